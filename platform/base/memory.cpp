@@ -1,0 +1,212 @@
+#include <platform/errors.h>
+#include <platform/memory.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <string.h>
+
+namespace {
+
+// Blocks are tracked so that a wrong pointer fails cleanly with
+// ERROR_INVALID_HANDLE instead of corrupting the heap.
+enum class Family : uint8_t { Global, Local, Heap };
+
+struct Block {
+  Family family;
+  size_t size;
+};
+
+struct Moveable {
+  void* data;
+  Family family;
+  unsigned locks = 0;
+};
+
+struct Tables {
+  std::mutex mu;
+  std::unordered_map<void*, Block> blocks;            // data pointer -> block
+  std::unordered_map<void*, Moveable*> moveables;     // handle -> moveable
+  std::unordered_map<void*, void*> moveable_by_data;  // data pointer -> handle
+};
+
+Tables& tables() {
+  static Tables* t = new Tables;  // lives until exit: blocks may be freed from static destructors
+  return *t;
+}
+
+void* raw_alloc(size_t bytes, bool zero) {
+  void* p = zero ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+  return p;
+}
+
+HANDLE alloc_in(Family fam, UINT flags, SIZE_T bytes) {
+  void* data = raw_alloc(bytes, (flags & GMEM_ZEROINIT) != 0);
+  if (!data) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto& t = tables();
+  std::lock_guard lk(t.mu);
+  t.blocks[data] = Block{fam, bytes};
+  if (flags & GMEM_MOVEABLE) {
+    auto* m = new Moveable{data, fam};
+    t.moveables[m] = m;
+    t.moveable_by_data[data] = m;
+    return m;
+  }
+  return data;
+}
+
+// Resolves a handle or fixed pointer to its data; null when unknown.
+void* data_of(Tables& t, HANDLE h, Family fam, Moveable** mv) {
+  *mv = nullptr;
+  if (auto it = t.moveables.find(h); it != t.moveables.end()) {
+    if (it->second->family != fam) return nullptr;
+    *mv = it->second;
+    return it->second->data;
+  }
+  if (auto it = t.blocks.find(h); it != t.blocks.end() && it->second.family == fam &&
+                                  !t.moveable_by_data.count(h))
+    return h;
+  return nullptr;
+}
+
+HANDLE free_in(Family fam, HANDLE h) {
+  if (!h) return nullptr;
+  auto& t = tables();
+  std::lock_guard lk(t.mu);
+  Moveable* mv;
+  void* data = data_of(t, h, fam, &mv);
+  if (!data) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return h;
+  }
+  t.blocks.erase(data);
+  if (mv) {
+    t.moveables.erase(mv);
+    t.moveable_by_data.erase(data);
+    delete mv;
+  }
+  std::free(data);
+  return nullptr;
+}
+
+HANDLE realloc_in(Family fam, HANDLE h, SIZE_T bytes, UINT flags) {
+  auto& t = tables();
+  std::lock_guard lk(t.mu);
+  Moveable* mv;
+  void* data = data_of(t, h, fam, &mv);
+  if (!data) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  const size_t old = t.blocks[data].size;
+  void* nd = std::realloc(data, bytes ? bytes : 1);
+  if (!nd) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if ((flags & GMEM_ZEROINIT) && bytes > old) std::memset(static_cast<char*>(nd) + old, 0, bytes - old);
+  t.blocks.erase(data);
+  t.blocks[nd] = Block{fam, bytes};
+  if (mv) {
+    t.moveable_by_data.erase(data);
+    t.moveable_by_data[nd] = mv;
+    mv->data = nd;
+    return mv;
+  }
+  return nd;
+}
+
+LPVOID lock_in(Family fam, HANDLE h) {
+  auto& t = tables();
+  std::lock_guard lk(t.mu);
+  Moveable* mv;
+  void* data = data_of(t, h, fam, &mv);
+  if (!data) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (mv) ++mv->locks;
+  return data;
+}
+
+BOOL unlock_in(Family fam, HANDLE h) {
+  auto& t = tables();
+  std::lock_guard lk(t.mu);
+  Moveable* mv;
+  void* data = data_of(t, h, fam, &mv);
+  if (!data) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (mv && mv->locks > 0) --mv->locks;
+  const BOOL still = mv && mv->locks > 0;
+  SetLastError(NO_ERROR);
+  return still;
+}
+
+SIZE_T size_in(Family fam, HANDLE h) {
+  auto& t = tables();
+  std::lock_guard lk(t.mu);
+  Moveable* mv;
+  void* data = data_of(t, h, fam, &mv);
+  if (!data) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return t.blocks[data].size;
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) { return alloc_in(Family::Global, flags, bytes); }
+HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) { return realloc_in(Family::Global, mem, bytes, flags); }
+HGLOBAL GlobalFree(HGLOBAL mem) { return free_in(Family::Global, mem); }
+LPVOID GlobalLock(HGLOBAL mem) { return lock_in(Family::Global, mem); }
+BOOL GlobalUnlock(HGLOBAL mem) { return unlock_in(Family::Global, mem); }
+SIZE_T GlobalSize(HGLOBAL mem) { return size_in(Family::Global, mem); }
+HGLOBAL GlobalHandle(LPCVOID p) {
+  auto& t = tables();
+  std::lock_guard lk(t.mu);
+  void* key = const_cast<void*>(p);
+  if (auto it = t.moveable_by_data.find(key); it != t.moveable_by_data.end()) return it->second;
+  if (t.blocks.count(key)) return key;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return alloc_in(Family::Local, flags, bytes); }
+HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags) { return realloc_in(Family::Local, mem, bytes, flags); }
+HLOCAL LocalFree(HLOCAL mem) { return free_in(Family::Local, mem); }
+LPVOID LocalLock(HLOCAL mem) { return lock_in(Family::Local, mem); }
+BOOL LocalUnlock(HLOCAL mem) { return unlock_in(Family::Local, mem); }
+SIZE_T LocalSize(HLOCAL mem) { return size_in(Family::Local, mem); }
+
+LPVOID CoTaskMemAlloc(SIZE_T bytes) { return std::malloc(bytes ? bytes : 1); }
+LPVOID CoTaskMemRealloc(LPVOID p, SIZE_T bytes) { return std::realloc(p, bytes ? bytes : 1); }
+void CoTaskMemFree(LPVOID p) { std::free(p); }
+
+HANDLE GetProcessHeap() {
+  static int heap_tag;
+  return &heap_tag;
+}
+LPVOID HeapAlloc(HANDLE, DWORD flags, SIZE_T bytes) {
+  return alloc_in(Family::Heap, (flags & HEAP_ZERO_MEMORY) ? GMEM_ZEROINIT : 0, bytes);
+}
+LPVOID HeapReAlloc(HANDLE, DWORD flags, LPVOID p, SIZE_T bytes) {
+  return realloc_in(Family::Heap, p, bytes, (flags & HEAP_ZERO_MEMORY) ? GMEM_ZEROINIT : 0);
+}
+BOOL HeapFree(HANDLE, DWORD, LPVOID p) { return free_in(Family::Heap, p) == nullptr; }
+SIZE_T HeapSize(HANDLE, DWORD, LPCVOID p) {
+  SIZE_T n = size_in(Family::Heap, const_cast<void*>(p));
+  return n ? n : static_cast<SIZE_T>(-1);
+}
+
+void SecureZeroMemory(void* p, SIZE_T bytes) {
+  if (p && bytes) explicit_bzero(p, bytes);
+}

@@ -1,0 +1,280 @@
+#include <platform/text.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+namespace platform {
+
+size_t str_len(const char16_t* s) {
+  size_t n = 0;
+  if (s)
+    while (s[n]) ++n;
+  return n;
+}
+
+size_t str_nlen(const char16_t* s, size_t max) {
+  size_t n = 0;
+  if (s)
+    while (n < max && s[n]) ++n;
+  return n;
+}
+
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]; returns the code point or -1, and the
+// length consumed (at least 1).
+int32_t decode_utf8(std::string_view s, size_t i, size_t& len) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  len = 1;
+  if (b0 < 0x80) return b0;
+  int need;
+  int32_t cp;
+  int32_t min;
+  if ((b0 & 0xE0) == 0xC0) {
+    need = 1;
+    cp = b0 & 0x1F;
+    min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    need = 2;
+    cp = b0 & 0x0F;
+    min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    need = 3;
+    cp = b0 & 0x07;
+    min = 0x10000;
+  } else {
+    return -1;
+  }
+  for (int k = 1; k <= need; ++k) {
+    if (i + static_cast<size_t>(k) >= s.size()) return -1;
+    const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((b & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (b & 0x3F);
+    len = static_cast<size_t>(k) + 1;
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  return cp;
+}
+
+void push_utf16(std::u16string& out, int32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(cp));
+  }
+}
+
+void push_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+template <bool Strict>
+bool utf8_to_16(std::string_view in, std::u16string& out) {
+  out.clear();
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size();) {
+    size_t len;
+    int32_t cp = decode_utf8(in, i, len);
+    if (cp < 0) {
+      if (Strict) return false;
+      cp = 0xFFFD;
+    }
+    push_utf16(out, cp);
+    i += len;
+  }
+  return true;
+}
+
+template <bool Strict>
+bool utf16_to_8(std::u16string_view in, std::string& out) {
+  out.clear();
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    uint32_t c = in[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      if (Strict) return false;
+      c = 0xFFFD;
+    }
+    push_utf8(out, c);
+  }
+  return true;
+}
+
+template <class Ch>
+bool copy_fixed(std::span<Ch> dst, std::basic_string_view<Ch> src) {
+  if (dst.empty()) return src.empty();
+  size_t n = src.size();
+  bool cut = false;
+  if (n > dst.size() - 1) {
+    n = dst.size() - 1;
+    cut = true;
+    if constexpr (std::is_same_v<Ch, char16_t>) {
+      if (n > 0 && src[n - 1] >= 0xD800 && src[n - 1] <= 0xDBFF) --n;
+    } else {
+      while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
+    }
+  }
+  std::copy(src.begin(), src.begin() + static_cast<ptrdiff_t>(n), dst.begin());
+  std::fill(dst.begin() + static_cast<ptrdiff_t>(n), dst.end(), Ch(0));
+  return !cut;
+}
+
+locale_t utf8_locale() {
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+  }();
+  return loc;
+}
+
+}  // namespace
+
+std::u16string to_utf16(std::string_view utf8) {
+  std::u16string out;
+  utf8_to_16<false>(utf8, out);
+  return out;
+}
+std::string to_utf8(std::u16string_view utf16) {
+  std::string out;
+  utf16_to_8<false>(utf16, out);
+  return out;
+}
+bool utf8_to_utf16_strict(std::string_view utf8, std::u16string& out) { return utf8_to_16<true>(utf8, out); }
+bool utf16_to_utf8_strict(std::u16string_view utf16, std::string& out) { return utf16_to_8<true>(utf16, out); }
+
+std::u16string_view from_fixed(std::span<const char16_t> field) {
+  size_t n = 0;
+  while (n < field.size() && field[n]) ++n;
+  return {field.data(), n};
+}
+std::string_view from_fixed(std::span<const char> field) {
+  size_t n = 0;
+  while (n < field.size() && field[n]) ++n;
+  return {field.data(), n};
+}
+
+bool copy_to_fixed(std::span<char16_t> dst, std::u16string_view src) { return copy_fixed<char16_t>(dst, src); }
+bool copy_to_fixed(std::span<char> dst, std::string_view src) { return copy_fixed<char>(dst, src); }
+
+char16_t ascii_lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+bool iequals_ascii(std::u16string_view a, std::u16string_view b) { return icompare_ascii(a, b) == 0; }
+bool iequals_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(static_cast<unsigned char>(a[i])) != ascii_lower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+int icompare_ascii(std::u16string_view a, std::u16string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = ascii_lower(a[i]), y = ascii_lower(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+char16_t to_upper_invariant(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  wint_t u = towupper_l(static_cast<wint_t>(c), utf8_locale());
+  return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
+}
+char16_t to_lower_invariant(char16_t c) {
+  if (c < 0x80) return ascii_lower(c);
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  wint_t u = towlower_l(static_cast<wint_t>(c), utf8_locale());
+  return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
+}
+int icompare(std::u16string_view a, std::u16string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = to_upper_invariant(a[i]), y = to_upper_invariant(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+bool iequals(std::u16string_view a, std::u16string_view b) { return a.size() == b.size() && icompare(a, b) == 0; }
+
+std::u16string_view trim(std::u16string_view s, std::u16string_view chars) {
+  const size_t b = s.find_first_not_of(chars);
+  if (b == std::u16string_view::npos) return {};
+  const size_t e = s.find_last_not_of(chars);
+  return s.substr(b, e - b + 1);
+}
+std::string_view trim(std::string_view s, std::string_view chars) {
+  const size_t b = s.find_first_not_of(chars);
+  if (b == std::string_view::npos) return {};
+  const size_t e = s.find_last_not_of(chars);
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace platform
+
+using platform::str_len;
+
+int lstrlenW(LPCWSTR s) { return static_cast<int>(str_len(s)); }
+int lstrcmpW(LPCWSTR a, LPCWSTR b) {
+  std::u16string_view x = a ? a : u"", y = b ? b : u"";
+  int c = x.compare(y);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+int lstrcmpiW(LPCWSTR a, LPCWSTR b) { return platform::icompare(a ? a : u"", b ? b : u""); }
+LPWSTR lstrcpynW(LPWSTR dst, LPCWSTR src, int max) {
+  if (!dst || max <= 0) return dst;
+  int i = 0;
+  if (src)
+    for (; i < max - 1 && src[i]; ++i) dst[i] = src[i];
+  dst[i] = 0;
+  return dst;
+}
+int lstrlenA(LPCSTR s) { return s ? static_cast<int>(std::char_traits<char>::length(s)) : 0; }
+int lstrcmpiA(LPCSTR a, LPCSTR b) {
+  std::string_view x = a ? a : "", y = b ? b : "";
+  const size_t n = std::min(x.size(), y.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t p = platform::ascii_lower(static_cast<unsigned char>(x[i]));
+    char16_t q = platform::ascii_lower(static_cast<unsigned char>(y[i]));
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int max) {
+  if (!dst || max <= 0) return dst;
+  int i = 0;
+  if (src)
+    for (; i < max - 1 && src[i]; ++i) dst[i] = src[i];
+  dst[i] = 0;
+  return dst;
+}
+LPWSTR CharUpperW(LPWSTR s) {
+  if (s)
+    for (WCHAR* p = s; *p; ++p) *p = platform::to_upper_invariant(*p);
+  return s;
+}
+LPWSTR CharLowerW(LPWSTR s) {
+  if (s)
+    for (WCHAR* p = s; *p; ++p) *p = platform::to_lower_invariant(*p);
+  return s;
+}

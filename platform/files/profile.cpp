@@ -1,0 +1,175 @@
+#include <platform/codepage.h>
+#include <platform/files.h>
+#include <platform/profile.h>
+#include <platform/root.h>
+#include <platform/text.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct IniKey {
+  std::u16string name;
+  std::u16string value;
+};
+struct IniSection {
+  std::u16string name;
+  std::vector<IniKey> keys;
+};
+
+std::u16string decode_file(const std::vector<std::byte>& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    std::u16string s;
+    for (size_t i = 2; i + 1 < n; i += 2) s.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
+    return s;
+  }
+  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+    return platform::to_utf16(std::string_view(reinterpret_cast<const char*>(p + 3), n - 3));
+  return platform::mb_to_wide(std::string_view(reinterpret_cast<const char*>(p), n), CP_ACP);
+}
+
+// Sections in file order; a repeated section name adds to the first one.
+std::vector<IniSection> parse(const std::u16string& text) {
+  std::vector<IniSection> sections;
+  IniSection* current = nullptr;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find_first_of(u"\r\n", pos);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string_view line = platform::trim(std::u16string_view(text).substr(pos, end - pos), u" \t");
+    pos = end + 1;
+    if (line.empty() || line[0] == u';') continue;
+    if (line[0] == u'[') {
+      const size_t close = line.find(u']');
+      const std::u16string name(platform::trim(line.substr(1, close == std::u16string_view::npos ? line.size() - 1 : close - 1)));
+      current = nullptr;
+      for (auto& s : sections)
+        if (platform::iequals(s.name, name)) current = &s;
+      if (!current) {
+        sections.push_back(IniSection{name, {}});
+        current = &sections.back();
+      }
+      continue;
+    }
+    if (!current) continue;
+    const size_t eq = line.find(u'=');
+    IniKey k;
+    k.name = std::u16string(platform::trim(line.substr(0, eq)));
+    if (eq != std::u16string_view::npos) k.value = std::u16string(platform::trim(line.substr(eq + 1)));
+    if (k.name.empty()) continue;
+    bool dup = false;
+    for (auto& existing : current->keys)
+      if (platform::iequals(existing.name, k.name)) dup = true;
+    if (!dup) current->keys.push_back(std::move(k));
+  }
+  return sections;
+}
+
+std::optional<std::vector<IniSection>> load(LPCWSTR file) {
+  if (!file) return std::nullopt;
+  auto bytes = platform::read_file(platform::native_path(file), size_t(64) << 20);
+  if (!bytes) return std::nullopt;
+  return parse(decode_file(*bytes));
+}
+
+// A list of names: each with its NUL, then one more. When it does not fit,
+// as much as fits followed by two NULs; the result is then size - 2.
+DWORD copy_list(const std::vector<std::u16string>& names, LPWSTR buffer, DWORD size) {
+  if (size == 0) return 0;
+  if (size == 1) {
+    buffer[0] = 0;
+    return 0;
+  }
+  std::u16string all;
+  for (const auto& n : names) {
+    all += n;
+    all.push_back(0);
+  }
+  if (all.size() + 1 <= size) {
+    std::copy(all.begin(), all.end(), buffer);
+    buffer[all.size()] = 0;
+    return all.empty() ? 0 : static_cast<DWORD>(all.size());
+  }
+  std::copy_n(all.begin(), size - 2, buffer);
+  buffer[size - 2] = 0;
+  buffer[size - 1] = 0;
+  return size - 2;
+}
+
+DWORD copy_value(std::u16string_view v, LPWSTR buffer, DWORD size) {
+  if (size == 0) return 0;
+  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  if (v.size() < size) {
+    std::copy(v.begin(), v.end(), buffer);
+    buffer[v.size()] = 0;
+    return static_cast<DWORD>(v.size());
+  }
+  std::copy_n(v.begin(), size - 1, buffer);
+  buffer[size - 1] = 0;
+  return size - 1;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_value, LPWSTR buffer, DWORD size,
+                               LPCWSTR file) {
+  if (!buffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const auto ini = load(file);
+  if (!section) {
+    std::vector<std::u16string> names;
+    if (ini)
+      for (const auto& s : *ini) names.push_back(s.name);
+    SetLastError(ini ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    return copy_list(names, buffer, size);
+  }
+  const IniSection* sec = nullptr;
+  if (ini)
+    for (const auto& s : *ini)
+      if (platform::iequals(s.name, section)) sec = &s;
+  if (!key) {
+    std::vector<std::u16string> names;
+    if (sec)
+      for (const auto& k : sec->keys) names.push_back(k.name);
+    return copy_list(names, buffer, size);
+  }
+  if (sec)
+    for (const auto& k : sec->keys)
+      if (platform::iequals(k.name, key)) {
+        SetLastError(ERROR_SUCCESS);
+        return copy_value(k.value, buffer, size);
+      }
+  // The default loses its trailing blanks, as the OS does.
+  std::u16string_view dflt = default_value ? std::u16string_view(default_value) : std::u16string_view();
+  while (!dflt.empty() && dflt.back() == u' ') dflt.remove_suffix(1);
+  SetLastError(ini ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  if (size == 0) return 0;
+  const size_t n = std::min<size_t>(dflt.size(), size - 1);
+  std::copy_n(dflt.begin(), n, buffer);
+  buffer[n] = 0;
+  return static_cast<DWORD>(n);
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value, LPCWSTR file) {
+  WCHAR buf[64];
+  const DWORD n = GetPrivateProfileStringW(section, key, u"\x01", buf, 64, file);
+  if (n == 1 && buf[0] == 1) return static_cast<UINT>(default_value);
+  // Leading decimal digits with an optional sign; anything else reads as 0.
+  size_t i = 0;
+  bool neg = false;
+  if (i < n && (buf[i] == u'-' || buf[i] == u'+')) neg = buf[i++] == u'-';
+  int64_t v = 0;
+  while (i < n && buf[i] >= u'0' && buf[i] <= u'9') {
+    v = v * 10 + (buf[i++] - u'0');
+    if (v > 0xFFFFFFFFLL) v = 0xFFFFFFFFLL;
+  }
+  return static_cast<UINT>(neg ? -v : v);
+}

@@ -1,0 +1,48 @@
+// The allocation families of the OS interface. Blocks of one family are freed
+// by the same family; a moveable block keeps its handle when it grows.
+#pragma once
+
+#include <platform/errors.h>
+#include <platform/types.h>
+
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GMEM_SHARE = 0x2000;
+constexpr UINT GMEM_DDESHARE = 0x2000;
+constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+constexpr UINT LMEM_FIXED = 0x0000;
+constexpr UINT LMEM_MOVEABLE = 0x0002;
+constexpr UINT LMEM_ZEROINIT = 0x0040;
+constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
+constexpr UINT LHND = LMEM_MOVEABLE | LMEM_ZEROINIT;
+constexpr DWORD HEAP_ZERO_MEMORY = 0x00000008;
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
+HGLOBAL GlobalFree(HGLOBAL mem);
+LPVOID GlobalLock(HGLOBAL mem);
+BOOL GlobalUnlock(HGLOBAL mem);
+SIZE_T GlobalSize(HGLOBAL mem);
+HGLOBAL GlobalHandle(LPCVOID p);
+
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
+HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags);
+HLOCAL LocalFree(HLOCAL mem);
+LPVOID LocalLock(HLOCAL mem);
+BOOL LocalUnlock(HLOCAL mem);
+SIZE_T LocalSize(HLOCAL mem);
+
+LPVOID CoTaskMemAlloc(SIZE_T bytes);
+LPVOID CoTaskMemRealloc(LPVOID p, SIZE_T bytes);
+void CoTaskMemFree(LPVOID p);
+
+HANDLE GetProcessHeap();
+LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
+LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID p, SIZE_T bytes);
+BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID p);
+SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID p);
+
+// memset that the compiler may not drop: for buffers that held secrets.
+void SecureZeroMemory(void* p, SIZE_T bytes);

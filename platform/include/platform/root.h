@@ -1,0 +1,33 @@
+// The platform root: the folder that holds the registry database, the driver
+// folder, spool files and per-user folders. Set by the host program (--root)
+// or the environment variable PRINTHOST_ROOT.
+#pragma once
+
+#include <platform/result.h>
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// Makes dir the root of this process (created if missing).
+Status set_root(const std::filesystem::path& dir);
+// The root: the one set, else PRINTHOST_ROOT; an error when neither is there.
+Result<std::filesystem::path> root();
+// <root>/spool/drivers/x64/3: the driver folder.
+Result<std::filesystem::path> driver_dir();
+// <root>/spool/drivers/x64: what GetPrinterDriverDirectoryW answers.
+Result<std::filesystem::path> printer_driver_directory();
+// The login name of the process's user.
+std::string current_user_name();
+// <root>/users/<name> and its Temp folder (both created on first use).
+Result<std::filesystem::path> user_profile_dir(const std::string& user);
+Result<std::filesystem::path> user_temp_dir(const std::string& user);
+
+// A file-system path from an OS-style path: UTF-8, and backslashes become
+// slashes so that paths joined the OS way still work.
+std::filesystem::path native_path(std::u16string_view os_path);
+// The OS-style text of a file-system path (UTF-16, slashes kept).
+std::u16string os_path(const std::filesystem::path& p);
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// Arithmetic, clocks, times and process facts of the OS interface.
+#pragma once
+
+#include <platform/errors.h>
+#include <platform/types.h>
+
+// (a * b) / c with a 64-bit product, rounded half away from zero; -1 when c is
+// 0 or the result does not fit 32 bits.
+int MulDiv(int a, int b, int c);
+
+DWORD GetTickCount();
+ULONGLONG GetTickCount64();
+void Sleep(DWORD ms);
+DWORD GetCurrentProcessId();
+DWORD GetCurrentThreadId();
+
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+using LPSYSTEMTIME = SYSTEMTIME*;
+static_assert(sizeof(SYSTEMTIME) == 16);
+
+// 100-ns intervals since 1601-01-01 UTC.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+using LPFILETIME = FILETIME*;
+
+void GetSystemTime(LPSYSTEMTIME st);
+void GetLocalTime(LPSYSTEMTIME st);
+void GetSystemTimeAsFileTime(LPFILETIME ft);
+BOOL FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st);
+BOOL SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft);
+BOOL FileTimeToLocalFileTime(const FILETIME* ft, LPFILETIME local);
+LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
+
+// Environment of the process, in UTF-16.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+DWORD ExpandEnvironmentStringsW(LPCWSTR src, LPWSTR dst, DWORD size);
+
+namespace platform {
+// Tests that need reproducible clocks can pin the tick count; 0 unpins.
+void set_fixed_tick_count(ULONGLONG ticks);
+}  // namespace platform

@@ -1,0 +1,62 @@
+// 16-bit text helpers. WCHAR is char16_t; fixed arrays end at their first NUL
+// or their last element; copies truncate on a code-point boundary and always
+// leave a NUL.
+#pragma once
+
+#include <platform/types.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Length up to the first NUL.
+size_t str_len(const char16_t* s);
+// Length up to the first NUL, at most max.
+size_t str_nlen(const char16_t* s, size_t max);
+
+// UTF-8 <-> UTF-16. Invalid sequences become U+FFFD.
+std::u16string to_utf16(std::string_view utf8);
+std::string to_utf8(std::u16string_view utf16);
+// Strict forms: false on invalid input.
+bool utf8_to_utf16_strict(std::string_view utf8, std::u16string& out);
+bool utf16_to_utf8_strict(std::u16string_view utf16, std::string& out);
+
+// The text of a fixed array: up to the first NUL or the whole array.
+std::u16string_view from_fixed(std::span<const char16_t> field);
+std::string_view from_fixed(std::span<const char> field);
+
+// Copies src into dst (capacity dst.size() units including the NUL), cut on a
+// code-point boundary. Returns false when it had to cut.
+bool copy_to_fixed(std::span<char16_t> dst, std::u16string_view src);
+bool copy_to_fixed(std::span<char> dst, std::string_view src);
+
+// ASCII-only case folding, as keywords and keys are compared.
+char16_t ascii_lower(char16_t c);
+bool iequals_ascii(std::u16string_view a, std::u16string_view b);
+bool iequals_ascii(std::string_view a, std::string_view b);
+int icompare_ascii(std::u16string_view a, std::u16string_view b);
+
+// Case folding of the OS's key and file name comparisons (simple Unicode
+// upper-casing, locale independent).
+char16_t to_upper_invariant(char16_t c);
+char16_t to_lower_invariant(char16_t c);
+bool iequals(std::u16string_view a, std::u16string_view b);
+int icompare(std::u16string_view a, std::u16string_view b);
+
+std::u16string_view trim(std::u16string_view s, std::u16string_view chars = u" \t");
+std::string_view trim(std::string_view s, std::string_view chars = " \t");
+
+}  // namespace platform
+
+// The C-library-style calls the driver code uses on WCHAR strings.
+int lstrlenW(LPCWSTR s);
+int lstrcmpW(LPCWSTR a, LPCWSTR b);
+int lstrcmpiW(LPCWSTR a, LPCWSTR b);
+LPWSTR lstrcpynW(LPWSTR dst, LPCWSTR src, int max);
+int lstrlenA(LPCSTR s);
+int lstrcmpiA(LPCSTR a, LPCSTR b);
+LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int max);
+LPWSTR CharUpperW(LPWSTR s);
+LPWSTR CharLowerW(LPWSTR s);

@@ -1,0 +1,141 @@
+#include "support/temp_root.h"
+
+#include <platform/loader.h>
+#include <platform/root.h>
+#include <platform/text.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<unsigned> g_reasons;
+int g_attach_result = TRUE;
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void loader_probe_record(const char*, unsigned reason) {
+  g_reasons.push_back(reason);
+}
+extern "C" __attribute__((visibility("default"))) int loader_probe_attach_result() { return g_attach_result; }
+
+namespace {
+
+std::u16string probe_path(const char* name) {
+  return platform::os_path(std::filesystem::path(PRINTHOST_TESTLIB_DIR) / name);
+}
+
+class LoaderTest : public testing_support::RootTest {
+ protected:
+  void SetUp() override {
+    g_reasons.clear();
+    g_attach_result = TRUE;
+  }
+};
+
+TEST_F(LoaderTest, EntryPointSeesOneAttachAndOneDetachAcrossNestedLoads) {
+  const std::u16string path = probe_path("loader_probe.so");
+  HMODULE a = LoadLibraryW(path.c_str());
+  ASSERT_NE(a, nullptr);
+  HMODULE b = LoadLibraryW(path.c_str());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(platform::module_load_count(a), 2);
+  EXPECT_EQ(g_reasons, std::vector<unsigned>{DLL_PROCESS_ATTACH});
+
+  auto value = GetProcAddressAs<int (*)()>(a, "probe_value");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value(), 42);
+  // The library finds itself as the module of its own code.
+  auto own = GetProcAddressAs<HMODULE (*)()>(a, "probe_own_module");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own(), a);
+
+  EXPECT_TRUE(FreeLibrary(b));
+  EXPECT_EQ(g_reasons, std::vector<unsigned>{DLL_PROCESS_ATTACH});
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(g_reasons, (std::vector<unsigned>{DLL_PROCESS_ATTACH, DLL_PROCESS_DETACH}));
+  // The handle is gone with the last unload.
+  SetLastError(0);
+  EXPECT_FALSE(FreeLibrary(a));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+  // A new load starts a new life.
+  HMODULE c = LoadLibraryW(path.c_str());
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(FreeLibrary(c));
+  EXPECT_EQ(g_reasons.size(), 4u);
+}
+
+TEST_F(LoaderTest, ResourceLibrariesUseDllInitialize) {
+  const std::u16string path = probe_path("loader_probe_init.so");
+  HMODULE m = LoadLibraryW(path.c_str());
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_EQ(g_reasons, (std::vector<unsigned>{DLL_PROCESS_ATTACH, DLL_PROCESS_DETACH}));
+}
+
+TEST_F(LoaderTest, RefusedAttachFailsTheLoadAfterADetach) {
+  g_attach_result = FALSE;
+  const std::u16string path = probe_path("loader_probe.so");
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(path.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_DLL_INIT_FAILED);
+  EXPECT_EQ(g_reasons, (std::vector<unsigned>{DLL_PROCESS_ATTACH, DLL_PROCESS_DETACH}));
+  g_attach_result = TRUE;
+  HMODULE m = LoadLibraryW(path.c_str());
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(FreeLibrary(m));
+}
+
+TEST_F(LoaderTest, ErrorsUseTheSystemCodes) {
+  const std::u16string path = probe_path("loader_probe.so");
+  HMODULE m = LoadLibraryW(path.c_str());
+  ASSERT_NE(m, nullptr);
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(m, "no_such_export"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_TRUE(FreeLibrary(m));
+
+  SetLastError(0);
+  const std::u16string missing = probe_path("no_such_library.so");
+  EXPECT_EQ(LoadLibraryW(missing.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+
+  // A file that is no library.
+  const auto junk = root_.path() / "junk.so";
+  { std::FILE* f = std::fopen(junk.c_str(), "w"); std::fputs("not a library", f); std::fclose(f); }
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(platform::os_path(junk).c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+}
+
+TEST_F(LoaderTest, BareNamesComeFromTheDriverFolder) {
+  std::filesystem::copy_file(std::filesystem::path(PRINTHOST_TESTLIB_DIR) / "loader_probe.so",
+                             root_.driver_dir() / "probe_copy.so");
+  HMODULE m = LoadLibraryW(u"probe_copy.so");
+  ASSERT_NE(m, nullptr);
+  WCHAR buf[512];
+  const DWORD n = GetModuleFileNameW(m, buf, 512);
+  EXPECT_EQ(std::u16string(buf, n), platform::os_path(root_.driver_dir() / "probe_copy.so"));
+  EXPECT_EQ(GetModuleHandleW(u"probe_copy.so"), m);
+  EXPECT_TRUE(FreeLibrary(m));
+}
+
+TEST_F(LoaderTest, ModuleFileNameTruncatesAsTheSystemDoes) {
+  const std::u16string path = probe_path("loader_probe.so");
+  HMODULE m = LoadLibraryW(path.c_str());
+  ASSERT_NE(m, nullptr);
+  std::vector<WCHAR> buf(path.size() + 1);
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameW(m, buf.data(), static_cast<DWORD>(buf.size())), path.size());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(buf.data()), path);
+
+  WCHAR small[8];
+  EXPECT_EQ(GetModuleFileNameW(m, small, 8), 8u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::u16string(small), path.substr(0, 7));
+  EXPECT_TRUE(FreeLibrary(m));
+}
+
+}  // namespace

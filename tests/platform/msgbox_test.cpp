@@ -1,0 +1,48 @@
+#include "support/temp_root.h"
+
+#include <platform/msgbox.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using MessageBoxTest = testing_support::RootTest;
+
+TEST_F(MessageBoxTest, DefaultAnswerIsTheDefaultButton) {
+  const struct {
+    UINT type;
+    int want;
+  } rows[] = {
+      {MB_OK, IDOK},
+      {MB_OKCANCEL | MB_ICONQUESTION, IDOK},
+      {MB_YESNO, IDYES},
+      {MB_YESNOCANCEL, IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO},
+      {MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+  };
+  for (const auto& r : rows) EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", r.type), r.want) << r.type;
+  EXPECT_EQ(platform::message_box_calls().size(), std::size(rows));
+}
+
+TEST_F(MessageBoxTest, PolicyAndQueueAnswerAndEveryCallIsRecorded) {
+  platform::set_message_box_policy([](const platform::MessageBoxCall& c) {
+    return c.text.find(u"Delete") != std::u16string::npos ? IDNO : IDYES;
+  });
+  platform::queue_message_box_answers({IDCANCEL});
+  EXPECT_EQ(MessageBoxW(nullptr, u"first", u"Caption", MB_YESNOCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Delete all?", u"Caption", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxA(nullptr, "Keep?", "Narrow", MB_YESNO), IDYES);
+  const auto calls = platform::message_box_calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].text, u"first");
+  EXPECT_EQ(calls[0].answer, IDCANCEL);
+  EXPECT_EQ(calls[1].caption, u"Caption");
+  EXPECT_EQ(calls[1].type, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(calls[1].answer, IDNO);
+  EXPECT_EQ(calls[2].caption, u"Narrow");
+  platform::clear_message_box_calls();
+  EXPECT_TRUE(platform::message_box_calls().empty());
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <platform/guid.h>
+#include <platform/memory.h>
+#include <platform/system.h>
+#include <platform/text.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <thread>
+
+namespace {
+
+TEST(MulDiv, RoundsHalfAwayFromZeroAndReportsOverflow) {
+  const struct {
+    int a, b, c, want;
+  } rows[] = {
+      {10, 1, 4, 3},       // 2.5 -> 3
+      {-10, 1, 4, -3},     // -2.5 -> -3
+      {10, -1, 4, -3},
+      {10, 1, -4, -3},
+      {-10, -1, -4, -3},
+      {7, 1, 4, 2},        // 1.75 -> 2
+      {5, 1, 4, 1},        // 1.25 -> 1
+      {1, 1, 3, 0},
+      {2, 1, 3, 1},
+      {0, 5, 7, 0},
+      {1, 1, 0, -1},       // division by zero
+      {INT_MAX, 2, 2, INT_MAX},  // the product needs 64 bits
+      {INT_MAX, 2, 1, -1},       // the result does not
+      {INT_MIN, 1, 1, -1},       // -2^31 is out of range too
+      {-INT_MAX, 1, 1, -INT_MAX},
+      {1000, 96, 72, 1333},      // points to pixels
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.a << " * " << r.b << " / " << r.c);
+    EXPECT_EQ(MulDiv(r.a, r.b, r.c), r.want);
+  }
+}
+
+TEST(LastError, IsPerThread) {
+  SetLastError(1234);
+  DWORD other = 0;
+  std::thread t([&] {
+    other = GetLastError();
+    SetLastError(5);
+  });
+  t.join();
+  EXPECT_EQ(other, 0u);
+  EXPECT_EQ(GetLastError(), 1234u);
+}
+
+TEST(Times, SystemTimeAndFileTimeRoundTrip) {
+  SYSTEMTIME st{2024, 2, 0, 29, 23, 59, 58, 123};
+  FILETIME ft;
+  ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
+  SYSTEMTIME back{};
+  ASSERT_TRUE(FileTimeToSystemTime(&ft, &back));
+  EXPECT_EQ(back.wYear, 2024);
+  EXPECT_EQ(back.wMonth, 2);
+  EXPECT_EQ(back.wDay, 29);
+  EXPECT_EQ(back.wDayOfWeek, 4);  // a Thursday
+  EXPECT_EQ(back.wMilliseconds, 123);
+  SYSTEMTIME bad{2023, 2, 0, 29, 0, 0, 0, 0};
+  EXPECT_FALSE(SystemTimeToFileTime(&bad, &ft));
+  // The epoch of file times.
+  FILETIME zero{0, 0};
+  ASSERT_TRUE(FileTimeToSystemTime(&zero, &back));
+  EXPECT_EQ(back.wYear, 1601);
+  EXPECT_EQ(back.wDayOfWeek, 1);  // a Monday
+}
+
+TEST(Guid, TextRoundTrip) {
+  const GUID g = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+  WCHAR buf[39];
+  ASSERT_EQ(StringFromGUID2(g, buf, 39), 39);
+  EXPECT_EQ(std::u16string(buf), u"{12345678-9ABC-DEF0-0123-456789ABCDEF}");
+  GUID back{};
+  EXPECT_EQ(IIDFromString(buf, &back), S_OK);
+  EXPECT_EQ(back, g);
+  EXPECT_EQ(StringFromGUID2(g, buf, 38), 0);
+  EXPECT_NE(IIDFromString(u"{12345678-9ABC-DEF0-0123-456789ABCDEG}", &back), S_OK);
+}
+
+TEST(Memory, MoveableBlocksKeepTheirHandleWhenTheyGrow) {
+  HGLOBAL h = GlobalAlloc(GHND, 4);
+  ASSERT_NE(h, nullptr);
+  auto* p = static_cast<unsigned char*>(GlobalLock(h));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[3], 0);
+  p[0] = 7;
+  GlobalUnlock(h);
+  EXPECT_EQ(GlobalReAlloc(h, 1 << 20, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+  EXPECT_EQ(GlobalSize(h), 1u << 20);
+  p = static_cast<unsigned char*>(GlobalLock(h));
+  EXPECT_EQ(p[0], 7);
+  EXPECT_EQ(p[(1 << 20) - 1], 0);
+  EXPECT_EQ(GlobalHandle(p), h);
+  GlobalUnlock(h);
+  EXPECT_EQ(GlobalFree(h), nullptr);
+  // A freed or foreign handle fails cleanly.
+  int not_a_block;
+  SetLastError(0);
+  EXPECT_EQ(LocalFree(&not_a_block), &not_a_block);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  HLOCAL l = LocalAlloc(LPTR, 16);
+  EXPECT_EQ(GlobalFree(l), l);  // not a global block
+  EXPECT_EQ(LocalFree(l), nullptr);
+}
+
+TEST(Text, FixedFieldsCutOnCodePointBoundaries) {
+  char16_t field[4];
+  EXPECT_TRUE(platform::copy_to_fixed(field, u"abc"));
+  EXPECT_EQ(platform::from_fixed(std::span<const char16_t>(field)), u"abc");
+  // The surrogate pair would not fit whole: it is dropped, not split.
+  EXPECT_FALSE(platform::copy_to_fixed(field, u"ab\U0001F600"));
+  EXPECT_EQ(platform::from_fixed(std::span<const char16_t>(field)), u"ab");
+  const char16_t full[3] = {u'x', u'y', u'z'};
+  EXPECT_EQ(platform::from_fixed(std::span<const char16_t>(full)), u"xyz");
+  EXPECT_TRUE(platform::iequals(u"Stra\u00dfe", u"STRA\u00dfE"));
+  EXPECT_TRUE(platform::iequals(u"\u00e9t\u00e9", u"\u00c9T\u00c9"));
+  EXPECT_FALSE(platform::iequals_ascii(u"\u00e9", u"\u00c9"));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#include "support/temp_root.h"
+
+#include <platform/msgbox.h>
+#include <platform/root.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace testing_support {
+
+std::filesystem::path build_driver_dir() { return PRINTHOST_BUILD_DRIVER_DIR; }
+std::filesystem::path build_bin_dir() { return PRINTHOST_BUILD_BIN_DIR; }
+std::filesystem::path source_dir() { return PRINTHOST_SOURCE_DIR; }
+
+TempRoot::TempRoot(bool install_driver) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "printhost-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) {
+    ADD_FAILURE() << "cannot make a temporary root";
+    return;
+  }
+  root_ = tmpl;
+  auto s = platform::set_root(root_);
+  EXPECT_TRUE(s) << (s ? "" : s.error().message);
+  const auto drv = driver_dir();
+  std::filesystem::create_directories(drv);
+  if (install_driver) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(build_driver_dir(), ec))
+      if (e.is_regular_file()) std::filesystem::create_symlink(e.path(), drv / e.path().filename(), ec);
+  }
+  platform::set_message_box_policy({});
+  platform::clear_message_box_calls();
+}
+
+TempRoot::~TempRoot() {
+  platform::set_message_box_policy({});
+  platform::clear_message_box_calls();
+  if (!root_.empty() && !std::getenv("PRINTHOST_KEEP_ROOT")) {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+}
+
+std::filesystem::path TempRoot::driver_dir() const { return root_ / "spool" / "drivers" / "x64" / "3"; }
+
+}  // namespace testing_support
