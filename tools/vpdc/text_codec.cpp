@@ -105,12 +105,11 @@ bool simple_escape(std::string& out, uint32_t c) {
 }  // namespace
 
 std::string decode_ansi(const Token& t) {
-  if (t.kind == Token::Word) return t.text;
-  if (t.kind != Token::String) throw CompileError(t.at, "expected a text in quotes");
+  if (t.kind != Token::String && t.kind != Token::Word) throw CompileError(t.at, "expected a text in quotes");
   std::string out;
   const std::string& s = t.text;
   for (size_t i = 0; i < s.size();) {
-    if (s[i] == '\\') {
+    if (s[i] == '\\' && t.kind == Token::String) {
       bool u, x;
       const uint32_t v = escape(t, i, u, x);
       if (u && v > 0x7F) throw CompileError(t.at, "\\u in an ANSI text: write the byte as \\xHH");
