@@ -18,7 +18,7 @@ using modeldata_test::ImageWriter;
 
 namespace {
 
-struct RuleSpec {
+struct RuleDef {
   int32_t kind;
   std::vector<std::pair<std::u16string, std::u16string>> conds;
   std::vector<int32_t> tokens;
@@ -34,7 +34,7 @@ ConstraintCond cond(std::u16string_view feature, std::u16string_view option, int
 }
 
 // Header, then the four tables one after the other, as the rules give them.
-std::vector<std::byte> constraint_file(const std::vector<RuleSpec>& rules) {
+std::vector<std::byte> constraint_file(const std::vector<RuleDef>& rules) {
   ImageWriter w;
   w.zeros(sizeof(ConstraintFileHeader));
   ConstraintFileHeader h{};
@@ -194,7 +194,7 @@ TEST(ConstraintFile, RejectsDamagedFiles) {
   EXPECT_FALSE(read_bytes(std::vector<std::byte>(good.begin(), good.begin() + 200)));  // header cut short
 
   // A stack deeper than the engine's.
-  RuleSpec deep{CST_KIND_CHANGE, {}, {}, 0};
+  RuleDef deep{CST_KIND_CHANGE, {}, {}, 0};
   for (int i = 0; i < 21; ++i) {
     deep.conds.push_back({u"A", u"1"});
     deep.tokens.push_back(i);

@@ -50,11 +50,11 @@ class ImageWriter {
 };
 
 // A section file with one text section: each item {keyword, text}.
-struct TextItemSpec {
+struct TextItemDef {
   std::string_view keyword;
   std::u16string_view text;
 };
-inline std::vector<std::byte> text_section_file(std::string_view name, std::initializer_list<TextItemSpec> items,
+inline std::vector<std::byte> text_section_file(std::string_view name, std::initializer_list<TextItemDef> items,
                                                 int default_item = -1) {
   ImageWriter w;
   w.zeros(sizeof(VpdFileHeader));
@@ -62,10 +62,10 @@ inline std::vector<std::byte> text_section_file(std::string_view name, std::init
   const uint32_t index = w.zeros(4 * items.size());
   const uint32_t first = w.zeros(sizeof(VpdTextItem) * items.size());
   uint32_t i = 0;
-  for (const auto& spec : items) {
+  for (const auto& def : items) {
     VpdTextItem item{};
-    item.dwKeyword = w.string(spec.keyword);
-    item.dwText = w.wstring(spec.text);
+    item.dwKeyword = w.string(def.keyword);
+    item.dwText = w.wstring(def.text);
     item.dwNext = i + 1 < items.size() ? first + (i + 1) * 16 : 0;
     w.patch(first + i * 16, item);
     w.put32(index + 4 * i, first + i * 16);
