@@ -460,6 +460,7 @@ class Parser {
     if (name == "when") {
       if (when_ || raw_) fail(s.at, "a rule has one 'when:' or explicit 'cond:' and 'tokens:'");
       when_ = true;
+      nesting_ = 0;
       size_t i = 0;
       expression(s, i, r);
       if (i != s.values.size()) fail(s.values[i].at, "unexpected '" + s.values[i].text + "' in the condition");
@@ -549,8 +550,11 @@ class Parser {
 
   void primary(const Statement& s, size_t& i, Rule& r) {
     if (i < s.values.size() && s.values[i].is("(")) {
+      // The engine's stack is 20 deep; no sensible condition nests further.
+      if (++nesting_ > 64) fail(s.values[i].at, "parentheses nested too deeply");
       ++i;
       expression(s, i, r);
+      --nesting_;
       if (i >= s.values.size() || !s.values[i].is(")")) fail(s.at, "missing ')'");
       ++i;
       return;
@@ -565,6 +569,7 @@ class Parser {
   bool has_default_ = false;
   bool rule_ = false;  // statements go to doc.rules.back()
   bool when_ = false, raw_ = false;
+  int nesting_ = 0;
 };
 
 }  // namespace
