@@ -65,6 +65,7 @@ class InfoPacker {
       return false;
     }
     if (needed) *needed = static_cast<DWORD>(bytes_.size());
+    if (bytes_.empty()) return true;  // nothing to hand out: no buffer needed
     if (!buffer || capacity < bytes_.size()) {
       SetLastError(ERROR_INSUFFICIENT_BUFFER);
       return false;

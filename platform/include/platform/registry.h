@@ -7,6 +7,7 @@
 #pragma once
 
 #include <platform/errors.h>
+#include <platform/result.h>
 #include <platform/system.h>
 #include <platform/types.h>
 #include <platform/unique.h>

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <platform/errors.h>
+#include <platform/handles.h>  // GetCurrentProcess, GetCurrentThread, CloseHandle for tokens
 #include <platform/result.h>
 #include <platform/types.h>
 
