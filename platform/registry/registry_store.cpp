@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -155,6 +156,13 @@ class Connection {
 
   bool is_open_at(const std::filesystem::path& p) const { return db_ && path_ == p; }
 
+  // Drops the connection without closing it (in a forked child).
+  void forget() {
+    cache_.clear();
+    db_ = nullptr;
+    path_.clear();
+  }
+
   Error fail(int rc, const std::string& what) const {
     std::string msg = "registry: " + what + " " + path_.string();
     if (db_) msg += ": " + std::string(sqlite3_errmsg(db_));
@@ -268,9 +276,26 @@ struct Global {
   Connection conn;
   uint64_t generation = 0;
 };
+void install_fork_handlers();
 Global& global() {
-  static auto* g = new Global;  // never destroyed: libraries detaching at exit may still read
+  static auto* g = [] {
+    install_fork_handlers();
+    return new Global;  // never destroyed: libraries detaching at exit may still read
+  }();
   return *g;
+}
+
+// A connection must not cross a fork: the child forgets the parent's (its
+// locks belong to the parent) and opens its own on first use.
+void install_fork_handlers() {
+  pthread_atfork([] { g_mu.lock(); }, [] { g_mu.unlock(); },
+                 [] {
+                   // The forking thread took the lock in the prepare handler
+                   // and is the child's only thread: it gives it back.
+                   g_mu.unlock();
+                   global().conn.forget();
+                   ++global().generation;
+                 });
 }
 
 // A prepared statement bound for one use; reset when it goes.

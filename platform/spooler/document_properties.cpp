@@ -135,7 +135,7 @@ LONG DocumentPropertiesW(HWND, HANDLE printer, LPCWSTR device, PDEVMODEW out, co
         if (!s) return fail(s.error()), -1;
         // A stored DEVMODE that does not describe itself is not used.
         if (!stored.empty() &&
-            (stored.size() < sizeof(DEVMODEW::dmDeviceName) + 8 ||
+            (stored.size() < offsetof(DEVMODEW, dmFields) ||
              platform::devmode_size(reinterpret_cast<const DEVMODEW*>(stored.data())) != stored.size()))
           stored.clear();
 

@@ -358,7 +358,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
           n.default_priority = in->DefaultPriority;
           n.start_time = in->StartTime;
           n.until_time = in->UntilTime;
-          n.status = in->Status;
+          // Status and cJobs are the spooler's own: a level-2 write leaves them.
           if (!datatype_supported(n.datatype)) return Error::win32(ERROR_INVALID_DATATYPE, "spooler: bad data type");
           if (auto d = read_driver(txn, n.driver); !d) return d.error();
           if (auto port = port_key(txn, n.port); !port) return port.error();
