@@ -275,6 +275,7 @@ class Connection {
 struct Global {
   Connection conn;
   uint64_t generation = 0;
+  std::filesystem::path generation_path;  // the database the generation stands for
 };
 void install_fork_handlers();
 Global& global() {
@@ -294,7 +295,6 @@ void install_fork_handlers() {
                    // and is the child's only thread: it gives it back.
                    g_mu.unlock();
                    global().conn.forget();
-                   ++global().generation;
                  });
 }
 
@@ -380,7 +380,12 @@ Status ensure_open_locked() {
   const auto path = *r / "registry.db";
   auto& g = global();
   if (g.conn.is_open_at(path)) return {};
-  ++g.generation;
+  // Handles stay valid when the same database is opened again (a forked
+  // child); a database of another root makes them dead.
+  if (g.generation_path != path) {
+    ++g.generation;
+    g.generation_path = path;
+  }
   return g.conn.open(path);
 }
 

@@ -8,6 +8,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -102,6 +103,26 @@ TEST_F(ReliabilityTest, KilledWriterLeavesThePreviousValuesWhole) {
   EXPECT_EQ(values[u"v0"], 2u);
   EXPECT_EQ(values[u"v49"], 2u);
   EXPECT_EQ(values[u"after"], 7u);
+}
+
+TEST_F(ReliabilityTest, ForkedChildUsesItsOwnConnection) {
+  UniqueHKey k;
+  ASSERT_EQ(platform::reg_open_path(kKey, KEY_ALL_ACCESS, true, k.put()), ERROR_SUCCESS);
+  DWORD v = 1;
+  ASSERT_EQ(RegSetValueExW(k.get(), u"parent", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The parent's handles name keys of the same database: they still work.
+    DWORD c = 2;
+    const LONG rc = RegSetValueExW(k.get(), u"child", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c), 4);
+    _exit(rc == ERROR_SUCCESS ? 0 : 1);
+  }
+  const int status = wait_for(pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto values = read_all(kKey);
+  EXPECT_EQ(values.at(u"child"), 2u);
+  EXPECT_EQ(values.at(u"parent"), 1u);
 }
 
 std::vector<char> file_bytes(const std::filesystem::path& p) {
