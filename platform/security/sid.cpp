@@ -100,15 +100,23 @@ namespace platform {
 
 std::u16string sid_text_for_uid(uint32_t uid) {
   std::string s = "S-1-5-21";
-  for (DWORD m : kMachine) s += "-" + std::to_string(m);
-  s += "-" + std::to_string(static_cast<DWORD>(uid + kRidBase));
+  // Appended piece by piece: "-" + std::to_string(...) trips a false
+  // -Wrestrict of some compilers in optimised builds.
+  for (DWORD m : kMachine) {
+    s += '-';
+    s += std::to_string(m);
+  }
+  s += '-';
+  s += std::to_string(static_cast<DWORD>(uid + kRidBase));
   return to_utf16(s);
 }
 
 std::optional<std::u16string> sid_to_text(const void* sid) {
   if (!IsValidSid(const_cast<void*>(sid))) return std::nullopt;
   const auto* p = static_cast<const BYTE*>(sid);
-  std::string s = "S-" + std::to_string(p[0]) + "-";
+  std::string s = "S-";
+  s += std::to_string(p[0]);
+  s += '-';
   uint64_t authority = 0;
   for (int i = 2; i < 8; ++i) authority = (authority << 8) | p[i];
   if (p[2] || p[3]) {
@@ -118,7 +126,10 @@ std::optional<std::u16string> sid_to_text(const void* sid) {
   } else {
     s += std::to_string(authority);
   }
-  for (DWORD i = 0; i < p[1]; ++i) s += "-" + std::to_string(load_sub(sid, i));
+  for (DWORD i = 0; i < p[1]; ++i) {
+    s += '-';
+    s += std::to_string(load_sub(sid, i));
+  }
   return to_utf16(s);
 }
 

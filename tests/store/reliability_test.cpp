@@ -51,6 +51,14 @@ std::map<std::u16string, DWORD> read_all(const char16_t* path) {
   return out;
 }
 
+// prefix and number, built by appending (an optimised "literal + string"
+// trips a false -Wrestrict in some compilers).
+std::u16string numbered(std::u16string_view prefix, int i) {
+  std::u16string out(prefix);
+  out += platform::to_utf16(std::to_string(i));
+  return out;
+}
+
 using ReliabilityTest = StoreTest;
 
 TEST_F(ReliabilityTest, TwoProcessesWritingOneKeyLoseNothing) {
@@ -62,7 +70,7 @@ TEST_F(ReliabilityTest, TwoProcessesWritingOneKeyLoseNothing) {
   const pid_t b = spawn_helper({"write", root, "HKLM\\Software\\Shared", "b", std::to_string(kCount)});
   // This process writes too, meanwhile.
   for (DWORD i = 0; i < 50; ++i) {
-    const std::u16string name = u"c" + platform::to_utf16(std::to_string(i));
+    const std::u16string name = numbered(u"c", static_cast<int>(i));
     ASSERT_EQ(RegSetValueExW(k.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4), ERROR_SUCCESS);
   }
   const int sa = wait_for(a), sb = wait_for(b);
@@ -72,7 +80,7 @@ TEST_F(ReliabilityTest, TwoProcessesWritingOneKeyLoseNothing) {
   EXPECT_EQ(values.size(), 2u * kCount + 50);
   for (int i = 0; i < kCount; ++i)
     for (const char16_t* prefix : {u"a", u"b"}) {
-      auto it = values.find(prefix + platform::to_utf16(std::to_string(i)));
+      auto it = values.find(numbered(prefix, i));
       ASSERT_NE(it, values.end());
       EXPECT_EQ(it->second, static_cast<DWORD>(i));
     }
@@ -83,7 +91,7 @@ TEST_F(ReliabilityTest, KilledWriterLeavesThePreviousValuesWhole) {
   ASSERT_EQ(platform::reg_open_path(kKey, KEY_ALL_ACCESS, true, k.put()), ERROR_SUCCESS);
   constexpr int kCount = 50;
   std::vector<platform::RegValueWrite> old;
-  for (int i = 0; i < kCount; ++i) old.push_back({u"v" + platform::to_utf16(std::to_string(i)), REG_DWORD, dword_bytes(1)});
+  for (int i = 0; i < kCount; ++i) old.push_back({numbered(u"v", i), REG_DWORD, dword_bytes(1)});
   ASSERT_EQ(platform::reg_set_values(k.get(), old), ERROR_SUCCESS);
 
   const std::string root = root_.path().string();
@@ -144,7 +152,7 @@ TEST_F(ReliabilityTest, DamagedOrForeignDatabaseIsAClearError) {
     ASSERT_EQ(platform::reg_open_path(u"HKLM\\Software\\Keep", KEY_ALL_ACCESS, true, k.put()), ERROR_SUCCESS);
     std::vector<platform::RegValueWrite> many;
     for (int i = 0; i < 200; ++i)
-      many.push_back({u"value" + platform::to_utf16(std::to_string(i)), REG_BINARY, std::vector<std::byte>(300)});
+      many.push_back({numbered(u"value", i), REG_BINARY, std::vector<std::byte>(300)});
     ASSERT_EQ(platform::reg_set_values(k.get(), many), ERROR_SUCCESS);
   }
   ASSERT_TRUE(platform::set_root(root_.path() / "elsewhere"));
