@@ -2,7 +2,10 @@
 #pragma once
 
 #include <platform/boundary.h>
+#include <platform/bstr.h>
 #include <platform/codepage.h>
+#include <platform/com.h>
+#include <platform/comptr.h>
 #include <platform/errors.h>
 #include <platform/files.h>
 #include <platform/format.h>
@@ -19,3 +22,6 @@
 #include <platform/text.h>
 #include <platform/types.h>
 #include <platform/unique.h>
+#include <platform/variant.h>
+#include <platform/xml_dom.h>
+#include <platform/xml_sax.h>
