@@ -1,9 +1,9 @@
 #include <platform/com.h>
 
-#include <sys/random.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include <sys/random.h>
 
 namespace {
 
@@ -30,13 +30,17 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD flags) {
   return S_FALSE;
 }
 
-HRESULT CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
+HRESULT CoInitialize(LPVOID reserved) {
+  return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED);
+}
 
 void CoUninitialize() {
   if (t_apartment.count > 0) --t_apartment.count;
 }
 
-int platform::com_apartment_count() { return t_apartment.count; }
+int platform::com_apartment_count() {
+  return t_apartment.count;
+}
 
 HRESULT CoCreateGuid(GUID* out) {
   if (!out) return E_INVALIDARG;

@@ -26,7 +26,9 @@ BSTR alloc_bytes(const void* src, size_t bytes) {
   return reinterpret_cast<BSTR>(block + kPrefix);
 }
 
-unsigned char* block_of(BSTR s) { return reinterpret_cast<unsigned char*>(s) - kPrefix; }
+unsigned char* block_of(BSTR s) {
+  return reinterpret_cast<unsigned char*>(s) - kPrefix;
+}
 
 size_t wide_len(const OLECHAR* s) {
   size_t n = 0;
@@ -41,9 +43,13 @@ BSTR SysAllocString(const OLECHAR* s) {
   return alloc_bytes(s, wide_len(s) * sizeof(OLECHAR));
 }
 
-BSTR SysAllocStringLen(const OLECHAR* s, UINT len) { return alloc_bytes(s, size_t(len) * sizeof(OLECHAR)); }
+BSTR SysAllocStringLen(const OLECHAR* s, UINT len) {
+  return alloc_bytes(s, size_t(len) * sizeof(OLECHAR));
+}
 
-BSTR SysAllocStringByteLen(LPCSTR s, UINT bytes) { return alloc_bytes(s, bytes); }
+BSTR SysAllocStringByteLen(LPCSTR s, UINT bytes) {
+  return alloc_bytes(s, bytes);
+}
 
 INT SysReAllocString(BSTR* target, const OLECHAR* s) {
   if (!target) return FALSE;
@@ -76,8 +82,11 @@ UINT SysStringByteLen(BSTR s) {
   return len;
 }
 
-UINT SysStringLen(BSTR s) { return SysStringByteLen(s) / sizeof(OLECHAR); }
+UINT SysStringLen(BSTR s) {
+  return SysStringByteLen(s) / sizeof(OLECHAR);
+}
 
-Bstr::Bstr(std::u16string_view text) : s_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
+Bstr::Bstr(std::u16string_view text)
+    : s_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
   if (!s_) throw std::bad_alloc();
 }

@@ -67,7 +67,8 @@ class FileStream final : public IStream {
     return put == bytes ? S_OK : STG_E_MEDIUMFULL;
   }
 
-  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* new_position) override {
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
+                                 ULARGE_INTEGER* new_position) override {
     if (origin > STREAM_SEEK_END) return STG_E_INVALIDFUNCTION;
     std::lock_guard lk(mu_);
     LARGE_INTEGER pos;
@@ -145,19 +146,28 @@ class FileStream final : public IStream {
 
 }  // namespace
 
-HRESULT SHCreateStreamOnFileEx(LPCWSTR path, DWORD mode, DWORD attributes, BOOL create, IStream* template_stream,
-                               IStream** out) {
+HRESULT SHCreateStreamOnFileEx(LPCWSTR path, DWORD mode, DWORD attributes, BOOL create,
+                               IStream* template_stream, IStream** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (!path || template_stream) return E_INVALIDARG;
   DWORD access;
   switch (mode & 3) {
-    case STGM_READ: access = GENERIC_READ; break;
-    case STGM_WRITE: access = GENERIC_WRITE; break;
-    case STGM_READWRITE: access = GENERIC_READ | GENERIC_WRITE; break;
-    default: return E_INVALIDARG;
+    case STGM_READ:
+      access = GENERIC_READ;
+      break;
+    case STGM_WRITE:
+      access = GENERIC_WRITE;
+      break;
+    case STGM_READWRITE:
+      access = GENERIC_READ | GENERIC_WRITE;
+      break;
+    default:
+      return E_INVALIDARG;
   }
-  const DWORD disposition = (mode & STGM_CREATE) ? CREATE_ALWAYS : create ? CREATE_NEW : OPEN_EXISTING;
+  const DWORD disposition = (mode & STGM_CREATE) ? CREATE_ALWAYS
+                            : create             ? CREATE_NEW
+                                                 : OPEN_EXISTING;
   UniqueFile file(CreateFileW(path, access, FILE_SHARE_READ, nullptr, disposition,
                               attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) return last_error_hr();
@@ -166,5 +176,6 @@ HRESULT SHCreateStreamOnFileEx(LPCWSTR path, DWORD mode, DWORD attributes, BOOL 
 }
 
 HRESULT SHCreateStreamOnFileW(LPCWSTR path, DWORD mode, IStream** out) {
-  return SHCreateStreamOnFileEx(path, mode, FILE_ATTRIBUTE_NORMAL, (mode & STGM_CREATE) != 0, nullptr, out);
+  return SHCreateStreamOnFileEx(path, mode, FILE_ATTRIBUTE_NORMAL, (mode & STGM_CREATE) != 0,
+                                nullptr, out);
 }

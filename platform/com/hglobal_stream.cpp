@@ -42,7 +42,8 @@ struct Backing {
 
 class HGlobalStream final : public IStream {
  public:
-  explicit HGlobalStream(std::shared_ptr<Backing> b, ULONGLONG pos = 0) : b_(std::move(b)), pos_(pos) {}
+  explicit HGlobalStream(std::shared_ptr<Backing> b, ULONGLONG pos = 0)
+      : b_(std::move(b)), pos_(pos) {}
   HGLOBAL block() const { return b_->block; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -98,10 +99,12 @@ class HGlobalStream final : public IStream {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* new_position) override {
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
+                                 ULARGE_INTEGER* new_position) override {
     std::lock_guard lk(b_->mu);
     ULONGLONG target;
-    if (!platform::detail::seek_target(pos_, b_->size, move, origin, target)) return STG_E_INVALIDFUNCTION;
+    if (!platform::detail::seek_target(pos_, b_->size, move, origin, target))
+      return STG_E_INVALIDFUNCTION;
     pos_ = target;
     if (new_position) new_position->QuadPart = pos_;
     return S_OK;

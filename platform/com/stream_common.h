@@ -14,8 +14,8 @@ inline bool is_stream_iid(REFIID iid) {
 
 // IStream::CopyTo for any pair of streams: chunks through a buffer so that a
 // stream may copy onto itself or onto a clone without holding two locks.
-inline HRESULT copy_stream(IStream* from, IStream* to, ULARGE_INTEGER bytes, ULARGE_INTEGER* read_total,
-                           ULARGE_INTEGER* written_total) {
+inline HRESULT copy_stream(IStream* from, IStream* to, ULARGE_INTEGER bytes,
+                           ULARGE_INTEGER* read_total, ULARGE_INTEGER* written_total) {
   if (!to) return STG_E_INVALIDPOINTER;
   std::vector<unsigned char> buffer(64 * 1024);
   ULONGLONG left = bytes.QuadPart, got_total = 0, put_total = 0;
@@ -42,13 +42,21 @@ inline HRESULT copy_stream(IStream* from, IStream* to, ULARGE_INTEGER bytes, ULA
 }
 
 // Applies a seek to a position; false for a bad origin or a negative result.
-inline bool seek_target(ULONGLONG pos, ULONGLONG size, LARGE_INTEGER move, DWORD origin, ULONGLONG& out) {
+inline bool seek_target(ULONGLONG pos, ULONGLONG size, LARGE_INTEGER move, DWORD origin,
+                        ULONGLONG& out) {
   LONGLONG base;
   switch (origin) {
-    case STREAM_SEEK_SET: base = 0; break;
-    case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(pos); break;
-    case STREAM_SEEK_END: base = static_cast<LONGLONG>(size); break;
-    default: return false;
+    case STREAM_SEEK_SET:
+      base = 0;
+      break;
+    case STREAM_SEEK_CUR:
+      base = static_cast<LONGLONG>(pos);
+      break;
+    case STREAM_SEEK_END:
+      base = static_cast<LONGLONG>(size);
+      break;
+    default:
+      return false;
   }
   if (move.QuadPart < 0 && base < -move.QuadPart) return false;
   if (move.QuadPart > 0 && base > INT64_MAX - move.QuadPart) return false;

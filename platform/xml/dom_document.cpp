@@ -14,9 +14,13 @@ using detail::u8;
 
 namespace {
 
-Error no_document() { return Error{E_INVALIDARG, "xml: empty document handle"}; }
+Error no_document() {
+  return Error{E_INVALIDARG, "xml: empty document handle"};
+}
 
-bool valid_qname(const std::string& q) { return !q.empty() && xmlValidateQName(detail::xc(q), 0) == 0; }
+bool valid_qname(const std::string& q) {
+  return !q.empty() && xmlValidateQName(detail::xc(q), 0) == 0;
+}
 
 Status write_all(ISequentialStream* stream, const std::string& bytes) {
   if (!stream) return Error{E_INVALIDARG, "xml: no output stream"};
@@ -34,9 +38,12 @@ Status write_all(ISequentialStream* stream, const std::string& bytes) {
 
 }  // namespace
 
-Document::Document(std::shared_ptr<detail::DocState> state) : Node(std::move(state), Kind::Document, nullptr) {}
+Document::Document(std::shared_ptr<detail::DocState> state)
+    : Node(std::move(state), Kind::Document, nullptr) {}
 
-Document Document::create() { return Document(std::make_shared<DocState>()); }
+Document Document::create() {
+  return Document(std::make_shared<DocState>());
+}
 
 Status Document::load(ISequentialStream* stream) {
   if (!doc_) return no_document();
@@ -89,7 +96,9 @@ Status Document::save(const std::filesystem::path& path) const {
   return platform::write_file_atomic(path, save_bytes());
 }
 
-bool Document::preserveWhiteSpace() const { return doc_ && doc_->preserve_white_space; }
+bool Document::preserveWhiteSpace() const {
+  return doc_ && doc_->preserve_white_space;
+}
 
 void Document::put_preserveWhiteSpace(bool preserve) {
   if (doc_) doc_->preserve_white_space = preserve;
@@ -102,7 +111,8 @@ Status Document::setProperty(std::u16string_view name, std::u16string_view value
     return Error{E_NOTIMPL, "xml: only XPath selections are supported"};
   }
   if (name == u"SelectionNamespaces") {
-    if (auto st = detail::parse_selection_namespaces(value, doc_->selection_namespaces); !st) return st;
+    if (auto st = detail::parse_selection_namespaces(value, doc_->selection_namespaces); !st)
+      return st;
     doc_->selection_namespaces_text = value;
     return {};
   }
@@ -125,7 +135,8 @@ Result<Node> Document::createElement(std::u16string_view name) {
   return createNode(NODE_ELEMENT, name, u"");
 }
 
-Result<Node> Document::createNode(DOMNodeType type, std::u16string_view name, std::u16string_view namespace_uri) {
+Result<Node> Document::createNode(DOMNodeType type, std::u16string_view name,
+                                  std::u16string_view namespace_uri) {
   if (!doc_) return no_document();
   xmlDocPtr d = doc_->doc;
   const std::string q = u8(name), uri = u8(namespace_uri);
@@ -158,21 +169,30 @@ Result<Node> Document::createNode(DOMNodeType type, std::u16string_view name, st
       }
       break;
     }
-    case NODE_TEXT: n = xmlNewDocText(d, detail::xc(std::string())); break;
-    case NODE_CDATA_SECTION: n = xmlNewCDataBlock(d, detail::xc(std::string()), 0); break;
-    case NODE_COMMENT: n = xmlNewDocComment(d, detail::xc(std::string())); break;
+    case NODE_TEXT:
+      n = xmlNewDocText(d, detail::xc(std::string()));
+      break;
+    case NODE_CDATA_SECTION:
+      n = xmlNewCDataBlock(d, detail::xc(std::string()), 0);
+      break;
+    case NODE_COMMENT:
+      n = xmlNewDocComment(d, detail::xc(std::string()));
+      break;
     case NODE_PROCESSING_INSTRUCTION:
       if (!valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid target"};
       n = xmlNewDocPI(d, detail::xc(q), nullptr);
       break;
-    default: return Error{E_NOTIMPL, "xml: this kind of node cannot be created"};
+    default:
+      return Error{E_NOTIMPL, "xml: this kind of node cannot be created"};
   }
   if (!n) throw std::bad_alloc();
   doc_->detached.insert(n);
   return doc_->node(n);
 }
 
-Result<Node> Document::createAttribute(std::u16string_view name) { return createNode(NODE_ATTRIBUTE, name, u""); }
+Result<Node> Document::createAttribute(std::u16string_view name) {
+  return createNode(NODE_ATTRIBUTE, name, u"");
+}
 
 namespace {
 
@@ -196,7 +216,8 @@ Result<Node> Document::createComment(std::u16string_view text) {
   return with_text(createNode(NODE_COMMENT, u"", u""), text);
 }
 
-Result<Node> Document::createProcessingInstruction(std::u16string_view target, std::u16string_view data) {
+Result<Node> Document::createProcessingInstruction(std::u16string_view target,
+                                                   std::u16string_view data) {
   return with_text(createNode(NODE_PROCESSING_INSTRUCTION, target, u""), data);
 }
 
@@ -209,7 +230,8 @@ Result<Node> Document::importNode(const Node& node, bool deep) {
   }
   xmlNodePtr n = DocState::tree_of(node);
   if (!n) return Error{E_INVALIDARG, "xml: empty node handle"};
-  if (n->type == XML_DOCUMENT_NODE) return Error{E_NOTIMPL, "xml: documents are copied through their text"};
+  if (n->type == XML_DOCUMENT_NODE)
+    return Error{E_NOTIMPL, "xml: documents are copied through their text"};
   xmlNodePtr copy = detail::copy_into(*doc_, n, deep);
   if (!copy) return Error{E_FAIL, "xml: this kind of node cannot be copied"};
   return doc_->node(copy);

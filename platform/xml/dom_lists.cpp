@@ -25,7 +25,9 @@ const std::vector<Node>& NodeListImpl::items() const {
 
 }  // namespace detail
 
-long NodeList::length() const { return impl_ ? static_cast<long>(impl_->items().size()) : 0; }
+long NodeList::length() const {
+  return impl_ ? static_cast<long>(impl_->items().size()) : 0;
+}
 
 Node NodeList::item(long index) const {
   if (!impl_ || index < 0) return {};
@@ -63,14 +65,18 @@ Node NamedNodeMap::item(long index) const {
   return item_node(*DocState::state_of(element_), e, items[static_cast<size_t>(index)]);
 }
 
-Node NamedNodeMap::getNamedItem(std::u16string_view name) const { return element_.getAttributeNode(name); }
+Node NamedNodeMap::getNamedItem(std::u16string_view name) const {
+  return element_.getAttributeNode(name);
+}
 
-Node NamedNodeMap::getQualifiedItem(std::u16string_view base_name, std::u16string_view namespace_uri) const {
+Node NamedNodeMap::getQualifiedItem(std::u16string_view base_name,
+                                    std::u16string_view namespace_uri) const {
   xmlNodePtr e = DocState::tree_of(element_);
   const std::string local = u8(base_name), uri = u8(namespace_uri);
   for (const auto& it : detail::ordered_attributes(e)) {
     if (it.ns) {
-      const std::string_view decl_local = it.ns->prefix ? sv(it.ns->prefix) : std::string_view("xmlns");
+      const std::string_view decl_local =
+          it.ns->prefix ? sv(it.ns->prefix) : std::string_view("xmlns");
       if (namespace_uri == kXmlnsNamespace && decl_local == local)
         return DocState::state_of(element_)->ns_node(it.ns, e);
     } else {
@@ -100,6 +106,8 @@ Node NamedNodeMap::nextNode() {
   return n;
 }
 
-void NamedNodeMap::reset() { next_ = 0; }
+void NamedNodeMap::reset() {
+  next_ = 0;
+}
 
 }  // namespace platform::xml

@@ -13,10 +13,16 @@ using detail::u8;
 
 namespace {
 
-Error no_node() { return Error{E_INVALIDARG, "xml: empty node handle"}; }
+Error no_node() {
+  return Error{E_INVALIDARG, "xml: empty node handle"};
+}
 
-bool is_xmlns_name(std::string_view q) { return q == "xmlns" || q.substr(0, 6) == "xmlns:"; }
-std::string_view xmlns_prefix(std::string_view q) { return q == "xmlns" ? std::string_view() : q.substr(6); }
+bool is_xmlns_name(std::string_view q) {
+  return q == "xmlns" || q.substr(0, 6) == "xmlns:";
+}
+std::string_view xmlns_prefix(std::string_view q) {
+  return q == "xmlns" ? std::string_view() : q.substr(6);
+}
 
 // Descendant character data in document order (comments and processing
 // instructions are not text).
@@ -70,7 +76,9 @@ std::pair<std::string, std::string> split_name(xmlNodePtr n) {
   return {name.substr(0, colon), name.substr(colon + 1)};
 }
 
-bool valid_qname(const std::string& q) { return !q.empty() && xmlValidateQName(detail::xc(q), 0) == 0; }
+bool valid_qname(const std::string& q) {
+  return !q.empty() && xmlValidateQName(detail::xc(q), 0) == 0;
+}
 
 }  // namespace
 
@@ -82,7 +90,9 @@ Node::Node(const Node& o) : doc_(o.doc_), ptr_(o.ptr_), owner_(o.owner_), kind_(
   if (counted()) ++doc_->node_handles;
 }
 Node::Node(Node&& o) noexcept
-    : doc_(std::move(o.doc_)), ptr_(std::exchange(o.ptr_, nullptr)), owner_(std::exchange(o.owner_, nullptr)),
+    : doc_(std::move(o.doc_)),
+      ptr_(std::exchange(o.ptr_, nullptr)),
+      owner_(std::exchange(o.owner_, nullptr)),
       kind_(std::exchange(o.kind_, Kind::None)) {}
 Node& Node::operator=(const Node& o) {
   Node copy(o);
@@ -105,7 +115,8 @@ void Node::swap(Node& o) noexcept {
 }
 
 bool Node::operator==(const Node& o) const {
-  if (kind_ == Kind::Document || o.kind_ == Kind::Document) return kind_ == o.kind_ && doc_ == o.doc_;
+  if (kind_ == Kind::Document || o.kind_ == Kind::Document)
+    return kind_ == o.kind_ && doc_ == o.doc_;
   return kind_ == o.kind_ && ptr_ == o.ptr_;
 }
 
@@ -116,26 +127,43 @@ HRESULT match_hr(const Result<Node>& r) {
 
 DOMNodeType Node::nodeType() const {
   switch (kind_) {
-    case Kind::None: return NODE_INVALID;
-    case Kind::NsDecl: return NODE_ATTRIBUTE;
-    case Kind::Document: return NODE_DOCUMENT;
-    case Kind::Tree: break;
+    case Kind::None:
+      return NODE_INVALID;
+    case Kind::NsDecl:
+      return NODE_ATTRIBUTE;
+    case Kind::Document:
+      return NODE_DOCUMENT;
+    case Kind::Tree:
+      break;
   }
   switch (static_cast<xmlNodePtr>(ptr_)->type) {
-    case XML_ELEMENT_NODE: return NODE_ELEMENT;
-    case XML_ATTRIBUTE_NODE: return NODE_ATTRIBUTE;
-    case XML_TEXT_NODE: return NODE_TEXT;
-    case XML_CDATA_SECTION_NODE: return NODE_CDATA_SECTION;
-    case XML_ENTITY_REF_NODE: return NODE_ENTITY_REFERENCE;
-    case XML_ENTITY_NODE: return NODE_ENTITY;
-    case XML_PI_NODE: return NODE_PROCESSING_INSTRUCTION;
-    case XML_COMMENT_NODE: return NODE_COMMENT;
-    case XML_DOCUMENT_NODE: return NODE_DOCUMENT;
+    case XML_ELEMENT_NODE:
+      return NODE_ELEMENT;
+    case XML_ATTRIBUTE_NODE:
+      return NODE_ATTRIBUTE;
+    case XML_TEXT_NODE:
+      return NODE_TEXT;
+    case XML_CDATA_SECTION_NODE:
+      return NODE_CDATA_SECTION;
+    case XML_ENTITY_REF_NODE:
+      return NODE_ENTITY_REFERENCE;
+    case XML_ENTITY_NODE:
+      return NODE_ENTITY;
+    case XML_PI_NODE:
+      return NODE_PROCESSING_INSTRUCTION;
+    case XML_COMMENT_NODE:
+      return NODE_COMMENT;
+    case XML_DOCUMENT_NODE:
+      return NODE_DOCUMENT;
     case XML_DOCUMENT_TYPE_NODE:
-    case XML_DTD_NODE: return NODE_DOCUMENT_TYPE;
-    case XML_DOCUMENT_FRAG_NODE: return NODE_DOCUMENT_FRAGMENT;
-    case XML_NOTATION_NODE: return NODE_NOTATION;
-    default: return NODE_INVALID;
+    case XML_DTD_NODE:
+      return NODE_DOCUMENT_TYPE;
+    case XML_DOCUMENT_FRAG_NODE:
+      return NODE_DOCUMENT_FRAGMENT;
+    case XML_NOTATION_NODE:
+      return NODE_NOTATION;
+    default:
+      return NODE_INVALID;
   }
 }
 
@@ -145,13 +173,20 @@ std::u16string Node::nodeName() const {
   if (!n) return {};
   switch (n->type) {
     case XML_ELEMENT_NODE:
-    case XML_ATTRIBUTE_NODE: return u16(detail::qualified_name(n));
-    case XML_TEXT_NODE: return u"#text";
-    case XML_CDATA_SECTION_NODE: return u"#cdata-section";
-    case XML_COMMENT_NODE: return u"#comment";
-    case XML_DOCUMENT_NODE: return u"#document";
-    case XML_DOCUMENT_FRAG_NODE: return u"#document-fragment";
-    default: return u16(n->name);
+    case XML_ATTRIBUTE_NODE:
+      return u16(detail::qualified_name(n));
+    case XML_TEXT_NODE:
+      return u"#text";
+    case XML_CDATA_SECTION_NODE:
+      return u"#cdata-section";
+    case XML_COMMENT_NODE:
+      return u"#comment";
+    case XML_DOCUMENT_NODE:
+      return u"#document";
+    case XML_DOCUMENT_FRAG_NODE:
+      return u"#document-fragment";
+    default:
+      return u16(n->name);
   }
 }
 
@@ -159,7 +194,8 @@ std::u16string Node::baseName() const {
   if (xmlNsPtr ns = DocState::ns_of(*this)) return ns->prefix ? u16(ns->prefix) : u"xmlns";
   xmlNodePtr n = DocState::tree_of(*this);
   if (!n) return {};
-  if (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) return u16(split_name(n).second);
+  if (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE)
+    return u16(split_name(n).second);
   if (n->type == XML_PI_NODE || n->type == XML_ENTITY_REF_NODE) return u16(n->name);
   return {};
 }
@@ -184,18 +220,22 @@ std::u16string Node::text() const {
   if (!n) return {};
   const bool keep = doc_->preserve_white_space;
   switch (n->type) {
-    case XML_ATTRIBUTE_NODE: return u16(detail::attr_value(reinterpret_cast<xmlAttrPtr>(n)));
+    case XML_ATTRIBUTE_NODE:
+      return u16(detail::attr_value(reinterpret_cast<xmlAttrPtr>(n)));
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE: return u16(n->content);
-    case XML_TEXT_NODE: return u16(keep ? sv(n->content) : detail::trim_xml_space(sv(n->content)));
+    case XML_PI_NODE:
+      return u16(n->content);
+    case XML_TEXT_NODE:
+      return u16(keep ? sv(n->content) : detail::trim_xml_space(sv(n->content)));
     case XML_ELEMENT_NODE:
     case XML_DOCUMENT_NODE:
     case XML_DOCUMENT_FRAG_NODE: {
       const std::string all = collect_text(n);
       return u16(keep ? std::string_view(all) : detail::trim_xml_space(all));
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -218,12 +258,17 @@ Status Node::put_text(std::u16string_view text) {
       }
       break;
     }
-    case XML_ATTRIBUTE_NODE: detail::set_attribute_value(n->doc, reinterpret_cast<xmlAttrPtr>(n), value); break;
+    case XML_ATTRIBUTE_NODE:
+      detail::set_attribute_value(n->doc, reinterpret_cast<xmlAttrPtr>(n), value);
+      break;
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE: xmlNodeSetContent(n, detail::xc(value)); break;
-    default: return Error{E_FAIL, "xml: this node has no text to set"};
+    case XML_PI_NODE:
+      xmlNodeSetContent(n, detail::xc(value));
+      break;
+    default:
+      return Error{E_FAIL, "xml: this node has no text to set"};
   }
   doc_->touch();
   return {};
@@ -234,12 +279,15 @@ std::optional<std::u16string> Node::nodeValue() const {
   xmlNodePtr n = DocState::tree_of(*this);
   if (!n) return std::nullopt;
   switch (n->type) {
-    case XML_ATTRIBUTE_NODE: return u16(detail::attr_value(reinterpret_cast<xmlAttrPtr>(n)));
+    case XML_ATTRIBUTE_NODE:
+      return u16(detail::attr_value(reinterpret_cast<xmlAttrPtr>(n)));
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE: return u16(n->content);
-    default: return std::nullopt;
+    case XML_PI_NODE:
+      return u16(n->content);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -257,7 +305,9 @@ std::u16string Node::xml() const {
   return n ? u16(detail::serialize_node(n)) : std::u16string();
 }
 
-Document Node::ownerDocument() const { return doc_ ? doc_->document() : Document(); }
+Document Node::ownerDocument() const {
+  return doc_ ? doc_->document() : Document();
+}
 
 Node Node::parentNode() const {
   xmlNodePtr n = DocState::tree_of(*this);
@@ -326,13 +376,16 @@ Result<Node> Node::insertBefore(const Node& child, const Node& ref) {
   switch (c->type) {
     case XML_ELEMENT_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE: break;
+    case XML_PI_NODE:
+      break;
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_ENTITY_REF_NODE:
-      if (parent->type == XML_DOCUMENT_NODE) return Error{E_FAIL, "xml: text cannot be a child of the document"};
+      if (parent->type == XML_DOCUMENT_NODE)
+        return Error{E_FAIL, "xml: text cannot be a child of the document"};
       break;
-    default: return Error{E_FAIL, "xml: this kind of node cannot be inserted"};
+    default:
+      return Error{E_FAIL, "xml: this kind of node cannot be inserted"};
   }
   if (c == before) return child;
   const bool foreign = child.doc_ != doc_ || c->doc != parent->doc;
@@ -363,7 +416,9 @@ Result<Node> Node::insertBefore(const Node& child, const Node& ref) {
   return child;
 }
 
-Result<Node> Node::appendChild(const Node& child) { return insertBefore(child, Node()); }
+Result<Node> Node::appendChild(const Node& child) {
+  return insertBefore(child, Node());
+}
 
 Result<Node> Node::replaceChild(const Node& new_child, const Node& old_child) {
   xmlNodePtr parent = DocState::tree_of(*this);
@@ -421,7 +476,9 @@ Result<Node> Node::cloneNode(bool deep) const {
 
 Result<NodeList> Node::selectNodes(std::u16string_view xpath) const {
   xmlNodePtr n = DocState::tree_of(*this);
-  if (!n) return Error{kind_ == Kind::None ? E_INVALIDARG : E_FAIL, "xml: selection from a node without context"};
+  if (!n)
+    return Error{kind_ == Kind::None ? E_INVALIDARG : E_FAIL,
+                 "xml: selection from a node without context"};
   auto found = detail::select(*doc_, n, xpath);
   if (!found) return found.error();
   auto impl = std::make_shared<detail::NodeListImpl>();
@@ -431,7 +488,9 @@ Result<NodeList> Node::selectNodes(std::u16string_view xpath) const {
 
 Result<Node> Node::selectSingleNode(std::u16string_view xpath) const {
   xmlNodePtr n = DocState::tree_of(*this);
-  if (!n) return Error{kind_ == Kind::None ? E_INVALIDARG : E_FAIL, "xml: selection from a node without context"};
+  if (!n)
+    return Error{kind_ == Kind::None ? E_INVALIDARG : E_FAIL,
+                 "xml: selection from a node without context"};
   auto found = detail::select(*doc_, n, xpath);
   if (!found) return found.error();
   if (found->empty()) return Node();
@@ -455,7 +514,8 @@ Status Node::setAttribute(std::u16string_view name, std::u16string_view value) {
   if (!e) return no_node();
   if (e->type != XML_ELEMENT_NODE) return Error{E_FAIL, "xml: only elements have attributes"};
   const std::string q = u8(name);
-  if (!valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid attribute name"};
+  if (!valid_qname(q))
+    return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid attribute name"};
   const std::string v = u8(value);
   if (is_xmlns_name(q)) return detail::declare_namespace(*doc_, e, std::string(xmlns_prefix(q)), v);
   if (xmlAttrPtr a = find_attribute(e, q)) {
@@ -468,7 +528,8 @@ Status Node::setAttribute(std::u16string_view name, std::u16string_view value) {
   std::string local = q;
   if (colon != std::string::npos) {
     const std::string_view prefix = std::string_view(q).substr(0, colon);
-    ns = prefix == "xml" ? doc_->loose_ns("xml", detail::kXmlNamespace) : detail::find_in_scope(e, prefix);
+    ns = prefix == "xml" ? doc_->loose_ns("xml", detail::kXmlNamespace)
+                         : detail::find_in_scope(e, prefix);
     // An undeclared prefix stays part of the name: the element may be put
     // under a declaration later (as copies in the PrintTicket merge are).
     if (ns) local = q.substr(colon + 1);
@@ -510,7 +571,9 @@ Result<Node> Node::setAttributeNode(const Node& attribute) {
   if (e->type != XML_ELEMENT_NODE) return Error{E_FAIL, "xml: only elements have attributes"};
   if (xmlNsPtr ns = DocState::ns_of(attribute)) {
     Node old = getAttributeNode(u16(detail::declaration_name(ns)));
-    if (auto st = detail::declare_namespace(*doc_, e, std::string(sv(ns->prefix)), std::string(sv(ns->href))); !st)
+    if (auto st = detail::declare_namespace(*doc_, e, std::string(sv(ns->prefix)),
+                                            std::string(sv(ns->href)));
+        !st)
       return st.error();
     return old;
   }
@@ -523,7 +586,9 @@ Result<Node> Node::setAttributeNode(const Node& attribute) {
   if (is_xmlns_name(q)) {
     // Made by createAttribute("xmlns:p"): it declares a namespace.
     Node old = getAttributeNode(u16(q));
-    if (auto st = detail::declare_namespace(*doc_, e, std::string(xmlns_prefix(q)), detail::attr_value(a)); !st)
+    if (auto st = detail::declare_namespace(*doc_, e, std::string(xmlns_prefix(q)),
+                                            detail::attr_value(a));
+        !st)
       return st.error();
     return old;
   }
@@ -549,7 +614,8 @@ Result<Node> Node::removeAttributeNode(const Node& attribute) {
   xmlNodePtr e = DocState::tree_of(*this);
   if (!e) return no_node();
   if (xmlNsPtr ns = DocState::ns_of(attribute)) {
-    if (DocState::ns_owner_of(attribute) != e) return Error{E_INVALIDARG, "xml: not an attribute of this element"};
+    if (DocState::ns_owner_of(attribute) != e)
+      return Error{E_INVALIDARG, "xml: not an attribute of this element"};
     remove_declaration(*doc_, e, ns);
     return attribute;
   }

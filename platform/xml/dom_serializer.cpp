@@ -55,7 +55,8 @@ std::string write_start_tag(std::string& out, xmlNodePtr e, Scope& scope) {
   // The prefix under which uri can be written here.
   auto need = [&](std::string_view prefix, std::string_view uri) -> std::string {
     if (scope.binds(prefix, uri)) return std::string(prefix);
-    if (const std::string* b = declared_here(prefix); b && *b != uri) return declare(fresh_prefix(), uri);
+    if (const std::string* b = declared_here(prefix); b && *b != uri)
+      return declare(fresh_prefix(), uri);
     return declare(std::string(prefix), uri);
   };
 
@@ -78,7 +79,8 @@ std::string write_start_tag(std::string& out, xmlNodePtr e, Scope& scope) {
     if (p.empty()) {
       // A namespaced attribute needs a prefix: one bound to its URI, or a new one.
       for (auto it = scope.bindings.rbegin(); it != scope.bindings.rend() && p.empty(); ++it)
-        if (!it->first.empty() && it->second == uri && scope.find(it->first) == &it->second) p = it->first;
+        if (!it->first.empty() && it->second == uri && scope.find(it->first) == &it->second)
+          p = it->first;
       if (p.empty()) p = declare(fresh_prefix(), uri);
     } else {
       p = need(p, uri);
@@ -111,7 +113,9 @@ std::string write_start_tag(std::string& out, xmlNodePtr e, Scope& scope) {
 
 void write_leaf(std::string& out, xmlNodePtr n) {
   switch (n->type) {
-    case XML_TEXT_NODE: append_escaped_text(out, sv(n->content)); break;
+    case XML_TEXT_NODE:
+      append_escaped_text(out, sv(n->content));
+      break;
     case XML_CDATA_SECTION_NODE: {
       std::string_view c = sv(n->content);
       out += "<![CDATA[";
@@ -148,7 +152,8 @@ void write_leaf(std::string& out, xmlNodePtr n) {
       append_escaped_attribute(out, attr_value(reinterpret_cast<xmlAttrPtr>(n)));
       out += '"';
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -197,11 +202,20 @@ std::string serialize_subtree(xmlNodePtr root) {
 void append_escaped_text(std::string& out, std::string_view value) {
   for (char c : value) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#xD;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -209,13 +223,26 @@ void append_escaped_text(std::string& out, std::string_view value) {
 void append_escaped_attribute(std::string& out, std::string_view value) {
   for (char c : value) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#x9;"; break;
-      case '\n': out += "&#xA;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\t':
+        out += "&#x9;";
+        break;
+      case '\n':
+        out += "&#xA;";
+        break;
+      case '\r':
+        out += "&#xD;";
+        break;
+      default:
+        out += c;
     }
   }
 }

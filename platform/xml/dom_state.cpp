@@ -143,9 +143,12 @@ std::string declaration_name(xmlNsPtr ns) {
 std::vector<AttrItem> ordered_attributes(xmlNodePtr element) {
   std::vector<AttrItem> items;
   if (!element || element->type != XML_ELEMENT_NODE) return items;
-  for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) items.push_back({stamp_of(ns->_private), ns, nullptr});
-  for (xmlAttrPtr a = element->properties; a; a = a->next) items.push_back({stamp_of(a->_private), nullptr, a});
-  std::stable_sort(items.begin(), items.end(), [](const AttrItem& x, const AttrItem& y) { return x.stamp < y.stamp; });
+  for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next)
+    items.push_back({stamp_of(ns->_private), ns, nullptr});
+  for (xmlAttrPtr a = element->properties; a; a = a->next)
+    items.push_back({stamp_of(a->_private), nullptr, a});
+  std::stable_sort(items.begin(), items.end(),
+                   [](const AttrItem& x, const AttrItem& y) { return x.stamp < y.stamp; });
   return items;
 }
 
@@ -153,9 +156,11 @@ xmlNsPtr new_ns(std::string_view href, std::string_view prefix) {
   auto* ns = must(static_cast<xmlNsPtr>(xmlMalloc(sizeof(xmlNs))));
   std::memset(ns, 0, sizeof *ns);
   ns->type = XML_LOCAL_NAMESPACE;
-  ns->href = xmlStrndup(reinterpret_cast<const xmlChar*>(href.data()), static_cast<int>(href.size()));
+  ns->href =
+      xmlStrndup(reinterpret_cast<const xmlChar*>(href.data()), static_cast<int>(href.size()));
   if (!prefix.empty())
-    ns->prefix = xmlStrndup(reinterpret_cast<const xmlChar*>(prefix.data()), static_cast<int>(prefix.size()));
+    ns->prefix = xmlStrndup(reinterpret_cast<const xmlChar*>(prefix.data()),
+                            static_cast<int>(prefix.size()));
   if (!ns->href || (!prefix.empty() && !ns->prefix)) {
     xmlFreeNs(ns);
     throw std::bad_alloc();
@@ -228,13 +233,15 @@ void set_attribute_value(xmlDocPtr doc, xmlAttrPtr attr, const std::string& valu
   attr->children = attr->last = text;
 }
 
-Status declare_namespace(DocState& st, xmlNodePtr element, const std::string& prefix, const std::string& uri) {
+Status declare_namespace(DocState& st, xmlNodePtr element, const std::string& prefix,
+                         const std::string& uri) {
   if (prefix == "xmlns") return Error{E_FAIL, "xml: the prefix xmlns cannot be declared"};
   if (prefix == "xml") {
     if (uri == kXmlNamespace) return {};
     return Error{E_FAIL, "xml: the prefix xml cannot be bound to another namespace"};
   }
-  if (!prefix.empty() && uri.empty()) return Error{E_FAIL, "xml: a prefix cannot be bound to the empty namespace"};
+  if (!prefix.empty() && uri.empty())
+    return Error{E_FAIL, "xml: a prefix cannot be bound to the empty namespace"};
   for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
     if (sv(ns->prefix) != prefix) continue;
     if (sv(ns->href) != uri) {
@@ -295,13 +302,18 @@ xmlNodePtr copy_into(DocState& st, xmlNodePtr src, bool deep) {
         for (auto& [a, stamp] : attrs) append_attribute(e, new_attr(a, stamp));
         return e;
       }
-      case XML_TEXT_NODE: return must(xmlNewDocText(st.doc, s->content));
-      case XML_CDATA_SECTION_NODE: return must(xmlNewCDataBlock(st.doc, s->content, xmlStrlen(s->content)));
-      case XML_COMMENT_NODE: return must(xmlNewDocComment(st.doc, s->content));
-      case XML_PI_NODE: return must(xmlNewDocPI(st.doc, s->name, s->content));
+      case XML_TEXT_NODE:
+        return must(xmlNewDocText(st.doc, s->content));
+      case XML_CDATA_SECTION_NODE:
+        return must(xmlNewCDataBlock(st.doc, s->content, xmlStrlen(s->content)));
+      case XML_COMMENT_NODE:
+        return must(xmlNewDocComment(st.doc, s->content));
+      case XML_PI_NODE:
+        return must(xmlNewDocPI(st.doc, s->name, s->content));
       case XML_ATTRIBUTE_NODE:
         return reinterpret_cast<xmlNodePtr>(new_attr(reinterpret_cast<xmlAttrPtr>(s), st.stamp()));
-      default: return nullptr;
+      default:
+        return nullptr;
     }
   };
   xmlNodePtr root = copy_one(src);
@@ -391,13 +403,18 @@ Node DocState::ns_node(xmlNsPtr ns, xmlNodePtr owner) {
   return Node(shared_from_this(), Node::Kind::NsDecl, ns, owner);
 }
 
-Document DocState::document() { return Document(shared_from_this()); }
+Document DocState::document() {
+  return Document(shared_from_this());
+}
 
 xmlNodePtr DocState::tree_of(const Node& n) {
   switch (n.kind_) {
-    case Node::Kind::Tree: return static_cast<xmlNodePtr>(n.ptr_);
-    case Node::Kind::Document: return reinterpret_cast<xmlNodePtr>(n.doc_->doc);
-    default: return nullptr;
+    case Node::Kind::Tree:
+      return static_cast<xmlNodePtr>(n.ptr_);
+    case Node::Kind::Document:
+      return reinterpret_cast<xmlNodePtr>(n.doc_->doc);
+    default:
+      return nullptr;
   }
 }
 

@@ -5,9 +5,8 @@
 // that text is loaded into the document, which stays as it was when the text
 // does not load.
 
-#include "xml_internal.h"
-
 #include "../com/stream_common.h"
+#include "xml_internal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,9 +69,11 @@ class DocumentStream final : public IStream {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* new_position) override {
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
+                                 ULARGE_INTEGER* new_position) override {
     ULONGLONG target;
-    if (!platform::detail::seek_target(pos_, data().size(), move, origin, target)) return STG_E_INVALIDFUNCTION;
+    if (!platform::detail::seek_target(pos_, data().size(), move, origin, target))
+      return STG_E_INVALIDFUNCTION;
     pos_ = target;
     if (new_position) new_position->QuadPart = pos_;
     return S_OK;

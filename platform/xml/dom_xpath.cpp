@@ -24,31 +24,44 @@ void ignore_error(void*, xmlErrorPtr) {}
 
 const char* xpath_problem(int code) {
   constexpr int kFromXPath = int(XML_XPATH_EXPRESSION_OK) - int(XPATH_EXPRESSION_OK);
-  if (code == int(XPATH_OP_LIMIT_EXCEEDED) + kFromXPath || code == int(XPATH_RECURSION_LIMIT_EXCEEDED) + kFromXPath)
+  if (code == int(XPATH_OP_LIMIT_EXCEEDED) + kFromXPath ||
+      code == int(XPATH_RECURSION_LIMIT_EXCEEDED) + kFromXPath)
     return "an expression too costly to evaluate";
   switch (code) {
-    case XML_XPATH_UNDEF_PREFIX_ERROR: return "a prefix not bound by SelectionNamespaces";
-    case XML_XPATH_UNKNOWN_FUNC_ERROR: return "an unknown function";
-    case XML_XPATH_UNDEF_VARIABLE_ERROR: return "an undefined variable";
-    case XML_XPATH_INVALID_TYPE: return "an operand of the wrong type";
-    case XML_XPATH_INVALID_ARITY: return "a wrong number of function arguments";
-    case XML_XPATH_MEMORY_ERROR: return "no memory";
-    case XML_XPATH_UNFINISHED_LITERAL_ERROR: return "an unfinished string literal";
-    case XML_XPATH_START_LITERAL_ERROR: return "a bad string literal";
-    case XML_XPATH_INVALID_PREDICATE_ERROR: return "a bad predicate";
-    default: return "invalid syntax";
+    case XML_XPATH_UNDEF_PREFIX_ERROR:
+      return "a prefix not bound by SelectionNamespaces";
+    case XML_XPATH_UNKNOWN_FUNC_ERROR:
+      return "an unknown function";
+    case XML_XPATH_UNDEF_VARIABLE_ERROR:
+      return "an undefined variable";
+    case XML_XPATH_INVALID_TYPE:
+      return "an operand of the wrong type";
+    case XML_XPATH_INVALID_ARITY:
+      return "a wrong number of function arguments";
+    case XML_XPATH_MEMORY_ERROR:
+      return "no memory";
+    case XML_XPATH_UNFINISHED_LITERAL_ERROR:
+      return "an unfinished string literal";
+    case XML_XPATH_START_LITERAL_ERROR:
+      return "a bad string literal";
+    case XML_XPATH_INVALID_PREDICATE_ERROR:
+      return "a bad predicate";
+    default:
+      return "invalid syntax";
   }
 }
 
 }  // namespace
 
-Status parse_selection_namespaces(std::u16string_view text, std::vector<std::pair<std::string, std::string>>& out) {
+Status parse_selection_namespaces(std::u16string_view text,
+                                  std::vector<std::pair<std::string, std::string>>& out) {
   const std::string s = u8(text);
   std::vector<std::pair<std::string, std::string>> found;
   size_t i = 0;
   auto fail = [&] {
     return Error{E_INVALIDARG,
-                 format8("xml: SelectionNamespaces: expected xmlns:prefix='uri' at character %u", unsigned(i))};
+                 format8("xml: SelectionNamespaces: expected xmlns:prefix='uri' at character %u",
+                         unsigned(i))};
   };
   auto skip_space = [&] {
     while (i < s.size() && is_xml_space(s[i])) ++i;
@@ -84,7 +97,8 @@ Status parse_selection_namespaces(std::u16string_view text, std::vector<std::pai
 Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16string_view expression) {
   const std::string expr = u8(expression);
   if (expr.empty()) return Error{XML_E_XPATH, "xml: empty XPath expression"};
-  xmlDocPtr doc = context->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(context) : context->doc;
+  xmlDocPtr doc =
+      context->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(context) : context->doc;
   std::unique_ptr<xmlXPathContext, ContextFree> ctx(xmlXPathNewContext(doc ? doc : st.doc));
   if (!ctx) throw std::bad_alloc();
   ctx->node = context;
@@ -112,7 +126,8 @@ Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16strin
     // libxml2 hands out copies of namespace nodes whose next field is their
     // element; the DOM shows the declaring attribute.
     auto* copy = reinterpret_cast<xmlNsPtr>(n);
-    for (auto* e = reinterpret_cast<xmlNodePtr>(copy->next); e && e->type == XML_ELEMENT_NODE; e = e->parent) {
+    for (auto* e = reinterpret_cast<xmlNodePtr>(copy->next); e && e->type == XML_ELEMENT_NODE;
+         e = e->parent) {
       xmlNsPtr d = e->nsDef;
       while (d && sv(d->prefix) != sv(copy->prefix)) d = d->next;
       if (d) {

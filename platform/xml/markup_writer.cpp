@@ -16,8 +16,12 @@ std::u16string escaped(std::u16string_view s, bool attribute) {
   out.reserve(s.size());
   for (char16_t c : s) {
     switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
       case u'>':
         if (attribute)
           out += c;
@@ -42,8 +46,11 @@ std::u16string escaped(std::u16string_view s, bool attribute) {
         else
           out += c;
         break;
-      case u'\r': out += u"&#xD;"; break;
-      default: out += c;
+      case u'\r':
+        out += u"&#xD;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -55,9 +62,13 @@ std::u16string_view view(const WCHAR* s, int cch) {
 
 }  // namespace
 
-ComPtr<MarkupWriter> MarkupWriter::create() { return ComPtr<MarkupWriter>::adopt(new MarkupWriter()); }
+ComPtr<MarkupWriter> MarkupWriter::create() {
+  return ComPtr<MarkupWriter>::adopt(new MarkupWriter());
+}
 
-void MarkupWriter::put_output(ISequentialStream* stream) { stream_ = ComPtr<ISequentialStream>(stream); }
+void MarkupWriter::put_output(ISequentialStream* stream) {
+  stream_ = ComPtr<ISequentialStream>(stream);
+}
 
 HRESULT MarkupWriter::emit(std::u16string_view text) {
   if (!stream_) {
@@ -68,7 +79,8 @@ HRESULT MarkupWriter::emit(std::u16string_view text) {
   size_t done = 0;
   while (done < bytes.size()) {
     ULONG written = 0;
-    const HRESULT hr = stream_->Write(bytes.data() + done, static_cast<ULONG>(bytes.size() - done), &written);
+    const HRESULT hr =
+        stream_->Write(bytes.data() + done, static_cast<ULONG>(bytes.size() - done), &written);
     if (FAILED(hr)) return hr;
     if (written == 0) return STG_E_MEDIUMFULL;
     done += written;
@@ -93,7 +105,9 @@ HRESULT MarkupWriter::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-ULONG MarkupWriter::AddRef() { return ++refs_; }
+ULONG MarkupWriter::AddRef() {
+  return ++refs_;
+}
 
 ULONG MarkupWriter::Release() {
   const ULONG n = --refs_;
@@ -101,13 +115,16 @@ ULONG MarkupWriter::Release() {
   return n;
 }
 
-HRESULT MarkupWriter::putDocumentLocator(ISAXLocator*) { return S_OK; }
+HRESULT MarkupWriter::putDocumentLocator(ISAXLocator*) {
+  return S_OK;
+}
 
 HRESULT MarkupWriter::startDocument() {
   return com_guard([&] {
     start_tag_open_ = false;
     if (omit_declaration_) return S_OK;
-    return emit(stream_ ? u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+    return emit(stream_ ? u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                        : u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
   });
 }
 
@@ -115,11 +132,15 @@ HRESULT MarkupWriter::endDocument() {
   return com_guard([&] { return close_start_tag(); });
 }
 
-HRESULT MarkupWriter::startPrefixMapping(const WCHAR*, int, const WCHAR*, int) { return S_OK; }
-HRESULT MarkupWriter::endPrefixMapping(const WCHAR*, int) { return S_OK; }
+HRESULT MarkupWriter::startPrefixMapping(const WCHAR*, int, const WCHAR*, int) {
+  return S_OK;
+}
+HRESULT MarkupWriter::endPrefixMapping(const WCHAR*, int) {
+  return S_OK;
+}
 
-HRESULT MarkupWriter::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname,
-                                   ISAXAttributes* attributes) {
+HRESULT MarkupWriter::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname,
+                                   int cch_qname, ISAXAttributes* attributes) {
   return com_guard([&]() -> HRESULT {
     if (HRESULT hr = close_start_tag(); FAILED(hr)) return hr;
     std::u16string tag = u"<";
@@ -129,7 +150,9 @@ HRESULT MarkupWriter::startElement(const WCHAR*, int, const WCHAR*, int, const W
       for (int i = 0; i < count; ++i) {
         const WCHAR *name = nullptr, *value = nullptr;
         int cn = 0, cv = 0;
-        if (FAILED(attributes->getQName(i, &name, &cn)) || FAILED(attributes->getValue(i, &value, &cv))) continue;
+        if (FAILED(attributes->getQName(i, &name, &cn)) ||
+            FAILED(attributes->getValue(i, &value, &cv)))
+          continue;
         tag += u' ';
         tag += view(name, cn);
         tag += u"=\"";
@@ -143,7 +166,8 @@ HRESULT MarkupWriter::startElement(const WCHAR*, int, const WCHAR*, int, const W
   });
 }
 
-HRESULT MarkupWriter::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname) {
+HRESULT MarkupWriter::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname,
+                                 int cch_qname) {
   return com_guard([&]() -> HRESULT {
     if (start_tag_open_) {
       start_tag_open_ = false;
@@ -163,9 +187,12 @@ HRESULT MarkupWriter::characters(const WCHAR* chars, int cch) {
   });
 }
 
-HRESULT MarkupWriter::ignorableWhitespace(const WCHAR* chars, int cch) { return characters(chars, cch); }
+HRESULT MarkupWriter::ignorableWhitespace(const WCHAR* chars, int cch) {
+  return characters(chars, cch);
+}
 
-HRESULT MarkupWriter::processingInstruction(const WCHAR* target, int cch_target, const WCHAR* data, int cch_data) {
+HRESULT MarkupWriter::processingInstruction(const WCHAR* target, int cch_target, const WCHAR* data,
+                                            int cch_data) {
   return com_guard([&]() -> HRESULT {
     if (HRESULT hr = close_start_tag(); FAILED(hr)) return hr;
     std::u16string pi = u"<?";

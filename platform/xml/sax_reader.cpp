@@ -53,9 +53,11 @@ class SaxAttributes final : public ISAXAttributes {
   HRESULT STDMETHODCALLTYPE getQName(int index, const WCHAR** qname, int* cch) override {
     return part(index, &Attribute::qname, qname, cch);
   }
-  HRESULT STDMETHODCALLTYPE getName(int index, const WCHAR** uri, int* cch_uri, const WCHAR** local_name,
-                                    int* cch_local_name, const WCHAR** qname, int* cch_qname) override {
-    if (!uri || !cch_uri || !local_name || !cch_local_name || !qname || !cch_qname) return E_POINTER;
+  HRESULT STDMETHODCALLTYPE getName(int index, const WCHAR** uri, int* cch_uri,
+                                    const WCHAR** local_name, int* cch_local_name,
+                                    const WCHAR** qname, int* cch_qname) override {
+    if (!uri || !cch_uri || !local_name || !cch_local_name || !qname || !cch_qname)
+      return E_POINTER;
     if (HRESULT hr = part(index, &Attribute::uri, uri, cch_uri); FAILED(hr)) return hr;
     part(index, &Attribute::local, local_name, cch_local_name);
     return part(index, &Attribute::qname, qname, cch_qname);
@@ -66,7 +68,8 @@ class SaxAttributes final : public ISAXAttributes {
     *index = find_name(uri, cch_uri, local_name, cch_local_name);
     return *index < 0 ? E_INVALIDARG : S_OK;
   }
-  HRESULT STDMETHODCALLTYPE getIndexFromQName(const WCHAR* qname, int cch_qname, int* index) override {
+  HRESULT STDMETHODCALLTYPE getIndexFromQName(const WCHAR* qname, int cch_qname,
+                                              int* index) override {
     if (!index || !qname) return E_POINTER;
     *index = find_qname(qname, cch_qname);
     return *index < 0 ? E_INVALIDARG : S_OK;
@@ -77,7 +80,8 @@ class SaxAttributes final : public ISAXAttributes {
     return cdata(type, cch);
   }
   HRESULT STDMETHODCALLTYPE getTypeFromName(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                            int cch_local_name, const WCHAR** type, int* cch) override {
+                                            int cch_local_name, const WCHAR** type,
+                                            int* cch) override {
     if (!type || !cch || !uri || !local_name) return E_POINTER;
     if (find_name(uri, cch_uri, local_name, cch_local_name) < 0) return E_INVALIDARG;
     return cdata(type, cch);
@@ -92,12 +96,13 @@ class SaxAttributes final : public ISAXAttributes {
     return part(index, &Attribute::value, value, cch);
   }
   HRESULT STDMETHODCALLTYPE getValueFromName(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                             int cch_local_name, const WCHAR** value, int* cch) override {
+                                             int cch_local_name, const WCHAR** value,
+                                             int* cch) override {
     if (!uri || !local_name) return E_POINTER;
     return part(find_name(uri, cch_uri, local_name, cch_local_name), &Attribute::value, value, cch);
   }
-  HRESULT STDMETHODCALLTYPE getValueFromQName(const WCHAR* qname, int cch_qname, const WCHAR** value,
-                                              int* cch) override {
+  HRESULT STDMETHODCALLTYPE getValueFromQName(const WCHAR* qname, int cch_qname,
+                                              const WCHAR** value, int* cch) override {
     if (!qname) return E_POINTER;
     return part(find_qname(qname, cch_qname), &Attribute::value, value, cch);
   }
@@ -143,7 +148,9 @@ struct SaxState {
 detail::ParseSession& session_of(void* ctx) {
   return *static_cast<detail::ParseSession*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
 }
-SaxState& state_of(void* ctx) { return *static_cast<SaxState*>(session_of(ctx).sax); }
+SaxState& state_of(void* ctx) {
+  return *static_cast<SaxState*>(session_of(ctx).sax);
+}
 
 // Runs one handler call; a failure (or an exception thrown below us) stops
 // the parser, and parse() returns it.
@@ -165,7 +172,9 @@ void deliver(void* ctx, F&& call) {
   }
 }
 
-int len(const std::u16string& s) { return static_cast<int>(s.size()); }
+int len(const std::u16string& s) {
+  return static_cast<int>(s.size());
+}
 
 std::u16string qualified(const xmlChar* prefix, const xmlChar* local) {
   return prefix ? u16(std::string(sv(prefix)) + ":" + std::string(sv(local))) : u16(local);
@@ -190,8 +199,9 @@ void on_end_document(void* ctx) {
   deliver(ctx, [](SaxState& s) { return s.handler->endDocument(); });
 }
 
-void on_start_element(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
-                      const xmlChar** namespaces, int nb_attributes, int, const xmlChar** attributes) {
+void on_start_element(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
+                      int nb_namespaces, const xmlChar** namespaces, int nb_attributes, int,
+                      const xmlChar** attributes) {
   deliver(ctx, [&](SaxState& s) -> HRESULT {
     const auto& order = s.scanner.next();
     std::vector<Attribute> declarations, plain;
@@ -232,7 +242,8 @@ void on_start_element(void* ctx, const xmlChar* local, const xmlChar* prefix, co
 
     for (size_t i = 0; i < prefixes.size(); ++i) {
       const std::u16string href = u16(namespaces[2 * i + 1]);
-      if (HRESULT hr = s.handler->startPrefixMapping(prefixes[i].c_str(), len(prefixes[i]), href.c_str(), len(href));
+      if (HRESULT hr = s.handler->startPrefixMapping(prefixes[i].c_str(), len(prefixes[i]),
+                                                     href.c_str(), len(href));
           FAILED(hr))
         return hr;
     }
@@ -240,8 +251,8 @@ void on_start_element(void* ctx, const xmlChar* local, const xmlChar* prefix, co
     s.uri = u16(uri);
     s.local = u16(local);
     s.qname = qualified(prefix, local);
-    return s.handler->startElement(s.uri.c_str(), len(s.uri), s.local.c_str(), len(s.local), s.qname.c_str(),
-                                   len(s.qname), &s.attributes);
+    return s.handler->startElement(s.uri.c_str(), len(s.uri), s.local.c_str(), len(s.local),
+                                   s.qname.c_str(), len(s.qname), &s.attributes);
   });
 }
 
@@ -250,8 +261,8 @@ void on_end_element(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
     s.uri = u16(uri);
     s.local = u16(local);
     s.qname = qualified(prefix, local);
-    HRESULT hr = s.handler->endElement(s.uri.c_str(), len(s.uri), s.local.c_str(), len(s.local), s.qname.c_str(),
-                                       len(s.qname));
+    HRESULT hr = s.handler->endElement(s.uri.c_str(), len(s.uri), s.local.c_str(), len(s.local),
+                                       s.qname.c_str(), len(s.qname));
     if (FAILED(hr) || s.declared.empty()) return hr;
     for (const std::u16string& p : s.declared.back())
       if (HRESULT e = s.handler->endPrefixMapping(p.c_str(), len(p)); FAILED(e)) return e;
@@ -271,7 +282,8 @@ void on_processing_instruction(void* ctx, const xmlChar* target, const xmlChar* 
   deliver(ctx, [&](SaxState& s) {
     s.text = u16(target);
     s.data = u16(data);
-    return s.handler->processingInstruction(s.text.c_str(), len(s.text), s.data.c_str(), len(s.data));
+    return s.handler->processingInstruction(s.text.c_str(), len(s.text), s.data.c_str(),
+                                            len(s.data));
   });
 }
 

@@ -4,7 +4,9 @@ namespace platform::xml::detail {
 
 namespace {
 
-bool at(std::string_view t, size_t pos, std::string_view what) { return t.substr(pos, what.size()) == what; }
+bool at(std::string_view t, size_t pos, std::string_view what) {
+  return t.substr(pos, what.size()) == what;
+}
 
 // Position just behind the end marker, or the end of the text.
 size_t skip_past(std::string_view t, size_t pos, std::string_view end) {
@@ -20,8 +22,10 @@ StartTagScanner::StartTagScanner(std::string_view text) : t_(text) {
     const std::string_view decl = t_.substr(0, t_.find("?>"));
     if (const size_t s = decl.find("standalone"); s != std::string_view::npos) {
       const std::string_view rest = decl.substr(s);
-      if (rest.find("yes") != std::string_view::npos) standalone_ = 1;
-      else if (rest.find("no") != std::string_view::npos) standalone_ = 0;
+      if (rest.find("yes") != std::string_view::npos)
+        standalone_ = 1;
+      else if (rest.find("no") != std::string_view::npos)
+        standalone_ = 0;
     }
   }
 }

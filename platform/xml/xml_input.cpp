@@ -13,7 +13,9 @@ namespace platform::xml::detail {
 
 namespace {
 
-Error encoding_error(std::string message) { return Error{XML_E_INVALID_ENCODING, "xml: " + std::move(message)}; }
+Error encoding_error(std::string message) {
+  return Error{XML_E_INVALID_ENCODING, "xml: " + std::move(message)};
+}
 
 // Offset of the first byte that is not part of well-formed UTF-8 (no
 // overlong forms, no surrogates, nothing above U+10FFFF), or npos.
@@ -78,7 +80,9 @@ Result<std::string> from_utf16(std::span<const unsigned char> b, bool big_endian
 
 }  // namespace
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_xml_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trim_xml_space(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -95,11 +99,13 @@ Result<std::string> decode_text(std::u16string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      return encoding_error(format8("unpaired surrogate in UTF-16 text at character %u", static_cast<unsigned>(i)));
+      return encoding_error(
+          format8("unpaired surrogate in UTF-16 text at character %u", static_cast<unsigned>(i)));
     }
     if (c < 0x80) {
       out += static_cast<char>(c);
@@ -117,19 +123,21 @@ Result<std::string> decode_text(std::u16string_view text) {
       out += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  if (out.size() > kMaxInputBytes) return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
+  if (out.size() > kMaxInputBytes)
+    return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
   return out;
 }
 
 Result<std::string> decode_input(std::span<const std::byte> raw) {
-  if (raw.size() > kMaxInputBytes) return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
+  if (raw.size() > kMaxInputBytes)
+    return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
   const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
   const size_t n = raw.size();
   auto starts = [&](std::initializer_list<unsigned char> p) {
     return n >= p.size() && std::equal(p.begin(), p.end(), b);
   };
-  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x00, 0x00, 0x00, 0x3C}) ||
-      starts({0x3C, 0x00, 0x00, 0x00}))
+  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0xFF, 0xFE, 0x00, 0x00}) ||
+      starts({0x00, 0x00, 0x00, 0x3C}) || starts({0x3C, 0x00, 0x00, 0x00}))
     return encoding_error("UTF-32 input is not supported");
   if (starts({0xFF, 0xFE})) return from_utf16({b + 2, n - 2}, false);
   if (starts({0xFE, 0xFF})) return from_utf16({b + 2, n - 2}, true);
@@ -138,10 +146,12 @@ Result<std::string> decode_input(std::span<const std::byte> raw) {
   std::string_view text(reinterpret_cast<const char*>(b), n);
   if (starts({0xEF, 0xBB, 0xBF})) text.remove_prefix(3);
   if (const size_t bad = find_invalid_utf8(text); bad != std::string_view::npos)
-    return encoding_error(format8("invalid UTF-8 at byte %u", static_cast<unsigned>(bad + (n - text.size()))));
+    return encoding_error(
+        format8("invalid UTF-8 at byte %u", static_cast<unsigned>(bad + (n - text.size()))));
   const std::string enc = declared_encoding(text);
-  if (!enc.empty() && !platform::iequals_ascii(enc, "UTF-8") && !platform::iequals_ascii(enc, "UTF8") &&
-      !platform::iequals_ascii(enc, "US-ASCII") && !platform::iequals_ascii(enc, "ASCII"))
+  if (!enc.empty() && !platform::iequals_ascii(enc, "UTF-8") &&
+      !platform::iequals_ascii(enc, "UTF8") && !platform::iequals_ascii(enc, "US-ASCII") &&
+      !platform::iequals_ascii(enc, "ASCII"))
     return encoding_error("the encoding \"" + enc + "\" is not supported (UTF-8 and UTF-16 only)");
   return std::string(text);
 }
@@ -160,7 +170,8 @@ Result<std::vector<std::byte>> read_stream(ISequentialStream* stream) {
     data.resize(at + std::min<ULONG>(got, kChunk));
     if (got == 0 || hr == S_FALSE) break;
   }
-  if (data.size() > kMaxInputBytes) return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
+  if (data.size() > kMaxInputBytes)
+    return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
   return data;
 }
 

@@ -44,10 +44,18 @@ constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace
 inline std::string_view sv(const xmlChar* s) {
   return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
-inline const xmlChar* xc(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
-inline std::u16string u16(std::string_view s) { return platform::to_utf16(s); }
-inline std::u16string u16(const xmlChar* s) { return platform::to_utf16(sv(s)); }
-inline std::string u8(std::u16string_view s) { return platform::to_utf8(s); }
+inline const xmlChar* xc(const std::string& s) {
+  return reinterpret_cast<const xmlChar*>(s.c_str());
+}
+inline std::u16string u16(std::string_view s) {
+  return platform::to_utf16(s);
+}
+inline std::u16string u16(const xmlChar* s) {
+  return platform::to_utf16(sv(s));
+}
+inline std::string u8(std::u16string_view s) {
+  return platform::to_utf8(s);
+}
 bool is_xml_space(char c);
 std::string_view trim_xml_space(std::string_view s);
 
@@ -96,7 +104,8 @@ struct ParseSession {
 
 // Runs libxml2 over UTF-8 text with the fixed safe options. With sax null it
 // builds a tree (handed out in *doc); otherwise it delivers to sax.
-Status run_parser(const std::string& utf8, const xmlSAXHandler* sax, ParseSession& session, xmlDocPtr* doc);
+Status run_parser(const std::string& utf8, const xmlSAXHandler* sax, ParseSession& session,
+                  xmlDocPtr* doc);
 
 // --- document state ----------------------------------------------------------
 struct AttrItem {
@@ -106,7 +115,9 @@ struct AttrItem {
 };
 // An element's attributes and declarations in attribute order.
 std::vector<AttrItem> ordered_attributes(xmlNodePtr element);
-inline uintptr_t stamp_of(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+inline uintptr_t stamp_of(const void* p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 std::string qualified_name(xmlNodePtr node);  // element or attribute
 std::string attr_value(xmlAttrPtr attr);
 std::string declaration_name(xmlNsPtr ns);  // "xmlns" or "xmlns:p"
@@ -148,9 +159,9 @@ struct DocState : std::enable_shared_from_this<DocState> {
   Node node(xmlNodePtr n);
   Node ns_node(xmlNsPtr ns, xmlNodePtr owner);
   Document document();
-  static xmlNodePtr tree_of(const Node& n);          // element, attribute, text, ..., document
-  static xmlNsPtr ns_of(const Node& n);              // namespace declaration
-  static xmlNodePtr ns_owner_of(const Node& n);      // its element while it declares there
+  static xmlNodePtr tree_of(const Node& n);      // element, attribute, text, ..., document
+  static xmlNsPtr ns_of(const Node& n);          // namespace declaration
+  static xmlNodePtr ns_owner_of(const Node& n);  // its element while it declares there
   static DocState* state_of(const Node& n) { return n.doc_.get(); }
   static bool is_document(const Node& n) { return n.kind_ == Node::Kind::Document; }
   static bool is_ns(const Node& n) { return n.kind_ == Node::Kind::NsDecl; }
@@ -177,7 +188,8 @@ xmlNsPtr new_ns(std::string_view href, std::string_view prefix);
 // A copy of src (of any document) owned by st, detached; deep copies children.
 xmlNodePtr copy_into(DocState& st, xmlNodePtr src, bool deep);
 // Declares prefix (empty: default) as uri on element; see Node::setAttribute.
-Status declare_namespace(DocState& st, xmlNodePtr element, const std::string& prefix, const std::string& uri);
+Status declare_namespace(DocState& st, xmlNodePtr element, const std::string& prefix,
+                         const std::string& uri);
 
 // --- serialization -----------------------------------------------------------
 // Markup of one node (element, text, ...; an attribute as name="value").
@@ -188,6 +200,7 @@ void append_escaped_text(std::string& out, std::string_view value);
 
 // --- XPath -------------------------------------------------------------------
 Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16string_view expression);
-Status parse_selection_namespaces(std::u16string_view text, std::vector<std::pair<std::string, std::string>>& out);
+Status parse_selection_namespaces(std::u16string_view text,
+                                  std::vector<std::pair<std::string, std::string>>& out);
 
 }  // namespace platform::xml::detail

@@ -33,7 +33,8 @@ void on_error(void* ctx, xmlErrorPtr error) {
     s.error_code = error->code;
     s.error_line = error->line;
     s.error_column = error->int2;
-    s.error_message = error->message ? std::string(trim_xml_space(error->message)) : "unknown error";
+    s.error_message =
+        error->message ? std::string(trim_xml_space(error->message)) : "unknown error";
   }
   xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
 }
@@ -60,10 +61,12 @@ void init_once() {
 
 }  // namespace
 
-Status run_parser(const std::string& utf8, const xmlSAXHandler* sax, ParseSession& session, xmlDocPtr* doc) {
+Status run_parser(const std::string& utf8, const xmlSAXHandler* sax, ParseSession& session,
+                  xmlDocPtr* doc) {
   init_once();
   if (doc) *doc = nullptr;
-  if (utf8.size() > static_cast<size_t>(INT_MAX)) return Error{XML_E_TOO_LARGE, "xml: the input is too large"};
+  if (utf8.size() > static_cast<size_t>(INT_MAX))
+    return Error{XML_E_TOO_LARGE, "xml: the input is too large"};
   if (utf8.empty()) return Error{XML_E_PARSE, "xml: line 1, column 1: the document is empty"};
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size()));
   if (!ctxt) return Error{E_OUTOFMEMORY, "xml: no parser context"};
@@ -90,7 +93,8 @@ Status run_parser(const std::string& utf8, const xmlSAXHandler* sax, ParseSessio
   Status result;
   if (session.dtd_seen) {
     result = Error{XML_E_DTD_PROHIBITED,
-                   format8("xml: line %d: a document type declaration (DTD) is not allowed", session.error_line)};
+                   format8("xml: line %d: a document type declaration (DTD) is not allowed",
+                           session.error_line)};
   } else if (FAILED(session.handler_hr)) {
     result = Error{session.handler_hr, "xml: the content handler stopped the parse"};
   } else if (session.error_seen || !ctxt->wellFormed || !ctxt->nsWellFormed) {
@@ -99,8 +103,8 @@ Status run_parser(const std::string& utf8, const xmlSAXHandler* sax, ParseSessio
       session.error_line = ctxt->input ? ctxt->input->line : 0;
     }
     const HRESULT hr = is_limit_message(session.error_message) ? XML_E_TOO_LARGE : XML_E_PARSE;
-    result = Error{hr, format8("xml: line %d, column %d: %s", session.error_line, session.error_column,
-                               session.error_message)};
+    result = Error{hr, format8("xml: line %d, column %d: %s", session.error_line,
+                               session.error_column, session.error_message)};
   }
   if (result && doc) {
     *doc = ctxt->myDoc;

@@ -142,8 +142,8 @@ TEST_F(FileStreamTest, CreateOpenAndTheirFailures) {
   const std::u16string path = platform::os_path(root_.path() / "ticket.xml");
   {
     ComPtr<IStream> s;
-    ASSERT_EQ(SHCreateStreamOnFileEx(path.c_str(), STGM_READWRITE | STGM_CREATE, FILE_ATTRIBUTE_NORMAL, TRUE,
-                                     nullptr, s.put()),
+    ASSERT_EQ(SHCreateStreamOnFileEx(path.c_str(), STGM_READWRITE | STGM_CREATE,
+                                     FILE_ATTRIBUTE_NORMAL, TRUE, nullptr, s.put()),
               S_OK);
     write(s.get(), "<psf:PrintTicket/>");
     EXPECT_EQ(read_all(s.get()), "<psf:PrintTicket/>");
@@ -161,13 +161,15 @@ TEST_F(FileStreamTest, CreateOpenAndTheirFailures) {
     BOOL create;
     HRESULT result;
   } cases[] = {
-      {"new file where one exists", STGM_WRITE | STGM_FAILIFTHERE, TRUE, HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)},
+      {"new file where one exists", STGM_WRITE | STGM_FAILIFTHERE, TRUE,
+       HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)},
       {"open existing for reading", STGM_READ, FALSE, S_OK},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<IStream> s;
-    EXPECT_EQ(SHCreateStreamOnFileEx(path.c_str(), c.mode, 0, c.create, nullptr, s.put()), c.result);
+    EXPECT_EQ(SHCreateStreamOnFileEx(path.c_str(), c.mode, 0, c.create, nullptr, s.put()),
+              c.result);
   }
   ComPtr<IStream> ro;
   ASSERT_EQ(SHCreateStreamOnFileW(path.c_str(), STGM_READ, ro.put()), S_OK);
@@ -176,7 +178,8 @@ TEST_F(FileStreamTest, CreateOpenAndTheirFailures) {
   EXPECT_EQ(read_all(ro.get()), "<psf");
   const std::u16string missing = platform::os_path(root_.path() / "missing.xml");
   ComPtr<IStream> m;
-  EXPECT_EQ(SHCreateStreamOnFileW(missing.c_str(), STGM_READ, m.put()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(SHCreateStreamOnFileW(missing.c_str(), STGM_READ, m.put()),
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(m);
 }
 

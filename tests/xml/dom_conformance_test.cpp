@@ -42,8 +42,9 @@ void prefix_discovery_takes_the_first_root_attribute_carrying_the_uri() {
 void namespace_declarations_are_attributes_in_start_tag_order() {
   auto doc = load(ticket());
   Node root = doc.documentElement();
-  EXPECT_EQ(attribute_names(root), (std::vector<std::u16string>{u"xmlns:psf", u"xmlns:xsi", u"xmlns:xsd", u"version",
-                                                                 u"xmlns:psk", u"xmlns:zqdm"}));
+  EXPECT_EQ(attribute_names(root),
+            (std::vector<std::u16string>{u"xmlns:psf", u"xmlns:xsi", u"xmlns:xsd", u"version",
+                                         u"xmlns:psk", u"xmlns:zqdm"}));
   Node decl = root.attributes().getNamedItem(u"xmlns:psk");
   EXPECT_EQ(decl.nodeType(), NODE_ATTRIBUTE);
   EXPECT_EQ(decl.baseName(), u"psk");
@@ -76,7 +77,8 @@ void an_attribute_added_later_goes_last_and_a_changed_one_stays() {
 void selection_namespaces_reach_the_namespace_whatever_the_document_prefix() {
   std::u16string text = ticket();
   for (size_t at; (at = text.find(u"psf:")) != std::u16string::npos;) text.replace(at, 4, u"p0:");
-  for (size_t at; (at = text.find(u"xmlns:psf")) != std::u16string::npos;) text.replace(at, 9, u"xmlns:p0");
+  for (size_t at; (at = text.find(u"xmlns:psf")) != std::u16string::npos;)
+    text.replace(at, 9, u"xmlns:p0");
   auto doc = load(text);
   Node feature = select1(doc, u"//psf:Feature[@name = \"zqdm:PageZQdmNin1\"]");
   ASSERT_TRUE(feature);
@@ -98,8 +100,8 @@ void selection_namespaces_reach_the_namespace_whatever_the_document_prefix() {
 void unions_with_selection_namespaces_give_document_order() {
   auto doc = load(ticket());
   const std::u16string f = u"//psf:Feature[@name = \"zqdm:JobZQdmCollate\"]";
-  const std::u16string path = f + u"/psf:ScoredProperty[@name = \"zqdm:OptionName\"]/psf:Value | " + f +
-                              u"/psf:Option";
+  const std::u16string path =
+      f + u"/psf:ScoredProperty[@name = \"zqdm:OptionName\"]/psf:Value | " + f + u"/psf:Option";
   auto list = doc.selectNodes(path);
   ASSERT_TRUE(list);
   ASSERT_EQ(list->length(), 1);
@@ -127,14 +129,17 @@ void no_match_is_an_empty_node_and_s_false() {
 }
 
 void xml_of_a_document_has_the_declaration_and_of_an_element_not() {
-  auto doc = load(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a:r xmlns:a=\"urn:a\" v=\"1\"><a:c/></a:r>");
-  EXPECT_EQ(doc.xml(), u"<?xml version=\"1.0\"?>\r\n<a:r xmlns:a=\"urn:a\" v=\"1\"><a:c/></a:r>\r\n");
+  auto doc = load(
+      u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a:r xmlns:a=\"urn:a\" v=\"1\"><a:c/></a:r>");
+  EXPECT_EQ(doc.xml(),
+            u"<?xml version=\"1.0\"?>\r\n<a:r xmlns:a=\"urn:a\" v=\"1\"><a:c/></a:r>\r\n");
   EXPECT_EQ(doc.documentElement().xml(), u"<a:r xmlns:a=\"urn:a\" v=\"1\"><a:c/></a:r>");
   // A child's text declares what its name needs, to stand alone.
   EXPECT_EQ(doc.documentElement().firstChild().xml(), u"<a:c xmlns:a=\"urn:a\"/>");
   const auto bytes = doc.save_bytes();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a:r xmlns:a=\"urn:a\" v=\"1\"><a:c/></a:r>\r\n");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a:r xmlns:a=\"urn:a\" "
+            "v=\"1\"><a:c/></a:r>\r\n");
   auto bare = load(u"<r/>");
   EXPECT_EQ(bare.xml(), u"<r/>\r\n");
 }
@@ -142,7 +147,8 @@ void xml_of_a_document_has_the_declaration_and_of_an_element_not() {
 void text_of_mixed_content_joins_the_descendants_and_trims() {
   // The blank between the comment and the instruction is a text node of
   // white space only, dropped on load; CDATA content counts as text.
-  auto doc = load(u"<a>  one <b>two</b><!-- not text --> <?pi not text?><![CDATA[ <three> ]]>  </a>");
+  auto doc =
+      load(u"<a>  one <b>two</b><!-- not text --> <?pi not text?><![CDATA[ <three> ]]>  </a>");
   Node a = doc.documentElement();
   EXPECT_EQ(a.text(), u"one two <three>");
   EXPECT_EQ(doc.text(), u"one two <three>");
@@ -153,7 +159,8 @@ void text_of_mixed_content_joins_the_descendants_and_trims() {
 }
 
 void white_space_only_text_nodes_are_dropped_unless_preserved() {
-  const std::u16string text = u"<a>\n  <b> x </b>\n  <c xml:space=\"preserve\">\n  <d/>\n  </c>\n</a>";
+  const std::u16string text =
+      u"<a>\n  <b> x </b>\n  <c xml:space=\"preserve\">\n  <d/>\n  </c>\n</a>";
   auto doc = load(text);
   Node a = doc.documentElement();
   EXPECT_EQ(a.childNodes().length(), 2);
@@ -173,7 +180,8 @@ void a_node_moved_between_documents_keeps_its_namespaces() {
   ASSERT_TRUE(value.getAttribute(u"xsi:type"));
   auto moved = to.documentElement().appendChild(feature);
   ASSERT_TRUE(moved);
-  EXPECT_FALSE(select1(from, u"//psf:Feature[@name = \"zqdm:JobZQdmCollate\"]"));  // left its old place
+  EXPECT_FALSE(
+      select1(from, u"//psf:Feature[@name = \"zqdm:JobZQdmCollate\"]"));  // left its old place
   EXPECT_EQ(moved->namespaceURI(), kPsf);
   Node copied_value = select1(*moved, u".//psf:Value");
   EXPECT_EQ(copied_value.attributes().getQualifiedItem(u"type", kXsi).text(), u"xsd:string");
@@ -187,13 +195,15 @@ void a_node_moved_between_documents_keeps_its_namespaces() {
 }
 
 void a_removed_declaration_leaves_its_nodes_in_their_namespace() {
-  auto doc = load(u"<psf:PrintTicket xmlns:psf=\"" + std::u16string(kPsf) + u"\"><psf:Feature name=\"x\"/></psf:PrintTicket>");
+  auto doc = load(u"<psf:PrintTicket xmlns:psf=\"" + std::u16string(kPsf) +
+                  u"\"><psf:Feature name=\"x\"/></psf:PrintTicket>");
   Node root = doc.documentElement();
   ASSERT_TRUE(root.removeAttribute(u"xmlns:psf"));
   EXPECT_FALSE(root.getAttribute(u"xmlns:psf"));
   EXPECT_EQ(root.namespaceURI(), kPsf);
   EXPECT_TRUE(select1(doc, u"/psf:PrintTicket/psf:Feature"));
-  EXPECT_EQ(root.xml(), u"<psf:PrintTicket xmlns:psf=\"" + std::u16string(kPsf) + u"\"><psf:Feature name=\"x\"/></psf:PrintTicket>");
+  EXPECT_EQ(root.xml(), u"<psf:PrintTicket xmlns:psf=\"" + std::u16string(kPsf) +
+                            u"\"><psf:Feature name=\"x\"/></psf:PrintTicket>");
   // Binding the prefix to another URI keeps the elements in theirs.
   ASSERT_TRUE(root.setAttribute(u"xmlns:psf", u"urn:other"));
   EXPECT_EQ(root.firstChild().namespaceURI(), kPsf);
@@ -213,9 +223,12 @@ void created_elements_carry_no_declaration_and_fit_the_prefixes_in_scope() {
   ASSERT_TRUE(value->put_text(u"7"));
   ASSERT_TRUE(feature->appendChild(*value));
   ASSERT_TRUE(doc.documentElement().appendChild(*feature));
-  EXPECT_EQ(feature->xml(), u"<psf:Feature xmlns:psf=\"" + std::u16string(kPsf) +
-                                u"\" name=\"zqdm:New\"><psf:Value xsi:type=\"xsd:integer\">7</psf:Value></psf:Feature>");
-  EXPECT_NE(doc.xml().find(u"<psf:Feature name=\"zqdm:New\"><psf:Value xsi:type=\"xsd:integer\">7</psf:Value></psf:Feature>"),
+  EXPECT_EQ(
+      feature->xml(),
+      u"<psf:Feature xmlns:psf=\"" + std::u16string(kPsf) +
+          u"\" name=\"zqdm:New\"><psf:Value xsi:type=\"xsd:integer\">7</psf:Value></psf:Feature>");
+  EXPECT_NE(doc.xml().find(u"<psf:Feature name=\"zqdm:New\"><psf:Value "
+                           u"xsi:type=\"xsd:integer\">7</psf:Value></psf:Feature>"),
             std::u16string::npos);
   auto again = load(doc.xml());
   Node v = select1(again, u"//psf:Feature[@name = \"zqdm:New\"]/psf:Value");
@@ -225,7 +238,8 @@ void created_elements_carry_no_declaration_and_fit_the_prefixes_in_scope() {
   auto page = load(u"<FixedPage xmlns=\"urn:xps\"/>");
   auto canvas = page.createElement(u"Canvas");
   ASSERT_TRUE(page.documentElement().appendChild(*canvas));
-  EXPECT_EQ(page.documentElement().xml(), u"<FixedPage xmlns=\"urn:xps\"><Canvas xmlns=\"\"/></FixedPage>");
+  EXPECT_EQ(page.documentElement().xml(),
+            u"<FixedPage xmlns=\"urn:xps\"><Canvas xmlns=\"\"/></FixedPage>");
 }
 
 void child_lists_are_live() {
@@ -250,7 +264,8 @@ void child_lists_are_live() {
 
 void value_text_and_type_attribute_by_qualified_name() {
   auto doc = load(ticket());
-  Node value = select1(doc, u"//psf:ParameterInit[@name = \"psk:JobCopiesAllDocuments\"]/psf:Value");
+  Node value =
+      select1(doc, u"//psf:ParameterInit[@name = \"psk:JobCopiesAllDocuments\"]/psf:Value");
   EXPECT_EQ(value.text(), u"2");
   EXPECT_EQ(value.getAttribute(u"xsi:type"), u"xsd:integer");
   EXPECT_FALSE(value.getAttribute(u"type"));
@@ -266,14 +281,17 @@ void value_text_and_type_attribute_by_qualified_name() {
 
 void the_xpath_functions_of_the_filters_work() {
   auto doc = load(ticket());
-  auto list = doc.selectNodes(u"//psf:Feature[substring(@name, 1, 5) = \"zqdm:\"] | //psf:ParameterInit[contains(@name, \"Copies\")]");
+  auto list = doc.selectNodes(
+      u"//psf:Feature[substring(@name, 1, 5) = \"zqdm:\"] | //psf:ParameterInit[contains(@name, "
+      u"\"Copies\")]");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->length(), 3);
   EXPECT_EQ(list->item(0).getAttribute(u"name"), u"zqdm:PageZQdmNin1");
   auto root_child = doc.selectSingleNode(u"/psf:PrintTicket");
   EXPECT_EQ(match_hr(root_child), S_OK);
   // Double-quoted literals inside the path, as the path builder writes them.
-  EXPECT_TRUE(select1(doc, u"//psf:Feature[@name = \"zqdm:PageZQdmNin1\"]/psf:Option[@name=\"zqdm:ON\"]"));
+  EXPECT_TRUE(
+      select1(doc, u"//psf:Feature[@name = \"zqdm:PageZQdmNin1\"]/psf:Option[@name=\"zqdm:ON\"]"));
 }
 
 void the_document_stream_reads_the_text_and_a_written_text_replaces_it() {
@@ -327,35 +345,53 @@ void handles_outlive_removal_and_reload() {
   // Put back into the new tree it comes as a copy.
   auto back = doc.documentElement().appendChild(feature);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->xml(), u"<psf:Feature xmlns:psf=\"" + std::u16string(kPsf) + u"\" name=\"zqdm:PageZQdmNin1\"><psf:Option name=\"zqdm:ON\"/></psf:Feature>");
+  EXPECT_EQ(back->xml(),
+            u"<psf:Feature xmlns:psf=\"" + std::u16string(kPsf) +
+                u"\" name=\"zqdm:PageZQdmNin1\"><psf:Option name=\"zqdm:ON\"/></psf:Feature>");
 }
 
 const Row kRows[] = {
-    {"PrefixDiscoveryTakesTheFirstRootAttributeCarryingTheUri", prefix_discovery_takes_the_first_root_attribute_carrying_the_uri},
-    {"NamespaceDeclarationsAreAttributesInStartTagOrder", namespace_declarations_are_attributes_in_start_tag_order},
-    {"AnAttributeAddedLaterGoesLastAndAChangedOneStays", an_attribute_added_later_goes_last_and_a_changed_one_stays},
-    {"SelectionNamespacesReachTheNamespaceWhateverTheDocumentPrefix", selection_namespaces_reach_the_namespace_whatever_the_document_prefix},
-    {"UnionsWithSelectionNamespacesGiveDocumentOrder", unions_with_selection_namespaces_give_document_order},
+    {"PrefixDiscoveryTakesTheFirstRootAttributeCarryingTheUri",
+     prefix_discovery_takes_the_first_root_attribute_carrying_the_uri},
+    {"NamespaceDeclarationsAreAttributesInStartTagOrder",
+     namespace_declarations_are_attributes_in_start_tag_order},
+    {"AnAttributeAddedLaterGoesLastAndAChangedOneStays",
+     an_attribute_added_later_goes_last_and_a_changed_one_stays},
+    {"SelectionNamespacesReachTheNamespaceWhateverTheDocumentPrefix",
+     selection_namespaces_reach_the_namespace_whatever_the_document_prefix},
+    {"UnionsWithSelectionNamespacesGiveDocumentOrder",
+     unions_with_selection_namespaces_give_document_order},
     {"NoMatchIsAnEmptyNodeAndSFalse", no_match_is_an_empty_node_and_s_false},
-    {"XmlOfADocumentHasTheDeclarationAndOfAnElementNot", xml_of_a_document_has_the_declaration_and_of_an_element_not},
-    {"TextOfMixedContentJoinsTheDescendantsAndTrims", text_of_mixed_content_joins_the_descendants_and_trims},
-    {"WhiteSpaceOnlyTextNodesAreDroppedUnlessPreserved", white_space_only_text_nodes_are_dropped_unless_preserved},
-    {"ANodeMovedBetweenDocumentsKeepsItsNamespaces", a_node_moved_between_documents_keeps_its_namespaces},
-    {"ARemovedDeclarationLeavesItsNodesInTheirNamespace", a_removed_declaration_leaves_its_nodes_in_their_namespace},
-    {"CreatedElementsCarryNoDeclarationAndFitThePrefixesInScope", created_elements_carry_no_declaration_and_fit_the_prefixes_in_scope},
+    {"XmlOfADocumentHasTheDeclarationAndOfAnElementNot",
+     xml_of_a_document_has_the_declaration_and_of_an_element_not},
+    {"TextOfMixedContentJoinsTheDescendantsAndTrims",
+     text_of_mixed_content_joins_the_descendants_and_trims},
+    {"WhiteSpaceOnlyTextNodesAreDroppedUnlessPreserved",
+     white_space_only_text_nodes_are_dropped_unless_preserved},
+    {"ANodeMovedBetweenDocumentsKeepsItsNamespaces",
+     a_node_moved_between_documents_keeps_its_namespaces},
+    {"ARemovedDeclarationLeavesItsNodesInTheirNamespace",
+     a_removed_declaration_leaves_its_nodes_in_their_namespace},
+    {"CreatedElementsCarryNoDeclarationAndFitThePrefixesInScope",
+     created_elements_carry_no_declaration_and_fit_the_prefixes_in_scope},
     {"ChildListsAreLive", child_lists_are_live},
     {"ValueTextAndTypeAttributeByQualifiedName", value_text_and_type_attribute_by_qualified_name},
     {"TheXPathFunctionsOfTheFiltersWork", the_xpath_functions_of_the_filters_work},
-    {"TheDocumentStreamReadsTheTextAndAWrittenTextReplacesIt", the_document_stream_reads_the_text_and_a_written_text_replaces_it},
+    {"TheDocumentStreamReadsTheTextAndAWrittenTextReplacesIt",
+     the_document_stream_reads_the_text_and_a_written_text_replaces_it},
     {"AFailedLoadKeepsTheDocument", a_failed_load_keeps_the_document},
     {"HandlesOutliveRemovalAndReload", handles_outlive_removal_and_reload},
 };
 
 class DomConformance : public ::testing::TestWithParam<Row> {};
 
-TEST_P(DomConformance, Holds) { GetParam().check(); }
+TEST_P(DomConformance, Holds) {
+  GetParam().check();
+}
 
 INSTANTIATE_TEST_SUITE_P(Rows, DomConformance, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -37,10 +37,12 @@ TEST(DomTree, InsertReplaceRemoveAndTheirRefusals) {
       {"a second document element", doc.appendChild(*doc.createElement(u"x")), E_FAIL},
       {"text at document level", doc.appendChild(*doc.createTextNode(u"t")), E_FAIL},
       {"an attribute as a child", r.appendChild(*doc.createAttribute(u"at")), E_FAIL},
-      {"a reference that is not a child", r.insertBefore(*doc.createElement(u"y"), a), E_INVALIDARG},
+      {"a reference that is not a child", r.insertBefore(*doc.createElement(u"y"), a),
+       E_INVALIDARG},
       {"removing a non-child", r.removeChild(a), E_INVALIDARG},
       {"an empty child", r.appendChild(Node()), E_INVALIDARG},
-      {"children of a text node", a.appendChild(*doc.createTextNode(u"t")).value().appendChild(*doc.createElement(u"z")),
+      {"children of a text node",
+       a.appendChild(*doc.createTextNode(u"t")).value().appendChild(*doc.createElement(u"z")),
        E_FAIL},
   };
   for (const auto& refusal : refusals) {
@@ -61,9 +63,10 @@ TEST(DomTree, NodeKindsTheirNamesValuesAndMarkup) {
   ASSERT_TRUE(r.appendChild(*doc.createComment(u" note ")));
   ASSERT_TRUE(r.appendChild(*doc.createProcessingInstruction(u"job", u"id=1")));
   ASSERT_TRUE(r.setAttribute(u"v", u"<&\">\t\n"));
-  EXPECT_EQ(r.xml(),
-            u"<r v=\"&lt;&amp;&quot;>&#x9;&#xA;\">a&lt;b&gt;&amp;\"c\"&#xD;<![CDATA[x]]]]><![CDATA[>y]]>"
-            u"<!-- note --><?job id=1?></r>");
+  EXPECT_EQ(
+      r.xml(),
+      u"<r v=\"&lt;&amp;&quot;>&#x9;&#xA;\">a&lt;b&gt;&amp;\"c\"&#xD;<![CDATA[x]]]]><![CDATA[>y]]>"
+      u"<!-- note --><?job id=1?></r>");
   // The text survives a round trip unchanged.
   auto again = load(doc.xml(), true);
   EXPECT_EQ(again.documentElement().getAttribute(u"v"), u"<&\">\t\n");
@@ -124,7 +127,8 @@ TEST(DomTree, CloneAndImportCopyWithTheirNamespaces) {
   EXPECT_EQ(imported->namespaceURI(), kPsf);
   ASSERT_TRUE(other.appendChild(*imported));
   EXPECT_EQ(other.documentElement().xml(), feature.xml());
-  EXPECT_TRUE(select1(doc, u"//psf:Feature[@name = \"zqdm:JobZQdmCollate\"]"));  // import leaves the source
+  EXPECT_TRUE(
+      select1(doc, u"//psf:Feature[@name = \"zqdm:JobZQdmCollate\"]"));  // import leaves the source
 }
 
 TEST(DomTree, AttributeNodesAndTheNamedNodeMap) {
@@ -144,7 +148,8 @@ TEST(DomTree, AttributeNodesAndTheNamedNodeMap) {
   auto old_y = r.setAttributeNode(*y2);
   ASSERT_TRUE(old_y);
   EXPECT_EQ(old_y->text(), u"2");
-  EXPECT_EQ(attribute_names(r), (std::vector<std::u16string>{u"xmlns:a", u"a:x", u"y", u"z"}));  // y kept its place
+  EXPECT_EQ(attribute_names(r),
+            (std::vector<std::u16string>{u"xmlns:a", u"a:x", u"y", u"z"}));  // y kept its place
   EXPECT_EQ(r.getAttribute(u"y"), u"two");
   auto again = r.setAttributeNode(*y2);
   ASSERT_TRUE(again);
@@ -176,12 +181,14 @@ TEST(DomTree, PropertiesAndTheirErrors) {
   EXPECT_EQ(doc.setProperty(u"SelectionLanguage", u"XSLPattern").error().code, E_NOTIMPL);
   EXPECT_EQ(doc.getProperty(u"SelectionLanguage").value(), u"XPath");
   EXPECT_EQ(doc.setProperty(u"NoSuchProperty", u"").error().code, E_INVALIDARG);
-  for (const char16_t* bad : {u"psf='x'", u"xmlns:='x'", u"xmlns:p='x", u"xmlns:p=x", u"xmlns:1p='x'"}) {
+  for (const char16_t* bad :
+       {u"psf='x'", u"xmlns:='x'", u"xmlns:p='x", u"xmlns:p=x", u"xmlns:1p='x'"}) {
     auto st = doc.setProperty(u"SelectionNamespaces", bad);
     EXPECT_FALSE(st);
     EXPECT_EQ(st ? S_OK : st.error().code, E_INVALIDARG);
   }
-  EXPECT_TRUE(doc.setProperty(u"SelectionNamespaces", u"  xmlns:a=\"urn:a\"\txmlns='urn:default' xmlns:b='urn:b' "));
+  EXPECT_TRUE(doc.setProperty(u"SelectionNamespaces",
+                              u"  xmlns:a=\"urn:a\"\txmlns='urn:default' xmlns:b='urn:b' "));
   Document empty;
   EXPECT_FALSE(empty);
   EXPECT_EQ(empty.loadXML(u"<r/>").error().code, E_INVALIDARG);
@@ -197,7 +204,8 @@ TEST_F(DomFiles, LoadAndSaveThroughFilesStreamsAndEncodings) {
   auto from_file = Document::create();
   ASSERT_TRUE(from_file.load(path));
   EXPECT_EQ(from_file.xml(), doc.xml());
-  EXPECT_EQ(from_file.load(root_.path() / "missing.xml").error().code, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(from_file.load(root_.path() / "missing.xml").error().code,
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 
   // A stream is read from where it stands.
   ComPtr<IStream> s;
@@ -213,11 +221,13 @@ TEST_F(DomFiles, LoadAndSaveThroughFilesStreamsAndEncodings) {
   EXPECT_EQ(from_stream.xml(), doc.xml());
 
   // UTF-16 with a byte-order mark, either byte order, and UTF-8 with one.
-  const std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"\u00E9\u4E2D\">\U0001F600</r>";
+  const std::u16string text =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"\u00E9\u4E2D\">\U0001F600</r>";
   for (bool big : {false, true}) {
     std::vector<std::byte> bytes{std::byte(big ? 0xFE : 0xFF), std::byte(big ? 0xFF : 0xFE)};
     for (char16_t c : text) {
-      const std::byte hi{static_cast<unsigned char>(c >> 8)}, lo{static_cast<unsigned char>(c & 0xFF)};
+      const std::byte hi{static_cast<unsigned char>(c >> 8)},
+          lo{static_cast<unsigned char>(c & 0xFF)};
       bytes.push_back(big ? hi : lo);
       bytes.push_back(big ? lo : hi);
     }

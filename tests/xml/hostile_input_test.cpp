@@ -26,7 +26,8 @@ std::string billion_laughs() {
   std::string s = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n";
   for (int i = 1; i <= 9; ++i) {
     s += "<!ENTITY lol" + std::to_string(i) + " \"";
-    for (int k = 0; k < 10; ++k) s += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+    for (int k = 0; k < 10; ++k)
+      s += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
     s += "\">\n";
   }
   return s + "]>\n<lolz>&lol9;</lolz>";
@@ -48,11 +49,14 @@ struct Case {
 
 std::vector<Case> hostile_cases() {
   std::vector<Case> cases = {
-      {"external entity", bytes_of("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"),
+      {"external entity",
+       bytes_of("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"),
        XML_E_DTD_PROHIBITED, "DTD"},
       {"external DTD over the network",
-       bytes_of("<!DOCTYPE r SYSTEM \"http://example.invalid/r.dtd\"><r/>"), XML_E_DTD_PROHIBITED, "DTD"},
-      {"parameter entities", bytes_of("<!DOCTYPE r [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><r/>"),
+       bytes_of("<!DOCTYPE r SYSTEM \"http://example.invalid/r.dtd\"><r/>"), XML_E_DTD_PROHIBITED,
+       "DTD"},
+      {"parameter entities",
+       bytes_of("<!DOCTYPE r [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><r/>"),
        XML_E_DTD_PROHIBITED, "DTD"},
       {"billion laughs", bytes_of(billion_laughs()), XML_E_DTD_PROHIBITED, "DTD"},
       {"entity never declared", bytes_of("<r>&x;</r>"), XML_E_PARSE, "line 1"},
@@ -60,11 +64,13 @@ std::vector<Case> hostile_cases() {
       {"nesting deeper than 256", bytes_of(deep_nesting(5000)), XML_E_TOO_LARGE, "line 1"},
       {"overlong UTF-8", bytes_of("<r>\xC0\xAF</r>"), XML_E_INVALID_ENCODING, "byte 3"},
       {"stray continuation byte", bytes_of("<r a=\"\x80\"/>"), XML_E_INVALID_ENCODING, "byte 6"},
-      {"UTF-8 encoded surrogate", bytes_of("<r>\xED\xA0\x80</r>"), XML_E_INVALID_ENCODING, "byte 3"},
+      {"UTF-8 encoded surrogate", bytes_of("<r>\xED\xA0\x80</r>"), XML_E_INVALID_ENCODING,
+       "byte 3"},
       {"truncated UTF-8 at the end", bytes_of("<r/>\xE2\x82"), XML_E_INVALID_ENCODING, "byte 4"},
       {"Latin-1 bytes", bytes_of("<r>caf\xE9</r>"), XML_E_INVALID_ENCODING, "byte 6"},
-      {"declared encoding not supported", bytes_of("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>"),
-       XML_E_INVALID_ENCODING, "ISO-8859-1"},
+      {"declared encoding not supported",
+       bytes_of("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>"), XML_E_INVALID_ENCODING,
+       "ISO-8859-1"},
       {"UTF-16 with an unpaired surrogate", {}, XML_E_INVALID_ENCODING, "surrogate"},
       {"UTF-32", bytes_of(std::string("\xFF\xFE\0\0<\0\0\0", 8)), XML_E_INVALID_ENCODING, "UTF-32"},
       {"undeclared prefix", bytes_of("<p:r/>"), XML_E_PARSE, "line 1"},
@@ -95,18 +101,23 @@ class Counter final : public ISAXContentHandler {
   HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE startDocument() override { return ++events, S_OK; }
   HRESULT STDMETHODCALLTYPE endDocument() override { return events += 1000, S_OK; }
-  HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR*, int, const WCHAR*, int) override {
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR*, int) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int,
                                          ISAXAttributes*) override {
     return ++events, S_OK;
   }
-  HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int) override {
+  HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*,
+                                       int) override {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE characters(const WCHAR*, int) override { return ++events, S_OK; }
   HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR*, int) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR*, int, const WCHAR*, int) override {
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR*, int) override { return ++events, S_OK; }
 };
 
@@ -134,7 +145,8 @@ TEST(HostileInput, FailsCleanlyInTheDomAndInSax) {
 
 TEST(HostileInput, XIncludeAndEntityTextStayInert) {
   auto doc = xml_fixtures::load(
-      u"<r xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"file:///etc/passwd\" parse=\"text\"/>"
+      u"<r xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"file:///etc/passwd\" "
+      u"parse=\"text\"/>"
       u"&amp;lt;</r>");
   Node r = doc.documentElement();
   EXPECT_EQ(r.firstChild().baseName(), u"include");

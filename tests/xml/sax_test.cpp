@@ -16,7 +16,9 @@ namespace {
 using namespace platform::xml;
 using xml_fixtures::u16;
 
-std::u16string str(const WCHAR* s, int n) { return std::u16string(s, static_cast<size_t>(n)); }
+std::u16string str(const WCHAR* s, int n) {
+  return std::u16string(s, static_cast<size_t>(n));
+}
 
 // Writes every event as one line, attributes with their parts.
 class Recorder final : public ISAXContentHandler {
@@ -41,12 +43,15 @@ class Recorder final : public ISAXContentHandler {
   HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE startDocument() override { return add(u"startDocument"); }
   HRESULT STDMETHODCALLTYPE endDocument() override { return add(u"endDocument"); }
-  HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR* p, int cp, const WCHAR* u, int cu) override {
+  HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR* p, int cp, const WCHAR* u,
+                                               int cu) override {
     return add(u"prefix " + str(p, cp) + u"=" + str(u, cu));
   }
-  HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR* p, int cp) override { return add(u"/prefix " + str(p, cp)); }
-  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* u, int cu, const WCHAR* l, int cl, const WCHAR* q, int cq,
-                                         ISAXAttributes* a) override {
+  HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR* p, int cp) override {
+    return add(u"/prefix " + str(p, cp));
+  }
+  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* u, int cu, const WCHAR* l, int cl,
+                                         const WCHAR* q, int cq, ISAXAttributes* a) override {
     std::u16string line = u"<" + str(q, cq) + u" {" + str(u, cu) + u"}" + str(l, cl);
     int n = 0;
     a->getLength(&n);
@@ -60,7 +65,8 @@ class Recorder final : public ISAXContentHandler {
     add(line);
     return str(q, cq) == u"stop" ? fail_on_start_of : S_OK;
   }
-  HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* q, int cq) override {
+  HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* q,
+                                       int cq) override {
     return add(u"</" + str(q, cq));
   }
   HRESULT STDMETHODCALLTYPE characters(const WCHAR* c, int n) override {
@@ -71,8 +77,11 @@ class Recorder final : public ISAXContentHandler {
     }
     return add(u"text " + str(c, n));
   }
-  HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR*, int) override { return add(u"ignorable"); }
-  HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR* t, int ct, const WCHAR* d, int cd) override {
+  HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR*, int) override {
+    return add(u"ignorable");
+  }
+  HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR* t, int ct, const WCHAR* d,
+                                                  int cd) override {
     return add(u"pi " + str(t, ct) + u" " + str(d, cd));
   }
   HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR*, int) override { return add(u"skipped"); }
@@ -91,8 +100,10 @@ TEST(SaxReader, ReportsEventsWithDeclarationsAmongTheAttributesInOrder) {
   SaxReader reader;
   ASSERT_TRUE(reader.putContentHandler(rec.get()));
   auto st = reader.parse(
-      u"<?xml version=\"1.0\"?><FixedPage Width=\"816\" xmlns=\"urn:xps\" xml:lang=\"und\" xmlns:x=\"urn:key\">"
-      u"<Glyphs UnicodeString=\"A&amp;B &#x3C;\" x:Key=\"k\"/><?note keep?> t&lt;<![CDATA[<c>]]></FixedPage>");
+      u"<?xml version=\"1.0\"?><FixedPage Width=\"816\" xmlns=\"urn:xps\" xml:lang=\"und\" "
+      u"xmlns:x=\"urn:key\">"
+      u"<Glyphs UnicodeString=\"A&amp;B &#x3C;\" x:Key=\"k\"/><?note keep?> "
+      u"t&lt;<![CDATA[<c>]]></FixedPage>");
   ASSERT_TRUE(st) << st.error().message;
   const std::vector<std::u16string> expected = {
       u"startDocument",
@@ -122,7 +133,9 @@ TEST(SaxReader, AttributeLookupsOfTheInterface) {
     HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE startDocument() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE endDocument() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR*, int, const WCHAR*, int) override {
+      return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR*, int) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int,
                                            ISAXAttributes* a) override {
@@ -140,12 +153,15 @@ TEST(SaxReader, AttributeLookupsOfTheInterface) {
       absent_qname = a->getIndexFromQName(u"zz", 2, &index);
       return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int) override {
+    HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*,
+                                         int) override {
       return S_OK;
     }
     HRESULT STDMETHODCALLTYPE characters(const WCHAR*, int) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR*, int) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR*, int, const WCHAR*, int) override {
+      return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR*, int) override { return S_OK; }
   } probe;
   SaxReader reader;
@@ -187,17 +203,19 @@ TEST(MarkupWriter, RewritesWhatTheReaderReports) {
   // place, empty elements short.
   const std::u16string page =
       u"<FixedPage xmlns=\"urn:xps\" Width=\"816\" xmlns:x=\"urn:key\" xml:lang=\"und\"><Canvas>"
-      u"<Glyphs UnicodeString=\"A&amp;B&lt;&quot;\" x:Key=\"k\"/><Path Data=\"M 0,0\"></Path></Canvas>"
+      u"<Glyphs UnicodeString=\"A&amp;B&lt;&quot;\" x:Key=\"k\"/><Path Data=\"M "
+      u"0,0\"></Path></Canvas>"
       u"<?pi data?>t&amp;&lt;&gt;</FixedPage>";
   auto writer = MarkupWriter::create();
   writer->put_omitXMLDeclaration(true);
   SaxReader reader;
   ASSERT_TRUE(reader.putContentHandler(writer.get()));
   ASSERT_TRUE(reader.parse(page));
-  EXPECT_EQ(writer->output(),
-            u"<FixedPage xmlns=\"urn:xps\" Width=\"816\" xmlns:x=\"urn:key\" xml:lang=\"und\"><Canvas>"
-            u"<Glyphs UnicodeString=\"A&amp;B&lt;&quot;\" x:Key=\"k\"/><Path Data=\"M 0,0\"/></Canvas>"
-            u"<?pi data?>t&amp;&lt;&gt;</FixedPage>");
+  EXPECT_EQ(
+      writer->output(),
+      u"<FixedPage xmlns=\"urn:xps\" Width=\"816\" xmlns:x=\"urn:key\" xml:lang=\"und\"><Canvas>"
+      u"<Glyphs UnicodeString=\"A&amp;B&lt;&quot;\" x:Key=\"k\"/><Path Data=\"M 0,0\"/></Canvas>"
+      u"<?pi data?>t&amp;&lt;&gt;</FixedPage>");
 
   // Into a stream as UTF-8, with the declaration.
   ComPtr<IStream> out;
@@ -230,7 +248,8 @@ TEST(SaxReader, ReadsStreamsFromTheirPositionAndUtf16Bytes) {
   ASSERT_TRUE(reader.putContentHandler(rec.get()));
   ASSERT_TRUE(reader.parse(in.get()));
   EXPECT_EQ(rec->events[2], u"text ok");
-  const unsigned char utf16le[] = {0xFF, 0xFE, '<', 0, 'r', 0, '>', 0, 0xE9, 0, '<', 0, '/', 0, 'r', 0, '>', 0};
+  const unsigned char utf16le[] = {0xFF, 0xFE, '<', 0,   'r', 0,   '>', 0,   0xE9,
+                                   0,    '<',  0,   '/', 0,   'r', 0,   '>', 0};
   rec->events.clear();
   ASSERT_TRUE(reader.parse(std::as_bytes(std::span(utf16le))));
   EXPECT_EQ(rec->events[2], u"text \u00E9");

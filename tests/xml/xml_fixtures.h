@@ -11,18 +11,24 @@
 
 namespace xml_fixtures {
 
-inline constexpr std::u16string_view kPsf = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
-inline constexpr std::u16string_view kPsk = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+inline constexpr std::u16string_view kPsf =
+    u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+inline constexpr std::u16string_view kPsk =
+    u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
 inline constexpr std::u16string_view kXsi = u"http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr std::u16string_view kXsd = u"http://www.w3.org/2001/XMLSchema";
-inline constexpr std::u16string_view kDevmode = u"http://schemas.tarvin.test/windows/printing/printschema/Devmode";
-inline constexpr std::u16string_view kCorvid = u"http://schemas.tarvin.test/windows/printing/printschema/Corvid";
+inline constexpr std::u16string_view kDevmode =
+    u"http://schemas.tarvin.test/windows/printing/printschema/Devmode";
+inline constexpr std::u16string_view kCorvid =
+    u"http://schemas.tarvin.test/windows/printing/printschema/Corvid";
 
 // A PrintTicket whose names and values use the usual prefixes.
 inline std::u16string ticket() {
-  return std::u16string(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<psf:PrintTicket xmlns:psf=\"") + std::u16string(kPsf) +
-         u"\" xmlns:xsi=\"" + std::u16string(kXsi) + u"\" xmlns:xsd=\"" + std::u16string(kXsd) +
-         u"\" version=\"1\" xmlns:psk=\"" + std::u16string(kPsk) + u"\" xmlns:zqdm=\"" + std::u16string(kDevmode) +
+  return std::u16string(
+             u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<psf:PrintTicket xmlns:psf=\"") +
+         std::u16string(kPsf) + u"\" xmlns:xsi=\"" + std::u16string(kXsi) + u"\" xmlns:xsd=\"" +
+         std::u16string(kXsd) + u"\" version=\"1\" xmlns:psk=\"" + std::u16string(kPsk) +
+         u"\" xmlns:zqdm=\"" + std::u16string(kDevmode) +
          u"\">\n"
          u"  <psf:Feature name=\"zqdm:PageZQdmNin1\">\n"
          u"    <psf:Option name=\"zqdm:ON\"/>\n"
@@ -67,6 +73,8 @@ inline std::vector<std::u16string> attribute_names(const platform::xml::Node& el
   return names;
 }
 
-inline std::u16string u16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string u16(std::string_view s) {
+  return std::u16string(s.begin(), s.end());
+}
 
 }  // namespace xml_fixtures

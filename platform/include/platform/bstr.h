@@ -51,7 +51,9 @@ class Bstr {
   BSTR release() { return std::exchange(s_, nullptr); }
   void reset() { SysFreeString(std::exchange(s_, nullptr)); }
   UINT length() const { return SysStringLen(s_); }
-  std::u16string_view view() const { return s_ ? std::u16string_view(s_, SysStringLen(s_)) : std::u16string_view(); }
+  std::u16string_view view() const {
+    return s_ ? std::u16string_view(s_, SysStringLen(s_)) : std::u16string_view();
+  }
   explicit operator bool() const { return s_ != nullptr; }
 
  private:

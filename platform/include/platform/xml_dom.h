@@ -288,7 +288,8 @@ class Document : public Node {
 
   Node documentElement() const;
   Result<Node> createElement(std::u16string_view name);
-  Result<Node> createNode(DOMNodeType type, std::u16string_view name, std::u16string_view namespace_uri);
+  Result<Node> createNode(DOMNodeType type, std::u16string_view name,
+                          std::u16string_view namespace_uri);
   Result<Node> createAttribute(std::u16string_view name);
   Result<Node> createTextNode(std::u16string_view text);
   Result<Node> createCDATASection(std::u16string_view text);

@@ -16,11 +16,15 @@
 #include <string>
 #include <string_view>
 
-inline constexpr IID IID_ISAXContentHandler = {0x1545CDFA, 0x9E4E, 0x4497, {0xA8, 0xA4, 0x2B, 0xF7, 0xD0, 0x11, 0x2C, 0x44}};
-inline constexpr IID IID_ISAXAttributes = {0xF078ABE1, 0x45D2, 0x4832, {0x91, 0xEA, 0x44, 0x66, 0xCE, 0x2F, 0x25, 0xC9}};
+inline constexpr IID IID_ISAXContentHandler = {
+    0x1545CDFA, 0x9E4E, 0x4497, {0xA8, 0xA4, 0x2B, 0xF7, 0xD0, 0x11, 0x2C, 0x44}};
+inline constexpr IID IID_ISAXAttributes = {
+    0xF078ABE1, 0x45D2, 0x4832, {0x91, 0xEA, 0x44, 0x66, 0xCE, 0x2F, 0x25, 0xC9}};
 // The class id the driver names its SAX reader by.
-inline constexpr CLSID CLSID_SAXXMLReader60 = {0x88D96A0C, 0xF192, 0x11D4, {0xA6, 0x5F, 0x00, 0x40, 0x96, 0x32, 0x51, 0xE5}};
-inline constexpr CLSID CLSID_DOMDocument60 = {0x88D96A05, 0xF192, 0x11D4, {0xA6, 0x5F, 0x00, 0x40, 0x96, 0x32, 0x51, 0xE5}};
+inline constexpr CLSID CLSID_SAXXMLReader60 = {
+    0x88D96A0C, 0xF192, 0x11D4, {0xA6, 0x5F, 0x00, 0x40, 0x96, 0x32, 0x51, 0xE5}};
+inline constexpr CLSID CLSID_DOMDocument60 = {
+    0x88D96A05, 0xF192, 0x11D4, {0xA6, 0x5F, 0x00, 0x40, 0x96, 0x32, 0x51, 0xE5}};
 
 struct ISAXLocator;  // never handed out: putDocumentLocator is not called
 
@@ -35,21 +39,26 @@ struct ISAXAttributes : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE getURI(int index, const WCHAR** uri, int* cch) = 0;
   virtual HRESULT STDMETHODCALLTYPE getLocalName(int index, const WCHAR** local_name, int* cch) = 0;
   virtual HRESULT STDMETHODCALLTYPE getQName(int index, const WCHAR** qname, int* cch) = 0;
-  virtual HRESULT STDMETHODCALLTYPE getName(int index, const WCHAR** uri, int* cch_uri, const WCHAR** local_name,
-                                            int* cch_local_name, const WCHAR** qname, int* cch_qname) = 0;
-  virtual HRESULT STDMETHODCALLTYPE getIndexFromName(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                                     int cch_local_name, int* index) = 0;
-  virtual HRESULT STDMETHODCALLTYPE getIndexFromQName(const WCHAR* qname, int cch_qname, int* index) = 0;
+  virtual HRESULT STDMETHODCALLTYPE getName(int index, const WCHAR** uri, int* cch_uri,
+                                            const WCHAR** local_name, int* cch_local_name,
+                                            const WCHAR** qname, int* cch_qname) = 0;
+  virtual HRESULT STDMETHODCALLTYPE getIndexFromName(const WCHAR* uri, int cch_uri,
+                                                     const WCHAR* local_name, int cch_local_name,
+                                                     int* index) = 0;
+  virtual HRESULT STDMETHODCALLTYPE getIndexFromQName(const WCHAR* qname, int cch_qname,
+                                                      int* index) = 0;
   virtual HRESULT STDMETHODCALLTYPE getType(int index, const WCHAR** type, int* cch) = 0;
-  virtual HRESULT STDMETHODCALLTYPE getTypeFromName(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                                    int cch_local_name, const WCHAR** type, int* cch) = 0;
-  virtual HRESULT STDMETHODCALLTYPE getTypeFromQName(const WCHAR* qname, int cch_qname, const WCHAR** type,
-                                                     int* cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE getTypeFromName(const WCHAR* uri, int cch_uri,
+                                                    const WCHAR* local_name, int cch_local_name,
+                                                    const WCHAR** type, int* cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE getTypeFromQName(const WCHAR* qname, int cch_qname,
+                                                     const WCHAR** type, int* cch) = 0;
   virtual HRESULT STDMETHODCALLTYPE getValue(int index, const WCHAR** value, int* cch) = 0;
-  virtual HRESULT STDMETHODCALLTYPE getValueFromName(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                                     int cch_local_name, const WCHAR** value, int* cch) = 0;
-  virtual HRESULT STDMETHODCALLTYPE getValueFromQName(const WCHAR* qname, int cch_qname, const WCHAR** value,
-                                                      int* cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE getValueFromName(const WCHAR* uri, int cch_uri,
+                                                     const WCHAR* local_name, int cch_local_name,
+                                                     const WCHAR** value, int* cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE getValueFromQName(const WCHAR* qname, int cch_qname,
+                                                      const WCHAR** value, int* cch) = 0;
 
  protected:
   ~ISAXAttributes() = default;
@@ -69,18 +78,20 @@ struct ISAXContentHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator* locator) = 0;
   virtual HRESULT STDMETHODCALLTYPE startDocument() = 0;
   virtual HRESULT STDMETHODCALLTYPE endDocument() = 0;
-  virtual HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR* prefix, int cch_prefix, const WCHAR* uri,
-                                                       int cch_uri) = 0;
+  virtual HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR* prefix, int cch_prefix,
+                                                       const WCHAR* uri, int cch_uri) = 0;
   virtual HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR* prefix, int cch_prefix) = 0;
-  virtual HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                                 int cch_local_name, const WCHAR* qname, int cch_qname,
+  virtual HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri,
+                                                 const WCHAR* local_name, int cch_local_name,
+                                                 const WCHAR* qname, int cch_qname,
                                                  ISAXAttributes* attributes) = 0;
-  virtual HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                               int cch_local_name, const WCHAR* qname, int cch_qname) = 0;
+  virtual HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int cch_uri,
+                                               const WCHAR* local_name, int cch_local_name,
+                                               const WCHAR* qname, int cch_qname) = 0;
   virtual HRESULT STDMETHODCALLTYPE characters(const WCHAR* chars, int cch) = 0;
   virtual HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR* chars, int cch) = 0;
-  virtual HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR* target, int cch_target, const WCHAR* data,
-                                                          int cch_data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR* target, int cch_target,
+                                                          const WCHAR* data, int cch_data) = 0;
   virtual HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR* name, int cch) = 0;
 
  protected:
@@ -137,17 +148,19 @@ class MarkupWriter final : public ISAXContentHandler {
   HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator* locator) override;
   HRESULT STDMETHODCALLTYPE startDocument() override;
   HRESULT STDMETHODCALLTYPE endDocument() override;
-  HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR* prefix, int cch_prefix, const WCHAR* uri,
-                                               int cch_uri) override;
+  HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR* prefix, int cch_prefix,
+                                               const WCHAR* uri, int cch_uri) override;
   HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR* prefix, int cch_prefix) override;
-  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name, int cch_local_name,
-                                         const WCHAR* qname, int cch_qname, ISAXAttributes* attributes) override;
-  HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name, int cch_local_name,
-                                       const WCHAR* qname, int cch_qname) override;
+  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
+                                         int cch_local_name, const WCHAR* qname, int cch_qname,
+                                         ISAXAttributes* attributes) override;
+  HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
+                                       int cch_local_name, const WCHAR* qname,
+                                       int cch_qname) override;
   HRESULT STDMETHODCALLTYPE characters(const WCHAR* chars, int cch) override;
   HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR* chars, int cch) override;
-  HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR* target, int cch_target, const WCHAR* data,
-                                                  int cch_data) override;
+  HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR* target, int cch_target,
+                                                  const WCHAR* data, int cch_data) override;
   HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR* name, int cch) override;
 
  private:
