@@ -47,9 +47,11 @@ Document Document::create() {
 
 Status Document::load(ISequentialStream* stream) {
   if (!doc_) return no_document();
-  auto raw = detail::read_stream(stream);
-  if (!raw) return raw.error();
-  auto text = detail::decode_input(*raw);
+  auto text = [&]() -> Result<std::string> {
+    auto raw = detail::read_stream(stream);
+    if (!raw) return raw.error();
+    return detail::decode_input(*raw);
+  }();  // the raw bytes go before parsing
   if (!text) return text.error();
   return doc_->load_utf8(*text);
 }

@@ -209,7 +209,10 @@ HRESULT MarkupWriter::processingInstruction(const WCHAR* target, int cch_target,
 HRESULT MarkupWriter::skippedEntity(const WCHAR* name, int cch) {
   return com_guard([&]() -> HRESULT {
     if (HRESULT hr = close_start_tag(); FAILED(hr)) return hr;
-    return emit(u"&" + std::u16string(view(name, cch)) + u";");
+    std::u16string reference(1, u'&');
+    reference += view(name, cch);
+    reference += u';';
+    return emit(reference);
   });
 }
 

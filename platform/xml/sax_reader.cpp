@@ -184,8 +184,17 @@ std::u16string qualified(const xmlChar* prefix, const xmlChar* local) {
 // "&#38;" (its tree builder decodes that later); a raw "&" cannot occur, so
 // every "&#38;" stands for one "&".
 std::u16string attribute_value(const xmlChar* begin, const xmlChar* end) {
-  std::string v(reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin));
-  for (size_t at = 0; (at = v.find("&#38;", at)) != std::string::npos; ++at) v.replace(at, 5, "&");
+  const std::string_view raw(reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin));
+  std::string v;
+  v.reserve(raw.size());
+  for (size_t at = 0; at < raw.size();) {
+    if (raw.compare(at, 5, "&#38;") == 0) {
+      v += '&';
+      at += 5;
+    } else {
+      v += raw[at++];
+    }
+  }
   return u16(v);
 }
 

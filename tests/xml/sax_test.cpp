@@ -1,23 +1,30 @@
 // The SAX reader as the page rewriters use it, and the markup writer.
 
-#include "xml_fixtures.h"
-
+#include <gtest/gtest.h>
 #include <platform/comptr.h>
 #include <platform/xml_sax.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
+
+#include "xml_fixtures.h"
 
 namespace {
 
 using namespace platform::xml;
 using xml_fixtures::u16;
 
-std::u16string str(const WCHAR* s, int n) {
-  return std::u16string(s, static_cast<size_t>(n));
+std::u16string_view str(const WCHAR* s, int n) {
+  return std::u16string_view(s, static_cast<size_t>(n));
+}
+
+// Joins pieces by appending (GCC 12 warns wrongly about chains of operator+
+// on UTF-16 strings).
+std::u16string cat(std::initializer_list<std::u16string_view> parts) {
+  std::u16string out;
+  for (auto p : parts) out += p;
+  return out;
 }
 
 // Writes every event as one line, attributes with their parts.
@@ -45,14 +52,14 @@ class Recorder final : public ISAXContentHandler {
   HRESULT STDMETHODCALLTYPE endDocument() override { return add(u"endDocument"); }
   HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR* p, int cp, const WCHAR* u,
                                                int cu) override {
-    return add(u"prefix " + str(p, cp) + u"=" + str(u, cu));
+    return add(cat({u"prefix ", str(p, cp), u"=", str(u, cu)}));
   }
   HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR* p, int cp) override {
-    return add(u"/prefix " + str(p, cp));
+    return add(cat({u"/prefix ", str(p, cp)}));
   }
   HRESULT STDMETHODCALLTYPE startElement(const WCHAR* u, int cu, const WCHAR* l, int cl,
                                          const WCHAR* q, int cq, ISAXAttributes* a) override {
-    std::u16string line = u"<" + str(q, cq) + u" {" + str(u, cu) + u"}" + str(l, cl);
+    std::u16string line = cat({u"<", str(q, cq), u" {", str(u, cu), u"}", str(l, cl)});
     int n = 0;
     a->getLength(&n);
     for (int i = 0; i < n; ++i) {
@@ -60,14 +67,14 @@ class Recorder final : public ISAXContentHandler {
       int cau, cal, caq, cav;
       a->getName(i, &au, &cau, &al, &cal, &aq, &caq);
       a->getValue(i, &av, &cav);
-      line += u" " + str(aq, caq) + u"{" + str(au, cau) + u"}" + str(al, cal) + u"=" + str(av, cav);
+      line += cat({u" ", str(aq, caq), u"{", str(au, cau), u"}", str(al, cal), u"=", str(av, cav)});
     }
     add(line);
     return str(q, cq) == u"stop" ? fail_on_start_of : S_OK;
   }
   HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* q,
                                        int cq) override {
-    return add(u"</" + str(q, cq));
+    return add(cat({u"</", str(q, cq)}));
   }
   HRESULT STDMETHODCALLTYPE characters(const WCHAR* c, int n) override {
     // Character data may come in pieces; join neighbours.
@@ -75,14 +82,14 @@ class Recorder final : public ISAXContentHandler {
       events.back() += str(c, n);
       return S_OK;
     }
-    return add(u"text " + str(c, n));
+    return add(cat({u"text ", str(c, n)}));
   }
   HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR*, int) override {
     return add(u"ignorable");
   }
   HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR* t, int ct, const WCHAR* d,
                                                   int cd) override {
-    return add(u"pi " + str(t, ct) + u" " + str(d, cd));
+    return add(cat({u"pi ", str(t, ct), u" ", str(d, cd)}));
   }
   HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR*, int) override { return add(u"skipped"); }
 
