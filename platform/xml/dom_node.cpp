@@ -403,6 +403,7 @@ Result<Node> Node::insertBefore(const Node& child, const Node& ref) {
     if (!copy) return Error{E_FAIL, "xml: this kind of node cannot be copied"};
     doc_->detached.erase(copy);
     detail::link_child(parent, copy, before);
+    detail::bind_pending_prefixes(*doc_, copy);
     doc_->touch();
     if (c->parent) child.doc_->detach(c);
     return doc_->node(copy);
@@ -412,6 +413,7 @@ Result<Node> Node::insertBefore(const Node& child, const Node& ref) {
   else
     doc_->detached.erase(c);
   detail::link_child(parent, c, before);
+  detail::bind_pending_prefixes(*doc_, c);
   doc_->touch();
   return child;
 }
@@ -606,6 +608,7 @@ Result<Node> Node::setAttributeNode(const Node& attribute) {
   doc_->detached.erase(reinterpret_cast<xmlNodePtr>(a));
   a->_private = stamp;
   detail::append_attribute(e, a);
+  detail::bind_pending_prefixes(*doc_, reinterpret_cast<xmlNodePtr>(a));
   doc_->touch();
   return old;
 }

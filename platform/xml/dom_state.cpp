@@ -233,6 +233,34 @@ void set_attribute_value(xmlDocPtr doc, xmlAttrPtr attr, const std::string& valu
   attr->children = attr->last = text;
 }
 
+void bind_pending_prefixes(DocState& st, xmlNodePtr root) {
+  auto bind = [&](xmlNodePtr named, xmlNodePtr scope) {
+    const std::string_view name = sv(named->name);
+    const size_t colon = name.find(':');
+    if (colon == std::string_view::npos || colon == 0) return;
+    const std::string_view prefix = name.substr(0, colon);
+    if (prefix == "xmlns") return;
+    xmlNsPtr ns = prefix == "xml" ? st.loose_ns("xml", kXmlNamespace) : find_in_scope(scope, prefix);
+    if (!ns) return;
+    const std::string local(name.substr(colon + 1));
+    xmlChar* fresh = must(xmlStrdup(xc(local)));
+    xmlFree(const_cast<xmlChar*>(named->name));
+    named->name = fresh;
+    named->ns = ns;
+  };
+  std::vector<xmlNodePtr> stack{root};
+  while (!stack.empty()) {
+    xmlNodePtr n = stack.back();
+    stack.pop_back();
+    if (n->type == XML_ATTRIBUTE_NODE && !n->ns && n->parent) bind(n, n->parent);
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (!n->ns) bind(n, n);
+    for (xmlAttrPtr a = n->properties; a; a = a->next)
+      if (!a->ns) bind(reinterpret_cast<xmlNodePtr>(a), n);
+    for (xmlNodePtr c = n->children; c; c = c->next) stack.push_back(c);
+  }
+}
+
 Status declare_namespace(DocState& st, xmlNodePtr element, const std::string& prefix,
                          const std::string& uri) {
   if (prefix == "xmlns") return Error{E_FAIL, "xml: the prefix xmlns cannot be declared"};

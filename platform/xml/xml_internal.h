@@ -181,6 +181,10 @@ struct NodeListImpl {
 void link_child(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before);
 // Links attr (its stamp set) among element's attributes in stamp order.
 void append_attribute(xmlNodePtr element, xmlAttrPtr attr);
+// Names made with a prefix that was not declared where they were made
+// ("xsi:type" set on an element not yet in the tree) take the namespace the
+// prefix has where the subtree now stands, as a reload of the text would.
+void bind_pending_prefixes(DocState& st, xmlNodePtr root);
 // The declaration of prefix in scope at element (walking up), or null.
 xmlNsPtr find_in_scope(xmlNodePtr element, std::string_view prefix);
 void set_attribute_value(xmlDocPtr doc, xmlAttrPtr attr, const std::string& value);

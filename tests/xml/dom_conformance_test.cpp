@@ -1,12 +1,11 @@
 // What the driver's print-schema code relies on from its XML DOM, one row per
 // behaviour.
 
-#include "xml_fixtures.h"
-
+#include <gtest/gtest.h>
 #include <platform/comptr.h>
 #include <platform/xml_dom.h>
 
-#include <gtest/gtest.h>
+#include "xml_fixtures.h"
 
 namespace {
 
@@ -220,16 +219,22 @@ void created_elements_carry_no_declaration_and_fit_the_prefixes_in_scope() {
   auto value = doc.createNode(NODE_ELEMENT, u"psf:Value", kPsf);
   // xsi is not in scope yet: the name is kept as written.
   ASSERT_TRUE(value->setAttribute(u"xsi:type", u"xsd:integer"));
+  EXPECT_EQ(value->getAttributeNode(u"xsi:type").namespaceURI(), u"");
+  EXPECT_EQ(value->getAttribute(u"xsi:type"), u"xsd:integer");
   ASSERT_TRUE(value->put_text(u"7"));
   ASSERT_TRUE(feature->appendChild(*value));
   ASSERT_TRUE(doc.documentElement().appendChild(*feature));
-  EXPECT_EQ(
-      feature->xml(),
-      u"<psf:Feature xmlns:psf=\"" + std::u16string(kPsf) +
-          u"\" name=\"zqdm:New\"><psf:Value xsi:type=\"xsd:integer\">7</psf:Value></psf:Feature>");
+  // Standing alone, the Feature's text declares both prefixes it uses.
+  EXPECT_EQ(feature->xml(), u"<psf:Feature xmlns:psf=\"" + std::u16string(kPsf) +
+                                u"\" name=\"zqdm:New\"><psf:Value xmlns:xsi=\"" +
+                                std::u16string(kXsi) +
+                                u"\" xsi:type=\"xsd:integer\">7</psf:Value></psf:Feature>");
   EXPECT_NE(doc.xml().find(u"<psf:Feature name=\"zqdm:New\"><psf:Value "
                            u"xsi:type=\"xsd:integer\">7</psf:Value></psf:Feature>"),
             std::u16string::npos);
+  // In the tree the prefix now has a declaration: the name binds to it, as
+  // it does when the text is loaded again.
+  EXPECT_EQ(value->getAttributeNode(u"xsi:type").namespaceURI(), kXsi);
   auto again = load(doc.xml());
   Node v = select1(again, u"//psf:Feature[@name = \"zqdm:New\"]/psf:Value");
   ASSERT_TRUE(v);

@@ -151,8 +151,10 @@ class Node {
   // Element attributes by qualified name ("xmlns:p" included).
   std::optional<std::u16string> getAttribute(std::u16string_view name) const;
   // Changes the value in place (the position stays) or adds the attribute
-  // last. A prefixed name is put in the namespace its prefix has here; "xmlns"
-  // and "xmlns:p" declare a namespace.
+  // last. A prefixed name is put in the namespace its prefix has here; a
+  // prefix not declared here (an element not yet in the tree) stays part of
+  // the name until the element is inserted where it is declared. "xmlns" and
+  // "xmlns:p" declare a namespace.
   Status setAttribute(std::u16string_view name, std::u16string_view value);
   // Absent: nothing happens, no error.
   Status removeAttribute(std::u16string_view name);
