@@ -1,11 +1,13 @@
-// What the driver's print-schema code relies on from its XML DOM, one row per
-// behaviour.
-
-#include <gtest/gtest.h>
-#include <platform/comptr.h>
-#include <platform/xml_dom.h>
+// What the driver's print-schema and filter code relies on from its XML DOM
+// and SAX reader, one row per behaviour.
 
 #include "xml_fixtures.h"
+
+#include <platform/comptr.h>
+#include <platform/xml_dom.h>
+#include <platform/xml_sax.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -355,6 +357,37 @@ void handles_outlive_removal_and_reload() {
                 u"\" name=\"zqdm:PageZQdmNin1\"><psf:Option name=\"zqdm:ON\"/></psf:Feature>");
 }
 
+// The page rewriters copy what the reader reports: namespace declarations
+// must be among the attributes, in the tag's order, or a rewritten page loses
+// its namespaces.
+void sax_attribute_lists_carry_declarations_in_tag_order() {
+  const std::u16string page =
+      u"<FixedPage Width=\"816\" xmlns=\"urn:xps\" xml:lang=\"und\" xmlns:x=\"urn:key\">"
+      u"<Canvas xmlns:y=\"urn:y\" y:a=\"1\"/></FixedPage>";
+  auto writer = MarkupWriter::create();
+  writer->put_omitXMLDeclaration(true);
+  SaxReader reader;
+  ASSERT_TRUE(reader.putContentHandler(writer.get()));
+  ASSERT_TRUE(reader.parse(page));
+  EXPECT_EQ(writer->output(), page);
+}
+
+// The ticket manager copies a ticket by loading a new document from the old
+// one's stream.
+void a_document_copied_through_its_stream_is_equal_and_independent() {
+  auto doc = load(ticket());
+  auto stream = doc.stream();
+  ASSERT_TRUE(stream);
+  LARGE_INTEGER zero{};
+  ASSERT_EQ((*stream)->Seek(zero, STREAM_SEEK_SET, nullptr), S_OK);
+  auto copy = Document::create();
+  ASSERT_TRUE(copy.load(stream->get()));
+  EXPECT_EQ(copy.xml(), doc.xml());
+  ASSERT_TRUE(copy.documentElement().removeChild(copy.documentElement().firstChild()));
+  EXPECT_NE(copy.xml(), doc.xml());
+  EXPECT_EQ(doc.documentElement().childNodes().length(), 3);
+}
+
 const Row kRows[] = {
     {"PrefixDiscoveryTakesTheFirstRootAttributeCarryingTheUri",
      prefix_discovery_takes_the_first_root_attribute_carrying_the_uri},
@@ -386,15 +419,19 @@ const Row kRows[] = {
      the_document_stream_reads_the_text_and_a_written_text_replaces_it},
     {"AFailedLoadKeepsTheDocument", a_failed_load_keeps_the_document},
     {"HandlesOutliveRemovalAndReload", handles_outlive_removal_and_reload},
+    {"SaxAttributeListsCarryDeclarationsInTagOrder",
+     sax_attribute_lists_carry_declarations_in_tag_order},
+    {"ADocumentCopiedThroughItsStreamIsEqualAndIndependent",
+     a_document_copied_through_its_stream_is_equal_and_independent},
 };
 
-class DomConformance : public ::testing::TestWithParam<Row> {};
+class XmlConformance : public ::testing::TestWithParam<Row> {};
 
-TEST_P(DomConformance, Holds) {
+TEST_P(XmlConformance, Holds) {
   GetParam().check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DomConformance, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Rows, XmlConformance, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            return std::string(info.param.name);
                          });
