@@ -2,12 +2,12 @@
 // encoding errors get one clear message and the attribute-order scanner and
 // the parser read the same bytes.
 
-#include "xml_internal.h"
-
 #include <platform/format.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "xml_internal.h"
 
 namespace platform::xml::detail {
 
@@ -149,6 +149,9 @@ Result<std::string> decode_input(std::span<const std::byte> raw) {
     return encoding_error(
         format8("invalid UTF-8 at byte %u", static_cast<unsigned>(bad + (n - text.size()))));
   const std::string enc = declared_encoding(text);
+  if (platform::iequals_ascii(enc.substr(0, 6), "UTF-16"))
+    return encoding_error("the document declares " + enc +
+                          " but has no UTF-16 byte-order mark or form");
   if (!enc.empty() && !platform::iequals_ascii(enc, "UTF-8") &&
       !platform::iequals_ascii(enc, "UTF8") && !platform::iequals_ascii(enc, "US-ASCII") &&
       !platform::iequals_ascii(enc, "ASCII"))

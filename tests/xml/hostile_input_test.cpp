@@ -1,17 +1,17 @@
 // Hostile and broken input: every case fails with a clear error, reads no
 // file, builds nothing, and (both for the DOM and for SAX) stops early.
 
-#include "xml_fixtures.h"
-
+#include <gtest/gtest.h>
 #include <platform/comptr.h>
 #include <platform/xml_dom.h>
 #include <platform/xml_sax.h>
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "xml_fixtures.h"
 
 namespace {
 
@@ -72,6 +72,9 @@ std::vector<Case> hostile_cases() {
        bytes_of("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>"), XML_E_INVALID_ENCODING,
        "ISO-8859-1"},
       {"UTF-16 with an unpaired surrogate", {}, XML_E_INVALID_ENCODING, "surrogate"},
+      {"UTF-16 declared over 8-bit bytes",
+       bytes_of("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>"), XML_E_INVALID_ENCODING,
+       "declares UTF-16"},
       {"UTF-32", bytes_of(std::string("\xFF\xFE\0\0<\0\0\0", 8)), XML_E_INVALID_ENCODING, "UTF-32"},
       {"undeclared prefix", bytes_of("<p:r/>"), XML_E_PARSE, "line 1"},
       {"control character", bytes_of("<r>\x01</r>"), XML_E_PARSE, "line 1"},
@@ -82,11 +85,16 @@ std::vector<Case> hostile_cases() {
   std::string huge = "<r a=\"";
   huge.append(50u << 20, 'x');
   huge += "\"/>";
-  cases[5].input = bytes_of(huge);
+  auto named = [&](std::string_view name) -> Case& {
+    for (Case& c : cases)
+      if (c.name == name) return c;
+    throw std::logic_error("no such case");
+  };
+  named("50 MB attribute").input = bytes_of(huge);
   const char16_t lone[] = {0xFEFF, u'<', u'r', u'>', 0xD800, u'<', u'/', u'r', u'>'};
   for (char16_t c : lone) {
-    cases[13].input.push_back(std::byte(c & 0xFF));
-    cases[13].input.push_back(std::byte(c >> 8));
+    named("UTF-16 with an unpaired surrogate").input.push_back(std::byte(c & 0xFF));
+    named("UTF-16 with an unpaired surrogate").input.push_back(std::byte(c >> 8));
   }
   return cases;
 }
