@@ -10,7 +10,9 @@
 //   it or to its document exists.
 // - A call that can fail returns Result<T> / Status carrying an HRESULT:
 //   E_INVALIDARG for an empty handle or a bad name, E_FAIL for a tree change
-//   the DOM forbids, XML_E_* (errors.h) for parse and XPath failures.
+//   the DOM forbids, XML_E_* (errors.h) for parse and XPath failures. Running
+//   out of memory throws std::bad_alloc (com_guard makes it E_OUTOFMEMORY).
+// - One thread at a time per document, as with the apartment-bound COM DOM.
 // - "Nothing there" is not a failure: selectSingleNode gives an empty Node
 //   where the COM DOM gives S_FALSE and a null node (match_hr below turns it
 //   back into that HRESULT), getAttribute gives nullopt where the COM DOM
@@ -22,8 +24,10 @@
 //   it; xml() then declares it again where needed.
 // - Parsing never loads a DTD: a document with a DOCTYPE is refused
 //   (XML_E_DTD_PROHIBITED), so no entity is ever defined or expanded and
-//   nothing is fetched. Input must be UTF-8 or UTF-16 (BOM or declaration) and
-//   well-formed with its namespaces; invalid UTF-8 is XML_E_INVALID_ENCODING.
+//   nothing is fetched. Input must be UTF-8 or UTF-16 (told by its byte-order
+//   mark or its first characters) and well-formed with its namespaces; invalid
+//   UTF-8, a lone surrogate or another declared encoding is
+//   XML_E_INVALID_ENCODING.
 //   Input above 128 MiB, one text or attribute value above 10 MB or elements
 //   nested deeper than 256 give XML_E_TOO_LARGE.
 #pragma once
@@ -90,10 +94,11 @@ class NamedNodeMap;
 //   (what the driver reads as "the typed value, as a string").
 // - nodeValue(): attribute value, character data, comment text, processing
 //   instruction data; nullopt for elements and documents.
-// - xml(): the node's markup. For an element it holds, besides the
+// - xml(): the node's markup. For an element it holds, before the
 //   element's own attributes, the declarations its names need that are not
 //   inside it (so that the text stands alone); the document form is below.
-//   Empty elements are written <a/>; attribute values in double quotes.
+//   Empty elements are written <a/>; attribute values in double quotes;
+//   text escapes & < >, attribute values & < " and tab, LF, CR.
 // - childNodes() is live: it follows changes of the tree. attributes() is
 //   live as well. Attributes have no child nodes and no parent.
 // - appendChild/insertBefore/replaceChild move a node that is already in the
@@ -245,7 +250,8 @@ class NamedNodeMap {
 };
 
 // DOMDocument60: a document and its node. Document() is an empty handle;
-// Document::create() makes a new empty document.
+// Document::create() makes a new empty document. The Node calls work on the
+// document node (selectNodes, childNodes, appendChild, xml, ...).
 //
 // - load() takes a stream (read from its position to its end), a file or
 //   bytes; loadXML() takes text, whose encoding declaration is ignored. A
@@ -262,7 +268,9 @@ class NamedNodeMap {
 //   as UTF-8 without byte-order mark, the declaration naming UTF-8.
 // - stream() is the document's IStream (the COM DOM's QueryInterface for
 //   IStream): reading gives the bytes save() would write; writing starts a
-//   new text which, on Commit or the last Release, is loaded into the
+//   new text at its beginning, whatever was read before (so a caller can
+//   read the text, seek back and write a changed one), which, on Commit or
+//   the last Release, is loaded into the
 //   document (a text that does not load leaves the document as it was; Commit
 //   reports the error).
 // - createNode(NODE_ELEMENT, "p:name", uri) makes an element in that
