@@ -2,8 +2,11 @@
 #pragma once
 
 #include <platform/boundary.h>
+#include <platform/bstr.h>
 #include <platform/codepage.h>
 #include <platform/devmode.h>
+#include <platform/com.h>
+#include <platform/comptr.h>
 #include <platform/errors.h>
 #include <platform/files.h>
 #include <platform/format.h>
@@ -23,3 +26,6 @@
 #include <platform/text.h>
 #include <platform/types.h>
 #include <platform/unique.h>
+#include <platform/variant.h>
+#include <platform/xml_dom.h>
+#include <platform/xml_sax.h>
