@@ -1,4 +1,4 @@
-#include "common/basic_conversions.h"
+#include <common/basic_conversions.h>
 
 LONG ParseIntA(std::string_view text) {
   size_t i = 0;

@@ -2,7 +2,7 @@
 // DEVMODE procedures and the settings codecs share.
 #pragma once
 
-#include "common/oemdev_record.h"
+#include <common/oemdev_record.h>
 
 #include <platform/types.h>
 

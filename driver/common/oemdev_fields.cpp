@@ -1,6 +1,6 @@
-#include "common/oemdev_fields.h"
+#include <common/oemdev_fields.h>
 
-#include "common/record_text.h"
+#include <common/record_text.h>
 
 #include <platform/codepage.h>
 #include <platform/text.h>

@@ -4,7 +4,7 @@
 // by field, such as a readable dump.
 #pragma once
 
-#include "common/oemdev_record.h"
+#include <common/oemdev_record.h>
 
 #include <platform/types.h>
 

@@ -1,6 +1,6 @@
 // Kept apart from the rest of the record code: the export goes only into the
 // libraries that call it.
-#include "common/oemdev_record.h"
+#include <common/oemdev_record.h>
 
 #include <platform/errors.h>
 

@@ -1,6 +1,6 @@
-#include "common/oemdev_record.h"
+#include <common/oemdev_record.h>
 
-#include "common/record_text.h"
+#include <common/record_text.h>
 
 #include <cstring>
 
