@@ -23,14 +23,12 @@ inline std::u16string read_wide_field(std::span<const Le<char16_t>> field) {
 // Cuts on a code-point boundary; false when the text had to be cut.
 inline bool write_wide_field(std::span<Le<char16_t>> field, std::u16string_view text) {
   if (field.empty()) return text.empty();
-  size_t n = text.size();
-  const bool cut = n > field.size() - 1;
-  if (cut) {
-    n = field.size() - 1;
-    if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
-  }
-  for (size_t i = 0; i < field.size(); ++i) field[i].set(i < n ? text[i] : u'\0');
-  return !cut;
+  const std::u16string_view kept = text.substr(0, field.size() - 1);
+  size_t n = kept.size();
+  // Never keep the first half of a surrogate pair without its second.
+  if (n < text.size() && n > 0 && kept.back() >= 0xD800 && kept.back() <= 0xDBFF) --n;
+  for (size_t i = 0; i < field.size(); ++i) field[i].set(i < n ? kept[i] : u'\0');
+  return n == text.size();
 }
 
 inline std::string_view read_ansi_field(std::span<const char> field) {

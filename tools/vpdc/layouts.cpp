@@ -82,11 +82,13 @@ std::optional<PairList> parse_pairs(std::string_view text, std::string& error) {
     const std::string_view word = text.substr(i, end - i);
     const size_t eq = word.find('=');
     if (eq == std::string_view::npos || eq == 0 || word.find('=', eq + 1) != std::string_view::npos) {
-      error = "expected KEY=VALUE, got '" + std::string(word) + "'";
+      error = "expected KEY=VALUE, got ";
+      error += word;
       return std::nullopt;
     }
     if (eq > 15 || word.size() - eq - 1 > 15) {
-      error = "'" + std::string(word) + "': keys and values hold at most 15 characters";
+      error = "keys and values hold at most 15 characters: ";
+      error += word;
       return std::nullopt;
     }
     pairs.emplace_back(std::string(word.substr(0, eq)), std::string(word.substr(eq + 1)));
