@@ -3,6 +3,7 @@
 
 #include <platform/boundary.h>
 #include <platform/codepage.h>
+#include <platform/devmode.h>
 #include <platform/errors.h>
 #include <platform/files.h>
 #include <platform/format.h>
@@ -13,8 +14,11 @@
 #include <platform/memory.h>
 #include <platform/msgbox.h>
 #include <platform/profile.h>
+#include <platform/registry.h>
 #include <platform/result.h>
 #include <platform/root.h>
+#include <platform/security.h>
+#include <platform/spooler.h>
 #include <platform/system.h>
 #include <platform/text.h>
 #include <platform/types.h>
