@@ -1,5 +1,9 @@
 #include <common/basic_conversions.h>
 
+#include <platform/spooler.h>
+
+#include <vector>
+
 LONG ParseIntA(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -31,6 +35,24 @@ LONG ConvMMToInch100(LONG tenth_mm) { return tenth_mm_to_inch_units(tenth_mm, 10
 LONG ConvMMToInch1000(LONG tenth_mm) { return tenth_mm_to_inch_units(tenth_mm, 1000); }
 
 bool is_mono_driver_name(std::u16string_view driver_name) { return driver_name.ends_with(u"Mono"); }
+
+bool IsMonoDriverPrinter(HANDLE printer, std::u16string_view printer_name) {
+  UniquePrinter opened;
+  if (!printer) {
+    const std::u16string name(printer_name);
+    if (!OpenPrinterW(name.c_str(), opened.put(), nullptr)) return false;
+    printer = opened.get();
+  }
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed < sizeof(PRINTER_INFO_2W)) return false;
+  // The answer holds pointers: keep the buffer aligned for them.
+  std::vector<uint64_t> buffer((needed + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+  auto* bytes = reinterpret_cast<LPBYTE>(buffer.data());
+  if (!GetPrinterW(printer, 2, bytes, needed, &needed)) return false;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(bytes);
+  return info->pDriverName && is_mono_driver_name(info->pDriverName);
+}
 
 void ApplyMonoDefaults(OEMDEV* dev) {
   if (!dev) return;

@@ -23,6 +23,10 @@ LONG ConvMMToInch1000(LONG tenth_mm);
 // Printers of the monochrome driver: the driver name ends in "Mono", with
 // that exact case.
 bool is_mono_driver_name(std::u16string_view driver_name);
+// The same for a printer: its own handle, or opened by name (and closed again)
+// when the handle is null. False when the printer or its driver name cannot
+// be read.
+bool IsMonoDriverPrinter(HANDLE printer, std::u16string_view printer_name);
 
 // Forces the values a monochrome driver needs in the colour fields; nothing
 // else changes.

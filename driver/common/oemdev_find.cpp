@@ -4,16 +4,14 @@
 
 #include <platform/errors.h>
 
-DRIVER_EXPORT OEMDEV* FindOEMDevPtr(void* devmode) {
+DRIVER_EXPORT OEMDEV* FindOEMDevPtr(DEVMODEW* devmode) {
   if (!devmode) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto* base = static_cast<unsigned char*>(devmode);
-  const size_t dm_size = load_le<uint16_t>(base + kDevModeSizeOffset);
-  const size_t extra = load_le<uint16_t>(base + kDevModeDriverExtraOffset);
+  const size_t extra = devmode->dmDriverExtra;
   if (extra < 12) return nullptr;
-  unsigned char* area = base + dm_size;
+  unsigned char* area = reinterpret_cast<unsigned char*>(devmode) + devmode->dmSize;
   // The core driver's private part in front of ours has no fixed size, so the
   // record may start at any byte.
   for (size_t p = 0; p + kOemDevSize <= extra; ++p) {

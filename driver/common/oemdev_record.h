@@ -7,6 +7,7 @@
 #pragma once
 
 #include <platform/boundary.h>
+#include <platform/devmode.h>
 #include <platform/le.h>
 #include <platform/types.h>
 
@@ -1004,8 +1005,4 @@ bool is_valid_oemdev(const OEMDEV& dev);
 // last error untouched for an area under 12 bytes, with ERROR_INVALID_DATA when
 // nothing matches. A library that calls it exports it under this name: uiproc
 // does, and the UI plug-in binds it there.
-DRIVER_EXPORT OEMDEV* FindOEMDevPtr(void* devmode);
-
-// Where the DEVMODE header keeps the sizes that locate the driver-extra area.
-constexpr size_t kDevModeSizeOffset = 68;         // dmSize
-constexpr size_t kDevModeDriverExtraOffset = 70;  // dmDriverExtra
+DRIVER_EXPORT OEMDEV* FindOEMDevPtr(DEVMODEW* devmode);

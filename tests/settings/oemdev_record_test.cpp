@@ -123,11 +123,11 @@ class DevModeBuffer {
  public:
   static constexpr uint16_t kDmSize = 220;
   explicit DevModeBuffer(size_t extra) : bytes_(kDmSize + extra, 0) {
-    store_le<uint16_t>(bytes_.data() + kDevModeSizeOffset, kDmSize);
-    store_le<uint16_t>(bytes_.data() + kDevModeDriverExtraOffset, static_cast<uint16_t>(extra));
+    store_le<uint16_t>(bytes_.data() + offsetof(DEVMODEW, dmSize), kDmSize);
+    store_le<uint16_t>(bytes_.data() + offsetof(DEVMODEW, dmDriverExtra), static_cast<uint16_t>(extra));
     for (size_t i = 0; i < extra; ++i) area()[i] = static_cast<unsigned char>(0xA0 + i % 7);
   }
-  void* devmode() { return bytes_.data(); }
+  DEVMODEW* devmode() { return reinterpret_cast<DEVMODEW*>(bytes_.data()); }
   unsigned char* area() { return bytes_.data() + kDmSize; }
   void put_record(size_t at, const OEMDEV& d) { std::memcpy(area() + at, &d, sizeof d); }
   void put_header(size_t at, DWORD size, DWORD signature, DWORD version) {
