@@ -20,7 +20,7 @@ void put_text(std::vector<unsigned char>& b, size_t at, const std::string& text,
 }  // namespace
 
 ModelImage& ModelImage::text_section(const std::string& name, const Pairs& keyword_and_text, int default_item) {
-  SectionSpec s{name, {}, default_item, {}, {}};
+  SectionDef s{name, {}, default_item, {}, {}};
   for (const auto& [keyword, text] : keyword_and_text) {
     Item item{std::vector<unsigned char>(16), {{0, keyword}}, {}, true};
     std::u16string wide(text.begin(), text.end());
@@ -31,9 +31,9 @@ ModelImage& ModelImage::text_section(const std::string& name, const Pairs& keywo
   return *this;
 }
 
-ModelImage& ModelImage::option_section(const std::string& name, const std::vector<OptionSpec>& options,
+ModelImage& ModelImage::option_section(const std::string& name, const std::vector<OptionDef>& options,
                                        int default_item) {
-  SectionSpec s{name, {}, default_item, {}, {}};
+  SectionDef s{name, {}, default_item, {}, {}};
   for (const auto& o : options) {
     Item item{std::vector<unsigned char>(148), {{0, o.keyword}}, {{8, o.display}}, false};
     put32(item.fixed, 12, static_cast<uint32_t>(o.value));
@@ -44,8 +44,8 @@ ModelImage& ModelImage::option_section(const std::string& name, const std::vecto
   return *this;
 }
 
-ModelImage& ModelImage::tray_section(const std::string& name, const std::vector<TraySpec>& entries) {
-  SectionSpec s{name, {}, 0, {}, {}};
+ModelImage& ModelImage::tray_section(const std::string& name, const std::vector<TrayDef>& entries) {
+  SectionDef s{name, {}, 0, {}, {}};
   for (const auto& e : entries) {
     Item item{std::vector<unsigned char>(156), {{0, e.keyword}}, {{8, e.display}}, false};
     put32(item.fixed, 12, static_cast<uint32_t>(e.value));
@@ -57,8 +57,8 @@ ModelImage& ModelImage::tray_section(const std::string& name, const std::vector<
   return *this;
 }
 
-ModelImage& ModelImage::resolution_section(const std::string& name, const std::vector<ResolutionSpec>& entries) {
-  SectionSpec s{name, {}, 0, {}, {}};
+ModelImage& ModelImage::resolution_section(const std::string& name, const std::vector<ResolutionDef>& entries) {
+  SectionDef s{name, {}, 0, {}, {}};
   for (const auto& e : entries) {
     Item item{std::vector<unsigned char>(36), {{0, e.keyword}}, {{8, e.display}}, false};
     put32(item.fixed, 20, static_cast<uint32_t>(e.h));
@@ -71,8 +71,8 @@ ModelImage& ModelImage::resolution_section(const std::string& name, const std::v
   return *this;
 }
 
-ModelImage& ModelImage::short_section(const std::string& name, const std::vector<ShortSpec>& entries) {
-  SectionSpec s{name, {}, 0, {}, {}};
+ModelImage& ModelImage::short_section(const std::string& name, const std::vector<ShortDef>& entries) {
+  SectionDef s{name, {}, 0, {}, {}};
   for (const auto& e : entries) {
     Item item{std::vector<unsigned char>(28), {{0, e.keyword}}, {{8, e.display}}, false};
     put32(item.fixed, 12, static_cast<uint32_t>(e.value));
@@ -84,7 +84,7 @@ ModelImage& ModelImage::short_section(const std::string& name, const std::vector
 }
 
 ModelImage& ModelImage::table_section(const std::string& name, const Pairs& rows) {
-  SectionSpec s{name, {}, 0, {}, {}};
+  SectionDef s{name, {}, 0, {}, {}};
   // Item 0 is the table head; the rows follow in the section's tail (its
   // offset is patched when the image is laid out: tail offset 0).
   Item head{std::vector<unsigned char>(12), {}, {}, false};
@@ -102,7 +102,7 @@ ModelImage& ModelImage::table_section(const std::string& name, const Pairs& rows
 }
 
 ModelImage& ModelImage::range_section(const std::string& name, int32_t min, int32_t max, int32_t dflt) {
-  SectionSpec s{name, {}, 0, std::vector<unsigned char>(48), {}};
+  SectionDef s{name, {}, 0, std::vector<unsigned char>(48), {}};
   put32(s.range, 36, static_cast<uint32_t>(min));
   put32(s.range, 40, static_cast<uint32_t>(max));
   put32(s.range, 44, static_cast<uint32_t>(dflt));
@@ -110,8 +110,8 @@ ModelImage& ModelImage::range_section(const std::string& name, int32_t min, int3
   return *this;
 }
 
-ModelImage& ModelImage::machine_section(const std::vector<MachineSpec>& machines) {
-  SectionSpec s{"MachineInfo", {}, 0, {}, {}};
+ModelImage& ModelImage::machine_section(const std::vector<MachineDef>& machines) {
+  SectionDef s{"MachineInfo", {}, 0, {}, {}};
   for (const auto& m : machines) {
     Item item{std::vector<unsigned char>(24), {}, {}, false};
     put_text(item.fixed, 0, m.name, 16);
@@ -130,7 +130,7 @@ ModelImage& ModelImage::machine_section(const std::vector<MachineSpec>& machines
 }
 
 ModelImage& ModelImage::word_section(const std::string& name, uint32_t word) {
-  SectionSpec s{name, {}, 0, {}, {}};
+  SectionDef s{name, {}, 0, {}, {}};
   Item item{std::vector<unsigned char>(16), {}, {}, false};
   put32(item.fixed, 0, word);
   s.items.push_back(std::move(item));

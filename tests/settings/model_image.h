@@ -11,14 +11,14 @@
 
 namespace settings_test {
 
-struct OptionSpec {
+struct OptionDef {
   std::string keyword;
   std::u16string display;
   int32_t value = 0;
   std::string text;  // up to 128 bytes
 };
 
-struct TraySpec {
+struct TrayDef {
   std::string keyword;
   std::u16string display;
   int32_t value = 0;
@@ -26,20 +26,20 @@ struct TraySpec {
   std::string text;  // up to 128 bytes; "Collate" reads it as two 64-byte texts
 };
 
-struct ResolutionSpec {
+struct ResolutionDef {
   std::string keyword;
   std::u16string display;
   int32_t h = 0, v = 0, hv = 0, bits = 0;
 };
 
-struct ShortSpec {
+struct ShortDef {
   std::string keyword;
   std::u16string display;
   int32_t value = 0;
   int32_t words[3] = {0, 0, 0};
 };
 
-struct MachineSpec {
+struct MachineDef {
   std::string name;
   std::vector<std::pair<std::string, std::string>> pairs;
 };
@@ -49,14 +49,14 @@ class ModelImage {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
 
   ModelImage& text_section(const std::string& name, const Pairs& keyword_and_text, int default_item = 0);
-  ModelImage& option_section(const std::string& name, const std::vector<OptionSpec>& options, int default_item = 0);
-  ModelImage& tray_section(const std::string& name, const std::vector<TraySpec>& entries);
-  ModelImage& resolution_section(const std::string& name, const std::vector<ResolutionSpec>& entries);
-  ModelImage& short_section(const std::string& name, const std::vector<ShortSpec>& entries);
+  ModelImage& option_section(const std::string& name, const std::vector<OptionDef>& options, int default_item = 0);
+  ModelImage& tray_section(const std::string& name, const std::vector<TrayDef>& entries);
+  ModelImage& resolution_section(const std::string& name, const std::vector<ResolutionDef>& entries);
+  ModelImage& short_section(const std::string& name, const std::vector<ShortDef>& entries);
   // Key/value rows of 64 bytes.
   ModelImage& table_section(const std::string& name, const Pairs& rows);
   ModelImage& range_section(const std::string& name, int32_t min, int32_t max, int32_t dflt);
-  ModelImage& machine_section(const std::vector<MachineSpec>& machines);
+  ModelImage& machine_section(const std::vector<MachineDef>& machines);
   // A section whose first item begins with word.
   ModelImage& word_section(const std::string& name, uint32_t word);
 
@@ -72,7 +72,7 @@ class ModelImage {
     std::vector<std::pair<size_t, std::u16string>> wide;
     bool chained = false;                               // a text item: offset 12 points at the next one
   };
-  struct SectionSpec {
+  struct SectionDef {
     std::string name;
     std::vector<Item> items;
     int default_item = 0;
@@ -80,7 +80,7 @@ class ModelImage {
     std::vector<unsigned char> tail;   // data the items point into (table rows, machine pairs)
     bool table = false;                // item 0 is a table head pointing at the tail
   };
-  std::vector<SectionSpec> sections_;
+  std::vector<SectionDef> sections_;
 };
 
 }  // namespace settings_test

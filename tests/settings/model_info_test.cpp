@@ -15,7 +15,7 @@
 
 namespace {
 
-using settings_test::MachineSpec;
+using settings_test::MachineDef;
 using settings_test::ModelImage;
 using testing_support::TempRoot;
 
@@ -275,8 +275,8 @@ TEST(ModelInfoBuild, DeviceFacts) {
 
 TEST(ModelInfoBuild, MachineTable) {
   auto info = build(ModelImage().machine_section(
-      {MachineSpec{"TV6275", {{"PrintableWidth", "2970"}, {"Finisher", "Booklet"}}},
-       MachineSpec{"TV6275-LongName", {}}}));
+      {MachineDef{"TV6275", {{"PrintableWidth", "2970"}, {"Finisher", "Booklet"}}},
+       MachineDef{"TV6275-LongName", {}}}));
   ASSERT_NE(info, nullptr);
   ASSERT_NE(info->pMachineInfo, nullptr);
   EXPECT_EQ(info->nMachineInfo, 3);
@@ -295,7 +295,7 @@ TEST(ModelInfoBuild, MachineTable) {
 
 TEST(ModelInfoBuild, DamagedSectionsCountAsAbsentAndAreNoted) {
   auto image = ModelImage()
-                   .machine_section({MachineSpec{"TV6275", {{"PrintableWidth", "2970"}}}})
+                   .machine_section({MachineDef{"TV6275", {{"PrintableWidth", "2970"}}}})
                    .table_section("FeatureSetting", {{"Staple", "Enable"}})
                    .bytes();
   // Point the machine's pairs far past the end of the file: the pair offset is

@@ -14,10 +14,10 @@
 namespace {
 
 using settings_test::ModelImage;
-using settings_test::OptionSpec;
-using settings_test::ResolutionSpec;
-using settings_test::ShortSpec;
-using settings_test::TraySpec;
+using settings_test::OptionDef;
+using settings_test::ResolutionDef;
+using settings_test::ShortDef;
+using settings_test::TrayDef;
 using testing_support::TempRoot;
 
 // A model data file on disk and its reader, for one test.
@@ -43,7 +43,7 @@ std::u16string display_of(const char16_t* field, size_t n) {
   return std::u16string(platform::from_fixed(std::span<const char16_t>(field, n)));
 }
 
-std::vector<OptionSpec> three_options() {
+std::vector<OptionDef> three_options() {
   return {{"TrayMain", u"Main Tray", 257, "MAIN"},
           {"TrayShift", u"Shift Tray", 258, "SHIFT"},
           {"TrayBooklet", u"Booklet Tray", 263, ""}};
@@ -133,9 +133,9 @@ TEST(OptionTables, EachSectionHasItsRowKindAndIcon) {
 
 TEST(OptionTables, ResolutionRowsAreNumberedByPosition) {
   ModelFile file(ModelImage().resolution_section(
-      "Resolution", {ResolutionSpec{"Reso600", u"600 dpi", 600, 600, 848, 24},
-                     ResolutionSpec{"Reso1200", u"1200 dpi", 0x104B0, 1200, 1697, 8},
-                     ResolutionSpec{"Reso600Mono", u"600 dpi (mono)", 600, 600, 848, 1}}));
+      "Resolution", {ResolutionDef{"Reso600", u"600 dpi", 600, 600, 848, 24},
+                     ResolutionDef{"Reso1200", u"1200 dpi", 0x104B0, 1200, 1697, 8},
+                     ResolutionDef{"Reso600Mono", u"600 dpi (mono)", 600, 600, 848, 1}}));
   auto info = file.build();
   ASSERT_NE(info->pResolution, nullptr);
   auto rows = table_rows(info->pResolution.get());
@@ -158,8 +158,8 @@ TEST(OptionTables, CollateAndTabPaperRows) {
   texts.replace(0, 5, "First");
   texts.replace(64, 6, "Second");
   ModelFile file(ModelImage()
-                     .tray_section("Collate", {TraySpec{"CollateOn", u"", 1, 2, texts}})
-                     .short_section("TabPaperPaperSize", {ShortSpec{"A4Tab", u"A4 Tab", 9, {2225, 2970, 125}}}));
+                     .tray_section("Collate", {TrayDef{"CollateOn", u"", 1, 2, texts}})
+                     .short_section("TabPaperPaperSize", {ShortDef{"A4Tab", u"A4 Tab", 9, {2225, 2970, 125}}}));
   auto info = file.build();
   ASSERT_NE(info->pCollate, nullptr);
   const CollateItem& collate = info->pCollate[0];
@@ -228,7 +228,7 @@ TEST(OptionTables, LoadersLeaveANullRecordAlone) {
 }
 
 TEST(SectionDefaults, DefaultOptionOfAFeature) {
-  const std::vector<OptionSpec> sides = {{"OneSided", u"1-Sided Printing", 1, ""},
+  const std::vector<OptionDef> sides = {{"OneSided", u"1-Sided Printing", 1, ""},
                                          {"TwoSided", u"2-Sided Printing (long edge binding, portrait pages)", 2, ""},
                                          {"Booklet", u"Booklet", 300, ""}};
   ModelFile file(ModelImage()
