@@ -1,5 +1,7 @@
 #include <common/basic_conversions.h>
 
+#include <platform/codepage.h>
+#include <platform/locale.h>
 #include <platform/spooler.h>
 
 #include <vector>
@@ -19,9 +21,9 @@ LONG ParseIntA(std::string_view text) {
 }
 
 LONG GetUserCountryCode() {
-  // The platform has no locale information for the driver yet, which reads
-  // as a locale value that cannot be read.
-  return 0;
+  WCHAR text[32];
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 32) == 0) return 0;
+  return ParseIntA(platform::wide_to_mb(text, 1252));
 }
 
 namespace {

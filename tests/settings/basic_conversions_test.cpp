@@ -1,5 +1,7 @@
 #include <common/basic_conversions.h>
 
+#include <platform/locale.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,3 +54,11 @@ TEST(MonoDriverName, EndsInMonoWithThatCase) {
 }
 
 }  // namespace
+
+TEST(UserCountryCode, FollowsTheUserLocale) {
+  EXPECT_EQ(GetUserCountryCode(), 1);  // English (United States) unless set
+  ASSERT_TRUE(platform::set_user_locale(0x0411));
+  EXPECT_EQ(GetUserCountryCode(), 81);
+  ASSERT_TRUE(platform::set_user_locale(0x0409));
+  EXPECT_FALSE(platform::set_user_locale(0x1234));
+}

@@ -14,6 +14,7 @@
 #include <platform/handles.h>
 #include <platform/le.h>
 #include <platform/loader.h>
+#include <platform/locale.h>
 #include <platform/memory.h>
 #include <platform/msgbox.h>
 #include <platform/profile.h>
