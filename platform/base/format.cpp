@@ -104,9 +104,10 @@ void format_integer(Out& out, const Spec& sp, const FormatArg& a) {
       digits.insert(0, static_cast<size_t>(sp.precision) - digits.size(), '0');
   }
   if (sp.alt && mag != 0) {
-    if (sp.conv == 'x') prefix += "0x";
-    if (sp.conv == 'X') prefix += "0X";
-    if (sp.conv == 'o' && digits.front() != '0') digits.insert(0, "0");
+    // Hex and octal are unsigned conversions, so there is no sign before this.
+    if (sp.conv == 'x') prefix = "0x";
+    if (sp.conv == 'X') prefix = "0X";
+    if (sp.conv == 'o' && digits.front() != '0') digits = '0' + digits;
   }
   emit_field(out, sp, prefix, ascii_to<Out>(digits), sp.precision < 0);
 }

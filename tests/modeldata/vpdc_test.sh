@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# vpdc: every compiled model file dumps to text that compiles to the same
+# bytes, and bad model text fails with file:line and no output file.
+set -euo pipefail
+vpdc=$1
+driver=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+for f in devproc psuiplug cmdmodel drvcommon; do
+  "$vpdc" dump "$driver/$f.VPD" > "$tmp/$f.vpds"
+  "$vpdc" compile -o "$tmp/$f.VPD" "$tmp/$f.vpds"
+  cmp "$driver/$f.VPD" "$tmp/$f.VPD"
+done
+
+# Texts that need escapes survive the round trip too.
+cat > "$tmp/odd.vpds" <<'SRC'
+format: model
+[Odd] texts
+default: @1
+"key with space" = "tab\there, quote \" backslash \\ \u00e9 caf\u00E9 \u20AC"
+"key with space" = "second of the same name"
+plain = "line\\nbreak"
+
+[Rule] editrule
+codes: 1 2 3 4 5 6
+length: bytes 0 20
+value: none 5
+spare: 9
+letters: keep x"41 42"
+others: remove "\u3000"
+double: 106 x"01 02 03"
+check: 0 1 2 3 4
+length_check: 7 1 2 3 4
+SRC
+"$vpdc" compile -o "$tmp/odd.VPD" "$tmp/odd.vpds"
+"$vpdc" dump "$tmp/odd.VPD" > "$tmp/odd2.vpds"
+"$vpdc" compile -o "$tmp/odd2.VPD" "$tmp/odd2.vpds"
+cmp "$tmp/odd.VPD" "$tmp/odd2.VPD"
+grep -q '^default: @1$' "$tmp/odd2.vpds"
+
+cat > "$tmp/rules.vpds" <<'SRC'
+format: constraints
+version: Ver_Cst "5"
+rule: 1099
+cond: B == 2
+cond: A == 1
+tokens: 1 0 and
+action: 2000 3
+rule: prohibit
+target: "" = X ?1012
+when: A <= 1 and (B >= 2 or C ?1014 3) and D < 4
+SRC
+"$vpdc" compile -o "$tmp/rules.VPD" "$tmp/rules.vpds"
+"$vpdc" dump "$tmp/rules.VPD" > "$tmp/rules2.vpds"
+"$vpdc" compile -o "$tmp/rules2.VPD" "$tmp/rules2.vpds"
+cmp "$tmp/rules.VPD" "$tmp/rules2.VPD"
+grep -q '^when: A <= 1 and (B >= 2 or C ?1014 3) and D < 4$' "$tmp/rules2.vpds"
+
+# Errors name the file and line, and leave no file behind.
+expect_error() {  # expected message fragment, then the source text
+  printf '%s\n' "$2" > "$tmp/bad.vpds"
+  rm -f "$tmp/bad.VPD"
+  if "$vpdc" compile -o "$tmp/bad.VPD" "$tmp/bad.vpds" 2> "$tmp/err"; then
+    echo "compiled bad source: $2"; exit 1
+  fi
+  grep -qF "$1" "$tmp/err" || { echo "expected '$1', got: $(cat "$tmp/err")"; exit 1; }
+  [ ! -e "$tmp/bad.VPD" ] || { echo "bad source left a file"; exit 1; }
+}
+expect_error "bad.vpds:1: a model source starts with" '[S] texts'
+expect_error "bad.vpds:3: string has no closing quote" $'format: model\n[S]\nK = "open'
+expect_error "bad.vpds:2: unknown section kind 'tabel'" $'format: model\n[S] tabel 64'
+expect_error "bad.vpds:3: section s already defined at line 2" $'format: model\n[S]\n[s]'
+expect_error "bad.vpds:3: default 'Nope' is no item" $'format: model\n[S] option\ndefault: Nope\nA = "a"'
+expect_error "bad.vpds:3: a value longer than 31 characters" $'format: model\n[S] table 64\nK = "12345678901234567890123456789012"'
+expect_error "bad.vpds:3: number 4294967296 out of range" $'format: model\n[S] option\nA = "a" value=4294967296'
+expect_error "bad.vpds:3: unknown name 'colour'" $'format: model\n[S] option\nA = "a" colour=1'
+expect_error "bad.vpds:3: non-ASCII character in an ANSI text" $'format: model\n[S]\nK\xc3\xa9 = "a"'
+expect_error "bad.vpds:2: statement outside a section" $'format: model\nK = "a"'
+expect_error "bad.vpds:3: expected KEY=VALUE, got Width" $'format: model\n[M] machine\nTV6275 = pairs="Width"'
+expect_error "bad.vpds:3: keys and values hold at most 15 characters: PrintableWidthXY=1" $'format: model\n[M] machine\nTV6275 = pairs="PrintableWidthXY=1"'
+expect_error "bad.vpds:3: a keyword longer than 15 characters" $'format: model\n[M] machine\nTV6275-1234567890 = pairs="A=1"'
+expect_error "bad.vpds:2: token 2 names no condition" $'format: constraints\nrule: change\ncond: A == 1\ntokens: 0 2 and end'
+expect_error "bad.vpds:3: missing ')'" $'format: constraints\nrule: change\nwhen: (A == 1 or B == 2'
+expect_error "bad.vpds:2: '!' must be followed by '='" $'format: constraints\nrule: change !'
+
+# Damaged or foreign files are refused, not printed.
+head -c 100 "$driver/devproc.VPD" > "$tmp/cut.VPD"
+if "$vpdc" dump "$tmp/cut.VPD" > /dev/null 2> "$tmp/err"; then echo "dumped a cut file"; exit 1; fi
+grep -q "cut.VPD" "$tmp/err"
+printf 'not a model file at all' > "$tmp/junk.VPD"
+if "$vpdc" dump "$tmp/junk.VPD" > /dev/null 2>&1; then echo "dumped junk"; exit 1; fi
+echo ok

@@ -1,0 +1,56 @@
+// Layouts of the fixed-size entries of model data sections. The driver's
+// loaders fix these; a model names one per entry section ("[OutputTray]
+// option"). A new layout is one more table here; its id is stored in the
+// file's kind list, so ids are never reused or renumbered.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+#include <string_view>
+
+namespace vpdc {
+
+enum class FieldType {
+  AnsiRef,  // 32-bit offset of a NUL-terminated ANSI string
+  WideRef,  // 32-bit offset of a NUL-terminated UTF-16 string
+  I32,
+  I16,
+  U8,
+  Chars,    // fixed ANSI field of size bytes, NUL-terminated within it
+  Pairs,    // 32-bit count, then the 32-bit offset of that many 32-byte {key, value} rows
+};
+
+struct Field {
+  std::string_view name;
+  FieldType type;
+  uint32_t offset;
+  uint32_t size;  // Chars only
+};
+
+struct Layout {
+  uint32_t id;
+  std::string_view name;
+  uint32_t size;
+  std::span<const Field> fields;
+};
+
+std::span<const Layout> all_layouts();
+const Layout* find_layout(std::string_view name);
+const Layout* find_layout(uint32_t id);
+
+// The field written before '=' (the entry's keyword) and the one written as
+// the first value (its display text); -1 when the layout has none.
+int key_field(const Layout& layout);
+
+// A Pairs field as text: "KEY=VALUE" words separated by blanks, keys and
+// values of at most 15 characters. Nullopt (and the reason) for other text.
+using PairList = std::vector<std::pair<std::string, std::string>>;
+std::optional<PairList> parse_pairs(std::string_view text, std::string& error);
+std::string pairs_text(const PairList& pairs);
+int label_field(const Layout& layout);
+
+}  // namespace vpdc
