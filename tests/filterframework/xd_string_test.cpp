@@ -1,10 +1,9 @@
 #include "xd_string.h"
 
+#include <gtest/gtest.h>
 #include <platform/codepage.h>
 #include <platform/memory.h>
 #include <platform/text.h>
-
-#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstring>
@@ -22,7 +21,9 @@ HRESULT thrown_hr(F&& f) {
   return S_OK;
 }
 
-std::string utf8(const CXDString& s) { return s.get() ? platform::to_utf8(s.get()) : std::string("<no block>"); }
+std::string utf8(const CXDString& s) {
+  return s.get() ? platform::to_utf8(s.get()) : std::string("<no block>");
+}
 
 TEST(CXDString, CapacityGrowsByDoubling) {
   const struct {
@@ -30,9 +31,9 @@ TEST(CXDString, CapacityGrowsByDoubling) {
     size_t second;  // request afterwards
     size_t want;
   } rows[] = {
-      {SIZE_MAX, 0, 128}, {SIZE_MAX, 127, 128}, {SIZE_MAX, 128, 256}, {SIZE_MAX, 300, 512},
-      {0, 127, 128},      {0, 128, 256},        {128, 1000, 1024},    {300, 511, 512},
-      {300, 512, 1024},
+      {SIZE_MAX, 0, 128},   {SIZE_MAX, 127, 128}, {SIZE_MAX, 128, 256},
+      {SIZE_MAX, 300, 512}, {0, 127, 128},        {0, 128, 256},
+      {128, 1000, 1024},    {300, 511, 512},      {300, 512, 1024},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.first << " then " << r.second);
@@ -156,9 +157,9 @@ TEST(CXDString, Find) {
     const char16_t* needle;
     int want;
   } rows[] = {
-      {"null", u"abc", nullptr, -1},     {"empty needle", u"abc", u"", 0},
-      {"in empty text", u"", u"x", -1},  {"first of two", u"abcabc", u"bc", 1},
-      {"absent", u"abc", u"abd", -1},    {"whole", u"abc", u"abc", 0},
+      {"null", u"abc", nullptr, -1},    {"empty needle", u"abc", u"", 0},
+      {"in empty text", u"", u"x", -1}, {"first of two", u"abcabc", u"bc", 1},
+      {"absent", u"abc", u"abd", -1},   {"whole", u"abc", u"abc", 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -184,9 +185,14 @@ TEST(CXDString, Delete) {
     int want_length;
     const char* want;
   } rows[] = {
-      {2, 4, S_OK, 2, "ab"},         {3, 4, E_INVALIDARG, 0, "abcdef"}, {-5, 2, S_OK, 4, "cdef"},
-      {0, -3, S_OK, 6, "abcdef"},    {6, 0, S_OK, 6, "abcdef"},         {0, 6, S_OK, 0, ""},
-      {7, 0, E_INVALIDARG, 0, "abcdef"}, {0x7FFFFFFF, 0x7FFFFFFF, E_INVALIDARG, 0, "abcdef"},
+      {2, 4, S_OK, 2, "ab"},
+      {3, 4, E_INVALIDARG, 0, "abcdef"},
+      {-5, 2, S_OK, 4, "cdef"},
+      {0, -3, S_OK, 6, "abcdef"},
+      {6, 0, S_OK, 6, "abcdef"},
+      {0, 6, S_OK, 0, ""},
+      {7, 0, E_INVALIDARG, 0, "abcdef"},
+      {0x7FFFFFFF, 0x7FFFFFFF, E_INVALIDARG, 0, "abcdef"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.index << ", " << r.count);
@@ -271,7 +277,8 @@ TEST(CopyTextBounded, Cases) {
     EXPECT_EQ(thrown_hr([&] { CopyTextBounded(dst, r.capacity, r.src, r.count); }), r.hr);
     EXPECT_EQ(platform::to_utf8(dst), platform::to_utf8(r.want));
   }
-  EXPECT_EQ(thrown_hr([] { CopyTextBounded(static_cast<WCHAR*>(nullptr), 4, u"ab", 1); }), E_INVALIDARG);
+  EXPECT_EQ(thrown_hr([] { CopyTextBounded(static_cast<WCHAR*>(nullptr), 4, u"ab", 1); }),
+            E_INVALIDARG);
 }
 
 TEST(CXDStringA, AssignFromWide) {

@@ -15,8 +15,10 @@ inline constexpr const WCHAR* kXmlSchemaInstance = u"http://www.w3.org/2001/XMLS
 inline constexpr const WCHAR* kXmlSchema = u"http://www.w3.org/2001/XMLSchema";
 // The two private namespaces share scheme and host and differ only in the
 // last path segment.
-inline constexpr const WCHAR* kDevmode = u"http://schemas.arvelon.com/windows/printing/printschema/Devmode";
-inline constexpr const WCHAR* kCorvid = u"http://schemas.arvelon.com/windows/printing/printschema/Corvid";
+inline constexpr const WCHAR* kDevmode =
+    u"http://schemas.arvelon.com/windows/printing/printschema/Devmode";
+inline constexpr const WCHAR* kCorvid =
+    u"http://schemas.arvelon.com/windows/printing/printschema/Corvid";
 
 }  // namespace xd_namespaces
 

@@ -10,7 +10,9 @@ struct CXDException {
   HRESULT hr;
 };
 
-[[noreturn]] inline void throw_xd(HRESULT hr) { throw CXDException{hr}; }
+[[noreturn]] inline void throw_xd(HRESULT hr) {
+  throw CXDException{hr};
+}
 
 // Runs a COM method or export body. CXDException gives its HRESULT; anything
 // else that escapes our code (std::bad_alloc from a container) is still kept

@@ -8,7 +8,9 @@ namespace {
 
 // Products of huge scale factors must not turn into infinities that would
 // then be written into page markup.
-double clamp_high(double v) { return std::min(v, std::numeric_limits<double>::max()); }
+double clamp_high(double v) {
+  return std::min(v, std::numeric_limits<double>::max());
+}
 
 CXDMatrix product(const CXDMatrix& a, const CXDMatrix& b) {
   CXDMatrix r;

@@ -104,7 +104,8 @@ CharT* CXDBasicString<CharT>::Reserve(size_t n) {
 }
 
 template <class CharT>
-int CXDBasicString<CharT>::FormatArgs(const CharT* format, std::span<const platform::FormatArg> args) {
+int CXDBasicString<CharT>::FormatArgs(const CharT* format,
+                                      std::span<const platform::FormatArg> args) {
   if (!format) throw_xd(E_INVALIDARG);
   auto text = platform::vformat(std::basic_string_view<CharT>(format), args);
   if (!text) throw_xd(E_INVALIDARG);
@@ -213,7 +214,8 @@ int CXDBasicString<CharT>::ReplaceAll(const CharT* old_text, const CharT* new_te
   const View new_view = new_text ? View(new_text) : View();
 
   size_t count = 0;
-  for (size_t at = View(text_).find(old_view); at != View::npos; at = View(text_).find(old_view, at + old_length))
+  for (size_t at = View(text_).find(old_view); at != View::npos;
+       at = View(text_).find(old_view, at + old_length))
     ++count;
   if (count == 0) return 0;
 
@@ -227,8 +229,10 @@ int CXDBasicString<CharT>::ReplaceAll(const CharT* old_text, const CharT* new_te
   size_t done = 0;
   for (size_t at = View(text_).find(old_view); at != View::npos && done < count;
        at = View(text_, length).find(old_view, at + new_view.size())) {
-    std::memmove(text_ + at + new_view.size(), text_ + at + old_length, (length - at - old_length + 1) * sizeof(CharT));
-    if (!new_view.empty()) std::memcpy(text_ + at, new_view.data(), new_view.size() * sizeof(CharT));
+    std::memmove(text_ + at + new_view.size(), text_ + at + old_length,
+                 (length - at - old_length + 1) * sizeof(CharT));
+    if (!new_view.empty())
+      std::memcpy(text_ + at, new_view.data(), new_view.size() * sizeof(CharT));
     length = length - old_length + new_view.size();
     ++done;
   }
@@ -243,16 +247,15 @@ void CXDBasicString<CharT>::Free() noexcept {
 }
 
 template <class CharT>
-void CXDBasicString<CharT>::AssignFromWide(const WCHAR* text)
-  requires std::is_same_v<CharT, char>
-{
+void CXDBasicString<CharT>::AssignFromWide(const WCHAR* text) requires std::is_same_v<CharT, char> {
   Free();
   if (!text || text[0] == u'\0') return;
   const size_t length = text_length(text);
   if (length >= kMaxCapacity) throw_xd(E_OUTOFMEMORY);
   Reserve(length);
-  const int written = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), text_,
-                                          static_cast<int>(std::min<size_t>(capacity(), 0x7FFFFFFF)), nullptr, nullptr);
+  const int written = WideCharToMultiByte(
+      CP_ACP, 0, text, static_cast<int>(length), text_,
+      static_cast<int>(std::min<size_t>(capacity(), 0x7FFFFFFF)), nullptr, nullptr);
   if (written != static_cast<int>(length)) {
     Free();
     throw_xd(E_FAIL);

@@ -9,8 +9,6 @@
 // terminated text.
 #pragma once
 
-#include "xd_exception.h"
-
 #include <platform/format.h>
 #include <platform/types.h>
 
@@ -18,6 +16,8 @@
 #include <span>
 #include <type_traits>
 #include <utility>
+
+#include "xd_exception.h"
 
 template <class CharT>
 class CXDBasicString {
@@ -81,8 +81,7 @@ class CXDBasicString {
 
   // Narrow strings only: the string is rebuilt from a wide text in the ANSI
   // code page, one byte per character or E_FAIL. Null or empty leaves no block.
-  void AssignFromWide(const WCHAR* text)
-    requires std::is_same_v<CharT, char>;
+  void AssignFromWide(const WCHAR* text) requires std::is_same_v<CharT, char>;
 
  private:
   void ensure_storage() { Reserve(0); }
