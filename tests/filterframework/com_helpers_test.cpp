@@ -6,6 +6,7 @@
 #include <string>
 
 #include "element_names.h"
+#include "paper_size_info.h"
 #include "xpath_builder.h"
 
 namespace {
@@ -67,6 +68,25 @@ TEST(ElementNames, HoldTheSevenLocalNames) {
               {n.scored_property, "ScoredProperty"},
               {n.parameter_ref, "ParameterRef"}};
   for (const auto& r : rows) EXPECT_EQ(utf8(r.got), r.want);
+}
+
+TEST(PaperSizeInfo, DefaultsDescribeA4AndTheRecordOwnsItsStrings) {
+  PaperSizeInfo paper;
+  EXPECT_EQ(paper.option_name, nullptr);
+  EXPECT_EQ(paper.namespace_index, 1);
+  EXPECT_EQ(paper.device_name, nullptr);
+  const int32_t sizes[] = {paper.width,
+                           paper.height,
+                           paper.width_dots,
+                           paper.height_dots,
+                           paper.printable_width_dots,
+                           paper.printable_height_dots,
+                           paper.margin_dots};
+  const int32_t want[] = {21000, 29700, 4960, 7015, 4760, 6815, 100};
+  for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(sizes[i], want[i]) << i;
+  // Freed by the record; the sanitizer run reports a leak otherwise.
+  paper.option_name = SysAllocString(u"ISOA4");
+  paper.device_name = SysAllocString(u"A4");
 }
 
 TEST(CXDXPathBuilder, PathFormats) {
