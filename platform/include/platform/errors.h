@@ -144,3 +144,8 @@ constexpr HRESULT XML_E_INVALID_ENCODING = static_cast<HRESULT>(0xC00CE501u);  /
 constexpr HRESULT XML_E_DTD_PROHIBITED = static_cast<HRESULT>(0xC00CE502u);    // a DOCTYPE: never processed
 constexpr HRESULT XML_E_TOO_LARGE = static_cast<HRESULT>(0xC00CE503u);         // input, value or depth limit
 constexpr HRESULT XML_E_XPATH = static_cast<HRESULT>(0xC00CE504u);             // bad or non-node-set expression
+// PrintTicket merge (driver/xps/filter/common): the results of the platform's
+// merge contract, which the filters' own merge keeps.
+constexpr HRESULT S_PT_NO_CONFLICT = static_cast<HRESULT>(0x00040001u);
+constexpr HRESULT E_PRINTTICKET_FORMAT = static_cast<HRESULT>(0x80040003u);
+constexpr HRESULT E_DELTA_PRINTTICKET_FORMAT = static_cast<HRESULT>(0x80040005u);
