@@ -3,19 +3,26 @@
 
 #include <platform/boundary.h>
 #include <platform/codepage.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
 #include <platform/errors.h>
 #include <platform/files.h>
 #include <platform/format.h>
+#include <platform/gdi_types.h>
 #include <platform/guid.h>
 #include <platform/handles.h>
 #include <platform/le.h>
 #include <platform/loader.h>
 #include <platform/memory.h>
+#include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/profile.h>
+#include <platform/resource_id.h>
 #include <platform/result.h>
 #include <platform/root.h>
+#include <platform/script.h>
 #include <platform/system.h>
 #include <platform/text.h>
 #include <platform/types.h>
 #include <platform/unique.h>
+#include <platform/window.h>
