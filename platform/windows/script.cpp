@@ -36,12 +36,13 @@ bool has_focus_within(HWND hwnd) {
 // A keyboard message as the keyboard sends it: queued for the focus window
 // (the active window when nothing has the focus) and pumped, so that the
 // dialog keyboard sees it first.
-void key_message(UINT msg, WPARAM wparam) {
+Status key_message(UINT msg, WPARAM wparam) {
   HWND target = GetFocus();
   if (!target) target = GetActiveWindow();
-  if (!target) return;
+  if (!target) return Error::win32(ERROR_ACCESS_DENIED, "script: no window takes the keyboard");
   PostMessageW(target, msg, wparam, 1);
   pump_messages();
+  return {};
 }
 
 struct HeldModifiers {
@@ -157,7 +158,8 @@ Status focus(HWND control) {
 
 Status type_text(HWND control, std::u16string_view text) {
   if (auto s = focus(control); !s) return s;
-  for (char16_t c : text) key_message(WM_CHAR, c);
+  for (char16_t c : text)
+    if (auto s = key_message(WM_CHAR, c); !s) return s;
   return {};
 }
 
@@ -165,13 +167,7 @@ Status replace_text(HWND control, std::u16string_view text) {
   if (auto s = focus(control); !s) return s;
   // Selecting everything as the user does before typing over it.
   SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
-  if (text.empty()) {
-    set_key_state(VK_DELETE, true);
-    key_message(WM_KEYDOWN, VK_DELETE);
-    set_key_state(VK_DELETE, false);
-    key_message(WM_KEYUP, VK_DELETE);
-    return {};
-  }
+  if (text.empty()) return press_key(nullptr, VK_DELETE);
   return type_text(control, text);
 }
 
@@ -180,9 +176,12 @@ Status press_key(HWND control, int vk, Modifiers mods) {
     if (auto s = focus(control); !s) return s;
   HeldModifiers held(mods);
   set_key_state(vk, true);
-  key_message(mods.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk));
+  auto down = key_message(mods.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk));
   set_key_state(vk, false);
-  key_message(mods.alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk));
+  if (!down) return down;
+  // The key goes up wherever the focus went meanwhile; a key that closed
+  // the dialog goes up in no window.
+  if (GetFocus() || GetActiveWindow()) return key_message(mods.alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk));
   return {};
 }
 

@@ -488,6 +488,10 @@ HWND FindWindowExW(HWND parent, HWND child_after, LPCWSTR class_name, LPCWSTR wi
   return nullptr;
 }
 
+HWND FindWindowW(LPCWSTR class_name, LPCWSTR window_name) {
+  return FindWindowExW(nullptr, nullptr, class_name, window_name);
+}
+
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
   if (!IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

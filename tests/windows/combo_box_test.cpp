@@ -150,6 +150,8 @@ TEST_F(Combos, TheListIsAComboLBoxWindow) {
   GetWindowRect(info.hwndList, &list);
   EXPECT_TRUE(EqualRect(&list, &dropped));
   EXPECT_TRUE(IsWindowVisible(info.hwndList));
+  // The open list is the topmost list window, where a search by class finds it.
+  EXPECT_EQ(FindWindowW(u"comboLBox", nullptr), info.hwndList);
   ASSERT_TRUE(script::close_up(ctl(kList), false));
 
   ASSERT_TRUE(GetComboBoxInfo(ctl(kDrop), &info));

@@ -281,7 +281,10 @@ HWND GetTopWindow(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lparam);
 BOOL EnumThreadWindows(DWORD thread, WNDENUMPROC proc, LPARAM lparam);
+// Names compare without case; a null name matches any. Without a parent the
+// search runs over the top-level windows, topmost first.
 HWND FindWindowExW(HWND parent, HWND child_after, LPCWSTR class_name, LPCWSTR window_name);
+HWND FindWindowW(LPCWSTR class_name, LPCWSTR window_name);
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int max);
