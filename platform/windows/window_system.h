@@ -51,6 +51,15 @@ struct DialogState {
   HWND disabled_owner = nullptr;  // the owner a modal loop disabled
 };
 
+// A window's own scroll bar; the OS starts them at the range 0 to 100.
+struct ScrollState {
+  int min = 0;
+  int max = 100;
+  UINT page = 0;
+  int pos = 0;
+  int track = 0;
+};
+
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -73,6 +82,7 @@ struct Window {
   bool erase_pending = false;
   RECT update{};
   bool destroying = false;
+  ScrollState scroll[2];  // SB_HORZ, SB_VERT
 };
 
 struct ThreadState {

@@ -311,6 +311,29 @@ TEST_F(Windows, PaintComesFromThePumpForVisibleInvalidWindows) {
   DestroyWindow(p);
 }
 
+TEST_F(Windows, ScrollBarsKeepTheirPageAndPositionInRange) {
+  HWND p = top(u"P", WS_POPUP | WS_HSCROLL | WS_VSCROLL);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 30, 95, 0};
+  // With a page of 30 the last position that shows a whole page is 70.
+  EXPECT_EQ(SetScrollInfo(p, SB_HORZ, &si, TRUE), 70);
+  si = SCROLLINFO{sizeof si, SIF_PAGE, 0, 0, 500, 0, 0};
+  EXPECT_EQ(SetScrollInfo(p, SB_HORZ, &si, FALSE), 0);
+  SCROLLINFO got{sizeof got, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(p, SB_HORZ, &got));
+  EXPECT_EQ(got.nPage, 100u);  // no bigger than the range
+  EXPECT_EQ(got.nPos, 0);
+  EXPECT_EQ(SetScrollPos(p, SB_VERT, 150, FALSE), 0);
+  EXPECT_EQ(GetScrollPos(p, SB_VERT), 100);  // the default range is 0 to 100
+  ASSERT_TRUE(SetScrollRange(p, SB_VERT, 10, 20, FALSE));
+  EXPECT_EQ(GetScrollPos(p, SB_VERT), 20);  // pulled into the new range
+  int lo = 0, hi = 0;
+  ASSERT_TRUE(GetScrollRange(p, SB_VERT, &lo, &hi));
+  EXPECT_EQ(lo, 10);
+  EXPECT_EQ(hi, 20);
+  EXPECT_FALSE(GetScrollInfo(p, SB_CTL, &got));
+  DestroyWindow(p);
+}
+
 TEST_F(Windows, OtherThreadsMayUseTheTablesButNotDestroyForeignWindows) {
   HWND p = top(u"P", WS_POPUP);
   std::atomic<bool> stop{false};
