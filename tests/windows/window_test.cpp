@@ -334,6 +334,21 @@ TEST_F(Windows, ScrollBarsKeepTheirPageAndPositionInRange) {
   DestroyWindow(p);
 }
 
+TEST(Cursors, SystemCursorsLoadAndTheShownOneIsRecorded) {
+  HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  ASSERT_TRUE(wait && arrow);
+  EXPECT_NE(wait, arrow);
+  EXPECT_EQ(LoadCursorW(nullptr, IDC_WAIT), wait);
+  EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(5)), nullptr);
+  // Nested waits put back what they replaced.
+  HCURSOR before = SetCursor(arrow);
+  EXPECT_EQ(SetCursor(wait), arrow);
+  EXPECT_EQ(GetCursor(), wait);
+  EXPECT_EQ(SetCursor(arrow), wait);
+  SetCursor(before);
+}
+
 TEST_F(Windows, OtherThreadsMayUseTheTablesButNotDestroyForeignWindows) {
   HWND p = top(u"P", WS_POPUP);
   std::atomic<bool> stop{false};

@@ -396,6 +396,21 @@ int GetScrollPos(HWND hwnd, int bar);
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
 
+// Cursors. There is no pointer to show: the system cursors are handles that
+// name themselves, and SetCursor only records which one would show.
+inline LPCWSTR const IDC_ARROW = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512));
+inline LPCWSTR const IDC_IBEAM = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513));
+inline LPCWSTR const IDC_WAIT = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514));
+inline LPCWSTR const IDC_CROSS = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32515));
+inline LPCWSTR const IDC_NO = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32648));
+inline LPCWSTR const IDC_HAND = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32649));
+inline LPCWSTR const IDC_APPSTARTING = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32650));
+// A null module loads a system cursor; a module's own cursors come through
+// the drawing layer's load_image.
+HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
 using UniqueHwnd = Unique<HWND, &DestroyWindow>;
 
 namespace platform {
