@@ -144,3 +144,5 @@ constexpr HRESULT XML_E_INVALID_ENCODING = static_cast<HRESULT>(0xC00CE501u);  /
 constexpr HRESULT XML_E_DTD_PROHIBITED = static_cast<HRESULT>(0xC00CE502u);    // a DOCTYPE: never processed
 constexpr HRESULT XML_E_TOO_LARGE = static_cast<HRESULT>(0xC00CE503u);         // input, value or depth limit
 constexpr HRESULT XML_E_XPATH = static_cast<HRESULT>(0xC00CE504u);             // bad or non-node-set expression
+// XPS pipeline (platform/xps).
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
