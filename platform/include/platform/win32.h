@@ -30,3 +30,6 @@
 #include <platform/variant.h>
 #include <platform/xml_dom.h>
 #include <platform/xml_sax.h>
+#include <platform/xps.h>
+#include <platform/xps_package.h>
+#include <platform/pipeline.h>

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace platform::xps {
@@ -97,6 +98,7 @@ class PackageWriter {
  private:
   explicit PackageWriter(std::shared_ptr<State> state);
   std::shared_ptr<State> state_;
+  ComPtr<IXpsDocumentConsumer> consumer_;
 };
 
 // A part as filters get it from GetNewEmptyPart: iid names the kind (see
