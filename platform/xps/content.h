@@ -5,6 +5,7 @@
 #pragma once
 
 #include <platform/result.h>
+#include <platform/xps_package.h>
 
 #include <cstddef>
 #include <array>
@@ -17,19 +18,6 @@
 #include <vector>
 
 namespace platform::xps {
-
-// The first error of a job with its message: components that can only hand
-// an HRESULT across an interface leave the words here.
-class ErrorRecord {
- public:
-  // Keeps e unless an error is already recorded; returns e.code.
-  HRESULT record(const Error& e);
-  std::optional<Error> first() const;
-
- private:
-  mutable std::mutex mu_;
-  std::optional<Error> first_;
-};
 
 class ContentReader {
  public:

@@ -71,6 +71,7 @@ Result<std::u16string> resolve_reference(std::u16string_view source_part, std::u
   if (reference.find(u"://") != std::u16string_view::npos) return bad_name(reference, "reference leaves the package");
   // Segments of the base folder, then of the reference.
   std::vector<std::u16string_view> segments;
+  // False when the path climbs above the root or has an empty segment.
   auto push_path = [&](std::u16string_view path, bool last_is_file) -> bool {
     size_t start = 0;
     while (start <= path.size()) {
@@ -82,19 +83,23 @@ Result<std::u16string> resolve_reference(std::u16string_view source_part, std::u
       if (seg == u"..") {
         if (segments.empty()) return false;
         segments.pop_back();
-      } else if (!seg.empty() && seg != u".") {
+      } else if (seg.empty()) {
+        if (!is_last) return false;
+      } else if (seg != u".") {
         segments.push_back(seg);
       }
       start = end + 1;
     }
     return true;
   };
-  if (reference.front() != u'/') {
+  if (reference.front() == u'/') {
+    reference.remove_prefix(1);
+  } else {
     auto base = source_part;
     if (!base.empty() && base.front() == u'/') base.remove_prefix(1);
     push_path(base, true);
   }
-  if (!push_path(reference, false)) return bad_name(reference, "reference climbs out of the package");
+  if (!push_path(reference, false)) return bad_name(reference, "reference climbs out of the package or has an empty segment");
   std::u16string name;
   for (auto seg : segments) {
     name += u'/';

@@ -52,6 +52,7 @@ class ReadStream final : public ComObject<IPrintReadStream> {
         total += *n;
       }
       pos_ += total;
+      reader_pos_ += total;
       if (read) *read = static_cast<ULONG>(total);
       if (end_of_file) *end_of_file = pos_ >= content_->size() ? TRUE : FALSE;
       return S_OK;

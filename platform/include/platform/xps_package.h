@@ -30,13 +30,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 
 namespace platform::xps {
 
-class ErrorRecord;
+// The first error of a job with its message: components that can only hand
+// an HRESULT across an interface leave the words here.
+class ErrorRecord {
+ public:
+  // Keeps e unless an error is already recorded; returns e.code.
+  HRESULT record(const Error& e);
+  std::optional<Error> first() const;
+
+ private:
+  mutable std::mutex mu_;
+  std::optional<Error> first_;
+};
 
 struct PackageLimits {
   // Largest uncompressed part, and all parts together.
