@@ -8,6 +8,7 @@
 #include <platform/xps_package.h>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <unistd.h>
@@ -36,7 +37,8 @@ std::filesystem::path work_dir() {
 // Resident set size, sampled while a run goes on.
 class PeakMemory {
  public:
-  PeakMemory() : base_(rss()), peak_(base_), thread_([this] {
+  // The heap gives back what earlier runs left first, so that the base is low.
+  PeakMemory() : base_((malloc_trim(0), rss())), peak_(base_), thread_([this] {
     while (!stop_) {
       const long now = rss();
       if (now > peak_) peak_ = now;

@@ -502,7 +502,10 @@ Result<std::unique_ptr<PackageWriter>> PackageWriter::create(const std::filesyst
   state->flavour = flavour;
   state->errors = std::move(errors);
   const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Built by appending: GCC 12 warns falsely about "." + string (-Wrestrict).
+  std::string temp_name(".");
+  temp_name.append(target.filename().string()).append(".XXXXXX");
+  std::string pattern = (dir / temp_name).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return Error::win32(win32_error_from_errno(errno), "xps writer: cannot create a file beside " + target.string());
   ::close(fd);
