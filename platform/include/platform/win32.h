@@ -21,7 +21,7 @@
 #include <platform/memory.h>
 #include <platform/messages.h>
 #include <platform/msgbox.h>
-#include <platform/print_stream.h>
+#include <platform/pipeline.h>
 #include <platform/profile.h>
 #include <platform/registry.h>
 #include <platform/resource_id.h>
@@ -38,3 +38,5 @@
 #include <platform/window.h>
 #include <platform/xml_dom.h>
 #include <platform/xml_sax.h>
+#include <platform/xps.h>
+#include <platform/xps_package.h>
