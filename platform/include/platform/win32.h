@@ -13,6 +13,9 @@
 #include <platform/memory.h>
 #include <platform/msgbox.h>
 #include <platform/profile.h>
+#include <platform/resource_format.h>
+#include <platform/resource_id.h>
+#include <platform/resources.h>
 #include <platform/result.h>
 #include <platform/root.h>
 #include <platform/system.h>
