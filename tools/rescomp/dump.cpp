@@ -54,7 +54,7 @@ void print_dialog(std::ostream& out, const Dialog& d) {
   if (d.cls.ordinal || !d.cls.text.empty()) out << "  class " << name_text(d.cls) << "\n";
   for (const auto& c : d.controls) {
     out << "  control " << c.id << " " << class_text(c.cls) << " " << name_text(c.text) << " " << c.x << " " << c.y
-        << " " << c.cx << " " << c.cy << " style " << style_text(c.style | kControlDefaultStyle, StyleOf::Control, c.cls);
+        << " " << c.cx << " " << c.cy << " style " << style_text(c.style, StyleOf::Control, c.cls);
     if (!(c.style & 0x40000000)) out << " | NOT WS_CHILD";
     if (!(c.style & 0x10000000)) out << " | NOT WS_VISIBLE";
     if (c.ex_style) out << " exstyle " << style_text(c.ex_style, StyleOf::ControlEx);
@@ -141,7 +141,11 @@ std::string dump_section(std::span<const uint8_t> section, const std::string& wh
       default: out << "# resource " << r.name << " of type " << r.type << ", " << r.data.size() << " bytes\n";
     }
   }
-  if (!strings.str().empty()) out << "\nstrings\n" << strings.str() << "end\n";
+  if (!strings.str().empty()) {
+    const std::string so_far = out.str();
+    if (so_far.size() < 2 || so_far.compare(so_far.size() - 2, 2, "\n\n") != 0) out << "\n";
+    out << "strings\n" << strings.str() << "end\n";
+  }
   return out.str();
 }
 

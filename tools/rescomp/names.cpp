@@ -32,7 +32,7 @@ constexpr StyleName kControlBits[] = {flag("WS_GROUP", 0x00020000), flag("WS_TAB
 constexpr StyleName kFrameBits[] = {flag("WS_MINIMIZEBOX", 0x00020000), flag("WS_MAXIMIZEBOX", 0x00010000)};
 
 constexpr StyleName kDialog[] = {
-    flag("DS_ABSALIGN", 0x0001),    flag("DS_SYSMODAL", 0x0002),      flag("DS_3DLOOK", 0x0004),
+    flag("DS_SHELLFONT", 0x0048),   flag("DS_ABSALIGN", 0x0001),    flag("DS_SYSMODAL", 0x0002),      flag("DS_3DLOOK", 0x0004),
     flag("DS_FIXEDSYS", 0x0008),    flag("DS_NOFAILCREATE", 0x0010),  flag("DS_LOCALEDIT", 0x0020),
     flag("DS_SETFONT", 0x0040),     flag("DS_MODALFRAME", 0x0080),    flag("DS_NOIDLEMSG", 0x0100),
     flag("DS_SETFOREGROUND", 0x0200), flag("DS_CONTROL", 0x0400),     flag("DS_CENTER", 0x0800),
