@@ -59,7 +59,25 @@ Result<std::filesystem::path> driver_dir() {
   return *r / "3";
 }
 
+namespace {
+std::mutex g_user_mu;
+std::string g_user_override;
+}  // namespace
+
+void set_current_user_name(const std::string& name) {
+  std::lock_guard lk(g_user_mu);
+  g_user_override = name;
+}
+
 std::string current_user_name() {
+  {
+    std::lock_guard lk(g_user_mu);
+    if (!g_user_override.empty()) return g_user_override;
+  }
+  return login_user_name();
+}
+
+std::string login_user_name() {
   passwd pw{};
   passwd* res = nullptr;
   char buf[4096];

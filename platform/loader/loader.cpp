@@ -71,11 +71,22 @@ bool call_entry(ModuleRecord* rec, DWORD reason) {
 
 }  // namespace
 
+// System libraries that the driver loads by name for a few exports the
+// platform provides itself: they resolve to the platform library.
+static bool is_platform_library(std::u16string_view name) {
+  const size_t slash = name.find_last_of(u"/\\");
+  const std::u16string_view base = slash == std::u16string_view::npos ? name : name.substr(slash + 1);
+  for (std::u16string_view sys : {u"spoolss.dll", u"winspool.drv", u"advapi32.dll", u"kernel32.dll"})
+    if (platform::iequals_ascii(base, sys)) return true;
+  return false;
+}
+
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  if (is_platform_library(name)) return platform::module_of_address(reinterpret_cast<const void*>(&LoadLibraryExW));
   const bool data_only = (flags & (DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE |
                                    LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
   const std::filesystem::path path = resolve_name(name);

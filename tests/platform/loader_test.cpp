@@ -139,3 +139,20 @@ TEST_F(LoaderTest, ModuleFileNameTruncatesAsTheSystemDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, SystemLibrariesResolveToThePlatform) {
+  HMODULE spool = LoadLibraryW(u"C:\\Windows\\System32\\WINSPOOL.DRV");
+  ASSERT_NE(spool, nullptr);
+  EXPECT_NE(GetProcAddress(spool, "XcvDataW"), nullptr);
+  EXPECT_EQ(LoadLibraryW(u"spoolss.dll"), spool);
+  EXPECT_TRUE(FreeLibrary(spool));
+  EXPECT_TRUE(FreeLibrary(spool));  // pinned: frees never unload it
+  EXPECT_NE(GetProcAddress(spool, "XcvDataW"), nullptr);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(u"unknownsys.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+}  // namespace

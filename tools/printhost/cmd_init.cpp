@@ -2,7 +2,9 @@
 #include "commands.h"
 
 #include <platform/files.h>
+#include <platform/registry.h>
 #include <platform/root.h>
+#include <platform/security.h>
 
 #include <iostream>
 #include <system_error>
@@ -41,6 +43,11 @@ int run_init(const Args& args) {
     ++copied;
   }
   if (ec) return fail("cannot read " + source.string() + ": " + ec.message());
+  // The registry database; the account that makes it is the root's
+  // administrator.
+  if (auto s = platform::open_registry(); !s) return fail(s.error().message);
+  auto user = platform::user_info(platform::current_user_name());
+  if (!user) return fail(user.error().message);
   std::cout << "initialised " << root->string() << " (" << copied << " files in the driver folder)\n";
   return 0;
 }
@@ -48,6 +55,6 @@ int run_init(const Args& args) {
 }  // namespace
 
 PRINTHOST_COMMAND("init", "--root DIR [--driver FOLDER]",
-                  "make a platform root and install the built driver folder into it", {"--driver"}, run_init);
+                  "make a platform root (with its registry.db) and install the built driver folder into it", {"--driver"}, run_init);
 
 }  // namespace printhost

@@ -15,8 +15,9 @@ std::vector<Command>& registry() {
 }
 
 void print_help() {
-  std::cout << "usage: printhost [--root DIR] COMMAND [ARGS]\n\n"
-               "The platform root is --root DIR or the environment variable PRINTHOST_ROOT.\n\n"
+  std::cout << "usage: printhost [--root DIR] [--user NAME] COMMAND [ARGS]\n\n"
+               "The platform root is --root DIR or the environment variable PRINTHOST_ROOT.\n"
+               "--user NAME acts as another user of the root (default: the login name).\n\n"
                "commands:\n";
   auto cmds = commands();
   std::sort(cmds.begin(), cmds.end(), [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
@@ -56,14 +57,17 @@ int main(int argc, char** argv) {
     print_help();
     return argv_s.empty() ? 2 : 0;
   }
-  // --root may stand before or after the command.
+  // --root and --user may stand before or after the command.
   std::string root;
-  for (size_t i = 0; i < argv_s.size(); ++i) {
-    if (argv_s[i] == "--root") {
-      if (i + 1 >= argv_s.size()) return fail("--root needs a folder");
-      root = argv_s[i + 1];
-      argv_s.erase(argv_s.begin() + static_cast<long>(i), argv_s.begin() + static_cast<long>(i) + 2);
-      break;
+  std::string user;
+  for (auto [option, target] : {std::pair<const char*, std::string*>{"--root", &root}, {"--user", &user}}) {
+    for (size_t i = 0; i < argv_s.size(); ++i) {
+      if (argv_s[i] == option) {
+        if (i + 1 >= argv_s.size()) return fail(std::string(option) + " needs a value");
+        *target = argv_s[i + 1];
+        argv_s.erase(argv_s.begin() + static_cast<long>(i), argv_s.begin() + static_cast<long>(i) + 2);
+        break;
+      }
     }
   }
   if (argv_s.empty()) return fail("no command given (see --help)");
@@ -93,5 +97,6 @@ int main(int argc, char** argv) {
   if (!root.empty()) {
     if (auto s = platform::set_root(root); !s) return fail(s.error().message);
   }
+  if (!user.empty()) platform::set_current_user_name(user);
   return cmd->run(args);
 }

@@ -158,6 +158,18 @@ Section read_model_section(const Bytes& b, uint32_t s, Kind kind, uint32_t param
             case FieldType::I16: v.number = b.u16(where); v.present = v.number != 0; break;
             case FieldType::U8: v.number = b.u8(where); v.present = v.number != 0; break;
             case FieldType::Chars: v.bytes = b.fixed(where, f.size); v.present = !v.bytes.empty(); break;
+            case FieldType::Pairs: {
+              const uint32_t count = b.u32(where), rows = b.u32(where + 4);
+              b.fits(rows, count, 32, "machine pairs");
+              PairList pairs;
+              for (uint32_t p = 0; p < count; ++p)
+                pairs.emplace_back(b.fixed(rows + uint64_t{p} * 32, 16), b.fixed(rows + uint64_t{p} * 32 + 16, 16));
+              std::string error;
+              if (!parse_pairs(pairs_text(pairs), error)) b.fail("section " + sec.name + ": " + error);
+              v.bytes = pairs_text(pairs);
+              v.present = count != 0;
+              break;
+            }
           }
           e.fields.push_back(std::move(v));
         }
@@ -410,7 +422,7 @@ void print_section(std::string& out, const Section& sec) {
         const FieldValue& v = e.fields[f];
         out += " " + std::string(field.name) + "=";
         switch (field.type) {
-          case FieldType::AnsiRef: case FieldType::Chars: out += quote_ansi(v.bytes); break;
+          case FieldType::AnsiRef: case FieldType::Chars: case FieldType::Pairs: out += quote_ansi(v.bytes); break;
           case FieldType::WideRef: out += quote_wide(v.wide); break;
           default: out += std::to_string(v.number); break;
         }

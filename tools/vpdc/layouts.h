@@ -5,7 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 namespace vpdc {
@@ -17,6 +21,7 @@ enum class FieldType {
   I16,
   U8,
   Chars,    // fixed ANSI field of size bytes, NUL-terminated within it
+  Pairs,    // 32-bit count, then the 32-bit offset of that many 32-byte {key, value} rows
 };
 
 struct Field {
@@ -40,6 +45,12 @@ const Layout* find_layout(uint32_t id);
 // The field written before '=' (the entry's keyword) and the one written as
 // the first value (its display text); -1 when the layout has none.
 int key_field(const Layout& layout);
+
+// A Pairs field as text: "KEY=VALUE" words separated by blanks, keys and
+// values of at most 15 characters. Nullopt (and the reason) for other text.
+using PairList = std::vector<std::pair<std::string, std::string>>;
+std::optional<PairList> parse_pairs(std::string_view text, std::string& error);
+std::string pairs_text(const PairList& pairs);
 int label_field(const Layout& layout);
 
 }  // namespace vpdc

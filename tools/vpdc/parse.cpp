@@ -392,7 +392,10 @@ class Parser {
     const int label = label_field(layout);
     if (key < 0) fail(s.at, "this layout has no keyword");
     e.fields[key].present = true;
-    e.fields[key].bytes = ansi_text(s.head, kMaxString, "a keyword");
+    // A keyword kept in a fixed field must leave room for its end there.
+    const Field& key_at = layout.fields[static_cast<size_t>(key)];
+    e.fields[key].bytes =
+        ansi_text(s.head, key_at.type == FieldType::Chars ? key_at.size - 1 : kMaxString, "a keyword");
     size_t first_attr = 0;
     if (!s.values.empty() && s.values[0].kind == Token::String) {
       if (label < 0) fail(s.values[0].at, "this layout has no display text");
@@ -417,6 +420,14 @@ class Parser {
         case FieldType::I16: v.number = parse_int(it->second, INT16_MIN, UINT16_MAX); break;
         case FieldType::U8: v.number = parse_int(it->second, 0, 255); break;
         case FieldType::Chars: v.bytes = ansi_text(it->second, f.size - 1, f.name.data()); break;
+        case FieldType::Pairs: {
+          std::string error;
+          auto pairs = parse_pairs(ansi_text(it->second, 4096, f.name.data()), error);
+          if (!pairs) fail(it->second.at, error);
+          v.bytes = pairs_text(*pairs);
+          v.present = !pairs->empty();
+          break;
+        }
       }
     }
     sec.entries.push_back(std::move(e));

@@ -109,6 +109,18 @@ std::vector<uint32_t> write_entries(Buffer& b, const Section& sec) {
         case FieldType::I16: b.put16(where, static_cast<uint16_t>(v.number)); break;
         case FieldType::U8: b.bytes[where] = static_cast<uint8_t>(v.number); break;
         case FieldType::Chars: b.put_fixed(where, v.bytes); break;
+        case FieldType::Pairs: {
+          std::string error;
+          const auto pairs = parse_pairs(v.bytes, error).value_or(PairList{});
+          const uint32_t rows = b.reserve(pairs.size() * 32);
+          for (size_t p = 0; p < pairs.size(); ++p) {
+            b.put_fixed(rows + 32 * static_cast<uint32_t>(p), pairs[p].first);
+            b.put_fixed(rows + 32 * static_cast<uint32_t>(p) + 16, pairs[p].second);
+          }
+          b.put32(where, static_cast<uint32_t>(pairs.size()));
+          b.put32(where + 4, rows);
+          break;
+        }
       }
     }
   }

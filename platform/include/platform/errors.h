@@ -117,3 +117,30 @@ constexpr HRESULT MAKE_HRESULT(DWORD sev, DWORD fac, DWORD code) {
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
+
+// Registry, spooler and security.
+constexpr DWORD ERROR_PRINT_CANCELLED = 63;
+constexpr DWORD ERROR_INVALID_LEVEL = 124;
+constexpr DWORD ERROR_BUSY = 170;
+constexpr DWORD ERROR_NO_TOKEN = 1008;
+constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1016;
+constexpr DWORD ERROR_NONE_MAPPED = 1332;
+constexpr DWORD ERROR_INVALID_SID = 1337;
+constexpr DWORD ERROR_UNKNOWN_PORT = 1796;
+constexpr DWORD ERROR_UNKNOWN_PRINTPROCESSOR = 1798;
+constexpr DWORD ERROR_PRINTER_ALREADY_EXISTS = 1802;
+constexpr DWORD ERROR_INVALID_ENVIRONMENT = 1805;
+constexpr DWORD ERROR_PRINTER_DRIVER_ALREADY_INSTALLED = 1795;
+constexpr DWORD ERROR_SPL_NO_STARTDOC = 3003;
+// COM and XML (platform/com, platform/xml).
+constexpr HRESULT STG_E_INSUFFICIENTMEMORY = static_cast<HRESULT>(0x80030008u);
+constexpr HRESULT STG_E_SEEKERROR = static_cast<HRESULT>(0x80030019u);
+constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
+constexpr HRESULT DISP_E_BADVARTYPE = static_cast<HRESULT>(0x80020008u);
+// Results of the XML parser and DOM, in the facility the COM XML library
+// reports its parse errors in.
+constexpr HRESULT XML_E_PARSE = static_cast<HRESULT>(0xC00CE500u);             // not well-formed
+constexpr HRESULT XML_E_INVALID_ENCODING = static_cast<HRESULT>(0xC00CE501u);  // bad UTF-8/16, unknown encoding
+constexpr HRESULT XML_E_DTD_PROHIBITED = static_cast<HRESULT>(0xC00CE502u);    // a DOCTYPE: never processed
+constexpr HRESULT XML_E_TOO_LARGE = static_cast<HRESULT>(0xC00CE503u);         // input, value or depth limit
+constexpr HRESULT XML_E_XPATH = static_cast<HRESULT>(0xC00CE504u);             // bad or non-node-set expression

@@ -18,8 +18,14 @@ Result<std::filesystem::path> root();
 Result<std::filesystem::path> driver_dir();
 // <root>/spool/drivers/x64: what GetPrinterDriverDirectoryW answers.
 Result<std::filesystem::path> printer_driver_directory();
-// The login name of the process's user.
+// The user this process acts for: the login name, unless a host switched it
+// with set_current_user_name (tests, printhost --user).
 std::string current_user_name();
+// The account that runs the process, whatever user it acts for.
+std::string login_user_name();
+// Switches the process's user; an empty name goes back to the login name.
+// The name is checked when it is first used (it names a profile folder).
+void set_current_user_name(const std::string& name);
 // <root>/users/<name> and its Temp folder (both created on first use).
 Result<std::filesystem::path> user_profile_dir(const std::string& user);
 Result<std::filesystem::path> user_temp_dir(const std::string& user);

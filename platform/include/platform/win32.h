@@ -2,7 +2,11 @@
 #pragma once
 
 #include <platform/boundary.h>
+#include <platform/bstr.h>
 #include <platform/codepage.h>
+#include <platform/devmode.h>
+#include <platform/com.h>
+#include <platform/comptr.h>
 #include <platform/errors.h>
 #include <platform/files.h>
 #include <platform/format.h>
@@ -10,15 +14,22 @@
 #include <platform/handles.h>
 #include <platform/le.h>
 #include <platform/loader.h>
+#include <platform/locale.h>
 #include <platform/memory.h>
 #include <platform/msgbox.h>
 #include <platform/profile.h>
+#include <platform/registry.h>
 #include <platform/resource_format.h>
 #include <platform/resource_id.h>
 #include <platform/resources.h>
 #include <platform/result.h>
 #include <platform/root.h>
+#include <platform/security.h>
+#include <platform/spooler.h>
 #include <platform/system.h>
 #include <platform/text.h>
 #include <platform/types.h>
 #include <platform/unique.h>
+#include <platform/variant.h>
+#include <platform/xml_dom.h>
+#include <platform/xml_sax.h>

@@ -1,0 +1,29 @@
+#include <common/model_sections.h>
+
+std::nullopt_t note_damage(ModelInfo& info, Error error) {
+  info.damaged_sections.push_back(std::move(error));
+  return std::nullopt;
+}
+
+std::optional<VpdSection> find_model_section(const VpdReader& reader, ModelInfo& info, std::string_view name) {
+  auto section = vpd_find_section(reader, name);
+  if (!section) return note_damage(info, section.error());
+  return *section;
+}
+
+std::optional<std::vector<VpdTableRow>> read_model_table(const VpdReader& reader, ModelInfo& info,
+                                                         std::string_view name, DWORD row_size) {
+  auto section = find_model_section(reader, info, name);
+  if (!section) return std::nullopt;
+  auto rows = vpd_read_table(reader, *section, row_size);
+  if (!rows) return note_damage(info, rows.error());
+  return std::move(*rows);
+}
+
+std::optional<VpdRange> read_model_range(const VpdReader& reader, ModelInfo& info, std::string_view name) {
+  auto section = find_model_section(reader, info, name);
+  if (!section) return std::nullopt;
+  auto range = VPD_ReadRange(reader, section->offset + kVpdRangeAt);
+  if (!range) return note_damage(info, range.error());
+  return *range;
+}

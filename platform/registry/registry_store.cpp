@@ -1,0 +1,884 @@
+// The only file that speaks SQL. Keys are rows of `keys` (name as typed plus a
+// folded form for lookups), values rows of `reg_values`; users and print jobs
+// have tables of their own. Names never reach a file path.
+#include "registry_store.h"
+
+#include <platform/root.h>
+#include <platform/security.h>
+#include <platform/system.h>
+#include <platform/text.h>
+
+#include <sqlite3.h>
+
+#include <pthread.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform::store {
+namespace {
+
+// "PRHR" in the database header: tells our registry apart from any other
+// SQLite file that happens to sit at the same path.
+constexpr int kApplicationId = 0x50524852;
+constexpr int kSchemaVersion = 1;
+// Other processes may hold the write lock for a while (a long transaction);
+// wait for them rather than fail a registry call.
+constexpr int kBusyTimeoutMs = 30000;
+// Uids for users that have no account of the system.
+constexpr int64_t kFirstPrivateUid = 100000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  owner TEXT,
+  class TEXT NOT NULL DEFAULT '',
+  written INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX keys_by_name ON keys(parent, fold);
+CREATE TABLE reg_values(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL
+);
+CREATE UNIQUE INDEX values_by_name ON reg_values(key, fold);
+CREATE TABLE users(
+  name TEXT PRIMARY KEY,
+  uid INTEGER NOT NULL UNIQUE,
+  admin INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE jobs(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  printer TEXT NOT NULL,
+  printer_fold TEXT NOT NULL,
+  owner TEXT NOT NULL,
+  machine TEXT NOT NULL,
+  document TEXT NOT NULL,
+  datatype TEXT NOT NULL,
+  processor TEXT NOT NULL,
+  parameters TEXT NOT NULL,
+  driver TEXT NOT NULL,
+  devmode BLOB,
+  status INTEGER NOT NULL,
+  priority INTEGER NOT NULL,
+  submitted INTEGER NOT NULL,
+  pages INTEGER NOT NULL,
+  size INTEGER NOT NULL
+);
+CREATE INDEX jobs_by_printer ON jobs(printer_fold, id);
+INSERT INTO keys(parent, name, fold, owner) VALUES (0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE', NULL);
+INSERT INTO keys(parent, name, fold, owner) VALUES (0, 'HKEY_USERS', 'HKEY_USERS', NULL);
+)sql";
+
+std::mutex g_mu;
+std::function<void()> g_observer;
+
+DWORD win32_from_sqlite(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+      return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_CANTOPEN:
+      return ERROR_CANTOPEN;
+    case SQLITE_CONSTRAINT:
+      return ERROR_ALREADY_EXISTS;
+    case SQLITE_IOERR:
+      return ERROR_REGISTRY_IO_FAILED;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+// Folding for lookups: the same simple upper-casing as platform::iequals.
+std::u16string fold(std::u16string_view s) {
+  std::u16string f(s);
+  for (auto& c : f) c = to_upper_invariant(c);
+  return f;
+}
+
+int64_t now_filetime() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+class Connection {
+ public:
+  ~Connection() { close(); }
+
+  Status open(const std::filesystem::path& path) {
+    close();
+    path_ = path;
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      Error e = fail(rc, "cannot open");
+      close();
+      return e;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (auto s = check_and_prepare(); !s) {
+      close();
+      return s;
+    }
+    return {};
+  }
+
+  void close() {
+    for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+    cache_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+  bool is_open_at(const std::filesystem::path& p) const { return db_ && path_ == p; }
+
+  // Drops the connection without closing it (in a forked child).
+  void forget() {
+    cache_.clear();
+    db_ = nullptr;
+    path_.clear();
+  }
+
+  Error fail(int rc, const std::string& what) const {
+    std::string msg = "registry: " + what + " " + path_.string();
+    if (db_) msg += ": " + std::string(sqlite3_errmsg(db_));
+    else msg += ": " + std::string(sqlite3_errstr(rc));
+    const DWORD code = win32_from_sqlite(rc);
+    if (code == ERROR_REGISTRY_CORRUPT) msg += " (the registry database is damaged or not a registry)";
+    return Error::win32(code, msg);
+  }
+
+  Status exec(const char* sql, const char* what) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, what);
+    return {};
+  }
+
+  Result<sqlite3_stmt*> prepare(const char* sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "cannot prepare a statement on");
+    cache_.emplace(sql, st);
+    return st;
+  }
+
+  sqlite3* db() const { return db_; }
+
+ private:
+  Result<int64_t> pragma_int(const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "cannot read");
+    rc = sqlite3_step(st);
+    int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc, "cannot read");
+    return v;
+  }
+
+  Result<std::string> pragma_text(const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "cannot check");
+    rc = sqlite3_step(st);
+    std::string v;
+    if (rc == SQLITE_ROW && sqlite3_column_text(st, 0)) v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc, "cannot check");
+    return v;
+  }
+
+  Error foreign() const {
+    return Error::win32(ERROR_REGISTRY_CORRUPT,
+                        "registry: " + path_.string() + " is not a registry database (another program's file?)");
+  }
+
+  // Never changes a file that is not ours: the header is read before any
+  // pragma that would write it (journal mode).
+  Status check_and_prepare() {
+    auto app = pragma_int("PRAGMA application_id");
+    if (!app) return app.error();
+    if (*app != kApplicationId) {
+      auto tables = pragma_int("SELECT count(*) FROM sqlite_master");
+      if (!tables) return tables.error();
+      if (*app != 0 || *tables != 0) return foreign();
+    }
+    if (auto s = exec("PRAGMA journal_mode=WAL", "cannot switch to WAL"); !s) return s;
+    if (auto s = exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", "cannot set up"); !s) return s;
+    if (*app == kApplicationId) {
+      auto version = pragma_int("PRAGMA user_version");
+      if (!version) return version.error();
+      if (*version != kSchemaVersion)
+        return Error::win32(ERROR_REGISTRY_CORRUPT, "registry: " + path_.string() + " has schema version " +
+                                                        std::to_string(*version) + ", expected " +
+                                                        std::to_string(kSchemaVersion));
+      auto check = pragma_text("PRAGMA quick_check");
+      if (!check) return check.error();
+      if (*check != "ok")
+        return Error::win32(ERROR_REGISTRY_CORRUPT, "registry: " + path_.string() + " is damaged: " + *check);
+      return {};
+    }
+    return create_schema();
+  }
+
+  Status create_schema() {
+    if (auto s = exec("BEGIN IMMEDIATE", "cannot lock"); !s) return s;
+    auto rollback = [this](Status s) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return s;
+    };
+    // Another process may have created it while we waited for the lock.
+    auto app = pragma_int("PRAGMA application_id");
+    if (!app) return rollback(app.error());
+    if (*app == kApplicationId) return exec("COMMIT", "cannot commit");
+    auto tables = pragma_int("SELECT count(*) FROM sqlite_master");
+    if (!tables) return rollback(tables.error());
+    if (*app != 0 || *tables != 0) return rollback(foreign());
+    if (auto s = exec(kSchema, "cannot create the schema of"); !s) return rollback(s);
+    const std::string ids = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                            "; PRAGMA user_version=" + std::to_string(kSchemaVersion);
+    if (auto s = exec(ids.c_str(), "cannot mark"); !s) return rollback(s);
+    return exec("COMMIT", "cannot commit");
+  }
+
+  sqlite3* db_ = nullptr;
+  std::filesystem::path path_;
+  std::unordered_map<const char*, sqlite3_stmt*> cache_;
+};
+
+struct Global {
+  Connection conn;
+  uint64_t generation = 0;
+  std::filesystem::path generation_path;  // the database the generation stands for
+};
+void install_fork_handlers();
+Global& global() {
+  static auto* g = [] {
+    install_fork_handlers();
+    return new Global;  // never destroyed: libraries detaching at exit may still read
+  }();
+  return *g;
+}
+
+// A connection must not cross a fork: the child forgets the parent's (its
+// locks belong to the parent) and opens its own on first use.
+void install_fork_handlers() {
+  pthread_atfork([] { g_mu.lock(); }, [] { g_mu.unlock(); },
+                 [] {
+                   // The forking thread took the lock in the prepare handler
+                   // and is the child's only thread: it gives it back.
+                   g_mu.unlock();
+                   global().conn.forget();
+                 });
+}
+
+// A prepared statement bound for one use; reset when it goes.
+class Stmt {
+ public:
+  Stmt(Connection& c, const char* sql) : c_(c) {
+    auto st = c.prepare(sql);
+    if (st) st_ = *st;
+    else err_ = st.error();
+  }
+  ~Stmt() {
+    if (st_) {
+      sqlite3_reset(st_);
+      sqlite3_clear_bindings(st_);
+    }
+  }
+  Stmt(const Stmt&) = delete;
+  explicit operator bool() const { return st_ != nullptr; }
+  const Error& error() const { return err_; }
+
+  Stmt& bind(int i, int64_t v) {
+    sqlite3_bind_int64(st_, i, v);
+    return *this;
+  }
+  Stmt& bind(int i, std::u16string_view s) {
+    const std::string u = to_utf8(s);
+    sqlite3_bind_text(st_, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& bind(int i, const std::string& s) {
+    sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& bind_null(int i) {
+    sqlite3_bind_null(st_, i);
+    return *this;
+  }
+  Stmt& bind_blob(int i, const std::vector<std::byte>& b) {
+    // A zero-length blob must still be a blob, not NULL.
+    sqlite3_bind_blob(st_, i, b.empty() ? "" : static_cast<const void*>(b.data()), static_cast<int>(b.size()),
+                      SQLITE_TRANSIENT);
+    return *this;
+  }
+
+  // true: a row; false: done; error otherwise.
+  Result<bool> step() {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return c_.fail(rc, "cannot use");
+  }
+  Status run() {
+    auto r = step();
+    if (!r) return r.error();
+    return {};
+  }
+
+  int64_t i64(int col) const { return sqlite3_column_int64(st_, col); }
+  bool is_null(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+  std::string text8(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+  }
+  std::u16string text(int col) const { return to_utf16(text8(col)); }
+  std::vector<std::byte> blob(int col) const {
+    const auto* p = static_cast<const std::byte*>(sqlite3_column_blob(st_, col));
+    const int n = sqlite3_column_bytes(st_, col);
+    return p ? std::vector<std::byte>(p, p + n) : std::vector<std::byte>();
+  }
+
+ private:
+  Connection& c_;
+  sqlite3_stmt* st_ = nullptr;
+  Error err_;
+};
+
+Connection& conn_of(void* p) { return *static_cast<Connection*>(p); }
+
+Status ensure_open_locked() {
+  auto r = root();
+  if (!r) return r.error();
+  const auto path = *r / "registry.db";
+  auto& g = global();
+  if (g.conn.is_open_at(path)) return {};
+  // Handles stay valid when the same database is opened again (a forked
+  // child); a database of another root makes them dead.
+  if (g.generation_path != path) {
+    ++g.generation;
+    g.generation_path = path;
+  }
+  return g.conn.open(path);
+}
+
+}  // namespace
+
+Status Store::run(const std::string& actor, bool writing, const std::function<Status(Txn&)>& body) {
+  std::lock_guard lk(g_mu);
+  if (auto s = ensure_open_locked(); !s) return s;
+  auto& c = global().conn;
+  // IMMEDIATE takes the write lock up front: a deferred transaction that
+  // upgrades later can fail with BUSY at once instead of waiting.
+  if (auto s = c.exec(writing ? "BEGIN IMMEDIATE" : "BEGIN", "cannot start a transaction on"); !s) return s;
+  Txn txn(&c, actor, writing);
+  Status s = txn.load_actor();
+  if (s) s = body(txn);
+  if (!s) {
+    sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return s;
+  }
+  if (auto cs = c.exec("COMMIT", "cannot commit to"); !cs) {
+    sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return cs;
+  }
+  return {};
+}
+
+namespace {
+
+void observe_write() {
+  if (g_observer) g_observer();
+}
+
+Error not_found(const char* what) { return Error::win32(ERROR_FILE_NOT_FOUND, std::string("registry: no such ") + what); }
+
+}  // namespace
+
+void set_write_observer(std::function<void()> observer) {
+  std::lock_guard lk(g_mu);
+  g_observer = std::move(observer);
+}
+
+Status Store::read(const std::string& actor, const std::function<Status(Txn&)>& body) {
+  return run(actor, false, body);
+}
+Status Store::write(const std::string& actor, const std::function<Status(Txn&)>& body) {
+  return run(actor, true, body);
+}
+Status Store::open() {
+  std::lock_guard lk(g_mu);
+  return ensure_open_locked();
+}
+uint64_t Store::generation() {
+  std::lock_guard lk(g_mu);
+  (void)ensure_open_locked();  // a failed open leaves the old generation, which no live handle can match anyway
+  return global().generation;
+}
+
+// --- actor and rights -------------------------------------------------------
+
+namespace {
+std::optional<uint32_t> account_uid(const std::string& name) {
+  passwd pw{};
+  passwd* res = nullptr;
+  char buf[4096];
+  if (getpwnam_r(name.c_str(), &pw, buf, sizeof buf, &res) == 0 && res) return res->pw_uid;
+  return std::nullopt;
+}
+}  // namespace
+
+Status Txn::load_actor() {
+  if (actor_.empty()) return {};
+  auto row = user(actor_);
+  if (!row) return row.error();
+  if (!*row && writing_) {
+    // The administrator of a fresh store is the account that runs the
+    // process which made it; everybody else starts as an ordinary user.
+    Stmt count(conn_of(conn_), "SELECT count(*) FROM users");
+    if (!count) return count.error();
+    if (auto r = count.step(); !r) return r.error();
+    if (count.i64(0) == 0) {
+      const std::string login = login_user_name();
+      auto made = ensure_user(login, account_uid(login));
+      if (!made) return made.error();
+      Stmt promote(conn_of(conn_), "UPDATE users SET admin = 1 WHERE name = ?");
+      if (!promote) return promote.error();
+      if (auto s = promote.bind(1, login).run(); !s) return s;
+    }
+    auto made = ensure_user(actor_, account_uid(actor_));
+    if (!made) return made.error();
+    row = user(actor_);
+    if (!row) return row.error();
+  }
+  // An unknown user in a read transaction has no hive and no rights yet.
+  if (*row) {
+    actor_admin_ = (*row)->admin;
+    actor_sid_ = sid_text_for_uid((*row)->uid);
+  }
+  return {};
+}
+
+Result<std::optional<std::string>> Txn::owner_of(KeyId key) {
+  Stmt st(conn_of(conn_), "SELECT owner FROM keys WHERE id = ?");
+  if (!st) return st.error();
+  st.bind(1, key);
+  auto r = st.step();
+  if (!r) return r.error();
+  if (!*r) return Error::win32(ERROR_KEY_DELETED, "registry: the key was deleted");
+  if (st.is_null(0)) return std::optional<std::string>();
+  return std::optional<std::string>(st.text8(0));
+}
+
+Status Txn::require_write() {
+  if (!writing_) return Error::win32(ERROR_INTERNAL_ERROR, "registry: write inside a read transaction");
+  return {};
+}
+
+Status Txn::check_readable(KeyId key) {
+  auto owner = owner_of(key);
+  if (!owner) return owner.error();
+  if (!*owner || actor_admin_ || to_utf16(**owner) == actor_sid_) return {};
+  return Error::win32(ERROR_ACCESS_DENIED, "registry: another user's hive");
+}
+
+Status Txn::check_writable(KeyId key) {
+  auto owner = owner_of(key);
+  if (!owner) return owner.error();
+  if (actor_admin_) return {};
+  if (*owner && to_utf16(**owner) == actor_sid_) return {};
+  return Error::win32(ERROR_ACCESS_DENIED, *owner ? "registry: another user's hive"
+                                                  : "registry: machine keys need an administrator");
+}
+
+Status Txn::touch(KeyId key) {
+  Stmt st(conn_of(conn_), "UPDATE keys SET written = ? WHERE id = ?");
+  if (!st) return st.error();
+  return st.bind(1, now_filetime()).bind(2, key).run();
+}
+
+// --- keys -------------------------------------------------------------------
+
+Result<KeyId> Txn::hive(Hive h) {
+  return child(0, h == Hive::Machine ? u"HKEY_LOCAL_MACHINE" : u"HKEY_USERS");
+}
+
+Result<KeyId> Txn::child(KeyId parent, std::u16string_view name) {
+  if (parent != 0) {
+    if (auto s = check_readable(parent); !s) return s.error();
+  }
+  Stmt st(conn_of(conn_), "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+  if (!st) return st.error();
+  st.bind(1, parent).bind(2, fold(name));
+  auto r = st.step();
+  if (!r) return r.error();
+  if (!*r) return not_found("key");
+  return st.i64(0);
+}
+
+Result<std::pair<KeyId, bool>> Txn::make_child(KeyId parent, std::u16string_view name,
+                                               std::u16string_view class_name) {
+  auto existing = child(parent, name);
+  if (existing) return std::pair{*existing, false};
+  if (existing.error().win32_code() != ERROR_FILE_NOT_FOUND) return existing.error();
+  if (auto s = require_write(); !s) return s.error();
+  if (auto s = check_writable(parent); !s) return s.error();
+  auto owner = owner_of(parent);
+  if (!owner) return owner.error();
+  std::optional<std::string> child_owner = *owner;
+  // Keys right below HKEY_USERS are hives: they belong to the user whose
+  // SID names them (only an administrator gets this far for another user).
+  auto users_root = hive(Hive::Users);
+  if (users_root && *users_root == parent) child_owner = to_utf8(name);
+  Stmt st(conn_of(conn_), "INSERT INTO keys(parent, name, fold, owner, class, written) VALUES (?, ?, ?, ?, ?, ?)");
+  if (!st) return st.error();
+  st.bind(1, parent).bind(2, name).bind(3, fold(name));
+  if (child_owner) st.bind(4, *child_owner);
+  else st.bind_null(4);
+  st.bind(5, class_name).bind(6, now_filetime());
+  if (auto s = st.run(); !s) return s.error();
+  observe_write();
+  return std::pair{static_cast<KeyId>(sqlite3_last_insert_rowid(conn_of(conn_).db())), true};
+}
+
+Status Txn::remove_child(KeyId parent, std::u16string_view name) {
+  if (auto s = require_write(); !s) return s;
+  auto key = child(parent, name);
+  if (!key) return key.error();
+  if (auto s = check_writable(*key); !s) return s;
+  Stmt kids(conn_of(conn_), "SELECT count(*) FROM keys WHERE parent = ?");
+  if (!kids) return kids.error();
+  kids.bind(1, *key);
+  if (auto r = kids.step(); !r) return r.error();
+  // As the OS: a key with subkeys is not deleted by RegDeleteKeyW.
+  if (kids.i64(0) != 0) return Error::win32(ERROR_ACCESS_DENIED, "registry: the key has subkeys");
+  Stmt del(conn_of(conn_), "DELETE FROM keys WHERE id = ?");
+  if (!del) return del.error();
+  if (auto s = del.bind(1, *key).run(); !s) return s;
+  observe_write();
+  return {};
+}
+
+Status Txn::remove_tree(KeyId key) {
+  if (auto s = require_write(); !s) return s;
+  if (auto s = check_writable(key); !s) return s;
+  auto kids = children(key);
+  if (!kids) return kids.error();
+  for (const auto& k : *kids)
+    if (auto s = remove_tree(k.id); !s) return s;
+  Stmt del(conn_of(conn_), "DELETE FROM keys WHERE id = ?");
+  if (!del) return del.error();
+  if (auto s = del.bind(1, key).run(); !s) return s;
+  observe_write();
+  return {};
+}
+
+Result<std::vector<KeyEntry>> Txn::children(KeyId key) {
+  if (auto s = check_readable(key); !s) return s.error();
+  Stmt st(conn_of(conn_), "SELECT id, name, class, written FROM keys WHERE parent = ? ORDER BY fold");
+  if (!st) return st.error();
+  st.bind(1, key);
+  std::vector<KeyEntry> out;
+  for (;;) {
+    auto r = st.step();
+    if (!r) return r.error();
+    if (!*r) break;
+    out.push_back({st.i64(0), st.text(1), st.text(2), st.i64(3)});
+  }
+  return out;
+}
+
+Result<std::optional<KeyEntry>> Txn::child_at(KeyId key, DWORD index) {
+  if (auto s = check_readable(key); !s) return s.error();
+  Stmt st(conn_of(conn_), "SELECT id, name, class, written FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+  if (!st) return st.error();
+  st.bind(1, key).bind(2, static_cast<int64_t>(index));
+  auto r = st.step();
+  if (!r) return r.error();
+  if (!*r) return std::optional<KeyEntry>();
+  return std::optional<KeyEntry>(KeyEntry{st.i64(0), st.text(1), st.text(2), st.i64(3)});
+}
+
+Result<KeyEntry> Txn::entry(KeyId key) {
+  if (auto s = check_readable(key); !s) return s.error();
+  Stmt st(conn_of(conn_), "SELECT id, name, class, written FROM keys WHERE id = ?");
+  if (!st) return st.error();
+  st.bind(1, key);
+  auto r = st.step();
+  if (!r) return r.error();
+  if (!*r) return Error::win32(ERROR_KEY_DELETED, "registry: the key was deleted");
+  return KeyEntry{st.i64(0), st.text(1), st.text(2), st.i64(3)};
+}
+
+// --- values -----------------------------------------------------------------
+
+Result<std::optional<RegValue>> Txn::value(KeyId key, std::u16string_view name) {
+  if (auto s = check_readable(key); !s) return s.error();
+  Stmt st(conn_of(conn_), "SELECT name, type, data FROM reg_values WHERE key = ? AND fold = ?");
+  if (!st) return st.error();
+  st.bind(1, key).bind(2, fold(name));
+  auto r = st.step();
+  if (!r) return r.error();
+  if (!*r) return std::optional<RegValue>();
+  return std::optional<RegValue>(RegValue{st.text(0), static_cast<DWORD>(st.i64(1)), st.blob(2)});
+}
+
+Result<std::optional<RegValue>> Txn::value_at(KeyId key, DWORD index) {
+  if (auto s = check_readable(key); !s) return s.error();
+  Stmt st(conn_of(conn_), "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+  if (!st) return st.error();
+  st.bind(1, key).bind(2, static_cast<int64_t>(index));
+  auto r = st.step();
+  if (!r) return r.error();
+  if (!*r) return std::optional<RegValue>();
+  return std::optional<RegValue>(RegValue{st.text(0), static_cast<DWORD>(st.i64(1)), st.blob(2)});
+}
+
+Result<std::vector<RegValue>> Txn::values(KeyId key) {
+  if (auto s = check_readable(key); !s) return s.error();
+  Stmt st(conn_of(conn_), "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id");
+  if (!st) return st.error();
+  st.bind(1, key);
+  std::vector<RegValue> out;
+  for (;;) {
+    auto r = st.step();
+    if (!r) return r.error();
+    if (!*r) break;
+    out.push_back({st.text(0), static_cast<DWORD>(st.i64(1)), st.blob(2)});
+  }
+  return out;
+}
+
+Status Txn::put_value(KeyId key, const RegValue& v) {
+  if (auto s = require_write(); !s) return s;
+  if (auto s = check_writable(key); !s) return s;
+  // An overwritten value keeps its name as first written and its place in
+  // the enumeration order.
+  Stmt st(conn_of(conn_),
+          "INSERT INTO reg_values(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?) "
+          "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+  if (!st) return st.error();
+  st.bind(1, key).bind(2, v.name).bind(3, fold(v.name)).bind(4, static_cast<int64_t>(v.type)).bind_blob(5, v.data);
+  if (auto s = st.run(); !s) return s;
+  observe_write();
+  return touch(key);
+}
+
+Status Txn::remove_value(KeyId key, std::u16string_view name) {
+  if (auto s = require_write(); !s) return s;
+  if (auto s = check_writable(key); !s) return s;
+  Stmt st(conn_of(conn_), "DELETE FROM reg_values WHERE key = ? AND fold = ?");
+  if (!st) return st.error();
+  if (auto s = st.bind(1, key).bind(2, fold(name)).run(); !s) return s;
+  if (sqlite3_changes(conn_of(conn_).db()) == 0) return not_found("value");
+  observe_write();
+  return touch(key);
+}
+
+// --- users ------------------------------------------------------------------
+
+Result<std::optional<UserRow>> Txn::user(const std::string& name) {
+  Stmt st(conn_of(conn_), "SELECT name, uid, admin FROM users WHERE name = ?");
+  if (!st) return st.error();
+  st.bind(1, name);
+  auto r = st.step();
+  if (!r) return r.error();
+  if (!*r) return std::optional<UserRow>();
+  return std::optional<UserRow>(UserRow{st.text8(0), static_cast<uint32_t>(st.i64(1)), st.i64(2) != 0});
+}
+
+Result<std::vector<UserRow>> Txn::users() {
+  Stmt st(conn_of(conn_), "SELECT name, uid, admin FROM users ORDER BY uid");
+  if (!st) return st.error();
+  std::vector<UserRow> out;
+  for (;;) {
+    auto r = st.step();
+    if (!r) return r.error();
+    if (!*r) break;
+    out.push_back({st.text8(0), static_cast<uint32_t>(st.i64(1)), st.i64(2) != 0});
+  }
+  return out;
+}
+
+Result<UserRow> Txn::ensure_user(const std::string& name, std::optional<uint32_t> uid) {
+  if (auto s = require_write(); !s) return s.error();
+  auto existing = user(name);
+  if (!existing) return existing.error();
+  if (*existing) return **existing;
+  int64_t id = uid ? static_cast<int64_t>(*uid) : -1;
+  if (id >= 0) {
+    Stmt taken(conn_of(conn_), "SELECT count(*) FROM users WHERE uid = ?");
+    if (!taken) return taken.error();
+    taken.bind(1, id);
+    if (auto r = taken.step(); !r) return r.error();
+    if (taken.i64(0) != 0) id = -1;
+  }
+  if (id < 0) {
+    Stmt next(conn_of(conn_), "SELECT max(max(uid) + 1, ?) FROM users WHERE uid >= ?");
+    if (!next) return next.error();
+    next.bind(1, kFirstPrivateUid).bind(2, kFirstPrivateUid);
+    if (auto r = next.step(); !r) return r.error();
+    id = next.is_null(0) ? kFirstPrivateUid : next.i64(0);
+  }
+  Stmt ins(conn_of(conn_), "INSERT INTO users(name, uid, admin) VALUES (?, ?, 0)");
+  if (!ins) return ins.error();
+  if (auto s = ins.bind(1, name).bind(2, id).run(); !s) return s.error();
+  observe_write();
+  // The user's hive, owned by the user.
+  auto users_root = hive(Hive::Users);
+  if (!users_root) return users_root.error();
+  const std::u16string sid = sid_text_for_uid(static_cast<uint32_t>(id));
+  Stmt key(conn_of(conn_),
+           "INSERT OR IGNORE INTO keys(parent, name, fold, owner, class, written) VALUES (?, ?, ?, ?, '', ?)");
+  if (!key) return key.error();
+  key.bind(1, *users_root).bind(2, sid).bind(3, fold(sid)).bind(4, to_utf8(sid)).bind(5, now_filetime());
+  if (auto s = key.run(); !s) return s.error();
+  return UserRow{name, static_cast<uint32_t>(id), false};
+}
+
+Status Txn::set_admin(const std::string& name, bool admin) {
+  if (auto s = require_write(); !s) return s;
+  if (!actor_admin_) return Error::win32(ERROR_ACCESS_DENIED, "users: only an administrator changes administrators");
+  auto target = user(name);
+  if (!target) return target.error();
+  if (!*target) return Error::win32(ERROR_NONE_MAPPED, "users: no such user");
+  if ((*target)->admin && !admin) {
+    Stmt admins(conn_of(conn_), "SELECT count(*) FROM users WHERE admin != 0");
+    if (!admins) return admins.error();
+    if (auto r = admins.step(); !r) return r.error();
+    if (admins.i64(0) <= 1)
+      return Error::win32(ERROR_ACCESS_DENIED, "users: the last administrator cannot be demoted");
+  }
+  Stmt st(conn_of(conn_), "UPDATE users SET admin = ? WHERE name = ?");
+  if (!st) return st.error();
+  if (auto s = st.bind(1, admin ? 1 : 0).bind(2, name).run(); !s) return s;
+  observe_write();
+  if (name == actor_) actor_admin_ = admin;
+  return {};
+}
+
+// --- jobs -------------------------------------------------------------------
+
+namespace {
+constexpr const char* kJobColumns =
+    "id, printer, owner, machine, document, datatype, processor, parameters, driver, devmode, status, priority, "
+    "submitted, pages, size";
+
+JobRow job_from(const Stmt& st) {
+  JobRow j;
+  j.id = static_cast<DWORD>(st.i64(0));
+  j.printer = st.text(1);
+  j.owner = st.text8(2);
+  j.machine = st.text(3);
+  j.document = st.text(4);
+  j.datatype = st.text(5);
+  j.print_processor = st.text(6);
+  j.parameters = st.text(7);
+  j.driver = st.text(8);
+  if (!st.is_null(9)) j.devmode = st.blob(9);
+  j.status = static_cast<DWORD>(st.i64(10));
+  j.priority = static_cast<DWORD>(st.i64(11));
+  j.submitted = st.i64(12);
+  j.pages = static_cast<DWORD>(st.i64(13));
+  j.size = static_cast<uint64_t>(st.i64(14));
+  return j;
+}
+}  // namespace
+
+Result<DWORD> Txn::add_job(const JobRow& j) {
+  if (auto s = require_write(); !s) return s.error();
+  Stmt st(conn_of(conn_),
+          "INSERT INTO jobs(printer, printer_fold, owner, machine, document, datatype, processor, parameters, driver, "
+          "devmode, status, priority, submitted, pages, size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  if (!st) return st.error();
+  st.bind(1, j.printer).bind(2, fold(j.printer)).bind(3, j.owner).bind(4, j.machine).bind(5, j.document);
+  st.bind(6, j.datatype).bind(7, j.print_processor).bind(8, j.parameters).bind(9, j.driver);
+  if (j.devmode.empty()) st.bind_null(10);
+  else st.bind_blob(10, j.devmode);
+  st.bind(11, static_cast<int64_t>(j.status)).bind(12, static_cast<int64_t>(j.priority)).bind(13, j.submitted);
+  st.bind(14, static_cast<int64_t>(j.pages)).bind(15, static_cast<int64_t>(j.size));
+  if (auto s = st.run(); !s) return s.error();
+  observe_write();
+  const int64_t id = sqlite3_last_insert_rowid(conn_of(conn_).db());
+  if (id <= 0 || id > 0x7FFFFFFF) return Error::win32(ERROR_NOT_ENOUGH_MEMORY, "jobs: out of job ids");
+  return static_cast<DWORD>(id);
+}
+
+Result<std::optional<JobRow>> Txn::job(DWORD id) {
+  // Static: the statement cache keys on the text's address.
+  static const std::string kSql = std::string("SELECT ") + kJobColumns + " FROM jobs WHERE id = ?";
+  Stmt st(conn_of(conn_), kSql.c_str());
+  if (!st) return st.error();
+  st.bind(1, static_cast<int64_t>(id));
+  auto r = st.step();
+  if (!r) return r.error();
+  if (!*r) return std::optional<JobRow>();
+  return std::optional<JobRow>(job_from(st));
+}
+
+Result<std::vector<JobRow>> Txn::jobs(std::u16string_view printer) {
+  static const std::string kSql = std::string("SELECT ") + kJobColumns + " FROM jobs WHERE printer_fold = ? ORDER BY id";
+  Stmt st(conn_of(conn_), kSql.c_str());
+  if (!st) return st.error();
+  st.bind(1, fold(printer));
+  std::vector<JobRow> out;
+  for (;;) {
+    auto r = st.step();
+    if (!r) return r.error();
+    if (!*r) break;
+    out.push_back(job_from(st));
+  }
+  return out;
+}
+
+Status Txn::update_job(const JobRow& j) {
+  if (auto s = require_write(); !s) return s;
+  Stmt st(conn_of(conn_),
+          "UPDATE jobs SET document = ?, status = ?, priority = ?, pages = ?, size = ? WHERE id = ?");
+  if (!st) return st.error();
+  st.bind(1, j.document).bind(2, static_cast<int64_t>(j.status)).bind(3, static_cast<int64_t>(j.priority));
+  st.bind(4, static_cast<int64_t>(j.pages)).bind(5, static_cast<int64_t>(j.size)).bind(6, static_cast<int64_t>(j.id));
+  if (auto s = st.run(); !s) return s;
+  if (sqlite3_changes(conn_of(conn_).db()) == 0) return Error::win32(ERROR_INVALID_PARAMETER, "jobs: no such job");
+  observe_write();
+  return {};
+}
+
+Status Txn::remove_job(DWORD id) {
+  if (auto s = require_write(); !s) return s;
+  Stmt st(conn_of(conn_), "DELETE FROM jobs WHERE id = ?");
+  if (!st) return st.error();
+  if (auto s = st.bind(1, static_cast<int64_t>(id)).run(); !s) return s;
+  if (sqlite3_changes(conn_of(conn_).db()) == 0) return Error::win32(ERROR_INVALID_PARAMETER, "jobs: no such job");
+  observe_write();
+  return {};
+}
+
+}  // namespace platform::store

@@ -1,0 +1,377 @@
+#include "printer_store.h"
+
+#include "../registry/key_path.h"
+
+#include <platform/security.h>
+#include <platform/text.h>
+
+#include <cstring>
+
+namespace platform::spooler {
+
+namespace {
+constexpr size_t kMaxPrinterName = 220;
+constexpr std::u16string_view kPerUserKey = u"Printers\\DevModePerUser";
+
+std::u16string text_value(Txn& txn, KeyId key, std::u16string_view name) {
+  auto v = txn.value(key, name);
+  if (!v || !*v) return {};
+  return sz_text((*v)->data);
+}
+DWORD dword_value(Txn& txn, KeyId key, std::u16string_view name, DWORD dflt = 0) {
+  auto v = txn.value(key, name);
+  if (!v) return dflt;
+  return dword_of(*v).value_or(dflt);
+}
+std::vector<std::u16string> multi_sz(const std::vector<std::byte>& data) {
+  std::vector<std::u16string> out;
+  std::u16string cur;
+  for (size_t i = 0; i + 1 < data.size(); i += 2) {
+    const auto c = static_cast<char16_t>(std::to_integer<unsigned>(data[i]) | (std::to_integer<unsigned>(data[i + 1]) << 8));
+    if (c == u'\0') {
+      if (cur.empty()) break;
+      out.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) out.push_back(std::move(cur));
+  return out;
+}
+std::vector<std::byte> multi_sz_bytes(const std::vector<std::u16string>& items) {
+  std::u16string joined;
+  for (const auto& i : items) {
+    joined += i;
+    joined += u'\0';
+  }
+  joined += u'\0';
+  std::vector<std::byte> out(joined.size() * 2);
+  std::memcpy(out.data(), joined.data(), out.size());
+  return out;
+}
+}  // namespace
+
+PrinterHandle::~PrinterHandle() {
+  if (spool) std::fclose(spool);
+}
+
+BOOL fail(DWORD code) {
+  SetLastError(code);
+  return FALSE;
+}
+BOOL fail(const Error& e) { return fail(e.win32_code()); }
+
+std::string actor() { return effective_user_name(); }
+
+Result<std::shared_ptr<PrinterHandle>> handle_of(HANDLE h) {
+  auto obj = std::dynamic_pointer_cast<PrinterHandle>(lookup_handle_object(h));
+  if (!obj || obj->generation != store::Store::generation())
+    return Error::win32(ERROR_INVALID_HANDLE, "spooler: not a printer handle");
+  return obj;
+}
+
+Result<std::shared_ptr<PrinterHandle>> printer_of(HANDLE h) {
+  auto obj = handle_of(h);
+  if (!obj) return obj.error();
+  if ((*obj)->kind != PrinterHandle::Kind::Printer)
+    return Error::win32(ERROR_INVALID_HANDLE, "spooler: not a printer's handle");
+  return obj;
+}
+
+Status need_access(const PrinterHandle& h, ACCESS_MASK rights) {
+  if ((h.access & rights) != rights) return Error::win32(ERROR_ACCESS_DENIED, "spooler: the handle lacks the right");
+  return {};
+}
+
+Status check_printer_name(std::u16string_view name) {
+  if (name.empty() || name.size() > kMaxPrinterName || name.find_first_of(u"\\,") != name.npos)
+    return Error::win32(ERROR_INVALID_PRINTER_NAME, "spooler: bad printer name");
+  if (auto s = registry::check_value_name(name); !s) return Error::win32(ERROR_INVALID_PRINTER_NAME, s.error().message);
+  return {};
+}
+
+Result<KeyId> print_subkey(Txn& txn, std::u16string_view sub, bool create) {
+  auto machine = txn.hive(store::Hive::Machine);
+  if (!machine) return machine.error();
+  std::u16string path(kPrintKey);
+  if (!sub.empty()) {
+    path += u'\\';
+    path += sub;
+  }
+  return create ? registry::create_path(txn, *machine, path) : registry::open_path(txn, *machine, path);
+}
+
+Result<KeyId> printer_key(Txn& txn, std::u16string_view name) {
+  if (auto s = check_printer_name(name); !s) return s.error();
+  auto printers = print_subkey(txn, u"Printers", false);
+  if (!printers) {
+    if (printers.error().win32_code() == ERROR_FILE_NOT_FOUND)
+      return Error::win32(ERROR_INVALID_PRINTER_NAME, "spooler: no such printer");
+    return printers.error();
+  }
+  auto key = txn.child(*printers, name);
+  if (!key && key.error().win32_code() == ERROR_FILE_NOT_FOUND)
+    return Error::win32(ERROR_INVALID_PRINTER_NAME, "spooler: no such printer");
+  return key;
+}
+
+Result<PrinterRecord> read_printer(Txn& txn, KeyId key) {
+  if (auto s = txn.check_readable(key); !s) return s.error();
+  PrinterRecord p;
+  p.name = text_value(txn, key, u"Name");
+  if (p.name.empty()) {
+    auto e = txn.entry(key);
+    if (!e) return e.error();
+    p.name = e->name;
+  }
+  p.share = text_value(txn, key, u"Share Name");
+  p.port = text_value(txn, key, u"Port");
+  p.driver = text_value(txn, key, u"Printer Driver");
+  p.comment = text_value(txn, key, u"Description");
+  p.location = text_value(txn, key, u"Location");
+  p.sep_file = text_value(txn, key, u"Separator File");
+  p.print_processor = text_value(txn, key, u"Print Processor");
+  p.datatype = text_value(txn, key, u"Datatype");
+  p.parameters = text_value(txn, key, u"Parameters");
+  p.attributes = dword_value(txn, key, u"Attributes");
+  p.priority = dword_value(txn, key, u"Priority", DEF_PRIORITY);
+  p.default_priority = dword_value(txn, key, u"Default Priority");
+  p.start_time = dword_value(txn, key, u"StartTime");
+  p.until_time = dword_value(txn, key, u"UntilTime");
+  p.status = dword_value(txn, key, u"Status");
+  auto dm = txn.value(key, u"Default DevMode");
+  if (!dm) return dm.error();
+  if (*dm) p.devmode = (*dm)->data;
+  return p;
+}
+
+Status write_printer(Txn& txn, KeyId key, const PrinterRecord& p) {
+  const std::pair<const char16_t*, std::u16string_view> texts[] = {
+      {u"Name", p.name},
+      {u"Share Name", p.share},
+      {u"Port", p.port},
+      {u"Printer Driver", p.driver},
+      {u"Description", p.comment},
+      {u"Location", p.location},
+      {u"Separator File", p.sep_file},
+      {u"Print Processor", p.print_processor},
+      {u"Datatype", p.datatype},
+      {u"Parameters", p.parameters},
+  };
+  for (const auto& [name, text] : texts)
+    if (auto s = txn.put_value(key, {name, REG_SZ, sz_bytes(text)}); !s) return s;
+  const std::pair<const char16_t*, DWORD> numbers[] = {
+      {u"Attributes", p.attributes}, {u"Priority", p.priority},   {u"Default Priority", p.default_priority},
+      {u"StartTime", p.start_time},  {u"UntilTime", p.until_time}, {u"Status", p.status},
+  };
+  for (const auto& [name, v] : numbers)
+    if (auto s = txn.put_value(key, {name, REG_DWORD, dword_bytes(v)}); !s) return s;
+  if (p.devmode.empty()) {
+    auto s = txn.remove_value(key, u"Default DevMode");
+    if (!s && s.error().win32_code() != ERROR_FILE_NOT_FOUND) return s;
+    return {};
+  }
+  return txn.put_value(key, {u"Default DevMode", REG_BINARY, p.devmode});
+}
+
+Result<std::vector<PrinterRecord>> all_printers(Txn& txn) {
+  std::vector<PrinterRecord> out;
+  auto printers = print_subkey(txn, u"Printers", false);
+  if (!printers) {
+    if (printers.error().win32_code() == ERROR_FILE_NOT_FOUND) return out;
+    return printers.error();
+  }
+  auto keys = txn.children(*printers);
+  if (!keys) return keys.error();
+  for (const auto& k : *keys) {
+    auto p = read_printer(txn, k.id);
+    if (!p) return p.error();
+    out.push_back(std::move(*p));
+  }
+  return out;
+}
+
+Result<KeyId> printer_data_key(Txn& txn, std::u16string_view printer, std::u16string_view key_name, bool create) {
+  if (key_name.empty()) return Error::win32(ERROR_INVALID_PARAMETER, "spooler: empty printer data key");
+  auto pkey = printer_key(txn, printer);
+  if (!pkey) return pkey.error();
+  // Ex key names may nest ("CopyFiles\ICM"); they stay below the printer's key.
+  return create ? registry::create_path(txn, *pkey, key_name) : registry::open_path(txn, *pkey, key_name);
+}
+
+Result<DriverRecord> read_driver(Txn& txn, std::u16string_view name) {
+  auto drivers = print_subkey(txn, kDriversKey, false);
+  Result<KeyId> key = drivers ? txn.child(*drivers, name) : Result<KeyId>(drivers.error());
+  if (!key) {
+    if (key.error().win32_code() == ERROR_FILE_NOT_FOUND)
+      return Error::win32(ERROR_UNKNOWN_PRINTER_DRIVER, "spooler: the driver is not installed");
+    return key.error();
+  }
+  DriverRecord d;
+  auto entry = txn.entry(*key);
+  if (!entry) return entry.error();
+  d.name = entry->name;
+  d.driver_path = text_value(txn, *key, u"Driver");
+  d.data_file = text_value(txn, *key, u"Data File");
+  d.config_file = text_value(txn, *key, u"Configuration File");
+  d.help_file = text_value(txn, *key, u"Help File");
+  d.monitor = text_value(txn, *key, u"Monitor");
+  d.default_datatype = text_value(txn, *key, u"Datatype");
+  auto deps = txn.value(*key, u"Dependent Files");
+  if (!deps) return deps.error();
+  if (*deps) d.dependent_files = multi_sz((*deps)->data);
+  return d;
+}
+
+Result<KeyId> port_key(Txn& txn, std::u16string_view port) {
+  auto monitors = print_subkey(txn, u"Monitors", false);
+  if (monitors) {
+    auto list = txn.children(*monitors);
+    if (!list) return list.error();
+    for (const auto& m : *list) {
+      auto ports = txn.child(m.id, u"Ports");
+      if (!ports) continue;
+      auto key = txn.child(*ports, port);
+      if (key) return key;
+    }
+  } else if (monitors.error().win32_code() != ERROR_FILE_NOT_FOUND) {
+    return monitors.error();
+  }
+  return Error::win32(ERROR_UNKNOWN_PORT, "spooler: no such port");
+}
+
+Result<bool> print_processor_exists(Txn& txn, std::u16string_view name) {
+  auto procs = print_subkey(txn, kProcessorsKey, false);
+  if (!procs) {
+    if (procs.error().win32_code() == ERROR_FILE_NOT_FOUND) return false;
+    return procs.error();
+  }
+  auto key = txn.child(*procs, name);
+  if (key) return true;
+  if (key.error().win32_code() == ERROR_FILE_NOT_FOUND) return false;
+  return key.error();
+}
+
+Result<std::vector<std::byte>> user_devmode(Txn& txn, std::u16string_view sid, std::u16string_view printer) {
+  auto users = txn.hive(store::Hive::Users);
+  if (!users) return users.error();
+  auto hive = txn.child(*users, sid);
+  if (!hive) return std::vector<std::byte>();
+  auto key = registry::open_path(txn, *hive, kPerUserKey);
+  if (!key) {
+    if (key.error().win32_code() == ERROR_FILE_NOT_FOUND) return std::vector<std::byte>();
+    return key.error();
+  }
+  auto v = txn.value(*key, printer);
+  if (!v) return v.error();
+  return *v ? (*v)->data : std::vector<std::byte>();
+}
+
+Status set_user_devmode(Txn& txn, std::u16string_view sid, std::u16string_view printer,
+                        std::span<const std::byte> devmode) {
+  auto users = txn.hive(store::Hive::Users);
+  if (!users) return users.error();
+  auto hive = txn.child(*users, sid);
+  if (!hive) return hive.error();
+  auto key = registry::create_path(txn, *hive, kPerUserKey);
+  if (!key) return key.error();
+  if (devmode.empty()) {
+    auto s = txn.remove_value(*key, printer);
+    if (!s && s.error().win32_code() != ERROR_FILE_NOT_FOUND) return s;
+    return {};
+  }
+  return txn.put_value(*key, {std::u16string(printer), REG_BINARY, {devmode.begin(), devmode.end()}});
+}
+
+std::vector<std::byte> sz_bytes(std::u16string_view s) {
+  std::vector<std::byte> out((s.size() + 1) * sizeof(char16_t));
+  std::memcpy(out.data(), s.data(), s.size() * sizeof(char16_t));
+  return out;
+}
+
+std::vector<std::byte> dword_bytes(DWORD v) {
+  std::vector<std::byte> out(4);
+  for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::u16string sz_text(const std::vector<std::byte>& data) {
+  std::u16string s;
+  for (size_t i = 0; i + 1 < data.size(); i += 2) {
+    const auto c = static_cast<char16_t>(std::to_integer<unsigned>(data[i]) | (std::to_integer<unsigned>(data[i + 1]) << 8));
+    if (c == u'\0') break;
+    s.push_back(c);
+  }
+  return s;
+}
+
+std::optional<DWORD> dword_of(const std::optional<RegValue>& v) {
+  if (!v || v->data.size() != 4) return std::nullopt;
+  DWORD x = 0;
+  for (int i = 3; i >= 0; --i) x = (x << 8) | std::to_integer<DWORD>(v->data[static_cast<size_t>(i)]);
+  return x;
+}
+
+Result<std::vector<std::byte>> copy_devmode(const DEVMODEW* dm) {
+  const size_t n = devmode_size(dm);
+  if (!n) return Error::win32(ERROR_INVALID_PARAMETER, "spooler: not a DEVMODE");
+  const auto* p = reinterpret_cast<const std::byte*>(dm);
+  return std::vector<std::byte>(p, p + n);
+}
+
+// Everything a DEVMODE may carry is addressed by its own sizes; anything
+// shorter than the fields up to dmFields is no DEVMODE.
+constexpr size_t kMinDevmode = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
+
+}  // namespace platform::spooler
+
+size_t platform::devmode_size(const DEVMODEW* dm) {
+  if (!dm || dm->dmSize < spooler::kMinDevmode) return 0;
+  return static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra;
+}
+
+namespace platform {
+
+Status register_driver(const DriverRecord& d) {
+  if (d.name.empty()) return Error::win32(ERROR_INVALID_PARAMETER, "spooler: a driver needs a name");
+  if (auto s = registry::split_path(d.name); !s || s->size() != 1)
+    return Error::win32(ERROR_INVALID_PARAMETER, "spooler: bad driver name");
+  return store::Store::write(spooler::actor(), [&](store::Txn& txn) -> Status {
+    auto drivers = spooler::print_subkey(txn, spooler::kDriversKey, true);
+    if (!drivers) return drivers.error();
+    auto key = txn.make_child(*drivers, d.name);
+    if (!key) return key.error();
+    const std::pair<const char16_t*, std::u16string_view> texts[] = {
+        {u"Driver", d.driver_path},        {u"Data File", d.data_file}, {u"Configuration File", d.config_file},
+        {u"Help File", d.help_file},       {u"Monitor", d.monitor},     {u"Datatype", d.default_datatype},
+    };
+    for (const auto& [name, text] : texts)
+      if (auto s = txn.put_value(key->first, {name, REG_SZ, spooler::sz_bytes(text)}); !s) return s;
+    if (auto s = txn.put_value(key->first, {u"Dependent Files", REG_MULTI_SZ, spooler::multi_sz_bytes(d.dependent_files)});
+        !s)
+      return s;
+    return txn.put_value(key->first, {u"Version", REG_DWORD, spooler::dword_bytes(3)});
+  });
+}
+
+Status register_port(std::u16string_view port, std::u16string_view monitor, std::span<const RegValueWrite> values) {
+  if (auto s = registry::split_path(port); !s || s->size() != 1)
+    return Error::win32(ERROR_INVALID_PARAMETER, "spooler: bad port name");
+  if (auto s = registry::split_path(monitor); !s || s->size() != 1)
+    return Error::win32(ERROR_INVALID_PARAMETER, "spooler: bad monitor name");
+  return store::Store::write(spooler::actor(), [&](store::Txn& txn) -> Status {
+    auto existing = spooler::port_key(txn, port);
+    if (existing) return Error::win32(ERROR_ALREADY_EXISTS, "spooler: the port exists");
+    if (existing.error().win32_code() != ERROR_UNKNOWN_PORT) return existing.error();
+    auto monitors = spooler::print_subkey(txn, u"Monitors", true);
+    if (!monitors) return monitors.error();
+    auto key = registry::create_path(txn, *monitors, std::u16string(monitor) + u"\\Ports\\" + std::u16string(port));
+    if (!key) return key.error();
+    for (const auto& v : values)
+      if (auto s = txn.put_value(*key, {v.name, v.type, v.data}); !s) return s;
+    return {};
+  });
+}
+
+}  // namespace platform

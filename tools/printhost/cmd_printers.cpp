@@ -1,0 +1,134 @@
+// printhost add-printer NAME and printhost printers.
+#include "commands.h"
+
+#include <platform/spooler.h>
+#include <platform/text.h>
+
+#include <cstring>
+#include <iostream>
+
+namespace printhost {
+namespace {
+
+constexpr char16_t kDriverName[] = u"ARVELON tarvin 6275 PS";
+constexpr char16_t kPrintProcessor[] = u"prtprocessor";
+constexpr char16_t kPortMonitor[] = u"Standard TCP/IP Port";
+// The device answers on this machine unless told otherwise: tests and the
+// demo never reach out to other hosts.
+constexpr char kDefaultAddress[] = "127.0.0.1";
+
+std::vector<std::byte> sz(std::u16string_view s) {
+  std::vector<std::byte> out((s.size() + 1) * 2);
+  std::memcpy(out.data(), s.data(), s.size() * 2);
+  return out;
+}
+std::vector<std::byte> dword(DWORD v) {
+  std::vector<std::byte> out(4);
+  for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string error_text(DWORD e) {
+  switch (e) {
+    case ERROR_ACCESS_DENIED: return "access denied (administrators only)";
+    case ERROR_PRINTER_ALREADY_EXISTS: return "the printer exists";
+    case ERROR_INVALID_PRINTER_NAME: return "bad or unknown printer name";
+    case ERROR_UNKNOWN_PRINTER_DRIVER: return "the driver is not installed";
+    case ERROR_UNKNOWN_PORT: return "no such port";
+    case ERROR_REGISTRY_CORRUPT: return "the registry database is damaged or not ours";
+    default: return "error " + std::to_string(e);
+  }
+}
+
+Status install_driver() {
+  platform::DriverRecord d;
+  d.name = kDriverName;
+  d.driver_path = u"psrender.so";
+  d.config_file = u"psuiplug.so";
+  d.data_file = u"devproc.VPD";
+  d.dependent_files = {u"uiproc.so",    u"devproc.so",     u"dialogres.so",   u"imageres.so",
+                       u"psrender.so",  u"psuiplug.so",    u"cmdmodel.VPD",   u"drvcommon.VPD",
+                       u"psuiplug.VPD"};
+  d.default_datatype = u"RAW";
+  return platform::register_driver(d);
+}
+
+int run_add_printer(const Args& args) {
+  if (args.positional.size() != 1) return fail("usage: add-printer NAME [--driver D] [--port P] [--address HOST]");
+  std::u16string name;
+  if (!platform::utf8_to_utf16_strict(args.positional[0], name)) return fail("the name is not UTF-8");
+  std::u16string driver = kDriverName;
+  if (const auto* d = args.option("--driver")) driver = platform::to_utf16(*d);
+  else if (auto s = install_driver(); !s) return fail("cannot install the driver: " + s.error().message);
+
+  std::u16string processor = kPrintProcessor;
+  if (const auto* p = args.option("--processor")) {
+    processor = platform::to_utf16(*p);
+  } else if (!AddPrintProcessorW(nullptr, nullptr, u"prtprocessor.dll", processor.c_str())) {
+    return fail("cannot install the print processor: " + error_text(GetLastError()));
+  }
+
+  const std::string address = args.option("--address") ? *args.option("--address") : kDefaultAddress;
+  std::u16string port = args.option("--port") ? platform::to_utf16(*args.option("--port"))
+                                              : u"IP_" + platform::to_utf16(address);
+  const platform::RegValueWrite port_values[] = {
+      {u"IPAddress", REG_SZ, sz(platform::to_utf16(address))},
+      {u"HostName", REG_SZ, sz(u"")},
+      {u"Protocol", REG_DWORD, dword(1)},
+      {u"PortNumber", REG_DWORD, dword(9100)},
+      {u"SNMP Community", REG_SZ, sz(u"public")},
+      {u"SNMP Enabled", REG_DWORD, dword(1)},
+      {u"SNMP Index", REG_DWORD, dword(1)},
+  };
+  if (auto s = platform::register_port(port, kPortMonitor, port_values);
+      !s && s.error().win32_code() != ERROR_ALREADY_EXISTS)
+    return fail("cannot add the port: " + s.error().message);
+
+  std::u16string datatype = args.option("--datatype") ? platform::to_utf16(*args.option("--datatype")) : u"RAW";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pPortName = port.data();
+  info.pDriverName = driver.data();
+  info.pPrintProcessor = processor.data();
+  info.pDatatype = datatype.data();
+  info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST;
+  info.Priority = DEF_PRIORITY;
+  UniquePrinter printer(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  if (!printer.get()) return fail("cannot add " + args.positional[0] + ": " + error_text(GetLastError()));
+  // The first printer becomes the user's default.
+  SetDefaultPrinterW(nullptr);
+  std::cout << "added printer " << args.positional[0] << " (" << platform::to_utf8(driver) << " on "
+            << platform::to_utf8(port) << ")\n";
+  return 0;
+}
+
+int run_printers(const Args&) {
+  DWORD needed = 0, count = 0;
+  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return fail("cannot list printers: " + error_text(GetLastError()));
+  std::vector<uint64_t> buffer((needed + 7) / 8 + 1);
+  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count))
+    return fail("cannot list printers: " + error_text(GetLastError()));
+  std::u16string dflt(260, u'\0');
+  DWORD size = static_cast<DWORD>(dflt.size());
+  if (GetDefaultPrinterW(dflt.data(), &size)) dflt.resize(size - 1);
+  else dflt.clear();
+  const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) {
+    const std::u16string n = p[i].pPrinterName;
+    std::cout << (platform::iequals(n, dflt) ? "* " : "  ") << platform::to_utf8(n) << "\t"
+              << platform::to_utf8(p[i].pDriverName) << "\t" << platform::to_utf8(p[i].pPortName) << "\t"
+              << p[i].cJobs << " jobs\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+PRINTHOST_COMMAND("add-printer", "NAME [--driver D] [--port P] [--address HOST] [--processor P] [--datatype T]",
+                  "install a printer (default: the tarvin 6275 driver on a TCP/IP port at 127.0.0.1)",
+                  {"--driver", "--port", "--address", "--processor", "--datatype"}, run_add_printer);
+PRINTHOST_COMMAND("printers", "", "list the printers (* marks the user's default)", {}, run_printers);
+
+}  // namespace printhost
