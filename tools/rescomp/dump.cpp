@@ -19,10 +19,17 @@ namespace {
 
 using namespace platform::res;
 
+// Appended rather than added up: GCC 12 warns falsely on "#" + to_string().
+std::string ordinal_text(uint16_t ordinal) {
+  std::string s = "#";
+  s += std::to_string(ordinal);
+  return s;
+}
+
 std::string class_text(const TemplateName& n) {
   if (n.ordinal) {
     if (auto s = system_class_name(*n.ordinal)) return std::string(*s);
-    return "#" + std::to_string(*n.ordinal);
+    return ordinal_text(*n.ordinal);
   }
   const std::string s = utf16_to_utf8(n.text);
   bool word = !s.empty() && !system_class_ordinal(s) && s[0] != '#';
@@ -31,9 +38,7 @@ std::string class_text(const TemplateName& n) {
   return word ? s : quote(n.text);
 }
 
-std::string name_text(const TemplateName& n) {
-  return n.ordinal ? "#" + std::to_string(*n.ordinal) : quote(n.text);
-}
+std::string name_text(const TemplateName& n) { return n.ordinal ? ordinal_text(*n.ordinal) : quote(n.text); }
 
 void print_dialog(std::ostream& out, const Dialog& d) {
   out << "dialog " << d.id << (d.extended ? " extended" : "") << "\n";

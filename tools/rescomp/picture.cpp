@@ -233,8 +233,9 @@ class Quantizer {
 };
 
 void append(std::vector<uint8_t>& out, const void* p, size_t n) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  out.insert(out.end(), b, b + n);
+  const size_t at = out.size();
+  out.resize(at + n);
+  std::memcpy(out.data() + at, p, n);
 }
 
 // Header, colour table and colour rows; height_factor 2 for icon images.
