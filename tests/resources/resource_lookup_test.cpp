@@ -162,3 +162,33 @@ TEST_F(ResourceLookup, StringsOfTheRoundTripSource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResourceLookup, GroupImagesAreChosenBySize) {
+  Deliverable imageres("imageres");
+  ASSERT_TRUE(imageres);
+  HMODULE m = imageres.module();
+  auto group = [&](WORD id, LPCWSTR type) {
+    return platform::resource_bytes(m, FindResourceW(m, MAKEINTRESOURCEW(id), type));
+  };
+  auto shape_of = [&](WORD image, LPCWSTR type, size_t skip) {
+    auto b = platform::resource_bytes(m, FindResourceW(m, MAKEINTRESOURCEW(image), type));
+    return std::pair{load_le<int32_t>(b.data() + skip + 4), load_le<int32_t>(b.data() + skip + 8) / 2};
+  };
+  // Group 135 holds 32 x 32 and 16 x 16.
+  const auto g135 = group(135, RT_GROUP_ICON);
+  EXPECT_EQ(shape_of(platform::group_image_for_size(g135, true, 16, 16), RT_ICON, 0), (std::pair{16, 16}));
+  EXPECT_EQ(shape_of(platform::group_image_for_size(g135, true, 32, 32), RT_ICON, 0), (std::pair{32, 32}));
+  EXPECT_EQ(shape_of(platform::group_image_for_size(g135, true, 0, 0), RT_ICON, 0), (std::pair{32, 32}));
+  EXPECT_EQ(shape_of(platform::group_image_for_size(g135, true, 20, 20), RT_ICON, 0), (std::pair{16, 16}));
+  EXPECT_EQ(shape_of(platform::group_image_for_size(g135, true, 48, 48), RT_ICON, 0), (std::pair{32, 32}));
+  // A one-image group answers its image whatever the size.
+  EXPECT_EQ(platform::group_image_for_size(group(10032, RT_GROUP_CURSOR), false, 16, 16), 49);
+  // The wrong kind, a cut directory or nothing at all: no image.
+  EXPECT_EQ(platform::group_image_for_size(g135, false, 16, 16), 0);
+  EXPECT_EQ(platform::group_image_for_size(g135.first(10), true, 16, 16), 0);
+  EXPECT_EQ(platform::group_image_for_size({}, true, 16, 16), 0);
+}
+
+}  // namespace

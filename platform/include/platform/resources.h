@@ -56,6 +56,13 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 
 namespace platform {
 
+// The image of an icon or cursor group (RT_GROUP_ICON/RT_GROUP_CURSOR bytes)
+// that suits a size best: the exact size, else the nearest, and among equal
+// sizes the deepest colour. Width or height 0 means the standard 32 pixels.
+// Answers the image's id (RT_ICON/RT_CURSOR), or 0 for a damaged or empty
+// group. For the drawing layer's LoadIconW, LoadCursorW and LoadImageW.
+WORD group_image_for_size(std::span<const std::byte> group, bool icon, int width, int height);
+
 // The bytes of a resource found with FindResourceW/ExW (empty, with the last
 // error set, when the handle does not belong to the module).
 std::span<const std::byte> resource_bytes(HMODULE module, HRSRC resource);
