@@ -1,0 +1,36 @@
+#include "com_helpers.h"
+
+#include <cstring>
+#include <limits>
+
+HRESULT ClearVariant(VARIANT* v) {
+  if (!v) return E_POINTER;
+  if (v->vt == 0xFFF) v->vt = VT_BSTR;
+  return VariantClear(v);
+}
+
+void FreeBstr(BSTR* p) {
+  if (p) SysFreeString(*p);
+}
+
+void FreeBstrAndNull(BSTR* p) {
+  if (!p) return;
+  SysFreeString(*p);
+  *p = nullptr;
+}
+
+HRESULT BstrAppend(BSTR* bstr, const WCHAR* text, UINT count) {
+  if (!bstr) return E_POINTER;
+  if (!text) return count == 0 ? S_OK : E_INVALIDARG;
+  const UINT old_length = SysStringLen(*bstr);
+  // A BSTR's byte length is a 32-bit word.
+  constexpr UINT kMaxLength = std::numeric_limits<UINT>::max() / sizeof(WCHAR) - 1;
+  if (count > kMaxLength - old_length) return E_OUTOFMEMORY;
+  BSTR joined = SysAllocStringLen(nullptr, old_length + count);
+  if (!joined) return E_OUTOFMEMORY;
+  if (old_length) std::memcpy(joined, *bstr, old_length * sizeof(WCHAR));
+  if (count) std::memcpy(joined + old_length, text, count * sizeof(WCHAR));
+  SysFreeString(*bstr);
+  *bstr = joined;
+  return S_OK;
+}

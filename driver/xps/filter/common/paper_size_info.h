@@ -1,0 +1,29 @@
+// One paper as the PrintTicket readers fill it and the writers read it. A new
+// record describes A4 at 600 dpi.
+#pragma once
+
+#include <platform/bstr.h>
+#include <platform/types.h>
+
+#include "com_helpers.h"
+
+struct PaperSizeInfo {
+  BSTR option_name = nullptr;   // the paper keyword without prefix
+  int32_t namespace_index = 1;  // NamespaceIndex of device_name
+  BSTR device_name = nullptr;   // the device's own keyword without prefix; empty when none
+  int32_t width = 21000;        // 0.01 mm
+  int32_t height = 29700;       // 0.01 mm
+  int32_t width_dots = 4960;
+  int32_t height_dots = 7015;
+  int32_t printable_width_dots = 4760;
+  int32_t printable_height_dots = 6815;
+  int32_t margin_dots = 100;
+
+  PaperSizeInfo() = default;
+  PaperSizeInfo(const PaperSizeInfo&) = delete;
+  PaperSizeInfo& operator=(const PaperSizeInfo&) = delete;
+  ~PaperSizeInfo() {
+    FreeBstr(&option_name);
+    FreeBstr(&device_name);
+  }
+};

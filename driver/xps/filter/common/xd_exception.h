@@ -1,0 +1,31 @@
+// The framework's one exception: an HRESULT carried from deep inside a
+// computation to the COM method or export that turns it back into a result.
+#pragma once
+
+#include <platform/errors.h>
+
+#include <new>
+
+struct CXDException {
+  HRESULT hr;
+};
+
+[[noreturn]] inline void throw_xd(HRESULT hr) {
+  throw CXDException{hr};
+}
+
+// Runs a COM method or export body. CXDException gives its HRESULT; anything
+// else that escapes our code (std::bad_alloc from a container) is still kept
+// from crossing the boundary.
+template <class F>
+HRESULT xd_guard(F&& body) noexcept {
+  try {
+    return body();
+  } catch (const CXDException& e) {
+    return e.hr;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}

@@ -1,0 +1,154 @@
+#include "com_helpers.h"
+
+#include <gtest/gtest.h>
+#include <platform/text.h>
+
+#include <string>
+
+#include "element_names.h"
+#include "paper_size_info.h"
+#include "xpath_builder.h"
+
+namespace {
+
+std::string utf8(BSTR s) {
+  return s ? platform::to_utf8(std::u16string_view(s, SysStringLen(s))) : "<null>";
+}
+
+TEST(BstrAppend, Cases) {
+  const struct {
+    const char* name;
+    const char16_t* start;  // null: a null BSTR
+    const char16_t* text;
+    UINT count;
+    HRESULT hr;
+    const char* want;
+  } rows[] = {
+      {"onto null", nullptr, u"abc", 3, S_OK, "abc"},
+      {"part of the text", u"x", u"abcdef", 2, S_OK, "xab"},
+      {"nothing from null text", u"kept", nullptr, 0, S_OK, "kept"},
+      {"count from null text", u"kept", nullptr, 1, E_INVALIDARG, "kept"},
+      {"overflowing length", u"kept", u"a", 0xFFFFFFFFu, E_OUTOFMEMORY, "kept"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Bstr s = r.start ? Bstr(r.start) : Bstr();
+    BSTR raw = s.release();
+    EXPECT_EQ(BstrAppend(&raw, r.text, r.count), r.hr);
+    EXPECT_EQ(utf8(raw), r.want);
+    SysFreeString(raw);
+  }
+  EXPECT_EQ(BstrAppend(nullptr, u"a", 1), E_POINTER);
+}
+
+TEST(ComHelpers, ClearVariantTakesTypeFFFAsAString) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = 0xFFF;
+  v.bstrVal = SysAllocString(u"freed by the clear");
+  EXPECT_EQ(ClearVariant(&v), S_OK);  // a leak here would fail the sanitizer run
+  EXPECT_EQ(v.vt, VT_EMPTY);
+
+  BSTR s = SysAllocString(u"x");
+  FreeBstrAndNull(&s);
+  EXPECT_EQ(s, nullptr);
+  FreeBstrAndNull(&s);  // null again: nothing to do
+}
+
+TEST(ElementNames, HoldTheSevenLocalNames) {
+  const ElementNameStatics& n = element_names();
+  const struct {
+    BSTR got;
+    const char* want;
+  } rows[] = {{n.feature, "Feature"},
+              {n.parameter_init, "ParameterInit"},
+              {n.property, "Property"},
+              {n.option, "Option"},
+              {n.value, "Value"},
+              {n.scored_property, "ScoredProperty"},
+              {n.parameter_ref, "ParameterRef"}};
+  for (const auto& r : rows) EXPECT_EQ(utf8(r.got), r.want);
+}
+
+TEST(PaperSizeInfo, DefaultsDescribeA4AndTheRecordOwnsItsStrings) {
+  PaperSizeInfo paper;
+  EXPECT_EQ(paper.option_name, nullptr);
+  EXPECT_EQ(paper.namespace_index, 1);
+  EXPECT_EQ(paper.device_name, nullptr);
+  const int32_t sizes[] = {paper.width,
+                           paper.height,
+                           paper.width_dots,
+                           paper.height_dots,
+                           paper.printable_width_dots,
+                           paper.printable_height_dots,
+                           paper.margin_dots};
+  const int32_t want[] = {21000, 29700, 4960, 7015, 4760, 6815, 100};
+  for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(sizes[i], want[i]) << i;
+  // Freed by the record; the sanitizer run reports a leak otherwise.
+  paper.option_name = SysAllocString(u"ISOA4");
+  paper.device_name = SysAllocString(u"A4");
+}
+
+TEST(CXDXPathBuilder, PathFormats) {
+  const struct {
+    const char* name;
+    void (*build)(CXDXPathBuilder&);
+    const char* want;
+  } rows[] = {
+      {"feature", [](CXDXPathBuilder& b) { b.AddFeature(u"zqdm:", u"PageZQdmNin1"); },
+       "//psf:Feature[@name = \"zqdm:PageZQdmNin1\"]"},
+      {"empty name prefix", [](CXDXPathBuilder& b) { b.AddFeature(u"", u"Plain"); },
+       "//psf:Feature[@name = \"Plain\"]"},
+      {"null name prefix", [](CXDXPathBuilder& b) { b.AddProperty(nullptr, u"Plain"); },
+       "//psf:Property[@name = \"Plain\"]"},
+      {"scored property",
+       [](CXDXPathBuilder& b) { b.AddScoredProperty(u"psk:", u"MediaSizeWidth"); },
+       "//psf:ScoredProperty[@name = \"psk:MediaSizeWidth\"]"},
+      {"parameter init",
+       [](CXDXPathBuilder& b) { b.AddParameterInit(u"psk:", u"JobCopiesAllDocuments"); },
+       "//psf:ParameterInit[@name = \"psk:JobCopiesAllDocuments\"]"},
+      {"two features descend",
+       [](CXDXPathBuilder& b) {
+         b.AddFeature(u"zqdm:", u"A");
+         b.AddFeature(u"zqdm:", u"B");
+       },
+       "//psf:Feature[@name = \"zqdm:A\"]//psf:Feature[@name = \"zqdm:B\"]"},
+      {"option",
+       [](CXDXPathBuilder& b) {
+         b.AddFeature(u"zqdm:", u"F");
+         b.AddOption(u"zqdm:");
+       },
+       "//psf:Feature[@name = \"zqdm:F\"]/psf:Option | //psf:Feature[@name = \"zqdm:F\"]"
+       "/psf:ScoredProperty[@name = \"zqdm:OptionName\"]/psf:Value"},
+      {"option without prefix",
+       [](CXDXPathBuilder& b) {
+         b.AddFeature(u"psk:", u"PageOrientation");
+         b.AddOption(u"");
+       },
+       "//psf:Feature[@name = \"psk:PageOrientation\"]/psf:Option | //psf:Feature[@name = "
+       "\"psk:PageOrientation\"]"
+       "/psf:ScoredProperty[@name = \"OptionName\"]/psf:Value"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    CXDXPathBuilder builder(u"psf:");
+    r.build(builder);
+    BSTR path = SysAllocString(u"replaced");
+    EXPECT_EQ(builder.GetPath(&path), S_OK);
+    EXPECT_EQ(utf8(path), r.want);
+    SysFreeString(path);
+  }
+}
+
+TEST(CXDXPathBuilder, EmptySelectionPrefixAppendsNothing) {
+  CXDXPathBuilder builder(u"");
+  EXPECT_EQ(builder.AddFeature(u"psk:", u"X"), E_FAIL);
+  EXPECT_EQ(builder.AddProperty(u"psk:", u"X"), E_FAIL);
+  EXPECT_EQ(builder.AddScoredProperty(u"psk:", u"X"), E_FAIL);
+  EXPECT_EQ(builder.AddParameterInit(u"psk:", u"X"), E_FAIL);
+  EXPECT_EQ(builder.AddOption(u"psk:"), E_FAIL);
+  EXPECT_EQ(platform::to_utf8(builder.path()), "");
+  EXPECT_EQ(builder.GetPath(nullptr), E_POINTER);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// In-memory stand-ins for the pipeline's part streams, with the faults the
+// framework must survive: failing seeks, short and failing writes.
+#pragma once
+
+#include <platform/comptr.h>
+#include <platform/print_stream.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace testing_support {
+
+template <class I>
+class FakeCom : public I {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == I::kIid) {
+      *out = static_cast<I*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  ULONG refs() const { return refs_; }
+
+ protected:
+  virtual ~FakeCom() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+class FakeReadStream final : public FakeCom<IPrintReadStream> {
+ public:
+  static ComPtr<FakeReadStream> make(std::string bytes) {
+    return ComPtr<FakeReadStream>::adopt(new FakeReadStream(std::move(bytes)));
+  }
+  HRESULT STDMETHODCALLTYPE Seek(LONGLONG move, DWORD origin, ULONGLONG* new_position) override {
+    ++seeks;
+    if (fail_seek_origin == static_cast<int>(origin)) return STG_E_INVALIDFUNCTION;
+    LONGLONG base = origin == STREAM_SEEK_SET   ? 0
+                    : origin == STREAM_SEEK_CUR ? pos
+                                                : LONGLONG(bytes.size());
+    pos = std::clamp<LONGLONG>(base + move, 0, LONGLONG(bytes.size()));
+    if (new_position) *new_position = static_cast<ULONGLONG>(pos);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReadBytes(void* buffer, ULONG count, ULONG* read,
+                                      BOOL* end_of_file) override {
+    if (!read || !end_of_file) return E_POINTER;
+    const size_t n = std::min<size_t>(
+        count, chunk ? std::min<size_t>(chunk, bytes.size() - pos) : bytes.size() - pos);
+    std::memcpy(buffer, bytes.data() + pos, n);
+    pos += static_cast<LONGLONG>(n);
+    *read = static_cast<ULONG>(n);
+    *end_of_file = pos == LONGLONG(bytes.size());
+    return S_OK;
+  }
+
+  std::string bytes;
+  LONGLONG pos = 0;
+  size_t chunk = 0;  // largest read answered at once (0: no limit)
+  int seeks = 0;
+  int fail_seek_origin = -1;
+
+ private:
+  explicit FakeReadStream(std::string b) : bytes(std::move(b)) {}
+};
+
+class FakeWriteStream final : public FakeCom<IPrintWriteStream> {
+ public:
+  static ComPtr<FakeWriteStream> make() {
+    return ComPtr<FakeWriteStream>::adopt(new FakeWriteStream);
+  }
+  HRESULT STDMETHODCALLTYPE WriteBytes(const void* buffer, ULONG count, ULONG* written) override {
+    ++writes;
+    if (fail_with != S_OK) return fail_with;
+    const ULONG taken = std::min(count, accept_at_most);
+    data.append(static_cast<const char*>(buffer), taken);
+    *written = taken;
+    return S_OK;
+  }
+  void STDMETHODCALLTYPE Close() override { closed = true; }
+
+  std::string data;
+  int writes = 0;
+  bool closed = false;
+  HRESULT fail_with = S_OK;
+  ULONG accept_at_most = 0xFFFFFFFFu;
+
+ private:
+  FakeWriteStream() = default;
+};
+
+class FakePart final : public FakeCom<IPartBase> {
+ public:
+  static ComPtr<FakePart> make(std::string content) {
+    return ComPtr<FakePart>::adopt(new FakePart(std::move(content)));
+  }
+  HRESULT STDMETHODCALLTYPE GetUri(BSTR* uri) override {
+    *uri = SysAllocString(u"/Documents/1/Metadata/Page1_PT.xml");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream** out) override {
+    if (fail_with != S_OK) return fail_with;
+    last_stream = FakeReadStream::make(content);
+    last_stream->chunk = 7;  // the parser must cope with short reads
+    *out = last_stream.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetPartCompression(EXPSCOMPRESSIONOPTION* c) override {
+    *c = Compression_NotCompressed;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetPartCompression(EXPSCOMPRESSIONOPTION) override { return S_OK; }
+
+  std::string content;
+  HRESULT fail_with = S_OK;
+  ComPtr<FakeReadStream> last_stream;
+
+ private:
+  explicit FakePart(std::string c) : content(std::move(c)) {}
+};
+
+}  // namespace testing_support

@@ -1,0 +1,83 @@
+#include "xd_matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct Point {
+  double x, y;
+};
+Point map(const CXDMatrix& m, Point p) {
+  return {p.x * m.m11 + p.y * m.m21 + m.dx, p.x * m.m12 + p.y * m.m22 + m.dy};
+}
+CXDMatrix translation(double x, double y) {
+  CXDMatrix m;
+  m.dx = x;
+  m.dy = y;
+  return m;
+}
+
+TEST(CXDMatrix, StartsAsIdentity) {
+  const CXDMatrix m;
+  const Point p = map(m, {3, 4});
+  EXPECT_EQ(p.x, 3);
+  EXPECT_EQ(p.y, 4);
+  EXPECT_EQ(m.status, 0);
+}
+
+TEST(CXDMatrix, RotateMultipliesInTheGivenOrder) {
+  const struct {
+    const char* name;
+    int order;
+    Point want;  // image of (1, 0)
+  } rows[] = {
+      {"prepend: rotate first, then translate", CXDMatrix::kOrderPrepend, {10, 1}},
+      {"append: translate first, then rotate", CXDMatrix::kOrderAppend, {0, 11}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    CXDMatrix m = translation(10, 0);
+    EXPECT_EQ(m.Rotate(90, r.order), 0);
+    const Point p = map(m, {1, 0});
+    EXPECT_NEAR(p.x, r.want.x, 1e-12);
+    EXPECT_NEAR(p.y, r.want.y, 1e-12);
+  }
+}
+
+TEST(CXDMatrix, RotationElements) {
+  CXDMatrix m;
+  m.Rotate(30, 0);
+  EXPECT_DOUBLE_EQ(m.m11, std::cos(30 * 0.017453292519943295));
+  EXPECT_DOUBLE_EQ(m.m12, std::sin(30 * 0.017453292519943295));
+  EXPECT_DOUBLE_EQ(m.m21, -std::sin(30 * 0.017453292519943295));
+  EXPECT_DOUBLE_EQ(m.m22, m.m11);
+  EXPECT_EQ(m.dx, 0);
+  EXPECT_EQ(m.dy, 0);
+}
+
+TEST(CXDMatrix, BadOrderLeavesTheValues) {
+  for (int order : {2, -1, 100}) {
+    SCOPED_TRACE(order);
+    CXDMatrix m = translation(5, 6);
+    EXPECT_EQ(m.Rotate(90, order), 2);
+    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.m11, 1);
+    EXPECT_EQ(m.dx, 5);
+    // The next good operation clears the status.
+    EXPECT_EQ(m.Rotate(0, 1), 0);
+  }
+}
+
+TEST(CXDMatrix, ProductsClampToTheLargestFiniteDouble) {
+  CXDMatrix huge;
+  huge.m11 = huge.m22 = 1e200;
+  CXDMatrix m = huge;
+  EXPECT_EQ(m.Multiply(huge, 0), 0);
+  EXPECT_EQ(m.m11, std::numeric_limits<double>::max());
+  EXPECT_EQ(m.m22, std::numeric_limits<double>::max());
+}
+
+}  // namespace
