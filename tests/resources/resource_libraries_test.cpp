@@ -3,12 +3,14 @@
 #include "support/deliverable.h"
 #include "support/temp_root.h"
 
+#include <platform/dialog.h>
 #include <platform/resource_format.h>
 #include <platform/resources.h>
 #include <platform/text.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -50,61 +52,6 @@ DWORD style_of(Kind k) {
     case Kind::FilePart: return kChild | kVisible | kControl | k3DLook | kSetFont;
   }
   return 0;
-}
-
-struct TemplateHead {
-  bool extended = false;
-  DWORD style = 0;
-  std::u16string caption;
-  WORD points = 0;
-  std::u16string face;
-};
-
-// Reads the header of a template far enough to check it; every read checked.
-std::optional<TemplateHead> read_head(std::span<const std::byte> b) {
-  size_t pos = 0;
-  auto word = [&]() -> std::optional<WORD> {
-    if (b.size() - pos < 2) return std::nullopt;
-    WORD v = load_le<uint16_t>(b.data() + pos);
-    pos += 2;
-    return v;
-  };
-  auto text = [&]() -> std::optional<std::u16string> {
-    std::u16string s;
-    for (;;) {
-      auto c = word();
-      if (!c) return std::nullopt;
-      if (*c == 0) return s;
-      s.push_back(static_cast<char16_t>(*c));
-    }
-  };
-  auto skip_name = [&]() -> bool {
-    auto first = word();
-    if (!first) return false;
-    if (*first == 0xFFFF) return word().has_value();
-    if (*first == 0) return true;
-    pos -= 2;
-    return text().has_value();
-  };
-  TemplateHead h;
-  if (b.size() < 26) return std::nullopt;
-  h.extended = load_le<uint16_t>(b.data()) == 1 && load_le<uint16_t>(b.data() + 2) == 0xFFFF;
-  h.style = load_le<uint32_t>(b.data() + (h.extended ? 12 : 0));
-  pos = h.extended ? 26 : 18;
-  if (!skip_name() || !skip_name()) return std::nullopt;
-  auto caption = text();
-  if (!caption) return std::nullopt;
-  h.caption = *caption;
-  if (h.style & kSetFont) {
-    auto pt = word();
-    if (!pt) return std::nullopt;
-    h.points = *pt;
-    if (h.extended && (!word() || !word())) return std::nullopt;  // weight; italic and charset
-    auto face = text();
-    if (!face) return std::nullopt;
-    h.face = *face;
-  }
-  return h;
 }
 
 struct TemplateCase {
@@ -179,22 +126,74 @@ TEST_F(ResourceLibraries, EveryTemplateHasItsFamilyStyleCaptionAndFont) {
     EXPECT_TRUE(seen.insert(t.id).second) << "listed twice";
     HRSRC r = FindResourceExW(dialogres.module(), RT_DIALOG, MAKEINTRESOURCEW(static_cast<WORD>(t.id)), 1041);
     ASSERT_NE(r, nullptr);
-    auto head = read_head(platform::resource_bytes(dialogres.module(), r));
-    ASSERT_TRUE(head);
-    EXPECT_EQ(head->extended, t.id == 3108 || t.id == 3141);
-    EXPECT_EQ(head->style, style_of(t.kind));
-    EXPECT_EQ(head->points, 9);
+    auto parsed = platform::parse_dialog_template(platform::resource_bytes(dialogres.module(), r));
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    EXPECT_EQ(parsed->extended, t.id == 3108 || t.id == 3141);
+    EXPECT_EQ(parsed->style, style_of(t.kind));
+    EXPECT_EQ(parsed->point_size, 9);
     if (t.id == 188) {
-      EXPECT_EQ(head->face, u"MS UI Gothic");
-      EXPECT_TRUE(std::any_of(head->caption.begin(), head->caption.end(), [](char16_t c) { return c >= 0x3000; }));
+      EXPECT_EQ(parsed->face, u"MS UI Gothic");
+      EXPECT_TRUE(std::any_of(parsed->title.begin(), parsed->title.end(), [](char16_t c) { return c >= 0x3000; }));
     } else {
-      EXPECT_EQ(head->face, u"MS Shell Dlg");
-      EXPECT_EQ(head->caption, t.caption);
+      EXPECT_EQ(parsed->face, u"MS Shell Dlg");
+      EXPECT_EQ(parsed->title, t.caption);
     }
     // Templates are dialogres's only kind.
     EXPECT_EQ(FindResourceW(dialogres.module(), MAKEINTRESOURCEW(static_cast<WORD>(t.id)), RT_BITMAP), nullptr);
   }
   EXPECT_EQ(seen.size(), 130u);
+}
+
+TEST_F(ResourceLibraries, TemplatesCarryTheControlsTheirUsersName) {
+  Deliverable dialogres("dialogres");
+  ASSERT_TRUE(dialogres);
+  const std::vector<DWORD> media_common = {1844, 1845, 1860, 1862, 1003, 1859, 1861, 1005, 1, 2, 9};
+  auto with = [](std::vector<DWORD> a, std::vector<DWORD> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    WORD id;
+    std::vector<DWORD> controls;
+  } cases[] = {
+      {155, with(media_common, {1086, 1084, 1091, 1089, 1094, 1097})},
+      {165, with(media_common, {1091, 1089, 1094, 1097})},
+      {166, media_common},
+      {156, {1844, 1847}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("template " + std::to_string(c.id));
+    auto t = platform::parse_dialog_template(bytes_of(dialogres.module(), c.id, RT_DIALOG));
+    ASSERT_TRUE(t);
+    std::set<DWORD> ids;
+    for (const auto& item : t->items) EXPECT_TRUE(ids.insert(item.id).second) << "control " << item.id << " twice";
+    for (DWORD id : c.controls) EXPECT_TRUE(ids.count(id)) << "control " << id;
+  }
+  // The media lists of 155, 156, 165 and 166: single-selection, owner-drawn report views.
+  for (WORD id : {155, 156, 165, 166}) {
+    auto t = platform::parse_dialog_template(bytes_of(dialogres.module(), id, RT_DIALOG));
+    ASSERT_TRUE(t);
+    auto list = std::find_if(t->items.begin(), t->items.end(), [](const auto& i) { return i.id == 1844; });
+    ASSERT_NE(list, t->items.end());
+    EXPECT_EQ(list->class_name.text, u"SysListView32");
+    EXPECT_EQ(list->style & 0x0407, 0x0405u) << id;  // LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED
+  }
+  // Configure pages name the device web utility; version templates carry
+  // three static texts.
+  auto statics = [&](WORD id) {
+    auto t = platform::parse_dialog_template(bytes_of(dialogres.module(), id, RT_DIALOG));
+    std::vector<std::u16string> texts;
+    if (t)
+      for (const auto& i : t->items)
+        if (i.class_name.ordinal == 0x82) texts.push_back(i.title.text);
+    return texts;
+  };
+  for (WORD id : {102, 156, 207}) {
+    const auto texts = statics(id);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const auto& s) { return s.find(u"Vistaweb") != s.npos; }))
+        << id;
+  }
+  for (WORD id : {106, 186}) EXPECT_EQ(statics(id).size(), 3u) << id;
 }
 
 // --- bitmaps ----------------------------------------------------------------
