@@ -24,7 +24,9 @@
 #include <platform/pipeline.h>
 #include <platform/profile.h>
 #include <platform/registry.h>
+#include <platform/resource_format.h>
 #include <platform/resource_id.h>
+#include <platform/resources.h>
 #include <platform/result.h>
 #include <platform/root.h>
 #include <platform/script.h>
