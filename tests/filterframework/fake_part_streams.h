@@ -3,7 +3,7 @@
 #pragma once
 
 #include <platform/comptr.h>
-#include <platform/print_stream.h>
+#include <platform/xps.h>
 
 #include <algorithm>
 #include <atomic>
@@ -119,11 +119,11 @@ class FakePart final : public FakeCom<IPartBase> {
     (*out)->AddRef();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetPartCompression(EXPSCOMPRESSIONOPTION* c) override {
+  HRESULT STDMETHODCALLTYPE GetPartCompression(EXpsCompressionOptions* c) override {
     *c = Compression_NotCompressed;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetPartCompression(EXPSCOMPRESSIONOPTION) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetPartCompression(EXpsCompressionOptions) override { return S_OK; }
 
   std::string content;
   HRESULT fail_with = S_OK;

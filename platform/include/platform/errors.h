@@ -144,6 +144,18 @@ constexpr HRESULT XML_E_INVALID_ENCODING = static_cast<HRESULT>(0xC00CE501u);  /
 constexpr HRESULT XML_E_DTD_PROHIBITED = static_cast<HRESULT>(0xC00CE502u);    // a DOCTYPE: never processed
 constexpr HRESULT XML_E_TOO_LARGE = static_cast<HRESULT>(0xC00CE503u);         // input, value or depth limit
 constexpr HRESULT XML_E_XPATH = static_cast<HRESULT>(0xC00CE504u);             // bad or non-node-set expression
+// Windows and dialogs.
+constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_WINDOW_OF_OTHER_THREAD = 1408;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
+constexpr DWORD ERROR_INVALID_INDEX = 1413;
+constexpr DWORD ERROR_WINDOW_NOT_DIALOG = 1420;
+constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
+// XPS pipeline (platform/xps).
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 // PrintTicket merge (driver/xps/filter/common): the results of the platform's
 // merge contract, which the filters' own merge keeps.
 constexpr HRESULT S_PT_NO_CONFLICT = static_cast<HRESULT>(0x00040001u);

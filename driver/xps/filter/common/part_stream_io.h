@@ -7,7 +7,7 @@
 #pragma once
 
 #include <platform/com.h>
-#include <platform/print_stream.h>
+#include <platform/xps.h>
 #include <platform/xml_dom.h>
 
 #include "xd_string.h"

@@ -16,11 +16,16 @@
 #pragma once
 
 #include <platform/bstr.h>
+#include <platform/errors.h>
 #include <platform/xml_dom.h>
 
 #include "print_schema_namespaces.h"
 
 namespace xml = platform::xml;
+
+// What every feature query and typed accessor answers for a setting the
+// ticket does not hold.
+inline constexpr HRESULT kXdFeatureNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 
 class CXDPrintSchemaDoc {
  public:
@@ -113,6 +118,36 @@ class CXDPrintSchemaDoc {
   // Removes the first ParameterInit named psk prefix + local_name: S_OK, or
   // S_FALSE when there is none.
   HRESULT RemovePskParameterInit(const WCHAR* local_name);
+
+#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
+  // Feature queries (feature_queries.cpp). Names are local names without
+  // prefix; an absent setting answers HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  // an empty name is E_INVALIDARG, a null out-parameter E_POINTER. Option
+  // names come back without their prefix; a query replaces *out (freeing its
+  // old text) only when it succeeds, except the value queries, which null it
+  // first.
+  //
+  // The option of a Devmode Feature: its Option's "name", else the Option's
+  // text (an "OptionName" ScoredProperty's Value).
+  HRESULT GetZQdmFeatureOption(const WCHAR* feature, BSTR* option);
+  // The same for a keywords Feature, whatever prefix its option carries.
+  HRESULT GetPskFeatureOption(const WCHAR* feature, BSTR* option);
+  // A Devmode Feature anywhere below another; a named Option only.
+  HRESULT GetZQdmSubFeatureOption(const WCHAR* parent, const WCHAR* feature, BSTR* option);
+  // The Value (or ParameterRef'd ParameterInit) of a Devmode ScoredProperty
+  // below a Devmode Feature; S_OK and a null text when it is empty.
+  HRESULT GetZQdmScoredPropertyValue(const WCHAR* feature, const WCHAR* scored, BSTR* value);
+  // The same as a decimal integer (0 for an empty or non-numeric text).
+  HRESULT GetZQdmScoredPropertyInt(const WCHAR* feature, const WCHAR* scored, int32_t* value);
+  // The value of a Devmode Property anywhere in the ticket.
+  HRESULT GetZQdmPropertyValue(const WCHAR* property, BSTR* value);
+  // The Value child of the first node xpath selects, or the ParameterInit its
+  // ParameterRef names. S_FALSE (and *value null) when there is none.
+  HRESULT ReadValueOrRef(const WCHAR* xpath, BSTR* value);
+  // Remove a leading zqdm prefix / a leading "prefix:"; other text stays.
+  HRESULT StripZQdmPrefix(BSTR* text);
+  HRESULT StripPrefix(BSTR* text);
+#endif
 
  protected:
   // A framework element psf prefix + local_name whose "name" attribute is

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <platform/comptr.h>
-#include <platform/print_stream.h>
+#include <platform/xps.h>
 #include <platform/result.h>
 
 #include <atomic>

@@ -1,0 +1,15 @@
+// Handles of drawing objects. The window system passes them through (window
+// class backgrounds, fonts of dialogs, images of controls) without looking
+// inside; the drawing layer gives them meaning.
+#pragma once
+
+#include <platform/types.h>
+
+PLATFORM_DECLARE_HANDLE(HBRUSH);
+PLATFORM_DECLARE_HANDLE(HFONT);
+PLATFORM_DECLARE_HANDLE(HBITMAP);
+PLATFORM_DECLARE_HANDLE(HPEN);
+PLATFORM_DECLARE_HANDLE(HRGN);
+PLATFORM_DECLARE_HANDLE(HPALETTE);
+// Any drawing object, as the OS's SelectObject and DeleteObject take them.
+using HGDIOBJ = void*;

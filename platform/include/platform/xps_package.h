@@ -1,0 +1,127 @@
+// XPS packages on disk: a reader that hands out the parts of a package one by
+// one as an IXpsDocumentProvider, and a writer that builds a package from the
+// parts an IXpsDocumentConsumer receives. Both the 2005/06 XPS and the
+// OpenXPS forms are read; the writer writes the form of its input.
+//
+// The reader reads the ZIP directory, the content types and the package
+// relationships when it opens; every other part is read when it is handed
+// out or when its stream is read, so memory follows the largest part, not
+// the package. It refuses: ZIP item names with "..", "." or empty segments,
+// a leading "/", backslashes or control characters; two items for one part
+// (names compare ignoring ASCII case); items compressed more than the
+// ratio limit or adding up to more than the size limit (zip bombs); items
+// that run past the end of the file or fail their checksum (truncated or
+// damaged archives); references to parts that are missing; markup of the
+// sequence, documents, relationships and content types that is not
+// well-formed or not what it should be. Each error message names the part.
+//
+// The writer writes to a temporary file beside its target and renames it over
+// the target only in commit(), after the package is complete; a writer that
+// is discarded, or destroyed uncommitted, leaves no file behind. It checks
+// that page, resource dictionary and PrintTicket markup is well-formed as it
+// copies it, and obfuscates fonts whose option asks for it under their own
+// part names.
+#pragma once
+
+#include <platform/comptr.h>
+#include <platform/result.h>
+#include <platform/xps.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace platform::xps {
+
+// The first error of a job with its message: components that can only hand
+// an HRESULT across an interface leave the words here.
+class ErrorRecord {
+ public:
+  // Keeps e unless an error is already recorded; returns e.code.
+  HRESULT record(const Error& e);
+  std::optional<Error> first() const;
+
+ private:
+  mutable std::mutex mu_;
+  std::optional<Error> first_;
+};
+
+struct PackageLimits {
+  // Largest uncompressed part, and all parts together.
+  uint64_t max_part_bytes = uint64_t(1) << 30;
+  uint64_t max_total_bytes = uint64_t(8) << 30;
+  // Largest uncompressed/compressed ratio of an item above ratio_floor bytes.
+  uint64_t max_ratio = 200;
+  uint64_t ratio_floor = uint64_t(1) << 20;
+  // Most ZIP items in one package.
+  uint64_t max_items = 1'000'000;
+};
+
+enum class Flavour {
+  Xps2005,  // http://schemas.microsoft.com/xps/2005/06
+  OpenXps,  // http://schemas.openxps.org/oxps/v1.0
+};
+
+struct PackageInfo {
+  Flavour flavour = Flavour::Xps2005;
+  std::u16string sequence_name;  // the fixed document sequence's part name
+  size_t items = 0;              // ZIP items
+};
+
+// Opens a package for reading. errors (optional) receives the message of a
+// failure met later, while parts are handed out or read; the HRESULT alone
+// reaches the caller of the interface.
+Result<ComPtr<IXpsDocumentProvider>> open_package(const std::filesystem::path& path,
+                                                  const PackageLimits& limits = {},
+                                                  std::shared_ptr<ErrorRecord> errors = nullptr,
+                                                  PackageInfo* info = nullptr);
+
+class PackageWriter {
+ public:
+  // Creates the temporary file beside target.
+  static Result<std::unique_ptr<PackageWriter>> create(const std::filesystem::path& target, Flavour flavour,
+                                                       std::shared_ptr<ErrorRecord> errors = nullptr);
+  ~PackageWriter();
+  PackageWriter(const PackageWriter&) = delete;
+  PackageWriter& operator=(const PackageWriter&) = delete;
+
+  // The consumer that filters send to. CloseSender finishes the package (but
+  // does not rename it into place).
+  IXpsDocumentConsumer* consumer() const;
+  // True once CloseSender completed without error.
+  bool complete() const;
+  // The first error the writer met, if any.
+  std::optional<Error> error() const;
+  // Further sends fail (the job was cancelled); the temporary file stays
+  // until discard() or destruction.
+  void abort();
+  // Renames the finished package over the target.
+  Status commit();
+  void discard();
+  // Pages written so far.
+  size_t pages_written() const;
+
+  struct State;
+
+ private:
+  explicit PackageWriter(std::shared_ptr<State> state);
+  std::shared_ptr<State> state_;
+  ComPtr<IXpsDocumentConsumer> consumer_;
+};
+
+// A part as filters get it from GetNewEmptyPart: iid names the kind (see
+// IXpsDocumentConsumer::GetNewEmptyPart); uri is made absolute and checked.
+// The stream (null for parts without content) fills the part when closed.
+HRESULT new_empty_part(const WCHAR* uri, REFIID iid, void** part, IPrintWriteStream** stream,
+                       Flavour flavour = Flavour::Xps2005);
+
+// A read stream over bytes in memory (the per-user PrintTicket and the like).
+ComPtr<IPrintReadStream> memory_read_stream(std::span<const std::byte> bytes);
+// A factory handing out such streams, each from the start.
+ComPtr<IPrintReadStreamFactory> memory_stream_factory(std::span<const std::byte> bytes);
+
+}  // namespace platform::xps

@@ -1,0 +1,131 @@
+// Inside the standard controls: the classes that work together (a combo box
+// drives its edit and its list), and helpers they share.
+#pragma once
+
+#include "window_system.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::win {
+
+std::shared_ptr<WindowClass> class_from_control(ControlClass cls);
+ControlClass button_class();
+ControlClass static_class();
+ControlClass edit_class();
+ControlClass list_box_class();
+ControlClass combo_list_class();
+ControlClass combo_box_class();
+
+RECT client_of(HWND hwnd);
+POINT centre_of(const RECT& r);
+// A left click as the mouse makes it: button down, then up, at a point of
+// the window's client area; extra carries MK_SHIFT / MK_CONTROL.
+void mouse_click(HWND hwnd, POINT at, WPARAM extra = 0);
+// Owner drawing now, outside WM_PAINT (a state change): with a device
+// context of the drawing layer, when the window shows.
+void draw_item_now(HWND owner, DRAWITEMSTRUCT dis);
+// Case-insensitive comparisons of item texts, as lists sort and search.
+bool item_starts_with(std::u16string_view text, std::u16string_view prefix);
+bool item_equals(std::u16string_view a, std::u16string_view b);
+int item_compare(std::u16string_view a, std::u16string_view b);
+// A user cannot reach a hidden or disabled window.
+Status user_can_reach(HWND hwnd);
+
+class EditControl final : public Control {
+ public:
+  EditControl(HWND hwnd, const CREATESTRUCTW& cs);
+  LRESULT on_message(UINT msg, WPARAM wparam, LPARAM lparam) override;
+  // A click into the edit: it takes the focus, the caret goes to the end.
+  Status user_click() override;
+  // Inside a combo box, which takes the list keys and mirrors the text.
+  void set_combo(HWND combo) { combo_ = combo; }
+  // The text as shown (password characters instead of a password).
+  std::u16string displayed_text() const;
+
+ private:
+  bool multiline() const { return style() & ES_MULTILINE; }
+  size_t limit() const;
+  void notify_change();
+  // Replaces the selection with s as typing does; false when it did not fit.
+  bool replace_selection(std::u16string_view s, bool user);
+  void on_char(WCHAR c);
+  void on_key(int vk);
+  LRESULT set_text(LPCWSTR text);
+
+  std::u16string text_;
+  size_t sel_start_ = 0;
+  size_t sel_end_ = 0;
+  size_t limit_ = 0;  // 0: the default
+  bool modified_ = false;
+  bool focused_ = false;
+  WCHAR password_ = 0;
+  HFONT font_ = nullptr;
+  HWND combo_ = nullptr;
+};
+
+class ListBoxControl final : public Control {
+ public:
+  ListBoxControl(HWND hwnd, const CREATESTRUCTW& cs, bool combo_list);
+  LRESULT on_message(UINT msg, WPARAM wparam, LPARAM lparam) override;
+  Status user_select(int index) override;
+  Status user_deselect(int index) override;
+  std::vector<std::u16string> user_items() const override;
+  int user_selection() const override;
+
+  // For the combo box that owns this list.
+  void set_combo(HWND combo) { combo_ = combo; }
+  int count() const { return static_cast<int>(items_.size()); }
+  int current() const { return single() ? sel_ : caret_; }
+  // The item under a point of the client area, or -1.
+  int item_at(POINT p) const;
+  RECT item_rect(int index) const;
+  void ensure_visible(int index);
+  // Selects without notifying, redrawing the items that change.
+  void select_quietly(int index);
+  std::u16string item_text(int index) const;
+
+ private:
+  struct Item {
+    std::u16string text;
+    ULONG_PTR data = 0;
+    bool selected = false;
+    UINT height = kTextHeight;
+  };
+  bool single() const { return !(style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)); }
+  bool has_strings() const;
+  bool owner_drawn() const { return style() & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
+  bool valid(LONG_PTR i) const { return i >= 0 && i < static_cast<LONG_PTR>(items_.size()); }
+  HWND draw_owner() const;
+  void fill_item_struct(UINT& type, UINT& id, HWND& item) const;
+  LRESULT insert(LONG_PTR at, LPARAM value, bool sort);
+  LRESULT remove(LONG_PTR at);
+  void reset();
+  void measure(int index);
+  void draw(int index, UINT action, HDC dc);
+  void redraw_item(int index, UINT action);
+  void set_selected(int index, bool on);
+  void change_by_user(int index, WPARAM keys);
+  void notify(WORD code);
+  LRESULT find(LONG_PTR start, LPARAM value, bool exact) const;
+  void paint();
+  void on_key(int vk);
+  int visible_count() const;
+
+  std::vector<Item> items_;
+  int sel_ = -1;
+  int caret_ = -1;
+  int anchor_ = -1;
+  int top_ = 0;
+  UINT item_height_ = kTextHeight;
+  std::vector<int> tab_stops_;
+  int horizontal_extent_ = 0;
+  bool focused_ = false;
+  bool tracking_ = false;
+  bool combo_list_ = false;
+  HWND combo_ = nullptr;
+  HFONT font_ = nullptr;
+  LCID locale_ = 0;
+};
+
+}  // namespace platform::win

@@ -1,0 +1,326 @@
+// Binary dialog templates, classic and extended: reading and writing.
+//
+// Both forms are little-endian words: a fixed header, then menu, class and
+// title (names are a NUL-terminated string, a single 0 for none, or 0xFFFF
+// and an ordinal), the font when the style has DS_SETFONT, then the items,
+// each on a 4-byte boundary counted from the template's first byte. An item's
+// creation data is a word count of the bytes that follow it, then the bytes.
+#include <platform/dialog.h>
+#include <platform/le.h>
+
+#include <cstring>
+#include <string>
+
+namespace platform {
+namespace {
+
+constexpr uint16_t kOrdinalMark = 0xFFFF;
+constexpr size_t kMinClassicItem = sizeof(DLGITEMTEMPLATE) + 3 * sizeof(uint16_t);
+constexpr size_t kMinExtendedItem = sizeof(DialogItemTemplateEx) + 3 * sizeof(uint16_t);
+
+Error bad_template(const char* what, size_t offset) {
+  return Error::win32(ERROR_INVALID_DATA,
+                      std::string("dialog template: ") + what + " runs past the end at offset " + std::to_string(offset));
+}
+
+class Cursor {
+ public:
+  explicit Cursor(std::span<const std::byte> data) : data_(data) {}
+
+  size_t pos() const { return pos_; }
+  size_t remaining() const { return pos_ <= data_.size() ? data_.size() - pos_ : 0; }
+  void align4() { pos_ = (pos_ + 3) & ~size_t{3}; }
+
+  template <class Rec>
+  Result<Rec> read(const char* what) {
+    static_assert(std::is_trivially_copyable_v<Rec> && alignof(Rec) == 1);
+    if (remaining() < sizeof(Rec)) return bad_template(what, pos_);
+    Rec r;
+    std::memcpy(&r, data_.data() + pos_, sizeof r);
+    pos_ += sizeof r;
+    return r;
+  }
+
+  Result<uint16_t> word(const char* what) {
+    auto w = read<Le<uint16_t>>(what);
+    if (!w) return w.error();
+    return w->get();
+  }
+
+  // A NUL-terminated string whose first unit has been read already.
+  Result<std::u16string> rest_of_string(char16_t first, const char* what) {
+    std::u16string s;
+    for (char16_t c = first; c != 0;) {
+      s.push_back(c);
+      auto w = word(what);
+      if (!w) return w.error();
+      c = *w;
+    }
+    return s;
+  }
+
+  Result<std::u16string> string(const char* what) {
+    auto first = word(what);
+    if (!first) return first.error();
+    return rest_of_string(*first, what);
+  }
+
+  Result<TemplateName> name(const char* what) {
+    auto first = word(what);
+    if (!first) return first.error();
+    if (*first == 0) return TemplateName{};
+    if (*first == kOrdinalMark) {
+      auto id = word(what);
+      if (!id) return id.error();
+      return TemplateName::of(*id);
+    }
+    auto s = rest_of_string(*first, what);
+    if (!s) return s.error();
+    return TemplateName::of(*s);
+  }
+
+  Result<std::vector<std::byte>> bytes(size_t n, const char* what) {
+    if (remaining() < n) return bad_template(what, pos_);
+    std::vector<std::byte> out(data_.begin() + static_cast<ptrdiff_t>(pos_),
+                               data_.begin() + static_cast<ptrdiff_t>(pos_ + n));
+    pos_ += n;
+    return out;
+  }
+
+ private:
+  std::span<const std::byte> data_;
+  size_t pos_ = 0;
+};
+
+class Writer {
+ public:
+  template <class Rec>
+  void put(const Rec& r) {
+    const auto* p = reinterpret_cast<const std::byte*>(&r);
+    out_.insert(out_.end(), p, p + sizeof r);
+  }
+  void word(uint16_t w) {
+    Le<uint16_t> v;
+    v.set(w);
+    put(v);
+  }
+  void byte(BYTE b) { out_.push_back(static_cast<std::byte>(b)); }
+  void string(std::u16string_view s) {
+    for (char16_t c : s) word(c);
+    word(0);
+  }
+  void name(const TemplateName& n) {
+    if (n.ordinal) {
+      word(kOrdinalMark);
+      word(*n.ordinal);
+    } else {
+      string(n.text);
+    }
+  }
+  void align4() {
+    while (out_.size() % 4) out_.push_back(std::byte{0});
+  }
+  std::vector<std::byte> take() { return std::move(out_); }
+
+ private:
+  std::vector<std::byte> out_;
+};
+
+Status read_items(Cursor& c, DialogTemplate& t, size_t count) {
+  const size_t min_item = t.extended ? kMinExtendedItem : kMinClassicItem;
+  if (count > c.remaining() / min_item) return bad_template("the item count", c.pos());
+  t.items.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    c.align4();
+    DialogItem item;
+    if (t.extended) {
+      auto h = c.read<DialogItemTemplateEx>("an item");
+      if (!h) return h.error();
+      item.help_id = h->helpID;
+      item.ex_style = h->exStyle;
+      item.style = h->style;
+      item.x = h->x;
+      item.y = h->y;
+      item.cx = h->cx;
+      item.cy = h->cy;
+      item.id = h->id;
+    } else {
+      auto h = c.read<DLGITEMTEMPLATE>("an item");
+      if (!h) return h.error();
+      item.style = h->style;
+      item.ex_style = h->dwExtendedStyle;
+      item.x = h->x;
+      item.y = h->y;
+      item.cx = h->cx;
+      item.cy = h->cy;
+      item.id = h->id;
+    }
+    auto cls = c.name("an item's class");
+    if (!cls) return cls.error();
+    item.class_name = std::move(*cls);
+    auto title = c.name("an item's title");
+    if (!title) return title.error();
+    item.title = std::move(*title);
+    auto extra = c.word("an item's creation data");
+    if (!extra) return extra.error();
+    auto data = c.bytes(*extra, "an item's creation data");
+    if (!data) return data.error();
+    item.creation_data = std::move(*data);
+    t.items.push_back(std::move(item));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::u16string_view system_class_for_ordinal(WORD ordinal) {
+  switch (ordinal) {
+    case 0x0080: return u"Button";
+    case 0x0081: return u"Edit";
+    case 0x0082: return u"Static";
+    case 0x0083: return u"ListBox";
+    case 0x0084: return u"ScrollBar";
+    case 0x0085: return u"ComboBox";
+    default: return {};
+  }
+}
+
+Result<DialogTemplate> parse_dialog_template(std::span<const std::byte> bytes) {
+  Cursor c(bytes);
+  DialogTemplate t;
+  size_t count = 0;
+  if (bytes.size() >= 4 && load_le<uint16_t>(bytes.data()) == 1 && load_le<uint16_t>(bytes.data() + 2) == kOrdinalMark) {
+    auto h = c.read<DialogTemplateExHeader>("the header");
+    if (!h) return h.error();
+    t.extended = true;
+    t.help_id = h->helpID;
+    t.ex_style = h->exStyle;
+    t.style = h->style;
+    count = h->cDlgItems;
+    t.x = h->x;
+    t.y = h->y;
+    t.cx = h->cx;
+    t.cy = h->cy;
+  } else {
+    auto h = c.read<DLGTEMPLATE>("the header");
+    if (!h) return h.error();
+    t.style = h->style;
+    t.ex_style = h->dwExtendedStyle;
+    count = h->cdit;
+    t.x = h->x;
+    t.y = h->y;
+    t.cx = h->cx;
+    t.cy = h->cy;
+  }
+  auto menu = c.name("the menu");
+  if (!menu) return menu.error();
+  t.menu = std::move(*menu);
+  auto cls = c.name("the class");
+  if (!cls) return cls.error();
+  t.class_name = std::move(*cls);
+  auto title = c.string("the title");
+  if (!title) return title.error();
+  t.title = std::move(*title);
+  if (t.style & DS_SETFONT) {
+    auto size = c.word("the font");
+    if (!size) return size.error();
+    t.point_size = *size;
+    if (t.extended) {
+      auto weight = c.word("the font");
+      if (!weight) return weight.error();
+      t.weight = *weight;
+      auto flags = c.word("the font");
+      if (!flags) return flags.error();
+      t.italic = static_cast<BYTE>(*flags & 0xFF);
+      t.charset = static_cast<BYTE>(*flags >> 8);
+    }
+    auto face = c.string("the font face");
+    if (!face) return face.error();
+    t.face = std::move(*face);
+  }
+  if (auto s = read_items(c, t, count); !s) return s.error();
+  return t;
+}
+
+Result<std::vector<std::byte>> write_dialog_template(const DialogTemplate& t) {
+  if (t.items.size() > 0xFFFF) return Error::win32(ERROR_INVALID_PARAMETER, "dialog template: too many items");
+  if (!t.extended) {
+    if (t.help_id || t.weight || t.italic || t.charset)
+      return Error::win32(ERROR_INVALID_PARAMETER, "dialog template: a classic template has no help id or font weight");
+    for (const auto& i : t.items)
+      if (i.help_id || i.id > 0xFFFF)
+        return Error::win32(ERROR_INVALID_PARAMETER, "dialog template: a classic item has a 16-bit id and no help id");
+  }
+  for (const auto& i : t.items)
+    if (i.creation_data.size() > 0xFFFF)
+      return Error::win32(ERROR_INVALID_PARAMETER, "dialog template: creation data too long");
+  Writer w;
+  if (t.extended) {
+    DialogTemplateExHeader h{};
+    h.dlgVer = 1;
+    h.signature = kOrdinalMark;
+    h.helpID = t.help_id;
+    h.exStyle = t.ex_style;
+    h.style = t.style;
+    h.cDlgItems = static_cast<uint16_t>(t.items.size());
+    h.x = t.x;
+    h.y = t.y;
+    h.cx = t.cx;
+    h.cy = t.cy;
+    w.put(h);
+  } else {
+    DLGTEMPLATE h{};
+    h.style = t.style;
+    h.dwExtendedStyle = t.ex_style;
+    h.cdit = static_cast<uint16_t>(t.items.size());
+    h.x = t.x;
+    h.y = t.y;
+    h.cx = t.cx;
+    h.cy = t.cy;
+    w.put(h);
+  }
+  w.name(t.menu);
+  w.name(t.class_name);
+  w.string(t.title);
+  if (t.style & DS_SETFONT) {
+    w.word(t.point_size);
+    if (t.extended) {
+      w.word(t.weight);
+      w.byte(t.italic);
+      w.byte(t.charset);
+    }
+    w.string(t.face);
+  }
+  for (const auto& i : t.items) {
+    w.align4();
+    if (t.extended) {
+      DialogItemTemplateEx h{};
+      h.helpID = i.help_id;
+      h.exStyle = i.ex_style;
+      h.style = i.style;
+      h.x = i.x;
+      h.y = i.y;
+      h.cx = i.cx;
+      h.cy = i.cy;
+      h.id = i.id;
+      w.put(h);
+    } else {
+      DLGITEMTEMPLATE h{};
+      h.style = i.style;
+      h.dwExtendedStyle = i.ex_style;
+      h.x = i.x;
+      h.y = i.y;
+      h.cx = i.cx;
+      h.cy = i.cy;
+      h.id = static_cast<uint16_t>(i.id);
+      w.put(h);
+    }
+    w.name(i.class_name);
+    w.name(i.title);
+    w.word(static_cast<uint16_t>(i.creation_data.size()));
+    for (std::byte b : i.creation_data) w.byte(static_cast<BYTE>(b));
+  }
+  return w.take();
+}
+
+}  // namespace platform

@@ -1,0 +1,275 @@
+#include "markup.h"
+
+#include "part_names.h"
+
+#include <platform/text.h>
+
+#include <libxml/parser.h>
+#include <libxml/xmlreader.h>
+
+#include <cstring>
+
+namespace platform::xps {
+
+namespace {
+
+constexpr std::u16string_view kRelsNamespace = u"http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::u16string_view kTypesNamespace = u"http://schemas.openxmlformats.org/package/2006/content-types";
+
+Error markup_error(std::u16string_view part, const std::string& what) {
+  return Error{XML_E_PARSE, "xps: " + to_utf8(part) + ": " + what};
+}
+
+std::u16string text_of(const xmlChar* s) {
+  return s ? to_utf16(reinterpret_cast<const char*>(s)) : std::u16string();
+}
+
+// A pull reader over a part's content; the first parse error is kept.
+class PullReader {
+ public:
+  PullReader(const Content& content, std::u16string_view name) : name_(name) {
+    auto r = content.open();
+    if (!r) {
+      open_error_ = r.error();
+      return;
+    }
+    source_ = std::move(*r);
+    reader_ = xmlReaderForIO(&PullReader::read_cb, nullptr, this, nullptr, nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    if (reader_) xmlTextReaderSetStructuredErrorHandler(reader_, &PullReader::error_cb, this);
+  }
+  ~PullReader() {
+    if (reader_) xmlFreeTextReader(reader_);
+  }
+
+  // 1 with a node, 0 at the end, an error otherwise.
+  Result<bool> next() {
+    if (!open_error_.message.empty()) return open_error_;
+    if (!reader_) return Error{E_OUTOFMEMORY, "xps: cannot make an XML reader"};
+    const int rc = xmlTextReaderRead(reader_);
+    if (!read_error_.message.empty()) return read_error_;
+    if (rc < 0) return markup_error(name_, parse_message_.empty() ? "markup is not well-formed" : parse_message_);
+    if (rc == 0) return false;
+    if (xmlTextReaderNodeType(reader_) == XML_READER_TYPE_DOCUMENT_TYPE)
+      return markup_error(name_, "has a document type declaration (not allowed)");
+    return true;
+  }
+  bool is_element() const { return xmlTextReaderNodeType(reader_) == XML_READER_TYPE_ELEMENT; }
+  int depth() const { return xmlTextReaderDepth(reader_); }
+  std::u16string local_name() const { return text_of(xmlTextReaderConstLocalName(reader_)); }
+  std::u16string namespace_uri() const { return text_of(xmlTextReaderConstNamespaceUri(reader_)); }
+  std::optional<std::u16string> attribute(const char* name) const {
+    xmlChar* v = xmlTextReaderGetAttribute(reader_, reinterpret_cast<const xmlChar*>(name));
+    if (!v) return std::nullopt;
+    std::u16string out = text_of(v);
+    xmlFree(v);
+    return out;
+  }
+
+ private:
+  static int read_cb(void* ctx, char* buffer, int len) {
+    auto* self = static_cast<PullReader*>(ctx);
+    auto n = self->source_->read({reinterpret_cast<std::byte*>(buffer), static_cast<size_t>(len)});
+    if (!n) {
+      self->read_error_ = n.error();
+      return -1;
+    }
+    return static_cast<int>(*n);
+  }
+  static void error_cb(void* ctx, xmlErrorPtr error) {
+    auto* self = static_cast<PullReader*>(ctx);
+    if (!self->parse_message_.empty() || !error || error->level < XML_ERR_ERROR) return;
+    std::string msg = error->message ? error->message : "markup is not well-formed";
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    self->parse_message_ = "line " + std::to_string(error->line) + ": " + msg;
+  }
+
+  std::u16string name_;
+  std::unique_ptr<ContentReader> source_;
+  xmlTextReaderPtr reader_ = nullptr;
+  Error open_error_{S_OK, ""};
+  Error read_error_{S_OK, ""};
+  std::string parse_message_;
+};
+
+// Runs the reader over the whole document; on_element sees every element.
+template <class F>
+Status walk(PullReader& r, std::u16string_view name, F&& on_element) {
+  bool any = false;
+  for (;;) {
+    auto more = r.next();
+    if (!more) return more.error();
+    if (!*more) break;
+    if (!r.is_element()) continue;
+    any = true;
+    if (auto s = on_element(); !s) return s;
+  }
+  if (!any) return markup_error(name, "has no root element");
+  return {};
+}
+
+Status expect_root(PullReader& r, std::u16string_view name, std::u16string_view local,
+                   std::initializer_list<std::u16string_view> namespaces) {
+  if (r.local_name() != local) return markup_error(name, "root element is not " + to_utf8(local));
+  const auto ns = r.namespace_uri();
+  for (auto n : namespaces)
+    if (ns == n) return {};
+  return markup_error(name, "root element " + to_utf8(local) + " is in an unknown namespace");
+}
+
+Result<Listing> read_listing(const Content& content, std::u16string_view name, std::u16string_view root,
+                             std::u16string_view child) {
+  PullReader r(content, name);
+  Listing out;
+  const Status s = walk(r, name, [&]() -> Status {
+    if (r.depth() == 0) {
+      if (auto s = expect_root(r, name, root, {kXpsNamespace, kOxpsNamespace}); !s) return s;
+      out.flavour = r.namespace_uri() == kOxpsNamespace ? Flavour::OpenXps : Flavour::Xps2005;
+      return {};
+    }
+    if (r.depth() != 1 || r.local_name() != child) return {};
+    auto source = r.attribute("Source");
+    if (!source || source->empty()) return markup_error(name, to_utf8(child) + " without Source");
+    auto target = resolve_reference(name, *source);
+    if (!target) return Error{target.error().code, "xps: " + to_utf8(name) + ": " + target.error().message};
+    out.parts.push_back(std::move(*target));
+    return {};
+  });
+  if (!s) return s.error();
+  return out;
+}
+
+}  // namespace
+
+std::u16string ContentTypes::of(std::u16string_view part_name) const {
+  if (auto it = overrides.find(part_key(part_name)); it != overrides.end()) return it->second;
+  if (auto it = defaults.find(extension_of(part_name)); it != defaults.end()) return it->second;
+  return {};
+}
+
+Result<ContentTypes> read_content_types(const Content& content) {
+  constexpr std::u16string_view name = u"/[Content_Types].xml";
+  PullReader r(content, name);
+  ContentTypes out;
+  const Status s = walk(r, name, [&]() -> Status {
+    if (r.depth() == 0) return expect_root(r, name, u"Types", {kTypesNamespace});
+    if (r.depth() != 1) return {};
+    const auto local = r.local_name();
+    auto type = r.attribute("ContentType");
+    if (local == u"Default") {
+      auto ext = r.attribute("Extension");
+      if (!ext || !type) return markup_error(name, "Default without Extension or ContentType");
+      if (!out.defaults.emplace(part_key(*ext), *type).second)
+        return markup_error(name, "two Default entries for \"" + to_utf8(*ext) + "\"");
+    } else if (local == u"Override") {
+      auto part = r.attribute("PartName");
+      if (!part || !type) return markup_error(name, "Override without PartName or ContentType");
+      if (auto c = check_part_name(*part); !c) return Error{c.error().code, "xps: " + to_utf8(name) + ": " + c.error().message};
+      if (!out.overrides.emplace(part_key(*part), *type).second)
+        return markup_error(name, "two Override entries for \"" + to_utf8(*part) + "\"");
+    }
+    return {};
+  });
+  if (!s) return s.error();
+  return out;
+}
+
+Result<std::vector<Relationship>> read_relationships(const Content& content, std::u16string_view rels_name,
+                                                     std::u16string_view source) {
+  PullReader r(content, rels_name);
+  std::vector<Relationship> out;
+  const Status s = walk(r, rels_name, [&]() -> Status {
+    if (r.depth() == 0) return expect_root(r, rels_name, u"Relationships", {kRelsNamespace});
+    if (r.depth() != 1 || r.local_name() != u"Relationship") return {};
+    Relationship rel;
+    auto id = r.attribute("Id");
+    auto type = r.attribute("Type");
+    auto target = r.attribute("Target");
+    if (!id || !type || !target) return markup_error(rels_name, "Relationship without Id, Type or Target");
+    for (const auto& other : out)
+      if (other.id == *id) return markup_error(rels_name, "two relationships with the Id \"" + to_utf8(*id) + "\"");
+    rel.id = *id;
+    rel.type = *type;
+    const auto mode = r.attribute("TargetMode");
+    if (mode && *mode == u"External") {
+      rel.external = true;
+      rel.target = *target;
+    } else {
+      auto name = resolve_reference(source == u"/" ? u"/" : source, *target);
+      if (!name) return Error{name.error().code, "xps: " + to_utf8(rels_name) + ": " + name.error().message};
+      rel.target = std::move(*name);
+    }
+    out.push_back(std::move(rel));
+    return {};
+  });
+  if (!s) return s.error();
+  return out;
+}
+
+Result<Listing> read_sequence(const Content& content, std::u16string_view name) {
+  return read_listing(content, name, u"FixedDocumentSequence", u"DocumentReference");
+}
+
+Result<Listing> read_document(const Content& content, std::u16string_view name) {
+  return read_listing(content, name, u"FixedDocument", u"PageContent");
+}
+
+struct MarkupCheck::Impl {
+  std::u16string name;
+  xmlSAXHandler sax{};
+  xmlParserCtxtPtr ctxt = nullptr;
+  std::string message;
+  bool doctype = false;
+
+  // SAX callbacks get the user data the context was made with: this.
+  static void on_subset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* self = static_cast<Impl*>(ctx);
+    self->doctype = true;
+    xmlStopParser(self->ctxt);
+  }
+  static void on_error(void* ctx, xmlErrorPtr error) {
+    auto* self = static_cast<Impl*>(ctx);
+    if (!self->message.empty() || !error || error->level < XML_ERR_ERROR) return;
+    std::string msg = error->message ? error->message : "not well-formed";
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    self->message = "line " + std::to_string(error->line) + ": " + msg;
+  }
+  Status failure() const {
+    if (doctype) return markup_error(name, "has a document type declaration (not allowed)");
+    return markup_error(name, "markup is not well-formed (" + (message.empty() ? std::string("unknown error") : message) + ")");
+  }
+};
+
+MarkupCheck::MarkupCheck(std::u16string part_name) : impl_(std::make_unique<Impl>()) {
+  impl_->name = std::move(part_name);
+  // Only structure is checked: no callbacks build anything.
+  impl_->sax.initialized = XML_SAX2_MAGIC;
+  impl_->sax.internalSubset = &Impl::on_subset;
+  impl_->sax.serror = &Impl::on_error;
+  impl_->ctxt = xmlCreatePushParserCtxt(&impl_->sax, impl_.get(), nullptr, 0, nullptr);
+  if (impl_->ctxt) xmlCtxtUseOptions(impl_->ctxt, XML_PARSE_NONET);
+}
+
+MarkupCheck::~MarkupCheck() {
+  if (impl_->ctxt) xmlFreeParserCtxt(impl_->ctxt);
+}
+
+Status MarkupCheck::feed(std::span<const std::byte> bytes) {
+  if (!impl_->ctxt) return Error{E_OUTOFMEMORY, "xps: cannot make an XML parser"};
+  while (!bytes.empty()) {
+    const size_t n = std::min<size_t>(bytes.size(), 1 << 20);
+    xmlParseChunk(impl_->ctxt, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(n), 0);
+    if (impl_->doctype || !impl_->ctxt->wellFormed) return impl_->failure();
+    bytes = bytes.subspan(n);
+  }
+  return {};
+}
+
+Status MarkupCheck::finish() {
+  if (!impl_->ctxt) return Error{E_OUTOFMEMORY, "xps: cannot make an XML parser"};
+  xmlParseChunk(impl_->ctxt, nullptr, 0, 1);
+  if (impl_->doctype || !impl_->ctxt->wellFormed) return impl_->failure();
+  return {};
+}
+
+}  // namespace platform::xps

@@ -1,0 +1,62 @@
+// The package's own markup, read with libxml2's pull reader straight from a
+// part's content (no tree, no DTD, no entities, no network): content types,
+// relationships, the fixed document sequence and fixed documents. And a
+// well-formedness check that markup is fed through as it is copied.
+#pragma once
+
+#include "content.h"
+
+#include <platform/xps_package.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::xps {
+
+struct ContentTypes {
+  std::map<std::u16string, std::u16string> defaults;   // by lower-case extension
+  std::map<std::u16string, std::u16string> overrides;  // by part_key
+  // Empty when the part has none.
+  std::u16string of(std::u16string_view part_name) const;
+};
+Result<ContentTypes> read_content_types(const Content& content);
+
+struct Relationship {
+  std::u16string id;
+  std::u16string type;
+  std::u16string target;  // a checked part name, or the external URI
+  bool external = false;
+};
+// source: the part whose relationships these are ("/" for the package).
+Result<std::vector<Relationship>> read_relationships(const Content& content, std::u16string_view rels_name,
+                                                     std::u16string_view source);
+
+// The documents of a sequence, the pages of a document (resolved part names),
+// and the form the root element's namespace tells.
+struct Listing {
+  Flavour flavour = Flavour::Xps2005;
+  std::vector<std::u16string> parts;
+};
+Result<Listing> read_sequence(const Content& content, std::u16string_view name);
+Result<Listing> read_document(const Content& content, std::u16string_view name);
+
+// Well-formedness of markup fed in pieces; the document is never built.
+class MarkupCheck {
+ public:
+  explicit MarkupCheck(std::u16string part_name);
+  ~MarkupCheck();
+  MarkupCheck(const MarkupCheck&) = delete;
+  MarkupCheck& operator=(const MarkupCheck&) = delete;
+  Status feed(std::span<const std::byte> bytes);
+  Status finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+inline constexpr std::u16string_view kXpsNamespace = u"http://schemas.microsoft.com/xps/2005/06";
+inline constexpr std::u16string_view kOxpsNamespace = u"http://schemas.openxps.org/oxps/v1.0";
+
+}  // namespace platform::xps

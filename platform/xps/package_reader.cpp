@@ -1,0 +1,309 @@
+// The package reader: an IXpsDocumentProvider that walks the package as the
+// parts are asked for. Only the directory, the content types and the package
+// relationships are read up front; a document's page list is read when the
+// document is handed out, a page's relationships when the page is.
+
+#include "markup.h"
+#include "part_names.h"
+#include "parts.h"
+#include "com_object.h"
+#include "zip_reader.h"
+
+#include <platform/text.h>
+#include <platform/xps_package.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace platform::xps {
+
+namespace {
+
+constexpr std::u16string_view kXpsRel = u"http://schemas.microsoft.com/xps/2005/06/";
+constexpr std::u16string_view kOxpsRel = u"http://schemas.openxps.org/oxps/v1.0/";
+constexpr std::u16string_view kThumbnailRel =
+    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
+
+// The relationship type without the namespace of its form ("fixedrepresentation").
+std::u16string_view short_type(std::u16string_view type) {
+  if (type.starts_with(kXpsRel)) return type.substr(kXpsRel.size());
+  if (type.starts_with(kOxpsRel)) return type.substr(kOxpsRel.size());
+  return {};
+}
+
+Error reader_error(std::u16string_view part, const std::string& what) {
+  return Error{HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "xps: " + to_utf8(part) + ": " + what};
+}
+
+bool ends_with_ci(std::u16string_view s, std::u16string_view suffix) {
+  return s.size() >= suffix.size() && iequals_ascii(s.substr(s.size() - suffix.size()), suffix);
+}
+
+PartKind kind_of_content_type(std::u16string_view type) {
+  std::u16string t = part_key(type);
+  if (const size_t semi = t.find(u';'); semi != std::u16string::npos) t.resize(semi);
+  if (t.find(u"font") != std::u16string::npos || t.find(u"opentype") != std::u16string::npos) return PartKind::Font;
+  if (t.starts_with(u"image/")) return PartKind::Image;
+  if (t.ends_with(u"iccprofile")) return PartKind::ColorProfile;
+  if (t.ends_with(u"resourcedictionary+xml")) return PartKind::ResourceDictionary;
+  if (t.ends_with(u"printticket+xml")) return PartKind::PrintTicket;
+  return PartKind::Other;
+}
+
+bool is_obfuscated_type(std::u16string_view type) { return ends_with_ci(type, u"obfuscated-opentype"); }
+
+class Package {
+ public:
+  std::shared_ptr<ZipArchive> archive;
+  ContentTypes types;
+  std::shared_ptr<ErrorRecord> errors;
+  Flavour flavour = Flavour::Xps2005;
+  std::u16string sequence_name;
+  std::vector<Relationship> package_rels;
+  // One object per part name, so that pages sharing a resource share it.
+  std::map<std::u16string, ComPtr<IPartBase>> resources;
+
+  Result<const ZipPart*> need(std::u16string_view name, std::u16string_view referrer) const {
+    const ZipPart* p = archive->find(name);
+    if (!p) return reader_error(name, "is missing (referred to by " + to_utf8(referrer) + ")");
+    return p;
+  }
+
+  Status check_type(std::u16string_view name, std::u16string_view suffix, const char* what) const {
+    const auto type = types.of(name);
+    if (!ends_with_ci(type, suffix))
+      return reader_error(name, std::string("has content type \"") + to_utf8(type) + "\", not that of " + what);
+    return {};
+  }
+
+  // The relationships of a part; none when it has no relationship part.
+  Result<std::vector<Relationship>> relationships_of(std::u16string_view name) const {
+    const auto rels = rels_name_of(name);
+    const ZipPart* p = archive->find(rels);
+    if (!p) return std::vector<Relationship>{};
+    return read_relationships(*archive->content(*p), rels, name);
+  }
+
+  Result<ComPtr<IPartBase>> resource(std::u16string_view name, std::u16string_view referrer,
+                                     std::optional<PartKind> forced = std::nullopt) {
+    const auto key = part_key(name);
+    if (auto it = resources.find(key); it != resources.end()) return it->second;
+    auto zp = need(name, referrer);
+    if (!zp) return zp.error();
+    const auto type = types.of(name);
+    if (type.empty()) return reader_error(name, "has no content type");
+    const PartKind kind = forced ? *forced : kind_of_content_type(type);
+    ContentPtr content = archive->content(**zp);
+    EXpsFontOptions options = FONT_OPTION_NORMAL;
+    if (kind == PartKind::Font && is_obfuscated_type(type)) {
+      auto font_key = font_key_of(name);
+      if (!font_key) return reader_error(name, "obfuscated font whose name holds no GUID");
+      // Filters see the font itself; the writer obfuscates it again.
+      content = xor_font_content(std::move(content), *font_key);
+      options = FONT_OPTION_OBFUSCATED;
+    }
+    auto part = make_resource(kind, (*zp)->name, std::move(content), type, errors, options);
+    resources.emplace(key, part);
+    return part;
+  }
+
+  // Tickets and extra relationships of a part; required resources go to page.
+  Status attach_relationships(std::u16string_view name, PartRecord& record, ComPtr<IPartPrintTicket>* ticket,
+                              IFixedPage* page) {
+    auto rels = relationships_of(name);
+    if (!rels) return rels.error();
+    for (const auto& rel : *rels) {
+      const auto type = short_type(rel.type);
+      if (type == u"printticket" && ticket && !rel.external) {
+        if (*ticket) return reader_error(rels_name_of(name), "two PrintTickets");
+        auto t = resource(rel.target, name, PartKind::PrintTicket);
+        if (!t) return t.error();
+        if (FAILED(t->query(*ticket))) return reader_error(rel.target, "is used as a PrintTicket and as a resource");
+      } else if (type == u"required-resource" && page && !rel.external) {
+        auto r = resource(rel.target, name);
+        if (!r) return r.error();
+        if (HRESULT hr = page->SetPagePart(r->get()); FAILED(hr))
+          return reader_error(rel.target, "cannot be a resource of " + to_utf8(name));
+      } else if (rel.external) {
+        record.add_extra({rel.type, rel.target, {}});
+      } else {
+        auto r = resource(rel.target, name);
+        if (!r) return r.error();
+        if (auto* rec = part_record(r->get()); rec && rec->relationship_type().empty())
+          rec->set_relationship_type(rel.type);
+        record.add_extra({rel.type, {}, *r});
+      }
+    }
+    return {};
+  }
+};
+
+class Provider final : public ComObject<IXpsDocumentProvider> {
+ public:
+  explicit Provider(std::unique_ptr<Package> package) : pkg_(std::move(package)) {}
+
+  HRESULT STDMETHODCALLTYPE GetXpsPart(IUnknown** part) override {
+    if (!part) return E_POINTER;
+    *part = nullptr;
+    return com_guard([&]() -> HRESULT {
+      std::lock_guard lk(mu_);
+      if (failed_) return failed_;
+      auto next = produce();
+      if (!next) {
+        failed_ = pkg_->errors ? pkg_->errors->record(next.error()) : next.error().code;
+        if (SUCCEEDED(failed_)) failed_ = E_FAIL;
+        return failed_;
+      }
+      *part = next->detach();
+      return S_OK;
+    });
+  }
+
+ private:
+  enum class Step { Package, Sequence, Document, Page, Done };
+
+  Result<ComPtr<IUnknown>> produce() {
+    switch (step_) {
+      case Step::Package: {
+        auto doc = make_package_part();
+        auto* rec = part_record(doc.get());
+        for (const auto& rel : pkg_->package_rels) {
+          if (!short_type(rel.type).empty() && short_type(rel.type) == u"fixedrepresentation") continue;
+          if (rel.type == kThumbnailRel && !rel.external) {
+            auto t = pkg_->resource(rel.target, u"/", PartKind::Thumbnail);
+            if (!t) return t.error();
+            ComPtr<IPartThumbnail> thumb;
+            if (SUCCEEDED(t->query(thumb))) doc->SetThumbnail(thumb.get());
+            continue;
+          }
+          if (rel.external) {
+            rec->add_extra({rel.type, rel.target, {}});
+          } else {
+            auto r = pkg_->resource(rel.target, u"/");
+            if (!r) return r.error();
+            if (auto* rr = part_record(r->get()); rr && rr->relationship_type().empty()) rr->set_relationship_type(rel.type);
+            rec->add_extra({rel.type, {}, *r});
+          }
+        }
+        step_ = Step::Sequence;
+        return ComPtr<IUnknown>(doc);
+      }
+      case Step::Sequence: {
+        const auto& name = pkg_->sequence_name;
+        auto zp = pkg_->need(name, u"/_rels/.rels");
+        if (!zp) return zp.error();
+        if (auto s = pkg_->check_type(name, u"fixeddocumentsequence+xml", "a fixed document sequence"); !s)
+          return s.error();
+        auto listing = read_sequence(*pkg_->archive->content(**zp), name);
+        if (!listing) return listing.error();
+        if (listing->parts.empty()) return reader_error(name, "lists no document");
+        if (listing->flavour != pkg_->flavour) return reader_error(name, "mixes the XPS and OpenXPS forms");
+        documents_ = std::move(listing->parts);
+        auto seq = make_sequence((*zp)->name, pkg_->flavour);
+        auto* rec = part_record(seq.get());
+        rec->set_content_type(pkg_->types.of(name));
+        ComPtr<IPartPrintTicket> ticket;
+        if (auto s = pkg_->attach_relationships(name, *rec, &ticket, nullptr); !s) return s.error();
+        if (ticket) seq->SetPrintTicket(ticket.get());
+        step_ = Step::Document;
+        return ComPtr<IUnknown>(seq);
+      }
+      case Step::Document: {
+        if (next_document_ >= documents_.size()) {
+          step_ = Step::Done;
+          return ComPtr<IUnknown>();
+        }
+        const auto name = documents_[next_document_++];
+        if (auto dup = seen_.insert(part_key(name)); !dup.second) return reader_error(name, "is listed twice");
+        auto zp = pkg_->need(name, pkg_->sequence_name);
+        if (!zp) return zp.error();
+        if (auto s = pkg_->check_type(name, u"fixeddocument+xml", "a fixed document"); !s) return s.error();
+        auto listing = read_document(*pkg_->archive->content(**zp), name);
+        if (!listing) return listing.error();
+        if (listing->flavour != pkg_->flavour) return reader_error(name, "mixes the XPS and OpenXPS forms");
+        pages_ = std::move(listing->parts);
+        next_page_ = 0;
+        document_name_ = name;
+        auto doc = make_document((*zp)->name);
+        auto* rec = part_record(doc.get());
+        rec->set_content_type(pkg_->types.of(name));
+        ComPtr<IPartPrintTicket> ticket;
+        if (auto s = pkg_->attach_relationships(name, *rec, &ticket, nullptr); !s) return s.error();
+        if (ticket) doc->SetPrintTicket(ticket.get());
+        step_ = Step::Page;
+        return ComPtr<IUnknown>(doc);
+      }
+      case Step::Page: {
+        if (next_page_ >= pages_.size()) {
+          step_ = Step::Document;
+          return produce();
+        }
+        const auto name = pages_[next_page_++];
+        if (auto dup = seen_.insert(part_key(name)); !dup.second) return reader_error(name, "is listed twice");
+        auto zp = pkg_->need(name, document_name_);
+        if (!zp) return zp.error();
+        if (auto s = pkg_->check_type(name, u"fixedpage+xml", "a fixed page"); !s) return s.error();
+        auto page = make_page((*zp)->name, pkg_->archive->content(**zp), pkg_->errors);
+        auto* rec = part_record(page.get());
+        rec->set_content_type(pkg_->types.of(name));
+        ComPtr<IPartPrintTicket> ticket;
+        if (auto s = pkg_->attach_relationships(name, *rec, &ticket, page.get()); !s) return s.error();
+        if (ticket) page->SetPrintTicket(ticket.get());
+        return ComPtr<IUnknown>(page);
+      }
+      case Step::Done: return ComPtr<IUnknown>();
+    }
+    return ComPtr<IUnknown>();
+  }
+
+  std::mutex mu_;
+  std::unique_ptr<Package> pkg_;
+  Step step_ = Step::Package;
+  HRESULT failed_ = S_OK;
+  std::vector<std::u16string> documents_;
+  size_t next_document_ = 0;
+  std::vector<std::u16string> pages_;
+  size_t next_page_ = 0;
+  std::u16string document_name_;
+  std::set<std::u16string> seen_;
+};
+
+}  // namespace
+
+Result<ComPtr<IXpsDocumentProvider>> open_package(const std::filesystem::path& path, const PackageLimits& limits,
+                                                  std::shared_ptr<ErrorRecord> errors, PackageInfo* info) {
+  auto pkg = std::make_unique<Package>();
+  pkg->errors = errors ? std::move(errors) : std::make_shared<ErrorRecord>();
+  auto archive = ZipArchive::open(path, limits);
+  if (!archive) return archive.error();
+  pkg->archive = std::move(*archive);
+
+  const ZipPart* types = pkg->archive->find(u"/[Content_Types].xml");
+  if (!types) return reader_error(u"/[Content_Types].xml", "is missing (not a package)");
+  auto parsed_types = read_content_types(*pkg->archive->content(*types));
+  if (!parsed_types) return parsed_types.error();
+  pkg->types = std::move(*parsed_types);
+
+  const ZipPart* root = pkg->archive->find(u"/_rels/.rels");
+  if (!root) return reader_error(u"/_rels/.rels", "is missing (not a package)");
+  auto rels = read_relationships(*pkg->archive->content(*root), u"/_rels/.rels", u"/");
+  if (!rels) return rels.error();
+  for (const auto& rel : *rels) {
+    if (short_type(rel.type) != u"fixedrepresentation") continue;
+    if (!pkg->sequence_name.empty()) return reader_error(u"/_rels/.rels", "names two fixed document sequences");
+    if (rel.external) return reader_error(u"/_rels/.rels", "the fixed document sequence lies outside the package");
+    pkg->sequence_name = rel.target;
+    pkg->flavour = rel.type.starts_with(kOxpsRel) ? Flavour::OpenXps : Flavour::Xps2005;
+  }
+  if (pkg->sequence_name.empty()) return reader_error(u"/_rels/.rels", "names no fixed document sequence (not XPS)");
+  pkg->package_rels = std::move(*rels);
+  if (info) {
+    info->flavour = pkg->flavour;
+    info->sequence_name = pkg->sequence_name;
+    info->items = pkg->archive->item_count();
+  }
+  return ComPtr<IXpsDocumentProvider>(make_com<Provider>(std::move(pkg)));
+}
+
+}  // namespace platform::xps

@@ -1,0 +1,144 @@
+// Buttons: automatic radio groups, check boxes, owner drawing, notifications.
+#include "window_fixture.h"
+
+namespace windows_test {
+namespace {
+
+namespace script = platform::script;
+
+constexpr int kRadioA = 201, kRadioB = 202, kRadioC = 203;
+constexpr int kOtherA = 211, kOtherB = 212;
+constexpr int kAutoCheck = 220, kAuto3 = 221, kPlainCheck = 222, kPush = 223, kOwner = 224, kGroup = 225,
+              kNotify = 226;
+
+std::vector<platform::DialogItem> button_items() {
+  return {
+      item(u"Button", kRadioA, WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 5, 5, 60, 10, u"A"),
+      item(u"Button", kRadioB, BS_AUTORADIOBUTTON, 5, 15, 60, 10, u"B"),
+      item(u"Button", kRadioC, BS_AUTORADIOBUTTON, 5, 25, 60, 10, u"C"),
+      item(u"Button", kOtherA, WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 70, 5, 60, 10, u"X"),
+      item(u"Button", kOtherB, BS_AUTORADIOBUTTON, 70, 15, 60, 10, u"Y"),
+      item(u"Button", kAutoCheck, WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 40, 60, 10, u"Auto"),
+      item(u"Button", kAuto3, WS_TABSTOP | BS_AUTO3STATE, 5, 50, 60, 10, u"Three"),
+      item(u"Button", kPlainCheck, WS_TABSTOP | BS_CHECKBOX, 5, 60, 60, 10, u"Plain"),
+      item(u"Button", kPush, WS_TABSTOP | BS_PUSHBUTTON, 5, 75, 50, 14, u"Push"),
+      item(u"Button", kOwner, WS_TABSTOP | BS_OWNERDRAW, 60, 75, 50, 14),
+      item(u"Button", kGroup, BS_GROUPBOX, 120, 40, 70, 40, u"Group"),
+      item(u"Button", kNotify, WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 120, 85, 50, 14, u"Notify"),
+  };
+}
+
+class Buttons : public RecordedDialog {
+ protected:
+  void SetUp() override {
+    RecordedDialog::SetUp();
+    open(button_items());
+  }
+  UINT check(int id) const { return IsDlgButtonChecked(dlg_, id); }
+};
+
+TEST_F(Buttons, AutoRadioClickUpdatesItsGroupBeforeBnClicked) {
+  CheckRadioButton(dlg_, kRadioA, kRadioC, kRadioA);
+  CheckRadioButton(dlg_, kOtherA, kOtherB, kOtherB);
+  std::vector<UINT> seen;
+  rec_.on_command = [&](HWND, WPARAM wp, LPARAM) {
+    if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == kRadioC)
+      seen = {check(kRadioA), check(kRadioB), check(kRadioC), check(kOtherB)};
+  };
+  ASSERT_TRUE(script::click(dlg_, kRadioC));
+  EXPECT_EQ(commands_of(kRadioC), (std::vector<std::string>{"COMMAND 203 0"}));
+  EXPECT_EQ(seen, (std::vector<UINT>{BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED, BST_CHECKED}));
+  // The checked radio button is the group's tab stop.
+  EXPECT_TRUE(GetWindowLongPtrW(ctl(kRadioC), GWL_STYLE) & WS_TABSTOP);
+  EXPECT_FALSE(GetWindowLongPtrW(ctl(kRadioA), GWL_STYLE) & WS_TABSTOP);
+
+  // An arrow key moves within the group and chooses as it goes.
+  rec_.log.clear();
+  ASSERT_TRUE(script::press_key(dlg_, kRadioC, VK_UP));
+  EXPECT_EQ(GetFocus(), ctl(kRadioB));
+  EXPECT_EQ(commands_of(kRadioB), (std::vector<std::string>{"COMMAND 202 0"}));
+  EXPECT_EQ(check(kRadioB), BST_CHECKED);
+  EXPECT_EQ(check(kRadioC), BST_UNCHECKED);
+  ASSERT_TRUE(script::press_key(nullptr, VK_UP));
+  ASSERT_TRUE(script::press_key(nullptr, VK_UP));  // wraps inside the group
+  EXPECT_EQ(GetFocus(), ctl(kRadioC));
+  EXPECT_EQ(check(kOtherB), BST_CHECKED);
+
+  // A click cannot uncheck a radio button.
+  auto s = script::set_check(ctl(kRadioC), BST_UNCHECKED);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().code, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
+}
+
+TEST_F(Buttons, ClicksChangeEachKindAsTheOsDoes) {
+  const struct {
+    int id;
+    std::vector<UINT> states;  // after each of three clicks
+  } rows[] = {
+      {kAutoCheck, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+      {kAuto3, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
+      {kPlainCheck, {BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED}},  // the dialog checks it itself
+      {kPush, {0, 0, 0}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    rec_.log.clear();
+    for (UINT want : r.states) {
+      ASSERT_TRUE(script::click(dlg_, r.id));
+      EXPECT_EQ(check(r.id), want);
+    }
+    EXPECT_EQ(commands_of(r.id).size(), 3u);
+  }
+  // The plain check box takes whatever its dialog sets.
+  CheckDlgButton(dlg_, kPlainCheck, BST_INDETERMINATE);
+  EXPECT_EQ(check(kPlainCheck), BST_CHECKED) << "a two-state box has no third state";
+  EXPECT_TRUE(script::set_check(dlg_, kAuto3, BST_INDETERMINATE));
+  EXPECT_EQ(check(kAuto3), BST_INDETERMINATE);
+  auto g = script::click(dlg_, kGroup);
+  ASSERT_FALSE(g);
+  EXPECT_EQ(g.error().code, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
+}
+
+TEST_F(Buttons, DisabledButtonsTakeNoClicks) {
+  EnableWindow(ctl(kAutoCheck), FALSE);
+  rec_.log.clear();
+  SendMessageW(ctl(kAutoCheck), BM_CLICK, 0, 0);
+  auto s = script::click(dlg_, kAutoCheck);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().code, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(rec_.log.lines.empty());
+  EXPECT_EQ(check(kAutoCheck), BST_UNCHECKED);
+  EnableWindow(ctl(kAutoCheck), TRUE);
+  SendMessageW(ctl(kAutoCheck), BM_CLICK, 0, 0);
+  EXPECT_EQ(check(kAutoCheck), BST_CHECKED);
+}
+
+TEST_F(Buttons, OwnerDrawnButtonsAskTheirDialogToDraw) {
+  // Painting the shown dialog drew the whole button once.
+  const std::string entire = "DRAWITEM " + std::to_string(kOwner) + " 0 " + std::to_string(ODA_DRAWENTIRE);
+  const auto draws = rec_.log.starting("DRAWITEM");
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws[0].rfind(entire, 0), 0u);
+  rec_.log.clear();
+  ASSERT_TRUE(script::click(dlg_, kOwner));
+  // Focus, pushed and released are drawn at once, then the click is told.
+  const auto& l = rec_.log.lines;
+  const std::string pushed = "DRAWITEM 224 0 " + std::to_string(ODA_SELECT) + " " + std::to_string(ODS_SELECTED | ODS_FOCUS);
+  const std::string released = "DRAWITEM 224 0 " + std::to_string(ODA_SELECT) + " " + std::to_string(ODS_FOCUS);
+  auto at = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) - l.begin(); };
+  EXPECT_LT(at(pushed), at(released));
+  EXPECT_LT(at(released), at("COMMAND 224 0"));
+  EXPECT_LT(at("COMMAND 224 0"), static_cast<ptrdiff_t>(l.size()));
+}
+
+TEST_F(Buttons, NotifyStyleReportsFocus) {
+  rec_.log.clear();
+  ASSERT_TRUE(script::focus(ctl(kNotify)));
+  ASSERT_TRUE(script::focus(ctl(kPush)));
+  EXPECT_EQ(commands_of(kNotify), (std::vector<std::string>{"COMMAND 226 6", "COMMAND 226 7"}));
+  EXPECT_TRUE(commands_of(kPush).empty());
+  EXPECT_EQ(SendMessageW(ctl(kPush), BM_GETSTATE, 0, 0), static_cast<LRESULT>(BST_FOCUS));
+}
+
+}  // namespace
+}  // namespace windows_test

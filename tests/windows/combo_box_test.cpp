@@ -1,0 +1,243 @@
+// Combo boxes: the OS's order of CBN_* for each way of choosing, the extended
+// keyboard, the "ComboLBox" list, owner drawing and the edit styles.
+#include "window_fixture.h"
+
+namespace windows_test {
+namespace {
+
+namespace script = platform::script;
+
+constexpr int kList = 500, kDrop = 501, kSimple = 502, kOwner = 503, kButton = 504;
+
+std::string cbn(int id, WORD code) { return "COMMAND " + std::to_string(id) + " " + std::to_string(code); }
+
+class Combos : public RecordedDialog {
+ protected:
+  void SetUp() override {
+    RecordedDialog::SetUp();
+    rec_.measure_height = 20;
+    open({
+        item(u"ComboBox", kList, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 5, 5, 80, 60),
+        item(u"ComboBox", kDrop, WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL, 90, 5, 80, 60),
+        item(u"ComboBox", kSimple, WS_TABSTOP | CBS_SIMPLE, 5, 30, 80, 50),
+        item(u"ComboBox", kOwner, WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 90, 30, 80, 60),
+        item(u"Button", kButton, WS_TABSTOP | BS_PUSHBUTTON, 90, 100, 50, 14, u"Go"),
+    });
+    for (int id : {kList, kDrop, kSimple, kOwner})
+      for (const char16_t* s : {u"Letter", u"Legal", u"A4", u"A5"})
+        SendMessageW(ctl(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageW(ctl(kList), CB_SETCURSEL, 0, 0);
+    platform::pump_messages();
+    rec_.log.clear();
+  }
+  LRESULT cursel(int id) const { return SendMessageW(ctl(id), CB_GETCURSEL, 0, 0); }
+};
+
+TEST_F(Combos, MousePickSendsDropDownSelEndOkCloseUpSelChange) {
+  LRESULT sel_at_endok = -2, dropped_at_endok = -2;
+  rec_.on_command = [&](HWND, WPARAM wp, LPARAM lp) {
+    if (HIWORD(wp) == CBN_SELENDOK) {
+      sel_at_endok = SendMessageW(reinterpret_cast<HWND>(lp), CB_GETCURSEL, 0, 0);
+      dropped_at_endok = SendMessageW(reinterpret_cast<HWND>(lp), CB_GETDROPPEDSTATE, 0, 0);
+    }
+  };
+  ASSERT_EQ(GetFocus(), ctl(kList));
+  ASSERT_TRUE(script::select_index(dlg_, kList, 2));
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_DROPDOWN), cbn(kList, CBN_SELENDOK),
+                                                          cbn(kList, CBN_CLOSEUP), cbn(kList, CBN_SELCHANGE)}));
+  EXPECT_EQ(sel_at_endok, 2);
+  EXPECT_EQ(dropped_at_endok, TRUE);
+  EXPECT_EQ(cursel(kList), 2);
+  EXPECT_EQ(script::text(ctl(kList)), u"A4");
+  EXPECT_FALSE(SendMessageW(ctl(kList), CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_TRUE(script::select_text(dlg_, kList, u"legal"));
+  EXPECT_EQ(cursel(kList), 1);
+  auto s = script::select_index(dlg_, kList, 4);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().code, HRESULT_FROM_WIN32(ERROR_INVALID_INDEX));
+}
+
+TEST_F(Combos, EscapeAfterHoveringKeepsTheHoveredItemUnlessTheDialogPutsItBack) {
+  ASSERT_TRUE(script::drop_down(ctl(kList)));
+  ASSERT_TRUE(script::hover_item(ctl(kList), 3));
+  EXPECT_EQ(cursel(kList), 3) << "the open list follows the mouse";
+  ASSERT_TRUE(script::close_up(ctl(kList), false));
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_DROPDOWN), cbn(kList, CBN_SELENDCANCEL),
+                                                          cbn(kList, CBN_CLOSEUP)}));
+  EXPECT_EQ(cursel(kList), 3);
+
+  // A dialog that remembers the selection at CBN_DROPDOWN and posts it back
+  // at CBN_SELENDCANCEL; the script's pump runs the posted message.
+  SendMessageW(ctl(kList), CB_SETCURSEL, 0, 0);
+  LRESULT remembered = -1;
+  rec_.on_command = [&](HWND, WPARAM wp, LPARAM lp) {
+    auto combo = reinterpret_cast<HWND>(lp);
+    if (HIWORD(wp) == CBN_DROPDOWN) remembered = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (HIWORD(wp) == CBN_SELENDCANCEL && remembered >= 0) PostMessageW(combo, CB_SETCURSEL, remembered, 0);
+  };
+  ASSERT_TRUE(script::drop_down(ctl(kList)));
+  ASSERT_TRUE(script::hover_item(ctl(kList), 2));
+  ASSERT_TRUE(script::close_up(ctl(kList), false));
+  EXPECT_EQ(cursel(kList), 0);
+  // Hovering and Enter take the hovered item.
+  rec_.log.clear();
+  ASSERT_TRUE(script::drop_down(ctl(kList)));
+  ASSERT_TRUE(script::hover_item(ctl(kList), 2));
+  ASSERT_TRUE(script::close_up(ctl(kList), true));
+  EXPECT_EQ(cursel(kList), 2);
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_DROPDOWN), cbn(kList, CBN_SELENDOK),
+                                                          cbn(kList, CBN_CLOSEUP)}));
+}
+
+TEST_F(Combos, KeyboardWithAndWithoutTheExtendedInterface) {
+  // Closed list, default interface: arrows choose at once; F4 opens.
+  ASSERT_TRUE(script::press_key(dlg_, kList, VK_DOWN));
+  EXPECT_EQ(cursel(kList), 1);
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_SELENDOK), cbn(kList, CBN_SELCHANGE)}));
+  rec_.log.clear();
+  ASSERT_TRUE(script::press_key(nullptr, VK_F4));
+  ASSERT_TRUE(script::press_key(nullptr, VK_F4));
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_DROPDOWN), cbn(kList, CBN_SELENDOK),
+                                                          cbn(kList, CBN_CLOSEUP)}));
+  // Extended: F4 does nothing, Down opens, arrows move in the open list and
+  // Enter closes.
+  EXPECT_EQ(SendMessageW(ctl(kList), CB_SETEXTENDEDUI, TRUE, 0), CB_OKAY);
+  EXPECT_TRUE(SendMessageW(ctl(kList), CB_GETEXTENDEDUI, 0, 0));
+  rec_.log.clear();
+  ASSERT_TRUE(script::press_key(nullptr, VK_F4));
+  EXPECT_TRUE(commands_of(kList).empty());
+  ASSERT_TRUE(script::press_key(nullptr, VK_DOWN));
+  ASSERT_TRUE(script::press_key(nullptr, VK_DOWN));
+  EXPECT_EQ(cursel(kList), 2);
+  ASSERT_TRUE(script::press_key(nullptr, VK_RETURN));
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_DROPDOWN), cbn(kList, CBN_SELCHANGE),
+                                                          cbn(kList, CBN_SELENDOK), cbn(kList, CBN_CLOSEUP)}));
+  EXPECT_TRUE(rec_.log.starting("COMMAND 1 ").empty()) << "Enter closed the list, not the dialog";
+}
+
+TEST_F(Combos, ClosingByMessageAndByLosingTheFocus) {
+  SendMessageW(ctl(kList), CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_TRUE(SendMessageW(ctl(kList), CB_GETDROPPEDSTATE, 0, 0));
+  SendMessageW(ctl(kList), CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_DROPDOWN), cbn(kList, CBN_SELENDCANCEL),
+                                                          cbn(kList, CBN_CLOSEUP)}));
+  SendMessageW(ctl(kList), CB_SHOWDROPDOWN, TRUE, 0);
+  rec_.log.clear();
+  ASSERT_TRUE(script::click(dlg_, kButton));
+  EXPECT_EQ(rec_.log.lines, (std::vector<std::string>{cbn(kList, CBN_SELENDCANCEL), cbn(kList, CBN_CLOSEUP),
+                                                      cbn(kList, CBN_KILLFOCUS), "COMMAND 504 0"}));
+}
+
+TEST_F(Combos, TheListIsAComboLBoxWindow) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(ctl(kList), &info));
+  WCHAR cls[32];
+  GetClassNameW(info.hwndList, cls, 32);
+  EXPECT_EQ(std::u16string(cls), u"ComboLBox");
+  // The open list is a popup; as the owner of a popup must be a top-level
+  // window, the dialog owns it.
+  EXPECT_EQ(GetWindow(info.hwndList, GW_OWNER), dlg_);
+  EXPECT_EQ(info.hwndItem, ctl(kList));
+  EXPECT_FALSE(IsWindowVisible(info.hwndList));
+  RECT combo, dropped;
+  GetWindowRect(ctl(kList), &combo);
+  EXPECT_EQ(combo.bottom - combo.top, platform::kComboHeight);
+  SendMessageW(ctl(kList), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.top, combo.bottom);
+  ASSERT_TRUE(script::drop_down(ctl(kList)));
+  RECT list;
+  GetWindowRect(info.hwndList, &list);
+  EXPECT_TRUE(EqualRect(&list, &dropped));
+  EXPECT_TRUE(IsWindowVisible(info.hwndList));
+  // The open list is the topmost list window, where a search by class finds it.
+  EXPECT_EQ(FindWindowW(u"comboLBox", nullptr), info.hwndList);
+  ASSERT_TRUE(script::close_up(ctl(kList), false));
+
+  ASSERT_TRUE(GetComboBoxInfo(ctl(kDrop), &info));
+  EXPECT_EQ(GetDlgCtrlID(info.hwndItem), kComboEditId);
+  ASSERT_TRUE(GetComboBoxInfo(ctl(kSimple), &info));
+  EXPECT_TRUE(IsChild(ctl(kSimple), info.hwndList));
+  EXPECT_TRUE(IsWindowVisible(info.hwndList));
+  info.cbSize = 3;
+  EXPECT_FALSE(GetComboBoxInfo(ctl(kList), &info));
+}
+
+TEST_F(Combos, EditStylesReportTypingAndShowTheItemAfterSelChange) {
+  ASSERT_TRUE(script::type_text(dlg_, kDrop, u"Le"));
+  EXPECT_EQ(commands_of(kDrop),
+            (std::vector<std::string>{cbn(kDrop, CBN_SETFOCUS), cbn(kDrop, CBN_EDITUPDATE), cbn(kDrop, CBN_EDITCHANGE),
+                                      cbn(kDrop, CBN_EDITUPDATE), cbn(kDrop, CBN_EDITCHANGE)}));
+  SendMessageW(ctl(kDrop), CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(script::text(ctl(kDrop)), u"Legal");
+  ASSERT_TRUE(script::replace_text(dlg_, kDrop, u"zz"));
+  EXPECT_EQ(cursel(kDrop), CB_ERR) << "no item starts with what was typed";
+  std::u16string text_at_selchange;
+  rec_.on_command = [&](HWND, WPARAM wp, LPARAM lp) {
+    if (HIWORD(wp) == CBN_SELCHANGE) text_at_selchange = script::text(reinterpret_cast<HWND>(lp));
+  };
+  ASSERT_TRUE(script::select_index(dlg_, kDrop, 3));
+  // The edit still shows the old text while CBN_SELCHANGE is handled.
+  EXPECT_EQ(text_at_selchange, u"zz");
+  EXPECT_EQ(script::text(ctl(kDrop)), u"A5");
+  EXPECT_EQ(SendMessageW(ctl(kList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"x")), CB_ERR);
+  // A click in a simple combo box's list.
+  rec_.log.clear();
+  ASSERT_TRUE(script::select_index(dlg_, kSimple, 1));
+  std::vector<std::string> choice;
+  for (const auto& l : commands_of(kSimple))
+    if (l == cbn(kSimple, CBN_SELENDOK) || l == cbn(kSimple, CBN_SELCHANGE)) choice.push_back(l);
+  EXPECT_EQ(choice, (std::vector<std::string>{cbn(kSimple, CBN_SELENDOK), cbn(kSimple, CBN_SELCHANGE)}));
+  EXPECT_EQ(script::text(ctl(kSimple)), u"Legal");
+}
+
+WNDPROC g_combo_prev = nullptr;
+int g_ctlcolor_seen = 0;
+LRESULT combo_subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORLISTBOX) ++g_ctlcolor_seen;
+  return CallWindowProcW(g_combo_prev, h, msg, wp, lp);
+}
+
+TEST_F(Combos, OwnerDrawnCombosMeasureBeforeInitAndDrawTheirField) {
+  // Measured while the dialog was built: the field (-1), then the items (0).
+  // (SetUp cleared the log; the creation order is checked on a new dialog.)
+  DestroyWindow(dlg_);
+  rec_.log.clear();
+  open({item(u"ComboBox", kOwner, WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 5, 5, 80, 60)});
+  ASSERT_GE(rec_.log.lines.size(), 3u);
+  EXPECT_EQ(rec_.log.lines[0], "MEASUREITEM 503 -1");
+  EXPECT_EQ(rec_.log.lines[1], "MEASUREITEM 503 0");
+  EXPECT_EQ(rec_.log.lines[2], "INITDIALOG");
+  EXPECT_EQ(SendMessageW(ctl(kOwner), CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 20);
+  EXPECT_EQ(SendMessageW(ctl(kOwner), CB_GETITEMHEIGHT, 0, 0), 20);
+  for (const char16_t* s : {u"one", u"two"}) SendMessageW(ctl(kOwner), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessageW(ctl(kOwner), CB_SETITEMDATA, 1, 42);
+  EXPECT_EQ(SendMessageW(ctl(kOwner), CB_GETITEMDATA, 1, 0), 42);
+  SetFocus(nullptr);
+  rec_.log.clear();
+  SendMessageW(ctl(kOwner), CB_SETCURSEL, 1, 0);
+  platform::pump_messages();
+  EXPECT_EQ(rec_.log.starting("DRAWITEM"),
+            (std::vector<std::string>{"DRAWITEM 503 1 " + std::to_string(ODA_DRAWENTIRE) + " " +
+                                      std::to_string(ODS_COMBOBOXEDIT)}));
+  // The open list paints its items for the combo box's owner and asks for
+  // its colours through the combo box, where a subclass sees them.
+  g_combo_prev = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(ctl(kOwner), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(combo_subclass)));
+  g_ctlcolor_seen = 0;
+  rec_.log.clear();
+  ASSERT_TRUE(script::drop_down(ctl(kOwner)));
+  EXPECT_GT(g_ctlcolor_seen, 0);
+  EXPECT_FALSE(rec_.log.starting("CTLCOLORLISTBOX").empty());
+  const auto items = rec_.log.starting("DRAWITEM 503 0 " + std::to_string(ODA_DRAWENTIRE));
+  EXPECT_EQ(items.size(), 1u);
+  ASSERT_TRUE(script::close_up(ctl(kOwner), false));
+  SetWindowLongPtrW(ctl(kOwner), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_combo_prev));
+  // Items with data are announced when they go with the dialog.
+  rec_.log.clear();
+  DestroyWindow(dlg_);
+  EXPECT_EQ(rec_.log.starting("DELETEITEM"), (std::vector<std::string>{"DELETEITEM 503 1 42"}));
+}
+
+}  // namespace
+}  // namespace windows_test

@@ -1,0 +1,131 @@
+// Edits: what typing and setting text tell the dialog, limits, selection,
+// read-only, password, number-only and multi-line forms.
+#include "window_fixture.h"
+
+namespace windows_test {
+namespace {
+
+namespace script = platform::script;
+
+constexpr int kEdit = 300, kLimited = 301, kReadOnly = 302, kPassword = 303, kNumber = 304, kMulti = 305,
+              kUpper = 306, kButton = 307;
+
+const std::string kUpdate = std::to_string(EN_UPDATE);
+const std::string kChange = std::to_string(EN_CHANGE);
+
+class Edits : public RecordedDialog {
+ protected:
+  void SetUp() override {
+    RecordedDialog::SetUp();
+    open({
+        item(u"Edit", kEdit, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 5, 5, 80, 12),
+        item(u"Edit", kLimited, WS_TABSTOP | WS_BORDER, 5, 20, 80, 12),
+        item(u"Edit", kReadOnly, WS_TABSTOP | ES_READONLY, 5, 35, 80, 12, u"fixed"),
+        item(u"Edit", kPassword, WS_TABSTOP | ES_PASSWORD, 5, 50, 80, 12),
+        item(u"Edit", kNumber, WS_TABSTOP | ES_NUMBER, 5, 65, 80, 12),
+        item(u"Edit", kMulti, WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 90, 5, 80, 40),
+        item(u"Edit", kUpper, WS_TABSTOP | ES_UPPERCASE, 90, 50, 80, 12),
+        item(u"Button", kButton, WS_TABSTOP | BS_PUSHBUTTON, 90, 70, 40, 14, u"Go"),
+        item(u"Button", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 140, 100, 50, 14, u"OK"),
+    });
+    rec_.log.clear();
+  }
+  std::u16string text(int id) const { return script::text(ctl(id)); }
+  std::string line(int id, const std::string& code) const { return "COMMAND " + std::to_string(id) + " " + code; }
+};
+
+TEST_F(Edits, TypingSendsUpdateThenChangeForEachCharacter) {
+  // The dialog gave the first edit the focus when it opened.
+  ASSERT_EQ(GetFocus(), ctl(kEdit));
+  ASSERT_TRUE(script::type_text(dlg_, kEdit, u"ab"));
+  EXPECT_EQ(text(kEdit), u"ab");
+  EXPECT_EQ(commands_of(kEdit), (std::vector<std::string>{line(kEdit, kUpdate), line(kEdit, kChange),
+                                                          line(kEdit, kUpdate), line(kEdit, kChange)}));
+  EXPECT_TRUE(SendMessageW(ctl(kEdit), EM_GETMODIFY, 0, 0));
+  // Backspace and Delete edit at the caret; each change is told the same way.
+  rec_.log.clear();
+  ASSERT_TRUE(script::press_key(dlg_, kEdit, VK_BACK));
+  EXPECT_EQ(text(kEdit), u"a");
+  ASSERT_TRUE(script::press_key(nullptr, VK_HOME));
+  ASSERT_TRUE(script::press_key(nullptr, VK_DELETE));
+  EXPECT_EQ(text(kEdit), u"");
+  EXPECT_EQ(commands_of(kEdit).size(), 4u);
+}
+
+TEST_F(Edits, SetTextNotifiesSingleLineEditsOnly) {
+  SetDlgItemTextW(dlg_, kEdit, u"new");
+  SetDlgItemTextW(dlg_, kMulti, u"one\r\ntwo");
+  EXPECT_EQ(rec_.log.lines, (std::vector<std::string>{line(kEdit, kUpdate), line(kEdit, kChange)}));
+  EXPECT_FALSE(SendMessageW(ctl(kEdit), EM_GETMODIFY, 0, 0));
+  EXPECT_EQ(SendMessageW(ctl(kMulti), EM_GETLINECOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(ctl(kMulti), EM_LINEINDEX, 1, 0), 5);
+  EXPECT_EQ(SendMessageW(ctl(kMulti), EM_LINELENGTH, 6, 0), 3);
+}
+
+TEST_F(Edits, LimitStopsTypingAndCutsReplacements) {
+  SendMessageW(ctl(kLimited), EM_LIMITTEXT, 3, 0);
+  EXPECT_EQ(SendMessageW(ctl(kLimited), EM_GETLIMITTEXT, 0, 0), 3);
+  ASSERT_TRUE(script::type_text(dlg_, kLimited, u"abcd"));
+  EXPECT_EQ(text(kLimited), u"abc");
+  const auto cmds = commands_of(kLimited);
+  ASSERT_FALSE(cmds.empty());
+  EXPECT_EQ(cmds.back(), line(kLimited, std::to_string(EN_MAXTEXT)));
+  // Typing over a selection counts what the selection frees.
+  SendMessageW(ctl(kLimited), EM_SETSEL, 1, 2);
+  ASSERT_TRUE(script::type_text(dlg_, kLimited, u"X"));
+  EXPECT_EQ(text(kLimited), u"aXc");
+  SendMessageW(ctl(kLimited), EM_SETSEL, 3, 3);
+  SendMessageW(ctl(kLimited), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"zz"));
+  EXPECT_EQ(text(kLimited), u"aXc");
+  SendMessageW(ctl(kLimited), EM_SETSEL, 0, 1);
+  SendMessageW(ctl(kLimited), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"12345"));
+  EXPECT_EQ(text(kLimited), u"1Xc");
+  // A program may set a longer text than the user may type.
+  SetDlgItemTextW(dlg_, kLimited, u"longer text");
+  EXPECT_EQ(text(kLimited), u"longer text");
+  DWORD a = 0, b = 0;
+  SendMessageW(ctl(kLimited), EM_SETSEL, 2, -1);
+  EXPECT_EQ(SendMessageW(ctl(kLimited), EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b)),
+            MAKELONG(2, 11));
+  EXPECT_EQ(a, 2u);
+  EXPECT_EQ(b, 11u);
+}
+
+TEST_F(Edits, ReadOnlyPasswordNumberAndCaseForms) {
+  ASSERT_TRUE(script::type_text(dlg_, kReadOnly, u"x"));
+  EXPECT_EQ(text(kReadOnly), u"fixed");
+  EXPECT_TRUE(script::replace_text(dlg_, kPassword, u"s3cret"));
+  EXPECT_EQ(text(kPassword), u"s3cret");
+  EXPECT_EQ(SendMessageW(ctl(kPassword), EM_GETPASSWORDCHAR, 0, 0), 0x25CF);
+  SendMessageW(ctl(kPassword), EM_SETPASSWORDCHAR, 0, 0);
+  EXPECT_FALSE(GetWindowLongPtrW(ctl(kPassword), GWL_STYLE) & ES_PASSWORD);
+  ASSERT_TRUE(script::type_text(dlg_, kNumber, u"1a2-3"));
+  EXPECT_EQ(text(kNumber), u"123");
+  ASSERT_TRUE(script::type_text(dlg_, kUpper, u"abc"));
+  EXPECT_EQ(text(kUpper), u"ABC");
+  SendMessageW(ctl(kReadOnly), EM_SETREADONLY, FALSE, 0);
+  ASSERT_TRUE(script::replace_text(dlg_, kReadOnly, u"free"));
+  EXPECT_EQ(text(kReadOnly), u"free");
+}
+
+TEST_F(Edits, LeavingAnEditTellsKillFocusBeforeTheClick) {
+  ASSERT_TRUE(script::type_text(dlg_, kEdit, u"1"));
+  rec_.log.clear();
+  ASSERT_TRUE(script::click(dlg_, kButton));
+  EXPECT_EQ(rec_.log.lines, (std::vector<std::string>{line(kEdit, std::to_string(EN_KILLFOCUS)), "COMMAND 307 0"}));
+}
+
+TEST_F(Edits, EnterBelongsToMultiLineEditsThatWantIt) {
+  ASSERT_TRUE(script::type_text(dlg_, kMulti, u"a"));
+  ASSERT_TRUE(script::press_key(nullptr, VK_RETURN));
+  ASSERT_TRUE(script::type_text(dlg_, kMulti, u"b"));
+  EXPECT_EQ(text(kMulti), u"a\r\nb");
+  EXPECT_TRUE(rec_.log.starting("COMMAND 1 ").empty());
+  // In a single-line edit Enter is the dialog's: the default button.
+  ASSERT_TRUE(script::press_key(dlg_, kEdit, VK_RETURN));
+  EXPECT_EQ(rec_.log.starting("COMMAND 1 "), (std::vector<std::string>{"COMMAND 1 0"}));
+  EXPECT_EQ(text(kEdit), u"");
+}
+
+}  // namespace
+}  // namespace windows_test

@@ -1,0 +1,204 @@
+// The scripted user: reach, reading, help, text scripts and modal policies.
+#include "window_fixture.h"
+
+namespace windows_test {
+namespace {
+
+namespace script = platform::script;
+
+constexpr int kEdit = 600, kCombo = 601, kCheck = 602, kOpen = 603, kHiddenEdit = 604, kList = 605;
+
+std::vector<platform::DialogItem> items() {
+  return {
+      item(u"Edit", kEdit, WS_TABSTOP | WS_BORDER, 5, 5, 80, 12, u"1"),
+      item(u"ComboBox", kCombo, WS_TABSTOP | CBS_DROPDOWNLIST, 5, 20, 80, 60),
+      item(u"Button", kCheck, WS_TABSTOP | BS_AUTOCHECKBOX, 5, 40, 80, 10, u"Staple"),
+      item(u"Button", kOpen, WS_TABSTOP | BS_PUSHBUTTON, 5, 55, 50, 14, u"More..."),
+      item(u"Edit", kHiddenEdit, WS_TABSTOP, 5, 75, 80, 12),
+      item(u"ListBox", kList, WS_TABSTOP | LBS_NOTIFY, 90, 5, 80, 40),
+      item(u"Button", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 100, 50, 14, u"OK"),
+      item(u"Button", IDCANCEL, WS_TABSTOP | BS_PUSHBUTTON, 145, 100, 50, 14, u"Cancel"),
+  };
+}
+
+// Fills the controls, opens a nested dialog from kOpen, ends with the button's
+// id (OK: the combo selection plus 10 as well).
+INT_PTR CALLBACK scripted_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    for (const char16_t* s : {u"None", u"Top Left", u"Two Left"})
+      SendDlgItemMessageW(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendDlgItemMessageW(dlg, kCombo, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessageW(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray 1"));
+    ShowWindow(GetDlgItem(dlg, kHiddenEdit), SW_HIDE);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+    switch (LOWORD(wp)) {
+      case IDOK: EndDialog(dlg, 10 + SendDlgItemMessageW(dlg, kCombo, CB_GETCURSEL, 0, 0)); return TRUE;
+      case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
+      case kOpen: {
+        auto t = dialog(items());
+        auto bytes = bytes_of(t);
+        const INT_PTR r = DialogBoxIndirectParamW(nullptr, as_template(bytes), dlg, scripted_dialog, 0);
+        SetDlgItemInt(dlg, kEdit, static_cast<UINT>(r), TRUE);
+        return TRUE;
+      }
+      default: return FALSE;
+    }
+  }
+  return FALSE;
+}
+
+class Scripts : public WindowTest {
+ protected:
+  INT_PTR run() {
+    bytes_ = bytes_of(dialog(items()));
+    return DialogBoxIndirectParamW(nullptr, as_template(bytes_), nullptr, scripted_dialog, 0);
+  }
+  std::vector<std::byte> bytes_;
+};
+
+TEST_F(Scripts, UsersCannotReachHiddenOrDisabledControls) {
+  script::queue_dialog_script([](const script::ModalDialog& d) {
+    EnableWindow(GetDlgItem(d.dialog, kCheck), FALSE);
+    const struct {
+      const char* name;
+      Status status;
+    } rows[] = {
+        {"type into hidden", script::type_text(d.dialog, kHiddenEdit, u"x")},
+        {"click disabled", script::click(d.dialog, kCheck)},
+        {"check disabled", script::set_check(d.dialog, kCheck, BST_CHECKED)},
+        {"focus hidden", script::focus(GetDlgItem(d.dialog, kHiddenEdit))},
+    };
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.name);
+      ASSERT_FALSE(r.status);
+      EXPECT_EQ(r.status.error().code, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(IsDlgButtonChecked(d.dialog, kCheck), BST_UNCHECKED);
+    EXPECT_EQ(script::text(GetDlgItem(d.dialog, kHiddenEdit)), u"");
+    auto missing = script::click(d.dialog, 9999);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, HRESULT_FROM_WIN32(ERROR_CONTROL_ID_NOT_FOUND));
+    auto absent = script::select_text(d.dialog, kCombo, u"Saddle");
+    ASSERT_FALSE(absent);
+    EXPECT_EQ(absent.error().code, HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run(), IDCANCEL);
+}
+
+TEST_F(Scripts, StateAndItemsReadWhatTheUserSees) {
+  script::queue_dialog_script([](const script::ModalDialog& d) {
+    EXPECT_EQ(d.caption, u"Test dialog");
+    EXPECT_EQ(script::items(GetDlgItem(d.dialog, kCombo)),
+              (std::vector<std::u16string>{u"None", u"Top Left", u"Two Left"}));
+    ASSERT_TRUE(script::select_text(d.dialog, kCombo, u"two left"));
+    auto st = script::state(GetDlgItem(d.dialog, kCombo));
+    EXPECT_TRUE(st.exists && st.visible && st.enabled && st.focused);
+    EXPECT_EQ(st.selection, 2);
+    EXPECT_EQ(st.class_name, u"ComboBox");
+    EXPECT_EQ(st.text, u"Two Left");
+    ASSERT_TRUE(script::set_check(d.dialog, kCheck, BST_CHECKED));
+    EXPECT_FALSE(script::state(GetDlgItem(d.dialog, kCombo)).focused) << "the click took the focus";
+    st = script::state(GetDlgItem(d.dialog, kCheck));
+    EXPECT_EQ(st.check, BST_CHECKED);
+    EXPECT_EQ(st.text, u"Staple");
+    EXPECT_FALSE(script::state(GetDlgItem(d.dialog, kHiddenEdit)).visible);
+    EXPECT_FALSE(script::state(nullptr).exists);
+    EXPECT_TRUE(script::click(d.dialog, IDOK));
+  });
+  EXPECT_EQ(run(), 12);
+}
+
+TEST_F(Scripts, HelpAndContextMenuReachTheDialog) {
+  bytes_ = bytes_of(dialog(items()));
+  Recorder rec;
+  g_recorder = &rec;
+  HWND dlg = CreateDialogIndirectParamW(nullptr, as_template(bytes_), nullptr, recording_proc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  ASSERT_TRUE(script::help(GetDlgItem(dlg, kCheck)));
+  ASSERT_TRUE(script::context_menu(GetDlgItem(dlg, kEdit)));
+  EXPECT_EQ(rec.log.starting("HELP"), (std::vector<std::string>{"HELP 602"}));
+  EXPECT_EQ(rec.log.starting("CONTEXTMENU"), (std::vector<std::string>{"CONTEXTMENU 600"}));
+  DestroyWindow(dlg);
+}
+
+TEST_F(Scripts, TextScriptsDriveNestedModalDialogs) {
+  std::string out;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    const auto s = script::run_script(d.dialog,
+                                      "# choose, open the nested dialog, read back\n"
+                                      "select 601 \"Top Left\"\n"
+                                      "check 602 on\n"
+                                      "dialog\n"
+                                      "  select 601 2\n"
+                                      "  set 600 \"abc\"\n"
+                                      "  read 600\n"
+                                      "  click 1\n"
+                                      "end\n"
+                                      "click 603\n"
+                                      "read 600\n"
+                                      "wait 50\n"
+                                      "key 600 RETURN\n",
+                                      out);
+    EXPECT_TRUE(s) << (s ? "" : s.error().message);
+  });
+  EXPECT_EQ(run(), 11);
+  EXPECT_EQ(out, "600: abc\n600: 12\n");
+  const auto records = script::modal_records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].result, 12);
+  EXPECT_EQ(records[1].result, 11);
+}
+
+TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* message;
+  } rows[] = {
+      {"unknown command", "click 600\njump 600\n", "script line 2: cannot read \"jump\""},
+      {"missing control", "click 4242", "script line 1: no control with id 4242"},
+      {"bad key", "key 600 NOPE", "script line 1: unknown key"},
+      {"open block", "dialog\nclick 1\n", "script line 1: \"dialog\" without \"end\""},
+      {"stray end", "end", "script line 1: \"end\" without \"dialog\""},
+      {"unterminated text", "type 600 \"abc", "script line 1: unterminated text"},
+      {"unused block", "dialog\nclick 1\nend\nclick 602\n", "script: a dialog block was never used"},
+  };
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.name);
+      std::string out;
+      auto s = script::run_script(d.dialog, r.text, out);
+      ASSERT_FALSE(s);
+      EXPECT_NE(s.error().message.find(r.message), std::string::npos) << s.error().message;
+    }
+    // The unused block did not stay queued for a later dialog: this one
+    // opens with nothing to run and ends by the default rule.
+    EXPECT_TRUE(script::click(d.dialog, kOpen));
+    EXPECT_EQ(script::text(GetDlgItem(d.dialog, kEdit)), u"2");
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run(), IDCANCEL);
+  const auto records = script::modal_records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(records[0].ended_by_default);
+  EXPECT_FALSE(records[0].scripted);
+}
+
+TEST_F(Scripts, PolicyAnswersDialogsWithoutAQueuedScript) {
+  int calls = 0;
+  script::set_dialog_policy([&](const script::ModalDialog& d) {
+    ++calls;
+    EndDialog(d.dialog, 99);
+  });
+  script::queue_dialog_script([](const script::ModalDialog& d) { EXPECT_TRUE(script::click(d.dialog, kOpen)); });
+  EXPECT_EQ(run(), IDCANCEL);  // the first script left its dialog open
+  EXPECT_EQ(calls, 1);         // the nested dialog went to the policy
+  EXPECT_EQ(run(), 99);
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+}  // namespace windows_test

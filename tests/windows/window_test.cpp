@@ -1,0 +1,386 @@
+// Windows: creation and destruction order, long values, subclassing, relations,
+// geometry, focus, enabling, painting and use from other threads.
+#include "window_fixture.h"
+
+#include <platform/handles.h>
+
+#include <atomic>
+#include <thread>
+
+namespace windows_test {
+namespace {
+
+MessageLog* g_log = nullptr;
+
+std::string name_of(HWND h) {
+  WCHAR buf[64];
+  GetWindowTextW(h, buf, 64);
+  return platform::to_utf8(buf);
+}
+
+// Logs the lifecycle messages with the window's text as its name.
+LRESULT logging_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (g_log) {
+    switch (msg) {
+      case WM_NCCREATE: {
+        const LRESULT r = DefWindowProcW(h, msg, wp, lp);
+        g_log->add("NCCREATE " + name_of(h));
+        return r;
+      }
+      case WM_CREATE: {
+        g_log->add("CREATE " + name_of(h));
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
+        return cs->lpCreateParams ? -1 : 0;
+      }
+      case WM_SIZE: g_log->add("SIZE " + name_of(h)); break;
+      case WM_MOVE: g_log->add("MOVE " + name_of(h)); break;
+      case WM_SHOWWINDOW: g_log->add("SHOWWINDOW " + name_of(h) + " " + std::to_string(wp)); break;
+      case WM_PARENTNOTIFY:
+        g_log->add("PARENTNOTIFY " + name_of(h) + " " + std::to_string(LOWORD(wp)) + " " +
+                   name_of(reinterpret_cast<HWND>(lp)));
+        break;
+      case WM_DESTROY: g_log->add("DESTROY " + name_of(h)); break;
+      case WM_NCDESTROY: g_log->add("NCDESTROY " + name_of(h)); break;
+      case WM_SETFOCUS: g_log->add("SETFOCUS " + name_of(h) + " from " + name_of(reinterpret_cast<HWND>(wp))); break;
+      case WM_KILLFOCUS:
+        g_log->add("KILLFOCUS " + name_of(h) + " to " + name_of(reinterpret_cast<HWND>(wp)) + " focus " +
+                   name_of(GetFocus()));
+        break;
+      case WM_ENABLE: g_log->add("ENABLE " + name_of(h) + " " + std::to_string(wp)); break;
+      case WM_PAINT: g_log->add("PAINT " + name_of(h)); break;
+      case WM_ACTIVATE:
+        g_log->add("ACTIVATE " + name_of(h) + " " + std::to_string(LOWORD(wp)));
+        return 0;
+      case WM_STYLECHANGED: g_log->add("STYLECHANGED " + name_of(h)); break;
+      default: break;
+    }
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+class Windows : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    g_log = &log_;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = logging_proc;
+    wc.cbWndExtra = 16;
+    wc.lpszClassName = u"TestLogWindow";
+    atom_ = RegisterClassExW(&wc);
+    ASSERT_NE(atom_, 0);
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    EXPECT_TRUE(UnregisterClassW(u"TestLogWindow", nullptr));
+    g_log = nullptr;
+  }
+
+  HWND top(const char16_t* name, DWORD style = WS_OVERLAPPEDWINDOW, HWND owner = nullptr) {
+    return CreateWindowExW(0, u"TestLogWindow", name, style, 100, 100, 300, 200, owner, nullptr, nullptr, nullptr);
+  }
+  HWND child(HWND parent, const char16_t* name, int id, DWORD style = WS_VISIBLE, DWORD ex = 0) {
+    return CreateWindowExW(ex, u"TestLogWindow", name, WS_CHILD | style, 10, 20, 50, 30, parent,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  }
+
+  MessageLog log_;
+  ATOM atom_ = 0;
+};
+
+TEST_F(Windows, CreationSendsTheOsMessagesInOrder) {
+  HWND p = top(u"P", WS_OVERLAPPEDWINDOW);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"NCCREATE P", "CREATE P", "SIZE P", "MOVE P"}));
+  log_.clear();
+  HWND c = child(p, u"C", 7);
+  ASSERT_TRUE(c);
+  // WS_VISIBLE comes with a show at the end, after the parent heard of the child.
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"NCCREATE C", "CREATE C", "SIZE C", "MOVE C", "PARENTNOTIFY P 1 C",
+                                                  "SHOWWINDOW C 1"}));
+  DestroyWindow(p);
+}
+
+TEST_F(Windows, DestroySendsDestroyTopDownAndNcDestroyBottomUp) {
+  HWND p = top(u"P");
+  HWND owned = top(u"O", WS_POPUP, p);
+  HWND c = child(p, u"C", 1, WS_VISIBLE, WS_EX_NOPARENTNOTIFY);
+  HWND g = child(c, u"G", 2, WS_VISIBLE, WS_EX_NOPARENTNOTIFY);
+  ASSERT_TRUE(p && owned && c && g);
+  log_.clear();
+  ASSERT_TRUE(DestroyWindow(p));
+  EXPECT_EQ(log_.starting("DESTROY").size() + log_.starting("NCDESTROY").size(), 8u);
+  std::vector<std::string> order;
+  for (const auto& l : log_.lines)
+    if (l.find("DESTROY") != std::string::npos) order.push_back(l);
+  // The owned popup goes first, whole; then the tree.
+  EXPECT_EQ(order, (std::vector<std::string>{"DESTROY O", "NCDESTROY O", "DESTROY P", "DESTROY C", "DESTROY G",
+                                             "NCDESTROY G", "NCDESTROY C", "NCDESTROY P"}));
+  for (HWND h : {p, owned, c, g}) EXPECT_FALSE(IsWindow(h));
+  SetLastError(0);
+  EXPECT_EQ(GetWindowLongPtrW(c, GWLP_ID), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_FALSE(DestroyWindow(p));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST_F(Windows, FailedCreationLeavesNoWindow) {
+  int marker = 0;
+  // The logging procedure answers -1 to WM_CREATE when a creation parameter is given.
+  HWND h = CreateWindowExW(0, u"TestLogWindow", u"F", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &marker);
+  EXPECT_EQ(h, nullptr);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"NCCREATE F", "CREATE F", "DESTROY F", "NCDESTROY F"}));
+  EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+  EXPECT_EQ(CreateWindowExW(0, u"TestLogWindow", u"", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_TLW_WITH_WSCHILD);
+  // A class with windows cannot go.
+  HWND p = top(u"P");
+  EXPECT_FALSE(UnregisterClassW(u"TestLogWindow", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_HAS_WINDOWS);
+  DestroyWindow(p);
+}
+
+TEST_F(Windows, LongValuesAndExtraBytes) {
+  HWND p = top(u"P");
+  HWND c = child(p, u"C", 1234);
+  EXPECT_EQ(GetDlgCtrlID(c), 1234);
+  EXPECT_EQ(SetWindowLongPtrW(c, GWLP_ID, 77), 1234);
+  EXPECT_EQ(GetDlgItem(p, 77), c);
+  EXPECT_EQ(SetWindowLongPtrW(c, GWLP_USERDATA, 0x1234567890), 0);
+  EXPECT_EQ(GetWindowLongPtrW(c, GWLP_USERDATA), 0x1234567890);
+  EXPECT_EQ(SetWindowLongPtrW(c, 8, -5), 0);
+  EXPECT_EQ(GetWindowLongPtrW(c, 8), -5);
+  EXPECT_EQ(GetWindowLongW(c, 8), -5);
+  SetLastError(0);
+  EXPECT_EQ(GetWindowLongPtrW(c, 9), 0);  // 9 + 8 runs past the 16 extra bytes
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+  log_.clear();
+  const auto old = static_cast<DWORD>(SetWindowLongPtrW(c, GWL_STYLE, WS_CHILD | WS_VISIBLE | WS_BORDER));
+  EXPECT_EQ(old, WS_CHILD | WS_VISIBLE);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"STYLECHANGED C"}));
+  EXPECT_EQ(static_cast<HWND>(reinterpret_cast<HWND>(GetWindowLongPtrW(c, GWLP_HWNDPARENT))), p);
+  DestroyWindow(p);
+}
+
+// A chain of two subclass procedures in front of the class procedure.
+WNDPROC g_prev_outer = nullptr;
+WNDPROC g_prev_inner = nullptr;
+LRESULT inner_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 1) g_log->add("inner");
+  const LRESULT r = CallWindowProcW(g_prev_inner, h, msg, wp, lp);
+  return msg == WM_USER + 1 ? r + 10 : r;
+}
+LRESULT outer_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 1) g_log->add("outer");
+  const LRESULT r = CallWindowProcW(g_prev_outer, h, msg, wp, lp);
+  return msg == WM_USER + 1 ? r + 100 : r;
+}
+
+TEST_F(Windows, SubclassingChainsAndUnwinds) {
+  HWND p = top(u"P");
+  g_prev_inner = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(p, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inner_proc)));
+  g_prev_outer = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(p, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(outer_proc)));
+  EXPECT_EQ(g_prev_inner, &logging_proc);
+  EXPECT_EQ(g_prev_outer, &inner_proc);
+  EXPECT_EQ(GetClassLongPtrW(p, GCLP_WNDPROC), reinterpret_cast<ULONG_PTR>(&logging_proc));
+  log_.clear();
+  EXPECT_EQ(SendMessageW(p, WM_USER + 1, 0, 0), 110);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"outer", "inner"}));
+  // Taking the outer one off leaves the inner one in place.
+  SetWindowLongPtrW(p, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_prev_outer));
+  log_.clear();
+  EXPECT_EQ(SendMessageW(p, WM_USER + 1, 0, 0), 10);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"inner"}));
+  SetWindowLongPtrW(p, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_prev_inner));
+  EXPECT_EQ(SendMessageW(p, WM_USER + 1, 0, 0), 0);
+  DestroyWindow(p);
+}
+
+TEST_F(Windows, RelationsAndClassNames) {
+  HWND p = top(u"P");
+  HWND a = child(p, u"A", 1);
+  HWND b = child(p, u"B", 2);
+  HWND popup = top(u"Q", WS_POPUP, a);
+  HWND overlapped = top(u"R", WS_OVERLAPPED, p);
+  EXPECT_EQ(GetWindow(p, GW_CHILD), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  EXPECT_EQ(GetWindow(b, GW_HWNDPREV), a);
+  EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(GetParent(a), p);
+  // A popup's parent is its owner, the top-level window above the given one.
+  EXPECT_EQ(GetParent(popup), p);
+  EXPECT_EQ(GetWindow(popup, GW_OWNER), p);
+  EXPECT_EQ(GetParent(overlapped), nullptr);
+  EXPECT_EQ(GetAncestor(b, GA_ROOT), p);
+  EXPECT_EQ(GetAncestor(p, GA_PARENT), GetDesktopWindow());
+  EXPECT_TRUE(IsChild(p, a));
+  EXPECT_FALSE(IsChild(p, popup));
+  EXPECT_EQ(FindWindowExW(p, nullptr, nullptr, u"b"), b);
+  EXPECT_EQ(FindWindowExW(p, a, u"testlogwindow", nullptr), b);
+  WCHAR name[8];
+  EXPECT_EQ(GetClassNameW(a, name, 8), 7);
+  EXPECT_EQ(std::u16string(name), u"TestLog");
+  EXPECT_EQ(GetClassLongPtrW(a, GCW_ATOM), atom_);
+  DestroyWindow(overlapped);
+  DestroyWindow(p);
+  EXPECT_FALSE(IsWindow(popup));
+}
+
+TEST_F(Windows, GeometryFollowsFramesAndParents) {
+  HWND p = top(u"P", WS_POPUP | WS_CAPTION | WS_BORDER);
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(p, &r));
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.right - r.left, 300);
+  ASSERT_TRUE(GetClientRect(p, &r));
+  const int frame = GetSystemMetrics(SM_CXDLGFRAME);
+  EXPECT_EQ(r.right, 300 - 2 * frame);
+  EXPECT_EQ(r.bottom, 200 - 2 * frame - GetSystemMetrics(SM_CYCAPTION));
+  RECT adjusted{0, 0, r.right, r.bottom};
+  AdjustWindowRectEx(&adjusted, WS_POPUP | WS_CAPTION, FALSE, 0);
+  EXPECT_EQ(adjusted.right - adjusted.left, 300);
+
+  HWND c = child(p, u"C", 1, WS_VISIBLE | WS_BORDER);
+  ASSERT_TRUE(MoveWindow(c, 30, 40, 60, 50, TRUE));
+  ASSERT_TRUE(GetWindowRect(c, &r));
+  EXPECT_EQ(r.left, 100 + frame + 30);
+  EXPECT_EQ(r.top, 100 + frame + GetSystemMetrics(SM_CYCAPTION) + 40);
+  POINT pt{0, 0};
+  MapWindowPoints(c, p, &pt, 1);
+  EXPECT_EQ(pt.x, 31);  // 30 and the child's own border
+  EXPECT_EQ(pt.y, 41);
+  POINT s{r.left + 1, r.top + 1};
+  ASSERT_TRUE(ScreenToClient(c, &s));
+  EXPECT_EQ(s.x, 0);
+  EXPECT_EQ(s.y, 0);
+  DestroyWindow(p);
+}
+
+TEST_F(Windows, VisibilityEnablingAndFocus) {
+  HWND p = top(u"P", WS_POPUP);
+  HWND a = child(p, u"A", 1);
+  HWND b = child(p, u"B", 2);
+  EXPECT_FALSE(IsWindowVisible(a));  // the parent is hidden
+  log_.clear();
+  EXPECT_FALSE(ShowWindow(p, SW_SHOW));
+  EXPECT_TRUE(IsWindowVisible(a));
+  EXPECT_EQ(GetActiveWindow(), p);
+  EXPECT_EQ(log_.starting("ACTIVATE"), (std::vector<std::string>{"ACTIVATE P 1"}));
+
+  log_.clear();
+  SetFocus(a);
+  SetFocus(b);
+  // GetFocus answers the new window while the old one hears WM_KILLFOCUS.
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"SETFOCUS A from ", "KILLFOCUS A to B focus B", "SETFOCUS B from A"}));
+  log_.clear();
+  EXPECT_FALSE(EnableWindow(b, FALSE));
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"KILLFOCUS B to  focus ", "ENABLE B 0"}));
+  EXPECT_EQ(SetFocus(b), nullptr);  // a disabled window takes no focus
+  EXPECT_TRUE(EnableWindow(b, TRUE));
+  EXPECT_TRUE(IsWindowEnabled(b));
+  DestroyWindow(p);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST_F(Windows, PaintComesFromThePumpForVisibleInvalidWindows) {
+  HWND p = top(u"P", WS_POPUP);
+  HWND c = child(p, u"C", 1);
+  platform::pump_messages();
+  log_.clear();
+  InvalidateRect(p, nullptr, TRUE);
+  platform::pump_messages();
+  EXPECT_TRUE(log_.lines.empty()) << "a hidden window does not paint";
+  ShowWindow(p, SW_SHOWNA);
+  platform::pump_messages();
+  // The parent paints before the child it passed the invalid area to.
+  EXPECT_EQ(log_.starting("PAINT"), (std::vector<std::string>{"PAINT P", "PAINT C"}));
+  log_.clear();
+  platform::pump_messages();
+  EXPECT_TRUE(log_.starting("PAINT").empty());
+  RECT r;
+  EXPECT_FALSE(GetUpdateRect(c, &r, FALSE));
+  // A parent that clips its children keeps its invalid area to itself.
+  SetWindowLongPtrW(p, GWL_STYLE, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  log_.clear();
+  InvalidateRect(p, nullptr, FALSE);
+  platform::pump_messages();
+  EXPECT_EQ(log_.starting("PAINT"), (std::vector<std::string>{"PAINT P"}));
+  DestroyWindow(p);
+}
+
+TEST_F(Windows, ScrollBarsKeepTheirPageAndPositionInRange) {
+  HWND p = top(u"P", WS_POPUP | WS_HSCROLL | WS_VSCROLL);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 30, 95, 0};
+  // With a page of 30 the last position that shows a whole page is 70.
+  EXPECT_EQ(SetScrollInfo(p, SB_HORZ, &si, TRUE), 70);
+  si = SCROLLINFO{sizeof si, SIF_PAGE, 0, 0, 500, 0, 0};
+  EXPECT_EQ(SetScrollInfo(p, SB_HORZ, &si, FALSE), 0);
+  SCROLLINFO got{sizeof got, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(p, SB_HORZ, &got));
+  EXPECT_EQ(got.nPage, 100u);  // no bigger than the range
+  EXPECT_EQ(got.nPos, 0);
+  EXPECT_EQ(SetScrollPos(p, SB_VERT, 150, FALSE), 0);
+  EXPECT_EQ(GetScrollPos(p, SB_VERT), 100);  // the default range is 0 to 100
+  ASSERT_TRUE(SetScrollRange(p, SB_VERT, 10, 20, FALSE));
+  EXPECT_EQ(GetScrollPos(p, SB_VERT), 20);  // pulled into the new range
+  int lo = 0, hi = 0;
+  ASSERT_TRUE(GetScrollRange(p, SB_VERT, &lo, &hi));
+  EXPECT_EQ(lo, 10);
+  EXPECT_EQ(hi, 20);
+  EXPECT_FALSE(GetScrollInfo(p, SB_CTL, &got));
+  DestroyWindow(p);
+}
+
+TEST(Cursors, SystemCursorsLoadAndTheShownOneIsRecorded) {
+  HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  ASSERT_TRUE(wait && arrow);
+  EXPECT_NE(wait, arrow);
+  EXPECT_EQ(LoadCursorW(nullptr, IDC_WAIT), wait);
+  EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(5)), nullptr);
+  // Nested waits put back what they replaced.
+  HCURSOR before = SetCursor(arrow);
+  EXPECT_EQ(SetCursor(wait), arrow);
+  EXPECT_EQ(GetCursor(), wait);
+  EXPECT_EQ(SetCursor(arrow), wait);
+  SetCursor(before);
+}
+
+TEST_F(Windows, OtherThreadsMayUseTheTablesButNotDestroyForeignWindows) {
+  HWND p = top(u"P", WS_POPUP);
+  std::atomic<bool> stop{false};
+  std::atomic<int> posted{0};
+  DWORD destroy_error = 0;
+  BOOL destroyed = TRUE;
+  std::thread worker([&] {
+    destroyed = DestroyWindow(p);
+    destroy_error = GetLastError();
+    while (!stop) {
+      // Lookups of live, dead and made-up handles while the UI thread works.
+      IsWindow(p);
+      GetWindowLongPtrW(p, GWL_STYLE);
+      IsWindow(reinterpret_cast<HWND>(0x12345));
+      if (PostMessageW(p, WM_USER + 7, 0, 0)) ++posted;
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    HWND c = child(p, u"C", i);
+    platform::pump_messages();
+    DestroyWindow(c);
+  }
+  stop = true;
+  worker.join();
+  platform::pump_messages();
+  EXPECT_FALSE(destroyed);
+  EXPECT_EQ(destroy_error, ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(IsWindow(p));
+  EXPECT_GT(posted.load(), 0);
+  DestroyWindow(p);
+}
+
+}  // namespace
+}  // namespace windows_test

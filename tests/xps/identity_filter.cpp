@@ -1,0 +1,164 @@
+// A test filter library: hands every part on unchanged. Other class ids of
+// the same library misbehave on purpose, for the host's error paths.
+#include <platform/boundary.h>
+#include <platform/comptr.h>
+#include <platform/security.h>
+#include <platform/spooler.h>
+#include <platform/variant.h>
+#include <platform/xps.h>
+
+#include <atomic>
+
+namespace {
+
+enum class Mode { Identity, FailOnSecondPage, ShutdownOnFirstPage, RewritePages };
+
+// {5E2D6C1A-0B7F-4C1E-9A3D-7F60C2B81001} and the following ids.
+constexpr CLSID kClsids[] = {
+    {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x01}},
+    {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x02}},
+    {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x03}},
+    {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x04}},
+};
+
+class TestFilter final : public IPrintPipelineFilter {
+ public:
+  explicit TestFilter(Mode mode) : mode_(mode) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IPrintPipelineFilter) return E_NOINTERFACE;
+    *out = static_cast<IPrintPipelineFilter*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+
+  HRESULT STDMETHODCALLTYPE InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag* bag,
+                                             IPrintPipelineManagerControl* control) override {
+    if (!communicator || !bag || !control) return E_POINTER;
+    communicator_ = ComPtr<IInterFilterCommunicator>(communicator);
+    bag_ = ComPtr<IPrintPipelinePropertyBag>(bag);
+    control_ = ComPtr<IPrintPipelineManagerControl>(control);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ShutdownOperation() override {
+    finish();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE StartOperation() override {
+    return com_guard([&]() -> HRESULT {
+      const HRESULT hr = pump();
+      finish();
+      return hr;
+    });
+  }
+
+ private:
+  ~TestFilter() = default;
+
+  void finish() {
+    if (control_ && !finished_.exchange(true)) control_->FilterFinished();
+  }
+
+  HRESULT delete_job() {
+    Variant printer, job;
+    if (FAILED(bag_->GetProperty(u"PrinterHandle", &printer)) || FAILED(bag_->GetProperty(u"PrintJobId", &job)))
+      return S_OK;
+    return SetJobW(static_cast<HANDLE>(printer.byref), job.ulVal, 0, nullptr, JOB_CONTROL_DELETE) ? S_FALSE : S_OK;
+  }
+
+  HRESULT rewrite(IFixedPage* page) {
+    ComPtr<IPrintReadStream> in;
+    ComPtr<IPrintWriteStream> out;
+    if (HRESULT hr = page->GetStream(in.put()); FAILED(hr)) return hr;
+    if (HRESULT hr = page->GetWriteStream(out.put()); FAILED(hr)) return hr;
+    char buffer[4096];
+    for (;;) {
+      ULONG got = 0;
+      BOOL eof = FALSE;
+      if (HRESULT hr = in->ReadBytes(buffer, sizeof buffer, &got, &eof); FAILED(hr)) return hr;
+      if (got == 0) break;
+      ULONG put = 0;
+      if (HRESULT hr = out->WriteBytes(buffer, got, &put); FAILED(hr)) return hr;
+    }
+    out->Close();
+    return S_OK;
+  }
+
+  HRESULT pump() {
+    ComPtr<IXpsDocumentProvider> in;
+    ComPtr<IXpsDocumentConsumer> out;
+    if (!communicator_) return E_PENDING;
+    if (HRESULT hr = communicator_->RequestReader(in.put_void()); FAILED(hr)) return hr;
+    if (HRESULT hr = communicator_->RequestWriter(out.put_void()); FAILED(hr)) return hr;
+    int pages = 0;
+    HRESULT hr = S_OK;
+    for (;;) {
+      ComPtr<IUnknown> part;
+      hr = in->GetXpsPart(part.put());
+      if (FAILED(hr) || !part || finished_) break;
+      ComPtr<IXpsDocument> doc;
+      ComPtr<IFixedDocumentSequence> seq;
+      ComPtr<IFixedDocument> fd;
+      ComPtr<IFixedPage> page;
+      if (SUCCEEDED(part.query(doc))) {
+        hr = out->SendXpsDocument(doc.get());
+      } else if (SUCCEEDED(part.query(seq))) {
+        hr = out->SendFixedDocumentSequence(seq.get());
+      } else if (SUCCEEDED(part.query(fd))) {
+        hr = out->SendFixedDocument(fd.get());
+      } else if (SUCCEEDED(part.query(page))) {
+        ++pages;
+        if (mode_ == Mode::FailOnSecondPage && pages == 2) {
+          delete_job();
+          hr = E_FAIL;
+          break;
+        }
+        if (mode_ == Mode::ShutdownOnFirstPage) control_->RequestShutdown(E_ABORT, nullptr);
+        if (mode_ == Mode::RewritePages) {
+          if (hr = rewrite(page.get()); FAILED(hr)) break;
+        }
+        hr = out->SendFixedPage(page.get());
+      } else {
+        hr = out->SendXpsUnknown(part.get());
+      }
+      if (FAILED(hr)) break;
+    }
+    if (finished_ && hr == HRESULT_FROM_WIN32(ERROR_PRINT_CANCELLED)) hr = S_OK;
+    if (SUCCEEDED(hr)) out->CloseSender();
+    return hr;
+  }
+
+  Mode mode_;
+  std::atomic<ULONG> refs_{1};
+  std::atomic<bool> finished_{false};
+  ComPtr<IInterFilterCommunicator> communicator_;
+  ComPtr<IPrintPipelinePropertyBag> bag_;
+  ComPtr<IPrintPipelineManagerControl> control_;
+};
+
+}  // namespace
+
+DRIVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  return com_guard([&]() -> HRESULT {
+    if (!out) return E_POINTER;
+    for (size_t i = 0; i < std::size(kClsids); ++i) {
+      if (clsid != kClsids[i]) continue;
+      *out = nullptr;
+      auto* filter = new TestFilter(static_cast<Mode>(i));
+      const HRESULT hr = filter->QueryInterface(iid, out);
+      filter->Release();
+      return hr;
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+  });
+}
+
+DRIVER_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }

@@ -1,0 +1,224 @@
+// The package reader and writer on real packages: both XPS forms, tickets at
+// every level, obfuscated fonts, images, and a table of broken packages.
+#include "xps_fixture.h"
+
+#include <platform/xps_package.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <algorithm>
+#include <map>
+
+using namespace xps_test;
+namespace xps = platform::xps;
+
+namespace {
+
+std::vector<std::byte> dejavu() { return file_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); }
+
+std::vector<std::string> texts(const std::vector<PartLine>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) out.push_back(l.text);
+  return out;
+}
+
+class PackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("xps_out_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+const char* const kFont = "/Resources/Fonts/B03B02B2-1AB4-4F6C-8A1A-9FFF9C3A0E46.odttf";
+
+TEST_F(PackageTest, ReadsPartsInDocumentOrderWithTicketsAndResources) {
+  for (const char* name : {"multi.xps", "multi.oxps"}) {
+    SCOPED_TRACE(name);
+    xps::PackageInfo info;
+    auto provider = xps::open_package(fixtures() / "good" / name, {}, nullptr, &info);
+    ASSERT_TRUE(provider) << provider.error().message;
+    EXPECT_EQ(info.flavour, std::string(name).ends_with("oxps") ? xps::Flavour::OpenXps : xps::Flavour::Xps2005);
+    const auto lines = walk(provider->get());
+    const std::vector<std::string> expected = {
+        "package",
+        "sequence /FixedDocumentSequence.fdseq",
+        "  ticket /Metadata/Job_PT.xml",
+        "document /Documents/1/FixedDocument.fdoc",
+        "  ticket /Documents/1/Metadata/Doc_PT.xml",
+        "page /Documents/1/Pages/1.fpage",
+        "  ticket /Documents/1/Metadata/Page1_PT.xml",
+        std::string("  obfuscated-font ") + kFont,
+        "  image /Resources/Images/gradient.png",
+        "page /Documents/1/Pages/2.fpage",
+        std::string("  obfuscated-font ") + kFont,
+        "document /Documents/2/FixedDocument.fdoc",
+        "  ticket /Documents/2/Metadata/Doc_PT.xml",
+        "page /Documents/2/Pages/3.fpage",
+        std::string("  obfuscated-font ") + kFont,
+        "  image /Resources/Images/gradient.png",
+    };
+    EXPECT_EQ(texts(lines), expected);
+    // Filters see the font itself, not its obfuscated form.
+    for (const auto& l : lines)
+      if (l.text.find("font") != std::string::npos) {
+        EXPECT_EQ(l.bytes, dejavu());
+      }
+  }
+}
+
+TEST_F(PackageTest, WriterRebuildsTheSamePackage) {
+  for (const char* name : {"multi.xps", "multi.oxps"}) {
+    SCOPED_TRACE(name);
+    xps::PackageInfo info;
+    auto in = xps::open_package(fixtures() / "good" / name, {}, nullptr, &info);
+    ASSERT_TRUE(in);
+    const auto out_path = dir_ / name;
+    auto writer = xps::PackageWriter::create(out_path, info.flavour);
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(copy_parts(in->get(), (*writer)->consumer()), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(out_path)) << "only commit puts the package in place";
+    ASSERT_TRUE((*writer)->commit());
+    EXPECT_EQ((*writer)->pages_written(), 3u);
+    writer->reset();
+    const auto left = files_in(dir_);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& f) { return f.starts_with("."); }), 0);
+
+    auto again = xps::open_package(fixtures() / "good" / name);
+    auto copy = xps::open_package(out_path, {}, nullptr, &info);
+    ASSERT_TRUE(copy) << copy.error().message;
+    EXPECT_EQ(info.flavour, std::string(name).ends_with("oxps") ? xps::Flavour::OpenXps : xps::Flavour::Xps2005);
+    const auto a = walk(again->get());
+    const auto b = walk(copy->get());
+    ASSERT_EQ(texts(a), texts(b));
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].bytes, b[i].bytes) << a[i].text;
+  }
+}
+
+TEST_F(PackageTest, BrokenPackagesFailNamingThePartAndLeaveNoFile) {
+  std::ifstream expected(fixtures() / "bad" / "expected.txt");
+  std::string line;
+  int cases = 0;
+  while (std::getline(expected, line)) {
+    const auto tab = line.find('\t');
+    const std::string name = line.substr(0, tab), part = line.substr(tab + 1);
+    SCOPED_TRACE(name);
+    ++cases;
+    auto errors = std::make_shared<xps::ErrorRecord>();
+    std::string message;
+    auto in = xps::open_package(fixtures() / "bad" / (name + ".xps"), {}, errors);
+    if (!in) {
+      message = in.error().message;
+    } else {
+      auto writer = xps::PackageWriter::create(dir_ / "out.xps", xps::Flavour::Xps2005, errors);
+      ASSERT_TRUE(writer);
+      EXPECT_TRUE(FAILED(copy_parts(in->get(), (*writer)->consumer())));
+      EXPECT_FALSE((*writer)->commit());
+      ASSERT_TRUE(errors->first());
+      message = errors->first()->message;
+    }
+    EXPECT_NE(message.find(part), std::string::npos) << message;
+    EXPECT_TRUE(files_in(dir_).empty());
+  }
+  EXPECT_GE(cases, 18);
+}
+
+TEST_F(PackageTest, RewrittenPageReplacesContentOnlyWhenClosed) {
+  auto in = xps::open_package(fixtures() / "good" / "multi.xps");
+  ASSERT_TRUE(in);
+  ComPtr<IFixedPage> page;
+  for (;;) {
+    ComPtr<IUnknown> part;
+    ASSERT_EQ((*in)->GetXpsPart(part.put()), S_OK);
+    ASSERT_TRUE(part);
+    if (SUCCEEDED(part.query(page))) break;
+  }
+  ComPtr<IPrintReadStream> old_stream;
+  ASSERT_EQ(page->GetStream(old_stream.put()), S_OK);
+  ComPtr<IPrintWriteStream> w;
+  ASSERT_EQ(page->GetWriteStream(w.put()), S_OK);
+  const std::string markup = "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"10\" Height=\"10\"/>";
+  ULONG put = 0;
+  ASSERT_EQ(w->WriteBytes(markup.data(), static_cast<ULONG>(markup.size()), &put), S_OK);
+  ComPtr<IPrintReadStream> before_close;
+  ASSERT_EQ(page->GetStream(before_close.put()), S_OK);
+  w->Close();
+  ComPtr<IPrintReadStream> after_close;
+  ASSERT_EQ(page->GetStream(after_close.put()), S_OK);
+  const auto old_bytes = read_all(old_stream.get());
+  EXPECT_GT(old_bytes.size(), markup.size());
+  EXPECT_EQ(read_all(before_close.get()), old_bytes);
+  const auto new_bytes = read_all(after_close.get());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(new_bytes.data()), new_bytes.size()), markup);
+  EXPECT_EQ(w->WriteBytes("x", 1, &put), E_UNEXPECTED);
+
+  // Streams seek backwards and forwards over compressed content.
+  ULONGLONG pos = 0;
+  ASSERT_EQ(old_stream->Seek(5, STREAM_SEEK_SET, &pos), S_OK);
+  EXPECT_EQ(pos, 5u);
+  char c[4];
+  ULONG got = 0;
+  ASSERT_EQ(old_stream->ReadBytes(c, 4, &got, nullptr), S_OK);
+  ASSERT_EQ(got, 4u);
+  EXPECT_EQ(std::memcmp(c, old_bytes.data() + 5, 4), 0);
+  ASSERT_EQ(old_stream->Seek(-2, STREAM_SEEK_END, &pos), S_OK);
+  EXPECT_EQ(pos, old_bytes.size() - 2);
+}
+
+TEST_F(PackageTest, NewPartsFromFiltersAreCheckedAndWritten) {
+  auto writer = xps::PackageWriter::create(dir_ / "new.xps", xps::Flavour::Xps2005);
+  ASSERT_TRUE(writer);
+  IXpsDocumentConsumer* out = (*writer)->consumer();
+  ComPtr<IFixedPage> page;
+  ComPtr<IPrintWriteStream> stream;
+  // Names that could escape the package are refused.
+  for (const char16_t* bad : {u"../x.fpage", u"a\\b.fpage", u"a//b", u""}) {
+    EXPECT_EQ(out->GetNewEmptyPart(bad, IID_IFixedPage, page.put_void(), stream.put()), E_INVALIDARG);
+  }
+  ASSERT_EQ(out->GetNewEmptyPart(u"ZQTest_FP_1.xml", IID_IFixedPage, page.put_void(), stream.put()), S_OK);
+  const std::string markup =
+      "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"96\" Height=\"96\" xml:lang=\"und\"/>";
+  ULONG put = 0;
+  ASSERT_EQ(stream->WriteBytes(markup.data(), static_cast<ULONG>(markup.size()), &put), S_OK);
+  stream->Close();
+  Bstr uri;
+  page->GetUri(uri.put());
+  EXPECT_EQ(uri.view(), u"/ZQTest_FP_1.xml");
+
+  // An obfuscated font needs a GUID name to take its key from.
+  ComPtr<IPartFont> font;
+  ComPtr<IPrintWriteStream> font_stream;
+  ASSERT_EQ(out->GetNewEmptyPart(u"/fonts/plain.ttf", IID_IPartFont, font.put_void(), font_stream.put()), S_OK);
+  const auto face = dejavu();
+  ASSERT_EQ(font_stream->WriteBytes(face.data(), static_cast<ULONG>(face.size()), &put), S_OK);
+  font_stream->Close();
+  ASSERT_EQ(font->SetFontOptions(FONT_OPTION_OBFUSCATED), S_OK);
+  ASSERT_EQ(page->SetPagePart(font.get()), S_OK);
+  ComPtr<IUnknown> found;
+  EXPECT_EQ(page->GetPagePart(u"/fonts/plain.ttf", found.put()), S_OK);
+  EXPECT_EQ(page->GetPagePart(u"/fonts/none.ttf", found.put()), E_ELEMENT_NOT_FOUND);
+  EXPECT_EQ(out->SendFixedPage(page.get()), E_FAIL);
+  ASSERT_TRUE((*writer)->error());
+  EXPECT_NE((*writer)->error()->message.find("/fonts/plain.ttf"), std::string::npos);
+  EXPECT_FALSE((*writer)->commit());
+  writer->reset();
+  EXPECT_TRUE(files_in(dir_).empty());
+}
+
+TEST_F(PackageTest, ZipBombLimitsAreSettable) {
+  // The good package is fine under the default limits and refused under a
+  // tiny total.
+  xps::PackageLimits limits;
+  limits.max_total_bytes = 1000;
+  auto in = xps::open_package(fixtures() / "good" / "multi.xps", limits);
+  ASSERT_FALSE(in);
+  EXPECT_NE(in.error().message.find("zip bomb"), std::string::npos) << in.error().message;
+}
+
+}  // namespace

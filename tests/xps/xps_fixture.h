@@ -1,0 +1,33 @@
+// The XPS fixtures (built once per run by tests/fixtures/make_xps.py) and
+// helpers to walk and copy packages through the pipeline interfaces.
+#pragma once
+
+#include <platform/xps_package.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace xps_test {
+
+// The folder with good/ and bad/ (made on first use).
+const std::filesystem::path& fixtures();
+
+// Every part of a provider, in order, as "kind name" lines (tickets and
+// resources of a part follow it, indented), with the content bytes of pages,
+// tickets and resources checked into bytes_of.
+struct PartLine {
+  std::string text;
+  std::vector<std::byte> bytes;
+};
+std::vector<PartLine> walk(IXpsDocumentProvider* provider);
+
+// The parts of provider sent to consumer as they come; then CloseSender.
+HRESULT copy_parts(IXpsDocumentProvider* provider, IXpsDocumentConsumer* consumer);
+
+std::vector<std::byte> read_all(IPrintReadStream* stream);
+std::vector<std::byte> file_bytes(const std::filesystem::path& p);
+// Files in a folder, for "nothing left behind" checks.
+std::vector<std::string> files_in(const std::filesystem::path& dir);
+
+}  // namespace xps_test

@@ -1,0 +1,84 @@
+// printhost print PRINTER IN.xps -o OUT.xps: runs a job through the printer's
+// filter pipeline as the print system would, as a spooler job of the printer.
+#include "commands.h"
+
+#include <platform/files.h>
+#include <platform/pipeline.h>
+#include <platform/root.h>
+#include <platform/security.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+
+#include <iostream>
+
+namespace printhost {
+namespace {
+
+// Used when the job names no ticket of its own: the user's default is then
+// what the package's own tickets are merged over.
+constexpr char kEmptyTicket[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    "version=\"1\"/>";
+
+int run_print(const Args& args) {
+  const std::string* out = args.option("-o");
+  if (args.positional.size() != 2 || !out) return fail("usage: print PRINTER IN.xps -o OUT.xps [--ticket FILE]");
+  std::u16string printer_name;
+  if (!platform::utf8_to_utf16_strict(args.positional[0], printer_name)) return fail("the printer name is not UTF-8");
+  const std::filesystem::path input = args.positional[1];
+  const std::filesystem::path output = *out;
+
+  std::vector<std::byte> ticket;
+  if (const auto* t = args.option("--ticket")) {
+    auto bytes = platform::read_file(*t, size_t(16) << 20);
+    if (!bytes) return fail("cannot read the ticket " + *t + ": " + bytes.error().message);
+    ticket = std::move(*bytes);
+  } else {
+    const std::string_view text(kEmptyTicket);
+    ticket.assign(reinterpret_cast<const std::byte*>(text.data()), reinterpret_cast<const std::byte*>(text.data()) + text.size());
+  }
+
+  HANDLE raw = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(printer_name.c_str(), &raw, &defaults)) return fail("no printer " + args.positional[0]);
+  UniquePrinter printer(raw);
+  auto pipeline = platform::xps::driver_pipeline();
+  if (!pipeline) return fail(pipeline.error().message);
+
+  std::u16string doc_name = platform::to_utf16(input.filename().string());
+  std::u16string datatype = u"XPS_PASS";
+  DOC_INFO_1W doc{doc_name.data(), nullptr, datatype.data()};
+  const DWORD job = StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc));
+  if (!job) return fail("cannot start the job (error " + std::to_string(GetLastError()) + ")");
+  auto token = platform::open_user_token(platform::current_user_name());
+  if (!token) {
+    AbortPrinter(printer.get());
+    return fail(token.error().message);
+  }
+  Unique<HANDLE, &CloseHandle> user_token(*token);
+
+  platform::xps::JobContext context;
+  context.printer_name = printer_name;
+  context.printer = printer.get();
+  context.job_id = job;
+  context.user_token = user_token.get();
+  context.user_ticket = std::move(ticket);
+  platform::xps::Pipeline run(std::move(*pipeline), std::move(context));
+  const Status s = run.run(input, output);
+  // The output file stands in for the device: the job leaves the queue either
+  // way (a filter may have deleted it already).
+  SetJobW(printer.get(), job, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
+  AbortPrinter(printer.get());
+  if (!s) return fail("print: " + s.error().message);
+  std::cout << "printed " << run.report().pages << " pages to " << output.string() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+PRINTHOST_COMMAND("print", "PRINTER IN.xps -o OUT.xps [--ticket FILE]",
+                  "run an XPS job through the printer's filter pipeline into an XPS file", {"-o", "--ticket"},
+                  run_print);
+
+}  // namespace printhost

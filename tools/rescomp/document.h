@@ -1,0 +1,100 @@
+// What a resource source describes, before and after compilation: rescomp
+// parses sources into a Document, writes its resources into a section, and
+// reads a section back into the same structures for `rescomp dump`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rescomp {
+
+// A mistake in a source or a damaged compiled file; the message names the
+// file and line (or offset).
+struct CompileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A name in a dialog template: none, a string or an ordinal.
+struct TemplateName {
+  std::optional<uint16_t> ordinal;
+  std::u16string text;
+  bool operator==(const TemplateName&) const = default;
+};
+
+struct Control {
+  uint32_t id = 0;  // 16 bits in standard templates
+  TemplateName cls;
+  TemplateName text;
+  uint32_t style = 0;
+  uint32_t ex_style = 0;
+  uint32_t help_id = 0;  // extended templates only
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
+  bool operator==(const Control&) const = default;
+};
+
+struct Dialog {
+  uint16_t id = 0;
+  bool extended = false;
+  uint32_t style = 0;
+  uint32_t ex_style = 0;
+  uint32_t help_id = 0;  // extended templates only
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
+  TemplateName menu;
+  TemplateName cls;
+  std::u16string caption;
+  // Present when the style has DS_SETFONT.
+  uint16_t point_size = 0;
+  uint16_t weight = 0;   // extended only
+  uint8_t italic = 0;    // extended only
+  uint8_t charset = 0;   // extended only
+  std::u16string face;
+  std::vector<Control> controls;
+  bool operator==(const Dialog&) const = default;
+};
+
+struct StringEntry {
+  uint16_t id = 0;
+  std::u16string text;
+};
+
+// A picture to draw at compile time: its shape and its recipe (see picture.h).
+struct Picture {
+  uint16_t width = 0, height = 0, bits = 0;
+  std::string recipe;
+  std::string where;  // file:line, for errors while drawing
+};
+
+struct Bitmap {
+  uint16_t id = 0;
+  Picture picture;
+};
+
+// An icon or cursor group; its images get ids in source order, icons and
+// cursors counting on from one another.
+struct ImageGroup {
+  uint16_t id = 0;
+  bool cursor = false;
+  uint16_t hot_x = 0, hot_y = 0;  // cursors
+  std::vector<Picture> images;
+};
+
+struct VersionInfo {
+  bool present = false;
+  uint16_t file_version[4] = {};
+  uint16_t product_version[4] = {};
+  std::vector<std::pair<std::u16string, std::u16string>> strings;  // in source order
+};
+
+struct Document {
+  uint16_t language = 1041;
+  std::vector<Dialog> dialogs;
+  std::vector<StringEntry> strings;
+  std::vector<Bitmap> bitmaps;
+  std::vector<ImageGroup> groups;
+  VersionInfo version;
+};
+
+}  // namespace rescomp

@@ -1,0 +1,347 @@
+#include "section.h"
+
+#include "dialog_template.h"
+#include "picture.h"
+
+#include <platform/resource_format.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+namespace rescomp {
+
+namespace {
+
+using namespace platform::res;
+
+template <class Rec>
+void put(std::vector<uint8_t>& out, size_t at, const Rec& r) {
+  std::memcpy(out.data() + at, &r, sizeof r);
+}
+
+ResourceDirectory directory(size_t ids) {
+  ResourceDirectory d{};
+  d.NumberOfIdEntries = static_cast<uint16_t>(ids);
+  return d;
+}
+
+// The resource data is kept 8-byte aligned within the section.
+size_t align8(size_t v) { return (v + 7) / 8 * 8; }
+
+}  // namespace
+
+std::vector<uint8_t> write_section(std::vector<Resource> resources) {
+  std::sort(resources.begin(), resources.end(), [](const Resource& a, const Resource& b) {
+    return std::tie(a.type, a.name, a.language) < std::tie(b.type, b.name, b.language);
+  });
+  for (size_t i = 1; i < resources.size(); ++i) {
+    const auto& a = resources[i - 1];
+    const auto& b = resources[i];
+    if (a.type == b.type && a.name == b.name && a.language == b.language)
+      throw CompileError("resource " + std::to_string(b.name) + " of type " + std::to_string(b.type) + " given twice");
+  }
+  // type -> name -> indexes of resources (one per language)
+  std::map<uint16_t, std::map<uint16_t, std::vector<size_t>>> tree;
+  for (size_t i = 0; i < resources.size(); ++i) tree[resources[i].type][resources[i].name].push_back(i);
+  if (tree.size() > 0xFFFF) throw CompileError("too many resource types");
+
+  // Directories first (root, then each type's, then each name's), then the
+  // data entries, then the data.
+  size_t size = sizeof(ResourceDirectory) + tree.size() * sizeof(ResourceDirectoryEntry);
+  std::map<uint16_t, size_t> type_dir;
+  for (auto& [type, names] : tree) {
+    type_dir[type] = size;
+    size += sizeof(ResourceDirectory) + names.size() * sizeof(ResourceDirectoryEntry);
+  }
+  std::map<std::pair<uint16_t, uint16_t>, size_t> name_dir;
+  for (auto& [type, names] : tree)
+    for (auto& [name, langs] : names) {
+      name_dir[{type, name}] = size;
+      size += sizeof(ResourceDirectory) + langs.size() * sizeof(ResourceDirectoryEntry);
+    }
+  const size_t entries_at = size;
+  size += resources.size() * sizeof(ResourceDataEntry);
+  std::vector<size_t> data_at(resources.size());
+  for (size_t i = 0; i < resources.size(); ++i) {
+    size = align8(size);
+    data_at[i] = size;
+    size += resources[i].data.size();
+  }
+  size = align8(size);
+  if (size > 0x7FFFFFFF) throw CompileError("the resource section is too large");
+
+  std::vector<uint8_t> out(size, 0);
+  put(out, 0, directory(tree.size()));
+  size_t e = sizeof(ResourceDirectory);
+  for (auto& [type, names] : tree) {
+    ResourceDirectoryEntry entry{};
+    entry.Name = type;
+    entry.OffsetToData = static_cast<uint32_t>(type_dir[type]) | kDataIsDirectory;
+    put(out, e, entry);
+    e += sizeof entry;
+    size_t te = type_dir[type];
+    put(out, te, directory(names.size()));
+    te += sizeof(ResourceDirectory);
+    for (auto& [name, langs] : names) {
+      ResourceDirectoryEntry ne{};
+      ne.Name = name;
+      ne.OffsetToData = static_cast<uint32_t>(name_dir[{type, name}]) | kDataIsDirectory;
+      put(out, te, ne);
+      te += sizeof ne;
+      size_t le = name_dir[{type, name}];
+      put(out, le, directory(langs.size()));
+      le += sizeof(ResourceDirectory);
+      for (size_t idx : langs) {
+        ResourceDirectoryEntry lang{};
+        lang.Name = resources[idx].language;
+        lang.OffsetToData = static_cast<uint32_t>(entries_at + idx * sizeof(ResourceDataEntry));
+        put(out, le, lang);
+        le += sizeof lang;
+      }
+    }
+  }
+  for (size_t i = 0; i < resources.size(); ++i) {
+    ResourceDataEntry d{};
+    d.OffsetToData = static_cast<uint32_t>(data_at[i]);
+    d.Size = static_cast<uint32_t>(resources[i].data.size());
+    put(out, entries_at + i * sizeof d, d);
+    std::copy(resources[i].data.begin(), resources[i].data.end(), out.begin() + static_cast<ptrdiff_t>(data_at[i]));
+  }
+  return out;
+}
+
+namespace {
+
+class SectionReader {
+ public:
+  SectionReader(std::span<const uint8_t> s, const std::string& where) : s_(s), where_(where) {}
+
+  [[noreturn]] void fail(size_t at, const std::string& m) const {
+    throw CompileError(where_ + ": offset " + std::to_string(at) + ": " + m);
+  }
+  template <class Rec>
+  Rec at(size_t off) const {
+    if (off > s_.size() || s_.size() - off < sizeof(Rec)) fail(off, "record runs past the end");
+    Rec r;
+    std::memcpy(&r, s_.data() + off, sizeof r);
+    return r;
+  }
+  // The id entries of a directory; named entries are not ours to write.
+  std::vector<ResourceDirectoryEntry> entries(size_t off, int depth) const {
+    if (depth > 3) fail(off, "directory nested too deep");
+    auto d = at<ResourceDirectory>(off);
+    if (d.NumberOfNamedEntries.get() != 0) fail(off, "named resources are not supported");
+    const size_t n = d.NumberOfIdEntries.get();
+    if (n > (s_.size() - off - sizeof d) / sizeof(ResourceDirectoryEntry)) fail(off, "entries run past the end");
+    std::vector<ResourceDirectoryEntry> out;
+    for (size_t i = 0; i < n; ++i) out.push_back(at<ResourceDirectoryEntry>(off + sizeof d + i * sizeof(ResourceDirectoryEntry)));
+    return out;
+  }
+  size_t subdirectory(const ResourceDirectoryEntry& e) const {
+    if (!(e.OffsetToData.get() & kDataIsDirectory)) fail(0, "data entry where a directory belongs");
+    return e.OffsetToData.get() & ~kDataIsDirectory;
+  }
+  std::vector<uint8_t> data(const ResourceDirectoryEntry& e) const {
+    if (e.OffsetToData.get() & kDataIsDirectory) fail(0, "directory where a data entry belongs");
+    auto d = at<ResourceDataEntry>(e.OffsetToData.get());
+    const size_t off = d.OffsetToData.get(), size = d.Size.get();
+    if (off > s_.size() || size > s_.size() - off) fail(e.OffsetToData.get(), "data runs past the end");
+    return {s_.begin() + static_cast<ptrdiff_t>(off), s_.begin() + static_cast<ptrdiff_t>(off + size)};
+  }
+
+ private:
+  std::span<const uint8_t> s_;
+  const std::string& where_;
+};
+
+}  // namespace
+
+std::vector<Resource> read_section(std::span<const uint8_t> section, const std::string& where) {
+  SectionReader r(section, where);
+  std::vector<Resource> out;
+  for (const auto& t : r.entries(0, 1))
+    for (const auto& n : r.entries(r.subdirectory(t), 2))
+      for (const auto& l : r.entries(r.subdirectory(n), 3))
+        out.push_back({static_cast<uint16_t>(t.Name.get()), static_cast<uint16_t>(n.Name.get()),
+                       static_cast<uint16_t>(l.Name.get()), r.data(l)});
+  std::sort(out.begin(), out.end(), [](const Resource& a, const Resource& b) {
+    return std::tie(a.type, a.name, a.language) < std::tie(b.type, b.name, b.language);
+  });
+  return out;
+}
+
+namespace {
+
+template <class Rec>
+void append(std::vector<uint8_t>& out, const Rec& r) {
+  const auto* b = reinterpret_cast<const uint8_t*>(&r);
+  out.insert(out.end(), b, b + sizeof r);
+}
+void append_word(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// Version blocks nest as (length, value length, type, key, padding, value,
+// padding, children), each starting on a 4-byte boundary.
+struct VersionNode {
+  std::u16string key;
+  std::vector<uint8_t> value;
+  uint16_t value_length = 0;  // in WORDs for text, bytes for binary
+  bool text = false;
+  std::vector<VersionNode> children;
+};
+
+void pad4(std::vector<uint8_t>& out) {
+  while (out.size() % 4) out.push_back(0);
+}
+
+std::vector<uint8_t> version_bytes(const VersionNode& n) {
+  std::vector<uint8_t> out(6, 0);
+  for (char16_t c : n.key) append_word(out, c);
+  append_word(out, 0);
+  pad4(out);
+  out.insert(out.end(), n.value.begin(), n.value.end());
+  for (const auto& child : n.children) {
+    pad4(out);
+    const auto b = version_bytes(child);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  if (out.size() > 0xFFFF) throw CompileError("version block too large");
+  store_le<uint16_t>(out.data(), static_cast<uint16_t>(out.size()));
+  store_le<uint16_t>(out.data() + 2, n.value_length);
+  store_le<uint16_t>(out.data() + 4, n.text ? 1 : 0);
+  return out;
+}
+
+std::vector<uint8_t> version_resource(const VersionInfo& v, uint16_t language) {
+  VersionNode root;
+  root.key = u"VS_VERSION_INFO";
+  FixedFileInfo f{};
+  f.dwSignature = kFixedFileInfoSignature;
+  f.dwStrucVersion = 0x00010000;
+  f.dwFileVersionMS = static_cast<uint32_t>(v.file_version[0]) << 16 | v.file_version[1];
+  f.dwFileVersionLS = static_cast<uint32_t>(v.file_version[2]) << 16 | v.file_version[3];
+  f.dwProductVersionMS = static_cast<uint32_t>(v.product_version[0]) << 16 | v.product_version[1];
+  f.dwProductVersionLS = static_cast<uint32_t>(v.product_version[2]) << 16 | v.product_version[3];
+  f.dwFileFlagsMask = 0x3F;
+  f.dwFileOS = 0x40004;  // VOS_NT_WINDOWS32
+  f.dwFileType = 2;      // VFT_DLL
+  append(root.value, f);
+  root.value_length = sizeof f;
+
+  // Strings under "<language><code page>", UTF-16 (1200).
+  char16_t block_name[9];
+  const char* hex = "0123456789ABCDEF";
+  const uint32_t lang_cp = static_cast<uint32_t>(language) << 16 | 1200;
+  for (int i = 0; i < 8; ++i) block_name[i] = static_cast<char16_t>(hex[(lang_cp >> (28 - 4 * i)) & 0xF]);
+  block_name[8] = 0;
+  VersionNode table;
+  table.key = block_name;
+  table.text = true;
+  for (const auto& [key, text] : v.strings) {
+    VersionNode s;
+    s.key = key;
+    s.text = true;
+    for (char16_t c : text) append_word(s.value, c);
+    append_word(s.value, 0);
+    s.value_length = static_cast<uint16_t>(text.size() + 1);
+    table.children.push_back(std::move(s));
+  }
+  VersionNode string_info;
+  string_info.key = u"StringFileInfo";
+  string_info.text = true;
+  string_info.children.push_back(std::move(table));
+  VersionNode translation;
+  translation.key = u"Translation";
+  append_word(translation.value, language);
+  append_word(translation.value, 1200);
+  translation.value_length = 4;
+  VersionNode var_info;
+  var_info.key = u"VarFileInfo";
+  var_info.text = true;
+  var_info.children.push_back(std::move(translation));
+  root.children.push_back(std::move(string_info));
+  root.children.push_back(std::move(var_info));
+  return version_bytes(root);
+}
+
+}  // namespace
+
+std::vector<Resource> compile_document(const Document& doc) {
+  std::vector<Resource> out;
+  const uint16_t lang = doc.language;
+  for (const auto& d : doc.dialogs) out.push_back({kTypeDialog, d.id, lang, write_dialog(d)});
+
+  std::map<uint16_t, std::array<const std::u16string*, kStringsPerBlock>> blocks;
+  for (const auto& s : doc.strings) {
+    auto& block = blocks[string_block_of(s.id)];
+    block[s.id % kStringsPerBlock] = &s.text;
+  }
+  for (const auto& [block_id, texts] : blocks) {
+    std::vector<uint8_t> bytes;
+    for (const auto* t : texts) {
+      append_word(bytes, static_cast<uint16_t>(t ? t->size() : 0));
+      if (t)
+        for (char16_t c : *t) append_word(bytes, c);
+    }
+    out.push_back({kTypeString, block_id, lang, std::move(bytes)});
+  }
+
+  for (const auto& b : doc.bitmaps) out.push_back({kTypeBitmap, b.id, lang, dib_bytes(draw(b.picture, b.id), b.picture.bits)});
+
+  // Image ids count from 1 in source order, icons first, then cursors.
+  uint16_t next_image = 1;
+  for (bool cursors : {false, true}) {
+    for (const auto& g : doc.groups) {
+      if (g.cursor != cursors) continue;
+      std::vector<uint8_t> dir;
+      IconGroupHeader h{};
+      h.idType = cursors ? kGroupTypeCursor : kGroupTypeIcon;
+      h.idCount = static_cast<uint16_t>(g.images.size());
+      append(dir, h);
+      for (const auto& p : g.images) {
+        const uint16_t image_id = next_image++;
+        std::vector<uint8_t> image;
+        if (cursors) {
+          CursorHotspot hot{};
+          hot.xHotspot = g.hot_x;
+          hot.yHotspot = g.hot_y;
+          append(image, hot);
+        }
+        const auto pixels = icon_image_bytes(draw(p, g.id), p.bits);
+        image.insert(image.end(), pixels.begin(), pixels.end());
+        if (cursors) {
+          CursorGroupEntry e{};
+          e.wWidth = p.width;
+          e.wHeight = static_cast<uint16_t>(p.height * 2);
+          e.wPlanes = 1;
+          e.wBitCount = p.bits;
+          e.dwBytesInRes = static_cast<uint32_t>(image.size());
+          e.nId = image_id;
+          append(dir, e);
+        } else {
+          IconGroupEntry e{};
+          e.bWidth = static_cast<uint8_t>(p.width == 256 ? 0 : p.width);
+          e.bHeight = static_cast<uint8_t>(p.height == 256 ? 0 : p.height);
+          e.bColorCount = static_cast<uint8_t>(p.bits < 8 ? 1u << p.bits : 0);
+          e.wPlanes = 1;
+          e.wBitCount = p.bits;
+          e.dwBytesInRes = static_cast<uint32_t>(image.size());
+          e.nId = image_id;
+          append(dir, e);
+        }
+        out.push_back({cursors ? kTypeCursor : kTypeIcon, image_id, lang, std::move(image)});
+      }
+      out.push_back({cursors ? kTypeGroupCursor : kTypeGroupIcon, g.id, lang, std::move(dir)});
+    }
+  }
+
+  if (doc.version.present) out.push_back({kTypeVersion, 1, lang, version_resource(doc.version, lang)});
+  return out;
+}
+
+}  // namespace rescomp
