@@ -12,8 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::canonical_xml;
-using testing_support::FakePart;
+using testing_support::FakeCom;
 using testing_support::FakeReadStream;
+using FakeTicket = testing_support::FakePartOf<IPartPrintTicket>;
 using testing_support::read_text_file;
 
 const fs::path kTickets = fs::path(PRINTHOST_SOURCE_DIR) / "tests/fixtures/printticket";
@@ -56,6 +57,65 @@ std::string option_of(const xml::Document& ticket, const std::string& name) {
   return value ? platform::to_utf8(*value) : "";
 }
 
+// The parts' side of GetPrintTicket: the part's own ticket, or a failure
+// (E_ELEMENT_NOT_FOUND: the part has none).
+struct OwnTicket {
+  ComPtr<FakeTicket> ticket;
+  HRESULT error = S_OK;
+
+  HRESULT get(IPartPrintTicket** out) const {
+    *out = nullptr;
+    if (error != S_OK) return error;
+    *out = ticket.get();
+    if (*out) (*out)->AddRef();
+    return S_OK;
+  }
+};
+
+OwnTicket own(const std::string& text) {
+  return {FakeTicket::make(text), S_OK};
+}
+const OwnTicket kNoTicket{nullptr, E_ELEMENT_NOT_FOUND};
+
+template <class I>
+class FakeContainer final : public FakeCom<I> {
+ public:
+  static ComPtr<FakeContainer> make(OwnTicket t) {
+    return ComPtr<FakeContainer>::adopt(new FakeContainer(std::move(t)));
+  }
+  HRESULT STDMETHODCALLTYPE GetUri(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPrintTicket(IPartPrintTicket** out) override { return own_.get(out); }
+  HRESULT STDMETHODCALLTYPE SetPrintTicket(IPartPrintTicket*) override { return E_NOTIMPL; }
+
+ private:
+  explicit FakeContainer(OwnTicket t) : own_(std::move(t)) {}
+  OwnTicket own_;
+};
+using FakeSequence = FakeContainer<IFixedDocumentSequence>;
+using FakeDocument = FakeContainer<IFixedDocument>;
+
+class FakePage final : public FakeCom<IFixedPage> {
+ public:
+  static ComPtr<FakePage> make(OwnTicket t) {
+    return ComPtr<FakePage>::adopt(new FakePage(std::move(t)));
+  }
+  HRESULT STDMETHODCALLTYPE GetUri(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPartCompression(EXpsCompressionOptions*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPartCompression(EXpsCompressionOptions) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPrintTicket(IPartPrintTicket** out) override { return own_.get(out); }
+  HRESULT STDMETHODCALLTYPE GetPagePart(const WCHAR*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetWriteStream(IPrintWriteStream**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPrintTicket(IPartPrintTicket*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPagePart(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DeleteResource(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
+
+ private:
+  explicit FakePage(OwnTicket t) : own_(std::move(t)) {}
+  OwnTicket own_;
+};
+
 class PrintTicketManager : public testing::Test {
  protected:
   void load_user(const std::string& text = user_ticket_text()) {
@@ -72,6 +132,9 @@ class PrintTicketManager : public testing::Test {
 
 TEST_F(PrintTicketManager, WithoutPartTicketsEveryScopeIsACopyOfTheUserTicket) {
   load_user();
+  ASSERT_EQ(manager.MergeSequenceTicket(FakeSequence::make(kNoTicket).get()), S_OK);
+  ASSERT_EQ(manager.MergeDocumentTicket(FakeDocument::make(kNoTicket).get()), S_OK);
+  ASSERT_EQ(manager.MergePageTicket(FakePage::make(kNoTicket).get()), S_OK);
   const std::string user = canonical_xml(manager.user_ticket());
   xml::Document page = ticket(kPrintTicketScopePage);
   xml::Document document = ticket(kPrintTicketScopeDocument);
@@ -85,12 +148,45 @@ TEST_F(PrintTicketManager, WithoutPartTicketsEveryScopeIsACopyOfTheUserTicket) {
   EXPECT_EQ(canonical_xml(manager.user_ticket()), user);
 }
 
-TEST_F(PrintTicketManager, AJobTicketReachesEveryPage) {
+TEST_F(PrintTicketManager, ASequenceTicketReachesEveryPage) {
   load_user();
-  auto part = FakePart::make(ticket_text(feature("JobStapleAllDocuments", "StapleTopLeft")));
-  ASSERT_EQ(manager.MergePartTicket(kPrintTicketScopeJob, part.get()), S_OK);
-  EXPECT_EQ(option_of(ticket(kPrintTicketScopePage), "JobStapleAllDocuments"), "psk:StapleTopLeft");
+  ASSERT_EQ(manager.MergeSequenceTicket(
+                FakeSequence::make(own(ticket_text(feature("JobStapleAllDocuments", "StapleTopLeft"))))
+                    .get()),
+            S_OK);
+  ASSERT_EQ(manager.MergeDocumentTicket(FakeDocument::make(kNoTicket).get()), S_OK);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_EQ(manager.MergePageTicket(FakePage::make(kNoTicket).get()), S_OK);
+    EXPECT_EQ(option_of(ticket(kPrintTicketScopePage), "JobStapleAllDocuments"),
+              "psk:StapleTopLeft");
+    EXPECT_EQ(option_of(ticket(kPrintTicketScopePage), "PageOrientation"), "psk:Portrait");
+  }
+}
+
+TEST_F(PrintTicketManager, APartWithoutTicketDerivesItsScopesAgain) {
+  load_user();
+  ASSERT_EQ(manager.MergeSequenceTicket(FakeSequence::make(kNoTicket).get()), S_OK);
+  ASSERT_EQ(manager.MergeDocumentTicket(
+                FakeDocument::make(own(ticket_text(feature("PageOrientation", "Landscape")))).get()),
+            S_OK);
+  ASSERT_EQ(manager.MergePageTicket(
+                FakePage::make(own(ticket_text(feature("PageMediaSize", "ISOA3")))).get()),
+            S_OK);
+  EXPECT_EQ(option_of(ticket(kPrintTicketScopePage), "PageOrientation"), "psk:Landscape");
+
+  // A page whose ticket cannot be had leaves everything as it was.
+  EXPECT_EQ(manager.MergePageTicket(FakePage::make({nullptr, STG_E_ACCESSDENIED}).get()),
+            STG_E_ACCESSDENIED);
+  EXPECT_EQ(option_of(ticket(kPrintTicketScopePage), "PageMediaSize"), "psk:ISOA3");
+
+  // A new sequence without a ticket drops the document and page tickets.
+  ASSERT_EQ(manager.MergeSequenceTicket(FakeSequence::make(kNoTicket).get()), S_OK);
   EXPECT_EQ(option_of(ticket(kPrintTicketScopePage), "PageOrientation"), "psk:Portrait");
+  EXPECT_EQ(option_of(ticket(kPrintTicketScopePage), "PageMediaSize"), "psk:ISOA4");
+
+  EXPECT_EQ(manager.MergeSequenceTicket(nullptr), E_POINTER);
+  EXPECT_EQ(manager.MergeDocumentTicket(nullptr), E_POINTER);
+  EXPECT_EQ(manager.MergePageTicket(nullptr), E_POINTER);
 }
 
 TEST_F(PrintTicketManager, EachScopeMergesOverTheWiderOne) {
@@ -138,6 +234,7 @@ TEST_F(PrintTicketManager, NothingBeforeTheUserTicket) {
   EXPECT_EQ(manager.MergeIntoScope(kPrintTicketScopeJob, delta), E_PENDING);
   EXPECT_EQ(manager.MergeIntoScope(kPrintTicketScopeDocument, delta), E_PENDING);
   EXPECT_EQ(manager.GetTicket(kPrintTicketScopeJob, nullptr), E_POINTER);
+  EXPECT_EQ(manager.MergeDocumentTicket(FakeDocument::make(kNoTicket).get()), E_PENDING);
 }
 
 TEST_F(PrintTicketManager, ScopeNumbersOutOfRange) {
@@ -185,11 +282,11 @@ TEST_F(PrintTicketManager, AFailedMergeLeavesTheScopeAsItWas) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    auto part = FakePart::make(r.part);
+    auto part = FakeTicket::make(r.part);
     EXPECT_EQ(manager.MergePartTicket(kPrintTicketScopeDocument, part.get()), r.hr);
     EXPECT_EQ(canonical_xml(ticket(kPrintTicketScopeDocument)), document);
   }
-  auto part = FakePart::make(ticket_text(""));
+  auto part = FakeTicket::make(ticket_text(""));
   part->fail_with = STG_E_ACCESSDENIED;
   EXPECT_EQ(manager.MergePartTicket(kPrintTicketScopeDocument, part.get()), STG_E_ACCESSDENIED);
   EXPECT_EQ(manager.MergePartTicket(kPrintTicketScopeDocument, nullptr), E_POINTER);

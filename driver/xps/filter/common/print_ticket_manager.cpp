@@ -38,7 +38,32 @@ HRESULT CXDPrintTicketManager::LoadUserTicket(IPrintReadStream* stream, const WC
   });
 }
 
-HRESULT CXDPrintTicketManager::MergePartTicket(int32_t scope, IPartBase* ticket) {
+template <class Part>
+HRESULT CXDPrintTicketManager::merge_own_ticket(Part* part, int32_t scope) {
+  if (!part) return E_POINTER;
+  return xd_guard([&] {
+    ComPtr<IPartPrintTicket> ticket;
+    const HRESULT hr = part->GetPrintTicket(ticket.put());
+    if (hr == E_ELEMENT_NOT_FOUND) {
+      ResetScopes(scope);
+      return EnsureScopeTicket(scope);
+    }
+    if (FAILED(hr)) return hr;
+    return MergePartTicket(scope, ticket.get());
+  });
+}
+
+HRESULT CXDPrintTicketManager::MergeSequenceTicket(IFixedDocumentSequence* sequence) {
+  return merge_own_ticket(sequence, kPrintTicketScopeJob);
+}
+HRESULT CXDPrintTicketManager::MergeDocumentTicket(IFixedDocument* document) {
+  return merge_own_ticket(document, kPrintTicketScopeDocument);
+}
+HRESULT CXDPrintTicketManager::MergePageTicket(IFixedPage* page) {
+  return merge_own_ticket(page, kPrintTicketScopePage);
+}
+
+HRESULT CXDPrintTicketManager::MergePartTicket(int32_t scope, IPartPrintTicket* ticket) {
   if (!ticket) return E_POINTER;
   return xd_guard([&] {
     xml::Document delta;

@@ -10,7 +10,7 @@
 #pragma once
 
 #include <platform/com.h>
-#include <platform/print_stream.h>
+#include <platform/xps.h>
 #include <platform/xml_dom.h>
 
 #include "ticket_merge.h"
@@ -27,8 +27,16 @@ class CXDPrintTicketManager {
   // name (the tickets are then kept); the name is only checked.
   HRESULT LoadUserTicket(IPrintReadStream* stream, const WCHAR* printer_name);
 
+  // The part's own ticket merged over the next wider scope: the sequence's
+  // into the job scope, the document's into the document scope, the page's
+  // into the page scope. A part without a ticket (E_ELEMENT_NOT_FOUND) drops
+  // its scope and the narrower ones and derives its scope's ticket again;
+  // any other failure of GetPrintTicket is returned with nothing changed.
+  HRESULT MergeSequenceTicket(IFixedDocumentSequence* sequence);
+  HRESULT MergeDocumentTicket(IFixedDocument* document);
+  HRESULT MergePageTicket(IFixedPage* page);
   // Merges the ticket part into scope over the next wider scope.
-  HRESULT MergePartTicket(int32_t scope, IPartBase* ticket);
+  HRESULT MergePartTicket(int32_t scope, IPartPrintTicket* ticket);
 
   // The effective ticket of scope, derived first where missing. It stays the
   // manager's: valid until that scope's ticket is replaced or dropped, and a
@@ -60,6 +68,8 @@ class CXDPrintTicketManager {
   const xml::Document& user_ticket() const { return user_ticket_; }
 
  private:
+  template <class Part>
+  HRESULT merge_own_ticket(Part* part, int32_t scope);
   // The slot of scope 0, 1 or 2; null for anything else.
   xml::Document* slot(int32_t scope);
 
