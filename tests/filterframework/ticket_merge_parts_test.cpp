@@ -119,7 +119,8 @@ TEST(TicketMergeParts, PathsUseTheDocumentsOwnFrameworkPrefix) {
   xml::Node root;
   ASSERT_EQ(doc.GetTicketRoot(&root), S_OK);
   CXDString path;
-  path.Assign((u"/" + root.nodeName()).c_str());
+  path.Assign(u"/");
+  path.Append(root.nodeName().c_str());
   ASSERT_EQ(doc.AppendPathStep(u"ns0001:JobDuplexAllDocumentsContiguously", kElementFeature, path),
             S_OK);
   ASSERT_EQ(doc.AppendPathStep(nullptr, kElementOption, path), S_OK);
