@@ -165,10 +165,13 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
           }
           CXDXPathBuilder builder(psf_.get());
           const std::u16string prefix_text(prefix), local_text(local);
-          HRESULT hr = kind == kElementFeature ? builder.AddFeature(prefix_text.c_str(), local_text.c_str())
-                       : kind == kElementParameterInit
-                           ? builder.AddParameterInit(prefix_text.c_str(), local_text.c_str())
-                           : builder.AddProperty(prefix_text.c_str(), local_text.c_str());
+          HRESULT hr;
+          if (kind == kElementFeature)
+            hr = builder.AddFeature(prefix_text.c_str(), local_text.c_str());
+          else if (kind == kElementParameterInit)
+            hr = builder.AddParameterInit(prefix_text.c_str(), local_text.c_str());
+          else
+            hr = builder.AddProperty(prefix_text.c_str(), local_text.c_str());
           if (FAILED(hr)) return hr;
           Bstr built;
           hr = builder.GetPath(built.put());
@@ -205,7 +208,7 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         case kElementValue:
           step.Assign(value_step_.get());
           break;
-        case kElementOther:
+        default:
           return E_INVALIDARG;
       }
     } else {
