@@ -12,6 +12,7 @@
 #include <platform/errors.h>
 #include <platform/files.h>
 #include <platform/format.h>
+#include <platform/gdi.h>
 #include <platform/gdi_types.h>
 #include <platform/guid.h>
 #include <platform/handles.h>
@@ -28,6 +29,7 @@
 #include <platform/result.h>
 #include <platform/root.h>
 #include <platform/script.h>
+#include <platform/snapshot.h>
 #include <platform/security.h>
 #include <platform/spooler.h>
 #include <platform/system.h>
