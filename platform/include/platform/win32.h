@@ -5,6 +5,7 @@
 #include <platform/bstr.h>
 #include <platform/codepage.h>
 #include <platform/com.h>
+#include <platform/common_controls.h>
 #include <platform/comptr.h>
 #include <platform/controls.h>
 #include <platform/devmode.h>
@@ -24,6 +25,7 @@
 #include <platform/msgbox.h>
 #include <platform/print_stream.h>
 #include <platform/profile.h>
+#include <platform/propsheet.h>
 #include <platform/registry.h>
 #include <platform/resource_id.h>
 #include <platform/result.h>

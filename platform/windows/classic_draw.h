@@ -1,0 +1,25 @@
+// Drawing helpers shared by the controls: the classic scheme's faces, edges
+// and texts, in the control's font.
+#pragma once
+
+#include <platform/gdi.h>
+#include <platform/window.h>
+
+#include <string>
+
+namespace platform::win {
+
+// The control's font (WM_GETFONT), else the default GUI font.
+HFONT font_of(HWND hwnd);
+void fill_sys(HDC dc, const RECT& r, int colour);
+// Text in a rectangle with DrawTextW flags; disabled text is drawn grey,
+// embossed as the classic scheme shows it.
+void draw_label(HDC dc, HWND hwnd, std::u16string_view text, RECT r, UINT format, bool enabled,
+                int colour = COLOR_BTNTEXT);
+SIZE text_size(HWND hwnd, std::u16string_view text);
+// A small filled arrow (up, down, left or right) centred in r.
+enum class Arrow { Up, Down, Left, Right };
+void draw_arrow(HDC dc, const RECT& r, Arrow dir, bool enabled);
+std::u16string window_text(HWND hwnd);
+
+}  // namespace platform::win
