@@ -5,6 +5,7 @@
 #include "gdi_internal.h"
 
 #include <platform/files.h>
+#include <platform/system.h>
 #include <platform/text.h>
 
 #include <png.h>
@@ -137,8 +138,35 @@ Result<Pixels> render_window(HWND hwnd) {
   RECT tr{}, wr{};
   GetWindowRect(top, &tr);
   GetWindowRect(hwnd, &wr);
+  const RECT on_screen = wr;
   OffsetRect(&wr, -tr.left, -tr.top);
-  return pixels_of(*surface, wr);
+  Pixels out = pixels_of(*surface, wr);
+  // Popups the window owns (shown tooltips, say) lie over it on the screen.
+  std::vector<HWND> popups;
+  std::pair<HWND, std::vector<HWND>*> search{top, &popups};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM lp) {
+        auto* v = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(lp);
+        if (h != v->first && GetWindow(h, GW_OWNER) == v->first && IsWindowVisible(h)) v->second->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  for (HWND p : popups) {
+    paint_tree(p);
+    auto ps = gdi::window_surface(p);
+    if (!ps) continue;
+    RECT pr{};
+    GetWindowRect(p, &pr);
+    for (int y = std::max(pr.top, on_screen.top); y < std::min(pr.bottom, on_screen.bottom); ++y)
+      for (int x = std::max(pr.left, on_screen.left); x < std::min(pr.right, on_screen.right); ++x) {
+        const COLORREF c = ps->colour_of(ps->get(x - pr.left, y - pr.top));
+        out.argb[static_cast<size_t>(y - on_screen.top) * static_cast<size_t>(out.width) +
+                 static_cast<size_t>(x - on_screen.left)] =
+            (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+      }
+  }
+  return out;
 }
 
 Status save_png(const Pixels& p, const std::filesystem::path& file) {

@@ -675,7 +675,9 @@ class ListView final : public Control {
           SendMessageW(parent(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
           continue;
         }
-        // State image (check box), small icon, then the texts.
+        // Selection, state image (check box), small icon, then the texts.
+        const RECT sel_r = item_rect(i, (ex_ & LVS_EX_FULLROWSELECT) ? LVIR_BOUNDS : LVIR_LABEL);
+        if (sel) fill_sys(dc, sel_r, focused_ ? COLOR_HIGHLIGHT : COLOR_3DFACE);
         const UINT state_img = (it.state & LVIS_STATEIMAGEMASK) >> 12;
         const int indent = it.indent * std::max(icon_width(), 16);
         if (state_img && images_[LVSIL_STATE])
@@ -684,8 +686,6 @@ class ListView final : public Control {
           draw_check(dc, RECT{indent, row.top, indent + 16, row.bottom}, state_img == 2);
         if (images_[LVSIL_SMALL] && it.image >= 0)
           ImageList_Draw(images_[LVSIL_SMALL], it.image, dc, indent + state_width(), row.top, ILD_TRANSPARENT);
-        const RECT sel_r = item_rect(i, (ex_ & LVS_EX_FULLROWSELECT) ? LVIR_BOUNDS : LVIR_LABEL);
-        if (sel) fill_sys(dc, sel_r, focused_ ? COLOR_HIGHLIGHT : COLOR_3DFACE);
         const int ncols = report() ? std::max<int>(1, static_cast<int>(columns().size())) : 1;
         for (int col = 0; col < ncols; ++col) {
           RECT cell = col == 0 ? item_rect(i, LVIR_LABEL) : cell_rect(i, col);
