@@ -4,6 +4,8 @@
 
 #include "gdi_internal.h"
 
+#include <optional>
+
 #include <platform/result.h>
 
 namespace platform::gdi {

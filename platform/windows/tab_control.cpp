@@ -197,7 +197,9 @@ class TabControl final : public Control {
     HDC dc = BeginPaint(hwnd(), &ps);
     if (dc) {
       const RECT c = client_of(hwnd());
-      fill_sys(dc, c, COLOR_3DFACE);
+      // The display area is left alone: pages and controls over it draw
+      // themselves, as the OS's clipping of siblings leaves them.
+      fill_sys(dc, RECT{c.left, c.top, c.right, c.top + kTabHeight + 2}, COLOR_3DFACE);
       RECT body{c.left, c.top + kTabHeight, c.right, c.bottom};
       DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
       for (int i = 0; i < static_cast<int>(items_.size()); ++i) {

@@ -1,5 +1,6 @@
 // Raster operations on small fixtures: masked blits, conversions between
 // monochrome and colour, stretching, DIB sections, shapes and mappings.
+#include <platform/errors.h>
 #include <platform/gdi.h>
 #include <platform/window.h>
 
@@ -236,6 +237,71 @@ TEST(Raster, IconsDrawThroughTheirMask) {
   EXPECT_EQ(c.px(1, 0), kBlue);
   EXPECT_TRUE(LoadIconW(nullptr, IDI_EXCLAMATION));
   EXPECT_EQ(LoadIconW(nullptr, IDI_EXCLAMATION), LoadIconW(nullptr, IDI_WARNING));
+}
+
+// A 2 x 2 8-bit packed DIB (bottom-up) and an icon resource of it.
+std::vector<std::byte> packed_dib(bool icon) {
+  BITMAPINFOHEADER h{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), 2, icon ? 4 : 2, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+  std::vector<std::byte> out(sizeof h);
+  std::memcpy(out.data(), &h, sizeof h);
+  const RGBQUAD colours[2] = {{0, 0, 0, 0}, {0, 0, 255, 0}};  // black, red
+  const auto* c = reinterpret_cast<const std::byte*>(colours);
+  out.insert(out.end(), c, c + sizeof colours);
+  // Rows of 4 bytes: bottom row (0, 1), top row (1, 0).
+  const unsigned char rows[8] = {0, 1, 0, 0, 1, 0, 0, 0};
+  for (unsigned char b : rows) out.push_back(std::byte{b});
+  if (icon) {
+    // The AND mask: bottom row opaque, top row transparent on the right.
+    const unsigned char mask[8] = {0x00, 0, 0, 0, 0x40, 0, 0, 0};
+    for (unsigned char b : mask) out.push_back(std::byte{b});
+  }
+  return out;
+}
+
+TEST(Raster, PackedDibsAndIconResources) {
+  const auto dib = packed_dib(false);
+  UniqueHBitmap bmp(platform::bitmap_from_packed_dib(dib));
+  ASSERT_TRUE(bmp.get());
+  auto p = platform::bitmap_pixels(bmp.get());
+  EXPECT_EQ(p.at(0, 0), kRed);
+  EXPECT_EQ(p.at(1, 1), kRed);
+  EXPECT_EQ(p.at(1, 0), kBlack);
+  const auto res = packed_dib(true);
+  UniqueHIcon icon(CreateIconFromResourceEx(reinterpret_cast<const BYTE*>(res.data()), static_cast<DWORD>(res.size()),
+                                            TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR));
+  ASSERT_TRUE(icon.get());
+  Canvas c(2, 2, RGB(0, 0, 255));
+  ASSERT_TRUE(DrawIcon(c.dc.get(), 0, 0, icon.get()));
+  EXPECT_EQ(c.px(0, 0), kRed);
+  EXPECT_EQ(c.px(1, 0), kBlue);  // masked out
+  EXPECT_EQ(c.px(1, 1), kRed);
+  // A cursor's bytes start with its hot spot.
+  std::vector<std::byte> cur = {std::byte{1}, std::byte{0}, std::byte{1}, std::byte{0}};
+  cur.insert(cur.end(), res.begin(), res.end());
+  UniqueHIcon cursor(CreateIconFromResource(reinterpret_cast<const BYTE*>(cur.data()), static_cast<DWORD>(cur.size()),
+                                            FALSE, 0x00030000));
+  ASSERT_TRUE(cursor.get());
+  ICONINFO ii{};
+  ASSERT_TRUE(GetIconInfo(cursor.get(), &ii));
+  EXPECT_EQ(ii.xHotspot, 1u);
+  EXPECT_FALSE(ii.fIcon);
+  DeleteObject(ii.hbmMask);
+  DeleteObject(ii.hbmColor);
+  // Truncated or lying headers give a clean error.
+  const struct {
+    const char* name;
+    size_t keep;
+  } cuts[] = {{"header only", 40}, {"half the colours", 44}, {"rows missing", dib.size() - 1}};
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    std::vector<std::byte> part(dib.begin(), dib.begin() + static_cast<ptrdiff_t>(cut.keep));
+    EXPECT_EQ(platform::bitmap_from_packed_dib(part), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+  }
+  std::vector<std::byte> short_icon(res.begin(), res.end() - 1);
+  EXPECT_EQ(CreateIconFromResourceEx(reinterpret_cast<const BYTE*>(short_icon.data()),
+                                     static_cast<DWORD>(short_icon.size()), TRUE, 0x00030000, 0, 0, 0),
+            nullptr);
 }
 
 TEST(Raster, BadInputFailsCleanly) {

@@ -4,6 +4,10 @@
 #include "window_fixture.h"
 
 #include <platform/propsheet.h>
+#include <platform/snapshot.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace windows_test {
 namespace {
@@ -143,6 +147,12 @@ TEST_F(PropertySheets, TwoPagesThroughActivateChangeRefusedKillActiveAndApply) {
     EXPECT_EQ(script::state(tab).selection, 1);
     // Controls of the shown page are reachable by id from the sheet.
     EXPECT_TRUE(script::visible(script::find_control(sheet, kOther)));
+    // The sheet draws: the tab of the shown page and the page over the face.
+    auto picture = platform::render_window(sheet);
+    ASSERT_TRUE(picture);
+    if (const char* keep = std::getenv("PRINTHOST_SNAPSHOT_DIR")) {
+      EXPECT_TRUE(platform::save_png(*picture, std::filesystem::path(keep) / "property_sheet.png"));
+    }
 
     // Apply: kill-active on the current page, then apply on every page made.
     pages_.log.clear();

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Stock objects.
@@ -715,6 +716,17 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBR
 // A null module loads a system icon (IDI_*), drawn by the platform; a
 // module's own icons come through the drawing layer's load_image.
 HICON LoadIconW(HINSTANCE module, LPCWSTR name);
+// An icon or cursor from the bytes of one icon or cursor image resource: a
+// DIB whose height counts the colour image and then its AND mask (a cursor's
+// starts with its hot spot, two WORDs). Every size in the header is checked
+// against size; PNG-compressed images are not read (null,
+// ERROR_INVALID_DATA).
+HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD version, int cx, int cy, UINT flags);
+HICON CreateIconFromResource(const BYTE* bits, DWORD size, BOOL icon, DWORD version);
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_MONOCHROME = 0x0001;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_SHARED = 0x8000;
 
 using UniqueMemDC = Unique<HDC, &DeleteDC>;
 template <class H>
@@ -742,5 +754,11 @@ struct Pixels {
   uint32_t at(int x, int y) const { return argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 Pixels bitmap_pixels(HBITMAP bitmap);
+
+// A bitmap from a packed DIB in memory (header, colour table, bits; what a
+// bitmap resource holds), its sizes checked against the bytes given: a DIB
+// section of the DIB's own depth. Null with ERROR_INVALID_DATA when the
+// bytes do not hold what the header says.
+HBITMAP bitmap_from_packed_dib(std::span<const std::byte> dib);
 
 }  // namespace platform
