@@ -99,6 +99,8 @@ HBITMAP add_bitmap(std::shared_ptr<Bitmap> bitmap);
 std::shared_ptr<Bitmap> bitmap_of(HBITMAP handle);
 HICON add_icon(std::shared_ptr<Icon> icon);
 std::shared_ptr<Icon> find_icon(HICON icon);
+// False for an unknown handle; system icons stay.
+bool remove_icon(HICON icon);
 
 // What a DC carries that SaveDC keeps.
 struct DcState {

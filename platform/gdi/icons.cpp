@@ -8,9 +8,6 @@
 #include <map>
 
 namespace platform::gdi {
-
-bool remove_icon(HICON icon);
-
 namespace {
 
 std::shared_ptr<Bitmap> copy_of(const std::shared_ptr<Bitmap>& b) {
@@ -45,7 +42,6 @@ std::shared_ptr<Icon> draw_system_icon(WORD id) {
   SelectObject(dc, colour);
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   COLORREF fill = RGB(0, 0, 255);
-  const wchar_t* sign = L"i";
   std::u16string text = u"i";
   switch (id) {
     case 32513: fill = RGB(255, 0, 0), text = u"\u00D7"; break;
@@ -54,7 +50,6 @@ std::shared_ptr<Icon> draw_system_icon(WORD id) {
     case 32516: fill = RGB(0, 0, 255), text = u"i"; break;
     default: fill = RGB(255, 255, 255), text = u""; break;
   }
-  (void)sign;
   HBRUSH br = CreateSolidBrush(fill);
   SelectObject(dc, br);
   if (triangle)
@@ -203,16 +198,13 @@ HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
+  // Drawn once and shared, as the OS shares its system icons.
   static std::mutex mu;
   static auto* icons = new std::map<WORD, HICON>;
   const WORD id = resource_id_of(name);
-  {
-    std::lock_guard lk(mu);
-    if (auto it = icons->find(id); it != icons->end()) return it->second;
-  }
-  HICON h = add_icon(draw_system_icon(id));
   std::lock_guard lk(mu);
-  auto [it, fresh] = icons->emplace(id, h);
-  if (!fresh) remove_icon(h);  // another thread drew it first; leaks nothing: system icons are shared
-  return it->second;
+  if (auto it = icons->find(id); it != icons->end()) return it->second;
+  HICON h = add_icon(draw_system_icon(id));
+  icons->emplace(id, h);
+  return h;
 }

@@ -165,7 +165,7 @@ class ListView final : public Control {
         NMLISTVIEW n{};
         n.iItem = static_cast<int>(at);
         notify_parent(n.hdr, LVN_INSERTITEM);
-        if (state) change_state(static_cast<int>(at), state, state, false);
+        if (state) change_state(static_cast<int>(at), state, state);
         redraw();
         return static_cast<LRESULT>(at);
       }
@@ -178,7 +178,7 @@ class ListView final : public Control {
         if (it->iSubItem == 0 && (it->mask & LVIF_STATE)) {
           const UINT want = (state & ~it->stateMask) | (it->state & it->stateMask);
           item.state = state;
-          change_state(it->iItem, it->stateMask, want, false);
+          change_state(it->iItem, it->stateMask, want);
         }
         redraw();
         return TRUE;
@@ -213,10 +213,10 @@ class ListView final : public Control {
         const auto* it = reinterpret_cast<const LVITEMW*>(lparam);
         if (!it) return FALSE;
         if (i == -1) {
-          for (int k = 0; k < static_cast<int>(items_.size()); ++k) change_state(k, it->stateMask, it->state, false);
+          for (int k = 0; k < static_cast<int>(items_.size()); ++k) change_state(k, it->stateMask, it->state);
         } else {
           if (!valid(i)) return FALSE;
-          change_state(i, it->stateMask, it->state, false);
+          change_state(i, it->stateMask, it->state);
         }
         return TRUE;
       }
@@ -357,7 +357,7 @@ class ListView final : public Control {
         const int at = item_at(p);
         if (at >= 0 && (ex_ & LVS_EX_CHECKBOXES) && on_state_icon(p)) {
           const UINT cur = (items_[static_cast<size_t>(at)].state & LVIS_STATEIMAGEMASK) >> 12;
-          change_state(at, LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(cur == 2 ? 1 : 2), true);
+          change_state(at, LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(cur == 2 ? 1 : 2));
         } else {
           select_by_user(at, (wparam & MK_CONTROL) != 0);
         }
@@ -382,7 +382,7 @@ class ListView final : public Control {
         if (wparam == VK_END) next = static_cast<int>(items_.size()) - 1;
         if (wparam == VK_SPACE && cur >= 0 && (ex_ & LVS_EX_CHECKBOXES)) {
           const UINT s = (items_[static_cast<size_t>(cur)].state & LVIS_STATEIMAGEMASK) >> 12;
-          change_state(cur, LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(s == 2 ? 1 : 2), true);
+          change_state(cur, LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(s == 2 ? 1 : 2));
         }
         if (next != cur && valid(next)) select_by_user(next, false);
         if (wparam == VK_RETURN) {
@@ -470,7 +470,7 @@ class ListView final : public Control {
   }
 
   // One state change with its notifications; false when the parent refused.
-  bool change_state(int i, UINT mask, UINT value, bool user) {
+  bool change_state(int i, UINT mask, UINT value) {
     Item& item = items_[static_cast<size_t>(i)];
     const UINT old = item.state;
     const UINT now = (old & ~mask) | (value & mask);
@@ -478,10 +478,10 @@ class ListView final : public Control {
     // One selection at most, one focus always.
     if (now & ~old & LVIS_SELECTED && (style() & LVS_SINGLESEL))
       for (int k = 0; k < static_cast<int>(items_.size()); ++k)
-        if (k != i && (items_[static_cast<size_t>(k)].state & LVIS_SELECTED)) change_state(k, LVIS_SELECTED, 0, user);
+        if (k != i && (items_[static_cast<size_t>(k)].state & LVIS_SELECTED)) change_state(k, LVIS_SELECTED, 0);
     if (now & ~old & LVIS_FOCUSED)
       for (int k = 0; k < static_cast<int>(items_.size()); ++k)
-        if (k != i && (items_[static_cast<size_t>(k)].state & LVIS_FOCUSED)) change_state(k, LVIS_FOCUSED, 0, user);
+        if (k != i && (items_[static_cast<size_t>(k)].state & LVIS_FOCUSED)) change_state(k, LVIS_FOCUSED, 0);
     NMLISTVIEW n{};
     n.iItem = i;
     n.uNewState = now;
@@ -500,27 +500,26 @@ class ListView final : public Control {
     d.uChanged = LVIF_STATE;
     d.lParam = items_[static_cast<size_t>(i)].param;
     notify_parent(d.hdr, LVN_ITEMCHANGED);
-    (void)user;
     return true;
   }
 
   void select_by_user(int at, bool toggle) {
     if (at < 0) {
-      if (!(style() & LVS_SINGLESEL) || true)
-        for (int k = 0; k < static_cast<int>(items_.size()); ++k)
-          if (items_[static_cast<size_t>(k)].state & LVIS_SELECTED) change_state(k, LVIS_SELECTED, 0, true);
+      // A click beside the items clears the selection.
+      for (int k = 0; k < static_cast<int>(items_.size()); ++k)
+        if (items_[static_cast<size_t>(k)].state & LVIS_SELECTED) change_state(k, LVIS_SELECTED, 0);
       return;
     }
     if (toggle && !(style() & LVS_SINGLESEL)) {
       const bool sel = items_[static_cast<size_t>(at)].state & LVIS_SELECTED;
-      change_state(at, LVIS_SELECTED | LVIS_FOCUSED, (sel ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, true);
+      change_state(at, LVIS_SELECTED | LVIS_FOCUSED, (sel ? 0 : LVIS_SELECTED) | LVIS_FOCUSED);
       return;
     }
     // A plain click: the others lose the selection first, then the item
     // gets selection and focus.
     for (int k = 0; k < static_cast<int>(items_.size()); ++k)
-      if (k != at && (items_[static_cast<size_t>(k)].state & LVIS_SELECTED)) change_state(k, LVIS_SELECTED, 0, true);
-    change_state(at, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, true);
+      if (k != at && (items_[static_cast<size_t>(k)].state & LVIS_SELECTED)) change_state(k, LVIS_SELECTED, 0);
+    change_state(at, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   }
 
   bool remove(int i) {
