@@ -134,10 +134,14 @@ class UpDown final : public Control {
 
   std::u16string format_pos(int p) const {
     if (base_ == 16) return formatw(u"0x%04X", static_cast<unsigned>(p) & 0xFFFFu);
-    std::u16string digits = formatw(u"%d", std::abs(p));
-    if (!(style() & UDS_NOTHOUSANDS))
-      for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), u",");
-    return (p < 0 ? u"-" : u"") + digits;
+    const std::u16string digits = formatw(u"%d", std::abs(p));
+    const bool group = !(style() & UDS_NOTHOUSANDS);
+    std::u16string out = p < 0 ? u"-" : u"";
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (group && i > 0 && (digits.size() - i) % 3 == 0) out.push_back(u',');
+      out.push_back(digits[i]);
+    }
+    return out;
   }
 
   void show_in_buddy() {

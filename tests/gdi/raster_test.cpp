@@ -242,11 +242,10 @@ TEST(Raster, IconsDrawThroughTheirMask) {
 // A 2 x 2 8-bit packed DIB (bottom-up) and an icon resource of it.
 std::vector<std::byte> packed_dib(bool icon) {
   BITMAPINFOHEADER h{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), 2, icon ? 4 : 2, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
-  std::vector<std::byte> out(sizeof h);
-  std::memcpy(out.data(), &h, sizeof h);
   const RGBQUAD colours[2] = {{0, 0, 0, 0}, {0, 0, 255, 0}};  // black, red
-  const auto* c = reinterpret_cast<const std::byte*>(colours);
-  out.insert(out.end(), c, c + sizeof colours);
+  std::vector<std::byte> out(sizeof h + sizeof colours);
+  std::memcpy(out.data(), &h, sizeof h);
+  std::memcpy(out.data() + sizeof h, colours, sizeof colours);
   // Rows of 4 bytes: bottom row (0, 1), top row (1, 0).
   const unsigned char rows[8] = {0, 1, 0, 0, 1, 0, 0, 0};
   for (unsigned char b : rows) out.push_back(std::byte{b});
