@@ -2,6 +2,7 @@
 // automatic), radio buttons (plain and automatic), group boxes and owner-drawn
 // buttons. A click changes an automatic button's state before the parent
 // hears BN_CLICKED, so the parent reads the new state.
+#include "classic_draw.h"
 #include "controls_internal.h"
 
 #include <algorithm>
@@ -220,6 +221,7 @@ class ButtonControl final : public Control {
     ask_parent_colours(t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW ? WM_CTLCOLORBTN
                                                                                           : WM_CTLCOLORSTATIC,
                        dc);
+    draw_button_look(hwnd(), dc, check_, pushed_, focused_);
     if (t == BS_OWNERDRAW) {
       DRAWITEMSTRUCT dis = draw_struct(ODA_DRAWENTIRE, dc);
       SendMessageW(parent(), WM_DRAWITEM, static_cast<WPARAM>(id()), reinterpret_cast<LPARAM>(&dis));

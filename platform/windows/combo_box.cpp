@@ -16,6 +16,7 @@
 //     CBN_KILLFOCUS.
 // The open list follows the mouse (CB_GETCURSEL answers the item under it)
 // and closing it without a choice does not put the old selection back.
+#include "classic_draw.h"
 #include "controls_internal.h"
 
 #include <algorithm>
@@ -458,6 +459,16 @@ class ComboBoxControl final : public Control {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd(), &ps);
     ask_parent_colours(WM_CTLCOLOREDIT, dc);
+    {
+      const RECT c = client_of(hwnd());
+      const bool simple = kind() == CBS_SIMPLE;
+      const RECT field{3, 3, c.right - 3 - (simple ? 0 : kButtonWidth), 3 + field_height_};
+      const RECT button = simple ? RECT{0, 0, 0, 0} : RECT{c.right - 3 - kButtonWidth, 3, c.right - 3, 3 + field_height_};
+      const int sel = current();
+      draw_combo_look(hwnd(), dc, sel >= 0 ? list_control()->item_text(sel) : std::u16string(), field, button,
+                      edit_ != nullptr, focused_ && !dropped_,
+                      (style() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0);
+    }
     if (!edit_ && (style() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
       const int sel = current();
       const RECT c = client_of(hwnd());

@@ -1,6 +1,6 @@
 // The base of control classes: the one window procedure they share, their
 // registration, and the standard classes of the system.
-#include "controls_internal.h"
+#include "common_internal.h"
 
 #include <platform/text.h>
 
@@ -128,7 +128,9 @@ void register_standard_classes(System& s) {
   dialog->system = true;
   add_class_locked(s, dialog);
 
-  for (auto make : {&button_class, &static_class, &edit_class, &list_box_class, &combo_list_class, &combo_box_class})
+  for (auto make : {&button_class, &static_class, &edit_class, &list_box_class, &combo_list_class, &combo_box_class,
+                    &tab_control_class, &up_down_class, &trackbar_class, &tooltip_class, &list_view_class,
+                    &header_class})
     add_class_locked(s, class_from_control(make()));
 }
 

@@ -1,6 +1,8 @@
 // What a window does with a message its procedure leaves to the system.
 #include "window_system.h"
 
+#include <platform/gdi.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -78,7 +80,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND));
+      if (!brush || !wparam) return 0;
+      RECT r{};
+      GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wparam), &r, brush);
+      return 1;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE) SetFocus(hwnd);
       return 0;

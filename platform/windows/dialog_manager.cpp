@@ -2,6 +2,8 @@
 // procedure, the dialog keyboard and the order of controls.
 #include "dialog_internal.h"
 
+#include <platform/gdi.h>
+
 #include <platform/memory.h>
 #include <platform/system.h>
 #include <platform/text.h>
@@ -119,7 +121,14 @@ void next_dialog_control(HWND dlg, WPARAM wparam, LPARAM lparam) {
 LRESULT default_dialog_processing(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) {
   auto st = dialog_state(dlg);
   switch (msg) {
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      // The dialog's own brush (WM_CTLCOLORDLG), else the face colour.
+      auto brush = reinterpret_cast<HBRUSH>(SendMessageW(dlg, WM_CTLCOLORDLG, wparam, reinterpret_cast<LPARAM>(dlg)));
+      RECT r{};
+      GetClientRect(dlg, &r);
+      FillRect(reinterpret_cast<HDC>(wparam), &r, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
+      return 1;
+    }
     case WM_SHOWWINDOW:
       if (!wparam) save_focus(dlg);
       return DefWindowProcW(dlg, msg, wparam, lparam);

@@ -4,6 +4,7 @@
 //
 // There are no glyph widths here: a click into an edit puts the caret at the
 // end of its text.
+#include "classic_draw.h"
 #include "controls_internal.h"
 
 #include <platform/text.h>
@@ -283,6 +284,7 @@ LRESULT EditControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
       HDC dc = BeginPaint(hwnd(), &ps);
       const bool grey = !enabled() || (style() & ES_READONLY);
       ask_parent_colours(grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
+      draw_edit_look(hwnd(), dc, displayed_text(), focused_);
       EndPaint(hwnd(), &ps);
       return 0;
     }

@@ -6,6 +6,7 @@
 // the mouse button comes up; a selection set by a message notifies nothing.
 // Owner-drawn items are drawn at once when their selection changes, as the
 // OS does, and again on WM_PAINT.
+#include "classic_draw.h"
 #include "controls_internal.h"
 
 #include <algorithm>
@@ -316,6 +317,12 @@ void ListBoxControl::paint() {
     SendMessageW(combo_, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd()));
   else
     ask_parent_colours(WM_CTLCOLORLISTBOX, dc);
+  if (!owner_drawn() && dc) {
+    std::vector<ListRow> rows;
+    for (int i = top_; i < count(); ++i)
+      rows.push_back(ListRow{item_text(i), item_rect(i), items_[static_cast<size_t>(i)].selected, i == caret_});
+    draw_list_look(hwnd(), dc, rows, focused_);
+  }
   if (owner_drawn() && IsWindow(hwnd())) {
     const RECT c = client_of(hwnd());
     for (int i = top_; i < count(); ++i) {

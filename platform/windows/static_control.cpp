@@ -1,5 +1,6 @@
 // Statics: text, pictures (bitmap, icon), frames and etched lines, and
 // owner-drawn statics. Only a static with SS_NOTIFY answers the mouse.
+#include "classic_draw.h"
 #include "controls_internal.h"
 
 namespace platform::win {
@@ -84,6 +85,7 @@ class StaticControl final : public Control {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd(), &ps);
     ask_parent_colours(WM_CTLCOLORSTATIC, dc);
+    draw_static_look(hwnd(), dc, image_, image_type_);
     if (kind() == SS_OWNERDRAW) {
       DRAWITEMSTRUCT dis{};
       dis.CtlType = ODT_STATIC;

@@ -19,6 +19,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace platform::gdi {
+// The drawing layer's hooks, installed when the window system starts.
+WindowDrawing gdi_window_drawing();
+}  // namespace platform::gdi
+
 namespace platform::win {
 
 struct WindowClass {

@@ -31,7 +31,10 @@ System& raw_system() {
 System& sys() {
   System& s = raw_system();
   static std::once_flag once;
-  std::call_once(once, [&] { register_standard_classes(s); });
+  std::call_once(once, [&] {
+    register_standard_classes(s);
+    s.drawing = platform::gdi::gdi_window_drawing();
+  });
   return s;
 }
 

@@ -58,6 +58,7 @@ class Statics : public WindowTest {
     WindowTest::SetUp();
     g_drawing = &drawing_;
     g_recorder = &rec_;
+    saved_drawing_ = platform::window_drawing();
     platform::set_window_drawing(fake_drawing());
     platform::DialogItem icon = item(u"Static", kIcon, SS_ICON, 5, 40, 20, 20);
     icon.title = platform::TemplateName::of(WORD{321});
@@ -75,13 +76,15 @@ class Statics : public WindowTest {
   }
   void TearDown() override {
     if (IsWindow(dlg_)) DestroyWindow(dlg_);
-    platform::set_window_drawing({});
+    // The real drawing layer comes back for the tests that follow.
+    platform::set_window_drawing(saved_drawing_);
     WindowTest::TearDown();
     g_drawing = nullptr;
   }
   HWND ctl(int id) const { return GetDlgItem(dlg_, id); }
 
   Drawing drawing_;
+  platform::WindowDrawing saved_drawing_;
   Recorder rec_;
   std::vector<std::byte> bytes_;
   HWND dlg_ = nullptr;

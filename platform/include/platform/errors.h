@@ -161,3 +161,5 @@ constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr HRESULT S_PT_NO_CONFLICT = static_cast<HRESULT>(0x00040001u);
 constexpr HRESULT E_PRINTTICKET_FORMAT = static_cast<HRESULT>(0x80040003u);
 constexpr HRESULT E_DELTA_PRINTTICKET_FORMAT = static_cast<HRESULT>(0x80040005u);
+// Drawing (GDI, icons and cursors).
+constexpr DWORD ERROR_INVALID_CURSOR_HANDLE = 1402;

@@ -5,6 +5,7 @@
 #include <platform/bstr.h>
 #include <platform/codepage.h>
 #include <platform/com.h>
+#include <platform/common_controls.h>
 #include <platform/comptr.h>
 #include <platform/controls.h>
 #include <platform/devmode.h>
@@ -12,6 +13,7 @@
 #include <platform/errors.h>
 #include <platform/files.h>
 #include <platform/format.h>
+#include <platform/gdi.h>
 #include <platform/gdi_types.h>
 #include <platform/guid.h>
 #include <platform/handles.h>
@@ -23,6 +25,7 @@
 #include <platform/msgbox.h>
 #include <platform/pipeline.h>
 #include <platform/profile.h>
+#include <platform/propsheet.h>
 #include <platform/registry.h>
 #include <platform/resource_format.h>
 #include <platform/resource_id.h>
@@ -30,6 +33,7 @@
 #include <platform/result.h>
 #include <platform/root.h>
 #include <platform/script.h>
+#include <platform/snapshot.h>
 #include <platform/security.h>
 #include <platform/spooler.h>
 #include <platform/system.h>

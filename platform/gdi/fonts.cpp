@@ -1,0 +1,664 @@
+// Fonts: faces by name through fontconfig, metrics through FreeType, the
+// font enumeration, and the metric calls of GDI.
+#include "font_engine.h"
+
+#include <platform/system.h>
+#include <platform/text.h>
+
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace platform::gdi {
+namespace {
+
+// The OS's common faces and what stands in for them: the metric-compatible
+// Liberation families, and for the dialog faces the sans one.
+struct Alias {
+  std::u16string_view face;
+  std::u16string_view family;
+  bool enumerated;  // listed by EnumFontFamilies as a face of its own
+};
+constexpr Alias kAliases[] = {
+    {u"Arial", u"Liberation Sans", true},
+    {u"Times New Roman", u"Liberation Serif", true},
+    {u"Courier New", u"Liberation Mono", true},
+    {u"Courier", u"Liberation Mono", false},
+    {u"MS Shell Dlg", u"Liberation Sans", false},
+    {u"MS Shell Dlg 2", u"Liberation Sans", false},
+    {u"MS Sans Serif", u"Liberation Sans", false},
+    {u"Microsoft Sans Serif", u"Liberation Sans", false},
+    {u"Tahoma", u"Liberation Sans", false},
+    {u"Segoe UI", u"Liberation Sans", false},
+    {u"System", u"Liberation Sans", false},
+    {u"", u"Liberation Sans", false},
+};
+
+std::u16string_view family_for(std::u16string_view face) {
+  for (const auto& a : kAliases)
+    if (iequals(a.face, face)) return a.family;
+  return face;
+}
+
+struct FaceKey {
+  std::string file;
+  int index = 0;
+  bool operator<(const FaceKey& o) const { return std::tie(file, index) < std::tie(o.file, o.index); }
+};
+
+struct Engine {
+  FT_Library lib = nullptr;
+  std::map<FaceKey, FT_Face> faces;
+  std::map<std::tuple<std::u16string, bool, bool>, FaceKey> matches;
+};
+
+Engine& engine() {
+  // Leaked on purpose: text may be measured from static destructors.
+  static Engine* e = [] {
+    auto* p = new Engine;
+    if (FT_Init_FreeType(&p->lib)) p->lib = nullptr;
+    FcInit();
+    return p;
+  }();
+  return *e;
+}
+
+FT_Face open_face(const FaceKey& k) {
+  auto& e = engine();
+  if (!e.lib) return nullptr;
+  auto it = e.faces.find(k);
+  if (it != e.faces.end()) return it->second;
+  FT_Face f = nullptr;
+  if (FT_New_Face(e.lib, k.file.c_str(), k.index, &f)) f = nullptr;
+  if (f && !FT_IS_SCALABLE(f)) {
+    FT_Done_Face(f);
+    f = nullptr;
+  }
+  e.faces.emplace(k, f);
+  return f;
+}
+
+std::optional<FaceKey> match(std::u16string_view family, bool bold, bool italic) {
+  auto& e = engine();
+  const auto key = std::make_tuple(std::u16string(family), bold, italic);
+  if (auto it = e.matches.find(key); it != e.matches.end()) return it->second;
+  FcPattern* pat = FcPatternCreate();
+  const std::string name = to_utf8(family);
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcPattern* found = FcFontMatch(nullptr, pat, &res);
+  FcPatternDestroy(pat);
+  std::optional<FaceKey> out;
+  if (found) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(found, FC_INDEX, 0, &index);
+      out = FaceKey{reinterpret_cast<const char*>(file), index};
+    }
+    FcPatternDestroy(found);
+  }
+  if (out) e.matches.emplace(key, *out);
+  return out;
+}
+
+int scale(long v, int em, int upem) {
+  return static_cast<int>(std::lround(static_cast<double>(v) * em / upem));
+}
+
+struct DesignMetrics {
+  int upem = 2048;
+  long win_ascent = 0;
+  long win_descent = 0;
+  long line_extra = 0;  // hhea line spacing beyond the win height
+  long avg_width = 0;
+  long max_width = 0;
+  int weight = FW_NORMAL;
+  bool fixed = false;
+};
+
+DesignMetrics design_metrics(FT_Face f) {
+  DesignMetrics m;
+  m.upem = f->units_per_EM ? f->units_per_EM : 2048;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+  if (os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent)) {
+    m.win_ascent = os2->usWinAscent;
+    m.win_descent = os2->usWinDescent;
+    m.avg_width = os2->xAvgCharWidth;
+    m.weight = os2->usWeightClass ? os2->usWeightClass : FW_NORMAL;
+  } else {
+    m.win_ascent = f->ascender;
+    m.win_descent = -f->descender;
+  }
+  if (!m.avg_width) m.avg_width = f->max_advance_width / 2;
+  m.max_width = f->bbox.xMax - f->bbox.xMin;
+  if (hhea) m.line_extra = std::max<long>(0, (hhea->Ascender - hhea->Descender + hhea->Line_Gap) - (m.win_ascent + m.win_descent));
+  m.fixed = FT_IS_FIXED_WIDTH(f);
+  return m;
+}
+
+void fill_realised(Realised& r, FT_Face f, int em) {
+  const DesignMetrics m = design_metrics(f);
+  r.face = f;
+  r.em = std::max(1, em);
+  r.ascent = scale(m.win_ascent, r.em, m.upem);
+  r.descent = scale(m.win_descent, r.em, m.upem);
+  r.internal_leading = r.ascent + r.descent - r.em;
+  r.external_leading = scale(m.line_extra, r.em, m.upem);
+  r.ave_width = scale(m.avg_width, r.em, m.upem);
+  r.max_width = scale(m.max_width, r.em, m.upem);
+  r.fixed_pitch = m.fixed;
+}
+
+}  // namespace
+
+std::mutex& text_mutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+std::u32string code_points(std::u16string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      out.push_back(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      out.push_back(0xFFFD);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+bool realise(const Dc& dc, Realised& out) {
+  auto o = find_object(dc.state.font, OBJ_FONT);
+  LOGFONTW lf = o ? o->font : LOGFONTW{};
+  out = Realised{};
+  out.lf = lf;
+  const std::u16string face_name(from_fixed(std::span<const char16_t>(lf.lfFaceName)));
+  const bool bold = lf.lfWeight >= FW_SEMIBOLD;
+  const bool italic = lf.lfItalic != 0;
+  auto key = match(family_for(face_name), bold, italic);
+  if (!key) key = match(u"Liberation Sans", bold, italic);
+  FT_Face f = key ? open_face(*key) : nullptr;
+  if (!f) return false;
+  const DesignMetrics m = design_metrics(f);
+  const int h = height_to_device(dc.state, std::abs(lf.lfHeight));
+  int em;
+  if (lf.lfHeight < 0)
+    em = h;
+  else if (lf.lfHeight > 0)
+    em = static_cast<int>(std::lround(static_cast<double>(h) * m.upem / (m.win_ascent + m.win_descent)));
+  else
+    em = static_cast<int>(std::lround(16.0 * m.upem / (m.win_ascent + m.win_descent)));
+  fill_realised(out, f, em);
+  out.em_x = out.em;
+  if (lf.lfWidth != 0 && m.avg_width > 0)
+    out.em_x = std::max(1, static_cast<int>(std::lround(static_cast<double>(width_to_device(dc.state, std::abs(lf.lfWidth))) *
+                                                        m.upem / m.avg_width)));
+  out.embolden = bold && !(f->style_flags & FT_STYLE_FLAG_BOLD);
+  out.oblique = italic && !(f->style_flags & FT_STYLE_FLAG_ITALIC);
+  out.weight = lf.lfWeight ? lf.lfWeight : m.weight;
+  out.angle = lf.lfEscapement / 10.0 * M_PI / 180.0;
+  // A y axis that grows upward turns the text the other way on the device.
+  if ((dc.state.viewport_ext.cy < 0) != (dc.state.window_ext.cy < 0)) out.angle = -out.angle;
+  out.family = f->family_name ? to_utf16(f->family_name) : u"";
+  return true;
+}
+
+void apply_size(const Realised& r) {
+  FT_Set_Pixel_Sizes(r.face, static_cast<FT_UInt>(r.em_x), static_cast<FT_UInt>(r.em));
+  FT_Set_Transform(r.face, nullptr, nullptr);
+}
+
+FT_UInt glyph_of(const Realised& r, char32_t c) { return FT_Get_Char_Index(r.face, c); }
+
+int advance_of(const Realised& r, FT_UInt glyph) {
+  if (FT_Load_Glyph(r.face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) return 0;
+  int adv = static_cast<int>((r.face->glyph->advance.x + 32) >> 6);
+  // Emboldening widens each glyph by a pixel, as the OS's simulated bold does.
+  if (r.embolden) ++adv;
+  return adv;
+}
+
+HFONT dialog_font(std::u16string_view face, int point_size, int weight, bool italic, BYTE charset) {
+  static std::mutex mu;
+  static auto* cache = new std::map<std::tuple<std::u16string, int, int, bool, BYTE>, HFONT>;
+  std::lock_guard lk(mu);
+  const auto key = std::make_tuple(std::u16string(face), point_size, weight, italic, charset);
+  if (auto it = cache->find(key); it != cache->end()) return it->second;
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(point_size ? point_size : 8, 96, 72);
+  lf.lfWeight = weight ? weight : FW_NORMAL;
+  lf.lfItalic = italic ? 1 : 0;
+  lf.lfCharSet = charset;
+  copy_to_fixed(std::span<WCHAR>(lf.lfFaceName), face);
+  HFONT f = CreateFontIndirectW(&lf);
+  // Dialogs keep their font for the life of the process; it is never deleted.
+  if (auto o = find_object(f, OBJ_FONT)) o->stock = true;
+  cache->emplace(key, f);
+  return f;
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<Dc> dc_of(HDC dc) {
+  auto d = find_dc(dc);
+  if (!d) SetLastError(ERROR_INVALID_HANDLE);
+  return d;
+}
+
+LONG log_h(const DcState& s, int v) { return std::abs(MulDiv(v, s.window_ext.cy, s.viewport_ext.cy)); }
+LONG log_w(const DcState& s, int v) { return std::abs(MulDiv(v, s.window_ext.cx, s.viewport_ext.cx)); }
+
+void fill_text_metrics(const Realised& r, const DcState& s, TEXTMETRICW& tm) {
+  tm = TEXTMETRICW{};
+  tm.tmAscent = log_h(s, r.ascent);
+  tm.tmDescent = log_h(s, r.descent);
+  tm.tmHeight = tm.tmAscent + tm.tmDescent;
+  tm.tmInternalLeading = log_h(s, r.internal_leading);
+  tm.tmExternalLeading = log_h(s, r.external_leading);
+  tm.tmAveCharWidth = log_w(s, r.ave_width);
+  tm.tmMaxCharWidth = log_w(s, r.max_width);
+  tm.tmWeight = r.weight;
+  tm.tmDigitizedAspectX = 96;
+  tm.tmDigitizedAspectY = 96;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFFFC;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmItalic = r.lf.lfItalic ? 0xFF : 0;
+  tm.tmUnderlined = r.lf.lfUnderline ? 0xFF : 0;
+  tm.tmStruckOut = r.lf.lfStrikeOut ? 0xFF : 0;
+  // TMPF_FIXED_PITCH set means a variable pitch, as the OS has it.
+  tm.tmPitchAndFamily = static_cast<BYTE>(TMPF_TRUETYPE | TMPF_VECTOR | (r.fixed_pitch ? 0 : TMPF_FIXED_PITCH) |
+                                          (r.fixed_pitch ? FF_MODERN : FF_SWISS));
+  tm.tmCharSet = r.lf.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : r.lf.lfCharSet;
+}
+
+template <class F>
+BOOL with_font(HDC dc, F&& f) {
+  auto d = dc_of(dc);
+  if (!d) return FALSE;
+  std::lock_guard lk(text_mutex());
+  Realised r;
+  if (!realise(*d, r)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  apply_size(r);
+  return f(*d, r);
+}
+
+}  // namespace
+
+BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics) {
+  if (!metrics) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return with_font(dc, [&](Dc& d, Realised& r) {
+    fill_text_metrics(r, d.state, *metrics);
+    return TRUE;
+  });
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+  if (!size || count < 0 || (!text && count > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return with_font(dc, [&](Dc& d, Realised& r) {
+    int w = 0;
+    for (char32_t c : code_points(std::u16string_view(text ? text : u"", static_cast<size_t>(count))))
+      w += advance_of(r, glyph_of(r, c));
+    size->cx = log_w(d.state, w);
+    size->cy = log_h(d.state, r.ascent + r.descent);
+    return TRUE;
+  });
+}
+
+BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* abc) {
+  if (!abc || last < first) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return with_font(dc, [&](Dc& d, Realised& r) -> BOOL {
+    for (UINT c = first; c <= last; ++c) {
+      const FT_UInt g = glyph_of(r, c);
+      if (g == 0 || FT_Load_Glyph(r.face, g, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
+      const FT_Glyph_Metrics& gm = r.face->glyph->metrics;
+      const int a = static_cast<int>(std::floor(gm.horiBearingX / 64.0));
+      const int b = static_cast<int>(std::ceil((gm.horiBearingX + gm.width) / 64.0)) - a;
+      const int adv = advance_of(r, g);
+      ABC& out = abc[c - first];
+      out.abcA = MulDiv(a, d.state.window_ext.cx, d.state.viewport_ext.cx);
+      out.abcB = static_cast<UINT>(log_w(d.state, b));
+      out.abcC = log_w(d.state, adv) - out.abcA - static_cast<int>(out.abcB);
+    }
+    return TRUE;
+  });
+}
+
+BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths) {
+  if (!widths || last < first) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return with_font(dc, [&](Dc& d, Realised& r) {
+    for (UINT c = first; c <= last; ++c) widths[c - first] = log_w(d.state, advance_of(r, glyph_of(r, c)));
+    return TRUE;
+  });
+}
+
+int GetTextFaceW(HDC dc, int count, LPWSTR face) {
+  int n = 0;
+  with_font(dc, [&](Dc&, Realised& r) {
+    const std::u16string name(from_fixed(std::span<const char16_t>(r.lf.lfFaceName)));
+    const std::u16string& shown = name.empty() ? r.family : name;
+    if (!face) {
+      n = static_cast<int>(shown.size()) + 1;
+      return TRUE;
+    }
+    if (count <= 0) return FALSE;
+    copy_to_fixed(std::span<WCHAR>(face, static_cast<size_t>(count)), shown);
+    n = static_cast<int>(str_len(face));
+    return TRUE;
+  });
+  return n;
+}
+
+int GetTextCharset(HDC dc) {
+  auto d = find_dc(dc);
+  if (!d) return DEFAULT_CHARSET;
+  auto o = find_object(d->state.font, OBJ_FONT);
+  const BYTE cs = o ? o->font.lfCharSet : ANSI_CHARSET;
+  return cs == DEFAULT_CHARSET ? ANSI_CHARSET : cs;
+}
+
+UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* out) {
+  UINT result = 0;
+  with_font(dc, [&](Dc& d, Realised& r) -> BOOL {
+    FT_Face f = r.face;
+    const DesignMetrics m = design_metrics(f);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+    const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(f, FT_SFNT_POST));
+    const std::u16string family = f->family_name ? to_utf16(f->family_name) : u"";
+    const std::u16string style = f->style_name ? to_utf16(f->style_name) : u"";
+    const std::u16string full = style.empty() || style == u"Regular" || style == u"Book" ? family : family + u" " + style;
+    const std::u16string names[4] = {family, full, style, full};
+    UINT need = sizeof(OUTLINETEXTMETRICW);
+    for (const auto& n : names) need += static_cast<UINT>((n.size() + 1) * sizeof(WCHAR));
+    if (!out) {
+      result = need;
+      return TRUE;
+    }
+    if (size < sizeof(OUTLINETEXTMETRICW)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return FALSE;
+    }
+    auto sc = [&](long v) { return log_h(d.state, scale(v, r.em, m.upem)) * (v < 0 ? -1 : 1); };
+    OUTLINETEXTMETRICW o{};
+    o.otmSize = need;
+    fill_text_metrics(r, d.state, o.otmTextMetrics);
+    if (os2 && os2->version != 0xFFFF) {
+      std::memcpy(&o.otmPanoseNumber, os2->panose, sizeof(PANOSE));
+      o.otmfsSelection = os2->fsSelection;
+      o.otmfsType = static_cast<UINT>(os2->fsType);
+      o.otmAscent = sc(os2->sTypoAscender);
+      o.otmDescent = sc(os2->sTypoDescender);
+      o.otmLineGap = static_cast<UINT>(sc(os2->sTypoLineGap));
+      o.otmsCapEmHeight = static_cast<UINT>(sc(os2->version >= 2 ? os2->sCapHeight : os2->sTypoAscender));
+      o.otmsXHeight = static_cast<UINT>(sc(os2->version >= 2 ? os2->sxHeight : os2->sTypoAscender / 2));
+      o.otmptSubscriptSize = POINT{sc(os2->ySubscriptXSize), sc(os2->ySubscriptYSize)};
+      o.otmptSubscriptOffset = POINT{sc(os2->ySubscriptXOffset), sc(os2->ySubscriptYOffset)};
+      o.otmptSuperscriptSize = POINT{sc(os2->ySuperscriptXSize), sc(os2->ySuperscriptYSize)};
+      o.otmptSuperscriptOffset = POINT{sc(os2->ySuperscriptXOffset), sc(os2->ySuperscriptYOffset)};
+      o.otmsStrikeoutSize = static_cast<UINT>(sc(os2->yStrikeoutSize));
+      o.otmsStrikeoutPosition = sc(os2->yStrikeoutPosition);
+    }
+    o.otmsCharSlopeRise = 1;
+    o.otmsCharSlopeRun = 0;
+    o.otmItalicAngle = post ? static_cast<int>(post->italicAngle >> 16) * 10 : 0;
+    o.otmEMSquare = static_cast<UINT>(m.upem);
+    o.otmrcFontBox = RECT{sc(f->bbox.xMin), sc(f->bbox.yMax), sc(f->bbox.xMax), sc(f->bbox.yMin)};
+    if (hhea) {
+      o.otmMacAscent = sc(hhea->Ascender);
+      o.otmMacDescent = sc(hhea->Descender);
+      o.otmMacLineGap = static_cast<UINT>(sc(hhea->Line_Gap));
+    }
+    o.otmusMinimumPPEM = 9;
+    if (post) {
+      o.otmsUnderscoreSize = sc(post->underlineThickness);
+      o.otmsUnderscorePosition = sc(post->underlinePosition);
+    }
+    if (size < need) {
+      // Room for the record only: no names.
+      std::memcpy(out, &o, sizeof o);
+      result = sizeof(OUTLINETEXTMETRICW);
+      return TRUE;
+    }
+    auto* base = reinterpret_cast<unsigned char*>(out);
+    size_t at = sizeof(OUTLINETEXTMETRICW);
+    LPSTR* slots[4] = {&o.otmpFamilyName, &o.otmpFaceName, &o.otmpStyleName, &o.otmpFullName};
+    for (int i = 0; i < 4; ++i) {
+      *slots[i] = reinterpret_cast<LPSTR>(at);
+      std::memcpy(base + at, names[i].c_str(), (names[i].size() + 1) * sizeof(WCHAR));
+      at += (names[i].size() + 1) * sizeof(WCHAR);
+    }
+    std::memcpy(out, &o, sizeof o);
+    result = need;
+    return TRUE;
+  });
+  return result;
+}
+
+DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size) {
+  DWORD result = GDI_ERROR;
+  with_font(dc, [&](Dc&, Realised& r) -> BOOL {
+    // The tag comes as the four bytes in file order read little-endian.
+    const FT_ULong tag = table ? ((table & 0xFFu) << 24) | ((table & 0xFF00u) << 8) | ((table >> 8) & 0xFF00u) | (table >> 24)
+                               : 0;
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(r.face, tag, 0, nullptr, &length)) return FALSE;
+    if (offset > length) return FALSE;
+    const FT_ULong avail = length - offset;
+    if (!buffer) {
+      result = static_cast<DWORD>(avail);
+      return TRUE;
+    }
+    FT_ULong n = std::min<FT_ULong>(avail, size);
+    if (FT_Load_Sfnt_Table(r.face, tag, static_cast<FT_Long>(offset), static_cast<FT_Byte*>(buffer), &n)) return FALSE;
+    result = static_cast<DWORD>(n);
+    return TRUE;
+  });
+  return result;
+}
+
+namespace {
+
+struct ListedFont {
+  std::u16string family;
+  std::u16string style;
+  std::string file;
+  int index = 0;
+  bool bold = false;
+  bool italic = false;
+  bool cff = false;
+};
+
+std::vector<ListedFont> installed_fonts() {
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pat, os);
+  std::vector<ListedFont> out;
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    FcChar8 *fam = nullptr, *style = nullptr, *file = nullptr, *format = nullptr;
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, index = 0;
+    if (FcPatternGetString(p, FC_FAMILY, 0, &fam) != FcResultMatch || FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    FcPatternGetString(p, FC_STYLE, 0, &style);
+    FcPatternGetString(p, FC_FONTFORMAT, 0, &format);
+    FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+    FcPatternGetInteger(p, FC_INDEX, 0, &index);
+    const std::string fmt = format ? reinterpret_cast<const char*>(format) : "";
+    if (fmt != "TrueType" && fmt != "CFF") continue;
+    ListedFont f;
+    f.family = to_utf16(reinterpret_cast<const char*>(fam));
+    f.style = style ? to_utf16(reinterpret_cast<const char*>(style)) : u"Regular";
+    f.file = reinterpret_cast<const char*>(file);
+    f.index = index;
+    f.bold = weight >= FC_WEIGHT_BOLD;
+    f.italic = slant != FC_SLANT_ROMAN;
+    f.cff = fmt == "CFF";
+    out.push_back(std::move(f));
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  // The same order every time, whatever order the cache lists files in.
+  std::sort(out.begin(), out.end(), [](const ListedFont& a, const ListedFont& b) {
+    return std::tie(a.family, a.bold, a.italic, a.style, a.file) < std::tie(b.family, b.bold, b.italic, b.style, b.file);
+  });
+  return out;
+}
+
+int enumerate(const LOGFONTW* filter, FONTENUMPROCW proc, LPARAM lparam, bool one_per_family) {
+  const std::u16string wanted(filter ? from_fixed(std::span<const char16_t>(filter->lfFaceName)) : u"");
+  const BYTE charset = filter && filter->lfCharSet != DEFAULT_CHARSET ? filter->lfCharSet : ANSI_CHARSET;
+  std::vector<std::pair<std::u16string, ListedFont>> calls;  // face name shown, font
+  {
+    std::lock_guard lk(text_mutex());
+    engine();
+    const auto fonts = installed_fonts();
+    auto styles_of = [&](std::u16string_view family) {
+      std::vector<ListedFont> v;
+      for (const auto& f : fonts)
+        if (f.family == family) v.push_back(f);
+      return v;
+    };
+    auto add_family = [&](const std::u16string& shown, const std::vector<ListedFont>& styles) {
+      if (styles.empty()) return;
+      if (!one_per_family) {
+        for (const auto& s : styles) calls.emplace_back(shown, s);
+        return;
+      }
+      auto regular = std::find_if(styles.begin(), styles.end(), [](const ListedFont& f) { return !f.bold && !f.italic; });
+      calls.emplace_back(shown, regular != styles.end() ? *regular : styles.front());
+    };
+    if (wanted.empty()) {
+      std::u16string last;
+      for (const auto& f : fonts)
+        if (f.family != last) {
+          last = f.family;
+          add_family(f.family, styles_of(f.family));
+        }
+      for (const auto& a : kAliases)
+        if (a.enumerated) add_family(std::u16string(a.face), styles_of(a.family));
+    } else {
+      bool found = false;
+      for (const auto& f : fonts)
+        if (f.family == wanted) found = true;
+      if (found)
+        add_family(wanted, styles_of(wanted));
+      else
+        for (const auto& a : kAliases)
+          if (a.enumerated && a.face == wanted) add_family(wanted, styles_of(a.family));
+    }
+  }
+  int last = 1;
+  for (const auto& [shown, f] : calls) {
+    ENUMLOGFONTEXW elf{};
+    NEWTEXTMETRICEXW ntm{};
+    {
+      std::lock_guard lk(text_mutex());
+      FT_Face face = open_face(FaceKey{f.file, f.index});
+      if (!face) continue;
+      const DesignMetrics m = design_metrics(face);
+      Realised r;
+      fill_realised(r, face, static_cast<int>(std::lround(16.0 * m.upem / (m.win_ascent + m.win_descent))));
+      r.weight = f.bold ? FW_BOLD : FW_NORMAL;
+      r.lf.lfItalic = f.italic;
+      r.lf.lfCharSet = charset;
+      DcState identity;
+      fill_text_metrics(r, identity, ntm.ntmTm);
+      ntm.ntmTm.ntmFlags = (f.italic ? NTM_ITALIC : 0) | (f.bold ? NTM_BOLD : 0) | (!f.italic && !f.bold ? NTM_REGULAR : 0) |
+                           (f.cff ? NTM_PS_OPENTYPE : NTM_TT_OPENTYPE);
+      ntm.ntmTm.ntmSizeEM = static_cast<UINT>(m.upem);
+      ntm.ntmTm.ntmCellHeight = static_cast<UINT>(m.win_ascent + m.win_descent);
+      ntm.ntmTm.ntmAvgWidth = static_cast<UINT>(m.avg_width);
+      ntm.ntmFontSig.fsCsb[0] = 1;  // Latin 1
+      elf.elfLogFont.lfHeight = ntm.ntmTm.tmHeight;
+      elf.elfLogFont.lfWidth = ntm.ntmTm.tmAveCharWidth;
+      elf.elfLogFont.lfWeight = r.weight;
+      elf.elfLogFont.lfItalic = f.italic ? 1 : 0;
+      elf.elfLogFont.lfCharSet = charset;
+      elf.elfLogFont.lfOutPrecision = 3;
+      elf.elfLogFont.lfClipPrecision = 2;
+      elf.elfLogFont.lfQuality = 1;
+      elf.elfLogFont.lfPitchAndFamily = static_cast<BYTE>((m.fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS));
+      copy_to_fixed(std::span<WCHAR>(elf.elfLogFont.lfFaceName), shown);
+      copy_to_fixed(std::span<WCHAR>(elf.elfFullName), f.style == u"Regular" || f.style == u"Book" ? shown : shown + u" " + f.style);
+      copy_to_fixed(std::span<WCHAR>(elf.elfStyle), f.style);
+      copy_to_fixed(std::span<WCHAR>(elf.elfScript), std::u16string_view(u"Western"));
+    }
+    last = proc(&elf.elfLogFont, &ntm.ntmTm, TRUETYPE_FONTTYPE, lparam);
+    if (!last) break;
+  }
+  return last;
+}
+
+}  // namespace
+
+int EnumFontFamiliesExW(HDC dc, const LOGFONTW* filter, FONTENUMPROCW proc, LPARAM lparam, DWORD) {
+  if (!find_dc(dc) || !proc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // Without a face name, one font per family; with one, each of its styles.
+  const bool one = !filter || filter->lfFaceName[0] == 0;
+  return enumerate(filter, proc, lparam, one);
+}
+
+int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lparam) {
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  if (family) copy_to_fixed(std::span<WCHAR>(lf.lfFaceName), std::u16string_view(family));
+  return EnumFontFamiliesExW(dc, &lf, proc, lparam, 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps the configuration it parsed for the life of the process,
+// and some of its parser's blocks are only reachable from inside it; the leak
+// checker would report them on every run that touched a font.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

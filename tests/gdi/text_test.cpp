@@ -1,0 +1,193 @@
+// Text through fontconfig and FreeType: DejaVu Sans metrics at a given
+// height, the Liberation stand-ins for the common faces, drawing, rotation,
+// enumeration.
+#include <platform/gdi.h>
+#include <platform/text.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FontDc {
+  UniqueMemDC dc{CreateCompatibleDC(nullptr)};
+  UniqueHFont font;
+  HGDIOBJ old = nullptr;
+  explicit FontDc(LONG height, std::u16string_view face, LONG weight = FW_NORMAL, LONG escapement = 0) {
+    font = UniqueHFont(CreateFontW(height, 0, escapement, escapement, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                   std::u16string(face).c_str()));
+    old = SelectObject(dc.get(), font.get());
+  }
+  ~FontDc() { SelectObject(dc.get(), old); }
+};
+
+TEST(Text, DejaVuSansMetricsAtMinus20AreStableAndSane) {
+  FontDc f(-20, u"DejaVu Sans");
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(f.dc.get(), &tm));
+  // The face's usWinAscent 1901 and usWinDescent 483 over 2048 units, at a
+  // 20-pixel em.
+  EXPECT_EQ(tm.tmAscent, 19);
+  EXPECT_EQ(tm.tmDescent, 5);
+  EXPECT_EQ(tm.tmHeight, 24);
+  EXPECT_EQ(tm.tmInternalLeading, 4);
+  EXPECT_GE(tm.tmAveCharWidth, 9);
+  EXPECT_LE(tm.tmAveCharWidth, 13);
+  EXPECT_GT(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+  EXPECT_EQ(tm.tmWeight, FW_NORMAL);
+  EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+  // Stable: the same font measured again gives the same numbers.
+  TEXTMETRICW again{};
+  ASSERT_TRUE(GetTextMetricsW(f.dc.get(), &again));
+  EXPECT_EQ(std::memcmp(&tm, &again, sizeof tm), 0);
+  // A positive height asks for the cell height instead of the em.
+  FontDc cell(24, u"DejaVu Sans");
+  TEXTMETRICW tc{};
+  ASSERT_TRUE(GetTextMetricsW(cell.dc.get(), &tc));
+  EXPECT_EQ(tc.tmHeight, 24);
+
+  SIZE one{}, two{};
+  ASSERT_TRUE(GetTextExtentPoint32W(f.dc.get(), u"Hello", 5, &one));
+  ASSERT_TRUE(GetTextExtentPoint32W(f.dc.get(), u"HelloHello", 10, &two));
+  EXPECT_EQ(one.cy, 24);
+  EXPECT_EQ(two.cx, 2 * one.cx);
+  EXPECT_GT(one.cx, 40);
+  EXPECT_LT(one.cx, 70);
+  ABC abc{};
+  ASSERT_TRUE(GetCharABCWidthsW(f.dc.get(), 'W', 'W', &abc));
+  INT w = 0;
+  ASSERT_TRUE(GetCharWidth32W(f.dc.get(), 'W', 'W', &w));
+  EXPECT_EQ(abc.abcA + static_cast<int>(abc.abcB) + abc.abcC, w);
+  EXPECT_GT(abc.abcB, 0u);
+}
+
+TEST(Text, CommonFacesUseTheirMetricCompatibleStandIns) {
+  const struct {
+    std::u16string_view face, family;
+  } cases[] = {{u"Arial", u"Liberation Sans"}, {u"Times New Roman", u"Liberation Serif"}, {u"Courier New", u"Liberation Mono"}};
+  for (const auto& c : cases) {
+    FontDc a(-16, c.face), b(-16, c.family);
+    SIZE sa{}, sb{};
+    GetTextExtentPoint32W(a.dc.get(), u"The quick brown fox", 19, &sa);
+    GetTextExtentPoint32W(b.dc.get(), u"The quick brown fox", 19, &sb);
+    EXPECT_EQ(sa.cx, sb.cx) << platform::to_utf8(c.face);
+    WCHAR name[LF_FACESIZE] = {};
+    GetTextFaceW(a.dc.get(), LF_FACESIZE, name);
+    EXPECT_EQ(std::u16string_view(name), c.face);
+  }
+  FontDc mono(-16, u"Courier New");
+  TEXTMETRICW tm{};
+  GetTextMetricsW(mono.dc.get(), &tm);
+  EXPECT_FALSE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // the OS's inverted bit: fixed pitch
+}
+
+TEST(Text, OutlineMetricsNamesAndFontData) {
+  FontDc f(-32, u"DejaVu Sans");
+  const UINT need = GetOutlineTextMetricsW(f.dc.get(), 0, nullptr);
+  ASSERT_GT(need, sizeof(OUTLINETEXTMETRICW));
+  std::vector<unsigned char> buf(need);
+  auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data());
+  ASSERT_EQ(GetOutlineTextMetricsW(f.dc.get(), need, otm), need);
+  EXPECT_EQ(otm->otmEMSquare, 2048u);
+  EXPECT_EQ(otm->otmfsType & 0x2, 0u);  // embedding allowed
+  const auto* family = reinterpret_cast<const WCHAR*>(buf.data() + reinterpret_cast<uintptr_t>(otm->otmpFamilyName));
+  EXPECT_EQ(std::u16string_view(family), u"DejaVu Sans");
+  const DWORD kHead = 'h' | ('e' << 8) | ('a' << 16) | ('d' << 24);
+  EXPECT_EQ(GetFontData(f.dc.get(), kHead, 0, nullptr, 0), 54u);
+  EXPECT_EQ(GetFontData(f.dc.get(), 0x7A7A7A7A, 0, nullptr, 0), GDI_ERROR);
+}
+
+TEST(Text, MissingGlyphsFailAbcWidths) {
+  FontDc f(-16, u"Liberation Sans");
+  ABC abc[3]{};
+  EXPECT_TRUE(GetCharABCWidthsW(f.dc.get(), 'a', 'c', abc));
+  // A private-use character no test font has.
+  EXPECT_FALSE(GetCharABCWidthsW(f.dc.get(), 0xF8FF, 0xF8FF, abc));
+}
+
+TEST(Text, DrawingPutsTextPixelsWhereTheCellIs) {
+  FontDc f(-20, u"DejaVu Sans");
+  HDC dc = f.dc.get();
+  UniqueHBitmap bmp(CreateBitmap(120, 80, 1, 32, nullptr));
+  HGDIOBJ old = SelectObject(dc, bmp.get());
+  RECT all{0, 0, 120, 80};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 10, 10, u"IIII", 4);
+  auto p = platform::bitmap_pixels(bmp.get());
+  int black = 0, outside = 0;
+  SIZE sz{};
+  GetTextExtentPoint32W(dc, u"IIII", 4, &sz);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (p.at(x, y) == 0) {
+        ++black;
+        if (x < 10 || x >= 10 + sz.cx || y < 10 || y >= 10 + sz.cy) ++outside;
+      }
+  EXPECT_GT(black, 40);
+  EXPECT_EQ(outside, 0);
+  // Turned 90 degrees counter-clockwise, the text runs upward from its point.
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  UniqueHFont up(CreateFontW(-20, 0, 900, 900, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans"));
+  SelectObject(dc, up.get());
+  TextOutW(dc, 40, 70, u"IIII", 4);
+  p = platform::bitmap_pixels(bmp.get());
+  int above = 0, right = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (p.at(x, y) == 0) {
+        if (y < 70) ++above;
+        if (x > 40 + 24) ++right;
+      }
+  EXPECT_GT(above, 40);
+  EXPECT_EQ(right, 0);
+  SelectObject(dc, f.font.get());
+  // DrawTextW measures wrapped lines with DT_CALCRECT.
+  RECT r{0, 0, 60, 0};
+  const int h = DrawTextW(dc, u"one two three four", -1, &r, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_GE(h, 2 * 24);
+  EXPECT_LE(r.right, 60);
+  SelectObject(dc, old);
+}
+
+TEST(Text, EnumerationListsFamiliesAndTheCommonFaces) {
+  UniqueMemDC dc(CreateCompatibleDC(nullptr));
+  std::set<std::u16string> faces;
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(
+      dc.get(), &lf,
+      [](const LOGFONTW* f, const TEXTMETRICW*, DWORD type, LPARAM lp) {
+        EXPECT_EQ(type, TRUETYPE_FONTTYPE);
+        reinterpret_cast<std::set<std::u16string>*>(lp)->insert(f->lfFaceName);
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&faces), 0);
+  for (auto f : {u"DejaVu Sans", u"Liberation Sans", u"Arial", u"Times New Roman", u"Courier New"})
+    EXPECT_TRUE(faces.count(f)) << platform::to_utf8(f);
+  // One face name: each of its styles, with the flags of each.
+  std::vector<DWORD> flags;
+  platform::copy_to_fixed(std::span<WCHAR>(lf.lfFaceName), std::u16string_view(u"Liberation Sans"));
+  EnumFontFamiliesExW(
+      dc.get(), &lf,
+      [](const LOGFONTW*, const TEXTMETRICW* tm, DWORD, LPARAM lp) {
+        reinterpret_cast<std::vector<DWORD>*>(lp)->push_back(reinterpret_cast<const NEWTEXTMETRICW*>(tm)->ntmFlags &
+                                                            (NTM_BOLD | NTM_ITALIC | NTM_REGULAR));
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&flags), 0);
+  EXPECT_EQ(flags, (std::vector<DWORD>{NTM_REGULAR, NTM_ITALIC, NTM_BOLD, NTM_BOLD | NTM_ITALIC}));
+  // A callback answering 0 stops the enumeration.
+  int calls = 0;
+  EnumFontFamiliesW(dc.get(), nullptr, [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM lp) {
+    ++*reinterpret_cast<int*>(lp);
+    return 0;
+  }, reinterpret_cast<LPARAM>(&calls));
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

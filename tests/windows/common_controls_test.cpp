@@ -1,0 +1,336 @@
+// Common controls through their messages and the scripted user: list view
+// notifications, sorting and owner drawing; up-down deltas and buddies;
+// trackbar moves; tab selection; tooltip records; image lists.
+#include "window_fixture.h"
+
+#include <platform/common_controls.h>
+
+namespace windows_test {
+namespace {
+
+namespace script = platform::script;
+
+constexpr int kLv = 301, kSpinEdit = 302, kSpin = 303, kTrack = 304, kTab = 305, kOwnerLv = 306;
+
+struct Notes {
+  MessageLog log;
+  bool refuse_changing = false;
+  bool refuse_delta = false;
+  bool refuse_tab = false;
+  int delta_override = 0;
+};
+Notes* g_notes = nullptr;
+
+INT_PTR CALLBACK notes_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  // A dialog answers WM_NOTIFY through DWLP_MSGRESULT.
+  auto answer = [dlg](bool v) {
+    SetWindowLongPtrW(dlg, DWLP_MSGRESULT, v ? TRUE : FALSE);
+    return TRUE;
+  };
+  Notes* n = g_notes;
+  if (!n) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_NOTIFY: {
+      auto* h = reinterpret_cast<NMHDR*>(lp);
+      const std::string id = std::to_string(h->idFrom);
+      if (h->code == LVN_ITEMCHANGING || h->code == LVN_ITEMCHANGED) {
+        const auto* v = reinterpret_cast<const NMLISTVIEW*>(lp);
+        n->log.add(std::string(h->code == LVN_ITEMCHANGING ? "CHANGING " : "CHANGED ") + std::to_string(v->iItem) + " " +
+                   std::to_string(v->uOldState & 0xFFFF) + "->" + std::to_string(v->uNewState & 0xFFFF));
+        return answer(h->code == LVN_ITEMCHANGING && n->refuse_changing);
+      }
+      if (h->code == NM_CLICK) n->log.add("CLICK " + id);
+      if (h->code == UDN_DELTAPOS) {
+        auto* u = reinterpret_cast<NMUPDOWN*>(lp);
+        n->log.add("DELTAPOS " + std::to_string(u->iPos) + " " + std::to_string(u->iDelta));
+        if (n->delta_override) u->iDelta = n->delta_override;
+        return answer(n->refuse_delta);
+      }
+      if (h->code == TCN_SELCHANGING) {
+        n->log.add("SELCHANGING");
+        return answer(n->refuse_tab);
+      }
+      if (h->code == TCN_SELCHANGE) n->log.add("SELCHANGE");
+      return FALSE;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      n->log.add(std::string(msg == WM_VSCROLL ? "VSCROLL " : "HSCROLL ") + std::to_string(LOWORD(wp)) + " " +
+                 std::to_string(HIWORD(wp)));
+      return TRUE;
+    case WM_MEASUREITEM: {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (m->CtlType == ODT_LISTVIEW) m->itemHeight = 16;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      n->log.add("DRAW " + std::to_string(d->itemID) + " " + std::to_string(d->rcItem.bottom - d->rcItem.top) + " " +
+                 std::to_string(d->itemData));
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+class CommonControls : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    g_notes = &notes_;
+    bytes_ = bytes_of(dialog({
+        item(WC_LISTVIEWW, kLv, WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 5, 5, 120, 60),
+        item(u"Edit", kSpinEdit, WS_TABSTOP | WS_BORDER, 130, 5, 40, 12),
+        item(UPDOWN_CLASSW, kSpin, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 0, 0, 10, 12),
+        item(TRACKBAR_CLASSW, kTrack, WS_TABSTOP, 130, 25, 60, 18),
+        item(WC_TABCONTROLW, kTab, WS_TABSTOP, 130, 50, 60, 20),
+        item(WC_LISTVIEWW, kOwnerLv, LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SINGLESEL, 5, 70, 120, 40),
+    }));
+    dlg_ = CreateDialogIndirectParamW(nullptr, as_template(bytes_), nullptr, notes_proc, 0);
+    ASSERT_TRUE(dlg_);
+    ShowWindow(dlg_, SW_SHOW);
+    platform::pump_messages();
+  }
+  void TearDown() override {
+    if (IsWindow(dlg_)) DestroyWindow(dlg_);
+    g_notes = nullptr;
+    WindowTest::TearDown();
+  }
+  HWND ctl(int id) const { return GetDlgItem(dlg_, id); }
+  void add_rows(HWND lv, std::vector<std::pair<std::u16string, LPARAM>> rows) {
+    LVCOLUMNW c{};
+    c.mask = LVCF_TEXT | LVCF_WIDTH;
+    c.cx = 80;
+    std::u16string name = u"Name";
+    c.pszText = name.data();
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&c));
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&c));
+    for (auto& [text, data] : rows) {
+      LVITEMW it{};
+      it.mask = LVIF_TEXT | LVIF_PARAM;
+      it.iItem = 1000;
+      it.pszText = text.data();
+      it.lParam = data;
+      SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    }
+  }
+  Notes notes_;
+  std::vector<std::byte> bytes_;
+  HWND dlg_ = nullptr;
+};
+
+TEST_F(CommonControls, ListViewItemsSubitemsStateAndNotificationOrder) {
+  HWND lv = ctl(kLv);
+  add_rows(lv, {{u"Tray 1", 11}, {u"Tray 2", 22}, {u"Tray 3", 33}});
+  EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 3);
+  LVITEMW sub{};
+  sub.iSubItem = 1;
+  std::u16string a4 = u"A4";
+  sub.pszText = a4.data();
+  ASSERT_TRUE(SendMessageW(lv, LVM_SETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&sub)));
+  WCHAR buf[32] = {};
+  LVITEMW get{};
+  get.iSubItem = 1;
+  get.pszText = buf;
+  get.cchTextMax = 32;
+  EXPECT_EQ(SendMessageW(lv, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&get)), 2);
+  EXPECT_EQ(std::u16string_view(buf), u"A4");
+  EXPECT_EQ(SendMessageW(reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0), 2);
+
+  // A click selects: the old selection goes first, then the new item gets
+  // selection and focus, each change asked for and told.
+  ASSERT_TRUE(script::select_index(lv, 0));
+  notes_.log.clear();
+  ASSERT_TRUE(script::select_index(lv, 2));
+  EXPECT_EQ(notes_.log.lines,
+            (std::vector<std::string>{"CHANGING 0 3->1", "CHANGED 0 3->1", "CHANGING 0 1->0", "CHANGED 0 1->0",
+                                      "CHANGING 2 0->3", "CHANGED 2 0->3", "CLICK 301"}));
+  EXPECT_EQ(script::state(lv).selection, 2);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  LVITEMW data{};
+  data.mask = LVIF_PARAM;
+  data.iItem = 2;
+  ASSERT_TRUE(SendMessageW(lv, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data)));
+  EXPECT_EQ(data.lParam, 33);
+
+  // A refused change leaves the state as it was.
+  notes_.refuse_changing = true;
+  ASSERT_TRUE(script::select_index(lv, 1));
+  EXPECT_EQ(script::state(lv).selection, 2);
+  notes_.refuse_changing = false;
+
+  // Sorting by item data through the callback, descending.
+  ASSERT_TRUE(SendMessageW(lv, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(+[](LPARAM a, LPARAM b, LPARAM) {
+                             return static_cast<int>(b - a);
+                           })));
+  EXPECT_EQ(script::items(lv), (std::vector<std::u16string>{u"Tray 3", u"Tray 2", u"Tray 1"}));
+  LVFINDINFOW f{};
+  f.flags = LVFI_PARAM;
+  f.lParam = 11;
+  EXPECT_EQ(SendMessageW(lv, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&f)), 2);
+  // Check boxes are state images 1 and 2.
+  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(1)));
+  EXPECT_TRUE(SendMessageW(lv, LVM_DELETEITEM, 0, 0));
+  EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+TEST_F(CommonControls, OwnerDrawnListViewRowsAreMeasuredAndDrawnByTheOwner) {
+  HWND lv = ctl(kOwnerLv);
+  add_rows(lv, {{u"a", 5}, {u"b", 6}});
+  notes_.log.clear();
+  InvalidateRect(lv, nullptr, TRUE);
+  UpdateWindow(lv);
+  EXPECT_EQ(notes_.log.starting("DRAW"), (std::vector<std::string>{"DRAW 0 16 5", "DRAW 1 16 6"}));
+}
+
+TEST_F(CommonControls, UpDownAsksWithDeltaPosAndShowsInItsBuddy) {
+  HWND spin = ctl(kSpin);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), ctl(kSpinEdit));
+  SendMessageW(spin, UDM_SETRANGE32, 1, 999);
+  SendMessageW(spin, UDM_SETPOS32, 0, 998);
+  EXPECT_EQ(script::text(ctl(kSpinEdit)), u"998");
+  notes_.log.clear();
+  ASSERT_TRUE(script::click(spin));
+  EXPECT_EQ(notes_.log.lines, (std::vector<std::string>{"DELTAPOS 998 1", "VSCROLL 4 999", "VSCROLL 8 999"}));
+  EXPECT_EQ(script::text(ctl(kSpinEdit)), u"999");
+  // At the top it stays (no UDS_WRAP); a refused delta changes nothing; the
+  // parent may change the delta.
+  ASSERT_TRUE(script::click(spin));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 999);
+  notes_.refuse_delta = true;
+  SendMessageW(spin, UDM_SETPOS32, 0, 5);
+  ASSERT_TRUE(script::click(spin));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 5);
+  notes_.refuse_delta = false;
+  notes_.delta_override = 10;
+  ASSERT_TRUE(script::click(spin));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 15);
+  // The position is read back from what the user typed in the buddy.
+  ASSERT_TRUE(script::replace_text(dlg_, kSpinEdit, u"1,234"));
+  BOOL error = TRUE;
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)), 15);
+  EXPECT_TRUE(error);  // beyond the range
+  ASSERT_TRUE(script::replace_text(dlg_, kSpinEdit, u"42"));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)), 42);
+  EXPECT_FALSE(error);
+}
+
+TEST_F(CommonControls, TrackbarMovesReachTheParentAsScrollCodes) {
+  HWND tb = ctl(kTrack);
+  SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendMessageW(tb, TBM_SETPOS, TRUE, 3);
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 3);
+  SendMessageW(tb, TBM_SETPOS, TRUE, 50);
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 10);
+  notes_.log.clear();
+  ASSERT_TRUE(script::select_index(tb, 4));
+  EXPECT_EQ(notes_.log.lines, (std::vector<std::string>{"HSCROLL 5 4", "HSCROLL 4 4", "HSCROLL 8 0"}));
+  ASSERT_TRUE(script::press_key(tb, VK_RIGHT));
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 5);
+  RECT thumb{}, channel{};
+  SendMessageW(tb, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageW(tb, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_EQ((thumb.left + thumb.right) / 2, channel.left + (channel.right - channel.left) / 2);
+}
+
+TEST_F(CommonControls, TabSelectionCanBeRefused) {
+  HWND tab = ctl(kTab);
+  for (auto s : {u"One", u"Two"}) {
+    TCITEMW ti{};
+    ti.mask = TCIF_TEXT | TCIF_PARAM;
+    std::u16string t = s;
+    ti.pszText = t.data();
+    ti.lParam = 7;
+    SendMessageW(tab, TCM_INSERTITEMW, 5, reinterpret_cast<LPARAM>(&ti));
+  }
+  EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+  notes_.refuse_tab = true;
+  ASSERT_TRUE(script::select_index(tab, 1));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+  notes_.refuse_tab = false;
+  ASSERT_TRUE(script::select_index(tab, 1));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(notes_.log.lines, (std::vector<std::string>{"SELCHANGING", "SELCHANGING", "SELCHANGE"}));
+  WCHAR buf[16] = {};
+  TCITEMW get{};
+  get.mask = TCIF_TEXT | TCIF_PARAM;
+  get.pszText = buf;
+  get.cchTextMax = 16;
+  ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMW, 1, reinterpret_cast<LPARAM>(&get)));
+  EXPECT_EQ(std::u16string_view(buf), u"Two");
+  EXPECT_EQ(get.lParam, 7);
+}
+
+TEST_F(CommonControls, TooltipRecordsToolsDelaysWidthAndShowsOnHover) {
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, dlg_, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tip);
+  std::u16string text = u"Copies to print";
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_SUBCLASS;
+  ti.hwnd = ctl(kSpinEdit);
+  GetClientRect(ti.hwnd, &ti.rect);
+  ti.lpszText = text.data();
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 1024);
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 0);
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+  std::u16string later = u"Copies\nto print";
+  ti.lpszText = later.data();
+  SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  auto st = platform::tooltip_state(tip);
+  ASSERT_TRUE(st);
+  ASSERT_EQ(st->tools.size(), 1u);
+  EXPECT_EQ(st->tools[0].text, u"Copies\nto print");
+  EXPECT_EQ(st->max_width, 1024);
+  EXPECT_EQ(st->delay_initial, 0);
+  EXPECT_EQ(st->delay_autopop, 30000);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 30000);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  ASSERT_TRUE(script::hover(ctl(kSpinEdit), POINT{3, 3}));
+  EXPECT_TRUE(IsWindowVisible(tip));
+  EXPECT_EQ(platform::tooltip_state(tip)->shown_tool, 0);
+  ASSERT_TRUE(script::hover(ctl(kTrack), POINT{3, 3}));
+  EXPECT_FALSE(IsWindowVisible(tip));
+  DestroyWindow(tip);
+}
+
+TEST_F(CommonControls, ImageListsDrawMaskedImages) {
+  HIMAGELIST il = ImageList_Create(2, 1, ILC_COLOR32 | ILC_MASK, 2, 2);
+  ASSERT_TRUE(il);
+  // Two cells: red with a blue (transparent) pixel, then green.
+  UniqueHBitmap strip(CreateBitmap(4, 1, 1, 32, nullptr));
+  {
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    HGDIOBJ old = SelectObject(dc.get(), strip.get());
+    SetPixel(dc.get(), 0, 0, RGB(255, 0, 0));
+    SetPixel(dc.get(), 1, 0, RGB(0, 0, 255));
+    SetPixel(dc.get(), 2, 0, RGB(0, 255, 0));
+    SetPixel(dc.get(), 3, 0, RGB(0, 255, 0));
+    SelectObject(dc.get(), old);
+  }
+  EXPECT_EQ(ImageList_AddMasked(il, strip.get(), RGB(0, 0, 255)), 0);
+  EXPECT_EQ(ImageList_GetImageCount(il), 2);
+  UniqueHBitmap target(CreateBitmap(2, 1, 1, 32, nullptr));
+  UniqueMemDC dc(CreateCompatibleDC(nullptr));
+  HGDIOBJ old = SelectObject(dc.get(), target.get());
+  RECT r{0, 0, 2, 1};
+  FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ASSERT_TRUE(ImageList_Draw(il, 0, dc.get(), 0, 0, ILD_TRANSPARENT));
+  SelectObject(dc.get(), old);
+  const auto p = platform::bitmap_pixels(target.get());
+  EXPECT_EQ(p.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(p.at(1, 0), 0xFFFFFFu);
+  EXPECT_FALSE(ImageList_Draw(il, 5, dc.get(), 0, 0, ILD_NORMAL));
+  EXPECT_TRUE(ImageList_Remove(il, 0));
+  EXPECT_EQ(ImageList_GetImageCount(il), 1);
+  EXPECT_TRUE(ImageList_Destroy(il));
+  EXPECT_FALSE(ImageList_Destroy(il));
+}
+
+}  // namespace
+}  // namespace windows_test

@@ -1,0 +1,318 @@
+// Property sheets: the page notifications in the OS's order with their
+// result handling, the sheet messages, and the common property-sheet host
+// that UI plug-ins add their pages through.
+#include "window_fixture.h"
+
+#include <platform/propsheet.h>
+#include <platform/snapshot.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace windows_test {
+namespace {
+
+namespace script = platform::script;
+
+// A module handle of the test's own templates.
+HINSTANCE const kModule = reinterpret_cast<HINSTANCE>(0x7E570000);
+constexpr WORD kPage1 = 100, kPage2 = 101;
+constexpr int kName = 201, kCheck = 202, kOther = 301;
+
+struct PageLog {
+  MessageLog log;
+  bool refuse_apply = false;  // page 1 answers PSNRET_INVALID
+  HANDLE host = nullptr;      // set: page 2 reports its result on apply
+  PFNCOMPROPSHEET host_fn = nullptr;
+};
+PageLog* g_pages = nullptr;
+
+INT_PTR CALLBACK page_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  PageLog* p = g_pages;
+  if (!p) return FALSE;
+  if (msg == WM_INITDIALOG) {
+    const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(lp);
+    SetWindowLongPtrW(dlg, DWLP_USER, psp->lParam);
+    p->log.add("INIT " + std::to_string(psp->lParam));
+    return TRUE;
+  }
+  const int page = static_cast<int>(GetWindowLongPtrW(dlg, DWLP_USER));
+  if (msg == WM_COMMAND && LOWORD(wp) == kCheck && HIWORD(wp) == BN_CLICKED) {
+    SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
+    return TRUE;
+  }
+  if (msg != WM_NOTIFY) return FALSE;
+  const auto* n = reinterpret_cast<const PSHNOTIFY*>(lp);
+  const std::string who = std::to_string(page) + " ";
+  LONG_PTR result = 0;
+  switch (n->hdr.code) {
+    case PSN_SETACTIVE: p->log.add(who + "SETACTIVE"); break;
+    case PSN_KILLACTIVE:
+      p->log.add(who + "KILLACTIVE");
+      // Page 1 will not be left while its name is empty.
+      if (page == kPage1 && GetWindowTextLengthW(GetDlgItem(dlg, kName)) == 0) result = TRUE;
+      break;
+    case PSN_APPLY:
+      p->log.add(who + "APPLY " + std::to_string(n->lParam));
+      if (page == kPage1 && p->refuse_apply) result = PSNRET_INVALID;
+      if (page == kPage2 && p->host) p->host_fn(p->host, CPSFUNC_SET_RESULT, 0, 1);
+      break;
+    case PSN_RESET: p->log.add(who + "RESET"); break;
+    case PSN_QUERYCANCEL: p->log.add(who + "QUERYCANCEL"); break;
+    case PSN_HELP: p->log.add(who + "HELP"); break;
+    default: return FALSE;
+  }
+  SetWindowLongPtrW(dlg, DWLP_MSGRESULT, result);
+  return TRUE;
+}
+
+class PropertySheets : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    g_pages = &pages_;
+    auto p1 = dialog({item(u"Edit", kName, WS_TABSTOP | WS_BORDER, 10, 10, 80, 12),
+                      item(u"Button", kCheck, WS_TABSTOP | BS_AUTOCHECKBOX, 10, 30, 80, 10, u"Changed")},
+                     WS_CHILD | DS_CONTROL | DS_SETFONT);
+    p1.title = u"First";
+    p1.cx = 150;
+    p1.cy = 80;
+    auto p2 = dialog({item(u"Button", kOther, WS_TABSTOP | BS_AUTOCHECKBOX, 10, 10, 80, 10, u"Other")},
+                     WS_POPUP | WS_CAPTION | DS_SETFONT);
+    p2.title = u"Second";
+    p2.cx = 120;
+    p2.cy = 60;
+    platform::register_dialog_template(kModule, kPage1, bytes_of(p1));
+    platform::register_dialog_template(kModule, kPage2, bytes_of(p2));
+  }
+  void TearDown() override {
+    platform::unregister_dialog_templates(kModule);
+    g_pages = nullptr;
+    WindowTest::TearDown();
+  }
+  static HPROPSHEETPAGE make_page(WORD id, DWORD flags = 0, LPCWSTR title = nullptr) {
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = sizeof psp;
+    psp.dwFlags = flags | (title ? PSP_USETITLE : 0);
+    psp.hInstance = kModule;
+    psp.pszTemplate = MAKEINTRESOURCEW(id);
+    psp.pszTitle = title;
+    psp.pfnDlgProc = page_proc;
+    psp.lParam = id;
+    return CreatePropertySheetPageW(&psp);
+  }
+  INT_PTR run(std::vector<HPROPSHEETPAGE> pages, DWORD flags = 0) {
+    PROPSHEETHEADERW h{};
+    h.dwSize = sizeof h;
+    h.dwFlags = flags;
+    h.pszCaption = u"Printing Preferences";
+    h.nPages = static_cast<UINT>(pages.size());
+    h.phpage = pages.data();
+    return PropertySheetW(&h);
+  }
+  PageLog pages_;
+};
+
+LRESULT sheet_msg(HWND sheet, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendMessageW(sheet, msg, wp, lp); }
+
+TEST_F(PropertySheets, TwoPagesThroughActivateChangeRefusedKillActiveAndApply) {
+  std::vector<std::string> seen;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND sheet = d.dialog;
+    EXPECT_EQ(d.caption, u"Printing Preferences");
+    HWND tab = reinterpret_cast<HWND>(sheet_msg(sheet, PSM_GETTABCONTROL));
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab, script::find_control(sheet, kSheetTabId));
+    EXPECT_EQ(script::items(tab), (std::vector<std::u16string>{u"Basics", u"Second"}));
+    HWND page1 = reinterpret_cast<HWND>(sheet_msg(sheet, PSM_GETCURRENTPAGEHWND));
+    EXPECT_EQ(GetParent(page1), sheet);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, kApplyNowId)));
+
+    // A change on the page enables Apply.
+    ASSERT_TRUE(script::click(sheet, kCheck));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, kApplyNowId)));
+
+    // Page 1 refuses to be left while its name is empty: the tab stays.
+    ASSERT_TRUE(script::select_index(tab, 1));
+    EXPECT_EQ(sheet_msg(sheet, PSM_GETCURRENTPAGEHWND), reinterpret_cast<LRESULT>(page1));
+    EXPECT_EQ(script::state(tab).selection, 0);
+    EXPECT_EQ(sheet_msg(sheet, PSM_INDEXTOHWND, 1), 0);  // page 2 not made yet
+
+    ASSERT_TRUE(script::type_text(sheet, kName, u"Ann"));
+    ASSERT_TRUE(script::select_index(tab, 1));
+    HWND page2 = reinterpret_cast<HWND>(sheet_msg(sheet, PSM_GETCURRENTPAGEHWND));
+    EXPECT_NE(page2, page1);
+    EXPECT_FALSE(IsWindowVisible(page1));
+    EXPECT_TRUE(IsWindowVisible(page2));
+    EXPECT_EQ(script::state(tab).selection, 1);
+    // Controls of the shown page are reachable by id from the sheet.
+    EXPECT_TRUE(script::visible(script::find_control(sheet, kOther)));
+    // The sheet draws: the tab of the shown page and the page over the face.
+    auto picture = platform::render_window(sheet);
+    ASSERT_TRUE(picture);
+    if (const char* keep = std::getenv("PRINTHOST_SNAPSHOT_DIR")) {
+      EXPECT_TRUE(platform::save_png(*picture, std::filesystem::path(keep) / "property_sheet.png"));
+    }
+
+    // Apply: kill-active on the current page, then apply on every page made.
+    pages_.log.clear();
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    seen = pages_.log.lines;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, kApplyNowId)));
+
+    // OK with page 1 refusing its changes: page 1 comes back, the sheet stays.
+    pages_.log.clear();
+    pages_.refuse_apply = true;
+    EXPECT_TRUE(sheet_msg(sheet, PSM_PRESSBUTTON, PSBTN_OK));
+    platform::pump_messages();
+    EXPECT_EQ(pages_.log.lines,
+              (std::vector<std::string>{"101 KILLACTIVE", "100 APPLY 1", "100 SETACTIVE"}));
+    EXPECT_TRUE(IsWindow(sheet));
+    EXPECT_EQ(sheet_msg(sheet, PSM_GETCURRENTPAGEHWND), reinterpret_cast<LRESULT>(page1));
+    pages_.refuse_apply = false;
+    pages_.log.clear();
+    ASSERT_TRUE(script::click(sheet, IDOK));
+  });
+  const INT_PTR r = run({make_page(kPage1, 0, u"Basics"), make_page(kPage2)});
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"101 KILLACTIVE", "100 APPLY 0", "101 APPLY 0"}));
+  EXPECT_EQ(pages_.log.lines, (std::vector<std::string>{"100 KILLACTIVE", "100 APPLY 1", "101 APPLY 1"}));
+  const auto records = script::modal_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_FALSE(records[0].ended_by_default);
+}
+
+TEST_F(PropertySheets, OpeningLogAndCancelResetsEveryPageMade) {
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    ASSERT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run({make_page(kPage1), make_page(kPage2)}), 0);
+  EXPECT_EQ(pages_.log.lines, (std::vector<std::string>{"INIT 100", "100 SETACTIVE", "100 QUERYCANCEL", "100 RESET"}));
+}
+
+TEST_F(PropertySheets, StartPageHelpAndBadInput) {
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND help = GetDlgItem(d.dialog, IDHELP);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(IsWindowEnabled(help));  // the page has PSP_HASHELP
+    ASSERT_TRUE(script::click(d.dialog, IDHELP));
+    ASSERT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  PROPSHEETHEADERW h{};
+  std::vector<HPROPSHEETPAGE> pages{make_page(kPage1), make_page(kPage2, PSP_HASHELP)};
+  h.dwSize = sizeof h;
+  h.dwFlags = PSH_HASHELP;
+  h.pszCaption = u"Sheet";
+  h.nPages = 2;
+  h.nStartPage = 1;
+  h.phpage = pages.data();
+  EXPECT_EQ(PropertySheetW(&h), 0);
+  EXPECT_EQ(pages_.log.lines,
+            (std::vector<std::string>{"INIT 101", "101 SETACTIVE", "101 HELP", "101 QUERYCANCEL", "101 RESET"}));
+  // A page whose template is missing, a header without pages.
+  EXPECT_EQ(make_page(999), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  EXPECT_EQ(run({}), -1);
+}
+
+// A UI plug-in as the driver host calls it: it inserts a group as the first
+// child of its own node, adds its pages there and makes the group the start.
+struct PluginLog {
+  std::vector<std::string> reasons;
+  HANDLE group = nullptr;
+  HANDLE self = nullptr;
+  PFNCOMPROPSHEET fn = nullptr;
+  LRESULT last_result = -1;
+};
+PluginLog* g_plugin = nullptr;
+
+LONG plugin_ui(PPROPSHEETUI_INFO info, LPARAM lparam) {
+  PluginLog& p = *g_plugin;
+  p.reasons.push_back(std::to_string(info->Reason));
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      p.self = info->hComPropSheet;
+      p.fn = info->pfnComPropSheet;
+      INSERTPSUIPAGE_INFO ins{};
+      ins.cbSize = sizeof ins;
+      ins.Type = PSUIPAGEINSERT_GROUP_PARENT;
+      ins.Mode = INSPSUIPAGE_MODE_FIRST_CHILD;
+      p.group = reinterpret_cast<HANDLE>(info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_INSERT_PSUIPAGEW,
+                                                               reinterpret_cast<LPARAM>(info->hComPropSheet),
+                                                               reinterpret_cast<LPARAM>(&ins)));
+      for (WORD id : {kPage1, kPage2}) {
+        PROPSHEETPAGEW psp{};
+        psp.dwSize = sizeof psp;
+        psp.dwFlags = PSP_HASHELP;
+        psp.hInstance = kModule;
+        psp.pszTemplate = MAKEINTRESOURCEW(id);
+        psp.pfnDlgProc = page_proc;
+        psp.lParam = id;
+        HPROPSHEETPAGE h = CreatePropertySheetPageW(&psp);
+        info->Result = static_cast<ULONG_PTR>(info->pfnComPropSheet(p.group, CPSFUNC_ADD_HPROPSHEETPAGE,
+                                                                    reinterpret_cast<LPARAM>(h), 0));
+      }
+      info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_HSTARTPAGE, reinterpret_cast<LPARAM>(p.group), 0);
+      return 1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER:
+      reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lparam)->pTitle = u"OEM UI Page";
+      return 1;
+    case PROPSHEETUI_REASON_SET_RESULT:
+      p.last_result = reinterpret_cast<PSETRESULT_INFO>(lparam)->Result;
+      info->Result = static_cast<ULONG_PTR>(p.last_result);
+      return 1;
+    default: return 1;
+  }
+}
+
+TEST_F(PropertySheets, HostFunctionTableBuildsTheSheetAUiPluginAsksFor) {
+  PluginLog plugin;
+  g_plugin = &plugin;
+  {
+    platform::PropertySheetHost host;
+    // The host's own page comes first; the plug-in's group follows it.
+    PROPSHEETPAGEW own{};
+    own.dwSize = sizeof own;
+    own.hInstance = kModule;
+    own.pszTemplate = MAKEINTRESOURCEW(kPage2);
+    own.pfnDlgProc = page_proc;
+    own.lParam = 7;
+    auto fn = platform::PropertySheetHost::function_table();
+    EXPECT_TRUE(fn(host.root(), CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&own), 0));
+    auto ui = host.add_ui(&plugin_ui, 0);
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(*ui, plugin.self);
+    // Sheet handles carry bits above the low word.
+    EXPECT_NE(reinterpret_cast<uintptr_t>(plugin.self) & 0xFFFF0000u, 0u);
+    EXPECT_EQ(fn(plugin.self, CPSFUNC_GET_PAGECOUNT, 0, 0), 2);
+    EXPECT_EQ(host.pages().size(), 3u);
+    EXPECT_EQ(host.start_page(), 1);
+    // Unknown functions and handles fail cleanly.
+    EXPECT_EQ(fn(plugin.self, CPSFUNC_SET_DATABLOCK, 0, 0), 0);
+    EXPECT_EQ(fn(reinterpret_cast<HANDLE>(0x1234), CPSFUNC_GET_PAGECOUNT, 0, 0), 0);
+
+    pages_.host = plugin.self;
+    pages_.host_fn = plugin.fn;
+    std::u16string caption;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      caption = d.caption;
+      HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+      EXPECT_EQ(GetWindowLongPtrW(page, DWLP_USER), kPage1);  // the group's first page opens
+      ASSERT_TRUE(script::type_text(d.dialog, kName, u"x"));
+      HWND tab = script::find_control(d.dialog, kSheetTabId);
+      ASSERT_TRUE(script::select_index(tab, 2));
+      ASSERT_TRUE(script::click(d.dialog, IDOK));
+    });
+    EXPECT_EQ(host.show(nullptr), 1);
+    EXPECT_EQ(caption, u"OEM UI Page");
+    EXPECT_EQ(plugin.last_result, 1);
+    EXPECT_EQ(host.result(), 1);
+  }
+  // Initialised, asked for its header, told the result, destroyed.
+  EXPECT_EQ(plugin.reasons, (std::vector<std::string>{"0", "1", "3", "2"}));
+  g_plugin = nullptr;
+}
+
+}  // namespace
+}  // namespace windows_test
