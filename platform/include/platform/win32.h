@@ -13,6 +13,7 @@
 #include <platform/files.h>
 #include <platform/format.h>
 #include <platform/gdi_types.h>
+#include <platform/gdiplus.h>
 #include <platform/guid.h>
 #include <platform/handles.h>
 #include <platform/le.h>
