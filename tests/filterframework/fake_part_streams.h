@@ -102,10 +102,13 @@ class FakeWriteStream final : public FakeCom<IPrintWriteStream> {
   FakeWriteStream() = default;
 };
 
-class FakePart final : public FakeCom<IPartBase> {
+// A part of any kind whose content is the given bytes (a ticket part as
+// FakePartOf<IPartPrintTicket>).
+template <class I>
+class FakePartOf final : public FakeCom<I> {
  public:
-  static ComPtr<FakePart> make(std::string content) {
-    return ComPtr<FakePart>::adopt(new FakePart(std::move(content)));
+  static ComPtr<FakePartOf> make(std::string content) {
+    return ComPtr<FakePartOf>::adopt(new FakePartOf(std::move(content)));
   }
   HRESULT STDMETHODCALLTYPE GetUri(BSTR* uri) override {
     *uri = SysAllocString(u"/Documents/1/Metadata/Page1_PT.xml");
@@ -130,7 +133,8 @@ class FakePart final : public FakeCom<IPartBase> {
   ComPtr<FakeReadStream> last_stream;
 
  private:
-  explicit FakePart(std::string c) : content(std::move(c)) {}
+  explicit FakePartOf(std::string c) : content(std::move(c)) {}
 };
+using FakePart = FakePartOf<IPartBase>;
 
 }  // namespace testing_support

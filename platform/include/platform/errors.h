@@ -156,3 +156,8 @@ constexpr DWORD ERROR_WINDOW_NOT_DIALOG = 1420;
 constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
 // XPS pipeline (platform/xps).
 constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
+// PrintTicket merge (driver/xps/filter/common): the results of the platform's
+// merge contract, which the filters' own merge keeps.
+constexpr HRESULT S_PT_NO_CONFLICT = static_cast<HRESULT>(0x00040001u);
+constexpr HRESULT E_PRINTTICKET_FORMAT = static_cast<HRESULT>(0x80040003u);
+constexpr HRESULT E_DELTA_PRINTTICKET_FORMAT = static_cast<HRESULT>(0x80040005u);

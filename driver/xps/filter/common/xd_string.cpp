@@ -248,19 +248,23 @@ void CXDBasicString<CharT>::Free() noexcept {
 
 template <class CharT>
 void CXDBasicString<CharT>::AssignFromWide(const WCHAR* text) requires std::is_same_v<CharT, char> {
-  Free();
-  if (!text || text[0] == u'\0') return;
-  const size_t length = text_length(text);
-  if (length >= kMaxCapacity) throw_xd(E_OUTOFMEMORY);
-  Reserve(length);
-  const int written = WideCharToMultiByte(
-      CP_ACP, 0, text, static_cast<int>(length), text_,
-      static_cast<int>(std::min<size_t>(capacity(), 0x7FFFFFFF)), nullptr, nullptr);
-  if (written != static_cast<int>(length)) {
+  // Some compilers instantiate this for the wide string too in the explicit
+  // instantiation below, constraint or not; the body must compile there.
+  if constexpr (std::is_same_v<CharT, char>) {
     Free();
-    throw_xd(E_FAIL);
+    if (!text || text[0] == u'\0') return;
+    const size_t length = text_length(text);
+    if (length >= kMaxCapacity) throw_xd(E_OUTOFMEMORY);
+    Reserve(length);
+    const int written = WideCharToMultiByte(
+        CP_ACP, 0, text, static_cast<int>(length), text_,
+        static_cast<int>(std::min<size_t>(capacity(), 0x7FFFFFFF)), nullptr, nullptr);
+    if (written != static_cast<int>(length)) {
+      Free();
+      throw_xd(E_FAIL);
+    }
+    text_[length] = '\0';
   }
-  text_[length] = '\0';
 }
 
 template class CXDBasicString<WCHAR>;

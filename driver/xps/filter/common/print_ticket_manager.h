@@ -1,0 +1,80 @@
+// The four PrintTickets one filter object keeps for the job it handles: the
+// printer user's default ticket and the job (scope 2), document (scope 1) and
+// page (scope 0) tickets. Each scope's ticket is its part's own ticket merged
+// over the next wider scope's (page over document over job over user), or a
+// copy of the wider one when the part has none.
+//
+// Every ticket is a DOM of its own: deriving a scope copies the wider DOM by
+// serialising and re-parsing it, so changing one scope's ticket never changes
+// another's. Used on the filter's pipeline thread only. No operation throws.
+#pragma once
+
+#include <platform/com.h>
+#include <platform/xps.h>
+#include <platform/xml_dom.h>
+
+#include "ticket_merge.h"
+
+class CXDPrintTicketManager {
+ public:
+  CXDPrintTicketManager() = default;
+  virtual ~CXDPrintTicketManager();
+  CXDPrintTicketManager(const CXDPrintTicketManager&) = delete;
+  CXDPrintTicketManager& operator=(const CXDPrintTicketManager&) = delete;
+
+  // Starts a job: every ticket is dropped and the user ticket is loaded from
+  // stream. E_POINTER for a null stream, E_INVALIDARG for an empty printer
+  // name (the tickets are then kept); the name is only checked.
+  HRESULT LoadUserTicket(IPrintReadStream* stream, const WCHAR* printer_name);
+
+  // The part's own ticket merged over the next wider scope: the sequence's
+  // into the job scope, the document's into the document scope, the page's
+  // into the page scope. A part without a ticket (E_ELEMENT_NOT_FOUND) drops
+  // its scope and the narrower ones and derives its scope's ticket again;
+  // any other failure of GetPrintTicket is returned with nothing changed.
+  HRESULT MergeSequenceTicket(IFixedDocumentSequence* sequence);
+  HRESULT MergeDocumentTicket(IFixedDocument* document);
+  HRESULT MergePageTicket(IFixedPage* page);
+  // Merges the ticket part into scope over the next wider scope.
+  HRESULT MergePartTicket(int32_t scope, IPartPrintTicket* ticket);
+
+  // The effective ticket of scope, derived first where missing. It stays the
+  // manager's: valid until that scope's ticket is replaced or dropped, and a
+  // change made through it changes the manager's ticket. E_POINTER for a
+  // null out; E_FAIL for another scope or without a user ticket.
+  HRESULT GetTicket(int32_t scope, xml::Document* out);
+  // Copies down each missing ticket from the job to scope; present tickets
+  // are kept. E_PENDING without a user ticket.
+  HRESULT EnsureScopeTicket(int32_t scope);
+  // Drops the page ticket, from scope 1 the document ticket, from scope 2
+  // the job ticket; the user ticket stays.
+  void ResetScopes(int32_t scope);
+
+  // A deep, independent copy of source.
+  HRESULT CopyTicket(const xml::Document& source, xml::Document* out);
+  // A new DOM from the whole stream (rewound first); a stream that does not
+  // parse gives the parser's HRESULT.
+  HRESULT LoadTicketFromStream(IStream* stream, xml::Document* out);
+  // delta merged over the next wider scope's ticket becomes scope's ticket;
+  // on failure scope's ticket is unchanged. E_INVALIDARG for another scope,
+  // E_PENDING when the wider ticket is missing.
+  HRESULT MergeIntoScope(int32_t scope, const xml::Document& delta);
+  // The merge of delta over base at scope as a new DOM; the merge's failure
+  // codes are passed on unchanged.
+  HRESULT MergeAndValidate(int32_t scope, const xml::Document& delta, const xml::Document& base,
+                           xml::Document* merged);
+
+  // What the manager holds, for the filter base and tests.
+  const xml::Document& user_ticket() const { return user_ticket_; }
+
+ private:
+  template <class Part>
+  HRESULT merge_own_ticket(Part* part, int32_t scope);
+  // The slot of scope 0, 1 or 2; null for anything else.
+  xml::Document* slot(int32_t scope);
+
+  xml::Document user_ticket_;
+  xml::Document job_ticket_;       // scope 2
+  xml::Document document_ticket_;  // scope 1
+  xml::Document page_ticket_;      // scope 0
+};

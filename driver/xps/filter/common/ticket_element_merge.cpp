@@ -1,0 +1,440 @@
+#include "ticket_element_merge.h"
+
+#include <vector>
+
+#include "element_names.h"
+#include "xd_exception.h"
+#include "xpath_builder.h"
+
+namespace {
+
+using xd_namespaces::kPrintSchemaFramework;
+
+constexpr std::u16string_view kRootLocalName = u"PrintTicket";
+
+std::u16string_view view_of(BSTR s) {
+  return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view();
+}
+
+Bstr bstr_or_throw(std::u16string_view text) {
+  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  if (!copy) throw_xd(E_OUTOFMEMORY);
+  return Bstr::adopt(copy);
+}
+
+std::u16string concat(std::u16string_view a, std::u16string_view b) {
+  std::u16string out(a);
+  out += b;
+  return out;
+}
+
+// The local name that copies of an element of this kind get.
+BSTR local_name_of(PrintSchemaElementKind kind) {
+  const ElementNameStatics& n = element_names();
+  switch (kind) {
+    case kElementFeature:
+      return n.feature;
+    case kElementParameterInit:
+      return n.parameter_init;
+    case kElementProperty:
+      return n.property;
+    case kElementOption:
+      return n.option;
+    case kElementValue:
+      return n.value;
+    case kElementScoredProperty:
+      return n.scored_property;
+    case kElementParameterRef:
+      return n.parameter_ref;
+    case kElementOther:
+      break;
+  }
+  return nullptr;
+}
+
+// An XPath string literal whose value is exactly text. A text holding both
+// kinds of quote becomes a concat() of pieces split at the apostrophes.
+std::u16string xpath_literal(std::u16string_view text) {
+  if (text.find(u'"') == std::u16string_view::npos) return concat(concat(u"\"", text), u"\"");
+  if (text.find(u'\'') == std::u16string_view::npos) return concat(concat(u"'", text), u"'");
+  std::u16string out = u"concat(";
+  size_t start = 0;
+  for (;;) {
+    const size_t quote = text.find(u'\'', start);
+    out += u'\'';
+    out += text.substr(start, quote == std::u16string_view::npos ? std::u16string_view::npos
+                                                                  : quote - start);
+    out += u'\'';
+    if (quote == std::u16string_view::npos) break;
+    out += u", \"'\", ";
+    start = quote + 1;
+  }
+  out += u')';
+  return out;
+}
+
+}  // namespace
+
+PrintSchemaElementKind GetPrintSchemaElementKind(std::u16string_view local_name) {
+  const ElementNameStatics& n = element_names();
+  const struct {
+    BSTR name;
+    PrintSchemaElementKind kind;
+  } kinds[] = {
+      {n.feature, kElementFeature},         {n.parameter_init, kElementParameterInit},
+      {n.property, kElementProperty},       {n.option, kElementOption},
+      {n.value, kElementValue},             {n.scored_property, kElementScoredProperty},
+      {n.parameter_ref, kElementParameterRef},
+  };
+  for (const auto& k : kinds)
+    if (view_of(k.name) == local_name) return k.kind;
+  return kElementOther;
+}
+
+HRESULT FindTicketRoot(const xml::Document& doc, xml::Node* root) {
+  if (!root) return E_POINTER;
+  *root = xml::Node();
+  if (!doc) return E_POINTER;
+  return xd_guard([&] {
+    for (const xml::Node& child : doc.childNodes()) {
+      const std::u16string name = child.nodeName();
+      if (name.find(u"zq:PrintTicket") != std::u16string::npos) return E_FAIL;
+      if (name.find(u"zqdm:PrintTicket") != std::u16string::npos) return E_FAIL;
+      if (name.find(u":PrintTicket", 1) != std::u16string::npos) {
+        *root = child;
+        return S_OK;
+      }
+    }
+    return E_FAIL;
+  });
+}
+
+CXDMergeTicketDoc::CXDMergeTicketDoc(const xml::Document& doc)
+    : CXDPrintSchemaDoc(kRootLocalName.data(), doc) {
+  const std::u16string_view p = psf_.view();
+  option_step_ = bstr_or_throw(concat(concat(u"//", p), view_of(element_names().option)));
+  parameter_ref_step_ =
+      bstr_or_throw(concat(concat(u"//", p), view_of(element_names().parameter_ref)));
+  value_step_ = bstr_or_throw(concat(concat(u"//", p), view_of(element_names().value)));
+  scored_property_head_ = bstr_or_throw(
+      concat(concat(concat(u"//", p), view_of(element_names().scored_property)), u"[@name=\""));
+  name_attribute_ = bstr_or_throw(u"name");
+}
+
+HRESULT CXDMergeTicketDoc::GetTicketRoot(xml::Node* root) {
+  if (!root) return E_POINTER;
+  return xd_guard([&] {
+    const std::u16string path = concat(psf_.view(), kRootLocalName);
+    const HRESULT hr = SelectSingleNode(path.c_str(), root);
+    return hr == S_FALSE ? E_FAIL : hr;
+  });
+}
+
+void CXDMergeTicketDoc::append_literal_step(std::u16string_view element_step, bool spaced,
+                                            std::u16string_view name, CXDString& path) {
+  std::u16string step(element_step);
+  step += spaced ? u"[@name = " : u"[@name=";
+  step += xpath_literal(name);
+  step += u']';
+  path.Append(step.c_str());
+}
+
+HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementKind kind,
+                                          CXDString& path) {
+  return xd_guard([&] {
+    const std::u16string_view n = name ? std::u16string_view(name) : std::u16string_view();
+    const size_t colon = n.find(u':');
+    const std::u16string_view prefix =
+        colon == std::u16string_view::npos ? std::u16string_view() : n.substr(0, colon + 1);
+    const std::u16string_view local = n.substr(prefix.size());
+    // A name holding a double quote cannot go between double quotes: such a
+    // step is written with a literal the name cannot end.
+    const bool literal = n.find(u'"') != std::u16string_view::npos;
+
+    CXDString step;
+    step.Assign(u"");
+    if (!local.empty()) {
+      switch (kind) {
+        case kElementFeature:
+        case kElementParameterInit:
+        case kElementProperty: {
+          const BSTR element = local_name_of(kind);
+          if (literal) {
+            append_literal_step(concat(concat(u"//", psf_.view()), view_of(element)), true, n, step);
+            break;
+          }
+          CXDXPathBuilder builder(psf_.get());
+          const std::u16string prefix_text(prefix), local_text(local);
+          HRESULT hr;
+          if (kind == kElementFeature)
+            hr = builder.AddFeature(prefix_text.c_str(), local_text.c_str());
+          else if (kind == kElementParameterInit)
+            hr = builder.AddParameterInit(prefix_text.c_str(), local_text.c_str());
+          else
+            hr = builder.AddProperty(prefix_text.c_str(), local_text.c_str());
+          if (FAILED(hr)) return hr;
+          Bstr built;
+          hr = builder.GetPath(built.put());
+          if (FAILED(hr)) return hr;
+          step.Assign(built.get() ? built.get() : u"");
+          break;
+        }
+        case kElementOption:
+        case kElementParameterRef: {
+          const Bstr& head = kind == kElementOption ? option_step_ : parameter_ref_step_;
+          if (literal) {
+            append_literal_step(head.view(), false, n, step);
+          } else {
+            step.Assign(head.get());
+            step.Append(u"[@");
+            step.Append(name_attribute_.get());
+            step.Append(u"=\"");
+            step.Append(std::u16string(n).c_str());
+            step.Append(u"\"]");
+          }
+          break;
+        }
+        case kElementScoredProperty:
+          if (literal) {
+            append_literal_step(concat(concat(u"//", psf_.view()),
+                                       view_of(element_names().scored_property)),
+                                false, n, step);
+          } else {
+            step.Assign(scored_property_head_.get());
+            step.Append(std::u16string(n).c_str());
+            step.Append(u"\"]");
+          }
+          break;
+        case kElementValue:
+          step.Assign(value_step_.get());
+          break;
+        default:
+          return E_INVALIDARG;
+      }
+    } else {
+      switch (kind) {
+        case kElementOption:
+          step.Assign(option_step_.get());
+          break;
+        case kElementValue:
+          step.Assign(value_step_.get());
+          break;
+        case kElementParameterRef:
+          step.Assign(parameter_ref_step_.get());
+          break;
+        default:
+          return E_INVALIDARG;
+      }
+    }
+
+    const std::u16string_view s(step.get());
+    if (path.GetLength() == 0) {
+      path.Assign(step.get());
+    } else if (s.starts_with(u"//")) {
+      path.Append(step.get() + 1);
+    } else if (s.starts_with(u"/")) {
+      path.Append(step.get());
+    }
+    return S_OK;
+  });
+}
+
+HRESULT CXDMergeTicketDoc::FindNode(const WCHAR* path, xml::Node* out) {
+  xml::Node found;
+  const HRESULT hr = SelectSingleNode(path, &found);
+  if (FAILED(hr)) return hr;
+  if (hr != S_OK) return MERGE_S_NOT_FOUND;
+  if (out) *out = found;
+  return MERGE_S_FOUND;
+}
+
+HRESULT CXDMergeTicketDoc::GetNameAttribute(const xml::Node& node,
+                                            std::optional<std::u16string>* name) {
+  if (!node || !name) return E_POINTER;
+  return xd_guard([&] {
+    *name = node.getAttribute(name_attribute_.view());
+    return name->has_value() ? S_OK : S_FALSE;
+  });
+}
+
+HRESULT CXDMergeTicketDoc::GetValueTextAndType(const xml::Node& node, std::u16string* text,
+                                               std::optional<std::u16string>* type) {
+  if (!node || !text || !type) return E_POINTER;
+  return xd_guard([&] {
+    *text = node.text();
+    *type = node.getAttribute(concat(xsi_.view(), u"type"));
+    return S_OK;
+  });
+}
+
+HRESULT CXDMergeTicketDoc::CompareValues(const xml::Node& base, const xml::Node& delta,
+                                         PrintSchemaElementKind kind) {
+  if (kind != kElementValue) return E_INVALIDARG;
+  std::u16string base_text, delta_text;
+  std::optional<std::u16string> base_type, delta_type;
+  HRESULT hr = GetValueTextAndType(base, &base_text, &base_type);
+  if (FAILED(hr)) return hr;
+  hr = GetValueTextAndType(delta, &delta_text, &delta_type);
+  if (FAILED(hr)) return hr;
+  return base_text == delta_text && base_type == delta_type ? MERGE_S_SAME : MERGE_S_DIFFERENT;
+}
+
+HRESULT CXDMergeTicketDoc::CopyElement(const xml::Node& source, const xml::Node& target_parent) {
+  if (!source || !target_parent) return E_POINTER;
+  return xd_guard([&] {
+    const PrintSchemaElementKind kind = GetPrintSchemaElementKind(source.baseName());
+    if (kind == kElementOther) return S_OK;
+    const std::u16string qualified = concat(psf_.view(), view_of(local_name_of(kind)));
+    xml::Node copy;
+    HRESULT hr = CreateElement(qualified.c_str(), kPrintSchemaFramework, &copy);
+    if (FAILED(hr)) return hr;
+
+    // A single attribute that does not copy is left out; the element still
+    // goes in with the rest.
+    const xml::NamedNodeMap attributes = source.attributes();
+    const long count = attributes.length();
+    for (long i = 0; i < count; ++i) {
+      const xml::Node attribute = attributes.item(i);
+      const std::u16string name = attribute.nodeName();
+      const std::u16string value = attribute.text();
+      const std::u16string uri = attribute.namespaceURI();
+      const bool declaration = name == u"xmlns" || name.starts_with(u"xmlns:");
+      // A prefixed attribute keeps the namespace it had in the source, so
+      // the copy's text declares its prefix even where the declaration
+      // stayed behind on an ancestor that is not copied (xsi:type of a
+      // Value under a Feature that the base already had).
+      if (!declaration && !uri.empty())
+        (void)SetAttribute(copy, name.c_str(), uri.c_str(), value.c_str());
+      else
+        (void)copy.setAttribute(name, value);
+    }
+
+    if (kind == kElementValue) {
+      const std::u16string text = source.text();
+      if (!text.empty()) (void)copy.put_text(text);  // like a single attribute
+    }
+    (void)CopyChildElements(source, copy);  // what could be copied goes in
+    auto appended = xml::Node(target_parent).appendChild(copy);
+    return appended ? S_OK : appended.error().code;
+  });
+}
+
+HRESULT CXDMergeTicketDoc::CopyChildElements(const xml::Node& source, const xml::Node& target) {
+  if (!source || !target) return E_POINTER;
+  return xd_guard([&] {
+    HRESULT hr = S_OK;
+    for (const xml::Node& child : source.childNodes()) hr = CopyElement(child, target);
+    return hr;
+  });
+}
+
+HRESULT CXDMergeTicketDoc::MergeFrom(const xml::Document& delta) {
+  if (!delta) return E_POINTER;
+  return xd_guard([&] {
+    CXDMergeTicketDoc delta_doc(delta);
+    xml::Node base_root, delta_root;
+    HRESULT hr = GetTicketRoot(&base_root);
+    if (FAILED(hr)) return hr;
+    hr = delta_doc.GetTicketRoot(&delta_root);
+    if (FAILED(hr)) return hr;
+    CXDString path;
+    path.Assign(u"/");
+    path.Append(base_root.nodeName().c_str());
+    bool has_children = false;
+    return MergeChildElements(delta_root, path.get(), &has_children);
+  });
+}
+
+HRESULT CXDMergeTicketDoc::MergeChildElements(const xml::Node& delta, const WCHAR* path,
+                                              bool* has_children) {
+  if (!delta || !path || !has_children) return E_POINTER;
+  return xd_guard([&] {
+    *has_children = delta.hasChildNodes();
+    if (!*has_children) return S_OK;
+    // The delta is never changed by the walk; the list is taken once.
+    std::vector<xml::Node> children;
+    for (const xml::Node& child : delta.childNodes()) children.push_back(child);
+    HRESULT r = S_OK;
+    for (const xml::Node& child : children) {
+      r = MergeElement(child, path);
+      if (FAILED(r) || r == MERGE_S_NOT_FOUND) return r;
+    }
+    return r;
+  });
+}
+
+HRESULT CXDMergeTicketDoc::MergeElement(const xml::Node& delta, const WCHAR* parent_path) {
+  if (!delta) return S_OK;
+  if (!parent_path) return E_POINTER;
+  return xd_guard([&] {
+    const PrintSchemaElementKind kind = GetPrintSchemaElementKind(delta.baseName());
+    if (kind == kElementOther) return S_OK;
+
+    std::optional<std::u16string> name;
+    if (kind != kElementValue) (void)GetNameAttribute(delta, &name);  // absent: no name
+    CXDString path;
+    path.Assign(parent_path);
+    HRESULT r = AppendPathStep(name ? name->c_str() : nullptr, kind, path);
+    if (FAILED(r)) return r;
+
+    bool has_children = false;
+    r = MergeChildElements(delta, path.get(), &has_children);
+    if (FAILED(r)) return r;
+
+    if (!has_children || kind == kElementValue) {
+      xml::Node found;
+      r = FindNode(path.get(), &found);
+      if (FAILED(r)) return r;
+      if (r == MERGE_S_FOUND && kind == kElementValue) {
+        r = CompareValues(found, delta, kind);
+        if (FAILED(r)) return r;
+        if (r == MERGE_S_DIFFERENT) {
+          const xml::Node parent = found.parentNode();
+          if (parent) {
+            (void)RemoveNode(found);  // the delta's Value goes in regardless
+            r = CopyElement(delta, parent);
+          }
+        }
+      }
+    }
+    if (r == MERGE_S_NOT_FOUND) {
+      // Only an element with content can be in the base and still be
+      // unplaceable; a leaf or a Value was just looked up itself.
+      const bool look_up_self = has_children && kind != kElementValue;
+      r = place_unplaced(delta, kind, parent_path, look_up_self ? path.get() : nullptr);
+    }
+    return r;
+  });
+}
+
+// delta, or something inside it, has no place in the base.
+HRESULT CXDMergeTicketDoc::place_unplaced(const xml::Node& delta, PrintSchemaElementKind kind,
+                                          const WCHAR* parent_path, const WCHAR* own_path) {
+  xml::Node parent;
+  HRESULT hr;
+  // The base has the element itself but not its content: the delta's copy
+  // takes its place rather than going in beside it, so that the base never
+  // holds two Features (or Options...) of one name.
+  if (own_path) {
+    xml::Node own;
+    hr = FindNode(own_path, &own);
+    if (FAILED(hr)) return hr;
+    if (hr == MERGE_S_FOUND && (parent = own.parentNode())) {
+      (void)RemoveNode(own);
+      return CopyElement(delta, parent);
+    }
+  }
+  hr = FindNode(parent_path, &parent);
+  if (hr != MERGE_S_FOUND) return hr;
+  if (kind == kElementOption || kind == kElementParameterRef) {
+    CXDString first_path;
+    first_path.Assign(parent_path);
+    hr = AppendPathStep(nullptr, kind, first_path);
+    if (FAILED(hr)) return hr;
+    xml::Node first;
+    hr = FindNode(first_path.get(), &first);
+    if (hr != MERGE_S_FOUND) return hr;
+    (void)RemoveNode(first);  // the copy is made even when this fails
+  }
+  return CopyElement(delta, parent);
+}
