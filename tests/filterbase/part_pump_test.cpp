@@ -375,19 +375,45 @@ TEST_F(PumpTest, ReaderThatIsNoProviderEndsTheJob) {
   EXPECT_EQ(control_->finished(), 1);
 }
 
-TEST_F(PumpTest, RecordsJobAndDocumentTickets) {
+TEST_F(PumpTest, PageTicketMergedOverDocumentJobAndUser) {
   auto seq = add(kAnswersSequence, u"/FixedDocumentSequence.fdseq");
-  seq->print_ticket = ScriptedPart::ticket(u"/Job_PT.xml", ticket_with("JobCopiesAllDocuments", "Two"));
+  seq->print_ticket =
+      ScriptedPart::ticket(u"/Job_PT.xml", ticket_with("PageOutputColor", "Monochrome"));
   auto doc = add(kAnswersDocument, u"/Documents/1/FixedDocument.fdoc");
-  doc->print_ticket = ScriptedPart::ticket(u"/Documents/1/Doc_PT.xml", ticket_with("PageMediaSize", "ISOA4"));
-  add(kAnswersPage, u"/Documents/1/Pages/1.fpage");
-  xml::Document document_ticket;
-  filter_->on_page = [&](int, IFixedPage*) {
-    return filter_->ticket_manager().GetTicket(1, &document_ticket);
+  doc->print_ticket = ScriptedPart::ticket(u"/Documents/1/Doc_PT.xml", ticket_with("DocumentCollate", "Collated"));
+  auto first = add(kAnswersPage, u"/Documents/1/Pages/1.fpage");
+  first->print_ticket = ScriptedPart::ticket(u"/Documents/1/Pages/1_PT.xml", ticket_with("PageMediaSize", "ISOA4"));
+  add(kAnswersPage, u"/Documents/1/Pages/2.fpage");
+  std::vector<std::u16string> page_tickets;
+  std::u16string document_ticket;
+  // What a filter does to read a page's settings.
+  filter_->on_page = [&](int, IFixedPage* page) {
+    HRESULT hr = filter_->ticket_manager().MergePageTicket(page);
+    if (FAILED(hr)) return hr;
+    xml::Document ticket;
+    hr = filter_->ticket_manager().GetTicket(kPrintTicketScopePage, &ticket);
+    if (FAILED(hr)) return hr;
+    page_tickets.push_back(ticket.documentElement().xml());
+    xml::Document doc_ticket;
+    hr = filter_->ticket_manager().GetTicket(kPrintTicketScopeDocument, &doc_ticket);
+    document_ticket = doc_ticket.documentElement().xml();
+    return hr;
   };
   EXPECT_EQ(run(), S_OK);
-  ASSERT_TRUE(document_ticket);
-  EXPECT_NE(document_ticket.documentElement().xml().find(u"psk:ISOA4"), std::u16string::npos);
+  ASSERT_EQ(page_tickets.size(), 2u);
+  // Page settings of the user's and the job's tickets reach every page.
+  for (const char16_t* wanted : {u"psk:Portrait", u"psk:Monochrome"}) {
+    EXPECT_NE(page_tickets[0].find(wanted), std::u16string::npos) << platform::to_utf8(wanted);
+    EXPECT_NE(page_tickets[1].find(wanted), std::u16string::npos) << platform::to_utf8(wanted);
+    EXPECT_NE(document_ticket.find(wanted), std::u16string::npos) << platform::to_utf8(wanted);
+  }
+  // A document setting stays at the document scope.
+  EXPECT_NE(document_ticket.find(u"psk:Collated"), std::u16string::npos);
+  EXPECT_EQ(page_tickets[0].find(u"psk:Collated"), std::u16string::npos);
+  // The first page's own setting stays with it.
+  EXPECT_NE(page_tickets[0].find(u"psk:ISOA4"), std::u16string::npos);
+  EXPECT_EQ(page_tickets[1].find(u"psk:ISOA4"), std::u16string::npos);
+  EXPECT_EQ(document_ticket.find(u"psk:ISOA4"), std::u16string::npos);
 }
 
 TEST_F(PumpTest, BrokenDocumentTicketEndsTheJob) {

@@ -11,11 +11,7 @@
 #include <atomic>
 
 #include "com_object.h"
-#if __has_include("print_ticket_manager.h")
 #include "print_ticket_manager.h"
-#else
-#include "ticket_manager_seam.h"
-#endif
 
 class CXDPipelineFilter : public CXDComObject<IPrintPipelineFilter> {
  public:
