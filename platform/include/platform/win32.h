@@ -15,6 +15,7 @@
 #include <platform/format.h>
 #include <platform/gdi.h>
 #include <platform/gdi_types.h>
+#include <platform/gdiplus.h>
 #include <platform/guid.h>
 #include <platform/handles.h>
 #include <platform/le.h>

@@ -1,0 +1,133 @@
+#include "filter_base.h"
+
+#include "filter_properties.h"
+
+HRESULT CXDFilterBase::StartOperation() {
+  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (SUCCEEDED(hr)) {
+    hr = OpenDocumentIO();
+    if (SUCCEEDED(hr)) hr = LoadUserPrintTicket();
+    // Without the job's reader and writer, or without the user's ticket,
+    // nothing was sent: the consumer stays open and the job is not deleted.
+    if (SUCCEEDED(hr)) hr = pump_parts();
+    CoUninitialize();
+  }
+  NotifyFinished();
+  return hr;
+}
+
+HRESULT CXDFilterBase::pump_parts() {
+  HRESULT hr = S_OK;
+  bool failed = false;
+  for (;;) {
+    ComPtr<IUnknown> part;
+    hr = provider_->GetXpsPart(part.put());
+    if (FAILED(hr)) {
+      failed = true;
+      break;
+    }
+    // A part fetched after a shutdown is not handed on.
+    if (!part || finished()) break;
+    hr = dispatch(part.get());
+    if (FAILED(hr)) {
+      failed = true;
+      break;
+    }
+  }
+  if (!failed) {
+    hr = OnJobFinished();
+    failed = FAILED(hr);
+  }
+  if (failed) {
+    // After a shutdown the pipeline ends the job itself; failures from then
+    // on (the queues abort) are its doing, not this filter's.
+    hr = finished() ? S_OK : AbortJob(hr);
+  }
+  consumer_->CloseSender();
+  return hr;
+}
+
+HRESULT CXDFilterBase::dispatch(IUnknown* part) {
+  ComPtr<IUnknown> p(part);
+  // The first interface the part answers decides, in this order.
+  if (ComPtr<IXpsDocument> doc; SUCCEEDED(p.query(doc)) && doc) return ProcessXpsDocument(doc.get());
+  if (ComPtr<IFixedDocumentSequence> seq; SUCCEEDED(p.query(seq)) && seq)
+    return ProcessFixedDocumentSequence(seq.get());
+  if (ComPtr<IFixedDocument> fd; SUCCEEDED(p.query(fd)) && fd) return ProcessFixedDocument(fd.get());
+  if (ComPtr<IFixedPage> page; SUCCEEDED(p.query(page)) && page) return ProcessFixedPage(page.get());
+  return consumer_->SendXpsUnknown(part);
+}
+
+HRESULT CXDFilterBase::ProcessFixedPage(IFixedPage* page) {
+  if (!page) return E_POINTER;
+  if (!consumer_) return E_PENDING;
+  return consumer_->SendFixedPage(page);
+}
+
+HRESULT CXDFilterBase::ProcessFixedDocument(IFixedDocument* document) {
+  if (!document) return E_POINTER;
+  if (!consumer_) return E_PENDING;
+  if (const HRESULT hr = ticket_manager_.MergeDocumentTicket(document); FAILED(hr)) return hr;
+  return consumer_->SendFixedDocument(document);
+}
+
+HRESULT CXDFilterBase::ProcessFixedDocumentSequence(IFixedDocumentSequence* sequence) {
+  if (!sequence) return E_POINTER;
+  if (!consumer_) return E_PENDING;
+  if (const HRESULT hr = ticket_manager_.MergeSequenceTicket(sequence); FAILED(hr)) return hr;
+  return consumer_->SendFixedDocumentSequence(sequence);
+}
+
+HRESULT CXDFilterBase::ProcessXpsDocument(IXpsDocument* document) {
+  if (!document) return E_POINTER;
+  if (!consumer_) return E_PENDING;
+  return consumer_->SendXpsDocument(document);
+}
+
+HRESULT CXDFilterBase::OnJobFinished() { return S_OK; }
+
+HRESULT CXDFilterBase::OpenDocumentIO() {
+  provider_.reset();
+  consumer_.reset();
+  if (!communicator_) return E_PENDING;
+  HRESULT hr = communicator_->RequestReader(reinterpret_cast<void**>(provider_.put()));
+  if (SUCCEEDED(hr)) hr = communicator_->RequestWriter(reinterpret_cast<void**>(consumer_.put()));
+  if (FAILED(hr)) {
+    provider_.reset();
+    consumer_.reset();
+    return hr;
+  }
+  // The communicator hands out plain pointers; make sure they are what the
+  // pump will call them as.
+  ComPtr<IXpsDocumentProvider> reader;
+  ComPtr<IXpsDocumentConsumer> writer;
+  if (!provider_ || !consumer_ || FAILED(provider_.query(reader)) || FAILED(consumer_.query(writer))) {
+    AbortJob(E_NOINTERFACE);  // the job cannot be handled; the result changes nothing
+    provider_.reset();
+    consumer_.reset();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CXDFilterBase::LoadUserPrintTicket() {
+  if (!property_bag_) return E_PENDING;
+  Variant user_ticket, printer_name;
+  HRESULT hr = ReadTypedProperty(property_bag_.get(), kPropertyPerUserPrintTicket, VT_UNKNOWN, &user_ticket);
+  if (FAILED(hr)) return hr;
+  hr = ReadTypedProperty(property_bag_.get(), kPropertyPrinterName, VT_BSTR, &printer_name);
+  if (FAILED(hr)) return hr;
+  ComPtr<IPrintReadStreamFactory> factory;
+  hr = ComPtr<IUnknown>(user_ticket.punkVal).query(factory);
+  if (FAILED(hr)) return hr;
+  ComPtr<IPrintReadStream> stream;
+  hr = factory->GetStream(stream.put());
+  if (FAILED(hr)) return hr;
+  return ticket_manager_.LoadUserTicket(stream.get(), printer_name.bstrVal);
+}
+
+HRESULT CXDFilterBase::SendPageAndClearNames(IFixedPage* page, std::vector<CXDString>& names) {
+  for (auto& name : names) name.Free();
+  names.clear();
+  return CXDFilterBase::ProcessFixedPage(page);
+}

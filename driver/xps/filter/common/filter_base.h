@@ -1,0 +1,75 @@
+// The base of every filter class: StartOperation pulls each part of the job
+// from the document provider, hands it to the hook for its kind and, through
+// the hooks' defaults, sends it on unchanged to the consumer. A filter class
+// overrides only the hooks it needs.
+//
+// Hooks run on the pipeline thread that runs StartOperation, inside its
+// single-threaded apartment. A hook's failure (any negative HRESULT) ends the
+// job: the print job is deleted as the submitting user, the consumer is
+// closed and StartOperation returns that failure. A hook that wants the job
+// to go on despite a failed step returns a success code (S_FALSE included).
+// Hooks catch their own CXDException.
+//
+// The job and document PrintTickets are recorded in the ticket manager as
+// their parts pass; a hook that needs a page's settings asks the manager for
+// the page's ticket merged over them.
+#pragma once
+
+#include <platform/comptr.h>
+#include <platform/xml_dom.h>
+#include <platform/xps.h>
+
+#include <vector>
+
+#include "pipeline_filter.h"
+#include "xd_string.h"
+
+class CXDFilterBase : public CXDPipelineFilter {
+ public:
+  // The part pump. Returns the first failure that ended the job (the job then
+  // deleted unless the pipeline had shut the filter down, which gives S_OK),
+  // or the success code of OnJobFinished.
+  HRESULT STDMETHODCALLTYPE StartOperation() override;
+
+  // Part hooks; the defaults send the part on (E_POINTER for null). The
+  // sequence and document defaults record the part's ticket first.
+  virtual HRESULT ProcessFixedPage(IFixedPage* page);
+  virtual HRESULT ProcessFixedDocument(IFixedDocument* document);
+  virtual HRESULT ProcessFixedDocumentSequence(IFixedDocumentSequence* sequence);
+  virtual HRESULT ProcessXpsDocument(IXpsDocument* document);
+  // After the last part (also after a shutdown stopped the loop); S_OK.
+  virtual HRESULT OnJobFinished();
+  // Takes the provider and consumer from the communicator.
+  virtual HRESULT OpenDocumentIO();
+  // Writes ticket as a new PrintTicket part named part_name and attaches it
+  // to the target. E_POINTER for an empty ticket or a null target,
+  // E_INVALIDARG for an empty name (before any part is made).
+  virtual HRESULT SetPagePrintTicket(const xml::Document& ticket, const WCHAR* part_name, IFixedPage* page);
+  virtual HRESULT SetContainerPrintTicket(const xml::Document& ticket, const WCHAR* part_name,
+                                          IFixedDocument* document);
+  virtual HRESULT SetContainerPrintTicket(const xml::Document& ticket, const WCHAR* part_name,
+                                          IFixedDocumentSequence* sequence);
+  // Deletes the print job as the submitting user; returns cause, the failure
+  // that ends the job (E_FAIL if cause is not a failure).
+  virtual HRESULT AbortJob(HRESULT cause);
+  // Empties names, then sends page as ProcessFixedPage does.
+  virtual HRESULT SendPageAndClearNames(IFixedPage* page, std::vector<CXDString>& names);
+
+ protected:
+  CXDFilterBase() = default;
+  ~CXDFilterBase() override = default;
+
+  // Loads the user's default ticket from the property bag into the manager.
+  HRESULT LoadUserPrintTicket();
+
+  IXpsDocumentConsumer* consumer() const { return consumer_.get(); }
+
+  ComPtr<IXpsDocumentProvider> provider_;
+  ComPtr<IXpsDocumentConsumer> consumer_;
+
+ private:
+  HRESULT pump_parts();
+  HRESULT dispatch(IUnknown* part);
+  template <class Target>
+  HRESULT write_ticket(const xml::Document& ticket, const WCHAR* part_name, Target* target);
+};

@@ -1,0 +1,16 @@
+// Text helpers for markup the filters write: escaping a value for XML and
+// spelling a length the way page markup expects it.
+#pragma once
+
+#include <platform/bstr.h>
+
+// Replaces *text with its XML-escaped form (& < > " ' become entity
+// references, each character exactly once). E_POINTER for a null pointer; an
+// empty or null BSTR is left as it is; E_OUTOFMEMORY keeps the old BSTR.
+HRESULT EscapeXmlText(BSTR* text);
+
+// *variable becomes value with six decimals and a full stop ("816.000000");
+// the old BSTR is freed. Throws CXDException (the variable is then unchanged).
+void FormatDouble(BSTR* variable, double value);
+// The same into a new BSTR in *out (nothing handed out when it throws).
+void FormatDoubleBstr(BSTR* out, double value);

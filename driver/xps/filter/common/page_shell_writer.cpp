@@ -1,0 +1,132 @@
+#include "page_shell_writer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "markup_text.h"
+
+namespace {
+
+constexpr std::u16string_view kFixedPage = u"FixedPage";
+constexpr std::u16string_view kWidth = u"Width";
+constexpr std::u16string_view kHeight = u"Height";
+
+std::u16string_view text_of(const WCHAR* p, int cch) {
+  return p && cch > 0 ? std::u16string_view(p, static_cast<size_t>(cch)) : std::u16string_view();
+}
+
+// The number a page-size attribute holds. Only ASCII can be part of a number,
+// so the text is narrowed for the C library's parser (C locale: a full stop).
+bool parse_length(std::u16string_view text, double* out) {
+  std::string ascii;
+  for (char16_t c : text) {
+    if (c > 0x7F) break;
+    ascii.push_back(static_cast<char>(c));
+  }
+  char* end = nullptr;
+  const double value = std::strtod(ascii.c_str(), &end);
+  if (end == ascii.c_str() || std::isnan(value) || value == 0.0 || std::isinf(value)) return false;
+  *out = value;
+  return true;
+}
+
+// ' name="value"' with the value escaped: the parser hands values over with
+// their references resolved, so writing them back raw would let a "<" or a
+// quotation mark in any attribute break the new page's markup.
+void append_attribute(CXDString& out, std::u16string_view name, std::u16string_view value) {
+  Bstr escaped = Bstr::adopt(SysAllocStringLen(value.data(), static_cast<UINT>(value.size())));
+  if (!escaped) throw_xd(E_OUTOFMEMORY);
+  BSTR raw = escaped.release();
+  const HRESULT hr = EscapeXmlText(&raw);
+  escaped = Bstr::adopt(raw);
+  if (FAILED(hr)) throw_xd(hr);
+  out.Append(u" ");
+  out.Append(std::u16string(name).c_str());
+  out.Append(u"=\"");
+  if (escaped.length() > 0) out.Append(escaped.get());
+  out.Append(u"\"");
+}
+
+}  // namespace
+
+CXDPageShellWriter::CXDPageShellWriter(IPrintWriteStream* output, int32_t orientation)
+    : output_(output),
+      orientation_(orientation),
+      swap_allowed_(orientation == kShellLandscape || orientation == kShellPortrait) {}
+
+ComPtr<CXDPageShellWriter> CXDPageShellWriter::create(IPrintWriteStream* output, int32_t orientation) {
+  return ComPtr<CXDPageShellWriter>::adopt(new CXDPageShellWriter(output, orientation));
+}
+
+HRESULT CXDPageShellWriter::startDocument() {
+  if (!output_) return E_FAIL;
+  return xd_guard([&] {
+    CXDString text;
+    text.Assign(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    return Write(&text, output_.get());
+  });
+}
+
+HRESULT CXDPageShellWriter::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname,
+                                         ISAXAttributes* attributes) {
+  const std::u16string_view name = text_of(qname, cch_qname);
+  if (name != kFixedPage) return S_OK;
+  if (!output_) return E_FAIL;
+  return xd_guard([&]() -> HRESULT {
+    CXDString text;
+    text.Assign(u"<");
+    text.Append(std::u16string(name).c_str());
+    int count = 0;
+    if (attributes) {
+      if (const HRESULT hr = attributes->getLength(&count); FAILED(hr)) return hr;
+    }
+    std::u16string width_text, height_text;
+    double width = 0, height = 0;
+    bool have_width = false, have_height = false;
+    for (int i = 0; i < count; ++i) {
+      const WCHAR *uri = nullptr, *local = nullptr, *attr_qname = nullptr, *value = nullptr;
+      int cch_uri = 0, cch_local = 0, cch_attr = 0, cch_value = 0;
+      if (const HRESULT hr = attributes->getName(i, &uri, &cch_uri, &local, &cch_local, &attr_qname, &cch_attr);
+          FAILED(hr))
+        return hr;
+      if (const HRESULT hr = attributes->getValue(i, &value, &cch_value); FAILED(hr)) return hr;
+      const std::u16string_view attr_name = text_of(attr_qname, cch_attr);
+      const std::u16string_view attr_value = text_of(value, cch_value);
+      if (attr_name == kWidth) {
+        if (!parse_length(attr_value, &width)) return E_FAIL;
+        width_text.assign(attr_value);
+        have_width = true;
+      } else if (attr_name == kHeight) {
+        if (!parse_length(attr_value, &height)) return E_FAIL;
+        height_text.assign(attr_value);
+        have_height = true;
+      } else {
+        append_attribute(text, attr_name, attr_value);
+      }
+    }
+    // A page without its size cannot be given one by guessing.
+    if (!have_width || !have_height) return E_FAIL;
+    const bool turn = swap_allowed_ && ((orientation_ == kShellLandscape && height > width) ||
+                                        (orientation_ == kShellPortrait && width > height));
+    if (turn) std::swap(width_text, height_text);
+    append_attribute(text, kHeight, height_text);
+    append_attribute(text, kWidth, width_text);
+    text.Append(u">");
+    return Write(&text, output_.get());
+  });
+}
+
+HRESULT CXDPageShellWriter::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname) {
+  const std::u16string_view name = text_of(qname, cch_qname);
+  if (name != kFixedPage) return S_OK;
+  if (!output_) return E_FAIL;
+  return xd_guard([&] {
+    CXDString text;
+    text.Assign(u"</");
+    text.Append(std::u16string(name).c_str());
+    text.Append(u">");
+    return Write(&text, output_.get());
+  });
+}

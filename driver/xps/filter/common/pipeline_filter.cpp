@@ -1,0 +1,41 @@
+#include "pipeline_filter.h"
+
+namespace {
+// One per library: the framework is linked into each filter library.
+std::atomic<LONG> g_live_filters{0};
+}  // namespace
+
+LONG FilterObjectCount() { return g_live_filters.load(); }
+
+CXDPipelineFilter::CXDPipelineFilter() : CXDComObject(IID_IPrintPipelineFilter) { ++g_live_filters; }
+
+CXDPipelineFilter::~CXDPipelineFilter() {
+  // The members then go in reverse order: ticket manager, property bag,
+  // pipeline control, communicator.
+  NotifyFinished();
+  --g_live_filters;
+}
+
+HRESULT CXDPipelineFilter::InitializeFilter(IInterFilterCommunicator* communicator,
+                                            IPrintPipelinePropertyBag* property_bag,
+                                            IPrintPipelineManagerControl* control) {
+  if (!communicator || !property_bag || !control) {
+    if (pipeline_control_) pipeline_control_->RequestShutdown(E_POINTER, nullptr);
+    return E_POINTER;
+  }
+  pipeline_control_ = ComPtr<IPrintPipelineManagerControl>(control);
+  communicator_ = ComPtr<IInterFilterCommunicator>(communicator);
+  property_bag_ = ComPtr<IPrintPipelinePropertyBag>(property_bag);
+  return S_OK;
+}
+
+HRESULT CXDPipelineFilter::ShutdownOperation() {
+  NotifyFinished();
+  return S_OK;
+}
+
+void CXDPipelineFilter::NotifyFinished() {
+  if (!pipeline_control_) return;
+  LONG expected = 0;
+  if (finished_.compare_exchange_strong(expected, 1)) pipeline_control_->FilterFinished();
+}
