@@ -1,5 +1,7 @@
 #include "text_codec.h"
 
+#include <platform/utf8.h>
+
 namespace vpdc {
 namespace {
 
@@ -41,42 +43,15 @@ uint32_t escape(const Token& t, size_t& i, bool& is_u, bool& is_x) {
 
 // Decodes one UTF-8 sequence at s[i]; false when it is not valid UTF-8.
 bool utf8_next(const std::string& s, size_t& i, uint32_t& cp) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  size_t n = 0;
-  if (c < 0x80) { cp = c; n = 1; }
-  else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
-  else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
-  else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; }
-  else return false;
-  if (i + n > s.size()) return false;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  static const uint32_t min_for[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < min_for[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += n;
+  size_t len = 0;
+  const int32_t c = platform::utf8_decode(s, i, len);
+  if (c < 0) return false;
+  cp = static_cast<uint32_t>(c);
+  i += len;
   return true;
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
+void append_utf8(std::string& out, uint32_t cp) { platform::utf8_append(out, cp); }
 
 const char kHex[] = "0123456789ABCDEF";
 
