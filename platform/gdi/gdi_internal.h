@@ -46,10 +46,6 @@ struct Bitmap {
   uint32_t raw_mask() const { return bpp >= 24 ? 0x00FFFFFFu : ((1u << bpp) - 1u); }
 };
 
-constexpr size_t dib_stride(int width, int bpp) {
-  return ((static_cast<size_t>(width) * static_cast<size_t>(bpp) + 31u) / 32u) * 4u;
-}
-
 struct Brush {
   UINT style = BS_SOLID;
   COLORREF colour = 0;

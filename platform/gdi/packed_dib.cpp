@@ -104,7 +104,7 @@ HICON CreateIconFromResourceEx(const BYTE* data, DWORD size, BOOL icon, DWORD, i
     return nullptr;
   }
   const int w = p->header.biWidth, h = p->header.biHeight / 2, bpp = p->header.biBitCount;
-  const size_t image_bytes = dib_stride(w, bpp) * static_cast<size_t>(h);
+  const size_t image_bytes = platform::dib_stride(w, bpp) * static_cast<size_t>(h);
   if (!rows_fit(bytes, p->bits_offset, w, bpp, h) || !rows_fit(bytes, p->bits_offset + image_bytes, w, 1, h)) {
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
@@ -125,7 +125,7 @@ HICON CreateIconFromResourceEx(const BYTE* data, DWORD size, BOOL icon, DWORD, i
   void* mbits = nullptr;
   UniqueHBitmap mask(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&mono), DIB_RGB_COLORS, &mbits, nullptr, 0));
   if (!mask.get()) return nullptr;
-  std::memcpy(mbits, bytes.data() + p->bits_offset + image_bytes, dib_stride(w, 1) * static_cast<size_t>(h));
+  std::memcpy(mbits, bytes.data() + p->bits_offset + image_bytes, platform::dib_stride(w, 1) * static_cast<size_t>(h));
   ICONINFO ii{icon, hot_x, hot_y, mask.get(), colour.get()};
   return CreateIconIndirect(&ii);
 }

@@ -4,6 +4,7 @@
 #include "support/temp_root.h"
 
 #include <platform/dialog.h>
+#include <platform/gdi.h>
 #include <platform/resource_format.h>
 #include <platform/resources.h>
 #include <platform/text.h>
@@ -203,17 +204,16 @@ struct Shape {
 };
 
 std::optional<Shape> dib_shape(std::span<const std::byte> b) {
-  res::BitmapInfoHeader h;
+  BITMAPINFOHEADER h;
   if (b.size() < sizeof h) return std::nullopt;
   std::memcpy(&h, b.data(), sizeof h);
-  const uint32_t bits = h.biBitCount.get();
-  if (h.biSize.get() != 40 || h.biPlanes.get() != 1 || h.biCompression.get() != 0 || h.biWidth.get() <= 0 ||
-      h.biHeight.get() <= 0)
+  const int bits = h.biBitCount;
+  if (h.biSize != 40 || h.biPlanes != 1 || h.biCompression != 0 || h.biWidth <= 0 || h.biHeight <= 0)
     return std::nullopt;
-  const uint64_t need = 40 + 4ull * res::dib_colors(bits) +
-                        uint64_t(res::dib_stride(static_cast<uint32_t>(h.biWidth.get()), bits)) * h.biHeight.get();
+  const uint64_t need =
+      40 + 4ull * platform::dib_colors(bits) + uint64_t(platform::dib_stride(h.biWidth, bits)) * uint64_t(h.biHeight);
   if (need != b.size()) return std::nullopt;
-  return Shape{h.biWidth.get(), h.biHeight.get(), static_cast<int>(bits)};
+  return Shape{h.biWidth, h.biHeight, bits};
 }
 
 TEST_F(ResourceLibraries, EveryBitmapIsADibOfAListedDepth) {
@@ -322,11 +322,11 @@ TEST_F(ResourceLibraries, IconGroupsAndCursorsNameTheirImages) {
       HRSRC image = FindResourceW(imageres.module(), MAKEINTRESOURCEW(e.nId.get()), RT_ICON);
       ASSERT_NE(image, nullptr);
       EXPECT_EQ(SizeofResource(imageres.module(), image), e.dwBytesInRes.get());
-      res::BitmapInfoHeader ih;
+      BITMAPINFOHEADER ih;
       std::memcpy(&ih, platform::resource_bytes(imageres.module(), image).data(), sizeof ih);
-      EXPECT_EQ(ih.biWidth.get(), e.bWidth);
-      EXPECT_EQ(ih.biHeight.get(), 2 * e.bHeight);  // colour rows and mask
-      EXPECT_EQ(ih.biBitCount.get(), e.wBitCount.get());
+      EXPECT_EQ(ih.biWidth, e.bWidth);
+      EXPECT_EQ(ih.biHeight, 2 * e.bHeight);  // colour rows and mask
+      EXPECT_EQ(ih.biBitCount, e.wBitCount.get());
       images.insert(e.nId.get());
       sizes[id].push_back({e.bWidth, e.bHeight});
     }

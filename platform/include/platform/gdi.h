@@ -235,8 +235,12 @@ struct BITMAPINFOHEADER {
   DWORD biClrUsed;
   DWORD biClrImportant;
 };
-static_assert(sizeof(BITMAPINFOHEADER) == 40 && offsetof(BITMAPINFOHEADER, biBitCount) == 14 &&
-              offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(offsetof(BITMAPINFOHEADER, biWidth) == 4 && offsetof(BITMAPINFOHEADER, biHeight) == 8 &&
+              offsetof(BITMAPINFOHEADER, biPlanes) == 12 && offsetof(BITMAPINFOHEADER, biBitCount) == 14 &&
+              offsetof(BITMAPINFOHEADER, biCompression) == 16 && offsetof(BITMAPINFOHEADER, biSizeImage) == 20 &&
+              offsetof(BITMAPINFOHEADER, biXPelsPerMeter) == 24 && offsetof(BITMAPINFOHEADER, biClrUsed) == 32 &&
+              offsetof(BITMAPINFOHEADER, biClrImportant) == 36);
 using LPBITMAPINFOHEADER = BITMAPINFOHEADER*;
 
 struct BITMAPINFO {
@@ -744,6 +748,14 @@ using UniqueHRgn = UniqueGdi<HRGN>;
 using UniqueHIcon = Unique<HICON, &DestroyIcon>;
 
 namespace platform {
+
+// Bytes of one row of a DIB: rows are padded to 4 bytes.
+constexpr size_t dib_stride(int width, int bits_per_pixel) {
+  return ((static_cast<size_t>(width) * static_cast<size_t>(bits_per_pixel) + 31u) / 32u) * 4u;
+}
+// Entries of a full colour table: 2, 16 or 256 for 1, 4 and 8 bits, none for
+// deeper DIBs.
+constexpr size_t dib_colors(int bits_per_pixel) { return bits_per_pixel <= 8 ? size_t{1} << bits_per_pixel : 0; }
 
 // The pixels of a bitmap as 0x00RRGGBB, top row first (for tests and
 // snapshots).
