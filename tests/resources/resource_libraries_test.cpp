@@ -216,16 +216,20 @@ std::optional<Shape> dib_shape(std::span<const std::byte> b) {
   return Shape{h.biWidth, h.biHeight, bits};
 }
 
+std::vector<int> present_bitmap_ids() {
+  return ids({{178, 178},     {180, 217},     {219, 231},     {236, 256},     {258, 326},
+              {331, 350},     {369, 406},     {408, 411},     {415, 452},     {455, 455},
+              {457, 457},     {459, 459},     {461, 472},     {480, 483},     {485, 540},
+              {551, 782},     {801, 957},     {963, 1008},    {1012, 1012},   {1015, 1016},
+              {1019, 1053},   {1063, 1065},   {1067, 1089},   {5190, 5191},   {6050, 6051},
+              {6069, 6077},   {9956, 10031},  {10034, 10053}, {11000, 11065}, {11100, 11101},
+              {11104, 11139}});
+}
+
 TEST_F(ResourceLibraries, EveryBitmapIsADibOfAListedDepth) {
   Deliverable imageres("imageres");
   ASSERT_TRUE(imageres);
-  const auto present = ids({{178, 178},     {180, 217},     {219, 231},     {236, 256},     {258, 326},
-                            {331, 350},     {369, 406},     {408, 411},     {415, 452},     {455, 455},
-                            {457, 457},     {459, 459},     {461, 472},     {480, 483},     {485, 540},
-                            {551, 782},     {801, 957},     {963, 1008},    {1012, 1012},   {1015, 1016},
-                            {1019, 1053},   {1063, 1065},   {1067, 1089},   {5190, 5191},   {6050, 6051},
-                            {6069, 6077},   {9956, 10031},  {10034, 10053}, {11000, 11065}, {11100, 11101},
-                            {11104, 11139}});
+  const auto present = present_bitmap_ids();
   ASSERT_EQ(present.size(), 1029u);
   for (int id : present) {
     SCOPED_TRACE("bitmap " + std::to_string(id));
@@ -296,6 +300,41 @@ TEST_F(ResourceLibraries, BitmapsThatAreDrawnHaveTheirShapes) {
     EXPECT_EQ(a->width, b->width);
     EXPECT_EQ(a->height, b->height);
   }
+}
+
+// Loaded as drawing objects: a DIB section keeps the resource's shape and
+// depth; the device bitmap LoadBitmapW makes keeps its shape and pixels,
+// monochrome staying monochrome and the rest taking the screen's depth.
+TEST_F(ResourceLibraries, EveryBitmapLoadsAsABitmapOfItsShape) {
+  Deliverable imageres("imageres");
+  ASSERT_TRUE(imageres);
+  std::set<int> depths;
+  for (int id : present_bitmap_ids()) {
+    SCOPED_TRACE("bitmap " + std::to_string(id));
+    auto shape = dib_shape(bytes_of(imageres.module(), id, RT_BITMAP));
+    ASSERT_TRUE(shape);
+    UniqueHBitmap section(static_cast<HBITMAP>(
+        LoadImageW(imageres.module(), MAKEINTRESOURCEW(static_cast<WORD>(id)), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    ASSERT_NE(section.get(), nullptr);
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObjectW(section.get(), sizeof ds, &ds), static_cast<int>(sizeof ds));
+    EXPECT_EQ(std::tuple(ds.dsBm.bmWidth, ds.dsBm.bmHeight, int(ds.dsBm.bmBitsPixel)),
+              std::tuple(shape->width, shape->height, shape->bits));
+    EXPECT_EQ(ds.dsBmih.biBitCount, shape->bits);
+    UniqueHBitmap device(LoadBitmapW(imageres.module(), MAKEINTRESOURCEW(static_cast<WORD>(id))));
+    ASSERT_NE(device.get(), nullptr);
+    ASSERT_EQ(GetObjectW(device.get(), sizeof ds, &ds), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(std::tuple(ds.dsBm.bmWidth, ds.dsBm.bmHeight, int(ds.dsBm.bmBitsPixel)),
+              std::tuple(shape->width, shape->height, shape->bits == 1 ? 1 : 32));
+    depths.insert(shape->bits);
+    // Pictures of every depth, pixel for pixel.
+    if (id == 10034 || id == 198 || id == 485) {
+      const auto a = platform::bitmap_pixels(section.get());
+      EXPECT_EQ(a.argb, platform::bitmap_pixels(device.get()).argb);
+      EXPECT_GT(std::set<uint32_t>(a.argb.begin(), a.argb.end()).size(), 1u);
+    }
+  }
+  EXPECT_EQ(depths, (std::set<int>{1, 4, 8}));
 }
 
 // --- icons and cursors ------------------------------------------------------
