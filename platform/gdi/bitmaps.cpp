@@ -310,7 +310,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAP
     h.biPlanes = 1;
     h.biBitCount = static_cast<WORD>(src->bpp);
     h.biCompression = BI_RGB;
-    h.biSizeImage = static_cast<DWORD>(dib_stride(src->width, src->bpp) * static_cast<size_t>(src->height));
+    h.biSizeImage = static_cast<DWORD>(platform::dib_stride(src->width, src->bpp) * static_cast<size_t>(src->height));
     h.biClrUsed = 0;
     return TRUE;
   }
@@ -337,7 +337,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAP
   }
   const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   const bool bottom_up = h.biHeight > 0;
-  const size_t stride = dib_stride(src->width, bpp);
+  const size_t stride = platform::dib_stride(src->width, bpp);
   h.biWidth = src->width;
   h.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(src->height));
   h.biCompression = BI_RGB;

@@ -130,7 +130,12 @@ HDC make_window_dc(HWND hwnd, bool whole) {
 
 void release_window_dc(HWND, HDC dc) { remove_dc(dc); }
 
-HANDLE no_image(HINSTANCE, LPCWSTR, UINT) { return nullptr; }
+// A module's image as LoadIconW, LoadCursorW and the picture statics of a
+// template load it: icons and cursors shared at the standard size, bitmaps as
+// LoadBitmapW makes them.
+HANDLE module_image(HINSTANCE module, LPCWSTR name, UINT type) {
+  return LoadImageW(module, name, type, 0, 0, type == IMAGE_BITMAP ? LR_DEFAULTCOLOR : LR_DEFAULTSIZE | LR_SHARED);
+}
 
 }  // namespace
 
@@ -206,7 +211,7 @@ WindowDrawing gdi_window_drawing() {
   d.get_dc = &make_window_dc;
   d.release_dc = &release_window_dc;
   d.dialog_font = &dialog_font;
-  d.load_image = &no_image;
+  d.load_image = &module_image;
   return d;
 }
 

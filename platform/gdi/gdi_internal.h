@@ -46,10 +46,6 @@ struct Bitmap {
   uint32_t raw_mask() const { return bpp >= 24 ? 0x00FFFFFFu : ((1u << bpp) - 1u); }
 };
 
-constexpr size_t dib_stride(int width, int bpp) {
-  return ((static_cast<size_t>(width) * static_cast<size_t>(bpp) + 31u) / 32u) * 4u;
-}
-
 struct Brush {
   UINT style = BS_SOLID;
   COLORREF colour = 0;
@@ -77,7 +73,7 @@ struct Icon {
   bool is_icon = true;
   DWORD hot_x = 0;
   DWORD hot_y = 0;
-  bool system = false;  // shared system icons are never destroyed
+  bool shared = false;  // the system's, and LR_SHARED ones: never destroyed
 };
 
 struct Object {
@@ -99,7 +95,7 @@ HBITMAP add_bitmap(std::shared_ptr<Bitmap> bitmap);
 std::shared_ptr<Bitmap> bitmap_of(HBITMAP handle);
 HICON add_icon(std::shared_ptr<Icon> icon);
 std::shared_ptr<Icon> find_icon(HICON icon);
-// False for an unknown handle; system icons stay.
+// False for an unknown handle; shared icons stay.
 bool remove_icon(HICON icon);
 
 // What a DC carries that SaveDC keeps.

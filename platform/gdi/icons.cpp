@@ -72,7 +72,7 @@ std::shared_ptr<Icon> draw_system_icon(WORD id) {
   auto icon = std::make_shared<Icon>();
   icon->mask = copy_of(bitmap_of(mask));
   icon->colour = copy_of(bitmap_of(colour));
-  icon->system = true;
+  icon->shared = true;
   DeleteObject(mask);
   DeleteObject(colour);
   return icon;
@@ -155,7 +155,7 @@ HICON CopyIcon(HICON icon) {
     return nullptr;
   }
   auto c = std::make_shared<Icon>(*i);
-  c->system = false;
+  c->shared = false;
   c->mask = copy_of(i->mask);
   c->colour = copy_of(i->colour);
   return add_icon(std::move(c));
@@ -190,7 +190,7 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, ic
 HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
   if (module) {
     const auto drawing = platform::window_drawing();
-    HANDLE h = drawing.load_image ? drawing.load_image(module, name, 1 /* IMAGE_ICON */) : nullptr;
+    HANDLE h = drawing.load_image ? drawing.load_image(module, name, IMAGE_ICON) : nullptr;
     if (!h) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return static_cast<HICON>(h);
   }

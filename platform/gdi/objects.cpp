@@ -164,7 +164,7 @@ bool remove_icon(HICON icon) {
   std::lock_guard lk(t.mu);
   auto it = t.icons.find(reinterpret_cast<uintptr_t>(icon));
   if (it == t.icons.end()) return false;
-  if (!it->second->system) t.icons.erase(it);
+  if (!it->second->shared) t.icons.erase(it);
   return true;
 }
 

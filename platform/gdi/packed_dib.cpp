@@ -52,6 +52,37 @@ BITMAPINFO* info_of(std::vector<unsigned char>& buf, const Packed& p, std::span<
   return bi;
 }
 
+// src at w x h, each pixel the nearest source pixel's value, as COLORONCOLOR
+// stretching takes them; src itself when it has that size.
+std::shared_ptr<Bitmap> scaled(const std::shared_ptr<Bitmap>& src, int w, int h) {
+  if (!src || (w == src->width && h == src->height)) return src;
+  auto out = Bitmap::make(w, h, src->bpp, src->bottom_up);
+  if (!out) return nullptr;
+  out->colors = src->colors;
+  out->dib_section = src->dib_section;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      out->set(x, y, src->get(static_cast<int>(static_cast<long long>(x) * src->width / w),
+                              static_cast<int>(static_cast<long long>(y) * src->height / h)));
+  return out;
+}
+
+// A device bitmap of b's pixels: monochrome stays monochrome, the rest takes
+// the screen's 32 bits.
+std::shared_ptr<Bitmap> device_bitmap(const Bitmap& b) {
+  auto out = Bitmap::make(b.width, b.height, b.mono() ? 1 : 32, false);
+  if (out) convert_into(*out, b);
+  return out;
+}
+
+// The size an icon is made at: cx x cy, else the standard size with
+// LR_DEFAULTSIZE, else the image's own.
+SIZE icon_size(int cx, int cy, UINT flags, bool icon, int w, int h) {
+  if (cx <= 0) cx = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR) : w;
+  if (cy <= 0) cy = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(icon ? SM_CYICON : SM_CYCURSOR) : h;
+  return SIZE{cx, cy};
+}
+
 }  // namespace
 }  // namespace platform::gdi
 
@@ -59,7 +90,7 @@ using namespace platform::gdi;
 
 namespace platform {
 
-HBITMAP bitmap_from_packed_dib(std::span<const std::byte> dib) {
+HBITMAP bitmap_from_packed_dib(std::span<const std::byte> dib, int cx, int cy, UINT flags) {
   auto p = read_packed(dib);
   const long long rows = p ? (p->header.biHeight < 0 ? -static_cast<long long>(p->header.biHeight) : p->header.biHeight) : 0;
   if (!p || !rows_fit(dib, p->bits_offset, p->header.biWidth, p->header.biBitCount, rows)) {
@@ -73,12 +104,20 @@ HBITMAP bitmap_from_packed_dib(std::span<const std::byte> dib) {
   if (!h) return nullptr;
   const size_t n = dib_stride(p->header.biWidth, p->header.biBitCount) * static_cast<size_t>(rows);
   std::memcpy(bits, dib.data() + p->bits_offset, n);
-  return h;
+  UniqueHBitmap section(h);
+  const bool dib_section = (flags & LR_CREATEDIBSECTION) != 0;
+  auto out = scaled(bitmap_of(section.get()), cx > 0 ? cx : p->header.biWidth, cy > 0 ? cy : static_cast<int>(rows));
+  if (out && !dib_section) out = device_bitmap(*out);
+  if (!out) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return out == bitmap_of(section.get()) ? section.release() : add_bitmap(std::move(out));
 }
 
 }  // namespace platform
 
-HICON CreateIconFromResourceEx(const BYTE* data, DWORD size, BOOL icon, DWORD, int, int, UINT) {
+HICON CreateIconFromResourceEx(const BYTE* data, DWORD size, BOOL icon, DWORD, int cx, int cy, UINT flags) {
   if (!data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -104,7 +143,7 @@ HICON CreateIconFromResourceEx(const BYTE* data, DWORD size, BOOL icon, DWORD, i
     return nullptr;
   }
   const int w = p->header.biWidth, h = p->header.biHeight / 2, bpp = p->header.biBitCount;
-  const size_t image_bytes = dib_stride(w, bpp) * static_cast<size_t>(h);
+  const size_t image_bytes = platform::dib_stride(w, bpp) * static_cast<size_t>(h);
   if (!rows_fit(bytes, p->bits_offset, w, bpp, h) || !rows_fit(bytes, p->bits_offset + image_bytes, w, 1, h)) {
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
@@ -125,9 +164,27 @@ HICON CreateIconFromResourceEx(const BYTE* data, DWORD size, BOOL icon, DWORD, i
   void* mbits = nullptr;
   UniqueHBitmap mask(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&mono), DIB_RGB_COLORS, &mbits, nullptr, 0));
   if (!mask.get()) return nullptr;
-  std::memcpy(mbits, bytes.data() + p->bits_offset + image_bytes, dib_stride(w, 1) * static_cast<size_t>(h));
+  std::memcpy(mbits, bytes.data() + p->bits_offset + image_bytes, platform::dib_stride(w, 1) * static_cast<size_t>(h));
+  // The icon takes copies of its bitmaps, at its size.
+  const SIZE made = icon_size(cx, cy, flags, icon != FALSE, w, h);
+  if (made.cx != w || made.cy != h) {
+    auto rescale = [&](UniqueHBitmap& b) {
+      auto s = scaled(bitmap_of(b.get()), made.cx, made.cy);
+      b = UniqueHBitmap(s ? add_bitmap(std::move(s)) : nullptr);
+      return b.get() != nullptr;
+    };
+    if (!rescale(colour) || !rescale(mask)) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    // The hot spot stays on the same pixel of the picture.
+    hot_x = static_cast<DWORD>(static_cast<long long>(hot_x) * made.cx / w);
+    hot_y = static_cast<DWORD>(static_cast<long long>(hot_y) * made.cy / h);
+  }
   ICONINFO ii{icon, hot_x, hot_y, mask.get(), colour.get()};
-  return CreateIconIndirect(&ii);
+  HICON result = CreateIconIndirect(&ii);
+  if (result && (flags & LR_SHARED)) find_icon(result)->shared = true;
+  return result;
 }
 
 HICON CreateIconFromResource(const BYTE* bits, DWORD size, BOOL icon, DWORD version) {

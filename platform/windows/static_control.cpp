@@ -48,6 +48,9 @@ class StaticControl final : public Control {
       case STM_SETICON: return set_image(IMAGE_ICON, reinterpret_cast<HANDLE>(wparam));
       case STM_GETICON: return reinterpret_cast<LRESULT>(image_type_ == IMAGE_ICON ? image_ : nullptr);
       case WM_PAINT: paint(); return 0;
+      case WM_NCDESTROY:
+        if (owns_image_) DeleteObject(image_);
+        return default_proc(msg, wparam, lparam);
       default: return default_proc(msg, wparam, lparam);
     }
   }
@@ -69,12 +72,22 @@ class StaticControl final : public Control {
     if (!IS_INTRESOURCE(name) && name[0] == 0xFFFF) res = MAKEINTRESOURCEW(static_cast<WORD>(name[1]));
     if (!IS_INTRESOURCE(res) && !*res) return;
     const auto drawing = window_drawing();
+    if (!drawing.load_image) return;
     const UINT type = kind() == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
-    if (drawing.load_image) set_image(type, drawing.load_image(instance_, res, type));
+    HANDLE image = drawing.load_image(instance_, res, type);
+    const bool owned = owns_image_;
+    HANDLE old = reinterpret_cast<HANDLE>(set_image(type, image));
+    if (owned && old) DeleteObject(old);
+    // Icons come shared; a bitmap loaded here is the static's own.
+    owns_image_ = image && type == IMAGE_BITMAP;
   }
 
+  // The old image goes back to the caller when it is of the same type. A
+  // bitmap the static loaded itself and cannot hand back, it deletes.
   LRESULT set_image(UINT type, HANDLE image) {
     HANDLE old = type == image_type_ ? image_ : nullptr;
+    if (owns_image_ && !old && image_) DeleteObject(image_);
+    owns_image_ = false;
     image_type_ = type;
     image_ = image;
     InvalidateRect(hwnd(), nullptr, TRUE);
@@ -104,6 +117,7 @@ class StaticControl final : public Control {
   HFONT font_ = nullptr;
   HANDLE image_ = nullptr;
   UINT image_type_ = IMAGE_BITMAP;
+  bool owns_image_ = false;
 };
 
 }  // namespace

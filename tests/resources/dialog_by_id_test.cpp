@@ -2,14 +2,18 @@
 // window system reads templates, a source's every field survives the trip to
 // binary and back, and dialogs open from dialogres by id.
 #include "support/deliverable.h"
+#include "support/snapshot_file.h"
 #include "support/temp_root.h"
 
+#include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
+#include <platform/gdi.h>
 #include <platform/loader.h>
 #include <platform/resources.h>
 #include <platform/root.h>
 #include <platform/script.h>
+#include <platform/snapshot.h>
 #include <platform/window.h>
 
 #include <gtest/gtest.h>
@@ -161,6 +165,127 @@ TEST_F(DialogById, ADialogOpensFromItsTemplateId) {
   EXPECT_EQ(DialogBoxParamW(dialogres.module(), MAKEINTRESOURCEW(99), nullptr, ending_dialog, 0), -1);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
   EXPECT_EQ(CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(186), nullptr, ending_dialog, 0), nullptr);
+}
+
+// The media type dialog as its page fills it: a list whose rows show the
+// feed-direction icons of imageres (owner-drawn), and the combo boxes.
+constexpr int kMediaList = 1844;
+
+INT_PTR CALLBACK media_type_dialog(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      const auto imageres = reinterpret_cast<HMODULE>(lparam);
+      SetWindowLongPtrW(dlg, DWLP_USER, lparam);
+      HWND list = GetDlgItem(dlg, kMediaList);
+      HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+      for (WORD id : {473, 474}) {
+        UniqueHIcon icon(static_cast<HICON>(LoadImageW(imageres, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0)));
+        ImageList_AddIcon(images, icon.get());
+      }
+      SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+      const std::u16string columns[] = {u"Tray", u"Size", u"Media type"};
+      for (int i = 0; i < 3; ++i) {
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH;
+        c.cx = 110;
+        c.pszText = const_cast<LPWSTR>(columns[i].c_str());
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&c));
+      }
+      const std::u16string rows[][3] = {{u"Tray 1", u"A4", u"Plain"}, {u"Tray 2", u"Letter", u"Thick"}};
+      for (int i = 0; i < 2; ++i) {
+        LVITEMW it{};
+        it.mask = LVIF_TEXT | LVIF_IMAGE;
+        it.iItem = i;
+        it.iImage = i;
+        it.pszText = const_cast<LPWSTR>(rows[i][0].c_str());
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        for (int col = 1; col < 3; ++col) {
+          it.iSubItem = col;
+          it.pszText = const_cast<LPWSTR>(rows[i][col].c_str());
+          SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+        }
+      }
+      for (int combo : {1860, 1862, 1003, 1086, 1091, 1094}) {
+        SendDlgItemMessageW(dlg, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Auto"));
+        SendDlgItemMessageW(dlg, combo, CB_SETCURSEL, 0, 0);
+      }
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      // Each row: its icon, then its texts in the list's columns.
+      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (d->CtlID != kMediaList) return FALSE;
+      FillRect(d->hDC, &d->rcItem, GetSysColorBrush(COLOR_WINDOW));
+      auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(d->hwndItem, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+      ImageList_Draw(images, static_cast<int>(d->itemID), d->hDC, d->rcItem.left + 2, d->rcItem.top, ILD_TRANSPARENT);
+      SetBkMode(d->hDC, TRANSPARENT);
+      for (int col = 0; col < 3; ++col) {
+        WCHAR text[32] = {};
+        LVITEMW it{};
+        it.iSubItem = col;
+        it.pszText = text;
+        it.cchTextMax = 32;
+        SendMessageW(d->hwndItem, LVM_GETITEMTEXTW, d->itemID, reinterpret_cast<LPARAM>(&it));
+        RECT cell = d->rcItem;
+        cell.left += col * 110 + (col == 0 ? 22 : 2);
+        DrawTextW(d->hDC, text, -1, &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      }
+      return TRUE;
+    }
+    case WM_DESTROY:
+      ImageList_Destroy(reinterpret_cast<HIMAGELIST>(
+          SendDlgItemMessageW(dlg, kMediaList, LVM_GETIMAGELIST, LVSIL_SMALL, 0)));
+      return FALSE;
+    case WM_COMMAND:
+      if (HIWORD(wparam) == BN_CLICKED) EndDialog(dlg, LOWORD(wparam));
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// Set PRINTHOST_SNAPSHOT_DIR to keep the picture for a look.
+TEST_F(DialogById, ADialogByIdShowsItsControlsAndTheLibrarysIcons) {
+  Deliverable dialogres("dialogres");
+  Deliverable imageres("imageres");
+  ASSERT_TRUE(dialogres && imageres);
+  platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) {
+    EXPECT_EQ(d.template_id, 155);
+    auto px = platform::render_window(d.dialog);
+    ASSERT_TRUE(px) << px.error().message;
+    RECT wr{};
+    GetWindowRect(d.dialog, &wr);
+    // 260 x 180 dialog units in the frame of a modal dialog with a caption.
+    EXPECT_EQ(px->width, wr.right - wr.left);
+    EXPECT_EQ(px->height, wr.bottom - wr.top);
+    RECT client{};
+    GetClientRect(d.dialog, &client);
+    EXPECT_EQ(std::tuple(client.right, client.bottom), std::tuple(390, 293));
+    auto at = [&](int id, int dx, int dy) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(d.dialog, id), &r);
+      return px->at(r.left - wr.left + dx, r.top - wr.top + dy);
+    };
+    EXPECT_EQ(px->at(px->width / 2, 10), 0x0A246Au);  // the active caption
+    EXPECT_EQ(at(IDOK, 0, 0), 0x000000u);              // the default button's dark frame
+    EXPECT_EQ(at(IDCANCEL, 4, 4), 0xD4D0C8u);          // a button's face
+    // Row 0 of the list shows icon 473, a portrait sheet: its black edge and
+    // white paper at the row's left, on the list's white.
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    HWND list = GetDlgItem(d.dialog, kMediaList);
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    POINT origin{row.left + 2, row.top};
+    MapWindowPoints(list, nullptr, &origin, 1);
+    auto icon_px = [&](int x, int y) { return px->at(origin.x - wr.left + x, origin.y - wr.top + y); };
+    EXPECT_EQ(icon_px(4, 1), 0x000000u);
+    EXPECT_EQ(icon_px(6, 5), 0xFFFFFFu);
+    EXPECT_EQ(icon_px(1, 8), 0xFFFFFFu);  // transparent: the list shows through
+
+    testing_support::write_snapshot(*px, "dialog_155");
+    EXPECT_TRUE(platform::script::click(d.dialog, IDOK));
+  });
+  EXPECT_EQ(DialogBoxParamW(dialogres.module(), MAKEINTRESOURCEW(155), nullptr, media_type_dialog,
+                            reinterpret_cast<LPARAM>(imageres.module())),
+            IDOK);
 }
 
 }  // namespace

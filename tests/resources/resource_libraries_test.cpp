@@ -4,6 +4,7 @@
 #include "support/temp_root.h"
 
 #include <platform/dialog.h>
+#include <platform/gdi.h>
 #include <platform/resource_format.h>
 #include <platform/resources.h>
 #include <platform/text.h>
@@ -203,29 +204,32 @@ struct Shape {
 };
 
 std::optional<Shape> dib_shape(std::span<const std::byte> b) {
-  res::BitmapInfoHeader h;
+  BITMAPINFOHEADER h;
   if (b.size() < sizeof h) return std::nullopt;
   std::memcpy(&h, b.data(), sizeof h);
-  const uint32_t bits = h.biBitCount.get();
-  if (h.biSize.get() != 40 || h.biPlanes.get() != 1 || h.biCompression.get() != 0 || h.biWidth.get() <= 0 ||
-      h.biHeight.get() <= 0)
+  const int bits = h.biBitCount;
+  if (h.biSize != 40 || h.biPlanes != 1 || h.biCompression != 0 || h.biWidth <= 0 || h.biHeight <= 0)
     return std::nullopt;
-  const uint64_t need = 40 + 4ull * res::dib_colors(bits) +
-                        uint64_t(res::dib_stride(static_cast<uint32_t>(h.biWidth.get()), bits)) * h.biHeight.get();
+  const uint64_t need =
+      40 + 4ull * platform::dib_colors(bits) + uint64_t(platform::dib_stride(h.biWidth, bits)) * uint64_t(h.biHeight);
   if (need != b.size()) return std::nullopt;
-  return Shape{h.biWidth.get(), h.biHeight.get(), static_cast<int>(bits)};
+  return Shape{h.biWidth, h.biHeight, bits};
+}
+
+std::vector<int> present_bitmap_ids() {
+  return ids({{178, 178},     {180, 217},     {219, 231},     {236, 256},     {258, 326},
+              {331, 350},     {369, 406},     {408, 411},     {415, 452},     {455, 455},
+              {457, 457},     {459, 459},     {461, 472},     {480, 483},     {485, 540},
+              {551, 782},     {801, 957},     {963, 1008},    {1012, 1012},   {1015, 1016},
+              {1019, 1053},   {1063, 1065},   {1067, 1089},   {5190, 5191},   {6050, 6051},
+              {6069, 6077},   {9956, 10031},  {10034, 10053}, {11000, 11065}, {11100, 11101},
+              {11104, 11139}});
 }
 
 TEST_F(ResourceLibraries, EveryBitmapIsADibOfAListedDepth) {
   Deliverable imageres("imageres");
   ASSERT_TRUE(imageres);
-  const auto present = ids({{178, 178},     {180, 217},     {219, 231},     {236, 256},     {258, 326},
-                            {331, 350},     {369, 406},     {408, 411},     {415, 452},     {455, 455},
-                            {457, 457},     {459, 459},     {461, 472},     {480, 483},     {485, 540},
-                            {551, 782},     {801, 957},     {963, 1008},    {1012, 1012},   {1015, 1016},
-                            {1019, 1053},   {1063, 1065},   {1067, 1089},   {5190, 5191},   {6050, 6051},
-                            {6069, 6077},   {9956, 10031},  {10034, 10053}, {11000, 11065}, {11100, 11101},
-                            {11104, 11139}});
+  const auto present = present_bitmap_ids();
   ASSERT_EQ(present.size(), 1029u);
   for (int id : present) {
     SCOPED_TRACE("bitmap " + std::to_string(id));
@@ -298,6 +302,41 @@ TEST_F(ResourceLibraries, BitmapsThatAreDrawnHaveTheirShapes) {
   }
 }
 
+// Loaded as drawing objects: a DIB section keeps the resource's shape and
+// depth; the device bitmap LoadBitmapW makes keeps its shape and pixels,
+// monochrome staying monochrome and the rest taking the screen's depth.
+TEST_F(ResourceLibraries, EveryBitmapLoadsAsABitmapOfItsShape) {
+  Deliverable imageres("imageres");
+  ASSERT_TRUE(imageres);
+  std::set<int> depths;
+  for (int id : present_bitmap_ids()) {
+    SCOPED_TRACE("bitmap " + std::to_string(id));
+    auto shape = dib_shape(bytes_of(imageres.module(), id, RT_BITMAP));
+    ASSERT_TRUE(shape);
+    UniqueHBitmap section(static_cast<HBITMAP>(
+        LoadImageW(imageres.module(), MAKEINTRESOURCEW(static_cast<WORD>(id)), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    ASSERT_NE(section.get(), nullptr);
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObjectW(section.get(), sizeof ds, &ds), static_cast<int>(sizeof ds));
+    EXPECT_EQ(std::tuple(ds.dsBm.bmWidth, ds.dsBm.bmHeight, int(ds.dsBm.bmBitsPixel)),
+              std::tuple(shape->width, shape->height, shape->bits));
+    EXPECT_EQ(ds.dsBmih.biBitCount, shape->bits);
+    UniqueHBitmap device(LoadBitmapW(imageres.module(), MAKEINTRESOURCEW(static_cast<WORD>(id))));
+    ASSERT_NE(device.get(), nullptr);
+    ASSERT_EQ(GetObjectW(device.get(), sizeof ds, &ds), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(std::tuple(ds.dsBm.bmWidth, ds.dsBm.bmHeight, int(ds.dsBm.bmBitsPixel)),
+              std::tuple(shape->width, shape->height, shape->bits == 1 ? 1 : 32));
+    depths.insert(shape->bits);
+    // Pictures of every depth, pixel for pixel.
+    if (id == 10034 || id == 198 || id == 485) {
+      const auto a = platform::bitmap_pixels(section.get());
+      EXPECT_EQ(a.argb, platform::bitmap_pixels(device.get()).argb);
+      EXPECT_GT(std::set<uint32_t>(a.argb.begin(), a.argb.end()).size(), 1u);
+    }
+  }
+  EXPECT_EQ(depths, (std::set<int>{1, 4, 8}));
+}
+
 // --- icons and cursors ------------------------------------------------------
 
 TEST_F(ResourceLibraries, IconGroupsAndCursorsNameTheirImages) {
@@ -322,11 +361,11 @@ TEST_F(ResourceLibraries, IconGroupsAndCursorsNameTheirImages) {
       HRSRC image = FindResourceW(imageres.module(), MAKEINTRESOURCEW(e.nId.get()), RT_ICON);
       ASSERT_NE(image, nullptr);
       EXPECT_EQ(SizeofResource(imageres.module(), image), e.dwBytesInRes.get());
-      res::BitmapInfoHeader ih;
+      BITMAPINFOHEADER ih;
       std::memcpy(&ih, platform::resource_bytes(imageres.module(), image).data(), sizeof ih);
-      EXPECT_EQ(ih.biWidth.get(), e.bWidth);
-      EXPECT_EQ(ih.biHeight.get(), 2 * e.bHeight);  // colour rows and mask
-      EXPECT_EQ(ih.biBitCount.get(), e.wBitCount.get());
+      EXPECT_EQ(ih.biWidth, e.bWidth);
+      EXPECT_EQ(ih.biHeight, 2 * e.bHeight);  // colour rows and mask
+      EXPECT_EQ(ih.biBitCount, e.wBitCount.get());
       images.insert(e.nId.get());
       sizes[id].push_back({e.bWidth, e.bHeight});
     }

@@ -2,12 +2,10 @@
 // to a PNG. Set PRINTHOST_SNAPSHOT_DIR to keep the picture for a look.
 #include "window_fixture.h"
 
-#include <platform/common_controls.h>
-#include <platform/files.h>
-#include <platform/snapshot.h>
+#include "support/snapshot_file.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <platform/common_controls.h>
+#include <platform/snapshot.h>
 
 namespace windows_test {
 namespace {
@@ -161,12 +159,7 @@ TEST_F(Snapshots, DialogWithEveryControlKind) {
   GetWindowRect(tip, &tr);
   EXPECT_EQ(pixels->at(tr.left - wr.left + 2, tr.top - wr.top + 2), 0xFFFFE1u);
 
-  const char* keep = std::getenv("PRINTHOST_SNAPSHOT_DIR");
-  const auto file = (keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) /
-                    ("every_control_" + std::to_string(GetCurrentProcessId()) + ".png");
-  ASSERT_TRUE(platform::save_png(*pixels, file));
-  EXPECT_GT(std::filesystem::file_size(file), 1000u);
-  if (!keep) std::filesystem::remove(file);
+  testing_support::write_snapshot(*pixels, "every_control");
   DestroyWindow(dlg);
 }
 

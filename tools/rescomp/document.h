@@ -3,8 +3,9 @@
 // reads a section back into the same structures for `rescomp dump`.
 #pragma once
 
+#include <platform/dialog.h>
+
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,42 +18,10 @@ struct CompileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A name in a dialog template: none, a string or an ordinal.
-struct TemplateName {
-  std::optional<uint16_t> ordinal;
-  std::u16string text;
-  bool operator==(const TemplateName&) const = default;
-};
-
-struct Control {
-  uint32_t id = 0;  // 16 bits in standard templates
-  TemplateName cls;
-  TemplateName text;
-  uint32_t style = 0;
-  uint32_t ex_style = 0;
-  uint32_t help_id = 0;  // extended templates only
-  int16_t x = 0, y = 0, cx = 0, cy = 0;
-  bool operator==(const Control&) const = default;
-};
-
+// A dialog template as the window system reads and writes it, under its id.
 struct Dialog {
   uint16_t id = 0;
-  bool extended = false;
-  uint32_t style = 0;
-  uint32_t ex_style = 0;
-  uint32_t help_id = 0;  // extended templates only
-  int16_t x = 0, y = 0, cx = 0, cy = 0;
-  TemplateName menu;
-  TemplateName cls;
-  std::u16string caption;
-  // Present when the style has DS_SETFONT.
-  uint16_t point_size = 0;
-  uint16_t weight = 0;   // extended only
-  uint8_t italic = 0;    // extended only
-  uint8_t charset = 0;   // extended only
-  std::u16string face;
-  std::vector<Control> controls;
-  bool operator==(const Dialog&) const = default;
+  platform::DialogTemplate tmpl;
 };
 
 struct StringEntry {

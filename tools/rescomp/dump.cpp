@@ -1,10 +1,11 @@
 #include "dump.h"
 
-#include "dialog_template.h"
 #include "names.h"
 #include "parse.h"
 
+#include <platform/gdi.h>
 #include <platform/resource_format.h>
+#include <platform/text.h>
 
 #include <cctype>
 #include <cstring>
@@ -26,42 +27,41 @@ std::string ordinal_text(uint16_t ordinal) {
   return s;
 }
 
-std::string class_text(const TemplateName& n) {
+std::string class_text(const platform::TemplateName& n) {
   if (n.ordinal) {
     if (auto s = system_class_name(*n.ordinal)) return std::string(*s);
     return ordinal_text(*n.ordinal);
   }
-  const std::string s = utf16_to_utf8(n.text);
+  const std::string s = platform::to_utf8(n.text);
   bool word = !s.empty() && !system_class_ordinal(s) && s[0] != '#';
   for (char c : s)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) word = false;
   return word ? s : quote(n.text);
 }
 
-std::string name_text(const TemplateName& n) { return n.ordinal ? ordinal_text(*n.ordinal) : quote(n.text); }
+std::string name_text(const platform::TemplateName& n) { return n.ordinal ? ordinal_text(*n.ordinal) : quote(n.text); }
 
-void print_dialog(std::ostream& out, const Dialog& d) {
-  out << "dialog " << d.id << (d.extended ? " extended" : "") << "\n";
-  if (!d.caption.empty()) out << "  caption " << quote(d.caption) << "\n";
+void print_dialog(std::ostream& out, uint16_t id, const platform::DialogTemplate& d) {
+  out << "dialog " << id << (d.extended ? " extended" : "") << "\n";
+  if (!d.title.empty()) out << "  caption " << quote(d.title) << "\n";
   out << "  style " << style_text(d.style, StyleOf::Dialog) << "\n";
   if (d.ex_style) out << "  exstyle " << style_text(d.ex_style, StyleOf::DialogEx) << "\n";
   if (d.help_id) out << "  help " << d.help_id << "\n";
   out << "  rect " << d.x << " " << d.y << " " << d.cx << " " << d.cy << "\n";
-  if (d.style & kDsSetFont) {
+  if (d.style & DS_SETFONT) {
     out << "  font " << d.point_size << " " << quote(d.face);
     if (d.weight) out << " weight " << d.weight;
     if (d.italic) out << " italic " << int(d.italic);
     if (d.charset) out << " charset " << int(d.charset);
     out << "\n";
   }
-  if (!d.menu.ordinal && !d.menu.text.empty()) out << "  menu " << name_text(d.menu) << "\n";
-  else if (d.menu.ordinal) out << "  menu " << name_text(d.menu) << "\n";
-  if (d.cls.ordinal || !d.cls.text.empty()) out << "  class " << name_text(d.cls) << "\n";
-  for (const auto& c : d.controls) {
-    out << "  control " << c.id << " " << class_text(c.cls) << " " << name_text(c.text) << " " << c.x << " " << c.y
-        << " " << c.cx << " " << c.cy << " style " << style_text(c.style, StyleOf::Control, c.cls);
-    if (!(c.style & 0x40000000)) out << " | NOT WS_CHILD";
-    if (!(c.style & 0x10000000)) out << " | NOT WS_VISIBLE";
+  if (!d.menu.empty()) out << "  menu " << name_text(d.menu) << "\n";
+  if (!d.class_name.empty()) out << "  class " << name_text(d.class_name) << "\n";
+  for (const auto& c : d.items) {
+    out << "  control " << c.id << " " << class_text(c.class_name) << " " << name_text(c.title) << " " << c.x << " "
+        << c.y << " " << c.cx << " " << c.cy << " style " << style_text(c.style, StyleOf::Control, c.class_name);
+    if (!(c.style & WS_CHILD)) out << " | NOT WS_CHILD";
+    if (!(c.style & WS_VISIBLE)) out << " | NOT WS_VISIBLE";
     if (c.ex_style) out << " exstyle " << style_text(c.ex_style, StyleOf::ControlEx);
     if (c.help_id) out << " help " << c.help_id;
     out << "\n";
@@ -69,12 +69,22 @@ void print_dialog(std::ostream& out, const Dialog& d) {
   out << "end\n\n";
 }
 
+// A template as the window system reads it; sources cannot write creation
+// data, so a template that carries some has no dump that compiles back.
+platform::DialogTemplate read_dialog(std::span<const uint8_t> bytes, const std::string& where) {
+  auto t = platform::parse_dialog_template(std::as_bytes(bytes));
+  if (!t) throw CompileError(where + ": " + t.error().message);
+  for (const auto& item : t->items)
+    if (!item.creation_data.empty()) throw CompileError(where + ": creation data is not supported");
+  return std::move(*t);
+}
+
 std::string shape_of_dib(std::span<const uint8_t> data, int height_divisor) {
-  if (data.size() < sizeof(BitmapInfoHeader)) return "(damaged)";
-  BitmapInfoHeader h;
+  if (data.size() < sizeof(BITMAPINFOHEADER)) return "(damaged)";
+  BITMAPINFOHEADER h;
   std::memcpy(&h, data.data(), sizeof h);
   std::ostringstream s;
-  s << h.biWidth.get() << "x" << h.biHeight.get() / height_divisor << " " << h.biBitCount.get();
+  s << h.biWidth << "x" << h.biHeight / height_divisor << " " << h.biBitCount;
   return s.str();
 }
 
@@ -98,7 +108,7 @@ std::string dump_section(std::span<const uint8_t> section, const std::string& wh
     if (r.language != lang) continue;
     const std::string at = where + ": resource " + std::to_string(r.name) + " of type " + std::to_string(r.type);
     switch (r.type) {
-      case kTypeDialog: print_dialog(out, read_dialog(r.data, r.name, at)); break;
+      case kTypeDialog: print_dialog(out, r.name, read_dialog(r.data, at)); break;
       case kTypeString: {
         size_t pos = 0;
         for (uint32_t i = 0; i < kStringsPerBlock; ++i) {

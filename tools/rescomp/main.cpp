@@ -10,9 +10,9 @@
 #include "parse.h"
 #include "section.h"
 
+#include <platform/files.h>
 #include <platform/resource_format.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,24 +31,10 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// All or nothing: a temporary file beside the target, then a rename.
+// All or nothing: a failed build leaves no half-written output behind.
 void write_file(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(tmp.c_str());
-      throw rescomp::CompileError(path + ": cannot write");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    throw rescomp::CompileError(path + ": cannot write: " + ec.message());
-  }
+  if (auto written = platform::write_file_atomic(path, std::as_bytes(std::span(bytes))); !written)
+    throw rescomp::CompileError(path + ": " + written.error().message);
 }
 
 // The note that carries the section: its header and name written out, the

@@ -1,7 +1,7 @@
 #include "names.h"
 
-#include <algorithm>
-#include <cctype>
+#include <platform/text.h>
+
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -135,22 +135,8 @@ constexpr std::span<const StyleName> kAllTables[] = {kWindow, kControlBits, kFra
                                                      kButton, kEdit,        kStatic,    kListBox, kScrollBar,
                                                      kComboBox, kListView, kUpDown,     kTrackbar, kTab};
 
-constexpr std::string_view kSystemClasses[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
-
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string ascii(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return out;
-}
-
 // The class-specific table of a control class.
-std::span<const StyleName> class_table(const TemplateName& cls) {
+std::span<const StyleName> class_table(const platform::TemplateName& cls) {
   if (cls.ordinal) {
     switch (*cls.ordinal) {
       case 0x80: return kButton;
@@ -162,11 +148,10 @@ std::span<const StyleName> class_table(const TemplateName& cls) {
     }
     return {};
   }
-  const std::string name = ascii(cls.text);
-  if (iequal(name, "SysListView32")) return kListView;
-  if (iequal(name, "msctls_updown32")) return kUpDown;
-  if (iequal(name, "msctls_trackbar32")) return kTrackbar;
-  if (iequal(name, "SysTabControl32")) return kTab;
+  if (platform::iequals_ascii(cls.text, u"SysListView32")) return kListView;
+  if (platform::iequals_ascii(cls.text, u"msctls_updown32")) return kUpDown;
+  if (platform::iequals_ascii(cls.text, u"msctls_trackbar32")) return kTrackbar;
+  if (platform::iequals_ascii(cls.text, u"SysTabControl32")) return kTab;
   return {};
 }
 
@@ -187,7 +172,7 @@ std::optional<uint32_t> style_value(std::string_view name) {
   return std::nullopt;
 }
 
-std::string style_text(uint32_t style, StyleOf of, const TemplateName& cls) {
+std::string style_text(uint32_t style, StyleOf of, const platform::TemplateName& cls) {
   std::vector<std::string> parts;
   uint32_t rest = style;
   const bool control = of == StyleOf::Control;
@@ -216,15 +201,17 @@ std::string style_text(uint32_t style, StyleOf of, const TemplateName& cls) {
   return out;
 }
 
+// The system classes have the ordinals 0x80 to 0x85.
 std::optional<uint16_t> system_class_ordinal(std::string_view name) {
-  for (size_t i = 0; i < std::size(kSystemClasses); ++i)
-    if (iequal(name, kSystemClasses[i])) return static_cast<uint16_t>(0x80 + i);
+  for (WORD ordinal = 0x80; !platform::system_class_for_ordinal(ordinal).empty(); ++ordinal)
+    if (platform::iequals_ascii(platform::to_utf16(name), platform::system_class_for_ordinal(ordinal))) return ordinal;
   return std::nullopt;
 }
 
-std::optional<std::string_view> system_class_name(uint16_t ordinal) {
-  if (ordinal < 0x80 || ordinal >= 0x80 + std::size(kSystemClasses)) return std::nullopt;
-  return kSystemClasses[ordinal - 0x80];
+std::optional<std::string> system_class_name(uint16_t ordinal) {
+  const auto name = platform::system_class_for_ordinal(ordinal);
+  if (name.empty()) return std::nullopt;
+  return platform::to_utf8(name);
 }
 
 }  // namespace rescomp

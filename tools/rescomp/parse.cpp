@@ -2,6 +2,8 @@
 
 #include "names.h"
 
+#include <platform/text.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -27,40 +29,6 @@ struct Line {
 
 [[noreturn]] void fail(const std::string& where, const std::string& message) {
   throw CompileError(where + ": " + message);
-}
-
-bool utf8_next(const std::string& s, size_t& i, uint32_t& cp) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-  if (n < 0 || s.size() - i <= static_cast<size_t>(n)) return false;
-  cp = n == 0 ? c : c & (0x3F >> n);
-  for (int k = 1; k <= n; ++k) {
-    const auto d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += static_cast<size_t>(n) + 1;
-  return true;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 int hex_digit(char c) {
@@ -121,7 +89,7 @@ std::vector<Token> tokenize(const std::string& s, const std::string& where) {
               ++i;
             }
             if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) fail(where, "\\u names no character");
-            append_utf8(t.text, v);
+            t.text += platform::to_utf8(std::u16string(1, static_cast<char16_t>(v)));
             break;
           }
           default: fail(where, std::string("unknown escape \\") + e);
@@ -256,14 +224,14 @@ class Parser {
   }
 
   // A template name: "text", #N or a defined id.
-  TemplateName name_at(const Line& l, size_t i) {
+  platform::TemplateName name_at(const Line& l, size_t i) {
     if (i >= l.tokens.size()) fail(l.where, "a name is missing");
     const Token& t = l.tokens[i];
-    if (t.kind == Token::String) return {std::nullopt, utf8_to_utf16(t.text, l.where)};
+    if (t.kind == Token::String) return platform::TemplateName::of(utf8_to_utf16(t.text, l.where));
     if (t.kind == Token::Word && t.text.size() > 1 && t.text[0] == '#') {
       auto n = number_of(t.text.substr(1));
       if (!n || *n < 0 || *n > 0xFFFF) fail(l.where, "bad ordinal " + t.text);
-      return {static_cast<uint16_t>(*n), {}};
+      return platform::TemplateName::of(static_cast<WORD>(*n));
     }
     fail(l.where, "expected \"text\" or #number");
   }
@@ -314,9 +282,11 @@ class Parser {
   }
 
   void dialog(const Line& head) {
-    Dialog d;
-    d.id = id_at(head, 1, "dialog id");
-    if (!dialog_ids_.insert(d.id).second) fail(head.where, "dialog " + std::to_string(d.id) + " defined twice");
+    Dialog dialog;
+    dialog.id = id_at(head, 1, "dialog id");
+    if (!dialog_ids_.insert(dialog.id).second)
+      fail(head.where, "dialog " + std::to_string(dialog.id) + " defined twice");
+    platform::DialogTemplate& d = dialog.tmpl;
     size_t n = 2;
     if (head.tokens.size() > 2 && head.tokens[2].text == "extended") {
       d.extended = true;
@@ -332,7 +302,7 @@ class Parser {
         break;
       }
       if (kw == "caption") {
-        d.caption = text_at(l, 1);
+        d.title = text_at(l, 1);
         expect_end(l, 2);
       } else if (kw == "style") {
         expression(l, 1, d.style);
@@ -362,39 +332,39 @@ class Parser {
         d.menu = name_at(l, 1);
         expect_end(l, 2);
       } else if (kw == "class") {
-        d.cls = name_at(l, 1);
+        d.class_name = name_at(l, 1);
         expect_end(l, 2);
       } else if (kw == "control") {
-        d.controls.push_back(control(l));
+        d.items.push_back(control(l));
       } else {
         fail(l.where, "unknown dialog statement " + kw);
       }
     }
     // As the resource compilers do: a font statement sets DS_SETFONT.
-    if (has_font) d.style |= kDsSetFont;
-    else if (d.style & kDsSetFont) fail(head.where, "DS_SETFONT needs a font statement");
+    if (has_font) d.style |= DS_SETFONT;
+    else if (d.style & DS_SETFONT) fail(head.where, "DS_SETFONT needs a font statement");
     if (!d.extended) {
       if (d.help_id || d.weight || d.italic || d.charset)
         fail(head.where, "help ids and font weight, italic and charset need an extended dialog");
-      for (const auto& c : d.controls)
+      for (const auto& c : d.items)
         if (c.help_id || c.id > 0xFFFF) fail(head.where, "control help ids and ids above 65535 need an extended dialog");
     }
-    if (d.controls.size() > 0xFFFF) fail(head.where, "too many controls");
-    doc.dialogs.push_back(std::move(d));
+    if (d.items.size() > 0xFFFF) fail(head.where, "too many controls");
+    doc.dialogs.push_back(std::move(dialog));
   }
 
-  Control control(const Line& l) {
-    Control c;
+  platform::DialogItem control(const Line& l) {
+    platform::DialogItem c;
     c.id = ranged<uint32_t>(l, 1, "control id");
     if (l.tokens.size() < 4) fail(l.where, "control ID CLASS TEXT X Y CX CY [style ...] [exstyle ...] [help N]");
     const Token& cls = l.tokens[2];
     if (cls.kind == Token::Word && cls.text[0] != '#') {
-      if (auto ord = system_class_ordinal(cls.text)) c.cls.ordinal = *ord;
-      else c.cls.text = utf8_to_utf16(cls.text, l.where);
+      if (auto ord = system_class_ordinal(cls.text)) c.class_name = platform::TemplateName::of(*ord);
+      else c.class_name = platform::TemplateName::of(utf8_to_utf16(cls.text, l.where));
     } else {
-      c.cls = name_at(l, 2);
+      c.class_name = name_at(l, 2);
     }
-    c.text = name_at(l, 3);
+    c.title = name_at(l, 3);
     c.x = ranged<int16_t>(l, 4, "x");
     c.y = ranged<int16_t>(l, 5, "y");
     c.cx = ranged<int16_t>(l, 6, "width");
@@ -561,33 +531,7 @@ class Parser {
 
 std::u16string utf8_to_utf16(const std::string& s, const std::string& where) {
   std::u16string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    uint32_t cp = 0;
-    if (!utf8_next(s, i, cp)) fail(where, "the text is not valid UTF-8");
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
-
-std::string utf16_to_utf8(std::u16string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    append_utf8(out, c);
-  }
+  if (!platform::utf8_to_utf16_strict(s, out)) fail(where, "the text is not valid UTF-8");
   return out;
 }
 
@@ -596,7 +540,7 @@ std::string quote(std::u16string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      out += utf16_to_utf8(s.substr(i, 2));
+      out += platform::to_utf8(s.substr(i, 2));
       ++i;
       continue;
     }
@@ -612,7 +556,7 @@ std::string quote(std::u16string_view s) {
           std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
           out += buf;
         } else {
-          append_utf8(out, c);
+          out += platform::to_utf8(s.substr(i, 1));
         }
     }
   }

@@ -19,7 +19,6 @@ Document parse_sources(const std::vector<SourceFile>& sources);
 
 // Text helpers shared with the dump.
 std::u16string utf8_to_utf16(const std::string& s, const std::string& where);
-std::string utf16_to_utf8(std::u16string_view s);
 // A string as a source writes it: quoted, with escapes.
 std::string quote(std::u16string_view s);
 

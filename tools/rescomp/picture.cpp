@@ -1,6 +1,6 @@
 #include "picture.h"
 
-#include <platform/resource_format.h>
+#include <platform/gdi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,8 @@ namespace rescomp {
 
 namespace {
 
-using platform::res::BitmapInfoHeader;
-using platform::res::dib_colors;
-using platform::res::dib_stride;
+using platform::dib_colors;
+using platform::dib_stride;
 
 [[noreturn]] void fail(const Picture& p, const std::string& message) {
   throw CompileError(p.where + ": recipe: " + message);
@@ -241,22 +240,22 @@ void append(std::vector<uint8_t>& out, const void* p, size_t n) {
 // Header, colour table and colour rows; height_factor 2 for icon images.
 std::vector<uint8_t> colour_part(const Canvas& c, int bits, int height_factor, uint32_t extra_image_bytes) {
   const uint32_t w = static_cast<uint32_t>(c.width), h = static_cast<uint32_t>(c.height);
-  const uint32_t stride = dib_stride(w, static_cast<uint32_t>(bits));
-  BitmapInfoHeader hdr{};
-  hdr.biSize = sizeof(BitmapInfoHeader);
+  const uint32_t stride = static_cast<uint32_t>(dib_stride(c.width, bits));
+  BITMAPINFOHEADER hdr{};
+  hdr.biSize = sizeof(BITMAPINFOHEADER);
   hdr.biWidth = c.width;
   hdr.biHeight = c.height * height_factor;
   hdr.biPlanes = 1;
-  hdr.biBitCount = static_cast<uint16_t>(bits);
-  hdr.biCompression = platform::res::kBiRgb;
+  hdr.biBitCount = static_cast<WORD>(bits);
+  hdr.biCompression = BI_RGB;
   hdr.biSizeImage = stride * h + extra_image_bytes;
   std::vector<uint8_t> out;
   append(out, &hdr, sizeof hdr);
   Quantizer q(bits);
-  if (dib_colors(static_cast<uint32_t>(bits)) != 0) {
+  if (dib_colors(bits) != 0) {
     for (uint32_t rgb : q.palette_colours()) {
-      const uint8_t quad[4] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16), 0};
-      append(out, quad, 4);
+      const RGBQUAD quad{static_cast<BYTE>(rgb), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb >> 16), 0};
+      append(out, &quad, sizeof quad);
     }
   }
   std::vector<uint8_t> row(stride);
@@ -304,7 +303,7 @@ std::vector<uint8_t> dib_bytes(const Canvas& c, int bits) { return colour_part(c
 
 std::vector<uint8_t> icon_image_bytes(const Canvas& c, int bits) {
   const uint32_t w = static_cast<uint32_t>(c.width), h = static_cast<uint32_t>(c.height);
-  const uint32_t mask_stride = dib_stride(w, 1);
+  const uint32_t mask_stride = static_cast<uint32_t>(dib_stride(c.width, 1));
   std::vector<uint8_t> out = colour_part(c, bits, 2, mask_stride * h);
   std::vector<uint8_t> row(mask_stride);
   for (uint32_t r = 0; r < h; ++r) {

@@ -1,6 +1,5 @@
 #include "section.h"
 
-#include "dialog_template.h"
 #include "picture.h"
 
 #include <platform/resource_format.h>
@@ -274,7 +273,12 @@ std::vector<uint8_t> version_resource(const VersionInfo& v, uint16_t language) {
 std::vector<Resource> compile_document(const Document& doc) {
   std::vector<Resource> out;
   const uint16_t lang = doc.language;
-  for (const auto& d : doc.dialogs) out.push_back({kTypeDialog, d.id, lang, write_dialog(d)});
+  for (const auto& d : doc.dialogs) {
+    auto bytes = platform::write_dialog_template(d.tmpl);
+    if (!bytes) throw CompileError("dialog " + std::to_string(d.id) + ": " + bytes.error().message);
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes->data());
+    out.push_back({kTypeDialog, d.id, lang, std::vector<uint8_t>(b, b + bytes->size())});
+  }
 
   std::map<uint16_t, std::array<const std::u16string*, kStringsPerBlock>> blocks;
   for (const auto& s : doc.strings) {

@@ -78,12 +78,6 @@ constexpr WORD BN_DBLCLK = 5;
 constexpr WORD BN_SETFOCUS = 6;
 constexpr WORD BN_KILLFOCUS = 7;
 
-// Images of buttons and statics.
-constexpr UINT IMAGE_BITMAP = 0;
-constexpr UINT IMAGE_ICON = 1;
-constexpr UINT IMAGE_CURSOR = 2;
-constexpr UINT IMAGE_ENHMETAFILE = 3;
-
 // Statics.
 constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_CENTER = 0x0001;

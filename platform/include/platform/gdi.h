@@ -235,8 +235,12 @@ struct BITMAPINFOHEADER {
   DWORD biClrUsed;
   DWORD biClrImportant;
 };
-static_assert(sizeof(BITMAPINFOHEADER) == 40 && offsetof(BITMAPINFOHEADER, biBitCount) == 14 &&
-              offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(offsetof(BITMAPINFOHEADER, biWidth) == 4 && offsetof(BITMAPINFOHEADER, biHeight) == 8 &&
+              offsetof(BITMAPINFOHEADER, biPlanes) == 12 && offsetof(BITMAPINFOHEADER, biBitCount) == 14 &&
+              offsetof(BITMAPINFOHEADER, biCompression) == 16 && offsetof(BITMAPINFOHEADER, biSizeImage) == 20 &&
+              offsetof(BITMAPINFOHEADER, biXPelsPerMeter) == 24 && offsetof(BITMAPINFOHEADER, biClrUsed) == 32 &&
+              offsetof(BITMAPINFOHEADER, biClrImportant) == 36);
 using LPBITMAPINFOHEADER = BITMAPINFOHEADER*;
 
 struct BITMAPINFO {
@@ -714,19 +718,41 @@ BOOL GetIconInfo(HICON icon, PICONINFO info);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker_free, UINT flags);
 // A null module loads a system icon (IDI_*), drawn by the platform; a
-// module's own icons come through the drawing layer's load_image.
+// module's own icon group comes at the standard size (SM_CXICON), shared as
+// LoadImageW's LR_SHARED shares it.
 HICON LoadIconW(HINSTANCE module, LPCWSTR name);
+
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_MONOCHROME = 0x0001;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+constexpr UINT LR_SHARED = 0x8000;
+
 // An icon or cursor from the bytes of one icon or cursor image resource: a
 // DIB whose height counts the colour image and then its AND mask (a cursor's
 // starts with its hot spot, two WORDs). Every size in the header is checked
 // against size; PNG-compressed images are not read (null,
-// ERROR_INVALID_DATA).
+// ERROR_INVALID_DATA). The icon is cx x cy (0: the image's own size, or the
+// standard size with LR_DEFAULTSIZE), stretched as COLORONCOLOR stretches.
+// With LR_SHARED it belongs to the system: DestroyIcon leaves it alone.
 HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD version, int cx, int cy, UINT flags);
 HICON CreateIconFromResource(const BYTE* bits, DWORD size, BOOL icon, DWORD version);
-constexpr UINT LR_DEFAULTCOLOR = 0x0000;
-constexpr UINT LR_MONOCHROME = 0x0001;
-constexpr UINT LR_DEFAULTSIZE = 0x0040;
-constexpr UINT LR_SHARED = 0x8000;
+
+// An image of a module's resources by name or id: IMAGE_BITMAP a bitmap
+// resource, IMAGE_ICON and IMAGE_CURSOR the image of an icon or cursor group
+// that suits cx x cy best (see platform::group_image_for_size), made that
+// size. cx and cy 0 keep the image's own size, or with LR_DEFAULTSIZE take
+// the standard size of icons and cursors. A bitmap is a device bitmap
+// (monochrome stays monochrome, the rest takes the screen's depth), or with
+// LR_CREATEDIBSECTION a DIB section of the resource's own depth and colours;
+// the caller deletes it. LR_SHARED icons and cursors are made once per image
+// and size and never destroyed; bitmaps are not shared. Other flags
+// (loading from files, colour mappings) are not supported (null,
+// ERROR_NOT_SUPPORTED). A null module names the system's icons and cursors,
+// as LoadIconW and LoadCursorW load them (at their own size).
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+// LoadImageW's device bitmap of its own size.
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
 
 using UniqueMemDC = Unique<HDC, &DeleteDC>;
 template <class H>
@@ -745,6 +771,14 @@ using UniqueHIcon = Unique<HICON, &DestroyIcon>;
 
 namespace platform {
 
+// Bytes of one row of a DIB: rows are padded to 4 bytes.
+constexpr size_t dib_stride(int width, int bits_per_pixel) {
+  return ((static_cast<size_t>(width) * static_cast<size_t>(bits_per_pixel) + 31u) / 32u) * 4u;
+}
+// Entries of a full colour table: 2, 16 or 256 for 1, 4 and 8 bits, none for
+// deeper DIBs.
+constexpr size_t dib_colors(int bits_per_pixel) { return bits_per_pixel <= 8 ? size_t{1} << bits_per_pixel : 0; }
+
 // The pixels of a bitmap as 0x00RRGGBB, top row first (for tests and
 // snapshots).
 struct Pixels {
@@ -756,9 +790,10 @@ struct Pixels {
 Pixels bitmap_pixels(HBITMAP bitmap);
 
 // A bitmap from a packed DIB in memory (header, colour table, bits; what a
-// bitmap resource holds), its sizes checked against the bytes given: a DIB
-// section of the DIB's own depth. Null with ERROR_INVALID_DATA when the
-// bytes do not hold what the header says.
-HBITMAP bitmap_from_packed_dib(std::span<const std::byte> dib);
+// bitmap resource holds), its sizes checked against the bytes given: as
+// LoadImageW makes it (cx, cy and flags as there), by default a DIB section
+// of the DIB's own size, depth and colours. Null with ERROR_INVALID_DATA
+// when the bytes do not hold what the header says.
+HBITMAP bitmap_from_packed_dib(std::span<const std::byte> dib, int cx = 0, int cy = 0, UINT flags = LR_CREATEDIBSECTION);
 
 }  // namespace platform

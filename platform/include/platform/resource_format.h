@@ -1,5 +1,7 @@
 // The resource section of a library, as tools/rescomp writes it and the
-// platform's resource functions read it, and the binary resources inside it.
+// platform's resource functions read it, and the binary resources inside it
+// that no other header declares: dialog templates are dialog.h's, and bitmaps
+// are DIBs of gdi.h's BITMAPINFOHEADER.
 //
 // The section is the OS's resource directory tree (type, then name, then
 // language, then a data entry) with every offset counted from the start of the
@@ -67,42 +69,6 @@ struct ResourceDataEntry {
 };
 static_assert(sizeof(ResourceDataEntry) == 16);
 static_assert(offsetof(ResourceDataEntry, Size) == 4 && offsetof(ResourceDataEntry, CodePage) == 8);
-
-// Device-independent bitmaps: this header, then the colour table (2, 16 or
-// 256 entries for 1, 4 and 8 bits, none for 24), then the rows bottom-up, each
-// padded to 4 bytes.
-struct BitmapInfoHeader {
-  Le<uint32_t> biSize;
-  Le<int32_t> biWidth;
-  Le<int32_t> biHeight;
-  Le<uint16_t> biPlanes;
-  Le<uint16_t> biBitCount;
-  Le<uint32_t> biCompression;
-  Le<uint32_t> biSizeImage;
-  Le<int32_t> biXPelsPerMeter;
-  Le<int32_t> biYPelsPerMeter;
-  Le<uint32_t> biClrUsed;
-  Le<uint32_t> biClrImportant;
-};
-static_assert(sizeof(BitmapInfoHeader) == 40);
-static_assert(offsetof(BitmapInfoHeader, biWidth) == 4 && offsetof(BitmapInfoHeader, biHeight) == 8 &&
-              offsetof(BitmapInfoHeader, biPlanes) == 12 && offsetof(BitmapInfoHeader, biBitCount) == 14 &&
-              offsetof(BitmapInfoHeader, biCompression) == 16 && offsetof(BitmapInfoHeader, biSizeImage) == 20 &&
-              offsetof(BitmapInfoHeader, biXPelsPerMeter) == 24 && offsetof(BitmapInfoHeader, biClrUsed) == 32 &&
-              offsetof(BitmapInfoHeader, biClrImportant) == 36);
-inline constexpr uint32_t kBiRgb = 0;
-
-struct RgbQuad {
-  uint8_t rgbBlue;
-  uint8_t rgbGreen;
-  uint8_t rgbRed;
-  uint8_t rgbReserved;
-};
-static_assert(sizeof(RgbQuad) == 4);
-
-// Bytes of one row of a DIB.
-constexpr uint32_t dib_stride(uint32_t width, uint32_t bits) { return ((width * bits + 31) / 32) * 4; }
-constexpr uint32_t dib_colors(uint32_t bits) { return bits <= 8 ? 1u << bits : 0u; }
 
 // Icon and cursor groups: this header (type 1 for icons, 2 for cursors), then
 // one entry per image, naming the image resource by id. An icon image is a DIB

@@ -152,6 +152,8 @@ constexpr int SM_CXDLGFRAME = 7;
 constexpr int SM_CYDLGFRAME = 8;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
+constexpr int SM_CXCURSOR = 13;
+constexpr int SM_CYCURSOR = 14;
 constexpr int SM_CYMENU = 15;
 constexpr int SM_CYVSCROLL = 20;
 constexpr int SM_CXHSCROLL = 21;
@@ -405,8 +407,8 @@ inline LPCWSTR const IDC_CROSS = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR
 inline LPCWSTR const IDC_NO = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32648));
 inline LPCWSTR const IDC_HAND = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32649));
 inline LPCWSTR const IDC_APPSTARTING = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32650));
-// A null module loads a system cursor; a module's own cursors come through
-// the drawing layer's load_image.
+// A null module loads a system cursor; a module's own cursor group comes
+// through the drawing layer's load_image (shared, at the standard size).
 HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
@@ -426,8 +428,9 @@ struct WindowDrawing {
   // The font of a dialog template. The drawing layer owns it (it may cache
   // fonts by their description); the window system never deletes it.
   HFONT (*dialog_font)(std::u16string_view face, int point_size, int weight, bool italic, BYTE charset) = nullptr;
-  // An image resource by module and name (type IMAGE_BITMAP or IMAGE_ICON),
-  // for static controls whose template text names a picture.
+  // An image resource by module and name (type IMAGE_BITMAP, IMAGE_ICON or
+  // IMAGE_CURSOR), for LoadIconW, LoadCursorW and static controls whose
+  // template text names a picture. Icons and cursors are shared.
   HANDLE (*load_image)(HINSTANCE module, LPCWSTR name, UINT type) = nullptr;
 };
 void set_window_drawing(const WindowDrawing& drawing);
