@@ -9,6 +9,11 @@ out=out
 root="$out/root"
 rm -rf "$root"
 mkdir -p "$out"
-build/release/bin/printhost init --root "$root"
-echo "run: platform root at $root"
-ls -l "$root/spool/drivers/x64/3"
+printhost=build/release/bin/printhost
+"$printhost" init --root "$root"
+"$printhost" --root "$root" add-printer "tarvin 6275"
+# The bundled sample: the two-document test job (text in an embedded font, an
+# image, PrintTickets at every level), printed through the printer's pipeline.
+python3 tests/fixtures/make_xps.py "$out/sample" > /dev/null
+"$printhost" --root "$root" print "tarvin 6275" "$out/sample/good/multi.xps" -o "$out/sample-printed.xps"
+echo "run: platform root at $root; the printed sample is $out/sample-printed.xps"
