@@ -2,6 +2,8 @@
 // the offsets it gives. Not a section file.
 #pragma once
 
+#include <common/record_text.h>
+
 #include <platform/le.h>
 #include <platform/types.h>
 
@@ -43,18 +45,8 @@ struct ConstraintCond {
   Le<char16_t> szOption[32];
   Le<int32_t> nOperator;
 
-  std::u16string feature() const { return fixed_text(szFeature); }
-  std::u16string option() const { return fixed_text(szOption); }
-
- private:
-  static std::u16string fixed_text(const Le<char16_t> (&field)[32]) {
-    std::u16string s;
-    for (const auto& c : field) {
-      if (c.get() == u'\0') break;
-      s.push_back(c.get());
-    }
-    return s;
-  }
+  std::u16string feature() const { return read_wide_field(szFeature); }
+  std::u16string option() const { return read_wide_field(szOption); }
 };
 static_assert(sizeof(ConstraintCond) == 132);
 static_assert(offsetof(ConstraintCond, szFeature) == 0);
