@@ -8,6 +8,7 @@
 #include <platform/types.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -106,3 +107,26 @@ enum ConstraintCode : int32_t {
 
 // The engine evaluates a rule's postfix tokens on a stack of this depth.
 constexpr int kConstraintStackDepth = 20;
+
+// What keeps the engine from evaluating a rule's postfix tokens, if anything:
+// the reader refuses such a rule and the model compiler never writes one.
+// Evaluation stops at the end token; a rule without one never holds.
+enum class ConstraintTokenFault { None, EmptyEnd, MissingOperand, NoSuchCondition, StackOverrun };
+struct ConstraintTokenCheck {
+  ConstraintTokenFault fault = ConstraintTokenFault::None;
+  int32_t token = 0;  // NoSuchCondition: the token
+};
+inline ConstraintTokenCheck check_constraint_tokens(std::span<const int32_t> tokens, size_t conds) {
+  int depth = 0;
+  for (int32_t t : tokens) {
+    if (t == CST_TOK_END) return {depth < 1 ? ConstraintTokenFault::EmptyEnd : ConstraintTokenFault::None};
+    if (t == CST_TOK_AND || t == CST_TOK_OR) {
+      if (depth < 2) return {ConstraintTokenFault::MissingOperand};
+      --depth;
+      continue;
+    }
+    if (t < 0 || static_cast<size_t>(t) >= conds) return {ConstraintTokenFault::NoSuchCondition, t};
+    if (++depth > kConstraintStackDepth) return {ConstraintTokenFault::StackOverrun};
+  }
+  return {};
+}

@@ -4,6 +4,8 @@
 #include "names.h"
 #include "text_codec.h"
 
+#include <common/constraint_records.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -475,7 +477,7 @@ class Parser {
       size_t i = 0;
       expression(s, i, r);
       if (i != s.values.size()) fail(s.values[i].at, "unexpected '" + s.values[i].text + "' in the condition");
-      r.tokens.push_back(1017);
+      r.tokens.push_back(CST_TOK_END);
       return;
     }
     if (name == "cond") {
@@ -490,9 +492,9 @@ class Parser {
       if (when_) fail(s.at, "'tokens:' cannot join a 'when:'");
       raw_ = true;
       for (const Token& t : s.values) {
-        if (t.kind == Token::Word && t.text == "and") r.tokens.push_back(1003);
-        else if (t.kind == Token::Word && t.text == "or") r.tokens.push_back(1004);
-        else if (t.kind == Token::Word && t.text == "end") r.tokens.push_back(1017);
+        if (t.kind == Token::Word && t.text == "and") r.tokens.push_back(CST_TOK_AND);
+        else if (t.kind == Token::Word && t.text == "or") r.tokens.push_back(CST_TOK_OR);
+        else if (t.kind == Token::Word && t.text == "end") r.tokens.push_back(CST_TOK_END);
         else r.tokens.push_back(parse_word32(t));
       }
       return;
@@ -546,7 +548,7 @@ class Parser {
     while (word_at(s, i, "or")) {
       ++i;
       conjunction(s, i, r);
-      r.tokens.push_back(1004);
+      r.tokens.push_back(CST_TOK_OR);
     }
   }
 
@@ -555,7 +557,7 @@ class Parser {
     while (word_at(s, i, "and")) {
       ++i;
       primary(s, i, r);
-      r.tokens.push_back(1003);
+      r.tokens.push_back(CST_TOK_AND);
     }
   }
 
@@ -592,20 +594,19 @@ void check_document(const Document& doc) {
     const Location at = r.at.file.empty() ? Location{"rule " + std::to_string(n), 0} : r.at;
     if (r.conds.size() > 255) fail(at, "more than 255 conditions in a rule");
     if (r.actions.size() > 255) fail(at, "more than 255 actions in a rule");
-    int depth = 0;
-    for (int32_t t : r.tokens) {
-      if (t == 1017) {
-        if (depth < 1) fail(at, "the condition ends with nothing to test");
+    const auto check = check_constraint_tokens(r.tokens, r.conds.size());
+    switch (check.fault) {
+      case ConstraintTokenFault::None:
         break;
-      }
-      if (t == 1003 || t == 1004) {
-        if (depth < 2) fail(at, "'and' or 'or' with fewer than two operands");
-        --depth;
-        continue;
-      }
-      if (t < 0 || static_cast<size_t>(t) >= r.conds.size())
-        fail(at, "token " + std::to_string(t) + " names no condition of the rule");
-      if (++depth > 20) fail(at, "the condition is nested too deeply (20 operands at most)");
+      case ConstraintTokenFault::EmptyEnd:
+        fail(at, "the condition ends with nothing to test");
+      case ConstraintTokenFault::MissingOperand:
+        fail(at, "'and' or 'or' with fewer than two operands");
+      case ConstraintTokenFault::NoSuchCondition:
+        fail(at, "token " + std::to_string(check.token) + " names no condition of the rule");
+      case ConstraintTokenFault::StackOverrun:
+        fail(at, "the condition is nested too deeply (" + std::to_string(kConstraintStackDepth) +
+                     " operands at most)");
     }
   }
 }
