@@ -325,16 +325,7 @@ std::string comparison(int32_t op) {
 }
 
 std::string kind_word(const Section& sec) {
-  switch (sec.kind) {
-    case Kind::Texts: return "texts";
-    case Kind::Range: return "range";
-    case Kind::EditRule: return "editrule";
-    case Kind::Table: return "table " + std::to_string(sec.param);
-    case Kind::Entries: return std::string(find_layout(sec.param)->name);
-    case Kind::Values: return "values";
-    case Kind::Templates: return "templates";
-  }
-  return "?";
+  return sec.kind == Kind::Table ? "table " + std::to_string(sec.param) : kind_name(sec);
 }
 
 std::string keyword_of(const Section& sec, size_t i) {
@@ -378,10 +369,9 @@ void print_section(std::string& out, const Section& sec) {
     auto bound = [](int32_t v) { return v == kNoLimit ? std::string("none") : std::to_string(v); };
     out += "value: " + bound(r.min) + " " + bound(r.max) + "\n";
     if (r.def) out += "spare: " + std::to_string(r.def) + "\n";
-    static const char* const kClasses[] = {"letters", "digits", "others", "double"};
     for (int c = 0; c < 4; ++c) {
       const ClassBlock& block = sec.rule.classes[c];
-      out += std::string(kClasses[c]) + ": " + named(kClassCodes, block.code);
+      out += std::string(kClassNames[c]) + ": " + named(kClassCodes, block.code);
       if (!block.data.empty()) {
         if (c < 2) {
           out += " " + quote_ansi(block.data);

@@ -212,15 +212,6 @@ class Parser {
     section_ = false;
   }
 
-  static size_t item_count(const Section& sec) {
-    switch (sec.kind) {
-      case Kind::Entries: return sec.entries.size();
-      case Kind::Templates: return sec.templates.size();
-      case Kind::Table: case Kind::Values: return 1;
-      default: return sec.texts.size();
-    }
-  }
-
   static int find_keyword(const Section& sec, const std::string& key) {
     if (sec.kind == Kind::Entries) {
       const Layout* layout = find_layout(sec.param);
@@ -272,19 +263,6 @@ class Parser {
     fail(s.at, "unknown property '" + name + "' in a section of kind " + kind_name(sec));
   }
 
-  static std::string kind_name(const Section& sec) {
-    switch (sec.kind) {
-      case Kind::Texts: return "texts";
-      case Kind::Range: return "range";
-      case Kind::EditRule: return "editrule";
-      case Kind::Table: return "table";
-      case Kind::Entries: return std::string(find_layout(sec.param)->name);
-      case Kind::Values: return "values";
-      case Kind::Templates: return "templates";
-    }
-    return "?";
-  }
-
   int32_t bound(const Token& t) {
     if (t.kind == Token::Word && t.text == "none") return kNoLimit;
     return parse_i32(t);
@@ -312,9 +290,8 @@ class Parser {
       sec.range.def = parse_word32(s.values[0]);
       return true;
     }
-    static const char* const kClasses[] = {"letters", "digits", "others", "double"};
     for (int b = 0; b < 4; ++b) {
-      if (name != kClasses[b]) continue;
+      if (name != kClassNames[b]) continue;
       need_values(s, 1, 2, "CLASS: none|keep|remove \"characters\"");
       ClassBlock& block = r.classes[b];
       block.code = parse_named(s.values[0], kClassCodes, "a class code");

@@ -43,15 +43,6 @@ class Buffer {
   }
 };
 
-size_t item_count(const Section& sec) {
-  switch (sec.kind) {
-    case Kind::Entries: return sec.entries.size();
-    case Kind::Templates: return sec.templates.size();
-    case Kind::Table: case Kind::Values: return 1;
-    default: return sec.texts.size();
-  }
-}
-
 // Text items at base, strings behind them; returns the item offsets.
 std::vector<uint32_t> write_text_items(Buffer& b, const std::vector<TextItem>& texts) {
   std::vector<uint32_t> at;
