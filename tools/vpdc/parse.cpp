@@ -6,6 +6,8 @@
 
 #include <common/constraint_records.h>
 
+#include <platform/text.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -144,8 +146,9 @@ class Parser {
     sec.name = ansi_text(s.head, 31, "a section name");
     if (sec.name.empty()) fail(s.at, "empty section name");
     for (const auto& other : doc.sections)
-      if (iequal(other.name, sec.name)) fail(s.at, "section " + sec.name + " already defined at line " +
-                                                       std::to_string(other.at.line) + " of " + other.at.file);
+      if (platform::iequals_ascii(other.name, sec.name))
+        fail(s.at, "section " + sec.name + " already defined at line " + std::to_string(other.at.line) + " of " +
+                       other.at.file);
     std::string kind = s.values.empty() ? "texts" : s.values[0].text;
     if (!s.values.empty() && s.values[0].kind != Token::Word) fail(s.values[0].at, "expected the section's kind");
     size_t used = s.values.empty() ? 0 : 1;
@@ -180,17 +183,6 @@ class Parser {
     section_ = true;
     default_ = {};
     has_default_ = false;
-  }
-
-  static bool iequal(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-      if (x != y) return false;
-    }
-    return true;
   }
 
   void finish_section() {
