@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release configuration, makes a platform root and installs the driver into it.
+# Builds the release configuration, makes a platform root, installs the driver
+# into it, adds the printer "tarvin 6275" and prints the bundled sample job.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh

@@ -126,18 +126,9 @@ Result<std::vector<VpdText>> cmd_read_text_items(const VpdReader& reader, const 
   for (DWORD i = 0; i < count; ++i) {
     auto item = VPD_ReadRecord<VpdTextItem>(reader, at);
     if (!item) return item.error();
-    VpdText t;
-    t.offset = at;
-    auto keyword = VPD_ReadStringA(reader, item->dwKeyword);
-    if (!keyword) return keyword.error();
-    t.keyword = std::move(*keyword);
-    auto text = VPD_ReadStringW(reader, item->dwText);
-    if (text) {
-      t.text = std::move(*text);
-    } else if (text.error().code != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) {
-      return text.error();
-    }
-    items.push_back(std::move(t));
+    auto text = vpd_read_text_item(reader, at);
+    if (!text) return text.error();
+    items.push_back(std::move(*text));
     if (i + 1 == count) break;
     const DWORD next = item->dwNext;
     if (next <= at) return invalid(section.name() + ": item chain goes back");

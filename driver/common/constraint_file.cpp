@@ -27,23 +27,21 @@ Result<std::vector<Rec>> read_table(const VpdReader& reader, int32_t count, DWOR
 
 // A rule's tokens must stay within its conditions and the engine's stack.
 Status check_tokens(const ConstraintRule& rule, size_t index) {
-  int depth = 0;
-  for (int32_t t : rule.tokens) {
-    if (t == CST_TOK_END) {
-      if (depth < 1) return invalid("rule " + std::to_string(index) + " ends an empty expression");
+  const auto check = check_constraint_tokens(rule.tokens, rule.nConds);
+  const std::string name = "rule " + std::to_string(index);
+  switch (check.fault) {
+    case ConstraintTokenFault::None:
       return {};
-    }
-    if (t == CST_TOK_AND || t == CST_TOK_OR) {
-      if (depth < 2) return invalid("rule " + std::to_string(index) + " joins fewer than two operands");
-      --depth;
-      continue;
-    }
-    if (t < 0 || t >= rule.nConds)
-      return invalid("rule " + std::to_string(index) + " names condition " + std::to_string(t) + " of " +
-                     std::to_string(rule.nConds));
-    if (++depth > kConstraintStackDepth) return invalid("rule " + std::to_string(index) + " overruns the stack");
+    case ConstraintTokenFault::EmptyEnd:
+      return invalid(name + " ends an empty expression");
+    case ConstraintTokenFault::MissingOperand:
+      return invalid(name + " joins fewer than two operands");
+    case ConstraintTokenFault::NoSuchCondition:
+      return invalid(name + " names condition " + std::to_string(check.token) + " of " + std::to_string(rule.nConds));
+    case ConstraintTokenFault::StackOverrun:
+      return invalid(name + " overruns the stack");
   }
-  return {};  // without an end the rule never holds
+  return {};
 }
 
 }  // namespace

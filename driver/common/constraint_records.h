@@ -2,10 +2,13 @@
 // the offsets it gives. Not a section file.
 #pragma once
 
+#include <common/record_text.h>
+
 #include <platform/le.h>
 #include <platform/types.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,18 +46,8 @@ struct ConstraintCond {
   Le<char16_t> szOption[32];
   Le<int32_t> nOperator;
 
-  std::u16string feature() const { return fixed_text(szFeature); }
-  std::u16string option() const { return fixed_text(szOption); }
-
- private:
-  static std::u16string fixed_text(const Le<char16_t> (&field)[32]) {
-    std::u16string s;
-    for (const auto& c : field) {
-      if (c.get() == u'\0') break;
-      s.push_back(c.get());
-    }
-    return s;
-  }
+  std::u16string feature() const { return read_wide_field(szFeature); }
+  std::u16string option() const { return read_wide_field(szOption); }
 };
 static_assert(sizeof(ConstraintCond) == 132);
 static_assert(offsetof(ConstraintCond, szFeature) == 0);
@@ -114,3 +107,26 @@ enum ConstraintCode : int32_t {
 
 // The engine evaluates a rule's postfix tokens on a stack of this depth.
 constexpr int kConstraintStackDepth = 20;
+
+// What keeps the engine from evaluating a rule's postfix tokens, if anything:
+// the reader refuses such a rule and the model compiler never writes one.
+// Evaluation stops at the end token; a rule without one never holds.
+enum class ConstraintTokenFault { None, EmptyEnd, MissingOperand, NoSuchCondition, StackOverrun };
+struct ConstraintTokenCheck {
+  ConstraintTokenFault fault = ConstraintTokenFault::None;
+  int32_t token = 0;  // NoSuchCondition: the token
+};
+inline ConstraintTokenCheck check_constraint_tokens(std::span<const int32_t> tokens, size_t conds) {
+  int depth = 0;
+  for (int32_t t : tokens) {
+    if (t == CST_TOK_END) return {depth < 1 ? ConstraintTokenFault::EmptyEnd : ConstraintTokenFault::None};
+    if (t == CST_TOK_AND || t == CST_TOK_OR) {
+      if (depth < 2) return {ConstraintTokenFault::MissingOperand};
+      --depth;
+      continue;
+    }
+    if (t < 0 || static_cast<size_t>(t) >= conds) return {ConstraintTokenFault::NoSuchCondition, t};
+    if (++depth > kConstraintStackDepth) return {ConstraintTokenFault::StackOverrun};
+  }
+  return {};
+}

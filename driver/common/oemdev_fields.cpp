@@ -535,15 +535,8 @@ std::string format_oemdev_value(const OEMDEV& dev, const OemField& field) {
       const auto text = read_ansi_field({reinterpret_cast<const char*>(p), field.size});
       return quoted(platform::mb_to_wide(text, field.code_page));
     }
-    case OemFieldType::Wide: {
-      std::u16string text;
-      for (size_t i = 0; i < field.size / 2; ++i) {
-        const char16_t u = load_le<char16_t>(p + 2 * i);
-        if (u == u'\0') break;
-        text.push_back(u);
-      }
-      return quoted(text);
-    }
+    case OemFieldType::Wide:
+      return quoted(read_wide_field({reinterpret_cast<const Le<char16_t>*>(p), field.size / 2}));
     case OemFieldType::Bytes: {
       bool set = false;
       for (size_t i = 0; i < field.size; ++i) set = set || p[i] != 0;

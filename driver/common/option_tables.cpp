@@ -52,15 +52,17 @@ void copy_text(char (&to)[N], const char (&from)[M], size_t from_at = 0) {
   std::memcpy(to, from + from_at, n);
 }
 
-// The display text of an entry; an empty text counts as none.
-Status read_display(const VpdReader& reader, DWORD at, std::u16string& text) {
-  auto read = VPD_ReadStringW(reader, at);
-  if (read) {
-    text = std::move(*read);
-    return {};
-  }
-  if (read.error().code == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return {};
-  return read.error();
+// The keyword and display name an entry points at, into the row; an empty
+// display text counts as none.
+template <class Row>
+Status read_names(const VpdReader& reader, DWORD keyword_at, DWORD display_at, Row& row) {
+  auto keyword = VPD_ReadStringA(reader, keyword_at);
+  if (!keyword) return keyword.error();
+  auto display = VPD_ReadStringW(reader, display_at);
+  if (!display && display.error().code != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return display.error();
+  set_keyword(row.szKeyword, *keyword);
+  set_display(row.szDisplay, display ? std::u16string_view(*display) : std::u16string_view());
+  return {};
 }
 
 template <class Row>
@@ -109,12 +111,7 @@ void load_option_table(const VpdReader& reader, ModelInfo* info, std::string_vie
   load_table<Row>(reader, info, name, member, false, [&](Row& row, DWORD at, size_t) -> Status {
     auto entry = VPD_ReadOptionEntry(reader, at);
     if (!entry) return entry.error();
-    auto keyword = VPD_ReadStringA(reader, entry->dwKeyword);
-    if (!keyword) return keyword.error();
-    std::u16string display;
-    if (Status s = read_display(reader, entry->dwDisplay, display); !s) return s;
-    set_keyword(row.szKeyword, *keyword);
-    set_display(row.szDisplay, display);
+    if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
     row.nValue = entry->nValue;
     row.wIconId = icon;
     if constexpr (requires { row.szText; }) copy_text(row.szText, entry->szText);
@@ -126,25 +123,15 @@ void load_option_table(const VpdReader& reader, ModelInfo* info, std::string_vie
 template <class ValueOf>
 void load_text_item_table(const VpdReader& reader, ModelInfo* info, std::string_view name,
                           OptionTable<OptionItem> ModelInfo::*member, ValueOf value_of) {
-  if (!info) return;
-  auto section = find_model_section(reader, *info, name);
-  if (!section) return;
-  auto items = vpd_read_text_items(reader, *section, VpdWalk::Index);
-  if (!items) {
-    note_damage(*info, items.error());
-    return;
-  }
-  auto table = allocate_table<OptionItem>(items->size() + 1);
-  if (!table) return;
-  for (size_t i = 0; i < items->size(); ++i) {
-    OptionItem& row = table[i];
-    row.cbSize = sizeof row;
-    set_keyword(row.szKeyword, (*items)[i].keyword);
-    set_display(row.szDisplay, (*items)[i].text);
-    row.nValue = value_of((*items)[i].keyword);
+  load_table<OptionItem>(reader, info, name, member, false, [&](OptionItem& row, DWORD at, size_t) -> Status {
+    auto item = vpd_read_text_item(reader, at);
+    if (!item) return item.error();
+    set_keyword(row.szKeyword, item->keyword);
+    set_display(row.szDisplay, item->text);
+    row.nValue = value_of(item->keyword);
     row.wIconId = kOptionIconId;
-  }
-  info->*member = std::move(table);
+    return {};
+  });
 }
 
 // The last digit of a level keyword ("Smoothing_Level2" is level 2); 0 without one.
@@ -238,12 +225,7 @@ void LoadTabPaperPaperSize(const VpdReader& reader, ModelInfo* info) {
                            [&](TabPaperItem& row, DWORD at, size_t) -> Status {
                              auto entry = VPD_ReadRecord<VpdShortEntry>(reader, at);
                              if (!entry) return entry.error();
-                             auto keyword = VPD_ReadStringA(reader, entry->dwKeyword);
-                             if (!keyword) return keyword.error();
-                             std::u16string display;
-                             if (Status s = read_display(reader, entry->dwDisplay, display); !s) return s;
-                             set_keyword(row.szKeyword, *keyword);
-                             set_display(row.szDisplay, display);
+                             if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
                              row.nValue = entry->nValue;
                              row.wIconId = kOptionIconId;
                              row.nTabPaperWidth = entry->nWord[0];
@@ -275,12 +257,7 @@ void LoadResolution(const VpdReader& reader, ModelInfo* info) {
                              [&](ResolutionItem& row, DWORD at, size_t position) -> Status {
                                auto entry = VPD_ReadBlock36(reader, at);
                                if (!entry) return entry.error();
-                               auto keyword = VPD_ReadStringA(reader, entry->dwKeyword);
-                               if (!keyword) return keyword.error();
-                               std::u16string display;
-                               if (Status s = read_display(reader, entry->dwDisplay, display); !s) return s;
-                               set_keyword(row.szKeyword, *keyword);
-                               set_display(row.szDisplay, display);
+                               if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
                                row.nValue = static_cast<int32_t>(position);
                                row.wIconId = kOptionIconId;
                                row.nResoH = static_cast<int16_t>(entry->nResoH.get());

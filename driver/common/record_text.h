@@ -5,6 +5,7 @@
 #pragma once
 
 #include <platform/le.h>
+#include <platform/text.h>
 
 #include <span>
 #include <string>
@@ -31,11 +32,7 @@ inline bool write_wide_field(std::span<Le<char16_t>> field, std::u16string_view 
   return n == text.size();
 }
 
-inline std::string_view read_ansi_field(std::span<const char> field) {
-  size_t n = 0;
-  while (n < field.size() && field[n] != '\0') ++n;
-  return {field.data(), n};
-}
+inline std::string_view read_ansi_field(std::span<const char> field) { return platform::from_fixed(field); }
 
 // ANSI text is cut by bytes: the fields hold code-page text whose lead bytes
 // this layer does not know.

@@ -61,26 +61,32 @@ Result<std::vector<DWORD>> vpd_item_offsets(const VpdReader& reader, const VpdSe
   return offsets;
 }
 
+Result<VpdText> vpd_read_text_item(const VpdReader& reader, DWORD offset) {
+  auto item = VPD_ReadRecord<VpdTextItem>(reader, offset);
+  if (!item) return item.error();
+  VpdText t;
+  t.offset = offset;
+  auto keyword = VPD_ReadStringA(reader, item->dwKeyword);
+  if (!keyword) return keyword.error();
+  t.keyword = std::move(*keyword);
+  auto text = VPD_ReadStringW(reader, item->dwText);
+  if (text) {
+    t.text = std::move(*text);
+  } else if (text.error().code != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) {
+    return text.error();
+  }
+  return t;
+}
+
 Result<std::vector<VpdText>> vpd_read_text_items(const VpdReader& reader, const VpdSection& section, VpdWalk walk) {
   auto offsets = vpd_item_offsets(reader, section, walk);
   if (!offsets) return offsets.error();
   std::vector<VpdText> items;
   items.reserve(offsets->size());
   for (DWORD at : *offsets) {
-    auto item = VPD_ReadRecord<VpdTextItem>(reader, at);
+    auto item = vpd_read_text_item(reader, at);
     if (!item) return item.error();
-    VpdText t;
-    t.offset = at;
-    auto keyword = VPD_ReadStringA(reader, item->dwKeyword);
-    if (!keyword) return keyword.error();
-    t.keyword = std::move(*keyword);
-    auto text = VPD_ReadStringW(reader, item->dwText);
-    if (text) {
-      t.text = std::move(*text);
-    } else if (text.error().code != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) {
-      return text.error();
-    }
-    items.push_back(std::move(t));
+    items.push_back(std::move(*item));
   }
   return items;
 }

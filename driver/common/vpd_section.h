@@ -37,7 +37,9 @@ struct VpdText {
   std::string keyword;
   std::u16string text;   // empty when the item's text is empty
 };
-// The section's 16-byte text items with their keywords and texts.
+// The 16-byte text item at offset with its keyword and text.
+Result<VpdText> vpd_read_text_item(const VpdReader& reader, DWORD offset);
+// The section's text items with their keywords and texts.
 Result<std::vector<VpdText>> vpd_read_text_items(const VpdReader& reader, const VpdSection& section, VpdWalk walk);
 
 struct VpdTableRow {

@@ -5,6 +5,7 @@
 
 #include "source.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,5 +115,15 @@ struct Document {
   std::string version;
   std::vector<Rule> rules;
 };
+
+// The entries of the section's item index: one, the head, for tables and
+// value sections.
+size_t item_count(const Section& sec);
+// The word that names the section's kind in model text ("table" without its
+// row size; an entry section by its layout).
+std::string kind_name(const Section& sec);
+
+// The character classes of an edit rule, in block order.
+constexpr const char* kClassNames[4] = {"letters", "digits", "others", "double"};
 
 }  // namespace vpdc

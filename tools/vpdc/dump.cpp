@@ -325,16 +325,7 @@ std::string comparison(int32_t op) {
 }
 
 std::string kind_word(const Section& sec) {
-  switch (sec.kind) {
-    case Kind::Texts: return "texts";
-    case Kind::Range: return "range";
-    case Kind::EditRule: return "editrule";
-    case Kind::Table: return "table " + std::to_string(sec.param);
-    case Kind::Entries: return std::string(find_layout(sec.param)->name);
-    case Kind::Values: return "values";
-    case Kind::Templates: return "templates";
-  }
-  return "?";
+  return sec.kind == Kind::Table ? "table " + std::to_string(sec.param) : kind_name(sec);
 }
 
 std::string keyword_of(const Section& sec, size_t i) {
@@ -378,10 +369,9 @@ void print_section(std::string& out, const Section& sec) {
     auto bound = [](int32_t v) { return v == kNoLimit ? std::string("none") : std::to_string(v); };
     out += "value: " + bound(r.min) + " " + bound(r.max) + "\n";
     if (r.def) out += "spare: " + std::to_string(r.def) + "\n";
-    static const char* const kClasses[] = {"letters", "digits", "others", "double"};
     for (int c = 0; c < 4; ++c) {
       const ClassBlock& block = sec.rule.classes[c];
-      out += std::string(kClasses[c]) + ": " + named(kClassCodes, block.code);
+      out += std::string(kClassNames[c]) + ": " + named(kClassCodes, block.code);
       if (!block.data.empty()) {
         if (c < 2) {
           out += " " + quote_ansi(block.data);
@@ -441,12 +431,12 @@ struct Node {
 // The rule's tokens as an infix condition, when they are exactly what the
 // parser makes of one: conditions used once each, in order, then the end.
 std::string infix(const Rule& r) {
-  if (r.tokens.empty() || r.tokens.back() != 1017 || r.conds.empty()) return {};
+  if (r.tokens.empty() || r.tokens.back() != CST_TOK_END || r.conds.empty()) return {};
   std::vector<std::unique_ptr<Node>> stack;
   int next = 0;
   for (size_t i = 0; i + 1 < r.tokens.size(); ++i) {
     const int32_t t = r.tokens[i];
-    if (t == 1003 || t == 1004) {
+    if (t == CST_TOK_AND || t == CST_TOK_OR) {
       if (stack.size() < 2) return {};
       auto n = std::make_unique<Node>();
       n->op = t;
@@ -462,7 +452,7 @@ std::string infix(const Rule& r) {
     }
   }
   if (stack.size() != 1 || next != static_cast<int>(r.conds.size())) return {};
-  auto prec = [](const Node& n) { return n.cond >= 0 ? 3 : (n.op == 1003 ? 2 : 1); };
+  auto prec = [](const Node& n) { return n.cond >= 0 ? 3 : (n.op == CST_TOK_AND ? 2 : 1); };
   std::function<std::string(const Node&)> text = [&](const Node& n) -> std::string {
     if (n.cond >= 0) {
       const CondBlock& c = r.conds[n.cond];
@@ -471,7 +461,7 @@ std::string infix(const Rule& r) {
     std::string left = text(*n.l), right = text(*n.r);
     if (prec(*n.l) < prec(n)) left = "(" + left + ")";
     if (prec(*n.r) <= prec(n)) right = "(" + right + ")";
-    return left + (n.op == 1003 ? " and " : " or ") + right;
+    return left + (n.op == CST_TOK_AND ? " and " : " or ") + right;
   };
   return text(*stack[0]);
 }
@@ -497,7 +487,10 @@ void print_rule(std::string& out, const Rule& r) {
     if (!r.tokens.empty()) {
       out += "tokens:";
       for (int32_t t : r.tokens)
-        out += t == 1003 ? " and" : t == 1004 ? " or" : t == 1017 ? " end" : " " + std::to_string(t);
+        out += t == CST_TOK_AND  ? " and"
+               : t == CST_TOK_OR ? " or"
+               : t == CST_TOK_END ? " end"
+                                  : " " + std::to_string(t);
       out += "\n";
     }
   }

@@ -7,11 +7,11 @@
 #include "parse.h"
 #include "write.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <platform/files.h>
+
+#include <cstddef>
 #include <iostream>
-#include <iterator>
+#include <span>
 
 namespace {
 
@@ -20,32 +20,23 @@ int usage() {
   return 2;
 }
 
+std::vector<std::byte> read_bytes(const std::string& path) {
+  auto bytes = platform::read_file(path);
+  if (!bytes) throw vpdc::CompileError(path + ": cannot read: " + bytes.error().message);
+  return std::move(*bytes);
+}
+
 std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw vpdc::CompileError(path + ": cannot read");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto bytes = read_bytes(path);
+  std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   return text;
 }
 
-// All or nothing: a temporary file beside the target, then a rename.
+// All or nothing: a failed build leaves no half-written output behind.
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(tmp.c_str());
-      throw vpdc::CompileError(path + ": cannot write");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    throw vpdc::CompileError(path + ": cannot write: " + ec.message());
-  }
+  if (auto written = platform::write_file_atomic(path, std::as_bytes(std::span(bytes))); !written)
+    throw vpdc::CompileError(path + ": cannot write: " + written.error().message);
 }
 
 int compile(int argc, char** argv) {
@@ -62,9 +53,9 @@ int compile(int argc, char** argv) {
 }
 
 int dump(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw vpdc::CompileError(path + ": cannot read");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto file = read_bytes(path);
+  const auto* data = reinterpret_cast<const uint8_t*>(file.data());
+  const std::vector<uint8_t> bytes(data, data + file.size());
   std::cout << vpdc::print_document(vpdc::read_document(bytes, path));
   return std::cout.good() ? 0 : 1;
 }

@@ -4,6 +4,10 @@
 #include "names.h"
 #include "text_codec.h"
 
+#include <common/constraint_records.h>
+
+#include <platform/text.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -142,8 +146,9 @@ class Parser {
     sec.name = ansi_text(s.head, 31, "a section name");
     if (sec.name.empty()) fail(s.at, "empty section name");
     for (const auto& other : doc.sections)
-      if (iequal(other.name, sec.name)) fail(s.at, "section " + sec.name + " already defined at line " +
-                                                       std::to_string(other.at.line) + " of " + other.at.file);
+      if (platform::iequals_ascii(other.name, sec.name))
+        fail(s.at, "section " + sec.name + " already defined at line " + std::to_string(other.at.line) + " of " +
+                       other.at.file);
     std::string kind = s.values.empty() ? "texts" : s.values[0].text;
     if (!s.values.empty() && s.values[0].kind != Token::Word) fail(s.values[0].at, "expected the section's kind");
     size_t used = s.values.empty() ? 0 : 1;
@@ -180,17 +185,6 @@ class Parser {
     has_default_ = false;
   }
 
-  static bool iequal(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-      if (x != y) return false;
-    }
-    return true;
-  }
-
   void finish_section() {
     if (!section_) return;
     Section& sec = doc.sections.back();
@@ -208,15 +202,6 @@ class Parser {
       }
     }
     section_ = false;
-  }
-
-  static size_t item_count(const Section& sec) {
-    switch (sec.kind) {
-      case Kind::Entries: return sec.entries.size();
-      case Kind::Templates: return sec.templates.size();
-      case Kind::Table: case Kind::Values: return 1;
-      default: return sec.texts.size();
-    }
   }
 
   static int find_keyword(const Section& sec, const std::string& key) {
@@ -270,19 +255,6 @@ class Parser {
     fail(s.at, "unknown property '" + name + "' in a section of kind " + kind_name(sec));
   }
 
-  static std::string kind_name(const Section& sec) {
-    switch (sec.kind) {
-      case Kind::Texts: return "texts";
-      case Kind::Range: return "range";
-      case Kind::EditRule: return "editrule";
-      case Kind::Table: return "table";
-      case Kind::Entries: return std::string(find_layout(sec.param)->name);
-      case Kind::Values: return "values";
-      case Kind::Templates: return "templates";
-    }
-    return "?";
-  }
-
   int32_t bound(const Token& t) {
     if (t.kind == Token::Word && t.text == "none") return kNoLimit;
     return parse_i32(t);
@@ -310,9 +282,8 @@ class Parser {
       sec.range.def = parse_word32(s.values[0]);
       return true;
     }
-    static const char* const kClasses[] = {"letters", "digits", "others", "double"};
     for (int b = 0; b < 4; ++b) {
-      if (name != kClasses[b]) continue;
+      if (name != kClassNames[b]) continue;
       need_values(s, 1, 2, "CLASS: none|keep|remove \"characters\"");
       ClassBlock& block = r.classes[b];
       block.code = parse_named(s.values[0], kClassCodes, "a class code");
@@ -475,7 +446,7 @@ class Parser {
       size_t i = 0;
       expression(s, i, r);
       if (i != s.values.size()) fail(s.values[i].at, "unexpected '" + s.values[i].text + "' in the condition");
-      r.tokens.push_back(1017);
+      r.tokens.push_back(CST_TOK_END);
       return;
     }
     if (name == "cond") {
@@ -490,9 +461,9 @@ class Parser {
       if (when_) fail(s.at, "'tokens:' cannot join a 'when:'");
       raw_ = true;
       for (const Token& t : s.values) {
-        if (t.kind == Token::Word && t.text == "and") r.tokens.push_back(1003);
-        else if (t.kind == Token::Word && t.text == "or") r.tokens.push_back(1004);
-        else if (t.kind == Token::Word && t.text == "end") r.tokens.push_back(1017);
+        if (t.kind == Token::Word && t.text == "and") r.tokens.push_back(CST_TOK_AND);
+        else if (t.kind == Token::Word && t.text == "or") r.tokens.push_back(CST_TOK_OR);
+        else if (t.kind == Token::Word && t.text == "end") r.tokens.push_back(CST_TOK_END);
         else r.tokens.push_back(parse_word32(t));
       }
       return;
@@ -546,7 +517,7 @@ class Parser {
     while (word_at(s, i, "or")) {
       ++i;
       conjunction(s, i, r);
-      r.tokens.push_back(1004);
+      r.tokens.push_back(CST_TOK_OR);
     }
   }
 
@@ -555,7 +526,7 @@ class Parser {
     while (word_at(s, i, "and")) {
       ++i;
       primary(s, i, r);
-      r.tokens.push_back(1003);
+      r.tokens.push_back(CST_TOK_AND);
     }
   }
 
@@ -592,20 +563,19 @@ void check_document(const Document& doc) {
     const Location at = r.at.file.empty() ? Location{"rule " + std::to_string(n), 0} : r.at;
     if (r.conds.size() > 255) fail(at, "more than 255 conditions in a rule");
     if (r.actions.size() > 255) fail(at, "more than 255 actions in a rule");
-    int depth = 0;
-    for (int32_t t : r.tokens) {
-      if (t == 1017) {
-        if (depth < 1) fail(at, "the condition ends with nothing to test");
+    const auto check = check_constraint_tokens(r.tokens, r.conds.size());
+    switch (check.fault) {
+      case ConstraintTokenFault::None:
         break;
-      }
-      if (t == 1003 || t == 1004) {
-        if (depth < 2) fail(at, "'and' or 'or' with fewer than two operands");
-        --depth;
-        continue;
-      }
-      if (t < 0 || static_cast<size_t>(t) >= r.conds.size())
-        fail(at, "token " + std::to_string(t) + " names no condition of the rule");
-      if (++depth > 20) fail(at, "the condition is nested too deeply (20 operands at most)");
+      case ConstraintTokenFault::EmptyEnd:
+        fail(at, "the condition ends with nothing to test");
+      case ConstraintTokenFault::MissingOperand:
+        fail(at, "'and' or 'or' with fewer than two operands");
+      case ConstraintTokenFault::NoSuchCondition:
+        fail(at, "token " + std::to_string(check.token) + " names no condition of the rule");
+      case ConstraintTokenFault::StackOverrun:
+        fail(at, "the condition is nested too deeply (" + std::to_string(kConstraintStackDepth) +
+                     " operands at most)");
     }
   }
 }

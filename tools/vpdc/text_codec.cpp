@@ -13,10 +13,10 @@ int hex_value(char c) {
 }
 
 // One escape at s[i] == '\\'; returns the unit value and whether it was \u.
-uint32_t escape(const Token& t, size_t& i, bool& is_u, bool& is_x) {
+uint32_t escape(const Token& t, size_t& i, bool& is_u) {
   const std::string& s = t.text;
   const char e = s[i + 1];
-  is_u = is_x = false;
+  is_u = false;
   auto hex_digits = [&](size_t n) {
     if (i + 2 + n > s.size()) throw CompileError(t.at, std::string("\\") + e + " needs " + std::to_string(n) + " hex digits");
     uint32_t v = 0;
@@ -35,7 +35,7 @@ uint32_t escape(const Token& t, size_t& i, bool& is_u, bool& is_x) {
     case 'r': i += 2; return '\r';
     case 't': i += 2; return '\t';
     case '0': i += 2; return 0;
-    case 'x': is_x = true; return hex_digits(2);
+    case 'x': return hex_digits(2);
     case 'u': is_u = true; return hex_digits(4);
     default: throw CompileError(t.at, std::string("unknown escape \\") + e);
   }
@@ -85,8 +85,8 @@ std::string decode_ansi(const Token& t) {
   const std::string& s = t.text;
   for (size_t i = 0; i < s.size();) {
     if (s[i] == '\\' && t.kind == Token::String) {
-      bool u, x;
-      const uint32_t v = escape(t, i, u, x);
+      bool u;
+      const uint32_t v = escape(t, i, u);
       if (u && v > 0x7F) throw CompileError(t.at, "\\u in an ANSI text: write the byte as \\xHH");
       out.push_back(static_cast<char>(v));
       continue;
@@ -104,8 +104,8 @@ std::u16string decode_wide(const Token& t) {
   const std::string& s = t.text;
   for (size_t i = 0; i < s.size();) {
     if (s[i] == '\\' && t.kind == Token::String) {
-      bool u, x;
-      out.push_back(static_cast<char16_t>(escape(t, i, u, x)));
+      bool u;
+      out.push_back(static_cast<char16_t>(escape(t, i, u)));
       continue;
     }
     uint32_t cp;
@@ -127,8 +127,8 @@ std::string decode_utf8(const Token& t) {
   const std::string& s = t.text;
   for (size_t i = 0; i < s.size();) {
     if (s[i] == '\\' && t.kind == Token::String) {
-      bool u, x;
-      const uint32_t v = escape(t, i, u, x);
+      bool u;
+      const uint32_t v = escape(t, i, u);
       if (u) {
         if (v >= 0xD800 && v <= 0xDFFF) throw CompileError(t.at, "\\u of a surrogate in a UTF-8 text");
         append_utf8(out, v);

@@ -43,15 +43,6 @@ class Buffer {
   }
 };
 
-size_t item_count(const Section& sec) {
-  switch (sec.kind) {
-    case Kind::Entries: return sec.entries.size();
-    case Kind::Templates: return sec.templates.size();
-    case Kind::Table: case Kind::Values: return 1;
-    default: return sec.texts.size();
-  }
-}
-
 // Text items at base, strings behind them; returns the item offsets.
 std::vector<uint32_t> write_text_items(Buffer& b, const std::vector<TextItem>& texts) {
   std::vector<uint32_t> at;
@@ -66,6 +57,21 @@ std::vector<uint32_t> write_text_items(Buffer& b, const std::vector<TextItem>& t
     b.put32(at[i] + 8, b.wide(texts[i].text));
   }
   return at;
+}
+
+// A table head and the key/value rows it points at; returns the head's offset.
+template <class Head>
+uint32_t write_rows(Buffer& b, const std::vector<Row>& rows, size_t row_size) {
+  const uint32_t head = b.reserve(sizeof(Head));
+  const uint32_t first = b.reserve(rows.size() * row_size);
+  b.put32(head + offsetof(Head, dwRows), static_cast<uint32_t>(rows.size()));
+  b.put32(head + offsetof(Head, dwFirstRow), first);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const uint32_t row = first + static_cast<uint32_t>(i * row_size);
+    b.put_fixed(row, rows[i].key);
+    b.put_fixed(row + 32, rows[i].value);
+  }
+  return head;
 }
 
 void write_range(Buffer& b, uint32_t at, const RangeRecord& r) {
@@ -138,16 +144,7 @@ void write_model_section(Buffer& b, const Section& sec, uint32_t start) {
   if (sec.kind == Kind::Entries) {
     items = write_entries(b, sec);
   } else if (sec.kind == Kind::Table) {
-    const uint32_t head = b.reserve(sizeof(VpdTableHead));
-    items.push_back(head);
-    const uint32_t rows = b.reserve(sec.rows.size() * size_t{sec.param});
-    b.put32(head, static_cast<uint32_t>(sec.rows.size()));
-    b.put32(head + 8, rows);
-    for (size_t i = 0; i < sec.rows.size(); ++i) {
-      const uint32_t row = rows + static_cast<uint32_t>(i * sec.param);
-      b.put_fixed(row, sec.rows[i].key);
-      b.put_fixed(row + 32, sec.rows[i].value);
-    }
+    items.push_back(write_rows<VpdTableHead>(b, sec.rows, sec.param));
   } else {
     items = write_text_items(b, sec.texts);
   }
@@ -165,16 +162,7 @@ void write_command_section(Buffer& b, const Section& sec, uint32_t start) {
   const uint32_t index = b.reserve(count * 4);
   std::vector<uint32_t> items;
   if (sec.kind == Kind::Values) {
-    const uint32_t head = b.reserve(sizeof(CmdValueHead));
-    items.push_back(head);
-    const uint32_t rows = b.reserve(sec.rows.size() * sizeof(CmdValueRow));
-    b.put32(head, static_cast<uint32_t>(sec.rows.size()));
-    b.put32(head + 4, rows);
-    for (size_t i = 0; i < sec.rows.size(); ++i) {
-      const uint32_t row = rows + static_cast<uint32_t>(i * sizeof(CmdValueRow));
-      b.put_fixed(row, sec.rows[i].key);
-      b.put_fixed(row + 32, sec.rows[i].value);
-    }
+    items.push_back(write_rows<CmdValueHead>(b, sec.rows, sizeof(CmdValueRow)));
   } else if (sec.kind == Kind::Templates) {
     const uint32_t base = b.reserve(sec.templates.size() * sizeof(CmdEntryRecord));
     std::vector<std::vector<uint32_t>> item_at(sec.templates.size());
@@ -209,22 +197,18 @@ void write_command_section(Buffer& b, const Section& sec, uint32_t start) {
 std::vector<uint8_t> write_sections(const Document& doc) {
   Buffer b;
   b.reserve(sizeof(VpdFileHeader));
+  const uint32_t next_at =
+      doc.format == Format::Model ? offsetof(VpdSectionHeader, dwNext) : offsetof(CmdSectionRecord, dwNext);
   std::vector<uint32_t> starts;
   for (const auto& sec : doc.sections) {
     const uint32_t start = b.size();
-    if (!starts.empty())
-      b.put32(starts.back() + (doc.format == Format::Model ? offsetof(VpdSectionHeader, dwNext)
-                                                            : offsetof(CmdSectionRecord, dwNext)),
-              start);
+    if (!starts.empty()) b.put32(starts.back() + next_at, start);
     starts.push_back(start);
     if (doc.format == Format::Model) write_model_section(b, sec, start);
     else write_command_section(b, sec, start);
   }
   const uint32_t chain_end = b.size();
-  if (!starts.empty())
-    b.put32(starts.back() + (doc.format == Format::Model ? offsetof(VpdSectionHeader, dwNext)
-                                                          : offsetof(CmdSectionRecord, dwNext)),
-            chain_end);
+  if (!starts.empty()) b.put32(starts.back() + next_at, chain_end);
   b.put32(0, chain_end);
   b.put32(4, chain_end);
   const uint32_t manifest = b.reserve(16 + 12 * doc.sections.size());
