@@ -146,6 +146,12 @@ std::shared_ptr<Dc> find_dc(HDC dc) {
   return it == t.dcs.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<Dc> dc_or_fail(HDC dc) {
+  auto d = find_dc(dc);
+  if (!d) SetLastError(ERROR_INVALID_HANDLE);
+  return d;
+}
+
 HDC add_dc(std::shared_ptr<Dc> dc) {
   auto& t = dc_table();
   std::lock_guard lk(t.mu);
@@ -223,21 +229,15 @@ namespace {
 
 template <class F>
 auto with_dc(HDC dc, F&& f) -> decltype(f(std::declval<Dc&>())) {
-  auto d = find_dc(dc);
-  if (!d) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return decltype(f(std::declval<Dc&>())){};
-  }
+  auto d = dc_or_fail(dc);
+  if (!d) return decltype(f(std::declval<Dc&>())){};
   return f(*d);
 }
 
 }  // namespace
 
 HDC CreateCompatibleDC(HDC dc) {
-  if (dc && !find_dc(dc)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  if (dc && !dc_or_fail(dc)) return nullptr;
   auto d = std::make_shared<Dc>();
   d->kind = DcKind::Memory;
   init_state(d->state);
@@ -256,10 +256,7 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
 }
 
 BOOL DeleteDC(HDC dc) {
-  if (!find_dc(dc)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!dc_or_fail(dc)) return FALSE;
   remove_dc(dc);
   return TRUE;
 }
@@ -288,10 +285,7 @@ BOOL RestoreDC(HDC dc, int saved) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-  if (!find_dc(dc)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (!dc_or_fail(dc)) return 0;
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;

@@ -264,12 +264,6 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<Dc> dc_of(HDC dc) {
-  auto d = find_dc(dc);
-  if (!d) SetLastError(ERROR_INVALID_HANDLE);
-  return d;
-}
-
 LONG log_h(const DcState& s, int v) { return std::abs(MulDiv(v, s.window_ext.cy, s.viewport_ext.cy)); }
 LONG log_w(const DcState& s, int v) { return std::abs(MulDiv(v, s.window_ext.cx, s.viewport_ext.cx)); }
 
@@ -300,7 +294,7 @@ void fill_text_metrics(const Realised& r, const DcState& s, TEXTMETRICW& tm) {
 
 template <class F>
 BOOL with_font(HDC dc, F&& f) {
-  auto d = dc_of(dc);
+  auto d = dc_or_fail(dc);
   if (!d) return FALSE;
   std::lock_guard lk(text_mutex());
   Realised r;

@@ -134,6 +134,8 @@ struct Dc {
 };
 
 std::shared_ptr<Dc> find_dc(HDC dc);
+// find_dc for the calls that report an unknown handle (ERROR_INVALID_HANDLE).
+std::shared_ptr<Dc> dc_or_fail(HDC dc);
 HDC add_dc(std::shared_ptr<Dc> dc);
 void remove_dc(HDC dc);
 
