@@ -104,6 +104,14 @@ uint32_t Bitmap::raw_of(COLORREF colour) const {
   return best;
 }
 
+std::shared_ptr<Bitmap> detached_copy(const std::shared_ptr<Bitmap>& b) {
+  if (!b) return nullptr;
+  auto c = std::make_shared<Bitmap>(*b);
+  c->selected_in = nullptr;
+  c->dib_section = false;
+  return c;
+}
+
 Result<DibFormat> read_dib_format(const BITMAPINFO* info, UINT usage, const Dc* dc) {
   if (!info) return Error::win32(ERROR_INVALID_PARAMETER, "DIB: no header");
   const BITMAPINFOHEADER& h = info->bmiHeader;

@@ -46,6 +46,10 @@ struct Bitmap {
   uint32_t raw_mask() const { return bpp >= 24 ? 0x00FFFFFFu : ((1u << bpp) - 1u); }
 };
 
+// A copy of b's pixels for an object that keeps its own (a pattern brush, an
+// icon): no DC holds it and it is no DIB section. Null for null.
+std::shared_ptr<Bitmap> detached_copy(const std::shared_ptr<Bitmap>& b);
+
 struct Brush {
   UINT style = BS_SOLID;
   COLORREF colour = 0;

@@ -312,9 +312,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
   o->type = OBJ_BRUSH;
   o->brush.style = BS_PATTERN;
   // The brush keeps its own copy: the bitmap may be deleted at once.
-  o->brush.pattern = std::make_shared<Bitmap>(*b);
-  o->brush.pattern->selected_in = nullptr;
-  o->brush.pattern->dib_section = false;
+  o->brush.pattern = detached_copy(b);
   return static_cast<HBRUSH>(add_object(std::move(o)));
 }
 
