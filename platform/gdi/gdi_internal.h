@@ -50,6 +50,13 @@ struct Bitmap {
 // icon): no DC holds it and it is no DIB section. Null for null.
 std::shared_ptr<Bitmap> detached_copy(const std::shared_ptr<Bitmap>& b);
 
+// A colour as Pixels hold it, 0x00RRGGBB.
+constexpr uint32_t pixel_value(COLORREF c) {
+  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+// The colours of the part of b inside r (clipped to b).
+Pixels pixels_of(const Bitmap& b, RECT r);
+
 struct Brush {
   UINT style = BS_SOLID;
   COLORREF colour = 0;
