@@ -104,6 +104,14 @@ uint32_t Bitmap::raw_of(COLORREF colour) const {
   return best;
 }
 
+std::shared_ptr<Bitmap> detached_copy(const std::shared_ptr<Bitmap>& b) {
+  if (!b) return nullptr;
+  auto c = std::make_shared<Bitmap>(*b);
+  c->selected_in = nullptr;
+  c->dib_section = false;
+  return c;
+}
+
 Result<DibFormat> read_dib_format(const BITMAPINFO* info, UINT usage, const Dc* dc) {
   if (!info) return Error::win32(ERROR_INVALID_PARAMETER, "DIB: no header");
   const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -153,6 +161,20 @@ std::shared_ptr<Bitmap> bitmap_from_dib(const DibFormat& f, const void* bits) {
   b->colors = f.colors;
   if (bits) std::memcpy(b->storage.data(), bits, b->storage.size());
   return b;
+}
+
+Pixels pixels_of(const Bitmap& b, RECT r) {
+  r.left = std::max<LONG>(r.left, 0);
+  r.top = std::max<LONG>(r.top, 0);
+  r.right = std::min<LONG>(r.right, b.width);
+  r.bottom = std::min<LONG>(r.bottom, b.height);
+  Pixels p;
+  p.width = std::max<LONG>(0, r.right - r.left);
+  p.height = std::max<LONG>(0, r.bottom - r.top);
+  p.argb.reserve(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) p.argb.push_back(pixel_value(b.colour_of(b.get(x, y))));
+  return p;
 }
 
 void convert_into(Bitmap& dst, const Bitmap& src) {
@@ -369,19 +391,9 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAP
 namespace platform {
 
 Pixels bitmap_pixels(HBITMAP bitmap) {
-  Pixels p;
   auto b = gdi::bitmap_of(bitmap);
-  if (!b) return p;
-  p.width = b->width;
-  p.height = b->height;
-  p.argb.resize(static_cast<size_t>(b->width) * static_cast<size_t>(b->height));
-  for (int y = 0; y < b->height; ++y)
-    for (int x = 0; x < b->width; ++x) {
-      const COLORREF c = b->colour_of(b->get(x, y));
-      p.argb[static_cast<size_t>(y) * static_cast<size_t>(b->width) + static_cast<size_t>(x)] =
-          (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-    }
-  return p;
+  if (!b) return {};
+  return gdi::pixels_of(*b, RECT{0, 0, b->width, b->height});
 }
 
 }  // namespace platform

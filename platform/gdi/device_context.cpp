@@ -146,6 +146,12 @@ std::shared_ptr<Dc> find_dc(HDC dc) {
   return it == t.dcs.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<Dc> dc_or_fail(HDC dc) {
+  auto d = find_dc(dc);
+  if (!d) SetLastError(ERROR_INVALID_HANDLE);
+  return d;
+}
+
 HDC add_dc(std::shared_ptr<Dc> dc) {
   auto& t = dc_table();
   std::lock_guard lk(t.mu);
@@ -223,21 +229,15 @@ namespace {
 
 template <class F>
 auto with_dc(HDC dc, F&& f) -> decltype(f(std::declval<Dc&>())) {
-  auto d = find_dc(dc);
-  if (!d) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return decltype(f(std::declval<Dc&>())){};
-  }
+  auto d = dc_or_fail(dc);
+  if (!d) return decltype(f(std::declval<Dc&>())){};
   return f(*d);
 }
 
 }  // namespace
 
 HDC CreateCompatibleDC(HDC dc) {
-  if (dc && !find_dc(dc)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  if (dc && !dc_or_fail(dc)) return nullptr;
   auto d = std::make_shared<Dc>();
   d->kind = DcKind::Memory;
   init_state(d->state);
@@ -256,10 +256,7 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
 }
 
 BOOL DeleteDC(HDC dc) {
-  if (!find_dc(dc)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!dc_or_fail(dc)) return FALSE;
   remove_dc(dc);
   return TRUE;
 }
@@ -288,10 +285,7 @@ BOOL RestoreDC(HDC dc, int saved) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-  if (!find_dc(dc)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (!dc_or_fail(dc)) return 0;
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;
@@ -436,19 +430,42 @@ int GetMapMode(HDC dc) {
   return with_dc(dc, [](Dc& d) { return d.state.map_mode; });
 }
 
-BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old) {
+namespace {
+
+// The origins and extents of the mapping: each Set answers the old value,
+// each Get the current one.
+BOOL set_origin(HDC dc, POINT DcState::*field, int x, int y, LPPOINT old) {
   return with_dc(dc, [&](Dc& d) {
-    if (old) *old = d.state.viewport_org;
-    d.state.viewport_org = POINT{x, y};
+    if (old) *old = d.state.*field;
+    d.state.*field = POINT{x, y};
     return TRUE;
   });
 }
-BOOL GetViewportOrgEx(HDC dc, LPPOINT out) {
+
+template <class T>
+BOOL get_mapping(HDC dc, T DcState::*field, T* out) {
   return with_dc(dc, [&](Dc& d) {
-    if (out) *out = d.state.viewport_org;
+    if (out) *out = d.state.*field;
     return TRUE;
   });
 }
+
+// Extents change only in the scalable modes, and never to zero.
+BOOL set_extent(HDC dc, SIZE DcState::*field, int x, int y, LPSIZE old) {
+  return with_dc(dc, [&](Dc& d) -> BOOL {
+    if (old) *old = d.state.*field;
+    if (d.state.map_mode != MM_ISOTROPIC && d.state.map_mode != MM_ANISOTROPIC) return TRUE;
+    if (x == 0 || y == 0) return FALSE;
+    d.state.*field = SIZE{x, y};
+    fix_isotropic(d.state);
+    return TRUE;
+  });
+}
+
+}  // namespace
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old) { return set_origin(dc, &DcState::viewport_org, x, y, old); }
+BOOL GetViewportOrgEx(HDC dc, LPPOINT out) { return get_mapping(dc, &DcState::viewport_org, out); }
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old) {
   return with_dc(dc, [&](Dc& d) {
     if (old) *old = d.state.viewport_org;
@@ -457,51 +474,12 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old) {
     return TRUE;
   });
 }
-BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old) {
-  return with_dc(dc, [&](Dc& d) {
-    if (old) *old = d.state.window_org;
-    d.state.window_org = POINT{x, y};
-    return TRUE;
-  });
-}
-BOOL GetWindowOrgEx(HDC dc, LPPOINT out) {
-  return with_dc(dc, [&](Dc& d) {
-    if (out) *out = d.state.window_org;
-    return TRUE;
-  });
-}
-BOOL SetViewportExtEx(HDC dc, int x, int y, LPSIZE old) {
-  return with_dc(dc, [&](Dc& d) -> BOOL {
-    if (old) *old = d.state.viewport_ext;
-    if (d.state.map_mode != MM_ISOTROPIC && d.state.map_mode != MM_ANISOTROPIC) return TRUE;
-    if (x == 0 || y == 0) return FALSE;
-    d.state.viewport_ext = SIZE{x, y};
-    fix_isotropic(d.state);
-    return TRUE;
-  });
-}
-BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE old) {
-  return with_dc(dc, [&](Dc& d) -> BOOL {
-    if (old) *old = d.state.window_ext;
-    if (d.state.map_mode != MM_ISOTROPIC && d.state.map_mode != MM_ANISOTROPIC) return TRUE;
-    if (x == 0 || y == 0) return FALSE;
-    d.state.window_ext = SIZE{x, y};
-    fix_isotropic(d.state);
-    return TRUE;
-  });
-}
-BOOL GetViewportExtEx(HDC dc, LPSIZE out) {
-  return with_dc(dc, [&](Dc& d) {
-    if (out) *out = d.state.viewport_ext;
-    return TRUE;
-  });
-}
-BOOL GetWindowExtEx(HDC dc, LPSIZE out) {
-  return with_dc(dc, [&](Dc& d) {
-    if (out) *out = d.state.window_ext;
-    return TRUE;
-  });
-}
+BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old) { return set_origin(dc, &DcState::window_org, x, y, old); }
+BOOL GetWindowOrgEx(HDC dc, LPPOINT out) { return get_mapping(dc, &DcState::window_org, out); }
+BOOL SetViewportExtEx(HDC dc, int x, int y, LPSIZE old) { return set_extent(dc, &DcState::viewport_ext, x, y, old); }
+BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE old) { return set_extent(dc, &DcState::window_ext, x, y, old); }
+BOOL GetViewportExtEx(HDC dc, LPSIZE out) { return get_mapping(dc, &DcState::viewport_ext, out); }
+BOOL GetWindowExtEx(HDC dc, LPSIZE out) { return get_mapping(dc, &DcState::window_ext, out); }
 BOOL DPtoLP(HDC dc, LPPOINT points, int count) {
   return with_dc(dc, [&](Dc& d) {
     for (int i = 0; i < count; ++i) points[i] = to_logical(d.state, points[i]);

@@ -151,8 +151,17 @@ DesignMetrics design_metrics(FT_Face f) {
   return m;
 }
 
-void fill_realised(Realised& r, FT_Face f, int em) {
-  const DesignMetrics m = design_metrics(f);
+// The em that gives a cell (ascent plus descent) of the height asked for.
+int em_for_cell(const DesignMetrics& m, double cell_height) {
+  return static_cast<int>(std::lround(cell_height * m.upem / (m.win_ascent + m.win_descent)));
+}
+
+// A face's full name: the family, with the style unless it is the plain one.
+std::u16string full_name(const std::u16string& family, const std::u16string& style) {
+  return style.empty() || style == u"Regular" || style == u"Book" ? family : family + u" " + style;
+}
+
+void fill_realised(Realised& r, FT_Face f, const DesignMetrics& m, int em) {
   r.face = f;
   r.em = std::max(1, em);
   r.ascent = scale(m.win_ascent, r.em, m.upem);
@@ -205,10 +214,10 @@ bool realise(const Dc& dc, Realised& out) {
   if (lf.lfHeight < 0)
     em = h;
   else if (lf.lfHeight > 0)
-    em = static_cast<int>(std::lround(static_cast<double>(h) * m.upem / (m.win_ascent + m.win_descent)));
+    em = em_for_cell(m, h);
   else
-    em = static_cast<int>(std::lround(16.0 * m.upem / (m.win_ascent + m.win_descent)));
-  fill_realised(out, f, em);
+    em = em_for_cell(m, 16);
+  fill_realised(out, f, m, em);
   out.em_x = out.em;
   if (lf.lfWidth != 0 && m.avg_width > 0)
     out.em_x = std::max(1, static_cast<int>(std::lround(static_cast<double>(width_to_device(dc.state, std::abs(lf.lfWidth))) *
@@ -264,12 +273,6 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<Dc> dc_of(HDC dc) {
-  auto d = find_dc(dc);
-  if (!d) SetLastError(ERROR_INVALID_HANDLE);
-  return d;
-}
-
 LONG log_h(const DcState& s, int v) { return std::abs(MulDiv(v, s.window_ext.cy, s.viewport_ext.cy)); }
 LONG log_w(const DcState& s, int v) { return std::abs(MulDiv(v, s.window_ext.cx, s.viewport_ext.cx)); }
 
@@ -300,7 +303,7 @@ void fill_text_metrics(const Realised& r, const DcState& s, TEXTMETRICW& tm) {
 
 template <class F>
 BOOL with_font(HDC dc, F&& f) {
-  auto d = dc_of(dc);
+  auto d = dc_or_fail(dc);
   if (!d) return FALSE;
   std::lock_guard lk(text_mutex());
   Realised r;
@@ -411,7 +414,7 @@ UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* out) {
     const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(f, FT_SFNT_POST));
     const std::u16string family = f->family_name ? to_utf16(f->family_name) : u"";
     const std::u16string style = f->style_name ? to_utf16(f->style_name) : u"";
-    const std::u16string full = style.empty() || style == u"Regular" || style == u"Book" ? family : family + u" " + style;
+    const std::u16string full = full_name(family, style);
     const std::u16string names[4] = {family, full, style, full};
     UINT need = sizeof(OUTLINETEXTMETRICW);
     for (const auto& n : names) need += static_cast<UINT>((n.size() + 1) * sizeof(WCHAR));
@@ -605,7 +608,7 @@ int enumerate(const LOGFONTW* filter, FONTENUMPROCW proc, LPARAM lparam, bool on
       if (!face) continue;
       const DesignMetrics m = design_metrics(face);
       Realised r;
-      fill_realised(r, face, static_cast<int>(std::lround(16.0 * m.upem / (m.win_ascent + m.win_descent))));
+      fill_realised(r, face, m, em_for_cell(m, 16));
       r.weight = f.bold ? FW_BOLD : FW_NORMAL;
       r.lf.lfItalic = f.italic;
       r.lf.lfCharSet = charset;
@@ -627,7 +630,7 @@ int enumerate(const LOGFONTW* filter, FONTENUMPROCW proc, LPARAM lparam, bool on
       elf.elfLogFont.lfQuality = 1;
       elf.elfLogFont.lfPitchAndFamily = static_cast<BYTE>((m.fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS));
       copy_to_fixed(std::span<WCHAR>(elf.elfLogFont.lfFaceName), shown);
-      copy_to_fixed(std::span<WCHAR>(elf.elfFullName), f.style == u"Regular" || f.style == u"Book" ? shown : shown + u" " + f.style);
+      copy_to_fixed(std::span<WCHAR>(elf.elfFullName), full_name(shown, f.style));
       copy_to_fixed(std::span<WCHAR>(elf.elfStyle), f.style);
       copy_to_fixed(std::span<WCHAR>(elf.elfScript), std::u16string_view(u"Western"));
     }

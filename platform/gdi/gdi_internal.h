@@ -46,6 +46,17 @@ struct Bitmap {
   uint32_t raw_mask() const { return bpp >= 24 ? 0x00FFFFFFu : ((1u << bpp) - 1u); }
 };
 
+// A copy of b's pixels for an object that keeps its own (a pattern brush, an
+// icon): no DC holds it and it is no DIB section. Null for null.
+std::shared_ptr<Bitmap> detached_copy(const std::shared_ptr<Bitmap>& b);
+
+// A colour as Pixels hold it, 0x00RRGGBB.
+constexpr uint32_t pixel_value(COLORREF c) {
+  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+// The colours of the part of b inside r (clipped to b).
+Pixels pixels_of(const Bitmap& b, RECT r);
+
 struct Brush {
   UINT style = BS_SOLID;
   COLORREF colour = 0;
@@ -134,6 +145,8 @@ struct Dc {
 };
 
 std::shared_ptr<Dc> find_dc(HDC dc);
+// find_dc for the calls that report an unknown handle (ERROR_INVALID_HANDLE).
+std::shared_ptr<Dc> dc_or_fail(HDC dc);
 HDC add_dc(std::shared_ptr<Dc> dc);
 void remove_dc(HDC dc);
 

@@ -10,14 +10,6 @@
 namespace platform::gdi {
 namespace {
 
-std::shared_ptr<Bitmap> copy_of(const std::shared_ptr<Bitmap>& b) {
-  if (!b) return nullptr;
-  auto c = std::make_shared<Bitmap>(*b);
-  c->selected_in = nullptr;
-  c->dib_section = false;
-  return c;
-}
-
 // A 32 x 32 system icon: a coloured disc or triangle with a sign on it.
 std::shared_ptr<Icon> draw_system_icon(WORD id) {
   const int n = 32;
@@ -70,8 +62,8 @@ std::shared_ptr<Icon> draw_system_icon(WORD id) {
   DeleteObject(br);
   DeleteDC(dc);
   auto icon = std::make_shared<Icon>();
-  icon->mask = copy_of(bitmap_of(mask));
-  icon->colour = copy_of(bitmap_of(colour));
+  icon->mask = detached_copy(bitmap_of(mask));
+  icon->colour = detached_copy(bitmap_of(colour));
   icon->shared = true;
   DeleteObject(mask);
   DeleteObject(colour);
@@ -121,13 +113,13 @@ HICON CreateIconIndirect(const ICONINFO* info) {
   auto icon = std::make_shared<Icon>();
   // The icon keeps copies: the caller deletes its bitmaps afterwards.
   if (mask->mono()) {
-    icon->mask = copy_of(mask);
+    icon->mask = detached_copy(mask);
   } else {
     icon->mask = Bitmap::make(mask->width, mask->height, 1, false);
     for (int y = 0; y < mask->height; ++y)
       for (int x = 0; x < mask->width; ++x) icon->mask->set(x, y, mask->colour_of(mask->get(x, y)) == RGB(0, 0, 0) ? 0 : 1);
   }
-  icon->colour = copy_of(colour);
+  icon->colour = detached_copy(colour);
   icon->is_icon = info->fIcon != FALSE;
   icon->hot_x = info->fIcon ? static_cast<DWORD>(icon->mask->width / 2) : info->xHotspot;
   icon->hot_y = info->fIcon ? static_cast<DWORD>((colour ? icon->mask->height : icon->mask->height / 2) / 2) : info->yHotspot;
@@ -156,8 +148,8 @@ HICON CopyIcon(HICON icon) {
   }
   auto c = std::make_shared<Icon>(*i);
   c->shared = false;
-  c->mask = copy_of(i->mask);
-  c->colour = copy_of(i->colour);
+  c->mask = detached_copy(i->mask);
+  c->colour = detached_copy(i->colour);
   return add_icon(std::move(c));
 }
 
@@ -170,8 +162,8 @@ BOOL GetIconInfo(HICON icon, PICONINFO info) {
   info->fIcon = i->is_icon;
   info->xHotspot = i->hot_x;
   info->yHotspot = i->hot_y;
-  info->hbmMask = add_bitmap(copy_of(i->mask));
-  info->hbmColor = i->colour ? add_bitmap(copy_of(i->colour)) : nullptr;
+  info->hbmMask = add_bitmap(detached_copy(i->mask));
+  info->hbmColor = i->colour ? add_bitmap(detached_copy(i->colour)) : nullptr;
   return TRUE;
 }
 

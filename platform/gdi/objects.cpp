@@ -32,9 +32,15 @@ constexpr COLORREF kSysColours[31] = {
     RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(10, 36, 106),
     RGB(212, 208, 200)};
 
-HGDIOBJ add_locked(Table& t, std::shared_ptr<Object> o) {
+// Objects and icons share one range of handles.
+uintptr_t next_handle_locked(Table& t) {
   const uintptr_t h = t.next;
   t.next += 4;
+  return h;
+}
+
+HGDIOBJ add_locked(Table& t, std::shared_ptr<Object> o) {
+  const uintptr_t h = next_handle_locked(t);
   t.objects.emplace(h, std::move(o));
   return reinterpret_cast<HGDIOBJ>(h);
 }
@@ -146,8 +152,7 @@ std::shared_ptr<Bitmap> bitmap_of(HBITMAP handle) {
 HICON add_icon(std::shared_ptr<Icon> icon) {
   auto& t = table();
   std::lock_guard lk(t.mu);
-  const uintptr_t h = t.next;
-  t.next += 4;
+  const uintptr_t h = next_handle_locked(t);
   t.icons.emplace(h, std::move(icon));
   return reinterpret_cast<HICON>(h);
 }
@@ -268,8 +273,7 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
 }
 
 HPEN CreatePen(int style, int width, COLORREF colour) {
-  auto o = std::make_shared<Object>();
-  o->type = OBJ_PEN;
+  auto o = make(OBJ_PEN);
   o->pen = Pen{style & PS_STYLE_MASK, std::max(0, width), colour & 0x00FFFFFFu};
   return static_cast<HPEN>(add_object(std::move(o)));
 }
@@ -283,8 +287,7 @@ HPEN CreatePenIndirect(const LOGPEN* pen) {
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
-  auto o = std::make_shared<Object>();
-  o->type = OBJ_BRUSH;
+  auto o = make(OBJ_BRUSH);
   o->brush.colour = colour & 0x00FFFFFFu;
   return static_cast<HBRUSH>(add_object(std::move(o)));
 }
@@ -294,8 +297,7 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF colour) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto o = std::make_shared<Object>();
-  o->type = OBJ_BRUSH;
+  auto o = make(OBJ_BRUSH);
   o->brush.style = BS_HATCHED;
   o->brush.hatch = hatch;
   o->brush.colour = colour & 0x00FFFFFFu;
@@ -308,13 +310,10 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  auto o = std::make_shared<Object>();
-  o->type = OBJ_BRUSH;
+  auto o = make(OBJ_BRUSH);
   o->brush.style = BS_PATTERN;
   // The brush keeps its own copy: the bitmap may be deleted at once.
-  o->brush.pattern = std::make_shared<Bitmap>(*b);
-  o->brush.pattern->selected_in = nullptr;
-  o->brush.pattern->dib_section = false;
+  o->brush.pattern = detached_copy(b);
   return static_cast<HBRUSH>(add_object(std::move(o)));
 }
 
@@ -337,8 +336,7 @@ HPALETTE CreatePalette(const LOGPALETTE* palette) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto o = std::make_shared<Object>();
-  o->type = OBJ_PAL;
+  auto o = make(OBJ_PAL);
   o->palette.entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
   return static_cast<HPALETTE>(add_object(std::move(o)));
 }
@@ -375,8 +373,7 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour) {
 }
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
-  auto o = std::make_shared<Object>();
-  o->type = OBJ_REGION;
+  auto o = make(OBJ_REGION);
   o->region.rect = RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
   return static_cast<HRGN>(add_object(std::move(o)));
 }
@@ -401,8 +398,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto o = std::make_shared<Object>();
-  o->type = OBJ_FONT;
+  auto o = make(OBJ_FONT);
   o->font = *font;
   o->font.lfFaceName[LF_FACESIZE - 1] = 0;
   return static_cast<HFONT>(add_object(std::move(o)));

@@ -13,8 +13,9 @@ struct Packed {
   size_t bits_offset = 0;    // from the start of the DIB
 };
 
-// Reads the header and finds the bits; rows_needed is the number of rows
-// that must follow (the header's height for a bitmap, twice for an icon).
+// Reads the header and finds the bits; the callers check that the rows they
+// need follow (rows_fit): the header's height for a bitmap, image and mask
+// for an icon.
 std::optional<Packed> read_packed(std::span<const std::byte> dib) {
   Packed p;
   if (dib.size() < sizeof(BITMAPINFOHEADER)) return std::nullopt;

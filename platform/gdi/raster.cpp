@@ -208,12 +208,6 @@ using namespace platform::gdi;
 
 namespace {
 
-std::shared_ptr<Dc> dc_or_fail(HDC dc) {
-  auto d = find_dc(dc);
-  if (!d) SetLastError(ERROR_INVALID_HANDLE);
-  return d;
-}
-
 // The source rectangle of a DC in its bitmap's pixels.
 bool source_rect(const Dc& src, int x, int y, int cx, int cy, int& sx, int& sy, int& scx, int& scy) {
   if (!src.surface) return false;

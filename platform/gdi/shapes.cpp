@@ -57,12 +57,6 @@ PenInfo pen_of(const Dc& d, const Target& t) {
   return p;
 }
 
-std::shared_ptr<Dc> dc_of(HDC dc) {
-  auto d = find_dc(dc);
-  if (!d) SetLastError(ERROR_INVALID_HANDLE);
-  return d;
-}
-
 void stroke_points(const Target& t, const std::vector<POINT>& pts, const PenInfo& pen, bool closed) {
   if (!pen.draws || pts.empty()) return;
   for (size_t i = 0; i + 1 < pts.size(); ++i) stroke_line_device(t, pts[i], pts[i + 1], pen.width, pen.style, pen.raw, true);
@@ -152,7 +146,7 @@ void fill_polygon_device(const Target& t, const std::vector<std::pair<double, do
 using namespace platform::gdi;
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old) {
-  auto d = dc_of(dc);
+  auto d = dc_or_fail(dc);
   if (!d) return FALSE;
   if (old) *old = d->state.current;
   d->state.current = POINT{x, y};
@@ -160,7 +154,7 @@ BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old) {
 }
 
 BOOL LineTo(HDC dc, int x, int y) {
-  auto d = dc_of(dc);
+  auto d = dc_or_fail(dc);
   if (!d) return FALSE;
   const Target t = target_of(*d);
   const PenInfo pen = pen_of(*d, t);
@@ -172,7 +166,7 @@ BOOL LineTo(HDC dc, int x, int y) {
 }
 
 BOOL Polyline(HDC dc, const POINT* points, int count) {
-  auto d = dc_of(dc);
+  auto d = dc_or_fail(dc);
   if (!d || !points || count < 2) return FALSE;
   const Target t = target_of(*d);
   std::vector<POINT> pts;
@@ -182,7 +176,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 }
 
 BOOL Polygon(HDC dc, const POINT* points, int count) {
-  auto d = dc_of(dc);
+  auto d = dc_or_fail(dc);
   if (!d || !points || count < 2) return FALSE;
   const Target t = target_of(*d);
   std::vector<POINT> pts;
@@ -201,7 +195,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
-  auto d = dc_of(dc);
+  auto d = dc_or_fail(dc);
   if (!d) return FALSE;
   const Target t = target_of(*d);
   if (!t.bmp) return TRUE;
@@ -222,7 +216,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
-  auto d = dc_of(dc);
+  auto d = dc_or_fail(dc);
   if (!d) return FALSE;
   const Target t = target_of(*d);
   if (!t.bmp) return TRUE;
@@ -245,7 +239,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
-  auto d = dc_of(dc);
+  auto d = dc_or_fail(dc);
   if (!d) return FALSE;
   const Target t = target_of(*d);
   if (!t.bmp) return TRUE;

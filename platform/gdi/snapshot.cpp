@@ -16,23 +16,6 @@
 namespace platform {
 namespace {
 
-Pixels pixels_of(const gdi::Bitmap& b, RECT r) {
-  r.left = std::max<LONG>(r.left, 0);
-  r.top = std::max<LONG>(r.top, 0);
-  r.right = std::min<LONG>(r.right, b.width);
-  r.bottom = std::min<LONG>(r.bottom, b.height);
-  Pixels p;
-  p.width = std::max<LONG>(0, r.right - r.left);
-  p.height = std::max<LONG>(0, r.bottom - r.top);
-  p.argb.reserve(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) {
-      const COLORREF c = b.colour_of(b.get(x, y));
-      p.argb.push_back((uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c));
-    }
-  return p;
-}
-
 void draw_caption_button(HDC dc, RECT r) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
   DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
@@ -140,7 +123,7 @@ Result<Pixels> render_window(HWND hwnd) {
   GetWindowRect(hwnd, &wr);
   const RECT on_screen = wr;
   OffsetRect(&wr, -tr.left, -tr.top);
-  Pixels out = pixels_of(*surface, wr);
+  Pixels out = gdi::pixels_of(*surface, wr);
   // Popups the window owns (shown tooltips, say) lie over it on the screen.
   std::vector<HWND> popups;
   std::pair<HWND, std::vector<HWND>*> search{top, &popups};
@@ -160,10 +143,8 @@ Result<Pixels> render_window(HWND hwnd) {
     GetWindowRect(p, &pr);
     for (int y = std::max(pr.top, on_screen.top); y < std::min(pr.bottom, on_screen.bottom); ++y)
       for (int x = std::max(pr.left, on_screen.left); x < std::min(pr.right, on_screen.right); ++x) {
-        const COLORREF c = ps->colour_of(ps->get(x - pr.left, y - pr.top));
         out.argb[static_cast<size_t>(y - on_screen.top) * static_cast<size_t>(out.width) +
-                 static_cast<size_t>(x - on_screen.left)] =
-            (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+                 static_cast<size_t>(x - on_screen.left)] = gdi::pixel_value(ps->colour_of(ps->get(x - pr.left, y - pr.top)));
       }
   }
   return out;
@@ -209,7 +190,7 @@ Status snapshot_dc(HDC memory_dc, const std::filesystem::path& file) {
   if (!d || d->kind != gdi::DcKind::Memory || !d->surface)
     return Error::win32(ERROR_INVALID_HANDLE, "snapshot: not a memory DC");
   auto keep = d->surface;
-  return save_png(pixels_of(*keep, RECT{0, 0, keep->width, keep->height}), file);
+  return save_png(gdi::pixels_of(*keep, RECT{0, 0, keep->width, keep->height}), file);
 }
 
 }  // namespace platform

@@ -7,11 +7,8 @@ using namespace platform::win;
 
 HWND GetDlgItem(HWND dlg, int id) {
   Lock lk(sys().mu);
-  auto w = find_locked(dlg);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto w = find_locked_or_fail(dlg);
+  if (!w) return nullptr;
   for (HWND c : w->children)
     if (auto cw = find_locked(c); cw && static_cast<int>(cw->id) == id) return c;
   SetLastError(ERROR_CONTROL_ID_NOT_FOUND);

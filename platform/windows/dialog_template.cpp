@@ -126,6 +126,16 @@ class Writer {
   std::vector<std::byte> out_;
 };
 
+// Every header and item form, and the parsed records, carry the box as x, y,
+// cx and cy.
+template <class From, class To>
+void copy_box(const From& from, To& to) {
+  to.x = from.x;
+  to.y = from.y;
+  to.cx = from.cx;
+  to.cy = from.cy;
+}
+
 Status read_items(Cursor& c, DialogTemplate& t, size_t count) {
   const size_t min_item = t.extended ? kMinExtendedItem : kMinClassicItem;
   if (count > c.remaining() / min_item) return bad_template("the item count", c.pos());
@@ -139,20 +149,14 @@ Status read_items(Cursor& c, DialogTemplate& t, size_t count) {
       item.help_id = h->helpID;
       item.ex_style = h->exStyle;
       item.style = h->style;
-      item.x = h->x;
-      item.y = h->y;
-      item.cx = h->cx;
-      item.cy = h->cy;
+      copy_box(*h, item);
       item.id = h->id;
     } else {
       auto h = c.read<DLGITEMTEMPLATE>("an item");
       if (!h) return h.error();
       item.style = h->style;
       item.ex_style = h->dwExtendedStyle;
-      item.x = h->x;
-      item.y = h->y;
-      item.cx = h->cx;
-      item.cy = h->cy;
+      copy_box(*h, item);
       item.id = h->id;
     }
     auto cls = c.name("an item's class");
@@ -197,20 +201,14 @@ Result<DialogTemplate> parse_dialog_template(std::span<const std::byte> bytes) {
     t.ex_style = h->exStyle;
     t.style = h->style;
     count = h->cDlgItems;
-    t.x = h->x;
-    t.y = h->y;
-    t.cx = h->cx;
-    t.cy = h->cy;
+    copy_box(*h, t);
   } else {
     auto h = c.read<DLGTEMPLATE>("the header");
     if (!h) return h.error();
     t.style = h->style;
     t.ex_style = h->dwExtendedStyle;
     count = h->cdit;
-    t.x = h->x;
-    t.y = h->y;
-    t.cx = h->cx;
-    t.cy = h->cy;
+    copy_box(*h, t);
   }
   auto menu = c.name("the menu");
   if (!menu) return menu.error();
@@ -263,20 +261,14 @@ Result<std::vector<std::byte>> write_dialog_template(const DialogTemplate& t) {
     h.exStyle = t.ex_style;
     h.style = t.style;
     h.cDlgItems = static_cast<uint16_t>(t.items.size());
-    h.x = t.x;
-    h.y = t.y;
-    h.cx = t.cx;
-    h.cy = t.cy;
+    copy_box(t, h);
     w.put(h);
   } else {
     DLGTEMPLATE h{};
     h.style = t.style;
     h.dwExtendedStyle = t.ex_style;
     h.cdit = static_cast<uint16_t>(t.items.size());
-    h.x = t.x;
-    h.y = t.y;
-    h.cx = t.cx;
-    h.cy = t.cy;
+    copy_box(t, h);
     w.put(h);
   }
   w.name(t.menu);
@@ -298,20 +290,14 @@ Result<std::vector<std::byte>> write_dialog_template(const DialogTemplate& t) {
       h.helpID = i.help_id;
       h.exStyle = i.ex_style;
       h.style = i.style;
-      h.x = i.x;
-      h.y = i.y;
-      h.cx = i.cx;
-      h.cy = i.cy;
+      copy_box(i, h);
       h.id = i.id;
       w.put(h);
     } else {
       DLGITEMTEMPLATE h{};
       h.style = i.style;
       h.dwExtendedStyle = i.ex_style;
-      h.x = i.x;
-      h.y = i.y;
-      h.cx = i.cx;
-      h.cy = i.cy;
+      copy_box(i, h);
       h.id = static_cast<uint16_t>(i.id);
       w.put(h);
     }

@@ -102,11 +102,8 @@ HWND SetFocus(HWND hwnd) {
   HWND top;
   {
     Lock lk(sys().mu);
-    auto w = find_locked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    auto w = find_locked_or_fail(hwnd);
+    if (!w) return nullptr;
     if (w->thread != this_thread()) {
       SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
       return nullptr;
@@ -146,11 +143,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   bool was_disabled;
   {
     Lock lk(sys().mu);
-    auto w = find_locked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    auto w = find_locked_or_fail(hwnd);
+    if (!w) return FALSE;
     was_disabled = w->style & WS_DISABLED;
     if (was_disabled == !enable) return was_disabled;
     if (enable)

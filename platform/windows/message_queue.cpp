@@ -46,11 +46,8 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   WNDPROC proc;
   {
     Lock lk(sys().mu);
-    auto w = find_locked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    auto w = find_locked_or_fail(hwnd);
+    if (!w) return 0;
     proc = w->proc;
   }
   return proc ? proc(hwnd, msg, wparam, lparam) : DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -76,11 +73,8 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (!hwnd) return PostThreadMessageW(this_thread(), msg, wparam, lparam);
   auto& s = sys();
   Lock lk(s.mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return FALSE;
   MSG m{hwnd, msg, wparam, lparam, static_cast<DWORD>(s.clock), {0, 0}, 0};
   thread_locked(w->thread).posted.push_back(m);
   return TRUE;

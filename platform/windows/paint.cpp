@@ -80,22 +80,16 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
       if (auto w = find_locked(h)) invalidate_locked(*w, nullptr, erase);
     return TRUE;
   }
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return FALSE;
   invalidate_locked(*w, rect, erase);
   return TRUE;
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   Lock lk(sys().mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return FALSE;
   RECT both;
   // Only a rectangle that covers the whole update area empties it.
   if (!rect || (IntersectRect(&both, rect, &w->update) && EqualRect(&both, &w->update))) {
@@ -107,11 +101,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
   Lock lk(sys().mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return FALSE;
   if (rect) *rect = w->has_update ? w->update : RECT{0, 0, 0, 0};
   return w->has_update ? TRUE : FALSE;
 }
@@ -120,11 +111,8 @@ BOOL UpdateWindow(HWND hwnd) {
   bool paint;
   {
     Lock lk(sys().mu);
-    auto w = find_locked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    auto w = find_locked_or_fail(hwnd);
+    if (!w) return FALSE;
     paint = w->has_update && visible_locked(hwnd);
   }
   if (paint) {
@@ -140,11 +128,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   bool erase;
   {
     Lock lk(sys().mu);
-    auto w = find_locked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    auto w = find_locked_or_fail(hwnd);
+    if (!w) return nullptr;
     paint->rcPaint = w->has_update ? w->update : client_rect_locked(*w);
     erase = w->erase_pending;
     w->has_update = false;

@@ -16,7 +16,7 @@ namespace {
 
 struct Page {
   std::vector<unsigned char> record;  // the caller's record, at least 104 bytes
-  std::vector<std::byte> tmpl;
+  DialogTemplate tmpl;
   std::u16string title;
   WORD template_id = 0;
   PROPSHEETPAGEW& psp() { return *reinterpret_cast<PROPSHEETPAGEW*>(record.data()); }
@@ -85,16 +85,15 @@ bool create_page(Sheet& s, int i) {
   if (s.windows[static_cast<size_t>(i)]) return true;
   Page* p = page_of(s.pages[static_cast<size_t>(i)]);
   if (!p) return false;
-  auto t = parse_dialog_template(p->tmpl);
-  if (!t) return false;
+  auto t = p->tmpl;
   PROPSHEETPAGEW& psp = p->psp();
   if ((psp.dwFlags & PSP_USECALLBACK) && psp.pfnCallback && !psp.pfnCallback(nullptr, PSPCB_CREATE, &psp)) return false;
   // A page is a child dialog whatever its template says.
-  t->style = (t->style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_BORDER | WS_VISIBLE |
-                           WS_DISABLED | DS_CENTER)) |
-             WS_CHILD | DS_CONTROL;
-  t->ex_style &= ~(WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE);
-  HWND page = create_dialog_from(*t, psp.hInstance, s.dlg, psp.pfnDlgProc ? psp.pfnDlgProc : &empty_page_proc,
+  t.style = (t.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_BORDER | WS_VISIBLE |
+                         WS_DISABLED | DS_CENTER)) |
+            WS_CHILD | DS_CONTROL;
+  t.ex_style &= ~(WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE);
+  HWND page = create_dialog_from(t, psp.hInstance, s.dlg, psp.pfnDlgProc ? psp.pfnDlgProc : &empty_page_proc,
                                  reinterpret_cast<LPARAM>(&psp));
   if (!page) return false;
   const RECT r = display_rect(s);
@@ -203,12 +202,10 @@ void lay_out(Sheet& s) {
   int w = 0, h = 0;
   for (auto hp : s.pages)
     if (Page* p = page_of(hp)) {
-      if (auto t = parse_dialog_template(p->tmpl)) {
-        RECT r{0, 0, t->cx, t->cy};
-        MapDialogRect(s.dlg, &r);
-        w = std::max<int>(w, r.right);
-        h = std::max<int>(h, r.bottom);
-      }
+      RECT r{0, 0, p->tmpl.cx, p->tmpl.cy};
+      MapDialogRect(s.dlg, &r);
+      w = std::max<int>(w, r.right);
+      h = std::max<int>(h, r.bottom);
     }
   w = std::max(w, 150);
   h = std::max(h, 80);
@@ -445,29 +442,34 @@ HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW in) {
   p->record.assign(std::max<size_t>(in->dwSize, sizeof(PROPSHEETPAGEW)), 0);
   std::memcpy(p->record.data(), in, in->dwSize);
   PROPSHEETPAGEW& psp = p->psp();
+  // The page keeps the template as read here. One given by pointer has no
+  // known size: only its own counts and terminators bound it, so its bytes
+  // cannot be copied beforehand.
+  std::optional<std::vector<std::byte>> found;
+  std::span<const std::byte> bytes;
   if (psp.dwFlags & PSP_DLGINDIRECT) {
     if (!psp.pResource) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
-    auto span = template_span(psp.pResource);
-    p->tmpl.assign(span.begin(), span.end());
+    bytes = template_span(psp.pResource);
   } else {
-    auto found = platform::find_dialog_template(psp.hInstance, psp.pszTemplate);
+    found = platform::find_dialog_template(psp.hInstance, psp.pszTemplate);
     if (!found) {
       SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
       return nullptr;
     }
-    p->tmpl = std::move(*found);
+    bytes = *found;
     if (IS_INTRESOURCE(psp.pszTemplate)) p->template_id = resource_id_of(psp.pszTemplate);
   }
-  auto t = platform::parse_dialog_template(p->tmpl);
+  auto t = platform::parse_dialog_template(bytes);
   if (!t) {
     SetLastError(t.error().win32_code());
     return nullptr;
   }
+  p->tmpl = std::move(*t);
   // The tab shows the record's title, else the template's caption.
-  p->title = t->title;
+  p->title = p->tmpl.title;
   if ((psp.dwFlags & PSP_USETITLE) && psp.pszTitle && !IS_INTRESOURCE(psp.pszTitle)) p->title = psp.pszTitle;
   if ((psp.dwFlags & PSP_USEREFPARENT) && psp.pcRefParent) ++*psp.pcRefParent;
   if ((psp.dwFlags & PSP_USECALLBACK) && psp.pfnCallback) psp.pfnCallback(nullptr, PSPCB_ADDREF, &psp);

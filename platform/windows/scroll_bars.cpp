@@ -11,11 +11,8 @@ ScrollState* bar_locked(HWND hwnd, int bar) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return nullptr;
   return &w->scroll[bar];
 }
 

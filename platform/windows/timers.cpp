@@ -18,11 +18,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   Lock lk(s.mu);
   const DWORD thread = this_thread();
   if (hwnd) {
-    auto w = find_locked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    auto w = find_locked_or_fail(hwnd);
+    if (!w) return 0;
     if (w->thread != thread) {
       SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
       return 0;

@@ -277,11 +277,8 @@ BOOL IsWindow(HWND hwnd) { return hwnd && alive(hwnd) ? TRUE : FALSE; }
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
   auto& s = sys();
   Lock lk(s.mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return 0;
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
@@ -306,11 +303,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
   }
   auto& s = sys();
   Lock lk(s.mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return 0;
   LONG_PTR old = 0;
   switch (index) {
     case GWLP_WNDPROC:
@@ -347,11 +341,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
 LONG GetWindowLongW(HWND hwnd, int index) {
   if (index < 0) return static_cast<LONG>(GetWindowLongPtrW(hwnd, index));
   Lock lk(sys().mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return 0;
   LONG v = 0;
   if (!read_extra(*w, index, sizeof v, &v)) SetLastError(ERROR_INVALID_INDEX);
   return v;
@@ -360,11 +351,8 @@ LONG GetWindowLongW(HWND hwnd, int index) {
 LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
   if (index < 0) return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, value));
   Lock lk(sys().mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return 0;
   LONG old = 0;
   if (!read_extra(*w, index, sizeof old, &old) || !write_extra(*w, index, sizeof value, &value)) {
     SetLastError(ERROR_INVALID_INDEX);
@@ -376,11 +364,8 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
 HWND GetWindow(HWND hwnd, UINT relation) {
   auto& s = sys();
   Lock lk(s.mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return nullptr;
   if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (relation == GW_OWNER) return w->owner;
   if (relation == GW_ENABLEDPOPUP) return nullptr;
@@ -399,11 +384,8 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 
 HWND GetParent(HWND hwnd) {
   Lock lk(sys().mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return nullptr;
   if (w->style & WS_CHILD) return w->parent;
   if (w->style & WS_POPUP) return w->owner;
   return nullptr;
@@ -469,11 +451,8 @@ BOOL EnumThreadWindows(DWORD thread, WNDENUMPROC proc, LPARAM lparam) {
 HWND FindWindowExW(HWND parent, HWND child_after, LPCWSTR class_name, LPCWSTR window_name) {
   auto& s = sys();
   Lock lk(s.mu);
-  auto p = find_locked(parent ? parent : s.desktop);
-  if (!p) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto p = find_locked_or_fail(parent ? parent : s.desktop);
+  if (!p) return nullptr;
   bool started = child_after == nullptr;
   for (HWND h : p->children) {
     if (!started) {

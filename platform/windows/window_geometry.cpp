@@ -129,11 +129,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     return FALSE;
   }
   Lock lk(sys().mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return FALSE;
   const POINT base = w->parent ? client_origin_locked(w->parent) : POINT{0, 0};
   *rect = w->rect;
   OffsetRect(rect, base.x, base.y);
@@ -146,11 +143,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     return FALSE;
   }
   Lock lk(sys().mu);
-  auto w = find_locked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto w = find_locked_or_fail(hwnd);
+  if (!w) return FALSE;
   *rect = client_rect_locked(*w);
   return TRUE;
 }

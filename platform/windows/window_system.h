@@ -137,6 +137,9 @@ DWORD this_thread();
 
 // Under the lock.
 std::shared_ptr<Window> find_locked(HWND hwnd);
+// find_locked for the calls that report an unknown window
+// (ERROR_INVALID_WINDOW_HANDLE).
+std::shared_ptr<Window> find_locked_or_fail(HWND hwnd);
 ThreadState& thread_locked(DWORD thread);
 bool is_top_level_locked(const Window& w);
 HWND top_level_locked(HWND hwnd);

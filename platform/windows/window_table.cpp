@@ -46,6 +46,12 @@ std::shared_ptr<Window> find_locked(HWND hwnd) {
   return it == s.windows.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<Window> find_locked_or_fail(HWND hwnd) {
+  auto w = find_locked(hwnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
 ThreadState& thread_locked(DWORD thread) { return raw_system().threads[thread]; }
 
 bool is_top_level_locked(const Window& w) { return w.parent == raw_system().desktop; }
@@ -118,9 +124,7 @@ POINT client_origin_locked(HWND hwnd) {
 
 std::shared_ptr<Window> find(HWND hwnd) {
   Lock lk(sys().mu);
-  auto w = find_locked(hwnd);
-  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return w;
+  return find_locked_or_fail(hwnd);
 }
 
 bool is_top_level(HWND hwnd) {

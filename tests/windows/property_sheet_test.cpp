@@ -190,6 +190,31 @@ TEST_F(PropertySheets, OpeningLogAndCancelResetsEveryPageMade) {
   EXPECT_EQ(pages_.log.lines, (std::vector<std::string>{"INIT 100", "100 SETACTIVE", "100 QUERYCANCEL", "100 RESET"}));
 }
 
+// A template given by pointer into ordinary memory, whose size nobody knows:
+// the page reads it as far as its own counts go.
+TEST_F(PropertySheets, PageFromTemplateInMemory) {
+  auto t = dialog({item(u"Button", kOther, WS_TABSTOP | BS_AUTOCHECKBOX, 10, 10, 80, 10, u"Other")},
+                  WS_CHILD | DS_CONTROL | DS_SETFONT);
+  t.title = u"In memory";
+  const auto bytes = bytes_of(t);
+  PROPSHEETPAGEW psp{};
+  psp.dwSize = sizeof psp;
+  psp.dwFlags = PSP_DLGINDIRECT;
+  psp.pResource = as_template(bytes);
+  psp.pfnDlgProc = page_proc;
+  psp.lParam = kPage2;
+  HPROPSHEETPAGE page = CreatePropertySheetPageW(&psp);
+  ASSERT_TRUE(page);
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND tab = reinterpret_cast<HWND>(sheet_msg(d.dialog, PSM_GETTABCONTROL));
+    EXPECT_EQ(script::items(tab), (std::vector<std::u16string>{u"In memory"}));
+    EXPECT_TRUE(script::visible(script::find_control(d.dialog, kOther)));
+    ASSERT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run({page}), 0);
+  EXPECT_EQ(pages_.log.lines, (std::vector<std::string>{"INIT 101", "101 SETACTIVE", "101 QUERYCANCEL", "101 RESET"}));
+}
+
 TEST_F(PropertySheets, StartPageHelpAndBadInput) {
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     HWND help = GetDlgItem(d.dialog, IDHELP);

@@ -1,8 +1,8 @@
 #include "names.h"
 
+#include <platform/format.h>
 #include <platform/text.h>
 
-#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -189,9 +189,7 @@ std::string style_text(uint32_t style, StyleOf of, const platform::TemplateName&
       break;
   }
   if (rest != 0 || parts.empty()) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", rest);
-    parts.emplace_back(buf);
+    parts.push_back(platform::format8("0x%08X", rest));
   }
   std::string out;
   for (const auto& p : parts) {

@@ -2,10 +2,10 @@
 
 #include "names.h"
 
+#include <platform/format.h>
 #include <platform/text.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <set>
@@ -552,9 +552,7 @@ std::string quote(std::u16string_view s) {
       case u'\t': out += "\\t"; break;
       default:
         if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c == 0x7F) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
-          out += buf;
+          out += platform::format8("\\u%04X", static_cast<unsigned>(c));
         } else {
           out += platform::to_utf8(s.substr(i, 1));
         }

@@ -2,6 +2,7 @@
 
 #include "picture.h"
 
+#include <platform/format.h>
 #include <platform/resource_format.h>
 
 #include <algorithm>
@@ -233,13 +234,8 @@ std::vector<uint8_t> version_resource(const VersionInfo& v, uint16_t language) {
   root.value_length = sizeof f;
 
   // Strings under "<language><code page>", UTF-16 (1200).
-  char16_t block_name[9];
-  const char* hex = "0123456789ABCDEF";
-  const uint32_t lang_cp = static_cast<uint32_t>(language) << 16 | 1200;
-  for (int i = 0; i < 8; ++i) block_name[i] = static_cast<char16_t>(hex[(lang_cp >> (28 - 4 * i)) & 0xF]);
-  block_name[8] = 0;
   VersionNode table;
-  table.key = block_name;
+  table.key = platform::formatw(u"%08X", static_cast<uint32_t>(language) << 16 | 1200);
   table.text = true;
   for (const auto& [key, text] : v.strings) {
     VersionNode s;
