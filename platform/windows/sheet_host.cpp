@@ -188,7 +188,9 @@ LONG_PTR CALLBACK com_prop_sheet(HANDLE sheet, UINT function, LPARAM lparam1, LP
     case CPSFUNC_INSERT_PSUIPAGEW: {
       const auto* info = reinterpret_cast<const INSERTPSUIPAGE_INFO*>(lparam2);
       if (!info || info->cbSize < sizeof(INSERTPSUIPAGE_INFO)) break;
-      const int at = lparam1 ? t->node_of(reinterpret_cast<HANDLE>(lparam1)) : n;
+      // In index mode lparam1 is a position among the caller's children, not a handle.
+      const bool by_index = info->Mode == INSPSUIPAGE_MODE_INDEX;
+      const int at = by_index || !lparam1 ? n : t->node_of(reinterpret_cast<HANDLE>(lparam1));
       if (at < 0) break;
       int parent = at, position = -1;
       switch (info->Mode) {

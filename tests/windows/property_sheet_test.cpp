@@ -339,5 +339,28 @@ TEST_F(PropertySheets, HostFunctionTableBuildsTheSheetAUiPluginAsksFor) {
   g_plugin = nullptr;
 }
 
+TEST_F(PropertySheets, InsertByIndexPlacesThePageAmongTheCallersChildren) {
+  platform::PropertySheetHost host;
+  auto fn = platform::PropertySheetHost::function_table();
+  auto page = [&](WORD id) {
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = sizeof psp;
+    psp.hInstance = kModule;
+    psp.pszTemplate = MAKEINTRESOURCEW(id);
+    psp.pfnDlgProc = page_proc;
+    return CreatePropertySheetPageW(&psp);
+  };
+  HPROPSHEETPAGE a = page(kPage1), b = page(kPage2), c = page(kPage1);
+  ASSERT_TRUE(fn(host.root(), CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(a), 0));
+  ASSERT_TRUE(fn(host.root(), CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(b), 0));
+  INSERTPSUIPAGE_INFO ins{};
+  ins.cbSize = sizeof ins;
+  ins.Type = PSUIPAGEINSERT_HPROPSHEETPAGE;
+  ins.Mode = INSPSUIPAGE_MODE_INDEX;
+  ins.dwData1 = reinterpret_cast<ULONG_PTR>(c);
+  EXPECT_NE(fn(host.root(), CPSFUNC_INSERT_PSUIPAGEW, 1, reinterpret_cast<LPARAM>(&ins)), 0);
+  EXPECT_EQ(host.pages(), (std::vector<HPROPSHEETPAGE>{a, c, b}));
+}
+
 }  // namespace
 }  // namespace windows_test
