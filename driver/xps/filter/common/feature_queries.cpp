@@ -89,6 +89,23 @@ HRESULT select_option_name(CXDPrintSchemaDoc& doc, const CXDXPathBuilder& path,
   return S_OK;
 }
 
+using StripMember = HRESULT (CXDPrintSchemaDoc::*)(BSTR*);
+
+// The option name at the first node of path with its prefix stripped, as the
+// new *option; a name that the strip leaves empty is E_INVALIDARG.
+HRESULT read_option_name(CXDPrintSchemaDoc& doc, const CXDXPathBuilder& path,
+                         OptionSpelling spelling, StripMember strip, BSTR* option) {
+  Bstr name;
+  HRESULT hr = select_option_name(doc, path, spelling, name);
+  if (FAILED(hr)) return hr;
+  BSTR text = name.release();
+  hr = (doc.*strip)(&text);
+  name = Bstr::adopt(text);
+  if (FAILED(hr)) return hr;
+  if (name.length() == 0) return E_INVALIDARG;
+  return replace_bstr(option, name.view());
+}
+
 }  // namespace
 
 HRESULT CXDPrintSchemaDoc::StripZQdmPrefix(BSTR* text) {
@@ -116,15 +133,8 @@ HRESULT CXDPrintSchemaDoc::GetZQdmFeatureOption(const WCHAR* feature, BSTR* opti
     HRESULT hr = path.AddFeature(zqdm_.get(), feature);
     if (SUCCEEDED(hr)) hr = path.AddOption(zqdm_.get());
     if (FAILED(hr)) return hr;
-    Bstr name;
-    hr = select_option_name(*this, path, OptionSpelling::NameOrText, name);
-    if (FAILED(hr)) return hr;
-    BSTR text = name.release();
-    hr = StripZQdmPrefix(&text);
-    name = Bstr::adopt(text);
-    if (FAILED(hr)) return hr;
-    if (name.length() == 0) return E_INVALIDARG;
-    return replace_bstr(option, name.view());
+    return read_option_name(*this, path, OptionSpelling::NameOrText,
+                            &CXDPrintSchemaDoc::StripZQdmPrefix, option);
   });
 }
 
@@ -137,17 +147,10 @@ HRESULT CXDPrintSchemaDoc::GetPskFeatureOption(const WCHAR* feature, BSTR* optio
     // The keywords namespace spells its OptionName ScoredProperty unprefixed.
     if (SUCCEEDED(hr)) hr = path.AddOption(u"");
     if (FAILED(hr)) return hr;
-    Bstr name;
-    hr = select_option_name(*this, path, OptionSpelling::NameOrText, name);
-    if (FAILED(hr)) return hr;
     // Options of a keywords Feature may live in any namespace (psk:, zq:,
     // a device's own), so whatever prefix it has goes.
-    BSTR text = name.release();
-    hr = StripPrefix(&text);
-    name = Bstr::adopt(text);
-    if (FAILED(hr)) return hr;
-    if (name.length() == 0) return E_INVALIDARG;
-    return replace_bstr(option, name.view());
+    return read_option_name(*this, path, OptionSpelling::NameOrText,
+                            &CXDPrintSchemaDoc::StripPrefix, option);
   });
 }
 
@@ -161,15 +164,8 @@ HRESULT CXDPrintSchemaDoc::GetZQdmSubFeatureOption(const WCHAR* parent, const WC
     if (SUCCEEDED(hr)) hr = path.AddFeature(zqdm_.get(), feature);
     if (SUCCEEDED(hr)) hr = path.AddOption(zqdm_.get());
     if (FAILED(hr)) return hr;
-    Bstr name;
-    hr = select_option_name(*this, path, OptionSpelling::NameOnly, name);
-    if (FAILED(hr)) return hr;
-    BSTR text = name.release();
-    hr = StripZQdmPrefix(&text);
-    name = Bstr::adopt(text);
-    if (FAILED(hr)) return hr;
-    if (name.length() == 0) return E_INVALIDARG;
-    return replace_bstr(option, name.view());
+    return read_option_name(*this, path, OptionSpelling::NameOnly,
+                            &CXDPrintSchemaDoc::StripZQdmPrefix, option);
   });
 }
 
