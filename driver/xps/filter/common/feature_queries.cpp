@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "com_helpers.h"
 #include "print_schema_doc.h"
 #include "xd_exception.h"
 #include "xd_string.h"
@@ -16,10 +17,6 @@ namespace {
 
 bool is_empty(const WCHAR* s) {
   return !s || s[0] == u'\0';
-}
-
-std::u16string_view view_of(BSTR s) {
-  return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view();
 }
 
 // Replaces *out with a copy of text, freeing the old string.
@@ -111,7 +108,7 @@ HRESULT read_option_name(CXDPrintSchemaDoc& doc, const CXDXPathBuilder& path,
 HRESULT CXDPrintSchemaDoc::StripZQdmPrefix(BSTR* text) {
   if (!text) return E_POINTER;
   const std::u16string_view prefix = zqdm_.view();
-  const std::u16string_view current = view_of(*text);
+  const std::u16string_view current = bstr_view(*text);
   // Only a leading prefix is a prefix: "ABCzqdm:X" is a keyword of its own.
   if (prefix.empty() || !current.starts_with(prefix)) return S_OK;
   return replace_bstr(text, current.substr(prefix.size()));
@@ -119,7 +116,7 @@ HRESULT CXDPrintSchemaDoc::StripZQdmPrefix(BSTR* text) {
 
 HRESULT CXDPrintSchemaDoc::StripPrefix(BSTR* text) {
   if (!text) return E_POINTER;
-  const std::u16string_view current = view_of(*text);
+  const std::u16string_view current = bstr_view(*text);
   const size_t colon = current.find(u':');
   if (colon == std::u16string_view::npos || !is_prefix_name(current.substr(0, colon))) return S_OK;
   return replace_bstr(text, current.substr(colon + 1));

@@ -18,10 +18,6 @@ constexpr const WCHAR* kRoot = u"PrintTicket";
 
 enum class FeatureNamespace { Psk, Zqdm, Zq };
 
-HRESULT code_of(const Result<xml::Node>& result) {
-  return result ? S_OK : result.error().code;
-}
-
 const WCHAR* prefix_of(const CXDPrintTicketDoc& doc, FeatureNamespace space) {
   switch (space) {
     case FeatureNamespace::Psk:

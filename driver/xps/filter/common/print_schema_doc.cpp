@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "com_helpers.h"
 #include "xd_exception.h"
 #include "xd_string.h"
 #include "xpath_builder.h"
@@ -24,23 +25,10 @@ const WCHAR* or_empty(const WCHAR* s) {
   return s ? s : u"";
 }
 
-Bstr bstr_or_throw(std::u16string_view text) {
-  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  if (!copy) throw_xd(E_OUTOFMEMORY);
-  return Bstr::adopt(copy);
-}
-
 void check(const Status& status) {
   if (!status) throw_xd(status.error().code);
 }
 
-HRESULT code_of(const Status& status) {
-  return status ? S_OK : status.error().code;
-}
-template <class T>
-HRESULT code_of(const Result<T>& result) {
-  return result ? S_OK : result.error().code;
-}
 
 // Binds the selection prefix prefix_name to the framework namespace
 // ("xmlns:p='uri'": what SelectionNamespaces takes for one binding).

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "com_helpers.h"
 #include "element_names.h"
 #include "xd_exception.h"
 #include "xpath_builder.h"
@@ -11,16 +12,6 @@ namespace {
 using xd_namespaces::kPrintSchemaFramework;
 
 constexpr std::u16string_view kRootLocalName = u"PrintTicket";
-
-std::u16string_view view_of(BSTR s) {
-  return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view();
-}
-
-Bstr bstr_or_throw(std::u16string_view text) {
-  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  if (!copy) throw_xd(E_OUTOFMEMORY);
-  return Bstr::adopt(copy);
-}
 
 std::u16string concat(std::u16string_view a, std::u16string_view b) {
   std::u16string out(a);
@@ -87,7 +78,7 @@ PrintSchemaElementKind GetPrintSchemaElementKind(std::u16string_view local_name)
       {n.parameter_ref, kElementParameterRef},
   };
   for (const auto& k : kinds)
-    if (view_of(k.name) == local_name) return k.kind;
+    if (bstr_view(k.name) == local_name) return k.kind;
   return kElementOther;
 }
 
@@ -112,12 +103,12 @@ HRESULT FindTicketRoot(const xml::Document& doc, xml::Node* root) {
 CXDMergeTicketDoc::CXDMergeTicketDoc(const xml::Document& doc)
     : CXDPrintSchemaDoc(kRootLocalName.data(), doc) {
   const std::u16string_view p = psf_.view();
-  option_step_ = bstr_or_throw(concat(concat(u"//", p), view_of(element_names().option)));
+  option_step_ = bstr_or_throw(concat(concat(u"//", p), bstr_view(element_names().option)));
   parameter_ref_step_ =
-      bstr_or_throw(concat(concat(u"//", p), view_of(element_names().parameter_ref)));
-  value_step_ = bstr_or_throw(concat(concat(u"//", p), view_of(element_names().value)));
+      bstr_or_throw(concat(concat(u"//", p), bstr_view(element_names().parameter_ref)));
+  value_step_ = bstr_or_throw(concat(concat(u"//", p), bstr_view(element_names().value)));
   scored_property_head_ = bstr_or_throw(
-      concat(concat(concat(u"//", p), view_of(element_names().scored_property)), u"[@name=\""));
+      concat(concat(concat(u"//", p), bstr_view(element_names().scored_property)), u"[@name=\""));
   name_attribute_ = bstr_or_throw(u"name");
 }
 
@@ -160,7 +151,7 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         case kElementProperty: {
           const BSTR element = local_name_of(kind);
           if (literal) {
-            append_literal_step(concat(concat(u"//", psf_.view()), view_of(element)), true, n, step);
+            append_literal_step(concat(concat(u"//", psf_.view()), bstr_view(element)), true, n, step);
             break;
           }
           CXDXPathBuilder builder(psf_.get());
@@ -197,7 +188,7 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         case kElementScoredProperty:
           if (literal) {
             append_literal_step(concat(concat(u"//", psf_.view()),
-                                       view_of(element_names().scored_property)),
+                                       bstr_view(element_names().scored_property)),
                                 false, n, step);
           } else {
             step.Assign(scored_property_head_.get());
@@ -284,7 +275,7 @@ HRESULT CXDMergeTicketDoc::CopyElement(const xml::Node& source, const xml::Node&
   return xd_guard([&] {
     const PrintSchemaElementKind kind = GetPrintSchemaElementKind(source.baseName());
     if (kind == kElementOther) return S_OK;
-    const std::u16string qualified = concat(psf_.view(), view_of(local_name_of(kind)));
+    const std::u16string qualified = concat(psf_.view(), bstr_view(local_name_of(kind)));
     xml::Node copy;
     HRESULT hr = CreateElement(qualified.c_str(), kPrintSchemaFramework, &copy);
     if (FAILED(hr)) return hr;

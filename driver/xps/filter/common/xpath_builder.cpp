@@ -10,16 +10,10 @@ const WCHAR* or_empty(const WCHAR* s) {
   return s ? s : u"";
 }
 
-Bstr copy_or_throw(const WCHAR* text) {
-  BSTR copy = SysAllocString(or_empty(text));
-  if (!copy) throw_xd(E_OUTOFMEMORY);
-  return Bstr::adopt(copy);
-}
-
 }  // namespace
 
 CXDXPathBuilder::CXDXPathBuilder(const WCHAR* selection_prefix)
-    : path_(copy_or_throw(u"")), selection_prefix_(copy_or_throw(selection_prefix)) {}
+    : path_(bstr_or_throw(u"")), selection_prefix_(bstr_or_throw(or_empty(selection_prefix))) {}
 
 const WCHAR* CXDXPathBuilder::path() const {
   return path_.get() ? path_.get() : u"";
