@@ -19,28 +19,30 @@ std::u16string concat(std::u16string_view a, std::u16string_view b) {
   return out;
 }
 
+// Each element kind with its local name.
+constexpr struct {
+  PrintSchemaElementKind kind;
+  BSTR ElementNameStatics::*name;
+} kElementKinds[] = {
+    {kElementFeature, &ElementNameStatics::feature},
+    {kElementParameterInit, &ElementNameStatics::parameter_init},
+    {kElementProperty, &ElementNameStatics::property},
+    {kElementOption, &ElementNameStatics::option},
+    {kElementValue, &ElementNameStatics::value},
+    {kElementScoredProperty, &ElementNameStatics::scored_property},
+    {kElementParameterRef, &ElementNameStatics::parameter_ref},
+};
+
 // The local name that copies of an element of this kind get.
 BSTR local_name_of(PrintSchemaElementKind kind) {
-  const ElementNameStatics& n = element_names();
-  switch (kind) {
-    case kElementFeature:
-      return n.feature;
-    case kElementParameterInit:
-      return n.parameter_init;
-    case kElementProperty:
-      return n.property;
-    case kElementOption:
-      return n.option;
-    case kElementValue:
-      return n.value;
-    case kElementScoredProperty:
-      return n.scored_property;
-    case kElementParameterRef:
-      return n.parameter_ref;
-    case kElementOther:
-      break;
-  }
+  for (const auto& k : kElementKinds)
+    if (k.kind == kind) return element_names().*k.name;
   return nullptr;
+}
+
+// "//" + prefix + local name: a step to any element of that name.
+std::u16string descendant_step(std::u16string_view prefix, BSTR local_name) {
+  return concat(concat(u"//", prefix), bstr_view(local_name));
 }
 
 // An XPath string literal whose value is exactly text. A text holding both
@@ -67,18 +69,8 @@ std::u16string xpath_literal(std::u16string_view text) {
 }  // namespace
 
 PrintSchemaElementKind GetPrintSchemaElementKind(std::u16string_view local_name) {
-  const ElementNameStatics& n = element_names();
-  const struct {
-    BSTR name;
-    PrintSchemaElementKind kind;
-  } kinds[] = {
-      {n.feature, kElementFeature},         {n.parameter_init, kElementParameterInit},
-      {n.property, kElementProperty},       {n.option, kElementOption},
-      {n.value, kElementValue},             {n.scored_property, kElementScoredProperty},
-      {n.parameter_ref, kElementParameterRef},
-  };
-  for (const auto& k : kinds)
-    if (bstr_view(k.name) == local_name) return k.kind;
+  for (const auto& k : kElementKinds)
+    if (bstr_view(element_names().*k.name) == local_name) return k.kind;
   return kElementOther;
 }
 
@@ -103,12 +95,11 @@ HRESULT FindTicketRoot(const xml::Document& doc, xml::Node* root) {
 CXDMergeTicketDoc::CXDMergeTicketDoc(const xml::Document& doc)
     : CXDPrintSchemaDoc(kRootLocalName.data(), doc) {
   const std::u16string_view p = psf_.view();
-  option_step_ = bstr_or_throw(concat(concat(u"//", p), bstr_view(element_names().option)));
-  parameter_ref_step_ =
-      bstr_or_throw(concat(concat(u"//", p), bstr_view(element_names().parameter_ref)));
-  value_step_ = bstr_or_throw(concat(concat(u"//", p), bstr_view(element_names().value)));
-  scored_property_head_ = bstr_or_throw(
-      concat(concat(concat(u"//", p), bstr_view(element_names().scored_property)), u"[@name=\""));
+  option_step_ = bstr_or_throw(descendant_step(p, element_names().option));
+  parameter_ref_step_ = bstr_or_throw(descendant_step(p, element_names().parameter_ref));
+  value_step_ = bstr_or_throw(descendant_step(p, element_names().value));
+  scored_property_head_ =
+      bstr_or_throw(concat(descendant_step(p, element_names().scored_property), u"[@name=\""));
   name_attribute_ = bstr_or_throw(u"name");
 }
 
@@ -151,7 +142,7 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         case kElementProperty: {
           const BSTR element = local_name_of(kind);
           if (literal) {
-            append_literal_step(concat(concat(u"//", psf_.view()), bstr_view(element)), true, n, step);
+            append_literal_step(descendant_step(psf_.view(), element), true, n, step);
             break;
           }
           CXDXPathBuilder builder(psf_.get());
@@ -187,9 +178,8 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         }
         case kElementScoredProperty:
           if (literal) {
-            append_literal_step(concat(concat(u"//", psf_.view()),
-                                       bstr_view(element_names().scored_property)),
-                                false, n, step);
+            append_literal_step(descendant_step(psf_.view(), element_names().scored_property), false,
+                                n, step);
           } else {
             step.Assign(scored_property_head_.get());
             step.Append(std::u16string(n).c_str());
