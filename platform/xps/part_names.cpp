@@ -21,6 +21,10 @@ int hex_value(char16_t c) {
 
 }  // namespace
 
+Error part_error(std::u16string_view part, const std::string& what, HRESULT code) {
+  return Error{code, "xps: " + to_utf8(part) + ": " + what};
+}
+
 Status check_part_name(std::u16string_view name) {
   if (name.empty() || name.front() != u'/') return bad_name(name, "not an absolute name");
   if (name.size() == 1 || name.back() == u'/') return bad_name(name, "names a folder");
