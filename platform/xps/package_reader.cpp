@@ -20,15 +20,10 @@ namespace platform::xps {
 
 namespace {
 
-constexpr std::u16string_view kXpsRel = u"http://schemas.microsoft.com/xps/2005/06/";
-constexpr std::u16string_view kOxpsRel = u"http://schemas.openxps.org/oxps/v1.0/";
-constexpr std::u16string_view kThumbnailRel =
-    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
-
 // The relationship type without the namespace of its form ("fixedrepresentation").
 std::u16string_view short_type(std::u16string_view type) {
-  if (type.starts_with(kXpsRel)) return type.substr(kXpsRel.size());
-  if (type.starts_with(kOxpsRel)) return type.substr(kOxpsRel.size());
+  if (type.starts_with(kXpsRelationshipBase)) return type.substr(kXpsRelationshipBase.size());
+  if (type.starts_with(kOxpsRelationshipBase)) return type.substr(kOxpsRelationshipBase.size());
   return {};
 }
 
@@ -166,7 +161,7 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         auto* rec = part_record(doc.get());
         for (const auto& rel : pkg_->package_rels) {
           if (!short_type(rel.type).empty() && short_type(rel.type) == u"fixedrepresentation") continue;
-          if (rel.type == kThumbnailRel && !rel.external) {
+          if (rel.type == kThumbnailRelationship && !rel.external) {
             auto t = pkg_->resource(rel.target, u"/", PartKind::Thumbnail);
             if (!t) return t.error();
             ComPtr<IPartThumbnail> thumb;
@@ -290,7 +285,7 @@ Result<ComPtr<IXpsDocumentProvider>> open_package(const std::filesystem::path& p
     if (!pkg->sequence_name.empty()) return part_error(u"/_rels/.rels", "names two fixed document sequences");
     if (rel.external) return part_error(u"/_rels/.rels", "the fixed document sequence lies outside the package");
     pkg->sequence_name = rel.target;
-    pkg->flavour = rel.type.starts_with(kOxpsRel) ? Flavour::OpenXps : Flavour::Xps2005;
+    pkg->flavour = rel.type.starts_with(kOxpsRelationshipBase) ? Flavour::OpenXps : Flavour::Xps2005;
   }
   if (pkg->sequence_name.empty()) return part_error(u"/_rels/.rels", "names no fixed document sequence (not XPS)");
   pkg->package_rels = std::move(*rels);

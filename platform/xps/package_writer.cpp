@@ -25,10 +25,6 @@ namespace platform::xps {
 
 namespace {
 
-constexpr std::u16string_view kXpsRelBase = u"http://schemas.microsoft.com/xps/2005/06/";
-constexpr std::u16string_view kOxpsRelBase = u"http://schemas.openxps.org/oxps/v1.0/";
-constexpr std::u16string_view kThumbnailRel =
-    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
 constexpr std::u16string_view kObfuscatedFontType = u"application/vnd.ms-package.obfuscated-opentype";
 constexpr std::u16string_view kRelsType = u"application/vnd.openxmlformats-package.relationships+xml";
 
@@ -48,13 +44,6 @@ std::string escape_attr(std::u16string_view text) {
     }
   }
   return out;
-}
-
-IUnknown* identity(IUnknown* p) {
-  IUnknown* u = nullptr;
-  if (!p || FAILED(p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u))) || !u) return p;
-  u->Release();
-  return u;
 }
 
 struct Rel {
@@ -88,7 +77,7 @@ struct PackageWriter::State {
   size_t pages = 0;
 
   std::u16string rel_type(std::u16string_view short_name) const {
-    return std::u16string(flavour == Flavour::OpenXps ? kOxpsRelBase : kXpsRelBase) + std::u16string(short_name);
+    return std::u16string(flavour == Flavour::OpenXps ? kOxpsRelationshipBase : kXpsRelationshipBase) + std::u16string(short_name);
   }
 
   HRESULT fail(Error e) {
@@ -381,7 +370,7 @@ struct PackageWriter::State {
       if (SUCCEEDED(package->GetThumbnail(thumb.put())) && thumb) {
         auto n = write_part(thumb.get());
         if (!n) return n.error();
-        root.push_back({std::u16string(kThumbnailRel), *n});
+        root.push_back({std::u16string(kThumbnailRelationship), *n});
       }
       if (auto s = collect(package.get(), nullptr, root); !s) return s;
     }

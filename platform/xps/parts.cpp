@@ -215,15 +215,6 @@ HRESULT get_ticket(std::mutex& mu, const ComPtr<IPartPrintTicket>& held, IPartPr
   return held.copy_to(out);
 }
 
-// The identity of a COM object: its IUnknown.
-IUnknown* identity(IUnknown* p) {
-  if (!p) return nullptr;
-  IUnknown* u = nullptr;
-  if (FAILED(p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u))) || !u) return p;
-  u->Release();
-  return u;
-}
-
 class PagePart final : public ContentPart<IFixedPage> {
  public:
   using ContentPart::ContentPart;
