@@ -60,20 +60,27 @@ class ZipPartReader final : public ContentReader {
  private:
   const ZipItem& item() const { return part_.items[index_]; }
 
+  // Up to bytes.size() bytes of the archive from at; the whole range must lie
+  // inside the file.
+  Result<size_t> read_at(uint64_t at, std::span<std::byte> bytes) {
+    if (at > file_->size() || bytes.size() > file_->size() - at)
+      return part_error(part_.name, "data runs past the end of the archive (truncated)");
+    ssize_t got;
+    do {
+      got = ::pread(file_->fd(), bytes.data(), bytes.size(), static_cast<off_t>(at));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return part_error(part_.name, "cannot read the archive (truncated)");
+    return static_cast<size_t>(got);
+  }
+
   Result<size_t> fill_input() {
     const uint64_t left = item().compressed - consumed_;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
     if (want == 0) return size_t{0};
     in_.resize(kChunk);
-    const uint64_t at = item().data_offset + consumed_;
-    if (at > file_->size() || want > file_->size() - at) return part_error(part_.name, "data runs past the end of the archive (truncated)");
-    ssize_t got;
-    do {
-      got = ::pread(file_->fd(), in_.data(), want, static_cast<off_t>(at));
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return part_error(part_.name, "cannot read the archive (truncated)");
-    consumed_ += static_cast<uint64_t>(got);
-    return static_cast<size_t>(got);
+    auto got = read_at(item().data_offset + consumed_, std::span(in_).first(want));
+    if (got) consumed_ += *got;
+    return got;
   }
 
   Result<size_t> read_item(std::span<std::byte> out) {
@@ -83,15 +90,9 @@ class ZipPartReader final : public ContentReader {
     out = out.first(static_cast<size_t>(std::min<uint64_t>(out.size(), left)));
     size_t n = 0;
     if (it.method == 0) {
-      const uint64_t at = it.data_offset + produced_;
-      if (at > file_->size() || out.size() > file_->size() - at)
-        return part_error(part_.name, "data runs past the end of the archive (truncated)");
-      ssize_t got;
-      do {
-        got = ::pread(file_->fd(), out.data(), out.size(), static_cast<off_t>(at));
-      } while (got < 0 && errno == EINTR);
-      if (got <= 0) return part_error(part_.name, "cannot read the archive (truncated)");
-      n = static_cast<size_t>(got);
+      auto got = read_at(it.data_offset + produced_, out);
+      if (!got) return got.error();
+      n = *got;
     } else {
       if (!inflating_) {
         std::memset(&z_, 0, sizeof z_);
