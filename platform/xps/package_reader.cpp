@@ -116,16 +116,37 @@ class Package {
         if (!r) return r.error();
         if (HRESULT hr = page->SetPagePart(r->get()); FAILED(hr))
           return part_error(rel.target, "cannot be a resource of " + to_utf8(name));
-      } else if (rel.external) {
-        record.add_extra({rel.type, rel.target, {}});
-      } else {
-        auto r = resource(rel.target, name);
-        if (!r) return r.error();
-        if (auto* rec = part_record(r->get()); rec && rec->relationship_type().empty())
-          rec->set_relationship_type(rel.type);
-        record.add_extra({rel.type, {}, *r});
+      } else if (auto s = add_extra(rel, name, record); !s) {
+        return s;
       }
     }
+    return {};
+  }
+
+  // A relationship that the interfaces do not carry, kept on record to be
+  // written back as it came; a part it reaches is read as a resource.
+  Status add_extra(const Relationship& rel, std::u16string_view referrer, PartRecord& record) {
+    if (rel.external) {
+      record.add_extra({rel.type, rel.target, {}});
+      return {};
+    }
+    auto r = resource(rel.target, referrer);
+    if (!r) return r.error();
+    if (auto* rec = part_record(r->get()); rec && rec->relationship_type().empty())
+      rec->set_relationship_type(rel.type);
+    record.add_extra({rel.type, {}, *r});
+    return {};
+  }
+
+  // The content type of a sequence, document or page from the package, and
+  // its ticket and other relationships (required resources go to page).
+  template <class P>
+  Status finish_part(std::u16string_view name, P* part, IFixedPage* page) {
+    PartRecord* record = part_record(part);
+    record->set_content_type(types.of(name));
+    ComPtr<IPartPrintTicket> ticket;
+    if (auto s = attach_relationships(name, *record, &ticket, page); !s) return s;
+    if (ticket) part->SetPrintTicket(ticket.get());
     return {};
   }
 };
@@ -160,7 +181,7 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         auto doc = make_package_part();
         auto* rec = part_record(doc.get());
         for (const auto& rel : pkg_->package_rels) {
-          if (!short_type(rel.type).empty() && short_type(rel.type) == u"fixedrepresentation") continue;
+          if (short_type(rel.type) == u"fixedrepresentation") continue;
           if (rel.type == kThumbnailRelationship && !rel.external) {
             auto t = pkg_->resource(rel.target, u"/", PartKind::Thumbnail);
             if (!t) return t.error();
@@ -168,14 +189,7 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
             if (SUCCEEDED(t->query(thumb))) doc->SetThumbnail(thumb.get());
             continue;
           }
-          if (rel.external) {
-            rec->add_extra({rel.type, rel.target, {}});
-          } else {
-            auto r = pkg_->resource(rel.target, u"/");
-            if (!r) return r.error();
-            if (auto* rr = part_record(r->get()); rr && rr->relationship_type().empty()) rr->set_relationship_type(rel.type);
-            rec->add_extra({rel.type, {}, *r});
-          }
+          if (auto s = pkg_->add_extra(rel, u"/", *rec); !s) return s.error();
         }
         step_ = Step::Sequence;
         return ComPtr<IUnknown>(doc);
@@ -192,11 +206,7 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         if (listing->flavour != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
         documents_ = std::move(listing->parts);
         auto seq = make_sequence((*zp)->name, pkg_->flavour);
-        auto* rec = part_record(seq.get());
-        rec->set_content_type(pkg_->types.of(name));
-        ComPtr<IPartPrintTicket> ticket;
-        if (auto s = pkg_->attach_relationships(name, *rec, &ticket, nullptr); !s) return s.error();
-        if (ticket) seq->SetPrintTicket(ticket.get());
+        if (auto s = pkg_->finish_part(name, seq.get(), nullptr); !s) return s.error();
         step_ = Step::Document;
         return ComPtr<IUnknown>(seq);
       }
@@ -217,11 +227,7 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         next_page_ = 0;
         document_name_ = name;
         auto doc = make_document((*zp)->name);
-        auto* rec = part_record(doc.get());
-        rec->set_content_type(pkg_->types.of(name));
-        ComPtr<IPartPrintTicket> ticket;
-        if (auto s = pkg_->attach_relationships(name, *rec, &ticket, nullptr); !s) return s.error();
-        if (ticket) doc->SetPrintTicket(ticket.get());
+        if (auto s = pkg_->finish_part(name, doc.get(), nullptr); !s) return s.error();
         step_ = Step::Page;
         return ComPtr<IUnknown>(doc);
       }
@@ -236,11 +242,7 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         if (!zp) return zp.error();
         if (auto s = pkg_->check_type(name, u"fixedpage+xml", "a fixed page"); !s) return s.error();
         auto page = make_page((*zp)->name, pkg_->archive->content(**zp), pkg_->errors);
-        auto* rec = part_record(page.get());
-        rec->set_content_type(pkg_->types.of(name));
-        ComPtr<IPartPrintTicket> ticket;
-        if (auto s = pkg_->attach_relationships(name, *rec, &ticket, page.get()); !s) return s.error();
-        if (ticket) page->SetPrintTicket(ticket.get());
+        if (auto s = pkg_->finish_part(name, page.get(), page.get()); !s) return s.error();
         return ComPtr<IUnknown>(page);
       }
       case Step::Done: return ComPtr<IUnknown>();
