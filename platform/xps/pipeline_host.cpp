@@ -5,6 +5,7 @@
 #include "content.h"
 #include "part_queue.h"
 
+#include <platform/format.h>
 #include <platform/loader.h>
 #include <platform/pipeline.h>
 #include <platform/root.h>
@@ -45,11 +46,7 @@ namespace {
 
 using UniqueModule = Unique<HMODULE, &FreeLibrary>;
 
-std::string hr_text(HRESULT hr) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-  return buf;
-}
+std::string hr_text(HRESULT hr) { return format8("0x%08X", static_cast<uint32_t>(hr)); }
 
 class PropertyBag final : public ComObject<IPrintPipelinePropertyBag> {
  public:
