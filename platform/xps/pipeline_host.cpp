@@ -315,7 +315,6 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
     if (!GetJobW(job_.printer, job_.job_id, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
       return Error::win32(ERROR_PRINT_CANCELLED, "pipeline: the job was deleted while it ran; no output");
   }
-  report_.pages = (*writer)->pages_written();
   return (*writer)->commit();
 }
 
