@@ -41,6 +41,15 @@ class ComObject : public I {
   std::atomic<ULONG> refs_{1};
 };
 
+// The identity of a COM object, its IUnknown, for telling whether two
+// interface pointers reach one object (p itself when it answers no IUnknown).
+inline IUnknown* identity(IUnknown* p) {
+  IUnknown* u = nullptr;
+  if (!p || FAILED(p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u))) || !u) return p;
+  u->Release();
+  return u;
+}
+
 // Makes a new object at reference count 1 and hands it to a ComPtr.
 template <class T, class... A>
 ComPtr<T> make_com(A&&... args) {

@@ -17,7 +17,16 @@ constexpr std::u16string_view kRelsNamespace = u"http://schemas.openxmlformats.o
 constexpr std::u16string_view kTypesNamespace = u"http://schemas.openxmlformats.org/package/2006/content-types";
 
 Error markup_error(std::u16string_view part, const std::string& what) {
-  return Error{XML_E_PARSE, "xps: " + to_utf8(part) + ": " + what};
+  return part_error(part, what, XML_E_PARSE);
+}
+
+// Keeps in kept the first error libxml2 reports (warnings aside), as
+// "line N: message".
+void keep_first_error(std::string& kept, const xmlError* error, const char* fallback) {
+  if (!kept.empty() || !error || error->level < XML_ERR_ERROR) return;
+  std::string msg = error->message ? error->message : fallback;
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  kept = "line " + std::to_string(error->line) + ": " + msg;
 }
 
 std::u16string text_of(const xmlChar* s) {
@@ -77,11 +86,7 @@ class PullReader {
     return static_cast<int>(*n);
   }
   static void error_cb(void* ctx, xmlErrorPtr error) {
-    auto* self = static_cast<PullReader*>(ctx);
-    if (!self->parse_message_.empty() || !error || error->level < XML_ERR_ERROR) return;
-    std::string msg = error->message ? error->message : "markup is not well-formed";
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-    self->parse_message_ = "line " + std::to_string(error->line) + ": " + msg;
+    keep_first_error(static_cast<PullReader*>(ctx)->parse_message_, error, "markup is not well-formed");
   }
 
   std::u16string name_;
@@ -131,7 +136,7 @@ Result<Listing> read_listing(const Content& content, std::u16string_view name, s
     auto source = r.attribute("Source");
     if (!source || source->empty()) return markup_error(name, to_utf8(child) + " without Source");
     auto target = resolve_reference(name, *source);
-    if (!target) return Error{target.error().code, "xps: " + to_utf8(name) + ": " + target.error().message};
+    if (!target) return part_error(name, target.error().message, target.error().code);
     out.parts.push_back(std::move(*target));
     return {};
   });
@@ -164,7 +169,7 @@ Result<ContentTypes> read_content_types(const Content& content) {
     } else if (local == u"Override") {
       auto part = r.attribute("PartName");
       if (!part || !type) return markup_error(name, "Override without PartName or ContentType");
-      if (auto c = check_part_name(*part); !c) return Error{c.error().code, "xps: " + to_utf8(name) + ": " + c.error().message};
+      if (auto c = check_part_name(*part); !c) return part_error(name, c.error().message, c.error().code);
       if (!out.overrides.emplace(part_key(*part), *type).second)
         return markup_error(name, "two Override entries for \"" + to_utf8(*part) + "\"");
     }
@@ -196,7 +201,7 @@ Result<std::vector<Relationship>> read_relationships(const Content& content, std
       rel.target = *target;
     } else {
       auto name = resolve_reference(source == u"/" ? u"/" : source, *target);
-      if (!name) return Error{name.error().code, "xps: " + to_utf8(rels_name) + ": " + name.error().message};
+      if (!name) return part_error(rels_name, name.error().message, name.error().code);
       rel.target = std::move(*name);
     }
     out.push_back(std::move(rel));
@@ -228,11 +233,7 @@ struct MarkupCheck::Impl {
     xmlStopParser(self->ctxt);
   }
   static void on_error(void* ctx, xmlErrorPtr error) {
-    auto* self = static_cast<Impl*>(ctx);
-    if (!self->message.empty() || !error || error->level < XML_ERR_ERROR) return;
-    std::string msg = error->message ? error->message : "not well-formed";
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-    self->message = "line " + std::to_string(error->line) + ": " + msg;
+    keep_first_error(static_cast<Impl*>(ctx)->message, error, "not well-formed");
   }
   Status failure() const {
     if (doctype) return markup_error(name, "has a document type declaration (not allowed)");

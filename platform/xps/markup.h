@@ -58,5 +58,11 @@ class MarkupCheck {
 
 inline constexpr std::u16string_view kXpsNamespace = u"http://schemas.microsoft.com/xps/2005/06";
 inline constexpr std::u16string_view kOxpsNamespace = u"http://schemas.openxps.org/oxps/v1.0";
+// Relationship types of each form: the base followed by a short name
+// ("fixedrepresentation", "printticket", "required-resource").
+inline constexpr std::u16string_view kXpsRelationshipBase = u"http://schemas.microsoft.com/xps/2005/06/";
+inline constexpr std::u16string_view kOxpsRelationshipBase = u"http://schemas.openxps.org/oxps/v1.0/";
+inline constexpr std::u16string_view kThumbnailRelationship =
+    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
 
 }  // namespace platform::xps

@@ -20,20 +20,11 @@ namespace platform::xps {
 
 namespace {
 
-constexpr std::u16string_view kXpsRel = u"http://schemas.microsoft.com/xps/2005/06/";
-constexpr std::u16string_view kOxpsRel = u"http://schemas.openxps.org/oxps/v1.0/";
-constexpr std::u16string_view kThumbnailRel =
-    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
-
 // The relationship type without the namespace of its form ("fixedrepresentation").
 std::u16string_view short_type(std::u16string_view type) {
-  if (type.starts_with(kXpsRel)) return type.substr(kXpsRel.size());
-  if (type.starts_with(kOxpsRel)) return type.substr(kOxpsRel.size());
+  if (type.starts_with(kXpsRelationshipBase)) return type.substr(kXpsRelationshipBase.size());
+  if (type.starts_with(kOxpsRelationshipBase)) return type.substr(kOxpsRelationshipBase.size());
   return {};
-}
-
-Error reader_error(std::u16string_view part, const std::string& what) {
-  return Error{HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "xps: " + to_utf8(part) + ": " + what};
 }
 
 bool ends_with_ci(std::u16string_view s, std::u16string_view suffix) {
@@ -66,14 +57,14 @@ class Package {
 
   Result<const ZipPart*> need(std::u16string_view name, std::u16string_view referrer) const {
     const ZipPart* p = archive->find(name);
-    if (!p) return reader_error(name, "is missing (referred to by " + to_utf8(referrer) + ")");
+    if (!p) return part_error(name, "is missing (referred to by " + to_utf8(referrer) + ")");
     return p;
   }
 
   Status check_type(std::u16string_view name, std::u16string_view suffix, const char* what) const {
     const auto type = types.of(name);
     if (!ends_with_ci(type, suffix))
-      return reader_error(name, std::string("has content type \"") + to_utf8(type) + "\", not that of " + what);
+      return part_error(name, std::string("has content type \"") + to_utf8(type) + "\", not that of " + what);
     return {};
   }
 
@@ -92,13 +83,13 @@ class Package {
     auto zp = need(name, referrer);
     if (!zp) return zp.error();
     const auto type = types.of(name);
-    if (type.empty()) return reader_error(name, "has no content type");
+    if (type.empty()) return part_error(name, "has no content type");
     const PartKind kind = forced ? *forced : kind_of_content_type(type);
     ContentPtr content = archive->content(**zp);
     EXpsFontOptions options = FONT_OPTION_NORMAL;
     if (kind == PartKind::Font && is_obfuscated_type(type)) {
       auto font_key = font_key_of(name);
-      if (!font_key) return reader_error(name, "obfuscated font whose name holds no GUID");
+      if (!font_key) return part_error(name, "obfuscated font whose name holds no GUID");
       // Filters see the font itself; the writer obfuscates it again.
       content = xor_font_content(std::move(content), *font_key);
       options = FONT_OPTION_OBFUSCATED;
@@ -116,25 +107,46 @@ class Package {
     for (const auto& rel : *rels) {
       const auto type = short_type(rel.type);
       if (type == u"printticket" && ticket && !rel.external) {
-        if (*ticket) return reader_error(rels_name_of(name), "two PrintTickets");
+        if (*ticket) return part_error(rels_name_of(name), "two PrintTickets");
         auto t = resource(rel.target, name, PartKind::PrintTicket);
         if (!t) return t.error();
-        if (FAILED(t->query(*ticket))) return reader_error(rel.target, "is used as a PrintTicket and as a resource");
+        if (FAILED(t->query(*ticket))) return part_error(rel.target, "is used as a PrintTicket and as a resource");
       } else if (type == u"required-resource" && page && !rel.external) {
         auto r = resource(rel.target, name);
         if (!r) return r.error();
         if (HRESULT hr = page->SetPagePart(r->get()); FAILED(hr))
-          return reader_error(rel.target, "cannot be a resource of " + to_utf8(name));
-      } else if (rel.external) {
-        record.add_extra({rel.type, rel.target, {}});
-      } else {
-        auto r = resource(rel.target, name);
-        if (!r) return r.error();
-        if (auto* rec = part_record(r->get()); rec && rec->relationship_type().empty())
-          rec->set_relationship_type(rel.type);
-        record.add_extra({rel.type, {}, *r});
+          return part_error(rel.target, "cannot be a resource of " + to_utf8(name));
+      } else if (auto s = add_extra(rel, name, record); !s) {
+        return s;
       }
     }
+    return {};
+  }
+
+  // A relationship that the interfaces do not carry, kept on record to be
+  // written back as it came; a part it reaches is read as a resource.
+  Status add_extra(const Relationship& rel, std::u16string_view referrer, PartRecord& record) {
+    if (rel.external) {
+      record.add_extra({rel.type, rel.target, {}});
+      return {};
+    }
+    auto r = resource(rel.target, referrer);
+    if (!r) return r.error();
+    if (auto* rec = part_record(r->get()); rec && rec->relationship_type().empty())
+      rec->set_relationship_type(rel.type);
+    record.add_extra({rel.type, {}, *r});
+    return {};
+  }
+
+  // The content type of a sequence, document or page from the package, and
+  // its ticket and other relationships (required resources go to page).
+  template <class P>
+  Status finish_part(std::u16string_view name, P* part, IFixedPage* page) {
+    PartRecord* record = part_record(part);
+    record->set_content_type(types.of(name));
+    ComPtr<IPartPrintTicket> ticket;
+    if (auto s = attach_relationships(name, *record, &ticket, page); !s) return s;
+    if (ticket) part->SetPrintTicket(ticket.get());
     return {};
   }
 };
@@ -169,22 +181,15 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         auto doc = make_package_part();
         auto* rec = part_record(doc.get());
         for (const auto& rel : pkg_->package_rels) {
-          if (!short_type(rel.type).empty() && short_type(rel.type) == u"fixedrepresentation") continue;
-          if (rel.type == kThumbnailRel && !rel.external) {
+          if (short_type(rel.type) == u"fixedrepresentation") continue;
+          if (rel.type == kThumbnailRelationship && !rel.external) {
             auto t = pkg_->resource(rel.target, u"/", PartKind::Thumbnail);
             if (!t) return t.error();
             ComPtr<IPartThumbnail> thumb;
             if (SUCCEEDED(t->query(thumb))) doc->SetThumbnail(thumb.get());
             continue;
           }
-          if (rel.external) {
-            rec->add_extra({rel.type, rel.target, {}});
-          } else {
-            auto r = pkg_->resource(rel.target, u"/");
-            if (!r) return r.error();
-            if (auto* rr = part_record(r->get()); rr && rr->relationship_type().empty()) rr->set_relationship_type(rel.type);
-            rec->add_extra({rel.type, {}, *r});
-          }
+          if (auto s = pkg_->add_extra(rel, u"/", *rec); !s) return s.error();
         }
         step_ = Step::Sequence;
         return ComPtr<IUnknown>(doc);
@@ -197,15 +202,11 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
           return s.error();
         auto listing = read_sequence(*pkg_->archive->content(**zp), name);
         if (!listing) return listing.error();
-        if (listing->parts.empty()) return reader_error(name, "lists no document");
-        if (listing->flavour != pkg_->flavour) return reader_error(name, "mixes the XPS and OpenXPS forms");
+        if (listing->parts.empty()) return part_error(name, "lists no document");
+        if (listing->flavour != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
         documents_ = std::move(listing->parts);
         auto seq = make_sequence((*zp)->name, pkg_->flavour);
-        auto* rec = part_record(seq.get());
-        rec->set_content_type(pkg_->types.of(name));
-        ComPtr<IPartPrintTicket> ticket;
-        if (auto s = pkg_->attach_relationships(name, *rec, &ticket, nullptr); !s) return s.error();
-        if (ticket) seq->SetPrintTicket(ticket.get());
+        if (auto s = pkg_->finish_part(name, seq.get(), nullptr); !s) return s.error();
         step_ = Step::Document;
         return ComPtr<IUnknown>(seq);
       }
@@ -215,22 +216,18 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
           return ComPtr<IUnknown>();
         }
         const auto name = documents_[next_document_++];
-        if (auto dup = seen_.insert(part_key(name)); !dup.second) return reader_error(name, "is listed twice");
+        if (auto dup = seen_.insert(part_key(name)); !dup.second) return part_error(name, "is listed twice");
         auto zp = pkg_->need(name, pkg_->sequence_name);
         if (!zp) return zp.error();
         if (auto s = pkg_->check_type(name, u"fixeddocument+xml", "a fixed document"); !s) return s.error();
         auto listing = read_document(*pkg_->archive->content(**zp), name);
         if (!listing) return listing.error();
-        if (listing->flavour != pkg_->flavour) return reader_error(name, "mixes the XPS and OpenXPS forms");
+        if (listing->flavour != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
         pages_ = std::move(listing->parts);
         next_page_ = 0;
         document_name_ = name;
         auto doc = make_document((*zp)->name);
-        auto* rec = part_record(doc.get());
-        rec->set_content_type(pkg_->types.of(name));
-        ComPtr<IPartPrintTicket> ticket;
-        if (auto s = pkg_->attach_relationships(name, *rec, &ticket, nullptr); !s) return s.error();
-        if (ticket) doc->SetPrintTicket(ticket.get());
+        if (auto s = pkg_->finish_part(name, doc.get(), nullptr); !s) return s.error();
         step_ = Step::Page;
         return ComPtr<IUnknown>(doc);
       }
@@ -240,16 +237,12 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
           return produce();
         }
         const auto name = pages_[next_page_++];
-        if (auto dup = seen_.insert(part_key(name)); !dup.second) return reader_error(name, "is listed twice");
+        if (auto dup = seen_.insert(part_key(name)); !dup.second) return part_error(name, "is listed twice");
         auto zp = pkg_->need(name, document_name_);
         if (!zp) return zp.error();
         if (auto s = pkg_->check_type(name, u"fixedpage+xml", "a fixed page"); !s) return s.error();
         auto page = make_page((*zp)->name, pkg_->archive->content(**zp), pkg_->errors);
-        auto* rec = part_record(page.get());
-        rec->set_content_type(pkg_->types.of(name));
-        ComPtr<IPartPrintTicket> ticket;
-        if (auto s = pkg_->attach_relationships(name, *rec, &ticket, page.get()); !s) return s.error();
-        if (ticket) page->SetPrintTicket(ticket.get());
+        if (auto s = pkg_->finish_part(name, page.get(), page.get()); !s) return s.error();
         return ComPtr<IUnknown>(page);
       }
       case Step::Done: return ComPtr<IUnknown>();
@@ -280,23 +273,23 @@ Result<ComPtr<IXpsDocumentProvider>> open_package(const std::filesystem::path& p
   pkg->archive = std::move(*archive);
 
   const ZipPart* types = pkg->archive->find(u"/[Content_Types].xml");
-  if (!types) return reader_error(u"/[Content_Types].xml", "is missing (not a package)");
+  if (!types) return part_error(u"/[Content_Types].xml", "is missing (not a package)");
   auto parsed_types = read_content_types(*pkg->archive->content(*types));
   if (!parsed_types) return parsed_types.error();
   pkg->types = std::move(*parsed_types);
 
   const ZipPart* root = pkg->archive->find(u"/_rels/.rels");
-  if (!root) return reader_error(u"/_rels/.rels", "is missing (not a package)");
+  if (!root) return part_error(u"/_rels/.rels", "is missing (not a package)");
   auto rels = read_relationships(*pkg->archive->content(*root), u"/_rels/.rels", u"/");
   if (!rels) return rels.error();
   for (const auto& rel : *rels) {
     if (short_type(rel.type) != u"fixedrepresentation") continue;
-    if (!pkg->sequence_name.empty()) return reader_error(u"/_rels/.rels", "names two fixed document sequences");
-    if (rel.external) return reader_error(u"/_rels/.rels", "the fixed document sequence lies outside the package");
+    if (!pkg->sequence_name.empty()) return part_error(u"/_rels/.rels", "names two fixed document sequences");
+    if (rel.external) return part_error(u"/_rels/.rels", "the fixed document sequence lies outside the package");
     pkg->sequence_name = rel.target;
-    pkg->flavour = rel.type.starts_with(kOxpsRel) ? Flavour::OpenXps : Flavour::Xps2005;
+    pkg->flavour = rel.type.starts_with(kOxpsRelationshipBase) ? Flavour::OpenXps : Flavour::Xps2005;
   }
-  if (pkg->sequence_name.empty()) return reader_error(u"/_rels/.rels", "names no fixed document sequence (not XPS)");
+  if (pkg->sequence_name.empty()) return part_error(u"/_rels/.rels", "names no fixed document sequence (not XPS)");
   pkg->package_rels = std::move(*rels);
   if (info) {
     info->flavour = pkg->flavour;

@@ -25,10 +25,6 @@ namespace platform::xps {
 
 namespace {
 
-constexpr std::u16string_view kXpsRelBase = u"http://schemas.microsoft.com/xps/2005/06/";
-constexpr std::u16string_view kOxpsRelBase = u"http://schemas.openxps.org/oxps/v1.0/";
-constexpr std::u16string_view kThumbnailRel =
-    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
 constexpr std::u16string_view kObfuscatedFontType = u"application/vnd.ms-package.obfuscated-opentype";
 constexpr std::u16string_view kRelsType = u"application/vnd.openxmlformats-package.relationships+xml";
 
@@ -48,13 +44,6 @@ std::string escape_attr(std::u16string_view text) {
     }
   }
   return out;
-}
-
-IUnknown* identity(IUnknown* p) {
-  IUnknown* u = nullptr;
-  if (!p || FAILED(p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u))) || !u) return p;
-  u->Release();
-  return u;
 }
 
 struct Rel {
@@ -88,7 +77,23 @@ struct PackageWriter::State {
   size_t pages = 0;
 
   std::u16string rel_type(std::u16string_view short_name) const {
-    return std::u16string(flavour == Flavour::OpenXps ? kOxpsRelBase : kXpsRelBase) + std::u16string(short_name);
+    return std::u16string(flavour == Flavour::OpenXps ? kOxpsRelationshipBase : kXpsRelationshipBase) + std::u16string(short_name);
+  }
+
+  // The content type a part's record carries, else the default of kind.
+  std::u16string type_of(IUnknown* part, PartKind kind) const {
+    if (auto* rec = part_record(part); rec && !rec->content_type().empty()) return rec->content_type();
+    return default_content_type(kind, flavour);
+  }
+
+  // A fixed document or sequence: root listing each part as a child's Source.
+  std::string listing_markup(const std::string& root, const std::string& child,
+                             const std::vector<std::u16string>& parts) const {
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + root + " xmlns=\"" +
+                       escape_attr(flavour == Flavour::OpenXps ? kOxpsNamespace : kXpsNamespace) + "\">";
+    for (const auto& p : parts) text += "<" + child + " Source=\"" + escape_attr(p) + "\"/>";
+    text += "</" + root + ">";
+    return text;
   }
 
   HRESULT fail(Error e) {
@@ -186,7 +191,6 @@ struct PackageWriter::State {
     std::u16string type;
     bool markup = false;
     std::optional<FontKey> key_bytes;
-    PartRecord* record = part_record(part);
     ComPtr<IPartFont> font;
     ComPtr<IPartImage> image;
     ComPtr<IPartThumbnail> thumbnail;
@@ -223,8 +227,7 @@ struct PackageWriter::State {
       else if (SUCCEEDED(base.query(ticket))) kind = PartKind::PrintTicket;
       else if (SUCCEEDED(base.query(profile))) kind = PartKind::ColorProfile;
       markup = kind == PartKind::ResourceDictionary || kind == PartKind::PrintTicket;
-      type = record ? record->content_type() : std::u16string();
-      if (type.empty()) type = default_content_type(kind, flavour);
+      type = type_of(part, kind);
     }
     if (type.empty()) return writer_error(*name, "no content type");
     EXpsCompressionOptions compression = Compression_Normal;
@@ -285,13 +288,8 @@ struct PackageWriter::State {
     if (!document) return {};
     Doc doc = std::move(*document);
     document.reset();
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><FixedDocument xmlns=\"" +
-                       escape_attr(flavour == Flavour::OpenXps ? kOxpsNamespace : kXpsNamespace) + "\">";
-    for (const auto& p : doc.pages) text += "<PageContent Source=\"" + escape_attr(p) + "\"/>";
-    text += "</FixedDocument>";
-    std::u16string type = u"application/vnd.ms-package.xps-fixeddocument+xml";
-    if (auto* rec = part_record(doc.doc.get()); rec && !rec->content_type().empty()) type = rec->content_type();
-    if (auto s = write_text(doc.name, text, type); !s) return s;
+    const std::string text = listing_markup("FixedDocument", "PageContent", doc.pages);
+    if (auto s = write_text(doc.name, text, type_of(doc.doc.get(), PartKind::Document)); !s) return s;
     std::vector<Rel> rels;
     if (doc.doc) {
       if (auto s = collect(doc.doc.get(), ticket_of(doc.doc.get()), rels); !s) return s;
@@ -322,8 +320,7 @@ struct PackageWriter::State {
       }
       if (auto s = start_document(nullptr, doc_name); !s) return s;
     }
-    std::u16string type = default_content_type(PartKind::Page, flavour);
-    if (auto* rec = part_record(page); rec && !rec->content_type().empty()) type = rec->content_type();
+    const std::u16string type = type_of(page, PartKind::Page);
     ComPtr<IPrintReadStream> stream;
     if (HRESULT hr = page->GetStream(stream.put()); FAILED(hr) || !stream)
       return writer_error(*name, "cannot open its content", FAILED(hr) ? hr : E_POINTER);
@@ -362,13 +359,8 @@ struct PackageWriter::State {
         seq_name = *n;
       }
     }
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><FixedDocumentSequence xmlns=\"" +
-                       escape_attr(flavour == Flavour::OpenXps ? kOxpsNamespace : kXpsNamespace) + "\">";
-    for (const auto& d : documents) text += "<DocumentReference Source=\"" + escape_attr(d) + "\"/>";
-    text += "</FixedDocumentSequence>";
-    std::u16string type = default_content_type(PartKind::Sequence, flavour);
-    if (auto* rec = part_record(sequence.get()); rec && !rec->content_type().empty()) type = rec->content_type();
-    if (auto s = write_text(seq_name, text, type); !s) return s;
+    const std::string text = listing_markup("FixedDocumentSequence", "DocumentReference", documents);
+    if (auto s = write_text(seq_name, text, type_of(sequence.get(), PartKind::Sequence)); !s) return s;
     std::vector<Rel> seq_rels;
     if (sequence) {
       if (auto s = collect(sequence.get(), ticket_of(sequence.get()), seq_rels); !s) return s;
@@ -381,7 +373,7 @@ struct PackageWriter::State {
       if (SUCCEEDED(package->GetThumbnail(thumb.put())) && thumb) {
         auto n = write_part(thumb.get());
         if (!n) return n.error();
-        root.push_back({std::u16string(kThumbnailRel), *n});
+        root.push_back({std::u16string(kThumbnailRelationship), *n});
       }
       if (auto s = collect(package.get(), nullptr, root); !s) return s;
     }

@@ -21,6 +21,10 @@ int hex_value(char16_t c) {
 
 }  // namespace
 
+Error part_error(std::u16string_view part, const std::string& what, HRESULT code) {
+  return Error{code, "xps: " + to_utf8(part) + ": " + what};
+}
+
 Status check_part_name(std::u16string_view name) {
   if (name.empty() || name.front() != u'/') return bad_name(name, "not an absolute name");
   if (name.size() == 1 || name.back() == u'/') return bad_name(name, "names a folder");
@@ -69,6 +73,8 @@ Result<std::u16string> resolve_reference(std::u16string_view source_part, std::u
   for (char16_t c : reference)
     if (c == u'\\' || c < 0x20 || c == 0x7F) return bad_name(reference, "reference holds a backslash or control character");
   if (reference.find(u"://") != std::u16string_view::npos) return bad_name(reference, "reference leaves the package");
+  // Taken now: the leading "/" of "/" itself is dropped below.
+  const bool names_folder = reference.back() == u'/';
   // Segments of the base folder, then of the reference.
   std::vector<std::u16string_view> segments;
   // False when the path climbs above the root or has an empty segment.
@@ -105,7 +111,7 @@ Result<std::u16string> resolve_reference(std::u16string_view source_part, std::u
     name += u'/';
     name += seg;
   }
-  if (reference.back() == u'/') name += u'/';
+  if (names_folder) name += u'/';
   if (auto s = check_part_name(name); !s) return s.error();
   return name;
 }

@@ -13,6 +13,10 @@
 
 namespace platform::xps {
 
+// An error of a package, naming the part it concerns: "xps: <part>: <what>".
+Error part_error(std::u16string_view part, const std::string& what,
+                 HRESULT code = HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+
 // A part name is absolute ("/a/b.x"), has no empty, "." or ".." segment, no
 // backslash, no control character and does not end in "/".
 Status check_part_name(std::u16string_view name);

@@ -54,9 +54,41 @@ HRESULT put_bstr(std::u16string_view text, BSTR* out) {
 
 std::u16string_view bstr_view(BSTR s) { return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view(); }
 
+// What a part with content holds besides its record; a part made here that
+// answers IPartBase has one behind its PartRecord.
+class ContentRecord : public PartRecord {
+ public:
+  ContentRecord(PartKind kind, std::u16string uri, ContentPtr content, std::shared_ptr<ErrorRecord> errors)
+      : PartRecord(kind, std::move(uri)), content_(content ? std::move(content) : empty_content()),
+        errors_(std::move(errors)) {}
+
+  ContentPtr content() const {
+    std::lock_guard lk(mu_);
+    return content_;
+  }
+  void set_content(ContentPtr c) {
+    std::lock_guard lk(mu_);
+    content_ = std::move(c);
+  }
+
+ protected:
+  // The content type of images, thumbnails and fonts, read and set through
+  // their interfaces; an empty type is refused.
+  HRESULT get_type(BSTR* content_type) const { return put_bstr(this->content_type(), content_type); }
+  HRESULT set_type(BSTR content_type) {
+    if (SysStringLen(content_type) == 0) return E_INVALIDARG;
+    set_content_type(std::u16string(bstr_view(content_type)));
+    return S_OK;
+  }
+
+  ContentPtr content_;
+  std::shared_ptr<ErrorRecord> errors_;
+  EXpsCompressionOptions compression_ = Compression_Normal;
+};
+
 // The parts with content: IPartBase and what derives from it.
 template <class I>
-class ContentPart : public ComObject<I>, public PartRecord {
+class ContentPart : public ComObject<I>, public ContentRecord {
  public:
   HRESULT STDMETHODCALLTYPE GetUri(BSTR* uri) override { return put_bstr(this->uri(), uri); }
   HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream** stream) override {
@@ -79,14 +111,9 @@ class ContentPart : public ComObject<I>, public PartRecord {
     return S_OK;
   }
 
-  ContentPtr content() const {
-    std::lock_guard lk(mu_);
-    return content_;
-  }
-  void set_content(ContentPtr c) {
-    std::lock_guard lk(mu_);
-    content_ = std::move(c);
-  }
+  // Public so that the concrete classes inherit it usable by make_com.
+  ContentPart(PartKind kind, std::u16string uri, ContentPtr content, std::shared_ptr<ErrorRecord> errors)
+      : ContentRecord(kind, std::move(uri), std::move(content), std::move(errors)) {}
 
  protected:
   void* find_interface(REFIID iid) override {
@@ -94,16 +121,6 @@ class ContentPart : public ComObject<I>, public PartRecord {
     if (iid == IID_PartRecord) return static_cast<PartRecord*>(this);
     return nullptr;
   }
-
-  ContentPtr content_;
-  std::shared_ptr<ErrorRecord> errors_;
-  EXpsCompressionOptions compression_ = Compression_Normal;
-
- public:
-  // Public so that the concrete classes inherit it usable by make_com.
-  ContentPart(PartKind kind, std::u16string uri, ContentPtr content, std::shared_ptr<ErrorRecord> errors)
-      : PartRecord(kind, std::move(uri)), content_(content ? std::move(content) : empty_content()),
-        errors_(std::move(errors)) {}
 };
 
 class PlainPart final : public ContentPart<IPartBase> {
@@ -126,27 +143,15 @@ class DictionaryPart final : public ContentPart<IPartResourceDictionary> {
 class ImagePart final : public ContentPart<IPartImage> {
  public:
   using ContentPart::ContentPart;
-  HRESULT STDMETHODCALLTYPE GetImageProperties(BSTR* content_type) override {
-    return put_bstr(this->content_type(), content_type);
-  }
-  HRESULT STDMETHODCALLTYPE SetImageContent(BSTR content_type) override {
-    if (SysStringLen(content_type) == 0) return E_INVALIDARG;
-    set_content_type(std::u16string(bstr_view(content_type)));
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetImageProperties(BSTR* content_type) override { return get_type(content_type); }
+  HRESULT STDMETHODCALLTYPE SetImageContent(BSTR content_type) override { return set_type(content_type); }
 };
 
 class ThumbnailPart final : public ContentPart<IPartThumbnail> {
  public:
   using ContentPart::ContentPart;
-  HRESULT STDMETHODCALLTYPE GetThumbnailProperties(BSTR* content_type) override {
-    return put_bstr(this->content_type(), content_type);
-  }
-  HRESULT STDMETHODCALLTYPE SetThumbnailContent(BSTR content_type) override {
-    if (SysStringLen(content_type) == 0) return E_INVALIDARG;
-    set_content_type(std::u16string(bstr_view(content_type)));
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetThumbnailProperties(BSTR* content_type) override { return get_type(content_type); }
+  HRESULT STDMETHODCALLTYPE SetThumbnailContent(BSTR content_type) override { return set_type(content_type); }
 };
 
 class FontPart final : public ContentPart<IPartFont> {
@@ -157,13 +162,9 @@ class FontPart final : public ContentPart<IPartFont> {
   HRESULT STDMETHODCALLTYPE GetFontProperties(BSTR* content_type, EXpsFontOptions* options) override {
     if (!content_type || !options) return E_POINTER;
     *options = font_options();
-    return put_bstr(this->content_type(), content_type);
+    return get_type(content_type);
   }
-  HRESULT STDMETHODCALLTYPE SetFontContent(BSTR content_type) override {
-    if (SysStringLen(content_type) == 0) return E_INVALIDARG;
-    set_content_type(std::u16string(bstr_view(content_type)));
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE SetFontContent(BSTR content_type) override { return set_type(content_type); }
   HRESULT STDMETHODCALLTYPE SetFontOptions(EXpsFontOptions options) override {
     if (options != FONT_OPTION_NORMAL && options != FONT_OPTION_OBFUSCATED) return E_INVALIDARG;
     std::lock_guard lk(mu_);
@@ -212,15 +213,6 @@ HRESULT get_ticket(std::mutex& mu, const ComPtr<IPartPrintTicket>& held, IPartPr
   *out = nullptr;
   if (!held) return E_ELEMENT_NOT_FOUND;
   return held.copy_to(out);
-}
-
-// The identity of a COM object: its IUnknown.
-IUnknown* identity(IUnknown* p) {
-  if (!p) return nullptr;
-  IUnknown* u = nullptr;
-  if (FAILED(p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u))) || !u) return p;
-  u->Release();
-  return u;
 }
 
 class PagePart final : public ContentPart<IFixedPage> {
@@ -426,46 +418,28 @@ HRESULT new_empty_part(const WCHAR* uri, REFIID iid, void** part, IPrintWriteStr
     auto name = resolve_reference(u"/", given);
     if (!name) return E_INVALIDARG;
     ComPtr<IUnknown> made;
-    auto attach_stream = [&](auto content_part) -> HRESULT {
-      if (!stream) return E_POINTER;
-      ComPtr<IUnknown> keep(static_cast<IUnknown*>(static_cast<IPartBase*>(content_part)));
-      *stream = make_write_stream([content_part, keep](ContentPtr c) { content_part->set_content(std::move(c)); })
-                    .detach();
-      return S_OK;
-    };
-    PartKind kind;
     if (iid == IID_IFixedDocument) {
       made = ComPtr<IUnknown>(make_document(*name));
     } else if (iid == IID_IFixedDocumentSequence) {
       made = ComPtr<IUnknown>(make_sequence(*name, flavour));
-    } else if (iid == IID_IFixedPage) {
-      auto page = make_page(*name, empty_content(), nullptr);
-      if (HRESULT hr = attach_stream(static_cast<PagePart*>(page.get())); FAILED(hr)) return hr;
-      made = ComPtr<IUnknown>(page);
     } else {
-      if (iid == IID_IPartPrintTicket) kind = PartKind::PrintTicket;
-      else if (iid == IID_IPartFont) kind = PartKind::Font;
-      else if (iid == IID_IPartImage) kind = PartKind::Image;
-      else if (iid == IID_IPartColorProfile) kind = PartKind::ColorProfile;
-      else if (iid == IID_IPartResourceDictionary) kind = PartKind::ResourceDictionary;
-      else if (iid == IID_IPartThumbnail) kind = PartKind::Thumbnail;
-      else return E_NOINTERFACE;
-      auto res = make_resource(kind, *name, empty_content(), {}, nullptr);
-      HRESULT hr;
-      switch (kind) {
-        case PartKind::PrintTicket: hr = attach_stream(static_cast<TicketPart*>(static_cast<IPartPrintTicket*>(res.get()))); break;
-        case PartKind::Font: hr = attach_stream(static_cast<FontPart*>(static_cast<IPartFont*>(res.get()))); break;
-        case PartKind::Image: hr = attach_stream(static_cast<ImagePart*>(static_cast<IPartImage*>(res.get()))); break;
-        case PartKind::ColorProfile:
-          hr = attach_stream(static_cast<ProfilePart*>(static_cast<IPartColorProfile*>(res.get())));
-          break;
-        case PartKind::ResourceDictionary:
-          hr = attach_stream(static_cast<DictionaryPart*>(static_cast<IPartResourceDictionary*>(res.get())));
-          break;
-        default: hr = attach_stream(static_cast<ThumbnailPart*>(static_cast<IPartThumbnail*>(res.get()))); break;
+      if (iid == IID_IFixedPage) {
+        made = ComPtr<IUnknown>(make_page(*name, empty_content(), nullptr));
+      } else {
+        PartKind kind;
+        if (iid == IID_IPartPrintTicket) kind = PartKind::PrintTicket;
+        else if (iid == IID_IPartFont) kind = PartKind::Font;
+        else if (iid == IID_IPartImage) kind = PartKind::Image;
+        else if (iid == IID_IPartColorProfile) kind = PartKind::ColorProfile;
+        else if (iid == IID_IPartResourceDictionary) kind = PartKind::ResourceDictionary;
+        else if (iid == IID_IPartThumbnail) kind = PartKind::Thumbnail;
+        else return E_NOINTERFACE;
+        made = ComPtr<IUnknown>(static_cast<IUnknown*>(make_resource(kind, *name, empty_content(), {}, nullptr).get()));
       }
-      if (FAILED(hr)) return hr;
-      made = ComPtr<IUnknown>(static_cast<IUnknown*>(res.get()));
+      if (!stream) return E_POINTER;
+      // Every part made here with content has a ContentRecord behind its record.
+      auto* record = static_cast<ContentRecord*>(part_record(made.get()));
+      *stream = make_write_stream([record, keep = made](ContentPtr c) { record->set_content(std::move(c)); }).detach();
     }
     return made->QueryInterface(iid, part);
   });

@@ -5,6 +5,7 @@
 #include "content.h"
 #include "part_queue.h"
 
+#include <platform/format.h>
 #include <platform/loader.h>
 #include <platform/pipeline.h>
 #include <platform/root.h>
@@ -45,11 +46,7 @@ namespace {
 
 using UniqueModule = Unique<HMODULE, &FreeLibrary>;
 
-std::string hr_text(HRESULT hr) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-  return buf;
-}
+std::string hr_text(HRESULT hr) { return format8("0x%08X", static_cast<uint32_t>(hr)); }
 
 class PropertyBag final : public ComObject<IPrintPipelinePropertyBag> {
  public:
@@ -318,7 +315,6 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
     if (!GetJobW(job_.printer, job_.job_id, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
       return Error::win32(ERROR_PRINT_CANCELLED, "pipeline: the job was deleted while it ran; no output");
   }
-  report_.pages = (*writer)->pages_written();
   return (*writer)->commit();
 }
 

@@ -31,10 +31,6 @@ class ZipFile {
 
 namespace {
 
-Error zip_error(std::u16string_view part, const std::string& what) {
-  return Error{HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "xps: " + to_utf8(part) + ": " + what};
-}
-
 constexpr size_t kChunk = 64 * 1024;
 
 // Reads one part: its items one after the other, each inflated (or copied)
@@ -64,20 +60,27 @@ class ZipPartReader final : public ContentReader {
  private:
   const ZipItem& item() const { return part_.items[index_]; }
 
+  // Up to bytes.size() bytes of the archive from at; the whole range must lie
+  // inside the file.
+  Result<size_t> read_at(uint64_t at, std::span<std::byte> bytes) {
+    if (at > file_->size() || bytes.size() > file_->size() - at)
+      return part_error(part_.name, "data runs past the end of the archive (truncated)");
+    ssize_t got;
+    do {
+      got = ::pread(file_->fd(), bytes.data(), bytes.size(), static_cast<off_t>(at));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return part_error(part_.name, "cannot read the archive (truncated)");
+    return static_cast<size_t>(got);
+  }
+
   Result<size_t> fill_input() {
     const uint64_t left = item().compressed - consumed_;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
     if (want == 0) return size_t{0};
     in_.resize(kChunk);
-    const uint64_t at = item().data_offset + consumed_;
-    if (at > file_->size() || want > file_->size() - at) return zip_error(part_.name, "data runs past the end of the archive (truncated)");
-    ssize_t got;
-    do {
-      got = ::pread(file_->fd(), in_.data(), want, static_cast<off_t>(at));
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return zip_error(part_.name, "cannot read the archive (truncated)");
-    consumed_ += static_cast<uint64_t>(got);
-    return static_cast<size_t>(got);
+    auto got = read_at(item().data_offset + consumed_, std::span(in_).first(want));
+    if (got) consumed_ += *got;
+    return got;
   }
 
   Result<size_t> read_item(std::span<std::byte> out) {
@@ -87,15 +90,9 @@ class ZipPartReader final : public ContentReader {
     out = out.first(static_cast<size_t>(std::min<uint64_t>(out.size(), left)));
     size_t n = 0;
     if (it.method == 0) {
-      const uint64_t at = it.data_offset + produced_;
-      if (at > file_->size() || out.size() > file_->size() - at)
-        return zip_error(part_.name, "data runs past the end of the archive (truncated)");
-      ssize_t got;
-      do {
-        got = ::pread(file_->fd(), out.data(), out.size(), static_cast<off_t>(at));
-      } while (got < 0 && errno == EINTR);
-      if (got <= 0) return zip_error(part_.name, "cannot read the archive (truncated)");
-      n = static_cast<size_t>(got);
+      auto got = read_at(it.data_offset + produced_, out);
+      if (!got) return got.error();
+      n = *got;
     } else {
       if (!inflating_) {
         std::memset(&z_, 0, sizeof z_);
@@ -108,16 +105,16 @@ class ZipPartReader final : public ContentReader {
         if (z_.avail_in == 0) {
           auto got = fill_input();
           if (!got) return got.error();
-          if (*got == 0) return zip_error(part_.name, "compressed data ends early (damaged or truncated)");
+          if (*got == 0) return part_error(part_.name, "compressed data ends early (damaged or truncated)");
           z_.next_in = reinterpret_cast<Bytef*>(in_.data());
           z_.avail_in = static_cast<uInt>(*got);
         }
         const int rc = ::inflate(&z_, Z_NO_FLUSH);
         if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) return zip_error(part_.name, "compressed data is damaged");
+        if (rc != Z_OK && rc != Z_BUF_ERROR) return part_error(part_.name, "compressed data is damaged");
       }
       n = out.size() - z_.avail_out;
-      if (n == 0) return zip_error(part_.name, "compressed data ends before its declared size");
+      if (n == 0) return part_error(part_.name, "compressed data ends before its declared size");
     }
     crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(n));
     produced_ += n;
@@ -125,7 +122,7 @@ class ZipPartReader final : public ContentReader {
   }
 
   Status finish_item() {
-    if (crc_ != item().crc) return zip_error(part_.name, "checksum mismatch (damaged archive)");
+    if (crc_ != item().crc) return part_error(part_.name, "checksum mismatch (damaged archive)");
     if (inflating_) {
       inflateEnd(&z_);
       inflating_ = false;
@@ -213,14 +210,14 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
   archive->file_ = file;
 
   unzFile z = unzOpen64(path.c_str());
-  if (!z) return zip_error(shown, "not a ZIP archive, or truncated (no central directory)");
+  if (!z) return part_error(shown, "not a ZIP archive, or truncated (no central directory)");
   struct Closer {
     unzFile z;
     ~Closer() { unzClose(z); }
   } closer{z};
   unz_global_info64 global{};
-  if (unzGetGlobalInfo64(z, &global) != UNZ_OK) return zip_error(shown, "unreadable central directory");
-  if (global.number_entry > limits.max_items) return zip_error(shown, "too many items");
+  if (unzGetGlobalInfo64(z, &global) != UNZ_OK) return part_error(shown, "unreadable central directory");
+  if (global.number_entry > limits.max_items) return part_error(shown, "too many items");
   uint64_t total = 0;
   // Interleaved parts: pieces gathered by part, checked once all are known.
   struct Pieces {
@@ -236,7 +233,7 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(z, &info, name_buf.data(), static_cast<uLong>(name_buf.size()), nullptr, 0, nullptr,
                                 0) != UNZ_OK)
-      return zip_error(shown, "unreadable central directory entry");
+      return part_error(shown, "unreadable central directory entry");
     const std::string item_name(name_buf.data(), std::min<size_t>(info.size_filename, name_buf.size() - 1));
     ++archive->item_count_;
     // Folders are not parts.
@@ -252,22 +249,22 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
     item.uncompressed = info.uncompressed_size;
     item.crc = static_cast<uint32_t>(info.crc);
     item.method = static_cast<int>(info.compression_method);
-    if (info.flag & 1) return zip_error(*name, "is encrypted");
-    if (item.method != 0 && item.method != Z_DEFLATED) return zip_error(*name, "uses an unknown compression method");
-    if (item.method == 0 && item.compressed != item.uncompressed) return zip_error(*name, "stored item with two sizes");
-    if (item.uncompressed > limits.max_part_bytes) return zip_error(*name, "is larger than the part size limit");
+    if (info.flag & 1) return part_error(*name, "is encrypted");
+    if (item.method != 0 && item.method != Z_DEFLATED) return part_error(*name, "uses an unknown compression method");
+    if (item.method == 0 && item.compressed != item.uncompressed) return part_error(*name, "stored item with two sizes");
+    if (item.uncompressed > limits.max_part_bytes) return part_error(*name, "is larger than the part size limit");
     if (item.uncompressed > limits.ratio_floor &&
         (item.compressed == 0 || item.uncompressed / item.compressed >= limits.max_ratio))
-      return zip_error(*name, "compression ratio above the limit (zip bomb)");
+      return part_error(*name, "compression ratio above the limit (zip bomb)");
     total += item.uncompressed;
-    if (total > limits.max_total_bytes) return zip_error(*name, "the package is larger than the size limit (zip bomb)");
+    if (total > limits.max_total_bytes) return part_error(*name, "the package is larger than the size limit (zip bomb)");
     int method = 0, level = 0;
     if (unzOpenCurrentFile2(z, &method, &level, 1) != UNZ_OK)
-      return zip_error(*name, "damaged local header (truncated archive)");
+      return part_error(*name, "damaged local header (truncated archive)");
     item.data_offset = unzGetCurrentFileZStreamPos64(z);
     unzCloseCurrentFile(z);
     if (item.data_offset > file->size() || item.compressed > file->size() - item.data_offset)
-      return zip_error(*name, "data runs past the end of the archive (truncated)");
+      return part_error(*name, "data runs past the end of the archive (truncated)");
 
     std::u16string part = item.part_name;
     uint64_t number = 0;
@@ -277,27 +274,27 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
       auto& p = pieces[part_key(part)];
       p.shown = part;
       item.part_name = part;
-      if (!p.items.emplace(number, item).second) return zip_error(part, "a piece is stored twice");
+      if (!p.items.emplace(number, item).second) return part_error(part, "a piece is stored twice");
       if (last) {
-        if (p.has_last) return zip_error(part, "two last pieces");
+        if (p.has_last) return part_error(part, "two last pieces");
         p.has_last = true;
         p.last = number;
       }
     } else {
       const auto key = part_key(part);
-      if (archive->parts_.count(key)) return zip_error(part, "is stored twice (duplicate part)");
+      if (archive->parts_.count(key)) return part_error(part, "is stored twice (duplicate part)");
       archive->parts_[key] = ZipPart{part, {item}};
     }
     rc = unzGoToNextFile(z);
   }
-  if (rc != UNZ_END_OF_LIST_OF_FILE) return zip_error(shown, "damaged central directory");
+  if (rc != UNZ_END_OF_LIST_OF_FILE) return part_error(shown, "damaged central directory");
   for (auto& [key, p] : pieces) {
     if (!p.has_last || p.items.size() != p.last + 1 || p.items.rbegin()->first != p.last)
-      return zip_error(p.shown, "interleaved part misses pieces");
-    if (archive->parts_.count(key)) return zip_error(p.shown, "is stored twice (duplicate part)");
+      return part_error(p.shown, "interleaved part misses pieces");
+    if (archive->parts_.count(key)) return part_error(p.shown, "is stored twice (duplicate part)");
     ZipPart zp{p.shown, {}};
     for (auto& [n, item] : p.items) zp.items.push_back(item);
-    if (zp.size() > limits.max_part_bytes) return zip_error(p.shown, "is larger than the part size limit");
+    if (zp.size() > limits.max_part_bytes) return part_error(p.shown, "is larger than the part size limit");
     archive->parts_[key] = std::move(zp);
   }
   return archive;

@@ -9,15 +9,8 @@ printhost=$1
 filter=$2
 make_xps=$3
 render_compare=$4
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-python3 "$make_xps" "$tmp/fx"
-root="$tmp/root"
-"$printhost" init --root "$root" >/dev/null
-"$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
-driver="$root/spool/drivers/x64/3"
-cp "$filter" "$driver/passthroughfilter.so"
+source "$(dirname "$0")/../xps/print_root.sh"
+setup_print_root passthroughfilter.so
 cat > "$driver/pipelineconfig.xml" <<'XML'
 <?xml version="1.0" encoding="utf-8"?>
 <Pipeline>

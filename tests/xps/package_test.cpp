@@ -178,7 +178,7 @@ TEST_F(PackageTest, NewPartsFromFiltersAreCheckedAndWritten) {
   ComPtr<IFixedPage> page;
   ComPtr<IPrintWriteStream> stream;
   // Names that could escape the package are refused.
-  for (const char16_t* bad : {u"../x.fpage", u"a\\b.fpage", u"a//b", u""}) {
+  for (const char16_t* bad : {u"../x.fpage", u"a\\b.fpage", u"a//b", u"", u"/"}) {
     EXPECT_EQ(out->GetNewEmptyPart(bad, IID_IFixedPage, page.put_void(), stream.put()), E_INVALIDARG);
   }
   ASSERT_EQ(out->GetNewEmptyPart(u"ZQTest_FP_1.xml", IID_IFixedPage, page.put_void(), stream.put()), S_OK);

@@ -1,13 +1,12 @@
 // The pipeline host with the test filter library: chains of filters, the
 // empty pipeline, failing and shutting-down filters, and the configuration.
+#include "test_printer.h"
 #include "xps_fixture.h"
 
 #include "support/temp_root.h"
 
 #include <platform/pipeline.h>
-#include <platform/registry.h>
 #include <platform/root.h>
-#include <platform/security.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
 
@@ -26,55 +25,18 @@ constexpr char16_t kPrinter[] = u"xps test printer";
 CLSID test_clsid(uint8_t n) { return {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, n}}; }
 xps::FilterEntry identity(const char16_t* name = u"identity") { return {name, u"identityfilter.so", test_clsid(1)}; }
 
-std::vector<std::byte> sz(std::u16string_view s) {
-  std::vector<std::byte> out((s.size() + 1) * 2);
-  std::memcpy(out.data(), s.data(), s.size() * 2);
-  return out;
-}
-
 class PipelineTest : public testing_support::RootTest {
  protected:
   void SetUp() override {
-    platform::set_current_user_name("");
-    ASSERT_TRUE(platform::user_info(platform::login_user_name()));
-    platform::DriverRecord d;
-    d.name = u"test driver";
-    d.driver_path = u"psrender.so";
-    d.default_datatype = u"RAW";
-    ASSERT_TRUE(platform::register_driver(d));
-    ASSERT_TRUE(AddPrintProcessorW(nullptr, nullptr, u"prtprocessor.dll", u"prtprocessor"));
-    const platform::RegValueWrite port[] = {{u"IPAddress", REG_SZ, sz(u"127.0.0.1")}};
-    ASSERT_TRUE(platform::register_port(u"IP_127.0.0.1", u"Standard TCP/IP Port", port));
-    std::u16string n(kPrinter), p(u"IP_127.0.0.1"), drv(u"test driver"), proc(u"prtprocessor"), type(u"RAW");
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = n.data();
-    info.pPortName = p.data();
-    info.pDriverName = drv.data();
-    info.pPrintProcessor = proc.data();
-    info.pDatatype = type.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(h, nullptr);
-    ClosePrinter(h);
+    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_printer(kPrinter));
     std::filesystem::create_symlink(TEST_FILTER_LIBRARY, root_.driver_dir() / "identityfilter.so");
     out_dir_ = root_.path() / "out";
     std::filesystem::create_directories(out_dir_);
   }
 
   // A job of the printer, as printhost print makes it.
-  void start_job() {
-    HANDLE raw = nullptr;
-    ASSERT_TRUE(OpenPrinterW(kPrinter, &raw, nullptr));
-    printer_ = UniquePrinter(raw);
-    std::u16string doc(u"job"), type(u"XPS_PASS");
-    DOC_INFO_1W di{doc.data(), nullptr, type.data()};
-    job_ = StartDocPrinterW(printer_.get(), 1, reinterpret_cast<LPBYTE>(&di));
-    ASSERT_NE(job_, 0u);
-  }
-
-  bool job_exists() {
-    DWORD needed = 0;
-    return GetJobW(printer_.get(), job_, 1, nullptr, 0, &needed) || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-  }
+  void start_job() { testing_support::start_test_job(kPrinter, &printer_, &job_); }
+  bool job_exists() { return testing_support::test_job_exists(printer_.get(), job_); }
 
   Status run(std::vector<xps::FilterEntry> filters, const std::filesystem::path& input, xps::PipelineReport* report = nullptr) {
     start_job();

@@ -7,15 +7,8 @@ printhost=$1
 filter=$2
 make_xps=$3
 render_compare=$4
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-python3 "$make_xps" "$tmp/fx"
-root="$tmp/root"
-"$printhost" init --root "$root" >/dev/null
-"$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
-driver="$root/spool/drivers/x64/3"
-cp "$filter" "$driver/identityfilter.so"
+source "$(dirname "$0")/print_root.sh"
+setup_print_root identityfilter.so
 
 # The empty pipeline first (no configuration file), then two filters.
 "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/multi.xps" -o "$tmp/plain.xps" | grep -q "printed 3 pages"

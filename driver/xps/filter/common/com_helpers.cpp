@@ -3,6 +3,14 @@
 #include <cstring>
 #include <limits>
 
+#include "xd_exception.h"
+
+Bstr bstr_or_throw(std::u16string_view text) {
+  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  if (!copy) throw_xd(E_OUTOFMEMORY);
+  return Bstr::adopt(copy);
+}
+
 HRESULT ClearVariant(VARIANT* v) {
   if (!v) return E_POINTER;
   if (v->vt == 0xFFF) v->vt = VT_BSTR;

@@ -6,6 +6,8 @@
 #include <platform/com.h>
 #include <platform/variant.h>
 
+#include <string_view>
+
 // Releases *p when it is not null; the variable keeps its value.
 template <class I>
 void ReleaseInterface(I** p) {
@@ -14,6 +16,14 @@ void ReleaseInterface(I** p) {
 
 // VariantClear; a VARIANT whose type word is 0xFFF is taken as a BSTR first.
 HRESULT ClearVariant(VARIANT* v);
+
+// The text of s; a null BSTR is the empty text.
+inline std::u16string_view bstr_view(BSTR s) {
+  return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view();
+}
+// A new BSTR holding text; throws CXDException(E_OUTOFMEMORY) when it cannot
+// be made.
+Bstr bstr_or_throw(std::u16string_view text);
 
 // SysFreeString of *p, nothing else.
 void FreeBstr(BSTR* p);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "com_helpers.h"
 #include "print_schema_doc.h"
 #include "xd_exception.h"
 #include "xd_string.h"
@@ -16,10 +17,6 @@ namespace {
 
 bool is_empty(const WCHAR* s) {
   return !s || s[0] == u'\0';
-}
-
-std::u16string_view view_of(BSTR s) {
-  return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view();
 }
 
 // Replaces *out with a copy of text, freeing the old string.
@@ -89,12 +86,29 @@ HRESULT select_option_name(CXDPrintSchemaDoc& doc, const CXDXPathBuilder& path,
   return S_OK;
 }
 
+using StripMember = HRESULT (CXDPrintSchemaDoc::*)(BSTR*);
+
+// The option name at the first node of path with its prefix stripped, as the
+// new *option; a name that the strip leaves empty is E_INVALIDARG.
+HRESULT read_option_name(CXDPrintSchemaDoc& doc, const CXDXPathBuilder& path,
+                         OptionSpelling spelling, StripMember strip, BSTR* option) {
+  Bstr name;
+  HRESULT hr = select_option_name(doc, path, spelling, name);
+  if (FAILED(hr)) return hr;
+  BSTR text = name.release();
+  hr = (doc.*strip)(&text);
+  name = Bstr::adopt(text);
+  if (FAILED(hr)) return hr;
+  if (name.length() == 0) return E_INVALIDARG;
+  return replace_bstr(option, name.view());
+}
+
 }  // namespace
 
 HRESULT CXDPrintSchemaDoc::StripZQdmPrefix(BSTR* text) {
   if (!text) return E_POINTER;
   const std::u16string_view prefix = zqdm_.view();
-  const std::u16string_view current = view_of(*text);
+  const std::u16string_view current = bstr_view(*text);
   // Only a leading prefix is a prefix: "ABCzqdm:X" is a keyword of its own.
   if (prefix.empty() || !current.starts_with(prefix)) return S_OK;
   return replace_bstr(text, current.substr(prefix.size()));
@@ -102,7 +116,7 @@ HRESULT CXDPrintSchemaDoc::StripZQdmPrefix(BSTR* text) {
 
 HRESULT CXDPrintSchemaDoc::StripPrefix(BSTR* text) {
   if (!text) return E_POINTER;
-  const std::u16string_view current = view_of(*text);
+  const std::u16string_view current = bstr_view(*text);
   const size_t colon = current.find(u':');
   if (colon == std::u16string_view::npos || !is_prefix_name(current.substr(0, colon))) return S_OK;
   return replace_bstr(text, current.substr(colon + 1));
@@ -116,15 +130,8 @@ HRESULT CXDPrintSchemaDoc::GetZQdmFeatureOption(const WCHAR* feature, BSTR* opti
     HRESULT hr = path.AddFeature(zqdm_.get(), feature);
     if (SUCCEEDED(hr)) hr = path.AddOption(zqdm_.get());
     if (FAILED(hr)) return hr;
-    Bstr name;
-    hr = select_option_name(*this, path, OptionSpelling::NameOrText, name);
-    if (FAILED(hr)) return hr;
-    BSTR text = name.release();
-    hr = StripZQdmPrefix(&text);
-    name = Bstr::adopt(text);
-    if (FAILED(hr)) return hr;
-    if (name.length() == 0) return E_INVALIDARG;
-    return replace_bstr(option, name.view());
+    return read_option_name(*this, path, OptionSpelling::NameOrText,
+                            &CXDPrintSchemaDoc::StripZQdmPrefix, option);
   });
 }
 
@@ -137,17 +144,10 @@ HRESULT CXDPrintSchemaDoc::GetPskFeatureOption(const WCHAR* feature, BSTR* optio
     // The keywords namespace spells its OptionName ScoredProperty unprefixed.
     if (SUCCEEDED(hr)) hr = path.AddOption(u"");
     if (FAILED(hr)) return hr;
-    Bstr name;
-    hr = select_option_name(*this, path, OptionSpelling::NameOrText, name);
-    if (FAILED(hr)) return hr;
     // Options of a keywords Feature may live in any namespace (psk:, zq:,
     // a device's own), so whatever prefix it has goes.
-    BSTR text = name.release();
-    hr = StripPrefix(&text);
-    name = Bstr::adopt(text);
-    if (FAILED(hr)) return hr;
-    if (name.length() == 0) return E_INVALIDARG;
-    return replace_bstr(option, name.view());
+    return read_option_name(*this, path, OptionSpelling::NameOrText,
+                            &CXDPrintSchemaDoc::StripPrefix, option);
   });
 }
 
@@ -161,15 +161,8 @@ HRESULT CXDPrintSchemaDoc::GetZQdmSubFeatureOption(const WCHAR* parent, const WC
     if (SUCCEEDED(hr)) hr = path.AddFeature(zqdm_.get(), feature);
     if (SUCCEEDED(hr)) hr = path.AddOption(zqdm_.get());
     if (FAILED(hr)) return hr;
-    Bstr name;
-    hr = select_option_name(*this, path, OptionSpelling::NameOnly, name);
-    if (FAILED(hr)) return hr;
-    BSTR text = name.release();
-    hr = StripZQdmPrefix(&text);
-    name = Bstr::adopt(text);
-    if (FAILED(hr)) return hr;
-    if (name.length() == 0) return E_INVALIDARG;
-    return replace_bstr(option, name.view());
+    return read_option_name(*this, path, OptionSpelling::NameOnly,
+                            &CXDPrintSchemaDoc::StripZQdmPrefix, option);
   });
 }
 

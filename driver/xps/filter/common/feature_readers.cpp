@@ -104,20 +104,8 @@ HRESULT read_device_name_or_empty(CXDPrintTicketDoc& doc, const WCHAR* feature,
 HRESULT read_paper_size(CXDPrintTicketDoc& doc, const WCHAR* feature, PaperSizeInfo* paper) {
   if (!paper) return E_POINTER;
   return xd_guard([&] {
-    const struct {
-      const WCHAR* suffix;
-      int32_t PaperSizeInfo::*field;
-    } sizes[] = {
-        {u"Width", &PaperSizeInfo::width},
-        {u"Height", &PaperSizeInfo::height},
-        {u"WidthDot", &PaperSizeInfo::width_dots},
-        {u"HeightDot", &PaperSizeInfo::height_dots},
-        {u"PrintableWidthDot", &PaperSizeInfo::printable_width_dots},
-        {u"PrintableHeightDot", &PaperSizeInfo::printable_height_dots},
-        {u"MarginDot", &PaperSizeInfo::margin_dots},
-    };
     HRESULT hr = S_OK;
-    for (const auto& size : sizes) {
+    for (const auto& size : kPaperSizeFields) {
       CXDString name;
       name.Format(u"%s%s", feature, size.suffix);
       int32_t value = 0;

@@ -18,10 +18,6 @@ constexpr const WCHAR* kRoot = u"PrintTicket";
 
 enum class FeatureNamespace { Psk, Zqdm, Zq };
 
-HRESULT code_of(const Result<xml::Node>& result) {
-  return result ? S_OK : result.error().code;
-}
-
 const WCHAR* prefix_of(const CXDPrintTicketDoc& doc, FeatureNamespace space) {
   switch (space) {
     case FeatureNamespace::Psk:
@@ -217,23 +213,11 @@ HRESULT XDPT_SetPageZQdmOutputPaperSize(CXDPrintTicketDoc& doc, const PaperSizeI
     xml::Node feature, option;
     hr = doc.CreateZQdmFeatureOption(kFeature, paper->option_name, &feature, &option);
     if (FAILED(hr)) return hr;
-    const struct {
-      const WCHAR* suffix;
-      int32_t value;
-    } sizes[] = {
-        {u"Width", paper->width},
-        {u"Height", paper->height},
-        {u"WidthDot", paper->width_dots},
-        {u"HeightDot", paper->height_dots},
-        {u"PrintableWidthDot", paper->printable_width_dots},
-        {u"PrintableHeightDot", paper->printable_height_dots},
-        {u"MarginDot", paper->margin_dots},
-    };
-    for (const auto& size : sizes) {
+    for (const auto& size : kPaperSizeFields) {
       CXDString name;
       name.Format(u"%s%s", kFeature, size.suffix);
       xml::Node scored;
-      hr = doc.CreateZQdmScoredInt(name.get(), size.value, &scored);
+      hr = doc.CreateZQdmScoredInt(name.get(), paper->*size.field, &scored);
       if (FAILED(hr)) return hr;
       if (hr = code_of(option.appendChild(scored)); FAILED(hr)) return hr;
     }

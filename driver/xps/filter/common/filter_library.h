@@ -13,8 +13,6 @@
 #include <platform/loader.h>
 #include <platform/xps.h>
 
-#include <new>
-
 #include "pipeline_filter.h"
 #include "xd_exception.h"
 
@@ -26,15 +24,12 @@ HRESULT CreateFilterInstance(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   Filter* filter = nullptr;
-  try {
-    filter = new Filter();
-  } catch (const CXDException& e) {
-    return e.hr;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  if (const HRESULT made = xd_guard([&] {
+        filter = new Filter();
+        return S_OK;
+      });
+      FAILED(made))
+    return made;
   const HRESULT hr = filter->QueryInterface(iid, out);
   filter->Release();  // the creation reference; the caller's is the only one left
   return hr;

@@ -34,11 +34,8 @@ HRESULT EscapeXmlText(BSTR* text) {
 
 void FormatDouble(BSTR* variable, double value) {
   if (!variable) throw_xd(E_POINTER);
-  constexpr unsigned kPrecision = 6;
-  CXDString format;
-  format.Format(u"%%.%uf", kPrecision);
   CXDString text;
-  text.Format(format.get(), value);
+  text.Format(u"%.6f", value);
   BSTR result = SysAllocString(text.get());
   if (!result) throw_xd(E_OUTOFMEMORY);
   SysFreeString(*variable);
@@ -47,12 +44,8 @@ void FormatDouble(BSTR* variable, double value) {
 
 void FormatDoubleBstr(BSTR* out, double value) {
   if (!out) throw_xd(E_POINTER);
+  // FormatDouble changes text only once the new BSTR exists.
   BSTR text = nullptr;
-  try {
-    FormatDouble(&text, value);
-  } catch (...) {
-    SysFreeString(text);
-    throw;
-  }
+  FormatDouble(&text, value);
   *out = text;
 }

@@ -27,3 +27,18 @@ struct PaperSizeInfo {
     FreeBstr(&device_name);
   }
 };
+
+// The sizes a paper Feature carries, each a ScoredProperty named the Feature's
+// name followed by the suffix.
+inline constexpr struct {
+  const WCHAR* suffix;
+  int32_t PaperSizeInfo::*field;
+} kPaperSizeFields[] = {
+    {u"Width", &PaperSizeInfo::width},
+    {u"Height", &PaperSizeInfo::height},
+    {u"WidthDot", &PaperSizeInfo::width_dots},
+    {u"HeightDot", &PaperSizeInfo::height_dots},
+    {u"PrintableWidthDot", &PaperSizeInfo::printable_width_dots},
+    {u"PrintableHeightDot", &PaperSizeInfo::printable_height_dots},
+    {u"MarginDot", &PaperSizeInfo::margin_dots},
+};

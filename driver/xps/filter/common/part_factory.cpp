@@ -3,6 +3,7 @@
 #include <platform/xml_sax.h>
 
 #include <memory>
+#include <utility>
 
 #include "markup_text.h"
 #include "page_shell_writer.h"
@@ -18,15 +19,28 @@ constexpr const WCHAR* kFixedPageNamespace = u"http://schemas.microsoft.com/xps/
 
 bool empty_name(const WCHAR* name) { return !name || name[0] == u'\0'; }
 
+// Runs write, then closes stream whatever happened: the part keeps what was
+// written. A CXDException or std::bad_alloc of write gives its HRESULT.
+template <class F>
+HRESULT write_and_close(IPrintWriteStream* stream, F&& write) {
+  const HRESULT hr = xd_guard(std::forward<F>(write));
+  stream->Close();
+  return hr;
+}
+
 }  // namespace
 
 CXDPartFactory::CXDPartFactory(IXpsDocumentConsumer* consumer) : consumer_(consumer) {
   if (!consumer) throw_xd(E_POINTER);
 }
 
-HRESULT CXDPartFactory::new_page_part(const WCHAR* part_name, ComPtr<IFixedPage>& page,
+HRESULT CXDPartFactory::new_page_part(const WCHAR* part_name, IFixedPage** out,
                                       ComPtr<IPrintWriteStream>& stream) {
-  return consumer_->GetNewEmptyPart(part_name, IID_IFixedPage, page.put_void(), stream.put());
+  ComPtr<IFixedPage> page;
+  const HRESULT hr = consumer_->GetNewEmptyPart(part_name, IID_IFixedPage, page.put_void(), stream.put());
+  if (FAILED(hr)) return hr;
+  *out = page.detach();
+  return stream ? S_OK : E_FAIL;
 }
 
 HRESULT CXDPartFactory::NewBlankPage(double width, double height, const WCHAR* part_name, IFixedPage** out) {
@@ -35,13 +49,9 @@ HRESULT CXDPartFactory::NewBlankPage(double width, double height, const WCHAR* p
   if (!consumer_) return E_PENDING;
   *out = nullptr;
   return xd_guard([&]() -> HRESULT {
-    ComPtr<IFixedPage> page;
     ComPtr<IPrintWriteStream> stream;
-    if (const HRESULT hr = new_page_part(part_name, page, stream); FAILED(hr)) return hr;
-    *out = page.detach();
-    if (!stream) return E_FAIL;
-    HRESULT hr = S_OK;
-    try {
+    if (const HRESULT hr = new_page_part(part_name, out, stream); FAILED(hr)) return hr;
+    return write_and_close(stream.get(), [&] {
       Bstr width_text, height_text;
       FormatDoubleBstr(width_text.put(), width);
       FormatDoubleBstr(height_text.put(), height);
@@ -49,14 +59,8 @@ HRESULT CXDPartFactory::NewBlankPage(double width, double height, const WCHAR* p
       markup.Format(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                     u"<FixedPage xmlns=\"%s\" xml:lang=\"und\" Width=\"%s\" Height=\"%s\"></FixedPage>",
                     kFixedPageNamespace, width_text.get(), height_text.get());
-      hr = WriteTextToPrintStream(&markup, stream.get());
-    } catch (const CXDException& e) {
-      hr = e.hr;
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    }
-    stream->Close();
-    return hr;
+      return WriteTextToPrintStream(&markup, stream.get());
+    });
   });
 }
 
@@ -68,38 +72,22 @@ HRESULT CXDPartFactory::NewPageLike(int32_t orientation, IFixedPage* source, con
   *out = nullptr;
   if (!source) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
-    ComPtr<IFixedPage> page;
     ComPtr<IPrintWriteStream> stream;
-    if (const HRESULT hr = new_page_part(part_name, page, stream); FAILED(hr)) return hr;
-    *out = page.detach();
-    if (!stream) return E_FAIL;
+    if (const HRESULT hr = new_page_part(part_name, out, stream); FAILED(hr)) return hr;
     const int32_t shape = apply_orientation ? orientation : kShellKeepShape;
-    HRESULT hr = S_OK;
-    try {
+    return write_and_close(stream.get(), [&]() -> HRESULT {
       platform::xml::SaxReader reader;
       // The reader holds its own reference on the writer until it is gone.
       ComPtr<CXDPageShellWriter> writer = CXDPageShellWriter::create(stream.get(), shape);
-      if (const Status s = reader.putContentHandler(writer.get()); !s) {
-        hr = s.error().code;
-      } else {
-        ComPtr<IPrintReadStream> source_stream;
-        hr = source->GetStream(source_stream.put());
-        if (SUCCEEDED(hr)) {
-          auto adapter = CXDSequentialStreamAdapter::create(source_stream.get());
-          if (!adapter) {
-            hr = adapter.error().code;
-          } else if (const Status parsed = reader.parse(adapter->get()); !parsed) {
-            hr = parsed.error().code;
-          }
-        }
-      }
-    } catch (const CXDException& e) {
-      hr = e.hr;
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    }
-    stream->Close();
-    return hr;
+      if (const Status s = reader.putContentHandler(writer.get()); !s) return s.error().code;
+      ComPtr<IPrintReadStream> source_stream;
+      const HRESULT hr = source->GetStream(source_stream.put());
+      if (FAILED(hr)) return hr;
+      auto adapter = CXDSequentialStreamAdapter::create(source_stream.get());
+      if (!adapter) return adapter.error().code;
+      if (const Status parsed = reader.parse(adapter->get()); !parsed) return parsed.error().code;
+      return hr;
+    });
   });
 }
 
@@ -145,38 +133,30 @@ HRESULT CXDPartFactory::DuplicatePage(IFixedPage* source, const WCHAR* part_name
   if (!consumer_) return E_PENDING;
   *out = nullptr;
   return xd_guard([&]() -> HRESULT {
-    ComPtr<IFixedPage> page;
     ComPtr<IPrintWriteStream> stream;
-    if (const HRESULT hr = new_page_part(part_name, page, stream); FAILED(hr)) return hr;
-    *out = page.get();
-    page->AddRef();
-    if (!stream) return E_FAIL;
-    HRESULT hr = S_OK;
-    ComPtr<IPrintReadStream> in;
-    hr = source->GetStream(in.put());
-    if (SUCCEEDED(hr)) {
+    if (const HRESULT hr = new_page_part(part_name, out, stream); FAILED(hr)) return hr;
+    const HRESULT copied = write_and_close(stream.get(), [&] {
+      ComPtr<IPrintReadStream> in;
+      HRESULT hr = source->GetStream(in.put());
+      if (FAILED(hr)) return hr;
       in->Seek(0, STREAM_SEEK_SET, nullptr);  // a stream that cannot seek is read from where it is
       auto buffer = std::make_unique<uint8_t[]>(kCopyChunk);
       for (;;) {
         ULONG got = 0;
         BOOL end = FALSE;
         hr = in->ReadBytes(buffer.get(), kCopyChunk, &got, &end);
-        if (FAILED(hr)) break;
+        if (FAILED(hr)) return hr;
         if (got > 0) {
           ULONG put = 0;
           hr = stream->WriteBytes(buffer.get(), got, &put);
-          if (FAILED(hr)) break;
-          if (put != got) {
-            hr = E_FAIL;
-            break;
-          }
+          if (FAILED(hr)) return hr;
+          if (put != got) return E_FAIL;
         }
-        if (end || got == 0) break;
+        if (end || got == 0) return hr;
       }
-    }
-    stream->Close();
-    if (FAILED(hr)) return hr;
-    return CXDResourceCopier().CopyPageResources(source, page.get());
+    });
+    if (FAILED(copied)) return copied;
+    return CXDResourceCopier().CopyPageResources(source, *out);
   });
 }
 
@@ -190,7 +170,7 @@ HRESULT CXDPartFactory::AttachEmptyTicket(const WCHAR* ticket_name, IFixedPage* 
     HRESULT hr = consumer_->GetNewEmptyPart(ticket_name, IID_IPartPrintTicket, ticket.put_void(), stream.put());
     if (FAILED(hr)) return hr;
     if (!stream) return E_FAIL;
-    try {
+    hr = write_and_close(stream.get(), [&] {
       CXDString text;
       text.Format(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><psf:%s xmlns:psf=\"%s\" xmlns:xsi=\"%s\" "
                   u"xmlns:xsd=\"%s\" version=\"1\" xmlns:psk=\"%s\" xmlns:zqdm=\"%s\" xmlns:zq=\"%s\">"
@@ -198,13 +178,8 @@ HRESULT CXDPartFactory::AttachEmptyTicket(const WCHAR* ticket_name, IFixedPage* 
                   u"PrintTicket", xd_namespaces::kPrintSchemaFramework, xd_namespaces::kXmlSchemaInstance,
                   xd_namespaces::kXmlSchema, xd_namespaces::kPrintSchemaKeywords, xd_namespaces::kDevmode,
                   xd_namespaces::kCorvid);
-      hr = WriteTextToPrintStream(&text, stream.get());
-    } catch (const CXDException& e) {
-      hr = e.hr;
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    }
-    stream->Close();
+      return WriteTextToPrintStream(&text, stream.get());
+    });
     if (FAILED(hr)) return hr;
     return page->SetPrintTicket(ticket.get());
   });

@@ -53,8 +53,9 @@ class CXDPartFactory {
   static constexpr ULONG kCopyChunk = 65'536;
 
  private:
-  // The new page part and its content stream.
-  HRESULT new_page_part(const WCHAR* part_name, ComPtr<IFixedPage>& page, ComPtr<IPrintWriteStream>& stream);
+  // The new page part, handed out in *out as soon as it is made, and its
+  // content stream (E_FAIL when the consumer gave none).
+  HRESULT new_page_part(const WCHAR* part_name, IFixedPage** out, ComPtr<IPrintWriteStream>& stream);
 
   ComPtr<IXpsDocumentConsumer> consumer_;
 };

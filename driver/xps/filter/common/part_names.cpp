@@ -33,12 +33,8 @@ HRESULT make_name(const WCHAR* filter_name, int32_t kind, const WCHAR* extension
       const auto seconds = static_cast<int32_t>(std::time(nullptr));
       const auto ticks = static_cast<int32_t>(GetTickCount());
       CXDString name;
-      if (extension) {
-        name.Format(u"ZQ%s_%s_%ld_%ld_%d.%s", filter_name, kKindNames[kind], seconds, ticks, number,
-                    extension);
-      } else {
-        name.Format(u"ZQ%s_%s_%ld_%ld_%d.xml", filter_name, kKindNames[kind], seconds, ticks, number);
-      }
+      name.Format(u"ZQ%s_%s_%ld_%ld_%d.%s", filter_name, kKindNames[kind], seconds, ticks, number,
+                  extension ? extension : u"xml");
       Bstr text = Bstr::adopt(SysAllocString(name.get()));
       if (!text) return E_OUTOFMEMORY;
       // Claim the number only now that the name exists; another thread that

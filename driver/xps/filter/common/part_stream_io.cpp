@@ -7,34 +7,40 @@
 
 namespace xml = platform::xml;
 
+namespace {
+
+// The text as UTF-8 through write(bytes, count, &written).
+template <class Write>
+HRESULT write_utf8(CXDString* text, Write&& write) {
+  CXDUtf8Text utf8(text);
+  const uint8_t* bytes = nullptr;
+  uint32_t count = 0;
+  HRESULT hr = utf8.Convert(&bytes, &count);
+  if (FAILED(hr)) return hr;
+  ULONG written = 0;
+  hr = write(bytes, count, &written);
+  if (FAILED(hr)) return hr;
+  return written == count ? hr : E_FAIL;
+}
+
+}  // namespace
+
 HRESULT WriteTextToPrintStream(CXDString* text, IPrintWriteStream* stream) {
   if (!text || !stream) return E_POINTER;
   return xd_guard([&] {
     if (text->GetLength() == 0) return S_OK;
-    CXDUtf8Text utf8(text);
-    const uint8_t* bytes = nullptr;
-    uint32_t count = 0;
-    HRESULT hr = utf8.Convert(&bytes, &count);
-    if (FAILED(hr)) return hr;
-    ULONG written = 0;
-    hr = stream->WriteBytes(bytes, count, &written);
-    if (FAILED(hr)) return hr;
-    return written == count ? hr : E_FAIL;
+    return write_utf8(text, [&](const uint8_t* bytes, ULONG count, ULONG* written) {
+      return stream->WriteBytes(bytes, count, written);
+    });
   });
 }
 
 HRESULT WriteTextToStream(CXDString* text, IStream* stream) {
   if (!text || !stream) return E_POINTER;
   return xd_guard([&] {
-    CXDUtf8Text utf8(text);
-    const uint8_t* bytes = nullptr;
-    uint32_t count = 0;
-    HRESULT hr = utf8.Convert(&bytes, &count);
-    if (FAILED(hr)) return hr;
-    ULONG written = 0;
-    hr = stream->Write(bytes, count, &written);
-    if (FAILED(hr)) return hr;
-    return written == count ? hr : E_FAIL;
+    return write_utf8(text, [&](const uint8_t* bytes, ULONG count, ULONG* written) {
+      return stream->Write(bytes, count, written);
+    });
   });
 }
 

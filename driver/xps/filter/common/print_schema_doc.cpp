@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "com_helpers.h"
 #include "xd_exception.h"
 #include "xd_string.h"
 #include "xpath_builder.h"
@@ -24,29 +25,17 @@ const WCHAR* or_empty(const WCHAR* s) {
   return s ? s : u"";
 }
 
-Bstr bstr_or_throw(std::u16string_view text) {
-  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  if (!copy) throw_xd(E_OUTOFMEMORY);
-  return Bstr::adopt(copy);
-}
-
 void check(const Status& status) {
   if (!status) throw_xd(status.error().code);
 }
 
-HRESULT code_of(const Status& status) {
-  return status ? S_OK : status.error().code;
-}
-template <class T>
-HRESULT code_of(const Result<T>& result) {
-  return result ? S_OK : result.error().code;
-}
 
-// "xmlns:p='uri'": what SelectionNamespaces takes for one binding.
-void set_selection_namespace(xml::Document& doc, std::u16string_view prefix_name) {
+// Binds the selection prefix prefix_name to the framework namespace
+// ("xmlns:p='uri'": what SelectionNamespaces takes for one binding).
+Status set_selection_namespace(xml::Document& doc, std::u16string_view prefix_name) {
   CXDString binding;
   binding.Format(u"xmlns:%s='%s'", prefix_name, kPrintSchemaFramework);
-  check(doc.setProperty(u"SelectionNamespaces", binding.get()));
+  return doc.setProperty(u"SelectionNamespaces", binding.get());
 }
 
 }  // namespace
@@ -66,29 +55,38 @@ CXDPrintSchemaDoc::CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document
       zqdm_(bstr_or_throw(u"")),
 #endif
       zq_(bstr_or_throw(u"")) {
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
-  if (!doc_) throw_xd(E_UNEXPECTED);
-  check(doc_.setProperty(u"SelectionLanguage", u"XPath"));
-  // From here the selection prefix psf reaches the framework namespace
-  // whatever prefix the document uses.
-  set_selection_namespace(doc_, u"psf");
-
   const struct {
     const WCHAR* uri;
     Bstr* member;
   } searches[] = {
+#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
+      {kPrintSchemaFramework, &psf_}, {kDevmode, &zqdm_}, {kXmlSchemaInstance, &xsi_},
+      {kXmlSchema, &xsd_},            {kCorvid, &zq_},    {kPrintSchemaKeywords, &psk_},
+#else
       {kPrintSchemaFramework, &psf_},
-      {kDevmode, &zqdm_},
+      {kPrintSchemaKeywords, &psk_},
       {kXmlSchemaInstance, &xsi_},
       {kXmlSchema, &xsd_},
-      {kCorvid, &zq_},
-      {kPrintSchemaKeywords, &psk_},
+#endif
   };
+#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
+  if (!doc_) throw_xd(E_UNEXPECTED);
+#else
+  if (!doc_) throw_xd(E_PENDING);
+#endif
+  check(doc_.setProperty(u"SelectionLanguage", u"XPath"));
+  // From here the selection prefix psf reaches the framework namespace
+  // whatever prefix the document uses.
+  check(set_selection_namespace(doc_, u"psf"));
   for (const auto& s : searches) {
     const HRESULT hr = find_prefix_into(s.uri, *s.member);
     if (FAILED(hr)) throw_xd(hr);
   }
 
+  const std::u16string_view psf = psf_.view();
+  const size_t colon = psf.find(u':');
+  const bool psf_usable = colon != std::u16string_view::npos && colon != 0;
+#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
   // The filters write private features into every ticket, so both private
   // namespaces must be declared on the root.
   if (zq_.length() == 0) {
@@ -105,39 +103,16 @@ CXDPrintSchemaDoc::CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document
 
   // A ticket whose framework namespace is missing from the root, or declared
   // there as the default namespace, gives elements no prefix to write with.
-  const std::u16string_view psf = psf_.view();
-  const size_t colon = psf.find(u':');
-  if (colon == std::u16string_view::npos || colon == 0) throw_xd(E_FAIL);
-  set_selection_namespace(doc_, psf.substr(0, colon));
+  if (!psf_usable) throw_xd(E_FAIL);
+  check(set_selection_namespace(doc_, psf.substr(0, colon)));
 #else
-  if (!doc_) throw_xd(E_PENDING);
-  check(doc_.setProperty(u"SelectionLanguage", u"XPath"));
-  set_selection_namespace(doc_, u"psf");
-
-  const struct {
-    const WCHAR* uri;
-    Bstr* member;
-  } searches[] = {
-      {kPrintSchemaFramework, &psf_},
-      {kPrintSchemaKeywords, &psk_},
-      {kXmlSchemaInstance, &xsi_},
-      {kXmlSchema, &xsd_},
-  };
-  for (const auto& s : searches) {
-    const HRESULT hr = find_prefix_into(s.uri, *s.member);
-    if (FAILED(hr)) throw_xd(hr);
-  }
   if (FAILED(find_prefix_into(kDevmode, zqdm_))) zqdm_ = bstr_or_throw(u"ns0000:");
 
   // The plug-in also wraps documents it only reads; without a usable
   // framework prefix the selection binding simply stays at "psf".
-  const std::u16string_view psf = psf_.view();
-  const size_t colon = psf.find(u':');
-  if (colon != std::u16string_view::npos && colon != 0) {
-    CXDString binding;
-    binding.Format(u"xmlns:%s='%s'", psf.substr(0, colon), kPrintSchemaFramework);
-    (void)doc_.setProperty(u"SelectionNamespaces",
-                           binding.get());  // as the plug-in always has: unchecked
+  if (psf_usable) {
+    // As the plug-in always has: unchecked.
+    (void)set_selection_namespace(doc_, psf.substr(0, colon));
   }
   // Under the document's own binding the root search can fail (a ticket
   // whose framework prefix is not psf); the Corvid prefix then takes its
@@ -328,10 +303,7 @@ HRESULT CXDPrintSchemaDoc::CreateElement(const WCHAR* qualified_name, const WCHA
   });
 }
 
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
-HRESULT CXDPrintSchemaDoc::AppendToRoot(const WCHAR* root_local_name, const xml::Node& element) {
-  if (!element) return E_POINTER;
-  if (is_empty(root_local_name)) return E_INVALIDARG;
+HRESULT CXDPrintSchemaDoc::append_to_root(const WCHAR* root_local_name, const xml::Node& element) {
   return xd_guard([&] {
     CXDString path;
     path.Format(u"/%s%s", psf_.get(), root_local_name);
@@ -341,17 +313,17 @@ HRESULT CXDPrintSchemaDoc::AppendToRoot(const WCHAR* root_local_name, const xml:
     return code_of(root.appendChild(element));
   });
 }
+
+#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
+HRESULT CXDPrintSchemaDoc::AppendToRoot(const WCHAR* root_local_name, const xml::Node& element) {
+  if (!element) return E_POINTER;
+  if (is_empty(root_local_name)) return E_INVALIDARG;
+  return append_to_root(root_local_name, element);
+}
 #else
 HRESULT CXDPrintSchemaDoc::AppendToRoot(const xml::Node& element, BOOL ticket) {
   if (!element) return E_POINTER;
-  return xd_guard([&] {
-    CXDString path;
-    path.Format(u"/%s%s", psf_.get(), ticket ? u"PrintTicket" : u"PrintCapabilities");
-    xml::Node root;
-    const HRESULT hr = SelectSingleNode(path.get(), &root);
-    if (hr != S_OK) return hr;
-    return code_of(root.appendChild(element));
-  });
+  return append_to_root(ticket ? u"PrintTicket" : u"PrintCapabilities", element);
 }
 #endif
 

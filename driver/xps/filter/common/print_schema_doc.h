@@ -164,6 +164,8 @@ class CXDPrintSchemaDoc {
   // The root element by "//psf:" + root name, under the selection prefix
   // "psf" that construction binds first.
   HRESULT select_root_for_prefixes(xml::Node* root);
+  // Appends element as the last child of the root psf prefix + root_local_name.
+  HRESULT append_to_root(const WCHAR* root_local_name, const xml::Node& element);
   HRESULT find_prefix_into(const WCHAR* uri, Bstr& member);
 
   xml::Document doc_;

@@ -6,13 +6,6 @@
 #include "stream_adapters.h"
 #include "xd_exception.h"
 
-CXDPrintTicketManager::~CXDPrintTicketManager() {
-  page_ticket_ = xml::Document();
-  document_ticket_ = xml::Document();
-  job_ticket_ = xml::Document();
-  user_ticket_ = xml::Document();
-}
-
 xml::Document* CXDPrintTicketManager::slot(int32_t scope) {
   switch (scope) {
     case kPrintTicketScopePage:

@@ -18,7 +18,7 @@
 class CXDPrintTicketManager {
  public:
   CXDPrintTicketManager() = default;
-  virtual ~CXDPrintTicketManager();
+  virtual ~CXDPrintTicketManager() = default;
   CXDPrintTicketManager(const CXDPrintTicketManager&) = delete;
   CXDPrintTicketManager& operator=(const CXDPrintTicketManager&) = delete;
 

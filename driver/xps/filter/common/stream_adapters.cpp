@@ -13,25 +13,6 @@ Result<ComPtr<CXDSequentialStreamAdapter>> CXDSequentialStreamAdapter::create(
   return ComPtr<CXDSequentialStreamAdapter>::adopt(adapter);
 }
 
-HRESULT CXDSequentialStreamAdapter::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (iid != IID_ISequentialStream && iid != IID_IUnknown) return E_NOINTERFACE;
-  *out = static_cast<ISequentialStream*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG CXDSequentialStreamAdapter::AddRef() {
-  return static_cast<ULONG>(++ref_count_);
-}
-
-ULONG CXDSequentialStreamAdapter::Release() {
-  const LONG left = --ref_count_;
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
 HRESULT CXDSequentialStreamAdapter::Read(void* buffer, ULONG bytes, ULONG* read) {
   // A sequential stream's reader may pass no count; the part stream needs one.
   ULONG ignored = 0;

@@ -7,27 +7,22 @@
 #include <platform/xps.h>
 #include <platform/result.h>
 
-#include <atomic>
-
 #include "com_object.h"
 
 // ISequentialStream over an IPrintReadStream: reading only.
-class CXDSequentialStreamAdapter final : public ISequentialStream {
+class CXDSequentialStreamAdapter final : public CXDComObject<ISequentialStream> {
  public:
   // Holds its own reference on the stream; E_POINTER for a null one.
   static Result<ComPtr<CXDSequentialStreamAdapter>> create(IPrintReadStream* stream);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override;
   HRESULT STDMETHODCALLTYPE Write(const void* buffer, ULONG bytes, ULONG* written) override;
 
  private:
-  explicit CXDSequentialStreamAdapter(IPrintReadStream* stream) : stream_(stream) {}
-  ~CXDSequentialStreamAdapter() = default;
+  explicit CXDSequentialStreamAdapter(IPrintReadStream* stream)
+      : CXDComObject<ISequentialStream>(IID_ISequentialStream), stream_(stream) {}
+  ~CXDSequentialStreamAdapter() override = default;
 
-  std::atomic<LONG> ref_count_{1};
   ComPtr<IPrintReadStream> stream_;
 };
 

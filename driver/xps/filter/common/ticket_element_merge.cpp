@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "com_helpers.h"
 #include "element_names.h"
 #include "xd_exception.h"
 #include "xpath_builder.h"
@@ -12,44 +13,36 @@ using xd_namespaces::kPrintSchemaFramework;
 
 constexpr std::u16string_view kRootLocalName = u"PrintTicket";
 
-std::u16string_view view_of(BSTR s) {
-  return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view();
-}
-
-Bstr bstr_or_throw(std::u16string_view text) {
-  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  if (!copy) throw_xd(E_OUTOFMEMORY);
-  return Bstr::adopt(copy);
-}
-
 std::u16string concat(std::u16string_view a, std::u16string_view b) {
   std::u16string out(a);
   out += b;
   return out;
 }
 
+// Each element kind with its local name.
+constexpr struct {
+  PrintSchemaElementKind kind;
+  BSTR ElementNameStatics::*name;
+} kElementKinds[] = {
+    {kElementFeature, &ElementNameStatics::feature},
+    {kElementParameterInit, &ElementNameStatics::parameter_init},
+    {kElementProperty, &ElementNameStatics::property},
+    {kElementOption, &ElementNameStatics::option},
+    {kElementValue, &ElementNameStatics::value},
+    {kElementScoredProperty, &ElementNameStatics::scored_property},
+    {kElementParameterRef, &ElementNameStatics::parameter_ref},
+};
+
 // The local name that copies of an element of this kind get.
 BSTR local_name_of(PrintSchemaElementKind kind) {
-  const ElementNameStatics& n = element_names();
-  switch (kind) {
-    case kElementFeature:
-      return n.feature;
-    case kElementParameterInit:
-      return n.parameter_init;
-    case kElementProperty:
-      return n.property;
-    case kElementOption:
-      return n.option;
-    case kElementValue:
-      return n.value;
-    case kElementScoredProperty:
-      return n.scored_property;
-    case kElementParameterRef:
-      return n.parameter_ref;
-    case kElementOther:
-      break;
-  }
+  for (const auto& k : kElementKinds)
+    if (k.kind == kind) return element_names().*k.name;
   return nullptr;
+}
+
+// "//" + prefix + local name: a step to any element of that name.
+std::u16string descendant_step(std::u16string_view prefix, BSTR local_name) {
+  return concat(concat(u"//", prefix), bstr_view(local_name));
 }
 
 // An XPath string literal whose value is exactly text. A text holding both
@@ -76,18 +69,8 @@ std::u16string xpath_literal(std::u16string_view text) {
 }  // namespace
 
 PrintSchemaElementKind GetPrintSchemaElementKind(std::u16string_view local_name) {
-  const ElementNameStatics& n = element_names();
-  const struct {
-    BSTR name;
-    PrintSchemaElementKind kind;
-  } kinds[] = {
-      {n.feature, kElementFeature},         {n.parameter_init, kElementParameterInit},
-      {n.property, kElementProperty},       {n.option, kElementOption},
-      {n.value, kElementValue},             {n.scored_property, kElementScoredProperty},
-      {n.parameter_ref, kElementParameterRef},
-  };
-  for (const auto& k : kinds)
-    if (view_of(k.name) == local_name) return k.kind;
+  for (const auto& k : kElementKinds)
+    if (bstr_view(element_names().*k.name) == local_name) return k.kind;
   return kElementOther;
 }
 
@@ -112,12 +95,11 @@ HRESULT FindTicketRoot(const xml::Document& doc, xml::Node* root) {
 CXDMergeTicketDoc::CXDMergeTicketDoc(const xml::Document& doc)
     : CXDPrintSchemaDoc(kRootLocalName.data(), doc) {
   const std::u16string_view p = psf_.view();
-  option_step_ = bstr_or_throw(concat(concat(u"//", p), view_of(element_names().option)));
-  parameter_ref_step_ =
-      bstr_or_throw(concat(concat(u"//", p), view_of(element_names().parameter_ref)));
-  value_step_ = bstr_or_throw(concat(concat(u"//", p), view_of(element_names().value)));
-  scored_property_head_ = bstr_or_throw(
-      concat(concat(concat(u"//", p), view_of(element_names().scored_property)), u"[@name=\""));
+  option_step_ = bstr_or_throw(descendant_step(p, element_names().option));
+  parameter_ref_step_ = bstr_or_throw(descendant_step(p, element_names().parameter_ref));
+  value_step_ = bstr_or_throw(descendant_step(p, element_names().value));
+  scored_property_head_ =
+      bstr_or_throw(concat(descendant_step(p, element_names().scored_property), u"[@name=\""));
   name_attribute_ = bstr_or_throw(u"name");
 }
 
@@ -160,7 +142,7 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         case kElementProperty: {
           const BSTR element = local_name_of(kind);
           if (literal) {
-            append_literal_step(concat(concat(u"//", psf_.view()), view_of(element)), true, n, step);
+            append_literal_step(descendant_step(psf_.view(), element), true, n, step);
             break;
           }
           CXDXPathBuilder builder(psf_.get());
@@ -196,9 +178,8 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         }
         case kElementScoredProperty:
           if (literal) {
-            append_literal_step(concat(concat(u"//", psf_.view()),
-                                       view_of(element_names().scored_property)),
-                                false, n, step);
+            append_literal_step(descendant_step(psf_.view(), element_names().scored_property), false,
+                                n, step);
           } else {
             step.Assign(scored_property_head_.get());
             step.Append(std::u16string(n).c_str());
@@ -284,7 +265,7 @@ HRESULT CXDMergeTicketDoc::CopyElement(const xml::Node& source, const xml::Node&
   return xd_guard([&] {
     const PrintSchemaElementKind kind = GetPrintSchemaElementKind(source.baseName());
     if (kind == kElementOther) return S_OK;
-    const std::u16string qualified = concat(psf_.view(), view_of(local_name_of(kind)));
+    const std::u16string qualified = concat(psf_.view(), bstr_view(local_name_of(kind)));
     xml::Node copy;
     HRESULT hr = CreateElement(qualified.c_str(), kPrintSchemaFramework, &copy);
     if (FAILED(hr)) return hr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "com_helpers.h"
 #include "part_stream_io.h"
 #include "ticket_namespaces.h"
 #include "xd_exception.h"
@@ -15,12 +16,6 @@ constexpr int32_t kModePage = 3;
 HRESULT rewind(IStream* stream) {
   LARGE_INTEGER zero{};
   return stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-}
-
-Bstr bstr_or_throw(std::u16string_view text) {
-  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  if (!copy) throw_xd(E_OUTOFMEMORY);
-  return Bstr::adopt(copy);
 }
 
 }  // namespace

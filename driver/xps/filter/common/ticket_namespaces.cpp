@@ -15,10 +15,6 @@ using xd_namespaces::kPrintSchemaFramework;
 constexpr std::u16string_view kXmlnsColon = u"xmlns:";
 constexpr int32_t kLastGeneratedPrefix = 0xFFFE;
 
-HRESULT code_of(const Status& status) {
-  return status ? S_OK : status.error().code;
-}
-
 // "xmlns:ns" + four upper-case hexadecimal digits.
 std::u16string generated_name(int32_t k) {
   constexpr char16_t kDigits[] = u"0123456789ABCDEF";

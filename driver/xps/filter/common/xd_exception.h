@@ -3,6 +3,7 @@
 #pragma once
 
 #include <platform/errors.h>
+#include <platform/result.h>
 
 #include <new>
 
@@ -12,6 +13,12 @@ struct CXDException {
 
 [[noreturn]] inline void throw_xd(HRESULT hr) {
   throw CXDException{hr};
+}
+
+// The HRESULT of a platform result: S_OK, or the code of its error.
+template <class T>
+HRESULT code_of(const Result<T>& result) {
+  return result ? S_OK : result.error().code;
 }
 
 // Runs a COM method or export body. CXDException gives its HRESULT; anything

@@ -10,16 +10,18 @@ const WCHAR* or_empty(const WCHAR* s) {
   return s ? s : u"";
 }
 
-Bstr copy_or_throw(const WCHAR* text) {
-  BSTR copy = SysAllocString(or_empty(text));
-  if (!copy) throw_xd(E_OUTOFMEMORY);
-  return Bstr::adopt(copy);
+// Appends text to path; on failure path keeps its old text.
+HRESULT append(Bstr& path, CXDString& text) {
+  BSTR raw = path.release();
+  const HRESULT hr = BstrAppend(&raw, text.get(), static_cast<UINT>(text.GetLength()));
+  path = Bstr::adopt(raw);
+  return hr;
 }
 
 }  // namespace
 
 CXDXPathBuilder::CXDXPathBuilder(const WCHAR* selection_prefix)
-    : path_(copy_or_throw(u"")), selection_prefix_(copy_or_throw(selection_prefix)) {}
+    : path_(bstr_or_throw(u"")), selection_prefix_(bstr_or_throw(or_empty(selection_prefix))) {}
 
 const WCHAR* CXDXPathBuilder::path() const {
   return path_.get() ? path_.get() : u"";
@@ -32,10 +34,7 @@ HRESULT CXDXPathBuilder::add_named_step(const WCHAR* element, const WCHAR* name_
     CXDString step;
     step.Format(u"//%s%s[@name = \"%s%s\"]", selection_prefix_.get(), element,
                 or_empty(name_prefix), or_empty(local_name));
-    BSTR path = path_.release();
-    const HRESULT hr = BstrAppend(&path, step.get(), static_cast<UINT>(step.GetLength()));
-    path_ = Bstr::adopt(path);
-    return hr;
+    return append(path_, step);
   });
 }
 
@@ -59,10 +58,7 @@ HRESULT CXDXPathBuilder::AddOption(const WCHAR* option_name_prefix) {
     CXDString tail;
     tail.Format(u"/%sOption | %s/%sScoredProperty[@name = \"%sOptionName\"]/%sValue", s, path(), s,
                 or_empty(option_name_prefix), s);
-    BSTR path = path_.release();
-    const HRESULT hr = BstrAppend(&path, tail.get(), static_cast<UINT>(tail.GetLength()));
-    path_ = Bstr::adopt(path);
-    return hr;
+    return append(path_, tail);
   });
 }
 
