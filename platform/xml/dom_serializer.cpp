@@ -274,3 +274,11 @@ std::string DocState::serialize_document(bool for_save) const {
 }
 
 }  // namespace platform::xml::detail
+
+namespace platform::xml {
+std::string escape_attribute(std::string_view utf8) {
+  std::string out;
+  detail::append_escaped_attribute(out, utf8);
+  return out;
+}
+}  // namespace platform::xml

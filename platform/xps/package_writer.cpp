@@ -10,6 +10,7 @@
 
 #include <platform/files.h>
 #include <platform/text.h>
+#include <platform/xml_dom.h>
 #include <platform/xps_package.h>
 
 #include <fcntl.h>
@@ -32,19 +33,7 @@ Error writer_error(std::u16string_view part, const std::string& what, HRESULT co
   return Error{code, "xps writer: " + to_utf8(part) + ": " + what};
 }
 
-std::string escape_attr(std::u16string_view text) {
-  std::string out;
-  for (char c : to_utf8(text)) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string escape_attr(std::u16string_view text) { return platform::xml::escape_attribute(to_utf8(text)); }
 
 struct Rel {
   std::u16string type;

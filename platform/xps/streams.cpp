@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace platform::xps {
@@ -28,8 +29,12 @@ class ReadStream final : public ComObject<IPrintReadStream> {
         case STREAM_SEEK_END: base = static_cast<LONGLONG>(size); break;
         default: return STG_E_INVALIDFUNCTION;
       }
-      if ((move < 0 && base + move < 0)) return STG_E_INVALIDFUNCTION;
-      const uint64_t target = std::min<uint64_t>(static_cast<uint64_t>(base + move), size);
+      if (move < 0 && base + move < 0) return STG_E_INVALIDFUNCTION;
+      // A move past the end stops at the end; one beyond the 64-bit range must
+      // not overflow on the way there.
+      const uint64_t target = move > 0 && base > std::numeric_limits<LONGLONG>::max() - move
+                                  ? size
+                                  : std::min<uint64_t>(static_cast<uint64_t>(base + move), size);
       if (HRESULT hr = move_to(target); FAILED(hr)) return hr;
       if (new_position) *new_position = pos_;
       return S_OK;

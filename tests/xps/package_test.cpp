@@ -169,6 +169,9 @@ TEST_F(PackageTest, RewrittenPageReplacesContentOnlyWhenClosed) {
   EXPECT_EQ(std::memcmp(c, old_bytes.data() + 5, 4), 0);
   ASSERT_EQ(old_stream->Seek(-2, STREAM_SEEK_END, &pos), S_OK);
   EXPECT_EQ(pos, old_bytes.size() - 2);
+  // A move far past the end stops at the end, even one that leaves the 64-bit range.
+  ASSERT_EQ(old_stream->Seek(INT64_MAX, STREAM_SEEK_CUR, &pos), S_OK);
+  EXPECT_EQ(pos, old_bytes.size());
 }
 
 TEST_F(PackageTest, NewPartsFromFiltersAreCheckedAndWritten) {

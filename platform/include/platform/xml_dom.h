@@ -313,4 +313,9 @@ class Document : public Node {
   explicit Document(std::shared_ptr<detail::DocState> state);
 };
 
+// UTF-8 text escaped for a double-quoted attribute value, as the serialiser
+// writes it (tabs and line ends as character references, so they survive a
+// re-read); for markup that is written as text rather than through a Document.
+std::string escape_attribute(std::string_view utf8);
+
 }  // namespace platform::xml
