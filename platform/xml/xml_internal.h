@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -199,8 +200,39 @@ Status declare_namespace(DocState& st, xmlNodePtr element, const std::string& pr
 // Markup of one node (element, text, ...; an attribute as name="value").
 std::string serialize_node(xmlNodePtr node);
 std::string serialize_declaration(xmlNsPtr ns);
-void append_escaped_attribute(std::string& out, std::string_view value);
-void append_escaped_text(std::string& out, std::string_view value);
+// One set of escapes for the DOM's UTF-8 and the markup writer's UTF-16: text
+// escapes & < > and CR; attribute values & < " and tab, LF, CR, the white
+// space as character references so that it survives a reload.
+template <class C>
+void append_escaped(std::basic_string<C>& out, std::basic_string_view<C> value, bool attribute) {
+  for (C c : value) {
+    const char* ref = nullptr;
+    switch (c) {
+      case C('&'): ref = "&amp;"; break;
+      case C('<'): ref = "&lt;"; break;
+      case C('>'): ref = attribute ? nullptr : "&gt;"; break;
+      case C('"'): ref = attribute ? "&quot;" : nullptr; break;
+      case C('\t'): ref = attribute ? "&#x9;" : nullptr; break;
+      case C('\n'): ref = attribute ? "&#xA;" : nullptr; break;
+      case C('\r'): ref = "&#xD;"; break;
+      default: break;
+    }
+    if (!ref) {
+      out += c;
+      continue;
+    }
+    for (; *ref; ++ref) out += static_cast<C>(*ref);
+  }
+}
+template <class C>
+void append_escaped_text(std::basic_string<C>& out, std::type_identity_t<std::basic_string_view<C>> value) {
+  append_escaped(out, value, false);
+}
+template <class C>
+void append_escaped_attribute(std::basic_string<C>& out,
+                              std::type_identity_t<std::basic_string_view<C>> value) {
+  append_escaped(out, value, true);
+}
 
 // --- XPath -------------------------------------------------------------------
 Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16string_view expression);
