@@ -4,8 +4,6 @@
 
 #include <platform/files.h>
 
-#include <algorithm>
-
 namespace platform::xml {
 
 using detail::DocState;
@@ -20,20 +18,6 @@ Error no_document() {
 
 bool valid_qname(const std::string& q) {
   return !q.empty() && xmlValidateQName(detail::xc(q), 0) == 0;
-}
-
-Status write_all(ISequentialStream* stream, const std::string& bytes) {
-  if (!stream) return Error{E_INVALIDARG, "xml: no output stream"};
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ULONG chunk = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, size_t(1) << 30));
-    ULONG written = 0;
-    const HRESULT hr = stream->Write(bytes.data() + done, chunk, &written);
-    if (FAILED(hr)) return Error{hr, "xml: writing the document failed"};
-    if (written == 0) return Error{STG_E_MEDIUMFULL, "xml: the stream took no more bytes"};
-    done += written;
-  }
-  return {};
 }
 
 }  // namespace
@@ -90,7 +74,7 @@ std::vector<std::byte> Document::save_bytes() const {
 
 Status Document::save(ISequentialStream* stream) const {
   if (!doc_) return no_document();
-  return write_all(stream, doc_->serialize_document(true));
+  return detail::write_all(stream, doc_->serialize_document(true));
 }
 
 Status Document::save(const std::filesystem::path& path) const {

@@ -30,17 +30,8 @@ HRESULT MarkupWriter::emit(std::u16string_view text) {
     text_ += text;
     return S_OK;
   }
-  const std::string bytes = detail::u8(text);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ULONG written = 0;
-    const HRESULT hr =
-        stream_->Write(bytes.data() + done, static_cast<ULONG>(bytes.size() - done), &written);
-    if (FAILED(hr)) return hr;
-    if (written == 0) return STG_E_MEDIUMFULL;
-    done += written;
-  }
-  return S_OK;
+  const Status st = detail::write_all(stream_.get(), detail::u8(text));
+  return st ? S_OK : st.error().code;
 }
 
 HRESULT MarkupWriter::close_start_tag() {

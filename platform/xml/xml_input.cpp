@@ -1,6 +1,7 @@
 // What reaches libxml2: UTF-8 text only, checked strictly first, so that
 // encoding errors get one clear message and the attribute-order scanner and
-// the parser read the same bytes.
+// the parser read the same bytes. Also the stream reads and writes of
+// documents.
 
 #include <platform/format.h>
 #include <platform/utf8.h>
@@ -136,6 +137,20 @@ Result<std::vector<std::byte>> read_stream(ISequentialStream* stream) {
   if (data.size() > kMaxInputBytes)
     return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
   return data;
+}
+
+Status write_all(ISequentialStream* stream, std::string_view bytes) {
+  if (!stream) return Error{E_INVALIDARG, "xml: no output stream"};
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ULONG chunk = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, size_t(1) << 30));
+    ULONG written = 0;
+    const HRESULT hr = stream->Write(bytes.data() + done, chunk, &written);
+    if (FAILED(hr)) return Error{hr, "xml: writing the document failed"};
+    if (written == 0) return Error{STG_E_MEDIUMFULL, "xml: the stream took no more bytes"};
+    done += written;
+  }
+  return {};
 }
 
 }  // namespace platform::xml::detail

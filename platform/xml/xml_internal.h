@@ -68,6 +68,9 @@ Result<std::string> decode_input(std::span<const std::byte> raw);
 Result<std::string> decode_text(std::u16string_view text);
 // Everything from the stream's position, at most kMaxInputBytes.
 Result<std::vector<std::byte>> read_stream(ISequentialStream* stream);
+// All of bytes, in as many writes as the stream wants; a stream that takes
+// nothing is STG_E_MEDIUMFULL.
+Status write_all(ISequentialStream* stream, std::string_view bytes);
 
 // --- the order of attributes in the source -----------------------------------
 // libxml2 reports namespace declarations apart from the other attributes, so
