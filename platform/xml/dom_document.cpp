@@ -16,10 +16,6 @@ Error no_document() {
   return Error{E_INVALIDARG, "xml: empty document handle"};
 }
 
-bool valid_qname(const std::string& q) {
-  return !q.empty() && xmlValidateQName(detail::xc(q), 0) == 0;
-}
-
 }  // namespace
 
 Document::Document(std::shared_ptr<detail::DocState> state)
@@ -130,7 +126,7 @@ Result<Node> Document::createNode(DOMNodeType type, std::u16string_view name,
   switch (type) {
     case NODE_ELEMENT:
     case NODE_ATTRIBUTE: {
-      if (!valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid name"};
+      if (!detail::valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid name"};
       const size_t colon = q.find(':');
       const std::string prefix = colon == std::string::npos ? std::string() : q.substr(0, colon);
       const bool declaration = type == NODE_ATTRIBUTE && (q == "xmlns" || prefix == "xmlns");
@@ -165,7 +161,7 @@ Result<Node> Document::createNode(DOMNodeType type, std::u16string_view name,
       n = xmlNewDocComment(d, detail::xc(std::string()));
       break;
     case NODE_PROCESSING_INSTRUCTION:
-      if (!valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid target"};
+      if (!detail::valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid target"};
       n = xmlNewDocPI(d, detail::xc(q), nullptr);
       break;
     default:

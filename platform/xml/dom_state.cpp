@@ -36,8 +36,8 @@ void stamp_element(xmlNodePtr e, const std::vector<std::string_view>& names, uin
     if (!slot) slot = reinterpret_cast<void*>(next++);
   };
   for (std::string_view name : names) {
-    if (name == "xmlns" || name.substr(0, 6) == "xmlns:") {
-      const std::string_view prefix = name == "xmlns" ? std::string_view() : name.substr(6);
+    if (is_xmlns_name(name)) {
+      const std::string_view prefix = xmlns_prefix(name);
       for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next)
         if (!ns->_private && sv(ns->prefix) == prefix) {
           give(ns->_private);

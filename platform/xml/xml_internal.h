@@ -60,6 +60,19 @@ inline std::string u8(std::u16string_view s) {
 bool is_xml_space(char c);
 std::string_view trim_xml_space(std::string_view s);
 
+// --- names -------------------------------------------------------------------
+inline bool valid_qname(const std::string& q) {
+  return !q.empty() && xmlValidateQName(xc(q), 0) == 0;
+}
+// "xmlns" and "xmlns:p" name namespace declarations, not attributes.
+inline bool is_xmlns_name(std::string_view q) {
+  return q == "xmlns" || q.substr(0, 6) == "xmlns:";
+}
+// The prefix such a name declares ("" for the default namespace).
+inline std::string_view xmlns_prefix(std::string_view q) {
+  return q == "xmlns" ? std::string_view() : q.substr(6);
+}
+
 // --- input -------------------------------------------------------------------
 // Raw bytes to UTF-8 without byte-order mark: UTF-8 or UTF-16 (BOM, or the
 // "<?" pattern), checked strictly; other declared encodings are refused.
