@@ -316,32 +316,23 @@ class Stmt {
   explicit operator bool() const { return st_ != nullptr; }
   const Error& error() const { return err_; }
 
-  Stmt& bind(int i, int64_t v) {
-    sqlite3_bind_int64(st_, i, v);
-    return *this;
-  }
-  Stmt& bind(int i, std::u16string_view s) {
-    const std::string u = to_utf8(s);
-    sqlite3_bind_text(st_, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
+  Stmt& bind(int i, int64_t v) { return bound(sqlite3_bind_int64(st_, i, v)); }
+  Stmt& bind(int i, std::u16string_view s) { return bind(i, to_utf8(s)); }
   Stmt& bind(int i, const std::string& s) {
-    sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    return *this;
+    return bound(sqlite3_bind_text64(st_, i, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
   }
-  Stmt& bind_null(int i) {
-    sqlite3_bind_null(st_, i);
-    return *this;
-  }
+  Stmt& bind_null(int i) { return bound(sqlite3_bind_null(st_, i)); }
   Stmt& bind_blob(int i, const std::vector<std::byte>& b) {
     // A zero-length blob must still be a blob, not NULL.
-    sqlite3_bind_blob(st_, i, b.empty() ? "" : static_cast<const void*>(b.data()), static_cast<int>(b.size()),
-                      SQLITE_TRANSIENT);
-    return *this;
+    return bound(sqlite3_bind_blob64(st_, i, b.empty() ? "" : static_cast<const void*>(b.data()), b.size(),
+                                     SQLITE_TRANSIENT));
   }
 
   // true: a row; false: done; error otherwise.
   Result<bool> step() {
+    // A value the database refused (larger than it stores) fails the call
+    // rather than going in as NULL.
+    if (bind_rc_ != SQLITE_OK) return c_.fail(bind_rc_, "cannot store a value in");
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -367,9 +358,15 @@ class Stmt {
   }
 
  private:
+  Stmt& bound(int rc) {
+    if (rc != SQLITE_OK && bind_rc_ == SQLITE_OK) bind_rc_ = rc;
+    return *this;
+  }
+
   Connection& c_;
   sqlite3_stmt* st_ = nullptr;
   Error err_;
+  int bind_rc_ = SQLITE_OK;
 };
 
 Connection& conn_of(void* p) { return *static_cast<Connection*>(p); }
