@@ -111,19 +111,6 @@ DWORD win32_from_sqlite(int rc) {
   }
 }
 
-// Folding for lookups: the same simple upper-casing as platform::iequals.
-std::u16string fold(std::u16string_view s) {
-  std::u16string f(s);
-  for (auto& c : f) c = to_upper_invariant(c);
-  return f;
-}
-
-int64_t now_filetime() {
-  FILETIME ft;
-  GetSystemTimeAsFileTime(&ft);
-  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-}
-
 class Connection {
  public:
   ~Connection() { close(); }
@@ -413,6 +400,18 @@ Status ensure_open_locked() {
 }
 
 }  // namespace
+
+std::u16string fold(std::u16string_view s) {
+  std::u16string f(s);
+  for (auto& c : f) c = to_upper_invariant(c);
+  return f;
+}
+
+int64_t now_filetime() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
 
 Status Store::run(const std::string& actor, bool writing, const std::function<Status(Txn&)>& body) {
   std::lock_guard lk(g_mu);

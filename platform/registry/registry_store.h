@@ -139,6 +139,12 @@ class Store {
   static Status run(const std::string& actor, bool writing, const std::function<Status(Txn&)>& body);
 };
 
+// The form names are looked up by: the same simple upper-casing as
+// platform::iequals.
+std::u16string fold(std::u16string_view name);
+// Now in FILETIME ticks, as keys' and jobs' times are kept.
+int64_t now_filetime();
+
 // For tests only: called after every row the store writes, inside the
 // transaction (a test helper kills itself there to show that an interrupted
 // write leaves the old values whole).

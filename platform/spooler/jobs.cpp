@@ -25,15 +25,9 @@ std::map<std::u16string, PortHook>& hooks() {
   return *m;
 }
 
-std::u16string fold(std::u16string_view s) {
-  std::u16string f(s);
-  for (auto& c : f) c = to_upper_invariant(c);
-  return f;
-}
-
 PortHook hook_for(std::u16string_view port) {
   std::lock_guard lk(g_hooks_mu);
-  auto it = hooks().find(fold(port));
+  auto it = hooks().find(store::fold(port));
   if (it != hooks().end()) return it->second;
   it = hooks().find(u"");
   return it != hooks().end() ? it->second : PortHook();
@@ -58,12 +52,6 @@ std::u16string machine_name() {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0) return u"\\\\localhost";
   return u"\\\\" + to_utf16(host);
-}
-
-int64_t now_ticks() {
-  FILETIME ft;
-  GetSystemTimeAsFileTime(&ft);
-  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
 SYSTEMTIME system_time(int64_t ticks) {
@@ -126,8 +114,8 @@ void detach_document(PrinterHandle& h) {
 namespace platform {
 void set_port_hook(std::u16string_view port, PortHook hook) {
   std::lock_guard lk(spooler::g_hooks_mu);
-  if (hook) spooler::hooks()[spooler::fold(port)] = std::move(hook);
-  else spooler::hooks().erase(spooler::fold(port));
+  if (hook) spooler::hooks()[store::fold(port)] = std::move(hook);
+  else spooler::hooks().erase(store::fold(port));
 }
 }  // namespace platform
 
@@ -244,7 +232,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE doc_info) {
         row.machine = machine_name();
         row.document = doc->pDocName ? std::u16string(doc->pDocName) : std::u16string();
         row.status = JOB_STATUS_SPOOLING;
-        row.submitted = now_ticks();
+        row.submitted = platform::store::now_filetime();
         const Status s = platform::store::Store::write(actor(), [&](Txn& txn) -> Status {
           auto key = printer_key(txn, (*h)->name);
           if (!key) return key.error();
