@@ -64,6 +64,13 @@ BOOL fail(const Error& e) { return fail(e.win32_code()); }
 
 std::string actor() { return effective_user_name(); }
 
+Status need_admin() {
+  auto me = effective_user();
+  if (!me) return me.error();
+  if (!me->admin) return Error::win32(ERROR_ACCESS_DENIED, "spooler: administrator rights needed");
+  return {};
+}
+
 Result<std::shared_ptr<PrinterHandle>> handle_of(HANDLE h) {
   auto obj = std::dynamic_pointer_cast<PrinterHandle>(lookup_handle_object(h));
   if (!obj || obj->generation != store::Store::generation())

@@ -67,6 +67,8 @@ struct PrinterHandle : KernelObject {
 Result<std::shared_ptr<PrinterHandle>> handle_of(HANDLE h);
 Result<std::shared_ptr<PrinterHandle>> printer_of(HANDLE h);  // a printer, not a server or Xcv handle
 Status need_access(const PrinterHandle& h, ACCESS_MASK rights);
+// The calling thread's user must be an administrator.
+Status need_admin();
 
 // Local printer names: not empty, at most 220 characters, no backslash or
 // comma (a backslash would make it a connection, a comma splits spooler

@@ -54,10 +54,7 @@ Status check_installed(Txn& txn, const PrinterRecord& p) {
 
 Status check_admin_for(ACCESS_MASK requested) {
   if (!(requested & kAdminRights)) return {};
-  auto me = effective_user();
-  if (!me) return me.error();
-  if (!me->admin) return Error::win32(ERROR_ACCESS_DENIED, "spooler: administrator rights needed");
-  return {};
+  return need_admin();
 }
 
 // Fills one PRINTER_INFO_n record at offset at.
