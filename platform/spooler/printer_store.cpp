@@ -2,9 +2,11 @@
 
 #include "../registry/key_path.h"
 
+#include <platform/le.h>
 #include <platform/security.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::spooler {
@@ -23,20 +25,22 @@ DWORD dword_value(Txn& txn, KeyId key, std::u16string_view name, DWORD dflt = 0)
   if (!v) return dflt;
   return dword_of(*v).value_or(dflt);
 }
+// The UTF-16LE units of a value; an odd last byte is no unit.
+std::u16string units_of(const std::vector<std::byte>& data) {
+  std::u16string s(data.size() / 2, u'\0');
+  for (size_t i = 0; i < s.size(); ++i) s[i] = load_le<char16_t>(&data[2 * i]);
+  return s;
+}
+// The items of a REG_MULTI_SZ value, up to the empty one that ends the list.
 std::vector<std::u16string> multi_sz(const std::vector<std::byte>& data) {
   std::vector<std::u16string> out;
-  std::u16string cur;
-  for (size_t i = 0; i + 1 < data.size(); i += 2) {
-    const auto c = static_cast<char16_t>(std::to_integer<unsigned>(data[i]) | (std::to_integer<unsigned>(data[i + 1]) << 8));
-    if (c == u'\0') {
-      if (cur.empty()) break;
-      out.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
+  const std::u16string s = units_of(data);
+  for (size_t at = 0; at < s.size();) {
+    const size_t end = std::min(s.find(u'\0', at), s.size());
+    if (end == at) break;
+    out.push_back(s.substr(at, end - at));
+    at = end + 1;
   }
-  if (!cur.empty()) out.push_back(std::move(cur));
   return out;
 }
 std::vector<std::byte> multi_sz_bytes(const std::vector<std::u16string>& items) {
@@ -298,26 +302,20 @@ std::vector<std::byte> sz_bytes(std::u16string_view s) {
 }
 
 std::vector<std::byte> dword_bytes(DWORD v) {
-  std::vector<std::byte> out(4);
-  for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
+  std::vector<std::byte> out(sizeof v);
+  store_le<DWORD>(out.data(), v);
   return out;
 }
 
 std::u16string sz_text(const std::vector<std::byte>& data) {
-  std::u16string s;
-  for (size_t i = 0; i + 1 < data.size(); i += 2) {
-    const auto c = static_cast<char16_t>(std::to_integer<unsigned>(data[i]) | (std::to_integer<unsigned>(data[i + 1]) << 8));
-    if (c == u'\0') break;
-    s.push_back(c);
-  }
+  std::u16string s = units_of(data);
+  s.resize(std::min(s.find(u'\0'), s.size()));
   return s;
 }
 
 std::optional<DWORD> dword_of(const std::optional<RegValue>& v) {
-  if (!v || v->data.size() != 4) return std::nullopt;
-  DWORD x = 0;
-  for (int i = 3; i >= 0; --i) x = (x << 8) | std::to_integer<DWORD>(v->data[static_cast<size_t>(i)]);
-  return x;
+  if (!v || v->data.size() != sizeof(DWORD)) return std::nullopt;
+  return load_le<DWORD>(v->data.data());
 }
 
 Result<std::vector<std::byte>> copy_devmode(const DEVMODEW* dm) {
