@@ -165,6 +165,8 @@ struct DocState : std::enable_shared_from_this<DocState> {
   xmlNsPtr loose_ns(std::string_view prefix, std::string_view href);
   // Takes a node out of the tree and keeps it as a detached root.
   void detach(xmlNodePtr node);
+  // Frees every tree, detached node and namespace the document holds.
+  void free_all();
   // Puts a freshly parsed tree in place of the current one.
   void replace_tree(xmlDocPtr fresh, bool has_declaration, int standalone);
   // Loads UTF-8 text into this document (the current tree stays on failure).
