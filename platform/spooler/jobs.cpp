@@ -6,6 +6,7 @@
 
 #include <platform/boundary.h>
 #include <platform/files.h>
+#include <platform/format.h>
 #include <platform/root.h>
 #include <platform/security.h>
 #include <platform/text.h>
@@ -36,9 +37,7 @@ PortHook hook_for(std::u16string_view port) {
 Result<std::filesystem::path> spool_file(DWORD job) {
   auto r = root();
   if (!r) return r.error();
-  char name[32];
-  std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(job));
-  return *r / "spool" / "PRINTERS" / name;
+  return *r / "spool" / "PRINTERS" / format8("%05u.SPL", job);
 }
 
 void remove_spool_file(DWORD job) {
@@ -101,8 +100,7 @@ size_t job_record_size(DWORD level) {
 
 // Ends the document of a handle: closes its spool file and forgets the job.
 void detach_document(PrinterHandle& h) {
-  if (h.spool) std::fclose(h.spool);
-  h.spool = nullptr;
+  h.spool.reset();
   h.job = 0;
   h.written = 0;
   h.pages = 0;
@@ -275,7 +273,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE doc_info) {
           return fail(err ? err : ERROR_CANTWRITE);
         }
         (*h)->job = row.id;
-        (*h)->spool = f;
+        (*h)->spool.reset(f);
         (*h)->written = 0;
         (*h)->pages = 0;
         return row.id;
@@ -317,7 +315,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written) {
     });
     if (!s) return fail(s.error());
     if (!alive) return fail(ERROR_PRINT_CANCELLED);
-    if (size && std::fwrite(data, 1, size, (*h)->spool) != size) return fail(ERROR_WRITE_FAULT);
+    if (size && std::fwrite(data, 1, size, (*h)->spool.get()) != size) return fail(ERROR_WRITE_FAULT);
     (*h)->written += size;
     *written = size;
     return TRUE;
@@ -338,7 +336,7 @@ BOOL EndDocPrinter(HANDLE printer) {
       job = (*h)->job;
       written = (*h)->written;
       pages = (*h)->pages;
-      flushed = std::fflush((*h)->spool) == 0;
+      flushed = std::fflush((*h)->spool.get()) == 0;
       detach_document(**h);
     }
     std::optional<platform::store::JobRow> row;

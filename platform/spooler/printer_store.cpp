@@ -56,10 +56,6 @@ std::vector<std::byte> multi_sz_bytes(const std::vector<std::u16string>& items) 
 }
 }  // namespace
 
-PrinterHandle::~PrinterHandle() {
-  if (spool) std::fclose(spool);
-}
-
 BOOL fail(DWORD code) {
   SetLastError(code);
   return FALSE;

@@ -6,6 +6,7 @@
 
 #include <platform/handles.h>
 #include <platform/spooler.h>
+#include <platform/unique.h>
 
 #include <cstdio>
 #include <memory>
@@ -43,6 +44,9 @@ struct PrinterRecord {
   std::vector<std::byte> devmode;  // the printer's default DEVMODE, may be empty
 };
 
+inline void close_spool_file(std::FILE* f) { std::fclose(f); }
+using UniqueSpoolFile = Unique<std::FILE*, &close_spool_file>;
+
 struct PrinterHandle : KernelObject {
   enum class Kind { Printer, Server, XcvPort, XcvMonitor };
   Kind kind = Kind::Printer;
@@ -55,11 +59,9 @@ struct PrinterHandle : KernelObject {
   // The raw document in progress on this handle.
   std::mutex mu;
   DWORD job = 0;
-  std::FILE* spool = nullptr;
+  UniqueSpoolFile spool;
   uint64_t written = 0;
   DWORD pages = 0;
-
-  ~PrinterHandle() override;
 };
 
 // The handle object of h when it is a live handle of the current store;
