@@ -180,7 +180,7 @@ LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values) {
         }
         const Status s = in_key(*ref, true, [&](Txn& txn, KeyId id) -> Status {
           for (const auto& v : values)
-            if (auto put = txn.put_value(id, {v.name, v.type, v.data}); !put) return put;
+            if (auto put = txn.put_value(id, v); !put) return put;
           return {};
         });
         return s ? ERROR_SUCCESS : fail(s.error());
@@ -217,8 +217,7 @@ LONG reg_list(HKEY key, std::vector<std::u16string>* subkeys, std::vector<RegVal
           if (values) {
             auto vals = txn.values(id);
             if (!vals) return vals.error();
-            values->clear();
-            for (auto& v : *vals) values->push_back({std::move(v.name), v.type, std::move(v.data)});
+            *values = std::move(*vals);
           }
           return {};
         });

@@ -7,6 +7,7 @@
 // hive its owner or an administrator.
 #pragma once
 
+#include <platform/registry.h>
 #include <platform/result.h>
 #include <platform/types.h>
 
@@ -23,11 +24,7 @@ using KeyId = int64_t;
 
 enum class Hive { Machine, Users };
 
-struct RegValue {
-  std::u16string name;
-  DWORD type = 0;
-  std::vector<std::byte> data;
-};
+using RegValue = RegValueWrite;
 
 struct KeyEntry {
   KeyId id = 0;

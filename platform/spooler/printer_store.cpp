@@ -370,7 +370,7 @@ Status register_port(std::u16string_view port, std::u16string_view monitor, std:
     auto key = registry::create_path(txn, *monitors, std::u16string(monitor) + u"\\Ports\\" + std::u16string(port));
     if (!key) return key.error();
     for (const auto& v : values)
-      if (auto s = txn.put_value(*key, {v.name, v.type, v.data}); !s) return s;
+      if (auto s = txn.put_value(*key, v); !s) return s;
     return {};
   });
 }
