@@ -15,16 +15,6 @@ namespace {
 constexpr size_t kMaxPrinterName = 220;
 constexpr std::u16string_view kPerUserKey = u"Printers\\DevModePerUser";
 
-std::u16string text_value(Txn& txn, KeyId key, std::u16string_view name) {
-  auto v = txn.value(key, name);
-  if (!v || !*v) return {};
-  return sz_text((*v)->data);
-}
-DWORD dword_value(Txn& txn, KeyId key, std::u16string_view name, DWORD dflt = 0) {
-  auto v = txn.value(key, name);
-  if (!v) return dflt;
-  return dword_of(*v).value_or(dflt);
-}
 // The UTF-16LE units of a value; an odd last byte is no unit.
 std::u16string units_of(const std::vector<std::byte>& data) {
   std::u16string s(data.size() / 2, u'\0');
@@ -43,6 +33,37 @@ std::vector<std::u16string> multi_sz(const std::vector<std::byte>& data) {
   }
   return out;
 }
+
+// The values of a record's key, read in one query and looked up by name as
+// the store compares names. A missing text is empty; a missing or malformed
+// number takes its default.
+class KeyValues {
+ public:
+  static Result<KeyValues> read(Txn& txn, KeyId key) {
+    auto v = txn.values(key);
+    if (!v) return v.error();
+    KeyValues kv;
+    kv.values_ = std::move(*v);
+    return kv;
+  }
+  const RegValue* find(std::u16string_view name) const {
+    for (const auto& v : values_)
+      if (iequals(v.name, name)) return &v;
+    return nullptr;
+  }
+  std::u16string text(std::u16string_view name) const {
+    const RegValue* v = find(name);
+    return v ? sz_text(v->data) : std::u16string();
+  }
+  DWORD number(std::u16string_view name, DWORD dflt = 0) const {
+    const RegValue* v = find(name);
+    return v && v->data.size() == sizeof(DWORD) ? load_le<DWORD>(v->data.data()) : dflt;
+  }
+
+ private:
+  std::vector<RegValue> values_;
+};
+
 std::vector<std::byte> multi_sz_bytes(const std::vector<std::u16string>& items) {
   std::u16string joined;
   for (const auto& i : items) {
@@ -125,31 +146,31 @@ Result<KeyId> printer_key(Txn& txn, std::u16string_view name) {
 
 Result<PrinterRecord> read_printer(Txn& txn, KeyId key) {
   if (auto s = txn.check_readable(key); !s) return s.error();
+  auto values = KeyValues::read(txn, key);
+  if (!values) return values.error();
   PrinterRecord p;
-  p.name = text_value(txn, key, u"Name");
+  p.name = values->text(u"Name");
   if (p.name.empty()) {
     auto e = txn.entry(key);
     if (!e) return e.error();
     p.name = e->name;
   }
-  p.share = text_value(txn, key, u"Share Name");
-  p.port = text_value(txn, key, u"Port");
-  p.driver = text_value(txn, key, u"Printer Driver");
-  p.comment = text_value(txn, key, u"Description");
-  p.location = text_value(txn, key, u"Location");
-  p.sep_file = text_value(txn, key, u"Separator File");
-  p.print_processor = text_value(txn, key, u"Print Processor");
-  p.datatype = text_value(txn, key, u"Datatype");
-  p.parameters = text_value(txn, key, u"Parameters");
-  p.attributes = dword_value(txn, key, u"Attributes");
-  p.priority = dword_value(txn, key, u"Priority", DEF_PRIORITY);
-  p.default_priority = dword_value(txn, key, u"Default Priority");
-  p.start_time = dword_value(txn, key, u"StartTime");
-  p.until_time = dword_value(txn, key, u"UntilTime");
-  p.status = dword_value(txn, key, u"Status");
-  auto dm = txn.value(key, u"Default DevMode");
-  if (!dm) return dm.error();
-  if (*dm) p.devmode = (*dm)->data;
+  p.share = values->text(u"Share Name");
+  p.port = values->text(u"Port");
+  p.driver = values->text(u"Printer Driver");
+  p.comment = values->text(u"Description");
+  p.location = values->text(u"Location");
+  p.sep_file = values->text(u"Separator File");
+  p.print_processor = values->text(u"Print Processor");
+  p.datatype = values->text(u"Datatype");
+  p.parameters = values->text(u"Parameters");
+  p.attributes = values->number(u"Attributes");
+  p.priority = values->number(u"Priority", DEF_PRIORITY);
+  p.default_priority = values->number(u"Default Priority");
+  p.start_time = values->number(u"StartTime");
+  p.until_time = values->number(u"UntilTime");
+  p.status = values->number(u"Status");
+  if (const RegValue* dm = values->find(u"Default DevMode")) p.devmode = dm->data;
   return p;
 }
 
@@ -219,15 +240,15 @@ Result<DriverRecord> read_driver(Txn& txn, std::u16string_view name) {
   auto entry = txn.entry(*key);
   if (!entry) return entry.error();
   d.name = entry->name;
-  d.driver_path = text_value(txn, *key, u"Driver");
-  d.data_file = text_value(txn, *key, u"Data File");
-  d.config_file = text_value(txn, *key, u"Configuration File");
-  d.help_file = text_value(txn, *key, u"Help File");
-  d.monitor = text_value(txn, *key, u"Monitor");
-  d.default_datatype = text_value(txn, *key, u"Datatype");
-  auto deps = txn.value(*key, u"Dependent Files");
-  if (!deps) return deps.error();
-  if (*deps) d.dependent_files = multi_sz((*deps)->data);
+  auto values = KeyValues::read(txn, *key);
+  if (!values) return values.error();
+  d.driver_path = values->text(u"Driver");
+  d.data_file = values->text(u"Data File");
+  d.config_file = values->text(u"Configuration File");
+  d.help_file = values->text(u"Help File");
+  d.monitor = values->text(u"Monitor");
+  d.default_datatype = values->text(u"Datatype");
+  if (const RegValue* deps = values->find(u"Dependent Files")) d.dependent_files = multi_sz(deps->data);
   return d;
 }
 
@@ -309,10 +330,6 @@ std::u16string sz_text(const std::vector<std::byte>& data) {
   return s;
 }
 
-std::optional<DWORD> dword_of(const std::optional<RegValue>& v) {
-  if (!v || v->data.size() != sizeof(DWORD)) return std::nullopt;
-  return load_le<DWORD>(v->data.data());
-}
 
 Result<std::vector<std::byte>> copy_devmode(const DEVMODEW* dm) {
   const size_t n = devmode_size(dm);

@@ -107,7 +107,6 @@ Status set_user_devmode(Txn& txn, std::u16string_view sid, std::u16string_view p
 std::vector<std::byte> sz_bytes(std::u16string_view s);
 std::vector<std::byte> dword_bytes(DWORD v);
 std::u16string sz_text(const std::vector<std::byte>& data);
-std::optional<DWORD> dword_of(const std::optional<RegValue>& v);
 
 // A DEVMODE copied out of caller memory after its sizes are checked.
 Result<std::vector<std::byte>> copy_devmode(const DEVMODEW* dm);
