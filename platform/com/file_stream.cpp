@@ -8,7 +8,6 @@
 #include <platform/text.h>
 #include <platform/unique.h>
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -23,27 +22,10 @@ HRESULT last_error_hr() {
   return e == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(e);
 }
 
-class FileStream final : public IStream {
+class FileStream final : public platform::detail::StreamBase {
  public:
   FileStream(UniqueFile file, std::u16string path, DWORD mode)
       : file_(std::move(file)), path_(std::move(path)), mode_(mode) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (!platform::detail::is_stream_iid(iid)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
 
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override {
     if (read) *read = 0;
@@ -91,21 +73,11 @@ class FileStream final : public IStream {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER bytes, ULARGE_INTEGER* read,
-                                   ULARGE_INTEGER* written) override {
-    return platform::detail::copy_stream(this, target, bytes, read, written);
-  }
   HRESULT STDMETHODCALLTYPE Commit(DWORD) override {
     std::lock_guard lk(mu_);
     return FlushFileBuffers(file_.get()) ? S_OK : last_error_hr();
   }
   HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-    return STG_E_INVALIDFUNCTION;
-  }
-  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-    return STG_E_INVALIDFUNCTION;
-  }
 
   HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override {
     if (!stat) return STG_E_INVALIDPOINTER;
@@ -129,15 +101,9 @@ class FileStream final : public IStream {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE Clone(IStream** out) override {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-  }
-
  private:
-  ~FileStream() = default;
+  ~FileStream() override = default;
 
-  std::atomic<ULONG> refs_{1};
   std::mutex mu_;
   UniqueFile file_;
   std::u16string path_;

@@ -6,7 +6,6 @@
 
 #include <platform/memory.h>
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -40,28 +39,11 @@ struct Backing {
   }
 };
 
-class HGlobalStream final : public IStream {
+class HGlobalStream final : public platform::detail::StreamBase {
  public:
   explicit HGlobalStream(std::shared_ptr<Backing> b, ULONGLONG pos = 0)
       : b_(std::move(b)), pos_(pos) {}
   HGLOBAL block() const { return b_->block; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (!platform::detail::is_stream_iid(iid)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
 
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override {
     if (read) *read = 0;
@@ -123,18 +105,8 @@ class HGlobalStream final : public IStream {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER bytes, ULARGE_INTEGER* read,
-                                   ULARGE_INTEGER* written) override {
-    return platform::detail::copy_stream(this, target, bytes, read, written);
-  }
   HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-    return STG_E_INVALIDFUNCTION;
-  }
-  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-    return STG_E_INVALIDFUNCTION;
-  }
 
   HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
     if (!stat) return STG_E_INVALIDPOINTER;
@@ -154,9 +126,8 @@ class HGlobalStream final : public IStream {
   }
 
  private:
-  ~HGlobalStream() = default;
+  ~HGlobalStream() override = default;
 
-  std::atomic<ULONG> refs_{1};
   std::shared_ptr<Backing> b_;
   ULONGLONG pos_;
 };

@@ -4,6 +4,7 @@
 #include <platform/com.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace platform::detail {
@@ -63,5 +64,49 @@ inline bool seek_target(ULONGLONG pos, ULONGLONG size, LARGE_INTEGER move, DWORD
   out = static_cast<ULONGLONG>(base + move.QuadPart);
   return true;
 }
+
+// What the platform's streams have in common: IUnknown with one reference
+// count, CopyTo through copy_stream, no region locks and no clones (a stream
+// that can clone says so). Made at reference count 1; Release deletes.
+class StreamBase : public IStream {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (!is_stream_iid(iid)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER bytes, ULARGE_INTEGER* read,
+                                   ULARGE_INTEGER* written) override {
+    return copy_stream(this, target, bytes, read, written);
+  }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IStream** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+
+ protected:
+  StreamBase() = default;
+  virtual ~StreamBase() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
 
 }  // namespace platform::detail

@@ -10,6 +10,7 @@
 #include <platform/text.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -85,6 +86,24 @@ Status need(const KeyRef& ref, REGSAM rights) {
   return {};
 }
 
+// The key behind a handle that carries the rights a call needs.
+Result<KeyRef> key_with(HKEY key, REGSAM rights) {
+  auto ref = key_ref(key);
+  if (!ref) return ref.error();
+  if (auto s = need(*ref, rights); !s) return s.error();
+  return ref;
+}
+
+// Runs body on the key in one transaction for the calling thread's user.
+Status in_key(const KeyRef& ref, bool writing, const std::function<Status(Txn&, KeyId)>& body) {
+  auto run = [&](Txn& txn) -> Status {
+    auto id = resolve(txn, ref);
+    if (!id) return id.error();
+    return body(txn, *id);
+  };
+  return writing ? store::Store::write(effective_user_name(), run) : store::Store::read(effective_user_name(), run);
+}
+
 HKEY make_handle(KeyId id, REGSAM access) {
   auto obj = std::make_shared<RegKeyObject>();
   obj->generation = store::Store::generation();
@@ -115,26 +134,22 @@ LONG open_or_create(HKEY key, LPCWSTR sub_key, LPWSTR class_name, REGSAM access,
   }
   KeyId id = 0;
   bool created = false;
-  auto body = [&](Txn& txn) -> Status {
-    auto base = resolve(txn, *ref);
-    if (!base) return base.error();
+  // Opening reads; creating only writes when something is missing, but it
+  // cannot know that before it looks, so it takes the write lock.
+  const Status s = in_key(*ref, create, [&](Txn& txn, KeyId base) -> Status {
     if (create) {
-      auto made = registry::create_path(txn, *base, *parts, name_of(class_name));
+      auto made = registry::create_path(txn, base, *parts, name_of(class_name));
       if (!made) return made.error();
       id = made->first;
       created = made->second;
     } else {
-      auto found = registry::open_path(txn, *base, *parts);
+      auto found = registry::open_path(txn, base, *parts);
       if (!found) return found.error();
       id = *found;
     }
     if (auto s = txn.check_readable(id); !s) return s;
     return check_open_rights(txn, id, access);
-  };
-  // Opening reads; creating only writes when something is missing, but it
-  // cannot know that before it looks, so it takes the write lock.
-  const Status s = create ? store::Store::write(effective_user_name(), body)
-                          : store::Store::read(effective_user_name(), body);
+  });
   if (!s) return fail(s.error());
   *result = make_handle(id, access);
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -157,18 +172,15 @@ LONG copy_name(std::u16string_view name, LPWSTR buffer, LPDWORD size) {
 LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values) {
   return win32_guard(
       [&]() -> LONG {
-        auto ref = key_ref(key);
+        auto ref = key_with(key, KEY_SET_VALUE);
         if (!ref) return fail(ref.error());
-        if (auto s = need(*ref, KEY_SET_VALUE); !s) return fail(s.error());
         for (const auto& v : values) {
           if (auto s = registry::check_value_name(v.name); !s) return fail(s.error());
           if (v.data.size() > 0xFFFFFFFFu) return ERROR_INVALID_PARAMETER;
         }
-        const Status s = store::Store::write(effective_user_name(), [&](Txn& txn) -> Status {
-          auto id = resolve(txn, *ref);
-          if (!id) return id.error();
+        const Status s = in_key(*ref, true, [&](Txn& txn, KeyId id) -> Status {
           for (const auto& v : values)
-            if (auto put = txn.put_value(*id, {v.name, v.type, v.data}); !put) return put;
+            if (auto put = txn.put_value(id, v); !put) return put;
           return {};
         });
         return s ? ERROR_SUCCESS : fail(s.error());
@@ -195,20 +207,17 @@ LONG reg_list(HKEY key, std::vector<std::u16string>* subkeys, std::vector<RegVal
       [&]() -> LONG {
         auto ref = key_ref(key);
         if (!ref) return fail(ref.error());
-        const Status s = store::Store::read(effective_user_name(), [&](Txn& txn) -> Status {
-          auto id = resolve(txn, *ref);
-          if (!id) return id.error();
+        const Status s = in_key(*ref, false, [&](Txn& txn, KeyId id) -> Status {
           if (subkeys) {
-            auto kids = txn.children(*id);
+            auto kids = txn.children(id);
             if (!kids) return kids.error();
             subkeys->clear();
             for (auto& k : *kids) subkeys->push_back(std::move(k.name));
           }
           if (values) {
-            auto vals = txn.values(*id);
+            auto vals = txn.values(id);
             if (!vals) return vals.error();
-            values->clear();
-            for (auto& v : *vals) values->push_back({std::move(v.name), v.type, std::move(v.data)});
+            *values = std::move(*vals);
           }
           return {};
         });
@@ -245,14 +254,11 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
   return win32_guard(
       [&]() -> LONG {
         if (data && !size) return ERROR_INVALID_PARAMETER;
-        auto ref = key_ref(key);
+        auto ref = key_with(key, KEY_QUERY_VALUE);
         if (!ref) return fail(ref.error());
-        if (auto s = need(*ref, KEY_QUERY_VALUE); !s) return fail(s.error());
         std::optional<store::RegValue> value;
-        const Status s = store::Store::read(effective_user_name(), [&](store::Txn& txn) -> Status {
-          auto id = resolve(txn, *ref);
-          if (!id) return id.error();
-          auto v = txn.value(*id, name_of(name));
+        const Status s = in_key(*ref, false, [&](store::Txn& txn, store::KeyId id) -> Status {
+          auto v = txn.value(id, name_of(name));
           if (!v) return v.error();
           value = std::move(*v);
           return {};
@@ -287,13 +293,10 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   using namespace platform;
   return win32_guard(
       [&]() -> LONG {
-        auto ref = key_ref(key);
+        auto ref = key_with(key, KEY_SET_VALUE);
         if (!ref) return fail(ref.error());
-        if (auto s = need(*ref, KEY_SET_VALUE); !s) return fail(s.error());
-        const Status s = store::Store::write(effective_user_name(), [&](store::Txn& txn) -> Status {
-          auto id = resolve(txn, *ref);
-          if (!id) return id.error();
-          return txn.remove_value(*id, name_of(name));
+        const Status s = in_key(*ref, true, [&](store::Txn& txn, store::KeyId id) {
+          return txn.remove_value(id, name_of(name));
         });
         return s ? ERROR_SUCCESS : fail(s.error());
       },
@@ -310,11 +313,9 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR sub_key) {
         if (!parts) return fail(parts.error());
         // The key itself or a predefined root cannot be deleted this way.
         if (parts->empty()) return ERROR_ACCESS_DENIED;
-        const Status s = store::Store::write(effective_user_name(), [&](store::Txn& txn) -> Status {
-          auto base = resolve(txn, *ref);
-          if (!base) return base.error();
+        const Status s = in_key(*ref, true, [&](store::Txn& txn, store::KeyId base) -> Status {
           std::vector<std::u16string> parent_path(parts->begin(), parts->end() - 1);
-          auto parent = registry::open_path(txn, *base, parent_path);
+          auto parent = registry::open_path(txn, base, parent_path);
           if (!parent) return parent.error();
           return txn.remove_child(*parent, parts->back());
         });
@@ -329,14 +330,11 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size, LPDWOR
   return win32_guard(
       [&]() -> LONG {
         if (!name || !name_size) return ERROR_INVALID_PARAMETER;
-        auto ref = key_ref(key);
+        auto ref = key_with(key, KEY_ENUMERATE_SUB_KEYS);
         if (!ref) return fail(ref.error());
-        if (auto s = need(*ref, KEY_ENUMERATE_SUB_KEYS); !s) return fail(s.error());
         std::optional<store::KeyEntry> entry;
-        const Status s = store::Store::read(effective_user_name(), [&](store::Txn& txn) -> Status {
-          auto id = resolve(txn, *ref);
-          if (!id) return id.error();
-          auto e = txn.child_at(*id, index);
+        const Status s = in_key(*ref, false, [&](store::Txn& txn, store::KeyId id) -> Status {
+          auto e = txn.child_at(id, index);
           if (!e) return e.error();
           entry = std::move(*e);
           return {};
@@ -362,14 +360,11 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size, LPDWOR
   return win32_guard(
       [&]() -> LONG {
         if (!name || !name_size || (data && !data_size)) return ERROR_INVALID_PARAMETER;
-        auto ref = key_ref(key);
+        auto ref = key_with(key, KEY_QUERY_VALUE);
         if (!ref) return fail(ref.error());
-        if (auto s = need(*ref, KEY_QUERY_VALUE); !s) return fail(s.error());
         std::optional<store::RegValue> value;
-        const Status s = store::Store::read(effective_user_name(), [&](store::Txn& txn) -> Status {
-          auto id = resolve(txn, *ref);
-          if (!id) return id.error();
-          auto v = txn.value_at(*id, index);
+        const Status s = in_key(*ref, false, [&](store::Txn& txn, store::KeyId id) -> Status {
+          auto v = txn.value_at(id, index);
           if (!v) return v.error();
           value = std::move(*v);
           return {};

@@ -111,19 +111,6 @@ DWORD win32_from_sqlite(int rc) {
   }
 }
 
-// Folding for lookups: the same simple upper-casing as platform::iequals.
-std::u16string fold(std::u16string_view s) {
-  std::u16string f(s);
-  for (auto& c : f) c = to_upper_invariant(c);
-  return f;
-}
-
-int64_t now_filetime() {
-  FILETIME ft;
-  GetSystemTimeAsFileTime(&ft);
-  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-}
-
 class Connection {
  public:
   ~Connection() { close(); }
@@ -316,32 +303,23 @@ class Stmt {
   explicit operator bool() const { return st_ != nullptr; }
   const Error& error() const { return err_; }
 
-  Stmt& bind(int i, int64_t v) {
-    sqlite3_bind_int64(st_, i, v);
-    return *this;
-  }
-  Stmt& bind(int i, std::u16string_view s) {
-    const std::string u = to_utf8(s);
-    sqlite3_bind_text(st_, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
+  Stmt& bind(int i, int64_t v) { return bound(sqlite3_bind_int64(st_, i, v)); }
+  Stmt& bind(int i, std::u16string_view s) { return bind(i, to_utf8(s)); }
   Stmt& bind(int i, const std::string& s) {
-    sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    return *this;
+    return bound(sqlite3_bind_text64(st_, i, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
   }
-  Stmt& bind_null(int i) {
-    sqlite3_bind_null(st_, i);
-    return *this;
-  }
+  Stmt& bind_null(int i) { return bound(sqlite3_bind_null(st_, i)); }
   Stmt& bind_blob(int i, const std::vector<std::byte>& b) {
     // A zero-length blob must still be a blob, not NULL.
-    sqlite3_bind_blob(st_, i, b.empty() ? "" : static_cast<const void*>(b.data()), static_cast<int>(b.size()),
-                      SQLITE_TRANSIENT);
-    return *this;
+    return bound(sqlite3_bind_blob64(st_, i, b.empty() ? "" : static_cast<const void*>(b.data()), b.size(),
+                                     SQLITE_TRANSIENT));
   }
 
   // true: a row; false: done; error otherwise.
   Result<bool> step() {
+    // A value the database refused (larger than it stores) fails the call
+    // rather than going in as NULL.
+    if (bind_rc_ != SQLITE_OK) return c_.fail(bind_rc_, "cannot store a value in");
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -367,12 +345,44 @@ class Stmt {
   }
 
  private:
+  Stmt& bound(int rc) {
+    if (rc != SQLITE_OK && bind_rc_ == SQLITE_OK) bind_rc_ = rc;
+    return *this;
+  }
+
   Connection& c_;
   sqlite3_stmt* st_ = nullptr;
   Error err_;
+  int bind_rc_ = SQLITE_OK;
 };
 
 Connection& conn_of(void* p) { return *static_cast<Connection*>(p); }
+
+// Rows of a query, each made into a record by row_of.
+template <class F>
+auto all_rows(Stmt& st, F row_of) -> Result<std::vector<decltype(row_of(st))>> {
+  std::vector<decltype(row_of(st))> out;
+  for (;;) {
+    auto r = st.step();
+    if (!r) return r.error();
+    if (!*r) return out;
+    out.push_back(row_of(st));
+  }
+}
+// The first row of a query, if there is one.
+template <class F>
+auto first_row(Stmt& st, F row_of) -> Result<std::optional<decltype(row_of(st))>> {
+  auto r = st.step();
+  if (!r) return r.error();
+  if (!*r) return std::optional<decltype(row_of(st))>();
+  return std::optional<decltype(row_of(st))>(row_of(st));
+}
+
+// Queries select "id, name, class, written" for keys, "name, type, data" for
+// values and "name, uid, admin" for users.
+KeyEntry key_from(const Stmt& st) { return {st.i64(0), st.text(1), st.text(2), st.i64(3)}; }
+RegValue value_from(const Stmt& st) { return {st.text(0), static_cast<DWORD>(st.i64(1)), st.blob(2)}; }
+UserRow user_from(const Stmt& st) { return {st.text8(0), static_cast<uint32_t>(st.i64(1)), st.i64(2) != 0}; }
 
 Status ensure_open_locked() {
   auto r = root();
@@ -390,6 +400,18 @@ Status ensure_open_locked() {
 }
 
 }  // namespace
+
+std::u16string fold(std::u16string_view s) {
+  std::u16string f(s);
+  for (auto& c : f) c = to_upper_invariant(c);
+  return f;
+}
+
+int64_t now_filetime() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
 
 Status Store::run(const std::string& actor, bool writing, const std::function<Status(Txn&)>& body) {
   std::lock_guard lk(g_mu);
@@ -605,14 +627,7 @@ Result<std::vector<KeyEntry>> Txn::children(KeyId key) {
   Stmt st(conn_of(conn_), "SELECT id, name, class, written FROM keys WHERE parent = ? ORDER BY fold");
   if (!st) return st.error();
   st.bind(1, key);
-  std::vector<KeyEntry> out;
-  for (;;) {
-    auto r = st.step();
-    if (!r) return r.error();
-    if (!*r) break;
-    out.push_back({st.i64(0), st.text(1), st.text(2), st.i64(3)});
-  }
-  return out;
+  return all_rows(st, key_from);
 }
 
 Result<std::optional<KeyEntry>> Txn::child_at(KeyId key, DWORD index) {
@@ -620,10 +635,7 @@ Result<std::optional<KeyEntry>> Txn::child_at(KeyId key, DWORD index) {
   Stmt st(conn_of(conn_), "SELECT id, name, class, written FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
   if (!st) return st.error();
   st.bind(1, key).bind(2, static_cast<int64_t>(index));
-  auto r = st.step();
-  if (!r) return r.error();
-  if (!*r) return std::optional<KeyEntry>();
-  return std::optional<KeyEntry>(KeyEntry{st.i64(0), st.text(1), st.text(2), st.i64(3)});
+  return first_row(st, key_from);
 }
 
 Result<KeyEntry> Txn::entry(KeyId key) {
@@ -631,10 +643,10 @@ Result<KeyEntry> Txn::entry(KeyId key) {
   Stmt st(conn_of(conn_), "SELECT id, name, class, written FROM keys WHERE id = ?");
   if (!st) return st.error();
   st.bind(1, key);
-  auto r = st.step();
-  if (!r) return r.error();
-  if (!*r) return Error::win32(ERROR_KEY_DELETED, "registry: the key was deleted");
-  return KeyEntry{st.i64(0), st.text(1), st.text(2), st.i64(3)};
+  auto e = first_row(st, key_from);
+  if (!e) return e.error();
+  if (!*e) return Error::win32(ERROR_KEY_DELETED, "registry: the key was deleted");
+  return std::move(**e);
 }
 
 // --- values -----------------------------------------------------------------
@@ -644,10 +656,7 @@ Result<std::optional<RegValue>> Txn::value(KeyId key, std::u16string_view name) 
   Stmt st(conn_of(conn_), "SELECT name, type, data FROM reg_values WHERE key = ? AND fold = ?");
   if (!st) return st.error();
   st.bind(1, key).bind(2, fold(name));
-  auto r = st.step();
-  if (!r) return r.error();
-  if (!*r) return std::optional<RegValue>();
-  return std::optional<RegValue>(RegValue{st.text(0), static_cast<DWORD>(st.i64(1)), st.blob(2)});
+  return first_row(st, value_from);
 }
 
 Result<std::optional<RegValue>> Txn::value_at(KeyId key, DWORD index) {
@@ -655,10 +664,7 @@ Result<std::optional<RegValue>> Txn::value_at(KeyId key, DWORD index) {
   Stmt st(conn_of(conn_), "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
   if (!st) return st.error();
   st.bind(1, key).bind(2, static_cast<int64_t>(index));
-  auto r = st.step();
-  if (!r) return r.error();
-  if (!*r) return std::optional<RegValue>();
-  return std::optional<RegValue>(RegValue{st.text(0), static_cast<DWORD>(st.i64(1)), st.blob(2)});
+  return first_row(st, value_from);
 }
 
 Result<std::vector<RegValue>> Txn::values(KeyId key) {
@@ -666,14 +672,7 @@ Result<std::vector<RegValue>> Txn::values(KeyId key) {
   Stmt st(conn_of(conn_), "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id");
   if (!st) return st.error();
   st.bind(1, key);
-  std::vector<RegValue> out;
-  for (;;) {
-    auto r = st.step();
-    if (!r) return r.error();
-    if (!*r) break;
-    out.push_back({st.text(0), static_cast<DWORD>(st.i64(1)), st.blob(2)});
-  }
-  return out;
+  return all_rows(st, value_from);
 }
 
 Status Txn::put_value(KeyId key, const RegValue& v) {
@@ -708,23 +707,13 @@ Result<std::optional<UserRow>> Txn::user(const std::string& name) {
   Stmt st(conn_of(conn_), "SELECT name, uid, admin FROM users WHERE name = ?");
   if (!st) return st.error();
   st.bind(1, name);
-  auto r = st.step();
-  if (!r) return r.error();
-  if (!*r) return std::optional<UserRow>();
-  return std::optional<UserRow>(UserRow{st.text8(0), static_cast<uint32_t>(st.i64(1)), st.i64(2) != 0});
+  return first_row(st, user_from);
 }
 
 Result<std::vector<UserRow>> Txn::users() {
   Stmt st(conn_of(conn_), "SELECT name, uid, admin FROM users ORDER BY uid");
   if (!st) return st.error();
-  std::vector<UserRow> out;
-  for (;;) {
-    auto r = st.step();
-    if (!r) return r.error();
-    if (!*r) break;
-    out.push_back({st.text8(0), static_cast<uint32_t>(st.i64(1)), st.i64(2) != 0});
-  }
-  return out;
+  return all_rows(st, user_from);
 }
 
 Result<UserRow> Txn::ensure_user(const std::string& name, std::optional<uint32_t> uid) {
@@ -837,10 +826,7 @@ Result<std::optional<JobRow>> Txn::job(DWORD id) {
   Stmt st(conn_of(conn_), kSql.c_str());
   if (!st) return st.error();
   st.bind(1, static_cast<int64_t>(id));
-  auto r = st.step();
-  if (!r) return r.error();
-  if (!*r) return std::optional<JobRow>();
-  return std::optional<JobRow>(job_from(st));
+  return first_row(st, job_from);
 }
 
 Result<std::vector<JobRow>> Txn::jobs(std::u16string_view printer) {
@@ -848,14 +834,7 @@ Result<std::vector<JobRow>> Txn::jobs(std::u16string_view printer) {
   Stmt st(conn_of(conn_), kSql.c_str());
   if (!st) return st.error();
   st.bind(1, fold(printer));
-  std::vector<JobRow> out;
-  for (;;) {
-    auto r = st.step();
-    if (!r) return r.error();
-    if (!*r) break;
-    out.push_back(job_from(st));
-  }
-  return out;
+  return all_rows(st, job_from);
 }
 
 Status Txn::update_job(const JobRow& j) {

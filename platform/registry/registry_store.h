@@ -7,6 +7,7 @@
 // hive its owner or an administrator.
 #pragma once
 
+#include <platform/registry.h>
 #include <platform/result.h>
 #include <platform/types.h>
 
@@ -23,11 +24,7 @@ using KeyId = int64_t;
 
 enum class Hive { Machine, Users };
 
-struct RegValue {
-  std::u16string name;
-  DWORD type = 0;
-  std::vector<std::byte> data;
-};
+using RegValue = RegValueWrite;
 
 struct KeyEntry {
   KeyId id = 0;
@@ -138,6 +135,12 @@ class Store {
  private:
   static Status run(const std::string& actor, bool writing, const std::function<Status(Txn&)>& body);
 };
+
+// The form names are looked up by: the same simple upper-casing as
+// platform::iequals.
+std::u16string fold(std::u16string_view name);
+// Now in FILETIME ticks, as keys' and jobs' times are kept.
+int64_t now_filetime();
 
 // For tests only: called after every row the store writes, inside the
 // transaction (a test helper kills itself there to show that an interrupted

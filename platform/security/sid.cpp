@@ -1,12 +1,12 @@
 // Binary SIDs and their text form "S-1-<authority>-<sub>-<sub>...".
 #include "sid_text.h"
 
+#include <platform/format.h>
 #include <platform/memory.h>
 #include <platform/security.h>
 #include <platform/text.h>
 
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,6 +19,17 @@ constexpr DWORD kMachine[3] = {2718281828u, 3141592653u, 1414213562u};
 constexpr DWORD kRidBase = 1000;
 
 size_t sid_size(BYTE count) { return 8 + 4 * static_cast<size_t>(count); }
+
+// A LocalAlloc copy the caller frees; null with the last error set.
+void* local_copy(const void* data, size_t bytes) {
+  void* out = LocalAlloc(LMEM_FIXED, bytes);
+  if (!out) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::memcpy(out, data, bytes);
+  return out;
+}
 
 BYTE sub_count(const void* p) { return static_cast<const BYTE*>(p)[1]; }
 
@@ -99,16 +110,7 @@ DWORD* GetSidSubAuthority(PSID sid, DWORD index) {
 namespace platform {
 
 std::u16string sid_text_for_uid(uint32_t uid) {
-  std::string s = "S-1-5-21";
-  // Appended piece by piece: "-" + std::to_string(...) trips a false
-  // -Wrestrict of some compilers in optimised builds.
-  for (DWORD m : kMachine) {
-    s += '-';
-    s += std::to_string(m);
-  }
-  s += '-';
-  s += std::to_string(static_cast<DWORD>(uid + kRidBase));
-  return to_utf16(s);
+  return formatw(u"S-1-5-21-%u-%u-%u-%u", kMachine[0], kMachine[1], kMachine[2], static_cast<DWORD>(uid + kRidBase));
 }
 
 std::optional<std::u16string> sid_to_text(const void* sid) {
@@ -120,9 +122,7 @@ std::optional<std::u16string> sid_to_text(const void* sid) {
   uint64_t authority = 0;
   for (int i = 2; i < 8; ++i) authority = (authority << 8) | p[i];
   if (p[2] || p[3]) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%02X%02X%02X%02X%02X%02X", p[2], p[3], p[4], p[5], p[6], p[7]);
-    s += buf;
+    s += format8("0x%02X%02X%02X%02X%02X%02X", p[2], p[3], p[4], p[5], p[6], p[7]);
   } else {
     s += std::to_string(authority);
   }
@@ -178,12 +178,8 @@ extern "C" BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* text) {
     SetLastError(ERROR_INVALID_SID);
     return FALSE;
   }
-  auto* out = static_cast<LPWSTR>(LocalAlloc(LMEM_FIXED, (s->size() + 1) * sizeof(WCHAR)));
-  if (!out) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
-  std::memcpy(out, s->c_str(), (s->size() + 1) * sizeof(WCHAR));
+  auto* out = static_cast<LPWSTR>(local_copy(s->c_str(), (s->size() + 1) * sizeof(WCHAR)));
+  if (!out) return FALSE;
   *text = out;
   return TRUE;
 }
@@ -198,12 +194,8 @@ extern "C" BOOL ConvertStringSidToSidW(LPCWSTR text, PSID* sid) {
     SetLastError(ERROR_INVALID_SID);
     return FALSE;
   }
-  void* out = LocalAlloc(LMEM_FIXED, bytes->size());
-  if (!out) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
-  std::memcpy(out, bytes->data(), bytes->size());
+  void* out = local_copy(bytes->data(), bytes->size());
+  if (!out) return FALSE;
   *sid = out;
   return TRUE;
 }

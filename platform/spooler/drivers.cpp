@@ -43,13 +43,6 @@ BOOL copy_path(const Result<std::filesystem::path>& dir, DWORD level, LPBYTE buf
   return TRUE;
 }
 
-Status need_admin() {
-  auto me = effective_user();
-  if (!me) return me.error();
-  if (!me->admin) return Error::win32(ERROR_ACCESS_DENIED, "spooler: administrator rights needed");
-  return {};
-}
-
 }  // namespace
 }  // namespace platform::spooler
 

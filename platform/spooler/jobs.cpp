@@ -6,6 +6,7 @@
 
 #include <platform/boundary.h>
 #include <platform/files.h>
+#include <platform/format.h>
 #include <platform/root.h>
 #include <platform/security.h>
 #include <platform/text.h>
@@ -25,15 +26,9 @@ std::map<std::u16string, PortHook>& hooks() {
   return *m;
 }
 
-std::u16string fold(std::u16string_view s) {
-  std::u16string f(s);
-  for (auto& c : f) c = to_upper_invariant(c);
-  return f;
-}
-
 PortHook hook_for(std::u16string_view port) {
   std::lock_guard lk(g_hooks_mu);
-  auto it = hooks().find(fold(port));
+  auto it = hooks().find(store::fold(port));
   if (it != hooks().end()) return it->second;
   it = hooks().find(u"");
   return it != hooks().end() ? it->second : PortHook();
@@ -42,9 +37,7 @@ PortHook hook_for(std::u16string_view port) {
 Result<std::filesystem::path> spool_file(DWORD job) {
   auto r = root();
   if (!r) return r.error();
-  char name[32];
-  std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(job));
-  return *r / "spool" / "PRINTERS" / name;
+  return *r / "spool" / "PRINTERS" / format8("%05u.SPL", job);
 }
 
 void remove_spool_file(DWORD job) {
@@ -58,12 +51,6 @@ std::u16string machine_name() {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0) return u"\\\\localhost";
   return u"\\\\" + to_utf16(host);
-}
-
-int64_t now_ticks() {
-  FILETIME ft;
-  GetSystemTimeAsFileTime(&ft);
-  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
 SYSTEMTIME system_time(int64_t ticks) {
@@ -113,8 +100,7 @@ size_t job_record_size(DWORD level) {
 
 // Ends the document of a handle: closes its spool file and forgets the job.
 void detach_document(PrinterHandle& h) {
-  if (h.spool) std::fclose(h.spool);
-  h.spool = nullptr;
+  h.spool.reset();
   h.job = 0;
   h.written = 0;
   h.pages = 0;
@@ -126,8 +112,8 @@ void detach_document(PrinterHandle& h) {
 namespace platform {
 void set_port_hook(std::u16string_view port, PortHook hook) {
   std::lock_guard lk(spooler::g_hooks_mu);
-  if (hook) spooler::hooks()[spooler::fold(port)] = std::move(hook);
-  else spooler::hooks().erase(spooler::fold(port));
+  if (hook) spooler::hooks()[store::fold(port)] = std::move(hook);
+  else spooler::hooks().erase(store::fold(port));
 }
 }  // namespace platform
 
@@ -244,7 +230,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE doc_info) {
         row.machine = machine_name();
         row.document = doc->pDocName ? std::u16string(doc->pDocName) : std::u16string();
         row.status = JOB_STATUS_SPOOLING;
-        row.submitted = now_ticks();
+        row.submitted = platform::store::now_filetime();
         const Status s = platform::store::Store::write(actor(), [&](Txn& txn) -> Status {
           auto key = printer_key(txn, (*h)->name);
           if (!key) return key.error();
@@ -287,7 +273,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE doc_info) {
           return fail(err ? err : ERROR_CANTWRITE);
         }
         (*h)->job = row.id;
-        (*h)->spool = f;
+        (*h)->spool.reset(f);
         (*h)->written = 0;
         (*h)->pages = 0;
         return row.id;
@@ -329,7 +315,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written) {
     });
     if (!s) return fail(s.error());
     if (!alive) return fail(ERROR_PRINT_CANCELLED);
-    if (size && std::fwrite(data, 1, size, (*h)->spool) != size) return fail(ERROR_WRITE_FAULT);
+    if (size && std::fwrite(data, 1, size, (*h)->spool.get()) != size) return fail(ERROR_WRITE_FAULT);
     (*h)->written += size;
     *written = size;
     return TRUE;
@@ -350,7 +336,7 @@ BOOL EndDocPrinter(HANDLE printer) {
       job = (*h)->job;
       written = (*h)->written;
       pages = (*h)->pages;
-      flushed = std::fflush((*h)->spool) == 0;
+      flushed = std::fflush((*h)->spool.get()) == 0;
       detach_document(**h);
     }
     std::optional<platform::store::JobRow> row;

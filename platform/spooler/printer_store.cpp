@@ -2,9 +2,11 @@
 
 #include "../registry/key_path.h"
 
+#include <platform/le.h>
 #include <platform/security.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::spooler {
@@ -13,32 +15,55 @@ namespace {
 constexpr size_t kMaxPrinterName = 220;
 constexpr std::u16string_view kPerUserKey = u"Printers\\DevModePerUser";
 
-std::u16string text_value(Txn& txn, KeyId key, std::u16string_view name) {
-  auto v = txn.value(key, name);
-  if (!v || !*v) return {};
-  return sz_text((*v)->data);
+// The UTF-16LE units of a value; an odd last byte is no unit.
+std::u16string units_of(const std::vector<std::byte>& data) {
+  std::u16string s(data.size() / 2, u'\0');
+  for (size_t i = 0; i < s.size(); ++i) s[i] = load_le<char16_t>(&data[2 * i]);
+  return s;
 }
-DWORD dword_value(Txn& txn, KeyId key, std::u16string_view name, DWORD dflt = 0) {
-  auto v = txn.value(key, name);
-  if (!v) return dflt;
-  return dword_of(*v).value_or(dflt);
-}
+// The items of a REG_MULTI_SZ value, up to the empty one that ends the list.
 std::vector<std::u16string> multi_sz(const std::vector<std::byte>& data) {
   std::vector<std::u16string> out;
-  std::u16string cur;
-  for (size_t i = 0; i + 1 < data.size(); i += 2) {
-    const auto c = static_cast<char16_t>(std::to_integer<unsigned>(data[i]) | (std::to_integer<unsigned>(data[i + 1]) << 8));
-    if (c == u'\0') {
-      if (cur.empty()) break;
-      out.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
+  const std::u16string s = units_of(data);
+  for (size_t at = 0; at < s.size();) {
+    const size_t end = std::min(s.find(u'\0', at), s.size());
+    if (end == at) break;
+    out.push_back(s.substr(at, end - at));
+    at = end + 1;
   }
-  if (!cur.empty()) out.push_back(std::move(cur));
   return out;
 }
+
+// The values of a record's key, read in one query and looked up by name as
+// the store compares names. A missing text is empty; a missing or malformed
+// number takes its default.
+class KeyValues {
+ public:
+  static Result<KeyValues> read(Txn& txn, KeyId key) {
+    auto v = txn.values(key);
+    if (!v) return v.error();
+    KeyValues kv;
+    kv.values_ = std::move(*v);
+    return kv;
+  }
+  const RegValue* find(std::u16string_view name) const {
+    for (const auto& v : values_)
+      if (iequals(v.name, name)) return &v;
+    return nullptr;
+  }
+  std::u16string text(std::u16string_view name) const {
+    const RegValue* v = find(name);
+    return v ? sz_text(v->data) : std::u16string();
+  }
+  DWORD number(std::u16string_view name, DWORD dflt = 0) const {
+    const RegValue* v = find(name);
+    return v && v->data.size() == sizeof(DWORD) ? load_le<DWORD>(v->data.data()) : dflt;
+  }
+
+ private:
+  std::vector<RegValue> values_;
+};
+
 std::vector<std::byte> multi_sz_bytes(const std::vector<std::u16string>& items) {
   std::u16string joined;
   for (const auto& i : items) {
@@ -52,10 +77,6 @@ std::vector<std::byte> multi_sz_bytes(const std::vector<std::u16string>& items) 
 }
 }  // namespace
 
-PrinterHandle::~PrinterHandle() {
-  if (spool) std::fclose(spool);
-}
-
 BOOL fail(DWORD code) {
   SetLastError(code);
   return FALSE;
@@ -63,6 +84,13 @@ BOOL fail(DWORD code) {
 BOOL fail(const Error& e) { return fail(e.win32_code()); }
 
 std::string actor() { return effective_user_name(); }
+
+Status need_admin() {
+  auto me = effective_user();
+  if (!me) return me.error();
+  if (!me->admin) return Error::win32(ERROR_ACCESS_DENIED, "spooler: administrator rights needed");
+  return {};
+}
 
 Result<std::shared_ptr<PrinterHandle>> handle_of(HANDLE h) {
   auto obj = std::dynamic_pointer_cast<PrinterHandle>(lookup_handle_object(h));
@@ -118,31 +146,31 @@ Result<KeyId> printer_key(Txn& txn, std::u16string_view name) {
 
 Result<PrinterRecord> read_printer(Txn& txn, KeyId key) {
   if (auto s = txn.check_readable(key); !s) return s.error();
+  auto values = KeyValues::read(txn, key);
+  if (!values) return values.error();
   PrinterRecord p;
-  p.name = text_value(txn, key, u"Name");
+  p.name = values->text(u"Name");
   if (p.name.empty()) {
     auto e = txn.entry(key);
     if (!e) return e.error();
     p.name = e->name;
   }
-  p.share = text_value(txn, key, u"Share Name");
-  p.port = text_value(txn, key, u"Port");
-  p.driver = text_value(txn, key, u"Printer Driver");
-  p.comment = text_value(txn, key, u"Description");
-  p.location = text_value(txn, key, u"Location");
-  p.sep_file = text_value(txn, key, u"Separator File");
-  p.print_processor = text_value(txn, key, u"Print Processor");
-  p.datatype = text_value(txn, key, u"Datatype");
-  p.parameters = text_value(txn, key, u"Parameters");
-  p.attributes = dword_value(txn, key, u"Attributes");
-  p.priority = dword_value(txn, key, u"Priority", DEF_PRIORITY);
-  p.default_priority = dword_value(txn, key, u"Default Priority");
-  p.start_time = dword_value(txn, key, u"StartTime");
-  p.until_time = dword_value(txn, key, u"UntilTime");
-  p.status = dword_value(txn, key, u"Status");
-  auto dm = txn.value(key, u"Default DevMode");
-  if (!dm) return dm.error();
-  if (*dm) p.devmode = (*dm)->data;
+  p.share = values->text(u"Share Name");
+  p.port = values->text(u"Port");
+  p.driver = values->text(u"Printer Driver");
+  p.comment = values->text(u"Description");
+  p.location = values->text(u"Location");
+  p.sep_file = values->text(u"Separator File");
+  p.print_processor = values->text(u"Print Processor");
+  p.datatype = values->text(u"Datatype");
+  p.parameters = values->text(u"Parameters");
+  p.attributes = values->number(u"Attributes");
+  p.priority = values->number(u"Priority", DEF_PRIORITY);
+  p.default_priority = values->number(u"Default Priority");
+  p.start_time = values->number(u"StartTime");
+  p.until_time = values->number(u"UntilTime");
+  p.status = values->number(u"Status");
+  if (const RegValue* dm = values->find(u"Default DevMode")) p.devmode = dm->data;
   return p;
 }
 
@@ -212,15 +240,15 @@ Result<DriverRecord> read_driver(Txn& txn, std::u16string_view name) {
   auto entry = txn.entry(*key);
   if (!entry) return entry.error();
   d.name = entry->name;
-  d.driver_path = text_value(txn, *key, u"Driver");
-  d.data_file = text_value(txn, *key, u"Data File");
-  d.config_file = text_value(txn, *key, u"Configuration File");
-  d.help_file = text_value(txn, *key, u"Help File");
-  d.monitor = text_value(txn, *key, u"Monitor");
-  d.default_datatype = text_value(txn, *key, u"Datatype");
-  auto deps = txn.value(*key, u"Dependent Files");
-  if (!deps) return deps.error();
-  if (*deps) d.dependent_files = multi_sz((*deps)->data);
+  auto values = KeyValues::read(txn, *key);
+  if (!values) return values.error();
+  d.driver_path = values->text(u"Driver");
+  d.data_file = values->text(u"Data File");
+  d.config_file = values->text(u"Configuration File");
+  d.help_file = values->text(u"Help File");
+  d.monitor = values->text(u"Monitor");
+  d.default_datatype = values->text(u"Datatype");
+  if (const RegValue* deps = values->find(u"Dependent Files")) d.dependent_files = multi_sz(deps->data);
   return d;
 }
 
@@ -291,27 +319,17 @@ std::vector<std::byte> sz_bytes(std::u16string_view s) {
 }
 
 std::vector<std::byte> dword_bytes(DWORD v) {
-  std::vector<std::byte> out(4);
-  for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
+  std::vector<std::byte> out(sizeof v);
+  store_le<DWORD>(out.data(), v);
   return out;
 }
 
 std::u16string sz_text(const std::vector<std::byte>& data) {
-  std::u16string s;
-  for (size_t i = 0; i + 1 < data.size(); i += 2) {
-    const auto c = static_cast<char16_t>(std::to_integer<unsigned>(data[i]) | (std::to_integer<unsigned>(data[i + 1]) << 8));
-    if (c == u'\0') break;
-    s.push_back(c);
-  }
+  std::u16string s = units_of(data);
+  s.resize(std::min(s.find(u'\0'), s.size()));
   return s;
 }
 
-std::optional<DWORD> dword_of(const std::optional<RegValue>& v) {
-  if (!v || v->data.size() != 4) return std::nullopt;
-  DWORD x = 0;
-  for (int i = 3; i >= 0; --i) x = (x << 8) | std::to_integer<DWORD>(v->data[static_cast<size_t>(i)]);
-  return x;
-}
 
 Result<std::vector<std::byte>> copy_devmode(const DEVMODEW* dm) {
   const size_t n = devmode_size(dm);
@@ -369,7 +387,7 @@ Status register_port(std::u16string_view port, std::u16string_view monitor, std:
     auto key = registry::create_path(txn, *monitors, std::u16string(monitor) + u"\\Ports\\" + std::u16string(port));
     if (!key) return key.error();
     for (const auto& v : values)
-      if (auto s = txn.put_value(*key, {v.name, v.type, v.data}); !s) return s;
+      if (auto s = txn.put_value(*key, v); !s) return s;
     return {};
   });
 }

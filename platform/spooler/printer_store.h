@@ -6,6 +6,7 @@
 
 #include <platform/handles.h>
 #include <platform/spooler.h>
+#include <platform/unique.h>
 
 #include <cstdio>
 #include <memory>
@@ -43,6 +44,9 @@ struct PrinterRecord {
   std::vector<std::byte> devmode;  // the printer's default DEVMODE, may be empty
 };
 
+inline void close_spool_file(std::FILE* f) { std::fclose(f); }
+using UniqueSpoolFile = Unique<std::FILE*, &close_spool_file>;
+
 struct PrinterHandle : KernelObject {
   enum class Kind { Printer, Server, XcvPort, XcvMonitor };
   Kind kind = Kind::Printer;
@@ -55,11 +59,9 @@ struct PrinterHandle : KernelObject {
   // The raw document in progress on this handle.
   std::mutex mu;
   DWORD job = 0;
-  std::FILE* spool = nullptr;
+  UniqueSpoolFile spool;
   uint64_t written = 0;
   DWORD pages = 0;
-
-  ~PrinterHandle() override;
 };
 
 // The handle object of h when it is a live handle of the current store;
@@ -67,6 +69,8 @@ struct PrinterHandle : KernelObject {
 Result<std::shared_ptr<PrinterHandle>> handle_of(HANDLE h);
 Result<std::shared_ptr<PrinterHandle>> printer_of(HANDLE h);  // a printer, not a server or Xcv handle
 Status need_access(const PrinterHandle& h, ACCESS_MASK rights);
+// The calling thread's user must be an administrator.
+Status need_admin();
 
 // Local printer names: not empty, at most 220 characters, no backslash or
 // comma (a backslash would make it a connection, a comma splits spooler
@@ -103,7 +107,6 @@ Status set_user_devmode(Txn& txn, std::u16string_view sid, std::u16string_view p
 std::vector<std::byte> sz_bytes(std::u16string_view s);
 std::vector<std::byte> dword_bytes(DWORD v);
 std::u16string sz_text(const std::vector<std::byte>& data);
-std::optional<DWORD> dword_of(const std::optional<RegValue>& v);
 
 // A DEVMODE copied out of caller memory after its sizes are checked.
 Result<std::vector<std::byte>> copy_devmode(const DEVMODEW* dm);

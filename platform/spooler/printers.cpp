@@ -23,12 +23,38 @@ constexpr ACCESS_MASK kAdminRights = PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_A
 
 std::u16string text_of(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
 
+// The fields a level-2 record sets (not the name); Status and cJobs are the
+// spooler's own and stay.
+void take_info2(PrinterRecord& p, const PRINTER_INFO_2W& in) {
+  p.share = text_of(in.pShareName);
+  p.port = text_of(in.pPortName);
+  p.driver = text_of(in.pDriverName);
+  p.comment = text_of(in.pComment);
+  p.location = text_of(in.pLocation);
+  p.sep_file = text_of(in.pSepFile);
+  p.print_processor = text_of(in.pPrintProcessor);
+  p.datatype = in.pDatatype && *in.pDatatype ? text_of(in.pDatatype) : u"RAW";
+  p.parameters = text_of(in.pParameters);
+  p.attributes = in.Attributes;
+  p.priority = in.Priority ? in.Priority : DEF_PRIORITY;
+  p.default_priority = in.DefaultPriority;
+  p.start_time = in.StartTime;
+  p.until_time = in.UntilTime;
+}
+
+// The driver, port and print processor a printer names must be installed.
+Status check_installed(Txn& txn, const PrinterRecord& p) {
+  if (auto d = read_driver(txn, p.driver); !d) return d.error();
+  if (auto port = port_key(txn, p.port); !port) return port.error();
+  auto proc = print_processor_exists(txn, p.print_processor);
+  if (!proc) return proc.error();
+  if (!*proc) return Error::win32(ERROR_UNKNOWN_PRINTPROCESSOR, "spooler: no such print processor");
+  return {};
+}
+
 Status check_admin_for(ACCESS_MASK requested) {
   if (!(requested & kAdminRights)) return {};
-  auto me = effective_user();
-  if (!me) return me.error();
-  if (!me->admin) return Error::win32(ERROR_ACCESS_DENIED, "spooler: administrator rights needed");
-  return {};
+  return need_admin();
 }
 
 // Fills one PRINTER_INFO_n record at offset at.
@@ -208,20 +234,7 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
     PrinterRecord p;
     p.name = text_of(in->pPrinterName);
     if (auto s = check_printer_name(p.name); !s) return fail(s.error()), nullptr;
-    p.share = text_of(in->pShareName);
-    p.port = text_of(in->pPortName);
-    p.driver = text_of(in->pDriverName);
-    p.comment = text_of(in->pComment);
-    p.location = text_of(in->pLocation);
-    p.sep_file = text_of(in->pSepFile);
-    p.print_processor = text_of(in->pPrintProcessor);
-    p.datatype = in->pDatatype && *in->pDatatype ? text_of(in->pDatatype) : u"RAW";
-    p.parameters = text_of(in->pParameters);
-    p.attributes = in->Attributes;
-    p.priority = in->Priority ? in->Priority : DEF_PRIORITY;
-    p.default_priority = in->DefaultPriority;
-    p.start_time = in->StartTime;
-    p.until_time = in->UntilTime;
+    take_info2(p, *in);
     if (!datatype_supported(p.datatype)) return fail(ERROR_INVALID_DATATYPE), nullptr;
     if (in->pDevMode) {
       auto dm = copy_devmode(in->pDevMode);
@@ -232,11 +245,7 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
       auto existing = printer_key(txn, p.name);
       if (existing) return Error::win32(ERROR_PRINTER_ALREADY_EXISTS, "spooler: the printer exists");
       if (existing.error().win32_code() != ERROR_INVALID_PRINTER_NAME) return existing.error();
-      if (auto d = read_driver(txn, p.driver); !d) return d.error();
-      if (auto port = port_key(txn, p.port); !port) return port.error();
-      auto proc = print_processor_exists(txn, p.print_processor);
-      if (!proc) return proc.error();
-      if (!*proc) return Error::win32(ERROR_UNKNOWN_PRINTPROCESSOR, "spooler: no such print processor");
+      if (auto c = check_installed(txn, p); !c) return c;
       auto printers = print_subkey(txn, u"Printers", true);
       if (!printers) return printers.error();
       auto key = txn.make_child(*printers, p.name);
@@ -344,27 +353,9 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
           if (in->pPrinterName && !platform::iequals(in->pPrinterName, p.name))
             return Error::win32(ERROR_NOT_SUPPORTED, "spooler: printers are not renamed");
           PrinterRecord n = p;
-          n.share = text_of(in->pShareName);
-          n.port = text_of(in->pPortName);
-          n.driver = text_of(in->pDriverName);
-          n.comment = text_of(in->pComment);
-          n.location = text_of(in->pLocation);
-          n.sep_file = text_of(in->pSepFile);
-          n.print_processor = text_of(in->pPrintProcessor);
-          n.datatype = in->pDatatype && *in->pDatatype ? text_of(in->pDatatype) : u"RAW";
-          n.parameters = text_of(in->pParameters);
-          n.attributes = in->Attributes;
-          n.priority = in->Priority ? in->Priority : DEF_PRIORITY;
-          n.default_priority = in->DefaultPriority;
-          n.start_time = in->StartTime;
-          n.until_time = in->UntilTime;
-          // Status and cJobs are the spooler's own: a level-2 write leaves them.
+          take_info2(n, *in);
           if (!datatype_supported(n.datatype)) return Error::win32(ERROR_INVALID_DATATYPE, "spooler: bad data type");
-          if (auto d = read_driver(txn, n.driver); !d) return d.error();
-          if (auto port = port_key(txn, n.port); !port) return port.error();
-          auto proc = print_processor_exists(txn, n.print_processor);
-          if (!proc) return proc.error();
-          if (!*proc) return Error::win32(ERROR_UNKNOWN_PRINTPROCESSOR, "spooler: no such print processor");
+          if (auto c = check_installed(txn, n); !c) return c;
           if (in->pDevMode) {
             auto dm = copy_devmode(in->pDevMode);
             if (!dm) return dm.error();

@@ -4,8 +4,6 @@
 
 #include <platform/files.h>
 
-#include <algorithm>
-
 namespace platform::xml {
 
 using detail::DocState;
@@ -16,24 +14,6 @@ namespace {
 
 Error no_document() {
   return Error{E_INVALIDARG, "xml: empty document handle"};
-}
-
-bool valid_qname(const std::string& q) {
-  return !q.empty() && xmlValidateQName(detail::xc(q), 0) == 0;
-}
-
-Status write_all(ISequentialStream* stream, const std::string& bytes) {
-  if (!stream) return Error{E_INVALIDARG, "xml: no output stream"};
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ULONG chunk = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, size_t(1) << 30));
-    ULONG written = 0;
-    const HRESULT hr = stream->Write(bytes.data() + done, chunk, &written);
-    if (FAILED(hr)) return Error{hr, "xml: writing the document failed"};
-    if (written == 0) return Error{STG_E_MEDIUMFULL, "xml: the stream took no more bytes"};
-    done += written;
-  }
-  return {};
 }
 
 }  // namespace
@@ -90,7 +70,7 @@ std::vector<std::byte> Document::save_bytes() const {
 
 Status Document::save(ISequentialStream* stream) const {
   if (!doc_) return no_document();
-  return write_all(stream, doc_->serialize_document(true));
+  return detail::write_all(stream, doc_->serialize_document(true));
 }
 
 Status Document::save(const std::filesystem::path& path) const {
@@ -146,7 +126,7 @@ Result<Node> Document::createNode(DOMNodeType type, std::u16string_view name,
   switch (type) {
     case NODE_ELEMENT:
     case NODE_ATTRIBUTE: {
-      if (!valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid name"};
+      if (!detail::valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid name"};
       const size_t colon = q.find(':');
       const std::string prefix = colon == std::string::npos ? std::string() : q.substr(0, colon);
       const bool declaration = type == NODE_ATTRIBUTE && (q == "xmlns" || prefix == "xmlns");
@@ -181,7 +161,7 @@ Result<Node> Document::createNode(DOMNodeType type, std::u16string_view name,
       n = xmlNewDocComment(d, detail::xc(std::string()));
       break;
     case NODE_PROCESSING_INSTRUCTION:
-      if (!valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid target"};
+      if (!detail::valid_qname(q)) return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid target"};
       n = xmlNewDocPI(d, detail::xc(q), nullptr);
       break;
     default:

@@ -7,6 +7,8 @@
 namespace platform::xml {
 
 using detail::DocState;
+using detail::is_xmlns_name;
+using detail::xmlns_prefix;
 using detail::sv;
 using detail::u16;
 using detail::u8;
@@ -15,13 +17,6 @@ namespace {
 
 Error no_node() {
   return Error{E_INVALIDARG, "xml: empty node handle"};
-}
-
-bool is_xmlns_name(std::string_view q) {
-  return q == "xmlns" || q.substr(0, 6) == "xmlns:";
-}
-std::string_view xmlns_prefix(std::string_view q) {
-  return q == "xmlns" ? std::string_view() : q.substr(6);
 }
 
 // Descendant character data in document order (comments and processing
@@ -74,10 +69,6 @@ std::pair<std::string, std::string> split_name(xmlNodePtr n) {
   const size_t colon = name.find(':');
   if (colon == std::string::npos) return {std::string(), name};
   return {name.substr(0, colon), name.substr(colon + 1)};
-}
-
-bool valid_qname(const std::string& q) {
-  return !q.empty() && xmlValidateQName(detail::xc(q), 0) == 0;
 }
 
 }  // namespace
@@ -516,7 +507,7 @@ Status Node::setAttribute(std::u16string_view name, std::u16string_view value) {
   if (!e) return no_node();
   if (e->type != XML_ELEMENT_NODE) return Error{E_FAIL, "xml: only elements have attributes"};
   const std::string q = u8(name);
-  if (!valid_qname(q))
+  if (!detail::valid_qname(q))
     return Error{E_INVALIDARG, "xml: \"" + q + "\" is not a valid attribute name"};
   const std::string v = u8(value);
   if (is_xmlns_name(q)) return detail::declare_namespace(*doc_, e, std::string(xmlns_prefix(q)), v);

@@ -36,8 +36,8 @@ void stamp_element(xmlNodePtr e, const std::vector<std::string_view>& names, uin
     if (!slot) slot = reinterpret_cast<void*>(next++);
   };
   for (std::string_view name : names) {
-    if (name == "xmlns" || name.substr(0, 6) == "xmlns:") {
-      const std::string_view prefix = name == "xmlns" ? std::string_view() : name.substr(6);
+    if (is_xmlns_name(name)) {
+      const std::string_view prefix = xmlns_prefix(name);
       for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next)
         if (!ns->_private && sv(ns->prefix) == prefix) {
           give(ns->_private);
@@ -366,11 +366,20 @@ xmlNodePtr copy_into(DocState& st, xmlNodePtr src, bool deep) {
 DocState::DocState() : doc(must(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")))) {}
 
 DocState::~DocState() {
+  free_all();
+}
+
+void DocState::free_all() {
   // Detached nodes first: an attribute's release may look into its document.
   for (xmlNodePtr n : detached) xmlFreeNode(n);
+  detached.clear();
   for (xmlDocPtr d : retired) xmlFreeDoc(d);
+  retired.clear();
   xmlFreeDoc(doc);
+  doc = nullptr;
   for (xmlNsPtr ns : loose) xmlFreeNs(ns);
+  loose.clear();
+  loose_index.clear();
 }
 
 xmlNsPtr DocState::loose_ns(std::string_view prefix, std::string_view href) {
@@ -392,14 +401,7 @@ void DocState::replace_tree(xmlDocPtr fresh, bool declaration, int standalone_va
   if (node_handles.load() == 0) {
     // Nobody can reach the old nodes any more: let them go now rather than at
     // the end of the document's life.
-    for (xmlNodePtr n : detached) xmlFreeNode(n);
-    detached.clear();
-    for (xmlDocPtr d : retired) xmlFreeDoc(d);
-    retired.clear();
-    xmlFreeDoc(doc);
-    for (xmlNsPtr ns : loose) xmlFreeNs(ns);
-    loose.clear();
-    loose_index.clear();
+    free_all();
   } else {
     retired.push_back(doc);
   }

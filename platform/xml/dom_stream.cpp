@@ -9,7 +9,6 @@
 #include "xml_internal.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -17,31 +16,9 @@ namespace platform::xml {
 
 namespace {
 
-class DocumentStream final : public IStream {
+class DocumentStream final : public platform::detail::StreamBase {
  public:
   explicit DocumentStream(std::shared_ptr<detail::DocState> st) : st_(std::move(st)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (!platform::detail::is_stream_iid(iid)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) {
-      // The last chance to apply what was written; a text that does not load
-      // leaves the document unchanged.
-      if (dirty_) (void)commit();
-      delete this;
-    }
-    return n;
-  }
 
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override {
     if (read) *read = 0;
@@ -90,22 +67,12 @@ class DocumentStream final : public IStream {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER bytes, ULARGE_INTEGER* read,
-                                   ULARGE_INTEGER* written) override {
-    return platform::detail::copy_stream(this, target, bytes, read, written);
-  }
   HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return commit(); }
   HRESULT STDMETHODCALLTYPE Revert() override {
     writing_ = dirty_ = false;
     text_.clear();
     pos_ = 0;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-    return STG_E_INVALIDFUNCTION;
-  }
-  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-    return STG_E_INVALIDFUNCTION;
   }
   HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
     if (!stat) return STG_E_INVALIDPOINTER;
@@ -115,13 +82,13 @@ class DocumentStream final : public IStream {
     stat->grfMode = STGM_READWRITE;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Clone(IStream** out) override {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-  }
 
  private:
-  ~DocumentStream() = default;
+  ~DocumentStream() override {
+    // The last release is the last chance to apply what was written; a text
+    // that does not load leaves the document unchanged.
+    if (dirty_) (void)commit();
+  }
 
   const std::string& data() {
     if (!writing_ && !have_snapshot_) {
@@ -153,7 +120,6 @@ class DocumentStream final : public IStream {
     }
   }
 
-  std::atomic<ULONG> refs_{1};
   std::shared_ptr<detail::DocState> st_;
   std::string text_;
   ULONGLONG pos_ = 0;

@@ -11,51 +11,6 @@ namespace platform::xml {
 
 namespace {
 
-std::u16string escaped(std::u16string_view s, bool attribute) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (char16_t c : s) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        if (attribute)
-          out += c;
-        else
-          out += u"&gt;";
-        break;
-      case u'"':
-        if (attribute)
-          out += u"&quot;";
-        else
-          out += c;
-        break;
-      case u'\t':
-        if (attribute)
-          out += u"&#x9;";
-        else
-          out += c;
-        break;
-      case u'\n':
-        if (attribute)
-          out += u"&#xA;";
-        else
-          out += c;
-        break;
-      case u'\r':
-        out += u"&#xD;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::u16string_view view(const WCHAR* s, int cch) {
   return s && cch > 0 ? std::u16string_view(s, static_cast<size_t>(cch)) : std::u16string_view();
 }
@@ -75,17 +30,8 @@ HRESULT MarkupWriter::emit(std::u16string_view text) {
     text_ += text;
     return S_OK;
   }
-  const std::string bytes = detail::u8(text);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ULONG written = 0;
-    const HRESULT hr =
-        stream_->Write(bytes.data() + done, static_cast<ULONG>(bytes.size() - done), &written);
-    if (FAILED(hr)) return hr;
-    if (written == 0) return STG_E_MEDIUMFULL;
-    done += written;
-  }
-  return S_OK;
+  const Status st = detail::write_all(stream_.get(), detail::u8(text));
+  return st ? S_OK : st.error().code;
 }
 
 HRESULT MarkupWriter::close_start_tag() {
@@ -156,7 +102,7 @@ HRESULT MarkupWriter::startElement(const WCHAR*, int, const WCHAR*, int, const W
         tag += u' ';
         tag += view(name, cn);
         tag += u"=\"";
-        tag += escaped(view(value, cv), true);
+        detail::append_escaped_attribute(tag, view(value, cv));
         tag += u'"';
       }
     }
@@ -183,7 +129,9 @@ HRESULT MarkupWriter::endElement(const WCHAR*, int, const WCHAR*, int, const WCH
 HRESULT MarkupWriter::characters(const WCHAR* chars, int cch) {
   return com_guard([&]() -> HRESULT {
     if (HRESULT hr = close_start_tag(); FAILED(hr)) return hr;
-    return emit(escaped(view(chars, cch), false));
+    std::u16string text;
+    detail::append_escaped_text(text, view(chars, cch));
+    return emit(text);
   });
 }
 

@@ -1,8 +1,10 @@
 // What reaches libxml2: UTF-8 text only, checked strictly first, so that
 // encoding errors get one clear message and the attribute-order scanner and
-// the parser read the same bytes.
+// the parser read the same bytes. Also the stream reads and writes of
+// documents.
 
 #include <platform/format.h>
+#include <platform/utf8.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,35 +22,8 @@ Error encoding_error(std::string message) {
 // Offset of the first byte that is not part of well-formed UTF-8 (no
 // overlong forms, no surrogates, nothing above U+10FFFF), or npos.
 size_t find_invalid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return i;
-    }
-    if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return i;
-    for (size_t k = 2; k < len; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return i;
-    i += len;
-  }
+  for (size_t i = 0, len = 0; i < s.size(); i += len)
+    if (utf8_decode(s, i, len) < 0) return i;
   return std::string_view::npos;
 }
 
@@ -107,21 +82,7 @@ Result<std::string> decode_text(std::u16string_view text) {
       return encoding_error(
           format8("unpaired surrogate in UTF-16 text at character %u", static_cast<unsigned>(i)));
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    utf8_append(out, c);
   }
   if (out.size() > kMaxInputBytes)
     return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
@@ -176,6 +137,20 @@ Result<std::vector<std::byte>> read_stream(ISequentialStream* stream) {
   if (data.size() > kMaxInputBytes)
     return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
   return data;
+}
+
+Status write_all(ISequentialStream* stream, std::string_view bytes) {
+  if (!stream) return Error{E_INVALIDARG, "xml: no output stream"};
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ULONG chunk = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, size_t(1) << 30));
+    ULONG written = 0;
+    const HRESULT hr = stream->Write(bytes.data() + done, chunk, &written);
+    if (FAILED(hr)) return Error{hr, "xml: writing the document failed"};
+    if (written == 0) return Error{STG_E_MEDIUMFULL, "xml: the stream took no more bytes"};
+    done += written;
+  }
+  return {};
 }
 
 }  // namespace platform::xml::detail

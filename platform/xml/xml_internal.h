@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -59,6 +60,19 @@ inline std::string u8(std::u16string_view s) {
 bool is_xml_space(char c);
 std::string_view trim_xml_space(std::string_view s);
 
+// --- names -------------------------------------------------------------------
+inline bool valid_qname(const std::string& q) {
+  return !q.empty() && xmlValidateQName(xc(q), 0) == 0;
+}
+// "xmlns" and "xmlns:p" name namespace declarations, not attributes.
+inline bool is_xmlns_name(std::string_view q) {
+  return q == "xmlns" || q.substr(0, 6) == "xmlns:";
+}
+// The prefix such a name declares ("" for the default namespace).
+inline std::string_view xmlns_prefix(std::string_view q) {
+  return q == "xmlns" ? std::string_view() : q.substr(6);
+}
+
 // --- input -------------------------------------------------------------------
 // Raw bytes to UTF-8 without byte-order mark: UTF-8 or UTF-16 (BOM, or the
 // "<?" pattern), checked strictly; other declared encodings are refused.
@@ -67,6 +81,9 @@ Result<std::string> decode_input(std::span<const std::byte> raw);
 Result<std::string> decode_text(std::u16string_view text);
 // Everything from the stream's position, at most kMaxInputBytes.
 Result<std::vector<std::byte>> read_stream(ISequentialStream* stream);
+// All of bytes, in as many writes as the stream wants; a stream that takes
+// nothing is STG_E_MEDIUMFULL.
+Status write_all(ISequentialStream* stream, std::string_view bytes);
 
 // --- the order of attributes in the source -----------------------------------
 // libxml2 reports namespace declarations apart from the other attributes, so
@@ -148,6 +165,8 @@ struct DocState : std::enable_shared_from_this<DocState> {
   xmlNsPtr loose_ns(std::string_view prefix, std::string_view href);
   // Takes a node out of the tree and keeps it as a detached root.
   void detach(xmlNodePtr node);
+  // Frees every tree, detached node and namespace the document holds.
+  void free_all();
   // Puts a freshly parsed tree in place of the current one.
   void replace_tree(xmlDocPtr fresh, bool has_declaration, int standalone);
   // Loads UTF-8 text into this document (the current tree stays on failure).
@@ -199,8 +218,39 @@ Status declare_namespace(DocState& st, xmlNodePtr element, const std::string& pr
 // Markup of one node (element, text, ...; an attribute as name="value").
 std::string serialize_node(xmlNodePtr node);
 std::string serialize_declaration(xmlNsPtr ns);
-void append_escaped_attribute(std::string& out, std::string_view value);
-void append_escaped_text(std::string& out, std::string_view value);
+// One set of escapes for the DOM's UTF-8 and the markup writer's UTF-16: text
+// escapes & < > and CR; attribute values & < " and tab, LF, CR, the white
+// space as character references so that it survives a reload.
+template <class C>
+void append_escaped(std::basic_string<C>& out, std::basic_string_view<C> value, bool attribute) {
+  for (C c : value) {
+    const char* ref = nullptr;
+    switch (c) {
+      case C('&'): ref = "&amp;"; break;
+      case C('<'): ref = "&lt;"; break;
+      case C('>'): ref = attribute ? nullptr : "&gt;"; break;
+      case C('"'): ref = attribute ? "&quot;" : nullptr; break;
+      case C('\t'): ref = attribute ? "&#x9;" : nullptr; break;
+      case C('\n'): ref = attribute ? "&#xA;" : nullptr; break;
+      case C('\r'): ref = "&#xD;"; break;
+      default: break;
+    }
+    if (!ref) {
+      out += c;
+      continue;
+    }
+    for (; *ref; ++ref) out += static_cast<C>(*ref);
+  }
+}
+template <class C>
+void append_escaped_text(std::basic_string<C>& out, std::type_identity_t<std::basic_string_view<C>> value) {
+  append_escaped(out, value, false);
+}
+template <class C>
+void append_escaped_attribute(std::basic_string<C>& out,
+                              std::type_identity_t<std::basic_string_view<C>> value) {
+  append_escaped(out, value, true);
+}
 
 // --- XPath -------------------------------------------------------------------
 Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16string_view expression);

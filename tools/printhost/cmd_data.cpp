@@ -74,12 +74,9 @@ int run_data(const Args& args) {
   }
   if (verb == "set") {
     if (args.positional.size() < 3) return fail("usage: data set PRINTER NAME=TYPE:VALUE... [--key KEY]");
-    std::vector<platform::RegValueWrite> values;
-    for (size_t i = 2; i < args.positional.size(); ++i) {
-      auto v = parse_assignment(args.positional[i]);
-      if (!v) return fail(v.error().message);
-      values.push_back(std::move(*v));
-    }
+    auto parsed = parse_assignments(std::span(args.positional).subspan(2));
+    if (!parsed) return fail(parsed.error().message);
+    const std::vector<platform::RegValueWrite>& values = *parsed;
     if (values.size() == 1) {
       const auto& v = values.front();
       const DWORD rc = SetPrinterDataExW(printer.get(), key.c_str(), v.name.c_str(), v.type,

@@ -1,10 +1,10 @@
 // printhost add-printer NAME and printhost printers.
 #include "commands.h"
+#include "value_text.h"
 
 #include <platform/spooler.h>
 #include <platform/text.h>
 
-#include <cstring>
 #include <iostream>
 
 namespace printhost {
@@ -16,17 +16,6 @@ constexpr char16_t kPortMonitor[] = u"Standard TCP/IP Port";
 // The device answers on this machine unless told otherwise: tests and the
 // demo never reach out to other hosts.
 constexpr char kDefaultAddress[] = "127.0.0.1";
-
-std::vector<std::byte> sz(std::u16string_view s) {
-  std::vector<std::byte> out((s.size() + 1) * 2);
-  std::memcpy(out.data(), s.data(), s.size() * 2);
-  return out;
-}
-std::vector<std::byte> dword(DWORD v) {
-  std::vector<std::byte> out(4);
-  for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
-  return out;
-}
 
 std::string error_text(DWORD e) {
   switch (e) {
@@ -72,13 +61,13 @@ int run_add_printer(const Args& args) {
   std::u16string port = args.option("--port") ? platform::to_utf16(*args.option("--port"))
                                               : u"IP_" + platform::to_utf16(address);
   const platform::RegValueWrite port_values[] = {
-      {u"IPAddress", REG_SZ, sz(platform::to_utf16(address))},
-      {u"HostName", REG_SZ, sz(u"")},
-      {u"Protocol", REG_DWORD, dword(1)},
-      {u"PortNumber", REG_DWORD, dword(9100)},
-      {u"SNMP Community", REG_SZ, sz(u"public")},
-      {u"SNMP Enabled", REG_DWORD, dword(1)},
-      {u"SNMP Index", REG_DWORD, dword(1)},
+      {u"IPAddress", REG_SZ, sz_data(platform::to_utf16(address))},
+      {u"HostName", REG_SZ, sz_data(u"")},
+      {u"Protocol", REG_DWORD, dword_data(1)},
+      {u"PortNumber", REG_DWORD, dword_data(9100)},
+      {u"SNMP Community", REG_SZ, sz_data(u"public")},
+      {u"SNMP Enabled", REG_DWORD, dword_data(1)},
+      {u"SNMP Index", REG_DWORD, dword_data(1)},
   };
   if (auto s = platform::register_port(port, kPortMonitor, port_values);
       !s && s.error().win32_code() != ERROR_ALREADY_EXISTS)

@@ -54,12 +54,9 @@ int run_reg(const Args& args) {
   }
   if (verb == "set") {
     if (args.positional.size() < 3) return fail("usage: reg set PATH NAME=TYPE:VALUE...");
-    std::vector<platform::RegValueWrite> values;
-    for (size_t i = 2; i < args.positional.size(); ++i) {
-      auto v = parse_assignment(args.positional[i]);
-      if (!v) return fail(v.error().message);
-      values.push_back(std::move(*v));
-    }
+    auto parsed = parse_assignments(std::span(args.positional).subspan(2));
+    if (!parsed) return fail(parsed.error().message);
+    const std::vector<platform::RegValueWrite>& values = *parsed;
     UniqueHKey key;
     if (LONG rc = platform::reg_open_path(path, KEY_READ | KEY_WRITE, true, key.put()); rc)
       return reg_error(rc, args.positional[1]);

@@ -1,5 +1,6 @@
 #include "value_text.h"
 
+#include <platform/le.h>
 #include <platform/text.h>
 
 #include <charconv>
@@ -10,7 +11,7 @@ namespace {
 
 Error bad(const std::string& what) { return Error::win32(ERROR_INVALID_PARAMETER, what); }
 
-std::vector<std::byte> utf16_bytes(const std::u16string& s) {
+std::vector<std::byte> utf16_bytes(std::u16string_view s) {
   std::vector<std::byte> out(s.size() * 2);
   std::memcpy(out.data(), s.data(), out.size());
   return out;
@@ -30,7 +31,7 @@ std::u16string text_of(const std::vector<std::byte>& data, size_t from, size_t* 
   std::u16string s;
   size_t i = from;
   for (; i + 1 < data.size(); i += 2) {
-    const auto c = static_cast<char16_t>(std::to_integer<unsigned>(data[i]) | (std::to_integer<unsigned>(data[i + 1]) << 8));
+    const auto c = load_le<char16_t>(&data[i]);
     if (c == u'\0') break;
     s.push_back(c);
   }
@@ -50,6 +51,14 @@ std::string hex(const std::vector<std::byte>& data) {
 
 }  // namespace
 
+std::vector<std::byte> sz_data(std::u16string_view text) { return utf16_bytes(std::u16string(text) + u'\0'); }
+
+std::vector<std::byte> dword_data(DWORD v) {
+  std::vector<std::byte> out(sizeof v);
+  store_le<DWORD>(out.data(), v);
+  return out;
+}
+
 Result<platform::RegValueWrite> parse_value(std::u16string name, std::string_view typed) {
   const size_t colon = typed.find(':');
   if (colon == typed.npos) return bad("a value is TYPE:VALUE, for example dword:1 or sz:text");
@@ -61,7 +70,7 @@ Result<platform::RegValueWrite> parse_value(std::u16string name, std::string_vie
   if (type == "sz" || type == "expand_sz") {
     if (!platform::utf8_to_utf16_strict(v, text)) return bad("the text is not UTF-8");
     out.type = type == "sz" ? REG_SZ : REG_EXPAND_SZ;
-    out.data = utf16_bytes(text + u'\0');
+    out.data = sz_data(text);
   } else if (type == "multi_sz") {
     if (!platform::utf8_to_utf16_strict(v, text)) return bad("the text is not UTF-8");
     std::u16string joined;
@@ -80,14 +89,13 @@ Result<platform::RegValueWrite> parse_value(std::u16string name, std::string_vie
     auto n = parse_number<uint32_t>(v);
     if (!n) return n.error();
     out.type = REG_DWORD;
-    out.data.resize(4);
-    for (int i = 0; i < 4; ++i) out.data[static_cast<size_t>(i)] = static_cast<std::byte>((*n >> (8 * i)) & 0xFF);
+    out.data = dword_data(*n);
   } else if (type == "qword") {
     auto n = parse_number<uint64_t>(v);
     if (!n) return n.error();
     out.type = REG_QWORD;
-    out.data.resize(8);
-    for (int i = 0; i < 8; ++i) out.data[static_cast<size_t>(i)] = static_cast<std::byte>((*n >> (8 * i)) & 0xFF);
+    out.data.resize(sizeof(uint64_t));
+    store_le<uint64_t>(out.data.data(), *n);
   } else if (type == "binary" || type == "none") {
     if (v.size() % 2) return bad("binary values are pairs of hex digits");
     for (size_t i = 0; i < v.size(); i += 2) {
@@ -111,6 +119,16 @@ Result<platform::RegValueWrite> parse_assignment(std::string_view text) {
   std::u16string wname;
   if (!platform::utf8_to_utf16_strict(name, wname)) return bad("the name is not UTF-8");
   return parse_value(std::move(wname), text.substr(eq + 1));
+}
+
+Result<std::vector<platform::RegValueWrite>> parse_assignments(std::span<const std::string> texts) {
+  std::vector<platform::RegValueWrite> values;
+  for (const auto& t : texts) {
+    auto v = parse_assignment(t);
+    if (!v) return v.error();
+    values.push_back(std::move(*v));
+  }
+  return values;
 }
 
 std::string format_name(std::u16string_view name) { return name.empty() ? "@" : platform::to_utf8(name); }
@@ -139,18 +157,10 @@ std::string format_value(DWORD type, const std::vector<std::byte>& data) {
       }
       break;
     case REG_DWORD:
-      if (data.size() == 4) {
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | std::to_integer<uint32_t>(data[static_cast<size_t>(i)]);
-        return "dword:" + std::to_string(v);
-      }
+      if (data.size() == sizeof(uint32_t)) return "dword:" + std::to_string(load_le<uint32_t>(data.data()));
       break;
     case REG_QWORD:
-      if (data.size() == 8) {
-        uint64_t v = 0;
-        for (int i = 7; i >= 0; --i) v = (v << 8) | std::to_integer<uint64_t>(data[static_cast<size_t>(i)]);
-        return "qword:" + std::to_string(v);
-      }
+      if (data.size() == sizeof(uint64_t)) return "qword:" + std::to_string(load_le<uint64_t>(data.data()));
       break;
     case REG_NONE:
       return "none:" + hex(data);

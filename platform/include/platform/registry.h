@@ -86,11 +86,13 @@ using UniqueHKey = Unique<HKEY, &RegCloseKey>;
 
 namespace platform {
 
+// A value with its name and type, the same record written and read.
 struct RegValueWrite {
   std::u16string name;
   DWORD type = REG_NONE;
   std::vector<std::byte> data;
 };
+using RegValueRead = RegValueWrite;
 
 // Several values of one key in one transaction: all are written or none.
 LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values);
@@ -100,12 +102,6 @@ LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values);
 // makes missing keys.
 LONG reg_open_path(std::u16string_view path, REGSAM access, bool create, HKEY* result);
 
-// A value as an OS caller reads it, for hosts and tests.
-struct RegValueRead {
-  std::u16string name;
-  DWORD type = REG_NONE;
-  std::vector<std::byte> data;
-};
 // Every value and subkey name of a key (for listing tools).
 LONG reg_list(HKEY key, std::vector<std::u16string>* subkeys, std::vector<RegValueRead>* values);
 
