@@ -2,7 +2,7 @@
 // library, loaded through the platform loader), its GDI+ session, and the
 // library in the platform's pipeline host on the XPS fixtures.
 #include "../xps/xps_fixture.h"
-#include "../xps/test_printer.h"
+#include "support/test_printer.h"
 
 #include "support/temp_root.h"
 

@@ -3,7 +3,7 @@
 // real spooler), shutdowns from another thread, FilterFinished exactly once,
 // the property bag's types, and the ticket parts the base writes.
 #include "pipeline_fakes.h"
-#include "../xps/test_printer.h"
+#include "support/test_printer.h"
 
 #include "filter_base.h"
 #include "support/temp_root.h"

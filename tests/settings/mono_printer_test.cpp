@@ -1,4 +1,5 @@
 #include "support/temp_root.h"
+#include "support/test_printer.h"
 
 #include <common/basic_conversions.h>
 
@@ -15,46 +16,17 @@
 
 namespace {
 
-constexpr char16_t kPort[] = u"IP_127.0.0.1";
-
-std::vector<std::byte> sz(std::u16string_view text) {
-  std::u16string t(text);
-  t.push_back(u'\0');
-  std::vector<std::byte> out(t.size() * 2);
-  std::memcpy(out.data(), t.data(), out.size());
-  return out;
-}
-
 class MonoDriverPrinter : public testing_support::RootTest {
  protected:
   void SetUp() override {
     platform::set_current_user_name("");
     RevertToSelf();
-    ASSERT_TRUE(AddPrintProcessorW(nullptr, nullptr, u"prtprocessor.dll", u"prtprocessor"));
-    const platform::RegValueWrite port[] = {{u"IPAddress", REG_SZ, sz(u"127.0.0.1")}};
-    auto s = platform::register_port(kPort, u"Standard TCP/IP Port", port);
-    ASSERT_TRUE(s || s.error().win32_code() == ERROR_ALREADY_EXISTS);
+    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
   }
 
   void install(std::u16string_view printer, std::u16string_view driver) {
-    platform::DriverRecord d;
-    d.name = driver;
-    d.driver_path = u"psrender.so";
-    d.config_file = u"psuiplug.so";
-    d.data_file = u"devproc.VPD";
-    d.default_datatype = u"RAW";
-    ASSERT_TRUE(platform::register_driver(d));
-    std::u16string n(printer), p(kPort), drv(driver), proc(u"prtprocessor"), type(u"RAW");
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = n.data();
-    info.pPortName = p.data();
-    info.pDriverName = drv.data();
-    info.pPrintProcessor = proc.data();
-    info.pDatatype = type.data();
-    info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(h, nullptr) << GetLastError();
-    ClosePrinter(h);
+    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(driver));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(printer, driver));
   }
 };
 

@@ -1,6 +1,6 @@
 // The pipeline host with the test filter library: chains of filters, the
 // empty pipeline, failing and shutting-down filters, and the configuration.
-#include "test_printer.h"
+#include "support/test_printer.h"
 #include "xps_fixture.h"
 
 #include "support/temp_root.h"
