@@ -1,5 +1,5 @@
 // UTF-8 sequences one at a time, for code that walks text itself (the
-// platform's converters and the build tools, which link nothing else).
+// platform's converters, the XML input checks and the build tools).
 #pragma once
 
 #include <cstddef>
