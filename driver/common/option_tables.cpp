@@ -60,7 +60,7 @@ Status read_names(const VpdReader& reader, DWORD keyword_at, DWORD display_at, R
   if (!keyword) return keyword.error();
   auto display = VPD_ReadStringW(reader, display_at);
   if (!display && display.error().code != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return display.error();
-  set_keyword(row.szKeyword, *keyword);
+  set_keyword(row.head.szKeyword, *keyword);
   set_display(row.szDisplay, display ? std::u16string_view(*display) : std::u16string_view());
   return {};
 }
@@ -93,13 +93,13 @@ void load_table(const VpdReader& reader, ModelInfo* info, std::string_view name,
   if (!table) return;
   for (size_t i = 0; i < offsets->size(); ++i) {
     Row& row = table[i];
-    row.cbSize = sizeof(Row);
+    row.head.cbSize = sizeof(Row);
     if (Status s = fill_row(row, (*offsets)[i], i); !s) {
       note_damage(*info, damaged(name, i, s.error()));
       return;
     }
   }
-  if (sized_end_row) table[offsets->size()].cbSize = sizeof(Row);
+  if (sized_end_row) table[offsets->size()].head.cbSize = sizeof(Row);
   info->*member = std::move(table);
 }
 
@@ -112,8 +112,8 @@ void load_option_table(const VpdReader& reader, ModelInfo* info, std::string_vie
     auto entry = VPD_ReadOptionEntry(reader, at);
     if (!entry) return entry.error();
     if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
-    row.nValue = entry->nValue;
-    row.wIconId = icon;
+    row.head.nValue = entry->nValue;
+    row.head.wIconId = icon;
     if constexpr (requires { row.szText; }) copy_text(row.szText, entry->szText);
     return {};
   });
@@ -126,10 +126,10 @@ void load_text_item_table(const VpdReader& reader, ModelInfo* info, std::string_
   load_table<OptionItem>(reader, info, name, member, false, [&](OptionItem& row, DWORD at, size_t) -> Status {
     auto item = vpd_read_text_item(reader, at);
     if (!item) return item.error();
-    set_keyword(row.szKeyword, item->keyword);
+    set_keyword(row.head.szKeyword, item->keyword);
     set_display(row.szDisplay, item->text);
-    row.nValue = value_of(item->keyword);
-    row.wIconId = kOptionIconId;
+    row.head.nValue = value_of(item->keyword);
+    row.head.wIconId = kOptionIconId;
     return {};
   });
 }
@@ -143,12 +143,12 @@ int32_t last_digit(std::string_view keyword) {
 
 template <size_t N>
 constexpr OptionItem binding_row(const char (&keyword)[N], int32_t value) {
-  static_assert(N <= sizeof(OptionItem::szKeyword));
+  static_assert(N <= sizeof(OptionHead::szKeyword));
   OptionItem row{};
-  row.cbSize = sizeof(OptionItem);
-  for (size_t i = 0; i < sizeof keyword; ++i) row.szKeyword[i] = keyword[i];
-  row.nValue = value;
-  row.wIconId = kOptionIconId;
+  row.head.cbSize = sizeof(OptionItem);
+  for (size_t i = 0; i < sizeof keyword; ++i) row.head.szKeyword[i] = keyword[i];
+  row.head.nValue = value;
+  row.head.wIconId = kOptionIconId;
   return row;
 }
 
@@ -226,8 +226,8 @@ void LoadTabPaperPaperSize(const VpdReader& reader, ModelInfo* info) {
                              auto entry = VPD_ReadRecord<VpdShortEntry>(reader, at);
                              if (!entry) return entry.error();
                              if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
-                             row.nValue = entry->nValue;
-                             row.wIconId = kOptionIconId;
+                             row.head.nValue = entry->nValue;
+                             row.head.wIconId = kOptionIconId;
                              row.nTabPaperWidth = entry->nWord[0];
                              row.nTabPaperLength = entry->nWord[1];
                              row.nTabHorzOffset = entry->nWord[2];
@@ -242,9 +242,9 @@ void LoadCollate(const VpdReader& reader, ModelInfo* info) {
                             if (!entry) return entry.error();
                             auto keyword = VPD_ReadStringA(reader, entry->dwKeyword);
                             if (!keyword) return keyword.error();
-                            set_keyword(row.szKeyword, *keyword);
-                            row.nValue = entry->nValue;
-                            row.wIconId = kOptionIconId;
+                            set_keyword(row.head.szKeyword, *keyword);
+                            row.head.nValue = entry->nValue;
+                            row.head.wIconId = kOptionIconId;
                             row.nCollateKind = entry->nFlags;
                             copy_text(row.szCollateText1, entry->szText, 0);
                             copy_text(row.szCollateText2, entry->szText, 64);
@@ -258,8 +258,8 @@ void LoadResolution(const VpdReader& reader, ModelInfo* info) {
                                auto entry = VPD_ReadBlock36(reader, at);
                                if (!entry) return entry.error();
                                if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
-                               row.nValue = static_cast<int32_t>(position);
-                               row.wIconId = kOptionIconId;
+                               row.head.nValue = static_cast<int32_t>(position);
+                               row.head.wIconId = kOptionIconId;
                                row.nResoH = static_cast<int16_t>(entry->nResoH.get());
                                row.nResoV = static_cast<int16_t>(entry->nResoV.get());
                                row.nResoHV = static_cast<int16_t>(entry->nResoHV.get());
@@ -290,7 +290,7 @@ void LoadBindingEdgeMFP(const VpdReader& reader, ModelInfo* info, bool number_ro
                        [number_rows](std::string_view keyword) -> int32_t {
                          if (!number_rows) return 0;
                          for (const auto& row : kBindingTable)
-                           if (keyword_equals(row.szKeyword, keyword)) return row.nValue;
+                           if (keyword_equals(row.head.szKeyword, keyword)) return row.head.nValue;
                          return 0;
                        });
 }
@@ -352,7 +352,7 @@ bool GetSectionDefaultValue(const VpdReader& reader, std::string_view section, c
   if (!keyword) return false;
   const OptionItem* row = find_option_row(table, *keyword);
   if (!row) return false;
-  value = static_cast<int8_t>(row->nValue & 0xFF);
+  value = static_cast<int8_t>(row->head.nValue & 0xFF);
   return true;
 }
 
@@ -362,7 +362,7 @@ bool GetSectionDefaultOption(const VpdReader& reader, std::string_view section, 
   if (!keyword) return false;
   const OptionItem* row = find_option_row(table, *keyword);
   if (!row) return false;
-  value = static_cast<int16_t>(row->nValue);
+  value = static_cast<int16_t>(row->head.nValue);
   if (name) {
     const std::u16string_view display = platform::from_fixed(std::span<const char16_t>(row->szDisplay));
     *name = std::u16string(display.substr(0, 40));

@@ -28,7 +28,7 @@ std::optional<int32_t> default_value(const VpdReader& reader, const char* sectio
   if (!keyword) return std::nullopt;
   const Row* row = find_option_row(table, *keyword);
   if (!row) return std::nullopt;
-  return row->nValue;
+  return row->head.nValue;
 }
 
 TEST(TarvinModel, CapabilityRecord) {
@@ -71,10 +71,10 @@ TEST(TarvinModel, CapabilityRecord) {
 
   const OptionItem* binding = info->pBindingEdge_MFP.get();
   ASSERT_EQ(table_rows(binding).size(), 4u);
-  EXPECT_EQ(binding[1].nValue, 15);
+  EXPECT_EQ(binding[1].head.nValue, 15);
   auto peer = BuildModelInfo(*reader.get(), {ModelInfoVariant::Peer, 1});
   ASSERT_NE(peer, nullptr);
-  EXPECT_EQ(peer->pBindingEdge_MFP[1].nValue, 0);
+  EXPECT_EQ(peer->pBindingEdge_MFP[1].head.nValue, 0);
   EXPECT_EQ(peer->fsStaple, 1);
 }
 
