@@ -10,18 +10,19 @@ using testing_support::construction_hr;
 using testing_support::load_ticket_fixture;
 namespace ns = xd_namespaces;
 
-static_assert(
-    requires(CXDPrintSchemaDoc & d, const xml::Node& n) { d.AppendToRoot(n, TRUE); },
-    "this program must be built against the plug-in build");
-
 std::string utf8(const WCHAR* s) {
   return s ? platform::to_utf8(s) : "<null>";
 }
 
+// The documents as the UI plug-in wraps them.
+class PluginTicketDoc : public CXDPrintTicketDoc {
+ public:
+  explicit PluginTicketDoc(const xml::Document& doc) : CXDPrintTicketDoc(doc, PrintSchemaUse::Plugin) {}
+};
 class CXDPrintCapabilitiesDoc : public CXDPrintSchemaDoc {
  public:
   explicit CXDPrintCapabilitiesDoc(const xml::Document& doc)
-      : CXDPrintSchemaDoc(u"PrintCapabilities", doc) {}
+      : CXDPrintSchemaDoc(u"PrintCapabilities", doc, PrintSchemaUse::Plugin) {}
 };
 
 TEST(PluginPrintSchemaDoc, LearnsPrefixesAndDeclaresNothing) {
@@ -42,7 +43,7 @@ TEST(PluginPrintSchemaDoc, LearnsPrefixesAndDeclaresNothing) {
     SCOPED_TRACE(r.fixture);
     auto dom = load_ticket_fixture(r.fixture);
     const long attributes = dom.documentElement().attributes().length();
-    CXDPrintTicketDoc doc(dom);
+    PluginTicketDoc doc(dom);
     EXPECT_EQ(utf8(doc.psf_prefix()), r.psf);
     EXPECT_EQ(utf8(doc.psk_prefix()), r.psk);
     EXPECT_EQ(utf8(doc.zqdm_prefix()), r.zqdm);
@@ -64,9 +65,9 @@ TEST(PluginPrintSchemaDoc, Construction) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(construction_hr<CXDPrintTicketDoc>(r.dom), r.hr);
+    EXPECT_EQ(construction_hr<PluginTicketDoc>(r.dom), r.hr);
   }
-  CXDPrintTicketDoc doc(load_ticket_fixture("corvid_as_attribute.xml"));
+  PluginTicketDoc doc(load_ticket_fixture("corvid_as_attribute.xml"));
   EXPECT_EQ(utf8(doc.zq_prefix()), "zq:");
 }
 
@@ -83,7 +84,7 @@ TEST(PluginPrintSchemaDoc, AppendToTicketOrCapabilitiesRoot) {
   EXPECT_EQ(doc.AppendToRoot(xml::Node(), FALSE), E_POINTER);
 
   auto ticket_dom = load_ticket_fixture("standard.xml");
-  CXDPrintTicketDoc ticket(ticket_dom);
+  PluginTicketDoc ticket(ticket_dom);
   ASSERT_EQ(ticket.CreateZQdmFeature(u"PageZQdmRotate180", &feature, &option), S_OK);
   EXPECT_EQ(ticket.AppendToRoot(feature, TRUE), S_OK);
   EXPECT_TRUE(ticket_dom.documentElement().lastChild() == feature);

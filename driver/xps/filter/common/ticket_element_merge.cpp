@@ -93,7 +93,7 @@ HRESULT FindTicketRoot(const xml::Document& doc, xml::Node* root) {
 }
 
 CXDMergeTicketDoc::CXDMergeTicketDoc(const xml::Document& doc)
-    : CXDPrintSchemaDoc(kRootLocalName.data(), doc) {
+    : CXDPrintSchemaDoc(kRootLocalName.data(), doc, PrintSchemaUse::Filter) {
   const std::u16string_view p = psf_.view();
   option_step_ = bstr_or_throw(descendant_step(p, element_names().option));
   parameter_ref_step_ = bstr_or_throw(descendant_step(p, element_names().parameter_ref));
