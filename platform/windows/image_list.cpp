@@ -2,6 +2,7 @@
 // a monochrome mask strip. Masked images keep black where the mask is white,
 // so that drawing them (mask SRCAND, image SRCINVERT) leaves the background.
 #include <platform/common_controls.h>
+#include <platform/errors.h>
 
 #include <algorithm>
 #include <memory>

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <platform/controls.h>
+#include <platform/errors.h>
 #include <platform/dialog.h>
 #include <platform/messages.h>
 #include <platform/window.h>
