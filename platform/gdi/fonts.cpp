@@ -247,7 +247,11 @@ int advance_of(const Realised& r, FT_UInt glyph) {
   return adv;
 }
 
-HFONT dialog_font(std::u16string_view face, int point_size, int weight, bool italic, BYTE charset) {
+}  // namespace platform::gdi
+
+namespace platform {
+
+HFONT shared_font(std::u16string_view face, int point_size, int weight, bool italic, BYTE charset) {
   static std::mutex mu;
   static auto* cache = new std::map<std::tuple<std::u16string, int, int, bool, BYTE>, HFONT>;
   std::lock_guard lk(mu);
@@ -261,12 +265,12 @@ HFONT dialog_font(std::u16string_view face, int point_size, int weight, bool ita
   copy_to_fixed(std::span<WCHAR>(lf.lfFaceName), face);
   HFONT f = CreateFontIndirectW(&lf);
   // Dialogs keep their font for the life of the process; it is never deleted.
-  if (auto o = find_object(f, OBJ_FONT)) o->stock = true;
+  if (auto o = gdi::find_object(f, OBJ_FONT)) o->stock = true;
   cache->emplace(key, f);
   return f;
 }
 
-}  // namespace platform::gdi
+}  // namespace platform
 
 using namespace platform::gdi;
 using namespace platform;

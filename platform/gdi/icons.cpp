@@ -3,19 +3,18 @@
 // drawn here once.
 #include "gdi_internal.h"
 
-#include <platform/window.h>
-
 #include <map>
 
 namespace platform::gdi {
 namespace {
 
+// System cursor handles live in a range no allocation uses.
+constexpr ULONG_PTR kSystemCursorBase = 0xC0000000u;
+
 // A 32 x 32 system icon: a coloured disc or triangle with a sign on it.
 std::shared_ptr<Icon> draw_system_icon(WORD id) {
   const int n = 32;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
+  HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP colour = CreateBitmap(n, n, 1, 32, nullptr);
   HBITMAP mask = CreateBitmap(n, n, 1, 1, nullptr);
   // The mask: white (transparent) everywhere, black under the shape.
@@ -136,7 +135,8 @@ BOOL DestroyIcon(HICON icon) {
 
 BOOL DestroyCursor(HCURSOR cursor) {
   // System cursors name themselves and are never destroyed.
-  if (reinterpret_cast<ULONG_PTR>(cursor) >= 0xC0000000u && reinterpret_cast<ULONG_PTR>(cursor) < 0xC0010000u) return TRUE;
+  const auto value = reinterpret_cast<ULONG_PTR>(cursor);
+  if (value >= kSystemCursorBase && value < kSystemCursorBase + 0x10000u) return TRUE;
   return DestroyIcon(cursor);
 }
 
@@ -179,24 +179,29 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, 
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
 
-HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
-  if (module) {
-    const auto drawing = platform::window_drawing();
-    HANDLE h = drawing.load_image ? drawing.load_image(module, name, IMAGE_ICON) : nullptr;
-    if (!h) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return static_cast<HICON>(h);
-  }
-  if (!IS_INTRESOURCE(name) || resource_id_of(name) < 32512 || resource_id_of(name) > 32518) {
+namespace platform {
+
+HICON system_icon(WORD id) {
+  if (id < 32512 || id > 32518) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   // Drawn once and shared, as the OS shares its system icons.
   static std::mutex mu;
   static auto* icons = new std::map<WORD, HICON>;
-  const WORD id = resource_id_of(name);
   std::lock_guard lk(mu);
   if (auto it = icons->find(id); it != icons->end()) return it->second;
   HICON h = add_icon(draw_system_icon(id));
   icons->emplace(id, h);
   return h;
 }
+
+HCURSOR system_cursor(WORD id) {
+  if (id < 32512) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<HCURSOR>(kSystemCursorBase + id);
+}
+
+}  // namespace platform

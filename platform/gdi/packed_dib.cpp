@@ -79,8 +79,8 @@ std::shared_ptr<Bitmap> device_bitmap(const Bitmap& b) {
 // The size an icon is made at: cx x cy, else the standard size with
 // LR_DEFAULTSIZE, else the image's own.
 SIZE icon_size(int cx, int cy, UINT flags, bool icon, int w, int h) {
-  if (cx <= 0) cx = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR) : w;
-  if (cy <= 0) cy = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(icon ? SM_CYICON : SM_CYCURSOR) : h;
+  if (cx <= 0) cx = (flags & LR_DEFAULTSIZE) ? (icon ? kIconSize : kCursorSize) : w;
+  if (cy <= 0) cy = (flags & LR_DEFAULTSIZE) ? (icon ? kIconSize : kCursorSize) : h;
   return SIZE{cx, cy};
 }
 

@@ -20,11 +20,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace platform::gdi {
-// The drawing layer's hooks, installed when the window system starts.
-WindowDrawing gdi_window_drawing();
-}  // namespace platform::gdi
-
 namespace platform::win {
 
 struct WindowClass {
@@ -121,7 +116,6 @@ struct System {
   UINT_PTR next_thread_timer = 0x7F00;
   ULONGLONG clock = 0;
   HWND desktop = nullptr;
-  WindowDrawing drawing;
 };
 
 using Lock = std::unique_lock<std::mutex>;
@@ -175,5 +169,16 @@ LRESULT control_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 // Copies text into a WM_GETTEXT buffer of max units (at most max - 1
 // characters and a NUL); answers the count copied.
 LRESULT copy_text_out(std::u16string_view text, WPARAM max, LPARAM buffer);
+
+// Where picture statics load their pictures (null until the resources area
+// sets it).
+PictureSource picture_source();
+
+// Window DCs (window_dc.cpp): a DC over the window's part of its top-level
+// window's surface, its client area or the whole window; the display's for
+// no window or the desktop. Deleted with DeleteDC.
+HDC window_dc(HWND hwnd, bool whole_window);
+// The pixels of a top-level window's surface (empty before its first DC).
+Pixels surface_pixels(HWND top);
 
 }  // namespace platform::win

@@ -1,6 +1,8 @@
 // The process's window table and the facts every other file asks of it.
 #include "window_system.h"
 
+#include <atomic>
+
 #include <platform/system.h>
 #include <platform/text.h>
 
@@ -31,10 +33,7 @@ System& raw_system() {
 System& sys() {
   System& s = raw_system();
   static std::once_flag once;
-  std::call_once(once, [&] {
-    register_standard_classes(s);
-    s.drawing = platform::gdi::gdi_window_drawing();
-  });
+  std::call_once(once, [&] { register_standard_classes(s); });
   return s;
 }
 
@@ -201,16 +200,16 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
 
 namespace platform {
 
-void set_window_drawing(const WindowDrawing& drawing) {
-  auto& s = win::sys();
-  win::Lock lk(s.mu);
-  s.drawing = drawing;
-}
+namespace {
+// Set while the platform library loads, before the window system starts:
+// kept apart from the system's tables.
+std::atomic<PictureSource> g_pictures{nullptr};
+}  // namespace
 
-WindowDrawing window_drawing() {
-  auto& s = win::sys();
-  win::Lock lk(s.mu);
-  return s.drawing;
-}
+PictureSource set_picture_source(PictureSource source) { return g_pictures.exchange(source); }
+
+namespace win {
+PictureSource picture_source() { return g_pictures.load(); }
+}  // namespace win
 
 }  // namespace platform
