@@ -32,23 +32,6 @@ bool parse_length(std::u16string_view text, double* out) {
   return true;
 }
 
-// ' name="value"' with the value escaped: the parser hands values over with
-// their references resolved, so writing them back raw would let a "<" or a
-// quotation mark in any attribute break the new page's markup.
-void append_attribute(CXDString& out, std::u16string_view name, std::u16string_view value) {
-  Bstr escaped = Bstr::adopt(SysAllocStringLen(value.data(), static_cast<UINT>(value.size())));
-  if (!escaped) throw_xd(E_OUTOFMEMORY);
-  BSTR raw = escaped.release();
-  const HRESULT hr = EscapeXmlText(&raw);
-  escaped = Bstr::adopt(raw);
-  if (FAILED(hr)) throw_xd(hr);
-  out.Append(u" ");
-  out.Append(std::u16string(name).c_str());
-  out.Append(u"=\"");
-  if (escaped.length() > 0) out.Append(escaped.get());
-  out.Append(u"\"");
-}
-
 }  // namespace
 
 CXDPageShellWriter::CXDPageShellWriter(IPrintWriteStream* output, int32_t orientation)
@@ -103,7 +86,7 @@ HRESULT CXDPageShellWriter::startElement(const WCHAR*, int, const WCHAR*, int, c
         height_text.assign(attr_value);
         have_height = true;
       } else {
-        append_attribute(text, attr_name, attr_value);
+        AppendXmlAttribute(text, attr_name, attr_value);
       }
     }
     // A page without its size cannot be given one by guessing.
@@ -111,8 +94,8 @@ HRESULT CXDPageShellWriter::startElement(const WCHAR*, int, const WCHAR*, int, c
     const bool turn = swap_allowed_ && ((orientation_ == kShellLandscape && height > width) ||
                                         (orientation_ == kShellPortrait && width > height));
     if (turn) std::swap(width_text, height_text);
-    append_attribute(text, kHeight, height_text);
-    append_attribute(text, kWidth, width_text);
+    AppendXmlAttribute(text, kHeight, height_text);
+    AppendXmlAttribute(text, kWidth, width_text);
     text.Append(u">");
     return Write(&text, output_.get());
   });
