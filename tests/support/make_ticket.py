@@ -66,7 +66,7 @@ def shortcut_nup(value):
 
 
 def shortcut_cover(value):
-    side, mode, tray = value.split(":")
+    side, mode, tray = value.split(":", 2)
     feature = {"front": "JobZQdmFrontCover", "back": "JobZQdmBackCover"}[side]
     return [feature + "=ON", "%s/%sMode=%s" % (feature, feature, mode), "%s/%sTray=%s" % (feature, feature, tray)]
 

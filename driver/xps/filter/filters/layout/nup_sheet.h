@@ -53,6 +53,9 @@ class CXDNupSheetComposer final : public CXDSheetComposer {
   HRESULT LayoutCells();
 
   int32_t page_count() const { return page_count_; }
+  // The N-up record with the order as the first page settled it.
+  const NupSettings& nup() const { return nup_; }
+  CXDSheetComposer* placed(size_t index) const { return index < placed_.size() ? placed_[index].get() : nullptr; }
   int32_t columns() const { return columns_; }
   int32_t rows() const { return rows_; }
   const LayoutSettings& sheet_settings() const { return settings_; }
