@@ -5,13 +5,14 @@ As a module (the filter tests import it from tests/support):
   check_parts(xps)            every XML part of the package parses (Python's
                               parser); returns the names checked
   page_counts(xps)            the number of pages of each fixed document
-  render_pages(xps, doc=1, first=1, last=None, dpi=48)
-                              pages of a document as Pictures; fails when a
+  render_pages(xps, doc=1, first=1, last=None, dpi=48, crop=None)
+                              pages of a document as Pictures (crop: only the
+                              part (x, y, width, height) in page units); fails when a
                               page has no picture or xpstopng reports "Error
                               getting page" or "Error rendering page" (it exits
                               0 even then: a FixedPage without xml:lang is
                               such a page)
-  render(xps, page, doc=1, dpi=48)
+  render(xps, page, doc=1, dpi=48, crop=None)
                               one page
   render_all(xps, dpi=48)     every page of every document, [[Picture]]
   Picture.colour_at(x, y)     (r, g, b) at a point in page units (1/96 inch)
@@ -53,8 +54,8 @@ class RenderError(AssertionError):
 class Picture:
     """An 8-bit PNG read into rows of pixels; coordinates in page units."""
 
-    def __init__(self, path, dpi):
-        self.path, self.dpi = path, dpi
+    def __init__(self, path, dpi, origin=(0, 0)):
+        self.path, self.dpi, self.origin = path, dpi, origin
         self.width, self.height, self.bpp, self.rows = read_png(path)
 
     def _pixel(self, px, py):
@@ -64,15 +65,19 @@ class Picture:
         p = row[px * self.bpp:(px + 1) * self.bpp]
         return (p[0], p[0], p[0]) if self.bpp <= 2 else (p[0], p[1], p[2])
 
-    def colour_at(self, x, y):
+    def _to_pixels(self, x, y):
         k = self.dpi / 96.0
-        return self._pixel(x * k, y * k)
+        return (x - self.origin[0]) * k, (y - self.origin[1]) * k
+
+    def colour_at(self, x, y):
+        return self._pixel(*self._to_pixels(x, y))
 
     def ink_box(self, x0, y0, x1, y1, limit=160):
         k = self.dpi / 96.0
+        (px0, py0), (px1, py1) = self._to_pixels(x0, y0), self._to_pixels(x1, y1)
         found = None
-        for py in range(max(int(y0 * k), 0), min(int(y1 * k) + 1, self.height)):
-            for px in range(max(int(x0 * k), 0), min(int(x1 * k) + 1, self.width)):
+        for py in range(max(int(py0), 0), min(int(py1) + 1, self.height)):
+            for px in range(max(int(px0), 0), min(int(px1) + 1, self.width)):
                 if min(self._pixel(px, py)) < limit:
                     if found is None:
                         found = [px, py, px, py]
@@ -80,7 +85,8 @@ class Picture:
                         found = [min(found[0], px), min(found[1], py), max(found[2], px), max(found[3], py)]
         if found is None:
             return None
-        return tuple(v / k for v in found)
+        return (found[0] / k + self.origin[0], found[1] / k + self.origin[1],
+                found[2] / k + self.origin[0], found[3] / k + self.origin[1])
 
 
 def read_png(path):
@@ -161,15 +167,23 @@ def page_counts(xps):
         return counts
 
 
-def render_pages(xps, doc=1, first=1, last=None, dpi=48):
-    """Pages first to last (default: to the document's end) as Pictures."""
+def render_pages(xps, doc=1, first=1, last=None, dpi=48, crop=None):
+    """Pages first to last (default: to the document's end) as Pictures;
+    crop=(x, y, width, height) in page units renders that part only."""
     if last is None:
         last = page_counts(xps)[doc - 1]
     tmp = tempfile.mkdtemp(prefix="xps_render_")
     try:
         prefix = os.path.join(tmp, "p")
-        run = subprocess.run(["xpstopng", "-r", str(dpi), "-d", str(doc), "-f", str(first), "-l", str(last), xps,
-                              prefix], capture_output=True, text=True)
+        command = ["xpstopng", "-r", str(dpi), "-d", str(doc), "-f", str(first), "-l", str(last)]
+        origin = (0, 0)
+        if crop:
+            k = dpi / 96.0
+            pixels = [int(round(v * k)) for v in crop]
+            command += ["-x", str(pixels[0]), "-y", str(pixels[1]), "-w", str(max(pixels[2], 1)),
+                        "-h", str(max(pixels[3], 1))]
+            origin = (pixels[0] / k, pixels[1] / k)
+        run = subprocess.run(command + [xps, prefix], capture_output=True, text=True)
         errors = [line for line in (run.stdout + run.stderr).splitlines()
                   if "Error getting page" in line or "Error rendering page" in line]
         files = {}
@@ -179,15 +193,15 @@ def render_pages(xps, doc=1, first=1, last=None, dpi=48):
         if run.returncode != 0 or errors or missing:
             raise RenderError("%s document %d pages %d-%d do not render: exit %d, %s, no picture of %r" %
                               (xps, doc, first, last, run.returncode, errors or run.stderr.strip(), missing))
-        return [Picture(files[n], dpi) for n in range(first, last + 1)]
+        return [Picture(files[n], dpi, origin) for n in range(first, last + 1)]
     finally:
         for f in os.listdir(tmp):
             os.remove(os.path.join(tmp, f))
         os.rmdir(tmp)
 
 
-def render(xps, page, doc=1, dpi=48):
-    return render_pages(xps, doc, page, page, dpi)[0]
+def render(xps, page, doc=1, dpi=48, crop=None):
+    return render_pages(xps, doc, page, page, dpi, crop)[0]
 
 
 def render_all(xps, dpi=48):
