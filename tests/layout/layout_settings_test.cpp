@@ -223,6 +223,23 @@ TEST(LayoutSettings, JobTicketCases) {
   }
 }
 
+TEST(LayoutSettings, PageSettingsTellAnUnreadableDuplexType) {
+  // An unknown booklet binding keeps the value the settings held, which the
+  // duplex reader then refuses when it is none of the four.
+  const auto tickets = testing_support::make_tickets({{"duplex=Booklet:Right"}, {"duplex=Booklet:Middle"}});
+  const HRESULT want[] = {S_OK, S_FALSE};
+  const int32_t type[] = {int32_t(DuplexType::Booklet), int32_t(DuplexType::Simplex)};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    LayoutSettings s;
+    s.duplex.booklet_binding = 7;
+    int32_t flag = 0;
+    LayoutReadContext context{s, false, flag};
+    EXPECT_EQ(ReadPageSettings(context, tickets[i]), want[i]);
+    EXPECT_EQ(s.duplex.type, type[i]);
+  }
+}
+
 TEST(LayoutSettings, PageReadsKeepTheJobFeaturesAndTheBookletFlag) {
   // A page ticket carries other job features; they are not read again, and
   // the flag of the job keeps the page on the half sheet.

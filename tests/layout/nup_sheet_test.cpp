@@ -46,7 +46,8 @@ LayoutSettings page_settings(const NupSettings& nup, int32_t orientation, int32_
 // landscape.
 std::unique_ptr<CXDSheetComposer> page_sheet(int32_t orientation, IFixedPage* page = nullptr) {
   if (orientation == P) return std::make_unique<CXDPageComposer>(kA4, kA4Content, page);
-  return std::make_unique<CXDPageComposer>(XDSize{kA4.height, kA4.width}, kA4Content, page);
+  return std::make_unique<CXDPageComposer>(XDSize{kA4.height, kA4.width},
+                                           XDRect{16, 16, kA4Content.height, kA4Content.width}, page);
 }
 
 class NupSheetTest : public SheetTest {
@@ -299,6 +300,45 @@ TEST_F(NupSheetTest, ComposedSheetOnRealPages) {
   for (const auto& line : xps_test::walk(provider->get()))
     if (line.text.rfind("page ", 0) == 0) ++sheets;
   EXPECT_EQ(sheets, 2u);
+}
+
+TEST_F(NupSheetTest, FramesAndDividingLines) {
+  ComPtr<IFixedPage> sheet_page = page_from("<FixedPage/>", u"/Pages/sheet.fpage");
+  const struct {
+    BorderType type;
+    int32_t resolution;
+    const char* data;
+  } cases[] = {
+      // Two landscape pages, one above the other, on a portrait sheet: the
+      // one line between them, or the frames of both cells.
+      {BorderType::Line, 0, "M 16.320000,561.200000 L 777.280000,561.200000 "},
+      {BorderType::Frame, 1,
+       "M 16.160000,16.160000 L 777.440000,16.160000 M 777.440000,16.160000 L 777.440000,561.200000 "
+       "M 16.160000,561.200000 L 777.440000,561.200000 M 16.160000,16.160000 L 16.160000,561.200000 "
+       "M 777.440000,561.200000 L 777.440000,1106.240000 M 16.160000,1106.240000 L 777.440000,1106.240000 "
+       "M 16.160000,561.200000 L 16.160000,1106.240000 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    resolution_ = c.resolution;
+    const NupSettings nup = nup_of(Nin1Type::TwoUp, Nin1Order::LeftToRight, 1, c.type);
+    CXDNupSheetComposer sheet(nup, &copier_, &resolution_);
+    for (int i = 0; i < 2; ++i) {
+      // Blanks place nothing, so the lines are all there is.
+      std::unique_ptr<CXDSheetComposer> blank =
+          std::make_unique<CXDBlankSheetComposer>(XDSize{kA4.height, kA4.width}, XDRect{16, 16, 1090.4, 761.6});
+      ASSERT_EQ(sheet.AddPage(blank, page_settings(nup, L)), S_OK);
+    }
+    EXPECT_EQ(sheet.columns(), 1);
+    ComPtr<IPrintWriteStream> out;
+    ASSERT_EQ(sheet_page->GetWriteStream(out.put()), S_OK);
+    ASSERT_EQ(sheet.WriteContentInto(out.get(), sheet_page.get(), &copier_, TRUE), S_OK);
+    out->Close();
+    const std::string text = text_of(sheet_page.get());
+    EXPECT_EQ(text.substr(text.find("><Path")),
+              std::string("><Path Stroke=\"#000000\" StrokeThickness=\"0.320000\" Data=\"") + c.data + "\"/></Canvas")
+        << text;
+  }
 }
 
 TEST_F(NupSheetTest, ASheetTheConsumerRefusesIsReported) {

@@ -243,8 +243,9 @@ TEST_F(PageMarkupTest, RewriterGoldens) {
   } cases[] = {
       {"ContentBox added after the other attributes", "",
        head + " " + box + clip + kCopiedContent + "</Canvas>\n<Path Data=\"M 1,1\"/></FixedPage>"},
-      {"ContentBox replaced in place, BleedBox kept", " ContentBox=\"0,0,816,1056\" BleedBox=\"-5,-5,826,1066\"",
-       head + " " + box + " BleedBox=\"-5,-5,826,1066\"" + clip + kCopiedContent +
+      {"ContentBox replaced in place, BleedBox kept",
+       " ContentBox=\"0,0,816,1056\" BleedBox=\"-5,-5,826,1066\" x:Uid=\"&lt;&amp;&quot;'\"",
+       head + " " + box + " BleedBox=\"-5,-5,826,1066\" x:Uid=\"&lt;&amp;&quot;&apos;\"" + clip + kCopiedContent +
            "</Canvas>\n<Path Data=\"M 1,1\"/></FixedPage>"},
   };
   int n = 0;

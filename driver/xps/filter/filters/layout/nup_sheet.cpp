@@ -163,8 +163,8 @@ HRESULT CXDNupSheetComposer::LayoutCells() {
     const double W = page_size_.width, H = page_size_.height;
     const double mx = content_.x, my = content_.y;
     const double m = std::max(mx, my);
-    if (!above_zero(page.width) || !above_zero(page.height) || !above_zero(W - 2 * m) || !above_zero(H - 2 * m))
-      return E_FAIL;
+    // Sizes the cells are scaled by, and margins that leave room for them.
+    if (!above_zero(page.width) || !above_zero(page.height)) return E_FAIL;
     const double scale = std::min((W - 2 * m) / (columns_ * page.width), (H - 2 * m) / (rows_ * page.height));
     if (!above_zero(scale)) return E_FAIL;
     // Margins are the same on every edge of a paper, so the cells are
