@@ -102,7 +102,6 @@ HRESULT CXDPageCopier::startElement(const WCHAR*, int, const WCHAR*, int, const 
       if (FAILED(hr)) return hr;
       tag_open_ = true;
     }
-    last_started_ = name;
     return emit(text);
   });
 }
@@ -186,7 +185,6 @@ HRESULT CXDPageRewriter::startElement(const WCHAR*, int, const WCHAR*, int, cons
       text.Append(canvas);
     }
     tag_open_ = true;  // the element's tag, or for the page the canvas's
-    last_started_ = name;
     return emit(text);
   });
 }

@@ -16,13 +16,14 @@
 // Both escape every attribute value they write back and drop character data.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "sax_markup_writer.h"
 #include "sheet_composer.h"
 
-// The state both handlers keep between events: the last element started
-// and whether its start tag still waits for its ">".
+// The state both handlers keep between events: whether the start tag of the
+// element last started still waits for its ">" (an element whose tag is
+// still open when it ends had no content and closes as "/>").
 // endDocument (the base's) writes out what is buffered.
 class CXDPageMarkupHandler : public CXDSaxMarkupWriter {
  protected:
@@ -37,7 +38,6 @@ class CXDPageMarkupHandler : public CXDSaxMarkupWriter {
 
   ComPtr<IPrintWriteStream> output_;
   CXDSheetComposer* composer_;  // owns the page being handled, outlives the parse
-  std::u16string last_started_;
   bool tag_open_ = false;
 };
 
