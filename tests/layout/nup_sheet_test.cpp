@@ -85,7 +85,7 @@ TEST_F(NupSheetTest, CellOrders) {
     ASSERT_EQ(sheet.AddPage(page, page_settings(nup_of(c.type, c.order), c.orientation)), S_OK);
     EXPECT_EQ(sheet.columns(), c.columns);
     EXPECT_EQ(sheet.rows(), c.rows);
-    EXPECT_EQ(NupCellOrder(sheet.nup().order, sheet.columns(), sheet.rows()), c.cells);
+    EXPECT_EQ(nup_cell_order(sheet.nup().order, sheet.columns(), sheet.rows()), c.cells);
   }
   // Every type, order and orientation: a grid of N cells holding each page
   // once.
@@ -99,7 +99,7 @@ TEST_F(NupSheetTest, CellOrders) {
         auto page = page_sheet(orientation);
         ASSERT_EQ(sheet.AddPage(page, page_settings(nup, orientation)), S_OK);
         ASSERT_EQ(sheet.columns() * sheet.rows(), counts[type]);
-        auto cells = NupCellOrder(sheet.nup().order, sheet.columns(), sheet.rows());
+        auto cells = nup_cell_order(sheet.nup().order, sheet.columns(), sheet.rows());
         std::sort(cells.begin(), cells.end());
         std::vector<int32_t> all(size_t(counts[type]));
         std::iota(all.begin(), all.end(), 1);
@@ -107,8 +107,8 @@ TEST_F(NupSheetTest, CellOrders) {
       }
     }
   }
-  EXPECT_TRUE(NupCellOrder(int32_t(Nin1Order::Count), 2, 2).empty());
-  EXPECT_TRUE(NupCellOrder(int32_t(Nin1Order::BottomToTop), 2, 1).empty()) << "BottomToTop reads one column";
+  EXPECT_TRUE(nup_cell_order(int32_t(Nin1Order::Count), 2, 2).empty());
+  EXPECT_TRUE(nup_cell_order(int32_t(Nin1Order::BottomToTop), 2, 1).empty()) << "BottomToTop reads one column";
 }
 
 TEST_F(NupSheetTest, FirstPageSetsTheSheet) {

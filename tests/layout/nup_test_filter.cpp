@@ -55,11 +55,11 @@ class CXDNupTestFilter final : public CXDFilterBase {
       PaperSizePair paper;
       CopyPaperPairOriented(settings, &paper);
       const PaperSizeInfo& out = paper.output;
-      const double margin = DotsToPageUnits(out.margin_dots, resolution_);
+      const double margin = dots_to_page_units(out.margin_dots, resolution_);
       std::unique_ptr<CXDSheetComposer> sheet = std::make_unique<CXDPageComposer>(
-          XDSize{DotsToPageUnits(out.width_dots, resolution_), DotsToPageUnits(out.height_dots, resolution_)},
-          XDRect{margin, margin, DotsToPageUnits(out.printable_width_dots, resolution_),
-                 DotsToPageUnits(out.printable_height_dots, resolution_)},
+          XDSize{dots_to_page_units(out.width_dots, resolution_), dots_to_page_units(out.height_dots, resolution_)},
+          XDRect{margin, margin, dots_to_page_units(out.printable_width_dots, resolution_),
+                 dots_to_page_units(out.printable_height_dots, resolution_)},
           page);
       if (!nup_) {
         nup_ = std::make_unique<CXDNupSheetComposer>(settings.nup, &copier_, &resolution_);

@@ -8,7 +8,7 @@ HRESULT CXDFilterBase::write_ticket(const xml::Document& ticket, const WCHAR* pa
   if (!ticket || !target) return E_POINTER;
   if (!part_name || part_name[0] == u'\0') return E_INVALIDARG;
   if (!consumer_) return E_PENDING;
-  return StorePrintTicketPart(consumer_.get(), ticket, part_name, target);
+  return store_print_ticket_part(consumer_.get(), ticket, part_name, target);
 }
 
 HRESULT CXDFilterBase::SetPagePrintTicket(const xml::Document& ticket, const WCHAR* part_name, IFixedPage* page) {

@@ -51,7 +51,7 @@ void FormatDoubleBstr(BSTR* out, double value) {
   *out = text;
 }
 
-void AppendXmlAttribute(CXDString& out, std::u16string_view name, std::u16string_view value) {
+void append_xml_attribute(CXDString& out, std::u16string_view name, std::u16string_view value) {
   Bstr escaped = Bstr::adopt(SysAllocStringLen(value.data(), static_cast<UINT>(value.size())));
   if (!escaped) throw_xd(E_OUTOFMEMORY);
   BSTR raw = escaped.release();

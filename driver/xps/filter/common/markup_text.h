@@ -19,8 +19,13 @@ void FormatDouble(BSTR* variable, double value);
 // The same into a new BSTR in *out (nothing handed out when it throws).
 void FormatDoubleBstr(BSTR* out, double value);
 
+// A text the SAX reader passes as pointer and length; empty for null.
+inline std::u16string_view sax_text(const WCHAR* text, int count) {
+  return text && count > 0 ? std::u16string_view(text, static_cast<size_t>(count)) : std::u16string_view();
+}
+
 // Appends ' name="value"' with the value escaped as EscapeXmlText does. The
 // SAX reader hands values over with their references resolved, so writing
 // one back raw would let a "<", "&" or quotation mark in any attribute break
 // the markup. Throws CXDException.
-void AppendXmlAttribute(CXDString& out, std::u16string_view name, std::u16string_view value);
+void append_xml_attribute(CXDString& out, std::u16string_view name, std::u16string_view value);

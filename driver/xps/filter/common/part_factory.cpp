@@ -78,7 +78,7 @@ HRESULT CXDPartFactory::NewPageLike(int32_t orientation, IFixedPage* source, con
     return write_and_close(stream.get(), [&]() -> HRESULT {
       // The reader holds its own reference on the writer until it is gone.
       ComPtr<CXDPageShellWriter> writer = CXDPageShellWriter::create(stream.get(), shape);
-      return ParsePartWithSax(source, writer.get());
+      return parse_part_with_sax(source, writer.get());
     });
   });
 }

@@ -73,7 +73,7 @@ HRESULT LoadDomFromPart(IPartBase* part, xml::Document* out) {
   });
 }
 
-HRESULT ParsePartWithSax(IPartBase* part, ISAXContentHandler* handler) {
+HRESULT parse_part_with_sax(IPartBase* part, ISAXContentHandler* handler) {
   if (!part || !handler) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
     platform::xml::SaxReader reader;

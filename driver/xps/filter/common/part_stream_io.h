@@ -26,14 +26,14 @@ HRESULT WriteDomXmlToPrintStream(const platform::xml::Document& dom, IPrintWrite
 HRESULT LoadDomFromPart(IPartBase* part, platform::xml::Document* out);
 // Streams the part's content through the SAX reader into handler, from the
 // start of the part. The reader's or the handler's failure is returned.
-HRESULT ParsePartWithSax(IPartBase* part, ISAXContentHandler* handler);
+HRESULT parse_part_with_sax(IPartBase* part, ISAXContentHandler* handler);
 
 // A new PrintTicket part named part_name, made by consumer, holding ticket
 // as WriteDomXmlToPrintStream writes it, and set as target's PrintTicket.
 // E_POINTER for an empty ticket or a null consumer or target, E_INVALIDARG
 // for an empty name, both before any part is made; then the first failure.
 template <class Target>
-HRESULT StorePrintTicketPart(IXpsDocumentConsumer* consumer, const platform::xml::Document& ticket,
+HRESULT store_print_ticket_part(IXpsDocumentConsumer* consumer, const platform::xml::Document& ticket,
                              const WCHAR* part_name, Target* target) {
   if (!ticket || !target || !consumer) return E_POINTER;
   if (!part_name || part_name[0] == u'\0') return E_INVALIDARG;

@@ -41,30 +41,12 @@ bool cover_by_driver(const xml::Document& ticket, const WCHAR* switch_name) {
   return IsDriverSide(value.view());
 }
 
-void read_front_cover(const xml::Document& ticket, CoverSide& front) {
-  if (!cover_by_driver(ticket, kSwitchFrontCover)) {
-    front.enabled = 0;
-    return;
-  }
-  const HRESULT hr = read(ticket, [&](CXDPrintTicketDoc& d) -> HRESULT {
-    HRESULT step = XDPT_GetCoverEnable(d, &front.enabled, u"JobZQdmFrontCover");
-    if (FAILED(step) || front.enabled != 1) return step;
-    step = XDPT_GetCoverMode(d, &front.mode, u"JobZQdmFrontCover", u"JobZQdmFrontCoverMode");
-    if (FAILED(step)) return step;
-    step = XDPT_GetCoverTray(d, &front.tray, u"JobZQdmFrontCover", u"JobZQdmFrontCoverTray");
-    if (FAILED(step)) return step;
-    BSTR name = front.device_name.release();
-    step = XDPT_GetDeviceTicketName(d, &front.namespace_index, &name, u"JobZQdmFrontCoverTray");
-    front.device_name = Bstr::adopt(name);
-    return step;
-  });
-  if (FAILED(hr)) front.enabled = 0;
-}
-
-void read_back_cover(const xml::Document& ticket, CoverSettings& covers) {
-  if (!cover_by_driver(ticket, kSwitchBackCover) ||
-      FAILED(read(ticket, [&](CXDPrintTicketDoc& d) { return XDPT_GetJobZQdmBackCover(d, &covers); })))
-    covers.back.enabled = 0;
+// The cover of the job on side, when the driver prints it.
+void read_cover(const xml::Document& ticket, CoverSettings& covers, CoverSide& side, const WCHAR* switch_name,
+                HRESULT (*reader)(CXDPrintTicketDoc&, CoverSettings*)) {
+  if (!cover_by_driver(ticket, switch_name) ||
+      FAILED(read(ticket, [&](CXDPrintTicketDoc& d) { return reader(d, &covers); })))
+    side.enabled = 0;
 }
 
 // The features only the job ticket carries, and the switches.
@@ -74,8 +56,8 @@ void read_job_features(LayoutReadContext& context, const xml::Document& ticket) 
     s.bind_shift.enabled = 0;
   if (FAILED(read(ticket, [&](CXDPrintTicketDoc& d) { return XDPT_GetJobZQdmBindingForFilter(d, &s.binding); })))
     s.binding.edge = int32_t(BindingEdge::Auto);
-  read_front_cover(ticket, s.covers.front);
-  read_back_cover(ticket, s.covers);
+  read_cover(ticket, s.covers, s.covers.front, kSwitchFrontCover, XDPT_GetJobZQdmFrontCover);
+  read_cover(ticket, s.covers, s.covers.back, kSwitchBackCover, XDPT_GetJobZQdmBackCover);
   s.image_shift_switch = read_switch(ticket, kSwitchImageShift);
   s.booklet_switch = read_switch(ticket, kSwitchBooklet);
   const bool booklet_asked = is_index(s.duplex.type, DuplexType::Booklet) ||

@@ -7,7 +7,6 @@
 #include "feature_keywords.h"
 #include "markup_text.h"
 #include "page_units.h"
-#include "part_names.h"
 #include "part_stream_io.h"
 #include "sheet_lines.h"
 
@@ -53,7 +52,7 @@ bool above_zero(double v) { return v > 0 && std::isfinite(v); }
 
 }  // namespace
 
-std::vector<int32_t> NupCellOrder(int32_t order, int32_t columns, int32_t rows) {
+std::vector<int32_t> nup_cell_order(int32_t order, int32_t columns, int32_t rows) {
   std::vector<int32_t> cells;
   if (columns <= 0 || rows <= 0) return cells;
   if (is_index(order, Nin1Order::BottomToTop) && columns != 1) return cells;
@@ -156,7 +155,7 @@ HRESULT CXDNupSheetComposer::LayoutCells() {
   const size_t placed = placed_.size();
   if (placed == 0) return E_FAIL;
   return xd_guard([&]() -> HRESULT {
-    const std::vector<int32_t> order = NupCellOrder(nup_.order, columns_, rows_);
+    const std::vector<int32_t> order = nup_cell_order(nup_.order, columns_, rows_);
     if (order.size() != size_t(columns_) * size_t(rows_)) return E_FAIL;
     XDSize page;
     if (const HRESULT hr = placed_.front()->GetPageSize(&page); FAILED(hr)) return hr;
@@ -212,11 +211,11 @@ HRESULT CXDNupSheetComposer::WriteContentInto(IPrintWriteStream* stream, IFixedP
       if (hr = sheet->WriteContentInto(stream, sheet_page, copier, FALSE); FAILED(hr)) return hr;
     }
     if (nup_.border) {
-      const double d = DotsToPageUnits(2, *resolution_);
+      const double d = dots_to_page_units(2, *resolution_);
       LineGrid grid(content_.x + d, content_.y + d, (content_.width - 2 * d) / columns_,
                     (content_.height - 2 * d) / rows_, columns_, rows_,
                     is_index(nup_.border_type, BorderType::Frame));
-      const std::vector<int32_t> order = NupCellOrder(nup_.order, columns_, rows_);
+      const std::vector<int32_t> order = nup_cell_order(nup_.order, columns_, rows_);
       for (int32_t r = 0; r < rows_; ++r) {
         for (int32_t c = 0; c < columns_; ++c) {
           const int32_t k = order[size_t(r) * size_t(columns_) + size_t(c)] - 1;
@@ -239,14 +238,9 @@ HRESULT CXDNupSheetComposer::ComposeAndSend(IXpsDocumentConsumer* consumer) {
   if (!consumer) return E_POINTER;
   if (placed_.empty()) return E_FAIL;
   return xd_guard([&]() -> HRESULT {
-    Bstr name;
-    HRESULT hr = MakeTempPartName(kLayoutPartPrefix, kPartKindFixedPage, name.put());
-    if (FAILED(hr)) return hr;
-    CXDPartFactory factory(consumer);
     ComPtr<IFixedPage> page;
-    if (hr = factory.NewBlankPage(page_size_.width, page_size_.height, name.get(), page.put()); FAILED(hr))
-      return hr;
-    SetPage(page.get());
+    HRESULT hr = NewSheetPage(consumer, &page);
+    if (FAILED(hr)) return hr;
     ComPtr<IPrintWriteStream> stream;
     if (hr = page->GetWriteStream(stream.put()); FAILED(hr)) return hr;
     if (!stream) return E_FAIL;

@@ -15,7 +15,7 @@
 // The 1-based number of the page in each cell of a columns x rows grid, row
 // by row from the top left; empty for an order outside the list or a grid
 // the order cannot fill ("BottomToTop" reads a single column).
-std::vector<int32_t> NupCellOrder(int32_t order, int32_t columns, int32_t rows);
+std::vector<int32_t> nup_cell_order(int32_t order, int32_t columns, int32_t rows);
 
 class CXDNupSheetComposer final : public CXDSheetComposer {
  public:

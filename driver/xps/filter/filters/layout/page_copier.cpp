@@ -12,14 +12,10 @@ constexpr std::u16string_view kFixedPage = u"FixedPage";
 constexpr std::u16string_view kPageResources = u"FixedPage.Resources";
 constexpr std::u16string_view kCanvasResources = u"Canvas.Resources";
 
-std::u16string_view text_of(const WCHAR* p, int cch) {
-  return p && cch > 0 ? std::u16string_view(p, static_cast<size_t>(cch)) : std::u16string_view();
-}
-
 // A page's resources move with its content into the canvas that replaces
 // the page element.
 std::u16string_view element_name(const WCHAR* qname, int cch) {
-  const std::u16string_view name = text_of(qname, cch);
+  const std::u16string_view name = sax_text(qname, cch);
   return name == kPageResources ? kCanvasResources : name;
 }
 
@@ -37,7 +33,7 @@ HRESULT for_each_attribute(ISAXAttributes* attributes, F&& each) {
     if (const HRESULT hr = attributes->getName(i, &uri, &cch_uri, &local, &cch_local, &qname, &cch_qname); FAILED(hr))
       return hr;
     if (const HRESULT hr = attributes->getValue(i, &value, &cch_value); FAILED(hr)) return hr;
-    if (const HRESULT hr = each(text_of(qname, cch_qname), text_of(value, cch_value)); FAILED(hr)) return hr;
+    if (const HRESULT hr = each(sax_text(qname, cch_qname), sax_text(value, cch_value)); FAILED(hr)) return hr;
   }
   return S_OK;
 }
@@ -90,13 +86,13 @@ HRESULT CXDPageCopier::startElement(const WCHAR*, int, const WCHAR*, int, const 
       CXDString canvas;
       if (hr = composer_->BuildCanvasOpen(&canvas, FALSE); FAILED(hr)) return hr;
       text.Append(canvas);
-      for (const auto& [n, v] : declarations) AppendXmlAttribute(text, n, v);
+      for (const auto& [n, v] : declarations) append_xml_attribute(text, n, v);
       text.Append(u">");
     } else {
       text.Append(u"<");
       append(text, name);
       hr = for_each_attribute(attributes, [&](std::u16string_view n, std::u16string_view v) {
-        AppendXmlAttribute(text, n, v);
+        append_xml_attribute(text, n, v);
         return S_OK;
       });
       if (FAILED(hr)) return hr;
@@ -152,7 +148,7 @@ HRESULT CXDPageRewriter::startElement(const WCHAR*, int, const WCHAR*, int, cons
     bool had_content_box = false;
     HRESULT hr = for_each_attribute(attributes, [&](std::u16string_view n, std::u16string_view v) -> HRESULT {
       if (!page) {
-        AppendXmlAttribute(text, n, v);
+        append_xml_attribute(text, n, v);
         return S_OK;
       }
       // The page takes the sheet's size and printable area.
@@ -166,11 +162,11 @@ HRESULT CXDPageRewriter::startElement(const WCHAR*, int, const WCHAR*, int, cons
         step = composer_->FormatContentBox(&sheet_value);
         had_content_box = true;
       } else {
-        AppendXmlAttribute(text, n, v);
+        append_xml_attribute(text, n, v);
         return S_OK;
       }
       if (FAILED(step)) return step;
-      AppendXmlAttribute(text, n, sheet_value.get());
+      append_xml_attribute(text, n, sheet_value.get());
       return S_OK;
     });
     if (FAILED(hr)) return hr;
@@ -178,7 +174,7 @@ HRESULT CXDPageRewriter::startElement(const WCHAR*, int, const WCHAR*, int, cons
       if (!had_content_box) {
         CXDString box;
         if (hr = composer_->FormatContentBox(&box); FAILED(hr)) return hr;
-        AppendXmlAttribute(text, u"ContentBox", box.get());
+        append_xml_attribute(text, u"ContentBox", box.get());
       }
       CXDString canvas;
       if (hr = composer_->BuildCanvasOpen(&canvas, TRUE); FAILED(hr)) return hr;

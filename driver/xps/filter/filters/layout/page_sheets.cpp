@@ -15,13 +15,28 @@ HRESULT CXDSheetComposer::RewriteAndSend(IXpsDocumentConsumer* consumer) {
     if (!output) return E_FAIL;
     ComPtr<CXDPageRewriter> rewriter;
     hr = CXDPageRewriter::create(output.get(), this, &rewriter);
-    if (SUCCEEDED(hr)) hr = ParsePartWithSax(page_.get(), rewriter.get());
+    if (SUCCEEDED(hr)) hr = parse_part_with_sax(page_.get(), rewriter.get());
     output->Close();
     // A page that could not be rewritten or given its ticket is not sent:
     // the job must not end as if it had been printed.
     if (FAILED(hr)) return hr;
     if (hr = WritePageTicket(page_.get(), consumer); FAILED(hr)) return hr;
     return consumer->SendFixedPage(page_.get());
+  });
+}
+
+HRESULT CXDSheetComposer::NewSheetPage(IXpsDocumentConsumer* consumer, ComPtr<IFixedPage>* out) {
+  return xd_guard([&]() -> HRESULT {
+    Bstr name;
+    HRESULT hr = MakeTempPartName(kLayoutPartPrefix, kPartKindFixedPage, name.put());
+    if (FAILED(hr)) return hr;
+    CXDPartFactory factory(consumer);
+    ComPtr<IFixedPage> page;
+    if (hr = factory.NewBlankPage(page_size_.width, page_size_.height, name.get(), page.put()); FAILED(hr))
+      return hr;
+    SetPage(page.get());
+    *out = std::move(page);
+    return S_OK;
   });
 }
 
@@ -42,14 +57,9 @@ HRESULT CXDBlankSheetComposer::WriteContentInto(IPrintWriteStream*, IFixedPage*,
 HRESULT CXDBlankSheetComposer::ComposeAndSend(IXpsDocumentConsumer* consumer) {
   if (!consumer) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
-    Bstr name;
-    HRESULT hr = MakeTempPartName(kLayoutPartPrefix, kPartKindFixedPage, name.put());
-    if (FAILED(hr)) return hr;
-    CXDPartFactory factory(consumer);
     ComPtr<IFixedPage> page;
-    hr = factory.NewBlankPage(page_size_.width, page_size_.height, name.get(), page.put());
+    HRESULT hr = NewSheetPage(consumer, &page);
     if (FAILED(hr)) return hr;
-    SetPage(page.get());
     if (hr = WritePageTicket(page.get(), consumer); FAILED(hr)) return hr;
     return consumer->SendFixedPage(page.get());
   });

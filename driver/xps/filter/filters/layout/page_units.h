@@ -8,8 +8,8 @@ inline constexpr double kPageUnitsPerInch = 96.0;
 
 // The job's resolution index (JobZQdmPrintQualityResolutionForFilter): 0 is
 // 600 dpi, 1 is 1200 dpi.
-constexpr int32_t DotsPerInch(int32_t resolution_index) { return resolution_index == 1 ? 1200 : 600; }
+constexpr int32_t dots_per_inch(int32_t resolution_index) { return resolution_index == 1 ? 1200 : 600; }
 
-constexpr double DotsToPageUnits(double dots, int32_t resolution_index) {
-  return dots / DotsPerInch(resolution_index) * kPageUnitsPerInch;
+constexpr double dots_to_page_units(double dots, int32_t resolution_index) {
+  return dots / dots_per_inch(resolution_index) * kPageUnitsPerInch;
 }

@@ -137,6 +137,10 @@ class CXDSheetComposer {
   // content rectangle.
   CXDSheetComposer(const XDSize& page_size, const XDRect& content, IFixedPage* page);
 
+  // A new blank page part of the page size, named for the layout filter,
+  // which becomes the composer's page.
+  HRESULT NewSheetPage(IXpsDocumentConsumer* consumer, ComPtr<IFixedPage>* out);
+
   CXDMatrix transform_;
   XDSize page_size_;
   XDRect content_;

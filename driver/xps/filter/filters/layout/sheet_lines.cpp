@@ -77,11 +77,11 @@ HRESULT BuildPosterCutLine(CXDSheetComposer* composer, int32_t resolution_index,
   return xd_guard([&]() -> HRESULT {
     XDRect content;
     if (const HRESULT hr = composer->GetContentRect(&content); FAILED(hr)) return hr;
-    const double d = DotsToPageUnits(2, resolution_index);
+    const double d = dots_to_page_units(2, resolution_index);
     CXDString text;
     text.Format(u"<Path Stroke=\"#000000\" StrokeThickness=\"%ws\" StrokeDashArray=\"%ws %ws\" Data=\"",
-                number(0.16).get(), number(DotsToPageUnits(15, resolution_index)).get(),
-                number(DotsToPageUnits(30, resolution_index)).get());
+                number(0.16).get(), number(dots_to_page_units(15, resolution_index)).get(),
+                number(dots_to_page_units(30, resolution_index)).get());
     append_rectangle(text, content.x + d, content.y + d, content.width - 2 * d, content.height - 2 * d);
     text.Append(u"\"/>");
     out->Assign(text.get());

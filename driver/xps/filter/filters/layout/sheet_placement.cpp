@@ -128,7 +128,7 @@ HRESULT CXDSheetComposer::WriteContentInto(IPrintWriteStream* stream, IFixedPage
   if (!page_) return E_UNEXPECTED;
   ComPtr<CXDPageCopier> handler;
   if (const HRESULT hr = CXDPageCopier::create(stream, this, &handler); FAILED(hr)) return hr;
-  if (const HRESULT hr = ParsePartWithSax(page_.get(), handler.get()); FAILED(hr)) return hr;
+  if (const HRESULT hr = parse_part_with_sax(page_.get(), handler.get()); FAILED(hr)) return hr;
   if (!copier) return E_UNEXPECTED;
   return copier->CopyPageResources(page_.get(), sheet_page);
 }

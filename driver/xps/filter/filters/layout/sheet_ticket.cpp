@@ -98,5 +98,5 @@ HRESULT CXDSheetComposer::WriteTicketXml(const xml::Document& ticket, IPrintWrit
 
 HRESULT CXDSheetComposer::StoreTicketPart(const xml::Document& ticket, const WCHAR* part_name, IFixedPage* page,
                                           IXpsDocumentConsumer* consumer) {
-  return StorePrintTicketPart(consumer, ticket, part_name, page);
+  return store_print_ticket_part(consumer, ticket, part_name, page);
 }
