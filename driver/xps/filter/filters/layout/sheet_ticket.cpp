@@ -72,13 +72,11 @@ HRESULT CXDSheetComposer::WriteTicketFrom(IFixedPage* source, IFixedPage* target
     Bstr part_name;
     if (const HRESULT hr = MakeTempPartNameExt(kLayoutPartPrefix, u"xml", part_name.put()); FAILED(hr)) return hr;
     if (!ticket) {
-      // The empty ticket is a part of its own: the changed ticket is stored
-      // under part_name and replaces it on the page.
-      Bstr empty_name;
-      HRESULT hr = MakeTempPartNameExt(kLayoutPartPrefix, u"xml", empty_name.put());
-      if (FAILED(hr)) return hr;
+      // The changes start from an empty ticket; the part that carries it is
+      // replaced on the page by the changed one below and never sent.
       CXDPartFactory factory(consumer);
-      if (hr = factory.AttachEmptyTicket(empty_name.get(), target); FAILED(hr)) return hr;
+      HRESULT hr = factory.AttachEmptyTicket(part_name.get(), target);
+      if (FAILED(hr)) return hr;
       if (hr = target->GetPrintTicket(ticket.put()); FAILED(hr)) return hr;
     }
     xml::Document dom;
