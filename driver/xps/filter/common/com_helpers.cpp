@@ -13,6 +13,14 @@ Bstr bstr_or_throw(std::u16string_view text) {
   return Bstr::adopt(copy);
 }
 
+HRESULT ReplaceBstr(BSTR* out, std::u16string_view text) {
+  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  if (!copy) return E_OUTOFMEMORY;
+  SysFreeString(*out);
+  *out = copy;
+  return S_OK;
+}
+
 BSTR AnsiToBstr(const char* text) {
   if (!text) return nullptr;
   const size_t length = std::strlen(text);

@@ -21,9 +21,6 @@ constexpr std::u16string_view kFontNameFeature = u"PageZQdmWatermarkTextFontName
 constexpr std::u16string_view kSeparatorFeature = u"JobZQdmSeparatePage";
 constexpr std::u16string_view kPerPageElement = u"JobZQdmPerPageSettingListElement";
 
-bool is_empty(const WCHAR* s) {
-  return !s || s[0] == u'\0';
-}
 std::u16string_view view_of(const WCHAR* s) {
   return s ? std::u16string_view(s) : std::u16string_view();
 }
@@ -90,7 +87,7 @@ HRESULT CXDPrintSchemaDoc::create_devmode_feature(const WCHAR* feature, const WC
   const ItemForm form = item_form(view_of(feature), view_of(option));
   // Separator settings are the items of the separator option and of nothing
   // else; read as another form they would be taken for what they are not.
-  if (is_empty(feature) || (!settings.empty() && form != ItemForm::Separator) ||
+  if (is_empty_text(feature) || (!settings.empty() && form != ItemForm::Separator) ||
       (!items.empty() && form == ItemForm::Separator)) {
     *out = xml::Node();
     return E_INVALIDARG;
@@ -105,7 +102,7 @@ HRESULT CXDPrintSchemaDoc::create_devmode_feature(const WCHAR* feature, const WC
     hr = append(*out, option_node);
     if (FAILED(hr)) return hr;
 
-    if (!is_empty(device_name)) {
+    if (!is_empty_text(device_name)) {
       // A failure here leaves the device name out; the option still stands.
       Bstr expanded;
       xml::Node scored, value;
@@ -184,7 +181,7 @@ HRESULT CXDPrintSchemaDoc::CreateDevmodeScoredFeature(const WCHAR* feature,
                                                       std::span<const ScoredValueItem> items,
                                                       xml::Node* out) {
   if (!out) return E_POINTER;
-  if (is_empty(feature)) {
+  if (is_empty_text(feature)) {
     *out = xml::Node();
     return E_INVALIDARG;
   }
@@ -208,7 +205,7 @@ HRESULT CXDPrintSchemaDoc::CreateDevmodeScoredFeature(const WCHAR* feature,
 
 HRESULT CXDPrintSchemaDoc::CreateParamFeature(const WCHAR* parameter, xml::Node* out) {
   if (!out) return E_POINTER;
-  if (is_empty(parameter)) {
+  if (is_empty_text(parameter)) {
     *out = xml::Node();
     return E_INVALIDARG;
   }
@@ -226,43 +223,45 @@ HRESULT CXDPrintSchemaDoc::CreateParamFeature(const WCHAR* parameter, xml::Node*
   });
 }
 
-HRESULT CXDPrintSchemaDoc::CreateIntParamInit(const WCHAR* parameter, int32_t value,
-                                              xml::Node* out) {
+namespace {
+
+// ParameterInit N(parameter + "Ref") holding the Value make_value makes.
+template <class MakeValue>
+HRESULT create_param_init(CXDPrintSchemaDoc& doc, const WCHAR* parameter, xml::Node* out,
+                          MakeValue make_value) {
   if (!out) return E_POINTER;
-  if (is_empty(parameter)) {
+  if (is_empty_text(parameter)) {
     *out = xml::Node();
     return E_INVALIDARG;
   }
   return xd_guard([&] {
-    xml::Node value_node;
-    HRESULT hr = NewParameterInit(concat(parameter, u"Ref").c_str(), out);
-    if (SUCCEEDED(hr)) hr = NewIntValue(value, &value_node);
-    if (SUCCEEDED(hr)) hr = append(*out, value_node);
+    xml::Node value;
+    HRESULT hr = doc.NewParameterInit(concat(parameter, u"Ref").c_str(), out);
+    if (SUCCEEDED(hr)) hr = make_value(&value);
+    if (SUCCEEDED(hr)) hr = append(*out, value);
     return hr;
   });
 }
 
+}  // namespace
+
+HRESULT CXDPrintSchemaDoc::CreateIntParamInit(const WCHAR* parameter, int32_t value,
+                                              xml::Node* out) {
+  return create_param_init(*this, parameter, out,
+                           [&](xml::Node* v) { return NewIntValue(value, v); });
+}
+
 HRESULT CXDPrintSchemaDoc::CreateStringParamInit(const WCHAR* parameter, const WCHAR* text,
                                                  xml::Node* out) {
-  if (!out) return E_POINTER;
-  if (is_empty(parameter)) {
-    *out = xml::Node();
-    return E_INVALIDARG;
-  }
-  return xd_guard([&] {
-    xml::Node value_node;
-    HRESULT hr = NewParameterInit(concat(parameter, u"Ref").c_str(), out);
-    if (SUCCEEDED(hr)) hr = NewStringValue(text, &value_node);
-    if (SUCCEEDED(hr)) hr = append(*out, value_node);
-    return hr;
-  });
+  return create_param_init(*this, parameter, out,
+                           [&](xml::Node* v) { return NewStringValue(text, v); });
 }
 
 HRESULT CXDPrintSchemaDoc::SetParamInitValue(const WCHAR* parameter, int32_t kind,
                                              const void* value, xml::Node* feature,
                                              xml::Node* init) {
   if (!value || !feature || !init) return E_POINTER;
-  if (is_empty(parameter) || kind < kParamUnsigned || kind > kParamInteger) {
+  if (is_empty_text(parameter) || kind < kParamUnsigned || kind > kParamInteger) {
     *feature = xml::Node();
     *init = xml::Node();
     return E_INVALIDARG;

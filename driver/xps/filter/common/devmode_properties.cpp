@@ -17,14 +17,11 @@ constexpr std::u16string_view kPerPageList = u"JobZQdmPerPageSettingListElements
 constexpr WCHAR kPerPageElement[] = u"JobZQdmPerPageSettingListElement";
 constexpr std::u16string_view kColourFeature = u"PageZQdmWatermarkTextFontColor";
 
-bool is_empty(const WCHAR* s) {
-  return !s || s[0] == u'\0';
-}
 
 }  // namespace
 
 HRESULT CXDPrintSchemaDoc::RemoveDevmodeFeature(const WCHAR* feature) {
-  if (is_empty(feature)) return E_INVALIDARG;
+  if (is_empty_text(feature)) return E_INVALIDARG;
   // Whatever is found, and however a removal ends, the feature is as gone as
   // this document lets it be: the callers write the new one next.
   (void)xd_guard([&] {
@@ -79,13 +76,13 @@ HRESULT CXDPrintSchemaDoc::write_devmode_property(const WCHAR* property, const W
 }
 
 HRESULT CXDPrintSchemaDoc::AddDevmodeProperty(const WCHAR* property, const WCHAR* text) {
-  if (is_empty(property) || is_empty(text)) return E_INVALIDARG;
+  if (is_empty_text(property) || is_empty_text(text)) return E_INVALIDARG;
   return write_devmode_property(property, text);
 }
 
 void CXDPrintSchemaDoc::AddParentProcessNameProperty(const WCHAR* text) {
   std::array<WCHAR, MAX_PATH> name{};
-  if (is_empty(text)) {
+  if (is_empty_text(text)) {
     if (FAILED(GetParentProcessFileName(name, TRUE))) return;
     text = name.data();
   }

@@ -13,18 +13,7 @@ namespace {
 
 using xd_namespaces::kXmlSchemaInstance;
 
-bool is_empty(const WCHAR* s) {
-  return !s || s[0] == u'\0';
-}
 
-// Replaces *out with a new BSTR holding text.
-HRESULT set_bstr(BSTR* out, std::u16string_view text) {
-  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  if (!copy) return E_OUTOFMEMORY;
-  SysFreeString(*out);
-  *out = copy;
-  return S_OK;
-}
 
 std::u16string with_ref(const WCHAR* name) {
   std::u16string out(name);
@@ -43,10 +32,10 @@ int32_t kind_of(std::u16string_view type) {
 }  // namespace
 
 HRESULT StripLeadingPrefix(BSTR* text, const WCHAR* prefix) {
-  if (!text || SysStringLen(*text) == 0 || is_empty(prefix)) return E_INVALIDARG;
+  if (!text || SysStringLen(*text) == 0 || is_empty_text(prefix)) return E_INVALIDARG;
   const std::u16string_view t = bstr_view(*text), p(prefix);
   if (!t.starts_with(p) || t.size() == p.size()) return E_FAIL;
-  return set_bstr(text, t.substr(p.size()));
+  return ReplaceBstr(text, t.substr(p.size()));
 }
 
 HRESULT StripQNamePrefix(BSTR* text) {
@@ -55,12 +44,17 @@ HRESULT StripQNamePrefix(BSTR* text) {
   const size_t colon = t.find(u':');
   if (colon == std::u16string_view::npos) return S_OK;
   if (colon + 1 == t.size()) return E_FAIL;
-  return set_bstr(text, t.substr(colon + 1));
+  return ReplaceBstr(text, t.substr(colon + 1));
 }
 
-HRESULT CXDPrintSchemaDoc::read_value(const WCHAR* path, HRESULT absent, EmptyValue empty,
-                                      int32_t* kind, BSTR* text) {
+HRESULT CXDPrintSchemaDoc::read_value(const WCHAR* required, const WCHAR* path, HRESULT absent,
+                                      EmptyValue empty, int32_t* kind, BSTR* text) {
   xml::Node value;
+  if (required) {
+    // The reference must be there before its value is looked for.
+    const HRESULT found = SelectSingleNode(required, &value);
+    if (found != S_OK) return found;
+  }
   const HRESULT hr = SelectSingleNode(path, &value);
   if (FAILED(hr)) return hr;
   if (hr != S_OK) return absent;
@@ -76,12 +70,12 @@ HRESULT CXDPrintSchemaDoc::read_value(const WCHAR* path, HRESULT absent, EmptyVa
   if (*kind == kParamOtherType) return S_OK;
   const std::u16string content = value.nodeTypedValue();
   if (content.empty()) return empty == EmptyValue::Ok ? S_OK : E_FAIL;
-  return set_bstr(text, content);
+  return ReplaceBstr(text, content);
 }
 
 HRESULT CXDPrintSchemaDoc::read_feature_option(const WCHAR* name_prefix, const WCHAR* feature,
                                                bool strip, BSTR* option) {
-  if (is_empty(feature) || !option) return E_INVALIDARG;
+  if (is_empty_text(feature) || !option) return E_INVALIDARG;
   return xd_guard([&] {
     CXDXPathBuilder builder(psf_.get());
     xml::Node node;
@@ -92,7 +86,7 @@ HRESULT CXDPrintSchemaDoc::read_feature_option(const WCHAR* name_prefix, const W
     if (FAILED(GetAttributeText(node, u"name", &name))) return E_FAIL;
     const HRESULT stripped = strip ? StripLeadingPrefix(&name, zqdm_.get()) : S_OK;
     const Bstr owned = Bstr::adopt(name);
-    const HRESULT copied = set_bstr(option, owned.view());
+    const HRESULT copied = ReplaceBstr(option, owned.view());
     return FAILED(copied) ? copied : stripped;
   });
 }
@@ -107,7 +101,7 @@ HRESULT CXDPrintSchemaDoc::GetPrefixedFeatureOption(const WCHAR* feature, const 
 }
 
 HRESULT CXDPrintSchemaDoc::GetParamValue(const WCHAR* parameter, int32_t* kind, BSTR* text) {
-  if (!kind || !text || is_empty(parameter)) return E_INVALIDARG;
+  if (!kind || !text || is_empty_text(parameter)) return E_INVALIDARG;
   return xd_guard([&] {
     const std::u16string ref = with_ref(parameter);
     CXDXPathBuilder reference(psf_.get()), init(psf_.get());
@@ -116,15 +110,12 @@ HRESULT CXDPrintSchemaDoc::GetParamValue(const WCHAR* parameter, int32_t* kind, 
         FAILED(reference.AddParameterRef(zqdm_.get(), ref.c_str())) ||
         FAILED(init.AddParameterInit(zqdm_.get(), ref.c_str())) || FAILED(init.AddValueStep()))
       return E_FAIL;
-    xml::Node node;
-    const HRESULT hr = SelectSingleNode(reference.path(), &node);
-    if (hr != S_OK) return hr;
-    return read_value(init.path(), E_POINTER, EmptyValue::Ok, kind, text);
+    return read_value(reference.path(), init.path(), E_POINTER, EmptyValue::Ok, kind, text);
   });
 }
 
 HRESULT CXDPrintSchemaDoc::GetParamInitValue(const WCHAR* scored, int32_t* kind, BSTR* text) {
-  if (!kind || !text || is_empty(scored)) return E_INVALIDARG;
+  if (!kind || !text || is_empty_text(scored)) return E_INVALIDARG;
   return xd_guard([&] {
     const std::u16string ref = with_ref(scored);
     CXDXPathBuilder reference(psf_.get()), init(psf_.get());
@@ -132,16 +123,13 @@ HRESULT CXDPrintSchemaDoc::GetParamInitValue(const WCHAR* scored, int32_t* kind,
         FAILED(reference.AddParameterRef(zqdm_.get(), ref.c_str())) ||
         FAILED(init.AddParameterInit(zqdm_.get(), ref.c_str())) || FAILED(init.AddValueStep()))
       return E_FAIL;
-    xml::Node node;
-    const HRESULT hr = SelectSingleNode(reference.path(), &node);
-    if (hr != S_OK) return hr;
-    return read_value(init.path(), E_POINTER, EmptyValue::Ok, kind, text);
+    return read_value(reference.path(), init.path(), E_POINTER, EmptyValue::Ok, kind, text);
   });
 }
 
 HRESULT CXDPrintSchemaDoc::GetOptionScoredValue(const WCHAR* feature, const WCHAR* option,
                                                 const WCHAR* scored, BSTR* text, int32_t* kind) {
-  if (!kind || !text || is_empty(feature) || is_empty(option) || is_empty(scored))
+  if (!kind || !text || is_empty_text(feature) || is_empty_text(option) || is_empty_text(scored))
     return E_INVALIDARG;
   return xd_guard([&] {
     CXDXPathBuilder builder(psf_.get());
@@ -149,29 +137,29 @@ HRESULT CXDPrintSchemaDoc::GetOptionScoredValue(const WCHAR* feature, const WCHA
         FAILED(builder.AddNamedOption(zqdm_.get(), option)) ||
         FAILED(builder.AddScoredProperty(zqdm_.get(), scored)) || FAILED(builder.AddValueStep()))
       return E_FAIL;
-    return read_value(builder.path(), S_FALSE, EmptyValue::Fail, kind, text);
+    return read_value(nullptr, builder.path(), S_FALSE, EmptyValue::Fail, kind, text);
   });
 }
 
 HRESULT CXDPrintSchemaDoc::GetPskParamInitValue(const WCHAR* parameter, int32_t* kind, BSTR* text) {
-  if (!kind || !text || is_empty(parameter)) return E_INVALIDARG;
+  if (!kind || !text || is_empty_text(parameter)) return E_INVALIDARG;
   return xd_guard([&] {
     CXDXPathBuilder builder(psf_.get());
     if (FAILED(builder.AddParameterInit(psk_.get(), parameter)) || FAILED(builder.AddValueStep()))
       return E_FAIL;
-    return read_value(builder.path(), E_POINTER, EmptyValue::Ok, kind, text);
+    return read_value(nullptr, builder.path(), E_POINTER, EmptyValue::Ok, kind, text);
   });
 }
 
 HRESULT CXDPrintSchemaDoc::GetPskScoredValue(const WCHAR* feature, const WCHAR* scored, BSTR* text,
                                              int32_t* kind) {
   if (!kind || !text || !feature || !scored) return E_INVALIDARG;
-  if (is_empty(feature) || is_empty(scored)) return E_FAIL;
+  if (is_empty_text(feature) || is_empty_text(scored)) return E_FAIL;
   return xd_guard([&] {
     CXDXPathBuilder builder(psf_.get());
     if (FAILED(builder.AddFeature(psk_.get(), feature)) ||
         FAILED(builder.AddScoredProperty(psk_.get(), scored)) || FAILED(builder.AddValueStep()))
       return E_FAIL;
-    return read_value(builder.path(), S_FALSE, EmptyValue::Fail, kind, text);
+    return read_value(nullptr, builder.path(), S_FALSE, EmptyValue::Fail, kind, text);
   });
 }

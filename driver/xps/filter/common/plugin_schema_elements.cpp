@@ -14,20 +14,12 @@ namespace {
 using xd_namespaces::kPrintSchemaFramework;
 using xd_namespaces::kXmlSchemaInstance;
 
-bool is_empty(const WCHAR* s) {
-  return !s || s[0] == u'\0';
-}
 std::u16string_view view_of(const WCHAR* s) {
   return s ? std::u16string_view(s) : std::u16string_view();
 }
 
 HRESULT copy_out(const Bstr& from, BSTR* out) {
-  if (!out) return E_POINTER;
-  BSTR copy = SysAllocStringLen(from.get(), from.length());
-  if (!copy) return E_OUTOFMEMORY;
-  SysFreeString(*out);
-  *out = copy;
-  return S_OK;
+  return out ? ReplaceBstr(out, from.view()) : E_POINTER;
 }
 
 }  // namespace
@@ -105,7 +97,7 @@ constexpr CreatorRule kScoredProperty{u"ScoredProperty", NullOut::Pointer,
 // S_OK when the creator may go on, else what it answers.
 HRESULT check_creator(const CreatorRule& rule, const WCHAR* name, xml::Node* out) {
   if (!out) return rule.null_out == NullOut::Pointer ? E_POINTER : E_INVALIDARG;
-  if (!is_empty(name)) return S_OK;
+  if (!is_empty_text(name)) return S_OK;
   switch (rule.empty_name) {
     case EmptyName::NullAndInvalid:
       *out = xml::Node();
@@ -161,7 +153,7 @@ HRESULT CXDPrintSchemaDoc::NewProperty(const WCHAR* name, xml::Node* out) {
 HRESULT CXDPrintSchemaDoc::NewPropertyInNamespace(const WCHAR* name, const WCHAR* uri,
                                                   xml::Node* out) {
   if (!out) return E_POINTER;
-  if (is_empty(name) || is_empty(uri)) {
+  if (is_empty_text(name) || is_empty_text(uri)) {
     *out = xml::Node();
     return E_INVALIDARG;
   }
@@ -217,7 +209,7 @@ HRESULT CXDPrintSchemaDoc::NewDecimalValue(float value, xml::Node* out, int deci
 
 HRESULT CXDPrintSchemaDoc::NewQNameValue(const WCHAR* text, xml::Node* out) {
   if (!out) return E_POINTER;
-  if (is_empty(text)) {
+  if (is_empty_text(text)) {
     *out = xml::Node();
     return E_INVALIDARG;
   }

@@ -15,9 +15,6 @@ using xd_namespaces::kXmlSchemaInstance;
 
 constexpr std::u16string_view kXmlnsColon = u"xmlns:";
 
-bool is_empty(const WCHAR* s) {
-  return !s || s[0] == u'\0';
-}
 
 // The local part of a Value's xsi:type ("QName" of "xsd:QName").
 std::u16string value_type_of(const xml::Node& value) {
@@ -79,7 +76,7 @@ HRESULT CXDPrintSchemaDoc::remove_each(const WCHAR* path) {
 
 HRESULT CXDPrintSchemaDoc::SelectNamedNodes(const WCHAR* uri, const WCHAR* name,
                                             const WCHAR* local_name, xml::NodeList* out) {
-  if (!out || is_empty(uri) || is_empty(name) || is_empty(local_name)) return E_INVALIDARG;
+  if (!out || is_empty_text(uri) || is_empty_text(name) || is_empty_text(local_name)) return E_INVALIDARG;
   *out = xml::NodeList();
   return xd_guard([&] {
     Bstr prefix;
@@ -100,7 +97,7 @@ HRESULT CXDPrintSchemaDoc::SelectNamedNodes(const WCHAR* uri, const WCHAR* name,
 
 HRESULT CXDPrintSchemaDoc::RemoveNamedNodes(const WCHAR* uri, const WCHAR* name,
                                             const WCHAR* local_name) {
-  if (is_empty(uri) || is_empty(name) || is_empty(local_name)) return E_INVALIDARG;
+  if (is_empty_text(uri) || is_empty_text(name) || is_empty_text(local_name)) return E_INVALIDARG;
   return xd_guard([&] {
     xml::NodeList list;
     const HRESULT hr = SelectNamedNodes(uri, name, local_name, &list);
@@ -112,7 +109,7 @@ HRESULT CXDPrintSchemaDoc::RemoveNamedNodes(const WCHAR* uri, const WCHAR* name,
 }
 
 HRESULT CXDPrintSchemaDoc::remove_containing(ContainingStep step, const WCHAR* text) {
-  if (is_empty(text)) return E_FAIL;
+  if (is_empty_text(text)) return E_FAIL;
   return xd_guard([&] {
     CXDXPathBuilder builder(psf_.get());
     const HRESULT hr = (builder.*step)(zqdm_.get(), text);
@@ -132,7 +129,7 @@ HRESULT CXDPrintSchemaDoc::RemoveParameterDefsContaining(const WCHAR* text) {
 
 HRESULT CXDPrintSchemaDoc::RemoveNodesNamedWithPrefix(const xml::Node& node, const WCHAR* prefix) {
   if (!node) return E_POINTER;
-  if (is_empty(prefix)) return E_INVALIDARG;
+  if (is_empty_text(prefix)) return E_INVALIDARG;
   return xd_guard([&] {
     // The prefix is compared with its colon: "zq" must not take "zqdm:" names.
     std::u16string with_colon(prefix);
@@ -153,7 +150,7 @@ HRESULT CXDPrintSchemaDoc::RemoveNodesNamedWithPrefix(const xml::Node& node, con
 HRESULT CXDPrintSchemaDoc::DeclareDevmodePrefix(const WCHAR* uri, const WCHAR* prefix) {
   if (!uri || !prefix) return E_POINTER;
   // An empty prefix or URI would write a declaration no parser reads back.
-  if (is_empty(uri) || is_empty(prefix)) return E_INVALIDARG;
+  if (is_empty_text(uri) || is_empty_text(prefix)) return E_INVALIDARG;
   return xd_guard([&] {
     xml::Node root;
     HRESULT hr = select_root_for_prefixes(&root);

@@ -322,10 +322,11 @@ class CXDPrintSchemaDoc {
   // an empty text.
   using ContainingStep = HRESULT (CXDXPathBuilder::*)(const WCHAR*, const WCHAR*);
   HRESULT remove_containing(ContainingStep step, const WCHAR* text);
-  // Reads the Value that path selects (see devmode_readers.cpp).
+  // Reads the Value that path selects, once required (when given) selects
+  // something (see devmode_readers.cpp).
   enum class EmptyValue { Ok, Fail };
-  HRESULT read_value(const WCHAR* path, HRESULT absent, EmptyValue empty, int32_t* kind,
-                     BSTR* text);
+  HRESULT read_value(const WCHAR* required, const WCHAR* path, HRESULT absent, EmptyValue empty,
+                     int32_t* kind, BSTR* text);
   HRESULT read_feature_option(const WCHAR* name_prefix, const WCHAR* feature, bool strip,
                               BSTR* option);
   HRESULT write_devmode_property(const WCHAR* property, const WCHAR* text);
