@@ -25,8 +25,7 @@ plain = "line\\nbreak"
 [Rule] editrule
 codes: 1 2 3 4 5 6
 length: bytes 0 20
-value: none 5
-spare: 9
+value: none 5 9
 letters: keep x"41 42"
 others: remove "\u3000"
 double: 106 x"01 02 03"
