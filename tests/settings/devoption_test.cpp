@@ -205,11 +205,11 @@ TEST(DevOptionDefaults, TrayMediaAndInitialSettings) {
 
   LoadTrayAndInitialDefaults(m.r(), std::nullopt, d);
   EXPECT_EQ(d.TraySlot[9].PaperSize.get(), 9);
-  // Zero defaults, and sections the model lacks, leave the slots at 0.
-  const DevOption empty{};
-  DevOption zero{};
-  LoadTrayAndInitialDefaults(Model(ModelImage().option_section("MediaWeight", {{"MW", u"", 0, ""}})).r(), "A4", zero);
-  EXPECT_EQ(std::memcmp(&zero, &empty, sizeof zero), 0);
+  // Zero defaults, and sections the model lacks, leave the record as it is.
+  const DevOption before = filled();
+  DevOption after = filled();
+  LoadTrayAndInitialDefaults(Model(ModelImage().option_section("MediaWeight", {{"MW", u"", 0, ""}})).r(), "A4", after);
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
 }
 
 class StoredDefault : public testing_support::RootTest {

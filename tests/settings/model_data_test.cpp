@@ -229,6 +229,9 @@ TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {
   std::set<int32_t> out_ids;
   for (const auto& row : table_rows(info->pOutPaperSize.get())) out_ids.insert(row.nValue);
   EXPECT_TRUE(out_ids.count(356) && out_ids.count(357) && out_ids.count(358));
+  const OutPaperInfo* same = find_option_row(info->pOutPaperSize.get(), "SameAsPaper");
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->szDisplay2[0], u'\0');  // it has no second name
 
   // Every special tray the model lists is a tray of the built-in table, and
   // every tray name names an input tray.
@@ -263,7 +266,10 @@ TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {
 
   auto lists = BuildMediaTypeLists(r, info.get());
   ASSERT_NE(lists, nullptr);
-  EXPECT_EQ(table_rows(lists->pOrientation.get()).size(), 3u);
+  ASSERT_EQ(table_rows(lists->pOrientation.get()).size(), 3u);
+  EXPECT_EQ(lists->pOrientation[0].nValue, 1);
+  EXPECT_EQ(lists->pOrientation[1].nValue, 2);
+  EXPECT_EQ(lists->pOrientation[2].nValue, -1);
   EXPECT_EQ(table_rows(lists->pPaperSize.get()).size(), table_rows(info->pPaperInfo.get()).size() + 1);
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ TEST(PaperTable, RowsCarryTheEntryAndTheUserPaperLimits) {
   a3.related_text = "A4";
   PaperDef a4 = paper("A4", 9, 2100, 2970);
   a4.margins[0] = 42;  // no margins flag: not copied
+  a4.text = std::string(128, 't');  // fills its field without an end
   a4.d_flag = 0;
   a4.block_d_first = 5;
   PaperDef user = paper("userpaper", 256, 900, 1390);  // the keyword in any case
@@ -109,6 +111,7 @@ TEST(PaperTable, RowsCarryTheEntryAndTheUserPaperLimits) {
   EXPECT_STREQ(r3.szRelatedPaper, "A4");
   EXPECT_EQ(r3.nRelated2, 2100);
   EXPECT_EQ(rows[1].rcMargin.left, 0);
+  EXPECT_EQ(std::string(rows[1].szText), std::string(127, 't'));
   EXPECT_EQ(rows[1].BlockD[0], 0);
   EXPECT_EQ(m.info->pPaperInfo[3].cbSize, 1004u);  // the end row
   EXPECT_EQ(m.info->pPaperInfo[3].szKeyword[0], '\0');
@@ -120,6 +123,21 @@ TEST(PaperTable, RowsCarryTheEntryAndTheUserPaperLimits) {
   EXPECT_EQ(m.info->rcUserPaperMargin.top, 30);
   EXPECT_EQ(m.info->UserPaperExtra2[0], 11);
   EXPECT_EQ(m.info->UserPaperExtra[0][0], 0);  // its block C flag is off
+}
+
+TEST(PaperTable, ADamagedSectionGivesNoTableAndNoUserPaperLimits) {
+  PaperDef user = paper("UserPaper", 256, 900, 1390);
+  user.max_width = 3200;
+  Model m(ModelImage()
+              .paper_section({user, paper("A4", 9, 2100, 2970)})
+              .damage(ModelImage::Damage::EntryPastEnd)
+              .tray_section("InTray", {TrayDef{"InTray1", u"", 257, 1, ""}})
+              .damage(ModelImage::Damage::CountPastFile));
+  EXPECT_EQ(m.info->pPaperInfo, nullptr);
+  EXPECT_EQ(m.info->nUserPaperWidthLow, 0);
+  EXPECT_EQ(m.info->nUserPaperWidthHigh, 0);
+  EXPECT_EQ(m.info->pInTray, nullptr);
+  EXPECT_EQ(m.info->damaged_sections.size(), 2u);
 }
 
 TEST(PaperTable, RelatedPaperOnlyWhenNamedCompletely) {
@@ -173,7 +191,8 @@ TEST(PaperTable, OutputPapersAndMediaTypes) {
 }
 
 TEST(PaperTable, DefaultPaperByKeyword) {
-  Model m(ModelImage().paper_section({paper("Letter", 1, 2159, 2794), paper("A4", 9, 2100, 2970)}, 1));
+  Model m(ModelImage().paper_section(
+      {paper("Letter", 1, 2159, 2794), paper("A4", 9, 2100, 2970), paper(std::string(127, 'x'), 5, 2159, 3556)}, 1));
   const struct {
     const char* name;
     std::optional<std::string> keyword;
@@ -183,7 +202,7 @@ TEST(PaperTable, DefaultPaperByKeyword) {
       {"unknown keyword", "Tabloid", 9},
       {"no keyword", std::nullopt, 9},
       {"empty keyword", "", 9},
-      {"past 127 characters", std::string(127, 'x') + "Letter", 9},
+      {"only 127 characters count", std::string(127, 'x') + "Letter", 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +234,8 @@ TEST(TrayTables, AnInvalidTrayMakesNoRowAndHidesNoneBehindIt) {
 
 TEST(TrayTables, AllInTrayRenumbersTheSpecialTrays) {
   ModelImage image;
-  image.tray_section("ALL_InTray", {TrayDef{"intray2", u"", 300, 0, "SECOND"}, TrayDef{"InTray9", u"", 999, 0, ""}})
+  image.tray_section("ALL_InTray", {TrayDef{"intray2", u"", 300, 0, "SECOND"}, TrayDef{"InTray9", u"", 999, 0, ""},
+                                    TrayDef{"InTray3", u"", 259, 0, std::string(128, '3')}})
       .text_section("BCoverTray", {{"BCover_Tray2", "Tray 2"}, {"BCover_Manual", "Bypass"}, {"BCover_Other", "?"}})
       .text_section("PIFrontCover", {{"FCover_Tray1", "Tray 1"}, {"PIFTray1", "Upper"}})
       .text_section("OHPIntTray", {});
@@ -237,13 +257,10 @@ TEST(TrayTables, AllInTrayRenumbersTheSpecialTrays) {
   EXPECT_TRUE(table_rows(m.info->pOHPIntTray.get()).empty());
   EXPECT_EQ(m.info->pFCoverTray, nullptr);
   EXPECT_EQ(special_tray_list(*m.info, SpecialTray::BCoverTray), covers);
-  bool found = false;
-  for (const auto& row : builtin_tray_table())
-    if (std::string_view(row.szTray) == "InTray2") {
-      found = true;
-      EXPECT_STREQ(row.szTrayText, "SECOND");
-    }
-  EXPECT_TRUE(found);
+  std::map<std::string, std::string> texts;
+  for (const auto& row : builtin_tray_table()) texts[row.szTray] = row.szTrayText;
+  EXPECT_EQ(texts["InTray2"], "SECOND");
+  EXPECT_EQ(texts["InTray3"], std::string(127, '3'));
 
   // The next model starts from the compiled-in numbers again.
   Model next(ModelImage().text_section("BCoverTray", {{"BCover_Tray2", "Tray 2"}}));
@@ -335,6 +352,11 @@ TEST(TrayDefaults, TrayMediaSkipTheAutomaticTrayAndStopAtTen) {
       EXPECT_EQ(each.nPaperPrePunched, 2);
     }
     EXPECT_EQ(dev.PTInfoEach[0].nValue.get(), c.trays[1].value == 257 ? 257u : 1u);
+    // Nothing behind the ten entries is written.
+    const size_t behind = offsetof(OEMDEV, PTInfoEach) + sizeof dev.PTInfoEach;
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&dev) + behind,
+                          reinterpret_cast<const char*>(&builtin_oemdev()) + behind, sizeof dev - behind),
+              0);
   }
   OEMDEV dev = builtin_oemdev();
   FillTrayMediaDefaults(nullptr, dev);
