@@ -15,9 +15,10 @@ namespace {
 using table_loader::allocate_rows;
 using table_loader::copy_text;
 using table_loader::damaged;
+using table_loader::load_option_table;
 using table_loader::load_table;
+using table_loader::load_text_item_table;
 using table_loader::read_names;
-using table_loader::set_display;
 using table_loader::set_keyword;
 
 // A machine entry of "MachineInfo" and its key/value pairs.
@@ -35,37 +36,6 @@ struct VpdMachinePair {
   char szValue[16];
 };
 static_assert(sizeof(VpdMachinePair) == 32);
-
-// Option entry sections: keyword, display name, number and, where the row
-// has one, the further text.
-template <class Row>
-void load_option_table(const VpdReader& reader, ModelInfo* info, std::string_view name,
-                       OptionTable<Row> ModelInfo::*member, uint16_t icon = kOptionIconId) {
-  load_table<Row>(reader, info, name, member, false, [&](Row& row, DWORD at, size_t) -> Status {
-    auto entry = VPD_ReadOptionEntry(reader, at);
-    if (!entry) return entry.error();
-    if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
-    row.nValue = entry->nValue;
-    row.wIconId = icon;
-    if constexpr (requires { row.szText; }) copy_text(row.szText, entry->szText);
-    return {};
-  });
-}
-
-// Text item sections: keyword and display name; the number comes from the keyword.
-template <class ValueOf>
-void load_text_item_table(const VpdReader& reader, ModelInfo* info, std::string_view name,
-                          OptionTable<OptionItem> ModelInfo::*member, ValueOf value_of) {
-  load_table<OptionItem>(reader, info, name, member, false, [&](OptionItem& row, DWORD at, size_t) -> Status {
-    auto item = vpd_read_text_item(reader, at);
-    if (!item) return item.error();
-    set_keyword(row.szKeyword, item->keyword);
-    set_display(row.szDisplay, item->text);
-    row.nValue = value_of(item->keyword);
-    row.wIconId = kOptionIconId;
-    return {};
-  });
-}
 
 // The last digit of a level keyword ("Smoothing_Level2" is level 2); 0 without one.
 int32_t last_digit(std::string_view keyword) {

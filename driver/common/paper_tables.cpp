@@ -11,7 +11,6 @@ using table_loader::copy_text;
 using table_loader::load_table;
 using table_loader::read_names;
 using table_loader::set_display;
-using table_loader::set_keyword;
 
 // What the "UserPaper" entry gives ModelInfo, taken over only once the whole
 // table could be read.
@@ -118,16 +117,8 @@ void LoadOutPaperTable(const VpdReader& reader, ModelInfo* info) {
 }
 
 void LoadMediaTypeTable(const VpdReader& reader, ModelInfo* info) {
-  load_table<OptionTextItem>(reader, info, "MediaType", &ModelInfo::pMediaType, true,
-                             [&](OptionTextItem& row, DWORD at, size_t) -> Status {
-                               auto entry = VPD_ReadTrayEntry(reader, at);
-                               if (!entry) return entry.error();
-                               if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
-                               row.nValue = entry->nValue;
-                               row.wIconId = kOptionIconId;
-                               copy_text(row.szText, entry->szText);
-                               return {};
-                             });
+  table_loader::load_option_table<OptionTextItem, VpdTrayEntry>(reader, info, "MediaType", &ModelInfo::pMediaType,
+                                                                kOptionIconId, true);
 }
 
 std::optional<DefaultPaper> ReadDefaultPaperSize(const VpdReader& reader, const ModelInfo*,

@@ -138,4 +138,36 @@ bool load_table(const VpdReader& reader, ModelInfo* info, std::string_view name,
   return true;
 }
 
+// Option sections: keyword, display name, number and, where the row has one,
+// the further text, from option entries (or, for media types, tray entries).
+template <class Row, class Entry = VpdOptionEntry>
+void load_option_table(const VpdReader& reader, ModelInfo* info, std::string_view name,
+                       OptionTable<Row> ModelInfo::*member, uint16_t icon = kOptionIconId,
+                       bool sized_end_row = false) {
+  load_table<Row>(reader, info, name, member, sized_end_row, [&](Row& row, DWORD at, size_t) -> Status {
+    auto entry = VPD_ReadRecord<Entry>(reader, at);
+    if (!entry) return entry.error();
+    if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
+    row.nValue = entry->nValue;
+    row.wIconId = icon;
+    if constexpr (requires { row.szText; }) copy_text(row.szText, entry->szText);
+    return {};
+  });
+}
+
+// Text item sections: keyword and display name; value_of(keyword) gives the number.
+template <class ValueOf>
+void load_text_item_table(const VpdReader& reader, ModelInfo* info, std::string_view name,
+                          OptionTable<OptionItem> ModelInfo::*member, ValueOf value_of) {
+  load_table<OptionItem>(reader, info, name, member, false, [&](OptionItem& row, DWORD at, size_t) -> Status {
+    auto item = vpd_read_text_item(reader, at);
+    if (!item) return item.error();
+    set_keyword(row.szKeyword, item->keyword);
+    set_display(row.szDisplay, item->text);
+    row.nValue = value_of(item->keyword);
+    row.wIconId = kOptionIconId;
+    return {};
+  });
+}
+
 }  // namespace table_loader

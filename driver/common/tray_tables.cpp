@@ -201,14 +201,8 @@ void LoadMediaTypeTrayNames(const VpdReader& reader, ModelInfo* info) {
 
 void LoadSpecialTrayList(const VpdReader& reader, ModelInfo* info, SpecialTray kind) {
   const std::string_view name = kSpecialSections[column_of(kind)];
-  load_table<OptionItem>(reader, info, name, list_member(kind), false, [&](OptionItem& row, DWORD at, size_t) -> Status {
-    auto item = vpd_read_text_item(reader, at);
-    if (!item) return item.error();
-    set_keyword(row.szKeyword, item->keyword);
-    set_display(row.szDisplay, item->text);
-    row.nValue = LookupSpecialTrayId(name, item->keyword).value_or(0);
-    row.wIconId = kOptionIconId;
-    return {};
+  table_loader::load_text_item_table(reader, info, name, list_member(kind), [name](std::string_view keyword) {
+    return LookupSpecialTrayId(name, keyword).value_or(0);
   });
 }
 

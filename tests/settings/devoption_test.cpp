@@ -24,12 +24,7 @@ using settings_test::PaperDef;
 using settings_test::ShortDef;
 using settings_test::TrayDef;
 
-struct Model {
-  explicit Model(const ModelImage& image) : reader(image.open()), info(BuildModelInfo(r(), {ModelInfoVariant::UiProc, 1})) {}
-  const VpdReader& r() const { return *reader.get(); }
-  UniqueVpdReader reader;
-  std::unique_ptr<ModelInfo> info;
-};
+using Model = settings_test::BuiltModel;
 
 std::vector<ShortDef> options(std::initializer_list<const char*> keywords) {
   std::vector<ShortDef> out;

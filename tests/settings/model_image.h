@@ -2,6 +2,7 @@
 // expect: each test states just the sections it needs.
 #pragma once
 
+#include <common/model_info.h>
 #include <common/vpd_reader.h>
 
 #include <cstddef>
@@ -138,6 +139,15 @@ class ModelImage {
     return sections_.back();
   }
   std::vector<SectionDef> sections_;
+};
+
+// An image opened and its capability record built, as uiproc builds it.
+struct BuiltModel {
+  explicit BuiltModel(const ModelImage& image)
+      : reader(image.open()), info(BuildModelInfo(r(), {ModelInfoVariant::UiProc, 1})) {}
+  const VpdReader& r() const { return *reader.get(); }
+  UniqueVpdReader reader;
+  std::unique_ptr<ModelInfo> info;
 };
 
 }  // namespace settings_test

@@ -27,12 +27,7 @@ using settings_test::OutPaperDef;
 using settings_test::PaperDef;
 using settings_test::TrayDef;
 
-struct Model {
-  explicit Model(const ModelImage& image) : reader(image.open()), info(BuildModelInfo(r(), {ModelInfoVariant::UiProc, 1})) {}
-  const VpdReader& r() const { return *reader.get(); }
-  UniqueVpdReader reader;
-  std::unique_ptr<ModelInfo> info;
-};
+using Model = settings_test::BuiltModel;
 
 template <size_t N>
 std::u16string text_of(const char16_t (&field)[N]) {

@@ -97,6 +97,23 @@ constexpr std::string_view kOptionTextSections[] = {
     "MediaTypeList_Color", "MediaTypeList_Hole",
 };
 
+// The words of a text, split at blanks and tabs.
+std::vector<std::string_view> blank_separated(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    words.push_back(text.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
 bool listed(std::span<const std::string_view> names, std::string_view section) {
   for (auto n : names)
     if (platform::iequals_ascii(n, section)) return true;
@@ -130,15 +147,7 @@ int label_field(const Layout& layout) { return field_named(layout, "display"); }
 
 std::optional<PairList> parse_pairs(std::string_view text, std::string& error) {
   PairList pairs;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ' || text[i] == '\t') {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
-    const std::string_view word = text.substr(i, end - i);
+  for (std::string_view word : blank_separated(text)) {
     const size_t eq = word.find('=');
     if (eq == std::string_view::npos || eq == 0 || word.find('=', eq + 1) != std::string_view::npos) {
       error = "expected KEY=VALUE, got ";
@@ -151,7 +160,6 @@ std::optional<PairList> parse_pairs(std::string_view text, std::string& error) {
       return std::nullopt;
     }
     pairs.emplace_back(std::string(word.substr(0, eq)), std::string(word.substr(eq + 1)));
-    i = end;
   }
   return pairs;
 }
@@ -164,15 +172,8 @@ std::string pairs_text(const PairList& pairs) {
 
 std::optional<std::vector<int32_t>> parse_words(std::string_view text, size_t count, std::string& error) {
   std::vector<int32_t> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ' || text[i] == '\t') {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
-    const std::string word(text.substr(i, end - i));
+  for (std::string_view w : blank_separated(text)) {
+    const std::string word(w);
     errno = 0;
     char* stop = nullptr;
     const long long v = std::strtoll(word.c_str(), &stop, 10);
@@ -185,7 +186,6 @@ std::optional<std::vector<int32_t>> parse_words(std::string_view text, size_t co
       return std::nullopt;
     }
     words.push_back(static_cast<int32_t>(v));
-    i = end;
   }
   return words;
 }
