@@ -33,10 +33,6 @@ struct FieldKind<Le<uint32_t>> {
   static constexpr OemFieldType value = OemFieldType::Dword;
 };
 template <>
-struct FieldKind<Le<int32_t>> {
-  static constexpr OemFieldType value = OemFieldType::Dword;
-};
-template <>
 struct FieldKind<Le<uint64_t>> {
   static constexpr OemFieldType value = OemFieldType::Handle;
 };
