@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include <platform/text.h>
 
-#include "print_schema_doc.h"
-#include "ticket_fixtures.h"
+#include "plugin_fixtures.h"
 
 namespace {
 
+using testing_support::PluginTicketDoc;
+using testing_support::CXDPrintCapabilitiesDoc;
 using testing_support::construction_hr;
 using testing_support::load_ticket_fixture;
 namespace ns = xd_namespaces;
@@ -13,17 +14,6 @@ namespace ns = xd_namespaces;
 std::string utf8(const WCHAR* s) {
   return s ? platform::to_utf8(s) : "<null>";
 }
-
-// The documents as the UI plug-in wraps them.
-class PluginTicketDoc : public CXDPrintTicketDoc {
- public:
-  explicit PluginTicketDoc(const xml::Document& doc) : CXDPrintTicketDoc(doc, PrintSchemaUse::Plugin) {}
-};
-class CXDPrintCapabilitiesDoc : public CXDPrintSchemaDoc {
- public:
-  explicit CXDPrintCapabilitiesDoc(const xml::Document& doc)
-      : CXDPrintSchemaDoc(u"PrintCapabilities", doc, PrintSchemaUse::Plugin) {}
-};
 
 TEST(PluginPrintSchemaDoc, LearnsPrefixesAndDeclaresNothing) {
   const struct {
