@@ -1,9 +1,8 @@
-// Finding a module's resource section and walking its directory. Every offset
-// and count read from the section is checked against its size: the section is
-// our own build output, but a damaged or foreign library must give an error,
-// never a read past the end.
+// Finding a module's resource section, and a resource in it by type, name
+// and language (through the one directory walker, resource_directory.h).
 #pragma once
 
+#include <platform/resource_directory.h>
 #include <platform/resource_format.h>
 #include <platform/result.h>
 #include <platform/types.h>
@@ -30,13 +29,6 @@ struct ResourceKey {
   std::optional<WORD> id;
   std::u16string text;
   static ResourceKey from(LPCWSTR name);  // "#123" becomes id 123
-};
-
-// Where a data entry lies in the section.
-struct Found {
-  size_t entry_offset = 0;  // of the ResourceDataEntry
-  size_t data_offset = 0;
-  size_t size = 0;
 };
 
 // Walks type, name and language. A language of LANG_NEUTRAL takes the first
