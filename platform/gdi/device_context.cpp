@@ -2,25 +2,19 @@
 // part of a bitmap; their state, mapping and clipping.
 #include "gdi_internal.h"
 
+#include <platform/handle_table.h>
+
 #include <platform/system.h>
 #include <platform/text.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 
 namespace platform::gdi {
 namespace {
 
-struct DcTable {
-  std::mutex mu;
-  std::unordered_map<uintptr_t, std::shared_ptr<Dc>> dcs;
-  // DCs live in a range of their own, apart from windows and GDI objects.
-  uintptr_t next = 0x00810000;
-};
-
-DcTable& dc_table() {
-  static DcTable* t = new DcTable;
+HandleTable<Dc, HDC>& dc_table() {
+  static auto* t = new HandleTable<Dc, HDC>(kHandleRangeDcs, ERROR_INVALID_HANDLE);
   return *t;
 }
 
@@ -71,39 +65,15 @@ void fix_isotropic(DcState& s) {
 
 }  // namespace
 
-std::shared_ptr<Dc> find_dc(HDC dc) {
-  auto& t = dc_table();
-  std::lock_guard lk(t.mu);
-  auto it = t.dcs.find(reinterpret_cast<uintptr_t>(dc));
-  return it == t.dcs.end() ? nullptr : it->second;
-}
+std::shared_ptr<Dc> find_dc(HDC dc) { return dc_table().find(dc); }
 
-std::shared_ptr<Dc> dc_or_fail(HDC dc) {
-  auto d = find_dc(dc);
-  if (!d) SetLastError(ERROR_INVALID_HANDLE);
-  return d;
-}
+std::shared_ptr<Dc> dc_or_fail(HDC dc) { return dc_table().find_or_fail(dc); }
 
-HDC add_dc(std::shared_ptr<Dc> dc) {
-  auto& t = dc_table();
-  std::lock_guard lk(t.mu);
-  const uintptr_t h = t.next;
-  t.next += 4;
-  t.dcs.emplace(h, std::move(dc));
-  return reinterpret_cast<HDC>(h);
-}
+HDC add_dc(std::shared_ptr<Dc> dc) { return dc_table().add(std::move(dc)); }
 
 void remove_dc(HDC dc) {
-  std::shared_ptr<Dc> d;
-  {
-    auto& t = dc_table();
-    std::lock_guard lk(t.mu);
-    auto it = t.dcs.find(reinterpret_cast<uintptr_t>(dc));
-    if (it == t.dcs.end()) return;
-    d = it->second;
-    t.dcs.erase(it);
-  }
-  if (d->kind == DcKind::Memory) select_bitmap(*d, nullptr, nullptr);
+  auto d = dc_table().remove(dc);
+  if (d && d->kind == DcKind::Memory) select_bitmap(*d, nullptr, nullptr);
 }
 
 POINT to_device(const DcState& s, POINT p) {

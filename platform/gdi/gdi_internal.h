@@ -1,10 +1,10 @@
 // Inside GDI: the objects behind the handles, device contexts and the
 // raster primitives every drawing call ends in.
 //
-// One mutex guards the object and DC tables; drawing itself works on objects
-// held by shared_ptr, so a bitmap deleted while a DC still draws into it
-// stays alive until the call ends. A DC is used by one thread at a time, as
-// on the OS.
+// Objects, icons and DCs live in handle tables (handle_table.h); drawing
+// works on objects held by shared_ptr, so a bitmap deleted while a DC still
+// draws into it stays alive until the call ends. A DC is used by one thread
+// at a time, as on the OS.
 #pragma once
 
 #include <platform/errors.h>

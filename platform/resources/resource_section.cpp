@@ -1,5 +1,6 @@
 #include "resource_section.h"
 
+#include <platform/byte_reader.h>
 #include <platform/errors.h>
 #include <platform/loader.h>
 #include <platform/resources.h>
@@ -21,8 +22,6 @@ struct NoteSearch {
   std::span<const std::byte> found;
   bool matched_object = false;
 };
-
-size_t align_up(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
 int visit_object(dl_phdr_info* info, size_t, void* data) {
   auto* search = static_cast<NoteSearch*>(data);
@@ -46,21 +45,19 @@ int visit_object(dl_phdr_info* info, size_t, void* data) {
 
 std::span<const std::byte> find_resource_note(std::span<const std::byte> segment, size_t align) {
   align = align == 8 ? 8 : 4;
-  const std::byte* p = segment.data();
-  const size_t size = segment.size();
-  size_t pos = 0;
-  while (size - pos >= 12) {
-    const uint32_t namesz = load_le<uint32_t>(p + pos);
-    const uint32_t descsz = load_le<uint32_t>(p + pos + 4);
-    const uint32_t type = load_le<uint32_t>(p + pos + 8);
-    const size_t name_at = pos + 12;
-    if (namesz > size - name_at) break;
-    const size_t desc_at = align_up(name_at + namesz, align);
-    if (desc_at > size || descsz > size - desc_at) break;
-    if (type == kNoteType && namesz == sizeof kNoteName && std::memcmp(p + name_at, kNoteName, namesz) == 0)
-      return {p + desc_at, descsz};
-    pos = align_up(desc_at + descsz, align);
-    if (pos > size) break;
+  ByteReader notes(segment, "a note segment");
+  while (notes.remaining() >= 12) {
+    const uint32_t namesz = notes.le<uint32_t>("a note's name size").value();
+    const uint32_t descsz = notes.le<uint32_t>("a note's size").value();
+    const uint32_t type = notes.le<uint32_t>("a note's type").value();
+    auto name = notes.bytes(namesz, "a note's name");
+    if (!name) break;
+    notes.align(align);
+    auto desc = notes.bytes(descsz, "a note");
+    if (!desc) break;
+    notes.align(align);
+    if (type == kNoteType && namesz == sizeof kNoteName && std::memcmp(name->data(), kNoteName, namesz) == 0)
+      return *desc;
   }
   return {};
 }

@@ -8,6 +8,7 @@
 
 #include <platform/controls.h>
 #include <platform/errors.h>
+#include <platform/handle_table.h>
 #include <platform/dialog.h>
 #include <platform/messages.h>
 #include <platform/window.h>
@@ -106,8 +107,7 @@ struct Timer {
 
 struct System {
   std::mutex mu;
-  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
-  uintptr_t next_handle = 0x10010;
+  HandleTable<Window, HWND> windows{kHandleRangeWindows, ERROR_INVALID_WINDOW_HANDLE};
   std::vector<std::shared_ptr<WindowClass>> classes;
   ATOM next_atom = 0xC000;
   std::unordered_map<DWORD, ThreadState> threads;
@@ -150,6 +150,8 @@ bool is_top_level(HWND hwnd);
 bool is_dialog(HWND hwnd);
 std::shared_ptr<DialogState> dialog_state(HWND hwnd);
 std::u16string class_name_of(HWND hwnd);
+// The live windows of a class (name compared without case), oldest first.
+std::vector<HWND> windows_of_class(std::u16string_view class_name);
 void set_style_bits(HWND hwnd, DWORD set, DWORD clear);
 
 // Internal steps shared between files.

@@ -15,14 +15,12 @@ System& raw_system() {
   static System* s = [] {
     auto* p = new System;
     auto desktop = std::make_shared<Window>();
-    desktop->handle = reinterpret_cast<HWND>(p->next_handle);
-    p->next_handle += 4;
+    desktop->handle = p->windows.add(desktop);
     desktop->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     desktop->rect = {0, 0, kScreenWidth, kScreenHeight};
     desktop->proc = &DefWindowProcW;
     desktop->text = u"";
     p->desktop = desktop->handle;
-    p->windows.emplace(reinterpret_cast<uintptr_t>(desktop->handle), std::move(desktop));
     return p;
   }();
   return *s;
@@ -39,17 +37,9 @@ System& sys() {
 
 DWORD this_thread() { return GetCurrentThreadId(); }
 
-std::shared_ptr<Window> find_locked(HWND hwnd) {
-  auto& s = raw_system();
-  auto it = s.windows.find(reinterpret_cast<uintptr_t>(hwnd));
-  return it == s.windows.end() ? nullptr : it->second;
-}
+std::shared_ptr<Window> find_locked(HWND hwnd) { return raw_system().windows.find(hwnd); }
 
-std::shared_ptr<Window> find_locked_or_fail(HWND hwnd) {
-  auto w = find_locked(hwnd);
-  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return w;
-}
+std::shared_ptr<Window> find_locked_or_fail(HWND hwnd) { return raw_system().windows.find_or_fail(hwnd); }
 
 ThreadState& thread_locked(DWORD thread) { return raw_system().threads[thread]; }
 
@@ -148,6 +138,14 @@ std::u16string class_name_of(HWND hwnd) {
   Lock lk(sys().mu);
   auto w = find_locked(hwnd);
   return w && w->cls ? w->cls->name : std::u16string();
+}
+
+std::vector<HWND> windows_of_class(std::u16string_view class_name) {
+  std::vector<HWND> out;
+  Lock lk(sys().mu);
+  for (const auto& [hwnd, w] : sys().windows.snapshot())
+    if (w->cls && iequals(w->cls->name, class_name)) out.push_back(hwnd);
+  return out;
 }
 
 void set_style_bits(HWND hwnd, DWORD set, DWORD clear) {

@@ -1,4 +1,5 @@
-// The directory tree of a resource section (resource_format.h): type, then
+// Where a library keeps its resource section (a note), and the section's
+// directory tree (resource_format.h): type, then
 // name, then language, then a data entry. Walked by the platform's resource
 // functions and by rescomp when it reads a section back. Every offset and
 // count read from the section is checked against its size: the section is
@@ -17,6 +18,11 @@
 #include <vector>
 
 namespace platform::res {
+
+// The section in the resource note of a note segment's bytes (align: the
+// segment's alignment; notes are padded to 8 in 8-aligned segments, else to
+// 4); empty when the segment does not hold it. Never reads past the span.
+std::span<const std::byte> find_resource_note(std::span<const std::byte> segment, size_t align);
 
 // A directory: its named entries first, then its id entries.
 struct Directory {
