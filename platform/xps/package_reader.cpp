@@ -6,7 +6,8 @@
 #include "markup.h"
 #include "part_names.h"
 #include "parts.h"
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 #include "zip_reader.h"
 
 #include <platform/text.h>

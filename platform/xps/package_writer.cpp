@@ -3,7 +3,8 @@
 // relationships at once), and the fixed documents, the sequence, the package
 // relationships and the content types at the end.
 
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 #include "markup.h"
 #include "part_names.h"
 #include "parts.h"

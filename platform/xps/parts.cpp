@@ -1,6 +1,7 @@
 #include "parts.h"
 
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 #include "part_names.h"
 #include "streams.h"
 

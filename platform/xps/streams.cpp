@@ -1,6 +1,7 @@
 #include "streams.h"
 
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 
 #include <platform/xps_package.h>
 
