@@ -6,20 +6,22 @@
 
 namespace {
 
-// Products of huge scale factors must not turn into infinities that would
-// then be written into page markup.
-double clamp_high(double v) {
-  return std::min(v, std::numeric_limits<double>::max());
+// Products of huge scale factors must not turn into infinities, nor sums of
+// opposite infinities into NaN, that would then be written into page markup:
+// every element stays a finite number.
+double finite(double v) {
+  if (std::isnan(v)) return 0.0;
+  return std::clamp(v, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
 }
 
 CXDMatrix product(const CXDMatrix& a, const CXDMatrix& b) {
   CXDMatrix r;
-  r.m11 = clamp_high(a.m11 * b.m11 + a.m12 * b.m21);
-  r.m12 = clamp_high(a.m11 * b.m12 + a.m12 * b.m22);
-  r.m21 = clamp_high(a.m21 * b.m11 + a.m22 * b.m21);
-  r.m22 = clamp_high(a.m21 * b.m12 + a.m22 * b.m22);
-  r.dx = clamp_high(a.dx * b.m11 + a.dy * b.m21 + b.dx);
-  r.dy = clamp_high(a.dx * b.m12 + a.dy * b.m22 + b.dy);
+  r.m11 = finite(a.m11 * b.m11 + a.m12 * b.m21);
+  r.m12 = finite(a.m11 * b.m12 + a.m12 * b.m22);
+  r.m21 = finite(a.m21 * b.m11 + a.m22 * b.m21);
+  r.m22 = finite(a.m21 * b.m12 + a.m22 * b.m22);
+  r.dx = finite(a.dx * b.m11 + a.dy * b.m21 + b.dx);
+  r.dy = finite(a.dx * b.m12 + a.dy * b.m22 + b.dy);
   return r;
 }
 
