@@ -97,7 +97,7 @@ class CXDMergeTicketDoc : public CXDPrintSchemaDoc {
 
  private:
   // The step written with name as an XPath literal that the name cannot end.
-  void append_literal_step(std::u16string_view element_step, bool spaced, std::u16string_view name,
+  void append_literal_step(std::u16string_view element_step, std::u16string_view name,
                            CXDString& path);
   HRESULT place_unplaced(const xml::Node& delta, PrintSchemaElementKind kind,
                          const WCHAR* parent_path, const WCHAR* own_path);
