@@ -143,27 +143,17 @@ TEST(CXDMatrix, CloneAndTransformPoints) {
 
 TEST(CXDMatrix, EveryElementOfAProductStaysFinite) {
   constexpr double kMax = std::numeric_limits<double>::max();
-  const auto matrix = [](double m11, double m12, double m21, double m22, double dx, double dy) {
-    CXDMatrix m;
-    m.m11 = m11;
-    m.m12 = m12;
-    m.m21 = m21;
-    m.m22 = m22;
-    m.dx = dx;
-    m.dy = dy;
-    return m;
-  };
   const struct {
     const char* name;
     CXDMatrix a, b;
     double m11;  // what m11 of a x b becomes
   } rows[] = {
-      {"overflow towards +infinity", matrix(1e200, 0, 0, 1e200, 0, 0), matrix(1e200, 0, 0, 1e200, 0, 0), kMax},
-      {"overflow towards -infinity", matrix(-1e200, 0, 0, 1e200, 0, 0), matrix(1e200, 0, 0, 1e200, 0, 0), -kMax},
+      {"overflow towards +infinity", {1e200, 0, 0, 1e200, 0, 0}, {1e200, 0, 0, 1e200, 0, 0}, kMax},
+      {"overflow towards -infinity", {-1e200, 0, 0, 1e200, 0, 0}, {1e200, 0, 0, 1e200, 0, 0}, -kMax},
       // +infinity plus -infinity.
-      {"NaN from opposite overflows", matrix(1e200, 1e200, 0, 1, 0, 0), matrix(1e200, 0, -1e200, 1, 0, 0), 0},
-      {"NaN in an operand", matrix(std::nan(""), 0, 0, 1, 0, 0), CXDMatrix(), 0},
-      {"infinity in an operand", matrix(1, 0, 0, 1, -HUGE_VAL, HUGE_VAL), CXDMatrix(), 1},
+      {"NaN from opposite overflows", {1e200, 1e200, 0, 1, 0, 0}, {1e200, 0, -1e200, 1, 0, 0}, 0},
+      {"NaN in an operand", {std::nan(""), 0, 0, 1, 0, 0}, {}, 0},
+      {"infinity in an operand", {1, 0, 0, 1, -HUGE_VAL, HUGE_VAL}, {}, 1},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
