@@ -54,7 +54,7 @@ HRESULT add_feature(CXDPrintCapsDoc& d, const WCHAR* feature,
 
 template <class Def>
 using ParamDefBuilder = HRESULT (CXDPrintCapsDoc::*)(const WCHAR*, const Def&, xml::Node*,
-                                                       xml::Node*);
+                                                     xml::Node*);
 
 template <class Def>
 HRESULT add_param(CXDPrintCapsDoc& d, ParamDefBuilder<Def> build, const WCHAR* parameter,
@@ -125,7 +125,9 @@ const std::vector<CapsRow>& caps_rows() {
                return add_feature(d, u"PageZQdmPaperSize", sizes, &dimensions, u"", u"Paper Size");
              },
              [&] { return add_feature(d, u"JobZQdmStaple", {}, nullptr, u"PickMany", u"Staple"); },
-             [&] { return add_feature(d, u"JobZQdmOutputBin", bins, nullptr, u"PickMany", nullptr); },
+             [&] {
+               return add_feature(d, u"JobZQdmOutputBin", bins, nullptr, u"PickMany", nullptr);
+             },
          });
        },
        S_OK, ""},
@@ -133,7 +135,9 @@ const std::vector<CapsRow>& caps_rows() {
        [](CXDPrintCapsDoc& d) {
          const OptionMapEntry sizes[] = {{"ISOA4", 9, "A4", "A4", "%s{NS(mspsk)}ISOA4"}};
          return each({
-             [&] { return add_feature(d, u"PageZQdmPaperSize", sizes, nullptr, nullptr, u"Paper"); },
+             [&] {
+               return add_feature(d, u"PageZQdmPaperSize", sizes, nullptr, nullptr, u"Paper");
+             },
              [&] {
                return add_param(d, &CXDPrintCapsDoc::CreateIntParamDef, u"JobZQdmCopies",
                                 IntParamDef{"Copies", 1, 1, 999, "", "copies", "Unconditional"});
@@ -144,10 +148,10 @@ const std::vector<CapsRow>& caps_rows() {
       // "ON" alone carries the settings, numbers as integers.
       {"caps_separator", "capabilities_base.xml",
        [](CXDPrintCapsDoc& d) {
-         const OptionMapEntry options[] = {{"OFF", 0, "OFF", "Off", nullptr},
-                                           {"ON", 1, "ON", "On", "%s{NS(zqpsd)}SeparatorOn"},
-                                           {"CopyTrailer", 2, "CopyTrailer", "After each copy",
-                                            nullptr}};
+         const OptionMapEntry options[] = {
+             {"OFF", 0, "OFF", "Off", nullptr},
+             {"ON", 1, "ON", "On", "%s{NS(zqpsd)}SeparatorOn"},
+             {"CopyTrailer", 2, "CopyTrailer", "After each copy", nullptr}};
          const SeparatorSettingMap settings = {
              {"OFF", {{"TitleText", "Ignored"}}},
              {"ON",
@@ -178,16 +182,15 @@ const std::vector<CapsRow>& caps_rows() {
          };
          const WCHAR* kColour = u"PageZQdmWatermarkTextFontColor";
          xml::Node feature;
-         HRESULT hr = d.CreateDevmodeFeature(kColour, colours, &components, nullptr,
-                                             u"Text Colour", &feature);
+         HRESULT hr = d.CreateDevmodeFeature(kColour, colours, &components, nullptr, u"Text Colour",
+                                             &feature);
          if (hr == S_OK) hr = append_all(d, {feature});
          for (const char16_t* c : {u"R", u"G", u"B"}) {
            xml::Node def;
            const std::u16string parameter = std::u16string(kColour) + c + u"Custom";
            if (hr == S_OK)
-             hr = d.CreateIntParamDefElement(parameter.c_str(),
-                                             {"Text Colour", 0, 0, 255, "1", "", "Conditional"},
-                                             &def);
+             hr = d.CreateIntParamDefElement(
+                 parameter.c_str(), {"Text Colour", 0, 0, 255, "1", "", "Conditional"}, &def);
            if (hr == S_OK) hr = append_all(d, {def});
          }
          return hr;
@@ -228,9 +231,9 @@ const std::vector<CapsRow>& caps_rows() {
                                 StringParamDef{"User Name", "", 0, 31, "", ""});
              },
              [&] {
-               return add_param(d, build, u"JobZQdmJobName",
-                                StringParamDef{"Job Name", "Report", 1, 63, "characters",
-                                               "Conditional"});
+               return add_param(
+                   d, build, u"JobZQdmJobName",
+                   StringParamDef{"Job Name", "Report", 1, 63, "characters", "Conditional"});
              },
          });
        },
@@ -274,8 +277,7 @@ const std::vector<CapsRow>& caps_rows() {
       {"caps_remove_parameter", "capabilities_zqdm.xml",
        [](CXDPrintCapsDoc& d) { return d.RemoveDevmodeFeature(u"JobZQdmCopies"); }, S_OK, ""},
       {"caps_remove_absent", "capabilities_zqdm.xml",
-       [](CXDPrintCapsDoc& d) { return d.RemoveDevmodeFeature(u"JobZQdmNothing"); }, S_OK,
-       nullptr},
+       [](CXDPrintCapsDoc& d) { return d.RemoveDevmodeFeature(u"JobZQdmNothing"); }, S_OK, nullptr},
   };
   return rows;
 }

@@ -39,35 +39,53 @@ TEST(PluginCapabilities, RefusesMissingOutsAndEmptyNames) {
   xml::Node spare;
   const Row rows[] = {
       {"feature without out",
-       [&](xml::Node*) { return doc.CreateDevmodeFeature(u"JobZQdmStaple", options, nullptr, nullptr, nullptr, nullptr); },
+       [&](xml::Node*) {
+         return doc.CreateDevmodeFeature(u"JobZQdmStaple", options, nullptr, nullptr, nullptr,
+                                         nullptr);
+       },
        E_POINTER, false},
       {"feature with empty name",
-       [&](xml::Node* out) { return doc.CreateDevmodeFeature(u"", options, nullptr, nullptr, nullptr, out); },
+       [&](xml::Node* out) {
+         return doc.CreateDevmodeFeature(u"", options, nullptr, nullptr, nullptr, out);
+       },
        E_INVALIDARG, true},
       {"feature with null name",
-       [&](xml::Node* out) { return doc.CreateDevmodeFeature(nullptr, options, nullptr, nullptr, nullptr, out); },
+       [&](xml::Node* out) {
+         return doc.CreateDevmodeFeature(nullptr, options, nullptr, nullptr, nullptr, out);
+       },
        E_INVALIDARG, true},
       // Separator settings read as another feature's numbers would be misread.
       {"separator settings for another feature",
-       [&](xml::Node* out) { return doc.CreateDevmodeFeature(u"JobZQdmStaple", options, settings, nullptr, nullptr, out); },
+       [&](xml::Node* out) {
+         return doc.CreateDevmodeFeature(u"JobZQdmStaple", options, settings, nullptr, nullptr,
+                                         out);
+       },
        E_INVALIDARG, true},
       {"string definition without feature out",
-       [&](xml::Node* out) { return doc.CreateStringParamDef(u"JobZQdmUserName", text_def, nullptr, out); },
+       [&](xml::Node* out) {
+         return doc.CreateStringParamDef(u"JobZQdmUserName", text_def, nullptr, out);
+       },
        E_POINTER, false},
       {"integer definition without ParameterDef out",
-       [&](xml::Node* out) { return doc.CreateIntParamDef(u"JobZQdmCopies", int_def, out, nullptr); },
+       [&](xml::Node* out) {
+         return doc.CreateIntParamDef(u"JobZQdmCopies", int_def, out, nullptr);
+       },
        E_POINTER, false},
       {"decimal definition with empty name",
        [&](xml::Node* out) { return doc.CreateDecimalParamDef(u"", decimal_def, out, &spare, 2); },
        E_INVALIDARG, false},
       {"string element without out",
-       [&](xml::Node*) { return doc.CreateStringParamDefElement(u"JobZQdmUserName", text_def, nullptr); },
+       [&](xml::Node*) {
+         return doc.CreateStringParamDefElement(u"JobZQdmUserName", text_def, nullptr);
+       },
        E_POINTER, false},
       {"integer element with empty name",
        [&](xml::Node* out) { return doc.CreateIntParamDefElement(u"", int_def, out); },
        E_INVALIDARG, true},
       {"decimal element with null name",
-       [&](xml::Node* out) { return doc.CreateDecimalParamDefElement(nullptr, decimal_def, out, 2); },
+       [&](xml::Node* out) {
+         return doc.CreateDecimalParamDefElement(nullptr, decimal_def, out, 2);
+       },
        E_INVALIDARG, true},
       {"removal of an empty name", [&](xml::Node*) { return doc.RemoveDevmodeFeature(u""); },
        E_INVALIDARG, false},
@@ -106,16 +124,21 @@ TEST(PluginCapabilities, AnswersForTheLastStepAndKeepsWhatItBuilt) {
     HRESULT hr;
     std::vector<std::string> properties;
   } rows[] = {
-      {"mandatory last", {"Scale", 1.5f, 0, 4, "0.5", "ratio", "Conditional"}, S_OK,
+      {"mandatory last",
+       {"Scale", 1.5f, 0, 4, "0.5", "ratio", "Conditional"},
+       S_OK,
        {"psf:DataType", "psk:DisplayName", "psf:UnitType", "psf:Mandatory"}},
-      {"multiple last", {"Scale", 1.5f, 0, 4, "0.5", "ratio", ""}, E_INVALIDARG,
+      {"multiple last",
+       {"Scale", 1.5f, 0, 4, "0.5", "ratio", ""},
+       E_INVALIDARG,
        {"psf:DataType", "psk:DisplayName", "psf:UnitType"}},
       {"minimum last", {"", 1.5f, 0, 4, "", "", ""}, E_INVALIDARG, {"psf:DataType"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     xml::Node def;
-    EXPECT_EQ(static_cast<uint32_t>(doc.CreateDecimalParamDefElement(u"PageZQdmScale", row.def, &def, -1)),
+    EXPECT_EQ(static_cast<uint32_t>(
+                  doc.CreateDecimalParamDefElement(u"PageZQdmScale", row.def, &def, -1)),
               static_cast<uint32_t>(row.hr));
     ASSERT_TRUE(def);
     EXPECT_EQ(child_names(def), row.properties);
@@ -183,7 +206,8 @@ TEST(InstalledFontList, StopsAtFont9999) {
   std::vector<ListOptionEntry> full = entries(9999);
   LOGFONTW font{};
   std::copy_n(u"One more", 8, font.lfFaceName);
-  EXPECT_EQ(FontFamilyEnumProc(&font, nullptr, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&full)), 1);
+  EXPECT_EQ(FontFamilyEnumProc(&font, nullptr, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&full)),
+            1);
   EXPECT_EQ(full.size(), 9999u);
 
   for (size_t before : {9999u, 10001u}) {

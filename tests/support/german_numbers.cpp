@@ -34,12 +34,12 @@ GermanNumbers::GermanNumbers() {
     active_ = true;
     return;
   }
-  folder_ = std::filesystem::temp_directory_path() /
-            ("printhost-locale-" + std::to_string(::getpid()));
+  folder_ =
+      std::filesystem::temp_directory_path() / ("printhost-locale-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder_);
   std::ofstream(folder_ / "de_numeric.src") << kNumericSource;
-  const std::string command = "localedef -c -i '" + (folder_ / "de_numeric.src").string() +
-                              "' '" + (folder_ / "de_DE").string() + "' >/dev/null 2>&1";
+  const std::string command = "localedef -c -i '" + (folder_ / "de_numeric.src").string() + "' '" +
+                              (folder_ / "de_DE").string() + "' >/dev/null 2>&1";
   (void)std::system(command.c_str());  // warnings give a non-zero exit; the check below decides
   // glibc reads LOCPATH on every setlocale call.
   setenv("LOCPATH", folder_.c_str(), 1);

@@ -27,7 +27,10 @@ struct OptionMapEntry {
   // A null text is the empty text.
   OptionMapEntry(const char* name, int32_t value, const char* drv_keyword, const char* text,
                  const char* pt_name)
-      : pszName(name), nValue(value), pszDrvKeyword(drv_keyword), strText(text ? text : ""),
+      : pszName(name),
+        nValue(value),
+        pszDrvKeyword(drv_keyword),
+        strText(text ? text : ""),
         pszPTName(pt_name) {}
 };
 

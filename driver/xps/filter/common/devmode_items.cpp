@@ -46,8 +46,9 @@ HRESULT append_scored(CXDPrintSchemaDoc& doc, xml::Node& option, std::u16string_
 }  // namespace
 
 bool is_font_name_feature(std::u16string_view feature) {
-  return feature == kFontNameFeature || (feature.find(kPerPageElement) != std::u16string_view::npos &&
-                                         feature.find(u"FontName") != std::u16string_view::npos);
+  return feature == kFontNameFeature ||
+         (feature.find(kPerPageElement) != std::u16string_view::npos &&
+          feature.find(u"FontName") != std::u16string_view::npos);
 }
 
 HRESULT append_scored_int(CXDPrintSchemaDoc& doc, xml::Node& option, std::u16string_view name,

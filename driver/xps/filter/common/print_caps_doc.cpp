@@ -71,8 +71,8 @@ HRESULT CXDPrintCapsDoc::create_caps_feature(const WCHAR* feature,
                                              std::span<const OptionMapEntry> options,
                                              const ScoredValueMap* sub_values,
                                              const SeparatorSettingMap* settings,
-                                             const WCHAR* selection_type,
-                                             const WCHAR* display_name, xml::Node* out) {
+                                             const WCHAR* selection_type, const WCHAR* display_name,
+                                             xml::Node* out) {
   if (!out) return E_POINTER;
   const std::u16string_view f = view_of(feature);
   // Separator settings read as another feature's numbers would be taken for
@@ -91,7 +91,8 @@ HRESULT CXDPrintCapsDoc::create_caps_feature(const WCHAR* feature,
     if (options.empty()) return hr;
     hr = append_string_property(
         *out, u"SelectionType",
-        std::u16string(psk_.view()) + std::u16string(is_empty_text(selection_type) ? u"PickOne" : selection_type));
+        std::u16string(psk_.view()) +
+            std::u16string(is_empty_text(selection_type) ? u"PickOne" : selection_type));
     if (FAILED(hr)) return hr;
 
     const bool font_names = is_font_name_feature(f);
@@ -191,8 +192,8 @@ float leading_decimal(std::string_view text) {
   bool negative = false;
   const std::string_view digits = unsigned_part(text, negative);
   double value = 0;
-  const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                            std::chars_format::general);
   if (error != std::errc()) value = 0;
   (void)end;
   return static_cast<float>(negative ? -value : value);
@@ -221,8 +222,8 @@ HRESULT CXDPrintCapsDoc::create_param_def(const WCHAR* parameter, const Def& def
       hr = append_string_property(*out, u"UnitType", platform::mb_to_wide(def.strUnitType));
     multiple(hr);
     if (!def.strMandatory.empty())
-      hr = append_string_property(*out, u"Mandatory",
-                                  std::u16string(psk_.view()) + platform::mb_to_wide(def.strMandatory));
+      hr = append_string_property(
+          *out, u"Mandatory", std::u16string(psk_.view()) + platform::mb_to_wide(def.strMandatory));
     return hr;
   });
 }

@@ -61,8 +61,7 @@ class CXDPrintCapsDoc : public CXDPrintSchemaDoc {
   // (numbers) and "Mandatory", in that order.
   HRESULT CreateStringParamDefElement(const WCHAR* parameter, const StringParamDef& def,
                                       xml::Node* out);
-  HRESULT CreateIntParamDefElement(const WCHAR* parameter, const IntParamDef& def,
-                                   xml::Node* out);
+  HRESULT CreateIntParamDefElement(const WCHAR* parameter, const IntParamDef& def, xml::Node* out);
   HRESULT CreateDecimalParamDefElement(const WCHAR* parameter, const DecimalParamDef& def,
                                        xml::Node* out, int digits);
 
@@ -75,9 +74,9 @@ class CXDPrintCapsDoc : public CXDPrintSchemaDoc {
  private:
   // One builder for both sub-value forms; at most one of the maps is given.
   HRESULT create_caps_feature(const WCHAR* feature, std::span<const OptionMapEntry> options,
-                              const ScoredValueMap* sub_values,
-                              const SeparatorSettingMap* settings, const WCHAR* selection_type,
-                              const WCHAR* display_name, xml::Node* out);
+                              const ScoredValueMap* sub_values, const SeparatorSettingMap* settings,
+                              const WCHAR* selection_type, const WCHAR* display_name,
+                              xml::Node* out);
   // Appends Property name holding the Value make_value makes to parent.
   template <class MakeValue>
   HRESULT append_property(xml::Node& parent, const WCHAR* name, MakeValue make_value);
