@@ -106,6 +106,36 @@ TEST(PaperSizeInfo, DefaultsDescribeA4AndTheRecordOwnsItsStrings) {
   paper.device_name = SysAllocString(u"A4");
 }
 
+TEST(PaperSizeInfo, CopiesDuplicateTheTexts) {
+  PaperSizeInfo a;
+  a.option_name = SysAllocString(u"ISOA3");
+  a.device_name = SysAllocString(u"A3");
+  a.width = 29700;
+  a.margin_dots = 200;
+  PaperSizeInfo b(a);
+  EXPECT_EQ(utf8(b.option_name), "ISOA3");
+  EXPECT_EQ(utf8(b.device_name), "A3");
+  EXPECT_NE(b.option_name, a.option_name);
+  EXPECT_NE(b.device_name, a.device_name);
+  EXPECT_EQ(b.width, 29700);
+  EXPECT_EQ(b.margin_dots, 200);
+  // Assigning over texts replaces them; null texts copy as null; a record
+  // assigned to itself keeps its own.
+  PaperSizeInfo c;
+  c.device_name = SysAllocString(u"Old");
+  c = b;
+  EXPECT_EQ(utf8(c.device_name), "A3");
+  c = PaperSizeInfo();
+  EXPECT_EQ(c.option_name, nullptr);
+  EXPECT_EQ(c.device_name, nullptr);
+  EXPECT_EQ(c.width, 21000);
+  const BSTR kept = b.option_name;
+  const PaperSizeInfo& same = b;
+  b = same;
+  EXPECT_EQ(b.option_name, kept);
+  EXPECT_EQ(utf8(b.option_name), "ISOA3");
+}
+
 TEST(CXDXPathBuilder, PathFormats) {
   const struct {
     const char* name;
