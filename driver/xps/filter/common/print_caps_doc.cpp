@@ -106,8 +106,8 @@ HRESULT CXDPrintCapsDoc::create_caps_feature(const WCHAR* feature,
       if (FAILED(hr)) continue;
 
       if (font_names) {
-        // A face name is all a font option says: the name the option stands
-        // for is the font itself.
+        // A font option is named by its place in the font list; the face
+        // name is all it carries.
         if (!entry.strText.empty())
           hr = append_scored_text(*this, option, std::u16string(f) + u"Text", entry.strText);
         continue;
