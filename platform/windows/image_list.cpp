@@ -31,9 +31,8 @@ std::shared_ptr<ImageList> list_of(HIMAGELIST h) { return lists().find(h); }
 
 struct MemDc {
   UniqueMemDC dc{CreateCompatibleDC(nullptr)};
-  HGDIOBJ old = nullptr;
-  explicit MemDc(HGDIOBJ bmp) { old = SelectObject(dc.get(), bmp); }
-  ~MemDc() { SelectObject(dc.get(), old); }
+  SelectedObject selected;
+  explicit MemDc(HGDIOBJ bmp) : selected(dc.get(), bmp) {}
   HDC get() const { return dc.get(); }
 };
 
@@ -179,10 +178,9 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC dc, int x, int y, int dx, int
   const bool transparent = mask && ((style & ILD_TRANSPARENT) || back == CLR_NONE);
   if (!transparent) {
     if (mask && back != CLR_NONE) {
-      HBRUSH b = CreateSolidBrush(back);
+      const UniqueHBrush b(CreateSolidBrush(back));
       RECT r{x, y, x + w, y + ht};
-      FillRect(dc, &r, b);
-      DeleteObject(b);
+      FillRect(dc, &r, b.get());
       MemDc m(mask);
       const COLORREF t = SetTextColor(dc, RGB(0, 0, 0)), k = SetBkColor(dc, RGB(255, 255, 255));
       BitBlt(dc, x, y, w, ht, m.get(), 0, 0, SRCAND);

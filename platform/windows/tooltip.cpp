@@ -235,9 +235,7 @@ class Tooltip final : public Control {
     HDC dc = BeginPaint(hwnd(), &ps);
     if (dc && state_.shown_tool >= 0) {
       RECT c = client_of(hwnd());
-      HBRUSH bk = CreateSolidBrush(bk_);
-      FillRect(dc, &c, bk);
-      DeleteObject(bk);
+      FillRect(dc, &c, UniqueHBrush(CreateSolidBrush(bk_)).get());
       FrameRect(dc, &c, GetSysColorBrush(COLOR_WINDOWFRAME));
       RECT tr{c.left + 4 + margin_.left, c.top + 2 + margin_.top, c.right - 4 - margin_.right, c.bottom - 2 - margin_.bottom};
       HGDIOBJ old = SelectObject(dc, font_of(hwnd()));

@@ -13,15 +13,13 @@ namespace {
 void draw_caption_button(HDC dc, RECT r) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
   DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
-  HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
-  HGDIOBJ old = SelectObject(dc, pen);
+  const UniqueHPen pen(CreatePen(PS_SOLID, 2, RGB(0, 0, 0)));
+  const SelectedObject with_pen(dc, pen.get());
   const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   MoveToEx(dc, cx - 3, cy - 3, nullptr);
   LineTo(dc, cx + 4, cy + 4);
   MoveToEx(dc, cx + 3, cy - 3, nullptr);
   LineTo(dc, cx - 4, cy + 4);
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 // The non-client area as the classic scheme draws it.
@@ -51,21 +49,19 @@ void draw_frame(HWND hwnd) {
   if (ex & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   if ((style & WS_CAPTION) == WS_CAPTION) {
     RECT cap{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYCAPTION) - 1};
-    HBRUSH b = CreateSolidBrush(GetSysColor(COLOR_ACTIVECAPTION));
-    FillRect(dc, &cap, b);
-    DeleteObject(b);
+    FillRect(dc, &cap, UniqueHBrush(CreateSolidBrush(GetSysColor(COLOR_ACTIVECAPTION))).get());
     RECT line{cap.left, cap.bottom, cap.right, cap.bottom + 1};
     FillRect(dc, &line, GetSysColorBrush(COLOR_3DFACE));
     WCHAR title[256] = {};
     GetWindowTextW(hwnd, title, 256);
-    HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Tahoma");
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
-    RECT tr{cap.left + 4, cap.top, cap.right - 24, cap.bottom};
-    DrawTextW(dc, title, -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    {
+      const UniqueHFont font(CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Tahoma"));
+      const SelectedObject with_font(dc, font.get());
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+      RECT tr{cap.left + 4, cap.top, cap.right - 24, cap.bottom};
+      DrawTextW(dc, title, -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
     if (style & WS_SYSMENU) draw_caption_button(dc, RECT{cap.right - 20, cap.top + 3, cap.right - 4, cap.bottom - 3});
     r.top = cap.bottom + 1;
   }

@@ -5,6 +5,7 @@
 #include <platform/files.h>
 #include <platform/root.h>
 #include <platform/text.h>
+#include <platform/unique.h>
 
 #include <fcntl.h>
 #include <minizip/unzip.h>
@@ -209,12 +210,9 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
   std::shared_ptr<ZipArchive> archive(new ZipArchive());
   archive->file_ = file;
 
-  unzFile z = unzOpen64(path.c_str());
-  if (!z) return part_error(shown, "not a ZIP archive, or truncated (no central directory)");
-  struct Closer {
-    unzFile z;
-    ~Closer() { unzClose(z); }
-  } closer{z};
+  const Unique<unzFile, &unzClose> directory(unzOpen64(path.c_str()));
+  if (!directory) return part_error(shown, "not a ZIP archive, or truncated (no central directory)");
+  unzFile z = directory.get();
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(z, &global) != UNZ_OK) return part_error(shown, "unreadable central directory");
   if (global.number_entry > limits.max_items) return part_error(shown, "too many items");

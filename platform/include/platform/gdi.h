@@ -746,6 +746,23 @@ using UniqueHPalette = UniqueGdi<HPALETTE>;
 using UniqueHRgn = UniqueGdi<HRGN>;
 using UniqueHIcon = Unique<HICON, &DestroyIcon>;
 
+// An object selected into a DC for a scope: the object it replaced goes back
+// at the end. Declared after the owner of the object, it ends first, so the
+// DC never holds a deleted object.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  ~SelectedObject() {
+    if (old_) SelectObject(dc_, old_);
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
 namespace platform {
 
 // A device context that draws into part of a bitmap: origin is where the
