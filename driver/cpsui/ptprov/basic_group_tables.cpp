@@ -999,12 +999,17 @@ static_assert(tc::feature_rows(BasicOptionMap) == 61);
 static_assert(tc::blocks_unique(BasicOptionMap, {}));
 static_assert(std::size(BasicFeatureList) == 77 && tc::feature_list_well_formed(BasicFeatureList));
 static_assert(std::size(BasicFieldRows) == 76 && tc::fields_well_formed(BasicFieldRows));
-static_assert(std::size(BasicParameterDefs) * kParameterDefTexts == 160 && tc::parameters_well_formed(BasicParameterDefs));
+static_assert(std::size(BasicParameterDefs) * kParameterDefTexts == 160);
+static_assert(tc::parameters_well_formed(BasicParameterDefs));
 static_assert(tc::features_match_map(BasicFeatureList, BasicOptionMap));
 static_assert(tc::fields_match_features(BasicFieldRows, BasicFeatureList));
 static_assert(tc::parameters_match_features(BasicParameterDefs, BasicFeatureList));
 static_assert(tc::field_widths_fit(BasicFieldRows, BasicFeatureList, BasicOptionMap, BasicParameterDefs));
 static_assert(tc::parameters_of_kind(BasicFeatureList, -4) == 0);  // no decimal parameter
+
+// Blocks repeated in full.
+static_assert(tc::same_block(BasicOptionMap, "PageZQdmOrgUserPaperSettingUnit", "PageZQdmOutUserPaperSettingUnit"));
+static_assert(tc::same_block(BasicOptionMap, "PageZQdmMediaType", "JobZQdmTrayAuto_MediaType"));
 
 // Feature rows where the table places them.
 static_assert(tc::feature_row_at(BasicOptionMap, 0, "PageZQdmPaperOrientation", "Orientation"));
@@ -1055,7 +1060,6 @@ static_assert(tc::text(BasicOptionMap[69].pszName) == "UsePaperSize" && BasicOpt
               tc::text(BasicOptionMap[70].pszName) == "NearyPaperSize" && BasicOptionMap[70].nValue == 356 &&
               tc::text(BasicOptionMap[70].pszDrvKeyword) == "OutPaperAuto");
 static_assert(tc::same_block(BasicOptionMap, "PageZQdmPaperSize", "PageZQdmOutputPaperSize", "Out", 2));
-static_assert(tc::same_block(BasicOptionMap, "PageZQdmOrgUserPaperSettingUnit", "PageZQdmOutUserPaperSettingUnit"));
 
 // Shared values: a lookup from a value needs its user's tie-break.
 static_assert(tc::options_with_value(BasicOptionMap, "PageZQdmPaperSize", 6, {"NorthAmericaStatement", "INVOICE"}));
@@ -1087,7 +1091,6 @@ constexpr bool tray_media_blocks_copy_the_automatic_tray() {
   return copies == 40;
 }
 static_assert(tray_media_blocks_copy_the_automatic_tray());
-static_assert(tc::same_block(BasicOptionMap, "PageZQdmMediaType", "JobZQdmTrayAuto_MediaType"));
 
 // Fields given by byte position, and the parameter limits later code relies on.
 static_assert(tc::field_at(BasicFieldRows, "JobZQdmJobNameText", 606, 130));

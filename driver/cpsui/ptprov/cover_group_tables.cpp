@@ -122,7 +122,8 @@ static_assert(tc::feature_rows(CoverOptionMap) == 13);
 static_assert(tc::blocks_unique(CoverOptionMap, {"JobZQdmFrontCoverMode", "JobZQdmBackCoverMode"}));
 static_assert(std::size(CoverFeatureList) == 14 && tc::feature_list_well_formed(CoverFeatureList));
 static_assert(std::size(CoverFieldRows) == 13 && tc::fields_well_formed(CoverFieldRows));
-static_assert(std::size(CoverParameterDefs) * kParameterDefTexts == 10 && tc::parameters_well_formed(CoverParameterDefs));
+static_assert(std::size(CoverParameterDefs) * kParameterDefTexts == 10);
+static_assert(tc::parameters_well_formed(CoverParameterDefs));
 static_assert(tc::features_match_map(CoverFeatureList, CoverOptionMap));
 static_assert(tc::fields_match_features(CoverFieldRows, CoverFeatureList));
 static_assert(tc::parameters_match_features(CoverParameterDefs, CoverFeatureList));
@@ -142,7 +143,8 @@ static_assert(tc::feature_row_at(CoverOptionMap, 42, "JobZQdmOHPInterleaveTray",
 static_assert(tc::feature_row_at(CoverOptionMap, 50, "JobZQdmSeparatePage", "UseSeparatePage"));
 static_assert(tc::feature_row_at(CoverOptionMap, 53, "JobZQdmSeparatePageType", "SeparatePage"));
 static_assert(tc::feature_row_at(CoverOptionMap, 57, "JobZQdmSeparatePageTray", "SeparatePageTray"));
-static_assert(tc::feature_row_at(CoverOptionMap, 66, "JobZQdmSeparatePageAppliedPaperSize", "XPS_SeparatePagePaperSize"));
+static_assert(tc::feature_row_at(CoverOptionMap, 66, "JobZQdmSeparatePageAppliedPaperSize",
+                                 "XPS_SeparatePagePaperSize"));
 
 // Tray rows carry the compiled-in bin numbers. "AutoSelect" takes the
 // automatic tray's number, not the "same as the body" record that carries the

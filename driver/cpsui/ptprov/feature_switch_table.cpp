@@ -1380,8 +1380,8 @@ static_assert(switches_off(kSwitches, "PrintWithBlack", "Printer", {}) &&
               switches_off(kSwitches, "PrintWithBlack", "Disable", {"JobZQdmPrintWithBlack"}) &&
               switches_off(kSwitches, "PrintWithBlack", "_feature_default_", {"JobZQdmPrintWithBlack"}));
 static_assert(switches_off(kSwitches, "HeaderFooterNumber", "HeaderFooter",
-                           {"JobZQdmNumbering", "JobZQdmNumberingType", "JobZQdmNumberingDensity", "JobZQdmNumberingColor",
-                            "JobZQdmNumberingMode", "JobZQdmNumberingStartNum"}));
+                           {"JobZQdmNumbering", "JobZQdmNumberingType", "JobZQdmNumberingDensity",
+                            "JobZQdmNumberingColor", "JobZQdmNumberingMode", "JobZQdmNumberingStartNum"}));
 static_assert(switches_off(kSwitches, "Dlg_ColorAdjust", "Enable",
                            {"JobZQdmPrintQualityColoradjustMonochromeDensity",
                             "JobZQdmPrintQualityColoradjustMonochromeConstrast"}));

@@ -200,11 +200,13 @@ static_assert(tc::feature_rows(FinishingOptionMap) == 22);
 static_assert(tc::blocks_unique(FinishingOptionMap, {}));
 static_assert(std::size(FinishingFeatureList) == 25 && tc::feature_list_well_formed(FinishingFeatureList));
 static_assert(std::size(FinishingFieldRows) == 25 && tc::fields_well_formed(FinishingFieldRows));
-static_assert(std::size(FinishingParameterDefs) * kParameterDefTexts == 30 && tc::parameters_well_formed(FinishingParameterDefs));
+static_assert(std::size(FinishingParameterDefs) * kParameterDefTexts == 30);
+static_assert(tc::parameters_well_formed(FinishingParameterDefs));
 static_assert(tc::features_match_map(FinishingFeatureList, FinishingOptionMap));
 static_assert(tc::fields_match_features(FinishingFieldRows, FinishingFeatureList));
 static_assert(tc::parameters_match_features(FinishingParameterDefs, FinishingFeatureList));
-static_assert(tc::field_widths_fit(FinishingFieldRows, FinishingFeatureList, FinishingOptionMap, FinishingParameterDefs));
+static_assert(tc::field_widths_fit(FinishingFieldRows, FinishingFeatureList, FinishingOptionMap,
+                                   FinishingParameterDefs));
 static_assert(tc::parameters_of_kind(FinishingFeatureList, -4) == 0);  // no decimal parameter
 
 // Feature rows where the table places them.

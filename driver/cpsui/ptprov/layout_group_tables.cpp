@@ -186,7 +186,8 @@ static_assert(tc::feature_rows(LayoutOptionMap) == 22);
 static_assert(tc::blocks_unique(LayoutOptionMap, {}));
 static_assert(std::size(LayoutFeatureList) == 30 && tc::feature_list_well_formed(LayoutFeatureList));
 static_assert(std::size(LayoutFieldRows) == 30 && tc::fields_well_formed(LayoutFieldRows));
-static_assert(std::size(LayoutParameterDefs) * kParameterDefTexts == 90 && tc::parameters_well_formed(LayoutParameterDefs));
+static_assert(std::size(LayoutParameterDefs) * kParameterDefTexts == 90);
+static_assert(tc::parameters_well_formed(LayoutParameterDefs));
 static_assert(tc::features_match_map(LayoutFeatureList, LayoutOptionMap, {"Booklet"}));
 static_assert(tc::fields_match_features(LayoutFieldRows, LayoutFeatureList));
 static_assert(tc::parameters_match_features(LayoutParameterDefs, LayoutFeatureList));
@@ -227,8 +228,11 @@ static_assert(tc::option_value(LayoutOptionMap, "JobZQdmBinding", "Auto") == 14 
               tc::option_value(LayoutOptionMap, "JobZQdmBinding", "ShortedgeRight") == 5);
 
 // The model data spells these two keywords without the final letter.
-static_assert(tc::same(tc::keyword_of(LayoutOptionMap, "PageZQdmNin1OrderType", "UpperLeft_Columns"), "UpperLeft_Colum"));
-static_assert(tc::same(tc::keyword_of(LayoutOptionMap, "PageZQdmNin1OrderType", "UpperRight_Columns"), "UpperRight_Colum"));
+static_assert(tc::same(tc::keyword_of(LayoutOptionMap, "PageZQdmNin1OrderType", "UpperLeft_Columns"),
+                       "UpperLeft_Colum"));
+static_assert(tc::same(tc::keyword_of(LayoutOptionMap, "PageZQdmNin1OrderType", "UpperRight_Columns"),
+                       "UpperRight_Colum"));
 
 // The "Booklet" feature row stays, without options, where no feature reaches it.
-static_assert(tc::block_size(LayoutOptionMap, "Booklet") == 0 && tc::find_feature(LayoutFeatureList, "Booklet") == nullptr);
+static_assert(tc::block_size(LayoutOptionMap, "Booklet") == 0);
+static_assert(tc::find_feature(LayoutFeatureList, "Booklet") == nullptr);

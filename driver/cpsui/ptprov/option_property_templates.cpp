@@ -533,8 +533,9 @@ static_assert(tc::same((*properties_of(kTemplates, "PageZQdmPaperSize", "P8EIGHT
 static_assert(options_of(kTemplates, "PageZQdmWatermarkTextFontColor")->size() == 8 * 4);
 static_assert(properties_are(kTemplates, "PageZQdmWatermarkTextFontColor", "Yellow",
                              {{"R", "255"}, {"G", "255"}, {"B", "0"}}));
-static_assert(options_of(kTemplates, "PageZQdmWatermarkTextFontColor", 1)->size() == 4 &&
-              properties_are(kTemplates, "PageZQdmWatermarkTextFontColor", "Custom", {{"R", "0"}, {"G", "0"}, {"B", "0"}}, 1));
+static_assert(options_of(kTemplates, "PageZQdmWatermarkTextFontColor", 1)->size() == 4);
+static_assert(properties_are(kTemplates, "PageZQdmWatermarkTextFontColor", "Custom",
+                             {{"R", "0"}, {"G", "0"}, {"B", "0"}}, 1));
 
 static_assert(properties_are(kTemplates, "JobZQdmSeparatePage", "ON",
                              {{"TitleFontName", "Arial"},

@@ -556,32 +556,66 @@ static_assert(tc::feature_rows(QualityOptionMap) == 63);
 static_assert(tc::blocks_unique(QualityOptionMap, {}));
 static_assert(std::size(QualityFeatureList) == 95 && tc::feature_list_well_formed(QualityFeatureList));
 static_assert(std::size(QualityFieldRows) == 94 && tc::fields_well_formed(QualityFieldRows));
-static_assert(std::size(QualityParameterDefs) * kParameterDefTexts == 320 && tc::parameters_well_formed(QualityParameterDefs));
+static_assert(std::size(QualityParameterDefs) * kParameterDefTexts == 320);
+static_assert(tc::parameters_well_formed(QualityParameterDefs));
 static_assert(tc::features_match_map(QualityFeatureList, QualityOptionMap));
 static_assert(tc::fields_match_features(QualityFieldRows, QualityFeatureList));
 static_assert(tc::parameters_match_features(QualityParameterDefs, QualityFeatureList));
 static_assert(tc::field_widths_fit(QualityFieldRows, QualityFeatureList, QualityOptionMap, QualityParameterDefs));
 static_assert(tc::parameters_of_kind(QualityFeatureList, -4) == 0);  // no decimal parameter
 
+// Blocks repeated in full.
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustColormatchingType",
+                             "JobZQdmPrintQualityColoradjustColormatchingTypeForText"));
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustPureblack",
+                             "JobZQdmPrintQualityColoradjustPureblackForText"));
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustScreen",
+                             "JobZQdmPrintQualityColoradjustScreenForText"));
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustSmoothing",
+                             "JobZQdmPrintQualityColoradjustSmoothingForText"));
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustColormatchingType",
+                             "JobZQdmPrintQualityColoradjustColormatchingTypeForPhoto"));
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustPureblack",
+                             "JobZQdmPrintQualityColoradjustPureblackForPhoto"));
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustScreen",
+                             "JobZQdmPrintQualityColoradjustScreenForPhoto"));
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustSmoothing",
+                             "JobZQdmPrintQualityColoradjustSmoothingForPhoto"));
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustDestinationLocationForText",
+                             "JobZQdmPrintQualityColoradjustDestinationLocationForPhoto"));
+static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustDestinationLocationForText",
+                             "JobZQdmPrintQualityColoradjustDestinationLocationForGraph"));
+
 // Feature rows where the table places them.
 static_assert(tc::feature_row_at(QualityOptionMap, 0, "JobZQdmPrintQualityColorMode", "SelectColor"));
 static_assert(tc::feature_row_at(QualityOptionMap, 4, "JobZQdmPrintQualityColormatchingType", "ColorSetting"));
 static_assert(tc::feature_row_at(QualityOptionMap, 15, "JobZQdmPrintQualityColoradjustObject", "ColAdj_Object"));
 static_assert(tc::feature_row_at(QualityOptionMap, 18, "JobZQdmPrintQualityColoradjustTarget", "ColAdj_EachObject"));
-static_assert(tc::feature_row_at(QualityOptionMap, 22, "JobZQdmPrintQualityColoradjustColormatchingType", "ColAdj_ColorMatchType"));
+static_assert(tc::feature_row_at(QualityOptionMap, 22, "JobZQdmPrintQualityColoradjustColormatchingType",
+                                 "ColAdj_ColorMatchType"));
 static_assert(tc::feature_row_at(QualityOptionMap, 27, "JobZQdmPrintQualityColoradjustPureblack", "ColAdj_PureBlack"));
 static_assert(tc::feature_row_at(QualityOptionMap, 31, "JobZQdmPrintQualityColoradjustScreen", "ColAdj_Screen"));
 static_assert(tc::feature_row_at(QualityOptionMap, 36, "JobZQdmPrintQualityColoradjustSmoothing", "ColAdj_Smoothing"));
-static_assert(tc::feature_row_at(QualityOptionMap, 42, "JobZQdmPrintQualityColoradjustColormatchingTypeForText", "ColAdj_ColorMatchType"));
-static_assert(tc::feature_row_at(QualityOptionMap, 47, "JobZQdmPrintQualityColoradjustPureblackForText", "ColAdj_PureBlack"));
+static_assert(tc::feature_row_at(QualityOptionMap, 42, "JobZQdmPrintQualityColoradjustColormatchingTypeForText",
+                                 "ColAdj_ColorMatchType"));
+static_assert(tc::feature_row_at(QualityOptionMap, 47, "JobZQdmPrintQualityColoradjustPureblackForText",
+                                 "ColAdj_PureBlack"));
 static_assert(tc::feature_row_at(QualityOptionMap, 51, "JobZQdmPrintQualityColoradjustScreenForText", "ColAdj_Screen"));
-static_assert(tc::feature_row_at(QualityOptionMap, 56, "JobZQdmPrintQualityColoradjustSmoothingForText", "ColAdj_Smoothing"));
-static_assert(tc::feature_row_at(QualityOptionMap, 62, "JobZQdmPrintQualityColoradjustColormatchingTypeForPhoto", "ColAdj_ColorMatchType"));
-static_assert(tc::feature_row_at(QualityOptionMap, 67, "JobZQdmPrintQualityColoradjustPureblackForPhoto", "ColAdj_PureBlack"));
-static_assert(tc::feature_row_at(QualityOptionMap, 71, "JobZQdmPrintQualityColoradjustScreenForPhoto", "ColAdj_Screen"));
-static_assert(tc::feature_row_at(QualityOptionMap, 76, "JobZQdmPrintQualityColoradjustSmoothingForPhoto", "ColAdj_Smoothing"));
-static_assert(tc::feature_row_at(QualityOptionMap, 82, "JobZQdmPrintQualityColoradjustColormatchingColorbalanceForGraph", "ColAdj_MatchBalance"));
-static_assert(tc::feature_row_at(QualityOptionMap, 86, "JobZQdmPrintQualityColoradjustScreenSmoothingForGraph", "ColAdj_ScreenSmooth"));
+static_assert(tc::feature_row_at(QualityOptionMap, 56, "JobZQdmPrintQualityColoradjustSmoothingForText",
+                                 "ColAdj_Smoothing"));
+static_assert(tc::feature_row_at(QualityOptionMap, 62, "JobZQdmPrintQualityColoradjustColormatchingTypeForPhoto",
+                                 "ColAdj_ColorMatchType"));
+static_assert(tc::feature_row_at(QualityOptionMap, 67, "JobZQdmPrintQualityColoradjustPureblackForPhoto",
+                                 "ColAdj_PureBlack"));
+static_assert(tc::feature_row_at(QualityOptionMap, 71, "JobZQdmPrintQualityColoradjustScreenForPhoto",
+                                 "ColAdj_Screen"));
+static_assert(tc::feature_row_at(QualityOptionMap, 76, "JobZQdmPrintQualityColoradjustSmoothingForPhoto",
+                                 "ColAdj_Smoothing"));
+static_assert(tc::feature_row_at(QualityOptionMap, 82,
+                                 "JobZQdmPrintQualityColoradjustColormatchingColorbalanceForGraph",
+                                 "ColAdj_MatchBalance"));
+static_assert(tc::feature_row_at(QualityOptionMap, 86, "JobZQdmPrintQualityColoradjustScreenSmoothingForGraph",
+                                 "ColAdj_ScreenSmooth"));
 static_assert(tc::feature_row_at(QualityOptionMap, 90, "JobZQdmPrintQualityColorMode2Color", "TwoColors"));
 static_assert(tc::feature_row_at(QualityOptionMap, 97, "JobZQdmPrintQualityICMMethod", "ICM_Method"));
 static_assert(tc::feature_row_at(QualityOptionMap, 101, "JobZQdmPrintQualityICMTarget", "ICM_Intent"));
@@ -602,39 +636,47 @@ static_assert(tc::feature_row_at(QualityOptionMap, 155, "JobZQdmPrintWithBlack",
 static_assert(tc::feature_row_at(QualityOptionMap, 158, "JobZQdmPrintWithBlackTarget", "PrintWithBlack_op"));
 static_assert(tc::feature_row_at(QualityOptionMap, 162, "JobZQdmEdgeEmphasis", "EdgeType"));
 static_assert(tc::feature_row_at(QualityOptionMap, 165, "JobZQdmEdgeEmphasisType", "EdgeType_op"));
-static_assert(tc::feature_row_at(QualityOptionMap, 169, "JobZQdmPrintQualityColoradjustImageRGBColorMatch", "Img_RGBColorMatch"));
+static_assert(tc::feature_row_at(QualityOptionMap, 169, "JobZQdmPrintQualityColoradjustImageRGBColorMatch",
+                                 "Img_RGBColorMatch"));
 static_assert(tc::feature_row_at(QualityOptionMap, 174, "JobZQdmPrintQualityColoradjustImageScreen", "Img_Halftone"));
 static_assert(tc::feature_row_at(QualityOptionMap, 178, "JobZQdmPrintQualityColoradjustImageRGBGray", "Img_RGBGray"));
-static_assert(tc::feature_row_at(QualityOptionMap, 182, "JobZQdmPrintQualityColoradjustTextRGBColorMatch", "Text_RGBColorMatch"));
+static_assert(tc::feature_row_at(QualityOptionMap, 182, "JobZQdmPrintQualityColoradjustTextRGBColorMatch",
+                                 "Text_RGBColorMatch"));
 static_assert(tc::feature_row_at(QualityOptionMap, 187, "JobZQdmPrintQualityColoradjustTextScreen", "Text_Halftone"));
 static_assert(tc::feature_row_at(QualityOptionMap, 191, "JobZQdmPrintQualityColoradjustTextRGBGray", "Text_RGBGray"));
-static_assert(tc::feature_row_at(QualityOptionMap, 195, "JobZQdmPrintQualityColoradjustGraphRGBColorMatch", "Graph_RGBColorMatch"));
+static_assert(tc::feature_row_at(QualityOptionMap, 195, "JobZQdmPrintQualityColoradjustGraphRGBColorMatch",
+                                 "Graph_RGBColorMatch"));
 static_assert(tc::feature_row_at(QualityOptionMap, 200, "JobZQdmPrintQualityColoradjustGraphScreen", "Graph_Halftone"));
 static_assert(tc::feature_row_at(QualityOptionMap, 206, "JobZQdmPrintQualityColoradjustGraphRGBGray", "Graph_RGBGray"));
 static_assert(tc::feature_row_at(QualityOptionMap, 210, "JobZQdmPrintQualityColoradjustGraphicsType", "Graphics"));
-static_assert(tc::feature_row_at(QualityOptionMap, 213, "JobZQdmPrintQualityColoradjustSimulationProfileMode", "SimulationProf"));
-static_assert(tc::feature_row_at(QualityOptionMap, 220, "JobZQdmPrintQualityColoradjustRGBColorProfileModeForPhoto", "Img_RGBProf"));
-static_assert(tc::feature_row_at(QualityOptionMap, 237, "JobZQdmPrintQualityColoradjustRGBColorProfileModeForGraph", "Graph_RGBProf"));
-static_assert(tc::feature_row_at(QualityOptionMap, 254, "JobZQdmPrintQualityColoradjustRGBColorProfileModeForText", "Text_RGBProf"));
-static_assert(tc::feature_row_at(QualityOptionMap, 271, "JobZQdmPrintQualityColoradjustDestinationProfileModeForText", "Text_Destination"));
-static_assert(tc::feature_row_at(QualityOptionMap, 273, "JobZQdmPrintQualityColoradjustDestinationProfileModeForPhoto", "Img_Destination"));
-static_assert(tc::feature_row_at(QualityOptionMap, 275, "JobZQdmPrintQualityColoradjustDestinationProfileModeForGraph", "Graph_Destination"));
-static_assert(tc::feature_row_at(QualityOptionMap, 277, "JobZQdmPrintQualityColoradjustDestinationLocationForText", "Prof_Location"));
-static_assert(tc::feature_row_at(QualityOptionMap, 282, "JobZQdmPrintQualityColoradjustDestinationLocationForPhoto", "Prof_Location"));
-static_assert(tc::feature_row_at(QualityOptionMap, 287, "JobZQdmPrintQualityColoradjustDestinationLocationForGraph", "Prof_Location"));
+static_assert(tc::feature_row_at(QualityOptionMap, 213, "JobZQdmPrintQualityColoradjustSimulationProfileMode",
+                                 "SimulationProf"));
+static_assert(tc::feature_row_at(QualityOptionMap, 220, "JobZQdmPrintQualityColoradjustRGBColorProfileModeForPhoto",
+                                 "Img_RGBProf"));
+static_assert(tc::feature_row_at(QualityOptionMap, 237, "JobZQdmPrintQualityColoradjustRGBColorProfileModeForGraph",
+                                 "Graph_RGBProf"));
+static_assert(tc::feature_row_at(QualityOptionMap, 254, "JobZQdmPrintQualityColoradjustRGBColorProfileModeForText",
+                                 "Text_RGBProf"));
+static_assert(tc::feature_row_at(QualityOptionMap, 271, "JobZQdmPrintQualityColoradjustDestinationProfileModeForText",
+                                 "Text_Destination"));
+static_assert(tc::feature_row_at(QualityOptionMap, 273,
+                                 "JobZQdmPrintQualityColoradjustDestinationProfileModeForPhoto", "Img_Destination"));
+static_assert(tc::feature_row_at(QualityOptionMap, 275,
+                                 "JobZQdmPrintQualityColoradjustDestinationProfileModeForGraph", "Graph_Destination"));
+static_assert(tc::feature_row_at(QualityOptionMap, 277, "JobZQdmPrintQualityColoradjustDestinationLocationForText",
+                                 "Prof_Location"));
+static_assert(tc::feature_row_at(QualityOptionMap, 282, "JobZQdmPrintQualityColoradjustDestinationLocationForPhoto",
+                                 "Prof_Location"));
+static_assert(tc::feature_row_at(QualityOptionMap, 287, "JobZQdmPrintQualityColoradjustDestinationLocationForGraph",
+                                 "Prof_Location"));
 static_assert(tc::feature_row_at(QualityOptionMap, 292, "JobZQdmPrintQualityColoradjustImageEdgeEnhance", "Img_Edge"));
 static_assert(tc::feature_row_at(QualityOptionMap, 295, "JobZQdmPrintQualityColoradjustTextEdgeEnhance", "Text_Edge"));
-static_assert(tc::feature_row_at(QualityOptionMap, 298, "JobZQdmPrintQualityColoradjustGraphEdgeEnhance", "Graph_Edge"));
-static_assert(tc::feature_row_at(QualityOptionMap, 301, "JobZQdmPrintQualityColoradjustSimulationMatchPaperColor", "MatchPaperColor"));
-static_assert(tc::feature_row_at(QualityOptionMap, 304, "JobZQdmPrintQualityColoradjustSimulationCMYKGray", "Simu_CMYKGray"));
-
-// Repeated blocks are full copies.
-static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustColormatchingType",
-                             "JobZQdmPrintQualityColoradjustColormatchingTypeForText"));
-static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustSmoothing",
-                             "JobZQdmPrintQualityColoradjustSmoothingForPhoto"));
-static_assert(tc::same_block(QualityOptionMap, "JobZQdmPrintQualityColoradjustDestinationLocationForText",
-                             "JobZQdmPrintQualityColoradjustDestinationLocationForGraph"));
+static_assert(tc::feature_row_at(QualityOptionMap, 298, "JobZQdmPrintQualityColoradjustGraphEdgeEnhance",
+                                 "Graph_Edge"));
+static_assert(tc::feature_row_at(QualityOptionMap, 301, "JobZQdmPrintQualityColoradjustSimulationMatchPaperColor",
+                                 "MatchPaperColor"));
+static_assert(tc::feature_row_at(QualityOptionMap, 304, "JobZQdmPrintQualityColoradjustSimulationCMYKGray",
+                                 "Simu_CMYKGray"));
 
 // The resolution field holds the option of the resolution feature; its names
 // tell 600 from 1200 dpi.

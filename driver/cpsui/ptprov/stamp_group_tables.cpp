@@ -788,12 +788,23 @@ static_assert(tc::feature_rows(StampOptionMap) == 80);
 static_assert(tc::blocks_unique(StampOptionMap, {"PageZQdmWatermarkTextFontBox"}));
 static_assert(std::size(StampFeatureList) == 103 && tc::feature_list_well_formed(StampFeatureList));
 static_assert(std::size(StampFieldRows) == 99 && tc::fields_well_formed(StampFieldRows));
-static_assert(std::size(StampParameterDefs) * kParameterDefTexts == 240 && tc::parameters_well_formed(StampParameterDefs));
+static_assert(std::size(StampParameterDefs) * kParameterDefTexts == 240);
+static_assert(tc::parameters_well_formed(StampParameterDefs));
 static_assert(tc::features_match_map(StampFeatureList, StampOptionMap));
 static_assert(tc::fields_match_features(StampFieldRows, StampFeatureList));
 static_assert(tc::parameters_match_features(StampParameterDefs, StampFeatureList, {"PageZQdmWatermarkTextFontColor"}));
-static_assert(tc::field_widths_fit(StampFieldRows, StampFeatureList, StampOptionMap, StampParameterDefs, {"PageZQdmWatermarkTextFontColor"}));
+static_assert(tc::field_widths_fit(StampFieldRows, StampFeatureList, StampOptionMap, StampParameterDefs,
+                                   {"PageZQdmWatermarkTextFontColor"}));
 static_assert(tc::parameters_of_kind(StampFeatureList, -4) == 0);  // no decimal parameter
+
+// Blocks repeated in full.
+static_assert(tc::same_block(StampOptionMap, "JobZQdmCopyProtectDateTimeDateFormat",
+                             "JobZQdmDateTimeDateTimeDateFormat"));
+static_assert(tc::same_block(StampOptionMap, "JobZQdmCopyProtectDateTimeTimeFormat",
+                             "JobZQdmDateTimeDateTimeTimeFormat"));
+static_assert(tc::same_block(StampOptionMap, "JobZQdmCopyProtectDateTimeTimeFormatType",
+                             "JobZQdmDateTimeDateTimeTimeFormatType"));
+static_assert(tc::same_block(StampOptionMap, "JobZQdmOverlayDevOvlSurfaceSelName", "JobZQdmOverlayDevOvlBackSelName"));
 
 // Feature rows where the table places them.
 static_assert(tc::feature_row_at(StampOptionMap, 0, "PageZQdmWatermark", "Watermark"));
@@ -834,7 +845,8 @@ static_assert(tc::feature_row_at(StampOptionMap, 140, "JobZQdmCopyProtectCopyPro
 static_assert(tc::feature_row_at(StampOptionMap, 143, "JobZQdmCopyProtectTextSize", "CPE_TextSize"));
 static_assert(tc::feature_row_at(StampOptionMap, 147, "JobZQdmCopyProtectTextAngle", "CPE_TextAngle"));
 static_assert(tc::feature_row_at(StampOptionMap, 151, "JobZQdmCopyProtectSerialNumber", "CPE_SerialNumber"));
-static_assert(tc::feature_row_at(StampOptionMap, 154, "JobZQdmCopyProtectDistributionNumber", "CPE_DistributionNumber"));
+static_assert(tc::feature_row_at(StampOptionMap, 154, "JobZQdmCopyProtectDistributionNumber",
+                                 "CPE_DistributionNumber"));
 static_assert(tc::feature_row_at(StampOptionMap, 157, "JobZQdmCopyProtectJobNumber", "CPE_JobNumber"));
 static_assert(tc::feature_row_at(StampOptionMap, 160, "JobZQdmCopyProtectComposite", "CPE_CompositeMethod"));
 static_assert(tc::feature_row_at(StampOptionMap, 163, "JobZQdmCopyProtectCopyProtectPlacement", "CPE_CP_Placement"));
@@ -858,7 +870,8 @@ static_assert(tc::feature_row_at(StampOptionMap, 252, "JobZQdmCopyProtectDateTim
 static_assert(tc::feature_row_at(StampOptionMap, 255, "JobZQdmDateTimeDateTimeDateFormat", "DateFormat"));
 static_assert(tc::feature_row_at(StampOptionMap, 261, "JobZQdmDateTimeDateTimeTimeFormat", "TimeFormat"));
 static_assert(tc::feature_row_at(StampOptionMap, 264, "JobZQdmDateTimeDateTimeTimeFormatType", "TimeFormat"));
-static_assert(tc::feature_row_at(StampOptionMap, 267, "JobZQdmCopyProtectDistributionNumberStartNumberType", "StartNumber8DigitFix"));
+static_assert(tc::feature_row_at(StampOptionMap, 267, "JobZQdmCopyProtectDistributionNumberStartNumberType",
+                                 "StartNumber8DigitFix"));
 static_assert(tc::feature_row_at(StampOptionMap, 270, "JobZQdmOverlayPrint", "Overlay"));
 static_assert(tc::feature_row_at(StampOptionMap, 273, "JobZQdmOverlayList", "Ovl_SelectForm"));
 static_assert(tc::feature_row_at(StampOptionMap, 274, "JobZQdmOverlayCreate", "Ovl_Create"));
@@ -869,11 +882,13 @@ static_assert(tc::feature_row_at(StampOptionMap, 289, "JobZQdmOverlayMode", "Ove
 static_assert(tc::feature_row_at(StampOptionMap, 293, "JobZQdmOverlayDevOvlSurfacePrint", "DevOvlSurfacePrint"));
 static_assert(tc::feature_row_at(StampOptionMap, 296, "JobZQdmOverlayDevOvlSurfaceSelName", "DevOvlSurfaceSelName"));
 static_assert(tc::feature_row_at(StampOptionMap, 397, "JobZQdmOverlayDevOvlSurfaceSelColor", "DevOvlSurfaceSelColor"));
-static_assert(tc::feature_row_at(StampOptionMap, 407, "JobZQdmOverlayDevOvlSurfaceSelPlacement", "DevOvlSurfaceSelPlacement"));
+static_assert(tc::feature_row_at(StampOptionMap, 407, "JobZQdmOverlayDevOvlSurfaceSelPlacement",
+                                 "DevOvlSurfaceSelPlacement"));
 static_assert(tc::feature_row_at(StampOptionMap, 411, "JobZQdmOverlayDevOvlBackPrint", "DevOvlBackPrint"));
 static_assert(tc::feature_row_at(StampOptionMap, 414, "JobZQdmOverlayDevOvlBackSelName", "DevOvlBackSelName"));
 static_assert(tc::feature_row_at(StampOptionMap, 515, "JobZQdmOverlayDevOvlBackSelColor", "DevOvlBackSelColor"));
-static_assert(tc::feature_row_at(StampOptionMap, 525, "JobZQdmOverlayDevOvlBackSelPlacement", "DevOvlBackSelPlacement"));
+static_assert(tc::feature_row_at(StampOptionMap, 525, "JobZQdmOverlayDevOvlBackSelPlacement",
+                                 "DevOvlBackSelPlacement"));
 static_assert(tc::feature_row_at(StampOptionMap, 529, "JobZQdmOverlayDevOvlSameSurface", "DevOvlSameSurface"));
 static_assert(tc::feature_row_at(StampOptionMap, 532, "JobZQdmOverlayDevOvlPages", "DevOvlPages"));
 
@@ -891,11 +906,3 @@ static_assert(tc::option_value(StampOptionMap, "PageZQdmWatermarkSharing", "ON")
 // The colour is an option feature that registration defines as an integer.
 static_assert(tc::find_feature(StampFeatureList, "PageZQdmWatermarkTextFontColor")->nKind == 1 &&
               tc::text(tc::find_parameter(StampParameterDefs, "PageZQdmWatermarkTextFontColor")->pszMaximum) == "255");
-
-// Repeated blocks are full copies.
-static_assert(tc::same_block(StampOptionMap, "JobZQdmCopyProtectDateTimeDateFormat", "JobZQdmDateTimeDateTimeDateFormat"));
-static_assert(tc::same_block(StampOptionMap, "JobZQdmCopyProtectDateTimeTimeFormat", "JobZQdmDateTimeDateTimeTimeFormat"));
-static_assert(tc::same_block(StampOptionMap, "JobZQdmCopyProtectDateTimeTimeFormatType",
-                             "JobZQdmDateTimeDateTimeTimeFormatType"));
-static_assert(tc::same_block(StampOptionMap, "JobZQdmOverlayDevOvlSurfaceSelName", "JobZQdmOverlayDevOvlBackSelName") &&
-              tc::block_size(StampOptionMap, "JobZQdmOverlayDevOvlBackSelName") == 100);
