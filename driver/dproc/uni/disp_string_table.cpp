@@ -4,16 +4,14 @@
 
 #include <platform/text.h>
 
-std::span<DispStringItem> disp_string_rows(std::span<DispStringItem> table) {
+size_t disp_string_count(std::span<const DispStringItem> table) {
   size_t n = 0;
   while (n < table.size() && table[n].szKeyword[0] != '\0') ++n;
-  return table.first(n);
+  return n;
 }
 
 std::span<const DispStringItem> disp_string_rows(std::span<const DispStringItem> table) {
-  size_t n = 0;
-  while (n < table.size() && table[n].szKeyword[0] != '\0') ++n;
-  return table.first(n);
+  return table.first(disp_string_count(table));
 }
 
 const DispStringItem* find_disp_string(std::span<const DispStringItem> table, std::string_view keyword) {
@@ -25,7 +23,7 @@ const DispStringItem* find_disp_string(std::span<const DispStringItem> table, st
 bool FillDispStringTable(const VpdReader& reader, std::string_view section, std::span<DispStringItem> table) {
   auto items = read_text_section(reader, section);
   if (!items) return false;
-  auto rows = disp_string_rows(table);
+  auto rows = table.first(disp_string_count(table));
   for (const auto& item : *items) {
     if (item.text.empty()) continue;
     for (auto& row : rows) {

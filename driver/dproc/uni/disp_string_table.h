@@ -49,8 +49,8 @@ struct UiTextTable {
 // cannot be read.
 bool FillDispStringTable(const VpdReader& reader, std::string_view section, std::span<DispStringItem> table);
 
-// The rows in front of the end row.
-std::span<DispStringItem> disp_string_rows(std::span<DispStringItem> table);
+// The number of rows in front of the end row, and those rows.
+size_t disp_string_count(std::span<const DispStringItem> table);
 std::span<const DispStringItem> disp_string_rows(std::span<const DispStringItem> table);
 
 // The row whose keyword is keyword (exactly), or null.
