@@ -172,8 +172,8 @@ TEST(SingleTexts, ListColumnsFromTextOnlyRows) {
                                                         {"Prof_Location", "Where:"}})
                     .open();
   ASSERT_TRUE(FillDispStringTable(*reader.get(), "Dlg_ManageProfile", profiles));
-  std::array<ColumnText, 3> kinds = profile_kind_columns();
-  std::array<ColumnText, 3> list = profile_list_columns();
+  std::array<ColumnText, 3> kinds = list_columns(ColumnList::ProfileKinds);
+  std::array<ColumnText, 3> list = list_columns(ColumnList::Profiles);
   TakeColumnTexts(profiles, kinds);
   TakeColumnTexts(profiles, list);
   EXPECT_EQ(text(kinds[0].szText), u"RGB Color");
@@ -185,7 +185,7 @@ TEST(SingleTexts, ListColumnsFromTextOnlyRows) {
   std::array<DispStringItem, 3> table{{{{1537}, {}, "Prof_FileNameList"}, {{-1}, {}, "Prof_LocationList"}, {}}};
   platform::copy_to_fixed(std::span<char16_t>(table[0].szText), u"Label");
   platform::copy_to_fixed(std::span<char16_t>(table[1].szText), u"Where");
-  std::array<ColumnText, 3> columns = profile_list_columns();
+  std::array<ColumnText, 3> columns = list_columns(ColumnList::Profiles);
   TakeColumnTexts(table, columns);
   EXPECT_EQ(text(columns[0].szText), u"File Name");
   EXPECT_EQ(text(columns[2].szText), u"Where");

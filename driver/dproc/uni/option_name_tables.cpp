@@ -332,89 +332,7 @@ std::array<OptionItem, 81> DevOvlSurfaceSelName_1{{
     {},
 }};
 
-std::array<OptionItem, 81> DevOvlSurfaceSelName_2{{
-    row("DevOvlDevSetting01", 1),
-    row("DevOvlDevSetting02", 2),
-    row("DevOvlDevSetting03", 3),
-    row("DevOvlDevSetting04", 4),
-    row("DevOvlDevSetting05", 5),
-    row("DevOvlDevSetting06", 6),
-    row("DevOvlDevSetting07", 7),
-    row("DevOvlDevSetting08", 8),
-    row("DevOvlDevSetting09", 9),
-    row("DevOvlDevSetting10", 10),
-    row("DevOvlDevSetting11", 11),
-    row("DevOvlDevSetting12", 12),
-    row("DevOvlDevSetting13", 13),
-    row("DevOvlDevSetting14", 14),
-    row("DevOvlDevSetting15", 15),
-    row("DevOvlDevSetting16", 16),
-    row("DevOvlDevSetting17", 17),
-    row("DevOvlDevSetting18", 18),
-    row("DevOvlDevSetting19", 19),
-    row("DevOvlDevSetting20", 20),
-    row("DevOvlDevSetting21", 21),
-    row("DevOvlDevSetting22", 22),
-    row("DevOvlDevSetting23", 23),
-    row("DevOvlDevSetting24", 24),
-    row("DevOvlDevSetting25", 25),
-    row("DevOvlDevSetting26", 26),
-    row("DevOvlDevSetting27", 27),
-    row("DevOvlDevSetting28", 28),
-    row("DevOvlDevSetting29", 29),
-    row("DevOvlDevSetting30", 30),
-    row("DevOvlDevSetting31", 31),
-    row("DevOvlDevSetting32", 32),
-    row("DevOvlDevSetting33", 33),
-    row("DevOvlDevSetting34", 34),
-    row("DevOvlDevSetting35", 35),
-    row("DevOvlDevSetting36", 36),
-    row("DevOvlDevSetting37", 37),
-    row("DevOvlDevSetting38", 38),
-    row("DevOvlDevSetting39", 39),
-    row("DevOvlDevSetting40", 40),
-    row("DevOvlDevSetting41", 41),
-    row("DevOvlDevSetting42", 42),
-    row("DevOvlDevSetting43", 43),
-    row("DevOvlDevSetting44", 44),
-    row("DevOvlDevSetting45", 45),
-    row("DevOvlDevSetting46", 46),
-    row("DevOvlDevSetting47", 47),
-    row("DevOvlDevSetting48", 48),
-    row("DevOvlDevSetting49", 49),
-    row("DevOvlDevSetting50", 50),
-    row("DevOvlDevSetting51", 51),
-    row("DevOvlDevSetting52", 52),
-    row("DevOvlDevSetting53", 53),
-    row("DevOvlDevSetting54", 54),
-    row("DevOvlDevSetting55", 55),
-    row("DevOvlDevSetting56", 56),
-    row("DevOvlDevSetting57", 57),
-    row("DevOvlDevSetting58", 58),
-    row("DevOvlDevSetting59", 59),
-    row("DevOvlDevSetting60", 60),
-    row("DevOvlDevSetting61", 61),
-    row("DevOvlDevSetting62", 62),
-    row("DevOvlDevSetting63", 63),
-    row("DevOvlDevSetting64", 64),
-    row("DevOvlDevSetting65", 65),
-    row("DevOvlDevSetting66", 66),
-    row("DevOvlDevSetting67", 67),
-    row("DevOvlDevSetting68", 68),
-    row("DevOvlDevSetting69", 69),
-    row("DevOvlDevSetting70", 70),
-    row("DevOvlDevSetting71", 71),
-    row("DevOvlDevSetting72", 72),
-    row("DevOvlDevSetting73", 73),
-    row("DevOvlDevSetting74", 74),
-    row("DevOvlDevSetting75", 75),
-    row("DevOvlDevSetting76", 76),
-    row("DevOvlDevSetting77", 77),
-    row("DevOvlDevSetting78", 78),
-    row("DevOvlDevSetting79", 79),
-    row("DevOvlDevSetting80", 80),
-    {},
-}};
+std::array<OptionItem, 81> DevOvlSurfaceSelName_2 = DevOvlSurfaceSelName_1;
 
 std::array<OptionItem, 10> DevOvlSurfaceSelColor{{
     row("DevOvlSurfaceDevSetting", 0),
@@ -636,12 +554,7 @@ std::array<OptionItem, 3> CPE_CP_Placement{{
 
 std::array<StampOptionItem, 9> CPE_CP_Pattern = stamp_rows_of(kCopyProtectPatternOptions);
 
-std::array<OptionItem, 4> CPE_CP_Color_2{{
-    row("CPE_CP_Black", 1),
-    row("CPE_CP_Magenta", 6),
-    row("CPE_CP_Cyan", 7),
-    {},
-}};
+std::array<OptionItem, 4> CPE_CP_Color_2 = CPE_CP_Color_1;
 
 std::array<OptionItem, 3> CPE_SS_Placement{{
     row("CPE_SS_Front", 0),
@@ -815,17 +728,7 @@ std::array<OptionItem, 2> Vistaweb{{
     {},
 }};
 
-std::array<NupOptionItem, 9> NupOlderSystems{{
-    nup_row("2up", 1, 64866, u"2up"),
-    nup_row("4up", 2, 64867, u"4up"),
-    nup_row("6up", 3, 64868, u"6up"),
-    nup_row("9up", 4, 64869, u"9up"),
-    nup_row("16up", 5, 64870, u"16up"),
-    nup_row("2x2", 7, 0, u"2 x 2"),
-    nup_row("3x3", 8, 0, u"3 x 3"),
-    nup_row("4x4", 9, 0, u"4 x 4"),
-    {},
-}};
+std::array<NupOptionItem, 9> NupOlderSystems = Nup;
 
 std::array<OptionItem, 3> NupOrderAcross{{
     row("LeftToRight", 0),

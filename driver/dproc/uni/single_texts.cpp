@@ -86,31 +86,16 @@ void ReadPageNumPreviewText(const VpdReader& reader, SingleTexts& texts) {
   }
 }
 
-std::array<ColumnText, 3>& overlay_form_columns() {
-  static std::array<ColumnText, 3> columns = {
-      column(u"File Name", "OvlForm_FileNameList"),
-      column(u"Overlay Name", "OvlForm_FormNameList"),
-      column(u"Location", "OvlForm_LocationList"),
+std::array<ColumnText, 3>& list_columns(ColumnList which) {
+  static std::array<ColumnText, 3> columns[] = {
+      {column(u"File Name", "OvlForm_FileNameList"), column(u"Overlay Name", "OvlForm_FormNameList"),
+       column(u"Location", "OvlForm_LocationList")},
+      {column(u"RGB Color", "Prof_RGBColor"), column(u"Simulation", "Prof_Simulation"),
+       column(u"Destination", "Prof_Destination")},
+      {column(u"File Name", "Prof_FileNameList"), column(u"Profile Name", "Prof_ProfNameList"),
+       column(u"Location", "Prof_LocationList")},
   };
-  return columns;
-}
-
-std::array<ColumnText, 3>& profile_kind_columns() {
-  static std::array<ColumnText, 3> columns = {
-      column(u"RGB Color", "Prof_RGBColor"),
-      column(u"Simulation", "Prof_Simulation"),
-      column(u"Destination", "Prof_Destination"),
-  };
-  return columns;
-}
-
-std::array<ColumnText, 3>& profile_list_columns() {
-  static std::array<ColumnText, 3> columns = {
-      column(u"File Name", "Prof_FileNameList"),
-      column(u"Profile Name", "Prof_ProfNameList"),
-      column(u"Location", "Prof_LocationList"),
-  };
-  return columns;
+  return columns[static_cast<size_t>(which)];
 }
 
 void TakeColumnTexts(std::span<const DispStringItem> table, std::span<ColumnText> columns) {

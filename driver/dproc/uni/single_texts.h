@@ -51,11 +51,13 @@ struct ColumnText {
   char szKeyword[32];
 };
 
-// The overlay form list's columns ("Dlg_ManageOvlForm").
-std::array<ColumnText, 3>& overlay_form_columns();
-// The profile manager's kinds and list columns ("Dlg_ManageProfile").
-std::array<ColumnText, 3>& profile_kind_columns();
-std::array<ColumnText, 3>& profile_list_columns();
+enum class ColumnList {
+  OverlayForms,  // the overlay form list ("Dlg_ManageOvlForm")
+  ProfileKinds,  // the profile manager's kinds ("Dlg_ManageProfile")
+  Profiles,      // the profile manager's list
+};
+// The process-wide columns of a list.
+std::array<ColumnText, 3>& list_columns(ColumnList which);
 
 // Every text-only row of table (first control id -1) with a text sets the
 // text of each column whose keyword is the row's keyword.
