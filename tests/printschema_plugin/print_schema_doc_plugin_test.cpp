@@ -5,7 +5,6 @@
 
 namespace {
 
-using testing_support::CXDPrintCapabilitiesDoc;
 using testing_support::construction_hr;
 using testing_support::load_ticket_fixture;
 namespace ns = xd_namespaces;
@@ -62,7 +61,7 @@ TEST(PluginPrintSchemaDoc, Construction) {
 
 TEST(PluginPrintSchemaDoc, AppendToTicketOrCapabilitiesRoot) {
   auto dom = load_ticket_fixture("capabilities.xml");
-  CXDPrintCapabilitiesDoc doc(dom);
+  CXDPrintCapsDoc doc(dom);
   xml::Node feature, option;
   ASSERT_EQ(
       doc.CreatePskFeatureOption(u"PageMediaType", u"Plain", kNamespacePsk, &feature, &option),

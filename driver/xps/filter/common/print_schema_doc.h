@@ -322,6 +322,12 @@ class CXDPrintSchemaDoc {
   // an empty text.
   using ContainingStep = HRESULT (CXDXPathBuilder::*)(const WCHAR*, const WCHAR*);
   HRESULT remove_containing(ContainingStep step, const WCHAR* text);
+  // Removes every Feature N(feature) with the parameter elements that belong
+  // to it: parameter_element (ParameterInit or ParameterDef) N(feature +
+  // "Ref"), the colour's three custom components, or for the per-page list
+  // every list element and whatever parameters_containing selects.
+  HRESULT remove_devmode_feature(const WCHAR* feature, const WCHAR* parameter_element,
+                                 ContainingStep parameters_containing);
   // Reads the Value that path selects, once required (when given) selects
   // something (see devmode_readers.cpp).
   enum class EmptyValue { Ok, Fail };
