@@ -92,9 +92,9 @@ constexpr void put_keyword(char (&field)[N], std::string_view keyword) {
 
 // Built-in rows carry their own size, and the warning icon that marks a
 // choice the constraints rule out.
-constexpr OptionItem row(std::string_view keyword, int32_t value, size_t size = sizeof(OptionItem)) {
+constexpr OptionItem row(std::string_view keyword, int32_t value) {
   OptionItem out{};
-  out.cbSize = static_cast<uint32_t>(size);
+  out.cbSize = sizeof(OptionItem);
   put_keyword(out.szKeyword, keyword);
   out.nValue = value;
   out.wIconId = kOptionIconId;
