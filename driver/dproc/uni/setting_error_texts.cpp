@@ -14,16 +14,6 @@ namespace {
 constexpr size_t kMaxKey = 127;
 constexpr size_t kTextBytes = 290;
 
-// An item of "DDPXM_ErrMsg": a key and an ANSI text.
-struct VpdErrorTextItem {
-  Le<uint32_t> dwKey;
-  Le<uint32_t> dwReserved;
-  Le<uint32_t> dwText;
-  Le<uint32_t> dwNext;
-};
-static_assert(sizeof(VpdErrorTextItem) == 16);
-static_assert(offsetof(VpdErrorTextItem, dwText) == 8);
-
 SettingErrorText g_texts[] = {
     {"ERMSG_00", nullptr}, {"ERMSG_01", nullptr}, {"ERMSG_02", nullptr}, {"ERMSG_03", nullptr},
     {"ERMSG_04", nullptr}, {"ERMSG_05", nullptr}, {"ERMSG_06", nullptr}, {"ERMSG_07", nullptr},
@@ -46,9 +36,10 @@ std::vector<KeyedText> read_items(const VpdReader& reader) {
   auto offsets = vpd_item_offsets(reader, **section, VpdWalk::Index);
   if (!offsets) return out;
   for (DWORD at : *offsets) {
-    auto item = VPD_ReadRecord<VpdErrorTextItem>(reader, at);
+    // A text item whose text is ANSI, as the entry points hand it on.
+    auto item = VPD_ReadRecord<VpdTextItem>(reader, at);
     if (!item) continue;
-    auto key = VPD_ReadStringA(reader, item->dwKey);
+    auto key = VPD_ReadStringA(reader, item->dwKeyword);
     if (!key) continue;
     KeyedText keyed{std::move(*key), std::nullopt};
     if (auto text = VPD_ReadStringA(reader, item->dwText)) keyed.text = std::move(*text);
