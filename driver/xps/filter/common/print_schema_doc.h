@@ -305,6 +305,9 @@ class CXDPrintSchemaDoc {
   // Appends element as the last child of the root psf prefix + root_local_name.
   HRESULT append_to_root(const WCHAR* root_local_name, const xml::Node& element);
   HRESULT find_prefix_into(const WCHAR* uri, Bstr& member);
+  // A document that does not declare the Corvid namespace gets it declared on
+  // its root (as "zq", or "zqN" when zq is taken) before a name is written in it.
+  HRESULT declare_corvid_prefix();
 
   // Helpers of the plug-in operations.
   // A framework element psf prefix + local_name, named name_text (no
