@@ -291,11 +291,11 @@ HRESULT CXDFormPageHandler::endElement(const WCHAR*, int, const WCHAR*, int, con
 
 // The dictionary handler.
 
-HRESULT CXDFormDictionaryHandler::create(CXDZipWriter* archive, const FormPartMap* parts,
-                                         std::u16string_view dictionary_uri, ComPtr<CXDFormDictionaryHandler>* out) {
+HRESULT CXDFormDictionaryHandler::create(CXDZipWriter* archive, const FormPartMap* parts, std::u16string_view base_uri,
+                                         ComPtr<CXDFormDictionaryHandler>* out) {
   if (!out) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
-    *out = ComPtr<CXDFormDictionaryHandler>::adopt(new CXDFormDictionaryHandler(archive, parts, dictionary_uri));
+    *out = ComPtr<CXDFormDictionaryHandler>::adopt(new CXDFormDictionaryHandler(archive, parts, base_uri));
     return S_OK;
   });
 }

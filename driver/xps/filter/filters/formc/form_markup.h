@@ -106,9 +106,9 @@ class CXDFormPageHandler final : public CXDFormMarkupHandler {
 
 class CXDFormDictionaryHandler final : public CXDFormMarkupHandler {
  public:
-  // dictionary_uri: the dictionary's own name, where its relative references
-  // start from.
-  static HRESULT create(CXDZipWriter* archive, const FormPartMap* parts, std::u16string_view dictionary_uri,
+  // base_uri: where the dictionary's relative references start from (the
+  // page's name).
+  static HRESULT create(CXDZipWriter* archive, const FormPartMap* parts, std::u16string_view base_uri,
                         ComPtr<CXDFormDictionaryHandler>* out);
 
   HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,

@@ -128,7 +128,9 @@ HRESULT CXDFormWriter::collect_resources(IFixedPage* page) {
     if (SUCCEEDED(hr)) hr = add_part(name.get(), part.get());
     if (FAILED(hr)) return hr;
   }
-  hr = write_dictionaries();
+  Bstr page_name;
+  hr = page->GetUri(page_name.put());
+  if (SUCCEEDED(hr)) hr = write_dictionaries(page_name.view());
   pending_.clear();
   return hr;
 }
@@ -175,7 +177,7 @@ HRESULT CXDFormWriter::add_part(const WCHAR* iterator_name, IUnknown* part) {
   hr = parts_.Add(entry);
   if (FAILED(hr)) return hr;
   if (dictionary) {
-    pending_.emplace(std::u16string(entry.bstrName.view()), PendingDictionary{dictionary, uri});
+    pending_.emplace(std::u16string(entry.bstrName.view()), dictionary);
     return S_OK;
   }
   if (!zip_->IsOpen()) return E_PENDING;
@@ -189,16 +191,16 @@ HRESULT CXDFormWriter::add_part(const WCHAR* iterator_name, IUnknown* part) {
   return zip_->AddEntryFromStream(stream.get(), entry.bstrName.get());
 }
 
-HRESULT CXDFormWriter::write_dictionaries() {
+HRESULT CXDFormWriter::write_dictionaries(std::u16string_view page_name) {
   for (const auto& [entry_name, pending] : pending_) {
     HRESULT hr = zip_->OpenEntry(entry_name.c_str());
     if (FAILED(hr)) return hr;
-    // Relative references inside a dictionary start from the dictionary's
-    // own name, as they do for the renderer.
+    // Relative references inside a dictionary start from the page's name,
+    // as the renderers that read these pages resolve them.
     ComPtr<CXDFormDictionaryHandler> handler;
-    hr = CXDFormDictionaryHandler::create(zip_.get(), &parts_, pending.uri, &handler);
+    hr = CXDFormDictionaryHandler::create(zip_.get(), &parts_, page_name, &handler);
     if (FAILED(hr)) return hr;
-    hr = identity_.as_process([&] { return parse_part_with_sax(pending.part.get(), handler.get()); });
+    hr = identity_.as_process([&] { return parse_part_with_sax(pending.get(), handler.get()); });
     if (FAILED(hr)) return hr;
     hr = zip_->CloseEntry();
     if (FAILED(hr)) return hr;

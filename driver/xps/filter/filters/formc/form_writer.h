@@ -81,15 +81,10 @@ class CXDFormWriter {
     Bstr path_;
   };
 
-  struct PendingDictionary {
-    ComPtr<IPartResourceDictionary> part;
-    std::u16string uri;
-  };
-
   HRESULT write_archive(IFixedPage* page);
   HRESULT collect_resources(IFixedPage* page);
   HRESULT add_part(const WCHAR* iterator_name, IUnknown* part);
-  HRESULT write_dictionaries();
+  HRESULT write_dictionaries(std::u16string_view page_name);
   HRESULT write_form_xml(IFixedPage* page);
   HRESULT write_parts_list();
 
@@ -102,5 +97,5 @@ class CXDFormWriter {
   TempFile archive_file_;
   std::unique_ptr<CXDZipWriter> zip_;
   // By entry name: dictionaries are written in ascending order of it.
-  std::map<std::u16string, PendingDictionary> pending_;
+  std::map<std::u16string, ComPtr<IPartResourceDictionary>> pending_;
 };
