@@ -11,15 +11,11 @@ printhost=$1
 make_xps=$2
 support=$3
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-python3 "$make_xps" "$tmp/fx"
-root="$tmp/root"
-"$printhost" init --root "$root" >/dev/null
-"$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
+source "$(dirname "$0")/../xps/print_root.sh"
+setup_print_root
 "$printhost" --root "$root" user alice >/dev/null
 "$printhost" --root "$root" user bob >/dev/null
-grep -q 'library="formcreatefilter.so"' "$root/spool/drivers/x64/3/pipelineconfig.xml"
+grep -q 'library="formcreatefilter.so"' "$driver/pipelineconfig.xml"
 alice="$root/users/alice"
 bob="$root/users/bob"
 mkdir -p "$alice" "$bob"

@@ -196,7 +196,7 @@ HRESULT CXDFormWriter::write_dictionaries(std::u16string_view page_name) {
     HRESULT hr = zip_->OpenEntry(entry_name.c_str());
     if (FAILED(hr)) return hr;
     // Relative references inside a dictionary start from the page's name,
-    // as the renderers that read these pages resolve them.
+    // as the form-print filter reads them back.
     ComPtr<CXDFormDictionaryHandler> handler;
     hr = CXDFormDictionaryHandler::create(zip_.get(), &parts_, page_name, &handler);
     if (FAILED(hr)) return hr;
