@@ -8,6 +8,7 @@
 #include "zip_writer.h"
 
 #include "../filterframework/fake_part_streams.h"
+#include "../support/job_ticket.h"
 #include "../support/temp_root.h"
 
 #include <platform/files.h>
@@ -122,6 +123,49 @@ TEST(OverlayCreateSettings, VersionTwelveRule) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsPowerPoint12Version(platform::to_utf16(c.version)), c.twelve) << c.version;
+  }
+}
+
+TEST(OverlayCreateSettings, ReadFromTheJobTicket) {
+  const struct {
+    const char* name;
+    std::vector<std::string> settings;
+    int32_t create, remove, twelve;
+    const char16_t* file;
+    const char16_t* form;
+    const char16_t* program;
+  } cases[] = {
+      {"a create job", {"JobZQdmOverlayCreate=ON", "JobZQdmOverlayFileName.Ref=/u/alice/f.vfo",
+                        "JobZQdmOverlayOverlayName.Ref=Letterhead"},
+       1, 0, 0, u"/u/alice/f.vfo", u"Letterhead", u""},
+      {"the option in lower case", {"JobZQdmOverlayCreate=on", "JobZQdmOverlayFileName.Ref=/f.vfo"}, 0, 0, 0,
+       u"/f.vfo", u"", u""},
+      {"nothing about overlays", {}, 0, 0, 0, u"", u"", u""},
+      {"the presentation program in lower case, version 12",
+       {"JobZQdmOverlayCreate=ON", "JobZQdmOverlayRemoveWBGonPPT=ON", "$ZQdmParentProcessName=powerpnt.exe",
+        "$ZQdmParentProcessVersion=12.0.6425.1000"},
+       1, 1, 1, u"", u"", u"POWERPNT.EXE"},
+      {"version 12 of another program", {"$ZQdmParentProcessName=winword.exe", "$ZQdmParentProcessVersion=12.0.1.1"},
+       0, 0, 0, u"", u"", u"WINWORD.EXE"},
+      {"a later presentation program", {"$ZQdmParentProcessName=POWERPNT.EXE", "$ZQdmParentProcessVersion=14.0.4760.1000"},
+       0, 0, 0, u"", u"", u"POWERPNT.EXE"},
+  };
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& c : cases) rows.push_back(c.settings);
+  const auto tickets = testing_support::make_tickets(rows);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    CXDPrintTicketDoc doc(tickets[i]);
+    OverlayCreateSettings s;
+    s.bCreate = 7;
+    ASSERT_EQ(ReadOverlayCreateSettings(doc, &s), S_OK);
+    EXPECT_EQ(s.bCreate, c.create);
+    EXPECT_EQ(s.bRemoveWhiteBackground, c.remove);
+    EXPECT_EQ(s.bPowerPoint12, c.twelve);
+    EXPECT_EQ(s.bstrFileName.view(), std::u16string_view(c.file));
+    EXPECT_EQ(s.bstrFormName.view(), std::u16string_view(c.form));
+    EXPECT_EQ(s.bstrParentProcess.view(), std::u16string_view(c.program));
   }
 }
 
