@@ -1,6 +1,13 @@
 // Files, folders and temporary files with the OS's calls. Paths may use either
 // separator. Share modes are accepted and not enforced: this system has no
 // mandatory file locks.
+//
+// While the calling thread impersonates a user (security.h), the calls stand
+// in for the OS's file permissions and fail with ERROR_ACCESS_DENIED to
+// create, write, delete or move anything outside that user's folder of the
+// root (<root>/users/<name>: the profile and its Temp folder), or to open,
+// list or look at anything inside another user's. An open handle keeps the
+// access it was opened with.
 #pragma once
 
 #include <platform/handles.h>
