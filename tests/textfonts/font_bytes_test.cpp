@@ -260,6 +260,19 @@ TEST_F(FontSubset, KeepsTheIdsOfTheListedGlyphsOnly) {
   EXPECT_EQ(font->glyph_of(U'H'), glyph(U'H'));
 }
 
+TEST_F(FontSubset, NoGlyphJoinsBecauseASubstitutionReachesIt) {
+  // "f" and "i" make the "fi" ligature in the font's layout tables; only the
+  // listed glyphs are kept.
+  ASSERT_NE(glyph(U'\uFB01'), 0);
+  const std::vector<uint16_t> listed = {glyph(U'f'), glyph(U'i')};
+  FontPackage subset;
+  ASSERT_EQ(SubsetFontData(whole_, listed, &subset), S_OK);
+  auto font = FontView::open(subset.bytes());
+  ASSERT_TRUE(font);
+  EXPECT_TRUE(font->has_outline(glyph(U'f')));
+  EXPECT_FALSE(font->has_outline(glyph(U'\uFB01')));
+}
+
 TEST_F(FontSubset, ListsOfMoreThan65535UsesKeepEveryGlyph) {
   // Every use of a glyph counts in the list the texts collect; a list longer
   // than a 16-bit count must not lose the glyphs at its end.

@@ -49,6 +49,41 @@ class FontFace : public font_test::PartsTest {
   }
 };
 
+TEST_F(FontFace, FontIsCreatedForTheStyleAndSizeInPoints) {
+  const struct {
+    int32_t style;
+    int32_t size;
+    LONG height;
+    LONG weight;
+    BYTE italic;
+  } cases[] = {
+      {kFontStyleRegular, 12, -16, FW_NORMAL, 0},
+      {kFontStyleBold, 36, -48, FW_BOLD, 0},
+      {kFontStyleItalic, 9, -12, FW_NORMAL, 1},
+      {kFontStyleBoldItalic, 10, -13, FW_BOLD, 1},
+      {7, 12, -16, FW_NORMAL, 0},  // an unknown style is regular
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    CXDFontHolder holder;
+    const HGDIOBJ own = GetCurrentObject(holder.dc(), OBJ_FONT);
+    ASSERT_EQ(holder.CreateFont(u"DejaVu Sans", c.style, c.size), S_OK);
+    ASSERT_EQ(GetCurrentObject(holder.dc(), OBJ_FONT), holder.font());
+    LOGFONTW lf{};
+    ASSERT_EQ(GetObjectW(holder.font(), sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, c.height);
+    EXPECT_EQ(lf.lfWeight, c.weight);
+    EXPECT_EQ(lf.lfItalic, c.italic);
+    EXPECT_EQ(lf.lfOutPrecision, OUT_TT_ONLY_PRECIS);
+    EXPECT_EQ(std::u16string_view(lf.lfFaceName), u"DejaVu Sans");
+    // A second font replaces the first; releasing selects the context's own back.
+    ASSERT_EQ(holder.CreateFont(u"DejaVu Sans", c.style, c.size), S_OK);
+    holder.ReleaseFont();
+    EXPECT_EQ(holder.font(), nullptr);
+    EXPECT_EQ(GetCurrentObject(holder.dc(), OBJ_FONT), own);
+  }
+}
+
 TEST_F(FontFace, ConstructionRefusesEmptyAndOverlongNames) {
   const struct {
     std::u16string name;

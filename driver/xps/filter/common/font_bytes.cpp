@@ -25,7 +25,7 @@ std::optional<Rec> read_record(std::span<const BYTE> data, size_t offset) {
   return r;
 }
 
-// Exactly size bytes of table at offset into buffer.
+// Exactly size bytes of table at offset into buffer; fewer is E_FAIL.
 HRESULT read_exactly(const FontDataSource& source, DWORD table, DWORD offset, BYTE* buffer, DWORD size) {
   const DWORD got = source(table, offset, buffer, size);
   if (got == GDI_ERROR) return last_error_hresult();
@@ -65,11 +65,10 @@ HRESULT collection_face(const FontDataSource& source, std::vector<BYTE>* out) {
   if (HRESULT hr = read_exactly(source, 0, offsetof(SfntOffsetTable, numTables), count_bytes, 2); FAILED(hr))
     return hr;
   const size_t count = size_t(count_bytes[0]) << 8 | count_bytes[1];
-  if (face_size < sizeof(SfntOffsetTable) ||
-      count > (face_size - sizeof(SfntOffsetTable)) / sizeof(SfntTableRecord))
-    return E_FAIL;
   const size_t header_size = sizeof(SfntOffsetTable) + count * sizeof(SfntTableRecord);
 
+  // A directory that names more tables than the face's data holds ends in a
+  // short read.
   std::vector<BYTE> header(header_size);
   if (HRESULT hr = read_exactly(source, 0, 0, header.data(), static_cast<DWORD>(header_size)); FAILED(hr)) return hr;
 
