@@ -126,38 +126,42 @@ struct FakeCollection {
   }
 };
 
-// A collection of one face with the tables "aaaa" (5 bytes) and "bbbb"
-// (8 bytes); edit changes the directory records of the face.
-FakeCollection fake_collection(const std::function<void(std::vector<SfntTableRecord>&, SfntOffsetTable&)>& edit = {}) {
+// A collection of one face: the collection header, the tables ("aaaa" of 5
+// bytes and "bbbb" of 8 unless given), then the face's offset table and
+// directory, which edit may change or lengthen.
+using DirectoryEdit = std::function<void(std::vector<SfntTableRecord>&, SfntOffsetTable&)>;
+FakeCollection fake_collection(const DirectoryEdit& edit = {},
+                               std::vector<std::pair<std::string, size_t>> tables = {{"aaaa", 5}, {"bbbb", 8}}) {
   FakeCollection f;
-  f.face_offset = 16;
-  const size_t tables_at = 16 + 12 + 2 * 16;
+  std::vector<SfntTableRecord> records(tables.size());
+  size_t at = 16;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    std::memcpy(records[i].tag, tables[i].first.data(), 4);
+    records[i].offset.set(static_cast<uint32_t>(at));
+    records[i].length.set(static_cast<uint32_t>(tables[i].second));
+    f.tables[font_table_tag(records[i].tag)] = {at, tables[i].second};
+    f.file.resize(at, BYTE{0});
+    f.file.insert(f.file.end(), tables[i].second, BYTE(tables[i].first[0]));
+    at = (f.file.size() + 3) / 4 * 4;
+  }
+  f.file.resize(at, BYTE{0});
   SfntOffsetTable head{};
   head.sfntVersion.set(0x00010000);
-  head.numTables.set(2);
-  std::vector<SfntTableRecord> records(2);
-  const char* tags[] = {"aaaa", "bbbb"};
-  const size_t lengths[] = {5, 8};
-  size_t at = tables_at;
-  for (size_t i = 0; i < 2; ++i) {
-    std::memcpy(records[i].tag, tags[i], 4);
-    records[i].offset.set(static_cast<uint32_t>(at));
-    records[i].length.set(static_cast<uint32_t>(lengths[i]));
-    f.tables[font_table_tag(records[i].tag)] = {at, lengths[i]};
-    at += 8;
-  }
+  head.numTables.set(static_cast<uint16_t>(tables.size()));
   if (edit) edit(records, head);
   TtcHeader ttc{};
   std::memcpy(ttc.tag, "ttcf", 4);
   ttc.majorVersion.set(1);
   ttc.numFonts.set(1);
-  f.file.resize(at);
   std::memcpy(f.file.data(), &ttc, sizeof ttc);
-  f.file[12] = 0, f.file[13] = 0, f.file[14] = 0, f.file[15] = 16;
-  std::memcpy(f.file.data() + 16, &head, sizeof head);
-  std::memcpy(f.file.data() + 28, records.data(), 2 * sizeof(SfntTableRecord));
-  for (size_t i = 0; i < 5; ++i) f.file[tables_at + i] = BYTE('a');
-  for (size_t i = 0; i < 8; ++i) f.file[tables_at + 8 + i] = BYTE('b');
+  f.face_offset = f.file.size();
+  Be<uint32_t> face_at;
+  face_at.set(static_cast<uint32_t>(f.face_offset));
+  std::memcpy(f.file.data() + sizeof ttc, &face_at, 4);
+  const auto* h = reinterpret_cast<const BYTE*>(&head);
+  f.file.insert(f.file.end(), h, h + sizeof head);
+  const auto* r = reinterpret_cast<const BYTE*>(records.data());
+  f.file.insert(f.file.end(), r, r + records.size() * sizeof(SfntTableRecord));
   return f;
 }
 
@@ -184,6 +188,14 @@ TEST(FontBytesDirectory, DirectoryRunningPastTheFontsDataFails) {
        fake_collection([](auto& records, auto&) { records[1].length.set(0xFFFFFFF0); }), E_FAIL},
       {"a table longer than the font has under its tag",
        fake_collection([](auto& records, auto&) { records[0].length.set(7); }), E_FAIL},
+      {"one table named again and again",
+       fake_collection(
+           [](auto& records, SfntOffsetTable& head) {
+             for (int i = 0; i < 3; ++i) records.push_back(records[1]);
+             head.numTables.set(static_cast<uint16_t>(records.size()));
+           },
+           {{"aaaa", 5}, {"bbbb", 400}}),
+       E_FAIL},
       {"a table the font does not have",
        fake_collection([](auto& records, auto&) { std::memcpy(records[1].tag, "cccc", 4); }),
        HRESULT_FROM_WIN32(ERROR_NOT_FOUND)},

@@ -72,8 +72,13 @@ HRESULT collection_face(const FontDataSource& source, std::vector<BYTE>* out) {
   std::vector<BYTE> header(header_size);
   if (HRESULT hr = read_exactly(source, 0, 0, header.data(), static_cast<DWORD>(header_size)); FAILED(hr)) return hr;
 
+  // Each table lies inside the collection, and the face's tables, which
+  // never overlap, cannot add up to more than the collection holds: the
+  // buffer below is never larger than the file it comes from. A table that
+  // is shorter under its tag than the directory says ends in a short read.
   std::vector<SfntTableRecord> records;
   records.reserve(count);
+  size_t table_bytes = 0;
   size_t total = header_size;
   for (size_t i = 0; i < count; ++i) {
     const auto record = read_record<SfntTableRecord>(header, sizeof(SfntOffsetTable) + i * sizeof(SfntTableRecord));
@@ -81,9 +86,8 @@ HRESULT collection_face(const FontDataSource& source, std::vector<BYTE>* out) {
     const uint32_t offset = record->offset.get();
     const uint32_t length = record->length.get();
     if (offset > collection_size || length > collection_size - offset) return E_FAIL;
-    DWORD stored = 0;
-    if (HRESULT hr = table_size(source, font_table_tag(record->tag), &stored); FAILED(hr)) return hr;
-    if (length > stored) return E_FAIL;
+    table_bytes += length;
+    if (table_bytes > collection_size) return E_FAIL;
     total += i + 1 < count ? pad4(length) : length;
     records.push_back(*record);
   }

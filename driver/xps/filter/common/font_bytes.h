@@ -21,10 +21,10 @@ using FontDataSource = std::function<DWORD(DWORD table, DWORD offset, void* buff
 // face's offset table and directory come first, then its tables in directory
 // order, each at the next 4-byte boundary after the one before (no padding
 // after the last); the directory's offsets are rewritten to match, its
-// checksums kept. A collection whose directory names more tables than the
-// face's data holds, or a table that runs past the collection or past what
-// the font has under its tag, gives E_FAIL; failed reads give the HRESULT of
-// the last error.
+// checksums kept. A directory that runs past the font's data gives E_FAIL:
+// more tables than the face's data holds, a table outside the collection or
+// longer than the font has under its tag, tables that add up to more than
+// the collection. Failed reads give the HRESULT of the last error.
 HRESULT GetFontBytes(HDC dc, std::vector<BYTE>* out);
 // The same over any source of font data.
 HRESULT GetFontBytes(const FontDataSource& source, std::vector<BYTE>* out);
