@@ -215,7 +215,18 @@ TEST(FontBytesDirectory, DirectoryRunningPastTheFontsDataFails) {
   }
 }
 
-TEST(FontBytesDirectory, CollectionProbeThatIsNoCollectionFails) {
+TEST(FontBytesDirectory, ProbesAndLoneFontsThatGoWrongFail) {
+  // A lone font of 64 bytes whose reads stop short after 60.
+  auto short_lone = [](DWORD table, DWORD, void* buffer, DWORD size) -> DWORD {
+    if (table != 0) {
+      SetLastError(ERROR_NOT_FOUND);
+      return GDI_ERROR;
+    }
+    if (!buffer) return 64;
+    std::memset(buffer, 0, std::min<DWORD>(size, 60));
+    SetLastError(ERROR_READ_FAULT);
+    return std::min<DWORD>(size, 60);
+  };
   auto not_ttcf = [](DWORD table, DWORD, void* buffer, DWORD size) -> DWORD {
     if (table == kCollectionTag && buffer && size >= 4) {
       std::memcpy(buffer, "OTTO", 4);
@@ -223,8 +234,20 @@ TEST(FontBytesDirectory, CollectionProbeThatIsNoCollectionFails) {
     }
     return GDI_ERROR;
   };
-  std::vector<BYTE> bytes;
-  EXPECT_EQ(GetFontBytes(not_ttcf, &bytes), E_FAIL);
+  const struct {
+    const char* name;
+    FontDataSource source;
+    HRESULT expected;
+  } cases[] = {
+      {"a collection table that is no collection header", not_ttcf, E_FAIL},
+      {"a lone font read short", short_lone, HRESULT_FROM_WIN32(ERROR_READ_FAULT)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes;
+    EXPECT_EQ(GetFontBytes(c.source, &bytes), c.expected);
+    EXPECT_TRUE(bytes.empty());
+  }
 }
 
 TEST_F(FontBytes, FaceClaimingATablePastItsFileFails) {
