@@ -18,26 +18,12 @@ template <class T, void (*Destroy)(T*)>
 using HbPtr = std::unique_ptr<T, HbDeleter<T, Destroy>>;
 using HbBlob = HbPtr<hb_blob_t, hb_blob_destroy>;
 using HbFace = HbPtr<hb_face_t, hb_face_destroy>;
-using HbFont = HbPtr<hb_font_t, hb_font_destroy>;
-using HbSet = HbPtr<hb_set_t, hb_set_destroy>;
 using HbInput = HbPtr<hb_subset_input_t, hb_subset_input_destroy>;
 
 constexpr ULONG parameter_error(int n) { return ERR_PARAMETER0 + static_cast<ULONG>(n); }
 
 bool is_collection(const unsigned char* source, ULONG size) {
   return size >= 4 && std::memcmp(source, "ttcf", 4) == 0;
-}
-
-// Every character the font maps to a kept glyph, so that the subset's
-// character map still leads to them.
-void add_mapped_characters(hb_face_t* face, const hb_set_t* glyphs, hb_set_t* characters) {
-  HbFont font(hb_font_create(face));
-  HbSet all(hb_set_create());
-  hb_face_collect_unicodes(face, all.get());
-  for (hb_codepoint_t c = HB_SET_VALUE_INVALID; hb_set_next(all.get(), &c);) {
-    hb_codepoint_t glyph = 0;
-    if (hb_font_get_nominal_glyph(font.get(), c, &glyph) && hb_set_has(glyphs, glyph)) hb_set_add(characters, c);
-  }
 }
 
 }  // namespace
@@ -77,7 +63,7 @@ extern "C" ULONG CreateFontPackage(const unsigned char* source, ULONG source_siz
   hb_set_t* glyphs = hb_subset_input_set(input.get(), HB_SUBSET_SETS_GLYPH_INDEX);
   for (USHORT i = 0; i < keep_count; ++i)
     if (keep_list[i] < glyph_count) hb_set_add(glyphs, keep_list[i]);
-  add_mapped_characters(face.get(), glyphs, hb_subset_input_set(input.get(), HB_SUBSET_SETS_UNICODE));
+  // The subsetter keeps the character mappings of the glyphs it keeps.
   hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
   for (const char* tag : {"GSUB", "GPOS", "GDEF", "morx", "mort", "kerx"})
     hb_set_add(dropped, hb_tag_from_string(tag, 4));
