@@ -74,23 +74,21 @@ bool call_entry(ModuleRecord* rec, DWORD reason) {
 // System libraries that the driver loads for a few exports the platform
 // provides itself: by bare name they are the platform library. A path into
 // the system folder names a file there, as on the OS: the platform answers
-// while the file is present, and the library is missing once it is gone.
-// Other paths to those names keep the platform's answer.
-enum class SystemLibrary { No, Platform, Missing };
-
-static SystemLibrary system_library(std::u16string_view name) {
+// while the file is there; once it is gone the load fails as for any missing
+// file. Other paths to those names keep the platform's answer.
+static bool is_platform_library(std::u16string_view name) {
   const size_t slash = name.find_last_of(u"/\\");
   const std::u16string_view base = slash == std::u16string_view::npos ? name : name.substr(slash + 1);
   bool known = false;
   for (std::u16string_view sys : platform::kPlatformSystemLibraries)
     if (platform::iequals_ascii(base, sys)) known = true;
-  if (!known) return SystemLibrary::No;
-  if (slash == std::u16string_view::npos) return SystemLibrary::Platform;
+  if (!known) return false;
+  if (slash == std::u16string_view::npos) return true;
   const auto system = platform::system_dir();
   const std::filesystem::path path = platform::native_path(name).lexically_normal();
-  if (!system || path.parent_path() != system->lexically_normal()) return SystemLibrary::Platform;
+  if (!system || path.parent_path() != system->lexically_normal()) return true;
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) ? SystemLibrary::Platform : SystemLibrary::Missing;
+  return std::filesystem::is_regular_file(path, ec);
 }
 
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
@@ -98,15 +96,7 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  switch (system_library(name)) {
-    case SystemLibrary::Platform:
-      return platform::module_of_address(reinterpret_cast<const void*>(&LoadLibraryExW));
-    case SystemLibrary::Missing:
-      SetLastError(ERROR_MOD_NOT_FOUND);
-      return nullptr;
-    case SystemLibrary::No:
-      break;
-  }
+  if (is_platform_library(name)) return platform::module_of_address(reinterpret_cast<const void*>(&LoadLibraryExW));
   const bool data_only = (flags & (DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE |
                                    LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
   const std::filesystem::path path = resolve_name(name);
