@@ -63,19 +63,7 @@ class PartsTest : public FontTest {
   IXpsDocumentConsumer* consumer() { return writer_->consumer(); }
 
   // The eight pages of the eight-page job, with their resources.
-  static std::vector<ComPtr<IFixedPage>> fixture_pages() {
-    auto provider = platform::xps::open_package(xps_test::fixtures() / "good" / "eight.xps");
-    EXPECT_TRUE(provider);
-    std::vector<ComPtr<IFixedPage>> pages;
-    if (!provider) return pages;
-    for (;;) {
-      ComPtr<IUnknown> part;
-      if (FAILED((*provider)->GetXpsPart(part.put())) || !part) break;
-      ComPtr<IFixedPage> page;
-      if (SUCCEEDED(part.query(page))) pages.push_back(page);
-    }
-    return pages;
-  }
+  static std::vector<ComPtr<IFixedPage>> fixture_pages() { return xps_test::fixture_pages("eight.xps"); }
 
   // The names of the parts attached to page.
   static std::vector<std::u16string> attached(IFixedPage* page) {
