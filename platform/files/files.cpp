@@ -628,6 +628,19 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
   return static_cast<DWORD>(s.size());
 }
 
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+  auto dir = platform::system_dir();
+  if (!dir) {
+    SetLastError(dir.error().win32_code());
+    return 0;
+  }
+  const std::u16string s = platform::os_path(*dir);
+  if (!buffer || size <= s.size()) return static_cast<UINT>(s.size() + 1);
+  std::copy(s.begin(), s.end(), buffer);
+  buffer[s.size()] = 0;
+  return static_cast<UINT>(s.size());
+}
+
 UINT GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out) {
   if (!dir || !out) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -92,6 +92,10 @@ BOOL FindClose(HANDLE find);
 // The user's temp folder with a trailing separator; the length without the
 // NUL, or the size needed when the buffer is short.
 DWORD GetTempPathW(DWORD size, LPWSTR buffer);
+// The system folder (see platform::system_dir), without a trailing
+// separator; the length without the NUL, or the size needed when the buffer
+// is short; 0 and the last error when there is no platform root.
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 // <dir>/<prefix (3 characters)><hex>.tmp; creates the file when unique is 0.
 UINT GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out);
 
