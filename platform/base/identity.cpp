@@ -19,7 +19,7 @@ std::u16string sid_text_for_uid(uint32_t uid) {
   return formatw(u"S-1-5-21-%u-%u-%u-%u", kMachine[0], kMachine[1], kMachine[2], static_cast<DWORD>(uid + kRidBase));
 }
 
-std::optional<std::string> impersonated_user() { return t_impersonated; }
+const std::optional<std::string>& impersonated_user() { return t_impersonated; }
 void set_impersonated_user(std::optional<std::string> user) { t_impersonated = std::move(user); }
 
 std::string effective_user_name() { return t_impersonated ? *t_impersonated : current_user_name(); }

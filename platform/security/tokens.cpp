@@ -1,6 +1,6 @@
 // Process and thread tokens and impersonation. A token names a user of the
 // store; impersonation is recorded per thread and changes whose rights the
-// registry and spooler check, nothing else.
+// registry, the spooler and the file calls check, nothing else.
 #include "sid_text.h"
 
 #include <platform/boundary.h>

@@ -5,13 +5,25 @@
 // Each table hands out handles from a range of its own (kHandleRange* below,
 // each wide enough that no process uses one up), so a handle of one kind is
 // never taken for a live object of another, and a handle is never given out
-// twice. Handles stay below 2^31, as 32-bit code may keep them in a LONG. A stale or made-up handle is refused: find_or_fail sets
-// the table's error (the area's: ERROR_INVALID_HANDLE,
-// ERROR_INVALID_WINDOW_HANDLE, ...). Objects are held by shared_ptr, so a
-// call that found one keeps it alive while another thread removes it; remove
-// hands the object back, and the caller lets it go after the table's lock is
-// released. The lock is a leaf: nothing runs under it but the table's own
-// bookkeeping, so it may be taken while any other lock is held.
+// twice. Handles stay below 2^31, as 32-bit code may keep them in a LONG. A
+// stale or made-up handle is refused: find_or_fail sets the table's error
+// (the area's: ERROR_INVALID_HANDLE, ERROR_INVALID_WINDOW_HANDLE, ...).
+// Objects are held by shared_ptr, so a call that found one keeps it alive
+// while another thread removes it; remove hands the object back, and the
+// caller lets it go after the table's lock is released.
+//
+// Lock order of the platform, outermost first:
+//   1. the loader lock (loader/): library entry points run under it and may
+//      call into any area;
+//   2. the areas' own locks, each held only for its area's bookkeeping and
+//      for calls down the layers (scripts/check-layers.sh), never while a
+//      window procedure, hook, observer, entry point or another library's
+//      COM object runs; so two of them nest only downward, as a print
+//      handle's document lock (spooler/) over the store's lock (registry/).
+//      The one callback run under a lock is the store's write observer, a
+//      test aid, which must not call the store;
+//   3. these tables' locks: leaves, under which nothing runs but the table's
+//      own bookkeeping, so they may be taken while any other lock is held.
 #pragma once
 
 #include <platform/errors.h>

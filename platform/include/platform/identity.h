@@ -15,8 +15,13 @@ namespace platform {
 
 // The SID text of a uid.
 std::u16string sid_text_for_uid(uint32_t uid);
-// The user this thread impersonates, if any.
-std::optional<std::string> impersonated_user();
+// The user this thread impersonates; empty while it acts for the process's
+// user. The file calls check their paths against it too: a thread that
+// impersonates a user may only write in that user's folders of the root and
+// may not read in another user's.
+const std::optional<std::string>& impersonated_user();
+// Only the token calls (ImpersonateLoggedOnUser, SetThreadToken, RevertToSelf
+// and the spooler's identity switch) change it.
 void set_impersonated_user(std::optional<std::string> user);
 // The user whose rights a call of this thread has: the impersonated one, else
 // the process's.
