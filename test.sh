@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, checks that
-# the platform's areas call down only, runs every test, then (where clang is installed) builds the fuzz targets apart and runs
-# each briefly on corpora seeded from the compiled model files.
+# the platform's areas call down only, runs every test, then (where clang is
+# installed) builds the fuzz targets apart and runs each briefly on corpora
+# seeded from the compiled model files.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh

@@ -136,7 +136,11 @@ using OptionTable = std::unique_ptr<Row[]>;
 // The rows in front of the end row.
 template <class Row>
 std::span<const Row> table_rows(const Row* table) {
-  static_assert(std::is_standard_layout_v<Row> && offsetof(Row, head) == 0, "a row begins with its OptionHead");
+  // A head declared first stands at offset 0; offsetof can confirm it only on
+  // standard-layout rows, which a row owning a table (a unique_ptr member) is
+  // not to every compiler.
+  static_assert(std::is_same_v<decltype(Row::head), OptionHead>, "a row begins with its OptionHead");
+  if constexpr (std::is_standard_layout_v<Row>) static_assert(offsetof(Row, head) == 0);
   if (!table) return {};
   size_t n = 0;
   while (table[n].head.szKeyword[0] != '\0') ++n;
