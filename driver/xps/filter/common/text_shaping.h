@@ -11,12 +11,7 @@
 #include <string_view>
 #include <vector>
 
-// One cluster: its characters and the glyphs drawn for them.
-struct XDCluster {
-  int32_t characters = 0;
-  int32_t glyphs = 0;
-};
-static_assert(sizeof(XDCluster) == 8);
+#include "glyph_run.h"
 
 struct XDShapedText {
   std::vector<uint16_t> glyphs;
