@@ -10,8 +10,16 @@
 #include <platform/le.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <span>
+
+// Numbers come from the model data file; arithmetic on them is done wide and
+// held to 32 bits, so a damaged number gives a useless value but no overflow.
+inline int32_t clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
+}
 
 // The ANSI string at offset; empty for offset 0.
 Result<std::string> read_model_ansi(const VpdReader& reader, DWORD offset);

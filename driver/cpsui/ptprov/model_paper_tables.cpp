@@ -13,10 +13,6 @@ namespace {
 
 // Sizes come from the model data file; arithmetic on them is done wide and
 // held to 32 bits, so a damaged number gives a useless size but no overflow.
-int32_t clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                   std::numeric_limits<int32_t>::max()));
-}
 
 // The fields of a paper entry that the records use. Output paper entries
 // share the layout up to offset 300.
