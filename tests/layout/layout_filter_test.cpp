@@ -48,6 +48,12 @@ TEST_F(LayoutFilterTest, DuplexDocumentsKeepSimplexPagesOnSheetsOfTheirOwn) {
       {"a simplex page from another tray", {"duplex=Duplex"}, {{}, {"duplex=Simplex", "PageZQdmInputTray=TRAY2"}},
        "1 2 3 4 5 6 7 8"},
       {"simplex job", {"duplex=Simplex"}, {{}, {"duplex=Duplex"}, {}}, "1 2 3 4 5 6 7 8"},
+      // The second sheet of the run lies on a back, so the simplex page
+      // after it needs no blank.
+      {"a simplex page after an N-up run", {"duplex=Duplex", "nup=4in1"},
+       {{}, {}, {}, {}, {}, {}, {}, {"duplex=Simplex", "PageZQdmNin1=OFF"}}, "1|2|3|4 5|6|7 8"},
+      {"a simplex page after an N-up run's first sheet", {"duplex=Duplex", "nup=4in1"},
+       {{}, {}, {}, {}, {"duplex=Simplex", "PageZQdmNin1=OFF"}}, "1|2|3|4 b 5 b 6|7|8"},
   };
   std::vector<JobSpec> specs;
   for (const auto& c : cases) specs.push_back({.job = c.job, .pages = c.pages});

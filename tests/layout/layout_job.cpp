@@ -351,7 +351,10 @@ std::string describe(const SentPage& page, bool with_bin) {
     std::sort(ps.begin(), ps.end(), [](const Placement& a, const Placement& b) {
       return std::fabs(a.y - b.y) > 50 ? a.y < b.y : a.x < b.x;
     });
-    for (size_t i = 0; i < ps.size(); ++i) text += (i ? "|" : "") + std::to_string(ps[i].page);
+    for (size_t i = 0; i < ps.size(); ++i) {
+      if (i) text += '|';
+      text += std::to_string(ps[i].page);
+    }
   }
   if (with_bin) {
     const std::string bin = option_of(page.ticket, "PageInputBin");
@@ -362,7 +365,10 @@ std::string describe(const SentPage& page, bool with_bin) {
 
 std::string describe(const std::vector<SentPage>& pages, bool with_bin) {
   std::string text;
-  for (size_t i = 0; i < pages.size(); ++i) text += (i ? " " : "") + describe(pages[i], with_bin);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i) text += ' ';
+    text += describe(pages[i], with_bin);
+  }
   return text;
 }
 
@@ -384,7 +390,10 @@ std::string describe_halves(const SentPage& page, bool with_bin) {
 
 std::string describe_halves(const std::vector<SentPage>& pages, bool with_bin) {
   std::string text;
-  for (size_t i = 0; i < pages.size(); ++i) text += (i ? " " : "") + describe_halves(pages[i], with_bin);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i) text += ' ';
+    text += describe_halves(pages[i], with_bin);
+  }
   return text;
 }
 
