@@ -74,6 +74,7 @@ TEST_F(LayoutFilterTest, CoversComeFromTheirTraysWithTheirBlankSides) {
     const char* name;
     Settings job;
     const char* sheets;
+    size_t pages = 0;
   } cases[] = {
       {"front blank, simplex", {front + "Blank:TRAY2@zq:Tray2"}, "b:Tray2 1 2 3 4 5 6 7 8"},
       {"front blank, duplex", {"duplex=Duplex", front + "Blank:TRAY2@zq:Tray2"}, "b:Tray2 b:Tray2 1 2 3 4 5 6 7 8"},
@@ -103,9 +104,13 @@ TEST_F(LayoutFilterTest, CoversComeFromTheirTraysWithTheirBlankSides) {
       {"back printed on both sides from the same tray, its inside due on a back",
        {"duplex=Duplex", front + "PrintSimplex:TRAY2@zq:Tray2", back + "PrintDuplex:AutoSelect"},
        "1:Tray2 b:Tray2 2 3 4 5 6 b 7:AutoSelect 8:AutoSelect"},
+      {"one page, the front cover: a printed back cover is dropped",
+       {front + "PrintSimplex:TRAY2@zq:Tray2", back + "PrintSimplex:TRAY3@zq:Tray3"}, "1:Tray2", 1},
+      {"one page, the front cover: a blank back cover stays",
+       {front + "PrintSimplex:TRAY2@zq:Tray2", back + "Blank:TRAY3@zq:Tray3"}, "1:Tray2 b:Tray3", 1},
   };
   std::vector<JobSpec> specs;
-  for (const auto& c : cases) specs.push_back({.job = c.job});
+  for (const auto& c : cases) specs.push_back({.job = c.job, .page_count = c.pages});
   const std::vector<JobResult> results = run_layout_jobs(specs);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
@@ -117,10 +122,39 @@ TEST_F(LayoutFilterTest, CoversComeFromTheirTraysWithTheirBlankSides) {
   }
 }
 
+TEST_F(LayoutFilterTest, CoversPrintedOnBothSidesShareTheirSheet) {
+  const Settings a3 = {"output=A3"};
+  const std::vector<JobResult> results = run_layout_jobs({
+      {.job = {"duplex=Duplex", "cover=front:PrintDuplex:TRAY2@zq:Tray2"}, .pages = {a3}},
+      {.job = {"duplex=Duplex", "cover=back:PrintDuplex:TRAY3@zq:Tray3"}, .pages = {{}, {}, {}, {}, {}, {}, {}, a3}},
+  });
+  const double a3_width = 7015 * kPageUnitsPerDot;
+  const struct {
+    const char* name;
+    size_t first;  // the cover's pages: first and first + 1
+  } cases[] = {{"front cover: the second page takes the first's paper", 1}, {"back cover: the inside takes the outside's paper", 7}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const JobResult& r = results[i];
+    ASSERT_EQ(r.result, S_OK);
+    ASSERT_EQ(r.pages.size(), 8u);
+    for (size_t p = 1; p <= 8; ++p) {
+      const bool cover = p == cases[i].first || p == cases[i].first + 1;
+      EXPECT_NEAR(page_size(r.pages[p - 1].markup).first, cover ? a3_width : kA4Width, 1e-4) << "page " << p;
+    }
+  }
+}
+
 TEST_F(LayoutFilterTest, PagesAreFittedScaledAndShifted) {
   // Letter printable 4900 x 6400 dots onto A4's 4760 x 6815: the fit is
   // 4760 / 4900 and the page is centred vertically, 298.93 dots down.
   const double fit = 4760.0 / 4900, centring = (6815 - fit * 6400) / 2 * kPageUnitsPerDot;
+  // 100 and 200 thousandths of an inch on the front, 300 and 400 on the back.
+  const Settings image_shift = {"duplex=Duplex", "PageZQdmImageShift=ON",
+                                "PageZQdmImageShiftLengthFrontHorizontal.Ref=100",
+                                "PageZQdmImageShiftLengthFrontVertical.Ref=200",
+                                "PageZQdmImageShiftLengthBackHorizontal.Ref=300",
+                                "PageZQdmImageShiftLengthBackVertical.Ref=400"};
   const struct {
     const char* name;
     Settings job;
@@ -132,14 +166,12 @@ TEST_F(LayoutFilterTest, PagesAreFittedScaledAndShifted) {
       {"scaled to 50 keeps the fit's offsets",
        {"paper=Letter", "scaling=50"}, {}, 1, {0.5, 0, 0, 0.5, 0.5 * kMargin, 0.5 * kMargin + centring}},
       {"the same paper, no change", {}, {}, 1, {1, 0, 0, 1, 0, 0}},
-      {"image shift, front", {"duplex=Duplex", "PageZQdmImageShift=ON", "PageZQdmImageShiftLengthFrontHorizontal.Ref=100",
-        "PageZQdmImageShiftLengthFrontVertical.Ref=200", "PageZQdmImageShiftLengthBackHorizontal.Ref=300",
-        "PageZQdmImageShiftLengthBackVertical.Ref=400"}, {}, 1, {1, 0, 0, 1, 9.6, 19.2}},
-      {"image shift, back", {"duplex=Duplex", "PageZQdmImageShift=ON", "PageZQdmImageShiftLengthFrontHorizontal.Ref=100",
-        "PageZQdmImageShiftLengthFrontVertical.Ref=200", "PageZQdmImageShiftLengthBackHorizontal.Ref=300",
-        "PageZQdmImageShiftLengthBackVertical.Ref=400"}, {}, 2, {1, 0, 0, 1, 28.8, 38.4}},
+      {"image shift, front", image_shift, {}, 1, {1, 0, 0, 1, 9.6, 19.2}},
+      {"image shift, back", image_shift, {}, 2, {1, 0, 0, 1, 28.8, 38.4}},
       {"image shift left to the printer", {"PageZQdmImageShift=ON", "PageZQdmImageShiftLengthFrontHorizontal.Ref=100",
         "$ZQdmImageShiftPrint=Printer"}, {}, 1, {1, 0, 0, 1, 0, 0}},
+      {"a page of another layout starts on a front",
+       image_shift, {{}, {"PageZQdmOutputTray=Bin1"}}, 2, {1, 0, 0, 1, 9.6, 19.2}},
       {"turned by half", {}, {{"PageZQdmRotate180=ON"}}, 1, {-1, 0, 0, -1, kA4Width, kA4Height}},
   };
   std::vector<JobSpec> specs;
@@ -298,10 +330,14 @@ TEST_F(LayoutFilterTest, BookletsFoldPagesOntoSheetSides) {
       {"5 pages: the sequence is raised to 8", {"duplex=Booklet:Left"}, 5, "b|1 2|b b|3 4|5"},
       {"4 pages with a blank front cover (and so a blank back cover)",
        {"duplex=Booklet:Left", front + "Blank:TRAY2@zq:Tray2"}, 4, "b|b:Tray2 b|b:Tray2 4|1 2|3"},
+      {"5 pages with a blank front cover: the blank back cover takes both sides of the last sheet",
+       {"duplex=Booklet:Left", front + "Blank:TRAY2@zq:Tray2"}, 5, "b|b:Tray2 b|b:Tray2 b|1 2|b b|3 4|5"},
       {"6 pages printed covers",
        {"duplex=Booklet:Left", front + "PrintSimplex:TRAY2@zq:Tray2", back + "PrintSimplex:TRAY3@zq:Tray3"}, 6,
        "6|1:Tray2 b|b:Tray2 5|2 3|4"},
       {"N-up booklet on a duplex job", {"duplex=Duplex", "nup=Booklet"}, 4, "4|1 2|3"},
+      {"2-up booklet: cover pages are never laid out 2-up",
+       {"duplex=Booklet:Left", "nup=2in1", front + "PrintDuplex:TRAY2@zq:Tray2"}, 6, "b|1:Tray2 2|b:Tray2 b|3+4 5+6|b"},
   };
   std::vector<JobSpec> specs;
   for (const auto& c : cases) specs.push_back({.job = c.job, .page_count = c.pages});
@@ -353,15 +389,18 @@ TEST_F(LayoutFilterTest, BookletsComeOutAsOneDocumentOfLandscapeSheets) {
     SCOPED_TRACE("a frame around every half that holds a page");
     const JobResult& r = results[2];
     ASSERT_EQ(r.result, S_OK);
+    // Each frame as the half it lies in, by where it starts.
     std::string frames;
     for (const SentPage& p : r.pages) {
-      size_t n = 0;
-      for (size_t at = p.markup.find("Stroke=\"#FF000000\""); at != std::string::npos;
-           at = p.markup.find("Stroke=\"#FF000000\"", at + 1))
-        ++n;
-      frames += std::to_string(n);
+      frames += frames.empty() ? "" : " ";
+      const std::string mark = "Stroke=\"#FF000000\"";
+      for (size_t at = p.markup.find(mark); at != std::string::npos; at = p.markup.find(mark, at + 1)) {
+        const size_t data = p.markup.find("Data=\"M ", at);
+        ASSERT_NE(data, std::string::npos);
+        frames += std::stod(p.markup.substr(data + 8)) < kA4Height / 2 ? "L" : "R";
+      }
     }
-    EXPECT_EQ(frames, "1112");
+    EXPECT_EQ(frames, "R L R LR");
   }
   {
     SCOPED_TRACE("a booklet the printer folds: plain pages on the half-size paper");
@@ -378,7 +417,34 @@ TEST_F(LayoutFilterTest, BookletsComeOutAsOneDocumentOfLandscapeSheets) {
   }
 }
 
-TEST_F(LayoutFilterTest, SequenceTicketTellsHowTheSheetsTurn) {
+TEST_F(LayoutFilterTest, BookletPagesTurnTogetherOrOneByOne) {
+  const std::vector<JobResult> results = run_layout_jobs({
+      {.job = {"duplex=Booklet:Left", "PageZQdmRotate180=ON"}, .page_count = 4},
+      {.job = {"duplex=Booklet:Left", "PageZQdmRotate180=ON"}, .pages = {{}, {"PageZQdmRotate180=OFF"}}, .page_count = 4},
+  });
+  const struct {
+    const char* name;
+    const char* sides;
+    const char* angles;  // of pages 1 to 4
+  } cases[] = {
+      {"every page turned: the sheets turn", "1|4 3|2", "180 180 180 180"},
+      {"one page not turned: the others turn in their halves", "4|1 2|3", "180 0 180 180"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const JobResult& r = results[i];
+    ASSERT_EQ(r.result, S_OK);
+    EXPECT_EQ(describe_halves(r.pages), cases[i].sides);
+    int angle[4] = {-1, -1, -1, -1};
+    for (const SentPage& p : r.pages)
+      for (const Placement& placed : placements(p.markup)) angle[placed.page - 1] = placed.angle;
+    EXPECT_EQ(std::to_string(angle[0]) + " " + std::to_string(angle[1]) + " " + std::to_string(angle[2]) + " " +
+                  std::to_string(angle[3]),
+              cases[i].angles);
+  }
+}
+
+TEST_F(LayoutFilterTest, ContainerTicketsTellHowTheSheetsTurn) {
   const struct {
     const char* name;
     Settings job;
@@ -400,8 +466,21 @@ TEST_F(LayoutFilterTest, SequenceTicketTellsHowTheSheetsTurn) {
       {"the output paper follows the page", {"output=UsePaperSize"}, "PageZQdmOutputPaperSize", "A4"},
       {"nothing to change", {"psk:PageOrientation=Portrait"}, "PageOrientation", "Portrait"},
   };
+  const struct {
+    const char* name;
+    Settings job;
+    const char* feature;
+    const char* option;
+  } documents[] = {
+      {"another output paper", {"output=A3"}, "PageMediaSize", "ISOA3"},
+      {"the output paper follows the page", {"output=UsePaperSize"}, "PageZQdmOutputPaperSize", "A4"},
+      {"a booklet the printer folds: its paper", {"duplex=Booklet:Left", "$ZQdmFeatureBookletPrint=Printer", "half=A5"},
+       "PageZQdmOutputPaperSize", "A5"},
+      {"nothing to change: the ticket as it was", {"psk:PageMediaSize=ISOA4"}, "PageMediaSize", "ISOA4"},
+  };
   std::vector<JobSpec> specs;
   for (const auto& c : cases) specs.push_back({.job = {}, .sequence = c.job, .page_count = 1});
+  for (const auto& c : documents) specs.push_back({.job = c.job, .document = c.job, .page_count = 1});
   const std::vector<JobResult> results = run_layout_jobs(specs);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
@@ -410,6 +489,14 @@ TEST_F(LayoutFilterTest, SequenceTicketTellsHowTheSheetsTurn) {
     ASSERT_EQ(r.result, S_OK);
     ASSERT_FALSE(r.sequence_ticket.empty());
     EXPECT_EQ(option_of(r.sequence_ticket, c.feature), c.option);
+  }
+  for (size_t i = 0; i < std::size(documents); ++i) {
+    const auto& c = documents[i];
+    const JobResult& r = results[std::size(cases) + i];
+    SCOPED_TRACE(std::string("document: ") + c.name);
+    ASSERT_EQ(r.result, S_OK);
+    ASSERT_EQ(r.document_tickets.size(), 1u);
+    EXPECT_EQ(option_of(r.document_tickets[0], c.feature), c.option);
   }
 }
 

@@ -188,6 +188,7 @@ std::string local_name(const std::u16string& qualified) {
 void add_tickets(const JobSpec& spec, std::vector<Settings>& wanted) {
   wanted.push_back(spec.job);
   if (spec.sequence) wanted.push_back(*spec.sequence);
+  if (spec.document) wanted.push_back(*spec.document);
   for (const auto& p : spec.pages)
     if (!p.empty()) wanted.push_back(p);
 }
@@ -222,9 +223,12 @@ JobResult run_job(const JobSpec& spec, const std::vector<xml::Document>& tickets
     ComPtr<IUnknown> part;
     if (FAILED((*reader)->GetXpsPart(part.put())) || !part) break;
     ComPtr<IFixedDocumentSequence> sequence;
+    ComPtr<IFixedDocument> document;
     ComPtr<IFixedPage> page;
-    if (SUCCEEDED(part.query(sequence)) && sequence && spec.sequence) {
-      sequence->SetPrintTicket(ticket_part(u"/Tickets/sequence.xml", tickets[next_ticket++]).get());
+    if (SUCCEEDED(part.query(sequence)) && sequence) {
+      if (spec.sequence) sequence->SetPrintTicket(ticket_part(u"/Tickets/sequence.xml", tickets[next_ticket++]).get());
+    } else if (SUCCEEDED(part.query(document)) && document) {
+      if (spec.document) document->SetPrintTicket(ticket_part(u"/Tickets/document.xml", tickets[next_ticket++]).get());
     } else if (SUCCEEDED(part.query(page)) && page) {
       ++page_index;
       if (spec.page_count && page_index > spec.page_count) continue;
@@ -335,6 +339,8 @@ std::vector<Placement> placements(const std::string& markup) {
     p.x = centre.first;
     p.y = centre.second;
     p.scale = std::hypot(right.first - left.first, right.second - left.second) / (x1 - x0);
+    const double degrees = std::atan2(right.second - left.second, right.first - left.first) * 180 / M_PI;
+    p.angle = (static_cast<int>(std::lround(degrees / 90)) * 90 + 360) % 360;
     out.push_back(p);
   });
   return out;

@@ -28,8 +28,10 @@ struct JobSpec {
   // The user's default ticket, which the job's ticket is derived from when
   // the sequence carries none (make_ticket.py settings).
   Settings job = {};
-  // A ticket on the fixed document sequence.
+  // A ticket on the fixed document sequence, and on the job's first fixed
+  // document.
   std::optional<Settings> sequence = {};
+  std::optional<Settings> document = {};
   // Tickets of the pages in order (page 1 first); a page without an entry
   // or with an empty entry has none. Page tickets hold the page-level
   // settings only (paper, output paper and orientation come from the job).
@@ -57,6 +59,7 @@ struct Placement {
   int page = 0;
   double x = 0, y = 0;
   double scale = 1;
+  int angle = 0;  // degrees the page is turned clockwise: 0, 90, 180 or 270
 };
 
 struct JobResult {

@@ -23,7 +23,8 @@ class CXDBookletSheetComposer final : public CXDSheetComposer {
   // An empty half the size of a page; E_FAIL when both halves are placed.
   HRESULT AddBlankHalf();
   // composer becomes the next half (owned from then on; left with the
-  // caller on failure), laid out with paper's orientation and half turn.
+  // caller on failure), laid out with paper's orientation; it is not turned
+  // by half against the other half.
   // E_POINTER for none, E_FAIL when both halves are placed.
   HRESULT AddHalf(std::unique_ptr<CXDSheetComposer>& composer, const LayoutSettings& paper);
   // The binding gutter of the half to be placed next: its length in page

@@ -95,7 +95,7 @@ class CXDLayoutFilter final : public CXDFilterBase {
   // Booklets.
   HRESULT BuildBookletEntries(std::vector<BookletEntry>* entries);
   HRESULT BuildBookletSequence(std::vector<BookletEntry>* sequence, const std::vector<BookletEntry>& entries);
-  // E_FAIL when the output paper leaves no room for a half.
+  // E_FAIL when the output paper's sizes are not above 0.
   HRESULT ComputeBookletScale();
   HRESULT ComposeBooklet(const std::vector<BookletEntry>& sequence);
   HRESULT ComposeBookletNoReduction(const std::vector<BookletEntry>& sequence);
