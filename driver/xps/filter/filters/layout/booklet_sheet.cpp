@@ -83,7 +83,14 @@ HRESULT CXDBookletSheetComposer::AddBlankHalf() {
 HRESULT CXDBookletSheetComposer::AddHalf(std::unique_ptr<CXDSheetComposer>& composer, const LayoutSettings& paper) {
   if (!composer) return E_POINTER;
   if (halves_ >= 2) return E_FAIL;
-  const HRESULT hr = inner_->AddPage(composer, paper);
+  // Each page half comes already turned as its own ticket asks (or the whole
+  // side turns later); the inner sheet must not turn one half against the
+  // other because their tickets differ.
+  const HRESULT hr = xd_guard([&] {
+    LayoutSettings half = paper;
+    half.rotate180 = settings_.rotate180;
+    return inner_->AddPage(composer, half);
+  });
   if (FAILED(hr)) return hr;
   half_[halves_].has_page = true;
   all_blank_ = false;
