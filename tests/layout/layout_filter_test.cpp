@@ -28,6 +28,20 @@ std::pair<double, double> map(const std::vector<double>& m, double x, double y) 
   return {x * m[0] + y * m[2] + m[4], x * m[1] + y * m[3] + m[5]};
 }
 
+// Runs one job per row of a table (spec_of makes the row's job) in one
+// go, then checks each row's result under the row's name.
+template <class Row, size_t N, class SpecOf, class Check>
+void for_each_job(const Row (&rows)[N], SpecOf spec_of, Check check) {
+  std::vector<JobSpec> specs;
+  for (const Row& row : rows) specs.push_back(spec_of(row));
+  const std::vector<JobResult> results = run_layout_jobs(specs);
+  ASSERT_EQ(results.size(), N);
+  for (size_t i = 0; i < N; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    check(rows[i], results[i]);
+  }
+}
+
 void expect_blanks_marked(const JobResult& r) {
   for (size_t i = 0; i < r.pages.size(); ++i) {
     const bool blank = placements(r.pages[i].markup).empty();
@@ -55,17 +69,13 @@ TEST_F(LayoutFilterTest, DuplexDocumentsKeepSimplexPagesOnSheetsOfTheirOwn) {
       {"a simplex page after an N-up run's first sheet", {"duplex=Duplex", "nup=4in1"},
        {{}, {}, {}, {}, {"duplex=Simplex", "PageZQdmNin1=OFF"}}, "1|2|3|4 b 5 b 6|7|8"},
   };
-  std::vector<JobSpec> specs;
-  for (const auto& c : cases) specs.push_back({.job = c.job, .pages = c.pages});
-  const std::vector<JobResult> results = run_layout_jobs(specs);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    const JobResult& r = results[i];
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(r.result, S_OK);
-    EXPECT_EQ(describe(r.pages), c.sheets);
-    expect_blanks_marked(r);
-  }
+  for_each_job(
+      cases, [](const auto& c) { return JobSpec{.job = c.job, .pages = c.pages}; },
+      [](const auto& c, const JobResult& r) {
+        ASSERT_EQ(r.result, S_OK);
+        EXPECT_EQ(describe(r.pages), c.sheets);
+        expect_blanks_marked(r);
+      });
 }
 
 TEST_F(LayoutFilterTest, CoversComeFromTheirTraysWithTheirBlankSides) {
@@ -109,17 +119,13 @@ TEST_F(LayoutFilterTest, CoversComeFromTheirTraysWithTheirBlankSides) {
       {"one page, the front cover: a blank back cover stays",
        {front + "PrintSimplex:TRAY2@zq:Tray2", back + "Blank:TRAY3@zq:Tray3"}, "1:Tray2 b:Tray3", 1},
   };
-  std::vector<JobSpec> specs;
-  for (const auto& c : cases) specs.push_back({.job = c.job, .page_count = c.pages});
-  const std::vector<JobResult> results = run_layout_jobs(specs);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    const JobResult& r = results[i];
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(r.result, S_OK);
-    EXPECT_EQ(describe(r.pages, true), c.sheets);
-    expect_blanks_marked(r);
-  }
+  for_each_job(
+      cases, [](const auto& c) { return JobSpec{.job = c.job, .page_count = c.pages}; },
+      [](const auto& c, const JobResult& r) {
+        ASSERT_EQ(r.result, S_OK);
+        EXPECT_EQ(describe(r.pages, true), c.sheets);
+        expect_blanks_marked(r);
+      });
 }
 
 TEST_F(LayoutFilterTest, CoversPrintedOnBothSidesShareTheirSheet) {
@@ -174,22 +180,18 @@ TEST_F(LayoutFilterTest, PagesAreFittedScaledAndShifted) {
        image_shift, {{}, {"PageZQdmOutputTray=Bin1"}}, 2, {1, 0, 0, 1, 9.6, 19.2}},
       {"turned by half", {}, {{"PageZQdmRotate180=ON"}}, 1, {-1, 0, 0, -1, kA4Width, kA4Height}},
   };
-  std::vector<JobSpec> specs;
-  for (const auto& c : cases) specs.push_back({.job = c.job, .pages = c.pages});
-  const std::vector<JobResult> results = run_layout_jobs(specs);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    const JobResult& r = results[i];
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(r.result, S_OK);
-    ASSERT_GE(r.pages.size(), c.page);
-    const auto [w, h] = page_size(r.pages[c.page - 1].markup);
-    EXPECT_NEAR(w, kA4Width, 1e-4);
-    EXPECT_NEAR(h, kA4Height, 1e-4);
-    const std::vector<double> m = first_canvas_transform(r.pages[c.page - 1].markup);
-    ASSERT_EQ(m.size(), 6u);
-    for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(m[i], c.transform[i], 1e-4) << "element " << i;
-  }
+  for_each_job(
+      cases, [](const auto& c) { return JobSpec{.job = c.job, .pages = c.pages}; },
+      [](const auto& c, const JobResult& r) {
+        ASSERT_EQ(r.result, S_OK);
+        ASSERT_GE(r.pages.size(), c.page);
+        const auto [w, h] = page_size(r.pages[c.page - 1].markup);
+        EXPECT_NEAR(w, kA4Width, 1e-4);
+        EXPECT_NEAR(h, kA4Height, 1e-4);
+        const std::vector<double> m = first_canvas_transform(r.pages[c.page - 1].markup);
+        ASSERT_EQ(m.size(), 6u);
+        for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(m[i], c.transform[i], 1e-4) << "element " << i;
+      });
 }
 
 TEST_F(LayoutFilterTest, BindingShiftMakesRoomOnTheBindingEdge) {
@@ -213,28 +215,25 @@ TEST_F(LayoutFilterTest, BindingShiftMakesRoomOnTheBindingEdge) {
        {"duplex=Duplex", "JobZQdmBindingForFilter=LongedgeLeft", "bindshift=Auto:300:500"}, 2, 16, 668, top, bottom},
       {"no binding side, no shift", {"JobZQdmBindingForFilter=Auto", "bindshift=Auto:500"}, 1, 16, 716, 16, 1016},
   };
-  std::vector<JobSpec> specs;
-  for (const auto& c : cases) {
-    Settings job = paper;
-    job.insert(job.end(), c.job.begin(), c.job.end());
-    specs.push_back({.job = job});
-  }
-  const std::vector<JobResult> results = run_layout_jobs(specs);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    const JobResult& r = results[i];
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(r.result, S_OK);
-    ASSERT_GE(r.pages.size(), c.page);
-    const std::vector<double> m = first_canvas_transform(r.pages[c.page - 1].markup);
-    ASSERT_EQ(m.size(), 6u);
-    const auto [left, top] = map(m, kMargin, kMargin);
-    const auto [right, bottom] = map(m, kMargin + 700, kMargin + 1000);
-    EXPECT_NEAR(left, c.left, 1e-3);
-    EXPECT_NEAR(right, c.right, 1e-3);
-    EXPECT_NEAR(top, c.top, 1e-3);
-    EXPECT_NEAR(bottom, c.bottom, 1e-3);
-  }
+  for_each_job(
+      cases,
+      [&](const auto& c) {
+        Settings job = paper;
+        job.insert(job.end(), c.job.begin(), c.job.end());
+        return JobSpec{.job = job};
+      },
+      [](const auto& c, const JobResult& r) {
+        ASSERT_EQ(r.result, S_OK);
+        ASSERT_GE(r.pages.size(), c.page);
+        const std::vector<double> m = first_canvas_transform(r.pages[c.page - 1].markup);
+        ASSERT_EQ(m.size(), 6u);
+        const auto [left, top] = map(m, kMargin, kMargin);
+        const auto [right, bottom] = map(m, kMargin + 700, kMargin + 1000);
+        EXPECT_NEAR(left, c.left, 1e-3);
+        EXPECT_NEAR(right, c.right, 1e-3);
+        EXPECT_NEAR(top, c.top, 1e-3);
+        EXPECT_NEAR(bottom, c.bottom, 1e-3);
+      });
 }
 
 TEST_F(LayoutFilterTest, NupRunsEndWithTheJobOrWithALayoutChange) {
@@ -253,16 +252,12 @@ TEST_F(LayoutFilterTest, NupRunsEndWithTheJobOrWithALayoutChange) {
        {"nup=2in1"}, {{}, {}, {"nup=2in1:RightToLeft"}}, "1|2 3 4|5 6|7 8"},
       {"N-up booklet on a simplex job is no layout", {"duplex=Simplex", "nup=Booklet"}, {}, "1 2 3 4 5 6 7 8"},
   };
-  std::vector<JobSpec> specs;
-  for (const auto& c : cases) specs.push_back({.job = c.job, .pages = c.pages});
-  const std::vector<JobResult> results = run_layout_jobs(specs);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    const JobResult& r = results[i];
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(r.result, S_OK);
-    EXPECT_EQ(describe(r.pages), c.sheets);
-  }
+  for_each_job(
+      cases, [](const auto& c) { return JobSpec{.job = c.job, .pages = c.pages}; },
+      [](const auto& c, const JobResult& r) {
+        ASSERT_EQ(r.result, S_OK);
+        EXPECT_EQ(describe(r.pages), c.sheets);
+      });
 }
 
 TEST_F(LayoutFilterTest, PostersSendTheirTilesRowByRow) {
@@ -339,20 +334,16 @@ TEST_F(LayoutFilterTest, BookletsFoldPagesOntoSheetSides) {
       {"2-up booklet: cover pages are never laid out 2-up",
        {"duplex=Booklet:Left", "nup=2in1", front + "PrintDuplex:TRAY2@zq:Tray2"}, 6, "b|1:Tray2 2|b:Tray2 b|3+4 5+6|b"},
   };
-  std::vector<JobSpec> specs;
-  for (const auto& c : cases) specs.push_back({.job = c.job, .page_count = c.pages});
-  const std::vector<JobResult> results = run_layout_jobs(specs);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    const JobResult& r = results[i];
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(r.result, S_OK);
-    EXPECT_EQ(describe_halves(r.pages, true), c.sides);
-    for (const SentPage& p : r.pages) {
-      const bool blank = placements(p.markup).empty();
-      EXPECT_EQ(option_of(p.ticket, "PageFilterInsertPageType"), blank && !p.ticket.empty() ? "BlankPage" : "");
-    }
-  }
+  for_each_job(
+      cases, [](const auto& c) { return JobSpec{.job = c.job, .page_count = c.pages}; },
+      [](const auto& c, const JobResult& r) {
+        ASSERT_EQ(r.result, S_OK);
+        EXPECT_EQ(describe_halves(r.pages, true), c.sides);
+        for (const SentPage& p : r.pages) {
+          const bool blank = placements(p.markup).empty();
+          EXPECT_EQ(option_of(p.ticket, "PageFilterInsertPageType"), blank && !p.ticket.empty() ? "BlankPage" : "");
+        }
+      });
 }
 
 TEST_F(LayoutFilterTest, BookletsComeOutAsOneDocumentOfLandscapeSheets) {
@@ -541,17 +532,14 @@ TEST_F(LayoutFilterTest, SizesNotAboveZeroEndTheJobWithoutOutput) {
       {"blank cover on an output paper 0 wide",
        {"cover=front:Blank:TRAY2", "size:PageZQdmOutputPaperSizeWidthDot=0"}},
   };
-  std::vector<JobSpec> specs;
-  for (const auto& c : cases) specs.push_back({.job = c.job});
-  const std::vector<JobResult> results = run_layout_jobs(specs);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const JobResult& r = results[i];
-    EXPECT_EQ(r.result, E_FAIL);
-    EXPECT_TRUE(r.pages.empty()) << describe(r.pages);
-    EXPECT_TRUE(r.job_deleted);
-    EXPECT_TRUE(r.output.empty());
-  }
+  for_each_job(
+      cases, [](const auto& c) { return JobSpec{.job = c.job}; },
+      [](const auto&, const JobResult& r) {
+        EXPECT_EQ(r.result, E_FAIL);
+        EXPECT_TRUE(r.pages.empty()) << describe(r.pages);
+        EXPECT_TRUE(r.job_deleted);
+        EXPECT_TRUE(r.output.empty());
+      });
 }
 
 TEST_F(LayoutFilterTest, PagesBeforeTheSequenceEndTheJob) {
@@ -581,16 +569,13 @@ TEST_F(LayoutFilterTest, RefusedSheetsEndTheJob) {
       {"a booklet sheet", {"duplex=Booklet:Left"}, {}, 2},
       {"a booklet page without reduction", {"duplex=BookletNoreduction:Left"}, {}, 2},
   };
-  std::vector<JobSpec> specs;
-  for (const auto& c : cases) specs.push_back({.job = c.job, .pages = c.pages, .fail_page_send = c.refused});
-  const std::vector<JobResult> results = run_layout_jobs(specs);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const JobResult& r = results[i];
-    EXPECT_EQ(r.result, kSendFailure);
-    EXPECT_EQ(r.pages.size(), size_t(cases[i].refused - 1));
-    EXPECT_TRUE(r.job_deleted);
-  }
+  for_each_job(
+      cases, [](const auto& c) { return JobSpec{.job = c.job, .pages = c.pages, .fail_page_send = c.refused}; },
+      [](const auto& c, const JobResult& r) {
+        EXPECT_EQ(r.result, kSendFailure);
+        EXPECT_EQ(r.pages.size(), size_t(c.refused - 1));
+        EXPECT_TRUE(r.job_deleted);
+      });
 }
 
 }  // namespace
