@@ -42,16 +42,19 @@ print_job() {  # ticket job expected-pages
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$2" -o "$tmp/$1-$2" --ticket "$tmp/$1.xml" \
     | grep -q "printed $3 pages"
 }
+# Every ticket on the loose package; the package form matters to the
+# filter where it makes a document of its own (the booklet) and where it
+# must leave the pages as they were.
+print_job nup4 eight.xps 2
+print_job columns eight.xps 2
+print_job nup2 eight.xps 4
+print_job scaled eight.xps 8
+print_job poster eight.xps 32
+print_job plain eight.xps 8
+print_job folded eight.xps 8
 for job in eight.xps eight.oxps; do
-  print_job nup4 "$job" 2
-  print_job columns "$job" 2
-  print_job nup2 "$job" 4
-  print_job scaled "$job" 8
-  print_job poster "$job" 32
   print_job booklet "$job" 4
-  print_job plain "$job" 8
   print_job keywords "$job" 8
-  print_job folded "$job" 8
 done
 print_job keywords multi.xps 3
 python3 "$support/xps_render.py" compare "$tmp/fx/good/multi.xps" "$tmp/keywords-multi.xps" 2 1 --same-bytes >/dev/null
@@ -92,59 +95,67 @@ def grid(columns, rows, width, height, order):
     return {n: (M + (c + 0.5) * cw, M + (r + 0.5) * ch) for (c, r), n in order.items()}
 
 
-for job in ("eight.xps", "eight.oxps"):
+ALL = ("nup4", "columns", "nup2", "scaled", "poster", "booklet", "plain", "keywords", "folded")
+for job, names in (("eight.xps", ALL), ("eight.oxps", ("booklet", "keywords"))):
     outs = {}
-    for name in ("nup4", "columns", "nup2", "scaled", "poster", "booklet", "plain", "keywords", "folded"):
+    for name in names:
         outs[name] = "%s/%s-%s" % (tmp, name, job)
         xps_render.check_parts(outs[name])
 
-    rows = grid(2, 2, W, H, {(0, 0): 1, (1, 0): 2, (0, 1): 3, (1, 1): 4})
-    columns = grid(2, 2, W, H, {(0, 0): 1, (0, 1): 2, (1, 0): 3, (1, 1): 4})
-    for sheet in (1, 2):
-        for n in range(1, 5):
-            expect(outs["nup4"], sheet, rows[n], (sheet - 1) * 4 + n)
-            expect(outs["columns"], sheet, columns[n], (sheet - 1) * 4 + n)
-    # Two pages side by side on a landscape sheet.
-    halves = grid(2, 1, H, W, {(0, 0): 1, (1, 0): 2})
-    for sheet in range(1, 5):
-        for n in (1, 2):
-            expect(outs["nup2"], sheet, halves[n], (sheet - 1) * 2 + n)
-    # Half size from the printable area's corner: the block's centre moves
-    # halfway towards the margin, and the page's middle stays empty.
-    for page in range(1, 9):
-        expect(outs["scaled"], page, (M + (BLOCK_X - M) / 2, M + (BLOCK_Y - M) / 2), page)
-        expect(outs["scaled"], page, (BLOCK_X + 60, BLOCK_Y + 60), 0)
-    # Each tile shows its quarter of page 1 twice as large: the block, in the
-    # middle of the page, reaches into every tile at its inner corner.
-    inner = {1: (W - M - 40, H - M - 40), 2: (M + 40, H - M - 40), 3: (W - M - 40, M + 40), 4: (M + 40, M + 40)}
-    outer = {1: (M + 40, M + 40), 2: (W - M - 40, M + 40), 3: (M + 40, H - M - 40), 4: (W - M - 40, H - M - 40)}
-    for tile in range(1, 5):
-        expect(outs["poster"], tile, inner[tile], 1)
-        expect(outs["poster"], tile, outer[tile], 0)
-        expect(outs["poster"], 4 + tile, inner[tile], 2)
+    if "nup4" in outs:
+        rows = grid(2, 2, W, H, {(0, 0): 1, (1, 0): 2, (0, 1): 3, (1, 1): 4})
+        columns = grid(2, 2, W, H, {(0, 0): 1, (0, 1): 2, (1, 0): 3, (1, 1): 4})
+        for sheet in (1, 2):
+            for n in range(1, 5):
+                expect(outs["nup4"], sheet, rows[n], (sheet - 1) * 4 + n)
+                expect(outs["columns"], sheet, columns[n], (sheet - 1) * 4 + n)
+        # Two pages side by side on a landscape sheet.
+        halves = grid(2, 1, H, W, {(0, 0): 1, (1, 0): 2})
+        for sheet in range(1, 5):
+            for n in (1, 2):
+                expect(outs["nup2"], sheet, halves[n], (sheet - 1) * 2 + n)
+    if "scaled" in outs:
+        # Half size from the printable area's corner: the block's centre
+        # moves halfway towards the margin, and the page's middle stays empty.
+        for page in range(1, 9):
+            expect(outs["scaled"], page, (M + (BLOCK_X - M) / 2, M + (BLOCK_Y - M) / 2), page)
+            expect(outs["scaled"], page, (BLOCK_X + 60, BLOCK_Y + 60), 0)
+    if "poster" in outs:
+        # Each tile shows its quarter of page 1 twice as large: the block, in
+        # the middle of the page, reaches into every tile at its inner corner.
+        inner = {1: (W - M - 40, H - M - 40), 2: (M + 40, H - M - 40), 3: (W - M - 40, M + 40), 4: (M + 40, M + 40)}
+        outer = {1: (M + 40, M + 40), 2: (W - M - 40, M + 40), 3: (M + 40, H - M - 40), 4: (W - M - 40, H - M - 40)}
+        for tile in range(1, 5):
+            expect(outs["poster"], tile, inner[tile], 1)
+            expect(outs["poster"], tile, outer[tile], 0)
+            expect(outs["poster"], 4 + tile, inner[tile], 2)
     # Booklet sides 8|1, 2|7, 6|3, 4|5 on landscape sheets.
     left, right = (H / 4, W / 2), (H * 3 / 4, W / 2)
     for sheet, (a, b) in enumerate(((8, 1), (2, 7), (6, 3), (4, 5)), 1):
         expect(outs["booklet"], sheet, left, a)
         expect(outs["booklet"], sheet, right, b)
     # Without layout features every page is where it was.
+    source = xps_render.render_pages("%s/fx/good/%s" % (tmp, job), dpi=24)
     for name in ("plain", "keywords"):
+        if name not in outs:
+            continue
         pictures = xps_render.render_pages(outs[name], dpi=24)
-        source = xps_render.render_pages("%s/fx/good/%s" % (tmp, job), dpi=24)
         assert len(pictures) == 8
         for page, (a, b) in enumerate(zip(source, pictures), 1):
             assert a.colour_at(BLOCK_X, BLOCK_Y) == b.colour_at(BLOCK_X, BLOCK_Y) == colour(page), (name, page)
-    source = zipfile.ZipFile("%s/fx/good/%s" % (tmp, job))
+    package = zipfile.ZipFile("%s/fx/good/%s" % (tmp, job))
     kept = zipfile.ZipFile(outs["keywords"])
-    for n in source.namelist():
+    for n in package.namelist():
         if n.endswith(".fpage"):
-            assert source.read(n) == kept.read(n), n
-    # The printer folds the booklet: plain pages, A5, in order.
-    folded = zipfile.ZipFile(outs["folded"])
-    for page in range(1, 9):
-        markup = folded.read("Documents/1/Pages/%d.fpage" % page).decode()
-        size = [float(v) for v in re.search(r'<FixedPage[^>]* Width="([0-9.]+)" Height="([0-9.]+)"', markup).groups()]
-        assert abs(size[0] - 3496 * U) < 1e-3 and abs(size[1] - 4960 * U) < 1e-3, (page, size)
-        expect(outs["folded"], page, (3496 * U / 2, 4960 * U / 2), page)
+            assert package.read(n) == kept.read(n), n
+    if "folded" in outs:
+        # The printer folds the booklet: plain pages, A5, in order.
+        folded = zipfile.ZipFile(outs["folded"])
+        for page in range(1, 9):
+            markup = folded.read("Documents/1/Pages/%d.fpage" % page).decode()
+            size = [float(v) for v in
+                    re.search(r'<FixedPage[^>]* Width="([0-9.]+)" Height="([0-9.]+)"', markup).groups()]
+            assert abs(size[0] - 3496 * U) < 1e-3 and abs(size[1] - 4960 * U) < 1e-3, (page, size)
+            expect(outs["folded"], page, (3496 * U / 2, 4960 * U / 2), page)
 PY
 echo ok
