@@ -27,7 +27,8 @@ SETTING is one of
                      before (at any depth: P may itself be nested); O@T as above
   F.Ref=N[@O]        a parameter Feature: an Option (unnamed, or zqdm:O) whose
                      Ref is the ParameterRef FRef, with the ParameterInit
-                     FRef = N
+                     FRef = N (an integer when N is a whole number, else a
+                     string, such as a file name)
   $NAME=V            Devmode Property zqdm:NAME with the string value V
   size:NAME=N        the paper size ScoredProperty zqdm:NAME (e.g.
                      PageZQdmOutputPaperSizeWidthDot) holds N instead
@@ -172,7 +173,8 @@ class Ticket:
         sp = opt.add(Element("psf:ScoredProperty", {"name": "zqdm:Ref"}))
         sp.add(Element("psf:ParameterRef", {"name": "zqdm:%sRef" % name}))
         init = Element("psf:ParameterInit", {"name": "zqdm:%sRef" % name})
-        init.add(value("integer", number))
+        whole = number.lstrip("-").isdigit()
+        init.add(value("integer" if whole else "string", number))
         self.inits.append(init)
 
     def prop(self, name, text):
