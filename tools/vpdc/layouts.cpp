@@ -79,6 +79,13 @@ constexpr Field kAnsiText[] = {
     {"display", T::AnsiRef, 8, 4, 289},
 };
 
+// "ZShop": whether the consumables dialog offers the supplies shop.
+constexpr Field kZShop[] = {
+    {"keyword", T::AnsiRef, 0, 4},
+    {"display", T::WideRef, 8, 4},
+    {"shop", T::U8, 16, 1},
+};
+
 constexpr Layout kLayouts[] = {
     {1, "option", 148, kOption},
     {2, "tray", 156, kTray},
@@ -90,6 +97,7 @@ constexpr Layout kLayouts[] = {
     {8, "outpaper", 320, kOutPaper},
     {9, "watermark", 80, kWatermark},
     {10, "ansitext", 16, kAnsiText},
+    {11, "zshop", 20, kZShop},
 };
 
 // Sections whose rows keep display names of 32 characters.

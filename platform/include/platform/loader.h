@@ -6,6 +6,7 @@
 
 #include <platform/errors.h>
 #include <platform/types.h>
+#include <platform/unique.h>
 
 #include <filesystem>
 #include <string>
@@ -30,6 +31,8 @@ using DllEntryProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 HMODULE LoadLibraryW(LPCWSTR name);
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE reserved, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
+
+using UniqueHModule = Unique<HMODULE, &FreeLibrary>;
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // Null module: the program. Truncates as the OS does (ERROR_INSUFFICIENT_BUFFER
 // and the buffer size as the result).
