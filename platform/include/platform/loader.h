@@ -40,6 +40,8 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 HMODULE GetModuleHandleW(LPCWSTR name);
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR name_or_address, HMODULE* module);
 
+using UniqueHModule = Unique<HMODULE, &FreeLibrary>;
+
 // GetProcAddress cast to the export's type.
 template <class F>
 F GetProcAddressAs(HMODULE module, LPCSTR name) {

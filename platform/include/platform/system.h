@@ -5,6 +5,8 @@
 #include <platform/types.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // (a * b) / c with a 64-bit product, rounded half away from zero; -1 when c is
 // 0 or the result does not fit 32 bits.
@@ -68,7 +70,14 @@ constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 // record's size.
 BOOL GetVersionExW(LPOSVERSIONINFOW info);
 
+// Text for a debugger. There is no debugger here: the process keeps the
+// latest messages (a few hundred) for whoever asks.
+void OutputDebugStringW(LPCWSTR text);
+
 namespace platform {
 // Tests that need reproducible clocks can pin the tick count; 0 unpins.
 void set_fixed_tick_count(ULONGLONG ticks);
+// The debugger messages kept so far, oldest first, and forgetting them.
+std::vector<std::u16string> debug_output();
+void clear_debug_output();
 }  // namespace platform
