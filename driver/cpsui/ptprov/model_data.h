@@ -106,6 +106,8 @@ class CModelData {
   HRESULT IsFeatureEnabled(const char* key, int32_t* enabled) const;
   int32_t IsFeatureSettingEqual(const char* key, const char* text) const;
   HRESULT GetPDLType(const char** text) const;
+  // False when the model gave no FeatureSetting pairs at all.
+  bool HasFeatureSettings() const { return !vecFeatureSetting.empty(); }
 
   // Appends the options of a section to *list (read by the section's row kind
   // and cached). A damaged section leaves *list empty and returns the
