@@ -92,13 +92,7 @@ HRESULT CPTConverter::GetMediaSizeProperties(const char* feature, const char* op
     if (!table) return E_FAIL;
     for (const PaperRecord& r : *table) {
       if (!r.bValid || r.strName != named->pszDrvKeyword) continue;
-      *items = {{"Width", r.nWidth},
-                {"Height", r.nHeight},
-                {"WidthDot", r.nWidthDot},
-                {"HeightDot", r.nHeightDot},
-                {"MarginDot", r.nMarginDot},
-                {"PrintableWidthDot", r.nPrintableWidthDot},
-                {"PrintableHeightDot", r.nPrintableHeightDot}};
+      *items = PaperSizeItems(r);
       return S_OK;
     }
     return S_FALSE;

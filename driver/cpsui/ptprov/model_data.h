@@ -83,6 +83,11 @@ struct FeatureEntry {
 using FeatureDictionary = std::map<std::string, FeatureEntry>;
 using OptionPropertyDictionary = std::map<std::string, ScoredValueMap>;
 
+// The seven size ScoredProperties of a paper record: "Width", "Height"
+// (0.01 mm), "WidthDot", "HeightDot", "MarginDot", "PrintableWidthDot",
+// "PrintableHeightDot".
+std::vector<ScoredValueItem> PaperSizeItems(const PaperRecord& r);
+
 // Dots of a length in 0.01 mm at a resolution in dpi, rounded half up; 0 when
 // either is not positive.
 int32_t ConvHmmToDots(int32_t length_hmm, int32_t dpi);

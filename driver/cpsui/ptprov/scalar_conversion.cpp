@@ -126,45 +126,35 @@ HRESULT CPTConverter::GetValueKind(const char* name, int32_t* kind) const {
   return S_OK;
 }
 
-HRESULT CPTConverter::GetValueOffset(const char* name, int64_t* offset) const {
-  if (empty_text(name) || !offset) return E_INVALIDARG;
+HRESULT CPTConverter::layout_value(const char* name, int64_t FieldLayout::*member, int64_t* out) const {
+  if (empty_text(name) || !out) return E_INVALIDARG;
   int32_t kind = kFieldUnregistered;
   GetValueKind(name, &kind);
   switch (kind) {
     case kFieldInRecord:
     case kFieldInPublicDevmode: {
       const auto& layout = kind == kFieldInRecord ? mapFieldLayout : mapDevmodeLayout;
-      if (auto it = layout.find(name); it != layout.end()) *offset = it->second.nOffset;
+      if (auto it = layout.find(name); it != layout.end()) *out = it->second.*member;
       return S_OK;
     }
-    case kFieldComputed:
-      *offset = -1;
+    case kFieldComputed: {
+      // Computed values have no position, and fixed sizes.
+      auto it = std::find_if(std::begin(kComputedSizes), std::end(kComputedSizes),
+                             [&](const ComputedSize& c) { return c.name == name; });
+      *out = member == &FieldLayout::nOffset || it == std::end(kComputedSizes) ? -1 : it->size;
       return S_OK;
+    }
     default:
       return E_FAIL;
   }
 }
 
+HRESULT CPTConverter::GetValueOffset(const char* name, int64_t* offset) const {
+  return layout_value(name, &FieldLayout::nOffset, offset);
+}
+
 HRESULT CPTConverter::GetValueSize(const char* name, int64_t* size) const {
-  if (empty_text(name) || !size) return E_INVALIDARG;
-  int32_t kind = kFieldUnregistered;
-  GetValueKind(name, &kind);
-  switch (kind) {
-    case kFieldInRecord:
-    case kFieldInPublicDevmode: {
-      const auto& layout = kind == kFieldInRecord ? mapFieldLayout : mapDevmodeLayout;
-      if (auto it = layout.find(name); it != layout.end()) *size = it->second.nSize;
-      return S_OK;
-    }
-    case kFieldComputed: {
-      auto it = std::find_if(std::begin(kComputedSizes), std::end(kComputedSizes),
-                             [&](const ComputedSize& c) { return c.name == name; });
-      *size = it == std::end(kComputedSizes) ? -1 : it->size;
-      return S_OK;
-    }
-    default:
-      return E_FAIL;
-  }
+  return layout_value(name, &FieldLayout::nSize, size);
 }
 
 HRESULT CPTConverter::GetParameterDef(const char* name, ParameterDefinition* def, int32_t* found) const {
