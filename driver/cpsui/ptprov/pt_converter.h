@@ -164,6 +164,8 @@ class CPTConverter {
   const FeatureEntry* find_feature(const char* name) const;
   // GetValueOffset and GetValueSize: one member of the name's layout.
   HRESULT layout_value(const char* name, int64_t FieldLayout::*member, int64_t* out) const;
+  // Position, size and kind of a value; the first failing lookup's result.
+  HRESULT value_layout(const char* name, int64_t* offset, int64_t* size, int32_t* kind) const;
   HRESULT read_field(const FieldLayout& layout, int32_t kind, void* buffer, int64_t size) const;
   HRESULT compute_value(const char* name, void* buffer, int64_t size) const;
   HRESULT read_int(const char* name, int32_t* value) const;

@@ -149,6 +149,12 @@ HRESULT CPTConverter::layout_value(const char* name, int64_t FieldLayout::*membe
   }
 }
 
+HRESULT CPTConverter::value_layout(const char* name, int64_t* offset, int64_t* size, int32_t* kind) const {
+  if (HRESULT hr = GetValueOffset(name, offset); FAILED(hr)) return hr;
+  if (HRESULT hr = GetValueSize(name, size); FAILED(hr)) return hr;
+  return GetValueKind(name, kind);
+}
+
 HRESULT CPTConverter::GetValueOffset(const char* name, int64_t* offset) const {
   return layout_value(name, &FieldLayout::nOffset, offset);
 }
@@ -187,9 +193,7 @@ HRESULT CPTConverter::GetValue(const char* name, void* buffer, int64_t* size) co
   if (empty_text(name) || !size) return E_INVALIDARG;
   int64_t offset = -1, field = -1;
   int32_t kind = kFieldUnregistered;
-  if (HRESULT hr = GetValueOffset(name, &offset); FAILED(hr)) return hr;
-  if (HRESULT hr = GetValueSize(name, &field); FAILED(hr)) return hr;
-  if (HRESULT hr = GetValueKind(name, &kind); FAILED(hr)) return hr;
+  if (HRESULT hr = value_layout(name, &offset, &field, &kind); FAILED(hr)) return hr;
   if (!buffer || *size < field) {
     *size = field;
     return S_OK;
@@ -316,9 +320,7 @@ HRESULT CPTConverter::SetValue(const char* name, const void* buffer, int64_t siz
   if (empty_text(name) || !buffer) return E_INVALIDARG;
   int64_t offset = -1, field = -1;
   int32_t kind = kFieldUnregistered;
-  if (HRESULT hr = GetValueOffset(name, &offset); FAILED(hr)) return hr;
-  if (HRESULT hr = GetValueSize(name, &field); FAILED(hr)) return hr;
-  if (HRESULT hr = GetValueKind(name, &kind); FAILED(hr)) return hr;
+  if (HRESULT hr = value_layout(name, &offset, &field, &kind); FAILED(hr)) return hr;
   if (size != field) return S_OK;
   if (kind == kFieldInPublicDevmode) {
     if (!pCurrentDevmode || field <= 0 || offset < 0 || offset > int64_t{sizeof(DEVMODEW)} - field) return E_FAIL;
