@@ -3,6 +3,7 @@
 #include "part_names.h"
 
 #include <platform/text.h>
+#include <platform/utf8.h>
 
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
@@ -219,12 +220,68 @@ Result<Listing> read_document(const Content& content, std::u16string_view name) 
   return read_listing(content, name, u"FixedDocument", u"PageContent");
 }
 
+namespace {
+
+// The text of an attribute value as SAX2 hands it over: character references
+// and the predefined entities may still stand in it.
+std::string decode_value(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const size_t semi = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
+    if (semi == std::string_view::npos) {
+      out += raw[i];
+      continue;
+    }
+    const std::string_view ref = raw.substr(i + 1, semi - i - 1);
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    bool done = false;
+    for (const auto& [name, c] : kNamed)
+      if (ref == name) {
+        out += c;
+        done = true;
+      }
+    if (!done && ref.size() > 1 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x';
+      uint32_t cp = 0;
+      bool ok = ref.size() > (hex ? 2u : 1u);
+      for (char c : ref.substr(hex ? 2 : 1)) {
+        const int d = c >= '0' && c <= '9' ? c - '0'
+                      : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                    : -1;
+        if (d < 0 || cp > 0x10FFFF) ok = false;
+        if (!ok) break;
+        cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+      }
+      if (ok && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+        utf8_append(out, cp);
+        done = true;
+      }
+    }
+    if (!done) {
+      out += raw[i];
+      continue;
+    }
+    i = semi;
+  }
+  return out;
+}
+
+bool is_page_namespace(std::string_view uri) {
+  return uri == "http://schemas.microsoft.com/xps/2005/06" || uri == "http://schemas.openxps.org/oxps/v1.0";
+}
+
+}  // namespace
+
 struct MarkupCheck::Impl {
   std::u16string name;
   xmlSAXHandler sax{};
   xmlParserCtxtPtr ctxt = nullptr;
   std::string message;
   bool doctype = false;
+  std::vector<std::u16string>* references = nullptr;
 
   // SAX callbacks get the user data the context was made with: this.
   static void on_subset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -235,18 +292,71 @@ struct MarkupCheck::Impl {
   static void on_error(void* ctx, xmlErrorPtr error) {
     keep_first_error(static_cast<Impl*>(ctx)->message, error, "not well-formed");
   }
+  // Attributes come as five pointers each: local name, prefix, URI, value
+  // start and value end.
+  static void on_element(void* ctx, const xmlChar* local, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
+                         int count, int, const xmlChar** attributes) {
+    auto* self = static_cast<Impl*>(ctx);
+    if (!uri || !is_page_namespace(reinterpret_cast<const char*>(uri))) return;
+    const std::string_view element(reinterpret_cast<const char*>(local));
+    for (int i = 0; i < count; ++i) {
+      const xmlChar* const* a = attributes + 5 * i;
+      if (a[2]) continue;  // the names that hold parts are in no namespace
+      const std::string_view attribute(reinterpret_cast<const char*>(a[0]));
+      const std::string value = decode_value(std::string_view(reinterpret_cast<const char*>(a[3]), a[4] - a[3]));
+      if ((element == "Glyphs" && attribute == "FontUri") ||
+          (element == "ResourceDictionary" && attribute == "Source")) {
+        self->add(value);
+      } else if (element == "ImageBrush" && attribute == "ImageSource") {
+        self->add_image_source(value);
+      } else if (value.starts_with("ContextColor ")) {
+        // "ContextColor <profile> <channels...>" in any colour.
+        const std::string_view rest = std::string_view(value).substr(13);
+        self->add(std::string(rest.substr(0, rest.find(' '))));
+      }
+    }
+  }
+
+  void add(const std::string& reference) {
+    const std::string_view trimmed = trim(reference);
+    if (trimmed.empty()) return;
+    std::u16string text = to_utf16(trimmed);
+    for (const auto& r : *references)
+      if (r == text) return;
+    references->push_back(std::move(text));
+  }
+  // An image, or "{ColorConvertedBitmap <image> <profile>}".
+  void add_image_source(const std::string& value) {
+    const std::string_view v = trim(value);
+    constexpr std::string_view kConverted = "{ColorConvertedBitmap ";
+    if (!v.starts_with(kConverted) || !v.ends_with('}')) {
+      add(std::string(v));
+      return;
+    }
+    std::string_view rest = v.substr(kConverted.size(), v.size() - kConverted.size() - 1);
+    while (!(rest = trim(rest)).empty()) {
+      const size_t space = rest.find(' ');
+      add(std::string(rest.substr(0, space)));
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space);
+    }
+  }
+  static std::string_view trim(std::string_view s) { return platform::trim(s, " \t\r\n"); }
+
   Status failure() const {
     if (doctype) return markup_error(name, "has a document type declaration (not allowed)");
     return markup_error(name, "markup is not well-formed (" + (message.empty() ? std::string("unknown error") : message) + ")");
   }
 };
 
-MarkupCheck::MarkupCheck(std::u16string part_name) : impl_(std::make_unique<Impl>()) {
+MarkupCheck::MarkupCheck(std::u16string part_name, std::vector<std::u16string>* references)
+    : impl_(std::make_unique<Impl>()) {
   impl_->name = std::move(part_name);
+  impl_->references = references;
   // Only structure is checked: no callbacks build anything.
   impl_->sax.initialized = XML_SAX2_MAGIC;
   impl_->sax.internalSubset = &Impl::on_subset;
   impl_->sax.serror = &Impl::on_error;
+  if (references) impl_->sax.startElementNs = &Impl::on_element;
   impl_->ctxt = xmlCreatePushParserCtxt(&impl_->sax, impl_.get(), nullptr, 0, nullptr);
   if (impl_->ctxt) xmlCtxtUseOptions(impl_->ctxt, XML_PARSE_NONET);
 }

@@ -42,9 +42,12 @@ Result<Listing> read_sequence(const Content& content, std::u16string_view name);
 Result<Listing> read_document(const Content& content, std::u16string_view name);
 
 // Well-formedness of markup fed in pieces; the document is never built.
+// Given references, it also gathers the parts that fixed page markup uses, as
+// written (relative or absolute, each once): fonts, images, remote resource
+// dictionaries and colour profiles.
 class MarkupCheck {
  public:
-  explicit MarkupCheck(std::u16string part_name);
+  explicit MarkupCheck(std::u16string part_name, std::vector<std::u16string>* references = nullptr);
   ~MarkupCheck();
   MarkupCheck(const MarkupCheck&) = delete;
   MarkupCheck& operator=(const MarkupCheck&) = delete;

@@ -8,7 +8,9 @@
 #include "parts.h"
 #include "com_object.h"
 #include "zip_reader.h"
+#include "zlib_streams.h"
 
+#include <platform/bstr.h>
 #include <platform/text.h>
 #include <platform/xps_package.h>
 
@@ -54,6 +56,10 @@ class Package {
   std::vector<Relationship> package_rels;
   // One object per part name, so that pages sharing a resource share it.
   std::map<std::u16string, ComPtr<IPartBase>> resources;
+  // The parts each remote resource dictionary uses, by part_key.
+  std::map<std::u16string, std::vector<std::u16string>> dictionary_references;
+  // For reading markup parts through once.
+  std::unique_ptr<std::byte[]> buffer = std::make_unique_for_overwrite<std::byte[]>(kZipChunk);
 
   Result<const ZipPart*> need(std::u16string_view name, std::u16string_view referrer) const {
     const ZipPart* p = archive->find(name);
@@ -94,9 +100,79 @@ class Package {
       content = xor_font_content(std::move(content), *font_key);
       options = FONT_OPTION_OBFUSCATED;
     }
+    if (kind == PartKind::PrintTicket) {
+      if (auto s = scan(name, *content, nullptr); !s) return s.error();
+    } else if (kind == PartKind::ResourceDictionary) {
+      std::vector<std::u16string> used;
+      if (auto s = scan(name, *content, &used); !s) return s.error();
+      auto resolved = resolve_all((*zp)->name, used);
+      if (!resolved) return resolved.error();
+      dictionary_references.emplace(key, std::move(*resolved));
+    }
     auto part = make_resource(kind, (*zp)->name, std::move(content), type, errors, options);
     resources.emplace(key, part);
     return part;
+  }
+
+  // Reads a markup part through before it is handed out: its checksums and
+  // its markup are checked here, once (a writer copies it unchanged without
+  // looking again), and the parts it uses are gathered into used.
+  Status scan(std::u16string_view name, const Content& content, std::vector<std::u16string>* used) {
+    MarkupCheck check{std::u16string(name), used};
+    auto reader = content.open();
+    if (!reader) return reader.error();
+    for (;;) {
+      auto got = (*reader)->read({buffer.get(), kZipChunk});
+      if (!got) return got.error();
+      if (*got == 0) break;
+      if (auto s = check.feed({buffer.get(), *got}); !s) return s;
+    }
+    return check.finish();
+  }
+
+  // References made in part, as part names.
+  static Result<std::vector<std::u16string>> resolve_all(std::u16string_view part,
+                                                         const std::vector<std::u16string>& references) {
+    std::vector<std::u16string> out;
+    for (const auto& ref : references) {
+      auto target = resolve_reference(part, ref);
+      if (!target) return part_error(part, "refers to \"" + to_utf8(ref) + "\": " + target.error().message);
+      out.push_back(std::move(*target));
+    }
+    return out;
+  }
+
+  // Every part the page's markup uses (or a resource dictionary it uses)
+  // goes with the page, named by its relationships or not: a renderer looks
+  // for them among the page's resources. One the package lacks refuses the job.
+  Status carry_used_parts(std::u16string_view page_name, IFixedPage* page, std::vector<std::u16string> used) {
+    ComPtr<IXpsPartIterator> it;
+    if (FAILED(page->GetXpsPartIterator(it.put())) || !it) return part_error(page_name, "cannot list its resources");
+    for (it->Reset(); !it->IsDone(); it->Next()) {
+      Bstr uri;
+      ComPtr<IUnknown> part;
+      if (SUCCEEDED(it->Current(uri.put(), part.put())))
+        if (auto d = dictionary_references.find(part_key(uri.view())); d != dictionary_references.end())
+          used.insert(used.end(), d->second.begin(), d->second.end());
+    }
+    std::set<std::u16string> done;
+    for (size_t i = 0; i < used.size(); ++i) {
+      const std::u16string key = part_key(used[i]);
+      if (!done.insert(key).second) continue;
+      ComPtr<IUnknown> held;
+      if (SUCCEEDED(page->GetPagePart(used[i].c_str(), held.put()))) continue;
+      if (!archive->find(used[i]))
+        return part_error(page_name, "uses " + to_utf8(used[i]) + ", which is not in the package");
+      auto r = resource(used[i], page_name);
+      if (!r) return r.error();
+      if (HRESULT hr = page->SetPagePart(r->get()); FAILED(hr))
+        return part_error(used[i], "cannot be a resource of " + to_utf8(page_name));
+      if (auto d = dictionary_references.find(key); d != dictionary_references.end()) {
+        const std::vector<std::u16string> more = d->second;  // the map may grow while they are carried
+        used.insert(used.end(), more.begin(), more.end());
+      }
+    }
+    return {};
   }
 
   // Tickets and extra relationships of a part; required resources go to page.
@@ -241,8 +317,14 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         auto zp = pkg_->need(name, document_name_);
         if (!zp) return zp.error();
         if (auto s = pkg_->check_type(name, u"fixedpage+xml", "a fixed page"); !s) return s.error();
-        auto page = make_page((*zp)->name, pkg_->archive->content(**zp), pkg_->errors);
+        ContentPtr content = pkg_->archive->content(**zp);
+        std::vector<std::u16string> used;
+        if (auto s = pkg_->scan(name, *content, &used); !s) return s.error();
+        auto page = make_page((*zp)->name, std::move(content), pkg_->errors);
         if (auto s = pkg_->finish_part(name, page.get(), page.get()); !s) return s.error();
+        auto resolved = Package::resolve_all((*zp)->name, used);
+        if (!resolved) return resolved.error();
+        if (auto s = pkg_->carry_used_parts((*zp)->name, page.get(), std::move(*resolved)); !s) return s.error();
         return ComPtr<IUnknown>(page);
       }
       case Step::Done: return ComPtr<IUnknown>();

@@ -2,11 +2,19 @@
 // ZIP archive as it arrives (a page with its ticket, resources and
 // relationships at once), and the fixed documents, the sequence, the package
 // relationships and the content types at the end.
+//
+// A part that arrives as the source package stored it (no filter wrote it) is
+// copied with its compressed bytes and checksum; only what a filter wrote is
+// compressed here, with one deflate state for the whole package. What the
+// writer keeps is what it must: each part name written (a second part of one
+// name is refused), the content types that differ from their extension's,
+// and the listing of the document being written.
 
 #include "com_object.h"
 #include "markup.h"
 #include "part_names.h"
 #include "parts.h"
+#include "zlib_streams.h"
 
 #include <platform/files.h>
 #include <platform/text.h>
@@ -15,12 +23,14 @@
 
 #include <fcntl.h>
 #include <minizip/zip.h>
+#include <sys/random.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace platform::xps {
 
@@ -33,6 +43,10 @@ Error writer_error(std::u16string_view part, const std::string& what, HRESULT co
   return Error{code, "xps writer: " + to_utf8(part) + ": " + what};
 }
 
+Error write_fault(std::u16string_view part, const std::string& what) {
+  return writer_error(part, what, HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
+}
+
 std::string escape_attr(std::u16string_view text) { return platform::xml::escape_attribute(to_utf8(text)); }
 
 struct Rel {
@@ -40,6 +54,35 @@ struct Rel {
   std::u16string target;
   bool external = false;
 };
+
+// Part names compare ignoring ASCII case.
+struct FoldedHash {
+  size_t operator()(const std::u16string& name) const {
+    uint64_t h = 0xcbf29ce484222325u;
+    for (char16_t c : name) h = (h ^ ascii_lower(c)) * 0x100000001b3u;
+    return static_cast<size_t>(h);
+  }
+};
+struct FoldedEqual {
+  bool operator()(const std::u16string& a, const std::u16string& b) const { return iequals_ascii(a, b); }
+};
+
+// Image formats that compress their own data: deflate only costs time on them.
+bool is_compressed_image(std::u16string_view type) {
+  std::u16string t = part_key(type);
+  if (const size_t semi = t.find(u';'); semi != std::u16string::npos) t.resize(semi);
+  return t == u"image/png" || t == u"image/jpeg" || t == u"image/vnd.ms-photo" || t == u"image/jxr";
+}
+
+int zlib_level(EXpsCompressionOptions compression) {
+  switch (compression) {
+    case Compression_Small: return 9;
+    case Compression_Fast: return 1;
+    default: return Z_DEFAULT_COMPRESSION;
+  }
+}
+
+using ReadFn = std::function<Result<size_t>(std::span<std::byte>)>;
 
 }  // namespace
 
@@ -51,18 +94,31 @@ struct PackageWriter::State {
   std::shared_ptr<ErrorRecord> errors;
   std::optional<Error> error;
   bool closed = false, complete = false, aborted = false, committed = false;
-  // Every part written, by part_key, with the object it came from.
-  std::map<std::u16string, ComPtr<IUnknown>> written;
-  std::map<std::u16string, std::pair<std::u16string, std::u16string>> types;  // key -> (name, content type)
+  std::unique_ptr<Deflater> deflater;
+  std::unique_ptr<std::byte[]> buffer;  // kZipChunk bytes, for parts read through their streams
+
+  // Every part name written, with what tells the part object it came from:
+  // a record's serial, or a reference to a part a filter made itself.
+  struct Written {
+    uint64_t serial = 0;  // 0: only one part of this name may ever come
+    ComPtr<IUnknown> foreign;
+  };
+  std::unordered_map<std::u16string, Written, FoldedHash, FoldedEqual> written;
+  // Content types: one per extension, the first part's; the names of parts
+  // whose type differs from it point into written.
+  std::map<std::u16string, std::u16string> default_types;
+  std::vector<std::pair<const std::u16string*, std::u16string>> override_types;
+
   ComPtr<IXpsDocument> package;
   ComPtr<IFixedDocumentSequence> sequence;
   struct Doc {
     std::u16string name;
     ComPtr<IFixedDocument> doc;
-    std::vector<std::u16string> pages;
+    std::string listing;  // the markup so far, a PageContent per page
   };
   std::optional<Doc> document;
-  std::vector<std::u16string> documents;
+  std::string sequence_listing;  // a DocumentReference per document finished
+  size_t documents = 0;
   size_t pages = 0;
 
   std::u16string rel_type(std::u16string_view short_name) const {
@@ -75,14 +131,13 @@ struct PackageWriter::State {
     return default_content_type(kind, flavour);
   }
 
-  // A fixed document or sequence: root listing each part as a child's Source.
-  std::string listing_markup(const std::string& root, const std::string& child,
-                             const std::vector<std::u16string>& parts) const {
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + root + " xmlns=\"" +
-                       escape_attr(flavour == Flavour::OpenXps ? kOxpsNamespace : kXpsNamespace) + "\">";
-    for (const auto& p : parts) text += "<" + child + " Source=\"" + escape_attr(p) + "\"/>";
-    text += "</" + root + ">";
-    return text;
+  // The start tag of a fixed document or sequence listing.
+  std::string listing_head(const std::string& root) const {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + root + " xmlns=\"" +
+           escape_attr(flavour == Flavour::OpenXps ? kOxpsNamespace : kXpsNamespace) + "\">";
+  }
+  static std::string listing_entry(const std::string& element, std::u16string_view source) {
+    return "<" + element + " Source=\"" + escape_attr(source) + "\"/>";
   }
 
   HRESULT fail(Error e) {
@@ -98,69 +153,148 @@ struct PackageWriter::State {
     return S_OK;
   }
 
-  // One ZIP item from a stream; markup is checked on the way, a font
-  // obfuscated under key.
-  Status write_item(std::u16string_view name, IPrintReadStream* stream, std::span<const std::byte> bytes,
-                    bool check_markup, const std::optional<FontKey>& key, EXpsCompressionOptions compression) {
+  // Starts an item whose bytes follow as they go into the file: compressed
+  // here or in the source package already, or stored.
+  Status open_item(std::u16string_view name, int method, int level) {
     const std::string item = item_from_part_name(name);
     zip_fileinfo info{};
     info.tmz_date.tm_year = 1980;  // fixed: the same job gives the same bytes
     info.tmz_date.tm_mday = 1;
-    const int method = compression == Compression_NotCompressed ? 0 : Z_DEFLATED;
-    const int level = compression == Compression_Small ? 9 : compression == Compression_Fast ? 1 : Z_DEFAULT_COMPRESSION;
-    if (zipOpenNewFileInZip4_64(zip, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
+    if (zipOpenNewFileInZip4_64(zip, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 1,
                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1 << 11, 0) != ZIP_OK)
-      return writer_error(name, "cannot add it to the package", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
-    std::optional<MarkupCheck> check;
-    if (check_markup) check.emplace(std::u16string(name));
-    Status result;
-    uint64_t at = 0;
-    auto put = [&](std::span<std::byte> chunk) -> Status {
-      if (key) xor_font_bytes(*key, at, chunk);
-      at += chunk.size();
-      if (check) {
-        if (auto s = check->feed(chunk); !s) return s;
-      }
-      if (zipWriteInFileInZip(zip, chunk.data(), static_cast<unsigned>(chunk.size())) != ZIP_OK)
-        return writer_error(name, "cannot write it", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
-      return {};
-    };
-    if (stream) {
-      std::vector<std::byte> buffer(64 * 1024);
-      for (;;) {
-        ULONG got = 0;
-        BOOL eof = FALSE;
-        const HRESULT hr = stream->ReadBytes(buffer.data(), static_cast<ULONG>(buffer.size()), &got, &eof);
-        if (FAILED(hr)) {
-          auto recorded = errors ? errors->first() : std::nullopt;
-          result = recorded ? *recorded : writer_error(name, "cannot read its content", hr);
-          break;
-        }
-        if (got == 0) break;
-        if (result = put({buffer.data(), got}); !result) break;
-      }
-    } else {
-      std::vector<std::byte> copy(bytes.begin(), bytes.end());
-      result = put(copy);
-    }
-    if (result && check) result = check->finish();
-    if (zipCloseFileInZip(zip) != ZIP_OK && result)
-      result = writer_error(name, "cannot finish it", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
+      return write_fault(name, "cannot add it to the package");
+    return {};
+  }
+  Status put(std::u16string_view name, std::span<const std::byte> bytes) {
+    if (zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) != ZIP_OK)
+      return write_fault(name, "cannot write it");
+    return {};
+  }
+  // Ends the item, also after a failure, so that the archive stays whole
+  // until it is dropped.
+  Status close_item(std::u16string_view name, uint64_t size, uLong crc, Status result) {
+    if (zipCloseFileInZipRaw64(zip, size, crc) != ZIP_OK && result) return write_fault(name, "cannot finish it");
     return result;
   }
 
-  Status write_text(std::u16string_view name, const std::string& text, std::u16string content_type) {
-    if (auto s = claim(name, nullptr, std::move(content_type)); !s) return s;
-    return write_item(name, nullptr, std::as_bytes(std::span(text)), false, std::nullopt, Compression_Normal);
+  // One item from read; markup is checked on the way, a font obfuscated
+  // under key.
+  Status write_from(std::u16string_view name, const ReadFn& read, bool check_markup, const std::optional<FontKey>& key,
+                    bool store, int level) {
+    if (auto s = open_item(name, store ? 0 : Z_DEFLATED, level); !s) return s;
+    std::optional<MarkupCheck> check;
+    if (check_markup) check.emplace(std::u16string(name));
+    auto sink = [&](std::span<const std::byte> out) { return put(name, out); };
+    uLong crc = crc32(0, nullptr, 0);
+    uint64_t size = 0;
+    Status result = store ? Status{} : deflater->start(level);
+    while (result) {
+      auto got = read({buffer.get(), kZipChunk});
+      if (!got) {
+        result = got.error();
+        break;
+      }
+      if (*got == 0) break;
+      const std::span<std::byte> chunk(buffer.get(), *got);
+      if (key) xor_font_bytes(*key, size, chunk);
+      if (check) {
+        if (result = check->feed(chunk); !result) break;
+      }
+      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size());
+      size += chunk.size();
+      result = store ? sink(chunk) : deflater->deflate(chunk, false, sink);
+    }
+    if (result && !store) result = deflater->deflate({}, true, sink);
+    if (result && check) result = check->finish();
+    return close_item(name, size, crc, std::move(result));
   }
 
-  // Records a part name as taken; a second part of the same name is an error.
-  Status claim(std::u16string_view name, IUnknown* from, std::u16string content_type) {
-    const auto key = part_key(name);
-    if (written.count(key)) return writer_error(name, "two parts of the job have this name (duplicate part)");
-    written.emplace(key, ComPtr<IUnknown>(from));
-    if (!content_type.empty() && extension_of(name) != u"rels") types[key] = {std::u16string(name), content_type};
-    return {};
+  // The item of the source package that holds source, copied as it is.
+  Status copy_item(std::u16string_view name, const Content& source, const StoredItem& item) {
+    if (auto s = open_item(name, item.method, Z_DEFAULT_COMPRESSION); !s) return s;
+    Status result = source.copy_stored([&](std::span<const std::byte> bytes) { return put(name, bytes); });
+    return close_item(name, item.size, item.crc, std::move(result));
+  }
+
+  // The content of a part with a stream (a page or a resource).
+  Status write_content(std::u16string_view name, IPartBase* part, bool markup, const std::optional<FontKey>& key,
+                       std::u16string_view type) {
+    EXpsCompressionOptions compression = Compression_Normal;
+    part->GetPartCompression(&compression);
+    const bool store = compression == Compression_NotCompressed || is_compressed_image(type);
+    const PartRecord* record = part_record(part);
+    const ContentPtr content = record ? record->content() : nullptr;
+    if (content) {
+      // Unchanged from the source package: its stored bytes are what would
+      // be written, unless the part is to be stored and they are compressed.
+      if (const Content* source = stored_source(*content, key)) {
+        if (auto item = source->stored_item();
+            item && (item->method == 0 || compression != Compression_NotCompressed))
+          return copy_item(name, *source, *item);
+      }
+      auto reader = content->open();
+      if (!reader) return reader.error();
+      // The reader checked the markup of what comes from the package.
+      return write_from(name, [&](std::span<std::byte> out) { return (*reader)->read(out); },
+                        markup && !content->from_package(), key, store, zlib_level(compression));
+    }
+    // A part a filter made itself: its stream is all there is.
+    ComPtr<IPrintReadStream> stream;
+    if (HRESULT hr = part->GetStream(stream.put()); FAILED(hr) || !stream)
+      return writer_error(name, "cannot open its content", FAILED(hr) ? hr : E_POINTER);
+    const ReadFn read = [&](std::span<std::byte> out) -> Result<size_t> {
+      ULONG got = 0;
+      BOOL eof = FALSE;
+      const HRESULT hr = stream->ReadBytes(out.data(), static_cast<ULONG>(out.size()), &got, &eof);
+      if (FAILED(hr)) {
+        auto recorded = errors ? errors->first() : std::nullopt;
+        return recorded ? *recorded : writer_error(name, "cannot read its content", hr);
+      }
+      return static_cast<size_t>(got);
+    };
+    return write_from(name, read, markup, key, store, zlib_level(compression));
+  }
+
+  Status write_text(std::u16string_view name, const std::string& text, std::u16string content_type) {
+    if (auto s = claim(name, nullptr, content_type); !s) return s.error();
+    std::span<const std::byte> rest = std::as_bytes(std::span(text));
+    const ReadFn read = [&](std::span<std::byte> out) -> Result<size_t> {
+      const size_t n = std::min(out.size(), rest.size());
+      std::copy_n(rest.begin(), n, out.begin());
+      rest = rest.subspan(n);
+      return n;
+    };
+    return write_from(name, read, false, std::nullopt, false, Z_DEFAULT_COMPRESSION);
+  }
+
+  // Records a part name as taken (a second part of the same name is an
+  // error) and its content type; from is the part object it came from, for
+  // parts that pages share.
+  Result<const std::u16string*> claim(std::u16string_view name, IUnknown* from, std::u16string_view content_type) {
+    Written entry;
+    if (from) {
+      if (const PartRecord* record = part_record(from)) entry.serial = record->serial();
+      else entry.foreign = ComPtr<IUnknown>(identity(from));
+    }
+    auto [it, added] = written.emplace(std::u16string(name), std::move(entry));
+    if (!added) return writer_error(name, "two parts of the job have this name (duplicate part)");
+    const std::u16string* stored = &it->first;
+    const std::u16string ext = extension_of(name);
+    if (ext == u"rels" || content_type.empty()) return stored;
+    if (ext.empty()) {
+      override_types.emplace_back(stored, content_type);
+      return stored;
+    }
+    auto [def, first] = default_types.emplace(ext, content_type);
+    if (!first && def->second != content_type) override_types.emplace_back(stored, content_type);
+    return stored;
+  }
+
+  // True when name was written from the object part itself (a resource
+  // that another page shares).
+  bool written_from(const Written& w, IUnknown* part) const {
+    if (const PartRecord* record = part_record(part)) return w.serial != 0 && w.serial == record->serial();
+    return w.foreign && w.foreign.get() == identity(part);
   }
 
   // Writes a resource, ticket or other part unless it is written already;
@@ -172,9 +306,8 @@ struct PackageWriter::State {
     if (HRESULT hr = base->GetUri(uri.put()); FAILED(hr)) return writer_error(u"?", "a part without a name", hr);
     auto name = resolve_reference(u"/", uri.view());
     if (!name) return name.error();
-    const auto key = part_key(*name);
-    if (auto it = written.find(key); it != written.end()) {
-      if (identity(it->second.get()) == identity(part)) return *name;
+    if (auto it = written.find(*name); it != written.end()) {
+      if (written_from(it->second, part)) return *name;
       return writer_error(*name, "two parts of the job have this name (duplicate part)");
     }
     std::u16string type;
@@ -219,13 +352,9 @@ struct PackageWriter::State {
       type = type_of(part, kind);
     }
     if (type.empty()) return writer_error(*name, "no content type");
-    EXpsCompressionOptions compression = Compression_Normal;
-    base->GetPartCompression(&compression);
-    ComPtr<IPrintReadStream> stream;
-    if (HRESULT hr = base->GetStream(stream.put()); FAILED(hr) || !stream)
-      return writer_error(*name, "cannot open its content", FAILED(hr) ? hr : E_POINTER);
-    if (auto s = claim(*name, part, type); !s) return s.error();
-    if (auto s = write_item(*name, stream.get(), {}, markup, key_bytes, compression); !s) return s.error();
+    auto claimed = claim(*name, part, type);
+    if (!claimed) return claimed.error();
+    if (auto s = write_content(*name, base.get(), markup, key_bytes, type); !s) return s.error();
     return *name;
   }
 
@@ -277,21 +406,22 @@ struct PackageWriter::State {
     if (!document) return {};
     Doc doc = std::move(*document);
     document.reset();
-    const std::string text = listing_markup("FixedDocument", "PageContent", doc.pages);
-    if (auto s = write_text(doc.name, text, type_of(doc.doc.get(), PartKind::Document)); !s) return s;
+    doc.listing += "</FixedDocument>";
+    if (auto s = write_text(doc.name, doc.listing, type_of(doc.doc.get(), PartKind::Document)); !s) return s;
     std::vector<Rel> rels;
     if (doc.doc) {
       if (auto s = collect(doc.doc.get(), ticket_of(doc.doc.get()), rels); !s) return s;
     }
     if (auto s = write_rels(doc.name, rels); !s) return s;
-    documents.push_back(doc.name);
+    sequence_listing += listing_entry("DocumentReference", doc.name);
+    ++documents;
     return {};
   }
 
   Status start_document(IFixedDocument* doc, std::u16string name) {
     if (auto s = finish_document(); !s) return s;
-    if (written.count(part_key(name))) return writer_error(name, "two parts of the job have this name (duplicate part)");
-    document = Doc{std::move(name), ComPtr<IFixedDocument>(doc), {}};
+    if (written.count(name)) return writer_error(name, "two parts of the job have this name (duplicate part)");
+    document = Doc{std::move(name), ComPtr<IFixedDocument>(doc), listing_head("FixedDocument")};
     return {};
   }
 
@@ -303,20 +433,15 @@ struct PackageWriter::State {
     if (!document) {
       // Pages before any document: they get one of their own.
       std::u16string doc_name;
-      for (size_t n = documents.size() + 1;; ++n) {
+      for (size_t n = documents + 1;; ++n) {
         doc_name = u"/Documents/" + to_utf16(std::to_string(n)) + u"/FixedDocument.fdoc";
-        if (!written.count(part_key(doc_name))) break;
+        if (!written.count(doc_name)) break;
       }
       if (auto s = start_document(nullptr, doc_name); !s) return s;
     }
     const std::u16string type = type_of(page, PartKind::Page);
-    ComPtr<IPrintReadStream> stream;
-    if (HRESULT hr = page->GetStream(stream.put()); FAILED(hr) || !stream)
-      return writer_error(*name, "cannot open its content", FAILED(hr) ? hr : E_POINTER);
-    if (auto s = claim(*name, nullptr, type); !s) return s;
-    EXpsCompressionOptions compression = Compression_Normal;
-    page->GetPartCompression(&compression);
-    if (auto s = write_item(*name, stream.get(), {}, true, std::nullopt, compression); !s) return s;
+    if (auto s = claim(*name, nullptr, type); !s) return s.error();
+    if (auto s = write_content(*name, page, true, std::nullopt, type); !s) return s;
     std::vector<Rel> rels;
     if (auto s = collect(page, ticket_of(page), rels); !s) return s;
     ComPtr<IXpsPartIterator> it;
@@ -331,14 +456,14 @@ struct PackageWriter::State {
       rels.push_back({rel_type(u"required-resource"), *res_name});
     }
     if (auto s = write_rels(*name, rels); !s) return s;
-    document->pages.push_back(*name);
+    document->listing += listing_entry("PageContent", *name);
     ++pages;
     return {};
   }
 
   Status close() {
     if (auto s = finish_document(); !s) return s;
-    if (documents.empty()) return writer_error(u"/", "the job has no document to write");
+    if (documents == 0) return writer_error(u"/", "the job has no document to write");
     std::u16string seq_name = u"/FixedDocumentSequence.fdseq";
     if (sequence) {
       Bstr uri;
@@ -348,7 +473,7 @@ struct PackageWriter::State {
         seq_name = *n;
       }
     }
-    const std::string text = listing_markup("FixedDocumentSequence", "DocumentReference", documents);
+    const std::string text = listing_head("FixedDocumentSequence") + sequence_listing + "</FixedDocumentSequence>";
     if (auto s = write_text(seq_name, text, type_of(sequence.get(), PartKind::Sequence)); !s) return s;
     std::vector<Rel> seq_rels;
     if (sequence) {
@@ -373,21 +498,19 @@ struct PackageWriter::State {
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"rels\" ContentType=\"" +
         escape_attr(kRelsType) + "\"/>";
-    for (const auto& [key, entry] : types)
-      types_text += "<Override PartName=\"" + escape_attr(entry.first) + "\" ContentType=\"" +
-                    escape_attr(entry.second) + "\"/>";
+    for (const auto& [ext, type] : default_types)
+      types_text += "<Default Extension=\"" + escape_attr(ext) + "\" ContentType=\"" + escape_attr(type) + "\"/>";
+    for (const auto& [name, type] : override_types)
+      types_text += "<Override PartName=\"" + escape_attr(*name) + "\" ContentType=\"" + escape_attr(type) + "\"/>";
     types_text += "</Types>";
-    if (auto s = write_item(u"/[Content_Types].xml", nullptr, std::as_bytes(std::span(types_text)), false,
-                            std::nullopt, Compression_Normal);
-        !s)
-      return s;
+    if (auto s = write_text(u"/[Content_Types].xml", types_text, {}); !s) return s;
     const int rc = zipClose(zip, nullptr);
     zip = nullptr;
-    if (rc != ZIP_OK) return writer_error(u"/", "cannot finish the archive", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
+    if (rc != ZIP_OK) return write_fault(u"/", "cannot finish the archive");
     const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
-    if (!synced) return writer_error(u"/", "cannot flush the package", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
+    if (!synced) return write_fault(u"/", "cannot flush the package");
     return {};
   }
 
@@ -474,6 +597,29 @@ class Consumer final : public ComObject<IXpsDocumentConsumer> {
   std::shared_ptr<PackageWriter::State> s_;
 };
 
+// A new empty file beside target, named ".<target name>.<random>", made with
+// the mode a new file of the user gets (0644 less the umask): the rename
+// keeps the mode, and the package is the user's document, not a secret.
+Result<std::filesystem::path> create_temp_beside(const std::filesystem::path& target) {
+  const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != sizeof random) random ^= static_cast<uint64_t>(::getpid()) << 20 | attempt;
+    std::string temp_name(".");  // built by appending: GCC 12 warns falsely about "." + string (-Wrestrict)
+    temp_name.append(target.filename().string()).append(".");
+    for (int shift = 60; shift >= 0; shift -= 4) temp_name += "0123456789abcdef"[(random >> shift) & 0xF];
+    const auto path = dir / temp_name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST)
+      return Error::win32(win32_error_from_errno(errno), "xps writer: cannot create a file beside " + target.string());
+  }
+  return Error::win32(ERROR_FILE_EXISTS, "xps writer: cannot create a file beside " + target.string());
+}
+
 }  // namespace
 
 Result<std::unique_ptr<PackageWriter>> PackageWriter::create(const std::filesystem::path& target, Flavour flavour,
@@ -482,20 +628,18 @@ Result<std::unique_ptr<PackageWriter>> PackageWriter::create(const std::filesyst
   state->target = target;
   state->flavour = flavour;
   state->errors = std::move(errors);
-  const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  // Built by appending: GCC 12 warns falsely about "." + string (-Wrestrict).
-  std::string temp_name(".");
-  temp_name.append(target.filename().string()).append(".XXXXXX");
-  std::string pattern = (dir / temp_name).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return Error::win32(win32_error_from_errno(errno), "xps writer: cannot create a file beside " + target.string());
-  ::close(fd);
-  state->temp = pattern;
-  state->zip = zipOpen64(pattern.c_str(), APPEND_STATUS_CREATE);
+  auto deflater = Deflater::make();
+  if (!deflater) return deflater.error();
+  state->deflater = std::move(*deflater);
+  state->buffer = std::make_unique_for_overwrite<std::byte[]>(kZipChunk);
+  auto temp = create_temp_beside(target);
+  if (!temp) return temp.error();
+  state->temp = std::move(*temp);
+  state->zip = zipOpen64(state->temp.c_str(), APPEND_STATUS_CREATE);
   if (!state->zip) {
     std::error_code ec;
     std::filesystem::remove(state->temp, ec);
-    return Error::win32(ERROR_CANTWRITE, "xps writer: cannot start the archive " + pattern);
+    return Error::win32(ERROR_CANTWRITE, "xps writer: cannot start the archive " + state->temp.string());
   }
   return std::unique_ptr<PackageWriter>(new PackageWriter(std::move(state)));
 }

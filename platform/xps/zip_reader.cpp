@@ -1,6 +1,7 @@
 #include "zip_reader.h"
 
 #include "part_names.h"
+#include "zlib_streams.h"
 
 #include <platform/files.h>
 #include <platform/root.h>
@@ -12,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -31,21 +33,89 @@ class ZipFile {
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+// Up to bytes.size() bytes of the archive from at; the whole range must lie
+// inside the file.
+Result<size_t> read_at(const ZipFile& file, std::u16string_view part, uint64_t at, std::span<std::byte> bytes) {
+  if (at > file.size() || bytes.size() > file.size() - at)
+    return part_error(part, "data runs past the end of the archive (truncated)");
+  ssize_t got;
+  do {
+    got = ::pread(file.fd(), bytes.data(), bytes.size(), static_cast<off_t>(at));
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return part_error(part, "cannot read the archive (truncated)");
+  return static_cast<size_t>(got);
+}
+
+class ZipPartReader;
+
+// The content of one part. Whether its checksums have been checked by a
+// complete read is kept here, so that a part read once is copied later
+// without being inflated again.
+class ZipContent final : public Content, public std::enable_shared_from_this<ZipContent> {
+ public:
+  // part lives in the archive, which the content keeps alive.
+  ZipContent(std::shared_ptr<const ZipArchive> archive, std::shared_ptr<const ZipFile> file, const ZipPart& part)
+      : archive_(std::move(archive)), file_(std::move(file)), part_(part) {}
+  uint64_t size() const override { return part_.size(); }
+  Result<std::unique_ptr<ContentReader>> open() const override;
+  bool from_package() const override { return true; }
+  std::optional<StoredItem> stored_item() const override {
+    // The pieces of an interleaved part are separate deflate streams.
+    if (part_.items.size() != 1) return std::nullopt;
+    const ZipItem& item = part_.items.front();
+    return StoredItem{item.method, item.crc, item.compressed, item.uncompressed};
+  }
+  Status copy_stored(const std::function<Status(std::span<const std::byte>)>& sink) const override;
+
+  const ZipFile& file() const { return *file_; }
+  const ZipPart& part() const { return part_; }
+  void checked() const { checked_ = true; }
+
+ private:
+  std::shared_ptr<const ZipArchive> archive_;
+  std::shared_ptr<const ZipFile> file_;
+  const ZipPart& part_;
+  mutable std::atomic<bool> checked_{false};
+};
+
+// Checks an item's bytes as they pass: its size and checksum, inflating
+// deflated bytes through the inflater given. The data itself goes to
+// on_data (for a reader) or nowhere (for a copy).
+class ItemCheck {
+ public:
+  ItemCheck(const ZipItem& item, std::u16string_view part) : item_(item), part_(part) {}
+
+  // The uncompressed bytes of a stored item, or what inflate made.
+  Status data(std::span<const std::byte> bytes) {
+    if (bytes.size() > item_.uncompressed - produced_) return part_error(part_, "holds more data than its declared size");
+    crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    produced_ += bytes.size();
+    return {};
+  }
+  Status finish() const {
+    if (produced_ != item_.uncompressed) return part_error(part_, "compressed data ends before its declared size");
+    if (crc_ != item_.crc) return part_error(part_, "checksum mismatch (damaged archive)");
+    return {};
+  }
+  uint64_t produced() const { return produced_; }
+
+ private:
+  const ZipItem& item_;
+  std::u16string_view part_;
+  uint64_t produced_ = 0;
+  uLong crc_ = crc32(0, nullptr, 0);
+};
 
 // Reads one part: its items one after the other, each inflated (or copied)
 // from the file and checked against its size and CRC at its end.
 class ZipPartReader final : public ContentReader {
  public:
-  ZipPartReader(std::shared_ptr<const ZipFile> file, const ZipPart& part) : file_(std::move(file)), part_(part) {}
-  ~ZipPartReader() override {
-    if (inflating_) inflateEnd(&z_);
-  }
+  explicit ZipPartReader(std::shared_ptr<const ZipContent> content)
+      : content_(std::move(content)), part_(content_->part()) {}
 
   Result<size_t> read(std::span<std::byte> out) override {
     size_t total = 0;
-    while (total < out.size()) {
-      if (index_ >= part_.items.size()) break;
+    while (total < out.size() && index_ < part_.items.size()) {
       auto n = read_item(out.subspan(total));
       if (!n) return n.error();
       if (*n == 0) {
@@ -60,104 +130,122 @@ class ZipPartReader final : public ContentReader {
  private:
   const ZipItem& item() const { return part_.items[index_]; }
 
-  // Up to bytes.size() bytes of the archive from at; the whole range must lie
-  // inside the file.
-  Result<size_t> read_at(uint64_t at, std::span<std::byte> bytes) {
-    if (at > file_->size() || bytes.size() > file_->size() - at)
-      return part_error(part_.name, "data runs past the end of the archive (truncated)");
-    ssize_t got;
-    do {
-      got = ::pread(file_->fd(), bytes.data(), bytes.size(), static_cast<off_t>(at));
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return part_error(part_.name, "cannot read the archive (truncated)");
-    return static_cast<size_t>(got);
-  }
-
-  Result<size_t> fill_input() {
-    const uint64_t left = item().compressed - consumed_;
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
-    if (want == 0) return size_t{0};
-    in_.resize(kChunk);
-    auto got = read_at(item().data_offset + consumed_, std::span(in_).first(want));
-    if (got) consumed_ += *got;
-    return got;
-  }
-
   Result<size_t> read_item(std::span<std::byte> out) {
     const ZipItem& it = item();
-    const uint64_t left = it.uncompressed - produced_;
+    if (!check_) check_.emplace(it, part_.name);
+    const uint64_t left = it.uncompressed - check_->produced();
     if (left == 0) return size_t{0};
     out = out.first(static_cast<size_t>(std::min<uint64_t>(out.size(), left)));
     size_t n = 0;
     if (it.method == 0) {
-      auto got = read_at(it.data_offset + produced_, out);
+      auto got = read_at(content_->file(), part_.name, it.data_offset + check_->produced(), out);
       if (!got) return got.error();
       n = *got;
     } else {
-      if (!inflating_) {
-        std::memset(&z_, 0, sizeof z_);
-        if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) return Error{E_OUTOFMEMORY, "xps: cannot start inflate"};
-        inflating_ = true;
+      if (!inflater_) {
+        auto taken = Inflater::take();
+        if (!taken) return taken.error();
+        inflater_ = std::move(*taken);
       }
-      z_.next_out = reinterpret_cast<Bytef*>(out.data());
-      z_.avail_out = static_cast<uInt>(out.size());
-      while (z_.avail_out > 0) {
-        if (z_.avail_in == 0) {
-          auto got = fill_input();
+      z_stream& z = inflater_->stream();
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+      while (z.avail_out > 0) {
+        if (z.avail_in == 0) {
+          const auto input = inflater_->input();
+          const size_t want = static_cast<size_t>(std::min<uint64_t>(it.compressed - consumed_, input.size()));
+          if (want == 0) return part_error(part_.name, "compressed data ends early (damaged or truncated)");
+          auto got = read_at(content_->file(), part_.name, it.data_offset + consumed_, input.first(want));
           if (!got) return got.error();
-          if (*got == 0) return part_error(part_.name, "compressed data ends early (damaged or truncated)");
-          z_.next_in = reinterpret_cast<Bytef*>(in_.data());
-          z_.avail_in = static_cast<uInt>(*got);
+          consumed_ += *got;
+          z.next_in = reinterpret_cast<Bytef*>(input.data());
+          z.avail_in = static_cast<uInt>(*got);
         }
-        const int rc = ::inflate(&z_, Z_NO_FLUSH);
+        const int rc = ::inflate(&z, Z_NO_FLUSH);
         if (rc == Z_STREAM_END) break;
         if (rc != Z_OK && rc != Z_BUF_ERROR) return part_error(part_.name, "compressed data is damaged");
       }
-      n = out.size() - z_.avail_out;
+      n = out.size() - z.avail_out;
       if (n == 0) return part_error(part_.name, "compressed data ends before its declared size");
     }
-    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(n));
-    produced_ += n;
+    if (auto s = check_->data(out.first(n)); !s) return s.error();
     return n;
   }
 
   Status finish_item() {
-    if (crc_ != item().crc) return part_error(part_.name, "checksum mismatch (damaged archive)");
-    if (inflating_) {
-      inflateEnd(&z_);
-      inflating_ = false;
+    if (auto s = check_->finish(); !s) return s;
+    check_.reset();
+    consumed_ = 0;
+    if (inflater_) inflater_->reset();
+    if (++index_ == part_.items.size()) {
+      inflater_.reset();  // back to the thread for the next item
+      content_->checked();
     }
-    ++index_;
-    produced_ = consumed_ = 0;
-    crc_ = crc32(0, nullptr, 0);
     return {};
   }
 
-  std::shared_ptr<const ZipFile> file_;
+  std::shared_ptr<const ZipContent> content_;
   const ZipPart& part_;
   size_t index_ = 0;
-  uint64_t produced_ = 0, consumed_ = 0;
-  uLong crc_ = crc32(0, nullptr, 0);
-  z_stream z_{};
-  bool inflating_ = false;
-  std::vector<std::byte> in_;
+  uint64_t consumed_ = 0;
+  std::optional<ItemCheck> check_;
+  Inflater::Handle inflater_;
 };
 
-class ZipContent final : public Content {
- public:
-  // part lives in the archive, which the content keeps alive.
-  ZipContent(std::shared_ptr<const ZipArchive> archive, std::shared_ptr<const ZipFile> file, const ZipPart& part)
-      : archive_(std::move(archive)), file_(std::move(file)), part_(part) {}
-  uint64_t size() const override { return part_.size(); }
-  Result<std::unique_ptr<ContentReader>> open() const override {
-    return std::unique_ptr<ContentReader>(std::make_unique<ZipPartReader>(file_, part_));
+Result<std::unique_ptr<ContentReader>> ZipContent::open() const {
+  return std::unique_ptr<ContentReader>(std::make_unique<ZipPartReader>(shared_from_this()));
+}
+
+Status ZipContent::copy_stored(const std::function<Status(std::span<const std::byte>)>& sink) const {
+  if (part_.items.size() != 1) return Content::copy_stored(sink);
+  const ZipItem& item = part_.items.front();
+  auto inflater = Inflater::take();
+  if (!inflater) return inflater.error();
+  Inflater& inf = **inflater;
+  const auto input = inf.input();
+  // A complete read has checked the item already: then the bytes only pass.
+  std::optional<ItemCheck> check;
+  if (!checked_) check.emplace(item, part_.name);
+  z_stream& z = inf.stream();
+  bool ended = false;
+  for (uint64_t done = 0; done < item.compressed;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(item.compressed - done, input.size()));
+    size_t have = 0;
+    while (have < want) {
+      auto got = read_at(*file_, part_.name, item.data_offset + done + have, input.subspan(have, want - have));
+      if (!got) return got.error();
+      have += *got;
+    }
+    done += have;
+    const auto chunk = input.first(have);
+    if (auto s = sink(chunk); !s) return s;
+    if (!check) continue;
+    if (item.method == 0) {
+      if (auto s = check->data(chunk); !s) return s;
+      continue;
+    }
+    if (ended) continue;  // what follows the end of the stream is never read either
+    z.next_in = reinterpret_cast<Bytef*>(chunk.data());
+    z.avail_in = static_cast<uInt>(chunk.size());
+    // Until the input is used up and the output buffer was not filled, so
+    // that nothing waits inside the state.
+    do {
+      const auto out = inf.output();
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+      const int rc = ::inflate(&z, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+        return part_error(part_.name, "compressed data is damaged");
+      if (auto s = check->data(out.first(out.size() - z.avail_out)); !s) return s;
+      ended = rc == Z_STREAM_END;
+    } while (!ended && (z.avail_in > 0 || z.avail_out == 0));
   }
-
- private:
-  std::shared_ptr<const ZipArchive> archive_;
-  std::shared_ptr<const ZipFile> file_;
-  const ZipPart& part_;
-};
+  if (!check) return {};
+  if (item.method != 0 && !ended) return part_error(part_.name, "compressed data ends early (damaged or truncated)");
+  if (auto s = check->finish(); !s) return s;
+  checked_ = true;
+  return {};
+}
 
 // An interleaved part is stored as items "<part>/[n].piece", the last one
 // "<part>/[n].last.piece". Returns the piece number and whether it is the last.
