@@ -123,28 +123,6 @@ Status expect_root(PullReader& r, std::u16string_view name, std::u16string_view 
   return markup_error(name, "root element " + to_utf8(local) + " is in an unknown namespace");
 }
 
-Result<Listing> read_listing(const Content& content, std::u16string_view name, std::u16string_view root,
-                             std::u16string_view child) {
-  PullReader r(content, name);
-  Listing out;
-  const Status s = walk(r, name, [&]() -> Status {
-    if (r.depth() == 0) {
-      if (auto s = expect_root(r, name, root, {kXpsNamespace, kOxpsNamespace}); !s) return s;
-      out.flavour = r.namespace_uri() == kOxpsNamespace ? Flavour::OpenXps : Flavour::Xps2005;
-      return {};
-    }
-    if (r.depth() != 1 || r.local_name() != child) return {};
-    auto source = r.attribute("Source");
-    if (!source || source->empty()) return markup_error(name, to_utf8(child) + " without Source");
-    auto target = resolve_reference(name, *source);
-    if (!target) return part_error(name, target.error().message, target.error().code);
-    out.parts.push_back(std::move(*target));
-    return {};
-  });
-  if (!s) return s.error();
-  return out;
-}
-
 }  // namespace
 
 std::u16string ContentTypes::of(std::u16string_view part_name) const {
@@ -212,12 +190,61 @@ Result<std::vector<Relationship>> read_relationships(const Content& content, std
   return out;
 }
 
-Result<Listing> read_sequence(const Content& content, std::u16string_view name) {
-  return read_listing(content, name, u"FixedDocumentSequence", u"DocumentReference");
+struct ListingReader::Impl {
+  Impl(ContentPtr content, std::u16string name, std::u16string_view root, std::u16string_view child)
+      : content(std::move(content)), name(std::move(name)), reader(*this->content, this->name), root(root),
+        child(child) {}
+  ContentPtr content;  // read by reader
+  std::u16string name;
+  PullReader reader;
+  std::u16string_view root, child;
+  Flavour flavour = Flavour::Xps2005;
+  bool started = false;
+};
+
+ListingReader::ListingReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ListingReader::~ListingReader() = default;
+
+std::unique_ptr<ListingReader> ListingReader::sequence(ContentPtr content, std::u16string name) {
+  return std::unique_ptr<ListingReader>(new ListingReader(
+      std::make_unique<Impl>(std::move(content), std::move(name), u"FixedDocumentSequence", u"DocumentReference")));
 }
 
-Result<Listing> read_document(const Content& content, std::u16string_view name) {
-  return read_listing(content, name, u"FixedDocument", u"PageContent");
+std::unique_ptr<ListingReader> ListingReader::document(ContentPtr content, std::u16string name) {
+  return std::unique_ptr<ListingReader>(
+      new ListingReader(std::make_unique<Impl>(std::move(content), std::move(name), u"FixedDocument", u"PageContent")));
+}
+
+Flavour ListingReader::flavour() const { return impl_->flavour; }
+
+Status ListingReader::start() {
+  Impl& m = *impl_;
+  while (!m.started) {
+    auto more = m.reader.next();
+    if (!more) return more.error();
+    if (!*more) return markup_error(m.name, "has no root element");
+    if (!m.reader.is_element()) continue;
+    if (auto s = expect_root(m.reader, m.name, m.root, {kXpsNamespace, kOxpsNamespace}); !s) return s;
+    m.flavour = m.reader.namespace_uri() == kOxpsNamespace ? Flavour::OpenXps : Flavour::Xps2005;
+    m.started = true;
+  }
+  return {};
+}
+
+Result<std::optional<std::u16string>> ListingReader::next() {
+  if (auto s = start(); !s) return s.error();
+  Impl& m = *impl_;
+  for (;;) {
+    auto more = m.reader.next();
+    if (!more) return more.error();
+    if (!*more) return std::optional<std::u16string>();
+    if (!m.reader.is_element() || m.reader.depth() != 1 || m.reader.local_name() != m.child) continue;
+    auto source = m.reader.attribute("Source");
+    if (!source || source->empty()) return markup_error(m.name, to_utf8(m.child) + " without Source");
+    auto target = resolve_reference(m.name, *source);
+    if (!target) return part_error(m.name, target.error().message, target.error().code);
+    return std::optional<std::u16string>(std::move(*target));
+  }
 }
 
 namespace {

@@ -32,14 +32,29 @@ struct Relationship {
 Result<std::vector<Relationship>> read_relationships(const Content& content, std::u16string_view rels_name,
                                                      std::u16string_view source);
 
-// The documents of a sequence, the pages of a document (resolved part names),
-// and the form the root element's namespace tells.
-struct Listing {
-  Flavour flavour = Flavour::Xps2005;
-  std::vector<std::u16string> parts;
+// The documents of a sequence or the pages of a document (resolved part
+// names), one at a time as the listing is read: a document of many thousand
+// pages is never held whole.
+class ListingReader {
+ public:
+  static std::unique_ptr<ListingReader> sequence(ContentPtr content, std::u16string name);
+  static std::unique_ptr<ListingReader> document(ContentPtr content, std::u16string name);
+  ~ListingReader();
+  ListingReader(const ListingReader&) = delete;
+  ListingReader& operator=(const ListingReader&) = delete;
+
+  // Reads up to the root element and checks it; flavour() is known after.
+  Status start();
+  // The form the root element's namespace tells.
+  Flavour flavour() const;
+  // The next part listed; nullopt after the last.
+  Result<std::optional<std::u16string>> next();
+
+ private:
+  struct Impl;
+  explicit ListingReader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
 };
-Result<Listing> read_sequence(const Content& content, std::u16string_view name);
-Result<Listing> read_document(const Content& content, std::u16string_view name);
 
 // Well-formedness of markup fed in pieces; the document is never built.
 // Given references, it also gathers the parts that fixed page markup uses, as

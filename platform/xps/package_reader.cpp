@@ -61,10 +61,15 @@ class Package {
   // For reading markup parts through once.
   std::unique_ptr<std::byte[]> buffer = std::make_unique_for_overwrite<std::byte[]>(kZipChunk);
 
-  Result<const ZipPart*> need(std::u16string_view name, std::u16string_view referrer) const {
+  // A part of the archive with its name as the archive spells it.
+  struct Found {
+    const ZipPart* part;
+    std::u16string name;
+  };
+  Result<Found> need(std::u16string_view name, std::u16string_view referrer) const {
     const ZipPart* p = archive->find(name);
     if (!p) return part_error(name, "is missing (referred to by " + to_utf8(referrer) + ")");
-    return p;
+    return Found{p, archive->name_of(*p)};
   }
 
   Status check_type(std::u16string_view name, std::u16string_view suffix, const char* what) const {
@@ -91,7 +96,7 @@ class Package {
     const auto type = types.of(name);
     if (type.empty()) return part_error(name, "has no content type");
     const PartKind kind = forced ? *forced : kind_of_content_type(type);
-    ContentPtr content = archive->content(**zp);
+    ContentPtr content = archive->content(*zp->part);
     EXpsFontOptions options = FONT_OPTION_NORMAL;
     if (kind == PartKind::Font && is_obfuscated_type(type)) {
       auto font_key = font_key_of(name);
@@ -105,11 +110,11 @@ class Package {
     } else if (kind == PartKind::ResourceDictionary) {
       std::vector<std::u16string> used;
       if (auto s = scan(name, *content, &used); !s) return s.error();
-      auto resolved = resolve_all((*zp)->name, used);
+      auto resolved = resolve_all(zp->name, used);
       if (!resolved) return resolved.error();
       dictionary_references.emplace(key, std::move(*resolved));
     }
-    auto part = make_resource(kind, (*zp)->name, std::move(content), type, errors, options);
+    auto part = make_resource(kind, zp->name, std::move(content), type, errors, options);
     resources.emplace(key, part);
     return part;
   }
@@ -276,55 +281,58 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         if (!zp) return zp.error();
         if (auto s = pkg_->check_type(name, u"fixeddocumentsequence+xml", "a fixed document sequence"); !s)
           return s.error();
-        auto listing = read_sequence(*pkg_->archive->content(**zp), name);
-        if (!listing) return listing.error();
-        if (listing->parts.empty()) return part_error(name, "lists no document");
-        if (listing->flavour != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
-        documents_ = std::move(listing->parts);
-        auto seq = make_sequence((*zp)->name, pkg_->flavour);
+        documents_ = ListingReader::sequence(pkg_->archive->content(*zp->part), zp->name);
+        if (auto s = documents_->start(); !s) return s.error();
+        if (documents_->flavour() != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
+        auto seq = make_sequence(zp->name, pkg_->flavour);
         if (auto s = pkg_->finish_part(name, seq.get(), nullptr); !s) return s.error();
         step_ = Step::Document;
         return ComPtr<IUnknown>(seq);
       }
       case Step::Document: {
-        if (next_document_ >= documents_.size()) {
+        auto next = documents_->next();
+        if (!next) return next.error();
+        if (!*next) {
+          if (document_count_ == 0) return part_error(pkg_->sequence_name, "lists no document");
           step_ = Step::Done;
           return ComPtr<IUnknown>();
         }
-        const auto name = documents_[next_document_++];
-        if (auto dup = seen_.insert(part_key(name)); !dup.second) return part_error(name, "is listed twice");
+        ++document_count_;
+        const std::u16string name = std::move(**next);
         auto zp = pkg_->need(name, pkg_->sequence_name);
         if (!zp) return zp.error();
+        if (auto s = first_listing(*zp->part, name); !s) return s.error();
         if (auto s = pkg_->check_type(name, u"fixeddocument+xml", "a fixed document"); !s) return s.error();
-        auto listing = read_document(*pkg_->archive->content(**zp), name);
-        if (!listing) return listing.error();
-        if (listing->flavour != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
-        pages_ = std::move(listing->parts);
-        next_page_ = 0;
+        pages_ = ListingReader::document(pkg_->archive->content(*zp->part), zp->name);
+        if (auto s = pages_->start(); !s) return s.error();
+        if (pages_->flavour() != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
         document_name_ = name;
-        auto doc = make_document((*zp)->name);
+        auto doc = make_document(zp->name);
         if (auto s = pkg_->finish_part(name, doc.get(), nullptr); !s) return s.error();
         step_ = Step::Page;
         return ComPtr<IUnknown>(doc);
       }
       case Step::Page: {
-        if (next_page_ >= pages_.size()) {
+        auto next = pages_->next();
+        if (!next) return next.error();
+        if (!*next) {
+          pages_.reset();
           step_ = Step::Document;
           return produce();
         }
-        const auto name = pages_[next_page_++];
-        if (auto dup = seen_.insert(part_key(name)); !dup.second) return part_error(name, "is listed twice");
+        const std::u16string name = std::move(**next);
         auto zp = pkg_->need(name, document_name_);
         if (!zp) return zp.error();
+        if (auto s = first_listing(*zp->part, name); !s) return s.error();
         if (auto s = pkg_->check_type(name, u"fixedpage+xml", "a fixed page"); !s) return s.error();
-        ContentPtr content = pkg_->archive->content(**zp);
+        ContentPtr content = pkg_->archive->content(*zp->part);
         std::vector<std::u16string> used;
         if (auto s = pkg_->scan(name, *content, &used); !s) return s.error();
-        auto page = make_page((*zp)->name, std::move(content), pkg_->errors);
+        auto page = make_page(zp->name, std::move(content), pkg_->errors);
         if (auto s = pkg_->finish_part(name, page.get(), page.get()); !s) return s.error();
-        auto resolved = Package::resolve_all((*zp)->name, used);
+        auto resolved = Package::resolve_all(zp->name, used);
         if (!resolved) return resolved.error();
-        if (auto s = pkg_->carry_used_parts((*zp)->name, page.get(), std::move(*resolved)); !s) return s.error();
+        if (auto s = pkg_->carry_used_parts(zp->name, page.get(), std::move(*resolved)); !s) return s.error();
         return ComPtr<IUnknown>(page);
       }
       case Step::Done: return ComPtr<IUnknown>();
@@ -332,16 +340,24 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
     return ComPtr<IUnknown>();
   }
 
+  // A document or page may be listed once in the whole job.
+  Status first_listing(const ZipPart& part, std::u16string_view name) {
+    const size_t index = pkg_->archive->index_of(part);
+    if (listed_.empty()) listed_.resize(pkg_->archive->part_count());
+    if (listed_[index]) return part_error(name, "is listed twice");
+    listed_[index] = true;
+    return {};
+  }
+
   std::mutex mu_;
   std::unique_ptr<Package> pkg_;
   Step step_ = Step::Package;
   HRESULT failed_ = S_OK;
-  std::vector<std::u16string> documents_;
-  size_t next_document_ = 0;
-  std::vector<std::u16string> pages_;
-  size_t next_page_ = 0;
+  std::unique_ptr<ListingReader> documents_;
+  size_t document_count_ = 0;
+  std::unique_ptr<ListingReader> pages_;
   std::u16string document_name_;
-  std::set<std::u16string> seen_;
+  std::vector<bool> listed_;  // by part index
 };
 
 }  // namespace
