@@ -14,6 +14,7 @@
 #include "markup.h"
 #include "part_names.h"
 #include "parts.h"
+#include "zip_writer.h"
 #include "zlib_streams.h"
 
 #include <platform/files.h>
@@ -22,7 +23,6 @@
 #include <platform/xps_package.h>
 
 #include <fcntl.h>
-#include <minizip/zip.h>
 #include <sys/random.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -90,7 +90,7 @@ struct PackageWriter::State {
   std::mutex mu;
   std::filesystem::path target, temp;
   Flavour flavour = Flavour::Xps2005;
-  zipFile zip = nullptr;
+  std::unique_ptr<ZipWriter> zip;
   std::shared_ptr<ErrorRecord> errors;
   std::optional<Error> error;
   bool closed = false, complete = false, aborted = false, committed = false;
@@ -155,25 +155,20 @@ struct PackageWriter::State {
 
   // Starts an item whose bytes follow as they go into the file: compressed
   // here or in the source package already, or stored.
-  Status open_item(std::u16string_view name, int method, int level) {
-    const std::string item = item_from_part_name(name);
-    zip_fileinfo info{};
-    info.tmz_date.tm_year = 1980;  // fixed: the same job gives the same bytes
-    info.tmz_date.tm_mday = 1;
-    if (zipOpenNewFileInZip4_64(zip, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 1,
-                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1 << 11, 0) != ZIP_OK)
-      return write_fault(name, "cannot add it to the package");
+  Status open_item(std::u16string_view name, int method) {
+    if (auto s = zip->begin(item_from_part_name(name), static_cast<uint16_t>(method)); !s)
+      return write_fault(name, s.error().message);
     return {};
   }
   Status put(std::u16string_view name, std::span<const std::byte> bytes) {
-    if (zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) != ZIP_OK)
-      return write_fault(name, "cannot write it");
+    if (auto s = zip->write(bytes); !s) return write_fault(name, s.error().message);
     return {};
   }
   // Ends the item, also after a failure, so that the archive stays whole
   // until it is dropped.
   Status close_item(std::u16string_view name, uint64_t size, uLong crc, Status result) {
-    if (zipCloseFileInZipRaw64(zip, size, crc) != ZIP_OK && result) return write_fault(name, "cannot finish it");
+    auto s = zip->end(size, static_cast<uint32_t>(crc));
+    if (!s && result) return write_fault(name, s.error().message);
     return result;
   }
 
@@ -181,7 +176,7 @@ struct PackageWriter::State {
   // under key.
   Status write_from(std::u16string_view name, const ReadFn& read, bool check_markup, const std::optional<FontKey>& key,
                     bool store, int level) {
-    if (auto s = open_item(name, store ? 0 : Z_DEFLATED, level); !s) return s;
+    if (auto s = open_item(name, store ? 0 : Z_DEFLATED); !s) return s;
     std::optional<MarkupCheck> check;
     if (check_markup) check.emplace(std::u16string(name));
     auto sink = [&](std::span<const std::byte> out) { return put(name, out); };
@@ -211,7 +206,7 @@ struct PackageWriter::State {
 
   // The item of the source package that holds source, copied as it is.
   Status copy_item(std::u16string_view name, const Content& source, const StoredItem& item) {
-    if (auto s = open_item(name, item.method, Z_DEFAULT_COMPRESSION); !s) return s;
+    if (auto s = open_item(name, item.method); !s) return s;
     Status result = source.copy_stored([&](std::span<const std::byte> bytes) { return put(name, bytes); });
     return close_item(name, item.size, item.crc, std::move(result));
   }
@@ -504,21 +499,14 @@ struct PackageWriter::State {
       types_text += "<Override PartName=\"" + escape_attr(*name) + "\" ContentType=\"" + escape_attr(type) + "\"/>";
     types_text += "</Types>";
     if (auto s = write_text(u"/[Content_Types].xml", types_text, {}); !s) return s;
-    const int rc = zipClose(zip, nullptr);
-    zip = nullptr;
-    if (rc != ZIP_OK) return write_fault(u"/", "cannot finish the archive");
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!synced) return write_fault(u"/", "cannot flush the package");
+    auto finished = zip->finish();
+    zip.reset();
+    if (!finished) return write_fault(u"/", finished.error().message);
     return {};
   }
 
   void drop_file() {
-    if (zip) {
-      zipClose(zip, nullptr);
-      zip = nullptr;
-    }
+    zip.reset();
     if (!temp.empty() && !committed) {
       std::error_code ec;
       std::filesystem::remove(temp, ec);
@@ -635,12 +623,13 @@ Result<std::unique_ptr<PackageWriter>> PackageWriter::create(const std::filesyst
   auto temp = create_temp_beside(target);
   if (!temp) return temp.error();
   state->temp = std::move(*temp);
-  state->zip = zipOpen64(state->temp.c_str(), APPEND_STATUS_CREATE);
-  if (!state->zip) {
+  auto zip = ZipWriter::create(state->temp);
+  if (!zip) {
     std::error_code ec;
     std::filesystem::remove(state->temp, ec);
-    return Error::win32(ERROR_CANTWRITE, "xps writer: cannot start the archive " + state->temp.string());
+    return Error{zip.error().code, "xps writer: " + state->temp.string() + ": " + zip.error().message};
   }
+  state->zip = std::move(*zip);
   return std::unique_ptr<PackageWriter>(new PackageWriter(std::move(state)));
 }
 
