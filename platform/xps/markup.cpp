@@ -308,7 +308,8 @@ struct MarkupCheck::Impl {
   xmlParserCtxtPtr ctxt = nullptr;
   std::string message;
   bool doctype = false;
-  std::vector<std::u16string>* references = nullptr;
+  bool gather = false;
+  std::vector<std::string> references;  // as written, each once
 
   // SAX callbacks get the user data the context was made with: this.
   static void on_subset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -324,13 +325,13 @@ struct MarkupCheck::Impl {
   static void on_element(void* ctx, const xmlChar* local, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
                          int count, int, const xmlChar** attributes) {
     auto* self = static_cast<Impl*>(ctx);
-    if (!uri || !is_page_namespace(reinterpret_cast<const char*>(uri))) return;
+    if (!self->gather || !uri || !is_page_namespace(reinterpret_cast<const char*>(uri))) return;
     const std::string_view element(reinterpret_cast<const char*>(local));
     for (int i = 0; i < count; ++i) {
       const xmlChar* const* a = attributes + 5 * i;
       if (a[2]) continue;  // the names that hold parts are in no namespace
       const std::string_view attribute(reinterpret_cast<const char*>(a[0]));
-      const std::string value = decode_value(std::string_view(reinterpret_cast<const char*>(a[3]), a[4] - a[3]));
+      const std::string_view value(reinterpret_cast<const char*>(a[3]), static_cast<size_t>(a[4] - a[3]));
       if ((element == "Glyphs" && attribute == "FontUri") ||
           (element == "ResourceDictionary" && attribute == "Source")) {
         self->add(value);
@@ -338,32 +339,33 @@ struct MarkupCheck::Impl {
         self->add_image_source(value);
       } else if (value.starts_with("ContextColor ")) {
         // "ContextColor <profile> <channels...>" in any colour.
-        const std::string_view rest = std::string_view(value).substr(13);
-        self->add(std::string(rest.substr(0, rest.find(' '))));
+        const std::string_view rest = trim(value.substr(13));
+        self->add(rest.substr(0, rest.find(' ')));
       }
     }
   }
 
-  void add(const std::string& reference) {
-    const std::string_view trimmed = trim(reference);
+  // Pages name one font hundreds of times: a reference met before costs a
+  // comparison, not a copy.
+  void add(std::string_view raw) {
+    const std::string_view trimmed = trim(raw);
     if (trimmed.empty()) return;
-    std::u16string text = to_utf16(trimmed);
-    for (const auto& r : *references)
-      if (r == text) return;
-    references->push_back(std::move(text));
+    for (const auto& r : references)
+      if (r == trimmed) return;
+    references.emplace_back(trimmed);
   }
   // An image, or "{ColorConvertedBitmap <image> <profile>}".
-  void add_image_source(const std::string& value) {
+  void add_image_source(std::string_view value) {
     const std::string_view v = trim(value);
     constexpr std::string_view kConverted = "{ColorConvertedBitmap ";
     if (!v.starts_with(kConverted) || !v.ends_with('}')) {
-      add(std::string(v));
+      add(v);
       return;
     }
     std::string_view rest = v.substr(kConverted.size(), v.size() - kConverted.size() - 1);
     while (!(rest = trim(rest)).empty()) {
       const size_t space = rest.find(' ');
-      add(std::string(rest.substr(0, space)));
+      add(rest.substr(0, space));
       rest = space == std::string_view::npos ? std::string_view() : rest.substr(space);
     }
   }
@@ -375,21 +377,39 @@ struct MarkupCheck::Impl {
   }
 };
 
-MarkupCheck::MarkupCheck(std::u16string part_name, std::vector<std::u16string>* references)
-    : impl_(std::make_unique<Impl>()) {
-  impl_->name = std::move(part_name);
-  impl_->references = references;
-  // Only structure is checked: no callbacks build anything.
+MarkupCheck::MarkupCheck() : impl_(std::make_unique<Impl>()) {
+  // Only structure is checked, and references gathered: nothing is built.
   impl_->sax.initialized = XML_SAX2_MAGIC;
   impl_->sax.internalSubset = &Impl::on_subset;
   impl_->sax.serror = &Impl::on_error;
-  if (references) impl_->sax.startElementNs = &Impl::on_element;
+  impl_->sax.startElementNs = &Impl::on_element;
   impl_->ctxt = xmlCreatePushParserCtxt(&impl_->sax, impl_.get(), nullptr, 0, nullptr);
   if (impl_->ctxt) xmlCtxtUseOptions(impl_->ctxt, XML_PARSE_NONET);
 }
 
+MarkupCheck::MarkupCheck(std::u16string part_name) : MarkupCheck() { start(std::move(part_name), false); }
+
 MarkupCheck::~MarkupCheck() {
   if (impl_->ctxt) xmlFreeParserCtxt(impl_->ctxt);
+}
+
+void MarkupCheck::start(std::u16string part_name, bool gather_references) {
+  impl_->name = std::move(part_name);
+  impl_->message.clear();
+  impl_->doctype = false;
+  impl_->gather = gather_references;
+  impl_->references.clear();
+  if (impl_->ctxt) {
+    xmlCtxtResetPush(impl_->ctxt, nullptr, 0, nullptr, nullptr);
+    xmlCtxtUseOptions(impl_->ctxt, XML_PARSE_NONET);
+  }
+}
+
+std::vector<std::u16string> MarkupCheck::references() const {
+  std::vector<std::u16string> out;
+  out.reserve(impl_->references.size());
+  for (const auto& r : impl_->references) out.push_back(to_utf16(decode_value(r)));
+  return out;
 }
 
 Status MarkupCheck::feed(std::span<const std::byte> bytes) {

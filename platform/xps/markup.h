@@ -56,18 +56,26 @@ class ListingReader {
   std::unique_ptr<Impl> impl_;
 };
 
-// Well-formedness of markup fed in pieces; the document is never built.
-// Given references, it also gathers the parts that fixed page markup uses, as
-// written (relative or absolute, each once): fonts, images, remote resource
-// dictionaries and colour profiles.
+// Well-formedness of markup fed in pieces; the document is never built. It
+// can also gather the parts that fixed page markup uses, as written
+// (relative or absolute, each once): fonts, images, remote resource
+// dictionaries and colour profiles. One check serves part after part.
 class MarkupCheck {
  public:
-  explicit MarkupCheck(std::u16string part_name, std::vector<std::u16string>* references = nullptr);
+  // Ready for start().
+  MarkupCheck();
+  // Started for part_name, gathering nothing.
+  explicit MarkupCheck(std::u16string part_name);
   ~MarkupCheck();
   MarkupCheck(const MarkupCheck&) = delete;
   MarkupCheck& operator=(const MarkupCheck&) = delete;
+
+  // Begins the markup of another part.
+  void start(std::u16string part_name, bool gather_references);
   Status feed(std::span<const std::byte> bytes);
   Status finish();
+  // What the markup fed since start() refers to.
+  std::vector<std::u16string> references() const;
 
  private:
   struct Impl;

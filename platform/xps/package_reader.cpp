@@ -60,6 +60,7 @@ class Package {
   std::map<std::u16string, std::vector<std::u16string>> dictionary_references;
   // For reading markup parts through once.
   std::unique_ptr<std::byte[]> buffer = std::make_unique_for_overwrite<std::byte[]>(kZipChunk);
+  MarkupCheck check;
 
   // A part of the archive with its name as the archive spells it.
   struct Found {
@@ -123,7 +124,7 @@ class Package {
   // its markup are checked here, once (a writer copies it unchanged without
   // looking again), and the parts it uses are gathered into used.
   Status scan(std::u16string_view name, const Content& content, std::vector<std::u16string>* used) {
-    MarkupCheck check{std::u16string(name), used};
+    check.start(std::u16string(name), used != nullptr);
     auto reader = content.open();
     if (!reader) return reader.error();
     for (;;) {
@@ -132,7 +133,9 @@ class Package {
       if (*got == 0) break;
       if (auto s = check.feed({buffer.get(), *got}); !s) return s;
     }
-    return check.finish();
+    if (auto s = check.finish(); !s) return s;
+    if (used) *used = check.references();
+    return {};
   }
 
   // References made in part, as part names.
@@ -147,42 +150,32 @@ class Package {
     return out;
   }
 
-  // Every part the page's markup uses (or a resource dictionary it uses)
-  // goes with the page, named by its relationships or not: a renderer looks
-  // for them among the page's resources. One the package lacks refuses the job.
-  Status carry_used_parts(std::u16string_view page_name, IFixedPage* page, std::vector<std::u16string> used) {
-    ComPtr<IXpsPartIterator> it;
-    if (FAILED(page->GetXpsPartIterator(it.put())) || !it) return part_error(page_name, "cannot list its resources");
-    for (it->Reset(); !it->IsDone(); it->Next()) {
-      Bstr uri;
-      ComPtr<IUnknown> part;
-      if (SUCCEEDED(it->Current(uri.put(), part.put())))
-        if (auto d = dictionary_references.find(part_key(uri.view())); d != dictionary_references.end())
-          used.insert(used.end(), d->second.begin(), d->second.end());
-    }
+  // The page's resources: those its relationships require, then every other
+  // part its markup (or a resource dictionary it uses) refers to, since a
+  // renderer looks for them among the page's resources. A part the package
+  // lacks refuses the job.
+  Status attach_page_resources(std::u16string_view page_name, IFixedPage* page, std::vector<std::u16string> names,
+                               size_t required) {
     std::set<std::u16string> done;
-    for (size_t i = 0; i < used.size(); ++i) {
-      const std::u16string key = part_key(used[i]);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::u16string key = part_key(names[i]);
       if (!done.insert(key).second) continue;
-      ComPtr<IUnknown> held;
-      if (SUCCEEDED(page->GetPagePart(used[i].c_str(), held.put()))) continue;
-      if (!archive->find(used[i]))
-        return part_error(page_name, "uses " + to_utf8(used[i]) + ", which is not in the package");
-      auto r = resource(used[i], page_name);
+      if (i >= required && !archive->find(names[i]))
+        return part_error(page_name, "uses " + to_utf8(names[i]) + ", which is not in the package");
+      auto r = resource(names[i], page_name);
       if (!r) return r.error();
       if (HRESULT hr = page->SetPagePart(r->get()); FAILED(hr))
-        return part_error(used[i], "cannot be a resource of " + to_utf8(page_name));
-      if (auto d = dictionary_references.find(key); d != dictionary_references.end()) {
-        const std::vector<std::u16string> more = d->second;  // the map may grow while they are carried
-        used.insert(used.end(), more.begin(), more.end());
-      }
+        return part_error(names[i], "cannot be a resource of " + to_utf8(page_name));
+      if (auto d = dictionary_references.find(key); d != dictionary_references.end())
+        names.insert(names.end(), d->second.begin(), d->second.end());
     }
     return {};
   }
 
-  // Tickets and extra relationships of a part; required resources go to page.
+  // Tickets and extra relationships of a part; the resources a page's
+  // relationships require go to required.
   Status attach_relationships(std::u16string_view name, PartRecord& record, ComPtr<IPartPrintTicket>* ticket,
-                              IFixedPage* page) {
+                              std::vector<std::u16string>* required) {
     auto rels = relationships_of(name);
     if (!rels) return rels.error();
     for (const auto& rel : *rels) {
@@ -192,11 +185,8 @@ class Package {
         auto t = resource(rel.target, name, PartKind::PrintTicket);
         if (!t) return t.error();
         if (FAILED(t->query(*ticket))) return part_error(rel.target, "is used as a PrintTicket and as a resource");
-      } else if (type == u"required-resource" && page && !rel.external) {
-        auto r = resource(rel.target, name);
-        if (!r) return r.error();
-        if (HRESULT hr = page->SetPagePart(r->get()); FAILED(hr))
-          return part_error(rel.target, "cannot be a resource of " + to_utf8(name));
+      } else if (type == u"required-resource" && required && !rel.external) {
+        required->push_back(rel.target);
       } else if (auto s = add_extra(rel, name, record); !s) {
         return s;
       }
@@ -220,13 +210,14 @@ class Package {
   }
 
   // The content type of a sequence, document or page from the package, and
-  // its ticket and other relationships (required resources go to page).
+  // its ticket and other relationships (a page's required resources go to
+  // required).
   template <class P>
-  Status finish_part(std::u16string_view name, P* part, IFixedPage* page) {
+  Status finish_part(std::u16string_view name, P* part, std::vector<std::u16string>* required = nullptr) {
     PartRecord* record = part_record(part);
     record->set_content_type(types.of(name));
     ComPtr<IPartPrintTicket> ticket;
-    if (auto s = attach_relationships(name, *record, &ticket, page); !s) return s;
+    if (auto s = attach_relationships(name, *record, &ticket, required); !s) return s;
     if (ticket) part->SetPrintTicket(ticket.get());
     return {};
   }
@@ -285,7 +276,7 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         if (auto s = documents_->start(); !s) return s.error();
         if (documents_->flavour() != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
         auto seq = make_sequence(zp->name, pkg_->flavour);
-        if (auto s = pkg_->finish_part(name, seq.get(), nullptr); !s) return s.error();
+        if (auto s = pkg_->finish_part(name, seq.get()); !s) return s.error();
         step_ = Step::Document;
         return ComPtr<IUnknown>(seq);
       }
@@ -308,7 +299,7 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         if (pages_->flavour() != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
         document_name_ = name;
         auto doc = make_document(zp->name);
-        if (auto s = pkg_->finish_part(name, doc.get(), nullptr); !s) return s.error();
+        if (auto s = pkg_->finish_part(name, doc.get()); !s) return s.error();
         step_ = Step::Page;
         return ComPtr<IUnknown>(doc);
       }
@@ -329,10 +320,14 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         std::vector<std::u16string> used;
         if (auto s = pkg_->scan(name, *content, &used); !s) return s.error();
         auto page = make_page(zp->name, std::move(content), pkg_->errors);
-        if (auto s = pkg_->finish_part(name, page.get(), page.get()); !s) return s.error();
+        std::vector<std::u16string> resources;
+        if (auto s = pkg_->finish_part(name, page.get(), &resources); !s) return s.error();
+        const size_t required = resources.size();
         auto resolved = Package::resolve_all(zp->name, used);
         if (!resolved) return resolved.error();
-        if (auto s = pkg_->carry_used_parts(zp->name, page.get(), std::move(*resolved)); !s) return s.error();
+        resources.insert(resources.end(), resolved->begin(), resolved->end());
+        if (auto s = pkg_->attach_page_resources(zp->name, page.get(), std::move(resources), required); !s)
+          return s.error();
         return ComPtr<IUnknown>(page);
       }
       case Step::Done: return ComPtr<IUnknown>();

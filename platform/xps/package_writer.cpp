@@ -13,6 +13,7 @@
 #include "com_object.h"
 #include "markup.h"
 #include "part_names.h"
+#include "part_name_table.h"
 #include "parts.h"
 #include "zip_writer.h"
 #include "zlib_streams.h"
@@ -30,7 +31,6 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <unordered_map>
 
 namespace platform::xps {
 
@@ -53,18 +53,6 @@ struct Rel {
   std::u16string type;
   std::u16string target;
   bool external = false;
-};
-
-// Part names compare ignoring ASCII case.
-struct FoldedHash {
-  size_t operator()(const std::u16string& name) const {
-    uint64_t h = 0xcbf29ce484222325u;
-    for (char16_t c : name) h = (h ^ ascii_lower(c)) * 0x100000001b3u;
-    return static_cast<size_t>(h);
-  }
-};
-struct FoldedEqual {
-  bool operator()(const std::u16string& a, const std::u16string& b) const { return iequals_ascii(a, b); }
 };
 
 // Image formats that compress their own data: deflate only costs time on them.
@@ -96,18 +84,18 @@ struct PackageWriter::State {
   bool closed = false, complete = false, aborted = false, committed = false;
   std::unique_ptr<Deflater> deflater;
   std::unique_ptr<std::byte[]> buffer;  // kZipChunk bytes, for parts read through their streams
+  MarkupCheck check;                    // of markup that filters wrote
 
-  // Every part name written, with what tells the part object it came from:
-  // a record's serial, or a reference to a part a filter made itself.
-  struct Written {
-    uint64_t serial = 0;  // 0: only one part of this name may ever come
-    ComPtr<IUnknown> foreign;
-  };
-  std::unordered_map<std::u16string, Written, FoldedHash, FoldedEqual> written;
-  // Content types: one per extension, the first part's; the names of parts
-  // whose type differs from it point into written.
+  // Every part name written, and for each what tells the part object it
+  // came from: a record's serial (0: only one part of this name may ever
+  // come), or for a part a filter made itself, a reference to it.
+  PartNameTable written;
+  std::vector<uint64_t> serials;
+  std::map<uint32_t, ComPtr<IUnknown>> foreign;
+  // Content types: one per extension, the first part's; and the parts
+  // (their indexes in written) whose type differs from it.
   std::map<std::u16string, std::u16string> default_types;
-  std::vector<std::pair<const std::u16string*, std::u16string>> override_types;
+  std::vector<std::pair<uint32_t, std::u16string>> override_types;
 
   ComPtr<IXpsDocument> package;
   ComPtr<IFixedDocumentSequence> sequence;
@@ -177,8 +165,7 @@ struct PackageWriter::State {
   Status write_from(std::u16string_view name, const ReadFn& read, bool check_markup, const std::optional<FontKey>& key,
                     bool store, int level) {
     if (auto s = open_item(name, store ? 0 : Z_DEFLATED); !s) return s;
-    std::optional<MarkupCheck> check;
-    if (check_markup) check.emplace(std::u16string(name));
+    if (check_markup) check.start(std::u16string(name), false);
     auto sink = [&](std::span<const std::byte> out) { return put(name, out); };
     uLong crc = crc32(0, nullptr, 0);
     uint64_t size = 0;
@@ -192,15 +179,15 @@ struct PackageWriter::State {
       if (*got == 0) break;
       const std::span<std::byte> chunk(buffer.get(), *got);
       if (key) xor_font_bytes(*key, size, chunk);
-      if (check) {
-        if (result = check->feed(chunk); !result) break;
+      if (check_markup) {
+        if (result = check.feed(chunk); !result) break;
       }
       crc = crc32_z(crc, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size());
       size += chunk.size();
       result = store ? sink(chunk) : deflater->deflate(chunk, false, sink);
     }
     if (result && !store) result = deflater->deflate({}, true, sink);
-    if (result && check) result = check->finish();
+    if (result && check_markup) result = check.finish();
     return close_item(name, size, crc, std::move(result));
   }
 
@@ -251,7 +238,7 @@ struct PackageWriter::State {
   }
 
   Status write_text(std::u16string_view name, const std::string& text, std::u16string content_type) {
-    if (auto s = claim(name, nullptr, content_type); !s) return s.error();
+    if (auto s = claim(name, nullptr, content_type); !s) return s;
     std::span<const std::byte> rest = std::as_bytes(std::span(text));
     const ReadFn read = [&](std::span<std::byte> out) -> Result<size_t> {
       const size_t n = std::min(out.size(), rest.size());
@@ -265,31 +252,33 @@ struct PackageWriter::State {
   // Records a part name as taken (a second part of the same name is an
   // error) and its content type; from is the part object it came from, for
   // parts that pages share.
-  Result<const std::u16string*> claim(std::u16string_view name, IUnknown* from, std::u16string_view content_type) {
-    Written entry;
-    if (from) {
-      if (const PartRecord* record = part_record(from)) entry.serial = record->serial();
-      else entry.foreign = ComPtr<IUnknown>(identity(from));
-    }
-    auto [it, added] = written.emplace(std::u16string(name), std::move(entry));
+  Status claim(std::u16string_view name, IUnknown* from, std::u16string_view content_type) {
+    bool added = false;
+    const uint32_t index = written.add(name, &added);
+    if (index == PartNameTable::kNone) return writer_error(name, "too many parts in one package");
     if (!added) return writer_error(name, "two parts of the job have this name (duplicate part)");
-    const std::u16string* stored = &it->first;
+    const PartRecord* record = from ? part_record(from) : nullptr;
+    serials.push_back(record ? record->serial() : 0);
+    if (from && !record) foreign.emplace(index, ComPtr<IUnknown>(identity(from)));
     const std::u16string ext = extension_of(name);
-    if (ext == u"rels" || content_type.empty()) return stored;
+    if (ext == u"rels" || content_type.empty()) return {};
     if (ext.empty()) {
-      override_types.emplace_back(stored, content_type);
-      return stored;
+      override_types.emplace_back(index, content_type);
+      return {};
     }
     auto [def, first] = default_types.emplace(ext, content_type);
-    if (!first && def->second != content_type) override_types.emplace_back(stored, content_type);
-    return stored;
+    if (!first && def->second != content_type) override_types.emplace_back(index, content_type);
+    return {};
   }
 
-  // True when name was written from the object part itself (a resource
-  // that another page shares).
-  bool written_from(const Written& w, IUnknown* part) const {
-    if (const PartRecord* record = part_record(part)) return w.serial != 0 && w.serial == record->serial();
-    return w.foreign && w.foreign.get() == identity(part);
+  bool taken(std::u16string_view name) const { return written.find(name) != PartNameTable::kNone; }
+
+  // True when the part written as index came from the object part itself (a
+  // resource that another page shares).
+  bool written_from(uint32_t index, IUnknown* part) const {
+    if (const PartRecord* record = part_record(part)) return serials[index] != 0 && serials[index] == record->serial();
+    auto it = foreign.find(index);
+    return it != foreign.end() && it->second.get() == identity(part);
   }
 
   // Writes a resource, ticket or other part unless it is written already;
@@ -301,8 +290,8 @@ struct PackageWriter::State {
     if (HRESULT hr = base->GetUri(uri.put()); FAILED(hr)) return writer_error(u"?", "a part without a name", hr);
     auto name = resolve_reference(u"/", uri.view());
     if (!name) return name.error();
-    if (auto it = written.find(*name); it != written.end()) {
-      if (written_from(it->second, part)) return *name;
+    if (const uint32_t index = written.find(*name); index != PartNameTable::kNone) {
+      if (written_from(index, part)) return *name;
       return writer_error(*name, "two parts of the job have this name (duplicate part)");
     }
     std::u16string type;
@@ -347,8 +336,7 @@ struct PackageWriter::State {
       type = type_of(part, kind);
     }
     if (type.empty()) return writer_error(*name, "no content type");
-    auto claimed = claim(*name, part, type);
-    if (!claimed) return claimed.error();
+    if (auto s = claim(*name, part, type); !s) return s.error();
     if (auto s = write_content(*name, base.get(), markup, key_bytes, type); !s) return s.error();
     return *name;
   }
@@ -415,7 +403,7 @@ struct PackageWriter::State {
 
   Status start_document(IFixedDocument* doc, std::u16string name) {
     if (auto s = finish_document(); !s) return s;
-    if (written.count(name)) return writer_error(name, "two parts of the job have this name (duplicate part)");
+    if (taken(name)) return writer_error(name, "two parts of the job have this name (duplicate part)");
     document = Doc{std::move(name), ComPtr<IFixedDocument>(doc), listing_head("FixedDocument")};
     return {};
   }
@@ -430,12 +418,12 @@ struct PackageWriter::State {
       std::u16string doc_name;
       for (size_t n = documents + 1;; ++n) {
         doc_name = u"/Documents/" + to_utf16(std::to_string(n)) + u"/FixedDocument.fdoc";
-        if (!written.count(doc_name)) break;
+        if (!taken(doc_name)) break;
       }
       if (auto s = start_document(nullptr, doc_name); !s) return s;
     }
     const std::u16string type = type_of(page, PartKind::Page);
-    if (auto s = claim(*name, nullptr, type); !s) return s.error();
+    if (auto s = claim(*name, nullptr, type); !s) return s;
     if (auto s = write_content(*name, page, true, std::nullopt, type); !s) return s;
     std::vector<Rel> rels;
     if (auto s = collect(page, ticket_of(page), rels); !s) return s;
@@ -495,8 +483,9 @@ struct PackageWriter::State {
         escape_attr(kRelsType) + "\"/>";
     for (const auto& [ext, type] : default_types)
       types_text += "<Default Extension=\"" + escape_attr(ext) + "\" ContentType=\"" + escape_attr(type) + "\"/>";
-    for (const auto& [name, type] : override_types)
-      types_text += "<Override PartName=\"" + escape_attr(*name) + "\" ContentType=\"" + escape_attr(type) + "\"/>";
+    for (const auto& [index, type] : override_types)
+      types_text += "<Override PartName=\"" + escape_attr(written.name(index)) + "\" ContentType=\"" +
+                    escape_attr(type) + "\"/>";
     types_text += "</Types>";
     if (auto s = write_text(u"/[Content_Types].xml", types_text, {}); !s) return s;
     auto finished = zip->finish();
