@@ -4,9 +4,12 @@
 // item's compressed bytes as they are. Two jobs: text pages sharing one
 // obfuscated font ("text"), and pages that also share two images ("shared").
 //
-// The CPU column counts every thread of the process. peak_MiB is the highest
-// resident size during a run above the size before it; it should stay flat as
-// the job grows from 200 to 20,000 pages, since pages are streamed.
+// The CPU column counts every thread of the process. peak_MiB is the
+// process's highest resident size during a run (what printing the job takes,
+// the program and its libraries included), growth_MiB how far that lies above
+// the size before the run. Pages are streamed: both should stay nearly flat
+// as the job grows from 200 to 20,000 pages, growing only by what must be
+// remembered per part (its name and where it lies).
 #include <platform/bstr.h>
 #include <platform/pipeline.h>
 #include <platform/xps_package.h>
@@ -62,8 +65,8 @@ long status_kib(const char* field) {
   return value;
 }
 
-// The peak resident size of a run above the size before it. The kernel keeps
-// the peak; writing 5 to clear_refs starts it again from the present size.
+// The peak resident size of a run. The kernel keeps the peak; writing 5 to
+// clear_refs starts it again from the present size.
 class PeakMemory {
  public:
   PeakMemory() {
@@ -74,7 +77,13 @@ class PeakMemory {
     }
     base_ = status_kib("VmRSS:");
   }
-  double mib() const { return static_cast<double>(status_kib("VmHWM:") - base_) / 1024.0; }
+  struct Figures {
+    double peak = 0, growth = 0;
+  };
+  Figures mib() const {
+    const long peak = status_kib("VmHWM:");
+    return {static_cast<double>(peak) / 1024.0, static_cast<double>(peak - base_) / 1024.0};
+  }
 
  private:
   long base_ = 0;
@@ -171,29 +180,35 @@ std::filesystem::path make_job(Job job, int pages) {
   return path;
 }
 
-void report(benchmark::State& state, int pages, double peak) {
+void report(benchmark::State& state, int pages, PeakMemory::Figures memory) {
   state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_MiB"] = peak;
+  state.counters["peak_MiB"] = memory.peak;
+  state.counters["growth_MiB"] = memory.growth;
+}
+
+void keep_highest(PeakMemory::Figures& kept, PeakMemory::Figures run) {
+  kept.peak = std::max(kept.peak, run.peak);
+  kept.growth = std::max(kept.growth, run.growth);
 }
 
 void BM_IdentityPipeline(benchmark::State& state, Job job) {
   const int pages = static_cast<int>(state.range(0));
   const auto input = make_job(job, pages);
   const auto output = work_dir() / "pipeline_out.xps";
-  double peak = 0;
+  PeakMemory::Figures memory;
   for (auto _ : state) {
     xps::PipelineOptions options;
     options.library_dir = std::filesystem::path(BENCH_FILTER_LIBRARY).parent_path();
     xps::Pipeline p({{u"identity", std::filesystem::path(BENCH_FILTER_LIBRARY).filename().u16string(),
                       {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x01}}}},
                     {}, options);
-    PeakMemory memory;
+    PeakMemory peak;
     const Status s = p.run(input, output);
-    peak = std::max(peak, memory.mib());
+    keep_highest(memory, peak.mib());
     if (!s) state.SkipWithError(s.error().message.c_str());
     std::filesystem::remove(output);
   }
-  report(state, pages, peak);
+  report(state, pages, memory);
 }
 
 // Every item of input into output with minizip: inflated and deflated again,
@@ -228,14 +243,14 @@ void BM_MinizipRewrite(benchmark::State& state, Job job, bool raw) {
   const int pages = static_cast<int>(state.range(0));
   const auto input = make_job(job, pages);
   const auto output = work_dir() / "rezip_out.xps";
-  double peak = 0;
+  PeakMemory::Figures memory;
   for (auto _ : state) {
-    PeakMemory memory;
+    PeakMemory peak;
     minizip_rewrite(input, output, raw);
-    peak = std::max(peak, memory.mib());
+    keep_highest(memory, peak.mib());
     std::filesystem::remove(output);
   }
-  report(state, pages, peak);
+  report(state, pages, memory);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {

@@ -29,6 +29,8 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -102,11 +104,10 @@ struct PackageWriter::State {
   struct Doc {
     std::u16string name;
     ComPtr<IFixedDocument> doc;
-    std::string listing;  // the markup so far, a PageContent per page
+    std::vector<uint32_t> pages;  // their names' indexes in written
   };
   std::optional<Doc> document;
-  std::string sequence_listing;  // a DocumentReference per document finished
-  size_t documents = 0;
+  std::vector<std::u16string> documents;  // finished
   size_t pages = 0;
 
   std::u16string rel_type(std::u16string_view short_name) const {
@@ -119,13 +120,29 @@ struct PackageWriter::State {
     return default_content_type(kind, flavour);
   }
 
-  // The start tag of a fixed document or sequence listing.
-  std::string listing_head(const std::string& root) const {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + root + " xmlns=\"" +
-           escape_attr(flavour == Flavour::OpenXps ? kOxpsNamespace : kXpsNamespace) + "\">";
-  }
-  static std::string listing_entry(const std::string& element, std::u16string_view source) {
-    return "<" + element + " Source=\"" + escape_attr(source) + "\"/>";
+  // The markup of a fixed document or sequence, piece by piece: root, and a
+  // child naming each part as its Source. A document of many pages is never
+  // held as one text.
+  template <class Parts, class NameOf>
+  auto listing_pieces(const std::string& root, const std::string& child, const Parts& parts, NameOf name_of) const {
+    return [=, this, at = size_t{0}, state = 0](std::string& piece) mutable {
+      switch (state) {
+        case 0:
+          piece = "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + root + " xmlns=\"" +
+                  escape_attr(flavour == Flavour::OpenXps ? kOxpsNamespace : kXpsNamespace) + "\">";
+          state = 1;
+          return true;
+        case 1:
+          if (at < parts.size()) {
+            piece = "<" + child + " Source=\"" + escape_attr(name_of(parts[at++])) + "\"/>";
+            return true;
+          }
+          piece = "</" + root + ">";
+          state = 2;
+          return true;
+        default: return false;
+      }
+    };
   }
 
   HRESULT fail(Error e) {
@@ -237,22 +254,49 @@ struct PackageWriter::State {
     return write_from(name, read, markup, key, store, zlib_level(compression));
   }
 
-  Status write_text(std::u16string_view name, const std::string& text, std::u16string content_type) {
-    if (auto s = claim(name, nullptr, content_type); !s) return s;
-    std::span<const std::byte> rest = std::as_bytes(std::span(text));
+  // A part the writer makes itself, its text made by next piece by piece
+  // (next appends a piece and tells whether there was one). Relationship
+  // parts are named after the part they belong to, which was claimed: they
+  // are not claimed again.
+  Status write_made(std::u16string_view name, std::u16string_view content_type,
+                    const std::function<bool(std::string&)>& next) {
+    if (content_type != kRelsType) {
+      if (auto s = claim(name, nullptr, content_type); !s) return s;
+    }
+    std::string piece;
+    size_t at = 0;
     const ReadFn read = [&](std::span<std::byte> out) -> Result<size_t> {
-      const size_t n = std::min(out.size(), rest.size());
-      std::copy_n(rest.begin(), n, out.begin());
-      rest = rest.subspan(n);
+      size_t n = 0;
+      while (n < out.size()) {
+        if (at == piece.size()) {
+          piece.clear();
+          at = 0;
+          if (!next(piece)) break;
+        }
+        const size_t take = std::min(out.size() - n, piece.size() - at);
+        std::memcpy(out.data() + n, piece.data() + at, take);
+        at += take;
+        n += take;
+      }
       return n;
     };
     return write_from(name, read, false, std::nullopt, false, Z_DEFAULT_COMPRESSION);
+  }
+  Status write_text(std::u16string_view name, std::string text, std::u16string_view content_type) {
+    return write_made(name, content_type, [&, done = false](std::string& piece) mutable {
+      if (done) return false;
+      piece = std::move(text);
+      done = true;
+      return true;
+    });
   }
 
   // Records a part name as taken (a second part of the same name is an
   // error) and its content type; from is the part object it came from, for
   // parts that pages share.
   Status claim(std::u16string_view name, IUnknown* from, std::u16string_view content_type) {
+    if (is_relationships_name(name))
+      return writer_error(name, "a part named as the relationships of another (\"_rels/*.rels\" names are reserved)");
     bool added = false;
     const uint32_t index = written.add(name, &added);
     if (index == PartNameTable::kNone) return writer_error(name, "too many parts in one package");
@@ -354,7 +398,7 @@ struct PackageWriter::State {
       text += "/>";
     }
     text += "</Relationships>";
-    return write_text(rels_name_of(source), text, std::u16string(kRelsType));
+    return write_text(rels_name_of(source), std::move(text), kRelsType);
   }
 
   // The ticket and the extra relationships of a part into rels.
@@ -389,22 +433,22 @@ struct PackageWriter::State {
     if (!document) return {};
     Doc doc = std::move(*document);
     document.reset();
-    doc.listing += "</FixedDocument>";
-    if (auto s = write_text(doc.name, doc.listing, type_of(doc.doc.get(), PartKind::Document)); !s) return s;
+    const auto pieces =
+        listing_pieces("FixedDocument", "PageContent", doc.pages, [this](uint32_t index) { return written.name(index); });
+    if (auto s = write_made(doc.name, type_of(doc.doc.get(), PartKind::Document), pieces); !s) return s;
     std::vector<Rel> rels;
     if (doc.doc) {
       if (auto s = collect(doc.doc.get(), ticket_of(doc.doc.get()), rels); !s) return s;
     }
     if (auto s = write_rels(doc.name, rels); !s) return s;
-    sequence_listing += listing_entry("DocumentReference", doc.name);
-    ++documents;
+    documents.push_back(doc.name);
     return {};
   }
 
   Status start_document(IFixedDocument* doc, std::u16string name) {
     if (auto s = finish_document(); !s) return s;
     if (taken(name)) return writer_error(name, "two parts of the job have this name (duplicate part)");
-    document = Doc{std::move(name), ComPtr<IFixedDocument>(doc), listing_head("FixedDocument")};
+    document = Doc{std::move(name), ComPtr<IFixedDocument>(doc), {}};
     return {};
   }
 
@@ -416,7 +460,7 @@ struct PackageWriter::State {
     if (!document) {
       // Pages before any document: they get one of their own.
       std::u16string doc_name;
-      for (size_t n = documents + 1;; ++n) {
+      for (size_t n = documents.size() + 1;; ++n) {
         doc_name = u"/Documents/" + to_utf16(std::to_string(n)) + u"/FixedDocument.fdoc";
         if (!taken(doc_name)) break;
       }
@@ -439,14 +483,14 @@ struct PackageWriter::State {
       rels.push_back({rel_type(u"required-resource"), *res_name});
     }
     if (auto s = write_rels(*name, rels); !s) return s;
-    document->listing += listing_entry("PageContent", *name);
+    document->pages.push_back(written.find(*name));
     ++pages;
     return {};
   }
 
   Status close() {
     if (auto s = finish_document(); !s) return s;
-    if (documents == 0) return writer_error(u"/", "the job has no document to write");
+    if (documents.empty()) return writer_error(u"/", "the job has no document to write");
     std::u16string seq_name = u"/FixedDocumentSequence.fdseq";
     if (sequence) {
       Bstr uri;
@@ -456,8 +500,9 @@ struct PackageWriter::State {
         seq_name = *n;
       }
     }
-    const std::string text = listing_head("FixedDocumentSequence") + sequence_listing + "</FixedDocumentSequence>";
-    if (auto s = write_text(seq_name, text, type_of(sequence.get(), PartKind::Sequence)); !s) return s;
+    const auto pieces = listing_pieces("FixedDocumentSequence", "DocumentReference", documents,
+                                       [](const std::u16string& name) { return name; });
+    if (auto s = write_made(seq_name, type_of(sequence.get(), PartKind::Sequence), pieces); !s) return s;
     std::vector<Rel> seq_rels;
     if (sequence) {
       if (auto s = collect(sequence.get(), ticket_of(sequence.get()), seq_rels); !s) return s;
@@ -487,7 +532,7 @@ struct PackageWriter::State {
       types_text += "<Override PartName=\"" + escape_attr(written.name(index)) + "\" ContentType=\"" +
                     escape_attr(type) + "\"/>";
     types_text += "</Types>";
-    if (auto s = write_text(u"/[Content_Types].xml", types_text, {}); !s) return s;
+    if (auto s = write_text(u"/[Content_Types].xml", std::move(types_text), {}); !s) return s;
     auto finished = zip->finish();
     zip.reset();
     if (!finished) return write_fault(u"/", finished.error().message);

@@ -2,6 +2,8 @@
 
 #include <platform/text.h>
 
+#include <cstring>
+
 namespace platform::xps {
 
 namespace {
@@ -17,8 +19,8 @@ uint64_t folded_hash(std::string_view s) {
 }  // namespace
 
 std::string_view PartNameTable::utf8(uint32_t index) const {
-  const uint32_t start = index == 0 ? 0 : ends_[index - 1];
-  return std::string_view(text_).substr(start, ends_[index] - start);
+  const Entry& e = names_[index];
+  return std::string_view(blocks_[e.at / kBlock].get() + e.at % kBlock, e.length);
 }
 
 std::u16string PartNameTable::name(uint32_t index) const { return to_utf16(utf8(index)); }
@@ -47,17 +49,30 @@ void PartNameTable::rehash(size_t slot_count) {
   }
 }
 
+void PartNameTable::reserve(size_t count) {
+  names_.reserve(count);
+  size_t slots = 64;
+  while (slots < count * 2) slots *= 2;
+  if (slots > slots_.size()) rehash(slots);
+}
+
 uint32_t PartNameTable::add(std::u16string_view name, bool* added) {
   *added = false;
   const std::string text = to_utf8(name);
   const uint64_t hash = folded_hash(text);
   if (const uint32_t found = find_utf8(text, hash); found != kNone) return found;
-  if (text.size() > UINT32_MAX - text_.size() || size() == kNone - 1) return kNone;
+  if (text.size() > kMaxName || size() == kNone - 1) return kNone;
+  if (text.size() > kBlock - used_) {
+    if (blocks_.size() >= UINT32_MAX / kBlock) return kNone;
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+    used_ = 0;
+  }
   // At most half full, so that probes stay short.
   if ((size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
   const uint32_t index = size();
-  text_ += text;
-  ends_.push_back(static_cast<uint32_t>(text_.size()));
+  std::memcpy(blocks_.back().get() + used_, text.data(), text.size());
+  names_.push_back({static_cast<uint32_t>((blocks_.size() - 1) * kBlock + used_), static_cast<uint16_t>(text.size())});
+  used_ += text.size();
   const size_t mask = slots_.size() - 1;
   size_t i = static_cast<size_t>(hash) & mask;
   while (slots_[i] != 0) i = (i + 1) & mask;

@@ -462,6 +462,11 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
   // Every entry takes at least its fixed header: more entries than fit are a lie.
   if (place->entries > place->size / sizeof(zip::CentralHeader)) return part_error(shown, "damaged central directory");
 
+  // Sized once: growing by doubling would hold up to twice what a large
+  // package needs.
+  archive->names_.reserve(static_cast<size_t>(place->entries));
+  archive->parts_.reserve(static_cast<size_t>(place->entries));
+  archive->items_.reserve(static_cast<size_t>(place->entries));
   uint64_t total = 0;
   // Interleaved parts: pieces gathered by part, checked once all are known.
   struct Pieces {
@@ -550,8 +555,6 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
     archive->parts_.push_back({static_cast<uint32_t>(archive->items_.size()), static_cast<uint32_t>(p.items.size())});
     for (auto& [n, item] : p.items) archive->items_.push_back(item);
   }
-  archive->items_.shrink_to_fit();
-  archive->parts_.shrink_to_fit();
   return archive;
 }
 
