@@ -111,6 +111,10 @@ bool Node::operator==(const Node& o) const {
   return kind_ == o.kind_ && ptr_ == o.ptr_;
 }
 
+size_t Node::hash() const {
+  return std::hash<const void*>()(kind_ == Kind::Document ? static_cast<const void*>(doc_.get()) : ptr_);
+}
+
 HRESULT match_hr(const Result<Node>& r) {
   if (!r) return r.error().code;
   return *r ? S_OK : S_FALSE;

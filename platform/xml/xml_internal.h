@@ -186,6 +186,12 @@ struct DocState : std::enable_shared_from_this<DocState> {
   static bool is_ns(const Node& n) { return n.kind_ == Node::Kind::NsDecl; }
 };
 
+// A NamedNodeMap's attributes in order, as of a version of the document.
+struct AttributeOrder {
+  std::vector<AttrItem> items;
+  uint64_t version = UINT64_MAX;
+};
+
 struct NodeListImpl {
   bool live = false;
   Node parent;              // live: the list is parent's children
