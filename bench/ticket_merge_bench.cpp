@@ -78,23 +78,31 @@ ComPtr<IStream> stream_of(const std::string& text) {
   return s;
 }
 
-void BM_Merge(benchmark::State& state, const Tickets& t) {
-  for (auto _ : state) {
-    auto base = stream_of(t.base), delta = stream_of(t.delta), result = stream_of("");
-    const HRESULT hr = MergePrintTicketStreams(base.get(), delta.get(), kPrintTicketScopePage, result.get());
-    if (hr != S_PT_NO_CONFLICT) state.SkipWithError("the merge failed");
-  }
+HRESULT merge(const Tickets& t) {
+  auto base = stream_of(t.base), delta = stream_of(t.delta), result = stream_of("");
+  return MergePrintTicketStreams(base.get(), delta.get(), kPrintTicketScopePage, result.get());
 }
 
 // What every merge does besides merging: both tickets loaded, one saved.
+HRESULT load_and_save(const Tickets& t) {
+  auto base = stream_of(t.base), delta = stream_of(t.delta), result = stream_of("");
+  xml::Document base_doc, delta_doc;
+  HRESULT hr = LoadMergeTicket(base.get(), &base_doc);
+  if (SUCCEEDED(hr)) hr = LoadMergeTicket(delta.get(), &delta_doc);
+  if (SUCCEEDED(hr)) hr = SaveTicketToStream(base_doc, result.get());
+  return hr;
+}
+
+// One untimed run first: the first run of a process faults in the heap's
+// pages, which would weigh on a single timed run of a large case.
+void BM_Merge(benchmark::State& state, const Tickets& t) {
+  if (merge(t) != S_PT_NO_CONFLICT) state.SkipWithError("the merge failed");
+  for (auto _ : state) benchmark::DoNotOptimize(merge(t));
+}
+
 void BM_LoadAndSave(benchmark::State& state, const Tickets& t) {
-  for (auto _ : state) {
-    auto base = stream_of(t.base), delta = stream_of(t.delta), result = stream_of("");
-    xml::Document base_doc, delta_doc;
-    if (FAILED(LoadMergeTicket(base.get(), &base_doc)) || FAILED(LoadMergeTicket(delta.get(), &delta_doc)) ||
-        FAILED(SaveTicketToStream(base_doc, result.get())))
-      state.SkipWithError("load or save failed");
-  }
+  if (FAILED(load_and_save(t))) state.SkipWithError("load or save failed");
+  for (auto _ : state) benchmark::DoNotOptimize(load_and_save(t));
 }
 
 const Tickets k50 = features(50), k2000 = features(2000), k8000 = features(8000), kDeclarations = declarations(4096);
