@@ -1,10 +1,15 @@
 // The package reader and writer on real packages: both XPS forms, tickets at
 // every level, obfuscated fonts, images, and a table of broken packages.
 #include "xps_fixture.h"
+#include "zip_reader.h"
+#include "zip_writer.h"
 
+#include <platform/bstr.h>
+#include <platform/text.h>
 #include <platform/xps_package.h>
 
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
 
 #include <cstring>
 #include <fstream>
@@ -124,6 +129,8 @@ TEST_F(PackageTest, BrokenPackagesFailNamingThePartAndLeaveNoFile) {
       message = errors->first()->message;
     }
     EXPECT_NE(message.find(part), std::string::npos) << message;
+    // Reported as a fault of the package read, not as one of the writer.
+    EXPECT_TRUE(message.starts_with("xps: ")) << message;
     EXPECT_TRUE(files_in(dir_).empty());
   }
   EXPECT_GE(cases, 18);
@@ -212,6 +219,154 @@ TEST_F(PackageTest, NewPartsFromFiltersAreCheckedAndWritten) {
   EXPECT_FALSE((*writer)->commit());
   writer->reset();
   EXPECT_TRUE(files_in(dir_).empty());
+}
+
+// A page's markup may use a font or image that its relationships do not name
+// (renderers forgive it): the part goes with the page all the same, and the
+// package written back names it. A part the markup uses that the package
+// lacks refuses the job, naming the page and the part.
+TEST_F(PackageTest, PartsThePageMarkupUsesGoWithThePage) {
+  auto in = xps::open_package(fixtures() / "good" / "unlisted.xps");
+  ASSERT_TRUE(in) << in.error().message;
+  const auto lines = walk(in->get());
+  const std::vector<std::string> pages = {
+      "page /Documents/1/Pages/1.fpage",
+      "  ticket /Documents/1/Metadata/Page1_PT.xml",
+      "  image /Resources/Images/gradient.png",
+      std::string("  obfuscated-font ") + kFont,
+      "page /Documents/1/Pages/2.fpage",
+      std::string("  obfuscated-font ") + kFont,
+      "page /Documents/2/Pages/3.fpage",
+      std::string("  obfuscated-font ") + kFont,
+      "  image /Resources/Images/gradient.png",
+  };
+  std::vector<std::string> seen;  // the pages with what goes with them
+  bool in_page = false;
+  for (const auto& l : lines) {
+    if (!l.text.starts_with("  ")) in_page = l.text.starts_with("page");
+    if (in_page) seen.push_back(l.text);
+  }
+  EXPECT_EQ(seen, pages);
+
+  auto again = xps::open_package(fixtures() / "good" / "unlisted.xps");
+  auto writer = xps::PackageWriter::create(dir_ / "out.xps", xps::Flavour::Xps2005);
+  ASSERT_TRUE(again && writer);
+  ASSERT_EQ(copy_parts(again->get(), (*writer)->consumer()), S_OK);
+  ASSERT_TRUE((*writer)->commit());
+  auto out = xps::open_package(dir_ / "out.xps");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(texts(walk(out->get())), texts(lines));
+  const auto written = zip_entries(dir_ / "out.xps");
+  const auto rels = written.find("Documents/1/Pages/_rels/2.fpage.rels");
+  ASSERT_NE(rels, written.end());
+  const std::string text(reinterpret_cast<const char*>(rels->second.content.data()), rels->second.content.size());
+  EXPECT_NE(text.find(kFont), std::string::npos) << text;
+
+  auto errors = std::make_shared<xps::ErrorRecord>();
+  auto missing = xps::open_package(fixtures() / "bad" / "markup_missing_part.xps", {}, errors);
+  ASSERT_TRUE(missing);
+  walk(missing->get());
+  ASSERT_TRUE(errors->first());
+  const std::string message = errors->first()->message;
+  EXPECT_NE(message.find("/Documents/1/Pages/2.fpage"), std::string::npos) << message;
+  EXPECT_NE(message.find("/Resources/Images/absent.png"), std::string::npos) << message;
+}
+
+// What a filter writes is compressed here, except images whose format
+// compresses its own data, which are stored. Content types go by extension,
+// with an override only for a part whose type is not its extension's.
+TEST_F(PackageTest, NewPartsAreStoredOrCompressedByKindAndTypedByExtension) {
+  auto writer = xps::PackageWriter::create(dir_ / "new.xps", xps::Flavour::Xps2005);
+  ASSERT_TRUE(writer);
+  IXpsDocumentConsumer* out = (*writer)->consumer();
+  auto fill = [](IPrintWriteStream* stream, const std::vector<std::byte>& bytes) {
+    ULONG put = 0;
+    ASSERT_EQ(stream->WriteBytes(bytes.data(), static_cast<ULONG>(bytes.size()), &put), S_OK);
+    stream->Close();
+  };
+  const std::string markup =
+      "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"96\" Height=\"96\" xml:lang=\"und\"/>";
+  const std::vector<std::byte> page_bytes(reinterpret_cast<const std::byte*>(markup.data()),
+                                          reinterpret_cast<const std::byte*>(markup.data()) + markup.size());
+  const std::vector<std::byte> data(4096, std::byte{'x'});
+  ComPtr<IFixedPage> page;
+  ComPtr<IPrintWriteStream> stream;
+  ASSERT_EQ(out->GetNewEmptyPart(u"/p/1.fpage", IID_IFixedPage, page.put_void(), stream.put()), S_OK);
+  fill(stream.get(), page_bytes);
+  const struct {
+    const char16_t* name;
+    const char16_t* type;  // null: a font
+    int method;
+  } parts[] = {
+      {u"/r/a.png", u"image/png", 0},
+      {u"/r/b.jpg", u"image/jpeg", 0},
+      {u"/r/c.wdp", u"image/vnd.ms-photo", 0},
+      {u"/r/d.tif", u"image/tiff", 8},
+      {u"/r/e.png", u"image/png", 0},
+      {u"/r/f.ttf", nullptr, 8},
+      {u"/r/g.png", u"image/x-test", 8},
+  };
+  for (const auto& p : parts) {
+    ComPtr<IUnknown> part;
+    if (p.type) {
+      ComPtr<IPartImage> image;
+      ASSERT_EQ(out->GetNewEmptyPart(p.name, IID_IPartImage, image.put_void(), stream.put()), S_OK);
+      Bstr type(p.type);
+      ASSERT_EQ(image->SetImageContent(type.get()), S_OK);
+      part = ComPtr<IUnknown>(image);
+    } else {
+      ComPtr<IPartFont> font;
+      ASSERT_EQ(out->GetNewEmptyPart(p.name, IID_IPartFont, font.put_void(), stream.put()), S_OK);
+      part = ComPtr<IUnknown>(font);
+    }
+    fill(stream.get(), data);
+    ASSERT_EQ(page->SetPagePart(part.get()), S_OK);
+  }
+  ASSERT_EQ(out->SendFixedPage(page.get()), S_OK);
+  ASSERT_EQ(out->CloseSender(), S_OK);
+  ASSERT_TRUE((*writer)->commit());
+
+  const auto written = zip_entries(dir_ / "new.xps");
+  for (const auto& p : parts) {
+    const std::string item = platform::to_utf8(p.name).substr(1);
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(written.count(item));
+    EXPECT_EQ(written.at(item).method, p.method);
+    EXPECT_EQ(written.at(item).content, data);
+  }
+  const auto& types = written.at("[Content_Types].xml").content;
+  const std::string text(reinterpret_cast<const char*>(types.data()), types.size());
+  for (const char* ext : {"png", "jpg", "wdp", "tif", "ttf", "fpage", "fdoc", "fdseq", "rels"})
+    EXPECT_NE(text.find(std::string("<Default Extension=\"") + ext + "\""), std::string::npos) << ext;
+  // g.png alone has a type other than its extension's.
+  const size_t override_at = text.find("<Override");
+  EXPECT_NE(text.find("<Override PartName=\"/r/g.png\" ContentType=\"image/x-test\"/>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("<Override", override_at + 1), std::string::npos) << text;
+}
+
+// Past 65,534 items the end record of a ZIP archive cannot hold the count:
+// the zip64 records carry it, for this reader and for another.
+TEST_F(PackageTest, ArchivesOfManyItemsCarryZip64Records) {
+  const auto path = dir_ / "many.zip";
+  std::ofstream(path).close();
+  auto zip = xps::ZipWriter::create(path);
+  ASSERT_TRUE(zip);
+  constexpr int kItems = 70'000;
+  for (int i = 0; i < kItems; ++i) {
+    ASSERT_TRUE((*zip)->begin("i/" + std::to_string(i), 0));
+    ASSERT_TRUE((*zip)->end(0, 0));
+  }
+  ASSERT_TRUE((*zip)->finish());
+  auto archive = xps::ZipArchive::open(path, {});
+  ASSERT_TRUE(archive) << archive.error().message;
+  EXPECT_EQ((*archive)->item_count(), size_t{kItems});
+  EXPECT_TRUE((*archive)->find(u"/i/69999"));
+  unzFile z = unzOpen64(path.c_str());
+  ASSERT_TRUE(z);
+  unz_global_info64 info{};
+  EXPECT_EQ(unzGetGlobalInfo64(z, &info), UNZ_OK);
+  EXPECT_EQ(info.number_entry, uint64_t{kItems});
+  unzClose(z);
 }
 
 TEST_F(PackageTest, ZipBombLimitsAreSettable) {
