@@ -434,9 +434,14 @@ std::unique_ptr<ModelInfo> BuildModelInfo(const VpdReader& reader, const ModelIn
   read_dev_info(reader, *info);
   LoadMachineInfo(reader, info);
   read_paper_size_figure(reader, *info);
-  // The paper, output paper, media type and input tray tables, the built-in
-  // tray table and the tray names of the media dialogs are loaded here by the
-  // paper and tray table builders.
+  LoadPaperTable(reader, info);
+  LoadOutPaperTable(reader, info);
+  LoadMediaTypeTable(reader, info);
+  LoadInTrayTable(reader, info);
+  // The special-tray lists below take their ids from the updated table; the
+  // tray names copy rows of the input tray table.
+  UpdateBuiltinTrayTable(reader);
+  LoadMediaTypeTrayNames(reader, info);
   LoadOutputTray(reader, info);
   LoadMediaWeight(reader, info);
   LoadMediaColor(reader, info);
@@ -454,7 +459,10 @@ std::unique_ptr<ModelInfo> BuildModelInfo(const VpdReader& reader, const ModelIn
   LoadOutputMethod(reader, info);
   LoadOvlFormLocation(reader, info);
   LoadProfLocation(reader, info);
-  // The special-tray lists follow here, with the paper and tray tables.
+  for (SpecialTray kind : {SpecialTray::FCoverTray, SpecialTray::BCoverTray, SpecialTray::SeparatePageTray,
+                           SpecialTray::OHPIntTray, SpecialTray::PIFrontCover, SpecialTray::PIBackCover,
+                           SpecialTray::PerPageListPaperSrc})
+    LoadSpecialTrayList(reader, info, kind);
 
   LoadTabPaperPaperSize(reader, info);
   LoadCollate(reader, info);

@@ -1,11 +1,14 @@
 // ModelInfo: what the printer model can do, built once from the model data
 // file: the switches and small numbers of "FeatureSetting", a few device facts
-// from "DevInfo", the numeric ranges of the settings and the option tables.
+// from "DevInfo", the numeric ranges of the settings, the option tables and
+// the paper, tray and media tables.
 // uiproc builds the process-wide record at start-up; psuiplug, psrender and
 // devproc build their own copy with the same code.
 #pragma once
 
 #include <common/option_tables.h>
+#include <common/paper_tables.h>
+#include <common/tray_tables.h>
 #include <common/vpd_reader.h>
 
 #include <platform/result.h>
@@ -199,6 +202,29 @@ struct ModelInfo {
   int32_t bFigureTypeMFP;
   int32_t nCountry;  // language id of the model's user interface
   int32_t nExcelJobCtrlDefault;
+
+  // Papers, trays and media; null when the model has no such section.
+  OptionTable<PaperInfo> pPaperInfo;
+  // The limits of user-defined papers, from the "UserPaper" entry (0.1 mm).
+  int32_t nUserPaperWidthLow;
+  int32_t nUserPaperWidthHigh;
+  int32_t nUserPaperLengthLow;
+  int32_t nUserPaperLengthHigh;
+  RECT rcUserPaperMargin;
+  int32_t UserPaperExtra[6][5];  // carried unread
+  int32_t UserPaperExtra2[4];    // carried unread
+  OptionTable<OutPaperInfo> pOutPaperSize;
+  OptionTable<OptionTextItem> pMediaType;
+  OptionTable<TrayInfo> pInTray;
+  OptionTable<TrayNameItem> pMediaTypeList_Tray;
+  // The special-tray lists, one per SpecialTray kind.
+  OptionTable<OptionItem> pFCoverTray;
+  OptionTable<OptionItem> pBCoverTray;
+  OptionTable<OptionItem> pSeparatePageTray;
+  OptionTable<OptionItem> pOHPIntTray;
+  OptionTable<OptionItem> pPIFrontCover;
+  OptionTable<OptionItem> pPIBackCover;
+  OptionTable<OptionItem> pPerPageListPaperSrc;
 
   // Option tables; null when the model has no such section.
   OptionTable<OptionWideTextItem> pOutputTray;

@@ -27,3 +27,15 @@ std::optional<VpdRange> read_model_range(const VpdReader& reader, ModelInfo& inf
   if (!range) return note_damage(info, range.error());
   return *range;
 }
+
+std::optional<int32_t> read_default_number(const VpdReader& reader, std::string_view section, DWORD entry_size,
+                                           DWORD position) {
+  if (position > entry_size || entry_size - position < 4) return std::nullopt;
+  auto found = vpd_find_section(reader, section);
+  if (!found || !*found) return std::nullopt;
+  const DWORD at = (*found)->info.dwDefaultItem;
+  if (at == 0) return std::nullopt;  // offset 0 is the file header, never an entry
+  std::vector<std::byte> entry(entry_size);
+  if (!VPD_ReadBlock(reader, at, entry)) return std::nullopt;
+  return load_le<int32_t>(entry.data() + position);
+}

@@ -21,3 +21,9 @@ std::optional<std::vector<VpdTableRow>> read_model_table(const VpdReader& reader
 
 // The range record of a range section; nullopt when absent or damaged.
 std::optional<VpdRange> read_model_range(const VpdReader& reader, ModelInfo& info, std::string_view name);
+
+// The 32-bit number at byte position of the section's default entry, read as
+// an entry of entry_size bytes. Nullopt when the section is absent or damaged,
+// names no default entry, or that entry runs past the end of the file.
+std::optional<int32_t> read_default_number(const VpdReader& reader, std::string_view section, DWORD entry_size,
+                                           DWORD position);

@@ -509,7 +509,55 @@ std::string quoted(std::u16string_view text) {
   return platform::to_utf8(escaped);
 }
 
+#define DEVOPTION_FIELD(member)                                                          \
+  add(#member, offsetof(DevOption, member), sizeof(std::declval<DevOption&>().member), \
+      FieldKind<std::remove_cvref_t<decltype(std::declval<DevOption&>().member)>>::value)
+
+std::vector<OemField> build_devoption_fields() {
+  std::vector<OemField> fields;
+  auto add = [&](std::string name, size_t offset, size_t size, OemFieldType type) {
+    fields.push_back(OemField{std::move(name), offset, size, type, CP_ACP});
+  };
+  for (size_t i = 0; i < kDevOptionTraySlots; ++i) {
+    const size_t base = offsetof(DevOption, TraySlot) + i * sizeof(DevTraySlot);
+    const std::string prefix = "TraySlot[" + std::to_string(i) + "].";
+    add(prefix + "szTray", base + offsetof(DevTraySlot, szTray), sizeof(DevTraySlot::szTray), OemFieldType::Ansi);
+    add(prefix + "nTrayId", base + offsetof(DevTraySlot, nTrayId), 4, OemFieldType::Dword);
+    add(prefix + "PaperSize", base + offsetof(DevTraySlot, PaperSize), 2, OemFieldType::Short);
+    add(prefix + "PaperDir", base + offsetof(DevTraySlot, PaperDir), 2, OemFieldType::Short);
+    add(prefix + "PaperType", base + offsetof(DevTraySlot, PaperType), 2, OemFieldType::Short);
+    add(prefix + "PaperWeight", base + offsetof(DevTraySlot, PaperWeight), 2, OemFieldType::Short);
+    add(prefix + "PaperColor", base + offsetof(DevTraySlot, PaperColor), 2, OemFieldType::Short);
+    add(prefix + "PaperPrePunched", base + offsetof(DevTraySlot, PaperPrePunched), 1, OemFieldType::Byte);
+  }
+  DEVOPTION_FIELD(EncryptionKey);
+  DEVOPTION_FIELD(szEncPassphrase);
+  DEVOPTION_FIELD(nEncPassphraseLen);
+  DEVOPTION_FIELD(Vistaweb);
+  DEVOPTION_FIELD(AutoAcquisition);
+  DEVOPTION_FIELD(CustomAcquisition);
+  DEVOPTION_FIELD(IPAddress);
+  DEVOPTION_FIELD(OptionCount);
+  for (size_t i = 0; i < kDevOptionMaxFeatures; ++i)
+    add("Option[" + std::to_string(i) + "]", offsetof(DevOption, Option) + 4 * i, 4, OemFieldType::Dword);
+  DEVOPTION_FIELD(EMFSpool);
+  DEVOPTION_FIELD(DisplayConstMsg);
+  DEVOPTION_FIELD(UseServerForm);
+  DEVOPTION_FIELD(FirstSheetAll);
+  DEVOPTION_FIELD(HardSecurityMode);
+  DEVOPTION_FIELD(bVerifyAuthBeforePrint);
+  DEVOPTION_FIELD(bAuthDialogAtPrint);
+  DEVOPTION_FIELD(ConfirmFaxNumber);
+  return fields;
+}
+#undef DEVOPTION_FIELD
+
 }  // namespace
+
+const std::vector<OemField>& devoption_fields() {
+  static const std::vector<OemField> fields = build_devoption_fields();
+  return fields;
+}
 
 const std::vector<OemField>& oemdev_fields() {
   static const std::vector<OemField> fields = FieldListBuilder().build();
@@ -517,7 +565,12 @@ const std::vector<OemField>& oemdev_fields() {
 }
 
 std::string format_oemdev_value(const OEMDEV& dev, const OemField& field) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&dev) + field.offset;
+  return format_record_field(std::as_bytes(std::span(&dev, 1)), field);
+}
+
+std::string format_record_field(std::span<const std::byte> record, const OemField& field) {
+  if (field.offset > record.size() || field.size > record.size() - field.offset) return {};
+  const auto* p = reinterpret_cast<const unsigned char*>(record.data()) + field.offset;
   switch (field.type) {
     case OemFieldType::Byte:
       return std::to_string(*p);

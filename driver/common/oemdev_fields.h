@@ -1,13 +1,17 @@
-// The named fields of OEMDEV as data: name (the key the settings text uses;
-// arrays element by element as "PTInfoEach[3].szKey" or "SubTTFontName[5]"),
-// offset, size and kind, in offset order. For code that walks the record field
-// by field, such as a readable dump.
+// The named fields of the stored records OEMDEV and DevOption as data: name
+// (the key the settings text uses; arrays element by element as
+// "PTInfoEach[3].szKey" or "SubTTFontName[5]"), offset, size and kind, in
+// offset order. For code that walks a record field by field, such as a
+// readable dump.
 #pragma once
 
+#include <common/devoption_record.h>
 #include <common/oemdev_record.h>
 
 #include <platform/types.h>
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,8 +38,12 @@ struct OemField {
 };
 
 const std::vector<OemField>& oemdev_fields();
+// The reserved bytes of DevOption are not listed.
+const std::vector<OemField>& devoption_fields();
 
 // The value as one line of text: numbers in decimal (DWORDs signed, as the
 // settings text writes them), texts quoted with control characters escaped.
 // Enciphered credentials are never shown, only whether they are set.
 std::string format_oemdev_value(const OEMDEV& dev, const OemField& field);
+// The same for a field of any record (empty when it lies outside the record).
+std::string format_record_field(std::span<const std::byte> record, const OemField& field);

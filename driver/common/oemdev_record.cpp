@@ -200,16 +200,7 @@ OEMDEV make_builtin_image() {
   d.nJpegCompressRatio = 95;
   d.nJpegSamplingRate = 2;
 
-  // Fonts: rows past the built-in ones stay zero, check number included.
-  size_t row = 0;
-  for (const auto& f : kSubFontRowsBuiltIn) {
-    write_ansi_field(d.SubTTFontName[row], f.tt_name);
-    write_ansi_field(d.SubPrnFontName[row], f.printer_name);
-    d.bySubPrnFontIndex[row] = f.printer_index;
-    d.SubTTFontNameNumber[row] = sub_font_check_number(d.SubTTFontName[row]);
-    ++row;
-  }
-  d.SubFontEntryNum = static_cast<uint16_t>(row);
+  reset_sub_font_table(d);
 
   d.bRectOutMode = 1;
   d.b2ColorGradation = 1;
@@ -223,6 +214,23 @@ OEMDEV make_builtin_image() {
 }
 
 }  // namespace
+
+void reset_sub_font_table(OEMDEV& dev) {
+  std::memset(dev.SubTTFontName, 0, sizeof dev.SubTTFontName);
+  std::memset(dev.bySubPrnFontIndex, 0, sizeof dev.bySubPrnFontIndex);
+  std::memset(dev.SubPrnFontName, 0, sizeof dev.SubPrnFontName);
+  for (auto& n : dev.SubTTFontNameNumber) n = 0;
+  // Rows past the built-in ones stay zero, check number included.
+  size_t row = 0;
+  for (const auto& f : kSubFontRowsBuiltIn) {
+    write_ansi_field(dev.SubTTFontName[row], f.tt_name);
+    write_ansi_field(dev.SubPrnFontName[row], f.printer_name);
+    dev.bySubPrnFontIndex[row] = f.printer_index;
+    dev.SubTTFontNameNumber[row] = sub_font_check_number(dev.SubTTFontName[row]);
+    ++row;
+  }
+  dev.SubFontEntryNum = static_cast<uint16_t>(row);
+}
 
 DWORD get_import_pending(const OEMDEV& dev) {
   return load_le<uint32_t>(reinterpret_cast<const unsigned char*>(&dev) + kImportPendingOffset);

@@ -982,6 +982,10 @@ constexpr size_t kImportPendingOffset = 44;
 DWORD get_import_pending(const OEMDEV& dev);
 void set_import_pending(OEMDEV& dev, DWORD pending);
 
+// The font substitution table of the built-in image: its nine rows with their
+// check numbers, every other row cleared.
+void reset_sub_font_table(OEMDEV& dev);
+
 // The built-in image: the same bytes in every library that handles records.
 const OEMDEV& builtin_oemdev();
 

@@ -3,6 +3,7 @@
 #include <common/model_info.h>
 #include <common/model_sections.h>
 #include <common/record_text.h>
+#include <common/table_loader.h>
 
 #include <platform/text.h>
 
@@ -10,6 +11,15 @@
 #include <new>
 
 namespace {
+
+using table_loader::allocate_rows;
+using table_loader::copy_text;
+using table_loader::damaged;
+using table_loader::load_option_table;
+using table_loader::load_table;
+using table_loader::load_text_item_table;
+using table_loader::read_names;
+using table_loader::set_keyword;
 
 // A machine entry of "MachineInfo" and its key/value pairs.
 struct VpdMachineEntry {
@@ -26,113 +36,6 @@ struct VpdMachinePair {
   char szValue[16];
 };
 static_assert(sizeof(VpdMachinePair) == 32);
-
-Error damaged(std::string_view section, size_t entry, const Error& cause) {
-  return Error{cause.code, "model data: section " + std::string(section) + ", entry " + std::to_string(entry) +
-                               ": " + cause.message};
-}
-
-template <size_t N>
-void set_keyword(char (&field)[N], std::string_view keyword) {
-  write_ansi_field(field, keyword);
-}
-
-template <size_t N>
-void set_display(char16_t (&field)[N], std::u16string_view text) {
-  platform::copy_to_fixed(std::span<char16_t>(field), text);
-}
-
-// Copies a text field of an entry as the entry holds it: up to its first NUL,
-// all of it when it has none.
-template <size_t N, size_t M>
-void copy_text(char (&to)[N], const char (&from)[M], size_t from_at = 0) {
-  static_assert(N <= M);
-  size_t n = 0;
-  while (n < N && from[from_at + n] != '\0') ++n;
-  std::memcpy(to, from + from_at, n);
-}
-
-// The keyword and display name an entry points at, into the row; an empty
-// display text counts as none.
-template <class Row>
-Status read_names(const VpdReader& reader, DWORD keyword_at, DWORD display_at, Row& row) {
-  auto keyword = VPD_ReadStringA(reader, keyword_at);
-  if (!keyword) return keyword.error();
-  auto display = VPD_ReadStringW(reader, display_at);
-  if (!display && display.error().code != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return display.error();
-  set_keyword(row.szKeyword, *keyword);
-  set_display(row.szDisplay, display ? std::u16string_view(*display) : std::u16string_view());
-  return {};
-}
-
-template <class Row>
-OptionTable<Row> allocate_table(size_t rows) {
-  try {
-    return std::make_unique<Row[]>(rows);  // value-initialised: all zero
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-// The loaders' common walk: the entries in index order, one row each, then the
-// zero end row (with its cbSize when the table kind asks for it). A section
-// with an entry that cannot be read gives no table at all rather than a table
-// with holes.
-template <class Row, class FillRow>
-void load_table(const VpdReader& reader, ModelInfo* info, std::string_view name, OptionTable<Row> ModelInfo::*member,
-                bool sized_end_row, FillRow fill_row) {
-  if (!info) return;
-  auto section = find_model_section(reader, *info, name);
-  if (!section) return;
-  auto offsets = vpd_item_offsets(reader, *section, VpdWalk::Index);
-  if (!offsets) {
-    note_damage(*info, offsets.error());
-    return;
-  }
-  auto table = allocate_table<Row>(offsets->size() + 1);
-  if (!table) return;
-  for (size_t i = 0; i < offsets->size(); ++i) {
-    Row& row = table[i];
-    row.cbSize = sizeof(Row);
-    if (Status s = fill_row(row, (*offsets)[i], i); !s) {
-      note_damage(*info, damaged(name, i, s.error()));
-      return;
-    }
-  }
-  if (sized_end_row) table[offsets->size()].cbSize = sizeof(Row);
-  info->*member = std::move(table);
-}
-
-// Option entry sections: keyword, display name, number and, where the row
-// has one, the further text.
-template <class Row>
-void load_option_table(const VpdReader& reader, ModelInfo* info, std::string_view name,
-                       OptionTable<Row> ModelInfo::*member, uint16_t icon = kOptionIconId) {
-  load_table<Row>(reader, info, name, member, false, [&](Row& row, DWORD at, size_t) -> Status {
-    auto entry = VPD_ReadOptionEntry(reader, at);
-    if (!entry) return entry.error();
-    if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
-    row.nValue = entry->nValue;
-    row.wIconId = icon;
-    if constexpr (requires { row.szText; }) copy_text(row.szText, entry->szText);
-    return {};
-  });
-}
-
-// Text item sections: keyword and display name; the number comes from the keyword.
-template <class ValueOf>
-void load_text_item_table(const VpdReader& reader, ModelInfo* info, std::string_view name,
-                          OptionTable<OptionItem> ModelInfo::*member, ValueOf value_of) {
-  load_table<OptionItem>(reader, info, name, member, false, [&](OptionItem& row, DWORD at, size_t) -> Status {
-    auto item = vpd_read_text_item(reader, at);
-    if (!item) return item.error();
-    set_keyword(row.szKeyword, item->keyword);
-    set_display(row.szDisplay, item->text);
-    row.nValue = value_of(item->keyword);
-    row.wIconId = kOptionIconId;
-    return {};
-  });
-}
 
 // The last digit of a level keyword ("Smoothing_Level2" is level 2); 0 without one.
 int32_t last_digit(std::string_view keyword) {
@@ -304,7 +207,7 @@ void LoadMachineInfo(const VpdReader& reader, ModelInfo* info) {
     note_damage(*info, offsets.error());
     return;
   }
-  auto table = allocate_table<MachineRow>(offsets->size() + 1);
+  auto table = allocate_rows<MachineRow>(offsets->size() + 1);
   if (!table) return;
   for (size_t i = 0; i < offsets->size(); ++i) {
     auto entry = VPD_ReadRecord<VpdMachineEntry>(reader, (*offsets)[i]);

@@ -138,12 +138,130 @@ static_assert(offsetof(VpdTrayEntry, dwReserved2) == 16);
 static_assert(offsetof(VpdTrayEntry, nFlags) == 24);
 static_assert(offsetof(VpdTrayEntry, szText) == 28);
 
-// Output paper size entry: the reader moves its bytes; its fields belong to
-// the paper tables.
+// Paper size entry ("PaperSize"). The "UserPaper" entry gives the smallest
+// size in nWidth/nLength and the largest in nMaxWidth/nMaxLength. The blocks
+// are carried for readers elsewhere; each is valid only when its flag is set.
+struct VpdPaperEntry {
+  Le<uint32_t> dwKeyword;  // ANSI
+  Le<uint32_t> dwReserved;
+  Le<uint32_t> dwDisplay;  // UTF-16LE
+  Le<uint32_t> dwReserved2;
+  Le<int32_t> nPaperId;    // the public DEVMODE paper number
+  Le<uint32_t> dwReserved3;
+  Le<int32_t> nWidth;      // 0.1 mm
+  Le<int32_t> nLength;
+  Le<int32_t> nMaxWidth;
+  Le<int32_t> nMaxLength;
+  Le<int32_t> bBlockA;
+  Le<int32_t> BlockA[6][3];
+  Le<uint32_t> dwReserved4[2];
+  Le<int32_t> bPairB;
+  Le<int32_t> PairB[2];
+  Le<int32_t> nMargin[4];  // left, top, right, bottom; 0.1 mm
+  Le<int32_t> BlockC[6][5];
+  Le<int32_t> BlockD[4];
+  Le<int32_t> bMargins;
+  Le<int32_t> bBlockC;
+  Le<int32_t> bBlockD;
+  Le<uint32_t> dwReserved5[2];
+  Le<uint32_t> dwDisplay2;  // UTF-16LE
+  char szText[128];
+  Le<int32_t> bFeed;        // non-zero: the automatic binding edge turns between left and top
+  Le<int32_t> nFeed2;
+  char szRelatedPaper[32];  // the paper of half this size
+  Le<int32_t> nRelated[3];
+  char szRelatedText[128];
+};
+static_assert(sizeof(VpdPaperEntry) == 620);
+static_assert(offsetof(VpdPaperEntry, dwDisplay) == 8);
+static_assert(offsetof(VpdPaperEntry, nPaperId) == 16);
+static_assert(offsetof(VpdPaperEntry, nWidth) == 24);
+static_assert(offsetof(VpdPaperEntry, nLength) == 28);
+static_assert(offsetof(VpdPaperEntry, nMaxWidth) == 32);
+static_assert(offsetof(VpdPaperEntry, nMaxLength) == 36);
+static_assert(offsetof(VpdPaperEntry, bBlockA) == 40);
+static_assert(offsetof(VpdPaperEntry, BlockA) == 44);
+static_assert(offsetof(VpdPaperEntry, dwReserved4) == 116);
+static_assert(offsetof(VpdPaperEntry, bPairB) == 124);
+static_assert(offsetof(VpdPaperEntry, PairB) == 128);
+static_assert(offsetof(VpdPaperEntry, nMargin) == 136);
+static_assert(offsetof(VpdPaperEntry, BlockC) == 152);
+static_assert(offsetof(VpdPaperEntry, BlockD) == 272);
+static_assert(offsetof(VpdPaperEntry, bMargins) == 288);
+static_assert(offsetof(VpdPaperEntry, bBlockC) == 292);
+static_assert(offsetof(VpdPaperEntry, bBlockD) == 296);
+static_assert(offsetof(VpdPaperEntry, dwDisplay2) == 308);
+static_assert(offsetof(VpdPaperEntry, szText) == 312);
+static_assert(offsetof(VpdPaperEntry, bFeed) == 440);
+static_assert(offsetof(VpdPaperEntry, nFeed2) == 444);
+static_assert(offsetof(VpdPaperEntry, szRelatedPaper) == 448);
+static_assert(offsetof(VpdPaperEntry, nRelated) == 480);
+static_assert(offsetof(VpdPaperEntry, szRelatedText) == 492);
+
+// Output paper size entry ("OutPaperSize"). Ids 356 and 357 stand for the
+// document's own paper, 358 for the paper twice its size.
 struct VpdOutPaperEntry {
-  unsigned char data[320];
+  Le<uint32_t> dwKeyword;
+  Le<uint32_t> dwReserved;
+  Le<uint32_t> dwDisplay;
+  Le<uint32_t> dwReserved2;
+  Le<int32_t> nPaperId;
+  Le<uint32_t> dwReserved3;
+  Le<int32_t> nWidth;  // 0.1 mm
+  Le<int32_t> nLength;
+  unsigned char reserved[276];
+  Le<uint32_t> dwDisplay2;
+  Le<int32_t> nOut1;
+  Le<int32_t> nOut2;
 };
 static_assert(sizeof(VpdOutPaperEntry) == 320);
+static_assert(offsetof(VpdOutPaperEntry, dwDisplay) == 8);
+static_assert(offsetof(VpdOutPaperEntry, nPaperId) == 16);
+static_assert(offsetof(VpdOutPaperEntry, nWidth) == 24);
+static_assert(offsetof(VpdOutPaperEntry, nLength) == 28);
+static_assert(offsetof(VpdOutPaperEntry, dwDisplay2) == 308);
+static_assert(offsetof(VpdOutPaperEntry, nOut1) == 312);
+static_assert(offsetof(VpdOutPaperEntry, nOut2) == 316);
+
+// Watermark preset entry ("Watermark").
+struct VpdWatermarkEntry {
+  Le<uint32_t> dwKeyword;
+  Le<uint32_t> dwReserved[4];
+  Le<uint32_t> dwTitle;  // UTF-16LE
+  Le<uint32_t> dwReserved2[2];
+  Le<uint32_t> dwText;   // UTF-16LE
+  Le<uint32_t> dwReserved3[2];
+  Le<uint32_t> dwFont;   // UTF-16LE
+  Le<int16_t> nStyle;
+  Le<uint16_t> wReserved;
+  Le<uint16_t> wSize;
+  Le<uint16_t> wReserved2;
+  Le<uint32_t> crColor;
+  Le<int16_t> nAngle;
+  Le<uint16_t> wReserved3;
+  Le<int32_t> nX;
+  Le<int32_t> nY;
+  Le<uint16_t> wFrame;
+  Le<uint16_t> wReserved4;
+  BYTE bBkGrnd;
+  BYTE bFstPg;
+  BYTE bMultiStamp;
+  BYTE reserved;
+};
+static_assert(sizeof(VpdWatermarkEntry) == 80);
+static_assert(offsetof(VpdWatermarkEntry, dwTitle) == 20);
+static_assert(offsetof(VpdWatermarkEntry, dwText) == 32);
+static_assert(offsetof(VpdWatermarkEntry, dwFont) == 44);
+static_assert(offsetof(VpdWatermarkEntry, nStyle) == 48);
+static_assert(offsetof(VpdWatermarkEntry, wSize) == 52);
+static_assert(offsetof(VpdWatermarkEntry, crColor) == 56);
+static_assert(offsetof(VpdWatermarkEntry, nAngle) == 60);
+static_assert(offsetof(VpdWatermarkEntry, nX) == 64);
+static_assert(offsetof(VpdWatermarkEntry, nY) == 68);
+static_assert(offsetof(VpdWatermarkEntry, wFrame) == 72);
+static_assert(offsetof(VpdWatermarkEntry, bBkGrnd) == 76);
+static_assert(offsetof(VpdWatermarkEntry, bFstPg) == 77);
+static_assert(offsetof(VpdWatermarkEntry, bMultiStamp) == 78);
 
 // Resolution entry; the three resolutions are 32-bit of which the low 16 bits count.
 struct VpdBlock36 {

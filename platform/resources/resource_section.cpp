@@ -24,10 +24,30 @@ struct NoteSearch {
 
 size_t align_up(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
-// Scans one PT_NOTE segment for our note. Notes are padded to 4 bytes, or to
-// 8 in segments aligned to 8.
-std::span<const std::byte> scan_notes(const std::byte* p, size_t size, size_t align) {
+int visit_object(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<NoteSearch*>(data);
+  const char* name = info->dlpi_name ? info->dlpi_name : "";
+  if (info->dlpi_addr != search->base || std::strcmp(name, search->name) != 0) return 0;
+  search->matched_object = true;
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_NOTE) continue;
+    auto* start = reinterpret_cast<const std::byte*>(info->dlpi_addr + ph.p_vaddr);
+    auto desc = find_resource_note({start, ph.p_memsz}, ph.p_align);
+    if (!desc.empty()) {
+      search->found = desc;
+      break;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::span<const std::byte> find_resource_note(std::span<const std::byte> segment, size_t align) {
   align = align == 8 ? 8 : 4;
+  const std::byte* p = segment.data();
+  const size_t size = segment.size();
   size_t pos = 0;
   while (size - pos >= 12) {
     const uint32_t namesz = load_le<uint32_t>(p + pos);
@@ -44,26 +64,6 @@ std::span<const std::byte> scan_notes(const std::byte* p, size_t size, size_t al
   }
   return {};
 }
-
-int visit_object(dl_phdr_info* info, size_t, void* data) {
-  auto* search = static_cast<NoteSearch*>(data);
-  const char* name = info->dlpi_name ? info->dlpi_name : "";
-  if (info->dlpi_addr != search->base || std::strcmp(name, search->name) != 0) return 0;
-  search->matched_object = true;
-  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-    if (ph.p_type != PT_NOTE) continue;
-    auto* start = reinterpret_cast<const std::byte*>(info->dlpi_addr + ph.p_vaddr);
-    auto desc = scan_notes(start, ph.p_memsz, ph.p_align);
-    if (!desc.empty()) {
-      search->found = desc;
-      break;
-    }
-  }
-  return 1;
-}
-
-}  // namespace
 
 Result<std::span<const std::byte>> section_of(HMODULE module) {
   if (!module) module = GetModuleHandleW(nullptr);

@@ -15,6 +15,11 @@
 
 namespace platform::res {
 
+// The resource note's descriptor within one PT_NOTE segment's bytes (align:
+// the segment's alignment; notes are padded to 8 in 8-aligned segments, else
+// to 4); empty when the segment does not hold it. Never reads past the span.
+std::span<const std::byte> find_resource_note(std::span<const std::byte> segment, size_t align);
+
 // The section of a loaded module (null: the program). Errors carry
 // ERROR_INVALID_HANDLE or ERROR_RESOURCE_DATA_NOT_FOUND.
 Result<std::span<const std::byte>> section_of(HMODULE module);

@@ -8,7 +8,7 @@ set -euo pipefail
 printhost=$1
 filter=$2
 make_xps=$3
-render_compare=$4
+xps_render=$4
 source "$(dirname "$0")/../xps/print_root.sh"
 setup_print_root passthroughfilter.so
 cat > "$driver/pipelineconfig.xml" <<'XML'
@@ -29,10 +29,10 @@ XML
 
 for job in multi.xps multi.oxps; do
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$job" -o "$tmp/out-$job" | grep -q "printed 3 pages"
-  python3 "$render_compare" "$tmp/fx/good/$job" "$tmp/out-$job" 2 1 --same-bytes >/dev/null
+  python3 "$xps_render" compare "$tmp/fx/good/$job" "$tmp/out-$job" 2 1 --same-bytes >/dev/null
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$job" -o "$tmp/user-$job" --ticket "$tmp/user.xml" \
     | grep -q "printed 3 pages"
-  python3 "$render_compare" "$tmp/fx/good/$job" "$tmp/user-$job" 2 1 --same-bytes >/dev/null
+  python3 "$xps_render" compare "$tmp/fx/good/$job" "$tmp/user-$job" 2 1 --same-bytes >/dev/null
 done
 
 # Tickets at every level come through unchanged.

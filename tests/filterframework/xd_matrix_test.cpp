@@ -71,6 +71,76 @@ TEST(CXDMatrix, BadOrderLeavesTheValues) {
   }
 }
 
+TEST(CXDMatrix, MultiplyWithABadOrderLeavesTheValues) {
+  CXDMatrix m = translation(5, 6);
+  m.m11 = 2;
+  EXPECT_EQ(m.Multiply(translation(1, 1), 2), CXDMatrix::kStatusInvalidParameter);
+  EXPECT_EQ(m.m11, 2);
+  EXPECT_EQ(m.dx, 5);
+  EXPECT_EQ(m.dy, 6);
+}
+
+TEST(CXDMatrix, Invert) {
+  const struct {
+    const char* name;
+    CXDMatrix m;
+    int32_t status;
+    CXDMatrix want;
+  } cases[] = {
+      {"scale and offset", {2, 0, 0, 2, 10, 20}, 0, {0.5, 0, 0, 0.5, -5, -10}},
+      {"quarter turn", {0, 1, -1, 0, 3, 4}, 0, {0, -1, 1, 0, -4, 3}},
+      {"shear", {1, 0, 2, 1, 0, 0}, 0, {1, 0, -2, 1, 0, 0}},
+      {"singular keeps its values", {1, 2, 2, 4, 7, 8}, 2, {1, 2, 2, 4, 7, 8}},
+      {"nothing left of a scale by 0", {0, 0, 0, 0, 1, 1}, 2, {0, 0, 0, 0, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXDMatrix m = c.m;
+    m.status = 3;  // every operation starts from 0
+    EXPECT_EQ(m.Invert(), c.status);
+    EXPECT_EQ(m.status, c.status);
+    const double got[] = {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
+    const double want[] = {c.want.m11, c.want.m12, c.want.m21, c.want.m22, c.want.dx, c.want.dy};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], 1e-12) << i;
+    if (c.status == 0) {
+      // The inverse undoes the matrix.
+      const Point p = map(c.m, {3, -7});
+      const Point back = map(m, p);
+      EXPECT_NEAR(back.x, 3, 1e-12);
+      EXPECT_NEAR(back.y, -7, 1e-12);
+    }
+  }
+  // A determinant too small for its quotients gives the largest finite
+  // values, not infinities.
+  CXDMatrix tiny{1, 0, 0, 1e-310, 0, 0};
+  EXPECT_EQ(tiny.Invert(), 0);
+  EXPECT_EQ(tiny.m11, 1);
+  EXPECT_EQ(tiny.m22, std::numeric_limits<double>::max());
+}
+
+TEST(CXDMatrix, CloneAndTransformPoints) {
+  CXDMatrix m{2, 0, 0, 3, 1, 1};
+  m.status = 2;
+  const auto copy = m.Clone();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->status, 0);
+  EXPECT_EQ(m.status, 0);
+  EXPECT_EQ(copy->m22, 3);
+  EXPECT_EQ(copy->dx, 1);
+  copy->dx = 9;
+  EXPECT_EQ(m.dx, 1) << "the clone is a matrix of its own";
+
+  CXDPointF points[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 2}};
+  EXPECT_EQ(m.TransformPoints(points), 0);
+  const CXDPointF want[4] = {{1, 1}, {3, 1}, {3, 4}, {1, 7}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(points[i].x, want[i].x) << i;
+    EXPECT_EQ(points[i].y, want[i].y) << i;
+  }
+  EXPECT_EQ(m.TransformPoints(nullptr), CXDMatrix::kStatusInvalidParameter);
+  EXPECT_EQ(m.status, CXDMatrix::kStatusInvalidParameter);
+}
+
 TEST(CXDMatrix, ProductsClampToTheLargestFiniteDouble) {
   CXDMatrix huge;
   huge.m11 = huge.m22 = 1e200;

@@ -313,4 +313,57 @@ TEST(CXDStringA, SharesTheWideOperations) {
   EXPECT_STREQ(s.get(), "_7_x");
 }
 
+TEST(CXDStringA, SetTextCopiesUpToTheLengthOrTheTerminator) {
+  const struct {
+    const char* name;
+    const char* text;
+    size_t length;
+    HRESULT hr;
+    const char* want;
+  } rows[] = {
+      {"cut at the length", "abcdef", 3, S_OK, "abc"},
+      {"stops at the terminator", "ab", 40, S_OK, "ab"},
+      {"null text changes nothing", nullptr, 3, S_OK, "old"},
+      {"length 0 changes nothing", "abc", 0, S_OK, "old"},
+      {"largest length refused", "abc", 0x7FFFFFFF, E_INVALIDARG, "old"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    CXDStringA s;
+    s.Assign("old");
+    EXPECT_EQ(thrown_hr([&] { s.SetText(r.text, r.length); }), r.hr);
+    EXPECT_STREQ(s.get(), r.want);
+  }
+  // A text inside the string's own block survives the block growing.
+  CXDStringA s;
+  s.Assign("abcdef");
+  s.SetText(s.get() + 2, 500);
+  EXPECT_STREQ(s.get(), "cdef");
+  EXPECT_GT(s.capacity(), 500u);
+}
+
+TEST(CXDString, AnsiTexts) {
+  CXDString s;
+  s.Assign(u"old");
+  s.SetAnsiText(nullptr);
+  s.SetAnsiText("");
+  EXPECT_EQ(utf8(s), "old");
+  s.SetAnsiText("Caf\xe9");
+  EXPECT_EQ(utf8(s), "Caf\u00e9");
+
+  // Equal content keeps the block as it is; other content replaces it.
+  const WCHAR* block = s.get();
+  s.AssignAnsiIfDifferent("Caf\xe9");
+  EXPECT_EQ(s.get(), block);
+  s.AssignAnsiIfDifferent("Tea");
+  EXPECT_EQ(utf8(s), "Tea");
+  EXPECT_EQ(thrown_hr([&] { s.AssignAnsiIfDifferent(nullptr); }), E_FAIL);
+  EXPECT_EQ(utf8(s), "Tea");
+
+  // A text longer than the first block.
+  const std::string long_text(300, 'x');
+  s.SetAnsiText(long_text.c_str());
+  EXPECT_EQ(s.GetLength(), 300);
+}
+
 }  // namespace

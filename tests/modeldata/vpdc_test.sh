@@ -25,8 +25,7 @@ plain = "line\\nbreak"
 [Rule] editrule
 codes: 1 2 3 4 5 6
 length: bytes 0 20
-value: none 5
-spare: 9
+value: none 5 9
 letters: keep x"41 42"
 others: remove "\u3000"
 double: 106 x"01 02 03"
@@ -80,6 +79,21 @@ expect_error "bad.vpds:2: statement outside a section" $'format: model\nK = "a"'
 expect_error "bad.vpds:3: expected KEY=VALUE, got Width" $'format: model\n[M] machine\nTV6275 = pairs="Width"'
 expect_error "bad.vpds:3: keys and values hold at most 15 characters: PrintableWidthXY=1" $'format: model\n[M] machine\nTV6275 = pairs="PrintableWidthXY=1"'
 expect_error "bad.vpds:3: a keyword longer than 15 characters" $'format: model\n[M] machine\nTV6275-1234567890 = pairs="A=1"'
+# Texts longer than the driver's fields for them are refused.
+long32=$(printf 'K%.0s' $(seq 32))
+expect_error "bad.vpds:3: a keyword longer than 31 characters" $'format: model\n[S]\n'"$long32"' = "a"'
+expect_error "bad.vpds:3: a keyword longer than 31 characters" $'format: model\n[S] option\n'"$long32"' = "a"'
+expect_error "bad.vpds:3: a display text longer than 31 characters" $'format: model\n[MediaWeight] option\nW = "'"$long32"'"'
+expect_error "bad.vpds:3: a display text longer than 47 characters" $'format: model\n[OutputTray] option\nT = "'"$long32$long32"'"'
+expect_error "bad.vpds:3: a text longer than 47 characters" $'format: model\n[FCoverTray]\nFCover_Tray1 = "'"$long32$long32"'"'
+expect_error "bad.vpds:3: title longer than 31 characters" $'format: model\n[Watermark] watermark\nWM = title="'"$long32"'"'
+expect_error "bad.vpds:3: display2 longer than 47 characters" $'format: model\n[PaperSize] paper\nA4 = "A4" display2="'"$long32$long32"'"'
+expect_error "bad.vpds:3: more than 4 numbers" $'format: model\n[PaperSize] paper\nA4 = "A4" margins="1 2 3 4 5"'
+expect_error "bad.vpds:3: expected 32-bit numbers, got 4294967296" $'format: model\n[PaperSize] paper\nA4 = "A4" margins="4294967296"'
+expect_error "bad.vpds:3: related longer than 31 characters" $'format: model\n[PaperSize] paper\nA4 = "A4" related="'"$long32"'"'
+# Message texts keep their 290 characters.
+printf 'format: model\n[MessageStr]\nMSG_001 = "%s"\n' "$(printf 'm%.0s' $(seq 290))" > "$tmp/long.vpds"
+"$vpdc" compile -o "$tmp/long.VPD" "$tmp/long.vpds"
 expect_error "bad.vpds:2: token 2 names no condition" $'format: constraints\nrule: change\ncond: A == 1\ntokens: 0 2 and end'
 expect_error "bad.vpds:3: missing ')'" $'format: constraints\nrule: change\nwhen: (A == 1 or B == 2'
 expect_error "bad.vpds:2: '!' must be followed by '='" $'format: constraints\nrule: change !'

@@ -1,28 +1,18 @@
 #include <gtest/gtest.h>
 #include <platform/text.h>
 
-#include "print_schema_doc.h"
-#include "ticket_fixtures.h"
+#include "plugin_fixtures.h"
 
 namespace {
 
+using testing_support::CXDPrintCapabilitiesDoc;
 using testing_support::construction_hr;
 using testing_support::load_ticket_fixture;
 namespace ns = xd_namespaces;
 
-static_assert(
-    requires(CXDPrintSchemaDoc & d, const xml::Node& n) { d.AppendToRoot(n, TRUE); },
-    "this program must be built against the plug-in build");
-
 std::string utf8(const WCHAR* s) {
   return s ? platform::to_utf8(s) : "<null>";
 }
-
-class CXDPrintCapabilitiesDoc : public CXDPrintSchemaDoc {
- public:
-  explicit CXDPrintCapabilitiesDoc(const xml::Document& doc)
-      : CXDPrintSchemaDoc(u"PrintCapabilities", doc) {}
-};
 
 TEST(PluginPrintSchemaDoc, LearnsPrefixesAndDeclaresNothing) {
   const struct {

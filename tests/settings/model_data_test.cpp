@@ -2,14 +2,20 @@
 // model data gives them, in both builds.
 #include "support/temp_root.h"
 
+#include <common/constraint_file.h>
+#include <common/devoption_table.h>
+#include <common/media_lists.h>
 #include <common/model_info.h>
 #include <common/option_tables.h>
+#include <common/vpd_section.h>
 
 #include <platform/text.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -120,6 +126,151 @@ TEST(TarvinModel, DefaultOptionPerFeature) {
   int32_t zoom = 0;
   EXPECT_TRUE(GetSectionDefaultRange(r, "Zoom", zoom));
   EXPECT_EQ(zoom, 100);
+}
+
+// The keywords of a section's items (every item kind keeps its keyword's
+// offset in its first word).
+std::set<std::string> section_keywords(const VpdReader& reader, std::string_view name) {
+  std::set<std::string> out;
+  auto section = vpd_find_section(reader, name);
+  if (!section || !*section) return out;
+  auto offsets = vpd_item_offsets(reader, **section, VpdWalk::Index);
+  EXPECT_TRUE(offsets) << name;
+  if (!offsets) return out;
+  for (DWORD at : *offsets) {
+    auto keyword_at = VPD_ReadDword(reader, at);
+    EXPECT_TRUE(keyword_at);
+    if (!keyword_at) continue;
+    auto keyword = VPD_ReadStringA(reader, *keyword_at);
+    EXPECT_TRUE(keyword);
+    if (keyword) out.insert(*keyword);
+  }
+  return out;
+}
+
+// The message slots of a message section: the number in each keyword, with
+// whether its text is not empty.
+std::map<int32_t, bool> message_slots(const VpdReader& reader, std::string_view name) {
+  std::map<int32_t, bool> out;
+  auto section = vpd_find_section(reader, name);
+  if (!section || !*section) return out;
+  auto items = vpd_read_text_items(reader, **section, VpdWalk::Chain);
+  if (!items) return out;
+  for (const auto& item : *items) {
+    std::string digits;
+    for (char c : item.keyword)
+      if (c >= '0' && c <= '9') digits.push_back(c);
+    if (!digits.empty()) out[std::stoi(digits)] = !item.text.empty();
+  }
+  return out;
+}
+
+TEST(TarvinModel, EveryConstraintRuleNamesWhatTheModelHas) {
+  auto reader = open_model();
+  ASSERT_NE(reader.get(), nullptr);
+  const VpdReader& r = *reader.get();
+  const auto path = testing_support::build_driver_dir() / "psuiplug.VPD";
+  auto rules = read_constraint_file(platform::to_utf16(path.string()));
+  ASSERT_TRUE(rules) << rules.error().message;
+  ASSERT_GT(rules->rule_count(), 0);
+  const std::map<int32_t, const char*> message_sections = {{CST_ACT_CHGMSG, "ChgMessageStr"},
+                                                           {CST_ACT_CSTMSG, "CstMessageStr"},
+                                                           {CST_ACT_STOPICON, "ToolChipStr"},
+                                                           {CST_ACT_EVAL, "HintStr"}};
+  for (int32_t n = 0; n < rules->rule_count(); ++n) {
+    SCOPED_TRACE("rule " + std::to_string(n));
+    const ConstraintRule& rule = rules->rules[static_cast<size_t>(n)];
+    std::vector<const ConstraintCond*> blocks = {&rule.TargetA, &rule.TargetB};
+    for (const auto& c : rule.conds) blocks.push_back(&c);
+    for (const ConstraintCond* b : blocks) {
+      const std::string feature = platform::to_utf8(b->feature()), option = platform::to_utf8(b->option());
+      if (option.empty()) continue;
+      SCOPED_TRACE(feature + " = " + option);
+      EXPECT_EQ(section_keywords(r, feature).count(option), 1u);
+    }
+    for (const auto& a : rule.actions) {
+      auto section = message_sections.find(a.nCode);
+      if (section == message_sections.end()) continue;
+      SCOPED_TRACE(std::string(section->second) + " " + std::to_string(a.nArg.get()));
+      const auto slots = message_slots(r, section->second);
+      auto slot = slots.find(a.nArg);
+      ASSERT_NE(slot, slots.end());
+      EXPECT_TRUE(slot->second);
+    }
+  }
+}
+
+TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {
+  auto reader = open_model();
+  ASSERT_NE(reader.get(), nullptr);
+  const VpdReader& r = *reader.get();
+  auto info = BuildModelInfo(r, {ModelInfoVariant::UiProc, 1});
+  ASSERT_NE(info, nullptr);
+  for (const auto& e : info->damaged_sections) ADD_FAILURE() << e.message;
+
+  EXPECT_EQ(info->nUserPaperWidthLow, info->nUserPaperWidthMin);
+  EXPECT_EQ(info->nUserPaperWidthHigh, info->nUserPaperWidthMax);
+  EXPECT_EQ(info->nUserPaperLengthLow, info->nUserPaperLengthMin);
+  EXPECT_EQ(info->nUserPaperLengthHigh, info->nUserPaperLengthMax);
+  const PaperInfo* a3 = find_option_row(info->pPaperInfo.get(), "A3");
+  ASSERT_NE(a3, nullptr);
+  EXPECT_EQ(a3->bRelatedPaper, 1);
+  // A related paper is a paper of the model, half the size.
+  for (const PaperInfo& paper : table_rows(info->pPaperInfo.get())) {
+    if (!paper.bRelatedPaper) continue;
+    SCOPED_TRACE(paper.szKeyword);
+    const PaperInfo* half = find_option_row(info->pPaperInfo.get(), paper.szRelatedPaper);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->nValue, paper.nRelated1);
+    EXPECT_EQ(half->nWidth, paper.nRelated2);
+    EXPECT_EQ(half->nLength, paper.nRelated3);
+    EXPECT_NEAR(2.0 * half->nWidth * half->nLength, 1.0 * paper.nWidth * paper.nLength, 0.03 * paper.nWidth * paper.nLength);
+  }
+  std::set<int32_t> out_ids;
+  for (const auto& row : table_rows(info->pOutPaperSize.get())) out_ids.insert(row.nValue);
+  EXPECT_TRUE(out_ids.count(356) && out_ids.count(357) && out_ids.count(358));
+  const OutPaperInfo* same = find_option_row(info->pOutPaperSize.get(), "SameAsPaper");
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->szDisplay2[0], u'\0');  // it has no second name
+
+  // Every special tray the model lists is a tray of the built-in table, and
+  // every tray name names an input tray.
+  for (auto kind : {SpecialTray::FCoverTray, SpecialTray::BCoverTray, SpecialTray::SeparatePageTray,
+                    SpecialTray::OHPIntTray, SpecialTray::PIFrontCover, SpecialTray::PIBackCover,
+                    SpecialTray::PerPageListPaperSrc}) {
+    const OptionItem* list = special_tray_list(*info, kind);
+    ASSERT_NE(list, nullptr);
+    for (const auto& row : table_rows(list)) EXPECT_NE(row.nValue, 0) << row.szKeyword;
+  }
+  const auto trays = table_rows(info->pInTray.get());
+  const auto names = table_rows(info->pMediaTypeList_Tray.get());
+  ASSERT_EQ(names.size(), trays.size());
+  for (size_t i = 1; i < names.size(); ++i)  // all but the automatic tray are named
+    EXPECT_EQ(std::string(names[i].szKeyword), "MediaTypeList_" + std::string(trays[i].szKeyword));
+
+  DevOption defaults{};
+  DevOptionTable table = LoadDevOptionTable(r, info.get(), defaults);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(defaults.OptionCount.get(), table_rows(table.get()).size());
+  EXPECT_TRUE(IsDevOptionSelected(defaults, table.get(), "OpMachine", "TV6275"));
+  EXPECT_TRUE(IsDevOptionSelected(defaults, table.get(), "OpDuplex", "EnaOpDuplex"));
+  EXPECT_TRUE(IsDevOptionSelected(defaults, table.get(), "DevUserAuthentication", "DevUserAuthentic_Dis"));
+  // Each machine type has its machine values; each optional tray its feature.
+  for (const auto& machine : table_rows(table.get()[0].pOptions.get())) {
+    bool found = false;
+    for (int32_t i = 0; i + 1 < info->nMachineInfo; ++i) found = found || keyword_equals(machine.szKeyword, info->pMachineInfo[i].szMachine);
+    EXPECT_TRUE(found) << machine.szKeyword;
+  }
+  for (const char* tray : {"InTray3", "InTray4", "InTrayLCT"})
+    EXPECT_NE(find_option_row(table.get(), std::string("Op") + tray), nullptr) << tray;
+
+  auto lists = BuildMediaTypeLists(r, info.get());
+  ASSERT_NE(lists, nullptr);
+  ASSERT_EQ(table_rows(lists->pOrientation.get()).size(), 3u);
+  EXPECT_EQ(lists->pOrientation[0].nValue, 1);
+  EXPECT_EQ(lists->pOrientation[1].nValue, 2);
+  EXPECT_EQ(lists->pOrientation[2].nValue, -1);
+  EXPECT_EQ(table_rows(lists->pPaperSize.get()).size(), table_rows(info->pPaperInfo.get()).size() + 1);
 }
 
 }  // namespace

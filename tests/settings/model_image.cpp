@@ -44,8 +44,8 @@ ModelImage& ModelImage::option_section(const std::string& name, const std::vecto
   return *this;
 }
 
-ModelImage& ModelImage::tray_section(const std::string& name, const std::vector<TrayDef>& entries) {
-  SectionDef s{name, {}, 0, {}, {}};
+ModelImage& ModelImage::tray_section(const std::string& name, const std::vector<TrayDef>& entries, int default_item) {
+  SectionDef s{name, {}, default_item, {}, {}};
   for (const auto& e : entries) {
     Item item{std::vector<unsigned char>(156), {{0, e.keyword}}, {{8, e.display}}, false};
     put32(item.fixed, 12, static_cast<uint32_t>(e.value));
@@ -57,8 +57,9 @@ ModelImage& ModelImage::tray_section(const std::string& name, const std::vector<
   return *this;
 }
 
-ModelImage& ModelImage::resolution_section(const std::string& name, const std::vector<ResolutionDef>& entries) {
-  SectionDef s{name, {}, 0, {}, {}};
+ModelImage& ModelImage::resolution_section(const std::string& name, const std::vector<ResolutionDef>& entries,
+                                           int default_item) {
+  SectionDef s{name, {}, default_item, {}, {}};
   for (const auto& e : entries) {
     Item item{std::vector<unsigned char>(36), {{0, e.keyword}}, {{8, e.display}}, false};
     put32(item.fixed, 20, static_cast<uint32_t>(e.h));
@@ -71,8 +72,9 @@ ModelImage& ModelImage::resolution_section(const std::string& name, const std::v
   return *this;
 }
 
-ModelImage& ModelImage::short_section(const std::string& name, const std::vector<ShortDef>& entries) {
-  SectionDef s{name, {}, 0, {}, {}};
+ModelImage& ModelImage::short_section(const std::string& name, const std::vector<ShortDef>& entries,
+                                      int default_item) {
+  SectionDef s{name, {}, default_item, {}, {}};
   for (const auto& e : entries) {
     Item item{std::vector<unsigned char>(28), {{0, e.keyword}}, {{8, e.display}}, false};
     put32(item.fixed, 12, static_cast<uint32_t>(e.value));
@@ -80,6 +82,66 @@ ModelImage& ModelImage::short_section(const std::string& name, const std::vector
     s.items.push_back(std::move(item));
   }
   sections_.push_back(std::move(s));
+  return *this;
+}
+
+ModelImage& ModelImage::paper_section(const std::vector<PaperDef>& papers, int default_item) {
+  SectionDef& s = fixed_entries("PaperSize", default_item);
+  for (const auto& p : papers) {
+    Item item{std::vector<unsigned char>(620), {{0, p.keyword}}, {{8, p.display}}, false};
+    if (!p.display2.empty()) item.wide.push_back({308, p.display2});
+    const std::pair<size_t, int32_t> words[] = {
+        {16, p.id},           {24, p.width},        {28, p.length},       {32, p.max_width},
+        {36, p.max_length},   {40, p.a_flag},       {136, p.margins[0]},  {140, p.margins[1]},
+        {144, p.margins[2]},  {148, p.margins[3]},  {152, p.block_c_first}, {272, p.block_d_first},
+        {288, p.margins_flag}, {292, p.c_flag},     {296, p.d_flag},      {440, p.feed},
+        {480, p.related_values[0]}, {484, p.related_values[1]}, {488, p.related_values[2]},
+    };
+    for (const auto& [at, v] : words) put32(item.fixed, at, static_cast<uint32_t>(v));
+    put_text(item.fixed, 312, p.text, 128);
+    put_text(item.fixed, 448, p.related, 32);
+    put_text(item.fixed, 492, p.related_text, 128);
+    s.items.push_back(std::move(item));
+  }
+  return *this;
+}
+
+ModelImage& ModelImage::outpaper_section(const std::vector<OutPaperDef>& papers, int default_item) {
+  SectionDef& s = fixed_entries("OutPaperSize", default_item);
+  for (const auto& p : papers) {
+    Item item{std::vector<unsigned char>(320), {{0, p.keyword}}, {{8, p.display}}, false};
+    put32(item.fixed, 16, static_cast<uint32_t>(p.id));
+    put32(item.fixed, 24, static_cast<uint32_t>(p.width));
+    put32(item.fixed, 28, static_cast<uint32_t>(p.length));
+    put32(item.fixed, 312, static_cast<uint32_t>(p.out1));
+    put32(item.fixed, 316, static_cast<uint32_t>(p.out2));
+    s.items.push_back(std::move(item));
+  }
+  return *this;
+}
+
+ModelImage& ModelImage::watermark_section(const std::vector<WatermarkDef>& presets, int default_item) {
+  SectionDef& s = fixed_entries("Watermark", default_item);
+  for (const auto& w : presets) {
+    Item item{std::vector<unsigned char>(80), {{0, w.keyword}}, {}, false};
+    if (!w.title.empty()) item.wide.push_back({20, w.title});
+    if (!w.text.empty()) item.wide.push_back({32, w.text});
+    if (!w.font.empty()) item.wide.push_back({44, w.font});
+    put32(item.fixed, 48, static_cast<uint16_t>(w.style));
+    put32(item.fixed, 52, w.size);
+    put32(item.fixed, 56, 0x0000FF);  // a colour the record never takes
+    put32(item.fixed, 60, static_cast<uint16_t>(w.angle));
+    put32(item.fixed, 64, static_cast<uint32_t>(w.x));
+    put32(item.fixed, 68, static_cast<uint32_t>(w.y));
+    put32(item.fixed, 72, w.frame);
+    s.items.push_back(std::move(item));
+  }
+  return *this;
+}
+
+ModelImage& ModelImage::damage(Damage kind) {
+  if (sections_.empty()) throw std::logic_error("no section to damage");
+  sections_.back().damage.push_back(kind);
   return *this;
 }
 
@@ -196,6 +258,19 @@ std::vector<std::byte> ModelImage::bytes() const {
     const bool has_default = s.default_item >= 0 && static_cast<size_t>(s.default_item) < items.size();
     put32(out, header + 56, has_default ? static_cast<uint32_t>(items[static_cast<size_t>(s.default_item)]) : 0);
     put32(out, header + 60, static_cast<uint32_t>(index));
+    for (Damage d : s.damage) {
+      switch (d) {
+        case Damage::NoDefault:
+          put32(out, header + 56, 0);
+          break;
+        case Damage::EntryPastEnd:
+          if (!items.empty()) put32(out, index + 4 * (items.size() - 1), 0x7FFFFFF0u);
+          break;
+        case Damage::CountPastFile:
+          put32(out, header + 52, 0x10000000u);
+          break;
+      }
+    }
   }
   for (size_t i = 0; i < headers.size(); ++i)
     put32(out, headers[i] + 48, static_cast<uint32_t>(i + 1 < headers.size() ? headers[i + 1] : out.size()));
@@ -203,6 +278,12 @@ std::vector<std::byte> ModelImage::bytes() const {
   std::vector<std::byte> result(out.size());
   std::memcpy(result.data(), out.data(), out.size());
   return result;
+}
+
+UniqueVpdReader ModelImage::open() const {
+  auto reader = VPD_OpenImage(bytes());
+  if (!reader) throw std::runtime_error("model image: " + reader.error().message);
+  return std::move(*reader);
 }
 
 std::filesystem::path ModelImage::write(const std::filesystem::path& dir, const std::string& name) const {

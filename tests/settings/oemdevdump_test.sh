@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# oemdevdump prints the built-in record and stored records as field = value lines.
+# oemdevdump prints the built-in record, stored records and the defaults of a
+# driver folder's model data as field = value lines.
 set -euo pipefail
 dump=$1
+driver=$2
+fixtures=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -41,4 +44,29 @@ grep -q '7287 bytes' "$tmp/err.txt"
 head -c 7289 /dev/zero > "$tmp/long.bin"
 if "$dump" "$tmp/long.bin" > /dev/null 2>&1; then echo "long file accepted"; exit 1; fi
 if "$dump" "$tmp/missing.bin" > /dev/null 2>&1; then echo "missing file accepted"; exit 1; fi
+
+# The defaults the compiled model gives, for a letter and an A4 locale, and
+# the default DevOption: every line as the goldens hold it.
+golden() {  # golden file, then the arguments
+  local want=$1
+  shift
+  "$dump" "$@" > "$tmp/got.txt"
+  diff -u "$fixtures/$want" "$tmp/got.txt" || { echo "oemdevdump $* differs from $want"; exit 1; }
+}
+golden tarvin6275_letter.txt --model "$driver" --paper Letter
+golden tarvin6275_a4.txt --model "$driver" --paper A4
+golden tarvin6275_devoption.txt --model "$driver" --devoption
+# A paper the model lacks gives the model's default paper, A4.
+golden tarvin6275_a4.txt --model "$driver" --paper Tabloid-Extra
+
+# A folder without model data, and options that need one, are refused.
+if "$dump" --model "$tmp" > /dev/null 2> "$tmp/err.txt"; then echo "missing model data accepted"; exit 1; fi
+grep -q 'devproc.VPD' "$tmp/err.txt"
+for args in "--devoption" "--paper A4" "--model" "--model $driver $tmp/stored.bin"; do
+  set +e
+  "$dump" $args > /dev/null 2>&1
+  rc=$?
+  set -e
+  [ "$rc" = 2 ] || { echo "oemdevdump $args: exit $rc, not the usage error"; exit 1; }
+done
 echo ok

@@ -538,6 +538,21 @@ TEST(RecordReaders, InputTrayAndCovers) {
     EXPECT_EQ(covers.back.enabled, 1);
     EXPECT_EQ(covers.back.mode, int32_t(CoverMode::Blank));
   }
+  {
+    // The front half by the same rules; the back half is the caller's.
+    Ticket t(zqdm(u"JobZQdmFrontCover", u"ON",
+                  zqdm(u"JobZQdmFrontCoverMode", u"PrintDuplex") + zqdm(u"JobZQdmFrontCoverTray", u"TRAY1")));
+    CoverSettings covers;
+    covers.back.mode = int32_t(CoverMode::PrintSimplex);
+    EXPECT_EQ(XDPT_GetJobZQdmFrontCover(*t, &covers), S_OK);
+    EXPECT_EQ(covers.front.enabled, 1);
+    EXPECT_EQ(covers.front.mode, int32_t(CoverMode::PrintDuplex));
+    EXPECT_EQ(covers.front.tray, int32_t(Tray::Tray1));
+    EXPECT_EQ(covers.back.enabled, 0);
+    EXPECT_EQ(covers.back.mode, int32_t(CoverMode::PrintSimplex));
+    EXPECT_EQ(XDPT_GetJobZQdmBackCover(*t, &covers), kXdFeatureNotFound);
+    EXPECT_EQ(XDPT_GetJobZQdmFrontCover(*t, nullptr), E_POINTER);
+  }
 }
 
 TEST(RecordUtilities, TrayCopies) {

@@ -158,6 +158,13 @@ Section read_model_section(const Bytes& b, uint32_t s, Kind kind, uint32_t param
             case FieldType::I16: v.number = b.u16(where); v.present = v.number != 0; break;
             case FieldType::U8: v.number = b.u8(where); v.present = v.number != 0; break;
             case FieldType::Chars: v.bytes = b.fixed(where, f.size); v.present = !v.bytes.empty(); break;
+            case FieldType::Words: {
+              std::vector<int32_t> words;
+              for (uint32_t w = 0; w < f.size / 4; ++w) words.push_back(b.i32(where + 4ull * w));
+              v.bytes = words_text(words);
+              v.present = !v.bytes.empty();
+              break;
+            }
             case FieldType::Pairs: {
               const uint32_t count = b.u32(where), rows = b.u32(where + 4);
               b.fits(rows, count, 32, "machine pairs");
@@ -367,8 +374,7 @@ void print_section(std::string& out, const Section& sec) {
     }
     out += "length: " + named(kLengthKinds, r.blocks[6]) + " " + std::to_string(r.blocks[7]) + " " + std::to_string(r.blocks[8]) + "\n";
     auto bound = [](int32_t v) { return v == kNoLimit ? std::string("none") : std::to_string(v); };
-    out += "value: " + bound(r.min) + " " + bound(r.max) + "\n";
-    if (r.def) out += "spare: " + std::to_string(r.def) + "\n";
+    out += "value: " + bound(r.min) + " " + bound(r.max) + (r.def ? " " + std::to_string(r.def) : "") + "\n";
     for (int c = 0; c < 4; ++c) {
       const ClassBlock& block = sec.rule.classes[c];
       out += std::string(kClassNames[c]) + ": " + named(kClassCodes, block.code);
@@ -412,7 +418,9 @@ void print_section(std::string& out, const Section& sec) {
         const FieldValue& v = e.fields[f];
         out += " " + std::string(field.name) + "=";
         switch (field.type) {
-          case FieldType::AnsiRef: case FieldType::Chars: case FieldType::Pairs: out += quote_ansi(v.bytes); break;
+          case FieldType::AnsiRef: case FieldType::Chars: case FieldType::Pairs: case FieldType::Words:
+            out += quote_ansi(v.bytes);
+            break;
           case FieldType::WideRef: out += quote_wide(v.wide); break;
           default: out += std::to_string(v.number); break;
         }

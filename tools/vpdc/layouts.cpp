@@ -1,5 +1,10 @@
 #include "layouts.h"
 
+#include <platform/text.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 namespace vpdc {
 namespace {
 
@@ -26,6 +31,38 @@ constexpr Field kShort[] = {
     {"word1", T::I32, 16, 4},      {"word2", T::I32, 20, 4},      {"word3", T::I32, 24, 4},
 };
 
+// Paper size entry: the "UserPaper" entry gives the smallest size in
+// width/length and the largest in max_width/max_length; each block counts
+// only when its flag is set.
+constexpr Field kPaper[] = {
+    {"keyword", T::AnsiRef, 0, 4},        {"display", T::WideRef, 8, 4},
+    {"id", T::I32, 16, 4},                {"width", T::I32, 24, 4},
+    {"length", T::I32, 28, 4},            {"max_width", T::I32, 32, 4},
+    {"max_length", T::I32, 36, 4},        {"a_flag", T::I32, 40, 4},
+    {"block_a", T::Words, 44, 72},        {"b_flag", T::I32, 124, 4},
+    {"pair_b", T::Words, 128, 8},         {"margins", T::Words, 136, 16},
+    {"block_c", T::Words, 152, 120},      {"block_d", T::Words, 272, 16},
+    {"margins_flag", T::I32, 288, 4},     {"c_flag", T::I32, 292, 4},
+    {"d_flag", T::I32, 296, 4},           {"display2", T::WideRef, 308, 4},
+    {"text", T::Chars, 312, 128},         {"feed", T::I32, 440, 4},
+    {"feed2", T::I32, 444, 4},            {"related", T::Chars, 448, 32},
+    {"related_values", T::Words, 480, 12}, {"related_text", T::Chars, 492, 128},
+};
+// Output paper size entry.
+constexpr Field kOutPaper[] = {
+    {"keyword", T::AnsiRef, 0, 4}, {"display", T::WideRef, 8, 4},   {"id", T::I32, 16, 4},
+    {"width", T::I32, 24, 4},      {"length", T::I32, 28, 4},       {"display2", T::WideRef, 308, 4},
+    {"out1", T::I32, 312, 4},      {"out2", T::I32, 316, 4},
+};
+// Watermark preset: the limits are those of the settings record's watermark.
+constexpr Field kWatermark[] = {
+    {"keyword", T::AnsiRef, 0, 4},   {"title", T::WideRef, 20, 4, 31}, {"text", T::WideRef, 32, 4, 128},
+    {"font", T::WideRef, 44, 4, 31}, {"style", T::I16, 48, 2},         {"size", T::I16, 52, 2},
+    {"color", T::I32, 56, 4},        {"angle", T::I16, 60, 2},         {"x", T::I32, 64, 4},
+    {"y", T::I32, 68, 4},            {"frame", T::I16, 72, 2},         {"background", T::U8, 76, 1},
+    {"first_page", T::U8, 77, 1},    {"multi_stamp", T::U8, 78, 1},
+};
+
 // "Country": the language of the model's user interface in the first word.
 constexpr Field kCountry[] = {
     {"language", T::I32, 0, 4}, {"keyword", T::AnsiRef, 4, 4}, {"display", T::WideRef, 8, 4},
@@ -42,7 +79,46 @@ constexpr Layout kLayouts[] = {
     {4, "short", 28, kShort},
     {5, "country", 12, kCountry},
     {6, "machine", 24, kMachine},
+    {7, "paper", 620, kPaper},
+    {8, "outpaper", 320, kOutPaper},
+    {9, "watermark", 80, kWatermark},
 };
+
+// Sections whose rows keep display names of 32 characters.
+constexpr std::string_view kShortDisplaySections[] = {
+    "MediaWeight", "MediaColor", "Combination", "OutputOrder", "PerPageListPrintType", "MediaPrePunched",
+    "PerPageListStaple", "MediaType", "HolePunch", "Staple", "Resolution", "MediaTypeList_Tray",
+};
+// Text sections whose items become option rows with 48-character names.
+constexpr std::string_view kOptionTextSections[] = {
+    "NME_Density", "Smoothing_op", "Thinning_op", "BindingEdge_MFP", "FCoverTray", "BCoverTray",
+    "SeparatePageTray", "OHPIntTray", "PIFrontCover", "PIBackCover", "PerPageListPaperSrc",
+    "MediaTypeList_Size", "MediaTypeList_Orient", "MediaTypeList_Type", "MediaTypeList_Weight",
+    "MediaTypeList_Color", "MediaTypeList_Hole",
+};
+
+// The words of a text, split at blanks and tabs.
+std::vector<std::string_view> blank_separated(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    words.push_back(text.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
+bool listed(std::span<const std::string_view> names, std::string_view section) {
+  for (auto n : names)
+    if (platform::iequals_ascii(n, section)) return true;
+  return false;
+}
 
 int field_named(const Layout& layout, std::string_view name) {
   for (size_t i = 0; i < layout.fields.size(); ++i)
@@ -71,15 +147,7 @@ int label_field(const Layout& layout) { return field_named(layout, "display"); }
 
 std::optional<PairList> parse_pairs(std::string_view text, std::string& error) {
   PairList pairs;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ' || text[i] == '\t') {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
-    const std::string_view word = text.substr(i, end - i);
+  for (std::string_view word : blank_separated(text)) {
     const size_t eq = word.find('=');
     if (eq == std::string_view::npos || eq == 0 || word.find('=', eq + 1) != std::string_view::npos) {
       error = "expected KEY=VALUE, got ";
@@ -92,7 +160,6 @@ std::optional<PairList> parse_pairs(std::string_view text, std::string& error) {
       return std::nullopt;
     }
     pairs.emplace_back(std::string(word.substr(0, eq)), std::string(word.substr(eq + 1)));
-    i = end;
   }
   return pairs;
 }
@@ -101,6 +168,40 @@ std::string pairs_text(const PairList& pairs) {
   std::string out;
   for (const auto& [key, value] : pairs) out += (out.empty() ? "" : " ") + key + "=" + value;
   return out;
+}
+
+std::optional<std::vector<int32_t>> parse_words(std::string_view text, size_t count, std::string& error) {
+  std::vector<int32_t> words;
+  for (std::string_view w : blank_separated(text)) {
+    const std::string word(w);
+    errno = 0;
+    char* stop = nullptr;
+    const long long v = std::strtoll(word.c_str(), &stop, 10);
+    if (errno || *stop || word[0] == '+' || v < INT32_MIN || v > INT32_MAX) {
+      error = "expected 32-bit numbers, got " + word;
+      return std::nullopt;
+    }
+    if (words.size() == count) {
+      error = "more than " + std::to_string(count) + " numbers";
+      return std::nullopt;
+    }
+    words.push_back(static_cast<int32_t>(v));
+  }
+  return words;
+}
+
+std::string words_text(const std::vector<int32_t>& words) {
+  size_t n = words.size();
+  while (n > 0 && words[n - 1] == 0) --n;
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += (i ? " " : "") + std::to_string(words[i]);
+  return out;
+}
+
+size_t display_limit(std::string_view section, const Layout* layout) {
+  if (listed(kShortDisplaySections, section)) return 31;
+  if (layout || listed(kOptionTextSections, section)) return 47;
+  return kMaxString;
 }
 
 }  // namespace vpdc

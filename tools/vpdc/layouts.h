@@ -22,13 +22,15 @@ enum class FieldType {
   U8,
   Chars,    // fixed ANSI field of size bytes, NUL-terminated within it
   Pairs,    // 32-bit count, then the 32-bit offset of that many 32-byte {key, value} rows
+  Words,    // size / 4 signed 32-bit numbers, written "1 2 3" (missing ones are 0)
 };
 
 struct Field {
   std::string_view name;
   FieldType type;
   uint32_t offset;
-  uint32_t size;  // Chars only
+  uint32_t size;       // Chars and Words: bytes
+  uint32_t limit = 0;  // refs: the most characters the driver's field holds; 0: the section's rule
 };
 
 struct Layout {
@@ -52,5 +54,21 @@ using PairList = std::vector<std::pair<std::string, std::string>>;
 std::optional<PairList> parse_pairs(std::string_view text, std::string& error);
 std::string pairs_text(const PairList& pairs);
 int label_field(const Layout& layout);
+
+// A Words field as text: at most count signed 32-bit numbers separated by
+// blanks. Nullopt (and the reason) for other text.
+std::optional<std::vector<int32_t>> parse_words(std::string_view text, size_t count, std::string& error);
+// The numbers without the zeros at the end ("" when all are 0).
+std::string words_text(const std::vector<int32_t>& words);
+
+// What the driver's readers take of a string before its terminator.
+constexpr size_t kMaxString = 290;
+// The most characters a keyword of a model data section may have: the
+// driver copies keywords into 32-byte fields.
+constexpr size_t kMaxKeyword = 31;
+// The most characters of a display text the driver keeps for section (one
+// less than the display field of the rows it fills); layout is the section's
+// entry layout, or null for text sections.
+size_t display_limit(std::string_view section, const Layout* layout);
 
 }  // namespace vpdc

@@ -15,8 +15,6 @@
 namespace vpdc {
 namespace {
 
-constexpr size_t kMaxString = 290;  // what the readers take before the terminator
-
 [[noreturn]] void fail(const Location& at, const std::string& message) { throw CompileError(at, message); }
 
 int64_t parse_int(const Token& t, int64_t min, int64_t max) {
@@ -272,14 +270,10 @@ class Parser {
       return true;
     }
     if (name == "value") {
-      need_values(s, 2, 2, "value: MIN MAX (none for no bound)");
+      need_values(s, 2, 3, "value: MIN MAX [DEFAULT] (none for no bound)");
       sec.range.min = bound(s.values[0]);
       sec.range.max = bound(s.values[1]);
-      return true;
-    }
-    if (name == "spare") {
-      need_values(s, 1, 1, "spare: N");
-      sec.range.def = parse_word32(s.values[0]);
+      if (s.values.size() == 3) sec.range.def = parse_word32(s.values[2]);
       return true;
     }
     for (int b = 0; b < 4; ++b) {
@@ -327,8 +321,9 @@ class Parser {
       case Kind::EditRule: {
         need_values(s, 1, 1, "KEYWORD = \"text\"");
         TextItem item;
-        item.keyword = ansi_text(s.head, kMaxString, "a keyword");
-        item.text = wide_text(s.values[0], kMaxString, "a text");
+        const bool model = doc.format == Format::Model;
+        item.keyword = ansi_text(s.head, model ? kMaxKeyword : kMaxString, "a keyword");
+        item.text = wide_text(s.values[0], model ? display_limit(sec.name, nullptr) : kMaxString, "a text");
         sec.texts.push_back(std::move(item));
         return;
       }
@@ -366,12 +361,18 @@ class Parser {
     // A keyword kept in a fixed field must leave room for its end there.
     const Field& key_at = layout.fields[static_cast<size_t>(key)];
     e.fields[key].bytes =
-        ansi_text(s.head, key_at.type == FieldType::Chars ? key_at.size - 1 : kMaxString, "a keyword");
+        ansi_text(s.head, key_at.type == FieldType::Chars ? key_at.size - 1 : kMaxKeyword, "a keyword");
+    // Display texts go into the rows' name fields, other texts into fields of
+    // their own width.
+    auto text_limit = [&](const Field& f) -> size_t {
+      if (f.limit) return f.limit;
+      return f.type == FieldType::WideRef ? display_limit(sec.name, &layout) : kMaxString;
+    };
     size_t first_attr = 0;
     if (!s.values.empty() && s.values[0].kind == Token::String) {
       if (label < 0) fail(s.values[0].at, "this layout has no display text");
       e.fields[label].present = true;
-      e.fields[label].wide = wide_text(s.values[0], kMaxString, "a display text");
+      e.fields[label].wide = wide_text(s.values[0], text_limit(layout.fields[label]), "a display text");
       first_attr = 1;
     }
     std::vector<std::string_view> names;
@@ -385,12 +386,20 @@ class Parser {
       FieldValue& v = e.fields[i];
       v.present = true;
       switch (f.type) {
-        case FieldType::AnsiRef: v.bytes = ansi_text(it->second, kMaxString, f.name.data()); break;
-        case FieldType::WideRef: v.wide = wide_text(it->second, kMaxString, f.name.data()); break;
+        case FieldType::AnsiRef: v.bytes = ansi_text(it->second, text_limit(f), f.name.data()); break;
+        case FieldType::WideRef: v.wide = wide_text(it->second, text_limit(f), f.name.data()); break;
         case FieldType::I32: v.number = parse_word32(it->second); break;
         case FieldType::I16: v.number = parse_int(it->second, INT16_MIN, UINT16_MAX); break;
         case FieldType::U8: v.number = parse_int(it->second, 0, 255); break;
         case FieldType::Chars: v.bytes = ansi_text(it->second, f.size - 1, f.name.data()); break;
+        case FieldType::Words: {
+          std::string error;
+          auto words = parse_words(ansi_text(it->second, 4096, f.name.data()), f.size / 4, error);
+          if (!words) fail(it->second.at, error);
+          v.bytes = words_text(*words);
+          v.present = !v.bytes.empty();
+          break;
+        }
         case FieldType::Pairs: {
           std::string error;
           auto pairs = parse_pairs(ansi_text(it->second, 4096, f.name.data()), error);

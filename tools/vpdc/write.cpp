@@ -115,6 +115,12 @@ std::vector<uint32_t> write_entries(Buffer& b, const Section& sec) {
         case FieldType::I16: b.put16(where, static_cast<uint16_t>(v.number)); break;
         case FieldType::U8: b.bytes[where] = static_cast<uint8_t>(v.number); break;
         case FieldType::Chars: b.put_fixed(where, v.bytes); break;
+        case FieldType::Words: {
+          std::string error;
+          const auto words = parse_words(v.bytes, field.size / 4, error).value_or(std::vector<int32_t>{});
+          for (size_t w = 0; w < words.size(); ++w) b.put32(where + 4 * static_cast<uint32_t>(w), static_cast<uint32_t>(words[w]));
+          break;
+        }
         case FieldType::Pairs: {
           std::string error;
           const auto pairs = parse_pairs(v.bytes, error).value_or(PairList{});

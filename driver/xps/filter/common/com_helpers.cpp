@@ -1,5 +1,7 @@
 #include "com_helpers.h"
 
+#include <platform/codepage.h>
+
 #include <cstring>
 #include <limits>
 
@@ -9,6 +11,30 @@ Bstr bstr_or_throw(std::u16string_view text) {
   BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   if (!copy) throw_xd(E_OUTOFMEMORY);
   return Bstr::adopt(copy);
+}
+
+HRESULT ReplaceBstr(BSTR* out, std::u16string_view text) {
+  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  if (!copy) return E_OUTOFMEMORY;
+  SysFreeString(*out);
+  *out = copy;
+  return S_OK;
+}
+
+BSTR AnsiToBstr(const char* text) {
+  if (!text) return nullptr;
+  const size_t length = std::strlen(text);
+  if (length > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
+  if (length == 0) return SysAllocString(u"");
+  const int units = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+  if (units <= 0) return nullptr;
+  BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+  if (!out) return nullptr;
+  if (MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), out, units) != units) {
+    SysFreeString(out);
+    return nullptr;
+  }
+  return out;
 }
 
 HRESULT ClearVariant(VARIANT* v) {

@@ -25,6 +25,19 @@ inline std::u16string_view bstr_view(BSTR s) {
 // be made.
 Bstr bstr_or_throw(std::u16string_view text);
 
+// True for a null or empty text.
+inline bool is_empty_text(const WCHAR* s) {
+  return !s || s[0] == u'\0';
+}
+
+// Replaces *out with a new BSTR holding text, freeing the old one;
+// E_OUTOFMEMORY (and *out kept) when it cannot be made.
+HRESULT ReplaceBstr(BSTR* out, std::u16string_view text);
+
+// A new BSTR holding text converted from the ANSI code page; null for a
+// null text or when the conversion or the allocation fails. The caller frees it.
+BSTR AnsiToBstr(const char* text);
+
 // SysFreeString of *p, nothing else.
 void FreeBstr(BSTR* p);
 // SysFreeString of *p, then *p = null.

@@ -19,15 +19,6 @@ bool is_empty(const WCHAR* s) {
   return !s || s[0] == u'\0';
 }
 
-// Replaces *out with a copy of text, freeing the old string.
-HRESULT replace_bstr(BSTR* out, std::u16string_view text) {
-  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  if (!copy) return E_OUTOFMEMORY;
-  SysFreeString(*out);
-  *out = copy;
-  return S_OK;
-}
-
 // A prefix is an XML name without a colon. Text whose first colon follows
 // something else (a sentence, a time of day) has no prefix to strip.
 bool is_prefix_name(std::u16string_view s) {
@@ -100,7 +91,7 @@ HRESULT read_option_name(CXDPrintSchemaDoc& doc, const CXDXPathBuilder& path,
   name = Bstr::adopt(text);
   if (FAILED(hr)) return hr;
   if (name.length() == 0) return E_INVALIDARG;
-  return replace_bstr(option, name.view());
+  return ReplaceBstr(option, name.view());
 }
 
 }  // namespace
@@ -111,7 +102,7 @@ HRESULT CXDPrintSchemaDoc::StripZQdmPrefix(BSTR* text) {
   const std::u16string_view current = bstr_view(*text);
   // Only a leading prefix is a prefix: "ABCzqdm:X" is a keyword of its own.
   if (prefix.empty() || !current.starts_with(prefix)) return S_OK;
-  return replace_bstr(text, current.substr(prefix.size()));
+  return ReplaceBstr(text, current.substr(prefix.size()));
 }
 
 HRESULT CXDPrintSchemaDoc::StripPrefix(BSTR* text) {
@@ -119,7 +110,7 @@ HRESULT CXDPrintSchemaDoc::StripPrefix(BSTR* text) {
   const std::u16string_view current = bstr_view(*text);
   const size_t colon = current.find(u':');
   if (colon == std::u16string_view::npos || !is_prefix_name(current.substr(0, colon))) return S_OK;
-  return replace_bstr(text, current.substr(colon + 1));
+  return ReplaceBstr(text, current.substr(colon + 1));
 }
 
 HRESULT CXDPrintSchemaDoc::GetZQdmFeatureOption(const WCHAR* feature, BSTR* option) {
@@ -203,7 +194,7 @@ HRESULT CXDPrintSchemaDoc::ReadValueOrRef(const WCHAR* xpath, BSTR* value) {
     }
     // An empty value is present, not absent: S_OK with a null text.
     if (text->empty()) return S_OK;
-    return replace_bstr(value, *text);
+    return ReplaceBstr(value, *text);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "feature_keywords.h"
@@ -537,19 +538,36 @@ HRESULT XDPT_GetDeviceTicketName(CXDPrintTicketDoc& doc, int32_t* namespace_inde
   });
 }
 
-HRESULT XDPT_GetJobZQdmBackCover(CXDPrintTicketDoc& doc, CoverSettings* covers) {
-  if (!covers) return E_POINTER;
+namespace {
+
+// A job cover: on/off, then its mode, tray and the tray's device keyword
+// from the sub-features named feature + "Mode" and feature + "Tray".
+HRESULT read_cover(CXDPrintTicketDoc& doc, CoverSide& side, std::u16string_view feature) {
   return xd_guard([&] {
-    CoverSide& back = covers->back;
-    HRESULT hr = XDPT_GetCoverEnable(doc, &back.enabled, u"JobZQdmBackCover");
-    if (FAILED(hr) || back.enabled != 1) return hr;
-    hr = XDPT_GetCoverMode(doc, &back.mode, u"JobZQdmBackCover", u"JobZQdmBackCoverMode");
+    const std::u16string name(feature);
+    const std::u16string mode = name + u"Mode";
+    const std::u16string tray = name + u"Tray";
+    HRESULT hr = XDPT_GetCoverEnable(doc, &side.enabled, name.c_str());
+    if (FAILED(hr) || side.enabled != 1) return hr;
+    hr = XDPT_GetCoverMode(doc, &side.mode, name.c_str(), mode.c_str());
     if (FAILED(hr)) return hr;
-    hr = XDPT_GetCoverTray(doc, &back.tray, u"JobZQdmBackCover", u"JobZQdmBackCoverTray");
+    hr = XDPT_GetCoverTray(doc, &side.tray, name.c_str(), tray.c_str());
     if (FAILED(hr)) return hr;
-    BSTR name = back.device_name.release();
-    hr = XDPT_GetDeviceTicketName(doc, &back.namespace_index, &name, u"JobZQdmBackCoverTray");
-    back.device_name = Bstr::adopt(name);
+    BSTR device = side.device_name.release();
+    hr = XDPT_GetDeviceTicketName(doc, &side.namespace_index, &device, tray.c_str());
+    side.device_name = Bstr::adopt(device);
     return hr;
   });
+}
+
+}  // namespace
+
+HRESULT XDPT_GetJobZQdmFrontCover(CXDPrintTicketDoc& doc, CoverSettings* covers) {
+  if (!covers) return E_POINTER;
+  return read_cover(doc, covers->front, u"JobZQdmFrontCover");
+}
+
+HRESULT XDPT_GetJobZQdmBackCover(CXDPrintTicketDoc& doc, CoverSettings* covers) {
+  if (!covers) return E_POINTER;
+  return read_cover(doc, covers->back, u"JobZQdmBackCover");
 }

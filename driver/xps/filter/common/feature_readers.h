@@ -79,5 +79,7 @@ HRESULT XDPT_GetPageZQdmOutputHalfPaperSize(CXDPrintTicketDoc& doc, PaperSizeInf
 // Absent: *name null and S_OK.
 HRESULT XDPT_GetDeviceTicketName(CXDPrintTicketDoc& doc, int32_t* namespace_index, BSTR* name,
                                  const WCHAR* feature);
-// The back half of covers; the caller reads the front with the primitives above.
+// The front or the back half of covers: on/off, and when on its mode, tray
+// and the tray's device keyword; the other half is left.
+HRESULT XDPT_GetJobZQdmFrontCover(CXDPrintTicketDoc& doc, CoverSettings* covers);
 HRESULT XDPT_GetJobZQdmBackCover(CXDPrintTicketDoc& doc, CoverSettings* covers);

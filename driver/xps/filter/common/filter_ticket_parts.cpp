@@ -8,17 +8,7 @@ HRESULT CXDFilterBase::write_ticket(const xml::Document& ticket, const WCHAR* pa
   if (!ticket || !target) return E_POINTER;
   if (!part_name || part_name[0] == u'\0') return E_INVALIDARG;
   if (!consumer_) return E_PENDING;
-  return xd_guard([&]() -> HRESULT {
-    ComPtr<IPartPrintTicket> part;
-    ComPtr<IPrintWriteStream> stream;
-    HRESULT hr = consumer_->GetNewEmptyPart(part_name, IID_IPartPrintTicket, part.put_void(), stream.put());
-    if (FAILED(hr)) return hr;
-    if (!stream) return E_FAIL;
-    hr = WriteDomXmlToPrintStream(ticket, stream.get());
-    stream->Close();
-    if (FAILED(hr)) return hr;
-    return target->SetPrintTicket(part.get());
-  });
+  return store_print_ticket_part(consumer_.get(), ticket, part_name, target);
 }
 
 HRESULT CXDFilterBase::SetPagePrintTicket(const xml::Document& ticket, const WCHAR* part_name, IFixedPage* page) {

@@ -1,6 +1,7 @@
 #include "markup_text.h"
 
 #include <iterator>
+#include <string>
 
 #include "xd_string.h"
 
@@ -48,4 +49,18 @@ void FormatDoubleBstr(BSTR* out, double value) {
   BSTR text = nullptr;
   FormatDouble(&text, value);
   *out = text;
+}
+
+void append_xml_attribute(CXDString& out, std::u16string_view name, std::u16string_view value) {
+  Bstr escaped = Bstr::adopt(SysAllocStringLen(value.data(), static_cast<UINT>(value.size())));
+  if (!escaped) throw_xd(E_OUTOFMEMORY);
+  BSTR raw = escaped.release();
+  const HRESULT hr = EscapeXmlText(&raw);
+  escaped = Bstr::adopt(raw);
+  if (FAILED(hr)) throw_xd(hr);
+  out.Append(u" ");
+  out.Append(std::u16string(name).c_str());
+  out.Append(u"=\"");
+  if (escaped.length() > 0) out.Append(escaped.get());
+  out.Append(u"\"");
 }

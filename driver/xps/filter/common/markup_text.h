@@ -4,6 +4,10 @@
 
 #include <platform/bstr.h>
 
+#include <string_view>
+
+#include "xd_string.h"
+
 // Replaces *text with its XML-escaped form (& < > " ' become entity
 // references, each character exactly once). E_POINTER for a null pointer; an
 // empty or null BSTR is left as it is; E_OUTOFMEMORY keeps the old BSTR.
@@ -14,3 +18,14 @@ HRESULT EscapeXmlText(BSTR* text);
 void FormatDouble(BSTR* variable, double value);
 // The same into a new BSTR in *out (nothing handed out when it throws).
 void FormatDoubleBstr(BSTR* out, double value);
+
+// A text the SAX reader passes as pointer and length; empty for null.
+inline std::u16string_view sax_text(const WCHAR* text, int count) {
+  return text && count > 0 ? std::u16string_view(text, static_cast<size_t>(count)) : std::u16string_view();
+}
+
+// Appends ' name="value"' with the value escaped as EscapeXmlText does. The
+// SAX reader hands values over with their references resolved, so writing
+// one back raw would let a "<", "&" or quotation mark in any attribute break
+// the markup. Throws CXDException.
+void append_xml_attribute(CXDString& out, std::u16string_view name, std::u16string_view value);

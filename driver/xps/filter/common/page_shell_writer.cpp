@@ -13,10 +13,6 @@ constexpr std::u16string_view kFixedPage = u"FixedPage";
 constexpr std::u16string_view kWidth = u"Width";
 constexpr std::u16string_view kHeight = u"Height";
 
-std::u16string_view text_of(const WCHAR* p, int cch) {
-  return p && cch > 0 ? std::u16string_view(p, static_cast<size_t>(cch)) : std::u16string_view();
-}
-
 // The number a page-size attribute holds. Only ASCII can be part of a number,
 // so the text is narrowed for the C library's parser (C locale: a full stop).
 bool parse_length(std::u16string_view text, double* out) {
@@ -30,23 +26,6 @@ bool parse_length(std::u16string_view text, double* out) {
   if (end == ascii.c_str() || std::isnan(value) || value == 0.0 || std::isinf(value)) return false;
   *out = value;
   return true;
-}
-
-// ' name="value"' with the value escaped: the parser hands values over with
-// their references resolved, so writing them back raw would let a "<" or a
-// quotation mark in any attribute break the new page's markup.
-void append_attribute(CXDString& out, std::u16string_view name, std::u16string_view value) {
-  Bstr escaped = Bstr::adopt(SysAllocStringLen(value.data(), static_cast<UINT>(value.size())));
-  if (!escaped) throw_xd(E_OUTOFMEMORY);
-  BSTR raw = escaped.release();
-  const HRESULT hr = EscapeXmlText(&raw);
-  escaped = Bstr::adopt(raw);
-  if (FAILED(hr)) throw_xd(hr);
-  out.Append(u" ");
-  out.Append(std::u16string(name).c_str());
-  out.Append(u"=\"");
-  if (escaped.length() > 0) out.Append(escaped.get());
-  out.Append(u"\"");
 }
 
 }  // namespace
@@ -71,7 +50,7 @@ HRESULT CXDPageShellWriter::startDocument() {
 
 HRESULT CXDPageShellWriter::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname,
                                          ISAXAttributes* attributes) {
-  const std::u16string_view name = text_of(qname, cch_qname);
+  const std::u16string_view name = sax_text(qname, cch_qname);
   if (name != kFixedPage) return S_OK;
   if (!output_) return E_FAIL;
   return xd_guard([&]() -> HRESULT {
@@ -92,8 +71,8 @@ HRESULT CXDPageShellWriter::startElement(const WCHAR*, int, const WCHAR*, int, c
           FAILED(hr))
         return hr;
       if (const HRESULT hr = attributes->getValue(i, &value, &cch_value); FAILED(hr)) return hr;
-      const std::u16string_view attr_name = text_of(attr_qname, cch_attr);
-      const std::u16string_view attr_value = text_of(value, cch_value);
+      const std::u16string_view attr_name = sax_text(attr_qname, cch_attr);
+      const std::u16string_view attr_value = sax_text(value, cch_value);
       if (attr_name == kWidth) {
         if (!parse_length(attr_value, &width)) return E_FAIL;
         width_text.assign(attr_value);
@@ -103,7 +82,7 @@ HRESULT CXDPageShellWriter::startElement(const WCHAR*, int, const WCHAR*, int, c
         height_text.assign(attr_value);
         have_height = true;
       } else {
-        append_attribute(text, attr_name, attr_value);
+        append_xml_attribute(text, attr_name, attr_value);
       }
     }
     // A page without its size cannot be given one by guessing.
@@ -111,15 +90,15 @@ HRESULT CXDPageShellWriter::startElement(const WCHAR*, int, const WCHAR*, int, c
     const bool turn = swap_allowed_ && ((orientation_ == kShellLandscape && height > width) ||
                                         (orientation_ == kShellPortrait && width > height));
     if (turn) std::swap(width_text, height_text);
-    append_attribute(text, kHeight, height_text);
-    append_attribute(text, kWidth, width_text);
+    append_xml_attribute(text, kHeight, height_text);
+    append_xml_attribute(text, kWidth, width_text);
     text.Append(u">");
     return Write(&text, output_.get());
   });
 }
 
 HRESULT CXDPageShellWriter::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname) {
-  const std::u16string_view name = text_of(qname, cch_qname);
+  const std::u16string_view name = sax_text(qname, cch_qname);
   if (name != kFixedPage) return S_OK;
   if (!output_) return E_FAIL;
   return xd_guard([&] {

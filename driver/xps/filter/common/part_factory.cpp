@@ -76,17 +76,9 @@ HRESULT CXDPartFactory::NewPageLike(int32_t orientation, IFixedPage* source, con
     if (const HRESULT hr = new_page_part(part_name, out, stream); FAILED(hr)) return hr;
     const int32_t shape = apply_orientation ? orientation : kShellKeepShape;
     return write_and_close(stream.get(), [&]() -> HRESULT {
-      platform::xml::SaxReader reader;
       // The reader holds its own reference on the writer until it is gone.
       ComPtr<CXDPageShellWriter> writer = CXDPageShellWriter::create(stream.get(), shape);
-      if (const Status s = reader.putContentHandler(writer.get()); !s) return s.error().code;
-      ComPtr<IPrintReadStream> source_stream;
-      const HRESULT hr = source->GetStream(source_stream.put());
-      if (FAILED(hr)) return hr;
-      auto adapter = CXDSequentialStreamAdapter::create(source_stream.get());
-      if (!adapter) return adapter.error().code;
-      if (const Status parsed = reader.parse(adapter->get()); !parsed) return parsed.error().code;
-      return hr;
+      return parse_part_with_sax(source, writer.get());
     });
   });
 }

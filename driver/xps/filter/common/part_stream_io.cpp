@@ -72,3 +72,20 @@ HRESULT LoadDomFromPart(IPartBase* part, xml::Document* out) {
     return S_OK;
   });
 }
+
+HRESULT parse_part_with_sax(IPartBase* part, ISAXContentHandler* handler) {
+  if (!part || !handler) return E_POINTER;
+  return xd_guard([&]() -> HRESULT {
+    platform::xml::SaxReader reader;
+    if (const Status s = reader.putContentHandler(handler); !s) return s.error().code;
+    ComPtr<IPrintReadStream> stream;
+    const HRESULT hr = part->GetStream(stream.put());
+    if (FAILED(hr)) return hr;
+    if (!stream) return E_FAIL;
+    stream->Seek(0, STREAM_SEEK_SET, nullptr);  // a stream that cannot seek is read from where it is
+    auto adapter = CXDSequentialStreamAdapter::create(stream.get());
+    if (!adapter) return adapter.error().code;
+    if (const Status parsed = reader.parse(adapter->get()); !parsed) return parsed.error().code;
+    return S_OK;
+  });
+}

@@ -46,27 +46,6 @@ std::u16string descendant_step(std::u16string_view prefix, BSTR local_name) {
   return concat(concat(u"//", prefix), bstr_view(local_name));
 }
 
-// An XPath string literal whose value is exactly text. A text holding both
-// kinds of quote becomes a concat() of pieces split at the apostrophes.
-std::u16string xpath_literal(std::u16string_view text) {
-  if (text.find(u'"') == std::u16string_view::npos) return concat(concat(u"\"", text), u"\"");
-  if (text.find(u'\'') == std::u16string_view::npos) return concat(concat(u"'", text), u"'");
-  std::u16string out = u"concat(";
-  size_t start = 0;
-  for (;;) {
-    const size_t quote = text.find(u'\'', start);
-    out += u'\'';
-    out += text.substr(start, quote == std::u16string_view::npos ? std::u16string_view::npos
-                                                                  : quote - start);
-    out += u'\'';
-    if (quote == std::u16string_view::npos) break;
-    out += u", \"'\", ";
-    start = quote + 1;
-  }
-  out += u')';
-  return out;
-}
-
 }  // namespace
 
 PrintSchemaElementKind GetPrintSchemaElementKind(std::u16string_view local_name) {
@@ -113,11 +92,11 @@ HRESULT CXDMergeTicketDoc::GetTicketRoot(xml::Node* root) {
   });
 }
 
-void CXDMergeTicketDoc::append_literal_step(std::u16string_view element_step, bool spaced,
+void CXDMergeTicketDoc::append_literal_step(std::u16string_view element_step,
                                             std::u16string_view name, CXDString& path) {
   std::u16string step(element_step);
-  step += spaced ? u"[@name = " : u"[@name=";
-  step += xpath_literal(name);
+  step += u"[@name=";
+  step += XPathLiteral(name);
   step += u']';
   path.Append(step.c_str());
 }
@@ -141,11 +120,7 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         case kElementFeature:
         case kElementParameterInit:
         case kElementProperty: {
-          const BSTR element = local_name_of(kind);
-          if (literal) {
-            append_literal_step(descendant_step(psf_.view(), element), true, n, step);
-            break;
-          }
+          // The builder writes the name as a literal the name cannot end.
           CXDXPathBuilder builder(psf_.get());
           const std::u16string prefix_text(prefix), local_text(local);
           HRESULT hr;
@@ -166,7 +141,7 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         case kElementParameterRef: {
           const Bstr& head = kind == kElementOption ? option_step_ : parameter_ref_step_;
           if (literal) {
-            append_literal_step(head.view(), false, n, step);
+            append_literal_step(head.view(), n, step);
           } else {
             step.Assign(head.get());
             step.Append(u"[@");
@@ -179,7 +154,7 @@ HRESULT CXDMergeTicketDoc::AppendPathStep(const WCHAR* name, PrintSchemaElementK
         }
         case kElementScoredProperty:
           if (literal) {
-            append_literal_step(descendant_step(psf_.view(), element_names().scored_property), false,
+            append_literal_step(descendant_step(psf_.view(), element_names().scored_property),
                                 n, step);
           } else {
             step.Assign(scored_property_head_.get());

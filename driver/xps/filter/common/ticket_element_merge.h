@@ -143,7 +143,7 @@ class CXDMergeTicketDoc : public CXDPrintSchemaDoc {
 
  private:
   // The step written with name as an XPath literal that the name cannot end.
-  void append_literal_step(std::u16string_view element_step, bool spaced, std::u16string_view name,
+  void append_literal_step(std::u16string_view element_step, std::u16string_view name,
                            CXDString& path);
   HRESULT merge_children(const xml::Node& delta, const Location& at, bool* has_children);
   HRESULT merge_element(const xml::Node& delta, const Location& parent);

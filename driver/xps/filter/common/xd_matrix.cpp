@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -49,5 +50,49 @@ int32_t CXDMatrix::Rotate(double degrees, int order) {
   rotation.m21 = -std::sin(radians);
   rotation.m22 = std::cos(radians);
   Multiply(rotation, order);
+  return status;
+}
+
+std::unique_ptr<CXDMatrix> CXDMatrix::Clone() {
+  status = kStatusOk;
+  try {
+    auto copy = std::make_unique<CXDMatrix>(*this);
+    copy->status = kStatusOk;
+    return copy;
+  } catch (const std::bad_alloc&) {
+    status = kStatusOutOfMemory;
+    return nullptr;
+  }
+}
+
+int32_t CXDMatrix::Invert() {
+  status = kStatusOk;
+  const double det = clamp_high(m11 * m22 - m21 * m12);
+  if (det == 0.0) {
+    status = kStatusInvalidParameter;
+    return status;
+  }
+  const CXDMatrix old = *this;
+  m11 = clamp_high(old.m22 / det);
+  m12 = clamp_high(-old.m12 / det);
+  m21 = clamp_high(-old.m21 / det);
+  m22 = clamp_high(old.m11 / det);
+  dx = clamp_high((old.m21 * old.dy - old.m22 * old.dx) / det);
+  dy = clamp_high((old.m12 * old.dx - old.m11 * old.dy) / det);
+  return status;
+}
+
+int32_t CXDMatrix::TransformPoints(CXDPointF* four_points) {
+  status = kStatusOk;
+  if (!four_points) {
+    status = kStatusInvalidParameter;
+    return status;
+  }
+  for (int i = 0; i < 4; ++i) {
+    CXDPointF& p = four_points[i];
+    const double x = p.x;
+    p.x = clamp_high(x * m11 + p.y * m21 + dx);
+    p.y = clamp_high(x * m12 + p.y * m22 + dy);
+  }
   return status;
 }

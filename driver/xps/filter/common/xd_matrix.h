@@ -5,10 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+// A point in page or sheet units.
+struct CXDPointF {
+  double x = 0.0;
+  double y = 0.0;
+};
 
 struct CXDMatrix {
   static constexpr int32_t kStatusOk = 0;
   static constexpr int32_t kStatusInvalidParameter = 2;
+  static constexpr int32_t kStatusOutOfMemory = 3;
   // Order flags of Multiply and Rotate.
   static constexpr int kOrderPrepend = 0;  // result = other x this
   static constexpr int kOrderAppend = 1;   // result = this x other
@@ -26,6 +34,14 @@ struct CXDMatrix {
   int32_t Multiply(const CXDMatrix& other, int order);
   // Multiplies in the rotation by degrees (clockwise on a y-down page).
   int32_t Rotate(double degrees, int order);
+  // A copy with status 0; null when memory runs out, which sets this
+  // matrix's status to 3.
+  std::unique_ptr<CXDMatrix> Clone();
+  // The inverse in place; a singular matrix sets status 2 and keeps its
+  // values. Returns the status.
+  int32_t Invert();
+  // Maps four points in place; null sets status 2. Returns the status.
+  int32_t TransformPoints(CXDPointF* four_points);
 };
 
 static_assert(offsetof(CXDMatrix, m11) == 0);

@@ -267,5 +267,53 @@ void CXDBasicString<CharT>::AssignFromWide(const WCHAR* text) requires std::is_s
   }
 }
 
+template <class CharT>
+void CXDBasicString<CharT>::SetText(const char* text, size_t length) requires std::is_same_v<CharT, char> {
+  if constexpr (std::is_same_v<CharT, char>) {
+    if (!text || length == 0) return;
+    if (length >= 0x7FFFFFFF) throw_xd(E_INVALIDARG);
+    if (owns(text)) {
+      // Growing may move the block the text lives in.
+      CXDBasicString copy;
+      copy.SetText(text, length);
+      SetText(copy.get(), length);
+      return;
+    }
+    Reserve(length);
+    const size_t n = strnlen(text, length);
+    std::memcpy(text_, text, n);
+    text_[n] = '\0';
+  }
+}
+
+template <class CharT>
+void CXDBasicString<CharT>::SetAnsiText(const char* text) requires std::is_same_v<CharT, WCHAR> {
+  if constexpr (std::is_same_v<CharT, WCHAR>) {
+    if (!text || text[0] == '\0') return;
+    const size_t length = text_length(text);
+    if (length >= kMaxCapacity) throw_xd(E_OUTOFMEMORY);
+    // Every ANSI byte gives at most one UTF-16 unit, so the byte count is
+    // room enough.
+    CXDBasicString converted;
+    converted.Reserve(length);
+    const int written = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length),
+                                            converted.text_, static_cast<int>(length));
+    if (written <= 0) throw_xd(E_FAIL);
+    converted.text_[written] = u'\0';
+    *this = std::move(converted);
+  }
+}
+
+template <class CharT>
+void CXDBasicString<CharT>::AssignAnsiIfDifferent(const char* text) requires std::is_same_v<CharT, WCHAR> {
+  if constexpr (std::is_same_v<CharT, WCHAR>) {
+    if (!text) throw_xd(E_FAIL);
+    CXDBasicString converted;
+    converted.ensure_storage();
+    converted.SetAnsiText(text);
+    AssignIfDifferent(converted.get());
+  }
+}
+
 template class CXDBasicString<WCHAR>;
 template class CXDBasicString<char>;

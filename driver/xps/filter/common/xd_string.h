@@ -82,6 +82,17 @@ class CXDBasicString {
   // Narrow strings only: the string is rebuilt from a wide text in the ANSI
   // code page, one byte per character or E_FAIL. Null or empty leaves no block.
   void AssignFromWide(const WCHAR* text) requires std::is_same_v<CharT, char>;
+  // Narrow strings only: reserves length bytes and copies at most that many
+  // bytes of text (up to its NUL). A null text or a length of 0 changes
+  // nothing; a length of 0x7FFFFFFF or more throws E_INVALIDARG.
+  void SetText(const char* text, size_t length) requires std::is_same_v<CharT, char>;
+
+  // Wide strings only: the text in the ANSI code page, converted. Equal
+  // content is kept as is; a null text throws E_FAIL.
+  void AssignAnsiIfDifferent(const char* text) requires std::is_same_v<CharT, WCHAR>;
+  // Wide strings only: the content becomes the converted text; a null or
+  // empty text changes nothing, a failed conversion throws E_FAIL.
+  void SetAnsiText(const char* text) requires std::is_same_v<CharT, WCHAR>;
 
  private:
   void ensure_storage() { Reserve(0); }

@@ -11,14 +11,39 @@ const WCHAR* or_empty(const WCHAR* s) {
 }
 
 // Appends text to path; on failure path keeps its old text.
-HRESULT append(Bstr& path, CXDString& text) {
+HRESULT append(Bstr& path, std::u16string_view text) {
   BSTR raw = path.release();
-  const HRESULT hr = BstrAppend(&raw, text.get(), static_cast<UINT>(text.GetLength()));
+  const HRESULT hr = BstrAppend(&raw, text.data(), static_cast<UINT>(text.size()));
   path = Bstr::adopt(raw);
   return hr;
 }
 
 }  // namespace
+
+std::u16string XPathLiteral(std::u16string_view text) {
+  constexpr auto npos = std::u16string_view::npos;
+  std::u16string out;
+  if (text.find(u'"') == npos || text.find(u'\'') == npos) {
+    const char16_t quote = text.find(u'"') == npos ? u'"' : u'\'';
+    out += quote;
+    out += text;
+    out += quote;
+    return out;
+  }
+  out = u"concat(";
+  size_t start = 0;
+  for (;;) {
+    const size_t apostrophe = text.find(u'\'', start);
+    out += u'\'';
+    out += text.substr(start, apostrophe == npos ? npos : apostrophe - start);
+    out += u'\'';
+    if (apostrophe == npos) break;
+    out += u", \"'\", ";
+    start = apostrophe + 1;
+  }
+  out += u')';
+  return out;
+}
 
 CXDXPathBuilder::CXDXPathBuilder(const WCHAR* selection_prefix)
     : path_(bstr_or_throw(u"")), selection_prefix_(bstr_or_throw(or_empty(selection_prefix))) {}
@@ -27,38 +52,79 @@ const WCHAR* CXDXPathBuilder::path() const {
   return path_.get() ? path_.get() : u"";
 }
 
-HRESULT CXDXPathBuilder::add_named_step(const WCHAR* element, const WCHAR* name_prefix,
-                                        const WCHAR* local_name) {
+HRESULT CXDXPathBuilder::add_step(const WCHAR* axis, const WCHAR* element, const WCHAR* name_prefix,
+                                  const WCHAR* local_name, bool containing) {
   return xd_guard([&] {
     if (selection_prefix_.length() == 0) return E_FAIL;
-    CXDString step;
-    step.Format(u"//%s%s[@name = \"%s%s\"]", selection_prefix_.get(), element,
-                or_empty(name_prefix), or_empty(local_name));
+    std::u16string name(or_empty(name_prefix));
+    name += or_empty(local_name);
+    std::u16string step(axis);
+    step += selection_prefix_.view();
+    step += element;
+    step += containing ? u"[contains(@name, " : u"[@name = ";
+    step += XPathLiteral(name);
+    step += containing ? u")]" : u"]";
+    return append(path_, step);
+  });
+}
+
+HRESULT CXDXPathBuilder::add_plain_step(const WCHAR* element) {
+  return xd_guard([&] {
+    if (selection_prefix_.length() == 0) return E_FAIL;
+    std::u16string step(u"/");
+    step += selection_prefix_.view();
+    step += element;
     return append(path_, step);
   });
 }
 
 HRESULT CXDXPathBuilder::AddFeature(const WCHAR* name_prefix, const WCHAR* local_name) {
-  return add_named_step(u"Feature", name_prefix, local_name);
+  return add_step(u"//", u"Feature", name_prefix, local_name);
 }
 HRESULT CXDXPathBuilder::AddProperty(const WCHAR* name_prefix, const WCHAR* local_name) {
-  return add_named_step(u"Property", name_prefix, local_name);
+  return add_step(u"//", u"Property", name_prefix, local_name);
 }
 HRESULT CXDXPathBuilder::AddScoredProperty(const WCHAR* name_prefix, const WCHAR* local_name) {
-  return add_named_step(u"ScoredProperty", name_prefix, local_name);
+  return add_step(u"//", u"ScoredProperty", name_prefix, local_name);
 }
 HRESULT CXDXPathBuilder::AddParameterInit(const WCHAR* name_prefix, const WCHAR* local_name) {
-  return add_named_step(u"ParameterInit", name_prefix, local_name);
+  return add_step(u"//", u"ParameterInit", name_prefix, local_name);
+}
+HRESULT CXDXPathBuilder::AddParameterRef(const WCHAR* name_prefix, const WCHAR* local_name) {
+  return add_step(u"//", u"ParameterRef", name_prefix, local_name);
+}
+HRESULT CXDXPathBuilder::AddOptionStep() {
+  return add_plain_step(u"Option");
+}
+HRESULT CXDXPathBuilder::AddValueStep() {
+  return add_plain_step(u"Value");
+}
+HRESULT CXDXPathBuilder::AddNamedOption(const WCHAR* name_prefix, const WCHAR* local_name) {
+  return add_step(u"/", u"Option", name_prefix, local_name);
+}
+HRESULT CXDXPathBuilder::AddNamedElement(const WCHAR* element_local_name, const WCHAR* full_name) {
+  return add_step(u"//", or_empty(element_local_name), nullptr, full_name);
+}
+HRESULT CXDXPathBuilder::AddFeatureContaining(const WCHAR* name_prefix, const WCHAR* text) {
+  return add_step(u"//", u"Feature", name_prefix, text, true);
+}
+HRESULT CXDXPathBuilder::AddParameterDefContaining(const WCHAR* name_prefix, const WCHAR* text) {
+  return add_step(u"//", u"ParameterDef", name_prefix, text, true);
+}
+HRESULT CXDXPathBuilder::AddParameterInitContaining(const WCHAR* name_prefix, const WCHAR* text) {
+  return add_step(u"//", u"ParameterInit", name_prefix, text, true);
 }
 
 HRESULT CXDXPathBuilder::AddOption(const WCHAR* option_name_prefix) {
   return xd_guard([&] {
     if (selection_prefix_.length() == 0) return E_FAIL;
     const WCHAR* s = selection_prefix_.get();
+    std::u16string name(or_empty(option_name_prefix));
+    name += u"OptionName";
     CXDString tail;
-    tail.Format(u"/%sOption | %s/%sScoredProperty[@name = \"%sOptionName\"]/%sValue", s, path(), s,
-                or_empty(option_name_prefix), s);
-    return append(path_, tail);
+    tail.Format(u"/%sOption | %s/%sScoredProperty[@name = %s]/%sValue", s, path(), s,
+                XPathLiteral(name), s);
+    return append(path_, tail.get());
   });
 }
 

@@ -1,0 +1,66 @@
+// The two sheets of one page: an incoming page rewritten in place, and a
+// blank page.
+#include "page_copier.h"
+#include "part_names.h"
+#include "part_stream_io.h"
+#include "sheet_composer.h"
+
+HRESULT CXDSheetComposer::RewriteAndSend(IXpsDocumentConsumer* consumer) {
+  if (!page_) return E_UNEXPECTED;
+  if (!consumer) return E_POINTER;
+  return xd_guard([&]() -> HRESULT {
+    ComPtr<IPrintWriteStream> output;
+    HRESULT hr = page_->GetWriteStream(output.put());
+    if (FAILED(hr)) return hr;
+    if (!output) return E_FAIL;
+    ComPtr<CXDPageRewriter> rewriter;
+    hr = CXDPageRewriter::create(output.get(), this, &rewriter);
+    if (SUCCEEDED(hr)) hr = parse_part_with_sax(page_.get(), rewriter.get());
+    output->Close();
+    // A page that could not be rewritten or given its ticket is not sent:
+    // the job must not end as if it had been printed.
+    if (FAILED(hr)) return hr;
+    if (hr = WritePageTicket(page_.get(), consumer); FAILED(hr)) return hr;
+    return consumer->SendFixedPage(page_.get());
+  });
+}
+
+HRESULT CXDSheetComposer::NewSheetPage(IXpsDocumentConsumer* consumer, ComPtr<IFixedPage>* out) {
+  return xd_guard([&]() -> HRESULT {
+    Bstr name;
+    HRESULT hr = MakeTempPartName(kLayoutPartPrefix, kPartKindFixedPage, name.put());
+    if (FAILED(hr)) return hr;
+    CXDPartFactory factory(consumer);
+    ComPtr<IFixedPage> page;
+    if (hr = factory.NewBlankPage(page_size_.width, page_size_.height, name.get(), page.put()); FAILED(hr))
+      return hr;
+    SetPage(page.get());
+    *out = std::move(page);
+    return S_OK;
+  });
+}
+
+HRESULT CXDBlankSheetComposer::GetTransform(CXDMatrix*) { return S_OK; }
+HRESULT CXDBlankSheetComposer::AppendTransform(const CXDMatrix*) { return S_OK; }
+HRESULT CXDBlankSheetComposer::Translate(double, double) { return S_OK; }
+HRESULT CXDBlankSheetComposer::Scale(double) { return S_OK; }
+HRESULT CXDBlankSheetComposer::Rotate180() { return S_OK; }
+HRESULT CXDBlankSheetComposer::RotateAboutCentre(double) { return S_OK; }
+HRESULT CXDBlankSheetComposer::GetExtraMarkup(CXDString*) { return S_OK; }
+HRESULT CXDBlankSheetComposer::BuildCanvasClose(CXDString*) { return S_OK; }
+BOOL CXDBlankSheetComposer::IsReady() { return TRUE; }
+HRESULT CXDBlankSheetComposer::ClipTo(const XDRect&) { return S_OK; }
+HRESULT CXDBlankSheetComposer::WriteContentInto(IPrintWriteStream*, IFixedPage*, CXDResourceCopier*, BOOL) {
+  return S_OK;
+}
+
+HRESULT CXDBlankSheetComposer::ComposeAndSend(IXpsDocumentConsumer* consumer) {
+  if (!consumer) return E_POINTER;
+  return xd_guard([&]() -> HRESULT {
+    ComPtr<IFixedPage> page;
+    HRESULT hr = NewSheetPage(consumer, &page);
+    if (FAILED(hr)) return hr;
+    if (hr = WritePageTicket(page.get(), consumer); FAILED(hr)) return hr;
+    return consumer->SendFixedPage(page.get());
+  });
+}

@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""Writes PrintTickets with the driver's private features for the filter tests.
+
+make_ticket.py [-o OUT] SETTING...
+make_ticket.py --table TABLE OUTDIR
+
+The ticket is what the ticket provider would hand a filter: the paper the
+page was laid out on, the output paper, the orientation and the resolution
+(A4, portrait, 600 dpi unless a setting says otherwise), then every setting in
+the order given. Without -o it goes to standard output. With --table, each
+line of TABLE is "NAME SETTING..." (blank lines and # comments skipped) and
+the ticket of each line is written to OUTDIR/NAME.xml.
+
+SETTING is one of
+  paper=P            logical paper PageZQdmPaperSize (P from PAPERS below)
+  output=P           output paper PageZQdmOutputPaperSize; "UsePaperSize" copies
+                     the logical paper's sizes under that option name
+  half=P             PageZQdmOutputHalfPaperSize
+  orientation=O      Portrait or Landscape (PageZQdmPaperOrientation)
+  resolution=R       600dpi or 1200dpi (JobZQdmPrintQualityResolutionForFilter,
+                     also the dot sizes of the papers)
+  no-paper / no-output / no-orientation
+                     leave that feature out
+  F=O                Devmode Feature zqdm:F selecting zqdm:O
+  F=O@T              the same with a ZQDevicePrintTicketName of T (e.g. zq:Tray2)
+  P/F=O              Feature F nested in the Option of the Feature P given
+                     before (at any depth: P may itself be nested); O@T as above
+  F.Ref=N            a parameter Feature: an unnamed Option whose Ref is the
+                     ParameterRef FRef, with the ParameterInit FRef = N
+  $NAME=V            Devmode Property zqdm:NAME with the string value V
+  psk:F=O            keywords Feature psk:F selecting psk:O
+
+Shortcuts (SHORTCUTS below) expand into several settings, e.g.
+  nup=4in1[:ORDER[:Frame|Line]]   N-up on with type, order and border
+  cover=front|back:MODE:TRAY      a job cover, on, with its mode and tray
+  duplex=TYPE[:BINDING]           PageZQdmDuplexType with its booklet binding
+"""
+import sys
+from xml.sax.saxutils import escape, quoteattr
+
+PSF = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework"
+PSK = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords"
+XSI = "http://www.w3.org/2001/XMLSchema-instance"
+XSD = "http://www.w3.org/2001/XMLSchema"
+ZQDM = "http://schemas.arvelon.com/windows/printing/printschema/Devmode"
+ZQ = "http://schemas.arvelon.com/windows/printing/printschema/Corvid"
+
+# name: (width, height in 0.01 mm, width, height in dots at 600 dpi, device keyword)
+PAPERS = {
+    "A3": (29700, 42000, 7015, 9921, "psk:ISOA3"),
+    "A4": (21000, 29700, 4960, 7015, "psk:ISOA4"),
+    "A5": (14800, 21000, 3496, 4960, "psk:ISOA5"),
+    "Letter": (21590, 27940, 5100, 6600, "psk:NorthAmericaLetter"),
+}
+MARGIN_DOTS = 100  # at 600 dpi, on every edge
+
+
+def shortcut_nup(value):
+    parts = value.split(":")
+    out = ["PageZQdmNin1=ON", "PageZQdmNin1/PageZQdmNin1Type=" + parts[0]]
+    if len(parts) > 1 and parts[1]:
+        out.append("PageZQdmNin1/PageZQdmNin1OrderType=" + parts[1])
+    if len(parts) > 2:
+        out += ["PageZQdmNin1/PageZQdmNin1Border=ON", "PageZQdmNin1Border/PageZQdmNin1BorderType=" + parts[2]]
+    return out
+
+
+def shortcut_cover(value):
+    side, mode, tray = value.split(":", 2)
+    feature = {"front": "JobZQdmFrontCover", "back": "JobZQdmBackCover"}[side]
+    return [feature + "=ON", "%s/%sMode=%s" % (feature, feature, mode), "%s/%sTray=%s" % (feature, feature, tray)]
+
+
+def shortcut_duplex(value):
+    parts = value.split(":")
+    out = ["PageZQdmDuplexType=" + parts[0]]
+    if len(parts) > 1:
+        out.append("PageZQdmDuplexType/PageZQdmBookletBindingType=" + parts[1])
+    return out
+
+
+def shortcut_bind_shift(value):
+    """bindshift=MODE:FRONT[:BACK] (no BACK: the same length both sides)."""
+    parts = value.split(":")
+    out = ["PageZQdmBindShift=ON", "PageZQdmBindShift/PageZQdmBindShiftMode=" + parts[0],
+           "PageZQdmBindShiftLengthFront.Ref=" + parts[1]]
+    if len(parts) > 2:
+        out += ["PageZQdmBindShift/PageZQdmBindShiftLengthSame=OFF", "PageZQdmBindShiftLengthBack.Ref=" + parts[2]]
+    else:
+        out.append("PageZQdmBindShift/PageZQdmBindShiftLengthSame=ON")
+    return out
+
+
+SHORTCUTS = {
+    "nup": shortcut_nup,
+    "cover": shortcut_cover,
+    "duplex": shortcut_duplex,
+    "bindshift": shortcut_bind_shift,
+}
+
+
+class Element:
+    def __init__(self, tag, attrs=None, text=None):
+        self.tag, self.attrs, self.text, self.children = tag, attrs or {}, text, []
+
+    def add(self, child):
+        self.children.append(child)
+        return child
+
+    def xml(self):
+        attrs = "".join(" %s=%s" % (k, quoteattr(v)) for k, v in self.attrs.items())
+        if self.text is not None:
+            return "<%s%s>%s</%s>" % (self.tag, attrs, escape(self.text), self.tag)
+        inner = "".join(c.xml() for c in self.children)
+        return "<%s%s>%s</%s>" % (self.tag, attrs, inner, self.tag) if inner else "<%s%s/>" % (self.tag, attrs)
+
+
+def value(type_name, text):
+    return Element("psf:Value", {"xsi:type": "xsd:" + type_name}, str(text))
+
+
+def scored(name, type_name, text):
+    sp = Element("psf:ScoredProperty", {"name": "zqdm:" + name})
+    sp.add(value(type_name, text))
+    return sp
+
+
+class Ticket:
+    def __init__(self):
+        self.root = Element("psf:PrintTicket", {
+            "xmlns:psf": PSF, "xmlns:psk": PSK, "xmlns:xsi": XSI, "xmlns:xsd": XSD,
+            "xmlns:zqdm": ZQDM, "xmlns:zq": ZQ, "version": "1"})
+        self.options = {}  # feature name -> its Option element, for nesting
+        self.inits = []
+
+    def feature(self, parent, name, option, device=None):
+        holder = self.root if parent is None else self.options[parent]
+        feature = holder.add(Element("psf:Feature", {"name": name}))
+        opt = feature.add(Element("psf:Option", {"name": option} if option else {}))
+        if device:
+            opt.add(scored("ZQDevicePrintTicketName", "QName", device))
+        self.options[name.split(":", 1)[1]] = opt
+        return opt
+
+    def paper(self, feature, paper, dpi, option_name=None):
+        if paper not in PAPERS:
+            sys.exit("make_ticket: unknown paper %r (known: %s)" % (paper, ", ".join(PAPERS)))
+        w, h, wd, hd, device = PAPERS[paper]
+        k = dpi // 600
+        margin = MARGIN_DOTS * k
+        opt = self.feature(None, "zqdm:" + feature, "zqdm:" + (option_name or paper))
+        for suffix, v in (("Width", w), ("Height", h), ("WidthDot", wd * k), ("HeightDot", hd * k),
+                          ("PrintableWidthDot", wd * k - 2 * margin), ("PrintableHeightDot", hd * k - 2 * margin),
+                          ("MarginDot", margin)):
+            opt.add(scored(feature + suffix, "integer", v))
+        opt.add(scored("ZQDevicePrintTicketName", "QName", device))
+
+    def parameter(self, name, number):
+        opt = self.feature(None, "zqdm:" + name, None)
+        sp = opt.add(Element("psf:ScoredProperty", {"name": "zqdm:Ref"}))
+        sp.add(Element("psf:ParameterRef", {"name": "zqdm:%sRef" % name}))
+        init = Element("psf:ParameterInit", {"name": "zqdm:%sRef" % name})
+        init.add(value("integer", number))
+        self.inits.append(init)
+
+    def prop(self, name, text):
+        p = self.root.add(Element("psf:Property", {"name": "zqdm:" + name}))
+        p.add(value("string", text))
+
+    def xml(self):
+        for init in self.inits:
+            self.root.add(init)
+        self.inits = []
+        return '<?xml version="1.0" encoding="utf-8"?>' + self.root.xml() + "\n"
+
+
+def expand(settings):
+    out = []
+    for s in settings:
+        key, _, val = s.partition("=")
+        out += SHORTCUTS[key](val) if key in SHORTCUTS else [s]
+    return out
+
+
+def build(settings):
+    settings = expand(settings)
+    base = {"paper": "A4", "output": "A4", "orientation": "Portrait", "resolution": "600dpi"}
+    rest = []
+    for s in settings:
+        key, eq, val = s.partition("=")
+        if key in base and eq:
+            base[key] = val
+        elif key.startswith("no-") and key[3:] in base and not eq:
+            base[key[3:]] = None
+        else:
+            rest.append(s)
+    dpi = {"600dpi": 600, "1200dpi": 1200}.get(base["resolution"], 600)
+    t = Ticket()
+    if base["resolution"]:
+        t.feature(None, "zqdm:JobZQdmPrintQualityResolutionForFilter", "zqdm:" + base["resolution"])
+    if base["paper"]:
+        t.paper("PageZQdmPaperSize", base["paper"], dpi)
+    if base["output"]:
+        if base["output"] == "UsePaperSize":
+            t.paper("PageZQdmOutputPaperSize", base["paper"] or "A4", dpi, "UsePaperSize")
+        else:
+            t.paper("PageZQdmOutputPaperSize", base["output"], dpi)
+    if base["orientation"]:
+        t.feature(None, "zqdm:PageZQdmPaperOrientation", "zqdm:" + base["orientation"])
+    for s in rest:
+        key, eq, val = s.partition("=")
+        if not eq:
+            sys.exit("make_ticket: a setting needs a value: %r" % s)
+        if key == "half":
+            t.paper("PageZQdmOutputHalfPaperSize", val, dpi)
+        elif key.startswith("$"):
+            t.prop(key[1:], val)
+        elif key.startswith("psk:"):
+            t.feature(None, key, "psk:" + val)
+        elif key.endswith(".Ref"):
+            t.parameter(key[:-4], val)
+        else:
+            parent, _, name = key.rpartition("/")
+            option, _, device = val.partition("@")
+            if parent and parent not in t.options:
+                sys.exit("make_ticket: %r comes before its parent feature %r" % (s, parent))
+            t.feature(parent or None, "zqdm:" + name, "zqdm:" + option, device or None)
+    return t.xml()
+
+
+def main(argv):
+    if argv[:1] == ["--table"]:
+        if len(argv) != 3:
+            sys.exit(__doc__)
+        import os
+        os.makedirs(argv[2], exist_ok=True)
+        for line in open(argv[1], encoding="utf-8"):
+            words = line.split("#", 1)[0].split()
+            if words:
+                with open(os.path.join(argv[2], words[0] + ".xml"), "w", encoding="utf-8") as f:
+                    f.write(build(words[1:]))
+        return
+    out = None
+    if argv[:1] == ["-o"]:
+        if len(argv) < 2:
+            sys.exit(__doc__)
+        out, argv = argv[1], argv[2:]
+    text = build(argv)
+    if out:
+        with open(out, "w", encoding="utf-8") as f:
+            f.write(text)
+    else:
+        sys.stdout.write(text)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
