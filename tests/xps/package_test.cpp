@@ -1,6 +1,7 @@
 // The package reader and writer on real packages: both XPS forms, tickets at
 // every level, obfuscated fonts, images, and a table of broken packages.
 #include "xps_fixture.h"
+#include "zip_entries.h"
 #include "zip_reader.h"
 #include "zip_writer.h"
 

@@ -2,6 +2,7 @@
 // empty pipeline, failing and shutting-down filters, and the configuration.
 #include "support/test_printer.h"
 #include "xps_fixture.h"
+#include "zip_entries.h"
 
 #include "support/temp_root.h"
 

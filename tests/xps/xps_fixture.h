@@ -5,7 +5,6 @@
 #include <platform/xps_package.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,16 +27,6 @@ HRESULT copy_parts(IXpsDocumentProvider* provider, IXpsDocumentConsumer* consume
 
 std::vector<std::byte> read_all(IPrintReadStream* stream);
 
-// The items of a ZIP file as another reader (minizip) sees them, by item
-// name: how each is stored, and its bytes as they lie in the file and
-// uncompressed.
-struct ZipEntry {
-  int method = 0;
-  uint32_t crc = 0;
-  std::vector<std::byte> raw;
-  std::vector<std::byte> content;
-};
-std::map<std::string, ZipEntry> zip_entries(const std::filesystem::path& path);
 std::vector<std::byte> file_bytes(const std::filesystem::path& p);
 // Files in a folder, for "nothing left behind" checks.
 std::vector<std::string> files_in(const std::filesystem::path& dir);
