@@ -55,6 +55,7 @@ class ZipArchive : public std::enable_shared_from_this<ZipArchive> {
   // Parts are numbered 0 .. part_count() - 1.
   size_t index_of(const ZipPart& part) const { return static_cast<size_t>(&part - parts_.data()); }
   size_t part_count() const { return parts_.size(); }
+  std::span<const ZipPart> parts() const { return parts_; }
   // Every item of the directory, folders included.
   size_t item_count() const { return item_count_; }
   // The content of a part (checked against its size and checksum as it is read).
