@@ -23,29 +23,63 @@ namespace platform::xps {
 
 class ZipFile {
  public:
-  explicit ZipFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  explicit ZipFile(int fd, uint64_t size) : fd_(fd), size_(size), id_([] {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+  }()) {}
   ~ZipFile() { ::close(fd_); }
   int fd() const { return fd_; }
   uint64_t size() const { return size_; }
+  // Never the same for two files opened in the process.
+  uint64_t id() const { return id_; }
 
  private:
   int fd_;
   uint64_t size_;
+  uint64_t id_;
 };
 
 namespace {
 
-// Up to bytes.size() bytes of the archive from at; the whole range must lie
-// inside the file.
-Result<size_t> read_at(const ZipFile& file, std::u16string_view part, uint64_t at, std::span<std::byte> bytes) {
-  if (at > file.size() || bytes.size() > file.size() - at)
-    return part_error(part, "data runs past the end of the archive (truncated)");
+Result<size_t> pread_some(const ZipFile& file, std::u16string_view part, uint64_t at, std::span<std::byte> bytes) {
   ssize_t got;
   do {
     got = ::pread(file.fd(), bytes.data(), bytes.size(), static_cast<off_t>(at));
   } while (got < 0 && errno == EINTR);
   if (got <= 0) return part_error(part, "cannot read the archive (truncated)");
   return static_cast<size_t>(got);
+}
+
+// Items are read mostly in the order they lie in the file (a page, its
+// relationships, the next page...) and most are small: each thread keeps the
+// last stretch of the file it read, and small reads inside it cost no system
+// call. Its buffer is made once per thread.
+struct ReadWindow {
+  static constexpr size_t kSize = 256 * 1024;
+  uint64_t file = 0;  // ZipFile::id(); 0 for none
+  uint64_t start = 0;
+  size_t size = 0;
+  std::unique_ptr<std::byte[]> bytes;
+};
+thread_local ReadWindow read_window;
+
+// Up to bytes.size() bytes of the archive from at; the whole range must lie
+// inside the file.
+Result<size_t> read_at(const ZipFile& file, std::u16string_view part, uint64_t at, std::span<std::byte> bytes) {
+  if (at > file.size() || bytes.size() > file.size() - at)
+    return part_error(part, "data runs past the end of the archive (truncated)");
+  if (bytes.size() >= ReadWindow::kSize / 2) return pread_some(file, part, at, bytes);
+  ReadWindow& w = read_window;
+  if (w.file != file.id() || at < w.start || at + bytes.size() > w.start + w.size) {
+    if (!w.bytes) w.bytes = std::make_unique_for_overwrite<std::byte[]>(ReadWindow::kSize);
+    w.file = 0;
+    auto got = pread_some(file, part, at, {w.bytes.get(), static_cast<size_t>(std::min<uint64_t>(ReadWindow::kSize, file.size() - at))});
+    if (!got) return got.error();
+    w = ReadWindow{file.id(), at, *got, std::move(w.bytes)};
+  }
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes.size(), w.start + w.size - at));
+  std::memcpy(bytes.data(), w.bytes.get() + (at - w.start), n);
+  return n;
 }
 
 // All of bytes from at.
