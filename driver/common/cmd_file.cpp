@@ -17,16 +17,16 @@ Result<DWORD> FindCmdSection(const VpdReader& reader, std::string_view name) {
   if (!file) return DWORD{0};
   const DWORD chain_end = file->dwChainEnd;
   DWORD at = kVpdFirstSection;
-  for (;;) {
+  for (DWORD steps = vpd_max_chain_steps(VPD_FileSize(reader), sizeof(CmdSectionRecord)); steps > 0; --steps) {
     auto rec = VPD_ReadRecord<CmdSectionRecord>(reader, at);
     if (!rec) return DWORD{0};
     if (platform::iequals_ascii(platform::from_fixed(std::span<const char>(rec->szName)), name))
       return at < chain_end ? at : DWORD{0};
     const DWORD next = rec->dwNext;
     if (next >= chain_end) return DWORD{0};
-    if (next < at + sizeof(CmdSectionRecord)) return invalid("section chain goes back at " + std::to_string(at));
     at = next;
   }
+  return invalid("section chain loops (it passes " + std::to_string(at) + " again)");
 }
 
 Result<std::optional<CmdSection>> cmd_find_section(const VpdReader& reader, std::string_view name) {
@@ -64,7 +64,9 @@ Result<CmdEntry> cmd_read_entry(const VpdReader& reader, DWORD offset) {
   // Every item is a 44-byte record of its own: more items than that cannot be.
   if (count > size / sizeof(CmdItemRecord)) return invalid("entry " + entry.name + ": item count beyond the file");
   DWORD at = rec->dwFirstItem;
+  std::vector<DWORD> visited;
   for (DWORD i = 0; i < count; ++i) {
+    visited.push_back(at);
     auto item = VPD_ReadRecord<CmdItemRecord>(reader, at);
     if (!item) return invalid("entry " + entry.name + ", item " + std::to_string(i) + ": " + item.error().message);
     CmdItem out;
@@ -81,10 +83,9 @@ Result<CmdEntry> cmd_read_entry(const VpdReader& reader, DWORD offset) {
     }
     entry.items.push_back(std::move(out));
     if (i + 1 == count) break;
-    const DWORD next = item->dwNext;
-    if (next <= at) return invalid("entry " + entry.name + ": item chain goes back after item " + std::to_string(i));
-    at = next;
+    at = item->dwNext;
   }
+  if (auto s = vpd_check_chain_offsets(std::move(visited), "command file: entry " + entry.name); !s) return s.error();
   return entry;
 }
 
@@ -123,16 +124,18 @@ Result<std::vector<VpdText>> cmd_read_text_items(const VpdReader& reader, const 
   const DWORD count = section.count();
   std::vector<VpdText> items;
   DWORD at = section.record.dwFirstItem;
+  std::vector<DWORD> visited;
   for (DWORD i = 0; i < count; ++i) {
+    visited.push_back(at);
     auto item = VPD_ReadRecord<VpdTextItem>(reader, at);
     if (!item) return item.error();
     auto text = vpd_read_text_item(reader, at);
     if (!text) return text.error();
     items.push_back(std::move(*text));
     if (i + 1 == count) break;
-    const DWORD next = item->dwNext;
-    if (next <= at) return invalid(section.name() + ": item chain goes back");
-    at = next;
+    at = item->dwNext;
   }
+  if (auto s = vpd_check_chain_offsets(std::move(visited), "command file: section " + section.name()); !s)
+    return s.error();
   return items;
 }

@@ -76,7 +76,12 @@ Result<UniqueVpdReader> VPD_OpenFile(std::u16string_view path, DWORD mode) {
   }
   VpdReader& r = *reader.get();
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(r.file.get(), &size) || size.QuadPart < 0) return reader;
+  // Without its size every read would find an empty file: that is no model.
+  if (!GetFileSizeEx(r.file.get(), &size)) {
+    const DWORD e = GetLastError();
+    return Error::win32(e ? e : ERROR_READ_FAULT, "model data: cannot take the size of " + platform::to_utf8(path));
+  }
+  if (size.QuadPart < 0) return invalid("negative size of " + platform::to_utf8(path));
   // Offsets in these files are 32-bit: bytes past 4 GiB cannot be addressed.
   r.size = static_cast<DWORD>(std::min<LONGLONG>(size.QuadPart, 0xFFFFFFFFll));
   if (mode != kVpdWholeFile) return reader;
@@ -143,19 +148,23 @@ Result<DWORD> VPD_FindSection(const VpdReader& reader, std::string_view name) {
   if (!file) return DWORD{0};  // shorter than a file header: no sections
   const DWORD chain_end = file->dwChainEnd;
   DWORD at = kVpdFirstSection;
-  for (;;) {
+  for (DWORD steps = vpd_max_chain_steps(reader.size, sizeof(VpdSectionHeader)); steps > 0; --steps) {
     auto header = VPD_ReadRecord<VpdSectionHeader>(reader, at);
     if (!header) return DWORD{0};
     if (platform::iequals_ascii(platform::from_fixed(std::span<const char>(header->szName)), name))
       return at < chain_end ? at : DWORD{0};
     const DWORD next = header->dwNext;
     if (next >= chain_end) return DWORD{0};
-    // Headers follow one another: a next header inside or before this one
-    // would make the walk go round for ever.
-    if (next < at + sizeof(VpdSectionHeader) || next < at)
-      return invalid("section chain goes back from " + hex(at) + " to " + hex(next));
     at = next;
   }
+  return invalid("section chain loops (it passes " + hex(at) + " again)");
+}
+
+Status vpd_check_chain_offsets(std::vector<DWORD> offsets, const std::string& what) {
+  std::sort(offsets.begin(), offsets.end());
+  const auto again = std::adjacent_find(offsets.begin(), offsets.end());
+  if (again != offsets.end()) return invalid(what + ": item chain loops (it reaches " + hex(*again) + " twice)");
+  return {};
 }
 
 Result<VpdSectionHeader> VPD_ReadSectionHeader(const VpdReader& reader, DWORD offset) {

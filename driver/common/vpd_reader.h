@@ -5,8 +5,8 @@
 //
 // Nothing here reads outside the file: every record must lie wholly inside it,
 // every count and offset taken from the file is checked before use, and every
-// walk along a chain must move forward (a chain that loops or points back ends
-// with an error rather than running forever).
+// walk along a chain ends: links may point back as well as forward, but a
+// chain that loops ends with an error rather than running forever.
 #pragma once
 
 #include <common/vpd_records.h>
@@ -67,8 +67,18 @@ Result<Rec> VPD_ReadRecord(const VpdReader& reader, DWORD offset) {
 
 // The offset of the header of the section named name (ASCII case ignored,
 // whole names), or 0 when there is none. A header at or beyond the end of the
-// chain does not count. A chain that does not move forward is an error.
+// chain does not count. A chain longer than the headers the file can hold
+// loops: an error.
 Result<DWORD> VPD_FindSection(const VpdReader& reader, std::string_view name);
+// How many records of record_size bytes a file of file_size bytes can hold:
+// the most steps a chain of such records takes before it must have looped.
+constexpr DWORD vpd_max_chain_steps(DWORD file_size, size_t record_size) {
+  return file_size / static_cast<DWORD>(record_size) + 1;
+}
+// The offsets of a chain walked to its count: a chain that reaches one item
+// twice loops (an error naming what) — items are records of their own, so a
+// legal chain never does, wherever its links point.
+Status vpd_check_chain_offsets(std::vector<DWORD> offsets, const std::string& what);
 // Offset 0 (an absent section) is an error.
 Result<VpdSectionHeader> VPD_ReadSectionHeader(const VpdReader& reader, DWORD offset);
 // The descriptor at section offset + 52. The item count must not be negative

@@ -54,10 +54,9 @@ Result<std::vector<DWORD>> vpd_item_offsets(const VpdReader& reader, const VpdSe
     if (!item) return invalid(section.name(), "item " + std::to_string(i) + ": " + item.error().message);
     offsets.push_back(at);
     if (i + 1 == count) break;
-    const DWORD next = item->dwNext;
-    if (next <= at) return invalid(section.name(), "item chain goes back after item " + std::to_string(i));
-    at = next;
+    at = item->dwNext;
   }
+  if (auto s = vpd_check_chain_offsets(offsets, "section " + section.name()); !s) return s.error();
   return offsets;
 }
 

@@ -41,9 +41,12 @@ struct Cp932 {
   static bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
   static bool is_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
+  bool available = false;  // the system's converter could be opened
+
   Cp932() : pairs(65536, 0) {
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    available = true;
     auto decode = [&](const unsigned char* in, size_t n) -> char16_t {
       char inbuf[2];
       std::memcpy(inbuf, in, n);
@@ -84,7 +87,9 @@ const Cp932& cp932() {
 
 UINT resolve(UINT cp) { return (cp == CP_ACP || cp == CP_OEMCP || cp == CP_THREAD_ACP) ? g_ansi_cp.load() : cp; }
 
-bool supported(UINT cp) { return cp == 1252 || cp == 932 || cp == CP_UTF8 || cp == 20127; }
+// Code page 932 exists only when its tables could be built: empty tables
+// would turn every Japanese text into default characters without a word.
+bool supported(UINT cp) { return cp == 1252 || cp == CP_UTF8 || cp == 20127 || (cp == 932 && cp932().available); }
 
 // Decodes to UTF-16; false on invalid input when strict.
 bool decode(UINT cp, std::string_view in, bool strict, std::u16string& out) {
@@ -106,6 +111,7 @@ bool decode(UINT cp, std::string_view in, bool strict, std::u16string& out) {
       return true;
     case 932: {
       const Cp932& t = cp932();
+      if (!t.available) return false;
       constexpr char16_t kDefault = 0x30FB;
       for (size_t i = 0; i < in.size(); ++i) {
         const auto b = static_cast<unsigned char>(in[i]);
@@ -159,6 +165,7 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char dflt, std::string
       return true;
     case 932: {
       const Cp932& t = cp932();
+      if (!t.available) return false;
       for (char16_t c : in) {
         auto it = t.reverse.find(c);
         if (it == t.reverse.end()) {

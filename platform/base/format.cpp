@@ -112,8 +112,10 @@ void format_integer(Out& out, const Spec& sp, const FormatArg& a) {
   emit_field(out, sp, prefix, ascii_to<Out>(digits), sp.precision < 0);
 }
 
+// False when the number cannot be written whole (it never should: the
+// buffer holds the widest fixed form at the largest precision a format can ask).
 template <class Out>
-void format_double(Out& out, const Spec& sp, double v) {
+bool format_double(Out& out, const Spec& sp, double v) {
   std::string prefix;
   if (std::signbit(v) && !std::isnan(v)) {
     prefix = "-";
@@ -124,8 +126,6 @@ void format_double(Out& out, const Spec& sp, double v) {
     prefix = " ";
   }
   const int prec = sp.precision < 0 ? 6 : sp.precision;
-  char buf[512];
-  std::to_chars_result r{};
   char conv = static_cast<char>(std::tolower(static_cast<unsigned char>(sp.conv)));
   if (std::isinf(v) || std::isnan(v)) {
     const char* t = std::isnan(v) ? "nan" : "inf";
@@ -133,20 +133,28 @@ void format_double(Out& out, const Spec& sp, double v) {
     if (std::isupper(static_cast<unsigned char>(sp.conv)))
       for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     emit_field(out, sp, prefix, ascii_to<Out>(s), false);
-    return;
+    return true;
   }
+  // The integer part of a double has at most 309 digits; the rest is the
+  // precision, a point and an exponent.
+  std::string buf(static_cast<size_t>(prec) + 400, '\0');
+  char* const first = buf.data();
+  char* const last = buf.data() + buf.size();
+  std::to_chars_result r{};
   if (conv == 'f') {
-    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, prec);
+    r = std::to_chars(first, last, v, std::chars_format::fixed, prec);
   } else if (conv == 'e') {
-    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, prec);
+    r = std::to_chars(first, last, v, std::chars_format::scientific, prec);
   } else {
-    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, prec == 0 ? 1 : prec);
+    r = std::to_chars(first, last, v, std::chars_format::general, prec == 0 ? 1 : prec);
   }
-  std::string s = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
-  if (sp.alt && conv == 'f' && prec == 0) s += '.';
+  if (r.ec != std::errc()) return false;
+  buf.resize(static_cast<size_t>(r.ptr - first));
+  if (sp.alt && conv == 'f' && prec == 0) buf += '.';
   if (std::isupper(static_cast<unsigned char>(sp.conv)))
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  emit_field(out, sp, prefix, ascii_to<Out>(s), true);
+    for (auto& c : buf) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  emit_field(out, sp, prefix, ascii_to<Out>(buf), true);
+  return true;
 }
 
 // A string argument in the width of the output; the other width is converted.
@@ -159,16 +167,20 @@ Out string_arg(const FormatArg& a) {
   }
 }
 
+// How many units of s fit in n without cutting a character in two.
+size_t code_point_cut(std::u16string_view s, size_t n) {
+  if (n > 0 && n < s.size() && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
+  return n;
+}
+size_t code_point_cut(std::string_view s, size_t n) {
+  while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
 template <class Out>
 void cut_to_precision(Out& s, int precision) {
   if (precision < 0 || static_cast<size_t>(precision) >= s.size()) return;
-  size_t n = static_cast<size_t>(precision);
-  if constexpr (std::is_same_v<Out, std::u16string>) {
-    if (n > 0 && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;  // keep pairs whole
-  } else {
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  }
-  s.resize(n);
+  s.resize(code_point_cut(std::basic_string_view<typename Out::value_type>(s), static_cast<size_t>(precision)));
 }
 
 template <class Ch>
@@ -270,7 +282,7 @@ Result<std::basic_string<Ch>> vformat_impl(std::basic_string_view<Ch> fmt, std::
         if (!a) return a.error();
         if ((*a)->kind() != FormatArg::Kind::Double)
           return bad<Ch>("floating conversion without a floating argument", start);
-        format_double(out, sp, (*a)->as_double());
+        if (!format_double(out, sp, (*a)->as_double())) return bad<Ch>("number too long to format", start);
         break;
       }
       case 'c': case 'C': {
@@ -335,8 +347,9 @@ HRESULT copy_bounded_impl(Ch* dst, size_t cch, const Result<std::basic_string<Ch
     dst[s.size()] = 0;
     return S_OK;
   }
-  std::copy(s.begin(), s.begin() + static_cast<ptrdiff_t>(cch - 1), dst);
-  dst[cch - 1] = 0;
+  const size_t n = code_point_cut(std::basic_string_view<Ch>(s), cch - 1);
+  std::copy(s.begin(), s.begin() + static_cast<ptrdiff_t>(n), dst);
+  dst[n] = 0;
   return STRSAFE_E_INSUFFICIENT_BUFFER;
 }
 

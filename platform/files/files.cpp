@@ -10,7 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <memory>
 #include <random>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -149,36 +151,120 @@ Result<std::vector<std::byte>> read_file(const std::filesystem::path& p, size_t 
   return data;
 }
 
-Status write_file_atomic(const std::filesystem::path& p, std::span<const std::byte> data) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path tmp = p;
-  tmp += ".tmp" + std::to_string(getpid()) + "." + std::to_string(counter++);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return Error::win32(win32_error_from_errno(errno), "cannot create " + tmp.string());
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return Error::win32(win32_error_from_errno(e), "cannot write " + tmp.string());
+namespace {
+
+// A new file made beside its target and put in place only once it is whole:
+// written, flushed, renamed, and the folder flushed so the rename lasts.
+class FileBeside {
+ public:
+  FileBeside(const FileBeside&) = delete;
+  FileBeside& operator=(const FileBeside&) = delete;
+  ~FileBeside() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!published_) ::unlink(tmp_.c_str());
+  }
+
+  static Result<std::unique_ptr<FileBeside>> create(const std::filesystem::path& target, mode_t mode) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path tmp = target;
+    tmp += ".tmp" + std::to_string(getpid()) + "." + std::to_string(counter++);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return Error::win32(win32_error_from_errno(errno), "cannot create " + tmp.string());
+    std::unique_ptr<FileBeside> f(new FileBeside(target, std::move(tmp), fd));
+    // The mode asked for, whatever the process's umask takes away.
+    if (::fchmod(fd, mode) != 0) return Error::win32(win32_error_from_errno(errno), "cannot set the mode of " + target.string());
+    return f;
+  }
+
+  Status write(std::span<const std::byte> data) {
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Error::win32(n < 0 ? win32_error_from_errno(errno) : ERROR_WRITE_FAULT, "cannot write " + tmp_.string());
+      done += static_cast<size_t>(n);
     }
-    done += static_cast<size_t>(n);
+    return {};
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+
+  // replace false: fails with ERROR_FILE_EXISTS when the target exists, at
+  // the moment the file is put in place (no window for another writer).
+  Status publish(bool replace) {
+    const int fd = std::exchange(fd_, -1);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) return Error::win32(win32_error_from_errno(errno), "cannot flush " + tmp_.string());
+    if (replace) {
+      if (::rename(tmp_.c_str(), target_.c_str()) != 0)
+        return Error::win32(win32_error_from_errno(errno), "cannot replace " + target_.string());
+    } else if (::renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS)
+        return Error::win32(win32_error_from_errno(errno), "cannot create " + target_.string());
+      // A file system without the no-replace rename: a hard link fails the
+      // same way when the target exists.
+      if (::link(tmp_.c_str(), target_.c_str()) != 0)
+        return Error::win32(win32_error_from_errno(errno), "cannot create " + target_.string());
+      ::unlink(tmp_.c_str());
+    }
+    published_ = true;
+    return sync_folder();
+  }
+
+ private:
+  FileBeside(std::filesystem::path target, std::filesystem::path tmp, int fd)
+      : target_(std::move(target)), tmp_(std::move(tmp)), fd_(fd) {}
+
+  Status sync_folder() const {
+    const std::filesystem::path dir = target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Error::win32(win32_error_from_errno(errno), "cannot open the folder of " + target_.string());
+    // Some file systems cannot flush a folder (EINVAL); there is nothing more to do there.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     const int e = errno;
-    ::unlink(tmp.c_str());
-    return Error::win32(win32_error_from_errno(e), "cannot flush " + tmp.string());
+    ::close(fd);
+    if (!synced) return Error::win32(win32_error_from_errno(e), "cannot flush the folder of " + target_.string());
+    return {};
   }
-  if (::rename(tmp.c_str(), p.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    return Error::win32(win32_error_from_errno(e), "cannot replace " + p.string());
-  }
-  return {};
+
+  std::filesystem::path target_;
+  std::filesystem::path tmp_;
+  int fd_ = -1;
+  bool published_ = false;
+};
+
+// Streams from into a new file to that holds from's permissions.
+Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
+
+}  // namespace
+
+Status write_file_atomic(const std::filesystem::path& p, std::span<const std::byte> data, uint32_t mode) {
+  auto f = FileBeside::create(p, mode);
+  if (!f) return f.error();
+  if (auto s = (*f)->write(data); !s) return s;
+  return (*f)->publish(true);
 }
+
+namespace {
+Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Error::win32(errno == ENOENT ? not_found_error(from) : win32_error_from_errno(errno), "cannot open " + from.string());
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{in};
+  struct stat st {};
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return Error::win32(ERROR_ACCESS_DENIED, "not a regular file: " + from.string());
+  auto out = FileBeside::create(to, st.st_mode & 0777);
+  if (!out) return out.error();
+  std::vector<std::byte> chunk(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(in, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Error::win32(win32_error_from_errno(errno), "cannot read " + from.string());
+    if (n == 0) break;
+    if (auto s = (*out)->write(std::span(chunk).first(static_cast<size_t>(n))); !s) return s;
+  }
+  return (*out)->publish(replace);
+}
+}  // namespace
 
 }  // namespace platform
 
@@ -381,18 +467,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const auto src = native_path(from), dst = native_path(to);
-  auto data = platform::read_file(src, size_t(1) << 34);
-  if (!data) {
-    SetLastError(data.error().win32_code());
-    return FALSE;
-  }
-  struct stat st {};
-  if (fail_if_exists && ::stat(dst.c_str(), &st) == 0) {
-    SetLastError(ERROR_FILE_EXISTS);
-    return FALSE;
-  }
-  auto s = platform::write_file_atomic(dst, *data);
+  const Status s = platform::copy_file(native_path(from), native_path(to), !fail_if_exists);
   if (!s) {
     SetLastError(s.error().win32_code());
     return FALSE;

@@ -1,4 +1,5 @@
 #include <platform/loader.h>
+#include <platform/resource_id.h>
 #include <platform/root.h>
 #include <platform/text.h>
 
@@ -152,28 +153,46 @@ BOOL FreeLibrary(HMODULE module) {
   return TRUE;
 }
 
+namespace {
+
+// Whether sym lies in the object dl names, not in one of its dependencies
+// (dlsym on a handle also searches what the library itself loaded).
+bool defined_in(void* dl, const void* sym) {
+  link_map* own = nullptr;
+  if (dlinfo(dl, RTLD_DI_LINKMAP, &own) != 0 || !own) return false;
+  Dl_info info{};
+  link_map* holder = nullptr;
+  if (!dladdr1(sym, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || !holder) return false;
+  return holder == own;
+}
+
+}  // namespace
+
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  void* dl;
-  {
-    std::lock_guard lk(loader_lock());
-    if (!module) {
-      dl = RTLD_DEFAULT;
-    } else {
-      ModuleRecord* rec = find_record(module);
-      if (!rec) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-      }
-      dl = rec->dl;
+  // An ordinal travels in the pointer itself; our libraries export by name only.
+  if (IS_INTRESOURCE(name)) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  // The lookup stays under the loader lock: a FreeLibrary on another thread
+  // must not close the library between finding its record and searching it.
+  std::lock_guard lk(loader_lock());
+  void* dl = RTLD_DEFAULT;
+  if (module) {
+    ModuleRecord* rec = find_record(module);
+    if (!rec) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
     }
+    dl = rec->dl;
   }
   dlerror();
   void* sym = dlsym(dl, name);
-  if (!sym) {
+  if (!sym || (module && !defined_in(dl, sym))) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }

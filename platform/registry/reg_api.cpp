@@ -34,8 +34,7 @@ struct KeyRef {
   REGSAM access = KEY_ALL_ACCESS;
 };
 
-constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | 0x00040000 /*WRITE_DAC*/ |
-                                0x00080000 /*WRITE_OWNER*/;
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
 LONG fail(const Error& e) { return static_cast<LONG>(e.win32_code()); }
 

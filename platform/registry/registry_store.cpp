@@ -422,7 +422,14 @@ Status Store::run(const std::string& actor, bool writing, const std::function<St
   if (auto s = c.exec(writing ? "BEGIN IMMEDIATE" : "BEGIN", "cannot start a transaction on"); !s) return s;
   Txn txn(&c, actor, writing);
   Status s = txn.load_actor();
-  if (s) s = body(txn);
+  try {
+    if (s) s = body(txn);
+  } catch (...) {
+    // A body that throws half-way must not leave its rows behind, nor the
+    // transaction open for the next call to trip over.
+    sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
   if (!s) {
     sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
     return s;

@@ -1,51 +1,19 @@
-// Print jobs: rows of the store's job table, with their data in spool files
-// under <root>/spool/PRINTERS. A raw document ends at the hook of the
-// printer's port.
+// The job exports: queries and commands on the job queue, and raw documents
+// spooled through a printer handle.
 #include "info_packer.h"
+#include "job_queue.h"
 #include "printer_store.h"
 
 #include <platform/boundary.h>
-#include <platform/files.h>
-#include <platform/format.h>
-#include <platform/root.h>
 #include <platform/security.h>
 #include <platform/text.h>
 
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
-#include <mutex>
 
 namespace platform::spooler {
 namespace {
-
-std::mutex g_hooks_mu;
-std::map<std::u16string, PortHook>& hooks() {
-  static auto* m = new std::map<std::u16string, PortHook>;
-  return *m;
-}
-
-PortHook hook_for(std::u16string_view port) {
-  std::lock_guard lk(g_hooks_mu);
-  auto it = hooks().find(store::fold(port));
-  if (it != hooks().end()) return it->second;
-  it = hooks().find(u"");
-  return it != hooks().end() ? it->second : PortHook();
-}
-
-Result<std::filesystem::path> spool_file(DWORD job) {
-  auto r = root();
-  if (!r) return r.error();
-  return *r / "spool" / "PRINTERS" / format8("%05u.SPL", job);
-}
-
-void remove_spool_file(DWORD job) {
-  if (auto p = spool_file(job)) {
-    std::error_code ec;
-    std::filesystem::remove(*p, ec);  // a file already gone is what we want
-  }
-}
 
 std::u16string machine_name() {
   char host[256] = {};
@@ -108,14 +76,6 @@ void detach_document(PrinterHandle& h) {
 
 }  // namespace
 }  // namespace platform::spooler
-
-namespace platform {
-void set_port_hook(std::u16string_view port, PortHook hook) {
-  std::lock_guard lk(spooler::g_hooks_mu);
-  if (hook) spooler::hooks()[store::fold(port)] = std::move(hook);
-  else spooler::hooks().erase(store::fold(port));
-}
-}  // namespace platform
 
 using namespace platform::spooler;
 
@@ -180,8 +140,7 @@ BOOL SetJobW(HANDLE printer, DWORD job, DWORD level, LPBYTE info, DWORD command)
     if (level != 0 || info) return fail(ERROR_INVALID_LEVEL);
     auto me = platform::effective_user();
     if (!me) return fail(me.error());
-    bool removed = false;
-    const Status s = platform::store::Store::write(actor(), [&](Txn& txn) -> Status {
+    const Status s = job_queue::write([&](Txn& txn, job_queue::Removals& removals) -> Status {
       auto row = txn.job(job);
       if (!row) return row.error();
       if (!*row || !platform::iequals((*row)->printer, (*h)->name))
@@ -198,15 +157,12 @@ BOOL SetJobW(HANDLE printer, DWORD job, DWORD level, LPBYTE info, DWORD command)
         case JOB_CONTROL_DELETE:
         case JOB_CONTROL_SENT_TO_PRINTER:
         case JOB_CONTROL_LAST_PAGE_EJECTED:
-          removed = true;
-          return txn.remove_job(j.id);
+          // The writer of a job being spooled notices at its next WritePrinter.
+          return removals.remove(j.id);
         default: return Error::win32(ERROR_INVALID_PARAMETER, "jobs: unknown command");
       }
     });
-    if (!s) return fail(s.error());
-    // The writer of a job being spooled notices at its next WritePrinter.
-    if (removed) remove_spool_file(job);
-    return TRUE;
+    return s ? TRUE : fail(s.error());
   });
 }
 
@@ -254,26 +210,16 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE doc_info) {
             row.devmode = std::move(*dm);
           }
           if (row.devmode.empty()) row.devmode = p->devmode;
-          auto id = txn.add_job(row);
+          auto id = job_queue::add(txn, row);
           if (!id) return id.error();
           row.id = *id;
           return {};
         });
         if (!s) return fail(s.error());
-        auto path = spool_file(row.id);
-        std::FILE* f = nullptr;
-        if (path) {
-          std::error_code ec;
-          std::filesystem::create_directories(path->parent_path(), ec);
-          f = std::fopen(path->c_str(), "wb");
-        }
-        if (!f) {
-          const DWORD err = path ? platform::win32_error_from_errno(errno) : path.error().win32_code();
-          (void)platform::store::Store::write(actor(), [&](Txn& txn) { return txn.remove_job(row.id); });
-          return fail(err ? err : ERROR_CANTWRITE);
-        }
+        auto file = job_queue::open_spool_file(row.id);
+        if (!file) return fail(file.error());
         (*h)->job = row.id;
-        (*h)->spool.reset(f);
+        (*h)->spool = std::move(*file);
         (*h)->written = 0;
         (*h)->pages = 0;
         return row.id;
@@ -282,20 +228,24 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE doc_info) {
 }
 
 BOOL StartPagePrinter(HANDLE printer) {
-  auto h = printer_of(printer);
-  if (!h) return fail(h.error());
-  std::lock_guard lk((*h)->mu);
-  if (!(*h)->job) return fail(ERROR_SPL_NO_STARTDOC);
-  ++(*h)->pages;
-  return TRUE;
+  return win32_guard([&]() -> BOOL {
+    auto h = printer_of(printer);
+    if (!h) return fail(h.error());
+    std::lock_guard lk((*h)->mu);
+    if (!(*h)->job) return fail(ERROR_SPL_NO_STARTDOC);
+    ++(*h)->pages;
+    return TRUE;
+  });
 }
 
 BOOL EndPagePrinter(HANDLE printer) {
-  auto h = printer_of(printer);
-  if (!h) return fail(h.error());
-  std::lock_guard lk((*h)->mu);
-  if (!(*h)->job) return fail(ERROR_SPL_NO_STARTDOC);
-  return TRUE;
+  return win32_guard([&]() -> BOOL {
+    auto h = printer_of(printer);
+    if (!h) return fail(h.error());
+    std::lock_guard lk((*h)->mu);
+    if (!(*h)->job) return fail(ERROR_SPL_NO_STARTDOC);
+    return TRUE;
+  });
 }
 
 BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written) {
@@ -339,49 +289,8 @@ BOOL EndDocPrinter(HANDLE printer) {
       flushed = std::fflush((*h)->spool.get()) == 0;
       detach_document(**h);
     }
-    std::optional<platform::store::JobRow> row;
-    std::u16string port;
-    const Status s = platform::store::Store::write(actor(), [&](Txn& txn) -> Status {
-      auto r = txn.job(job);
-      if (!r) return r.error();
-      if (!*r) return {};
-      auto key = printer_key(txn, (*r)->printer);
-      if (!key) return key.error();
-      auto p = read_printer(txn, *key);
-      if (!p) return p.error();
-      port = p->port;
-      (*r)->status &= ~JOB_STATUS_SPOOLING;
-      if (!flushed) (*r)->status |= JOB_STATUS_ERROR;
-      (*r)->size = written;
-      (*r)->pages = pages;
-      row = std::move(*r);
-      return txn.update_job(*row);
-    });
-    if (!s) return fail(s.error());
-    if (!row) {
-      remove_spool_file(job);
-      return fail(ERROR_PRINT_CANCELLED);
-    }
-    if (!flushed) return fail(ERROR_WRITE_FAULT);
-    platform::PortHook hook = hook_for(port);
-    if (!hook) return TRUE;  // no device behind the port: the job waits in the queue
-    auto path = spool_file(job);
-    if (!path) return fail(path.error());
-    auto data = platform::read_file(*path);
-    if (!data) return fail(data.error());
-    platform::PortJob pj{job, row->printer, port, row->document, row->datatype, row->owner, std::move(*data)};
-    const DWORD result = hook(pj);
-    const Status done = platform::store::Store::write(actor(), [&](Txn& txn) -> Status {
-      auto r = txn.job(job);
-      if (!r) return r.error();
-      if (!*r) return {};
-      if (result == ERROR_SUCCESS) return txn.remove_job(job);
-      (*r)->status |= JOB_STATUS_ERROR;
-      return txn.update_job(**r);
-    });
-    if (result == ERROR_SUCCESS) remove_spool_file(job);
-    if (!done) return fail(done.error());
-    return TRUE;
+    const Status s = job_queue::complete(job, written, pages, flushed);
+    return s ? TRUE : fail(s.error());
   });
 }
 
@@ -396,12 +305,11 @@ BOOL AbortPrinter(HANDLE printer) {
       job = (*h)->job;
       detach_document(**h);
     }
-    const Status s = platform::store::Store::write(actor(), [&](Txn& txn) -> Status {
+    const Status s = job_queue::write([&](Txn& txn, job_queue::Removals& removals) -> Status {
       auto r = txn.job(job);
       if (!r) return r.error();
-      return *r ? txn.remove_job(job) : Status{};
+      return *r ? removals.remove(job) : Status{};
     });
-    remove_spool_file(job);
     return s ? TRUE : fail(s.error());
   });
 }

@@ -1,6 +1,7 @@
 // Printers: handles, AddPrinterW, GetPrinterW/SetPrinterW, enumeration and
 // the user's default printer.
 #include "info_packer.h"
+#include "job_queue.h"
 #include "printer_store.h"
 
 #include "../registry/key_path.h"
@@ -18,8 +19,8 @@ constexpr std::u16string_view kXcvPort = u",XcvPort ";
 constexpr std::u16string_view kXcvMonitor = u",XcvMonitor ";
 constexpr std::u16string_view kDefaultPrinterKey = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
 // Rights that change a printer or the server: only administrators get them.
-constexpr ACCESS_MASK kAdminRights = PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_ADMINISTER | DELETE | 0x00040000 /*WRITE_DAC*/ |
-                                     0x00080000 /*WRITE_OWNER*/;
+constexpr ACCESS_MASK kAdminRights =
+    PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_ADMINISTER | DELETE | WRITE_DAC | WRITE_OWNER;
 
 std::u16string text_of(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
 
@@ -215,13 +216,33 @@ BOOL OpenPrinterW(LPCWSTR name, LPHANDLE printer, PRINTER_DEFAULTSW* defaults) {
 }
 
 BOOL ClosePrinter(HANDLE printer) {
-  auto h = handle_of(printer);
-  if (!h) return fail(h.error());
-  // A document left open is ended as the OS ends it: whatever was written
-  // stays queued.
-  if ((*h)->job) EndDocPrinter(printer);
-  platform::unregister_handle(printer);
-  return TRUE;
+  return win32_guard([&]() -> BOOL {
+    auto h = handle_of(printer);
+    if (!h) return fail(h.error());
+    // A document left open is ended as the OS ends it: whatever was written
+    // stays queued, and the handle goes whatever that answers.
+    if ((*h)->job) (void)EndDocPrinter(printer);
+    platform::unregister_handle(printer);
+    return TRUE;
+  });
+}
+
+BOOL DeletePrinter(HANDLE printer) {
+  return win32_guard([&]() -> BOOL {
+    auto h = printer_of(printer);
+    if (!h) return fail(h.error());
+    if (auto s = need_access(**h, DELETE); !s) return fail(s.error());
+    // The printer's queue goes with it: its jobs and their spool files.
+    const Status s = job_queue::write([&](Txn& txn, job_queue::Removals& removals) -> Status {
+      auto key = printer_key(txn, (*h)->name);
+      if (!key) return key.error();
+      auto rec = read_printer(txn, *key);
+      if (!rec) return rec.error();
+      if (auto purged = removals.purge(rec->name); !purged) return purged;
+      return txn.remove_tree(*key);
+    });
+    return s ? TRUE : fail(s.error());
+  });
 }
 
 HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
@@ -324,10 +345,10 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
       return s ? TRUE : fail(s.error());
     }
     if (auto s = need_access(**h, PRINTER_ACCESS_ADMINISTER); !s) return fail(s.error());
-    std::function<Status(PrinterRecord&, Txn&)> change;
+    std::function<Status(PrinterRecord&, Txn&, job_queue::Removals&)> change;
     switch (level) {
       case 0:
-        change = [&](PrinterRecord& p, Txn& txn) -> Status {
+        change = [&](PrinterRecord& p, Txn&, job_queue::Removals& removals) -> Status {
           switch (command) {
             case PRINTER_CONTROL_PAUSE: p.status |= PRINTER_STATUS_PAUSED; return {};
             case PRINTER_CONTROL_RESUME: p.status &= ~PRINTER_STATUS_PAUSED; return {};
@@ -335,20 +356,14 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
               if (!info) return Error::win32(ERROR_INVALID_PARAMETER, "spooler: no status");
               std::memcpy(&p.status, info, sizeof(DWORD));
               return {};
-            case PRINTER_CONTROL_PURGE: {
-              auto jobs = txn.jobs(p.name);
-              if (!jobs) return jobs.error();
-              for (const auto& j : *jobs)
-                if (auto r = txn.remove_job(j.id); !r) return r;
-              return {};
-            }
+            case PRINTER_CONTROL_PURGE: return removals.purge(p.name);
             default: return Error::win32(ERROR_INVALID_PRINTER_COMMAND, "spooler: unknown command");
           }
         };
         break;
       case 2:
         if (!info || command) return fail(ERROR_INVALID_PARAMETER);
-        change = [&](PrinterRecord& p, Txn& txn) -> Status {
+        change = [&](PrinterRecord& p, Txn& txn, job_queue::Removals&) -> Status {
           const auto* in = reinterpret_cast<const PRINTER_INFO_2W*>(info);
           if (in->pPrinterName && !platform::iequals(in->pPrinterName, p.name))
             return Error::win32(ERROR_NOT_SUPPORTED, "spooler: printers are not renamed");
@@ -367,7 +382,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
         break;
       case 7:
         if (!info) return fail(ERROR_INVALID_PARAMETER);
-        change = [&](PrinterRecord& p, Txn&) -> Status {
+        change = [&](PrinterRecord& p, Txn&, job_queue::Removals&) -> Status {
           const DWORD action = reinterpret_cast<const PRINTER_INFO_7W*>(info)->dwAction & ~DSPRINT_PENDING;
           if (action == DSPRINT_PUBLISH || action == DSPRINT_REPUBLISH) p.attributes |= PRINTER_ATTRIBUTE_PUBLISHED;
           else if (action == DSPRINT_UNPUBLISH) p.attributes &= ~PRINTER_ATTRIBUTE_PUBLISHED;
@@ -377,7 +392,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
         break;
       case 8:
         if (!info) return fail(ERROR_INVALID_PARAMETER);
-        change = [&](PrinterRecord& p, Txn&) -> Status {
+        change = [&](PrinterRecord& p, Txn&, job_queue::Removals&) -> Status {
           const auto* in = reinterpret_cast<const PRINTER_INFO_8W*>(info);
           p.devmode.clear();
           if (in->pDevMode) {
@@ -391,12 +406,12 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
       default:
         return fail(ERROR_INVALID_LEVEL);
     }
-    const Status s = platform::store::Store::write(actor(), [&](Txn& txn) -> Status {
+    const Status s = job_queue::write([&](Txn& txn, job_queue::Removals& removals) -> Status {
       auto key = printer_key(txn, name);
       if (!key) return key.error();
       auto rec = read_printer(txn, *key);
       if (!rec) return rec.error();
-      if (auto c = change(*rec, txn); !c) return c;
+      if (auto c = change(*rec, txn, removals); !c) return c;
       return write_printer(txn, *key, *rec);
     });
     return s ? TRUE : fail(s.error());

@@ -14,9 +14,11 @@
 #include <platform/unique.h>
 #include <platform/variant.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace platform::xps {
@@ -210,27 +212,32 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
       objects.push_back(std::move(filter));
     }
 
+    // Every filter reads these; one missing would end the job later, in a
+    // filter far from the cause.
     auto bag = make_com<PropertyBag>();
+    const auto add = [&](const char16_t* name, const VARIANT& value) -> Status {
+      const HRESULT hr = bag->AddProperty(name, &value);
+      if (FAILED(hr)) return Error{hr, "pipeline: cannot hand " + to_utf8(name) + " to the filters (" + hr_text(hr) + ")"};
+      return {};
+    };
     {
-      Variant name(job_.printer_name);
-      bag->AddProperty(u"PrinterName", &name);
+      if (auto s = add(u"PrinterName", Variant(job_.printer_name)); !s) return s;
       Variant id;
       id.vt = VT_UI4;
       id.ulVal = job_.job_id;
-      bag->AddProperty(u"PrintJobId", &id);
+      if (auto s = add(u"PrintJobId", id); !s) return s;
       Variant printer;
       printer.vt = VT_BYREF;
       printer.byref = job_.printer;
-      bag->AddProperty(u"PrinterHandle", &printer);
+      if (auto s = add(u"PrinterHandle", printer); !s) return s;
       if (job_.user_token) {
         Variant token;
         token.vt = VT_BYREF;
         token.byref = job_.user_token;
-        bag->AddProperty(u"UserSecurityToken", &token);
+        if (auto s = add(u"UserSecurityToken", token); !s) return s;
       }
       auto factory = memory_stream_factory(job_.user_ticket);
-      Variant ticket = Variant::from_unknown(factory.get());
-      bag->AddProperty(u"PerUserPrintTicket", &ticket);
+      if (auto s = add(u"PerUserPrintTicket", Variant::from_unknown(factory.get())); !s) return s;
     }
 
     std::vector<std::unique_ptr<PartQueue>> queues;
@@ -246,9 +253,24 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
         return Error{hr, "pipeline: filter " + to_utf8(filters_[i].name) + " refused to start (" + hr_text(hr) + ")"};
     }
 
+    // The threads use this frame: a way out of it that has not joined them
+    // (an exception) stops the filters and joins them first.
     std::vector<std::thread> threads;
+    const auto stop_and_join = [&] {
+      if (std::none_of(threads.begin(), threads.end(), [](const std::thread& t) { return t.joinable(); })) return;
+      shared_->request_cancel(E_ABORT, "pipeline: stopped");
+      for (auto& f : objects) f->ShutdownOperation();
+      for (auto& q : queues) q->abort();
+      (*writer)->abort();
+      for (auto& t : threads)
+        if (t.joinable()) t.join();
+    };
+    struct AtExit {
+      const decltype(stop_and_join)& run;
+      ~AtExit() { run(); }
+    } at_exit{stop_and_join};
     for (size_t i = 0; i < n; ++i) {
-      threads.emplace_back([&, i] {
+      const auto body = [&, i] {
         const HRESULT hr = objects[i]->StartOperation();
         // The filter's output ends with it; what it no longer reads is dropped.
         if (SUCCEEDED(hr)) {
@@ -263,7 +285,23 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
         if (FAILED(hr))
           shared_->request_cancel(hr, "filter " + to_utf8(filters_[i].name) + " failed (" + hr_text(hr) + ")");
         shared_->cv.notify_all();
-      });
+      };
+      try {
+        threads.emplace_back(body);
+      } catch (const std::system_error&) {
+        // The filters already running are shut down below like a cancelled
+        // job's; the ones never started count as done.
+        const HRESULT hr = HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
+        {
+          std::lock_guard lk(shared_->mu);
+          for (size_t j = i; j < n; ++j) {
+            shared_->done[j] = true;
+            shared_->results[j] = hr;
+          }
+        }
+        shared_->request_cancel(hr, "pipeline: cannot start a thread for filter " + to_utf8(filters_[i].name));
+        break;
+      }
     }
 
     bool shut_down = false;

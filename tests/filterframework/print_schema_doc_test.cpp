@@ -60,6 +60,13 @@ TEST(CXDPrintSchemaDoc, AlternateFrameworkPrefix) {
   EXPECT_EQ(declaration(dom, u"zq"), utf8(ns::kCorvid));
   EXPECT_EQ(declaration(dom, u"zqdm"), "<none>");
 
+  // The prefix searches still find the root after construction.
+  Bstr found;
+  EXPECT_EQ(doc.FindNamespacePrefix(ns::kCorvid, found.put()), S_OK);
+  EXPECT_EQ(utf8(found.get()), "zq:");
+  EXPECT_EQ(doc.DeclareNamespace(u"extra", u"urn:extra"), S_OK);
+  EXPECT_EQ(declaration(dom, u"extra"), "urn:extra");
+
   // Paths in the document's own framework prefix select its elements.
   CXDXPathBuilder builder(doc.psf_prefix());
   ASSERT_EQ(builder.AddFeature(doc.zqdm_prefix(), u"PageZQdmRotate180"), S_OK);

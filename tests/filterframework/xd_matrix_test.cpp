@@ -141,13 +141,27 @@ TEST(CXDMatrix, CloneAndTransformPoints) {
   EXPECT_EQ(m.status, CXDMatrix::kStatusInvalidParameter);
 }
 
-TEST(CXDMatrix, ProductsClampToTheLargestFiniteDouble) {
-  CXDMatrix huge;
-  huge.m11 = huge.m22 = 1e200;
-  CXDMatrix m = huge;
-  EXPECT_EQ(m.Multiply(huge, 0), 0);
-  EXPECT_EQ(m.m11, std::numeric_limits<double>::max());
-  EXPECT_EQ(m.m22, std::numeric_limits<double>::max());
+TEST(CXDMatrix, EveryElementOfAProductStaysFinite) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const struct {
+    const char* name;
+    CXDMatrix a, b;
+    double m11;  // what m11 of a x b becomes
+  } rows[] = {
+      {"overflow towards +infinity", {1e200, 0, 0, 1e200, 0, 0}, {1e200, 0, 0, 1e200, 0, 0}, kMax},
+      {"overflow towards -infinity", {-1e200, 0, 0, 1e200, 0, 0}, {1e200, 0, 0, 1e200, 0, 0}, -kMax},
+      // +infinity plus -infinity.
+      {"NaN from opposite overflows", {1e200, 1e200, 0, 1, 0, 0}, {1e200, 0, -1e200, 1, 0, 0}, 0},
+      {"NaN in an operand", {std::nan(""), 0, 0, 1, 0, 0}, {}, 0},
+      {"infinity in an operand", {1, 0, 0, 1, -HUGE_VAL, HUGE_VAL}, {}, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    CXDMatrix m = r.a;
+    EXPECT_EQ(m.Multiply(r.b, CXDMatrix::kOrderAppend), 0);
+    EXPECT_EQ(m.m11, r.m11);
+    for (double v : {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy}) EXPECT_TRUE(std::isfinite(v)) << v;
+  }
 }
 
 }  // namespace

@@ -194,6 +194,41 @@ TEST(Raster, ShapesCoverTheOsPixels) {
   SelectObject(dc, GetStockObject(BLACK_PEN));
 }
 
+TEST(Raster, ClipRectanglesIntersect) {
+  const struct {
+    const char* name;
+    RECT first, second;
+    RECT painted;  // what a fill of the whole canvas reaches; empty: nothing
+    int region;    // what the second call answers
+  } rows[] = {
+      {"overlapping", {2, 2, 8, 8}, {5, 0, 12, 6}, {5, 2, 8, 6}, SIMPLEREGION},
+      {"second inside the first", {1, 1, 11, 11}, {3, 4, 6, 9}, {3, 4, 6, 9}, SIMPLEREGION},
+      {"first inside the second", {3, 4, 6, 9}, {1, 1, 11, 11}, {3, 4, 6, 9}, SIMPLEREGION},
+      {"apart", {0, 0, 4, 4}, {6, 6, 10, 10}, {0, 0, 0, 0}, NULLREGION},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Canvas c(12, 12, RGB(255, 255, 255));
+    HDC dc = c.dc.get();
+    EXPECT_EQ(IntersectClipRect(dc, r.first.left, r.first.top, r.first.right, r.first.bottom), SIMPLEREGION);
+    EXPECT_EQ(IntersectClipRect(dc, r.second.left, r.second.top, r.second.right, r.second.bottom), r.region);
+    RECT box{};
+    GetClipBox(dc, &box);
+    EXPECT_TRUE(EqualRect(&box, &r.painted) || (IsRectEmpty(&box) && IsRectEmpty(&r.painted)))
+        << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+    RECT all{0, 0, 12, 12};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    // The canvas as rows of '#' (painted) and '.', against the one expected.
+    std::string got, want;
+    for (int y = 0; y < 12; ++y, got += '\n', want += '\n')
+      for (int x = 0; x < 12; ++x) {
+        got += c.px(x, y) == kBlack ? '#' : '.';
+        want += PtInRect(&r.painted, POINT{x, y}) ? '#' : '.';
+      }
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(Raster, ViewportOriginAndAnisotropicMapping) {
   Canvas c(20, 20, RGB(255, 255, 255));
   HDC dc = c.dc.get();

@@ -178,6 +178,7 @@ TEST(ConstraintFile, RejectsDamagedFiles) {
       {"negative token count", rule1 + 12, 0xFFFFFFFFu, 4},
       {"rule actions run past the table", rule1 + 284, 2, 1},
       {"token names a condition the rule lacks", tokens_at + 4, 7, 4},
+      {"token equal to the rule's condition count", tokens_at + 4, 2, 4},
       {"token names a negative condition", tokens_at, 0xFFFFFFFEu, 4},
       {"operator without operands", tokens_at, CST_TOK_AND, 4},
       {"end of an empty expression", tokens_at + 16, CST_TOK_END, 4},

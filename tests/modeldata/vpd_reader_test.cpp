@@ -16,8 +16,27 @@
 
 #include <fstream>
 
+#include <dlfcn.h>
+
 using modeldata_test::ImageWriter;
 using modeldata_test::text_section_file;
+
+// The file-size call of the reader as this test program sees it: the
+// program's own definition comes first and can fail on demand.
+namespace {
+bool g_file_size_fails = false;
+}  // namespace
+
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
+  if (g_file_size_fails) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  // The platform's own definition, under its (Itanium C++) link name.
+  using Size = BOOL (*)(HANDLE, LARGE_INTEGER*);
+  static const auto next = reinterpret_cast<Size>(dlsym(RTLD_NEXT, "_Z13GetFileSizeExPvP13LARGE_INTEGER"));
+  return next(file, size);
+}
 
 namespace {
 
@@ -284,6 +303,20 @@ TEST(VpdReader, MissingFileGivesNoReader) {
   EXPECT_EQ(r.error().win32_code(), ERROR_PATH_NOT_FOUND);
 }
 
+TEST(VpdReader, FileWhoseSizeCannotBeTakenGivesNoReader) {
+  // Read as empty it would be a model without a single section.
+  const std::u16string path = model_file("devproc.VPD");
+  for (DWORD mode : {kVpdWholeFile, kVpdReadFromFile}) {
+    SCOPED_TRACE(mode);
+    g_file_size_fails = true;
+    auto r = VPD_OpenFile(path, mode);
+    g_file_size_fails = false;
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().win32_code(), ERROR_ACCESS_DENIED);
+  }
+  EXPECT_TRUE(VPD_OpenFile(path));
+}
+
 // Damaged files: every case ends with an error, never a read outside the
 // file or a walk that does not stop.
 TEST(VpdReader, RejectsDamagedSectionFiles) {
@@ -322,7 +355,7 @@ TEST(VpdReader, RejectsDamagedSectionFiles) {
   }
 }
 
-TEST(VpdReader, SectionChainThatGoesBackIsAnError) {
+TEST(VpdReader, SectionChainThatLoopsIsAnError) {
   // Two sections; the second points back at the first.
   auto one = text_section_file("First", {{"A", u"a"}});
   ImageWriter w;
@@ -343,6 +376,52 @@ TEST(VpdReader, SectionChainThatGoesBackIsAnError) {
   store_le<uint32_t>(w.bytes.data() + second + 48, second + 4);
   auto reader2 = from_bytes(w.bytes);
   EXPECT_FALSE(VPD_FindSection(*reader2.get(), "Third"));
+}
+
+// Links may point back: a chain that jumps back to an earlier record and
+// then ends is a legal one.
+TEST(VpdReader, ChainsThatJumpBackAndEndAreRead) {
+  // Sections laid out First, Second, Third and chained First -> Third -> Second.
+  ImageWriter w;
+  w.bytes = text_section_file("First", {{"A", u"a"}});
+  uint32_t at[2];
+  for (int i = 0; i < 2; ++i) {
+    at[i] = w.zeros(sizeof(VpdSectionHeader) + sizeof(VpdSectionInfo));
+    VpdSectionHeader h{};
+    std::memcpy(h.szName, i == 0 ? "Second" : "Third", i == 0 ? 6 : 5);
+    w.patch(at[i], h);
+  }
+  const uint32_t second = at[0], third = at[1];
+  const uint32_t end = w.size();
+  store_le<uint32_t>(w.bytes.data() + 4, end);                 // the chain ends at the end of the file
+  store_le<uint32_t>(w.bytes.data() + 8 + 48, third);          // First -> Third
+  store_le<uint32_t>(w.bytes.data() + third + 48, second);     // Third -> Second (back)
+  store_le<uint32_t>(w.bytes.data() + second + 48, end);       // Second ends the chain
+  auto sections = from_bytes(w.bytes);
+  constexpr DWORD kError = 0xFFFFFFFF;
+  EXPECT_EQ(VPD_FindSection(*sections.get(), "Second").value_or(kError), second);
+  EXPECT_EQ(VPD_FindSection(*sections.get(), "Third").value_or(kError), third);
+  EXPECT_EQ(VPD_FindSection(*sections.get(), "Fourth").value_or(kError), 0u);
+
+  // Items stored A, B, C and chained A -> C -> B.
+  auto bytes = text_section_file("S", {{"A", u"a"}, {"B", u"b"}, {"C", u"c"}});
+  const uint32_t index = load_le<uint32_t>(bytes.data() + 8 + kVpdSectionInfoAt + 8);
+  const uint32_t item0 = load_le<uint32_t>(bytes.data() + index);
+  store_le<uint32_t>(bytes.data() + item0 + 12, item0 + 32);       // A -> C
+  store_le<uint32_t>(bytes.data() + item0 + 32 + 12, item0 + 16);  // C -> B (back)
+  auto items = from_bytes(bytes);
+  auto section = vpd_find_section(*items.get(), "S");
+  ASSERT_TRUE(section && *section);
+  const auto keywords = [&](VpdWalk walk) {
+    std::string out;
+    auto read = vpd_read_text_items(*items.get(), **section, walk);
+    EXPECT_TRUE(read) << (read ? "" : read.error().message);
+    if (read)
+      for (const auto& t : *read) out += t.keyword;
+    return out;
+  };
+  EXPECT_EQ(keywords(VpdWalk::Chain), "ACB");
+  EXPECT_EQ(keywords(VpdWalk::Index), "ABC");
 }
 
 TEST(VpdReader, EditRuleBlocksMustFitTheFile) {
@@ -379,7 +458,7 @@ TEST(CmdFile, RejectsDamagedTemplates) {
     uint32_t value;
   } const cases[] = {
       {"item count beyond the file", entry + 32, 0x01000000},
-      {"item chain goes back", first_item + 40, first_item},
+      {"item chain points at itself", first_item + 40, first_item},
       {"text runs past the end", first_item + 32, static_cast<uint32_t>(bytes.size())},
       {"text offset beyond the file", first_item + 36, 0xFFFFFFF0u},
   };

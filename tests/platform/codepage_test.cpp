@@ -2,7 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include <dlfcn.h>
+#include <iconv.h>
+
+// The converter library as seen by the platform: the test program's own
+// iconv_open comes first and can refuse one source encoding.
+namespace {
+const char* g_fail_iconv_open_from = nullptr;
+}  // namespace
+
+extern "C" iconv_t iconv_open(const char* to, const char* from) {
+  if (g_fail_iconv_open_from && from && std::strcmp(from, g_fail_iconv_open_from) == 0) {
+    errno = EINVAL;
+    return reinterpret_cast<iconv_t>(-1);
+  }
+  using Open = iconv_t (*)(const char*, const char*);
+  static const auto next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "iconv_open"));
+  return next(to, from);
+}
 
 namespace {
 
@@ -65,20 +87,37 @@ TEST(CodePage, Cp932InvalidBytes) {
   const struct {
     const char* name;
     std::string bytes;
+    std::u16string lenient;  // without MB_ERR_INVALID_CHARS: the code page's default character
   } bad[] = {
-      {"lead byte at the end", std::string("A\x82")},
-      {"lead byte before a non-trail byte", std::string("\x82\x20")},
-      {"unassigned pair", std::string("\x85\x40")},
+      {"lead byte at the end", std::string("A\x82"), u"A\u30fb"},
+      {"lead byte before a non-trail byte", std::string("\x82\x20"), u"\u30fb "},
+      // An unmapped pair is one character, not two.
+      {"unassigned pair", std::string("\x85\x40"), u"\u30fb"},
+      {"unassigned pair between text", std::string("a\x85\x40z"), u"a\u30fbz"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.name);
     DWORD err = 0;
     EXPECT_EQ(to_wide(932, c.bytes, MB_ERR_INVALID_CHARS, &err), u"<fail>");
     EXPECT_EQ(err, ERROR_NO_UNICODE_TRANSLATION);
-    // Without the flag the bad character becomes the code page's default.
-    EXPECT_NE(to_wide(932, c.bytes).find(u'\u30fb'), std::u16string::npos);
+    EXPECT_EQ(to_wide(932, c.bytes), c.lenient);
   }
-  EXPECT_EQ(to_wide(932, std::string("\x82\x20")), u"\u30fb ");
+}
+
+TEST(CodePage, Cp932WithoutTheSystemConverterIsNoCodePage) {
+  // A fresh process, so that the tables are built while the converter is missing.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        g_fail_iconv_open_from = "CP932";
+        const bool refused = to_wide(932, "\x93\xfa") == u"<fail>" && GetLastError() == ERROR_INVALID_PARAMETER;
+        const bool not_valid = !IsValidCodePage(932);
+        const bool others_work = to_wide(1252, "\x80") == u"\u20ac";
+        std::exit(refused && not_valid && others_work ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(CodePage, Utf8InvalidInput) {

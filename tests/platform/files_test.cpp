@@ -6,9 +6,80 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <functional>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The system calls the platform makes, as this test program sees them: its
+// own fsync and read come first and watch before they pass the call on.
+namespace {
+std::function<void(int fd)> g_on_fsync;
+std::atomic<bool> g_watch_reads{false};
+std::atomic<size_t> g_largest_read{0};
+
+template <class F>
+F next_definition(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  if (g_on_fsync) g_on_fsync(fd);
+  static const auto next = next_definition<int (*)(int)>("fsync");
+  return next(fd);
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+  if (g_watch_reads) {
+    size_t seen = g_largest_read;
+    while (count > seen && !g_largest_read.compare_exchange_weak(seen, count)) {
+    }
+  }
+  static const auto next = next_definition<ssize_t (*)(int, void*, size_t)>("read");
+  return next(fd, buffer, count);
+}
+
 namespace {
 
-using FilesTest = testing_support::RootTest;
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The head and size of a file's text: enough to tell files apart in a failure
+// message without printing a megabyte.
+std::string summary(const std::string& text) { return text.substr(0, 12) + "... (" + std::to_string(text.size()) + " bytes)"; }
+
+void put_file(const std::filesystem::path& p, const std::string& text, mode_t mode = 0644) {
+  std::ofstream(p, std::ios::binary) << text;
+  ::chmod(p.c_str(), mode);
+}
+
+mode_t mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+class FilesTest : public testing_support::RootTest {
+ protected:
+  void TearDown() override {
+    g_on_fsync = nullptr;
+    g_watch_reads = false;
+  }
+  // Names in the root other than the ones a test made: left-over temporary files.
+  std::vector<std::string> names_in_root() const {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(root_.path())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
 using UniqueFile = Unique<HANDLE, &CloseHandle>;
 
 TEST_F(FilesTest, CreateReadWriteWithTheSystemsDispositions) {
@@ -87,6 +158,90 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeOrNothing) {
   // No temporary files are left beside the target.
   for (auto& e : std::filesystem::directory_iterator(root_.path()))
     EXPECT_EQ(e.path().filename().string().find("list.bin.tmp"), std::string::npos);
+}
+
+TEST_F(FilesTest, AtomicWriteKeepsItsModeAndLastsPastTheRename) {
+  const auto p = root_.path() / "keys.dat";
+  const std::string secret = "key material";
+  // What was flushed, in order, and whether the file was in place by then.
+  struct Flush {
+    bool folder;
+    bool target_in_place;
+  };
+  std::vector<Flush> flushes;
+  struct stat folder {};
+  ASSERT_EQ(::stat(root_.path().c_str(), &folder), 0);
+  g_on_fsync = [&](int fd) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    const bool is_folder = S_ISDIR(st.st_mode) && st.st_ino == folder.st_ino;
+    flushes.push_back({is_folder, file_text(p) == secret});
+  };
+  const mode_t old_mask = ::umask(077);
+  ASSERT_TRUE(platform::write_file_atomic(p, std::as_bytes(std::span(secret)), 0600));
+  ASSERT_TRUE(platform::write_file_atomic(root_.path() / "shared.dat", std::as_bytes(std::span(secret))));
+  ::umask(old_mask);
+  g_on_fsync = nullptr;
+  EXPECT_EQ(mode_of(p), 0600u);
+  // The default mode, whatever the umask takes away.
+  EXPECT_EQ(mode_of(root_.path() / "shared.dat"), 0644u);
+  // The data, then (after the rename) the folder that names it.
+  ASSERT_GE(flushes.size(), 2u);
+  EXPECT_FALSE(flushes[0].folder);
+  EXPECT_FALSE(flushes[0].target_in_place);
+  EXPECT_TRUE(flushes[1].folder);
+  EXPECT_TRUE(flushes[1].target_in_place);
+}
+
+TEST_F(FilesTest, CopyFileStreamsKeepsTheModeAndRefusesAnExistingTarget) {
+  const auto src = root_.path() / "source.bin", dst = root_.path() / "copy.bin";
+  std::string big(1 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
+  put_file(src, big, 0600);
+  const std::u16string from = platform::os_path(src), to = platform::os_path(dst);
+
+  g_largest_read = 0;
+  g_watch_reads = true;
+  ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), TRUE)) << GetLastError();
+  g_watch_reads = false;
+  EXPECT_EQ(summary(file_text(dst)), summary(big));
+  EXPECT_TRUE(file_text(dst) == big);
+  EXPECT_EQ(mode_of(dst), 0600u);
+  // The source is read in pieces, never into memory whole.
+  EXPECT_LT(g_largest_read.load(), big.size() / 4);
+
+  const struct {
+    const char* name;
+    BOOL fail_if_exists;
+    bool racer;  // another writer makes the target while the copy is being written
+    bool copied;
+  } cases[] = {
+      {"replace allowed", FALSE, false, true},
+      {"target exists", TRUE, false, false},
+      {"target appears during the copy", TRUE, true, false},
+      {"target appears during a copy that may replace it", FALSE, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dst);
+    if (!c.racer) put_file(dst, "theirs");
+    g_on_fsync = [&](int) {
+      if (c.racer && !std::filesystem::exists(dst)) put_file(dst, "theirs");
+    };
+    SetLastError(0);
+    EXPECT_EQ(CopyFileW(from.c_str(), to.c_str(), c.fail_if_exists), c.copied ? TRUE : FALSE);
+    g_on_fsync = nullptr;
+    EXPECT_EQ(summary(file_text(dst)), summary(c.copied ? big : "theirs"));
+    if (!c.copied) {
+      EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    }
+  }
+  // No temporary file is left behind.
+  for (const auto& n : names_in_root()) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+
+  SetLastError(0);
+  EXPECT_FALSE(CopyFileW((from + u".missing").c_str(), to.c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

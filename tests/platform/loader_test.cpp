@@ -1,23 +1,41 @@
 #include "support/temp_root.h"
 
 #include <platform/loader.h>
+#include <platform/resource_id.h>
 #include <platform/root.h>
 #include <platform/text.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+// The probes' entry points may run on another thread than the test's.
+std::mutex g_reasons_mu;
 std::vector<unsigned> g_reasons;
 int g_attach_result = TRUE;
+std::function<void()> g_on_resolve;
+
+std::vector<unsigned> reasons() {
+  std::lock_guard lk(g_reasons_mu);
+  return g_reasons;
+}
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void loader_probe_record(const char*, unsigned reason) {
+  std::lock_guard lk(g_reasons_mu);
   g_reasons.push_back(reason);
 }
 extern "C" __attribute__((visibility("default"))) int loader_probe_attach_result() { return g_attach_result; }
+extern "C" __attribute__((visibility("default"))) void loader_probe_resolving() {
+  if (g_on_resolve) g_on_resolve();
+}
 
 namespace {
 
@@ -30,7 +48,9 @@ class LoaderTest : public testing_support::RootTest {
   void SetUp() override {
     g_reasons.clear();
     g_attach_result = TRUE;
+    g_on_resolve = nullptr;
   }
+  void TearDown() override { g_on_resolve = nullptr; }
 };
 
 TEST_F(LoaderTest, EntryPointSeesOneAttachAndOneDetachAcrossNestedLoads) {
@@ -91,9 +111,21 @@ TEST_F(LoaderTest, ErrorsUseTheSystemCodes) {
   const std::u16string path = probe_path("loader_probe.so");
   HMODULE m = LoadLibraryW(path.c_str());
   ASSERT_NE(m, nullptr);
-  SetLastError(0);
-  EXPECT_EQ(GetProcAddress(m, "no_such_export"), nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  const struct {
+    const char* name;
+    LPCSTR export_name;
+  } missing_exports[] = {
+      {"a name nobody exports", "no_such_export"},
+      // Found by the system only in the library's own dependencies.
+      {"a name a dependency defines", "malloc"},
+      {"an ordinal", MAKEINTRESOURCEA(1)},
+  };
+  for (const auto& e : missing_exports) {
+    SCOPED_TRACE(e.name);
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(m, e.export_name), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  }
   EXPECT_TRUE(FreeLibrary(m));
 
   SetLastError(0);
@@ -107,6 +139,34 @@ TEST_F(LoaderTest, ErrorsUseTheSystemCodes) {
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(platform::os_path(junk).c_str()), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+}
+
+TEST_F(LoaderTest, FreeLibraryWaitsForALookupInProgress) {
+  const std::u16string path = probe_path("loader_probe.so");
+  HMODULE m = LoadLibraryW(path.c_str());
+  ASSERT_NE(m, nullptr);
+  // While the lookup runs, another thread drops the last reference. The
+  // library must not be detached (and then closed) under the lookup.
+  std::thread freer;
+  bool detached_during_lookup = false;
+  g_on_resolve = [&] {
+    if (freer.joinable()) return;
+    freer = std::thread([m] { FreeLibrary(m); });
+    for (int i = 0; i < 40; ++i) {
+      const auto r = reasons();
+      if (std::find(r.begin(), r.end(), DLL_PROCESS_DETACH) != r.end()) {
+        detached_during_lookup = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  const FARPROC found = GetProcAddress(m, "probe_resolved");
+  ASSERT_TRUE(freer.joinable());
+  freer.join();
+  EXPECT_NE(found, nullptr);
+  EXPECT_FALSE(detached_during_lookup);
+  EXPECT_EQ(reasons(), (std::vector<unsigned>{DLL_PROCESS_ATTACH, DLL_PROCESS_DETACH}));
 }
 
 TEST_F(LoaderTest, BareNamesComeFromTheDriverFolder) {

@@ -8,9 +8,7 @@
 // read every changed file before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -20,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ns = xd_namespaces;
-using testing_support::CXDPrintCapabilitiesDoc;
 using testing_support::load_ticket_fixture;
 using testing_support::reloaded_canonical;
 
@@ -238,13 +235,6 @@ const std::vector<GoldenRow>& golden_rows() {
 }
 
 
-std::string canonical_of_file(const fs::path& p) {
-  auto dom = xml::Document::create();
-  const Status loaded = dom.load(p);
-  EXPECT_TRUE(loaded) << p << ": " << (loaded ? "" : loaded.error().message);
-  return testing_support::canonical_xml(dom);
-}
-
 class DevmodeGolden : public testing::TestWithParam<size_t> {};
 
 TEST_P(DevmodeGolden, GivesTheExpectedTicket) {
@@ -252,7 +242,7 @@ TEST_P(DevmodeGolden, GivesTheExpectedTicket) {
   auto dom = load_ticket_fixture((std::string("plugin/") + row.input).c_str());
   HRESULT hr;
   if (row.capabilities) {
-    CXDPrintCapabilitiesDoc doc(dom);
+    CXDPrintCapsDoc doc(dom);
     hr = row.operation(doc);
   } else {
     CXDPrintTicketDoc doc(dom);
@@ -263,11 +253,7 @@ TEST_P(DevmodeGolden, GivesTheExpectedTicket) {
   const fs::path expected = !row.expected       ? kFixtures / row.input
                             : *row.expected == 0 ? kFixtures / "expected" / (std::string(row.name) + ".xml")
                                                  : kFixtures / row.expected;
-  if (std::getenv("PRINTHOST_UPDATE_GOLDEN") && row.expected && *row.expected == 0) {
-    const std::string text = platform::to_utf8(dom.xml());
-    std::ofstream(expected, std::ios::binary) << text;
-  }
-  EXPECT_EQ(reloaded_canonical(dom), canonical_of_file(expected)) << expected;
+  testing_support::expect_golden(dom, expected, row.expected && *row.expected == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DevmodeGolden, testing::Range<size_t>(0, golden_rows().size()),

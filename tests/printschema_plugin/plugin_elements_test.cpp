@@ -10,7 +10,6 @@
 namespace {
 
 namespace ns = xd_namespaces;
-using testing_support::CXDPrintCapabilitiesDoc;
 using testing_support::load_ticket_fixture;
 using testing_support::utf8_of;
 
@@ -218,7 +217,7 @@ TEST(PluginDocument, PrefixGettersAndRootElement) {
   auto bare = load_ticket_fixture("no_private.xml");
   auto caps = load_ticket_fixture("capabilities.xml");
   CXDPrintTicketDoc doc(standard), bare_doc(bare);
-  CXDPrintCapabilitiesDoc caps_doc(caps);
+  CXDPrintCapsDoc caps_doc(caps);
 
   BSTR prefix = SysAllocString(u"old");  // replaced and freed
   EXPECT_EQ(doc.GetKeywordsPrefix(&prefix), S_OK);

@@ -1,14 +1,17 @@
-// What the tests of the plug-in build share: its capabilities document and
-// the canonical text of a document's XML (a wrapper's changes are checked on
+// What the tests of the plug-in build share: the canonical text of a document's XML (a wrapper's changes are checked on
 // the text the document would be saved as, reloaded).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <platform/text.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "canonical_xml.h"
+#include "print_caps_doc.h"
 #include "print_schema_doc.h"
 #include "ticket_fixtures.h"
 
@@ -18,12 +21,6 @@ static_assert(
     requires(CXDPrintSchemaDoc & d, const xml::Node& n) { d.AppendToRoot(n, TRUE); },
     "the plug-in tests must be built against the plug-in build");
 
-class CXDPrintCapabilitiesDoc : public CXDPrintSchemaDoc {
- public:
-  explicit CXDPrintCapabilitiesDoc(const xml::Document& doc)
-      : CXDPrintSchemaDoc(u"PrintCapabilities", doc) {}
-};
-
 // The canonical text of dom as saved and loaded again: a change that does not
 // survive a reload (an undeclared prefix, a broken name) fails here.
 inline std::string reloaded_canonical(const xml::Document& dom) {
@@ -32,6 +29,24 @@ inline std::string reloaded_canonical(const xml::Document& dom) {
   const Status loaded = again.loadXML(text);
   EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().message) << "\n" << platform::to_utf8(text);
   return loaded ? canonical_xml(again) : std::string();
+}
+
+// The canonical text of an XML file.
+inline std::string canonical_of_file(const std::filesystem::path& p) {
+  auto dom = xml::Document::create();
+  const Status loaded = dom.load(p);
+  EXPECT_TRUE(loaded) << p << ": " << (loaded ? "" : loaded.error().message);
+  return canonical_xml(dom);
+}
+
+// Expects dom, saved and reloaded, to be the document of the golden file
+// expected. With PRINTHOST_UPDATE_GOLDEN=1 a writable golden file is first
+// replaced by dom; read every changed file before committing it.
+inline void expect_golden(const xml::Document& dom, const std::filesystem::path& expected,
+                          bool writable) {
+  if (writable && std::getenv("PRINTHOST_UPDATE_GOLDEN"))
+    std::ofstream(expected, std::ios::binary) << platform::to_utf8(dom.xml());
+  EXPECT_EQ(reloaded_canonical(dom), canonical_of_file(expected)) << expected;
 }
 
 inline std::string utf8_of(const WCHAR* s) {

@@ -84,6 +84,181 @@ TEST(TarvinModel, CapabilityRecord) {
   EXPECT_EQ(peer->fsStaple, 1);
 }
 
+// Every switch that "FeatureSetting" sets: its key, the pass that reads it,
+// the text the tarvin 6275's model sources give it (10_feature_setting.vpds)
+// and the value the record must then hold.
+constexpr bool kFirst = false, kSecond = true;
+struct FeatureSwitch {
+  const char* key;
+  int32_t ModelInfo::*field;
+  bool second_pass;
+  const char* text;
+  int32_t value;
+};
+constexpr FeatureSwitch kTarvinFeatureSwitches[] = {
+      {"SeparatePagePrint", &ModelInfo::fsSeparatePagePrint, kFirst, "Driver", 1},
+      {"SeparatePagePrint", &ModelInfo::fsSeparatePageByDriver, kFirst, "Driver", 1},
+      {"Separator_HostName", &ModelInfo::fsSeparator_HostName, kFirst, "Enable", 1},
+      {"Separator_AccessNum", &ModelInfo::fsSeparator_AccessNum, kFirst, "Enable", 1},
+      {"OHP_Interleave", &ModelInfo::fsOHP_Interleave, kFirst, "Enable", 1},
+      {"OHP_Interleave_op", &ModelInfo::fsOHP_Interleave_op, kFirst, "Enable", 1},
+      {"Dlg_ColorAdjust", &ModelInfo::fsDlg_ColorAdjust, kFirst, "TYPE1", 1},
+      {"Dlg_ColorAdjust", &ModelInfo::fsDlg_ColorAdjustType, kFirst, "TYPE1", 1},
+      {"ColorSeparation", &ModelInfo::fsColorSeparation, kFirst, "Disable", 0},
+      {"TonerSave", &ModelInfo::fsTonerSave, kFirst, "Enable", 1},
+      {"Point4Character", &ModelInfo::fsPoint4Character, kFirst, "Enable", 1},
+      {"DiminBarcode", &ModelInfo::fsDiminBarcode, kFirst, "Disable", 0},
+      {"ImageCompression", &ModelInfo::fsImageCompression, kFirst, "Enable", 1},
+      {"QualityOption", &ModelInfo::fsQualityOption, kFirst, "Enable", 1},
+      {"Dnst_TonerSave", &ModelInfo::fsDnst_TonerSave, kFirst, "Enable", 1},
+      {"Dnst_DraftPrint", &ModelInfo::fsDnst_DraftPrint, kFirst, "Disable", 0},
+      {"Smoothing", &ModelInfo::fsSmoothing, kFirst, "Enable", 1},
+      {"Smoothing_op", &ModelInfo::fsSmoothing_op, kFirst, "Enable", 1},
+      {"Thinning", &ModelInfo::fsThinning, kFirst, "Disable", 0},
+      {"Thinning_op", &ModelInfo::fsThinning_op, kFirst, "Disable", 0},
+      {"EdgeType", &ModelInfo::fsEdgeType, kFirst, "Enable", 1},
+      {"EdgeType_op", &ModelInfo::fsEdgeType_op, kFirst, "Enable", 1},
+      {"PatternQuality", &ModelInfo::fsPatternQuality, kFirst, "Enable", 1},
+      {"ColorProfileSource", &ModelInfo::fsColorProfileSource, kFirst, "Driver", 0},
+      {"ColorAdjustIccProf", &ModelInfo::fsColorAdjustIccProf, kFirst, "Enable", 1},
+      {"Dlg_ColorSetting", &ModelInfo::fsDlg_ColorSetting, kFirst, "TYPE4", 4},
+      {"ColorSetting_DLMgr", &ModelInfo::fsColorSetting_DLMgr, kSecond, "Enable", 1},
+      {"ColorSetting_MngProf", &ModelInfo::fsColorSetting_MngProf, kSecond, "Enable", 1},
+      {"ColAdj_DLMgr", &ModelInfo::fsColAdj_DLMgr, kSecond, "Enable", 1},
+      {"ColAdj_MngProf", &ModelInfo::fsColAdj_MngProf, kSecond, "Enable", 1},
+      {"ColorProfile_FileName", &ModelInfo::fsColorProfile_FileName, kFirst, "TYPE1", 1},
+      {"PaperOption1", &ModelInfo::fsPaperOption1, kFirst, "Enable", 1},
+      {"PaperOption2", &ModelInfo::fsPaperOption2, kFirst, "Disable", 0},
+      {"Poster", &ModelInfo::fsPoster, kFirst, "Enable", 1},
+      {"PerPageSetting", &ModelInfo::fsPerPageSetting, kFirst, "Enable", 1},
+      {"PICover", &ModelInfo::fsPICover, kFirst, "Enable", 1},
+      {"MediaTypeDetail", &ModelInfo::fsMediaTypeDetail, kFirst, "Enable", 1},
+      {"MediaWeight", &ModelInfo::fsMediaWeight, kFirst, "Enable", 1},
+      {"MediaColor", &ModelInfo::fsMediaColor, kFirst, "Enable", 1},
+      {"MediaPrePunched", &ModelInfo::fsMediaPrePunched, kFirst, "Enable", 1},
+      {"JobOffset", &ModelInfo::fsJobOffset, kFirst, "Enable", 1},
+      {"BoxSave", &ModelInfo::fsBoxSave, kFirst, "Enable", 1},
+      {"Engine2in1", &ModelInfo::fsEngine2in1, kFirst, "Disable", 0},
+      {"Chapter", &ModelInfo::fsChapter, kFirst, "Enable", 1},
+      {"ChapterMaxCnt", &ModelInfo::fsChapterMaxCnt, kFirst, "50", 50},
+      {"BookletPrint", &ModelInfo::fsBookletPrint, kFirst, "Driver", 1},
+      {"BindingEdge", &ModelInfo::fsBindingEdge, kFirst, "MFP", 0},
+      {"BindingShift", &ModelInfo::fsBindingShift, kFirst, "Enable", 1},
+      {"ImageShift", &ModelInfo::fsImageShift, kFirst, "Enable", 1},
+      {"ImageShift_SwitchSetup", &ModelInfo::fsImageShift_SwitchSetup, kFirst, "Enable", 1},
+      {"Staple", &ModelInfo::fsStaple, kFirst, "Enable", 1},
+      {"HolePunch", &ModelInfo::fsHolePunch, kFirst, "Enable", 1},
+      {"CenterStaple", &ModelInfo::fsCenterStaple, kFirst, "Enable", 1},
+      {"CenterErase", &ModelInfo::fsCenterErase, kFirst, "Disable", 0},
+      {"Folding", &ModelInfo::fsFolding, kFirst, "Enable", 1},
+      {"AdhesiveBind", &ModelInfo::fsAdhesiveBind, kFirst, "Disable", 0},
+      {"Trim", &ModelInfo::fsTrim, kFirst, "Disable", 0},
+      {"DivideOutput", &ModelInfo::fsDivideOutput, kFirst, "Enable", 1},
+      {"OutputTray", &ModelInfo::fsOutputTray, kFirst, "Enable", 1},
+      {"OutputOrder", &ModelInfo::fsOutputOrder, kFirst, "Enable", 1},
+      {"PileMode", &ModelInfo::fsPileMode, kFirst, "Disable", 0},
+      {"Tandem", &ModelInfo::fsTandem, kFirst, "Disable", 0},
+      {"PerfectBinding", &ModelInfo::fsPerfectBinding, kFirst, "Disable", 0},
+      {"TABImageShift", &ModelInfo::fsTABImageShift, kFirst, "Enable", 1},
+      {"PaperArrangement", &ModelInfo::fsPaperArrangement, kFirst, "Enable", 1},
+      {"PPS_PaperSrc", &ModelInfo::fsPPS_PaperSrc, kFirst, "Enable", 1},
+      {"PPS_MediaType", &ModelInfo::fsPPS_MediaType, kFirst, "Enable", 1},
+      {"PPS_Staple", &ModelInfo::fsPPS_Staple, kFirst, "Enable", 1},
+      {"PPS_FinishStapling", &ModelInfo::fsPPS_FinishStapling, kFirst, "Enable", 1},
+      {"PPS_HolePunch", &ModelInfo::fsPPS_HolePunch, kFirst, "Enable", 1},
+      {"PPS_TabPaper", &ModelInfo::fsPPS_TabPaper, kFirst, "Enable", 1},
+      {"PPS_TabPosition", &ModelInfo::fsPPS_TabPosition, kFirst, "Enable", 1},
+      {"PPS_TabPaperSetting", &ModelInfo::fsPPS_TabPaperSetting, kFirst, "Enable", 1},
+      {"Dlg_MediaType_DevStatus", &ModelInfo::fsDlg_MediaType_DevStatus, kFirst, "Enable", 1},
+      {"PPS_InsertPage", &ModelInfo::fsPPS_InsertPage, kFirst, "Enable", 1},
+      {"PPS_PunchSetting", &ModelInfo::fsPPS_PunchSetting, kFirst, "Enable", 1},
+      {"PPS_StapleSetting", &ModelInfo::fsPPS_StapleSetting, kFirst, "Enable", 1},
+      {"Overlay_DlgType", &ModelInfo::fsOverlay_DlgType, kSecond, "SoftOverlay", 1},
+      {"PrinterOverlay_DLMgr", &ModelInfo::fsPrinterOverlay_DLMgr, kSecond, "Enable", 1},
+      {"HeaderFooter", &ModelInfo::fsHeaderFooter, kFirst, "Enable", 1},
+      {"NumberDlg_Type", &ModelInfo::fsNumberDlg_Type, kFirst, "Enable", 1},
+      {"NumberDlg_Color", &ModelInfo::fsNumberDlg_Color, kFirst, "Enable", 1},
+      {"CopyProtect", &ModelInfo::fsCopyProtect, kFirst, "Enable", 1},
+      {"Overlay", &ModelInfo::fsOverlay, kFirst, "Enable", 1},
+      {"PrinterOverlay_MgrType", &ModelInfo::fsPrinterOverlay_MgrType, kFirst, "TYPE1", 1},
+      {"PrinterOverlay_FileName", &ModelInfo::fsPrinterOverlay_FileName, kFirst, "TYPE1", 1},
+      {"DateTimePage", &ModelInfo::fsDateTimePage, kFirst, "Enable", 1},
+      {"HeaderFooterNumber", &ModelInfo::fsHeaderFooterNumber_HeaderFooter, kFirst, "HeaderFooter", 1},
+      {"HeaderFooterNumber", &ModelInfo::fsHeaderFooterNumber_Number, kFirst, "HeaderFooter", 0},
+      {"CopyProtect_DlgType", &ModelInfo::fsCopyProtect_DlgType, kFirst, "TYPE3", 3},
+      {"DateTimePage_DlgType", &ModelInfo::fsDateTimePage_DlgType, kFirst, "TYPE2", 2},
+      {"HeaderFooter_DlgType", &ModelInfo::fsHeaderFooter_DlgType, kFirst, "TYPE1", 1},
+      {"PageNumberType", &ModelInfo::fsPageNumberType, kFirst, "TYPE1", 1},
+      {"HeaderPosition", &ModelInfo::fsHeaderPosition, kFirst, "Enable", 1},
+      {"FooterPosition", &ModelInfo::fsFooterPosition, kFirst, "Enable", 1},
+      {"PrintWithBlack", &ModelInfo::fsPrintWithBlack, kSecond, "Driver", 1},
+      {"2Color", &ModelInfo::fs2Color, kFirst, "Enable", 1},
+      {"GlossyMode", &ModelInfo::fsGlossyMode, kFirst, "Enable", 1},
+      {"EMFSpool", &ModelInfo::fsEMFSpool, kFirst, "Disable", 0},
+      {"UserAuthentication", &ModelInfo::fsUserAuthentication, kFirst, "Enable", 1},
+      {"AccountTrack", &ModelInfo::fsAccountTrack, kFirst, "Enable", 1},
+      {"PaperSourceTraySetting", &ModelInfo::fsPaperSourceTraySetting, kFirst, "Enable", 1},
+      {"PrintPosition", &ModelInfo::fsPrintPosition, kFirst, "Enable", 1},
+      {"VWebWebConnect", &ModelInfo::fsVWebWebConnect, kFirst, "Enable", 1},
+      {"VWebDataAdmin", &ModelInfo::fsVWebDataAdmin, kFirst, "Disable", 0},
+      {"VWebPrnComplete", &ModelInfo::fsVWebPrnComplete, kFirst, "Enable", 1},
+      {"FirstSheetAll", &ModelInfo::fsFirstSheetAll, kFirst, "Disable", 0},
+      {"UserData", &ModelInfo::fsUserData, kFirst, "Enable", 1},
+      {"ExcelJobCtrl", &ModelInfo::fsExcelJobCtrl, kFirst, "Enable", 1},
+      {"RectOutMode", &ModelInfo::fsRectOutMode, kFirst, "Enable", 1},
+      {"EncryptionKey", &ModelInfo::fsEncryptionKey, kFirst, "Enable", 1},
+      {"MediaTypeInfo", &ModelInfo::fsMediaTypeInfo, kFirst, "Enable", 1},
+      {"Paper_L_LargerThan_W", &ModelInfo::fsPaper_L_LargerThan_W, kFirst, "Enable", 1},
+      {"VerifyAuthentic", &ModelInfo::fsVerifyAuthentic, kFirst, "Enable", 1},
+      {"UserAuthentication_M", &ModelInfo::fsUserAuthentication_M, kSecond, "Enable", 1},
+      {"ColAdj_Smoothing", &ModelInfo::fsColAdj_Smoothing, kSecond, "Enable", 1},
+      {"CustomPaperType", &ModelInfo::fsCustomPaperType, kFirst, "TYPE1", 1},
+      {"ConfirmFaxNumber", &ModelInfo::fsConfirmFaxNumber, kFirst, "Disable", 0},
+      {"ImageShiftPrint", &ModelInfo::fsImageShiftPrint, kFirst, "Driver", 1},
+      {"FCoverPrint", &ModelInfo::fsFCoverPrint, kFirst, "Driver", 1},
+      {"BCoverPrint", &ModelInfo::fsBCoverPrint, kFirst, "Driver", 1},
+      {"OHPPrint", &ModelInfo::fsOHPPrint, kFirst, "Driver", 1},
+      {"AuthenticationServerSetting", &ModelInfo::fsAuthenticationServerSetting, kFirst, "Enable", 1},
+      {"AuthenticationVerify", &ModelInfo::fsAuthenticationVerify, kFirst, "Enable", 1},
+      {"PublicUserAuthentication", &ModelInfo::fsPublicUserAuthentication, kFirst, "Enable", 1},
+      {"UserAuthentication", &ModelInfo::fsUserAuthenticationSetting, kFirst, "Enable", 1},
+      {"AccountTrackSetting", &ModelInfo::fsAccountTrackSetting, kFirst, "Enable", 1},
+      {"MultiDepartmentMng", &ModelInfo::fsMultiDepartmentMng, kFirst, "Disable", 0},
+      {"EmailNotify", &ModelInfo::fsEmailNotify, kFirst, "Enable", 1},
+      {"TreeDomainName", &ModelInfo::fsTreeDomainName, kFirst, "Enable", 1},
+      {"ExpenseCode", &ModelInfo::fsExpenseCode, kFirst, "Disable", 0},
+      {"ExpenseCodePassword", &ModelInfo::fsExpenseCodePassword, kFirst, "Disable", 0},
+      {"Watermark_DrawType", &ModelInfo::fsWatermark_DrawType, kFirst, "TYPE2", 2},
+      {"Dlg_MediaType", &ModelInfo::fsDlg_MediaType, kFirst, "TYPE2", 2},
+      {"InterimAuthenticSetting", &ModelInfo::fsInterimAuthenticSetting, kFirst, "Disable", 0},
+      {"ZQPJLVer", &ModelInfo::fsZQPJLVer, kFirst, "2", 2},
+      {"PPS_LVEditLines", &ModelInfo::fsPPS_LVEditLines, kFirst, "64", 64},
+      {"UseDeviceLinkProfile", &ModelInfo::fsUseDeviceLinkProfile, kFirst, "Disable", 0},
+      {"JobRetention", &ModelInfo::fsJobRetention, kSecond, "Enable", 1},
+      {"Collate", &ModelInfo::fsCollate, kSecond, "Enable", 1},
+      {"AddDevInfoToRec", &ModelInfo::fsAddDevInfoToRec, kSecond, "Enable", 1},
+};
+
+TEST(TarvinModel, EveryFeatureSwitchComesFromItsKeyInItsPass) {
+  auto reader = open_model();
+  ASSERT_NE(reader.get(), nullptr);
+  // Every switch starts from a value no row gives, so a pass that sets a
+  // field it should not, or misses one, shows.
+  constexpr int32_t kUntouched = -77;
+  ModelInfo info{};
+  for (const auto& s : kTarvinFeatureSwitches) info.*(s.field) = kUntouched;
+  ReadFeatureSetting(*reader.get(), &info, {ModelInfoVariant::UiProc, 1});
+  for (const auto& s : kTarvinFeatureSwitches) {
+    SCOPED_TRACE(std::string(s.key) + " = " + s.text);
+    EXPECT_EQ(info.*(s.field), s.second_pass ? kUntouched : s.value) << "after the first pass";
+  }
+  ReadFeatureSettingExtra(*reader.get(), &info);
+  for (const auto& s : kTarvinFeatureSwitches) {
+    SCOPED_TRACE(std::string(s.key) + " = " + s.text);
+    EXPECT_EQ(info.*(s.field), s.value) << "after both passes";
+  }
+}
+
 TEST(TarvinModel, DefaultOptionPerFeature) {
   auto reader = open_model();
   ASSERT_NE(reader.get(), nullptr);

@@ -3,11 +3,13 @@
 
 #include <common/model_info.h>
 #include <common/option_tables.h>
+#include <common/vpd_section.h>
 
 #include <platform/text.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,32 @@ TEST(OptionTables, GenericTableCopiesEveryEntry) {
   EXPECT_TRUE(std::all_of(end, end + sizeof(OptionWideTextItem), [](unsigned char b) { return b == 0; }));
   EXPECT_EQ(find_option_row(info->pOutputTray.get(), "traybooklet"), &info->pOutputTray[2]);
   EXPECT_EQ(find_option_row(info->pOutputTray.get(), "TrayBook"), nullptr);
+}
+
+TEST(OptionTables, OneUnreadableEntryGivesNoTableAndANote) {
+  // The middle one of three entries names a keyword far past the end of the file.
+  auto bytes = ModelImage().option_section("OutputTray", three_options(), 1).bytes();
+  {
+    auto image = VPD_OpenImage(bytes);
+    ASSERT_TRUE(image);
+    auto section = vpd_find_section(*image->get(), "OutputTray");
+    ASSERT_TRUE(section && *section);
+    auto entry = vpd_item_offset(*image->get(), **section, 1);
+    ASSERT_TRUE(entry);
+    const uint32_t far = 0x7FFFFFF0;
+    std::memcpy(bytes.data() + *entry + offsetof(VpdOptionEntry, dwKeyword), &far, 4);
+  }
+  auto reader = VPD_OpenImage(std::move(bytes));
+  ASSERT_TRUE(reader);
+  auto info = BuildModelInfo(*reader->get(), {ModelInfoVariant::UiProc, 1});
+  ASSERT_NE(info, nullptr);
+  // No table with a hole in it: none at all, and the reason noted.
+  EXPECT_EQ(info->pOutputTray, nullptr);
+  ASSERT_EQ(info->damaged_sections.size(), 1u);
+  const std::string& note = info->damaged_sections[0].message;
+  EXPECT_NE(note.find("OutputTray"), std::string::npos) << note;
+  EXPECT_NE(note.find("entry 1"), std::string::npos) << note;
+  EXPECT_EQ(info->damaged_sections[0].code, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
 }
 
 TEST(OptionTables, EachSectionHasItsRowKindAndIcon) {

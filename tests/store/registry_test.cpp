@@ -82,8 +82,28 @@ TEST_F(RegistryTest, ShortBufferAnswersMoreDataAndWritesNothing) {
   EXPECT_EQ(size, 4472u);
   EXPECT_EQ(buf[0], std::byte{0xCC});
   UniqueHKey sub(create(k.get(), u"LongSubkeyName"));
-  name_size = 5;
-  EXPECT_EQ(RegEnumKeyExW(k.get(), 0, name, &name_size, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  const std::u16string subkey = u"LongSubkeyName";
+  const struct {
+    const char* name;
+    DWORD size;  // the name buffer in characters
+    LONG rc;
+  } key_names[] = {
+      {"far too short", 5, ERROR_MORE_DATA},
+      {"the name's length: no room for the NUL", static_cast<DWORD>(subkey.size()), ERROR_MORE_DATA},
+      {"the name and its NUL", static_cast<DWORD>(subkey.size() + 1), ERROR_SUCCESS},
+  };
+  for (const auto& c : key_names) {
+    SCOPED_TRACE(c.name);
+    std::fill(std::begin(name), std::end(name), u'#');
+    name_size = c.size;
+    EXPECT_EQ(RegEnumKeyExW(k.get(), 0, name, &name_size, nullptr, nullptr, nullptr, nullptr), c.rc);
+    if (c.rc == ERROR_SUCCESS) {
+      EXPECT_EQ(std::u16string(name), subkey);
+      EXPECT_EQ(name_size, subkey.size());
+    } else {
+      EXPECT_TRUE(std::all_of(std::begin(name), std::end(name), [](WCHAR ch) { return ch == u'#'; }));
+    }
+  }
 }
 
 TEST_F(RegistryTest, MissingKeysAndValuesAreFileNotFound) {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 extern char** environ;
 
@@ -111,6 +112,40 @@ TEST_F(ReliabilityTest, KilledWriterLeavesThePreviousValuesWhole) {
   EXPECT_EQ(values[u"v0"], 2u);
   EXPECT_EQ(values[u"v49"], 2u);
   EXPECT_EQ(values[u"after"], 7u);
+}
+
+TEST_F(ReliabilityTest, BatchThatFailsAfterItsFirstWriteLeavesEveryOldValue) {
+  UniqueHKey k;
+  ASSERT_EQ(platform::reg_open_path(kKey, KEY_ALL_ACCESS, true, k.put()), ERROR_SUCCESS);
+  constexpr int kCount = 10;
+  std::vector<platform::RegValueWrite> old, changed;
+  for (int i = 0; i < kCount; ++i) {
+    old.push_back({numbered(u"v", i), REG_DWORD, dword_bytes(1)});
+    changed.push_back({numbered(u"v", i), REG_DWORD, dword_bytes(2)});
+  }
+  changed.push_back({u"new", REG_DWORD, dword_bytes(3)});
+  ASSERT_EQ(platform::reg_set_values(k.get(), old), ERROR_SUCCESS);
+
+  // The failure comes after the batch's first row is written, from inside
+  // the store: the way a full disk or a bug half-way would end it.
+  int rows = 0;
+  platform::registry_testing::set_write_observer([&] {
+    if (++rows == 1) throw std::runtime_error("failed after the first write");
+  });
+  EXPECT_NE(platform::reg_set_values(k.get(), changed), ERROR_SUCCESS);
+  platform::registry_testing::set_write_observer(nullptr);
+  EXPECT_EQ(rows, 1);
+
+  auto values = read_all(kKey);
+  EXPECT_EQ(values.size(), static_cast<size_t>(kCount));
+  for (const auto& [name, v] : values) EXPECT_EQ(v, 1u) << platform::to_utf8(name);
+  // The store goes on working, and a later change does not carry the failed one along.
+  DWORD x = 7;
+  EXPECT_EQ(RegSetValueExW(k.get(), u"after", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&x), 4), ERROR_SUCCESS);
+  values = read_all(kKey);
+  EXPECT_EQ(values.size(), static_cast<size_t>(kCount) + 1);
+  EXPECT_EQ(values[u"v0"], 1u);
+  EXPECT_EQ(values.count(u"new"), 0u);
 }
 
 TEST_F(ReliabilityTest, ForkedChildUsesItsOwnConnection) {

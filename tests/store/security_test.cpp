@@ -76,6 +76,53 @@ TEST_F(SecurityTest, SidsComeFromUids) {
   }
 }
 
+TEST_F(SecurityTest, EachUserOfARootOwnsTheHiveOfItsOwnSid) {
+  const struct {
+    const char* name;
+    const char* other;
+  } users[] = {{"alice", "carol"}, {"carol", "alice"}};
+  // Each writes its own name under HKEY_CURRENT_USER.
+  for (const auto& u : users) {
+    AsUser as(u.name);
+    UniqueHKey k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Who", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.put(),
+                              nullptr),
+              ERROR_SUCCESS);
+    const std::u16string who = platform::to_utf16(u.name);
+    ASSERT_EQ(RegSetValueExW(k.get(), u"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(who.c_str()),
+                             static_cast<DWORD>((who.size() + 1) * 2)),
+              ERROR_SUCCESS);
+  }
+  for (const auto& u : users) {
+    SCOPED_TRACE(u.name);
+    auto info = platform::user_info(u.name);
+    auto other = platform::user_info(u.other);
+    ASSERT_TRUE(info && other);
+    EXPECT_EQ(info->sid, platform::sid_text_for_uid(info->uid));
+    EXPECT_NE(info->uid, other->uid);
+    // The user's token names that SID.
+    auto token = platform::open_user_token(u.name);
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token_sid(*token), info->sid);
+    CloseHandle(*token);
+    // HKEY_USERS\<SID> is the hive the user wrote to.
+    const std::u16string path = info->sid + u"\\Software\\Who";
+    {
+      UniqueHKey hive;
+      ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, path.c_str(), 0, KEY_READ, hive.put()), ERROR_SUCCESS);
+      WCHAR name[32] = {};
+      DWORD size = sizeof name;
+      EXPECT_EQ(RegQueryValueExW(hive.get(), u"Name", nullptr, nullptr, reinterpret_cast<LPBYTE>(name), &size),
+                ERROR_SUCCESS);
+      EXPECT_EQ(std::u16string(name), platform::to_utf16(u.name));
+    }
+    // The other user may not open it.
+    AsUser as(u.other);
+    UniqueHKey foreign;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, path.c_str(), 0, KEY_READ, foreign.put()), ERROR_ACCESS_DENIED);
+  }
+}
+
 TEST_F(SecurityTest, UserNamesMustBeFolderNames) {
   for (const char* bad : {"", ".", "..", "a/b", "a\\b", "tab\there", "x:y"}) {
     auto r = platform::user_info(bad);

@@ -1,10 +1,12 @@
 // Printers, printer data, DEVMODEs, forms, jobs and port monitors.
 #include "store_fixture.h"
 
+#include <platform/format.h>
 #include <platform/root.h>
 #include <platform/text.h>
 
 #include <cstring>
+#include <functional>
 
 namespace store_test {
 namespace {
@@ -381,6 +383,66 @@ TEST_F(SpoolerTest, QueuedJobsAndTheirControl) {
   EXPECT_FALSE(GetJobW(p.get(), second, 1, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(std::filesystem::exists(root_.path() / "spool" / "PRINTERS" / "00001.SPL"));
+}
+
+TEST_F(SpoolerTest, EmptyingAQueueTakesTheSpoolFilesWithTheJobs) {
+  constexpr char16_t kOther[] = u"other printer";
+  const auto spool_file = [&](DWORD job) {
+    return root_.path() / "spool" / "PRINTERS" / platform::format8("%05u.SPL", job);
+  };
+  const auto jobs_of = [](HANDLE p) {
+    DWORD needed = 0, count = 0;
+    if (EnumJobsW(p, 0, 100, 1, nullptr, 0, &needed, &count)) return count;
+    std::vector<uint64_t> buffer(needed / 8 + 1);
+    EXPECT_TRUE(EnumJobsW(p, 0, 100, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count));
+    return count;
+  };
+  const struct {
+    const char* name;
+    bool printer_stays;
+    std::function<BOOL(HANDLE)> empty;
+  } ways[] = {
+      {"purge", true, [](HANDLE p) { return SetPrinterW(p, 0, nullptr, PRINTER_CONTROL_PURGE); }},
+      {"delete the printer", false, [](HANDLE p) { return DeletePrinter(p); }},
+  };
+  ASSERT_NO_FATAL_FAILURE(install_printer(kOther));
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    auto p = open(PRINTER_ALL_ACCESS);
+    auto other = open(0, kOther);
+    const DWORD first = print_raw(p.get(), "one");
+    const DWORD second = print_raw(p.get(), "two");
+    const DWORD elsewhere = print_raw(other.get(), "other");
+    ASSERT_TRUE(first && second && elsewhere);
+    ASSERT_TRUE(std::filesystem::exists(spool_file(first)));
+    ASSERT_TRUE(std::filesystem::exists(spool_file(second)));
+
+    ASSERT_TRUE(w.empty(p.get())) << GetLastError();
+    EXPECT_FALSE(std::filesystem::exists(spool_file(first)));
+    EXPECT_FALSE(std::filesystem::exists(spool_file(second)));
+    // Another printer's queue is left alone.
+    EXPECT_TRUE(std::filesystem::exists(spool_file(elsewhere)));
+    EXPECT_EQ(jobs_of(other.get()), 1u);
+
+    if (w.printer_stays) {
+      EXPECT_EQ(jobs_of(p.get()), 0u);
+    } else {
+      HANDLE gone = nullptr;
+      EXPECT_FALSE(OpenPrinterW(kPrinter, &gone, nullptr));
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+      // A printer added again under the name starts with an empty queue.
+      ASSERT_NO_FATAL_FAILURE(install_printer());
+      EXPECT_EQ(jobs_of(open().get()), 0u);
+    }
+    ASSERT_TRUE(SetPrinterW(open(PRINTER_ALL_ACCESS, kOther).get(), 0, nullptr, PRINTER_CONTROL_PURGE));
+  }
+}
+
+TEST_F(SpoolerTest, DeletingAPrinterNeedsTheRight) {
+  auto p = open();
+  EXPECT_FALSE(DeletePrinter(p.get()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(open());
 }
 
 TEST_F(SpoolerTest, CancelledJobStopsItsWriter) {

@@ -220,6 +220,13 @@ TEST(RecordReaders, NupDefaultsAndChecks) {
        0,
        S_OK,
        {.enabled = 1, .type = 6, .poster_margin_line = 1}},
+      // The last poster type still reads its margin line (not an order or border).
+      {"Poster44 with margin line",
+       zqdm(u"PageZQdmNin1", u"ON",
+            zqdm(u"PageZQdmNin1Type", u"Poster44") + zqdm(u"PageZQdmNin1PosterMarginLine", u"ON")),
+       0,
+       S_OK,
+       {.enabled = 1, .type = 7, .poster_margin_line = 1}},
       {"poster without margin line",
        zqdm(u"PageZQdmNin1", u"ON", zqdm(u"PageZQdmNin1Type", u"Poster22")),
        0,

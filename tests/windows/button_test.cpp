@@ -70,6 +70,27 @@ TEST_F(Buttons, AutoRadioClickUpdatesItsGroupBeforeBnClicked) {
   EXPECT_EQ(s.error().code, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
 }
 
+TEST_F(Buttons, ClickingAnyRadioOfAnAutoGroupClearsTheOthers) {
+  const struct {
+    const char* name;
+    int checked_before;
+    int clicked;
+  } rows[] = {
+      {"the first, which starts the group", kRadioC, kRadioA},
+      {"one in the middle", kRadioA, kRadioB},
+      {"the last, before the next group", kRadioA, kRadioC},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    CheckRadioButton(dlg_, kRadioA, kRadioC, r.checked_before);
+    CheckRadioButton(dlg_, kOtherA, kOtherB, kOtherA);
+    ASSERT_TRUE(script::click(dlg_, r.clicked));
+    for (int id : {kRadioA, kRadioB, kRadioC}) EXPECT_EQ(check(id), id == r.clicked ? BST_CHECKED : BST_UNCHECKED) << id;
+    // The next group is not touched.
+    EXPECT_EQ(check(kOtherA), BST_CHECKED);
+  }
+}
+
 TEST_F(Buttons, ClicksChangeEachKindAsTheOsDoes) {
   const struct {
     int id;

@@ -99,6 +99,18 @@ TEST_F(Combos, KeyboardWithAndWithoutTheExtendedInterface) {
   ASSERT_TRUE(script::press_key(nullptr, VK_F4));
   EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_DROPDOWN), cbn(kList, CBN_SELENDOK),
                                                           cbn(kList, CBN_CLOSEUP)}));
+  // Enter in the open list closes it with the item chosen there, and is not
+  // the dialog's.
+  rec_.log.clear();
+  ASSERT_TRUE(script::press_key(nullptr, VK_F4));
+  ASSERT_TRUE(script::press_key(nullptr, VK_DOWN));
+  ASSERT_TRUE(script::press_key(nullptr, VK_RETURN));
+  EXPECT_FALSE(SendMessageW(ctl(kList), CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(cursel(kList), 2);
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_DROPDOWN), cbn(kList, CBN_SELCHANGE),
+                                                          cbn(kList, CBN_SELENDOK), cbn(kList, CBN_CLOSEUP)}));
+  EXPECT_TRUE(rec_.log.starting("COMMAND 1 ").empty());
+  SendMessageW(ctl(kList), CB_SETCURSEL, 1, 0);
   // Extended: F4 does nothing, Down opens, arrows move in the open list and
   // Enter closes.
   EXPECT_EQ(SendMessageW(ctl(kList), CB_SETEXTENDEDUI, TRUE, 0), CB_OKAY);

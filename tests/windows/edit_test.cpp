@@ -127,5 +127,36 @@ TEST_F(Edits, EnterBelongsToMultiLineEditsThatWantIt) {
   EXPECT_EQ(text(kEdit), u"");
 }
 
+TEST_F(Edits, KeysInAPlainEditReachWhereTheOsSendsThem) {
+  // Arrows are the edit's own (they move the caret, never the focus); Enter
+  // is the dialog's default button; neither goes anywhere else.
+  const struct {
+    const char* name;
+    int vk;
+    DWORD caret;                    // after the key, from the end of "abc"
+    std::vector<std::string> dialog;  // commands the dialog receives
+  } rows[] = {
+      {"left", VK_LEFT, 2, {}},
+      {"right at the end", VK_RIGHT, 3, {}},
+      {"up", VK_UP, 3, {}},
+      {"down", VK_DOWN, 3, {}},
+      {"home", VK_HOME, 0, {}},
+      {"enter", VK_RETURN, 3, {"COMMAND 1 0"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetWindowTextW(ctl(kEdit), u"abc");
+    ASSERT_TRUE(script::press_key(dlg_, kEdit, VK_END));
+    rec_.log.clear();
+    ASSERT_TRUE(script::press_key(nullptr, r.vk));
+    EXPECT_EQ(GetFocus(), ctl(kEdit));
+    DWORD start = 0, end = 0;
+    SendMessageW(ctl(kEdit), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(end, r.caret);
+    EXPECT_EQ(rec_.log.starting("COMMAND "), r.dialog);
+    EXPECT_EQ(text(kEdit), u"abc");
+  }
+}
+
 }  // namespace
 }  // namespace windows_test

@@ -5,6 +5,7 @@
 #include <platform/handles.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace windows_test {
@@ -372,6 +373,9 @@ TEST_F(Windows, OtherThreadsMayUseTheTablesButNotDestroyForeignWindows) {
     platform::pump_messages();
     DestroyWindow(c);
   }
+  // On a loaded machine the worker may not have run yet: let it post once
+  // (within a limit) before stopping it.
+  for (int i = 0; i < 2000 && posted == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   stop = true;
   worker.join();
   platform::pump_messages();

@@ -212,6 +212,23 @@ void a_removed_declaration_leaves_its_nodes_in_their_namespace() {
   EXPECT_TRUE(select1(again, u"/psf:PrintTicket/psf:Feature"));
 }
 
+void a_prefix_redeclared_with_a_new_uri_keeps_existing_nodes_in_their_namespace() {
+  auto doc = load(u"<p:r xmlns:p=\"urn:a\" p:at=\"1\"><p:c p:at=\"2\"/></p:r>");
+  Node root = doc.documentElement();
+  ASSERT_TRUE(root.setAttribute(u"xmlns:p", u"urn:b"));
+  EXPECT_EQ(root.getAttribute(u"xmlns:p"), u"urn:b");
+  // The elements and attributes already there stay where they were made.
+  const Node child = root.firstChild();
+  EXPECT_EQ(root.namespaceURI(), u"urn:a");
+  EXPECT_EQ(child.namespaceURI(), u"urn:a");
+  EXPECT_EQ(root.getAttributeNode(u"p:at").namespaceURI(), u"urn:a");
+  EXPECT_EQ(child.getAttributeNode(u"p:at").namespaceURI(), u"urn:a");
+  // And so does their text, loaded again.
+  auto again = load(doc.xml());
+  ASSERT_TRUE(again.setProperty(u"SelectionNamespaces", u"xmlns:a='urn:a'"));
+  EXPECT_TRUE(select1(again, u"/a:r/a:c[@a:at = '2']"));
+}
+
 void created_elements_carry_no_declaration_and_fit_the_prefixes_in_scope() {
   auto doc = load(ticket());
   auto feature = doc.createNode(NODE_ELEMENT, u"psf:Feature", kPsf);
@@ -410,6 +427,8 @@ const Row kRows[] = {
      a_node_moved_between_documents_keeps_its_namespaces},
     {"ARemovedDeclarationLeavesItsNodesInTheirNamespace",
      a_removed_declaration_leaves_its_nodes_in_their_namespace},
+    {"APrefixRedeclaredWithANewUriKeepsExistingNodesInTheirNamespace",
+     a_prefix_redeclared_with_a_new_uri_keeps_existing_nodes_in_their_namespace},
     {"CreatedElementsCarryNoDeclarationAndFitThePrefixesInScope",
      created_elements_carry_no_declaration_and_fit_the_prefixes_in_scope},
     {"ChildListsAreLive", child_lists_are_live},

@@ -45,7 +45,7 @@ class PackageTest : public ::testing::Test {
 const char* const kFont = "/Resources/Fonts/B03B02B2-1AB4-4F6C-8A1A-9FFF9C3A0E46.odttf";
 
 TEST_F(PackageTest, ReadsPartsInDocumentOrderWithTicketsAndResources) {
-  for (const char* name : {"multi.xps", "multi.oxps"}) {
+  for (const char* name : {"multi.xps", "multi.oxps", "interleaved.xps"}) {
     SCOPED_TRACE(name);
     xps::PackageInfo info;
     auto provider = xps::open_package(fixtures() / "good" / name, {}, nullptr, &info);

@@ -15,12 +15,45 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 using namespace xps_test;
 namespace xps = platform::xps;
 namespace xml = platform::xml;
+
+// Two calls of the pipeline host as this test program sees them: its own
+// definitions come first, so a test can make one of them fail and watch the
+// host cope.
+namespace {
+// pthread_create fails with EAGAIN at the nth call from now (0: never).
+std::atomic<int> g_thread_starts_until_failure{0};
+// VariantCopy of a BSTR with this text fails as if memory ran out.
+std::u16string g_uncopyable_text;
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) {
+  if (g_thread_starts_until_failure > 0 && --g_thread_starts_until_failure == 0) return EAGAIN;
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  return next(thread, attributes, start, argument);
+}
+
+HRESULT VariantCopy(VARIANT* dst, const VARIANT* src) {
+  if (!g_uncopyable_text.empty() && src && src->vt == VT_BSTR && src->bstrVal &&
+      std::u16string_view(src->bstrVal, SysStringLen(src->bstrVal)) == g_uncopyable_text)
+    return E_OUTOFMEMORY;
+  // The platform's own definition, found under its (Itanium C++) link name.
+  using Copy = HRESULT (*)(VARIANT*, const VARIANT*);
+  static const auto next = reinterpret_cast<Copy>(dlsym(RTLD_NEXT, "_Z11VariantCopyP7VARIANTPKS_"));
+  return next(dst, src);
+}
 
 namespace {
 
@@ -42,10 +75,15 @@ class PipelineTest : public testing_support::RootTest {
   void start_job() { testing_support::start_test_job(kPrinter, &printer_, &job_); }
   bool job_exists() { return testing_support::test_job_exists(printer_.get(), job_); }
 
+  void TearDown() override {
+    g_thread_starts_until_failure = 0;
+    g_uncopyable_text.clear();
+  }
+
   Status run(std::vector<xps::FilterEntry> filters, const std::filesystem::path& input, xps::PipelineReport* report = nullptr) {
     start_job();
     xps::JobContext job;
-    job.printer_name = kPrinter;
+    job.printer_name = printer_name_;
     job.printer = printer_.get();
     job.job_id = job_;
     const std::string t = "<psf:PrintTicket xmlns:psf=\"x\" version=\"1\"/>";
@@ -72,6 +110,7 @@ class PipelineTest : public testing_support::RootTest {
   UniquePrinter printer_;
   DWORD job_ = 0;
   std::filesystem::path out_dir_;
+  std::u16string printer_name_ = kPrinter;  // what the filters are told
 };
 
 TEST_F(PipelineTest, IdentityChainsPassTheJobThrough) {
@@ -215,6 +254,38 @@ TEST_F(PipelineTest, ShutdownRequestEndsEveryFilter) {
   EXPECT_NE(s.error().message.find("stopper"), std::string::npos) << s.error().message;
   EXPECT_TRUE(files_in(out_dir_).empty());
   for (const auto& f : report.filters) EXPECT_EQ(f.finished_calls, 1);
+}
+
+TEST_F(PipelineTest, HostFailuresEndTheJobWithoutOutput) {
+  const auto input = fixtures() / "good" / "multi.xps";
+  {
+    SCOPED_TRACE("a property the filters need cannot be handed over");
+    printer_name_ = u"printer whose name cannot be copied";
+    g_uncopyable_text = printer_name_;
+    const Status s = run({identity()}, input);
+    g_uncopyable_text.clear();
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().code, E_OUTOFMEMORY);
+    EXPECT_NE(s.error().message.find("PrinterName"), std::string::npos) << s.error().message;
+    EXPECT_TRUE(files_in(out_dir_).empty());
+    printer_name_ = kPrinter;
+  }
+  {
+    SCOPED_TRACE("the second filter's thread cannot start");
+    xps::PipelineReport report;
+    g_thread_starts_until_failure = 2;
+    const Status s = run({identity(u"first"), identity(u"second"), identity(u"third")}, input, &report);
+    g_thread_starts_until_failure = 0;
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.error().message.find("second"), std::string::npos) << s.error().message;
+    EXPECT_TRUE(files_in(out_dir_).empty());
+    ASSERT_EQ(report.filters.size(), 3u);
+    EXPECT_TRUE(FAILED(report.filters[1].result));
+    EXPECT_TRUE(FAILED(report.filters[2].result));
+  }
+  // The host is whole afterwards.
+  ASSERT_TRUE(run({identity(), identity()}, input));
+  expect_same_as_input(input);
 }
 
 TEST_F(PipelineTest, BadInputThroughThePipelineLeavesNoOutput) {

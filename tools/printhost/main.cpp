@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 namespace printhost {
@@ -93,6 +95,15 @@ int main(int argc, char** argv) {
     } else {
       args.positional.push_back(a);
     }
+  }
+  // Only init makes a root: any other command given a folder that is none (a
+  // typo) would make a new, empty root and quietly work on that instead.
+  const char* env_root = std::getenv("PRINTHOST_ROOT");
+  const std::string named_root = !root.empty() ? root : env_root ? env_root : "";
+  if (!named_root.empty() && name != "init") {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(named_root) / "registry.db", ec))
+      return fail("not a platform root: " + named_root + " (make one with printhost init --root " + named_root + ")");
   }
   if (!root.empty()) {
     if (auto s = platform::set_root(root); !s) return fail(s.error().message);

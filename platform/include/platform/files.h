@@ -91,8 +91,9 @@ UINT GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out);
 namespace platform {
 
 Result<std::vector<std::byte>> read_file(const std::filesystem::path& p, size_t max_bytes = size_t(1) << 30);
-// All or nothing: a temporary file beside the target, flushed, then renamed.
-Status write_file_atomic(const std::filesystem::path& p, std::span<const std::byte> data);
+// All or nothing: a temporary file beside the target with the given mode,
+// flushed, renamed over the target, and the folder flushed.
+Status write_file_atomic(const std::filesystem::path& p, std::span<const std::byte> data, uint32_t mode = 0644);
 DWORD win32_error_from_errno(int e);
 // The OS's wildcard match (* and ?), ignoring case.
 bool wildcard_match(std::u16string_view pattern, std::u16string_view name);

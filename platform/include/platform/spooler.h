@@ -293,6 +293,8 @@ BOOL OpenPrinterW(LPCWSTR name, LPHANDLE printer, PRINTER_DEFAULTSW* defaults);
 BOOL ClosePrinter(HANDLE printer);
 // Level 2. The driver, port and print processor must be installed.
 HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info);
+// Needs a handle with DELETE access; the printer's queued jobs go with it.
+BOOL DeletePrinter(HANDLE printer);
 // Levels 1, 2, 4, 5, 7, 8 and 9 (level 2's DEVMODE is the printer's default).
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 // Level 0 (pause, resume, purge, set status), 2, 7 (publishing), 8 (the

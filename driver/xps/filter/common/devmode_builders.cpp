@@ -4,11 +4,11 @@
 // belongs, usually after RemoveDevmodeFeature.
 #include <platform/codepage.h>
 
-#include <limits>
 #include <string>
 #include <string_view>
 
 #include "com_helpers.h"
+#include "devmode_items.h"
 #include "print_schema_doc.h"
 #include "xd_exception.h"
 #include "xd_string.h"
@@ -16,14 +16,7 @@
 
 namespace {
 
-constexpr std::u16string_view kColourFeature = u"PageZQdmWatermarkTextFontColor";
-constexpr std::u16string_view kFontNameFeature = u"PageZQdmWatermarkTextFontName";
-constexpr std::u16string_view kSeparatorFeature = u"JobZQdmSeparatePage";
-constexpr std::u16string_view kPerPageElement = u"JobZQdmPerPageSettingListElement";
-
-std::u16string_view view_of(const WCHAR* s) {
-  return s ? std::u16string_view(s) : std::u16string_view();
-}
+using namespace devmode_items;
 
 std::u16string concat(std::u16string_view a, std::u16string_view b, std::u16string_view c = {},
                       std::u16string_view d = {}) {
@@ -41,22 +34,8 @@ enum class ItemForm { Colour, Separator, FontName, Integer };
 ItemForm item_form(std::u16string_view feature, std::u16string_view option) {
   if (feature == kColourFeature && option == u"Custom") return ItemForm::Colour;
   if (feature == kSeparatorFeature && option == u"ON") return ItemForm::Separator;
-  if (feature == kFontNameFeature || (feature.find(kPerPageElement) != std::u16string_view::npos &&
-                                      feature.find(u"FontName") != std::u16string_view::npos))
-    return ItemForm::FontName;
+  if (is_font_name_feature(feature)) return ItemForm::FontName;
   return ItemForm::Integer;
-}
-
-// The number that the leading digits of a separator setting give; a number
-// too large for 32 bits stops at the largest.
-int32_t leading_number(std::string_view text) {
-  int64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-    if (n > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  }
-  return static_cast<int32_t>(n);
 }
 
 HRESULT append(xml::Node& parent, const xml::Node& child) {
@@ -105,12 +84,8 @@ HRESULT CXDPrintSchemaDoc::create_devmode_feature(const WCHAR* feature, const WC
     if (!is_empty_text(device_name)) {
       // A failure here leaves the device name out; the option still stands.
       Bstr expanded;
-      xml::Node scored, value;
       hr = ExpandNamespaceTokens(device_name, expanded.put());
-      if (SUCCEEDED(hr)) hr = NewScoredProperty(u"ZQDevicePrintTicketName", &scored);
-      if (SUCCEEDED(hr)) hr = NewQNameValue(expanded.get(), &value);
-      if (SUCCEEDED(hr)) hr = append(scored, value);
-      if (SUCCEEDED(hr)) hr = append(option_node, scored);
+      if (SUCCEEDED(hr)) hr = append_device_ticket_name(*this, option_node, expanded.get());
     }
 
     std::vector<xml::Node> collected;
@@ -118,56 +93,31 @@ HRESULT CXDPrintSchemaDoc::create_devmode_feature(const WCHAR* feature, const WC
       case ItemForm::Colour:
         for (const ScoredValueItem& item : items) {
           const std::u16string name = concat(f, platform::mb_to_wide(item.name), u"Custom");
-          const std::u16string ref = concat(name, u"Ref");
-          xml::Node scored, parameter_ref, init, value;
-          hr = NewScoredProperty(name.c_str(), &scored);
-          if (SUCCEEDED(hr)) hr = append(option_node, scored);
-          if (SUCCEEDED(hr)) hr = NewParameterRef(ref.c_str(), &parameter_ref);
-          if (SUCCEEDED(hr)) hr = append(scored, parameter_ref);
-          if (SUCCEEDED(hr)) hr = NewParameterInit(ref.c_str(), &init);
-          if (SUCCEEDED(hr)) hr = NewIntValue(item.value, &value);
-          if (SUCCEEDED(hr)) hr = append(init, value);
+          xml::Node init;
+          hr = append_scored_ref(*this, option_node, name);
+          if (SUCCEEDED(hr)) hr = CreateIntParamInit(name.c_str(), item.value, &init);
           if (FAILED(hr)) break;
           collected.push_back(init);
         }
         break;
       case ItemForm::Separator:
-        for (const SeparatorPageSetting& setting : settings) {
-          const std::u16string name = concat(f, platform::mb_to_wide(setting.name));
-          xml::Node scored, value;
-          hr = NewScoredProperty(name.c_str(), &scored);
-          if (SUCCEEDED(hr)) {
-            const bool number = !setting.text.empty() && setting.text[0] >= '0' &&
-                                setting.text[0] <= '9';
-            hr = number ? NewIntValue(leading_number(setting.text), &value)
-                        : NewStringValue(platform::mb_to_wide(setting.text).c_str(), &value);
-          }
-          if (SUCCEEDED(hr)) hr = append(scored, value);
-          // A setting that cannot be written is left out; the others still go.
-          if (SUCCEEDED(hr)) hr = append(option_node, scored);
-        }
+        // A setting that cannot be written is left out; the others still go.
+        for (const SeparatorPageSetting& setting : settings)
+          hr = append_separator_setting(*this, option_node, f, setting);
         break;
       case ItemForm::FontName: {
         const std::u16string name = concat(f, u"Text");
         for (const ScoredValueItem& item : items) {
           if (item.name.empty()) continue;
-          xml::Node scored, value;
-          hr = NewScoredProperty(name.c_str(), &scored);
-          if (SUCCEEDED(hr)) hr = NewStringValue(platform::mb_to_wide(item.name).c_str(), &value);
-          if (SUCCEEDED(hr)) hr = append(scored, value);
-          if (SUCCEEDED(hr)) hr = append(option_node, scored);
+          hr = append_scored_text(*this, option_node, name, item.name);
           if (FAILED(hr)) return hr;
         }
         break;
       }
       case ItemForm::Integer:
         for (const ScoredValueItem& item : items) {
-          const std::u16string name = concat(f, platform::mb_to_wide(item.name));
-          xml::Node scored, value;
-          hr = NewScoredProperty(name.c_str(), &scored);
-          if (SUCCEEDED(hr)) hr = NewIntValue(item.value, &value);
-          if (SUCCEEDED(hr)) hr = append(scored, value);
-          if (SUCCEEDED(hr)) hr = append(option_node, scored);
+          hr = append_scored_int(*this, option_node, concat(f, platform::mb_to_wide(item.name)),
+                                 item.value);
           if (FAILED(hr)) break;
         }
         break;
@@ -192,12 +142,8 @@ HRESULT CXDPrintSchemaDoc::CreateDevmodeScoredFeature(const WCHAR* feature,
     if (SUCCEEDED(hr)) hr = append(*out, option);
     for (const ScoredValueItem& item : items) {
       if (FAILED(hr)) break;
-      const std::u16string name = concat(feature, platform::mb_to_wide(item.name));
-      xml::Node scored, value;
-      hr = NewScoredProperty(name.c_str(), &scored);
-      if (SUCCEEDED(hr)) hr = NewIntValue(item.value, &value);
-      if (SUCCEEDED(hr)) hr = append(scored, value);
-      if (SUCCEEDED(hr)) hr = append(option, scored);
+      hr = append_scored_int(*this, option, concat(feature, platform::mb_to_wide(item.name)),
+                             item.value);
     }
     return hr;
   });

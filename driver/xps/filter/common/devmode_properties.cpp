@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "com_helpers.h"
+#include "devmode_items.h"
 #include "print_schema_doc.h"
 #include "xd_exception.h"
 #include "xpath_builder.h"
@@ -12,15 +13,18 @@
 namespace {
 
 using xd_namespaces::kDevmode;
-
-constexpr std::u16string_view kPerPageList = u"JobZQdmPerPageSettingListElements";
-constexpr WCHAR kPerPageElement[] = u"JobZQdmPerPageSettingListElement";
-constexpr std::u16string_view kColourFeature = u"PageZQdmWatermarkTextFontColor";
-
+using namespace devmode_items;
 
 }  // namespace
 
 HRESULT CXDPrintSchemaDoc::RemoveDevmodeFeature(const WCHAR* feature) {
+  return remove_devmode_feature(feature, u"ParameterInit",
+                                &CXDXPathBuilder::AddParameterInitContaining);
+}
+
+HRESULT CXDPrintSchemaDoc::remove_devmode_feature(const WCHAR* feature,
+                                                  const WCHAR* parameter_element,
+                                                  ContainingStep parameters_containing) {
   if (is_empty_text(feature)) return E_INVALIDARG;
   // Whatever is found, and however a removal ends, the feature is as gone as
   // this document lets it be: the callers write the new one next.
@@ -29,7 +33,7 @@ HRESULT CXDPrintSchemaDoc::RemoveDevmodeFeature(const WCHAR* feature) {
     if (f == kPerPageList) {
       // The list feature and every numbered element, with their parameters.
       (void)RemoveFeaturesContaining(kPerPageElement);
-      (void)RemoveParameterInitsContaining(kPerPageElement);
+      (void)remove_containing(parameters_containing, kPerPageElement);
       return S_OK;
     }
     Bstr prefix;
@@ -46,9 +50,10 @@ HRESULT CXDPrintSchemaDoc::RemoveDevmodeFeature(const WCHAR* feature) {
       refs[count++] = std::u16string(f) + u"Ref";
     }
     for (size_t i = 0; i < count; ++i) {
-      CXDXPathBuilder inits(psf_.get());
-      if (SUCCEEDED(inits.AddParameterInit(prefix.get(), refs[i].c_str())))
-        (void)remove_each(inits.path());
+      CXDXPathBuilder parameters(psf_.get());
+      const std::u16string name = std::u16string(prefix.view()) + refs[i];
+      if (SUCCEEDED(parameters.AddNamedElement(parameter_element, name.c_str())))
+        (void)remove_each(parameters.path());
     }
     return S_OK;
   });

@@ -1,6 +1,9 @@
 #include "print_schema_doc.h"
 
+#include <string>
 #include <string_view>
+
+#include <platform/text.h>
 
 #include "com_helpers.h"
 #include "xd_exception.h"
@@ -35,6 +38,16 @@ void check(const Status& status) {
 Status set_selection_namespace(xml::Document& doc, std::u16string_view prefix_name) {
   CXDString binding;
   binding.Format(u"xmlns:%s='%s'", prefix_name, kPrintSchemaFramework);
+  return doc.setProperty(u"SelectionNamespaces", binding.get());
+}
+
+// Binds the document's own framework prefix for the paths written with it,
+// and keeps psf bound as well: the prefix searches select the root through
+// psf, and without it they fail on every ticket whose prefix is another.
+Status bind_framework_prefixes(xml::Document& doc, std::u16string_view own) {
+  if (own == u"psf") return set_selection_namespace(doc, own);
+  CXDString binding;
+  binding.Format(u"xmlns:psf='%s' xmlns:%s='%s'", kPrintSchemaFramework, own, kPrintSchemaFramework);
   return doc.setProperty(u"SelectionNamespaces", binding.get());
 }
 
@@ -104,7 +117,7 @@ CXDPrintSchemaDoc::CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document
   // A ticket whose framework namespace is missing from the root, or declared
   // there as the default namespace, gives elements no prefix to write with.
   if (!psf_usable) throw_xd(E_FAIL);
-  check(set_selection_namespace(doc_, psf.substr(0, colon)));
+  check(bind_framework_prefixes(doc_, psf.substr(0, colon)));
 #else
   if (FAILED(find_prefix_into(kDevmode, zqdm_))) zqdm_ = bstr_or_throw(u"ns0000:");
 
@@ -112,12 +125,13 @@ CXDPrintSchemaDoc::CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document
   // framework prefix the selection binding simply stays at "psf".
   if (psf_usable) {
     // As the plug-in always has: unchecked.
-    (void)set_selection_namespace(doc_, psf.substr(0, colon));
+    (void)bind_framework_prefixes(doc_, psf.substr(0, colon));
   }
-  // Under the document's own binding the root search can fail (a ticket
-  // whose framework prefix is not psf); the Corvid prefix then takes its
-  // usual spelling.
-  if (FAILED(find_prefix_into(kCorvid, zq_))) zq_ = bstr_or_throw(u"zq:");
+  // The prefix the ticket declares for the Corvid namespace, or none: a
+  // writer declares it before it first writes a name in it
+  // (declare_corvid_prefix). A guessed "zq:" would put settings into an
+  // undeclared prefix, or into whatever namespace the ticket binds zq to.
+  if (FAILED(find_prefix_into(kCorvid, zq_))) zq_ = bstr_or_throw(u"");
 #endif
 }
 
@@ -379,13 +393,35 @@ HRESULT CXDPrintSchemaDoc::CreateZQdmFeatureOption(const WCHAR* name, const WCHA
   if (!option_name) return E_INVALIDARG;
   return create_feature_option(zqdm_.get(), name, zqdm_.get(), option_name, feature, option);
 }
+HRESULT CXDPrintSchemaDoc::declare_corvid_prefix() {
+  if (zq_.length() != 0) return S_OK;
+  return xd_guard([&] {
+    xml::Node root;
+    HRESULT hr = select_root_for_prefixes(&root);
+    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;  // no root to declare it on
+    // "zq", unless the ticket binds that prefix to something else.
+    std::u16string name = u"zq";
+    for (int n = 0; root.getAttribute(u"xmlns:" + name).has_value(); ++n)
+      name = u"zq" + platform::to_utf16(std::to_string(n));
+    hr = DeclareNamespace(name.c_str(), kCorvid);
+    if (FAILED(hr)) return hr;
+    zq_ = bstr_or_throw((name + u":").c_str());
+    return S_OK;
+  });
+}
+
 HRESULT CXDPrintSchemaDoc::CreateZQFeature(const WCHAR* name, xml::Node* feature,
                                            xml::Node* option) {
+  // Arguments first: a call that fails on them leaves the ticket as it was.
+  if (feature && option && name)
+    if (const HRESULT hr = declare_corvid_prefix(); FAILED(hr)) return hr;
   return create_feature_option(zq_.get(), name, nullptr, nullptr, feature, option);
 }
 HRESULT CXDPrintSchemaDoc::CreateZQFeatureOption(const WCHAR* name, const WCHAR* option_name,
                                                  xml::Node* feature, xml::Node* option) {
   if (!option_name) return E_INVALIDARG;
+  if (feature && option && name)
+    if (const HRESULT hr = declare_corvid_prefix(); FAILED(hr)) return hr;
   return create_feature_option(zq_.get(), name, zq_.get(), option_name, feature, option);
 }
 HRESULT CXDPrintSchemaDoc::CreatePskFeature(const WCHAR* name, xml::Node* feature,

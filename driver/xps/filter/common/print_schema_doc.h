@@ -305,6 +305,9 @@ class CXDPrintSchemaDoc {
   // Appends element as the last child of the root psf prefix + root_local_name.
   HRESULT append_to_root(const WCHAR* root_local_name, const xml::Node& element);
   HRESULT find_prefix_into(const WCHAR* uri, Bstr& member);
+  // A document that does not declare the Corvid namespace gets it declared on
+  // its root (as "zq", or "zqN" when zq is taken) before a name is written in it.
+  HRESULT declare_corvid_prefix();
 
   // Helpers of the plug-in operations.
   // A framework element psf prefix + local_name, named name_text (no
@@ -322,6 +325,12 @@ class CXDPrintSchemaDoc {
   // an empty text.
   using ContainingStep = HRESULT (CXDXPathBuilder::*)(const WCHAR*, const WCHAR*);
   HRESULT remove_containing(ContainingStep step, const WCHAR* text);
+  // Removes every Feature N(feature) with the parameter elements that belong
+  // to it: parameter_element (ParameterInit or ParameterDef) N(feature +
+  // "Ref"), the colour's three custom components, or for the per-page list
+  // every list element and whatever parameters_containing selects.
+  HRESULT remove_devmode_feature(const WCHAR* feature, const WCHAR* parameter_element,
+                                 ContainingStep parameters_containing);
   // Reads the Value that path selects, once required (when given) selects
   // something (see devmode_readers.cpp).
   enum class EmptyValue { Ok, Fail };

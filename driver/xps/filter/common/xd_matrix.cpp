@@ -7,20 +7,22 @@
 
 namespace {
 
-// Products of huge scale factors must not turn into infinities that would
-// then be written into page markup.
-double clamp_high(double v) {
-  return std::min(v, std::numeric_limits<double>::max());
+// Products of huge scale factors must not turn into infinities, nor sums of
+// opposite infinities into NaN, that would then be written into page markup:
+// every element stays a finite number.
+double keep_finite(double v) {
+  if (std::isnan(v)) return 0.0;
+  return std::clamp(v, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
 }
 
 CXDMatrix product(const CXDMatrix& a, const CXDMatrix& b) {
   CXDMatrix r;
-  r.m11 = clamp_high(a.m11 * b.m11 + a.m12 * b.m21);
-  r.m12 = clamp_high(a.m11 * b.m12 + a.m12 * b.m22);
-  r.m21 = clamp_high(a.m21 * b.m11 + a.m22 * b.m21);
-  r.m22 = clamp_high(a.m21 * b.m12 + a.m22 * b.m22);
-  r.dx = clamp_high(a.dx * b.m11 + a.dy * b.m21 + b.dx);
-  r.dy = clamp_high(a.dx * b.m12 + a.dy * b.m22 + b.dy);
+  r.m11 = keep_finite(a.m11 * b.m11 + a.m12 * b.m21);
+  r.m12 = keep_finite(a.m11 * b.m12 + a.m12 * b.m22);
+  r.m21 = keep_finite(a.m21 * b.m11 + a.m22 * b.m21);
+  r.m22 = keep_finite(a.m21 * b.m12 + a.m22 * b.m22);
+  r.dx = keep_finite(a.dx * b.m11 + a.dy * b.m21 + b.dx);
+  r.dy = keep_finite(a.dx * b.m12 + a.dy * b.m22 + b.dy);
   return r;
 }
 
@@ -67,18 +69,18 @@ std::unique_ptr<CXDMatrix> CXDMatrix::Clone() {
 
 int32_t CXDMatrix::Invert() {
   status = kStatusOk;
-  const double det = clamp_high(m11 * m22 - m21 * m12);
+  const double det = keep_finite(m11 * m22 - m21 * m12);
   if (det == 0.0) {
     status = kStatusInvalidParameter;
     return status;
   }
   const CXDMatrix old = *this;
-  m11 = clamp_high(old.m22 / det);
-  m12 = clamp_high(-old.m12 / det);
-  m21 = clamp_high(-old.m21 / det);
-  m22 = clamp_high(old.m11 / det);
-  dx = clamp_high((old.m21 * old.dy - old.m22 * old.dx) / det);
-  dy = clamp_high((old.m12 * old.dx - old.m11 * old.dy) / det);
+  m11 = keep_finite(old.m22 / det);
+  m12 = keep_finite(-old.m12 / det);
+  m21 = keep_finite(-old.m21 / det);
+  m22 = keep_finite(old.m11 / det);
+  dx = keep_finite((old.m21 * old.dy - old.m22 * old.dx) / det);
+  dy = keep_finite((old.m12 * old.dx - old.m11 * old.dy) / det);
   return status;
 }
 
@@ -91,8 +93,8 @@ int32_t CXDMatrix::TransformPoints(CXDPointF* four_points) {
   for (int i = 0; i < 4; ++i) {
     CXDPointF& p = four_points[i];
     const double x = p.x;
-    p.x = clamp_high(x * m11 + p.y * m21 + dx);
-    p.y = clamp_high(x * m12 + p.y * m22 + dy);
+    p.x = keep_finite(x * m11 + p.y * m21 + dx);
+    p.y = keep_finite(x * m12 + p.y * m22 + dy);
   }
   return status;
 }
