@@ -370,6 +370,74 @@ TEST_F(PackageTest, ArchivesOfManyItemsCarryZip64Records) {
   unzClose(z);
 }
 
+// A ZIP archive may end in a comment of its own, which may even hold the
+// bytes of an end record's signature: the real end record is still found.
+TEST_F(PackageTest, ArchivesEndingInACommentAreRead) {
+  const auto good = fixtures() / "good" / "multi.xps";
+  const std::vector<std::byte> bytes = file_bytes(good);
+  const std::string comments[] = {
+      "printed from a test",
+      std::string("before PK\x05\x06") + std::string(40, 'x'),
+      std::string(65'535, 'c'),
+  };
+  auto expected = xps::open_package(good);
+  ASSERT_TRUE(expected);
+  const auto lines = walk(expected->get());
+  for (const auto& comment : comments) {
+    SCOPED_TRACE(comment.size());
+    std::vector<std::byte> out = bytes;
+    // The end record is the last 22 bytes of the fixture, its comment size the last two.
+    out[out.size() - 2] = std::byte(comment.size() & 0xFF);
+    out[out.size() - 1] = std::byte(comment.size() >> 8);
+    for (char c : comment) out.push_back(std::byte(c));
+    const auto path = dir_ / "commented.xps";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
+    auto in = xps::open_package(path);
+    ASSERT_TRUE(in) << in.error().message;
+    const auto read = walk(in->get());
+    ASSERT_EQ(texts(read), texts(lines));
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i].bytes, lines[i].bytes) << read[i].text;
+  }
+}
+
+// Small reads are served from the last stretch of a file the thread read.
+// Two archives read in turn on one thread, a little at a time, each give
+// their own bytes: a page whose markup differs between them, and an image
+// and a font (larger than that stretch) that lie at other places in each.
+TEST_F(PackageTest, PartsOfTwoArchivesReadInTurnKeepTheirOwnBytes) {
+  const std::filesystem::path files[] = {fixtures() / "good" / "multi.xps", fixtures() / "good" / "multi.oxps"};
+  for (const char16_t* part : {u"/Documents/1/Pages/1.fpage", u"/Resources/Images/gradient.png",
+                               u"/Resources/Fonts/B03B02B2-1AB4-4F6C-8A1A-9FFF9C3A0E46.odttf"}) {
+    SCOPED_TRACE(platform::to_utf8(part));
+    std::unique_ptr<xps::ContentReader> readers[2];
+    std::vector<std::byte> read[2], expected[2];
+    std::shared_ptr<xps::ZipArchive> archives[2];
+    for (int i = 0; i < 2; ++i) {
+      auto archive = xps::ZipArchive::open(files[i], {});
+      ASSERT_TRUE(archive) << archive.error().message;
+      archives[i] = *archive;
+      const xps::ZipPart* found = archives[i]->find(part);
+      ASSERT_TRUE(found);
+      auto reader = archives[i]->content(*found)->open();
+      ASSERT_TRUE(reader);
+      readers[i] = std::move(*reader);
+      expected[i] = zip_entries(files[i]).at(platform::to_utf8(part).substr(1)).content;
+    }
+    for (bool more = true; more;) {
+      more = false;
+      for (int i = 0; i < 2; ++i) {
+        std::byte chunk[1000];
+        auto n = readers[i]->read(chunk);
+        ASSERT_TRUE(n) << n.error().message;
+        read[i].insert(read[i].end(), chunk, chunk + *n);
+        more = more || *n > 0;
+      }
+    }
+    EXPECT_EQ(read[0], expected[0]);
+    EXPECT_EQ(read[1], expected[1]);
+  }
+}
+
 TEST_F(PackageTest, ZipBombLimitsAreSettable) {
   // The good package is fine under the default limits and refused under a
   // tiny total.
