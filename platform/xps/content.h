@@ -22,6 +22,9 @@
 
 namespace platform::xps {
 
+// The buffers parts pass through as they are read, checked, copied or written.
+inline constexpr size_t kCopyChunk = 64 * 1024;
+
 class ContentReader {
  public:
   virtual ~ContentReader() = default;

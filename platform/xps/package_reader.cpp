@@ -8,7 +8,6 @@
 #include "parts.h"
 #include "com_object.h"
 #include "zip_reader.h"
-#include "zlib_streams.h"
 
 #include <platform/bstr.h>
 #include <platform/text.h>
@@ -59,7 +58,7 @@ class Package {
   // The parts each remote resource dictionary uses, by part_key.
   std::map<std::u16string, std::vector<std::u16string>> dictionary_references;
   // For reading markup parts through once.
-  std::unique_ptr<std::byte[]> buffer = std::make_unique_for_overwrite<std::byte[]>(kZipChunk);
+  std::unique_ptr<std::byte[]> buffer = std::make_unique_for_overwrite<std::byte[]>(kCopyChunk);
   MarkupCheck check;
 
   // A part of the archive with its name as the archive spells it.
@@ -128,7 +127,7 @@ class Package {
     auto reader = content.open();
     if (!reader) return reader.error();
     for (;;) {
-      auto got = (*reader)->read({buffer.get(), kZipChunk});
+      auto got = (*reader)->read({buffer.get(), kCopyChunk});
       if (!got) return got.error();
       if (*got == 0) break;
       if (auto s = check.feed({buffer.get(), *got}); !s) return s;

@@ -5,7 +5,7 @@
 //
 // A part that arrives as the source package stored it (no filter wrote it) is
 // copied with its compressed bytes and checksum; only what a filter wrote is
-// compressed here, with one deflate state for the whole package. What the
+// compressed here. What the
 // writer keeps is what it must: each part name written (a second part of one
 // name is refused), the content types that differ from their extension's,
 // and the listing of the document being written.
@@ -16,7 +16,6 @@
 #include "part_name_table.h"
 #include "parts.h"
 #include "zip_writer.h"
-#include "zlib_streams.h"
 
 #include <platform/files.h>
 #include <platform/text.h>
@@ -26,7 +25,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <zlib.h>  // the compression levels
 
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +83,7 @@ struct PackageWriter::State {
   std::shared_ptr<ErrorRecord> errors;
   std::optional<Error> error;
   bool closed = false, complete = false, aborted = false, committed = false;
-  std::unique_ptr<Deflater> deflater;
-  std::unique_ptr<std::byte[]> buffer;  // kZipChunk bytes, for parts read through their streams
+  std::unique_ptr<std::byte[]> buffer;  // kCopyChunk bytes, for parts read through their streams
   MarkupCheck check;                    // of markup that filters wrote
 
   // Every part name written, and for each what tells the part object it
@@ -158,61 +156,50 @@ struct PackageWriter::State {
     return S_OK;
   }
 
-  // Starts an item whose bytes follow as they go into the file: compressed
-  // here or in the source package already, or stored.
-  Status open_item(std::u16string_view name, int method) {
-    if (auto s = zip->begin(item_from_part_name(name), static_cast<uint16_t>(method)); !s)
-      return write_fault(name, s.error().message);
-    return {};
-  }
-  Status put(std::u16string_view name, std::span<const std::byte> bytes) {
-    if (auto s = zip->write(bytes); !s) return write_fault(name, s.error().message);
-    return {};
-  }
   // Ends the item, also after a failure, so that the archive stays whole
   // until it is dropped.
-  Status close_item(std::u16string_view name, uint64_t size, uLong crc, Status result) {
-    auto s = zip->end(size, static_cast<uint32_t>(crc));
-    if (!s && result) return write_fault(name, s.error().message);
+  Status close_item(std::u16string_view name, Status ended, Status result) {
+    if (!ended && result) return write_fault(name, ended.error().message);
     return result;
   }
 
-  // One item from read; markup is checked on the way, a font obfuscated
-  // under key.
+  // One item from read, compressed at level unless it is to be stored;
+  // markup is checked on the way, a font obfuscated under key. size is the
+  // item's size where it is known ahead, else 0.
   Status write_from(std::u16string_view name, const ReadFn& read, bool check_markup, const std::optional<FontKey>& key,
-                    bool store, int level) {
-    if (auto s = open_item(name, store ? 0 : Z_DEFLATED); !s) return s;
+                    bool store, int level, uint64_t size = 0) {
+    if (auto s = zip->begin(item_from_part_name(name), !store, level, size); !s) return write_fault(name, s.error().message);
     if (check_markup) check.start(std::u16string(name), false);
-    auto sink = [&](std::span<const std::byte> out) { return put(name, out); };
-    uLong crc = crc32(0, nullptr, 0);
-    uint64_t size = 0;
-    Status result = store ? Status{} : deflater->start(level);
+    uint64_t done = 0;
+    Status result;
     while (result) {
-      auto got = read({buffer.get(), kZipChunk});
+      auto got = read({buffer.get(), kCopyChunk});
       if (!got) {
         result = got.error();
         break;
       }
       if (*got == 0) break;
       const std::span<std::byte> chunk(buffer.get(), *got);
-      if (key) xor_font_bytes(*key, size, chunk);
+      if (key) xor_font_bytes(*key, done, chunk);
       if (check_markup) {
         if (result = check.feed(chunk); !result) break;
       }
-      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size());
-      size += chunk.size();
-      result = store ? sink(chunk) : deflater->deflate(chunk, false, sink);
+      done += chunk.size();
+      if (auto s = zip->write(chunk); !s) result = write_fault(name, s.error().message);
     }
-    if (result && !store) result = deflater->deflate({}, true, sink);
     if (result && check_markup) result = check.finish();
-    return close_item(name, size, crc, std::move(result));
+    return close_item(name, zip->end(), std::move(result));
   }
 
   // The item of the source package that holds source, copied as it is.
   Status copy_item(std::u16string_view name, const Content& source, const StoredItem& item) {
-    if (auto s = open_item(name, item.method); !s) return s;
-    Status result = source.copy_stored([&](std::span<const std::byte> bytes) { return put(name, bytes); });
-    return close_item(name, item.size, item.crc, std::move(result));
+    if (auto s = zip->begin_copy(item_from_part_name(name), item.method, item.size); !s)
+      return write_fault(name, s.error().message);
+    Status result = source.copy_stored([&](std::span<const std::byte> bytes) -> Status {
+      if (auto s = zip->write(bytes); !s) return write_fault(name, s.error().message);
+      return {};
+    });
+    return close_item(name, zip->end_copy(item.size, item.crc), std::move(result));
   }
 
   // The content of a part with a stream (a page or a resource).
@@ -235,7 +222,7 @@ struct PackageWriter::State {
       if (!reader) return reader.error();
       // The reader checked the markup of what comes from the package.
       return write_from(name, [&](std::span<std::byte> out) { return (*reader)->read(out); },
-                        markup && !content->from_package(), key, store, zlib_level(compression));
+                        markup && !content->from_package(), key, store, zlib_level(compression), content->size());
     }
     // A part a filter made itself: its stream is all there is.
     ComPtr<IPrintReadStream> stream;
@@ -650,10 +637,7 @@ Result<std::unique_ptr<PackageWriter>> PackageWriter::create(const std::filesyst
   state->target = target;
   state->flavour = flavour;
   state->errors = std::move(errors);
-  auto deflater = Deflater::make();
-  if (!deflater) return deflater.error();
-  state->deflater = std::move(*deflater);
-  state->buffer = std::make_unique_for_overwrite<std::byte[]>(kZipChunk);
+  state->buffer = std::make_unique_for_overwrite<std::byte[]>(kCopyChunk);
   auto temp = create_temp_beside(target);
   if (!temp) return temp.error();
   state->temp = std::move(*temp);

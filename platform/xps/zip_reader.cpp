@@ -1,8 +1,6 @@
 #include "zip_reader.h"
 
 #include "part_names.h"
-#include "zip_format.h"
-#include "zlib_streams.h"
 
 #include <platform/files.h>
 #include <platform/root.h>
@@ -11,13 +9,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <new>
 
 namespace platform::xps {
 
@@ -41,19 +39,11 @@ class ZipFile {
 
 namespace {
 
-Result<size_t> pread_some(const ZipFile& file, std::u16string_view part, uint64_t at, std::span<std::byte> bytes) {
-  ssize_t got;
-  do {
-    got = ::pread(file.fd(), bytes.data(), bytes.size(), static_cast<off_t>(at));
-  } while (got < 0 && errno == EINTR);
-  if (got <= 0) return part_error(part, "cannot read the archive (truncated)");
-  return static_cast<size_t>(got);
-}
-
 // Items are read mostly in the order they lie in the file (a page, its
-// relationships, the next page...) and most are small: each thread keeps the
-// last stretch of the file it read, and small reads inside it cost no system
-// call. Its buffer is made once per thread.
+// relationships, the next page...), most are small, and minizip reads a
+// record a few bytes at a time: each thread keeps the last stretch of the
+// file it read, and reads inside it cost no system call. Its buffer is made
+// once per thread.
 struct ReadWindow {
   static constexpr size_t kSize = 256 * 1024;
   uint64_t file = 0;  // ZipFile::id(); 0 for none
@@ -63,36 +53,149 @@ struct ReadWindow {
 };
 thread_local ReadWindow read_window;
 
-// Up to bytes.size() bytes of the archive from at; the whole range must lie
-// inside the file.
-Result<size_t> read_at(const ZipFile& file, std::u16string_view part, uint64_t at, std::span<std::byte> bytes) {
-  if (at > file.size() || bytes.size() > file.size() - at)
-    return part_error(part, "data runs past the end of the archive (truncated)");
-  if (bytes.size() >= ReadWindow::kSize / 2) return pread_some(file, part, at, bytes);
+bool pread_some(const ZipFile& file, uint64_t at, std::span<std::byte> bytes, size_t& got) {
+  ssize_t n;
+  do {
+    n = ::pread(file.fd(), bytes.data(), bytes.size(), static_cast<off_t>(at));
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  got = static_cast<size_t>(n);
+  return true;
+}
+
+// Up to bytes.size() bytes of the file from at, which lie inside it.
+bool read_at(const ZipFile& file, uint64_t at, std::span<std::byte> bytes, size_t& got) {
+  if (bytes.size() >= ReadWindow::kSize / 2) return pread_some(file, at, bytes, got);
   ReadWindow& w = read_window;
   if (w.file != file.id() || at < w.start || at + bytes.size() > w.start + w.size) {
     if (!w.bytes) w.bytes = std::make_unique_for_overwrite<std::byte[]>(ReadWindow::kSize);
     w.file = 0;
-    auto got = pread_some(file, part, at, {w.bytes.get(), static_cast<size_t>(std::min<uint64_t>(ReadWindow::kSize, file.size() - at))});
-    if (!got) return got.error();
-    w = ReadWindow{file.id(), at, *got, std::move(w.bytes)};
+    size_t n = 0;
+    if (!pread_some(file, at, {w.bytes.get(), static_cast<size_t>(std::min<uint64_t>(ReadWindow::kSize, file.size() - at))}, n))
+      return false;
+    w.file = file.id();
+    w.start = at;
+    w.size = n;
   }
-  const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes.size(), w.start + w.size - at));
-  std::memcpy(bytes.data(), w.bytes.get() + (at - w.start), n);
-  return n;
+  got = static_cast<size_t>(std::min<uint64_t>(bytes.size(), w.start + w.size - at));
+  std::memcpy(bytes.data(), w.bytes.get() + (at - w.start), got);
+  return true;
 }
 
-// All of bytes from at.
-Status read_exact(const ZipFile& file, std::u16string_view part, uint64_t at, std::span<std::byte> bytes) {
-  for (size_t have = 0; have < bytes.size();) {
-    auto got = read_at(file, part, at + have, bytes.subspan(have));
-    if (!got) return got.error();
-    have += *got;
+// The file as minizip sees it: one stream per handle, each with its own
+// position, all reading the one descriptor with pread. The "path" minizip
+// passes to open is the ZipFile itself.
+struct ReadStream {
+  const ZipFile* file;
+  uint64_t position = 0;
+  bool failed = false;
+};
+
+voidpf ZCALLBACK open_stream(voidpf, const void* file, int) {
+  return new (std::nothrow) ReadStream{static_cast<const ZipFile*>(file)};
+}
+
+uLong ZCALLBACK read_stream(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto& s = *static_cast<ReadStream*>(stream);
+  const uint64_t file_size = s.file->size();
+  if (s.position >= file_size) return 0;
+  const auto want = static_cast<size_t>(std::min<uint64_t>(size, file_size - s.position));
+  auto* out = static_cast<std::byte*>(buffer);
+  size_t have = 0;
+  while (have < want) {
+    size_t got = 0;
+    if (!read_at(*s.file, s.position + have, {out + have, want - have}, got)) {
+      s.failed = true;
+      break;
+    }
+    have += got;
+  }
+  s.position += have;
+  return static_cast<uLong>(have);
+}
+
+uLong ZCALLBACK write_stream(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK tell_stream(voidpf, voidpf stream) { return static_cast<ReadStream*>(stream)->position; }
+
+long ZCALLBACK seek_stream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto& s = *static_cast<ReadStream*>(stream);
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: s.position = offset; return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR: s.position += offset; return 0;
+    case ZLIB_FILEFUNC_SEEK_END:
+      // minizip seeks back from the end by a wrapped negative offset.
+      s.position = s.file->size() + offset;
+      return 0;
+    default: return -1;
+  }
+}
+
+int ZCALLBACK close_stream(voidpf, voidpf stream) {
+  delete static_cast<ReadStream*>(stream);
+  return 0;
+}
+
+int ZCALLBACK error_stream(voidpf, voidpf stream) { return static_cast<ReadStream*>(stream)->failed ? 1 : 0; }
+
+unzFile open_handle(const ZipFile& file) {
+  zlib_filefunc64_def functions{open_stream, read_stream, write_stream, tell_stream,
+                                seek_stream, close_stream, error_stream, nullptr};
+  return unzOpen2_64(&file, &functions);
+}
+
+// What a failed minizip read call means, for the part it read.
+Error read_error(std::u16string_view part, int rc) {
+  switch (rc) {
+    case UNZ_ERRNO: return part_error(part, "cannot read the archive (truncated)");
+    case UNZ_CRCERROR: return part_error(part, "checksum mismatch (damaged archive)");
+    case UNZ_BADZIPFILE: return part_error(part, "damaged local header");
+    case Z_BUF_ERROR: return part_error(part, "compressed data ends early (damaged or truncated)");
+    case Z_MEM_ERROR: return part_error(part, "out of memory while inflating", E_OUTOFMEMORY);
+    default: return part_error(part, "compressed data is damaged");
+  }
+}
+
+// An item opened on z: its bytes inflated (raw: as the archive stores them),
+// and where they lie checked against the file.
+Status open_item(unzFile z, const ZipItem& item, std::u16string_view part, uint64_t file_size, bool raw) {
+  unz64_file_pos position = item.position;
+  if (unzGoToFilePos64(z, &position) != UNZ_OK) return part_error(part, "damaged central directory entry");
+  int method = 0, level = 0;
+  if (int rc = unzOpenCurrentFile2(z, &method, &level, raw ? 1 : 0); rc != UNZ_OK) {
+    if (rc == UNZ_BADZIPFILE || rc == UNZ_ERRNO) return part_error(part, "damaged local header (truncated archive)");
+    return read_error(part, rc);
+  }
+  const uint64_t data = unzGetCurrentFileZStreamPos64(z);
+  if (data > file_size || item.compressed > file_size - data) {
+    unzCloseCurrentFile(z);
+    return part_error(part, "data runs past the end of the archive (truncated)");
   }
   return {};
 }
 
-class ZipPartReader;
+// Up to out.size() bytes of the open item; 0 at its end.
+Result<size_t> read_open(unzFile z, std::span<std::byte> out, std::u16string_view part) {
+  const unsigned want = static_cast<unsigned>(std::min<size_t>(out.size(), 1u << 30));
+  const int got = unzReadCurrentFile(z, out.data(), want);
+  if (got < 0) return read_error(part, got);
+  return static_cast<size_t>(got);
+}
+
+// Closes the open item; the checksum of an item read inflated to its end is
+// checked here.
+Status close_item(unzFile z, std::u16string_view part) {
+  if (int rc = unzCloseCurrentFile(z); rc != UNZ_OK) return read_error(part, rc);
+  return {};
+}
+
+// A buffer per thread for bytes that only pass (checked and dropped, or
+// copied on), made once and never zero-filled.
+std::span<std::byte> pass_buffer() {
+  thread_local std::unique_ptr<std::byte[]> bytes;
+  if (!bytes) bytes = std::make_unique_for_overwrite<std::byte[]>(kCopyChunk);
+  return {bytes.get(), kCopyChunk};
+}
 
 // The content of one part. Whether its checksums have been checked by a
 // complete read is kept here, so that a part read once is copied later
@@ -128,37 +231,14 @@ class ZipContent final : public Content, public std::enable_shared_from_this<Zip
   mutable std::atomic<bool> checked_{false};
 };
 
-// Checks an item's bytes as they pass: its size and its checksum.
-class ItemCheck {
- public:
-  ItemCheck(const ZipItem& item, std::u16string_view part) : item_(item), part_(part) {}
-
-  // The uncompressed bytes of a stored item, or what inflate made.
-  Status data(std::span<const std::byte> bytes) {
-    if (bytes.size() > item_.uncompressed - produced_) return part_error(part_, "holds more data than its declared size");
-    crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-    produced_ += bytes.size();
-    return {};
-  }
-  Status finish() const {
-    if (produced_ != item_.uncompressed) return part_error(part_, "compressed data ends before its declared size");
-    if (crc_ != item_.crc) return part_error(part_, "checksum mismatch (damaged archive)");
-    return {};
-  }
-  uint64_t produced() const { return produced_; }
-
- private:
-  const ZipItem& item_;
-  std::u16string_view part_;
-  uint64_t produced_ = 0;
-  uLong crc_ = crc32(0, nullptr, 0);
-};
-
 // Reads one part: its items one after the other, each inflated (or copied)
-// from the file and checked against its size and CRC at its end.
+// by minizip and checked against its size and checksum at its end.
 class ZipPartReader final : public ContentReader {
  public:
   explicit ZipPartReader(std::shared_ptr<const ZipContent> content) : content_(std::move(content)) {}
+  ~ZipPartReader() override {
+    if (open_) unzCloseCurrentFile(handle_.get());  // a reader dropped midway: nothing to check
+  }
 
   Result<size_t> read(std::span<std::byte> out) override {
     size_t total = 0;
@@ -180,69 +260,41 @@ class ZipPartReader final : public ContentReader {
 
   Result<size_t> read_item(std::span<std::byte> out) {
     const ZipItem& it = item();
-    if (!check_) {
-      auto at = content_->archive().data_offset(it, name());
-      if (!at) return at.error();
-      data_ = *at;
-      check_.emplace(it, name());
+    if (!open_) {
+      if (!handle_) {
+        auto taken = content_->archive().handle();
+        if (!taken) return taken.error();
+        handle_ = std::move(*taken);
+      }
+      if (auto s = open_item(handle_.get(), it, name(), content_->archive().file_size(), false); !s) return s.error();
+      open_ = true;
+      produced_ = 0;
     }
-    const uint64_t left = it.uncompressed - check_->produced();
+    const uint64_t left = it.uncompressed - produced_;
     if (left == 0) return size_t{0};
     out = out.first(static_cast<size_t>(std::min<uint64_t>(out.size(), left)));
-    size_t n = 0;
-    if (it.method == 0) {
-      auto got = read_at(content_->archive().file(), name(), data_ + check_->produced(), out);
-      if (!got) return got.error();
-      n = *got;
-    } else {
-      if (!inflater_) {
-        auto taken = Inflater::take();
-        if (!taken) return taken.error();
-        inflater_ = std::move(*taken);
-      }
-      z_stream& z = inflater_->stream();
-      z.next_out = reinterpret_cast<Bytef*>(out.data());
-      z.avail_out = static_cast<uInt>(out.size());
-      while (z.avail_out > 0) {
-        if (z.avail_in == 0) {
-          const auto input = inflater_->input();
-          const size_t want = static_cast<size_t>(std::min<uint64_t>(it.compressed - consumed_, input.size()));
-          if (want == 0) return part_error(name(), "compressed data ends early (damaged or truncated)");
-          auto got = read_at(content_->archive().file(), name(), data_ + consumed_, input.first(want));
-          if (!got) return got.error();
-          consumed_ += *got;
-          z.next_in = reinterpret_cast<Bytef*>(input.data());
-          z.avail_in = static_cast<uInt>(*got);
-        }
-        const int rc = ::inflate(&z, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) return part_error(name(), "compressed data is damaged");
-      }
-      n = out.size() - z.avail_out;
-      if (n == 0) return part_error(name(), "compressed data ends before its declared size");
-    }
-    if (auto s = check_->data(out.first(n)); !s) return s.error();
-    return n;
+    auto n = read_open(handle_.get(), out, name());
+    if (!n) return n.error();
+    if (*n == 0) return part_error(name(), "compressed data ends before its declared size");
+    produced_ += *n;
+    return *n;
   }
 
   Status finish_item() {
-    if (auto s = check_->finish(); !s) return s;
-    check_.reset();
-    consumed_ = 0;
-    if (inflater_) inflater_->reset();
+    open_ = false;
+    if (auto s = close_item(handle_.get(), name()); !s) return s;
     if (++index_ == content_->items().size()) {
-      inflater_.reset();  // back to the thread for the next item
+      handle_.reset();  // back to the pool for the next reader
       content_->checked();
     }
     return {};
   }
 
   std::shared_ptr<const ZipContent> content_;
+  ZipArchive::Handle handle_{nullptr, {nullptr}};
+  bool open_ = false;
   size_t index_ = 0;
-  uint64_t data_ = 0;  // where the item's data starts
-  uint64_t consumed_ = 0;
-  std::optional<ItemCheck> check_;
-  Inflater::Handle inflater_;
+  uint64_t produced_ = 0;
 };
 
 Result<std::unique_ptr<ContentReader>> ZipContent::open() const {
@@ -252,47 +304,39 @@ Result<std::unique_ptr<ContentReader>> ZipContent::open() const {
 Status ZipContent::copy_stored(const std::function<Status(std::span<const std::byte>)>& sink) const {
   if (items_.size() != 1) return Content::copy_stored(sink);
   const ZipItem& item = items_.front();
-  auto at = archive_->data_offset(item, name_);
-  if (!at) return at.error();
-  auto inflater = Inflater::take();
-  if (!inflater) return inflater.error();
-  Inflater& inf = **inflater;
-  const auto input = inf.input();
-  // A complete read has checked the item already: then the bytes only pass.
-  std::optional<ItemCheck> check;
-  if (!checked_) check.emplace(item, name_);
-  z_stream& z = inf.stream();
-  bool ended = false;
-  for (uint64_t done = 0; done < item.compressed;) {
-    const auto chunk = input.first(static_cast<size_t>(std::min<uint64_t>(item.compressed - done, input.size())));
-    if (auto s = read_exact(archive_->file(), name_, *at + done, chunk); !s) return s;
-    done += chunk.size();
-    if (auto s = sink(chunk); !s) return s;
-    if (!check) continue;
-    if (item.method == 0) {
-      if (auto s = check->data(chunk); !s) return s;
-      continue;
+  const auto buffer = pass_buffer();
+  // A complete read has checked the item already; else it is read through
+  // once inflated, so that minizip checks its size and checksum, before its
+  // stored bytes are copied.
+  if (!checked_) {
+    auto reader = open();
+    if (!reader) return reader.error();
+    for (;;) {
+      auto got = (*reader)->read(buffer);
+      if (!got) return got.error();
+      if (*got == 0) break;
     }
-    if (ended) continue;  // what follows the end of the stream is never read either
-    z.next_in = reinterpret_cast<Bytef*>(chunk.data());
-    z.avail_in = static_cast<uInt>(chunk.size());
-    // Until the input is used up and the output buffer was not filled, so
-    // that nothing waits inside the state.
-    do {
-      const auto out = inf.output();
-      z.next_out = reinterpret_cast<Bytef*>(out.data());
-      z.avail_out = static_cast<uInt>(out.size());
-      const int rc = ::inflate(&z, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return part_error(name_, "compressed data is damaged");
-      if (auto s = check->data(out.first(out.size() - z.avail_out)); !s) return s;
-      ended = rc == Z_STREAM_END;
-    } while (!ended && (z.avail_in > 0 || z.avail_out == 0));
   }
-  if (!check) return {};
-  if (item.method != 0 && !ended) return part_error(name_, "compressed data ends early (damaged or truncated)");
-  if (auto s = check->finish(); !s) return s;
-  checked_ = true;
-  return {};
+  auto handle = archive_->handle();
+  if (!handle) return handle.error();
+  unzFile z = handle->get();
+  if (auto s = open_item(z, item, name_, archive_->file_size(), true); !s) return s;
+  Status result;
+  uint64_t copied = 0;
+  while (result && copied < item.compressed) {
+    auto got = read_open(z, buffer.first(static_cast<size_t>(std::min<uint64_t>(buffer.size(), item.compressed - copied))), name_);
+    if (!got) {
+      result = got.error();
+    } else if (*got == 0) {
+      result = part_error(name_, "data runs past the end of the archive (truncated)");
+    } else {
+      copied += *got;
+      result = sink(buffer.first(*got));
+    }
+  }
+  // A raw read checks nothing at its close: only its result matters.
+  unzCloseCurrentFile(z);
+  return result;
 }
 
 // An interleaved part is stored as items "<part>/[n].piece", the last one
@@ -317,126 +361,43 @@ bool split_piece(std::u16string& name, uint64_t& number, bool& last) {
   return true;
 }
 
-// The central directory's place, from the end record (and its zip64 form).
-struct DirectoryPlace {
-  uint64_t entries = 0;
-  uint64_t offset = 0;
-  uint64_t size = 0;
-  uint64_t end = 0;  // where the end records start: the directory ends before
-};
-
-template <class Record>
-Result<Record> read_record(const ZipFile& file, std::u16string_view shown, uint64_t at, const char* what) {
-  Record r;
-  if (at > file.size() || sizeof r > file.size() - at)
-    return part_error(shown, std::string(what) + " runs past the end of the archive (truncated)");
-  if (auto s = read_exact(file, shown, at, {reinterpret_cast<std::byte*>(&r), sizeof r}); !s) return s.error();
-  return r;
-}
-
-Result<DirectoryPlace> find_directory(const ZipFile& file, std::u16string_view shown) {
-  // The end record stands in the last 22 bytes, or before a comment of up to 65,535 bytes.
-  const uint64_t tail = std::min<uint64_t>(file.size(), sizeof(zip::EndRecord) + zip::kMax16);
-  std::vector<std::byte> bytes(static_cast<size_t>(tail));
-  if (auto s = read_exact(file, shown, file.size() - tail, bytes); !s) return s.error();
-  std::optional<size_t> found;
-  for (size_t i = bytes.size() >= sizeof(zip::EndRecord) ? bytes.size() - sizeof(zip::EndRecord) + 1 : 0; i-- > 0;) {
-    if (load_le<uint32_t>(bytes.data() + i) != zip::kEndSignature) continue;
-    const uint16_t comment = load_le<uint16_t>(bytes.data() + i + offsetof(zip::EndRecord, comment_size));
-    if (i + sizeof(zip::EndRecord) + comment > bytes.size()) continue;  // a signature inside the comment
-    found = i;
-    break;
-  }
-  if (!found) return part_error(shown, "not a ZIP archive, or truncated (no central directory)");
-  zip::EndRecord end;
-  std::memcpy(&end, bytes.data() + *found, sizeof end);
-  DirectoryPlace place;
-  place.end = file.size() - tail + *found;
-  place.entries = end.entries;
-  place.offset = end.directory_offset;
-  place.size = end.directory_size;
-  if (end.disk != 0 || end.directory_disk != 0 || end.disk_entries != end.entries)
-    return part_error(shown, "the archive spans several disks");
-  // A zip64 end record, found through the locator just before the end record.
-  if (place.end >= sizeof(zip::Zip64Locator)) {
-    auto locator = read_record<zip::Zip64Locator>(file, shown, place.end - sizeof(zip::Zip64Locator), "zip64 locator");
-    if (!locator) return locator.error();
-    if (locator->signature == zip::kZip64LocatorSignature) {
-      auto end64 = read_record<zip::Zip64EndRecord>(file, shown, locator->end_offset, "zip64 end record");
-      if (!end64) return end64.error();
-      if (end64->signature != zip::kZip64EndSignature) return part_error(shown, "damaged zip64 end record");
-      if (end64->disk != 0 || end64->directory_disk != 0 || end64->disk_entries != end64->entries)
-        return part_error(shown, "the archive spans several disks");
-      if (locator->end_offset > place.end) return part_error(shown, "damaged zip64 end record");
-      place.entries = end64->entries;
-      place.offset = end64->directory_offset;
-      place.size = end64->directory_size;
-      place.end = locator->end_offset;
-    }
-  }
-  if (place.offset > place.end || place.size > place.end - place.offset)
-    return part_error(shown, "the central directory runs past its end (truncated or damaged)");
-  return place;
-}
-
-// Reads the central directory through a window, so that it is never held
-// whole; every entry (at most 196,653 bytes) fits in one.
-class DirectoryWindow {
- public:
-  DirectoryWindow(const ZipFile& file, std::u16string_view shown, const DirectoryPlace& place)
-      : file_(file), shown_(shown), end_(place.offset + place.size) {}
-
-  Result<std::span<const std::byte>> get(uint64_t at, size_t n) {
-    if (at > end_ || n > end_ - at) return part_error(shown_, "a directory entry runs past the directory (damaged)");
-    if (at < start_ || at + n > start_ + bytes_.size()) {
-      const size_t take = static_cast<size_t>(std::min<uint64_t>(end_ - at, kWindow));
-      bytes_.resize(take);
-      if (auto s = read_exact(file_, shown_, at, bytes_); !s) return s.error();
-      start_ = at;
-    }
-    return std::span<const std::byte>(bytes_).subspan(static_cast<size_t>(at - start_), n);
-  }
-
- private:
-  static constexpr size_t kWindow = 256 * 1024;
-  const ZipFile& file_;
-  std::u16string_view shown_;
-  uint64_t end_;
-  uint64_t start_ = 0;
-  std::vector<std::byte> bytes_;
-};
-
-// The zip64 extra field of an entry: the values whose header fields are
-// full, in the order uncompressed, compressed, local header offset.
-Status read_zip64_extra(std::span<const std::byte> extra, const zip::CentralHeader& h, ZipItem& item,
-                        std::u16string_view name) {
-  const bool need[] = {h.uncompressed == zip::kMax32, h.compressed == zip::kMax32,
-                       h.local_header_offset == zip::kMax32};
-  if (!need[0] && !need[1] && !need[2]) return {};
-  while (extra.size() >= sizeof(zip::ExtraHeader)) {
-    zip::ExtraHeader head;
-    std::memcpy(&head, extra.data(), sizeof head);
-    extra = extra.subspan(sizeof head);
-    if (head.size > extra.size()) break;
-    if (head.id == zip::kZip64ExtraId) {
-      auto field = extra.first(head.size);
-      uint64_t* targets[] = {&item.uncompressed, &item.compressed, &item.offset};
-      for (int i = 0; i < 3; ++i) {
-        if (!need[i]) continue;
-        if (field.size() < 8) return part_error(name, "damaged zip64 sizes");
-        *targets[i] = load_le<uint64_t>(field.data());
-        field = field.subspan(8);
-      }
-      return {};
-    }
-    extra = extra.subspan(head.size);
-  }
-  return part_error(name, "sizes beyond 4 GiB without their zip64 record (damaged)");
-}
+// A ZIP item whose 32-bit size fields are full holds its sizes in a zip64
+// extra field; minizip leaves the full fields when there is none.
+constexpr uint64_t kFull32 = 0xFFFFFFFFu;
 
 }  // namespace
 
-ZipArchive::~ZipArchive() = default;
+void ZipArchive::Return::operator()(void* z) const {
+  if (!z) return;
+  {
+    std::lock_guard lk(archive->pool_mu_);
+    if (archive->pool_.size() < 16) {
+      archive->pool_.push_back(z);
+      return;
+    }
+  }
+  unzClose(z);
+}
+
+Result<ZipArchive::Handle> ZipArchive::handle() const {
+  {
+    std::lock_guard lk(pool_mu_);
+    if (!pool_.empty()) {
+      unzFile z = pool_.back();
+      pool_.pop_back();
+      return Handle(z, Return{this});
+    }
+  }
+  unzFile z = open_handle(*file_);
+  if (!z) return Error{E_OUTOFMEMORY, "xps: cannot open the archive again"};
+  return Handle(z, Return{this});
+}
+
+uint64_t ZipArchive::file_size() const { return file_->size(); }
+
+ZipArchive::~ZipArchive() {
+  for (unzFile z : pool_) unzClose(z);
+}
 
 const ZipPart* ZipArchive::find(std::u16string_view part_name) const {
   const uint32_t index = names_.find(part_name);
@@ -461,25 +422,6 @@ ContentPtr ZipArchive::content(const ZipPart& part) const {
   return std::make_shared<ZipContent>(shared_from_this(), part);
 }
 
-Result<uint64_t> ZipArchive::data_offset(const ZipItem& item, std::u16string_view part) const {
-  // Any thread reading the item may be the first: each reads the same header
-  // and stores the same answer.
-  std::atomic_ref<uint64_t> slot(item.offset);
-  const uint64_t known = slot.load(std::memory_order_acquire);
-  if (known & ZipItem::kDataKnown) return known & ~ZipItem::kDataKnown;
-  zip::LocalHeader header;
-  if (known > file_->size() || sizeof header > file_->size() - known)
-    return part_error(part, "damaged local header (truncated archive)");
-  if (auto s = read_exact(*file_, part, known, {reinterpret_cast<std::byte*>(&header), sizeof header}); !s)
-    return s.error();
-  if (header.signature != zip::kLocalHeaderSignature) return part_error(part, "damaged local header");
-  const uint64_t data = known + sizeof header + header.name_size + header.extra_size;
-  if (data > file_->size() || item.compressed > file_->size() - data)
-    return part_error(part, "data runs past the end of the archive (truncated)");
-  slot.store(data | ZipItem::kDataKnown, std::memory_order_release);
-  return data;
-}
-
 Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path& path, const PackageLimits& limits) {
   const std::u16string shown = os_path(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -490,17 +432,20 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
   std::shared_ptr<ZipArchive> archive(new ZipArchive());
   archive->file_ = file;
 
-  auto place = find_directory(*file, shown);
-  if (!place) return place.error();
-  if (place->entries > limits.max_items) return part_error(shown, "too many items");
-  // Every entry takes at least its fixed header: more entries than fit are a lie.
-  if (place->entries > place->size / sizeof(zip::CentralHeader)) return part_error(shown, "damaged central directory");
+  unzFile opened = open_handle(*file);
+  if (!opened)
+    return part_error(shown, "not a ZIP archive, or truncated or damaged (no readable central directory)");
+  Handle z(opened, Return{archive.get()});
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(z.get(), &global) != UNZ_OK) return part_error(shown, "unreadable central directory");
+  if (global.number_entry > limits.max_items) return part_error(shown, "too many items");
 
   // Sized once: growing by doubling would hold up to twice what a large
-  // package needs.
-  archive->names_.reserve(static_cast<size_t>(place->entries));
-  archive->parts_.reserve(static_cast<size_t>(place->entries));
-  archive->items_.reserve(static_cast<size_t>(place->entries));
+  // package needs. Every entry takes at least 46 bytes of the file.
+  const size_t expected = static_cast<size_t>(std::min<uint64_t>(global.number_entry, file->size() / 46));
+  archive->names_.reserve(expected);
+  archive->parts_.reserve(expected);
+  archive->items_.reserve(expected);
   uint64_t total = 0;
   // Interleaved parts: pieces gathered by part, checked once all are known.
   struct Pieces {
@@ -510,49 +455,41 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
     std::u16string shown;
   };
   std::map<std::u16string, Pieces> pieces;
-  DirectoryWindow window(*file, shown, *place);
-  uint64_t at = place->offset;
-  for (uint64_t entry = 0; entry < place->entries; ++entry) {
-    auto head_bytes = window.get(at, sizeof(zip::CentralHeader));
-    if (!head_bytes) return head_bytes.error();
-    zip::CentralHeader h;
-    std::memcpy(&h, head_bytes->data(), sizeof h);
-    if (h.signature != zip::kCentralHeaderSignature) return part_error(shown, "damaged central directory");
-    const size_t variable = size_t{h.name_size} + h.extra_size + h.comment_size;
-    auto entry_bytes = window.get(at, sizeof h + variable);
-    if (!entry_bytes) return entry_bytes.error();
-    at += sizeof h + variable;
-    const auto rest = entry_bytes->subspan(sizeof h);
-    const std::string item_name(reinterpret_cast<const char*>(rest.data()), h.name_size);
+  std::vector<char> name_buffer(PartNameTable::kMaxName + 1);
+  int rc = unzGoToFirstFile(z.get());
+  for (; rc == UNZ_OK; rc = unzGoToNextFile(z.get())) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(z.get(), &info, name_buffer.data(), static_cast<uLong>(name_buffer.size()), nullptr,
+                                0, nullptr, 0) != UNZ_OK)
+      return part_error(shown, "damaged central directory");
+    const std::string item_name(name_buffer.data(), std::min<size_t>(info.size_filename, name_buffer.size() - 1));
     ++archive->item_count_;
 
     ZipItem item;
-    item.offset = h.local_header_offset;
-    item.compressed = h.compressed;
-    item.uncompressed = h.uncompressed;
-    item.crc = h.crc;
-    item.method = h.method;
+    if (unzGetFilePos64(z.get(), &item.position) != UNZ_OK) return part_error(shown, "damaged central directory");
+    item.compressed = info.compressed_size;
+    item.uncompressed = info.uncompressed_size;
+    item.crc = static_cast<uint32_t>(info.crc);
+    item.method = static_cast<uint16_t>(info.compression_method);
     // Folders are not parts.
     if (!item_name.empty() && item_name.back() == '/' && item.uncompressed == 0) continue;
     auto name = part_name_from_item(item_name);
     if (!name) return name.error();
-    if (auto s = read_zip64_extra(rest.subspan(h.name_size, h.extra_size), h, item, *name); !s) return s.error();
-    if (h.disk_start != 0 && h.disk_start != zip::kMax16) return part_error(*name, "lies on another disk");
-    if (h.flags & zip::kFlagEncrypted) return part_error(*name, "is encrypted");
-    if (item.method != zip::kMethodStored && item.method != zip::kMethodDeflated)
-      return part_error(*name, "uses an unknown compression method");
-    if (item.method == zip::kMethodStored && item.compressed != item.uncompressed)
-      return part_error(*name, "stored item with two sizes");
+    if (info.disk_num_start != 0 && info.disk_num_start != 0xFFFF) return part_error(*name, "lies on another disk");
+    if (info.flag & 1) return part_error(*name, "is encrypted");
+    if (item.method != 0 && item.method != Z_DEFLATED) return part_error(*name, "uses an unknown compression method");
+    if (item.method == 0 && item.compressed != item.uncompressed) return part_error(*name, "stored item with two sizes");
+    if (item.compressed == kFull32 || item.uncompressed == kFull32)
+      return part_error(*name, "sizes beyond 4 GiB without their zip64 record (damaged)");
     if (item.uncompressed > limits.max_part_bytes) return part_error(*name, "is larger than the part size limit");
     if (item.uncompressed > limits.ratio_floor &&
         (item.compressed == 0 || item.uncompressed / item.compressed >= limits.max_ratio))
       return part_error(*name, "compression ratio above the limit (zip bomb)");
     total += item.uncompressed;
     if (total > limits.max_total_bytes) return part_error(*name, "the package is larger than the size limit (zip bomb)");
-    // The local header and the data behind it must lie inside the file; where
-    // exactly the data starts is read from the header when it is first read.
-    if (item.offset > file->size() || sizeof(zip::LocalHeader) + item.compressed > file->size() - item.offset)
-      return part_error(*name, "data runs past the end of the archive (truncated)");
+    // Where the data lies is known when the item is opened: here only that
+    // it fits in the file at all.
+    if (item.compressed > file->size()) return part_error(*name, "data runs past the end of the archive (truncated)");
 
     std::u16string part = std::move(*name);
     uint64_t number = 0;
@@ -576,6 +513,13 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
     archive->parts_.push_back({static_cast<uint32_t>(archive->items_.size()), 1});
     archive->items_.push_back(item);
   }
+  // An end record counts at most 65,534 items: minizip writes 65,535 for
+  // "as many as the directory holds" when there are more, and walks such a
+  // directory until the entry that is not there. An entry damaged past the
+  // 65,535th cuts the list short there; the parts after it are missing to
+  // whatever refers to them, and refused as such.
+  const bool walked_all = global.number_entry == 0xFFFF && archive->item_count_ >= 0xFFFF && rc == UNZ_BADZIPFILE;
+  if (rc != UNZ_END_OF_LIST_OF_FILE && !walked_all) return part_error(shown, "damaged central directory");
   for (auto& [key, p] : pieces) {
     if (!p.has_last || p.items.size() != p.last + 1 || p.items.rbegin()->first != p.last)
       return part_error(p.shown, "interleaved part misses pieces");

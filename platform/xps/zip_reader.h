@@ -1,11 +1,12 @@
-// The ZIP side of the package reader: the central directory, read once and
-// checked against the limits when the archive opens, and the items' data read
-// with pread and inflate, so that any number of streams can read items at
-// once without sharing a decompressor.
+// The ZIP side of the package reader, on minizip. The central directory is
+// walked once when the archive opens and checked against the limits; what is
+// kept of it is small, since a package of tens of thousands of pages has tens
+// of thousands of items: names once in a name table, and per item where
+// minizip finds its directory entry again, its sizes, checksum and method.
 //
-// The directory is kept small, since a package of tens of thousands of pages
-// has tens of thousands of items: names once in a name table, and per item
-// its sizes, checksum, method and where it lies.
+// A minizip handle reads one item at a time: every reader takes a handle of
+// its own from the archive's pool, so that any number of streams can read
+// items at once.
 #pragma once
 
 #include "content.h"
@@ -13,7 +14,10 @@
 
 #include <platform/xps_package.h>
 
+#include <minizip/unzip.h>
+
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,15 +25,11 @@
 namespace platform::xps {
 
 struct ZipItem {
-  // Where the item's local header lies; once the data's place behind it has
-  // been read, that place with kDataKnown set.
-  mutable uint64_t offset = 0;
+  unz64_file_pos position{};  // of its directory entry, for unzGoToFilePos64
   uint64_t compressed = 0;
   uint64_t uncompressed = 0;
   uint32_t crc = 0;
   uint16_t method = 0;  // 0 stored, 8 deflated
-
-  static constexpr uint64_t kDataKnown = uint64_t(1) << 63;
 };
 
 // A part: one item, or the pieces of an interleaved part in order, as a
@@ -60,10 +60,16 @@ class ZipArchive : public std::enable_shared_from_this<ZipArchive> {
   size_t item_count() const { return item_count_; }
   // The content of a part (checked against its size and checksum as it is read).
   ContentPtr content(const ZipPart& part) const;
+  uint64_t file_size() const;
 
-  const ZipFile& file() const { return *file_; }
-  // Where the item's data starts, read from its local header the first time.
-  Result<uint64_t> data_offset(const ZipItem& item, std::u16string_view part) const;
+  // A minizip handle on the archive with no item open, for one reader at a
+  // time; back to the pool when the Handle goes.
+  struct Return {
+    const ZipArchive* archive;
+    void operator()(void* z) const;
+  };
+  using Handle = std::unique_ptr<void, Return>;
+  Result<Handle> handle() const;
 
  private:
   ZipArchive() = default;
@@ -72,6 +78,8 @@ class ZipArchive : public std::enable_shared_from_this<ZipArchive> {
   std::vector<ZipPart> parts_;
   std::vector<ZipItem> items_;
   size_t item_count_ = 0;
+  mutable std::mutex pool_mu_;
+  mutable std::vector<unzFile> pool_;
 };
 
 }  // namespace platform::xps

@@ -1,240 +1,228 @@
 #include "zip_writer.h"
 
-#include "zip_format.h"
-
 #include <platform/files.h>
 
 #include <fcntl.h>
+#include <minizip/zip.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace platform::xps {
 
 namespace {
 
-// Large enough that writes come in few calls; items smaller than it have
-// their header completed before it leaves memory.
-constexpr size_t kBufferSize = 256 * 1024;
-// Directory entries kept in memory before they go to the spill file.
-constexpr size_t kDirectoryChunk = 64 * 1024;
-// Version 2.0 reads deflate; 4.5 is needed for zip64 records.
-constexpr uint16_t kVersion = 20;
-constexpr uint16_t kVersionZip64 = 45;
+// 1980-01-01 00:00 as a DOS date and time, the earliest a ZIP item can carry:
+// every item gets it, so that the same job gives the same bytes.
+constexpr uLong kFixedDosDate = ((0u << 9 | 1u << 5 | 1u) << 16) | 0u;
+// Item names are UTF-8.
+constexpr uLong kUtf8NameFlag = 0x0800;
+// minizip's default memory level for deflate.
+constexpr int kMemLevel = 8;
+constexpr uint64_t kFull32 = 0xFFFFFFFFu;
 
 Error write_error(const char* what, int error) {
   return Error::win32(win32_error_from_errno(error), std::string(what) + " (" + std::strerror(error) + ")");
 }
 
-Status write_all(int fd, std::span<const std::byte> bytes, const char* what) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return write_error(what, n < 0 ? errno : ENOSPC);
-    bytes = bytes.subspan(static_cast<size_t>(n));
+}  // namespace
+
+// The file minizip writes through: a buffer of the last stretch written, so
+// that the completion of a local header still in it costs no system call.
+// What minizip writes before the buffer (the header of an item larger than
+// it) goes to its place in the file at once.
+class ZipWriter::Output {
+ public:
+  static constexpr size_t kSize = 256 * 1024;
+
+  explicit Output(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<std::byte[]>(kSize)) {}
+  ~Output() { ::close(fd_); }
+
+  bool write(const std::byte* bytes, size_t n) {
+    if (error_) return false;
+    while (n > 0) {
+      size_t k = 0;
+      if (discard_) {
+        k = n;
+      } else if (position_ < start_) {
+        k = static_cast<size_t>(std::min<uint64_t>(n, start_ - position_));
+        if (!pwrite_all(bytes, k, position_)) return false;
+      } else if (position_ <= start_ + used_ && position_ < start_ + kSize) {
+        const size_t at = static_cast<size_t>(position_ - start_);
+        k = std::min(n, kSize - at);
+        std::memcpy(buffer_.get() + at, bytes, k);
+        used_ = std::max(used_, at + k);
+      } else {
+        // Past the buffer: what it holds goes out, and it starts again here.
+        if (!flush()) return false;
+        start_ = position_;
+        if (n < kSize) continue;
+        k = n;
+        if (!pwrite_all(bytes, k, position_)) return false;
+        start_ = position_ + k;
+      }
+      bytes += k;
+      n -= k;
+      position_ += k;
+      end_ = std::max(end_, position_);
+    }
+    return true;
   }
-  return {};
-}
 
-Status pwrite_all(int fd, std::span<const std::byte> bytes, uint64_t at, const char* what) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return write_error(what, n < 0 ? errno : ENOSPC);
-    bytes = bytes.subspan(static_cast<size_t>(n));
-    at += static_cast<uint64_t>(n);
+  bool flush() {
+    if (discard_ || used_ == 0) return !error_;
+    if (!pwrite_all(buffer_.get(), used_, start_)) return false;
+    start_ += used_;
+    used_ = 0;
+    return true;
   }
-  return {};
-}
 
-template <class Record>
-std::span<const std::byte> bytes_of(const Record& r) {
-  return {reinterpret_cast<const std::byte*>(&r), sizeof r};
-}
+  uint64_t position() const { return position_; }
+  bool seek(uint64_t offset, int origin) {
+    switch (origin) {
+      case ZLIB_FILEFUNC_SEEK_SET: position_ = offset; return true;
+      case ZLIB_FILEFUNC_SEEK_CUR: position_ += offset; return true;
+      case ZLIB_FILEFUNC_SEEK_END: position_ = end_ + offset; return true;
+      default: return false;
+    }
+  }
+  int error() const { return error_; }
+  int fd() const { return fd_; }
+  // From now on nothing reaches the file: it is being dropped.
+  void discard() { discard_ = true; }
 
-// An unnamed file beside path, gone when closed: O_TMPFILE where the file
-// system has it, else a named one unlinked at once.
-int open_spill(const std::filesystem::path& path) {
-  const auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string pattern = (dir / ".zipdir.XXXXXX").string();
-  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(pattern.c_str());
-  return fd;
+ private:
+  bool pwrite_all(const std::byte* bytes, size_t n, uint64_t at) {
+    while (n > 0) {
+      const ssize_t put = ::pwrite(fd_, bytes, n, static_cast<off_t>(at));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        error_ = put < 0 ? errno : ENOSPC;
+        return false;
+      }
+      bytes += put;
+      n -= static_cast<size_t>(put);
+      at += static_cast<uint64_t>(put);
+    }
+    return true;
+  }
+
+  int fd_;
+  std::unique_ptr<std::byte[]> buffer_;
+  uint64_t start_ = 0;  // where the buffer's first byte goes in the file
+  size_t used_ = 0;
+  uint64_t position_ = 0;
+  uint64_t end_ = 0;
+  int error_ = 0;
+  bool discard_ = false;
+};
+
+namespace {
+
+using Output = ZipWriter::Output;
+
+// minizip's view of the file: the "path" it passes to open is the Output.
+voidpf ZCALLBACK open_output(voidpf, const void* output, int) { return const_cast<void*>(output); }
+uLong ZCALLBACK read_output(voidpf, voidpf, void*, uLong) { return 0; }  // only an archive added to is read
+uLong ZCALLBACK write_output(voidpf, voidpf stream, const void* bytes, uLong size) {
+  return static_cast<Output*>(stream)->write(static_cast<const std::byte*>(bytes), size) ? size : 0;
 }
+ZPOS64_T ZCALLBACK tell_output(voidpf, voidpf stream) { return static_cast<Output*>(stream)->position(); }
+long ZCALLBACK seek_output(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  return static_cast<Output*>(stream)->seek(offset, origin) ? 0 : -1;
+}
+int ZCALLBACK close_output(voidpf, voidpf stream) { return static_cast<Output*>(stream)->flush() ? 0 : -1; }
+int ZCALLBACK error_output(voidpf, voidpf stream) { return static_cast<Output*>(stream)->error() ? 1 : 0; }
 
 }  // namespace
 
 Result<std::unique_ptr<ZipWriter>> ZipWriter::create(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return write_error("cannot open the package file", errno);
   std::unique_ptr<ZipWriter> w(new ZipWriter());
-  w->path_ = path;
-  w->fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (w->fd_ < 0) return write_error("cannot open the package file", errno);
-  w->buffer_ = std::make_unique_for_overwrite<std::byte[]>(kBufferSize);
+  w->output_ = std::make_unique<Output>(fd);
+  zlib_filefunc64_def functions{open_output, read_output, write_output, tell_output,
+                                seek_output, close_output, error_output, nullptr};
+  w->zip_ = zipOpen2_64(w->output_.get(), APPEND_STATUS_CREATE, nullptr, &functions);
+  if (!w->zip_) return Error{E_OUTOFMEMORY, "cannot start the ZIP archive"};
   return w;
 }
 
 ZipWriter::~ZipWriter() {
-  if (fd_ >= 0) ::close(fd_);
-  if (spill_fd_ >= 0) ::close(spill_fd_);
+  if (!zip_) return;
+  // An archive left unfinished is dropped: minizip frees what it holds, and
+  // writes nothing more.
+  output_->discard();
+  zipClose(zip_, nullptr);
 }
 
-Status ZipWriter::flush() {
-  if (auto s = write_all(fd_, {buffer_.get(), used_}, "cannot write the package"); !s) return s;
-  buffer_offset_ += used_;
-  used_ = 0;
+Status ZipWriter::open_item(std::string_view name, int method, int level, bool raw, uint64_t size) {
+  if (open_) return Error{E_UNEXPECTED, "an item is still open"};
+  if (!zip_) return Error{E_UNEXPECTED, "the archive is finished"};
+  zip_fileinfo info{};
+  info.dosDate = kFixedDosDate;
+  const std::string item(name);
+  const int rc = zipOpenNewFileInZip4_64(zip_, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level,
+                                         raw ? 1 : 0, -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                                         kUtf8NameFlag, size >= kFull32 ? 1 : 0);
+  if (output_->error()) return write_error("cannot write the package", output_->error());
+  if (rc == ZIP_PARAMERROR) return Error{E_INVALIDARG, "the name is too long for a ZIP item"};
+  if (rc != ZIP_OK) return Error{E_FAIL, "cannot start a ZIP item"};
+  open_ = true;
   return {};
 }
 
-Status ZipWriter::put(std::span<const std::byte> bytes) {
+Status ZipWriter::begin(std::string_view name, bool deflate, int level, uint64_t size) {
+  return open_item(name, deflate ? Z_DEFLATED : 0, deflate ? level : 0, false, size);
+}
+
+Status ZipWriter::begin_copy(std::string_view name, int method, uint64_t size) {
+  return open_item(name, method, Z_DEFAULT_COMPRESSION, true, size);
+}
+
+Status ZipWriter::write(std::span<const std::byte> bytes) {
+  if (!open_) return Error{E_UNEXPECTED, "no item is open"};
   while (!bytes.empty()) {
-    if (used_ == kBufferSize) {
-      if (auto s = flush(); !s) return s;
-    }
-    const size_t n = std::min(bytes.size(), kBufferSize - used_);
-    std::memcpy(buffer_.get() + used_, bytes.data(), n);
-    used_ += n;
+    const size_t n = std::min<size_t>(bytes.size(), 1u << 30);
+    const int rc = zipWriteInFileInZip(zip_, bytes.data(), static_cast<unsigned>(n));
+    if (output_->error()) return write_error("cannot write the package", output_->error());
+    if (rc != ZIP_OK) return Error{E_FAIL, "cannot compress a ZIP item"};
     bytes = bytes.subspan(n);
   }
   return {};
 }
 
-Status ZipWriter::begin(std::string_view name, uint16_t method) {
-  if (open_) return Error{E_UNEXPECTED, "an item is still open"};
-  if (name.size() > zip::kMax16) return Error{E_INVALIDARG, "the name is too long for a ZIP item"};
-  zip::LocalHeader h{};
-  h.signature = zip::kLocalHeaderSignature;
-  h.version_needed = kVersion;
-  h.flags = zip::kFlagUtf8Name;
-  h.method = method;
-  h.time = zip::kFixedTime;
-  h.date = zip::kFixedDate;
-  h.name_size = static_cast<uint16_t>(name.size());
-  // crc and sizes are written by end().
-  header_offset_ = buffer_offset_ + used_;
-  if (auto s = put(bytes_of(h)); !s) return s;
-  if (auto s = put(std::as_bytes(std::span(name))); !s) return s;
-  open_ = true;
-  name_ = name;
-  method_ = method;
-  written_ = 0;
-  return {};
-}
-
-Status ZipWriter::write(std::span<const std::byte> bytes) {
-  if (!open_) return Error{E_UNEXPECTED, "no item is open"};
-  written_ += bytes.size();
-  return put(bytes);
-}
-
-Status ZipWriter::end(uint64_t size, uint32_t crc) {
+Status ZipWriter::end() {
   if (!open_) return Error{E_UNEXPECTED, "no item is open"};
   open_ = false;
-  if (size >= zip::kMax32 || written_ >= zip::kMax32)
-    return Error{HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), "4 GiB or more (too large for a ZIP item)"};
-  // The header's crc and sizes, in place: in the buffer while it is there.
-  unsigned char fields[12];
-  store_le<uint32_t>(fields, crc);
-  store_le<uint32_t>(fields + 4, static_cast<uint32_t>(written_));
-  store_le<uint32_t>(fields + 8, static_cast<uint32_t>(size));
-  const uint64_t at = header_offset_ + offsetof(zip::LocalHeader, crc);
-  if (at >= buffer_offset_) {
-    std::memcpy(buffer_.get() + (at - buffer_offset_), fields, sizeof fields);
-  } else if (auto s = pwrite_all(fd_, std::as_bytes(std::span(fields)), at, "cannot write the package"); !s) {
-    return s;
-  }
-
-  zip::CentralHeader c{};
-  const bool far = header_offset_ >= zip::kMax32;
-  c.signature = zip::kCentralHeaderSignature;
-  c.version_made_by = far ? kVersionZip64 : kVersion;
-  c.version_needed = far ? kVersionZip64 : kVersion;
-  c.flags = zip::kFlagUtf8Name;
-  c.method = method_;
-  c.time = zip::kFixedTime;
-  c.date = zip::kFixedDate;
-  c.crc = crc;
-  c.compressed = static_cast<uint32_t>(written_);
-  c.uncompressed = static_cast<uint32_t>(size);
-  c.name_size = static_cast<uint16_t>(name_.size());
-  c.local_header_offset = far ? zip::kMax32 : static_cast<uint32_t>(header_offset_);
-  unsigned char extra[sizeof(zip::ExtraHeader) + 8];
-  if (far) {
-    store_le<uint16_t>(extra, zip::kZip64ExtraId);
-    store_le<uint16_t>(extra + 2, 8);
-    store_le<uint64_t>(extra + 4, header_offset_);
-    c.extra_size = static_cast<uint16_t>(sizeof extra);
-  }
-  directory_.append(reinterpret_cast<const char*>(&c), sizeof c);
-  directory_ += name_;
-  if (far) directory_.append(reinterpret_cast<const char*>(extra), sizeof extra);
-  ++entries_;
-  if (directory_.size() >= kDirectoryChunk) return spill_directory();
+  const int rc = zipCloseFileInZip(zip_);
+  if (output_->error()) return write_error("cannot write the package", output_->error());
+  // minizip leaves no room for sizes of 4 GiB or more in an item begun as a
+  // small one.
+  if (rc == ZIP_BADZIPFILE) return Error{E_FAIL, "an item grew to 4 GiB or more"};
+  if (rc != ZIP_OK) return Error{E_FAIL, "cannot end a ZIP item"};
   return {};
 }
 
-Status ZipWriter::spill_directory() {
-  if (spill_fd_ < 0) {
-    spill_fd_ = open_spill(path_);
-    if (spill_fd_ < 0) return write_error("cannot make a temporary file", errno);
-  }
-  if (auto s = write_all(spill_fd_, std::as_bytes(std::span(directory_)), "cannot write a temporary file"); !s) return s;
-  spilled_ += directory_.size();
-  directory_.clear();
+Status ZipWriter::end_copy(uint64_t size, uint32_t crc) {
+  if (!open_) return Error{E_UNEXPECTED, "no item is open"};
+  open_ = false;
+  const int rc = zipCloseFileInZipRaw64(zip_, size, crc);
+  if (output_->error()) return write_error("cannot write the package", output_->error());
+  if (rc != ZIP_OK) return Error{E_FAIL, "cannot end a ZIP item"};
   return {};
 }
 
 Status ZipWriter::finish() {
   if (open_) return Error{E_UNEXPECTED, "an item is still open"};
-  const uint64_t directory_offset = buffer_offset_ + used_;
-  // What went to the spill file comes back in order, then the rest.
-  if (spilled_ > 0) {
-    if (auto s = flush(); !s) return s;
-    for (uint64_t at = 0; at < spilled_;) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(spilled_ - at, kBufferSize));
-      ssize_t got;
-      do {
-        got = ::pread(spill_fd_, buffer_.get(), want, static_cast<off_t>(at));
-      } while (got < 0 && errno == EINTR);
-      if (got <= 0) return write_error("cannot read a temporary file", got < 0 ? errno : EIO);
-      used_ = static_cast<size_t>(got);
-      if (auto s = flush(); !s) return s;
-      at += static_cast<uint64_t>(got);
-    }
-  }
-  if (auto s = put(std::as_bytes(std::span(directory_))); !s) return s;
-  const uint64_t directory_size = buffer_offset_ + used_ - directory_offset;
-  const bool zip64 = entries_ >= zip::kMax16 || directory_offset >= zip::kMax32 || directory_size >= zip::kMax32;
-  if (zip64) {
-    const uint64_t end64_offset = buffer_offset_ + used_;
-    zip::Zip64EndRecord end64{};
-    end64.signature = zip::kZip64EndSignature;
-    end64.record_size = sizeof end64 - offsetof(zip::Zip64EndRecord, version_made_by);
-    end64.version_made_by = kVersionZip64;
-    end64.version_needed = kVersionZip64;
-    end64.disk_entries = entries_;
-    end64.entries = entries_;
-    end64.directory_size = directory_size;
-    end64.directory_offset = directory_offset;
-    zip::Zip64Locator locator{};
-    locator.signature = zip::kZip64LocatorSignature;
-    locator.end_offset = end64_offset;
-    locator.disks = 1;
-    if (auto s = put(bytes_of(end64)); !s) return s;
-    if (auto s = put(bytes_of(locator)); !s) return s;
-  }
-  zip::EndRecord end{};
-  end.signature = zip::kEndSignature;
-  end.disk_entries = zip64 ? zip::kMax16 : static_cast<uint16_t>(entries_);
-  end.entries = zip64 ? zip::kMax16 : static_cast<uint16_t>(entries_);
-  end.directory_size = zip64 ? zip::kMax32 : static_cast<uint32_t>(directory_size);
-  end.directory_offset = zip64 ? zip::kMax32 : static_cast<uint32_t>(directory_offset);
-  if (auto s = put(bytes_of(end)); !s) return s;
-  if (auto s = flush(); !s) return s;
-  if (::fsync(fd_) != 0) return write_error("cannot flush the package", errno);
+  if (!zip_) return Error{E_UNEXPECTED, "the archive is finished"};
+  const int rc = zipClose(zip_, nullptr);
+  zip_ = nullptr;
+  if (output_->error()) return write_error("cannot write the package", output_->error());
+  if (rc != ZIP_OK) return Error{E_FAIL, "cannot write the ZIP directory"};
+  if (::fsync(output_->fd()) != 0) return write_error("cannot flush the package", errno);
   return {};
 }
 

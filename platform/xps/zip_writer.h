@@ -1,9 +1,8 @@
-// The ZIP side of the package writer. Items go into the file one after the
-// other through one buffer; an item's local header is completed in place once
-// its sizes are known, so nothing is ever read back. The central directory,
-// which grows by an entry for every item, waits in an unnamed temporary file
-// until the archive is finished: the memory a package takes does not grow
-// with its pages.
+// The ZIP side of the package writer, on minizip. minizip writes each item's
+// local header, goes back to complete it once the item's sizes are known,
+// and writes the central directory at the end; it does so through a buffer
+// of ours, so that an item small enough to stay in the buffer has its header
+// completed in memory, and the file gets few, large writes.
 #pragma once
 
 #include <platform/result.h>
@@ -25,41 +24,36 @@ class ZipWriter {
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
-  // Starts an item named name (UTF-8, no leading "/"); method 0 (stored) or
-  // 8 (deflated). Its bytes follow through write() as they go into the file:
-  // compressed already for method 8.
-  Status begin(std::string_view name, uint16_t method);
+  // Starts an item named name (UTF-8, no leading "/") whose bytes follow
+  // through write() as they are: deflated at level (zlib's 0..9 or
+  // Z_DEFAULT_COMPRESSION), or stored when deflate is false. size is the
+  // item's size where it is known ahead, else 0: an item of unknown size
+  // cannot grow to 4 GiB.
+  Status begin(std::string_view name, bool deflate, int level, uint64_t size = 0);
+  // Starts an item whose bytes follow as another archive stores them,
+  // compressed already by method (0 stored, 8 deflated); size is their
+  // uncompressed size.
+  Status begin_copy(std::string_view name, int method, uint64_t size);
   Status write(std::span<const std::byte> bytes);
-  // Ends the item: size and crc are those of its uncompressed bytes.
-  Status end(uint64_t size, uint32_t crc);
+  // Ends the item begun with begin().
+  Status end();
+  // Ends the item begun with begin_copy(): size and crc are those of its
+  // uncompressed bytes.
+  Status end_copy(uint64_t size, uint32_t crc);
   // The central directory and the end records; then the file is complete
   // and flushed to the disk.
   Status finish();
 
+  // The file minizip writes through.
+  class Output;
+
  private:
   ZipWriter() = default;
-  Status put(std::span<const std::byte> bytes);
-  Status flush();
-  Status spill_directory();
+  Status open_item(std::string_view name, int method, int level, bool raw, uint64_t size);
 
-  int fd_ = -1;
-  std::filesystem::path path_;
-  std::unique_ptr<std::byte[]> buffer_;
-  size_t used_ = 0;
-  uint64_t buffer_offset_ = 0;  // where the buffer's first byte goes in the file
-
-  // The item being written.
+  std::unique_ptr<Output> output_;
+  void* zip_ = nullptr;
   bool open_ = false;
-  std::string name_;
-  uint16_t method_ = 0;
-  uint64_t header_offset_ = 0;
-  uint64_t written_ = 0;
-
-  // Central directory entries not yet in the spill file, and the spill.
-  std::string directory_;
-  int spill_fd_ = -1;
-  uint64_t spilled_ = 0;
-  uint64_t entries_ = 0;
 };
 
 }  // namespace platform::xps
