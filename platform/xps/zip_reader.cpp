@@ -41,17 +41,28 @@ namespace {
 
 // Items are read mostly in the order they lie in the file (a page, its
 // relationships, the next page...), most are small, and minizip reads a
-// record a few bytes at a time: each thread keeps the last stretch of the
-// file it read, and reads inside it cost no system call. Its buffer is made
-// once per thread.
+// record a few bytes at a time: each thread keeps the last stretches of the
+// file it read, and reads inside them cost no system call. There are a few,
+// since reading an item takes turns between its directory entry, near the
+// end of the file, and its data; their buffers are made once per thread.
 struct ReadWindow {
-  static constexpr size_t kSize = 256 * 1024;
+  static constexpr size_t kSize = 128 * 1024;
   uint64_t file = 0;  // ZipFile::id(); 0 for none
   uint64_t start = 0;
   size_t size = 0;
+  uint64_t used = 0;  // when it last served a read
   std::unique_ptr<std::byte[]> bytes;
+
+  bool holds(const ZipFile& f, uint64_t at, size_t n) const {
+    return file == f.id() && at >= start && at + n <= start + size;
+  }
 };
-thread_local ReadWindow read_window;
+struct ReadWindows {
+  static constexpr size_t kCount = 3;
+  ReadWindow windows[kCount];
+  uint64_t clock = 0;
+};
+thread_local ReadWindows read_windows;
 
 bool pread_some(const ZipFile& file, uint64_t at, std::span<std::byte> bytes, size_t& got) {
   ssize_t n;
@@ -66,19 +77,26 @@ bool pread_some(const ZipFile& file, uint64_t at, std::span<std::byte> bytes, si
 // Up to bytes.size() bytes of the file from at, which lie inside it.
 bool read_at(const ZipFile& file, uint64_t at, std::span<std::byte> bytes, size_t& got) {
   if (bytes.size() >= ReadWindow::kSize / 2) return pread_some(file, at, bytes, got);
-  ReadWindow& w = read_window;
-  if (w.file != file.id() || at < w.start || at + bytes.size() > w.start + w.size) {
-    if (!w.bytes) w.bytes = std::make_unique_for_overwrite<std::byte[]>(ReadWindow::kSize);
-    w.file = 0;
+  ReadWindows& all = read_windows;
+  ReadWindow* w = nullptr;
+  for (auto& candidate : all.windows)
+    if (candidate.holds(file, at, bytes.size())) w = &candidate;
+  if (!w) {
+    // The stretch read longest ago makes room.
+    w = std::min_element(std::begin(all.windows), std::end(all.windows),
+                         [](const ReadWindow& a, const ReadWindow& b) { return a.used < b.used; });
+    if (!w->bytes) w->bytes = std::make_unique_for_overwrite<std::byte[]>(ReadWindow::kSize);
+    w->file = 0;
     size_t n = 0;
-    if (!pread_some(file, at, {w.bytes.get(), static_cast<size_t>(std::min<uint64_t>(ReadWindow::kSize, file.size() - at))}, n))
+    if (!pread_some(file, at, {w->bytes.get(), static_cast<size_t>(std::min<uint64_t>(ReadWindow::kSize, file.size() - at))}, n))
       return false;
-    w.file = file.id();
-    w.start = at;
-    w.size = n;
+    w->file = file.id();
+    w->start = at;
+    w->size = n;
   }
-  got = static_cast<size_t>(std::min<uint64_t>(bytes.size(), w.start + w.size - at));
-  std::memcpy(bytes.data(), w.bytes.get() + (at - w.start), got);
+  w->used = ++all.clock;
+  got = static_cast<size_t>(std::min<uint64_t>(bytes.size(), w->start + w->size - at));
+  std::memcpy(bytes.data(), w->bytes.get() + (at - w->start), got);
   return true;
 }
 
