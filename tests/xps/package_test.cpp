@@ -415,9 +415,10 @@ TEST_F(PackageTest, ArchivesEndingInACommentAreRead) {
   }
 }
 
-// Small reads are served from the last stretch of a file the thread read.
-// Two archives read in turn on one thread, a little at a time, each give
-// their own bytes: a page whose markup differs between them, and an image
+// Small reads are served from the last few stretches of a file the thread
+// read. Two archives read in turn on one thread, a little at a time (each
+// read visiting an item's directory entry and its data), each give their own
+// bytes: a page whose markup differs between them, and an image
 // and a font (larger than that stretch) that lie at other places in each.
 TEST_F(PackageTest, PartsOfTwoArchivesReadInTurnKeepTheirOwnBytes) {
   const std::filesystem::path files[] = {fixtures() / "good" / "multi.xps", fixtures() / "good" / "multi.oxps"};
