@@ -12,7 +12,9 @@
 struct BuiltinOption {
   std::string_view keyword;
   int32_t value;
-  uint8_t flag = 0;  // stamp strings: 0 a fixed text, 1 one registered on the machine
+  // Stamp strings and copy-protection patterns: 1 for a slot the machine
+  // registers a text in, 0 for a fixed text.
+  uint8_t flag = 0;
 };
 
 // The first row with that keyword (ignoring ASCII case), or null.
@@ -88,8 +90,8 @@ inline constexpr BuiltinOption kStampStringOptions[] = {
     {"CPE_MachineSetting8", 8, 1},
 };
 inline constexpr BuiltinOption kCopyProtectPatternOptions[] = {
-    {"CPE_CP_Pattern1", 1}, {"CPE_CP_Pattern2", 2}, {"CPE_CP_Pattern3", 3}, {"CPE_CP_Pattern4", 4},
-    {"CPE_CP_Pattern5", 5}, {"CPE_CP_Pattern6", 6}, {"CPE_CP_Pattern7", 7}, {"CPE_CP_Pattern8", 8},
+    {"CPE_CP_Pattern1", 1, 1}, {"CPE_CP_Pattern2", 2, 1}, {"CPE_CP_Pattern3", 3, 1}, {"CPE_CP_Pattern4", 4, 1},
+    {"CPE_CP_Pattern5", 5, 1}, {"CPE_CP_Pattern6", 6, 1}, {"CPE_CP_Pattern7", 7, 1}, {"CPE_CP_Pattern8", 8, 1},
 };
 
 std::span<const BuiltinOption> color_match_options(ColorObject object);

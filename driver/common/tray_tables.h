@@ -6,6 +6,7 @@
 #pragma once
 
 #include <common/oemdev_record.h>
+#include <common/builtin_trays.h>
 #include <common/option_tables.h>
 #include <common/vpd_reader.h>
 
@@ -47,7 +48,6 @@ enum class SpecialTray : uint32_t {
   PIBackCover = 32,
   PerPageListPaperSrc = 64,
 };
-constexpr size_t kSpecialTrayKinds = 7;
 
 struct BuiltinTrayRow {
   char szTray[32];

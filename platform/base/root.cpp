@@ -2,7 +2,9 @@
 #include <platform/text.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #include <pwd.h>
@@ -57,6 +59,30 @@ Result<std::filesystem::path> driver_dir() {
   auto r = printer_driver_directory();
   if (!r) return r.error();
   return *r / "3";
+}
+
+Result<std::filesystem::path> system_dir() {
+  auto r = root();
+  if (!r) return r.error();
+  const auto dir = *r / "Windows" / "System32";
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return dir;
+  // Filled beside its place and renamed into it, so that nobody sees the
+  // folder without its files.
+  const auto fresh = *r / "Windows" / ("System32." + std::to_string(::getpid()) + "." + std::to_string(::gettid()));
+  auto made = ensure_dir(fresh);
+  if (!made) return made.error();
+  for (std::u16string_view name : kPlatformSystemLibraries) {
+    std::ofstream stub(fresh / to_utf8(name));
+    if (!stub) {
+      std::filesystem::remove_all(fresh, ec);
+      return Error::win32(ERROR_CANTWRITE, "platform root: cannot create " + (fresh / to_utf8(name)).string());
+    }
+  }
+  std::filesystem::rename(fresh, dir, ec);
+  if (ec) std::filesystem::remove_all(fresh, ec);  // another process or thread was first
+  if (!std::filesystem::is_directory(dir, ec)) return Error::win32(ERROR_PATH_NOT_FOUND, "platform root: cannot create " + dir.string());
+  return dir;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -239,4 +241,32 @@ DWORD ExpandEnvironmentStringsW(LPCWSTR src, LPWSTR dst, DWORD size) {
 
 namespace platform {
 void set_fixed_tick_count(ULONGLONG ticks) { g_fixed_ticks.store(ticks); }
+}  // namespace platform
+
+namespace {
+// Bounded so that a chatty library cannot grow the process without end.
+constexpr size_t kDebugMessagesKept = 256;
+std::mutex g_debug_mu;
+std::deque<std::u16string> g_debug_messages;
+}  // namespace
+
+void OutputDebugStringW(LPCWSTR text) {
+  if (!text) return;
+  std::lock_guard lk(g_debug_mu);
+  g_debug_messages.emplace_back(text);
+  if (g_debug_messages.size() > kDebugMessagesKept) g_debug_messages.pop_front();
+}
+
+namespace platform {
+
+std::vector<std::u16string> debug_output() {
+  std::lock_guard lk(g_debug_mu);
+  return {g_debug_messages.begin(), g_debug_messages.end()};
+}
+
+void clear_debug_output() {
+  std::lock_guard lk(g_debug_mu);
+  g_debug_messages.clear();
+}
+
 }  // namespace platform

@@ -1,4 +1,6 @@
 #include <platform/com.h>
+#include <platform/guid.h>
+#include <platform/memory.h>
 
 #include <cerrno>
 #include <cstring>
@@ -61,6 +63,17 @@ HRESULT CoCreateGuid(GUID* out) {
   g.Data3 = static_cast<uint16_t>((b[6] << 8) | b[7]);
   std::memcpy(g.Data4, b + 8, 8);
   *out = g;
+  return S_OK;
+}
+
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  const std::u16string text = platform::guid_to_string(clsid);
+  auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
+  if (!copy) return E_OUTOFMEMORY;
+  std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(OLECHAR));
+  *out = copy;
   return S_OK;
 }
 

@@ -1,3 +1,5 @@
+#include "file_access.h"
+
 #include <platform/files.h>
 #include <platform/root.h>
 #include <platform/text.h>
@@ -282,6 +284,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
   const bool rd = access & (GENERIC_READ | GENERIC_ALL);
   const bool wr = access & (GENERIC_WRITE | GENERIC_ALL);
   oflags |= (rd && wr) ? O_RDWR : (wr ? O_WRONLY : O_RDONLY);
+  const bool creates = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS ||
+                       disposition == TRUNCATE_EXISTING;
+  const bool deletes = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+  if (platform::check_file_access(p, wr || creates || deletes ? platform::FileAccess::Write
+                                                              : platform::FileAccess::Read))
+    return INVALID_HANDLE_VALUE;
   struct stat st {};
   const bool existed = ::stat(p.c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) {
@@ -450,6 +458,7 @@ BOOL DeleteFileW(LPCWSTR path) {
     return FALSE;
   }
   const auto p = native_path(path);
+  if (platform::check_file_access(p, platform::FileAccess::Write)) return FALSE;
   struct stat st {};
   if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -467,7 +476,11 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const Status s = platform::copy_file(native_path(from), native_path(to), !fail_if_exists);
+  const auto src = native_path(from), dst = native_path(to);
+  if (platform::check_file_access(src, platform::FileAccess::Read) ||
+      platform::check_file_access(dst, platform::FileAccess::Write))
+    return FALSE;
+  const Status s = platform::copy_file(src, dst, !fail_if_exists);
   if (!s) {
     SetLastError(s.error().win32_code());
     return FALSE;
@@ -481,6 +494,9 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     return FALSE;
   }
   const auto src = native_path(from), dst = native_path(to);
+  if (platform::check_file_access(src, platform::FileAccess::Write) ||
+      platform::check_file_access(dst, platform::FileAccess::Write))
+    return FALSE;
   struct stat st {};
   if (::lstat(src.c_str(), &st) != 0) {
     platform::set_errno_error(src, errno);
@@ -509,6 +525,7 @@ DWORD GetFileAttributesW(LPCWSTR path) {
     return INVALID_FILE_ATTRIBUTES;
   }
   const auto p = native_path(path);
+  if (platform::check_file_access(p, platform::FileAccess::Read)) return INVALID_FILE_ATTRIBUTES;
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0) {
     platform::set_errno_error(p, errno);
@@ -523,6 +540,7 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
     return FALSE;
   }
   const auto p = native_path(path);
+  if (platform::check_file_access(p, platform::FileAccess::Write)) return FALSE;
   if (::mkdir(p.c_str(), 0755) != 0) {
     const int e = errno;
     SetLastError(e == EEXIST ? ERROR_ALREADY_EXISTS : e == ENOENT ? ERROR_PATH_NOT_FOUND : platform::win32_error_from_errno(e));
@@ -537,6 +555,7 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
     return FALSE;
   }
   const auto p = native_path(path);
+  if (platform::check_file_access(p, platform::FileAccess::Write)) return FALSE;
   if (::rmdir(p.c_str()) != 0) {
     platform::set_errno_error(p, errno);
     return FALSE;
@@ -552,6 +571,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
   const auto full = native_path(pattern);
   const auto dir = full.has_parent_path() ? full.parent_path() : std::filesystem::path(".");
   const std::u16string pat = platform::to_utf16(full.filename().string());
+  if (platform::check_file_access(dir, platform::FileAccess::Read)) return INVALID_HANDLE_VALUE;
   DIR* d = ::opendir(dir.c_str());
   if (!d) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : platform::win32_error_from_errno(errno));
@@ -608,6 +628,19 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
   return static_cast<DWORD>(s.size());
 }
 
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+  auto dir = platform::system_dir();
+  if (!dir) {
+    SetLastError(dir.error().win32_code());
+    return 0;
+  }
+  const std::u16string s = platform::os_path(*dir);
+  if (!buffer || size <= s.size()) return static_cast<UINT>(s.size() + 1);
+  std::copy(s.begin(), s.end(), buffer);
+  buffer[s.size()] = 0;
+  return static_cast<UINT>(s.size());
+}
+
 UINT GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out) {
   if (!dir || !out) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -628,6 +661,7 @@ UINT GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out) {
     out[name.size()] = 0;
     return unique & 0xFFFF;
   }
+  if (platform::check_file_access(native_path(base), platform::FileAccess::Write)) return 0;
   static std::atomic<UINT> seed{static_cast<UINT>(std::random_device{}())};
   for (int attempt = 0; attempt < 0x10000; ++attempt) {
     UINT n = (seed++ & 0xFFFF);

@@ -1,3 +1,5 @@
+#include "file_access.h"
+
 #include <platform/codepage.h>
 #include <platform/files.h>
 #include <platform/profile.h>
@@ -72,7 +74,10 @@ std::vector<IniSection> parse(const std::u16string& text) {
 
 std::optional<std::vector<IniSection>> load(LPCWSTR file) {
   if (!file) return std::nullopt;
-  auto bytes = platform::read_file(platform::native_path(file), size_t(64) << 20);
+  const auto path = platform::native_path(file);
+  // A file the thread's user may not read reads as a missing one.
+  if (platform::check_file_access(path, platform::FileAccess::Read)) return std::nullopt;
+  auto bytes = platform::read_file(path, size_t(64) << 20);
   if (!bytes) return std::nullopt;
   return parse(decode_file(*bytes));
 }

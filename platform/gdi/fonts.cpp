@@ -2,6 +2,7 @@
 // font enumeration, and the metric calls of GDI.
 #include "font_engine.h"
 
+#include <platform/sfnt.h>
 #include <platform/system.h>
 #include <platform/text.h>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -66,6 +68,8 @@ Engine& engine() {
     auto* p = new Engine;
     if (FT_Init_FreeType(&p->lib)) p->lib = nullptr;
     FcInit();
+    if (const char* dir = std::getenv("PRINTHOST_FONT_DIR"); dir && *dir)
+      FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir));
     return p;
   }();
   return *e;
@@ -267,6 +271,19 @@ HFONT dialog_font(std::u16string_view face, int point_size, int weight, bool ita
 }
 
 }  // namespace platform::gdi
+
+namespace platform {
+
+bool add_font_folder(const std::filesystem::path& dir) {
+  std::lock_guard lk(gdi::text_mutex());
+  auto& e = gdi::engine();
+  if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir.c_str()))) return false;
+  // A family asked for before may now be one of the new fonts.
+  e.matches.clear();
+  return true;
+}
+
+}  // namespace platform
 
 using namespace platform::gdi;
 using namespace platform;
@@ -482,22 +499,80 @@ UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* out) {
   return result;
 }
 
+namespace {
+
+// Where a face's own data starts in its font file, and the file's size. A
+// face of a collection starts at its own offset table; a lone font at 0.
+struct FaceSpan {
+  FT_ULong start = 0;
+  FT_ULong file_size = 0;
+  bool collection = false;
+};
+
+std::optional<FaceSpan> face_span(FT_Face f) {
+  FT_ULong size = 0;
+  if (FT_Load_Sfnt_Table(f, 0, 0, nullptr, &size)) return std::nullopt;
+  FaceSpan span{0, size, false};
+  unsigned char raw[sizeof(TtcHeader)];
+  FT_ULong n = sizeof raw;
+  if (size < sizeof raw || FT_Load_Sfnt_Table(f, 0, 0, raw, &n)) return span;
+  TtcHeader header;
+  std::memcpy(&header, raw, sizeof header);
+  if (font_table_tag(header.tag) != kCollectionTag) return span;
+  // FreeType opened this face from the same header, but its file can change
+  // under a running process: every number is checked again.
+  const auto index = static_cast<FT_ULong>(f->face_index & 0xFFFF);
+  if (index >= header.numFonts.get() || index >= (size - sizeof header) / 4) return std::nullopt;
+  unsigned char at[4];
+  n = sizeof at;
+  if (FT_Load_Sfnt_Table(f, 0, static_cast<FT_Long>(sizeof header + 4 * index), at, &n)) return std::nullopt;
+  Be<uint32_t> offset;
+  std::memcpy(&offset, at, sizeof at);
+  if (offset.get() >= size) return std::nullopt;
+  return FaceSpan{offset.get(), size, true};
+}
+
+}  // namespace
+
 DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size) {
   DWORD result = GDI_ERROR;
   with_font(dc, [&](Dc&, Realised& r) -> BOOL {
-    // The tag comes as the four bytes in file order read little-endian.
-    const FT_ULong tag = table ? ((table & 0xFFu) << 24) | ((table & 0xFF00u) << 8) | ((table >> 8) & 0xFF00u) | (table >> 24)
-                               : 0;
+    // Tag 0 reads the font file itself; in FreeType it counts from the start
+    // of the file, which for a face of a collection is the collection header.
+    FT_ULong tag = 0;
+    FT_ULong start = 0;
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(r.face, tag, 0, nullptr, &length)) return FALSE;
-    if (offset > length) return FALSE;
+    if (table == 0 || table == kCollectionTag) {
+      const auto span = face_span(r.face);
+      if (!span || (table == kCollectionTag && !span->collection)) {
+        SetLastError(ERROR_NOT_FOUND);
+        return FALSE;
+      }
+      start = table == 0 ? span->start : 0;
+      length = span->file_size - start;
+    } else {
+      // The tag comes as the four bytes in file order read little-endian.
+      tag = ((table & 0xFFu) << 24) | ((table & 0xFF00u) << 8) | ((table >> 8) & 0xFF00u) | (table >> 24);
+      if (FT_Load_Sfnt_Table(r.face, tag, 0, nullptr, &length)) {
+        SetLastError(ERROR_NOT_FOUND);
+        return FALSE;
+      }
+    }
+    if (offset > length) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
     const FT_ULong avail = length - offset;
     if (!buffer) {
       result = static_cast<DWORD>(avail);
       return TRUE;
     }
     FT_ULong n = std::min<FT_ULong>(avail, size);
-    if (FT_Load_Sfnt_Table(r.face, tag, static_cast<FT_Long>(offset), static_cast<FT_Byte*>(buffer), &n)) return FALSE;
+    // FreeType takes a length of 0 as a question for the table's size.
+    if (n > 0 && FT_Load_Sfnt_Table(r.face, tag, static_cast<FT_Long>(start + offset), static_cast<FT_Byte*>(buffer), &n)) {
+      SetLastError(ERROR_READ_FAULT);
+      return FALSE;
+    }
     result = static_cast<DWORD>(n);
     return TRUE;
   });

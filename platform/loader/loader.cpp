@@ -72,14 +72,24 @@ bool call_entry(ModuleRecord* rec, DWORD reason) {
 
 }  // namespace
 
-// System libraries that the driver loads by name for a few exports the
-// platform provides itself: they resolve to the platform library.
+// System libraries that the driver loads for a few exports the platform
+// provides itself: by bare name they are the platform library. A path into
+// the system folder names a file there, as on the OS: the platform answers
+// while the file is there; once it is gone the load fails as for any missing
+// file. Other paths to those names keep the platform's answer.
 static bool is_platform_library(std::u16string_view name) {
   const size_t slash = name.find_last_of(u"/\\");
   const std::u16string_view base = slash == std::u16string_view::npos ? name : name.substr(slash + 1);
-  for (std::u16string_view sys : {u"spoolss.dll", u"winspool.drv", u"advapi32.dll", u"kernel32.dll"})
-    if (platform::iequals_ascii(base, sys)) return true;
-  return false;
+  bool known = false;
+  for (std::u16string_view sys : platform::kPlatformSystemLibraries)
+    if (platform::iequals_ascii(base, sys)) known = true;
+  if (!known) return false;
+  if (slash == std::u16string_view::npos) return true;
+  const auto system = platform::system_dir();
+  const std::filesystem::path path = platform::native_path(name).lexically_normal();
+  if (!system || path.parent_path() != system->lexically_normal()) return true;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
 }
 
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {

@@ -1,7 +1,8 @@
 // Process and thread tokens and impersonation. A token names a user of the
 // store; impersonation is recorded per thread and changes whose rights the
-// registry and spooler check, nothing else.
+// registry, the spooler and the file calls check, nothing else.
 #include "sid_text.h"
+#include "../base/impersonation.h"
 
 #include <platform/boundary.h>
 #include <platform/handles.h>
@@ -19,8 +20,6 @@ namespace {
 struct TokenObject : KernelObject {
   std::string user;
 };
-
-thread_local std::optional<std::string> t_impersonated;
 
 HANDLE new_token(const std::string& user) {
   auto t = std::make_shared<TokenObject>();
@@ -66,7 +65,10 @@ struct InfoBlock {
 
 }  // namespace
 
-std::string effective_user_name() { return t_impersonated ? *t_impersonated : current_user_name(); }
+std::string effective_user_name() {
+  const auto& impersonated = thread_impersonated_user();
+  return impersonated ? *impersonated : current_user_name();
+}
 
 Result<UserInfo> effective_user() { return user_info(effective_user_name()); }
 
@@ -100,8 +102,9 @@ BOOL OpenThreadToken(HANDLE thread, DWORD, BOOL, PHANDLE token) {
   return win32_guard([&]() -> BOOL {
     if (!token) return fail(ERROR_INVALID_PARAMETER);
     if (thread != GetCurrentThread()) return fail(ERROR_INVALID_HANDLE);
-    if (!platform::t_impersonated) return fail(ERROR_NO_TOKEN);
-    *token = platform::new_token(*platform::t_impersonated);
+    const auto& impersonated = platform::thread_impersonated_user();
+    if (!impersonated) return fail(ERROR_NO_TOKEN);
+    *token = platform::new_token(*impersonated);
     return TRUE;
   });
 }
@@ -143,21 +146,21 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS cls, LPVOID info,
 BOOL ImpersonateLoggedOnUser(HANDLE token) {
   auto t = platform::token_of(token);
   if (!t) return fail(ERROR_INVALID_HANDLE);
-  platform::t_impersonated = t->user;
+  platform::set_thread_impersonated_user(t->user);
   return TRUE;
 }
 
 BOOL SetThreadToken(PHANDLE thread, HANDLE token) {
   if (thread && *thread != GetCurrentThread()) return fail(ERROR_INVALID_HANDLE);
   if (!token) {
-    platform::t_impersonated.reset();
+    platform::set_thread_impersonated_user(std::nullopt);
     return TRUE;
   }
   return ImpersonateLoggedOnUser(token);
 }
 
 BOOL RevertToSelf() {
-  platform::t_impersonated.reset();
+  platform::set_thread_impersonated_user(std::nullopt);
   return TRUE;
 }
 
@@ -235,14 +238,14 @@ BOOL ExpandEnvironmentStringsForUserW(HANDLE token, LPCWSTR src, LPWSTR dst, DWO
 
 extern "C" HANDLE RevertToPrinterSelf() {
   HANDLE h = platform::new_token(platform::effective_user_name());
-  platform::t_impersonated.reset();
+  platform::set_thread_impersonated_user(std::nullopt);
   return h;
 }
 
 extern "C" BOOL ImpersonatePrinterClient(HANDLE token) {
   auto t = platform::token_of(token);
   if (!t) return fail(ERROR_INVALID_HANDLE);
-  platform::t_impersonated = t->user;
+  platform::set_thread_impersonated_user(t->user);
   CloseHandle(token);
   return TRUE;
 }

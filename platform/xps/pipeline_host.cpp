@@ -121,6 +121,14 @@ class ManagerControl final : public ComObject<IPrintPipelineManagerControl> {
   std::u16string name_;
 };
 
+// The run's spooler job is gone: a filter deleted it (as a create-only job
+// does) or someone cancelled it.
+bool job_deleted(const JobContext& job) {
+  if (!job.printer || !job.job_id) return false;
+  DWORD needed = 0;
+  return !GetJobW(job.printer, job.job_id, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
+}
+
 // The whole job from provider to consumer on this thread (an empty pipeline).
 HRESULT pump(IXpsDocumentProvider* provider, IXpsDocumentConsumer* consumer, Pipeline::Shared& shared) {
   for (;;) {
@@ -283,7 +291,8 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
           shared_->results[i] = hr;
         }
         if (FAILED(hr))
-          shared_->request_cancel(hr, "filter " + to_utf8(filters_[i].name) + " failed (" + hr_text(hr) + ")");
+          shared_->request_cancel(hr, "filter " + to_utf8(filters_[i].name) + " failed (" + hr_text(hr) + ")" +
+                                          (job_deleted(job_) ? "; the job was deleted" : ""));
         shared_->cv.notify_all();
       };
       try {
@@ -348,11 +357,7 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
     if (HRESULT hr = (*writer)->consumer()->CloseSender(); FAILED(hr))
       return with_words(errors, hr, "pipeline: cannot finish the package");
   }
-  if (job_.printer && job_.job_id) {
-    DWORD needed = 0;
-    if (!GetJobW(job_.printer, job_.job_id, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-      return Error::win32(ERROR_PRINT_CANCELLED, "pipeline: the job was deleted while it ran; no output");
-  }
+  if (job_deleted(job_)) return Error::win32(ERROR_PRINT_CANCELLED, "pipeline: the job was deleted while it ran; no output");
   return (*writer)->commit();
 }
 

@@ -235,7 +235,7 @@ TEST_F(NupSheetTest, PagesLandInTheCentresOfTheirCells) {
 }
 
 TEST_F(NupSheetTest, ComposedSheetOnRealPages) {
-  auto pages = fixture_pages("eight.xps");
+  auto pages = xps_test::fixture_pages("eight.xps");
   ASSERT_EQ(pages.size(), 8u);
   // The end of a job: three pages of a 4-up grid, framed.
   const NupSettings nup = nup_of(Nin1Type::FourUp, Nin1Order::UpperLeftColumns, 1, BorderType::Frame);
@@ -342,7 +342,7 @@ TEST_F(NupSheetTest, FramesAndDividingLines) {
 }
 
 TEST_F(NupSheetTest, ASheetTheConsumerRefusesIsReported) {
-  auto pages = fixture_pages("eight.xps");
+  auto pages = xps_test::fixture_pages("eight.xps");
   const NupSettings nup = nup_of(Nin1Type::TwoUp, Nin1Order::LeftToRight);
   CXDNupSheetComposer sheet(nup, &copier_, &resolution_);
   auto page = page_sheet(P, pages[0].get());

@@ -207,7 +207,7 @@ TEST_F(PageMarkupTest, CopierGolden) {
 }
 
 TEST_F(PageMarkupTest, CopierAttachesThePageResources) {
-  auto pages = fixture_pages("eight.xps");
+  auto pages = xps_test::fixture_pages("eight.xps");
   ASSERT_EQ(pages.size(), 8u);
   ComPtr<IFixedPage> sheet_page = page_from("<FixedPage/>", u"/Pages/sheet.fpage");
   ComPtr<IPrintWriteStream> out;

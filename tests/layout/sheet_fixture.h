@@ -62,21 +62,6 @@ class SheetTest : public ::testing::Test {
     return page;
   }
 
-  // The pages of a fixture job ("eight.xps"), in order, with their resources.
-  std::vector<ComPtr<IFixedPage>> fixture_pages(const char* job) {
-    auto provider = platform::xps::open_package(xps_test::fixtures() / "good" / job);
-    EXPECT_TRUE(provider);
-    std::vector<ComPtr<IFixedPage>> pages;
-    if (!provider) return pages;
-    for (;;) {
-      ComPtr<IUnknown> part;
-      if (FAILED((*provider)->GetXpsPart(part.put())) || !part) break;
-      ComPtr<IFixedPage> page;
-      if (SUCCEEDED(part.query(page))) pages.push_back(page);
-    }
-    return pages;
-  }
-
   // Closes the package and commits it; the output file.
   std::filesystem::path finish() {
     EXPECT_EQ(consumer()->CloseSender(), S_OK);

@@ -98,7 +98,7 @@ TEST_P(CompiledModel, WalksTextItemsByChainAndIndexAlike) {
     EXPECT_EQ((*chain)[i].offset, (*index)[i].offset);
     EXPECT_EQ((*chain)[i].keyword, (*index)[i].keyword);
   }
-  EXPECT_EQ((*chain)[0].keyword, "Property_1");
+  EXPECT_EQ((*chain)[0].keyword, "Prop_Basic");
   EXPECT_EQ((*chain)[0].text, u"Basic");
 }
 

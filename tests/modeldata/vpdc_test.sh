@@ -91,9 +91,33 @@ expect_error "bad.vpds:3: display2 longer than 47 characters" $'format: model\n[
 expect_error "bad.vpds:3: more than 4 numbers" $'format: model\n[PaperSize] paper\nA4 = "A4" margins="1 2 3 4 5"'
 expect_error "bad.vpds:3: expected 32-bit numbers, got 4294967296" $'format: model\n[PaperSize] paper\nA4 = "A4" margins="4294967296"'
 expect_error "bad.vpds:3: related longer than 31 characters" $'format: model\n[PaperSize] paper\nA4 = "A4" related="'"$long32"'"'
-# Message texts keep their 290 characters.
-printf 'format: model\n[MessageStr]\nMSG_001 = "%s"\n' "$(printf 'm%.0s' $(seq 290))" > "$tmp/long.vpds"
+# A message slot keeps 289 characters and its end; dialog texts 47, except
+# the favourite names (31) and the version page's notice lines (90).
+long289=$(printf 'm%.0s' $(seq 289))
+printf 'format: model\n[MessageStr]\nMSG_001 = "%s"\n' "$long289" > "$tmp/long.vpds"
 "$vpdc" compile -o "$tmp/long.VPD" "$tmp/long.vpds"
+expect_error "bad.vpds:3: a text longer than 289 characters" $'format: model\n[HintStr]\nH_001 = "'"${long289}m"'"'
+expect_error "bad.vpds:3: a text longer than 47 characters" $'format: model\n[Dlg_Watermark]\nWM_Name = "'"$long32$long32"'"'
+expect_error "bad.vpds:3: a text longer than 31 characters" $'format: model\n[Property_0]\nEasySetDefaults = "'"$long32"'"'
+long90=$(printf 'c%.0s' $(seq 90))
+printf 'format: model\n[Dlg_VersionInfo]\nCopyright1 = "%s"\nVersion_Driver = "Version"\n' "$long90" > "$tmp/long.vpds"
+"$vpdc" compile -o "$tmp/long.VPD" "$tmp/long.vpds"
+expect_error "bad.vpds:3: a text longer than 90 characters" $'format: model\n[Dlg_VersionInfo]\ncopyright3b = "'"${long90}c"'"'
+
+# The settings results: ANSI texts, dumped back as they were written.
+cat > "$tmp/results.vpds" <<SRC
+format: model
+[DDPXM_ErrMsg] ansitext
+ERMSG_00 = "Done \"quoted\""
+ERMSG_XX = "$long289"
+SRC
+"$vpdc" compile -o "$tmp/results.VPD" "$tmp/results.vpds"
+"$vpdc" dump "$tmp/results.VPD" > "$tmp/results2.vpds"
+"$vpdc" compile -o "$tmp/results2.VPD" "$tmp/results2.vpds"
+cmp "$tmp/results.VPD" "$tmp/results2.VPD"
+grep -qF 'ERMSG_00 = "Done \"quoted\""' "$tmp/results2.vpds"
+expect_error "bad.vpds:3: a display text longer than 289 characters" $'format: model\n[DDPXM_ErrMsg] ansitext\nERMSG_01 = "'"${long289}x"'"'
+expect_error "bad.vpds:3: non-ASCII character in an ANSI text" $'format: model\n[DDPXM_ErrMsg] ansitext\nERMSG_01 = "caf\u00e9"'
 expect_error "bad.vpds:2: token 2 names no condition" $'format: constraints\nrule: change\ncond: A == 1\ntokens: 0 2 and end'
 expect_error "bad.vpds:3: missing ')'" $'format: constraints\nrule: change\nwhen: (A == 1 or B == 2'
 expect_error "bad.vpds:2: '!' must be followed by '='" $'format: constraints\nrule: change !'

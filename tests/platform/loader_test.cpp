@@ -1,5 +1,6 @@
 #include "support/temp_root.h"
 
+#include <platform/files.h>
 #include <platform/loader.h>
 #include <platform/resource_id.h>
 #include <platform/root.h>
@@ -213,6 +214,41 @@ TEST_F(LoaderTest, SystemLibrariesResolveToThePlatform) {
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(u"unknownsys.dll"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+}  // namespace
+
+namespace {
+
+// The system folder holds the libraries the platform answers: loaded from
+// there they are the platform while their file is there, and missing once it
+// is gone, as on the OS; by bare name they are always the platform.
+TEST_F(LoaderTest, SystemFolderLibrariesAreMissingOnceTheirFileIsGone) {
+  WCHAR dir[MAX_PATH] = {};
+  const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  ASSERT_LT(n, static_cast<UINT>(MAX_PATH));
+  EXPECT_EQ(GetSystemDirectoryW(dir, n), n + 1) << "a short buffer asks for the size with the NUL";
+  const std::u16string folder(dir, n);
+  const std::filesystem::path native = platform::native_path(folder);
+  EXPECT_EQ(native, root_.path() / "Windows" / "System32");
+
+  const std::u16string fontsub = folder + u"\\fontsub.dll";
+  HMODULE lib = LoadLibraryW(fontsub.c_str());
+  ASSERT_NE(lib, nullptr);
+  EXPECT_NE(GetProcAddress(lib, "CreateFontPackage"), nullptr);
+  EXPECT_TRUE(FreeLibrary(lib));
+
+  std::filesystem::remove(native / "fontsub.dll");
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(fontsub.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  // The folder is not filled again behind the user's back.
+  ASSERT_EQ(GetSystemDirectoryW(dir, MAX_PATH), n);
+  EXPECT_EQ(LoadLibraryW(fontsub.c_str()), nullptr);
+  // Its siblings and the bare name still load.
+  EXPECT_NE(LoadLibraryW((folder + u"\\spoolss.dll").c_str()), nullptr);
+  EXPECT_NE(LoadLibraryW(u"fontsub.dll"), nullptr);
 }
 
 }  // namespace

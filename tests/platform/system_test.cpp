@@ -49,6 +49,22 @@ TEST(LastError, IsPerThread) {
   EXPECT_EQ(GetLastError(), 1234u);
 }
 
+// Debugger messages are kept for tests, from any thread, the newest few
+// hundred only.
+TEST(DebugOutput, KeepsTheLatestMessagesInOrder) {
+  platform::clear_debug_output();
+  OutputDebugStringW(nullptr);
+  std::thread([] { OutputDebugStringW(u"from a worker"); }).join();
+  EXPECT_EQ(platform::debug_output(), std::vector<std::u16string>{u"from a worker"});
+  for (int i = 0; i < 300; ++i) OutputDebugStringW(platform::to_utf16(std::to_string(i)).c_str());
+  const auto kept = platform::debug_output();
+  ASSERT_EQ(kept.size(), 256u);
+  EXPECT_EQ(kept.front(), u"44");
+  EXPECT_EQ(kept.back(), u"299");
+  platform::clear_debug_output();
+  EXPECT_TRUE(platform::debug_output().empty());
+}
+
 TEST(Times, SystemTimeAndFileTimeRoundTrip) {
   SYSTEMTIME st{2024, 2, 0, 29, 23, 59, 58, 123};
   FILETIME ft;

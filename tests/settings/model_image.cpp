@@ -31,6 +31,24 @@ ModelImage& ModelImage::text_section(const std::string& name, const Pairs& keywo
   return *this;
 }
 
+ModelImage& ModelImage::wide_text_section(const std::string& name,
+                                          const std::vector<std::pair<std::string, std::u16string>>& keyword_and_text,
+                                          int default_item) {
+  SectionDef s{name, {}, default_item, {}, {}};
+  for (const auto& [keyword, text] : keyword_and_text)
+    s.items.push_back(Item{std::vector<unsigned char>(16), {{0, keyword}}, {{8, text}}, true});
+  sections_.push_back(std::move(s));
+  return *this;
+}
+
+ModelImage& ModelImage::ansi_text_section(const std::string& name, const Pairs& key_and_text) {
+  SectionDef s{name, {}, 0, {}, {}};
+  for (const auto& [key, text] : key_and_text)
+    s.items.push_back(Item{std::vector<unsigned char>(16), {{0, key}, {8, text}}, {}, false});
+  sections_.push_back(std::move(s));
+  return *this;
+}
+
 ModelImage& ModelImage::option_section(const std::string& name, const std::vector<OptionDef>& options,
                                        int default_item) {
   SectionDef s{name, {}, default_item, {}, {}};
@@ -268,6 +286,9 @@ std::vector<std::byte> ModelImage::bytes() const {
           break;
         case Damage::CountPastFile:
           put32(out, header + 52, 0x10000000u);
+          break;
+        case Damage::ChainBack:
+          if (items.size() > 2) put32(out, items[1] + 12, static_cast<uint32_t>(items[0]));
           break;
       }
     }

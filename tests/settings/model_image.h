@@ -88,6 +88,12 @@ class ModelImage {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
 
   ModelImage& text_section(const std::string& name, const Pairs& keyword_and_text, int default_item = 0);
+  // Texts beyond ASCII.
+  ModelImage& wide_text_section(const std::string& name,
+                                const std::vector<std::pair<std::string, std::u16string>>& keyword_and_text,
+                                int default_item = 0);
+  // Items of a key and an ANSI text, reached through the index.
+  ModelImage& ansi_text_section(const std::string& name, const Pairs& key_and_text);
   ModelImage& option_section(const std::string& name, const std::vector<OptionDef>& options, int default_item = 0);
   ModelImage& tray_section(const std::string& name, const std::vector<TrayDef>& entries, int default_item = 0);
   ModelImage& resolution_section(const std::string& name, const std::vector<ResolutionDef>& entries,
@@ -108,6 +114,7 @@ class ModelImage {
     NoDefault,      // the descriptor names no default item
     EntryPastEnd,   // the last item's index entry points past the end of the file
     CountPastFile,  // the item count is larger than any file could hold
+    ChainBack,      // the second item's next-item link points back at the first (three items or more)
   };
   ModelImage& damage(Damage kind);
 

@@ -1,10 +1,15 @@
 // Users, SIDs, tokens and impersonation.
 #include "store_fixture.h"
 
+#include <platform/files.h>
 #include <platform/memory.h>
+#include <platform/profile.h>
 #include <platform/root.h>
 #include <platform/text.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 namespace store_test {
@@ -236,6 +241,110 @@ TEST_F(SecurityTest, ProfileAndTempFoldersOfTheTokensUser) {
   EXPECT_EQ(std::u16string(out), expected);
   EXPECT_FALSE(ExpandEnvironmentStringsForUserW(*token, u"%TMP%", out, 3));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  CloseHandle(*token);
+}
+
+// While a thread impersonates alice, the file calls answer as the OS's file
+// permissions would: alice writes only in her own folder (profile and Temp)
+// and reads anything but bob's folder, however the path is spelled; a thread
+// acting for the process is not limited.
+TEST_F(SecurityTest, ImpersonatedFileCallsStayInTheUsersFolders) {
+  namespace fs = std::filesystem;
+  const fs::path users = root_.path() / "users";
+  const fs::path alice = users / "alice", bob = users / "bob", shared = root_.path() / "shared";
+  for (const auto& d : {alice / "Temp", bob, shared}) fs::create_directories(d);
+  for (const auto& f : {alice / "own.txt", bob / "secret.txt", bob / "x.ini", shared / "common.txt"})
+    std::ofstream(f) << "[s]\nk=v\n";
+  fs::create_directory_symlink(bob, alice / "link");
+  auto token = platform::open_user_token("alice");
+  ASSERT_TRUE(token);
+  auto w = [](const fs::path& p) { return platform::os_path(p); };
+  auto open = [&](const fs::path& p, DWORD access, DWORD disposition) {
+    return [=] {
+      HANDLE h = CreateFileW(w(p).c_str(), access, 0, nullptr, disposition, 0, nullptr);
+      if (h == INVALID_HANDLE_VALUE) return false;
+      CloseHandle(h);
+      return true;
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> call;
+    bool allowed;
+  } cases[] = {
+      {"create in the profile", open(alice / "new.txt", GENERIC_WRITE, CREATE_NEW), true},
+      {"create in Temp", open(alice / "Temp" / "new.tmp", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS), true},
+      {"create outside", open(shared / "new.txt", GENERIC_WRITE, CREATE_NEW), false},
+      {"read-only open that creates", open(shared / "made.txt", GENERIC_READ, OPEN_ALWAYS), false},
+      {"write an existing file outside", open(shared / "common.txt", GENERIC_WRITE, OPEN_EXISTING), false},
+      {"read outside", open(shared / "common.txt", GENERIC_READ, OPEN_EXISTING), true},
+      {"read another user's", open(bob / "secret.txt", GENERIC_READ, OPEN_EXISTING), false},
+      {"read through ..", open(alice / ".." / "bob" / "secret.txt", GENERIC_READ, OPEN_EXISTING), false},
+      {"write through ..", open(alice / ".." / "bob" / "new.txt", GENERIC_WRITE, CREATE_NEW), false},
+      {"read through a link", open(alice / "link" / "secret.txt", GENERIC_READ, OPEN_EXISTING), false},
+      {"write through a link", open(alice / "link" / "new.txt", GENERIC_WRITE, CREATE_NEW), false},
+      {"read the root's store", open(root_.path() / "registry.db", GENERIC_READ, OPEN_EXISTING), true},
+      {"delete outside", [&] { return DeleteFileW(w(shared / "common.txt").c_str()) != FALSE; }, false},
+      {"delete own", [&] { return DeleteFileW(w(alice / "new.txt").c_str()) != FALSE; }, true},
+      {"move out", [&] { return MoveFileExW(w(alice / "own.txt").c_str(), w(shared / "x").c_str(), 0) != FALSE; },
+       false},
+      {"move in", [&] { return MoveFileExW(w(shared / "common.txt").c_str(), w(alice / "x").c_str(), 0) != FALSE; },
+       false},
+      {"copy another user's", [&] { return CopyFileW(w(bob / "secret.txt").c_str(), w(alice / "c").c_str(), TRUE) != FALSE; },
+       false},
+      {"copy outside in", [&] { return CopyFileW(w(shared / "common.txt").c_str(), w(alice / "c").c_str(), TRUE) != FALSE; },
+       true},
+      {"attributes of another user's",
+       [&] { return GetFileAttributesW(w(bob / "secret.txt").c_str()) != INVALID_FILE_ATTRIBUTES; }, false},
+      {"list another user's folder",
+       [&] {
+         WIN32_FIND_DATAW data;
+         HANDLE h = FindFirstFileW(w(bob / "*").c_str(), &data);
+         if (h == INVALID_HANDLE_VALUE) return false;
+         FindClose(h);
+         return true;
+       },
+       false},
+      {"folder outside", [&] { return CreateDirectoryW(w(shared / "dir").c_str(), nullptr) != FALSE; }, false},
+      {"folder in the profile", [&] { return CreateDirectoryW(w(alice / "forms").c_str(), nullptr) != FALSE; }, true},
+      {"temporary file outside",
+       [&] {
+         WCHAR name[MAX_PATH];
+         return GetTempFileNameW(w(shared).c_str(), u"", 0, name) != 0;
+       },
+       false},
+      {"temporary file in Temp",
+       [&] {
+         WCHAR name[MAX_PATH];
+         return GetTempFileNameW(w(alice / "Temp").c_str(), u"", 0, name) != 0;
+       },
+       true},
+  };
+  ASSERT_TRUE(ImpersonateLoggedOnUser(*token));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    EXPECT_EQ(c.call(), c.allowed);
+    if (!c.allowed) {
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+  }
+  // A settings file alice may not read reads as a missing one.
+  WCHAR value[16];
+  EXPECT_EQ(GetPrivateProfileStringW(u"s", u"k", u"none", value, 16, w(bob / "x.ini").c_str()), 4u);
+  EXPECT_EQ(std::u16string(value), u"none");
+  // Nothing refused was made or removed.
+  for (const auto& gone : {shared / "new.txt", shared / "made.txt", shared / "x", bob / "new.txt", shared / "dir"})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  EXPECT_TRUE(fs::exists(shared / "common.txt"));
+  EXPECT_TRUE(fs::exists(alice / "own.txt"));
+  // Another thread acts for the process meanwhile, and so does this one
+  // after reverting.
+  bool other = false;
+  std::thread([&] { other = open(shared / "other.txt", GENERIC_WRITE, CREATE_NEW)(); }).join();
+  EXPECT_TRUE(other);
+  RevertToSelf();
+  EXPECT_TRUE(open(shared / "new.txt", GENERIC_WRITE, CREATE_NEW)());
   CloseHandle(*token);
 }
 

@@ -26,7 +26,9 @@ SETTING is one of
   P/F=O              Feature F nested in the Option of the Feature P given
                      before (at any depth: P may itself be nested); O@T as above
   F.Ref=N            a parameter Feature: an unnamed Option whose Ref is the
-                     ParameterRef FRef, with the ParameterInit FRef = N
+                     ParameterRef FRef, with the ParameterInit FRef = N (an
+                     integer when N is a whole number, else a string, such
+                     as a file name)
   $NAME=V            Devmode Property zqdm:NAME with the string value V
   psk:F=O            keywords Feature psk:F selecting psk:O
 
@@ -160,7 +162,8 @@ class Ticket:
         sp = opt.add(Element("psf:ScoredProperty", {"name": "zqdm:Ref"}))
         sp.add(Element("psf:ParameterRef", {"name": "zqdm:%sRef" % name}))
         init = Element("psf:ParameterInit", {"name": "zqdm:%sRef" % name})
-        init.add(value("integer", number))
+        whole = number.lstrip("-").isdigit()
+        init.add(value("integer" if whole else "string", number))
         self.inits.append(init)
 
     def prop(self, name, text):

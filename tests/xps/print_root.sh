@@ -2,7 +2,7 @@
 # printhost, filter and make_xps: a temporary folder $tmp (removed on exit)
 # with the fixture jobs in $tmp/fx, a platform root $root with the printer
 # "tarvin 6275", and the test filter library copied into its driver folder
-# $driver under the name given.
+# $driver under the name given (with no name, the driver's own pipeline).
 setup_print_root() {
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
@@ -11,5 +11,5 @@ setup_print_root() {
   "$printhost" init --root "$root" >/dev/null
   "$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
   driver="$root/spool/drivers/x64/3"
-  cp "$filter" "$driver/$1"
+  if [ $# -gt 0 ]; then cp "$filter" "$driver/$1"; fi
 }

@@ -30,6 +30,20 @@ const std::filesystem::path& fixtures() {
   return dir;
 }
 
+std::vector<ComPtr<IFixedPage>> fixture_pages(const char* job) {
+  auto provider = platform::xps::open_package(fixtures() / "good" / job);
+  EXPECT_TRUE(provider);
+  std::vector<ComPtr<IFixedPage>> pages;
+  if (!provider) return pages;
+  for (;;) {
+    ComPtr<IUnknown> part;
+    if (FAILED((*provider)->GetXpsPart(part.put())) || !part) break;
+    ComPtr<IFixedPage> page;
+    if (SUCCEEDED(part.query(page))) pages.push_back(page);
+  }
+  return pages;
+}
+
 std::vector<std::byte> read_all(IPrintReadStream* stream) {
   std::vector<std::byte> out;
   std::byte buffer[8192];

@@ -2,6 +2,7 @@
 // helpers to walk and copy packages through the pipeline interfaces.
 #pragma once
 
+#include <platform/comptr.h>
 #include <platform/xps_package.h>
 
 #include <filesystem>
@@ -21,6 +22,10 @@ struct PartLine {
   std::vector<std::byte> bytes;
 };
 std::vector<PartLine> walk(IXpsDocumentProvider* provider);
+
+// The fixed pages of a job in good/ ("eight.xps"), in order, with their
+// resources.
+std::vector<ComPtr<IFixedPage>> fixture_pages(const char* job);
 
 // The parts of provider sent to consumer as they come; then CloseSender.
 HRESULT copy_parts(IXpsDocumentProvider* provider, IXpsDocumentConsumer* consumer);

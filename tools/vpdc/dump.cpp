@@ -411,7 +411,10 @@ void print_section(std::string& out, const Section& sec) {
     for (const auto& e : sec.entries) {
       if (!e.fields[key].present) throw CompileError("an entry of " + sec.name + " has no keyword");
       out += head_word(e.fields[key].bytes) + " =";
-      if (label >= 0 && e.fields[label].present) out += " " + quote_wide(e.fields[label].wide);
+      if (label >= 0 && e.fields[label].present)
+        out += " " + (layout.fields[static_cast<size_t>(label)].type == FieldType::AnsiRef
+                          ? quote_ansi(e.fields[label].bytes)
+                          : quote_wide(e.fields[label].wide));
       for (size_t f = 0; f < layout.fields.size(); ++f) {
         if (static_cast<int>(f) == key || static_cast<int>(f) == label || !e.fields[f].present) continue;
         const Field& field = layout.fields[f];

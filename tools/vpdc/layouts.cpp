@@ -72,6 +72,13 @@ constexpr Field kMachine[] = {
     {"keyword", T::Chars, 0, 16}, {"pairs", T::Pairs, 16, 8},
 };
 
+// "DDPXM_ErrMsg": the result texts of the settings export and import, ANSI
+// as the entry points hand them on; a slot holds 289 characters.
+constexpr Field kAnsiText[] = {
+    {"keyword", T::AnsiRef, 0, 4},
+    {"display", T::AnsiRef, 8, 4, 289},
+};
+
 constexpr Layout kLayouts[] = {
     {1, "option", 148, kOption},
     {2, "tray", 156, kTray},
@@ -82,6 +89,7 @@ constexpr Layout kLayouts[] = {
     {7, "paper", 620, kPaper},
     {8, "outpaper", 320, kOutPaper},
     {9, "watermark", 80, kWatermark},
+    {10, "ansitext", 16, kAnsiText},
 };
 
 // Sections whose rows keep display names of 32 characters.
@@ -95,7 +103,44 @@ constexpr std::string_view kOptionTextSections[] = {
     "SeparatePageTray", "OHPIntTray", "PIFrontCover", "PIBackCover", "PerPageListPaperSrc",
     "MediaTypeList_Size", "MediaTypeList_Orient", "MediaTypeList_Type", "MediaTypeList_Weight",
     "MediaTypeList_Color", "MediaTypeList_Hole",
+    // The option-name tables of the pages and dialogs.
+    "JobRetention", "ServerSetting", "InterimSSC", "Nup", "NupStyle", "BindingEdge_PRN_Portrait",
+    "BindingEdge_PRN_Landscape", "BorderLine", "BookletBinding_Port", "BookletBinding_Land", "PBCoverMode",
+    "PBCoverTray", "FrontCover", "BackCover", "SeparatePage", "PerPageSetting", "HFE_SelectDevSetting",
+    "HFE_PagetoPrint", "HFE_TextColor", "HFE_HeaderPosition", "HFE_FooterPosition", "Ovl_Pages", "Ovl_Placement",
+    "DevOvlSurfaceSelName", "DevOvlSurfaceSelColor", "DevOvlSurfaceSelPlacement", "DevOvlBackSelColor",
+    "DevOvlBackSelPlacement", "DevOvlPages", "WM_Style", "WM_Color", "WM_Box", "NME_Type", "NME_PagetoPrint",
+    "NME_Color", "DateFormat", "TimeFormat", "DPE_DateTimePagetoPrint", "DPE_DateTimeColor", "DPE_DateTimePosition",
+    "DPE_PageNumPrintCover", "DPE_PageNumSkipPages", "DPE_PageNumColor", "DPE_PageNumPosition",
+    "DPE_PN_PageNumFormat", "CPE_CP_Color", "CPE_String", "CPE_StringTYPE3_op", "CPE_TextSize", "CPE_TextAngle",
+    "CPE_CP_Effect", "CPE_CP_Placement", "CPE_CP_Pattern", "CPE_SS_Placement", "CPE_SS_Color", "ColAdj_RGBProf",
+    "ColAdj_DestinationProf", "ColAdj_SimulationProf", "ColAdj_Simu_CMYKGray", "ColAdj_EachObject",
+    "ColAdj_ColorMatchType", "ColAdj_PureBlack", "ColAdj_Screen", "ColAdj_Smoothing", "ColAdj_MatchBalance",
+    "ColAdj_ScreenSmooth", "SelectColor", "TwoColors", "Pattern", "EdgeType_op", "ImageCompression",
+    "FontDownload", "Vistaweb",
 };
+// Message tables: a slot holds 289 characters.
+constexpr std::string_view kMessageSections[] = {
+    "MessageStr", "ChgMessageStr", "CstMessageStr", "ToolChipStr", "ViewTipsStr", "HintStr",
+};
+// Texts that code copies out of a dialog text row into a shorter field, or
+// reads past the rows into a longer one.
+struct KeywordLimit {
+  std::string_view section;
+  std::string_view keyword;  // or its beginning, when prefix
+  bool prefix;
+  size_t limit;
+};
+constexpr KeywordLimit kKeywordLimits[] = {
+    {"Property_0", "EasySetDefaults", false, 31},
+    {"Property_0", "EasySetUntitled", false, 31},
+    {"Dlg_VersionInfo", "Copyright", true, 90},
+    {"DPE_PN_Preview", "DPE_PN_Preview_PageNum", false, 47},
+};
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && platform::iequals_ascii(text.substr(0, prefix.size()), prefix);
+}
 
 // The words of a text, split at blanks and tabs.
 std::vector<std::string_view> blank_separated(std::string_view text) {
@@ -198,9 +243,18 @@ std::string words_text(const std::vector<int32_t>& words) {
   return out;
 }
 
-size_t display_limit(std::string_view section, const Layout* layout) {
+size_t display_limit(std::string_view section, std::string_view keyword, const Layout* layout) {
   if (listed(kShortDisplaySections, section)) return 31;
   if (layout || listed(kOptionTextSections, section)) return 47;
+  if (listed(kMessageSections, section)) return 289;
+  if (platform::iequals_ascii(section, "Version")) return 31;
+  for (const auto& k : kKeywordLimits) {
+    if (!platform::iequals_ascii(section, k.section)) continue;
+    if (k.prefix ? starts_with_ignoring_case(keyword, k.keyword) : platform::iequals_ascii(keyword, k.keyword))
+      return k.limit;
+  }
+  // Dialog and page texts fill rows of 48 characters.
+  if (starts_with_ignoring_case(section, "Property_") || starts_with_ignoring_case(section, "Dlg_")) return 47;
   return kMaxString;
 }
 

@@ -66,9 +66,9 @@ constexpr size_t kMaxString = 290;
 // The most characters a keyword of a model data section may have: the
 // driver copies keywords into 32-byte fields.
 constexpr size_t kMaxKeyword = 31;
-// The most characters of a display text the driver keeps for section (one
-// less than the display field of the rows it fills); layout is the section's
+// The most characters of a display text the driver keeps for the item keyword
+// of section (one less than the field it fills); layout is the section's
 // entry layout, or null for text sections.
-size_t display_limit(std::string_view section, const Layout* layout);
+size_t display_limit(std::string_view section, std::string_view keyword, const Layout* layout);
 
 }  // namespace vpdc

@@ -323,7 +323,8 @@ class Parser {
         TextItem item;
         const bool model = doc.format == Format::Model;
         item.keyword = ansi_text(s.head, model ? kMaxKeyword : kMaxString, "a keyword");
-        item.text = wide_text(s.values[0], model ? display_limit(sec.name, nullptr) : kMaxString, "a text");
+        item.text =
+            wide_text(s.values[0], model ? display_limit(sec.name, item.keyword, nullptr) : kMaxString, "a text");
         sec.texts.push_back(std::move(item));
         return;
       }
@@ -366,13 +367,17 @@ class Parser {
     // their own width.
     auto text_limit = [&](const Field& f) -> size_t {
       if (f.limit) return f.limit;
-      return f.type == FieldType::WideRef ? display_limit(sec.name, &layout) : kMaxString;
+      return f.type == FieldType::WideRef ? display_limit(sec.name, e.fields[key].bytes, &layout) : kMaxString;
     };
     size_t first_attr = 0;
     if (!s.values.empty() && s.values[0].kind == Token::String) {
       if (label < 0) fail(s.values[0].at, "this layout has no display text");
       e.fields[label].present = true;
-      e.fields[label].wide = wide_text(s.values[0], text_limit(layout.fields[label]), "a display text");
+      const Field& f = layout.fields[static_cast<size_t>(label)];
+      if (f.type == FieldType::AnsiRef)
+        e.fields[label].bytes = ansi_text(s.values[0], text_limit(f), "a display text");
+      else
+        e.fields[label].wide = wide_text(s.values[0], text_limit(f), "a display text");
       first_attr = 1;
     }
     std::vector<std::string_view> names;

@@ -145,6 +145,9 @@ void CoUninitialize();
 
 // A random (version 4) GUID.
 HRESULT CoCreateGuid(GUID* out);
+// The braced text of a class id ("{XXXXXXXX-...}") in a CoTaskMemAlloc block
+// the caller frees.
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* out);
 HRESULT CoFileTimeNow(FILETIME* out);
 
 namespace platform {

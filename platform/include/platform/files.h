@@ -1,6 +1,13 @@
 // Files, folders and temporary files with the OS's calls. Paths may use either
 // separator. Share modes are accepted and not enforced: this system has no
 // mandatory file locks.
+//
+// While the calling thread impersonates a user (security.h), the calls stand
+// in for the OS's file permissions and fail with ERROR_ACCESS_DENIED to
+// create, write, delete or move anything outside that user's folder of the
+// root (<root>/users/<name>: the profile and its Temp folder), or to open,
+// list or look at anything inside another user's. An open handle keeps the
+// access it was opened with.
 #pragma once
 
 #include <platform/handles.h>
@@ -85,6 +92,10 @@ BOOL FindClose(HANDLE find);
 // The user's temp folder with a trailing separator; the length without the
 // NUL, or the size needed when the buffer is short.
 DWORD GetTempPathW(DWORD size, LPWSTR buffer);
+// The system folder (see platform::system_dir), without a trailing
+// separator; the length without the NUL, or the size needed when the buffer
+// is short; 0 and the last error when there is no platform root.
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 // <dir>/<prefix (3 characters)><hex>.tmp; creates the file when unique is 0.
 UINT GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out);
 

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -364,6 +365,7 @@ constexpr BYTE OUT_TT_PRECIS = 4;
 constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
 constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
 constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE CLEARTYPE_QUALITY = 5;
 constexpr BYTE DEFAULT_PITCH = 0;
 constexpr BYTE FIXED_PITCH = 1;
 constexpr BYTE VARIABLE_PITCH = 2;
@@ -701,8 +703,11 @@ UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* out);
 int GetTextFaceW(HDC dc, int count, LPWSTR face);
 int GetTextCharset(HDC dc);
 // A table of the selected font's file (tag as the four bytes read in file
-// order, 0 for the whole file); the size when buffer is null, GDI_ERROR when
-// the table is missing.
+// order); the size when buffer is null, GDI_ERROR (and the last error) when
+// the table is missing. Table 0 is the face's own data: the whole file for a
+// lone font, from the face's offset table to the end of the file for a face
+// of a collection. "ttcf" is the whole collection file from its header; a
+// lone font has no such table.
 DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
 int EnumFontFamiliesExW(HDC dc, const LOGFONTW* filter, FONTENUMPROCW proc, LPARAM lparam, DWORD flags);
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lparam);
@@ -795,5 +800,10 @@ Pixels bitmap_pixels(HBITMAP bitmap);
 // of the DIB's own size, depth and colours. Null with ERROR_INVALID_DATA
 // when the bytes do not hold what the header says.
 HBITMAP bitmap_from_packed_dib(std::span<const std::byte> dib, int cx = 0, int cy = 0, UINT flags = LR_CREATEDIBSECTION);
+
+// Adds a folder whose fonts are found by family name beside the system's
+// (the fixture fonts of tests). The environment variable PRINTHOST_FONT_DIR
+// names one for a whole process. False when fontconfig cannot read it.
+bool add_font_folder(const std::filesystem::path& dir);
 
 }  // namespace platform

@@ -46,3 +46,30 @@ inline void store_le(void* p, T x) {
   v.set(x);
   std::memcpy(p, v.b, sizeof(T));
 }
+
+// Big-endian T at any offset: the byte order of font files and other
+// network-order formats.
+template <class T>
+struct Be {
+  static_assert(std::is_integral_v<T>);
+  unsigned char b[sizeof(T)];
+
+  T get() const {
+    std::make_unsigned_t<T> v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v = static_cast<std::make_unsigned_t<T>>((v << 8) | b[i]);
+    return static_cast<T>(v);
+  }
+  void set(T x) {
+    auto v = static_cast<std::make_unsigned_t<T>>(x);
+    for (size_t i = sizeof(T); i-- > 0;) {
+      b[i] = static_cast<unsigned char>(v);
+      if constexpr (sizeof(T) > 1) v = static_cast<std::make_unsigned_t<T>>(v >> 8);
+    }
+  }
+  operator T() const { return get(); }
+  Be& operator=(T x) {
+    set(x);
+    return *this;
+  }
+};
+static_assert(sizeof(Be<uint32_t>) == 4 && alignof(Be<uint32_t>) == 1);

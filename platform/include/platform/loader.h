@@ -6,6 +6,7 @@
 
 #include <platform/errors.h>
 #include <platform/types.h>
+#include <platform/unique.h>
 
 #include <filesystem>
 #include <string>
@@ -36,6 +37,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 HMODULE GetModuleHandleW(LPCWSTR name);
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR name_or_address, HMODULE* module);
+
+using UniqueHModule = Unique<HMODULE, &FreeLibrary>;
 
 // GetProcAddress cast to the export's type.
 template <class F>

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -18,6 +19,16 @@ Result<std::filesystem::path> root();
 Result<std::filesystem::path> driver_dir();
 // <root>/spool/drivers/x64: what GetPrinterDriverDirectoryW answers.
 Result<std::filesystem::path> printer_driver_directory();
+// The system libraries whose exports the platform provides itself: a bare
+// name loads the platform library, and so does the file of that name in the
+// system folder while it is there.
+inline constexpr std::u16string_view kPlatformSystemLibraries[] = {
+    u"spoolss.dll", u"winspool.drv", u"advapi32.dll", u"kernel32.dll", u"fontsub.dll"};
+// <root>/Windows/System32: what GetSystemDirectoryW answers. The folder is
+// made on first use with a file for each of kPlatformSystemLibraries, so that
+// a library can be missing from it as on the OS: a file taken away later stays
+// away.
+Result<std::filesystem::path> system_dir();
 // The user this process acts for: the login name, unless a host switched it
 // with set_current_user_name (tests, printhost --user).
 std::string current_user_name();

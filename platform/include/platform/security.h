@@ -4,7 +4,10 @@
 // The process acts for platform::current_user_name() (root.h); a thread may
 // impersonate another user through a token (recorded per thread, no real
 // identity switch), and access checks of the registry and the spooler use the
-// thread's user when it impersonates, else the process's.
+// thread's user when it impersonates, else the process's. While a thread
+// impersonates, the file calls (files.h) also stand in for the OS's file
+// permissions: they write only in that user's folders of the root and read
+// nothing in another user's.
 #pragma once
 
 #include <platform/errors.h>

@@ -4,6 +4,9 @@
 #include <platform/errors.h>
 #include <platform/types.h>
 
+#include <string>
+#include <vector>
+
 // (a * b) / c with a 64-bit product, rounded half away from zero; -1 when c is
 // 0 or the result does not fit 32 bits.
 int MulDiv(int a, int b, int c);
@@ -47,7 +50,14 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 DWORD ExpandEnvironmentStringsW(LPCWSTR src, LPWSTR dst, DWORD size);
 
+// Text for a debugger. There is no debugger here: the process keeps the
+// latest messages (a few hundred) for whoever asks.
+void OutputDebugStringW(LPCWSTR text);
+
 namespace platform {
 // Tests that need reproducible clocks can pin the tick count; 0 unpins.
 void set_fixed_tick_count(ULONGLONG ticks);
+// The debugger messages kept so far, oldest first, and forgetting them.
+std::vector<std::u16string> debug_output();
+void clear_debug_output();
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "pipeline_filter.h"
+#include "resource_parts.h"
 #include "xd_string.h"
 
 class CXDFilterBase : public CXDPipelineFilter {
@@ -63,9 +64,12 @@ class CXDFilterBase : public CXDPipelineFilter {
   HRESULT LoadUserPrintTicket();
 
   IXpsDocumentConsumer* consumer() const { return consumer_.get(); }
+  // The resource parts this filter made for the job, released with it.
+  NamedPartMap& part_map() { return part_map_; }
 
   ComPtr<IXpsDocumentProvider> provider_;
   ComPtr<IXpsDocumentConsumer> consumer_;
+  NamedPartMap part_map_;
 
  private:
   HRESULT pump_parts();

@@ -33,8 +33,11 @@ HRESULT make_name(const WCHAR* filter_name, int32_t kind, const WCHAR* extension
       const auto seconds = static_cast<int32_t>(std::time(nullptr));
       const auto ticks = static_cast<int32_t>(GetTickCount());
       CXDString name;
-      name.Format(u"ZQ%s_%s_%ld_%ld_%d.%s", filter_name, kKindNames[kind], seconds, ticks, number,
-                  extension ? extension : u"xml");
+      if (extension && extension[0] == u'\0')
+        name.Format(u"ZQ%s_%s_%ld_%ld_%d", filter_name, kKindNames[kind], seconds, ticks, number);
+      else
+        name.Format(u"ZQ%s_%s_%ld_%ld_%d.%s", filter_name, kKindNames[kind], seconds, ticks, number,
+                    extension ? extension : u"xml");
       Bstr text = Bstr::adopt(SysAllocString(name.get()));
       if (!text) return E_OUTOFMEMORY;
       // Claim the number only now that the name exists; another thread that
@@ -57,6 +60,10 @@ HRESULT MakeTempPartNameExt(const WCHAR* filter_name, const WCHAR* extension, BS
   *out = nullptr;
   if (!extension || extension[0] == u'\0') return E_INVALIDARG;
   return make_name(filter_name, kPartKindPrintTicket, extension, out);
+}
+
+HRESULT MakeTempPartBaseName(const WCHAR* filter_name, int32_t kind, BSTR* out) {
+  return make_name(filter_name, kind, u"", out);
 }
 
 HRESULT AllocLayoutName(BSTR* out) {

@@ -21,6 +21,9 @@ HRESULT MakeTempPartName(const WCHAR* filter_name, int32_t kind, BSTR* out);
 // A PrintTicket-kind name ending in "." + extension instead of ".xml";
 // E_INVALIDARG for an empty extension.
 HRESULT MakeTempPartNameExt(const WCHAR* filter_name, const WCHAR* extension, BSTR* out);
+// The same name without any extension, for callers that add their own
+// ending ("ZQForm_GP_1767225600_123456_1").
+HRESULT MakeTempPartBaseName(const WCHAR* filter_name, int32_t kind, BSTR* out);
 // The layout filter's name, "Layout", as a new BSTR.
 HRESULT AllocLayoutName(BSTR* out);
 

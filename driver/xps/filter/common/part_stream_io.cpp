@@ -25,6 +25,14 @@ HRESULT write_utf8(CXDString* text, Write&& write) {
 
 }  // namespace
 
+HRESULT WriteBytesToPrintStream(const void* bytes, ULONG count, IPrintWriteStream* stream) {
+  if (!stream || (!bytes && count > 0)) return E_POINTER;
+  ULONG written = 0;
+  const HRESULT hr = stream->WriteBytes(bytes, count, &written);
+  if (FAILED(hr)) return hr;
+  return written == count ? hr : E_FAIL;
+}
+
 HRESULT WriteTextToPrintStream(CXDString* text, IPrintWriteStream* stream) {
   if (!text || !stream) return E_POINTER;
   return xd_guard([&] {

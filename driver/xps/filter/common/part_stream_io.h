@@ -15,6 +15,8 @@
 #include "xd_exception.h"
 #include "xd_string.h"
 
+// count bytes in one WriteBytes; E_FAIL when the stream takes fewer.
+HRESULT WriteBytesToPrintStream(const void* bytes, ULONG count, IPrintWriteStream* stream);
 // The text as UTF-8 in one WriteBytes; an empty text writes nothing (S_OK).
 HRESULT WriteTextToPrintStream(CXDString* text, IPrintWriteStream* stream);
 // The same through IStream::Write; an empty text is E_FAIL.

@@ -21,6 +21,13 @@ HRESULT code_of(const Result<T>& result) {
   return result ? S_OK : result.error().code;
 }
 
+// The HRESULT of the thread's last error after a failed call; E_FAIL when
+// the call left no error, so that a failure never reads as success.
+inline HRESULT last_error_hresult() {
+  const DWORD e = GetLastError();
+  return e == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(e);
+}
+
 // Runs a COM method or export body. CXDException gives its HRESULT; anything
 // else that escapes our code (std::bad_alloc from a container) is still kept
 // from crossing the boundary.

@@ -1,0 +1,22 @@
+#include "disp_string_single.h"
+
+#include "text_section.h"
+
+#include <common/module_folder.h>
+
+#include <platform/text.h>
+
+bool read_single_text(HMODULE module, std::string_view section, std::string_view keyword, std::span<char16_t> text) {
+  auto path = module_sibling_path(module, u"devproc.VPD");
+  if (!path) return false;
+  auto reader = VPD_OpenFile(*path);
+  if (!reader) return false;
+  auto items = read_text_section(*reader->get(), section);
+  if (!items) return false;
+  for (const auto& item : *items) {
+    if (!platform::iequals_ascii(item.keyword, keyword)) continue;
+    if (!item.text.empty()) platform::copy_to_fixed(text, item.text);
+    return true;
+  }
+  return false;
+}

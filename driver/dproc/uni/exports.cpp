@@ -1,0 +1,24 @@
+// The library's entry point and the exports whose work lives in its static
+// library (the tests link that library to reach the tables directly).
+#include "disp_string_single.h"
+#include "message_tables.h"
+#include "uiproc_module.h"
+
+#include <platform/boundary.h>
+#include <platform/loader.h>
+
+DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) set_uiproc_module(module);
+  return TRUE;
+}
+
+// The caller's buffer holds a message slot: 290 characters and the NUL.
+DRIVER_EXPORT BOOL SetDispStringSingle(HMODULE module, LPCSTR section, LPCSTR keyword, LPWSTR text) {
+  return win32_guard([&]() -> BOOL {
+    if (!section || !keyword || !text) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    return read_single_text(module, section, keyword, std::span<char16_t>(text, kMsgSlotChars + 1)) ? TRUE : FALSE;
+  });
+}

@@ -1,0 +1,69 @@
+#include "message_tables.h"
+
+#include "text_section.h"
+
+#include <platform/text.h>
+
+#include <memory>
+#include <new>
+
+namespace {
+
+std::unique_ptr<MsgStrTable> g_tables[kMsgTableSections.size()];
+
+}  // namespace
+
+std::optional<size_t> message_slot(std::string_view keyword) {
+  size_t i = 0;
+  while (i < keyword.size() && (keyword[i] < '0' || keyword[i] > '9')) ++i;
+  size_t slot = 0;
+  // Stop as soon as the number leaves the table: a long run of digits must
+  // not wrap round into a slot.
+  for (; i < keyword.size() && keyword[i] >= '0' && keyword[i] <= '9'; ++i) {
+    slot = slot * 10 + static_cast<size_t>(keyword[i] - '0');
+    if (slot >= kMsgSlots) return std::nullopt;
+  }
+  return slot;
+}
+
+bool FillMsgStrTable(const VpdReader& reader, std::string_view section, MsgStrTable* table) {
+  if (!table) return false;
+  auto items = read_text_section(reader, section);
+  if (!items) return false;
+  for (const auto& item : *items) {
+    if (item.text.empty()) continue;
+    auto slot = message_slot(item.keyword);
+    if (!slot) continue;
+    platform::copy_to_fixed(std::span<char16_t>(table->slot[*slot]), item.text);
+  }
+  return true;
+}
+
+std::u16string_view message_text(const MsgStrTable* table, size_t slot) {
+  if (!table || slot >= kMsgSlots) return {};
+  return platform::from_fixed(std::span<const char16_t>(table->slot[slot]));
+}
+
+void expand_line_breaks(std::span<char16_t> text, LineBreaks style) {
+  const char16_t first = style == LineBreaks::BlankLineFeed ? u' ' : u'\r';
+  for (size_t i = 0; i + 1 < text.size() && text[i] != u'\0'; ++i) {
+    if (text[i] == u'\\' && text[i + 1] == u'n') {
+      text[i] = first;
+      text[i + 1] = u'\n';
+      ++i;
+    }
+  }
+}
+
+MsgStrTable* message_table(MsgTable which) { return g_tables[static_cast<size_t>(which)].get(); }
+
+void allocate_message_tables() {
+  for (auto& table : g_tables) {
+    if (table) continue;
+    table.reset(new (std::nothrow) MsgStrTable{});
+  }
+}
+
+void free_message_tables() {
+  for (auto& table : g_tables) table.reset();
+}

@@ -1,0 +1,333 @@
+#include "form_markup.h"
+
+#include <platform/text.h>
+
+#include <charconv>
+#include <vector>
+
+#include "com_helpers.h"
+#include "markup_text.h"
+#include "xd_exception.h"
+
+namespace {
+
+constexpr std::u16string_view kXmlDeclaration = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+constexpr std::u16string_view kXpsNamespace = u"http://schemas.microsoft.com/xps/2005/06";
+constexpr std::u16string_view kKeyNamespace = u"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key";
+constexpr std::u16string_view kFormClosing = u"</Canvas></VisualBrush.Visual></VisualBrush></ResourceDictionary>";
+
+std::vector<std::u16string_view> split(std::u16string_view text, std::u16string_view separators) {
+  std::vector<std::u16string_view> pieces;
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = text.find_first_not_of(separators, i);
+    if (start == std::u16string_view::npos) break;
+    const size_t end = std::min(text.find_first_of(separators, start), text.size());
+    pieces.push_back(text.substr(start, end - start));
+    i = end;
+  }
+  return pieces;
+}
+
+double parse_length(std::u16string_view text) {
+  std::string ascii;
+  for (const char16_t c : platform::trim(text, u" \t\r\n")) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  double v = 0;
+  std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+  return v;
+}
+
+std::u16string six_decimals(double value) {
+  Bstr text;
+  FormatDoubleBstr(text.put(), value);
+  return std::u16string(text.view());
+}
+
+bool read_attribute(ISAXAttributes* attributes, int i, std::u16string_view* name, std::u16string_view* value) {
+  const WCHAR* n = nullptr;
+  const WCHAR* v = nullptr;
+  int n_len = 0, v_len = 0;
+  if (FAILED(attributes->getQName(i, &n, &n_len)) || FAILED(attributes->getValue(i, &v, &v_len))) return false;
+  *name = sax_text(n, n_len);
+  *value = sax_text(v, v_len);
+  return !name->empty();
+}
+
+int attribute_count(ISAXAttributes* attributes) {
+  int count = 0;
+  if (!attributes || FAILED(attributes->getLength(&count)) || count < 0) return 0;
+  return count;
+}
+
+std::u16string_view renamed(std::u16string_view qname) {
+  return qname == u"FixedPage.Resources" ? u"Canvas.Resources" : qname;
+}
+
+}  // namespace
+
+HRESULT ResolvePartUri(std::u16string_view base, std::u16string_view value, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (base.empty() || value.empty()) return E_INVALIDARG;
+  return xd_guard([&]() -> HRESULT {
+    auto folders = split(base, u"/ ");
+    if (!folders.empty()) folders.pop_back();  // the base's own file name
+    std::u16string result;
+    if (value.find(u"./") == std::u16string_view::npos) {
+      const auto trimmed = platform::trim(value, u" \t\r\n");
+      if (!trimmed.empty() && trimmed.front() == u'/') {
+        result = trimmed;
+      } else {
+        result = u"/";
+        for (const auto f : folders) (result += f) += u'/';
+        result += trimmed;
+      }
+    } else {
+      if (value.front() == u'/') folders.clear();
+      for (const auto piece : split(value, u"/ ")) {
+        if (piece == u"..") {
+          if (!folders.empty()) folders.pop_back();
+        } else if (piece != u".") {
+          folders.push_back(piece);
+        }
+      }
+      for (const auto f : folders) (result += u'/') += f;
+      if (result.empty()) result = u"/";
+    }
+    *out = bstr_or_throw(result).release();
+    return S_OK;
+  });
+}
+
+HRESULT GetContextColorProfileUri(std::u16string_view value, BOOL* is_context_color, BSTR* profile) {
+  if (!is_context_color || !profile) return E_POINTER;
+  *is_context_color = FALSE;
+  *profile = nullptr;
+  if (value.size() < 4) return E_INVALIDARG;
+  if (value.front() == u'#' || platform::iequals_ascii(value.substr(0, 3), u"sc#")) return S_OK;
+  std::u16string lower(value);
+  for (auto& c : lower) c = platform::ascii_lower(c);
+  if (lower.find(u"contextcolor ") == std::u16string::npos) return S_OK;
+  *is_context_color = TRUE;
+  const auto pieces = split(value, u" ,");
+  if (pieces.size() < 2) return E_FAIL;
+  return xd_guard([&]() -> HRESULT {
+    *profile = bstr_or_throw(pieces[1]).release();
+    return S_OK;
+  });
+}
+
+CXDFormMarkupHandler::CXDFormMarkupHandler(CXDZipWriter* archive, const FormPartMap* parts,
+                                           std::u16string_view base_uri)
+    : archive_(archive), parts_(parts) {
+  if (!archive || !parts) throw_xd(E_POINTER);
+  bstrBaseUri = bstr_or_throw(base_uri);
+}
+
+HRESULT CXDFormMarkupHandler::startDocument() {
+  if (!archive_) return E_FAIL;
+  return emit(kXmlDeclaration);
+}
+
+HRESULT CXDFormMarkupHandler::emit(std::u16string_view text) {
+  if (text.empty()) return S_OK;
+  std::string utf8;
+  if (!platform::utf16_to_utf8_strict(text, utf8)) return E_FAIL;
+  return archive_->WriteBytes(utf8.data(), static_cast<ULONG>(utf8.size()));
+}
+
+bool CXDFormMarkupHandler::captured_name(std::u16string_view value, std::u16string* out) const {
+  Bstr resolved, entry;
+  if (FAILED(ResolvePartUri(bstrBaseUri.view(), value, resolved.put()))) return false;
+  if (FAILED(parts_->GetName(resolved.view(), entry.put()))) return false;
+  *out = kFormResourceFolder;
+  *out += entry.view();
+  return true;
+}
+
+void CXDFormMarkupHandler::append_attribute(std::u16string& tag, std::u16string_view name, std::u16string_view value,
+                                            bool reference_attribute) {
+  std::u16string written(value);
+  if (reference_attribute) {
+    std::u16string target;
+    if (captured_name(value, &target)) written = target;
+  }
+  if (name == u"Fill" || name == u"Stroke" || name == u"Color") {
+    BOOL context = FALSE;
+    Bstr profile;
+    std::u16string target;
+    if (SUCCEEDED(GetContextColorProfileUri(value, &context, profile.put())) && context &&
+        captured_name(profile.view(), &target)) {
+      const std::u16string_view old = profile.view();
+      for (size_t at = written.find(old); at != std::u16string::npos; at = written.find(old, at + target.size()))
+        written.replace(at, old.size(), target);
+    }
+  }
+  CXDString text;
+  append_xml_attribute(text, name, written);
+  tag += text.get();
+}
+
+std::u16string CXDFormMarkupHandler::end_tag(std::u16string_view name) const {
+  if (bTagOpen && name == bstrElement.view()) return u"/>";
+  return u"</" + std::u16string(name) + u">";
+}
+
+// The page handler.
+
+HRESULT CXDFormPageHandler::create(CXDZipWriter* archive, const FormPartMap* parts, std::u16string_view page_uri,
+                                   ComPtr<CXDFormPageHandler>* out) {
+  if (!out) return E_POINTER;
+  return xd_guard([&]() -> HRESULT {
+    *out = ComPtr<CXDFormPageHandler>::adopt(new CXDFormPageHandler(archive, parts, page_uri));
+    return S_OK;
+  });
+}
+
+CXDFormPageHandler::CXDFormPageHandler(CXDZipWriter* archive, const FormPartMap* parts,
+                                       std::u16string_view page_uri)
+    : CXDFormMarkupHandler(archive, parts, page_uri) {
+  if (const FormJobInfo* job = parts->job()) {
+    bRemoveWhiteBackground = job->settings.bRemoveWhiteBackground &&
+                             job->settings.bstrParentProcess.view() == kPresentationProgram;
+    bPowerPoint12 = job->settings.bPowerPoint12 != 0;
+  }
+}
+
+HRESULT CXDFormPageHandler::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname,
+                                         ISAXAttributes* attributes) {
+  return xd_guard([&] { return start_element(sax_text(qname, cch_qname), attributes); });
+}
+
+HRESULT CXDFormPageHandler::start_element(std::u16string_view qname, ISAXAttributes* attributes) {
+  // What a dropped background holds goes with it.
+  if (suppress_depth_ > 0) {
+    ++suppress_depth_;
+    return S_OK;
+  }
+  if (bTagOpen) {
+    bTagOpen = false;
+    if (const HRESULT hr = emit(u">"); FAILED(hr)) return hr;
+  }
+  const std::u16string_view name = renamed(qname);
+  bstrElement = bstr_or_throw(name);
+  const bool is_page = name == u"FixedPage";
+
+  // Only the first element of the page, or the first inside a first Canvas
+  // that carries nothing but a transform, is looked at as a background, and
+  // after a dropped background of the version-12 program every path.
+  bool candidate = false;
+  if (bFirstElementWindow || bPowerPointFollowUp) {
+    if (bFirstElementWindow) {
+      if (name == u"Canvas" && !bFirstCanvasSeen) bFirstCanvasSeen = true;
+      else bFirstElementWindow = false;
+    }
+    if (name == u"Path") candidate = bRemoveWhiteBackground;
+  }
+  const int count = attribute_count(attributes);
+  if (count != 2) candidate = false;
+
+  std::u16string tag;
+  if (!is_page) (tag += u'<') += name;
+  std::u16string_view fill, data;
+  for (int i = 0; i < count; ++i) {
+    std::u16string_view attr, value;
+    if (!read_attribute(attributes, i, &attr, &value)) continue;
+    if (is_page) {
+      // The page's own attributes become the brush's size; none is written.
+      if (attr == u"Width") dPageWidth = parse_length(value);
+      else if (attr == u"Height") dPageHeight = parse_length(value);
+      continue;
+    }
+    if (bFirstElementWindow && bFirstCanvasSeen && attr != u"RenderTransform") bFirstElementWindow = false;
+    if (candidate) {
+      if (attr == u"Fill") fill = value;
+      else if (attr == u"Data") data = value;
+    }
+    const bool reference = (name == u"ImageBrush" && attr == u"ImageSource") ||
+                           (name == u"ResourceDictionary" && attr == u"Source") ||
+                           (name == u"Glyphs" && attr == u"FontUri");
+    append_attribute(tag, attr, value, reference);
+  }
+
+  if (candidate && !fill.empty() && !data.empty()) {
+    BOOL background = FALSE;
+    // A path the detector cannot judge stays on the form.
+    if (SUCCEEDED(detector_.IsWhiteBackgroundPath(fill, data, &background)) && background) {
+      suppress_depth_ = 1;
+      if (bPowerPoint12) bPowerPointFollowUp = true;
+      return S_OK;
+    }
+  }
+  if (is_page) {
+    bFirstElementWindow = true;
+    const std::u16string w = six_decimals(dPageWidth), h = six_decimals(dPageHeight);
+    std::u16string opening = u"<ResourceDictionary xmlns = \"";
+    opening += kXpsNamespace;
+    opening += u"\" xmlns:x=\"";
+    opening += kKeyNamespace;
+    opening += u"\"> <VisualBrush x:Key=\"";
+    opening += kFormBrushKey;
+    opening += u"\" Viewbox=\"0,0," + w + u"," + h + u"\" Viewport=\"0,0," + w + u"," + h +
+               u"\" ViewportUnits=\"Absolute\" ViewboxUnits=\"Absolute\" TileMode=\"None\"> <VisualBrush.Visual> "
+               u"<Canvas>";
+    return emit(opening);
+  }
+  bTagOpen = true;
+  return emit(tag);
+}
+
+HRESULT CXDFormPageHandler::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname) {
+  return xd_guard([&]() -> HRESULT {
+    if (suppress_depth_ > 0) {
+      --suppress_depth_;
+      return S_OK;
+    }
+    const std::u16string_view name = renamed(sax_text(qname, cch_qname));
+    const std::u16string text = name == u"FixedPage" ? std::u16string(kFormClosing) : end_tag(name);
+    bTagOpen = false;
+    return emit(text);
+  });
+}
+
+// The dictionary handler.
+
+HRESULT CXDFormDictionaryHandler::create(CXDZipWriter* archive, const FormPartMap* parts, std::u16string_view base_uri,
+                                         ComPtr<CXDFormDictionaryHandler>* out) {
+  if (!out) return E_POINTER;
+  return xd_guard([&]() -> HRESULT {
+    *out = ComPtr<CXDFormDictionaryHandler>::adopt(new CXDFormDictionaryHandler(archive, parts, base_uri));
+    return S_OK;
+  });
+}
+
+HRESULT CXDFormDictionaryHandler::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname,
+                                               int cch_qname, ISAXAttributes* attributes) {
+  return xd_guard([&]() -> HRESULT {
+    const std::u16string_view name = sax_text(qname, cch_qname);
+    std::u16string tag;
+    if (bTagOpen) tag = u">";
+    (tag += u'<') += name;
+    const int count = attribute_count(attributes);
+    for (int i = 0; i < count; ++i) {
+      std::u16string_view attr, value;
+      if (!read_attribute(attributes, i, &attr, &value)) continue;
+      // A nested dictionary's Source is not followed: only the page's own
+      // dictionaries are captured.
+      const bool reference =
+          (name == u"ImageBrush" && attr == u"ImageSource") || (name == u"Glyphs" && attr == u"FontUri");
+      append_attribute(tag, attr, value, reference);
+    }
+    bstrElement = bstr_or_throw(name);
+    bTagOpen = true;
+    return emit(tag);
+  });
+}
+
+HRESULT CXDFormDictionaryHandler::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname,
+                                             int cch_qname) {
+  return xd_guard([&]() -> HRESULT {
+    const std::u16string text = end_tag(sax_text(qname, cch_qname));
+    bTagOpen = false;
+    return emit(text);
+  });
+}

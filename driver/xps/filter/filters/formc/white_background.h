@@ -1,0 +1,52 @@
+// Pages printed from the presentation program carry the slide background as
+// white filled rectangles, which would hide everything beneath a form made
+// from such a page. WhiteBackgroundDetector decides, path by path, whether a
+// candidate path belongs to that background: a white fill and a rectangle
+// that continues the tiling of the rectangles accepted before it, column by
+// column from the left, each column built from bands stacked from the top.
+// One detector serves one page; coordinates are compared exactly.
+#pragma once
+
+#include <platform/errors.h>
+#include <platform/types.h>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+class WhiteBackgroundDetector {
+ public:
+  struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+  };
+  struct Point {
+    double x = 0, y = 0;
+  };
+
+  // *is_background: the fill is white ("#FFFFFFFF" or "#FFFFFF", any case)
+  // and the geometry a rectangle that continues the tiling. The geometry is
+  // offered to the tiling whatever the fill, so a coloured rectangle still
+  // moves the columns on. E_INVALIDARG for an empty fill or geometry,
+  // E_POINTER for a null answer.
+  HRESULT IsWhiteBackgroundPath(std::u16string_view fill, std::u16string_view geometry, BOOL* is_background);
+
+  static bool IsWhiteFill(std::u16string_view fill);
+  // The four corners of a path of at most eight numbers ("F1 M 0,0 L 960,0
+  // 960,540 0,540 Z"; commands and a leading fill rule are skipped, missing
+  // numbers are 0); false for more numbers or a piece that is no finite
+  // decimal number.
+  static bool ParseCorners(std::u16string_view geometry, std::array<Point, 4>* corners);
+  // The rectangle of four corners whose sides are all horizontal or
+  // vertical, in either direction of travel; false otherwise.
+  static bool GetAxisAlignedRect(const std::array<Point, 4>& corners, Rect* rect);
+
+ private:
+  bool ParseRectanglePath(std::u16string_view geometry, Rect* rect);
+  bool AcceptBackgroundRect(const Rect& r);
+  bool CheckColumnBands(const Rect& r, bool new_column) const;
+
+  std::vector<Rect> vecAccepted;        // white rectangles, the newest first
+  std::vector<double> vecPrevBottoms;   // band bottoms of the previous column
+  std::vector<double> vecCurBottoms;    // band bottoms of the current column
+  double dNextX = 0;                    // where the next column must start
+};

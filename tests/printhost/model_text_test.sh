@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# printhost model-text end to end: a text of the model through uiproc, and
+# "no such text" for what the model data does not have.
+set -euo pipefail
+printhost=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export PRINTHOST_ROOT=$tmp/root
+"$printhost" init >/dev/null
+
+test "$("$printhost" model-text Property_1 Prop_Basic)" = "Basic"
+test "$("$printhost" model-text property_4 prop_watermarksforms)" = "Stamp/Composition"
+
+no_text() {
+  if "$printhost" model-text "$@" >"$tmp/out" 2>"$tmp/err"; then echo "expected no text: $*"; exit 1; fi
+  grep -q "no such text" "$tmp/err"
+  test ! -s "$tmp/out"
+}
+no_text Property_1 Prop_Nothing
+no_text Property_99 Prop_Basic
+rm "$PRINTHOST_ROOT/spool/drivers/x64/3/devproc.VPD"
+no_text Property_1 Prop_Basic
