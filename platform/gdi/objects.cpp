@@ -2,8 +2,8 @@
 // the stock objects, the system colours and icons.
 #include "gdi_internal.h"
 
+#include <platform/codepage.h>
 #include <platform/handle_table.h>
-
 #include <platform/text.h>
 
 #include <algorithm>
@@ -230,6 +230,30 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
     }
     default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
   }
+}
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+  auto o = find_object(object, OBJ_FONT);
+  if (!o) return GetObjectW(object, size, out);
+  const LOGFONTW& w = o->font;
+  LOGFONTA a{};
+  std::memcpy(&a, &w, offsetof(LOGFONTA, lfFaceName));
+  // Whole characters only: a double-byte character never loses its second
+  // byte when the name is cut to the field.
+  const std::u16string_view wide = platform::from_fixed(std::span<const char16_t>(w.lfFaceName));
+  std::string face;
+  for (size_t k = 1; k <= wide.size(); ++k) {
+    std::string longer = platform::wide_to_mb(wide.substr(0, k));
+    if (longer.size() > LF_FACESIZE - 1) break;
+    face = std::move(longer);
+  }
+  const size_t n = face.size();
+  std::memcpy(a.lfFaceName, face.data(), n);
+  if (!out) return static_cast<int>(sizeof a);
+  const int copied = std::min(size, static_cast<int>(sizeof a));
+  if (copied <= 0) return 0;
+  std::memcpy(out, &a, static_cast<size_t>(copied));
+  return copied;
 }
 
 HPEN CreatePen(int style, int width, COLORREF colour) {

@@ -407,6 +407,25 @@ struct LOGFONTW {
 static_assert(sizeof(LOGFONTW) == 92 && offsetof(LOGFONTW, lfFaceName) == 28);
 using LPLOGFONTW = LOGFONTW*;
 
+// The ANSI form: the face name in the ANSI code page.
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTA) == 60 && offsetof(LOGFONTA, lfFaceName) == 28);
+
 struct TEXTMETRICW {
   LONG tmHeight;
   LONG tmAscent;
@@ -582,6 +601,9 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ object);
 int GetObjectW(HGDIOBJ object, int size, LPVOID out);
+// GetObjectW with a font's LOGFONTA (face name in the ANSI code page); other
+// objects as GetObjectW.
+int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 DWORD GetObjectType(HGDIOBJ object);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF GetTextColor(HDC dc);
@@ -696,6 +718,10 @@ BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 // glyph in the selected font.
 BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* abc);
 BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
+// The same by glyph index: count glyphs from first, or the glyphs listed
+// when glyphs is not null. A glyph the font does not have fails
+// (ERROR_INVALID_PARAMETER).
+BOOL GetCharABCWidthsI(HDC dc, UINT first, UINT count, const WORD* glyphs, ABC* abc);
 // Answers the size needed (with the names) when out is null, 0 on failure.
 UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* out);
 int GetTextFaceW(HDC dc, int count, LPWSTR face);
@@ -709,6 +735,13 @@ int GetTextCharset(HDC dc);
 DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
 int EnumFontFamiliesExW(HDC dc, const LOGFONTW* filter, FONTENUMPROCW proc, LPARAM lparam, DWORD flags);
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lparam);
+
+// System parameters: only the icon-title font is answered (a LOGFONTW of 9
+// points at 96 dpi in the face of set_icon_title_face, "DejaVu Sans" unless
+// set); uiParam is the size of the LOGFONTW. Anything else fails with
+// ERROR_INVALID_PARAMETER.
+constexpr UINT SPI_GETICONTITLELOGFONT = 0x001F;
+BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 
 // Icons and cursors: a mask and a colour bitmap (the mask alone, twice the
 // height, for a monochrome one). The icon keeps copies of both bitmaps.
@@ -819,5 +852,9 @@ HBITMAP bitmap_from_packed_dib(std::span<const std::byte> dib, int cx = 0, int c
 // (the fixture fonts of tests). The environment variable PRINTHOST_FONT_DIR
 // names one for a whole process. False when fontconfig cannot read it.
 bool add_font_folder(const std::filesystem::path& dir);
+
+// The face of the system's icon-title font (SystemParametersInfoW); an
+// empty face restores "DejaVu Sans".
+void set_icon_title_face(std::u16string_view face);
 
 }  // namespace platform
