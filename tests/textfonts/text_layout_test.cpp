@@ -276,4 +276,54 @@ TEST_F(TextLayoutTest, SidewaysThroughTheVerticalFallback) {
   EXPECT_LT(size.x, 48);
 }
 
+// Sideways text takes the font's vertical forms: "vrt2" before "vert", in
+// every script and language the font lists; text along the line keeps its
+// nominal glyphs. Its length comes from the font's own vertical advances.
+TEST_F(TextLayoutTest, SidewaysTakesTheVerticalForms) {
+  const auto file = testing_support::fixture_fonts_dir() / "fixture-vertical.ttf";
+  const auto bytes = font_test::bytes_of(file);
+  const auto view = testing_support::FontView::open(bytes);
+  ASSERT_TRUE(view);
+  auto g = [&](char32_t c) { return static_cast<uint16_t>(view->glyph_of(c)); };
+  struct Case {
+    const char* what;
+    std::u16string text;
+    bool sideways;
+    std::vector<uint16_t> glyphs;
+  };
+  const Case cases[] = {
+      {"vrt2 wins over vert; vert where only it maps; a language's own feature", u"ABC", true, {g('a'), g('c'), g('d')}},
+      {"no vertical form: the nominal glyph", u"xA", true, {g('x'), g('a')}},
+      {"along the line: nominal glyphs", u"ABC", false, {g('A'), g('B'), g('C')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CXDTextItemSet set;
+    ASSERT_EQ(set.AddItem(u"k", c.text, u"Fixture Vertical", 36, 0, c.sideways), S_OK);
+    std::vector<uint16_t> glyphs;
+    ASSERT_EQ(set.GetGlyphIndices(u"k", &glyphs), S_OK);
+    EXPECT_EQ(glyphs, c.glyphs);
+    std::vector<XDCluster> clusters;
+    ASSERT_EQ(set.GetClusterMap(u"k", &clusters), S_OK);
+    EXPECT_EQ(clusters.size(), c.text.size());
+    if (!c.sideways) continue;
+    // 36 points: 48 pixels an em; glyph g advances 1500 + g % 300 units of
+    // 2048 down the line.
+    double units = 0;
+    for (uint16_t glyph : c.glyphs) units += 1500 + glyph % 300;
+    XDPointF size, offset;
+    ASSERT_EQ(set.Measure(u"k", true, &size, &offset), S_OK);
+    EXPECT_NEAR(size.y, 48.0 * units / 2048, 1e-6);
+    // Thickness: the widest glyph's black box with its positive sides.
+    CXDFontFace face(u"Fixture Vertical", 0, 36);
+    long widest = 0;
+    for (uint16_t glyph : c.glyphs) {
+      ABC abc{};
+      ASSERT_TRUE(GetCharABCWidthsI(face.dc(), 0, 1, &glyph, &abc));
+      widest = std::max<long>(widest, std::max(abc.abcA, 0) + static_cast<long>(abc.abcB) + std::max(abc.abcC, 0));
+    }
+    EXPECT_DOUBLE_EQ(size.x, static_cast<double>(widest));
+  }
+}
+
 }  // namespace
