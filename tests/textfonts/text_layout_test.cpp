@@ -60,6 +60,31 @@ TEST_F(TextLayoutTest, ItemsOfOneFontShareOneEmbeddedFont) {
   EXPECT_EQ(set.AddItem(u"3", u"x", u"", 12, 0, false), E_INVALIDARG);
 }
 
+// An item whose font is replaced by a face another item already uses shares
+// that item's embedded font under both keys; a face that may not be subset
+// collects no glyphs.
+TEST_F(TextLayoutTest, ReplacedFontsJoinTheFaceInUseAndWholeFacesCollectNothing) {
+  CXDTextItemSet set;
+  ASSERT_EQ(set.AddItem(u"latin", u"Hi", u"DejaVu Sans", 20, 0, false), S_OK);
+  ASSERT_EQ(set.AddItem(u"arabic", kArabic, u"Arial", 20, 0, false), S_OK);
+  ASSERT_EQ(set.layout().fonts().size(), 1u);
+  auto& layout = const_cast<CXDTextLayout&>(set.layout());
+  EXPECT_EQ(layout.Find(u"arial_0_r"), layout.Find(u"dejavu sans_0"));
+  std::vector<uint16_t> a, b;
+  ASSERT_EQ(set.GetGlyphIndices(u"latin", &a), S_OK);
+  ASSERT_EQ(set.GetGlyphIndices(u"arabic", &b), S_OK);
+  a.insert(a.end(), b.begin(), b.end());
+  EXPECT_EQ(layout.fonts()[0]->glyphs(), a);
+
+  CXDTextItemSet whole;
+  ASSERT_EQ(whole.AddItem(u"k", u"Hi", u"Fixture Whole", 20, 0, false), S_OK);
+  ASSERT_EQ(whole.layout().fonts().size(), 1u);
+  EXPECT_TRUE(whole.layout().fonts()[0]->glyphs().empty());
+  CXDFontFace* face = nullptr;
+  ASSERT_EQ(whole.GetFace(u"k", &face), S_OK);
+  EXPECT_TRUE(face->subset_glyphs().empty());
+}
+
 TEST_F(TextLayoutTest, FontResolutionTable) {
   struct Case {
     const char* what;
@@ -84,6 +109,14 @@ TEST_F(TextLayoutTest, FontResolutionTable) {
       {"bold of a family with bold", u"Hi", u"Liberation Sans", 1, u"", S_OK, u"Liberation Sans", 1,
        u"liberation sans_1", false},
       {"32-character name", u"Hi", std::u16string(32, u'A'), 0, u"", E_INVALIDARG, u"", 0, u"", false},
+      {"31-character name", u"Hi", std::u16string(31, u'A'), 0, u"", S_OK, std::u16string(31, u'A'), 0,
+       std::u16string(31, u'a') + u"_0", false},
+      {"bold Arabic: the icon-title face has bold", kArabic, u"Arial", 1, u"", S_OK, u"DejaVu Sans", 1, u"arial_1_r",
+       false},
+      {"italic of a family with bold only", u"Hi", u"Fixture Twin", 2, u"", S_OK, u"Fixture Twin", 0,
+       u"fixture twin_2", true},
+      {"bold of a family with bold only", u"Hi", u"Fixture Twin", 1, u"", S_OK, u"Fixture Twin", 1,
+       u"fixture twin_1", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,12 +147,17 @@ TEST_F(TextLayoutTest, ClusterMaps) {
     const char* what;
     std::u16string text;
     std::vector<std::pair<int, int>> clusters;
-    bool reversed;  // glyphs in the opposite order of the characters
+    std::u16string visual;  // the characters in the order their glyphs are drawn
   };
   const Case cases[] = {
-      {"Latin fi stays two glyphs", u"fi", {{1, 1}, {1, 1}}, false},
-      {"lam-alef: one cluster of two characters", kLamAlef, {{2, 1}}, false},
-      {"Hebrew: clusters from the end", kHebrew, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, true},
+      {"Latin fi stays two glyphs", u"fi", {{1, 1}, {1, 1}}, u"fi"},
+      {"lam-alef: one cluster of two characters", kLamAlef, {{2, 1}}, u""},
+      {"Hebrew: clusters from the end", kHebrew, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, u"\u05dd\u05d5\u05dc\u05e9"},
+      // Lines run left to right: a Hebrew run turned round in its place.
+      {"Hebrew then Latin", u"\u05e9\u05dc AB", {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}, u"\u05dc\u05e9 AB"},
+      // Digits after Hebrew nest one level deeper: they are drawn before it.
+      {"runs in visual order", u"AB \u05e9\u05dc 12", {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}},
+       u"AB 12 \u05dc\u05e9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,12 +170,11 @@ TEST_F(TextLayoutTest, ClusterMaps) {
     EXPECT_EQ(got, c.clusters);
     std::vector<uint16_t> glyphs;
     ASSERT_EQ(set.GetGlyphIndices(u"k", &glyphs), S_OK);
-    // Glyphs in visual order: the nominal glyphs of the characters, turned
-    // round for a right-to-left line.
-    if (c.clusters.size() == c.text.size()) {
+    // Glyphs in visual order: the nominal glyphs of the characters as drawn.
+    if (!c.visual.empty()) {
       CXDFontFace face(u"DejaVu Sans", 0, 20);
       std::vector<uint16_t> nominal;
-      for (char16_t ch : c.text) {
+      for (char16_t ch : c.visual) {
         WORD g = 0;
         SCRIPT_CACHE cache = nullptr;
         SCRIPT_ANALYSIS sa{};
@@ -147,7 +184,6 @@ TEST_F(TextLayoutTest, ClusterMaps) {
         ScriptFreeCache(&cache);
         nominal.push_back(g);
       }
-      if (c.reversed) std::reverse(nominal.begin(), nominal.end());
       EXPECT_EQ(glyphs, nominal);
     }
   }
@@ -274,6 +310,55 @@ TEST_F(TextLayoutTest, SidewaysThroughTheVerticalFallback) {
   EXPECT_NEAR(size.y, length, 1e-6);
   EXPECT_GT(size.x, 20);  // the widest of A, B, C at 48 pixels an em
   EXPECT_LT(size.x, 48);
+}
+
+// Sideways text: the overhangs of the thickest glyph move the line across,
+// half their difference; simulated styles add to the thickness and length
+// and move the line by half of what they add.
+TEST_F(TextLayoutTest, SidewaysOverhangsAndSimulatedStyles) {
+  CXDTextItemSet set;
+  ASSERT_EQ(set.AddItem(u"j", u"j", u"DejaVu Sans", 36, 0, true), S_OK);
+  ASSERT_EQ(set.AddItem(u"regular", u"Type", u"DejaVu Math TeX Gyre", 36, 0, true), S_OK);
+  ASSERT_EQ(set.AddItem(u"bold", u"Type", u"DejaVu Math TeX Gyre", 36, 1, true), S_OK);
+  ASSERT_EQ(set.AddItem(u"italic", u"Type", u"DejaVu Math TeX Gyre", 36, 2, true), S_OK);
+  ASSERT_EQ(set.AddItem(u"both", u"Type", u"DejaVu Math TeX Gyre", 36, 3, true), S_OK);
+
+  CXDFontFace face(u"DejaVu Sans", 0, 36);
+  std::vector<uint16_t> j;
+  ASSERT_EQ(set.GetGlyphIndices(u"j", &j), S_OK);
+  ABC abc{};
+  ASSERT_TRUE(GetCharABCWidthsI(face.dc(), 0, 1, &j[0], &abc));
+  ASSERT_LT(abc.abcA, 0);
+  const double c = abc.abcC < 0 ? -abc.abcC : 0;
+  XDPointF size, offset;
+  ASSERT_EQ(set.Measure(u"j", true, &size, &offset), S_OK);
+  EXPECT_DOUBLE_EQ(offset.y, (-abc.abcA - c) / 2);
+  EXPECT_DOUBLE_EQ(offset.x, 0);
+
+  XDPointF regular, at_regular, bold, at_bold, italic, at_italic, both, at_both;
+  ASSERT_EQ(set.Measure(u"regular", true, &regular, &at_regular), S_OK);
+  ASSERT_EQ(set.Measure(u"bold", true, &bold, &at_bold), S_OK);
+  ASSERT_EQ(set.Measure(u"italic", true, &italic, &at_italic), S_OK);
+  ASSERT_EQ(set.Measure(u"both", true, &both, &at_both), S_OK);
+  const double s = 48 * 0.02;
+  FT_Library lib = nullptr;
+  FT_Face mf = nullptr;
+  ASSERT_FALSE(FT_Init_FreeType(&lib));
+  ASSERT_FALSE(FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", 0, &mf));
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(mf, FT_SFNT_OS2));
+  const double slant = std::tan(20.0 * M_PI / 180.0) * 48.0 * os2->usWinAscent / mf->units_per_EM;
+  FT_Done_Face(mf);
+  FT_Done_FreeType(lib);
+  EXPECT_NEAR(bold.x - regular.x, s, 1e-3);
+  EXPECT_NEAR(bold.y - regular.y, 4 * s, 1e-3);
+  EXPECT_NEAR(at_bold.x, s / 2, 1e-3);
+  EXPECT_DOUBLE_EQ(at_bold.y, 0);  // simulated: no overhang move
+  EXPECT_DOUBLE_EQ(italic.x, regular.x);
+  EXPECT_NEAR(italic.y - regular.y, slant, 0.05);
+  EXPECT_NEAR(at_italic.x, slant / 2, 0.05);
+  EXPECT_NEAR(both.x - regular.x, s, 1e-3);
+  EXPECT_NEAR(both.y - regular.y, 4 * s + slant, 0.05);
+  EXPECT_NEAR(at_both.x, s / 2 + slant / 2, 0.05);
 }
 
 // Sideways text takes the font's vertical forms: "vrt2" before "vert", in
