@@ -64,17 +64,27 @@ TEST_F(TextLayoutTest, ItemsOfOneFontShareOneEmbeddedFont) {
 // that item's embedded font under both keys; a face that may not be subset
 // collects no glyphs.
 TEST_F(TextLayoutTest, ReplacedFontsJoinTheFaceInUseAndWholeFacesCollectNothing) {
-  CXDTextItemSet set;
-  ASSERT_EQ(set.AddItem(u"latin", u"Hi", u"DejaVu Sans", 20, 0, false), S_OK);
-  ASSERT_EQ(set.AddItem(u"arabic", kArabic, u"Arial", 20, 0, false), S_OK);
-  ASSERT_EQ(set.layout().fonts().size(), 1u);
-  auto& layout = const_cast<CXDTextLayout&>(set.layout());
-  EXPECT_EQ(layout.Find(u"arial_0_r"), layout.Find(u"dejavu sans_0"));
-  std::vector<uint16_t> a, b;
-  ASSERT_EQ(set.GetGlyphIndices(u"latin", &a), S_OK);
-  ASSERT_EQ(set.GetGlyphIndices(u"arabic", &b), S_OK);
-  a.insert(a.end(), b.begin(), b.end());
-  EXPECT_EQ(layout.fonts()[0]->glyphs(), a);
+  for (bool latin_first : {true, false}) {
+    SCOPED_TRACE(latin_first ? "the face's own item first" : "the replaced item first");
+    CXDTextItemSet set;
+    std::vector<uint16_t> a, b;
+    if (latin_first) {
+      ASSERT_EQ(set.AddItem(u"latin", u"Hi", u"DejaVu Sans", 20, 0, false), S_OK);
+      ASSERT_EQ(set.AddItem(u"arabic", kArabic, u"Arial", 20, 0, false), S_OK);
+      ASSERT_EQ(set.GetGlyphIndices(u"latin", &a), S_OK);
+      ASSERT_EQ(set.GetGlyphIndices(u"arabic", &b), S_OK);
+    } else {
+      ASSERT_EQ(set.AddItem(u"arabic", kArabic, u"Arial", 20, 0, false), S_OK);
+      ASSERT_EQ(set.AddItem(u"latin", u"Hi", u"DejaVu Sans", 20, 0, false), S_OK);
+      ASSERT_EQ(set.GetGlyphIndices(u"arabic", &a), S_OK);
+      ASSERT_EQ(set.GetGlyphIndices(u"latin", &b), S_OK);
+    }
+    ASSERT_EQ(set.layout().fonts().size(), 1u);
+    auto& layout = const_cast<CXDTextLayout&>(set.layout());
+    EXPECT_EQ(layout.Find(u"arial_0_r"), layout.Find(u"dejavu sans_0"));
+    a.insert(a.end(), b.begin(), b.end());
+    EXPECT_EQ(layout.fonts()[0]->glyphs(), a);
+  }
 
   CXDTextItemSet whole;
   ASSERT_EQ(whole.AddItem(u"k", u"Hi", u"Fixture Whole", 20, 0, false), S_OK);
@@ -117,6 +127,13 @@ TEST_F(TextLayoutTest, FontResolutionTable) {
        u"fixture twin_2", true},
       {"bold of a family with bold only", u"Hi", u"Fixture Twin", 1, u"", S_OK, u"Fixture Twin", 1,
        u"fixture twin_1", false},
+      {"bold italic of a family with bold only", u"Hi", u"Fixture Twin", 3, u"", S_OK, u"Fixture Twin", 0,
+       u"fixture twin_3", true},
+      {"a face no family has keeps its style", u"Hi", u"No Such Face", 1, u"", S_OK, u"No Such Face", 1,
+       u"no such face_1", false},
+      // Neither face has Chinese: the face asked for stays, missing glyphs and all.
+      {"the icon-title face lacks the glyphs too", u"\u4e2d\u6587", u"Arial", 0, u"", S_OK, u"Arial", 0, u"arial_0",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,7 +155,8 @@ TEST_F(TextLayoutTest, FontResolutionTable) {
     EXPECT_EQ(simulated, c.simulated);
     std::vector<uint16_t> glyphs;
     ASSERT_EQ(set.GetGlyphIndices(u"k", &glyphs), S_OK);
-    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0), 0) << "a missing glyph was drawn";
+    const bool drawable = c.text[0] < 0x4e00;
+    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0) == 0, drawable) << "missing glyphs";
   }
 }
 
@@ -236,6 +254,22 @@ FtFigures ft_figures(const char* file, std::u16string_view text, double em) {
   return out;
 }
 
+// What a simulated italic adds to DejaVu Math TeX Gyre at 48 pixels an em:
+// the slant over the font's cell ascent.
+double math_slant() {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  double slant = 0;
+  if (!FT_Init_FreeType(&lib) &&
+      !FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", 0, &face)) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    slant = std::tan(20.0 * M_PI / 180.0) * 48.0 * os2->usWinAscent / face->units_per_EM;
+    FT_Done_Face(face);
+  }
+  if (lib) FT_Done_FreeType(lib);
+  return slant;
+}
+
 TEST_F(TextLayoutTest, MeasureAgainstFreeType) {
   // 36 points at 96 dpi: 48 pixels an em.
   CXDTextItemSet set;
@@ -280,14 +314,7 @@ TEST_F(TextLayoutTest, MeasureAgainstFreeType) {
   EXPECT_GT(bold.x, regular.x);  // regular adds the ABC overhangs, bold count x s
   const auto math = ft_figures("/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", u"Type", 48);
   EXPECT_NEAR(bold.x, math.advance + 4 * s, 1.0);
-  FT_Library lib = nullptr;
-  FT_Face mf = nullptr;
-  ASSERT_FALSE(FT_Init_FreeType(&lib));
-  ASSERT_FALSE(FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", 0, &mf));
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(mf, FT_SFNT_OS2));
-  const double slant = std::tan(20.0 * M_PI / 180.0) * 48.0 * os2->usWinAscent / mf->units_per_EM;
-  FT_Done_Face(mf);
-  FT_Done_FreeType(lib);
+  const double slant = math_slant();
   EXPECT_NEAR(italic.x, math.advance + slant, 1.0);
 }
 
@@ -341,14 +368,7 @@ TEST_F(TextLayoutTest, SidewaysOverhangsAndSimulatedStyles) {
   ASSERT_EQ(set.Measure(u"italic", true, &italic, &at_italic), S_OK);
   ASSERT_EQ(set.Measure(u"both", true, &both, &at_both), S_OK);
   const double s = 48 * 0.02;
-  FT_Library lib = nullptr;
-  FT_Face mf = nullptr;
-  ASSERT_FALSE(FT_Init_FreeType(&lib));
-  ASSERT_FALSE(FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", 0, &mf));
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(mf, FT_SFNT_OS2));
-  const double slant = std::tan(20.0 * M_PI / 180.0) * 48.0 * os2->usWinAscent / mf->units_per_EM;
-  FT_Done_Face(mf);
-  FT_Done_FreeType(lib);
+  const double slant = math_slant();
   EXPECT_NEAR(bold.x - regular.x, s, 1e-3);
   EXPECT_NEAR(bold.y - regular.y, 4 * s, 1e-3);
   EXPECT_NEAR(at_bold.x, s / 2, 1e-3);
