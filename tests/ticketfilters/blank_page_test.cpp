@@ -212,6 +212,17 @@ TEST_F(BlankPageTest, StaticResourcesAreFollowedIntoTheDictionariesInForce) {
   });
 }
 
+TEST_F(BlankPageTest, ARelativeSourceOnAPageAtThePackageRoot) {
+  auto page = new_page(u"/1.fpage", page_xml("<FixedPage.Resources><ResourceDictionary Source=\"white.dict\"/>"
+                                            "</FixedPage.Resources>" + fill("{StaticResource b}")));
+  attach_dictionary(page.get(), u"/white.dict", dictionary(brush("b", "#FFFFFFFF")));
+  const FilterRun run = run_filter("blankfilter.so", {as_part(new_sequence()), as_part(new_document(u"/d1.fdoc")),
+                                                      as_part(page)},
+                                   ticket_xml(kDeleteOn));
+  EXPECT_EQ(run.result, E_ABORT);  // the white brush was found: the page is blank
+  EXPECT_EQ(run.pages(), "");
+}
+
 TEST_F(BlankPageTest, MarkupThatCannotBeJudgedEndsTheJob) {
   for (const Snippet& s : {Snippet{"markup that does not parse", "<Path Fill=\"#FF000000\">", true},
                            Snippet{"an empty Opacity", path("Opacity=\"\" Fill=\"#FF000000\""), true}}) {

@@ -1,30 +1,20 @@
 #include "blank_page_filter.h"
 
+#include "feature_readers.h"
 #include "filter_library.h"
-#include "print_schema_doc.h"
 
 XD_FILTER_LIBRARY(CXDBlankPageFilter, CLSID_BlankPageFilter)
 
-namespace {
-
-constexpr int32_t kJobScope = 2;
-constexpr int32_t kPageScope = 0;
-
-}  // namespace
-
 HRESULT CXDBlankPageFilter::read_settings(IFixedDocumentSequence* sequence) {
   return xd_guard([&]() -> HRESULT {
-    HRESULT hr = ticket_manager_.MergeSequenceTicket(sequence);
-    if (FAILED(hr)) return hr;
     xml::Document ticket;
-    hr = ticket_manager_.GetTicket(kJobScope, &ticket);
+    HRESULT hr = MergeJobTicket(sequence, &ticket);
     if (FAILED(hr)) return hr;
     CXDPrintTicketDoc doc(ticket);
-    Bstr save;
-    hr = doc.GetZQdmPropertyValue(u"ZQdmSaveBlankPaper", save.put());
-    if (FAILED(hr) && hr != kXdFeatureNotFound) return hr;
-    // Only the exact "Printer" leaves blank paper to the device.
-    if (SUCCEEDED(hr) && save.view() == u"Printer") {
+    bool printer = false;
+    hr = XDPT_IsLeftToPrinter(doc, u"ZQdmSaveBlankPaper", &printer);
+    if (FAILED(hr)) return hr;
+    if (printer) {
       bDeleteBlankPages = 0;
       return S_OK;
     }
@@ -69,7 +59,7 @@ HRESULT CXDBlankPageFilter::ProcessFixedPage(IFixedPage* page) {
     hr = ticket_manager_.MergePageTicket(page);
     if (SUCCEEDED(hr)) {
       xml::Document ticket;
-      hr = ticket_manager_.GetTicket(kPageScope, &ticket);
+      hr = ticket_manager_.GetTicket(kPrintTicketScopePage, &ticket);
     }
     if (FAILED(hr)) return hr;
     hr = TestPageVisibility(page, dictionaries_.get(), &blank);

@@ -9,7 +9,6 @@ XD_FILTER_LIBRARY(CXDCleanUpFilter, CLSID_CleanUpFilter)
 
 namespace {
 
-constexpr int32_t kJobScope = 2;
 constexpr const WCHAR* kFilterName = u"CleanUp";
 
 }  // namespace
@@ -40,9 +39,8 @@ HRESULT CXDCleanUpFilter::clean_ticket(Part* part) {
 
 HRESULT CXDCleanUpFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* sequence) {
   if (!sequence) return E_POINTER;
-  HRESULT hr = ticket_manager_.MergeSequenceTicket(sequence);
   xml::Document job;
-  if (SUCCEEDED(hr)) hr = ticket_manager_.GetTicket(kJobScope, &job);
+  HRESULT hr = MergeJobTicket(sequence, &job);
   if (SUCCEEDED(hr)) {
     hr = xd_guard([&] {
       CXDPrintTicketDoc doc(job);
