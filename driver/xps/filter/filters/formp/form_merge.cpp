@@ -1,11 +1,8 @@
 #include "form_merge.h"
 
-#include <platform/text.h>
-
-#include <charconv>
-
 #include "com_helpers.h"
 #include "form_reader.h"
+#include "form_sax.h"
 #include "markup_text.h"
 #include "part_stream_io.h"
 #include "xd_exception.h"
@@ -13,30 +10,6 @@
 namespace {
 
 constexpr std::u16string_view kXmlDeclaration = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>";
-
-double parse_length(std::u16string_view text) {
-  std::string ascii;
-  for (const char16_t c : platform::trim(text, u" \t\r\n")) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  double v = 0;
-  std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-  return v;
-}
-
-int attribute_count(ISAXAttributes* attributes) {
-  int count = 0;
-  if (!attributes || FAILED(attributes->getLength(&count)) || count < 0) return 0;
-  return count;
-}
-
-bool read_attribute(ISAXAttributes* attributes, int i, std::u16string_view* name, std::u16string_view* value) {
-  const WCHAR* n = nullptr;
-  const WCHAR* v = nullptr;
-  int n_len = 0, v_len = 0;
-  if (FAILED(attributes->getQName(i, &n, &n_len)) || FAILED(attributes->getValue(i, &v, &v_len))) return false;
-  *name = sax_text(n, n_len);
-  *value = sax_text(v, v_len);
-  return !name->empty();
-}
 
 }  // namespace
 
@@ -110,7 +83,7 @@ HRESULT CXDFormMergeWriter::start_element(std::u16string_view name, ISAXAttribut
     candidate = name == u"Path" && bRemoveWhiteBackground;
   }
   const bool is_page = name == u"FixedPage";
-  const int count = attribute_count(attributes);
+  const int count = form_attribute_count(attributes);
   if (count != 2) candidate = false;
 
   CXDString tag;
@@ -119,7 +92,7 @@ HRESULT CXDFormMergeWriter::start_element(std::u16string_view name, ISAXAttribut
   std::u16string fill, data;
   for (int i = 0; i < count; ++i) {
     std::u16string_view attr, value;
-    if (!read_attribute(attributes, i, &attr, &value)) continue;
+    if (!read_form_attribute(attributes, i, &attr, &value)) continue;
     append_xml_attribute(tag, attr, value);
     // The taken Canvas stays the page's wrapper only while it does nothing
     // but transform what it holds.
@@ -129,8 +102,8 @@ HRESULT CXDFormMergeWriter::start_element(std::u16string_view name, ISAXAttribut
       else if (attr == u"Data") data = value;
     }
     if (is_page) {
-      if (attr == u"Width") dPageWidth = parse_length(value);
-      else if (attr == u"Height") dPageHeight = parse_length(value);
+      if (attr == u"Width") dPageWidth = parse_form_length(value);
+      else if (attr == u"Height") dPageHeight = parse_form_length(value);
     }
   }
   if (candidate && !fill.empty() && !data.empty()) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "com_helpers.h"
+#include "form_sax.h"
 #include "impersonated_file.h"
 #include "markup_text.h"
 #include "xd_exception.h"
@@ -28,12 +29,6 @@ std::u16string folded(std::u16string_view name) {
   for (auto& c : out)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   return out;
-}
-
-std::u16string six_decimals(double value) {
-  Bstr text;
-  FormatDoubleBstr(text.put(), value);
-  return std::u16string(text.view());
 }
 
 }  // namespace
