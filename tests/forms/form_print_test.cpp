@@ -263,6 +263,9 @@ TEST_F(FormPrintTest, PartsListOfAForm) {
   using List = std::vector<std::pair<std::string, int32_t>>;
   const std::string png = fixture_entry("form.xps", "Resources/Images/gradient.png");
   const std::vector<Entry> base = {{"img/a.png", png}, {"fonts/plain.ttf", font_bytes()}, {"form.xml", kFormXml}};
+  const auto unsafe = [&](const std::string& name) {
+    return with(with(base, name, png), "parts.txt", "Count=1\r\n1=" + name + ",0,image/png\r\n");
+  };
   const struct {
     const char* name;
     std::vector<Entry> entries;
@@ -283,19 +286,25 @@ TEST_F(FormPrintTest, PartsListOfAForm) {
        with(base, "parts.txt", "Count=3\r\n1=,0,image/png\r\n2=img/a.png,0,\r\n3\r\n"), {{"form.xml", 3}}},
       {"fewer lines than counted, the last without its line end",
        with(base, "parts.txt", "Count=9\r\n1=img/a.png,0,image/png"), {{"img/a.png", 0}, {"form.xml", 3}}},
+      {"a count far beyond the lines", with(base, "parts.txt", "Count=2147483647\r\n1=img/a.png,0,image/png\r\n"),
+       {{"img/a.png", 0}, {"form.xml", 3}}},
       {"a kind that is no number is 0", with(base, "parts.txt", "Count=1\r\n1=img/a.png,png,image/png\r\n"),
        {{"img/a.png", 0}, {"form.xml", 3}}},
-      // Refused forms: the job prints without them.
-      {"an entry name climbing out", with(base, "parts.txt", "Count=1\r\n1=../x,0,image/png\r\n"), {}},
-      {"an absolute entry name", with(base, "parts.txt", "Count=1\r\n1=/x,0,image/png\r\n"), {}},
-      {"a backslash", with(base, "parts.txt", "Count=1\r\n1=a\\b,0,image/png\r\n"), {}},
-      {"a control character", with(base, "parts.txt", "Count=1\r\n1=a\tb,0,image/png\r\n"), {}},
+      // Refused forms, the unsafe names stored in the archive too: the job
+      // prints without them.
+      {"an entry name climbing out", unsafe("../x"), {}},
+      {"a name climbing out of a folder", unsafe("img/../../x"), {}},
+      {"an absolute entry name", unsafe("/x"), {}},
+      {"a backslash", unsafe("a\\b"), {}},
+      {"a control character", unsafe("a\tb"), {}},
       {"a name of 256 characters",
        with(with(base, std::string(256, 'n'), png), "parts.txt",
             "Count=1\r\n1=" + std::string(256, 'n') + ",0,image/png\r\n"), {}},
       {"an entry the archive lacks", with(base, "parts.txt", "Count=1\r\n1=missing.png,0,image/png\r\n"), {}},
+      // Part names do not tell case apart.
       {"two entries for one part",
-       with(base, "parts.txt", "Count=2\r\n1=img/a.png,0,image/png\r\n2=IMG/A.png,0,image/png\r\n"), {}},
+       with(with(base, "IMG/A.png", png), "parts.txt",
+            "Count=2\r\n1=img/a.png,0,image/png\r\n2=IMG/A.png,0,image/png\r\n"), {}},
       {"form.xml listed as a part of its own",
        with(base, "parts.txt", "Count=1\r\n1=form.xml,3,application/vnd.ms-package.xps-resourcedictionary+xml\r\n"),
        {}},
