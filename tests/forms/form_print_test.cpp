@@ -262,7 +262,8 @@ class FormPrintTest : public font_test::PartsTest {
 TEST_F(FormPrintTest, PartsListOfAForm) {
   using List = std::vector<std::pair<std::string, int32_t>>;
   const std::string png = fixture_entry("form.xps", "Resources/Images/gradient.png");
-  const std::vector<Entry> base = {{"img/a.png", png}, {"fonts/plain.ttf", font_bytes()}, {"form.xml", kFormXml}};
+  // Only the list is read here: the entries' bytes need not be what they say.
+  const std::vector<Entry> base = {{"img/a.png", png}, {"fonts/plain.ttf", "font"}, {"form.xml", kFormXml}};
   const auto unsafe = [&](const std::string& name) {
     return with(with(base, name, png), "parts.txt", "Count=1\r\n1=" + name + ",0,image/png\r\n");
   };

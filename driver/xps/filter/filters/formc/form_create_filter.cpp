@@ -4,10 +4,10 @@
 #include "filter_library.h"
 #include "filter_properties.h"
 #include "form_writer.h"
+#include "overlay_ticket.h"
 
 namespace {
 
-constexpr int32_t kJobScope = 2;
 constexpr int32_t kPageScope = 0;
 constexpr const WCHAR* kFilterName = u"Form";
 
@@ -18,16 +18,12 @@ XD_FILTER_LIBRARY(CXDFormCreateFilter, CLSID_FormCreateFilter)
 HRESULT CXDFormCreateFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* sequence) {
   if (!sequence) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
-    HRESULT hr = ticket_manager_.MergeSequenceTicket(sequence);
-    if (FAILED(hr)) return hr;
     xml::Document ticket;
-    hr = ticket_manager_.GetTicket(kJobScope, &ticket);
+    bool printer_overlay = false;
+    HRESULT hr = ReadOverlayJobTicket(ticket_manager_, sequence, &ticket, &printer_overlay);
     if (FAILED(hr)) return hr;
     CXDPrintTicketDoc doc(ticket);
-    Bstr overlay;
-    hr = doc.GetZQdmPropertyValue(u"ZQdmOverlay", overlay.put());
-    if (FAILED(hr) && hr != kXdFeatureNotFound) return hr;
-    if (overlay.view() == u"Printer") {
+    if (printer_overlay) {
       settings_.bCreate = 0;
     } else {
       hr = ReadOverlayCreateSettings(doc, &settings_);

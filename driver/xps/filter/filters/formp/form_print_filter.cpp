@@ -7,10 +7,10 @@
 #include "filter_properties.h"
 #include "form_merge.h"
 #include "impersonated_file.h"
+#include "overlay_ticket.h"
 
 namespace {
 
-constexpr int32_t kJobScope = 2;
 // The folder and file names of the temporary copy fit here.
 constexpr DWORD kTempFolderCapacity = 246;
 
@@ -21,18 +21,14 @@ XD_FILTER_LIBRARY(CXDFormPrintFilter, CLSID_FormPrintFilter)
 HRESULT CXDFormPrintFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* sequence) {
   if (!sequence) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
-    HRESULT hr = ticket_manager_.MergeSequenceTicket(sequence);
-    if (FAILED(hr)) return hr;
     xml::Document ticket;
-    hr = ticket_manager_.GetTicket(kJobScope, &ticket);
+    bool printer_overlay = false;
+    HRESULT hr = ReadOverlayJobTicket(ticket_manager_, sequence, &ticket, &printer_overlay);
     if (FAILED(hr)) return hr;
-    CXDPrintTicketDoc doc(ticket);
-    Bstr overlay;
-    hr = doc.GetZQdmPropertyValue(u"ZQdmOverlay", overlay.put());
-    if (FAILED(hr) && hr != kXdFeatureNotFound) return hr;
-    if (SUCCEEDED(hr) && overlay.view() == u"Printer") {
+    if (printer_overlay) {
       settings_.bEnabled = 0;  // the printer lays its own form
     } else {
+      CXDPrintTicketDoc doc(ticket);
       hr = ReadOverlayPrintSettings(doc, &settings_);
       if (FAILED(hr)) return hr;
     }
