@@ -5,8 +5,8 @@
 # shows only on the selected pages, under the page's own ink with "Back" and
 # over it with "Front"; "1stPageOnly" and "EvenPage" count the pages of a
 # job of two documents across both. A form in bob's folder, forms naming
-# unsafe entries and a ticket leaving the form to the printer print the job
-# as it came.
+# unsafe entries, a header of version 1 and a ticket leaving the form to the
+# printer print the job as it came.
 set -euo pipefail
 printhost=$1
 make_xps=$2
@@ -90,12 +90,16 @@ for file, entry in (("up", "../x"), ("absolute", "/x"), ("backslash", "a\\b")):
     open("%s/%s.vfo" % (alice, file), "wb").write(data[:224] + out.getvalue())
 PY
 for unsafe in up absolute backslash; do overlay "$unsafe" "$alice/$unsafe.vfo"; done
+# A header of version 1 is no form.
+python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[4] = 1; open(sys.argv[2], "wb").write(d)' \
+  "$alice/shape.vfo" "$alice/version1.vfo"
+overlay version1 "$alice/version1.vfo"
 
 print() {  # print JOB TICKET PAGES
   "$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/fx/good/$1" -o "$tmp/$2.xps" \
     --ticket "$tmp/$2.xml" | grep -q "printed $3 pages"
 }
-for t in back front printer bobs up absolute backslash; do print eight.xps $t 8; done
+for t in back front printer bobs up absolute backslash version1; do print eight.xps $t 8; done
 for t in first even; do print multi.xps $t "[0-9]*"; done
 # Nothing of the forms stays in the temporary folders.
 test -z "$(ls -A "$alice/Temp" 2>/dev/null)"
@@ -136,7 +140,7 @@ def check(name, selected, front):
 
 check("back", {2, 4, 6, 8}, front=False)
 check("front", {1, 3, 5, 7}, front=True)
-for name in ("printer", "bobs", "up", "absolute", "backslash"):
+for name in ("printer", "bobs", "up", "absolute", "backslash", "version1"):
     check(name, set(), front=False)
 
 # Two documents: the page count runs on across them.
