@@ -342,7 +342,7 @@ std::vector<std::string> features_of(IFixedPage* page) {
     if (n.baseName() != u"Feature") continue;
     std::string line = platform::to_utf8(n.getAttribute(u"name").value_or(u""));
     for (xml::Node o = n.firstChild(); o; o = o.nextSibling())
-      if (o.baseName() == u"Option") line += "=" + platform::to_utf8(o.getAttribute(u"name").value_or(u""));
+      if (o.baseName() == u"Option") line.append("=").append(platform::to_utf8(o.getAttribute(u"name").value_or(u"")));
     out.push_back(line);
   }
   return out;

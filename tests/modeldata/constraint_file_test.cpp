@@ -111,7 +111,7 @@ TEST(ConstraintFile, ReadsTheCompiledRules) {
   EXPECT_EQ(prohibit.TargetA.feature(), u"DoubleSides");
   EXPECT_EQ(prohibit.TargetB.option(), u"TwoSided");
   ASSERT_EQ(prohibit.conds.size(), 3u);
-  EXPECT_EQ(prohibit.conds[1].option(), u"EnvDL");
+  EXPECT_EQ(prohibit.conds[1].option(), u"EnvelopeDL");
   EXPECT_EQ(prohibit.conds[2].nOperator.get(), CST_OP_NE);
   // (a or b) and c
   EXPECT_EQ(std::vector<int32_t>(prohibit.tokens.begin(), prohibit.tokens.end()),

@@ -13,6 +13,11 @@ for f in devproc psuiplug cmdmodel drvcommon; do
   cmp "$driver/$f.VPD" "$tmp/$f.VPD"
 done
 
+# The paper metrics and the separator record are dumped by their field names.
+grep -q '^\[SeparatorPage\] separator$' "$tmp/devproc.vpds"
+grep -q '^A4 = "A4" .*margin_resolution2=1200 margin_dots2=198 margins_flag=1 ' "$tmp/devproc.vpds"
+grep -q '^Standard = "Standard" title_text="Separator Page" .*position="SeparatePage(Start)"' "$tmp/devproc.vpds"
+
 # Texts that need escapes survive the round trip too.
 cat > "$tmp/odd.vpds" <<'SRC'
 format: model

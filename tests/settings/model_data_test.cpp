@@ -404,7 +404,7 @@ TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {
   std::set<int32_t> out_ids;
   for (const auto& row : table_rows(info->pOutPaperSize.get())) out_ids.insert(row.nValue);
   EXPECT_TRUE(out_ids.count(356) && out_ids.count(357) && out_ids.count(358));
-  const OutPaperInfo* same = find_option_row(info->pOutPaperSize.get(), "SameAsPaper");
+  const OutPaperInfo* same = find_option_row(info->pOutPaperSize.get(), "UsePaperSize");
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(same->szDisplay2[0], u'\0');  // it has no second name
 

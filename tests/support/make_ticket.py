@@ -25,17 +25,20 @@ SETTING is one of
   F=O@T              the same with a ZQDevicePrintTicketName of T (e.g. zq:Tray2)
   P/F=O              Feature F nested in the Option of the Feature P given
                      before (at any depth: P may itself be nested); O@T as above
-  F.Ref=N            a parameter Feature: an unnamed Option whose Ref is the
-                     ParameterRef FRef, with the ParameterInit FRef = N (an
-                     integer when N is a whole number, else a string, such
-                     as a file name)
+  F.Ref=N[@O]        a parameter Feature: an Option (unnamed, or zqdm:O) whose
+                     Ref is the ParameterRef FRef, with the ParameterInit
+                     FRef = N (an integer when N is a whole number, else a
+                     string, such as a file name)
   $NAME=V            Devmode Property zqdm:NAME with the string value V
+  size:NAME=N        the paper size ScoredProperty zqdm:NAME (e.g.
+                     PageZQdmOutputPaperSizeWidthDot) holds N instead
   psk:F=O            keywords Feature psk:F selecting psk:O
 
 Shortcuts (SHORTCUTS below) expand into several settings, e.g.
   nup=4in1[:ORDER[:Frame|Line]]   N-up on with type, order and border
   cover=front|back:MODE:TRAY      a job cover, on, with its mode and tray
   duplex=TYPE[:BINDING]           PageZQdmDuplexType with its booklet binding
+  scaling=N                       PageZQdmScaling "Manual" with N percent
 """
 import sys
 from xml.sax.saxutils import escape, quoteattr
@@ -53,6 +56,8 @@ PAPERS = {
     "A4": (21000, 29700, 4960, 7015, "psk:ISOA4"),
     "A5": (14800, 21000, 3496, 4960, "psk:ISOA5"),
     "Letter": (21590, 27940, 5100, 6600, "psk:NorthAmericaLetter"),
+    # A user paper whose printable area is 700 x 1000 page units at 600 dpi.
+    "UserPaper700": (19368, 27305, 4575, 6450, "psk:CustomMediaSize"),
 }
 MARGIN_DOTS = 100  # at 600 dpi, on every edge
 
@@ -93,7 +98,12 @@ def shortcut_bind_shift(value):
     return out
 
 
+def shortcut_scaling(value):
+    return ["PageZQdmScaling.Ref=%s@Manual" % value]
+
+
 SHORTCUTS = {
+    "scaling": shortcut_scaling,
     "nup": shortcut_nup,
     "cover": shortcut_cover,
     "duplex": shortcut_duplex,
@@ -128,13 +138,6 @@ def scored(name, type_name, text):
 
 
 class Ticket:
-    def __init__(self):
-        self.root = Element("psf:PrintTicket", {
-            "xmlns:psf": PSF, "xmlns:psk": PSK, "xmlns:xsi": XSI, "xmlns:xsd": XSD,
-            "xmlns:zqdm": ZQDM, "xmlns:zq": ZQ, "version": "1"})
-        self.options = {}  # feature name -> its Option element, for nesting
-        self.inits = []
-
     def feature(self, parent, name, option, device=None):
         holder = self.root if parent is None else self.options[parent]
         feature = holder.add(Element("psf:Feature", {"name": name}))
@@ -143,6 +146,14 @@ class Ticket:
             opt.add(scored("ZQDevicePrintTicketName", "QName", device))
         self.options[name.split(":", 1)[1]] = opt
         return opt
+
+    def __init__(self):
+        self.root = Element("psf:PrintTicket", {
+            "xmlns:psf": PSF, "xmlns:psk": PSK, "xmlns:xsi": XSI, "xmlns:xsd": XSD,
+            "xmlns:zqdm": ZQDM, "xmlns:zq": ZQ, "version": "1"})
+        self.options = {}  # feature name -> its Option element, for nesting
+        self.inits = []
+        self.sizes = {}  # size ScoredProperty name -> value given by a size: setting
 
     def paper(self, feature, paper, dpi, option_name=None):
         if paper not in PAPERS:
@@ -154,11 +165,11 @@ class Ticket:
         for suffix, v in (("Width", w), ("Height", h), ("WidthDot", wd * k), ("HeightDot", hd * k),
                           ("PrintableWidthDot", wd * k - 2 * margin), ("PrintableHeightDot", hd * k - 2 * margin),
                           ("MarginDot", margin)):
-            opt.add(scored(feature + suffix, "integer", v))
+            opt.add(scored(feature + suffix, "integer", self.sizes.get(feature + suffix, v)))
         opt.add(scored("ZQDevicePrintTicketName", "QName", device))
 
-    def parameter(self, name, number):
-        opt = self.feature(None, "zqdm:" + name, None)
+    def parameter(self, name, number, option=None):
+        opt = self.feature(None, "zqdm:" + name, "zqdm:" + option if option else None)
         sp = opt.add(Element("psf:ScoredProperty", {"name": "zqdm:Ref"}))
         sp.add(Element("psf:ParameterRef", {"name": "zqdm:%sRef" % name}))
         init = Element("psf:ParameterInit", {"name": "zqdm:%sRef" % name})
@@ -199,6 +210,11 @@ def build(settings):
             rest.append(s)
     dpi = {"600dpi": 600, "1200dpi": 1200}.get(base["resolution"], 600)
     t = Ticket()
+    for s in list(rest):
+        key, _, val = s.partition("=")
+        if key.startswith("size:"):
+            t.sizes[key[5:]] = val
+            rest.remove(s)
     if base["resolution"]:
         t.feature(None, "zqdm:JobZQdmPrintQualityResolutionForFilter", "zqdm:" + base["resolution"])
     if base["paper"]:
@@ -221,7 +237,8 @@ def build(settings):
         elif key.startswith("psk:"):
             t.feature(None, key, "psk:" + val)
         elif key.endswith(".Ref"):
-            t.parameter(key[:-4], val)
+            number, _, option = val.partition("@")
+            t.parameter(key[:-4], number, option or None)
         else:
             parent, _, name = key.rpartition("/")
             option, _, device = val.partition("@")

@@ -11,6 +11,7 @@ source "$(dirname "$0")/print_root.sh"
 setup_print_root identityfilter.so
 
 # The empty pipeline first (no configuration file), then two filters.
+rm -f "$driver/pipelineconfig.xml"
 "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/multi.xps" -o "$tmp/plain.xps" | grep -q "printed 3 pages"
 cat > "$driver/pipelineconfig.xml" <<'XML'
 <?xml version="1.0" encoding="utf-8"?>

@@ -1,5 +1,6 @@
 #include "layouts.h"
 
+#include <platform/codepage.h>
 #include <platform/text.h>
 
 #include <cerrno>
@@ -33,27 +34,38 @@ constexpr Field kShort[] = {
 
 // Paper size entry: the "UserPaper" entry gives the smallest size in
 // width/length and the largest in max_width/max_length; each block counts
-// only when its flag is set.
+// only when its flag is set. dots_flag: the dot sizes at 600 dpi and at a
+// second resolution are given; margins_flag: the margin in 0.1 mm (the first
+// of the four margins); margin_dots_flag: the margin in dots at a resolution,
+// and a second one; margin_points_flag: the margin in points. text is the
+// PrintTicket name of the paper; related* name the paper of half its size.
+#define VPDC_PAPER_METRICS                                                                        \
+  {"keyword", T::AnsiRef, 0, 4}, {"display", T::WideRef, 8, 4}, {"id", T::I32, 16, 4},            \
+      {"width", T::I32, 24, 4}, {"length", T::I32, 28, 4}, {"max_width", T::I32, 32, 4},          \
+      {"max_length", T::I32, 36, 4}, {"dots_flag", T::I32, 40, 4}, {"block_a", T::I32, 44, 4},     \
+      {"width_dots", T::I32, 48, 4}, {"length_dots", T::I32, 52, 4},                              \
+      {"resolution2", T::I32, 56, 4}, {"width_dots2", T::I32, 60, 4},                             \
+      {"length_dots2", T::I32, 64, 4}, {"block_a_rest", T::Words, 68, 48},                        \
+      {"b_flag", T::I32, 124, 4}, {"pair_b", T::Words, 128, 8}, {"margins", T::Words, 136, 16},   \
+      {"margin_resolution", T::I32, 152, 4}, {"margin_dots", T::I32, 156, 4},                     \
+      {"block_c", T::Words, 160, 12}, {"margin_resolution2", T::I32, 172, 4},                     \
+      {"margin_dots2", T::I32, 176, 4}, {"block_c_rest", T::Words, 180, 92},                      \
+      {"margin_points", T::I32, 272, 4}, {"block_d", T::Words, 276, 12},                          \
+      {"margins_flag", T::I32, 288, 4}, {"margin_dots_flag", T::I32, 292, 4},                     \
+      {"margin_points_flag", T::I32, 296, 4}, {"display2", T::WideRef, 308, 4}
 constexpr Field kPaper[] = {
-    {"keyword", T::AnsiRef, 0, 4},        {"display", T::WideRef, 8, 4},
-    {"id", T::I32, 16, 4},                {"width", T::I32, 24, 4},
-    {"length", T::I32, 28, 4},            {"max_width", T::I32, 32, 4},
-    {"max_length", T::I32, 36, 4},        {"a_flag", T::I32, 40, 4},
-    {"block_a", T::Words, 44, 72},        {"b_flag", T::I32, 124, 4},
-    {"pair_b", T::Words, 128, 8},         {"margins", T::Words, 136, 16},
-    {"block_c", T::Words, 152, 120},      {"block_d", T::Words, 272, 16},
-    {"margins_flag", T::I32, 288, 4},     {"c_flag", T::I32, 292, 4},
-    {"d_flag", T::I32, 296, 4},           {"display2", T::WideRef, 308, 4},
-    {"text", T::Chars, 312, 128},         {"feed", T::I32, 440, 4},
-    {"feed2", T::I32, 444, 4},            {"related", T::Chars, 448, 32},
+    VPDC_PAPER_METRICS,
+    {"text", T::Chars, 312, 128},          {"feed", T::I32, 440, 4},
+    {"feed2", T::I32, 444, 4},             {"related", T::Chars, 448, 32},
     {"related_values", T::Words, 480, 12}, {"related_text", T::Chars, 492, 128},
 };
-// Output paper size entry.
+// Output paper size entry: the paper entry's metrics up to its display2.
 constexpr Field kOutPaper[] = {
-    {"keyword", T::AnsiRef, 0, 4}, {"display", T::WideRef, 8, 4},   {"id", T::I32, 16, 4},
-    {"width", T::I32, 24, 4},      {"length", T::I32, 28, 4},       {"display2", T::WideRef, 308, 4},
-    {"out1", T::I32, 312, 4},      {"out2", T::I32, 316, 4},
+    VPDC_PAPER_METRICS,
+    {"out1", T::I32, 312, 4},
+    {"out2", T::I32, 316, 4},
 };
+#undef VPDC_PAPER_METRICS
 // Watermark preset: the limits are those of the settings record's watermark.
 constexpr Field kWatermark[] = {
     {"keyword", T::AnsiRef, 0, 4},   {"title", T::WideRef, 20, 4, 31}, {"text", T::WideRef, 32, 4, 128},
@@ -79,6 +91,18 @@ constexpr Field kAnsiText[] = {
     {"display", T::AnsiRef, 8, 4, 289},
 };
 
+// "SeparatorPage": one record, the section's default entry; the texts of
+// the separator sheet and their fonts, and where the sheet goes.
+constexpr Field kSeparator[] = {
+    {"keyword", T::AnsiRef, 0, 4},        {"display", T::WideRef, 8, 4},
+    {"title_text", T::AnsiRef, 12, 4},    {"title_font", T::AnsiRef, 20, 4},
+    {"title_size", T::I32, 24, 4},        {"position", T::AnsiRef, 32, 4},
+    {"user_text", T::AnsiRef, 52, 4},     {"user_font", T::AnsiRef, 60, 4},
+    {"user_size", T::I32, 64, 4},         {"model_font", T::AnsiRef, 80, 4},
+    {"model_size", T::I32, 84, 4},        {"copy_text", T::AnsiRef, 112, 4},
+    {"copy_font", T::AnsiRef, 120, 4},    {"copy_size", T::I32, 124, 4},
+};
+
 constexpr Layout kLayouts[] = {
     {1, "option", 148, kOption},
     {2, "tray", 156, kTray},
@@ -90,6 +114,7 @@ constexpr Layout kLayouts[] = {
     {8, "outpaper", 320, kOutPaper},
     {9, "watermark", 80, kWatermark},
     {10, "ansitext", 16, kAnsiText},
+    {11, "separator", 128, kSeparator},
 };
 
 // Sections whose rows keep display names of 32 characters.
@@ -189,6 +214,16 @@ const Layout* find_layout(uint32_t id) {
 
 int key_field(const Layout& layout) { return field_named(layout, "keyword"); }
 int label_field(const Layout& layout) { return field_named(layout, "display"); }
+
+uint32_t narrow_label_offset(const Layout& layout) {
+  const int label = label_field(layout);
+  if (label < 0 || layout.fields[label].offset != 8 || layout.fields[label].type != FieldType::WideRef) return 0;
+  for (const Field& f : layout.fields)
+    if (f.offset <= 4 && 4 < f.offset + f.size) return 0;
+  return 4;
+}
+
+std::string narrow_label(const std::u16string& text) { return platform::wide_to_mb(text, 1252); }
 
 std::optional<PairList> parse_pairs(std::string_view text, std::string& error) {
   PairList pairs;

@@ -54,6 +54,13 @@ using PairList = std::vector<std::pair<std::string, std::string>>;
 std::optional<PairList> parse_pairs(std::string_view text, std::string& error);
 std::string pairs_text(const PairList& pairs);
 int label_field(const Layout& layout);
+// Where an entry keeps the ANSI twin of its display text: the word before the
+// UTF-16 display text, when the layout gives that word no other use; 0 for
+// none. The twin is derived, never written in model text.
+uint32_t narrow_label_offset(const Layout& layout);
+// The ANSI twin of a display text (code page 1252, what the driver's ANSI
+// readers take it as; characters it lacks become "?").
+std::string narrow_label(const std::u16string& text);
 
 // A Words field as text: at most count signed 32-bit numbers separated by
 // blanks. Nullopt (and the reason) for other text.

@@ -43,8 +43,10 @@ class Buffer {
   }
 };
 
-// Text items at base, strings behind them; returns the item offsets.
-std::vector<uint32_t> write_text_items(Buffer& b, const std::vector<TextItem>& texts) {
+// Text items at base, strings behind them; returns the item offsets. Model
+// data text items also carry the ANSI twin of their text, which the driver's
+// narrow readers take as the item's label.
+std::vector<uint32_t> write_text_items(Buffer& b, const std::vector<TextItem>& texts, bool narrow_labels) {
   std::vector<uint32_t> at;
   const uint32_t base = b.reserve(texts.size() * sizeof(VpdTextItem));
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -55,6 +57,7 @@ std::vector<uint32_t> write_text_items(Buffer& b, const std::vector<TextItem>& t
   for (size_t i = 0; i < texts.size(); ++i) {
     b.put32(at[i] + 0, b.ansi(texts[i].keyword));
     b.put32(at[i] + 8, b.wide(texts[i].text));
+    if (narrow_labels && !texts[i].text.empty()) b.put32(at[i] + 4, b.ansi(narrow_label(texts[i].text)));
   }
   return at;
 }
@@ -102,7 +105,11 @@ std::vector<uint32_t> write_entries(Buffer& b, const Section& sec) {
   std::vector<uint32_t> at;
   const uint32_t base = b.reserve(sec.entries.size() * size_t{layout.size});
   for (size_t i = 0; i < sec.entries.size(); ++i) at.push_back(base + static_cast<uint32_t>(i * layout.size));
+  const uint32_t narrow_at = narrow_label_offset(layout);
+  const int label = label_field(layout);
   for (size_t i = 0; i < sec.entries.size(); ++i) {
+    if (narrow_at && sec.entries[i].fields[label].present && !sec.entries[i].fields[label].wide.empty())
+      b.put32(at[i] + narrow_at, b.ansi(narrow_label(sec.entries[i].fields[label].wide)));
     for (size_t f = 0; f < layout.fields.size(); ++f) {
       const Field& field = layout.fields[f];
       const FieldValue& v = sec.entries[i].fields[f];
@@ -152,7 +159,7 @@ void write_model_section(Buffer& b, const Section& sec, uint32_t start) {
   } else if (sec.kind == Kind::Table) {
     items.push_back(write_rows<VpdTableHead>(b, sec.rows, sec.param));
   } else {
-    items = write_text_items(b, sec.texts);
+    items = write_text_items(b, sec.texts, true);
   }
   for (size_t i = 0; i < items.size(); ++i) b.put32(index + 4 * static_cast<uint32_t>(i), items[i]);
   b.put32(start + offsetof(VpdSectionHeader, dwFirstItem), items.empty() ? 0 : items[0]);
@@ -192,7 +199,7 @@ void write_command_section(Buffer& b, const Section& sec, uint32_t start) {
       for (size_t i = 0; i < sec.templates[e].items.size(); ++i)
         b.put32(item_at[e][i] + 36, b.ansi(sec.templates[e].items[i].text));
   } else {
-    items = write_text_items(b, sec.texts);
+    items = write_text_items(b, sec.texts, false);
   }
   for (size_t i = 0; i < items.size(); ++i) b.put32(index + 4 * static_cast<uint32_t>(i), items[i]);
   b.put32(start + offsetof(CmdSectionRecord, dwFirstItem), items.empty() ? 0 : items[0]);

@@ -36,7 +36,7 @@ void add_blank_cover(CoverSide& to, const CoverSide& from) {
   take_tray(to, from);
 }
 
-bool is_poster(int32_t type) {
+bool is_poster_type(int32_t type) {
   return is_index(type, Nin1Type::Poster2x2) || is_index(type, Nin1Type::Poster3x3) || is_index(type, Nin1Type::Poster4x4);
 }
 
@@ -48,7 +48,7 @@ void NormalizeLayoutSettings(LayoutSettings& s) {
   if (is_index(s.duplex.type, DuplexType::Booklet) && IsDriverSide(s.booklet_switch.view())) {
     // Pages that are laid out two or six to a half turn by a quarter, so
     // the edge that binds them turns with them.
-    const bool halves_turn = s.nup.enabled && (is_index(s.nup.type, Nin1Type::TwoUp) || is_index(s.nup.type, Nin1Type::SixUp));
+    const bool halves_turn = nup_turns_pages(s.nup);
     const bool side_edges = (s.orientation == kPortrait) != halves_turn;
     s.duplex.booklet_binding = side_edges
                                    ? fit_binding(s.duplex.booklet_binding, BookletBinding::Left, BookletBinding::Right)
@@ -66,7 +66,7 @@ void NormalizeLayoutSettings(LayoutSettings& s) {
       if (is_index(s.nup.type, Nin1Type::Booklet)) s.nup.enabled = 0;
       break;
     case DuplexType::Duplex:
-      if (is_poster(s.nup.type)) s.nup.enabled = 0;
+      if (is_poster_type(s.nup.type)) s.nup.enabled = 0;
       break;
     case DuplexType::Booklet:
     case DuplexType::BookletNoReduction:
@@ -109,11 +109,12 @@ void CopyPaperPairOriented(const LayoutSettings& settings, PaperSizePair* pair) 
   }
 }
 
+bool IsSamePaper(const PaperSizeInfo& a, const PaperSizeInfo& b) {
+  return bstr_view(a.option_name) == bstr_view(b.option_name) && a.width == b.width && a.height == b.height;
+}
+
 bool IsSameSheet(const LayoutSettings& a, const LayoutSettings& b) {
-  const PaperSizeInfo& pa = a.paper.output;
-  const PaperSizeInfo& pb = b.paper.output;
-  return bstr_view(pa.option_name) == bstr_view(pb.option_name) && pa.width == pb.width &&
-         pa.height == pb.height && a.input_tray.option_index == b.input_tray.option_index &&
+  return IsSamePaper(a.paper.output, b.paper.output) && a.input_tray.option_index == b.input_tray.option_index &&
          a.output_tray == b.output_tray && a.media_type == b.media_type;
 }
 
@@ -123,4 +124,15 @@ bool IsSameLayout(const LayoutSettings& a, const LayoutSettings& b) {
       (!a.nup.enabled && !b.nup.enabled) ||
       (a.nup.enabled && b.nup.enabled && a.nup.type == b.nup.type && a.nup.order == b.nup.order);
   return same_nup && a.duplex.type == b.duplex.type && a.binding.edge == b.binding.edge;
+}
+
+bool is_nup(const LayoutSettings& settings) {
+  return settings.nup.enabled && settings.nup.type >= int32_t(Nin1Type::TwoUp) &&
+         settings.nup.type <= int32_t(Nin1Type::SixteenUp);
+}
+
+bool is_poster(const LayoutSettings& settings) { return settings.nup.enabled && is_poster_type(settings.nup.type); }
+
+bool nup_turns_pages(const NupSettings& nup) {
+  return nup.enabled && (is_index(nup.type, Nin1Type::TwoUp) || is_index(nup.type, Nin1Type::SixUp));
 }

@@ -126,9 +126,19 @@ HRESULT BuildSheetTicketSettings(const LayoutSettings& settings, SheetTicketSett
 // landscape.
 void CopyPaperPairOriented(const LayoutSettings& settings, PaperSizePair* pair);
 
+// Same paper name, width and height.
+bool IsSamePaper(const PaperSizeInfo& a, const PaperSizeInfo& b);
 // Same output paper (name, width, height), input tray, output tray and
 // media type: the two pages print on the same kind of sheet.
 bool IsSameSheet(const LayoutSettings& a, const LayoutSettings& b);
 // IsSameSheet, and the same N-up state (both off, or on with one type and
 // order), duplex type and binding side: the two pages can share a run.
 bool IsSameLayout(const LayoutSettings& a, const LayoutSettings& b);
+
+// N-up on with a grid type ("2in1" to "16in1").
+bool is_nup(const LayoutSettings& settings);
+// N-up on with a poster type ("Poster22", "Poster33", "Poster44").
+bool is_poster(const LayoutSettings& settings);
+// N-up on with "2in1" or "6in1": the pages lie across the sheet, so the
+// sheet turns against them.
+bool nup_turns_pages(const NupSettings& nup);

@@ -15,15 +15,8 @@ using namespace xd_keywords;
 namespace {
 
 constexpr int32_t kPortrait = int32_t(Orientation::Portrait);
-constexpr const WCHAR* kFixedPageNamespace = u"http://schemas.microsoft.com/xps/2005/06";
 
 int32_t inverted(int32_t orientation) { return orientation == kPortrait ? 0 : kPortrait; }
-
-// Two and six pages to a sheet lie across it: their cells are turned
-// against the sheet.
-bool cells_cross_sheet(int32_t type) {
-  return is_index(type, Nin1Type::TwoUp) || is_index(type, Nin1Type::SixUp);
-}
 
 // Two pages read left to right or top to bottom, whichever way the cells
 // lie; larger grids read in rows or columns only.
@@ -118,7 +111,7 @@ HRESULT CXDNupSheetComposer::AddPage(std::unique_ptr<CXDSheetComposer>& sheet, c
   return xd_guard([&]() -> HRESULT {
     if (page_count_ == 0) {
       LayoutSettings first = settings;
-      const bool crosses = cells_cross_sheet(nup_.type);
+      const bool crosses = nup_turns_pages(nup_);
       const int32_t cell_orientation = orientation_from_first_page_ ? first.orientation
                                        : crosses                   ? inverted(base_orientation_)
                                                                    : base_orientation_;
@@ -241,25 +234,7 @@ HRESULT CXDNupSheetComposer::ComposeAndSend(IXpsDocumentConsumer* consumer) {
     ComPtr<IFixedPage> page;
     HRESULT hr = NewSheetPage(consumer, &page);
     if (FAILED(hr)) return hr;
-    ComPtr<IPrintWriteStream> stream;
-    if (hr = page->GetWriteStream(stream.put()); FAILED(hr)) return hr;
-    if (!stream) return E_FAIL;
-    {
-      Bstr width, height;
-      FormatDoubleBstr(width.put(), page_size_.width);
-      FormatDoubleBstr(height.put(), page_size_.height);
-      CXDString text;
-      text.Format(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><FixedPage Width=\"%ws\" Height=\"%ws\" "
-                  u"xmlns=\"%s\" xml:lang=\"und\"",
-                  width.get(), height.get(), kFixedPageNamespace);
-      hr = WriteTextToPrintStream(&text, stream.get());
-      if (SUCCEEDED(hr)) hr = WriteContentInto(stream.get(), page.get(), copier_, TRUE);
-      if (SUCCEEDED(hr)) {
-        text.Assign(u"></FixedPage>");
-        hr = WriteTextToPrintStream(&text, stream.get());
-      }
-      stream->Close();
-    }
+    hr = WriteSheetMarkup(page.get(), copier_);
     if (FAILED(hr)) return hr;
     SheetTicketSettings sheet;
     if (hr = BuildSheetTicketSettings(settings_, &sheet); FAILED(hr)) return hr;

@@ -59,6 +59,8 @@ class CXDNupSheetComposer final : public CXDSheetComposer {
   int32_t columns() const { return columns_; }
   int32_t rows() const { return rows_; }
   const LayoutSettings& sheet_settings() const { return settings_; }
+  // True for the first sheet of a run (its orientation is its first page's).
+  bool orientation_from_first_page() const { return orientation_from_first_page_; }
 
  private:
   std::vector<std::unique_ptr<CXDSheetComposer>> placed_;

@@ -1,27 +1,67 @@
-// The two sheets of one page: an incoming page rewritten in place, and a
-// blank page.
+// The two sheets of one page (an incoming page rewritten in place, and a
+// blank page) and the page part of a sheet built from pieces.
+#include "markup_text.h"
 #include "page_copier.h"
 #include "part_names.h"
 #include "part_stream_io.h"
 #include "sheet_composer.h"
 
+namespace {
+
+constexpr const WCHAR* kFixedPageNamespace = u"http://schemas.microsoft.com/xps/2005/06";
+
+}  // namespace
+
 HRESULT CXDSheetComposer::RewriteAndSend(IXpsDocumentConsumer* consumer) {
   if (!page_) return E_UNEXPECTED;
   if (!consumer) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
+    // A page that could not be rewritten or given its ticket is not sent:
+    // the job must not end as if it had been printed.
+    HRESULT hr = RewritePageInto(page_.get(), page_.get());
+    if (FAILED(hr)) return hr;
+    if (hr = WritePageTicket(page_.get(), consumer); FAILED(hr)) return hr;
+    return consumer->SendFixedPage(page_.get());
+  });
+}
+
+HRESULT CXDSheetComposer::RewritePageInto(IFixedPage* source, IFixedPage* target) {
+  if (!source || !target) return E_POINTER;
+  return xd_guard([&]() -> HRESULT {
     ComPtr<IPrintWriteStream> output;
-    HRESULT hr = page_->GetWriteStream(output.put());
+    HRESULT hr = target->GetWriteStream(output.put());
     if (FAILED(hr)) return hr;
     if (!output) return E_FAIL;
     ComPtr<CXDPageRewriter> rewriter;
     hr = CXDPageRewriter::create(output.get(), this, &rewriter);
-    if (SUCCEEDED(hr)) hr = parse_part_with_sax(page_.get(), rewriter.get());
+    if (SUCCEEDED(hr)) hr = parse_part_with_sax(source, rewriter.get());
     output->Close();
-    // A page that could not be rewritten or given its ticket is not sent:
-    // the job must not end as if it had been printed.
+    return hr;
+  });
+}
+
+HRESULT CXDSheetComposer::WriteSheetMarkup(IFixedPage* page, CXDResourceCopier* copier) {
+  if (!page) return E_POINTER;
+  return xd_guard([&]() -> HRESULT {
+    ComPtr<IPrintWriteStream> stream;
+    HRESULT hr = page->GetWriteStream(stream.put());
     if (FAILED(hr)) return hr;
-    if (hr = WritePageTicket(page_.get(), consumer); FAILED(hr)) return hr;
-    return consumer->SendFixedPage(page_.get());
+    if (!stream) return E_FAIL;
+    Bstr width, height;
+    FormatDoubleBstr(width.put(), page_size_.width);
+    FormatDoubleBstr(height.put(), page_size_.height);
+    CXDString text;
+    text.Format(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><FixedPage Width=\"%ws\" Height=\"%ws\" "
+                u"xmlns=\"%s\" xml:lang=\"und\"",
+                width.get(), height.get(), kFixedPageNamespace);
+    hr = WriteTextToPrintStream(&text, stream.get());
+    if (SUCCEEDED(hr)) hr = WriteContentInto(stream.get(), page, copier, TRUE);
+    if (SUCCEEDED(hr)) {
+      text.Assign(u"></FixedPage>");
+      hr = WriteTextToPrintStream(&text, stream.get());
+    }
+    stream->Close();
+    return hr;
   });
 }
 

@@ -6,6 +6,20 @@
 #include <cmath>
 
 #include "markup_text.h"
+#include "page_units.h"
+
+HRESULT paper_geometry(const PaperSizeInfo& paper, int32_t resolution_index, XDSize* size, XDRect* content) {
+  if (!size || !content) return E_POINTER;
+  if (paper.width_dots <= 0 || paper.height_dots <= 0 || paper.printable_width_dots <= 0 ||
+      paper.printable_height_dots <= 0 || paper.margin_dots < 0)
+    return E_FAIL;
+  const double margin = dots_to_page_units(paper.margin_dots, resolution_index);
+  *size = {dots_to_page_units(paper.width_dots, resolution_index),
+           dots_to_page_units(paper.height_dots, resolution_index)};
+  *content = {margin, margin, dots_to_page_units(paper.printable_width_dots, resolution_index),
+              dots_to_page_units(paper.printable_height_dots, resolution_index)};
+  return S_OK;
+}
 
 CXDSheetComposer::CXDSheetComposer() { SetClipCorners(content_); }
 

@@ -35,8 +35,15 @@ struct XDSize {
   double height = 0.0;
 };
 
-// Changes a composed page's PrintTicket takes (WriteTicketFrom), applied in
-// the order of kTicketFlagOrder.
+// The sheet a paper makes at the job's resolution (0: 600 dpi, 1: 1200):
+// its size and its printable area (margin, margin, printable width and
+// height) in page units. E_FAIL when a size is not above 0 or the margin is
+// negative: nothing can be laid out on such a paper, and a page fitted to it
+// would take an infinite scale.
+HRESULT paper_geometry(const PaperSizeInfo& paper, int32_t resolution_index, XDSize* size, XDRect* content);
+
+// Changes a composed page's PrintTicket (WriteTicketFrom) or a container's
+// ticket takes, applied in a fixed order (ApplyTicketFlags).
 enum SheetTicketFlag : uint32_t {
   kTicketMediaSize = 0x2,          // PageMediaSize := the sheet's media size
   kTicketOrientation = 0x4,        // PageOrientation, PageZQdmPaperOrientation := the sheet's
@@ -48,7 +55,13 @@ enum SheetTicketFlag : uint32_t {
   kTicketRemoveMediaSize = 0x400,
   kTicketRemoveOrientation = 0x800,
   kTicketRemoveOutputPaperSize = 0x1000,
+  kTicketJobDuplex = 0x2000,       // JobDuplexAllDocumentsContiguously (sequence tickets)
+  kTicketDocumentDuplex = 0x4000,  // DocumentDuplex (sequence tickets)
 };
+
+// Applies the changes of flags to ticket in their fixed order, each taking
+// its value from settings; the first failure stops them.
+HRESULT ApplyTicketFlags(const platform::xml::Document& ticket, uint32_t flags, const SheetTicketSettings& settings);
 
 class CXDSheetComposer {
  public:
@@ -128,6 +141,14 @@ class CXDSheetComposer {
   // the transform and clip around its content), writes its ticket and sends
   // it. Returns the failure that kept the page from being sent.
   HRESULT RewriteAndSend(IXpsDocumentConsumer* consumer);
+  // Writes source's markup, rewritten with this composer's size, ContentBox,
+  // transform, clip and extra markup, as the whole content of target (whose
+  // write stream is closed afterwards). source may be target itself.
+  HRESULT RewritePageInto(IFixedPage* source, IFixedPage* target);
+
+  // A new blank page part of the page size, named for the layout filter,
+  // which becomes the composer's page.
+  HRESULT NewSheetPage(IXpsDocumentConsumer* consumer, ComPtr<IFixedPage>* out);
 
   const CXDPointF* clip_corners() const { return clip_; }
 
@@ -137,9 +158,10 @@ class CXDSheetComposer {
   // content rectangle.
   CXDSheetComposer(const XDSize& page_size, const XDRect& content, IFixedPage* page);
 
-  // A new blank page part of the page size, named for the layout filter,
-  // which becomes the composer's page.
-  HRESULT NewSheetPage(IXpsDocumentConsumer* consumer, ComPtr<IFixedPage>* out);
+  // Writes a sheet built from pieces as the whole content of page: a
+  // FixedPage of the page size holding what WriteContentInto (top level)
+  // writes; the page's write stream is closed afterwards.
+  HRESULT WriteSheetMarkup(IFixedPage* page, CXDResourceCopier* copier);
 
   CXDMatrix transform_;
   XDSize page_size_;

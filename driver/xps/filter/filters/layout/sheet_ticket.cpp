@@ -51,9 +51,26 @@ constexpr TicketChange kTicketChanges[] = {
      [](CXDPrintTicketDoc& doc, const SheetTicketSettings&) { return XDPT_RemovePageMediaSize(doc); }},
     {kTicketRemoveOutputPaperSize,
      [](CXDPrintTicketDoc& doc, const SheetTicketSettings&) { return XDPT_RemovePageZQdmOutputPaperSize(doc); }},
+    {kTicketJobDuplex,
+     [](CXDPrintTicketDoc& doc, const SheetTicketSettings& s) {
+       return XDPT_SetJobDuplexAllDocumentsContiguously(doc, s.job_duplex);
+     }},
+    {kTicketDocumentDuplex,
+     [](CXDPrintTicketDoc& doc, const SheetTicketSettings& s) { return XDPT_SetDocumentDuplex(doc, s.document_duplex); }},
 };
 
 }  // namespace
+
+HRESULT ApplyTicketFlags(const xml::Document& ticket, uint32_t flags, const SheetTicketSettings& settings) {
+  return xd_guard([&]() -> HRESULT {
+    for (const TicketChange& change : kTicketChanges) {
+      if (!(flags & change.flag)) continue;
+      CXDPrintTicketDoc doc(ticket);
+      if (const HRESULT hr = change.apply(doc, settings); FAILED(hr)) return hr;
+    }
+    return S_OK;
+  });
+}
 
 HRESULT CXDSheetComposer::WritePageTicket(IFixedPage* page, IXpsDocumentConsumer* consumer) {
   return WriteTicketFrom(page, page, consumer);
@@ -81,11 +98,7 @@ HRESULT CXDSheetComposer::WriteTicketFrom(IFixedPage* source, IFixedPage* target
     }
     xml::Document dom;
     if (const HRESULT hr = LoadDomFromPart(ticket.get(), &dom); FAILED(hr)) return hr;
-    for (const TicketChange& change : kTicketChanges) {
-      if (!(ticket_flags_ & change.flag)) continue;
-      CXDPrintTicketDoc doc(dom);
-      if (const HRESULT hr = change.apply(doc, sheet_settings_); FAILED(hr)) return hr;
-    }
+    if (const HRESULT hr = ApplyTicketFlags(dom, ticket_flags_, sheet_settings_); FAILED(hr)) return hr;
     return StoreTicketPart(dom, part_name.get(), target, consumer);
   });
 }

@@ -1,0 +1,201 @@
+// The cost per page of each driver filter: a 200-page job (the eight-page
+// fixture's pages over and over) with a PrintTicket that turns the filter's
+// feature on, through a pipeline of that filter alone, against the
+// pass-through test filter (the framework's part pump and nothing else) on
+// the same job and ticket.
+//
+// A filter adds a case with one line at the end of this file:
+//
+//   BENCHMARK_CAPTURE(BM_Filter, name, FilterCase{"library.so", {"setting", ...}})
+//
+// The library is found in the driver folder and its class id in the
+// driver's pipeline configuration; the settings are make_ticket.py's. Each
+// case reports the filter's microseconds per page (us_per_page) and how many
+// times the pass-through's time per page that is (x_passthrough).
+#include <platform/bstr.h>
+#include <platform/pipeline.h>
+#include <platform/text.h>
+#include <platform/xps_package.h>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace xps = platform::xps;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPages = 200;
+
+struct FilterCase {
+  const char* library;
+  std::vector<std::string> ticket;
+};
+
+const fs::path& work_dir() {
+  static const fs::path dir = [] {
+    auto d = fs::temp_directory_path() / ("filter_bench_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(fs::temp_directory_path() / ("filter_bench_" + std::to_string(::getpid())), ec);
+    });
+    return d;
+  }();
+  return dir;
+}
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::vector<std::byte> read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> text((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::byte> out(text.size());
+  std::copy(text.begin(), text.end(), reinterpret_cast<char*>(out.data()));
+  return out;
+}
+
+// The job: the fixture's eight pages repeated up to kPages, each page with
+// the fixture's font, in one document.
+const fs::path& job() {
+  static const fs::path path = [] {
+    const fs::path fixtures = work_dir() / "fixtures";
+    if (!run("python3 '" BENCH_SOURCE_DIR "/tests/fixtures/make_xps.py' '" + fixtures.string() + "' > /dev/null"))
+      std::abort();
+    auto reader = xps::open_package(fixtures / "good" / "eight.xps");
+    if (!reader) std::abort();
+    std::vector<ComPtr<IFixedPage>> pages;
+    for (;;) {
+      ComPtr<IUnknown> part;
+      if (FAILED((*reader)->GetXpsPart(part.put())) || !part) break;
+      ComPtr<IFixedPage> page;
+      if (SUCCEEDED(part.query(page)) && page) pages.push_back(page);
+    }
+    const fs::path out = work_dir() / "job.xps";
+    auto writer = xps::PackageWriter::create(out, xps::Flavour::Xps2005);
+    if (!writer || pages.size() != 8) std::abort();
+    IXpsDocumentConsumer* consumer = (*writer)->consumer();
+    ComPtr<IFixedDocumentSequence> sequence;
+    consumer->GetNewEmptyPart(u"/FixedDocumentSequence.fdseq", IID_IFixedDocumentSequence, sequence.put_void(), nullptr);
+    consumer->SendFixedDocumentSequence(sequence.get());
+    ComPtr<IFixedDocument> document;
+    consumer->GetNewEmptyPart(u"/Documents/1/FixedDocument.fdoc", IID_IFixedDocument, document.put_void(), nullptr);
+    consumer->SendFixedDocument(document.get());
+    for (int i = 0; i < kPages; ++i) {
+      IFixedPage* source = pages[i % 8].get();
+      ComPtr<IPrintReadStream> in;
+      source->GetStream(in.put());
+      const std::u16string name = u"/Documents/1/Pages/" + platform::to_utf16(std::to_string(i + 1)) + u".fpage";
+      ComPtr<IFixedPage> page;
+      ComPtr<IPrintWriteStream> stream;
+      consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, page.put_void(), stream.put());
+      char buffer[65536];
+      for (;;) {
+        ULONG got = 0, put = 0;
+        BOOL end = FALSE;
+        if (FAILED(in->ReadBytes(buffer, sizeof buffer, &got, &end)) || got == 0) break;
+        stream->WriteBytes(buffer, got, &put);
+      }
+      stream->Close();
+      ComPtr<IXpsPartIterator> resources;
+      source->GetXpsPartIterator(resources.put());
+      for (; resources && !resources->IsDone(); resources->Next()) {
+        Bstr uri;
+        ComPtr<IUnknown> resource;
+        if (SUCCEEDED(resources->Current(uri.put(), resource.put()))) page->SetPagePart(resource.get());
+      }
+      consumer->SendFixedPage(page.get());
+    }
+    consumer->CloseSender();
+    if (!(*writer)->commit()) std::abort();
+    return out;
+  }();
+  return path;
+}
+
+// The user's ticket of the job, written by the ticket script.
+std::vector<std::byte> ticket(const std::vector<std::string>& settings) {
+  const fs::path file = work_dir() / "ticket.xml";
+  std::string command = "python3 '" BENCH_SOURCE_DIR "/tests/support/make_ticket.py' -o '" + file.string() + "'";
+  for (const auto& s : settings) command += " '" + s + "'";
+  if (!run(command)) std::abort();
+  return read_bytes(file);
+}
+
+xps::FilterEntry configured(const std::u16string& library) {
+  auto filters = xps::read_pipeline_config(fs::path(BENCH_DRIVER_DIR) / "pipelineconfig.xml");
+  if (filters) {
+    for (const auto& f : *filters)
+      if (f.library == library) return f;
+  }
+  std::fprintf(stderr, "filter_bench: the driver's pipeline names no %s\n", platform::to_utf8(library).c_str());
+  std::abort();
+}
+
+// Milliseconds of one run of the job through filter, or a negative number
+// with the error in *error.
+double time_run(const xps::FilterEntry& filter, const fs::path& library_dir, const std::vector<std::byte>& user_ticket,
+                std::string* error) {
+  xps::JobContext context;
+  context.printer_name = u"filter bench";
+  context.user_ticket = user_ticket;
+  xps::PipelineOptions options;
+  options.library_dir = library_dir;
+  xps::Pipeline pipeline({filter}, std::move(context), options);
+  const fs::path output = work_dir() / "out.xps";
+  const auto start = std::chrono::steady_clock::now();
+  const Status s = pipeline.run(job(), output);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::error_code ec;
+  fs::remove(output, ec);
+  if (!s) {
+    *error = s.error().message;
+    return -1;
+  }
+  return ms;
+}
+
+void BM_Filter(benchmark::State& state, FilterCase c) {
+  const fs::path passthrough_library(BENCH_PASSTHROUGH_LIBRARY);
+  // {7C1F4E2A-93B5-4D60-8E1B-5A2C9D3F0B11}: the pass-through test filter.
+  const xps::FilterEntry passthrough{u"pass-through", passthrough_library.filename().u16string(),
+                                     {0x7C1F4E2A, 0x93B5, 0x4D60, {0x8E, 0x1B, 0x5A, 0x2C, 0x9D, 0x3F, 0x0B, 0x11}}};
+  const xps::FilterEntry filter = configured(platform::to_utf16(c.library));
+  const std::vector<std::byte> user_ticket = ticket(c.ticket);
+  job();
+  double filter_ms = 0, passthrough_ms = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    std::string error;
+    const double base = time_run(passthrough, passthrough_library.parent_path(), user_ticket, &error);
+    const double ms = base < 0 ? base : time_run(filter, BENCH_DRIVER_DIR, user_ticket, &error);
+    if (ms < 0) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.SetIterationTime(ms / 1000);
+    filter_ms += ms;
+    passthrough_ms += base;
+    ++runs;
+  }
+  if (runs == 0) return;
+  state.counters["us_per_page"] = filter_ms * 1000 / (double(runs) * kPages);
+  state.counters["passthrough_us_per_page"] = passthrough_ms * 1000 / (double(runs) * kPages);
+  state.counters["x_passthrough"] = filter_ms / passthrough_ms;
+}
+
+}  // namespace
+
+// One line per filter feature.
+BENCHMARK_CAPTURE(BM_Filter, layout_4up, FilterCase{"layoutfilter.so", {"nup=4in1"}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, layout_scaling, FilterCase{"layoutfilter.so", {"scaling=50"}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,144 @@
+// Copies of the compiled model data with some sections edited: the built
+// devproc.VPD is dumped to text by vpdc, sections are replaced, removed or
+// given other rows, and the text is compiled again into a platform root's
+// driver folder. A test states only what differs from the real model.
+#pragma once
+
+#include <common/vpd_reader.h>
+#include <common/vpd_section.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ptprov_test {
+
+namespace fs = std::filesystem;
+
+inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+class EditedModel {
+ public:
+  // The real model as vpdc dumps it (once per program).
+  explicit EditedModel(const fs::path& compiled) {
+    static const std::string dumped = dump(compiled);
+    std::istringstream in(dumped);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line[0] == '[') blocks_.push_back({name_of(line), {}});
+      (blocks_.empty() ? head_ : blocks_.back().lines).push_back(line);
+    }
+  }
+
+  // A whole section "[Name] kind\n...": replaces the section of that name or
+  // joins the end.
+  EditedModel& section(const std::string& text) {
+    std::istringstream in(text);
+    Block block;
+    std::string line;
+    while (std::getline(in, line)) block.lines.push_back(line);
+    block.name = name_of(block.lines.at(0));
+    for (auto& b : blocks_)
+      if (b.name == block.name) {
+        b = block;
+        return *this;
+      }
+    blocks_.push_back(block);
+    return *this;
+  }
+
+  EditedModel& remove(const std::string& name) {
+    std::erase_if(blocks_, [&](const Block& b) { return b.name == name; });
+    return *this;
+  }
+
+  // "KEY = value" in a section: replaces the row of that key or joins the
+  // section's end; an empty value removes the row.
+  EditedModel& row(const std::string& name, const std::string& key, const std::string& value) {
+    for (auto& b : blocks_) {
+      if (b.name != name) continue;
+      std::erase_if(b.lines, [&](const std::string& l) { return key_of(l) == key; });
+      if (!value.empty()) b.lines.push_back(key + " = " + value);
+      return *this;
+    }
+    ADD_FAILURE() << "no section " << name;
+    return *this;
+  }
+
+  // Compiles the text into driver_dir/devproc.VPD (the installed file is a
+  // link to the build's copy: it is replaced, never written through).
+  void install(const fs::path& driver_dir) const {
+    const fs::path text = driver_dir / "edited.vpds", out = driver_dir / "devproc.VPD";
+    {
+      std::ofstream o(text);
+      for (const auto& l : head_) o << l << "\n";
+      for (const auto& b : blocks_)
+        for (const auto& l : b.lines) o << l << "\n";
+    }
+    fs::remove(out);
+    const std::string command = quoted(VPDC_PATH) + " compile -o " + quoted(out) + " " + quoted(text);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+ private:
+  static std::string dump(const fs::path& compiled) {
+    const fs::path text = fs::temp_directory_path() / ("edited_model_" + std::to_string(::getpid()) + ".vpds");
+    const std::string command = quoted(VPDC_PATH) + " dump " + quoted(compiled) + " > " + quoted(text);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(text);
+    std::stringstream all;
+    all << in.rdbuf();
+    fs::remove(text);
+    return all.str();
+  }
+  struct Block {
+    std::string name;
+    std::vector<std::string> lines;
+  };
+  static std::string name_of(const std::string& header) { return header.substr(1, header.find(']') - 1); }
+  static std::string key_of(const std::string& line) {
+    const size_t eq = line.find(" =");
+    if (eq == std::string::npos || line.empty() || line[0] == '#' || line[0] == '[') return {};
+    return line.substr(0, line.find_last_not_of(' ', eq) + 1);
+  }
+  std::vector<std::string> head_;
+  std::vector<Block> blocks_;
+};
+
+// The bytes of a compiled file, to damage on purpose.
+inline std::vector<std::byte> file_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<char> c((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::byte> out(c.size());
+  std::memcpy(out.data(), c.data(), c.size());
+  return out;
+}
+
+inline void write_bytes(const fs::path& p, const std::vector<std::byte>& bytes) {
+  fs::remove(p);
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void put_dword(std::vector<std::byte>& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::byte>(v >> (8 * i));
+}
+
+// Where a section lies in a compiled file.
+inline VpdSection find_section(const std::vector<std::byte>& bytes, const std::string& name) {
+  auto reader = VPD_OpenImage(bytes);
+  EXPECT_TRUE(reader);
+  auto section = vpd_find_section(*reader->get(), name);
+  EXPECT_TRUE(section && *section) << name;
+  return section && *section ? **section : VpdSection{};
+}
+
+}  // namespace ptprov_test
