@@ -63,6 +63,9 @@ overlay front "$alice/shape.vfo" JobZQdmOverlayPrintPages=OddPage JobZQdmOverlay
 overlay first "$alice/shape.vfo" JobZQdmOverlayPrintPages=1stPageOnly JobZQdmOverlayPrintPlacement=Front
 overlay even "$alice/shape.vfo" JobZQdmOverlayPrintPages=EvenPage JobZQdmOverlayPrintPlacement=Front
 overlay printer "$alice/shape.vfo" '$ZQdmOverlay=Printer'
+# The same jobs through the same pipeline without a form: what the pages
+# without the form must look like, whatever the later filters do to a page.
+ticket plain
 cp "$alice/shape.vfo" "$bob/shape.vfo"
 overlay bobs "$bob/shape.vfo"
 
@@ -99,8 +102,9 @@ print() {  # print JOB TICKET PAGES
   "$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/fx/good/$1" -o "$tmp/$2.xps" \
     --ticket "$tmp/$2.xml" | grep -q "printed $3 pages"
 }
-for t in back front printer bobs up absolute backslash version1; do print eight.xps $t 8; done
-for t in first even; do print multi.xps $t "[0-9]*"; done
+for t in plain back front printer bobs up absolute backslash version1; do print eight.xps $t 8; done
+cp "$tmp/plain.xps" "$tmp/eight-plain.xps"
+for t in plain first even; do print multi.xps $t "[0-9]*"; done
 # Nothing of the forms stays in the temporary folders.
 test -z "$(ls -A "$alice/Temp" 2>/dev/null)"
 
@@ -117,8 +121,7 @@ WHITE = (255, 255, 255)
 x, y, w, h = EIGHT_BLOCK
 block = (x + w / 2, y + h / 2)   # where the page's block and the form's shape both paint
 beside = (100, 900)              # where only the form paints
-eight = "%s/fx/good/eight.xps" % tmp
-source = xps_render.render_pages(eight, 1, 1, 8)
+source = xps_render.render_pages("%s/eight-plain.xps" % tmp, 1, 1, 8)
 
 
 def colour(text):
@@ -144,7 +147,7 @@ for name in ("printer", "bobs", "up", "absolute", "backslash", "version1"):
     check(name, set(), front=False)
 
 # Two documents: the page count runs on across them.
-multi = "%s/fx/good/multi.xps" % tmp
+multi = "%s/plain.xps" % tmp
 counts = xps_render.page_counts(multi)
 assert len(counts) == 2 and sum(counts) >= 3, counts
 for name, selected in (("first", {1}), ("even", set(range(2, sum(counts) + 1, 2)))):
