@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UBSan, runs every
-# test, then (where clang is installed) builds the fuzz targets apart and runs
-# each briefly on corpora seeded from the compiled model files.
+# Installs what is missing, builds with AddressSanitizer and UBSan, checks that
+# the platform's areas call down only, runs every test, then (where clang is
+# installed) builds the fuzz targets apart and runs each briefly on corpora
+# seeded from the compiled model files.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs=$(nproc)
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPRINTHOST_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
+./scripts/check-layers.sh build/asan
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600

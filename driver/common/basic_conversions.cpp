@@ -1,4 +1,5 @@
 #include <common/basic_conversions.h>
+#include <common/printer_info.h>
 
 #include <platform/codepage.h>
 #include <platform/locale.h>
@@ -45,15 +46,10 @@ bool IsMonoDriverPrinter(HANDLE printer, std::u16string_view printer_name) {
     if (!OpenPrinterW(name.c_str(), opened.put(), nullptr)) return false;
     printer = opened.get();
   }
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_2W)) return false;
-  // The answer holds pointers: keep the buffer aligned for them.
-  std::vector<uint64_t> buffer((needed + sizeof(uint64_t) - 1) / sizeof(uint64_t));
-  auto* bytes = reinterpret_cast<LPBYTE>(buffer.data());
-  if (!GetPrinterW(printer, 2, bytes, needed, &needed)) return false;
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(bytes);
-  return info->pDriverName && is_mono_driver_name(info->pDriverName);
+  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  if (!info) return false;
+  const auto& i2 = info->as<PRINTER_INFO_2W>();
+  return i2.pDriverName && is_mono_driver_name(i2.pDriverName);
 }
 
 void ApplyMonoDefaults(OEMDEV* dev) {

@@ -301,7 +301,7 @@ void color_defaults(const VpdReader& reader, const ModelInfo& info, int flag, OE
   if (flag == 0) {
     if (auto keyword = default_keyword(reader, "Prof_Location"))
       if (auto row = find_option_row(info.pProf_Location.get(), *keyword))
-        d.dwProfSrcType = static_cast<uint32_t>(row->nValue);
+        d.dwProfSrcType = static_cast<uint32_t>(row->head.nValue);
   }
   if (auto keyword = default_keyword(reader, "MatchPaperColor"))
     d.bMatchPaperColor = iequals_ascii(*keyword, "MatchPaperColorON") ? 1 : 0;
@@ -313,9 +313,9 @@ void quality_defaults(const VpdReader& reader, const ModelInfo& info, OEMDEV& d)
     auto keyword = default_keyword(reader, section);
     return keyword ? find_option_row(table, *keyword) : nullptr;
   };
-  if (auto row = table_default("NME_Density", info.pNME_Density.get())) d.nNumberingDensity = low8(row->nValue);
-  if (auto row = table_default("Smoothing_op", info.pSmoothing_op.get())) d.nSmoothing = low8(row->nValue);
-  if (auto row = table_default("Thinning_op", info.pThinning_op.get())) d.nThinning = low8(row->nValue);
+  if (auto row = table_default("NME_Density", info.pNME_Density.get())) d.nNumberingDensity = low8(row->head.nValue);
+  if (auto row = table_default("Smoothing_op", info.pSmoothing_op.get())) d.nSmoothing = low8(row->head.nValue);
+  if (auto row = table_default("Thinning_op", info.pThinning_op.get())) d.nThinning = low8(row->head.nValue);
   if (auto row = keyword_default(reader, "EdgeType_op", kEdgeTypeOptions)) d.nEdgeType = low8(row->value);
   if (info.fsCopyProtect_DlgType == 3) {
     if (auto row = keyword_default(reader, "CPE_StringTYPE3_op", kStampStringOptions)) {
@@ -345,8 +345,8 @@ void binding_default(const VpdReader& reader, const ModelInfo& info, OEMDEV& d) 
   if (d.nBinding < 14 || d.nBinding > 17) d.nBinding = 14;
   if (auto keyword = default_keyword(reader, "BindingEdge_MFP"))
     for (const auto& row : builtin_binding_table())
-      if (keyword_equals(row.szKeyword, *keyword)) {
-        d.nBinding = low8(row.nValue);
+      if (keyword_equals(row.head.szKeyword, *keyword)) {
+        d.nBinding = low8(row.head.nValue);
         break;
       }
 }

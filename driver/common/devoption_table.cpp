@@ -43,17 +43,17 @@ OptionTable<OptionItem> LoadDevOptionList(const VpdReader& reader, const ModelIn
     if (!entry) return nullptr;
     OptionItem& row = list[kept];
     if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return nullptr;
-    if (dropped(info, feature, read_ansi_field(row.szKeyword))) {
+    if (dropped(info, feature, read_ansi_field(row.head.szKeyword))) {
       row = OptionItem{};
       continue;
     }
-    row.cbSize = sizeof row;
-    row.nValue = static_cast<int32_t>(kept);
-    row.wIconId = kOptionIconId;
-    if (default_keyword && keyword_equals(row.szKeyword, *default_keyword)) position = kept;
+    row.head.cbSize = sizeof row;
+    row.head.nValue = static_cast<int32_t>(kept);
+    row.head.wIconId = kOptionIconId;
+    if (default_keyword && keyword_equals(row.head.szKeyword, *default_keyword)) position = kept;
     ++kept;
   }
-  list[kept].cbSize = sizeof(OptionItem);
+  list[kept].head.cbSize = sizeof(OptionItem);
   if (position && default_position) *default_position = *position;
   return list;
 }
@@ -73,14 +73,14 @@ DevOptionTable LoadDevOptionTable(const VpdReader& reader, const ModelInfo* info
     auto entry = VPD_ReadRecord<VpdShortEntry>(reader, (*offsets)[i]);
     if (!entry) return nullptr;
     DevOptFeature& row = table[i];
-    row.cbSize = sizeof(DevOptFeature);
+    row.head.cbSize = sizeof(DevOptFeature);
     if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return nullptr;
-    row.nIndex = static_cast<int32_t>(i);
-    row.pOptions = LoadDevOptionList(reader, info, read_ansi_field(row.szKeyword),
+    row.head.nValue = static_cast<int32_t>(i);
+    row.pOptions = LoadDevOptionList(reader, info, read_ansi_field(row.head.szKeyword),
                                      i < positions.size() ? &positions[i] : nullptr);
     if (!row.pOptions) return nullptr;
   }
-  table[offsets->size()].cbSize = sizeof(DevOptFeature);
+  table[offsets->size()].head.cbSize = sizeof(DevOptFeature);
   const size_t count = std::min(offsets->size(), kDevOptionMaxFeatures);
   defaults.OptionCount = static_cast<uint32_t>(count);
   for (size_t i = 0; i < count; ++i) defaults.Option[i] = positions[i];
@@ -120,10 +120,10 @@ bool IsDevOptionSelected(const DevOption& record, const DevOptFeature* table, st
                          std::string_view option) {
   const auto features = table_rows(table);
   for (size_t i = 0; i < features.size() && i < kDevOptionMaxFeatures; ++i) {
-    if (read_ansi_field(features[i].szKeyword) != feature) continue;
+    if (read_ansi_field(features[i].head.szKeyword) != feature) continue;
     const auto options = table_rows(features[i].pOptions.get());
     for (size_t j = 0; j < options.size(); ++j)
-      if (read_ansi_field(options[j].szKeyword) == option && record.Option[i] == j) return true;
+      if (read_ansi_field(options[j].head.szKeyword) == option && record.Option[i] == j) return true;
   }
   return false;
 }

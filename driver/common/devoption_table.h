@@ -17,20 +17,15 @@
 
 struct ModelInfo;
 
-// A feature row. Its head is that of the option rows, with the feature's
-// position in nIndex; its options are plain rows numbered by position.
+// A feature row. Its head is that of the option rows: the keyword is the
+// feature's, also the name of its options' section, and nValue the feature's
+// position; its options are plain rows numbered by position.
 struct DevOptFeature {
-  uint32_t cbSize;
-  char szKeyword[32];  // the feature keyword, also the name of its options' section
-  int32_t nIndex;
-  uint32_t dwFlags;
-  uint16_t wIconId;
-  uint16_t wReserved;
+  OptionHead head;
   char16_t szDisplay[48];
   OptionTable<OptionItem> pOptions;
 };
 static_assert(sizeof(DevOptFeature) == 152);
-static_assert(offsetof(DevOptFeature, nIndex) == 36);
 static_assert(offsetof(DevOptFeature, szDisplay) == 48);
 static_assert(offsetof(DevOptFeature, pOptions) == 144);
 

@@ -22,7 +22,7 @@ struct ListRow {
 template <class Row>
 void copy_rows(std::vector<ListRow>& out, const Row* table) {
   for (const Row& row : table_rows(table))
-    out.push_back({std::string(read_ansi_field(row.szKeyword)), row.nValue,
+    out.push_back({std::string(read_ansi_field(row.head.szKeyword)), row.head.nValue,
                    std::u16string(platform::from_fixed(std::span<const char16_t>(row.szDisplay)))});
 }
 
@@ -37,10 +37,10 @@ OptionTable<OptionItem> make_list(const std::vector<ListRow>& rows) {
   if (!list) return nullptr;
   for (size_t i = 0; i < rows.size(); ++i) {
     OptionItem& row = list[i];
-    row.cbSize = sizeof row;
-    set_keyword(row.szKeyword, rows[i].keyword);
-    row.nValue = rows[i].value;
-    row.wIconId = kOptionIconId;
+    row.head.cbSize = sizeof row;
+    set_keyword(row.head.szKeyword, rows[i].keyword);
+    row.head.nValue = rows[i].value;
+    row.head.wIconId = kOptionIconId;
     set_display(row.szDisplay, rows[i].display);
   }
   return list;

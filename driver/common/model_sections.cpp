@@ -1,5 +1,7 @@
 #include <common/model_sections.h>
 
+#include <platform/byte_reader.h>
+
 std::nullopt_t note_damage(ModelInfo& info, Error error) {
   info.damaged_sections.push_back(std::move(error));
   return std::nullopt;
@@ -30,12 +32,13 @@ std::optional<VpdRange> read_model_range(const VpdReader& reader, ModelInfo& inf
 
 std::optional<int32_t> read_default_number(const VpdReader& reader, std::string_view section, DWORD entry_size,
                                            DWORD position) {
-  if (position > entry_size || entry_size - position < 4) return std::nullopt;
   auto found = vpd_find_section(reader, section);
   if (!found || !*found) return std::nullopt;
   const DWORD at = (*found)->info.dwDefaultItem;
   if (at == 0) return std::nullopt;  // offset 0 is the file header, never an entry
   std::vector<std::byte> entry(entry_size);
   if (!VPD_ReadBlock(reader, at, entry)) return std::nullopt;
-  return load_le<int32_t>(entry.data() + position);
+  auto number = ByteReader(entry, "model data").le_at<int32_t>(position, "the default's number");
+  if (!number) return std::nullopt;
+  return *number;
 }

@@ -46,12 +46,12 @@ int32_t last_digit(std::string_view keyword) {
 
 template <size_t N>
 constexpr OptionItem binding_row(const char (&keyword)[N], int32_t value) {
-  static_assert(N <= sizeof(OptionItem::szKeyword));
+  static_assert(N <= sizeof(OptionHead::szKeyword));
   OptionItem row{};
-  row.cbSize = sizeof(OptionItem);
-  for (size_t i = 0; i < sizeof keyword; ++i) row.szKeyword[i] = keyword[i];
-  row.nValue = value;
-  row.wIconId = kOptionIconId;
+  row.head.cbSize = sizeof(OptionItem);
+  for (size_t i = 0; i < sizeof keyword; ++i) row.head.szKeyword[i] = keyword[i];
+  row.head.nValue = value;
+  row.head.wIconId = kOptionIconId;
   return row;
 }
 
@@ -129,8 +129,8 @@ void LoadTabPaperPaperSize(const VpdReader& reader, ModelInfo* info) {
                              auto entry = VPD_ReadRecord<VpdShortEntry>(reader, at);
                              if (!entry) return entry.error();
                              if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
-                             row.nValue = entry->nValue;
-                             row.wIconId = kOptionIconId;
+                             row.head.nValue = entry->nValue;
+                             row.head.wIconId = kOptionIconId;
                              row.nTabPaperWidth = entry->nWord[0];
                              row.nTabPaperLength = entry->nWord[1];
                              row.nTabHorzOffset = entry->nWord[2];
@@ -145,9 +145,9 @@ void LoadCollate(const VpdReader& reader, ModelInfo* info) {
                             if (!entry) return entry.error();
                             auto keyword = VPD_ReadStringA(reader, entry->dwKeyword);
                             if (!keyword) return keyword.error();
-                            set_keyword(row.szKeyword, *keyword);
-                            row.nValue = entry->nValue;
-                            row.wIconId = kOptionIconId;
+                            set_keyword(row.head.szKeyword, *keyword);
+                            row.head.nValue = entry->nValue;
+                            row.head.wIconId = kOptionIconId;
                             row.nCollateKind = entry->nFlags;
                             copy_text(row.szCollateText1, entry->szText, 0);
                             copy_text(row.szCollateText2, entry->szText, 64);
@@ -161,8 +161,8 @@ void LoadResolution(const VpdReader& reader, ModelInfo* info) {
                                auto entry = VPD_ReadBlock36(reader, at);
                                if (!entry) return entry.error();
                                if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
-                               row.nValue = static_cast<int32_t>(position);
-                               row.wIconId = kOptionIconId;
+                               row.head.nValue = static_cast<int32_t>(position);
+                               row.head.wIconId = kOptionIconId;
                                row.nResoH = static_cast<int16_t>(entry->nResoH.get());
                                row.nResoV = static_cast<int16_t>(entry->nResoV.get());
                                row.nResoHV = static_cast<int16_t>(entry->nResoHV.get());
@@ -193,7 +193,7 @@ void LoadBindingEdgeMFP(const VpdReader& reader, ModelInfo* info, bool number_ro
                        [number_rows](std::string_view keyword) -> int32_t {
                          if (!number_rows) return 0;
                          for (const auto& row : kBindingTable)
-                           if (keyword_equals(row.szKeyword, keyword)) return row.nValue;
+                           if (keyword_equals(row.head.szKeyword, keyword)) return row.head.nValue;
                          return 0;
                        });
 }
@@ -255,7 +255,7 @@ bool GetSectionDefaultValue(const VpdReader& reader, std::string_view section, c
   if (!keyword) return false;
   const OptionItem* row = find_option_row(table, *keyword);
   if (!row) return false;
-  value = static_cast<int8_t>(row->nValue & 0xFF);
+  value = static_cast<int8_t>(row->head.nValue & 0xFF);
   return true;
 }
 
@@ -265,7 +265,7 @@ bool GetSectionDefaultOption(const VpdReader& reader, std::string_view section, 
   if (!keyword) return false;
   const OptionItem* row = find_option_row(table, *keyword);
   if (!row) return false;
-  value = static_cast<int16_t>(row->nValue);
+  value = static_cast<int16_t>(row->head.nValue);
   if (name) {
     const std::u16string_view display = platform::from_fixed(std::span<const char16_t>(row->szDisplay));
     *name = std::u16string(display.substr(0, 40));

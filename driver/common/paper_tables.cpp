@@ -56,8 +56,8 @@ void LoadPaperTable(const VpdReader& reader, ModelInfo* info) {
         if (!entry) return entry.error();
         const VpdPaperEntry& e = *entry;
         if (Status s = read_displays(reader, e.dwKeyword, e.dwDisplay, e.dwDisplay2, row); !s) return s;
-        row.nValue = e.nPaperId;
-        row.wIconId = kOptionIconId;
+        row.head.nValue = e.nPaperId;
+        row.head.wIconId = kOptionIconId;
         copy_text(row.szText, e.szText);
         row.nWidth = e.nWidth;
         row.nLength = e.nLength;
@@ -82,7 +82,7 @@ void LoadPaperTable(const VpdReader& reader, ModelInfo* info) {
         // A related paper counts only when the entry names it completely.
         row.bRelatedPaper = row.szRelatedPaper[0] != '\0' && row.nRelated1 != 0 && row.nRelated2 != 0 &&
                             row.nRelated3 != 0 && row.szRelatedText[0] != '\0';
-        if (keyword_equals(row.szKeyword, "UserPaper")) {
+        if (keyword_equals(row.head.szKeyword, "UserPaper")) {
           UserPaper u{e.nWidth, e.nMaxWidth, e.nLength, e.nMaxLength, {}, {}};
           if (e.bMargins) u.margin = margin_of(e);
           if (e.bBlockC || e.bBlockD) u.blocks = e;
@@ -108,8 +108,8 @@ void LoadOutPaperTable(const VpdReader& reader, ModelInfo* info) {
                              const VpdOutPaperEntry& e = *entry;
                              if (Status s = read_displays(reader, e.dwKeyword, e.dwDisplay, e.dwDisplay2, row); !s)
                                return s;
-                             row.nValue = e.nPaperId;
-                             row.wIconId = kOptionIconId;
+                             row.head.nValue = e.nPaperId;
+                             row.head.wIconId = kOptionIconId;
                              row.nOut1 = e.nOut1;
                              row.nOut2 = e.nOut2;
                              return {};

@@ -20,12 +20,7 @@ struct ModelInfo;
 // The blocks are carried for the readers that give them a meaning; each is
 // copied only when its flag is set.
 struct PaperInfo {
-  uint32_t cbSize;
-  char szKeyword[32];
-  int32_t nValue;
-  uint32_t dwFlags;
-  uint16_t wIconId;
-  uint16_t wReserved;
+  OptionHead head;
   char16_t szDisplay[48];
   char16_t szDisplayCopy[48];
   char16_t szDisplay2[48];
@@ -55,9 +50,6 @@ struct PaperInfo {
   char szRelatedText[128];
 };
 static_assert(sizeof(PaperInfo) == 1004);
-static_assert(offsetof(PaperInfo, szKeyword) == 4);
-static_assert(offsetof(PaperInfo, nValue) == 36);
-static_assert(offsetof(PaperInfo, wIconId) == 44);
 static_assert(offsetof(PaperInfo, szDisplay) == 48);
 static_assert(offsetof(PaperInfo, szDisplayCopy) == 144);
 static_assert(offsetof(PaperInfo, szDisplay2) == 240);
@@ -87,12 +79,7 @@ static_assert(offsetof(PaperInfo, szRelatedText) == 876);
 // An output paper: nValue is its paper id (356 and 357 the document's own
 // paper, 358 twice its size).
 struct OutPaperInfo {
-  uint32_t cbSize;
-  char szKeyword[32];
-  int32_t nValue;
-  uint32_t dwFlags;
-  uint16_t wIconId;
-  uint16_t wReserved;
+  OptionHead head;
   char16_t szDisplay[48];
   char16_t szDisplayCopy[48];
   char16_t szDisplay2[48];

@@ -76,7 +76,7 @@ template <class Row>
 Status read_names(const VpdReader& reader, DWORD keyword_at, DWORD display_at, Row& row) {
   auto names = read_names(reader, keyword_at, display_at);
   if (!names) return names.error();
-  set_keyword(row.szKeyword, names->keyword);
+  set_keyword(row.head.szKeyword, names->keyword);
   set_display(row.szDisplay, names->display);
   return {};
 }
@@ -118,13 +118,13 @@ std::unique_ptr<Row[]> load_rows(const VpdReader& reader, ModelInfo& info, std::
     bool keep = true;
     if constexpr (!std::is_same_v<decltype(result), Status>) keep = *result;
     if (keep) {
-      row.cbSize = sizeof(Row);
+      row.head.cbSize = sizeof(Row);
       ++rows;
     } else {
       row = Row{};
     }
   }
-  if (sized_end_row) table[rows].cbSize = sizeof(Row);
+  if (sized_end_row) table[rows].head.cbSize = sizeof(Row);
   return table;
 }
 
@@ -148,8 +148,8 @@ void load_option_table(const VpdReader& reader, ModelInfo* info, std::string_vie
     auto entry = VPD_ReadRecord<Entry>(reader, at);
     if (!entry) return entry.error();
     if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s;
-    row.nValue = entry->nValue;
-    row.wIconId = icon;
+    row.head.nValue = entry->nValue;
+    row.head.wIconId = icon;
     if constexpr (requires { row.szText; }) copy_text(row.szText, entry->szText);
     return {};
   });
@@ -162,10 +162,10 @@ void load_text_item_table(const VpdReader& reader, ModelInfo* info, std::string_
   load_table<OptionItem>(reader, info, name, member, false, [&](OptionItem& row, DWORD at, size_t) -> Status {
     auto item = vpd_read_text_item(reader, at);
     if (!item) return item.error();
-    set_keyword(row.szKeyword, item->keyword);
+    set_keyword(row.head.szKeyword, item->keyword);
     set_display(row.szDisplay, item->text);
-    row.nValue = value_of(item->keyword);
-    row.wIconId = kOptionIconId;
+    row.head.nValue = value_of(item->keyword);
+    row.head.wIconId = kOptionIconId;
     return {};
   });
 }

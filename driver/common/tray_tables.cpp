@@ -6,7 +6,6 @@
 #include <platform/text.h>
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -67,12 +66,12 @@ OptionTable<OptionItem> ModelInfo::*list_member(SpecialTray kind) {
 
 template <size_t N>
 constexpr OptionItem cover_row(const char (&keyword)[N], int32_t value) {
-  static_assert(N <= sizeof(OptionItem::szKeyword));
+  static_assert(N <= sizeof(OptionHead::szKeyword));
   OptionItem row{};
-  row.cbSize = sizeof(OptionItem);
-  for (size_t i = 0; i < N; ++i) row.szKeyword[i] = keyword[i];
-  row.nValue = value;
-  row.wIconId = kOptionIconId;
+  row.head.cbSize = sizeof(OptionItem);
+  for (size_t i = 0; i < N; ++i) row.head.szKeyword[i] = keyword[i];
+  row.head.nValue = value;
+  row.head.wIconId = kOptionIconId;
   return row;
 }
 
@@ -134,8 +133,8 @@ void LoadInTrayTable(const VpdReader& reader, ModelInfo* info) {
     if (!entry) return entry.error();
     if (entry->nFlags == 0) return false;
     if (Status s = read_names(reader, entry->dwKeyword, entry->dwDisplay, row); !s) return s.error();
-    row.nValue = entry->nValue;
-    row.wIconId = kOptionIconId;
+    row.head.nValue = entry->nValue;
+    row.head.wIconId = kOptionIconId;
     copy_text(row.szText, entry->szText);
     return true;
   });
@@ -155,21 +154,18 @@ void LoadMediaTypeTrayNames(const VpdReader& reader, ModelInfo* info) {
   if (!table) return;
   for (size_t i = 0; i < trays.size(); ++i) {
     TrayNameItem& row = table[i];
-    row.cbSize = sizeof row;
-    std::memcpy(row.szKeyword, trays[i].szKeyword, sizeof row.szKeyword);
-    row.nValue = trays[i].nValue;
-    row.dwFlags = trays[i].dwFlags;
-    row.wIconId = trays[i].wIconId;
+    row.head = trays[i].head;
+    row.head.cbSize = sizeof row;
   }
-  table[trays.size()].cbSize = sizeof(TrayNameItem);
+  table[trays.size()].head.cbSize = sizeof(TrayNameItem);
   // An item names a tray by ending with its keyword: "MediaTypeList_InTray1"
   // is tray "InTray1".
   for (const auto& item : *items) {
     const std::string_view k = item.keyword;
     for (size_t i = 0; i < trays.size(); ++i) {
-      const std::string_view tray = read_ansi_field(table[i].szKeyword);
+      const std::string_view tray = read_ansi_field(table[i].head.szKeyword);
       if (tray.size() >= k.size() || !iequals_ascii(k.substr(k.size() - tray.size()), tray)) continue;
-      set_keyword(table[i].szKeyword, k);
+      set_keyword(table[i].head.szKeyword, k);
       set_display(table[i].szDisplay, item.text);
       break;
     }
@@ -194,7 +190,7 @@ bool SetLocationDefault(const VpdReader& reader, std::string_view section, const
   if (!keyword) return false;
   const OptionWideTextItem* row = find_option_row(table, *keyword);
   if (!row) return false;
-  const auto source = static_cast<uint32_t>(row->nValue);
+  const auto source = static_cast<uint32_t>(row->head.nValue);
   if (iequals_ascii(section, "OvlForm_Location")) {
     dev.dwOvlSrcType = source;
   } else if (iequals_ascii(section, "Prof_Location")) {
@@ -209,11 +205,11 @@ void FillTrayMediaDefaults(const ModelInfo* info, OEMDEV& dev) {
   const int16_t automatic = tray_table()[0].nTrayId;
   size_t n = 0;
   for (const TrayInfo& tray : table_rows(info->pInTray.get())) {
-    if (tray.nValue == automatic) continue;
+    if (tray.head.nValue == automatic) continue;
     if (n == std::size(dev.PTInfoEach)) break;
     PTInfo& each = dev.PTInfoEach[n++];
-    write_ansi_field(each.szKey, read_ansi_field(tray.szKeyword));
-    each.nValue = static_cast<uint32_t>(tray.nValue);
+    write_ansi_field(each.szKey, read_ansi_field(tray.head.szKeyword));
+    each.nValue = static_cast<uint32_t>(tray.head.nValue);
     each.nPaperType2 = dev.nMediaType;
     each.nPaperWeight = dev.PTInfoAuto.nPaperWeight;
     each.nPaperColor = dev.PTInfoAuto.nPaperColor;

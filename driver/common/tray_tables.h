@@ -25,16 +25,10 @@ using TrayInfo = OptionWideTextItem;
 // The tray names of the media dialogs: the head of an input tray row and a
 // short display name.
 struct TrayNameItem {
-  uint32_t cbSize;
-  char szKeyword[32];
-  int32_t nValue;  // tray id
-  uint32_t dwFlags;
-  uint16_t wIconId;
-  uint16_t wReserved;
+  OptionHead head;  // nValue: the tray id
   char16_t szDisplay[32];
 };
 static_assert(sizeof(TrayNameItem) == 112);
-static_assert(offsetof(TrayNameItem, nValue) == 36);
 static_assert(offsetof(TrayNameItem, szDisplay) == 48);
 
 // The special-tray sections, in the column order of the built-in tray table;

@@ -1,50 +1,21 @@
+#include <platform/handle_table.h>
 #include <platform/handles.h>
-
-#include <mutex>
-#include <unordered_map>
 
 namespace platform {
 namespace {
-struct HandleTable {
-  std::mutex mu;
-  std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
-  uintptr_t next = 0x100;
-};
-HandleTable& handle_table() {
-  static auto* t = new HandleTable;
+HandleTable<KernelObject, HANDLE>& handle_table() {
+  static auto* t = new HandleTable<KernelObject, HANDLE>(kHandleRangeKernel, ERROR_INVALID_HANDLE);
   return *t;
 }
 }  // namespace
 
-HANDLE register_handle(std::shared_ptr<KernelObject> object) {
-  auto& t = handle_table();
-  std::lock_guard lk(t.mu);
-  const uintptr_t v = t.next;
-  t.next += 4;
-  t.objects.emplace(v, std::move(object));
-  return reinterpret_cast<HANDLE>(v);
-}
+HANDLE register_handle(std::shared_ptr<KernelObject> object) { return handle_table().add(std::move(object)); }
 
-std::shared_ptr<KernelObject> lookup_handle_object(HANDLE h) {
-  auto& t = handle_table();
-  std::lock_guard lk(t.mu);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-  if (it == t.objects.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return it->second;
-}
+std::shared_ptr<KernelObject> lookup_handle_object(HANDLE h) { return handle_table().find_or_fail(h); }
 
 bool unregister_handle(HANDLE h) {
-  std::shared_ptr<KernelObject> doomed;  // destroyed outside the lock
-  auto& t = handle_table();
-  std::lock_guard lk(t.mu);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-  if (it == t.objects.end()) return false;
-  doomed = std::move(it->second);
-  t.objects.erase(it);
-  return true;
+  // The object goes outside the table's lock, when its last user lets go.
+  return handle_table().remove(h) != nullptr;
 }
 
 }  // namespace platform

@@ -13,14 +13,15 @@ struct LocaleRow {
   const char16_t* language;
   const char16_t* country;
   const char16_t* english_language;
+  const char16_t* measure;
 };
 
 constexpr LocaleRow kLocales[] = {
-    {0x0409, u"1", u"1252", u"en", u"US", u"English"},
-    {0x0809, u"44", u"1252", u"en", u"GB", u"English"},
-    {0x0407, u"49", u"1252", u"de", u"DE", u"German"},
-    {0x040C, u"33", u"1252", u"fr", u"FR", u"French"},
-    {0x0411, u"81", u"932", u"ja", u"JP", u"Japanese"},
+    {0x0409, u"1", u"1252", u"en", u"US", u"English", u"1"},
+    {0x0809, u"44", u"1252", u"en", u"GB", u"English", u"0"},
+    {0x0407, u"49", u"1252", u"de", u"DE", u"German", u"0"},
+    {0x040C, u"33", u"1252", u"fr", u"FR", u"French", u"0"},
+    {0x0411, u"81", u"932", u"ja", u"JP", u"Japanese", u"0"},
 };
 
 std::atomic<LCID> g_user_locale{0x0409};
@@ -50,6 +51,7 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
       case LOCALE_SISO639LANGNAME: text = row->language; break;
       case LOCALE_SISO3166CTRYNAME: text = row->country; break;
       case LOCALE_SENGLANGUAGE: text = row->english_language; break;
+      case LOCALE_IMEASURE: text = row->measure; break;
     }
   }
   if (!text || size < 0 || (size > 0 && !data)) {

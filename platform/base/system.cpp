@@ -2,6 +2,7 @@
 #include <platform/system.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -237,6 +238,19 @@ DWORD ExpandEnvironmentStringsW(LPCWSTR src, LPWSTR dst, DWORD size) {
     dst[out.size()] = 0;
   }
   return need;
+}
+
+BOOL GetVersionExW(LPOSVERSIONINFOW info) {
+  if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  info->dwMajorVersion = 10;
+  info->dwMinorVersion = 0;
+  info->dwBuildNumber = 19045;
+  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  std::fill(std::begin(info->szCSDVersion), std::end(info->szCSDVersion), u'\0');
+  return TRUE;
 }
 
 namespace platform {

@@ -2,16 +2,12 @@
 #pragma once
 
 #include <platform/com.h>
+#include <platform/com_object.h>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 namespace platform::detail {
-
-inline bool is_stream_iid(REFIID iid) {
-  return iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream;
-}
 
 // IStream::CopyTo for any pair of streams: chunks through a buffer so that a
 // stream may copy onto itself or onto a clone without holding two locks.
@@ -65,27 +61,11 @@ inline bool seek_target(ULONGLONG pos, ULONGLONG size, LARGE_INTEGER move, DWORD
   return true;
 }
 
-// What the platform's streams have in common: IUnknown with one reference
-// count, CopyTo through copy_stream, no region locks and no clones (a stream
-// that can clone says so). Made at reference count 1; Release deletes.
-class StreamBase : public IStream {
+// What the platform's streams have in common: COM identity and counting
+// from ComObject, CopyTo through copy_stream, no region locks and no clones (a
+// stream that can clone says so). Made at reference count 1; Release deletes.
+class StreamBase : public ComObject<IStream> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (!is_stream_iid(iid)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER bytes, ULARGE_INTEGER* read,
                                    ULARGE_INTEGER* written) override {
     return copy_stream(this, target, bytes, read, written);
@@ -100,13 +80,6 @@ class StreamBase : public IStream {
     if (out) *out = nullptr;
     return E_NOTIMPL;
   }
-
- protected:
-  StreamBase() = default;
-  virtual ~StreamBase() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace platform::detail

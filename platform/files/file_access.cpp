@@ -1,6 +1,6 @@
 #include "file_access.h"
 
-#include "../base/impersonation.h"
+#include <platform/identity.h>
 
 #include <platform/errors.h>
 #include <platform/root.h>
@@ -39,7 +39,7 @@ DWORD denied() {
 }  // namespace
 
 DWORD check_file_access(const std::filesystem::path& path, FileAccess access) {
-  const auto& user = thread_impersonated_user();
+  const auto& user = impersonated_user();
   if (!user) return ERROR_SUCCESS;
   auto r = root();
   if (!r) return access == FileAccess::Write ? denied() : ERROR_SUCCESS;

@@ -1,27 +1,20 @@
-// Device contexts: memory DCs, the display, and window DCs that draw into a
-// surface kept per top-level window; their state, mapping and clipping.
+// Device contexts: memory DCs, the display, and surface DCs that draw into
+// part of a bitmap; their state, mapping and clipping.
 #include "gdi_internal.h"
+
+#include <platform/handle_table.h>
 
 #include <platform/system.h>
 #include <platform/text.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 
 namespace platform::gdi {
 namespace {
 
-struct DcTable {
-  std::mutex mu;
-  std::unordered_map<uintptr_t, std::shared_ptr<Dc>> dcs;
-  // DCs live in a range of their own, apart from windows and GDI objects.
-  uintptr_t next = 0x00810000;
-  std::unordered_map<HWND, std::shared_ptr<Bitmap>> surfaces;
-};
-
-DcTable& dc_table() {
-  static DcTable* t = new DcTable;
+HandleTable<Dc, HDC>& dc_table() {
+  static auto* t = new HandleTable<Dc, HDC>(kHandleRangeDcs, ERROR_INVALID_HANDLE);
   return *t;
 }
 
@@ -70,115 +63,17 @@ void fix_isotropic(DcState& s) {
     s.viewport_ext.cy = static_cast<LONG>((s.viewport_ext.cy < 0 ? -1 : 1) * std::abs(s.window_ext.cy) * sx);
 }
 
-HDC make_window_dc(HWND hwnd, bool whole) {
-  auto d = std::make_shared<Dc>();
-  init_state(d->state);
-  d->hwnd = hwnd;
-  if (!hwnd || hwnd == GetDesktopWindow()) {
-    d->kind = DcKind::Display;
-    d->bounds = RECT{0, 0, kScreenWidth, kScreenHeight};
-    return add_dc(std::move(d));
-  }
-  d->kind = DcKind::Window;
-  HWND top = GetAncestor(hwnd, GA_ROOT);
-  if (!top) top = hwnd;
-  RECT top_rect{};
-  GetWindowRect(top, &top_rect);
-  const int w = std::max(1L, static_cast<long>(top_rect.right - top_rect.left));
-  const int h = std::max(1L, static_cast<long>(top_rect.bottom - top_rect.top));
-  {
-    auto& t = dc_table();
-    std::lock_guard lk(t.mu);
-    for (auto it = t.surfaces.begin(); it != t.surfaces.end();)
-      it = IsWindow(it->first) ? std::next(it) : t.surfaces.erase(it);
-    auto& s = t.surfaces[top];
-    if (!s || s->width != w || s->height != h) {
-      s = Bitmap::make(w, h, 32, false);
-      if (s)
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x) s->set(x, y, sys_colour(COLOR_3DFACE));
-    }
-    d->surface = s;
-  }
-  RECT mine{};
-  POINT origin{0, 0};
-  if (whole) {
-    GetWindowRect(hwnd, &mine);
-    origin = POINT{mine.left, mine.top};
-    OffsetRect(&mine, -mine.left, -mine.top);
-  } else {
-    GetClientRect(hwnd, &mine);
-    ClientToScreen(hwnd, &origin);
-  }
-  d->origin = POINT{origin.x - top_rect.left, origin.y - top_rect.top};
-  // A child draws only where its ancestors' client areas show it.
-  RECT visible = mine;
-  OffsetRect(&visible, d->origin.x, d->origin.y);
-  for (HWND a = (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr; a;
-       a = (GetWindowLongPtrW(a, GWL_STYLE) & WS_CHILD) ? GetParent(a) : nullptr) {
-    RECT c{};
-    GetClientRect(a, &c);
-    POINT o{0, 0};
-    ClientToScreen(a, &o);
-    OffsetRect(&c, o.x - top_rect.left, o.y - top_rect.top);
-    visible = intersect(visible, c);
-  }
-  OffsetRect(&visible, -d->origin.x, -d->origin.y);
-  d->bounds = visible;
-  return add_dc(std::move(d));
-}
-
-void release_window_dc(HWND, HDC dc) { remove_dc(dc); }
-
-// A module's image as LoadIconW, LoadCursorW and the picture statics of a
-// template load it: icons and cursors shared at the standard size, bitmaps as
-// LoadBitmapW makes them.
-HANDLE module_image(HINSTANCE module, LPCWSTR name, UINT type) {
-  return LoadImageW(module, name, type, 0, 0, type == IMAGE_BITMAP ? LR_DEFAULTCOLOR : LR_DEFAULTSIZE | LR_SHARED);
-}
-
 }  // namespace
 
-std::shared_ptr<Dc> find_dc(HDC dc) {
-  auto& t = dc_table();
-  std::lock_guard lk(t.mu);
-  auto it = t.dcs.find(reinterpret_cast<uintptr_t>(dc));
-  return it == t.dcs.end() ? nullptr : it->second;
-}
+std::shared_ptr<Dc> find_dc(HDC dc) { return dc_table().find(dc); }
 
-std::shared_ptr<Dc> dc_or_fail(HDC dc) {
-  auto d = find_dc(dc);
-  if (!d) SetLastError(ERROR_INVALID_HANDLE);
-  return d;
-}
+std::shared_ptr<Dc> dc_or_fail(HDC dc) { return dc_table().find_or_fail(dc); }
 
-HDC add_dc(std::shared_ptr<Dc> dc) {
-  auto& t = dc_table();
-  std::lock_guard lk(t.mu);
-  const uintptr_t h = t.next;
-  t.next += 4;
-  t.dcs.emplace(h, std::move(dc));
-  return reinterpret_cast<HDC>(h);
-}
+HDC add_dc(std::shared_ptr<Dc> dc) { return dc_table().add(std::move(dc)); }
 
 void remove_dc(HDC dc) {
-  std::shared_ptr<Dc> d;
-  {
-    auto& t = dc_table();
-    std::lock_guard lk(t.mu);
-    auto it = t.dcs.find(reinterpret_cast<uintptr_t>(dc));
-    if (it == t.dcs.end()) return;
-    d = it->second;
-    t.dcs.erase(it);
-  }
-  if (d->kind == DcKind::Memory) select_bitmap(*d, nullptr, nullptr);
-}
-
-std::shared_ptr<Bitmap> window_surface(HWND top) {
-  auto& t = dc_table();
-  std::lock_guard lk(t.mu);
-  auto it = t.surfaces.find(top);
-  return it == t.surfaces.end() ? nullptr : it->second;
+  auto d = dc_table().remove(dc);
+  if (d && d->kind == DcKind::Memory) select_bitmap(*d, nullptr, nullptr);
 }
 
 POINT to_device(const DcState& s, POINT p) {
@@ -212,15 +107,6 @@ Target target_of(const Dc& dc) {
   return t;
 }
 
-WindowDrawing gdi_window_drawing() {
-  WindowDrawing d;
-  d.get_dc = &make_window_dc;
-  d.release_dc = &release_window_dc;
-  d.dialog_font = &dialog_font;
-  d.load_image = &module_image;
-  return d;
-}
-
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
@@ -252,7 +138,7 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return platform::gdi::gdi_window_drawing().get_dc(nullptr, false);
+  return platform::create_surface_dc(nullptr, POINT{0, 0}, RECT{0, 0, kScreenWidth, kScreenHeight});
 }
 
 BOOL DeleteDC(HDC dc) {
@@ -541,3 +427,22 @@ UINT RealizePalette(HDC dc) {
   if (!find_dc(dc)) return GDI_ERROR;
   return 0;
 }
+
+namespace platform {
+
+HDC create_surface_dc(HBITMAP surface, POINT origin, RECT bounds) {
+  std::shared_ptr<Bitmap> bmp;
+  if (surface && !(bmp = bitmap_of(surface))) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  auto d = std::make_shared<Dc>();
+  d->kind = bmp ? DcKind::Surface : DcKind::Display;
+  init_state(d->state);
+  d->surface = std::move(bmp);
+  d->origin = origin;
+  d->bounds = bounds;
+  return add_dc(std::move(d));
+}
+
+}  // namespace platform

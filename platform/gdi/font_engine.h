@@ -34,11 +34,17 @@ struct Realised {
 // The font selected into the DC, sized for its mapping. False when no font
 // file can be found at all.
 bool realise(const Dc& dc, Realised& out);
+// The same for a LOGFONTW under a DC's mapping.
+bool realise(const LOGFONTW& lf, const DcState& state, Realised& out);
 // Sets the face's size for r (faces are shared between sizes).
 void apply_size(const Realised& r);
 FT_UInt glyph_of(const Realised& r, char32_t c);
 // The hinted advance of a glyph in device pixels.
 int advance_of(const Realised& r, FT_UInt glyph);
+// The advance of text shaped as the script shaper shapes it (items of
+// complex scripts through HarfBuzz, others one nominal glyph a character),
+// in ems of face, unhinted and without kerning.
+double shaped_advance(FT_Face face, std::u16string_view text);
 // UTF-16 to code points (unpaired surrogates become U+FFFD).
 std::u32string code_points(std::u16string_view text);
 

@@ -202,7 +202,10 @@ std::u32string code_points(std::u16string_view text) {
 
 bool realise(const Dc& dc, Realised& out) {
   auto o = find_object(dc.state.font, OBJ_FONT);
-  LOGFONTW lf = o ? o->font : LOGFONTW{};
+  return realise(o ? o->font : LOGFONTW{}, dc.state, out);
+}
+
+bool realise(const LOGFONTW& lf, const DcState& state, Realised& out) {
   out = Realised{};
   out.lf = lf;
   const std::u16string face_name(from_fixed(std::span<const char16_t>(lf.lfFaceName)));
@@ -213,7 +216,7 @@ bool realise(const Dc& dc, Realised& out) {
   FT_Face f = key ? open_face(*key) : nullptr;
   if (!f) return false;
   const DesignMetrics m = design_metrics(f);
-  const int h = height_to_device(dc.state, std::abs(lf.lfHeight));
+  const int h = height_to_device(state, std::abs(lf.lfHeight));
   int em;
   if (lf.lfHeight < 0)
     em = h;
@@ -224,14 +227,14 @@ bool realise(const Dc& dc, Realised& out) {
   fill_realised(out, f, m, em);
   out.em_x = out.em;
   if (lf.lfWidth != 0 && m.avg_width > 0)
-    out.em_x = std::max(1, static_cast<int>(std::lround(static_cast<double>(width_to_device(dc.state, std::abs(lf.lfWidth))) *
+    out.em_x = std::max(1, static_cast<int>(std::lround(static_cast<double>(width_to_device(state, std::abs(lf.lfWidth))) *
                                                         m.upem / m.avg_width)));
   out.embolden = bold && !(f->style_flags & FT_STYLE_FLAG_BOLD);
   out.oblique = italic && !(f->style_flags & FT_STYLE_FLAG_ITALIC);
   out.weight = lf.lfWeight ? lf.lfWeight : m.weight;
   out.angle = lf.lfEscapement / 10.0 * M_PI / 180.0;
   // A y axis that grows upward turns the text the other way on the device.
-  if ((dc.state.viewport_ext.cy < 0) != (dc.state.window_ext.cy < 0)) out.angle = -out.angle;
+  if ((state.viewport_ext.cy < 0) != (state.window_ext.cy < 0)) out.angle = -out.angle;
   out.family = f->family_name ? to_utf16(f->family_name) : u"";
   return true;
 }
@@ -251,7 +254,11 @@ int advance_of(const Realised& r, FT_UInt glyph) {
   return adv;
 }
 
-HFONT dialog_font(std::u16string_view face, int point_size, int weight, bool italic, BYTE charset) {
+}  // namespace platform::gdi
+
+namespace platform {
+
+HFONT shared_font(std::u16string_view face, int point_size, int weight, bool italic, BYTE charset) {
   static std::mutex mu;
   static auto* cache = new std::map<std::tuple<std::u16string, int, int, bool, BYTE>, HFONT>;
   std::lock_guard lk(mu);
@@ -265,12 +272,12 @@ HFONT dialog_font(std::u16string_view face, int point_size, int weight, bool ita
   copy_to_fixed(std::span<WCHAR>(lf.lfFaceName), face);
   HFONT f = CreateFontIndirectW(&lf);
   // Dialogs keep their font for the life of the process; it is never deleted.
-  if (auto o = find_object(f, OBJ_FONT)) o->stock = true;
+  if (auto o = gdi::find_object(f, OBJ_FONT)) o->stock = true;
   cache->emplace(key, f);
   return f;
 }
 
-}  // namespace platform::gdi
+}  // namespace platform
 
 namespace platform {
 
@@ -283,7 +290,44 @@ bool add_font_folder(const std::filesystem::path& dir) {
   return true;
 }
 
+// Not in an unnamed namespace: SystemParametersInfoW below reads them.
+std::mutex& icon_title_lock();
+std::u16string& icon_title_face();
+
+std::mutex& icon_title_lock() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+std::u16string& icon_title_face() {
+  static auto* face = new std::u16string(u"DejaVu Sans");
+  return *face;
+}
+
+void set_icon_title_face(std::u16string_view face) {
+  std::lock_guard lk(icon_title_lock());
+  icon_title_face() = face.empty() ? std::u16string(u"DejaVu Sans") : std::u16string(face);
+}
+
 }  // namespace platform
+
+BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT) {
+  if (uiAction != SPI_GETICONTITLELOGFONT || !pvParam || uiParam != sizeof(LOGFONTW)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(9, 96, 72);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  {
+    std::lock_guard lk(platform::icon_title_lock());
+    platform::copy_to_fixed(std::span<WCHAR>(lf.lfFaceName), platform::icon_title_face());
+  }
+  std::memcpy(pvParam, &lf, sizeof lf);
+  return TRUE;
+}
 
 using namespace platform::gdi;
 using namespace platform;
@@ -360,27 +404,52 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
   });
 }
 
+namespace {
+
+// A, B and C of one glyph in logical units; false for a glyph the font does
+// not have (glyph 0 is the font's own missing-character glyph).
+bool abc_of(const Dc& d, const Realised& r, FT_UInt g, ABC& out) {
+  if (g >= static_cast<FT_UInt>(r.face->num_glyphs) ||
+      FT_Load_Glyph(r.face, g, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO))
+    return false;
+  const FT_Glyph_Metrics& gm = r.face->glyph->metrics;
+  const int a = static_cast<int>(std::floor(gm.horiBearingX / 64.0));
+  const int b = static_cast<int>(std::ceil((gm.horiBearingX + gm.width) / 64.0)) - a;
+  const int adv = advance_of(r, g);
+  out.abcA = MulDiv(a, d.state.window_ext.cx, d.state.viewport_ext.cx);
+  out.abcB = static_cast<UINT>(log_w(d.state, b));
+  out.abcC = log_w(d.state, adv) - out.abcA - static_cast<int>(out.abcB);
+  return true;
+}
+
+}  // namespace
+
 BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* abc) {
   if (!abc || last < first) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return with_font(dc, [&](Dc& d, Realised& r) -> BOOL {
-    for (UINT c = first; c <= last; ++c) {
-      const FT_UInt g = glyph_of(r, c);
-      if (g == 0 || FT_Load_Glyph(r.face, g, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) {
+    for (UINT c = first; c <= last; ++c)
+      if (const FT_UInt g = glyph_of(r, c); g == 0 || !abc_of(d, r, g, abc[c - first])) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
       }
-      const FT_Glyph_Metrics& gm = r.face->glyph->metrics;
-      const int a = static_cast<int>(std::floor(gm.horiBearingX / 64.0));
-      const int b = static_cast<int>(std::ceil((gm.horiBearingX + gm.width) / 64.0)) - a;
-      const int adv = advance_of(r, g);
-      ABC& out = abc[c - first];
-      out.abcA = MulDiv(a, d.state.window_ext.cx, d.state.viewport_ext.cx);
-      out.abcB = static_cast<UINT>(log_w(d.state, b));
-      out.abcC = log_w(d.state, adv) - out.abcA - static_cast<int>(out.abcB);
-    }
+    return TRUE;
+  });
+}
+
+BOOL GetCharABCWidthsI(HDC dc, UINT first, UINT count, const WORD* glyphs, ABC* abc) {
+  if (!abc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return with_font(dc, [&](Dc& d, Realised& r) -> BOOL {
+    for (UINT k = 0; k < count; ++k)
+      if (!abc_of(d, r, glyphs ? glyphs[k] : first + k, abc[k])) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
     return TRUE;
   });
 }

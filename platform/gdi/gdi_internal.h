@@ -1,15 +1,14 @@
 // Inside GDI: the objects behind the handles, device contexts and the
 // raster primitives every drawing call ends in.
 //
-// One mutex guards the object and DC tables; drawing itself works on objects
-// held by shared_ptr, so a bitmap deleted while a DC still draws into it
-// stays alive until the call ends. A DC is used by one thread at a time, as
-// on the OS.
+// Objects, icons and DCs live in handle tables (handle_table.h); drawing
+// works on objects held by shared_ptr, so a bitmap deleted while a DC still
+// draws into it stays alive until the call ends. A DC is used by one thread
+// at a time, as on the OS.
 #pragma once
 
 #include <platform/errors.h>
 #include <platform/gdi.h>
-#include <platform/window.h>
 
 #include <memory>
 #include <mutex>
@@ -132,11 +131,10 @@ struct DcState {
   HGDIOBJ bitmap = nullptr;
 };
 
-enum class DcKind { Memory, Window, Display };
+enum class DcKind { Memory, Surface, Display };
 
 struct Dc {
   DcKind kind = DcKind::Memory;
-  HWND hwnd = nullptr;
   std::shared_ptr<Bitmap> surface;  // null: draws nowhere (the display)
   POINT origin{0, 0};               // device (0, 0) on the surface
   RECT bounds{};                    // what the device may touch, in device coordinates
@@ -202,13 +200,6 @@ HGDIOBJ resolve_brush(HBRUSH brush);
 bool blit(Dc& dst, RECT dst_logical, const Bitmap* src, const DcState* src_state, int sx, int sy, int scx,
           int scy, DWORD rop);
 
-// The surface a top-level window draws into (null before its first DC).
-std::shared_ptr<Bitmap> window_surface(HWND top);
-// The hooks the window system draws through.
-WindowDrawing gdi_window_drawing();
-
-// Fonts, for the window system.
-HFONT dialog_font(std::u16string_view face, int point_size, int weight, bool italic, BYTE charset);
 std::mutex& text_mutex();
 
 }  // namespace platform::gdi

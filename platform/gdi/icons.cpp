@@ -3,70 +3,66 @@
 // drawn here once.
 #include "gdi_internal.h"
 
-#include <platform/window.h>
-
 #include <map>
 
 namespace platform::gdi {
 namespace {
 
+// System cursor handles live in a range no allocation uses.
+constexpr ULONG_PTR kSystemCursorBase = 0xC0000000u;
+
 // A 32 x 32 system icon: a coloured disc or triangle with a sign on it.
 std::shared_ptr<Icon> draw_system_icon(WORD id) {
   const int n = 32;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
-  HBITMAP colour = CreateBitmap(n, n, 1, 32, nullptr);
-  HBITMAP mask = CreateBitmap(n, n, 1, 1, nullptr);
-  // The mask: white (transparent) everywhere, black under the shape.
-  HGDIOBJ old = SelectObject(dc, mask);
-  RECT all{0, 0, n, n};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  const POINT tri[3] = {{16, 2}, {30, 28}, {2, 28}};
-  const bool triangle = id == 32515;
-  if (triangle)
-    Polygon(dc, tri, 3);
-  else
-    Ellipse(dc, 1, 1, 31, 31);
-  // The image: black outside the shape (XOR leaves the background alone).
-  SelectObject(dc, colour);
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  COLORREF fill = RGB(0, 0, 255);
-  std::u16string text = u"i";
-  switch (id) {
-    case 32513: fill = RGB(255, 0, 0), text = u"\u00D7"; break;
-    case 32514: fill = RGB(0, 0, 255), text = u"?"; break;
-    case 32515: fill = RGB(255, 255, 0), text = u"!"; break;
-    case 32516: fill = RGB(0, 0, 255), text = u"i"; break;
-    default: fill = RGB(255, 255, 255), text = u""; break;
+  // The bitmaps outlive the drawing: the DC hands them back as its scope ends.
+  const UniqueHBitmap colour(CreateBitmap(n, n, 1, 32, nullptr));
+  const UniqueHBitmap mask(CreateBitmap(n, n, 1, 1, nullptr));
+  {
+    const UniqueMemDC owned_dc(CreateCompatibleDC(nullptr));
+    HDC dc = owned_dc.get();
+    // The mask: white (transparent) everywhere, black under the shape.
+    const SelectedObject target(dc, mask.get());
+    RECT all{0, 0, n, n};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const SelectedObject brush(dc, GetStockObject(BLACK_BRUSH));
+    const SelectedObject pen(dc, GetStockObject(BLACK_PEN));
+    const POINT tri[3] = {{16, 2}, {30, 28}, {2, 28}};
+    const bool triangle = id == 32515;
+    if (triangle)
+      Polygon(dc, tri, 3);
+    else
+      Ellipse(dc, 1, 1, 31, 31);
+    // The image: black outside the shape (XOR leaves the background alone).
+    SelectObject(dc, colour.get());
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    COLORREF fill = RGB(0, 0, 255);
+    std::u16string text = u"i";
+    switch (id) {
+      case 32513: fill = RGB(255, 0, 0), text = u"\u00D7"; break;
+      case 32514: fill = RGB(0, 0, 255), text = u"?"; break;
+      case 32515: fill = RGB(255, 255, 0), text = u"!"; break;
+      case 32516: fill = RGB(0, 0, 255), text = u"i"; break;
+      default: fill = RGB(255, 255, 255), text = u""; break;
+    }
+    const UniqueHBrush br(CreateSolidBrush(fill));
+    const SelectedObject with_fill(dc, br.get());
+    if (triangle)
+      Polygon(dc, tri, 3);
+    else
+      Ellipse(dc, 1, 1, 31, 31);
+    if (!text.empty()) {
+      const UniqueHFont font(CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Liberation Sans"));
+      const SelectedObject with_font(dc, font.get());
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, id == 32515 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+      RECT r{0, triangle ? 6 : 2, n, n};
+      DrawTextW(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
   }
-  HBRUSH br = CreateSolidBrush(fill);
-  SelectObject(dc, br);
-  if (triangle)
-    Polygon(dc, tri, 3);
-  else
-    Ellipse(dc, 1, 1, 31, 31);
-  if (!text.empty()) {
-    HFONT font = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Liberation Sans");
-    HGDIOBJ of = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, id == 32515 ? RGB(0, 0, 0) : RGB(255, 255, 255));
-    RECT r{0, triangle ? 6 : 2, n, n};
-    DrawTextW(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, of);
-    DeleteObject(font);
-  }
-  SelectObject(dc, old);
-  DeleteObject(br);
-  DeleteDC(dc);
   auto icon = std::make_shared<Icon>();
-  icon->mask = detached_copy(bitmap_of(mask));
-  icon->colour = detached_copy(bitmap_of(colour));
+  icon->mask = detached_copy(bitmap_of(mask.get()));
+  icon->colour = detached_copy(bitmap_of(colour.get()));
   icon->shared = true;
-  DeleteObject(mask);
-  DeleteObject(colour);
   return icon;
 }
 
@@ -136,7 +132,8 @@ BOOL DestroyIcon(HICON icon) {
 
 BOOL DestroyCursor(HCURSOR cursor) {
   // System cursors name themselves and are never destroyed.
-  if (reinterpret_cast<ULONG_PTR>(cursor) >= 0xC0000000u && reinterpret_cast<ULONG_PTR>(cursor) < 0xC0010000u) return TRUE;
+  const auto value = reinterpret_cast<ULONG_PTR>(cursor);
+  if (value >= kSystemCursorBase && value < kSystemCursorBase + 0x10000u) return TRUE;
   return DestroyIcon(cursor);
 }
 
@@ -179,24 +176,29 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, 
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
 
-HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
-  if (module) {
-    const auto drawing = platform::window_drawing();
-    HANDLE h = drawing.load_image ? drawing.load_image(module, name, IMAGE_ICON) : nullptr;
-    if (!h) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return static_cast<HICON>(h);
-  }
-  if (!IS_INTRESOURCE(name) || resource_id_of(name) < 32512 || resource_id_of(name) > 32518) {
+namespace platform {
+
+HICON system_icon(WORD id) {
+  if (id < 32512 || id > 32518) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   // Drawn once and shared, as the OS shares its system icons.
   static std::mutex mu;
   static auto* icons = new std::map<WORD, HICON>;
-  const WORD id = resource_id_of(name);
   std::lock_guard lk(mu);
   if (auto it = icons->find(id); it != icons->end()) return it->second;
   HICON h = add_icon(draw_system_icon(id));
   icons->emplace(id, h);
   return h;
 }
+
+HCURSOR system_cursor(WORD id) {
+  if (id < 32512) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<HCURSOR>(kSystemCursorBase + id);
+}
+
+}  // namespace platform

@@ -2,22 +2,20 @@
 // the stock objects, the system colours and icons.
 #include "gdi_internal.h"
 
+#include <platform/codepage.h>
+#include <platform/handle_table.h>
 #include <platform/text.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
 
 namespace platform::gdi {
 namespace {
 
 struct Table {
-  std::mutex mu;
-  std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
-  std::unordered_map<uintptr_t, std::shared_ptr<Icon>> icons;
-  // Handles live in a range of their own, apart from windows and DCs.
-  uintptr_t next = 0x00410000;
+  HandleTable<Object, HGDIOBJ> objects{kHandleRangeGdiObjects, ERROR_INVALID_HANDLE};
+  HandleTable<Icon, HICON> icons{kHandleRangeIcons, ERROR_INVALID_CURSOR_HANDLE};
   std::array<HGDIOBJ, 20> stock{};
   std::array<HGDIOBJ, 31> sys_brushes{};
 };
@@ -31,19 +29,6 @@ constexpr COLORREF kSysColours[31] = {
     RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225),
     RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(10, 36, 106),
     RGB(212, 208, 200)};
-
-// Objects and icons share one range of handles.
-uintptr_t next_handle_locked(Table& t) {
-  const uintptr_t h = t.next;
-  t.next += 4;
-  return h;
-}
-
-HGDIOBJ add_locked(Table& t, std::shared_ptr<Object> o) {
-  const uintptr_t h = next_handle_locked(t);
-  t.objects.emplace(h, std::move(o));
-  return reinterpret_cast<HGDIOBJ>(h);
-}
 
 std::shared_ptr<Object> make(DWORD type) {
   auto o = std::make_shared<Object>();
@@ -68,19 +53,19 @@ Table& table() {
       o->stock = true;
       o->brush.style = style;
       o->brush.colour = c;
-      return add_locked(*p, o);
+      return p->objects.add(o);
     };
     auto pen = [&](int style, COLORREF c) {
       auto o = make(OBJ_PEN);
       o->stock = true;
       o->pen = Pen{style, 1, c};
-      return add_locked(*p, o);
+      return p->objects.add(o);
     };
     auto font = [&](LOGFONTW lf) {
       auto o = make(OBJ_FONT);
       o->stock = true;
       o->font = lf;
-      return add_locked(*p, o);
+      return p->objects.add(o);
     };
     p->stock[WHITE_BRUSH] = brush(RGB(255, 255, 255));
     p->stock[LTGRAY_BRUSH] = brush(RGB(192, 192, 192));
@@ -108,7 +93,7 @@ Table& table() {
           RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),
           RGB(255, 255, 0),   RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
       for (COLORREF c : statics) o->palette.entries.push_back({GetRValue(c), GetGValue(c), GetBValue(c), 0});
-      p->stock[DEFAULT_PALETTE] = add_locked(*p, o);
+      p->stock[DEFAULT_PALETTE] = p->objects.add(o);
     }
     p->stock[DC_BRUSH] = brush(RGB(255, 255, 255));
     p->stock[DC_PEN] = pen(PS_SOLID, RGB(0, 0, 0));
@@ -120,18 +105,9 @@ Table& table() {
 
 }  // namespace
 
-HGDIOBJ add_object(std::shared_ptr<Object> object) {
-  auto& t = table();
-  std::lock_guard lk(t.mu);
-  return add_locked(t, std::move(object));
-}
+HGDIOBJ add_object(std::shared_ptr<Object> object) { return table().objects.add(std::move(object)); }
 
-std::shared_ptr<Object> find_object(HGDIOBJ handle) {
-  auto& t = table();
-  std::lock_guard lk(t.mu);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it == t.objects.end() ? nullptr : it->second;
-}
+std::shared_ptr<Object> find_object(HGDIOBJ handle) { return table().objects.find(handle); }
 
 std::shared_ptr<Object> find_object(HGDIOBJ handle, DWORD type) {
   auto o = find_object(handle);
@@ -149,28 +125,12 @@ std::shared_ptr<Bitmap> bitmap_of(HBITMAP handle) {
   return o ? o->bitmap : nullptr;
 }
 
-HICON add_icon(std::shared_ptr<Icon> icon) {
-  auto& t = table();
-  std::lock_guard lk(t.mu);
-  const uintptr_t h = next_handle_locked(t);
-  t.icons.emplace(h, std::move(icon));
-  return reinterpret_cast<HICON>(h);
-}
+HICON add_icon(std::shared_ptr<Icon> icon) { return table().icons.add(std::move(icon)); }
 
-std::shared_ptr<Icon> find_icon(HICON icon) {
-  auto& t = table();
-  std::lock_guard lk(t.mu);
-  auto it = t.icons.find(reinterpret_cast<uintptr_t>(icon));
-  return it == t.icons.end() ? nullptr : it->second;
-}
+std::shared_ptr<Icon> find_icon(HICON icon) { return table().icons.find(icon); }
 
 bool remove_icon(HICON icon) {
-  auto& t = table();
-  std::lock_guard lk(t.mu);
-  auto it = t.icons.find(reinterpret_cast<uintptr_t>(icon));
-  if (it == t.icons.end()) return false;
-  if (!it->second->shared) t.icons.erase(it);
-  return true;
+  return table().icons.remove_if(icon, [](const Icon& i) { return !i.shared; }).first;
 }
 
 HGDIOBJ stock_object(int index) {
@@ -200,18 +160,18 @@ HBRUSH GetSysColorBrush(int index) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  auto& t = table();
-  std::lock_guard lk(t.mu);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(object));
-  if (it == t.objects.end()) {
+  BOOL answer = TRUE;
+  const auto [live, deleted] = table().objects.remove_if(object, [&](const Object& o) {
+    if (o.stock) return false;
+    // The OS refuses to delete a bitmap that a DC still holds.
+    if (o.bitmap && o.bitmap->selected_in) answer = FALSE;
+    return answer == TRUE;
+  });
+  if (!live) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (it->second->stock) return TRUE;
-  // The OS refuses to delete a bitmap that a DC still holds.
-  if (it->second->bitmap && it->second->bitmap->selected_in) return FALSE;
-  t.objects.erase(it);
-  return TRUE;
+  return answer;
 }
 
 DWORD GetObjectType(HGDIOBJ object) {
@@ -270,6 +230,30 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
     }
     default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
   }
+}
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+  auto o = find_object(object, OBJ_FONT);
+  if (!o) return GetObjectW(object, size, out);
+  const LOGFONTW& w = o->font;
+  LOGFONTA a{};
+  std::memcpy(&a, &w, offsetof(LOGFONTA, lfFaceName));
+  // Whole characters only: a double-byte character never loses its second
+  // byte when the name is cut to the field.
+  const std::u16string_view wide = platform::from_fixed(std::span<const char16_t>(w.lfFaceName));
+  std::string face;
+  for (size_t k = 1; k <= wide.size(); ++k) {
+    std::string longer = platform::wide_to_mb(wide.substr(0, k));
+    if (longer.size() > LF_FACESIZE - 1) break;
+    face = std::move(longer);
+  }
+  const size_t n = face.size();
+  std::memcpy(a.lfFaceName, face.data(), n);
+  if (!out) return static_cast<int>(sizeof a);
+  const int copied = std::min(size, static_cast<int>(sizeof a));
+  if (copied <= 0) return 0;
+  std::memcpy(out, &a, static_cast<size_t>(copied));
+  return copied;
 }
 
 HPEN CreatePen(int style, int width, COLORREF colour) {

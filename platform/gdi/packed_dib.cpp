@@ -2,6 +2,8 @@
 // them. Every size in a header is checked against the bytes given.
 #include "dib.h"
 
+#include <platform/byte_reader.h>
+
 #include <cstring>
 
 namespace platform::gdi {
@@ -17,13 +19,13 @@ struct Packed {
 // need follow (rows_fit): the header's height for a bitmap, image and mask
 // for an icon.
 std::optional<Packed> read_packed(std::span<const std::byte> dib) {
+  const ByteReader r(dib, "packed DIB");
+  auto header = r.read_at<BITMAPINFOHEADER>(0, "the header");
+  if (!header) return std::nullopt;
   Packed p;
-  if (dib.size() < sizeof(BITMAPINFOHEADER)) return std::nullopt;
-  std::memcpy(&p.header, dib.data(), sizeof p.header);
+  p.header = *header;
   const auto& h = p.header;
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > dib.size() || h.biWidth <= 0 || h.biHeight == 0 ||
-      h.biPlanes != 1)
-    return std::nullopt;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1) return std::nullopt;
   const int bpp = h.biBitCount;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return std::nullopt;
   if (h.biCompression != BI_RGB) return std::nullopt;
@@ -31,15 +33,17 @@ std::optional<Packed> read_packed(std::span<const std::byte> dib) {
     p.colours = h.biClrUsed ? h.biClrUsed : (size_t{1} << bpp);
     if (p.colours > (size_t{1} << bpp)) return std::nullopt;
   }
-  if ((dib.size() - h.biSize) / sizeof(RGBQUAD) < p.colours) return std::nullopt;
+  // The header as long as it says, then the colour table.
+  if (!r.array_at(h.biSize, p.colours, sizeof(RGBQUAD), "the colour table")) return std::nullopt;
   p.bits_offset = h.biSize + p.colours * sizeof(RGBQUAD);
   return p;
 }
 
 bool rows_fit(std::span<const std::byte> dib, size_t offset, int width, int bpp, long long rows) {
-  if (rows <= 0 || rows > (1LL << 20) || offset > dib.size()) return false;
-  const size_t stride = dib_stride(width, bpp);
-  return (dib.size() - offset) / stride >= static_cast<size_t>(rows);
+  if (rows <= 0 || rows > (1LL << 20)) return false;
+  return ByteReader(dib, "packed DIB")
+      .array_at(offset, static_cast<size_t>(rows), dib_stride(width, bpp), "the rows")
+      .ok();
 }
 
 BITMAPINFO* info_of(std::vector<unsigned char>& buf, const Packed& p, std::span<const std::byte> dib, LONG height) {
@@ -79,8 +83,8 @@ std::shared_ptr<Bitmap> device_bitmap(const Bitmap& b) {
 // The size an icon is made at: cx x cy, else the standard size with
 // LR_DEFAULTSIZE, else the image's own.
 SIZE icon_size(int cx, int cy, UINT flags, bool icon, int w, int h) {
-  if (cx <= 0) cx = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR) : w;
-  if (cy <= 0) cy = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(icon ? SM_CYICON : SM_CYCURSOR) : h;
+  if (cx <= 0) cx = (flags & LR_DEFAULTSIZE) ? (icon ? kIconSize : kCursorSize) : w;
+  if (cy <= 0) cy = (flags & LR_DEFAULTSIZE) ? (icon ? kIconSize : kCursorSize) : h;
   return SIZE{cx, cy};
 }
 
@@ -126,16 +130,17 @@ HICON CreateIconFromResourceEx(const BYTE* data, DWORD size, BOOL icon, DWORD, i
   std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
   DWORD hot_x = 0, hot_y = 0;
   if (!icon) {
-    if (bytes.size() < 4) {
+    // A cursor's image starts with its hot spot, two words.
+    ByteReader r(bytes, "cursor image");
+    auto x = r.le<uint16_t>("the hot spot");
+    auto y = r.le<uint16_t>("the hot spot");
+    if (!x || !y) {
       SetLastError(ERROR_INVALID_DATA);
       return nullptr;
     }
-    WORD hx, hy;
-    std::memcpy(&hx, bytes.data(), 2);
-    std::memcpy(&hy, bytes.data() + 2, 2);
-    hot_x = hx;
-    hot_y = hy;
-    bytes = bytes.subspan(4);
+    hot_x = *x;
+    hot_y = *y;
+    bytes = bytes.subspan(r.pos());
   }
   auto p = read_packed(bytes);
   // The header's height counts the image and its mask; both are bottom-up.

@@ -292,12 +292,10 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     if (l.prefix_at >= 0) {
       const int ux = x + measure(std::u16string_view(l.text).substr(0, static_cast<size_t>(l.prefix_at)));
       const int uw = measure(std::u16string_view(l.text).substr(static_cast<size_t>(l.prefix_at), 1));
-      HPEN pen = CreatePen(PS_SOLID, 1, GetTextColor(dc));
-      HGDIOBJ old = SelectObject(dc, pen);
+      const UniqueHPen pen(CreatePen(PS_SOLID, 1, GetTextColor(dc)));
+      const SelectedObject with_pen(dc, pen.get());
       MoveToEx(dc, ux, y + tm.tmAscent + 1, nullptr);
       LineTo(dc, ux + uw, y + tm.tmAscent + 1);
-      SelectObject(dc, old);
-      DeleteObject(pen);
     }
     y += line_h;
   }

@@ -6,7 +6,8 @@
 #include <platform/handles.h>
 #include <platform/registry.h>
 #include <platform/root.h>
-#include <platform/security.h>
+#include <platform/identity.h>
+#include <platform/users.h>
 #include <platform/text.h>
 
 #include <cstring>

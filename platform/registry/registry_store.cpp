@@ -4,7 +4,8 @@
 #include "registry_store.h"
 
 #include <platform/root.h>
-#include <platform/security.h>
+#include <platform/identity.h>
+#include <platform/users.h>
 #include <platform/system.h>
 #include <platform/text.h>
 

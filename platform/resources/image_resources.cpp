@@ -1,6 +1,7 @@
-// LoadImageW and LoadBitmapW: bitmaps, icons and cursors of a module's
-// resources, made into drawing objects by the GDI (packed DIBs, icon and
-// cursor images).
+// LoadImageW, LoadBitmapW, LoadIconW and LoadCursorW: bitmaps, icons and
+// cursors of a module's resources, made into drawing objects by the GDI
+// (packed DIBs, icon and cursor images), and the system's own icons and
+// cursors. Picture statics of the window system load through here too.
 #include <platform/boundary.h>
 #include <platform/gdi.h>
 #include <platform/resources.h>
@@ -80,6 +81,21 @@ HANDLE load_icon(HMODULE module, LPCWSTR name, bool icon, int cx, int cy, UINT f
   return icon_from_image(image, icon, cx, cy, flags);
 }
 
+template <class H>
+H not_found() {
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+// A picture as a picture static loads the one its template names: icons
+// shared at the standard size, bitmaps as LoadBitmapW makes them.
+HANDLE template_picture(HINSTANCE module, LPCWSTR name, UINT type) {
+  return LoadImageW(module, name, type, 0, 0, type == IMAGE_BITMAP ? LR_DEFAULTCOLOR : LR_DEFAULTSIZE | LR_SHARED);
+}
+
+// Set when the platform library loads, before any dialog can be made.
+[[maybe_unused]] const bool kPicturesSet = (platform::set_picture_source(template_picture), true);
+
 }  // namespace
 
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
@@ -108,4 +124,16 @@ HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UIN
 
 HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) {
   return static_cast<HBITMAP>(LoadImageW(module, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+}
+
+HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
+  if (!module) return IS_INTRESOURCE(name) ? platform::system_icon(resource_id_of(name)) : not_found<HICON>();
+  auto h = static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  return h ? h : not_found<HICON>();
+}
+
+HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name) {
+  if (!module) return IS_INTRESOURCE(name) ? platform::system_cursor(resource_id_of(name)) : not_found<HCURSOR>();
+  auto h = static_cast<HCURSOR>(LoadImageW(module, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  return h ? h : not_found<HCURSOR>();
 }

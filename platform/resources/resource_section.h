@@ -1,9 +1,8 @@
-// Finding a module's resource section and walking its directory. Every offset
-// and count read from the section is checked against its size: the section is
-// our own build output, but a damaged or foreign library must give an error,
-// never a read past the end.
+// Finding a module's resource section, and a resource in it by type, name
+// and language (through the one directory walker, resource_directory.h).
 #pragma once
 
+#include <platform/resource_directory.h>
 #include <platform/resource_format.h>
 #include <platform/result.h>
 #include <platform/types.h>
@@ -15,11 +14,6 @@
 
 namespace platform::res {
 
-// The resource note's descriptor within one PT_NOTE segment's bytes (align:
-// the segment's alignment; notes are padded to 8 in 8-aligned segments, else
-// to 4); empty when the segment does not hold it. Never reads past the span.
-std::span<const std::byte> find_resource_note(std::span<const std::byte> segment, size_t align);
-
 // The section of a loaded module (null: the program). Errors carry
 // ERROR_INVALID_HANDLE or ERROR_RESOURCE_DATA_NOT_FOUND.
 Result<std::span<const std::byte>> section_of(HMODULE module);
@@ -30,13 +24,6 @@ struct ResourceKey {
   std::optional<WORD> id;
   std::u16string text;
   static ResourceKey from(LPCWSTR name);  // "#123" becomes id 123
-};
-
-// Where a data entry lies in the section.
-struct Found {
-  size_t entry_offset = 0;  // of the ResourceDataEntry
-  size_t data_offset = 0;
-  size_t size = 0;
 };
 
 // Walks type, name and language. A language of LANG_NEUTRAL takes the first

@@ -12,12 +12,6 @@
 
 namespace {
 
-// The fixed machine part of every user SID: users of one platform root look
-// like accounts of one machine.
-constexpr DWORD kMachine[3] = {2718281828u, 3141592653u, 1414213562u};
-// Account RIDs start at 1000 as the OS's do; uid 0 becomes RID 1000.
-constexpr DWORD kRidBase = 1000;
-
 size_t sid_size(BYTE count) { return 8 + 4 * static_cast<size_t>(count); }
 
 // A LocalAlloc copy the caller frees; null with the last error set.
@@ -108,10 +102,6 @@ DWORD* GetSidSubAuthority(PSID sid, DWORD index) {
 }
 
 namespace platform {
-
-std::u16string sid_text_for_uid(uint32_t uid) {
-  return formatw(u"S-1-5-21-%u-%u-%u-%u", kMachine[0], kMachine[1], kMachine[2], static_cast<DWORD>(uid + kRidBase));
-}
 
 std::optional<std::u16string> sid_to_text(const void* sid) {
   if (!IsValidSid(const_cast<void*>(sid))) return std::nullopt;

@@ -2,10 +2,10 @@
 // store; impersonation is recorded per thread and changes whose rights the
 // registry, the spooler and the file calls check, nothing else.
 #include "sid_text.h"
-#include "../base/impersonation.h"
 
 #include <platform/boundary.h>
 #include <platform/handles.h>
+#include <platform/identity.h>
 #include <platform/root.h>
 #include <platform/security.h>
 #include <platform/system.h>
@@ -65,11 +65,6 @@ struct InfoBlock {
 
 }  // namespace
 
-std::string effective_user_name() {
-  const auto& impersonated = thread_impersonated_user();
-  return impersonated ? *impersonated : current_user_name();
-}
-
 Result<UserInfo> effective_user() { return user_info(effective_user_name()); }
 
 Result<HANDLE> open_user_token(const std::string& name) {
@@ -102,7 +97,7 @@ BOOL OpenThreadToken(HANDLE thread, DWORD, BOOL, PHANDLE token) {
   return win32_guard([&]() -> BOOL {
     if (!token) return fail(ERROR_INVALID_PARAMETER);
     if (thread != GetCurrentThread()) return fail(ERROR_INVALID_HANDLE);
-    const auto& impersonated = platform::thread_impersonated_user();
+    const auto impersonated = platform::impersonated_user();
     if (!impersonated) return fail(ERROR_NO_TOKEN);
     *token = platform::new_token(*impersonated);
     return TRUE;
@@ -146,21 +141,21 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS cls, LPVOID info,
 BOOL ImpersonateLoggedOnUser(HANDLE token) {
   auto t = platform::token_of(token);
   if (!t) return fail(ERROR_INVALID_HANDLE);
-  platform::set_thread_impersonated_user(t->user);
+  platform::set_impersonated_user(t->user);
   return TRUE;
 }
 
 BOOL SetThreadToken(PHANDLE thread, HANDLE token) {
   if (thread && *thread != GetCurrentThread()) return fail(ERROR_INVALID_HANDLE);
   if (!token) {
-    platform::set_thread_impersonated_user(std::nullopt);
+    platform::set_impersonated_user(std::nullopt);
     return TRUE;
   }
   return ImpersonateLoggedOnUser(token);
 }
 
 BOOL RevertToSelf() {
-  platform::set_thread_impersonated_user(std::nullopt);
+  platform::set_impersonated_user(std::nullopt);
   return TRUE;
 }
 
@@ -238,14 +233,14 @@ BOOL ExpandEnvironmentStringsForUserW(HANDLE token, LPCWSTR src, LPWSTR dst, DWO
 
 extern "C" HANDLE RevertToPrinterSelf() {
   HANDLE h = platform::new_token(platform::effective_user_name());
-  platform::set_thread_impersonated_user(std::nullopt);
+  platform::set_impersonated_user(std::nullopt);
   return h;
 }
 
 extern "C" BOOL ImpersonatePrinterClient(HANDLE token) {
   auto t = platform::token_of(token);
   if (!t) return fail(ERROR_INVALID_HANDLE);
-  platform::set_thread_impersonated_user(t->user);
+  platform::set_impersonated_user(t->user);
   CloseHandle(token);
   return TRUE;
 }

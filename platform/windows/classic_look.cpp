@@ -21,28 +21,23 @@ void check_box(HDC dc, RECT box, UINT check, bool enabled) {
   fill_sys(dc, box, check == BST_INDETERMINATE || !enabled ? COLOR_3DFACE : COLOR_WINDOW);
   DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
   if (check == BST_UNCHECKED) return;
-  HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(check == BST_INDETERMINATE || !enabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-  HGDIOBJ old = SelectObject(dc, pen);
+  const UniqueHPen pen(CreatePen(PS_SOLID, 2, GetSysColor(check == BST_INDETERMINATE || !enabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT)));
+  const SelectedObject with_pen(dc, pen.get());
   MoveToEx(dc, box.left + 3, box.top + 6, nullptr);
   LineTo(dc, box.left + 5, box.top + 9);
   LineTo(dc, box.left + 10, box.top + 3);
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 void radio(HDC dc, RECT box, bool checked, bool enabled) {
-  HGDIOBJ ob = SelectObject(dc, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
-  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
-  HGDIOBJ op = SelectObject(dc, pen);
+  const UniqueHPen pen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW)));
+  const SelectedObject with_brush(dc, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
+  const SelectedObject with_pen(dc, pen.get());
   Ellipse(dc, box.left, box.top, box.right, box.bottom);
   if (checked) {
-    SelectObject(dc, GetSysColorBrush(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    SelectObject(dc, GetStockObject(NULL_PEN));
+    const SelectedObject dot_brush(dc, GetSysColorBrush(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    const SelectedObject no_pen(dc, GetStockObject(NULL_PEN));
     Ellipse(dc, box.left + 4, box.top + 4, box.right - 4, box.bottom - 4);
   }
-  SelectObject(dc, ob);
-  SelectObject(dc, op);
-  DeleteObject(pen);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ POINT centre_of(const RECT& r);
 // A left click as the mouse makes it: button down, then up, at a point of
 // the window's client area; extra carries MK_SHIFT / MK_CONTROL.
 void mouse_click(HWND hwnd, POINT at, WPARAM extra = 0);
-// Owner drawing now, outside WM_PAINT (a state change): with a device
-// context of the drawing layer, when the window shows.
+// Owner drawing now, outside WM_PAINT (a state change): with a window DC,
+// when the window shows.
 void draw_item_now(HWND owner, DRAWITEMSTRUCT dis);
 // Case-insensitive comparisons of item texts, as lists sort and search.
 bool item_starts_with(std::u16string_view text, std::u16string_view prefix);

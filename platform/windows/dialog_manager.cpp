@@ -261,8 +261,7 @@ HWND create_dialog_from(const DialogTemplate& t, HINSTANCE instance, HWND owner,
 
   HFONT font = nullptr;
   if (style & DS_SETFONT) {
-    const auto drawing = window_drawing();
-    if (drawing.dialog_font) font = drawing.dialog_font(t.face, t.point_size, t.weight, t.italic != 0, t.charset);
+    font = shared_font(t.face, t.point_size, t.weight, t.italic != 0, t.charset);
     if (auto st = dialog_state(dlg)) st->font = font;
     SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }

@@ -6,6 +6,7 @@
 // each on a 4-byte boundary counted from the template's first byte. An item's
 // creation data is a word count of the bytes that follow it, then the bytes.
 #include <platform/dialog.h>
+#include <platform/byte_reader.h>
 #include <platform/le.h>
 
 #include <cstring>
@@ -18,79 +19,23 @@ constexpr uint16_t kOrdinalMark = 0xFFFF;
 constexpr size_t kMinClassicItem = sizeof(DLGITEMTEMPLATE) + 3 * sizeof(uint16_t);
 constexpr size_t kMinExtendedItem = sizeof(DialogItemTemplateEx) + 3 * sizeof(uint16_t);
 
-Error bad_template(const char* what, size_t offset) {
-  return Error::win32(ERROR_INVALID_DATA,
-                      std::string("dialog template: ") + what + " runs past the end at offset " + std::to_string(offset));
+ByteReader template_reader(std::span<const std::byte> bytes) { return ByteReader(bytes, "dialog template"); }
+
+// A name: a NUL-terminated string, a single 0 for none, or 0xFFFF and an
+// ordinal.
+Result<TemplateName> read_name(ByteReader& r, std::string_view field) {
+  auto first = r.le<uint16_t>(field);
+  if (!first) return first.error();
+  if (*first == 0) return TemplateName{};
+  if (*first == kOrdinalMark) {
+    auto id = r.le<uint16_t>(field);
+    if (!id) return id.error();
+    return TemplateName::of(*id);
+  }
+  auto rest = r.string<char16_t>(field);
+  if (!rest) return rest.error();
+  return TemplateName::of(static_cast<char16_t>(*first) + *rest);
 }
-
-class Cursor {
- public:
-  explicit Cursor(std::span<const std::byte> data) : data_(data) {}
-
-  size_t pos() const { return pos_; }
-  size_t remaining() const { return pos_ <= data_.size() ? data_.size() - pos_ : 0; }
-  void align4() { pos_ = (pos_ + 3) & ~size_t{3}; }
-
-  template <class Rec>
-  Result<Rec> read(const char* what) {
-    static_assert(std::is_trivially_copyable_v<Rec> && alignof(Rec) == 1);
-    if (remaining() < sizeof(Rec)) return bad_template(what, pos_);
-    Rec r;
-    std::memcpy(&r, data_.data() + pos_, sizeof r);
-    pos_ += sizeof r;
-    return r;
-  }
-
-  Result<uint16_t> word(const char* what) {
-    auto w = read<Le<uint16_t>>(what);
-    if (!w) return w.error();
-    return w->get();
-  }
-
-  // A NUL-terminated string whose first unit has been read already.
-  Result<std::u16string> rest_of_string(char16_t first, const char* what) {
-    std::u16string s;
-    for (char16_t c = first; c != 0;) {
-      s.push_back(c);
-      auto w = word(what);
-      if (!w) return w.error();
-      c = *w;
-    }
-    return s;
-  }
-
-  Result<std::u16string> string(const char* what) {
-    auto first = word(what);
-    if (!first) return first.error();
-    return rest_of_string(*first, what);
-  }
-
-  Result<TemplateName> name(const char* what) {
-    auto first = word(what);
-    if (!first) return first.error();
-    if (*first == 0) return TemplateName{};
-    if (*first == kOrdinalMark) {
-      auto id = word(what);
-      if (!id) return id.error();
-      return TemplateName::of(*id);
-    }
-    auto s = rest_of_string(*first, what);
-    if (!s) return s.error();
-    return TemplateName::of(*s);
-  }
-
-  Result<std::vector<std::byte>> bytes(size_t n, const char* what) {
-    if (remaining() < n) return bad_template(what, pos_);
-    std::vector<std::byte> out(data_.begin() + static_cast<ptrdiff_t>(pos_),
-                               data_.begin() + static_cast<ptrdiff_t>(pos_ + n));
-    pos_ += n;
-    return out;
-  }
-
- private:
-  std::span<const std::byte> data_;
-  size_t pos_ = 0;
-};
 
 class Writer {
  public:
@@ -136,12 +81,12 @@ void copy_box(const From& from, To& to) {
   to.cy = from.cy;
 }
 
-Status read_items(Cursor& c, DialogTemplate& t, size_t count) {
+Status read_items(ByteReader& c, DialogTemplate& t, size_t count) {
   const size_t min_item = t.extended ? kMinExtendedItem : kMinClassicItem;
-  if (count > c.remaining() / min_item) return bad_template("the item count", c.pos());
+  if (count > c.remaining() / min_item) return c.error("the item count", c.pos());
   t.items.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    c.align4();
+    c.align(4);
     DialogItem item;
     if (t.extended) {
       auto h = c.read<DialogItemTemplateEx>("an item");
@@ -159,17 +104,17 @@ Status read_items(Cursor& c, DialogTemplate& t, size_t count) {
       copy_box(*h, item);
       item.id = h->id;
     }
-    auto cls = c.name("an item's class");
+    auto cls = read_name(c, "an item's class");
     if (!cls) return cls.error();
     item.class_name = std::move(*cls);
-    auto title = c.name("an item's title");
+    auto title = read_name(c, "an item's title");
     if (!title) return title.error();
     item.title = std::move(*title);
-    auto extra = c.word("an item's creation data");
+    auto extra = c.le<uint16_t>("an item's creation data");
     if (!extra) return extra.error();
     auto data = c.bytes(*extra, "an item's creation data");
     if (!data) return data.error();
-    item.creation_data = std::move(*data);
+    item.creation_data.assign(data->begin(), data->end());
     t.items.push_back(std::move(item));
   }
   return {};
@@ -190,7 +135,7 @@ std::u16string_view system_class_for_ordinal(WORD ordinal) {
 }
 
 Result<DialogTemplate> parse_dialog_template(std::span<const std::byte> bytes) {
-  Cursor c(bytes);
+  ByteReader c = template_reader(bytes);
   DialogTemplate t;
   size_t count = 0;
   if (bytes.size() >= 4 && load_le<uint16_t>(bytes.data()) == 1 && load_le<uint16_t>(bytes.data() + 2) == kOrdinalMark) {
@@ -210,29 +155,29 @@ Result<DialogTemplate> parse_dialog_template(std::span<const std::byte> bytes) {
     count = h->cdit;
     copy_box(*h, t);
   }
-  auto menu = c.name("the menu");
+  auto menu = read_name(c, "the menu");
   if (!menu) return menu.error();
   t.menu = std::move(*menu);
-  auto cls = c.name("the class");
+  auto cls = read_name(c, "the class");
   if (!cls) return cls.error();
   t.class_name = std::move(*cls);
-  auto title = c.string("the title");
+  auto title = c.string<char16_t>("the title");
   if (!title) return title.error();
   t.title = std::move(*title);
   if (t.style & DS_SETFONT) {
-    auto size = c.word("the font");
+    auto size = c.le<uint16_t>("the font");
     if (!size) return size.error();
     t.point_size = *size;
     if (t.extended) {
-      auto weight = c.word("the font");
+      auto weight = c.le<uint16_t>("the font");
       if (!weight) return weight.error();
       t.weight = *weight;
-      auto flags = c.word("the font");
+      auto flags = c.le<uint16_t>("the font");
       if (!flags) return flags.error();
       t.italic = static_cast<BYTE>(*flags & 0xFF);
       t.charset = static_cast<BYTE>(*flags >> 8);
     }
-    auto face = c.string("the font face");
+    auto face = c.string<char16_t>("the font face");
     if (!face) return face.error();
     t.face = std::move(*face);
   }

@@ -2,11 +2,11 @@
 // a monochrome mask strip. Masked images keep black where the mask is white,
 // so that drawing them (mask SRCAND, image SRCINVERT) leaves the background.
 #include <platform/common_controls.h>
+#include <platform/errors.h>
+#include <platform/handle_table.h>
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <vector>
 
 namespace {
@@ -22,26 +22,17 @@ struct ImageList {
   bool masked() const { return flags & ILC_MASK; }
 };
 
-std::mutex& lists_mu() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::set<ImageList*>& lists() {
-  static auto* s = new std::set<ImageList*>;
-  return *s;
+HandleTable<ImageList, HIMAGELIST>& lists() {
+  static auto* t = new HandleTable<ImageList, HIMAGELIST>(kHandleRangeImageLists, ERROR_INVALID_HANDLE);
+  return *t;
 }
 
-ImageList* list_of(HIMAGELIST h) {
-  std::lock_guard lk(lists_mu());
-  auto* l = reinterpret_cast<ImageList*>(h);
-  return lists().count(l) ? l : nullptr;
-}
+std::shared_ptr<ImageList> list_of(HIMAGELIST h) { return lists().find(h); }
 
 struct MemDc {
   UniqueMemDC dc{CreateCompatibleDC(nullptr)};
-  HGDIOBJ old = nullptr;
-  explicit MemDc(HGDIOBJ bmp) { old = SelectObject(dc.get(), bmp); }
-  ~MemDc() { SelectObject(dc.get(), old); }
+  SelectedObject selected;
+  explicit MemDc(HGDIOBJ bmp) : selected(dc.get(), bmp) {}
   HDC get() const { return dc.get(); }
 };
 
@@ -96,33 +87,24 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto* l = new ImageList;
+  auto l = std::make_shared<ImageList>();
   l->cx = cx;
   l->cy = cy;
   l->flags = flags;
-  std::lock_guard lk(lists_mu());
-  lists().insert(l);
-  return reinterpret_cast<HIMAGELIST>(l);
+  return lists().add(std::move(l));
 }
 
 BOOL ImageList_Destroy(HIMAGELIST h) {
-  ImageList* l = nullptr;
-  {
-    std::lock_guard lk(lists_mu());
-    l = reinterpret_cast<ImageList*>(h);
-    if (!lists().erase(l)) return FALSE;
-  }
-  delete l;
-  return TRUE;
+  return lists().remove(h) ? TRUE : FALSE;
 }
 
 int ImageList_GetImageCount(HIMAGELIST h) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   return l ? static_cast<int>(l->images.size()) : 0;
 }
 
 BOOL ImageList_SetImageCount(HIMAGELIST h, UINT count) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   if (!l) return FALSE;
   while (l->images.size() > count) l->images.pop_back(), l->masks.pop_back();
   while (l->images.size() < count) {
@@ -133,24 +115,24 @@ BOOL ImageList_SetImageCount(HIMAGELIST h, UINT count) {
 }
 
 int ImageList_Add(HIMAGELIST h, HBITMAP image, HBITMAP mask) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   return l && image ? add_strip(*l, image, mask, CLR_NONE, -1) : -1;
 }
 
 int ImageList_AddMasked(HIMAGELIST h, HBITMAP image, COLORREF mask_colour) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   return l && image ? add_strip(*l, image, nullptr, mask_colour, -1) : -1;
 }
 
 BOOL ImageList_Replace(HIMAGELIST h, int index, HBITMAP image, HBITMAP mask) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   if (!l || index < 0 || index >= static_cast<int>(l->images.size())) return FALSE;
   add_cell(*l, image, mask, CLR_NONE, 0, index);
   return TRUE;
 }
 
 int ImageList_ReplaceIcon(HIMAGELIST h, int index, HICON icon) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   if (!l || index >= static_cast<int>(l->images.size())) return -1;
   UniqueHBitmap image(CreateBitmap(l->cx, l->cy, 1, 32, nullptr));
   UniqueHBitmap mask(CreateBitmap(l->cx, l->cy, 1, 1, nullptr));
@@ -168,7 +150,7 @@ int ImageList_ReplaceIcon(HIMAGELIST h, int index, HICON icon) {
 }
 
 BOOL ImageList_Remove(HIMAGELIST h, int index) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   if (!l) return FALSE;
   if (index < 0) {
     l->images.clear();
@@ -182,7 +164,7 @@ BOOL ImageList_Remove(HIMAGELIST h, int index) {
 }
 
 BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC dc, int x, int y, int dx, int dy, COLORREF bk, COLORREF, UINT style) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   if (!l || index < 0 || index >= static_cast<int>(l->images.size())) return FALSE;
   const int w = dx ? dx : l->cx, ht = dy ? dy : l->cy;
   HBITMAP mask = l->masks[static_cast<size_t>(index)].get();
@@ -196,10 +178,9 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC dc, int x, int y, int dx, int
   const bool transparent = mask && ((style & ILD_TRANSPARENT) || back == CLR_NONE);
   if (!transparent) {
     if (mask && back != CLR_NONE) {
-      HBRUSH b = CreateSolidBrush(back);
+      const UniqueHBrush b(CreateSolidBrush(back));
       RECT r{x, y, x + w, y + ht};
-      FillRect(dc, &r, b);
-      DeleteObject(b);
+      FillRect(dc, &r, b.get());
       MemDc m(mask);
       const COLORREF t = SetTextColor(dc, RGB(0, 0, 0)), k = SetBkColor(dc, RGB(255, 255, 255));
       BitBlt(dc, x, y, w, ht, m.get(), 0, 0, SRCAND);
@@ -220,7 +201,7 @@ BOOL ImageList_Draw(HIMAGELIST h, int index, HDC dc, int x, int y, UINT style) {
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST h, int* cx, int* cy) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   if (!l || !cx || !cy) return FALSE;
   *cx = l->cx;
   *cy = l->cy;
@@ -228,17 +209,17 @@ BOOL ImageList_GetIconSize(HIMAGELIST h, int* cx, int* cy) {
 }
 
 COLORREF ImageList_SetBkColor(HIMAGELIST h, COLORREF colour) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   return l ? std::exchange(l->bk, colour) : CLR_NONE;
 }
 
 COLORREF ImageList_GetBkColor(HIMAGELIST h) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   return l ? l->bk : CLR_NONE;
 }
 
 HICON ImageList_GetIcon(HIMAGELIST h, int index, UINT) {
-  ImageList* l = list_of(h);
+  auto l = list_of(h);
   if (!l || index < 0 || index >= static_cast<int>(l->images.size())) return nullptr;
   UniqueHBitmap mask(CreateBitmap(l->cx, l->cy, 1, 1, nullptr));
   if (l->masks[static_cast<size_t>(index)]) {

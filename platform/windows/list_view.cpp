@@ -635,13 +635,11 @@ class ListView final : public Control {
     fill_sys(dc, b, COLOR_WINDOW);
     DrawEdge(dc, &b, EDGE_SUNKEN, BF_RECT);
     if (!checked) return;
-    HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT));
-    HGDIOBJ old = SelectObject(dc, pen);
+    const UniqueHPen pen(CreatePen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT)));
+    const SelectedObject with_pen(dc, pen.get());
     MoveToEx(dc, b.left + 3, b.top + s / 2, nullptr);
     LineTo(dc, b.left + s / 2 - 1, b.bottom - 4);
     LineTo(dc, b.right - 3, b.top + 3);
-    SelectObject(dc, old);
-    DeleteObject(pen);
   }
 
   void paint() {
@@ -649,9 +647,7 @@ class ListView final : public Control {
     HDC dc = BeginPaint(hwnd(), &ps);
     if (dc) {
       const RECT c = client_of(hwnd());
-      HBRUSH bk = CreateSolidBrush(bk_);
-      FillRect(dc, &c, bk);
-      DeleteObject(bk);
+      FillRect(dc, &c, UniqueHBrush(CreateSolidBrush(bk_)).get());
       const bool owner = (style() & LVS_OWNERDRAWFIXED) && report();
       HGDIOBJ old_font = SelectObject(dc, font_of(hwnd()));
       for (int i = top_; i < static_cast<int>(items_.size()); ++i) {

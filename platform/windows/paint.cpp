@@ -1,4 +1,4 @@
-// Update regions, WM_PAINT and device contexts from the drawing layer.
+// Update regions and WM_PAINT.
 //
 // An update region is kept as its bounding rectangle: enough to know that a
 // window must paint and roughly where.
@@ -22,11 +22,6 @@ HWND first_invalid_locked(HWND hwnd, DWORD thread, HWND filter) {
   for (HWND c : w->children)
     if (HWND p = first_invalid_locked(c, thread, filter)) return p;
   return nullptr;
-}
-
-WindowDrawing drawing_now() {
-  Lock lk(sys().mu);
-  return sys().drawing;
 }
 
 }  // namespace
@@ -135,30 +130,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     w->has_update = false;
     w->erase_pending = false;
   }
-  const auto drawing = drawing_now();
-  paint->hdc = drawing.get_dc ? drawing.get_dc(hwnd, false) : nullptr;
+  paint->hdc = window_dc(hwnd, false);
   if (erase) paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
   return paint->hdc;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
-  const auto drawing = drawing_now();
-  if (paint->hdc && drawing.release_dc) drawing.release_dc(hwnd, paint->hdc);
+  if (paint->hdc) DeleteDC(paint->hdc);
   return TRUE;
-}
-
-HDC GetDC(HWND hwnd) {
-  if (hwnd && !IsWindow(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  const auto drawing = drawing_now();
-  return drawing.get_dc ? drawing.get_dc(hwnd, false) : nullptr;
-}
-
-int ReleaseDC(HWND hwnd, HDC dc) {
-  const auto drawing = drawing_now();
-  if (dc && drawing.release_dc) drawing.release_dc(hwnd, dc);
-  return dc ? 1 : 0;
 }

@@ -3,12 +3,13 @@
 #include "classic_draw.h"
 #include "dialog_internal.h"
 
+#include <platform/handle_table.h>
+
 #include <platform/propsheet.h>
 #include <platform/text.h>
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <set>
 
 namespace platform::win {
@@ -22,20 +23,12 @@ struct Page {
   PROPSHEETPAGEW& psp() { return *reinterpret_cast<PROPSHEETPAGEW*>(record.data()); }
 };
 
-std::mutex& pages_mu() {
-  static std::mutex* m = new std::mutex;
-  return *m;
-}
-std::set<Page*>& live_pages() {
-  static auto* s = new std::set<Page*>;
-  return *s;
+HandleTable<Page, HPROPSHEETPAGE>& pages() {
+  static auto* t = new HandleTable<Page, HPROPSHEETPAGE>(kHandleRangeSheetPages, ERROR_INVALID_HANDLE);
+  return *t;
 }
 
-Page* page_of(HPROPSHEETPAGE h) {
-  std::lock_guard lk(pages_mu());
-  auto* p = reinterpret_cast<Page*>(h);
-  return live_pages().count(p) ? p : nullptr;
-}
+std::shared_ptr<Page> page_of(HPROPSHEETPAGE h) { return pages().find(h); }
 
 INT_PTR CALLBACK empty_page_proc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
@@ -83,7 +76,7 @@ RECT display_rect(const Sheet& s) {
 
 bool create_page(Sheet& s, int i) {
   if (s.windows[static_cast<size_t>(i)]) return true;
-  Page* p = page_of(s.pages[static_cast<size_t>(i)]);
+  auto p = page_of(s.pages[static_cast<size_t>(i)]);
   if (!p) return false;
   auto t = p->tmpl;
   PROPSHEETPAGEW& psp = p->psp();
@@ -110,14 +103,14 @@ void show_only(Sheet& s, int i) {
   if (old >= 0 && old != i && s.windows[static_cast<size_t>(old)]) ShowWindow(s.windows[static_cast<size_t>(old)], SW_HIDE);
   ShowWindow(s.windows[static_cast<size_t>(i)], SW_SHOW);
   if (HWND help = GetDlgItem(s.dlg, IDHELP)) {
-    Page* p = page_of(s.pages[static_cast<size_t>(i)]);
+    auto p = page_of(s.pages[static_cast<size_t>(i)]);
     EnableWindow(help, p && (p->psp().dwFlags & PSP_HASHELP));
   }
 }
 
 int index_of_template(const Sheet& s, LONG_PTR id) {
   for (size_t i = 0; i < s.pages.size(); ++i)
-    if (Page* p = page_of(s.pages[i]); p && p->template_id == id) return static_cast<int>(i);
+    if (auto p = page_of(s.pages[i]); p && p->template_id == id) return static_cast<int>(i);
   return -1;
 }
 
@@ -189,7 +182,7 @@ void end_sheet(Sheet& s) {
 }
 
 void add_tab(Sheet& s, int at) {
-  Page* p = page_of(s.pages[static_cast<size_t>(at)]);
+  auto p = page_of(s.pages[static_cast<size_t>(at)]);
   std::u16string title = p ? p->title : u"";
   TCITEMW item{};
   item.mask = TCIF_TEXT;
@@ -201,7 +194,7 @@ void lay_out(Sheet& s) {
   // The largest page, in pixels, sets the tab's display area.
   int w = 0, h = 0;
   for (auto hp : s.pages)
-    if (Page* p = page_of(hp)) {
+    if (auto p = page_of(hp)) {
       RECT r{0, 0, p->tmpl.cx, p->tmpl.cy};
       MapDialogRect(s.dlg, &r);
       w = std::max<int>(w, r.right);
@@ -251,7 +244,7 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) {
     lay_out(*s);
     if ((s->header.dwFlags & PSH_USECALLBACK) && s->header.pfnCallback) s->header.pfnCallback(dlg, PSCB_INITIALIZED, 0);
     for (size_t i = 0; i < s->pages.size(); ++i)
-      if (Page* p = page_of(s->pages[i]); p && (p->psp().dwFlags & PSP_PREMATURE)) create_page(*s, static_cast<int>(i));
+      if (auto p = page_of(s->pages[i]); p && (p->psp().dwFlags & PSP_PREMATURE)) create_page(*s, static_cast<int>(i));
     if (set_active(*s, s->start) < 0) set_active(*s, 0);
     return TRUE;
   }
@@ -473,23 +466,15 @@ HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW in) {
   if ((psp.dwFlags & PSP_USETITLE) && psp.pszTitle && !IS_INTRESOURCE(psp.pszTitle)) p->title = psp.pszTitle;
   if ((psp.dwFlags & PSP_USEREFPARENT) && psp.pcRefParent) ++*psp.pcRefParent;
   if ((psp.dwFlags & PSP_USECALLBACK) && psp.pfnCallback) psp.pfnCallback(nullptr, PSPCB_ADDREF, &psp);
-  Page* raw = p.release();
-  std::lock_guard lk(pages_mu());
-  live_pages().insert(raw);
-  return reinterpret_cast<HPROPSHEETPAGE>(raw);
+  return pages().add(std::move(p));
 }
 
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE h) {
-  Page* p = nullptr;
-  {
-    std::lock_guard lk(pages_mu());
-    p = reinterpret_cast<Page*>(h);
-    if (!live_pages().erase(p)) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
+  std::shared_ptr<Page> owned = pages().remove(h);
+  if (!owned) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
   }
-  std::unique_ptr<Page> owned(p);
   PROPSHEETPAGEW& psp = owned->psp();
   if ((psp.dwFlags & PSP_USECALLBACK) && psp.pfnCallback) psp.pfnCallback(nullptr, PSPCB_RELEASE, &psp);
   if ((psp.dwFlags & PSP_USEREFPARENT) && psp.pcRefParent && *psp.pcRefParent) --*psp.pcRefParent;
@@ -526,7 +511,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
   if (header->dwFlags & PSH_USEPSTARTPAGE) {
     if (header->pStartPage && !IS_INTRESOURCE(header->pStartPage)) {
       for (size_t i = 0; i < s->pages.size(); ++i)
-        if (Page* p = page_of(s->pages[i]); p && p->title == header->pStartPage) s->start = static_cast<int>(i);
+        if (auto p = page_of(s->pages[i]); p && p->title == header->pStartPage) s->start = static_cast<int>(i);
     } else {
       s->start = std::max(0, index_of_template(*s, resource_id_of(header->pStartPage)));
     }

@@ -1,6 +1,7 @@
 // The common property-sheet host: the tree of groups, pages and UI callbacks
 // that a printer driver's UI plug-in builds through the function table, and
 // the sheet that shows it.
+#include <platform/errors.h>
 #include <platform/propsheet.h>
 
 #include <platform/text.h>

@@ -71,10 +71,10 @@ class StaticControl final : public Control {
     LPCWSTR res = name;
     if (!IS_INTRESOURCE(name) && name[0] == 0xFFFF) res = MAKEINTRESOURCEW(static_cast<WORD>(name[1]));
     if (!IS_INTRESOURCE(res) && !*res) return;
-    const auto drawing = window_drawing();
-    if (!drawing.load_image) return;
+    const PictureSource source = picture_source();
+    if (!source) return;
     const UINT type = kind() == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
-    HANDLE image = drawing.load_image(instance_, res, type);
+    HANDLE image = source(instance_, res, type);
     const bool owned = owns_image_;
     HANDLE old = reinterpret_cast<HANDLE>(set_image(type, image));
     if (owned && old) DeleteObject(old);

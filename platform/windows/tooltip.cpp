@@ -10,31 +10,13 @@
 #include <platform/text.h>
 
 #include <algorithm>
-#include <mutex>
-#include <set>
 
 namespace platform::win {
 namespace {
 
-std::mutex& tips_mu() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::set<HWND>& all_tips() {
-  static auto* s = new std::set<HWND>;
-  return *s;
-}
-
 class Tooltip final : public Control {
  public:
-  explicit Tooltip(HWND hwnd) : Control(hwnd) {
-    std::lock_guard lk(tips_mu());
-    all_tips().insert(hwnd);
-  }
-  ~Tooltip() override {
-    std::lock_guard lk(tips_mu());
-    all_tips().erase(hwnd());
-  }
+  explicit Tooltip(HWND hwnd) : Control(hwnd) {}
 
   LRESULT on_message(UINT msg, WPARAM wparam, LPARAM lparam) override {
     auto* ti = reinterpret_cast<TTTOOLINFOW*>(lparam);
@@ -253,9 +235,7 @@ class Tooltip final : public Control {
     HDC dc = BeginPaint(hwnd(), &ps);
     if (dc && state_.shown_tool >= 0) {
       RECT c = client_of(hwnd());
-      HBRUSH bk = CreateSolidBrush(bk_);
-      FillRect(dc, &c, bk);
-      DeleteObject(bk);
+      FillRect(dc, &c, UniqueHBrush(CreateSolidBrush(bk_)).get());
       FrameRect(dc, &c, GetSysColorBrush(COLOR_WINDOWFRAME));
       RECT tr{c.left + 4 + margin_.left, c.top + 2 + margin_.top, c.right - 4 - margin_.right, c.bottom - 2 - margin_.bottom};
       HGDIOBJ old = SelectObject(dc, font_of(hwnd()));
@@ -300,12 +280,7 @@ namespace script {
 
 Status hover(HWND hwnd, POINT at) {
   if (auto s = win::user_can_reach(hwnd); !s) return s;
-  std::vector<HWND> tips;
-  {
-    std::lock_guard lk(win::tips_mu());
-    tips.assign(win::all_tips().begin(), win::all_tips().end());
-  }
-  for (HWND tip : tips)
+  for (HWND tip : win::windows_of_class(TOOLTIPS_CLASSW))
     if (auto t = control_as<win::Tooltip>(tip)) t->hover(hwnd, at);
   pump_messages();
   return {};

@@ -40,9 +40,9 @@ void remove_window(HWND hwnd) {
   doomed = find_locked(hwnd);
   if (!doomed) return;
   if (auto p = find_locked(doomed->parent)) std::erase(p->children, hwnd);
-  for (auto& [handle, w] : s.windows)
+  for (const auto& [handle, w] : s.windows.snapshot())
     if (w->owner == hwnd) w->owner = nullptr;
-  s.windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+  s.windows.remove(hwnd);
   if (doomed->cls) --doomed->cls->windows;
   kill_timers_of_locked(hwnd);
   drop_thread_state_locked(hwnd);
@@ -182,8 +182,6 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
       height = top ? 480 : 0;
     }
     auto w = std::make_shared<Window>();
-    w->handle = reinterpret_cast<HWND>(s.next_handle);
-    s.next_handle += 4;
     w->cls = cls;
     w->thread = this_thread();
     w->proc = cls->proc;
@@ -196,6 +194,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     w->id = reinterpret_cast<LONG_PTR>(menu);
     w->instance = instance;
     w->extra.assign(static_cast<size_t>(cls->window_extra), 0);
+    w->handle = s.windows.add(w);
     auto p = find_locked(parent_h);
     if (top)
       p->children.insert(p->children.begin(), w->handle);
@@ -203,7 +202,6 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
       p->children.push_back(w->handle);
     ++cls->windows;
     hwnd = w->handle;
-    s.windows.emplace(reinterpret_cast<uintptr_t>(hwnd), std::move(w));
   }
 
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), window_name,

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <platform/controls.h>
+#include <platform/errors.h>
+#include <platform/handle_table.h>
 #include <platform/dialog.h>
 #include <platform/messages.h>
 #include <platform/window.h>
@@ -18,11 +20,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-namespace platform::gdi {
-// The drawing layer's hooks, installed when the window system starts.
-WindowDrawing gdi_window_drawing();
-}  // namespace platform::gdi
 
 namespace platform::win {
 
@@ -110,8 +107,7 @@ struct Timer {
 
 struct System {
   std::mutex mu;
-  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
-  uintptr_t next_handle = 0x10010;
+  HandleTable<Window, HWND> windows{kHandleRangeWindows, ERROR_INVALID_WINDOW_HANDLE};
   std::vector<std::shared_ptr<WindowClass>> classes;
   ATOM next_atom = 0xC000;
   std::unordered_map<DWORD, ThreadState> threads;
@@ -120,7 +116,6 @@ struct System {
   UINT_PTR next_thread_timer = 0x7F00;
   ULONGLONG clock = 0;
   HWND desktop = nullptr;
-  WindowDrawing drawing;
 };
 
 using Lock = std::unique_lock<std::mutex>;
@@ -155,6 +150,8 @@ bool is_top_level(HWND hwnd);
 bool is_dialog(HWND hwnd);
 std::shared_ptr<DialogState> dialog_state(HWND hwnd);
 std::u16string class_name_of(HWND hwnd);
+// The live windows of a class (name compared without case), oldest first.
+std::vector<HWND> windows_of_class(std::u16string_view class_name);
 void set_style_bits(HWND hwnd, DWORD set, DWORD clear);
 
 // Internal steps shared between files.
@@ -174,5 +171,16 @@ LRESULT control_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 // Copies text into a WM_GETTEXT buffer of max units (at most max - 1
 // characters and a NUL); answers the count copied.
 LRESULT copy_text_out(std::u16string_view text, WPARAM max, LPARAM buffer);
+
+// Where picture statics load their pictures (null until the resources area
+// sets it).
+PictureSource picture_source();
+
+// Window DCs (window_dc.cpp): a DC over the window's part of its top-level
+// window's surface, its client area or the whole window; the display's for
+// no window or the desktop. Deleted with DeleteDC.
+HDC window_dc(HWND hwnd, bool whole_window);
+// The pixels of a top-level window's surface (empty before its first DC).
+Pixels surface_pixels(HWND top);
 
 }  // namespace platform::win

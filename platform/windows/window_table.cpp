@@ -1,6 +1,8 @@
 // The process's window table and the facts every other file asks of it.
 #include "window_system.h"
 
+#include <atomic>
+
 #include <platform/system.h>
 #include <platform/text.h>
 
@@ -13,14 +15,12 @@ System& raw_system() {
   static System* s = [] {
     auto* p = new System;
     auto desktop = std::make_shared<Window>();
-    desktop->handle = reinterpret_cast<HWND>(p->next_handle);
-    p->next_handle += 4;
+    desktop->handle = p->windows.add(desktop);
     desktop->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     desktop->rect = {0, 0, kScreenWidth, kScreenHeight};
     desktop->proc = &DefWindowProcW;
     desktop->text = u"";
     p->desktop = desktop->handle;
-    p->windows.emplace(reinterpret_cast<uintptr_t>(desktop->handle), std::move(desktop));
     return p;
   }();
   return *s;
@@ -31,26 +31,15 @@ System& raw_system() {
 System& sys() {
   System& s = raw_system();
   static std::once_flag once;
-  std::call_once(once, [&] {
-    register_standard_classes(s);
-    s.drawing = platform::gdi::gdi_window_drawing();
-  });
+  std::call_once(once, [&] { register_standard_classes(s); });
   return s;
 }
 
 DWORD this_thread() { return GetCurrentThreadId(); }
 
-std::shared_ptr<Window> find_locked(HWND hwnd) {
-  auto& s = raw_system();
-  auto it = s.windows.find(reinterpret_cast<uintptr_t>(hwnd));
-  return it == s.windows.end() ? nullptr : it->second;
-}
+std::shared_ptr<Window> find_locked(HWND hwnd) { return raw_system().windows.find(hwnd); }
 
-std::shared_ptr<Window> find_locked_or_fail(HWND hwnd) {
-  auto w = find_locked(hwnd);
-  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return w;
-}
+std::shared_ptr<Window> find_locked_or_fail(HWND hwnd) { return raw_system().windows.find_or_fail(hwnd); }
 
 ThreadState& thread_locked(DWORD thread) { return raw_system().threads[thread]; }
 
@@ -151,6 +140,14 @@ std::u16string class_name_of(HWND hwnd) {
   return w && w->cls ? w->cls->name : std::u16string();
 }
 
+std::vector<HWND> windows_of_class(std::u16string_view class_name) {
+  std::vector<HWND> out;
+  Lock lk(sys().mu);
+  for (const auto& [hwnd, w] : sys().windows.snapshot())
+    if (w->cls && iequals(w->cls->name, class_name)) out.push_back(hwnd);
+  return out;
+}
+
 void set_style_bits(HWND hwnd, DWORD set, DWORD clear) {
   Lock lk(sys().mu);
   if (auto w = find_locked(hwnd)) w->style = (w->style & ~clear) | set;
@@ -201,16 +198,16 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
 
 namespace platform {
 
-void set_window_drawing(const WindowDrawing& drawing) {
-  auto& s = win::sys();
-  win::Lock lk(s.mu);
-  s.drawing = drawing;
-}
+namespace {
+// Set while the platform library loads, before the window system starts:
+// kept apart from the system's tables.
+std::atomic<PictureSource> g_pictures{nullptr};
+}  // namespace
 
-WindowDrawing window_drawing() {
-  auto& s = win::sys();
-  win::Lock lk(s.mu);
-  return s.drawing;
-}
+PictureSource set_picture_source(PictureSource source) { return g_pictures.exchange(source); }
+
+namespace win {
+PictureSource picture_source() { return g_pictures.load(); }
+}  // namespace win
 
 }  // namespace platform

@@ -54,15 +54,25 @@ Node item_node(DocState& st, xmlNodePtr element, const detail::AttrItem& it) {
 
 }  // namespace
 
+const detail::AttributeOrder& NamedNodeMap::order() const {
+  if (!order_) order_ = std::make_shared<detail::AttributeOrder>();
+  const DocState* st = DocState::state_of(element_);
+  const uint64_t version = st ? st->version : 0;
+  if (order_->version != version) {
+    order_->items = detail::ordered_attributes(DocState::tree_of(element_));
+    order_->version = version;
+  }
+  return *order_;
+}
+
 long NamedNodeMap::length() const {
-  return static_cast<long>(detail::ordered_attributes(DocState::tree_of(element_)).size());
+  return static_cast<long>(order().items.size());
 }
 
 Node NamedNodeMap::item(long index) const {
-  xmlNodePtr e = DocState::tree_of(element_);
-  const auto items = detail::ordered_attributes(e);
+  const auto& items = order().items;
   if (index < 0 || static_cast<size_t>(index) >= items.size()) return {};
-  return item_node(*DocState::state_of(element_), e, items[static_cast<size_t>(index)]);
+  return item_node(*DocState::state_of(element_), DocState::tree_of(element_), items[static_cast<size_t>(index)]);
 }
 
 Node NamedNodeMap::getNamedItem(std::u16string_view name) const {
@@ -73,7 +83,7 @@ Node NamedNodeMap::getQualifiedItem(std::u16string_view base_name,
                                     std::u16string_view namespace_uri) const {
   xmlNodePtr e = DocState::tree_of(element_);
   const std::string local = u8(base_name), uri = u8(namespace_uri);
-  for (const auto& it : detail::ordered_attributes(e)) {
+  for (const auto& it : order().items) {
     if (it.ns) {
       const std::string_view decl_local =
           it.ns->prefix ? sv(it.ns->prefix) : std::string_view("xmlns");

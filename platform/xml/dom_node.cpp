@@ -43,22 +43,11 @@ xmlAttrPtr find_attribute(xmlNodePtr e, std::string_view qname) {
   return nullptr;
 }
 
-xmlNsPtr find_declaration(xmlNodePtr e, std::string_view prefix) {
-  for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next)
-    if (sv(ns->prefix) == prefix) return ns;
-  return nullptr;
-}
-
 // A declaration leaves its element; the nodes in its namespace keep it.
 void remove_declaration(DocState& st, xmlNodePtr e, xmlNsPtr target) {
-  for (xmlNsPtr* link = &e->nsDef; *link; link = &(*link)->next) {
-    if (*link != target) continue;
-    *link = target->next;
-    target->next = nullptr;
-    st.loose.push_back(target);
-    st.touch();
-    return;
-  }
+  if (!st.remove_declaration(e, target)) return;
+  st.loose.push_back(target);
+  st.touch();
 }
 
 // Name parts of elements and attributes; a name made without a namespace may
@@ -109,6 +98,10 @@ bool Node::operator==(const Node& o) const {
   if (kind_ == Kind::Document || o.kind_ == Kind::Document)
     return kind_ == o.kind_ && doc_ == o.doc_;
   return kind_ == o.kind_ && ptr_ == o.ptr_;
+}
+
+size_t Node::hash() const {
+  return std::hash<const void*>()(kind_ == Kind::Document ? static_cast<const void*>(doc_.get()) : ptr_);
 }
 
 HRESULT match_hr(const Result<Node>& r) {
@@ -495,7 +488,7 @@ std::optional<std::u16string> Node::getAttribute(std::u16string_view name) const
   if (!e || e->type != XML_ELEMENT_NODE) return std::nullopt;
   const std::string q = u8(name);
   if (is_xmlns_name(q)) {
-    if (xmlNsPtr ns = find_declaration(e, xmlns_prefix(q))) return u16(ns->href);
+    if (xmlNsPtr ns = doc_->declared(e, xmlns_prefix(q))) return u16(ns->href);
     return std::nullopt;
   }
   if (xmlAttrPtr a = find_attribute(e, q)) return u16(detail::attr_value(a));
@@ -522,7 +515,7 @@ Status Node::setAttribute(std::u16string_view name, std::u16string_view value) {
   if (colon != std::string::npos) {
     const std::string_view prefix = std::string_view(q).substr(0, colon);
     ns = prefix == "xml" ? doc_->loose_ns("xml", detail::kXmlNamespace)
-                         : detail::find_in_scope(e, prefix);
+                         : detail::find_in_scope(*doc_, e, prefix);
     // An undeclared prefix stays part of the name: the element may be put
     // under a declaration later (as copies in the PrintTicket merge are).
     if (ns) local = q.substr(colon + 1);
@@ -543,7 +536,7 @@ Status Node::removeAttribute(std::u16string_view name) {
   if (e->type != XML_ELEMENT_NODE) return Error{E_FAIL, "xml: only elements have attributes"};
   const std::string q = u8(name);
   if (is_xmlns_name(q)) {
-    if (xmlNsPtr ns = find_declaration(e, xmlns_prefix(q))) remove_declaration(*doc_, e, ns);
+    if (xmlNsPtr ns = doc_->declared(e, xmlns_prefix(q))) remove_declaration(*doc_, e, ns);
     return {};
   }
   if (xmlAttrPtr a = find_attribute(e, q)) doc_->detach(reinterpret_cast<xmlNodePtr>(a));
@@ -554,7 +547,7 @@ Node Node::getAttributeNode(std::u16string_view name) const {
   xmlNodePtr e = DocState::tree_of(*this);
   if (!e || e->type != XML_ELEMENT_NODE) return {};
   const std::string q = u8(name);
-  if (is_xmlns_name(q)) return doc_->ns_node(find_declaration(e, xmlns_prefix(q)), e);
+  if (is_xmlns_name(q)) return doc_->ns_node(doc_->declared(e, xmlns_prefix(q)), e);
   return doc_->node(reinterpret_cast<xmlNodePtr>(find_attribute(e, q)));
 }
 

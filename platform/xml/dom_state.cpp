@@ -31,24 +31,30 @@ bool all_space(const xmlChar* s) {
 }
 
 // Gives an element's attributes and declarations the order of its start tag.
+// libxml2 keeps each kind in source order, so the next unstamped one of its
+// kind is nearly always the one named: that is tried first, and only a name
+// out of that order is searched for.
 void stamp_element(xmlNodePtr e, const std::vector<std::string_view>& names, uintptr_t& next) {
   auto give = [&](void*& slot) {
     if (!slot) slot = reinterpret_cast<void*>(next++);
   };
+  xmlNsPtr next_ns = e->nsDef;
+  xmlAttrPtr next_attr = e->properties;
   for (std::string_view name : names) {
     if (is_xmlns_name(name)) {
       const std::string_view prefix = xmlns_prefix(name);
-      for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next)
-        if (!ns->_private && sv(ns->prefix) == prefix) {
-          give(ns->_private);
-          break;
-        }
+      while (next_ns && next_ns->_private) next_ns = next_ns->next;
+      xmlNsPtr ns = next_ns && sv(next_ns->prefix) == prefix ? next_ns : nullptr;
+      for (xmlNsPtr other = e->nsDef; !ns && other; other = other->next)
+        if (!other->_private && sv(other->prefix) == prefix) ns = other;
+      if (ns) give(ns->_private);
     } else {
-      for (xmlAttrPtr a = e->properties; a; a = a->next)
-        if (!a->_private && qualified_name(reinterpret_cast<xmlNodePtr>(a)) == name) {
-          give(a->_private);
-          break;
-        }
+      while (next_attr && next_attr->_private) next_attr = next_attr->next;
+      auto named = [&](xmlAttrPtr a) { return qualified_name(reinterpret_cast<xmlNodePtr>(a)) == name; };
+      xmlAttrPtr attr = next_attr && named(next_attr) ? next_attr : nullptr;
+      for (xmlAttrPtr other = e->properties; !attr && other; other = other->next)
+        if (!other->_private && named(other)) attr = other;
+      if (attr) give(attr->_private);
     }
   }
   // Anything the scan did not name keeps libxml2's order behind the rest.
@@ -215,10 +221,9 @@ void append_attribute(xmlNodePtr element, xmlAttrPtr attr) {
   attr->prev = last;
 }
 
-xmlNsPtr find_in_scope(xmlNodePtr element, std::string_view prefix) {
+xmlNsPtr find_in_scope(DocState& st, xmlNodePtr element, std::string_view prefix) {
   for (xmlNodePtr e = element; e && e->type == XML_ELEMENT_NODE; e = e->parent)
-    for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next)
-      if (sv(ns->prefix) == prefix) return ns;
+    if (xmlNsPtr ns = st.declared(e, prefix)) return ns;
   return nullptr;
 }
 
@@ -240,7 +245,7 @@ void bind_pending_prefixes(DocState& st, xmlNodePtr root) {
     if (colon == std::string_view::npos || colon == 0) return;
     const std::string_view prefix = name.substr(0, colon);
     if (prefix == "xmlns") return;
-    xmlNsPtr ns = prefix == "xml" ? st.loose_ns("xml", kXmlNamespace) : find_in_scope(scope, prefix);
+    xmlNsPtr ns = prefix == "xml" ? st.loose_ns("xml", kXmlNamespace) : find_in_scope(st, scope, prefix);
     if (!ns) return;
     const std::string local(name.substr(colon + 1));
     xmlChar* fresh = must(xmlStrdup(xc(local)));
@@ -270,8 +275,7 @@ Status declare_namespace(DocState& st, xmlNodePtr element, const std::string& pr
   }
   if (!prefix.empty() && uri.empty())
     return Error{E_FAIL, "xml: a prefix cannot be bound to the empty namespace"};
-  for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
-    if (sv(ns->prefix) != prefix) continue;
+  if (xmlNsPtr ns = st.declared(element, prefix)) {
     if (sv(ns->href) != uri) {
       // The declaration (and any handle to it) shows the new URI; the nodes
       // that were in the old namespace stay there.
@@ -287,9 +291,7 @@ Status declare_namespace(DocState& st, xmlNodePtr element, const std::string& pr
   }
   xmlNsPtr ns = new_ns(uri, prefix);
   ns->_private = st.stamp();
-  xmlNsPtr* tail = &element->nsDef;
-  while (*tail) tail = &(*tail)->next;
-  *tail = ns;
+  st.add_declaration(element, ns);
   st.touch();
   return {};
 }
@@ -369,7 +371,71 @@ DocState::~DocState() {
   free_all();
 }
 
+xmlNsPtr DocState::declared(xmlNodePtr element, std::string_view prefix) {
+  if (auto it = declarations.find(element); it != declarations.end()) {
+    auto found = it->second.by_prefix.find(std::string(prefix));
+    return found == it->second.by_prefix.end() ? nullptr : found->second;
+  }
+  int passed = 0;
+  for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+    if (sv(ns->prefix) == prefix) return ns;
+    if (++passed == kIndexedDeclarations) break;
+  }
+  if (passed < kIndexedDeclarations) return nullptr;
+  // A long list: it gets its index, and the search is made there.
+  Declarations& index = declarations[element];
+  for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+    index.by_prefix.emplace(std::string(sv(ns->prefix)), ns);  // the first of a prefix counts
+    index.last = ns;
+  }
+  auto found = index.by_prefix.find(std::string(prefix));
+  return found == index.by_prefix.end() ? nullptr : found->second;
+}
+
+void DocState::add_declaration(xmlNodePtr element, xmlNsPtr ns) {
+  ns->next = nullptr;
+  auto it = declarations.find(element);
+  if (it == declarations.end()) {
+    xmlNsPtr* tail = &element->nsDef;
+    while (*tail) tail = &(*tail)->next;
+    *tail = ns;
+    return;
+  }
+  if (it->second.last)
+    it->second.last->next = ns;
+  else
+    element->nsDef = ns;
+  it->second.last = ns;
+  it->second.by_prefix.emplace(std::string(sv(ns->prefix)), ns);
+}
+
+bool DocState::remove_declaration(xmlNodePtr element, xmlNsPtr ns) {
+  xmlNsPtr before = nullptr;
+  for (xmlNsPtr* link = &element->nsDef; *link; before = *link, link = &(*link)->next) {
+    if (*link != ns) continue;
+    *link = ns->next;
+    ns->next = nullptr;
+    if (auto it = declarations.find(element); it != declarations.end()) {
+      if (it->second.last == ns) it->second.last = before;
+      auto named = it->second.by_prefix.find(std::string(sv(ns->prefix)));
+      if (named != it->second.by_prefix.end() && named->second == ns) {
+        it->second.by_prefix.erase(named);
+        // A later declaration of the same prefix, if any, takes its place.
+        for (xmlNsPtr other = element->nsDef; other; other = other->next)
+          if (sv(other->prefix) == sv(ns->prefix)) {
+            it->second.by_prefix.emplace(std::string(sv(other->prefix)), other);
+            break;
+          }
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
 void DocState::free_all() {
+  // Elements are freed: what the index knows of them goes too.
+  declarations.clear();
   // Detached nodes first: an attribute's release may look into its document.
   for (xmlNodePtr n : detached) xmlFreeNode(n);
   detached.clear();

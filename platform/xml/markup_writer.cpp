@@ -40,27 +40,6 @@ HRESULT MarkupWriter::close_start_tag() {
   return emit(u">");
 }
 
-HRESULT MarkupWriter::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (iid != IID_IUnknown && iid != IID_ISAXContentHandler) {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  *out = static_cast<ISAXContentHandler*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG MarkupWriter::AddRef() {
-  return ++refs_;
-}
-
-ULONG MarkupWriter::Release() {
-  const ULONG n = --refs_;
-  if (n == 0) delete this;
-  return n;
-}
-
 HRESULT MarkupWriter::putDocumentLocator(ISAXLocator*) {
   return S_OK;
 }

@@ -21,23 +21,12 @@ struct Attribute {
 
 constexpr std::u16string_view kCdata = u"CDATA";
 
-// The attribute list handed to startElement: owned by the reader, valid for
-// the call; reference counting is honoured but never frees it.
-class SaxAttributes final : public ISAXAttributes {
+// The attribute list handed to startElement, valid for the call: the reader
+// refills it for the next tag. A handler that keeps a reference keeps the
+// object alive, never the attributes of a tag.
+class SaxAttributes final : public ComObject<ISAXAttributes> {
  public:
   std::vector<Attribute> items;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_ISAXAttributes) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<ISAXAttributes*>(this);
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
   HRESULT STDMETHODCALLTYPE getLength(int* length) override {
     if (!length) return E_POINTER;
@@ -140,7 +129,7 @@ struct SaxState {
   SaxState(ISAXContentHandler* h, std::string_view text) : handler(h), scanner(text) {}
   ISAXContentHandler* handler;
   detail::StartTagScanner scanner;
-  SaxAttributes attributes;
+  ComPtr<SaxAttributes> attributes = make_com<SaxAttributes>();
   std::vector<std::vector<std::u16string>> declared;  // prefixes per open element
   std::u16string uri, local, qname, text, data;
 };
@@ -234,7 +223,7 @@ void on_start_element(void* ctx, const xmlChar* local, const xmlChar* prefix, co
       plain.push_back(std::move(a));
     }
     // The tag's own order; whatever the scan did not name follows.
-    auto& list = s.attributes.items;
+    auto& list = s.attributes->items;
     list.clear();
     for (std::string_view name : order) {
       const std::u16string q = u16(name);
@@ -261,7 +250,7 @@ void on_start_element(void* ctx, const xmlChar* local, const xmlChar* prefix, co
     s.local = u16(local);
     s.qname = qualified(prefix, local);
     return s.handler->startElement(s.uri.c_str(), len(s.uri), s.local.c_str(), len(s.local),
-                                   s.qname.c_str(), len(s.qname), &s.attributes);
+                                   s.qname.c_str(), len(s.qname), s.attributes.get());
   });
 }
 

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -153,6 +154,16 @@ struct DocState : std::enable_shared_from_this<DocState> {
   int standalone = -1;
   std::u16string selection_namespaces_text;
   std::vector<std::pair<std::string, std::string>> selection_namespaces;  // prefix, URI
+  // The declarations of elements that have many, by prefix (and the last
+  // one, where the next goes): a root of thousands of declarations is looked
+  // up by prefix for every change made to it. An element gets its entry when
+  // a search first passes kIndexedDeclarations of them.
+  struct Declarations {
+    std::unordered_map<std::string, xmlNsPtr> by_prefix;
+    xmlNsPtr last = nullptr;
+  };
+  std::unordered_map<xmlNodePtr, Declarations> declarations;
+  static constexpr int kIndexedDeclarations = 16;
 
   DocState();
   ~DocState();
@@ -167,6 +178,12 @@ struct DocState : std::enable_shared_from_this<DocState> {
   void detach(xmlNodePtr node);
   // Frees every tree, detached node and namespace the document holds.
   void free_all();
+  // The declaration of prefix ("" for the default namespace) on element
+  // itself, or null.
+  xmlNsPtr declared(xmlNodePtr element, std::string_view prefix);
+  // Links ns (a new declaration) last among element's, and unlinks one.
+  void add_declaration(xmlNodePtr element, xmlNsPtr ns);
+  bool remove_declaration(xmlNodePtr element, xmlNsPtr ns);
   // Puts a freshly parsed tree in place of the current one.
   void replace_tree(xmlDocPtr fresh, bool has_declaration, int standalone);
   // Loads UTF-8 text into this document (the current tree stays on failure).
@@ -184,6 +201,12 @@ struct DocState : std::enable_shared_from_this<DocState> {
   static DocState* state_of(const Node& n) { return n.doc_.get(); }
   static bool is_document(const Node& n) { return n.kind_ == Node::Kind::Document; }
   static bool is_ns(const Node& n) { return n.kind_ == Node::Kind::NsDecl; }
+};
+
+// A NamedNodeMap's attributes in order, as of a version of the document.
+struct AttributeOrder {
+  std::vector<AttrItem> items;
+  uint64_t version = UINT64_MAX;
 };
 
 struct NodeListImpl {
@@ -205,7 +228,7 @@ void append_attribute(xmlNodePtr element, xmlAttrPtr attr);
 // prefix has where the subtree now stands, as a reload of the text would.
 void bind_pending_prefixes(DocState& st, xmlNodePtr root);
 // The declaration of prefix in scope at element (walking up), or null.
-xmlNsPtr find_in_scope(xmlNodePtr element, std::string_view prefix);
+xmlNsPtr find_in_scope(DocState& st, xmlNodePtr element, std::string_view prefix);
 void set_attribute_value(xmlDocPtr doc, xmlAttrPtr attr, const std::string& value);
 xmlNsPtr new_ns(std::string_view href, std::string_view prefix);
 // A copy of src (of any document) owned by st, detached; deep copies children.

@@ -83,6 +83,11 @@ class XorContent final : public Content {
     if (!r) return r.error();
     return std::unique_ptr<ContentReader>(std::make_unique<XorReader>(std::move(*r), key_));
   }
+  bool from_package() const override { return inner_->from_package(); }
+  const Content* obfuscated(FontKey* key) const override {
+    *key = key_;
+    return inner_.get();
+  }
 
  private:
   ContentPtr inner_;
@@ -91,6 +96,18 @@ class XorContent final : public Content {
 
 }  // namespace
 
+Status Content::copy_stored(const std::function<Status(std::span<const std::byte>)>&) const {
+  return Error{E_NOTIMPL, "xps: this content is no stored item"};
+}
+
+const Content* stored_source(const Content& content, const std::optional<FontKey>& key) {
+  FontKey applied{};
+  const Content* inner = content.obfuscated(&applied);
+  if (!inner) return key ? nullptr : &content;
+  // Obfuscating again under the key it was read with gives the stored bytes.
+  return key && *key == applied ? inner : nullptr;
+}
+
 ContentPtr memory_content(std::vector<std::byte> bytes) { return std::make_shared<MemoryContent>(std::move(bytes)); }
 
 ContentPtr empty_content() {
@@ -98,7 +115,7 @@ ContentPtr empty_content() {
   return empty;
 }
 
-ContentPtr xor_font_content(ContentPtr inner, const std::array<unsigned char, 16>& key) {
+ContentPtr xor_font_content(ContentPtr inner, const FontKey& key) {
   return std::make_shared<XorContent>(std::move(inner), key);
 }
 

@@ -3,6 +3,7 @@
 #include "part_names.h"
 
 #include <platform/text.h>
+#include <platform/utf8.h>
 
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
@@ -122,28 +123,6 @@ Status expect_root(PullReader& r, std::u16string_view name, std::u16string_view 
   return markup_error(name, "root element " + to_utf8(local) + " is in an unknown namespace");
 }
 
-Result<Listing> read_listing(const Content& content, std::u16string_view name, std::u16string_view root,
-                             std::u16string_view child) {
-  PullReader r(content, name);
-  Listing out;
-  const Status s = walk(r, name, [&]() -> Status {
-    if (r.depth() == 0) {
-      if (auto s = expect_root(r, name, root, {kXpsNamespace, kOxpsNamespace}); !s) return s;
-      out.flavour = r.namespace_uri() == kOxpsNamespace ? Flavour::OpenXps : Flavour::Xps2005;
-      return {};
-    }
-    if (r.depth() != 1 || r.local_name() != child) return {};
-    auto source = r.attribute("Source");
-    if (!source || source->empty()) return markup_error(name, to_utf8(child) + " without Source");
-    auto target = resolve_reference(name, *source);
-    if (!target) return part_error(name, target.error().message, target.error().code);
-    out.parts.push_back(std::move(*target));
-    return {};
-  });
-  if (!s) return s.error();
-  return out;
-}
-
 }  // namespace
 
 std::u16string ContentTypes::of(std::u16string_view part_name) const {
@@ -211,13 +190,117 @@ Result<std::vector<Relationship>> read_relationships(const Content& content, std
   return out;
 }
 
-Result<Listing> read_sequence(const Content& content, std::u16string_view name) {
-  return read_listing(content, name, u"FixedDocumentSequence", u"DocumentReference");
+struct ListingReader::Impl {
+  Impl(ContentPtr content, std::u16string name, std::u16string_view root, std::u16string_view child)
+      : content(std::move(content)), name(std::move(name)), reader(*this->content, this->name), root(root),
+        child(child) {}
+  ContentPtr content;  // read by reader
+  std::u16string name;
+  PullReader reader;
+  std::u16string_view root, child;
+  Flavour flavour = Flavour::Xps2005;
+  bool started = false;
+};
+
+ListingReader::ListingReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ListingReader::~ListingReader() = default;
+
+std::unique_ptr<ListingReader> ListingReader::sequence(ContentPtr content, std::u16string name) {
+  return std::unique_ptr<ListingReader>(new ListingReader(
+      std::make_unique<Impl>(std::move(content), std::move(name), u"FixedDocumentSequence", u"DocumentReference")));
 }
 
-Result<Listing> read_document(const Content& content, std::u16string_view name) {
-  return read_listing(content, name, u"FixedDocument", u"PageContent");
+std::unique_ptr<ListingReader> ListingReader::document(ContentPtr content, std::u16string name) {
+  return std::unique_ptr<ListingReader>(
+      new ListingReader(std::make_unique<Impl>(std::move(content), std::move(name), u"FixedDocument", u"PageContent")));
 }
+
+Flavour ListingReader::flavour() const { return impl_->flavour; }
+
+Status ListingReader::start() {
+  Impl& m = *impl_;
+  while (!m.started) {
+    auto more = m.reader.next();
+    if (!more) return more.error();
+    if (!*more) return markup_error(m.name, "has no root element");
+    if (!m.reader.is_element()) continue;
+    if (auto s = expect_root(m.reader, m.name, m.root, {kXpsNamespace, kOxpsNamespace}); !s) return s;
+    m.flavour = m.reader.namespace_uri() == kOxpsNamespace ? Flavour::OpenXps : Flavour::Xps2005;
+    m.started = true;
+  }
+  return {};
+}
+
+Result<std::optional<std::u16string>> ListingReader::next() {
+  if (auto s = start(); !s) return s.error();
+  Impl& m = *impl_;
+  for (;;) {
+    auto more = m.reader.next();
+    if (!more) return more.error();
+    if (!*more) return std::optional<std::u16string>();
+    if (!m.reader.is_element() || m.reader.depth() != 1 || m.reader.local_name() != m.child) continue;
+    auto source = m.reader.attribute("Source");
+    if (!source || source->empty()) return markup_error(m.name, to_utf8(m.child) + " without Source");
+    auto target = resolve_reference(m.name, *source);
+    if (!target) return part_error(m.name, target.error().message, target.error().code);
+    return std::optional<std::u16string>(std::move(*target));
+  }
+}
+
+namespace {
+
+// The text of an attribute value as SAX2 hands it over: character references
+// and the predefined entities may still stand in it.
+std::string decode_value(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const size_t semi = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
+    if (semi == std::string_view::npos) {
+      out += raw[i];
+      continue;
+    }
+    const std::string_view ref = raw.substr(i + 1, semi - i - 1);
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    bool done = false;
+    for (const auto& [name, c] : kNamed)
+      if (ref == name) {
+        out += c;
+        done = true;
+      }
+    if (!done && ref.size() > 1 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x';
+      uint32_t cp = 0;
+      bool ok = ref.size() > (hex ? 2u : 1u);
+      for (char c : ref.substr(hex ? 2 : 1)) {
+        const int d = c >= '0' && c <= '9' ? c - '0'
+                      : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                    : -1;
+        if (d < 0 || cp > 0x10FFFF) ok = false;
+        if (!ok) break;
+        cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+      }
+      if (ok && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+        utf8_append(out, cp);
+        done = true;
+      }
+    }
+    if (!done) {
+      out += raw[i];
+      continue;
+    }
+    i = semi;
+  }
+  return out;
+}
+
+bool is_page_namespace(std::string_view uri) {
+  return uri == "http://schemas.microsoft.com/xps/2005/06" || uri == "http://schemas.openxps.org/oxps/v1.0";
+}
+
+}  // namespace
 
 struct MarkupCheck::Impl {
   std::u16string name;
@@ -225,6 +308,8 @@ struct MarkupCheck::Impl {
   xmlParserCtxtPtr ctxt = nullptr;
   std::string message;
   bool doctype = false;
+  bool gather = false;
+  std::vector<std::string> references;  // as written, each once
 
   // SAX callbacks get the user data the context was made with: this.
   static void on_subset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -235,24 +320,96 @@ struct MarkupCheck::Impl {
   static void on_error(void* ctx, xmlErrorPtr error) {
     keep_first_error(static_cast<Impl*>(ctx)->message, error, "not well-formed");
   }
+  // Attributes come as five pointers each: local name, prefix, URI, value
+  // start and value end.
+  static void on_element(void* ctx, const xmlChar* local, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
+                         int count, int, const xmlChar** attributes) {
+    auto* self = static_cast<Impl*>(ctx);
+    if (!self->gather || !uri || !is_page_namespace(reinterpret_cast<const char*>(uri))) return;
+    const std::string_view element(reinterpret_cast<const char*>(local));
+    for (int i = 0; i < count; ++i) {
+      const xmlChar* const* a = attributes + 5 * i;
+      if (a[2]) continue;  // the names that hold parts are in no namespace
+      const std::string_view attribute(reinterpret_cast<const char*>(a[0]));
+      const std::string_view value(reinterpret_cast<const char*>(a[3]), static_cast<size_t>(a[4] - a[3]));
+      if ((element == "Glyphs" && attribute == "FontUri") ||
+          (element == "ResourceDictionary" && attribute == "Source")) {
+        self->add(value);
+      } else if (element == "ImageBrush" && attribute == "ImageSource") {
+        self->add_image_source(value);
+      } else if (value.starts_with("ContextColor ")) {
+        // "ContextColor <profile> <channels...>" in any colour.
+        const std::string_view rest = trim(value.substr(13));
+        self->add(rest.substr(0, rest.find(' ')));
+      }
+    }
+  }
+
+  // Pages name one font hundreds of times: a reference met before costs a
+  // comparison, not a copy.
+  void add(std::string_view raw) {
+    const std::string_view trimmed = trim(raw);
+    if (trimmed.empty()) return;
+    for (const auto& r : references)
+      if (r == trimmed) return;
+    references.emplace_back(trimmed);
+  }
+  // An image, or "{ColorConvertedBitmap <image> <profile>}".
+  void add_image_source(std::string_view value) {
+    const std::string_view v = trim(value);
+    constexpr std::string_view kConverted = "{ColorConvertedBitmap ";
+    if (!v.starts_with(kConverted) || !v.ends_with('}')) {
+      add(v);
+      return;
+    }
+    std::string_view rest = v.substr(kConverted.size(), v.size() - kConverted.size() - 1);
+    while (!(rest = trim(rest)).empty()) {
+      const size_t space = rest.find(' ');
+      add(rest.substr(0, space));
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space);
+    }
+  }
+  static std::string_view trim(std::string_view s) { return platform::trim(s, " \t\r\n"); }
+
   Status failure() const {
     if (doctype) return markup_error(name, "has a document type declaration (not allowed)");
     return markup_error(name, "markup is not well-formed (" + (message.empty() ? std::string("unknown error") : message) + ")");
   }
 };
 
-MarkupCheck::MarkupCheck(std::u16string part_name) : impl_(std::make_unique<Impl>()) {
-  impl_->name = std::move(part_name);
-  // Only structure is checked: no callbacks build anything.
+MarkupCheck::MarkupCheck() : impl_(std::make_unique<Impl>()) {
+  // Only structure is checked, and references gathered: nothing is built.
   impl_->sax.initialized = XML_SAX2_MAGIC;
   impl_->sax.internalSubset = &Impl::on_subset;
   impl_->sax.serror = &Impl::on_error;
+  impl_->sax.startElementNs = &Impl::on_element;
   impl_->ctxt = xmlCreatePushParserCtxt(&impl_->sax, impl_.get(), nullptr, 0, nullptr);
   if (impl_->ctxt) xmlCtxtUseOptions(impl_->ctxt, XML_PARSE_NONET);
 }
 
+MarkupCheck::MarkupCheck(std::u16string part_name) : MarkupCheck() { start(std::move(part_name), false); }
+
 MarkupCheck::~MarkupCheck() {
   if (impl_->ctxt) xmlFreeParserCtxt(impl_->ctxt);
+}
+
+void MarkupCheck::start(std::u16string part_name, bool gather_references) {
+  impl_->name = std::move(part_name);
+  impl_->message.clear();
+  impl_->doctype = false;
+  impl_->gather = gather_references;
+  impl_->references.clear();
+  if (impl_->ctxt) {
+    xmlCtxtResetPush(impl_->ctxt, nullptr, 0, nullptr, nullptr);
+    xmlCtxtUseOptions(impl_->ctxt, XML_PARSE_NONET);
+  }
+}
+
+std::vector<std::u16string> MarkupCheck::references() const {
+  std::vector<std::u16string> out;
+  out.reserve(impl_->references.size());
+  for (const auto& r : impl_->references) out.push_back(to_utf16(decode_value(r)));
+  return out;
 }
 
 Status MarkupCheck::feed(std::span<const std::byte> bytes) {

@@ -32,24 +32,50 @@ struct Relationship {
 Result<std::vector<Relationship>> read_relationships(const Content& content, std::u16string_view rels_name,
                                                      std::u16string_view source);
 
-// The documents of a sequence, the pages of a document (resolved part names),
-// and the form the root element's namespace tells.
-struct Listing {
-  Flavour flavour = Flavour::Xps2005;
-  std::vector<std::u16string> parts;
-};
-Result<Listing> read_sequence(const Content& content, std::u16string_view name);
-Result<Listing> read_document(const Content& content, std::u16string_view name);
+// The documents of a sequence or the pages of a document (resolved part
+// names), one at a time as the listing is read: a document of many thousand
+// pages is never held whole.
+class ListingReader {
+ public:
+  static std::unique_ptr<ListingReader> sequence(ContentPtr content, std::u16string name);
+  static std::unique_ptr<ListingReader> document(ContentPtr content, std::u16string name);
+  ~ListingReader();
+  ListingReader(const ListingReader&) = delete;
+  ListingReader& operator=(const ListingReader&) = delete;
 
-// Well-formedness of markup fed in pieces; the document is never built.
+  // Reads up to the root element and checks it; flavour() is known after.
+  Status start();
+  // The form the root element's namespace tells.
+  Flavour flavour() const;
+  // The next part listed; nullopt after the last.
+  Result<std::optional<std::u16string>> next();
+
+ private:
+  struct Impl;
+  explicit ListingReader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Well-formedness of markup fed in pieces; the document is never built. It
+// can also gather the parts that fixed page markup uses, as written
+// (relative or absolute, each once): fonts, images, remote resource
+// dictionaries and colour profiles. One check serves part after part.
 class MarkupCheck {
  public:
+  // Ready for start().
+  MarkupCheck();
+  // Started for part_name, gathering nothing.
   explicit MarkupCheck(std::u16string part_name);
   ~MarkupCheck();
   MarkupCheck(const MarkupCheck&) = delete;
   MarkupCheck& operator=(const MarkupCheck&) = delete;
+
+  // Begins the markup of another part.
+  void start(std::u16string part_name, bool gather_references);
   Status feed(std::span<const std::byte> bytes);
   Status finish();
+  // What the markup fed since start() refers to.
+  std::vector<std::u16string> references() const;
 
  private:
   struct Impl;

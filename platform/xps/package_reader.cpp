@@ -6,9 +6,11 @@
 #include "markup.h"
 #include "part_names.h"
 #include "parts.h"
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 #include "zip_reader.h"
 
+#include <platform/bstr.h>
 #include <platform/text.h>
 #include <platform/xps_package.h>
 
@@ -54,11 +56,21 @@ class Package {
   std::vector<Relationship> package_rels;
   // One object per part name, so that pages sharing a resource share it.
   std::map<std::u16string, ComPtr<IPartBase>> resources;
+  // The parts each remote resource dictionary uses, by part_key.
+  std::map<std::u16string, std::vector<std::u16string>> dictionary_references;
+  // For reading markup parts through once.
+  std::unique_ptr<std::byte[]> buffer = std::make_unique_for_overwrite<std::byte[]>(kCopyChunk);
+  MarkupCheck check;
 
-  Result<const ZipPart*> need(std::u16string_view name, std::u16string_view referrer) const {
+  // A part of the archive with its name as the archive spells it.
+  struct Found {
+    const ZipPart* part;
+    std::u16string name;
+  };
+  Result<Found> need(std::u16string_view name, std::u16string_view referrer) const {
     const ZipPart* p = archive->find(name);
     if (!p) return part_error(name, "is missing (referred to by " + to_utf8(referrer) + ")");
-    return p;
+    return Found{p, archive->name_of(*p)};
   }
 
   Status check_type(std::u16string_view name, std::u16string_view suffix, const char* what) const {
@@ -85,7 +97,7 @@ class Package {
     const auto type = types.of(name);
     if (type.empty()) return part_error(name, "has no content type");
     const PartKind kind = forced ? *forced : kind_of_content_type(type);
-    ContentPtr content = archive->content(**zp);
+    ContentPtr content = archive->content(*zp->part);
     EXpsFontOptions options = FONT_OPTION_NORMAL;
     if (kind == PartKind::Font && is_obfuscated_type(type)) {
       auto font_key = font_key_of(name);
@@ -94,14 +106,76 @@ class Package {
       content = xor_font_content(std::move(content), *font_key);
       options = FONT_OPTION_OBFUSCATED;
     }
-    auto part = make_resource(kind, (*zp)->name, std::move(content), type, errors, options);
+    if (kind == PartKind::PrintTicket) {
+      if (auto s = scan(name, *content, nullptr); !s) return s.error();
+    } else if (kind == PartKind::ResourceDictionary) {
+      std::vector<std::u16string> used;
+      if (auto s = scan(name, *content, &used); !s) return s.error();
+      auto resolved = resolve_all(zp->name, used);
+      if (!resolved) return resolved.error();
+      dictionary_references.emplace(key, std::move(*resolved));
+    }
+    auto part = make_resource(kind, zp->name, std::move(content), type, errors, options);
     resources.emplace(key, part);
     return part;
   }
 
-  // Tickets and extra relationships of a part; required resources go to page.
+  // Reads a markup part through before it is handed out: its checksums and
+  // its markup are checked here, once (a writer copies it unchanged without
+  // looking again), and the parts it uses are gathered into used.
+  Status scan(std::u16string_view name, const Content& content, std::vector<std::u16string>* used) {
+    check.start(std::u16string(name), used != nullptr);
+    auto reader = content.open();
+    if (!reader) return reader.error();
+    for (;;) {
+      auto got = (*reader)->read({buffer.get(), kCopyChunk});
+      if (!got) return got.error();
+      if (*got == 0) break;
+      if (auto s = check.feed({buffer.get(), *got}); !s) return s;
+    }
+    if (auto s = check.finish(); !s) return s;
+    if (used) *used = check.references();
+    return {};
+  }
+
+  // References made in part, as part names.
+  static Result<std::vector<std::u16string>> resolve_all(std::u16string_view part,
+                                                         const std::vector<std::u16string>& references) {
+    std::vector<std::u16string> out;
+    for (const auto& ref : references) {
+      auto target = resolve_reference(part, ref);
+      if (!target) return part_error(part, "refers to \"" + to_utf8(ref) + "\": " + target.error().message);
+      out.push_back(std::move(*target));
+    }
+    return out;
+  }
+
+  // The page's resources: those its relationships require, then every other
+  // part its markup (or a resource dictionary it uses) refers to, since a
+  // renderer looks for them among the page's resources. A part the package
+  // lacks refuses the job.
+  Status attach_page_resources(std::u16string_view page_name, IFixedPage* page, std::vector<std::u16string> names,
+                               size_t required) {
+    std::set<std::u16string> done;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::u16string key = part_key(names[i]);
+      if (!done.insert(key).second) continue;
+      if (i >= required && !archive->find(names[i]))
+        return part_error(page_name, "uses " + to_utf8(names[i]) + ", which is not in the package");
+      auto r = resource(names[i], page_name);
+      if (!r) return r.error();
+      if (HRESULT hr = page->SetPagePart(r->get()); FAILED(hr))
+        return part_error(names[i], "cannot be a resource of " + to_utf8(page_name));
+      if (auto d = dictionary_references.find(key); d != dictionary_references.end())
+        names.insert(names.end(), d->second.begin(), d->second.end());
+    }
+    return {};
+  }
+
+  // Tickets and extra relationships of a part; the resources a page's
+  // relationships require go to required.
   Status attach_relationships(std::u16string_view name, PartRecord& record, ComPtr<IPartPrintTicket>* ticket,
-                              IFixedPage* page) {
+                              std::vector<std::u16string>* required) {
     auto rels = relationships_of(name);
     if (!rels) return rels.error();
     for (const auto& rel : *rels) {
@@ -111,11 +185,8 @@ class Package {
         auto t = resource(rel.target, name, PartKind::PrintTicket);
         if (!t) return t.error();
         if (FAILED(t->query(*ticket))) return part_error(rel.target, "is used as a PrintTicket and as a resource");
-      } else if (type == u"required-resource" && page && !rel.external) {
-        auto r = resource(rel.target, name);
-        if (!r) return r.error();
-        if (HRESULT hr = page->SetPagePart(r->get()); FAILED(hr))
-          return part_error(rel.target, "cannot be a resource of " + to_utf8(name));
+      } else if (type == u"required-resource" && required && !rel.external) {
+        required->push_back(rel.target);
       } else if (auto s = add_extra(rel, name, record); !s) {
         return s;
       }
@@ -139,13 +210,14 @@ class Package {
   }
 
   // The content type of a sequence, document or page from the package, and
-  // its ticket and other relationships (required resources go to page).
+  // its ticket and other relationships (a page's required resources go to
+  // required).
   template <class P>
-  Status finish_part(std::u16string_view name, P* part, IFixedPage* page) {
+  Status finish_part(std::u16string_view name, P* part, std::vector<std::u16string>* required = nullptr) {
     PartRecord* record = part_record(part);
     record->set_content_type(types.of(name));
     ComPtr<IPartPrintTicket> ticket;
-    if (auto s = attach_relationships(name, *record, &ticket, page); !s) return s;
+    if (auto s = attach_relationships(name, *record, &ticket, required); !s) return s;
     if (ticket) part->SetPrintTicket(ticket.get());
     return {};
   }
@@ -200,49 +272,62 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         if (!zp) return zp.error();
         if (auto s = pkg_->check_type(name, u"fixeddocumentsequence+xml", "a fixed document sequence"); !s)
           return s.error();
-        auto listing = read_sequence(*pkg_->archive->content(**zp), name);
-        if (!listing) return listing.error();
-        if (listing->parts.empty()) return part_error(name, "lists no document");
-        if (listing->flavour != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
-        documents_ = std::move(listing->parts);
-        auto seq = make_sequence((*zp)->name, pkg_->flavour);
-        if (auto s = pkg_->finish_part(name, seq.get(), nullptr); !s) return s.error();
+        documents_ = ListingReader::sequence(pkg_->archive->content(*zp->part), zp->name);
+        if (auto s = documents_->start(); !s) return s.error();
+        if (documents_->flavour() != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
+        auto seq = make_sequence(zp->name, pkg_->flavour);
+        if (auto s = pkg_->finish_part(name, seq.get()); !s) return s.error();
         step_ = Step::Document;
         return ComPtr<IUnknown>(seq);
       }
       case Step::Document: {
-        if (next_document_ >= documents_.size()) {
+        auto next = documents_->next();
+        if (!next) return next.error();
+        if (!*next) {
+          if (document_count_ == 0) return part_error(pkg_->sequence_name, "lists no document");
           step_ = Step::Done;
           return ComPtr<IUnknown>();
         }
-        const auto name = documents_[next_document_++];
-        if (auto dup = seen_.insert(part_key(name)); !dup.second) return part_error(name, "is listed twice");
+        ++document_count_;
+        const std::u16string name = std::move(**next);
         auto zp = pkg_->need(name, pkg_->sequence_name);
         if (!zp) return zp.error();
+        if (auto s = first_listing(*zp->part, name); !s) return s.error();
         if (auto s = pkg_->check_type(name, u"fixeddocument+xml", "a fixed document"); !s) return s.error();
-        auto listing = read_document(*pkg_->archive->content(**zp), name);
-        if (!listing) return listing.error();
-        if (listing->flavour != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
-        pages_ = std::move(listing->parts);
-        next_page_ = 0;
+        pages_ = ListingReader::document(pkg_->archive->content(*zp->part), zp->name);
+        if (auto s = pages_->start(); !s) return s.error();
+        if (pages_->flavour() != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
         document_name_ = name;
-        auto doc = make_document((*zp)->name);
-        if (auto s = pkg_->finish_part(name, doc.get(), nullptr); !s) return s.error();
+        auto doc = make_document(zp->name);
+        if (auto s = pkg_->finish_part(name, doc.get()); !s) return s.error();
         step_ = Step::Page;
         return ComPtr<IUnknown>(doc);
       }
       case Step::Page: {
-        if (next_page_ >= pages_.size()) {
+        auto next = pages_->next();
+        if (!next) return next.error();
+        if (!*next) {
+          pages_.reset();
           step_ = Step::Document;
           return produce();
         }
-        const auto name = pages_[next_page_++];
-        if (auto dup = seen_.insert(part_key(name)); !dup.second) return part_error(name, "is listed twice");
+        const std::u16string name = std::move(**next);
         auto zp = pkg_->need(name, document_name_);
         if (!zp) return zp.error();
+        if (auto s = first_listing(*zp->part, name); !s) return s.error();
         if (auto s = pkg_->check_type(name, u"fixedpage+xml", "a fixed page"); !s) return s.error();
-        auto page = make_page((*zp)->name, pkg_->archive->content(**zp), pkg_->errors);
-        if (auto s = pkg_->finish_part(name, page.get(), page.get()); !s) return s.error();
+        ContentPtr content = pkg_->archive->content(*zp->part);
+        std::vector<std::u16string> used;
+        if (auto s = pkg_->scan(name, *content, &used); !s) return s.error();
+        auto page = make_page(zp->name, std::move(content), pkg_->errors);
+        std::vector<std::u16string> resources;
+        if (auto s = pkg_->finish_part(name, page.get(), &resources); !s) return s.error();
+        const size_t required = resources.size();
+        auto resolved = Package::resolve_all(zp->name, used);
+        if (!resolved) return resolved.error();
+        resources.insert(resources.end(), resolved->begin(), resolved->end());
+        if (auto s = pkg_->attach_page_resources(zp->name, page.get(), std::move(resources), required); !s)
+          return s.error();
         return ComPtr<IUnknown>(page);
       }
       case Step::Done: return ComPtr<IUnknown>();
@@ -250,16 +335,24 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
     return ComPtr<IUnknown>();
   }
 
+  // A document or page may be listed once in the whole job.
+  Status first_listing(const ZipPart& part, std::u16string_view name) {
+    const size_t index = pkg_->archive->index_of(part);
+    if (listed_.empty()) listed_.resize(pkg_->archive->part_count());
+    if (listed_[index]) return part_error(name, "is listed twice");
+    listed_[index] = true;
+    return {};
+  }
+
   std::mutex mu_;
   std::unique_ptr<Package> pkg_;
   Step step_ = Step::Package;
   HRESULT failed_ = S_OK;
-  std::vector<std::u16string> documents_;
-  size_t next_document_ = 0;
-  std::vector<std::u16string> pages_;
-  size_t next_page_ = 0;
+  std::unique_ptr<ListingReader> documents_;
+  size_t document_count_ = 0;
+  std::unique_ptr<ListingReader> pages_;
   std::u16string document_name_;
-  std::set<std::u16string> seen_;
+  std::vector<bool> listed_;  // by part index
 };
 
 }  // namespace

@@ -2,11 +2,21 @@
 // ZIP archive as it arrives (a page with its ticket, resources and
 // relationships at once), and the fixed documents, the sequence, the package
 // relationships and the content types at the end.
+//
+// A part that arrives as the source package stored it (no filter wrote it) is
+// copied with its compressed bytes and checksum; only what a filter wrote is
+// compressed here. What the
+// writer keeps is what it must: each part name written (a second part of one
+// name is refused), the content types that differ from their extension's,
+// and the listing of the document being written.
 
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 #include "markup.h"
 #include "part_names.h"
+#include "part_name_table.h"
 #include "parts.h"
+#include "zip_writer.h"
 
 #include <platform/files.h>
 #include <platform/text.h>
@@ -14,11 +24,13 @@
 #include <platform/xps_package.h>
 
 #include <fcntl.h>
-#include <minizip/zip.h>
+#include <sys/random.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <zlib.h>  // the compression levels
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -33,6 +45,10 @@ Error writer_error(std::u16string_view part, const std::string& what, HRESULT co
   return Error{code, "xps writer: " + to_utf8(part) + ": " + what};
 }
 
+Error write_fault(std::u16string_view part, const std::string& what) {
+  return writer_error(part, what, HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
+}
+
 std::string escape_attr(std::u16string_view text) { return platform::xml::escape_attribute(to_utf8(text)); }
 
 struct Rel {
@@ -41,28 +57,56 @@ struct Rel {
   bool external = false;
 };
 
+// Image formats that compress their own data: deflate only costs time on them.
+bool is_compressed_image(std::u16string_view type) {
+  std::u16string t = part_key(type);
+  if (const size_t semi = t.find(u';'); semi != std::u16string::npos) t.resize(semi);
+  return t == u"image/png" || t == u"image/jpeg" || t == u"image/vnd.ms-photo" || t == u"image/jxr";
+}
+
+int zlib_level(EXpsCompressionOptions compression) {
+  switch (compression) {
+    case Compression_Small: return 9;
+    case Compression_Fast: return 1;
+    default: return Z_DEFAULT_COMPRESSION;
+  }
+}
+
+using ReadFn = std::function<Result<size_t>(std::span<std::byte>)>;
+
 }  // namespace
 
 struct PackageWriter::State {
   std::mutex mu;
   std::filesystem::path target, temp;
   Flavour flavour = Flavour::Xps2005;
-  zipFile zip = nullptr;
+  std::unique_ptr<ZipWriter> zip;
   std::shared_ptr<ErrorRecord> errors;
   std::optional<Error> error;
   bool closed = false, complete = false, aborted = false, committed = false;
-  // Every part written, by part_key, with the object it came from.
-  std::map<std::u16string, ComPtr<IUnknown>> written;
-  std::map<std::u16string, std::pair<std::u16string, std::u16string>> types;  // key -> (name, content type)
+  std::unique_ptr<std::byte[]> buffer;  // kCopyChunk bytes, for parts read through their streams
+  MarkupCheck check;                    // of markup that filters wrote
+
+  // Every part name written, and for each what tells the part object it
+  // came from: a record's serial (0: only one part of this name may ever
+  // come), or for a part a filter made itself, a reference to it.
+  PartNameTable written;
+  std::vector<uint64_t> serials;
+  std::map<uint32_t, ComPtr<IUnknown>> foreign;
+  // Content types: one per extension, the first part's; and the parts
+  // (their indexes in written) whose type differs from it.
+  std::map<std::u16string, std::u16string> default_types;
+  std::vector<std::pair<uint32_t, std::u16string>> override_types;
+
   ComPtr<IXpsDocument> package;
   ComPtr<IFixedDocumentSequence> sequence;
   struct Doc {
     std::u16string name;
     ComPtr<IFixedDocument> doc;
-    std::vector<std::u16string> pages;
+    std::vector<uint32_t> pages;  // their names' indexes in written
   };
   std::optional<Doc> document;
-  std::vector<std::u16string> documents;
+  std::vector<std::u16string> documents;  // finished
   size_t pages = 0;
 
   std::u16string rel_type(std::u16string_view short_name) const {
@@ -75,14 +119,29 @@ struct PackageWriter::State {
     return default_content_type(kind, flavour);
   }
 
-  // A fixed document or sequence: root listing each part as a child's Source.
-  std::string listing_markup(const std::string& root, const std::string& child,
-                             const std::vector<std::u16string>& parts) const {
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + root + " xmlns=\"" +
-                       escape_attr(flavour == Flavour::OpenXps ? kOxpsNamespace : kXpsNamespace) + "\">";
-    for (const auto& p : parts) text += "<" + child + " Source=\"" + escape_attr(p) + "\"/>";
-    text += "</" + root + ">";
-    return text;
+  // The markup of a fixed document or sequence, piece by piece: root, and a
+  // child naming each part as its Source. A document of many pages is never
+  // held as one text.
+  template <class Parts, class NameOf>
+  auto listing_pieces(const std::string& root, const std::string& child, const Parts& parts, NameOf name_of) const {
+    return [=, this, at = size_t{0}, state = 0](std::string& piece) mutable {
+      switch (state) {
+        case 0:
+          piece = "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + root + " xmlns=\"" +
+                  escape_attr(flavour == Flavour::OpenXps ? kOxpsNamespace : kXpsNamespace) + "\">";
+          state = 1;
+          return true;
+        case 1:
+          if (at < parts.size()) {
+            piece = "<" + child + " Source=\"" + escape_attr(name_of(parts[at++])) + "\"/>";
+            return true;
+          }
+          piece = "</" + root + ">";
+          state = 2;
+          return true;
+        default: return false;
+      }
+    };
   }
 
   HRESULT fail(Error e) {
@@ -98,69 +157,160 @@ struct PackageWriter::State {
     return S_OK;
   }
 
-  // One ZIP item from a stream; markup is checked on the way, a font
-  // obfuscated under key.
-  Status write_item(std::u16string_view name, IPrintReadStream* stream, std::span<const std::byte> bytes,
-                    bool check_markup, const std::optional<FontKey>& key, EXpsCompressionOptions compression) {
-    const std::string item = item_from_part_name(name);
-    zip_fileinfo info{};
-    info.tmz_date.tm_year = 1980;  // fixed: the same job gives the same bytes
-    info.tmz_date.tm_mday = 1;
-    const int method = compression == Compression_NotCompressed ? 0 : Z_DEFLATED;
-    const int level = compression == Compression_Small ? 9 : compression == Compression_Fast ? 1 : Z_DEFAULT_COMPRESSION;
-    if (zipOpenNewFileInZip4_64(zip, item.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
-                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1 << 11, 0) != ZIP_OK)
-      return writer_error(name, "cannot add it to the package", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
-    std::optional<MarkupCheck> check;
-    if (check_markup) check.emplace(std::u16string(name));
-    Status result;
-    uint64_t at = 0;
-    auto put = [&](std::span<std::byte> chunk) -> Status {
-      if (key) xor_font_bytes(*key, at, chunk);
-      at += chunk.size();
-      if (check) {
-        if (auto s = check->feed(chunk); !s) return s;
-      }
-      if (zipWriteInFileInZip(zip, chunk.data(), static_cast<unsigned>(chunk.size())) != ZIP_OK)
-        return writer_error(name, "cannot write it", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
-      return {};
-    };
-    if (stream) {
-      std::vector<std::byte> buffer(64 * 1024);
-      for (;;) {
-        ULONG got = 0;
-        BOOL eof = FALSE;
-        const HRESULT hr = stream->ReadBytes(buffer.data(), static_cast<ULONG>(buffer.size()), &got, &eof);
-        if (FAILED(hr)) {
-          auto recorded = errors ? errors->first() : std::nullopt;
-          result = recorded ? *recorded : writer_error(name, "cannot read its content", hr);
-          break;
-        }
-        if (got == 0) break;
-        if (result = put({buffer.data(), got}); !result) break;
-      }
-    } else {
-      std::vector<std::byte> copy(bytes.begin(), bytes.end());
-      result = put(copy);
-    }
-    if (result && check) result = check->finish();
-    if (zipCloseFileInZip(zip) != ZIP_OK && result)
-      result = writer_error(name, "cannot finish it", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
+  // Ends the item, also after a failure, so that the archive stays whole
+  // until it is dropped.
+  Status close_item(std::u16string_view name, Status ended, Status result) {
+    if (!ended && result) return write_fault(name, ended.error().message);
     return result;
   }
 
-  Status write_text(std::u16string_view name, const std::string& text, std::u16string content_type) {
-    if (auto s = claim(name, nullptr, std::move(content_type)); !s) return s;
-    return write_item(name, nullptr, std::as_bytes(std::span(text)), false, std::nullopt, Compression_Normal);
+  // One item from read, compressed at level unless it is to be stored;
+  // markup is checked on the way, a font obfuscated under key. size is the
+  // item's size where it is known ahead, else 0.
+  Status write_from(std::u16string_view name, const ReadFn& read, bool check_markup, const std::optional<FontKey>& key,
+                    bool store, int level, uint64_t size = 0) {
+    if (auto s = zip->begin(item_from_part_name(name), !store, level, size); !s) return write_fault(name, s.error().message);
+    if (check_markup) check.start(std::u16string(name), false);
+    uint64_t done = 0;
+    Status result;
+    while (result) {
+      auto got = read({buffer.get(), kCopyChunk});
+      if (!got) {
+        result = got.error();
+        break;
+      }
+      if (*got == 0) break;
+      const std::span<std::byte> chunk(buffer.get(), *got);
+      if (key) xor_font_bytes(*key, done, chunk);
+      if (check_markup) {
+        if (result = check.feed(chunk); !result) break;
+      }
+      done += chunk.size();
+      if (auto s = zip->write(chunk); !s) result = write_fault(name, s.error().message);
+    }
+    if (result && check_markup) result = check.finish();
+    return close_item(name, zip->end(), std::move(result));
   }
 
-  // Records a part name as taken; a second part of the same name is an error.
-  Status claim(std::u16string_view name, IUnknown* from, std::u16string content_type) {
-    const auto key = part_key(name);
-    if (written.count(key)) return writer_error(name, "two parts of the job have this name (duplicate part)");
-    written.emplace(key, ComPtr<IUnknown>(from));
-    if (!content_type.empty() && extension_of(name) != u"rels") types[key] = {std::u16string(name), content_type};
+  // The item of the source package that holds source, copied as it is.
+  Status copy_item(std::u16string_view name, const Content& source, const StoredItem& item) {
+    if (auto s = zip->begin_copy(item_from_part_name(name), item.method, item.size); !s)
+      return write_fault(name, s.error().message);
+    Status result = source.copy_stored([&](std::span<const std::byte> bytes) -> Status {
+      if (auto s = zip->write(bytes); !s) return write_fault(name, s.error().message);
+      return {};
+    });
+    return close_item(name, zip->end_copy(item.size, item.crc), std::move(result));
+  }
+
+  // The content of a part with a stream (a page or a resource).
+  Status write_content(std::u16string_view name, IPartBase* part, bool markup, const std::optional<FontKey>& key,
+                       std::u16string_view type) {
+    EXpsCompressionOptions compression = Compression_Normal;
+    part->GetPartCompression(&compression);
+    const bool store = compression == Compression_NotCompressed || is_compressed_image(type);
+    const PartRecord* record = part_record(part);
+    const ContentPtr content = record ? record->content() : nullptr;
+    if (content) {
+      // Unchanged from the source package: its stored bytes are what would
+      // be written, unless the part is to be stored and they are compressed.
+      if (const Content* source = stored_source(*content, key)) {
+        if (auto item = source->stored_item();
+            item && (item->method == 0 || compression != Compression_NotCompressed))
+          return copy_item(name, *source, *item);
+      }
+      auto reader = content->open();
+      if (!reader) return reader.error();
+      // The reader checked the markup of what comes from the package.
+      return write_from(name, [&](std::span<std::byte> out) { return (*reader)->read(out); },
+                        markup && !content->from_package(), key, store, zlib_level(compression), content->size());
+    }
+    // A part a filter made itself: its stream is all there is.
+    ComPtr<IPrintReadStream> stream;
+    if (HRESULT hr = part->GetStream(stream.put()); FAILED(hr) || !stream)
+      return writer_error(name, "cannot open its content", FAILED(hr) ? hr : E_POINTER);
+    const ReadFn read = [&](std::span<std::byte> out) -> Result<size_t> {
+      ULONG got = 0;
+      BOOL eof = FALSE;
+      const HRESULT hr = stream->ReadBytes(out.data(), static_cast<ULONG>(out.size()), &got, &eof);
+      if (FAILED(hr)) {
+        auto recorded = errors ? errors->first() : std::nullopt;
+        return recorded ? *recorded : writer_error(name, "cannot read its content", hr);
+      }
+      return static_cast<size_t>(got);
+    };
+    return write_from(name, read, markup, key, store, zlib_level(compression));
+  }
+
+  // A part the writer makes itself, its text made by next piece by piece
+  // (next appends a piece and tells whether there was one). Relationship
+  // parts are named after the part they belong to, which was claimed: they
+  // are not claimed again.
+  Status write_made(std::u16string_view name, std::u16string_view content_type,
+                    const std::function<bool(std::string&)>& next) {
+    if (content_type != kRelsType) {
+      if (auto s = claim(name, nullptr, content_type); !s) return s;
+    }
+    std::string piece;
+    size_t at = 0;
+    const ReadFn read = [&](std::span<std::byte> out) -> Result<size_t> {
+      size_t n = 0;
+      while (n < out.size()) {
+        if (at == piece.size()) {
+          piece.clear();
+          at = 0;
+          if (!next(piece)) break;
+        }
+        const size_t take = std::min(out.size() - n, piece.size() - at);
+        std::memcpy(out.data() + n, piece.data() + at, take);
+        at += take;
+        n += take;
+      }
+      return n;
+    };
+    return write_from(name, read, false, std::nullopt, false, Z_DEFAULT_COMPRESSION);
+  }
+  Status write_text(std::u16string_view name, std::string text, std::u16string_view content_type) {
+    return write_made(name, content_type, [&, done = false](std::string& piece) mutable {
+      if (done) return false;
+      piece = std::move(text);
+      done = true;
+      return true;
+    });
+  }
+
+  // Records a part name as taken (a second part of the same name is an
+  // error) and its content type; from is the part object it came from, for
+  // parts that pages share.
+  Status claim(std::u16string_view name, IUnknown* from, std::u16string_view content_type) {
+    if (is_relationships_name(name))
+      return writer_error(name, "a part named as the relationships of another (\"_rels/*.rels\" names are reserved)");
+    bool added = false;
+    const uint32_t index = written.add(name, &added);
+    if (index == PartNameTable::kNone) return writer_error(name, "too many parts in one package");
+    if (!added) return writer_error(name, "two parts of the job have this name (duplicate part)");
+    const PartRecord* record = from ? part_record(from) : nullptr;
+    serials.push_back(record ? record->serial() : 0);
+    if (from && !record) foreign.emplace(index, ComPtr<IUnknown>(identity(from)));
+    const std::u16string ext = extension_of(name);
+    if (ext == u"rels" || content_type.empty()) return {};
+    if (ext.empty()) {
+      override_types.emplace_back(index, content_type);
+      return {};
+    }
+    auto [def, first] = default_types.emplace(ext, content_type);
+    if (!first && def->second != content_type) override_types.emplace_back(index, content_type);
     return {};
+  }
+
+  bool taken(std::u16string_view name) const { return written.find(name) != PartNameTable::kNone; }
+
+  // True when the part written as index came from the object part itself (a
+  // resource that another page shares).
+  bool written_from(uint32_t index, IUnknown* part) const {
+    if (const PartRecord* record = part_record(part)) return serials[index] != 0 && serials[index] == record->serial();
+    auto it = foreign.find(index);
+    return it != foreign.end() && it->second.get() == identity(part);
   }
 
   // Writes a resource, ticket or other part unless it is written already;
@@ -172,9 +322,8 @@ struct PackageWriter::State {
     if (HRESULT hr = base->GetUri(uri.put()); FAILED(hr)) return writer_error(u"?", "a part without a name", hr);
     auto name = resolve_reference(u"/", uri.view());
     if (!name) return name.error();
-    const auto key = part_key(*name);
-    if (auto it = written.find(key); it != written.end()) {
-      if (identity(it->second.get()) == identity(part)) return *name;
+    if (const uint32_t index = written.find(*name); index != PartNameTable::kNone) {
+      if (written_from(index, part)) return *name;
       return writer_error(*name, "two parts of the job have this name (duplicate part)");
     }
     std::u16string type;
@@ -219,13 +368,8 @@ struct PackageWriter::State {
       type = type_of(part, kind);
     }
     if (type.empty()) return writer_error(*name, "no content type");
-    EXpsCompressionOptions compression = Compression_Normal;
-    base->GetPartCompression(&compression);
-    ComPtr<IPrintReadStream> stream;
-    if (HRESULT hr = base->GetStream(stream.put()); FAILED(hr) || !stream)
-      return writer_error(*name, "cannot open its content", FAILED(hr) ? hr : E_POINTER);
     if (auto s = claim(*name, part, type); !s) return s.error();
-    if (auto s = write_item(*name, stream.get(), {}, markup, key_bytes, compression); !s) return s.error();
+    if (auto s = write_content(*name, base.get(), markup, key_bytes, type); !s) return s.error();
     return *name;
   }
 
@@ -242,7 +386,7 @@ struct PackageWriter::State {
       text += "/>";
     }
     text += "</Relationships>";
-    return write_text(rels_name_of(source), text, std::u16string(kRelsType));
+    return write_text(rels_name_of(source), std::move(text), kRelsType);
   }
 
   // The ticket and the extra relationships of a part into rels.
@@ -277,8 +421,9 @@ struct PackageWriter::State {
     if (!document) return {};
     Doc doc = std::move(*document);
     document.reset();
-    const std::string text = listing_markup("FixedDocument", "PageContent", doc.pages);
-    if (auto s = write_text(doc.name, text, type_of(doc.doc.get(), PartKind::Document)); !s) return s;
+    const auto pieces =
+        listing_pieces("FixedDocument", "PageContent", doc.pages, [this](uint32_t index) { return written.name(index); });
+    if (auto s = write_made(doc.name, type_of(doc.doc.get(), PartKind::Document), pieces); !s) return s;
     std::vector<Rel> rels;
     if (doc.doc) {
       if (auto s = collect(doc.doc.get(), ticket_of(doc.doc.get()), rels); !s) return s;
@@ -290,7 +435,7 @@ struct PackageWriter::State {
 
   Status start_document(IFixedDocument* doc, std::u16string name) {
     if (auto s = finish_document(); !s) return s;
-    if (written.count(part_key(name))) return writer_error(name, "two parts of the job have this name (duplicate part)");
+    if (taken(name)) return writer_error(name, "two parts of the job have this name (duplicate part)");
     document = Doc{std::move(name), ComPtr<IFixedDocument>(doc), {}};
     return {};
   }
@@ -305,18 +450,13 @@ struct PackageWriter::State {
       std::u16string doc_name;
       for (size_t n = documents.size() + 1;; ++n) {
         doc_name = u"/Documents/" + to_utf16(std::to_string(n)) + u"/FixedDocument.fdoc";
-        if (!written.count(part_key(doc_name))) break;
+        if (!taken(doc_name)) break;
       }
       if (auto s = start_document(nullptr, doc_name); !s) return s;
     }
     const std::u16string type = type_of(page, PartKind::Page);
-    ComPtr<IPrintReadStream> stream;
-    if (HRESULT hr = page->GetStream(stream.put()); FAILED(hr) || !stream)
-      return writer_error(*name, "cannot open its content", FAILED(hr) ? hr : E_POINTER);
     if (auto s = claim(*name, nullptr, type); !s) return s;
-    EXpsCompressionOptions compression = Compression_Normal;
-    page->GetPartCompression(&compression);
-    if (auto s = write_item(*name, stream.get(), {}, true, std::nullopt, compression); !s) return s;
+    if (auto s = write_content(*name, page, true, std::nullopt, type); !s) return s;
     std::vector<Rel> rels;
     if (auto s = collect(page, ticket_of(page), rels); !s) return s;
     ComPtr<IXpsPartIterator> it;
@@ -331,7 +471,7 @@ struct PackageWriter::State {
       rels.push_back({rel_type(u"required-resource"), *res_name});
     }
     if (auto s = write_rels(*name, rels); !s) return s;
-    document->pages.push_back(*name);
+    document->pages.push_back(written.find(*name));
     ++pages;
     return {};
   }
@@ -348,8 +488,9 @@ struct PackageWriter::State {
         seq_name = *n;
       }
     }
-    const std::string text = listing_markup("FixedDocumentSequence", "DocumentReference", documents);
-    if (auto s = write_text(seq_name, text, type_of(sequence.get(), PartKind::Sequence)); !s) return s;
+    const auto pieces = listing_pieces("FixedDocumentSequence", "DocumentReference", documents,
+                                       [](const std::u16string& name) { return name; });
+    if (auto s = write_made(seq_name, type_of(sequence.get(), PartKind::Sequence), pieces); !s) return s;
     std::vector<Rel> seq_rels;
     if (sequence) {
       if (auto s = collect(sequence.get(), ticket_of(sequence.get()), seq_rels); !s) return s;
@@ -373,29 +514,21 @@ struct PackageWriter::State {
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"rels\" ContentType=\"" +
         escape_attr(kRelsType) + "\"/>";
-    for (const auto& [key, entry] : types)
-      types_text += "<Override PartName=\"" + escape_attr(entry.first) + "\" ContentType=\"" +
-                    escape_attr(entry.second) + "\"/>";
+    for (const auto& [ext, type] : default_types)
+      types_text += "<Default Extension=\"" + escape_attr(ext) + "\" ContentType=\"" + escape_attr(type) + "\"/>";
+    for (const auto& [index, type] : override_types)
+      types_text += "<Override PartName=\"" + escape_attr(written.name(index)) + "\" ContentType=\"" +
+                    escape_attr(type) + "\"/>";
     types_text += "</Types>";
-    if (auto s = write_item(u"/[Content_Types].xml", nullptr, std::as_bytes(std::span(types_text)), false,
-                            std::nullopt, Compression_Normal);
-        !s)
-      return s;
-    const int rc = zipClose(zip, nullptr);
-    zip = nullptr;
-    if (rc != ZIP_OK) return writer_error(u"/", "cannot finish the archive", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!synced) return writer_error(u"/", "cannot flush the package", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
+    if (auto s = write_text(u"/[Content_Types].xml", std::move(types_text), {}); !s) return s;
+    auto finished = zip->finish();
+    zip.reset();
+    if (!finished) return write_fault(u"/", finished.error().message);
     return {};
   }
 
   void drop_file() {
-    if (zip) {
-      zipClose(zip, nullptr);
-      zip = nullptr;
-    }
+    zip.reset();
     if (!temp.empty() && !committed) {
       std::error_code ec;
       std::filesystem::remove(temp, ec);
@@ -474,6 +607,29 @@ class Consumer final : public ComObject<IXpsDocumentConsumer> {
   std::shared_ptr<PackageWriter::State> s_;
 };
 
+// A new empty file beside target, named ".<target name>.<random>", made with
+// the mode a new file of the user gets (0644 less the umask): the rename
+// keeps the mode, and the package is the user's document, not a secret.
+Result<std::filesystem::path> create_temp_beside(const std::filesystem::path& target) {
+  const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != sizeof random) random ^= static_cast<uint64_t>(::getpid()) << 20 | attempt;
+    std::string temp_name(".");  // built by appending: GCC 12 warns falsely about "." + string (-Wrestrict)
+    temp_name.append(target.filename().string()).append(".");
+    for (int shift = 60; shift >= 0; shift -= 4) temp_name += "0123456789abcdef"[(random >> shift) & 0xF];
+    const auto path = dir / temp_name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST)
+      return Error::win32(win32_error_from_errno(errno), "xps writer: cannot create a file beside " + target.string());
+  }
+  return Error::win32(ERROR_FILE_EXISTS, "xps writer: cannot create a file beside " + target.string());
+}
+
 }  // namespace
 
 Result<std::unique_ptr<PackageWriter>> PackageWriter::create(const std::filesystem::path& target, Flavour flavour,
@@ -482,21 +638,17 @@ Result<std::unique_ptr<PackageWriter>> PackageWriter::create(const std::filesyst
   state->target = target;
   state->flavour = flavour;
   state->errors = std::move(errors);
-  const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  // Built by appending: GCC 12 warns falsely about "." + string (-Wrestrict).
-  std::string temp_name(".");
-  temp_name.append(target.filename().string()).append(".XXXXXX");
-  std::string pattern = (dir / temp_name).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return Error::win32(win32_error_from_errno(errno), "xps writer: cannot create a file beside " + target.string());
-  ::close(fd);
-  state->temp = pattern;
-  state->zip = zipOpen64(pattern.c_str(), APPEND_STATUS_CREATE);
-  if (!state->zip) {
+  state->buffer = std::make_unique_for_overwrite<std::byte[]>(kCopyChunk);
+  auto temp = create_temp_beside(target);
+  if (!temp) return temp.error();
+  state->temp = std::move(*temp);
+  auto zip = ZipWriter::create(state->temp);
+  if (!zip) {
     std::error_code ec;
     std::filesystem::remove(state->temp, ec);
-    return Error::win32(ERROR_CANTWRITE, "xps writer: cannot start the archive " + pattern);
+    return Error{zip.error().code, "xps writer: " + state->temp.string() + ": " + zip.error().message};
   }
+  state->zip = std::move(*zip);
   return std::unique_ptr<PackageWriter>(new PackageWriter(std::move(state)));
 }
 

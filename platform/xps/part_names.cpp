@@ -126,6 +126,16 @@ std::u16string rels_name_of(std::u16string_view part_name) {
   return out;
 }
 
+bool is_relationships_name(std::u16string_view part_name) {
+  const size_t slash = part_name.rfind(u'/');
+  if (slash == std::u16string_view::npos) return false;
+  const auto file = part_name.substr(slash + 1);
+  const auto folder = part_name.substr(0, slash);
+  constexpr std::u16string_view kFolder = u"/_rels";
+  return file.size() >= 5 && iequals_ascii(file.substr(file.size() - 5), u".rels") && folder.size() >= kFolder.size() &&
+         iequals_ascii(folder.substr(folder.size() - kFolder.size()), kFolder);
+}
+
 std::u16string extension_of(std::u16string_view part_name) {
   const auto file = part_name.substr(part_name.rfind(u'/') + 1);
   const size_t dot = file.rfind(u'.');

@@ -33,6 +33,8 @@ std::u16string part_key(std::u16string_view name);
 Result<std::u16string> resolve_reference(std::u16string_view source_part, std::u16string_view reference);
 // "/a/b.x" -> "/a/_rels/b.x.rels"; "/" (the package) -> "/_rels/.rels".
 std::u16string rels_name_of(std::u16string_view part_name);
+// True for a name of that form ("/a/_rels/b.rels", ASCII case ignored).
+bool is_relationships_name(std::u16string_view part_name);
 // The extension after the last "." of the last segment, lower case.
 std::u16string extension_of(std::u16string_view part_name);
 

@@ -1,6 +1,7 @@
 #include "part_queue.h"
 
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 
 #include <condition_variable>
 #include <deque>

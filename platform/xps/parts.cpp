@@ -1,14 +1,21 @@
 #include "parts.h"
 
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 #include "part_names.h"
 #include "streams.h"
 
 #include <platform/bstr.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform::xps {
+
+PartRecord::PartRecord(PartKind kind, std::u16string uri) : kind_(kind), uri_(std::move(uri)), serial_([] {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}()) {}
 
 std::u16string PartRecord::content_type() const {
   std::lock_guard lk(mu_);
@@ -62,7 +69,7 @@ class ContentRecord : public PartRecord {
       : PartRecord(kind, std::move(uri)), content_(content ? std::move(content) : empty_content()),
         errors_(std::move(errors)) {}
 
-  ContentPtr content() const {
+  ContentPtr content() const override {
     std::lock_guard lk(mu_);
     return content_;
   }

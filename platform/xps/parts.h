@@ -44,10 +44,15 @@ inline constexpr IID IID_PartRecord = {
 
 class PartRecord {
  public:
-  PartRecord(PartKind kind, std::u16string uri) : kind_(kind), uri_(std::move(uri)) {}
+  PartRecord(PartKind kind, std::u16string uri);
   virtual ~PartRecord() = default;
   PartKind kind() const { return kind_; }
   const std::u16string& uri() const { return uri_; }
+  // Tells part objects apart without holding them: no two records ever
+  // made in the process share a serial.
+  uint64_t serial() const { return serial_; }
+  // The part's bytes, for parts that have content.
+  virtual ContentPtr content() const { return nullptr; }
 
   std::u16string content_type() const;
   void set_content_type(std::u16string type);
@@ -63,6 +68,7 @@ class PartRecord {
  private:
   const PartKind kind_;
   const std::u16string uri_;
+  const uint64_t serial_;
   std::u16string content_type_;
   std::u16string relationship_type_;
   std::vector<ExtraRelationship> extras_;

@@ -1,7 +1,8 @@
 // The pipeline host (contract in pipeline.h): filters on threads of their
 // own, joined by part queues; the host's thread supervises and cancels.
 
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 #include "content.h"
 #include "part_queue.h"
 

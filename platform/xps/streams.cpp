@@ -1,12 +1,14 @@
 #include "streams.h"
 
-#include "com_object.h"
+#include <platform/boundary.h>
+#include <platform/com_object.h>
 
 #include <platform/xps_package.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 namespace platform::xps {
@@ -80,10 +82,11 @@ class ReadStream final : public ComObject<IPrintReadStream> {
 
   // Reads and drops bytes until the reader is at target.
   HRESULT skip_to(uint64_t target) {
-    std::vector<std::byte> scratch(64 * 1024);
+    constexpr size_t kScratch = 64 * 1024;
+    const auto scratch = std::make_unique_for_overwrite<std::byte[]>(kScratch);  // only written into
     while (reader_pos_ < target) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(scratch.size(), target - reader_pos_));
-      auto n = reader_->read({scratch.data(), want});
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(kScratch, target - reader_pos_));
+      auto n = reader_->read({scratch.get(), want});
       if (!n) return fail(n.error());
       if (*n == 0) break;
       reader_pos_ += *n;

@@ -7,45 +7,260 @@
 #include <platform/text.h>
 
 #include <fcntl.h>
-#include <minizip/unzip.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <new>
 
 namespace platform::xps {
 
 class ZipFile {
  public:
-  explicit ZipFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  explicit ZipFile(int fd, uint64_t size) : fd_(fd), size_(size), id_([] {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+  }()) {}
   ~ZipFile() { ::close(fd_); }
   int fd() const { return fd_; }
   uint64_t size() const { return size_; }
+  // Never the same for two files opened in the process.
+  uint64_t id() const { return id_; }
 
  private:
   int fd_;
   uint64_t size_;
+  uint64_t id_;
 };
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+// Items are read mostly in the order they lie in the file (a page, its
+// relationships, the next page...), most are small, and minizip reads a
+// record a few bytes at a time: each thread keeps the last stretches of the
+// file it read, and reads inside them cost no system call. There are a few,
+// since reading an item takes turns between its directory entry, near the
+// end of the file, and its data; their buffers are made once per thread.
+struct ReadWindow {
+  static constexpr size_t kSize = 128 * 1024;
+  uint64_t file = 0;  // ZipFile::id(); 0 for none
+  uint64_t start = 0;
+  size_t size = 0;
+  uint64_t used = 0;  // when it last served a read
+  std::unique_ptr<std::byte[]> bytes;
+
+  bool holds(const ZipFile& f, uint64_t at, size_t n) const {
+    return file == f.id() && at >= start && at + n <= start + size;
+  }
+};
+struct ReadWindows {
+  static constexpr size_t kCount = 3;
+  ReadWindow windows[kCount];
+  uint64_t clock = 0;
+};
+thread_local ReadWindows read_windows;
+
+bool pread_some(const ZipFile& file, uint64_t at, std::span<std::byte> bytes, size_t& got) {
+  ssize_t n;
+  do {
+    n = ::pread(file.fd(), bytes.data(), bytes.size(), static_cast<off_t>(at));
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  got = static_cast<size_t>(n);
+  return true;
+}
+
+// Up to bytes.size() bytes of the file from at, which lie inside it.
+bool read_at(const ZipFile& file, uint64_t at, std::span<std::byte> bytes, size_t& got) {
+  if (bytes.size() >= ReadWindow::kSize / 2) return pread_some(file, at, bytes, got);
+  ReadWindows& all = read_windows;
+  ReadWindow* w = nullptr;
+  for (auto& candidate : all.windows)
+    if (candidate.holds(file, at, bytes.size())) w = &candidate;
+  if (!w) {
+    // The stretch read longest ago makes room.
+    w = std::min_element(std::begin(all.windows), std::end(all.windows),
+                         [](const ReadWindow& a, const ReadWindow& b) { return a.used < b.used; });
+    if (!w->bytes) w->bytes = std::make_unique_for_overwrite<std::byte[]>(ReadWindow::kSize);
+    w->file = 0;
+    size_t n = 0;
+    if (!pread_some(file, at, {w->bytes.get(), static_cast<size_t>(std::min<uint64_t>(ReadWindow::kSize, file.size() - at))}, n))
+      return false;
+    w->file = file.id();
+    w->start = at;
+    w->size = n;
+  }
+  w->used = ++all.clock;
+  got = static_cast<size_t>(std::min<uint64_t>(bytes.size(), w->start + w->size - at));
+  std::memcpy(bytes.data(), w->bytes.get() + (at - w->start), got);
+  return true;
+}
+
+// The file as minizip sees it: one stream per handle, each with its own
+// position, all reading the one descriptor with pread. The "path" minizip
+// passes to open is the ZipFile itself.
+struct ReadStream {
+  const ZipFile* file;
+  uint64_t position = 0;
+  bool failed = false;
+};
+
+voidpf ZCALLBACK open_stream(voidpf, const void* file, int) {
+  return new (std::nothrow) ReadStream{static_cast<const ZipFile*>(file)};
+}
+
+uLong ZCALLBACK read_stream(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto& s = *static_cast<ReadStream*>(stream);
+  const uint64_t file_size = s.file->size();
+  if (s.position >= file_size) return 0;
+  const auto want = static_cast<size_t>(std::min<uint64_t>(size, file_size - s.position));
+  auto* out = static_cast<std::byte*>(buffer);
+  size_t have = 0;
+  while (have < want) {
+    size_t got = 0;
+    if (!read_at(*s.file, s.position + have, {out + have, want - have}, got)) {
+      s.failed = true;
+      break;
+    }
+    have += got;
+  }
+  s.position += have;
+  return static_cast<uLong>(have);
+}
+
+uLong ZCALLBACK write_stream(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK tell_stream(voidpf, voidpf stream) { return static_cast<ReadStream*>(stream)->position; }
+
+long ZCALLBACK seek_stream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto& s = *static_cast<ReadStream*>(stream);
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: s.position = offset; return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR: s.position += offset; return 0;
+    case ZLIB_FILEFUNC_SEEK_END:
+      // minizip seeks back from the end by a wrapped negative offset.
+      s.position = s.file->size() + offset;
+      return 0;
+    default: return -1;
+  }
+}
+
+int ZCALLBACK close_stream(voidpf, voidpf stream) {
+  delete static_cast<ReadStream*>(stream);
+  return 0;
+}
+
+int ZCALLBACK error_stream(voidpf, voidpf stream) { return static_cast<ReadStream*>(stream)->failed ? 1 : 0; }
+
+unzFile open_handle(const ZipFile& file) {
+  zlib_filefunc64_def functions{open_stream, read_stream, write_stream, tell_stream,
+                                seek_stream, close_stream, error_stream, nullptr};
+  return unzOpen2_64(&file, &functions);
+}
+
+// What a failed minizip read call means, for the part it read.
+Error read_error(std::u16string_view part, int rc) {
+  switch (rc) {
+    case UNZ_ERRNO: return part_error(part, "cannot read the archive (truncated)");
+    case UNZ_CRCERROR: return part_error(part, "checksum mismatch (damaged archive)");
+    case UNZ_BADZIPFILE: return part_error(part, "damaged local header");
+    case Z_BUF_ERROR: return part_error(part, "compressed data ends early (damaged or truncated)");
+    case Z_MEM_ERROR: return part_error(part, "out of memory while inflating", E_OUTOFMEMORY);
+    default: return part_error(part, "compressed data is damaged");
+  }
+}
+
+// An item opened on z: its bytes inflated (raw: as the archive stores them),
+// and where they lie checked against the file.
+Status open_item(unzFile z, const ZipItem& item, std::u16string_view part, uint64_t file_size, bool raw) {
+  unz64_file_pos position = item.position;
+  if (unzGoToFilePos64(z, &position) != UNZ_OK) return part_error(part, "damaged central directory entry");
+  int method = 0, level = 0;
+  if (int rc = unzOpenCurrentFile2(z, &method, &level, raw ? 1 : 0); rc != UNZ_OK) {
+    if (rc == UNZ_BADZIPFILE || rc == UNZ_ERRNO) return part_error(part, "damaged local header (truncated archive)");
+    return read_error(part, rc);
+  }
+  const uint64_t data = unzGetCurrentFileZStreamPos64(z);
+  if (data > file_size || item.compressed > file_size - data) {
+    unzCloseCurrentFile(z);
+    return part_error(part, "data runs past the end of the archive (truncated)");
+  }
+  return {};
+}
+
+// Up to out.size() bytes of the open item; 0 at its end.
+Result<size_t> read_open(unzFile z, std::span<std::byte> out, std::u16string_view part) {
+  const unsigned want = static_cast<unsigned>(std::min<size_t>(out.size(), 1u << 30));
+  const int got = unzReadCurrentFile(z, out.data(), want);
+  if (got < 0) return read_error(part, got);
+  return static_cast<size_t>(got);
+}
+
+// Closes the open item; the checksum of an item read inflated to its end is
+// checked here.
+Status close_item(unzFile z, std::u16string_view part) {
+  if (int rc = unzCloseCurrentFile(z); rc != UNZ_OK) return read_error(part, rc);
+  return {};
+}
+
+// A buffer per thread for bytes that only pass (checked and dropped, or
+// copied on), made once and never zero-filled.
+std::span<std::byte> pass_buffer() {
+  thread_local std::unique_ptr<std::byte[]> bytes;
+  if (!bytes) bytes = std::make_unique_for_overwrite<std::byte[]>(kCopyChunk);
+  return {bytes.get(), kCopyChunk};
+}
+
+// The content of one part. Whether its checksums have been checked by a
+// complete read is kept here, so that a part read once is copied later
+// without being inflated again.
+class ZipContent final : public Content, public std::enable_shared_from_this<ZipContent> {
+ public:
+  ZipContent(std::shared_ptr<const ZipArchive> archive, const ZipPart& part)
+      : archive_(std::move(archive)), items_(archive_->items_of(part)), name_(archive_->name_of(part)) {}
+  uint64_t size() const override {
+    uint64_t total = 0;
+    for (const auto& item : items_) total += item.uncompressed;
+    return total;
+  }
+  Result<std::unique_ptr<ContentReader>> open() const override;
+  bool from_package() const override { return true; }
+  std::optional<StoredItem> stored_item() const override {
+    // The pieces of an interleaved part are separate deflate streams.
+    if (items_.size() != 1) return std::nullopt;
+    const ZipItem& item = items_.front();
+    return StoredItem{item.method, item.crc, item.compressed, item.uncompressed};
+  }
+  Status copy_stored(const std::function<Status(std::span<const std::byte>)>& sink) const override;
+
+  const ZipArchive& archive() const { return *archive_; }
+  std::span<const ZipItem> items() const { return items_; }
+  const std::u16string& name() const { return name_; }
+  void checked() const { checked_ = true; }
+
+ private:
+  std::shared_ptr<const ZipArchive> archive_;  // holds items_
+  std::span<const ZipItem> items_;
+  std::u16string name_;
+  mutable std::atomic<bool> checked_{false};
+};
 
 // Reads one part: its items one after the other, each inflated (or copied)
-// from the file and checked against its size and CRC at its end.
+// by minizip and checked against its size and checksum at its end.
 class ZipPartReader final : public ContentReader {
  public:
-  ZipPartReader(std::shared_ptr<const ZipFile> file, const ZipPart& part) : file_(std::move(file)), part_(part) {}
+  explicit ZipPartReader(std::shared_ptr<const ZipContent> content) : content_(std::move(content)) {}
   ~ZipPartReader() override {
-    if (inflating_) inflateEnd(&z_);
+    if (open_) unzCloseCurrentFile(handle_.get());  // a reader dropped midway: nothing to check
   }
 
   Result<size_t> read(std::span<std::byte> out) override {
     size_t total = 0;
-    while (total < out.size()) {
-      if (index_ >= part_.items.size()) break;
+    while (total < out.size() && index_ < content_->items().size()) {
       auto n = read_item(out.subspan(total));
       if (!n) return n.error();
       if (*n == 0) {
@@ -58,106 +273,89 @@ class ZipPartReader final : public ContentReader {
   }
 
  private:
-  const ZipItem& item() const { return part_.items[index_]; }
-
-  // Up to bytes.size() bytes of the archive from at; the whole range must lie
-  // inside the file.
-  Result<size_t> read_at(uint64_t at, std::span<std::byte> bytes) {
-    if (at > file_->size() || bytes.size() > file_->size() - at)
-      return part_error(part_.name, "data runs past the end of the archive (truncated)");
-    ssize_t got;
-    do {
-      got = ::pread(file_->fd(), bytes.data(), bytes.size(), static_cast<off_t>(at));
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return part_error(part_.name, "cannot read the archive (truncated)");
-    return static_cast<size_t>(got);
-  }
-
-  Result<size_t> fill_input() {
-    const uint64_t left = item().compressed - consumed_;
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
-    if (want == 0) return size_t{0};
-    in_.resize(kChunk);
-    auto got = read_at(item().data_offset + consumed_, std::span(in_).first(want));
-    if (got) consumed_ += *got;
-    return got;
-  }
+  const ZipItem& item() const { return content_->items()[index_]; }
+  const std::u16string& name() const { return content_->name(); }
 
   Result<size_t> read_item(std::span<std::byte> out) {
     const ZipItem& it = item();
+    if (!open_) {
+      if (!handle_) {
+        auto taken = content_->archive().handle();
+        if (!taken) return taken.error();
+        handle_ = std::move(*taken);
+      }
+      if (auto s = open_item(handle_.get(), it, name(), content_->archive().file_size(), false); !s) return s.error();
+      open_ = true;
+      produced_ = 0;
+    }
     const uint64_t left = it.uncompressed - produced_;
     if (left == 0) return size_t{0};
     out = out.first(static_cast<size_t>(std::min<uint64_t>(out.size(), left)));
-    size_t n = 0;
-    if (it.method == 0) {
-      auto got = read_at(it.data_offset + produced_, out);
-      if (!got) return got.error();
-      n = *got;
-    } else {
-      if (!inflating_) {
-        std::memset(&z_, 0, sizeof z_);
-        if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) return Error{E_OUTOFMEMORY, "xps: cannot start inflate"};
-        inflating_ = true;
-      }
-      z_.next_out = reinterpret_cast<Bytef*>(out.data());
-      z_.avail_out = static_cast<uInt>(out.size());
-      while (z_.avail_out > 0) {
-        if (z_.avail_in == 0) {
-          auto got = fill_input();
-          if (!got) return got.error();
-          if (*got == 0) return part_error(part_.name, "compressed data ends early (damaged or truncated)");
-          z_.next_in = reinterpret_cast<Bytef*>(in_.data());
-          z_.avail_in = static_cast<uInt>(*got);
-        }
-        const int rc = ::inflate(&z_, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) return part_error(part_.name, "compressed data is damaged");
-      }
-      n = out.size() - z_.avail_out;
-      if (n == 0) return part_error(part_.name, "compressed data ends before its declared size");
-    }
-    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(n));
-    produced_ += n;
-    return n;
+    auto n = read_open(handle_.get(), out, name());
+    if (!n) return n.error();
+    if (*n == 0) return part_error(name(), "compressed data ends before its declared size");
+    produced_ += *n;
+    return *n;
   }
 
   Status finish_item() {
-    if (crc_ != item().crc) return part_error(part_.name, "checksum mismatch (damaged archive)");
-    if (inflating_) {
-      inflateEnd(&z_);
-      inflating_ = false;
+    open_ = false;
+    if (auto s = close_item(handle_.get(), name()); !s) return s;
+    if (++index_ == content_->items().size()) {
+      handle_.reset();  // back to the pool for the next reader
+      content_->checked();
     }
-    ++index_;
-    produced_ = consumed_ = 0;
-    crc_ = crc32(0, nullptr, 0);
     return {};
   }
 
-  std::shared_ptr<const ZipFile> file_;
-  const ZipPart& part_;
+  std::shared_ptr<const ZipContent> content_;
+  ZipArchive::Handle handle_{nullptr, {nullptr}};
+  bool open_ = false;
   size_t index_ = 0;
-  uint64_t produced_ = 0, consumed_ = 0;
-  uLong crc_ = crc32(0, nullptr, 0);
-  z_stream z_{};
-  bool inflating_ = false;
-  std::vector<std::byte> in_;
+  uint64_t produced_ = 0;
 };
 
-class ZipContent final : public Content {
- public:
-  // part lives in the archive, which the content keeps alive.
-  ZipContent(std::shared_ptr<const ZipArchive> archive, std::shared_ptr<const ZipFile> file, const ZipPart& part)
-      : archive_(std::move(archive)), file_(std::move(file)), part_(part) {}
-  uint64_t size() const override { return part_.size(); }
-  Result<std::unique_ptr<ContentReader>> open() const override {
-    return std::unique_ptr<ContentReader>(std::make_unique<ZipPartReader>(file_, part_));
+Result<std::unique_ptr<ContentReader>> ZipContent::open() const {
+  return std::unique_ptr<ContentReader>(std::make_unique<ZipPartReader>(shared_from_this()));
+}
+
+Status ZipContent::copy_stored(const std::function<Status(std::span<const std::byte>)>& sink) const {
+  if (items_.size() != 1) return Content::copy_stored(sink);
+  const ZipItem& item = items_.front();
+  const auto buffer = pass_buffer();
+  // A complete read has checked the item already; else it is read through
+  // once inflated, so that minizip checks its size and checksum, before its
+  // stored bytes are copied.
+  if (!checked_) {
+    auto reader = open();
+    if (!reader) return reader.error();
+    for (;;) {
+      auto got = (*reader)->read(buffer);
+      if (!got) return got.error();
+      if (*got == 0) break;
+    }
   }
-
- private:
-  std::shared_ptr<const ZipArchive> archive_;
-  std::shared_ptr<const ZipFile> file_;
-  const ZipPart& part_;
-};
+  auto handle = archive_->handle();
+  if (!handle) return handle.error();
+  unzFile z = handle->get();
+  if (auto s = open_item(z, item, name_, archive_->file_size(), true); !s) return s;
+  Status result;
+  uint64_t copied = 0;
+  while (result && copied < item.compressed) {
+    auto got = read_open(z, buffer.first(static_cast<size_t>(std::min<uint64_t>(buffer.size(), item.compressed - copied))), name_);
+    if (!got) {
+      result = got.error();
+    } else if (*got == 0) {
+      result = part_error(name_, "data runs past the end of the archive (truncated)");
+    } else {
+      copied += *got;
+      result = sink(buffer.first(*got));
+    }
+  }
+  // A raw read checks nothing at its close: only its result matters.
+  unzCloseCurrentFile(z);
+  return result;
+}
 
 // An interleaved part is stored as items "<part>/[n].piece", the last one
 // "<part>/[n].last.piece". Returns the piece number and whether it is the last.
@@ -181,43 +379,91 @@ bool split_piece(std::u16string& name, uint64_t& number, bool& last) {
   return true;
 }
 
+// A ZIP item whose 32-bit size fields are full holds its sizes in a zip64
+// extra field; minizip leaves the full fields when there is none.
+constexpr uint64_t kFull32 = 0xFFFFFFFFu;
+
 }  // namespace
 
-uint64_t ZipPart::size() const {
+void ZipArchive::Return::operator()(void* z) const {
+  if (!z) return;
+  {
+    std::lock_guard lk(archive->pool_mu_);
+    if (archive->pool_.size() < 16) {
+      archive->pool_.push_back(z);
+      return;
+    }
+  }
+  unzClose(z);
+}
+
+Result<ZipArchive::Handle> ZipArchive::handle() const {
+  {
+    std::lock_guard lk(pool_mu_);
+    if (!pool_.empty()) {
+      unzFile z = pool_.back();
+      pool_.pop_back();
+      return Handle(z, Return{this});
+    }
+  }
+  unzFile z = open_handle(*file_);
+  if (!z) return Error{E_OUTOFMEMORY, "xps: cannot open the archive again"};
+  return Handle(z, Return{this});
+}
+
+uint64_t ZipArchive::file_size() const { return file_->size(); }
+
+ZipArchive::~ZipArchive() {
+  for (unzFile z : pool_) unzClose(z);
+}
+
+const ZipPart* ZipArchive::find(std::u16string_view part_name) const {
+  const uint32_t index = names_.find(part_name);
+  return index == PartNameTable::kNone ? nullptr : &parts_[index];
+}
+
+std::u16string ZipArchive::name_of(const ZipPart& part) const {
+  return names_.name(static_cast<uint32_t>(index_of(part)));
+}
+
+std::span<const ZipItem> ZipArchive::items_of(const ZipPart& part) const {
+  return std::span<const ZipItem>(items_).subspan(part.first, part.count);
+}
+
+uint64_t ZipArchive::size_of(const ZipPart& part) const {
   uint64_t total = 0;
-  for (const auto& i : items) total += i.uncompressed;
+  for (const auto& item : items_of(part)) total += item.uncompressed;
   return total;
 }
 
-ZipArchive::~ZipArchive() = default;
-
-const ZipPart* ZipArchive::find(std::u16string_view part_name) const {
-  auto it = parts_.find(part_key(part_name));
-  return it == parts_.end() ? nullptr : &it->second;
-}
-
 ContentPtr ZipArchive::content(const ZipPart& part) const {
-  return std::make_shared<ZipContent>(shared_from_this(), file_, part);
+  return std::make_shared<ZipContent>(shared_from_this(), part);
 }
 
 Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path& path, const PackageLimits& limits) {
   const std::u16string shown = os_path(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Error::win32(win32_error_from_errno(errno), "xps: cannot open " + path.string());
-  const off_t end = ::lseek(fd, 0, SEEK_END);
-  auto file = std::make_shared<ZipFile>(fd, end < 0 ? 0 : static_cast<uint64_t>(end));
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0;
+  auto file = std::make_shared<ZipFile>(fd, sized ? static_cast<uint64_t>(st.st_size) : 0);
   std::shared_ptr<ZipArchive> archive(new ZipArchive());
   archive->file_ = file;
 
-  unzFile z = unzOpen64(path.c_str());
-  if (!z) return part_error(shown, "not a ZIP archive, or truncated (no central directory)");
-  struct Closer {
-    unzFile z;
-    ~Closer() { unzClose(z); }
-  } closer{z};
+  unzFile opened = open_handle(*file);
+  if (!opened)
+    return part_error(shown, "not a ZIP archive, or truncated or damaged (no readable central directory)");
+  Handle z(opened, Return{archive.get()});
   unz_global_info64 global{};
-  if (unzGetGlobalInfo64(z, &global) != UNZ_OK) return part_error(shown, "unreadable central directory");
+  if (unzGetGlobalInfo64(z.get(), &global) != UNZ_OK) return part_error(shown, "unreadable central directory");
   if (global.number_entry > limits.max_items) return part_error(shown, "too many items");
+
+  // Sized once: growing by doubling would hold up to twice what a large
+  // package needs. Every entry takes at least 46 bytes of the file.
+  const size_t expected = static_cast<size_t>(std::min<uint64_t>(global.number_entry, file->size() / 46));
+  archive->names_.reserve(expected);
+  archive->parts_.reserve(expected);
+  archive->items_.reserve(expected);
   uint64_t total = 0;
   // Interleaved parts: pieces gathered by part, checked once all are known.
   struct Pieces {
@@ -227,75 +473,83 @@ Result<std::shared_ptr<ZipArchive>> ZipArchive::open(const std::filesystem::path
     std::u16string shown;
   };
   std::map<std::u16string, Pieces> pieces;
-  std::vector<char> name_buf(65536);
-  int rc = unzGoToFirstFile(z);
-  while (rc == UNZ_OK) {
+  std::vector<char> name_buffer(PartNameTable::kMaxName + 1);
+  int rc = unzGoToFirstFile(z.get());
+  for (; rc == UNZ_OK; rc = unzGoToNextFile(z.get())) {
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(z, &info, name_buf.data(), static_cast<uLong>(name_buf.size()), nullptr, 0, nullptr,
-                                0) != UNZ_OK)
-      return part_error(shown, "unreadable central directory entry");
-    const std::string item_name(name_buf.data(), std::min<size_t>(info.size_filename, name_buf.size() - 1));
+    if (unzGetCurrentFileInfo64(z.get(), &info, name_buffer.data(), static_cast<uLong>(name_buffer.size()), nullptr,
+                                0, nullptr, 0) != UNZ_OK)
+      return part_error(shown, "damaged central directory");
+    const std::string item_name(name_buffer.data(), std::min<size_t>(info.size_filename, name_buffer.size() - 1));
     ++archive->item_count_;
-    // Folders are not parts.
-    if (!item_name.empty() && item_name.back() == '/' && info.uncompressed_size == 0) {
-      rc = unzGoToNextFile(z);
-      continue;
-    }
-    auto name = part_name_from_item(item_name);
-    if (!name) return name.error();
+
     ZipItem item;
-    item.part_name = *name;
+    if (unzGetFilePos64(z.get(), &item.position) != UNZ_OK) return part_error(shown, "damaged central directory");
     item.compressed = info.compressed_size;
     item.uncompressed = info.uncompressed_size;
     item.crc = static_cast<uint32_t>(info.crc);
-    item.method = static_cast<int>(info.compression_method);
+    item.method = static_cast<uint16_t>(info.compression_method);
+    // Folders are not parts.
+    if (!item_name.empty() && item_name.back() == '/' && item.uncompressed == 0) continue;
+    auto name = part_name_from_item(item_name);
+    if (!name) return name.error();
+    if (info.disk_num_start != 0 && info.disk_num_start != 0xFFFF) return part_error(*name, "lies on another disk");
     if (info.flag & 1) return part_error(*name, "is encrypted");
     if (item.method != 0 && item.method != Z_DEFLATED) return part_error(*name, "uses an unknown compression method");
     if (item.method == 0 && item.compressed != item.uncompressed) return part_error(*name, "stored item with two sizes");
+    if (item.compressed == kFull32 || item.uncompressed == kFull32)
+      return part_error(*name, "sizes beyond 4 GiB without their zip64 record (damaged)");
     if (item.uncompressed > limits.max_part_bytes) return part_error(*name, "is larger than the part size limit");
     if (item.uncompressed > limits.ratio_floor &&
         (item.compressed == 0 || item.uncompressed / item.compressed >= limits.max_ratio))
       return part_error(*name, "compression ratio above the limit (zip bomb)");
     total += item.uncompressed;
     if (total > limits.max_total_bytes) return part_error(*name, "the package is larger than the size limit (zip bomb)");
-    int method = 0, level = 0;
-    if (unzOpenCurrentFile2(z, &method, &level, 1) != UNZ_OK)
-      return part_error(*name, "damaged local header (truncated archive)");
-    item.data_offset = unzGetCurrentFileZStreamPos64(z);
-    unzCloseCurrentFile(z);
-    if (item.data_offset > file->size() || item.compressed > file->size() - item.data_offset)
-      return part_error(*name, "data runs past the end of the archive (truncated)");
+    // Where the data lies is known when the item is opened: here only that
+    // it fits in the file at all.
+    if (item.compressed > file->size()) return part_error(*name, "data runs past the end of the archive (truncated)");
 
-    std::u16string part = item.part_name;
+    std::u16string part = std::move(*name);
     uint64_t number = 0;
     bool last = false;
     if (split_piece(part, number, last)) {
       if (auto s = check_part_name(part); !s) return s.error();
       auto& p = pieces[part_key(part)];
       p.shown = part;
-      item.part_name = part;
       if (!p.items.emplace(number, item).second) return part_error(part, "a piece is stored twice");
       if (last) {
         if (p.has_last) return part_error(part, "two last pieces");
         p.has_last = true;
         p.last = number;
       }
-    } else {
-      const auto key = part_key(part);
-      if (archive->parts_.count(key)) return part_error(part, "is stored twice (duplicate part)");
-      archive->parts_[key] = ZipPart{part, {item}};
+      continue;
     }
-    rc = unzGoToNextFile(z);
+    bool added = false;
+    const uint32_t index = archive->names_.add(part, &added);
+    if (index == PartNameTable::kNone) return part_error(shown, "too many part names");
+    if (!added) return part_error(part, "is stored twice (duplicate part)");
+    archive->parts_.push_back({static_cast<uint32_t>(archive->items_.size()), 1});
+    archive->items_.push_back(item);
   }
-  if (rc != UNZ_END_OF_LIST_OF_FILE) return part_error(shown, "damaged central directory");
+  // An end record counts at most 65,534 items: minizip writes 65,535 for
+  // "as many as the directory holds" when there are more, and walks such a
+  // directory until the entry that is not there. An entry damaged past the
+  // 65,535th cuts the list short there; the parts after it are missing to
+  // whatever refers to them, and refused as such.
+  const bool walked_all = global.number_entry == 0xFFFF && archive->item_count_ >= 0xFFFF && rc == UNZ_BADZIPFILE;
+  if (rc != UNZ_END_OF_LIST_OF_FILE && !walked_all) return part_error(shown, "damaged central directory");
   for (auto& [key, p] : pieces) {
     if (!p.has_last || p.items.size() != p.last + 1 || p.items.rbegin()->first != p.last)
       return part_error(p.shown, "interleaved part misses pieces");
-    if (archive->parts_.count(key)) return part_error(p.shown, "is stored twice (duplicate part)");
-    ZipPart zp{p.shown, {}};
-    for (auto& [n, item] : p.items) zp.items.push_back(item);
-    if (zp.size() > limits.max_part_bytes) return part_error(p.shown, "is larger than the part size limit");
-    archive->parts_[key] = std::move(zp);
+    bool added = false;
+    const uint32_t index = archive->names_.add(p.shown, &added);
+    if (index == PartNameTable::kNone) return part_error(shown, "too many part names");
+    if (!added) return part_error(p.shown, "is stored twice (duplicate part)");
+    uint64_t size = 0;
+    for (const auto& [n, item] : p.items) size += item.uncompressed;
+    if (size > limits.max_part_bytes) return part_error(p.shown, "is larger than the part size limit");
+    archive->parts_.push_back({static_cast<uint32_t>(archive->items_.size()), static_cast<uint32_t>(p.items.size())});
+    for (auto& [n, item] : p.items) archive->items_.push_back(item);
   }
   return archive;
 }

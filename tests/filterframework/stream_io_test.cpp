@@ -24,7 +24,7 @@ class CountedObject final : public CXDComObject<ISequentialStream> {
 
  private:
   explicit CountedObject(bool* destroyed)
-      : CXDComObject(IID_ISequentialStream), destroyed_(destroyed) {}
+      : destroyed_(destroyed) {}
   ~CountedObject() override { *destroyed_ = true; }
   bool* destroyed_;
 };

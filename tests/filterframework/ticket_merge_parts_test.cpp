@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "print_schema_namespaces.h"
+#include "ticket_child_index.h"
 #include "ticket_fixtures.h"
 #include "ticket_merge.h"
 #include "ticket_namespaces.h"
@@ -134,6 +136,95 @@ TEST(TicketMergeParts, PathsUseTheDocumentsOwnFrameworkPrefix) {
   EXPECT_EQ(doc.FindNode(path.get(), nullptr), MERGE_S_NOT_FOUND);
 }
 
+// The merge finds the base's elements through an index of each element's
+// children: a lookup must give what its location path selects (the first
+// match in document order), before and after the merge changes the base.
+TEST(TicketMergeParts, IndexedLookupsSelectWhatTheirPathsSelect) {
+  xml::Document dom = parse_ticket(
+      u"<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
+      u"xmlns:psk='urn:k' xmlns:o='urn:other' version='1'>"
+      u"<psf:Feature name='psk:A'><psf:Option name='psk:X'/></psf:Feature>"
+      u"<psf:Feature name='psk:A'><psf:Option name='psk:Y'><psf:ScoredProperty name='psk:S'>"
+      u"<psf:Value>1</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>"
+      u"<o:Feature name='psk:B'><o:Option name='psk:Z'/></o:Feature>"
+      u"<psf:Feature name='psk:B'><psf:Option/><psf:Option name='psk:Z'/></psf:Feature>"
+      u"<psf:Feature><psf:Option name='psk:N'/></psf:Feature>"
+      u"<psf:Feature name='zq:It&apos;s &quot;q&quot;'><psf:Option name='a]b/c'/></psf:Feature>"
+      u"<psf:ParameterInit name='psk:P'><psf:Value>5</psf:Value></psf:ParameterInit>"
+      u"<psf:Feature name='psk:Outer'><psf:Option name='psk:O'><psf:Feature name='psk:Inner'>"
+      u"<psf:Option name='psk:I'/></psf:Feature></psf:Option></psf:Feature>"
+      u"</psf:PrintTicket>");
+  CXDMergeTicketDoc doc(dom);
+  xml::Node root;
+  ASSERT_EQ(doc.GetTicketRoot(&root), S_OK);
+  using Chain = std::vector<std::pair<PrintSchemaElementKind, const char16_t*>>;
+  const Chain chains[] = {
+      {{kElementFeature, u"psk:A"}, {kElementOption, u"psk:Y"}},  // through the second of two
+      {{kElementFeature, u"psk:A"}, {kElementOption, u"psk:X"}},
+      {{kElementFeature, u"psk:A"}, {kElementOption, nullptr}},
+      {{kElementFeature, u"psk:A"}, {kElementOption, u"psk:Y"}, {kElementScoredProperty, u"psk:S"}, {kElementValue, nullptr}},
+      {{kElementFeature, u"psk:B"}, {kElementOption, u"psk:Z"}},  // not the foreign one
+      {{kElementFeature, u"psk:B"}, {kElementOption, nullptr}},
+      {{kElementFeature, u"psk:B"}, {kElementOption, u"psk:"}},  // no local part: unnamed
+      {{kElementFeature, u"zq:It's \"q\""}, {kElementOption, u"a]b/c"}},
+      {{kElementParameterInit, u"psk:P"}, {kElementValue, u"ignored"}},
+      {{kElementFeature, u"psk:Outer"}, {kElementOption, u"psk:O"}, {kElementFeature, u"psk:Inner"}, {kElementOption, u"psk:I"}},
+      {{kElementFeature, u"psk:Missing"}},
+      {{kElementFeature, u"psk:A"}, {kElementOption, u"psk:Missing"}},
+      {{kElementProperty, u"psk:A"}},
+  };
+  TicketChildIndex index;
+  auto compare_all = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const Chain& chain : chains) {
+      CXDString path;
+      path.Assign(u"/psf:PrintTicket");
+      std::vector<TicketPathStep> steps;
+      std::string shown;
+      for (const auto& [kind, name] : chain) {
+        ASSERT_EQ(doc.AppendPathStep(name, kind, path), S_OK);
+        const std::u16string_view n = name ? name : u"";
+        const bool local = !n.substr(n.find(u':') == n.npos ? 0 : n.find(u':') + 1).empty();
+        const bool named = kind == kElementValue ? false
+                           : kind == kElementOption || kind == kElementParameterRef ? local
+                                                                                    : true;
+        steps.push_back({kind, named ? std::optional<std::u16string>(n) : std::nullopt});
+        shown.append("/").append(utf8(n));
+      }
+      SCOPED_TRACE(shown);
+      xml::Node by_path;
+      const HRESULT hr = doc.FindNode(path.get(), &by_path);
+      const xml::Node by_index = index.find(root, steps);
+      EXPECT_EQ(hr == MERGE_S_FOUND, bool(by_index));
+      if (hr == MERGE_S_FOUND && by_index) {
+        EXPECT_TRUE(by_index == by_path);
+      }
+    }
+  };
+  compare_all("as loaded");
+
+  // As the merge changes the base: the first Feature A removed, a new one
+  // appended last, and an Option removed inside.
+  xml::Node first_a;
+  ASSERT_EQ(doc.FindNode(u"/psf:PrintTicket/psf:Feature[@name = \"psk:A\"]", &first_a), MERGE_S_FOUND);
+  ASSERT_EQ(doc.RemoveNode(first_a), S_OK);
+  index.removed(root, first_a);
+  xml::Node added, option;
+  ASSERT_EQ(doc.CreateElement(u"psf:Feature", xd_namespaces::kPrintSchemaFramework, &added), S_OK);
+  ASSERT_TRUE(added.setAttribute(u"name", u"psk:A"));
+  ASSERT_EQ(doc.CreateElement(u"psf:Option", xd_namespaces::kPrintSchemaFramework, &option), S_OK);
+  ASSERT_TRUE(option.setAttribute(u"name", u"psk:X"));
+  ASSERT_TRUE(added.appendChild(option));
+  ASSERT_TRUE(root.appendChild(added));
+  index.appended(root, added);
+  xml::Node b_options;
+  ASSERT_EQ(doc.FindNode(u"/psf:PrintTicket/psf:Feature[@name = \"psk:B\"]/psf:Option", &b_options), MERGE_S_FOUND);
+  const xml::Node b = b_options.parentNode();
+  ASSERT_EQ(doc.RemoveNode(b_options), S_OK);
+  index.removed(b, b_options);
+  compare_all("after changes");
+}
+
 TEST(TicketMergeParts, NamespaceTableHoldsOnlyPrefixedDeclarations) {
   const xml::Document doc = parse_ticket(
       u"<psf:PrintTicket xmlns='urn:default' xmlns:psf='urn:f' xmlns:psk='urn:k' id='1' "
@@ -179,6 +270,18 @@ TEST(TicketMergeParts, GeneratedPrefixIsFreeInBothTables) {
   ASSERT_EQ(MakeUniquePrefix(source, 0, target, &name), S_OK);
   EXPECT_EQ(utf8(name), "xmlns:ns0002");
   EXPECT_EQ(utf8(source.entries()[0].name), "xmlns:ns0002");
+  ASSERT_EQ(MakeUniquePrefix(source, 0, target, &name), S_OK);
+  EXPECT_EQ(utf8(name), "xmlns:ns0003");  // ns0002 is its own name now
+  // A generated name given up is the first free one again.
+  source.Rename(1, u"xmlns:b");
+  ASSERT_EQ(MakeUniquePrefix(source, 0, target, &name), S_OK);
+  EXPECT_EQ(utf8(name), "xmlns:ns0000");
+  int32_t index = -1;
+  EXPECT_EQ(source.Find(u"xmlns:ns0000", &index), MERGE_S_FOUND);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(source.Find(u"xmlns:ns0003", nullptr), MERGE_S_NOT_FOUND);
+  EXPECT_EQ(source.Find(u"xmlns:b", &index), MERGE_S_FOUND);
+  EXPECT_EQ(index, 1);
 }
 
 TEST(TicketMergeParts, NoGeneratedPrefixLeftFailsTheReconciliation) {

@@ -157,23 +157,27 @@ assert made.ink_box(0, 0, width, y) is not None, "the page number is missing"
 
 # The fixture page with a font, an image and a remote dictionary that
 # references the image, against goldens; entry names as the archive has them.
+# The plain font the page uses without listing it goes with the page, so the
+# form holds it too.
 head, z = form("form.xps".replace(".xps", ".vfo"))
 assert head == header_golden(b"Form", 2100, 2970, 1), head.hex()
 names = z.namelist()
-assert len(names) == 5 and names[3:] == ["form.xml", "parts.txt"], names
-font, image, dictionary = names[:3]
+assert len(names) == 6 and names[4:] == ["form.xml", "parts.txt"], names
+font, image, plain, dictionary = names[:4]
 assert re.fullmatch(BASE + "/" + FONT_KEY, font) and re.fullmatch(BASE + r"\.png", image), names
-assert re.fullmatch(BASE + r"\.dict", dictionary), names
+assert re.fullmatch(BASE + r"\.ttf", plain) and re.fullmatch(BASE + r"\.dict", dictionary), names
 fx = zipfile.ZipFile("%s/fx/good/form.xps" % tmp)
 # The pipeline hands fonts over plain; the form keeps them so, and the kind
 # tells the form-print filter to have them obfuscated again.
 assert z.read(font) == open(FONT, "rb").read(), "the font changed"
 assert z.read(image) == fx.read("Resources/Images/gradient.png"), "the image changed"
+assert z.read(plain) == fx.read("Resources/Fonts/unlisted.ttf"), "the plain font changed"
 assert z.read("parts.txt").decode() == (
-    "Count=3\r\n"
+    "Count=4\r\n"
     "1=%s,2,application/vnd.ms-package.obfuscated-opentype\r\n"
     "2=%s,0,image/png\r\n"
-    "3=%s,3,application/vnd.ms-package.xps-resourcedictionary+xml\r\n" % (font, image, dictionary))
+    "3=%s,3,application/vnd.ms-package.xps-resourcedictionary+xml\r\n"
+    "4=%s,1,application/vnd.ms-opentype\r\n" % (font, image, dictionary, plain))
 key = "http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key"
 assert z.read(dictionary).decode() == (
     '<?xml version="1.0" encoding="utf-8"?>'
@@ -189,13 +193,13 @@ assert z.read("form.xml").decode() == (
     '<Path Data="M 48,48 L 768,48 768,200 48,200 Z" Fill="#FFDDEEFF"/>'
     '<Glyphs FontUri="/Resource/Form/%s" FontRenderingEmSize="48" OriginX="96" OriginY="140" '
     'UnicodeString="A&amp;B" Fill="#FF000000"/>'
-    '<Glyphs FontUri="/Resources/Fonts/unlisted.ttf" FontRenderingEmSize="24" OriginX="96" OriginY="640" '
+    '<Glyphs FontUri="/Resource/Form/%s" FontRenderingEmSize="24" OriginX="96" OriginY="640" '
     'UnicodeString="unlisted" Fill="#FF000000"/>'
     '<Path Data="M 96,300 L 352,300 352,556 96,556 Z"><Path.Fill>'
     '<ImageBrush ImageSource="/Resource/Form/%s" Viewbox="0,0,64,64" ViewboxUnits="Absolute" '
     'Viewport="96,300,256,256" ViewportUnits="Absolute"/></Path.Fill></Path>'
     '<Path Data="M 464,300 L 720,300 720,556 464,556 Z" Fill="{StaticResource Gradient}"/>'
-    '</Canvas></VisualBrush.Visual></VisualBrush></ResourceDictionary>' % (ns, key, dictionary, font, image))
+    '</Canvas></VisualBrush.Visual></VisualBrush></ResourceDictionary>' % (ns, key, dictionary, font, plain, image))
 
 # A page without resources.
 head, z = form("plain.vfo")

@@ -2,6 +2,7 @@
 // monochrome and colour, stretching, DIB sections, shapes and mappings.
 #include <platform/errors.h>
 #include <platform/gdi.h>
+#include <platform/resources.h>
 #include <platform/window.h>
 
 #include <gtest/gtest.h>

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ns = xd_namespaces;
+using testing_support::PluginTicketDoc;
 using testing_support::load_ticket_fixture;
 using testing_support::reloaded_canonical;
 
@@ -245,7 +246,7 @@ TEST_P(DevmodeGolden, GivesTheExpectedTicket) {
     CXDPrintCapsDoc doc(dom);
     hr = row.operation(doc);
   } else {
-    CXDPrintTicketDoc doc(dom);
+    PluginTicketDoc doc(dom);
     hr = row.operation(doc);
   }
   EXPECT_EQ(static_cast<uint32_t>(hr), static_cast<uint32_t>(row.hr));

@@ -10,6 +10,7 @@
 
 namespace {
 
+using testing_support::PluginTicketDoc;
 using testing_support::load_ticket_fixture;
 
 constexpr int32_t kUnread = 99;
@@ -22,7 +23,7 @@ std::string utf8(BSTR s) {
 TEST(DevmodeReaders, ReadValuesWithTheirKinds) {
   auto dom = load_ticket_fixture("plugin/devmode_zqdm.xml");
   const std::u16string before = dom.xml();
-  CXDPrintTicketDoc doc(dom);
+  PluginTicketDoc doc(dom);
   using Read = std::function<HRESULT(int32_t*, BSTR*)>;
   const struct {
     const char* name;
@@ -155,7 +156,7 @@ TEST(DevmodeReaders, ReadValuesWithTheirKinds) {
 
 TEST(DevmodeReaders, OptionNames) {
   auto dom = load_ticket_fixture("plugin/devmode_zqdm.xml");
-  CXDPrintTicketDoc doc(dom);
+  PluginTicketDoc doc(dom);
   const struct {
     const char* name;
     const WCHAR* feature;

@@ -10,6 +10,7 @@
 namespace {
 
 namespace ns = xd_namespaces;
+using testing_support::PluginTicketDoc;
 using testing_support::load_ticket_fixture;
 using testing_support::utf8_of;
 
@@ -30,7 +31,7 @@ xml::Node sentinel(const xml::Document& dom) {
 TEST(PluginCreators, NameTheirElementsAndCheckTheirArguments) {
   auto standard = load_ticket_fixture("standard.xml");
   auto bare = load_ticket_fixture("no_private.xml");
-  CXDPrintTicketDoc doc(standard), bare_doc(bare);
+  PluginTicketDoc doc(standard), bare_doc(bare);
   using Create = std::function<HRESULT(xml::Node*)>;
   enum Out { Made, Cleared, Untouched };
   const struct {
@@ -123,7 +124,7 @@ TEST(PluginCreators, NameTheirElementsAndCheckTheirArguments) {
 
 TEST(PluginCreators, TypedValues) {
   auto dom = load_ticket_fixture("standard.xml");
-  CXDPrintTicketDoc doc(dom);
+  PluginTicketDoc doc(dom);
   using Create = std::function<HRESULT(xml::Node*)>;
   const struct {
     const char* name;
@@ -175,10 +176,10 @@ TEST(PluginCreators, TypedValues) {
 TEST(PluginNamespaceTokens, ExpandEveryTokenOfEveryKind) {
   auto standard = load_ticket_fixture("standard.xml");
   auto bare = load_ticket_fixture("no_private.xml");
-  CXDPrintTicketDoc doc(standard), bare_doc(bare);
+  PluginTicketDoc doc(standard), bare_doc(bare);
   const struct {
     const char* name;
-    CXDPrintTicketDoc* doc;
+    PluginTicketDoc* doc;
     const char16_t* text;
     const char* want;
   } rows[] = {
@@ -216,7 +217,7 @@ TEST(PluginDocument, PrefixGettersAndRootElement) {
   auto standard = load_ticket_fixture("standard.xml");
   auto bare = load_ticket_fixture("no_private.xml");
   auto caps = load_ticket_fixture("capabilities.xml");
-  CXDPrintTicketDoc doc(standard), bare_doc(bare);
+  PluginTicketDoc doc(standard), bare_doc(bare);
   CXDPrintCapsDoc caps_doc(caps);
 
   BSTR prefix = SysAllocString(u"old");  // replaced and freed
@@ -248,7 +249,7 @@ TEST(PluginDocument, PrefixGettersAndRootElement) {
 
 TEST(PluginQueries, SelectAndRemoveByName) {
   auto dom = load_ticket_fixture("standard.xml");
-  CXDPrintTicketDoc doc(dom);
+  PluginTicketDoc doc(dom);
   xml::NodeList list;
   // One Feature of that name inside another and one at the root.
   EXPECT_EQ(doc.SelectNamedNodes(ns::kDevmode, u"PageZQdmNin1Border", u"Feature", &list), S_OK);
@@ -265,7 +266,7 @@ TEST(PluginQueries, SelectAndRemoveByName) {
   EXPECT_EQ(doc.SelectNamedNodes(ns::kDevmode, u"A", u"Feature", nullptr), E_INVALIDARG);
 
   auto bare = load_ticket_fixture("no_private.xml");
-  CXDPrintTicketDoc bare_doc(bare);
+  PluginTicketDoc bare_doc(bare);
   const std::u16string before = bare.xml();
   EXPECT_EQ(bare_doc.SelectNamedNodes(ns::kDevmode, u"A", u"Feature", &list), S_FALSE);
   EXPECT_EQ(list.length(), 0);

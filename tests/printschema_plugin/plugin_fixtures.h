@@ -1,4 +1,5 @@
-// What the tests of the plug-in build share: the canonical text of a document's XML (a wrapper's changes are checked on
+// What the tests of the plug-in's document share: its ticket document and
+// the canonical text of a document's XML (a wrapper's changes are checked on
 // the text the document would be saved as, reloaded).
 #pragma once
 
@@ -17,9 +18,11 @@
 
 namespace testing_support {
 
-static_assert(
-    requires(CXDPrintSchemaDoc & d, const xml::Node& n) { d.AppendToRoot(n, TRUE); },
-    "the plug-in tests must be built against the plug-in build");
+// The ticket document as the plug-in constructs it.
+class PluginTicketDoc : public CXDPrintTicketDoc {
+ public:
+  explicit PluginTicketDoc(const xml::Document& doc) : CXDPrintTicketDoc(doc, PrintSchemaUse::Plugin) {}
+};
 
 // The canonical text of dom as saved and loaded again: a change that does not
 // survive a reload (an undeclared prefix, a broken name) fails here.

@@ -5,6 +5,7 @@
 
 namespace {
 
+using testing_support::PluginTicketDoc;
 using testing_support::construction_hr;
 using testing_support::load_ticket_fixture;
 using testing_support::parse_ticket;
@@ -47,7 +48,7 @@ TEST(PluginPrintSchemaDoc, LearnsPrefixesAndDeclaresNothing) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     const long attributes = r.dom.documentElement().attributes().length();
-    CXDPrintTicketDoc doc(r.dom);
+    PluginTicketDoc doc(r.dom);
     EXPECT_EQ(utf8(doc.psf_prefix()), r.psf);
     EXPECT_EQ(utf8(doc.psk_prefix()), r.psk);
     EXPECT_EQ(utf8(doc.zqdm_prefix()), r.zqdm);
@@ -69,7 +70,7 @@ TEST(PluginPrintSchemaDoc, CorvidWritersUseOrDeclareTheTicketsPrefix) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    CXDPrintTicketDoc doc(r.dom);
+    PluginTicketDoc doc(r.dom);
     xml::Node feature, option;
     ASSERT_EQ(doc.CreateZQFeatureOption(u"JobZQStamp", u"On", &feature, &option), S_OK);
     ASSERT_EQ(doc.AppendToRoot(feature, TRUE), S_OK);
@@ -88,7 +89,7 @@ TEST(PluginPrintSchemaDoc, CorvidWritersUseOrDeclareTheTicketsPrefix) {
   }
   // Bad arguments declare nothing.
   auto dom = p0_ticket(u"");
-  CXDPrintTicketDoc doc(dom);
+  PluginTicketDoc doc(dom);
   xml::Node feature, option;
   EXPECT_EQ(doc.CreateZQFeature(nullptr, &feature, &option), E_INVALIDARG);
   EXPECT_EQ(doc.CreateZQFeatureOption(u"JobZQStamp", u"On", nullptr, &option), E_POINTER);
@@ -109,9 +110,9 @@ TEST(PluginPrintSchemaDoc, Construction) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(construction_hr<CXDPrintTicketDoc>(r.dom), r.hr);
+    EXPECT_EQ(construction_hr<PluginTicketDoc>(r.dom), r.hr);
   }
-  CXDPrintTicketDoc doc(load_ticket_fixture("corvid_as_attribute.xml"));
+  PluginTicketDoc doc(load_ticket_fixture("corvid_as_attribute.xml"));
   EXPECT_EQ(utf8(doc.zq_prefix()), "");
 }
 
@@ -128,7 +129,7 @@ TEST(PluginPrintSchemaDoc, AppendToTicketOrCapabilitiesRoot) {
   EXPECT_EQ(doc.AppendToRoot(xml::Node(), FALSE), E_POINTER);
 
   auto ticket_dom = load_ticket_fixture("standard.xml");
-  CXDPrintTicketDoc ticket(ticket_dom);
+  PluginTicketDoc ticket(ticket_dom);
   ASSERT_EQ(ticket.CreateZQdmFeature(u"PageZQdmRotate180", &feature, &option), S_OK);
   EXPECT_EQ(ticket.AppendToRoot(feature, TRUE), S_OK);
   EXPECT_TRUE(ticket_dom.documentElement().lastChild() == feature);

@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::PluginTicketDoc;
 using testing_support::load_ticket_fixture;
 using testing_support::reloaded_canonical;
 
@@ -52,7 +53,7 @@ TEST(TicketSource, ThisProgramsNameAndVersion) {
   EXPECT_EQ(text_of(version), "9.8.7.6 test");
 
   auto dom = load_ticket_fixture("standard.xml");
-  CXDPrintTicketDoc doc(dom);
+  PluginTicketDoc doc(dom);
   doc.AddParentProcessVersionProperty();
   doc.AddParentProcessNameProperty(u"");  // nothing to write here
   EXPECT_EQ(property_values(dom, u"zqdm:ZQdmParentProcessVersion"),
@@ -106,7 +107,7 @@ TEST_F(TicketSourcePrinter, PrinterAndDriverNames) {
   EXPECT_EQ(GetDriverNameFromInfo1(nullptr, driver), E_INVALIDARG);
 
   auto dom = load_ticket_fixture("plugin/devmode_zqdm.xml");
-  CXDPrintTicketDoc doc(dom);
+  PluginTicketDoc doc(dom);
   doc.AddPrinterNameProperty(nullptr);  // no handle: the old property stays
   EXPECT_EQ(property_values(dom, u"zqdm:ZQdmPrinterName"), std::vector<std::string>{"Old Printer"});
   doc.AddPrinterNameProperty(printer.get());

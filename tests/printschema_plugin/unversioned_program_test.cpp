@@ -24,7 +24,7 @@ TEST(PROGRAM_SUITE, WritesWhatTheBlockHolds) {
 
   auto dom = testing_support::load_ticket_fixture("standard.xml");
   const std::u16string before = dom.xml();
-  CXDPrintTicketDoc doc(dom);
+  testing_support::PluginTicketDoc doc(dom);
   doc.AddParentProcessVersionProperty();
   doc.AddParentProcessNameProperty(nullptr);
   auto written = dom.selectNodes(u"//*[@name='zqdm:ZQdmParentProcessVersion']");

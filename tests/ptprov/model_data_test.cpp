@@ -544,7 +544,7 @@ class FilterControls : public ModelData {
         u"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
         u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
         u"xmlns:zqdm=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" version=\"1\"/>"));
-    CXDPrintTicketDoc doc(dom);
+    CXDPrintTicketDoc doc(dom, PrintSchemaUse::Plugin);
     EXPECT_EQ(m.WriteFilterControls(&doc), S_OK);
     EXPECT_TRUE(dom.setProperty(u"SelectionNamespaces",
                                 u"xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework'"));

@@ -34,7 +34,7 @@ std::vector<ShortDef> options(std::initializer_list<const char*> keywords) {
 
 std::vector<std::string> keywords_of(const OptionItem* list) {
   std::vector<std::string> out;
-  for (const auto& row : table_rows(list)) out.push_back(row.szKeyword);
+  for (const auto& row : table_rows(list)) out.push_back(row.head.szKeyword);
   return out;
 }
 
@@ -68,22 +68,22 @@ TEST(DevOptionTable, FeaturesWithTheirOptionsAndDefaults) {
   auto features = table_rows(table.get());
   ASSERT_EQ(features.size(), 3u);
   const DevOptFeature& auth = features[1];
-  EXPECT_EQ(auth.cbSize, 152u);
-  EXPECT_EQ(auth.nIndex, 1);
-  EXPECT_EQ(auth.dwFlags, 0u);
-  EXPECT_EQ(auth.wIconId, 0);
+  EXPECT_EQ(auth.head.cbSize, 152u);
+  EXPECT_EQ(auth.head.nValue, 1);
+  EXPECT_EQ(auth.head.dwFlags, 0u);
+  EXPECT_EQ(auth.head.wIconId, 0);
   EXPECT_EQ(std::u16string(platform::from_fixed(std::span<const char16_t>(auth.szDisplay))), u"DevUserAuthentication");
   EXPECT_EQ(keywords_of(auth.pOptions.get()),
             (std::vector<std::string>(std::begin(kAuthOptions), std::end(kAuthOptions))));
   const OptionItem& general = auth.pOptions[3];
-  EXPECT_EQ(general.nValue, 3);
-  EXPECT_EQ(general.cbSize, 144u);
-  EXPECT_EQ(general.wIconId, 32515);
-  EXPECT_EQ(auth.pOptions[4].cbSize, 144u);  // the end row
-  EXPECT_EQ(auth.pOptions[4].szKeyword[0], '\0');
+  EXPECT_EQ(general.head.nValue, 3);
+  EXPECT_EQ(general.head.cbSize, 144u);
+  EXPECT_EQ(general.head.wIconId, 32515);
+  EXPECT_EQ(auth.pOptions[4].head.cbSize, 144u);  // the end row
+  EXPECT_EQ(auth.pOptions[4].head.szKeyword[0], '\0');
   // This model never offers the fixed secure-print options.
   EXPECT_TRUE(table_rows(features[2].pOptions.get()).empty());
-  EXPECT_EQ(table.get()[3].cbSize, 152u);
+  EXPECT_EQ(table.get()[3].head.cbSize, 152u);
 
   EXPECT_EQ(defaults.OptionCount.get(), 3u);
   EXPECT_EQ(defaults.Option[0].get(), 1u);
@@ -103,7 +103,7 @@ TEST(DevOptionTable, WithoutTheInterimSwitchItsOptionGoesAndLaterOnesMoveUp) {
   const OptionItem* auth = table.get()[1].pOptions.get();
   EXPECT_EQ(keywords_of(auth),
             (std::vector<std::string>{"DevUserAuthentic_Dis", "DevUserAuthentic_Engin", "DevUserAuthentic_GeneralSV"}));
-  EXPECT_EQ(auth[2].nValue, 2);
+  EXPECT_EQ(auth[2].head.nValue, 2);
   EXPECT_EQ(defaults.Option[1].get(), 2u);  // the default counts kept rows only
 
   uint32_t position = 77;

@@ -34,7 +34,7 @@ std::optional<int32_t> default_value(const VpdReader& reader, const char* sectio
   if (!keyword) return std::nullopt;
   const Row* row = find_option_row(table, *keyword);
   if (!row) return std::nullopt;
-  return row->nValue;
+  return row->head.nValue;
 }
 
 TEST(TarvinModel, CapabilityRecord) {
@@ -77,10 +77,10 @@ TEST(TarvinModel, CapabilityRecord) {
 
   const OptionItem* binding = info->pBindingEdge_MFP.get();
   ASSERT_EQ(table_rows(binding).size(), 4u);
-  EXPECT_EQ(binding[1].nValue, 15);
+  EXPECT_EQ(binding[1].head.nValue, 15);
   auto peer = BuildModelInfo(*reader.get(), {ModelInfoVariant::Peer, 1});
   ASSERT_NE(peer, nullptr);
-  EXPECT_EQ(peer->pBindingEdge_MFP[1].nValue, 0);
+  EXPECT_EQ(peer->pBindingEdge_MFP[1].head.nValue, 0);
   EXPECT_EQ(peer->fsStaple, 1);
 }
 
@@ -393,16 +393,16 @@ TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {
   // A related paper is a paper of the model, half the size.
   for (const PaperInfo& paper : table_rows(info->pPaperInfo.get())) {
     if (!paper.bRelatedPaper) continue;
-    SCOPED_TRACE(paper.szKeyword);
+    SCOPED_TRACE(paper.head.szKeyword);
     const PaperInfo* half = find_option_row(info->pPaperInfo.get(), paper.szRelatedPaper);
     ASSERT_NE(half, nullptr);
-    EXPECT_EQ(half->nValue, paper.nRelated1);
+    EXPECT_EQ(half->head.nValue, paper.nRelated1);
     EXPECT_EQ(half->nWidth, paper.nRelated2);
     EXPECT_EQ(half->nLength, paper.nRelated3);
     EXPECT_NEAR(2.0 * half->nWidth * half->nLength, 1.0 * paper.nWidth * paper.nLength, 0.03 * paper.nWidth * paper.nLength);
   }
   std::set<int32_t> out_ids;
-  for (const auto& row : table_rows(info->pOutPaperSize.get())) out_ids.insert(row.nValue);
+  for (const auto& row : table_rows(info->pOutPaperSize.get())) out_ids.insert(row.head.nValue);
   EXPECT_TRUE(out_ids.count(356) && out_ids.count(357) && out_ids.count(358));
   const OutPaperInfo* same = find_option_row(info->pOutPaperSize.get(), "UsePaperSize");
   ASSERT_NE(same, nullptr);
@@ -415,13 +415,13 @@ TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {
                     SpecialTray::PerPageListPaperSrc}) {
     const OptionItem* list = special_tray_list(*info, kind);
     ASSERT_NE(list, nullptr);
-    for (const auto& row : table_rows(list)) EXPECT_NE(row.nValue, 0) << row.szKeyword;
+    for (const auto& row : table_rows(list)) EXPECT_NE(row.head.nValue, 0) << row.head.szKeyword;
   }
   const auto trays = table_rows(info->pInTray.get());
   const auto names = table_rows(info->pMediaTypeList_Tray.get());
   ASSERT_EQ(names.size(), trays.size());
   for (size_t i = 1; i < names.size(); ++i)  // all but the automatic tray are named
-    EXPECT_EQ(std::string(names[i].szKeyword), "MediaTypeList_" + std::string(trays[i].szKeyword));
+    EXPECT_EQ(std::string(names[i].head.szKeyword), "MediaTypeList_" + std::string(trays[i].head.szKeyword));
 
   DevOption defaults{};
   DevOptionTable table = LoadDevOptionTable(r, info.get(), defaults);
@@ -433,8 +433,8 @@ TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {
   // Each machine type has its machine values; each optional tray its feature.
   for (const auto& machine : table_rows(table.get()[0].pOptions.get())) {
     bool found = false;
-    for (int32_t i = 0; i + 1 < info->nMachineInfo; ++i) found = found || keyword_equals(machine.szKeyword, info->pMachineInfo[i].szMachine);
-    EXPECT_TRUE(found) << machine.szKeyword;
+    for (int32_t i = 0; i + 1 < info->nMachineInfo; ++i) found = found || keyword_equals(machine.head.szKeyword, info->pMachineInfo[i].szMachine);
+    EXPECT_TRUE(found) << machine.head.szKeyword;
   }
   for (const char* tray : {"InTray3", "InTray4", "InTrayLCT"})
     EXPECT_NE(find_option_row(table.get(), std::string("Op") + tray), nullptr) << tray;
@@ -442,9 +442,9 @@ TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {
   auto lists = BuildMediaTypeLists(r, info.get());
   ASSERT_NE(lists, nullptr);
   ASSERT_EQ(table_rows(lists->pOrientation.get()).size(), 3u);
-  EXPECT_EQ(lists->pOrientation[0].nValue, 1);
-  EXPECT_EQ(lists->pOrientation[1].nValue, 2);
-  EXPECT_EQ(lists->pOrientation[2].nValue, -1);
+  EXPECT_EQ(lists->pOrientation[0].head.nValue, 1);
+  EXPECT_EQ(lists->pOrientation[1].head.nValue, 2);
+  EXPECT_EQ(lists->pOrientation[2].head.nValue, -1);
   EXPECT_EQ(table_rows(lists->pPaperSize.get()).size(), table_rows(info->pPaperInfo.get()).size() + 1);
 }
 

@@ -210,10 +210,14 @@ ModelImage& ModelImage::machine_section(const std::vector<MachineDef>& machines)
 }
 
 ModelImage& ModelImage::word_section(const std::string& name, uint32_t word) {
+  std::vector<unsigned char> fixed(16);
+  put32(fixed, 0, word);
+  return item_section(name, std::move(fixed));
+}
+
+ModelImage& ModelImage::item_section(const std::string& name, std::vector<unsigned char> fixed) {
   SectionDef s{name, {}, 0, {}, {}};
-  Item item{std::vector<unsigned char>(16), {}, {}, false};
-  put32(item.fixed, 0, word);
-  s.items.push_back(std::move(item));
+  s.items.push_back(Item{std::move(fixed), {}, {}, false});
   sections_.push_back(std::move(s));
   return *this;
 }

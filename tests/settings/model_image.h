@@ -108,6 +108,8 @@ class ModelImage {
   ModelImage& machine_section(const std::vector<MachineDef>& machines);
   // A section whose first item begins with word.
   ModelImage& word_section(const std::string& name, uint32_t word);
+  // A section of one item of exactly these bytes.
+  ModelImage& item_section(const std::string& name, std::vector<unsigned char> fixed);
 
   // Damage to the last section added, as a broken file would have it.
   enum class Damage {

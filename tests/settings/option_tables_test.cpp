@@ -58,12 +58,12 @@ TEST(OptionTables, GenericTableCopiesEveryEntry) {
   auto rows = table_rows(info->pOutputTray.get());
   ASSERT_EQ(rows.size(), 3u);
   const auto& shift = rows[1];
-  EXPECT_EQ(shift.cbSize, 272u);
-  EXPECT_STREQ(shift.szKeyword, "TrayShift");
+  EXPECT_EQ(shift.head.cbSize, 272u);
+  EXPECT_STREQ(shift.head.szKeyword, "TrayShift");
   EXPECT_EQ(display_of(shift.szDisplay, 48), u"Shift Tray");
-  EXPECT_EQ(shift.nValue, 258);
-  EXPECT_EQ(shift.dwFlags, 0u);
-  EXPECT_EQ(shift.wIconId, 32515);
+  EXPECT_EQ(shift.head.nValue, 258);
+  EXPECT_EQ(shift.head.dwFlags, 0u);
+  EXPECT_EQ(shift.head.wIconId, 32515);
   EXPECT_STREQ(shift.szText, "SHIFT");
   // The end row is all zero.
   const auto* end = reinterpret_cast<const unsigned char*>(&info->pOutputTray[3]);
@@ -116,30 +116,31 @@ TEST(OptionTables, EachSectionHasItsRowKindAndIcon) {
   ModelFile file(image);
   auto info = file.build();
   // The head every row kind shares, read through cbSize as other code walks it.
-  auto head = [&](const char* section) -> const OptionItem* {
+  auto head_of = [](const auto& table) -> const OptionHead* { return table ? &table[0].head : nullptr; };
+  auto head = [&](const char* section) -> const OptionHead* {
     const std::string s = section;
-    if (s == "OutputTray") return reinterpret_cast<const OptionItem*>(info->pOutputTray.get());
-    if (s == "MediaWeight") return reinterpret_cast<const OptionItem*>(info->pMediaWeight.get());
-    if (s == "MediaColor") return reinterpret_cast<const OptionItem*>(info->pMediaColor.get());
-    if (s == "Combination") return reinterpret_cast<const OptionItem*>(info->pCombination.get());
-    if (s == "Folding") return reinterpret_cast<const OptionItem*>(info->pFolding.get());
-    if (s == "HolePunch") return reinterpret_cast<const OptionItem*>(info->pHolePunch.get());
-    if (s == "OutputOrder") return reinterpret_cast<const OptionItem*>(info->pOutputOrder.get());
-    if (s == "PerPageListPrintType") return reinterpret_cast<const OptionItem*>(info->pPerPageListPrintType.get());
-    if (s == "MediaPrePunched") return reinterpret_cast<const OptionItem*>(info->pMediaPrePunched.get());
-    if (s == "Staple") return reinterpret_cast<const OptionItem*>(info->pStaple.get());
-    if (s == "PerPageListStaple") return reinterpret_cast<const OptionItem*>(info->pPerPageListStaple.get());
-    if (s == "OutputMethod") return reinterpret_cast<const OptionItem*>(info->pOutputMethod.get());
-    if (s == "OvlForm_Location") return reinterpret_cast<const OptionItem*>(info->pOvlForm_Location.get());
-    if (s == "Prof_Location") return reinterpret_cast<const OptionItem*>(info->pProf_Location.get());
-    if (s == "OHP_Interleave") return reinterpret_cast<const OptionItem*>(info->pOHP_Interleave.get());
-    if (s == "PaperArrangement") return reinterpret_cast<const OptionItem*>(info->pPaperArrangement.get());
-    if (s == "DoubleSides") return info->pDoubleSides.get();
+    if (s == "OutputTray") return head_of(info->pOutputTray);
+    if (s == "MediaWeight") return head_of(info->pMediaWeight);
+    if (s == "MediaColor") return head_of(info->pMediaColor);
+    if (s == "Combination") return head_of(info->pCombination);
+    if (s == "Folding") return head_of(info->pFolding);
+    if (s == "HolePunch") return head_of(info->pHolePunch);
+    if (s == "OutputOrder") return head_of(info->pOutputOrder);
+    if (s == "PerPageListPrintType") return head_of(info->pPerPageListPrintType);
+    if (s == "MediaPrePunched") return head_of(info->pMediaPrePunched);
+    if (s == "Staple") return head_of(info->pStaple);
+    if (s == "PerPageListStaple") return head_of(info->pPerPageListStaple);
+    if (s == "OutputMethod") return head_of(info->pOutputMethod);
+    if (s == "OvlForm_Location") return head_of(info->pOvlForm_Location);
+    if (s == "Prof_Location") return head_of(info->pProf_Location);
+    if (s == "OHP_Interleave") return head_of(info->pOHP_Interleave);
+    if (s == "PaperArrangement") return head_of(info->pPaperArrangement);
+    if (s == "DoubleSides") return head_of(info->pDoubleSides);
     return nullptr;
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.section);
-    const OptionItem* first = head(k.section);
+    const OptionHead* first = head(k.section);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->cbSize, k.row_bytes);
     EXPECT_EQ(first->wIconId, k.icon);
@@ -147,7 +148,7 @@ TEST(OptionTables, EachSectionHasItsRowKindAndIcon) {
     const auto* at = reinterpret_cast<const unsigned char*>(first);
     std::vector<std::string> keywords;
     for (;;) {
-      const auto* row = reinterpret_cast<const OptionItem*>(at);
+      const auto* row = reinterpret_cast<const OptionHead*>(at);
       if (row->szKeyword[0] == '\0') break;
       keywords.push_back(row->szKeyword);
       at += k.row_bytes;
@@ -168,17 +169,17 @@ TEST(OptionTables, ResolutionRowsAreNumberedByPosition) {
   ASSERT_NE(info->pResolution, nullptr);
   auto rows = table_rows(info->pResolution.get());
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].nValue, 0);
-  EXPECT_EQ(rows[1].nValue, 1);
-  EXPECT_EQ(rows[2].nValue, 2);
+  EXPECT_EQ(rows[0].head.nValue, 0);
+  EXPECT_EQ(rows[1].head.nValue, 1);
+  EXPECT_EQ(rows[2].head.nValue, 2);
   EXPECT_EQ(rows[1].nResoH, 1200);  // the low 16 bits
   EXPECT_EQ(rows[1].nResoHV, 1697);
   EXPECT_EQ(rows[0].nColorBits, 24);
   EXPECT_EQ(rows[1].nColorBits, 24);  // 8 bits is no mode of the printer
   EXPECT_EQ(rows[2].nColorBits, 1);
   EXPECT_EQ(display_of(rows[2].szDisplay, 32), u"600 dpi (mono)");
-  EXPECT_EQ(info->pResolution[3].cbSize, 120u);
-  EXPECT_EQ(info->pResolution[3].szKeyword[0], '\0');
+  EXPECT_EQ(info->pResolution[3].head.cbSize, 120u);
+  EXPECT_EQ(info->pResolution[3].head.szKeyword[0], '\0');
 }
 
 TEST(OptionTables, CollateAndTabPaperRows) {
@@ -191,23 +192,23 @@ TEST(OptionTables, CollateAndTabPaperRows) {
   auto info = file.build();
   ASSERT_NE(info->pCollate, nullptr);
   const CollateItem& collate = info->pCollate[0];
-  EXPECT_EQ(collate.cbSize, 180u);
-  EXPECT_STREQ(collate.szKeyword, "CollateOn");
-  EXPECT_EQ(collate.nValue, 1);
+  EXPECT_EQ(collate.head.cbSize, 180u);
+  EXPECT_STREQ(collate.head.szKeyword, "CollateOn");
+  EXPECT_EQ(collate.head.nValue, 1);
   EXPECT_EQ(collate.nCollateKind, 2);
   EXPECT_STREQ(collate.szCollateText1, "First");
   EXPECT_STREQ(collate.szCollateText2, "Second");
-  EXPECT_EQ(info->pCollate[1].cbSize, 180u);
+  EXPECT_EQ(info->pCollate[1].head.cbSize, 180u);
 
   ASSERT_NE(info->pTabPaperPaperSize, nullptr);
   const TabPaperItem& tab = info->pTabPaperPaperSize[0];
-  EXPECT_EQ(tab.cbSize, 156u);
-  EXPECT_EQ(tab.nValue, 9);
+  EXPECT_EQ(tab.head.cbSize, 156u);
+  EXPECT_EQ(tab.head.nValue, 9);
   EXPECT_EQ(tab.nTabPaperWidth, 2225);
   EXPECT_EQ(tab.nTabPaperLength, 2970);
   EXPECT_EQ(tab.nTabHorzOffset, 125);
   EXPECT_EQ(display_of(tab.szDisplay, 48), u"A4 Tab");
-  EXPECT_EQ(info->pTabPaperPaperSize[1].cbSize, 156u);
+  EXPECT_EQ(info->pTabPaperPaperSize[1].head.cbSize, 156u);
 }
 
 TEST(OptionTables, TextItemTablesTakeTheirNumbersFromTheKeyword) {
@@ -224,7 +225,7 @@ TEST(OptionTables, TextItemTablesTakeTheirNumbersFromTheKeyword) {
   auto info = file.build();
   auto values = [](const OptionItem* table) {
     std::vector<int32_t> v;
-    for (const auto& row : table_rows(table)) v.push_back(row.nValue);
+    for (const auto& row : table_rows(table)) v.push_back(row.head.nValue);
     return v;
   };
   EXPECT_EQ(values(info->pNME_Density.get()), (std::vector<int32_t>{1, 2, 3, 2}));
@@ -232,8 +233,8 @@ TEST(OptionTables, TextItemTablesTakeTheirNumbersFromTheKeyword) {
   EXPECT_EQ(values(info->pThinning_op.get()), (std::vector<int32_t>{2}));
   EXPECT_EQ(values(info->pBindingEdge_MFP.get()), (std::vector<int32_t>{15, 17, 0}));
   EXPECT_EQ(display_of(info->pNME_Density[2].szDisplay, 48), u"Dark");
-  EXPECT_EQ(info->pNME_Density[0].cbSize, 144u);
-  EXPECT_EQ(info->pNME_Density[0].wIconId, 32515);
+  EXPECT_EQ(info->pNME_Density[0].head.cbSize, 144u);
+  EXPECT_EQ(info->pNME_Density[0].head.wIconId, 32515);
 
   auto peer = file.build(ModelInfoVariant::Peer);
   EXPECT_EQ(values(peer->pBindingEdge_MFP.get()), (std::vector<int32_t>{0, 0, 0}));
@@ -244,7 +245,7 @@ TEST(OptionTables, EmptySectionGivesOnlyTheEndRow) {
   auto info = file.build();
   ASSERT_NE(info->pStaple, nullptr);
   EXPECT_TRUE(table_rows(info->pStaple.get()).empty());
-  EXPECT_EQ(info->pStaple[0].cbSize, 0u);
+  EXPECT_EQ(info->pStaple[0].head.cbSize, 0u);
   EXPECT_EQ(info->pFolding, nullptr);  // absent
 }
 
@@ -305,8 +306,8 @@ TEST(BuiltinBindingTable, HoldsTheFourPositions) {
   ASSERT_EQ(rows.size(), 4u);
   const char* keywords[] = {"AutoBinding", "LeftBinding", "RightBinding", "TopBinding"};
   for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_STREQ(rows[i].szKeyword, keywords[i]);
-    EXPECT_EQ(rows[i].nValue, static_cast<int32_t>(14 + i));
+    EXPECT_STREQ(rows[i].head.szKeyword, keywords[i]);
+    EXPECT_EQ(rows[i].head.nValue, static_cast<int32_t>(14 + i));
   }
 }
 

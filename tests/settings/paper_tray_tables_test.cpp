@@ -36,7 +36,7 @@ std::u16string text_of(const char16_t (&field)[N]) {
 
 std::vector<std::string> keywords_of(const OptionItem* list) {
   std::vector<std::string> out;
-  for (const auto& row : table_rows(list)) out.push_back(row.szKeyword);
+  for (const auto& row : table_rows(list)) out.push_back(row.head.szKeyword);
   return out;
 }
 
@@ -88,9 +88,9 @@ TEST(PaperTable, RowsCarryTheEntryAndTheUserPaperLimits) {
   auto rows = table_rows(m.info->pPaperInfo.get());
   ASSERT_EQ(rows.size(), 3u);
   const PaperInfo& r3 = rows[0];
-  EXPECT_EQ(r3.cbSize, 1004u);
-  EXPECT_EQ(r3.nValue, 8);
-  EXPECT_EQ(r3.wIconId, 32515);
+  EXPECT_EQ(r3.head.cbSize, 1004u);
+  EXPECT_EQ(r3.head.nValue, 8);
+  EXPECT_EQ(r3.head.wIconId, 32515);
   EXPECT_EQ(text_of(r3.szDisplay), u"A3");
   EXPECT_EQ(text_of(r3.szDisplayCopy), u"A3");
   EXPECT_EQ(text_of(r3.szDisplay2), u"297 x 420 mm");
@@ -108,8 +108,8 @@ TEST(PaperTable, RowsCarryTheEntryAndTheUserPaperLimits) {
   EXPECT_EQ(rows[1].rcMargin.left, 0);
   EXPECT_EQ(std::string(rows[1].szText), std::string(127, 't'));
   EXPECT_EQ(rows[1].BlockD[0], 0);
-  EXPECT_EQ(m.info->pPaperInfo[3].cbSize, 1004u);  // the end row
-  EXPECT_EQ(m.info->pPaperInfo[3].szKeyword[0], '\0');
+  EXPECT_EQ(m.info->pPaperInfo[3].head.cbSize, 1004u);  // the end row
+  EXPECT_EQ(m.info->pPaperInfo[3].head.szKeyword[0], '\0');
 
   EXPECT_EQ(m.info->nUserPaperWidthLow, 900);
   EXPECT_EQ(m.info->nUserPaperWidthHigh, 3200);
@@ -168,21 +168,21 @@ TEST(PaperTable, OutputPapersAndMediaTypes) {
                                           TrayDef{"MT_Transparency", u"Transparency", 262, 0, "OHP"}}));
   ASSERT_NE(m.info->pOutPaperSize, nullptr);
   const OutPaperInfo& a3 = m.info->pOutPaperSize[1];
-  EXPECT_EQ(a3.cbSize, 440u);
-  EXPECT_EQ(a3.nValue, 8);
+  EXPECT_EQ(a3.head.cbSize, 440u);
+  EXPECT_EQ(a3.head.nValue, 8);
   EXPECT_EQ(a3.nOut1, 3);
   EXPECT_EQ(a3.nOut2, 4);
   EXPECT_EQ(text_of(a3.szDisplayCopy), u"A3");
   EXPECT_EQ(text_of(a3.szDisplay2), u"");  // no second display name
-  EXPECT_EQ(m.info->pOutPaperSize[2].cbSize, 440u);
+  EXPECT_EQ(m.info->pOutPaperSize[2].head.cbSize, 440u);
 
   ASSERT_NE(m.info->pMediaType, nullptr);
   const OptionTextItem& ohp = m.info->pMediaType[1];
-  EXPECT_EQ(ohp.cbSize, 240u);
-  EXPECT_EQ(ohp.nValue, 262);
+  EXPECT_EQ(ohp.head.cbSize, 240u);
+  EXPECT_EQ(ohp.head.nValue, 262);
   EXPECT_STREQ(ohp.szText, "OHP");
   EXPECT_EQ(text_of(ohp.szDisplay), u"Transparency");
-  EXPECT_EQ(m.info->pMediaType[2].cbSize, 240u);
+  EXPECT_EQ(m.info->pMediaType[2].head.cbSize, 240u);
 }
 
 TEST(PaperTable, DefaultPaperByKeyword) {
@@ -219,12 +219,12 @@ TEST(TrayTables, AnInvalidTrayMakesNoRowAndHidesNoneBehindIt) {
   ASSERT_NE(m.info->pInTray, nullptr);
   auto rows = table_rows(m.info->pInTray.get());
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_STREQ(rows[1].szKeyword, "InTray3");
-  EXPECT_EQ(rows[1].cbSize, 272u);
-  EXPECT_EQ(rows[1].nValue, 259);
-  EXPECT_EQ(rows[1].wIconId, 32515);
+  EXPECT_STREQ(rows[1].head.szKeyword, "InTray3");
+  EXPECT_EQ(rows[1].head.cbSize, 272u);
+  EXPECT_EQ(rows[1].head.nValue, 259);
+  EXPECT_EQ(rows[1].head.wIconId, 32515);
   EXPECT_STREQ(rows[1].szText, "TRAY3");
-  EXPECT_EQ(m.info->pInTray[2].cbSize, 272u);
+  EXPECT_EQ(m.info->pInTray[2].head.cbSize, 272u);
 }
 
 TEST(TrayTables, AllInTrayRenumbersTheSpecialTrays) {
@@ -239,15 +239,15 @@ TEST(TrayTables, AllInTrayRenumbersTheSpecialTrays) {
   ASSERT_NE(m.info->pBCoverTray, nullptr);
   const OptionItem* covers = m.info->pBCoverTray.get();
   EXPECT_EQ(keywords_of(covers), (std::vector<std::string>{"BCover_Tray2", "BCover_Manual", "BCover_Other"}));
-  EXPECT_EQ(covers[0].nValue, 300);
-  EXPECT_EQ(covers[1].nValue, 4);
-  EXPECT_EQ(covers[2].nValue, 0);
-  EXPECT_EQ(covers[0].cbSize, 144u);
-  EXPECT_EQ(covers[0].wIconId, 32515);
+  EXPECT_EQ(covers[0].head.nValue, 300);
+  EXPECT_EQ(covers[1].head.nValue, 4);
+  EXPECT_EQ(covers[2].head.nValue, 0);
+  EXPECT_EQ(covers[0].head.cbSize, 144u);
+  EXPECT_EQ(covers[0].head.wIconId, 32515);
   EXPECT_EQ(text_of(covers[1].szDisplay), u"Bypass");
   // A keyword counts only in its own section's column.
-  EXPECT_EQ(m.info->pPIFrontCover[0].nValue, 0);
-  EXPECT_EQ(m.info->pPIFrontCover[1].nValue, 1001);
+  EXPECT_EQ(m.info->pPIFrontCover[0].head.nValue, 0);
+  EXPECT_EQ(m.info->pPIFrontCover[1].head.nValue, 1001);
   ASSERT_NE(m.info->pOHPIntTray, nullptr);  // stored although empty
   EXPECT_TRUE(table_rows(m.info->pOHPIntTray.get()).empty());
   EXPECT_EQ(m.info->pFCoverTray, nullptr);
@@ -259,7 +259,7 @@ TEST(TrayTables, AllInTrayRenumbersTheSpecialTrays) {
 
   // The next model starts from the compiled-in numbers again.
   Model next(ModelImage().text_section("BCoverTray", {{"BCover_Tray2", "Tray 2"}}));
-  EXPECT_EQ(next.info->pBCoverTray[0].nValue, 258);
+  EXPECT_EQ(next.info->pBCoverTray[0].head.nValue, 258);
 }
 
 TEST(TrayTables, SpecialTrayLookups) {
@@ -297,15 +297,15 @@ TEST(TrayTables, TrayNamesAreTheItemsEndingWithATrayKeyword) {
   ASSERT_NE(m.info->pMediaTypeList_Tray, nullptr);
   auto rows = table_rows(m.info->pMediaTypeList_Tray.get());
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_STREQ(rows[0].szKeyword, "InTray1");  // no item is longer and ends with it
+  EXPECT_STREQ(rows[0].head.szKeyword, "InTray1");  // no item is longer and ends with it
   EXPECT_EQ(text_of(rows[0].szDisplay), u"");
-  EXPECT_STREQ(rows[1].szKeyword, "MediaTypeList_InTray2");
+  EXPECT_STREQ(rows[1].head.szKeyword, "MediaTypeList_InTray2");
   EXPECT_EQ(text_of(rows[1].szDisplay), u"Second tray");
-  EXPECT_EQ(rows[1].nValue, 258);
-  EXPECT_STREQ(rows[2].szKeyword, "x_intraymanual");
-  EXPECT_EQ(rows[2].cbSize, 112u);
-  EXPECT_EQ(rows[2].wIconId, 32515);
-  EXPECT_EQ(m.info->pMediaTypeList_Tray[3].cbSize, 112u);
+  EXPECT_EQ(rows[1].head.nValue, 258);
+  EXPECT_STREQ(rows[2].head.szKeyword, "x_intraymanual");
+  EXPECT_EQ(rows[2].head.cbSize, 112u);
+  EXPECT_EQ(rows[2].head.wIconId, 32515);
+  EXPECT_EQ(m.info->pMediaTypeList_Tray[3].head.cbSize, 112u);
 
   Model without_trays(ModelImage().text_section("MediaTypeList_Tray", {{"MediaTypeList_InTray1", "Tray 1"}}));
   EXPECT_EQ(without_trays.info->pMediaTypeList_Tray, nullptr);
@@ -402,13 +402,13 @@ TEST(TrayDefaults, CoverModesChooseTheCoverLists) {
     EXPECT_EQ(keywords_of(lists.front), c.front_list);
     EXPECT_EQ(keywords_of(lists.back), c.back_list);
     for (const auto& row : table_rows(lists.front)) {
-      EXPECT_EQ(row.cbSize, 144u);
-      EXPECT_EQ(row.wIconId, 32515);
+      EXPECT_EQ(row.head.cbSize, 144u);
+      EXPECT_EQ(row.head.wIconId, 32515);
       EXPECT_EQ(row.szDisplay[0], u'\0');
     }
   }
   OEMDEV dev = builtin_oemdev();
-  EXPECT_EQ(table_rows(SetCoverModeDefaults(nullptr, dev).back)[1].nValue, 5);
+  EXPECT_EQ(table_rows(SetCoverModeDefaults(nullptr, dev).back)[1].head.nValue, 5);
   EXPECT_EQ(dev.nFrontCoverMode, 4);
 }
 
@@ -430,22 +430,22 @@ TEST(MediaLists, CopiedRowsThenTheUnknownRowsThatHaveAText) {
   EXPECT_EQ(keywords_of(lists->pPaperSize.get()),
             (std::vector<std::string>{"A4", "Letter", "MediaTypeList_Size_Unknown"}));
   const OptionItem& unknown = lists->pPaperSize[2];
-  EXPECT_EQ(unknown.nValue, -1);
+  EXPECT_EQ(unknown.head.nValue, -1);
   EXPECT_EQ(text_of(unknown.szDisplay), std::u16string(47, u'u'));
-  EXPECT_EQ(lists->pPaperSize[0].nValue, 9);
-  EXPECT_EQ(lists->pPaperSize[0].dwFlags, 0u);
-  EXPECT_EQ(lists->pPaperSize[0].wIconId, 32515);
-  EXPECT_EQ(lists->pPaperSize[0].cbSize, 144u);
+  EXPECT_EQ(lists->pPaperSize[0].head.nValue, 9);
+  EXPECT_EQ(lists->pPaperSize[0].head.dwFlags, 0u);
+  EXPECT_EQ(lists->pPaperSize[0].head.wIconId, 32515);
+  EXPECT_EQ(lists->pPaperSize[0].head.cbSize, 144u);
   // Only landscape has a text: it is the first row.
   ASSERT_EQ(table_rows(lists->pOrientation.get()).size(), 1u);
-  EXPECT_EQ(lists->pOrientation[0].nValue, 2);
-  EXPECT_STREQ(lists->pOrientation[0].szKeyword, "MediaTypeList_Landscape");
+  EXPECT_EQ(lists->pOrientation[0].head.nValue, 2);
+  EXPECT_STREQ(lists->pOrientation[0].head.szKeyword, "MediaTypeList_Landscape");
   EXPECT_EQ(keywords_of(lists->pMediaType.get()), (std::vector<std::string>{"MT_Plain"}));
   EXPECT_EQ(keywords_of(lists->pMediaWeight.get()), (std::vector<std::string>{"MediaTypeList_Weight_Unknown"}));
   EXPECT_EQ(keywords_of(lists->pMediaColor.get()), (std::vector<std::string>{"MC_White"}));
   EXPECT_EQ(keywords_of(lists->pPrePunched.get()),
             (std::vector<std::string>{"MPP_Off", "MediaTypeList_Hole_Unknown"}));
-  EXPECT_EQ(lists->pPrePunched[1].nValue, 255);
+  EXPECT_EQ(lists->pPrePunched[1].head.nValue, 255);
   FreeMediaTypeLists(lists);
   EXPECT_EQ(lists, nullptr);
 

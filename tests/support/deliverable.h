@@ -11,7 +11,7 @@
 
 namespace testing_support {
 
-using UniqueModule = Unique<HMODULE, &FreeLibrary>;
+using UniqueModule = UniqueHModule;
 
 class Deliverable {
  public:

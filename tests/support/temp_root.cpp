@@ -1,6 +1,7 @@
 #include "support/temp_root.h"
 
 #include <platform/msgbox.h>
+#include <platform/shell.h>
 #include <platform/root.h>
 
 #include <cstdlib>
@@ -30,11 +31,17 @@ TempRoot::TempRoot(bool install_driver) {
   }
   platform::set_message_box_policy({});
   platform::clear_message_box_calls();
+  // Tests never start the desktop's URL opener: web pages open as a
+  // recorded success.
+  platform::set_shell_execute_policy([](const platform::ShellExecuteCall&) -> INT_PTR { return 42; });
+  platform::clear_shell_execute_calls();
 }
 
 TempRoot::~TempRoot() {
   platform::set_message_box_policy({});
   platform::clear_message_box_calls();
+  platform::set_shell_execute_policy([](const platform::ShellExecuteCall&) -> INT_PTR { return 42; });
+  platform::clear_shell_execute_calls();
   if (!root_.empty() && !std::getenv("PRINTHOST_KEEP_ROOT")) {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);

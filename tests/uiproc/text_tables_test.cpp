@@ -180,7 +180,7 @@ TEST(OptionNameTables, EveryTableInLoadOrderWithItsRowSizeAndEndRow) {
       EXPECT_FALSE(row.keyword().empty());
       EXPECT_LE(row.keyword().size(), 31u);
       EXPECT_TRUE(keywords.insert(std::string(row.keyword())).second);
-      EXPECT_EQ(load_le<uint16_t>(table.bytes + i * table.row_size + offsetof(OptionItem, wIconId)), kOptionIconId);
+      EXPECT_EQ(load_le<uint16_t>(table.bytes + i * table.row_size + offsetof(OptionItem, head.wIconId)), kOptionIconId);
       // Only the N-up choices have names of their own until the model data
       // names them.
       if (table.section != "Nup") {
@@ -250,9 +250,9 @@ TEST(OptionNameTables, RowsBeyondTheHead) {
                      std::span<const OptionItem>(option_name::NupOrderDown),
                      std::span<const OptionItem>(option_name::NupOrderCorner)}) {
     for (const auto& row : table_rows(order.data())) {
-      const OptionItem* style = find_option_row(option_name::NupStyle.data(), read_ansi_field(row.szKeyword));
-      ASSERT_NE(style, nullptr) << row.szKeyword;
-      EXPECT_EQ(row.nValue, style->nValue);
+      const OptionItem* style = find_option_row(option_name::NupStyle.data(), read_ansi_field(row.head.szKeyword));
+      ASSERT_NE(style, nullptr) << row.head.szKeyword;
+      EXPECT_EQ(row.head.nValue, style->head.nValue);
     }
   }
   EXPECT_EQ(table_rows(option_name::NupOrderCorner.data()).size(), 4u);

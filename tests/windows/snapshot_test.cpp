@@ -5,6 +5,7 @@
 #include "support/snapshot_file.h"
 
 #include <platform/common_controls.h>
+#include <platform/resources.h>
 #include <platform/snapshot.h>
 
 namespace windows_test {

@@ -1,5 +1,6 @@
-// Statics, and the hooks through which the drawing layer gives windows their
-// device contexts, fonts and pictures.
+// Statics, and where windows get their device contexts, fonts and pictures:
+// window DCs over their top-level window's surface, the template's font
+// shared by the GDI, pictures through the source the resources area sets.
 #include "window_fixture.h"
 
 namespace windows_test {
@@ -9,37 +10,17 @@ namespace script = platform::script;
 
 constexpr int kText = 700, kNotify = 701, kIcon = 702, kOwner = 703, kEtched = 704;
 
-HDC const kFakeDc = reinterpret_cast<HDC>(0xDC);
-HFONT const kFakeFont = reinterpret_cast<HFONT>(0xF0);
 HANDLE const kFakeIcon = reinterpret_cast<HANDLE>(0x1C0);
 
 struct Drawing {
-  int dcs_out = 0;
-  std::vector<std::string> fonts;
   std::vector<int> images;
   std::vector<HDC> drawn_with;
 };
 Drawing* g_drawing = nullptr;
 
-platform::WindowDrawing fake_drawing() {
-  platform::WindowDrawing d;
-  d.get_dc = [](HWND, bool) {
-    ++g_drawing->dcs_out;
-    return kFakeDc;
-  };
-  d.release_dc = [](HWND, HDC dc) {
-    EXPECT_EQ(dc, kFakeDc);
-    --g_drawing->dcs_out;
-  };
-  d.dialog_font = [](std::u16string_view face, int points, int weight, bool, BYTE) {
-    g_drawing->fonts.push_back(platform::to_utf8(face) + " " + std::to_string(points) + " " + std::to_string(weight));
-    return kFakeFont;
-  };
-  d.load_image = [](HINSTANCE, LPCWSTR name, UINT type) -> HANDLE {
-    g_drawing->images.push_back(IS_INTRESOURCE(name) ? resource_id_of(name) : -1);
-    return type == IMAGE_ICON ? kFakeIcon : nullptr;
-  };
-  return d;
+HANDLE fake_picture(HINSTANCE, LPCWSTR name, UINT type) {
+  g_drawing->images.push_back(IS_INTRESOURCE(name) ? resource_id_of(name) : -1);
+  return type == IMAGE_ICON ? kFakeIcon : nullptr;
 }
 
 INT_PTR CALLBACK static_dialog(HWND, UINT msg, WPARAM wp, LPARAM lp) {
@@ -58,8 +39,7 @@ class Statics : public WindowTest {
     WindowTest::SetUp();
     g_drawing = &drawing_;
     g_recorder = &rec_;
-    saved_drawing_ = platform::window_drawing();
-    platform::set_window_drawing(fake_drawing());
+    saved_pictures_ = platform::set_picture_source(fake_picture);
     platform::DialogItem icon = item(u"Static", kIcon, SS_ICON, 5, 40, 20, 20);
     icon.title = platform::TemplateName::of(WORD{321});
     bytes_ = bytes_of(dialog({
@@ -76,15 +56,15 @@ class Statics : public WindowTest {
   }
   void TearDown() override {
     if (IsWindow(dlg_)) DestroyWindow(dlg_);
-    // The real drawing layer comes back for the tests that follow.
-    platform::set_window_drawing(saved_drawing_);
+    // The real pictures come back for the tests that follow.
+    platform::set_picture_source(saved_pictures_);
     WindowTest::TearDown();
     g_drawing = nullptr;
   }
   HWND ctl(int id) const { return GetDlgItem(dlg_, id); }
 
   Drawing drawing_;
-  platform::WindowDrawing saved_drawing_;
+  platform::PictureSource saved_pictures_ = nullptr;
   Recorder rec_;
   std::vector<std::byte> bytes_;
   HWND dlg_ = nullptr;
@@ -103,24 +83,29 @@ TEST_F(Statics, OnlyNotifyingStaticsAnswerTheMouse) {
   EXPECT_EQ(script::text(ctl(kText)), u"Label");
 }
 
-TEST_F(Statics, TheDrawingLayerGivesFontsPicturesAndDeviceContexts) {
+TEST_F(Statics, WindowsGetFontsPicturesAndDeviceContexts) {
   // The template's font went to the dialog and to every control.
-  EXPECT_EQ(drawing_.fonts, (std::vector<std::string>{"MS Shell Dlg 8 0"}));
-  EXPECT_EQ(SendMessageW(dlg_, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(kFakeFont));
-  EXPECT_EQ(SendMessageW(ctl(kText), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(kFakeFont));
-  // A picture named by ordinal in the template loads through the hook.
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(dlg_, WM_GETFONT, 0, 0));
+  LOGFONTW lf{};
+  ASSERT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+  EXPECT_EQ(platform::to_utf8(lf.lfFaceName) + " " + std::to_string(MulDiv(-lf.lfHeight, 72, 96)) + " " +
+                std::to_string(lf.lfWeight),
+            "MS Shell Dlg 8 400");
+  EXPECT_EQ(font, platform::shared_font(u"MS Shell Dlg", 8, 0, false, ANSI_CHARSET));
+  EXPECT_EQ(SendMessageW(ctl(kText), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+  // A picture named by ordinal in the template loads through the source.
   EXPECT_EQ(drawing_.images, (std::vector<int>{321}));
   EXPECT_EQ(SendMessageW(ctl(kIcon), STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(kFakeIcon));
   EXPECT_EQ(SendMessageW(ctl(kIcon), STM_SETIMAGE, IMAGE_ICON, 0x2C0), reinterpret_cast<LRESULT>(kFakeIcon));
   EXPECT_EQ(SendMessageW(ctl(kIcon), STM_GETIMAGE, IMAGE_ICON, 0), 0x2C0);
-  // The owner-drawn static was drawn with the layer's device context, and
-  // every context went back.
+  // The owner-drawn static was drawn with a window DC, and every context
+  // went back.
   ASSERT_FALSE(drawing_.drawn_with.empty());
-  EXPECT_EQ(drawing_.drawn_with.front(), kFakeDc);
-  EXPECT_EQ(drawing_.dcs_out, 0);
-  EXPECT_EQ(GetDC(dlg_), kFakeDc);
-  EXPECT_EQ(ReleaseDC(dlg_, kFakeDc), 1);
-  EXPECT_EQ(drawing_.dcs_out, 0);
+  EXPECT_EQ(GetObjectType(drawing_.drawn_with.front()), 0u);
+  HDC dc = GetDC(dlg_);
+  EXPECT_EQ(GetObjectType(dc), OBJ_DC);
+  EXPECT_EQ(ReleaseDC(dlg_, dc), 1);
+  EXPECT_EQ(GetObjectType(dc), 0u);
 }
 
 }  // namespace

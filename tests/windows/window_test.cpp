@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include <platform/handles.h>
+#include <platform/resources.h>
 
 #include <atomic>
 #include <chrono>

@@ -175,6 +175,48 @@ TEST(DomTree, AttributeNodesAndTheNamedNodeMap) {
   EXPECT_EQ(n, map.length());
 }
 
+// An element with many declarations (a PrintTicket root may have
+// thousands) keeps answering by prefix as they are removed, added and
+// rebound; an attribute map taken before the changes sees them.
+TEST(DomTree, ManyDeclarationsOnOneElement) {
+  std::u16string text = u"<r";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    const std::u16string k(n.begin(), n.end());
+    text += u" xmlns:p" + k + u"=\"urn:" + k + u"\"";
+  }
+  text += u"><p5:e/></r>";
+  auto doc = load(text);
+  Node r = doc.documentElement();
+  const Node e = r.firstChild();
+  auto map = r.attributes();
+  ASSERT_EQ(map.length(), 40);
+  EXPECT_EQ(r.getAttribute(u"xmlns:p30"), u"urn:30");
+
+  ASSERT_TRUE(r.removeAttribute(u"xmlns:p30"));
+  EXPECT_FALSE(r.getAttribute(u"xmlns:p30"));
+  EXPECT_EQ(map.length(), 39);
+  ASSERT_TRUE(r.setAttribute(u"xmlns:p30", u"urn:again"));   // comes back last
+  ASSERT_TRUE(r.setAttribute(u"xmlns:p5", u"urn:changed"));  // rebound in place
+  ASSERT_TRUE(r.setAttribute(u"xmlns:q", u"urn:q"));
+  ASSERT_TRUE(r.setAttribute(u"p35:x", u"1"));
+  EXPECT_EQ(r.getAttribute(u"xmlns:p30"), u"urn:again");
+  EXPECT_EQ(r.getAttribute(u"xmlns:p5"), u"urn:changed");
+  EXPECT_EQ(r.getAttributeNode(u"p35:x").namespaceURI(), u"urn:35");
+  EXPECT_EQ(e.namespaceURI(), u"urn:5");  // nodes keep the namespace they had
+  ASSERT_EQ(map.length(), 42);
+  EXPECT_EQ(map.item(5).text(), u"urn:changed");
+  EXPECT_EQ(map.item(39).nodeName(), u"xmlns:p30");
+  EXPECT_EQ(map.item(40).nodeName(), u"xmlns:q");
+  EXPECT_EQ(map.item(41).nodeName(), u"p35:x");
+
+  // The text says the same, and reads back to the same attributes.
+  auto again = load(r.xml());
+  EXPECT_EQ(attribute_names(again.documentElement()), attribute_names(r));
+  EXPECT_EQ(again.documentElement().getAttribute(u"xmlns:p30"), u"urn:again");
+  EXPECT_EQ(again.documentElement().firstChild().namespaceURI(), u"urn:5");
+}
+
 TEST(DomTree, PropertiesAndTheirErrors) {
   auto doc = Document::create();
   EXPECT_TRUE(doc.setProperty(u"SelectionLanguage", u"XPath"));

@@ -2,6 +2,7 @@
 // empty pipeline, failing and shutting-down filters, and the configuration.
 #include "support/test_printer.h"
 #include "xps_fixture.h"
+#include "zip_entries.h"
 
 #include "support/temp_root.h"
 
@@ -9,8 +10,10 @@
 #include <platform/root.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
+#include <platform/xml_dom.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -22,6 +25,7 @@
 
 using namespace xps_test;
 namespace xps = platform::xps;
+namespace xml = platform::xml;
 
 // Two calls of the pipeline host as this test program sees them: its own
 // definitions come first, so a test can make one of them fail and watch the
@@ -125,6 +129,98 @@ TEST_F(PipelineTest, IdentityChainsPassTheJobThrough) {
     }
     expect_same_as_input(input);
     EXPECT_TRUE(job_exists());
+    AbortPrinter(printer_.get());
+    std::filesystem::remove(out_dir_ / "out.xps");
+  }
+}
+
+// The content type each part has by the rules of [Content_Types].xml.
+std::map<std::string, std::string> content_types(const std::map<std::string, ZipEntry>& entries) {
+  const auto& bytes = entries.at("[Content_Types].xml").content;
+  xml::Document doc = xml::Document::create();
+  EXPECT_TRUE(doc.load(bytes));
+  std::map<std::string, std::string> defaults, overrides, out;
+  for (const xml::Node& e : doc.documentElement().childNodes()) {
+    const std::string type = platform::to_utf8(e.getAttribute(u"ContentType").value_or(u""));
+    if (e.baseName() == u"Default") defaults[platform::to_utf8(*e.getAttribute(u"Extension"))] = type;
+    if (e.baseName() == u"Override") {
+      overrides[platform::to_utf8(*e.getAttribute(u"PartName")).substr(1)] = type;
+      // An override says what the extension does not.
+      const std::string part = platform::to_utf8(*e.getAttribute(u"PartName"));
+      const auto dot = part.rfind('.');
+      if (dot != std::string::npos && defaults.count(part.substr(dot + 1))) {
+        EXPECT_NE(defaults[part.substr(dot + 1)], type) << part << " needs no override";
+      }
+    }
+  }
+  for (const auto& [name, entry] : entries) {
+    if (overrides.count(name)) {
+      out[name] = overrides[name];
+    } else if (const auto dot = name.rfind('.'); dot != std::string::npos && defaults.count(name.substr(dot + 1))) {
+      out[name] = defaults[name.substr(dot + 1)];
+    }
+  }
+  return out;
+}
+
+// The writer rebuilds these from what it received.
+bool rebuilt(const std::string& item) {
+  return item.ends_with(".rels") || item.ends_with(".fdoc") || item.ends_with(".fdseq") || item == "[Content_Types].xml";
+}
+
+// Every part of a printed job holds what its input held, with its content
+// type. A part that no filter wrote is copied as it was stored (its
+// compressed bytes: the fixtures are compressed at level 1, the writer
+// compresses at 6); a page a filter rewrote is compressed again.
+TEST_F(PipelineTest, PartsNoFilterWroteAreCopiedAsStored) {
+  const auto input = fixtures() / "good" / "multi.xps";
+  const auto in = zip_entries(input);
+  const auto in_types = content_types(in);
+  const struct {
+    const char* name;
+    std::vector<xps::FilterEntry> filters;
+    bool pages_rewritten;
+  } rows[] = {
+      {"identity", {identity()}, false},
+      {"rewriting", {{u"rewrite", u"identityfilter.so", test_clsid(4)}}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Status s = run(row.filters, input);
+    ASSERT_TRUE(s) << s.error().message;
+    const auto out = zip_entries(out_dir_ / "out.xps");
+    const auto out_types = content_types(out);
+    for (const auto& [name, entry] : in) {
+      SCOPED_TRACE(name);
+      if (rebuilt(name)) continue;
+      ASSERT_TRUE(out.count(name));
+      const ZipEntry& copy = out.at(name);
+      EXPECT_EQ(copy.content, entry.content);
+      EXPECT_EQ(out_types.count(name) ? out_types.at(name) : "", in_types.count(name) ? in_types.at(name) : "");
+      if (row.pages_rewritten && name.ends_with(".fpage")) {
+        EXPECT_NE(copy.raw, entry.raw) << "a rewritten page is compressed again";
+      } else {
+        EXPECT_EQ(copy.method, entry.method);
+        EXPECT_EQ(copy.raw, entry.raw);
+      }
+    }
+    AbortPrinter(printer_.get());
+    std::filesystem::remove(out_dir_ / "out.xps");
+  }
+}
+
+// A printed job is the user's document: it gets the mode of a new file
+// (0644 less the umask), not that of the private file it was written as.
+TEST_F(PipelineTest, OutputHasTheModeOfANewFile) {
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    const mode_t old = ::umask(mask);
+    const Status s = run({identity()}, fixtures() / "good" / "multi.xps");
+    ::umask(old);
+    ASSERT_TRUE(s) << s.error().message;
+    struct stat st {};
+    ASSERT_EQ(::stat((out_dir_ / "out.xps").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
     AbortPrinter(printer_.get());
     std::filesystem::remove(out_dir_ / "out.xps");
   }

@@ -20,11 +20,13 @@ cat > "$driver/pipelineconfig.xml" <<'XML'
   <Filter name="rewrite" library="identityfilter.so" clsid="{5E2D6C1A-0B7F-4C1E-9A3D-7F60C2B81004}"/>
 </Pipeline>
 XML
-for job in multi.xps multi.oxps; do
+# unlisted.xps: pages whose markup uses the font (and an image) that their
+# relationships do not name; the printed job must carry them.
+for job in multi.xps multi.oxps unlisted.xps; do
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$job" -o "$tmp/out-$job" | grep -q "printed 3 pages"
 done
 
-for job in multi.xps multi.oxps; do
+for job in multi.xps multi.oxps unlisted.xps; do
   python3 "$xps_render" compare "$tmp/fx/good/$job" "$tmp/out-$job" 2 1 --same-bytes >/dev/null
 done
 

@@ -31,6 +31,7 @@ std::vector<ComPtr<IFixedPage>> fixture_pages(const char* job);
 HRESULT copy_parts(IXpsDocumentProvider* provider, IXpsDocumentConsumer* consumer);
 
 std::vector<std::byte> read_all(IPrintReadStream* stream);
+
 std::vector<std::byte> file_bytes(const std::filesystem::path& p);
 // Files in a folder, for "nothing left behind" checks.
 std::vector<std::string> files_in(const std::filesystem::path& dir);

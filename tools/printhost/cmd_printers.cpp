@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "value_text.h"
 
+#include <platform/setupapi.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
 
@@ -13,6 +14,10 @@ namespace {
 constexpr char16_t kDriverName[] = u"ARVELON tarvin 6275 PS";
 constexpr char16_t kPrintProcessor[] = u"prtprocessor";
 constexpr char16_t kPortMonitor[] = u"Standard TCP/IP Port";
+constexpr char16_t kUsbPortMonitor[] = u"USB Monitor";
+constexpr char16_t kUsbEnumerator[] = u"USBPRINT";
+constexpr char16_t kUsbDeviceId[] = u"ARVELONtarvin_62756C4E";
+constexpr char16_t kDefaultUsbPort[] = u"USB001";
 // The device answers on this machine unless told otherwise: tests and the
 // demo never reach out to other hosts.
 constexpr char kDefaultAddress[] = "127.0.0.1";
@@ -43,7 +48,8 @@ Status install_driver() {
 }
 
 int run_add_printer(const Args& args) {
-  if (args.positional.size() != 1) return fail("usage: add-printer NAME [--driver D] [--port P] [--address HOST]");
+  if (args.positional.size() != 1)
+    return fail("usage: add-printer NAME [--driver D] [--port P] [--address HOST | --usb]");
   std::u16string name;
   if (!platform::utf8_to_utf16_strict(args.positional[0], name)) return fail("the name is not UTF-8");
   std::u16string driver = kDriverName;
@@ -57,21 +63,34 @@ int run_add_printer(const Args& args) {
     return fail("cannot install the print processor: " + error_text(GetLastError()));
   }
 
-  const std::string address = args.option("--address") ? *args.option("--address") : kDefaultAddress;
-  std::u16string port = args.option("--port") ? platform::to_utf16(*args.option("--port"))
-                                              : u"IP_" + platform::to_utf16(address);
-  const platform::RegValueWrite port_values[] = {
-      {u"IPAddress", REG_SZ, sz_data(platform::to_utf16(address))},
-      {u"HostName", REG_SZ, sz_data(u"")},
-      {u"Protocol", REG_DWORD, dword_data(1)},
-      {u"PortNumber", REG_DWORD, dword_data(9100)},
-      {u"SNMP Community", REG_SZ, sz_data(u"public")},
-      {u"SNMP Enabled", REG_DWORD, dword_data(1)},
-      {u"SNMP Index", REG_DWORD, dword_data(1)},
-  };
-  if (auto s = platform::register_port(port, kPortMonitor, port_values);
-      !s && s.error().win32_code() != ERROR_ALREADY_EXISTS)
-    return fail("cannot add the port: " + s.error().message);
+  std::u16string port;
+  if (args.flag("--usb")) {
+    // A printer on a USB port: the port of the USB monitor and the printer
+    // device the port belongs to, whose device key names the port.
+    if (args.option("--address")) return fail("--usb and --address exclude each other");
+    port = args.option("--port") ? platform::to_utf16(*args.option("--port")) : kDefaultUsbPort;
+    if (auto s = platform::register_port(port, kUsbPortMonitor, {});
+        !s && s.error().win32_code() != ERROR_ALREADY_EXISTS)
+      return fail("cannot add the port: " + s.error().message);
+    const platform::RegValueWrite device_values[] = {{u"PortName", REG_SZ, sz_data(port)}};
+    if (auto s = platform::register_device(kUsbEnumerator, kUsbDeviceId, port, device_values); !s)
+      return fail("cannot register the USB device: " + s.error().message);
+  } else {
+    const std::string address = args.option("--address") ? *args.option("--address") : kDefaultAddress;
+    port = args.option("--port") ? platform::to_utf16(*args.option("--port")) : u"IP_" + platform::to_utf16(address);
+    const platform::RegValueWrite port_values[] = {
+        {u"IPAddress", REG_SZ, sz_data(platform::to_utf16(address))},
+        {u"HostName", REG_SZ, sz_data(u"")},
+        {u"Protocol", REG_DWORD, dword_data(1)},
+        {u"PortNumber", REG_DWORD, dword_data(9100)},
+        {u"SNMP Community", REG_SZ, sz_data(u"public")},
+        {u"SNMP Enabled", REG_DWORD, dword_data(1)},
+        {u"SNMP Index", REG_DWORD, dword_data(1)},
+    };
+    if (auto s = platform::register_port(port, kPortMonitor, port_values);
+        !s && s.error().win32_code() != ERROR_ALREADY_EXISTS)
+      return fail("cannot add the port: " + s.error().message);
+  }
 
   std::u16string datatype = args.option("--datatype") ? platform::to_utf16(*args.option("--datatype")) : u"RAW";
   PRINTER_INFO_2W info{};
@@ -115,8 +134,10 @@ int run_printers(const Args&) {
 
 }  // namespace
 
-PRINTHOST_COMMAND("add-printer", "NAME [--driver D] [--port P] [--address HOST] [--processor P] [--datatype T]",
-                  "install a printer (default: the tarvin 6275 driver on a TCP/IP port at 127.0.0.1)",
+PRINTHOST_COMMAND("add-printer",
+                  "NAME [--driver D] [--port P] [--address HOST | --usb] [--processor P] [--datatype T]",
+                  "install a printer (default: the tarvin 6275 driver on a TCP/IP port at 127.0.0.1; --usb: on a "
+                  "USB port, USB001 unless --port says)",
                   {"--driver", "--port", "--address", "--processor", "--datatype"}, run_add_printer);
 PRINTHOST_COMMAND("printers", "", "list the printers (* marks the user's default)", {}, run_printers);
 

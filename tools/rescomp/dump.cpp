@@ -3,7 +3,9 @@
 #include "names.h"
 #include "parse.h"
 
+#include <platform/byte_reader.h>
 #include <platform/gdi.h>
+#include <platform/resource_directory.h>
 #include <platform/resource_format.h>
 #include <platform/text.h>
 
@@ -80,12 +82,18 @@ platform::DialogTemplate read_dialog(std::span<const uint8_t> bytes, const std::
 }
 
 std::string shape_of_dib(std::span<const uint8_t> data, int height_divisor) {
-  if (data.size() < sizeof(BITMAPINFOHEADER)) return "(damaged)";
-  BITMAPINFOHEADER h;
-  std::memcpy(&h, data.data(), sizeof h);
+  auto h = ByteReader(data, "DIB").read_at<BITMAPINFOHEADER>(0, "the header");
+  if (!h) return "(damaged)";
   std::ostringstream s;
-  s << h.biWidth << "x" << h.biHeight / height_divisor << " " << h.biBitCount;
+  s << h->biWidth << "x" << h->biHeight / height_divisor << " " << h->biBitCount;
   return s.str();
+}
+
+// The value of a read of a resource, or the compile error it reports.
+template <class T>
+T value(Result<T> r) {
+  if (!r) throw CompileError(r.error().message);
+  return std::move(*r);
 }
 
 }  // namespace
@@ -110,15 +118,12 @@ std::string dump_section(std::span<const uint8_t> section, const std::string& wh
     switch (r.type) {
       case kTypeDialog: print_dialog(out, r.name, read_dialog(r.data, at)); break;
       case kTypeString: {
-        size_t pos = 0;
+        ByteReader block(r.data, at);
         for (uint32_t i = 0; i < kStringsPerBlock; ++i) {
-          if (r.data.size() - pos < 2) throw CompileError(at + ": string block runs past the end");
-          const size_t len = load_le<uint16_t>(r.data.data() + pos);
-          pos += 2;
-          if (len > (r.data.size() - pos) / 2) throw CompileError(at + ": string runs past the end");
-          std::u16string text;
-          for (size_t k = 0; k < len; ++k) text.push_back(load_le<char16_t>(r.data.data() + pos + 2 * k));
-          pos += 2 * len;
+          const size_t len = value(block.le<uint16_t>("a string's length"));
+          const auto units = value(block.bytes(2 * len, "a string"));
+          std::u16string text(len, u'\0');
+          for (size_t k = 0; k < len; ++k) text[k] = load_le<char16_t>(units.data() + 2 * k);
           if (len) strings << "  " << (r.name - 1) * kStringsPerBlock + i << " " << quote(text) << "\n";
         }
         break;
@@ -129,15 +134,12 @@ std::string dump_section(std::span<const uint8_t> section, const std::string& wh
       case kTypeGroupIcon:
       case kTypeGroupCursor: {
         const bool cursor = r.type == kTypeGroupCursor;
-        IconGroupHeader h{};
-        if (r.data.size() < sizeof h) throw CompileError(at + ": group runs past the end");
-        std::memcpy(&h, r.data.data(), sizeof h);
-        if (h.idCount.get() > (r.data.size() - sizeof h) / sizeof(IconGroupEntry))
-          throw CompileError(at + ": group entries run past the end");
+        ByteReader group(r.data, at);
+        const auto h = value(group.read<IconGroupHeader>("the group's header"));
+        value(group.array_at(group.pos(), h.idCount.get(), sizeof(IconGroupEntry), "the group's entries"));
         out << "# " << (cursor ? "cursor " : "icon ") << r.name << ":";
         for (size_t i = 0; i < h.idCount.get(); ++i) {
-          IconGroupEntry e;
-          std::memcpy(&e, r.data.data() + sizeof h + i * sizeof e, sizeof e);
+          const auto e = value(group.read<IconGroupEntry>("an entry"));
           const auto it = images.find({cursor ? kTypeCursor : kTypeIcon, e.nId.get()});
           std::span<const uint8_t> image;
           if (it != images.end()) image = it->second->data;
@@ -189,13 +191,10 @@ std::vector<uint8_t> section_from_file(std::span<const uint8_t> file, const std:
     const char* name = reinterpret_cast<const char*>(file.data() + names.sh_offset + sh.sh_name);
     const size_t max = names.sh_size - sh.sh_name;
     if (strnlen(name, max) == max || std::strcmp(name, kNoteSection) != 0) continue;
-    std::span<const uint8_t> note = file.subspan(sh.sh_offset, sh.sh_size);
-    if (note.size() < 12) return fail("resource note too short");
-    const uint32_t namesz = load_le<uint32_t>(note.data()), descsz = load_le<uint32_t>(note.data() + 4);
-    const size_t desc_at = 12 + (static_cast<size_t>(namesz) + 3) / 4 * 4;
-    if (namesz != sizeof kNoteName || desc_at > note.size() || descsz > note.size() - desc_at)
-      return fail("resource note damaged");
-    return {note.begin() + static_cast<ptrdiff_t>(desc_at), note.begin() + static_cast<ptrdiff_t>(desc_at + descsz)};
+    const auto note = find_resource_note(std::as_bytes(file.subspan(sh.sh_offset, sh.sh_size)), sh.sh_addralign);
+    if (note.empty()) return fail("resource note damaged");
+    const auto* b = reinterpret_cast<const uint8_t*>(note.data());
+    return {b, b + note.size()};
   }
   return fail("the library has no resource section");
 }

@@ -3,6 +3,7 @@
 #include "picture.h"
 
 #include <platform/format.h>
+#include <platform/resource_directory.h>
 #include <platform/resource_format.h>
 
 #include <algorithm>
@@ -113,60 +114,27 @@ std::vector<uint8_t> write_section(std::vector<Resource> resources) {
   return out;
 }
 
-namespace {
-
-class SectionReader {
- public:
-  SectionReader(std::span<const uint8_t> s, const std::string& where) : s_(s), where_(where) {}
-
-  [[noreturn]] void fail(size_t at, const std::string& m) const {
-    throw CompileError(where_ + ": offset " + std::to_string(at) + ": " + m);
-  }
-  template <class Rec>
-  Rec at(size_t off) const {
-    if (off > s_.size() || s_.size() - off < sizeof(Rec)) fail(off, "record runs past the end");
-    Rec r;
-    std::memcpy(&r, s_.data() + off, sizeof r);
-    return r;
-  }
-  // The id entries of a directory; named entries are not ours to write.
-  std::vector<ResourceDirectoryEntry> entries(size_t off, int depth) const {
-    if (depth > 3) fail(off, "directory nested too deep");
-    auto d = at<ResourceDirectory>(off);
-    if (d.NumberOfNamedEntries.get() != 0) fail(off, "named resources are not supported");
-    const size_t n = d.NumberOfIdEntries.get();
-    if (n > (s_.size() - off - sizeof d) / sizeof(ResourceDirectoryEntry)) fail(off, "entries run past the end");
-    std::vector<ResourceDirectoryEntry> out;
-    for (size_t i = 0; i < n; ++i) out.push_back(at<ResourceDirectoryEntry>(off + sizeof d + i * sizeof(ResourceDirectoryEntry)));
-    return out;
-  }
-  size_t subdirectory(const ResourceDirectoryEntry& e) const {
-    if (!(e.OffsetToData.get() & kDataIsDirectory)) fail(0, "data entry where a directory belongs");
-    return e.OffsetToData.get() & ~kDataIsDirectory;
-  }
-  std::vector<uint8_t> data(const ResourceDirectoryEntry& e) const {
-    if (e.OffsetToData.get() & kDataIsDirectory) fail(0, "directory where a data entry belongs");
-    auto d = at<ResourceDataEntry>(e.OffsetToData.get());
-    const size_t off = d.OffsetToData.get(), size = d.Size.get();
-    if (off > s_.size() || size > s_.size() - off) fail(e.OffsetToData.get(), "data runs past the end");
-    return {s_.begin() + static_cast<ptrdiff_t>(off), s_.begin() + static_cast<ptrdiff_t>(off + size)};
-  }
-
- private:
-  std::span<const uint8_t> s_;
-  const std::string& where_;
-};
-
-}  // namespace
-
 std::vector<Resource> read_section(std::span<const uint8_t> section, const std::string& where) {
-  SectionReader r(section, where);
+  const DirectoryWalker walker(std::as_bytes(section));
+  auto value = [&](auto result) {
+    if (!result) throw CompileError(where + ": " + result.error().message);
+    return std::move(*result);
+  };
+  // Only id entries are ours to write.
+  auto ids = [&](Result<Directory> dir) {
+    auto d = value(std::move(dir));
+    if (d.named) throw CompileError(where + ": offset " + std::to_string(d.offset) + ": named resources are not supported");
+    return d.entries;
+  };
   std::vector<Resource> out;
-  for (const auto& t : r.entries(0, 1))
-    for (const auto& n : r.entries(r.subdirectory(t), 2))
-      for (const auto& l : r.entries(r.subdirectory(n), 3))
+  for (const auto& t : ids(walker.root()))
+    for (const auto& n : ids(walker.subdirectory(t)))
+      for (const auto& l : ids(walker.subdirectory(n))) {
+        const Found found = value(walker.data(l));
+        const auto bytes = section.subspan(found.data_offset, found.size);
         out.push_back({static_cast<uint16_t>(t.Name.get()), static_cast<uint16_t>(n.Name.get()),
-                       static_cast<uint16_t>(l.Name.get()), r.data(l)});
+                       static_cast<uint16_t>(l.Name.get()), {bytes.begin(), bytes.end()}});
+      }
   std::sort(out.begin(), out.end(), [](const Resource& a, const Resource& b) {
     return std::tie(a.type, a.name, a.language) < std::tie(b.type, b.name, b.language);
   });

@@ -10,6 +10,8 @@
 #include <common/constraint_records.h>
 #include <common/vpd_records.h>
 
+#include <platform/byte_reader.h>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -17,61 +19,41 @@
 namespace vpdc {
 namespace {
 
-// Bounded reads of the file being dumped.
+// Bounded reads of the file being dumped: the platform's ByteReader, with its
+// errors thrown as the compiler reports them.
 class Bytes {
  public:
-  Bytes(const std::vector<uint8_t>& d, std::string name) : d_(d), name_(std::move(name)) {}
+  Bytes(const std::vector<uint8_t>& d, std::string name) : r_(std::span(d), name), name_(std::move(name)) {}
 
   [[noreturn]] void fail(const std::string& what) const { throw CompileError(name_ + ": " + what); }
-  uint32_t size() const { return static_cast<uint32_t>(d_.size()); }
-  void need(uint64_t at, uint64_t n, const char* what) const {
-    if (at > d_.size() || n > d_.size() - at) fail(std::string(what) + " at " + std::to_string(at) + " runs past the end");
-  }
-  uint32_t u32(uint64_t at) const {
-    need(at, 4, "a number");
-    return load_le<uint32_t>(&d_[at]);
-  }
+  uint32_t size() const { return static_cast<uint32_t>(r_.size()); }
+  void need(uint64_t at, uint64_t n, const char* what) const { take(r_.bytes_at(at, n, what)); }
+  uint32_t u32(uint64_t at) const { return take(r_.le_at<uint32_t>(at, "a number")); }
   int32_t i32(uint64_t at) const { return static_cast<int32_t>(u32(at)); }
-  uint16_t u16(uint64_t at) const {
-    need(at, 2, "a number");
-    return load_le<uint16_t>(&d_[at]);
-  }
-  uint8_t u8(uint64_t at) const {
-    need(at, 1, "a byte");
-    return d_[at];
-  }
+  uint16_t u16(uint64_t at) const { return take(r_.le_at<uint16_t>(at, "a number")); }
+  uint8_t u8(uint64_t at) const { return take(r_.le_at<uint8_t>(at, "a byte")); }
   std::string fixed(uint64_t at, size_t n) const {
-    need(at, n, "a name");
-    std::string s(reinterpret_cast<const char*>(&d_[at]), n);
+    std::string s = raw_of(take(r_.bytes_at(at, n, "a name")));
     s.resize(std::strlen(s.c_str()));
     return s;
   }
-  std::string raw(uint64_t at, size_t n) const {
-    need(at, n, "data");
-    return std::string(reinterpret_cast<const char*>(&d_[at]), n);
-  }
-  std::string ansi(uint64_t at) const {
-    need(at, 1, "a string");
-    for (uint64_t i = at; i < d_.size(); ++i)
-      if (d_[i] == 0) return std::string(reinterpret_cast<const char*>(&d_[at]), i - at);
-    fail("string at " + std::to_string(at) + " has no end");
-  }
-  std::u16string wide(uint64_t at) const {
-    std::u16string s;
-    for (uint64_t i = at;; i += 2) {
-      const char16_t c = u16(i);
-      if (c == 0) return s;
-      s.push_back(c);
-    }
-  }
+  std::string raw(uint64_t at, size_t n) const { return raw_of(take(r_.bytes_at(at, n, "data"))); }
+  std::string ansi(uint64_t at) const { return take(r_.string_at<char>(at, "a string")); }
+  std::u16string wide(uint64_t at) const { return take(r_.string_at<char16_t>(at, "a string")); }
   // A count of records of size n at offset at must fit in the file.
-  void fits(uint64_t at, uint64_t count, uint64_t n, const char* what) const {
-    if (count > d_.size() / (n ? n : 1)) fail(std::string(what) + ": count " + std::to_string(count) + " beyond the file");
-    need(at, count * n, what);
-  }
+  void fits(uint64_t at, uint64_t count, uint64_t n, const char* what) const { take(r_.array_at(at, count, n, what)); }
 
  private:
-  const std::vector<uint8_t>& d_;
+  template <class T>
+  T take(Result<T> r) const {
+    if (!r) throw CompileError(r.error().message);
+    return std::move(*r);
+  }
+  static std::string raw_of(std::span<const std::byte> b) {
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+
+  ByteReader r_;
   std::string name_;
 };
 

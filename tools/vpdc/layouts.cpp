@@ -103,6 +103,13 @@ constexpr Field kSeparator[] = {
     {"copy_font", T::AnsiRef, 120, 4},    {"copy_size", T::I32, 124, 4},
 };
 
+// "ZShop": whether the consumables dialog offers the supplies shop.
+constexpr Field kZShop[] = {
+    {"keyword", T::AnsiRef, 0, 4},
+    {"display", T::WideRef, 8, 4},
+    {"shop", T::U8, 16, 1},
+};
+
 constexpr Layout kLayouts[] = {
     {1, "option", 148, kOption},
     {2, "tray", 156, kTray},
@@ -115,6 +122,7 @@ constexpr Layout kLayouts[] = {
     {9, "watermark", 80, kWatermark},
     {10, "ansitext", 16, kAnsiText},
     {11, "separator", 128, kSeparator},
+    {12, "zshop", 20, kZShop},
 };
 
 // Sections whose rows keep display names of 32 characters.

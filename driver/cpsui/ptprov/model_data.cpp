@@ -8,6 +8,7 @@
 #include <platform/spooler.h>
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace {
@@ -251,14 +252,15 @@ HRESULT CModelData::get_option_list(const std::string& name, ModelOptionList& li
       const bool front = read_name == "FrontCover";
       const char* printer = nullptr;
       hr = GetFeatureSetting(front ? "FCoverPrint" : "BCoverPrint", &printer);
+      // Named arrays: a braced list chosen by ?: would end before the loop runs.
+      static constexpr std::array<const char*, 2> kFrontPjl{"Blank_FCover_PJL", "Print_FCover_PJL"},
+          kBackPjl{"Blank_BCover_PJL", "Print_BCover_PJL"};
+      static constexpr std::array<const char*, 3> kFrontDriver{"Blank_FCover", "Print_S_FCover", "Print_D_FCover"},
+          kBackDriver{"Blank_BCover", "Print_S_BCover", "Print_D_BCover"};
       if (printer && std::string_view(printer) == "Driver") {
-        for (const char* o : front ? std::initializer_list<const char*>{"Blank_FCover_PJL", "Print_FCover_PJL"}
-                                   : std::initializer_list<const char*>{"Blank_BCover_PJL", "Print_BCover_PJL"})
-          remove_first_named(list, o);
+        for (const char* o : front ? kFrontPjl : kBackPjl) remove_first_named(list, o);
       } else if (printer) {
-        for (const char* o : front ? std::initializer_list<const char*>{"Blank_FCover", "Print_S_FCover", "Print_D_FCover"}
-                                   : std::initializer_list<const char*>{"Blank_BCover", "Print_S_BCover", "Print_D_BCover"})
-          remove_first_named(list, o);
+        for (const char* o : front ? kFrontDriver : kBackDriver) remove_first_named(list, o);
       }
     }
   }

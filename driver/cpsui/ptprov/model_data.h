@@ -83,6 +83,11 @@ struct FeatureEntry {
 using FeatureDictionary = std::map<std::string, FeatureEntry>;
 using OptionPropertyDictionary = std::map<std::string, ScoredValueMap>;
 
+// The seven size ScoredProperties of a paper record: "Width", "Height"
+// (0.01 mm), "WidthDot", "HeightDot", "MarginDot", "PrintableWidthDot",
+// "PrintableHeightDot".
+std::vector<ScoredValueItem> PaperSizeItems(const PaperRecord& r);
+
 // Dots of a length in 0.01 mm at a resolution in dpi, rounded half up; 0 when
 // either is not positive.
 int32_t ConvHmmToDots(int32_t length_hmm, int32_t dpi);
@@ -106,6 +111,8 @@ class CModelData {
   HRESULT IsFeatureEnabled(const char* key, int32_t* enabled) const;
   int32_t IsFeatureSettingEqual(const char* key, const char* text) const;
   HRESULT GetPDLType(const char** text) const;
+  // False when the model gave no FeatureSetting pairs at all.
+  bool HasFeatureSettings() const { return !vecFeatureSetting.empty(); }
 
   // Appends the options of a section to *list (read by the section's row kind
   // and cached). A damaged section leaves *list empty and returns the

@@ -101,7 +101,9 @@ const PaperRecord* find_record(const PaperRecordList& list, std::string_view nam
   return nullptr;
 }
 
-std::vector<ScoredValueItem> size_items(const PaperRecord& r) {
+}  // namespace
+
+std::vector<ScoredValueItem> PaperSizeItems(const PaperRecord& r) {
   return {{"Width", r.nWidth},
           {"Height", r.nHeight},
           {"WidthDot", r.nWidthDot},
@@ -110,8 +112,6 @@ std::vector<ScoredValueItem> size_items(const PaperRecord& r) {
           {"PrintableWidthDot", r.nPrintableWidthDot},
           {"PrintableHeightDot", r.nPrintableHeightDot}};
 }
-
-}  // namespace
 
 int32_t ConvHmmToDots(int32_t length_hmm, int32_t dpi) {
   if (length_hmm <= 0 || dpi <= 0) return 0;
@@ -303,7 +303,7 @@ HRESULT BuildMediaSizeProperties(const CModelData* model, FeatureDictionary* fea
       auto known = properties->find(feature);
       if (entry == features->end() || known == properties->end()) {
         ScoredValueMap options;
-        for (const auto& r : records) options.emplace(r.strName, size_items(r));
+        for (const auto& r : records) options.emplace(r.strName, PaperSizeItems(r));
         if (!options.empty()) properties->emplace(feature, std::move(options));
         continue;
       }
@@ -318,10 +318,10 @@ HRESULT BuildMediaSizeProperties(const CModelData* model, FeatureDictionary* fea
         const std::string key = named && named->pszName ? named->pszName : r.strName;
         auto option = known->second.find(key);
         if (option == known->second.end()) {
-          known->second.emplace(key, size_items(r));
+          known->second.emplace(key, PaperSizeItems(r));
         } else if (named) {
           for (auto& item : option->second)
-            for (const auto& fresh : size_items(r))
+            for (const auto& fresh : PaperSizeItems(r))
               if (item.name == fresh.name) item.value = fresh.value;
         }
       }

@@ -29,10 +29,10 @@ struct PackedOptionItem {
   Le<char16_t> szDisplay[48];
 };
 static_assert(sizeof(PackedOptionItem) == sizeof(OptionItem));
-static_assert(offsetof(PackedOptionItem, szKeyword) == offsetof(OptionItem, szKeyword));
-static_assert(offsetof(PackedOptionItem, nValue) == offsetof(OptionItem, nValue));
-static_assert(offsetof(PackedOptionItem, dwFlags) == offsetof(OptionItem, dwFlags));
-static_assert(offsetof(PackedOptionItem, wIconId) == offsetof(OptionItem, wIconId));
+static_assert(offsetof(PackedOptionItem, szKeyword) == offsetof(OptionItem, head.szKeyword));
+static_assert(offsetof(PackedOptionItem, nValue) == offsetof(OptionItem, head.nValue));
+static_assert(offsetof(PackedOptionItem, dwFlags) == offsetof(OptionItem, head.dwFlags));
+static_assert(offsetof(PackedOptionItem, wIconId) == offsetof(OptionItem, head.wIconId));
 static_assert(offsetof(PackedOptionItem, szDisplay) == offsetof(OptionItem, szDisplay));
 
 // Server and header/footer choices: set on the rows the device reported.
@@ -94,10 +94,10 @@ constexpr void put_keyword(char (&field)[N], std::string_view keyword) {
 // choice the constraints rule out.
 constexpr OptionItem row(std::string_view keyword, int32_t value) {
   OptionItem out{};
-  out.cbSize = sizeof(OptionItem);
-  put_keyword(out.szKeyword, keyword);
-  out.nValue = value;
-  out.wIconId = kOptionIconId;
+  out.head.cbSize = sizeof(OptionItem);
+  put_keyword(out.head.szKeyword, keyword);
+  out.head.nValue = value;
+  out.head.wIconId = kOptionIconId;
   return out;
 }
 

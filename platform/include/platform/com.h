@@ -4,7 +4,9 @@
 //
 // Interfaces are abstract classes whose methods come in the OS's slot order,
 // so a class written against them lays out its operation table as the OS's
-// does. Every interface carries its id as kIid, which ComPtr::query uses.
+// does. Every interface carries its id as kIid, which ComPtr::query uses, and
+// names the interface it extends as Base unless that is IUnknown (ComObject
+// answers for the whole line, com_object.h).
 // Objects are destroyed through Release only; the protected destructor keeps
 // anyone from deleting through an interface pointer.
 #pragma once
@@ -95,6 +97,7 @@ struct ISequentialStream : IUnknown {
 };
 
 struct IStream : ISequentialStream {
+  using Base = ISequentialStream;
   static constexpr const IID& kIid = IID_IStream;
   virtual HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
                                          ULARGE_INTEGER* new_position) = 0;

@@ -4,9 +4,9 @@
 // A control class is a system window class whose windows carry a Control
 // object: register_control_class() plugs a new class in, its factory makes
 // the object at WM_NCCREATE and the object goes after WM_NCDESTROY. Controls
-// send their notifications to the parent in the OS's order; they draw nothing
-// until the drawing layer is there, but owner-drawn ones ask their owner to
-// draw (WM_MEASUREITEM, WM_DRAWITEM) as the OS does.
+// send their notifications to the parent in the OS's order and draw as the
+// classic look does; owner-drawn ones ask their owner to draw
+// (WM_MEASUREITEM, WM_DRAWITEM) as the OS does.
 #pragma once
 
 #include <platform/dialog.h>

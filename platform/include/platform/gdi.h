@@ -2,9 +2,10 @@
 // brushes, shapes, palettes, fonts and text, icons.
 //
 // The screen is a 32-bit true-colour display at 96 dpi (kScreenWidth x
-// kScreenHeight of window.h). Memory device contexts draw into the bitmap
-// selected into them; window device contexts (GetDC, BeginPaint) draw into a
-// surface kept per top-level window, which snapshots read (snapshot.h).
+// kScreenHeight). Memory device contexts draw into the bitmap selected into
+// them; surface device contexts draw into part of a bitmap that no DC
+// selects (the window system keeps one per top-level window and hands out
+// window DCs over it); the display DC draws nowhere.
 // Drawing is our own rasteriser: aliased, pixel centres at integer
 // coordinates, the OS's rules for what a rectangle or a line covers (right
 // and bottom edges and a line's last point are left out).
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <platform/gdi_types.h>
+#include <platform/rect.h>
 #include <platform/types.h>
 #include <platform/unique.h>
 
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 #include <vector>
 
 // Stock objects.
@@ -331,17 +334,12 @@ constexpr UINT DI_NORMAL = 0x0003;
 constexpr UINT DI_COMPAT = 0x0004;
 constexpr UINT DI_DEFAULTSIZE = 0x0008;
 
-// System icons (LoadIconW with a null module).
-inline LPCWSTR const IDI_APPLICATION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512));
-inline LPCWSTR const IDI_HAND = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513));
-inline LPCWSTR const IDI_QUESTION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514));
-inline LPCWSTR const IDI_EXCLAMATION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32515));
-inline LPCWSTR const IDI_ASTERISK = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32516));
-inline LPCWSTR const IDI_WINLOGO = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32517));
-inline LPCWSTR const IDI_SHIELD = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32518));
-inline LPCWSTR const IDI_WARNING = IDI_EXCLAMATION;
-inline LPCWSTR const IDI_ERROR = IDI_HAND;
-inline LPCWSTR const IDI_INFORMATION = IDI_ASTERISK;
+// The fixed screen, and the standard sizes of its icons and cursors.
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+constexpr int kIconSize = 32;
+constexpr int kSmallIconSize = 16;
+constexpr int kCursorSize = 32;
 
 // Fonts.
 constexpr int LF_FACESIZE = 32;
@@ -408,6 +406,25 @@ struct LOGFONTW {
 };
 static_assert(sizeof(LOGFONTW) == 92 && offsetof(LOGFONTW, lfFaceName) == 28);
 using LPLOGFONTW = LOGFONTW*;
+
+// The ANSI form: the face name in the ANSI code page.
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTA) == 60 && offsetof(LOGFONTA, lfFaceName) == 28);
 
 struct TEXTMETRICW {
   LONG tmHeight;
@@ -584,6 +601,9 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ object);
 int GetObjectW(HGDIOBJ object, int size, LPVOID out);
+// GetObjectW with a font's LOGFONTA (face name in the ANSI code page); other
+// objects as GetObjectW.
+int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 DWORD GetObjectType(HGDIOBJ object);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF GetTextColor(HDC dc);
@@ -698,6 +718,10 @@ BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 // glyph in the selected font.
 BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* abc);
 BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
+// The same by glyph index: count glyphs from first, or the glyphs listed
+// when glyphs is not null. A glyph the font does not have fails
+// (ERROR_INVALID_PARAMETER).
+BOOL GetCharABCWidthsI(HDC dc, UINT first, UINT count, const WORD* glyphs, ABC* abc);
 // Answers the size needed (with the names) when out is null, 0 on failure.
 UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* out);
 int GetTextFaceW(HDC dc, int count, LPWSTR face);
@@ -712,6 +736,13 @@ DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
 int EnumFontFamiliesExW(HDC dc, const LOGFONTW* filter, FONTENUMPROCW proc, LPARAM lparam, DWORD flags);
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lparam);
 
+// System parameters: only the icon-title font is answered (a LOGFONTW of 9
+// points at 96 dpi in the face of set_icon_title_face, "DejaVu Sans" unless
+// set); uiParam is the size of the LOGFONTW. Anything else fails with
+// ERROR_INVALID_PARAMETER.
+constexpr UINT SPI_GETICONTITLELOGFONT = 0x001F;
+BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+
 // Icons and cursors: a mask and a colour bitmap (the mask alone, twice the
 // height, for a monochrome one). The icon keeps copies of both bitmaps.
 HICON CreateIconIndirect(const ICONINFO* info);
@@ -722,11 +753,6 @@ HICON CopyIcon(HICON icon);
 BOOL GetIconInfo(HICON icon, PICONINFO info);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker_free, UINT flags);
-// A null module loads a system icon (IDI_*), drawn by the platform; a
-// module's own icon group comes at the standard size (SM_CXICON), shared as
-// LoadImageW's LR_SHARED shares it.
-HICON LoadIconW(HINSTANCE module, LPCWSTR name);
-
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_MONOCHROME = 0x0001;
 constexpr UINT LR_DEFAULTSIZE = 0x0040;
@@ -743,22 +769,6 @@ constexpr UINT LR_SHARED = 0x8000;
 HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD version, int cx, int cy, UINT flags);
 HICON CreateIconFromResource(const BYTE* bits, DWORD size, BOOL icon, DWORD version);
 
-// An image of a module's resources by name or id: IMAGE_BITMAP a bitmap
-// resource, IMAGE_ICON and IMAGE_CURSOR the image of an icon or cursor group
-// that suits cx x cy best (see platform::group_image_for_size), made that
-// size. cx and cy 0 keep the image's own size, or with LR_DEFAULTSIZE take
-// the standard size of icons and cursors. A bitmap is a device bitmap
-// (monochrome stays monochrome, the rest takes the screen's depth), or with
-// LR_CREATEDIBSECTION a DIB section of the resource's own depth and colours;
-// the caller deletes it. LR_SHARED icons and cursors are made once per image
-// and size and never destroyed; bitmaps are not shared. Other flags
-// (loading from files, colour mappings) are not supported (null,
-// ERROR_NOT_SUPPORTED). A null module names the system's icons and cursors,
-// as LoadIconW and LoadCursorW load them (at their own size).
-HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
-// LoadImageW's device bitmap of its own size.
-HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
-
 using UniqueMemDC = Unique<HDC, &DeleteDC>;
 template <class H>
 inline void delete_gdi_object(H object) {
@@ -774,7 +784,44 @@ using UniqueHPalette = UniqueGdi<HPALETTE>;
 using UniqueHRgn = UniqueGdi<HRGN>;
 using UniqueHIcon = Unique<HICON, &DestroyIcon>;
 
+// An object selected into a DC for a scope: the object it replaced goes back
+// at the end. Declared after the owner of the object, it ends first, so the
+// DC never holds a deleted object.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  ~SelectedObject() {
+    if (old_) SelectObject(dc_, old_);
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
 namespace platform {
+
+// A device context that draws into part of a bitmap: origin is where the
+// DC's (0, 0) lies on the bitmap, bounds (in device coordinates) all that it
+// may touch. The bitmap is selected into no DC, several surface DCs may draw
+// into it at once, and it lives as long as one does; DeleteDC ends the DC. A
+// null bitmap makes a DC that draws nowhere (the display's).
+HDC create_surface_dc(HBITMAP surface, POINT origin, RECT bounds);
+
+// The system's icons (IDI_* ids), drawn once and shared; null with
+// ERROR_RESOURCE_NAME_NOT_FOUND for other ids.
+HICON system_icon(WORD id);
+// The system's cursors (IDC_* ids): handles that name themselves, drawn by
+// nobody and never destroyed; null with ERROR_RESOURCE_NAME_NOT_FOUND for
+// other ids.
+HCURSOR system_cursor(WORD id);
+
+// A font of a face, size in points, weight, slant and character set, made
+// once per description and kept for the life of the process (DeleteObject
+// leaves it): the fonts of dialog templates.
+HFONT shared_font(std::u16string_view face, int point_size, int weight, bool italic, BYTE charset);
 
 // Bytes of one row of a DIB: rows are padded to 4 bytes.
 constexpr size_t dib_stride(int width, int bits_per_pixel) {
@@ -805,5 +852,9 @@ HBITMAP bitmap_from_packed_dib(std::span<const std::byte> dib, int cx = 0, int c
 // (the fixture fonts of tests). The environment variable PRINTHOST_FONT_DIR
 // names one for a whole process. False when fontconfig cannot read it.
 bool add_font_folder(const std::filesystem::path& dir);
+
+// The face of the system's icon-title font (SystemParametersInfoW); an
+// empty face restores "DejaVu Sans".
+void set_icon_title_face(std::u16string_view face);
 
 }  // namespace platform

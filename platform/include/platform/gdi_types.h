@@ -1,6 +1,5 @@
-// Handles of drawing objects. The window system passes them through (window
-// class backgrounds, fonts of dialogs, images of controls) without looking
-// inside; the drawing layer gives them meaning.
+// Handles of drawing objects, and the image kinds that name them. The GDI
+// (gdi.h) gives them meaning.
 #pragma once
 
 #include <platform/types.h>

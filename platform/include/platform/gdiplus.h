@@ -5,6 +5,7 @@
 // end on another thread than the one that started it.
 #pragma once
 
+#include <platform/gdi.h>
 #include <platform/types.h>
 
 namespace Gdiplus {
@@ -59,7 +60,89 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, Gdiplu
 // Ends the session of token; 0 or a token already ended does nothing.
 void GdiplusShutdown(ULONG_PTR token);
 
+using REAL = float;
+
+struct RectF {
+  REAL X;
+  REAL Y;
+  REAL Width;
+  REAL Height;
+};
+
+enum Unit : int32_t {
+  UnitWorld = 0,
+  UnitDisplay = 1,
+  UnitPixel = 2,
+  UnitPoint = 3,
+  UnitInch = 4,
+  UnitDocument = 5,
+  UnitMillimeter = 6,
+};
+
+enum FontStyle : int32_t {
+  FontStyleRegular = 0,
+  FontStyleBold = 1,
+  FontStyleItalic = 2,
+  FontStyleBoldItalic = 3,
+  FontStyleUnderline = 4,
+  FontStyleStrikeout = 8,
+};
+
+enum StringFormatFlags : int32_t {
+  StringFormatFlagsDirectionRightToLeft = 0x0001,
+  StringFormatFlagsDirectionVertical = 0x0002,
+  StringFormatFlagsNoFitBlackBox = 0x0004,
+  StringFormatFlagsDisplayFormatControl = 0x0020,
+  StringFormatFlagsNoFontFallback = 0x0400,
+  StringFormatFlagsMeasureTrailingSpaces = 0x0800,
+  StringFormatFlagsNoWrap = 0x1000,
+  StringFormatFlagsLineLimit = 0x2000,
+  StringFormatFlagsNoClip = 0x4000,
+};
+
+// Opaque objects of the flat interface.
+struct GpGraphics;
+struct GpFont;
+struct GpFontFamily;
+struct GpStringFormat;
+
 }  // namespace Gdiplus
+
+// Text measurement (the flat interface). Every call needs an open session
+// (GdiplusNotInitialized otherwise) and answers InvalidParameter for null
+// arguments. A font made from a LOGFONTA or a context is the face GDI
+// realises for it, sized in the context's pixels (UnitPixel); its family's
+// cell ascent, cell descent and em height are the font's design units.
+// Strings are measured on one line (an empty layout rectangle does not wrap):
+// the width is the sum of the shaped glyphs' advances at the font's size
+// (unhinted), trailing spaces counted only with
+// StringFormatFlagsMeasureTrailingSpaces; the height is the font's line
+// spacing. The generic typographic format has the flags LineLimit, NoClip
+// and NoFitBlackBox; it is the process's own object (deleting it does
+// nothing), so callers clone it to change its flags.
+Gdiplus::Status GdipCreateFromHDC(HDC hdc, Gdiplus::GpGraphics** graphics);
+Gdiplus::Status GdipDeleteGraphics(Gdiplus::GpGraphics* graphics);
+Gdiplus::Status GdipCreateFontFromDC(HDC hdc, Gdiplus::GpFont** font);
+Gdiplus::Status GdipCreateFontFromLogfontA(HDC hdc, const LOGFONTA* logfont, Gdiplus::GpFont** font);
+Gdiplus::Status GdipDeleteFont(Gdiplus::GpFont* font);
+Gdiplus::Status GdipGetFontSize(Gdiplus::GpFont* font, Gdiplus::REAL* size);
+Gdiplus::Status GdipGetFontUnit(Gdiplus::GpFont* font, Gdiplus::Unit* unit);
+Gdiplus::Status GdipGetFontStyle(Gdiplus::GpFont* font, INT* style);
+Gdiplus::Status GdipGetFamily(Gdiplus::GpFont* font, Gdiplus::GpFontFamily** family);
+Gdiplus::Status GdipDeleteFontFamily(Gdiplus::GpFontFamily* family);
+Gdiplus::Status GdipGetCellAscent(const Gdiplus::GpFontFamily* family, INT style, UINT16* ascent);
+Gdiplus::Status GdipGetCellDescent(const Gdiplus::GpFontFamily* family, INT style, UINT16* descent);
+Gdiplus::Status GdipGetEmHeight(const Gdiplus::GpFontFamily* family, INT style, UINT16* em_height);
+Gdiplus::Status GdipStringFormatGetGenericTypographic(Gdiplus::GpStringFormat** format);
+Gdiplus::Status GdipCloneStringFormat(const Gdiplus::GpStringFormat* format, Gdiplus::GpStringFormat** clone);
+Gdiplus::Status GdipDeleteStringFormat(Gdiplus::GpStringFormat* format);
+Gdiplus::Status GdipGetStringFormatFlags(const Gdiplus::GpStringFormat* format, INT* flags);
+Gdiplus::Status GdipSetStringFormatFlags(Gdiplus::GpStringFormat* format, INT flags);
+// A length of -1 takes the string up to its NUL.
+Gdiplus::Status GdipMeasureString(Gdiplus::GpGraphics* graphics, const WCHAR* string, INT length,
+                                  const Gdiplus::GpFont* font, const Gdiplus::RectF* layout_rect,
+                                  const Gdiplus::GpStringFormat* format, Gdiplus::RectF* bounding_box,
+                                  INT* codepoints_fitted, INT* lines_filled);
 
 namespace platform {
 // Sessions open now.

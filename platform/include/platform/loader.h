@@ -31,6 +31,8 @@ using DllEntryProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 HMODULE LoadLibraryW(LPCWSTR name);
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE reserved, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
+
+using UniqueHModule = Unique<HMODULE, &FreeLibrary>;
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // Null module: the program. Truncates as the OS does (ERROR_INSUFFICIENT_BUFFER
 // and the buffer size as the result).

@@ -1,5 +1,6 @@
 // Resources of a loaded library, by type, name and language: the section that
-// tools/rescomp compiles into a library (see resource_format.h).
+// tools/rescomp compiles into a library (see resource_format.h); and the
+// pictures made from them (icons, cursors, bitmaps).
 //
 // A resource handle (HRSRC) names one resource of one module; the memory that
 // LoadResource answers is the library's own and stays valid, read-only, until
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <platform/errors.h>
+#include <platform/gdi.h>
 #include <platform/resource_id.h>
 #include <platform/types.h>
 
@@ -54,13 +56,57 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 // and the answer is its full length.
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 
+// System icons (LoadIconW with a null module).
+inline LPCWSTR const IDI_APPLICATION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512));
+inline LPCWSTR const IDI_HAND = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513));
+inline LPCWSTR const IDI_QUESTION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514));
+inline LPCWSTR const IDI_EXCLAMATION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32515));
+inline LPCWSTR const IDI_ASTERISK = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32516));
+inline LPCWSTR const IDI_WINLOGO = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32517));
+inline LPCWSTR const IDI_SHIELD = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32518));
+inline LPCWSTR const IDI_WARNING = IDI_EXCLAMATION;
+inline LPCWSTR const IDI_ERROR = IDI_HAND;
+inline LPCWSTR const IDI_INFORMATION = IDI_ASTERISK;
+// A null module loads a system icon (IDI_*), drawn by the platform; a
+// module's own icon group comes at the standard size (kIconSize), shared as
+// LoadImageW's LR_SHARED shares it.
+HICON LoadIconW(HINSTANCE module, LPCWSTR name);
+
+// System cursors (LoadCursorW with a null module).
+inline LPCWSTR const IDC_ARROW = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512));
+inline LPCWSTR const IDC_IBEAM = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513));
+inline LPCWSTR const IDC_WAIT = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514));
+inline LPCWSTR const IDC_CROSS = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32515));
+inline LPCWSTR const IDC_NO = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32648));
+inline LPCWSTR const IDC_HAND = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32649));
+inline LPCWSTR const IDC_APPSTARTING = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32650));
+// A null module loads a system cursor; a module's own cursor group comes at
+// the standard size, shared.
+HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
+
+// An image of a module's resources by name or id: IMAGE_BITMAP a bitmap
+// resource, IMAGE_ICON and IMAGE_CURSOR the image of an icon or cursor group
+// that suits cx x cy best (see platform::group_image_for_size), made that
+// size. cx and cy 0 keep the image's own size, or with LR_DEFAULTSIZE take
+// the standard size of icons and cursors. A bitmap is a device bitmap
+// (monochrome stays monochrome, the rest takes the screen's depth), or with
+// LR_CREATEDIBSECTION a DIB section of the resource's own depth and colours;
+// the caller deletes it. LR_SHARED icons and cursors are made once per image
+// and size and never destroyed; bitmaps are not shared. Other flags
+// (loading from files, colour mappings) are not supported (null,
+// ERROR_NOT_SUPPORTED). A null module names the system's icons and cursors,
+// as LoadIconW and LoadCursorW load them (at their own size).
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+// LoadImageW's device bitmap of its own size.
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
+
 namespace platform {
 
 // The image of an icon or cursor group (RT_GROUP_ICON/RT_GROUP_CURSOR bytes)
 // that suits a size best: the exact size, else the nearest, and among equal
 // sizes the deepest colour. Width or height 0 means the standard 32 pixels.
 // Answers the image's id (RT_ICON/RT_CURSOR), or 0 for a damaged or empty
-// group. For the drawing layer's LoadIconW, LoadCursorW and LoadImageW.
+// group. For LoadIconW, LoadCursorW and LoadImageW.
 WORD group_image_for_size(std::span<const std::byte> group, bool icon, int width, int height);
 
 // The bytes of a resource found with FindResourceW/ExW (empty, with the last

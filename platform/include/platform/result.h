@@ -3,7 +3,7 @@
 // it into what their contract asks for.
 #pragma once
 
-#include <platform/errors.h>
+#include <platform/error_codes.h>
 
 #include <string>
 #include <type_traits>

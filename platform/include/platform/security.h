@@ -1,19 +1,19 @@
-// Users, SIDs and tokens. A user is a row of the platform store's user table
-// (name, uid, administrator flag); the SID is made from the uid:
-//   S-1-5-21-2718281828-3141592653-1414213562-<uid + 1000>
-// The process acts for platform::current_user_name() (root.h); a thread may
-// impersonate another user through a token (recorded per thread, no real
-// identity switch), and access checks of the registry and the spooler use the
-// thread's user when it impersonates, else the process's. While a thread
-// impersonates, the file calls (files.h) also stand in for the OS's file
-// permissions: they write only in that user's folders of the root and read
-// nothing in another user's.
+// SIDs and tokens. A user is a row of the platform store's user table
+// (users.h); the SID is made from the uid (identity.h). The process acts for
+// platform::current_user_name() (root.h); a thread may impersonate another
+// user through a token (recorded per thread, no real identity switch), and
+// access checks of the registry and the spooler use the thread's user when it
+// impersonates, else the process's. While a thread impersonates, the file
+// calls (files.h) also stand in for the OS's file permissions: they write only
+// in that user's folders of the root and read nothing in another user's.
 #pragma once
 
 #include <platform/errors.h>
 #include <platform/handles.h>  // GetCurrentProcess, GetCurrentThread, CloseHandle for tokens
+#include <platform/identity.h>
 #include <platform/result.h>
 #include <platform/types.h>
+#include <platform/users.h>
 
 #include <string>
 #include <vector>
@@ -126,25 +126,7 @@ BOOL ImpersonatePrinterClient(HANDLE token);
 
 namespace platform {
 
-struct UserInfo {
-  std::string name;
-  uint32_t uid = 0;
-  std::u16string sid;  // text form
-  bool admin = false;
-};
-
-// The SID text of a uid.
-std::u16string sid_text_for_uid(uint32_t uid);
-// A user of the store, registered on first use (an ordinary user; the
-// account that created the store is its administrator). The name must be
-// usable as a folder name: no '/', '\', control characters, "." or "..".
-Result<UserInfo> user_info(const std::string& name);
-Result<std::vector<UserInfo>> list_users();
-// Only an administrator changes the flag, and the last one stays.
-Status set_user_admin(const std::string& name, bool admin);
-// The user whose rights a call of this thread has: the impersonated one, else
-// the process's.
-std::string effective_user_name();
+// The user of effective_user_name() (identity.h).
 Result<UserInfo> effective_user();
 // A token for a named user, for a host that acts for a job's submitter (the
 // pipeline's "UserSecurityToken"). Only the process's own user or an

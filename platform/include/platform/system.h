@@ -4,6 +4,7 @@
 #include <platform/errors.h>
 #include <platform/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,25 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 DWORD ExpandEnvironmentStringsW(LPCWSTR src, LPWSTR dst, DWORD size);
+
+// The version of the OS this platform stands in for: an NT of version 10.0.
+struct OSVERSIONINFOW {
+  DWORD dwOSVersionInfoSize;  // set by the caller: sizeof(OSVERSIONINFOW)
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+};
+using LPOSVERSIONINFOW = OSVERSIONINFOW*;
+static_assert(sizeof(OSVERSIONINFOW) == 276);
+static_assert(offsetof(OSVERSIONINFOW, szCSDVersion) == 20);
+constexpr DWORD VER_PLATFORM_WIN32s = 0;
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+// FALSE with ERROR_INSUFFICIENT_BUFFER when dwOSVersionInfoSize is not the
+// record's size.
+BOOL GetVersionExW(LPOSVERSIONINFOW info);
 
 // Text for a debugger. There is no debugger here: the process keeps the
 // latest messages (a few hundred) for whoever asks.

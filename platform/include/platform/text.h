@@ -4,6 +4,7 @@
 #pragma once
 
 #include <platform/types.h>
+#include <platform/utf8.h>
 
 #include <span>
 #include <string>
@@ -16,12 +17,6 @@ size_t str_len(const char16_t* s);
 // Length up to the first NUL, at most max.
 size_t str_nlen(const char16_t* s, size_t max);
 
-// UTF-8 <-> UTF-16. Invalid sequences become U+FFFD.
-std::u16string to_utf16(std::string_view utf8);
-std::string to_utf8(std::u16string_view utf16);
-// Strict forms: false on invalid input.
-bool utf8_to_utf16_strict(std::string_view utf8, std::u16string& out);
-bool utf16_to_utf8_strict(std::u16string_view utf16, std::string& out);
 
 // The text of a fixed array: up to the first NUL or the whole array.
 std::u16string_view from_fixed(std::span<const char16_t> field);

@@ -12,6 +12,7 @@ using QWORD = uint64_t;
 using DWORDLONG = uint64_t;
 using UINT = uint32_t;
 using INT = int32_t;
+using UINT16 = uint16_t;
 using LONG = int32_t;
 using ULONG = uint32_t;
 using SHORT = int16_t;

@@ -1,5 +1,6 @@
-// UTF-8 sequences one at a time, for code that walks text itself (the
-// platform's converters, the XML input checks and the build tools).
+// UTF-8 and UTF-16: whole-text conversions, and UTF-8 sequences one at a time
+// for code that walks text itself (the converters, the XML input checks and
+// the build tools).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,13 @@
 #include <string_view>
 
 namespace platform {
+
+// UTF-8 <-> UTF-16. Invalid sequences become U+FFFD.
+std::u16string to_utf16(std::string_view utf8);
+std::string to_utf8(std::u16string_view utf16);
+// Strict forms: false on invalid input.
+bool utf8_to_utf16_strict(std::string_view utf8, std::u16string& out);
+bool utf16_to_utf8_strict(std::u16string_view utf16, std::string& out);
 
 // Decodes one UTF-8 sequence at s[i]; returns the code point or -1, and the
 // length consumed (at least 1).

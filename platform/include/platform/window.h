@@ -11,8 +11,10 @@
 // with the fixed metrics of GetSystemMetrics (see window_metrics below).
 #pragma once
 
-#include <platform/gdi_types.h>
+#include <platform/gdi.h>
+#include <platform/result.h>
 #include <platform/messages.h>
+#include <platform/rect.h>
 #include <platform/resource_id.h>
 #include <platform/types.h>
 #include <platform/unique.h>
@@ -168,9 +170,6 @@ constexpr int SM_CYFIXEDFRAME = SM_CYDLGFRAME;
 constexpr int SM_CXSIZEFRAME = SM_CXFRAME;
 constexpr int SM_CYSIZEFRAME = SM_CYFRAME;
 
-// The fixed screen.
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
 
 struct WNDCLASSEXW {
   UINT cbSize;
@@ -326,8 +325,9 @@ HWND GetCapture();
 
 // Painting. A window with an update region gets WM_PAINT from the pump while
 // it is visible; a window without WS_CLIPCHILDREN passes invalidation on to
-// the children under the invalid area. Device contexts come from the drawing
-// layer (set_window_drawing); without one they are null and nothing is drawn.
+// the children under the invalid area. Window DCs draw into the surface of
+// the window's top-level window, a bitmap of its size: a child's DC covers
+// its part of it, clipped to where its ancestors show it.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
@@ -335,19 +335,8 @@ BOOL UpdateWindow(HWND hwnd);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
-
-// Rectangle helpers.
-BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
-BOOL SetRectEmpty(LPRECT rect);
-BOOL OffsetRect(LPRECT rect, int dx, int dy);
-BOOL InflateRect(LPRECT rect, int dx, int dy);
-BOOL IsRectEmpty(const RECT* rect);
-BOOL PtInRect(const RECT* rect, POINT point);
-BOOL IntersectRect(LPRECT out, const RECT* a, const RECT* b);
-BOOL UnionRect(LPRECT out, const RECT* a, const RECT* b);
-BOOL EqualRect(const RECT* a, const RECT* b);
-BOOL CopyRect(LPRECT out, const RECT* in);
 
 // The scroll bars of a window (SB_HORZ, SB_VERT): a range, a page and a
 // position, kept as the OS keeps them (the page fits the range; the position
@@ -398,18 +387,8 @@ int GetScrollPos(HWND hwnd, int bar);
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
 
-// Cursors. There is no pointer to show: the system cursors are handles that
-// name themselves, and SetCursor only records which one would show.
-inline LPCWSTR const IDC_ARROW = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512));
-inline LPCWSTR const IDC_IBEAM = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513));
-inline LPCWSTR const IDC_WAIT = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514));
-inline LPCWSTR const IDC_CROSS = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32515));
-inline LPCWSTR const IDC_NO = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32648));
-inline LPCWSTR const IDC_HAND = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32649));
-inline LPCWSTR const IDC_APPSTARTING = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32650));
-// A null module loads a system cursor; a module's own cursor group comes
-// through the drawing layer's load_image (shared, at the standard size).
-HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
+// The cursor. There is no pointer to show: SetCursor only records which
+// cursor would show.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 
@@ -417,23 +396,20 @@ using UniqueHwnd = Unique<HWND, &DestroyWindow>;
 
 namespace platform {
 
-// The drawing layer plugs in here. Until it does, device contexts are null,
-// fonts are null and images do not load: paint handlers still run, in the
-// OS's order, without drawing anything.
-struct WindowDrawing {
-  // A device context that draws into the window (client area, or the whole
-  // window), and its release.
-  HDC (*get_dc)(HWND hwnd, bool whole_window) = nullptr;
-  void (*release_dc)(HWND hwnd, HDC dc) = nullptr;
-  // The font of a dialog template. The drawing layer owns it (it may cache
-  // fonts by their description); the window system never deletes it.
-  HFONT (*dialog_font)(std::u16string_view face, int point_size, int weight, bool italic, BYTE charset) = nullptr;
-  // An image resource by module and name (type IMAGE_BITMAP, IMAGE_ICON or
-  // IMAGE_CURSOR), for LoadIconW, LoadCursorW and static controls whose
-  // template text names a picture. Icons and cursors are shared.
-  HANDLE (*load_image)(HINSTANCE module, LPCWSTR name, UINT type) = nullptr;
-};
-void set_window_drawing(const WindowDrawing& drawing);
-WindowDrawing window_drawing();
+// What a window shows, with its children and the visible popups it owns, as
+// pixels: the window and its visible children are painted afresh (frame,
+// background, WM_PAINT and owner drawing, children above their parent in
+// z-order) into the surface of its top-level window first. The standard and
+// common controls draw themselves as plain classic controls.
+Result<Pixels> render_window(HWND hwnd);
+
+// Where picture statics get the picture their template names (an icon or a
+// bitmap of a module's resources by name, IMAGE_ICON or IMAGE_BITMAP; icons
+// shared, a bitmap the static's own). Module resources are an area above the
+// window system: it installs its loader here when the platform library
+// loads. Until then a picture static shows nothing.
+// Answers the source set before.
+using PictureSource = HANDLE (*)(HINSTANCE module, LPCWSTR name, UINT type);
+PictureSource set_picture_source(PictureSource source);
 
 }  // namespace platform

@@ -51,6 +51,7 @@ namespace platform::xml {
 namespace detail {
 struct DocState;
 struct NodeListImpl;
+struct AttributeOrder;
 }  // namespace detail
 
 // Node types with the COM DOM's numbers (createNode takes them).
@@ -114,6 +115,8 @@ class Node {
   ~Node();
   explicit operator bool() const { return kind_ != Kind::None; }
   bool operator==(const Node& o) const;
+  // Equal nodes hash alike (for nodes as keys of unordered containers).
+  size_t hash() const;
 
   DOMNodeType nodeType() const;
   std::u16string nodeName() const;
@@ -227,7 +230,9 @@ class NodeList {
 };
 
 // IXMLDOMNamedNodeMap over an element's attributes, live, in attribute order
-// with namespace declarations among them.
+// with namespace declarations among them. The order is worked out once and
+// kept until the document changes, so that a walk over all attributes by
+// item(i) takes time in proportion to their number.
 class NamedNodeMap {
  public:
   NamedNodeMap() = default;
@@ -245,9 +250,20 @@ class NamedNodeMap {
  private:
   friend class Node;
   explicit NamedNodeMap(Node element) : element_(std::move(element)) {}
+  const detail::AttributeOrder& order() const;
   Node element_;
   long next_ = 0;
+  mutable std::shared_ptr<detail::AttributeOrder> order_;
 };
+
+}  // namespace platform::xml
+
+template <>
+struct std::hash<platform::xml::Node> {
+  size_t operator()(const platform::xml::Node& node) const noexcept { return node.hash(); }
+};
+
+namespace platform::xml {
 
 // DOMDocument60: a document and its node. Document() is an empty handle;
 // Document::create() makes a new empty document. The Node calls work on the

@@ -10,7 +10,7 @@
 #include <platform/comptr.h>
 #include <platform/result.h>
 
-#include <atomic>
+#include <platform/com_object.h>
 #include <memory>
 #include <span>
 #include <string>
@@ -131,7 +131,7 @@ class SaxReader {
 // out in place); text is escaped (& < >), attribute values too (& < " and
 // tab, LF, CR as character references); an element with no content is
 // written <a/>. Made with create() at reference count 1.
-class MarkupWriter final : public ISAXContentHandler {
+class MarkupWriter final : public ComObject<ISAXContentHandler> {
  public:
   static ComPtr<MarkupWriter> create();
 
@@ -142,9 +142,6 @@ class MarkupWriter final : public ISAXContentHandler {
   // held back until the next event tells whether the element is empty.
   const std::u16string& output() const { return text_; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator* locator) override;
   HRESULT STDMETHODCALLTYPE startDocument() override;
   HRESULT STDMETHODCALLTYPE endDocument() override;
@@ -165,11 +162,10 @@ class MarkupWriter final : public ISAXContentHandler {
 
  private:
   MarkupWriter() = default;
-  ~MarkupWriter() = default;
+  ~MarkupWriter() override = default;
   HRESULT emit(std::u16string_view text);
   HRESULT close_start_tag();
 
-  std::atomic<ULONG> refs_{1};
   bool omit_declaration_ = false;
   bool start_tag_open_ = false;
   ComPtr<ISequentialStream> stream_;

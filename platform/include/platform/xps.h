@@ -122,6 +122,7 @@ struct IPartBase : IUnknown {
 };
 
 struct IPartThumbnail : IPartBase {
+  using Base = IPartBase;
   static constexpr const IID& kIid = IID_IPartThumbnail;
   virtual HRESULT STDMETHODCALLTYPE GetThumbnailProperties(BSTR* content_type) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetThumbnailContent(BSTR content_type) = 0;
@@ -131,6 +132,7 @@ struct IPartThumbnail : IPartBase {
 };
 
 struct IPartPrintTicket : IPartBase {
+  using Base = IPartBase;
   static constexpr const IID& kIid = IID_IPartPrintTicket;
 
  protected:
@@ -138,6 +140,7 @@ struct IPartPrintTicket : IPartBase {
 };
 
 struct IPartColorProfile : IPartBase {
+  using Base = IPartBase;
   static constexpr const IID& kIid = IID_IPartColorProfile;
 
  protected:
@@ -145,6 +148,7 @@ struct IPartColorProfile : IPartBase {
 };
 
 struct IPartResourceDictionary : IPartBase {
+  using Base = IPartBase;
   static constexpr const IID& kIid = IID_IPartResourceDictionary;
 
  protected:
@@ -152,6 +156,7 @@ struct IPartResourceDictionary : IPartBase {
 };
 
 struct IPartImage : IPartBase {
+  using Base = IPartBase;
   static constexpr const IID& kIid = IID_IPartImage;
   virtual HRESULT STDMETHODCALLTYPE GetImageProperties(BSTR* content_type) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetImageContent(BSTR content_type) = 0;
@@ -161,6 +166,7 @@ struct IPartImage : IPartBase {
 };
 
 struct IPartFont : IPartBase {
+  using Base = IPartBase;
   static constexpr const IID& kIid = IID_IPartFont;
   virtual HRESULT STDMETHODCALLTYPE GetFontProperties(BSTR* content_type, EXpsFontOptions* options) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetFontContent(BSTR content_type) = 0;
@@ -184,6 +190,7 @@ struct IXpsPartIterator : IUnknown {
 };
 
 struct IFixedPage : IPartBase {
+  using Base = IPartBase;
   static constexpr const IID& kIid = IID_IFixedPage;
   // E_ELEMENT_NOT_FOUND (and a null ticket) when the page has none.
   virtual HRESULT STDMETHODCALLTYPE GetPrintTicket(IPartPrintTicket** ticket) = 0;

@@ -6,21 +6,33 @@
 // The reader reads the ZIP directory, the content types and the package
 // relationships when it opens; every other part is read when it is handed
 // out or when its stream is read, so memory follows the largest part, not
-// the package. It refuses: ZIP item names with "..", "." or empty segments,
+// the package (besides a few dozen bytes per part for its name and place).
+// Pages, PrintTickets and resource dictionaries are read through once as
+// they are handed out: their checksums and markup are checked there, and the
+// fonts, images, resource dictionaries and colour profiles a page's markup
+// uses go with the page as its resources, whether its relationships name
+// them or not. It refuses: ZIP item names with "..", "." or empty segments,
 // a leading "/", backslashes or control characters; two items for one part
 // (names compare ignoring ASCII case); items compressed more than the
 // ratio limit or adding up to more than the size limit (zip bombs); items
 // that run past the end of the file or fail their checksum (truncated or
-// damaged archives); references to parts that are missing; markup of the
-// sequence, documents, relationships and content types that is not
-// well-formed or not what it should be. Each error message names the part.
+// damaged archives); references to parts that are missing, from
+// relationships or from page markup; a document or page listed twice;
+// markup of the pages, tickets, sequence, documents, relationships and
+// content types that is not well-formed or not what it should be. Each
+// error message names the part.
 //
 // The writer writes to a temporary file beside its target and renames it over
 // the target only in commit(), after the package is complete; a writer that
-// is discarded, or destroyed uncommitted, leaves no file behind. It checks
-// that page, resource dictionary and PrintTicket markup is well-formed as it
-// copies it, and obfuscates fonts whose option asks for it under their own
-// part names.
+// is discarded, or destroyed uncommitted, leaves no file behind. The package
+// gets the mode of a new file of the user (0644 less the umask). A part that
+// comes as the source package stored it (no filter wrote it) is copied with
+// its compressed bytes, its checksum checked on the way unless a read checked
+// it already; what filters wrote is compressed (images whose format is
+// compressed already are stored), and its markup is checked as it is copied.
+// Fonts whose option asks for it are obfuscated under their own part names.
+// Content types are written per extension, with an override only for a part
+// whose type differs from its extension's.
 #pragma once
 
 #include <platform/comptr.h>

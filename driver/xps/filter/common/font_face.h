@@ -16,6 +16,7 @@
 #include "font_bytes.h"
 #include "font_holder.h"
 #include "resource_parts.h"
+#include "text_shaping.h"
 
 class CXDFontFace : public CXDFontHolder, public ResourcePartSource {
  public:
@@ -23,6 +24,17 @@ class CXDFontFace : public CXDFontHolder, public ResourcePartSource {
   // else what CreateFont gives.
   CXDFontFace(std::u16string_view name, int32_t style, int32_t size);
   ~CXDFontFace() override;
+
+  // The text shaped on the face (see ShapeText).
+  HRESULT Shape(std::u16string_view text, bool sideways, XDShapedText* out);
+  // The size and offset in page units of text drawn as glyphs at size
+  // points: measured along the line, or for sideways text down it (its
+  // length from the font's vertical advances). style is the style drawn:
+  // the face's own, or another one simulated on it. E_INVALIDARG for an
+  // empty text, E_POINTER for a null size, E_FAIL for a style outside 0 to
+  // 3 simulated on a line.
+  HRESULT MeasureText(std::u16string_view text, std::span<const uint16_t> glyphs, int32_t size, bool sideways,
+                      int32_t style, bool full_height, XDPointF* out_size, XDPointF* out_offset);
 
   // The subset of the font with the face's subset glyph list.
   virtual HRESULT GetSubsetFontBytes(FontPackage* out);

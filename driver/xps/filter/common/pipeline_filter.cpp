@@ -7,7 +7,7 @@ std::atomic<LONG> g_live_filters{0};
 
 LONG FilterObjectCount() { return g_live_filters.load(); }
 
-CXDPipelineFilter::CXDPipelineFilter() : CXDComObject(IID_IPrintPipelineFilter) { ++g_live_filters; }
+CXDPipelineFilter::CXDPipelineFilter() { ++g_live_filters; }
 
 CXDPipelineFilter::~CXDPipelineFilter() {
   // The members then go in reverse order: ticket manager, property bag,

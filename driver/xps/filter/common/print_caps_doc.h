@@ -21,7 +21,7 @@ class CXDPrintCapsDoc : public CXDPrintSchemaDoc {
  public:
   // Throws CXDException as the document wrapper does.
   explicit CXDPrintCapsDoc(const xml::Document& doc)
-      : CXDPrintSchemaDoc(u"PrintCapabilities", doc) {}
+      : CXDPrintSchemaDoc(u"PrintCapabilities", doc, PrintSchemaUse::Plugin) {}
 
   // Feature N(feature) with a "DisplayName" Property when display_name is
   // given, and, when there are options, a "SelectionType" Property

@@ -1,5 +1,6 @@
 #include "print_schema_doc.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,45 +54,38 @@ Status bind_framework_prefixes(xml::Document& doc, std::u16string_view own) {
 
 }  // namespace
 
-CXDPrintSchemaDoc::CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document& doc)
+CXDPrintSchemaDoc::CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document& doc, PrintSchemaUse use)
     : doc_(doc),
+      use_(use),
       root_name_(bstr_or_throw(or_empty(root_name))),
       xsd_(bstr_or_throw(u"")),
       xsi_(bstr_or_throw(u"")),
       psf_(bstr_or_throw(u"")),
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
       zqdm_(bstr_or_throw(u"")),
       placeholder_(bstr_or_throw(u"")),
       psk_(bstr_or_throw(u"")),
-#else
-      psk_(bstr_or_throw(u"")),
-      zqdm_(bstr_or_throw(u"")),
-#endif
       zq_(bstr_or_throw(u"")) {
-  const struct {
+  const bool filter = use_ == PrintSchemaUse::Filter;
+  struct Search {
     const WCHAR* uri;
     Bstr* member;
-  } searches[] = {
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
+  };
+  const Search filter_searches[] = {
       {kPrintSchemaFramework, &psf_}, {kDevmode, &zqdm_}, {kXmlSchemaInstance, &xsi_},
       {kXmlSchema, &xsd_},            {kCorvid, &zq_},    {kPrintSchemaKeywords, &psk_},
-#else
+  };
+  const Search plugin_searches[] = {
       {kPrintSchemaFramework, &psf_},
       {kPrintSchemaKeywords, &psk_},
       {kXmlSchemaInstance, &xsi_},
       {kXmlSchema, &xsd_},
-#endif
   };
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
-  if (!doc_) throw_xd(E_UNEXPECTED);
-#else
-  if (!doc_) throw_xd(E_PENDING);
-#endif
+  if (!doc_) throw_xd(filter ? E_UNEXPECTED : E_PENDING);
   check(doc_.setProperty(u"SelectionLanguage", u"XPath"));
   // From here the selection prefix psf reaches the framework namespace
   // whatever prefix the document uses.
   check(set_selection_namespace(doc_, u"psf"));
-  for (const auto& s : searches) {
+  for (const auto& s : filter ? std::span<const Search>(filter_searches) : std::span<const Search>(plugin_searches)) {
     const HRESULT hr = find_prefix_into(s.uri, *s.member);
     if (FAILED(hr)) throw_xd(hr);
   }
@@ -99,26 +93,27 @@ CXDPrintSchemaDoc::CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document
   const std::u16string_view psf = psf_.view();
   const size_t colon = psf.find(u':');
   const bool psf_usable = colon != std::u16string_view::npos && colon != 0;
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
-  // The filters write private features into every ticket, so both private
-  // namespaces must be declared on the root.
-  if (zq_.length() == 0) {
-    const HRESULT hr = DeclareNamespace(u"zq", kCorvid);
-    if (FAILED(hr)) throw_xd(hr);
-    zq_ = bstr_or_throw(u"zq:");
-  }
-  if (zqdm_.length() == 0) {
-    const HRESULT hr = DeclareNamespace(u"zqdm", kDevmode);
-    if (FAILED(hr)) throw_xd(hr);
-    zqdm_ = bstr_or_throw(u"zqdm:");
-  }
-  placeholder_ = bstr_or_throw(u"ns0000:");
+  if (filter) {
+    // The filters write private features into every ticket, so both private
+    // namespaces must be declared on the root.
+    if (zq_.length() == 0) {
+      const HRESULT hr = DeclareNamespace(u"zq", kCorvid);
+      if (FAILED(hr)) throw_xd(hr);
+      zq_ = bstr_or_throw(u"zq:");
+    }
+    if (zqdm_.length() == 0) {
+      const HRESULT hr = DeclareNamespace(u"zqdm", kDevmode);
+      if (FAILED(hr)) throw_xd(hr);
+      zqdm_ = bstr_or_throw(u"zqdm:");
+    }
+    placeholder_ = bstr_or_throw(u"ns0000:");
 
-  // A ticket whose framework namespace is missing from the root, or declared
-  // there as the default namespace, gives elements no prefix to write with.
-  if (!psf_usable) throw_xd(E_FAIL);
-  check(bind_framework_prefixes(doc_, psf.substr(0, colon)));
-#else
+    // A ticket whose framework namespace is missing from the root, or declared
+    // there as the default namespace, gives elements no prefix to write with.
+    if (!psf_usable) throw_xd(E_FAIL);
+    check(bind_framework_prefixes(doc_, psf.substr(0, colon)));
+    return;
+  }
   if (FAILED(find_prefix_into(kDevmode, zqdm_))) zqdm_ = bstr_or_throw(u"ns0000:");
 
   // The plug-in also wraps documents it only reads; without a usable
@@ -132,7 +127,6 @@ CXDPrintSchemaDoc::CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document
   // (declare_corvid_prefix). A guessed "zq:" would put settings into an
   // undeclared prefix, or into whatever namespace the ticket binds zq to.
   if (FAILED(find_prefix_into(kCorvid, zq_))) zq_ = bstr_or_throw(u"");
-#endif
 }
 
 HRESULT CXDPrintSchemaDoc::find_prefix_into(const WCHAR* uri, Bstr& member) {
@@ -328,18 +322,16 @@ HRESULT CXDPrintSchemaDoc::append_to_root(const WCHAR* root_local_name, const xm
   });
 }
 
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
 HRESULT CXDPrintSchemaDoc::AppendToRoot(const WCHAR* root_local_name, const xml::Node& element) {
   if (!element) return E_POINTER;
   if (is_empty(root_local_name)) return E_INVALIDARG;
   return append_to_root(root_local_name, element);
 }
-#else
+
 HRESULT CXDPrintSchemaDoc::AppendToRoot(const xml::Node& element, BOOL ticket) {
   if (!element) return E_POINTER;
   return append_to_root(ticket ? u"PrintTicket" : u"PrintCapabilities", element);
 }
-#endif
 
 HRESULT CXDPrintSchemaDoc::create_named(const WCHAR* local_name, const WCHAR* name_prefix,
                                         const WCHAR* name, xml::Node* out) {

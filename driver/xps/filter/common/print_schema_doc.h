@@ -1,14 +1,14 @@
-// The print-schema document: one DOM holding a PrintTicket (or, in the
-// plug-in build, a PrintCapabilities document), with XPath as its selection
+// The print-schema document: one DOM holding a PrintTicket (or, for the UI
+// plug-in, a PrintCapabilities document), with XPath as its selection
 // language and the prefixes that the document itself uses for the six
 // namespaces of the print schema. Everything it creates is spelled with those
 // prefixes, so additions read as if the ticket's writer had made them.
 //
-// Two builds share this header. The filters' build (every filter library)
-// declares the private namespaces on a root that lacks them; the plug-in build
-// (psuiplug, psrender; XD_PRINT_SCHEMA_PLUGIN_BUILD defined by the
-// xpsschema_plugin library) only learns what is there and can append to a
-// PrintCapabilities root as well.
+// Two users construct it differently, chosen by a PrintSchemaUse at
+// construction. The filters (every filter library) have the private namespaces
+// declared on a root that lacks them; the UI plug-in (psuiplug, psrender) only
+// learns what is there, also reads PrintCapabilities documents, and names the
+// root it appends to by kind.
 //
 // Construction throws CXDException. Every other operation returns an HRESULT
 // and throws nothing: a null out-parameter is E_POINTER before anything else,
@@ -34,15 +34,19 @@ class CXDXPathBuilder;
 // ticket does not hold.
 inline constexpr HRESULT kXdFeatureNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 
+// Who wraps the document; see the head of this file.
+enum class PrintSchemaUse { Filter, Plugin };
+
 class CXDPrintSchemaDoc {
  public:
   // root_name: local name of the root element ("PrintTicket").
-  CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document& doc);
+  CXDPrintSchemaDoc(const WCHAR* root_name, const xml::Document& doc, PrintSchemaUse use);
   virtual ~CXDPrintSchemaDoc() = default;
   CXDPrintSchemaDoc(const CXDPrintSchemaDoc&) = delete;
   CXDPrintSchemaDoc& operator=(const CXDPrintSchemaDoc&) = delete;
 
   const xml::Document& document() const { return doc_; }
+  PrintSchemaUse use() const { return use_; }
 
   // The document's prefixes, colon included ("psf:"); empty when the root
   // does not declare the namespace. Never null.
@@ -80,15 +84,12 @@ class CXDPrintSchemaDoc {
                        const WCHAR* namespace_uri, const WCHAR* value);
   // out may be null: the element is then dropped at once.
   HRESULT CreateElement(const WCHAR* qualified_name, const WCHAR* namespace_uri, xml::Node* out);
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
   // Appends element as the last child of the root psf prefix + root_local_name
   // (a child of the document node); S_FALSE when there is no such root.
   HRESULT AppendToRoot(const WCHAR* root_local_name, const xml::Node& element);
-#else
-  // The root is the PrintTicket when ticket is non-zero, the
-  // PrintCapabilities otherwise.
+  // The plug-in's form: the root is the PrintTicket when ticket is non-zero,
+  // the PrintCapabilities otherwise.
   HRESULT AppendToRoot(const xml::Node& element, BOOL ticket);
-#endif
 
   // Element factories: new elements, not yet in the document. Features hold
   // one Option (named only in the ...Option forms).
@@ -126,8 +127,7 @@ class CXDPrintSchemaDoc {
   // S_FALSE when there is none.
   HRESULT RemovePskParameterInit(const WCHAR* local_name);
 
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
-  // Feature queries (feature_queries.cpp). Names are local names without
+  // Feature queries (feature_queries.cpp), which the filters use. Names are local names without
   // prefix; an absent setting answers HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   // an empty name is E_INVALIDARG, a null out-parameter E_POINTER. Option
   // names come back without their prefix; a query replaces *out (freeing its
@@ -154,11 +154,10 @@ class CXDPrintSchemaDoc {
   // Remove a leading zqdm prefix / a leading "prefix:"; other text stays.
   HRESULT StripZQdmPrefix(BSTR* text);
   HRESULT StripPrefix(BSTR* text);
-#endif
 
   // Operations of the plug-in (psuiplug, psrender), defined in their own
-  // files that only the xpsschema_plugin library compiles:
-  // plugin_schema_elements.cpp, plugin_schema_queries.cpp, devmode_*.cpp.
+  // files: plugin_schema_elements.cpp, plugin_schema_queries.cpp,
+  // devmode_*.cpp.
   // Elements made here are framework elements named with the psf prefix; the
   // "name" attribute carries no namespace. Output BSTRs replace and free what
   // the caller's variable held.
@@ -345,23 +344,20 @@ class CXDPrintSchemaDoc {
                                  std::vector<xml::Node>* inits, const WCHAR* device_name);
 
   xml::Document doc_;
+  PrintSchemaUse use_;
   Bstr root_name_;
-  // The order of the members follows the document wrapper's record.
   Bstr xsd_;
   Bstr xsi_;
   Bstr psf_;
-#ifndef XD_PRINT_SCHEMA_PLUGIN_BUILD
   Bstr zqdm_;
-  Bstr placeholder_;  // "ns0000:", read by nothing
+  Bstr placeholder_;  // the filters' "ns0000:", read by nothing
   Bstr psk_;
-#else
-  Bstr psk_;
-  Bstr zqdm_;
-#endif
   Bstr zq_;
 };
 
 class CXDPrintTicketDoc : public CXDPrintSchemaDoc {
  public:
-  explicit CXDPrintTicketDoc(const xml::Document& doc) : CXDPrintSchemaDoc(u"PrintTicket", doc) {}
+  explicit CXDPrintTicketDoc(const xml::Document& doc, PrintSchemaUse use = PrintSchemaUse::Filter)
+      : CXDPrintSchemaDoc(u"PrintTicket", doc, use) {}
 };
+

@@ -5,7 +5,7 @@
 #include "utf8_text.h"
 
 CXDSaxMarkupWriter::CXDSaxMarkupWriter()
-    : CXDComObject(IID_ISAXContentHandler), buffer_(new uint8_t[kBufferSize]) {}
+    : buffer_(new uint8_t[kBufferSize]) {}
 
 ComPtr<CXDSaxMarkupWriter> CXDSaxMarkupWriter::create() {
   return ComPtr<CXDSaxMarkupWriter>::adopt(new CXDSaxMarkupWriter);

@@ -25,7 +25,7 @@ HRESULT CXDSequentialStreamAdapter::Write(const void*, ULONG, ULONG*) {
 }
 
 CXDPrintReadStreamAdapter::CXDPrintReadStreamAdapter(IPrintReadStream* stream)
-    : CXDComObject<IStream>(IID_IStream), stream_(stream) {}
+    : stream_(stream) {}
 
 Result<ComPtr<CXDPrintReadStreamAdapter>> CXDPrintReadStreamAdapter::create(
     IPrintReadStream* stream) {

@@ -20,7 +20,7 @@ class CXDSequentialStreamAdapter final : public CXDComObject<ISequentialStream> 
 
  private:
   explicit CXDSequentialStreamAdapter(IPrintReadStream* stream)
-      : CXDComObject<ISequentialStream>(IID_ISequentialStream), stream_(stream) {}
+      : stream_(stream) {}
   ~CXDSequentialStreamAdapter() override = default;
 
   ComPtr<IPrintReadStream> stream_;

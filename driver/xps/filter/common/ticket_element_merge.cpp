@@ -4,6 +4,7 @@
 
 #include "com_helpers.h"
 #include "element_names.h"
+#include "ticket_child_index.h"
 #include "xd_exception.h"
 #include "xpath_builder.h"
 
@@ -72,7 +73,7 @@ HRESULT FindTicketRoot(const xml::Document& doc, xml::Node* root) {
 }
 
 CXDMergeTicketDoc::CXDMergeTicketDoc(const xml::Document& doc)
-    : CXDPrintSchemaDoc(kRootLocalName.data(), doc) {
+    : CXDPrintSchemaDoc(kRootLocalName.data(), doc, PrintSchemaUse::Filter) {
   const std::u16string_view p = psf_.view();
   option_step_ = bstr_or_throw(descendant_step(p, element_names().option));
   parameter_ref_step_ = bstr_or_throw(descendant_step(p, element_names().parameter_ref));
@@ -271,7 +272,9 @@ HRESULT CXDMergeTicketDoc::CopyElement(const xml::Node& source, const xml::Node&
     }
     (void)CopyChildElements(source, copy);  // what could be copied goes in
     auto appended = xml::Node(target_parent).appendChild(copy);
-    return appended ? S_OK : appended.error().code;
+    if (!appended) return appended.error().code;
+    if (index_) index_->appended(target_parent, *appended);
+    return S_OK;
   });
 }
 
@@ -284,6 +287,95 @@ HRESULT CXDMergeTicketDoc::CopyChildElements(const xml::Node& source, const xml:
   });
 }
 
+CXDMergeTicketDoc::~CXDMergeTicketDoc() = default;
+
+CXDMergeTicketDoc::StepScope::StepScope(CXDMergeTicketDoc& doc, std::u16string root_path) : doc_(doc) {
+  // Without a framework prefix the steps have no element names to match, as
+  // their text has none: such a merge keeps to the text.
+  if (doc.psf_.view().empty() || doc.index_) {
+    root_.text = std::move(root_path);
+    return;
+  }
+  doc.index_ = std::make_unique<TicketChildIndex>();
+  doc.root_path_ = std::move(root_path);
+  doc.root_found_.reset();
+  doc.root_ = xml::Node();
+  root_.by_steps = true;
+}
+
+CXDMergeTicketDoc::StepScope::~StepScope() {
+  if (!root_.by_steps) return;
+  doc_.index_.reset();
+  doc_.root_ = xml::Node();
+}
+
+CXDMergeTicketDoc::Location CXDMergeTicketDoc::text_location(const WCHAR* path) {
+  Location at;
+  at.text = path;
+  return at;
+}
+
+HRESULT CXDMergeTicketDoc::extend(const Location& parent, const WCHAR* name, PrintSchemaElementKind kind,
+                                  Location* out) {
+  if (!parent.by_steps) {
+    CXDString path;
+    path.Assign(parent.text.c_str());
+    const HRESULT hr = AppendPathStep(name, kind, path);
+    if (FAILED(hr)) return hr;
+    *out = Location{};
+    out->text = path.get();
+    return S_OK;
+  }
+  // The steps AppendPathStep would write, as steps: a name's local part
+  // decides whether the step has a predicate, and the predicate compares
+  // the whole name.
+  const std::u16string_view n = name ? std::u16string_view(name) : std::u16string_view();
+  const size_t colon = n.find(u':');
+  const bool has_local = !(colon == std::u16string_view::npos ? n : n.substr(colon + 1)).empty();
+  TicketPathStep step;
+  step.kind = kind;
+  switch (kind) {
+    case kElementFeature:
+    case kElementParameterInit:
+    case kElementProperty:
+    case kElementScoredProperty:
+      if (!has_local) return E_INVALIDARG;
+      step.name = std::u16string(n);
+      break;
+    case kElementOption:
+    case kElementParameterRef:
+      if (has_local) step.name = std::u16string(n);
+      break;
+    case kElementValue:
+      break;
+    default:
+      return E_INVALIDARG;
+  }
+  *out = parent;
+  out->steps.push_back(std::move(step));
+  return S_OK;
+}
+
+HRESULT CXDMergeTicketDoc::find(const Location& at, xml::Node* out) {
+  if (!at.by_steps) return FindNode(at.text.c_str(), out);
+  // The root's path is evaluated as FindNode would at the first lookup,
+  // failing the same way when the path's prefix is unbound.
+  if (!root_found_) root_found_ = SelectSingleNode(root_path_.c_str(), &root_);
+  if (FAILED(*root_found_)) return *root_found_;
+  if (*root_found_ != S_OK) return MERGE_S_NOT_FOUND;
+  xml::Node found = index_->find(root_, at.steps);
+  if (!found) return MERGE_S_NOT_FOUND;
+  if (out) *out = found;
+  return MERGE_S_FOUND;
+}
+
+HRESULT CXDMergeTicketDoc::remove(const xml::Node& node) {
+  const xml::Node parent = node ? node.parentNode() : xml::Node();
+  const HRESULT hr = RemoveNode(node);
+  if (SUCCEEDED(hr) && index_ && parent) index_->removed(parent, node);
+  return hr;
+}
+
 HRESULT CXDMergeTicketDoc::MergeFrom(const xml::Document& delta) {
   if (!delta) return E_POINTER;
   return xd_guard([&] {
@@ -293,104 +385,105 @@ HRESULT CXDMergeTicketDoc::MergeFrom(const xml::Document& delta) {
     if (FAILED(hr)) return hr;
     hr = delta_doc.GetTicketRoot(&delta_root);
     if (FAILED(hr)) return hr;
-    CXDString path;
-    path.Assign(u"/");
-    path.Append(base_root.nodeName().c_str());
+    const StepScope scope(*this, u"/" + base_root.nodeName());
     bool has_children = false;
-    return MergeChildElements(delta_root, path.get(), &has_children);
+    return merge_children(delta_root, scope.root(), &has_children);
   });
 }
 
 HRESULT CXDMergeTicketDoc::MergeChildElements(const xml::Node& delta, const WCHAR* path,
                                               bool* has_children) {
   if (!delta || !path || !has_children) return E_POINTER;
-  return xd_guard([&] {
-    *has_children = delta.hasChildNodes();
-    if (!*has_children) return S_OK;
-    // The delta is never changed by the walk; the list is taken once.
-    std::vector<xml::Node> children;
-    for (const xml::Node& child : delta.childNodes()) children.push_back(child);
-    HRESULT r = S_OK;
-    for (const xml::Node& child : children) {
-      r = MergeElement(child, path);
-      if (FAILED(r) || r == MERGE_S_NOT_FOUND) return r;
-    }
-    return r;
-  });
+  return xd_guard([&] { return merge_children(delta, text_location(path), has_children); });
 }
 
 HRESULT CXDMergeTicketDoc::MergeElement(const xml::Node& delta, const WCHAR* parent_path) {
   if (!delta) return S_OK;
   if (!parent_path) return E_POINTER;
-  return xd_guard([&] {
-    const PrintSchemaElementKind kind = GetPrintSchemaElementKind(delta.baseName());
-    if (kind == kElementOther) return S_OK;
+  return xd_guard([&] { return merge_element(delta, text_location(parent_path)); });
+}
 
-    std::optional<std::u16string> name;
-    if (kind != kElementValue) (void)GetNameAttribute(delta, &name);  // absent: no name
-    CXDString path;
-    path.Assign(parent_path);
-    HRESULT r = AppendPathStep(name ? name->c_str() : nullptr, kind, path);
+HRESULT CXDMergeTicketDoc::merge_children(const xml::Node& delta, const Location& at, bool* has_children) {
+  *has_children = delta.hasChildNodes();
+  if (!*has_children) return S_OK;
+  // The delta is never changed by the walk; the list is taken once.
+  std::vector<xml::Node> children;
+  for (const xml::Node& child : delta.childNodes()) children.push_back(child);
+  HRESULT r = S_OK;
+  for (const xml::Node& child : children) {
+    r = merge_element(child, at);
+    if (FAILED(r) || r == MERGE_S_NOT_FOUND) return r;
+  }
+  return r;
+}
+
+HRESULT CXDMergeTicketDoc::merge_element(const xml::Node& delta, const Location& parent) {
+  if (!delta) return S_OK;
+  const PrintSchemaElementKind kind = GetPrintSchemaElementKind(delta.baseName());
+  if (kind == kElementOther) return S_OK;
+
+  std::optional<std::u16string> name;
+  if (kind != kElementValue) (void)GetNameAttribute(delta, &name);  // absent: no name
+  Location path;
+  HRESULT r = extend(parent, name ? name->c_str() : nullptr, kind, &path);
+  if (FAILED(r)) return r;
+
+  bool has_children = false;
+  r = merge_children(delta, path, &has_children);
+  if (FAILED(r)) return r;
+
+  if (!has_children || kind == kElementValue) {
+    xml::Node found;
+    r = find(path, &found);
     if (FAILED(r)) return r;
-
-    bool has_children = false;
-    r = MergeChildElements(delta, path.get(), &has_children);
-    if (FAILED(r)) return r;
-
-    if (!has_children || kind == kElementValue) {
-      xml::Node found;
-      r = FindNode(path.get(), &found);
+    if (r == MERGE_S_FOUND && kind == kElementValue) {
+      r = CompareValues(found, delta, kind);
       if (FAILED(r)) return r;
-      if (r == MERGE_S_FOUND && kind == kElementValue) {
-        r = CompareValues(found, delta, kind);
-        if (FAILED(r)) return r;
-        if (r == MERGE_S_DIFFERENT) {
-          const xml::Node parent = found.parentNode();
-          if (parent) {
-            (void)RemoveNode(found);  // the delta's Value goes in regardless
-            r = CopyElement(delta, parent);
-          }
+      if (r == MERGE_S_DIFFERENT) {
+        const xml::Node found_parent = found.parentNode();
+        if (found_parent) {
+          (void)remove(found);  // the delta's Value goes in regardless
+          r = CopyElement(delta, found_parent);
         }
       }
     }
-    if (r == MERGE_S_NOT_FOUND) {
-      // Only an element with content can be in the base and still be
-      // unplaceable; a leaf or a Value was just looked up itself.
-      const bool look_up_self = has_children && kind != kElementValue;
-      r = place_unplaced(delta, kind, parent_path, look_up_self ? path.get() : nullptr);
-    }
-    return r;
-  });
+  }
+  if (r == MERGE_S_NOT_FOUND) {
+    // Only an element with content can be in the base and still be
+    // unplaceable; a leaf or a Value was just looked up itself.
+    const bool look_up_self = has_children && kind != kElementValue;
+    r = place_unplaced(delta, kind, parent, look_up_self ? &path : nullptr);
+  }
+  return r;
 }
 
 // delta, or something inside it, has no place in the base.
 HRESULT CXDMergeTicketDoc::place_unplaced(const xml::Node& delta, PrintSchemaElementKind kind,
-                                          const WCHAR* parent_path, const WCHAR* own_path) {
+                                          const Location& parent_at, const Location* own_at) {
   xml::Node parent;
   HRESULT hr;
   // The base has the element itself but not its content: the delta's copy
   // takes its place rather than going in beside it, so that the base never
   // holds two Features (or Options...) of one name.
-  if (own_path) {
+  if (own_at) {
     xml::Node own;
-    hr = FindNode(own_path, &own);
+    hr = find(*own_at, &own);
     if (FAILED(hr)) return hr;
     if (hr == MERGE_S_FOUND && (parent = own.parentNode())) {
-      (void)RemoveNode(own);
+      (void)remove(own);
       return CopyElement(delta, parent);
     }
   }
-  hr = FindNode(parent_path, &parent);
+  hr = find(parent_at, &parent);
   if (hr != MERGE_S_FOUND) return hr;
   if (kind == kElementOption || kind == kElementParameterRef) {
-    CXDString first_path;
-    first_path.Assign(parent_path);
-    hr = AppendPathStep(nullptr, kind, first_path);
+    Location first_at;
+    hr = extend(parent_at, nullptr, kind, &first_at);
     if (FAILED(hr)) return hr;
     xml::Node first;
-    hr = FindNode(first_path.get(), &first);
+    hr = find(first_at, &first);
     if (hr != MERGE_S_FOUND) return hr;
-    (void)RemoveNode(first);  // the copy is made even when this fails
+    (void)remove(first);  // the copy is made even when this fails
   }
   return CopyElement(delta, parent);
 }

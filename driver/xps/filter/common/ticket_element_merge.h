@@ -12,9 +12,11 @@
 
 #include <platform/xml_dom.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "print_schema_doc.h"
 #include "xd_string.h"
@@ -48,12 +50,21 @@ PrintSchemaElementKind GetPrintSchemaElementKind(std::u16string_view local_name)
 // first; the root must be prefixed, a default-namespace root is refused.
 HRESULT FindTicketRoot(const xml::Document& doc, xml::Node* root);
 
+class TicketChildIndex;
+
+// One step of a merge path: among an element's children, the framework
+// elements of one kind, all of them or those whose "name" is one text.
+struct TicketPathStep {
+  PrintSchemaElementKind kind = kElementOther;
+  std::optional<std::u16string> name;  // none: every element of the kind
+};
+
 class CXDMergeTicketDoc : public CXDPrintSchemaDoc {
  public:
   // Learns the prefixes and declares the private namespaces on a root that
   // lacks them; throws CXDException like the print-schema document.
   explicit CXDMergeTicketDoc(const xml::Document& doc);
-  ~CXDMergeTicketDoc() override = default;
+  ~CXDMergeTicketDoc() override;
 
   // The framework-prefixed PrintTicket child of the document. A root that is
   // not there is E_FAIL: no caller may go on without one.
@@ -89,6 +100,41 @@ class CXDMergeTicketDoc : public CXDPrintSchemaDoc {
   HRESULT MergeElement(const xml::Node& delta, const WCHAR* parent_path);
 
  protected:
+  // Where the merge looks in the base. During MergeFrom and the scope filter
+  // a location is the steps below the ticket root, found through the child
+  // index; a path a caller gives as text stays text and is looked up by
+  // FindNode. Both select the same elements.
+  struct Location {
+    bool by_steps = false;
+    std::vector<TicketPathStep> steps;
+    std::u16string text;
+  };
+  static Location text_location(const WCHAR* path);
+  // The location of an element of kind kind named name (null: no name)
+  // inside parent; fails where AppendPathStep fails.
+  HRESULT extend(const Location& parent, const WCHAR* name, PrintSchemaElementKind kind, Location* out);
+  // MERGE_S_FOUND with the node, MERGE_S_NOT_FOUND, or the failure FindNode
+  // would give.
+  HRESULT find(const Location& at, xml::Node* out);
+  // RemoveNode, telling the child index.
+  HRESULT remove(const xml::Node& node);
+
+  // Makes locations by steps for the life of one merge or filter over the
+  // ticket root whose path is root_path (left as text when the document has
+  // no framework prefix to name steps with).
+  class StepScope {
+   public:
+    StepScope(CXDMergeTicketDoc& doc, std::u16string root_path);
+    ~StepScope();
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+    const Location& root() const { return root_; }
+
+   private:
+    CXDMergeTicketDoc& doc_;
+    Location root_;
+  };
+
   Bstr option_step_;            // "//" P "Option"
   Bstr parameter_ref_step_;     // "//" P "ParameterRef"
   Bstr value_step_;             // "//" P "Value"
@@ -99,6 +145,15 @@ class CXDMergeTicketDoc : public CXDPrintSchemaDoc {
   // The step written with name as an XPath literal that the name cannot end.
   void append_literal_step(std::u16string_view element_step, std::u16string_view name,
                            CXDString& path);
-  HRESULT place_unplaced(const xml::Node& delta, PrintSchemaElementKind kind,
-                         const WCHAR* parent_path, const WCHAR* own_path);
+  HRESULT merge_children(const xml::Node& delta, const Location& at, bool* has_children);
+  HRESULT merge_element(const xml::Node& delta, const Location& parent);
+  HRESULT place_unplaced(const xml::Node& delta, PrintSchemaElementKind kind, const Location& parent,
+                         const Location* own);
+
+  // While a StepScope lives: the index, the root's path, and the root once
+  // its path was evaluated (the first lookup does it, as FindNode would).
+  std::unique_ptr<TicketChildIndex> index_;
+  std::u16string root_path_;
+  std::optional<HRESULT> root_found_;
+  xml::Node root_;
 };

@@ -107,67 +107,68 @@ HRESULT CXDScopeFilter::FilterToScope(int32_t scope) {
     xml::Node root;
     const HRESULT hr = GetTicketRoot(&root);
     if (FAILED(hr)) return hr;
-    CXDString path;
-    path.Assign(u"/");
-    path.Append(root.nodeName().c_str());
-    return FilterChildElements(root, path.get());
+    const StepScope steps(*this, u"/" + root.nodeName());
+    return filter_children(root, steps.root());
   });
 }
 
 HRESULT CXDScopeFilter::FilterChildElements(const xml::Node& node, const WCHAR* path) {
   if (!node || !path) return E_POINTER;
-  return xd_guard([&] {
-    // The list is live: nodes removed below leave it, and the index steps
-    // back by as many.
-    const xml::NodeList children = node.childNodes();
-    long length = children.length();
-    HRESULT hr = S_OK;
-    for (long i = 0; i < length; ++i) {
-      const xml::Node child = children.item(i);
-      int32_t removed = 0;
-      hr = child ? FilterElement(child, path, &removed) : S_OK;
-      if (removed > 0) {
-        length = std::max<long>(0, length - removed);
-        i = std::max<long>(-1, i - removed);
-      }
-    }
-    return hr;
-  });
+  return xd_guard([&] { return filter_children(node, text_location(path)); });
 }
 
 HRESULT CXDScopeFilter::FilterElement(const xml::Node& element, const WCHAR* parent_path,
                                       int32_t* removed) {
   if (!element || !parent_path || !removed) return E_POINTER;
-  return xd_guard([&] {
-    const PrintSchemaElementKind kind = GetPrintSchemaElementKind(element.baseName());
-    if (kind == kElementOther) return S_OK;
+  return xd_guard([&] { return filter_element(element, text_location(parent_path), removed); });
+}
 
-    std::vector<std::u16string> texts;
-    const xml::NamedNodeMap attributes = element.attributes();
-    for (long i = 0, n = attributes.length(); i < n; ++i) texts.push_back(attributes.item(i).text());
-
-    HRESULT hr = S_OK;
-    for (const std::u16string& text : texts) {
-      CXDString path;
-      path.Assign(parent_path);
-      // A step that cannot be built (a name without a local part) leaves
-      // this attribute without effect.
-      if (FAILED(AppendPathStep(text.c_str(), kind, path))) continue;
-      xml::Node found;
-      hr = FindNode(path.get(), &found);
-      if (FAILED(hr)) return hr;
-      if (hr != MERGE_S_FOUND) continue;
-      if (IsInScope(text)) {
-        hr = FilterChildElements(element, path.get());
-        if (FAILED(hr)) return hr;
-      } else {
-        hr = RemoveNode(found);
-        if (FAILED(hr)) return hr;
-        ++*removed;
-      }
+HRESULT CXDScopeFilter::filter_children(const xml::Node& node, const Location& at) {
+  // The list is live: nodes removed below leave it, and the index steps
+  // back by as many.
+  const xml::NodeList children = node.childNodes();
+  long length = children.length();
+  HRESULT hr = S_OK;
+  for (long i = 0; i < length; ++i) {
+    const xml::Node child = children.item(i);
+    int32_t removed = 0;
+    hr = child ? filter_element(child, at, &removed) : S_OK;
+    if (removed > 0) {
+      length = std::max<long>(0, length - removed);
+      i = std::max<long>(-1, i - removed);
     }
-    return hr;
-  });
+  }
+  return hr;
+}
+
+HRESULT CXDScopeFilter::filter_element(const xml::Node& element, const Location& parent, int32_t* removed) {
+  const PrintSchemaElementKind kind = GetPrintSchemaElementKind(element.baseName());
+  if (kind == kElementOther) return S_OK;
+
+  std::vector<std::u16string> texts;
+  const xml::NamedNodeMap attributes = element.attributes();
+  for (long i = 0, n = attributes.length(); i < n; ++i) texts.push_back(attributes.item(i).text());
+
+  HRESULT hr = S_OK;
+  for (const std::u16string& text : texts) {
+    Location path;
+    // A step that cannot be built (a name without a local part) leaves
+    // this attribute without effect.
+    if (FAILED(extend(parent, text.c_str(), kind, &path))) continue;
+    xml::Node found;
+    hr = find(path, &found);
+    if (FAILED(hr)) return hr;
+    if (hr != MERGE_S_FOUND) continue;
+    if (IsInScope(text)) {
+      hr = filter_children(element, path);
+      if (FAILED(hr)) return hr;
+    } else {
+      hr = remove(found);
+      if (FAILED(hr)) return hr;
+      ++*removed;
+    }
+  }
+  return hr;
 }
 
 bool CXDScopeFilter::IsInScope(std::u16string_view text) const {

@@ -64,6 +64,9 @@ class CXDScopeFilter : public CXDMergeTicketDoc {
   bool IsInScope(std::u16string_view text) const;
 
  private:
+  HRESULT filter_children(const xml::Node& node, const Location& at);
+  HRESULT filter_element(const xml::Node& element, const Location& parent, int32_t* removed);
+
   int32_t mode_ = 0;  // 3 page, 2 document
   Bstr job_marker_;
   Bstr document_marker_;

@@ -1,7 +1,7 @@
 #include "ticket_namespaces.h"
 
+#include <algorithm>
 #include <optional>
-#include <unordered_set>
 
 #include "ticket_element_merge.h"
 #include "xd_exception.h"
@@ -23,18 +23,46 @@ std::u16string generated_name(int32_t k) {
   return name;
 }
 
-// text with its leading prefix renamed, when it begins with one of the old
-// prefixes. A prefix inside a name ("psk:" holding "k:") is not a prefix.
-std::optional<std::u16string> rename_leading(std::u16string_view text,
-                                             const PrefixRenames& renames) {
-  for (const auto& [old_prefix, new_prefix] : renames) {
-    if (!text.starts_with(old_prefix)) continue;
-    std::u16string renamed = new_prefix;
-    renamed += text.substr(old_prefix.size());
+// The number k of a generated declaration name, or -1 for any other name.
+int32_t generated_number(std::u16string_view name) {
+  constexpr std::u16string_view kHead = u"xmlns:ns";
+  if (name.size() != kHead.size() + 4 || !name.starts_with(kHead)) return -1;
+  int32_t k = 0;
+  for (char16_t c : name.substr(kHead.size())) {
+    const int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+    if (d < 0) return -1;
+    k = k * 16 + d;
+  }
+  return k <= kLastGeneratedPrefix ? k : -1;
+}
+
+// The renames of a list by old prefix: an old prefix ends with its only
+// colon, so a text begins with it exactly when its own first colon ends it.
+// The first rename of a prefix wins, as in the list.
+class PrefixRenamer {
+ public:
+  explicit PrefixRenamer(const PrefixRenames& renames) {
+    for (const auto& [old_prefix, new_prefix] : renames) map_.emplace(old_prefix, new_prefix);
+  }
+  // text with its leading prefix renamed, when it begins with one of the
+  // old prefixes. A prefix inside a name ("psk:" holding "k:") is not a
+  // prefix.
+  std::optional<std::u16string> rename_leading(std::u16string_view text) const {
+    const size_t colon = text.find(u':');
+    if (colon == std::u16string_view::npos) return std::nullopt;
+    auto it = map_.find(std::u16string(text.substr(0, colon + 1)));
+    if (it == map_.end()) return std::nullopt;
+    std::u16string renamed = it->second;
+    renamed += text.substr(colon + 1);
     return renamed;
   }
-  return std::nullopt;
-}
+
+ private:
+  std::unordered_map<std::u16string, std::u16string> map_;
+};
+
+HRESULT rename_children(const xml::Node& node, const PrefixRenamer& renamer);
+HRESULT rename_element(const xml::Node& element, const PrefixRenamer& renamer);
 
 struct AttributeCopy {
   std::u16string name;
@@ -62,27 +90,39 @@ HRESULT CXDNamespaceTable::Collect(const xml::Node& root) {
 HRESULT CXDNamespaceTable::Add(std::u16string_view name, std::u16string_view uri) {
   if (!name.starts_with(kXmlnsColon)) return E_FAIL;
   return xd_guard([&] {
+    const auto index = static_cast<int32_t>(entries_.size());
     entries_.push_back(Entry{std::u16string(name), std::u16string(uri)});
+    by_name_[entries_.back().name].push_back(index);  // indexes only grow: the list stays in order
+    first_by_uri_.emplace(entries_.back().uri, index);
     return S_OK;
   });
 }
 
+void CXDNamespaceTable::Clear() {
+  entries_.clear();
+  by_name_.clear();
+  first_by_uri_.clear();
+  generated_floor_ = 0;
+}
+
 HRESULT CXDNamespaceTable::Find(std::u16string_view name, int32_t* index) const {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].name != name) continue;
-    if (index) *index = static_cast<int32_t>(i);
-    return MERGE_S_FOUND;
-  }
-  return MERGE_S_NOT_FOUND;
+  auto it = by_name_.find(std::u16string(name));
+  if (it == by_name_.end() || it->second.empty()) return MERGE_S_NOT_FOUND;
+  if (index) *index = it->second.front();
+  return MERGE_S_FOUND;
 }
 
 HRESULT CXDNamespaceTable::FindValue(std::u16string_view uri, int32_t* index) const {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].uri != uri) continue;
-    if (index) *index = static_cast<int32_t>(i);
-    return MERGE_S_FOUND;
-  }
-  return MERGE_S_NOT_FOUND;
+  auto it = first_by_uri_.find(std::u16string(uri));
+  if (it == first_by_uri_.end()) return MERGE_S_NOT_FOUND;
+  if (index) *index = it->second;
+  return MERGE_S_FOUND;
+}
+
+int32_t CXDNamespaceTable::GeneratedFloor() const {
+  while (generated_floor_ <= kLastGeneratedPrefix && Find(generated_name(generated_floor_), nullptr) == MERGE_S_FOUND)
+    ++generated_floor_;
+  return generated_floor_;
 }
 
 HRESULT CXDNamespaceTable::GetAt(int32_t index, std::u16string* name, std::u16string* uri) const {
@@ -95,7 +135,16 @@ HRESULT CXDNamespaceTable::GetAt(int32_t index, std::u16string* name, std::u16st
 }
 
 void CXDNamespaceTable::Rename(int32_t index, std::u16string name) {
-  if (index >= 0 && index < count()) entries_[static_cast<size_t>(index)].name = std::move(name);
+  if (index < 0 || index >= count()) return;
+  Entry& e = entries_[static_cast<size_t>(index)];
+  auto& old_list = by_name_[e.name];
+  old_list.erase(std::find(old_list.begin(), old_list.end(), index));
+  if (old_list.empty()) by_name_.erase(e.name);
+  // A generated name given up lets the search for a free one start lower.
+  if (const int32_t k = generated_number(e.name); k >= 0 && k < generated_floor_) generated_floor_ = k;
+  e.name = std::move(name);
+  auto& new_list = by_name_[e.name];
+  new_list.insert(std::lower_bound(new_list.begin(), new_list.end(), index), index);
 }
 
 HRESULT CXDNamespaceRenameList::Add(std::u16string_view old_name, std::u16string_view new_name,
@@ -134,12 +183,12 @@ HRESULT MakeUniquePrefix(CXDNamespaceTable& source, int32_t index, const CXDName
   if (!new_name) return E_POINTER;
   if (index < 0 || index >= source.count()) return E_INVALIDARG;
   return xd_guard([&] {
-    std::unordered_set<std::u16string> taken;
-    for (const auto& e : source.entries()) taken.insert(e.name);
-    for (const auto& e : target.entries()) taken.insert(e.name);
-    for (int32_t k = 0; k <= kLastGeneratedPrefix; ++k) {
+    // Every generated name below either floor is taken: the search starts
+    // there, so that thousands of renames do not each walk the taken ones.
+    for (int32_t k = std::max(source.GeneratedFloor(), target.GeneratedFloor()); k <= kLastGeneratedPrefix; ++k) {
       std::u16string candidate = generated_name(k);
-      if (taken.contains(candidate)) continue;
+      if (source.Find(candidate, nullptr) == MERGE_S_FOUND || target.Find(candidate, nullptr) == MERGE_S_FOUND)
+        continue;
       source.Rename(index, candidate);
       *new_name = std::move(candidate);
       return S_OK;
@@ -239,62 +288,70 @@ HRESULT ApplyNamespaceRenames(const xml::Node& root, const CXDNamespaceRenameLis
 
 HRESULT RenameChildPrefixes(const xml::Node& node, const PrefixRenames& renames) {
   if (!node) return E_POINTER;
-  return xd_guard([&] {
-    for (const xml::Node& child : node.childNodes()) {
-      const HRESULT hr = RenameElementPrefixes(child, renames);
-      if (FAILED(hr)) return hr;
-    }
-    return S_OK;
-  });
+  return xd_guard([&] { return rename_children(node, PrefixRenamer(renames)); });
 }
 
 HRESULT RenameElementPrefixes(const xml::Node& element, const PrefixRenames& renames) {
   if (!element) return E_POINTER;
-  return xd_guard([&] {
-    const PrintSchemaElementKind kind = GetPrintSchemaElementKind(element.baseName());
-    if (kind == kElementOther) return S_OK;  // nor its subtree
-    HRESULT hr = RenameChildPrefixes(element, renames);
+  return xd_guard([&] { return rename_element(element, PrefixRenamer(renames)); });
+}
+
+namespace {
+
+HRESULT rename_children(const xml::Node& node, const PrefixRenamer& renamer) {
+  for (const xml::Node& child : node.childNodes()) {
+    const HRESULT hr = rename_element(child, renamer);
     if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
 
-    // Taken first: a renamed attribute goes to the end of the live map and
-    // must not be met (and renamed) a second time.
-    std::vector<AttributeCopy> attributes;
-    for (const xml::Node& a : [&] {
-           std::vector<xml::Node> list;
-           const xml::NamedNodeMap map = element.attributes();
-           for (long i = 0, n = map.length(); i < n; ++i) list.push_back(map.item(i));
-           return list;
-         }())
+HRESULT rename_element(const xml::Node& element, const PrefixRenamer& renamer) {
+  const PrintSchemaElementKind kind = GetPrintSchemaElementKind(element.baseName());
+  if (kind == kElementOther) return S_OK;  // nor its subtree
+  HRESULT hr = rename_children(element, renamer);
+  if (FAILED(hr)) return hr;
+
+  // Taken first: a renamed attribute goes to the end of the live map and
+  // must not be met (and renamed) a second time.
+  std::vector<AttributeCopy> attributes;
+  {
+    const xml::NamedNodeMap map = element.attributes();
+    for (long i = 0, n = map.length(); i < n; ++i) {
+      const xml::Node a = map.item(i);
       attributes.push_back({a.nodeName(), a.baseName(), a.text()});
+    }
+  }
 
-    xml::Node target = element;
-    for (const AttributeCopy& a : attributes) {
-      if (kind == kElementValue && a.local_name == u"type") {
-        if (a.value.find(u"QName") != std::u16string::npos) {
-          if (auto text = rename_leading(element.text(), renames)) {
-            hr = code_of(target.put_text(*text));
-            if (FAILED(hr)) return hr;
-          }
-        }
-        const std::u16string value = rename_leading(a.value, renames).value_or(a.value);
-        if (auto name = rename_leading(a.name, renames)) {  // an xsi prefix being replaced
-          hr = code_of(target.removeAttribute(a.name));
-          if (FAILED(hr)) return hr;
-          hr = code_of(target.setAttribute(*name, value));
-        } else if (value != a.value) {
-          hr = code_of(target.setAttribute(a.name, value));
-        }
-        if (FAILED(hr)) return hr;
-      } else if (a.local_name == u"name") {
-        if (auto value = rename_leading(a.value, renames)) {
-          hr = code_of(target.setAttribute(a.name, *value));
+  xml::Node target = element;
+  for (const AttributeCopy& a : attributes) {
+    if (kind == kElementValue && a.local_name == u"type") {
+      if (a.value.find(u"QName") != std::u16string::npos) {
+        if (auto text = renamer.rename_leading(element.text())) {
+          hr = code_of(target.put_text(*text));
           if (FAILED(hr)) return hr;
         }
       }
+      const std::u16string value = renamer.rename_leading(a.value).value_or(a.value);
+      if (auto name = renamer.rename_leading(a.name)) {  // an xsi prefix being replaced
+        hr = code_of(target.removeAttribute(a.name));
+        if (FAILED(hr)) return hr;
+        hr = code_of(target.setAttribute(*name, value));
+      } else if (value != a.value) {
+        hr = code_of(target.setAttribute(a.name, value));
+      }
+      if (FAILED(hr)) return hr;
+    } else if (a.local_name == u"name") {
+      if (auto value = renamer.rename_leading(a.value)) {
+        hr = code_of(target.setAttribute(a.name, *value));
+        if (FAILED(hr)) return hr;
+      }
     }
-    return S_OK;
-  });
+  }
+  return S_OK;
 }
+
+}  // namespace
 
 HRESULT DeclareRewrittenNamespaces(const xml::Node& base_root,
                                    const CXDNamespaceRenameList& renames) {

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,14 +42,22 @@ class CXDNamespaceTable {
   // Copies entry index; an index out of range leaves the outputs untouched
   // (E_INVALIDARG).
   HRESULT GetAt(int32_t index, std::u16string* name, std::u16string* uri) const;
-  void Clear() { entries_.clear(); }
+  void Clear();
   int32_t count() const { return static_cast<int32_t>(entries_.size()); }
   const std::vector<Entry>& entries() const { return entries_; }
   // Gives entry index a new declaration name.
   void Rename(int32_t index, std::u16string name);
+  // A k such that the table uses every generated name below it
+  // ("xmlns:ns0000" up to k - 1): where a search for a free one may start.
+  int32_t GeneratedFloor() const;
 
  private:
+  // Roots declare thousands of namespaces: lookups go through indexes of
+  // names and namespaces (each to its entries in ascending order).
   std::vector<Entry> entries_;
+  std::unordered_map<std::u16string, std::vector<int32_t>> by_name_;
+  std::unordered_map<std::u16string, int32_t> first_by_uri_;
+  mutable int32_t generated_floor_ = 0;
 };
 
 // Renames of declarations, in the order they were found.

@@ -1,11 +1,12 @@
 // The user table seen from the API: names are checked (each names a profile
 // folder), users are registered on first use, the administrator flag is
 // changed only by an administrator (the store enforces it).
-#include "../registry/registry_store.h"
+#include "registry_store.h"
 
+#include <platform/identity.h>
 #include <platform/root.h>
-#include <platform/security.h>
 #include <platform/text.h>
+#include <platform/users.h>
 
 namespace platform {
 namespace {

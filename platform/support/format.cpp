@@ -1,5 +1,5 @@
 #include <platform/format.h>
-#include <platform/text.h>
+#include <platform/utf8.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,194 @@
+// CPTConverter: what the PrintTicket provider knows of this model's private
+// PrintTicket vocabulary, and the per-setting moves between the settings
+// record OEMDEV (with the public DEVMODE in front of it) and that vocabulary.
+//
+// Built once from the seven page groups' constant tables, filtered and
+// completed by the model data object: which private names exist, where each
+// value lives in OEMDEV and how wide it is, which option stands for which
+// stored value, the limits of every parameter, the ScoredProperties each
+// option carries and which features the model switches off. Every name is the
+// PrintTicket name exactly as the constant tables spell it (case-sensitive);
+// a name is entered once, a later entry under the same name leaves the first.
+//
+// Every operation returns an HRESULT and throws nothing. Not thread-safe: the
+// provider serialises its calls under its named mutex.
+#pragma once
+
+#include <cpsui/ptprov/model_data.h>
+#include <cpsui/ptprov/print_ticket_tables.h>
+
+#include <common/oemdev_record.h>
+
+#include <capabilities_records.h>
+
+#include <platform/devmode.h>
+#include <platform/errors.h>
+#include <platform/types.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CXDPrintSchemaDoc;
+
+// Where a value lives: field kinds of a registered name.
+inline constexpr int32_t kFieldUnregistered = 0;
+inline constexpr int32_t kFieldInPublicDevmode = 2;
+
+// Option names cross the converter in buffers of this many bytes.
+inline constexpr int32_t kOptionNameBytes = 256;
+
+// The limits of one parameter feature.
+struct ParameterDefinition {
+  const char* pszModelKey = nullptr;
+  int32_t nKind = 0;
+  const char* pszParamExtra = nullptr;
+  std::array<char, 256> szDefault{};  // text parameters; "_Undefined_" when none
+  int32_t nDefault = 0, nMin = 0, nMax = 0;  // text parameters: the lengths
+  int32_t nDecimals = 0;                     // decimal parameters: places of the multiple
+  float fDefault = 0, fMin = 0, fMax = 0;    // decimal parameters
+  const char* pszMultiple = nullptr;
+  const char* pszUnit = nullptr;
+  const char* pszMandatory = nullptr;
+  const char* pszSelection = nullptr;
+};
+
+// Size and byte position of a value in its record.
+struct FieldLayout {
+  int64_t nSize = 0;
+  int64_t nOffset = 0;
+};
+
+class CPTConverter {
+ public:
+  // model may be null: the constant tables are then registered unchanged.
+  // The model data object is not owned and must stay open (its file too)
+  // while the converter is built.
+  explicit CPTConverter(CModelData* model);
+  virtual ~CPTConverter();
+  CPTConverter(const CPTConverter&) = delete;
+  CPTConverter& operator=(const CPTConverter&) = delete;
+
+  // The records of the call in progress; null until a call sets them.
+  void SetCurrentRecords(DEVMODEW* devmode, OEMDEV* oemdev) {
+    pCurrentDevmode = devmode;
+    pCurrentOEMDev = oemdev;
+  }
+
+  // ---- Layout lookups.
+  // Byte position of a value: -1 for a computed one; S_OK with *offset
+  // unchanged when its record's dictionary lacks the name. E_FAIL for an
+  // unregistered name, E_INVALIDARG for a null or empty name or null out.
+  HRESULT GetValueOffset(const char* name, int64_t* offset) const;
+  // As GetValueOffset, the size in bytes; computed values have fixed sizes
+  // (-1 for one that is never read as a value).
+  HRESULT GetValueSize(const char* name, int64_t* size) const;
+  // S_OK; *kind written only for a registered name (callers preset 0).
+  HRESULT GetValueKind(const char* name, int32_t* kind) const;
+
+  // 600 or 1200 by the name of the record's resolution option (null: the
+  // current record; no record at all: 600); -1 when the name tells neither.
+  int32_t GetResolutionDpi(const OEMDEV* record) const;
+  // The seven size ScoredProperties of a paper option at the current
+  // resolution: S_OK with items, S_FALSE when the model has no valid record.
+  HRESULT GetMediaSizeProperties(const char* feature, const char* option,
+                                 std::vector<ScoredValueItem>* items) const;
+
+  // ---- Values (the current records).
+  // buffer null: *size becomes the field size (a size query). A buffer
+  // smaller than the field copies nothing and reports the size. A 2-byte
+  // field read into 4 bytes is sign-extended.
+  HRESULT GetValue(const char* name, void* buffer, int64_t* size) const;
+  // size must be the field size, else nothing is written (S_OK).
+  // user_paper: the ticket's paper is the user size (the metric user size
+  // then also goes to the public DEVMODE).
+  HRESULT SetValue(const char* name, const void* buffer, int64_t size, int32_t user_paper);
+
+  // ---- Options.
+  // The option name of a stored value, into name (may be null) of *length
+  // bytes; *length becomes the name's length with its terminator unless the
+  // feature's rule says otherwise. No option for the value: S_OK with the
+  // buffer untouched. pt_name (may be null) receives the option's standard
+  // PrintTicket name when it has one.
+  HRESULT GetOptionName(const char* feature, int32_t value, char* name, int32_t* length,
+                        const char** pt_name) const;
+  // E_FAIL when no option carries the name.
+  HRESULT GetOptionValue(const char* feature, const char* option, int32_t* value) const;
+  // Stores the option's value through the current record; record is the
+  // caller's record of the call and must be given.
+  HRESULT SetOption(OEMDEV* record, const char* feature, const char* option);
+  HRESULT GetParameterDef(const char* name, ParameterDefinition* def, int32_t* found) const;
+
+  // ---- Feature dictionary queries.
+  HRESULT GetFeatureKind(const char* name, int32_t* kind) const;
+  // options (may be null) is replaced by a copy of the feature's options;
+  // count (may be null) receives their number.
+  HRESULT GetFeatureOptions(const char* name, std::vector<OptionMapEntry>* options,
+                            int32_t* count) const;
+  HRESULT GetFeatureKey(const char* name, const char** key) const;
+
+  // ---- Per-user and paper answers. Until the printer is bound these give
+  // what a user without a per-user key has: no oversize paper, no shared
+  // watermark rows, no form files.
+  int32_t IsPaperOversize(int32_t paper_value) const;
+  HRESULT GetDefaultPaperValue(int32_t* value) const;
+  HRESULT ReadWatermarkOrderPublic(int32_t row, int32_t* is_public) const;
+  HRESULT ReadFormPath(int32_t index, void* buffer, int64_t* size) const;
+  HRESULT ReadCreateFormPath(void* buffer, int64_t* size) const;
+  HRESULT ReadCreateFormName(void* buffer, int64_t* size) const;
+
+  // ---- What construction found.
+  const char* vendor_name() const { return pszVendorName; }
+  const WCHAR* calling_program() const { return szCallingProgram.data(); }
+  const std::vector<std::string>& switched_off() const { return vecSwitchedOff; }
+  const std::vector<SeparatorPageSetting>& separator_settings() const { return vecSeparatorSettings; }
+  const OptionPropertyDictionary& option_properties() const { return mapOptionProperties; }
+  int32_t figure_type() const { return nFigureType; }
+
+  // Construction steps, run by the constructor and open to the tests.
+  HRESULT LoadFeatureSwitches();
+  HRESULT RegisterGroups();
+  HRESULT RegisterGroup(const FieldLayoutRow* fields, size_t field_rows, const OptionMapRow* option_map,
+                        size_t option_rows, const FeatureListRow* features, size_t feature_rows,
+                        const ParameterDefRow* parameters, size_t parameter_rows);
+
+ private:
+  HRESULT register_option_templates();
+  HRESULT apply_tab_paper_names();
+  std::vector<OptionMapEntry> feature_options(const char* section, const char* name, int32_t count,
+                                              const OptionMapRow* feature_row, const OptionMapRow* table_end,
+                                              HRESULT& result);
+  HRESULT register_parameter(const ParameterDefRow& row, HRESULT& result);
+  const FeatureEntry* find_feature(const char* name) const;
+  // GetValueOffset and GetValueSize: one member of the name's layout.
+  HRESULT layout_value(const char* name, int64_t FieldLayout::*member, int64_t* out) const;
+  // Position, size and kind of a value; the first failing lookup's result.
+  HRESULT value_layout(const char* name, int64_t* offset, int64_t* size, int32_t* kind) const;
+  HRESULT read_field(const FieldLayout& layout, int32_t kind, void* buffer, int64_t size) const;
+  HRESULT compute_value(const char* name, void* buffer, int64_t size) const;
+  HRESULT read_int(const char* name, int32_t* value) const;
+  bool creating_form() const;
+  bool soft_and_printer_overlay() const;
+  HRESULT find_option_name(const char* feature, int32_t value, char* name, int32_t* length,
+                           const char** pt_name) const;
+  HRESULT font_option_name(char* name, int32_t* length) const;
+
+  std::vector<SeparatorPageSetting> vecSeparatorSettings;
+  mutable std::vector<ListOptionEntry> vecInstalledFonts;
+  HANDLE hPrinter = nullptr;
+  std::array<WCHAR, MAX_PATH> szPrinterPath{};
+  const char* pszVendorName = nullptr;
+  DEVMODEW* pCurrentDevmode = nullptr;
+  OEMDEV* pCurrentOEMDev = nullptr;
+  std::map<std::string, FieldLayout> mapDevmodeLayout;  // no group table fills it
+  std::map<std::string, FieldLayout> mapFieldLayout;
+  FeatureDictionary mapFeatures;
+  OptionPropertyDictionary mapOptionProperties;
+  std::map<std::string, ParameterDefinition> mapParameters;
+  CModelData* pModelData = nullptr;
+  int32_t nFigureType = 2;
+  std::vector<std::string> vecSwitchedOff;
+  std::array<WCHAR, 64> szCallingProgram{};
+};

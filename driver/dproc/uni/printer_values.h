@@ -1,0 +1,15 @@
+// Settings of a printer kept outside the DEVMODE: the user's spreadsheet
+// job-control switch and the printer's stored default settings record.
+#pragma once
+
+#include <common/oemdev_record.h>
+
+#include <platform/types.h>
+
+// "ExcelJobCtrl" of the current user's key of the printer; the model's
+// default when it is missing.
+DWORD GetExcelJobCtrl(HANDLE printer);
+
+// Printer data "DefaultOEMDEV", accepted only at exactly one record's size;
+// copied to out when given. 1 read, 0 not.
+int ReadDefaultOEMDEV(HANDLE printer, OEMDEV* out);

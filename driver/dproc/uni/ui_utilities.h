@@ -1,0 +1,56 @@
+// Small helpers of the pages and dialogs: text conversion, palettes, the web
+// page opener, a warning from the message table, text and bitmap measures,
+// owner-draw painting, and two readers of controls that later pages own.
+#pragma once
+
+#include <platform/controls.h>
+#include <platform/gdi.h>
+#include <platform/types.h>
+#include <platform/window.h>
+
+#include <cstdint>
+
+struct CustomPaperRecord;
+
+// Code page 1252 text (source_length bytes) to UTF-8 in destination, which
+// is always terminated: at most size - 1 bytes. 0 when the conversion fails,
+// 1 otherwise (an empty result leaves destination as it was).
+int ConvCp1252ToUtf8(int source_length, char* destination, size_t size, const char* source);
+
+// A palette from the colour table after a 40-byte header: 2, 16 or 256
+// entries for 1, 4 or 8 bits (fewer when biClrUsed says the table is
+// shorter); null for other depths or when memory is short.
+HPALETTE CreateDIBPalette(const BITMAPINFOHEADER* header);
+
+// Opens a web address (http or https only) with the shell's open verb.
+bool OpenWithShell(HWND window, LPCWSTR address);
+
+// A warning box with the "MessageStr" texts that start at the two character
+// positions (slot n starts at n x 290); 1 when both are there and the box was
+// shown, 0 otherwise, also for a position that is not the start of a slot.
+int ShowMsgTableWarning(HWND window, int caption_position, int text_position);
+
+// Whether the selected font of dc has a glyph for every character of text.
+bool CanMeasureAllChars(HDC dc, LPCWSTR text);
+// Characters of the longer of a and b in decimal ("%d").
+int GetMaxDigitCount(int a, int b);
+// Width (low half) and height of a bitmap; 0 when it cannot be described.
+uint64_t GetBitmapSize(HBITMAP bitmap);
+
+void DrawItemFocusRect(const DRAWITEMSTRUCT* item);
+void FillItemBackground(const DRAWITEMSTRUCT* item);
+
+// Subclasses a list control so that every repaint covers its whole width
+// (rows drawn with tab stops otherwise keep stale text at their right).
+bool SubclassFullWidthRepaint(HWND control);
+LRESULT FullWidthRepaintProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Control ids these readers use.
+constexpr int kDevOptionFeatureList = 1078;
+constexpr int kCustomPaperList = 1547;
+
+// Whether the feature selected in the device-option list is user
+// authentication or account tracking.
+bool IsAuthDevOptionSelected(HWND dialog);
+// The user paper the user-paper dialog is editing; null when none.
+CustomPaperRecord* GetSelectedCustomPaper(HWND dialog);

@@ -1,0 +1,25 @@
+#include "uiproc_tables.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr char16_t kBuiltInMaker[] = u"ARVELON";
+
+std::unique_ptr<ModelInfo> g_model_info;
+DevOptionTable g_devoption_table;
+std::u16string g_maker_name = kBuiltInMaker;
+std::atomic<int> g_user_paper_row{-1};
+
+}  // namespace
+
+const ModelInfo* uiproc_model_info() { return g_model_info.get(); }
+void set_uiproc_model_info(std::unique_ptr<ModelInfo> info) { g_model_info = std::move(info); }
+const DevOptFeature* uiproc_devoption_table() { return g_devoption_table.get(); }
+void set_uiproc_devoption_table(DevOptionTable table) { g_devoption_table = std::move(table); }
+
+std::u16string_view maker_name() { return g_maker_name; }
+void set_maker_name(std::u16string_view name) { g_maker_name = name.empty() ? std::u16string_view(kBuiltInMaker) : name; }
+
+int user_paper_current_row() { return g_user_paper_row.load(); }
+void set_user_paper_current_row(int row) { g_user_paper_row.store(row); }

@@ -1,0 +1,534 @@
+// The PrintTicket converter over the compiled model data (and over copies of
+// it with edited sections): what it registers, the unit rules of the values,
+// the option names both ways and the current user's key of the printer.
+#include <cpsui/ptprov/pt_converter.h>
+#include <cpsui/ptprov/user_reg_key.h>
+
+#include <common/tray_tables.h>
+
+#include <platform/registry.h>
+
+#include "edited_model.h"
+#include "support/temp_root.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace ptprov_test;
+
+class Converter : public testing_support::RootTest {
+ protected:
+  fs::path driver() const { return root_.driver_dir(); }
+  EditedModel edit() const { return EditedModel(testing_support::build_driver_dir() / "devproc.VPD"); }
+
+  // The converter as the provider builds it: over the installed model, with
+  // the tray table filled from it first.
+  CPTConverter& open() {
+    if (auto reader = VPD_OpenFile((driver() / "devproc.VPD").u16string())) UpdateBuiltinTrayTable(*reader->get());
+    model_ = std::make_unique<CModelData>();
+    converter_ = std::make_unique<CPTConverter>(model_.get());
+    converter_->SetCurrentRecords(&devmode_, &oemdev_);
+    return *converter_;
+  }
+  CPTConverter& open(const EditedModel& edited) {
+    edited.install(driver());
+    return open();
+  }
+
+  static std::vector<std::string> option_names(const CPTConverter& c, const char* feature) {
+    std::vector<OptionMapEntry> options;
+    EXPECT_EQ(c.GetFeatureOptions(feature, &options, nullptr), S_OK) << feature;
+    std::vector<std::string> out;
+    for (const auto& o : options) out.push_back(o.pszName ? o.pszName : "");
+    return out;
+  }
+  static bool switched_off(const CPTConverter& c, const std::string& feature) {
+    const auto& off = c.switched_off();
+    return std::find(off.begin(), off.end(), feature) != off.end();
+  }
+  // The option name of a value, "" for none.
+  static std::string option_of(const CPTConverter& c, const char* feature, int32_t value) {
+    char name[kOptionNameBytes] = {};
+    int32_t length = kOptionNameBytes;
+    EXPECT_EQ(c.GetOptionName(feature, value, name, &length, nullptr), S_OK) << feature;
+    return name;
+  }
+  static int32_t value_of(const CPTConverter& c, const char* feature, const char* option) {
+    int32_t value = -12345;
+    EXPECT_EQ(c.GetOptionValue(feature, option, &value), S_OK) << feature << " " << option;
+    return value;
+  }
+  int32_t read(const char* name) {
+    int32_t v = 0;
+    int64_t size = sizeof v;
+    EXPECT_EQ(converter_->GetValue(name, &v, &size), S_OK) << name;
+    return v;
+  }
+
+  std::unique_ptr<CModelData> model_;
+  std::unique_ptr<CPTConverter> converter_;
+  OEMDEV oemdev_{};
+  DEVMODEW devmode_{};
+};
+
+// ---------------------------------------------------------------- registration
+
+TEST_F(Converter, RealModelRegistersEveryGroupAndKeepsItsVendorName) {
+  auto& c = open();
+  // The model enables tab papers though no group registers the tab paper
+  // feature: that costs the converter nothing.
+  ASSERT_EQ(model_->IsFeatureSettingEqual("PPS_TabPaperSetting", "Enable"), 1);
+  int32_t kind = 0;
+  EXPECT_EQ(c.GetFeatureKind("JobZQdmPerPageSettingTabPaperSize", &kind), E_FAIL);
+  EXPECT_STREQ(c.vendor_name(), "ARVELON");
+  EXPECT_EQ(c.figure_type(), 1);
+
+  // The last group's features are there too.
+  for (const char* name : {"PageZQdmPaperSize", "JobZQdmPrintQualityResolution", "PageZQdmCopies"})
+    EXPECT_EQ(c.GetFeatureKind(name, &kind), S_OK) << name;
+
+  // "Resolution" of this model lists none of the table's keywords: all rows stay.
+  EXPECT_EQ(option_names(c, "JobZQdmPrintQualityResolution"),
+            (std::vector<std::string>{"1200dpi_3", "1200dpi_2", "1200dpi_1", "1200dpi1bit", "600dpi8bit",
+                                      "600dpi4bit", "600dpi1bit", "300dpi", "200dpi"}));
+  // Its page lists all three print positions.
+  EXPECT_EQ(option_names(c, "JobZQdmPrintPosition"), (std::vector<std::string>{"TopEdge", "Center", "BackEdge"}));
+}
+
+TEST_F(Converter, ModelSectionFiltersAFeaturesRows) {
+  auto& c = open(edit().section("[PrintPosition] texts\nPrnPos_TopEdge = \"Top\"\nPrnPos_Center = \"Center\""));
+  EXPECT_EQ(option_names(c, "JobZQdmPrintPosition"), (std::vector<std::string>{"TopEdge", "Center"}));
+  EXPECT_EQ(value_of(c, "JobZQdmPrintPosition", "Center"), 1);
+}
+
+TEST_F(Converter, SizesAndPositionsByFieldKind) {
+  auto& c = open();
+  const struct {
+    const char* name;
+    int64_t size, offset;
+  } cases[] = {
+      {"JobZQdmOverlayFileName", 520, -1},
+      {"JobZQdmOverlayOverlayName", 520, -1},
+      {"PageZQdmWatermarkTransparentPercent", 4, -1},
+      {"PageZQdmOutputHalfPaperSize", 4, -1},
+      {"PageZQdmPaperOrientation", 1, static_cast<int64_t>(offsetof(OEMDEV, nOrientation))},
+      {"JobZQdmPrintQualityResolution", 1, 3233},
+      {"PageZQdmImageShiftLengthFrontHorizontal", 2, static_cast<int64_t>(offsetof(OEMDEV, nFrontImgShiftX_Inch))},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    int64_t size = 0, offset = 0;
+    EXPECT_EQ(c.GetValueSize(k.name, &size), S_OK);
+    EXPECT_EQ(c.GetValueOffset(k.name, &offset), S_OK);
+    EXPECT_EQ(size, k.size);
+    EXPECT_EQ(offset, k.offset);
+  }
+  int64_t untouched = 77;
+  EXPECT_EQ(c.GetValueSize("NoSuchFeature", &untouched), E_FAIL);
+  EXPECT_EQ(c.GetValueOffset("PageZQdmpapersize", &untouched), E_FAIL);  // names are case-sensitive
+  EXPECT_EQ(untouched, 77);
+  EXPECT_EQ(c.GetValueSize("", &untouched), E_INVALIDARG);
+  EXPECT_EQ(c.GetValueOffset("PageZQdmPaperSize", nullptr), E_INVALIDARG);
+}
+
+TEST_F(Converter, ResolutionDpiFollowsTheOptionName) {
+  auto& c = open();
+  EXPECT_EQ(CPTConverter(model_.get()).GetResolutionDpi(nullptr), 600);  // no record at all
+  const struct {
+    BYTE value;
+    int32_t dpi;
+  } cases[] = {{1, 1200}, {5, 600}, {7, -1}, {42, -1}};  // 1200dpi_2, 600dpi4bit, 300dpi, none
+  for (const auto& k : cases) {
+    oemdev_.byResolution = k.value;
+    EXPECT_EQ(c.GetResolutionDpi(nullptr), k.dpi) << int(k.value);
+    OEMDEV other{};
+    other.byResolution = k.value;
+    EXPECT_EQ(c.GetResolutionDpi(&other), k.dpi) << int(k.value);
+  }
+}
+
+TEST_F(Converter, ParameterLimitsFromTheModelOrTheTable) {
+  const struct {
+    const char* name;
+    bool drop_copies;
+    int32_t max;
+  } cases[] = {{"model range", false, 999}, {"no model range", true, 9999}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto edited = edit();
+    if (k.drop_copies) edited.remove("Copies");
+    else edited.section("[Copies] editrule\nlength: chars 1 3\nvalue: 1 999 1\nletters: keep \"\"\ndigits: keep \"0123456789\"\nothers: keep \"\"\ndouble: keep \"\"\ncheck: leave 1 20 21 21\nlength_check: off 0 0 0 0");
+    auto& c = open(edited);
+    ParameterDefinition def;
+    int32_t found = 0;
+    ASSERT_EQ(c.GetParameterDef("PageZQdmCopies", &def, &found), S_OK);
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(def.nDefault, 1);
+    EXPECT_EQ(def.nMin, 1);
+    EXPECT_EQ(def.nMax, k.max);
+    EXPECT_STREQ(def.pszMandatory, "Unconditional");
+    EXPECT_STREQ(def.pszSelection, "PickOne");
+    const char* key = nullptr;
+    EXPECT_EQ(c.GetFeatureKey("PageZQdmCopies", &key), S_OK);
+    EXPECT_STREQ(key, "Copies");
+  }
+  ParameterDefinition def;
+  int32_t found = 9;
+  EXPECT_EQ(converter_->GetParameterDef("PageZQdmPaperSize", &def, &found), S_OK);
+  EXPECT_EQ(found, 0);
+}
+
+TEST_F(Converter, WithoutModelDataEveryRowAndTheTemplatesStay) {
+  CPTConverter c(nullptr);
+  EXPECT_EQ(c.vendor_name(), nullptr);
+  EXPECT_EQ(c.figure_type(), 2);
+  EXPECT_EQ(option_names(c, "JobZQdmPrintPosition"), (std::vector<std::string>{"TopEdge", "Center", "BackEdge"}));
+  // Template values are read as their leading digits.
+  const auto& paper = c.option_properties().at("PageZQdmPaperSize");
+  const auto& eighth = paper.at("P8EIGHTHX13QUAT");
+  ASSERT_FALSE(eighth.empty());
+  EXPECT_EQ(eighth[0].name, "Width");
+  EXPECT_EQ(eighth[0].value, 20637);
+  EXPECT_EQ(paper.at("ISOA4").size(), 7u);
+  // The separator page's template settings.
+  EXPECT_FALSE(c.separator_settings().empty());
+}
+
+TEST_F(Converter, FeatureSwitchesFollowTheModelsSettings) {
+  struct Case {
+    const char* name;
+    std::function<void(EditedModel&)> change;
+    std::vector<std::string> off, on;
+  };
+  const Case cases[] = {
+      {"real model", [](EditedModel&) {},
+       {"JobZQdmOverlay", "JobZQdmPrintQualityColoradjustObject"},
+       {"JobZQdmOverlayCreate", "JobZQdmPrintWithBlack", "JobZQdmPrintQualityColoradjustDestinationFileNameForText"}},
+      {"soft and printer overlay",
+       [](EditedModel& e) { e.row("FeatureSetting", "Overlay_DlgType", "SoftAndPrinter2Overlay"); },
+       {"JobZQdmOverlayCreate"},
+       {"JobZQdmOverlay", "JobZQdmOverlayMode", "JobZQdmOverlayDevOvlSurfacePrint"}},
+      {"no overlay key", [](EditedModel& e) { e.row("FeatureSetting", "Overlay_DlgType", ""); },
+       {"JobZQdmOverlay", "JobZQdmOverlayMode", "JobZQdmOverlayDevOvlBackSelPlacement"},
+       {"JobZQdmOverlayCreate"}},
+      {"no custom colour", [](EditedModel& e) { e.section("[ColorSetting] texts\ndefault: Color_Auto\nColor_Auto = \"Automatic\""); },
+       {"JobZQdmPrintQualityColoradjustObject", "JobZQdmPrintQualityColoradjustDestinationFileNameForText"},
+       {}},
+      {"black by the printer", [](EditedModel& e) { e.row("FeatureSetting", "PrintWithBlack", "Printer"); },
+       {}, {"JobZQdmPrintWithBlack"}},
+      {"no black key", [](EditedModel& e) { e.row("FeatureSetting", "PrintWithBlack", ""); },
+       {"JobZQdmPrintWithBlack"}, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto edited = edit();
+    k.change(edited);
+    auto& c = open(edited);
+    for (const auto& f : k.off) EXPECT_TRUE(switched_off(c, f)) << f;
+    for (const auto& f : k.on) EXPECT_FALSE(switched_off(c, f)) << f;
+  }
+}
+
+// ---------------------------------------------------------------- values
+
+TEST_F(Converter, ShiftsAndUserSizesConvertTheirUnits) {
+  struct Case {
+    const char* name;
+    int32_t ticket;
+    int64_t field_at;
+    int32_t stored;
+    int64_t metric_at;
+    int32_t metric;
+    int32_t read_back;
+  };
+  const Case cases[] = {
+      {"PageZQdmImageShiftLengthFrontHorizontal", 984, offsetof(OEMDEV, nFrontImgShiftX_Inch), 98,
+       offsetof(OEMDEV, nFrontImgShiftX), 248, 980},
+      {"PageZQdmImageShiftLengthBackHorizontal", -15, offsetof(OEMDEV, nBackImgShiftX_Inch), -1,
+       offsetof(OEMDEV, nBackImgShiftX), -2, -10},
+      {"PageZQdmImageShiftLengthFrontVertical", 500, offsetof(OEMDEV, nFrontImgShiftY_Inch), -50,
+       offsetof(OEMDEV, nFrontImgShiftY), -127, 500},
+      {"PageZQdmImageShiftLengthBackVertical", -500, offsetof(OEMDEV, nBackImgShiftY_Inch), 50,
+       offsetof(OEMDEV, nBackImgShiftY), 127, -500},
+      {"PageZQdmBindShiftLengthFront", 1000, offsetof(OEMDEV, nBindingUp_Inch), 100, offsetof(OEMDEV, nBindingUp),
+       25, 1000},
+      {"PageZQdmBindShiftLengthBack", 1980, offsetof(OEMDEV, nBindingDown_Inch), 198,
+       offsetof(OEMDEV, nBindingDown), 50, 1980},
+  };
+  auto& c = open();
+  auto bytes = [&](int64_t at) { return reinterpret_cast<const unsigned char*>(&oemdev_) + at; };
+  auto int16_at = [&](int64_t at) { return static_cast<int16_t>(bytes(at)[0] | bytes(at)[1] << 8); };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int16_t ticket = static_cast<int16_t>(k.ticket);
+    ASSERT_EQ(c.SetValue(k.name, &ticket, 2, 0), S_OK);
+    EXPECT_EQ(int16_at(k.field_at), k.stored);
+    EXPECT_EQ(int16_at(k.metric_at), k.metric);
+    EXPECT_EQ(read(k.name), k.read_back);  // 4-byte read, sign-extended
+    int16_t narrow = 0;
+    int64_t size = 2;
+    ASSERT_EQ(c.GetValue(k.name, &narrow, &size), S_OK);
+    EXPECT_EQ(narrow, k.read_back);
+  }
+}
+
+TEST_F(Converter, UserPaperSizeByFigureType) {
+  const struct {
+    const char* figure;
+    int32_t stored, read_back;
+  } cases[] = {{"Printer", 826, 8260}, {"MFP", 8268, 8268}, {"Neither", 8268, 8268}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.figure);
+    auto& c = open(edit().row("PaperSizeFigure", "FigureType", k.figure));
+    oemdev_ = OEMDEV{};
+    const int32_t width = 8268;
+    ASSERT_EQ(c.SetValue("PageZQdmOrgUserPaperSettingWidth", &width, 4, 0), S_OK);
+    EXPECT_EQ(oemdev_.sizInUserDefPaperIN.cx.get(), static_cast<uint32_t>(k.stored));
+    EXPECT_EQ(read("PageZQdmOrgUserPaperSettingWidth"), k.read_back);
+  }
+}
+
+TEST_F(Converter, MetricUserSizeAndTrayReachThePublicRecord) {
+  auto& c = open();
+  const int16_t width = 2100;
+  ASSERT_EQ(c.SetValue("PageZQdmOrgUserPaperSettingWidthMM", &width, 2, 0), S_OK);
+  EXPECT_EQ(devmode_.dmPaperWidth, 0);
+  EXPECT_EQ(oemdev_.sizInUserDefPaperMM.cx.get(), 2100);
+  ASSERT_EQ(c.SetValue("PageZQdmOrgUserPaperSettingWidthMM", &width, 2, 1), S_OK);
+  EXPECT_EQ(devmode_.dmPaperWidth, 2100);
+  const int16_t length = 2970;
+  ASSERT_EQ(c.SetValue("PageZQdmOrgUserPaperSettingLengthMM", &length, 2, 1), S_OK);
+  EXPECT_EQ(devmode_.dmPaperLength, 2970);
+
+  ASSERT_EQ(c.SetOption(&oemdev_, "PageZQdmInputTray", "TRAY1"), S_OK);
+  EXPECT_EQ(devmode_.dmDefaultSource, 257);
+}
+
+TEST_F(Converter, BadNamesAndSizesTouchNothing) {
+  auto& c = open();
+  const OEMDEV before = oemdev_;
+  const int32_t v = 0x7F7F7F7F;
+  EXPECT_EQ(c.SetValue("NoSuchFeature", &v, 4, 0), E_FAIL);
+  EXPECT_EQ(c.SetValue(nullptr, &v, 4, 0), E_INVALIDARG);
+  EXPECT_EQ(c.SetValue("PageZQdmCopies", nullptr, 2, 0), E_INVALIDARG);
+  EXPECT_EQ(c.SetValue("PageZQdmCopies", &v, 4, 0), S_OK);  // the field holds 2 bytes
+  EXPECT_EQ(c.SetValue("PageZQdmCopies", &v, 1, 0), S_OK);
+  EXPECT_EQ(c.SetOption(&oemdev_, "JobZQdmPrintPosition", "Sideways"), E_FAIL);
+  EXPECT_EQ(c.SetOption(nullptr, "JobZQdmPrintPosition", "Center"), E_INVALIDARG);
+  EXPECT_EQ(std::memcmp(&before, &oemdev_, sizeof before), 0);
+
+  // A buffer smaller than the field: the size is reported, nothing copied.
+  unsigned char small[4];
+  std::memset(small, 0xEE, sizeof small);
+  int64_t size = 3;
+  EXPECT_EQ(c.GetValue("JobZQdmOverlayFileName", small, &size), S_OK);
+  EXPECT_EQ(size, 520);
+  EXPECT_EQ(small[0], 0xEE);
+  size = 0;
+  EXPECT_EQ(c.GetValue("PageZQdmCopies", nullptr, &size), S_OK);
+  EXPECT_EQ(size, 2);
+  EXPECT_EQ(c.GetValue("NoSuchFeature", small, &size), E_FAIL);
+}
+
+TEST_F(Converter, ComputedValues) {
+  auto& c = open();
+  EXPECT_EQ(read("PageZQdmWatermarkTransparentPercent"), 50);
+  EXPECT_EQ(read("PageZQdmWatermarkSharing"), 0);  // no per-user watermark rows
+  std::vector<unsigned char> path(520, 0xEE);
+  int64_t size = 520;
+  EXPECT_EQ(c.GetValue("JobZQdmOverlayFileName", path.data(), &size), S_OK);
+  EXPECT_EQ(size, 520);
+  EXPECT_TRUE(std::all_of(path.begin(), path.end(), [](unsigned char b) { return b == 0; }));
+  int32_t any = 0;
+  size = -1;
+  EXPECT_EQ(c.GetValue("JobZQdmSeparatePageAppliedPaperSize", &any, &size), E_FAIL);
+}
+
+TEST_F(Converter, OverlayPrintOnASoftAndPrinterOverlayModel) {
+  auto& c = open(edit().row("FeatureSetting", "Overlay_DlgType", "SoftAndPrinter2Overlay"));
+  oemdev_.nOverlay_Switch_op = 1;
+  EXPECT_EQ(read("JobZQdmOverlayPrint"), 1);
+  const OEMDEV before = oemdev_;
+  EXPECT_EQ(c.SetOption(&oemdev_, "JobZQdmOverlayPrint", "ON"), S_OK);
+  EXPECT_EQ(std::memcmp(&before, &oemdev_, sizeof before), 0);
+}
+
+// ---------------------------------------------------------------- options
+
+TEST_F(Converter, OptionNamesBothWays) {
+  auto& c = open();
+  const struct {
+    const char* feature;
+    int32_t value;
+    const char* option;
+    int32_t value_back;
+  } cases[] = {
+      {"PageZQdmPaperSize", 0x1003, "UserPaper4099", 0x1003},
+      {"PageZQdmOutputPaperSize", 0x1001, "UserPaper4097", 0x1001},
+      {"PageZQdmWatermarkList", 0, "List0001", 0},
+      {"JobZQdmOverlayList", 4, "List0005", 4},
+      {"JobZQdmPrintQualityColoradjustDestinationProfileModeForText", 130, "List0002", 130},
+      {"JobZQdmPrintQualityColoradjustDestinationProfileModeForGraph", 137, "List0009", 137},
+      {"JobZQdmPrintQualityColoradjustRGBColorProfileModeForPhoto", 257, "List0001", 257},
+      {"JobZQdmPrintQualityColoradjustRGBColorProfileModeForPhoto", 128, "AdobeRGB1998", 128},
+      {"JobZQdmPrintPosition", 1, "Center", 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.feature) + " " + k.option);
+    EXPECT_EQ(option_of(c, k.feature, k.value), k.option);
+    EXPECT_EQ(value_of(c, k.feature, k.option), k.value_back);
+  }
+  // Outside the list ranges the rows decide; no row, no name.
+  EXPECT_EQ(option_of(c, "JobZQdmPrintQualityColoradjustDestinationProfileModeForText", 140), "");
+  EXPECT_EQ(option_of(c, "JobZQdmPrintPosition", 9), "");
+  // The model offers no CIE RGB profile: its row is gone.
+  EXPECT_EQ(option_of(c, "JobZQdmPrintQualityColoradjustRGBColorProfileModeForPhoto", 130), "");
+  EXPECT_EQ(value_of(c, "PageZQdmWatermarkList", "List0000"), 0);
+  int32_t untouched = 55;
+  EXPECT_EQ(c.GetOptionValue("PageZQdmWatermarkList", "Other", &untouched), S_OK);
+  EXPECT_EQ(untouched, 55);
+  // UserPaper0512 is no spooler form: only a row could name it.
+  EXPECT_EQ(c.GetOptionValue("PageZQdmPaperSize", "UserPaper0512", &untouched), E_FAIL);
+  EXPECT_EQ(c.GetOptionValue("JobZQdmPrintPosition", "center", &untouched), E_FAIL);
+  EXPECT_EQ(untouched, 55);
+
+  // The overlay list gives no name without a buffer or for a negative value.
+  int32_t length = kOptionNameBytes;
+  EXPECT_EQ(c.GetOptionName("JobZQdmOverlayList", 0, nullptr, &length, nullptr), S_OK);
+  EXPECT_EQ(length, 0);
+  char name[kOptionNameBytes] = {};
+  length = kOptionNameBytes;
+  EXPECT_EQ(c.GetOptionName("JobZQdmOverlayList", -1, name, &length, nullptr), S_OK);
+  EXPECT_EQ(length, 0);
+  EXPECT_STREQ(name, "");
+}
+
+TEST_F(Converter, WatermarkColourWithoutARowIsCustom) {
+  auto& c = open();
+  char name[kOptionNameBytes] = {};
+  int32_t length = kOptionNameBytes;
+  ASSERT_EQ(c.GetOptionName("PageZQdmWatermarkTextFontColor", 0x123456, name, &length, nullptr), S_OK);
+  EXPECT_STREQ(name, "Custom");
+  EXPECT_EQ(length, 6);
+}
+
+TEST_F(Converter, OptionNamesNeverPassTheBuffer) {
+  auto& c = open();
+  char name[8];
+  std::memset(name, 'x', sizeof name);
+  int32_t length = 5;
+  ASSERT_EQ(c.GetOptionName("PageZQdmPaperSize", 0x1003, name, &length, nullptr), S_OK);
+  EXPECT_STREQ(name, "User");
+  EXPECT_EQ(name[5], 'x');
+  EXPECT_EQ(length, 14);
+  const char* pt_name = nullptr;
+  length = kOptionNameBytes;
+  char full[kOptionNameBytes] = {};
+  ASSERT_EQ(c.GetOptionName("PageZQdmInputTray", 257, full, &length, &pt_name), S_OK);
+  EXPECT_STREQ(full, "TRAY1");
+}
+
+// ---------------------------------------------------------------- per-user key
+
+class UserRegKey : public testing_support::RootTest {
+ protected:
+  static void put(const std::u16string& path, const WCHAR* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    UniqueHKey owner(key);
+    ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+  }
+};
+
+TEST_F(UserRegKey, ReadsBelowTheVendorOrTheMakersName) {
+  const DWORD count = 3;
+  put(u"Software\\ARVELON\\Drv\\Office", u"FormCount", REG_DWORD, &count, sizeof count);
+  const DWORD other = 9;
+  put(u"Software\\Corvid\\Drv\\Office\\Printer Resident\\RGB Source Profiles", u"RGBScNum", REG_DWORD, &other,
+      sizeof other);
+  const struct {
+    const char* vendor;
+    const WCHAR* sub_key;
+    const WCHAR* value;
+    DWORD expected;
+  } cases[] = {
+      {nullptr, nullptr, u"FormCount", 3},
+      {"", u"", u"FormCount", 3},
+      {"ARVELON", nullptr, u"FormCount", 3},
+      {"Corvid", u"Printer Resident\\RGB Source Profiles", u"RGBScNum", 9},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.vendor ? k.vendor : "(null)");
+    CUserRegKey key(k.vendor);
+    ASSERT_EQ(key.Open(u"Drv\\Office", k.sub_key), S_OK);
+    EXPECT_TRUE(key.is_open());
+    DWORD v = 0, size = sizeof v, type = 0;
+    ASSERT_EQ(key.QueryValue(k.value, &v, &size, &type), S_OK);
+    EXPECT_EQ(v, k.expected);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(key.Close(), S_OK);
+    EXPECT_FALSE(key.is_open());
+  }
+}
+
+TEST_F(UserRegKey, MissingKeysValuesAndShortBuffersChangeNothing) {
+  const WCHAR text[] = u"C:\\Forms\\letter.frm";
+  put(u"Software\\ARVELON\\Drv\\Office", u"Form1", REG_SZ, text, sizeof text);
+  put(u"Software\\ARVELON\\Drv\\Office", u"Empty", REG_SZ, nullptr, 0);
+
+  CUserRegKey none(nullptr);
+  EXPECT_EQ(none.Close(), S_OK);  // holds no key
+  ASSERT_EQ(none.Open(u"Drv\\Elsewhere", nullptr), S_OK);
+  EXPECT_FALSE(none.is_open());
+  DWORD v = 7, size = sizeof v, type = 99;
+  EXPECT_EQ(none.QueryValue(u"FormCount", &v, &size, &type), S_OK);
+  EXPECT_EQ(v, 7u);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(type, 99u);
+
+  CUserRegKey key(nullptr);
+  ASSERT_EQ(key.Open(u"Drv\\Office", nullptr), S_OK);
+  // Missing value and empty string: untouched.
+  for (const WCHAR* name : {u"NoSuchValue", u"Empty"}) {
+    size = sizeof v;
+    type = 99;
+    EXPECT_EQ(key.QueryValue(name, &v, &size, &type), S_OK);
+    EXPECT_EQ(v, 7u);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(type, 99u);
+  }
+  // Size query.
+  size = 0;
+  EXPECT_EQ(key.QueryValue(u"Form1", nullptr, &size, &type), S_OK);
+  EXPECT_EQ(size, sizeof text);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  // Too small: the size is reported, the buffer stays.
+  WCHAR shortbuf[4] = {u'a', u'b', u'c', 0};
+  size = sizeof shortbuf;
+  EXPECT_EQ(key.QueryValue(u"Form1", shortbuf, &size, nullptr), S_OK);
+  EXPECT_EQ(size, sizeof text);
+  EXPECT_EQ(std::u16string_view(shortbuf), u"abc");
+  // Big enough: copied as stored, the rest of the buffer kept.
+  WCHAR big[64];
+  std::fill(std::begin(big), std::end(big), u'#');
+  size = sizeof big;
+  EXPECT_EQ(key.QueryValue(u"Form1", big, &size, &type), S_OK);
+  EXPECT_EQ(size, sizeof text);
+  EXPECT_EQ(std::u16string_view(big), text);
+  EXPECT_EQ(big[std::size(text)], u'#');
+
+  EXPECT_EQ(key.QueryValue(nullptr, &v, &size, &type), E_INVALIDARG);
+  EXPECT_EQ(key.QueryValue(u"Form1", &v, nullptr, &type), E_INVALIDARG);
+  EXPECT_EQ(key.Open(nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(key.Open(u"", nullptr), E_INVALIDARG);
+}
+
+}  // namespace
