@@ -1,32 +1,12 @@
 #include "zip_reader.h"
 
 #include <platform/codepage.h>
-#include <platform/xps_package.h>
 
 #include <memory>
 
 #include "com_helpers.h"
 #include "part_stream_io.h"
 #include "xd_exception.h"
-#include "zip_file_functions.h"
-
-namespace {
-
-// The limits of the XPS package reader, so that a form cannot hand the job a
-// part the reader of a package would refuse.
-bool within_limits(const unz_file_info64& info) {
-  const platform::xps::PackageLimits limits;
-  if (info.flag & 1) return false;  // encrypted
-  if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return false;
-  if (info.compression_method == 0 && info.compressed_size != info.uncompressed_size) return false;
-  if (info.uncompressed_size > limits.max_part_bytes) return false;
-  if (info.uncompressed_size > limits.ratio_floor &&
-      (info.compressed_size == 0 || info.uncompressed_size / info.compressed_size >= limits.max_ratio))
-    return false;
-  return true;
-}
-
-}  // namespace
 
 CXDZipReader::CXDZipReader(const WCHAR* archive_name) {
   if (is_empty_text(archive_name)) throw_xd(E_INVALIDARG);
@@ -37,22 +17,20 @@ CXDZipReader::~CXDZipReader() { Close(); }
 
 HRESULT CXDZipReader::Open() {
   if (bOpen) return S_OK;
-  zlib_filefunc64_def functions;
-  FillFormZipFileFunctions(&functions);
-  archive_ = unzOpen2_64(bstrArchiveName.get(), &functions);
-  if (!archive_) return E_FAIL;
-  bOpen = TRUE;
-  return S_OK;
+  return xd_guard([&]() -> HRESULT {
+    auto opened = platform::zip::ArchiveReader::open(bstrArchiveName.view());
+    if (!opened) return E_FAIL;
+    archive_ = std::move(*opened);
+    bOpen = TRUE;
+    return S_OK;
+  });
 }
 
 HRESULT CXDZipReader::Close() {
   if (!bOpen) return S_OK;
-  if (bEntryOpen) unzCloseCurrentFile(archive_);  // the entry is given up either way
-  const int rc = unzClose(archive_);
-  archive_ = nullptr;
+  archive_.reset();  // an open entry is given up with it
   bOpen = FALSE;
-  bEntryOpen = FALSE;
-  return rc == UNZ_OK ? S_OK : E_FAIL;
+  return S_OK;
 }
 
 HRESULT CXDZipReader::Locate(const WCHAR* name, BOOL* found) {
@@ -61,42 +39,32 @@ HRESULT CXDZipReader::Locate(const WCHAR* name, BOOL* found) {
   if (is_empty_text(name)) return E_INVALIDARG;
   if (!bOpen) return E_FAIL;
   return xd_guard([&]() -> HRESULT {
-    if (bEntryOpen) CloseEntry();
-    const std::string narrow = platform::wide_to_mb(name, CP_ACP);
-    // Compared exactly: the name a page refers to must be the entry read.
-    *found = unzLocateFile(archive_, narrow.c_str(), 1) == UNZ_OK;
+    // The name in the ANSI code page, as the form writer stores it.
+    auto located = archive_->locate(platform::wide_to_mb(name, CP_ACP));
+    if (!located) return E_FAIL;
+    *found = *located;
     return S_OK;
   });
 }
 
 HRESULT CXDZipReader::OpenEntry() {
   if (!bOpen) return E_FAIL;
-  unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(archive_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return E_FAIL;
-  if (!within_limits(info)) return E_FAIL;
-  if (unzOpenCurrentFile(archive_) != UNZ_OK) return E_FAIL;
-  bEntryOpen = TRUE;
-  return S_OK;
+  return archive_->open_entry() ? S_OK : E_FAIL;
 }
 
 HRESULT CXDZipReader::Read(void* buffer, ULONG length, ULONG* count) {
   if (!buffer || !count) return E_POINTER;
   *count = 0;
-  if (!bOpen || !bEntryOpen) return E_FAIL;
-  const int got = unzReadCurrentFile(archive_, buffer, length);
-  if (got < 0) return E_FAIL;
-  *count = static_cast<ULONG>(got);
+  if (!bOpen || !archive_->entry_open()) return E_FAIL;
+  auto got = archive_->read({static_cast<std::byte*>(buffer), length});
+  if (!got) return E_FAIL;
+  *count = static_cast<ULONG>(*got);
   return S_OK;
 }
 
 HRESULT CXDZipReader::CloseEntry() {
-  if (!bEntryOpen) return S_OK;
-  bEntryOpen = FALSE;
-  // minizip checks the checksum here once the entry was read to its end; an
-  // entry left part-read is no whole entry either.
-  const bool at_end = unzeof(archive_) == 1;
-  const int rc = unzCloseCurrentFile(archive_);
-  return rc == UNZ_OK && at_end ? S_OK : E_FAIL;
+  if (!bOpen) return S_OK;
+  return archive_->close_entry() ? S_OK : E_FAIL;
 }
 
 template <class Sink>

@@ -1,6 +1,6 @@
 // CXDZipReader: reads the archive of an overlay form (a copy of the part
-// behind the form file's header) through minizip, with the platform's file
-// calls (zip_file_functions.h), as whoever the calling thread acts for.
+// behind the form file's header) through the platform's archive reader, as
+// whoever the calling thread acts for.
 //
 // An entry is held to what the XPS package reader allows a part: its
 // uncompressed size and compression ratio within the same limits, plain or
@@ -14,8 +14,9 @@
 #include <platform/types.h>
 #include <platform/xps.h>
 
-#include <minizip/unzip.h>
+#include <platform/zip_archive.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -61,8 +62,7 @@ class CXDZipReader {
   template <class Sink>
   HRESULT copy_entry(const WCHAR* name, Sink&& sink);
 
-  unzFile archive_ = nullptr;
+  std::unique_ptr<platform::zip::ArchiveReader> archive_;
   BOOL bOpen = FALSE;
-  BOOL bEntryOpen = FALSE;
   Bstr bstrArchiveName;
 };
