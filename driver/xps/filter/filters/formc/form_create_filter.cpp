@@ -4,7 +4,6 @@
 #include "filter_library.h"
 #include "filter_properties.h"
 #include "form_writer.h"
-#include "overlay_ticket.h"
 
 namespace {
 
@@ -19,11 +18,13 @@ HRESULT CXDFormCreateFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence
   if (!sequence) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
     xml::Document ticket;
-    bool printer_overlay = false;
-    HRESULT hr = ReadOverlayJobTicket(ticket_manager_, sequence, &ticket, &printer_overlay);
+    HRESULT hr = MergeJobTicket(sequence, &ticket);
     if (FAILED(hr)) return hr;
     CXDPrintTicketDoc doc(ticket);
-    if (printer_overlay) {
+    bool printer = false;
+    hr = XDPT_IsLeftToPrinter(doc, u"ZQdmOverlay", &printer);
+    if (FAILED(hr)) return hr;
+    if (printer) {
       settings_.bCreate = 0;
     } else {
       hr = ReadOverlayCreateSettings(doc, &settings_);

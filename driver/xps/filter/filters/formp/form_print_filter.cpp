@@ -7,7 +7,6 @@
 #include "filter_properties.h"
 #include "form_merge.h"
 #include "impersonated_file.h"
-#include "overlay_ticket.h"
 
 namespace {
 
@@ -22,13 +21,15 @@ HRESULT CXDFormPrintFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence*
   if (!sequence) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
     xml::Document ticket;
-    bool printer_overlay = false;
-    HRESULT hr = ReadOverlayJobTicket(ticket_manager_, sequence, &ticket, &printer_overlay);
+    HRESULT hr = MergeJobTicket(sequence, &ticket);
     if (FAILED(hr)) return hr;
-    if (printer_overlay) {
+    CXDPrintTicketDoc doc(ticket);
+    bool printer = false;
+    hr = XDPT_IsLeftToPrinter(doc, u"ZQdmOverlay", &printer);
+    if (FAILED(hr)) return hr;
+    if (printer) {
       settings_.bEnabled = 0;  // the printer lays its own form
     } else {
-      CXDPrintTicketDoc doc(ticket);
       hr = ReadOverlayPrintSettings(doc, &settings_);
       if (FAILED(hr)) return hr;
     }
