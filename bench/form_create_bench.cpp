@@ -9,12 +9,10 @@
 #include <platform/security.h>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include "form_bench_support.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,29 +20,8 @@ namespace xps = platform::xps;
 
 namespace {
 
-std::filesystem::path work_dir() {
-  static const auto dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("form_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    if (!platform::set_root(d)) std::abort();
-    const std::string fixtures = "python3 '" PRINTHOST_SOURCE_DIR "/tests/fixtures/make_xps.py' '" +
-                                 (d / "fx").string() + "' >/dev/null";
-    if (std::system(fixtures.c_str()) != 0) std::abort();
-    return d;
-  }();
-  return dir;
-}
-
-std::vector<std::byte> ticket(const std::vector<std::string>& settings) {
-  const auto file = work_dir() / "ticket.xml";
-  std::string command = "python3 '" PRINTHOST_SOURCE_DIR "/tests/support/make_ticket.py' -o '" + file.string() + "'";
-  for (const auto& s : settings) command += " '" + s + "'";
-  if (std::system(command.c_str()) != 0) std::abort();
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  const auto* p = reinterpret_cast<const std::byte*>(text.data());
-  return {p, p + text.size()};
-}
+using form_bench::ticket;
+using form_bench::work_dir;
 
 void run(benchmark::State& state, bool capture) {
   const auto dir = work_dir();

@@ -11,6 +11,7 @@
 // user interface's form list reads the header alone.
 #pragma once
 
+#include <platform/bstr.h>
 #include <platform/le.h>
 #include <platform/types.h>
 
@@ -58,6 +59,14 @@ enum FormPartKind : int32_t {
   kFormPartResourceDictionary = 3,
   kFormPartColorProfile = 4,
   kFormPartOther = 5,  // neither copied nor listed
+};
+
+// One part of a form, as "parts.txt" lists it.
+struct FormPartEntry {
+  Bstr bstrUri;          // when capturing: the part's name in the job, beginning with "/"
+  Bstr bstrName;         // its archive entry name
+  int32_t nKind = kFormPartOther;
+  Bstr bstrContentType;  // listed in "parts.txt"
 };
 
 inline constexpr const WCHAR* kFormXmlEntry = u"form.xml";

@@ -2,9 +2,7 @@
 
 #include <platform/text.h>
 
-#include <limits>
 #include <string>
-#include <vector>
 
 #include "com_helpers.h"
 #include "xd_exception.h"
@@ -22,32 +20,6 @@ HRESULT read_on(CXDPrintTicketDoc& ticket, const WCHAR* feature, int32_t* on) {
 }
 
 }  // namespace
-
-bool IsPowerPoint12Version(std::u16string_view version) {
-  std::vector<std::u16string_view> pieces;
-  for (size_t i = 0; i < version.size();) {
-    while (i < version.size() && (version[i] == u' ' || version[i] == u'.')) ++i;
-    const size_t start = i;
-    while (i < version.size() && version[i] != u' ' && version[i] != u'.') ++i;
-    if (i == start) continue;
-    const auto piece = version.substr(start, i - start);
-    // A piece too large for a number ends the reading there.
-    long value = 0;
-    bool overflow = false;
-    for (const char16_t c : piece) {
-      if (c < u'0' || c > u'9') break;
-      if (value > (std::numeric_limits<int32_t>::max() - (c - u'0')) / 10) {
-        overflow = true;
-        break;
-      }
-      value = value * 10 + (c - u'0');
-    }
-    if (overflow) break;
-    pieces.push_back(piece);
-  }
-  if (pieces.size() != 4 || pieces[0].size() != 2) return false;
-  return pieces[0] == u"12";
-}
 
 HRESULT ReadOverlayCreateSettings(CXDPrintTicketDoc& ticket, OverlayCreateSettings* settings) {
   if (!settings) return E_POINTER;

@@ -9,6 +9,7 @@
 
 #include "layout_settings.h"  // PaperSizePair
 #include "print_schema_doc.h"
+#include "white_background.h"  // IsPowerPoint12Version, kPresentationProgram
 
 struct OverlayCreateSettings {
   int32_t bCreate = 0;                 // JobZQdmOverlayCreate is exactly "ON"
@@ -24,13 +25,6 @@ struct OverlayCreateSettings {
 // Settings the ticket does not hold stay empty; the ticket's other failures
 // are returned.
 HRESULT ReadOverlayCreateSettings(CXDPrintTicketDoc& ticket, OverlayCreateSettings* settings);
-
-// The program version text names version 12: exactly four decimal pieces
-// (split at blanks and points) whose first is the two characters "12"
-// ("12.0.6425.1000" yes; "12.0", "14.0.4760.1000", "012.0.1.2" no).
-bool IsPowerPoint12Version(std::u16string_view version);
-
-inline constexpr std::u16string_view kPresentationProgram = u"POWERPNT.EXE";
 
 // The job and page facts the form writer needs for one capture.
 struct FormJobInfo {

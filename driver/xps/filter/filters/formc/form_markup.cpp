@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com_helpers.h"
+#include "form_sax.h"
 #include "markup_text.h"
 #include "xd_exception.h"
 
@@ -26,36 +27,6 @@ std::vector<std::u16string_view> split(std::u16string_view text, std::u16string_
     i = end;
   }
   return pieces;
-}
-
-double parse_length(std::u16string_view text) {
-  std::string ascii;
-  for (const char16_t c : platform::trim(text, u" \t\r\n")) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  double v = 0;
-  std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-  return v;
-}
-
-std::u16string six_decimals(double value) {
-  Bstr text;
-  FormatDoubleBstr(text.put(), value);
-  return std::u16string(text.view());
-}
-
-bool read_attribute(ISAXAttributes* attributes, int i, std::u16string_view* name, std::u16string_view* value) {
-  const WCHAR* n = nullptr;
-  const WCHAR* v = nullptr;
-  int n_len = 0, v_len = 0;
-  if (FAILED(attributes->getQName(i, &n, &n_len)) || FAILED(attributes->getValue(i, &v, &v_len))) return false;
-  *name = sax_text(n, n_len);
-  *value = sax_text(v, v_len);
-  return !name->empty();
-}
-
-int attribute_count(ISAXAttributes* attributes) {
-  int count = 0;
-  if (!attributes || FAILED(attributes->getLength(&count)) || count < 0) return 0;
-  return count;
 }
 
 std::u16string_view renamed(std::u16string_view qname) {
@@ -223,7 +194,7 @@ HRESULT CXDFormPageHandler::start_element(std::u16string_view qname, ISAXAttribu
     }
     if (name == u"Path") candidate = bRemoveWhiteBackground;
   }
-  const int count = attribute_count(attributes);
+  const int count = form_attribute_count(attributes);
   if (count != 2) candidate = false;
 
   std::u16string tag;
@@ -231,11 +202,11 @@ HRESULT CXDFormPageHandler::start_element(std::u16string_view qname, ISAXAttribu
   std::u16string_view fill, data;
   for (int i = 0; i < count; ++i) {
     std::u16string_view attr, value;
-    if (!read_attribute(attributes, i, &attr, &value)) continue;
+    if (!read_form_attribute(attributes, i, &attr, &value)) continue;
     if (is_page) {
       // The page's own attributes become the brush's size; none is written.
-      if (attr == u"Width") dPageWidth = parse_length(value);
-      else if (attr == u"Height") dPageHeight = parse_length(value);
+      if (attr == u"Width") dPageWidth = parse_form_length(value);
+      else if (attr == u"Height") dPageHeight = parse_form_length(value);
       continue;
     }
     if (bFirstElementWindow && bFirstCanvasSeen && attr != u"RenderTransform") bFirstElementWindow = false;
@@ -307,10 +278,10 @@ HRESULT CXDFormDictionaryHandler::startElement(const WCHAR*, int, const WCHAR*, 
     std::u16string tag;
     if (bTagOpen) tag = u">";
     (tag += u'<') += name;
-    const int count = attribute_count(attributes);
+    const int count = form_attribute_count(attributes);
     for (int i = 0; i < count; ++i) {
       std::u16string_view attr, value;
-      if (!read_attribute(attributes, i, &attr, &value)) continue;
+      if (!read_form_attribute(attributes, i, &attr, &value)) continue;
       // A nested dictionary's Source is not followed: only the page's own
       // dictionaries are captured.
       const bool reference =

@@ -15,13 +15,6 @@
 #include "form_file.h"
 #include "form_job.h"
 
-struct FormPartEntry {
-  Bstr bstrUri;          // the part's name in the job, beginning with "/"
-  Bstr bstrName;         // its archive entry name
-  int32_t nKind = kFormPartOther;
-  Bstr bstrContentType;  // listed in "parts.txt"
-};
-
 class FormPartMap {
  public:
   // job: the capture's settings, read by the markup handlers; borrowed.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "com_helpers.h"
 #include "xd_exception.h"
@@ -18,16 +19,25 @@ bool has_token(HANDLE token) { return token && token != INVALID_HANDLE_VALUE; }
 
 class CXDImpersonatedFile::AsTokenUser {
  public:
-  // A token that cannot be impersonated leaves the caller's identity: the
-  // open that follows then succeeds or fails on its own.
-  explicit AsTokenUser(HANDLE token) : active_(has_token(token) && ImpersonateLoggedOnUser(token)) {}
+  // Without a token the caller's identity stays. A token that cannot be
+  // impersonated is refused (refused() is true): reading on as the caller,
+  // which may be the print system, would let a user's ticket name a file
+  // only the system may read.
+  explicit AsTokenUser(HANDLE token)
+      : refused_(has_token(token) && !ImpersonateLoggedOnUser(token)), active_(has_token(token) && !refused_) {}
   ~AsTokenUser() {
     if (active_) RevertToSelf();
   }
   AsTokenUser(const AsTokenUser&) = delete;
   AsTokenUser& operator=(const AsTokenUser&) = delete;
+  bool refused() const { return refused_; }
+  // Back to the caller's identity before the object goes.
+  void revert() {
+    if (std::exchange(active_, false)) RevertToSelf();
+  }
 
  private:
+  bool refused_;
   bool active_;
 };
 
@@ -100,6 +110,7 @@ HANDLE CXDImpersonatedFile::open_existing() {
 HRESULT CXDImpersonatedFile::ReadHeader(FormFileHeader* header) {
   if (!header) return E_POINTER;
   AsTokenUser user(token_);
+  if (user.refused()) return E_FAIL;
   UniqueFile file(open_existing());
   if (!file) return E_FAIL;
   LARGE_INTEGER start{};
@@ -118,9 +129,44 @@ HRESULT CXDImpersonatedFile::Exists(BOOL* exists) {
     return S_OK;
   }
   AsTokenUser user(token_);
+  if (user.refused()) {
+    *exists = FALSE;
+    return S_OK;
+  }
   UniqueFile file(open_existing());
   *exists = file ? TRUE : FALSE;
   return S_OK;
+}
+
+HRESULT CXDImpersonatedFile::CopyArchiveTo(const WCHAR* target) {
+  if (is_empty_text(target)) return E_INVALIDARG;
+  return xd_guard([&]() -> HRESULT {
+    UniqueFile source;
+    {
+      // Only the open is the user's: the handle then reads what the user
+      // was allowed to open. A token that cannot be impersonated gets no
+      // file rather than the caller's rights.
+      AsTokenUser user(token_);
+      if (user.refused()) return E_FAIL;
+      source.reset(open_existing());
+      user.revert();
+    }
+    if (!source) return E_FAIL;
+    LARGE_INTEGER archive_start{};
+    archive_start.QuadPart = sizeof(FormFileHeader);
+    if (!SetFilePointerEx(source.get(), archive_start, nullptr, FILE_BEGIN)) return E_FAIL;
+    UniqueFile copy(CreateFileW(target, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copy) return E_FAIL;
+    auto chunk = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
+    for (;;) {
+      DWORD got = 0, written = 0;
+      if (!ReadFile(source.get(), chunk.get(), kChunkSize, &got, nullptr)) return E_FAIL;
+      if (got && (!WriteFile(copy.get(), chunk.get(), got, &written, nullptr) || written != got)) return E_FAIL;
+      if (got < kChunkSize) break;
+    }
+    return CloseHandle(copy.release()) ? S_OK : E_FAIL;
+  });
 }
 
 HRESULT GetUserTempFolder(HANDLE token, DWORD size, WCHAR* buffer) {

@@ -4,8 +4,8 @@
 // as the user of a token; GetUserTempFolder and MakeTempFileInFolder find
 // that user's temporary folder and make unique files in it.
 //
-// The object works on one thread. Exists and ReadHeader impersonate the
-// object's token and revert within the call; WriteHeaderAndArchive works as
+// The object works on one thread. Exists, ReadHeader and CopyArchiveTo
+// impersonate the object's token and revert within the call; WriteHeaderAndArchive works as
 // whoever the calling thread acts for.
 #pragma once
 
@@ -39,12 +39,20 @@ class CXDImpersonatedFile {
   virtual HRESULT WriteHeaderAndArchive(const FormFileHeader* header, CXDZipWriter* archive, int mode);
   // *is_form: the magic is "VFO3" and the version 2.
   virtual HRESULT IsFormHeader(const FormFileHeader* header, BOOL* is_form);
-  // The first 224 bytes of the file, read as the token's user (when that
-  // user cannot be impersonated, as the caller). Fewer bytes are E_FAIL.
+  // The first 224 bytes of the file, read as the token's user. Fewer bytes,
+  // or a token that cannot be impersonated, are E_FAIL.
   virtual HRESULT ReadHeader(FormFileHeader* header);
   // *exists: the file can be opened as the token's user (or is open here).
-  // A file that cannot be opened gives 0 and S_OK.
+  // A file that cannot be opened, or a token that cannot be impersonated,
+  // gives 0 and S_OK.
   virtual HRESULT Exists(BOOL* exists);
+  // The archive behind the header (every byte from 224 on) into a new file
+  // target, replacing one there. The form file is opened as the token's
+  // user, the target made as the caller. E_INVALIDARG for an empty target;
+  // a form that cannot be opened as the user, a short write or any other
+  // system failure is E_FAIL, and what was written of target stays for the
+  // caller to remove.
+  virtual HRESULT CopyArchiveTo(const WCHAR* target);
 
   static constexpr DWORD kChunkSize = 65'536;
 

@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,4 +144,30 @@ HRESULT WhiteBackgroundDetector::IsWhiteBackgroundPath(std::u16string_view fill,
     *is_background = TRUE;
   }
   return S_OK;
+}
+
+bool IsPowerPoint12Version(std::u16string_view version) {
+  std::vector<std::u16string_view> pieces;
+  for (size_t i = 0; i < version.size();) {
+    while (i < version.size() && (version[i] == u' ' || version[i] == u'.')) ++i;
+    const size_t start = i;
+    while (i < version.size() && version[i] != u' ' && version[i] != u'.') ++i;
+    if (i == start) continue;
+    const auto piece = version.substr(start, i - start);
+    // A piece too large for a number ends the reading there.
+    long value = 0;
+    bool overflow = false;
+    for (const char16_t c : piece) {
+      if (c < u'0' || c > u'9') break;
+      if (value > (std::numeric_limits<int32_t>::max() - (c - u'0')) / 10) {
+        overflow = true;
+        break;
+      }
+      value = value * 10 + (c - u'0');
+    }
+    if (overflow) break;
+    pieces.push_back(piece);
+  }
+  if (pieces.size() != 4 || pieces[0].size() != 2) return false;
+  return pieces[0] == u"12";
 }

@@ -50,3 +50,10 @@ class WhiteBackgroundDetector {
   std::vector<double> vecCurBottoms;    // band bottoms of the current column
   double dNextX = 0;                    // where the next column must start
 };
+
+// The program version text names version 12: exactly four decimal pieces
+// (split at blanks and points) whose first is the two characters "12"
+// ("12.0.6425.1000" yes; "12.0", "14.0.4760.1000", "012.0.1.2" no).
+bool IsPowerPoint12Version(std::u16string_view version);
+
+inline constexpr std::u16string_view kPresentationProgram = u"POWERPNT.EXE";

@@ -7,7 +7,6 @@
 
 #include "com_helpers.h"
 #include "xd_exception.h"
-#include "zip_file_functions.h"
 
 CXDZipWriter::CXDZipWriter(const WCHAR* archive_name) {
   if (is_empty_text(archive_name)) throw_xd(E_INVALIDARG);
@@ -24,39 +23,31 @@ HRESULT CXDZipWriter::GetArchiveName(BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-BOOL CXDZipWriter::IsOpen() { return bOpen; }
+BOOL CXDZipWriter::IsOpen() { return archive_ != nullptr; }
 
 HRESULT CXDZipWriter::Open(int mode) {
-  if (bOpen) return S_OK;
-  zlib_filefunc64_def functions;
-  FillFormZipFileFunctions(&functions);
-  archive_ = zipOpen2_64(bstrArchiveName.get(), mode == 1 ? APPEND_STATUS_CREATE : APPEND_STATUS_ADDINZIP, nullptr,
-                         &functions);
-  if (!archive_) return E_FAIL;
-  bOpen = TRUE;
-  return S_OK;
+  if (archive_) return S_OK;
+  return xd_guard([&]() -> HRESULT {
+    using Mode = platform::zip::ArchiveWriter::Mode;
+    auto opened = platform::zip::ArchiveWriter::open(bstrArchiveName.view(), mode == 1 ? Mode::Create : Mode::Append);
+    if (!opened) return E_FAIL;
+    archive_ = std::move(*opened);
+    return S_OK;
+  });
 }
 
 HRESULT CXDZipWriter::Close() {
-  if (!bOpen) return S_OK;
-  // minizip frees the archive whatever the outcome, an open entry included.
-  const int rc = zipClose(archive_, nullptr);
-  archive_ = nullptr;
-  bOpen = FALSE;
-  bEntryOpen = FALSE;
-  return rc == ZIP_OK ? S_OK : E_FAIL;
+  if (!archive_) return S_OK;
+  const bool closed = static_cast<bool>(archive_->close());
+  archive_.reset();
+  return closed ? S_OK : E_FAIL;
 }
 
 HRESULT CXDZipWriter::open_new_entry(const WCHAR* entry_name) {
-  if (!bOpen) return E_FAIL;
-  const std::string name = platform::wide_to_mb(entry_name, CP_ACP);
-  // All zero: no date (a DOS date of 0x0020 in the headers), no attributes.
-  const zip_fileinfo info{};
-  // Opening closes an entry still open.
-  const int rc = zipOpenNewFileInZip(archive_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                     Z_DEFAULT_COMPRESSION);
-  bEntryOpen = rc == ZIP_OK;
-  return rc == ZIP_OK ? S_OK : E_FAIL;
+  if (!archive_) return E_FAIL;
+  return xd_guard([&]() -> HRESULT {
+    return archive_->begin(platform::wide_to_mb(entry_name, CP_ACP)) ? S_OK : E_FAIL;
+  });
 }
 
 HRESULT CXDZipWriter::AddEntryFromStream(IPrintReadStream* stream, const WCHAR* entry_name) {
@@ -72,7 +63,7 @@ HRESULT CXDZipWriter::AddEntryFromStream(IPrintReadStream* stream, const WCHAR* 
       if (FAILED(hr)) return hr;
       // A stream that stops short without saying it ended has lost data.
       if (got > kChunkSize || (got < kChunkSize && !end)) return E_FAIL;
-      if (got && zipWriteInFileInZip(archive_, chunk.get(), got) != ZIP_OK) return E_FAIL;
+      if (got && FAILED(WriteBytes(chunk.get(), got))) return E_FAIL;
       if (end) return CloseEntry();
     }
   });
@@ -85,7 +76,7 @@ HRESULT CXDZipWriter::OpenEntry(const WCHAR* entry_name) {
 
 HRESULT CXDZipWriter::WriteText(const WCHAR* text, int length) {
   if (!text) return E_POINTER;
-  if (!bEntryOpen || length <= 0) return S_OK;
+  if (!archive_ || !archive_->entry_open() || length <= 0) return S_OK;
   return xd_guard([&]() -> HRESULT {
     const std::string bytes = platform::wide_to_mb(std::u16string_view(text, static_cast<size_t>(length)), CP_ACP);
     if (bytes.empty()) return E_FAIL;
@@ -95,12 +86,11 @@ HRESULT CXDZipWriter::WriteText(const WCHAR* text, int length) {
 
 HRESULT CXDZipWriter::WriteBytes(const void* bytes, ULONG count) {
   if (!bytes) return E_POINTER;
-  if (!bEntryOpen || count == 0) return S_OK;
-  return zipWriteInFileInZip(archive_, bytes, count) == ZIP_OK ? S_OK : E_FAIL;
+  if (!archive_ || !archive_->entry_open() || count == 0) return S_OK;
+  return archive_->write({static_cast<const std::byte*>(bytes), count}) ? S_OK : E_FAIL;
 }
 
 HRESULT CXDZipWriter::CloseEntry() {
-  if (!bEntryOpen) return S_OK;
-  bEntryOpen = FALSE;
-  return zipCloseFileInZip(archive_) == ZIP_OK ? S_OK : E_FAIL;
+  if (!archive_) return S_OK;
+  return archive_->end() ? S_OK : E_FAIL;
 }

@@ -1,6 +1,6 @@
 // CXDZipWriter: writes the archive of an overlay form into a file of its own
-// through minizip, with the platform's file calls (zip_file_functions.h), as
-// whoever the calling thread acts for. Every entry is deflated at zlib's
+// through the platform's archive writer, as whoever the calling thread acts
+// for. Every entry is deflated at zlib's
 // default level without date, attributes, extra fields, comment or password.
 //
 // An entry is either added whole from a part stream (AddEntryFromStream) or
@@ -12,7 +12,9 @@
 #include <platform/types.h>
 #include <platform/xps.h>
 
-#include <minizip/zip.h>
+#include <platform/zip_archive.h>
+
+#include <memory>
 
 class CXDZipWriter {
  public:
@@ -48,8 +50,6 @@ class CXDZipWriter {
  private:
   HRESULT open_new_entry(const WCHAR* entry_name);
 
-  zipFile archive_ = nullptr;
-  BOOL bOpen = FALSE;
+  std::unique_ptr<platform::zip::ArchiveWriter> archive_;
   Bstr bstrArchiveName;
-  BOOL bEntryOpen = FALSE;
 };
