@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -179,6 +180,14 @@ TEST_F(Startup, TheCompiledModelFillsEachKindOfTable) {
   // 25_option_names.vpds
   EXPECT_EQ(option_name::find_table("Ovl_Pages")->row(1).display(), u"First Page Only");
   EXPECT_EQ(option_name::find_table("WM_Box")->row(2).display(), u"Square");
+  // The tables the pass fills from others.
+  const OptionNameTable* style = option_name::find_table("NupStyle");
+  EXPECT_FALSE(style->row(4).display().empty());
+  EXPECT_EQ(option_name::table("", 1, option_name::NupOrderCorner).row(0).display(), style->row(4).display());
+  EXPECT_EQ(option_name::table("", 1, option_name::NupOrderDown).row(1).display(), style->row(3).display());
+  EXPECT_EQ(std::memcmp(&option_name::NupOlderSystems, &option_name::Nup, sizeof option_name::Nup), 0);
+  EXPECT_EQ(std::memcmp(&option_name::HFE_SelectDevSettingCopy, &option_name::HFE_SelectDevSetting,
+                        sizeof option_name::HFE_SelectDevSetting), 0);
   const std::vector<std::pair<std::string, int32_t>> overlay = {
       {"Ovl_Host_Print", 1}, {"Ovl_Host_Create", 0}, {"Ovl_Device_Print", 2}};
   for (size_t i = 0; i < overlay.size(); ++i) {

@@ -97,18 +97,13 @@ void range(const VpdReader& r, std::string_view section, FieldLimit& limit, int3
 void copy_nup_style_texts() {
   const OptionNameTable* style = option_name::find_table("NupStyle");
   if (!style) return;
-  for (auto* order : {&option_name::NupOrderAcross, &option_name::NupOrderDown}) {
-    const OptionNameTable t = option_name::table("", 1, *order);
-    for (size_t i = 0; i + 1 < style->count; ++i)
-      for (size_t j = 0; j + 1 < t.count; ++j)
-        if (!style->row(i).keyword().empty() && t.row(j).keyword() == style->row(i).keyword())
-          t.row(j).set_display(style->row(i).display());
-  }
-  const OptionNameTable corner = option_name::table("", 1, option_name::NupOrderCorner);
-  for (size_t i = 0; i + 1 < style->count; ++i)
-    for (size_t j = 0; j + 1 < corner.count; ++j)
-      if (!style->row(i).keyword().empty() && corner.row(j).keyword() == style->row(i).keyword())
-        corner.row(j).set_display(style->row(i).display());
+  const OptionNameTable orders[] = {option_name::table("", 1, option_name::NupOrderAcross),
+                                    option_name::table("", 1, option_name::NupOrderDown),
+                                    option_name::table("", 1, option_name::NupOrderCorner)};
+  for (const OptionNameTable& order : orders)
+    for (size_t i = 0; i + 1 < style->count && !style->row(i).keyword().empty(); ++i)
+      for (size_t j = 0; j + 1 < order.count; ++j)
+        if (order.row(j).keyword() == style->row(i).keyword()) order.row(j).set_display(style->row(i).display());
 }
 
 }  // namespace
