@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # printhost model-text end to end: a text of the model through uiproc, and
-# "no such text" for what the model data does not have.
+# "no such text" for what the model data does not have. Loading uiproc runs
+# its whole start-up and shutdown in this process (under the sanitizers in
+# the test build), on the full driver folder and on one that lacks the model
+# data, imageres and devproc.
 set -euo pipefail
 printhost=$1
 tmp=$(mktemp -d)
@@ -18,5 +21,8 @@ no_text() {
 }
 no_text Property_1 Prop_Nothing
 no_text Property_99 Prop_Basic
-rm "$PRINTHOST_ROOT/spool/drivers/x64/3/devproc.VPD"
+driver=$PRINTHOST_ROOT/spool/drivers/x64/3
+rm "$driver/devproc.VPD"
+no_text Property_1 Prop_Basic
+rm -f "$driver/imageres.so" "$driver/devproc.so"
 no_text Property_1 Prop_Basic

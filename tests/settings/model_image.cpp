@@ -163,7 +163,7 @@ ModelImage& ModelImage::damage(Damage kind) {
   return *this;
 }
 
-ModelImage& ModelImage::table_section(const std::string& name, const Pairs& rows) {
+ModelImage& ModelImage::table_section(const std::string& name, const Pairs& rows, size_t row_size) {
   SectionDef s{name, {}, 0, {}, {}};
   // Item 0 is the table head; the rows follow in the section's tail (its
   // offset is patched when the image is laid out: tail offset 0).
@@ -172,9 +172,9 @@ ModelImage& ModelImage::table_section(const std::string& name, const Pairs& rows
   s.items.push_back(std::move(head));
   s.table = true;
   for (const auto& [key, value] : rows) {
-    std::vector<unsigned char> row(64);
+    std::vector<unsigned char> row(row_size);
     put_text(row, 0, key, 31);
-    put_text(row, 32, value, 31);
+    put_text(row, 32, value, row_size - 33);
     s.tail.insert(s.tail.end(), row.begin(), row.end());
   }
   sections_.push_back(std::move(s));

@@ -102,8 +102,8 @@ class ModelImage {
   ModelImage& paper_section(const std::vector<PaperDef>& papers, int default_item = 0);
   ModelImage& outpaper_section(const std::vector<OutPaperDef>& papers, int default_item = 0);
   ModelImage& watermark_section(const std::vector<WatermarkDef>& presets, int default_item = 0);
-  // Key/value rows of 64 bytes.
-  ModelImage& table_section(const std::string& name, const Pairs& rows);
+  // Key/value rows of 64 bytes (32-byte values), or of 288 (256-byte values).
+  ModelImage& table_section(const std::string& name, const Pairs& rows, size_t row_size = 64);
   ModelImage& range_section(const std::string& name, int32_t min, int32_t max, int32_t dflt);
   ModelImage& machine_section(const std::vector<MachineDef>& machines);
   // A section whose first item begins with word.

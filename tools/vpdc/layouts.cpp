@@ -151,6 +151,11 @@ constexpr std::string_view kOptionTextSections[] = {
     "ColAdj_ColorMatchType", "ColAdj_PureBlack", "ColAdj_Screen", "ColAdj_Smoothing", "ColAdj_MatchBalance",
     "ColAdj_ScreenSmooth", "SelectColor", "TwoColors", "Pattern", "EdgeType_op", "ImageCompression",
     "FontDownload", "Vistaweb",
+    // Lists made wholly from their sections.
+    "Overlay_Switch", "ColorSetting", "PrintWithBlack_op", "RGBProf", "Text_RGBProf", "Img_RGBProf",
+    "Graph_RGBProf", "Text_RGBColorMatch", "Img_RGBColorMatch", "Graph_RGBColorMatch", "Text_RGBGray",
+    "Img_RGBGray", "Graph_RGBGray", "Text_Halftone", "Img_Halftone", "Graph_Halftone", "SimulationProf",
+    "DestinationProf", "Simu_CMYKGray",
 };
 // Message tables: a slot holds 289 characters.
 constexpr std::string_view kMessageSections[] = {

@@ -2,13 +2,14 @@
 // library (the tests link that library to reach the tables directly).
 #include "disp_string_single.h"
 #include "message_tables.h"
-#include "uiproc_module.h"
+#include "module_startup.h"
 
 #include <platform/boundary.h>
 #include <platform/loader.h>
 
 DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) set_uiproc_module(module);
+  // Nothing may reach the loader: attach always succeeds.
+  win32_guard([&] { return ProcessAttachDetach(module, reason); });
   return TRUE;
 }
 

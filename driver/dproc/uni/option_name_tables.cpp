@@ -729,6 +729,8 @@ std::array<OptionItem, 2> Vistaweb{{
 }};
 
 std::array<NupOptionItem, 9> NupOlderSystems = Nup;
+std::array<OptionDeviceItem, 21> HFE_SelectDevSettingCopy = HFE_SelectDevSetting;
+std::array<StampOptionItem, 17> CPE_StringCopy = CPE_String;
 
 std::array<OptionItem, 3> NupOrderAcross{{
     row("LeftToRight", 0),
@@ -749,15 +751,6 @@ std::array<OptionItem, 5> NupOrderCorner{{
     row("UpperRight_Colum", 7),
     {},
 }};
-
-namespace {
-
-template <class Row, size_t N>
-OptionNameTable table(std::string_view section, int number, std::array<Row, N>& rows) {
-  return {section, number, sizeof(Row), reinterpret_cast<std::byte*>(rows.data()), N};
-}
-
-}  // namespace
 
 std::span<const OptionNameTable> all_tables() {
   static const OptionNameTable tables[] = {
@@ -840,6 +833,12 @@ std::span<const OptionNameTable> all_tables() {
       table("Vistaweb", 1, Vistaweb),
   };
   return tables;
+}
+
+const OptionNameTable* find_table(std::string_view section, int number) {
+  for (const auto& t : all_tables())
+    if (t.section == section && t.number == number) return &t;
+  return nullptr;
 }
 
 }  // namespace option_name

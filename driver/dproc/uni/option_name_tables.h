@@ -91,6 +91,9 @@ extern std::array<OptionItem, 2> Vistaweb;
 // The N-up choices offered instead of "Nup" on older systems: the pass
 // copies the rows of "Nup" into it.
 extern std::array<NupOptionItem, 9> NupOlderSystems;
+// Second copies the pass writes whole once their first table is filled.
+extern std::array<OptionDeviceItem, 21> HFE_SelectDevSettingCopy;
+extern std::array<StampOptionItem, 17> CPE_StringCopy;
 // The page orders of each N-up layout; their texts are those of the
 // "NupStyle" rows with the same keywords.
 extern std::array<OptionItem, 3> NupOrderAcross;
@@ -99,5 +102,12 @@ extern std::array<OptionItem, 5> NupOrderCorner;
 
 // Every table filled from a section of its own, in load order.
 std::span<const OptionNameTable> all_tables();
+// The table of section (the number-th where one section fills several), or null.
+const OptionNameTable* find_table(std::string_view section, int number = 1);
+
+template <class Row, size_t N>
+OptionNameTable table(std::string_view section, int number, std::array<Row, N>& rows) {
+  return {section, number, sizeof(Row), reinterpret_cast<std::byte*>(rows.data()), N};
+}
 
 }  // namespace option_name

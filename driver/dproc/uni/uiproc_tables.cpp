@@ -6,17 +6,17 @@ namespace {
 
 constexpr char16_t kBuiltInMaker[] = u"ARVELON";
 
-std::unique_ptr<ModelInfo> g_model_info;
-DevOptionTable g_devoption_table;
+UiprocModelTables g_tables;
 std::u16string g_maker_name = kBuiltInMaker;
 std::atomic<int> g_user_paper_row{-1};
 
 }  // namespace
 
-const ModelInfo* uiproc_model_info() { return g_model_info.get(); }
-void set_uiproc_model_info(std::unique_ptr<ModelInfo> info) { g_model_info = std::move(info); }
-const DevOptFeature* uiproc_devoption_table() { return g_devoption_table.get(); }
-void set_uiproc_devoption_table(DevOptionTable table) { g_devoption_table = std::move(table); }
+UiprocModelTables& uiproc_tables() { return g_tables; }
+const ModelInfo* uiproc_model_info() { return g_tables.model_info.get(); }
+void set_uiproc_model_info(std::unique_ptr<ModelInfo> info) { g_tables.model_info = std::move(info); }
+const DevOptFeature* uiproc_devoption_table() { return g_tables.devoption_table.get(); }
+void set_uiproc_devoption_table(DevOptionTable table) { g_tables.devoption_table = std::move(table); }
 
 std::u16string_view maker_name() { return g_maker_name; }
 void set_maker_name(std::u16string_view name) { g_maker_name = name.empty() ? std::u16string_view(kBuiltInMaker) : name; }

@@ -4,7 +4,11 @@
 // user-paper dialog's current row.
 #pragma once
 
+#include "constraint_items.h"
+
+#include <common/constraint_file.h>
 #include <common/devoption_table.h>
+#include <common/media_lists.h>
 #include <common/model_info.h>
 
 #include <memory>
@@ -16,6 +20,17 @@ const ModelInfo* uiproc_model_info();
 void set_uiproc_model_info(std::unique_ptr<ModelInfo> info);
 const DevOptFeature* uiproc_devoption_table();
 void set_uiproc_devoption_table(DevOptionTable table);
+
+// What start-up builds and detach frees, owned here.
+struct UiprocModelTables {
+  std::unique_ptr<ModelInfo> model_info;
+  DevOptionTable devoption_table;
+  std::unique_ptr<MediaTypeLists> media_type_lists;
+  ConstraintSet constraints = InstallEmptyConstraints();
+  std::unique_ptr<ConstraintItemTable> constraint_items;
+  std::unique_ptr<RuleIndex> rule_index;
+};
+UiprocModelTables& uiproc_tables();
 
 // The first key below "Software" of every per-user key: the model data's
 // "VendorName", else the built-in "ARVELON".

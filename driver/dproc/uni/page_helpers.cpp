@@ -1,0 +1,77 @@
+#include "page_helpers.h"
+
+#include <platform/le.h>
+#include <platform/loader.h>
+#include <platform/text.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr size_t kFixedEntry = 64;
+constexpr size_t kFixedName = 32;
+constexpr size_t kFaceChars = 32;
+
+struct FontSearch {
+  std::u16string_view face;
+  bool truetype_only;
+  LOGFONTW found;
+  bool hit;
+};
+
+int match_face(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lparam) {
+  auto* search = reinterpret_cast<FontSearch*>(lparam);
+  if (search->truetype_only && !(type & TRUETYPE_FONTTYPE)) return 1;
+  const std::u16string_view name = platform::from_fixed(std::span<const char16_t>(font->lfFaceName));
+  if (!platform::iequals_ascii(name, search->face)) return 1;
+  search->found = *font;
+  search->hit = true;
+  return 0;
+}
+
+}  // namespace
+
+int IsFixedSetting(std::span<const std::byte> list, LPCSTR feature) {
+  if (list.size() < 4 || !feature) return 0;
+  uint32_t count = 0;
+  count = load_le<uint32_t>(list.data());
+  const size_t fits = (list.size() - 4) / kFixedEntry;
+  const std::string_view wanted(feature);
+  for (size_t i = 0; i < count && i < fits; ++i) {
+    const char* name = reinterpret_cast<const char*>(list.data() + 4 + i * kFixedEntry);
+    if (platform::iequals_ascii(std::string_view(name, strnlen(name, kFixedName)), wanted)) return 1;
+  }
+  return 0;
+}
+
+bool is_excel_image_name(std::u16string_view file_name) {
+  const size_t slash = file_name.find_last_of(u"/\\");
+  if (slash != std::u16string_view::npos) file_name = file_name.substr(slash + 1);
+  return platform::iequals_ascii(file_name, u"EXCEL.EXE");
+}
+
+bool IsHostExcel() {
+  char16_t path[1024] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  if (n == 0 || n >= std::size(path)) return false;
+  return is_excel_image_name(std::u16string_view(path, n));
+}
+
+int FindFontByFace(HDC dc, LPVOID, LPCWSTR face, BYTE charset, LOGFONTW* out) {
+  if (!face || !out) return 0;
+  std::u16string_view name(face);
+  name = name.substr(0, std::min(name.size(), kFaceChars));
+  LOGFONTW filter{};
+  filter.lfCharSet = charset;
+  platform::copy_to_fixed(std::span<char16_t>(filter.lfFaceName), name);
+  for (bool truetype : {true, false}) {
+    FontSearch search{name, truetype, {}, false};
+    EnumFontFamiliesExW(dc, &filter, match_face, reinterpret_cast<LPARAM>(&search), 0);
+    if (search.hit) {
+      *out = search.found;
+      return 1;
+    }
+  }
+  return 0;
+}

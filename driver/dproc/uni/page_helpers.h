@@ -1,0 +1,24 @@
+// Small page framework services the settings model calls: the fixed-setting
+// lookup, whether the host is the spreadsheet program, and the font lookup
+// by face name.
+#pragma once
+
+#include <platform/gdi.h>
+#include <platform/types.h>
+
+#include <cstddef>
+#include <span>
+
+// The fixed-setting list: a 32-bit count, then 64-byte entries of a feature
+// name and its value (ANSI, 32 bytes each). 1 when an entry names feature
+// (whole, ignoring case), else 0; a null list or name gives 0. Only entries
+// the list's bytes hold are looked at.
+int IsFixedSetting(std::span<const std::byte> list, LPCSTR feature);
+
+// The calling process's image is "EXCEL" with the extension ".EXE" (any case).
+bool IsHostExcel();
+bool is_excel_image_name(std::u16string_view file_name);
+
+// 1 with out describing the face when a font of that face exists (a TrueType
+// face first, then any), else 0. The face name counts up to 32 characters.
+int FindFontByFace(HDC dc, LPVOID reserved, LPCWSTR face, BYTE charset, LOGFONTW* out);
