@@ -46,7 +46,8 @@ std::string custom_paper_hex(int16_t count, const std::vector<CustomPaper>& pape
     for (int i = 0; i < width; ++i) data[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };
   put(0, static_cast<uint16_t>(count), 2);
-  for (size_t i = 0; i < papers.size() && i < kCustomPaperRecords; ++i) {
+  // Records past the tenth land in a longer value's extra bytes.
+  for (size_t i = 0; i < papers.size() && 2 + (i + 1) * sizeof(CustomPaperRecord) <= data.size(); ++i) {
     const size_t at = 2 + i * sizeof(CustomPaperRecord);
     for (size_t c = 0; c < papers[i].name.size() && c < 20; ++c) put(at + c * 2, papers[i].name[c], 2);
     put(at + 40, static_cast<uint32_t>(papers[i].width), 4);
@@ -285,7 +286,7 @@ TEST_F(UserLists, CustomPaperDataIsReadWithinItsBytes) {
   open();
   const std::vector<CustomPaper> ten = [] {
     std::vector<CustomPaper> out;
-    for (uint16_t i = 0; i < 10; ++i) out.push_back({u"P" + std::u16string(1, u'0' + i), 200000, 300000, uint16_t(512 + i)});
+    for (uint16_t i = 0; i < 13; ++i) out.push_back({u"P" + std::u16string(1, u'0' + i), 200000, 300000, uint16_t(512 + i)});
     return out;
   }();
   const struct {
@@ -299,6 +300,7 @@ TEST_F(UserLists, CustomPaperDataIsReadWithinItsBytes) {
       {"a negative count", -1, kCustomPaperDataBytes, 0},
       {"a count alone", 4, 2, 0},
       {"a value longer than the format", 2, 900, 2},
+      {"a count beyond ten in a longer value", 200, 900, 10},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

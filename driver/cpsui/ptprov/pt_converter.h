@@ -34,6 +34,7 @@
 #include <vector>
 
 class CXDPrintSchemaDoc;
+class CXDPrintCapsDoc;
 
 // Where a value lives: field kinds of a registered name.
 inline constexpr int32_t kFieldUnregistered = 0;
@@ -131,6 +132,12 @@ class CPTConverter {
                             int32_t* count) const;
   HRESULT GetFeatureKey(const char* name, const char** key) const;
 
+  // ---- The filter copies. Mode 1 writes into a PrintTicket (doc over the
+  // ticket, the records of the job), mode 0 into PrintCapabilities (doc a
+  // CXDPrintCapsDoc, no records).
+  HRESULT ConvertFilterFeatures(int32_t mode, CXDPrintSchemaDoc* doc, const DEVMODEW* devmode,
+                                const OEMDEV* record);
+
   // ---- The printer. Names the user's key of the printer: the driver name,
   // a backslash and the printer name without its leading backslashes. A
   // path that does not fit its 260 characters is refused (E_FAIL, empty
@@ -213,6 +220,9 @@ class CPTConverter {
                            const char** pt_name) const;
   HRESULT font_option_name(char* name, int32_t* length) const;
   const char* pdl_type() const;
+  bool prints_black_by_driver() const;
+  HRESULT filter_ticket(CXDPrintSchemaDoc& doc, const DEVMODEW& devmode, const OEMDEV& record);
+  HRESULT filter_capabilities(CXDPrintCapsDoc& caps);
   CUserPaperList paper_reader() const;
   HRESULT user_papers() const;
   HRESULT user_size_properties(const char* feature, const std::vector<ScoredValueItem>& base, bool half,
