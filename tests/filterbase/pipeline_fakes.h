@@ -30,11 +30,9 @@ enum PartInterfaces : unsigned {
 class FakeIterator;
 
 // One object that answers the part interfaces named in its mask.
-class ScriptedPart final : public IXpsDocument,
-                           public IFixedDocumentSequence,
-                           public IFixedDocument,
-                           public IFixedPage,
-                           public IPartPrintTicket {
+// Its identity is the IFixedPage side, as unknown() gives it.
+class ScriptedPart final : public platform::ComObject<IFixedPage, IXpsDocument, IFixedDocumentSequence,
+                                                      IFixedDocument, IPartPrintTicket> {
  public:
   static ComPtr<ScriptedPart> make(unsigned answers, std::u16string uri, std::string content = {}) {
     return ComPtr<ScriptedPart>::adopt(new ScriptedPart(answers, std::move(uri), std::move(content)));
@@ -48,6 +46,7 @@ class ScriptedPart final : public IXpsDocument,
 
   IUnknown* unknown() { return static_cast<IFixedPage*>(this); }
 
+  // Answers only the interfaces its mask names, unlike a real part.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -61,12 +60,6 @@ class ScriptedPart final : public IXpsDocument,
     if (!*out) return E_NOINTERFACE;
     AddRef();
     return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // IPartBase, IFixedDocument, IFixedDocumentSequence.
@@ -148,7 +141,6 @@ class ScriptedPart final : public IXpsDocument,
  private:
   ScriptedPart(unsigned a, std::u16string u, std::string c) : answers(a), uri(std::move(u)), content(std::move(c)) {}
   ~ScriptedPart() = default;
-  std::atomic<ULONG> refs_{1};
   std::mutex lock_;
 };
 

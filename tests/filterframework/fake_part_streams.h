@@ -2,6 +2,7 @@
 // framework must survive: failing seeks, short and failing writes.
 #pragma once
 
+#include <platform/com_object.h>
 #include <platform/comptr.h>
 #include <platform/xps.h>
 
@@ -12,32 +13,11 @@
 
 namespace testing_support {
 
+// A fake part stream: counted and deleted like the real ones.
 template <class I>
-class FakeCom : public I {
+class FakeCom : public platform::ComObject<I> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == I::kIid) {
-      *out = static_cast<I*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  ULONG refs() const { return refs_; }
-
- protected:
-  virtual ~FakeCom() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
+  ULONG refs() const { return this->ref_count(); }
 };
 
 class FakeReadStream final : public FakeCom<IPrintReadStream> {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <support/stack_com.h>
 #include "xml_fixtures.h"
 
 namespace {
@@ -100,12 +101,9 @@ std::vector<Case> hostile_cases() {
 }
 
 // Counts every event: a hostile document must not get far.
-class Counter final : public ISAXContentHandler {
+class Counter final : public testing_support::StackCom<ISAXContentHandler> {
  public:
   int events = 0;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE startDocument() override { return ++events, S_OK; }
   HRESULT STDMETHODCALLTYPE endDocument() override { return events += 1000, S_OK; }
@@ -164,12 +162,9 @@ TEST(HostileInput, XIncludeAndEntityTextStayInert) {
 
 // A stream that never ends: the reader gives up at the size limit instead of
 // reading on.
-class EndlessStream final : public ISequentialStream {
+class EndlessStream final : public testing_support::StackCom<ISequentialStream> {
  public:
   ULONGLONG served = 0;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override {
     std::memset(buffer, ' ', bytes);
     served += bytes;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <platform/comptr.h>
+#include <platform/com_object.h>
 #include <platform/xml_sax.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include <support/stack_com.h>
 #include "xml_fixtures.h"
 
 namespace {
@@ -28,25 +30,11 @@ std::u16string cat(std::initializer_list<std::u16string_view> parts) {
 }
 
 // Writes every event as one line, attributes with their parts.
-class Recorder final : public ISAXContentHandler {
+class Recorder final : public platform::ComObject<ISAXContentHandler> {
  public:
   static ComPtr<Recorder> create() { return ComPtr<Recorder>::adopt(new Recorder); }
   std::vector<std::u16string> events;
   HRESULT fail_on_start_of = S_OK;  // returned by startElement of "stop"
-  std::atomic<ULONG> refs{1};
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_ISAXContentHandler) return E_NOINTERFACE;
-    *out = static_cast<ISAXContentHandler*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs;
-    if (!n) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE startDocument() override { return add(u"startDocument"); }
   HRESULT STDMETHODCALLTYPE endDocument() override { return add(u"endDocument"); }
@@ -131,12 +119,9 @@ TEST(SaxReader, ReportsEventsWithDeclarationsAmongTheAttributesInOrder) {
 }
 
 TEST(SaxReader, AttributeLookupsOfTheInterface) {
-  struct Probe final : public ISAXContentHandler {
+  struct Probe final : public testing_support::StackCom<ISAXContentHandler> {
     std::u16string found;
     HRESULT by_index_out_of_range = S_OK, absent_qname = S_OK;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE startDocument() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE endDocument() override { return S_OK; }

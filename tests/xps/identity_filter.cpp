@@ -1,6 +1,7 @@
 // A test filter library: hands every part on unchanged. Other class ids of
 // the same library misbehave on purpose, for the host's error paths.
 #include <platform/boundary.h>
+#include <platform/com_object.h>
 #include <platform/comptr.h>
 #include <platform/security.h>
 #include <platform/spooler.h>
@@ -21,24 +22,9 @@ constexpr CLSID kClsids[] = {
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x04}},
 };
 
-class TestFilter final : public IPrintPipelineFilter {
+class TestFilter final : public platform::ComObject<IPrintPipelineFilter> {
  public:
   explicit TestFilter(Mode mode) : mode_(mode) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IPrintPipelineFilter) return E_NOINTERFACE;
-    *out = static_cast<IPrintPipelineFilter*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
 
   HRESULT STDMETHODCALLTYPE InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag* bag,
                                              IPrintPipelineManagerControl* control) override {
@@ -137,7 +123,6 @@ class TestFilter final : public IPrintPipelineFilter {
   }
 
   Mode mode_;
-  std::atomic<ULONG> refs_{1};
   std::atomic<bool> finished_{false};
   ComPtr<IInterFilterCommunicator> communicator_;
   ComPtr<IPrintPipelinePropertyBag> bag_;

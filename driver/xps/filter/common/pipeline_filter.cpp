@@ -1,19 +1,16 @@
 #include "pipeline_filter.h"
 
-namespace {
-// One per library: the framework is linked into each filter library.
-std::atomic<LONG> g_live_filters{0};
-}  // namespace
+// Every COM object of the library counts, not only filters: a stream or
+// writer a filter handed out still runs the library's code. The framework
+// is linked into each filter library, so each counts its own.
+LONG FilterObjectCount() { return platform::com_objects_alive().load(); }
 
-LONG FilterObjectCount() { return g_live_filters.load(); }
-
-CXDPipelineFilter::CXDPipelineFilter() { ++g_live_filters; }
+CXDPipelineFilter::CXDPipelineFilter() = default;
 
 CXDPipelineFilter::~CXDPipelineFilter() {
   // The members then go in reverse order: ticket manager, property bag,
   // pipeline control, communicator.
   NotifyFinished();
-  --g_live_filters;
 }
 
 HRESULT CXDPipelineFilter::InitializeFilter(IInterFilterCommunicator* communicator,

@@ -45,5 +45,5 @@ class CXDPipelineFilter : public CXDComObject<IPrintPipelineFilter> {
   std::atomic<LONG> finished_{0};
 };
 
-// Filter objects of this library alive now (DllCanUnloadNow).
+// COM objects of this library alive now (DllCanUnloadNow).
 LONG FilterObjectCount();
