@@ -1,5 +1,6 @@
 // Queries of the feature dictionary, the resolution and paper properties of
 // the current settings.
+#include <cpsui/ptprov/name_checks.h>
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <cstring>
@@ -7,7 +8,7 @@
 
 namespace {
 
-bool empty_text(const char* s) { return !s || !s[0]; }
+using ptprov::empty_text;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // moment of a request: the options of the list-valued features, the per-user
 // values of the computed settings, whether the model offers a feature, and
 // the paper checks.
+#include <cpsui/ptprov/name_checks.h>
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <cpsui/ptprov/plugin_model_tables.h>
@@ -18,6 +19,9 @@
 #include <string_view>
 
 namespace {
+
+using ptprov::empty_text;
+using ptprov::one_of;
 
 constexpr std::string_view kPaperFeatures[] = {"PageZQdmPaperSize", "PageZQdmOutputPaperSize",
                                                "PageZQdmOutputHalfPaperSize"};
@@ -60,13 +64,6 @@ constexpr ModelKeyRule kModelKeys[] = {
     {"JobZQdmPrintQualityColorMode2Color", "2Color"},
     {"JobZQdmPrintQualityTonerSave", "Dnst_TonerSave"},
 };
-
-template <size_t N>
-bool one_of(std::string_view name, const std::string_view (&names)[N]) {
-  return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
-bool empty_text(const char* s) { return !s || !s[0]; }
 
 constexpr std::string_view kTrayPrefix = "JobZQdmTray";
 

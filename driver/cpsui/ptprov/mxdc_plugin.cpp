@@ -54,7 +54,7 @@ HRESULT CMXDCPlugIn::AdjustImageableArea(HANDLE printer, ULONG devmode_size, con
                                [&](const PaperRecord& r) { return r.strName == option->strName; });
     if (record == records->end()) return S_OK;
 
-    auto dots = [&](int32_t tenth_mm) { return HmmToDotsHalfUp(tenth_mm * 10, dpi); };
+    auto dots = [&](int32_t tenth_mm) { return ConvHmmToDots(tenth_mm * 10, dpi); };
     int32_t width = 0, height = 0;
     if (paper == kUserSize) {
       width = DotsToMicrometres(dots(devmode->dmPaperWidth), dpi);

@@ -2,6 +2,7 @@
 // paper sizes in 0.01 mm and in dots (model papers, the user size, the half
 // paper, the printer's user papers), the custom watermark colour, the
 // watermark font's face name and the separator page's text settings.
+#include <cpsui/ptprov/name_checks.h>
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <installed_font_list.h>
@@ -15,14 +16,14 @@
 
 namespace {
 
+using ptprov::empty_text;
+
 constexpr std::string_view kPaperSize = "PageZQdmPaperSize";
 constexpr std::string_view kOutputPaperSize = "PageZQdmOutputPaperSize";
 constexpr std::string_view kHalfPaperSize = "PageZQdmOutputHalfPaperSize";
 constexpr std::string_view kSeparatorPaperSize = "JobZQdmSeparatePageAppliedPaperSize";
 constexpr int32_t kFollowsDocumentPaper = 357;
 constexpr int32_t kDefaultMarginDot = 100;
-
-bool empty_text(const char* s) { return !s || !s[0]; }
 
 bool is_paper_feature(std::string_view f) { return f == kPaperSize || f == kOutputPaperSize || f == kHalfPaperSize; }
 
@@ -107,23 +108,20 @@ HRESULT CPTConverter::user_size_properties(const char* feature, const std::vecto
   if (!pCurrentOEMDev || !pCurrentDevmode) return E_FAIL;
   const std::string_view f(feature);
   const int32_t dpi = pCurrentDevmode->dmPrintQuality;
-  int32_t width = 0, height = 0, width_dot = 0, height_dot = 0;
+  int32_t width = 0, height = 0;
   if (half) {
     const ShortSize& source = pCurrentOEMDev->nOutPaperSize.get() == kFollowsDocumentPaper
                                   ? pCurrentOEMDev->sizInUserDefPaperMM
                                   : pCurrentOEMDev->sizOutUserDefPaperMM;
     width = source.cy.get() * 10 / 2;
     height = source.cx.get() * 10;
-    width_dot = ConvHmmToDots(width, dpi);
-    height_dot = ConvHmmToDots(height, dpi);
   } else {
     const ShortSize& source =
         f == kPaperSize ? pCurrentOEMDev->sizInUserDefPaperMM : pCurrentOEMDev->sizOutUserDefPaperMM;
     width = source.cx.get() * 10;
     height = source.cy.get() * 10;
-    width_dot = HmmToDotsHalfUp(width, dpi);
-    height_dot = HmmToDotsHalfUp(height, dpi);
   }
+  const int32_t width_dot = ConvHmmToDots(width, dpi), height_dot = ConvHmmToDots(height, dpi);
   int32_t margin = item_value(base, "MarginDot", kDefaultMarginDot);
   if (margin < 1) margin = kDefaultMarginDot;
   std::vector<ScoredValueItem> items = base;

@@ -1,5 +1,6 @@
 #include <cpsui/ptprov/user_paper_list.h>
 
+#include <cpsui/ptprov/model_data.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
 #include <common/devoption_record.h>
@@ -11,7 +12,6 @@
 #include <platform/spooler.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -71,14 +71,6 @@ std::vector<CustomPaperRecord> ParseCustomPaperData(const BYTE* data, size_t siz
     out.push_back(*record);
   }
   return out;
-}
-
-int32_t HmmToDotsHalfUp(int32_t hmm, int32_t dpi) {
-  if (hmm <= 0 || dpi <= 0) return 0;
-  const double q = static_cast<double>(hmm) * dpi / 2540.0;
-  double whole = 0;
-  const double fraction = std::modf(q, &whole);
-  return static_cast<int32_t>(whole) + (fraction >= 0.5 ? 1 : 0);
 }
 
 bool CUserPaperList::UsesSpoolerForms() const {
@@ -201,8 +193,8 @@ HRESULT CUserPaperList::GetFormSize(int32_t value, FormSize* size, bool half, in
   FormSize out;
   out.Width = cut_to_tenth(static_cast<int32_t>(w));
   out.Height = cut_to_tenth(static_cast<int32_t>(h));
-  out.WidthDot = HmmToDotsHalfUp(out.Width, dpi);
-  out.HeightDot = HmmToDotsHalfUp(out.Height, dpi);
+  out.WidthDot = ConvHmmToDots(out.Width, dpi);
+  out.HeightDot = ConvHmmToDots(out.Height, dpi);
   *size = out;
   return S_OK;
 }

@@ -55,10 +55,6 @@ static_assert(kCustomPaperDataBytes == 682);
 // or damaged value never yields papers that were not written.
 std::vector<CustomPaperRecord> ParseCustomPaperData(const BYTE* data, size_t size);
 
-// Value * dpi / 2540 to the nearest integer, halves upward; 0 when either is
-// not above 0.
-int32_t HmmToDotsHalfUp(int32_t hmm, int32_t dpi);
-
 class CUserPaperList : public CUserRegKey {
  public:
   // pdl_type: the model's page-description language, not owned (null: the
