@@ -8,6 +8,10 @@
 //
 //   BENCHMARK_CAPTURE(BM_Filter, name, FilterCase{"library.so", {"setting", ...}})
 //
+// The job's parts carry no PrintTickets unless the case asks for the ticket
+// on the sequence (JobTickets::kSequence) or on the sequence and every page
+// (JobTickets::kEvery) as a third member.
+//
 // The library is found in the driver folder and its class id in the
 // driver's pipeline configuration; the settings are make_ticket.py's. Each
 // case reports the filter's microseconds per page (us_per_page) and how many
@@ -35,9 +39,12 @@ namespace {
 
 constexpr int kPages = 200;
 
+enum class JobTickets { kNone, kSequence, kEvery };
+
 struct FilterCase {
   const char* library;
   std::vector<std::string> ticket;
+  JobTickets tickets = JobTickets::kNone;
 };
 
 const fs::path& work_dir() {
@@ -63,62 +70,77 @@ std::vector<std::byte> read_bytes(const fs::path& path) {
   return out;
 }
 
+// A new PrintTicket part holding ticket.
+ComPtr<IPartPrintTicket> ticket_part(IXpsDocumentConsumer* consumer, const std::u16string& name,
+                                     const std::vector<std::byte>& ticket) {
+  ComPtr<IPartPrintTicket> part;
+  ComPtr<IPrintWriteStream> stream;
+  consumer->GetNewEmptyPart(name.c_str(), IID_IPartPrintTicket, part.put_void(), stream.put());
+  if (!stream) std::abort();
+  ULONG put = 0;
+  stream->WriteBytes(ticket.data(), static_cast<ULONG>(ticket.size()), &put);
+  stream->Close();
+  return part;
+}
+
 // The job: the fixture's eight pages repeated up to kPages, each page with
-// the fixture's font, in one document.
-const fs::path& job() {
-  static const fs::path path = [] {
-    const fs::path fixtures = work_dir() / "fixtures";
-    if (!run("python3 '" BENCH_SOURCE_DIR "/tests/fixtures/make_xps.py' '" + fixtures.string() + "' > /dev/null"))
-      std::abort();
-    auto reader = xps::open_package(fixtures / "good" / "eight.xps");
-    if (!reader) std::abort();
-    std::vector<ComPtr<IFixedPage>> pages;
+// the fixture's font, in one document; tickets (the job's own) where asked.
+fs::path make_job(JobTickets tickets, const std::vector<std::byte>& ticket) {
+  const fs::path fixtures = work_dir() / "fixtures";
+  if (!run("python3 '" BENCH_SOURCE_DIR "/tests/fixtures/make_xps.py' '" + fixtures.string() + "' > /dev/null"))
+    std::abort();
+  auto reader = xps::open_package(fixtures / "good" / "eight.xps");
+  if (!reader) std::abort();
+  std::vector<ComPtr<IFixedPage>> pages;
+  for (;;) {
+    ComPtr<IUnknown> part;
+    if (FAILED((*reader)->GetXpsPart(part.put())) || !part) break;
+    ComPtr<IFixedPage> page;
+    if (SUCCEEDED(part.query(page)) && page) pages.push_back(page);
+  }
+  const fs::path out = work_dir() / ("job" + std::to_string(static_cast<int>(tickets)) + ".xps");
+  auto writer = xps::PackageWriter::create(out, xps::Flavour::Xps2005);
+  if (!writer || pages.size() != 8) std::abort();
+  IXpsDocumentConsumer* consumer = (*writer)->consumer();
+  ComPtr<IFixedDocumentSequence> sequence;
+  consumer->GetNewEmptyPart(u"/FixedDocumentSequence.fdseq", IID_IFixedDocumentSequence, sequence.put_void(), nullptr);
+  if (tickets != JobTickets::kNone) sequence->SetPrintTicket(ticket_part(consumer, u"/Metadata/Job_PT.xml", ticket).get());
+  consumer->SendFixedDocumentSequence(sequence.get());
+  ComPtr<IFixedDocument> document;
+  consumer->GetNewEmptyPart(u"/Documents/1/FixedDocument.fdoc", IID_IFixedDocument, document.put_void(), nullptr);
+  consumer->SendFixedDocument(document.get());
+  for (int i = 0; i < kPages; ++i) {
+    IFixedPage* source = pages[i % 8].get();
+    ComPtr<IPrintReadStream> in;
+    source->GetStream(in.put());
+    const std::u16string name = u"/Documents/1/Pages/" + platform::to_utf16(std::to_string(i + 1)) + u".fpage";
+    ComPtr<IFixedPage> page;
+    ComPtr<IPrintWriteStream> stream;
+    consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, page.put_void(), stream.put());
+    char buffer[65536];
     for (;;) {
-      ComPtr<IUnknown> part;
-      if (FAILED((*reader)->GetXpsPart(part.put())) || !part) break;
-      ComPtr<IFixedPage> page;
-      if (SUCCEEDED(part.query(page)) && page) pages.push_back(page);
+      ULONG got = 0, put = 0;
+      BOOL end = FALSE;
+      if (FAILED(in->ReadBytes(buffer, sizeof buffer, &got, &end)) || got == 0) break;
+      stream->WriteBytes(buffer, got, &put);
     }
-    const fs::path out = work_dir() / "job.xps";
-    auto writer = xps::PackageWriter::create(out, xps::Flavour::Xps2005);
-    if (!writer || pages.size() != 8) std::abort();
-    IXpsDocumentConsumer* consumer = (*writer)->consumer();
-    ComPtr<IFixedDocumentSequence> sequence;
-    consumer->GetNewEmptyPart(u"/FixedDocumentSequence.fdseq", IID_IFixedDocumentSequence, sequence.put_void(), nullptr);
-    consumer->SendFixedDocumentSequence(sequence.get());
-    ComPtr<IFixedDocument> document;
-    consumer->GetNewEmptyPart(u"/Documents/1/FixedDocument.fdoc", IID_IFixedDocument, document.put_void(), nullptr);
-    consumer->SendFixedDocument(document.get());
-    for (int i = 0; i < kPages; ++i) {
-      IFixedPage* source = pages[i % 8].get();
-      ComPtr<IPrintReadStream> in;
-      source->GetStream(in.put());
-      const std::u16string name = u"/Documents/1/Pages/" + platform::to_utf16(std::to_string(i + 1)) + u".fpage";
-      ComPtr<IFixedPage> page;
-      ComPtr<IPrintWriteStream> stream;
-      consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, page.put_void(), stream.put());
-      char buffer[65536];
-      for (;;) {
-        ULONG got = 0, put = 0;
-        BOOL end = FALSE;
-        if (FAILED(in->ReadBytes(buffer, sizeof buffer, &got, &end)) || got == 0) break;
-        stream->WriteBytes(buffer, got, &put);
-      }
-      stream->Close();
-      ComPtr<IXpsPartIterator> resources;
-      source->GetXpsPartIterator(resources.put());
-      for (; resources && !resources->IsDone(); resources->Next()) {
-        Bstr uri;
-        ComPtr<IUnknown> resource;
-        if (SUCCEEDED(resources->Current(uri.put(), resource.put()))) page->SetPagePart(resource.get());
-      }
-      consumer->SendFixedPage(page.get());
+    stream->Close();
+    ComPtr<IXpsPartIterator> resources;
+    source->GetXpsPartIterator(resources.put());
+    for (; resources && !resources->IsDone(); resources->Next()) {
+      Bstr uri;
+      ComPtr<IUnknown> resource;
+      if (SUCCEEDED(resources->Current(uri.put(), resource.put()))) page->SetPagePart(resource.get());
     }
-    consumer->CloseSender();
-    if (!(*writer)->commit()) std::abort();
-    return out;
-  }();
-  return path;
+    if (tickets == JobTickets::kEvery) {
+      const std::u16string ticket_name = u"/Documents/1/Metadata/Page" + platform::to_utf16(std::to_string(i + 1)) + u"_PT.xml";
+      page->SetPrintTicket(ticket_part(consumer, ticket_name, ticket).get());
+    }
+    consumer->SendFixedPage(page.get());
+  }
+  consumer->CloseSender();
+  if (!(*writer)->commit()) std::abort();
+  return out;
 }
 
 // The user's ticket of the job, written by the ticket script.
@@ -142,8 +164,8 @@ xps::FilterEntry configured(const std::u16string& library) {
 
 // Milliseconds of one run of the job through filter, or a negative number
 // with the error in *error.
-double time_run(const xps::FilterEntry& filter, const fs::path& library_dir, const std::vector<std::byte>& user_ticket,
-                std::string* error) {
+double time_run(const xps::FilterEntry& filter, const fs::path& library_dir, const fs::path& job,
+                const std::vector<std::byte>& user_ticket, std::string* error) {
   xps::JobContext context;
   context.printer_name = u"filter bench";
   context.user_ticket = user_ticket;
@@ -152,7 +174,7 @@ double time_run(const xps::FilterEntry& filter, const fs::path& library_dir, con
   xps::Pipeline pipeline({filter}, std::move(context), options);
   const fs::path output = work_dir() / "out.xps";
   const auto start = std::chrono::steady_clock::now();
-  const Status s = pipeline.run(job(), output);
+  const Status s = pipeline.run(job, output);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::error_code ec;
   fs::remove(output, ec);
@@ -170,13 +192,13 @@ void BM_Filter(benchmark::State& state, FilterCase c) {
                                      {0x7C1F4E2A, 0x93B5, 0x4D60, {0x8E, 0x1B, 0x5A, 0x2C, 0x9D, 0x3F, 0x0B, 0x11}}};
   const xps::FilterEntry filter = configured(platform::to_utf16(c.library));
   const std::vector<std::byte> user_ticket = ticket(c.ticket);
-  job();
+  const fs::path job = make_job(c.tickets, user_ticket);
   double filter_ms = 0, passthrough_ms = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     std::string error;
-    const double base = time_run(passthrough, passthrough_library.parent_path(), user_ticket, &error);
-    const double ms = base < 0 ? base : time_run(filter, BENCH_DRIVER_DIR, user_ticket, &error);
+    const double base = time_run(passthrough, passthrough_library.parent_path(), job, user_ticket, &error);
+    const double ms = base < 0 ? base : time_run(filter, BENCH_DRIVER_DIR, job, user_ticket, &error);
     if (ms < 0) {
       state.SkipWithError(error.c_str());
       break;
@@ -198,4 +220,13 @@ void BM_Filter(benchmark::State& state, FilterCase c) {
 BENCHMARK_CAPTURE(BM_Filter, layout_4up, FilterCase{"layoutfilter.so", {"nup=4in1"}})
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, layout_scaling, FilterCase{"layoutfilter.so", {"scaling=50"}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+// Pages without tickets of their own take the sequence's ticket part.
+BENCHMARK_CAPTURE(BM_Filter, addpt_inherit, FilterCase{"addptfilter.so", {}, JobTickets::kSequence})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+// Every page is read to its end and kept (each has marks).
+BENCHMARK_CAPTURE(BM_Filter, blank_remove, FilterCase{"blankfilter.so", {"JobZQdmDeleteBlankPaper=ON"}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+// Every page's ticket is cleaned and written as a new part.
+BENCHMARK_CAPTURE(BM_Filter, cleanup_every_ticket, FilterCase{"cleanupfilter.so", {}, JobTickets::kEvery})
     ->UseManualTime()->Unit(benchmark::kMillisecond);

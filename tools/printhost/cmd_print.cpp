@@ -21,6 +21,21 @@ constexpr char kEmptyTicket[] =
     "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
     "version=\"1\"/>";
 
+// The exit status of a job the driver deleted (1 is any other failure).
+constexpr int kExitDeletedByDriver = 3;
+
+bool job_gone(HANDLE printer, DWORD job) {
+  DWORD needed = 0;
+  return !GetJobW(printer, job, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
+}
+
+// The name of the filter that ended the job with E_ABORT; empty when none did.
+std::string aborted_by_filter(const platform::xps::PipelineReport& report) {
+  for (const auto& f : report.filters)
+    if (f.result == E_ABORT) return "filter " + platform::to_utf8(f.name);
+  return {};
+}
+
 int run_print(const Args& args) {
   const std::string* out = args.option("-o");
   if (args.positional.size() != 2 || !out) return fail("usage: print PRINTER IN.xps -o OUT.xps [--ticket FILE]");
@@ -66,10 +81,19 @@ int run_print(const Args& args) {
   context.user_ticket = std::move(ticket);
   platform::xps::Pipeline run(std::move(*pipeline), std::move(context));
   const Status s = run.run(input, output);
+  // A filter that ends a job with E_ABORT has deleted it on purpose (an
+  // overlay-creation job, a job of blank pages only): that is the driver's
+  // answer, not a failure of the pipeline.
+  const bool deleted_by_driver = !s && job_gone(printer.get(), job) && !aborted_by_filter(run.report()).empty();
   // The output file stands in for the device: the job leaves the queue either
   // way (a filter may have deleted it already).
   SetJobW(printer.get(), job, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
   AbortPrinter(printer.get());
+  if (deleted_by_driver) {
+    std::cerr << "printhost: print: the job was deleted by the driver (" << aborted_by_filter(run.report())
+              << "); no output\n";
+    return kExitDeletedByDriver;
+  }
   if (!s) return fail("print: " + s.error().message);
   std::cout << "printed " << run.report().pages << " pages to " << output.string() << "\n";
   return 0;

@@ -196,6 +196,15 @@ HRESULT read_poster_margin_line(CXDPrintTicketDoc& doc, NupSettings* nup) {
 
 }  // namespace
 
+HRESULT XDPT_IsLeftToPrinter(CXDPrintTicketDoc& doc, const WCHAR* property, bool* printer) {
+  if (!printer) return E_POINTER;
+  Bstr value;
+  const HRESULT hr = doc.GetZQdmPropertyValue(property, value.put());
+  if (FAILED(hr) && hr != kXdFeatureNotFound) return hr;
+  *printer = SUCCEEDED(hr) && value.view() == u"Printer";
+  return S_OK;
+}
+
 HRESULT XDPT_GetJobZQdmPrintQualityResolutionForFilter(CXDPrintTicketDoc& doc, int32_t* index) {
   return xd_guard([&] {
     return read_keyword(doc, {FeatureRef::Zqdm, u"JobZQdmPrintQualityResolutionForFilter"},

@@ -18,6 +18,11 @@
 #include "paper_size_info.h"
 #include "print_schema_doc.h"
 
+// *printer: the Devmode Property switch (such as ZQdmSaveBlankPaper) is
+// exactly "Printer", which leaves the feature to the device; false when the
+// Property is absent. Other failures of the read come back.
+HRESULT XDPT_IsLeftToPrinter(CXDPrintTicketDoc& doc, const WCHAR* property, bool* printer);
+
 // Keyword readers; the index follows the list named in feature_keywords.h.
 // kPrintQualityResolution; E_FAIL unless the output is then 0 or 1.
 HRESULT XDPT_GetJobZQdmPrintQualityResolutionForFilter(CXDPrintTicketDoc& doc, int32_t* index);

@@ -126,6 +126,12 @@ HRESULT CXDFilterBase::LoadUserPrintTicket() {
   return ticket_manager_.LoadUserTicket(stream.get(), printer_name.bstrVal);
 }
 
+HRESULT CXDFilterBase::MergeJobTicket(IFixedDocumentSequence* sequence, xml::Document* job) {
+  const HRESULT hr = ticket_manager_.MergeSequenceTicket(sequence);
+  if (FAILED(hr)) return hr;
+  return ticket_manager_.GetTicket(kPrintTicketScopeJob, job);
+}
+
 HRESULT CXDFilterBase::SendPageAndClearNames(IFixedPage* page, std::vector<CXDString>& names) {
   for (auto& name : names) name.Free();
   names.clear();

@@ -62,6 +62,9 @@ class CXDFilterBase : public CXDPipelineFilter {
 
   // Loads the user's default ticket from the property bag into the manager.
   HRESULT LoadUserPrintTicket();
+  // The sequence's ticket merged into the job scope, and the job's ticket
+  // (the manager's; see CXDPrintTicketManager::GetTicket): the first failure.
+  HRESULT MergeJobTicket(IFixedDocumentSequence* sequence, xml::Document* job);
 
   IXpsDocumentConsumer* consumer() const { return consumer_.get(); }
   // The resource parts this filter made for the job, released with it.

@@ -115,6 +115,31 @@ HRESULT CXDXPathBuilder::AddParameterInitContaining(const WCHAR* name_prefix, co
   return add_step(u"//", u"ParameterInit", name_prefix, text, true);
 }
 
+HRESULT CXDXPathBuilder::add_prefix_match(const WCHAR* element, const WCHAR* name_prefix) {
+  return xd_guard([&] {
+    const std::u16string_view prefix(or_empty(name_prefix));
+    if (selection_prefix_.length() == 0 || prefix.empty()) return E_FAIL;
+    // XPath counts characters, not UTF-16 units: a surrogate pair is one.
+    int characters = 0;
+    for (const char16_t c : prefix)
+      if (c < 0xDC00 || c > 0xDFFF) ++characters;
+    CXDString step;
+    step.Format(u"//%s%s[substring(@name, 1, %d) = %s]", selection_prefix_.get(), element, characters,
+                XPathLiteral(prefix).c_str());
+    return append(path_, step.get());
+  });
+}
+
+HRESULT CXDXPathBuilder::AddFeaturePrefixMatch(const WCHAR* name_prefix) {
+  return add_prefix_match(u"Feature", name_prefix);
+}
+HRESULT CXDXPathBuilder::AddPropertyPrefixMatch(const WCHAR* name_prefix) {
+  return add_prefix_match(u"Property", name_prefix);
+}
+HRESULT CXDXPathBuilder::AddParameterInitPrefixMatch(const WCHAR* name_prefix) {
+  return add_prefix_match(u"ParameterInit", name_prefix);
+}
+
 HRESULT CXDXPathBuilder::AddOption(const WCHAR* option_name_prefix) {
   return xd_guard([&] {
     if (selection_prefix_.length() == 0) return E_FAIL;

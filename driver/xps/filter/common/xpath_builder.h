@@ -50,6 +50,14 @@ class CXDXPathBuilder {
   HRESULT AddFeatureContaining(const WCHAR* name_prefix, const WCHAR* text);
   HRESULT AddParameterDefContaining(const WCHAR* name_prefix, const WCHAR* text);
   HRESULT AddParameterInitContaining(const WCHAR* name_prefix, const WCHAR* text);
+  // Every element of the kind whose name begins with name_prefix (colon
+  // included), at any depth:
+  //   //S:Feature[substring(@name, 1, L) = N]   (and Property, ParameterInit)
+  // L is name_prefix's length in characters as XPath counts them. E_FAIL for
+  // an empty selection prefix or name prefix.
+  HRESULT AddFeaturePrefixMatch(const WCHAR* name_prefix);
+  HRESULT AddPropertyPrefixMatch(const WCHAR* name_prefix);
+  HRESULT AddParameterInitPrefixMatch(const WCHAR* name_prefix);
 
   // Frees *out and stores a copy of the path there.
   HRESULT GetPath(BSTR* out) const;
@@ -62,6 +70,7 @@ class CXDXPathBuilder {
   HRESULT add_step(const WCHAR* axis, const WCHAR* element, const WCHAR* name_prefix,
                    const WCHAR* local_name, bool containing = false);
   HRESULT add_plain_step(const WCHAR* element);
+  HRESULT add_prefix_match(const WCHAR* element, const WCHAR* name_prefix);
 
   Bstr path_;
   Bstr selection_prefix_;

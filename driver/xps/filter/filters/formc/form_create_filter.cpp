@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int32_t kJobScope = 2;
 constexpr int32_t kPageScope = 0;
 constexpr const WCHAR* kFilterName = u"Form";
 
@@ -18,16 +17,14 @@ XD_FILTER_LIBRARY(CXDFormCreateFilter, CLSID_FormCreateFilter)
 HRESULT CXDFormCreateFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* sequence) {
   if (!sequence) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
-    HRESULT hr = ticket_manager_.MergeSequenceTicket(sequence);
-    if (FAILED(hr)) return hr;
     xml::Document ticket;
-    hr = ticket_manager_.GetTicket(kJobScope, &ticket);
+    HRESULT hr = MergeJobTicket(sequence, &ticket);
     if (FAILED(hr)) return hr;
     CXDPrintTicketDoc doc(ticket);
-    Bstr overlay;
-    hr = doc.GetZQdmPropertyValue(u"ZQdmOverlay", overlay.put());
-    if (FAILED(hr) && hr != kXdFeatureNotFound) return hr;
-    if (overlay.view() == u"Printer") {
+    bool printer = false;
+    hr = XDPT_IsLeftToPrinter(doc, u"ZQdmOverlay", &printer);
+    if (FAILED(hr)) return hr;
+    if (printer) {
       settings_.bCreate = 0;
     } else {
       hr = ReadOverlayCreateSettings(doc, &settings_);
