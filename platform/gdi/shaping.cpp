@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace platform::gdi;
@@ -363,6 +364,37 @@ void add_unique(std::vector<OPENTYPE_TAG>& v, OPENTYPE_TAG t) {
   if (std::find(v.begin(), v.end(), t) == v.end()) v.push_back(t);
 }
 
+// The glyphs a lookup reaches from glyph, glyph itself left out.
+std::vector<hb_codepoint_t> reached(hb_face_t* face, unsigned int lookup, hb_codepoint_t glyph) {
+  hb_set_t* set = hb_set_create();
+  hb_set_add(set, glyph);
+  hb_ot_layout_lookup_substitute_closure(face, lookup, set);
+  std::vector<hb_codepoint_t> out;
+  for (hb_codepoint_t g = HB_SET_VALUE_INVALID; hb_set_next(set, &g);)
+    if (g != glyph) out.push_back(g);
+  hb_set_destroy(set);
+  return out;
+}
+
+// What a single-substitution lookup puts for glyph (HarfBuzz lists
+// alternates only of alternate-substitution lookups): of the glyphs the
+// lookup reaches from it, the one that reaches all the others (a lookup may
+// substitute its own substitutes again). None for a lookup that does not
+// apply to the lone glyph or gives several glyphs for it.
+std::optional<hb_codepoint_t> single_substitute(hb_face_t* face, unsigned int lookup, hb_codepoint_t glyph) {
+  if (!hb_ot_layout_lookup_would_substitute(face, lookup, &glyph, 1, true)) return std::nullopt;
+  const auto candidates = reached(face, lookup, glyph);
+  for (hb_codepoint_t c : candidates) {
+    auto further = reached(face, lookup, c);
+    further.push_back(c);
+    if (std::all_of(candidates.begin(), candidates.end(), [&](hb_codepoint_t o) {
+          return std::find(further.begin(), further.end(), o) != further.end();
+        }))
+      return c;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 HRESULT ScriptGetFontScriptTags(HDC hdc, SCRIPT_CACHE* psc, SCRIPT_ANALYSIS*, int cMaxTags, OPENTYPE_TAG* pScriptTags,
@@ -429,6 +461,10 @@ HRESULT ScriptSubstituteSingleGlyph(HDC hdc, SCRIPT_CACHE* psc, SCRIPT_ANALYSIS*
       if (hb_ot_layout_lookup_get_glyph_alternates(face, lookups[k], wGlyphId, pick, &count, &alternate) > 0 &&
           count == 1) {
         *pwOutGlyphId = static_cast<WORD>(alternate);
+        return S_OK;
+      }
+      if (const auto single = single_substitute(face, lookups[k], wGlyphId)) {
+        *pwOutGlyphId = static_cast<WORD>(*single);
         return S_OK;
       }
     }

@@ -89,6 +89,55 @@ TEST_F(FontFiles, LoneFontHasNoCollectionTable) {
   EXPECT_NE(GetLastError(), 0u);
 }
 
+// The vertical metrics the font's own tables hold: vmtx advances where the
+// font has vertical metrics, the OS/2 typographic figures always; a
+// collection's first face; errors for bytes that are no font and glyphs the
+// font lacks.
+TEST_F(FontFiles, VerticalMetricsComeFromTheFontsOwnTables) {
+  auto table = [](const std::vector<BYTE>& font, size_t directory, const char* tag) -> size_t {
+    const size_t count = size_t(font[directory + 4]) << 8 | font[directory + 5];
+    for (size_t i = 0; i < count; ++i)
+      if (std::memcmp(&font[directory + 12 + 16 * i], tag, 4) == 0) return be32(font, directory + 12 + 16 * i + 8);
+    ADD_FAILURE() << tag;
+    return 0;
+  };
+  auto be16s = [](const std::vector<BYTE>& b, size_t at) { return int(int16_t(b[at] << 8 | b[at + 1])); };
+  const std::vector<uint16_t> glyphs = {3, 36, 71, 36};  // simple glyphs: their own metrics
+  struct Case {
+    const char* file;
+    size_t directory;  // the first face's offset table
+    bool vertical;
+  };
+  for (const Case& c : {Case{"fixture-vertical.ttf", 0, true}, Case{"fixture-whole.ttf", 0, false},
+                        Case{"fixture-twin.ttc", 0, false}}) {
+    SCOPED_TRACE(c.file);
+    const auto font = file_bytes(testing_support::fixture_fonts_dir() / c.file);
+    const size_t directory = std::memcmp(font.data(), "ttcf", 4) == 0 ? be32(font, 12) : c.directory;
+    platform::VerticalMetrics metrics;
+    ASSERT_EQ(platform::font_vertical_metrics(font, glyphs, &metrics), S_OK);
+    EXPECT_EQ(metrics.units_per_em, 2048);
+    EXPECT_EQ(metrics.has_vertical, c.vertical);
+    ASSERT_TRUE(metrics.has_os2);
+    const size_t os2 = table(font, directory, "OS/2");
+    EXPECT_EQ(metrics.typo_ascender, be16s(font, os2 + 68));
+    EXPECT_EQ(metrics.typo_descender, be16s(font, os2 + 70));
+    ASSERT_EQ(metrics.advances.size(), glyphs.size());
+    if (c.vertical)
+      for (size_t i = 0; i < glyphs.size(); ++i) {
+        const size_t vmtx = table(font, directory, "vmtx");
+        EXPECT_EQ(metrics.advances[i], int(font[vmtx + 4 * glyphs[i]] << 8 | font[vmtx + 4 * glyphs[i] + 1]));
+      }
+  }
+  const auto font = file_bytes(testing_support::fixture_fonts_dir() / "fixture-whole.ttf");
+  const std::vector<BYTE> none;
+  const std::vector<BYTE> cut(font.begin(), font.begin() + 64);
+  const uint16_t past[] = {3, 0xFFFF};
+  platform::VerticalMetrics metrics;
+  EXPECT_EQ(platform::font_vertical_metrics(none, glyphs, &metrics), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+  EXPECT_EQ(platform::font_vertical_metrics(cut, glyphs, &metrics), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+  EXPECT_EQ(platform::font_vertical_metrics(font, past, &metrics), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+}
+
 // The caller's routines, counted.
 int g_allocations = 0;
 void* counting_allocate(size_t n) {

@@ -16,8 +16,9 @@ namespace testing_support {
 
 // The folder of the fixture fonts: "Fixture Twin" (a collection of a Regular
 // and a Bold face), "Fixture Restricted" (fsType 0x2), "Fixture Whole"
-// (fsType 0x100) and "Fixture Overlong" (a collection whose Bold face's
-// directory claims an hmtx table past the end of the file).
+// (fsType 0x100), "Fixture Overlong" (a collection whose Bold face's
+// directory claims an hmtx table past the end of the file) and "Fixture
+// Vertical" (vertical metrics and "vert"/"vrt2" forms of its own).
 std::filesystem::path fixture_fonts_dir();
 // Makes the fixture fonts findable by family name in this process.
 void use_fixture_fonts();

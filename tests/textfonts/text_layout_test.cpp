@@ -60,6 +60,41 @@ TEST_F(TextLayoutTest, ItemsOfOneFontShareOneEmbeddedFont) {
   EXPECT_EQ(set.AddItem(u"3", u"x", u"", 12, 0, false), E_INVALIDARG);
 }
 
+// An item whose font is replaced by a face another item already uses shares
+// that item's embedded font under both keys; a face that may not be subset
+// collects no glyphs.
+TEST_F(TextLayoutTest, ReplacedFontsJoinTheFaceInUseAndWholeFacesCollectNothing) {
+  for (bool latin_first : {true, false}) {
+    SCOPED_TRACE(latin_first ? "the face's own item first" : "the replaced item first");
+    CXDTextItemSet set;
+    std::vector<uint16_t> a, b;
+    if (latin_first) {
+      ASSERT_EQ(set.AddItem(u"latin", u"Hi", u"DejaVu Sans", 20, 0, false), S_OK);
+      ASSERT_EQ(set.AddItem(u"arabic", kArabic, u"Arial", 20, 0, false), S_OK);
+      ASSERT_EQ(set.GetGlyphIndices(u"latin", &a), S_OK);
+      ASSERT_EQ(set.GetGlyphIndices(u"arabic", &b), S_OK);
+    } else {
+      ASSERT_EQ(set.AddItem(u"arabic", kArabic, u"Arial", 20, 0, false), S_OK);
+      ASSERT_EQ(set.AddItem(u"latin", u"Hi", u"DejaVu Sans", 20, 0, false), S_OK);
+      ASSERT_EQ(set.GetGlyphIndices(u"arabic", &a), S_OK);
+      ASSERT_EQ(set.GetGlyphIndices(u"latin", &b), S_OK);
+    }
+    ASSERT_EQ(set.layout().fonts().size(), 1u);
+    auto& layout = const_cast<CXDTextLayout&>(set.layout());
+    EXPECT_EQ(layout.Find(u"arial_0_r"), layout.Find(u"dejavu sans_0"));
+    a.insert(a.end(), b.begin(), b.end());
+    EXPECT_EQ(layout.fonts()[0]->glyphs(), a);
+  }
+
+  CXDTextItemSet whole;
+  ASSERT_EQ(whole.AddItem(u"k", u"Hi", u"Fixture Whole", 20, 0, false), S_OK);
+  ASSERT_EQ(whole.layout().fonts().size(), 1u);
+  EXPECT_TRUE(whole.layout().fonts()[0]->glyphs().empty());
+  CXDFontFace* face = nullptr;
+  ASSERT_EQ(whole.GetFace(u"k", &face), S_OK);
+  EXPECT_TRUE(face->subset_glyphs().empty());
+}
+
 TEST_F(TextLayoutTest, FontResolutionTable) {
   struct Case {
     const char* what;
@@ -84,6 +119,21 @@ TEST_F(TextLayoutTest, FontResolutionTable) {
       {"bold of a family with bold", u"Hi", u"Liberation Sans", 1, u"", S_OK, u"Liberation Sans", 1,
        u"liberation sans_1", false},
       {"32-character name", u"Hi", std::u16string(32, u'A'), 0, u"", E_INVALIDARG, u"", 0, u"", false},
+      {"31-character name", u"Hi", std::u16string(31, u'A'), 0, u"", S_OK, std::u16string(31, u'A'), 0,
+       std::u16string(31, u'a') + u"_0", false},
+      {"bold Arabic: the icon-title face has bold", kArabic, u"Arial", 1, u"", S_OK, u"DejaVu Sans", 1, u"arial_1_r",
+       false},
+      {"italic of a family with bold only", u"Hi", u"Fixture Twin", 2, u"", S_OK, u"Fixture Twin", 0,
+       u"fixture twin_2", true},
+      {"bold of a family with bold only", u"Hi", u"Fixture Twin", 1, u"", S_OK, u"Fixture Twin", 1,
+       u"fixture twin_1", false},
+      {"bold italic of a family with bold only", u"Hi", u"Fixture Twin", 3, u"", S_OK, u"Fixture Twin", 0,
+       u"fixture twin_3", true},
+      {"a face no family has keeps its style", u"Hi", u"No Such Face", 1, u"", S_OK, u"No Such Face", 1,
+       u"no such face_1", false},
+      // Neither face has Chinese: the face asked for stays, missing glyphs and all.
+      {"the icon-title face lacks the glyphs too", u"\u4e2d\u6587", u"Arial", 0, u"", S_OK, u"Arial", 0, u"arial_0",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,7 +155,8 @@ TEST_F(TextLayoutTest, FontResolutionTable) {
     EXPECT_EQ(simulated, c.simulated);
     std::vector<uint16_t> glyphs;
     ASSERT_EQ(set.GetGlyphIndices(u"k", &glyphs), S_OK);
-    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0), 0) << "a missing glyph was drawn";
+    const bool drawable = c.text[0] < 0x4e00;
+    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0) == 0, drawable) << "missing glyphs";
   }
 }
 
@@ -114,12 +165,17 @@ TEST_F(TextLayoutTest, ClusterMaps) {
     const char* what;
     std::u16string text;
     std::vector<std::pair<int, int>> clusters;
-    bool reversed;  // glyphs in the opposite order of the characters
+    std::u16string visual;  // the characters in the order their glyphs are drawn
   };
   const Case cases[] = {
-      {"Latin fi stays two glyphs", u"fi", {{1, 1}, {1, 1}}, false},
-      {"lam-alef: one cluster of two characters", kLamAlef, {{2, 1}}, false},
-      {"Hebrew: clusters from the end", kHebrew, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, true},
+      {"Latin fi stays two glyphs", u"fi", {{1, 1}, {1, 1}}, u"fi"},
+      {"lam-alef: one cluster of two characters", kLamAlef, {{2, 1}}, u""},
+      {"Hebrew: clusters from the end", kHebrew, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, u"\u05dd\u05d5\u05dc\u05e9"},
+      // Lines run left to right: a Hebrew run turned round in its place.
+      {"Hebrew then Latin", u"\u05e9\u05dc AB", {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}, u"\u05dc\u05e9 AB"},
+      // Digits after Hebrew nest one level deeper: they are drawn before it.
+      {"runs in visual order", u"AB \u05e9\u05dc 12", {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}},
+       u"AB 12 \u05dc\u05e9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,12 +188,11 @@ TEST_F(TextLayoutTest, ClusterMaps) {
     EXPECT_EQ(got, c.clusters);
     std::vector<uint16_t> glyphs;
     ASSERT_EQ(set.GetGlyphIndices(u"k", &glyphs), S_OK);
-    // Glyphs in visual order: the nominal glyphs of the characters, turned
-    // round for a right-to-left line.
-    if (c.clusters.size() == c.text.size()) {
+    // Glyphs in visual order: the nominal glyphs of the characters as drawn.
+    if (!c.visual.empty()) {
       CXDFontFace face(u"DejaVu Sans", 0, 20);
       std::vector<uint16_t> nominal;
-      for (char16_t ch : c.text) {
+      for (char16_t ch : c.visual) {
         WORD g = 0;
         SCRIPT_CACHE cache = nullptr;
         SCRIPT_ANALYSIS sa{};
@@ -147,7 +202,6 @@ TEST_F(TextLayoutTest, ClusterMaps) {
         ScriptFreeCache(&cache);
         nominal.push_back(g);
       }
-      if (c.reversed) std::reverse(nominal.begin(), nominal.end());
       EXPECT_EQ(glyphs, nominal);
     }
   }
@@ -200,6 +254,22 @@ FtFigures ft_figures(const char* file, std::u16string_view text, double em) {
   return out;
 }
 
+// What a simulated italic adds to DejaVu Math TeX Gyre at 48 pixels an em:
+// the slant over the font's cell ascent.
+double math_slant() {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  double slant = 0;
+  if (!FT_Init_FreeType(&lib) &&
+      !FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", 0, &face)) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    slant = std::tan(20.0 * M_PI / 180.0) * 48.0 * os2->usWinAscent / face->units_per_EM;
+    FT_Done_Face(face);
+  }
+  if (lib) FT_Done_FreeType(lib);
+  return slant;
+}
+
 TEST_F(TextLayoutTest, MeasureAgainstFreeType) {
   // 36 points at 96 dpi: 48 pixels an em.
   CXDTextItemSet set;
@@ -244,14 +314,7 @@ TEST_F(TextLayoutTest, MeasureAgainstFreeType) {
   EXPECT_GT(bold.x, regular.x);  // regular adds the ABC overhangs, bold count x s
   const auto math = ft_figures("/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", u"Type", 48);
   EXPECT_NEAR(bold.x, math.advance + 4 * s, 1.0);
-  FT_Library lib = nullptr;
-  FT_Face mf = nullptr;
-  ASSERT_FALSE(FT_Init_FreeType(&lib));
-  ASSERT_FALSE(FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", 0, &mf));
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(mf, FT_SFNT_OS2));
-  const double slant = std::tan(20.0 * M_PI / 180.0) * 48.0 * os2->usWinAscent / mf->units_per_EM;
-  FT_Done_Face(mf);
-  FT_Done_FreeType(lib);
+  const double slant = math_slant();
   EXPECT_NEAR(italic.x, math.advance + slant, 1.0);
 }
 
@@ -274,6 +337,98 @@ TEST_F(TextLayoutTest, SidewaysThroughTheVerticalFallback) {
   EXPECT_NEAR(size.y, length, 1e-6);
   EXPECT_GT(size.x, 20);  // the widest of A, B, C at 48 pixels an em
   EXPECT_LT(size.x, 48);
+}
+
+// Sideways text: the overhangs of the thickest glyph move the line across,
+// half their difference; simulated styles add to the thickness and length
+// and move the line by half of what they add.
+TEST_F(TextLayoutTest, SidewaysOverhangsAndSimulatedStyles) {
+  CXDTextItemSet set;
+  ASSERT_EQ(set.AddItem(u"j", u"j", u"DejaVu Sans", 36, 0, true), S_OK);
+  ASSERT_EQ(set.AddItem(u"regular", u"Type", u"DejaVu Math TeX Gyre", 36, 0, true), S_OK);
+  ASSERT_EQ(set.AddItem(u"bold", u"Type", u"DejaVu Math TeX Gyre", 36, 1, true), S_OK);
+  ASSERT_EQ(set.AddItem(u"italic", u"Type", u"DejaVu Math TeX Gyre", 36, 2, true), S_OK);
+  ASSERT_EQ(set.AddItem(u"both", u"Type", u"DejaVu Math TeX Gyre", 36, 3, true), S_OK);
+
+  CXDFontFace face(u"DejaVu Sans", 0, 36);
+  std::vector<uint16_t> j;
+  ASSERT_EQ(set.GetGlyphIndices(u"j", &j), S_OK);
+  ABC abc{};
+  ASSERT_TRUE(GetCharABCWidthsI(face.dc(), 0, 1, &j[0], &abc));
+  ASSERT_LT(abc.abcA, 0);
+  const double c = abc.abcC < 0 ? -abc.abcC : 0;
+  XDPointF size, offset;
+  ASSERT_EQ(set.Measure(u"j", true, &size, &offset), S_OK);
+  EXPECT_DOUBLE_EQ(offset.y, (-abc.abcA - c) / 2);
+  EXPECT_DOUBLE_EQ(offset.x, 0);
+
+  XDPointF regular, at_regular, bold, at_bold, italic, at_italic, both, at_both;
+  ASSERT_EQ(set.Measure(u"regular", true, &regular, &at_regular), S_OK);
+  ASSERT_EQ(set.Measure(u"bold", true, &bold, &at_bold), S_OK);
+  ASSERT_EQ(set.Measure(u"italic", true, &italic, &at_italic), S_OK);
+  ASSERT_EQ(set.Measure(u"both", true, &both, &at_both), S_OK);
+  const double s = 48 * 0.02;
+  const double slant = math_slant();
+  EXPECT_NEAR(bold.x - regular.x, s, 1e-3);
+  EXPECT_NEAR(bold.y - regular.y, 4 * s, 1e-3);
+  EXPECT_NEAR(at_bold.x, s / 2, 1e-3);
+  EXPECT_DOUBLE_EQ(at_bold.y, 0);  // simulated: no overhang move
+  EXPECT_DOUBLE_EQ(italic.x, regular.x);
+  EXPECT_NEAR(italic.y - regular.y, slant, 0.05);
+  EXPECT_NEAR(at_italic.x, slant / 2, 0.05);
+  EXPECT_NEAR(both.x - regular.x, s, 1e-3);
+  EXPECT_NEAR(both.y - regular.y, 4 * s + slant, 0.05);
+  EXPECT_NEAR(at_both.x, s / 2 + slant / 2, 0.05);
+}
+
+// Sideways text takes the font's vertical forms: "vrt2" before "vert", in
+// every script and language the font lists; text along the line keeps its
+// nominal glyphs. Its length comes from the font's own vertical advances.
+TEST_F(TextLayoutTest, SidewaysTakesTheVerticalForms) {
+  const auto file = testing_support::fixture_fonts_dir() / "fixture-vertical.ttf";
+  const auto bytes = font_test::bytes_of(file);
+  const auto view = testing_support::FontView::open(bytes);
+  ASSERT_TRUE(view);
+  auto g = [&](char32_t c) { return static_cast<uint16_t>(view->glyph_of(c)); };
+  struct Case {
+    const char* what;
+    std::u16string text;
+    bool sideways;
+    std::vector<uint16_t> glyphs;
+  };
+  const Case cases[] = {
+      {"vrt2 wins over vert; vert where only it maps; a language's own feature", u"ABC", true, {g('a'), g('c'), g('d')}},
+      {"no vertical form: the nominal glyph", u"xA", true, {g('x'), g('a')}},
+      {"along the line: nominal glyphs", u"ABC", false, {g('A'), g('B'), g('C')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CXDTextItemSet set;
+    ASSERT_EQ(set.AddItem(u"k", c.text, u"Fixture Vertical", 36, 0, c.sideways), S_OK);
+    std::vector<uint16_t> glyphs;
+    ASSERT_EQ(set.GetGlyphIndices(u"k", &glyphs), S_OK);
+    EXPECT_EQ(glyphs, c.glyphs);
+    std::vector<XDCluster> clusters;
+    ASSERT_EQ(set.GetClusterMap(u"k", &clusters), S_OK);
+    EXPECT_EQ(clusters.size(), c.text.size());
+    if (!c.sideways) continue;
+    // 36 points: 48 pixels an em; glyph g advances 1500 + g % 300 units of
+    // 2048 down the line.
+    double units = 0;
+    for (uint16_t glyph : c.glyphs) units += 1500 + glyph % 300;
+    XDPointF size, offset;
+    ASSERT_EQ(set.Measure(u"k", true, &size, &offset), S_OK);
+    EXPECT_NEAR(size.y, 48.0 * units / 2048, 1e-6);
+    // Thickness: the widest glyph's black box with its positive sides.
+    CXDFontFace face(u"Fixture Vertical", 0, 36);
+    long widest = 0;
+    for (uint16_t glyph : c.glyphs) {
+      ABC abc{};
+      ASSERT_TRUE(GetCharABCWidthsI(face.dc(), 0, 1, &glyph, &abc));
+      widest = std::max<long>(widest, std::max(abc.abcA, 0) + static_cast<long>(abc.abcB) + std::max(abc.abcC, 0));
+    }
+    EXPECT_DOUBLE_EQ(size.x, static_cast<double>(widest));
+  }
 }
 
 }  // namespace

@@ -857,4 +857,20 @@ bool add_font_folder(const std::filesystem::path& dir);
 // empty face restores "DejaVu Sans".
 void set_icon_title_face(std::u16string_view face);
 
+// What a font's bytes (a lone font, or the first face of a collection) say
+// of glyphs set one under another, in font units: each glyph's vertical
+// advance (from the font's vertical metrics, or the engine's own stand-in
+// when it has none) and the OS/2 typographic ascender and descender.
+struct VerticalMetrics {
+  int units_per_em = 0;
+  bool has_vertical = false;  // the font has vertical metrics of its own
+  bool has_os2 = false;
+  int typo_ascender = 0;
+  int typo_descender = 0;  // negative below the baseline, as stored
+  std::vector<int> advances;  // one per glyph asked, in order
+};
+// HRESULT_FROM_WIN32(ERROR_INVALID_DATA) when the bytes are no font, its em
+// is 0 or a glyph is not in it; E_OUTOFMEMORY when the engine cannot start.
+HRESULT font_vertical_metrics(std::span<const BYTE> font, std::span<const uint16_t> glyphs, VerticalMetrics* out);
+
 }  // namespace platform

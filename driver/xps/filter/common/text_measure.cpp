@@ -1,11 +1,8 @@
 // Measuring a shaped text on its face: along the line with GDI+ and the
 // glyphs' ABC widths, down the line with the font's vertical advances read
-// by FreeType from the font's own bytes.
+// from the font's own bytes.
+#include <platform/gdi.h>
 #include <platform/gdiplus.h>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -61,40 +58,18 @@ HRESULT simulation_of(HDC dc, int dpi, Simulation* out) {
 }
 
 // Sum of the vertical advances of glyphs, in font units, and the units per
-// em, from the font's bytes.
+// em, from the font's bytes: each glyph's own advance where the font has
+// vertical metrics, else the typographic ascender and descender.
 HRESULT vertical_advances(std::span<const BYTE> bytes, std::span<const uint16_t> glyphs, double* sum, int* upem) {
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib)) return E_FAIL;
-  FT_Open_Args args{};
-  args.flags = FT_OPEN_MEMORY;
-  args.memory_base = bytes.data();
-  args.memory_size = static_cast<FT_Long>(bytes.size());
-  FT_Face face = nullptr;
-  HRESULT hr = S_OK;
-  if (FT_Open_Face(lib, &args, 0, &face)) {
-    hr = E_FAIL;
-  } else {
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    const bool vertical = FT_HAS_VERTICAL(face);
-    *sum = 0;
-    for (uint16_t g : glyphs) {
-      if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE)) {
-        hr = E_FAIL;
-        break;
-      }
-      if (vertical)
-        *sum += static_cast<double>(face->glyph->metrics.vertAdvance);
-      else if (os2)
-        *sum += os2->sTypoAscender + std::abs(static_cast<int>(os2->sTypoDescender));
-      else
-        hr = E_FAIL;
-    }
-    *upem = face->units_per_EM;
-    if (*upem == 0) hr = E_FAIL;
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(lib);
-  return hr;
+  platform::VerticalMetrics metrics;
+  if (HRESULT hr = platform::font_vertical_metrics(bytes, glyphs, &metrics); FAILED(hr)) return hr;
+  if (!metrics.has_vertical && !metrics.has_os2) return E_FAIL;
+  *sum = 0;
+  for (int advance : metrics.advances)
+    *sum += metrics.has_vertical ? advance
+                                 : metrics.typo_ascender + std::abs(static_cast<double>(metrics.typo_descender));
+  *upem = metrics.units_per_em;
+  return S_OK;
 }
 
 }  // namespace
