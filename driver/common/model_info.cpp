@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -483,3 +484,14 @@ std::unique_ptr<ModelInfo> BuildModelInfo(const VpdReader& reader, const ModelIn
 }
 
 void FreeModelInfo(std::unique_ptr<ModelInfo>& info) { info.reset(); }
+
+std::string GetDefaultPaperKey(const ModelInfo* info) {
+  constexpr int32_t kLetter = 1;
+  constexpr int32_t kA4 = 9;
+  if (!info) return {};
+  const LONG country = GetUserCountryCode();
+  const int32_t id = country == 1 || country == 2 ? kLetter : kA4;
+  for (const PaperInfo& paper : table_rows(info->pPaperInfo.get()))
+    if (paper.head.nValue == id) return std::string(paper.head.szKeyword, strnlen(paper.head.szKeyword, sizeof paper.head.szKeyword));
+  return {};
+}

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -273,6 +274,11 @@ struct ModelInfo {
 // be allocated; absent sections leave their defaults.
 std::unique_ptr<ModelInfo> BuildModelInfo(const VpdReader& reader, const ModelInfoOptions& options = {});
 void FreeModelInfo(std::unique_ptr<ModelInfo>& info);
+
+// The keyword of the model's Letter paper (id 1) for the United States and
+// Canada (country codes 1 and 2), else of A4 (id 9); empty when the model
+// record is null or has no such paper.
+std::string GetDefaultPaperKey(const ModelInfo* info);
 
 // The two "FeatureSetting" passes of the build; each sets its defaults first,
 // also when the section is absent. Nothing happens for a null record.

@@ -1,12 +1,17 @@
 // The PrintTicket converter over the compiled model data (and over copies of
 // it with edited sections): what it registers, the unit rules of the values,
 // the option names both ways and the current user's key of the printer.
+#include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
 #include <cpsui/ptprov/user_reg_key.h>
+
+#include <print_caps_doc.h>
+#include <print_schema_doc.h>
 
 #include <common/tray_tables.h>
 
 #include <platform/registry.h>
+#include <platform/text.h>
 
 #include "edited_model.h"
 #include "support/temp_root.h"
@@ -29,7 +34,10 @@ class Converter : public testing_support::RootTest {
 
   // The converter as the provider builds it: over the installed model, with
   // the tray table filled from it first.
+  void TearDown() override { FreePlugInModelInfo(); }
+
   CPTConverter& open() {
+    LoadPlugInModelInfo((driver() / "devproc.VPD").u16string());
     if (auto reader = VPD_OpenFile((driver() / "devproc.VPD").u16string())) UpdateBuiltinTrayTable(*reader->get());
     model_ = std::make_unique<CModelData>();
     converter_ = std::make_unique<CPTConverter>(model_.get());
@@ -432,6 +440,149 @@ TEST_F(Converter, OptionNamesNeverPassTheBuffer) {
   char full[kOptionNameBytes] = {};
   ASSERT_EQ(c.GetOptionName("PageZQdmInputTray", 257, full, &length, &pt_name), S_OK);
   EXPECT_STREQ(full, "TRAY1");
+}
+
+// ---------------------------------------------------------------- paper templates
+
+TEST_F(Converter, MediaSizePropertiesOfAPaperOption) {
+  auto edited = edit();
+  auto& c = open(with_papers_in_dots(edited));
+  const int32_t r600 = value_of(c, "JobZQdmPrintQualityResolution", "600dpi1bit");
+  const int32_t r1200 = value_of(c, "JobZQdmPrintQualityResolution", "1200dpi_2");
+  auto sizes = [&](const char* feature, const char* option, HRESULT expected) {
+    std::vector<ScoredValueItem> items{{"stale", 1}};
+    EXPECT_EQ(c.GetMediaSizeProperties(feature, option, &items), expected) << feature << " " << option;
+    std::vector<std::pair<std::string, int32_t>> out;
+    for (const auto& i : items) out.emplace_back(i.name, i.value);
+    return out;
+  };
+  using Items = std::vector<std::pair<std::string, int32_t>>;
+  const Items a4_600{{"Width", 21000}, {"Height", 29700}, {"WidthDot", 4960}, {"HeightDot", 7016},
+                     {"MarginDot", 100}, {"PrintableWidthDot", 4760}, {"PrintableHeightDot", 6816}};
+  oemdev_.byResolution = static_cast<BYTE>(r600);
+  EXPECT_EQ(sizes("PageZQdmPaperSize", "ISOA4", S_OK), a4_600);
+  // Tab papers take the document papers' records.
+  EXPECT_EQ(sizes("JobZQdmPerPageSettingTabPaperSize", "ISOA4", S_OK), a4_600);
+  // The output list has its own records.
+  EXPECT_EQ(sizes("PageZQdmOutputPaperSize", "ISOA4", S_OK).size(), 7u);
+  // An option whose keyword names no paper record, an unknown option or feature.
+  EXPECT_TRUE(sizes("PageZQdmOutputPaperSize", "UsePaperSize", S_FALSE).empty());
+  EXPECT_TRUE(sizes("PageZQdmPaperSize", "NoSuchPaper", E_FAIL).empty());
+  EXPECT_TRUE(sizes("PageZQdmCopies", "ISOA4", E_FAIL).empty());
+  std::vector<ScoredValueItem> items;
+  EXPECT_EQ(c.GetMediaSizeProperties(nullptr, "ISOA4", &items), E_INVALIDARG);
+  EXPECT_EQ(c.GetMediaSizeProperties("PageZQdmPaperSize", "ISOA4", nullptr), E_INVALIDARG);
+  // At 1200 dpi the records of that resolution.
+  oemdev_.byResolution = static_cast<BYTE>(r1200);
+  EXPECT_EQ(sizes("PageZQdmPaperSize", "ISOA4", S_OK).at(2), (std::pair<std::string, int32_t>{"WidthDot", 9921}));
+}
+
+// ---------------------------------------------------------------- filter copies
+
+class FilterCopies : public Converter {
+ protected:
+  static xml::Document load(const char* fixture) {
+    auto dom = xml::Document::create();
+    const auto path = testing_support::source_dir() / "tests/fixtures/printticket" / fixture;
+    const Status loaded = dom.load(path);
+    EXPECT_TRUE(loaded) << path;
+    return dom;
+  }
+  // The option a copy carries in the ticket, "" for none.
+  static std::string copy_of(CXDPrintTicketDoc& doc, const WCHAR* feature) {
+    BSTR option = nullptr;
+    EXPECT_EQ(doc.GetFeatureOptionName(feature, &option), S_OK);
+    std::string out = option ? platform::to_utf8(std::u16string_view(option, SysStringLen(option))) : "";
+    SysFreeString(option);
+    return out;
+  }
+};
+
+TEST_F(FilterCopies, TicketCarriesTheJobsChoices) {
+  auto& c = open();
+  const std::string black_on = option_of(c, "JobZQdmPrintWithBlack", 1);
+  const struct {
+    const char* what;
+    SHORT dm_collate;
+    BYTE collate, binding;
+    int16_t paper;
+    BYTE colour_mode, print_black, black_target;
+    const char* resolution;
+    int32_t collate_copy;
+    const char* binding_copy;
+    std::string black_copy;
+    const char* resolution_copy;
+  } cases[] = {
+      {"collate in the record only", 0, 1, 15, 9, 0, 0, 0, "600dpi1bit", 1, "Left",
+       option_of(c, "JobZQdmPrintWithBlack", 0), "600dpi"},
+      {"automatic binding, A4 portrait", 1, 0, 14, 9, 0, 0, 0, "1200dpi_2", 1, "Left",
+       option_of(c, "JobZQdmPrintWithBlack", 0), "1200dpi"},
+      {"automatic binding, a paper fed the other way", 0, 0, 14, 17, 0, 0, 0, "300dpi", 0, "Top",
+       option_of(c, "JobZQdmPrintWithBlack", 0), ""},
+      {"black on colour", 0, 0, 16, 9, 1, 1, 1, "600dpi1bit", 0, "Right", black_on, "600dpi"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto dom = load("standard.xml");
+    CXDPrintTicketDoc doc(dom, PrintSchemaUse::Plugin);
+    OEMDEV record{};
+    DEVMODEW devmode{};
+    devmode.dmCollate = k.dm_collate;
+    record.bCollate = k.collate;
+    record.nBinding = k.binding;
+    record.nPaperSize = k.paper;
+    record.nOutPaperSize = 357;  // the output follows the document's paper
+    record.nOrientation = 1;
+    record.nColorMode = k.colour_mode;
+    record.bPrintBlack = k.print_black;
+    record.nPrintBlack = k.black_target;
+    record.byResolution = static_cast<BYTE>(value_of(c, "JobZQdmPrintQualityResolution", k.resolution));
+    ASSERT_EQ(c.ConvertFilterFeatures(1, &doc, &devmode, &record), S_OK);
+    EXPECT_EQ(copy_of(doc, u"JobZQdmCollateForFilter"), option_of(c, "JobZQdmCollate", k.collate_copy));
+    EXPECT_EQ(copy_of(doc, u"JobZQdmBindingForFilter"), k.binding_copy);
+    EXPECT_EQ(copy_of(doc, u"JobZQdmPrintWithBlackForFilter"), k.black_copy);
+    EXPECT_EQ(copy_of(doc, u"JobZQdmPrintWithBlackTargetForFilter"),
+              k.print_black ? option_of(c, "JobZQdmPrintWithBlackTarget", k.black_target) : "");
+    EXPECT_EQ(copy_of(doc, u"JobZQdmPrintQualityResolutionForFilter"), k.resolution_copy);
+    // A second pass replaces the copies rather than adding to them.
+    ASSERT_EQ(c.ConvertFilterFeatures(1, &doc, &devmode, &record), S_OK);
+    const std::u16string text = dom.xml();
+    size_t copies = 0;
+    for (size_t at = text.find(u"JobZQdmBindingForFilter\""); at != std::u16string::npos;
+         at = text.find(u"JobZQdmBindingForFilter\"", at + 1))
+      ++copies;
+    EXPECT_EQ(copies, 1u);
+  }
+  auto dom = load("standard.xml");
+  CXDPrintTicketDoc doc(dom, PrintSchemaUse::Plugin);
+  OEMDEV record{};
+  EXPECT_EQ(c.ConvertFilterFeatures(1, nullptr, &devmode_, &record), E_INVALIDARG);
+  EXPECT_EQ(c.ConvertFilterFeatures(1, &doc, &devmode_, nullptr), E_INVALIDARG);
+  EXPECT_EQ(c.ConvertFilterFeatures(0, &doc, nullptr, nullptr), E_INVALIDARG);  // no capabilities document
+}
+
+TEST_F(FilterCopies, CapabilitiesOfferEveryOptionAndBothResolutions) {
+  auto& c = open();
+  auto dom = load("capabilities.xml");
+  CXDPrintCapsDoc caps(dom);
+  ASSERT_EQ(c.ConvertFilterFeatures(0, &caps, nullptr, nullptr), S_OK);
+  const std::string text = platform::to_utf8(dom.xml());
+  auto feature = [&](const std::string& name) {
+    const size_t at = text.find(name + "\"");
+    if (at == std::string::npos) return std::string();
+    const size_t end = text.find("</psf:Feature>", at);
+    return text.substr(at, end - at);
+  };
+  const std::string resolution = feature("JobZQdmPrintQualityResolutionForFilter");
+  EXPECT_NE(resolution.find(":600dpi\""), std::string::npos);
+  EXPECT_NE(resolution.find(":1200dpi\""), std::string::npos);
+  EXPECT_EQ(resolution.find("300dpi"), std::string::npos);
+  const std::string binding = feature("JobZQdmBindingForFilter");
+  for (const char* option : {":Auto\"", ":Left\"", ":Top\""}) EXPECT_NE(binding.find(option), std::string::npos) << option;
+  EXPECT_NE(text.find("JobZQdmCollateForFilter\""), std::string::npos);
+  EXPECT_NE(text.find("JobZQdmPrintWithBlackTargetForFilter\""), std::string::npos);
+  // No overlay copy on a model whose overlays are not soft-and-printer ones.
+  EXPECT_EQ(text.find("JobZQdmOverlayCreate\""), std::string::npos);
 }
 
 // ---------------------------------------------------------------- per-user key

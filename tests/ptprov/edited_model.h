@@ -113,6 +113,27 @@ class EditedModel {
   std::vector<Block> blocks_;
 };
 
+// The model with A4 and the user size given at 600 dpi as a printer of this
+// class often gives them: 4960 x 7016 dots for A4, a margin of 100 dots; the
+// output paper list offers the user size.
+inline EditedModel& with_papers_in_dots(EditedModel& m) {
+  const std::string margin = " margins_flag=1 margins=\"42 42 42 42\" margin_dots_flag=1 margin_resolution=600 "
+                             "margin_dots=100 margin_resolution2=1200 margin_dots2=198";
+  m.row("PaperSize", "A4",
+        "\"A4\" id=9 width=2100 length=2970 dots_flag=1 width_dots=4960 length_dots=7016 resolution2=1200 "
+        "width_dots2=9921 length_dots2=14031" + margin +
+            " display2=\"210 x 297 mm\" text=\"%s{NS(mspsk)}ISOA4\" related=\"A5\" "
+            "related_values=\"11 1480 2100\" related_text=\"%s{NS(mspsk)}ISOA5\"");
+  m.row("PaperSize", "UserPaper",
+        "\"Custom Size\" id=256 width=900 length=1390 max_width=3200 max_length=12000" + margin +
+            " display2=\"Custom\" text=\"%s{NS(zqpse)}UserPaper\"");
+  // An output paper list that offers the user size too.
+  m.row("OutPaperSize", "OutUserPaper",
+        "\"Custom Size\" id=256 width=900 length=1390 max_width=3200 max_length=12000" + margin +
+            " display2=\"Custom\"");
+  return m;
+}
+
 // The bytes of a compiled file, to damage on purpose.
 inline std::vector<std::byte> file_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

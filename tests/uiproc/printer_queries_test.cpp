@@ -1,6 +1,7 @@
 // What uiproc asks the spooler about a printer: the device's address through
 // devproc's export or the printer's port, and whether a USB printer can take
 // a status request.
+#include "support/printhost_run.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -16,32 +17,14 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using testing_support::RootTest;
-
-// Runs printhost on the test's root, as an administrator would.
-int printhost(std::vector<std::string> args, const std::filesystem::path& root) {
-  const std::string program = (testing_support::build_bin_dir() / "printhost").string();
-  args.insert(args.begin(), {program, "--root", root.string()});
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::run_printhost;
 
 DevOption devoption_with_address(const char16_t* ip, BYTE acquisition) {
   DevOption d{};
@@ -55,7 +38,7 @@ class AddressTest : public RootTest {
   void SetUp() override {
     testing_support::install_test_printer(u"Office");
     ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Overflow", u"test driver"));
-    ASSERT_EQ(printhost({"add-printer", "USB Printer", "--usb"}, root_.path()), 0);
+    ASSERT_EQ(run_printhost({"add-printer", "USB Printer", "--usb"}, root_.path()), 0);
     devproc_.reset(LoadLibraryW(platform::to_utf16(ADDRESS_DEVPROC).c_str()));
     ASSERT_NE(devproc_.get(), nullptr);
     dialogres_.reset(LoadLibraryW(platform::os_path(root_.driver_dir() / "dialogres.so").c_str()));

@@ -1,5 +1,6 @@
 // Queries of the feature dictionary, the resolution and paper properties of
-// the current settings, and the per-user answers the conversions ask for.
+// the current settings.
+#include <cpsui/ptprov/name_checks.h>
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <cstring>
@@ -7,9 +8,7 @@
 
 namespace {
 
-constexpr int64_t kFormPathBytes = 520;
-
-bool empty_text(const char* s) { return !s || !s[0]; }
+using ptprov::empty_text;
 
 }  // namespace
 
@@ -100,38 +99,3 @@ HRESULT CPTConverter::GetMediaSizeProperties(const char* feature, const char* op
     return E_FAIL;
   }
 }
-
-// ---------------------------------------------------------------- per user
-//
-// These answer for a user who has no per-user key of the printer, which is
-// every user until the converter is bound to a printer: no paper beyond the
-// user-size limits, private watermark rows, empty form paths.
-
-int32_t CPTConverter::IsPaperOversize(int32_t) const { return 0; }
-
-HRESULT CPTConverter::GetDefaultPaperValue(int32_t* value) const {
-  if (!value) return E_INVALIDARG;
-  return E_FAIL;  // without the plug-in's model tables there is no locale paper
-}
-
-HRESULT CPTConverter::ReadWatermarkOrderPublic(int32_t, int32_t* is_public) const {
-  if (!is_public) return E_INVALIDARG;
-  *is_public = 0;
-  return S_OK;
-}
-
-HRESULT CPTConverter::ReadFormPath(int32_t index, void* buffer, int64_t* size) const {
-  if (!size || *size == 0) return E_INVALIDARG;
-  if (index < 0) return S_OK;
-  return ReadCreateFormPath(buffer, size);
-}
-
-// A missing value reads as a zeroed block of the value's full size.
-HRESULT CPTConverter::ReadCreateFormPath(void* buffer, int64_t* size) const {
-  if (!size || *size == 0) return E_INVALIDARG;
-  if (buffer && *size >= kFormPathBytes) std::memset(buffer, 0, kFormPathBytes);
-  *size = kFormPathBytes;
-  return S_OK;
-}
-
-HRESULT CPTConverter::ReadCreateFormName(void* buffer, int64_t* size) const { return ReadCreateFormPath(buffer, size); }

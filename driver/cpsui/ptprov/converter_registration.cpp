@@ -1,5 +1,6 @@
 // Building the converter: the feature switches, the seven page groups, the
 // option-property templates and what the model data adds to them.
+#include <cpsui/ptprov/name_checks.h>
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <common/basic_conversions.h>
@@ -15,6 +16,8 @@
 
 namespace {
 
+using ptprov::empty_text;
+
 constexpr char kUndefinedText[] = "_Undefined_";
 constexpr char kFeatureDefault[] = "_feature_default_";
 constexpr char kNoColorSetting[] = "NO_COLOR_SETTING";
@@ -24,8 +27,6 @@ constexpr char kTabPaper[] = "JobZQdmPerPageSettingTabPaperSize";
 constexpr char kPaperSize[] = "PageZQdmPaperSize";
 constexpr int32_t kSwitchTableRows = 1280;
 constexpr size_t kTemplateRows = 1030;
-
-bool empty_text(const char* s) { return !s || !s[0]; }
 
 bool is_model_merged(std::string_view name) {
   return std::any_of(std::begin(ModelMergedFeatures), std::end(ModelMergedFeatures),

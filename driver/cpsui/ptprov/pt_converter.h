@@ -16,6 +16,7 @@
 
 #include <cpsui/ptprov/model_data.h>
 #include <cpsui/ptprov/print_ticket_tables.h>
+#include <cpsui/ptprov/user_paper_list.h>
 
 #include <common/oemdev_record.h>
 
@@ -29,9 +30,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CXDPrintSchemaDoc;
+class CXDPrintCapsDoc;
 
 // Where a value lives: field kinds of a registered name.
 inline constexpr int32_t kFieldUnregistered = 0;
@@ -129,11 +132,53 @@ class CPTConverter {
                             int32_t* count) const;
   HRESULT GetFeatureKey(const char* name, const char** key) const;
 
-  // ---- Per-user and paper answers. Until the printer is bound these give
-  // what a user without a per-user key has: no oversize paper, no shared
-  // watermark rows, no form files.
+  // ---- The filter copies. Mode 1 writes into a PrintTicket (doc over the
+  // ticket, the records of the job), mode 0 into PrintCapabilities (doc a
+  // CXDPrintCapsDoc, no records).
+  HRESULT ConvertFilterFeatures(int32_t mode, CXDPrintSchemaDoc* doc, const DEVMODEW* devmode,
+                                const OEMDEV* record);
+
+  // ---- The printer. Names the user's key of the printer: the driver name,
+  // a backslash and the printer name without its leading backslashes. A
+  // path that does not fit its 260 characters is refused (E_FAIL, empty
+  // path): a cut path could name another printer's key.
+  HRESULT SetPrinter(HANDLE printer);
+  const WCHAR* printer_path() const { return szPrinterPath.data(); }
+
+  // ---- Paper and option properties.
+  // The ScoredProperties of one option of a ticket being written; list and
+  // separator (the separator page's settings) may be null.
+  HRESULT GetOptionProperties(const char* feature, const char* option, int32_t paper_value,
+                              std::vector<ScoredValueItem>* list, int32_t* count,
+                              std::vector<SeparatorPageSetting>* separator);
+  HRESULT FillOptionProperties(const char* feature, const char* option, std::vector<ScoredValueItem>* list,
+                               int32_t* count);
+  // The ScoredProperties of every option of a feature, the printer's user
+  // papers included, for PrintCapabilities. Every out argument may be null.
+  HRESULT GetSubValues(const char* feature, ScoredValueMap* options, const char* selected,
+                       std::vector<ScoredValueItem>* selected_list, SeparatorSettingMap* parameters);
+
+  // ---- List-valued features.
+  // The options the user and the printer give a list-valued feature now
+  // (watermarks, overlay forms, fonts, user papers, cached profiles),
+  // appended to options; entries own their texts and must outlive options.
+  HRESULT GetListOptions(const char* name, std::vector<ListOptionEntry>* entries,
+                         std::vector<OptionMapEntry>* options, int32_t* count);
+  HRESULT AppendListOptions(std::vector<OptionMapEntry>* options, const std::vector<ListOptionEntry>* entries) const;
+  // Ascending by name (bytes as unsigned), one option per name.
+  static HRESULT SortOptions(std::vector<OptionMapEntry>* options);
+
+  // ---- Availability and paper checks.
+  // Whether the model offers a private feature; *enabled is preset by the
+  // caller and cleared when it does not.
+  HRESULT IsFeatureEnabled(const char* name, int32_t* enabled) const;
+  // 1 when "Width" or "Height" of a size list exceeds ten times the user
+  // paper maximum of its parameter.
+  int32_t ExceedsUserPaperMax(const std::vector<ScoredValueItem>& list) const;
   int32_t IsPaperOversize(int32_t paper_value) const;
   HRESULT GetDefaultPaperValue(int32_t* value) const;
+
+  // ---- Per-user values of the printer; a user without a key reads empty.
   HRESULT ReadWatermarkOrderPublic(int32_t row, int32_t* is_public) const;
   HRESULT ReadFormPath(int32_t index, void* buffer, int64_t* size) const;
   HRESULT ReadCreateFormPath(void* buffer, int64_t* size) const;
@@ -174,9 +219,19 @@ class CPTConverter {
   HRESULT find_option_name(const char* feature, int32_t value, char* name, int32_t* length,
                            const char** pt_name) const;
   HRESULT font_option_name(char* name, int32_t* length) const;
+  const char* pdl_type() const;
+  bool prints_black_by_driver() const;
+  HRESULT filter_ticket(CXDPrintSchemaDoc& doc, const DEVMODEW& devmode, const OEMDEV& record);
+  HRESULT filter_capabilities(CXDPrintCapsDoc& caps);
+  CUserPaperList paper_reader() const;
+  HRESULT user_papers() const;
+  HRESULT user_size_properties(const char* feature, const std::vector<ScoredValueItem>& base, bool half,
+                               std::vector<ScoredValueItem>* list, int32_t* count) const;
+  std::vector<SeparatorPageSetting> separator_settings_for_job(std::string_view type) const;
 
   std::vector<SeparatorPageSetting> vecSeparatorSettings;
   mutable std::vector<ListOptionEntry> vecInstalledFonts;
+  mutable std::vector<UserPaperEntry> vecUserPapers;  // built on first need
   HANDLE hPrinter = nullptr;
   std::array<WCHAR, MAX_PATH> szPrinterPath{};
   const char* pszVendorName = nullptr;

@@ -1,6 +1,7 @@
 // One setting at a time between OEMDEV (with the public DEVMODE in front of
 // it) and the private PrintTicket names: values with their unit rules, the
 // computed settings, and option names both ways.
+#include <cpsui/ptprov/name_checks.h>
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <installed_font_list.h>
@@ -17,6 +18,9 @@
 #include <string_view>
 
 namespace {
+
+using ptprov::empty_text;
+using ptprov::one_of;
 
 constexpr std::string_view kOverlayDlgType = "Overlay_DlgType";
 constexpr std::string_view kSoftAndPrinter2Overlay = "SoftAndPrinter2Overlay";
@@ -68,13 +72,6 @@ constexpr ComputedSize kComputedSizes[] = {
     {"JobZQdmOverlayFileName", kWideTextField}, {"JobZQdmOverlayOverlayName", kWideTextField},
     {"JobZQdmPrintQualityICMProfileName", kWideTextField}, {"PageZQdmOutputHalfPaperSize", 4},
 };
-
-template <size_t N>
-bool one_of(std::string_view name, const std::string_view (&names)[N]) {
-  return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
-bool empty_text(const char* s) { return !s || !s[0]; }
 
 int64_t load_int(const unsigned char* p, int64_t width) {
   switch (width) {

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kLetter = 1;
-constexpr int32_t kA4 = 9;
-
 int g_locale_paper_id = 0;
 
 int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFFu); }
@@ -38,15 +35,6 @@ bool IsNT6OrLater() {
   OSVERSIONINFOW v{};
   v.dwOSVersionInfoSize = sizeof v;
   return GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion > 5;
-}
-
-std::string GetDefaultPaperKey(const ModelInfo* info) {
-  if (!info) return {};
-  const LONG country = GetUserCountryCode();
-  const int32_t id = country == 1 || country == 2 ? kLetter : kA4;
-  for (const PaperInfo& paper : table_rows(info->pPaperInfo.get()))
-    if (paper.head.nValue == id) return std::string(paper.head.szKeyword, strnlen(paper.head.szKeyword, sizeof paper.head.szKeyword));
-  return {};
 }
 
 bool IsLocaleInch() {

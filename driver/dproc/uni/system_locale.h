@@ -2,6 +2,8 @@
 // the locale's paper in the default settings record.
 #pragma once
 
+#include <common/model_info.h>  // GetDefaultPaperKey
+
 #include <platform/types.h>
 
 #include <string>
@@ -14,10 +16,6 @@ int os_version_class(DWORD platform_id, DWORD major, DWORD minor);
 int GetOSVersionClass();
 bool IsNT6OrLater();
 
-// The keyword of the model's Letter paper (id 1) for the United States and
-// Canada (country codes 1 and 2), else of A4 (id 9); empty when the model
-// record is null or has no such paper.
-std::string GetDefaultPaperKey(const ModelInfo* info);
 // The user's locale measures in inches.
 bool IsLocaleInch();
 

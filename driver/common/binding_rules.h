@@ -1,0 +1,30 @@
+// The automatic binding edge of a settings record: which edge of the sheet
+// the job binds on when the user left it to the driver, from the paper the
+// output really uses, its feed and the orientation of the sheet.
+#pragma once
+
+#include <common/oemdev_record.h>
+
+#include <cstdint>
+
+struct ModelInfo;
+struct PaperInfo;
+
+inline constexpr BYTE kBindingAutomatic = 14;
+inline constexpr BYTE kBindingLeftEdge = 15;
+inline constexpr BYTE kBindingTopEdge = 17;
+
+// 1 or 2: the physical sheet's orientation for page orientation o (booklets
+// and N-up turn the sheet).
+int32_t GetLayoutOrientation(const ModelInfo* model, int32_t orientation, const OEMDEV& record);
+// The model paper with that id (entries up to the first empty keyword).
+const PaperInfo* FindModelPaper(const ModelInfo* model, int32_t id);
+// The id of the model paper whose related paper is id's paper, or 0; user,
+// custom and form papers answer themselves.
+int32_t FindRelatedPaperId(const ModelInfo* model, int32_t id);
+// The paper an output paper setting really prints on.
+int32_t GetEffectivePaperId(const ModelInfo* model, int32_t paper, int32_t output);
+// 15 (left) or 17 (top).
+BYTE GetDefaultBindingEdge(const ModelInfo* model, int32_t paper, int32_t sheet_orientation, const OEMDEV& record);
+// nBinding, or the automatic edge when it is 14.
+BYTE GetBindingEdge(const ModelInfo* model, int32_t orientation, const OEMDEV& record);

@@ -1,0 +1,23 @@
+// The UI plug-in's process-wide model tables: the model capability record
+// read from the model data file beside the plug-in when the library is
+// loaded, and freed when it is unloaded. The PrintTicket code reads the
+// user-paper limits and the paper table from it.
+#pragma once
+
+#include <platform/types.h>
+
+#include <string>
+#include <string_view>
+
+struct ModelInfo;
+
+// Null until loaded, and after a model data file that could not be read.
+const ModelInfo* PlugInModelInfo();
+// Reads the model data file at path into the tables (replacing what was
+// there); a file that cannot be read leaves them empty.
+void LoadPlugInModelInfo(std::u16string_view model_data_path);
+void FreePlugInModelInfo();
+
+// The keyword of the model's paper for the user's locale: Letter (id 1) for
+// country codes 1 and 2, else A4 (id 9); empty without tables or such paper.
+std::string GetLocaleDefaultPaperKey();

@@ -1,0 +1,200 @@
+#include <cpsui/ptprov/user_paper_list.h>
+
+#include <cpsui/ptprov/model_data.h>
+#include <cpsui/ptprov/plugin_model_tables.h>
+
+#include <common/devoption_record.h>
+#include <common/model_info.h>
+
+#include <platform/byte_reader.h>
+#include <platform/codepage.h>
+#include <platform/format.h>
+#include <platform/spooler.h>
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+namespace {
+
+// The printer's forms (level 1) in the spooler's order; empty when there are
+// none or the enumeration fails.
+struct SpoolerForms {
+  std::vector<uint64_t> buffer;  // the names point into it
+  std::span<const FORM_INFO_1W> forms;
+};
+
+SpoolerForms enum_forms(HANDLE printer) {
+  SpoolerForms out;
+  DWORD needed = 0, returned = 0;
+  if (EnumFormsW(printer, 1, nullptr, 0, &needed, &returned) || needed == 0) return out;
+  try {
+    out.buffer.resize(needed / sizeof(uint64_t) + 1);
+  } catch (const std::bad_alloc&) {
+    return out;
+  }
+  if (!EnumFormsW(printer, 1, reinterpret_cast<LPBYTE>(out.buffer.data()), needed, &needed, &returned)) return out;
+  out.forms = {reinterpret_cast<const FORM_INFO_1W*>(out.buffer.data()), returned};
+  return out;
+}
+
+std::u16string_view wide_name(const char16_t* text, size_t capacity) {
+  return {text, static_cast<size_t>(std::find(text, text + capacity, u'\0') - text)};
+}
+
+std::string ansi_name(std::u16string_view wide) {
+  try {
+    return platform::wide_to_mb(wide, CP_ACP);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string option_name(int32_t value) { return platform::format8("UserPaper%04d", value); }
+
+// The user paper's size cut to whole 0.1 mm, in 0.01 mm.
+int32_t cut_to_tenth(int32_t thousandths) { return thousandths > 0 ? thousandths / 100 * 10 : 0; }
+
+}  // namespace
+
+std::vector<CustomPaperRecord> ParseCustomPaperData(const BYTE* data, size_t size) {
+  std::vector<CustomPaperRecord> out;
+  if (!data) return out;
+  ByteReader reader(std::span<const uint8_t>(data, std::min(size, kCustomPaperDataBytes)), "CustomPaperData");
+  auto count = reader.le<int16_t>("count");
+  if (!count || *count <= 0) return out;
+  const size_t wanted = std::min<size_t>(static_cast<size_t>(*count), kCustomPaperRecords);
+  for (size_t i = 0; i < wanted; ++i) {
+    auto record = reader.read<CustomPaperRecord>("record");
+    if (!record) break;  // the stored count promised more than was written
+    out.push_back(*record);
+  }
+  return out;
+}
+
+bool CUserPaperList::UsesSpoolerForms() const {
+  if (!pszPDLType) return true;
+  const std::string_view pdl(pszPDLType);
+  return pdl == "PS" || pdl == "XPS";
+}
+
+HRESULT CUserPaperList::ReadCustomPaperData(std::vector<CustomPaperRecord>* records) const {
+  if (!records) return E_INVALIDARG;
+  DWORD type = 0, needed = 0;
+  DWORD rc = GetPrinterDataW(hPrinter, u"CustomPaperData", &type, nullptr, 0, &needed);
+  if (rc != ERROR_MORE_DATA && rc != ERROR_SUCCESS) return E_FAIL;
+  // A value longer than the format is read whole and only its first records
+  // are used; a shorter one gives the records it holds.
+  std::vector<BYTE> bytes;
+  try {
+    bytes.assign(needed, 0);
+  } catch (const std::bad_alloc&) {
+    return E_FAIL;
+  }
+  if (needed > 0) {
+    rc = GetPrinterDataW(hPrinter, u"CustomPaperData", &type, bytes.data(), needed, &needed);
+    if (rc != ERROR_SUCCESS) return E_FAIL;
+  }
+  try {
+    *records = ParseCustomPaperData(bytes.data(), std::min<size_t>(needed, bytes.size()));
+  } catch (const std::bad_alloc&) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CUserPaperList::BuildList(std::vector<UserPaperEntry>* list) const {
+  if (!list) return E_FAIL;
+  if (UsesSpoolerForms()) return ListSpoolerForms(list);
+  std::vector<CustomPaperRecord> records;
+  if (HRESULT hr = ReadCustomPaperData(&records); FAILED(hr)) return hr;
+  if (records.empty()) return S_OK;
+  try {
+    std::vector<UserPaperEntry> built;
+    for (const CustomPaperRecord& r : records) {
+      char16_t name[20];
+      for (size_t i = 0; i < 20; ++i) name[i] = r.szName[i].get();
+      const int32_t id = r.wPaperId.get();
+      built.push_back({id, option_name(id), ansi_name(wide_name(name, 20)), r.nWidth.get(), r.nLength.get()});
+    }
+    *list = std::move(built);
+  } catch (...) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CUserPaperList::ListSpoolerForms(std::vector<UserPaperEntry>* list) const {
+  const ModelInfo* info = PlugInModelInfo();
+  if (!info || !hPrinter || !list) return E_INVALIDARG;
+  const SpoolerForms spooler = enum_forms(hPrinter);
+  if (spooler.forms.empty()) return S_OK;
+
+  auto bound = [](int16_t tenth_mm) { return static_cast<int64_t>(static_cast<uint16_t>(tenth_mm)) * 100; };
+  const int64_t min_w = bound(info->nUserPaperWidthMin), max_w = bound(info->nUserPaperWidthMax);
+  const int64_t min_h = bound(info->nUserPaperLengthMin), max_h = bound(info->nUserPaperLengthMax);
+  bool server_forms = false;
+  {
+    DevOption devoption{};
+    DWORD type = 0, needed = 0;
+    if (GetPrinterDataW(hPrinter, u"DevOption", &type, reinterpret_cast<LPBYTE>(&devoption), sizeof devoption,
+                        &needed) == ERROR_SUCCESS)
+      server_forms = devoption.UseServerForm.get() != 0;
+  }
+  const auto papers = table_rows(info->pPaperInfo.get());
+  try {
+    std::vector<UserPaperEntry> built;
+    for (size_t i = 0; i < spooler.forms.size(); ++i) {
+      const FORM_INFO_1W& form = spooler.forms[i];
+      const std::u16string_view name = form.pName ? std::u16string_view(form.pName) : std::u16string_view();
+      const int64_t w = form.Size.cx, h = form.Size.cy;
+      const bool in_range = w >= min_w && w <= max_w && h >= min_h && h <= max_h;
+      const bool model_size = std::any_of(papers.begin(), papers.end(), [&](const PaperInfo& p) {
+        return int64_t{p.nWidth} * 100 == w && int64_t{p.nLength} * 100 == h;
+      });
+      const bool model_name = std::any_of(papers.begin(), papers.end(), [&](const PaperInfo& p) {
+        return wide_name(p.szDisplay, std::size(p.szDisplay)) == name;
+      });
+      if (!(in_range || model_size) || model_name || !(server_forms || form.Flags == FORM_USER)) continue;
+      const int32_t value = kSpoolerFormBit | static_cast<int32_t>(i + 1);
+      built.push_back({value, option_name(value), ansi_name(name), form.Size.cx, form.Size.cy});
+    }
+    if (!built.empty()) *list = std::move(built);
+  } catch (...) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CUserPaperList::GetFormSize(int32_t value, FormSize* size, bool half, int32_t dpi) const {
+  if (!size) return E_INVALIDARG;
+  int64_t w = 0, h = 0;
+  if (UsesSpoolerForms()) {
+    const SpoolerForms spooler = enum_forms(hPrinter);
+    const int64_t position = int64_t{value & ~kSpoolerFormBit} - 1;
+    if (position < 0 || position >= static_cast<int64_t>(spooler.forms.size())) return E_FAIL;
+    w = spooler.forms[static_cast<size_t>(position)].Size.cx;
+    h = spooler.forms[static_cast<size_t>(position)].Size.cy;
+  } else {
+    std::vector<CustomPaperRecord> records;
+    if (HRESULT hr = ReadCustomPaperData(&records); FAILED(hr)) return hr;
+    auto r = std::find_if(records.begin(), records.end(),
+                          [&](const CustomPaperRecord& c) { return c.wPaperId.get() == value; });
+    if (r == records.end()) return E_FAIL;
+    w = r->nWidth.get();
+    h = r->nLength.get();
+  }
+  if (half) {
+    const int64_t length = h;
+    h = w;
+    w = length / 2;
+  }
+  FormSize out;
+  out.Width = cut_to_tenth(static_cast<int32_t>(w));
+  out.Height = cut_to_tenth(static_cast<int32_t>(h));
+  out.WidthDot = ConvHmmToDots(out.Width, dpi);
+  out.HeightDot = ConvHmmToDots(out.Height, dpi);
+  *size = out;
+  return S_OK;
+}
