@@ -6,6 +6,8 @@
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <installed_font_list.h>
+#include <platform/codepage.h>
+#include <print_schema_doc.h>
 
 #include <platform/format.h>
 
@@ -237,4 +239,34 @@ HRESULT CPTConverter::GetSubValues(const char* feature, ScoredValueMap* options,
     return E_FAIL;
   }
   return S_OK;
+}
+
+HRESULT CPTConverter::ConvertSeparatorPaperSize(const char* name, int32_t direction, CXDPrintSchemaDoc* doc,
+                                                xml::Node* element) {
+  if (empty_text(name) || !doc || !element) return E_INVALIDARG;
+  try {
+    const std::u16string feature = platform::mb_to_wide(name, CP_ACP);
+    std::vector<ScoredValueItem> items;
+    xml::Node built;
+    HRESULT hr = S_OK;
+    if (direction == 1) {
+      int32_t count = 0;
+      hr = FillOptionProperties("PageZQdmPaperSize", "ISOA4", &items, &count);
+      if (FAILED(hr)) return hr;
+      hr = doc->CreateDevmodeFeature(feature.c_str(), u"", items, &built);
+    } else {
+      const auto paper = mapOptionProperties.find("PageZQdmPaperSize");
+      if (paper == mapOptionProperties.end()) return E_FAIL;
+      const auto a4 = paper->second.find("ISOA4");
+      if (a4 == paper->second.end()) return E_FAIL;
+      items = a4->second;
+      hr = doc->CreateDevmodeScoredFeature(feature.c_str(), items, &built);
+    }
+    if (FAILED(hr)) return hr;
+    if (!built) return E_INVALIDARG;
+    *element = built;
+    return hr;
+  } catch (...) {
+    return E_FAIL;
+  }
 }

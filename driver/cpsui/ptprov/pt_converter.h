@@ -25,6 +25,7 @@
 #include <platform/devmode.h>
 #include <platform/errors.h>
 #include <platform/types.h>
+#include <platform/xml_dom.h>
 
 #include <array>
 #include <cstdint>
@@ -167,6 +168,14 @@ class CPTConverter {
   HRESULT AppendListOptions(std::vector<OptionMapEntry>* options, const std::vector<ListOptionEntry>* entries) const;
   // Ascending by name (bytes as unsigned), one option per name.
   static HRESULT SortOptions(std::vector<OptionMapEntry>* options);
+
+  // The separator page's paper: always the properties of ISOA4 of the
+  // paper size. Direction 1 builds a ticket Feature (the sizes for the
+  // current settings) into *element, any other direction a capabilities
+  // Feature from the stored properties; *element is replaced only on
+  // success. E_INVALIDARG for a null argument or an empty name.
+  HRESULT ConvertSeparatorPaperSize(const char* name, int32_t direction, CXDPrintSchemaDoc* doc,
+                                    platform::xml::Node* element);
 
   // ---- Availability and paper checks.
   // Whether the model offers a private feature; *enabled is preset by the

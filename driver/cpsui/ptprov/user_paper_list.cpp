@@ -83,6 +83,9 @@ HRESULT CUserPaperList::ReadCustomPaperData(std::vector<CustomPaperRecord>* reco
   if (!records) return E_INVALIDARG;
   DWORD type = 0, needed = 0;
   DWORD rc = GetPrinterDataW(hPrinter, u"CustomPaperData", &type, nullptr, 0, &needed);
+  // A printer whose custom papers were never set has none: its paper
+  // features are still offered.
+  if (rc == ERROR_FILE_NOT_FOUND) return S_OK;
   if (rc != ERROR_MORE_DATA && rc != ERROR_SUCCESS) return E_FAIL;
   // A value longer than the format is read whole and only its first records
   // are used; a shorter one gives the records it holds.

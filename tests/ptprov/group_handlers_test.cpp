@@ -1,0 +1,255 @@
+// The seven page-group handlers over the real converter and the compiled
+// model data: the trees they build, settings written to a ticket and read
+// back into a copy of the default record, capabilities, and every document
+// through the Print Schema checker.
+#include <cpsui/ptprov/group_handlers.h>
+#include <cpsui/ptprov/plugin_model_tables.h>
+#include <cpsui/ptprov/pt_converter.h>
+
+#include <common/default_oemdev.h>
+#include <common/model_info.h>
+#include <common/tray_tables.h>
+
+#include <platform/spooler.h>
+#include <platform/utf8.h>
+
+#include "support/print_schema_check.h"
+#include "support/temp_root.h"
+#include "support/test_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::print_schema_report;
+
+constexpr char16_t kTicket[] =
+    u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    u"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    u"xmlns:ns0000=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" version=\"1\"/>";
+constexpr char16_t kCaps[] =
+    u"<psf:PrintCapabilities xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    u"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    u"xmlns:ns0000=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" version=\"1\"/>";
+
+xml::Document load(std::u16string_view text) {
+  auto dom = xml::Document::create();
+  EXPECT_TRUE(dom.loadXML(text));
+  return dom;
+}
+
+class GroupHandlers : public testing_support::RootTest {
+ protected:
+  void SetUp() override {
+    platform::set_current_user_name("");
+    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
+    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Office", u"tarvin 6275"));
+    ASSERT_TRUE(OpenPrinterW(u"Office", printer_.put(), nullptr));
+    const auto model = (root_.driver_dir() / "devproc.VPD").u16string();
+    LoadPlugInModelInfo(model);
+    auto reader = VPD_OpenFile(model);
+    ASSERT_TRUE(reader);
+    UpdateBuiltinTrayTable(*reader->get());
+    default_ = builtin_oemdev();
+    auto info = BuildModelInfo(*reader->get(), {ModelInfoVariant::UiProc, 1});
+    BuildDefaultOEMDev(*reader->get(), info.get(), 0, std::nullopt, default_);
+    model_ = std::make_unique<CModelData>();
+    converter_ = std::make_unique<CPTConverter>(model_.get());
+    ASSERT_EQ(converter_->SetPrinter(printer_.get()), S_OK);
+    handlers_.push_back(std::make_unique<CPTBasicHandler>());
+    handlers_.push_back(std::make_unique<CPTLayoutHandler>());
+    handlers_.push_back(std::make_unique<CPTFinishingHandler>());
+    handlers_.push_back(std::make_unique<CPTCoverHandler>());
+    handlers_.push_back(std::make_unique<CPTStampHandler>());
+    handlers_.push_back(std::make_unique<CPTQualityHandler>());
+    handlers_.push_back(std::make_unique<CPTOtherHandler>());
+    for (auto& h : handlers_) {
+      h->set_converter(converter_.get());
+      ASSERT_EQ(h->Initialize(), S_OK);
+    }
+  }
+  void TearDown() override {
+    handlers_.clear();
+    FreePlugInModelInfo();
+  }
+
+  xml::Document write(OEMDEV record) {
+    auto dom = load(kTicket);
+    DEVMODEW devmode{};
+    for (auto& h : handlers_)
+      EXPECT_EQ(h->ConvertDevModeToPrintTicket(sizeof devmode, &devmode, sizeof record, &record, &dom), S_OK);
+    return dom;
+  }
+  OEMDEV read(const xml::Document& dom, OEMDEV into) {
+    DEVMODEW devmode{};
+    for (auto& h : handlers_) h->ConvertPrintTicketToDevMode(&dom, sizeof devmode, &devmode, sizeof into, &into);
+    return into;
+  }
+  static std::string text_of(const xml::Document& dom) { return platform::to_utf8(dom.xml()); }
+
+  UniquePrinter printer_;
+  OEMDEV default_{};
+  std::unique_ptr<CModelData> model_;
+  std::unique_ptr<CPTConverter> converter_;
+  std::vector<std::unique_ptr<CPTGroupHandler>> handlers_;
+};
+
+TEST_F(GroupHandlers, TreesFollowTheListsAndTheModel) {
+  // The colour mode's child has no parent in its group.
+  EXPECT_EQ(handlers_[5]->feature("JobZQdmPrintQualityColorMode2Color"), nullptr);
+  // Children hang under their parents.
+  CPTFeature* nin1 = handlers_[1]->feature("PageZQdmNin1");
+  ASSERT_NE(nin1, nullptr);
+  CPTFeature* type = handlers_[1]->feature("PageZQdmNin1Type");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->parent(), nin1);
+  EXPECT_EQ(nin1->parent(), &handlers_[1]->root());
+  // Every feature the model switches off has no object, nor has anything
+  // below it.
+  const GroupFeatureRow* lists[] = {kBasicGroupFeatures,   kLayoutGroupFeatures, kFinishingGroupFeatures,
+                                    kCoverGroupFeatures,   kStampGroupFeatures,  kQualityGroupFeatures,
+                                    kOtherGroupFeatures};
+  int disabled = 0;
+  for (size_t g = 0; g < 7; ++g)
+    for (const GroupFeatureRow* row = lists[g]; row->pszName; ++row) {
+      int32_t enabled = 1;
+      ASSERT_EQ(converter_->IsFeatureEnabled(row->pszName, &enabled), S_OK);
+      if (!enabled) {
+        ++disabled;
+        EXPECT_EQ(handlers_[g]->feature(row->pszName), nullptr) << row->pszName;
+      }
+    }
+  EXPECT_GT(disabled, 0);
+  // A null list is refused.
+  CPTOtherHandler other;
+  other.set_converter(converter_.get());
+  EXPECT_EQ(other.BuildFeatures(nullptr, 5), E_INVALIDARG);
+}
+
+TEST_F(GroupHandlers, DefaultRecordRoundTrips) {
+  auto dom = write(default_);
+  EXPECT_EQ(print_schema_report(dom), "") << text_of(dom);
+  const std::string text = text_of(dom);
+  EXPECT_NE(text.find("ns0000:PageZQdmPaperOrientation\""), std::string::npos);
+  EXPECT_EQ(text.find("JobZQdmPrintQualityColorMode2Color"), std::string::npos);
+  // Read into a zeroed copy's fields that the ticket carries: the default
+  // comes back.
+  OEMDEV changed = default_;
+  changed.nOrientation = static_cast<BYTE>(default_.nOrientation ^ 3);
+  changed.bCollate = static_cast<BYTE>(!default_.bCollate);
+  const OEMDEV back = read(dom, changed);
+  EXPECT_EQ(back.nOrientation, default_.nOrientation);
+  EXPECT_EQ(back.bCollate, default_.bCollate);
+  // A ticket read and written again equals itself.
+  auto again = write(back);
+  EXPECT_EQ(text_of(again), text);
+}
+
+TEST_F(GroupHandlers, ChangedSettingsComeBack) {
+  OEMDEV changed = default_;
+  const std::u16string job = u"Quarterly report";
+  std::memset(changed.szJobName, 0, sizeof changed.szJobName);
+  for (size_t i = 0; i < job.size(); ++i) changed.szJobName[i] = job[i];
+  changed.nOrientation = static_cast<BYTE>(default_.nOrientation == 1 ? 2 : 1);
+  auto dom = write(changed);
+  EXPECT_EQ(print_schema_report(dom), "") << text_of(dom);
+  const OEMDEV back = read(dom, default_);
+  EXPECT_EQ(back.nOrientation, changed.nOrientation);
+  EXPECT_EQ(std::memcmp(back.szJobName, changed.szJobName, sizeof back.szJobName), 0);
+}
+
+TEST_F(GroupHandlers, TicketValuesThatDoNotFitTheirFieldsAreNotStored) {
+  OEMDEV record = default_;
+  auto dom = write(record);
+  // A job name of 65 characters leaves no room for the terminator of its
+  // 130-byte field; copies of 100000 do not fit 16 bits.
+  std::u16string text = dom.xml();
+  const std::u16string long_name(65, u'N');
+  auto replace_init = [&](std::u16string_view name, std::u16string_view type, std::u16string_view value) {
+    const std::u16string init = u"<psf:ParameterInit name=\"ns0000:" + std::u16string(name) + u"Ref\">";
+    const size_t at = text.find(init);
+    if (at == std::u16string::npos) return false;
+    const size_t end = text.find(u"</psf:ParameterInit>", at);
+    text.replace(at, end - at,
+                 init + u"<psf:Value xsi:type=\"xsd:" + std::u16string(type) + u"\">" + std::u16string(value) +
+                     u"</psf:Value>");
+    return true;
+  };
+  // The default may have no job name: one is added then.
+  if (!replace_init(u"JobZQdmJobNameText", u"string", long_name) && text.find(u"JobZQdmJobNameTextRef") == std::u16string::npos) {
+    const size_t end = text.find(u"</psf:PrintTicket>");
+    text.insert(end,
+                u"<psf:Feature name=\"ns0000:JobZQdmJobNameText\"><psf:Option><psf:ScoredProperty name=\"ns0000:Ref\">"
+                u"<psf:ParameterRef name=\"ns0000:JobZQdmJobNameTextRef\"/></psf:ScoredProperty></psf:Option>"
+                u"</psf:Feature><psf:ParameterInit name=\"ns0000:JobZQdmJobNameTextRef\"><psf:Value "
+                u"xsi:type=\"xsd:string\">" +
+                    long_name + u"</psf:Value></psf:ParameterInit>");
+  }
+  ASSERT_TRUE(replace_init(u"PageZQdmCopies", u"integer", u"100000"));
+  auto edited = load(text);
+  EXPECT_EQ(print_schema_report(edited), "");
+  OEMDEV into = default_;
+  const OEMDEV back = read(edited, into);
+  // Against the unedited ticket read the same way (the colour's fourth byte
+  // is derived by the read).
+  const OEMDEV baseline = read(dom, default_);
+  const auto* a = reinterpret_cast<const unsigned char*>(&back);
+  const auto* b = reinterpret_cast<const unsigned char*>(&baseline);
+  for (size_t i = 0; i < sizeof back; ++i) EXPECT_EQ(a[i], b[i]) << "offset " << i;
+}
+
+TEST_F(GroupHandlers, CapabilitiesOfferEveryOptionOfTheDefaultTicket) {
+  auto caps = load(kCaps);
+  for (auto& h : handlers_) EXPECT_EQ(h->CompletePrintCapabilities(nullptr, &caps), S_OK);
+  const std::string caps_text = text_of(caps);
+  EXPECT_EQ(print_schema_report(caps), "") << caps_text.substr(0, 4000);
+  // Every private option the default ticket selects is offered.
+  auto dom = write(default_);
+  auto options = dom.selectNodes(u"//*[local-name()='Option'][@name]");
+  ASSERT_TRUE(options);
+  for (const xml::Node& option : options.value()) {
+    const std::string name = platform::to_utf8(*option.getAttribute(u"name"));
+    if (!name.starts_with("ns0000:")) continue;
+    // The default record names the first watermark (List0001) whatever the
+    // user stored; a user without stored watermarks is offered none.
+    if (name == "ns0000:List0001") continue;
+    EXPECT_NE(caps_text.find("name=\"" + name + "\""), std::string::npos) << name;
+  }
+  // A second call builds its own elements into its own document.
+  auto second = load(kCaps);
+  for (auto& h : handlers_) EXPECT_EQ(h->CompletePrintCapabilities(nullptr, &second), S_OK);
+  EXPECT_EQ(text_of(second), caps_text);
+  // A document with another Devmode prefix gets names in its own prefix,
+  // not the first document's.
+  std::u16string other(kCaps);
+  other.replace(other.find(u"xmlns:ns0000"), 12, u"xmlns:dm");
+  auto third = load(other);
+  for (auto& h : handlers_) EXPECT_EQ(h->CompletePrintCapabilities(nullptr, &third), S_OK);
+  const std::string third_text = text_of(third);
+  EXPECT_EQ(print_schema_report(third), "");
+  EXPECT_EQ(third_text.find("ns0000:"), std::string::npos);
+  EXPECT_NE(third_text.find("dm:PageZQdmPaperOrientation"), std::string::npos);
+}
+
+TEST_F(GroupHandlers, ADocumentWithoutRootIsRefused) {
+  auto empty = xml::Document::create();
+  OEMDEV record = default_;
+  DEVMODEW devmode{};
+  for (auto& h : handlers_) {
+    EXPECT_EQ(h->ConvertDevModeToPrintTicket(sizeof devmode, &devmode, sizeof record, &record, &empty), E_FAIL);
+    EXPECT_EQ(h->CompletePrintCapabilities(nullptr, &empty), E_FAIL);
+  }
+  EXPECT_EQ(empty.xml(), xml::Document::create().xml());
+  EXPECT_EQ(handlers_[0]->PublishPrintTicketHelperInterface(nullptr), E_POINTER);
+  EXPECT_EQ(handlers_[0]->ExpandIntentOptions(nullptr), E_POINTER);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "support/print_schema_check.h"
+
+#include <platform/utf8.h>
+
+#include <cctype>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+namespace testing_support {
+namespace {
+
+namespace xml = platform::xml;
+
+constexpr std::u16string_view kFramework =
+    u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+constexpr std::u16string_view kKeywords =
+    u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+constexpr std::u16string_view kSchemaInstance = u"http://www.w3.org/2001/XMLSchema-instance";
+constexpr std::u16string_view kSchema = u"http://www.w3.org/2001/XMLSchema";
+
+std::string narrow(std::u16string_view s) { return platform::to_utf8(s); }
+
+// A name resolved against the declarations in scope: {namespace, local name}.
+using Resolved = std::pair<std::u16string, std::u16string>;
+
+class Checker {
+ public:
+  std::vector<std::string> problems;
+
+  void run(const xml::Document& doc) {
+    const xml::Node root = doc.documentElement();
+    if (!root) return fail("", "no root element");
+    std::map<std::u16string, std::u16string> scope;
+    declare(root, scope);
+    const Resolved name = element_name(root, scope, "");
+    if (name.first != kFramework || (name.second != u"PrintTicket" && name.second != u"PrintCapabilities"))
+      fail(narrow(root.nodeName()), "the root is neither psf:PrintTicket nor psf:PrintCapabilities");
+    ticket_ = name.second == u"PrintTicket";
+    if (root.getAttribute(u"version").value_or(u"") != u"1") fail(narrow(root.nodeName()), "version is not \"1\"");
+    walk(root, scope, narrow(name.second));
+    // Every ParameterRef names a definition (capabilities) or an initial
+    // value (ticket) directly under the root.
+    std::set<Resolved> at_root;
+    for (xml::Node child = root.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() != xml::NODE_ELEMENT) continue;
+      auto inner = scope;
+      declare(child, inner);
+      const Resolved kind = element_name(child, inner, "");
+      if (kind.first == kFramework && kind.second == (ticket_ ? u"ParameterInit" : u"ParameterDef"))
+        if (auto n = name_of(child, inner, "")) at_root.insert(*n);
+    }
+    for (const auto& [ref, path] : refs_)
+      if (!at_root.contains(ref))
+        fail(path, std::string("ParameterRef without its ") + (ticket_ ? "ParameterInit" : "ParameterDef"));
+  }
+
+  void fail(const std::string& path, const std::string& what) { problems.push_back(path + ": " + what); }
+
+ private:
+  using Scope = std::map<std::u16string, std::u16string>;
+
+  static void declare(const xml::Node& element, Scope& scope) {
+    const xml::NamedNodeMap attributes = element.attributes();
+    for (long i = 0; i < attributes.length(); ++i) {
+      const xml::Node a = attributes.item(i);
+      const std::u16string n = a.nodeName();
+      if (n == u"xmlns") scope[u""] = a.nodeValue().value_or(u"");
+      else if (n.starts_with(u"xmlns:")) scope[n.substr(6)] = a.nodeValue().value_or(u"");
+    }
+  }
+
+  static bool name_char(char16_t c, bool first) {
+    if (c >= 0x80) return true;
+    if (std::isalpha(c) || c == u'_') return true;
+    return !first && (std::isdigit(c) || c == u'-' || c == u'.');
+  }
+
+  // A QName text ("p:local") resolved in scope; a problem when its prefix is
+  // not declared or its local name is no name. Local names of the private
+  // vocabulary may begin with a digit ("2in1", "600dpi").
+  std::optional<Resolved> qname(std::u16string_view text, const Scope& scope, const std::string& path,
+                                const char* what) {
+    const size_t colon = text.find(u':');
+    const std::u16string prefix(colon == std::u16string_view::npos ? u"" : text.substr(0, colon));
+    const std::u16string_view local = colon == std::u16string_view::npos ? text : text.substr(colon + 1);
+    const auto found = scope.find(prefix);
+    // A name without prefix is in the default namespace, or in none.
+    if (found == scope.end() && !prefix.empty()) {
+      fail(path, std::string(what) + " \"" + narrow(text) + "\" uses the undeclared prefix \"" + narrow(prefix) + "\"");
+      return std::nullopt;
+    }
+    const std::u16string uri = found == scope.end() ? std::u16string() : found->second;
+    const bool standard = uri == kFramework || uri == kKeywords;
+    bool good = !local.empty();
+    for (size_t i = 0; good && i < local.size(); ++i)
+      good = name_char(local[i], i == 0) || (!standard && i == 0 && std::isdigit(local[i]));
+    if (!good) fail(path, std::string(what) + " \"" + narrow(text) + "\" is no name");
+    return Resolved{uri, std::u16string(local)};
+  }
+
+  Resolved element_name(const xml::Node& element, const Scope& scope, const std::string& path) {
+    return qname(element.nodeName(), scope, path, "element").value_or(Resolved{});
+  }
+
+  std::optional<Resolved> name_of(const xml::Node& element, const Scope& scope, const std::string& path) {
+    const auto name = element.getAttribute(u"name");
+    if (!name) return std::nullopt;
+    return qname(*name, scope, path, "name");
+  }
+
+  void walk(const xml::Node& element, const Scope& outer, const std::string& path) {
+    Scope scope = outer;
+    declare(element, scope);
+    const Resolved kind = element_name(element, scope, path);
+    const bool framework = kind.first == kFramework;
+    const std::u16string& local = kind.second;
+    if (framework && local == u"Value") check_value(element, scope, path);
+    if (framework && local == u"ParameterRef")
+      if (auto n = name_of(element, scope, path)) refs_.emplace_back(*n, path);
+
+    int options = 0, values = 0;
+    std::map<std::pair<std::u16string, Resolved>, int> siblings;
+    for (xml::Node child = element.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() != xml::NODE_ELEMENT) continue;
+      Scope inner = scope;
+      declare(child, inner);
+      const Resolved child_kind = qname(child.nodeName(), inner, path, "element").value_or(Resolved{});
+      const auto child_name = child.getAttribute(u"name");
+      std::string child_path = path + "/" + narrow(child_kind.second);
+      if (child_name) child_path += "[" + narrow(*child_name) + "]";
+      if (child_kind.first == kFramework) {
+        if (child_kind.second == u"Option") ++options;
+        if (child_kind.second == u"Value" || child_kind.second == u"ParameterRef") ++values;
+        if (child_kind.second == u"Feature" || child_kind.second == u"Option" ||
+            child_kind.second == u"ParameterInit") {
+          if (auto n = name_of(child, inner, child_path))
+            if (++siblings[{child_kind.second, *n}] == 2) fail(child_path, "a sibling of the same name precedes it");
+        }
+      }
+      if (child_kind.first != kFramework && child_name) {
+        // Names of elements outside the framework are checked all the same.
+        name_of(child, inner, child_path);
+      }
+      walk(child, scope, child_path);
+    }
+    if (framework && local == u"Feature") {
+      if (ticket_ && options != 1) fail(path, "a ticket's Feature holds " + std::to_string(options) + " Options");
+      if (!ticket_ && options < 1) fail(path, "a capabilities Feature holds no Option");
+    }
+    if (framework && local == u"ScoredProperty" && values != 1)
+      fail(path, "a ScoredProperty holds " + std::to_string(values) + " Values and ParameterRefs");
+    if (!framework || (local != u"Feature" && local != u"Option" && local != u"ParameterInit")) {
+      // Features, Options and ParameterInits had their name checked as
+      // siblings; every other named element is checked here.
+      if (framework) name_of(element, scope, path);
+    }
+  }
+
+  void check_value(const xml::Node& value, const Scope& scope, const std::string& path) {
+    const xml::NamedNodeMap attributes = value.attributes();
+    std::optional<std::u16string> type;
+    for (long i = 0; i < attributes.length(); ++i) {
+      const xml::Node a = attributes.item(i);
+      const std::u16string n = a.nodeName();
+      const size_t colon = n.find(u':');
+      if (colon == std::u16string::npos || n.substr(colon + 1) != u"type") continue;
+      const auto uri = scope.find(n.substr(0, colon));
+      if (uri != scope.end() && uri->second == kSchemaInstance) type = a.nodeValue().value_or(u"");
+    }
+    if (!type) return fail(path, "a Value without xsi:type");
+    const auto resolved = qname(*type, scope, path, "xsi:type");
+    if (resolved && resolved->first == kSchema && resolved->second == u"QName")
+      qname(value.text(), scope, path, "QName value");
+  }
+
+  bool ticket_ = false;
+  std::vector<std::pair<Resolved, std::string>> refs_;
+};
+
+}  // namespace
+
+std::vector<std::string> print_schema_problems(std::u16string_view text) {
+  xml::Document doc = xml::Document::create();
+  if (auto loaded = doc.loadXML(text); !loaded) return {"the text does not load"};
+  Checker checker;
+  checker.run(doc);
+  // A name met twice (as a sibling and at the root) reports once.
+  std::vector<std::string> once;
+  for (auto& p : checker.problems)
+    if (std::find(once.begin(), once.end(), p) == once.end()) once.push_back(std::move(p));
+  return once;
+}
+
+std::vector<std::string> print_schema_problems(const xml::Document& doc) {
+  return print_schema_problems(doc.xml());
+}
+
+std::string print_schema_report(std::u16string_view text) {
+  std::string joined;
+  for (const std::string& p : print_schema_problems(text)) joined += p + "\n";
+  return joined;
+}
+
+std::string print_schema_report(const xml::Document& doc) { return print_schema_report(std::u16string_view(doc.xml())); }
+
+}  // namespace testing_support

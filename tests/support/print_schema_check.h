@@ -1,0 +1,36 @@
+// The Print Schema checker every ticket and capabilities test runs its
+// documents through: the rules a print system applies before it accepts a
+// PrintTicket or PrintCapabilities document, so that a writer that leaves a
+// prefix undeclared, a Feature without its Option or a ParameterRef without
+// its ParameterInit fails here rather than in a host.
+//
+// Rules: the text loads; the root is psf:PrintTicket or psf:PrintCapabilities
+// with version "1"; every prefix used in an element name, a "name" attribute,
+// an xsi:type and a QName Value is declared in scope (local names outside the
+// framework and keywords vocabularies may begin with a digit, as "2in1" does);
+// in a ticket every Feature holds exactly one Option, in capabilities at
+// least one; every ScoredProperty holds one Value or one ParameterRef; every
+// ParameterRef has its ParameterInit (ticket) or ParameterDef (capabilities)
+// at the root; every Value has an xsi:type; no two sibling Features, Options
+// or ParameterInits share a name.
+#pragma once
+
+#include <platform/xml_dom.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+// Every rule the text breaks, one line each with the element's path; empty
+// for a sound document.
+std::vector<std::string> print_schema_problems(std::u16string_view text);
+// The document as it would be saved.
+std::vector<std::string> print_schema_problems(const platform::xml::Document& doc);
+
+// For EXPECT_EQ(..., "") style checks: the problems joined by new lines.
+std::string print_schema_report(const platform::xml::Document& doc);
+std::string print_schema_report(std::u16string_view text);
+
+}  // namespace testing_support
