@@ -25,21 +25,8 @@ namespace {
 using testing_support::print_schema_problems;
 using testing_support::print_schema_report;
 
-constexpr char16_t kHead[] =
-    u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-    u"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
-    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    u"xmlns:ns0000=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" version=\"1\">";
-constexpr char16_t kCapsHead[] =
-    u"<psf:PrintCapabilities xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-    u"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
-    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    u"xmlns:ns0000=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" version=\"1\">";
-
-std::u16string ticket(std::u16string_view body) { return std::u16string(kHead) + std::u16string(body) + u"</psf:PrintTicket>"; }
-std::u16string caps(std::u16string_view body) {
-  return std::u16string(kCapsHead) + std::u16string(body) + u"</psf:PrintCapabilities>";
-}
+std::u16string ticket(std::u16string_view body) { return testing_support::base_print_ticket(body); }
+std::u16string caps(std::u16string_view body) { return testing_support::base_print_capabilities(body); }
 
 // ------------------------------------------------------------------ the checker
 

@@ -28,16 +28,8 @@ namespace {
 
 using testing_support::print_schema_report;
 
-constexpr char16_t kTicket[] =
-    u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-    u"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
-    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    u"xmlns:ns0000=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" version=\"1\"/>";
-constexpr char16_t kCaps[] =
-    u"<psf:PrintCapabilities xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-    u"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
-    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    u"xmlns:ns0000=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" version=\"1\"/>";
+const std::u16string kTicket = testing_support::base_print_ticket();
+const std::u16string kCaps = testing_support::base_print_capabilities();
 
 xml::Document load(std::u16string_view text) {
   auto dom = xml::Document::create();
@@ -229,9 +221,7 @@ TEST_F(GroupHandlers, CapabilitiesOfferEveryOptionOfTheDefaultTicket) {
   EXPECT_EQ(text_of(second), caps_text);
   // A document with another Devmode prefix gets names in its own prefix,
   // not the first document's.
-  std::u16string other(kCaps);
-  other.replace(other.find(u"xmlns:ns0000"), 12, u"xmlns:dm");
-  auto third = load(other);
+  auto third = load(testing_support::base_print_capabilities({}, u"dm"));
   for (auto& h : handlers_) EXPECT_EQ(h->CompletePrintCapabilities(nullptr, &third), S_OK);
   const std::string third_text = text_of(third);
   EXPECT_EQ(print_schema_report(third), "");

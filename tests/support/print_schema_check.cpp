@@ -198,6 +198,24 @@ std::vector<std::string> print_schema_problems(const xml::Document& doc) {
   return print_schema_problems(doc.xml());
 }
 
+namespace {
+std::u16string base_document(std::u16string_view root, std::u16string_view body, std::u16string_view devmode) {
+  return u"<psf:" + std::u16string(root) + u" xmlns:psf=\"" + std::u16string(kFramework) + u"\" xmlns:psk=\"" +
+         std::u16string(kKeywords) + u"\" xmlns:xsi=\"" + std::u16string(kSchemaInstance) + u"\" xmlns:xsd=\"" +
+         std::u16string(kSchema) + u"\" xmlns:" + std::u16string(devmode) +
+         u"=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" version=\"1\">" + std::u16string(body) +
+         u"</psf:" + std::u16string(root) + u">";
+}
+}  // namespace
+
+std::u16string base_print_ticket(std::u16string_view body, std::u16string_view devmode_prefix) {
+  return base_document(u"PrintTicket", body, devmode_prefix);
+}
+
+std::u16string base_print_capabilities(std::u16string_view body, std::u16string_view devmode_prefix) {
+  return base_document(u"PrintCapabilities", body, devmode_prefix);
+}
+
 std::string print_schema_report(std::u16string_view text) {
   std::string joined;
   for (const std::string& p : print_schema_problems(text)) joined += p + "\n";

@@ -33,4 +33,11 @@ std::vector<std::string> print_schema_problems(const platform::xml::Document& do
 std::string print_schema_report(const platform::xml::Document& doc);
 std::string print_schema_report(std::u16string_view text);
 
+// A PrintTicket or PrintCapabilities root as hosts hand them over: psf, psk,
+// xsi, xsd and the Devmode namespace declared (the Devmode one as
+// devmode_prefix), version "1", with body inside.
+std::u16string base_print_ticket(std::u16string_view body = {}, std::u16string_view devmode_prefix = u"ns0000");
+std::u16string base_print_capabilities(std::u16string_view body = {},
+                                       std::u16string_view devmode_prefix = u"ns0000");
+
 }  // namespace testing_support

@@ -140,14 +140,7 @@ HRESULT CPTGroupHandler::DoConvertDevModeToPrintTicket(const xml::Document* pPri
     xml::Node root;
     if (doc.GetRootElement(&root, TRUE) != S_OK) return E_FAIL;
     for (size_t i = 0; i < xRoot.child_count(); ++i) WriteFeatureToTicket(xRoot.GetChild(static_cast<int32_t>(i)), &doc);
-    HRESULT result = S_OK;
-    for (size_t i = 0; i < xRoot.child_count(); ++i) {
-      CPTFeature* f = xRoot.GetChild(static_cast<int32_t>(i));
-      if (!f->active()) continue;
-      result = f->AttachTo(&root, &doc, kDirectionTicket);
-      if (SUCCEEDED(result)) result = AttachFeatureNodes(f, kDirectionTicket, &doc);
-    }
-    return result;
+    return attach_top_level(root, kDirectionTicket, &doc);
   } catch (...) {
     return E_FAIL;
   }
@@ -213,6 +206,17 @@ HRESULT CPTGroupHandler::WriteFeatureToTicket(CPTFeature* feature, CXDPrintSchem
   for (size_t i = 0; i < feature->child_count(); ++i)
     hr = WriteFeatureToTicket(feature->GetChild(static_cast<int32_t>(i)), doc);
   return hr;
+}
+
+HRESULT CPTGroupHandler::attach_top_level(const xml::Node& root, int32_t direction, CXDPrintSchemaDoc* doc) {
+  HRESULT result = S_OK;
+  for (size_t i = 0; i < xRoot.child_count(); ++i) {
+    CPTFeature* f = xRoot.GetChild(static_cast<int32_t>(i));
+    if (!f->active()) continue;
+    result = f->AttachTo(&root, doc, direction);
+    if (SUCCEEDED(result)) result = AttachFeatureNodes(f, direction, doc);
+  }
+  return result;
 }
 
 HRESULT CPTGroupHandler::AttachFeatureNodes(CPTFeature* feature, int32_t direction, CXDPrintSchemaDoc* doc) {
@@ -374,14 +378,7 @@ HRESULT CPTGroupHandler::DoCompletePrintCapabilities(const xml::Document* pCapab
     if (caps.GetRootElement(&root, FALSE) != S_OK) return E_FAIL;
     for (size_t i = 0; i < xRoot.child_count(); ++i)
       WriteFeatureToCapabilities(xRoot.GetChild(static_cast<int32_t>(i)), &caps);
-    HRESULT result = S_OK;
-    for (size_t i = 0; i < xRoot.child_count(); ++i) {
-      CPTFeature* f = xRoot.GetChild(static_cast<int32_t>(i));
-      if (!f->active()) continue;
-      result = f->AttachTo(&root, &caps, kDirectionCapabilities);
-      if (SUCCEEDED(result)) result = AttachFeatureNodes(f, kDirectionCapabilities, &caps);
-    }
-    return result;
+    return attach_top_level(root, kDirectionCapabilities, &caps);
   } catch (...) {
     return E_FAIL;
   }

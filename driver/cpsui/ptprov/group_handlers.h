@@ -92,6 +92,9 @@ class CPTGroupHandler : public IPTGroupHandler {
 
  private:
   void reset_root();
+  // Hangs every active top-level feature and its subtree into the document:
+  // the result of the last step taken.
+  HRESULT attach_top_level(const xml::Node& root, int32_t direction, CXDPrintSchemaDoc* doc);
   HRESULT separator_paper(CPTFeature& feature, int32_t direction, CXDPrintSchemaDoc* doc);
   HRESULT write_param(CPTParamFeature& feature, CXDPrintSchemaDoc* doc);
   HRESULT write_option(CPTOptionFeature& feature, CXDPrintSchemaDoc* doc);
