@@ -13,6 +13,7 @@
 
 #include <platform/devmode.h>
 #include <platform/loader.h>
+#include <platform/memory.h>
 #include <platform/text.h>
 
 #include <gtest/gtest.h>
@@ -210,6 +211,90 @@ TEST_F(DevprocCapabilities, AFeatureRowPastTheRecordsEntriesSelectsNothing) {
   // The same row at 63 is read.
   std::swap(big[63], big[64]);
   EXPECT_EQ(answer_with(big.data(), d), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::TempRoot;
+
+class DevprocLifecycle : public RootTest {
+ protected:
+  fs::path driver() const { return root_.driver_dir(); }
+  std::u16string devproc_path() const { return wide(driver() / "devproc.so"); }
+};
+
+TEST_F(DevprocLifecycle, RepeatedLoadsKeepDialogresCountAndFreeEverything) {
+  UniqueHModule dialogres(LoadLibraryW(wide(driver() / "dialogres.so").c_str()));
+  ASSERT_NE(dialogres.get(), nullptr);
+  const int before = platform::module_load_count(dialogres.get());
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    HMODULE module = LoadLibraryW(devproc_path().c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(platform::module_load_count(dialogres.get()), before + 1);
+    ASSERT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(platform::module_load_count(dialogres.get()), before);
+    EXPECT_EQ(GetModuleHandleW(u"devproc.so"), nullptr);
+  }
+}
+
+TEST_F(DevprocLifecycle, AttachBuildsTheModelAndDetachFreesIt) {
+  // The library's own state, driven through its entry point with a module of
+  // the driver folder, as the loader does.
+  UniqueHModule folder(LoadLibraryW(wide(driver() / "dialogres.so").c_str()));
+  ASSERT_TRUE(DevprocAttachDetach(folder.get(), DLL_PROCESS_ATTACH));
+  const DevprocState& state = devproc_state();
+  EXPECT_NE(state.dialogres, nullptr);
+  ASSERT_NE(state.model, nullptr);
+  EXPECT_TRUE(state.model->bStapleDevice);
+  EXPECT_NE(state.media_lists, nullptr);
+  ASSERT_TRUE(DevprocAttachDetach(folder.get(), DLL_PROCESS_DETACH));
+  EXPECT_EQ(state.dialogres, nullptr);
+  EXPECT_EQ(state.model, nullptr);
+  EXPECT_EQ(state.media_lists, nullptr);
+}
+
+TEST_F(DevprocLifecycle, AFolderWithoutModelDataOrDialogresStillAttaches) {
+  for (const char* missing : {"devproc.VPD", "dialogres.so"}) {
+    SCOPED_TRACE(missing);
+    TempRoot root;
+    fs::remove(root.driver_dir() / missing);
+    UniqueHModule devproc(LoadLibraryW(wide(root.driver_dir() / "devproc.so").c_str()));
+    ASSERT_NE(devproc.get(), nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"dialogres.so") != nullptr, std::string_view(missing) != "dialogres.so");
+    // Without a model record the caller answers device capabilities itself.
+    if (std::string_view(missing) == "devproc.VPD") {
+      auto caps = GetProcAddressAs<CapabilitiesFn>(devproc.get(), "DDProc_DeviceCapabilities");
+      ASSERT_NE(caps, nullptr);
+      DWORD result = 77;
+      EXPECT_FALSE(caps(nullptr, nullptr, nullptr, nullptr, DC_BINS, nullptr, &result));
+      EXPECT_EQ(result, 77u);
+    }
+  }
+}
+
+TEST_F(DevprocLifecycle, SmallExportsAndTheirSharedProcedures) {
+  Deliverable devproc("devproc");
+  ASSERT_TRUE(devproc);
+  using BoolFn = BOOL (*)();
+  using PtrFn = void* (*)();
+  using FreeFn = void (*)(void*);
+  auto bdc = devproc.get<BoolFn>("DDProc_IsEnableBdcLib");
+  auto items = devproc.get<PtrFn>("DDProc_FeatureNameItemTable");
+  auto values = devproc.get<PtrFn>("DDProc_FeatureNameValuePtr");
+  auto free_overlay = devproc.get<FreeFn>("MIB_FreeOverlayInfo");
+  auto free_profile = devproc.get<FreeFn>("MIB_FreeProfileInfo");
+  ASSERT_TRUE(bdc && items && values && free_overlay && free_profile);
+  EXPECT_TRUE(bdc());
+  EXPECT_EQ(items(), nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(items), reinterpret_cast<void*>(values));
+  EXPECT_EQ(reinterpret_cast<void*>(free_overlay), reinterpret_cast<void*>(free_profile));
+  free_overlay(nullptr);
+  // Blocks handed out are local memory; the sanitizer sees a wrong free.
+  free_profile(LocalAlloc(LMEM_FIXED, 64));
+  free_overlay(LocalAlloc(LMEM_FIXED, 16));
 }
 
 }  // namespace
