@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -62,16 +63,16 @@ class Startup : public RootTest {
 };
 
 TEST_F(Startup, TwentyLoadsThroughTheLoaderLeaveNoLibraryLoaded) {
-  add_dlg_only_devproc();
   const std::u16string uiproc = wide(driver() / "uiproc.so");
   for (int i = 0; i < 20; ++i) {
     SCOPED_TRACE(i);
     HMODULE module = LoadLibraryW(uiproc.c_str());
     ASSERT_NE(module, nullptr);
-    for (const char16_t* name : {u"imageres.so", u"dialogres.so", u"devproc.so"}) {
+    // devproc holds dialogres for its own dialogs beside uiproc's load.
+    for (const auto& [name, count] : {std::pair{u"imageres.so", 1}, {u"dialogres.so", 2}, {u"devproc.so", 1}}) {
       HMODULE held = GetModuleHandleW(name);
       ASSERT_NE(held, nullptr) << platform::to_utf8(name);
-      EXPECT_EQ(platform::module_load_count(held), 1) << platform::to_utf8(name);
+      EXPECT_EQ(platform::module_load_count(held), count) << platform::to_utf8(name);
     }
     ASSERT_TRUE(FreeLibrary(module));
     EXPECT_FALSE(loaded(u"uiproc.so"));
@@ -82,7 +83,6 @@ TEST_F(Startup, TwentyLoadsThroughTheLoaderLeaveNoLibraryLoaded) {
 }
 
 TEST_F(Startup, RepeatedAttachesBuildTheSameTablesAndDetachRestoresTheBuiltInOnes) {
-  add_dlg_only_devproc();
   HMODULE module = folder_module();
   const uint64_t builtin = uiproc_state_digest();
   uint64_t first = 0;

@@ -1,7 +1,7 @@
 #include "devapi_messages.h"
 
 #include "message_tables.h"
-#include "text_section.h"
+#include <common/text_section.h>
 
 #include <platform/text.h>
 

@@ -1,6 +1,6 @@
 #include "disp_string_single.h"
 
-#include "text_section.h"
+#include <common/text_section.h>
 
 #include <common/module_folder.h>
 

@@ -1,6 +1,6 @@
 #include "message_tables.h"
 
-#include "text_section.h"
+#include <common/text_section.h>
 
 #include <platform/text.h>
 

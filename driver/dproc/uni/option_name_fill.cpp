@@ -1,6 +1,6 @@
 #include "option_name_fill.h"
 
-#include "text_section.h"
+#include <common/text_section.h>
 
 #include <common/vpd_section.h>
 

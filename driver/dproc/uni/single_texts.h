@@ -5,7 +5,7 @@
 // English text built in that stays when the model data gives none.
 #pragma once
 
-#include "disp_string_table.h"
+#include <common/disp_string_table.h>
 
 #include <common/vpd_reader.h>
 

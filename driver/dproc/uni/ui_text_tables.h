@@ -4,7 +4,7 @@
 // they are numbered in that order.
 #pragma once
 
-#include "disp_string_table.h"
+#include <common/disp_string_table.h>
 
 #include <array>
 #include <span>

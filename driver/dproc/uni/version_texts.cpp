@@ -1,6 +1,6 @@
 #include "version_texts.h"
 
-#include "text_section.h"
+#include <common/text_section.h>
 
 #include <common/cmd_file.h>
 #include <common/module_folder.h>

@@ -134,3 +134,9 @@ constexpr DWORD DMICMMETHOD_NONE = 1;
 constexpr DWORD DMICMMETHOD_SYSTEM = 2;
 constexpr DWORD DMICMMETHOD_DRIVER = 3;
 constexpr DWORD DMICMMETHOD_DEVICE = 4;
+
+// Device capability queries (DeviceCapabilities).
+constexpr WORD DC_BINS = 6;
+constexpr WORD DC_DUPLEX = 7;
+constexpr WORD DC_BINNAMES = 12;
+constexpr WORD DC_STAPLE = 30;

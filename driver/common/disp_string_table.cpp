@@ -1,6 +1,6 @@
-#include "disp_string_table.h"
+#include <common/disp_string_table.h>
 
-#include "text_section.h"
+#include <common/text_section.h>
 
 #include <platform/text.h>
 

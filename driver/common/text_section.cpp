@@ -1,4 +1,4 @@
-#include "text_section.h"
+#include <common/text_section.h>
 
 std::optional<std::vector<VpdText>> read_text_section(const VpdReader& reader, std::string_view section) {
   auto found = vpd_find_section(reader, section);

@@ -1,0 +1,30 @@
+// devproc's small answers: the printer's network address and the device
+// capabilities that depend on the installed options.
+#pragma once
+
+#include <common/devoption_record.h>
+#include <common/devoption_table.h>
+#include <common/model_info.h>
+
+#include <platform/types.h>
+
+#include <string_view>
+
+// Characters of one bin name slot, the NUL included.
+constexpr size_t kBinNameChars = 24;
+
+// The manual address of the DevOption when its acquisition byte is set, else
+// the address of the printer's port. out may be null (a buffer of size 0).
+BOOL GetPrinterIPAddress(LPCWSTR printer, const DevOption* devoption, LPSTR out, DWORD size, LPDWORD needed);
+
+// TRUE when capability is one of DC_BINS, DC_BINNAMES, DC_DUPLEX, DC_STAPLE
+// and *result holds the answer; FALSE, result untouched, for any other or
+// without a model record.
+BOOL DeviceCapabilities(const ModelInfo* model, const DevOptFeature* features, const DevOption* devoption,
+                        WORD capability, void* output, DWORD* result);
+
+// The keyword of the option installed for feature (name compared ignoring
+// case), or empty: no such row, no DevOption, or an index past the feature's
+// list or past the record's 64 entries.
+std::string_view SelectedOptionKeyword(const DevOptFeature* features, const DevOption* devoption,
+                                       std::string_view feature);

@@ -1,0 +1,74 @@
+#include "devproc_state.h"
+
+#include "color_definitions.h"
+#include "dialog_texts.h"
+
+#include <common/default_oemdev.h>
+#include <common/devoption_table.h>
+#include <common/module_folder.h>
+#include <common/vpd_reader.h>
+
+#include <platform/loader.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr char16_t kDialogResName[] = u"dialogres.so";
+constexpr char16_t kModelDataName[] = u"devproc.VPD";
+
+// The built-in content of every table, at attach and again at detach.
+void reset_tables() {
+  ResetColorDialogLists();
+  ResetDevprocTextTables();
+  default_oemdev() = builtin_oemdev();
+  std::memset(&default_devoption(), 0, sizeof(DevOption));
+}
+
+void attach(HMODULE module) {
+  DevprocState& state = devproc_state();
+  reset_tables();
+  state.module = module;
+  if (auto path = module_sibling_path(module, kDialogResName)) state.dialogres = LoadLibraryW(path->c_str());
+  LoadColorDialogDefinitions(module);
+}
+
+void detach() {
+  DevprocState& state = devproc_state();
+  if (state.dialogres) FreeLibrary(state.dialogres);
+  state.dialogres = nullptr;
+  FreeMediaTypeLists(state.media_lists);
+  FreeModelInfo(state.model);
+  reset_tables();
+  state.module = nullptr;
+}
+
+}  // namespace
+
+DevprocState& devproc_state() {
+  static DevprocState state;
+  return state;
+}
+
+BOOL DevprocAttachDetach(HMODULE module, DWORD reason) {
+  if (reason == DLL_PROCESS_ATTACH) attach(module);
+  else if (reason == DLL_PROCESS_DETACH) detach();
+  return TRUE;
+}
+
+void LoadColorDialogDefinitions(HMODULE module) {
+  DevprocState& state = devproc_state();
+  auto path = module_sibling_path(module, kModelDataName);
+  if (!path) return;
+  auto reader = VPD_OpenFile(*path);
+  if (!reader) return;
+  const VpdReader& r = *reader->get();
+  state.model = BuildModelInfo(r, {ModelInfoVariant::Peer, std::nullopt});
+  if (!state.model) return;
+  BuildDefaultOEMDev(r, state.model.get(), 0, std::nullopt);
+  LoadTrayAndInitialDefaults(r, std::nullopt);
+  ReadDevprocTextTables(r);
+  ReadColorDialogLists(r);
+  state.media_lists = BuildMediaTypeLists(r, state.model.get());
+  for (int kind : {1, 2, 4}) ReadDestinationList(r, kind);
+}
