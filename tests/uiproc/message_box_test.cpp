@@ -1,5 +1,7 @@
 // Message boxes from the model's "MessageStr" texts, the check-box image
 // list from imageres, and the two exported queries, on the compiled model.
+#include "uiproc_state.h"
+
 #include "support/deliverable.h"
 #include "support/snapshot_file.h"
 #include "support/temp_root.h"
@@ -25,18 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ModelMessages : public testing_support::RootTest {
+class ModelMessages : public AttachedModelTest {
  protected:
   void SetUp() override {
-    keep_builtin_state();
-    // A module of the driver folder: attach reads the model beside it.
-    module_.reset(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "dialogres.so").string()).c_str()));
-    ASSERT_TRUE(module_.get());
-    ProcessAttachDetach(module_.get(), DLL_PROCESS_ATTACH);
+    AttachedModelTest::SetUp();
     platform::clear_message_box_calls();
   }
   void TearDown() override {
-    ProcessAttachDetach(nullptr, DLL_PROCESS_DETACH);
+    AttachedModelTest::TearDown();
     platform::set_message_box_policy({});
   }
   void set_slot(size_t slot, std::u16string_view text) {
@@ -47,7 +45,6 @@ class ModelMessages : public testing_support::RootTest {
     EXPECT_FALSE(calls.empty());
     return calls.empty() ? platform::MessageBoxCall{} : calls.back();
   }
-  UniqueHModule module_;
 };
 
 TEST_F(ModelMessages, CaptionAndTextComeFromTheModel) {

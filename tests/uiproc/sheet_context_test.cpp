@@ -1,6 +1,8 @@
 // The sheet accessors over every kind of context, and the host's own option
 // items kept in step through a recording IPrintOemDriverUI, on the compiled
 // model.
+#include "uiproc_state.h"
+
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 #include "windows/window_fixture.h"
@@ -225,20 +227,17 @@ struct CoreItems {
                  duplex_name = u"OptionalDuplexer", hdd_name = u"HardDisk", manual_name = u"ManualFeeder";
 };
 
-class CoreItemSync : public testing_support::RootTest {
+class CoreItemSync : public AttachedModelTest {
  protected:
   void SetUp() override {
-    keep_builtin_state();
-    module_.reset(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "dialogres.so").string()).c_str()));
-    ASSERT_TRUE(module_.get());
-    ProcessAttachDetach(module_.get(), DLL_PROCESS_ATTACH);
+    AttachedModelTest::SetUp();
     s_.doc->doc.pDriverUI = &host_;
     s_.ps.poemuiobj = &uiobj_;
     s_.cp.pDrvOptItems = core_.items;
     s_.cp.cDrvOptItems = CoreItems::kCount;
   }
   void TearDown() override {
-    ProcessAttachDetach(nullptr, DLL_PROCESS_DETACH);
+    AttachedModelTest::TearDown();
     platform::set_user_locale(0x0409);
   }
   OPTITEM& item(int i) { return core_.items[i]; }
@@ -259,7 +258,6 @@ class CoreItemSync : public testing_support::RootTest {
     printer_ = UniquePrinter(h);
     s_.ps.hPrinter = h;
   }
-  UniqueHModule module_;
   Sheets s_;
   CoreItems core_;
   RecordingDriverUI host_;
