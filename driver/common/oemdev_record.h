@@ -110,6 +110,17 @@ static_assert(offsetof(WMInfo, bBkGrnd) == 446);
 static_assert(offsetof(WMInfo, bFstPg) == 447);
 static_assert(offsetof(WMInfo, bMultiStamp) == 448);
 
+// A watermark's display-order row "WMOrder%02d": which watermark (key, or
+// the title for one without a key) and whether it is a shared one.
+struct WMOrder {
+  char szKey[32];
+  Le<int32_t> bPublic;  // non-zero: a shared watermark
+  Le<char16_t> szName[32];
+};
+static_assert(sizeof(WMOrder) == 100);
+static_assert(offsetof(WMOrder, bPublic) == 32);
+static_assert(offsetof(WMOrder, szName) == 36);
+
 struct DateTimePageNoInfo {
   BYTE bDateTime;
   Le<int16_t> nDT_PagetoPrint;

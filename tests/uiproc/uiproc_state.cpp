@@ -1,5 +1,6 @@
 #include "uiproc_state.h"
 
+#include <builtin_state.h>
 #include <constraint_items.h>
 #include <device_login_settings.h>
 #include <devproc_binding.h>
@@ -7,6 +8,7 @@
 #include <message_tables.h>
 #include <model_limits.h>
 #include <model_table_settings.h>
+#include <module_startup.h>
 #include <option_name_tables.h>
 #include <page_tables.h>
 #include <single_texts.h>
@@ -16,6 +18,7 @@
 #include <watermark_presets.h>
 
 #include <common/devoption_record.h>
+#include <platform/text.h>
 #include <common/oemdev_record.h>
 
 #include <span>
@@ -97,3 +100,12 @@ uint64_t uiproc_state_digest() {
   for (size_t i = 0; i < kDevprocEntries; ++i) f.add_flag(devproc_entry(static_cast<DevprocEntry>(i)) != nullptr);
   return f.h;
 }
+
+void AttachedModelTest::SetUp() {
+  keep_builtin_state();
+  folder_module_.reset(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "dialogres.so").string()).c_str()));
+  ASSERT_TRUE(folder_module_.get());
+  ProcessAttachDetach(folder_module_.get(), DLL_PROCESS_ATTACH);
+}
+
+void AttachedModelTest::TearDown() { ProcessAttachDetach(nullptr, DLL_PROCESS_DETACH); }

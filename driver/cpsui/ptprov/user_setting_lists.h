@@ -7,20 +7,13 @@
 
 #include <cpsui/ptprov/user_reg_key.h>
 
+#include <common/oemdev_record.h>  // WMOrder
+
 #include <platform/le.h>
 #include <platform/types.h>
 
 #include <cstdint>
 
-// A watermark's display-order row "WMOrder%02d".
-struct WMOrder {
-  char szKey[32];
-  Le<int32_t> bPublic;  // non-zero: a shared watermark
-  Le<char16_t> szName[32];
-};
-static_assert(sizeof(WMOrder) == 100);
-static_assert(offsetof(WMOrder, bPublic) == 32);
-static_assert(offsetof(WMOrder, szName) == 36);
 
 // Form paths and names are kept in 520 bytes with their terminator.
 inline constexpr DWORD kFormPathBytes = 520;

@@ -3,9 +3,15 @@
 #include "disp_string_single.h"
 #include "message_tables.h"
 #include "module_startup.h"
+#include "uiproc_tables.h"
+
+#include <common/model_info.h>
 
 #include <platform/boundary.h>
 #include <platform/loader.h>
+#include <platform/text.h>
+
+#include <string>
 
 DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   // Nothing may reach the loader: attach always succeeds.
@@ -22,4 +28,26 @@ DRIVER_EXPORT BOOL SetDispStringSingle(HMODULE module, LPCSTR section, LPCSTR ke
     }
     return read_single_text(module, section, keyword, std::span<char16_t>(text, kMsgSlotChars + 1)) ? TRUE : FALSE;
   });
+}
+
+// The model's default paper keyword for the user's locale, cut to size - 1
+// and terminated when a buffer is given; always the keyword's length + 1, so
+// a caller can size its buffer.
+DRIVER_EXPORT int Prc_GetDefaultInPaperKey(LPSTR buffer, int size) {
+  try {
+    const std::string key = GetDefaultPaperKey(uiproc_model_info());
+    if (buffer && size > 0) platform::copy_to_fixed(std::span<char>(buffer, static_cast<size_t>(size)), key);
+    return static_cast<int>(key.size()) + 1;
+  } catch (...) {
+    return 1;
+  }
+}
+
+DRIVER_EXPORT void GetCompanyName(LPWSTR buffer, int size) {
+  if (!buffer || size <= 0) return;
+  try {
+    platform::copy_to_fixed(std::span<char16_t>(buffer, static_cast<size_t>(size)), maker_name());
+  } catch (...) {
+    buffer[0] = u'\0';
+  }
 }

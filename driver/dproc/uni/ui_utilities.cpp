@@ -1,9 +1,14 @@
 #include "ui_utilities.h"
 
 #include "message_tables.h"
+#include "printer_queries.h"
+#include "resource_libraries.h"
 #include "uiproc_tables.h"
 
 #include <platform/codepage.h>
+#include <platform/common_controls.h>
+#include <platform/resources.h>
+#include <platform/spooler.h>
 #include <platform/dialog.h>
 #include <platform/messages.h>
 #include <platform/msgbox.h>
@@ -190,4 +195,98 @@ CustomPaperRecord* GetSelectedCustomPaper(HWND dialog) {
   const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
   if (data == LB_ERR) return nullptr;
   return reinterpret_cast<CustomPaperRecord*>(data);
+}
+
+bool IsPrinterAdmin(LPCWSTR printer_name) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(printer_name, &printer, &defaults)) return false;
+  ClosePrinter(printer);
+  return true;
+}
+
+LPCWSTR GetDriverNameCached(HANDLE printer) {
+  static char16_t name[260];
+  std::fill(std::begin(name), std::end(name), u'\0');
+  if (!GetDriverNameByHandle(printer, name)) name[0] = u'\0';
+  return name;
+}
+
+namespace {
+
+std::u16string list_text(HWND list, int row, int column) {
+  char16_t text[260] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = static_cast<int>(std::size(text));
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return std::u16string(platform::from_fixed(std::span<const char16_t>(text)));
+}
+
+bool check_duplicate_name(HWND dialog, int driver_list, int device_list, int edit) {
+  HWND drivers = GetDlgItem(dialog, driver_list);
+  const auto selected = static_cast<int>(SendMessageW(drivers, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (!drivers || selected < 0) return true;
+  char16_t typed[260] = {};
+  GetDlgItemTextW(dialog, edit, typed, static_cast<int>(std::size(typed)));
+  const std::u16string location = list_text(drivers, selected, 2);
+  const auto same = [&](HWND list, int row) {
+    return lstrcmpiW(list_text(list, row, 0).c_str(), typed) == 0 &&
+           lstrcmpiW(list_text(list, row, 2).c_str(), location.c_str()) == 0;
+  };
+  const auto rows = static_cast<int>(SendMessageW(drivers, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row)
+    if (row != selected && same(drivers, row)) return false;
+  if (HWND devices = GetDlgItem(dialog, device_list)) {
+    const auto device_rows = static_cast<int>(SendMessageW(devices, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < device_rows; ++row)
+      if (same(devices, row)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckDupFormFileName(HWND dialog) {
+  return check_duplicate_name(dialog, kFormDriverList, kFormDeviceList, kFormFileEdit);
+}
+
+bool CheckDupProfileFileName(HWND dialog) {
+  return check_duplicate_name(dialog, kProfileDriverList, kProfileDeviceList, kProfileFileEdit);
+}
+
+HIMAGELIST CreateCheckImageList() {
+  constexpr int kSide = 15;
+  constexpr int kFrames = 3;
+  HIMAGELIST list = ImageList_Create(kSide, kSide, ILC_COLOR24 | ILC_MASK, kFrames, 0);
+  if (!list) return nullptr;
+  HMODULE resources = imageres_module();
+  UniqueHBitmap images(LoadBitmapW(resources, MAKEINTRESOURCEW(10034)));
+  UniqueHBitmap masks(LoadBitmapW(resources, MAKEINTRESOURCEW(10035)));
+  BITMAP image_info{}, mask_info{};
+  if (!images.get() || !masks.get() || !GetObjectW(images.get(), sizeof image_info, &image_info) ||
+      !GetObjectW(masks.get(), sizeof mask_info, &mask_info))
+    return list;
+  UniqueMemDC source(CreateCompatibleDC(nullptr));
+  UniqueMemDC target(CreateCompatibleDC(nullptr));
+  if (!source.get() || !target.get()) return list;
+  // Cuts one frame out of a strip into a bitmap of its own.
+  const auto frame = [&](HBITMAP strip, const BITMAP& info, int index) {
+    const int height = info.bmHeight / kFrames;
+    UniqueHBitmap cut(CreateCompatibleBitmap(source.get(), info.bmWidth, height));
+    if (!cut.get()) return cut;
+    HGDIOBJ old_source = SelectObject(source.get(), strip);
+    HGDIOBJ old_target = SelectObject(target.get(), cut.get());
+    BitBlt(target.get(), 0, 0, info.bmWidth, height, source.get(), 0, index * height, SRCCOPY);
+    SelectObject(target.get(), old_target);
+    SelectObject(source.get(), old_source);
+    return cut;
+  };
+  for (int i = 0; i < kFrames; ++i) {
+    UniqueHBitmap image = frame(images.get(), image_info, i);
+    UniqueHBitmap mask = frame(masks.get(), mask_info, i);
+    if (image.get() && mask.get()) ImageList_Add(list, image.get(), mask.get());
+  }
+  return list;
 }

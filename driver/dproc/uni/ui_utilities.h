@@ -3,6 +3,7 @@
 // owner-draw painting, and two readers of controls that later pages own.
 #pragma once
 
+#include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/gdi.h>
 #include <platform/types.h>
@@ -54,3 +55,29 @@ constexpr int kCustomPaperList = 1547;
 bool IsAuthDevOptionSelected(HWND dialog);
 // The user paper the user-paper dialog is editing; null when none.
 CustomPaperRecord* GetSelectedCustomPaper(HWND dialog);
+
+// The printer can be opened for administration (it is closed again at once).
+bool IsPrinterAdmin(LPCWSTR printer_name);
+// The printer's driver name in a static 260-character buffer the next call
+// overwrites; empty when it cannot be read.
+LPCWSTR GetDriverNameCached(HANDLE printer);
+
+// The list views and edit fields of the overlay form and colour profile
+// management dialogs.
+constexpr int kFormDriverList = 1568;
+constexpr int kFormDeviceList = 1563;
+constexpr int kFormFileEdit = 1572;
+constexpr int kProfileDriverList = 1538;
+constexpr int kProfileDeviceList = 1533;
+constexpr int kProfileFileEdit = 1543;
+// False when the typed file name is listed already for the location of the
+// row selected in the driver's list (another row of it, or any row of the
+// device's list: first column the name, third the location, ignoring case).
+// True without a selected row.
+bool CheckDupFormFileName(HWND dialog);
+bool CheckDupProfileFileName(HWND dialog);
+
+// The 15 x 15 masked images of a check box (imageres bitmaps 10034 and 10035,
+// three frames stacked each): as many of the three as could be built; null
+// when no list could be made.
+HIMAGELIST CreateCheckImageList();

@@ -1,0 +1,119 @@
+// The per-sheet context the UI plug-in builds for each document or printer
+// property sheet and hands to every page as its lParam, and uiproc's work area
+// inside it. Both deliverables compile this one declaration, so they agree on
+// every offset; uiproc reads a context only through its sheet accessors.
+#pragma once
+
+#include <common/devoption_record.h>
+#include <common/oemdev_record.h>
+
+#include <platform/print_oem.h>
+#include <platform/propsheet.h>
+#include <platform/types.h>
+
+#include <cstddef>
+
+// The host's property-sheet callback (the function the host gives the plug-in
+// to add pages and report results).
+using SheetHostCallback = PFNCOMPROPSHEET;
+
+inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
+inline constexpr size_t kCustomPaperDataSize = 682;
+
+// uiproc's work area of a sheet; zero-filled when the context is allocated.
+// The fields below are shared by the settings model; the pages and dialogs
+// own the reserved tail.
+struct PageWorkData {
+  char szDeviceAddress[64];
+  BYTE CustomPaperData[kCustomPaperDataSize];
+  DWORD bPaperListsLoaded;
+  void* pInPaperList;
+  DWORD cInPaperList;
+  void* pOutPaperList;
+  DWORD cOutPaperList;
+  DWORD cPublicWmk;
+  WMInfo* pPublicWmk;
+  DWORD cPrivateWmk;
+  WMInfo* pPrivateWmk;
+  DWORD cWmkOrder;
+  WMOrder* pWmkOrder;
+  BYTE reserved[4096];
+};
+static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
+static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
+static_assert(offsetof(PageWorkData, pInPaperList) == 752);
+static_assert(offsetof(PageWorkData, pWmkOrder) == 816);
+static_assert(offsetof(PageWorkData, reserved) == 824);
+static_assert(sizeof(PageWorkData) == 4920);
+
+inline constexpr BYTE kSheetDocument = 1;
+inline constexpr BYTE kSheetPrinter = 2;
+
+struct DocumentSheetContext {
+  HANDLE hPropSheet;  // the host's property-sheet handle
+  SheetHostCallback pfnHostCallback;
+  OEMCUIPPARAM* pOEMCUIPParam;
+  IPrintOemDriverUI* pDriverUI;
+  OEMUIPSPARAM* pOEMUIPSParam;
+  OEMDEV DefaultOEMDev;  // what "Defaults" puts back
+  OEMDEV SavedOEMDev;    // restored on Cancel
+  DWORD dwChanged;       // set by the pages
+  DWORD dwApplied;       // set by uiproc after a simulated Apply
+  DevOption DevOpt;
+  PageWorkData WorkData;
+};
+
+struct SheetContext;
+
+struct PrinterSheetContext {
+  HANDLE hPrinter;
+  DevOption DevOpt;
+  DWORD dwChanged;
+  DWORD dwApplied;
+  PageWorkData WorkData;
+  char szPrinterName[260];  // ANSI code page
+  SheetContext* pDocContext;  // the linked document sheet's context, or null
+  OEMDEV OEMDev;              // the sheet's live settings
+};
+
+// byBuilt is non-zero for a built context; byKind says which member is live.
+struct SheetContext {
+  BYTE byBuilt;
+  BYTE byKind;  // kSheetDocument or kSheetPrinter
+  union {
+    DocumentSheetContext doc;
+    PrinterSheetContext prn;
+  };
+};
+static_assert(offsetof(SheetContext, byKind) == 1);
+static_assert(offsetof(SheetContext, doc) == 8);
+
+// The six pointer-size fields NotifyCoreApplyNow hands the plug-in's
+// callback as UserData of the apply-now reason.
+struct ApplyNowBlock {
+  HANDLE hPropSheet;
+  ULONG_PTR reserved;  // always 0
+  OEMUIPSPARAM* pOEMUIPSParam;
+  SheetHostCallback pfnHostCallback;
+  DevOption* pDevOption;   // printer sheets only
+  char* pszPrinterName;    // printer sheets only
+};
+static_assert(sizeof(ApplyNowBlock) == 48);
+
+// The context of a dialog that runs without a sheet: never built (byBuilt 0),
+// with no settings of its own, but with real areas for the work data, the
+// saved record and the default record, which routines may write.
+struct StandbySheetContext {
+  BYTE byBuilt;  // always 0
+  BYTE byKind;   // always 0
+  DEVMODEW* pPublicDM;  // always null: no live settings, no DevOption
+  HANDLE hPrinter;      // always 0
+  WORD wEditPermission;
+  WORD wAppDocument;
+  OEMDEV DefaultOEMDev;
+  OEMDEV SavedOEMDev;
+  DWORD dwChanged;
+  DWORD dwApplied;
+  PageWorkData WorkData;
+};
+static_assert(offsetof(StandbySheetContext, pPublicDM) == 8);
