@@ -7,6 +7,7 @@
 #include "part_factory.h"
 #include "part_names.h"
 #include "part_stream_io.h"
+#include "print_schema_namespaces.h"
 #include "feature_readers.h"
 #include "feature_keywords.h"
 #include "feature_writers.h"
@@ -102,10 +103,23 @@ HRESULT CXDSeparatorFilter::WriteJobHeaderPageFeature(IFixedDocumentSequence* se
   return xd_guard([&]() -> HRESULT {
     ComPtr<IPartPrintTicket> part;
     HRESULT hr = sequence->GetPrintTicket(part.put());
-    if (FAILED(hr)) return hr;
-    if (!part) return E_FAIL;
     platform::xml::Document dom;
-    if (hr = LoadDomFromPart(part.get(), &dom); FAILED(hr)) return hr;
+    if (hr == kXdFeatureNotFound || (SUCCEEDED(hr) && !part)) {
+      // The device learns of the header from the sequence's ticket alone:
+      // a sequence without one gets a ticket of its own for it.
+      dom = platform::xml::Document::create();
+      const std::u16string empty = platform::formatw(
+          u"<psf:PrintTicket xmlns:psf=\"%ws\" xmlns:psk=\"%ws\" xmlns:xsi=\"%ws\" xmlns:xsd=\"%ws\" "
+          u"xmlns:zqdm=\"%ws\" version=\"1\"/>",
+          std::u16string_view(xd_namespaces::kPrintSchemaFramework),
+          std::u16string_view(xd_namespaces::kPrintSchemaKeywords),
+          std::u16string_view(xd_namespaces::kXmlSchemaInstance), std::u16string_view(xd_namespaces::kXmlSchema),
+          std::u16string_view(xd_namespaces::kDevmode));
+      if (!dom.loadXML(empty)) return E_FAIL;
+    } else {
+      if (FAILED(hr)) return hr;
+      if (hr = LoadDomFromPart(part.get(), &dom); FAILED(hr)) return hr;
+    }
     CXDPrintTicketDoc doc(dom);
     if (hr = doc.RemoveFeature(doc.zqdm_prefix(), u"JobWITHHEADERPAGE"); FAILED(hr)) return hr;
     platform::xml::Node feature, option;
