@@ -39,6 +39,9 @@ Shortcuts (SHORTCUTS below) expand into several settings, e.g.
   cover=front|back:MODE:TRAY      a job cover, on, with its mode and tray
   duplex=TYPE[:BINDING]           PageZQdmDuplexType with its booklet binding
   scaling=N                       PageZQdmScaling "Manual" with N percent
+  separator=TYPE[:TRAY]           JobZQdmSeparatePage "ON" of TYPE (JobHeader,
+                                  CopyHeader, CopyTrailer) in DejaVu Sans, title
+                                  "Separator test", user line "User", for A4
 """
 import sys
 from xml.sax.saxutils import escape, quoteattr
@@ -177,6 +180,20 @@ class Ticket:
         init.add(value("integer" if whole else "string", number))
         self.inits.append(init)
 
+    def separator(self, kind, tray="TRAY1"):
+        opt = self.feature(None, "zqdm:JobZQdmSeparatePage", "zqdm:ON")
+        for line in ("Title", "User", "CopyCount", "Model"):
+            opt.add(scored("JobZQdmSeparatePage%sFontName" % line, "string", "DejaVu Sans"))
+        opt.add(scored("JobZQdmSeparatePageTitleText", "string", "Separator test"))
+        opt.add(scored("JobZQdmSeparatePageUserSubjectText", "string", "User"))
+        opt.add(scored("JobZQdmSeparatePageTitleFontSizePoint", "integer", 36))
+        self.feature("JobZQdmSeparatePage", "zqdm:JobZQdmSeparatePageType", "zqdm:" + kind)
+        self.feature("JobZQdmSeparatePage", "zqdm:JobZQdmSeparatePageTray", "zqdm:" + tray)
+        applied = self.feature(None, "zqdm:JobZQdmSeparatePageAppliedPaperSize", None)
+        for suffix, v in (("Width", 21000), ("Height", 29700), ("WidthDot", 4960), ("HeightDot", 7015),
+                          ("MarginDot", 100), ("PrintableWidthDot", 4760), ("PrintableHeightDot", 6815)):
+            applied.add(scored("JobZQdmSeparatePageAppliedPaperSize" + suffix, "integer", v))
+
     def prop(self, name, text):
         p = self.root.add(Element("psf:Property", {"name": "zqdm:" + name}))
         p.add(value("string", text))
@@ -230,7 +247,9 @@ def build(settings):
         key, eq, val = s.partition("=")
         if not eq:
             sys.exit("make_ticket: a setting needs a value: %r" % s)
-        if key == "half":
+        if key == "separator":
+            t.separator(*val.split(":"))
+        elif key == "half":
             t.paper("PageZQdmOutputHalfPaperSize", val, dpi)
         elif key.startswith("$"):
             t.prop(key[1:], val)

@@ -35,7 +35,7 @@ void fill(IPrintWriteStream* stream, const std::string& text) {
 // Records what the filter sends and makes real parts for it.
 class RecordingConsumer final : public FakeCom<IXpsDocumentConsumer> {
  public:
-  explicit RecordingConsumer(FilterRun& run) : run_(run) {}
+  RecordingConsumer(FilterRun& run, std::u16string refused) : run_(run), refused_(std::move(refused)) {}
 
   HRESULT STDMETHODCALLTYPE SendXpsUnknown(IUnknown*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SendXpsDocument(IXpsDocument*) override { return S_OK; }
@@ -58,6 +58,8 @@ class RecordingConsumer final : public FakeCom<IXpsDocumentConsumer> {
     s.kind = kind;
     Bstr uri;
     if (SUCCEEDED(p->GetUri(uri.put()))) s.uri = uri.view();
+    if (!refused_.empty() && s.uri == refused_) return E_FAIL;
+    if constexpr (std::is_same_v<Part, IFixedPage>) s.markup = text_of(p);
     if (SUCCEEDED(p->GetPrintTicket(s.ticket.put())) && s.ticket) {
       Bstr ticket_uri;
       if (SUCCEEDED(s.ticket->GetUri(ticket_uri.put()))) s.ticket_uri = ticket_uri.view();
@@ -67,6 +69,7 @@ class RecordingConsumer final : public FakeCom<IXpsDocumentConsumer> {
     return S_OK;
   }
   FilterRun& run_;
+  std::u16string refused_;
 };
 
 CLSID configured_clsid(const char* library) {
@@ -179,11 +182,12 @@ std::string FilterRun::pages() const {
   return out;
 }
 
-FilterRun run_filter(const char* library, const std::vector<ComPtr<IUnknown>>& parts, const std::string& user_ticket) {
+FilterRun run_filter(const char* library, const std::vector<ComPtr<IUnknown>>& parts, const std::string& user_ticket,
+                     const std::u16string& refused_uri) {
   FilterRun run;
   auto provider = FakeProvider::make();
   for (const auto& p : parts) provider->parts.push_back(p);
-  auto consumer = ComPtr<RecordingConsumer>::adopt(new RecordingConsumer(run));
+  auto consumer = ComPtr<RecordingConsumer>::adopt(new RecordingConsumer(run, refused_uri));
   auto bag = ComPtr<FakeBag>::adopt(new FakeBag);
   const Variant printer(std::u16string_view(u"ticket filter test printer"));
   EXPECT_EQ(bag->AddProperty(u"PrinterName", &printer), S_OK);

@@ -33,6 +33,7 @@ struct Sent {
   ComPtr<IPartPrintTicket> ticket;  // what the part carried when it was sent
   std::u16string ticket_uri;
   std::string ticket_text;
+  std::string markup;  // the part's own content
 };
 
 struct FilterRun {
@@ -52,8 +53,9 @@ struct FilterRun {
 
 // The filter of library ("blankfilter.so") on parts, with user_ticket as
 // the user's default PrintTicket. The root must be the test's own.
+// A part named refused_uri is refused by the consumer (E_FAIL).
 FilterRun run_filter(const char* library, const std::vector<ComPtr<IUnknown>>& parts,
-                     const std::string& user_ticket = ticket_xml(""));
+                     const std::string& user_ticket = ticket_xml(""), const std::u16string& refused_uri = {});
 
 template <class Part>
 ComPtr<IUnknown> as_part(const ComPtr<Part>& p) {

@@ -30,13 +30,15 @@ bool parse_length(std::u16string_view text, double* out) {
 
 }  // namespace
 
-CXDPageShellWriter::CXDPageShellWriter(IPrintWriteStream* output, int32_t orientation)
+CXDPageShellWriter::CXDPageShellWriter(IPrintWriteStream* output, int32_t orientation, ContentSource content)
     : output_(output),
       orientation_(orientation),
-      swap_allowed_(orientation == kShellLandscape || orientation == kShellPortrait) {}
+      swap_allowed_(orientation == kShellLandscape || orientation == kShellPortrait),
+      content_(std::move(content)) {}
 
-ComPtr<CXDPageShellWriter> CXDPageShellWriter::create(IPrintWriteStream* output, int32_t orientation) {
-  return ComPtr<CXDPageShellWriter>::adopt(new CXDPageShellWriter(output, orientation));
+ComPtr<CXDPageShellWriter> CXDPageShellWriter::create(IPrintWriteStream* output, int32_t orientation,
+                                                      ContentSource content) {
+  return ComPtr<CXDPageShellWriter>::adopt(new CXDPageShellWriter(output, orientation, std::move(content)));
 }
 
 HRESULT CXDPageShellWriter::startDocument() {
@@ -93,6 +95,9 @@ HRESULT CXDPageShellWriter::startElement(const WCHAR*, int, const WCHAR*, int, c
     append_xml_attribute(text, kHeight, height_text);
     append_xml_attribute(text, kWidth, width_text);
     text.Append(u">");
+    if (content_) {
+      if (const HRESULT hr = content_(&text); FAILED(hr)) return hr;
+    }
     return Write(&text, output_.get());
   });
 }

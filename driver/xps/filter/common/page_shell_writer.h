@@ -3,6 +3,8 @@
 // width and height exchanged when the page is to be turned.
 #pragma once
 
+#include <functional>
+
 #include "sax_markup_writer.h"
 
 enum XDShellOrientation : int32_t {
@@ -13,9 +15,14 @@ enum XDShellOrientation : int32_t {
 
 class CXDPageShellWriter final : public CXDSaxMarkupWriter {
  public:
+  // Markup that goes right after the FixedPage start tag, asked for when the
+  // tag has been written; its failure ends the parse.
+  using ContentSource = std::function<HRESULT(CXDString* markup)>;
+
   // output: the new page's stream (held). orientation: one of the above;
   // anything else keeps the shape.
-  static ComPtr<CXDPageShellWriter> create(IPrintWriteStream* output, int32_t orientation);
+  static ComPtr<CXDPageShellWriter> create(IPrintWriteStream* output, int32_t orientation,
+                                           ContentSource content = {});
 
   // The XML declaration; E_FAIL without an output stream.
   HRESULT STDMETHODCALLTYPE startDocument() override;
@@ -29,10 +36,11 @@ class CXDPageShellWriter final : public CXDSaxMarkupWriter {
                                        int cch_local_name, const WCHAR* qname, int cch_qname) override;
 
  private:
-  CXDPageShellWriter(IPrintWriteStream* output, int32_t orientation);
+  CXDPageShellWriter(IPrintWriteStream* output, int32_t orientation, ContentSource content);
   ~CXDPageShellWriter() override = default;
 
   ComPtr<IPrintWriteStream> output_;
   int32_t orientation_;
   BOOL swap_allowed_;
+  ContentSource content_;
 };

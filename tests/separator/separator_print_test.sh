@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# printhost print of good/eight.xps as the user alice through the driver's
+# own pipeline: a "JobHeader" ticket puts a separator in front of the eight
+# pages, a two-sided "CopyTrailer" ticket one after them. The separator
+# renders with ink along its frame, its title centred in the title band, and
+# the user, model and sheet-count lines hold their texts; the job's own
+# pages render like the input's; the job carries one font part for the
+# separator's face.
+set -euo pipefail
+printhost=$1
+make_xps=$2
+support=$3
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+python3 "$make_xps" "$tmp/fx" >/dev/null
+root="$tmp/root"
+"$printhost" init --root "$root" >/dev/null
+"$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
+"$printhost" --root "$root" user alice >/dev/null
+grep -q 'library="kugirifilter.so"' "$root/spool/drivers/x64/3/pipelineconfig.xml"
+
+cat > "$tmp/tickets" <<'TABLE'
+header separator=JobHeader
+trailer separator=CopyTrailer duplex=Duplex
+TABLE
+python3 "$support/make_ticket.py" --table "$tmp/tickets" "$tmp"
+
+check() {  # ticket separator-page first-job-page text...
+  local name=$1 page=$2 first=$3
+  shift 3
+  "$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/fx/good/eight.xps" -o "$tmp/$name.xps" \
+    --ticket "$tmp/$name.xml" | grep -q "printed 9 pages"
+  mkdir "$tmp/$name"
+  (cd "$tmp/$name" && unzip -q "../$name.xps")
+  local markup
+  markup=$(cat "$tmp/$name"/ZQSeparator_FP_*.xml)
+  for text in "Separator test" "User : alice" "tarvin 6275" "$@"; do
+    grep -q "UnicodeString=\"$text\"" <<<"$markup" || { echo "$name: no line \"$text\""; exit 1; }
+  done
+  # One subset font part for the separator's face.
+  [ "$(find "$tmp/$name" -name '*.odttf' | wc -l)" -ge 1 ]
+  SEP_XPS="$tmp/$name.xps" SEP_PAGE=$page FIRST=$first IN="$tmp/fx/good/eight.xps" python3 - "$support" <<'PY'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import xps_render as xr
+out, page = os.environ["SEP_XPS"], int(os.environ["SEP_PAGE"])
+# Frame ink along the frame box (16.32, 16.32, 760.96, 1089.76).
+frame = xr.render(out, page)
+left = frame.ink_box(0, 0, 40, 1122)
+assert left and abs(left[0] - 16.3) < 1.5 and left[3] > 1100, left
+right = frame.ink_box(760, 0, 793, 1122)
+assert right and abs(right[2] - 777.3) < 1.5, right
+# The title centred in its band at the top; the user line a third down; the
+# model line near the bottom.
+title = frame.ink_box(40, 24, 750, 120)
+assert title and abs((title[0] + title[2]) / 2 - 396.8) < 4, title
+assert frame.ink_box(20, 330, 750, 400), "user line"
+assert frame.ink_box(20, 960, 750, 1040), "model line"
+# The job's pages render like the input's.
+first = int(os.environ["FIRST"])
+ins = xr.render_pages(os.environ["IN"], 1, 1, 8)
+outs = xr.render_pages(out, 1, first, first + 7)
+for n, (a, b) in enumerate(zip(ins, outs), 1):
+    assert (a.width, a.height, a.rows) == (b.width, b.height, b.rows), "page %d renders differently" % n
+PY
+}
+check header 1 2
+check trailer 9 1 "Sheets Printed : 4"
+echo "separator print test passed"
