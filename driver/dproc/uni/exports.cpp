@@ -4,6 +4,8 @@
 #include "message_tables.h"
 #include "module_startup.h"
 
+#include <common/credential_cipher.h>
+
 #include <platform/boundary.h>
 #include <platform/loader.h>
 
@@ -21,5 +23,13 @@ DRIVER_EXPORT BOOL SetDispStringSingle(HMODULE module, LPCSTR section, LPCSTR ke
       return FALSE;
     }
     return read_single_text(module, section, keyword, std::span<char16_t>(text, kMsgSlotChars + 1)) ? TRUE : FALSE;
+  });
+}
+
+// At printer installation: the seed of the printer's own passphrase.
+DRIVER_EXPORT void SetUIAesKeyInfo(HANDLE printer) {
+  win32_guard([&] {
+    WriteUIAesKeySeed(printer);
+    return TRUE;
   });
 }
