@@ -258,6 +258,20 @@ TEST_F(CipherTest, FailuresAndDamagedValuesLeaveZeros) {
   }
 }
 
+// A last byte that names a pad length its neighbours do not repeat.
+TEST_F(CipherTest, InconsistentPaddingIsDamage) {
+  use(CredentialCipherMode::Aes, 0);
+  std::array<uint8_t, kPassphraseBytes> pass{};
+  std::memcpy(pass.data(), "58203716494285061739", 20);
+  std::array<uint8_t, 32> key{}, iv{};
+  platform::crypto::sha256(std::span(pass).first<10>(), key);
+  platform::crypto::sha256(std::span(pass).last<10>(), iv);
+  std::vector<uint8_t> buf = field("abcdeXXXXXXXXXX\x03", 33);
+  ASSERT_TRUE(platform::crypto::aes256_cbc(key, std::span(iv).first<16>(), true, std::span(buf).first(16)));
+  EXPECT_EQ(DecryptUIPassword(nullptr, buf.data(), 16, 33), 0u);
+  EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](uint8_t b) { return b == 0; }));
+}
+
 TEST_F(CipherTest, DesDecipherOfDamagedLengths) {
   use(CredentialCipherMode::Des, 5);
   auto buf = field("secret", 73);
