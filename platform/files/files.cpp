@@ -128,6 +128,33 @@ bool wildcard_match(std::u16string_view pat, std::u16string_view name) {
   return p == pat.size();
 }
 
+Result<SecretBytes> read_private_file(const std::filesystem::path& p, size_t max_bytes) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0) return Error::win32(win32_error_from_errno(errno == ELOOP ? EACCES : errno), "cannot open " + p.string());
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return Error::win32(ERROR_ACCESS_DENIED, "not a regular file: " + p.string());
+  if (st.st_uid != ::geteuid()) return Error::win32(ERROR_ACCESS_DENIED, "not owned by this user: " + p.string());
+  if ((st.st_mode & 077) != 0)
+    return Error::win32(ERROR_ACCESS_DENIED, "readable or writable by others (mode must be 0600): " + p.string());
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) return Error::win32(ERROR_FILE_INVALID, "file too large: " + p.string());
+  SecretBytes data(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < data.size()) {
+    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Error::win32(win32_error_from_errno(errno), "cannot read " + p.string());
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  data.resize(got);
+  return data;
+}
+
 Result<std::vector<std::byte>> read_file(const std::filesystem::path& p, size_t max_bytes) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Error::win32(win32_error_from_errno(errno), "cannot open " + p.string());

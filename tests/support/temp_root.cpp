@@ -27,7 +27,14 @@ TempRoot::TempRoot(bool install_driver) {
   if (install_driver) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(build_driver_dir(), ec))
-      if (e.is_regular_file()) std::filesystem::create_symlink(e.path(), drv / e.path().filename(), ec);
+      if (!e.is_regular_file()) continue;
+      // A private file (the cipher's keys) is copied with its mode: the
+      // driver refuses a link to one, as it would a file others can read.
+      else if ((e.status().permissions() & (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) ==
+               std::filesystem::perms::none)
+        std::filesystem::copy_file(e.path(), drv / e.path().filename(), ec);
+      else
+        std::filesystem::create_symlink(e.path(), drv / e.path().filename(), ec);
   }
   platform::set_message_box_policy({});
   platform::clear_message_box_calls();

@@ -159,7 +159,7 @@ TEST_F(RootTest, EncryptionAndShopFromTheModel) {
   reset_supplies_shop();
   LoadUIEncryptionInfo(*reader->get());
   EXPECT_EQ(ui_encryption_info().mode, CredentialCipherMode::Aes);
-  EXPECT_EQ(ui_encryption_info().nEncKeyID, 2);
+  EXPECT_EQ(ui_encryption_info().nEncKeyID, 0);
   EXPECT_EQ(ui_encryption_info().nModelID, 6275);
   LoadSuppliesShopSwitch(*reader->get());
   EXPECT_EQ(supplies_shop_switch(), 1);

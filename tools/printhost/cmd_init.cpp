@@ -37,9 +37,10 @@ int run_init(const Args& args) {
     auto data = platform::read_file(entry.path(), size_t(1) << 31);
     if (!data) return fail(data.error().message);
     const auto target = *driver_dir / entry.path().filename();
-    if (auto s = platform::write_file_atomic(target, *data); !s) return fail(s.error().message);
-    // Libraries keep their execute bits.
-    std::filesystem::permissions(target, entry.status().permissions(), ec);
+    // Files keep their mode from the start: libraries their execute bits, the
+    // cipher's key file its 0600, never readable by others even for a moment.
+    const auto mode = static_cast<uint32_t>(entry.status().permissions() & std::filesystem::perms::mask) & 0777u;
+    if (auto s = platform::write_file_atomic(target, *data, mode); !s) return fail(s.error().message);
     ++copied;
   }
   if (ec) return fail("cannot read " + source.string() + ": " + ec.message());

@@ -77,6 +77,7 @@ void restore_builtin_state() {
   set_maker_name(u"");
   reset_supplies_shop();
   reset_ui_encryption_info();
+  unload_cipher_keys();
   reset_download_manager_file_name();
   reset_tab_tip_texts();
   OEMDEV scratch{};

@@ -10,37 +10,13 @@
 
 namespace {
 
-constexpr DWORD kKeyValueRow = 64;
 constexpr DWORD kZShopItemBytes = 20;
 constexpr DWORD kZShopSwitchOffset = 16;
 
-UiEncryptionInfo g_encryption;
 uint8_t g_shop_switch = 1;
 std::string g_shop_address;
 
 }  // namespace
-
-const UiEncryptionInfo& ui_encryption_info() { return g_encryption; }
-
-void LoadUIEncryptionInfo(const VpdReader& reader) {
-  auto section = vpd_find_section(reader, "UI_Encryption");
-  if (!section || !*section) return;
-  auto rows = vpd_read_table(reader, **section, kKeyValueRow);
-  if (!rows) return;
-  for (const auto& row : *rows) {
-    if (platform::iequals_ascii(row.key, "Encryption")) {
-      g_encryption.mode = platform::iequals_ascii(row.value, "AES")   ? CredentialCipherMode::Aes
-                          : platform::iequals_ascii(row.value, "DES") ? CredentialCipherMode::Des
-                                                                      : CredentialCipherMode::None;
-    } else if (platform::iequals_ascii(row.key, "EncKeyID")) {
-      g_encryption.nEncKeyID = ParseIntA(row.value);
-    } else if (platform::iequals_ascii(row.key, "ModelID")) {
-      g_encryption.nModelID = ParseIntA(row.value);
-    }
-  }
-}
-
-void reset_ui_encryption_info() { g_encryption = {}; }
 
 uint8_t supplies_shop_switch() { return g_shop_switch; }
 

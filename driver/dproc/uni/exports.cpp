@@ -7,6 +7,8 @@
 
 #include <common/model_info.h>
 
+#include <common/credential_cipher.h>
+
 #include <platform/boundary.h>
 #include <platform/loader.h>
 #include <platform/text.h>
@@ -50,4 +52,12 @@ DRIVER_EXPORT void GetCompanyName(LPWSTR buffer, int size) {
   } catch (...) {
     buffer[0] = u'\0';
   }
+}
+
+// At printer installation: the seed of the printer's own passphrase.
+DRIVER_EXPORT void SetUIAesKeyInfo(HANDLE printer) {
+  win32_guard([&] {
+    WriteUIAesKeySeed(printer);
+    return TRUE;
+  });
 }

@@ -12,6 +12,7 @@
 
 #include <platform/handles.h>
 #include <platform/result.h>
+#include <platform/secret.h>
 #include <platform/system.h>
 
 #include <filesystem>
@@ -102,6 +103,10 @@ UINT GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out);
 namespace platform {
 
 Result<std::vector<std::byte>> read_file(const std::filesystem::path& p, size_t max_bytes = size_t(1) << 30);
+// A file that holds secrets: refused unless it is a regular file (no link
+// followed) owned by the process's user with no group or other permission
+// bits, and at most max_bytes long. The bytes are wiped when released.
+Result<SecretBytes> read_private_file(const std::filesystem::path& p, size_t max_bytes);
 // All or nothing: a temporary file beside the target with the given mode,
 // flushed, renamed over the target, and the folder flushed.
 Status write_file_atomic(const std::filesystem::path& p, std::span<const std::byte> data, uint32_t mode = 0644);
