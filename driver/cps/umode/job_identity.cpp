@@ -1,0 +1,97 @@
+#include "job_identity.h"
+
+#include "psrender_state.h"
+
+#include <common/printer_info.h>
+
+#include <platform/security.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::u16string g_key_path;
+
+constexpr DWORD kMaxJobIdBytes = 512;
+
+}  // namespace
+
+const std::u16string& driver_printer_key_path() { return g_key_path; }
+void ClearDriverPrinterKeyPath() { g_key_path.clear(); }
+
+void BuildDriverPrinterKeyPath(HANDLE printer) {
+  g_key_path.clear();
+  std::u16string driver;
+  if (printer) {
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
+    if (needed > 0) {
+      std::vector<uint64_t> buffer((needed + 7) / 8);
+      if (GetPrinterDriverW(printer, nullptr, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) {
+        const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
+        if (info->pName) driver = info->pName;
+      }
+    }
+  }
+  std::u16string printer_name;
+  if (auto info = PrinterInfoBuffer::query<PRINTER_INFO_1W>(printer, 1); info && info->as<PRINTER_INFO_1W>().pName)
+    printer_name = info->as<PRINTER_INFO_1W>().pName;
+  const size_t skip = printer_name.find_first_not_of(u'\\');
+  printer_name.erase(0, skip == std::u16string::npos ? printer_name.size() : skip);
+  std::u16string path = driver + u"\\" + printer_name;
+  if (path.size() >= kKeyPathChars) return;
+  g_key_path = std::move(path);
+}
+
+void GetCurrentJobInfo(OEMPDEV* job, HANDLE printer) {
+  if (!job || !printer) return;
+  WCHAR user[257] = {};
+  DWORD user_size = 257;
+  if (!GetUserNameW(user, &user_size) || user[0] == 0) return;
+  DWORD needed = 0, returned = 0;
+  EnumJobsW(printer, 0, 0xFFFFFFFF, 2, nullptr, 0, &needed, &returned);
+  if (needed == 0) return;
+  std::vector<uint64_t> buffer((needed + 7) / 8);
+  if (!EnumJobsW(printer, 0, 0xFFFFFFFF, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &returned))
+    return;
+  const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+  const JOB_INFO_2W* newest = nullptr;
+  for (DWORD i = 0; i < returned; ++i)
+    if (jobs[i].pUserName && platform::iequals(jobs[i].pUserName, user)) newest = &jobs[i];
+  if (!newest) return;
+  job->dwJobId = newest->JobId;
+  std::u16string_view name = newest->pDocument ? std::u16string_view(newest->pDocument) : std::u16string_view();
+  name = name.substr(0, kJobDocumentNameChars);
+  for (auto& c : job->szDocumentName) c = u'\0';
+  for (size_t i = 0; i < name.size(); ++i) job->szDocumentName[i] = name[i];
+}
+
+bool CUserRegKey::OpenForRead() {
+  const std::u16string& path = driver_printer_key_path();
+  if (path.empty()) return false;
+  const std::u16string full = u"Software\\" + psrender_state().vendor + u"\\" + path;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, full.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  key_ = UniqueHKey(key);
+  return true;
+}
+
+std::optional<std::u16string> ReadJobIdValue() {
+  CUserRegKey key;
+  if (!key.OpenForRead()) return std::nullopt;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key.get(), u"JOBID", nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+  if ((type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) || size == 0 || size > kMaxJobIdBytes)
+    return std::nullopt;
+  std::vector<char16_t> text(kMaxJobIdBytes / 2 + 1, u'\0');
+  DWORD got = kMaxJobIdBytes;
+  if (RegQueryValueExW(key.get(), u"JOBID", nullptr, &type, reinterpret_cast<LPBYTE>(text.data()), &got) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  std::u16string value(text.data());
+  if (value.empty()) return std::nullopt;
+  return value;
+}
