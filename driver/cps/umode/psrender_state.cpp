@@ -25,16 +25,15 @@ std::string fixed(std::span<const char> field, size_t max) {
 }
 
 // Reads the model data file and everything the exports take from it.
-void LoadJobModelData(PsrenderState& st) {
-  auto path = module_sibling_path(st.module, u"devproc.VPD");
-  if (!path) return;
-  auto reader = VPD_OpenFile(*path, kVpdWholeFile);
+void LoadJobModelData(PsrenderState& st, const std::u16string& folder) {
+  if (folder.empty()) return;
+  auto reader = VPD_OpenFile(folder + u"devproc.VPD", kVpdWholeFile);
   if (!reader) return;
   const VpdReader& r = *reader->get();
   st.model = BuildModelInfo(r);
   if (!st.model) return;
   st.default_paper_id = -1;
-  const auto keyword = DefaultPaperKeyword(st.module);
+  const auto keyword = DefaultPaperKeyword(folder);
   if (auto paper = ReadDefaultPaperSize(r, st.model.get(), keyword)) st.default_paper_id = paper->nPaperId;
   // The process-wide DevOption defaults belong to whoever owns the settings;
   // the table is all this library needs.
@@ -95,10 +94,9 @@ std::optional<std::vector<ColorPresetEntry>> LoadColorPresetTable(const VpdReade
   return presets;
 }
 
-std::optional<std::string> DefaultPaperKeyword(HMODULE module) {
-  auto path = module_sibling_path(module, u"uiproc.so");
-  if (!path) return std::nullopt;
-  UniqueHModule uiproc(LoadLibraryW(path->c_str()));
+std::optional<std::string> DefaultPaperKeyword(const std::u16string& folder) {
+  const std::u16string path = folder + u"uiproc.so";
+  UniqueHModule uiproc(LoadLibraryW(path.c_str()));
   if (!uiproc.get()) return std::nullopt;
   using GetKey = int (*)(LPSTR, int);
   auto get_key = GetProcAddressAs<GetKey>(uiproc.get(), "Prc_GetDefaultInPaperKey");
@@ -108,13 +106,11 @@ std::optional<std::string> DefaultPaperKeyword(HMODULE module) {
   return std::string(platform::from_fixed(std::span<const char>(buffer)));
 }
 
-void LoadCmdTemplates(HMODULE module) {
+void LoadCmdTemplates(const std::u16string& folder) {
   PsrenderState& st = g_state;
-  if (st.templates_loaded) return;
+  if (st.templates_loaded || folder.empty()) return;
   st.templates_loaded = true;
-  auto path = module_sibling_path(module, u"cmdmodel.VPD");
-  if (!path) return;
-  auto reader = VPD_OpenFile(*path, kVpdWholeFile);
+  auto reader = VPD_OpenFile(folder + u"cmdmodel.VPD", kVpdWholeFile);
   if (!reader) return;
   const VpdReader& r = *reader->get();
   st.begin_page = LoadCmdTemplateTable(r, "BeginPage", kBeginPageTextBytes);
@@ -123,10 +119,15 @@ void LoadCmdTemplates(HMODULE module) {
 }
 
 void PsrenderAttach(HMODULE module) {
-  g_state = PsrenderState{};
+  auto folder = module_sibling_path(module, u"");
+  PsrenderAttachFolder(folder ? *folder : std::u16string());
   g_state.module = module;
-  LoadJobModelData(g_state);
-  LoadCmdTemplates(module);
+}
+
+void PsrenderAttachFolder(const std::u16string& folder) {
+  g_state = PsrenderState{};
+  LoadJobModelData(g_state, folder);
+  LoadCmdTemplates(folder);
 }
 
 void PsrenderDetach() {

@@ -53,8 +53,11 @@ struct PsrenderState {
 
 PsrenderState& psrender_state();
 
-// The entry point's work, in order; attach never fails.
+// The entry point's work, in order; attach never fails. The tables come from
+// the library's own folder.
 void PsrenderAttach(HMODULE module);
+// The same from the files of folder (ending in its separator).
+void PsrenderAttachFolder(const std::u16string& folder);
 void PsrenderDetach();
 
 // Pieces of the attach, public for their tests.
@@ -67,9 +70,9 @@ std::u16string ReadVendorName(const VpdReader& reader, std::u16string current);
 // "ColorSettingCommand": the presets with their rows; nullopt when the
 // section is absent or cannot be read whole.
 std::optional<std::vector<ColorPresetEntry>> LoadColorPresetTable(const VpdReader& reader);
-// The default paper keyword that uiproc (beside module) gives for the
-// user's locale; nullopt without uiproc or its export.
-std::optional<std::string> DefaultPaperKeyword(HMODULE module);
-// "BeginPage", "PJL_StartCommand" and "PJL_Encryption" of "cmdmodel.VPD"
-// beside module; a second call in one load does nothing.
-void LoadCmdTemplates(HMODULE module);
+// The default paper keyword that uiproc (in folder) gives for the user's
+// locale; nullopt without uiproc or its export.
+std::optional<std::string> DefaultPaperKeyword(const std::u16string& folder);
+// "BeginPage", "PJL_StartCommand" and "PJL_Encryption" of "cmdmodel.VPD" in
+// folder; a second call in one load does nothing.
+void LoadCmdTemplates(const std::u16string& folder);
