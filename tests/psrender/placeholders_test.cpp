@@ -1,5 +1,7 @@
 // Item texts and value placeholders: unquoting, the placeholder grammar and
 // its limits, and how values from the job and the user are made inert.
+#include "psrender_fixture.h"
+
 #include <value_text.h>
 
 #include <common/oemdev_record.h>
@@ -13,19 +15,7 @@
 
 namespace {
 
-struct Context {
-  OEMDEV dm{};
-  OEMPDEV job{};
-  DEVOBJ obj{};
-  Context() {
-    obj.pdevOEM = &job;
-    obj.pOEMDM = &dm;
-  }
-  void job_name(std::u16string_view name) {
-    for (auto& c : dm.szJobName) c.set(0);
-    for (size_t i = 0; i < name.size(); ++i) dm.szJobName[i].set(name[i]);
-  }
-};
+using psrender_test::CallContext;
 
 TEST(PsrenderUnquote, EscapesAndEnds) {
   const struct {
@@ -56,7 +46,7 @@ TEST(PsrenderUnquote, EscapesAndEnds) {
 }
 
 TEST(PsrenderPlaceholder, GrammarAndLimits) {
-  Context ctx;
+  CallContext ctx;
   ctx.dm.nCopies = 12;
   const struct {
     const char* name;
@@ -98,7 +88,7 @@ TEST(PsrenderPlaceholder, GrammarAndLimits) {
 
 TEST(PsrenderPlaceholder, CodeSetAndCipherSwitch) {
   platform::set_ansi_code_page(1252);
-  Context ctx;
+  CallContext ctx;
   ctx.job_name(u"Caf\u00e9");
   const auto utf8 = ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(JobNameCustom),80,UTF8,none}");
   EXPECT_EQ(utf8.value, "Caf\xc3\xa9");
@@ -147,7 +137,7 @@ TEST(PsrenderValueText, JobTextsAreInertModelTextsKeepTheirLineBreaks) {
     }
   }
   // The custom job name is a text of the user.
-  Context ctx;
+  CallContext ctx;
   ctx.job_name(u"A\\\\B\"\r\n@PJL SET");
   EXPECT_EQ(ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(JobNameCustom),80,UTF8,none}").value,
             "A\\\\B'  @PJL SET");

@@ -5,6 +5,11 @@
 
 #include <psrender_state.h>
 
+#include <common/job_record.h>
+#include <common/oemdev_record.h>
+
+#include <platform/print_oem.h>
+
 #include "support/temp_root.h"
 
 #include <platform/com.h>
@@ -43,6 +48,21 @@ inline std::string dump_vpd(const fs::path& file) {
 }
 
 inline std::u16string folder_of(const fs::path& dir) { return platform::to_utf16(dir.string()) + u"/"; }
+
+// The call context of a ticket export: a settings record and a job record.
+struct CallContext {
+  OEMDEV dm{};
+  OEMPDEV job{};
+  DEVOBJ obj{};
+  CallContext() {
+    obj.pdevOEM = &job;
+    obj.pOEMDM = &dm;
+  }
+  void job_name(std::u16string_view name) {
+    for (auto& c : dm.szJobName) c.set(0);
+    for (size_t i = 0; i < name.size(); ++i) dm.szJobName[i].set(name[i]);
+  }
+};
 
 // A memory stream and the bytes written to it.
 struct Recorder {

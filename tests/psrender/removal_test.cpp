@@ -62,14 +62,15 @@ class PsrenderRemoval : public testing_support::RootTest {
     auto fn = psrender.get<DeleteFn>(export_name);
     return fn ? fn(&doc) : E_FAIL;
   }
-  // The model data without its "PPS_LVEditLines" setting, in place of the
-  // driver folder's.
-  void drop_edit_lines() {
+  // The model data with another "PPS_LVEditLines" line (none for an empty
+  // one), in place of the driver folder's; the model's own line must still
+  // be there.
+  void set_edit_lines(const std::string& replacement) {
     const fs::path model = root_.driver_dir() / "devproc.VPD";
     std::istringstream in(dump_vpd(model));
     std::string source, line;
     while (std::getline(in, line))
-      if (line.rfind("PPS_LVEditLines", 0) != 0) source += line + "\n";
+      source += line.rfind("PPS_LVEditLines", 0) != 0 ? line + "\n" : replacement;
     fs::remove(model);
     compile_vpd(model, source);
   }
@@ -79,19 +80,21 @@ TEST_F(PsrenderRemoval, PrintTicketGoldens) {
   const struct {
     const char* name;
     std::u16string ticket;
-    bool edit_lines;
+    const char* edit_lines;  // null: the model's own
     HRESULT result;
     const char* golden;
   } cases[] = {
-      {"Corvid declared", ticket_with(xd_namespaces::kCorvid), true, S_OK, "delete_ticket.xml"},
-      {"without the model's edit lines", ticket_with(xd_namespaces::kCorvid), false, S_OK,
+      {"Corvid declared", ticket_with(xd_namespaces::kCorvid), nullptr, S_OK, "delete_ticket.xml"},
+      {"edit lines 0", ticket_with(xd_namespaces::kCorvid), "PPS_LVEditLines = 0\n", S_OK,
        "delete_ticket_20_edit_lines.xml"},
-      {"zq names another namespace", ticket_with(u"urn:not-corvid"), true, HRESULT_FROM_WIN32(ERROR_NOT_FOUND),
+      {"without the model's edit lines", ticket_with(xd_namespaces::kCorvid), "", S_OK,
+       "delete_ticket_20_edit_lines.xml"},
+      {"zq names another namespace", ticket_with(u"urn:not-corvid"), nullptr, HRESULT_FROM_WIN32(ERROR_NOT_FOUND),
        "delete_ticket_no_corvid.xml"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.edit_lines) drop_edit_lines();
+    if (c.edit_lines) set_edit_lines(c.edit_lines);
     auto doc = testing_support::parse_ticket(c.ticket);
     EXPECT_EQ(run("DeletePrintTicket", doc), c.result);
     testing_support::expect_golden(doc, kFixtures / c.golden, true);

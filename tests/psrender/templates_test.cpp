@@ -130,17 +130,12 @@ TEST(PsrenderTemplateItems, ListsPastTheirLimitsGiveNothing) {
 }
 
 TEST(PsrenderTemplateItems, ValuesAreEscapedAndOmitted) {
-  OEMDEV dm{};
-  dm.nCopies = 3;
-  const std::u16string name = u"R&D <\"x\">";
-  for (size_t i = 0; i < name.size(); ++i) dm.szJobName[i].set(name[i]);
-  OEMPDEV job{};
-  DEVOBJ ctx{};
-  ctx.pOEMDM = &dm;
-  ctx.pdevOEM = &job;
+  CallContext ctx;
+  ctx.dm.nCopies = 3;
+  ctx.job_name(u"R&D <\"x\">");
   auto write = [&](std::string_view text) {
     Recorder out;
-    const int result = WriteTemplateItem(&ctx, nullptr, text, out.stream.get());
+    const int result = WriteTemplateItem(&ctx.obj, nullptr, text, out.stream.get());
     return std::make_pair(result, out.text());
   };
   const struct {
@@ -155,7 +150,9 @@ TEST(PsrenderTemplateItems, ValuesAreEscapedAndOmitted) {
        "\"<v>%s{(JobNameCustom),80,UTF8,none}</v>\"", 1, "<v>R&amp;D &lt;'x'&gt;</v>"},
       {"empty value kept without the marker", "\"<v>%s{(Unknown),3,ANSI,none}</v>\"", 1, "<v></v>"},
       {"empty value dropped with the marker", "\"<v>%s{(Unknown),3,ANSI,none}</v>\" /OMIT", 1, ""},
-      {"marker after escapes", "\"<v n=\\\"a\\\">%s{(Unknown),3,ANSI,none}</v>\" /OMIT", 1, ""},
+      // The marker follows the closing quote, however many escapes come
+      // before it.
+      {"marker after escapes", "\"<v n=\\\"a\\\" m=\\\"b\\\">%s{(Unknown),3,ANSI,none}</v>\" /OMIT", 1, ""},
       {"marker with a value", "\"<v>%s{(Copies),3,ANSI,none}</v>\" /OMIT", 1, "<v>3</v>"},
       {"value in the wrong form", "\"<v>%s{API(Copies),3,ANSI,none}</v>\"", 1, "<v></v>"},
       {"enciphered value fails the item", "\"<v>%s{(Copies),3,ANSI,AES}</v>\"", 0, ""},

@@ -41,6 +41,8 @@ void BuildDriverPrinterKeyPath(HANDLE printer) {
     printer_name = info->as<PRINTER_INFO_1W>().pName;
   const size_t skip = printer_name.find_first_not_of(u'\\');
   printer_name.erase(0, skip == std::u16string::npos ? printer_name.size() : skip);
+  // A path without either name would name the vendor's own key.
+  if (driver.empty() || printer_name.empty()) return;
   std::u16string path = driver + u"\\" + printer_name;
   if (path.size() >= kKeyPathChars) return;
   g_key_path = std::move(path);

@@ -17,8 +17,9 @@ constexpr size_t kKeyPathChars = 260;
 
 // Fills the process-wide key path text: the driver name, a backslash and the
 // printer name without its leading backslashes. A path that would pass 260
-// characters is not built (the text stays empty), so no per-user value is
-// read from a key of a cut name.
+// characters, or that lacks either name, is not built (the text stays
+// empty), so no per-user value is read from a key of a cut name or from the
+// vendor's own key.
 void BuildDriverPrinterKeyPath(HANDLE printer);
 const std::u16string& driver_printer_key_path();
 void ClearDriverPrinterKeyPath();
