@@ -5,6 +5,8 @@
 
 #include <psrender_state.h>
 
+#include <common/psrender_calls.h>
+
 #include "plugin_fixtures.h"
 #include "support/deliverable.h"
 #include "support/print_schema_check.h"
@@ -23,7 +25,7 @@ namespace {
 
 using namespace psrender_test;
 namespace xml = platform::xml;
-using DeleteFn = HRESULT (*)(xml::Document*);
+using DeleteFn = PFN_DeletePrintTicket;
 
 const fs::path kFixtures = PSRENDER_FIXTURES;
 

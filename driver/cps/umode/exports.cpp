@@ -3,6 +3,8 @@
 #include "element_removal.h"
 #include "psrender_state.h"
 
+#include <common/psrender_calls.h>
+
 #include <print_caps_doc.h>
 #include <print_schema_doc.h>
 
@@ -51,3 +53,6 @@ DRIVER_EXPORT HRESULT DeletePrintTicket(platform::xml::Document* ticket) {
 DRIVER_EXPORT HRESULT DeleteCapabilities(platform::xml::Document* capabilities) {
   return remove_template_elements<CXDPrintCapsDoc>(capabilities, RemovalDocument::Capabilities);
 }
+
+static_assert(std::is_same_v<decltype(&DeletePrintTicket), PFN_DeletePrintTicket>);
+static_assert(std::is_same_v<decltype(&DeleteCapabilities), PFN_DeleteCapabilities>);
