@@ -116,6 +116,21 @@ TEST_F(PsrenderJobIdentity, KeyPathAndJobIdValue) {
   set(REG_SZ, testing_support::sz_bytes(u""));
   EXPECT_EQ(ReadJobIdValue(), std::nullopt);
 
+  // The path and its end fit 260 characters, or it is not built: a cut one
+  // would name another printer's key.
+  const std::u16string long_driver(248, u'D');  // with a backslash and ten characters: 259
+  ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(long_driver));
+  for (const auto& [name, path] : {std::pair<std::u16string, std::u16string>{u"ten chars.", long_driver + u"\\ten chars."},
+                                   {u"eleven char", u""}}) {
+    SCOPED_TRACE(platform::to_utf8(name));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(name, long_driver));
+    HANDLE raw = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.c_str(), &raw, nullptr));
+    UniquePrinter other(raw);
+    BuildDriverPrinterKeyPath(other.get());
+    EXPECT_EQ(driver_printer_key_path(), path);
+  }
+
   // Without a printer the path has no driver name; an empty path reads
   // nothing.
   BuildDriverPrinterKeyPath(nullptr);
