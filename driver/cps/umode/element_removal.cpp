@@ -8,7 +8,7 @@
 #include <print_schema_namespaces.h>
 
 #include <platform/bstr.h>
-#include <platform/codepage.h>
+#include <platform/utf8.h>
 
 #include <deque>
 #include <string>
@@ -78,7 +78,7 @@ HRESULT RemoveTemplateElement(std::string_view text, int64_t index, CXDPrintSche
   std::string name = tokens[4];
   if (index != -1) name += std::to_string(index);
   const WCHAR* uri = begins(tokens[3], "zq") ? xd_namespaces::kCorvid : xd_namespaces::kPrintSchemaKeywords;
-  return RemoveNamedElements(doc, uri, platform::mb_to_wide(name), platform::mb_to_wide(tokens[1]));
+  return RemoveNamedElements(doc, uri, platform::to_utf16(name), platform::to_utf16(tokens[1]));
 }
 
 HRESULT RemoveTemplateElements(CXDPrintSchemaDoc& doc, RemovalDocument kind) {
@@ -114,8 +114,8 @@ HRESULT RemoveTemplateElements(CXDPrintSchemaDoc& doc, RemovalDocument kind) {
       size_t i = from;
       while (i < items.size() && !begins(items[i].szName, expected.front())) ++i;
       if (i >= items.size()) break;
-      const std::string ansi = ExpandNamespacePlaceholdersA(items[i].szText);
-      auto unquoted = UnquoteItemText(ansi, kRemovalTextBytes - 1);
+      const std::string expanded = ExpandNamespacePlaceholdersUtf8(items[i].szText);
+      auto unquoted = UnquoteItemText(expanded, kRemovalTextBytes - 1);
       if (unquoted) {
         const std::string head = unquoted->substr(0, unquoted->find('\0'));
         if (count < 0) {

@@ -39,8 +39,8 @@ bool begins_after_blanks(std::string_view s, std::string_view prefix) {
 }
 
 struct Patterns {
-  std::string root = ExpandNamespacePlaceholdersA("<%s{NS(mspsf)}PrintTicket");
-  std::string closing_root = ExpandNamespacePlaceholdersA("</%s{NS(mspsf)}PrintTicket");
+  std::string root = ExpandNamespacePlaceholdersUtf8("<%s{NS(mspsf)}PrintTicket");
+  std::string closing_root = ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}PrintTicket");
 };
 
 // A root written as an empty element is opened: its "/" goes.
@@ -145,7 +145,7 @@ Result<std::vector<RemovalKey>> CollectRemovalKeys(uint32_t flags) {
       size_t i = from;
       for (; i < items.size(); ++i) {
         if (!begins(items[i].szName, pending.front())) continue;
-        const std::string text = ExpandNamespacePlaceholdersA(items[i].szText);
+        const std::string text = ExpandNamespacePlaceholdersUtf8(items[i].szText);
         if (auto key = key_of(text)) {
           if (keys.size() >= kMaxRemovalKeys) return keys;
           keys.push_back({std::move(*key), kind_of(text)});
@@ -180,9 +180,9 @@ HRESULT SpliceTicketHeadWithRemoval(const platform::xml::Document& ticket, IStre
   const Patterns p;
   const std::string closing[] = {
       "",
-      ExpandNamespacePlaceholdersA("</%s{NS(mspsf)}Feature"),
-      ExpandNamespacePlaceholdersA("</%s{NS(mspsf)}ParameterInit"),
-      ExpandNamespacePlaceholdersA("</%s{NS(mspsf)}Property"),
+      ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}Feature"),
+      ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}ParameterInit"),
+      ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}Property"),
   };
   auto keys = CollectRemovalKeys(flags);
   if (!keys) return keys.error().code;

@@ -3,7 +3,6 @@
 #include <print_schema_namespaces.h>
 
 #include <platform/bstr.h>
-#include <platform/codepage.h>
 #include <platform/utf8.h>
 
 namespace {
@@ -74,8 +73,8 @@ void FreeNamespacePrefixes() {
 std::u16string ExpandNamespacePlaceholders(std::u16string_view text) { return replace_tokens(text, false); }
 std::u16string StripNamespacePlaceholders(std::u16string_view text) { return replace_tokens(text, true); }
 
-std::string ExpandNamespacePlaceholdersA(std::string_view text) {
-  return platform::wide_to_mb(ExpandNamespacePlaceholders(platform::mb_to_wide(text)));
+std::string ExpandNamespacePlaceholdersUtf8(std::string_view text) {
+  return platform::to_utf8(ExpandNamespacePlaceholders(platform::to_utf16(text)));
 }
 
 std::u16string EscapeTemplateValue(std::u16string_view text) {

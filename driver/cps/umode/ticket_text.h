@@ -35,8 +35,10 @@ HRESULT CollectNamespacePrefixes(CXDPrintSchemaDoc& doc);
 void FreeNamespacePrefixes();
 std::u16string ExpandNamespacePlaceholders(std::u16string_view text);
 std::u16string StripNamespacePlaceholders(std::u16string_view text);
-// The ANSI form of an expanded text, as the text splices compare it.
-std::string ExpandNamespacePlaceholdersA(std::string_view text);
+// The same on a UTF-8 text (a stored item text), giving UTF-8: the form in
+// which the splices compare texts with the ticket's, whose stream view
+// speaks UTF-8.
+std::string ExpandNamespacePlaceholdersUtf8(std::string_view text);
 
 std::u16string EscapeTemplateValue(std::u16string_view text);
 std::u16string CutAccelerator(std::u16string_view text);
