@@ -3,7 +3,10 @@
 #include "psrender_state.h"
 
 #include <common/printer_info.h>
+#include <cpsui/ptprov/user_reg_key.h>
 
+#include <platform/codepage.h>
+#include <platform/registry.h>
 #include <platform/security.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
@@ -71,28 +74,19 @@ void GetCurrentJobInfo(OEMPDEV* job, HANDLE printer) {
   for (size_t i = 0; i < name.size(); ++i) job->szDocumentName[i] = name[i];
 }
 
-bool CUserRegKey::OpenForRead() {
-  const std::u16string& path = driver_printer_key_path();
-  if (path.empty()) return false;
-  const std::u16string full = u"Software\\" + psrender_state().vendor + u"\\" + path;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, full.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  key_ = UniqueHKey(key);
-  return true;
-}
-
 std::optional<std::u16string> ReadJobIdValue() {
-  CUserRegKey key;
-  if (!key.OpenForRead()) return std::nullopt;
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExW(key.get(), u"JOBID", nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+  const std::u16string& path = driver_printer_key_path();
+  if (path.empty()) return std::nullopt;
+  const std::string vendor = platform::wide_to_mb(psrender_state().vendor);
+  CUserRegKey key(vendor.c_str());
+  if (key.Open(path.c_str(), nullptr) != S_OK || !key.is_open()) return std::nullopt;
+  DWORD type = REG_NONE, size = 0;
+  if (key.QueryValue(u"JOBID", nullptr, &size, &type) != S_OK) return std::nullopt;
   if ((type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) || size == 0 || size > kMaxJobIdBytes)
     return std::nullopt;
   std::vector<char16_t> text(kMaxJobIdBytes / 2 + 1, u'\0');
   DWORD got = kMaxJobIdBytes;
-  if (RegQueryValueExW(key.get(), u"JOBID", nullptr, &type, reinterpret_cast<LPBYTE>(text.data()), &got) !=
-      ERROR_SUCCESS)
-    return std::nullopt;
+  if (key.QueryValue(u"JOBID", text.data(), &got, &type) != S_OK) return std::nullopt;
   std::u16string value(text.data());
   if (value.empty()) return std::nullopt;
   return value;

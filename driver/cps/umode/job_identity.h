@@ -6,9 +6,7 @@
 
 #include <common/job_record.h>
 
-#include <platform/registry.h>
 #include <platform/types.h>
-#include <platform/unique.h>
 
 #include <optional>
 #include <string>
@@ -30,17 +28,9 @@ void ClearDriverPrinterKeyPath();
 // user's job is never taken.
 void GetCurrentJobInfo(OEMPDEV* job, HANDLE printer);
 
-// The per-user key of the printer, read only; none when the key path text
-// is empty or the key does not exist.
-class CUserRegKey {
- public:
-  bool OpenForRead();
-  HKEY get() const { return key_.get(); }
-
- private:
-  UniqueHKey key_;
-};
-
+// The per-user key of the printer opens through CUserRegKey (the
+// PrintTicket code's reader of the same key), with the vendor name of the
+// model and the key path text; nothing is opened while that text is empty.
 // The per-user text value "JOBID" (a string type, not empty, at most 512
 // bytes); nullopt otherwise.
 std::optional<std::u16string> ReadJobIdValue();
