@@ -5,12 +5,15 @@
 #include <common/printer_info.h>
 #include <cpsui/ptprov/user_reg_key.h>
 
+#include <devmode_ticket.h>
+
 #include <platform/codepage.h>
 #include <platform/registry.h>
 #include <platform/security.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -27,18 +30,9 @@ void ClearDriverPrinterKeyPath() { g_key_path.clear(); }
 
 void BuildDriverPrinterKeyPath(HANDLE printer) {
   g_key_path.clear();
-  std::u16string driver;
-  if (printer) {
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
-    if (needed > 0) {
-      std::vector<uint64_t> buffer((needed + 7) / 8);
-      if (GetPrinterDriverW(printer, nullptr, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) {
-        const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
-        if (info->pName) driver = info->pName;
-      }
-    }
-  }
+  std::array<WCHAR, MAX_PATH> driver_buffer{};
+  const std::u16string driver =
+      SUCCEEDED(GetDriverNameFromInfo1(printer, driver_buffer)) ? driver_buffer.data() : std::u16string();
   std::u16string printer_name;
   if (auto info = PrinterInfoBuffer::query<PRINTER_INFO_1W>(printer, 1); info && info->as<PRINTER_INFO_1W>().pName)
     printer_name = info->as<PRINTER_INFO_1W>().pName;
