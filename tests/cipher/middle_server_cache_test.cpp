@@ -408,6 +408,14 @@ TEST_F(MiddleServerCache, DefaultAnswers) {
   MSAuth_BuildDefaultAnswers(printer_.get(), s.get(), a.get());
   EXPECT_EQ(answer_text(printer_.get(), a->answers[5].value, 33, load_le<uint16_t>(a->answers[5].value + 34)), "");
   EXPECT_EQ(load_le<int32_t>(a->answers[5].value + 36), 0);
+  // A key filling its 32 bytes leaves no room for the cipher's block in its
+  // 33-byte answer: it is cut to 31 rather than lost.
+  set(s->items[5].listEntries[1].szKey, std::string(32, 'k'));
+  set(s->items[5].szListDefault, std::string(32, 'K'));
+  MSAuth_BuildDefaultAnswers(printer_.get(), s.get(), a.get());
+  EXPECT_EQ(answer_text(printer_.get(), a->answers[5].value, 33, load_le<uint16_t>(a->answers[5].value + 34)),
+            std::string(31, 'k'));
+  EXPECT_EQ(load_le<int32_t>(a->answers[5].value + 36), 1);
 
   // Dates: each number within its field's range, zones in half hours.
   const struct {
@@ -419,6 +427,8 @@ TEST_F(MiddleServerCache, DefaultAnswers) {
   } dates[] = {
       {"as given", 2026, "12", "14", "23", "05", "+5", "20", false, {"2026", "12", "14", "23", "5", "5", "30"}},
       {"ten minutes round down", 2026, "1", "1", "0", "0", "5", "10", false, {"2026", "1", "1", "0", "0", "5", "0"}},
+      {"fifteen minutes round down", 2026, "1", "1", "0", "0", "5", "15", false, {"2026", "1", "1", "0", "0", "5", "0"}},
+      {"forty-five minutes are a half hour", 2026, "1", "1", "0", "0", "-3", "-45", false, {"2026", "1", "1", "0", "0", "-3", "30"}},
       {"clamped", -3, "13", "0", "24", "60", "-14", "46", false, {"0", "12", "1", "23", "59", "-12", "0"}},
       {"half an hour west of zero", 12000, "x", "", "-1", "+7", "0", "-30", false, {"9999", "1", "1", "0", "7", "-0", "30"}},
       {"no default", 2026, "12", "14", "23", "05", "+5", "20", true, {"", "", "", "", "", "", ""}},
