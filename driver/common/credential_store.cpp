@@ -27,10 +27,7 @@ constexpr char16_t kAuthType[] = u"AuthType";
 constexpr char16_t kDepartmentName[] = u"DepartmentName";
 constexpr char16_t kDepartmentPass[] = u"DepartmentPass";
 constexpr char16_t kSecurePrintPass[] = u"Pass";
-constexpr char16_t kInterimUI[] = u"InterimUI";
-constexpr char16_t kInterimUITmp[] = u"InterimUITmp";
 constexpr char16_t kUpdateFlag[] = u"UpdateFlag";
-constexpr char16_t kUpdateCount[] = u"UpdateCount";
 constexpr char16_t kLastUpdateCount[] = u"LastUpdateCount";
 
 BOOL open_subkey(HANDLE printer, std::u16string_view subkey, UniqueHKey& key) {

@@ -25,6 +25,12 @@ constexpr size_t kShortPassBytes = 73;       // department and secure-print pass
 constexpr size_t kInterimUIBytes = 4472;
 constexpr DWORD kMiddleServerAuthType = 4;
 
+// Values of the "Middle Server Setting" key that the description cache
+// changes together with its own.
+constexpr char16_t kInterimUI[] = u"InterimUI";
+constexpr char16_t kInterimUITmp[] = u"InterimUITmp";
+constexpr char16_t kUpdateCount[] = u"UpdateCount";
+
 // The credentials of one user in memory; stored forms are wiped when it goes.
 struct AuthUserInfo {
   BYTE byUserType = 0;

@@ -1,5 +1,6 @@
 #include <common/middle_server_cache.h>
 
+#include <common/basic_conversions.h>
 #include <common/credential_cipher.h>
 #include <common/credential_store.h>
 #include <common/record_text.h>
@@ -23,12 +24,8 @@ namespace {
 constexpr char16_t kControlInfo[] = u"ControlInfo";
 constexpr char16_t kRenewalFlag[] = u"RenewalFlag";
 constexpr char16_t kResetFlag[] = u"ResetFlag";
-constexpr char16_t kUpdateCount[] = u"UpdateCount";
-constexpr char16_t kInterimUI[] = u"InterimUI";
-constexpr char16_t kInterimUITmp[] = u"InterimUITmp";
 constexpr char kMagic[4] = {'Z', 'Q', 'C', 'I'};
 constexpr DWORD kLastCount = 0x7FFFFFFE;
-constexpr DWORD kMiddleServerAuth = 4;
 
 // Plain lengths of the cache's texts.
 constexpr size_t kLabelPlain = 80, kDescriptionPlain = 272, kKeyPlain = 48, kExtraPlain = 16, kLongPlain = 400,
@@ -91,39 +88,18 @@ std::string unpack_string(HANDLE printer, const Field& f) {
   return std::string(text_of(text));
 }
 
-// C's atol on a bounded text: leading blanks, a sign, digits; saturated to
-// 32 bits.
-int32_t parse_number(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min<int64_t>(v * 10 + (text[i] - '0'), 1LL << 32);
-  v = negative ? -v : v;
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+// A kind's layout over the bytes of an item's block or an answer's value.
+template <class Layout, size_t N>
+Layout layout_of(const BYTE (&area)[N]) {
+  static_assert(sizeof(Layout) <= N && std::is_trivially_copyable_v<Layout>);
+  Layout l;
+  std::memcpy(&l, area, sizeof l);
+  return l;
 }
-
-template <class Block>
-Block block_of(const ControlInfoItem& item) {
-  static_assert(sizeof(Block) <= kControlBlockBytes && std::is_trivially_copyable_v<Block>);
-  Block b;
-  std::memcpy(&b, item.block, sizeof b);
-  return b;
-}
-template <class Block>
-void set_block(ControlInfoItem& item, const Block& b) {
-  std::memcpy(item.block, &b, sizeof b);
-}
-template <class Value>
-Value value_of(const InterimAnswer& a) {
-  Value v;
-  std::memcpy(&v, a.value, sizeof v);
-  return v;
-}
-template <class Value>
-void set_value(InterimAnswer& a, const Value& v) {
-  std::memcpy(a.value, &v, sizeof v);
+template <class Layout, size_t N>
+void set_layout(BYTE (&area)[N], const Layout& l) {
+  static_assert(sizeof(Layout) <= N && std::is_trivially_copyable_v<Layout>);
+  std::memcpy(area, &l, sizeof l);
 }
 
 template <class T>
@@ -162,10 +138,10 @@ void pack_extended(HANDLE printer, const MiddleServerItem::Extended& e, ControlI
   b.byClass = e.byClass;
   b.byMinLength = e.byMinLength;
   b.byReserved2 = e.byReserved2;
-  set_block(packed, b);
+  set_layout(packed.block, b);
 }
 void unpack_extended(HANDLE printer, const ControlInfoItem& packed, MiddleServerItem::Extended& e) {
-  const auto b = block_of<ControlExtendedBlock>(packed);
+  const auto b = layout_of<ControlExtendedBlock>(packed.block);
   unpack(printer, b.text, e.szDefault);
   e.byReserved = b.byReserved;
   unpack(printer, b.text32, e.szText32);
@@ -211,12 +187,12 @@ void default_date(HANDLE printer, const MiddleServerItem& item, InterimDateValue
   std::string year, month, day, hour, minute, zone_hours, zone_minutes;
   if (!item.byNoDefault) {
     year = number_text(std::clamp<int>(item.nYear.get(), 0, 9999));
-    month = number_text(std::clamp(parse_number(text_of(item.szMonth)), 1, 12));
-    day = number_text(std::clamp(parse_number(text_of(item.szDay)), 1, 31));
-    hour = number_text(std::clamp(parse_number(text_of(item.szHour)), 0, 23));
-    minute = number_text(std::clamp(parse_number(text_of(item.szMinute)), 0, 59));
-    const int hours = std::clamp(parse_number(text_of(item.szZoneHours)), -12, 13);
-    const int minutes = parse_number(text_of(item.szZoneMinutes));
+    month = number_text(std::clamp(ParseIntA(text_of(item.szMonth)), 1, 12));
+    day = number_text(std::clamp(ParseIntA(text_of(item.szDay)), 1, 31));
+    hour = number_text(std::clamp(ParseIntA(text_of(item.szHour)), 0, 23));
+    minute = number_text(std::clamp(ParseIntA(text_of(item.szMinute)), 0, 59));
+    const int hours = std::clamp(ParseIntA(text_of(item.szZoneHours)), -12, 13);
+    const int minutes = ParseIntA(text_of(item.szZoneMinutes));
     const int magnitude = minutes < 0 ? -minutes : minutes;
     // Zones run in half hours; "-0" keeps the sign of a zone just west of 0.
     zone_hours = hours == 0 && minutes < 0 ? "-0" : number_text(hours);
@@ -242,19 +218,19 @@ void default_answer(HANDLE printer, const MiddleServerItem& item, InterimAnswer&
                                     : item.byKind == 9 ? text_of(item.ext9.szDefault)
                                                        : text_of(item.ext10.szDefault);
       pack(printer, v.text, text, kLongPlain);
-      set_value(a, v);
+      set_layout(a.value, v);
       break;
     }
     case 2: case 3: {
       auto v = zero<InterimShortValue>();
       pack(printer, v.text, number_text(item.byKind == 2 ? item.nNumberDefault.get() : item.byChoiceDefault), 16);
-      set_value(a, v);
+      set_layout(a.value, v);
       break;
     }
     case 4: {
       auto v = zero<InterimDateValue>();
       default_date(printer, item, v);
-      set_value(a, v);
+      set_layout(a.value, v);
       break;
     }
     case 6: {
@@ -269,7 +245,7 @@ void default_answer(HANDLE printer, const MiddleServerItem& item, InterimAnswer&
         }
       }
       if (v.nFound.get() == 0) pack(printer, v.key, "", 32);
-      set_value(a, v);
+      set_layout(a.value, v);
       break;
     }
     default: break;
@@ -299,7 +275,7 @@ void MSAuth_PackItem(HANDLE printer, const MiddleServerItem* item, ControlInfoIt
         b.byMinLength = item->byTextMinLength;
         b.byReserved = item->byTextReserved;
       }
-      set_block(*packed, b);
+      set_layout(packed->block, b);
       break;
     }
     case 2: {
@@ -309,7 +285,7 @@ void MSAuth_PackItem(HANDLE printer, const MiddleServerItem* item, ControlInfoIt
       b.byReserved = item->byNumberReserved;
       b.nMin = item->nNumberMin.get();
       b.nMax = item->nNumberMax.get();
-      set_block(*packed, b);
+      set_layout(packed->block, b);
       break;
     }
     case 3: {
@@ -317,7 +293,7 @@ void MSAuth_PackItem(HANDLE printer, const MiddleServerItem* item, ControlInfoIt
       pack(printer, b.value, number_text(item->byChoiceDefault), 16);
       pack(printer, b.first, text_of(item->szChoiceFirst), kChoicePlain);
       pack(printer, b.second, text_of(item->szChoiceSecond), kChoicePlain);
-      set_block(*packed, b);
+      set_layout(packed->block, b);
       break;
     }
     case 4: {
@@ -331,7 +307,7 @@ void MSAuth_PackItem(HANDLE printer, const MiddleServerItem* item, ControlInfoIt
       pack(printer, b.zone_minutes, text_of(item->szZoneMinutes), kDatePlain);
       b.byLayout = item->byDateLayout;
       b.byNoDefault = item->byNoDefault;
-      set_block(*packed, b);
+      set_layout(packed->block, b);
       break;
     }
     case 6: {
@@ -341,7 +317,7 @@ void MSAuth_PackItem(HANDLE printer, const MiddleServerItem* item, ControlInfoIt
       const size_t count = list_count(item->byListCount);
       b.wCount = static_cast<uint16_t>(count);
       pack_list(printer, item->listEntries, count, b.entries);
-      set_block(*packed, b);
+      set_layout(packed->block, b);
       break;
     }
     case 7: {
@@ -353,7 +329,7 @@ void MSAuth_PackItem(HANDLE printer, const MiddleServerItem* item, ControlInfoIt
       const size_t count = list_count(item->byTableCount);
       b.wCount = static_cast<uint16_t>(count);
       pack_list(printer, item->tableEntries, count, b.entries);
-      set_block(*packed, b);
+      set_layout(packed->block, b);
       break;
     }
     case 9: pack_extended(printer, item->ext9, *packed); break;
@@ -374,7 +350,7 @@ void MSAuth_UnpackItem(HANDLE printer, const ControlInfoItem* packed, MiddleServ
   item->byKind = packed->byKind;
   switch (packed->byKind) {
     case 1: case 5: {
-      const auto b = block_of<ControlTextBlock>(*packed);
+      const auto b = layout_of<ControlTextBlock>(packed->block);
       if (packed->byKind == 5) {
         unpack(printer, b.text, item->szMessage);
         break;
@@ -387,8 +363,8 @@ void MSAuth_UnpackItem(HANDLE printer, const ControlInfoItem* packed, MiddleServ
       break;
     }
     case 2: {
-      const auto b = block_of<ControlNumberBlock>(*packed);
-      item->nNumberDefault = parse_number(unpack_string(printer, b.value));
+      const auto b = layout_of<ControlNumberBlock>(packed->block);
+      item->nNumberDefault = ParseIntA(unpack_string(printer, b.value));
       item->byNumberStyle = b.byStyle;
       item->byNumberReserved = b.byReserved;
       item->nNumberMin = b.nMin.get();
@@ -396,15 +372,15 @@ void MSAuth_UnpackItem(HANDLE printer, const ControlInfoItem* packed, MiddleServ
       break;
     }
     case 3: {
-      const auto b = block_of<ControlChoiceBlock>(*packed);
-      item->byChoiceDefault = parse_number(unpack_string(printer, b.value)) != 0 ? 1 : 0;
+      const auto b = layout_of<ControlChoiceBlock>(packed->block);
+      item->byChoiceDefault = ParseIntA(unpack_string(printer, b.value)) != 0 ? 1 : 0;
       unpack(printer, b.first, item->szChoiceFirst);
       unpack(printer, b.second, item->szChoiceSecond);
       break;
     }
     case 4: {
-      const auto b = block_of<ControlDateBlock>(*packed);
-      item->nYear = static_cast<int16_t>(parse_number(unpack_string(printer, b.year)));
+      const auto b = layout_of<ControlDateBlock>(packed->block);
+      item->nYear = static_cast<int16_t>(ParseIntA(unpack_string(printer, b.year)));
       unpack(printer, b.month, item->szMonth);
       unpack(printer, b.day, item->szDay);
       unpack(printer, b.hour, item->szHour);
@@ -416,7 +392,7 @@ void MSAuth_UnpackItem(HANDLE printer, const ControlInfoItem* packed, MiddleServ
       break;
     }
     case 6: {
-      const auto b = block_of<ControlListBlock>(*packed);
+      const auto b = layout_of<ControlListBlock>(packed->block);
       unpack(printer, b.default_key, item->szListDefault);
       item->byListReserved = b.byReserved;
       const size_t count = std::min<size_t>(b.wCount.get(), kMiddleServerListEntries);
@@ -425,7 +401,7 @@ void MSAuth_UnpackItem(HANDLE printer, const ControlInfoItem* packed, MiddleServ
       break;
     }
     case 7: {
-      const auto b = block_of<ControlTableBlock>(*packed);
+      const auto b = layout_of<ControlTableBlock>(packed->block);
       item->byTableLead = b.byLead;
       for (size_t i = 0; i < kMiddleServerListEntries; ++i)
         unpack_text(printer, b.columns[i], b.columnLens[i].get(), item->szColumns[i]);
@@ -529,7 +505,7 @@ BOOL MSAuth_SaveInterimUI(HANDLE printer, const MiddleServerSetting* setting) {
 
 MiddleServerRefresh MSAuth_RefreshCache(HANDLE printer, const MiddleServerSession& session) {
   MiddleServerRefresh out;
-  if (session.update_flag == 0 || !session.interim_enabled || session.auth_kind != kMiddleServerAuth) return out;
+  if (session.update_flag == 0 || !session.interim_enabled || session.auth_kind != kMiddleServerAuthType) return out;
   auto setting = zeroed<MiddleServerSetting>();
   if (!setting) {
     out.out_of_memory = true;

@@ -1,7 +1,6 @@
 // The per-user credential store: what a user's values look like in the
 // registry, what reads back, what is refused, and whose hive they land in.
-#include "support/temp_root.h"
-#include "support/test_printer.h"
+#include "cipher_fixture.h"
 
 #include <common/cipher_keys.h>
 #include <common/credential_cipher.h>
@@ -29,12 +28,7 @@
 
 namespace {
 
-using testing_support::RootTest;
-
-constexpr char16_t kPrinter[] = u"Desk";
 constexpr char16_t kKeyPath[] = u"Software\\ARVELON\\test driver\\Desk";
-
-std::span<const uint8_t> bytes_of(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 std::unique_ptr<OEMDEV> blank_dev() { return std::make_unique<OEMDEV>(OEMDEV{}); }
 
@@ -74,26 +68,8 @@ std::vector<BYTE> sz_bytes(std::u16string_view s) {
   return b;
 }
 
-class CredentialStore : public RootTest {
+class CredentialStore : public cipher_testing::PrinterWithKeys {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_printer(kPrinter));
-    HANDLE raw = nullptr;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &raw, nullptr));
-    printer_ = UniquePrinter(raw);
-    auto keys = parse_cipher_keys(bytes_of("des 5 0 133457799BBCDFF1\ndes -1 -1 A1B2C3D4E5F60718\n"
-                                           "aes 1 0 TextRowPassphrase001\naes -1 -1 EndRowFallbackPass01\n"
-                                           "default 58203716494285061739\n"));
-    ASSERT_TRUE(keys);
-    install_cipher_keys(std::move(*keys));
-    set_ui_encryption_info({CredentialCipherMode::Aes, 0, 0});
-  }
-  void TearDown() override {
-    printer_ = UniquePrinter();
-    unload_cipher_keys();
-    reset_ui_encryption_info();
-    platform::set_current_user_name("");
-  }
 
   // A record as a page leaves it: passwords in their stored forms.
   std::unique_ptr<OEMDEV> filled_dev() {
@@ -125,8 +101,6 @@ class CredentialStore : public RootTest {
     EXPECT_EQ(a.wJobPasswordLen.get(), b.wJobPasswordLen.get());
     EXPECT_EQ(std::memcmp(a.byJobPassword, b.byJobPassword, sizeof a.byJobPassword), 0);
   }
-
-  UniquePrinter printer_;
 };
 
 TEST_F(CredentialStore, AnEmptyRegistryLoadsEmptyCredentials) {

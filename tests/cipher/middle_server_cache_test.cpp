@@ -1,8 +1,7 @@
 // The middle-server login description cache: the stored value byte for
 // byte, what reads back for every kind of item, the default answers, and
 // the refresh a device session runs.
-#include "support/temp_root.h"
-#include "support/test_printer.h"
+#include "cipher_fixture.h"
 
 #include <common/cipher_keys.h>
 #include <common/credential_cipher.h>
@@ -28,21 +27,10 @@
 
 namespace {
 
-using testing_support::RootTest;
 
-constexpr char16_t kPrinter[] = u"Desk";
-
-std::span<const uint8_t> bytes_of(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
-
-std::vector<uint8_t> hex(std::string_view h) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
-  return out;
-}
-
-// Known answers with the default passphrase (tests/cipher/known_answers.sh).
-constexpr std::string_view kAesAbcde = "2bc73f62586346a776b0721a51b7081b";
-constexpr std::string_view kAes16 = "791e6d6d844cda17aef4467fc3368c19eda5b9c28181420d833cda23572c2251";
+using cipher_testing::hex;
+using cipher_testing::kAes16;
+using cipher_testing::kAesAbcde;
 
 template <size_t N>
 void set(char (&field)[N], std::string_view text) {
@@ -124,25 +112,8 @@ std::unique_ptr<MiddleServerSetting> every_kind() {
   return s;
 }
 
-class MiddleServerCache : public RootTest {
+class MiddleServerCache : public cipher_testing::PrinterWithKeys {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_printer(kPrinter));
-    HANDLE raw = nullptr;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &raw, nullptr));
-    printer_ = UniquePrinter(raw);
-    auto keys = parse_cipher_keys(bytes_of("des -1 -1 A1B2C3D4E5F60718\naes 1 0 TextRowPassphrase001\n"
-                                           "aes -1 -1 EndRowFallbackPass01\ndefault 58203716494285061739\n"));
-    ASSERT_TRUE(keys);
-    install_cipher_keys(std::move(*keys));
-    // Key id 0 and no seed on the printer: the default passphrase.
-    set_ui_encryption_info({CredentialCipherMode::Aes, 0, 0});
-  }
-  void TearDown() override {
-    printer_ = UniquePrinter();
-    unload_cipher_keys();
-    reset_ui_encryption_info();
-  }
 
   UniqueHKey key() {
     UniqueHKey k;
@@ -188,7 +159,6 @@ class MiddleServerCache : public RootTest {
     return s;
   }
 
-  UniquePrinter printer_;
   int fetches_ = 0;
 };
 
