@@ -272,6 +272,13 @@ TEST_F(MiddleServerCache, DescriptionsAreReadWithinTheirBounds) {
   EXPECT_EQ(r->items[5].byListCount, 20);
   EXPECT_EQ(text(r->items[3].szMonth), "1111111");
   EXPECT_EQ(text(r->items[0].szLabel), std::string(63, 'L'));
+  // Cuts never split a character.
+  std::string accents;
+  for (int i = 0; i < 32; ++i) accents += "\xC3\xA9";
+  set(s->items[1].szLabel, accents);
+  ASSERT_TRUE(MSAuth_WriteControlInfo(printer_.get(), 3, s.get()));
+  ASSERT_TRUE(MSAuth_ReadControlInfo(printer_.get(), r.get()));
+  EXPECT_EQ(text(r->items[1].szLabel), accents.substr(0, 62));
   // Only the first ten items are kept; the count stays as the device gave it.
   s = every_kind();
   s->nCount = 12;
