@@ -221,7 +221,9 @@ BOOL SecReg_BuildPrinterKeyPath(HANDLE printer, std::u16string& path) {
   return TRUE;
 }
 
-BOOL SecReg_OpenAuthenticationKey(HANDLE printer, UniqueHKey& key) { return open_subkey(printer, kAuthenticationKey, key); }
+BOOL SecReg_OpenAuthenticationKey(HANDLE printer, UniqueHKey& key) {
+  return open_subkey(printer, kAuthenticationKey, key);
+}
 BOOL SecReg_OpenAccountTrackKey(HANDLE printer, UniqueHKey& key) { return open_subkey(printer, kAccountTrackKey, key); }
 BOOL SecReg_OpenSecurePrintKey(HANDLE printer, UniqueHKey& key) { return open_subkey(printer, kSecurePrintKey, key); }
 BOOL SecReg_OpenMiddleServerKey(HANDLE printer, UniqueHKey& key) { return open_subkey(printer, kMiddleServerKey, key); }
