@@ -41,7 +41,7 @@ void BuildDriverPrinterKeyPath(HANDLE printer) {
   // A path without either name would name the vendor's own key.
   if (driver.empty() || printer_name.empty()) return;
   std::u16string path = driver + u"\\" + printer_name;
-  if (path.size() >= kKeyPathChars) return;
+  if (path.size() >= kPrinterKeyChars) return;
   g_key_path = std::move(path);
 }
 

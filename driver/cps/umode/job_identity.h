@@ -5,13 +5,12 @@
 #pragma once
 
 #include <common/job_record.h>
+#include <common/user_key.h>
 
 #include <platform/types.h>
 
 #include <optional>
 #include <string>
-
-constexpr size_t kKeyPathChars = 260;
 
 // Fills the process-wide key path text: the driver name, a backslash and the
 // printer name without its leading backslashes. A path that would pass 260

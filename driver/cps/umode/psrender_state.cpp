@@ -2,7 +2,7 @@
 
 #include <common/cmd_records.h>
 #include <common/credential_cipher.h>
-#include <common/key_names.h>
+#include <common/user_key.h>
 #include <common/module_folder.h>
 #include <common/paper_tables.h>
 #include <common/vpd_section.h>
@@ -40,6 +40,8 @@ void LoadJobModelData(PsrenderState& st, const std::u16string& folder) {
   DevOption defaults{};
   st.devoption_features = LoadDevOptionTable(r, st.model.get(), defaults);
   st.vendor = ReadVendorName(r, st.vendor);
+  // The per-user readers linked here take the maker from the process setting.
+  set_maker_name(st.vendor);
   st.color_presets = LoadColorPresetTable(r);
   LoadUIEncryptionInfo(r);
 }
@@ -138,5 +140,6 @@ void PsrenderDetach() {
   FreeDevOptionTable(st.devoption_features);
   st.color_presets.reset();
   reset_ui_encryption_info();
+  set_maker_name(u"");
   st = PsrenderState{};
 }

@@ -5,7 +5,7 @@
 // serve its use safely is ignored and the built-in value stays.
 #pragma once
 
-#include <common/key_names.h>
+#include <common/user_key.h>
 #include <common/vpd_reader.h>
 
 #include <string>
@@ -15,10 +15,10 @@
 const std::u16string& download_manager_file_name();
 void reset_download_manager_file_name();
 
-// The checks (the registry key name's is in common/key_names.h): a plain
-// file name (no folder separator, not "." or "..", no control character); an
-// http or https address with a host and without blanks or control
-// characters.
+// The checks (the registry key name's is in common/user_key.h): a plain file
+// name (no folder separator, not "." or "..", no control
+// character); an http or https address with a host and without blanks or
+// control characters.
 bool is_plain_file_name(std::u16string_view name);
 bool is_web_address(std::string_view address);
 
