@@ -108,7 +108,19 @@ bool ReadCustomPaperData(HANDLE printer, BYTE* buffer) {
   std::memset(buffer, 0, kCustomPaperDataBytes);
   DWORD type = 0, needed = 0;
   const DWORD rc = GetPrinterDataW(printer, u"CustomPaperData", &type, buffer, kCustomPaperDataBytes, &needed);
-  if (rc == ERROR_SUCCESS) return true;
+  if (rc == ERROR_SUCCESS) {
+    // A shorter value keeps its count: held to the records it holds, so the
+    // zero bytes after it never pass for papers.
+    const size_t written = std::min<size_t>(needed, kCustomPaperDataBytes);
+    const size_t records = written < 2 ? 0 : (written - 2) / sizeof(CustomPaperRecord);
+    CustomPaperData data;
+    std::memcpy(&data, buffer, sizeof data);
+    if (data.nCount.get() > 0 && static_cast<size_t>(data.nCount.get()) > records) {
+      data.nCount = static_cast<int16_t>(records);
+      std::memcpy(buffer, &data.nCount, sizeof data.nCount);
+    }
+    return true;
+  }
   std::memset(buffer, 0, kCustomPaperDataBytes);
   return false;
 }
