@@ -296,6 +296,17 @@ TEST_F(PaperLists, StoredCountsAreHeldToTheTenRecords) {
   }
 }
 
+TEST_F(PaperLists, CountsAreHeldAlsoForUserPapersGivenDirectly) {
+  for (const auto& [count, users] : {std::pair<int16_t, size_t>{11, 10}, {-1, 0}, {32767, 10}, {3, 3}}) {
+    SCOPED_TRACE(count);
+    auto data = std::make_unique<CustomPaperData>(two_papers(count));
+    PaperList in, out;
+    const int rows = BuildInPaperList(u"Sheet Printer", data.get(), false, &in, nullptr);
+    EXPECT_EQ(static_cast<size_t>(rows), model_papers_ + users);
+    EXPECT_EQ(static_cast<size_t>(BuildOutPaperList(data.get(), in.get(), &out)), out_papers_ + users);
+  }
+}
+
 TEST_F(PaperLists, AllFormsNeedTheDeviceOptionAndAnUnchangedSheet) {
   ASSERT_NO_FATAL_FAILURE(add_forms({{u"Postcard Plus", 120000, 180000}}));
   const auto setup = [&] {
