@@ -39,6 +39,14 @@ void set_head(PaperListRow& row, std::string_view keyword, int32_t value, DWORD 
   platform::copy_to_fixed(std::span<char16_t>(row.item.szDisplay), display);
 }
 
+// A model entry's head and display name, and its id as the paper id.
+template <class Entry>
+void copy_model_entry(PaperListRow& row, const Entry& e) {
+  set_head(row, read_ansi_field(e.head.szKeyword), e.head.nValue, e.head.dwFlags, e.head.wIconId,
+           platform::from_fixed(std::span<const char16_t>(e.szDisplay)));
+  row.dwPaperId = static_cast<DWORD>(e.head.nValue);
+}
+
 // Stored sizes are printer data: worked out wide so no value overflows.
 DWORD tenth_mm(int64_t thousandths) { return static_cast<DWORD>(thousandths / 100); }
 
@@ -225,9 +233,7 @@ int BuildInPaperList(LPCWSTR printer_name, const CustomPaperData* user_papers, b
   size_t filled = 0;
   for (const PaperInfo& p : papers) {
     PaperListRow& row = rows[filled++];
-    set_head(row, read_ansi_field(p.head.szKeyword), p.head.nValue, p.head.dwFlags, p.head.wIconId,
-             platform::from_fixed(std::span<const char16_t>(p.szDisplay)));
-    row.dwPaperId = static_cast<DWORD>(p.head.nValue);
+    copy_model_entry(row, p);
     row.dwWidth = static_cast<DWORD>(p.nWidth);
     row.dwLength = static_cast<DWORD>(p.nLength);
     row.rcMargin = p.rcMargin;
@@ -260,12 +266,7 @@ int BuildOutPaperList(const CustomPaperData* user_papers, const PaperListRow* in
   PaperList rows = allocate_rows(count);
   if (!rows) return 0;
   size_t filled = 0;
-  for (const OutPaperInfo& o : outs) {
-    PaperListRow& row = rows[filled++];
-    set_head(row, read_ansi_field(o.head.szKeyword), o.head.nValue, o.head.dwFlags, o.head.wIconId,
-             platform::from_fixed(std::span<const char16_t>(o.szDisplay)));
-    row.dwPaperId = static_cast<DWORD>(o.head.nValue);
-  }
+  for (const OutPaperInfo& o : outs) copy_model_entry(rows[filled++], o);
   for (const CustomPaperRecord& r : users) fill_user_paper(rows[filled++], r, "OutCustomPaper");
   for (const PaperListRow& r : inputs)
     if (is_listed_form(r)) rows[filled++] = r;
