@@ -231,9 +231,25 @@ void fill_consumable(Session& s, const MrkSupItem& item, MrkSupReqItem& row) {
   }
 }
 
+// One local block of the header and rows rows behind it; null with
+// ERROR_NOT_ENOUGH_MEMORY.
 template <class Header, class Row>
-Header* allocate_block(size_t header_bytes, size_t rows) {
-  return static_cast<Header*>(LocalAlloc(LPTR, header_bytes + rows * sizeof(Row)));
+Header* allocate_block(size_t rows) {
+  auto* block = static_cast<Header*>(LocalAlloc(LPTR, sizeof(Header) + rows * sizeof(Row)));
+  if (!block) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return block;
+}
+
+// The session of a query: null when the table is not bound (no last error),
+// without an address (ERROR_INVALID_PARAMETER) or when the agent cannot be
+// reached (the transport's error).
+std::unique_ptr<Session> open_query(const char* address, int timeout = kQueryTimeoutMs, int retries = kQueryRetries) {
+  if (!SnmpIsBound()) return nullptr;
+  if (!address) {
+    invalid_parameter();
+    return nullptr;
+  }
+  return Session::open(address, timeout, retries);
 }
 
 constexpr int32_t kClassLists[3][3] = {{1, 2, 4}, {3, 4, 0}, {3, 0, 0}};
@@ -243,9 +259,8 @@ constexpr int32_t kDeviceLinkClass = 4;
 }  // namespace
 
 BOOL MibIsAccessOK(const char* address) {
-  if (!SnmpIsBound()) return FALSE;
-  if (!address || !*address) return invalid_parameter();
-  auto session = Session::open(address, kAccessTimeoutMs, kAccessRetries);
+  if (SnmpIsBound() && address && !*address) return invalid_parameter();
+  auto session = open_query(address, kAccessTimeoutMs, kAccessRetries);
   if (!session) return FALSE;
   Reply r;
   // Answered at all, whatever its error status: the printer is there.
@@ -255,9 +270,8 @@ BOOL MibIsAccessOK(const char* address) {
 BOOL MibIsModelOK(const char*) { return SnmpIsBound() ? TRUE : FALSE; }
 
 BOOL MibOptionRequest(const char* address, UINT count, OptionReqItem* rows) {
-  if (!SnmpIsBound()) return FALSE;
-  if (!address || !rows) return invalid_parameter();
-  auto session = Session::open(address, kQueryTimeoutMs, kQueryRetries);
+  if (SnmpIsBound() && !rows) return invalid_parameter();
+  auto session = open_query(address);
   if (!session) return FALSE;
   for (UINT i = 0; i < count; ++i) {
     OptionReqItem& row = rows[i];
@@ -286,9 +300,8 @@ BOOL GetPrinterInfoMib(const char* address, BOOL* model_ok, UINT option_count, O
 }
 
 BOOL MibMrkSupRequest(const char* address, UINT count, MrkSupReqItem* rows) {
-  if (!SnmpIsBound()) return FALSE;
-  if (!address || !rows) return invalid_parameter();
-  auto session = Session::open(address, kQueryTimeoutMs, kQueryRetries);
+  if (SnmpIsBound() && !rows) return invalid_parameter();
+  auto session = open_query(address);
   if (!session) return FALSE;
   for (UINT i = 0; i < count; ++i) {
     MrkSupReqItem& row = rows[i];
@@ -302,12 +315,7 @@ BOOL MibMrkSupRequest(const char* address, UINT count, MrkSupReqItem* rows) {
 }
 
 MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector) {
-  if (!SnmpIsBound()) return nullptr;
-  if (!address) {
-    invalid_parameter();
-    return nullptr;
-  }
-  auto session = Session::open(address, kQueryTimeoutMs, kQueryRetries);
+  auto session = open_query(address);
   if (!session) return nullptr;
   if (selector != 0 && selector != 1) {
     invalid_parameter();
@@ -332,11 +340,8 @@ MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector) {
     write_ansi_field(item.szLocation, platform::iequals_ascii(prefix, "CF") ? "OvlForm_MemoryCard1" : "OvlForm_HDD");
     rows.push_back(item);
   }
-  auto* info = allocate_block<MIB_OverlayInfo, MIB_OverlayItem>(sizeof(MIB_OverlayInfo), rows.size());
-  if (!info) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  auto* info = allocate_block<MIB_OverlayInfo, MIB_OverlayItem>(rows.size());
+  if (!info) return nullptr;
   info->nCount = static_cast<DWORD>(rows.size());
   info->pItems = reinterpret_cast<MIB_OverlayItem*>(info + 1);
   if (!rows.empty()) std::memcpy(info->pItems, rows.data(), rows.size() * sizeof(MIB_OverlayItem));
@@ -344,12 +349,7 @@ MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector) {
 }
 
 MIB_ProfileInfo* MibProfileRequest(const char* address, const ModelInfo* model) {
-  if (!SnmpIsBound()) return nullptr;
-  if (!address) {
-    invalid_parameter();
-    return nullptr;
-  }
-  auto session = Session::open(address, kQueryTimeoutMs, kQueryRetries);
+  auto session = open_query(address);
   if (!session) return nullptr;
   const bool device_link = model && model->fsUseDeviceLinkProfile != 0;
   std::vector<MIB_ProfileItem> lists[3];
@@ -389,11 +389,8 @@ MIB_ProfileInfo* MibProfileRequest(const char* address, const ModelInfo* model) 
       if (in_list[l]) lists[l].push_back(item);
   }
   const size_t total = lists[0].size() + lists[1].size() + lists[2].size();
-  auto* info = allocate_block<MIB_ProfileInfo, MIB_ProfileItem>(sizeof(MIB_ProfileInfo), total);
-  if (!info) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  auto* info = allocate_block<MIB_ProfileInfo, MIB_ProfileItem>(total);
+  if (!info) return nullptr;
   auto* next = reinterpret_cast<MIB_ProfileItem*>(info + 1);
   for (int l = 0; l < 3; ++l) {
     info->lists[l].nCount = static_cast<DWORD>(lists[l].size());

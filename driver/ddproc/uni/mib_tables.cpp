@@ -135,28 +135,23 @@ MIB_MrkSupReqInfoRec make_consumables_info() {
 }
 MIB_MrkSupReqInfoRec g_consumables_info = make_consumables_info();
 
-MIB_OvlReqInfoRec make_overlay_info() {
-  MIB_OvlReqInfoRec r{};
-  put_column(r.columns[0], kOverlayTable, ".3.1");
-  put_column(r.columns[1], kOverlayTable, ".4.1");
-  put_column(r.columns[2], kOverlayTable, ".5.1");
-  r.count = static_cast<DWORD>(std::size(kOverlayLocations));
-  r.rows = kOverlayLocations;
+// A private table's descriptor: its column objects and its location rows.
+template <class Info, size_t Columns, size_t Rows>
+Info make_table_info(std::string_view table, const std::string_view (&columns)[Columns],
+                     MIB_LocationRow (&rows)[Rows]) {
+  static_assert(std::size(Info{}.columns) == Columns);
+  Info r{};
+  for (size_t i = 0; i < Columns; ++i) put_column(r.columns[i], table, columns[i]);
+  r.count = static_cast<DWORD>(Rows);
+  r.rows = rows;
   return r;
 }
-MIB_OvlReqInfoRec g_overlay_info = make_overlay_info();
-
-MIB_CMProfReqInfoRec make_profile_info() {
-  MIB_CMProfReqInfoRec r{};
-  put_column(r.columns[0], kProfileTable, ".3.1");
-  put_column(r.columns[1], kProfileTable, ".4.1");
-  put_column(r.columns[2], kProfileTable, ".5.1");
-  put_column(r.columns[3], kProfileTable, ".2.1");
-  r.count = static_cast<DWORD>(std::size(kProfileLocations));
-  r.rows = kProfileLocations;
-  return r;
-}
-MIB_CMProfReqInfoRec g_profile_info = make_profile_info();
+constexpr std::string_view kOverlayColumns[] = {".3.1", ".4.1", ".5.1"};
+constexpr std::string_view kProfileColumns[] = {".3.1", ".4.1", ".5.1", ".2.1"};
+MIB_OvlReqInfoRec g_overlay_info =
+    make_table_info<MIB_OvlReqInfoRec>(kOverlayTable, kOverlayColumns, kOverlayLocations);
+MIB_CMProfReqInfoRec g_profile_info =
+    make_table_info<MIB_CMProfReqInfoRec>(kProfileTable, kProfileColumns, kProfileLocations);
 
 }  // namespace
 
