@@ -45,9 +45,9 @@ std::vector<std::string> printer_rows() {
       "sysObjectID .1.3.6.1.4.1.47193.1.1",
       // Memory 1000 MB: no candidate of the table.
       "override .1.3.6.1.2.1.25.2.3.1.5.1 integer 1000",
-      // Storage 2 removable, 3 a fixed disk, 5 memory.
+      // Storage 2 removable, 3 the removable type with one arc more, 5 memory.
       "override .1.3.6.1.2.1.25.2.3.1.2.2 object_id .1.3.6.1.2.1.25.2.1.5",
-      "override .1.3.6.1.2.1.25.2.3.1.2.3 object_id .1.3.6.1.2.1.25.2.1.4",
+      "override .1.3.6.1.2.1.25.2.3.1.2.3 object_id .1.3.6.1.2.1.25.2.1.5.7",
       "override .1.3.6.1.2.1.25.2.3.1.2.5 object_id .1.3.6.1.2.1.25.2.1.2",
       // Input 2 present, input 3 unknown to the agent.
       "override .1.3.6.1.2.1.43.8.2.1.2.1.2 integer 4",

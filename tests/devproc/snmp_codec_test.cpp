@@ -256,6 +256,15 @@ TEST(SnmpAnswerParse, MalformedAnswersStoreNothing) {
   for (int i = 2; i < 32; ++i) arcs32 += ".7";
   Bytes two_octet_null = answer({});
   two_octet_null.push_back(0);  // trailing bytes after the message are not read
+  // The same answer with its outer length in other forms: one, four and five
+  // length octets.
+  auto relength = [](const char* header) {
+    Bytes whole = answer({});
+    Bytes out = hex(header);
+    out.push_back(whole[1]);
+    out.insert(out.end(), whole.begin() + 2, whole.end());
+    return out;
+  };
   const struct {
     const char* name;
     Bytes datagram;
@@ -272,7 +281,7 @@ TEST(SnmpAnswerParse, MalformedAnswersStoreNothing) {
       {"empty INTEGER", answer({.value = tlv(0x02, {})})},
       {"length 84 ff ff ff ff", hex("30 84 ff ff ff ff 02 01 00")},
       {"indefinite length", hex("30 80 02 01 00 00 00")},
-      {"length of five octets", hex("30 85 00 00 00 00 03 02 01 00")},
+      {"length of five octets", relength("30 85 00 00 00 00")},
       {"not a SEQUENCE", hex("31 03 02 01 00")},
       {"community not a string", hex("30 06 02 01 00 02 01 00")},
       {"inner length past its parent", hex("30 05 02 01 00 04 06 70 75 62 6c 69 63")},
@@ -285,6 +294,8 @@ TEST(SnmpAnswerParse, MalformedAnswersStoreNothing) {
   }
   EXPECT_EQ(parse(answer({.value = tlv(0x06, snmp_test::oid(arcs32))}))->result, SnmpAnswer::Taken);
   EXPECT_EQ(parse(two_octet_null)->result, SnmpAnswer::Taken);
+  EXPECT_EQ(parse(relength("30 81"))->result, SnmpAnswer::Taken);
+  EXPECT_EQ(parse(relength("30 84 00 00 00"))->result, SnmpAnswer::Taken);
 
   // Every cut of a valid answer.
   const Bytes whole = answer({.value = tlv(0x04, snmp_test::octets("tray"))});

@@ -10,6 +10,8 @@
 #include <snmp_api.h>
 #include <snmp_ber.h>
 
+#include <common/device_query_records.h>
+
 #include <platform/root.h>
 #include <platform/winsock.h>
 
@@ -275,6 +277,29 @@ TEST_F(SnmpExports, AccessIsAnAnswerWhateverItsStatus) {
   EXPECT_FALSE(access(empty));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(access(nullptr));
+}
+
+TEST_F(SnmpExports, AFailedRequestEndsItsOptionWithoutAValue) {
+  // The memory card's first candidate is answered with no identifier, its
+  // second not at all usefully (a malformed answer), every later request
+  // with a removable disk.
+  int seen = 0;
+  FakeAgent agent(answering([&](int32_t id) {
+    ++seen;
+    if (seen == 1) return std::vector<Bytes>{answer({.id = id, .value = tlv(0x05, {})})};
+    if (seen == 2) return std::vector<Bytes>{Bytes{0x30, 0x03, 0x02, 0x01}};
+    return std::vector<Bytes>{answer({.id = id, .value = tlv(0x06, snmp_test::oid("1.3.6.1.2.1.25.2.1.5"))})};
+  }));
+  platform::set_snmp_port(agent.port());
+  testing_support::Deliverable devproc("devproc");
+  using OptionFn = BOOL (*)(LPSTR, UINT, OptionReqItem*);
+  auto request = devproc.get<OptionFn>("MIB_OptionRequest");
+  OptionReqItem rows[2] = {{"OpMemoryCard1", "stale"}, {"OpDuplex", "stale"}};
+  char address[] = "127.0.0.1";
+  ASSERT_TRUE(request(address, 2, rows));
+  EXPECT_STREQ(rows[0].szValue, "");
+  EXPECT_STREQ(rows[1].szValue, "EnaOpDuplex");
+  EXPECT_EQ(agent.requests(), 3);
 }
 
 TEST_F(SnmpExports, AnIncompleteSystemLibraryPairLeavesTheQueriesUnbound) {
