@@ -86,3 +86,14 @@ static_assert(sizeof(MIB_ProfileInfo) == 48);
 // Colour spaces of a profile row.
 constexpr int32_t kProfileRGB = 6;
 constexpr int32_t kProfileCMYK = 10;
+
+// devproc's query exports as callers bind them by name.
+using MibAccessFn = BOOL (*)(LPSTR address);
+using MibOptionRequestFn = BOOL (*)(LPSTR address, UINT count, OptionReqItem* rows);
+using GetPrinterInfoMibFn = BOOL (*)(LPSTR address, BOOL* model_ok, UINT option_count, OptionReqItem* options,
+                                     UINT tray_count, TrayStatusItem* trays);
+using MibMrkSupRequestFn = BOOL (*)(LPSTR address, UINT count, MrkSupReqItem* rows);
+using MrkSupItemListFn = const MrkSupItem* (*)();
+using MibOverlayRequestFn = MIB_OverlayInfo* (*)(LPSTR address, int selector);
+using MibProfileRequestFn = MIB_ProfileInfo* (*)(LPSTR address);
+using MibFreeInfoFn = void (*)(void* info);

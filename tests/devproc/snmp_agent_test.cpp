@@ -26,14 +26,6 @@ namespace {
 using snmp_test::SnmpdAgent;
 using testing_support::Deliverable;
 
-using AccessFn = BOOL (*)(LPSTR);
-using OptionFn = BOOL (*)(LPSTR, UINT, OptionReqItem*);
-using InfoFn = BOOL (*)(LPSTR, BOOL*, UINT, OptionReqItem*, UINT, TrayStatusItem*);
-using SuppliesFn = BOOL (*)(LPSTR, UINT, MrkSupReqItem*);
-using ItemListFn = const MrkSupItem* (*)();
-using OverlayFn = MIB_OverlayInfo* (*)(LPSTR, int);
-using ProfileFn = MIB_ProfileInfo* (*)(LPSTR);
-using FreeFn = void (*)(void*);
 
 const std::string kOverlay = ".1.3.6.1.4.1.47193.1.1.1.1.6.12.1.1.";
 const std::string kProfile = ".1.3.6.1.4.1.47193.1.1.1.1.6.13.1.1.";
@@ -163,7 +155,7 @@ TEST_F(SnmpAgent, InstalledOptions) {
   };
   std::vector<OptionReqItem> rows;
   for (const auto& [name, value] : expected) rows.push_back(option_row(name.c_str()));
-  ASSERT_TRUE(get<OptionFn>("MIB_OptionRequest")(address_, static_cast<UINT>(rows.size()), rows.data()));
+  ASSERT_TRUE(get<MibOptionRequestFn>("MIB_OptionRequest")(address_, static_cast<UINT>(rows.size()), rows.data()));
   for (const auto& row : rows) EXPECT_EQ(row.szValue, expected.at(row.szOption)) << row.szOption;
 
   // The same through the printer-information export, with trays cleared
@@ -174,21 +166,21 @@ TEST_F(SnmpAgent, InstalledOptions) {
   std::strcpy(tray.szSize, "A4");
   tray.bValid = 1;
   BOOL model_ok = FALSE;
-  ASSERT_TRUE(get<InfoFn>("DDProc_GetPrinterInfo_MIB")(address_, &model_ok, 1, again.data(), 1, &tray));
+  ASSERT_TRUE(get<GetPrinterInfoMibFn>("DDProc_GetPrinterInfo_MIB")(address_, &model_ok, 1, again.data(), 1, &tray));
   EXPECT_TRUE(model_ok);
   EXPECT_STREQ(again[0].szValue, "EnaOpInTray2");
   EXPECT_STREQ(tray.szTray, "Tray2");
   EXPECT_STREQ(tray.szSize, "");
   EXPECT_EQ(tray.bValid, 0);
 
-  EXPECT_TRUE(get<AccessFn>("MIB_IsAccessOK")(address_));
+  EXPECT_TRUE(get<MibAccessFn>("MIB_IsAccessOK")(address_));
   SetLastError(0);
-  EXPECT_FALSE(get<OptionFn>("MIB_OptionRequest")(address_, 1, nullptr));
+  EXPECT_FALSE(get<MibOptionRequestFn>("MIB_OptionRequest")(address_, 1, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(SnmpAgent, Consumables) {
-  const MrkSupItem* table = get<ItemListFn>("GET_MrkSupItemList")();
+  const MrkSupItem* table = get<MrkSupItemListFn>("GET_MrkSupItemList")();
   std::vector<MrkSupReqItem> rows;
   for (int i = 0; table[i].nKind != 999; ++i) {
     MrkSupReqItem row{};
@@ -197,7 +189,7 @@ TEST_F(SnmpAgent, Consumables) {
     rows.push_back(row);
   }
   ASSERT_EQ(rows.size(), 12u);
-  ASSERT_TRUE(get<SuppliesFn>("MIB_MrkSupRequest")(address_, static_cast<UINT>(rows.size()), rows.data()));
+  ASSERT_TRUE(get<MibMrkSupRequestFn>("MIB_MrkSupRequest")(address_, static_cast<UINT>(rows.size()), rows.data()));
   const struct {
     const char* name;
     int kind, value;
@@ -223,14 +215,14 @@ TEST_F(SnmpAgent, Consumables) {
   std::strcpy(two[1].szName, "Toner");
   std::strcpy(two[2].szName, "Consumable3");
   two[2].nValue = 42;
-  EXPECT_FALSE(get<SuppliesFn>("MIB_MrkSupRequest")(address_, 3, two));
+  EXPECT_FALSE(get<MibMrkSupRequestFn>("MIB_MrkSupRequest")(address_, 3, two));
   EXPECT_EQ(two[0].nValue, 100);
   EXPECT_EQ(two[2].nValue, 42);
 }
 
 TEST_F(SnmpAgent, StoredOverlayForms) {
-  auto request = get<OverlayFn>("MIB_OverlayRequest");
-  auto release = get<FreeFn>("MIB_FreeOverlayInfo");
+  auto request = get<MibOverlayRequestFn>("MIB_OverlayRequest");
+  auto release = get<MibFreeInfoFn>("MIB_FreeOverlayInfo");
   MIB_OverlayInfo* info = request(address_, 1);
   ASSERT_NE(info, nullptr) << GetLastError();
   ASSERT_EQ(info->nCount, 3u);
@@ -261,7 +253,7 @@ TEST_F(SnmpAgent, StoredOverlayForms) {
 
 TEST_F(SnmpAgent, StoredColourProfiles) {
   // The model uses no device-link profiles: the class-4 row is in no list.
-  MIB_ProfileInfo* info = get<ProfileFn>("MIB_ProfileRequest")(address_);
+  MIB_ProfileInfo* info = get<MibProfileRequestFn>("MIB_ProfileRequest")(address_);
   ASSERT_NE(info, nullptr) << GetLastError();
   auto names = [&](int list) {
     std::vector<std::string> out;
@@ -276,22 +268,22 @@ TEST_F(SnmpAgent, StoredColourProfiles) {
   EXPECT_EQ(names(2), (std::vector<std::string>{"Press|press.icc|Prof_MemoryCard1|10"}));
   EXPECT_EQ(reinterpret_cast<char*>(info->lists[0].pItems), reinterpret_cast<char*>(info) + sizeof(MIB_ProfileInfo));
   EXPECT_EQ(info->lists[1].pItems, info->lists[0].pItems + 1);
-  get<FreeFn>("MIB_FreeProfileInfo")(info);
+  get<MibFreeInfoFn>("MIB_FreeProfileInfo")(info);
 }
 
 TEST_F(SnmpAgent, AnAgentWithoutThePrintersObjects) {
   use(*bare_);
-  MIB_OverlayInfo* forms = get<OverlayFn>("MIB_OverlayRequest")(address_, 1);
+  MIB_OverlayInfo* forms = get<MibOverlayRequestFn>("MIB_OverlayRequest")(address_, 1);
   ASSERT_NE(forms, nullptr);
   EXPECT_EQ(forms->nCount, 0u);
-  get<FreeFn>("MIB_FreeOverlayInfo")(forms);
-  MIB_ProfileInfo* profiles = get<ProfileFn>("MIB_ProfileRequest")(address_);
+  get<MibFreeInfoFn>("MIB_FreeOverlayInfo")(forms);
+  MIB_ProfileInfo* profiles = get<MibProfileRequestFn>("MIB_ProfileRequest")(address_);
   ASSERT_NE(profiles, nullptr);
   for (const auto& list : profiles->lists) EXPECT_EQ(list.nCount, 0u);
-  get<FreeFn>("MIB_FreeProfileInfo")(profiles);
+  get<MibFreeInfoFn>("MIB_FreeProfileInfo")(profiles);
 
   std::vector<OptionReqItem> rows{option_row("OpMachine"), option_row("OpInTray2")};
-  ASSERT_TRUE(get<OptionFn>("MIB_OptionRequest")(address_, 2, rows.data()));
+  ASSERT_TRUE(get<MibOptionRequestFn>("MIB_OptionRequest")(address_, 2, rows.data()));
   EXPECT_STREQ(rows[0].szValue, "");
   EXPECT_STREQ(rows[1].szValue, "DisOpInTray2");
 }
@@ -316,7 +308,7 @@ TEST_F(SnmpAgent, UnreachableAgents) {
   devproc_ = std::make_unique<Deliverable>("devproc");
   const auto start = std::chrono::steady_clock::now();
   SetLastError(0);
-  EXPECT_FALSE(get<AccessFn>("MIB_IsAccessOK")(address_));
+  EXPECT_FALSE(get<MibAccessFn>("MIB_IsAccessOK")(address_));
   EXPECT_EQ(GetLastError(), 4102u);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
@@ -325,11 +317,11 @@ TEST_F(SnmpAgent, UnreachableAgents) {
   // No agent at all: the refusal comes back at once.
   platform::set_snmp_port(snmp_test::unused_udp_port());
   SetLastError(0);
-  EXPECT_FALSE(get<AccessFn>("MIB_IsAccessOK")(address_));
+  EXPECT_FALSE(get<MibAccessFn>("MIB_IsAccessOK")(address_));
   EXPECT_EQ(GetLastError(), 0xFFFFFFFFu);
   BOOL model_ok = 7;
   OptionReqItem row = option_row("OpHDD");
-  EXPECT_FALSE(get<InfoFn>("DDProc_GetPrinterInfo_MIB")(address_, &model_ok, 1, &row, 0, nullptr));
+  EXPECT_FALSE(get<GetPrinterInfoMibFn>("DDProc_GetPrinterInfo_MIB")(address_, &model_ok, 1, &row, 0, nullptr));
   EXPECT_EQ(model_ok, 7);
   EXPECT_STREQ(row.szValue, "stale");
 }

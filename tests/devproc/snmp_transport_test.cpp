@@ -259,7 +259,6 @@ TEST(SnmpTransport, TheSessionKeepsItsOwnCommunity) {
 class SnmpExports : public testing_support::RootTest {
  protected:
   void TearDown() override { platform::set_snmp_port(0); }
-  using AccessFn = BOOL (*)(LPSTR);
 };
 
 TEST_F(SnmpExports, AccessIsAnAnswerWhateverItsStatus) {
@@ -268,7 +267,7 @@ TEST_F(SnmpExports, AccessIsAnAnswerWhateverItsStatus) {
   }));
   platform::set_snmp_port(agent.port());
   testing_support::Deliverable devproc("devproc");
-  auto access = devproc.get<AccessFn>("MIB_IsAccessOK");
+  auto access = devproc.get<MibAccessFn>("MIB_IsAccessOK");
   ASSERT_NE(access, nullptr);
   char address[] = "127.0.0.1";
   EXPECT_TRUE(access(address));
@@ -292,8 +291,7 @@ TEST_F(SnmpExports, AFailedRequestEndsItsOptionWithoutAValue) {
   }));
   platform::set_snmp_port(agent.port());
   testing_support::Deliverable devproc("devproc");
-  using OptionFn = BOOL (*)(LPSTR, UINT, OptionReqItem*);
-  auto request = devproc.get<OptionFn>("MIB_OptionRequest");
+  auto request = devproc.get<MibOptionRequestFn>("MIB_OptionRequest");
   OptionReqItem rows[2] = {{"OpMemoryCard1", "stale"}, {"OpDuplex", "stale"}};
   char address[] = "127.0.0.1";
   ASSERT_TRUE(request(address, 2, rows));
@@ -312,7 +310,7 @@ TEST_F(SnmpExports, AnIncompleteSystemLibraryPairLeavesTheQueriesUnbound) {
   FakeAgent agent(answering([](int32_t id) { return std::vector<Bytes>{answer({.id = id})}; }));
   platform::set_snmp_port(agent.port());
   testing_support::Deliverable devproc("devproc");
-  auto access = devproc.get<AccessFn>("MIB_IsAccessOK");
+  auto access = devproc.get<MibAccessFn>("MIB_IsAccessOK");
   char address[] = "127.0.0.1";
   SetLastError(kUntouched);
   EXPECT_FALSE(access(address));

@@ -109,18 +109,11 @@ F export_of(HMODULE devproc, const char* name) {
   return f;
 }
 
-using AccessFn = BOOL (*)(LPSTR);
-using InfoFn = BOOL (*)(LPSTR, BOOL*, UINT, OptionReqItem*, UINT, TrayStatusItem*);
-using SuppliesFn = BOOL (*)(LPSTR, UINT, MrkSupReqItem*);
-using ItemListFn = const MrkSupItem* (*)();
-using OverlayFn = MIB_OverlayInfo* (*)(LPSTR, int);
-using ProfileFn = MIB_ProfileInfo* (*)(LPSTR);
-using FreeFn = void (*)(void*);
 
 std::string field(std::span<const char> f) { return std::string(platform::from_fixed(f)); }
 
 int print_access(HMODULE devproc, char* address) {
-  auto access = export_of<AccessFn>(devproc, "MIB_IsAccessOK");
+  auto access = export_of<MibAccessFn>(devproc, "MIB_IsAccessOK");
   if (!access) return 1;
   if (!access(address)) return query_failed("MIB_IsAccessOK");
   std::cout << "access = yes\n";
@@ -129,7 +122,7 @@ int print_access(HMODULE devproc, char* address) {
 
 // One row per installed-option feature of the model.
 int print_options(HMODULE devproc, char* address, const DevOptFeature* features) {
-  auto info = export_of<InfoFn>(devproc, "DDProc_GetPrinterInfo_MIB");
+  auto info = export_of<GetPrinterInfoMibFn>(devproc, "DDProc_GetPrinterInfo_MIB");
   if (!info) return 1;
   std::vector<OptionReqItem> rows;
   for (const DevOptFeature* f = features; f && f->head.szKeyword[0]; ++f) {
@@ -148,8 +141,8 @@ int print_options(HMODULE devproc, char* address, const DevOptFeature* features)
 }
 
 int print_supplies(HMODULE devproc, char* address) {
-  auto list = export_of<ItemListFn>(devproc, "GET_MrkSupItemList");
-  auto request = export_of<SuppliesFn>(devproc, "MIB_MrkSupRequest");
+  auto list = export_of<MrkSupItemListFn>(devproc, "GET_MrkSupItemList");
+  auto request = export_of<MibMrkSupRequestFn>(devproc, "MIB_MrkSupRequest");
   if (!list || !request) return 1;
   std::vector<MrkSupReqItem> rows;
   for (const MrkSupItem* item = list(); item->nKind != kMrkSupEnd; ++item) {
@@ -172,8 +165,8 @@ int print_supplies(HMODULE devproc, char* address) {
 }
 
 int print_forms(HMODULE devproc, char* address, int selector) {
-  auto request = export_of<OverlayFn>(devproc, "MIB_OverlayRequest");
-  auto release = export_of<FreeFn>(devproc, "MIB_FreeOverlayInfo");
+  auto request = export_of<MibOverlayRequestFn>(devproc, "MIB_OverlayRequest");
+  auto release = export_of<MibFreeInfoFn>(devproc, "MIB_FreeOverlayInfo");
   if (!request || !release) return 1;
   MIB_OverlayInfo* info = request(address, selector);
   if (!info) return query_failed("MIB_OverlayRequest");
@@ -187,8 +180,8 @@ int print_forms(HMODULE devproc, char* address, int selector) {
 }
 
 int print_profiles(HMODULE devproc, char* address) {
-  auto request = export_of<ProfileFn>(devproc, "MIB_ProfileRequest");
-  auto release = export_of<FreeFn>(devproc, "MIB_FreeProfileInfo");
+  auto request = export_of<MibProfileRequestFn>(devproc, "MIB_ProfileRequest");
+  auto release = export_of<MibFreeInfoFn>(devproc, "MIB_FreeProfileInfo");
   if (!request || !release) return 1;
   MIB_ProfileInfo* info = request(address);
   if (!info) return query_failed("MIB_ProfileRequest");
