@@ -24,6 +24,18 @@ class Winsock : public ::testing::Test {
   }
 };
 
+// A socket connected to UDP port 161 of 127.0.0.1 (sent to the port the
+// platform setting names).
+SOCKET connected_to_agent_port() {
+  const SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+  SOCKADDR_IN to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(161);
+  to.sin_addr.S_addr = inet_addr("127.0.0.1");
+  if (s == INVALID_SOCKET || connect(s, reinterpret_cast<const SOCKADDR*>(&to), sizeof to) != 0) return INVALID_SOCKET;
+  return s;
+}
+
 TEST(WinsockStartup, GrantsVersionOneOneAndCountsStartups) {
   WSADATA data;
   EXPECT_EQ(WSAStartup(0x0001, &data), static_cast<int>(WSAVERNOTSUPPORTED));  // 1.0
@@ -83,13 +95,8 @@ TEST_F(Winsock, AddressesAndHostNames) {
 TEST_F(Winsock, DatagramsThroughTheAgentPort) {
   socket_test::UdpPeer peer;
   platform::set_snmp_port(peer.port());
-  const SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+  const SOCKET s = connected_to_agent_port();
   ASSERT_NE(s, INVALID_SOCKET);
-  SOCKADDR_IN to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(161);
-  to.sin_addr.S_addr = inet_addr("127.0.0.1");
-  ASSERT_EQ(connect(s, reinterpret_cast<const SOCKADDR*>(&to), sizeof to), 0);
   ASSERT_EQ(send(s, "ping", 4, 0), 4);
   ASSERT_EQ(peer.receive(), "ping");
 
@@ -126,12 +133,8 @@ TEST_F(Winsock, ARefusedSendShowsAtTheNextReceive) {
   uint16_t port;
   { socket_test::UdpPeer gone; port = gone.port(); }
   platform::set_snmp_port(port);
-  const SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
-  SOCKADDR_IN to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(161);
-  to.sin_addr.S_addr = inet_addr("127.0.0.1");
-  ASSERT_EQ(connect(s, reinterpret_cast<const SOCKADDR*>(&to), sizeof to), 0);
+  const SOCKET s = connected_to_agent_port();
+  ASSERT_NE(s, INVALID_SOCKET);
   ASSERT_EQ(send(s, "x", 1, 0), 1);
   SocketSet read;
   SocketSetZero(&read);
