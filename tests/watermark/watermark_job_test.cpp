@@ -192,6 +192,18 @@ TEST_F(WatermarkJobTest, PageMarkupKeepsItsFormAroundTheWatermark) {
   }
 }
 
+TEST_F(WatermarkJobTest, APageThatFailsMidwayEndsTheJob) {
+  const auto t = tickets({{"watermark=T"}, {"watermark=OFF"}});
+  // The rewrite has started when the markup breaks: the page must not print
+  // half written. Without a watermark the same page goes on untouched.
+  const FilterRun broken = run_job({t[0], {2}, {}, "<Path Data=\"M 0,0 L 9,9 Z\">"});
+  EXPECT_TRUE(FAILED(broken.result));
+  EXPECT_EQ(broken.trace(), "seq doc:d1");
+  const FilterRun untouched = run_job({t[1], {2}, {}, "<Path Data=\"M 0,0 L 9,9 Z\">"});
+  EXPECT_EQ(untouched.result, S_OK);
+  EXPECT_EQ(untouched.trace(), "seq doc:d1 page:p1 page:p2");
+}
+
 // Where the viewport of the dictionary's brush is centred.
 std::pair<double, double> viewport_centre(const std::string& dictionary) {
   const size_t at = dictionary.find("Viewport=\"");

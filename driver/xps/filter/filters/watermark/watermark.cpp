@@ -89,11 +89,24 @@ HRESULT CXDWatermark::MeasureText(double* w1, double* h1, double* h0, XDPointF* 
   return S_OK;
 }
 
+HRESULT CXDWatermark::measure(double* w1, double* h1, double* h0, XDPointF* offset) {
+  if (!measured_) {
+    Measured m;
+    if (const HRESULT hr = MeasureText(&m.w1, &m.h1, &m.h0, &m.offset); FAILED(hr)) return hr;
+    measured_ = m;
+  }
+  *w1 = measured_->w1;
+  *h1 = measured_->h1;
+  *h0 = measured_->h0;
+  *offset = measured_->offset;
+  return S_OK;
+}
+
 HRESULT CXDWatermark::GetFrameRect(XDRect* rect, double* turn) {
   if (!rect || !turn) return E_POINTER;
   double w1 = 0, h1 = 0, h0 = 0;
   XDPointF offset;
-  HRESULT hr = MeasureText(&w1, &h1, &h0, &offset);
+  HRESULT hr = measure(&w1, &h1, &h0, &offset);
   if (FAILED(hr)) return hr;
   int32_t size = 0;
   double t = 0, angle = 0;
@@ -109,7 +122,7 @@ HRESULT CXDWatermark::GetGlyphOrigin(double* x, double* y) {
   if (!x || !y) return E_POINTER;
   double w1 = 0, h1 = 0, h0 = 0;
   XDPointF o;
-  if (const HRESULT hr = MeasureText(&w1, &h1, &h0, &o); FAILED(hr)) return hr;
+  if (const HRESULT hr = measure(&w1, &h1, &h0, &o); FAILED(hr)) return hr;
   const double s = dFrameScale;
   *x = (s - 1) * w1 / 2 + o.x;
   *y = h1 / 2 - (h1 - h0) + s * h1 / 2 + o.y;
@@ -172,7 +185,7 @@ HRESULT CXDWatermark::BuildFramePath(std::u16string* out) {
     if (hr = placement_.GetStrokeThicknessText(size, &thickness); FAILED(hr)) return hr;
     double w1 = 0, h1 = 0, h0 = 0;
     XDPointF o;
-    if (hr = MeasureText(&w1, &h1, &h0, &o); FAILED(hr)) return hr;
+    if (hr = measure(&w1, &h1, &h0, &o); FAILED(hr)) return hr;
     const double w = w1 * dFrameScale, h = h1 * dFrameScale;
     if (frame == kWatermarkCircle) {
       *out = platform::formatw(

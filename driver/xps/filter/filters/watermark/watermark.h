@@ -15,6 +15,7 @@
 #include <platform/xps.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -122,8 +123,15 @@ class CXDWatermark : public CXDMarkupNode {
   virtual HRESULT MeasureText(double* w1, double* h1, double* h0, XDPointF* offset);
 
  private:
+  // MeasureText once: the text does not change while the watermark lives.
+  HRESULT measure(double* w1, double* h1, double* h0, XDPointF* offset);
   HRESULT item_size(int32_t* points) const;
 
+  struct Measured {
+    double w1 = 0, h1 = 0, h0 = 0;
+    XDPointF offset;
+  };
+  std::optional<Measured> measured_;
   Bstr bstrFontPartName;
   double dFrameScale = 1.0;
   CXDTextItemSet items_;
