@@ -4,10 +4,11 @@
 # (the principal axis of its red ink within 3 degrees of 45, counter-
 # clockwise, its ink centred on the printable centre), a tiled one (red ink
 # in every corner of every page), circle and square frames (ink around the
-# text), a density-50 grey; first page only over good/multi.xps (two
-# documents of 2 + 1 pages: pages 1 and 3); away from the watermark's ink
-# every page renders as its input; "OFF" leaves every page byte for byte as
-# a ticket without watermark settings does.
+# text), a density-50 grey, a text of markup characters (read back); first
+# page only over good/multi.xps (two documents of 2 + 1 pages: pages 1 and
+# 3); away from the watermark's ink every page renders as its input; "OFF"
+# leaves every page byte for byte as a ticket without watermark settings
+# does.
 set -euo pipefail
 printhost=$1
 make_xps=$2
@@ -27,13 +28,14 @@ circle watermark=RING,size=40,frame=Circle
 square watermark=RING,size=40,frame=Square
 plain watermark=RING,size=40
 grey watermark=GREY,size=60,density=50
+marks watermark=R&D~<1>~"Q"~'S',size=40
 first watermark=FIRST,first=ON
 off watermark=OFF
 none
 TABLE
 python3 "$support/make_ticket.py" --table "$tmp/tickets" "$tmp"
 
-for name in centre tiled circle square plain grey off none; do
+for name in centre tiled circle square plain grey marks off none; do
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/eight.xps" -o "$tmp/$name.xps" \
     --ticket "$tmp/$name.xml" | grep -q "printed 8 pages"
 done
@@ -103,10 +105,9 @@ for page, (a, b) in enumerate(zip(ins, centre), 1):
 # Tiles: red ink in every corner of every page, away from the page's block.
 corners = [(0, 0, 240, 400), (553, 0, 793, 400), (0, 720, 240, 1122), (553, 720, 793, 1122)]
 for page, pic in enumerate(xr.render_pages(out("tiled"), 1, 1, 8, dpi=DPI), 1):
+    marks = ink(pic, red)
     for c in corners:
-        found = any(red(col) for x, y, col in pixels(pic)
-                    if c[0] <= x / K < c[2] and c[1] <= y / K < c[3])
-        assert found, "page %d: no tile in %r" % (page, c)
+        assert any(c[0] <= x < c[2] and c[1] <= y < c[3] for x, y in marks), "page %d: no tile in %r" % (page, c)
 
 # Frames: ink around the text, half as large again as the text's. The
 # renderer draws no ArcSegment, so the circle's two half-ellipses are looked
@@ -122,6 +123,16 @@ assert all(abs(a - b) < 4 for a, b in zip(text, plain)), (text, plain)
 with zipfile.ZipFile(out("circle")) as z:
     brush = [z.read(n).decode() for n in z.namelist() if "ZQWatermark_RD_" in n]
 assert len(brush) == 1 and brush[0].count("<ArcSegment ") == 2 and 'Stroke="#FF0000"' in brush[0], brush
+
+# Markup characters in the text: the parts parse and the run reads back as
+# the text. (xpstopng cannot draw it: it writes a remote dictionary it has
+# parsed back without escaping, so "&" or "<" in it breaks its own reading.)
+xr.check_parts(out("marks"))
+import xml.etree.ElementTree as ET
+with zipfile.ZipFile(out("marks")) as z:
+    brush = [ET.fromstring(z.read(n)) for n in z.namelist() if "ZQWatermark_RD_" in n]
+runs = [e for b in brush for e in b.iter() if e.tag.endswith("}Glyphs")]
+assert [r.get("UnicodeString") for r in runs] == ["R&D <1> \"Q\" 'S'"], [r.get("UnicodeString") for r in runs]
 
 # Density 50: a mid grey, no colour.
 grey = xr.render(out("grey"), 2, dpi=DPI)
