@@ -8,12 +8,14 @@
 #include "support/fake_devapiclient/fake_devapiclient.h"
 #include "ptprov/edited_model.h"
 
+#include <devapi_messages.h>
 #include <device_login_client.h>
 #include <interim_item_list.h>
 
 #include <common/cipher_keys.h>
 #include <common/credential_cipher.h>
 #include <common/credential_store.h>
+#include <common/device_login_messages.h>
 #include <common/middle_server_cache.h>
 #include <common/record_text.h>
 #include <common/vpd_reader.h>
@@ -680,6 +682,127 @@ TEST_F(DeviceLoginMiddleServer, RequestsRefreshTheSheetsCopyOfTheAnswers) {
   ASSERT_TRUE(SecReg_ReadInterimUI(printer_.get(), reinterpret_cast<BYTE*>(&saved)));
   EXPECT_EQ(std::memcmp(work->InterimUI, &saved, sizeof saved), 0);
   EXPECT_STREQ(saved.answers[0].szKey, "room");
+}
+
+// --- messages -----------------------------------------------------------------
+
+class DeviceLoginMessages : public DeviceLogin {
+ protected:
+  void SetUp() override {
+    DeviceLogin::SetUp();
+    auto model = VPD_OpenFile(platform::os_path(root_.driver_dir() / "devproc.VPD"));
+    ASSERT_TRUE(model);
+    LoadDevApiErrorTexts(*model->get());
+  }
+  void TearDown() override {
+    FreeDevApiErrorTexts();
+    DeviceLogin::TearDown();
+  }
+  static std::u16string text(const char16_t* t) { return t ? std::u16string(t) : u"(none)"; }
+};
+
+TEST_F(DeviceLoginMessages, ResultsFindTheirRowInOrder) {
+  const struct {
+    LONG result;
+    const char* detail;
+    std::u16string message;
+  } cases[] = {
+      {0, "AuthIllegalPassword", u"The user was authenticated."},
+      {1, "AuthIllegalPassword", u"Authentication failed."},
+      {6, nullptr, u"Authentication failed."},
+      {4, "authillegalpassword", u"The password is not correct."},
+      {4, "AuthIllegalPasswordX", u"The printer reported an error during authentication."},
+      {4, "AuthIllegalAccount", u"The user name is not registered at the printer."},
+      {4, "AuthServerError", u"The authentication server rejected the request."},
+      {4, "AuthServerBusy", u"The authentication server is busy. Try again later."},
+      {4, "AuthIllegalPasswordTrack", u"The access code is not correct."},
+      {4, "AuthServerErrorTrack", u"Authentication failed."},
+      {4, nullptr, u"The printer reported an error during authentication."},
+      {2, "", u"The printer reported an error during authentication."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.result) + " " + (c.detail ? c.detail : "(null)"));
+    EXPECT_EQ(text(DCON_GetResultMessage(c.result, c.detail)), c.message);
+  }
+  EXPECT_EQ(text(GetAuthMessageByKey(8)), u"tarvin 6275");
+  EXPECT_EQ(text(GetAuthMessageByKey(442)), u"The job is not printed.");
+  EXPECT_EQ(text(GetAuthMessageByKey(441)), u"(none)");  // not a row of the table
+
+  // A row without a text falls back to key 424.
+  dev_api_messages()[5].pText.reset();
+  EXPECT_EQ(text(DCON_GetResultMessage(4, "AuthIllegalPassword")), u"Authentication failed.");
+}
+
+TEST_F(DeviceLoginMessages, TheTestLoginReportsTheSessionsOutcome) {
+  set_capability("Server");
+  auto dev = credentials(1);
+  std::array<char, kDevApiDetailBytes> detail;
+  detail.fill('x');
+  EXPECT_EQ(DCON_TryLoginViaModule(uiproc_->module(), printer_.get(), "", dev.get(), detail, FALSE), 1);
+  EXPECT_EQ(DCON_TryLoginViaModule(uiproc_->module(), printer_.get(), nullptr, dev.get(), detail, FALSE), 1);
+  EXPECT_EQ(detail[0], 'x');
+  EXPECT_EQ(journal(), "");
+
+  set_result("login", 4);
+  fake<FakeDevApiSetDetailFn>("FakeDevApi_SetDetail")(std::string(400, 'q').c_str());
+  EXPECT_EQ(DCON_TryLoginViaModule(uiproc_->module(), printer_.get(), kAddress, dev.get(), detail, FALSE), 4);
+  EXPECT_EQ(std::string(detail.data()), std::string(259, 'q'));
+
+  set_result("login", 0);
+  EXPECT_EQ(DCON_TryLoginViaModule(uiproc_->module(), printer_.get(), kAddress, dev.get(), detail, FALSE), 0);
+  // A module without the exports.
+  EXPECT_EQ(DCON_TryLoginViaModule(fake_.get(), printer_.get(), kAddress, dev.get(), detail, FALSE), 1);
+}
+
+TEST_F(DeviceLoginMessages, AuthenticationAppliesByModelAndInstalledOption) {
+  auto model = VPD_OpenFile(platform::os_path(root_.driver_dir() / "devproc.VPD"));
+  ASSERT_TRUE(model);
+  auto info = BuildModelInfo(*model->get());
+  ASSERT_NE(info, nullptr);
+  info->fsInterimAuthenticSetting = 1;  // else the table drops the middle-server option
+  DevOption option{};
+  DevOptionTable table = LoadDevOptionTable(*model->get(), info.get(), option);
+  ASSERT_NE(table, nullptr);
+  // The position of the authentication feature and of its options.
+  size_t feature = 0;
+  while (read_ansi_field(table[feature].head.szKeyword) != "DevUserAuthentication") ++feature;
+  auto position = [&](std::string_view name) {
+    const auto rows = table_rows(table[feature].pOptions.get());
+    for (uint32_t j = 0; j < rows.size(); ++j)
+      if (read_ansi_field(rows[j].head.szKeyword) == name) return j;
+    ADD_FAILURE() << name;
+    return 0u;
+  };
+  const struct {
+    const char* option;
+    bool user_enabled, interim_enabled;
+    bool user, middle;
+  } cases[] = {
+      {"DevUserAuthentic_Dis", true, true, false, false},
+      {"DevUserAuthentic_Engin", true, false, true, false},
+      {"DevUserAuthentic_Engin", false, true, false, false},
+      {"DevUserAuthentic_InterSV", true, false, false, false},
+      {"DevUserAuthentic_InterSV", true, true, true, true},
+      {"DevUserAuthentic_InterSV", false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + (c.user_enabled ? " user" : "") + (c.interim_enabled ? " interim" : ""));
+    info->fsUserAuthentication = c.user_enabled;
+    info->fsInterimAuthenticSetting = c.interim_enabled;
+    option.Option[feature] = position(c.option);
+    EXPECT_EQ(IsDevUserAuthEnabled(option, info.get(), table.get()), c.user);
+    EXPECT_EQ(IsDevMiddleServerAuth(option, info.get(), table.get()), c.middle);
+  }
+  FreeDevOptionTable(table);
+}
+
+TEST(DeviceLoginChecks, EncryptionKeyTypes) {
+  const struct {
+    const char* text;
+    int type;
+  } cases[] = {{"FactoryDefault", 1}, {"userdefined", 2}, {"UNIDENTIFIED", 3}, {"", 0}, {nullptr, 0},
+               {"UserDefinedX", 0}};
+  for (const auto& c : cases) EXPECT_EQ(ParseEncryptionKeyType(c.text), c.type) << (c.text ? c.text : "(null)");
 }
 
 }  // namespace
