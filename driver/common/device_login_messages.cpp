@@ -3,6 +3,7 @@
 #include <common/device_login_records.h>
 
 #include <platform/loader.h>
+#include <platform/text.h>
 
 #include <cstring>
 #include <iterator>
@@ -43,18 +44,10 @@ DevApiMessage g_rows[] = {
 static_assert(std::size(g_rows) == 22);
 constexpr size_t kSearchedRows = 19;
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool matches(const DevApiMessage& row, LONG result, const char* detail) {
   if ((row.byMatch & kDevApiMatchCode) && row.nResult != result) return false;
-  if ((row.byMatch & kDevApiMatchDetail) && !(detail && iequals(detail, row.pszDetail))) return false;
+  if ((row.byMatch & kDevApiMatchDetail) && !(detail && platform::iequals_ascii(detail, row.pszDetail)))
+    return false;
   return true;
 }
 
@@ -111,8 +104,8 @@ bool IsDevMiddleServerAuth(const DevOption& option, const ModelInfo* info, const
 
 int ParseEncryptionKeyType(const char* type) {
   if (!type) return 0;
-  if (iequals(type, "FactoryDefault")) return 1;
-  if (iequals(type, "UserDefined")) return 2;
-  if (iequals(type, "Unidentified")) return 3;
+  if (platform::iequals_ascii(type, "FactoryDefault")) return 1;
+  if (platform::iequals_ascii(type, "UserDefined")) return 2;
+  if (platform::iequals_ascii(type, "Unidentified")) return 3;
   return 0;
 }

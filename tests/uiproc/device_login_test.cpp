@@ -640,7 +640,8 @@ TEST_F(DeviceLoginMiddleServer, SessionsKeepTheCachedDescriptionCurrent) {
   ASSERT_TRUE(MSAuth_ReadRenewalFlag(printer_.get(), &renewal));
   EXPECT_EQ(renewal, 7u);
   const DWORD count = update_count();
-  EXPECT_NE(journal().find("description 1 "), std::string::npos);
+  // The model's language tag has no row of its own in the library's table.
+  EXPECT_EQ(journal(), "check 127.0.0.1\naccess 1\ncapability 1\ndescription 1 EN-US\nend 1\n");
 
   // The same revision again: no fetch.
   fake<FakeDevApiResetFn>("FakeDevApi_Reset")();

@@ -14,6 +14,7 @@
 #include <platform/codepage.h>
 #include <platform/msgbox.h>
 #include <platform/secret.h>
+#include <platform/text.h>
 
 #include <algorithm>
 #include <array>
@@ -300,19 +301,14 @@ void DCON_GetMiddleServerLang(std::span<char, kDconLanguageTagChars + 1> out) {
   std::string tag;
   for (size_t i = 0; name && name[i] && tag.size() < kDconLanguageTagChars; ++i)
     tag.push_back(name[i] < 0x80 ? static_cast<char>(name[i]) : '?');
-  auto iequals = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-  };
   std::string_view chosen = tag;
-  if (iequals(tag, "ZH-TW")) {
+  if (platform::iequals_ascii(tag, "ZH-TW")) {
     chosen = "Zh_Tw";
-  } else if (iequals(tag, "ZH-CN")) {
+  } else if (platform::iequals_ascii(tag, "ZH-CN")) {
     chosen = "Zh_Cn";
   } else {
     for (std::string_view row : kLanguageTags)
-      if (iequals(row, tag)) {
+      if (platform::iequals_ascii(row, tag)) {
         chosen = row;
         break;
       }
