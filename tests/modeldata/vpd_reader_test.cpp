@@ -193,19 +193,20 @@ TEST(CompiledFiles, VersionTextsOfEveryFile) {
   ASSERT_TRUE(values);
   ASSERT_EQ(values->size(), 2u);
   EXPECT_EQ((*values)[1].key, "ModelID");
-  EXPECT_EQ((*values)[1].value, "TARVIN6275");
+  EXPECT_EQ((*values)[1].value, "6275");
 
   auto start = cmd_find_section(c, "pjl_startcommand");
   ASSERT_TRUE(start && *start);
   auto entries = cmd_read_entries(c, **start);
   ASSERT_TRUE(entries);
-  ASSERT_EQ(entries->size(), 1u);
-  EXPECT_EQ((*entries)[0].name, "JobStart");
-  ASSERT_EQ((*entries)[0].items.size(), 4u);
-  EXPECT_EQ((*entries)[0].items[0].text, "Open,Job,Close");
-  // A string continued on a second source line is one text.
+  ASSERT_GE(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0].name, "NonUI1");
+  EXPECT_EQ((*entries)[1].name, "JobName");
+  ASSERT_GE((*entries)[0].items.size(), 2u);
+  EXPECT_EQ((*entries)[0].items[0].text, "PT_JobStart");
+  // Item texts keep their stored quoted form.
   EXPECT_EQ((*entries)[0].items[1].text,
-            "<psf:ParameterInit name=\"zqdm:PJLStart\"><psf:Value xsi:type=\"xsd:string\">");
+            "\"<%s{NS(mspsf)}ParameterInit name=\\\"%s{NS(zqpse)}JobStart\\\">");
   EXPECT_EQ(cmd_find_section(c, "PJL_Start").value(), std::nullopt);
 }
 

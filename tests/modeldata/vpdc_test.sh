@@ -127,6 +127,43 @@ expect_error "bad.vpds:2: token 2 names no condition" $'format: constraints\nrul
 expect_error "bad.vpds:3: missing ')'" $'format: constraints\nrule: change\nwhen: (A == 1 or B == 2'
 expect_error "bad.vpds:2: '!' must be followed by '='" $'format: constraints\nrule: change !'
 
+# Command texts written raw between backticks are stored as they stand
+# (quotes and backslashes included) and dump back to the same bytes; named
+# tables of 64-byte rows round-trip in model files.
+cat > "$tmp/raw.vpds" <<'SRC'
+format: commands
+[PJL_StartCommand] templates
+entry: E
+  Raw    = `"<psf:A name=\"zq:B\"> /OMIT`
+  Quoted = "\"<psf:A name=\\\"zq:B\\\">"
+  Joined = `a"b`
+           `\c`
+SRC
+"$vpdc" compile -o "$tmp/raw.VPD" "$tmp/raw.vpds"
+"$vpdc" dump "$tmp/raw.VPD" > "$tmp/raw2.vpds"
+grep -qF 'Raw = "\"<psf:A name=\\\"zq:B\\\"> /OMIT"' "$tmp/raw2.vpds"
+grep -qF 'Quoted = "\"<psf:A name=\\\"zq:B\\\">"' "$tmp/raw2.vpds"
+grep -qF 'Joined = "a\"b\\c"' "$tmp/raw2.vpds"
+"$vpdc" compile -o "$tmp/raw2.VPD" "$tmp/raw2.vpds"
+cmp "$tmp/raw.VPD" "$tmp/raw2.VPD"
+expect_error "bad.vpds:4: raw string has no closing backtick" $'format: commands\n[T] templates\nentry: E\nI = `open'
+cat > "$tmp/named.vpds" <<'SRC'
+format: model
+[ColorSettingCommand] namedtables
+entry: Color_Photo
+  Img_RGBProf = Img_sRGB_MS
+  Text_RGBProf = "Text sRGB"
+entry: Color_Empty
+SRC
+"$vpdc" compile -o "$tmp/named.VPD" "$tmp/named.vpds"
+"$vpdc" dump "$tmp/named.VPD" > "$tmp/named2.vpds"
+"$vpdc" compile -o "$tmp/named2.VPD" "$tmp/named2.vpds"
+cmp "$tmp/named.VPD" "$tmp/named2.VPD"
+grep -q '^entry: Color_Empty$' "$tmp/named2.vpds"
+grep -qF 'Text_RGBProf = "Text sRGB"' "$tmp/named2.vpds"
+expect_error "bad.vpds:3: a row before the first 'entry: NAME'" $'format: model\n[C] namedtables\nA = B'
+expect_error "bad.vpds:4: a value longer than 31 characters" $'format: model\n[C] namedtables\nentry: E\nA = "'"$long32"'"'
+
 # Damaged or foreign files are refused, not printed.
 head -c 100 "$driver/devproc.VPD" > "$tmp/cut.VPD"
 if "$vpdc" dump "$tmp/cut.VPD" > /dev/null 2> "$tmp/err"; then echo "dumped a cut file"; exit 1; fi

@@ -7,7 +7,7 @@ namespace vpdc {
 size_t item_count(const Section& sec) {
   switch (sec.kind) {
     case Kind::Entries: return sec.entries.size();
-    case Kind::Templates: return sec.templates.size();
+    case Kind::Templates: case Kind::NamedTables: return sec.templates.size();
     case Kind::Table: case Kind::Values: return 1;
     default: return sec.texts.size();
   }
@@ -22,6 +22,7 @@ std::string kind_name(const Section& sec) {
     case Kind::Entries: return std::string(find_layout(sec.param)->name);
     case Kind::Values: return "values";
     case Kind::Templates: return "templates";
+    case Kind::NamedTables: return "namedtables";
   }
   return "?";
 }

@@ -23,6 +23,7 @@ enum class Kind : uint32_t {
   Entries = 5,    // fixed-size entries of a layout
   Values = 6,     // job-command value rows (64 bytes)
   Templates = 7,  // job-command entries with item chains
+  NamedTables = 8,  // model data entries of 64-byte name/value rows
 };
 
 struct TextItem {
@@ -67,6 +68,7 @@ struct TemplateItem {
   std::string text;  // UTF-8 without the NUL
 };
 
+// Also a named table's entry: its rows as name and value.
 struct TemplateEntry {
   std::string name;
   std::vector<TemplateItem> items;

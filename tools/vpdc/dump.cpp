@@ -120,6 +120,16 @@ Section read_model_section(const Bytes& b, uint32_t s, Kind kind, uint32_t param
         sec.rows.push_back({b.fixed(first + uint64_t{i} * param, 32), b.fixed(first + uint64_t{i} * param + 32, param - 32)});
       break;
     }
+    case Kind::NamedTables:
+      for (uint32_t o : items) {
+        TemplateEntry e;
+        e.name = b.fixed(o, 32);
+        const uint32_t n = b.u32(o + 32), first = b.u32(o + 36);
+        b.fits(first, n, 64, "named table rows");
+        for (uint32_t i = 0; i < n; ++i) e.items.push_back({b.fixed(first + 64ull * i, 32), b.fixed(first + 64ull * i + 32, 32)});
+        sec.templates.push_back(std::move(e));
+      }
+      break;
     case Kind::Entries: {
       const Layout* layout = find_layout(param);
       if (!layout) b.fail("section " + sec.name + " has an unknown entry layout " + std::to_string(param));
@@ -385,7 +395,11 @@ void print_section(std::string& out, const Section& sec) {
     out += head_word(row.key) + " = " + (is_plain_word(row.value) ? row.value : quote_ansi(row.value)) + "\n";
   for (const auto& e : sec.templates) {
     out += "entry: " + head_word(e.name) + "\n";
-    for (const auto& item : e.items) out += "  " + head_word(item.name) + " = " + quote_utf8(item.text) + "\n";
+    for (const auto& item : e.items)
+      out += "  " + head_word(item.name) + " = " +
+             (sec.kind == Kind::NamedTables ? (is_plain_word(item.text) ? item.text : quote_ansi(item.text))
+                                            : quote_utf8(item.text)) +
+             "\n";
   }
   if (sec.kind == Kind::Entries) {
     const Layout& layout = *find_layout(sec.param);

@@ -163,6 +163,8 @@ class Parser {
       sec.param = static_cast<uint32_t>(parse_int(s.values[1], 0, 1000));
       if (sec.param != 64 && sec.param != 288) fail(s.values[1].at, "table rows are 64 or 288 bytes");
       used = 2;
+    } else if (!commands && kind == "namedtables") {
+      sec.kind = Kind::NamedTables;
     } else if (commands && kind == "values") {
       sec.kind = Kind::Values;
     } else if (commands && kind == "templates") {
@@ -171,7 +173,7 @@ class Parser {
       sec.kind = Kind::Entries;
       sec.param = layout->id;
     } else {
-      std::string known = commands ? "texts, values, templates" : "texts, range, editrule, table";
+      std::string known = commands ? "texts, values, templates" : "texts, range, editrule, table, namedtables";
       if (!commands)
         for (const auto& l : all_layouts()) known += ", " + std::string(l.name);
       fail(s.at, "unknown section kind '" + kind + "' (known: " + known + ")");
@@ -219,7 +221,8 @@ class Parser {
   void section_property(const Statement& s) {
     Section& sec = doc.sections.back();
     const std::string& name = s.head.text;
-    if (name == "default" && sec.kind != Kind::Table && sec.kind != Kind::Values && sec.kind != Kind::Templates) {
+    if (name == "default" && sec.kind != Kind::Table && sec.kind != Kind::Values && sec.kind != Kind::Templates &&
+        sec.kind != Kind::NamedTables) {
       need_values(s, 1, 1, "default: KEYWORD (or @N for the N-th item)");
       if (has_default_) fail(s.at, "default given twice");
       default_ = s.values[0];
@@ -242,7 +245,7 @@ class Parser {
       return;
     }
     if (sec.kind == Kind::EditRule && edit_rule_property(s)) return;
-    if (sec.kind == Kind::Templates && name == "entry") {
+    if ((sec.kind == Kind::Templates || sec.kind == Kind::NamedTables) && name == "entry") {
       need_values(s, 1, 1, "entry: NAME");
       TemplateEntry e;
       e.name = ansi_text(s.values[0], 31, "an entry name");
@@ -343,6 +346,12 @@ class Parser {
         item.text = decode_utf8(s.values[0]);
         if (item.text.find('\0') != std::string::npos) fail(s.values[0].at, "a command text may not hold \\0");
         sec.templates.back().items.push_back(std::move(item));
+        return;
+      }
+      case Kind::NamedTables: {
+        if (sec.templates.empty()) fail(s.at, "a row before the first 'entry: NAME'");
+        need_values(s, 1, 1, "NAME = VALUE");
+        sec.templates.back().items.push_back({ansi_text(s.head, 31, "a row name"), ansi_text(s.values[0], 31, "a value")});
         return;
       }
       case Kind::Entries:

@@ -12,7 +12,9 @@ bool is_punct_start(char c) {
       return false;
   }
 }
-bool ends_word(char c) { return is_space(c) || c == '\n' || c == '"' || c == '#' || is_punct_start(c); }
+bool ends_word(char c) {
+  return is_space(c) || c == '\n' || c == '"' || c == '`' || c == '#' || is_punct_start(c);
+}
 
 class Lexer {
  public:
@@ -40,6 +42,9 @@ class Lexer {
       if (c == '"') {
         t.kind = Token::String;
         t.text = quoted();
+      } else if (c == '`') {
+        t.kind = Token::String;
+        t.text = raw();
       } else if (c == 'x' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
         ++pos_;
         t.kind = Token::Bytes;
@@ -93,6 +98,22 @@ class Lexer {
         throw CompileError(at_, "control character in a string: write it as an escape");
       s.push_back(c);
       ++pos_;
+    }
+  }
+
+  // A raw string: the text between backticks as it stands, stored as a quoted
+  // string would hold it (backslashes and quotes escaped), so that command
+  // texts full of quotes and backslashes stay readable in the source.
+  std::string raw() {
+    ++pos_;
+    std::string s;
+    for (;;) {
+      if (pos_ >= text_.size() || text_[pos_] == '\n') throw CompileError(at_, "raw string has no closing backtick");
+      const char c = text_[pos_++];
+      if (c == '`') return s;
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') throw CompileError(at_, "control character in a raw string");
+      if (c == '\\' || c == '"') s.push_back('\\');
+      s.push_back(c);
     }
   }
 

@@ -146,6 +146,28 @@ std::vector<uint32_t> write_entries(Buffer& b, const Section& sec) {
   return at;
 }
 
+// Entry records laid out like the command file's ({name, row count, first
+// row}), each with its 64-byte name/value rows.
+std::vector<uint32_t> write_named_tables(Buffer& b, const Section& sec) {
+  std::vector<uint32_t> at;
+  const uint32_t base = b.reserve(sec.templates.size() * sizeof(CmdEntryRecord));
+  for (size_t e = 0; e < sec.templates.size(); ++e) {
+    const uint32_t entry = base + static_cast<uint32_t>(e * sizeof(CmdEntryRecord));
+    at.push_back(entry);
+    std::vector<Row> rows;
+    for (const auto& item : sec.templates[e].items) rows.push_back({item.name, item.text});
+    b.put_fixed(entry, sec.templates[e].name);
+    b.put32(entry + offsetof(CmdEntryRecord, dwItems), static_cast<uint32_t>(rows.size()));
+    const uint32_t first = b.reserve(rows.size() * sizeof(CmdValueRow));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      b.put_fixed(first + static_cast<uint32_t>(i * sizeof(CmdValueRow)), rows[i].key);
+      b.put_fixed(first + static_cast<uint32_t>(i * sizeof(CmdValueRow)) + 32, rows[i].value);
+    }
+    b.put32(entry + offsetof(CmdEntryRecord, dwFirstItem), rows.empty() ? 0 : first);
+  }
+  return at;
+}
+
 void write_model_section(Buffer& b, const Section& sec, uint32_t start) {
   b.reserve(sizeof(VpdSectionHeader) + sizeof(VpdSectionInfo));
   b.put_fixed(start, sec.name);
@@ -158,6 +180,8 @@ void write_model_section(Buffer& b, const Section& sec, uint32_t start) {
     items = write_entries(b, sec);
   } else if (sec.kind == Kind::Table) {
     items.push_back(write_rows<VpdTableHead>(b, sec.rows, sec.param));
+  } else if (sec.kind == Kind::NamedTables) {
+    items = write_named_tables(b, sec);
   } else {
     items = write_text_items(b, sec.texts, true);
   }

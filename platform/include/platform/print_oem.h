@@ -116,3 +116,18 @@ struct IPrintOemDriverUI : IUnknown {
  protected:
   ~IPrintOemDriverUI() = default;
 };
+
+// The call context a PostScript driver hands its plug-ins' job entry points:
+// the plug-in's per-job block, the printer, the public and the private
+// DEVMODE. The driver's own handles and procedure table are opaque here.
+struct DEVOBJ {
+  DWORD dwSize;
+  void* pdevOEM;
+  HANDLE hEngine;
+  HANDLE hPrinter;
+  HANDLE hOEM;
+  DEVMODEW* pPublicDM;
+  void* pOEMDM;
+  void* pDrvProcs;
+};
+using PDEVOBJ = DEVOBJ*;

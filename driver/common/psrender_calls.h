@@ -1,0 +1,15 @@
+// psrender's exports as its callers bind them (by name, through the loader):
+// one declaration of each signature for psrender and for psuiplug.
+#pragma once
+
+#include <platform/types.h>
+
+namespace platform::xml {
+class Document;
+}
+
+// The ticket or capabilities document of the caller's conversion; the result
+// is S_FALSE when the library has no model data or templates to work with
+// (the document is then left as it is).
+using PFN_DeletePrintTicket = HRESULT (*)(platform::xml::Document* ticket);
+using PFN_DeleteCapabilities = HRESULT (*)(platform::xml::Document* capabilities);

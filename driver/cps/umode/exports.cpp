@@ -1,0 +1,58 @@
+// psrender's entry point and the ticket procedures that stand so far; the
+// start-command, job-event and capabilities writers join with their sources.
+#include "element_removal.h"
+#include "psrender_state.h"
+
+#include <common/psrender_calls.h>
+
+#include <print_caps_doc.h>
+#include <print_schema_doc.h>
+
+#include <platform/boundary.h>
+#include <platform/loader.h>
+#include <platform/xml_dom.h>
+
+#include <xd_exception.h>
+
+#include <type_traits>
+
+namespace {
+
+template <class Doc>
+Doc make_doc(const platform::xml::Document& document) {
+  if constexpr (std::is_same_v<Doc, CXDPrintCapsDoc>) return Doc(document);
+  else return Doc(document, PrintSchemaUse::Plugin);
+}
+
+template <class Doc>
+HRESULT remove_template_elements(platform::xml::Document* document, RemovalDocument kind) {
+  if (!document) return E_POINTER;
+  if (!psrender_state().ready()) return S_FALSE;
+  return xd_guard([&] {
+    Doc doc = make_doc<Doc>(*document);
+    return RemoveTemplateElements(doc, kind);
+  });
+}
+
+}  // namespace
+
+DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  // Attach never fails: a library without its tables leaves tickets alone.
+  win32_guard([&] {
+    if (reason == DLL_PROCESS_ATTACH) PsrenderAttach(module);
+    else if (reason == DLL_PROCESS_DETACH) PsrenderDetach();
+    return TRUE;
+  });
+  return TRUE;
+}
+
+DRIVER_EXPORT HRESULT DeletePrintTicket(platform::xml::Document* ticket) {
+  return remove_template_elements<CXDPrintTicketDoc>(ticket, RemovalDocument::Ticket);
+}
+
+DRIVER_EXPORT HRESULT DeleteCapabilities(platform::xml::Document* capabilities) {
+  return remove_template_elements<CXDPrintCapsDoc>(capabilities, RemovalDocument::Capabilities);
+}
+
+static_assert(std::is_same_v<decltype(&DeletePrintTicket), PFN_DeletePrintTicket>);
+static_assert(std::is_same_v<decltype(&DeleteCapabilities), PFN_DeleteCapabilities>);

@@ -1,0 +1,35 @@
+// What the ticket exports learn of the printer and the job at the start of
+// a call: the per-user key path of the printer ("Software\<vendor>\<driver
+// name>\<printer name>" below HKEY_CURRENT_USER), the job it works for, and
+// the driver's job id text kept under that key.
+#pragma once
+
+#include <common/job_record.h>
+#include <common/user_key.h>
+
+#include <platform/types.h>
+
+#include <optional>
+#include <string>
+
+// Fills the process-wide key path text: the driver name, a backslash and the
+// printer name without its leading backslashes. A path that would pass 260
+// characters, or that lacks either name, is not built (the text stays
+// empty), so no per-user value is read from a key of a cut name or from the
+// vendor's own key.
+void BuildDriverPrinterKeyPath(HANDLE printer);
+const std::u16string& driver_printer_key_path();
+void ClearDriverPrinterKeyPath();
+
+// The newest job of the calling user in the printer's queue: its id and
+// document name (at most 200 characters) go into the job record. Without
+// such a job the record keeps no job values (id 0, empty name); another
+// user's job is never taken.
+void GetCurrentJobInfo(OEMPDEV* job, HANDLE printer);
+
+// The per-user key of the printer opens through CUserRegKey (the
+// PrintTicket code's reader of the same key), with the vendor name of the
+// model and the key path text; nothing is opened while that text is empty.
+// The per-user text value "JOBID" (a string type, not empty, at most 512
+// bytes); nullopt otherwise.
+std::optional<std::u16string> ReadJobIdValue();

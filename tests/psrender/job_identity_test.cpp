@@ -1,0 +1,141 @@
+// What the ticket exports learn of the printer and the job: the per-user key
+// path, the calling user's newest job and the driver's job id text.
+#include "psrender_fixture.h"
+
+#include <job_identity.h>
+
+#include "support/test_printer.h"
+
+#include <platform/registry.h>
+#include <platform/root.h>
+#include <platform/spooler.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace psrender_test;
+
+class PsrenderJobIdentity : public LoadedModel {
+ protected:
+  void SetUp() override {
+    LoadedModel::SetUp();
+    platform::set_current_user_name("");
+    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
+    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Office", u"tarvin 6275"));
+  }
+  void TearDown() override {
+    jobs_.clear();
+    platform::set_current_user_name("");
+    ClearDriverPrinterKeyPath();
+    LoadedModel::TearDown();
+  }
+  // A job of user with that document name, left in the queue.
+  DWORD submit(const std::string& user, std::u16string document) {
+    platform::set_current_user_name(user);
+    HANDLE raw = nullptr;
+    EXPECT_TRUE(OpenPrinterW(u"Office", &raw, nullptr));
+    jobs_.emplace_back(raw);
+    std::u16string type(u"RAW");
+    DOC_INFO_1W di{document.data(), nullptr, type.data()};
+    const DWORD id = StartDocPrinterW(raw, 1, reinterpret_cast<LPBYTE>(&di));
+    EXPECT_NE(id, 0u);
+    platform::set_current_user_name("");
+    return id;
+  }
+  UniquePrinter open() {
+    HANDLE raw = nullptr;
+    EXPECT_TRUE(OpenPrinterW(u"Office", &raw, nullptr));
+    return UniquePrinter(raw);
+  }
+  std::vector<UniquePrinter> jobs_;
+};
+
+std::u16string document_of(const OEMPDEV& job) {
+  std::u16string s;
+  for (const auto& c : job.szDocumentName) {
+    if (c.get() == 0) break;
+    s.push_back(c.get());
+  }
+  return s;
+}
+
+TEST_F(PsrenderJobIdentity, NewestJobOfTheCallingUser) {
+  const DWORD first = submit("alice", u"alice first");
+  const DWORD second = submit("alice", std::u16string(250, u'd'));
+  const DWORD bobs = submit("bob", u"bob's job");
+  ASSERT_TRUE(first && second && bobs);
+  UniquePrinter printer = open();
+  const struct {
+    const char* user;
+    DWORD id;
+    std::u16string document;
+  } cases[] = {
+      {"alice", second, std::u16string(200, u'd')},
+      {"bob", bobs, u"bob's job"},
+      {"carol", 0, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    platform::set_current_user_name(c.user);
+    OEMPDEV job{};
+    GetCurrentJobInfo(&job, printer.get());
+    EXPECT_EQ(job.dwJobId.get(), c.id);
+    EXPECT_EQ(document_of(job), c.document);
+  }
+}
+
+TEST_F(PsrenderJobIdentity, KeyPathAndJobIdValue) {
+  UniquePrinter printer = open();
+  BuildDriverPrinterKeyPath(printer.get());
+  EXPECT_EQ(driver_printer_key_path(), u"tarvin 6275\\Office");
+  EXPECT_EQ(ReadJobIdValue(), std::nullopt);  // no key yet
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\ARVELON\\tarvin 6275\\Office", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  UniqueHKey owned(key);
+  auto set = [&](DWORD type, const std::vector<std::byte>& bytes) {
+    ASSERT_EQ(RegSetValueExW(key, u"JOBID", 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+  };
+  set(REG_SZ, testing_support::sz_bytes(u"J-42"));
+  EXPECT_EQ(ReadJobIdValue(), u"J-42");
+  set(REG_SZ, testing_support::sz_bytes(std::u16string(255, u'9')));  // 512 bytes with the NUL
+  EXPECT_EQ(ReadJobIdValue(), std::u16string(255, u'9'));
+  set(REG_SZ, testing_support::sz_bytes(std::u16string(256, u'9')));
+  EXPECT_EQ(ReadJobIdValue(), std::nullopt);
+  set(REG_BINARY, testing_support::sz_bytes(u"J-42"));
+  EXPECT_EQ(ReadJobIdValue(), std::nullopt);
+  set(REG_SZ, testing_support::sz_bytes(u""));
+  EXPECT_EQ(ReadJobIdValue(), std::nullopt);
+
+  // The path and its end fit 260 characters, or it is not built: a cut one
+  // would name another printer's key.
+  const std::u16string long_driver(248, u'D');  // with a backslash and ten characters: 259
+  ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(long_driver));
+  for (const auto& [name, path] : {std::pair<std::u16string, std::u16string>{u"ten chars.", long_driver + u"\\ten chars."},
+                                   {u"eleven char", u""}}) {
+    SCOPED_TRACE(platform::to_utf8(name));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(name, long_driver));
+    HANDLE raw = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.c_str(), &raw, nullptr));
+    UniquePrinter other(raw);
+    BuildDriverPrinterKeyPath(other.get());
+    EXPECT_EQ(driver_printer_key_path(), path);
+  }
+
+  // Without a printer the path has no driver name; an empty path reads
+  // nothing.
+  BuildDriverPrinterKeyPath(nullptr);
+  EXPECT_EQ(driver_printer_key_path(), u"");
+  EXPECT_EQ(ReadJobIdValue(), std::nullopt);
+}
+
+}  // namespace
