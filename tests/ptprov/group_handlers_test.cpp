@@ -14,6 +14,7 @@
 #include <platform/utf8.h>
 
 #include "support/print_schema_check.h"
+#include "support/printhost_run.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -147,6 +148,7 @@ class GroupHandlers : public testing_support::RootTest {
     ASSERT_EQ(hr, S_OK) << feature << " " << option;
   }
   static std::string text_of(const xml::Document& dom) { return platform::to_utf8(dom.xml()); }
+  static std::string text_of_node(const xml::Node& node) { return platform::to_utf8(node.xml()); }
 
   UniquePrinter printer_;
   DEVMODEW devmode_{};
@@ -266,7 +268,9 @@ TEST_F(GroupHandlers, ChangedSettingsComeBack) {
     OEMDEV changed = default_;
     for (const auto& [feature, option] : row.options) ASSERT_NO_FATAL_FAILURE(select(changed, feature, option));
     if (row.change) row.change(changed);
-    if (row.options.size() || row.change) EXPECT_NE(differing_bytes(changed, default_), "") << "the row changes nothing";
+    if (!row.options.empty() || row.change) {
+      EXPECT_NE(differing_bytes(changed, default_), "") << "the row changes nothing";
+    }
     const auto dom = write(changed);
     EXPECT_EQ(print_schema_report(dom), "") << text_of(dom);
     EXPECT_EQ(testing_support::parameter_limit_report(dom, caps), "");
@@ -293,6 +297,171 @@ TEST_F(GroupHandlers, ChangedSettingsComeBack) {
     // The settings read from a ticket write that ticket again.
     EXPECT_EQ(text_of(write(back, devmode)), text_of(dom));
   }
+}
+
+TEST_F(GroupHandlers, ADisabledFeatureIsNeitherWrittenReadNorOffered) {
+  // Every feature the model switches off is absent from the ticket and the
+  // capabilities; a ticket that selects an option of it anyway (another
+  // driver's, say) changes nothing.
+  const GroupFeatureRow* lists[] = {kBasicGroupFeatures,   kLayoutGroupFeatures, kFinishingGroupFeatures,
+                                    kCoverGroupFeatures,   kStampGroupFeatures,  kQualityGroupFeatures,
+                                    kOtherGroupFeatures};
+  const auto dom = write(default_);
+  const std::string ticket_text = text_of(dom);
+  const std::string caps_text = text_of(capabilities());
+  std::u16string edited = dom.xml();
+  int foreign = 0;
+  for (const GroupFeatureRow* list : lists)
+    for (const GroupFeatureRow* row = list; row->pszName; ++row) {
+      int32_t enabled = 1;
+      ASSERT_EQ(converter_->IsFeatureEnabled(row->pszName, &enabled), S_OK);
+      if (enabled) continue;
+      const std::string quoted = std::string(":") + row->pszName + "\"";
+      EXPECT_EQ(ticket_text.find(quoted), std::string::npos) << row->pszName;
+      EXPECT_EQ(caps_text.find(quoted), std::string::npos) << row->pszName;
+      // An option other than the record's, for a feature kept in the record.
+      int32_t kind = 0, value_kind = 0;
+      if (FAILED(converter_->GetFeatureKind(row->pszName, &kind)) || kind < 0 ||
+          FAILED(converter_->GetValueKind(row->pszName, &value_kind)) || value_kind != kFieldInRecord)
+        continue;
+      OEMDEV record = default_;
+      DEVMODEW devmode = devmode_;
+      converter_->SetCurrentRecords(&devmode, &record);
+      int32_t value = 0;
+      int64_t size = sizeof value;
+      const HRESULT got = converter_->GetValue(row->pszName, &value, &size);
+      converter_->SetCurrentRecords(nullptr, nullptr);
+      std::vector<OptionMapEntry> options;
+      int32_t count = 0;
+      if (FAILED(got) || FAILED(converter_->GetFeatureOptions(row->pszName, &options, &count))) continue;
+      for (const OptionMapEntry& option : options)
+        if (option.nValue != value && option.pszName) {
+          edited.insert(edited.find(u"</psf:PrintTicket>"),
+                        u"<psf:Feature name=\"ns0000:" + u16(row->pszName) + u"\"><psf:Option name=\"ns0000:" +
+                            u16(option.pszName) + u"\"/></psf:Feature>");
+          ++foreign;
+          break;
+        }
+    }
+  ASSERT_GT(foreign, 0);
+  const auto with_foreign = load(edited);
+  EXPECT_EQ(print_schema_report(with_foreign), "");
+  EXPECT_EQ(differing_bytes(read(with_foreign, default_), read(dom, default_)), "");
+}
+
+TEST_F(GroupHandlers, NothingToWriteLeavesAFeatureAndItsChildrenOut) {
+  // A duplex value the model has no option for, and an empty job name: the
+  // pass succeeds (write checks S_OK) without either feature, and the
+  // duplex feature's children are left out with it.
+  OEMDEV record = default_;
+  record.nDuplex = 77;
+  ASSERT_NO_FATAL_FAILURE(select(record, "JobZQdmJobNameMode", "Custom"));
+  std::memset(record.szJobName, 0, sizeof record.szJobName);
+  const auto dom = write(record);
+  const std::string text = text_of(dom);
+  EXPECT_EQ(print_schema_report(dom), "") << text;
+  for (const char* name : {"PageZQdmDuplexType", "PageZQdmBookletBindingType", "PageZQdmBookletBorder",
+                           "JobZQdmJobNameText"})
+    EXPECT_EQ(text.find(std::string(":") + name + "\""), std::string::npos) << name;
+  // Features after them are written as usual.
+  EXPECT_NE(text.find(":JobZQdmJobNameMode\""), std::string::npos);
+  EXPECT_NE(text.find(":PageZQdmImageShift\""), std::string::npos);
+}
+
+TEST_F(GroupHandlers, OnlyAUserPaperHandsItsSizeToThePublicRecord) {
+  const struct {
+    const char* paper;
+    SHORT width;  // dmPaperWidth after the read
+  } cases[] = {{"UserPaper", 1500}, {"ISOA4", 1234}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.paper);
+    OEMDEV record = default_;
+    ASSERT_NO_FATAL_FAILURE(select(record, "PageZQdmPaperSize", k.paper));
+    record.sizInUserDefPaperMM.cx = 1500;
+    const auto dom = write(record);
+    DEVMODEW devmode = devmode_;
+    devmode.dmPaperWidth = 1234;
+    OEMDEV into = default_;
+    into.sizInUserDefPaperMM.cx = 999;
+    const OEMDEV back = read(dom, into, &devmode);
+    EXPECT_EQ(back.sizInUserDefPaperMM.cx.get(), 1500);
+    EXPECT_EQ(devmode.dmPaperWidth, k.width);
+  }
+}
+
+TEST_F(GroupHandlers, ACustomColourNeedsItsThreeComponents) {
+  OEMDEV record = default_;
+  record.WmkInfo.crColor = 0x00332211u;
+  const std::u16string text = write(record).xml();
+  const std::u16string prefix = u"PageZQdmWatermarkTextFontColor";
+  const struct {
+    const char* what;
+    std::function<bool(std::u16string&)> edit;
+    uint32_t colour;  // after reading into a record that holds 0x00ABCDEF
+  } cases[] = {
+      {"all three", [](std::u16string&) { return true; }, 0xFF332211u},
+      {"red missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"RCustomRef"); }, 0x00ABCDEFu},
+      {"green missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"GCustomRef"); }, 0x00ABCDEFu},
+      {"blue missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"BCustomRef"); }, 0x00ABCDEFu},
+      {"green as text",
+       [&](std::u16string& t) { return set_param_init(t, prefix + u"GCustomRef", u"string", u"34"); }, 0x00ABCDEFu},
+      {"green empty",
+       [&](std::u16string& t) { return set_param_init(t, prefix + u"GCustomRef", u"integer", u""); }, 0x00ABCDEFu},
+      // Each component is taken as its low byte.
+      {"green above a byte",
+       [&](std::u16string& t) { return set_param_init(t, prefix + u"GCustomRef", u"integer", u"290"); },
+       0xFF332211u},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::u16string edited = text;
+    ASSERT_TRUE(k.edit(edited));
+    OEMDEV into = default_;
+    into.WmkInfo.crColor = 0x00ABCDEFu;
+    EXPECT_EQ(read(load(edited), into).WmkInfo.crColor.get(), k.colour);
+  }
+}
+
+TEST_F(GroupHandlers, AFontNameMustLeaveRoomForItsTerminator) {
+  OEMDEV record = default_;
+  const std::u16string font = u"DejaVu Sans";
+  for (size_t i = 0; i < font.size(); ++i) record.WmkInfo.szFontName[i] = font[i];
+  const std::u16string text = write(record).xml();
+  const std::u16string value = u">" + font + u"</psf:Value>";
+  ASSERT_NE(text.find(value), std::u16string::npos);
+  int64_t field = 0;
+  ASSERT_EQ(converter_->GetValueSize("PageZQdmWatermarkTextFontName", &field), S_OK);
+  const size_t capacity = static_cast<size_t>(field / 2);  // characters, the terminator included
+  const struct {
+    size_t length;
+    bool stored;
+  } cases[] = {{capacity - 1, true}, {capacity, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.length);
+    std::u16string edited = text;
+    const std::u16string name(k.length, u'F');
+    edited.replace(edited.find(value), value.size(), u">" + name + u"</psf:Value>");
+    OEMDEV into = default_;
+    const OEMDEV back = read(load(edited), into);
+    std::u16string stored;
+    for (size_t i = 0; i < capacity && back.WmkInfo.szFontName[i].get(); ++i) stored += back.WmkInfo.szFontName[i].get();
+    EXPECT_EQ(stored, k.stored ? name : std::u16string());
+  }
+}
+
+TEST_F(GroupHandlers, CapabilitiesShowTheCurrentWatermarkList) {
+  auto watermark_options = [&] {
+    const auto caps = capabilities();
+    EXPECT_EQ(print_schema_report(caps), "");
+    auto list = caps.selectSingleNode(u"//*[local-name()='Feature'][@name='ns0000:PageZQdmWatermarkList']");
+    return list && list.value() ? text_of_node(list.value()) : std::string();
+  };
+  const std::string before = watermark_options();
+  EXPECT_EQ(before.find("ns0000:List0001\""), std::string::npos) << before;
+  ASSERT_EQ(testing_support::run_printhost({"data", "set", "Office", "WMInfoCnt=dword:1"}, root_.path()), 0);
+  const std::string after = watermark_options();
+  EXPECT_NE(after.find("ns0000:List0001\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("ns0000:List0002\""), std::string::npos) << after;
 }
 
 TEST_F(GroupHandlers, TicketValuesThatDoNotFitTheirFieldsAreNotStored) {
