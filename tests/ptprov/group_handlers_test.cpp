@@ -352,10 +352,16 @@ TEST_F(GroupHandlers, ADisabledFeatureIsNeitherWrittenReadNorOffered) {
 TEST_F(GroupHandlers, NothingToWriteLeavesAFeatureAndItsChildrenOut) {
   // A duplex value the model has no option for, and an empty job name: the
   // pass succeeds (write checks S_OK) without either feature, and the
-  // duplex feature's children are left out with it.
+  // duplex feature's children are left out with it. An earlier ticket that
+  // had both leaves nothing of them behind.
   OEMDEV record = default_;
-  record.nDuplex = 77;
   ASSERT_NO_FATAL_FAILURE(select(record, "JobZQdmJobNameMode", "Custom"));
+  ASSERT_NO_FATAL_FAILURE(select(record, "PageZQdmDuplexType", "Booklet"));
+  record.szJobName[0] = u'J';
+  const std::string earlier = text_of(write(record));
+  ASSERT_NE(earlier.find(":JobZQdmJobNameText\""), std::string::npos);
+  ASSERT_NE(earlier.find(":PageZQdmBookletBorder\""), std::string::npos);
+  record.nDuplex = 77;
   std::memset(record.szJobName, 0, sizeof record.szJobName);
   const auto dom = write(record);
   const std::string text = text_of(dom);
