@@ -162,27 +162,53 @@ TEST_F(Normalizer, CollationRewritesBothFeatures) {
 }
 
 TEST_F(Normalizer, ACustomSizeGivesItsSizesAndDots) {
-  const std::string text =
-      normalised(feature(u"psk:PageMediaSize", u"zq:UserPaper") +
-                 param(u"psk:", u"PageMediaSizeMediaSizeWidth", u"210000") +
-                 param(u"psk:", u"PageMediaSizeMediaSizeHeight", u"297000") +
-                 feature(u"ns0000:PageZQdmPaperSize", u"ns0000:ISOA4"));
-  EXPECT_EQ(private_option(text, "PageZQdmPaperSize"), "UserPaper");
+  // The sizes in 0.01 mm, the dots at 600 dpi by the model's figure type;
+  // the half paper of an output that follows the paper has width and height
+  // exchanged and its width halved.
   const bool printer = model_->nFigureType == 0;
+  struct Sizes {
+    int width, height, width_dots, height_dots;
+  };
   const struct {
-    const char* name;
-    int value;
-  } properties[] = {{"Width", 21000},
-                    {"Height", 29700},
-                    {"WidthDot", printer ? 4962 : 4960},
-                    {"HeightDot", printer ? 7014 : 7015},
-                    {"MarginDot", 100},
-                    {"PrintableWidthDot", printer ? 4762 : 4760},
-                    {"PrintableHeightDot", printer ? 6814 : 6815}};
-  for (const auto& p : properties) {
-    const std::string scored = std::string("ns0000:PageZQdmPaperSize") + p.name +
-                               "\"><psf:Value xsi:type=\"xsd:integer\">" + std::to_string(p.value) + "<";
-    EXPECT_NE(text.find(scored), std::string::npos) << p.name << "\n" << text;
+    const char* what;
+    const char16_t* width;
+    const char16_t* height;
+    Sizes paper;
+    Sizes half;
+  } cases[] = {
+      {"A4", u"210000", u"297000", {21000, 29700, printer ? 4962 : 4960, printer ? 7014 : 7015},
+       {14850, 21000, printer ? 3507 : 3507, printer ? 4962 : 4960}},
+      // A tenth of a millimetre: the micrometres round half up to dots.
+      {"tiny", u"100", u"100", {10, 10, printer ? 0 : 2, printer ? 0 : 2}, {5, 10, printer ? 0 : 1, printer ? 0 : 2}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string text =
+        normalised(feature(u"psk:PageMediaSize", u"zq:UserPaper") +
+                   param(u"psk:", u"PageMediaSizeMediaSizeWidth", k.width) +
+                   param(u"psk:", u"PageMediaSizeMediaSizeHeight", k.height) +
+                   feature(u"ns0000:PageZQdmPaperSize", u"ns0000:ISOA4") +
+                   feature(u"ns0000:PageZQdmOutputPaperSize", u"ns0000:UsePaperSize"));
+    EXPECT_EQ(private_option(text, "PageZQdmPaperSize"), "UserPaper");
+    EXPECT_EQ(private_option(text, "PageZQdmOutputPaperSize"), "UsePaperSize");
+    for (const auto& [feature_name, s] : {std::pair{std::string("PageZQdmPaperSize"), k.paper},
+                                          std::pair{std::string("PageZQdmOutputHalfPaperSize"), k.half}}) {
+      const struct {
+        const char* name;
+        int value;
+      } properties[] = {{"Width", s.width},
+                        {"Height", s.height},
+                        {"WidthDot", s.width_dots},
+                        {"HeightDot", s.height_dots},
+                        {"MarginDot", 100},
+                        {"PrintableWidthDot", s.width_dots - 200},
+                        {"PrintableHeightDot", s.height_dots - 200}};
+      for (const auto& p : properties) {
+        const std::string scored = "ns0000:" + feature_name + p.name + "\"><psf:Value xsi:type=\"xsd:integer\">" +
+                                   std::to_string(p.value) + "<";
+        EXPECT_NE(text.find(scored), std::string::npos) << feature_name << p.name << "\n" << text;
+      }
+    }
   }
 }
 
@@ -241,11 +267,11 @@ TEST_F(Normalizer, DuplexNeedsTheLayoutAndBothBookletSubFeatures) {
 
 TEST_F(Normalizer, EntriesAreFoundByTheirKeyOnly) {
   // An entry name of three characters matches no key, and one whose key is
-  // unknown is passed over; the orientation entry after them still runs.
+  // unknown is passed over: neither turns the orientation back.
   const std::vector<CDevmodeNormalizer::Entry> table = {
-      {"Ori", {{"Feature", "PageOrientation"}, {"Landscape", "Portrait"}}},
-      {"Unknown_Key", {{"Feature", "PageOrientation"}}},
       {"Orientation_Key", {{"Feature", "PageOrientation"}, {"Portrait", "Portrait"}, {"Landscape", "Landscape"}}},
+      {"Ori", {{"Feature", "PageOrientation"}, {"Landscape", "Portrait"}}},
+      {"Unknown_Key", {{"Feature", "PageOrientation"}, {"Landscape", "Portrait"}}},
   };
   auto dom = xml::Document::create();
   ASSERT_TRUE(dom.loadXML(ticket(feature(u"psk:PageOrientation", u"psk:Portrait") +
