@@ -322,18 +322,22 @@ bool CDevmodeNormalizer::WritePrivateParameter(CXDPrintSchemaDoc& doc, const cha
 
 // ---------------------------------------------------------------- keywords
 
-bool CDevmodeNormalizer::orientation(CXDPrintSchemaDoc& doc, const Entry& entry) {
+std::optional<std::string> CDevmodeNormalizer::mapped_option(CXDPrintSchemaDoc& doc, const Entry& entry,
+                                                             std::span<const CanonicalValue> values,
+                                                             std::span<const OptionMapRow> map, const char* feature) {
   const auto standard = standard_option(doc, entry);
-  if (!standard) return false;
+  if (!standard) return std::nullopt;
   const Item* canonical = find_by_text(entry, narrow(stripped(*standard)));
-  if (!canonical) return false;
-  int32_t value = 0;
-  if (canonical->name == "Portrait") value = 1;
-  else if (canonical->name == "Landscape") value = 2;
-  else return false;
-  const auto option = private_from_map(BasicOptionMap, "PageZQdmPaperOrientation", value);
-  if (!option) return false;
-  return set_private(doc, "PageZQdmPaperOrientation", *option, 0, nullptr);
+  if (!canonical) return std::nullopt;
+  for (const CanonicalValue& v : values)
+    if (canonical->name == v.name) return private_from_map(map, feature, v.value);
+  return std::nullopt;
+}
+
+bool CDevmodeNormalizer::orientation(CXDPrintSchemaDoc& doc, const Entry& entry) {
+  static constexpr CanonicalValue kValues[] = {{"Portrait", 1}, {"Landscape", 2}};
+  const auto option = mapped_option(doc, entry, kValues, BasicOptionMap, "PageZQdmPaperOrientation");
+  return option && set_private(doc, "PageZQdmPaperOrientation", *option, 0, nullptr);
 }
 
 bool CDevmodeNormalizer::tray_or_media(CXDPrintSchemaDoc& doc, const Entry& entry, const char* feature,
@@ -424,17 +428,9 @@ bool CDevmodeNormalizer::copies(CXDPrintSchemaDoc& doc, const Entry& entry) {
 }
 
 bool CDevmodeNormalizer::collate(CXDPrintSchemaDoc& doc, const Entry& entry) {
-  const auto standard = standard_option(doc, entry);
-  if (!standard) return false;
-  const Item* canonical = find_by_text(entry, narrow(stripped(*standard)));
-  if (!canonical) return false;
-  int32_t value = 0;
-  if (canonical->name == "CollateOFF") value = 0;
-  else if (canonical->name == "CollateON") value = 1;
-  else return false;
-  const auto option = private_from_map(BasicOptionMap, "JobZQdmCollate", value);
-  if (!option) return false;
-  if (!set_private(doc, "JobZQdmCollate", *option, 0, nullptr)) return false;
+  static constexpr CanonicalValue kValues[] = {{"CollateOFF", 0}, {"CollateON", 1}};
+  const auto option = mapped_option(doc, entry, kValues, BasicOptionMap, "JobZQdmCollate");
+  if (!option || !set_private(doc, "JobZQdmCollate", *option, 0, nullptr)) return false;
   return set_private(doc, "JobZQdmCollateForFilter", *option, 0, nullptr);
 }
 
@@ -476,17 +472,9 @@ bool CDevmodeNormalizer::duplex(CXDPrintSchemaDoc& doc, const Entry& entry) {
 }
 
 bool CDevmodeNormalizer::output_colour(CXDPrintSchemaDoc& doc, const Entry& entry) {
-  const auto standard = standard_option(doc, entry);
-  if (!standard) return false;
-  const Item* canonical = find_by_text(entry, narrow(stripped(*standard)));
-  if (!canonical) return false;
-  int32_t value = 0;
-  if (canonical->name == "Color8bit" || canonical->name == "Color1bit") value = 0;
-  else if (canonical->name == "Gray8bit" || canonical->name == "Gray1bit") value = 1;
-  else return false;
-  const auto option = private_from_map(QualityOptionMap, "JobZQdmPrintQualityColorMode", value);
-  if (!option) return false;
-  return set_private(doc, "JobZQdmPrintQualityColorMode", *option, 0, nullptr);
+  static constexpr CanonicalValue kValues[] = {{"Color8bit", 0}, {"Color1bit", 0}, {"Gray8bit", 1}, {"Gray1bit", 1}};
+  const auto option = mapped_option(doc, entry, kValues, QualityOptionMap, "JobZQdmPrintQualityColorMode");
+  return option && set_private(doc, "JobZQdmPrintQualityColorMode", *option, 0, nullptr);
 }
 
 bool CDevmodeNormalizer::resolution(CXDPrintSchemaDoc& doc, const Entry& entry) {

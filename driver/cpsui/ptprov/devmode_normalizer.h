@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct OptionMapRow;
@@ -73,6 +74,15 @@ class CDevmodeNormalizer {
   bool resolution(CXDPrintSchemaDoc& doc, const Entry& entry);
 
   // Common steps.
+  // The private option of a keyword whose canonical names stand for fixed
+  // values, looked up in a compiled option map.
+  struct CanonicalValue {
+    std::string_view name;
+    int32_t value;
+  };
+  std::optional<std::string> mapped_option(CXDPrintSchemaDoc& doc, const Entry& entry,
+                                           std::span<const CanonicalValue> values,
+                                           std::span<const OptionMapRow> map, const char* feature);
   std::optional<std::u16string> standard_option(CXDPrintSchemaDoc& doc, const Entry& entry) const;
   std::u16string stripped(std::u16string name) const;
   std::u16string token_form(std::u16string name) const;
