@@ -6,8 +6,10 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
 
+#include <common/cmd_file.h>
 #include <common/tray_tables.h>
 
+#include <platform/le.h>
 #include <platform/utf8.h>
 
 #include "support/print_schema_check.h"
@@ -16,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 #include <string>
@@ -286,7 +290,26 @@ TEST_F(Normalizer, EntriesAreFoundByTheirKeyOnly) {
 }
 
 TEST_F(Normalizer, WithoutTheTemplateOnlyTheNamespaceIsDeclared) {
-  std::filesystem::remove(root_.driver_dir() / "cmdmodel.VPD");
+  // A damaged template gives no entries at all, not the ones before the damage.
+  const auto path = root_.driver_dir() / "cmdmodel.VPD";
+  ASSERT_FALSE(CDevmodeNormalizer::LoadEndCommands().empty());
+  {
+    // The second entry's item count runs past the file.
+    auto reader = VPD_OpenFile(path.u16string());
+    ASSERT_TRUE(reader);
+    const auto section = cmd_find_section(*reader->get(), "PJL_EndCommand");
+    ASSERT_TRUE(section && *section);
+    const auto entry = cmd_entry_offset(*reader->get(), **section, 1);
+    ASSERT_TRUE(entry);
+    std::vector<std::byte> bytes(VPD_FileSize(*reader->get()));
+    VPD_ReadData(*reader->get(), bytes.data(), static_cast<DWORD>(bytes.size()), 0);
+    store_le<uint32_t>(bytes.data() + *entry + offsetof(CmdEntryRecord, dwItems), 0x01000000u);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  EXPECT_TRUE(CDevmodeNormalizer::LoadEndCommands().empty());
+  std::filesystem::remove(path);
+  EXPECT_TRUE(CDevmodeNormalizer::LoadEndCommands().empty());
   auto dom = xml::Document::create();
   ASSERT_TRUE(dom.loadXML(u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
                           u"printschemaframework\" xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/"
