@@ -304,6 +304,8 @@ TEST_F(Normalizer, WithoutTheTemplateOnlyTheNamespaceIsDeclared) {
     std::vector<std::byte> bytes(VPD_FileSize(*reader->get()));
     VPD_ReadData(*reader->get(), bytes.data(), static_cast<DWORD>(bytes.size()), 0);
     store_le<uint32_t>(bytes.data() + *entry + offsetof(CmdEntryRecord, dwItems), 0x01000000u);
+    // The installed file is a link to the build's: a new file takes its place.
+    std::filesystem::remove(path);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
