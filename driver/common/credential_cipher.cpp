@@ -390,3 +390,9 @@ DWORD DecryptUIText(HANDLE printer, BYTE* buffer, DWORD stored, DWORD size) {
     default: return plain_length(buffer, size);
   }
 }
+
+DWORD UITextRoom(DWORD size) {
+  if (size == 0) return 0;
+  if (g_encryption.mode == CredentialCipherMode::None) return size - 1;
+  return size < kAesBlock ? 0 : size / kAesBlock * kAesBlock - 1;
+}

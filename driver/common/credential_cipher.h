@@ -68,6 +68,9 @@ DWORD EncryptUIPassword(HANDLE printer, BYTE* buffer, DWORD size);
 DWORD DecryptUIPassword(HANDLE printer, BYTE* buffer, DWORD stored, DWORD size);
 DWORD EncryptUIText(HANDLE printer, BYTE* buffer, DWORD size);
 DWORD DecryptUIText(HANDLE printer, BYTE* buffer, DWORD stored, DWORD size);
+// The longest plain text whose EncryptUIText form fits a field of size
+// bytes in this process's mode (the padded AES form needs up to a block more).
+DWORD UITextRoom(DWORD size);
 
 // Workers, public for the job-ticket writer.
 DWORD DesEncryptPassword(BYTE* buffer, DWORD size);

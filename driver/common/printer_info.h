@@ -1,4 +1,4 @@
-// A printer's GetPrinterW record of one level, in a buffer that keeps the
+// A printer's GetPrinterW (or GetPrinterDriverW) record of one level, in a buffer that keeps the
 // strings the record points at alive and aligned for its pointers.
 #pragma once
 
@@ -16,6 +16,8 @@ class PrinterInfoBuffer {
   static std::optional<PrinterInfoBuffer> query(HANDLE printer, DWORD level) {
     return query(printer, level, sizeof(Info));
   }
+  // The printer's driver record (GetPrinterDriverW, this system's environment).
+  static std::optional<PrinterInfoBuffer> query_driver(HANDLE printer, DWORD level, size_t record_size);
   template <class Info>
   const Info& as() const {
     return *reinterpret_cast<const Info*>(words_.data());

@@ -169,7 +169,9 @@ LONG copy_name(std::u16string_view name, LPWSTR buffer, LPDWORD size) {
 
 }  // namespace
 
-LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values) {
+LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values) { return reg_change_values(key, values, {}); }
+
+LONG reg_change_values(HKEY key, std::span<const RegValueWrite> values, std::span<const std::u16string> removals) {
   return win32_guard(
       [&]() -> LONG {
         auto ref = key_with(key, KEY_SET_VALUE);
@@ -178,7 +180,12 @@ LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values) {
           if (auto s = registry::check_value_name(v.name); !s) return fail(s.error());
           if (v.data.size() > 0xFFFFFFFFu) return ERROR_INVALID_PARAMETER;
         }
+        for (const auto& name : removals)
+          if (auto s = registry::check_value_name(name); !s) return fail(s.error());
         const Status s = in_key(*ref, true, [&](Txn& txn, KeyId id) -> Status {
+          for (const auto& name : removals)
+            if (auto gone = txn.remove_value(id, name); !gone && gone.error().win32_code() != ERROR_FILE_NOT_FOUND)
+              return gone;
           for (const auto& v : values)
             if (auto put = txn.put_value(id, v); !put) return put;
           return {};

@@ -1,5 +1,7 @@
 // Known answers from tests/cipher/known_answers.sh (openssl and python3's
 // cryptography module agree on every one).
+#include "cipher_fixture.h"
+
 #include <common/cipher_keys.h>
 #include <common/credential_cipher.h>
 
@@ -16,13 +18,10 @@
 
 namespace {
 
-std::vector<uint8_t> hex(std::string_view h) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
-  return out;
-}
-
-std::span<const uint8_t> bytes_of(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+using cipher_testing::bytes_of;
+using cipher_testing::hex;
+using cipher_testing::kAes16;
+using cipher_testing::kAesAbcde;
 
 constexpr std::string_view kTestKeys =
     "des 5 0 133457799BBCDFF1\n"
@@ -37,8 +36,6 @@ constexpr std::string_view kTestKeys =
 constexpr std::string_view kDesSecret = "de5fdc410900f035";
 constexpr std::string_view kDesFill = "b73fe1141b3b471e";
 constexpr std::string_view kDesPad = "fdf2e174492922f8";
-constexpr std::string_view kAesAbcde = "2bc73f62586346a776b0721a51b7081b";
-constexpr std::string_view kAes16 = "791e6d6d844cda17aef4467fc3368c19eda5b9c28181420d833cda23572c2251";
 
 class CipherTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <platform/spooler.h>
 #include <platform/system.h>
 
+#include "cipher_fixture.h"
 #include "support/deliverable.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::RootTest;
 
-std::span<const uint8_t> bytes_of(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+using cipher_testing::bytes_of;
 
 constexpr std::string_view kGood =
     "# comment\n"

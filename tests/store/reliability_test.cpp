@@ -148,6 +148,28 @@ TEST_F(ReliabilityTest, BatchThatFailsAfterItsFirstWriteLeavesEveryOldValue) {
   EXPECT_EQ(values.count(u"new"), 0u);
 }
 
+TEST_F(ReliabilityTest, RemovalsAndWritesOfOneChangeStandOrFallTogether) {
+  UniqueHKey k;
+  ASSERT_EQ(platform::reg_open_path(kKey, KEY_ALL_ACCESS, true, k.put()), ERROR_SUCCESS);
+  const std::vector<platform::RegValueWrite> old{{u"gone", REG_DWORD, dword_bytes(1)}, {u"kept", REG_DWORD, dword_bytes(1)}};
+  ASSERT_EQ(platform::reg_set_values(k.get(), old), ERROR_SUCCESS);
+  const std::vector<platform::RegValueWrite> changed{{u"kept", REG_DWORD, dword_bytes(2)}};
+  // A name to remove that is not there is no error.
+  const std::vector<std::u16string> removals{u"gone", u"never there"};
+  int rows = 0;
+  platform::registry_testing::set_write_observer([&] {
+    if (++rows == 2) throw std::runtime_error("failed after the removal");
+  });
+  EXPECT_NE(platform::reg_change_values(k.get(), changed, removals), ERROR_SUCCESS);
+  platform::registry_testing::set_write_observer(nullptr);
+  auto values = read_all(kKey);
+  EXPECT_EQ(values, (std::map<std::u16string, DWORD>{{u"gone", 1}, {u"kept", 1}}));
+
+  ASSERT_EQ(platform::reg_change_values(k.get(), changed, removals), ERROR_SUCCESS);
+  values = read_all(kKey);
+  EXPECT_EQ(values, (std::map<std::u16string, DWORD>{{u"kept", 2}}));
+}
+
 TEST_F(ReliabilityTest, ForkedChildUsesItsOwnConnection) {
   UniqueHKey k;
   ASSERT_EQ(platform::reg_open_path(kKey, KEY_ALL_ACCESS, true, k.put()), ERROR_SUCCESS);

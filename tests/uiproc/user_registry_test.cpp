@@ -7,7 +7,7 @@
 #include <inter_sheet_list.h>
 #include <printer_values.h>
 #include <uiproc_tables.h>
-#include <user_registry.h>
+#include <printer_key_name.h>
 
 #include <platform/registry.h>
 #include <platform/root.h>

@@ -1,7 +1,7 @@
 #include "inter_sheet_list.h"
 
 #include "uiproc_tables.h"
-#include "user_registry.h"
+#include "printer_key_name.h"
 
 #include <platform/text.h>
 

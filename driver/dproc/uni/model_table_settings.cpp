@@ -36,13 +36,6 @@ std::optional<std::string> last_value(const VpdReader& reader, std::string_view 
 const std::u16string& download_manager_file_name() { return g_download_manager; }
 void reset_download_manager_file_name() { g_download_manager.clear(); }
 
-bool is_registry_key_name(std::u16string_view name) {
-  if (name.empty()) return false;
-  for (char16_t c : name)
-    if (c == u'\\' || is_control(c)) return false;
-  return true;
-}
-
 bool is_plain_file_name(std::u16string_view name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   if (name.find(u"..") != std::u16string_view::npos) return false;

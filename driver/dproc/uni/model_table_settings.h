@@ -5,6 +5,7 @@
 // serve its use safely is ignored and the built-in value stays.
 #pragma once
 
+#include <common/user_key.h>
 #include <common/vpd_reader.h>
 
 #include <string>
@@ -14,11 +15,10 @@
 const std::u16string& download_manager_file_name();
 void reset_download_manager_file_name();
 
-// The checks: a registry key name (no backslash, no control character); a
-// plain file name (no folder separator, not "." or "..", no control
+// The checks (the registry key name's is in common/user_key.h): a plain file
+// name (no folder separator, not "." or "..", no control
 // character); an http or https address with a host and without blanks or
 // control characters.
-bool is_registry_key_name(std::u16string_view name);
 bool is_plain_file_name(std::u16string_view name);
 bool is_web_address(std::string_view address);
 

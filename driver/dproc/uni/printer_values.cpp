@@ -2,7 +2,7 @@
 
 #include "printer_queries.h"
 #include "uiproc_tables.h"
-#include "user_registry.h"
+#include "printer_key_name.h"
 
 #include <platform/registry.h>
 #include <platform/spooler.h>

@@ -4,10 +4,7 @@
 
 namespace {
 
-constexpr char16_t kBuiltInMaker[] = u"ARVELON";
-
 UiprocModelTables g_tables;
-std::u16string g_maker_name = kBuiltInMaker;
 std::atomic<int> g_user_paper_row{-1};
 
 }  // namespace
@@ -17,9 +14,6 @@ const ModelInfo* uiproc_model_info() { return g_tables.model_info.get(); }
 void set_uiproc_model_info(std::unique_ptr<ModelInfo> info) { g_tables.model_info = std::move(info); }
 const DevOptFeature* uiproc_devoption_table() { return g_tables.devoption_table.get(); }
 void set_uiproc_devoption_table(DevOptionTable table) { g_tables.devoption_table = std::move(table); }
-
-std::u16string_view maker_name() { return g_maker_name; }
-void set_maker_name(std::u16string_view name) { g_maker_name = name.empty() ? std::u16string_view(kBuiltInMaker) : name; }
 
 int user_paper_current_row() { return g_user_paper_row.load(); }
 void set_user_paper_current_row(int row) { g_user_paper_row.store(row); }

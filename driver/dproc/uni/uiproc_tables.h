@@ -1,7 +1,7 @@
 // The process-wide model tables of uiproc that the settings helpers read:
 // the model record and the device-option feature list, set by start-up and
-// dropped at detach; the maker name of the per-user registry tree; and the
-// user-paper dialog's current row.
+// dropped at detach; and the user-paper dialog's current row (the maker name
+// of the per-user tree is in common/user_key.h).
 #pragma once
 
 #include "constraint_items.h"
@@ -10,6 +10,7 @@
 #include <common/devoption_table.h>
 #include <common/media_lists.h>
 #include <common/model_info.h>
+#include <common/user_key.h>
 
 #include <memory>
 #include <string>
@@ -31,12 +32,6 @@ struct UiprocModelTables {
   std::unique_ptr<RuleIndex> rule_index;
 };
 UiprocModelTables& uiproc_tables();
-
-// The first key below "Software" of every per-user key: the model data's
-// "VendorName", else the built-in "ARVELON".
-std::u16string_view maker_name();
-// An empty name restores the built-in one.
-void set_maker_name(std::u16string_view name);
 
 // The row of the user-paper list that the user-paper dialog has selected;
 // -1 for none (also while the dialog is closed).

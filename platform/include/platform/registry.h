@@ -98,6 +98,9 @@ using RegValueRead = RegValueWrite;
 
 // Several values of one key in one transaction: all are written or none.
 LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values);
+// The same, first removing the named values (a missing one is no error): a
+// change of several values that must never be seen half done.
+LONG reg_change_values(HKEY key, std::span<const RegValueWrite> values, std::span<const std::u16string> removals);
 
 // Opens a key by its full path, "HKEY_LOCAL_MACHINE\Software\..." (also the
 // short forms HKLM, HKCU, HKU and HKEY_CURRENT_USER, HKEY_USERS); create

@@ -1,6 +1,9 @@
 // The per-user key of a printer, "Software\<maker>\<driver>\<printer key>",
 // in the profile of the user whose token is in force: the thread's when it
-// impersonates (the spooler acting for a client), else the process's.
+// impersonates (the spooler acting for a client), else the process's. uiproc,
+// psuiplug and psrender all keep their per-user values there, so the maker
+// name is one setting of the process, taken from the model data's
+// "VendorName".
 #pragma once
 
 #include <platform/registry.h>
@@ -10,10 +13,21 @@
 #include <string>
 #include <string_view>
 
-constexpr size_t kPrinterKeyChars = 260;  // MapPrinterKeyName's buffer, NUL included
+constexpr size_t kPrinterKeyChars = 260;  // key path buffers, NUL included
+
+// The first key below "Software" of every per-user key: the model data's
+// "VendorName", else the built-in "ARVELON".
+std::u16string_view maker_name();
+// An empty name restores the built-in one.
+void set_maker_name(std::u16string_view name);
+// A name that can stand as one registry key: not empty, no backslash and no
+// control character.
+bool is_registry_key_name(std::u16string_view name);
 
 // Creates or opens HKEY_USERS\<SID>\path (the SID of the token's user), or
-// HKEY_CURRENT_USER\path when no token can be read. A null path is empty.
+// HKEY_CURRENT_USER\path when the process's token cannot be read. A thread
+// that impersonates never lands in the process user's hive: when its token
+// or that token's SID cannot be read the call fails. A null path is empty.
 // Win32 result; ERROR_INVALID_PARAMETER for a null out pointer.
 LONG CreateUserRegKey(LPCWSTR path, PHKEY key);
 
@@ -27,11 +41,5 @@ DWORD GetUserSidText(HANDLE token, LPWSTR text, LPDWORD length);
 // conversion is missing.
 std::u16string format_sid_text(PSID sid);
 
-// The key name of a printer in the per-user tree, into out (260 characters):
-// leading backslashes dropped; a client-side-rendering connection
-// "CSR|server\printer" becomes "server\" and the connection's
-// "Printer Driver"; with a prefix the name lacks, "prefix\name". Win32 result.
-LONG MapPrinterKeyName(LPCWSTR name, LPCWSTR prefix, LPWSTR out);
-
-// "Software\<maker>\<driver>\<key>" for a mapped printer key name.
+// "Software\<maker>\<driver>\<key>" for a printer key name.
 std::u16string printer_user_key_path(std::u16string_view driver, std::u16string_view printer_key);
