@@ -17,6 +17,14 @@
 // to add pages and report results).
 using SheetHostCallback = PFNCOMPROPSHEET;
 
+// A colour profile the printer holds: the row of the sheet's profile lists,
+// laid out as the settings record's own profile records.
+using PrnProfileInfo = ProfileEntry;
+static_assert(sizeof(PrnProfileInfo) == 172);
+static_assert(offsetof(PrnProfileInfo, szProfileName) == 0);
+static_assert(offsetof(PrnProfileInfo, szDownloadName) == 82);
+static_assert(offsetof(PrnProfileInfo, dwSrcType) == 164);
+
 inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
 inline constexpr size_t kCustomPaperDataSize = 682;
 
@@ -37,13 +45,24 @@ struct PageWorkData {
   WMInfo* pPrivateWmk;
   DWORD cWmkOrder;
   WMOrder* pWmkOrder;
-  BYTE reserved[4096];
+  // The printer's own colour profiles, as last read from it: RGB source,
+  // simulation and destination profiles.
+  PrnProfileInfo* pRgbProfiles;
+  DWORD cRgbProfiles;
+  PrnProfileInfo* pSimProfiles;
+  DWORD cSimProfiles;
+  PrnProfileInfo* pDestProfiles;
+  DWORD cDestProfiles;
+  BYTE reserved[4052];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
 static_assert(offsetof(PageWorkData, pInPaperList) == 752);
 static_assert(offsetof(PageWorkData, pWmkOrder) == 816);
-static_assert(offsetof(PageWorkData, reserved) == 824);
+static_assert(offsetof(PageWorkData, pRgbProfiles) == 824);
+static_assert(offsetof(PageWorkData, pSimProfiles) == 840);
+static_assert(offsetof(PageWorkData, pDestProfiles) == 856);
+static_assert(offsetof(PageWorkData, reserved) == 868);
 static_assert(sizeof(PageWorkData) == 4920);
 
 inline constexpr BYTE kSheetDocument = 1;
