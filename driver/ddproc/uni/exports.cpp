@@ -2,6 +2,7 @@
 // queries, pictures and dialogs join with their own sources.
 #include "device_answers.h"
 #include "devproc_state.h"
+#include "dialog_hook.h"
 
 #include <platform/boundary.h>
 #include <platform/devmode.h>
@@ -36,3 +37,8 @@ DRIVER_EXPORT void MIB_FreeOverlayInfo(void* info) {
   if (info) LocalFree(info);
 }
 DRIVER_EXPORT void MIB_FreeProfileInfo(void* info) __attribute__((alias("MIB_FreeOverlayInfo")));
+
+DRIVER_EXPORT INT_PTR DDProc_DlgProc(UINT template_id, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                     BOOL* handled) {
+  return win32_guard([&] { return DialogHook(template_id, window, message, wparam, lparam, handled); });
+}
