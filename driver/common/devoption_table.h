@@ -56,3 +56,9 @@ void LoadTrayAndInitialDefaults(const VpdReader& reader, std::optional<std::stri
 // compared exactly: a feature or option in another case is another one.
 bool IsDevOptionSelected(const DevOption& record, const DevOptFeature* table, std::string_view feature,
                          std::string_view option);
+
+// The keyword of the option installed for feature (name compared ignoring
+// case), or empty: no such row, no DevOption, or an index past the feature's
+// list or past the record's 64 entries.
+std::string_view SelectedOptionKeyword(const DevOptFeature* features, const DevOption* devoption,
+                                       std::string_view feature);

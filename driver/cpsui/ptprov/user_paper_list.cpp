@@ -18,27 +18,6 @@
 
 namespace {
 
-// The printer's forms (level 1) in the spooler's order; empty when there are
-// none or the enumeration fails.
-struct SpoolerForms {
-  std::vector<uint64_t> buffer;  // the names point into it
-  std::span<const FORM_INFO_1W> forms;
-};
-
-SpoolerForms enum_forms(HANDLE printer) {
-  SpoolerForms out;
-  DWORD needed = 0, returned = 0;
-  if (EnumFormsW(printer, 1, nullptr, 0, &needed, &returned) || needed == 0) return out;
-  try {
-    out.buffer.resize(needed / sizeof(uint64_t) + 1);
-  } catch (const std::bad_alloc&) {
-    return out;
-  }
-  if (!EnumFormsW(printer, 1, reinterpret_cast<LPBYTE>(out.buffer.data()), needed, &needed, &returned)) return out;
-  out.forms = {reinterpret_cast<const FORM_INFO_1W*>(out.buffer.data()), returned};
-  return out;
-}
-
 std::u16string_view wide_name(const char16_t* text, size_t capacity) {
   return {text, static_cast<size_t>(std::find(text, text + capacity, u'\0') - text)};
 }
@@ -57,21 +36,6 @@ std::string option_name(int32_t value) { return platform::format8("UserPaper%04d
 int32_t cut_to_tenth(int32_t thousandths) { return thousandths > 0 ? thousandths / 100 * 10 : 0; }
 
 }  // namespace
-
-std::vector<CustomPaperRecord> ParseCustomPaperData(const BYTE* data, size_t size) {
-  std::vector<CustomPaperRecord> out;
-  if (!data) return out;
-  ByteReader reader(std::span<const uint8_t>(data, std::min(size, kCustomPaperDataBytes)), "CustomPaperData");
-  auto count = reader.le<int16_t>("count");
-  if (!count || *count <= 0) return out;
-  const size_t wanted = std::min<size_t>(static_cast<size_t>(*count), kCustomPaperRecords);
-  for (size_t i = 0; i < wanted; ++i) {
-    auto record = reader.read<CustomPaperRecord>("record");
-    if (!record) break;  // the stored count promised more than was written
-    out.push_back(*record);
-  }
-  return out;
-}
 
 bool CUserPaperList::UsesSpoolerForms() const {
   if (!pszPDLType) return true;
@@ -131,12 +95,9 @@ HRESULT CUserPaperList::BuildList(std::vector<UserPaperEntry>* list) const {
 HRESULT CUserPaperList::ListSpoolerForms(std::vector<UserPaperEntry>* list) const {
   const ModelInfo* info = PlugInModelInfo();
   if (!info || !hPrinter || !list) return E_INVALIDARG;
-  const SpoolerForms spooler = enum_forms(hPrinter);
+  const SpoolerForms spooler = EnumSpoolerForms(hPrinter);
   if (spooler.forms.empty()) return S_OK;
 
-  auto bound = [](int16_t tenth_mm) { return static_cast<int64_t>(static_cast<uint16_t>(tenth_mm)) * 100; };
-  const int64_t min_w = bound(info->nUserPaperWidthMin), max_w = bound(info->nUserPaperWidthMax);
-  const int64_t min_h = bound(info->nUserPaperLengthMin), max_h = bound(info->nUserPaperLengthMax);
   bool server_forms = false;
   {
     DevOption devoption{};
@@ -145,20 +106,14 @@ HRESULT CUserPaperList::ListSpoolerForms(std::vector<UserPaperEntry>* list) cons
                         &needed) == ERROR_SUCCESS)
       server_forms = devoption.UseServerForm.get() != 0;
   }
-  const auto papers = table_rows(info->pPaperInfo.get());
   try {
     std::vector<UserPaperEntry> built;
     for (size_t i = 0; i < spooler.forms.size(); ++i) {
       const FORM_INFO_1W& form = spooler.forms[i];
-      const std::u16string_view name = form.pName ? std::u16string_view(form.pName) : std::u16string_view();
-      const int64_t w = form.Size.cx, h = form.Size.cy;
-      const bool in_range = w >= min_w && w <= max_w && h >= min_h && h <= max_h;
-      const bool model_size = std::any_of(papers.begin(), papers.end(), [&](const PaperInfo& p) {
-        return int64_t{p.nWidth} * 100 == w && int64_t{p.nLength} * 100 == h;
-      });
-      const bool model_name = std::any_of(papers.begin(), papers.end(), [&](const PaperInfo& p) {
-        return wide_name(p.szDisplay, std::size(p.szDisplay)) == name;
-      });
+      const std::u16string_view name = form_name(form);
+      const bool in_range = FormInUserPaperRange(info, form.Size.cx, form.Size.cy);
+      const bool model_size = FormHasModelPaperSize(info, form.Size.cx, form.Size.cy);
+      const bool model_name = FormHasModelPaperName(info, name);
       if (!(in_range || model_size) || model_name || !(server_forms || form.Flags == FORM_USER)) continue;
       const int32_t value = kSpoolerFormBit | static_cast<int32_t>(i + 1);
       built.push_back({value, option_name(value), ansi_name(name), form.Size.cx, form.Size.cy});
@@ -174,7 +129,7 @@ HRESULT CUserPaperList::GetFormSize(int32_t value, FormSize* size, bool half, in
   if (!size) return E_INVALIDARG;
   int64_t w = 0, h = 0;
   if (UsesSpoolerForms()) {
-    const SpoolerForms spooler = enum_forms(hPrinter);
+    const SpoolerForms spooler = EnumSpoolerForms(hPrinter);
     const int64_t position = int64_t{value & ~kSpoolerFormBit} - 1;
     if (position < 0 || position >= static_cast<int64_t>(spooler.forms.size())) return E_FAIL;
     w = spooler.forms[static_cast<size_t>(position)].Size.cx;

@@ -6,15 +6,14 @@
 
 #include <cpsui/ptprov/user_reg_key.h>
 
+#include <common/user_papers.h>
+
 #include <platform/le.h>
 #include <platform/types.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// A spooler form's paper value: this bit and the form's position + 1.
-inline constexpr int32_t kSpoolerFormBit = 0x1000;
 
 // One user paper or form.
 struct UserPaperEntry {
@@ -32,28 +31,6 @@ struct FormSize {
   int32_t WidthDot = 0;
   int32_t HeightDot = 0;
 };
-
-// The printer data "CustomPaperData": a 16-bit count and ten of these.
-struct CustomPaperRecord {
-  Le<char16_t> szName[20];
-  Le<int32_t> nWidth;   // 0.001 mm
-  Le<int32_t> nLength;
-  Le<int32_t> rcImage[4];
-  Le<uint16_t> wPaperId;  // 512 to 522
-  Le<uint16_t> wUnit;
-};
-static_assert(sizeof(CustomPaperRecord) == 68);
-static_assert(offsetof(CustomPaperRecord, nWidth) == 40);
-static_assert(offsetof(CustomPaperRecord, nLength) == 44);
-static_assert(offsetof(CustomPaperRecord, wPaperId) == 64);
-inline constexpr size_t kCustomPaperRecords = 10;
-inline constexpr size_t kCustomPaperDataBytes = 2 + kCustomPaperRecords * sizeof(CustomPaperRecord);
-static_assert(kCustomPaperDataBytes == 682);
-
-// The records of a "CustomPaperData" value. The stored count is held to the
-// ten records the format has and to the records the bytes contain, so a short
-// or damaged value never yields papers that were not written.
-std::vector<CustomPaperRecord> ParseCustomPaperData(const BYTE* data, size_t size);
 
 class CUserPaperList : public CUserRegKey {
  public:

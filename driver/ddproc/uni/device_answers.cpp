@@ -51,25 +51,6 @@ bool selected_is(const DevOptFeature* features, const DevOption* devoption, std:
 
 }  // namespace
 
-std::string_view SelectedOptionKeyword(const DevOptFeature* features, const DevOption* devoption,
-                                       std::string_view feature) {
-  if (!features || !devoption) return {};
-  size_t row = 0;
-  for (const DevOptFeature* f = features; f->head.szKeyword[0] != '\0'; ++f, ++row) {
-    if (!platform::iequals_ascii(platform::from_fixed(std::span<const char>(f->head.szKeyword)), feature)) continue;
-    // The record has no entry for rows past its 64: they select nothing.
-    if (row >= kDevOptionMaxFeatures) return {};
-    const uint32_t index = devoption->Option[row].get();
-    const OptionItem* options = f->pOptions.get();
-    if (!options) return {};
-    // DevOption is printer data: its index is checked against the list.
-    for (uint32_t i = 0; options[i].head.szKeyword[0] != '\0'; ++i)
-      if (i == index) return platform::from_fixed(std::span<const char>(options[i].head.szKeyword));
-    return {};
-  }
-  return {};
-}
-
 BOOL GetPrinterIPAddress(LPCWSTR printer, const DevOption* devoption, LPSTR out, DWORD size, LPDWORD needed) {
   if (!devoption) return FALSE;
   if (!out) size = 0;

@@ -23,8 +23,3 @@ BOOL GetPrinterIPAddress(LPCWSTR printer, const DevOption* devoption, LPSTR out,
 BOOL DeviceCapabilities(const ModelInfo* model, const DevOptFeature* features, const DevOption* devoption,
                         WORD capability, void* output, DWORD* result);
 
-// The keyword of the option installed for feature (name compared ignoring
-// case), or empty: no such row, no DevOption, or an index past the feature's
-// list or past the record's 64 entries.
-std::string_view SelectedOptionKeyword(const DevOptFeature* features, const DevOption* devoption,
-                                       std::string_view feature);

@@ -1,8 +1,10 @@
-// devproc's entry point and the exports whose work is told here; the device
-// queries, pictures and dialogs join with their own sources.
+// devproc's entry point and its exports; the pictures and dialogs join with
+// their own sources.
 #include "device_answers.h"
 #include "devproc_state.h"
 #include "dialog_hook.h"
+#include "mib_queries.h"
+#include "mib_tables.h"
 
 #include <platform/boundary.h>
 #include <platform/devmode.h>
@@ -37,6 +39,45 @@ DRIVER_EXPORT void MIB_FreeOverlayInfo(void* info) {
   if (info) LocalFree(info);
 }
 DRIVER_EXPORT void MIB_FreeProfileInfo(void* info) __attribute__((alias("MIB_FreeOverlayInfo")));
+
+// Device queries over SNMP.
+DRIVER_EXPORT BOOL MIB_IsAccessOK(LPSTR address) {
+  return win32_guard([&] { return MibIsAccessOK(address); });
+}
+
+DRIVER_EXPORT BOOL MIB_IsModelOK(LPSTR address) {
+  return win32_guard([&] { return MibIsModelOK(address); });
+}
+
+DRIVER_EXPORT BOOL MIB_OptionRequest(LPSTR address, UINT count, OptionReqItem* rows) {
+  return win32_guard([&] { return MibOptionRequest(address, count, rows); });
+}
+
+DRIVER_EXPORT BOOL DDProc_GetPrinterInfo_MIB(LPSTR address, BOOL* model_ok, UINT option_count, OptionReqItem* options,
+                                             UINT tray_count, TrayStatusItem* trays) {
+  return win32_guard([&] { return GetPrinterInfoMib(address, model_ok, option_count, options, tray_count, trays); });
+}
+
+DRIVER_EXPORT BOOL MIB_MrkSupRequest(LPSTR address, UINT count, MrkSupReqItem* rows) {
+  return win32_guard([&] { return MibMrkSupRequest(address, count, rows); });
+}
+
+DRIVER_EXPORT MIB_OverlayInfo* MIB_OverlayRequest(LPSTR address, int selector) {
+  return win32_guard([&] { return MibOverlayRequest(address, selector); });
+}
+
+DRIVER_EXPORT MIB_ProfileInfo* MIB_ProfileRequest(LPSTR address) {
+  return win32_guard([&] { return MibProfileRequest(address, devproc_state().model.get()); });
+}
+
+DRIVER_EXPORT const MrkSupItem* GET_MrkSupItemList() { return ConsumablesTable().data(); }
+
+// The descriptors of the built-in tables; no library of the package calls them.
+DRIVER_EXPORT MIB_ModelCheckInfoRec* MIB_ModelCheckInfo() { return ModelCheckDescriptor(); }
+DRIVER_EXPORT MIB_OptionReqInfoRec* MIB_OptionReqInfo() { return OptionDescriptor(); }
+DRIVER_EXPORT MIB_MrkSupReqInfoRec* MIB_MrkSupReqInfo() { return ConsumablesDescriptor(); }
+DRIVER_EXPORT MIB_OvlReqInfoRec* MIB_OvlReqInfo() { return OverlayDescriptor(); }
+DRIVER_EXPORT MIB_CMProfReqInfoRec* MIB_CMProfReqInfo() { return ProfileDescriptor(); }
 
 DRIVER_EXPORT INT_PTR DDProc_DlgProc(UINT template_id, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                      BOOL* handled) {

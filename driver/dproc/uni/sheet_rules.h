@@ -1,0 +1,42 @@
+// The settings rules run on a sheet: the normalisers on the sheet's live
+// record, the resets of poster and booklet layouts that the printer's spool
+// set-up cannot print, the whole-record normaliser the favourites use, the
+// watermark re-match and the N-up choices to offer.
+#pragma once
+
+#include "option_name_row.h"
+#include "sheet_accessors.h"
+
+#include <common/oemdev_record.h>
+
+// The resource id that names the host's advanced-printing-features item.
+constexpr ULONG_PTR kCoreAdvPrintItemName = 419;
+
+// The advanced printing features are on: unless the host's item says "off"
+// (selection 1); always on where the system has no such item.
+bool IsAdvPrintFeaturesOn(const DocumentSheetContext* doc);
+
+// On a document context's own record.
+int ResetPosterForSpoolMode(DocumentSheetContext* doc);
+int ResetBookletForSpoolMode(DocumentSheetContext* doc);
+
+// On the sheet's live record; 0 for the stand-by context or no sheet.
+int Sheet_ResetPosterForSpoolMode(SheetHandle sheet);
+int Sheet_ResetBookletForSpoolMode(SheetHandle sheet);
+int Sheet_NormalizeBinding(SheetHandle sheet);
+int Sheet_NormalizeStaplePosition(SheetHandle sheet);
+
+// Normalises record (any buffer, the live record among them) through the
+// sheet; non-zero when anything changed. The sheet's live record is the same
+// afterwards on every path.
+int Sheet_NormalizeOEMDev(SheetHandle sheet, OEMDEV* record);
+
+// An installed face stays; any other (or no display to ask) becomes "Arial".
+void CheckWatermarkFont(WMInfo* watermark);
+// Points the record's watermark at the display-order row that holds the same
+// watermark, else at its current row (or the first).
+void Sheet_RematchWatermark(SheetHandle sheet, OEMDEV* record);
+
+// The N-up choices: null without a sheet; the older systems' table only on
+// the oldest system class.
+const NupOptionItem* GetNupOptionTable(SheetHandle sheet, void* reserved);

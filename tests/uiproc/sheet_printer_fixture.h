@@ -1,0 +1,64 @@
+// A document sheet on a real printer of the test root, over uiproc's model
+// tables as attach builds them from the compiled model: what the sheet
+// rules and the paper lists work on.
+#pragma once
+
+#include "uiproc_state.h"
+
+#include "support/test_printer.h"
+
+#include <sheet_accessors.h>
+#include <uiproc_tables.h>
+
+#include <platform/spooler.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class SheetPrinterTest : public AttachedModelTest {
+ protected:
+  void SetUp() override {
+    AttachedModelTest::SetUp();
+    doc_->byBuilt = 1;
+    doc_->byKind = kSheetDocument;
+    doc_->doc.pOEMUIPSParam = &ps_;
+    doc_->doc.pOEMCUIPParam = &cp_;
+    ps_.pOEMDM = &live_;
+    cp_.pPublicDM = &dm_;
+    page_.lParam = reinterpret_cast<LPARAM>(doc_.get());
+  }
+
+  // The printer "Sheet Printer" of driver, opened with all rights as the
+  // sheet's printer.
+  void open_printer(const char16_t* driver = u"test driver") {
+    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
+    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(driver));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Sheet Printer", driver));
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(u"Sheet Printer", printer_.put(), &all));
+    ps_.hPrinter = printer_.get();
+  }
+
+  void set_attributes(DWORD attributes) {
+    DWORD needed = 0;
+    GetPrinterW(printer_.get(), 2, nullptr, 0, &needed);
+    std::vector<uint64_t> buffer(needed / 8 + 1);
+    ASSERT_TRUE(GetPrinterW(printer_.get(), 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    info->Attributes = attributes | PRINTER_ATTRIBUTE_LOCAL;
+    info->pDevMode = nullptr;
+    ASSERT_TRUE(SetPrinterW(printer_.get(), 2, reinterpret_cast<LPBYTE>(info), 0));
+  }
+
+  ModelInfo& model() { return *uiproc_tables().model_info; }
+
+  std::unique_ptr<SheetContext> doc_ = std::make_unique<SheetContext>();
+  OEMUIPSPARAM ps_{};
+  OEMCUIPPARAM cp_{};
+  OEMDEV live_{};
+  DEVMODEW dm_{};
+  PROPSHEETPAGEW page_{};
+  UniquePrinter printer_;
+};
