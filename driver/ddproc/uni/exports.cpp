@@ -2,6 +2,7 @@
 // their own sources.
 #include "device_answers.h"
 #include "devproc_state.h"
+#include "dialog_hook.h"
 #include "mib_queries.h"
 #include "mib_tables.h"
 
@@ -77,3 +78,8 @@ DRIVER_EXPORT MIB_OptionReqInfoRec* MIB_OptionReqInfo() { return OptionDescripto
 DRIVER_EXPORT MIB_MrkSupReqInfoRec* MIB_MrkSupReqInfo() { return ConsumablesDescriptor(); }
 DRIVER_EXPORT MIB_OvlReqInfoRec* MIB_OvlReqInfo() { return OverlayDescriptor(); }
 DRIVER_EXPORT MIB_CMProfReqInfoRec* MIB_CMProfReqInfo() { return ProfileDescriptor(); }
+
+DRIVER_EXPORT INT_PTR DDProc_DlgProc(UINT template_id, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                     BOOL* handled) {
+  return win32_guard([&] { return DialogHook(template_id, window, message, wparam, lparam, handled); });
+}
