@@ -1,5 +1,7 @@
 #include "dialog_hook.h"
 
+#include "color_setting_dialog.h"
+
 #include <cstdint>
 
 namespace {
@@ -9,11 +11,11 @@ struct Route {
   DialogHandlerSet handlers;
 };
 
-// The colour-setting templates and the configuration page's media-type
-// button join as their handler sets are built; every other id passes
-// through untouched.
+// The other colour-setting templates and the configuration page's
+// media-type button join as their handler sets are built; every other id
+// passes through untouched.
 constexpr Route kRoutes[] = {
-    {0, nullptr},
+    {2505, &ColorSettingDlg2505},
 };
 
 }  // namespace
