@@ -37,14 +37,22 @@ struct PageWorkData {
   WMInfo* pPrivateWmk;
   DWORD cWmkOrder;
   WMOrder* pWmkOrder;
+  // The sheet's copy of the saved middle-server answers, the "UpdateCount"
+  // it belongs to and the last "ResetFlag" a device request saw.
+  BYTE InterimUI[4472];
+  DWORD dwUpdateCount;
+  DWORD dwResetFlag;
   BYTE reserved[4096];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
 static_assert(offsetof(PageWorkData, pInPaperList) == 752);
 static_assert(offsetof(PageWorkData, pWmkOrder) == 816);
-static_assert(offsetof(PageWorkData, reserved) == 824);
-static_assert(sizeof(PageWorkData) == 4920);
+static_assert(offsetof(PageWorkData, InterimUI) == 824);
+static_assert(offsetof(PageWorkData, dwUpdateCount) == 5296);
+static_assert(offsetof(PageWorkData, dwResetFlag) == 5300);
+static_assert(offsetof(PageWorkData, reserved) == 5304);
+static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kSheetDocument = 1;
 inline constexpr BYTE kSheetPrinter = 2;
