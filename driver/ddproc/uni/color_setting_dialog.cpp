@@ -143,11 +143,6 @@ constexpr ColorTemplate kTemplate2505{128, kSettings2505, kReadOnly2505, kHidden
 
 SheetHandle sheet_of(HWND window) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(window, DWLP_USER)); }
 
-std::u16string row_text(const OptionItem& row) {
-  const std::u16string_view text(row.szDisplay, std::size(row.szDisplay));
-  return std::u16string(text.substr(0, text.find(u'\0')));
-}
-
 std::u16string field_text(std::span<const Le<char16_t>> field) {
   std::u16string text;
   for (const auto& c : field) {
@@ -175,7 +170,7 @@ void add_item(HWND window, int control, const std::u16string& text, ULONG_PTR da
 void fill(HWND window, const Setting& s, SheetHandle sheet) {
   SendDlgItemMessageW(window, s.control, CB_RESETCONTENT, 0, 0);
   for (const OptionItem& row : s.list(sheet))
-    add_item(window, s.control, row_text(row), static_cast<ULONG_PTR>(static_cast<uint32_t>(row.head.nValue)));
+    add_item(window, s.control, option_text(row), static_cast<ULONG_PTR>(static_cast<uint32_t>(row.head.nValue)));
   if (s.kind == Kind::RgbSource) {
     AddDeviceRgbProfiles(window, s.control, sheet);
     return;
@@ -275,7 +270,7 @@ void store(HWND window, const Setting& s, SheetHandle sheet) {
       std::memset(static_cast<void*>(&record), 0, sizeof record);
       for (const OptionItem& row : s.list(sheet))
         if (static_cast<ULONG_PTR>(static_cast<uint32_t>(row.head.nValue)) == data) {
-          write_wide_field(record.szProfileName, row_text(row));
+          write_wide_field(record.szProfileName, option_text(row));
           break;
         }
       return;

@@ -18,11 +18,6 @@ namespace {
 
 HMODULE g_uiproc = nullptr;
 
-std::u16string display_text(const OptionItem& row) {
-  const std::u16string_view text(row.szDisplay, std::size(row.szDisplay));
-  return std::u16string(text.substr(0, text.find(u'\0')));
-}
-
 const OptionItem* find_row(std::span<const OptionItem> rows, ULONG_PTR value) {
   for (const OptionItem& row : list_entries(rows))
     if (static_cast<ULONG_PTR>(static_cast<uint32_t>(row.head.nValue)) == value) return &row;
@@ -39,7 +34,7 @@ void draw_profile_item(const DRAWITEMSTRUCT* item, std::span<const OptionItem> r
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     FillItemBackground(item);
     if (const OptionItem* row = find_row(rows, item->itemData)) {
-      const std::u16string text = display_text(*row);
+      const std::u16string text = option_text(*row);
       DrawItemIconText(item, row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
     } else if (base && item->itemData >= base && item->itemData - base < profiles.size()) {
       const std::u16string text = profile_display_name(profiles[item->itemData - base]);
@@ -51,6 +46,11 @@ void draw_profile_item(const DRAWITEMSTRUCT* item, std::span<const OptionItem> r
 }
 
 }  // namespace
+
+std::u16string option_text(const OptionItem& row) {
+  const std::u16string_view text(row.szDisplay, std::size(row.szDisplay));
+  return std::u16string(text.substr(0, text.find(u'\0')));
+}
 
 std::u16string GetUiprocPath() {
   auto path = module_sibling_path(devproc_state().module, u"uiproc.so");
@@ -149,5 +149,5 @@ void StoreSimulationProfile(HWND dialog, SheetHandle sheet) {
     return;
   }
   if (const OptionItem* row = find_row(color_dialog_lists().simulation, data))
-    write_wide_field(dev->SimProfile.szProfileName, display_text(*row));
+    write_wide_field(dev->SimProfile.szProfileName, option_text(*row));
 }

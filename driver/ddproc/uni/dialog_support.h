@@ -50,6 +50,9 @@ std::span<const OptionItem> GetGraphRgbProfList(SheetHandle sheet);
 // The filled part of a list (up to its first row without keyword).
 std::span<const OptionItem> list_entries(std::span<const OptionItem> rows);
 
+// A list row's display text.
+std::u16string option_text(const OptionItem& row);
+
 // The display text of the printer's profile with devproc's model.
 std::u16string profile_display_name(const PrnProfileInfo& profile);
 
