@@ -32,7 +32,7 @@ UniqueHModule load_psrender() {
   if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed) ||
       needed == 0)
     return UniqueHModule();
-  const std::u16string path = std::u16string(dir) + u"\\3\\psrender.dll";
+  const std::u16string path = std::u16string(dir) + u"\\3\\psrender.so";
   if (path.size() >= MAX_PATH) return UniqueHModule();
   return UniqueHModule(LoadLibraryW(path.c_str()));
 }
