@@ -154,11 +154,15 @@ TEST_F(Provider, AHelperOfAnotherKindPublishesNothing) {
 
 TEST_F(Provider, SettingsBecomeASoundTicket) {
   ASSERT_NO_FATAL_FAILURE(bind());
-  const auto dom = ticket_of(oemdev_);
+  // The calling program's name as the host side stored it.
+  OEMDEV record = oemdev_;
+  const std::u16string_view caller = u"writer.exe";
+  for (size_t i = 0; i < caller.size(); ++i) record.szParentProcess[i] = caller[i];
+  update_oemdev_checksum(record);
+  const auto dom = ticket_of(record);
   EXPECT_EQ(testing_support::print_schema_report(dom), "");
   const std::string text = text_of(dom);
-  for (const char* name : {"ZQdmParentProcessName", "ZQdmParentProcessVersion", "ZQdmPrinterName",
-                           "PageZQdmPaperOrientation"})
+  for (const char* name : {"writer.exe", "ZQdmPrinterName", "Office", "PageZQdmPaperOrientation"})
     EXPECT_NE(text.find(name), std::string::npos) << name;
 
   auto caps = load(testing_support::base_print_capabilities());
