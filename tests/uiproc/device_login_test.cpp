@@ -896,8 +896,9 @@ TEST_F(DeviceLogin, EncryptionSettingReachesOnlyTheCallersBuffer) {
     EXPECT_EQ(get_encryption(nullptr, printer_.get(), kAddress, &option, dev.get(), &succeeded, setting), c.result);
     EXPECT_EQ(succeeded, c.result ? 1 : 0);
     if (c.result) {
-      EXPECT_STREQ(reinterpret_cast<const char*>(setting), c.type);
-      EXPECT_STREQ(reinterpret_cast<const char*>(setting + 32), "Phrase-Secret-20");
+      const auto* text = reinterpret_cast<const char*>(setting);
+      EXPECT_EQ(std::string(text, strnlen(text, 32)), c.type);
+      EXPECT_EQ(std::string(text + 32, strnlen(text + 32, 32)), "Phrase-Secret-20");
       EXPECT_NE(journal().find("encryption"), std::string::npos);
     } else {
       EXPECT_EQ(std::count(std::begin(setting), std::end(setting), BYTE{0xA5}), 64);

@@ -121,6 +121,15 @@ TEST_F(PortAddressTest, ShortBufferLeavesItUntouched) {
   EXPECT_FALSE(GetPortIPAddress(u"Lpr", nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(needed, 9u);
+  // The monitor's answer is the address even when a later step would have
+  // found a shorter one that fits.
+  add_port(u"LPR_2", u"LPR Port", {{u"IPAddress", u"198.51.100.42"}, {u"Server Name", u"a.b"}});
+  ASSERT_NO_FATAL_FAILURE(add_printer_on(u"Lpr2", u"LPR_2", PRINTER_ATTRIBUTE_LOCAL));
+  needed = 0;
+  EXPECT_FALSE(GetPortIPAddress(u"Lpr2", text, sizeof text, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(needed, 14u);
+  EXPECT_EQ(std::string(text, sizeof text), "####");
   // Exactly the size fits.
   char exact[14];
   EXPECT_TRUE(GetPortIPAddress(u"Plain", exact, sizeof exact, &needed));
@@ -131,7 +140,7 @@ TEST_F(PortAddressTest, MonitorRegistryValuesMustBeBoundedText) {
   const std::u16string lpr = u"System\\CurrentControlSet\\Control\\Print\\Monitors\\LPR Port\\Ports\\";
   const std::u16string long_name(256, u'a');  // 514 bytes with the NUL
   const std::u16string fits(255, u'b');       // 512 bytes
-  DWORD number = 0x0100007f;
+  DWORD number = 0x00420041;  // "AB" when taken for text
   std::vector<std::byte> dword(sizeof number);
   std::memcpy(dword.data(), &number, sizeof number);
   const struct {
