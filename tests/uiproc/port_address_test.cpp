@@ -52,17 +52,7 @@ void add_port(std::u16string_view port, std::u16string_view monitor,
 }
 
 void add_printer_on(std::u16string_view printer, std::u16string_view port, DWORD attributes) {
-  std::u16string n(printer), p(port), drv(u"test driver"), proc(u"prtprocessor"), type(u"RAW");
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = n.data();
-  info.pPortName = p.data();
-  info.pDriverName = drv.data();
-  info.pPrintProcessor = proc.data();
-  info.pDatatype = type.data();
-  info.Attributes = attributes;
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  ASSERT_NE(h, nullptr) << GetLastError();
-  ClosePrinter(h);
+  testing_support::add_test_printer(printer, u"test driver", port, attributes);
 }
 
 const std::u16string kEnum = u"SYSTEM\\CurrentControlSet\\Enum\\";
