@@ -10,7 +10,8 @@
 //
 // The job's parts carry no PrintTickets unless the case asks for the ticket
 // on the sequence (JobTickets::kSequence) or on the sequence and every page
-// (JobTickets::kEvery) as a third member.
+// (JobTickets::kEvery) as a third member. A fourth member makes the job
+// shorter than 200 pages (one page: what a filter does once per job).
 //
 // The library is found in the driver folder and its class id in the
 // driver's pipeline configuration; the settings are make_ticket.py's. Each
@@ -45,6 +46,7 @@ struct FilterCase {
   const char* library;
   std::vector<std::string> ticket;
   JobTickets tickets = JobTickets::kNone;
+  int pages = kPages;
 };
 
 const fs::path& work_dir() {
@@ -83,9 +85,9 @@ ComPtr<IPartPrintTicket> ticket_part(IXpsDocumentConsumer* consumer, const std::
   return part;
 }
 
-// The job: the fixture's eight pages repeated up to kPages, each page with
+// The job: the fixture's eight pages repeated up to pages, each page with
 // the fixture's font, in one document; tickets (the job's own) where asked.
-fs::path make_job(JobTickets tickets, const std::vector<std::byte>& ticket) {
+fs::path make_job(JobTickets tickets, const std::vector<std::byte>& ticket, int page_count) {
   const fs::path fixtures = work_dir() / "fixtures";
   if (!run("python3 '" BENCH_SOURCE_DIR "/tests/fixtures/make_xps.py' '" + fixtures.string() + "' > /dev/null"))
     std::abort();
@@ -98,7 +100,8 @@ fs::path make_job(JobTickets tickets, const std::vector<std::byte>& ticket) {
     ComPtr<IFixedPage> page;
     if (SUCCEEDED(part.query(page)) && page) pages.push_back(page);
   }
-  const fs::path out = work_dir() / ("job" + std::to_string(static_cast<int>(tickets)) + ".xps");
+  const fs::path out =
+      work_dir() / ("job" + std::to_string(static_cast<int>(tickets)) + "_" + std::to_string(page_count) + ".xps");
   auto writer = xps::PackageWriter::create(out, xps::Flavour::Xps2005);
   if (!writer || pages.size() != 8) std::abort();
   IXpsDocumentConsumer* consumer = (*writer)->consumer();
@@ -109,7 +112,7 @@ fs::path make_job(JobTickets tickets, const std::vector<std::byte>& ticket) {
   ComPtr<IFixedDocument> document;
   consumer->GetNewEmptyPart(u"/Documents/1/FixedDocument.fdoc", IID_IFixedDocument, document.put_void(), nullptr);
   consumer->SendFixedDocument(document.get());
-  for (int i = 0; i < kPages; ++i) {
+  for (int i = 0; i < page_count; ++i) {
     IFixedPage* source = pages[i % 8].get();
     ComPtr<IPrintReadStream> in;
     source->GetStream(in.put());
@@ -192,7 +195,7 @@ void BM_Filter(benchmark::State& state, FilterCase c) {
                                      {0x7C1F4E2A, 0x93B5, 0x4D60, {0x8E, 0x1B, 0x5A, 0x2C, 0x9D, 0x3F, 0x0B, 0x11}}};
   const xps::FilterEntry filter = configured(platform::to_utf16(c.library));
   const std::vector<std::byte> user_ticket = ticket(c.ticket);
-  const fs::path job = make_job(c.tickets, user_ticket);
+  const fs::path job = make_job(c.tickets, user_ticket, c.pages);
   double filter_ms = 0, passthrough_ms = 0;
   int64_t runs = 0;
   for (auto _ : state) {
@@ -209,8 +212,8 @@ void BM_Filter(benchmark::State& state, FilterCase c) {
     ++runs;
   }
   if (runs == 0) return;
-  state.counters["us_per_page"] = filter_ms * 1000 / (double(runs) * kPages);
-  state.counters["passthrough_us_per_page"] = passthrough_ms * 1000 / (double(runs) * kPages);
+  state.counters["us_per_page"] = filter_ms * 1000 / (double(runs) * c.pages);
+  state.counters["passthrough_us_per_page"] = passthrough_ms * 1000 / (double(runs) * c.pages);
   state.counters["x_passthrough"] = filter_ms / passthrough_ms;
 }
 
@@ -229,4 +232,14 @@ BENCHMARK_CAPTURE(BM_Filter, blank_remove, FilterCase{"blankfilter.so", {"JobZQd
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 // Every page's ticket is cleaned and written as a new part.
 BENCHMARK_CAPTURE(BM_Filter, cleanup_every_ticket, FilterCase{"cleanupfilter.so", {}, JobTickets::kEvery})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+// The same watermark on every page: after the first page the font subset
+// and the dictionary exist and each page only refers to them. The one-page
+// job shows what the first page costs (subset and dictionary written).
+BENCHMARK_CAPTURE(BM_Filter, watermark_every_page,
+                  FilterCase{"watermarkfilter.so", {"watermark=CONFIDENTIAL,angle=45,frame=Square"}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, watermark_first_page,
+                  FilterCase{"watermarkfilter.so", {"watermark=CONFIDENTIAL,angle=45,frame=Square"},
+                             JobTickets::kNone, 1})
     ->UseManualTime()->Unit(benchmark::kMillisecond);

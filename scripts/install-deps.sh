@@ -8,7 +8,7 @@ packages=(
   libxml2-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev
   zlib1g-dev libminizip-dev nettle-dev libsqlite3-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-liberation2 libgxps-utils python3 locales
+  fonts-dejavu-core fonts-liberation2 libgxps-utils python3 locales snmpd
 )
 
 missing=()

@@ -105,6 +105,7 @@ CipherKeys& CipherKeys::operator=(CipherKeys&& o) noexcept {
     des = std::move(o.des);
     aes = std::move(o.aes);
     default_passphrase = o.default_passphrase;
+    snmp_community = std::move(o.snmp_community);
     o.wipe();
   }
   return *this;
@@ -114,6 +115,8 @@ void CipherKeys::wipe() {
   for (auto& r : des) platform::wipe(r.key);
   for (auto& r : aes) platform::wipe(r.passphrase);
   platform::wipe(default_passphrase);
+  platform::wipe(snmp_community.data(), snmp_community.size());
+  snmp_community.clear();
   des.clear();
   aes.clear();
 }
@@ -140,6 +143,14 @@ Result<CipherKeys> parse_cipher_keys(std::span<const uint8_t> bytes) {
       if (!parse_passphrase(f[1], keys.default_passphrase))
         return line_error(line_no, "passphrase must be 20 printable characters");
       have_default = true;
+      continue;
+    }
+    if (f[0] == "snmp-community") {
+      if (f.size() != 2) return line_error(line_no, "snmp-community takes one text");
+      if (!keys.snmp_community.empty()) return line_error(line_no, "second snmp-community");
+      if (f[1].size() > kMaxCommunityChars || !std::all_of(f[1].begin(), f[1].end(), [](char c) { return c > ' ' && c < 0x7F; }))
+        return line_error(line_no, "community must be 1 to 63 printable characters");
+      keys.snmp_community = f[1];
       continue;
     }
     const bool is_des = f[0] == "des";

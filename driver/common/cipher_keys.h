@@ -4,6 +4,8 @@
 //   des KEYID MODELID HEX16     a DES key (16 hexadecimal digits, key order)
 //   aes KEYID MODELID PASS20    an AES passphrase (20 printable characters)
 //   default PASS20              the installation's default passphrase
+//   snmp-community TEXT         the read community of device queries
+//                               (optional; 1 to 63 printable characters)
 //
 // Each table is closed by its row of key id -1 and model id -1, whose key is
 // the fallback of a lookup that finds nothing; rows of one key id stand
@@ -19,10 +21,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 constexpr size_t kDesKeyBytes = 8;
 constexpr size_t kPassphraseBytes = 20;
+constexpr size_t kMaxCommunityChars = 63;
 constexpr char16_t kCipherKeysFile[] = u"cipherkeys.conf";
 
 struct DesKeyRow {
@@ -50,6 +54,7 @@ class CipherKeys {
   std::vector<DesKeyRow> des;  // end row last
   std::vector<AesKeyRow> aes;  // end row last
   std::array<uint8_t, kPassphraseBytes> default_passphrase{};
+  std::string snmp_community;  // empty: the file names none
 
   void wipe();
 };

@@ -17,6 +17,14 @@
 // to add pages and report results).
 using SheetHostCallback = PFNCOMPROPSHEET;
 
+// A colour profile the printer holds: the row of the sheet's profile lists,
+// laid out as the settings record's own profile records.
+using PrnProfileInfo = ProfileEntry;
+static_assert(sizeof(PrnProfileInfo) == 172);
+static_assert(offsetof(PrnProfileInfo, szProfileName) == 0);
+static_assert(offsetof(PrnProfileInfo, szDownloadName) == 82);
+static_assert(offsetof(PrnProfileInfo, dwSrcType) == 164);
+
 inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
 inline constexpr size_t kCustomPaperDataSize = 682;
 
@@ -37,14 +45,33 @@ struct PageWorkData {
   WMInfo* pPrivateWmk;
   DWORD cWmkOrder;
   WMOrder* pWmkOrder;
-  BYTE reserved[4096];
+  // The sheet's copy of the saved middle-server answers, the "UpdateCount"
+  // it belongs to and the last "ResetFlag" a device request saw.
+  BYTE InterimUI[4472];
+  DWORD dwUpdateCount;
+  DWORD dwResetFlag;
+  // The printer's own colour profiles, as last read from it: RGB source,
+  // simulation and destination profiles.
+  PrnProfileInfo* pRgbProfiles;
+  DWORD cRgbProfiles;
+  PrnProfileInfo* pSimProfiles;
+  DWORD cSimProfiles;
+  PrnProfileInfo* pDestProfiles;
+  DWORD cDestProfiles;
+  BYTE reserved[4052];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
 static_assert(offsetof(PageWorkData, pInPaperList) == 752);
 static_assert(offsetof(PageWorkData, pWmkOrder) == 816);
-static_assert(offsetof(PageWorkData, reserved) == 824);
-static_assert(sizeof(PageWorkData) == 4920);
+static_assert(offsetof(PageWorkData, InterimUI) == 824);
+static_assert(offsetof(PageWorkData, dwUpdateCount) == 5296);
+static_assert(offsetof(PageWorkData, dwResetFlag) == 5300);
+static_assert(offsetof(PageWorkData, pRgbProfiles) == 5304);
+static_assert(offsetof(PageWorkData, pSimProfiles) == 5320);
+static_assert(offsetof(PageWorkData, pDestProfiles) == 5336);
+static_assert(offsetof(PageWorkData, reserved) == 5348);
+static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kSheetDocument = 1;
 inline constexpr BYTE kSheetPrinter = 2;

@@ -47,6 +47,14 @@ TEST(CipherKeyFile, GoodFileAndLookups) {
   EXPECT_EQ(DesFindKeyEntry(*keys, 1, 0).key[0], 0x13);
   EXPECT_EQ(DesFindKeyEntry(*keys, 1, 4).nKeyId, -1);
   EXPECT_EQ(AesFindKeyEntry(*keys, 7, 0).nKeyId, -1);
+  EXPECT_EQ(keys->snmp_community, "");
+
+  const std::string with_community = std::string(kGood) + "snmp-community Pr1v@te\n";
+  keys = parse_cipher_keys(bytes_of(with_community));
+  ASSERT_TRUE(keys) << keys.error().message;
+  EXPECT_EQ(keys->snmp_community, "Pr1v@te");
+  keys->wipe();
+  EXPECT_EQ(keys->snmp_community, "");
 }
 
 // Each refusal names the line and the reason, and never the value.
@@ -74,6 +82,12 @@ TEST(CipherKeyFile, BadFilesAreRefusedWhole) {
       {"unknown kind", "\n\nrsa 1 0 1\n", "cipherkeys.conf:3: unknown row kind"},
       {"two defaults", "default 58203716494285061739\ndefault 58203716494285061739\n", "cipherkeys.conf:2: second default"},
       {"end row model", "des -1 3 0E329232EA6D0D73\n", "cipherkeys.conf:1: end row needs model id -1"},
+      {"two communities", "snmp-community a\nsnmp-community b\n", "cipherkeys.conf:2: second snmp-community"},
+      {"community with a blank", "snmp-community a b\n", "cipherkeys.conf:1: snmp-community takes one text"},
+      {"community too long", "snmp-community " + std::string(64, 'c') + "\n",
+       "cipherkeys.conf:1: community must be 1 to 63 printable characters"},
+      {"community not printable", "snmp-community ab\x7f\n",
+       "cipherkeys.conf:1: community must be 1 to 63 printable characters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,6 +28,12 @@ using testing_support::print_schema_report;
 std::u16string ticket(std::u16string_view body) { return testing_support::base_print_ticket(body); }
 std::u16string caps(std::u16string_view body) { return testing_support::base_print_capabilities(body); }
 
+xml::Document parsed(std::u16string_view text) {
+  auto dom = xml::Document::create();
+  EXPECT_TRUE(dom.loadXML(text));
+  return dom;
+}
+
 // ------------------------------------------------------------------ the checker
 
 TEST(PrintSchemaCheck, SoundDocumentsPass) {
@@ -118,6 +124,43 @@ TEST(PrintSchemaCheck, EachBrokenRuleIsReported) {
   }
 }
 
+TEST(PrintSchemaCheck, ParameterInitsWithinTheirDefinitions) {
+  const std::u16string defs = caps(
+      u"<psf:ParameterDef name=\"ns0000:CopiesRef\"><psf:Property name=\"psf:DataType\"><psf:Value "
+      u"xsi:type=\"xsd:string\">xsd:integer</psf:Value></psf:Property><psf:Property name=\"psf:MinValue\">"
+      u"<psf:Value xsi:type=\"xsd:integer\">1</psf:Value></psf:Property><psf:Property name=\"psf:MaxValue\">"
+      u"<psf:Value xsi:type=\"xsd:integer\">9999</psf:Value></psf:Property></psf:ParameterDef>"
+      u"<psf:ParameterDef name=\"ns0000:NameRef\"><psf:Property name=\"psf:DataType\"><psf:Value "
+      u"xsi:type=\"xsd:string\">xsd:string</psf:Value></psf:Property><psf:Property name=\"psf:MinLength\">"
+      u"<psf:Value xsi:type=\"xsd:integer\">0</psf:Value></psf:Property><psf:Property name=\"psf:MaxLength\">"
+      u"<psf:Value xsi:type=\"xsd:integer\">4</psf:Value></psf:Property></psf:ParameterDef>");
+  auto init = [](std::u16string_view name, std::u16string_view type, std::u16string_view value) {
+    return ticket(u"<psf:ParameterInit name=\"ns0000:" + std::u16string(name) + u"\"><psf:Value xsi:type=\"xsd:" +
+                  std::u16string(type) + u"\">" + std::u16string(value) + u"</psf:Value></psf:ParameterInit>");
+  };
+  const struct {
+    const char* what;
+    std::u16string ticket;
+    const char* problem;  // null: none
+  } cases[] = {
+      {"the lowest integer", init(u"CopiesRef", u"integer", u"1"), nullptr},
+      {"the highest integer", init(u"CopiesRef", u"integer", u"9999"), nullptr},
+      {"below the minimum", init(u"CopiesRef", u"integer", u"0"), "outside"},
+      {"above the maximum", init(u"CopiesRef", u"integer", u"10000"), "outside"},
+      {"no number", init(u"CopiesRef", u"integer", u"many"), "no number"},
+      {"a text of the longest length", init(u"NameRef", u"string", u"abcd"), nullptr},
+      {"a text too long", init(u"NameRef", u"string", u"abcde"), "length"},
+      {"a value without definition", init(u"OtherRef", u"integer", u"1"), "no ParameterDef"},
+  };
+  const auto definitions = parsed(defs);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string report = testing_support::parameter_limit_report(parsed(k.ticket), definitions);
+    if (k.problem) EXPECT_NE(report.find(k.problem), std::string::npos) << report;
+    else EXPECT_EQ(report, "");
+  }
+}
+
 // ------------------------------------------------------------ feature objects
 
 class FeatureObjects : public testing_support::RootTest {
@@ -134,11 +177,7 @@ class FeatureObjects : public testing_support::RootTest {
     return *converter_;
   }
 
-  static xml::Document load(std::u16string_view text) {
-    auto dom = xml::Document::create();
-    EXPECT_TRUE(dom.loadXML(text));
-    return dom;
-  }
+  static xml::Document load(std::u16string_view text) { return parsed(text); }
   static std::string text_of(const xml::Document& dom) { return platform::to_utf8(dom.xml()); }
 
   // Writes the object into a fresh ticket under its root.

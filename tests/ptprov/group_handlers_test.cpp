@@ -14,12 +14,14 @@
 #include <platform/utf8.h>
 
 #include "support/print_schema_check.h"
+#include "support/printhost_run.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,47 @@ xml::Document load(std::u16string_view text) {
   return dom;
 }
 
+// The span of a root ParameterInit of that name in a ticket's text, npos when
+// there is none.
+std::pair<size_t, size_t> param_init_at(const std::u16string& text, std::u16string_view name) {
+  const std::u16string open = u"<psf:ParameterInit name=\"ns0000:" + std::u16string(name) + u"\">";
+  const size_t at = text.find(open);
+  if (at == std::u16string::npos) return {at, at};
+  const std::u16string_view close = u"</psf:ParameterInit>";
+  return {at, text.find(close, at) + close.size()};
+}
+
+// Gives a ParameterInit another value (and type); false when there is none.
+bool set_param_init(std::u16string& text, std::u16string_view name, std::u16string_view type,
+                    std::u16string_view value) {
+  const auto [at, end] = param_init_at(text, name);
+  if (at == std::u16string::npos) return false;
+  text.replace(at, end - at,
+               u"<psf:ParameterInit name=\"ns0000:" + std::u16string(name) + u"\"><psf:Value xsi:type=\"xsd:" +
+                   std::u16string(type) + u"\">" + std::u16string(value) + u"</psf:Value></psf:ParameterInit>");
+  return true;
+}
+
+bool remove_param_init(std::u16string& text, std::u16string_view name) {
+  const auto [at, end] = param_init_at(text, name);
+  if (at == std::u16string::npos) return false;
+  text.erase(at, end - at);
+  return true;
+}
+
+// Offsets of the bytes in which two records differ, for the failure text.
+template <typename Record>
+std::string differing_bytes(const Record& a, const Record& b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  std::string out;
+  for (size_t i = 0; i < sizeof(Record); ++i)
+    if (x[i] != y[i]) out += " " + std::to_string(i);
+  return out;
+}
+
+std::u16string u16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
 class GroupHandlers : public testing_support::RootTest {
  protected:
   void SetUp() override {
@@ -50,6 +93,8 @@ class GroupHandlers : public testing_support::RootTest {
     auto reader = VPD_OpenFile(model);
     ASSERT_TRUE(reader);
     UpdateBuiltinTrayTable(*reader->get());
+    // The public half as the print system hands it out for the printer.
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, &devmode_, nullptr, DM_OUT_BUFFER), IDOK);
     default_ = builtin_oemdev();
     auto info = BuildModelInfo(*reader->get(), {ModelInfoVariant::UiProc, 1});
     BuildDefaultOEMDev(*reader->get(), info.get(), 0, std::nullopt, default_);
@@ -73,21 +118,40 @@ class GroupHandlers : public testing_support::RootTest {
     FreePlugInModelInfo();
   }
 
-  xml::Document write(OEMDEV record) {
+  xml::Document write(OEMDEV record) { return write(record, devmode_); }
+  xml::Document write(OEMDEV record, DEVMODEW devmode) {
     auto dom = load(kTicket);
-    DEVMODEW devmode{};
     for (auto& h : handlers_)
       EXPECT_EQ(h->ConvertDevModeToPrintTicket(sizeof devmode, &devmode, sizeof record, &record, &dom), S_OK);
     return dom;
   }
   OEMDEV read(const xml::Document& dom, OEMDEV into) {
-    DEVMODEW devmode{};
-    for (auto& h : handlers_) h->ConvertPrintTicketToDevMode(&dom, sizeof devmode, &devmode, sizeof into, &into);
+    DEVMODEW devmode = devmode_;
+    return read(dom, into, &devmode);
+  }
+  OEMDEV read(const xml::Document& dom, OEMDEV into, DEVMODEW* devmode) {
+    for (auto& h : handlers_) h->ConvertPrintTicketToDevMode(&dom, sizeof *devmode, devmode, sizeof into, &into);
     return into;
   }
+  xml::Document capabilities() {
+    auto caps = load(kCaps);
+    for (auto& h : handlers_) EXPECT_EQ(h->CompletePrintCapabilities(nullptr, &caps), S_OK);
+    return caps;
+  }
+  // Sets the record's field of an option feature through the converter's own
+  // option names, so that the rows read as the ticket does.
+  void select(OEMDEV& record, const char* feature, const char* option) {
+    DEVMODEW devmode = devmode_;
+    converter_->SetCurrentRecords(&devmode, &record);
+    const HRESULT hr = converter_->SetOption(&record, feature, option);
+    converter_->SetCurrentRecords(nullptr, nullptr);
+    ASSERT_EQ(hr, S_OK) << feature << " " << option;
+  }
   static std::string text_of(const xml::Document& dom) { return platform::to_utf8(dom.xml()); }
+  static std::string text_of_node(const xml::Node& node) { return platform::to_utf8(node.xml()); }
 
   UniquePrinter printer_;
+  DEVMODEW devmode_{};
   OEMDEV default_{};
   std::unique_ptr<CModelData> model_;
   std::unique_ptr<CPTConverter> converter_;
@@ -146,16 +210,264 @@ TEST_F(GroupHandlers, DefaultRecordRoundTrips) {
 }
 
 TEST_F(GroupHandlers, ChangedSettingsComeBack) {
-  OEMDEV changed = default_;
+  // Each row changes the default record, writes it to a ticket and reads the
+  // ticket into a copy of the default. What comes back is what was written,
+  // apart from the fields the converter derives on the way in, which each
+  // row sets in its expectation. On every row the colour gains its alpha
+  // byte: the ticket carries red, green and blue only, and the read stores
+  // 0xFF above them.
   const std::u16string job = u"Quarterly report";
-  std::memset(changed.szJobName, 0, sizeof changed.szJobName);
-  for (size_t i = 0; i < job.size(); ++i) changed.szJobName[i] = job[i];
-  changed.nOrientation = static_cast<BYTE>(default_.nOrientation == 1 ? 2 : 1);
-  auto dom = write(changed);
-  EXPECT_EQ(print_schema_report(dom), "") << text_of(dom);
-  const OEMDEV back = read(dom, default_);
-  EXPECT_EQ(back.nOrientation, changed.nOrientation);
-  EXPECT_EQ(std::memcmp(back.szJobName, changed.szJobName, sizeof back.szJobName), 0);
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> options;
+    std::function<void(OEMDEV&)> change;
+    std::function<void(OEMDEV&, DEVMODEW&)> derived;
+  } rows[] = {
+      {"the default", {}, nullptr, nullptr},
+      {"user paper 2100 x 2970",
+       {{"PageZQdmPaperSize", "UserPaper"}, {"PageZQdmOrgUserPaperSettingUnit", "MM"}},
+       [](OEMDEV& r) {
+         r.sizInUserDefPaperMM.cx = 2100;
+         r.sizInUserDefPaperMM.cy = 2970;
+       },
+       // A user paper hands its size to the public record.
+       [](OEMDEV&, DEVMODEW& d) {
+         d.dmPaperWidth = 2100;
+         d.dmPaperLength = 2970;
+       }},
+      {"landscape", {{"PageZQdmPaperOrientation", "Landscape"}}, nullptr, nullptr},
+      {"booklet", {{"PageZQdmDuplexType", "Booklet"}}, nullptr, nullptr},
+      {"staple", {{"PageZQdmStaple", "ON"}, {"PageZQdmStapleType", "2StaplesLeft"}}, nullptr, nullptr},
+      {"custom watermark colour", {{"PageZQdmWatermark", "ON"}},
+       [](OEMDEV& r) { r.WmkInfo.crColor = 0x00332211u; }, nullptr},
+      {"separator after each copy", {{"JobZQdmSeparatePage", "ON"}, {"JobZQdmSeparatePageType", "CopyTrailer"}},
+       nullptr, nullptr},
+      {"job name", {{"JobZQdmJobNameMode", "Custom"}},
+       [&](OEMDEV& r) {
+         std::memset(r.szJobName, 0, sizeof r.szJobName);
+         for (size_t i = 0; i < job.size(); ++i) r.szJobName[i] = job[i];
+       },
+       nullptr},
+      {"image shift of 98 hundredths of an inch",
+       {{"PageZQdmImageShift", "ON"}, {"PageZQdmImageShiftUnit", "inch"}},
+       [](OEMDEV& r) {
+         r.nFrontImgShiftX_Inch = 98;
+         r.nBackImgShiftY_Inch = -98;
+       },
+       // The metric companions follow the inch figures (0.01 mm is cut).
+       [](OEMDEV& r, DEVMODEW&) {
+         r.nFrontImgShiftX = 248;
+         r.nBackImgShiftY = -248;
+       }},
+      {"1200 dpi, one bit", {{"JobZQdmPrintQualityResolution", "1200dpi1bit"}}, nullptr, nullptr},
+  };
+  const auto caps = capabilities();
+  const std::string caps_text = text_of(caps);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    OEMDEV changed = default_;
+    for (const auto& [feature, option] : row.options) ASSERT_NO_FATAL_FAILURE(select(changed, feature, option));
+    if (row.change) row.change(changed);
+    if (!row.options.empty() || row.change) {
+      EXPECT_NE(differing_bytes(changed, default_), "") << "the row changes nothing";
+    }
+    const auto dom = write(changed);
+    EXPECT_EQ(print_schema_report(dom), "") << text_of(dom);
+    EXPECT_EQ(testing_support::parameter_limit_report(dom, caps), "");
+    // Every private option the ticket selects is one the capabilities offer.
+    const auto options = dom.selectNodes(u"//*[local-name()='Option'][@name]");
+    ASSERT_TRUE(options);
+    for (const xml::Node& option : options.value()) {
+      const std::string name = platform::to_utf8(*option.getAttribute(u"name"));
+      // The default record names the first watermark (List0001) whatever
+      // the user stored; a user without stored watermarks is offered none.
+      if (name.starts_with("ns0000:") && name != "ns0000:List0001") {
+        EXPECT_NE(caps_text.find("name=\"" + name + "\""), std::string::npos) << name;
+      }
+    }
+
+    OEMDEV expected = changed;
+    DEVMODEW expected_devmode = devmode_;
+    expected.WmkInfo.crColor = expected.WmkInfo.crColor.get() | 0xFF000000u;
+    if (row.derived) row.derived(expected, expected_devmode);
+    DEVMODEW devmode = devmode_;
+    const OEMDEV back = read(dom, default_, &devmode);
+    EXPECT_EQ(differing_bytes(back, expected), "") << "bytes of the private record";
+    EXPECT_EQ(differing_bytes(devmode, expected_devmode), "") << "bytes of the public record" ;
+    // The settings read from a ticket write that ticket again.
+    EXPECT_EQ(text_of(write(back, devmode)), text_of(dom));
+  }
+}
+
+TEST_F(GroupHandlers, ADisabledFeatureIsNeitherWrittenReadNorOffered) {
+  // Every feature the model switches off is absent from the ticket and the
+  // capabilities; a ticket that selects an option of it anyway (another
+  // driver's, say) changes nothing.
+  const GroupFeatureRow* lists[] = {kBasicGroupFeatures,   kLayoutGroupFeatures, kFinishingGroupFeatures,
+                                    kCoverGroupFeatures,   kStampGroupFeatures,  kQualityGroupFeatures,
+                                    kOtherGroupFeatures};
+  const auto dom = write(default_);
+  const std::string ticket_text = text_of(dom);
+  const std::string caps_text = text_of(capabilities());
+  std::u16string edited = dom.xml();
+  int foreign = 0;
+  for (const GroupFeatureRow* list : lists)
+    for (const GroupFeatureRow* row = list; row->pszName; ++row) {
+      int32_t enabled = 1;
+      ASSERT_EQ(converter_->IsFeatureEnabled(row->pszName, &enabled), S_OK);
+      if (enabled) continue;
+      const std::string quoted = std::string(":") + row->pszName + "\"";
+      EXPECT_EQ(ticket_text.find(quoted), std::string::npos) << row->pszName;
+      EXPECT_EQ(caps_text.find(quoted), std::string::npos) << row->pszName;
+      // An option other than the record's, for a feature kept in the record.
+      int32_t kind = 0, value_kind = 0;
+      if (FAILED(converter_->GetFeatureKind(row->pszName, &kind)) || kind < 0 ||
+          FAILED(converter_->GetValueKind(row->pszName, &value_kind)) || value_kind != kFieldInRecord)
+        continue;
+      OEMDEV record = default_;
+      DEVMODEW devmode = devmode_;
+      converter_->SetCurrentRecords(&devmode, &record);
+      int32_t value = 0;
+      int64_t size = sizeof value;
+      const HRESULT got = converter_->GetValue(row->pszName, &value, &size);
+      converter_->SetCurrentRecords(nullptr, nullptr);
+      std::vector<OptionMapEntry> options;
+      int32_t count = 0;
+      if (FAILED(got) || FAILED(converter_->GetFeatureOptions(row->pszName, &options, &count))) continue;
+      for (const OptionMapEntry& option : options)
+        if (option.nValue != value && option.pszName) {
+          edited.insert(edited.find(u"</psf:PrintTicket>"),
+                        u"<psf:Feature name=\"ns0000:" + u16(row->pszName) + u"\"><psf:Option name=\"ns0000:" +
+                            u16(option.pszName) + u"\"/></psf:Feature>");
+          ++foreign;
+          break;
+        }
+    }
+  ASSERT_GT(foreign, 0);
+  const auto with_foreign = load(edited);
+  EXPECT_EQ(print_schema_report(with_foreign), "");
+  EXPECT_EQ(differing_bytes(read(with_foreign, default_), read(dom, default_)), "");
+}
+
+TEST_F(GroupHandlers, NothingToWriteLeavesAFeatureAndItsChildrenOut) {
+  // A duplex value the model has no option for, and an empty job name: the
+  // pass succeeds (write checks S_OK) without either feature, and the
+  // duplex feature's children are left out with it. An earlier ticket that
+  // had both leaves nothing of them behind.
+  OEMDEV record = default_;
+  ASSERT_NO_FATAL_FAILURE(select(record, "JobZQdmJobNameMode", "Custom"));
+  ASSERT_NO_FATAL_FAILURE(select(record, "PageZQdmDuplexType", "Booklet"));
+  record.szJobName[0] = u'J';
+  const std::string earlier = text_of(write(record));
+  ASSERT_NE(earlier.find(":JobZQdmJobNameText\""), std::string::npos);
+  ASSERT_NE(earlier.find(":PageZQdmBookletBorder\""), std::string::npos);
+  record.nDuplex = 77;
+  std::memset(record.szJobName, 0, sizeof record.szJobName);
+  const auto dom = write(record);
+  const std::string text = text_of(dom);
+  EXPECT_EQ(print_schema_report(dom), "") << text;
+  for (const char* name : {"PageZQdmDuplexType", "PageZQdmBookletBindingType", "PageZQdmBookletBorder",
+                           "JobZQdmJobNameText"})
+    EXPECT_EQ(text.find(std::string(":") + name + "\""), std::string::npos) << name;
+  // Features after them are written as usual.
+  EXPECT_NE(text.find(":JobZQdmJobNameMode\""), std::string::npos);
+  EXPECT_NE(text.find(":PageZQdmImageShift\""), std::string::npos);
+}
+
+TEST_F(GroupHandlers, OnlyAUserPaperHandsItsSizeToThePublicRecord) {
+  const struct {
+    const char* paper;
+    SHORT width;  // dmPaperWidth after the read
+  } cases[] = {{"UserPaper", 1500}, {"ISOA4", 1234}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.paper);
+    OEMDEV record = default_;
+    ASSERT_NO_FATAL_FAILURE(select(record, "PageZQdmPaperSize", k.paper));
+    record.sizInUserDefPaperMM.cx = 1500;
+    const auto dom = write(record);
+    DEVMODEW devmode = devmode_;
+    devmode.dmPaperWidth = 1234;
+    OEMDEV into = default_;
+    into.sizInUserDefPaperMM.cx = 999;
+    const OEMDEV back = read(dom, into, &devmode);
+    EXPECT_EQ(back.sizInUserDefPaperMM.cx.get(), 1500);
+    EXPECT_EQ(devmode.dmPaperWidth, k.width);
+  }
+}
+
+TEST_F(GroupHandlers, ACustomColourNeedsItsThreeComponents) {
+  OEMDEV record = default_;
+  record.WmkInfo.crColor = 0x00332211u;
+  const std::u16string text = write(record).xml();
+  const std::u16string prefix = u"PageZQdmWatermarkTextFontColor";
+  const struct {
+    const char* what;
+    std::function<bool(std::u16string&)> edit;
+    uint32_t colour;  // after reading into a record that holds 0x00ABCDEF
+  } cases[] = {
+      {"all three", [](std::u16string&) { return true; }, 0xFF332211u},
+      {"red missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"RCustomRef"); }, 0x00ABCDEFu},
+      {"green missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"GCustomRef"); }, 0x00ABCDEFu},
+      {"blue missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"BCustomRef"); }, 0x00ABCDEFu},
+      {"green as text",
+       [&](std::u16string& t) { return set_param_init(t, prefix + u"GCustomRef", u"string", u"34"); }, 0x00ABCDEFu},
+      {"green empty",
+       [&](std::u16string& t) { return set_param_init(t, prefix + u"GCustomRef", u"integer", u""); }, 0x00ABCDEFu},
+      // Each component is taken as its low byte.
+      {"green above a byte",
+       [&](std::u16string& t) { return set_param_init(t, prefix + u"GCustomRef", u"integer", u"290"); },
+       0xFF332211u},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::u16string edited = text;
+    ASSERT_TRUE(k.edit(edited));
+    OEMDEV into = default_;
+    into.WmkInfo.crColor = 0x00ABCDEFu;
+    EXPECT_EQ(read(load(edited), into).WmkInfo.crColor.get(), k.colour);
+  }
+}
+
+TEST_F(GroupHandlers, AFontNameMustLeaveRoomForItsTerminator) {
+  OEMDEV record = default_;
+  const std::u16string font = u"DejaVu Sans";
+  for (size_t i = 0; i < font.size(); ++i) record.WmkInfo.szFontName[i] = font[i];
+  const std::u16string text = write(record).xml();
+  const std::u16string value = u">" + font + u"</psf:Value>";
+  ASSERT_NE(text.find(value), std::u16string::npos);
+  int64_t field = 0;
+  ASSERT_EQ(converter_->GetValueSize("PageZQdmWatermarkTextFontName", &field), S_OK);
+  const size_t capacity = static_cast<size_t>(field / 2);  // characters, the terminator included
+  const struct {
+    size_t length;
+    bool stored;
+  } cases[] = {{capacity - 1, true}, {capacity, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.length);
+    std::u16string edited = text;
+    const std::u16string name(k.length, u'F');
+    edited.replace(edited.find(value), value.size(), u">" + name + u"</psf:Value>");
+    OEMDEV into = default_;
+    const OEMDEV back = read(load(edited), into);
+    std::u16string stored;
+    for (size_t i = 0; i < capacity && back.WmkInfo.szFontName[i].get(); ++i) stored += back.WmkInfo.szFontName[i].get();
+    EXPECT_EQ(stored, k.stored ? name : std::u16string());
+  }
+}
+
+TEST_F(GroupHandlers, CapabilitiesShowTheCurrentWatermarkList) {
+  auto watermark_options = [&] {
+    const auto caps = capabilities();
+    EXPECT_EQ(print_schema_report(caps), "");
+    auto list = caps.selectSingleNode(u"//*[local-name()='Feature'][@name='ns0000:PageZQdmWatermarkList']");
+    return list && list.value() ? text_of_node(list.value()) : std::string();
+  };
+  const std::string before = watermark_options();
+  EXPECT_EQ(before.find("ns0000:List0001\""), std::string::npos) << before;
+  ASSERT_EQ(testing_support::run_printhost({"data", "set", "Office", "WMInfoCnt=dword:1"}, root_.path()), 0);
+  const std::string after = watermark_options();
+  EXPECT_NE(after.find("ns0000:List0001\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("ns0000:List0002\""), std::string::npos) << after;
 }
 
 TEST_F(GroupHandlers, TicketValuesThatDoNotFitTheirFieldsAreNotStored) {
@@ -165,18 +477,8 @@ TEST_F(GroupHandlers, TicketValuesThatDoNotFitTheirFieldsAreNotStored) {
   // 130-byte field; copies of 100000 do not fit 16 bits.
   std::u16string text = dom.xml();
   const std::u16string long_name(65, u'N');
-  auto replace_init = [&](std::u16string_view name, std::u16string_view type, std::u16string_view value) {
-    const std::u16string init = u"<psf:ParameterInit name=\"ns0000:" + std::u16string(name) + u"Ref\">";
-    const size_t at = text.find(init);
-    if (at == std::u16string::npos) return false;
-    const size_t end = text.find(u"</psf:ParameterInit>", at);
-    text.replace(at, end - at,
-                 init + u"<psf:Value xsi:type=\"xsd:" + std::u16string(type) + u"\">" + std::u16string(value) +
-                     u"</psf:Value>");
-    return true;
-  };
   // The default may have no job name: one is added then.
-  if (!replace_init(u"JobZQdmJobNameText", u"string", long_name) && text.find(u"JobZQdmJobNameTextRef") == std::u16string::npos) {
+  if (!set_param_init(text, u"JobZQdmJobNameTextRef", u"string", long_name) && text.find(u"JobZQdmJobNameTextRef") == std::u16string::npos) {
     const size_t end = text.find(u"</psf:PrintTicket>");
     text.insert(end,
                 u"<psf:Feature name=\"ns0000:JobZQdmJobNameText\"><psf:Option><psf:ScoredProperty name=\"ns0000:Ref\">"
@@ -185,7 +487,7 @@ TEST_F(GroupHandlers, TicketValuesThatDoNotFitTheirFieldsAreNotStored) {
                 u"xsi:type=\"xsd:string\">" +
                     long_name + u"</psf:Value></psf:ParameterInit>");
   }
-  ASSERT_TRUE(replace_init(u"PageZQdmCopies", u"integer", u"100000"));
+  ASSERT_TRUE(set_param_init(text, u"PageZQdmCopiesRef", u"integer", u"100000"));
   auto edited = load(text);
   EXPECT_EQ(print_schema_report(edited), "");
   OEMDEV into = default_;
@@ -243,3 +545,4 @@ TEST_F(GroupHandlers, ADocumentWithoutRootIsRefused) {
 }
 
 }  // namespace
+

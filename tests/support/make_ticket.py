@@ -42,6 +42,16 @@ Shortcuts (SHORTCUTS below) expand into several settings, e.g.
   separator=TYPE[:TRAY]           JobZQdmSeparatePage "ON" of TYPE (JobHeader,
                                   CopyHeader, CopyTrailer) in DejaVu Sans, title
                                   "Separator test", user line "User", for A4
+  watermark=TEXT[,KEY=V...]       PageZQdmWatermark "ON" with the text TEXT
+                                  ("~" for a blank; "OFF" alone turns it off)
+                                  and its settings: size=POINTS (72),
+                                  font=NAME ("DejaVu~Sans"), style=Regular|Bold|
+                                  Italic|BoldItalic, x=, y= (percent, 0),
+                                  angle=DEGREES (0), color=RRGGBB or R.G.B
+                                  (Custom, FF0000) or density=PERCENT (no colour Feature,
+                                  a grey), transparent=PERCENT (off),
+                                  frame=Circle|Square (off), first=ON|OFF,
+                                  repeat=ON|OFF (OFF)
 """
 import sys
 from xml.sax.saxutils import escape, quoteattr
@@ -194,6 +204,63 @@ class Ticket:
                           ("MarginDot", 100), ("PrintableWidthDot", 4760), ("PrintableHeightDot", 6815)):
             applied.add(scored("JobZQdmSeparatePageAppliedPaperSize" + suffix, "integer", v))
 
+    def watermark(self, spec):
+        text, *pairs = spec.split(",")
+        if text == "OFF" and not pairs:
+            self.feature(None, "zqdm:PageZQdmWatermark", "zqdm:OFF")
+            return
+        o = {"size": "72", "font": "DejaVu~Sans", "style": "Regular", "x": "0", "y": "0", "angle": "0",
+             "color": "FF0000", "first": "OFF", "repeat": "OFF"}
+        for pair in pairs:
+            key, _, v = pair.partition("=")
+            if key not in o and key not in ("density", "transparent", "frame"):
+                sys.exit("make_ticket: unknown watermark setting %r" % key)
+            o[key] = v
+        top = "PageZQdmWatermark"
+        self.feature(None, "zqdm:" + top, "zqdm:ON")
+
+        def ref(name, v):
+            opt = self.feature(top, "zqdm:" + name, None)
+            sp = opt.add(Element("psf:ScoredProperty", {"name": "zqdm:Ref"}))
+            sp.add(Element("psf:ParameterRef", {"name": "zqdm:%sRef" % name}))
+            init = Element("psf:ParameterInit", {"name": "zqdm:%sRef" % name})
+            init.add(value("integer" if v.lstrip("-").isdigit() else "string", v))
+            self.inits.append(init)
+
+        ref("PageZQdmWatermarkText", text.replace("~", " "))
+        ref("PageZQdmWatermarkTextFontSizePoint", o["size"])
+        ref("PageZQdmWatermarkAngle", o["angle"])
+        ref("PageZQdmWatermarkPositionX", o["x"])
+        ref("PageZQdmWatermarkPositionY", o["y"])
+        font = self.feature(top, "zqdm:PageZQdmWatermarkTextFontName", None)
+        font.add(scored("PageZQdmWatermarkTextFontNameText", "string", o["font"].replace("~", " ")))
+        self.feature(top, "zqdm:PageZQdmWatermarkTextFontStyle", "zqdm:" + o["style"])
+        if "density" in o:
+            d = self.feature(top, "zqdm:PageZQdmWatermarkTextFontDensity", "zqdm:Custom")
+            d.add(scored("PageZQdmWatermarkTextFontDensityPercentCustom", "integer", o["density"]))
+        else:
+            c = self.feature(top, "zqdm:PageZQdmWatermarkTextFontColor", "zqdm:Custom")
+            if "." in o["color"]:
+                rgb = o["color"].split(".")
+            else:
+                rgb = [int(o["color"][2 * i:2 * i + 2], 16) for i in range(3)]
+            for part, v in zip("RGB", rgb):
+                c.add(scored("PageZQdmWatermarkTextFontColor%sCustom" % part, "integer", v))
+        if "frame" in o:
+            self.feature(top, "zqdm:PageZQdmWatermarkTextFontBox", "zqdm:ON")
+            self.feature("PageZQdmWatermarkTextFontBox", "zqdm:PageZQdmWatermarkTextFontBoxType", "zqdm:" + o["frame"])
+        else:
+            self.feature(top, "zqdm:PageZQdmWatermarkTextFontBox", "zqdm:OFF")
+        if "transparent" in o:
+            self.feature(top, "zqdm:PageZQdmWatermarkTransparent", "zqdm:ON")
+            top, saved = "PageZQdmWatermarkTransparent", top
+            ref("PageZQdmWatermarkTransparentPercent", o["transparent"])
+            top = saved
+        else:
+            self.feature(top, "zqdm:PageZQdmWatermarkTransparent", "zqdm:OFF")
+        self.feature(top, "zqdm:PageZQdmWatermarkFirstPageOnly", "zqdm:" + o["first"])
+        self.feature(top, "zqdm:PageZQdmWatermarkRepeat", "zqdm:" + o["repeat"])
+
     def prop(self, name, text):
         p = self.root.add(Element("psf:Property", {"name": "zqdm:" + name}))
         p.add(value("string", text))
@@ -249,6 +316,8 @@ def build(settings):
             sys.exit("make_ticket: a setting needs a value: %r" % s)
         if key == "separator":
             t.separator(*val.split(":"))
+        elif key == "watermark":
+            t.watermark(val)
         elif key == "half":
             t.paper("PageZQdmOutputHalfPaperSize", val, dpi)
         elif key.startswith("$"):

@@ -3,6 +3,7 @@
 #include <platform/utf8.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -214,6 +215,95 @@ std::u16string base_print_ticket(std::u16string_view body, std::u16string_view d
 
 std::u16string base_print_capabilities(std::u16string_view body, std::u16string_view devmode_prefix) {
   return base_document(u"PrintCapabilities", body, devmode_prefix);
+}
+
+namespace {
+
+// A root-level element's name as {namespace, local name}, resolved against
+// the root's declarations (where hosts and writers declare every prefix).
+std::optional<Resolved> root_level_name(const xml::Node& element, const xml::Node& root) {
+  const std::u16string text = element.getAttribute(u"name").value_or(u"");
+  const size_t colon = text.find(u':');
+  const std::u16string prefix = colon == std::u16string::npos ? u"" : text.substr(0, colon);
+  const auto uri = root.getAttribute(prefix.empty() ? u"xmlns" : u"xmlns:" + prefix);
+  if (!uri) return std::nullopt;
+  return Resolved{*uri, colon == std::u16string::npos ? text : text.substr(colon + 1)};
+}
+
+std::vector<xml::Node> framework_children(const xml::Node& element, std::u16string_view local) {
+  std::vector<xml::Node> found;
+  for (xml::Node child = element.firstChild(); child; child = child.nextSibling())
+    if (child.nodeType() == xml::NODE_ELEMENT && child.namespaceURI() == kFramework && child.baseName() == local)
+      found.push_back(child);
+  return found;
+}
+
+// The text of a definition's psf:Property of that local name, if it has one.
+std::optional<std::u16string> def_property(const xml::Node& def, std::u16string_view local) {
+  for (const xml::Node& property : framework_children(def, u"Property")) {
+    const std::u16string name = property.getAttribute(u"name").value_or(u"");
+    if (name.ends_with(u":" + std::u16string(local)))
+      if (auto values = framework_children(property, u"Value"); !values.empty()) return values.front().text();
+  }
+  return std::nullopt;
+}
+
+std::optional<double> number(const std::optional<std::u16string>& text) {
+  if (!text) return std::nullopt;
+  const std::string s = narrow(*text);
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (s.empty() || end != s.c_str() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::vector<std::string> parameter_limit_problems(const xml::Document& ticket, const xml::Document& caps) {
+  std::vector<std::string> problems;
+  const xml::Node ticket_root = ticket.documentElement();
+  const xml::Node caps_root = caps.documentElement();
+  if (!ticket_root || !caps_root) return {"a document without root"};
+  std::map<Resolved, xml::Node> defs;
+  for (const xml::Node& def : framework_children(caps_root, u"ParameterDef"))
+    if (auto n = root_level_name(def, caps_root)) defs.emplace(*n, def);
+  for (const xml::Node& init : framework_children(ticket_root, u"ParameterInit")) {
+    const std::string label = narrow(init.getAttribute(u"name").value_or(u""));
+    const auto n = root_level_name(init, ticket_root);
+    const auto def = n ? defs.find(*n) : defs.end();
+    if (def == defs.end()) {
+      problems.push_back(label + ": no ParameterDef in the capabilities");
+      continue;
+    }
+    const auto values = framework_children(init, u"Value");
+    if (values.size() != 1) {
+      problems.push_back(label + ": not one Value");
+      continue;
+    }
+    const std::u16string value = values.front().text();
+    const std::u16string type = def_property(def->second, u"DataType").value_or(u"");
+    auto check = [&](double v, std::u16string_view min_name, std::u16string_view max_name, const char* what) {
+      const auto min = number(def_property(def->second, min_name));
+      const auto max = number(def_property(def->second, max_name));
+      if ((min && v < *min) || (max && v > *max))
+        problems.push_back(label + ": " + what + " " + std::to_string(v) + " outside " +
+                           (min ? std::to_string(*min) : "-") + ".." + (max ? std::to_string(*max) : "-"));
+    };
+    if (type.ends_with(u":string")) {
+      check(static_cast<double>(value.size()), u"MinLength", u"MaxLength", "length");
+    } else if (auto v = number(value)) {
+      check(*v, u"MinValue", u"MaxValue", "value");
+    } else {
+      problems.push_back(label + ": the value \"" + narrow(value) + "\" is no number");
+    }
+  }
+  return problems;
+}
+
+std::string parameter_limit_report(const xml::Document& ticket, const xml::Document& caps) {
+  std::string joined;
+  for (const std::string& p : parameter_limit_problems(ticket, caps)) joined += p + "\n";
+  return joined;
 }
 
 std::string print_schema_report(std::u16string_view text) {

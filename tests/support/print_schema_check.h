@@ -33,6 +33,14 @@ std::vector<std::string> print_schema_problems(const platform::xml::Document& do
 std::string print_schema_report(const platform::xml::Document& doc);
 std::string print_schema_report(std::u16string_view text);
 
+// Every ParameterInit of the ticket against its ParameterDef in the
+// capabilities: a definition exists, an integer or decimal lies within
+// MinValue..MaxValue, a text's length (UTF-16 units) within
+// MinLength..MaxLength. One line per breach; empty when all fit.
+std::vector<std::string> parameter_limit_problems(const platform::xml::Document& ticket,
+                                                  const platform::xml::Document& caps);
+std::string parameter_limit_report(const platform::xml::Document& ticket, const platform::xml::Document& caps);
+
 // A PrintTicket or PrintCapabilities root as hosts hand them over: psf, psk,
 // xsi, xsd and the Devmode namespace declared (the Devmode one as
 // devmode_prefix), version "1", with body inside.

@@ -4,6 +4,11 @@
 As a module (the filter tests import it from tests/support):
   check_parts(xps)            every XML part of the package parses (Python's
                               parser); returns the names checked
+  check_tickets(xps, every_part=True)
+                              the parts parse, every document and page names a
+                              ticket part (with every_part), and no ticket keeps
+                              a Devmode-namespace Feature, ParameterInit or
+                              Property; returns the ticket parts
   page_counts(xps)            the number of pages of each fixed document
   render_pages(xps, doc=1, first=1, last=None, dpi=48, crop=None)
                               pages of a document as Pictures (crop: only the
@@ -36,6 +41,7 @@ As a program:
         prints the ink box of the region, or "none"
 """
 import os
+import posixpath
 import struct
 import subprocess
 import sys
@@ -141,6 +147,57 @@ def check_parts(xps):
     if not checked:
         raise RenderError("%s holds no XML part" % xps)
     return checked
+
+
+PSF = "{http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework}"
+ZQDM = "http://schemas.arvelon.com/windows/printing/printschema/Devmode"
+
+
+def check_tickets(xps, every_part=True):
+    """Every part parses, every document and page names a ticket part (unless
+    every_part is false), and no ticket keeps a Devmode-namespace Feature,
+    ParameterInit or Property."""
+    check_parts(xps)
+    z = zipfile.ZipFile(xps)
+    names = set(z.namelist())
+
+    def ticket_of(part):
+        folder, base = posixpath.split(part)
+        rels = posixpath.join(folder, "_rels", base + ".rels")
+        if rels not in names:
+            if every_part:
+                raise RenderError("%s: %s has no relationships" % (xps, part))
+            return None
+        for r in ET.fromstring(z.read(rels)):
+            if r.get("Type", "").endswith("/printticket"):
+                target = r.get("Target")
+                return target.lstrip("/") if target.startswith("/") else posixpath.normpath(posixpath.join(folder, target))
+        if every_part:
+            raise RenderError("%s: %s names no ticket part" % (xps, part))
+        return None
+
+    tickets = set()
+    for name in names:
+        if name.endswith((".fdoc", ".fpage")):
+            tickets.add(ticket_of(name))
+        if name.endswith(".fdseq"):
+            try:
+                tickets.add(ticket_of(name))
+            except RenderError:
+                pass
+    tickets.discard(None)
+    for t in tickets:
+        root = ET.fromstring(z.read(t))
+        declared = {}
+        for event, (prefix, uri) in ET.iterparse(z.open(t), events=["start-ns"]):
+            declared[prefix] = uri
+        private = [p + ":" for p, uri in declared.items() if uri == ZQDM]
+        for element in root.iter():
+            if element.tag in (PSF + "Feature", PSF + "ParameterInit", PSF + "Property"):
+                name = element.get("name", "")
+                if any(name.startswith(p) for p in private):
+                    raise RenderError("%s: %s keeps %s" % (xps, t, name))
+    return tickets
 
 
 def _local(tag):

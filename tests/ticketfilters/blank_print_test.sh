@@ -50,8 +50,7 @@ grep -q "the job was deleted by the driver (filter blankfilter)" "$tmp/err" || {
 test ! -e "$tmp/none.xps"
 
 python3 - "$support" "$tmp" <<'PY'
-import os, posixpath, sys, zipfile
-import xml.etree.ElementTree as ET
+import os, sys
 sys.path.insert(0, sys.argv[1])
 sys.path.insert(0, sys.argv[1] + "/../fixtures")
 import xps_render
@@ -59,9 +58,6 @@ from make_xps import BLANKS_MARKED
 
 tmp = sys.argv[2]
 src = os.path.join(tmp, "fx", "good", "blanks.xps")
-PSF = "{http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework}"
-ZQDM = "http://schemas.arvelon.com/windows/printing/printschema/Devmode"
-TICKET = "/printticket"
 
 # The input's blank pages render white: the fixture means what it says.
 inputs = xps_render.render_pages(src)
@@ -77,44 +73,7 @@ for n, picture in enumerate(xps_render.render_pages(out), 1):
     assert (a.width, a.height, a.rows) == (picture.width, picture.height, picture.rows), \
         "output page %d renders unlike input page %d" % (n, BLANKS_MARKED[n - 1])
 
-
-def check_package(path):
-    xps_render.check_parts(path)
-    z = zipfile.ZipFile(path)
-    names = set(z.namelist())
-
-    def ticket_of(part):
-        folder, base = posixpath.split(part)
-        rels = posixpath.join(folder, "_rels", base + ".rels")
-        assert rels in names, "%s: %s has no relationships" % (path, part)
-        for r in ET.fromstring(z.read(rels)):
-            if r.get("Type", "").endswith(TICKET):
-                target = r.get("Target")
-                return target.lstrip("/") if target.startswith("/") else posixpath.normpath(posixpath.join(folder, target))
-        raise AssertionError("%s: %s names no ticket part" % (path, part))
-
-    tickets = set()
-    for name in names:
-        if name.endswith((".fdoc", ".fpage")):
-            tickets.add(ticket_of(name))
-        if name.endswith(".fdseq"):
-            try:
-                tickets.add(ticket_of(name))
-            except AssertionError:
-                pass
-    for t in tickets:
-        root = ET.fromstring(z.read(t))
-        declared = {}
-        for event, (prefix, uri) in ET.iterparse(z.open(t), events=["start-ns"]):
-            declared[prefix] = uri
-        private = [p + ":" for p, uri in declared.items() if uri == ZQDM]
-        for element in root.iter():
-            if element.tag in (PSF + "Feature", PSF + "ParameterInit", PSF + "Property"):
-                name = element.get("name", "")
-                assert not any(name.startswith(p) for p in private), "%s: %s keeps %s" % (path, t, name)
-
-
 for name in ("remove-blanks.xps", "printer-blanks.xps", "plain-blanks.xps", "printer-blank-only.xps"):
-    check_package(os.path.join(tmp, name))
+    xps_render.check_tickets(os.path.join(tmp, name))
 PY
 echo ok

@@ -59,7 +59,19 @@ class RecordingConsumer final : public FakeCom<IXpsDocumentConsumer> {
     Bstr uri;
     if (SUCCEEDED(p->GetUri(uri.put()))) s.uri = uri.view();
     if (!refused_.empty() && s.uri == refused_) return E_FAIL;
-    if constexpr (std::is_same_v<Part, IFixedPage>) s.markup = text_of(p);
+    if constexpr (std::is_same_v<Part, IFixedPage>) {
+      s.markup = text_of(p);
+      ComPtr<IXpsPartIterator> parts;
+      if (SUCCEEDED(p->GetXpsPartIterator(parts.put())) && parts) {
+        for (; !parts->IsDone(); parts->Next()) {
+          Bstr name;
+          ComPtr<IUnknown> part;
+          ComPtr<IPartBase> base;
+          if (FAILED(parts->Current(name.put(), part.put())) || FAILED(part.query(base))) continue;
+          s.resources.emplace_back(std::u16string(name.view()), text_of(base.get()));
+        }
+      }
+    }
     if (SUCCEEDED(p->GetPrintTicket(s.ticket.put())) && s.ticket) {
       Bstr ticket_uri;
       if (SUCCEEDED(s.ticket->GetUri(ticket_uri.put()))) s.ticket_uri = ticket_uri.view();

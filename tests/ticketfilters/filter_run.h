@@ -10,6 +10,7 @@
 #include <platform/xps.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ticket_filters {
@@ -34,6 +35,8 @@ struct Sent {
   std::u16string ticket_uri;
   std::string ticket_text;
   std::string markup;  // the part's own content
+  // A page's resource parts when it was sent: name and content.
+  std::vector<std::pair<std::u16string, std::string>> resources;
 };
 
 struct FilterRun {

@@ -2,13 +2,18 @@
 
 #include "color_definitions.h"
 #include "dialog_texts.h"
+#include "mib_queries.h"
+#include "snmp_api.h"
 
+#include <common/cipher_keys.h>
 #include <common/default_oemdev.h>
 #include <common/devoption_table.h>
 #include <common/module_folder.h>
 #include <common/vpd_reader.h>
 
 #include <platform/loader.h>
+#include <platform/root.h>
+#include <platform/secret.h>
 
 #include <cstring>
 
@@ -29,12 +34,17 @@ void attach(HMODULE module) {
   DevprocState& state = devproc_state();
   reset_tables();
   state.module = module;
+  BindSnmpApi();
+  state.read_community = ReadSnmpCommunity(module);
   if (auto path = module_sibling_path(module, kDialogResName)) state.dialogres = LoadLibraryW(path->c_str());
   LoadColorDialogDefinitions(module);
 }
 
 void detach() {
   DevprocState& state = devproc_state();
+  UnbindSnmpApi();
+  platform::wipe(state.read_community.data(), state.read_community.size());
+  state.read_community.clear();
   if (state.dialogres) FreeLibrary(state.dialogres);
   state.dialogres = nullptr;
   FreeMediaTypeLists(state.media_lists);
@@ -71,4 +81,12 @@ void LoadColorDialogDefinitions(HMODULE module) {
   ReadColorDialogLists(r);
   state.media_lists = BuildMediaTypeLists(r, state.model.get());
   for (int kind : {1, 2, 4}) ReadDestinationList(r, kind);
+}
+
+std::string ReadSnmpCommunity(HMODULE module) {
+  auto path = module_sibling_path(module, kCipherKeysFile);
+  if (!path) return kDefaultReadCommunity;
+  auto keys = read_cipher_keys(platform::native_path(*path));
+  if (!keys || keys->snmp_community.empty()) return kDefaultReadCommunity;
+  return keys->snmp_community;
 }

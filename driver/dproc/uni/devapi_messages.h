@@ -1,28 +1,9 @@
-// The device-login result table: which "MessageStr" text tells the user what
-// a login result means. Rows are searched in order; each matches a result
-// code, a detail text the device-login library reports, or anything. The
-// texts come from the model data when the library loads.
+// The texts of the device-login result table (common/device_login_messages.h),
+// taken from the model data when the library loads.
 #pragma once
 
+#include <common/device_login_messages.h>
 #include <common/vpd_reader.h>
-
-#include <cstdint>
-#include <memory>
-#include <span>
-
-constexpr uint8_t kDevApiMatchCode = 1;    // the result code must equal nResult
-constexpr uint8_t kDevApiMatchDetail = 2;  // the detail text must equal pszDetail, ignoring case
-
-struct DevApiMessage {
-  uint8_t byMatch;
-  int32_t nResult;
-  const char* pszDetail;
-  int32_t nMessageKey;  // a "MessageStr" slot; several rows may share one
-  std::unique_ptr<char16_t[]> pText;  // 290 characters, line breaks expanded; null without a text
-};
-
-// The 22 rows.
-std::span<DevApiMessage> dev_api_messages();
 
 // Along the chain of "MessageStr": each item's slot number (as for the message
 // tables) gives every row with that key its own copy of the item's text, cut

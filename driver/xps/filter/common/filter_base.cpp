@@ -1,5 +1,6 @@
 #include "filter_base.h"
 
+#include "feature_readers.h"
 #include "filter_properties.h"
 
 HRESULT CXDFilterBase::StartOperation() {
@@ -130,6 +131,18 @@ HRESULT CXDFilterBase::MergeJobTicket(IFixedDocumentSequence* sequence, xml::Doc
   const HRESULT hr = ticket_manager_.MergeSequenceTicket(sequence);
   if (FAILED(hr)) return hr;
   return ticket_manager_.GetTicket(kPrintTicketScopeJob, job);
+}
+
+HRESULT CXDFilterBase::MergeJobTicketForFeature(IFixedDocumentSequence* sequence, const WCHAR* property,
+                                                xml::Document* job, bool* printer) {
+  if (!job || !printer) return E_POINTER;
+  *printer = false;
+  const HRESULT hr = MergeJobTicket(sequence, job);
+  if (FAILED(hr)) return hr;
+  return xd_guard([&] {
+    CXDPrintTicketDoc doc(*job);
+    return XDPT_IsLeftToPrinter(doc, property, printer);
+  });
 }
 
 HRESULT CXDFilterBase::SendPageAndClearNames(IFixedPage* page, std::vector<CXDString>& names) {

@@ -65,6 +65,10 @@ class CXDFilterBase : public CXDPipelineFilter {
   // The sequence's ticket merged into the job scope, and the job's ticket
   // (the manager's; see CXDPrintTicketManager::GetTicket): the first failure.
   HRESULT MergeJobTicket(IFixedDocumentSequence* sequence, xml::Document* job);
+  // The same, and whether the job's Devmode property (such as
+  // "ZQdmOverlay") leaves the feature to the printer: the first failure.
+  HRESULT MergeJobTicketForFeature(IFixedDocumentSequence* sequence, const WCHAR* property, xml::Document* job,
+                                   bool* printer);
 
   IXpsDocumentConsumer* consumer() const { return consumer_.get(); }
   // The resource parts this filter made for the job, released with it.

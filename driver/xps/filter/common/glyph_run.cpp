@@ -42,6 +42,14 @@ bool is_identity(const CXDMatrix& m) {
 
 }  // namespace
 
+std::u16string FormatRenderTransformAttribute(const CXDMatrix& m) {
+  if (is_identity(m)) return {};
+  CXDString text;
+  text.Format(u"RenderTransform=\"%ws,%ws,%ws,%ws,%ws,%ws\"", decimal6(m.m11), decimal6(m.m12), decimal6(m.m21),
+              decimal6(m.m22), decimal6(m.dx), decimal6(m.dy));
+  return text.get() ? std::u16string(text.get()) : std::u16string();
+}
+
 CXDGlyphRun::CXDGlyphRun(std::u16string_view font_uri, std::u16string_view text, int32_t size,
                          int32_t style_simulation, bool sideways)
     : style_simulation_(style_simulation),
@@ -103,14 +111,7 @@ HRESULT CXDGlyphRun::FormatRenderTransform(BSTR* out) {
   if (!out) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
     transform_.status = CXDMatrix::kStatusOk;
-    if (is_identity(transform_)) {
-      *out = bstr_or_throw(u"").release();
-      return S_OK;
-    }
-    CXDString text;
-    text.Format(u"RenderTransform=\"%ws,%ws,%ws,%ws,%ws,%ws\"", decimal6(transform_.m11), decimal6(transform_.m12),
-                decimal6(transform_.m21), decimal6(transform_.m22), decimal6(transform_.dx), decimal6(transform_.dy));
-    *out = bstr_or_throw(text.get()).release();
+    *out = bstr_or_throw(FormatRenderTransformAttribute(transform_)).release();
     return S_OK;
   });
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "xd_matrix.h"
@@ -28,6 +29,11 @@ enum XDStyleSimulation : int32_t {
   kSimulationItalic = 2,
   kSimulationBoldItalic = 3,
 };
+
+// RenderTransform="m11,m12,m21,m22,dx,dy" of matrix with six decimals each,
+// or the empty text for the identity (compared exactly). Throws
+// CXDException.
+std::u16string FormatRenderTransformAttribute(const CXDMatrix& matrix);
 
 class CXDGlyphRun {
  public:

@@ -8,6 +8,11 @@
 
 #include "xd_string.h"
 
+// The page markup's namespace and the namespace of resource keys (x:Key).
+inline constexpr std::u16string_view kXpsNamespace = u"http://schemas.microsoft.com/xps/2005/06";
+inline constexpr std::u16string_view kXpsKeyNamespace =
+    u"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key";
+
 // Replaces *text with its XML-escaped form (& < > " ' become entity
 // references, each character exactly once). E_POINTER for a null pointer; an
 // empty or null BSTR is left as it is; E_OUTOFMEMORY keeps the old BSTR.

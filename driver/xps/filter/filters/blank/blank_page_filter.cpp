@@ -8,12 +8,10 @@ XD_FILTER_LIBRARY(CXDBlankPageFilter, CLSID_BlankPageFilter)
 HRESULT CXDBlankPageFilter::read_settings(IFixedDocumentSequence* sequence) {
   return xd_guard([&]() -> HRESULT {
     xml::Document ticket;
-    HRESULT hr = MergeJobTicket(sequence, &ticket);
+    bool printer = false;
+    HRESULT hr = MergeJobTicketForFeature(sequence, u"ZQdmSaveBlankPaper", &ticket, &printer);
     if (FAILED(hr)) return hr;
     CXDPrintTicketDoc doc(ticket);
-    bool printer = false;
-    hr = XDPT_IsLeftToPrinter(doc, u"ZQdmSaveBlankPaper", &printer);
-    if (FAILED(hr)) return hr;
     if (printer) {
       bDeleteBlankPages = 0;
       return S_OK;

@@ -18,12 +18,10 @@ HRESULT CXDFormCreateFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence
   if (!sequence) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
     xml::Document ticket;
-    HRESULT hr = MergeJobTicket(sequence, &ticket);
+    bool printer = false;
+    HRESULT hr = MergeJobTicketForFeature(sequence, u"ZQdmOverlay", &ticket, &printer);
     if (FAILED(hr)) return hr;
     CXDPrintTicketDoc doc(ticket);
-    bool printer = false;
-    hr = XDPT_IsLeftToPrinter(doc, u"ZQdmOverlay", &printer);
-    if (FAILED(hr)) return hr;
     if (printer) {
       settings_.bCreate = 0;
     } else {

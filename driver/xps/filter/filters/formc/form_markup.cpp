@@ -13,8 +13,6 @@
 namespace {
 
 constexpr std::u16string_view kXmlDeclaration = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>";
-constexpr std::u16string_view kXpsNamespace = u"http://schemas.microsoft.com/xps/2005/06";
-constexpr std::u16string_view kKeyNamespace = u"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key";
 constexpr std::u16string_view kFormClosing = u"</Canvas></VisualBrush.Visual></VisualBrush></ResourceDictionary>";
 
 std::vector<std::u16string_view> split(std::u16string_view text, std::u16string_view separators) {
@@ -235,7 +233,7 @@ HRESULT CXDFormPageHandler::start_element(std::u16string_view qname, ISAXAttribu
     std::u16string opening = u"<ResourceDictionary xmlns = \"";
     opening += kXpsNamespace;
     opening += u"\" xmlns:x=\"";
-    opening += kKeyNamespace;
+    opening += kXpsKeyNamespace;
     opening += u"\"> <VisualBrush x:Key=\"";
     opening += kFormBrushKey;
     opening += u"\" Viewbox=\"0,0," + w + u"," + h + u"\" Viewport=\"0,0," + w + u"," + h +

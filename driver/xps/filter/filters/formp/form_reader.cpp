@@ -21,7 +21,6 @@ namespace {
 
 constexpr size_t kMaxEntryName = 255;
 constexpr double kPageUnitsPerTenthMillimetre = 10 * 0.03779527559055118;
-constexpr std::u16string_view kKeyNamespace = u"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key";
 
 // Entry names are compared as part names are: without regard to ASCII case.
 std::u16string folded(std::u16string_view name) {
@@ -270,7 +269,7 @@ HRESULT CXDFormReader::BuildFormCanvas(double page_width, double page_height) {
     height = std::min(height, page_height);
     const std::u16string w = six_decimals(width), h = six_decimals(height);
     std::u16string text = u"<Canvas xmlns:x=\"";
-    text += kKeyNamespace;
+    text += kXpsKeyNamespace;
     text += u"\"><Canvas.Resources><ResourceDictionary Source=\"";
     text += kFormResourceFolder;
     text += kFormXmlEntry;

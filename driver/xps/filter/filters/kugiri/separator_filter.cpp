@@ -22,19 +22,6 @@ constexpr const WCHAR* kFilterName = u"Separator";
 
 }  // namespace
 
-HRESULT FilterResult(HRESULT hr) {
-  switch (hr) {
-    case E_NOTIMPL:
-    case E_POINTER:
-    case E_UNEXPECTED:
-    case E_HANDLE:
-    case E_OUTOFMEMORY:
-      return hr;
-    default:
-      return S_FALSE;
-  }
-}
-
 // ---- the job ticket ----
 
 HRESULT CXDSeparatorFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* sequence) {

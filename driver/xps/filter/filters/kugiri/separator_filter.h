@@ -14,6 +14,7 @@
 #include <platform/guid.h>
 
 #include "filter_base.h"
+#include "filter_result.h"
 #include "gdiplus_session.h"
 #include "separator_page.h"
 #include "separator_settings.h"
@@ -21,10 +22,6 @@
 // {4D7E9A15-63B2-4C8F-A1D9-5E2F0B8C7A46}
 inline constexpr CLSID CLSID_SeparatorFilter = {
     0x4D7E9A15, 0x63B2, 0x4C8F, {0xA1, 0xD9, 0x5E, 0x2F, 0x0B, 0x8C, 0x7A, 0x46}};
-
-// The failure policy of the pages this filter adds: the five codes that
-// stop a job come back unchanged, every other result becomes S_FALSE.
-HRESULT FilterResult(HRESULT hr);
 
 class CXDSeparatorFilter final : public CXDFilterBase {
  public:

@@ -1,0 +1,24 @@
+// The device queries over SNMP: each opens its own session with the read
+// community, asks one variable per GetRequest and closes the session before
+// it returns. Every query fails without a last-error value while the SNMP
+// table is not bound; the transport's last-error values are passed on.
+#pragma once
+
+#include <common/device_query_records.h>
+#include <common/model_info.h>
+
+#include <platform/types.h>
+
+BOOL MibIsAccessOK(const char* address);
+BOOL MibIsModelOK(const char* address);
+BOOL MibOptionRequest(const char* address, UINT count, OptionReqItem* rows);
+BOOL GetPrinterInfoMib(const char* address, BOOL* model_ok, UINT option_count, OptionReqItem* options,
+                       UINT tray_count, TrayStatusItem* trays);
+BOOL MibMrkSupRequest(const char* address, UINT count, MrkSupReqItem* rows);
+MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector);
+// model null: the model does not use device-link profiles.
+MIB_ProfileInfo* MibProfileRequest(const char* address, const ModelInfo* model);
+
+// The read community sessions are opened with: the driver folder's key
+// settings file names it, else "public".
+constexpr char kDefaultReadCommunity[] = "public";

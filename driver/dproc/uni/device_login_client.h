@@ -1,0 +1,52 @@
+// The device-login client: sessions to a printer through the outside
+// device-login library, logins with the credentials of the private settings
+// record or with saved middle-server answers, and the device lists the
+// dialogs show. Every session is short: started, used and ended by
+// DCON_Cleanup within one call of a page, dialog or export.
+#pragma once
+
+#include <common/device_login_records.h>
+#include <common/oemdev_record.h>
+#include <common/sheet_context.h>
+
+#include <platform/boundary.h>
+#include <platform/types.h>
+
+#include <span>
+
+// Authentication kinds of the capability record.
+constexpr WORD kDconAuthNone = 1;
+constexpr WORD kDconAuthServer = 2;
+constexpr WORD kDconAuthDevice = 3;
+constexpr WORD kDconAuthMiddleServer = 4;
+
+// The exports.
+DRIVER_EXPORT DCON_Session* DCON_StartupAndGetAuth(HANDLE printer, LPCSTR address);
+DRIVER_EXPORT void DCON_Cleanup(DCON_Session* session);
+DRIVER_EXPORT WORD DCON_GetAuthType(const DCON_Session* session);
+DRIVER_EXPORT DCON_Session* DCON_StartupAndConnect(HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                                                   BOOL use_saved, BOOL* shown);
+DRIVER_EXPORT DCON_Session* DCON_Hidden_StartupAndConnect(HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                                                          BOOL use_saved, BOOL public_login);
+DRIVER_EXPORT DWORD DCON_Sizeof_HeaderFooter();
+DRIVER_EXPORT DWORD DCON_Sizeof_OverlayList();
+DRIVER_EXPORT BOOL DCON_Request_HeaderFooter(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev,
+                                             LPCSTR address, BOOL use_saved, DWORD size, void* buffer,
+                                             DWORD* needed, PageWorkData* work, BOOL* shown);
+DRIVER_EXPORT BOOL DCON_Request_OverlayList(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev,
+                                            LPCSTR address, BOOL use_saved, DWORD size, void* buffer, DWORD* needed,
+                                            PageWorkData* work, BOOL* shown);
+DRIVER_EXPORT BOOL DCON_Request_Data(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                                     BOOL use_saved, DCON_RequestData* request, PageWorkData* work);
+
+// Account-track kind: "None" 1, "AccountPassword" 2, "Password" 3,
+// "OnWithUserAuthentication" 4, else 0.
+WORD DCON_GetAcctTrackType(const DCON_Session* session);
+// With the failure message (caption 8, text 441 of "MessageStr") when show
+// is set; null when no session started or the login failed.
+DCON_Session* DCON_StartupAndLogin(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                                   BOOL use_saved, BOOL* shown);
+BOOL DCON_FetchHeaderFooter(DCON_Session* session, void* buffer);
+BOOL DCON_FetchOverlayList(DCON_Session* session, void* buffer);
+// The language tag the device's login description is asked in.
+void DCON_GetMiddleServerLang(std::span<char, kDconLanguageTagChars + 1> out);

@@ -1,0 +1,244 @@
+#include "interim_item_list.h"
+
+#include <common/credential_cipher.h>
+
+#include <platform/secret.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+namespace {
+
+// Wipes the record copy whatever path leaves the builder: it holds the
+// deciphered answers.
+struct WipedRecord {
+  InterimUIRecord record{};
+  ~WipedRecord() { platform::wipe(&record, sizeof record); }
+};
+
+template <class V>
+V value_of(const InterimAnswer& a) {
+  static_assert(sizeof(V) <= sizeof a.value && alignof(V) == 1);
+  V v;
+  std::memcpy(&v, a.value, sizeof v);
+  return v;
+}
+
+template <class V>
+void put_value(InterimAnswer& a, const V& v) {
+  std::memcpy(a.value, &v, sizeof v);
+  platform::wipe(const_cast<V*>(&v), sizeof v);
+}
+
+template <size_t N>
+void decipher(HANDLE printer, BYTE (&bytes)[N], const Le<uint16_t>& stored) {
+  DecryptUIText(printer, bytes, std::min<DWORD>(stored.get(), N), N);
+}
+
+template <size_t N>
+void decipher(HANDLE printer, CipherField<N>& field) {
+  decipher(printer, field.bytes, field.wLen);
+}
+
+void decipher_answer(HANDLE printer, InterimAnswer& a) {
+  switch (a.byKind) {
+    case 1: case 5: case 9: case 10: {
+      auto v = value_of<InterimTextValue>(a);
+      decipher(printer, v.text);
+      put_value(a, v);
+      break;
+    }
+    case 2: case 3: {
+      auto v = value_of<InterimShortValue>(a);
+      decipher(printer, v.text);
+      put_value(a, v);
+      break;
+    }
+    case 6: {
+      auto v = value_of<InterimListValue>(a);
+      decipher(printer, v.key);
+      put_value(a, v);
+      break;
+    }
+    case 4: {
+      auto v = value_of<InterimDateValue>(a);
+      decipher(printer, v.year, v.wYearLen);
+      for (auto* f : {&v.month, &v.day, &v.hour, &v.minute, &v.zone_hours, &v.zone_minutes}) decipher(printer, *f);
+      put_value(a, v);
+      break;
+    }
+    default: break;
+  }
+}
+
+template <size_t N>
+std::string_view field_text(const BYTE (&bytes)[N]) {
+  const char* p = reinterpret_cast<const char*>(bytes);
+  return {p, strnlen(p, N)};
+}
+
+char* dup_view(std::string_view text) {
+  char* copy = new (std::nothrow) char[text.size() + 1];
+  if (!copy) return nullptr;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+void free_text(char*& text) {
+  if (!text) return;
+  platform::wipe(text, std::strlen(text));
+  delete[] text;
+  text = nullptr;
+}
+
+// One number of a date-time answer: its width, precision and value for
+// "%*.*d"; width and precision 0 with the value 0 print nothing.
+struct DateNumber {
+  int width;
+  int value;
+};
+
+template <size_t N>
+DateNumber date_number(const BYTE (&bytes)[N], int digits) {
+  const auto text = field_text(bytes);
+  if (text.empty()) return {0, 0};
+  return {digits, dcon_parse_number(text.data(), text.size())};
+}
+
+// The value text of one deciphered answer; "" for kinds without a value is
+// told apart by has_value.
+bool value_text(const InterimAnswer& a, char (&out)[kDconDateTimeBytes], std::string_view& text) {
+  switch (a.byKind) {
+    case 1: case 5: case 9: case 10: {
+      const auto v = value_of<InterimTextValue>(a);
+      text = field_text(v.text.bytes);
+      return true;
+    }
+    case 6: {
+      const auto v = value_of<InterimListValue>(a);
+      text = field_text(v.key.bytes);
+      return true;
+    }
+    case 2: {
+      const auto v = value_of<InterimShortValue>(a);
+      const auto digits = field_text(v.text.bytes);
+      const int n = std::snprintf(out, sizeof out, "%ld", static_cast<long>(dcon_parse_number(digits.data(), digits.size())));
+      text = std::string_view(out, static_cast<size_t>(std::max(n, 0)));
+      return true;
+    }
+    case 3: {
+      const auto v = value_of<InterimShortValue>(a);
+      const auto digits = field_text(v.text.bytes);
+      text = dcon_parse_number(digits.data(), digits.size()) != 0 ? "true" : "false";
+      return true;
+    }
+    case 4: {
+      DCON_FormatInterimDateTime(a, std::span<char, kDconDateTimeBytes>(out));
+      text = std::string_view(out, strnlen(out, sizeof out));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int32_t dcon_parse_number(const char* text, size_t size) {
+  if (!text) return 0;
+  size_t i = 0;
+  while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < size && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t v = 0;
+  for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = v * 10 + (text[i] - '0');
+    if (v > int64_t{INT32_MAX} + 1) v = int64_t{INT32_MAX} + 1;  // stays saturated
+  }
+  if (negative) return static_cast<int32_t>(-v);
+  return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX));
+}
+
+void DCON_FormatInterimDateTime(const InterimAnswer& answer, std::span<char, kDconDateTimeBytes> out) {
+  out[0] = '\0';
+  const auto v = value_of<InterimDateValue>(answer);
+  const DateNumber year = date_number(v.year, 4), month = date_number(v.month.bytes, 2),
+                   day = date_number(v.day.bytes, 2), hour = date_number(v.hour.bytes, 2),
+                   minute = date_number(v.minute.bytes, 2);
+  DateNumber zh = date_number(v.zone_hours.bytes, 2);
+  const DateNumber zm = date_number(v.zone_minutes.bytes, 2);
+  char* o = out.data();
+  const size_t n = out.size();
+#define DCON_N(x) x.width, x.width, x.value
+  switch (v.byLayout) {
+    case 1:
+      std::snprintf(o, n, "%*.*d,%*.*d,%*.*d,%*.*d,%*.*d,,", DCON_N(year), DCON_N(month), DCON_N(day),
+                    DCON_N(hour), DCON_N(minute));
+      break;
+    case 2: std::snprintf(o, n, "%*.*d,%*.*d,%*.*d,,,,", DCON_N(year), DCON_N(month), DCON_N(day)); break;
+    case 3: std::snprintf(o, n, ",,,%*.*d,%*.*d,,", DCON_N(hour), DCON_N(minute)); break;
+    case 4: {
+      const char* format = "%*.*d,%*.*d,%*.*d,%*.*d,%*.*d,%*.*d,%*.*d";
+      if (zh.value < 0) {
+        zh.value = zh.value == INT32_MIN ? INT32_MAX : -zh.value;
+        format = zm.value != 0 ? "%*.*d,%*.*d,%*.*d,%*.*d,%*.*d,-%*.*d,-%*.*d"
+                               : "%*.*d,%*.*d,%*.*d,%*.*d,%*.*d,-%*.*d,%*.*d";
+      } else if (zh.value == 0 && field_text(v.zone_hours.bytes).starts_with('-') && zm.value != 0) {
+        format = "%*.*d,%*.*d,%*.*d,%*.*d,%*.*d,%*.*d,-%*.*d";
+      }
+      std::snprintf(o, n, format, DCON_N(year), DCON_N(month), DCON_N(day), DCON_N(hour), DCON_N(minute), DCON_N(zh),
+                    DCON_N(zm));
+      break;
+    }
+    default: break;
+  }
+#undef DCON_N
+}
+
+char* DCON_DupAnsiText(const char* text) { return text ? dup_view(text) : nullptr; }
+
+DCON_InterimItemList* DCON_BuildInterimItemList(HANDLE printer, std::span<const BYTE, sizeof(InterimUIRecord)> record) {
+  auto copy = std::unique_ptr<WipedRecord>(new (std::nothrow) WipedRecord);
+  auto list = std::unique_ptr<DCON_InterimItemList, decltype(&DCON_FreeInterimItemList)>(
+      new (std::nothrow) DCON_InterimItemList{}, &DCON_FreeInterimItemList);
+  if (!copy || !list) return nullptr;
+  std::memcpy(&copy->record, record.data(), sizeof copy->record);
+  InterimUIRecord& r = copy->record;
+  const int count = std::clamp<int>(r.nCount.get(), 0, static_cast<int>(kMiddleServerMaxItems));
+  for (int i = 0; i < count; ++i) decipher_answer(printer, r.answers[i]);
+
+  list->pszClosing = dup_view(std::string_view(r.szClosing, strnlen(r.szClosing, sizeof r.szClosing)));
+  if (!list->pszClosing) return nullptr;
+  list->wCount = static_cast<uint16_t>(count);
+  for (int i = 0; i < count; ++i) {
+    const InterimAnswer& a = r.answers[i];
+    DCON_InterimItem& item = list->items[i];
+    item.pszKey = dup_view(std::string_view(a.szKey, strnlen(a.szKey, sizeof a.szKey)));
+    if (!item.pszKey) return nullptr;
+    char scratch[kDconDateTimeBytes] = {};
+    std::string_view text;
+    const bool has_value = value_text(a, scratch, text);
+    if (has_value) {
+      item.apszValues[0] = dup_view(text);
+      platform::wipe(scratch, sizeof scratch);
+      if (!item.apszValues[0]) return nullptr;
+      item.wValueCount = 1;
+    }
+  }
+  return list.release();
+}
+
+void DCON_FreeInterimItemList(DCON_InterimItemList* list) {
+  if (!list) return;
+  free_text(list->pszClosing);
+  for (auto& item : list->items) {
+    free_text(item.pszKey);
+    for (auto& value : item.apszValues) free_text(value);
+  }
+  delete list;
+}

@@ -1,0 +1,37 @@
+// The control exports of the test stand-in for the outside device-login
+// library. A test links the built file into its root's driver folder as
+// "devapiclient.so", holds it loaded itself (so its state outlives the
+// driver's sessions) and sets the scenario through these exports. The fake
+// journals every call and records each breach of the library's contract as a
+// violation; passwords are only ever journalled as "matched" or "differs".
+#pragma once
+
+#include <common/device_login_records.h>
+
+#include <cstdint>
+
+extern "C" {
+// Every call's result 0, capability "None", no expected credentials, an
+// empty journal and no violations; issued handles are forgotten.
+using FakeDevApiResetFn = void (*)();
+// The result of every later call of that entry point ("check", "capability",
+// "description", "login", "headerfooter", "fileinfo", "encryption").
+using FakeDevApiSetResultFn = void (*)(const char* call, LONG result);
+// A result for the next call only, before the standing one; queued in order.
+using FakeDevApiQueueResultFn = void (*)(const char* call, LONG result);
+using FakeDevApiSetDetailFn = void (*)(const char* detail);
+// The texts are copied into their 32-byte fields whole when they fit,
+// else their first 32 bytes (no NUL).
+using FakeDevApiSetCapabilityFn = void (*)(const char* auth_kind, const char* acct_kind, BYTE no_public_record,
+                                           DWORD revision, uint16_t server_count);
+using FakeDevApiSetCredentialsFn = void (*)(const char* user, const char* password, const char* department,
+                                            const char* department_password);
+// Copied; null: a zeroed description.
+using FakeDevApiSetDescriptionFn = void (*)(const MiddleServerSetting* description);
+// The item count a list of that kind (5, 6, 8, 9) starts with.
+using FakeDevApiSetListCountFn = void (*)(LONG kind, DWORD count);
+// Lines joined by '\n'; the size needed with the NUL. Violations likewise.
+using FakeDevApiTextFn = DWORD (*)(char* buffer, DWORD size);
+// Records a violation for every issued handle not ended once.
+using FakeDevApiFinishFn = void (*)();
+}
