@@ -89,13 +89,6 @@ class DevModeProcs : public SheetPrinterTest {
     FORM_INFO_1W form{FORM_USER, name.data(), {w, l}, {0, 0, w, l}};
     ASSERT_TRUE(AddFormW(printer_.get(), 1, reinterpret_cast<LPBYTE>(&form))) << GetLastError();
   }
-  int32_t form_id(std::u16string_view name) {
-    const SpoolerForms forms = EnumSpoolerForms(printer_.get());
-    for (size_t i = 0; i < forms.forms.size(); ++i)
-      if (form_name(forms.forms[i]) == name) return kSpoolerFormBit | static_cast<int32_t>(i + 1);
-    ADD_FAILURE() << "no form";
-    return 0;
-  }
   size_t feature(std::string_view keyword) {
     const auto rows = table_rows(uiproc_devoption_table());
     for (size_t i = 0; i < rows.size(); ++i)
