@@ -598,3 +598,12 @@ std::string format_record_field(std::span<const std::byte> record, const OemFiel
   }
   return {};
 }
+
+std::string format_oemdev_lines(const OEMDEV& dev) {
+  std::string out;
+  for (const auto& field : oemdev_fields()) out += field.name + std::string(" = ") + format_oemdev_value(dev, field) + "\n";
+  out += "dwImportPending = " + std::to_string(get_import_pending(dev)) + "\n";
+  out += std::string("# ") + (is_valid_oemdev(dev) ? "a valid record of this model" : "not a valid record of this model") +
+         "\n";
+  return out;
+}

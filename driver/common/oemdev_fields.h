@@ -45,5 +45,9 @@ const std::vector<OemField>& devoption_fields();
 // settings text writes them), texts quoted with control characters escaped.
 // Enciphered credentials are never shown, only whether they are set.
 std::string format_oemdev_value(const OEMDEV& dev, const OemField& field);
+
+// Every field as "name = value" lines, then the import flag that shares bytes
+// with szPDL and a comment saying whether the record is valid.
+std::string format_oemdev_lines(const OEMDEV& dev);
 // The same for a field of any record (empty when it lies outside the record).
 std::string format_record_field(std::span<const std::byte> record, const OemField& field);

@@ -77,14 +77,6 @@ class PaperLists : public SheetPrinterTest {
       ASSERT_TRUE(AddFormW(printer_.get(), 1, reinterpret_cast<LPBYTE>(&form))) << GetLastError();
     }
   }
-  // The value the list gives the form: its position among all forms.
-  int32_t form_id(std::u16string_view name) {
-    const SpoolerForms forms = EnumSpoolerForms(printer_.get());
-    for (size_t i = 0; i < forms.forms.size(); ++i)
-      if (form_name(forms.forms[i]) == name) return kSpoolerFormBit | static_cast<int32_t>(i + 1);
-    ADD_FAILURE() << "no form";
-    return 0;
-  }
   void store_user_papers(const void* bytes, DWORD size) {
     ASSERT_EQ(SetPrinterDataW(printer_.get(), u"CustomPaperData", REG_BINARY, static_cast<const BYTE*>(bytes), size),
               static_cast<DWORD>(ERROR_SUCCESS));

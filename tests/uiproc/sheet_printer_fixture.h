@@ -10,11 +10,14 @@
 #include <sheet_accessors.h>
 #include <uiproc_tables.h>
 
+#include <common/user_papers.h>
+
 #include <platform/spooler.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class SheetPrinterTest : public AttachedModelTest {
@@ -53,6 +56,15 @@ class SheetPrinterTest : public AttachedModelTest {
   }
 
   ModelInfo& model() { return *uiproc_tables().model_info; }
+
+  // The value the paper lists give a spooler form: its position among all forms.
+  int32_t form_id(std::u16string_view name) {
+    const SpoolerForms forms = EnumSpoolerForms(printer_.get());
+    for (size_t i = 0; i < forms.forms.size(); ++i)
+      if (form_name(forms.forms[i]) == name) return kSpoolerFormBit | static_cast<int32_t>(i + 1);
+    ADD_FAILURE() << "no form";
+    return 0;
+  }
 
   std::unique_ptr<SheetContext> doc_ = std::make_unique<SheetContext>();
   OEMUIPSPARAM ps_{};

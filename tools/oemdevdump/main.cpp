@@ -29,12 +29,7 @@ int usage() {
   return 2;
 }
 
-void print_oemdev(const OEMDEV& dev) {
-  for (const auto& field : oemdev_fields()) std::cout << field.name << " = " << format_oemdev_value(dev, field) << "\n";
-  std::cout << "dwImportPending = " << get_import_pending(dev) << "\n";
-  std::cout << "# " << (is_valid_oemdev(dev) ? "a valid record of this model" : "not a valid record of this model")
-            << "\n";
-}
+void print_oemdev(const OEMDEV& dev) { std::cout << format_oemdev_lines(dev); }
 
 int dump_stored(const std::string& path) {
   OEMDEV dev;

@@ -1,8 +1,10 @@
 // The library's entry point and the exports whose work lives in its static
 // library (the tests link that library to reach the tables directly).
+#include "devmode_procs.h"
 #include "disp_string_single.h"
 #include "message_tables.h"
 #include "module_startup.h"
+#include "resource_libraries.h"
 #include "uiproc_tables.h"
 
 #include <common/model_info.h>
@@ -61,3 +63,43 @@ DRIVER_EXPORT void SetUIAesKeyInfo(HANDLE printer) {
     return TRUE;
   });
 }
+
+// The DEVMODE procedures: the public fields and the settings record that
+// follows them, and the printer's device data. The reserved arguments are
+// passed on by callers and never read.
+DRIVER_EXPORT int Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devdmode,
+                                         void* /*reserved*/, WORD capability, void* output) {
+  return win32_guard([&] { return DeviceCapabilities(devmode, record, devdmode, capability, output); }, -1);
+}
+
+DRIVER_EXPORT DWORD Prc_GetDriverVersion() { return 0x100; }
+
+DRIVER_EXPORT int Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, void* /*reserved*/, LPCWSTR printer_name) {
+  win32_guard([&] { return ResetDocDMode(devmode, record, printer_name); });
+  return 1;
+}
+
+DRIVER_EXPORT int Prc_ResetDevDMode(DevDMode* devdmode) {
+  ResetDevDMode(devdmode);
+  return 1;
+}
+
+DRIVER_EXPORT void Prc_ResetDevOption(DevOption* devoption) {
+  if (devoption) *devoption = default_devoption();
+}
+
+DRIVER_EXPORT int Prc_UpdateCmnDModeArea(DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devdmode,
+                                         void* /*reserved*/, LPCWSTR printer_name) {
+  return win32_guard([&] { return UpdateCmnDModeArea(devmode, record, devdmode, printer_name); });
+}
+
+DRIVER_EXPORT int Prc_MergeDMode(DEVMODEW* devmode, OEMDEV* record, void* /*reserved*/, const DEVMODEW* source,
+                                 LPCWSTR printer_name, const DevOption* devoption) {
+  return win32_guard([&] { return MergeDMode(devmode, record, source, printer_name, devoption); });
+}
+
+// Settings are brought into range where they change, so there is nothing
+// left to do here.
+DRIVER_EXPORT void Prc_NormalizeDMode() {}
+
+DRIVER_EXPORT HMODULE GetImgResInst() { return imageres_module(); }

@@ -70,12 +70,6 @@ std::span<const CustomPaperRecord> users_of(const CustomPaperData* u) {
   return u ? custom_papers_in_use(*u) : std::span<const CustomPaperRecord>();
 }
 
-UniquePrinter open_printer(LPCWSTR name) {
-  HANDLE h = nullptr;
-  if (!name || !OpenPrinterW(name, &h, nullptr)) return UniquePrinter();
-  return UniquePrinter(h);
-}
-
 template <class Row>
 size_t count_rows(const Row* rows) {
   size_t n = 0;
@@ -110,6 +104,22 @@ OptionRows rows_of(const void* list) {
 }
 
 }  // namespace
+
+UniquePrinter OpenPrinterByName(LPCWSTR name) {
+  HANDLE h = nullptr;
+  if (!name || !OpenPrinterW(name, &h, nullptr)) return UniquePrinter();
+  return UniquePrinter(h);
+}
+
+bool MachineRowMatches(const MachineRow& row, std::string_view machine) {
+  const std::string_view name = read_ansi_field(row.szMachine);
+  const size_t n = std::min(name.size(), machine.size());
+  return platform::iequals_ascii(name.substr(0, n), machine.substr(0, n));
+}
+
+bool KeyBeginsWith(std::string_view key, std::string_view prefix) {
+  return key.size() >= prefix.size() && platform::iequals_ascii(key.substr(0, prefix.size()), prefix);
+}
 
 bool ReadCustomPaperData(HANDLE printer, BYTE* buffer) {
   if (!buffer) return false;
@@ -157,16 +167,13 @@ void UpdatePrintableWidth(const DevOption* devoption, const DevOptFeature* featu
   if (machine.empty() || !model->pMachineInfo) return;
   for (int32_t i = 0; i < model->nMachineInfo; ++i) {
     const MachineRow& row = model->pMachineInfo[static_cast<size_t>(i)];
-    const std::string_view name = read_ansi_field(row.szMachine);
-    if (name.empty()) break;
-    const size_t n = std::min(name.size(), machine.size());
-    if (!platform::iequals_ascii(name.substr(0, n), machine.substr(0, n))) continue;
+    if (row.szMachine[0] == '\0') break;
+    if (!MachineRowMatches(row, machine)) continue;
     for (int32_t p = 0; row.pPairs && p < row.nPairs; ++p) {
       const MachinePair& pair = row.pPairs[static_cast<size_t>(p)];
       const std::string_view key = read_ansi_field(pair.szKey);
       if (key.empty()) break;
-      constexpr std::string_view kKey = "PrintableWidth";
-      if (key.size() >= kKey.size() && platform::iequals_ascii(key.substr(0, kKey.size()), kKey)) {
+      if (KeyBeginsWith(key, "PrintableWidth")) {
         model->nPrintableWidth = ParseIntA(read_ansi_field(pair.szValue));
         return;
       }
@@ -215,7 +222,7 @@ int BuildInPaperList(LPCWSTR printer_name, const CustomPaperData* user_papers, b
   const auto users = users_of(user_papers);
   size_t count = papers.size() + users.size();
   {
-    UniquePrinter printer = open_printer(printer_name);
+    UniquePrinter printer = OpenPrinterByName(printer_name);
     DWORD needed = 0, returned = 0;
     if (!printer.get() ||
         (!EnumFormsW(printer.get(), 1, nullptr, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER))
@@ -240,7 +247,7 @@ int BuildInPaperList(LPCWSTR printer_name, const CustomPaperData* user_papers, b
   }
   for (const CustomPaperRecord& r : users) fill_user_paper(rows[filled++], r, "CustomPaper");
   {
-    UniquePrinter printer = open_printer(printer_name);
+    UniquePrinter printer = OpenPrinterByName(printer_name);
     if (printer.get()) {
       const SpoolerForms forms = EnumSpoolerForms(printer.get());
       filled = FillServerFormRows(std::span<PaperListRow>(rows.get(), count), filled, forms.forms, user_papers,

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string_view>
 
 // One paper of a list; a list ends with a zero row. Its head is an option
 // row, so the constraint engine reads a list like any option list.
@@ -42,6 +43,15 @@ static_assert(offsetof(PaperListRow, bInRange) == 184);
 static_assert(sizeof(PaperListRow) == 188);
 
 using PaperList = std::unique_ptr<PaperListRow[]>;
+
+// Null when there is no name or the printer cannot be opened.
+UniquePrinter OpenPrinterByName(LPCWSTR name);
+
+// A machine-table row serves a machine type when the two names agree over
+// the length of the shorter, ignoring case.
+bool MachineRowMatches(const MachineRow& row, std::string_view machine);
+// Machine-table keys are matched by their beginning, ignoring case.
+bool KeyBeginsWith(std::string_view key, std::string_view prefix);
 
 // Zeroes buffer (682 bytes) and reads the printer's "CustomPaperData" into
 // it; false, the buffer zero, when the value is missing or longer.

@@ -136,7 +136,47 @@ constexpr DWORD DMICMMETHOD_DRIVER = 3;
 constexpr DWORD DMICMMETHOD_DEVICE = 4;
 
 // Device capability queries (DeviceCapabilities).
+constexpr WORD DC_FIELDS = 1;
+constexpr WORD DC_PAPERS = 2;
+constexpr WORD DC_PAPERSIZE = 3;
+constexpr WORD DC_MINEXTENT = 4;
+constexpr WORD DC_MAXEXTENT = 5;
 constexpr WORD DC_BINS = 6;
 constexpr WORD DC_DUPLEX = 7;
+constexpr WORD DC_SIZE = 8;
+constexpr WORD DC_EXTRA = 9;
+constexpr WORD DC_VERSION = 10;
+constexpr WORD DC_DRIVER = 11;
 constexpr WORD DC_BINNAMES = 12;
+constexpr WORD DC_ENUMRESOLUTIONS = 13;
+constexpr WORD DC_FILEDEPENDENCIES = 14;
+constexpr WORD DC_TRUETYPE = 15;
+constexpr WORD DC_PAPERNAMES = 16;
+constexpr WORD DC_ORIENTATION = 17;
+constexpr WORD DC_COPIES = 18;
+constexpr WORD DC_BINADJUST = 19;
+constexpr WORD DC_EMF_COMPLIANT = 20;
+constexpr WORD DC_DATATYPE_PRODUCED = 21;
+constexpr WORD DC_COLLATE = 22;
+constexpr WORD DC_MANUFACTURER = 23;
+constexpr WORD DC_MODEL = 24;
+constexpr WORD DC_PERSONALITY = 25;
+constexpr WORD DC_PRINTRATE = 26;
+constexpr WORD DC_PRINTRATEUNIT = 27;
+constexpr WORD DC_PRINTERMEM = 28;
+constexpr WORD DC_MEDIAREADY = 29;
 constexpr WORD DC_STAPLE = 30;
+constexpr WORD DC_PRINTRATEPPM = 31;
+constexpr WORD DC_COLORDEVICE = 32;
+constexpr WORD DC_NUP = 33;
+constexpr WORD DC_MEDIATYPENAMES = 34;
+constexpr WORD DC_MEDIATYPES = 35;
+// DC_TRUETYPE answers.
+constexpr DWORD DCTT_BITMAP = 1;
+constexpr DWORD DCTT_DOWNLOAD = 2;
+constexpr DWORD DCTT_SUBDEV = 4;
+// DC_PRINTRATEUNIT answers.
+constexpr DWORD PRINTRATEUNIT_PPM = 1;
+constexpr DWORD PRINTRATEUNIT_CPS = 2;
+constexpr DWORD PRINTRATEUNIT_LPM = 3;
+constexpr DWORD PRINTRATEUNIT_IPM = 4;

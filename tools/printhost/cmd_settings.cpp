@@ -1,0 +1,250 @@
+// printhost settings show PRINTER [--defaults] and printhost device-caps
+// PRINTER DC_NAME: the settings record a user is given and the device
+// capabilities, through uiproc's DEVMODE procedures as the system calls them.
+// Until the driver's UI plug-in answers DocumentPropertiesW, printhost answers
+// it for printers of this driver: the stored DEVMODE when it holds a settings
+// record, else one uiproc makes from the defaults.
+#include "commands.h"
+
+#include <common/devoption_record.h>
+#include <common/devoption_table.h>
+#include <common/oemdev_fields.h>
+#include <common/oemdev_record.h>
+
+#include <platform/devmode.h>
+#include <platform/loader.h>
+#include <platform/root.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+namespace printhost {
+namespace {
+
+using ResetDocFn = int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR);
+using ResetDevFn = int (*)(void*);
+using CapsFn = int (*)(const DEVMODEW*, const OEMDEV*, const void*, void*, WORD, void*);
+
+constexpr size_t kDevDModeBytes = 1248;
+constexpr size_t kDevOptionAt = 132;
+
+UniqueHModule load_uiproc() {
+  auto dir = platform::driver_dir();
+  if (!dir) return UniqueHModule();
+  return UniqueHModule(LoadLibraryW(platform::os_path(*dir / "uiproc.so").c_str()));
+}
+
+// The driver's UI plug-in is its configuration file.
+bool is_our_driver(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<uint64_t> buffer(needed / 8 + 1);
+  if (!GetPrinterDriverW(printer, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return false;
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+  if (!info->pConfigFile) return false;
+  return std::filesystem::path(platform::to_utf8(info->pConfigFile)).filename() == "psuiplug.so";
+}
+
+// A DEVMODE of the public fields and a settings record, as uiproc resets it.
+std::vector<std::byte> default_devmode(std::u16string_view printer_name) {
+  UniqueHModule uiproc = load_uiproc();
+  auto reset = GetProcAddressAs<ResetDocFn>(uiproc.get(), "Prc_ResetDocDMode");
+  if (!reset) return {};
+  std::vector<std::byte> bytes(sizeof(DEVMODEW) + kOemDevSize);
+  auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+  dm->dmSpecVersion = DM_SPECVERSION;
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverExtra = static_cast<WORD>(kOemDevSize);
+  const std::u16string name(printer_name);
+  reset(dm, reinterpret_cast<OEMDEV*>(bytes.data() + sizeof(DEVMODEW)), nullptr, name.c_str());
+  return bytes;
+}
+
+bool holds_record(std::span<const std::byte> devmode) {
+  if (devmode.size() < sizeof(DEVMODEW)) return false;
+  std::vector<std::byte> copy(devmode.begin(), devmode.end());
+  auto* dm = reinterpret_cast<DEVMODEW*>(copy.data());
+  if (platform::devmode_size(dm) > copy.size()) return false;
+  return FindOEMDevPtr(dm) != nullptr;
+}
+
+void install_hook() {
+  platform::set_document_properties_hook([](HANDLE printer, std::u16string_view name, DEVMODEW* out, const DEVMODEW*,
+                                            DWORD mode, std::span<const std::byte> current) -> std::optional<LONG> {
+    if (!printer || !is_our_driver(printer) || holds_record(current)) return std::nullopt;
+    const std::vector<std::byte> made = default_devmode(name);
+    if (made.empty()) return std::nullopt;
+    if (mode == 0) return static_cast<LONG>(made.size());
+    if ((mode & DM_OUT_BUFFER) && out) std::memcpy(out, made.data(), made.size());
+    return IDOK;
+  });
+}
+
+struct OpenedPrinter {
+  std::u16string name;
+  UniquePrinter handle;
+};
+
+std::optional<OpenedPrinter> open_printer(const std::string& utf8, int* rc) {
+  OpenedPrinter p;
+  if (!platform::utf8_to_utf16_strict(utf8, p.name)) {
+    *rc = fail("the name is not UTF-8");
+    return std::nullopt;
+  }
+  if (!OpenPrinterW(p.name.c_str(), p.handle.put(), nullptr)) {
+    *rc = fail("no such printer");
+    return std::nullopt;
+  }
+  return p;
+}
+
+// The DEVMODE DocumentPropertiesW gives the user.
+std::vector<std::byte> user_devmode(const OpenedPrinter& p) {
+  const LONG size = DocumentPropertiesW(nullptr, p.handle.get(), p.name.c_str(), nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(sizeof(DEVMODEW))) return {};
+  std::vector<std::byte> bytes(static_cast<size_t>(size));
+  if (DocumentPropertiesW(nullptr, p.handle.get(), p.name.c_str(), reinterpret_cast<DEVMODEW*>(bytes.data()), nullptr,
+                          DM_OUT_BUFFER) != IDOK)
+    return {};
+  return bytes;
+}
+
+int run_settings(const Args& args) {
+  if (args.positional.size() != 2 || args.positional[0] != "show") return fail("usage: settings show PRINTER [--defaults]");
+  install_hook();
+  int rc = 0;
+  auto p = open_printer(args.positional[1], &rc);
+  if (!p) return rc;
+  std::vector<std::byte> devmode = args.flag("--defaults") ? default_devmode(p->name) : user_devmode(*p);
+  if (devmode.empty()) return fail("the printer gives no settings");
+  const OEMDEV* record = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(devmode.data()));
+  if (!record) return fail("the printer's settings hold no settings record of this driver");
+  std::cout << format_oemdev_lines(*record);
+  return std::cout ? 0 : 1;
+}
+
+struct CapName {
+  const char* name;
+  WORD code;
+  size_t item_bytes;  // bytes per answer item; 0: a single value
+  enum Kind { kNumber, kWords, kDwords, kPoints, kNames, kPairs } kind;
+};
+constexpr CapName kCaps[] = {
+    {"DC_FIELDS", DC_FIELDS, 0, CapName::kNumber},
+    {"DC_PAPERS", DC_PAPERS, 2, CapName::kWords},
+    {"DC_PAPERSIZE", DC_PAPERSIZE, 8, CapName::kPoints},
+    {"DC_MINEXTENT", DC_MINEXTENT, 0, CapName::kNumber},
+    {"DC_MAXEXTENT", DC_MAXEXTENT, 0, CapName::kNumber},
+    {"DC_BINS", DC_BINS, 2, CapName::kWords},
+    {"DC_DUPLEX", DC_DUPLEX, 0, CapName::kNumber},
+    {"DC_SIZE", DC_SIZE, 0, CapName::kNumber},
+    {"DC_EXTRA", DC_EXTRA, 0, CapName::kNumber},
+    {"DC_VERSION", DC_VERSION, 0, CapName::kNumber},
+    {"DC_DRIVER", DC_DRIVER, 0, CapName::kNumber},
+    {"DC_BINNAMES", DC_BINNAMES, 48, CapName::kNames},
+    {"DC_ENUMRESOLUTIONS", DC_ENUMRESOLUTIONS, 8, CapName::kPairs},
+    {"DC_TRUETYPE", DC_TRUETYPE, 0, CapName::kNumber},
+    {"DC_PAPERNAMES", DC_PAPERNAMES, 128, CapName::kNames},
+    {"DC_ORIENTATION", DC_ORIENTATION, 0, CapName::kNumber},
+    {"DC_COPIES", DC_COPIES, 0, CapName::kNumber},
+    {"DC_COLLATE", DC_COLLATE, 0, CapName::kNumber},
+    {"DC_PRINTRATE", DC_PRINTRATE, 0, CapName::kNumber},
+    {"DC_PRINTRATEUNIT", DC_PRINTRATEUNIT, 0, CapName::kNumber},
+    {"DC_MEDIAREADY", DC_MEDIAREADY, 128, CapName::kNames},
+    {"DC_STAPLE", DC_STAPLE, 0, CapName::kNumber},
+    {"DC_PRINTRATEPPM", DC_PRINTRATEPPM, 0, CapName::kNumber},
+    {"DC_COLORDEVICE", DC_COLORDEVICE, 0, CapName::kNumber},
+    {"DC_MEDIATYPENAMES", DC_MEDIATYPENAMES, 128, CapName::kNames},
+    {"DC_MEDIATYPES", DC_MEDIATYPES, 4, CapName::kDwords},
+};
+
+void print_item(const CapName& cap, const std::byte* item) {
+  switch (cap.kind) {
+    case CapName::kWords: {
+      WORD w;
+      std::memcpy(&w, item, sizeof w);
+      std::cout << w;
+      break;
+    }
+    case CapName::kDwords: {
+      DWORD d;
+      std::memcpy(&d, item, sizeof d);
+      std::cout << d;
+      break;
+    }
+    case CapName::kPoints:
+    case CapName::kPairs: {
+      LONG xy[2];
+      std::memcpy(xy, item, sizeof xy);
+      std::cout << xy[0] << " " << xy[1];
+      break;
+    }
+    case CapName::kNames: {
+      std::vector<char16_t> text(cap.item_bytes / 2);
+      std::memcpy(text.data(), item, cap.item_bytes);
+      std::cout << platform::to_utf8(platform::from_fixed(std::span<const char16_t>(text)));
+      break;
+    }
+    case CapName::kNumber: break;
+  }
+  std::cout << "\n";
+}
+
+int run_device_caps(const Args& args) {
+  if (args.positional.size() != 2) return fail("usage: device-caps PRINTER DC_NAME");
+  const CapName* cap = nullptr;
+  for (const CapName& c : kCaps)
+    if (args.positional[1] == c.name) cap = &c;
+  if (!cap) {
+    std::string names;
+    for (const CapName& c : kCaps) names += std::string(names.empty() ? "" : " ") + c.name;
+    return fail("unknown capability " + args.positional[1] + "; one of: " + names);
+  }
+  install_hook();
+  int rc = 0;
+  auto p = open_printer(args.positional[0], &rc);
+  if (!p) return rc;
+  std::vector<std::byte> devmode = user_devmode(*p);
+  if (devmode.empty()) return fail("the printer gives no settings");
+  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  const OEMDEV* record = FindOEMDevPtr(dm);
+  if (!record) return fail("the printer's settings hold no settings record of this driver");
+
+  UniqueHModule uiproc = load_uiproc();
+  auto reset_dev = GetProcAddressAs<ResetDevFn>(uiproc.get(), "Prc_ResetDevDMode");
+  auto caps = GetProcAddressAs<CapsFn>(uiproc.get(), "Prc_DeviceCapabilities");
+  if (!reset_dev || !caps) return fail("cannot load uiproc.so's DEVMODE procedures");
+  // The device data holds the printer's own DevOption when it has one.
+  std::vector<std::byte> devdmode(kDevDModeBytes);
+  reset_dev(devdmode.data());
+  DevOption devoption{};
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataW(p->handle.get(), u"DevOption", &type, reinterpret_cast<LPBYTE>(&devoption), sizeof devoption,
+                      &needed) == ERROR_SUCCESS &&
+      needed == sizeof devoption)
+    std::memcpy(devdmode.data() + kDevOptionAt, &devoption, sizeof devoption);
+
+  const int count = caps(dm, record, devdmode.data(), nullptr, cap->code, nullptr);
+  std::cout << count << "\n";
+  if (cap->kind == CapName::kNumber || count <= 0) return std::cout ? 0 : 1;
+  std::vector<std::byte> out(static_cast<size_t>(count) * cap->item_bytes);
+  if (caps(dm, record, devdmode.data(), nullptr, cap->code, out.data()) != count)
+    return fail("the capability answers disagree");
+  for (int i = 0; i < count; ++i) print_item(*cap, out.data() + static_cast<size_t>(i) * cap->item_bytes);
+  return std::cout ? 0 : 1;
+}
+
+}  // namespace
+
+PRINTHOST_COMMAND("settings", "show PRINTER [--defaults]",
+                  "the settings record the user is given (--defaults: the driver's defaults) as field = value lines",
+                  {}, run_settings);
+PRINTHOST_COMMAND("device-caps", "PRINTER DC_NAME", "a device capability of the printer: the count, then the list",
+                  {}, run_device_caps);
+
+}  // namespace printhost
