@@ -97,3 +97,23 @@ using MrkSupItemListFn = const MrkSupItem* (*)();
 using MibOverlayRequestFn = MIB_OverlayInfo* (*)(LPSTR address, int selector);
 using MibProfileRequestFn = MIB_ProfileInfo* (*)(LPSTR address);
 using MibFreeInfoFn = void (*)(void* info);
+
+// The printer's answer to the USB status request: one zeroed global block,
+// the rows just behind the header; freed by DDProc_DeletePrinterStatus_USB.
+struct UsbStatusItem {
+  char szKey[256];
+  char szValue[256];
+};
+static_assert(sizeof(UsbStatusItem) == 512 && offsetof(UsbStatusItem, szValue) == 256);
+
+struct UsbStatusTable {
+  UsbStatusItem* pItems;
+  uint64_t nCount;
+};
+static_assert(sizeof(UsbStatusTable) == 16 && offsetof(UsbStatusTable, nCount) == 8);
+
+using GetPrinterStatusUsbFn = UsbStatusTable* (*)(HANDLE printer);
+using DeletePrinterStatusUsbFn = void (*)(UsbStatusTable* table);
+using IsSupportModelUsbFn = BOOL (*)(HANDLE printer, UsbStatusTable* table);
+using OptionRequestUsbFn = BOOL (*)(HANDLE printer, UsbStatusTable* table, UINT count, OptionReqItem* rows);
+using InputTrayStatusUsbFn = BOOL (*)(HANDLE printer, UsbStatusTable* table, UINT count, TrayStatusItem* rows);

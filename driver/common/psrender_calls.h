@@ -4,6 +4,8 @@
 
 #include <platform/types.h>
 
+struct DEVOBJ;
+
 namespace platform::xml {
 class Document;
 }
@@ -13,3 +15,7 @@ class Document;
 // (the document is then left as it is).
 using PFN_DeletePrintTicket = HRESULT (*)(platform::xml::Document* ticket);
 using PFN_DeleteCapabilities = HRESULT (*)(platform::xml::Document* capabilities);
+// Splices the expanded start commands into the ticket; reserved is 0.
+using PFN_OutputPJL_StartCommand = HRESULT (*)(DEVOBJ* context, DWORD reserved, platform::xml::Document* ticket);
+// Adds the private capabilities elements for the printer.
+using PFN_OutputPC_StartCommand = HRESULT (*)(platform::xml::Document* capabilities, HANDLE printer);

@@ -17,6 +17,14 @@
 // to add pages and report results).
 using SheetHostCallback = PFNCOMPROPSHEET;
 
+// A colour profile the printer holds: the row of the sheet's profile lists,
+// laid out as the settings record's own profile records.
+using PrnProfileInfo = ProfileEntry;
+static_assert(sizeof(PrnProfileInfo) == 172);
+static_assert(offsetof(PrnProfileInfo, szProfileName) == 0);
+static_assert(offsetof(PrnProfileInfo, szDownloadName) == 82);
+static_assert(offsetof(PrnProfileInfo, dwSrcType) == 164);
+
 inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
 inline constexpr size_t kCustomPaperDataSize = 682;
 
@@ -42,7 +50,15 @@ struct PageWorkData {
   BYTE InterimUI[4472];
   DWORD dwUpdateCount;
   DWORD dwResetFlag;
-  BYTE reserved[4096];
+  // The printer's own colour profiles, as last read from it: RGB source,
+  // simulation and destination profiles.
+  PrnProfileInfo* pRgbProfiles;
+  DWORD cRgbProfiles;
+  PrnProfileInfo* pSimProfiles;
+  DWORD cSimProfiles;
+  PrnProfileInfo* pDestProfiles;
+  DWORD cDestProfiles;
+  BYTE reserved[4052];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
@@ -51,7 +67,10 @@ static_assert(offsetof(PageWorkData, pWmkOrder) == 816);
 static_assert(offsetof(PageWorkData, InterimUI) == 824);
 static_assert(offsetof(PageWorkData, dwUpdateCount) == 5296);
 static_assert(offsetof(PageWorkData, dwResetFlag) == 5300);
-static_assert(offsetof(PageWorkData, reserved) == 5304);
+static_assert(offsetof(PageWorkData, pRgbProfiles) == 5304);
+static_assert(offsetof(PageWorkData, pSimProfiles) == 5320);
+static_assert(offsetof(PageWorkData, pDestProfiles) == 5336);
+static_assert(offsetof(PageWorkData, reserved) == 5348);
 static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kSheetDocument = 1;

@@ -18,6 +18,8 @@
 namespace {
 thread_local DWORD t_last_error = 0;
 std::atomic<ULONGLONG> g_fixed_ticks{0};
+std::mutex g_sleep_hook_mutex;
+std::function<void(DWORD)> g_sleep_hook;
 
 constexpr int64_t kEpochDiff100ns = 116444736000000000LL;  // 1601 -> 1970
 
@@ -76,7 +78,15 @@ ULONGLONG GetTickCount64() {
   return static_cast<ULONGLONG>(ts.tv_sec) * 1000 + static_cast<ULONGLONG>(ts.tv_nsec / 1000000);
 }
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
-void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(DWORD ms) {
+  std::function<void(DWORD)> hook;
+  {
+    std::lock_guard lock(g_sleep_hook_mutex);
+    hook = g_sleep_hook;
+  }
+  if (hook) return hook(ms);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
@@ -255,6 +265,10 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) {
 
 namespace platform {
 void set_fixed_tick_count(ULONGLONG ticks) { g_fixed_ticks.store(ticks); }
+void set_sleep_hook(std::function<void(DWORD)> hook) {
+  std::lock_guard lock(g_sleep_hook_mutex);
+  g_sleep_hook = std::move(hook);
+}
 }  // namespace platform
 
 namespace {

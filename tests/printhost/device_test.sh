@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # printhost device end to end: devproc's address answer by the printer's port
 # and by a manual address, and the trays, duplex and staple answers of the
-# model's installed-option defaults.
+# model's installed-option defaults; a USB printer's options and trays from
+# the stand-in device's status; the printer's picture as a PNG.
 set -euo pipefail
 printhost=$1
+fixtures=$(cd "$(dirname "$0")/../fixtures/usbstatus" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export PRINTHOST_ROOT=$tmp/root
@@ -32,3 +34,23 @@ if "$printhost" device "Nobody" address 2>"$tmp/err"; then echo "expected a fail
 grep -q "no such printer" "$tmp/err"
 if "$printhost" device "tarvin 6275" fly 2>"$tmp/err"; then echo "expected a usage error"; exit 1; fi
 grep -q "usage" "$tmp/err"
+
+"$printhost" add-printer "tarvin 6275 USB" --usb >/dev/null
+"$printhost" device "tarvin 6275 USB" usb --status "$fixtures/full.txt" >"$tmp/usb"
+grep -qx "OpMemory = 1024MB" "$tmp/usb"
+grep -qx "OpOutTray1 = EnaOpOutTray1" "$tmp/usb"
+grep -qx "OpInTrayLCT =" "$tmp/usb"
+grep -qx "InTray2 = 8half11 MediaTypeList_Landscape Thick2_2nd NoSettingW ColorNoSet Punch_OFF" "$tmp/usb"
+grep -qx "InTrayManual = Envelope10 MediaTypeList_Landscape Special NoSettingW ColorNoSet Punch_OFF" "$tmp/usb"
+grep -q "^InTrayAuto = (unknown) MediaTypeList_Size_Unknown" "$tmp/usb"
+# The reply went once read.
+test -z "$(ls "$PRINTHOST_ROOT"/users/*/Temp 2>/dev/null | grep '^dat' || true)"
+if "$printhost" device "tarvin 6275 USB" usb 2>"$tmp/err"; then echo "expected a usage error"; exit 1; fi
+grep -q "usage" "$tmp/err"
+
+"$printhost" device "tarvin 6275" view -o "$tmp/view.png" >/dev/null
+test "$(head -c 4 "$tmp/view.png" | tail -c 3)" = "PNG"
+"$printhost" device "tarvin 6275" view -o "$tmp/tray.png" --size 320x240 --tray InTray3 --bin 258 --printer-page >/dev/null
+test -s "$tmp/tray.png"
+if "$printhost" device "tarvin 6275" view -o "$tmp/bad.png" --bin 259 2>"$tmp/err"; then echo "expected a failure"; exit 1; fi
+grep -q "258 or 271" "$tmp/err"

@@ -46,16 +46,18 @@ inline void register_test_driver(std::u16string_view driver, std::vector<std::u1
   ASSERT_TRUE(platform::register_driver(d));
 }
 
-// A local printer of the driver on the test port.
-inline void add_test_printer(std::u16string_view printer, std::u16string_view driver) {
-  std::u16string n(printer), p(kTestPort), drv(driver), proc(u"prtprocessor"), type(u"RAW");
+// A local printer of the driver on the test port (or the port given, with
+// those attributes).
+inline void add_test_printer(std::u16string_view printer, std::u16string_view driver,
+                             std::u16string_view port = kTestPort, DWORD attributes = PRINTER_ATTRIBUTE_LOCAL) {
+  std::u16string n(printer), p(port), drv(driver), proc(u"prtprocessor"), type(u"RAW");
   PRINTER_INFO_2W info{};
   info.pPrinterName = n.data();
   info.pPortName = p.data();
   info.pDriverName = drv.data();
   info.pPrintProcessor = proc.data();
   info.pDatatype = type.data();
-  info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  info.Attributes = attributes;
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   ASSERT_NE(h, nullptr) << GetLastError();
   ClosePrinter(h);

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <latch>
@@ -804,6 +805,108 @@ TEST(DeviceLoginChecks, EncryptionKeyTypes) {
   } cases[] = {{"FactoryDefault", 1}, {"userdefined", 2}, {"UNIDENTIFIED", 3}, {"", 0}, {nullptr, 0},
                {"UserDefinedX", 0}};
   for (const auto& c : cases) EXPECT_EQ(ParseEncryptionKeyType(c.text), c.type) << (c.text ? c.text : "(null)");
+}
+
+// --- the device's authentication kinds and encryption key ---------------------
+
+// Rows of the model's "DeviceOption" section.
+constexpr size_t kAuthRow = 10;
+constexpr size_t kAcctRow = 11;
+
+DevOption devoption_with(uint32_t auth, uint32_t acct) {
+  DevOption d{};
+  d.OptionCount = 13;
+  d.Option[kAuthRow] = auth;
+  d.Option[kAcctRow] = acct;
+  return d;
+}
+
+TEST_F(DeviceLogin, AuthenticationKindsBecomeInstalledOptions) {
+  using GetAuth = BOOL (*)(HANDLE, LPCSTR, DevOption*, int*);
+  auto get_auth = uiproc_->get<GetAuth>("DCON_GetAuthDevOption");
+  ASSERT_NE(get_auth, nullptr);
+  // Options: Dis 0, Engin 1, GeneralSV 2, InterSV 3; Dis 0, Ena 1.
+  const struct {
+    const char* what;
+    const char* auth;
+    const char* acct;
+    LONG check;
+    DevOption before;
+    BOOL result;
+    uint32_t auth_after, acct_after;
+    int changed;
+  } cases[] = {
+      {"device", "Device", "None", 0, devoption_with(0, 1), TRUE, 1, 0, 1},
+      {"server, account track", "Server", "AccountPassword", 0, devoption_with(0, 0), TRUE, 2, 1, 1},
+      {"as it is", "Server", "Password", 0, devoption_with(2, 1), TRUE, 2, 1, 0},
+      // The model has no interim server: kind 4 is authentication off.
+      {"interim without the setting", "MiddleServer", "None", 0, devoption_with(3, 0), TRUE, 0, 0, 1},
+      {"account track only", "Other", "OnWithUserAuthentication", 0, devoption_with(2, 0), TRUE, 2, 1, 1},
+      {"neither", "Other", "Other", 0, devoption_with(2, 1), FALSE, 2, 1, 0},
+      {"no session", "Device", "None", 1, devoption_with(2, 1), FALSE, 2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    fake<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")(c.auth, c.acct, 0, 0, 2);
+    set_result("check", c.check);
+    DevOption option = c.before;
+    int changed = 7;
+    EXPECT_EQ(get_auth(printer_.get(), kAddress, &option, &changed), c.result);
+    EXPECT_EQ(option.Option[kAuthRow].get(), c.auth_after);
+    EXPECT_EQ(option.Option[kAcctRow].get(), c.acct_after);
+    EXPECT_EQ(changed, c.changed);
+    DevOption expected = c.before;
+    expected.Option[kAuthRow] = c.auth_after;
+    expected.Option[kAcctRow] = c.acct_after;
+    EXPECT_EQ(std::memcmp(&option, &expected, sizeof option), 0);  // nothing else moves
+  }
+  DevOption option = devoption_with(0, 0);
+  EXPECT_FALSE(get_auth(printer_.get(), nullptr, &option, nullptr));
+  EXPECT_FALSE(get_auth(printer_.get(), kAddress, nullptr, nullptr));
+}
+
+TEST_F(DeviceLogin, EncryptionSettingReachesOnlyTheCallersBuffer) {
+  using GetEncryption = BOOL (*)(HWND, HANDLE, LPCSTR, const DevOption*, const OEMDEV*, int*, void*);
+  auto get_encryption = uiproc_->get<GetEncryption>("DCON_GetEncryption");
+  ASSERT_NE(get_encryption, nullptr);
+  const struct {
+    const char* what;
+    const char* type;
+    LONG check, encryption;
+    BOOL result;
+  } cases[] = {
+      {"user defined", "UserDefined", 0, 0, TRUE},
+      {"factory default", "FactoryDefault", 0, 0, TRUE},
+      {"the query fails", "UserDefined", 0, 3, FALSE},
+      {"no session", "UserDefined", 1, 0, FALSE},
+  };
+  const DevOption option = devoption_with(0, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    set_capability("None");
+    auto dev = credentials(0);
+    fake<FakeDevApiSetEncryptionFn>("FakeDevApi_SetEncryption")(c.type, "Phrase-Secret-20");
+    set_result("check", c.check);
+    set_result("encryption", c.encryption);
+    BYTE setting[64];
+    std::memset(setting, 0xA5, sizeof setting);
+    int succeeded = 7;
+    EXPECT_EQ(get_encryption(nullptr, printer_.get(), kAddress, &option, dev.get(), &succeeded, setting), c.result);
+    EXPECT_EQ(succeeded, c.result ? 1 : 0);
+    if (c.result) {
+      const auto* text = reinterpret_cast<const char*>(setting);
+      EXPECT_EQ(std::string(text, strnlen(text, 32)), c.type);
+      EXPECT_EQ(std::string(text + 32, strnlen(text + 32, 32)), "Phrase-Secret-20");
+      EXPECT_NE(journal().find("encryption"), std::string::npos);
+    } else {
+      EXPECT_EQ(std::count(std::begin(setting), std::end(setting), BYTE{0xA5}), 64);
+    }
+  }
+  BYTE setting[64] = {};
+  EXPECT_FALSE(get_encryption(nullptr, printer_.get(), kAddress, &option, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(get_encryption(nullptr, printer_.get(), nullptr, &option, nullptr, nullptr, setting));
 }
 
 }  // namespace

@@ -4,20 +4,28 @@
 // default the model gives; --address sets a manual address). The SNMP
 // queries (access, options, supplies, forms, profiles) ask the printer at its
 // address; --snmp-port sends what goes to UDP port 161 to another port.
+// usb --status FILE asks over the printer's port, where the stand-in device
+// answers with FILE's key=value lines; view draws the printer's picture into
+// a PNG.
 #include "commands.h"
 
 #include <common/device_query_records.h>
 #include <common/devoption_table.h>
+#include <common/prn_view_info.h>
 #include <common/model_info.h>
 #include <common/vpd_reader.h>
 
 #include <platform/codepage.h>
 #include <platform/devmode.h>
+#include <platform/files.h>
+#include <platform/gdi.h>
 #include <platform/loader.h>
 #include <platform/root.h>
+#include <platform/snapshot.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
 #include <platform/unique.h>
+#include <platform/usb_device.h>
 #include <platform/winsock.h>
 
 #include <algorithm>
@@ -198,10 +206,94 @@ int print_profiles(HMODULE devproc, char* address) {
   return std::cout ? 0 : 1;
 }
 
-constexpr const char* kQueries[] = {"address", "bins", "access", "options", "supplies", "forms", "profiles"};
+// The status the stand-in device reports, read from a file of key=value lines.
+int print_usb(HMODULE devproc, HANDLE printer, const std::string& status_file, const ModelInfo& model,
+              const DevOptFeature* features) {
+  auto get = export_of<GetPrinterStatusUsbFn>(devproc, "DDProc_GetPrinterStatus_USB");
+  auto release = export_of<DeletePrinterStatusUsbFn>(devproc, "DDProc_DeletePrinterStatus_USB");
+  auto supported = export_of<IsSupportModelUsbFn>(devproc, "DDProc_IsSupportModel_USB");
+  auto options = export_of<OptionRequestUsbFn>(devproc, "DDProc_OptionRequest_USB");
+  auto trays = export_of<InputTrayStatusUsbFn>(devproc, "DDProc_InputTrayStatus_USB");
+  if (!get || !release || !supported || !options || !trays) return 1;
+  auto status = platform::read_file(status_file, size_t(1) << 22);
+  if (!status) return fail("cannot read " + status_file + ": " + status.error().message);
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<uint64_t> buffer(needed / 8 + 1);
+  if (!GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed))
+    return fail("cannot read the printer's port");
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  platform::usb_device::Settings settings;
+  settings.status.assign(reinterpret_cast<const char*>(status->data()), status->size());
+  platform::usb_device::StandIn device(info->pPortName, std::move(settings));
+
+  UsbStatusTable* table = get(printer);
+  if (!supported(printer, table)) return query_failed("DDProc_GetPrinterStatus_USB");
+  std::vector<OptionReqItem> option_rows;
+  for (const DevOptFeature* f = features; f && f->head.szKeyword[0]; ++f) {
+    OptionReqItem row{};
+    platform::copy_to_fixed(row.szOption, platform::from_fixed(f->head.szKeyword));
+    option_rows.push_back(row);
+  }
+  std::vector<TrayStatusItem> tray_rows;
+  for (const TrayInfo* t = model.pInTray.get(); t && t->head.szKeyword[0]; ++t) {
+    TrayStatusItem row{};
+    platform::copy_to_fixed(row.szTray, platform::from_fixed(t->head.szKeyword));
+    tray_rows.push_back(row);
+  }
+  const bool ok = options(printer, table, static_cast<UINT>(option_rows.size()), option_rows.data()) &&
+                  trays(printer, table, static_cast<UINT>(tray_rows.size()), tray_rows.data());
+  release(table);
+  if (!ok) return query_failed("DDProc_OptionRequest_USB");
+  for (const auto& row : option_rows) {
+    const std::string value = field(row.szValue);
+    std::cout << field(row.szOption) << (value.empty() ? " =" : " = " + value) << "\n";
+  }
+  for (const auto& row : tray_rows)
+    std::cout << field(row.szTray) << " = " << (row.bValid ? "" : "(unknown) ") << field(row.szSize) << " "
+              << field(row.szOrient) << " " << field(row.szType) << " " << field(row.szWeight) << " "
+              << field(row.szColor) << " " << field(row.szHole) << "\n";
+  return std::cout ? 0 : 1;
+}
+
+struct ViewRequest {
+  std::string png;
+  int width = 300;
+  int height = 220;
+  std::string tray;
+  int bin = 0;
+  bool printer_page = false;
+};
+
+// The picture as the preview pane has it drawn: the printer's device options
+// into a memory DC, then saved as PNG.
+int draw_view(HMODULE devproc, const ViewRequest& request, const DevOptFeature* features, const DevOption& devoption) {
+  auto draw = export_of<DrawPrinterViewFn>(devproc, "DrawPrinterView");
+  if (!draw) return 1;
+  PrnViewInfo info{};
+  info.bShowSelection = request.printer_page ? 0 : 1;
+  info.pDevOptFeature = features;
+  info.pDevOption = &devoption;
+  platform::copy_to_fixed(info.szInputTray, request.tray);
+  info.bOutBin258 = request.bin == 258;
+  info.bOutBin271 = request.bin == 271;
+  UniqueMemDC dc(CreateCompatibleDC(nullptr));
+  UniqueHBitmap canvas(dc ? CreateBitmap(request.width, request.height, 1, 32, nullptr) : nullptr);
+  if (!dc || !canvas) return fail("cannot make the picture's bitmap");
+  SelectedObject selected(dc.get(), canvas.get());
+  const RECT area{0, 0, request.width, request.height};
+  draw(dc.get(), &area, &info);
+  if (auto s = platform::snapshot_dc(dc.get(), request.png); !s) return fail("cannot write " + request.png);
+  std::cout << "wrote " << request.png << "\n";
+  return std::cout ? 0 : 1;
+}
+
+constexpr const char* kQueries[] = {"address", "bins",     "access", "options", "supplies",
+                                    "forms",   "profiles", "usb",    "view"};
 constexpr char kUsage[] =
     "usage: device PRINTER [--address HOST] [--snmp-port N] "
-    "address|bins|access|options|supplies|forms [--selector 0|1]|profiles";
+    "address|bins|access|options|supplies|forms [--selector 0|1]|profiles|usb --status FILE|"
+    "view -o FILE.png [--size WxH] [--tray KEY] [--bin 258|271] [--printer-page]";
 
 bool whole_number(const std::string& text, int lo, int hi, int& out) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -219,6 +311,23 @@ int run_device(const Args& args) {
   if (const auto* text = args.option("--snmp-port")) {
     if (!whole_number(*text, 1, 65535, port)) return fail("--snmp-port needs a port number from 1 to 65535");
     platform::set_snmp_port(static_cast<USHORT>(port));
+  }
+  ViewRequest view;
+  if (query == "usb" && !args.option("--status")) return fail(kUsage);
+  if (query == "view") {
+    if (!args.option("-o")) return fail(kUsage);
+    view.png = *args.option("-o");
+    if (const auto* size = args.option("--size")) {
+      const size_t x = size->find('x');
+      if (x == std::string::npos || !whole_number(size->substr(0, x), 1, 4096, view.width) ||
+          !whole_number(size->substr(x + 1), 1, 4096, view.height))
+        return fail("--size needs WIDTHxHEIGHT, each 1 to 4096");
+    }
+    if (const auto* tray = args.option("--tray")) view.tray = *tray;
+    if (const auto* bin = args.option("--bin"); bin && (!whole_number(*bin, 258, 271, view.bin) ||
+                                                        (view.bin != 258 && view.bin != 271)))
+      return fail("--bin needs 258 or 271");
+    view.printer_page = args.flag("--printer-page");
   }
   std::u16string printer;
   if (!platform::utf8_to_utf16_strict(args.positional[0], printer)) return fail("the name is not UTF-8");
@@ -250,6 +359,8 @@ int run_device(const Args& args) {
   if (!devproc.get()) return fail("cannot load " + (*dir / "devproc.so").string());
   if (query == "address") return print_address(devproc.get(), printer, devoption);
   if (query == "bins") return print_bins(devproc.get(), *model, features.get(), devoption);
+  if (query == "usb") return print_usb(devproc.get(), handle.get(), *args.option("--status"), *model, features.get());
+  if (query == "view") return draw_view(devproc.get(), view, features.get(), devoption);
   char address[kAddressBytes] = {};
   if (!printer_address(devproc.get(), printer, devoption, address)) return 1;
   if (query == "access") return print_access(devproc.get(), address);
@@ -263,9 +374,12 @@ int run_device(const Args& args) {
 
 PRINTHOST_COMMAND("device",
                   "PRINTER [--address HOST] [--snmp-port N] address|bins|access|options|supplies|"
-                  "forms [--selector 0|1]|profiles",
+                  "forms [--selector 0|1]|profiles|usb --status FILE|view -o FILE.png [--size WxH] [--tray KEY] "
+                  "[--bin 258|271] [--printer-page]",
                   "what devproc answers for a printer: its address, trays, duplex and staple; over SNMP whether "
-                  "it answers, its options, supplies, stored forms and profiles",
-                  {"--address", "--snmp-port", "--selector"}, run_device);
+                  "it answers, its options, supplies, stored forms and profiles; over USB (a stand-in device "
+                  "answering with FILE) its options and trays; its picture as the preview pane shows it",
+                  {"--address", "--snmp-port", "--selector", "--status", "-o", "--size", "--tray", "--bin"},
+                  run_device);
 
 }  // namespace printhost

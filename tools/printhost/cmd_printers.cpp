@@ -49,7 +49,7 @@ Status install_driver() {
 
 int run_add_printer(const Args& args) {
   if (args.positional.size() != 1)
-    return fail("usage: add-printer NAME [--driver D] [--port P] [--address HOST | --usb]");
+    return fail("usage: add-printer NAME [--driver D] [--port P] [--address HOST | --usb | --monitor M] [--network]");
   std::u16string name;
   if (!platform::utf8_to_utf16_strict(args.positional[0], name)) return fail("the name is not UTF-8");
   std::u16string driver = kDriverName;
@@ -64,7 +64,16 @@ int run_add_printer(const Args& args) {
   }
 
   std::u16string port;
-  if (args.flag("--usb")) {
+  if (const auto* monitor = args.option("--monitor")) {
+    // A port of any monitor, bare: its record's values are set afterwards
+    // (printhost reg set), as the monitor would have stored them.
+    if (args.flag("--usb") || args.option("--address")) return fail("--monitor excludes --usb and --address");
+    if (!args.option("--port")) return fail("--monitor needs --port");
+    port = platform::to_utf16(*args.option("--port"));
+    if (auto s = platform::register_port(port, platform::to_utf16(*monitor), {});
+        !s && s.error().win32_code() != ERROR_ALREADY_EXISTS)
+      return fail("cannot add the port: " + s.error().message);
+  } else if (args.flag("--usb")) {
     // A printer on a USB port: the port of the USB monitor and the printer
     // device the port belongs to, whose device key names the port.
     if (args.option("--address")) return fail("--usb and --address exclude each other");
@@ -100,6 +109,7 @@ int run_add_printer(const Args& args) {
   info.pPrintProcessor = processor.data();
   info.pDatatype = datatype.data();
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST;
+  if (args.flag("--network")) info.Attributes |= PRINTER_ATTRIBUTE_NETWORK;
   info.Priority = DEF_PRIORITY;
   UniquePrinter printer(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
   if (!printer.get()) return fail("cannot add " + args.positional[0] + ": " + error_text(GetLastError()));
@@ -135,10 +145,12 @@ int run_printers(const Args&) {
 }  // namespace
 
 PRINTHOST_COMMAND("add-printer",
-                  "NAME [--driver D] [--port P] [--address HOST | --usb] [--processor P] [--datatype T]",
+                  "NAME [--driver D] [--port P] [--address HOST | --usb | --monitor M] [--network] [--processor P] "
+                  "[--datatype T]",
                   "install a printer (default: the tarvin 6275 driver on a TCP/IP port at 127.0.0.1; --usb: on a "
-                  "USB port, USB001 unless --port says)",
-                  {"--driver", "--port", "--address", "--processor", "--datatype"}, run_add_printer);
+                  "USB port, USB001 unless --port says; --monitor: on port P of monitor M, without values; "
+                  "--network: marked a network printer)",
+                  {"--driver", "--port", "--address", "--processor", "--datatype", "--monitor"}, run_add_printer);
 PRINTHOST_COMMAND("printers", "", "list the printers (* marks the user's default)", {}, run_printers);
 
 }  // namespace printhost

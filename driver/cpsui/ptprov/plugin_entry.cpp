@@ -6,6 +6,7 @@
 #include <cpsui/ptprov/model_data.h>
 #include <cpsui/ptprov/mxdc_plugin.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
+#include <cpsui/ptprov/pt_provider.h>
 
 #include <common/module_folder.h>
 
@@ -53,8 +54,21 @@ class CUIPlugInFactory final : public IClassFactory {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    // The UI object and the PrintTicket provider come first once the library
-    // has them; the converter's adjustment object answers last.
+    // The UI object comes first once the library has it; then the
+    // PrintTicket provider; the converter's adjustment object answers last.
+    if (iid == IID_IPrintOemPrintTicketProvider) {
+      CPTProvider* provider = nullptr;
+      try {
+        provider = new CPTProvider();
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      } catch (...) {
+        return E_FAIL;
+      }
+      const HRESULT hr = provider->QueryInterface(iid, out);
+      provider->Release();
+      return hr;
+    }
     std::unique_ptr<CModelData> model(new (std::nothrow) CModelData());
     CMXDCPlugIn* mxdc = new (std::nothrow) CMXDCPlugIn(std::move(model));
     if (!mxdc) return E_OUTOFMEMORY;

@@ -2,8 +2,11 @@
 // their own sources.
 #include "device_answers.h"
 #include "devproc_state.h"
+#include "dialog_hook.h"
 #include "mib_queries.h"
 #include "mib_tables.h"
+#include "printer_view.h"
+#include "usb_status.h"
 
 #include <platform/boundary.h>
 #include <platform/devmode.h>
@@ -77,3 +80,48 @@ DRIVER_EXPORT MIB_OptionReqInfoRec* MIB_OptionReqInfo() { return OptionDescripto
 DRIVER_EXPORT MIB_MrkSupReqInfoRec* MIB_MrkSupReqInfo() { return ConsumablesDescriptor(); }
 DRIVER_EXPORT MIB_OvlReqInfoRec* MIB_OvlReqInfo() { return OverlayDescriptor(); }
 DRIVER_EXPORT MIB_CMProfReqInfoRec* MIB_CMProfReqInfo() { return ProfileDescriptor(); }
+
+DRIVER_EXPORT INT_PTR DDProc_DlgProc(UINT template_id, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                     BOOL* handled) {
+  return win32_guard([&] { return DialogHook(template_id, window, message, wparam, lparam, handled); });
+}
+
+// Device status over USB.
+DRIVER_EXPORT UsbStatusTable* DDProc_GetPrinterStatus_USB(HANDLE printer) {
+  return win32_guard([&] { return GetPrinterStatusUsb(printer); });
+}
+
+DRIVER_EXPORT void DDProc_DeletePrinterStatus_USB(UsbStatusTable* table) { DeletePrinterStatusUsb(table); }
+
+// A table in hand means the printer answered the request: it is not asked again.
+DRIVER_EXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, UsbStatusTable* table) { return table != nullptr; }
+
+DRIVER_EXPORT BOOL DDProc_OptionRequest_USB(HANDLE, UsbStatusTable* table, UINT count, OptionReqItem* rows) {
+  return win32_guard([&] { return OptionRequestUsb(table, count, rows); });
+}
+
+DRIVER_EXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, UsbStatusTable* table, UINT count, TrayStatusItem* rows) {
+  return win32_guard([&] { return InputTrayStatusUsb(table, count, rows); });
+}
+
+// The printer picture and the logos.
+DRIVER_EXPORT void DrawPrinterView(HDC dc, const RECT* area, const PrnViewInfo* info) {
+  win32_guard([&] {
+    PaintPrinterView(dc, area, info);
+    return true;
+  });
+}
+
+DRIVER_EXPORT void DrawLogoImage(HDC dc, HWND page, const RECT*, int page_number) {
+  win32_guard([&] {
+    PaintLogoImage(dc, page, page_number);
+    return true;
+  });
+}
+
+DRIVER_EXPORT void DrawLogoVersionTab(HDC dc, void*, int x, int y) {
+  win32_guard([&] {
+    PaintLogoVersionTab(dc, x, y);
+    return true;
+  });
+}

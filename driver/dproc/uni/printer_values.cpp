@@ -31,13 +31,3 @@ DWORD GetExcelJobCtrl(HANDLE printer) {
     result = value;
   return result;
 }
-
-int ReadDefaultOEMDEV(HANDLE printer, OEMDEV* out) {
-  std::vector<BYTE> buffer(sizeof(OEMDEV));
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(printer, u"DefaultOEMDEV", &type, buffer.data(), sizeof(OEMDEV), &needed) != ERROR_SUCCESS ||
-      needed != sizeof(OEMDEV))
-    return 0;
-  if (out) std::memcpy(static_cast<void*>(out), buffer.data(), sizeof(OEMDEV));
-  return 1;
-}

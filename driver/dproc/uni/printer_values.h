@@ -2,6 +2,7 @@
 // job-control switch and the printer's stored default settings record.
 #pragma once
 
+#include <common/locale_paper.h>  // ReadDefaultOEMDEV
 #include <common/oemdev_record.h>
 
 #include <platform/types.h>
@@ -9,7 +10,3 @@
 // "ExcelJobCtrl" of the current user's key of the printer; the model's
 // default when it is missing.
 DWORD GetExcelJobCtrl(HANDLE printer);
-
-// Printer data "DefaultOEMDEV", accepted only at exactly one record's size;
-// copied to out when given. 1 read, 0 not.
-int ReadDefaultOEMDEV(HANDLE printer, OEMDEV* out);

@@ -2,6 +2,7 @@
 // the locale's paper in the default settings record.
 #pragma once
 
+#include <common/locale_paper.h>  // ApplyLocalePaperDefaults, IsLocaleInch
 #include <common/model_info.h>  // GetDefaultPaperKey
 
 #include <platform/types.h>
@@ -15,14 +16,3 @@ int os_version_class(DWORD platform_id, DWORD major, DWORD minor);
 // The class of the running system (GetVersionExW); -1 when it cannot be read.
 int GetOSVersionClass();
 bool IsNT6OrLater();
-
-// The user's locale measures in inches.
-bool IsLocaleInch();
-
-// Writes the locale's paper, the user-defined paper sizes and the units into
-// the process-wide default settings record; returns the paper id, which is
-// also kept as the locale paper id. Not thread-safe: run it at start-up or on
-// the user-interface thread.
-int ApplyLocalePaperDefaults(const ModelInfo* info);
-// The paper id the last ApplyLocalePaperDefaults chose; 0 before.
-int locale_paper_id();

@@ -25,20 +25,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The window procedures that FullWidthRepaintProc passes messages on to.
-struct Subclasses {
-  std::mutex mu;
-  std::map<HWND, WNDPROC> previous;
-};
-Subclasses& subclasses() {
-  static auto* s = new Subclasses;
-  return *s;
-}
-
-}  // namespace
-
 int ConvCp1252ToUtf8(int source_length, char* destination, size_t size, const char* source) {
   if (!destination || size == 0) return 1;
   if (!source || source_length <= 0) return 1;
@@ -121,60 +107,6 @@ int GetMaxDigitCount(int a, int b) {
   const int na = std::snprintf(buf, sizeof buf, "%d", a);
   const int nb = std::snprintf(buf, sizeof buf, "%d", b);
   return std::max(na, nb);
-}
-
-uint64_t GetBitmapSize(HBITMAP bitmap) {
-  BITMAP bm{};
-  if (GetObjectW(bitmap, sizeof bm, &bm) != static_cast<int>(sizeof bm)) return 0;
-  return (static_cast<uint64_t>(static_cast<uint32_t>(bm.bmHeight)) << 32) | static_cast<uint32_t>(bm.bmWidth);
-}
-
-void DrawItemFocusRect(const DRAWITEMSTRUCT* item) {
-  if (item) DrawFocusRect(item->hDC, &item->rcItem);
-}
-
-void FillItemBackground(const DRAWITEMSTRUCT* item) {
-  if (!item) return;
-  const bool disabled = (item->itemState & ODS_DISABLED) && item->CtlType != ODT_LISTBOX;
-  int colour = 0;
-  if (item->itemState & ODS_SELECTED) colour = disabled ? COLOR_INACTIVECAPTION : COLOR_HIGHLIGHT;
-  else colour = disabled ? COLOR_BTNFACE : COLOR_WINDOW;
-  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(colour));
-}
-
-bool SubclassFullWidthRepaint(HWND control) {
-  if (!control) return false;
-  auto& s = subclasses();
-  std::lock_guard lk(s.mu);
-  if (s.previous.count(control)) return true;
-  const auto previous = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FullWidthRepaintProc)));
-  if (!previous) return false;
-  s.previous[control] = previous;
-  return true;
-}
-
-LRESULT FullWidthRepaintProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  WNDPROC previous = nullptr;
-  {
-    auto& s = subclasses();
-    std::lock_guard lk(s.mu);
-    auto it = s.previous.find(window);
-    if (it != s.previous.end()) {
-      previous = it->second;
-      if (message == WM_NCDESTROY) s.previous.erase(it);
-    }
-  }
-  if (!previous) return DefWindowProcW(window, message, wparam, lparam);
-  if (message == WM_PAINT) {
-    RECT update{}, client{};
-    if (GetUpdateRect(window, &update, FALSE) && GetClientRect(window, &client)) {
-      update.left = client.left;
-      update.right = client.right;
-      InvalidateRect(window, &update, FALSE);
-    }
-  }
-  return CallWindowProcW(previous, window, message, wparam, lparam);
 }
 
 bool IsAuthDevOptionSelected(HWND dialog) {

@@ -3,6 +3,8 @@
 // owner-draw painting, and two readers of controls that later pages own.
 #pragma once
 
+#include <common/owner_draw.h>
+
 #include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/gdi.h>
@@ -35,16 +37,6 @@ int ShowMsgTableWarning(HWND window, int caption_position, int text_position);
 bool CanMeasureAllChars(HDC dc, LPCWSTR text);
 // Characters of the longer of a and b in decimal ("%d").
 int GetMaxDigitCount(int a, int b);
-// Width (low half) and height of a bitmap; 0 when it cannot be described.
-uint64_t GetBitmapSize(HBITMAP bitmap);
-
-void DrawItemFocusRect(const DRAWITEMSTRUCT* item);
-void FillItemBackground(const DRAWITEMSTRUCT* item);
-
-// Subclasses a list control so that every repaint covers its whole width
-// (rows drawn with tab stops otherwise keep stale text at their right).
-bool SubclassFullWidthRepaint(HWND control);
-LRESULT FullWidthRepaintProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Control ids these readers use.
 constexpr int kDevOptionFeatureList = 1078;

@@ -2,6 +2,7 @@
 // plug-in implements. Slots come in the host's order.
 #pragma once
 
+#include <platform/bstr.h>
 #include <platform/com.h>
 #include <platform/compstui.h>
 #include <platform/devmode.h>
@@ -27,6 +28,50 @@ struct IPrintOemUIMXDC : IUnknown {
 
  protected:
   ~IPrintOemUIMXDC() = default;
+};
+
+// The PostScript driver's PrintTicket provider: a plug-in that turns its
+// printer's settings (the public DEVMODE and the plug-in's private record)
+// into PrintTickets and PrintCapabilities and back. The ticket and
+// capabilities documents are the host's; the platform's DOM stands for the
+// host's DOM interface.
+namespace platform::xml {
+class Document;
+}
+
+inline constexpr IID IID_IPrintOemPrintTicketProvider = {
+    0xBCF5E011, 0xF60A, 0x49FF, {0xAB, 0x2F, 0xE0, 0x6F, 0x4A, 0xBD, 0xF2, 0x81}};
+// The host's helper for the print-core settings, handed to the provider.
+inline constexpr IID IID_IPrintCoreHelper = {
+    0xA89EC53E, 0x3905, 0x49C6, {0x9C, 0x1A, 0xC0, 0xA8, 0x81, 0x17, 0xFD, 0xB6}};
+
+// BindPrinter's option word: the provider needs no snapshot of the settings.
+inline constexpr DWORD OEMPT_NOSNAPSHOT = 1;
+// ValidatePrintTicket: the ticket has no conflict.
+inline constexpr HRESULT S_NO_CONFLICT = 0x00040001;
+
+struct IPrintOemPrintTicketProvider : IUnknown {
+  static constexpr const IID& kIid = IID_IPrintOemPrintTicketProvider;
+  // The caller frees *versions with CoTaskMemFree.
+  virtual HRESULT STDMETHODCALLTYPE GetSupportedVersions(HANDLE printer, INT** versions, INT* count) = 0;
+  // The caller frees the array with CoTaskMemFree and each URI with SysFreeString.
+  virtual HRESULT STDMETHODCALLTYPE BindPrinter(HANDLE printer, INT version, DWORD* options, INT* namespace_count,
+                                                BSTR** namespaces) = 0;
+  virtual HRESULT STDMETHODCALLTYPE PublishPrintTicketHelperInterface(IUnknown* helper) = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryDeviceDefaultNamespace(BSTR* namespace_uri) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(platform::xml::Document* ticket, ULONG devmode_size,
+                                                                DEVMODEW* devmode, ULONG private_size,
+                                                                void* private_record) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConvertDevModeToPrintTicket(ULONG devmode_size, DEVMODEW* devmode,
+                                                                ULONG private_size, void* private_record,
+                                                                platform::xml::Document* ticket) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CompletePrintCapabilities(platform::xml::Document* ticket,
+                                                              platform::xml::Document* capabilities) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ExpandIntentOptions(platform::xml::Document* ticket) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ValidatePrintTicket(platform::xml::Document* ticket) = 0;
+
+ protected:
+  ~IPrintOemPrintTicketProvider() = default;
 };
 
 // The host driver's helper object as a UI plug-in sees it.

@@ -5,6 +5,7 @@
 #include <platform/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ void OutputDebugStringW(LPCWSTR text);
 namespace platform {
 // Tests that need reproducible clocks can pin the tick count; 0 unpins.
 void set_fixed_tick_count(ULONGLONG ticks);
+// Tests that wait on a device: while a hook is set, Sleep returns at once
+// after handing it the wait (in ms); an empty hook restores real sleeping.
+void set_sleep_hook(std::function<void(DWORD)> hook);
 // The debugger messages kept so far, oldest first, and forgetting them.
 std::vector<std::u16string> debug_output();
 void clear_debug_output();

@@ -1,5 +1,6 @@
 #include "fake_devapiclient.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -36,6 +37,7 @@ struct Fake {
   std::string user, password, department, department_password;
   std::unique_ptr<MiddleServerSetting> description;
   std::map<LONG, DWORD> list_counts;
+  BYTE encryption[kDconEncryptionBytes] = {};
   std::vector<std::string> journal, violations;
   std::map<uintptr_t, HandleState> handles;
   std::map<uintptr_t, int> ended;  // handles ended, to tell them from unknown ones
@@ -279,7 +281,7 @@ FAKE_EXPORT LONG DCONGetPrinterEncryptionSetting(void* h, void* out) {
   Fake& f = fake();
   std::lock_guard lock(f.mu);
   if (!f.enter(h, "encryption", kRequests)) return 1;
-  std::memset(out, 0, kDconEncryptionBytes);
+  std::memcpy(out, f.encryption, kDconEncryptionBytes);
   f.journal.push_back("encryption " + f.id(h));
   return f.result("encryption");
 }
@@ -338,6 +340,7 @@ FAKE_EXPORT void FakeDevApi_Reset() {
   f.user = f.password = f.department = f.department_password = "";
   f.description.reset();
   f.list_counts.clear();
+  std::memset(f.encryption, 0, sizeof f.encryption);
   f.journal.clear();
   f.violations.clear();
   f.handles.clear();
@@ -391,6 +394,14 @@ FAKE_EXPORT void FakeDevApi_SetDescription(const MiddleServerSetting* descriptio
   }
   f.description = std::make_unique<MiddleServerSetting>();
   std::memcpy(static_cast<void*>(f.description.get()), description, sizeof *description);
+}
+
+FAKE_EXPORT void FakeDevApi_SetEncryption(const char* type, const char* passphrase) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  std::memset(f.encryption, 0, sizeof f.encryption);
+  std::memcpy(f.encryption, type, std::min<size_t>(std::strlen(type), 31));
+  std::memcpy(f.encryption + 32, passphrase, std::min<size_t>(std::strlen(passphrase), 31));
 }
 
 FAKE_EXPORT void FakeDevApi_SetListCount(LONG kind, DWORD count) {

@@ -28,6 +28,8 @@ using FakeDevApiSetCredentialsFn = void (*)(const char* user, const char* passwo
                                             const char* department_password);
 // Copied; null: a zeroed description.
 using FakeDevApiSetDescriptionFn = void (*)(const MiddleServerSetting* description);
+// The encryption-key answer: type and passphrase, each at most 31 bytes.
+using FakeDevApiSetEncryptionFn = void (*)(const char* type, const char* passphrase);
 // The item count a list of that kind (5, 6, 8, 9) starts with.
 using FakeDevApiSetListCountFn = void (*)(LONG kind, DWORD count);
 // Lines joined by '\n'; the size needed with the NUL. Violations likewise.

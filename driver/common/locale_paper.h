@@ -1,0 +1,24 @@
+// The default settings record as a sheet sees it: the locale's paper in the
+// built-in default, and the default a printer keeps in its own data.
+#pragma once
+
+#include <common/oemdev_record.h>
+
+#include <platform/types.h>
+
+struct ModelInfo;
+
+// The user's locale measures in inches.
+bool IsLocaleInch();
+
+// Writes the locale's paper, the user-defined paper sizes and the units into
+// the module's built-in default settings record; returns the paper id, which
+// is also kept as the locale paper id. Not thread-safe: run it at start-up or
+// on the user-interface thread.
+int ApplyLocalePaperDefaults(const ModelInfo* info);
+// The paper id the last ApplyLocalePaperDefaults chose; 0 before.
+int locale_paper_id();
+
+// Printer data "DefaultOEMDEV", accepted only at exactly one record's size;
+// copied to out when given. 1 read, 0 not.
+int ReadDefaultOEMDEV(HANDLE printer, OEMDEV* out);

@@ -1,0 +1,27 @@
+// Owner-draw painting and list repaint helpers the pages and dialogs of
+// uiproc and devproc share.
+#pragma once
+
+#include <platform/controls.h>
+#include <platform/gdi.h>
+#include <platform/types.h>
+#include <platform/window.h>
+
+#include <cstdint>
+
+// Width (low half) and height of a bitmap; 0 when it cannot be described.
+uint64_t GetBitmapSize(HBITMAP bitmap);
+
+void DrawItemFocusRect(const DRAWITEMSTRUCT* item);
+// The item's background: highlight or inactive caption when selected, face
+// or window colour otherwise; the disabled colours only where the control
+// is disabled (list boxes keep theirs).
+void FillItemBackground(const DRAWITEMSTRUCT* item);
+// An item's system icon (0: none; square, the item's height) and its text
+// in the highlight, gray or window text colour by the item's state.
+void DrawItemIconText(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text);
+
+// Subclasses a list control so that every repaint covers its whole width
+// (rows drawn with tab stops otherwise keep stale text at their right).
+bool SubclassFullWidthRepaint(HWND control);
+LRESULT FullWidthRepaintProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

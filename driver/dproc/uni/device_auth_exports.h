@@ -1,0 +1,33 @@
+// What the UI plug-in asks of the device through uiproc at printer
+// installation: the device's user-authentication and account-track kinds as
+// installed options, and its encryption-key setting. Each call opens and ends
+// its own device-login session; on failure nothing of the caller's changes.
+#pragma once
+
+#include <common/devoption_record.h>
+#include <common/oemdev_record.h>
+
+#include <platform/boundary.h>
+#include <platform/types.h>
+
+// The 64-byte answer of the device's encryption-key query.
+struct DevEncryptionSetting {
+  char szType[32];        // "FactoryDefault", "UserDefined" or "Unidentified"
+  char szPassphrase[32];  // its first 20 characters are the passphrase
+};
+static_assert(sizeof(DevEncryptionSetting) == 64);
+static_assert(offsetof(DevEncryptionSetting, szPassphrase) == 32);
+
+constexpr size_t kDevicePassphraseChars = 20;
+
+// The "DevUserAuthentication" choice of a DevOption: 1 disabled, 2 general
+// server, 3 device, 4 middle server, 0 none of them.
+int GetAuthTypeOfDevOption(const DevOption* devoption);
+
+// changed may be null. TRUE when the device reported an authentication or an
+// account-track kind; the matching features' options are then selected.
+DRIVER_EXPORT BOOL DCON_GetAuthDevOption(HANDLE printer, LPCSTR address, DevOption* devoption, int* changed);
+// With a parent window the login may show its failure there; without one it
+// is hidden. succeeded may be null; setting receives the 64-byte answer.
+DRIVER_EXPORT BOOL DCON_GetEncryption(HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption,
+                                      const OEMDEV* dev, int* succeeded, void* setting);
