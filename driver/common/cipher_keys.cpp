@@ -2,6 +2,7 @@
 
 #include <platform/crypto.h>
 #include <platform/files.h>
+#include <platform/text.h>
 
 #include <algorithm>
 #include <charconv>
@@ -106,6 +107,8 @@ CipherKeys& CipherKeys::operator=(CipherKeys&& o) noexcept {
     aes = std::move(o.aes);
     default_passphrase = o.default_passphrase;
     snmp_community = std::move(o.snmp_community);
+    aes_codes = std::move(o.aes_codes);
+    des_codes = std::move(o.des_codes);
     o.wipe();
   }
   return *this;
@@ -119,6 +122,8 @@ void CipherKeys::wipe() {
   snmp_community.clear();
   des.clear();
   aes.clear();
+  aes_codes.clear();
+  des_codes.clear();
 }
 
 Result<CipherKeys> parse_cipher_keys(std::span<const uint8_t> bytes) {
@@ -151,6 +156,20 @@ Result<CipherKeys> parse_cipher_keys(std::span<const uint8_t> bytes) {
       if (f[1].size() > kMaxCommunityChars || !std::all_of(f[1].begin(), f[1].end(), [](char c) { return c > ' ' && c < 0x7F; }))
         return line_error(line_no, "community must be 1 to 63 printable characters");
       keys.snmp_community = f[1];
+      continue;
+    }
+    if (f[0] == "aes-code" || f[0] == "des-code") {
+      const bool aes_code = f[0] == "aes-code";
+      auto& codes = aes_code ? keys.aes_codes : keys.des_codes;
+      if (f.size() != 4) return line_error(line_no, "code row needs KIND NAME KEYID MODELID");
+      if (codes.size() >= (aes_code ? kAesKeyCodeRows : kDesKeyCodeRows))
+        return line_error(line_no, aes_code ? "more than 36 aes-code rows" : "more than 23 des-code rows");
+      if (f[1].size() > kKeyCodeChars || !std::all_of(f[1].begin(), f[1].end(), [](char c) { return c > ' ' && c < 0x7F; }))
+        return line_error(line_no, "code name must be 1 to 15 printable characters");
+      EncKeyCodeRow row{std::string(f[1]), 0, 0};
+      if (!parse_id(f[2], row.nKeyId) || !parse_id(f[3], row.nModelId))
+        return line_error(line_no, "key id and model id must be whole numbers");
+      codes.push_back(std::move(row));
       continue;
     }
     const bool is_des = f[0] == "des";
@@ -197,4 +216,10 @@ const DesKeyRow& DesFindKeyEntry(const CipherKeys& keys, int32_t key_id, int32_t
 
 const AesKeyRow& AesFindKeyEntry(const CipherKeys& keys, int32_t key_id, int32_t model_id) {
   return find_row(keys.aes, key_id, model_id);
+}
+
+const EncKeyCodeRow* FindEncKeyCode(const std::vector<EncKeyCodeRow>& codes, std::string_view code) {
+  auto it = std::find_if(codes.begin(), codes.end(),
+                         [&](const EncKeyCodeRow& r) { return platform::iequals_ascii(r.szCode, code); });
+  return it == codes.end() ? nullptr : &*it;
 }

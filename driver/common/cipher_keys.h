@@ -6,6 +6,10 @@
 //   default PASS20              the installation's default passphrase
 //   snmp-community TEXT         the read community of device queries
 //                               (optional; 1 to 63 printable characters)
+//   aes-code NAME KEYID MODELID the key ids of a device type in AES mode
+//   des-code NAME KEYID MODELID the same in DES mode (names of 1 to 15
+//                               printable characters; at most 36 aes-code and
+//                               23 des-code rows, looked up in file order)
 //
 // Each table is closed by its row of key id -1 and model id -1, whose key is
 // the fallback of a lookup that finds nothing; rows of one key id stand
@@ -22,6 +26,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr size_t kDesKeyBytes = 8;
@@ -41,6 +46,16 @@ struct AesKeyRow {
   std::array<uint8_t, kPassphraseBytes> passphrase{};
 };
 
+// A device type's key ids for the job cipher.
+struct EncKeyCodeRow {
+  std::string szCode;  // 1 to 15 printable characters
+  int32_t nKeyId = 0;
+  int32_t nModelId = 0;
+};
+constexpr size_t kAesKeyCodeRows = 36;
+constexpr size_t kDesKeyCodeRows = 23;
+constexpr size_t kKeyCodeChars = 15;
+
 // Move-only; every key byte is wiped when the tables go.
 class CipherKeys {
  public:
@@ -55,6 +70,8 @@ class CipherKeys {
   std::vector<AesKeyRow> aes;  // end row last
   std::array<uint8_t, kPassphraseBytes> default_passphrase{};
   std::string snmp_community;  // empty: the file names none
+  std::vector<EncKeyCodeRow> aes_codes;
+  std::vector<EncKeyCodeRow> des_codes;
 
   void wipe();
 };
@@ -70,3 +87,6 @@ Result<CipherKeys> read_cipher_keys(const std::filesystem::path& path);
 // (none: the end row).
 const DesKeyRow& DesFindKeyEntry(const CipherKeys& keys, int32_t key_id, int32_t model_id);
 const AesKeyRow& AesFindKeyEntry(const CipherKeys& keys, int32_t key_id, int32_t model_id);
+// The first row of codes whose name is code, letter case ignored; a shorter
+// or longer name is another device's. Null for none.
+const EncKeyCodeRow* FindEncKeyCode(const std::vector<EncKeyCodeRow>& codes, std::string_view code);

@@ -172,6 +172,16 @@ void install_cipher_keys(CipherKeys keys) {
   s.tried = true;
 }
 
+std::optional<EncKeyIds> FindEncKeyCodeIds(bool aes, std::string_view code) {
+  KeyStore& s = store();
+  std::lock_guard guard(s.lock);
+  const CipherKeys* keys = loaded_keys(s);
+  if (!keys) return std::nullopt;
+  const EncKeyCodeRow* row = FindEncKeyCode(aes ? keys->aes_codes : keys->des_codes, code);
+  if (!row) return std::nullopt;
+  return EncKeyIds{row->nKeyId, row->nModelId};
+}
+
 void unload_cipher_keys() {
   KeyStore& s = store();
   std::lock_guard guard(s.lock);

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 enum class CredentialCipherMode : int { None = 0, Des = 1, Aes = 2 };
 
@@ -44,6 +45,13 @@ void set_ui_encryption_info(const UiEncryptionInfo& info);
 // (OutputDebugStringW, line and reason only) and leaves no keys, so every
 // encipher fails. Tests install their own tables.
 void install_cipher_keys(CipherKeys keys);
+// The key ids the key file gives a device type code name in AES mode (aes)
+// or DES mode; none without usable keys or a row of that name.
+struct EncKeyIds {
+  int32_t key_id = 0;
+  int32_t model_id = 0;
+};
+std::optional<EncKeyIds> FindEncKeyCodeIds(bool aes, std::string_view code);
 // Wipes the tables and every per-printer passphrase; the next use reads the
 // file again.
 void unload_cipher_keys();

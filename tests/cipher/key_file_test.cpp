@@ -55,6 +55,49 @@ TEST(CipherKeyFile, GoodFileAndLookups) {
   EXPECT_EQ(keys->snmp_community, "Pr1v@te");
   keys->wipe();
   EXPECT_EQ(keys->snmp_community, "");
+
+  // Code rows: looked up in order by their whole name, case ignored.
+  const std::string with_codes = std::string(kGood) +
+                                 "aes-code TV75 2 6275\naes-code tv7 9 9\naes-code Tv75 3 3\n"
+                                 "des-code TV62 1 0\n";
+  keys = parse_cipher_keys(bytes_of(with_codes));
+  ASSERT_TRUE(keys) << keys.error().message;
+  const struct {
+    bool aes;
+    const char* code;
+    int32_t key_id;  // -1: no row
+    int32_t model_id;
+  } lookups[] = {
+      {true, "TV75", 2, 6275}, {true, "tv75", 2, 6275}, {true, "TV7", 9, 9}, {true, "TV", -1, 0},
+      {true, "TV750", -1, 0},  {true, "", -1, 0},       {false, "tv62", 1, 0}, {false, "TV75", -1, 0},
+  };
+  for (const auto& l : lookups) {
+    SCOPED_TRACE(l.code);
+    const EncKeyCodeRow* row = FindEncKeyCode(l.aes ? keys->aes_codes : keys->des_codes, l.code);
+    if (l.key_id < 0) {
+      EXPECT_EQ(row, nullptr);
+      continue;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->nKeyId, l.key_id);
+    EXPECT_EQ(row->nModelId, l.model_id);
+  }
+}
+
+// The code tables end at 36 AES and 23 DES rows.
+TEST(CipherKeyFile, CodeTablesHaveTheirRowLimits) {
+  for (const auto& [kind, limit] : {std::pair{"aes-code", 36}, std::pair{"des-code", 23}}) {
+    SCOPED_TRACE(kind);
+    std::string text(kGood);
+    for (int i = 0; i < limit; ++i) text += std::string(kind) + " D" + std::to_string(i) + " 1 0\n";
+    auto keys = parse_cipher_keys(bytes_of(text));
+    ASSERT_TRUE(keys) << keys.error().message;
+    text += std::string(kind) + " LAST 1 0\n";
+    keys = parse_cipher_keys(bytes_of(text));
+    ASSERT_FALSE(keys);
+    EXPECT_EQ(keys.error().message, "cipherkeys.conf:" + std::to_string(8 + limit) + ": more than " +
+                                        std::to_string(limit) + " " + kind + " rows");
+  }
 }
 
 // Each refusal names the line and the reason, and never the value.
@@ -86,6 +129,10 @@ TEST(CipherKeyFile, BadFilesAreRefusedWhole) {
       {"community with a blank", "snmp-community a b\n", "cipherkeys.conf:1: snmp-community takes one text"},
       {"community too long", "snmp-community " + std::string(64, 'c') + "\n",
        "cipherkeys.conf:1: community must be 1 to 63 printable characters"},
+      {"code name too long", "aes-code ABCDEFGHIJKLMNOP 1 0\n",
+       "cipherkeys.conf:1: code name must be 1 to 15 printable characters"},
+      {"code row without model id", "des-code TV75 1\n", "cipherkeys.conf:1: code row needs KIND NAME KEYID MODELID"},
+      {"code row id", "aes-code TV75 x 0\n", "cipherkeys.conf:1: key id and model id must be whole numbers"},
       {"community not printable", "snmp-community ab\x7f\n",
        "cipherkeys.conf:1: community must be 1 to 63 printable characters"},
   };

@@ -1,13 +1,19 @@
 #include "value_text.h"
 
+#include "job_cipher.h"
+#include "psrender_state.h"
+
 #include <platform/codepage.h>
 #include <platform/format.h>
+#include <platform/secret.h>
+#include <platform/spooler.h>
 #include <platform/text.h>
 #include <platform/utf8.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -109,9 +115,51 @@ constexpr ValueName kValueNames[] = {
     {"JobNameCustom", Form::Settings, put_job_name_custom},
 };
 
-// Enciphering job values needs the job cipher, which this build does not
-// have yet: a value that asks for it is never written, plain or cut.
-bool EncipherJobValue(std::string&) { return false; }
+// The hexadecimal form is built in a 1,024-byte work buffer: at most 511
+// enciphered bytes.
+constexpr size_t kMaxEncipheredBytes = 511;
+
+// The printer's DevOption as this call sees it; all zero when it cannot be
+// read whole.
+DevOption working_devoption(const DEVOBJ* context) {
+  DevOption d{};
+  DWORD type = 0, needed = 0;
+  if (!context || !context->hPrinter ||
+      GetPrinterDataW(context->hPrinter, u"DevOption", &type, reinterpret_cast<LPBYTE>(&d), sizeof d, &needed) !=
+          ERROR_SUCCESS ||
+      needed != sizeof d)
+    d = DevOption{};
+  return d;
+}
+
+// The value enciphered in place and written as upper-case hexadecimal
+// digits; false when it cannot be. Without a machine cipher the printer
+// takes the value plain.
+bool encipher_value(const DEVOBJ* context, std::string& value, size_t buffer_size) {
+  const DevOption devoption = working_devoption(context);
+  platform::SecretBytes work(std::max<size_t>(buffer_size, value.size() + 1));
+  std::memcpy(work.data(), value.data(), value.size());
+  platform::wipe(value.data(), value.size());
+  value.clear();
+  const PsrenderState& st = psrender_state();
+  // Without the model record the cipher is unknown: never guess plain.
+  if (!st.model) return false;
+  const bool machine = st.model->nMachineEncryption != 0;
+  const size_t length =
+      EncipherJobValue(context ? context->hPrinter : nullptr, &devoption, work.data(), work.size());
+  if (!machine) {
+    value.assign(reinterpret_cast<const char*>(work.data()), length);
+    return true;
+  }
+  if (length == 0 || length > kMaxEncipheredBytes) return false;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  value.reserve(2 * length);
+  for (size_t i = 0; i < length; ++i) {
+    value.push_back(kHex[work.data()[i] >> 4]);
+    value.push_back(kHex[work.data()[i] & 15]);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -224,7 +272,7 @@ PlaceholderValue ExpandValuePlaceholder(const DEVOBJ* context, void* reserved, s
   if (pv.cipher != CipherSwitch::None) {
     // An enciphered value longer than maxlen would reach the printer cut, as
     // a ciphertext it cannot read: such an item fails rather than shortens.
-    if (!EncipherJobValue(pv.value) || pv.value.size() > limit) {
+    if (!encipher_value(context, pv.value, buffer_size) || pv.value.size() > limit) {
       pv.value.clear();
       pv.result = 0;
       pv.must_fail = true;
