@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/asan}
-order="support base files net loader registry security spooler com xml gdi gdiplus windows resources xps testing"
+order="support base files net loader registry security spooler com xml printticket gdi gdiplus windows resources xps testing"
 
 exec python3 - "$build" "$order" <<'EOF'
 import json, os, subprocess, sys

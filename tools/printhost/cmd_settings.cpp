@@ -5,6 +5,7 @@
 // it for printers of this driver: the stored DEVMODE when it holds a settings
 // record, else one uiproc makes from the defaults.
 #include "commands.h"
+#include "settings_show.h"
 
 #include <common/devoption_record.h>
 #include <common/devoption_table.h>
@@ -61,7 +62,11 @@ std::vector<std::byte> default_devmode(std::u16string_view printer_name) {
   dm->dmSize = sizeof(DEVMODEW);
   dm->dmDriverExtra = static_cast<WORD>(kOemDevSize);
   const std::u16string name(printer_name);
-  reset(dm, reinterpret_cast<OEMDEV*>(bytes.data() + sizeof(DEVMODEW)), nullptr, name.c_str());
+  auto* record = reinterpret_cast<OEMDEV*>(bytes.data() + sizeof(DEVMODEW));
+  reset(dm, record, nullptr, name.c_str());
+  // The reset sets the locale's units after the model's checksum; the UI
+  // plug-in hands out no record without a valid one.
+  update_oemdev_checksum(*record);
   return bytes;
 }
 
@@ -103,16 +108,7 @@ std::optional<OpenedPrinter> open_printer(const std::string& utf8, int* rc) {
   return p;
 }
 
-// The DEVMODE DocumentPropertiesW gives the user.
-std::vector<std::byte> user_devmode(const OpenedPrinter& p) {
-  const LONG size = DocumentPropertiesW(nullptr, p.handle.get(), p.name.c_str(), nullptr, nullptr, 0);
-  if (size < static_cast<LONG>(sizeof(DEVMODEW))) return {};
-  std::vector<std::byte> bytes(static_cast<size_t>(size));
-  if (DocumentPropertiesW(nullptr, p.handle.get(), p.name.c_str(), reinterpret_cast<DEVMODEW*>(bytes.data()), nullptr,
-                          DM_OUT_BUFFER) != IDOK)
-    return {};
-  return bytes;
-}
+std::vector<std::byte> user_devmode(const OpenedPrinter& p) { return printhost::user_devmode(p.handle.get(), p.name); }
 
 int run_settings(const Args& args) {
   if (args.positional.size() != 2 || args.positional[0] != "show") return fail("usage: settings show PRINTER [--defaults]");
@@ -122,10 +118,7 @@ int run_settings(const Args& args) {
   if (!p) return rc;
   std::vector<std::byte> devmode = args.flag("--defaults") ? default_devmode(p->name) : user_devmode(*p);
   if (devmode.empty()) return fail("the printer gives no settings");
-  const OEMDEV* record = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(devmode.data()));
-  if (!record) return fail("the printer's settings hold no settings record of this driver");
-  std::cout << format_oemdev_lines(*record);
-  return std::cout ? 0 : 1;
+  return show_settings(devmode);
 }
 
 struct CapName {
@@ -240,6 +233,28 @@ int run_device_caps(const Args& args) {
 }
 
 }  // namespace
+
+std::vector<std::byte> user_devmode(HANDLE printer, std::u16string_view printer_name) {
+  install_hook();
+  const std::u16string name(printer_name);
+  const LONG size = DocumentPropertiesW(nullptr, printer, name.c_str(), nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(sizeof(DEVMODEW))) return {};
+  std::vector<std::byte> bytes(static_cast<size_t>(size));
+  if (DocumentPropertiesW(nullptr, printer, name.c_str(), reinterpret_cast<DEVMODEW*>(bytes.data()), nullptr,
+                          DM_OUT_BUFFER) != IDOK)
+    return {};
+  return bytes;
+}
+
+int show_settings(std::span<const std::byte> devmode) {
+  std::vector<std::byte> copy(devmode.begin(), devmode.end());
+  if (copy.size() < sizeof(DEVMODEW) || platform::devmode_size(reinterpret_cast<DEVMODEW*>(copy.data())) > copy.size())
+    return fail("the printer's settings are no DEVMODE");
+  const OEMDEV* record = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(copy.data()));
+  if (!record) return fail("the printer's settings hold no settings record of this driver");
+  std::cout << format_oemdev_lines(*record);
+  return std::cout ? 0 : 1;
+}
 
 PRINTHOST_COMMAND("settings", "show PRINTER [--defaults]",
                   "the settings record the user is given (--defaults: the driver's defaults) as field = value lines",

@@ -1,0 +1,510 @@
+// The print system's PrintTicket host over psuiplug.so's provider and the
+// compiled model data: the base ticket it writes (namespaces, the public
+// DEVMODE fields as standard features), what the provider adds to it, the
+// way back into a DEVMODE, the capabilities, documents it refuses; then
+// printhost ticket as a separate process, and the provider's named mutex
+// between processes of one user and of two.
+#include <cpsui/ptprov/group_handlers.h>
+#include <cpsui/ptprov/pt_converter.h>
+
+#include <common/oemdev_record.h>
+
+#include <platform/devmode.h>
+#include <platform/loader.h>
+#include <platform/print_ticket.h>
+#include <platform/spooler.h>
+#include <platform/sync.h>
+#include <platform/utf8.h>
+#include <platform/xml_dom.h>
+
+#include "support/print_schema_check.h"
+#include "support/printhost_run.h"
+#include "support/temp_root.h"
+#include "support/test_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace xml = platform::xml;
+using testing_support::print_schema_report;
+
+using ResetDocFn = int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR);
+
+// Every public field but the resolution: the model's default record says
+// 600 dpi in its public resolution and names "1200dpi_3" in its private one,
+// so a standard resolution always moves the private one (rows below).
+constexpr DWORD kPublicFields =
+    DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_COLOR | DM_DUPLEX | DM_COLLATE | DM_MEDIATYPE;
+
+std::string text_of(const xml::Document& dom) { return platform::to_utf8(dom.xml()); }
+
+xml::Document load(std::u16string_view text) {
+  auto dom = xml::Document::create();
+  EXPECT_TRUE(dom.loadXML(text));
+  return dom;
+}
+
+// The ticket's text with one standard feature replaced (or added) by a
+// feature of that name selecting the option.
+std::u16string with_standard(std::u16string text, std::u16string_view feature, std::u16string_view option) {
+  const std::u16string open = u"<psf:Feature name=\"psk:" + std::u16string(feature) + u"\">";
+  if (const size_t at = text.find(open); at != std::u16string::npos) {
+    const std::u16string_view close = u"</psf:Feature>";
+    text.erase(at, text.find(close, at) + close.size() - at);
+  }
+  text.insert(text.rfind(u"</psf:PrintTicket>"),
+              open + u"<psf:Option name=\"psk:" + std::u16string(option) + u"\"/></psf:Feature>");
+  return text;
+}
+
+std::u16string with_copies(std::u16string text, int copies) {
+  const std::u16string open = u"<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\">";
+  const size_t at = text.find(open);
+  EXPECT_NE(at, std::u16string::npos);
+  const std::u16string_view close = u"</psf:ParameterInit>";
+  text.replace(at, text.find(close, at) + close.size() - at,
+               open + u"<psf:Value xsi:type=\"xsd:integer\">" + platform::to_utf16(std::to_string(copies)) +
+                   u"</psf:Value>" + std::u16string(close));
+  return text;
+}
+
+std::u16string with_resolution(std::u16string text, int dpi) {
+  const std::u16string value = u"<psf:Value xsi:type=\"xsd:integer\">" + platform::to_utf16(std::to_string(dpi)) +
+                               u"</psf:Value>";
+  text.insert(text.rfind(u"</psf:PrintTicket>"),
+              u"<psf:Feature name=\"psk:PageResolution\"><psf:Option><psf:ScoredProperty name=\"psk:ResolutionX\">" +
+                  value + u"</psf:ScoredProperty><psf:ScoredProperty name=\"psk:ResolutionY\">" + value +
+                  u"</psf:ScoredProperty></psf:Option></psf:Feature>");
+  return text;
+}
+
+const OEMDEV& record_of(const std::vector<std::byte>& devmode) {
+  return *reinterpret_cast<const OEMDEV*>(devmode.data() + sizeof(DEVMODEW));
+}
+const DEVMODEW& public_of(const std::vector<std::byte>& devmode) {
+  return *reinterpret_cast<const DEVMODEW*>(devmode.data());
+}
+
+// The settings a user of the printer is given: the public fields and the
+// plug-in's record as uiproc resets them, with a valid checksum.
+void user_settings(const testing_support::TempRoot& root, std::u16string_view printer, std::vector<std::byte>* out) {
+  UniqueHModule uiproc(LoadLibraryW((root.driver_dir() / "uiproc.so").u16string().c_str()));
+  auto reset = GetProcAddressAs<ResetDocFn>(uiproc.get(), "Prc_ResetDocDMode");
+  ASSERT_TRUE(reset);
+  out->assign(sizeof(DEVMODEW) + sizeof(OEMDEV), std::byte{0});
+  auto* dm = reinterpret_cast<DEVMODEW*>(out->data());
+  dm->dmSpecVersion = DM_SPECVERSION;
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverExtra = sizeof(OEMDEV);
+  auto* record = reinterpret_cast<OEMDEV*>(out->data() + sizeof(DEVMODEW));
+  const std::u16string name(printer);
+  ASSERT_EQ(reset(dm, record, nullptr, name.c_str()), 1);
+  update_oemdev_checksum(*record);
+}
+
+class TicketHost : public testing_support::RootTest {
+ protected:
+  void SetUp() override {
+    platform::set_current_user_name("");
+    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
+    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Office", u"tarvin 6275"));
+    ASSERT_TRUE(OpenPrinterW(u"Office", printer_.put(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(user_settings(root_, u"Office", &devmode_));
+    // The core driver keeps every public field.
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    dm->dmFields |= kPublicFields;
+    auto* record = reinterpret_cast<OEMDEV*>(devmode_.data() + sizeof(DEVMODEW));
+    const std::u16string_view caller = u"writer.exe";
+    for (size_t i = 0; i < caller.size(); ++i) record->szParentProcess[i] = caller[i];
+    update_oemdev_checksum(*record);
+    auto host = platform::PrintTicketHost::open(printer_.get());
+    ASSERT_TRUE(host) << host.error().message;
+    host_.emplace(std::move(*host));
+  }
+  void TearDown() override { host_.reset(); }
+
+  xml::Document ticket() {
+    auto t = host_->ticket(devmode_);
+    EXPECT_TRUE(t) << t.error().message;
+    return t ? *t : xml::Document::create();
+  }
+  std::vector<std::byte> settings(std::u16string_view ticket_text) {
+    auto s = host_->settings(load(ticket_text), devmode_);
+    EXPECT_TRUE(s) << s.error().message;
+    return s ? *s : devmode_;
+  }
+
+  UniquePrinter printer_;
+  std::vector<std::byte> devmode_;
+  std::optional<platform::PrintTicketHost> host_;
+};
+
+TEST_F(TicketHost, TheBaseTicketCarriesThePublicFieldsAndTheProviderItsOwn) {
+  EXPECT_EQ(host_->device_namespace(), u"http://schemas.arvelon.com/windows/printing/printschema/Devmode");
+  const auto dom = ticket();
+  EXPECT_EQ(print_schema_report(dom), "");
+  const xml::Node root = dom.documentElement();
+  const std::pair<const char16_t*, std::u16string_view> declared[] = {
+      {u"xmlns:psf", platform::print_schema::kFramework},
+      {u"xmlns:psk", platform::print_schema::kKeywords},
+      {u"xmlns:xsi", platform::print_schema::kSchemaInstance},
+      {u"xmlns:xsd", platform::print_schema::kSchema},
+      {u"xmlns:ns0000", host_->device_namespace()}};
+  for (const auto& [name, uri] : declared)
+    EXPECT_EQ(root.getAttribute(name).value_or(u""), uri) << platform::to_utf8(name);
+
+  const std::string text = text_of(dom);
+  const DEVMODEW& dm = public_of(devmode_);
+  ASSERT_EQ(dm.dmPaperSize, DMPAPER_LETTER);  // the model's default under an en-US locale
+  for (const char* part : {
+           "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/>",
+           "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:NorthAmericaLetter\">",
+           "<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">215900<",
+           "<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">1<",
+           "<psf:Feature name=\"psk:DocumentCollate\"><psf:Option name=\"psk:Collated\"/>",
+           "<psf:Feature name=\"psk:JobDuplexAllDocumentsContiguously\"><psf:Option name=\"psk:OneSided\"/>",
+           "<psf:Feature name=\"psk:PageOutputColor\"><psf:Option name=\"psk:Color\"/>",
+           // What the provider writes: the three descriptive properties, the
+           // filter switches, the handlers' features.
+           "<psf:Property name=\"ns0000:ZQdmParentProcessName\"><psf:Value xsi:type=\"xsd:string\">writer.exe<",
+           "<psf:Property name=\"ns0000:ZQdmPrinterName\"><psf:Value xsi:type=\"xsd:string\">Office<",
+           "<psf:Property name=\"ns0000:ZQdmSaveBlankPaper\"><psf:Value xsi:type=\"xsd:string\">Driver<",
+           "<psf:Feature name=\"ns0000:PageZQdmPaperOrientation\"><psf:Option name=\"ns0000:Portrait\"/>"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  EXPECT_EQ(text.find("psk:PageResolution"), std::string::npos);
+
+  // With the resolution among the fields.
+  auto* dm_bytes = reinterpret_cast<DEVMODEW*>(devmode_.data());
+  dm_bytes->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  const std::string with_resolution = text_of(ticket());
+  EXPECT_NE(with_resolution.find("<psf:Feature name=\"psk:PageResolution\"><psf:Option><psf:ScoredProperty "
+                                 "name=\"psk:ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">600<"),
+            std::string::npos);
+}
+
+TEST_F(TicketHost, TheTicketGivesTheSameSettingsBack) {
+  const std::u16string text = ticket().xml();
+  auto back = settings(text);
+  ASSERT_EQ(back.size(), devmode_.size());
+  EXPECT_EQ(std::memcmp(back.data(), devmode_.data(), sizeof(DEVMODEW)), 0);
+  // The one value the conversion normalises: a colour gains its alpha byte.
+  OEMDEV expected = record_of(devmode_);
+  EXPECT_EQ(record_of(back).WmkInfo.crColor.get(), expected.WmkInfo.crColor.get() | 0xFF000000u);
+  expected.WmkInfo.crColor = record_of(back).WmkInfo.crColor.get();
+  update_oemdev_checksum(expected);
+  EXPECT_EQ(std::memcmp(&record_of(back), &expected, sizeof expected), 0);
+
+  // The device namespace under another prefix is the same ticket.
+  std::u16string renamed = text;
+  for (size_t at = 0; (at = renamed.find(u"ns0000", at)) != std::u16string::npos;) renamed.replace(at, 6, u"zqdm");
+  ASSERT_EQ(renamed.find(u"ns0000"), std::u16string::npos);
+  EXPECT_EQ(settings(renamed), back);
+  // The caller's ticket is not touched by the provider's normalising.
+  const auto dom = load(text);
+  ASSERT_TRUE(host_->settings(dom, devmode_));
+  EXPECT_EQ(dom.xml(), load(text).xml());
+}
+
+TEST_F(TicketHost, StandardFeaturesLeadThePrivateOnes) {
+  const std::u16string text = ticket().xml();
+  const struct {
+    const char* what;
+    std::u16string ticket;
+    std::function<void(const DEVMODEW&, const OEMDEV&)> check;
+  } cases[] = {
+      {"landscape", with_standard(text, u"PageOrientation", u"Landscape"),
+       [](const DEVMODEW& dm, const OEMDEV& r) {
+         EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+         EXPECT_EQ(r.nOrientation, 2);
+       }},
+      {"A4", with_standard(text, u"PageMediaSize", u"ISOA4"),
+       [](const DEVMODEW& dm, const OEMDEV& r) {
+         EXPECT_EQ(dm.dmPaperSize, DMPAPER_A4);
+         EXPECT_EQ(r.nPaperSize.get(), DMPAPER_A4);
+       }},
+      {"uncollated", with_standard(text, u"DocumentCollate", u"Uncollated"),
+       [](const DEVMODEW& dm, const OEMDEV& r) {
+         EXPECT_EQ(dm.dmCollate, DMCOLLATE_FALSE);
+         EXPECT_EQ(r.bCollate, 0);
+       }},
+      {"three copies", with_copies(text, 3),
+       [](const DEVMODEW& dm, const OEMDEV& r) {
+         EXPECT_EQ(dm.dmCopies, 3);
+         EXPECT_EQ(r.nCopies.get(), 3);
+       }},
+      {"grey", with_standard(text, u"PageOutputColor", u"Grayscale"),
+       [](const DEVMODEW& dm, const OEMDEV&) { EXPECT_EQ(dm.dmColor, DMCOLOR_MONOCHROME); }},
+      {"600 dpi", with_resolution(text, 600),
+       [](const DEVMODEW& dm, const OEMDEV& r) {
+         EXPECT_EQ(dm.dmPrintQuality, 600);
+         EXPECT_EQ(r.byResolution, 4);  // "600dpi8bit"
+       }},
+      {"1200 dpi", with_resolution(text, 1200),
+       [](const DEVMODEW& dm, const OEMDEV& r) {
+         EXPECT_EQ(dm.dmYResolution, 1200);
+         EXPECT_EQ(r.byResolution, 0);  // "1200dpi_3"
+       }},
+      {"copies out of range stay", with_copies(text, 40000),
+       [](const DEVMODEW& dm, const OEMDEV&) { EXPECT_EQ(dm.dmCopies, 1); }},
+      {"an unknown paper stays", with_standard(text, u"PageMediaSize", u"ISOB0"),
+       [](const DEVMODEW& dm, const OEMDEV& r) {
+         EXPECT_EQ(dm.dmPaperSize, DMPAPER_LETTER);
+         EXPECT_EQ(r.nPaperSize.get(), DMPAPER_LETTER);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto back = settings(c.ticket);
+    ASSERT_EQ(back.size(), devmode_.size());
+    c.check(public_of(back), record_of(back));
+    EXPECT_EQ(record_of(back).dwChecksum.get(), CalcOEMDevChecksum(&record_of(back)));
+  }
+}
+
+TEST_F(TicketHost, AUserSizeTravelsAsACustomMediaSize) {
+  const struct {
+    const char* what;
+    SHORT width, length;
+    bool written;
+  } cases[] = {{"A4 by hand", 2100, 2970, true}, {"no width", 0, 2970, false}, {"negative", -5, 2970, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    dm.dmPaperSize = DMPAPER_USER;
+    dm.dmPaperWidth = c.width;
+    dm.dmPaperLength = c.length;
+    auto doc = platform::base_print_schema_document(u"PrintTicket", host_->device_namespace());
+    platform::write_public_features(doc, dm);
+    EXPECT_EQ(print_schema_report(doc), "");
+    const std::string text = text_of(doc);
+    EXPECT_EQ(text.find("psk:CustomMediaSize") != std::string::npos, c.written) << text;
+    if (!c.written) continue;
+    EXPECT_NE(text.find("\"psk:PageMediaSizeMediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">210000<"),
+              std::string::npos);
+    DEVMODEW read{};
+    read.dmSize = sizeof read;
+    platform::read_public_features(doc, read);
+    EXPECT_EQ(read.dmPaperSize, DMPAPER_USER);
+    EXPECT_EQ(read.dmPaperWidth, 2100);
+    EXPECT_EQ(read.dmPaperLength, 2970);
+    EXPECT_EQ(read.dmFields, DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH);
+  }
+  // A size the field cannot hold is not read.
+  auto doc = load(testing_support::base_print_ticket(
+      u"<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:CustomMediaSize\"/></psf:Feature>"
+      u"<psf:ParameterInit name=\"psk:PageMediaSizeMediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">"
+      u"99999999</psf:Value></psf:ParameterInit>"
+      u"<psf:ParameterInit name=\"psk:PageMediaSizeMediaSizeHeight\"><psf:Value xsi:type=\"xsd:integer\">"
+      u"297000</psf:Value></psf:ParameterInit>"));
+  DEVMODEW read{};
+  read.dmPaperSize = DMPAPER_A4;
+  platform::read_public_features(doc, read);
+  EXPECT_EQ(read.dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(read.dmFields, 0u);
+}
+
+TEST_F(TicketHost, DocumentsAndSettingsItRefuses) {
+  const struct {
+    const char* what;
+    std::u16string text;
+  } documents[] = {
+      {"capabilities", testing_support::base_print_capabilities()},
+      {"another root", u"<PrintTicket version=\"1\"/>"},
+  };
+  for (const auto& d : documents) {
+    SCOPED_TRACE(d.what);
+    EXPECT_FALSE(host_->settings(load(d.text), devmode_));
+  }
+  EXPECT_FALSE(host_->settings(xml::Document::create(), devmode_));
+
+  // Settings without the plug-in's record, or with a damaged one.
+  std::vector<std::byte> public_only(devmode_.begin(), devmode_.begin() + sizeof(DEVMODEW));
+  reinterpret_cast<DEVMODEW*>(public_only.data())->dmDriverExtra = 0;
+  EXPECT_FALSE(host_->ticket(public_only));
+  std::vector<std::byte> damaged = devmode_;
+  reinterpret_cast<OEMDEV*>(damaged.data() + sizeof(DEVMODEW))->nCopies = 7;  // checksum now off
+  auto refused = host_->ticket(damaged);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, E_INVALIDARG);
+  std::vector<std::byte> short_bytes(devmode_.begin(), devmode_.end() - 1);
+  EXPECT_FALSE(host_->ticket(short_bytes));
+}
+
+TEST_F(TicketHost, CapabilitiesOfferWhatTheTicketSelects) {
+  const auto dom = ticket();
+  auto caps = host_->capabilities(&dom);
+  ASSERT_TRUE(caps) << caps.error().message;
+  EXPECT_EQ(print_schema_report(*caps), "");
+  // The standard parameters are the host's; the provider defines its own.
+  for (const std::string& problem : testing_support::parameter_limit_problems(dom, *caps))
+    if (!problem.starts_with("psk:")) ADD_FAILURE() << problem;
+  const std::string caps_text = text_of(*caps);
+  auto options = dom.selectNodes(u"//*[local-name()='Option'][@name]");
+  ASSERT_TRUE(options);
+  int offered = 0;
+  for (const xml::Node& option : options.value()) {
+    const std::string name = platform::to_utf8(*option.getAttribute(u"name"));
+    // A user without stored watermarks is offered none of them.
+    if (!name.starts_with("ns0000:") || name == "ns0000:List0001") continue;
+    EXPECT_NE(caps_text.find("name=\"" + name + "\""), std::string::npos) << name;
+    ++offered;
+  }
+  EXPECT_GT(offered, 50);
+  EXPECT_TRUE(host_->capabilities(nullptr));
+}
+
+// ------------------------------------------------------------ printhost ticket
+
+// Runs printhost on the root with stdout into a file; the process id.
+pid_t start_printhost(std::vector<std::string> args, const std::filesystem::path& root,
+                      const std::filesystem::path& out) {
+  const std::string program = (testing_support::build_bin_dir() / "printhost").string();
+  args.insert(args.begin(), {program, "--root", root.string()});
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+bool has_finished(pid_t pid, int* code) {
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) != pid) return false;
+  *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
+// The exit code; a process still running after that many seconds is killed
+// (-2), so that a run that never ends fails the test instead of hanging it.
+int finish(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int code = -1;
+  while (!has_finished(pid, &code)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -2;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return code;
+}
+
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PrinthostTicket : public testing_support::RootTest {
+ protected:
+  void SetUp() override {
+    platform::set_current_user_name("");
+    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
+    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"tarvin 6275", u"tarvin 6275"));
+  }
+  std::filesystem::path out(const char* name) const { return root_.path() / name; }
+};
+
+TEST_F(PrinthostTicket, CarriesTheFilterSwitchesAndEveryFeatureOfTheHandlers) {
+  ASSERT_EQ(finish(start_printhost({"ticket", "tarvin 6275"}, root_.path(), out("ticket.xml")), 120), 0);
+  const std::string text = file_text(out("ticket.xml"));
+  auto dom = load(platform::to_utf16(text));
+  EXPECT_EQ(print_schema_report(dom), "");
+  // The model leaves every filter feature to the driver (the overlay as a
+  // software overlay).
+  for (const char* name : {"ZQdmFeatureBookletPrint", "ZQdmFeatureFCoverPrint", "ZQdmFeatureBCoverPrint",
+                           "ZQdmSeparatePagePrint", "ZQdmFeatureOHPInterleavePrint", "ZQdmImageShiftPrint",
+                           "ZQdmOverlay", "ZQdmSaveBlankPaper", "ZQdmPrintWithBlack", "ZQdmDeletePageZQdm"})
+    EXPECT_NE(text.find("<psf:Property name=\"ns0000:" + std::string(name) +
+                        "\"><psf:Value xsi:type=\"xsd:string\">Driver</psf:Value>"),
+              std::string::npos)
+        << name;
+  for (const char* name : {"ZQdmParentProcessVersion", "ZQdmPrinterName"})
+    EXPECT_NE(text.find("<psf:Property name=\"ns0000:" + std::string(name) + "\">"), std::string::npos) << name;
+
+  // The seven handlers over the same settings write nothing the provider
+  // left out.
+  std::vector<std::byte> devmode;
+  ASSERT_NO_FATAL_FAILURE(user_settings(root_, u"tarvin 6275", &devmode));
+  DEVMODEW public_fields = public_of(devmode);
+  OEMDEV record = record_of(devmode);
+  UniquePrinter printer;
+  ASSERT_TRUE(OpenPrinterW(u"tarvin 6275", printer.put(), nullptr));
+  CModelData model;
+  CPTConverter converter(&model);
+  ASSERT_EQ(converter.SetPrinter(printer.get()), S_OK);
+  std::vector<std::unique_ptr<CPTGroupHandler>> handlers;
+  handlers.push_back(std::make_unique<CPTBasicHandler>());
+  handlers.push_back(std::make_unique<CPTLayoutHandler>());
+  handlers.push_back(std::make_unique<CPTFinishingHandler>());
+  handlers.push_back(std::make_unique<CPTCoverHandler>());
+  handlers.push_back(std::make_unique<CPTStampHandler>());
+  handlers.push_back(std::make_unique<CPTQualityHandler>());
+  handlers.push_back(std::make_unique<CPTOtherHandler>());
+  auto direct = load(testing_support::base_print_ticket());
+  for (auto& h : handlers) {
+    h->set_converter(&converter);
+    ASSERT_EQ(h->Initialize(), S_OK);
+    EXPECT_EQ(h->ConvertDevModeToPrintTicket(sizeof public_fields, &public_fields, sizeof record, &record, &direct),
+              S_OK);
+  }
+  auto features = direct.selectNodes(u"/*/*[local-name()='Feature']/@name");
+  ASSERT_TRUE(features);
+  EXPECT_GT(features->length(), 50);
+  for (const xml::Node& name : features.value()) {
+    const std::string feature = "<psf:Feature name=\"" + platform::to_utf8(name.text()) + "\">";
+    EXPECT_NE(text.find(feature), std::string::npos) << feature;
+  }
+}
+
+// The provider's mutex lives in the user's namespace: another process of the
+// same user waits for it, another user's process does not.
+TEST_F(PrinthostTicket, ProcessesOfOneUserSerialiseAndOfAnotherDoNot) {
+  ASSERT_EQ(testing_support::run_printhost({"user", "visitor", "--no-admin"}, root_.path()), 0);
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, u"ARVELON_XPS_MUTEX");
+  ASSERT_NE(mutex, nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t mine = start_printhost({"ticket", "tarvin 6275"}, root_.path(), out("mine.xml"));
+  const pid_t theirs = start_printhost({"--user", "visitor", "ticket", "tarvin 6275"}, root_.path(), out("theirs.xml"));
+  ASSERT_GT(mine, 0);
+  ASSERT_GT(theirs, 0);
+  EXPECT_EQ(finish(theirs, 120), 0);
+  const auto their_time = std::chrono::steady_clock::now() - started;
+  // Given as long again as the other user's whole run took, the same user's
+  // run still waits.
+  std::this_thread::sleep_for(their_time);
+  int code = -1;
+  EXPECT_FALSE(has_finished(mine, &code)) << "ran through the held mutex with " << code;
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(finish(mine, 120), 0);
+  CloseHandle(mutex);
+  EXPECT_NE(file_text(out("theirs.xml")).find("ns0000:PageZQdmPaperSize"), std::string::npos);
+  EXPECT_NE(file_text(out("mine.xml")).find("ns0000:PageZQdmPaperSize"), std::string::npos);
+}
+
+}  // namespace
