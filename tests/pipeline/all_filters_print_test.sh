@@ -26,10 +26,14 @@ combined nup=2in1 JobZQdmDeleteBlankPaper=ON watermark=DRAFT,size=48,color=FF00F
 TABLE
 python3 "$support/make_ticket.py" --table "$tmp/tickets" "$tmp"
 
-# No feature on: the user's empty ticket over the jobs' own tickets (the
-# run.sh sample is good/multi.xps printed so).
+# No feature on: an empty ticket over the jobs' own tickets (a job without
+# --ticket prints with the user's settings, Letter here, which the A4 jobs
+# would be fitted to).
+printf '%s' '<psf:PrintTicket xmlns:psf="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework" version="1"/>' \
+  >"$tmp/empty.xml"
 for job in multi eight blanks form; do
-  "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$job.xps" -o "$tmp/plain-$job.xps" >/dev/null
+  "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$job.xps" -o "$tmp/plain-$job.xps" \
+    --ticket "$tmp/empty.xml" >/dev/null
 done
 "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/blanks.xps" -o "$tmp/combined.xps" \
   --ticket "$tmp/combined.xml" | grep -q "printed 2 pages"

@@ -12,8 +12,8 @@ export PRINTHOST_ROOT=$tmp/root
 "$printhost" add-printer "tarvin 6275" >/dev/null
 
 "$printhost" settings show "tarvin 6275" >"$tmp/show"
-# en-US measures in inches; the locale pass leaves the checksum as the model
-# data gave it.
+# en-US measures in inches; the record handed out carries the checksum of
+# its own values.
 diff "$golden" "$tmp/show" >"$tmp/diff" || true
 cat >"$tmp/expected" <<'END'
 17c17
@@ -32,10 +32,10 @@ cat >"$tmp/expected" <<'END'
 < byImageShiftUnit = 0
 ---
 > byImageShiftUnit = 1
-571c571
-< # a valid record of this model
+569c569
+< dwChecksum = -1302392463
 ---
-> # not a valid record of this model
+> dwChecksum = -1285484174
 END
 diff "$tmp/expected" "$tmp/diff"
 "$printhost" settings show "tarvin 6275" --defaults | diff "$tmp/show" -

@@ -1,6 +1,7 @@
 // printhost print PRINTER IN.xps -o OUT.xps: runs a job through the printer's
 // filter pipeline as the print system would, as a spooler job of the printer.
 #include "commands.h"
+#include "ticket_commands.h"
 
 #include <platform/files.h>
 #include <platform/pipeline.h>
@@ -13,13 +14,6 @@
 
 namespace printhost {
 namespace {
-
-// Used when the job names no ticket of its own: the user's default is then
-// what the package's own tickets are merged over.
-constexpr char kEmptyTicket[] =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-    "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-    "version=\"1\"/>";
 
 // The exit status of a job the driver deleted (1 is any other failure).
 constexpr int kExitDeletedByDriver = 3;
@@ -45,19 +39,24 @@ int run_print(const Args& args) {
   const std::filesystem::path output = *out;
 
   std::vector<std::byte> ticket;
-  if (const auto* t = args.option("--ticket")) {
+  const std::string* named_ticket = args.option("--ticket");
+  if (const auto* t = named_ticket) {
     auto bytes = platform::read_file(*t, size_t(16) << 20);
     if (!bytes) return fail("cannot read the ticket " + *t + ": " + bytes.error().message);
     ticket = std::move(*bytes);
-  } else {
-    const std::string_view text(kEmptyTicket);
-    ticket.assign(reinterpret_cast<const std::byte*>(text.data()), reinterpret_cast<const std::byte*>(text.data()) + text.size());
   }
 
   HANDLE raw = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(printer_name.c_str(), &raw, &defaults)) return fail("no printer " + args.positional[0]);
   UniquePrinter printer(raw);
+  // A job that names no ticket prints with the user's settings, as the
+  // driver's provider writes them.
+  if (!named_ticket) {
+    auto own = user_job_ticket(printer.get(), printer_name);
+    if (!own) return fail("print: no ticket of the user's settings: " + own.error().message);
+    ticket = std::move(*own);
+  }
   auto pipeline = platform::xps::driver_pipeline();
   if (!pipeline) return fail(pipeline.error().message);
 
