@@ -391,8 +391,9 @@ pid_t start_printhost(std::vector<std::string> args, const std::filesystem::path
 
 bool has_finished(pid_t pid, int* code) {
   int status = 0;
-  if (waitpid(pid, &status, WNOHANG) != pid) return false;
-  *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const pid_t r = waitpid(pid, &status, WNOHANG);
+  if (r == 0) return false;
+  *code = r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return true;
 }
 
@@ -499,9 +500,11 @@ TEST_F(PrinthostTicket, ProcessesOfOneUserSerialiseAndOfAnotherDoNot) {
   // run still waits.
   std::this_thread::sleep_for(their_time);
   int code = -1;
-  EXPECT_FALSE(has_finished(mine, &code)) << "ran through the held mutex with " << code;
+  const bool early = has_finished(mine, &code);
+  EXPECT_FALSE(early) << "ran through the held mutex with " << code;
   EXPECT_TRUE(ReleaseMutex(mutex));
-  EXPECT_EQ(finish(mine, 120), 0);
+  if (!early) code = finish(mine, 120);
+  EXPECT_EQ(code, 0);
   CloseHandle(mutex);
   EXPECT_NE(file_text(out("theirs.xml")).find("ns0000:PageZQdmPaperSize"), std::string::npos);
   EXPECT_NE(file_text(out("mine.xml")).find("ns0000:PageZQdmPaperSize"), std::string::npos);
