@@ -84,10 +84,7 @@ class GroupHandlers : public testing_support::RootTest {
  protected:
   void SetUp() override {
     platform::set_current_user_name("");
-    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
-    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
-    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Office", u"tarvin 6275"));
-    ASSERT_TRUE(OpenPrinterW(u"Office", printer_.put(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(u"Office", &printer_));
     const auto model = (root_.driver_dir() / "devproc.VPD").u16string();
     LoadPlugInModelInfo(model);
     auto reader = VPD_OpenFile(model);

@@ -38,10 +38,7 @@ class PlugIn : public testing_support::RootTest {
  protected:
   void SetUp() override {
     platform::set_current_user_name("");
-    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
-    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
-    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Office", u"tarvin 6275"));
-    ASSERT_TRUE(OpenPrinterW(u"Office", printer_.put(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(u"Office", &printer_));
     oemdev_ = builtin_oemdev();
     devmode_.dmSize = sizeof devmode_;
     devmode_.dmFields = DM_PRINTQUALITY | DM_PAPERWIDTH | DM_PAPERLENGTH;

@@ -62,10 +62,7 @@ class Provider : public testing_support::RootTest {
  protected:
   void SetUp() override {
     platform::set_current_user_name("");
-    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
-    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
-    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Office", u"tarvin 6275"));
-    ASSERT_TRUE(OpenPrinterW(u"Office", printer_.put(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(u"Office", &printer_));
     ASSERT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, &devmode_, nullptr, DM_OUT_BUFFER), IDOK);
     oemdev_ = builtin_oemdev();
     update_oemdev_checksum(oemdev_);

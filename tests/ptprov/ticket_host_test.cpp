@@ -120,10 +120,7 @@ class TicketHost : public testing_support::RootTest {
  protected:
   void SetUp() override {
     platform::set_current_user_name("");
-    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
-    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
-    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Office", u"tarvin 6275"));
-    ASSERT_TRUE(OpenPrinterW(u"Office", printer_.put(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(u"Office", &printer_));
     ASSERT_NO_FATAL_FAILURE(user_settings(root_, u"Office", &devmode_));
     // The core driver keeps every public field.
     auto* dm = reinterpret_cast<DEVMODEW*>(devmode_.data());
@@ -424,9 +421,7 @@ class PrinthostTicket : public testing_support::RootTest {
  protected:
   void SetUp() override {
     platform::set_current_user_name("");
-    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_port());
-    ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
-    ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"tarvin 6275", u"tarvin 6275"));
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(u"tarvin 6275"));
   }
   std::filesystem::path out(const char* name) const { return root_.path() / name; }
 };

@@ -63,6 +63,18 @@ inline void add_test_printer(std::u16string_view printer, std::u16string_view dr
   ClosePrinter(h);
 }
 
+// A printer of the driver "tarvin 6275" on the test port, the driver and the
+// port installed first, opened into *printer when one is given.
+inline void add_model_printer(std::u16string_view printer, UniquePrinter* opened = nullptr) {
+  ASSERT_NO_FATAL_FAILURE(install_test_port());
+  ASSERT_NO_FATAL_FAILURE(register_test_driver(u"tarvin 6275"));
+  ASSERT_NO_FATAL_FAILURE(add_test_printer(printer, u"tarvin 6275"));
+  if (opened) {
+    const std::u16string name(printer);
+    ASSERT_TRUE(OpenPrinterW(name.c_str(), opened->put(), nullptr));
+  }
+}
+
 // A printer of a test driver, as the process's own (administrator) user.
 inline void install_test_printer(const char16_t* name) {
   platform::set_current_user_name("");

@@ -54,8 +54,11 @@ Result<xml::Document> user_ticket_document(platform::PrintTicketHost& host, HAND
   return host.ticket(devmode);
 }
 
-int run_ticket(const Args& args) {
-  if (args.positional.size() != 1) return fail("usage: ticket PRINTER");
+// The user's job ticket of the printer named by the one argument, and what
+// the command makes of it with the host.
+int with_user_ticket(const Args& args, const char* usage,
+                     Result<xml::Document> (*make)(platform::PrintTicketHost&, xml::Document&)) {
+  if (args.positional.size() != 1) return fail(usage);
   int rc = 0;
   auto p = open_printer(args.positional[0], &rc);
   if (!p) return rc;
@@ -63,22 +66,24 @@ int run_ticket(const Args& args) {
   if (!host) return fail(host.error().message);
   auto ticket = user_ticket_document(*host, p->handle.get(), p->name);
   if (!ticket) return fail(ticket.error().message);
-  return write_document(*ticket);
+  auto made = make(*host, *ticket);
+  if (!made) return fail(made.error().message);
+  return write_document(*made);
+}
+
+int run_ticket(const Args& args) {
+  return with_user_ticket(args, "usage: ticket PRINTER",
+                          [](platform::PrintTicketHost&, xml::Document& ticket) -> Result<xml::Document> {
+                            return ticket;
+                          });
 }
 
 int run_capabilities(const Args& args) {
-  if (args.positional.size() != 1) return fail("usage: capabilities PRINTER");
-  int rc = 0;
-  auto p = open_printer(args.positional[0], &rc);
-  if (!p) return rc;
-  auto host = platform::PrintTicketHost::open(p->handle.get());
-  if (!host) return fail(host.error().message);
   // The capabilities the user's own settings leave open.
-  auto ticket = user_ticket_document(*host, p->handle.get(), p->name);
-  if (!ticket) return fail(ticket.error().message);
-  auto caps = host->capabilities(&*ticket);
-  if (!caps) return fail(caps.error().message);
-  return write_document(*caps);
+  return with_user_ticket(args, "usage: capabilities PRINTER",
+                          [](platform::PrintTicketHost& host, xml::Document& ticket) {
+                            return host.capabilities(&ticket);
+                          });
 }
 
 int run_ticket_to_settings(const Args& args) {
