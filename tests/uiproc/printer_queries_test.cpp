@@ -39,7 +39,7 @@ class AddressTest : public RootTest {
     testing_support::install_test_printer(u"Office");
     ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Overflow", u"test driver"));
     ASSERT_EQ(run_printhost({"add-printer", "USB Printer", "--usb"}, root_.path()), 0);
-    devproc_.reset(LoadLibraryW(platform::to_utf16(ADDRESS_DEVPROC).c_str()));
+    devproc_.reset(LoadLibraryW(platform::to_utf16(FAKE_DEVPROC).c_str()));
     ASSERT_NE(devproc_.get(), nullptr);
     dialogres_.reset(LoadLibraryW(platform::os_path(root_.driver_dir() / "dialogres.so").c_str()));
     ASSERT_NE(dialogres_.get(), nullptr);
