@@ -111,8 +111,8 @@ bool passphrase_differs(HANDLE printer, const DevOption& record, std::string_vie
   platform::SecretBytes a(kField), b(kField);
   for (size_t i = 0; i < stored_length; ++i) a.data()[i] = fold(stored.data()[i]);
   for (size_t i = 0; i < device.size() && i < kField; ++i) b.data()[i] = fold(static_cast<uint8_t>(device[i]));
-  const bool same = SecretEquals(a.span(), b.span());
-  return !same || stored_length != device.size();
+  // Zero-padded buffers of one size differ whenever the lengths do.
+  return !SecretEquals(a.span(), b.span());
 }
 
 }  // namespace
