@@ -1,0 +1,276 @@
+// The start-command and job-event exports of psrender.so, loaded through the
+// platform loader from a driver folder, on a printer of the test root.
+//
+// The echo templates (tests/fixtures/psrender/echo_cmdmodel.vpds) give every
+// item an element that names it and its entry, so a ticket shows which items
+// fired, in order; each settings row is pinned by a golden list. The same
+// rows through the model's own templates are pinned as golden tickets.
+//
+// PRINTHOST_UPDATE_GOLDEN=1 writes the results as the new golden files; read
+// every changed file before committing it.
+#include "psrender_fixture.h"
+
+#include "ticket_fixtures.h"
+#include "support/print_schema_check.h"
+#include "support/test_printer.h"
+
+#include <common/credential_cipher.h>
+#include <common/credential_store.h>
+#include <common/default_oemdev.h>
+#include <common/job_record.h>
+#include <common/psrender_calls.h>
+#include <common/user_key.h>
+
+#include <platform/loader.h>
+#include <platform/registry.h>
+#include <platform/spooler.h>
+#include <platform/xml_dom.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace psrender_test;
+namespace xml = platform::xml;
+
+const fs::path kFixtures = PSRENDER_FIXTURES;
+constexpr char16_t kPrinter[] = u"tarvin echo";
+
+// What a row sets up besides the settings record: the printer's DevOption
+// and the user's per-user values.
+struct RowSetup {
+  std::function<void(OEMDEV&)> settings = [](OEMDEV&) {};
+  std::function<void(DevOption&)> devoption = {};
+  std::function<void(HANDLE, HKEY)> user = {};
+};
+
+class StartCommand : public testing_support::RootTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_printer(kPrinter));
+    HANDLE raw = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &raw, &admin));
+    printer_ = UniquePrinter(raw);
+    auto reader = VPD_OpenFile(folder_of(root_.driver_dir()) + u"devproc.VPD", kVpdWholeFile);
+    ASSERT_TRUE(reader);
+    model_ = BuildModelInfo(*reader->get());
+    BuildDefaultOEMDev(*reader->get(), model_.get(), 0, std::nullopt, default_);
+    default_devoption_ = DevOption{};
+    LoadDevOptionTable(*reader->get(), model_.get(), default_devoption_);
+    // The echo driver folder: the installed one with the echo templates.
+    echo_ = root_.path() / "echo";
+    fs::create_directories(echo_);
+    for (const auto& f : fs::directory_iterator(root_.driver_dir()))
+      if (f.path().filename() != "cmdmodel.VPD") fs::create_symlink(fs::absolute(f.path()), echo_ / f.path().filename());
+    std::ifstream in(kFixtures / "echo_cmdmodel.vpds", std::ios::binary);
+    ASSERT_NO_FATAL_FAILURE(compile_vpd(echo_ / "cmdmodel.VPD", std::string(std::istreambuf_iterator<char>(in), {})));
+  }
+
+  UniqueHKey user_key() {
+    UniqueHKey key;
+    const std::u16string path = u"Software\\ARVELON\\test driver\\" + std::u16string(kPrinter);
+    EXPECT_EQ(CreateUserRegKey(path.c_str(), key.put()), ERROR_SUCCESS);
+    return key;
+  }
+
+  void apply(const RowSetup& s, OEMDEV& dm) {
+    dm = default_;
+    s.settings(dm);
+    DevOption d = default_devoption_;
+    if (s.devoption) s.devoption(d);
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<LPBYTE>(&d), sizeof d),
+              ERROR_SUCCESS);
+    if (s.user) s.user(printer_.get(), user_key().get());
+  }
+
+  // Calls an export of psrender.so from folder on a fresh ticket.
+  xml::Document run(const fs::path& folder, const RowSetup& s, std::optional<DWORD> event_flags = std::nullopt) {
+    OEMDEV dm{};
+    apply(s, dm);
+    const OEMDEV before = dm;
+    UniqueHModule library(LoadLibraryW(platform::to_utf16((folder / "psrender.so").string()).c_str()));
+    EXPECT_TRUE(library);
+    auto doc = testing_support::parse_ticket(testing_support::base_print_ticket());
+    OEMPDEV job{};
+    DEVMODEW devmode{};
+    DEVOBJ context{};
+    context.pdevOEM = &job;
+    context.hPrinter = printer_.get();
+    context.pOEMDM = &dm;
+    HRESULT hr = E_FAIL;
+    if (event_flags) {
+      auto event = GetProcAddressAs<PFN_OutputPJL_WPFDocEvent>(library.get(), "OutputPJL_WPFDocEvent");
+      EXPECT_TRUE(event);
+      if (event) hr = event(&doc, &context, *event_flags);
+    } else {
+      context.pPublicDM = &devmode;
+      devmode.dmPaperSize = 9;
+      auto start = GetProcAddressAs<PFN_OutputPJL_StartCommand>(library.get(), "OutputPJL_StartCommand");
+      EXPECT_TRUE(start);
+      if (start) hr = start(&context, 0, &doc);
+    }
+    EXPECT_EQ(hr, S_OK);
+    // The caller's record is never written.
+    EXPECT_EQ(std::memcmp(&before, &dm, sizeof dm), 0);
+    return doc;
+  }
+
+  // The fired items, "entry: item" a line.
+  static std::string fired(const xml::Document& doc) {
+    const std::string text = platform::to_utf8(doc.xml());
+    static const std::regex item("<zq:Item name=\"([^\"]+)\" entry=\"([^\"]+)\"/>");
+    std::string out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it)
+      out += (*it)[2].str() + ": " + (*it)[1].str() + "\n";
+    return out;
+  }
+
+  static void expect_golden_text(const std::string& text, const fs::path& file) {
+    if (std::getenv("PRINTHOST_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << text;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {})) << file;
+  }
+
+  UniquePrinter printer_;
+  std::unique_ptr<ModelInfo> model_;
+  OEMDEV default_{};
+  DevOption default_devoption_{};
+  fs::path echo_;
+};
+
+// Selects option of feature in d by the model's device option table.
+void select(const ModelInfo* model, const fs::path& driver, DevOption& d, std::string_view feature,
+            std::string_view option) {
+  auto reader = VPD_OpenFile(folder_of(driver) + u"devproc.VPD", kVpdWholeFile);
+  DevOption scratch{};
+  auto table = LoadDevOptionTable(*reader->get(), model, scratch);
+  for (size_t i = 0; table[i].head.szKeyword[0]; ++i) {
+    if (feature != table[i].head.szKeyword) continue;
+    const auto options = table_rows(table[i].pOptions.get());
+    for (size_t o = 0; o < options.size(); ++o)
+      if (option == options[o].head.szKeyword) d.Option[i].set(static_cast<uint32_t>(o));
+  }
+}
+
+void put_binary(HKEY key, const char16_t* name, const void* data, size_t size, DWORD type = REG_BINARY) {
+  ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)),
+            ERROR_SUCCESS);
+}
+
+struct Row {
+  const char* name;
+  RowSetup setup;
+};
+
+std::vector<Row> rows(const ModelInfo* model, const fs::path& driver) {
+  auto sel = [model, driver](std::string_view feature, std::string_view option) {
+    return [=](DevOption& d) { select(model, driver, d, feature, option); };
+  };
+  return {
+      {"default", {}},
+      {"secure_print", {[](OEMDEV& d) { d.nOutputMethod = 3; }}},
+      {"secure_print_hard_security",
+       {[](OEMDEV& d) { d.nOutputMethod = 3; }, [](DevOption& d) { d.HardSecurityMode.set(1); }}},
+      {"custom_colour",
+       {[](OEMDEV& d) {
+          d.nColorMatch = 8;
+          d.ColorImage.nMkBlack = 1;
+          d.nTextEdge = 1;
+          d.ColorAdjustMFP.nMatchSettings = 1;
+        }}},
+      {"photo_preset", {[](OEMDEV& d) { d.nColorMatch = 2; d.nMonoDensity = -3; }}},
+      {"finishing",
+       {[](OEMDEV& d) {
+          d.bStaple = 1;
+          d.nStapleMode = 5;
+          d.bPunch = 1;
+          d.nPunchNum = 2;
+          d.nDuplex = 2;
+          d.bNup = 1;
+          d.nNup = 2;
+          d.bFolding = 1;
+          d.nFoldingMode = 3;
+          d.bChapterMode = 1;
+          d.szChapterPage[0] = u'3';
+        }}},
+      {"stamps",
+       {[](OEMDEV& d) {
+          d.bHeadFooter = 1;
+          d.bHFE_PrintHeader = 1;
+          d.nHFE_TextColor = 4;
+          d.DateTimePageNo.bDateTime = 1;
+          d.DateTimePageNo.nDT_Position = 9;
+          d.bCopyProtect = 1;
+          d.bStamp = 1;
+        }}},
+      // The user's stored credentials replace those of the record.
+      {"machine_authentication_record_user",
+       {[](OEMDEV& d) { d.byUserType = 1; }, sel("DevUserAuthentication", "DevUserAuthentic_Engin")}},
+      {"machine_authentication",
+       {[](OEMDEV&) {},
+        [=](DevOption& d) {
+          sel("DevUserAuthentication", "DevUserAuthentic_Engin")(d);
+          sel("DevAccountTrack", "DevAccountTrack_Ena")(d);
+        },
+        [](HANDLE printer, HKEY) { ASSERT_TRUE(SecReg_WriteUserType(printer, 1)); }}},
+      {"job_credentials_public_user",
+       {[](OEMDEV&) {}, sel("DevUserAuthentication", "DevUserAuthentic_GeneralSV"),
+        [](HANDLE printer, HKEY key) {
+          ASSERT_TRUE(SecReg_WriteUserType(printer, 1));
+          const DWORD set = 1;
+          put_binary(key, u"UserAuthSet", &set, 4, REG_DWORD);
+          UserAuthRecord record{};
+          record.byUserType = 0;
+          put_binary(key, u"UserAuth", &record, sizeof record);
+        }}},
+      {"job_credentials_wrong_size",
+       {[](OEMDEV&) {}, sel("DevUserAuthentication", "DevUserAuthentic_GeneralSV"),
+        [](HANDLE printer, HKEY key) {
+          ASSERT_TRUE(SecReg_WriteUserType(printer, 1));
+          const DWORD set = 1;
+          put_binary(key, u"UserAuthSet", &set, 4, REG_DWORD);
+          const std::vector<BYTE> record(603, 0);  // one byte short: absent
+          put_binary(key, u"UserAuth", record.data(), record.size());
+        }}},
+      // A count of 0 keeps the printer's selections (here: account track on).
+      {"option_id_list_empty",
+       {[](OEMDEV&) {}, sel("DevAccountTrack", "DevAccountTrack_Ena"),
+        [](HANDLE printer, HKEY key) {
+          ASSERT_TRUE(SecReg_WriteUserType(printer, 1));
+          const DWORD list[2] = {0, 0};
+          put_binary(key, u"OptionIdList", list, sizeof list);
+        }}},
+  };
+}
+
+TEST_F(StartCommand, EchoTemplatesShowWhichItemsFire) {
+  for (const Row& row : rows(model_.get(), root_.driver_dir())) {
+    SCOPED_TRACE(row.name);
+    const auto doc = run(echo_, row.setup);
+    EXPECT_EQ(testing_support::print_schema_report(doc), "");
+    expect_golden_text(fired(doc), kFixtures / "echo" / (std::string(row.name) + ".txt"));
+  }
+}
+
+TEST_F(StartCommand, JobEventWritesOnlyItsEntries) {
+  const RowSetup authenticated{[](OEMDEV& d) { d.byUserType = 1; d.nOutputMethod = 3; },
+                            [&](DevOption& d) {
+                              select(model_.get(), root_.driver_dir(), d, "DevUserAuthentication", "DevUserAuthentic_Engin");
+                              select(model_.get(), root_.driver_dir(), d, "DevAccountTrack", "DevAccountTrack_Ena");
+                            }};
+  for (DWORD flags : {1u, 3u, 0x2Bu}) {
+    SCOPED_TRACE(flags);
+    const auto doc = run(echo_, authenticated, flags);
+    expect_golden_text(fired(doc), kFixtures / "echo" / ("event_flags" + std::to_string(flags) + ".txt"));
+  }
+}
+
+}  // namespace
