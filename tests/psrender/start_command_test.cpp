@@ -16,6 +16,7 @@
 
 #include <common/credential_cipher.h>
 #include <common/credential_store.h>
+#include <common/cipher_keys.h>
 #include <common/default_oemdev.h>
 #include <common/job_record.h>
 #include <common/psrender_calls.h>
@@ -271,6 +272,128 @@ TEST_F(StartCommand, JobEventWritesOnlyItsEntries) {
     const auto doc = run(echo_, authenticated, flags);
     expect_golden_text(fired(doc), kFixtures / "echo" / ("event_flags" + std::to_string(flags) + ".txt"));
   }
+}
+
+// Enciphered values are hexadecimal runs of 32 digits or more; the date of
+// the day is eight digits after "@DATE=". Both are masked for the goldens.
+std::string masked(std::string text) {
+  text = std::regex_replace(text, std::regex("@DATE=[0-9]{8}"), "@DATE=YYYYMMDD");
+  std::string out;
+  static const std::regex hex("[0-9A-F]{32,}");
+  auto at = text.cbegin();
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), hex); it != std::sregex_iterator(); ++it) {
+    out.append(at, text.cbegin() + it->position());
+    out += "[" + std::to_string(it->length() / 2) + " enciphered bytes]";
+    at = text.cbegin() + it->position() + it->length();
+  }
+  out.append(at, text.cend());
+  return out;
+}
+
+class StartCommandTickets : public StartCommand {
+ protected:
+  void SetUp() override {
+    StartCommand::SetUp();
+    std::ifstream in(root_.driver_dir() / "cipherkeys.conf", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto keys = parse_cipher_keys({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    ASSERT_TRUE(keys);
+    install_cipher_keys(std::move(*keys));
+    auto reader = VPD_OpenFile(folder_of(root_.driver_dir()) + u"devproc.VPD", kVpdWholeFile);
+    LoadUIEncryptionInfo(*reader->get());
+    WriteUIAesKeySeed(printer_.get());
+  }
+  void TearDown() override {
+    unload_cipher_keys();
+    reset_ui_encryption_info();
+  }
+  // A stored form of text as the pages store passwords.
+  template <size_t N>
+  uint16_t stored(BYTE (&field)[N], std::string_view text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), text.size());
+    return static_cast<uint16_t>(EncryptUIPassword(printer_.get(), field, N));
+  }
+};
+
+TEST_F(StartCommandTickets, ModelTemplatesGiveGoldenTicketsWithoutPlainSecrets) {
+  std::vector<Row> all = rows(model_.get(), root_.driver_dir());
+  OEMDEV creds{};
+  creds.byUserType = 1;
+  for (size_t i = 0; u"Ingrid Holm"[i]; ++i) creds.szUserName[i] = u"Ingrid Holm"[i];
+  creds.wUserPassLen = stored(creds.byUserPass, "user-secret");
+  for (size_t i = 0; u"Accounts"[i]; ++i) creds.szDepartmentName[i] = u"Accounts"[i];
+  creds.wDepartmentPassLen = stored(creds.byDepartmentPass, "dept-secret");
+  creds.nServerSetting = 2;
+  const uint16_t job_pass_len = [&] {
+    OEMDEV d{};
+    const uint16_t n = stored(d.byJobPassword, "job-secret");
+    std::memcpy(creds.byJobPassword, d.byJobPassword, sizeof d.byJobPassword);
+    return n;
+  }();
+  const auto select_auth = [&](DevOption& d) {
+    select(model_.get(), root_.driver_dir(), d, "DevUserAuthentication", "DevUserAuthentic_Engin");
+    select(model_.get(), root_.driver_dir(), d, "DevAccountTrack", "DevAccountTrack_Ena");
+  };
+  all.push_back({"stored_credentials",
+                 {[&](OEMDEV& d) {
+                    d.nOutputMethod = 3;
+                    std::memcpy(d.byJobPassword, creds.byJobPassword, sizeof d.byJobPassword);
+                    d.wJobPasswordLen = job_pass_len;
+                  },
+                  select_auth, [&](HANDLE printer, HKEY) { ASSERT_TRUE(SecReg_SaveFromDevMode(printer, &creds)); }}});
+  all.push_back({"job_name_inert", {[](OEMDEV& d) {
+                   d.byJobNameMode = 1;
+                   const std::u16string name = u"a\\\\b \"q\"\r\n@PJL SET COPIES=99";
+                   for (size_t i = 0; i < name.size(); ++i) d.szJobName[i] = name[i];
+                 }}});
+  for (const Row& row : all) {
+    SCOPED_TRACE(row.name);
+    const auto doc = run(root_.driver_dir(), row.setup);
+    EXPECT_EQ(testing_support::print_schema_report(doc), "");
+    const std::string text = platform::to_utf8(doc.xml());
+    for (const char* secret : {"user-secret", "dept-secret", "job-secret"}) EXPECT_EQ(text.find(secret), std::string::npos);
+    // No job command starts inside a value.
+    EXPECT_EQ(text.find("\n@PJL"), std::string::npos);
+    expect_golden_text(masked(text), kFixtures / "tickets" / (std::string(row.name) + ".xml"));
+    if (std::string_view(row.name) == "stored_credentials") {
+      // The printer reads the password back with its machine's keys.
+      static const std::regex pass("JobAuthPassword\"><psf:Value xsi:type=\"xsd:string\">([0-9A-F]+)<");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(text, m, pass));
+      std::vector<uint8_t> bytes;
+      for (size_t i = 0; i + 1 < size_t(m[1].length()); i += 2) bytes.push_back(uint8_t(std::stoi(m[1].str().substr(i, 2), nullptr, 16)));
+      const auto ids = FindEncKeyCodeIds(true, "TV75");
+      ASSERT_TRUE(ids);
+      const DWORD stored = DWORD(bytes.size());
+      bytes.resize(bytes.size() + 1);
+      const DWORD n = AesDecryptUIText(bytes.data(), stored, DWORD(bytes.size()), nullptr, ids->key_id, ids->model_id);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), n), "user-secret");
+    }
+  }
+}
+
+// The provider removes what an earlier conversion wrote before it writes
+// again: a second conversion gives the same ticket.
+TEST_F(StartCommandTickets, RemovalThenStartGivesTheSameTicket) {
+  OEMDEV dm{};
+  apply({[](OEMDEV& d) { d.nOutputMethod = 3; d.byUserType = 1; }}, dm);
+  UniqueHModule library(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "psrender.so").string()).c_str()));
+  auto remove = GetProcAddressAs<PFN_DeletePrintTicket>(library.get(), "DeletePrintTicket");
+  auto start = GetProcAddressAs<PFN_OutputPJL_StartCommand>(library.get(), "OutputPJL_StartCommand");
+  ASSERT_TRUE(remove && start);
+  auto doc = testing_support::parse_ticket(testing_support::base_print_ticket());
+  OEMPDEV job{};
+  DEVOBJ context{};
+  context.pdevOEM = &job;
+  context.hPrinter = printer_.get();
+  context.pOEMDM = &dm;
+  ASSERT_EQ(start(&context, 0, &doc), S_OK);
+  const std::u16string first = doc.xml();
+  ASSERT_EQ(remove(&doc), S_OK);
+  EXPECT_EQ(doc.xml().find(u"zq:JobOutputMethod"), std::u16string::npos);
+  ASSERT_EQ(start(&context, 0, &doc), S_OK);
+  EXPECT_EQ(masked(platform::to_utf8(doc.xml())), masked(platform::to_utf8(first)));
 }
 
 }  // namespace
