@@ -82,7 +82,29 @@ class StartCommand : public testing_support::RootTest {
     return key;
   }
 
+  // Deletes every value and subkey below key, so each row starts from a
+  // user without stored values.
+  static void clear_key(HKEY key) {
+    for (;;) {
+      WCHAR name[256];
+      DWORD size = 256;
+      if (RegEnumKeyExW(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      UniqueHKey sub;
+      ASSERT_EQ(RegOpenKeyExW(key, name, 0, KEY_ALL_ACCESS, sub.put()), ERROR_SUCCESS);
+      clear_key(sub.get());
+      sub = UniqueHKey();
+      ASSERT_EQ(RegDeleteKeyW(key, name), ERROR_SUCCESS);
+    }
+    for (;;) {
+      WCHAR name[256];
+      DWORD size = 256;
+      if (RegEnumValueW(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      ASSERT_EQ(RegDeleteValueW(key, name), ERROR_SUCCESS);
+    }
+  }
+
   void apply(const RowSetup& s, OEMDEV& dm) {
+    clear_key(user_key().get());
     dm = default_;
     s.settings(dm);
     DevOption d = default_devoption_;
@@ -248,6 +270,21 @@ std::vector<Row> rows(const ModelInfo* model, const fs::path& driver) {
           ASSERT_TRUE(SecReg_WriteUserType(printer, 1));
           const DWORD list[2] = {0, 0};
           put_binary(key, u"OptionIdList", list, sizeof list);
+        }}},
+      // A count past the positions the value holds (and past 64) selects
+      // only those it holds: here every default, account track on.
+      {"option_id_list_count_clamped",
+       {[](OEMDEV&) {},
+        [](DevOption&) {},
+        [model, driver](HANDLE printer, HKEY key) {
+          ASSERT_TRUE(SecReg_WriteUserType(printer, 1));
+          DevOption d{};
+          auto reader = VPD_OpenFile(folder_of(driver) + u"devproc.VPD", kVpdWholeFile);
+          LoadDevOptionTable(*reader->get(), model, d);
+          select(model, driver, d, "DevAccountTrack", "DevAccountTrack_Ena");
+          std::vector<uint32_t> list = {999};
+          for (uint32_t i = 0; i < d.OptionCount.get(); ++i) list.push_back(d.Option[i].get());
+          put_binary(key, u"OptionIdList", list.data(), list.size() * 4);
         }}},
   };
 }
