@@ -89,6 +89,18 @@ void read_answers(HANDLE printer, bool saved) {
     platform::wipe(&jc.middle_server, sizeof jc.middle_server);
 }
 
+// What both procedures do first: the job's identity, the device options as
+// this user sees them, the ticket's namespace prefixes and its stream.
+Result<ComPtr<IStream>> begin_call(CallCopies& call, platform::xml::Document& ticket) {
+  const HANDLE printer = call.context.hPrinter;
+  BuildDriverPrinterKeyPath(printer);
+  job_call().devoption = MakeWorkingDevOption(printer);
+  GetCurrentJobInfo(&call.job, printer);
+  CXDPrintTicketDoc doc(ticket, PrintSchemaUse::Plugin);
+  CollectNamespacePrefixes(doc);
+  return ticket.stream();
+}
+
 }  // namespace
 
 HRESULT WriteStartCommands(const DEVOBJ* caller, platform::xml::Document* ticket) {
@@ -100,14 +112,9 @@ HRESULT WriteStartCommands(const DEVOBJ* caller, platform::xml::Document* ticket
     CallCopies call(*caller);
     const HANDLE printer = call.context.hPrinter;
     JobCallState& jc = job_call();
-    BuildDriverPrinterKeyPath(printer);
-    jc.devoption = MakeWorkingDevOption(printer);
-    GetCurrentJobInfo(&call.job, printer);
-    ApplyUserCredentials(printer, &call.dm);
-    CXDPrintTicketDoc doc(*ticket, PrintSchemaUse::Plugin);
-    CollectNamespacePrefixes(doc);
-    auto stream = ticket->stream();
+    auto stream = begin_call(call, *ticket);
     if (!stream) return stream.error().code;
+    ApplyUserCredentials(printer, &call.dm);
     if (HRESULT hr = SpliceTicketHead(*ticket, stream->get()); hr != S_OK) return hr;
     jc.preset = FindActivePreset(call.dm.nColorMatch);
     ReadJobCredentials();
@@ -131,19 +138,12 @@ HRESULT WriteJobEventCommands(platform::xml::Document* ticket, const DEVOBJ* cal
   return xd_guard([&]() -> HRESULT {
     CallScope scope;
     CallCopies call(*caller);
-    const HANDLE printer = call.context.hPrinter;
-    JobCallState& jc = job_call();
-    BuildDriverPrinterKeyPath(printer);
-    jc.devoption = MakeWorkingDevOption(printer);
-    GetCurrentJobInfo(&call.job, printer);
-    CXDPrintTicketDoc doc(*ticket, PrintSchemaUse::Plugin);
-    CollectNamespacePrefixes(doc);
-    auto stream = ticket->stream();
+    auto stream = begin_call(call, *ticket);
     if (!stream) return stream.error().code;
     // A new driver job id replaces the one an earlier call wrote.
     const uint32_t removal = flags | (flags & kEventDriverJobId ? kRemoveDriverJobId : 0);
     if (HRESULT hr = SpliceTicketHeadWithRemoval(*ticket, stream->get(), removal); hr != S_OK) return hr;
-    read_answers(printer, true);
+    read_answers(call.context.hPrinter, true);
     EntryRuleContext rules = rule_context(call);
     for (const CmdTemplateEntry& entry : cmd_entries(*st.start_command))
       ApplyJobEventRule(rules, entry.szName, flags, expand_into(call, cmd_items(entry), stream->get()));
