@@ -433,4 +433,29 @@ TEST_F(StartCommandTickets, RemovalThenStartGivesTheSameTicket) {
   EXPECT_EQ(masked(platform::to_utf8(doc.xml())), masked(platform::to_utf8(first)));
 }
 
+// A job event that writes the driver job id drops the one an earlier call
+// wrote: the ticket keeps one.
+TEST_F(StartCommandTickets, DriverJobIdIsReplacedNotAdded) {
+  OEMDEV dm{};
+  apply({}, dm);
+  UniqueHModule library(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "psrender.so").string()).c_str()));
+  auto event = GetProcAddressAs<PFN_OutputPJL_WPFDocEvent>(library.get(), "OutputPJL_WPFDocEvent");
+  ASSERT_TRUE(event);
+  auto doc = testing_support::parse_ticket(testing_support::base_print_ticket());
+  OEMPDEV job{};
+  DEVOBJ context{};
+  context.pdevOEM = &job;
+  context.hPrinter = printer_.get();
+  context.pOEMDM = &dm;
+  const auto count = [&](std::u16string_view what) {
+    const std::u16string text = doc.xml();
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (int call = 0; call < 3; ++call) ASSERT_EQ(event(&doc, &context, 0x23), S_OK);
+  EXPECT_EQ(count(u"zq:DriverJobId\""), 1u);
+  EXPECT_EQ(count(u"zq:JobName\""), 1u);
+}
+
 }  // namespace
