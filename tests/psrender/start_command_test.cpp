@@ -188,6 +188,17 @@ void put_binary(HKEY key, const char16_t* name, const void* data, size_t size, D
             ERROR_SUCCESS);
 }
 
+// A named user whose job stored a public user's record of size bytes.
+std::function<void(HANDLE, HKEY)> job_credentials(size_t size) {
+  return [size](HANDLE printer, HKEY key) {
+    ASSERT_TRUE(SecReg_WriteUserType(printer, 1));
+    const DWORD set = 1;
+    put_binary(key, u"UserAuthSet", &set, 4, REG_DWORD);
+    std::vector<BYTE> record(size, 0);  // user type 0
+    put_binary(key, u"UserAuth", record.data(), record.size());
+  };
+}
+
 struct Row {
   const char* name;
   RowSetup setup;
@@ -244,25 +255,12 @@ std::vector<Row> rows(const ModelInfo* model, const fs::path& driver) {
           sel("DevAccountTrack", "DevAccountTrack_Ena")(d);
         },
         [](HANDLE printer, HKEY) { ASSERT_TRUE(SecReg_WriteUserType(printer, 1)); }}},
+      // The job's stored record (a public user) over a named user; one
+      // byte short, it is absent.
       {"job_credentials_public_user",
-       {[](OEMDEV&) {}, sel("DevUserAuthentication", "DevUserAuthentic_GeneralSV"),
-        [](HANDLE printer, HKEY key) {
-          ASSERT_TRUE(SecReg_WriteUserType(printer, 1));
-          const DWORD set = 1;
-          put_binary(key, u"UserAuthSet", &set, 4, REG_DWORD);
-          UserAuthRecord record{};
-          record.byUserType = 0;
-          put_binary(key, u"UserAuth", &record, sizeof record);
-        }}},
+       {[](OEMDEV&) {}, sel("DevUserAuthentication", "DevUserAuthentic_GeneralSV"), job_credentials(604)}},
       {"job_credentials_wrong_size",
-       {[](OEMDEV&) {}, sel("DevUserAuthentication", "DevUserAuthentic_GeneralSV"),
-        [](HANDLE printer, HKEY key) {
-          ASSERT_TRUE(SecReg_WriteUserType(printer, 1));
-          const DWORD set = 1;
-          put_binary(key, u"UserAuthSet", &set, 4, REG_DWORD);
-          const std::vector<BYTE> record(603, 0);  // one byte short: absent
-          put_binary(key, u"UserAuth", record.data(), record.size());
-        }}},
+       {[](OEMDEV&) {}, sel("DevUserAuthentication", "DevUserAuthentic_GeneralSV"), job_credentials(603)}},
       // A count of 0 keeps the printer's selections (here: account track on).
       {"option_id_list_empty",
        {[](OEMDEV&) {}, sel("DevAccountTrack", "DevAccountTrack_Ena"),

@@ -103,51 +103,52 @@ Result<ComPtr<IStream>> begin_call(CallCopies& call, platform::xml::Document& ti
 
 }  // namespace
 
-HRESULT WriteStartCommands(const DEVOBJ* caller, platform::xml::Document* ticket) {
+// Both procedures: their argument checks, the per-call state torn down on
+// every path, the call's copies and the ticket's stream handed to body.
+template <class Body>
+HRESULT run_call(const DEVOBJ* caller, platform::xml::Document* ticket, Body body) {
   if (!caller || !caller->pOEMDM || !ticket) return E_POINTER;
-  const PsrenderState& st = psrender_state();
-  if (!st.ready()) return S_FALSE;
+  if (!psrender_state().ready()) return S_FALSE;
   return xd_guard([&]() -> HRESULT {
     CallScope scope;
     CallCopies call(*caller);
-    const HANDLE printer = call.context.hPrinter;
-    JobCallState& jc = job_call();
     auto stream = begin_call(call, *ticket);
     if (!stream) return stream.error().code;
+    return body(call, stream->get());
+  });
+}
+
+HRESULT WriteStartCommands(const DEVOBJ* caller, platform::xml::Document* ticket) {
+  return run_call(caller, ticket, [&](CallCopies& call, IStream* stream) -> HRESULT {
+    const HANDLE printer = call.context.hPrinter;
+    JobCallState& jc = job_call();
     ApplyUserCredentials(printer, &call.dm);
-    if (HRESULT hr = SpliceTicketHead(*ticket, stream->get()); hr != S_OK) return hr;
+    if (HRESULT hr = SpliceTicketHead(*ticket, stream); hr != S_OK) return hr;
     jc.preset = FindActivePreset(call.dm.nColorMatch);
     ReadJobCredentials();
     read_answers(printer, false);
     EntryRuleContext rules = rule_context(call);
-    for (const CmdTemplateEntry& entry : cmd_entries(*st.start_command)) {
+    for (const CmdTemplateEntry& entry : cmd_entries(*psrender_state().start_command)) {
       if (begins(entry.szName, "Embeded")) continue;
-      const ItemSink sink = expand_into(call, cmd_items(entry), stream->get());
+      const ItemSink sink = expand_into(call, cmd_items(entry), stream);
       ApplyEntryRule(rules, entry.szName, sink);
       if (IsColorEntry(entry.szName)) SelectColorItem(rules, entry.szName, sink);
     }
-    write_text(stream->get(), closing_tag());
+    write_text(stream, closing_tag());
     return S_OK;
   });
 }
 
 HRESULT WriteJobEventCommands(platform::xml::Document* ticket, const DEVOBJ* caller, uint32_t flags) {
-  if (!caller || !caller->pOEMDM || !ticket) return E_POINTER;
-  const PsrenderState& st = psrender_state();
-  if (!st.ready()) return S_FALSE;
-  return xd_guard([&]() -> HRESULT {
-    CallScope scope;
-    CallCopies call(*caller);
-    auto stream = begin_call(call, *ticket);
-    if (!stream) return stream.error().code;
+  return run_call(caller, ticket, [&](CallCopies& call, IStream* stream) -> HRESULT {
     // A new driver job id replaces the one an earlier call wrote.
     const uint32_t removal = flags | (flags & kEventDriverJobId ? kRemoveDriverJobId : 0);
-    if (HRESULT hr = SpliceTicketHeadWithRemoval(*ticket, stream->get(), removal); hr != S_OK) return hr;
+    if (HRESULT hr = SpliceTicketHeadWithRemoval(*ticket, stream, removal); hr != S_OK) return hr;
     read_answers(call.context.hPrinter, true);
     EntryRuleContext rules = rule_context(call);
-    for (const CmdTemplateEntry& entry : cmd_entries(*st.start_command))
-      ApplyJobEventRule(rules, entry.szName, flags, expand_into(call, cmd_items(entry), stream->get()));
-    write_text(stream->get(), closing_tag());
+    for (const CmdTemplateEntry& entry : cmd_entries(*psrender_state().start_command))
+      ApplyJobEventRule(rules, entry.szName, flags, expand_into(call, cmd_items(entry), stream));
+    write_text(stream, closing_tag());
     return S_OK;
   });
 }
