@@ -349,9 +349,10 @@ TEST_F(TicketHost, CapabilitiesOfferWhatTheTicketSelects) {
   auto caps = host_->capabilities(&dom);
   ASSERT_TRUE(caps) << caps.error().message;
   EXPECT_EQ(print_schema_report(*caps), "");
-  // The standard parameters are the host's; the provider defines its own.
+  // The provider defines the parameters of its own namespace; the standard
+  // ones are the host's and the job-command ones psrender's.
   for (const std::string& problem : testing_support::parameter_limit_problems(dom, *caps))
-    if (!problem.starts_with("psk:")) ADD_FAILURE() << problem;
+    if (problem.starts_with("ns0000:")) ADD_FAILURE() << problem;
   const std::string caps_text = text_of(*caps);
   auto options = dom.selectNodes(u"//*[local-name()='Option'][@name]");
   ASSERT_TRUE(options);
