@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -94,4 +95,26 @@ void DrawItemIconText(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text)
   DrawTextW(item->hDC, text, -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetBkMode(item->hDC, old_mode);
   SetTextColor(item->hDC, old_colour);
+}
+
+void DrawOwnerComboItem(const void*, const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  if (item->itemID == static_cast<UINT>(-1)) {
+    DrawItemFocusRect(item);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    FillItemBackground(item);
+    const bool combo = item->CtlType == ODT_COMBOBOX;
+    const LRESULT length =
+        SendMessageW(item->hwndItem, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item->itemID, 0);
+    if (length > 0) {
+      std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+      SendMessageW(item->hwndItem, combo ? CB_GETLBTEXT : LB_GETTEXT, item->itemID,
+                   reinterpret_cast<LPARAM>(text.data()));
+      DrawItemIconText(item, 0, text.c_str());
+    }
+  }
+  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+    DrawItemFocusRect(item);
 }
