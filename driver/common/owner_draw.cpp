@@ -15,9 +15,11 @@ struct Subclasses {
   std::mutex mu;
   std::map<HWND, WNDPROC> previous;
 };
+// An object of the library itself: devproc is unloaded between dialogs, and
+// a block allocated for it would outlive the only pointer to it.
 Subclasses& subclasses() {
-  static auto* s = new Subclasses;
-  return *s;
+  static Subclasses s;
+  return s;
 }
 
 }  // namespace
