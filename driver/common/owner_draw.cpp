@@ -100,23 +100,14 @@ void DrawItemIconText(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text)
 }
 
 void DrawOwnerComboItem(const void*, const DRAWITEMSTRUCT* item) {
-  if (!item) return;
-  if (item->itemID == static_cast<UINT>(-1)) {
-    DrawItemFocusRect(item);
-    return;
-  }
-  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+  DrawOwnerItem(item, [&] {
     FillItemBackground(item);
     const bool combo = item->CtlType == ODT_COMBOBOX;
     const LRESULT length =
         SendMessageW(item->hwndItem, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item->itemID, 0);
-    if (length > 0) {
-      std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-      SendMessageW(item->hwndItem, combo ? CB_GETLBTEXT : LB_GETTEXT, item->itemID,
-                   reinterpret_cast<LPARAM>(text.data()));
-      DrawItemIconText(item, 0, text.c_str());
-    }
-  }
-  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
-    DrawItemFocusRect(item);
+    if (length <= 0) return;
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    SendMessageW(item->hwndItem, combo ? CB_GETLBTEXT : LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
+    DrawItemIconText(item, 0, text.c_str());
+  });
 }

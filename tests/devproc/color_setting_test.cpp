@@ -2,6 +2,7 @@
 // runs it: dialogres's template, a host procedure that offers every message
 // to devproc's hook first, and a scripted user on a sheet with printer
 // profiles. Checks the OEMDEV bytes each step leaves.
+#include "color_dialog_host.h"
 #include "profile_sheet.h"
 #include "settings/model_image.h"
 #include "support/deliverable.h"
@@ -35,20 +36,11 @@ using devproc_test::UiprocStandIn;
 using testing_support::Deliverable;
 namespace script = platform::script;
 
-using HookFn = INT_PTR (*)(UINT, HWND, UINT, WPARAM, LPARAM, BOOL*);
-HookFn g_hook = nullptr;
-
-// The colour opener's procedure: the hook first, with the base template id.
-INT_PTR host_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  BOOL handled = FALSE;
-  const INT_PTR result = g_hook(2505, dialog, message, wparam, lparam, &handled);
-  return handled ? result : FALSE;
-}
-
-ULONG_PTR data_of(HWND dialog, int combo) {
-  const LRESULT at = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);
-  return at < 0 ? ~ULONG_PTR{0} : static_cast<ULONG_PTR>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, at, 0));
-}
+using devproc_test::data_of;
+using devproc_test::g_hook;
+using devproc_test::g_template;
+using devproc_test::host_proc;
+using devproc_test::HookFn;
 
 class ColorSetting2505 : public windows_test::WindowTest {
  protected:
@@ -56,6 +48,7 @@ class ColorSetting2505 : public windows_test::WindowTest {
     WindowTest::SetUp();
     ASSERT_TRUE(devproc_ && dialogres_);
     g_hook = devproc_.get<HookFn>("DDProc_DlgProc");
+    g_template = 2505;
     ASSERT_NE(g_hook, nullptr);
   }
   void TearDown() override {
@@ -391,6 +384,7 @@ class ColorSettingModels : public windows_test::WindowTest {
     devproc_ = std::make_unique<Deliverable>("devproc");
     dialogres_ = std::make_unique<Deliverable>("dialogres");
     g_hook = devproc_->get<HookFn>("DDProc_DlgProc");
+    g_template = 2505;
     if (!g_hook) return nullptr;
     dialog_ = CreateDialogParamW(dialogres_->module(), MAKEINTRESOURCEW(2505), nullptr, host_proc,
                                  reinterpret_cast<LPARAM>(&sheet_.page));

@@ -1,6 +1,7 @@
 // Every member of the colour-setting family through DDProc_DlgProc, on
 // dialogres's templates, with the uiproc stand-in and a sheet with printer
 // profiles: one scenario per template and tables of what sets members apart.
+#include "color_dialog_host.h"
 #include "profile_sheet.h"
 #include "support/deliverable.h"
 #include "support/snapshot_file.h"
@@ -9,6 +10,7 @@
 #include "windows/window_fixture.h"
 
 #include <common/oemdev_record.h>
+#include <common/owner_draw.h>
 #include <common/record_text.h>
 
 #include <platform/controls.h>
@@ -32,22 +34,11 @@ using devproc_test::UiprocStandIn;
 using testing_support::Deliverable;
 namespace script = platform::script;
 
-using HookFn = INT_PTR (*)(UINT, HWND, UINT, WPARAM, LPARAM, BOOL*);
-HookFn g_hook = nullptr;
-UINT g_template = 0;
-
-INT_PTR host_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  BOOL handled = FALSE;
-  const INT_PTR result = g_hook(g_template, dialog, message, wparam, lparam, &handled);
-  return handled ? result : FALSE;
-}
-
-ULONG_PTR data_of(HWND dialog, int combo) {
-  const LRESULT at = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);
-  return at < 0 ? ~ULONG_PTR{0} : static_cast<ULONG_PTR>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, at, 0));
-}
-
-constexpr UINT kMembers[] = {122, 123, 124, 125, 128, 2505, 2506, 2507, 2508, 2529, 2530, 2589, 2590};
+using devproc_test::data_of;
+using devproc_test::g_hook;
+using devproc_test::g_template;
+using devproc_test::host_proc;
+using devproc_test::HookFn;
 
 class ColorTemplates : public windows_test::WindowTest {
  protected:
@@ -381,6 +372,27 @@ TEST_F(ColorTemplates, OwnerDrawnCombosOf122) {
       }
     return ink;
   };
+  // The plain form draws the control's own text: an item past its list
+  // draws none.
+  auto draw_own = [&](UINT index) {
+    RECT all{0, 0, 160, 16};
+    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNSHADOW));
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.itemID = index;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = GetDlgItem(dialog_, 1354);
+    item.hDC = dc.get();
+    item.rcItem = all;
+    DrawOwnerComboItem(nullptr, &item);
+    int ink = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 160; ++x) ink += GetPixel(dc.get(), x, y) == GetSysColor(COLOR_WINDOWTEXT);
+    return ink;
+  };
+  EXPECT_GT(draw_own(0), 0);
+  EXPECT_EQ(draw_own(99), 0);
+
   const ULONG_PTR builtin = SendDlgItemMessageW(dialog_, 1504, CB_GETITEMDATA, 0, 0);
   EXPECT_GT(draw(1504, builtin), 0) << "a built-in row's text";
   EXPECT_GT(draw(1504, 256 + 2), 0) << "a printer profile";
