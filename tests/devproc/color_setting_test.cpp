@@ -309,6 +309,25 @@ TEST_F(ColorSettingWithUiproc, ConstraintAnswersKeepOrUndoAChange) {
   EXPECT_EQ(IsDlgButtonChecked(dlg, 1526), BST_UNCHECKED);
 }
 
+TEST_F(ColorSettingWithUiproc, RefreshKeepsSelectionsThatStillExist) {
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  const LRESULT last = SendDlgItemMessageW(dlg, 1504, CB_GETCOUNT, 0, 0) - 1;
+  ASSERT_TRUE(script::select_index(dlg, 1504, static_cast<int>(last)));
+  ASSERT_TRUE(script::select_index(dlg, 1522, 1));
+  const ULONG_PTR halftone = data_of(dlg, 1522);
+  // The printer gained an RGB-source profile: the list is read again.
+  sheet_.rgb.push_back(devproc_test::profile(u"RGB4", u"Proof", 1));
+  sheet_.context->doc.WorkData.pRgbProfiles = sheet_.rgb.data();
+  sheet_.context->doc.WorkData.cRgbProfiles = static_cast<DWORD>(sheet_.rgb.size());
+  BOOL handled = FALSE;
+  EXPECT_EQ(g_hook(2505, dlg, 1124, 0, 0, &handled), 1);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(data_of(dlg, 1522), halftone);
+  EXPECT_EQ(SendDlgItemMessageW(dlg, 1504, CB_GETCOUNT, 0, 0), last + 2) << "one profile more";
+  EXPECT_EQ(data_of(dlg, 1504), 256u + 2) << "the stored value, still an entry of the list";
+}
+
 TEST_F(ColorSettingWithUiproc, DefaultRunsTheInitialPassAndHints) {
   HWND dlg = open(&sheet_.page);
   ASSERT_TRUE(dlg);

@@ -106,7 +106,7 @@ TEST_F(ColorTemplates, ScenarioPerMember) {
     SCOPED_TRACE(r.id);
     live().nJpegCompressRatio = 0x42;  // outside every member
     ASSERT_TRUE(open(r.id));
-    EXPECT_EQ(std::memcmp(&saved(), &live(), sizeof(OEMDEV)), 0) << "saved copy taken after the mends";
+    EXPECT_EQ(std::memcmp(&saved(), &live(), sizeof(OEMDEV)), 0) << "nothing to mend: the saved copy equals the live record";
     const OEMDEV opened = saved();
     ASSERT_GE(SendDlgItemMessageW(dialog_, r.combo, CB_GETCOUNT, 0, 0), 2);
     const int first = static_cast<int>(SendDlgItemMessageW(dialog_, r.combo, CB_GETITEMDATA, 0, 0));
