@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -14,9 +15,11 @@ struct Subclasses {
   std::mutex mu;
   std::map<HWND, WNDPROC> previous;
 };
+// An object of the library itself: devproc is unloaded between dialogs, and
+// a block allocated for it would outlive the only pointer to it.
 Subclasses& subclasses() {
-  static auto* s = new Subclasses;
-  return *s;
+  static Subclasses s;
+  return s;
 }
 
 }  // namespace
@@ -94,4 +97,17 @@ void DrawItemIconText(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text)
   DrawTextW(item->hDC, text, -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetBkMode(item->hDC, old_mode);
   SetTextColor(item->hDC, old_colour);
+}
+
+void DrawOwnerComboItem(const void*, const DRAWITEMSTRUCT* item) {
+  DrawOwnerItem(item, [&] {
+    FillItemBackground(item);
+    const bool combo = item->CtlType == ODT_COMBOBOX;
+    const LRESULT length =
+        SendMessageW(item->hwndItem, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item->itemID, 0);
+    if (length <= 0) return;
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    SendMessageW(item->hwndItem, combo ? CB_GETLBTEXT : LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
+    DrawItemIconText(item, 0, text.c_str());
+  });
 }

@@ -20,6 +20,26 @@ void FillItemBackground(const DRAWITEMSTRUCT* item);
 // An item's system icon (0: none; square, the item's height) and its text
 // in the highlight, gray or window text colour by the item's state.
 void DrawItemIconText(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text);
+// The frame every owner-drawn combo or list item shares: item -1 gets only
+// the focus rectangle; otherwise paint runs when the whole item or its
+// selection is drawn, then the focus rectangle where the item has the focus.
+template <class Paint>
+void DrawOwnerItem(const DRAWITEMSTRUCT* item, Paint&& paint) {
+  if (!item) return;
+  if (item->itemID == static_cast<UINT>(-1)) {
+    DrawItemFocusRect(item);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) paint();
+  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+    DrawItemFocusRect(item);
+}
+
+// A combo or list item drawn from the control's own text: background and
+// text when the whole item or its selection is drawn, the focus rectangle
+// when it has the focus. The context is the caller's sheet (or null); no
+// item of a context carries an icon yet.
+void DrawOwnerComboItem(const void* context, const DRAWITEMSTRUCT* item);
 
 // Subclasses a list control so that every repaint covers its whole width
 // (rows drawn with tab stops otherwise keep stale text at their right).

@@ -18,6 +18,7 @@
 namespace {
 thread_local DWORD t_last_error = 0;
 std::atomic<ULONGLONG> g_fixed_ticks{0};
+std::atomic<DWORD> g_reported_version{0};  // major << 16 | minor; 0: the usual
 std::mutex g_sleep_hook_mutex;
 std::function<void(DWORD)> g_sleep_hook;
 
@@ -255,15 +256,19 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  info->dwMajorVersion = 10;
-  info->dwMinorVersion = 0;
-  info->dwBuildNumber = 19045;
+  const DWORD pinned = g_reported_version.load();
+  info->dwMajorVersion = pinned ? pinned >> 16 : 10;
+  info->dwMinorVersion = pinned ? pinned & 0xFFFF : 0;
+  info->dwBuildNumber = pinned ? 0 : 19045;
   info->dwPlatformId = VER_PLATFORM_WIN32_NT;
   std::fill(std::begin(info->szCSDVersion), std::end(info->szCSDVersion), u'\0');
   return TRUE;
 }
 
 namespace platform {
+void set_reported_version(DWORD major, DWORD minor) {
+  g_reported_version.store(major ? (major << 16) | (minor & 0xFFFF) : 0);
+}
 void set_fixed_tick_count(ULONGLONG ticks) { g_fixed_ticks.store(ticks); }
 void set_sleep_hook(std::function<void(DWORD)> hook) {
   std::lock_guard lock(g_sleep_hook_mutex);

@@ -2,9 +2,13 @@
 // runs it: dialogres's template, a host procedure that offers every message
 // to devproc's hook first, and a scripted user on a sheet with printer
 // profiles. Checks the OEMDEV bytes each step leaves.
+#include "color_dialog_host.h"
 #include "profile_sheet.h"
+#include "settings/model_image.h"
 #include "support/deliverable.h"
+#include "support/snapshot_file.h"
 #include "support/temp_root.h"
+#include "uiproc_stand_in.h"
 #include "windows/window_fixture.h"
 
 #include <common/oemdev_record.h>
@@ -12,35 +16,31 @@
 
 #include <platform/controls.h>
 #include <platform/dialog.h>
+#include <platform/help.h>
 #include <platform/messages.h>
 #include <platform/print_oem.h>
 #include <platform/script.h>
+#include <platform/system.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
 
 using devproc_test::Sheet;
+using devproc_test::UiprocStandIn;
 using testing_support::Deliverable;
 namespace script = platform::script;
 
-using HookFn = INT_PTR (*)(UINT, HWND, UINT, WPARAM, LPARAM, BOOL*);
-HookFn g_hook = nullptr;
-
-// The colour opener's procedure: the hook first, with the base template id.
-INT_PTR host_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  BOOL handled = FALSE;
-  const INT_PTR result = g_hook(2505, dialog, message, wparam, lparam, &handled);
-  return handled ? result : FALSE;
-}
-
-ULONG_PTR data_of(HWND dialog, int combo) {
-  const LRESULT at = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);
-  return at < 0 ? ~ULONG_PTR{0} : static_cast<ULONG_PTR>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, at, 0));
-}
+using devproc_test::data_of;
+using devproc_test::g_hook;
+using devproc_test::g_template;
+using devproc_test::host_proc;
+using devproc_test::HookFn;
 
 class ColorSetting2505 : public windows_test::WindowTest {
  protected:
@@ -48,6 +48,7 @@ class ColorSetting2505 : public windows_test::WindowTest {
     WindowTest::SetUp();
     ASSERT_TRUE(devproc_ && dialogres_);
     g_hook = devproc_.get<HookFn>("DDProc_DlgProc");
+    g_template = 2505;
     ASSERT_NE(g_hook, nullptr);
   }
   void TearDown() override {
@@ -216,6 +217,261 @@ TEST_F(ColorSetting2505, HookResultsAndFlag) {
     EXPECT_EQ(g_hook(2505, dlg, r.message, r.wparam, 0, &handled), r.result);
     EXPECT_EQ(handled, r.handled);
   }
+}
+
+
+// The same dialog with the uiproc stand-in beside devproc: texts, tooltips,
+// stop icons, the constraint engine's answers and the hints.
+class ColorSettingWithUiproc : public ColorSetting2505 {
+ protected:
+  void SetUp() override {
+    ColorSetting2505::SetUp();
+    ASSERT_TRUE(uiproc_);
+  }
+  // The journal without the stop icons' painting, which follows the
+  // window system's repaints; then a fresh one.
+  std::string journal_after_opening() {
+    const std::string all = calls();
+    uiproc_.reset();
+    return all;
+  }
+  std::string calls() const {
+    std::string out, line;
+    std::istringstream in(uiproc_.journal());
+    while (std::getline(in, line))
+      if (line.rfind("draw icon", 0) != 0) out += (out.empty() ? "" : "\n") + line;
+    return out;
+  }
+  UiprocStandIn uiproc_{root_};
+};
+
+TEST_F(ColorSettingWithUiproc, OpeningBindsUiprocInOrder) {
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(journal_after_opening(),
+            "texts common\ntexts dialog\ntooltip\nstop icons\nconstraints 0 -> 199\nhints 128\ndl manager");
+  // The model's texts replace the template's.
+  char16_t caption[64] = {};
+  GetWindowTextW(dlg, caption, 64);
+  EXPECT_EQ(std::u16string(caption), u"Color Settings");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1393)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, 1393)));
+  // Stop icons are uiproc's to draw.
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = 1503;
+  BOOL handled = FALSE;
+  uiproc_.reset();
+  EXPECT_EQ(g_hook(2505, dlg, WM_DRAWITEM, 1503, reinterpret_cast<LPARAM>(&item), &handled), 1);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(uiproc_.journal(), "draw icon 1503");
+}
+
+TEST_F(ColorSettingWithUiproc, ConstraintAnswersKeepOrUndoAChange) {
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  const struct {
+    int answer;
+    bool kept;
+  } rows[] = {{199, true}, {100, false}, {101, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.answer);
+    // A byte field: colour matching of the image.
+    ASSERT_TRUE(script::select_index(dlg, 1354, 0));
+    journal_after_opening();
+    const BYTE before = live().ColorImage.nColorChg;
+    const ULONG_PTR chosen = SendDlgItemMessageW(dlg, 1354, CB_GETITEMDATA, 1, 0);
+    ASSERT_NE(chosen, before);
+    uiproc_.queue_constraint(r.answer);
+    ASSERT_TRUE(script::select_index(dlg, 1354, 1));
+    EXPECT_EQ(live().ColorImage.nColorChg, r.kept ? chosen : before);
+    EXPECT_EQ(data_of(dlg, 1354), r.kept ? chosen : before) << "the combo shows the field";
+    EXPECT_EQ(calls(), "constraints 1354 -> " + std::to_string(r.answer) + "\nhints 128");
+
+    // A profile-backed field: only the value goes back, the record keeps
+    // what the change stored until the next store.
+    ASSERT_TRUE(script::select_index(dlg, 1509, 0));
+    const int16_t value_before = live().nCharRGBColor.get();
+    const LRESULT last = SendDlgItemMessageW(dlg, 1509, CB_GETCOUNT, 0, 0) - 1;
+    uiproc_.queue_constraint(r.answer);
+    ASSERT_TRUE(script::select_index(dlg, 1509, static_cast<int>(last)));
+    EXPECT_EQ(live().nCharRGBColor.get(), r.kept ? 256 + 2 : value_before);
+    EXPECT_EQ(std::memcmp(&live().CharRGBSc, &sheet_.rgb[2], sizeof(ProfileEntry)), 0);
+  }
+  // The match-paper check box asks too, and a refusal unchecks it again.
+  live().bMatchPaperColor = 0;
+  CheckDlgButton(dlg, 1526, BST_CHECKED);
+  uiproc_.queue_constraint(101);
+  BOOL handled = FALSE;
+  EXPECT_EQ(g_hook(2505, dlg, WM_COMMAND, MAKEWPARAM(1526, BN_CLICKED), 0, &handled), 0);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(live().bMatchPaperColor, 0);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 1526), BST_UNCHECKED);
+}
+
+TEST_F(ColorSettingWithUiproc, RefreshKeepsSelectionsThatStillExist) {
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  const LRESULT last = SendDlgItemMessageW(dlg, 1504, CB_GETCOUNT, 0, 0) - 1;
+  ASSERT_TRUE(script::select_index(dlg, 1504, static_cast<int>(last)));
+  ASSERT_TRUE(script::select_index(dlg, 1522, 1));
+  const ULONG_PTR halftone = data_of(dlg, 1522);
+  // The printer gained an RGB-source profile: the list is read again.
+  sheet_.rgb.push_back(devproc_test::profile(u"RGB4", u"Proof", 1));
+  sheet_.context->doc.WorkData.pRgbProfiles = sheet_.rgb.data();
+  sheet_.context->doc.WorkData.cRgbProfiles = static_cast<DWORD>(sheet_.rgb.size());
+  BOOL handled = FALSE;
+  EXPECT_EQ(g_hook(2505, dlg, 1124, 0, 0, &handled), 1);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(data_of(dlg, 1522), halftone);
+  EXPECT_EQ(SendDlgItemMessageW(dlg, 1504, CB_GETCOUNT, 0, 0), last + 2) << "one profile more";
+  EXPECT_EQ(data_of(dlg, 1504), 256u + 2) << "the stored value, still an entry of the list";
+}
+
+TEST_F(ColorSettingWithUiproc, DefaultRunsTheInitialPassAndHints) {
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  journal_after_opening();
+  ASSERT_TRUE(script::click(dlg, 1032));
+  EXPECT_EQ(calls(), "constraints 0 -> 199\nhints 128");
+}
+
+TEST_F(ColorSettingWithUiproc, DownloadManagerNotInstalledDisablesItsButton) {
+  uiproc_.set_dl_manager(false);
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1393)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 1393)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, 1528)));
+}
+
+TEST_F(ColorSettingWithUiproc, HelpGoesToTheDriversHelpFile) {
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  platform::clear_help_calls();
+  // On this system the help button opens the topic; item help does nothing.
+  BOOL handled = FALSE;
+  EXPECT_EQ(g_hook(2505, dlg, WM_COMMAND, IDHELP, 0, &handled), 0);
+  EXPECT_TRUE(handled);
+  ASSERT_TRUE(script::help(GetDlgItem(dlg, 1504)));
+  ASSERT_TRUE(script::context_menu(GetDlgItem(dlg, 1509)));
+  auto calls = platform::help_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].viewer, platform::HelpCall::Viewer::Html);
+  EXPECT_EQ(calls[0].file, (root_.driver_dir() / "drvcommon.CHM").u16string());
+  EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
+  EXPECT_EQ(calls[0].data, 6633u);
+
+  // Before 6.0 item help goes to the old viewer with the template's table.
+  platform::set_reported_version(5, 1);
+  platform::clear_help_calls();
+  ASSERT_TRUE(script::help(GetDlgItem(dlg, 1504)));
+  handled = FALSE;
+  EXPECT_EQ(g_hook(2505, dlg, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(dlg, 1509)), 0, &handled), 0);
+  EXPECT_TRUE(handled);
+  platform::set_reported_version(0, 0);
+  calls = platform::help_calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].command, HELP_WM_HELP);
+  EXPECT_EQ(calls[0].window, GetDlgItem(dlg, 1504));
+  EXPECT_EQ(calls[1].command, HELP_CONTEXTMENU);
+  EXPECT_EQ(calls[1].window, GetDlgItem(dlg, 1509));
+  EXPECT_EQ(calls[0].file, (root_.driver_dir() / "drvcommon.HLP").u16string());
+  const auto& ids = calls[0].ids;
+  auto help_of = [&](DWORD control) -> long long {
+    for (const auto& [id, help] : ids)
+      if (id == control) return help;
+    return -2;
+  };
+  const struct {
+    DWORD control;
+    long long help;
+  } expected[] = {{1504, 6650}, {1502, 6650}, {2509, 6677}, {1599, 6860}, {1592, 6865}, {1627, 6855},
+                  {1501, 6640}, {1473, 6730}, {1523, 0xFFFFFFFF}, {1069, 0xFFFFFFFF}, {1032, 9510},
+                  {1528, 6850}, {1393, 6840}, {1503, -2}, {1634, -2}, {1475, -2}};
+  for (const auto& e : expected) EXPECT_EQ(help_of(e.control), e.help) << e.control;
+}
+
+// Small model images beside devproc: the download-manager switch off, and
+// no model record at all.
+class ColorSettingModels : public windows_test::WindowTest {
+ protected:
+  HWND open_with_model(const settings_test::ModelImage* image) {
+    std::filesystem::remove(root_.driver_dir() / "devproc.VPD");
+    if (image) image->write(root_.driver_dir());
+    uiproc_ = std::make_unique<UiprocStandIn>(root_);
+    devproc_ = std::make_unique<Deliverable>("devproc");
+    dialogres_ = std::make_unique<Deliverable>("dialogres");
+    g_hook = devproc_->get<HookFn>("DDProc_DlgProc");
+    g_template = 2505;
+    if (!g_hook) return nullptr;
+    dialog_ = CreateDialogParamW(dialogres_->module(), MAKEINTRESOURCEW(2505), nullptr, host_proc,
+                                 reinterpret_cast<LPARAM>(&sheet_.page));
+    if (dialog_) ShowWindow(dialog_, SW_SHOW);
+    return dialog_;
+  }
+  void TearDown() override {
+    if (dialog_) DestroyWindow(dialog_);
+    WindowTest::TearDown();
+  }
+  testing_support::TempRoot root_;
+  std::unique_ptr<UiprocStandIn> uiproc_;
+  std::unique_ptr<Deliverable> devproc_, dialogres_;
+  Sheet sheet_;
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(ColorSettingModels, DownloadManagerSwitchOffHidesTheButtonThoughInstalled) {
+  settings_test::ModelImage image;
+  image.table_section("FeatureSetting", {{"Dlg_ColorSetting", "TYPE4"}, {"ColorSetting_DLMgr", "Disable"}});
+  HWND dlg = open_with_model(&image);
+  ASSERT_TRUE(dlg);
+  EXPECT_NE(uiproc_->journal().find("dl manager"), std::string::npos);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, 1393)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 1393)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1528)));
+}
+
+TEST_F(ColorSettingModels, WithoutAModelRecordTheHookStillRoutes) {
+  HWND dlg = open_with_model(nullptr);
+  ASSERT_TRUE(dlg);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1393)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1528)));
+  EXPECT_GT(SendDlgItemMessageW(dlg, 1354, CB_GETCOUNT, 0, 0), 0) << "the built-in lists";
+  ASSERT_TRUE(script::select_index(dlg, 1332, 1));
+  EXPECT_EQ(sheet_.live->ColorImage.nScreen, data_of(dlg, 1332));
+}
+
+// Without uiproc beside devproc: the template's own texts, no constraint
+// checks, and the lists, OK, Cancel and Default still work.
+TEST_F(ColorSetting2505, WorksWithoutUiproc) {
+  std::filesystem::remove(root_.driver_dir() / "uiproc.so");
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  char16_t caption[64] = {};
+  GetWindowTextW(dlg, caption, 64);
+  EXPECT_EQ(std::u16string(caption), u"Color Setting");
+  const OEMDEV opened = saved();
+  ASSERT_TRUE(script::select_index(dlg, 1516, 1));
+  EXPECT_EQ(live().ColorGraphics.nColorChg, data_of(dlg, 1516)) << "every change stays as made";
+  ASSERT_TRUE(script::click(dlg, 1032));
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDev(&sheet_.page, nullptr);
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_EQ(live().ColorGraphics.nColorChg, defaults->ColorGraphics.nColorChg);
+  ASSERT_TRUE(script::select_index(dlg, 1519, 1));
+  ASSERT_TRUE(script::click(dlg, IDCANCEL));
+  EXPECT_EQ(std::memcmp(&live(), &opened, sizeof(OEMDEV)), 0);
+}
+
+// A picture of the dialog with the model's texts, the stand-in's stop icons
+// and the printer's profiles in the lists.
+TEST_F(ColorSettingWithUiproc, Picture) {
+  live().nCharRGBColor.set(256 + 0);
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  auto pixels = platform::render_window(dlg);
+  ASSERT_TRUE(pixels);
+  testing_support::write_snapshot(*pixels, "color_setting_2505");
 }
 
 }  // namespace

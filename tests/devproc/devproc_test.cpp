@@ -18,9 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -295,6 +300,53 @@ TEST_F(DevprocLifecycle, SmallExportsAndTheirSharedProcedures) {
   // Blocks handed out are local memory; the sanitizer sees a wrong free.
   free_profile(LocalAlloc(LMEM_FIXED, 64));
   free_overlay(LocalAlloc(LMEM_FIXED, 16));
+}
+
+}  // namespace
+
+namespace {
+
+// The names the built file offers to the dynamic linker: defined global
+// functions of its dynamic symbol table.
+std::vector<std::string> exported_functions(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  if (bytes.size() < sizeof(Elf64_Ehdr)) return names;
+  Elf64_Ehdr head;
+  std::memcpy(&head, bytes.data(), sizeof head);
+  auto section = [&](size_t n) {
+    Elf64_Shdr s{};
+    std::memcpy(&s, bytes.data() + head.e_shoff + n * sizeof s, sizeof s);
+    return s;
+  };
+  for (size_t n = 0; n < head.e_shnum; ++n) {
+    const Elf64_Shdr dynsym = section(n);
+    if (dynsym.sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr strings = section(dynsym.sh_link);
+    for (size_t k = 0; k < dynsym.sh_size / sizeof(Elf64_Sym); ++k) {
+      Elf64_Sym sym;
+      std::memcpy(&sym, bytes.data() + dynsym.sh_offset + k * sizeof sym, sizeof sym);
+      if (sym.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(sym.st_info) != STT_FUNC) continue;
+      if (ELF64_ST_BIND(sym.st_info) != STB_GLOBAL) continue;
+      names.emplace_back(bytes.data() + strings.sh_offset + sym.st_name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DevprocExports, ExactlyItsTableAndTheEntryPoint) {
+  const std::vector<std::string> expected = {
+      "DDProc_DeletePrinterStatus_USB", "DDProc_DeviceCapabilities", "DDProc_DlgProc", "DDProc_FeatureNameItemTable",
+      "DDProc_FeatureNameValuePtr", "DDProc_GetPrinterIPAddress", "DDProc_GetPrinterInfo_MIB",
+      "DDProc_GetPrinterStatus_USB", "DDProc_InputTrayStatus_USB", "DDProc_IsEnableBdcLib", "DDProc_IsSupportModel_USB",
+      "DDProc_OptionRequest_USB", "DllMain", "DrawLogoImage", "DrawLogoVersionTab", "DrawPrinterView",
+      "GET_MrkSupItemList", "MIB_CMProfReqInfo", "MIB_FreeOverlayInfo", "MIB_FreeProfileInfo", "MIB_IsAccessOK",
+      "MIB_IsModelOK", "MIB_ModelCheckInfo", "MIB_MrkSupReqInfo", "MIB_MrkSupRequest", "MIB_OptionReqInfo",
+      "MIB_OptionRequest", "MIB_OverlayRequest", "MIB_OvlReqInfo", "MIB_ProfileRequest"};
+  ASSERT_EQ(expected.size(), 30u);
+  EXPECT_EQ(exported_functions(testing_support::build_driver_dir() / "devproc.so"), expected);
 }
 
 }  // namespace

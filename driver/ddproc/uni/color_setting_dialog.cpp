@@ -1,23 +1,26 @@
 #include "color_setting_dialog.h"
 
-#include "color_definitions.h"
+#include "color_setting_family.h"
 #include "devproc_state.h"
-#include "dialog_support.h"
 #include "dialog_texts.h"
 
+#include <common/driver_help.h>
 #include <common/record_text.h>
-#include <common/sheet_accessors.h>
 
 #include <platform/controls.h>
 #include <platform/dialog.h>
+#include <platform/help.h>
 #include <platform/messages.h>
 #include <platform/text.h>
 #include <platform/window.h>
 
 #include <cstring>
-#include <span>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+namespace color_setting {
 namespace {
 
 // uiproc's entries the dialog binds by name.
@@ -33,6 +36,8 @@ constexpr UINT kRefreshProfiles = 1124;  // from uiproc after profile management
 constexpr int kDownloadManagerButton = 1393;
 constexpr int kManageProfilesButton = 1528;
 constexpr int kManageProfilesIcon = 1529;
+constexpr int kSeparator = 1069;
+constexpr DWORD kNoHelp = static_cast<DWORD>(-1);
 
 // Process-wide: one colour dialog is open at a time.
 struct DialogState {
@@ -43,103 +48,57 @@ struct DialogState {
 };
 DialogState g_state;
 
-enum class Kind {
-  Choice,      // colour matching, gray treatment, halftone: byte field, no fallback
-  RgbSource,   // 16-bit value and profile record, printer RGB-source profiles
-  Destination, // mode and profile record, printer destination profiles
-  Simulation,  // nSimProfileMode and SimProfile, printer simulation profiles
-  Word,        // 16-bit value, first entry when unknown
-  Check,       // byte, 0 or 1
+// Where each setting's label and stop icon sit, and its help id.
+struct CatalogueRow {
+  int control, label, icon;
+  DWORD help;
 };
-
-using ListFn = std::span<const OptionItem> (*)(SheetHandle);
-using ByteFn = BYTE* (*)(OEMDEV&);
-using WordFn = Le<int16_t>* (*)(OEMDEV&);
-using RecordFn = ProfileEntry* (*)(OEMDEV&);
-
-struct Setting {
-  int control;
-  Kind kind;
-  ListFn list = nullptr;
-  ByteFn byte = nullptr;
-  WordFn word = nullptr;
-  RecordFn record = nullptr;
-  int32_t changed_result = 1;  // the change procedure's result
+constexpr CatalogueRow kCatalogue[] = {
+    {1504, 1502, 1503, 6650}, {1354, 1468, 1402, 6660}, {1335, 1469, 1403, 6670}, {1599, 1597, 1601, 6860},
+    {1332, 1471, 1505, 6675}, {2509, 0, 2513, 6677},    {1509, 1507, 1508, 6690}, {1353, 1465, 1400, 6700},
+    {1334, 1466, 1401, 6710}, {1592, 1589, 1594, 6865}, {1330, 1467, 1510, 6720}, {2510, 0, 2514, 6721},
+    {1513, 1511, 1512, 6740}, {1516, 1514, 1515, 6750}, {1519, 1517, 1518, 6760}, {1584, 1582, 1587, 6870},
+    {1522, 1520, 1521, 6770}, {2511, 0, 2515, 6771},    {1475, 0, 0, 6790},       {1477, 0, 0, 6780},
+    {1634, 1632, 1636, 6634}, {1524, 1398, 1482, 6810}, {1526, 0, 1527, 6830},    {1627, 1625, 1629, 6855},
+    {1525, 1408, 1486, 6820},
 };
+constexpr std::pair<int, DWORD> kGroupHelp[] = {{1501, 6640}, {1506, 6680}, {1473, 6730}, {1523, kNoHelp},
+                                                {1630, kNoHelp}};
 
-struct ColorTemplate {
-  WORD hint_page;
-  std::span<const Setting> settings;  // in showing and storing order
-  std::span<const int> read_only;
-  std::span<const int> hidden;        // hidden and disabled at every opening
-  void (*copy_defaults)(OEMDEV& live, const OEMDEV& defaults);
-};
-
-std::span<const OptionItem> entries(std::span<const OptionItem> rows) { return list_entries(rows); }
-
-#define LIST(member) +[](SheetHandle) { return entries(color_dialog_lists().member); }
-#define BYTE_OF(field) +[](OEMDEV& d) -> BYTE* { return &d.field; }
-#define WORD_OF(field) +[](OEMDEV& d) -> Le<int16_t>* { return &d.field; }
-#define RECORD_OF(field) +[](OEMDEV& d) -> ProfileEntry* { return &d.field; }
-
-constexpr Setting kSettings2505[] = {
-    {1504, Kind::RgbSource, &GetImageRgbProfList, nullptr, WORD_OF(nImageRGBColor), RECORD_OF(ImageRGBSc)},
-    {1354, Kind::Choice, LIST(image_match), BYTE_OF(ColorImage.nColorChg)},
-    {1335, Kind::Choice, LIST(image_gray), BYTE_OF(ColorImage.nMkBlack)},
-    {1599, Kind::Destination, LIST(image_destination), nullptr, WORD_OF(nImageDestColor), RECORD_OF(ImageDestSc), 0},
-    {1332, Kind::Choice, LIST(image_halftone), BYTE_OF(ColorImage.nScreen)},
-    {2509, Kind::Check, nullptr, BYTE_OF(nImgEdge)},
-    {1509, Kind::RgbSource, &GetTextRgbProfList, nullptr, WORD_OF(nCharRGBColor), RECORD_OF(CharRGBSc)},
-    {1353, Kind::Choice, LIST(text_match), BYTE_OF(ColorChar.nColorChg)},
-    {1334, Kind::Choice, LIST(text_gray), BYTE_OF(ColorChar.nMkBlack)},
-    {1592, Kind::Destination, LIST(text_destination), nullptr, WORD_OF(nCharDestColor), RECORD_OF(CharDestSc), 0},
-    {1330, Kind::Choice, LIST(text_halftone), BYTE_OF(ColorChar.nScreen)},
-    {2510, Kind::Check, nullptr, BYTE_OF(nTextEdge)},
-    {1513, Kind::RgbSource, &GetGraphRgbProfList, nullptr, WORD_OF(nGraphicsRGBColor), RECORD_OF(GraphRGBSc)},
-    {1516, Kind::Choice, LIST(graph_match), BYTE_OF(ColorGraphics.nColorChg)},
-    {1519, Kind::Choice, LIST(graph_gray), BYTE_OF(ColorGraphics.nMkBlack)},
-    {1584, Kind::Destination, LIST(graph_destination), nullptr, WORD_OF(nGraphDestColor), RECORD_OF(GraphDestSc), 0},
-    {1522, Kind::Choice, LIST(graph_halftone), BYTE_OF(ColorGraphics.nScreen)},
-    {2511, Kind::Check, nullptr, BYTE_OF(nGraphEdge)},
-    {1524, Kind::Simulation, LIST(simulation), nullptr, WORD_OF(nSimProfileMode), RECORD_OF(SimProfile), 0},
-    {1526, Kind::Check, nullptr, BYTE_OF(bMatchPaperColor), nullptr, nullptr, 0},
-    {1627, Kind::Word, LIST(cmyk_gray), nullptr, WORD_OF(nSimCMYKGray)},
-};
-
-constexpr int kReadOnly2505[] = {1501, 1502, 1504, 1468, 1354, 1469, 1335, 1597, 1599, 1471, 1332, 2509, 1506, 1507,
-                                 1509, 1465, 1353, 1466, 1334, 1589, 1592, 1467, 1330, 2510, 1473, 1511, 1513, 1514,
-                                 1516, 1517, 1519, 1582, 1584, 1520, 1522, 2511, 1523, 1398, 1524, 1526, 1625, 1627,
-                                 1393, 1528, 1032};
-// This template never shows the PostScript profile group; its values are
-// still shown, kept and stored.
-constexpr int kHidden2505[] = {1523, 1482, 1398, 1524, 1527, 1526, 1629, 1625, 1627};
-
-void copy_defaults_2505(OEMDEV& live, const OEMDEV& d) {
-  live.nImageRGBColor = d.nImageRGBColor;
-  live.ImageRGBSc = d.ImageRGBSc;
-  live.ColorImage = d.ColorImage;
-  live.nImageDestColor = d.nImageDestColor;
-  live.ImageDestSc = d.ImageDestSc;
-  live.nCharRGBColor = d.nCharRGBColor;
-  live.CharRGBSc = d.CharRGBSc;
-  live.ColorChar = d.ColorChar;
-  live.nCharDestColor = d.nCharDestColor;
-  live.CharDestSc = d.CharDestSc;
-  live.nImgEdge = d.nImgEdge;
-  live.nTextEdge = d.nTextEdge;
-  live.nGraphicsRGBColor = d.nGraphicsRGBColor;
-  live.GraphRGBSc = d.GraphRGBSc;
-  live.ColorGraphics = d.ColorGraphics;
-  live.nGraphDestColor = d.nGraphDestColor;
-  live.GraphDestSc = d.GraphDestSc;
-  live.nGraphEdge = d.nGraphEdge;
-  live.nSimProfileMode = d.nSimProfileMode;
-  live.SimProfile = d.SimProfile;
-  live.bMatchPaperColor = d.bMatchPaperColor;
-  live.nSimCMYKGray = d.nSimCMYKGray;
+const CatalogueRow* catalogue_row(int control) {
+  for (const CatalogueRow& row : kCatalogue)
+    if (row.control == control) return &row;
+  return nullptr;
 }
 
-constexpr ColorTemplate kTemplate2505{128, kSettings2505, kReadOnly2505, kHidden2505, &copy_defaults_2505};
+// The template's {control, help id} table, built once per template.
+const std::vector<HelpIdPair>& help_table(const ColorTemplate& t) {
+  static std::map<const ColorTemplate*, std::vector<HelpIdPair>> tables;
+  auto [it, added] = tables.try_emplace(&t);
+  if (!added) return it->second;
+  std::vector<HelpIdPair>& table = it->second;
+  auto add = [&](int control, DWORD help) { table.push_back({static_cast<DWORD>(control), help}); };
+  for (const Setting& s : t.settings) {
+    for (int control : {s.control, s.kind == Kind::Radio ? kGraphicsAsText : 0}) {
+      const CatalogueRow* row = control ? catalogue_row(control) : nullptr;
+      if (!row) continue;
+      add(row->control, row->help);
+      if (row->label) add(row->label, row->help);
+      if (row->control == 1634) add(row->icon, row->help);  // the one stop icon with help
+    }
+  }
+  for (int group : t.groups)
+    for (const auto& [id, help] : kGroupHelp)
+      if (id == group) add(id, help);
+  if (t.has_buttons) {
+    add(kManageProfilesButton, 6850);
+    add(kDownloadManagerButton, 6840);
+  }
+  add(kSeparator, kNoHelp);
+  add(kDefaultButton, 9510);
+  add(0, 0);
+  return table;
+}
 
 SheetHandle sheet_of(HWND window) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(window, DWLP_USER)); }
 
@@ -161,6 +120,7 @@ std::span<const PrnProfileInfo> device_profiles(const Setting& s, SheetHandle sh
   }
 }
 
+bool has_list(const Setting& s) { return s.kind != Kind::Check && s.kind != Kind::Radio; }
 
 void add_item(HWND window, int control, const std::u16string& text, ULONG_PTR data) {
   const LRESULT at = SendDlgItemMessageW(window, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -201,6 +161,15 @@ int find_download_name(std::span<const PrnProfileInfo> profiles, const ProfileEn
   return -1;
 }
 
+// The selected item's data; nullopt when the combo has no selection, 0 when
+// the template has no such control.
+std::optional<ULONG_PTR> selected_data(HWND window, int control) {
+  if (!GetDlgItem(window, control)) return 0;
+  const LRESULT at = SendDlgItemMessageW(window, control, CB_GETCURSEL, 0, 0);
+  if (at < 0) return std::nullopt;
+  return static_cast<ULONG_PTR>(SendDlgItemMessageW(window, control, CB_GETITEMDATA, at, 0));
+}
+
 void select(HWND window, int control, int at) { SendDlgItemMessageW(window, control, CB_SETCURSEL, at, 0); }
 
 void store(HWND window, const Setting& s, SheetHandle sheet);
@@ -217,10 +186,15 @@ void show(HWND window, const Setting& s, SheetHandle sheet) {
     case Kind::Check:
       CheckDlgButton(window, s.control, *s.byte(*dev) ? BST_CHECKED : BST_UNCHECKED);
       return;
+    case Kind::Radio:
+      CheckDlgButton(window, kGraphicsAsImage, *s.byte(*dev) == 1 ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(window, kGraphicsAsText, *s.byte(*dev) == 1 ? BST_UNCHECKED : BST_CHECKED);
+      return;
     case Kind::Choice:
       select(window, s.control, find_data(window, s.control, *s.byte(*dev)));
       return;
     case Kind::RgbSource:
+    case Kind::RgbValue:
     case Kind::Word:
       select_or_first(find_data(window, s.control, static_cast<uint16_t>(s.word(*dev)->get())));
       return;
@@ -249,32 +223,60 @@ void copy_profile(ProfileEntry& record, std::span<const PrnProfileInfo> profiles
   if (n < profiles.size()) record = profiles[n];  // past the list: an empty record
 }
 
+// An RGB-source value into its record: the printer profile, or the list
+// entry's text alone.
+void store_rgb_record(ProfileEntry& record, ULONG_PTR data, std::span<const OptionItem> rows, SheetHandle sheet) {
+  if (data >= kRgbProfileBase) return copy_profile(record, Sheet_RgbProfiles(sheet), data - kRgbProfileBase);
+  std::memset(static_cast<void*>(&record), 0, sizeof record);
+  for (const OptionItem& row : rows)
+    if (static_cast<ULONG_PTR>(static_cast<uint32_t>(row.head.nValue)) == data) {
+      write_wide_field(record.szProfileName, option_text(row));
+      break;
+    }
+}
+
+// The graphics fields from the column the radio buttons name.
+void store_radio(HWND window, const Setting& s, OEMDEV& dev, SheetHandle sheet) {
+  const bool as_image = IsDlgButtonChecked(window, kGraphicsAsImage) == BST_CHECKED;
+  *s.byte(dev) = as_image ? 1 : 0;
+  if (s.radio != RadioRule::Bytes) {
+    if (auto data = selected_data(window, as_image ? 1504 : 1509)) {
+      dev.nGraphicsRGBColor.set(static_cast<int16_t>(*data));
+      if (s.radio == RadioRule::Record) store_rgb_record(dev.GraphRGBSc, *data, GetGraphRgbProfList(sheet), sheet);
+    }
+  }
+  const struct {
+    int image, text;
+    BYTE ColorObjectSettings::*field;
+  } copies[] = {{1354, 1353, &ColorObjectSettings::nColorChg},
+                {1335, 1334, &ColorObjectSettings::nMkBlack},
+                {1332, 1330, &ColorObjectSettings::nScreen}};
+  for (const auto& c : copies)
+    if (auto data = selected_data(window, as_image ? c.image : c.text))
+      dev.ColorGraphics.*c.field = static_cast<BYTE>(*data);
+}
+
 void store(HWND window, const Setting& s, SheetHandle sheet) {
   OEMDEV* dev = Sheet_GetOEMDev(sheet);
   if (!dev) return;
-  if (s.kind == Kind::Check) {
-    *s.byte(*dev) = IsDlgButtonChecked(window, s.control) == BST_CHECKED ? 1 : 0;
-    return;
+  switch (s.kind) {
+    case Kind::Check:
+      *s.byte(*dev) = IsDlgButtonChecked(window, s.control) == BST_CHECKED ? 1 : 0;
+      return;
+    case Kind::Radio: return store_radio(window, s, *dev, sheet);
+    case Kind::Simulation: return StoreSimulationProfile(window, sheet);
+    default: break;
   }
-  if (s.kind == Kind::Simulation) return StoreSimulationProfile(window, sheet);
   const LRESULT at = SendDlgItemMessageW(window, s.control, CB_GETCURSEL, 0, 0);
   if (at < 0) return;  // no selection: the field keeps its value
   const auto data = static_cast<ULONG_PTR>(SendDlgItemMessageW(window, s.control, CB_GETITEMDATA, at, 0));
   switch (s.kind) {
     case Kind::Choice: *s.byte(*dev) = static_cast<BYTE>(data); return;
-    case Kind::Word: s.word(*dev)->set(static_cast<int16_t>(data)); return;
-    case Kind::RgbSource: {
+    case Kind::Word:
+    case Kind::RgbValue: s.word(*dev)->set(static_cast<int16_t>(data)); return;
+    case Kind::RgbSource:
       s.word(*dev)->set(static_cast<int16_t>(data));
-      ProfileEntry& record = *s.record(*dev);
-      if (data >= kRgbProfileBase) return copy_profile(record, Sheet_RgbProfiles(sheet), data - kRgbProfileBase);
-      std::memset(static_cast<void*>(&record), 0, sizeof record);
-      for (const OptionItem& row : s.list(sheet))
-        if (static_cast<ULONG_PTR>(static_cast<uint32_t>(row.head.nValue)) == data) {
-          write_wide_field(record.szProfileName, option_text(row));
-          break;
-        }
-      return;
-    }
+      return store_rgb_record(*s.record(*dev), data, s.list(sheet), sheet);
     case Kind::Destination: {
       ProfileEntry& record = *s.record(*dev);
       if (at == 0) {
@@ -291,13 +293,17 @@ void store(HWND window, const Setting& s, SheetHandle sheet) {
 
 void fill_and_show(HWND window, const ColorTemplate& t, SheetHandle sheet) {
   for (const Setting& s : t.settings)
-    if (s.kind != Kind::Check) fill(window, s, sheet);
+    if (has_list(s)) fill(window, s, sheet);
   for (const Setting& s : t.settings) show(window, s, sheet);
 }
 
-void check_and_hint(HWND window, WORD control) {
+void show_all(HWND window, const ColorTemplate& t) {
+  for (const Setting& s : t.settings) show(window, s, sheet_of(window));
+}
+
+void check_and_hint(HWND window) {
   if (!uiproc_module()) return;
-  if (g_state.constraints) g_state.constraints(0, window, g_state.tooltip, control, -1, 0);
+  if (g_state.constraints) g_state.constraints(0, window, g_state.tooltip, 0, -1, 0);
   if (g_state.hints) g_state.hints(window, GetWindowLongPtrW(window, DWLP_USER), g_state.hint_page);
 }
 
@@ -321,20 +327,24 @@ void initialise(HWND window, const ColorTemplate& t, LPARAM parameter) {
   OEMDEV* saved = Sheet_GetSavedOEMDev(sheet);
   if (live && saved) *saved = *live;
   fill_and_show(window, t, sheet);
-  if (auto f = uiproc_export<IsInstalledDLManagerFn>("IsInstalledDLManager"); f && !f())
-    EnableWindow(GetDlgItem(window, kDownloadManagerButton), FALSE);
+  if (t.download_manager)
+    if (auto f = uiproc_export<IsInstalledDLManagerFn>("IsInstalledDLManager"); f && !f())
+      EnableWindow(GetDlgItem(window, kDownloadManagerButton), FALSE);
   if (!Sheet_CanEditDocument(sheet))
     for (int id : t.read_only) EnableWindow(GetDlgItem(window, id), FALSE);
   // Without a model record the switches read as their missing-key values:
   // both buttons shown.
-  if (const ModelInfo* model = devproc_state().model.get()) {
-    if (!model->fsColorSetting_DLMgr) HideDlgItem(window, kDownloadManagerButton);
-    if (!model->fsColorSetting_MngProf) {
+  const ModelInfo* model = devproc_state().model.get();
+  if (t.download_manager && model && !model->fsColorSetting_DLMgr) HideDlgItem(window, kDownloadManagerButton);
+  if (t.profile_manager) {
+    if (model && !model->fsColorSetting_MngProf) {
       HideDlgItem(window, kManageProfilesIcon);
       HideDlgItem(window, kManageProfilesButton);
     }
+    // This template never shows the PostScript profile group; its values
+    // are still shown, kept and stored.
+    for (int id : {1523, 1482, 1398, 1524, 1527, 1526, 1629, 1625, 1627}) HideDlgItem(window, id);
   }
-  for (int id : t.hidden) HideDlgItem(window, id);
 }
 
 int32_t change(HWND window, const Setting& s, BOOL* handled) {
@@ -361,21 +371,68 @@ int32_t change(HWND window, const Setting& s, BOOL* handled) {
   return s.changed_result;
 }
 
+void copy_defaults(uint32_t fields, OEMDEV& live, const OEMDEV& d) {
+  struct Column {
+    uint32_t rgb, rgb_record, block, dest, dest_record, edge;
+    Le<int16_t> OEMDEV::*rgb_value;
+    ProfileEntry OEMDEV::*rgb_sc;
+    ColorObjectSettings OEMDEV::*settings;
+    Le<int16_t> OEMDEV::*dest_mode;
+    ProfileEntry OEMDEV::*dest_sc;
+    BYTE OEMDEV::*edge_byte;
+  };
+  static constexpr Column kColumnFields[] = {
+      {copy::kImageRgb, copy::kImageRgbRecord, copy::kImageBlock, copy::kImageDest, copy::kImageDestRecord, copy::kImageEdge, &OEMDEV::nImageRGBColor,
+       &OEMDEV::ImageRGBSc, &OEMDEV::ColorImage, &OEMDEV::nImageDestColor, &OEMDEV::ImageDestSc, &OEMDEV::nImgEdge},
+      {copy::kTextRgb, copy::kTextRgbRecord, copy::kTextBlock, copy::kTextDest, copy::kTextDestRecord, copy::kTextEdge, &OEMDEV::nCharRGBColor,
+       &OEMDEV::CharRGBSc, &OEMDEV::ColorChar, &OEMDEV::nCharDestColor, &OEMDEV::CharDestSc, &OEMDEV::nTextEdge},
+      {copy::kGraphRgb, copy::kGraphRgbRecord, copy::kGraphBlock, copy::kGraphDest, copy::kGraphDestRecord, copy::kGraphEdge,
+       &OEMDEV::nGraphicsRGBColor, &OEMDEV::GraphRGBSc, &OEMDEV::ColorGraphics, &OEMDEV::nGraphDestColor,
+       &OEMDEV::GraphDestSc, &OEMDEV::nGraphEdge},
+  };
+  for (const Column& c : kColumnFields) {
+    if (fields & c.rgb) live.*c.rgb_value = d.*c.rgb_value;
+    if (fields & (c.rgb | c.rgb_record)) live.*c.rgb_sc = d.*c.rgb_sc;
+    if (fields & c.block) live.*c.settings = d.*c.settings;
+    if (fields & c.dest) live.*c.dest_mode = d.*c.dest_mode;
+    if (fields & (c.dest | c.dest_record)) live.*c.dest_sc = d.*c.dest_sc;
+    if (fields & c.edge) live.*c.edge_byte = d.*c.edge_byte;
+  }
+  if (fields & copy::kGraphicsMode) live.nColorGraphics = d.nColorGraphics;
+  if (fields & copy::kSimulation) {
+    live.nSimProfileMode = d.nSimProfileMode;
+    live.SimProfile = d.SimProfile;
+  }
+  if (fields & copy::kMatchPaper) live.bMatchPaperColor = d.bMatchPaperColor;
+  if (fields & copy::kCmykGray) live.nSimCMYKGray = d.nSimCMYKGray;
+  if (fields & copy::kDestProfile) {
+    live.nDestProfileMode = d.nDestProfileMode;
+    live.DestProfile = d.DestProfile;
+  }
+  if (fields & copy::kCommonRgb) live.nCommonRGBColor = d.nCommonRGBColor;
+}
+
 void restore_defaults(HWND window, const ColorTemplate& t) {
   const SheetHandle sheet = sheet_of(window);
   const OEMDEV* defaults = Sheet_GetDefaultOEMDev(sheet, devproc_state().model.get());
   FocusDefaultButton(window);
   OEMDEV* live = Sheet_GetOEMDev(sheet);
   if (!defaults || !live) return;  // nothing to copy from or into: nothing changes
-  t.copy_defaults(*live, *defaults);
-  check_and_hint(window, 0);
-  for (const Setting& s : t.settings) show(window, s, sheet);
+  copy_defaults(t.defaults, *live, *defaults);
+  check_and_hint(window);
+  show_all(window, t);
 }
 
 const Setting* setting_of(const ColorTemplate& t, int control) {
   for (const Setting& s : t.settings)
-    if (s.control == control) return &s;
+    if (s.control == control || (s.kind == Kind::Radio && control == kGraphicsAsText)) return &s;
   return nullptr;
+}
+
+bool measured(const ColorTemplate& t, UINT control) {
+  for (int id : t.measured)
+    if (static_cast<UINT>(id) == control) return true;
+  return false;
 }
 
 int32_t command(HWND window, const ColorTemplate& t, WPARAM wparam, BOOL* handled) {
@@ -394,9 +451,13 @@ int32_t command(HWND window, const ColorTemplate& t, WPARAM wparam, BOOL* handle
       EndDialog(window, IDCANCEL);
       return 1;
     }
+    case IDHELP:
+      ShowDriverHelp(window, HELP_CONTEXT, t.help_context);
+      *handled = TRUE;
+      return 0;
     case kDownloadManagerButton:
     case kManageProfilesButton:
-      return 1;  // uiproc's own procedure acts on these
+      return t.has_buttons ? 1 : 0;  // uiproc's own procedure acts on these
     case kDefaultButton:
       restore_defaults(window, t);
       *handled = TRUE;
@@ -406,43 +467,85 @@ int32_t command(HWND window, const ColorTemplate& t, WPARAM wparam, BOOL* handle
   const int control = LOWORD(wparam);
   const Setting* s = setting_of(t, control);
   if (!s) return 0;
-  if (s->kind == Kind::Check) {
-    // The edge check boxes toggle by themselves and are read at OK.
-    if (HIWORD(wparam) != BN_CLICKED || control != 1526) return 0;
+  if (s->kind == Kind::Check || s->kind == Kind::Radio) {
+    if (HIWORD(wparam) != BN_CLICKED) return 0;
+    // 2505's edge check boxes toggle by themselves and are read at OK.
+    if (t.edges_read_at_ok && control != 1526) return 0;
     return change(window, *s, handled);
   }
   if (HIWORD(wparam) != CBN_SELENDOK) return 0;
   return change(window, *s, handled);
 }
 
-int32_t color_setting(const ColorTemplate& t, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                      BOOL* handled) {
+int32_t draw_item(HWND window, const ColorTemplate& t, const DRAWITEMSTRUCT* item, BOOL* handled) {
+  if (!item) return 0;
+  if (item->CtlType == ODT_BUTTON) {
+    auto draw = uiproc_export<ReqDrawStopInfoIconFn>("ReqDrawStopInfoIconExp");
+    if (!draw) return 0;
+    draw(window, static_cast<int>(item->CtlID), item);
+    *handled = TRUE;
+    return 1;
+  }
+  // Plain drop-down lists never ask; the owner-drawn ones are the measured.
+  const Setting* s = setting_of(t, static_cast<int>(item->CtlID));
+  if (item->CtlType != ODT_COMBOBOX || !s || !has_list(*s) || !measured(t, item->CtlID)) return 0;
+  const SheetHandle sheet = sheet_of(window);
+  const auto rows = s->list(sheet);
+  switch (s->kind) {
+    case Kind::RgbSource: DrawRgbProfileComboItem(item, rows, sheet); break;
+    case Kind::Simulation: DrawSimProfileComboItem(item, sheet); break;
+    case Kind::Destination: DrawDestProfileComboItem(item, rows, sheet); break;
+    default: DrawProfileComboItem(item, rows); break;
+  }
+  *handled = TRUE;
+  return 1;
+}
+
+}  // namespace
+
+int32_t RunColorSetting(const ColorTemplate& t, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                        BOOL* handled) {
   switch (message) {
     case WM_INITDIALOG:
       initialise(window, t, lparam);
       *handled = TRUE;
       return 0;
     case WM_COMMAND: return command(window, t, wparam, handled);
-    case WM_DRAWITEM: {
-      // The plain drop-down lists never ask; the icon buttons are uiproc's.
-      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      auto draw = uiproc_export<ReqDrawStopInfoIconFn>("ReqDrawStopInfoIconExp");
-      if (!item || !draw || item->CtlType != ODT_BUTTON) return 0;
-      draw(window, static_cast<int>(item->CtlID), item);
-      *handled = TRUE;
-      return 1;
-    }
+    case WM_DRAWITEM: return draw_item(window, t, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), handled);
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!item) return 0;
-      const Setting* s = setting_of(t, static_cast<int>(item->CtlID));
-      if (!s || s->kind == Kind::Check) return 0;
+      if (!item || !measured(t, item->CtlID)) return 0;
       item->itemHeight = 16;
       *handled = TRUE;
       return 1;
     }
+    case WM_HELP: {
+      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
+      ShowDriverHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
+                     reinterpret_cast<ULONG_PTR>(help_table(t).data()));
+      *handled = TRUE;
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU,
+                     reinterpret_cast<ULONG_PTR>(help_table(t).data()));
+      *handled = TRUE;
+      return 0;
+    case WM_ACTIVATE:
+      if (t.activate == OnActivate::Nothing) return 0;
+      if (LOWORD(wparam) != WA_INACTIVE && GetWindowLongPtrW(window, DWLP_USER)) {
+        check_and_hint(window);
+        if (t.activate == OnActivate::CheckThenRefill) fill_and_show(window, t, sheet_of(window));
+        else show_all(window, t);
+      }
+      *handled = TRUE;
+      return 0;
     case kRefreshProfiles:
+      if (t.refresh == OnRefresh::Nothing) return 0;
       fill_and_show(window, t, sheet_of(window));
+      if (t.refresh == OnRefresh::RefillThenStoreRadio)
+        for (const Setting& s : t.settings)
+          if (s.kind == Kind::Radio) store(window, s, sheet_of(window));
       *handled = TRUE;
       return 1;
     case WM_DESTROY:
@@ -454,8 +557,18 @@ int32_t color_setting(const ColorTemplate& t, HWND window, UINT message, WPARAM 
   }
 }
 
-}  // namespace
+}  // namespace color_setting
 
-int32_t ColorSettingDlg2505(HWND window, UINT message, WPARAM wparam, LPARAM lparam, BOOL* handled) {
-  return color_setting(kTemplate2505, window, message, wparam, lparam, handled);
+int32_t ColorSettingDlg(UINT template_id, HWND window, UINT message, WPARAM wparam, LPARAM lparam, BOOL* handled) {
+  using namespace color_setting;
+  const ColorTemplate* t = FindColorTemplate(template_id);
+  if (!t) return 0;
+  // Template 123 is the stand-by form of 128 for a class-3 model and of 122
+  // otherwise; they differ in what a read-only sheet disables.
+  if (template_id == 123)
+    if (const ModelInfo* model = devproc_state().model.get(); model && model->fsDlg_ColorSetting == 3)
+      t = &ColorTemplate123ForClass3();
+  return RunColorSetting(*t, window, message, wparam, lparam, handled);
 }
+
+bool IsColorSettingTemplate(UINT template_id) { return color_setting::FindColorTemplate(template_id) != nullptr; }

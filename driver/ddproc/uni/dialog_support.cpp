@@ -26,12 +26,7 @@ const OptionItem* find_row(std::span<const OptionItem> rows, ULONG_PTR value) {
 
 void draw_profile_item(const DRAWITEMSTRUCT* item, std::span<const OptionItem> rows,
                        std::span<const PrnProfileInfo> profiles, ULONG_PTR base) {
-  if (!item) return;
-  if (item->itemID == static_cast<UINT>(-1)) {
-    DrawItemFocusRect(item);
-    return;
-  }
-  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+  DrawOwnerItem(item, [&] {
     FillItemBackground(item);
     if (const OptionItem* row = find_row(rows, item->itemData)) {
       const std::u16string text = option_text(*row);
@@ -40,9 +35,7 @@ void draw_profile_item(const DRAWITEMSTRUCT* item, std::span<const OptionItem> r
       const std::u16string text = profile_display_name(profiles[item->itemData - base]);
       DrawItemIconText(item, 0, text.c_str());
     }
-  }
-  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
-    DrawItemFocusRect(item);
+  });
 }
 
 }  // namespace

@@ -335,6 +335,8 @@ constexpr UINT ODT_LISTVIEW = 102;
 constexpr UINT HDM_FIRST = 0x1200;
 constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;
 constexpr UINT HDM_GETITEMRECT = HDM_FIRST + 7;
+constexpr UINT HDM_GETBITMAPMARGIN = HDM_FIRST + 21;  // 0 here: headers carry no bitmaps
+constexpr DWORD HDS_BUTTONS = 0x0002;
 
 // Up-down controls.
 constexpr UINT UDM_SETRANGE = WM_USER + 101;

@@ -76,6 +76,9 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info);
 void OutputDebugStringW(LPCWSTR text);
 
 namespace platform {
+// Tests of the branches for older systems: GetVersionExW reports this
+// version until major 0 restores the usual 10.0.
+void set_reported_version(DWORD major, DWORD minor);
 // Tests that need reproducible clocks can pin the tick count; 0 unpins.
 void set_fixed_tick_count(ULONGLONG ticks);
 // Tests that wait on a device: while a hook is set, Sleep returns at once

@@ -1,0 +1,18 @@
+// The driver's help, shared by the pages and dialogs of uiproc and devproc.
+#pragma once
+
+#include <platform/types.h>
+
+// One {control, help id} pair of a dialog's help table; a table ends with
+// {0, 0}. A help id of -1 marks a control without help.
+struct HelpIdPair {
+  DWORD control;
+  DWORD help_id;
+};
+static_assert(sizeof(HelpIdPair) == 8);
+
+// HELP_CONTEXT opens the topic data of the help file beside the library
+// that links this code; HELP_WM_HELP and HELP_CONTEXTMENU (data: a help
+// table) reach the old help viewer only on systems before 6.0. FALSE when
+// nothing was asked of a viewer.
+BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data);

@@ -1,0 +1,153 @@
+#include "fake_uiproc.h"
+
+#include <common/disp_string_table.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/gdi.h>
+#include <platform/loader.h>
+#include <platform/window.h>
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Fake {
+  std::mutex mu;
+  std::deque<int> answers;
+  BOOL dl_manager = TRUE;
+  std::vector<std::string> journal;
+  HMODULE imageres = nullptr;
+};
+
+Fake& fake() {
+  static Fake f;
+  return f;
+}
+
+void note(std::string line) {
+  std::lock_guard lk(fake().mu);
+  fake().journal.push_back(std::move(line));
+}
+
+std::u16string row_text(const DispStringItem& row) {
+  const std::u16string_view text(row.szText, std::size(row.szText));
+  return std::u16string(text.substr(0, text.find(u'\0')));
+}
+
+bool table_end(const DispStringItem& row) { return row.szKeyword[0] == 0 && row.nCtrlId[0] == 0; }
+
+void set_row_texts(HWND dialog, const DispStringItem& row) {
+  const std::u16string text = row_text(row);
+  if (text.empty()) return;
+  for (int32_t id : row.nCtrlId) {
+    if (id == 0) break;
+    if (id > 0) SetDlgItemTextW(dialog, id, text.c_str());
+  }
+}
+
+}  // namespace
+
+FAKE_EXPORT void FakeUiproc_Reset() {
+  std::lock_guard lk(fake().mu);
+  fake().answers.clear();
+  fake().dl_manager = TRUE;
+  fake().journal.clear();
+}
+
+FAKE_EXPORT void FakeUiproc_QueueConstraint(int answer) {
+  std::lock_guard lk(fake().mu);
+  fake().answers.push_back(answer);
+}
+
+FAKE_EXPORT void FakeUiproc_SetDLManager(BOOL installed) {
+  std::lock_guard lk(fake().mu);
+  fake().dl_manager = installed;
+}
+
+FAKE_EXPORT DWORD FakeUiproc_Journal(char* buffer, DWORD size) {
+  std::lock_guard lk(fake().mu);
+  std::string text;
+  for (const auto& line : fake().journal) text += (text.empty() ? "" : "\n") + line;
+  if (buffer && size > text.size()) std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<DWORD>(text.size() + 1);
+}
+
+// Rows 1 to 5 hold the page framework's own texts; the rest set controls up
+// to the first row without a control.
+FAKE_EXPORT void ReplaceDlgDispStringCmnItem(HWND dialog, const DispStringItem* table) {
+  note("texts common");
+  if (!table) return;
+  for (int n = 0; n < 256 && table[n].nCtrlId[0] != 0; ++n)
+    if (n == 0 || n > 5) set_row_texts(dialog, table[n]);
+}
+
+// Row 0 is the caption.
+FAKE_EXPORT void ReplaceDlgDispString(HWND dialog, const DispStringItem* table) {
+  note("texts dialog");
+  if (!table) return;
+  if (!row_text(table[0]).empty()) SetWindowTextW(dialog, row_text(table[0]).c_str());
+  for (int n = 1; n < 256 && !table_end(table[n]); ++n) set_row_texts(dialog, table[n]);
+}
+
+FAKE_EXPORT HWND CreateToolWnd(HWND) {
+  note("tooltip");
+  return fake_uiproc_tooltip();
+}
+
+FAKE_EXPORT void StoreStopIconRectExp(HWND) { note("stop icons"); }
+
+FAKE_EXPORT int DoConstraints(int, HWND, HWND tooltip, WORD control, int, int) {
+  int answer = 199;
+  {
+    std::lock_guard lk(fake().mu);
+    if (control != 0 && !fake().answers.empty()) {
+      answer = fake().answers.front();
+      fake().answers.pop_front();
+    }
+  }
+  note("constraints " + std::to_string(control) + " -> " + std::to_string(answer) +
+       (tooltip == fake_uiproc_tooltip() ? "" : " (foreign tooltip)"));
+  return answer;
+}
+
+FAKE_EXPORT void DispHintControl(HWND, LPARAM, WORD page) { note("hints " + std::to_string(page)); }
+
+// A small stop sign, enough to see where the icons sit.
+FAKE_EXPORT BOOL ReqDrawStopInfoIconExp(HWND, int control, const DRAWITEMSTRUCT* item) {
+  note("draw icon " + std::to_string(control));
+  if (!item) return FALSE;
+  HBRUSH brush = CreateSolidBrush(RGB(200, 30, 30));
+  RECT r = item->rcItem;
+  InflateRect(&r, -2, -2);
+  FillRect(item->hDC, &r, brush);
+  DeleteObject(brush);
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL IsInstalledDLManager() {
+  note("dl manager");
+  std::lock_guard lk(fake().mu);
+  return fake().dl_manager;
+}
+
+// The picture library beside the stand-in, loaded once and kept.
+FAKE_EXPORT HMODULE GetImgResInst() {
+  note("imageres");
+  std::lock_guard lk(fake().mu);
+  if (!fake().imageres)
+    fake().imageres = LoadLibraryW(
+        (platform::module_path(PLATFORM_THIS_MODULE()).parent_path() / "imageres.so").u16string().c_str());
+  return fake().imageres;
+}
+
+FAKE_EXPORT INT_PTR MyDialogBox(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter) {
+  note("dialog " + std::to_string(template_id));
+  return DialogBoxParamW(module, MAKEINTRESOURCEW(template_id), parent, proc, parameter);
+}

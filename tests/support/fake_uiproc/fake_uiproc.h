@@ -1,0 +1,31 @@
+// The control exports of the test stand-in for uiproc as devproc's dialogs
+// bind it. A test links the built file into its root's driver folder as
+// "uiproc.so", holds it loaded itself (so its state outlives each dialog's
+// load and free) and scripts it through these exports. Every call of a
+// uiproc entry is journalled, one line each:
+//   "texts common" / "texts dialog"   ReplaceDlgDispStringCmnItem / ReplaceDlgDispString
+//   "tooltip" / "stop icons"          CreateToolWnd / StoreStopIconRectExp
+//   "constraints C -> R"              DoConstraints for control C answering R
+//   "hints P"                         DispHintControl for hint page P
+//   "draw icon C"                     ReqDrawStopInfoIconExp for control C
+//   "dl manager"                      IsInstalledDLManager
+//   "imageres"                        GetImgResInst
+//   "dialog T"                        MyDialogBox of template T
+#pragma once
+
+#include <platform/types.h>
+
+extern "C" {
+// Constraint answers 199, download manager installed, empty journal, no
+// queued answers.
+using FakeUiprocResetFn = void (*)();
+// The answer of the next DoConstraints call for a control other than 0
+// (the initial pass always answers 199); queued in order.
+using FakeUiprocQueueConstraintFn = void (*)(int answer);
+using FakeUiprocSetDLManagerFn = void (*)(BOOL installed);
+// Lines joined by '\n'; the size needed with the NUL.
+using FakeUiprocJournalFn = DWORD (*)(char* buffer, DWORD size);
+}
+
+// The tooltip window CreateToolWnd hands out: a marker, never a window.
+inline HWND fake_uiproc_tooltip() { return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7001)); }
