@@ -7,7 +7,11 @@
 
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace platform::xml::detail {
 
@@ -49,6 +53,203 @@ const char* xpath_problem(int code) {
     default:
       return "invalid syntax";
   }
+}
+
+// The paths the driver's query builder writes, walked directly over the tree:
+// location paths of named steps ("/p:E" or "//p:E", the first may also be
+// relative), each with at most one predicate [@name = 'x'] or
+// [contains(@name, 'x')], joined by "|". A ticket is asked hundreds of such
+// questions per conversion, and libxml2's general evaluator copies every
+// name attribute it compares; anything outside this grammar goes to libxml2,
+// so its answers and its errors stay those of XPath.
+struct FastStep {
+  bool descendant = false;
+  std::string_view uri;
+  std::string_view local;
+  enum class Test { None, Equals, Contains } test = Test::None;
+  std::string_view literal;
+};
+struct FastPath {
+  bool absolute = false;
+  std::vector<FastStep> steps;
+};
+
+bool is_name_start(char c) { return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+class FastParser {
+ public:
+  FastParser(std::string_view text, const std::vector<std::pair<std::string, std::string>>& ns)
+      : s_(text), ns_(ns) {}
+
+  std::optional<std::vector<FastPath>> parse() {
+    std::vector<FastPath> paths;
+    for (;;) {
+      skip_space();
+      auto path = parse_path();
+      if (!path) return std::nullopt;
+      paths.push_back(std::move(*path));
+      skip_space();
+      if (i_ == s_.size()) return paths;
+      if (s_[i_] != '|') return std::nullopt;
+      ++i_;
+    }
+  }
+
+ private:
+  void skip_space() {
+    while (i_ < s_.size() && is_xml_space(s_[i_])) ++i_;
+  }
+  bool eat(std::string_view token) {
+    skip_space();
+    if (s_.substr(i_, token.size()) != token) return false;
+    i_ += token.size();
+    return true;
+  }
+  std::optional<std::string_view> name() {
+    if (i_ >= s_.size() || !is_name_start(s_[i_])) return std::nullopt;
+    const size_t start = i_;
+    while (i_ < s_.size() && is_name_char(s_[i_])) ++i_;
+    return s_.substr(start, i_ - start);
+  }
+  std::optional<std::string_view> literal() {
+    skip_space();
+    if (i_ >= s_.size() || (s_[i_] != '"' && s_[i_] != '\'')) return std::nullopt;
+    const size_t close = s_.find(s_[i_], i_ + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view text = s_.substr(i_ + 1, close - i_ - 1);
+    i_ = close + 1;
+    return text;
+  }
+  std::optional<FastPath> parse_path() {
+    FastPath path;
+    path.absolute = i_ < s_.size() && s_[i_] == '/';
+    bool first = true;
+    for (;;) {
+      FastStep step;
+      if (s_.substr(i_, 2) == "//") {
+        step.descendant = true;
+        i_ += 2;
+      } else if (s_.substr(i_, 1) == "/") {
+        ++i_;
+      } else if (!first) {
+        break;
+      }
+      first = false;
+      auto prefix = name();
+      if (!prefix || i_ >= s_.size() || s_[i_] != ':') return std::nullopt;
+      ++i_;
+      auto local = name();
+      if (!local) return std::nullopt;
+      auto bound = std::find_if(ns_.begin(), ns_.end(), [&](const auto& p) { return p.first == *prefix; });
+      if (bound == ns_.end()) return std::nullopt;
+      step.uri = bound->second;
+      step.local = *local;
+      const size_t before = i_;
+      if (eat("[")) {
+        if (eat("@name") && eat("=")) {
+          step.test = FastStep::Test::Equals;
+        } else if (eat("contains") && eat("(") && eat("@name") && eat(",")) {
+          step.test = FastStep::Test::Contains;
+        } else {
+          return std::nullopt;
+        }
+        auto text = literal();
+        if (!text) return std::nullopt;
+        step.literal = *text;
+        if (step.test == FastStep::Test::Contains && !eat(")")) return std::nullopt;
+        if (!eat("]")) return std::nullopt;
+      } else {
+        i_ = before;
+      }
+      path.steps.push_back(step);
+      if (i_ >= s_.size() || s_[i_] != '/') break;
+    }
+    return path;
+  }
+
+  std::string_view s_;
+  const std::vector<std::pair<std::string, std::string>>& ns_;
+  size_t i_ = 0;
+};
+
+// The string value of the unqualified attribute "name", as XPath reads it.
+std::optional<std::string_view> name_attribute(xmlNodePtr e, std::string& scratch) {
+  for (xmlAttrPtr a = e->properties; a; a = a->next) {
+    if (a->ns || sv(a->name) != "name") continue;
+    xmlNodePtr c = a->children;
+    if (!c) return std::string_view();
+    if (c->type == XML_TEXT_NODE && !c->next) return sv(c->content);
+    xmlChar* text = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+    scratch = text ? std::string(sv(text)) : std::string();
+    xmlFree(text);
+    return std::string_view(scratch);
+  }
+  return std::nullopt;
+}
+
+bool step_matches(const FastStep& step, xmlNodePtr n, std::string& scratch) {
+  if (n->type != XML_ELEMENT_NODE || !n->ns || sv(n->name) != step.local || sv(n->ns->href) != step.uri)
+    return false;
+  if (step.test == FastStep::Test::None) return true;
+  const auto value = name_attribute(n, scratch);
+  if (step.test == FastStep::Test::Equals) return value && *value == step.literal;
+  return (value ? *value : std::string_view()).find(step.literal) != std::string_view::npos;
+}
+
+bool has_children_to_walk(xmlNodePtr n) {
+  return n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE || n->type == XML_DOCUMENT_FRAG_NODE ||
+         n->type == XML_HTML_DOCUMENT_NODE;
+}
+
+void walk_steps(const std::vector<FastStep>& steps, size_t k, xmlNodePtr from, std::vector<xmlNodePtr>& out,
+                std::string& scratch) {
+  if (k == steps.size()) {
+    out.push_back(from);
+    return;
+  }
+  const FastStep& step = steps[k];
+  if (!has_children_to_walk(from)) return;
+  if (!step.descendant) {
+    for (xmlNodePtr c = from->children; c; c = c->next)
+      if (step_matches(step, c, scratch)) walk_steps(steps, k + 1, c, out, scratch);
+    return;
+  }
+  // Pre-order over the descendants of from.
+  xmlNodePtr n = from->children;
+  while (n) {
+    if (step_matches(step, n, scratch)) walk_steps(steps, k + 1, n, out, scratch);
+    if (n->children && has_children_to_walk(n)) {
+      n = n->children;
+      continue;
+    }
+    while (n != from && !n->next) n = n->parent;
+    if (n == from) break;
+    n = n->next;
+  }
+}
+
+// The nodes the paths select, in document order without repeats; nullopt
+// when the expression is not one the walk answers.
+std::optional<std::vector<xmlNodePtr>> fast_select(const DocState& st, xmlNodePtr context, xmlDocPtr doc,
+                                                    std::string_view expr) {
+  auto paths = FastParser(expr, st.selection_namespaces).parse();
+  if (!paths) return std::nullopt;
+  std::vector<xmlNodePtr> found;
+  std::string scratch;
+  for (const FastPath& path : *paths) {
+    xmlNodePtr start = path.absolute ? reinterpret_cast<xmlNodePtr>(doc) : context;
+    if (!start) return std::nullopt;
+    walk_steps(path.steps, 0, start, found, scratch);
+  }
+  // One step walks in document order; after nested matches, or from a
+  // union, the nodes can come out of order or twice.
+  const bool ordered = paths->size() == 1 && paths->front().steps.size() == 1;
+  if (!ordered && found.size() > 1) {
+    std::sort(found.begin(), found.end(), [](xmlNodePtr a, xmlNodePtr b) { return xmlXPathCmpNodes(a, b) == 1; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+  }
+  return found;
 }
 
 }  // namespace
@@ -99,6 +300,12 @@ Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16strin
   if (expr.empty()) return Error{XML_E_XPATH, "xml: empty XPath expression"};
   xmlDocPtr doc =
       context->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(context) : context->doc;
+  if (auto fast = fast_select(st, context, doc ? doc : st.doc, expr)) {
+    std::vector<Node> nodes;
+    nodes.reserve(fast->size());
+    for (xmlNodePtr n : *fast) nodes.push_back(st.node(n));
+    return nodes;
+  }
   std::unique_ptr<xmlXPathContext, ContextFree> ctx(xmlXPathNewContext(doc ? doc : st.doc));
   if (!ctx) throw std::bad_alloc();
   ctx->node = context;

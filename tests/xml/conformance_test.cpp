@@ -318,6 +318,57 @@ void the_xpath_functions_of_the_filters_work() {
       select1(doc, u"//psf:Feature[@name = \"zqdm:PageZQdmNin1\"]/psf:Option[@name=\"zqdm:ON\"]"));
 }
 
+// The builder's paths on the shapes that make XPath's answer subtle: a
+// Feature inside a Feature of the same name, a name attribute in another
+// namespace, an escaped name, a missing name under contains(), a union
+// naming one node twice, and a path relative to an element.
+void builder_paths_answer_in_document_order_as_xpath_does() {
+  const std::u16string psf(kPsf);
+  auto doc = load(u"<psf:PrintTicket xmlns:psf=\"" + psf + u"\" xmlns:o=\"urn:o\">"
+                  u"<psf:Feature name=\"f\" id=\"outer\">"
+                  u"<psf:Feature name=\"f\" id=\"inner\"><psf:Option id=\"inner-option\"/></psf:Feature>"
+                  u"<psf:Option id=\"outer-option\"/></psf:Feature>"
+                  u"<psf:Feature o:name=\"g\" id=\"foreign\"/>"
+                  u"<psf:Feature name=\"a&amp;b\" id=\"escaped\"/>"
+                  u"<psf:Feature id=\"unnamed\"/>"
+                  u"<psf:Property name=\"f\" id=\"property\"/>"
+                  u"</psf:PrintTicket>");
+  struct Case {
+    std::u16string_view path;
+    std::vector<std::u16string> ids;
+  };
+  const Case cases[] = {
+      {u"//psf:Feature[@name = \"f\"]/psf:Option", {u"inner-option", u"outer-option"}},
+      {u"//psf:Feature[@name = \"f\"]//psf:Option", {u"inner-option", u"outer-option"}},
+      {u"//psf:Feature[@name = \"f\"]", {u"outer", u"inner"}},
+      {u"//psf:Feature[@name = \"g\"]", {}},
+      {u"//psf:Feature[@name = 'a&b']", {u"escaped"}},
+      {u"//psf:Feature[contains(@name, \"\")]", {u"outer", u"inner", u"foreign", u"escaped", u"unnamed"}},
+      {u"//psf:Feature[contains(@name, \"&\")]", {u"escaped"}},
+      {u"//psf:Property[@name = \"f\"] | //psf:Feature[@name = \"f\"]/psf:Option | //psf:Property",
+       {u"inner-option", u"outer-option", u"property"}},
+      {u"/psf:PrintTicket/psf:Feature[@name = \"f\"]", {u"outer"}},
+      {u"/psf:Feature", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+    auto list = doc.selectNodes(c.path);
+    ASSERT_TRUE(list);
+    std::vector<std::u16string> ids;
+    for (long i = 0; i < list->length(); ++i) ids.push_back(list->item(i).getAttribute(u"id").value_or(u"?"));
+    EXPECT_EQ(ids, c.ids);
+  }
+  Node outer = select1(doc, u"//psf:Feature[@name = \"f\"]");
+  ASSERT_TRUE(outer);
+  EXPECT_EQ(select1(outer, u"psf:Option").getAttribute(u"id"), u"outer-option");
+  EXPECT_EQ(select1(outer, u"psf:Feature/psf:Option").getAttribute(u"id"), u"inner-option");
+  // Absolute from a node: from the document, not below the node.
+  EXPECT_EQ(select1(outer, u"//psf:Property").getAttribute(u"id"), u"property");
+  auto unbound = outer.selectSingleNode(u"//q:Feature[@name = \"f\"]");
+  ASSERT_FALSE(unbound);
+  EXPECT_EQ(unbound.error().code, XML_E_XPATH);
+}
+
 void the_document_stream_reads_the_text_and_a_written_text_replaces_it() {
   auto doc = load(ticket());
   auto stream = doc.stream();
@@ -434,6 +485,7 @@ const Row kRows[] = {
     {"ChildListsAreLive", child_lists_are_live},
     {"ValueTextAndTypeAttributeByQualifiedName", value_text_and_type_attribute_by_qualified_name},
     {"TheXPathFunctionsOfTheFiltersWork", the_xpath_functions_of_the_filters_work},
+    {"BuilderPathsAnswerInDocumentOrderAsXPathDoes", builder_paths_answer_in_document_order_as_xpath_does},
     {"TheDocumentStreamReadsTheTextAndAWrittenTextReplacesIt",
      the_document_stream_reads_the_text_and_a_written_text_replaces_it},
     {"AFailedLoadKeepsTheDocument", a_failed_load_keeps_the_document},
