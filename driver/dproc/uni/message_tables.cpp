@@ -4,12 +4,19 @@
 
 #include <platform/text.h>
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 
 namespace {
 
-std::unique_ptr<MsgStrTable> g_tables[kMsgTableSections.size()];
+// Six tables of over half a megabyte each, made and freed on every load:
+// calloc hands out fresh pages already zero, so only the pages a text lands
+// in are ever touched, where a zeroing new would write every page.
+struct FreeTable {
+  void operator()(MsgStrTable* table) const { std::free(table); }
+};
+std::unique_ptr<MsgStrTable, FreeTable> g_tables[kMsgTableSections.size()];
 
 }  // namespace
 
@@ -60,7 +67,7 @@ MsgStrTable* message_table(MsgTable which) { return g_tables[static_cast<size_t>
 void allocate_message_tables() {
   for (auto& table : g_tables) {
     if (table) continue;
-    table.reset(new (std::nothrow) MsgStrTable{});
+    table.reset(static_cast<MsgStrTable*>(std::calloc(1, sizeof(MsgStrTable))));
   }
 }
 

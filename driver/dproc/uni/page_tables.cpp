@@ -33,16 +33,19 @@ constexpr StopIconDef kStopIconDefs[kStopIcons] = {
 #include "stop_icon_rows.inc"
 };
 
-// Over a megabyte of tooltip text: filled in place, never built on a stack.
-std::array<StopIconRec, kStopIcons + 1> g_stop_icons{};
-const bool g_stop_icons_named = [] {
+// Over a megabyte of tooltip text, one row every two pages. Built by the
+// compiler, so a load touches no row: filled at start-up, every row's page
+// would be written on each load of the library.
+constexpr std::array<StopIconRec, kStopIcons + 1> stop_icon_rows() {
+  std::array<StopIconRec, kStopIcons + 1> rows{};
   for (size_t i = 0; i < kStopIcons; ++i) {
-    g_stop_icons[i].nIconId = kStopIconDefs[i].id;
-    g_stop_icons[i].wImageId = kStopIconDefs[i].image;
-    g_stop_icons[i].wMaskId = kStopIconDefs[i].mask;
+    rows[i].nIconId = kStopIconDefs[i].id;
+    rows[i].wImageId = kStopIconDefs[i].image;
+    rows[i].wMaskId = kStopIconDefs[i].mask;
   }
-  return true;
-}();
+  return rows;
+}
+constinit std::array<StopIconRec, kStopIcons + 1> g_stop_icons = stop_icon_rows();
 
 struct TabDef {
   std::string_view section, title_key, tip_section;
@@ -139,7 +142,9 @@ std::span<StopIconRec> stop_icon_table() { return g_stop_icons; }
 void destroy_stop_icon_tips() {
   for (StopIconRec& row : g_stop_icons) {
     if (row.nIconId == 0) break;
-    if (row.hToolTip) DestroyWindow(row.hToolTip);
+    // Rows without a tooltip stay unwritten, their pages untouched.
+    if (!row.hToolTip) continue;
+    DestroyWindow(row.hToolTip);
     row.hToolTip = nullptr;
   }
 }
