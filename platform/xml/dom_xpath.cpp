@@ -188,8 +188,17 @@ std::optional<std::string_view> name_attribute(xmlNodePtr e, std::string& scratc
   return std::nullopt;
 }
 
+// A NUL-terminated libxml2 string against a view, without measuring the
+// string first: most names differ in their first characters.
+bool same(const xmlChar* s, std::string_view v) {
+  const char* c = reinterpret_cast<const char*>(s);
+  for (char want : v)
+    if (*c++ != want) return false;
+  return *c == '\0';
+}
+
 bool step_matches(const FastStep& step, xmlNodePtr n, std::string& scratch) {
-  if (n->type != XML_ELEMENT_NODE || !n->ns || sv(n->name) != step.local || sv(n->ns->href) != step.uri)
+  if (n->type != XML_ELEMENT_NODE || !n->ns || !same(n->name, step.local) || !same(n->ns->href, step.uri))
     return false;
   if (step.test == FastStep::Test::None) return true;
   const auto value = name_attribute(n, scratch);
