@@ -1,8 +1,7 @@
 #include "setting_text_oemdev.h"
 
 #include "page_helpers.h"
-
-#include <common/record_text.h>
+#include "setting_fields.h"
 
 #include <platform/boundary.h>
 #include <platform/errors.h>
@@ -90,83 +89,6 @@ const std::vector<TextField>& text_fields() {
 
 unsigned char* at(OEMDEV& record, const OemField& f) { return reinterpret_cast<unsigned char*>(&record) + f.offset; }
 
-// Widened to 32 bits as the text carries it: unsigned fields zero-extended,
-// signed ones sign-extended.
-DWORD integer_of(const unsigned char* p, OemFieldType type) {
-  switch (type) {
-    case OemFieldType::Byte: return *p;
-    case OemFieldType::Char: return static_cast<DWORD>(static_cast<int32_t>(static_cast<int8_t>(*p)));
-    case OemFieldType::Short: return static_cast<DWORD>(static_cast<int32_t>(load_le<int16_t>(p)));
-    case OemFieldType::Word: return load_le<uint16_t>(p);
-    default: return load_le<uint32_t>(p);
-  }
-}
-
-// The value stored in the field's width, or false when the field cannot hold
-// it (a byte field given 300 would otherwise become 44).
-bool store_integer(unsigned char* p, size_t size, int32_t value) {
-  if (size == 1) {
-    if (value < -128 || value > 255) return false;
-    *p = static_cast<unsigned char>(value);
-  } else if (size == 2) {
-    if (value < -32768 || value > 65535) return false;
-    store_le<uint16_t>(p, static_cast<uint16_t>(value));
-  } else {
-    store_le<uint32_t>(p, static_cast<uint32_t>(value));
-  }
-  return true;
-}
-
-bool write_field(SettingDoc* doc, OEMDEV& record, const TextField& t) {
-  const OemField& f = *t.field;
-  const unsigned char* p = at(record, f);
-  switch (f.type) {
-    case OemFieldType::Ansi: {
-      const std::string_view text = read_ansi_field({reinterpret_cast<const char*>(p), f.size});
-      return set_doc_string_in_code_page(doc, kOemDevSection, t.key.c_str(), text, f.code_page);
-    }
-    case OemFieldType::Wide: {
-      const std::u16string text = read_wide_field({reinterpret_cast<const Le<char16_t>*>(p), f.size / 2});
-      return SetDoc_SetStringW(doc, kOemDevSection, t.key.c_str(), text.c_str());
-    }
-    default:
-      return SetDoc_SetInt(doc, kOemDevSection, t.key.c_str(), integer_of(p, f.type));
-  }
-}
-
-bool read_field(const SettingDoc* doc, OEMDEV& record, const TextField& t) {
-  const OemField& f = *t.field;
-  unsigned char* p = at(record, f);
-  switch (f.type) {
-    case OemFieldType::Ansi: {
-      std::string text(f.size, '\0');
-      if (!get_doc_string_in_code_page(doc, kOemDevSection, t.key.c_str(), text, f.code_page)) return false;
-      std::copy(text.begin(), text.end(), p);
-      return true;
-    }
-    case OemFieldType::Wide: {
-      auto* field = reinterpret_cast<Le<char16_t>*>(p);
-      const size_t chars = f.size / 2;
-      // Starts as the field's own text: a missing key leaves it.
-      std::u16string text = read_wide_field({field, chars});
-      const std::u16string before = text;
-      text.resize(chars, u'\0');
-      if (!SetDoc_GetStringW(doc, kOemDevSection, t.key.c_str(), text.data(), static_cast<DWORD>(chars)))
-        return false;
-      text.resize(platform::str_nlen(text.data(), chars));
-      if (text != before) write_wide_field({field, chars}, text);
-      return true;
-    }
-    default: {
-      int32_t value = 0;
-      if (!SetDoc_GetInt(doc, kOemDevSection, t.key.c_str(), &value)) return false;
-      if (store_integer(p, f.size, value)) return true;
-      SetLastError(ERROR_INVALID_DATA);
-      return false;
-    }
-  }
-}
-
 }  // namespace
 
 const std::vector<const OemField*>& oemdev_text_fields() {
@@ -190,7 +112,11 @@ BOOL SetDoc_OEMDEV(BOOL write, SettingDoc* doc, BOOL output_method, OEMDEV* reco
         if (t.group >= 0 && !mask[static_cast<size_t>(t.group)]) continue;
         if (keep_color_mode && t.field->name == "nColorMode") continue;
       }
-      if (!(write ? write_field(doc, *record, t) : read_field(doc, *record, t))) {
+      const OemField& f = *t.field;
+      unsigned char* p = at(*record, f);
+      const BOOL ok = write ? WriteTextField(doc, kOemDevSection, t.key.c_str(), p, f.size, f.type, f.code_page)
+                            : ReadTextField(doc, kOemDevSection, t.key.c_str(), p, f.size, f.type, f.code_page);
+      if (!ok) {
         failed = true;
         last_error = GetLastError();
       }
