@@ -85,8 +85,10 @@ INSERT INTO keys(parent, name, fold, owner) VALUES (0, 'HKEY_USERS', 'HKEY_USERS
 // for the scope's life and still makes its own calls.
 std::recursive_mutex g_mu;
 std::function<void()> g_observer;
-// Whether this thread holds an open transaction scope.
-thread_local bool t_scope_open = false;
+// This thread's transaction scope: how many scopes are open (inner ones join
+// the outermost), and whether an inner one ended without committing.
+thread_local int t_scope_depth = 0;
+thread_local bool t_scope_doomed = false;
 
 DWORD win32_from_sqlite(int rc) {
   switch (rc & 0xFF) {
@@ -290,7 +292,8 @@ void install_fork_handlers() {
                    // not share: it gets a fresh, unlocked one.
                    new (&g_mu) std::recursive_mutex();
                    global().conn.forget();
-                   t_scope_open = false;  // the parent's transaction is not the child's
+                   t_scope_depth = 0;  // the parent's transaction is not the child's
+                   t_scope_doomed = false;
                  });
 }
 
@@ -424,9 +427,10 @@ int64_t now_filetime() {
 
 Status Store::begin_scope() {
   g_mu.lock();
-  if (t_scope_open) {
+  if (t_scope_depth > 0) {
+    ++t_scope_depth;  // joins the outer scope, whose lock this thread holds
     g_mu.unlock();
-    return Error::win32(ERROR_INVALID_FUNCTION, "registry: transaction scopes do not nest");
+    return {};
   }
   Status s = ensure_open_locked();
   if (s) s = global().conn.exec("BEGIN IMMEDIATE", "cannot start a transaction on");
@@ -434,24 +438,36 @@ Status Store::begin_scope() {
     g_mu.unlock();
     return s;
   }
-  t_scope_open = true;
+  t_scope_depth = 1;
+  t_scope_doomed = false;
   return {};
 }
 
 Status Store::end_scope(bool commit) {
-  if (!t_scope_open) return Error::win32(ERROR_INVALID_FUNCTION, "registry: no transaction scope is open");
+  if (t_scope_depth == 0) return Error::win32(ERROR_INVALID_FUNCTION, "registry: no transaction scope is open");
+  if (t_scope_depth > 1) {
+    // An inner scope's failure undoes the whole: its writes cannot be taken
+    // back alone.
+    --t_scope_depth;
+    if (!commit) t_scope_doomed = true;
+    return {};
+  }
   auto& c = global().conn;
   Status s;
-  if (commit) s = c.exec("COMMIT", "cannot commit to");
+  if (commit && t_scope_doomed)
+    s = Error::win32(ERROR_INVALID_FUNCTION, "registry: an inner transaction scope failed; nothing was written");
+  else if (commit)
+    s = c.exec("COMMIT", "cannot commit to");
   if (!commit || !s) sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-  t_scope_open = false;
+  t_scope_depth = 0;
+  t_scope_doomed = false;
   g_mu.unlock();
   return s;
 }
 
 Status Store::run(const std::string& actor, bool writing, const std::function<Status(Txn&)>& body) {
   std::lock_guard lk(g_mu);
-  if (t_scope_open) {
+  if (t_scope_depth > 0) {
     // Inside the thread's scope, whose transaction holds the write lock: a
     // savepoint, so a failed call takes back its own rows and leaves the
     // scope's earlier ones.

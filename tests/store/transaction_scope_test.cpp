@@ -66,32 +66,49 @@ TEST_F(TransactionScopeTest, CommitsTogetherOrNotAtAll) {
   EXPECT_EQ(stored(), std::make_pair(DWORD{3}, DWORD{3}));
 }
 
-TEST_F(TransactionScopeTest, FailedCallTakesBackOnlyItsOwnRowsAndScopesDoNotNest) {
-  platform::StoreTransaction scope;
-  ASSERT_TRUE(write_both(4));
-  // A call that fails inside the scope (no such printer value to delete).
-  EXPECT_NE(DeletePrinterDataW(printer_.get(), const_cast<LPWSTR>(u"NoSuchValue")), ERROR_SUCCESS);
-  platform::StoreTransaction inner;
-  EXPECT_NE(inner.status(), ERROR_SUCCESS);
-  EXPECT_NE(inner.commit(), ERROR_SUCCESS);
-  ASSERT_EQ(scope.commit(), ERROR_SUCCESS);
-  EXPECT_EQ(stored(), std::make_pair(DWORD{4}, DWORD{4}));
+TEST_F(TransactionScopeTest, FailedCallsAndInnerScopes) {
+  {
+    platform::StoreTransaction scope;
+    ASSERT_TRUE(write_both(4));
+    // A call that fails inside the scope (no such printer value to delete)
+    // takes back only its own rows.
+    EXPECT_NE(DeletePrinterDataW(printer_.get(), const_cast<LPWSTR>(u"NoSuchValue")), ERROR_SUCCESS);
+    {
+      platform::StoreTransaction inner;  // joins
+      EXPECT_EQ(inner.status(), ERROR_SUCCESS);
+      ASSERT_TRUE(write_both(5));
+      EXPECT_EQ(inner.commit(), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(scope.commit(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(stored(), std::make_pair(DWORD{5}, DWORD{5}));
+  {
+    platform::StoreTransaction scope;
+    ASSERT_TRUE(write_both(6));
+    {
+      platform::StoreTransaction inner;
+      ASSERT_TRUE(write_both(7));
+      // Ends without a commit: the outer scope can no longer write anything.
+    }
+    EXPECT_NE(scope.commit(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(stored(), std::make_pair(DWORD{5}, DWORD{5}));
 }
 
 TEST_F(TransactionScopeTest, ProcessKilledInsideTheScopeChangesNothing) {
-  ASSERT_TRUE(write_both(5));
+  ASSERT_TRUE(write_both(8));
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     platform::StoreTransaction scope;
-    const bool wrote = scope.status() == ERROR_SUCCESS && write_both(6);
+    const bool wrote = scope.status() == ERROR_SUCCESS && write_both(9);
     _exit(wrote ? 0 : 1);  // dies with the scope open
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(stored(), std::make_pair(DWORD{5}, DWORD{5}));
+  EXPECT_EQ(stored(), std::make_pair(DWORD{8}, DWORD{8}));
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "support/deliverable.h"
 
 #include <list_positions.h>
+#include <per_page_defaults.h>
 #include <setting_entry_points.h>
 #include <text_utilities.h>
 
 #include <common/record_text.h>
 
+#include <platform/le.h>
 #include <platform/text.h>
 
 #include <gtest/gtest.h>
@@ -175,6 +177,24 @@ TEST(ListPositions, StayInsideTheNewLists) {
     EXPECT_EQ(record.bOverlay_Switch, row.switch_after);
     EXPECT_EQ(record.wWmkListPos.get(), row.mark_after);
   }
+}
+
+TEST_F(SettingEntryPoints, PerPageListDefaultsFillOnlyUnnamedLists) {
+  InterSheetListRec list{};
+  list.nCount = 2;
+  ASSERT_EQ(InitPerPageListItem(&list, 3), 1);
+  EXPECT_EQ(std::u16string(list.szName), u"Page List 3");
+  EXPECT_EQ(load_le<int32_t>(list.TabSetting), 9);
+  EXPECT_EQ(load_le<int32_t>(list.TabSetting + 4), 2100);
+  EXPECT_EQ(load_le<int32_t>(list.TabSetting + 8), 2970);
+  EXPECT_EQ(list.nCount, 2u);  // pages stay
+  list.TabSetting[0] = 4;
+  EXPECT_EQ(InitPerPageListItem(&list, 5), 0);  // named already: nothing changes
+  EXPECT_EQ(std::u16string(list.szName), u"Page List 3");
+  EXPECT_EQ(list.TabSetting[0], 4);
+  InterSheetListRec unknown{};
+  EXPECT_EQ(InitPerPageListItem(&unknown, 11), 1);  // no such list: tab paper only
+  EXPECT_EQ(unknown.szName[0], u'\0');
 }
 
 }  // namespace

@@ -114,7 +114,9 @@ LONG reg_list(HKEY key, std::vector<std::u16string>* subkeys, std::vector<RegVal
 // printer write the thread makes while it is open commits together when
 // commit() succeeds, or not at all (a scope left without commit rolls them
 // all back, also when the process dies first). Other threads and processes
-// wait for the store until it ends. Scopes do not nest.
+// wait for the store until it ends. A scope opened inside another joins it:
+// its commit leaves the decision to the outer one, and ending it without a
+// commit makes the outer one write nothing.
 class StoreTransaction {
  public:
   StoreTransaction();
