@@ -372,6 +372,14 @@ TEST_F(SettingFileTest, FailedSaveLeavesTheOldFile) {
 
   // A folder that does not exist.
   EXPECT_FALSE(SetDoc_SaveFile(doc.get(), w(dir() / "none" / "settings.txt").c_str()));
+
+  // Text with no UTF-8 form (a lone surrogate) is refused, not written altered.
+  const char16_t lone[] = {u'a', 0xD800, u'\0'};
+  ASSERT_TRUE(SetDoc_SetStringW(doc.get(), u"S", u"k", lone));
+  put(target, "old settings");
+  EXPECT_FALSE(SetDoc_SaveFile(doc.get(), w(target).c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(bytes_of(target), "old settings");
 }
 
 TEST_F(SettingFileTest, SaveKilledHalfWayLeavesTheOldFile) {

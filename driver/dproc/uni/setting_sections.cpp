@@ -118,6 +118,14 @@ constexpr PaperKey kPaperKeys[] = {
     {u"unit", u"", offsetof(CustomPaperRecord, wUnit), 2, Type::Short},
 };
 
+// A codec's required arguments: true, with ERROR_INVALID_PARAMETER, when one is null.
+template <class... P>
+bool missing(const P*... arguments) {
+  if (((arguments != nullptr) && ...)) return false;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return true;
+}
+
 bool reads(const BYTE* restore, size_t item) { return restore && restore[item] != 0; }
 
 // A list's count: written from the list, read and checked before anything
@@ -194,10 +202,7 @@ constexpr std::u16string_view kAlwaysWritten[] = {
 
 BOOL SetDoc_DriverInfo(BOOL write, SettingDoc* doc, LPCWSTR fallback_name, LPCWSTR fallback_comment,
                        SettingHeader* header, BOOL* changed) {
-  if (!doc || !header) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, header)) return FALSE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
     codec.field(kDriverInfo, u"model", header, offsetof(SettingHeader, szModel), 64, Type::Wide);
@@ -224,10 +229,7 @@ BOOL SetDoc_DriverInfo(BOOL write, SettingDoc* doc, LPCWSTR fallback_name, LPCWS
 }
 
 BOOL SetDoc_InterSheet(BOOL write, SettingDoc* doc, SettingData* data, const BYTE* restore) {
-  if (!doc || !data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, data)) return FALSE;
   if (!write && !reads(restore, kRestoreInterSheet)) return TRUE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
@@ -241,10 +243,7 @@ BOOL SetDoc_InterSheet(BOOL write, SettingDoc* doc, SettingData* data, const BYT
 }
 
 BOOL SetDoc_Overlay(BOOL write, SettingDoc* doc, SettingData* data, const BYTE* restore) {
-  if (!doc || !data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, data)) return FALSE;
   if (!write && !reads(restore, kRestoreOverlay)) return TRUE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
@@ -269,10 +268,7 @@ BOOL SetDoc_Overlay(BOOL write, SettingDoc* doc, SettingData* data, const BYTE* 
 }
 
 BOOL SetDoc_Watermark(BOOL shared, BOOL write, SettingDoc* doc, SettingData* data, const BYTE* restore) {
-  if (!doc || !data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, data)) return FALSE;
   if (!write && (!reads(restore, kRestoreWatermark) || (shared && !reads(restore, kRestoreShared)))) return TRUE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
@@ -283,10 +279,7 @@ BOOL SetDoc_Watermark(BOOL shared, BOOL write, SettingDoc* doc, SettingData* dat
 }
 
 BOOL SetDoc_WatermarkOrder(BOOL write, SettingDoc* doc, SettingData* data, const BYTE* restore) {
-  if (!doc || !data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, data)) return FALSE;
   if (!write && !reads(restore, kRestoreWatermark)) return TRUE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
@@ -296,10 +289,7 @@ BOOL SetDoc_WatermarkOrder(BOOL write, SettingDoc* doc, SettingData* data, const
 }
 
 BOOL SetDoc_SourceTray(BOOL write, SettingDoc* doc, SettingData* data) {
-  if (!doc || !data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, data)) return FALSE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
     for (size_t n = 0; n < kDevOptionTraySlots; ++n)
@@ -311,10 +301,7 @@ BOOL SetDoc_SourceTray(BOOL write, SettingDoc* doc, SettingData* data) {
 }
 
 BOOL SetDoc_InitialSetting(BOOL write, SettingDoc* doc, SettingData* data) {
-  if (!doc || !data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, data)) return FALSE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
     key_fields(codec, kInitialSetting, &data->devoption, kInitialKeys);
@@ -323,10 +310,7 @@ BOOL SetDoc_InitialSetting(BOOL write, SettingDoc* doc, SettingData* data) {
 }
 
 BOOL SetDoc_CustomPaper(BOOL write, SettingDoc* doc, SettingData* data) {
-  if (!doc || !data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, data)) return FALSE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
     codec.field(kCustomPaper, u"PaperCount", &data->papers, offsetof(CustomPaperData, nCount), 2, Type::Short);
@@ -345,10 +329,7 @@ BOOL SetDoc_CustomPaper(BOOL write, SettingDoc* doc, SettingData* data) {
 }
 
 BOOL SetDoc_EasySet(BOOL write, SettingDoc* doc, void* /*unused*/, SettingData* data) {
-  if (!doc || !data || !data->settings) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, data) || missing(data->settings)) return FALSE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
     const BYTE* restore = data->header.byRestore;
@@ -365,10 +346,7 @@ BOOL SetDoc_EasySet(BOOL write, SettingDoc* doc, void* /*unused*/, SettingData* 
 }
 
 BOOL SetDoc_AllSettings(BOOL write, SettingDoc* doc, SettingData* data) {
-  if (!doc || !data || !data->settings) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (missing(doc, data) || missing(data->settings)) return FALSE;
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
     codec.merge(SetDoc_DriverInfo(write, doc, nullptr, nullptr, &data->header, nullptr));
