@@ -28,3 +28,5 @@ int32_t GetEffectivePaperId(const ModelInfo* model, int32_t paper, int32_t outpu
 BYTE GetDefaultBindingEdge(const ModelInfo* model, int32_t paper, int32_t sheet_orientation, const OEMDEV& record);
 // nBinding, or the automatic edge when it is 14.
 BYTE GetBindingEdge(const ModelInfo* model, int32_t orientation, const OEMDEV& record);
+// true when the binding edge is a long edge of the physical sheet.
+bool IsLongEdgeBinding(const ModelInfo* model, int32_t orientation, const OEMDEV& record);

@@ -54,6 +54,8 @@ int ApplyLocalePaperDefaults(const ModelInfo* info) {
   image.byUnitOutUserDefPaper = unit;
   image.byBindingUnit = unit;
   image.byImageShiftUnit = unit;
+  // Every reader of the default record checks its sum.
+  update_oemdev_checksum(image);
   g_locale_paper_id = image.nPaperSize.get();
   return g_locale_paper_id;
 }
