@@ -94,10 +94,14 @@ class GroupHandlers : public testing_support::RootTest {
     ASSERT_TRUE(reader);
     UpdateBuiltinTrayTable(*reader->get());
     // The public half as the print system hands it out for the printer.
-    ASSERT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, &devmode_, nullptr, DM_OUT_BUFFER), IDOK);
-    default_ = builtin_oemdev();
-    auto info = BuildModelInfo(*reader->get(), {ModelInfoVariant::UiProc, 1});
-    BuildDefaultOEMDev(*reader->get(), info.get(), 0, std::nullopt, default_);
+    const std::vector<std::byte> user = testing_support::user_devmode(printer_.get());
+    ASSERT_GE(user.size(), sizeof devmode_);
+    std::memcpy(&devmode_, user.data(), sizeof devmode_);
+    // The default record as the UI plug-in gives it behind that DEVMODE.
+    std::vector<std::byte> whole = user;
+    const OEMDEV* record = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(whole.data()));
+    ASSERT_TRUE(record);
+    default_ = *record;
     model_ = std::make_unique<CModelData>();
     converter_ = std::make_unique<CPTConverter>(model_.get());
     ASSERT_EQ(converter_->SetPrinter(printer_.get()), S_OK);

@@ -66,9 +66,14 @@ class Provider : public testing_support::RootTest {
     ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
     ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Office", u"tarvin 6275"));
     ASSERT_TRUE(OpenPrinterW(u"Office", printer_.put(), nullptr));
-    ASSERT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, &devmode_, nullptr, DM_OUT_BUFFER), IDOK);
-    oemdev_ = builtin_oemdev();
-    update_oemdev_checksum(oemdev_);
+    const std::vector<std::byte> user = testing_support::user_devmode(printer_.get());
+    ASSERT_GE(user.size(), sizeof devmode_);
+    std::memcpy(&devmode_, user.data(), sizeof devmode_);
+    // The default record as the UI plug-in gives it behind that DEVMODE.
+    std::vector<std::byte> whole = user;
+    const OEMDEV* record = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(whole.data()));
+    ASSERT_TRUE(record);
+    oemdev_ = *record;
     library_.reset(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
     ASSERT_NE(library_.get(), nullptr);
     auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library_.get(), "DllGetClassObject");
