@@ -110,6 +110,9 @@ std::optional<std::vector<std::byte>> default_devmode(const BoundPlugIn& plugin,
   std::vector<std::byte> bytes(total_size(plugin));
   auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
   *dm = public_devmode_defaults(name);
+  // The plug-in owns the paper: a form name of the host's would contradict it.
+  dm->dmFields &= ~DM_FORMNAME;
+  std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), u'\0');
   dm->dmDriverExtra = static_cast<WORD>(kCoreSize + plugin.private_size);
   CorePart core{};
   core.dwTag = kCoreTag;
