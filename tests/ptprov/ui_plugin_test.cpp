@@ -796,4 +796,108 @@ TEST(HostRecordSearch, FindsWholeRecordsOnly) {
   EXPECT_EQ(FindOEMDevInDevMode(nullptr), nullptr);
 }
 
+// The print system's PostScript UI host binds the plug-in the printer's
+// driver names and answers DocumentPropertiesW and DeviceCapabilitiesW
+// through it.
+class HostStandIn : public UIPlugIn {
+ protected:
+  std::vector<std::byte> properties(const DEVMODEW* in = nullptr) {
+    std::vector<std::byte> out(kPublic + 16 + kOemDevSize);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), in,
+                                  DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0)),
+              IDOK);
+    return out;
+  }
+  static DEVMODEW* dm(std::vector<std::byte>& d) { return reinterpret_cast<DEVMODEW*>(d.data()); }
+  static OEMDEV* record(std::vector<std::byte>& d) { return reinterpret_cast<OEMDEV*>(d.data() + kPublic + 16); }
+};
+
+TEST_F(HostStandIn, SizeDefaultAndMerge) {
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, nullptr, nullptr, 0),
+            static_cast<LONG>(kPublic + 16 + kOemDevSize));
+  auto d = properties();
+  EXPECT_EQ(dm(d)->dmDriverExtra, 16 + kOemDevSize);
+  EXPECT_EQ(static_cast<int>(d[kPublic + 8]), 16) << "the core part's length";
+  EXPECT_TRUE(is_valid_oemdev(*record(d)));
+  EXPECT_EQ(dm(d)->dmPaperSize, DMPAPER_LETTER);
+  EXPECT_EQ(record(d)->nPaperSize.get(), DMPAPER_LETTER);
+
+  // A public DEVMODE without a driver part: its fields merge into the user's
+  // record.
+  DEVMODEW in{};
+  in.dmSize = kPublic;
+  in.dmFields = DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE;
+  in.dmPaperSize = DMPAPER_A4;
+  in.dmCopies = 3;
+  in.dmDefaultSource = 15;
+  auto merged = properties(&in);
+  EXPECT_EQ(dm(merged)->dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(dm(merged)->dmDefaultSource, DMBIN_AUTO);
+  EXPECT_EQ(record(merged)->nPaperSize.get(), DMPAPER_A4);
+  EXPECT_EQ(record(merged)->nCopies.get(), 3);
+  EXPECT_TRUE(is_valid_oemdev(*record(merged)));
+
+  // A whole DEVMODE of the host's layout brings its record along.
+  record(merged)->nCopies = 7;
+  update_oemdev_checksum(*record(merged));
+  dm(merged)->dmFields = 0;
+  auto again = properties(dm(merged));
+  EXPECT_EQ(record(again)->nCopies.get(), 7);
+
+  // A DEVMODE that ends inside its public fields: what lies past its dmSize
+  // is not its own, whatever dmFields claims (AddressSanitizer watches the
+  // reads).
+  constexpr size_t kShort = offsetof(DEVMODEW, dmDuplex);
+  std::vector<std::byte> short_in(kShort);
+  DEVMODEW head{};
+  head.dmSize = kShort;
+  head.dmFields = DM_PAPERSIZE | DM_DUPLEX | DM_COLLATE | DM_YRESOLUTION | DM_PRINTQUALITY;
+  head.dmPaperSize = DMPAPER_A5;
+  head.dmPrintQuality = 1200;
+  std::memcpy(short_in.data(), &head, kShort);
+  auto cut = properties(reinterpret_cast<DEVMODEW*>(short_in.data()));
+  EXPECT_EQ(record(cut)->nPaperSize.get(), DMPAPER_A5);
+  EXPECT_EQ(record(cut)->nDuplex, 1);
+  EXPECT_EQ(record(cut)->nResoH.get(), 600) << "a quality without its vertical half picks no resolution";
+}
+
+TEST_F(HostStandIn, StoredDevmodeIsMergedIntoTheDefault) {
+  auto d = properties();
+  // The public copies win over the record's; the output bin is the record's
+  // alone.
+  dm(d)->dmCopies = 4;
+  record(d)->nCopies = 2;
+  record(d)->nOutBin = 3;
+  update_oemdev_checksum(*record(d));
+  PRINTER_INFO_9W mine{dm(d)};
+  ASSERT_TRUE(SetPrinterW(printer_.get(), 9, reinterpret_cast<LPBYTE>(&mine), 0));
+  auto back = properties();
+  EXPECT_EQ(record(back)->nCopies.get(), 4);
+  EXPECT_EQ(record(back)->nOutBin, 3);
+  EXPECT_TRUE(is_valid_oemdev(*record(back)));
+  // A damaged stored record gives way to the default.
+  record(d)->nOutBin = 2;
+  PRINTER_INFO_9W damaged{dm(d)};
+  ASSERT_TRUE(SetPrinterW(printer_.get(), 9, reinterpret_cast<LPBYTE>(&damaged), 0));
+  auto reset = properties();
+  EXPECT_EQ(record(reset)->nOutBin, 1);
+  EXPECT_TRUE(is_valid_oemdev(*record(reset)));
+}
+
+TEST_F(HostStandIn, DeviceCapabilitiesThroughThePlugIn) {
+  EXPECT_EQ(DeviceCapabilitiesW(u"Office", nullptr, DC_PAPERS, nullptr, nullptr), 18);
+  std::vector<WORD> ids(18);
+  EXPECT_EQ(DeviceCapabilitiesW(u"Office", nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(ids.data()), nullptr), 18);
+  EXPECT_EQ(ids.front(), DMPAPER_LETTER);
+  EXPECT_EQ(ids.back(), DMPAPER_USER);
+  EXPECT_EQ(DeviceCapabilitiesW(u"Office", nullptr, DC_COPIES, nullptr, nullptr), 9999);
+  EXPECT_EQ(DeviceCapabilitiesW(u"Office", nullptr, DC_ORIENTATION, nullptr, nullptr), -1);
+  EXPECT_EQ(DeviceCapabilitiesW(u"Nobody", nullptr, DC_PAPERS, nullptr, nullptr), -1);
+  // A driver whose configuration file is no plug-in: nothing answers.
+  fs::remove(root_.driver_dir() / "psuiplug.so");
+  EXPECT_EQ(DeviceCapabilitiesW(u"Office", nullptr, DC_PAPERS, nullptr, nullptr), -1);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, nullptr, nullptr, 0),
+            static_cast<LONG>(kPublic));
+}
+
 }  // namespace
