@@ -18,10 +18,11 @@ bool KeyBeginsWith(std::string_view key, std::string_view prefix) {
   return key.size() >= prefix.size() && platform::iequals_ascii(key.substr(0, prefix.size()), prefix);
 }
 
-void UpdatePrintableWidth(ModelInfo* model, const DevOption* devoption, const DevOptFeature* features) {
-  if (!model) return;
+void ForEachMachineAttribute(const ModelInfo* model, const DevOption* devoption, const DevOptFeature* features,
+                             bool first_row_only, const std::function<bool(std::string_view, std::string_view)>& visit) {
+  if (!model || !model->pMachineInfo) return;
   const std::string_view machine = SelectedOptionKeyword(features, devoption, "OpMachine");
-  if (machine.empty() || !model->pMachineInfo) return;
+  if (machine.empty()) return;
   for (int32_t i = 0; i < model->nMachineInfo; ++i) {
     const MachineRow& row = model->pMachineInfo[static_cast<size_t>(i)];
     if (row.szMachine[0] == '\0') break;
@@ -30,11 +31,16 @@ void UpdatePrintableWidth(ModelInfo* model, const DevOption* devoption, const De
       const MachinePair& pair = row.pPairs[static_cast<size_t>(p)];
       const std::string_view key = read_ansi_field(pair.szKey);
       if (key.empty()) break;
-      if (KeyBeginsWith(key, "PrintableWidth")) {
-        model->nPrintableWidth = ParseIntA(read_ansi_field(pair.szValue));
-        return;
-      }
+      if (visit(key, read_ansi_field(pair.szValue))) return;
     }
-    return;
+    if (first_row_only) return;
   }
+}
+
+void UpdatePrintableWidth(ModelInfo* model, const DevOption* devoption, const DevOptFeature* features) {
+  ForEachMachineAttribute(model, devoption, features, true, [&](std::string_view key, std::string_view value) {
+    if (!KeyBeginsWith(key, "PrintableWidth")) return false;
+    model->nPrintableWidth = ParseIntA(value);
+    return true;
+  });
 }

@@ -5,6 +5,7 @@
 #include <common/devoption_table.h>
 #include <common/option_tables.h>
 
+#include <functional>
 #include <string_view>
 
 struct ModelInfo;
@@ -18,3 +19,9 @@ bool KeyBeginsWith(std::string_view key, std::string_view prefix);
 // The model's printable width from the "PrintableWidth" attribute of the
 // machine type the DevOption selects; unchanged without one.
 void UpdatePrintableWidth(ModelInfo* model, const DevOption* devoption, const DevOptFeature* features);
+
+// Calls visit(key, value) for the attributes of the machine rows that serve
+// the machine type the DevOption selects, in table order; visit answers true
+// to stop. With first_row_only the walk ends after the first such row.
+void ForEachMachineAttribute(const ModelInfo* model, const DevOption* devoption, const DevOptFeature* features,
+                             bool first_row_only, const std::function<bool(std::string_view, std::string_view)>& visit);

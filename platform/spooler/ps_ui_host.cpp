@@ -98,6 +98,20 @@ std::optional<BoundPlugIn> bind_plugin(HANDLE printer) {
   return bound;
 }
 
+// A DevMode call's parameters; the private parts are the plug-in's size.
+OEMDMPARAM devmode_param(const BoundPlugIn& plugin, HANDLE printer, DEVMODEW* public_in, void* private_in,
+                         DEVMODEW* public_out, void* private_out) {
+  OEMDMPARAM p{};
+  p.cbSize = sizeof p;
+  p.hPrinter = printer;
+  p.pPublicDMIn = public_in;
+  p.pPublicDMOut = public_out;
+  p.pOEMDMIn = private_in;
+  p.pOEMDMOut = private_out;
+  p.cbBufSize = static_cast<DWORD>(plugin.private_size);
+  return p;
+}
+
 size_t total_size(const BoundPlugIn& plugin) { return kPublicSize + kCoreSize + plugin.private_size; }
 
 std::byte* private_part(std::vector<std::byte>& devmode) { return devmode.data() + kPublicSize + kCoreSize; }
@@ -119,13 +133,7 @@ std::optional<std::vector<std::byte>> default_devmode(const BoundPlugIn& plugin,
   core.wVersion = 1;
   core.wSize = static_cast<uint16_t>(kCoreSize);
   std::memcpy(bytes.data() + kPublicSize, &core, sizeof core);
-  OEMDMPARAM p{};
-  p.cbSize = sizeof p;
-  p.hPrinter = printer;
-  p.pPublicDMIn = dm;
-  p.pPublicDMOut = dm;
-  p.pOEMDMOut = private_part(bytes);
-  p.cbBufSize = static_cast<DWORD>(plugin.private_size);
+  OEMDMPARAM p = devmode_param(plugin, printer, dm, nullptr, dm, private_part(bytes));
   if (FAILED(plugin.ui->DevMode(OEMDM_DEFAULT, &p))) return std::nullopt;
   return bytes;
 }
@@ -172,14 +180,7 @@ bool merge_into(const BoundPlugIn& plugin, HANDLE printer, std::vector<std::byte
     std::memcpy(private_part(input), source + *at, plugin.private_size);
   else
     std::memcpy(private_part(input), private_part(current), plugin.private_size);
-  OEMDMPARAM p{};
-  p.cbSize = sizeof p;
-  p.hPrinter = printer;
-  p.pPublicDMIn = in;
-  p.pPublicDMOut = dm;
-  p.pOEMDMIn = private_part(input);
-  p.pOEMDMOut = private_part(current);
-  p.cbBufSize = static_cast<DWORD>(plugin.private_size);
+  OEMDMPARAM p = devmode_param(plugin, printer, in, private_part(input), dm, private_part(current));
   return SUCCEEDED(plugin.ui->DevMode(OEMDM_MERGE, &p));
 }
 

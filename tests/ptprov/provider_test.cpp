@@ -16,6 +16,7 @@
 #include <platform/xml_dom.h>
 
 #include "support/print_schema_check.h"
+#include "plugin_classes.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -29,13 +30,11 @@
 
 namespace {
 
+using namespace ptprov_test;
+
 namespace xml = platform::xml;
 
-constexpr CLSID kClsidPlugInPTProvider = {
-    0x91723892, 0x45D2, 0x48E2, {0x9E, 0xC9, 0x56, 0x23, 0x79, 0xDA, 0xF9, 0x92}};
 constexpr const char16_t* kDevmodeUri = u"http://schemas.arvelon.com/windows/printing/printschema/Devmode";
-
-using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 
 xml::Document load(std::u16string_view text) {
   auto dom = xml::Document::create();

@@ -30,17 +30,8 @@ constexpr size_t kCoreLengthAt = 8;  // the core driver's part length, 16-bit, i
 // Input lengths from here on (0.1 mm) take the wider user-paper width range.
 constexpr int32_t kLongPaperLength = 4571;
 
-// The model's papers up to the first entry without a paper id.
-std::span<const PaperInfo> model_papers(const ModelInfo* model) {
-  if (!model) return {};
-  const std::span<const PaperInfo> rows = table_rows(model->pPaperInfo.get());
-  size_t n = 0;
-  while (n < rows.size() && rows[n].head.nValue != 0) ++n;
-  return rows.first(n);
-}
-
 const PaperInfo* model_paper(const ModelInfo* model, int32_t id) {
-  for (const PaperInfo& p : model_papers(model))
+  for (const PaperInfo& p : ModelPapers(model))
     if (p.head.nValue == id) return &p;
   return nullptr;
 }
@@ -173,7 +164,7 @@ void merge_paper(const OEMDMPARAM& p, DEVMODEW& dm, OEMDEV& out) {
   int32_t paper = dm.dmPaperSize;
   if (paper == 0) {
     paper = kUserPaper;
-    for (const PaperInfo& candidate : model_papers(model)) {
+    for (const PaperInfo& candidate : ModelPapers(model)) {
       if (std::abs(candidate.nLength - in.dmPaperLength) <= 3 && std::abs(candidate.nWidth - in.dmPaperWidth) <= 3) {
         paper = candidate.head.nValue;
         break;
@@ -353,7 +344,7 @@ BOOL FormFitsModel(const FORM_INFO_1W& form) {
   const int64_t width = form.Size.cx, length = form.Size.cy;
   if (!FormInUserPaperRange(model, width, length) && !FormHasModelPaperSize(model, width, length)) return FALSE;
   if (model && model->fsPaper_L_LargerThan_W && length < width) return FALSE;
-  if (model_papers(model).empty()) return TRUE;
+  if (ModelPapers(model).empty()) return TRUE;
   return FormHasModelPaperName(model, form_name(form)) ? FALSE : TRUE;
 }
 

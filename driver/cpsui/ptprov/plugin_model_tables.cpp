@@ -61,13 +61,8 @@ void LoadPlugInModelData(std::u16string_view model_data_path) {
   const std::optional<std::string_view> paper_key =
       paper.empty() ? std::nullopt : std::optional<std::string_view>(paper);
   BuildDefaultOEMDev(r, info, 0, paper_key);
-  OEMDEV& image = default_oemdev();
-  const BYTE unit = IsLocaleInch() ? 1 : 0;
-  image.byUnitInUserDefPaper = unit;
-  image.byUnitOutUserDefPaper = unit;
-  image.byBindingUnit = unit;
-  image.byImageShiftUnit = unit;
-  update_oemdev_checksum(image);
+  ApplyLocaleUnits(default_oemdev());
+  update_oemdev_checksum(default_oemdev());
   plugin_tables().devoptions = LoadDevOptionTable(r, info);
   LoadTrayAndInitialDefaults(r, paper_key);
   LoadUIEncryptionInfo(r);

@@ -64,14 +64,6 @@ bool devproc_answers(const void* private_part, const DevOption& devoption, WORD 
          FALSE;
 }
 
-std::span<const PaperInfo> model_papers(const ModelInfo* model) {
-  if (!model) return {};
-  const std::span<const PaperInfo> rows = table_rows(model->pPaperInfo.get());
-  size_t n = 0;
-  while (n < rows.size() && rows[n].head.nValue != 0) ++n;
-  return rows.first(n);
-}
-
 void write_name(void* output, size_t slot, std::u16string_view name, size_t most) {
   auto* slots = static_cast<char16_t*>(output) + slot * kNameSlotChars;
   name = name.substr(0, std::min(most, kNameSlotChars - 1));
@@ -99,7 +91,7 @@ HRESULT paper_list(HANDLE printer, WORD capability, void* output, DWORD old_resu
   const ModelInfo* model = PlugInModelInfo();
   const DevOption devoption = read_devoption(printer);
   const bool all_forms = devoption.UseServerForm.get() != 0;
-  const std::span<const PaperInfo> papers = model_papers(model);
+  const std::span<const PaperInfo> papers = ModelPapers(model);
   const SpoolerForms forms = EnumSpoolerForms(printer);
   if (!forms.ok) return S_OK;
   std::vector<size_t> counted;
@@ -153,22 +145,15 @@ DWORD print_rate(HANDLE printer, WORD capability) {
     default: answer = model->nPrintRateUnit >= 2 && model->nPrintRateUnit <= 4 ? model->nPrintRateUnit : 1; break;
   }
   const DevOption devoption = read_devoption(printer);
-  const std::string_view machine = SelectedOptionKeyword(PlugInDevOptionTable(), &devoption, "OpMachine");
-  if (machine.empty() || !model->pMachineInfo) return static_cast<DWORD>(answer);
-  for (int32_t i = 0; i < model->nMachineInfo; ++i) {
-    const MachineRow& row = model->pMachineInfo[static_cast<size_t>(i)];
-    if (row.szMachine[0] == '\0') break;
-    if (!MachineRowMatches(row, machine)) continue;
-    for (int32_t p = 0; row.pPairs && p < row.nPairs; ++p) {
-      const MachinePair& pair = row.pPairs[static_cast<size_t>(p)];
-      const std::string_view key = read_ansi_field(pair.szKey);
-      if (key.empty()) break;
-      const std::string_view value = read_ansi_field(pair.szValue);
-      if (capability == DC_PRINTRATE && KeyBeginsWith(key, "PrintRate")) answer = ParseIntA(value);
-      if (capability == DC_PRINTRATEPPM && KeyBeginsWith(key, "PrintRatePPM")) answer = ParseIntA(value);
-      if (capability == DC_PRINTRATEUNIT && KeyBeginsWith(key, "PrintRateUnit")) answer = rate_unit_code(value, answer);
-    }
-  }
+  ForEachMachineAttribute(model, &devoption, PlugInDevOptionTable(), false,
+                          [&](std::string_view key, std::string_view value) {
+                            if (capability == DC_PRINTRATE && KeyBeginsWith(key, "PrintRate")) answer = ParseIntA(value);
+                            if (capability == DC_PRINTRATEPPM && KeyBeginsWith(key, "PrintRatePPM"))
+                              answer = ParseIntA(value);
+                            if (capability == DC_PRINTRATEUNIT && KeyBeginsWith(key, "PrintRateUnit"))
+                              answer = rate_unit_code(value, answer);
+                            return false;
+                          });
   return static_cast<DWORD>(answer);
 }
 

@@ -35,15 +35,6 @@ constexpr size_t kNameSlotChars = 64;  // DC_PAPERNAMES and DC_MEDIATYPENAMES sl
 bool is_user_paper_id(int32_t id) { return id >= kFirstUserPaperId && id <= kLastUserPaperId; }
 bool is_form_id(int32_t id) { return (id & kSpoolerFormBit) != 0; }
 
-// The model's papers up to the first entry without a paper id.
-std::span<const PaperInfo> model_papers(const ModelInfo* model) {
-  if (!model) return {};
-  const std::span<const PaperInfo> rows = table_rows(model->pPaperInfo.get());
-  size_t n = 0;
-  while (n < rows.size() && rows[n].head.nValue != 0) ++n;
-  return rows.first(n);
-}
-
 HANDLE record_printer(const OEMDEV& record) {
   return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(record.hPrinter.get()));
 }
@@ -52,7 +43,7 @@ HANDLE record_printer(const OEMDEV& record) {
 class PaperListView {
  public:
   PaperListView(const OEMDEV& record, const DevDMode* devdmode)
-      : record_(record), model_(uiproc_model_info()), papers_(model_papers(model_)) {
+      : record_(record), model_(uiproc_model_info()), papers_(ModelPapers(model_)) {
     const HANDLE printer = record_printer(record);
     BYTE bytes[kCustomPaperDataBytes];
     std::memset(&users_data_, 0, sizeof users_data_);
@@ -231,7 +222,7 @@ int find_paper_by_size(std::span<const PaperInfo> papers, int32_t width, int32_t
 
 void merge_paper(const ModelInfo* model, OEMDEV& record, const DEVMODEW& source, const DevDMode& devdmode) {
   const PaperListView list(record, &devdmode);
-  const std::span<const PaperInfo> papers = model_papers(model);
+  const std::span<const PaperInfo> papers = ModelPapers(model);
   const int32_t wanted = source.dmPaperSize;
   int p = -1;
   if (wanted == 0) {
