@@ -88,6 +88,7 @@ constexpr int32_t kProfileRGB = 6;
 constexpr int32_t kProfileCMYK = 10;
 
 // devproc's query exports as callers bind them by name.
+using IsEnableBdcLibFn = BOOL (*)();
 using MibAccessFn = BOOL (*)(LPSTR address);
 using MibOptionRequestFn = BOOL (*)(LPSTR address, UINT count, OptionReqItem* rows);
 using GetPrinterInfoMibFn = BOOL (*)(LPSTR address, BOOL* model_ok, UINT option_count, OptionReqItem* options,

@@ -12,6 +12,7 @@
 #include <platform/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 // The host's property-sheet callback (the function the host gives the plug-in
 // to add pages and report results).
@@ -58,7 +59,27 @@ struct PageWorkData {
   DWORD cSimProfiles;
   PrnProfileInfo* pDestProfiles;
   DWORD cDestProfiles;
-  BYTE reserved[4052];
+  // What the device option page last learnt from the device: whether the
+  // device can be asked at all (connection resolved), whether its options
+  // were read, whether its authentication kinds were asked and its
+  // encryption-key setting read (with the key type and the device's
+  // passphrase, plain: wiped whenever it is replaced or released), the
+  // passphrase the user typed, whether the next activation skips the device,
+  // whether it is reached over USB and its last USB status answer (devproc's,
+  // freed by devproc).
+  DWORD bAcquireReady;
+  DWORD bOptionsAcquired;
+  DWORD bAuthQueried;
+  DWORD bEncryptionRead;
+  int32_t nEncryptionType;
+  char szDevicePassphrase[21];
+  char szTypedPassphrase[21];
+  BYTE reserved_5410[2];
+  DWORD bSkipRefresh;
+  DWORD bUsbPort;
+  BYTE reserved_5420[4];
+  void* pUsbStatus;
+  BYTE reserved[3968];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
@@ -70,7 +91,17 @@ static_assert(offsetof(PageWorkData, dwResetFlag) == 5300);
 static_assert(offsetof(PageWorkData, pRgbProfiles) == 5304);
 static_assert(offsetof(PageWorkData, pSimProfiles) == 5320);
 static_assert(offsetof(PageWorkData, pDestProfiles) == 5336);
-static_assert(offsetof(PageWorkData, reserved) == 5348);
+static_assert(offsetof(PageWorkData, bAcquireReady) == 5348);
+static_assert(offsetof(PageWorkData, bOptionsAcquired) == 5352);
+static_assert(offsetof(PageWorkData, bAuthQueried) == 5356);
+static_assert(offsetof(PageWorkData, bEncryptionRead) == 5360);
+static_assert(offsetof(PageWorkData, nEncryptionType) == 5364);
+static_assert(offsetof(PageWorkData, szDevicePassphrase) == 5368);
+static_assert(offsetof(PageWorkData, szTypedPassphrase) == 5389);
+static_assert(offsetof(PageWorkData, bSkipRefresh) == 5412);
+static_assert(offsetof(PageWorkData, bUsbPort) == 5416);
+static_assert(offsetof(PageWorkData, pUsbStatus) == 5424);
+static_assert(offsetof(PageWorkData, reserved) == 5432);
 static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kSheetDocument = 1;

@@ -84,6 +84,23 @@ inline std::vector<std::byte> user_devmode(HANDLE printer) {
   return bytes;
 }
 
+// Attributes and status of a printer, as the spooler would report a device
+// going offline or a user pausing the queue.
+inline void set_printer_state(const char16_t* name, DWORD attributes, DWORD status) {
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  UniquePrinter p;
+  ASSERT_TRUE(OpenPrinterW(name, p.put(), &admin));
+  DWORD needed = 0;
+  GetPrinterW(p.get(), 2, nullptr, 0, &needed);
+  std::vector<uint64_t> buffer(needed / 8 + 1);
+  ASSERT_TRUE(GetPrinterW(p.get(), 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed));
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  info->Attributes = attributes | PRINTER_ATTRIBUTE_LOCAL;
+  info->pDevMode = nullptr;
+  ASSERT_TRUE(SetPrinterW(p.get(), 2, reinterpret_cast<LPBYTE>(info), 0));
+  ASSERT_TRUE(SetPrinterW(p.get(), 0, reinterpret_cast<LPBYTE>(&status), PRINTER_CONTROL_SET_STATUS));
+}
+
 // Opens the printer into *printer and starts an XPS job on it.
 inline void start_test_job(const char16_t* name, UniquePrinter* printer, DWORD* job) {
   HANDLE raw = nullptr;

@@ -39,27 +39,14 @@ class AddressTest : public RootTest {
     testing_support::install_test_printer(u"Office");
     ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Overflow", u"test driver"));
     ASSERT_EQ(run_printhost({"add-printer", "USB Printer", "--usb"}, root_.path()), 0);
-    devproc_.reset(LoadLibraryW(platform::to_utf16(ADDRESS_DEVPROC).c_str()));
+    devproc_.reset(LoadLibraryW(platform::to_utf16(FAKE_DEVPROC).c_str()));
     ASSERT_NE(devproc_.get(), nullptr);
     dialogres_.reset(LoadLibraryW(platform::os_path(root_.driver_dir() / "dialogres.so").c_str()));
     ASSERT_NE(dialogres_.get(), nullptr);
   }
 
-  // Attributes and status of the USB printer, as the spooler would report a
-  // device going offline or a user pausing the queue.
   void set_usb_state(DWORD attributes, DWORD status) {
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    UniquePrinter p;
-    ASSERT_TRUE(OpenPrinterW(u"USB Printer", p.put(), &admin));
-    DWORD needed = 0;
-    GetPrinterW(p.get(), 2, nullptr, 0, &needed);
-    std::vector<uint64_t> buffer(needed / 8 + 1);
-    ASSERT_TRUE(GetPrinterW(p.get(), 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed));
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    info->Attributes = attributes | PRINTER_ATTRIBUTE_LOCAL;
-    info->pDevMode = nullptr;
-    ASSERT_TRUE(SetPrinterW(p.get(), 2, reinterpret_cast<LPBYTE>(info), 0));
-    ASSERT_TRUE(SetPrinterW(p.get(), 0, reinterpret_cast<LPBYTE>(&status), PRINTER_CONTROL_SET_STATUS));
+    testing_support::set_printer_state(u"USB Printer", attributes, status);
   }
 
   UniqueHModule devproc_;

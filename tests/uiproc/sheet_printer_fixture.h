@@ -44,15 +44,9 @@ class SheetPrinterTest : public AttachedModelTest {
     ps_.hPrinter = printer_.get();
   }
 
+  // The printer's attributes, its status cleared.
   void set_attributes(DWORD attributes) {
-    DWORD needed = 0;
-    GetPrinterW(printer_.get(), 2, nullptr, 0, &needed);
-    std::vector<uint64_t> buffer(needed / 8 + 1);
-    ASSERT_TRUE(GetPrinterW(printer_.get(), 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed));
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    info->Attributes = attributes | PRINTER_ATTRIBUTE_LOCAL;
-    info->pDevMode = nullptr;
-    ASSERT_TRUE(SetPrinterW(printer_.get(), 2, reinterpret_cast<LPBYTE>(info), 0));
+    ASSERT_NO_FATAL_FAILURE(testing_support::set_printer_state(u"Sheet Printer", attributes, 0));
   }
 
   ModelInfo& model() { return *uiproc_tables().model_info; }

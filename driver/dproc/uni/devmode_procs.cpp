@@ -405,8 +405,7 @@ int DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevD
   const ModelInfo* model = uiproc_model_info();
   if (!devmode || !record || !model) return -1;
   if (devdmode) {
-    if (auto devproc = reinterpret_cast<DevprocCapabilitiesFn>(
-            reinterpret_cast<void (*)()>(devproc_entry(DevprocEntry::DDProc_DeviceCapabilities)))) {
+    if (auto devproc = devproc_entry_as<DevprocCapabilitiesFn>(DevprocEntry::DDProc_DeviceCapabilities)) {
       DWORD result = static_cast<DWORD>(-1);
       if (devproc(model, uiproc_devoption_table(), record, &devdmode->Option, capability, output, &result))
         return static_cast<int>(result);

@@ -47,3 +47,8 @@ void UnbindDevproc();
 
 HMODULE devproc_module();
 FARPROC devproc_entry(DevprocEntry entry);
+// The slot as the function type its export has; null when empty.
+template <class F>
+F devproc_entry_as(DevprocEntry entry) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(devproc_entry(entry)));
+}

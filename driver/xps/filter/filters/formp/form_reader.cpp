@@ -310,6 +310,11 @@ HRESULT FormPartSource::WritePart(IUnknown* part, IPrintWriteStream* stream) {
   if (!part || !stream) return E_POINTER;
   return xd_guard([&]() -> HRESULT {
     ComPtr<IUnknown> unknown(part);
+    // Every job that prints the form writes its parts again, the font (often
+    // most of the form's bytes) among them: the fast level keeps that cost
+    // near what the job's own parts cost, which are copied as stored.
+    ComPtr<IPartBase> base;
+    if (SUCCEEDED(unknown.query(base)) && base) base->SetPartCompression(Compression_Fast);
     HRESULT hr = S_OK;
     switch (entry_.nKind) {
       case kFormPartImage: {

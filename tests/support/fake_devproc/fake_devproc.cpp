@@ -1,0 +1,227 @@
+#include "fake_devproc.h"
+
+#include <common/device_query_records.h>
+#include <common/devoption_record.h>
+
+#include <platform/codepage.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct TrayMedia {
+  std::string size, orient, type, weight, color, hole;
+};
+
+struct Fake {
+  std::mutex mu;
+  std::map<std::string, BOOL> answers;
+  std::map<std::string, std::string> options;
+  std::map<std::string, TrayMedia> trays;
+  std::vector<std::string> journal;
+  std::string rows;
+  std::set<UsbStatusTable*> live;
+
+  BOOL answer(const std::string& what) {
+    auto it = answers.find(what);
+    return it == answers.end() ? TRUE : it->second;
+  }
+};
+
+Fake& fake() {
+  static Fake f;
+  return f;
+}
+
+template <size_t N>
+std::string_view field(const char (&f)[N]) {
+  return std::string_view(f, strnlen(f, N));
+}
+
+template <size_t N>
+void put(char (&f)[N], std::string_view text) {
+  std::memset(f, 0, N);
+  if (!text.empty()) std::memcpy(f, text.data(), std::min(text.size(), N - 1));
+}
+
+DWORD copy_text(const std::string& text, char* buffer, DWORD size) {
+  if (buffer && size > 0) {
+    const size_t n = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<DWORD>(text.size() + 1);
+}
+
+void fill_options(Fake& f, UINT count, OptionReqItem* rows) {
+  for (UINT i = 0; rows && i < count; ++i) {
+    auto it = f.options.find(std::string(field(rows[i].szOption)));
+    put(rows[i].szValue, it == f.options.end() ? std::string_view() : std::string_view(it->second));
+  }
+}
+
+void note_rows(Fake& f, UINT options, const OptionReqItem* option_rows, UINT trays, const TrayStatusItem* tray_rows) {
+  f.rows.clear();
+  for (UINT i = 0; option_rows && i < options; ++i) f.rows += (i ? "," : "") + std::string(field(option_rows[i].szOption));
+  f.rows += "|";
+  for (UINT i = 0; tray_rows && i < trays; ++i) f.rows += (i ? "," : "") + std::string(field(tray_rows[i].szTray));
+}
+
+}  // namespace
+
+FAKE_EXPORT void FakeDevproc_Reset() {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.answers.clear();
+  f.options.clear();
+  f.trays.clear();
+  f.journal.clear();
+  f.rows.clear();
+}
+
+FAKE_EXPORT void FakeDevproc_SetAnswer(const char* what, BOOL answer) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.answers[what] = answer;
+}
+
+FAKE_EXPORT void FakeDevproc_SetOption(const char* option, const char* value) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.options[option] = value;
+}
+
+FAKE_EXPORT void FakeDevproc_SetTray(const char* tray, const char* size, const char* orient, const char* type,
+                                     const char* weight, const char* color, const char* hole) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.trays[tray] = {size, orient, type, weight, color, hole};
+}
+
+FAKE_EXPORT DWORD FakeDevproc_Journal(char* buffer, DWORD size) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  std::string text;
+  for (const auto& line : f.journal) text += line + "\n";
+  return copy_text(text, buffer, size);
+}
+
+FAKE_EXPORT DWORD FakeDevproc_Rows(char* buffer, DWORD size) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  return copy_text(f.rows, buffer, size);
+}
+
+FAKE_EXPORT int FakeDevproc_LiveTables() {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  return static_cast<int>(f.live.size());
+}
+
+// --- devproc's exports --------------------------------------------------------
+
+FAKE_EXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printer, const DevOption* devoption, LPSTR out, DWORD size,
+                                            LPDWORD needed) {
+  if (!printer || !devoption || !out) return FALSE;
+  if (std::u16string_view(printer) == u"Overflow") {
+    std::memset(out, 'x', size);
+    return TRUE;
+  }
+  if (devoption->CustomAcquisition != 2) return FALSE;
+  std::u16string ip;
+  for (const auto& c : devoption->IPAddress) {
+    if (c.get() == u'\0') break;
+    ip.push_back(c.get());
+  }
+  if (ip.empty()) return FALSE;
+  const std::string text = platform::wide_to_mb(ip, CP_ACP);
+  if (needed) *needed = static_cast<DWORD>(text.size() + 1);
+  if (size < text.size() + 1) return FALSE;
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL DDProc_IsEnableBdcLib() {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  return f.answer("bdc");
+}
+
+FAKE_EXPORT BOOL DDProc_GetPrinterInfo_MIB(LPSTR address, BOOL* model_ok, UINT option_count, OptionReqItem* options,
+                                           UINT tray_count, TrayStatusItem* trays) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("info " + std::string(address ? address : "(null)") + " options=" +
+                      std::to_string(option_count) + " trays=" + std::to_string(tray_count));
+  note_rows(f, option_count, options, tray_count, trays);
+  if (!f.answer("info")) return FALSE;
+  if (model_ok) *model_ok = f.answer("model");
+  fill_options(f, option_count, options);
+  for (UINT i = 0; trays && i < tray_count; ++i) {
+    const std::string tray(field(trays[i].szTray));
+    std::memset(&trays[i], 0, sizeof trays[i]);
+    put(trays[i].szTray, tray);
+  }
+  return TRUE;
+}
+
+FAKE_EXPORT UsbStatusTable* DDProc_GetPrinterStatus_USB(HANDLE) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("usb status");
+  if (!f.answer("usb")) return nullptr;
+  auto* table = new UsbStatusTable{};
+  f.live.insert(table);
+  return table;
+}
+
+FAKE_EXPORT void DDProc_DeletePrinterStatus_USB(UsbStatusTable* table) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back(table ? "usb delete" : "usb delete null");
+  if (table && f.live.erase(table)) delete table;
+}
+
+FAKE_EXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, UsbStatusTable* table) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back(f.live.count(table) ? "usb model" : "usb model on a table not handed out");
+  return f.answer("usb-model");
+}
+
+FAKE_EXPORT BOOL DDProc_OptionRequest_USB(HANDLE, UsbStatusTable*, UINT count, OptionReqItem* rows) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("usb options " + std::to_string(count));
+  fill_options(f, count, rows);
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, UsbStatusTable*, UINT count, TrayStatusItem* rows) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("usb trays " + std::to_string(count));
+  note_rows(f, 0, nullptr, count, rows);
+  for (UINT i = 0; rows && i < count; ++i) {
+    TrayStatusItem& row = rows[i];
+    auto it = f.trays.find(std::string(field(row.szTray)));
+    if (it == f.trays.end()) continue;
+    put(row.szSize, it->second.size);
+    put(row.szOrient, it->second.orient);
+    put(row.szType, it->second.type);
+    put(row.szWeight, it->second.weight);
+    put(row.szColor, it->second.color);
+    put(row.szHole, it->second.hole);
+    row.bValid = 1;
+  }
+  return TRUE;
+}

@@ -1,0 +1,36 @@
+// The control exports of the test stand-in for devproc's device queries. A
+// test links the built file into its root's driver folder as "devproc.so"
+// (uiproc binds it by name there), loads it itself to reach these exports
+// and scripts the device's answers. The fake journals every query and counts
+// the USB status answers it handed out and got back.
+//
+// Its address export answers a DevOption's own address when its acquisition
+// mode says to use it (2), and for the printer "Overflow" fills the whole
+// buffer without a NUL; otherwise it finds no address.
+#pragma once
+
+#include <platform/types.h>
+
+extern "C" {
+// Everything answers: the network library is there, the model is accepted,
+// USB status answers come back and are supported; no option or tray answers,
+// an empty journal.
+using FakeDevprocResetFn = void (*)();
+// "bdc" (DDProc_IsEnableBdcLib), "info" (DDProc_GetPrinterInfo_MIB's
+// result), "model" (its model-accepted answer), "usb" (a status answer at
+// all), "usb-model" (DDProc_IsSupportModel_USB).
+using FakeDevprocSetAnswerFn = void (*)(const char* what, BOOL answer);
+// The keyword the device detects for an option feature, over SNMP and USB
+// alike; features without one get an empty value.
+using FakeDevprocSetOptionFn = void (*)(const char* option, const char* value);
+// What a tray holds, over USB (over SNMP trays are cleared to their name).
+using FakeDevprocSetTrayFn = void (*)(const char* tray, const char* size, const char* orient, const char* type,
+                                      const char* weight, const char* color, const char* hole);
+// Lines joined by '\n' ("info ADDRESS options=N trays=N", "usb status",
+// "usb model", "usb options N", "usb trays N", "usb delete"); the last
+// request's rows as "option,option,...|tray,tray,..."; the size needed with
+// the NUL.
+using FakeDevprocTextFn = DWORD (*)(char* buffer, DWORD size);
+// USB status answers handed out and not yet deleted.
+using FakeDevprocLiveTablesFn = int (*)();
+}

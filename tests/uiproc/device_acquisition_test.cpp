@@ -1,0 +1,752 @@
+// The device option page's acquisition on a printer sheet, over uiproc's
+// model tables as attach builds them from the compiled model: devproc's
+// queries answered by the scripted stand-in linked into the root's driver
+// folder (and once by the real devproc against snmpd on loopback), the
+// device-login library by its stand-in.
+#include "uiproc_state.h"
+
+#include "devproc/snmpd_agent.h"
+#include "support/fake_devapiclient/fake_devapiclient.h"
+#include "support/fake_devproc/fake_devproc.h"
+#include "support/printhost_run.h"
+#include "support/test_printer.h"
+
+#include <device_acquisition.h>
+#include <message_boxes.h>
+#include <uiproc_tables.h>
+
+#include <common/cipher_keys.h>
+#include <common/credential_cipher.h>
+#include <common/record_text.h>
+
+#include <platform/loader.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/root.h>
+#include <platform/secret.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+#include <platform/window.h>
+#include <platform/winsock.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kNetworkPrinter[] = u"Desk";
+constexpr char16_t kUsbPrinter[] = u"USB Printer";
+constexpr char16_t kSheetWindowClass[] = u"AcquisitionSheet";
+
+// Rows of the model's "DeviceOption" section and positions of their options.
+constexpr size_t kMachineRow = 0, kTray3Row = 1, kDuplexRow = 4, kFinisherRow = 5, kHddRow = 9, kAuthRow = 10,
+                 kAcctRow = 11;
+constexpr char kModelTrays[] = "InTray1,InTray2,InTray3,InTray4,InTrayLCT,InTrayManual";
+
+int g_changed = 0;  // PSM_CHANGED seen by the sheet window
+std::vector<std::string> g_page_updates;
+
+LRESULT CALLBACK sheet_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == PSM_CHANGED) ++g_changed;
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+void record_update(HWND, SheetHandle, DeviceOptionPageUpdate update) {
+  g_page_updates.push_back(update == DeviceOptionPageUpdate::Refresh   ? "refresh"
+                           : update == DeviceOptionPageUpdate::Recheck ? "recheck"
+                                                                      : "key");
+}
+
+std::string msg_text(int slot) {
+  char16_t text[300];
+  LoadMsgStr(slot, text, 300);
+  return platform::to_utf8(text);
+}
+
+template <class F>
+F control(HMODULE module, const char* name) {
+  F f = GetProcAddressAs<F>(module, name);
+  EXPECT_NE(f, nullptr) << name;
+  return f;
+}
+
+std::string text_from(HMODULE module, const char* name) {
+  auto f = control<FakeDevprocTextFn>(module, name);
+  if (!f) return {};
+  std::string s(f(nullptr, 0), '\0');
+  f(s.data(), static_cast<DWORD>(s.size()));
+  s.pop_back();
+  return s;
+}
+
+class Acquisition : public AttachedModelTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_printer(kNetworkPrinter));
+    ASSERT_EQ(testing_support::run_printhost({"add-printer", "USB Printer", "--usb"}, root_.path()), 0);
+    ASSERT_NO_FATAL_FAILURE(set_usb_state(PRINTER_ATTRIBUTE_ENABLE_BIDI, 0));
+    const fs::path driver = root_.driver_dir();
+    if (const char* library = devproc_library()) {
+      fs::remove(driver / "devproc.so");
+      fs::create_symlink(library, driver / "devproc.so");
+    }
+    fs::create_symlink(FAKE_DEVAPICLIENT, driver / "devapiclient.so");
+    AttachedModelTest::SetUp();
+    if (devproc_library()) {
+      devproc_.reset(LoadLibraryW(platform::os_path(driver / "devproc.so").c_str()));
+      ASSERT_NE(devproc_.get(), nullptr);
+      if (GetProcAddress(devproc_.get(), "FakeDevproc_Reset")) devproc_control<FakeDevprocResetFn>("FakeDevproc_Reset")();
+    }
+    devapi_.reset(LoadLibraryW(platform::os_path(driver / "devapiclient.so").c_str()));
+    ASSERT_NE(devapi_.get(), nullptr);
+    control<FakeDevApiResetFn>(devapi_.get(), "FakeDevApi_Reset")();
+    // The passphrases this test stores are enciphered as uiproc does, with
+    // the root's key file.
+    auto keys = read_cipher_keys(driver / "cipherkeys.conf");
+    ASSERT_TRUE(keys);
+    install_cipher_keys(std::move(*keys));
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = sheet_proc;
+    wc.lpszClassName = kSheetWindowClass;
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    sheet_window_ = CreateWindowExW(0, kSheetWindowClass, u"", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                                    nullptr);
+    ASSERT_TRUE(sheet_window_);
+    page_ = CreateWindowExW(0, kSheetWindowClass, u"", WS_CHILD, 0, 0, 100, 100, sheet_window_, nullptr, nullptr,
+                            nullptr);
+    ASSERT_TRUE(page_);
+    g_changed = 0;
+    g_page_updates.clear();
+    SetDeviceOptionPageHook(record_update);
+
+    ASSERT_NO_FATAL_FAILURE(use_printer(kNetworkPrinter));
+    platform::clear_message_box_calls();
+  }
+
+  void TearDown() override {
+    FreeDeviceRequest(&request_);
+    ReleaseDeviceAcquisition(&sheet_);
+    if (devproc_.get() && GetProcAddress(devproc_.get(), "FakeDevproc_LiveTables")) {
+      EXPECT_EQ(devproc_control<FakeDevprocLiveTablesFn>("FakeDevproc_LiveTables")(), 0);
+    }
+    SetDeviceOptionPageHook(nullptr);
+    if (IsWindow(sheet_window_)) DestroyWindow(sheet_window_);
+    UnregisterClassW(kSheetWindowClass, nullptr);
+    printer_ = UniquePrinter();
+    AttachedModelTest::TearDown();
+    devproc_ = UniqueHModule();
+    devapi_ = UniqueHModule();
+    unload_cipher_keys();
+    platform::set_message_box_policy({});
+  }
+
+  // The library that stands in the driver folder as devproc.so; null keeps
+  // the real one.
+  virtual const char* devproc_library() { return FAKE_DEVPROC; }
+
+  // A printer sheet on the printer, its DevOption the model's default with the
+  // device's own address 127.0.0.1.
+  void use_printer(const char16_t* name) {
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name, printer_.put(), &all));
+    context_ = std::make_unique<SheetContext>();
+    context_->byBuilt = 1;
+    context_->byKind = kSheetPrinter;
+    context_->prn.hPrinter = printer_.get();
+    context_->prn.DevOpt = default_devoption();
+    if (std::u16string_view(name) == kNetworkPrinter) set_address(u"127.0.0.1");
+    sheet_.lParam = reinterpret_cast<LPARAM>(context_.get());
+  }
+  void set_address(std::u16string_view ip) {
+    devoption().CustomAcquisition = 2;
+    write_wide_field(devoption().IPAddress, ip);
+  }
+
+  void set_usb_state(DWORD attributes, DWORD status) {
+    testing_support::set_printer_state(kUsbPrinter, attributes, status);
+  }
+
+  template <class F>
+  F devproc_control(const char* name) { return control<F>(devproc_.get(), name); }
+  void answer(const char* what, BOOL a) { devproc_control<FakeDevprocSetAnswerFn>("FakeDevproc_SetAnswer")(what, a); }
+  void detect(const char* option, const char* value) {
+    devproc_control<FakeDevprocSetOptionFn>("FakeDevproc_SetOption")(option, value);
+  }
+  std::string devproc_journal() { return text_from(devproc_.get(), "FakeDevproc_Journal"); }
+  std::string requested_rows() { return text_from(devproc_.get(), "FakeDevproc_Rows"); }
+  template <class F>
+  F devapi(const char* name) { return control<F>(devapi_.get(), name); }
+  std::string devapi_journal() { return text_from(devapi_.get(), "FakeDevApi_Journal"); }
+
+  DevOption& devoption() { return context_->prn.DevOpt; }
+  PageWorkData& work() { return context_->prn.WorkData; }
+  ModelInfo& model() { return *uiproc_tables().model_info; }
+
+  // The position of an option in its feature's list.
+  uint32_t position(size_t feature, std::string_view option) {
+    const auto options = table_rows(uiproc_devoption_table()[feature].pOptions.get());
+    for (size_t i = 0; i < options.size(); ++i)
+      if (read_ansi_field(options[i].head.szKeyword) == option) return static_cast<uint32_t>(i);
+    ADD_FAILURE() << option;
+    return 99;
+  }
+  int32_t paper_id(std::string_view keyword) {
+    for (const auto& row : table_rows(model().pPaperInfo.get()))
+      if (read_ansi_field(row.head.szKeyword) == keyword) return row.head.nValue;
+    ADD_FAILURE() << keyword;
+    return 0;
+  }
+
+  std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    for (const auto& call : platform::message_box_calls())
+      out.push_back(platform::to_utf8(call.caption) + ": " + platform::to_utf8(call.text));
+    return out;
+  }
+  std::string warning(int slot) { return msg_text(7) + ": " + msg_text(slot); }
+
+  UniqueHModule devproc_, devapi_;
+  UniquePrinter printer_;
+  std::unique_ptr<SheetContext> context_;
+  PROPSHEETPAGEW sheet_{};
+  HWND sheet_window_ = nullptr, page_ = nullptr;
+  DeviceRequest request_{};
+};
+
+// --- acquisition ---------------------------------------------------------------
+
+TEST_F(Acquisition, NetworkQueryAsksForEveryFeatureAndTrayAndAppliesTheAnswers) {
+  detect("OpMachine", "tv6275");  // the configured machine, in another case
+  detect("OpInTray3", "DisOpInTray3");
+  detect("OpOutTray1", "enaopouttray1");
+  detect("OpHDD", "EnaOpHDD");    // as it is
+  detect("OpMemory", "OpMemory8GB");  // no such option: nothing changes
+  const DevOption before = devoption();
+
+  ASSERT_TRUE(AcquireDeviceInfo(page_, &sheet_, TRUE, TRUE, &request_));
+  EXPECT_EQ(devproc_journal(), "info 127.0.0.1 options=13 trays=6\n");
+  EXPECT_EQ(requested_rows(),
+            "OpMachine,OpInTray3,OpInTray4,OpInTrayLCT,OpDuplex,OpOutTray1,OpHolePunch,OpPostInserter,OpMemory,"
+            "OpHDD,DevUserAuthentication,DevAccountTrack,OpFixSecurePrint|" +
+                std::string(kModelTrays));
+  EXPECT_EQ(work().bAcquireReady, 1u);
+  EXPECT_EQ(work().bOptionsAcquired, 1u);
+  EXPECT_EQ(work().bUsbPort, 0u);
+  EXPECT_STREQ(work().szDeviceAddress, "127.0.0.1");
+  // The answered request names the tray slots.
+  EXPECT_STREQ(devoption().TraySlot[0].szTray, "InTray1");
+  EXPECT_EQ(devoption().TraySlot[4].nTrayId.get(), 1000);
+  EXPECT_STREQ(devoption().TraySlot[5].szTray, "InTrayManual");
+  EXPECT_STREQ(devoption().TraySlot[6].szTray, "");
+  EXPECT_TRUE(boxes().empty());
+
+  int cancelled = 7;
+  ApplyOptionResults(page_, &sheet_, work().szDeviceAddress, TRUE, &cancelled, &request_);
+  EXPECT_EQ(cancelled, 0);
+  DevOption expected = before;
+  std::memcpy(expected.TraySlot, devoption().TraySlot, sizeof expected.TraySlot);
+  expected.Option[kTray3Row] = position(kTray3Row, "DisOpInTray3");
+  expected.Option[kFinisherRow] = position(kFinisherRow, "EnaOpOutTray1");
+  EXPECT_EQ(std::memcmp(&devoption(), &expected, sizeof expected), 0);
+  EXPECT_EQ(g_changed, 1);
+  EXPECT_EQ(g_page_updates, std::vector<std::string>{"refresh"});
+  EXPECT_TRUE(boxes().empty());  // no machine change
+
+  // Applying the same answers again changes nothing.
+  g_changed = 0;
+  ApplyOptionResults(page_, &sheet_, work().szDeviceAddress, TRUE, nullptr, &request_);
+  EXPECT_EQ(g_changed, 0);
+}
+
+TEST_F(Acquisition, WithoutQueryOnlyTheConnectionIsResolved) {
+  ASSERT_TRUE(AcquireDeviceInfo(page_, &sheet_, FALSE, TRUE, &request_));
+  EXPECT_EQ(work().bAcquireReady, 1u);
+  EXPECT_EQ(work().bOptionsAcquired, 0u);
+  EXPECT_EQ(request_.nOptions, 0u);
+  EXPECT_EQ(devproc_journal(), "");
+}
+
+TEST_F(Acquisition, FailuresAreToldOnlyWhenAskedAndLeaveTheRecordAlone) {
+  const struct {
+    const char* what;
+    const char16_t* printer;
+    const char16_t* address;  // null: the port's address
+    const char* refuse;       // the answer that is FALSE
+    DWORD usb_attributes, usb_status;
+    int text;
+    DWORD ready;
+    const char* journal;
+  } cases[] = {
+      {"no address", kNetworkPrinter, nullptr, nullptr, 0, 0, 154, 0, ""},
+      {"no network library", kNetworkPrinter, u"127.0.0.1", "bdc", 0, 0, 152, 0, ""},
+      {"no answer", kNetworkPrinter, u"127.0.0.1", "info", 0, 0, 154, 1, "info 127.0.0.1 options=13 trays=6\n"},
+      {"model refused", kNetworkPrinter, u"127.0.0.1", "model", 0, 0, 153, 1, "info 127.0.0.1 options=13 trays=6\n"},
+      {"USB without bidirectional support", kUsbPrinter, nullptr, nullptr, 0, 0, 290, 0, ""},
+      {"USB offline", kUsbPrinter, nullptr, nullptr, PRINTER_ATTRIBUTE_ENABLE_BIDI, PRINTER_STATUS_OFFLINE, 291, 0,
+       ""},
+      {"USB paused", kUsbPrinter, nullptr, nullptr, PRINTER_ATTRIBUTE_ENABLE_BIDI, PRINTER_STATUS_PAUSED, 292, 0, ""},
+      {"USB without an answer", kUsbPrinter, nullptr, "usb", PRINTER_ATTRIBUTE_ENABLE_BIDI, 0, 154, 1,
+       "usb status\n"},
+      // No network library is needed over USB (the case refuses it too).
+      {"USB answer of another model", kUsbPrinter, nullptr, "usb-model", PRINTER_ATTRIBUTE_ENABLE_BIDI, 0, 153, 1,
+       "usb status\nusb model\n"},
+  };
+  for (const bool messages : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (messages ? "" : ", silent"));
+      devproc_control<FakeDevprocResetFn>("FakeDevproc_Reset")();
+      if (c.refuse) answer(c.refuse, FALSE);
+      if (std::u16string_view(c.printer) == kUsbPrinter) {
+        ASSERT_NO_FATAL_FAILURE(set_usb_state(c.usb_attributes, c.usb_status));
+        if (c.refuse && std::string_view(c.refuse) == "usb-model") answer("bdc", FALSE);
+      }
+      ASSERT_NO_FATAL_FAILURE(use_printer(c.printer));
+      if (c.address) set_address(c.address);
+      else devoption().CustomAcquisition = 0;
+      detect("OpInTray3", "DisOpInTray3");
+      const DevOption before = devoption();
+      platform::clear_message_box_calls();
+      EXPECT_FALSE(AcquireDeviceInfo(page_, &sheet_, TRUE, messages ? TRUE : FALSE, &request_));
+      EXPECT_EQ(std::memcmp(&devoption(), &before, sizeof before), 0);
+      EXPECT_EQ(work().bAcquireReady, c.ready);
+      EXPECT_EQ(work().bOptionsAcquired, 0u);
+      EXPECT_EQ(devproc_journal(), c.journal);
+      if (messages) {
+        EXPECT_EQ(boxes(), std::vector<std::string>{warning(c.text)});
+        ASSERT_EQ(platform::message_box_calls().size(), 1u);
+        EXPECT_EQ(platform::message_box_calls()[0].type & MB_ICONMASK, MB_ICONWARNING);
+      } else {
+        EXPECT_TRUE(boxes().empty());
+      }
+      ReleaseDeviceAcquisition(&sheet_);
+      FreeDeviceRequest(&request_);
+    }
+  }
+  // Jobs waiting in the USB printer's queue.
+  ASSERT_NO_FATAL_FAILURE(set_usb_state(PRINTER_ATTRIBUTE_ENABLE_BIDI, 0));
+  UniquePrinter job_printer;
+  DWORD job = 0;
+  ASSERT_NO_FATAL_FAILURE(testing_support::start_test_job(kUsbPrinter, &job_printer, &job));
+  ASSERT_NO_FATAL_FAILURE(use_printer(kUsbPrinter));
+  platform::clear_message_box_calls();
+  EXPECT_FALSE(AcquireDeviceInfo(page_, &sheet_, TRUE, TRUE, &request_));
+  EXPECT_EQ(boxes(), std::vector<std::string>{warning(293)});
+  SetJobW(job_printer.get(), job, 0, nullptr, JOB_CONTROL_DELETE);
+}
+
+TEST_F(Acquisition, UsbStatusIsKeptUntilTheNextQueryOrRelease) {
+  ASSERT_NO_FATAL_FAILURE(use_printer(kUsbPrinter));
+  devproc_control<FakeDevprocSetTrayFn>("FakeDevproc_SetTray")("InTray2", "A4", "MediaTypeList_Landscape", "MT_Plain",
+                                                               "MW_Heavy1", "MC_Blue", "MPP_On");
+  detect("OpDuplex", "DisOpDuplex");
+  ASSERT_TRUE(AcquireDeviceInfo(page_, &sheet_, TRUE, TRUE, &request_));
+  EXPECT_EQ(work().bUsbPort, 1u);
+  EXPECT_EQ(work().bOptionsAcquired, 1u);
+  EXPECT_STREQ(work().szDeviceAddress, "");
+  ASSERT_NE(work().pUsbStatus, nullptr);
+  EXPECT_EQ(devproc_journal(), "usb status\nusb model\nusb options 13\nusb trays 6\n");
+  EXPECT_EQ(requested_rows(), "|" + std::string(kModelTrays));
+
+  ApplyOptionResults(page_, &sheet_, work().szDeviceAddress, FALSE, nullptr, &request_);
+  EXPECT_EQ(devoption().Option[kDuplexRow].get(), position(kDuplexRow, "DisOpDuplex"));
+  ApplyTrayStatus(page_, &sheet_, work().szDeviceAddress, &request_);
+  const DevTraySlot& tray2 = devoption().TraySlot[1];
+  EXPECT_EQ(tray2.PaperSize.get(), paper_id("A4"));
+  EXPECT_EQ(tray2.PaperDir.get(), 2);
+  EXPECT_EQ(tray2.PaperType.get(), 257);
+  EXPECT_EQ(tray2.PaperWeight.get(), default_devoption().TraySlot[1].PaperWeight.get());  // not on this model
+  EXPECT_EQ(tray2.PaperColor.get(), 261);
+  EXPECT_EQ(tray2.PaperPrePunched, 1);
+  // A tray the device said nothing of is unknown.
+  EXPECT_EQ(devoption().TraySlot[0].PaperSize.get(), -1);
+  EXPECT_EQ(devoption().TraySlot[0].PaperPrePunched, 255);
+
+  // The next query gives the previous answer back first; release gives the
+  // last one back (the fixture checks none is left).
+  FreeDeviceRequest(&request_);
+  ASSERT_TRUE(AcquireDeviceInfo(page_, &sheet_, TRUE, TRUE, &request_));
+  EXPECT_EQ(devproc_journal(),
+            "usb status\nusb model\nusb options 13\nusb trays 6\nusb delete\nusb status\nusb model\nusb options 13\n"
+            "usb trays 6\n");
+  ReleaseDeviceAcquisition(&sheet_);
+  EXPECT_EQ(work().pUsbStatus, nullptr);
+  EXPECT_EQ(devproc_control<FakeDevprocLiveTablesFn>("FakeDevproc_LiveTables")(), 0);
+}
+
+TEST_F(Acquisition, TrayTextsBecomeMediaIdsByTheirLists) {
+  const int32_t a4 = paper_id("A4");
+  const struct {
+    const char* what;
+    int32_t media_kind;  // the model's "Dlg_MediaType" kind
+    TrayStatusItem row;
+    int16_t size, dir, type, weight, color;
+    BYTE hole;
+  } cases[] = {
+      {"known texts in any case", 2, {"InTray1", "a4", "mediatypelist_portrait", "MT_PLAIN", "MW_Heavy1", "mc_white",
+                                      "MPP_Off", 0},
+       static_cast<int16_t>(a4), 1, 257, 7, 258, 0},
+      {"empty texts are unknown", 2, {"InTray1", "", "", "", "", "", "", 0}, -1, -1, -1, 7, -1, 255},
+      {"texts of no row keep the field", 2, {"InTray1", "Folio", "Sideways", "Vellum", "", "Mauve", "Drilled", 0}, 7, 7,
+       7, 7, 7, 7},
+      {"weight only on kind 1", 1, {"InTray1", "A4", "", "", "MW_Heavy1", "", "", 0}, static_cast<int16_t>(a4), -1, -1,
+       260, -1, 255},
+      {"no colour or hole on kind 3", 3, {"InTray1", "", "", "", "MW_Heavy1", "MC_Blue", "MPP_On", 0}, -1, -1, -1, 7, 7,
+       7},
+  };
+  const int32_t kind = model().fsDlg_MediaType;
+  auto trays = std::make_unique<TrayStatusItem[]>(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model().fsDlg_MediaType = c.media_kind;
+    DevTraySlot& slot = devoption().TraySlot[0];
+    slot.PaperSize = slot.PaperDir = slot.PaperType = slot.PaperWeight = slot.PaperColor = 7;
+    slot.PaperPrePunched = 7;
+    trays[0] = c.row;
+    const DeviceRequest request{0, nullptr, 1, trays.get()};
+    ApplyTrayStatus(page_, &sheet_, "", &request);
+    EXPECT_EQ(slot.PaperSize.get(), c.size);
+    EXPECT_EQ(slot.PaperDir.get(), c.dir);
+    EXPECT_EQ(slot.PaperType.get(), c.type);
+    EXPECT_EQ(slot.PaperWeight.get(), c.weight);
+    EXPECT_EQ(slot.PaperColor.get(), c.color);
+    EXPECT_EQ(slot.PaperPrePunched, c.hole);
+  }
+  model().fsDlg_MediaType = kind;
+}
+
+TEST_F(Acquisition, AnEmptyTextFallsBackToTheBuiltInTrayThenTheFirstRow) {
+  // A size list without its unknown row: the slot's built-in paper, else
+  // the first paper of the list.
+  auto& lists = *uiproc_tables().media_type_lists;
+  auto saved = std::move(lists.pPaperSize);
+  const auto papers = table_rows(saved.get());
+  lists.pPaperSize = std::make_unique<OptionItem[]>(papers.size());
+  std::copy(papers.begin(), papers.end() - 1, lists.pPaperSize.get());  // the unknown row is last
+  ASSERT_EQ(read_ansi_field(papers.back().head.szKeyword), "MediaTypeList_Size_Unknown");
+  auto trays = std::make_unique<TrayStatusItem[]>(2);
+  write_ansi_field(trays[0].szTray, "InTray1");
+  write_ansi_field(trays[1].szTray, "InTray2");
+  DevOption& built_in = default_devoption();
+  const DevOption saved_defaults = built_in;
+  built_in.TraySlot[0].PaperSize = static_cast<int16_t>(paper_id("Legal"));
+  built_in.TraySlot[1].PaperSize = 9999;  // in no list
+  const DeviceRequest request{0, nullptr, 2, trays.get()};
+  ApplyTrayStatus(page_, &sheet_, "", &request);
+  EXPECT_EQ(devoption().TraySlot[0].PaperSize.get(), paper_id("Legal"));
+  EXPECT_EQ(devoption().TraySlot[1].PaperSize.get(), papers.front().head.nValue);
+  built_in = saved_defaults;
+  lists.pPaperSize = std::move(saved);
+}
+
+TEST_F(Acquisition, OnlyTheFirstTenTraysAndSixtyFourFeaturesAreAsked) {
+  // Eleven trays besides the automatic one, which stands third.
+  auto trays = std::make_unique<TrayInfo[]>(13);
+  for (int i = 0; i < 12; ++i) {
+    TrayInfo& t = trays[static_cast<size_t>(i)];
+    t.head.cbSize = sizeof t;
+    const bool automatic = i == 2;
+    write_ansi_field(t.head.szKeyword, automatic ? "InTrayAuto" : "T" + std::to_string(i));
+    t.head.nValue = automatic ? 7 : 300 + i;
+  }
+  auto saved_trays = std::move(model().pInTray);
+  model().pInTray = std::move(trays);
+  // Seventy features.
+  auto features = std::make_unique<DevOptFeature[]>(71);
+  for (int i = 0; i < 70; ++i) {
+    write_ansi_field(features[static_cast<size_t>(i)].head.szKeyword, "F" + std::to_string(i));
+    features[static_cast<size_t>(i)].pOptions = std::make_unique<OptionItem[]>(3);
+    write_ansi_field(features[static_cast<size_t>(i)].pOptions[0].head.szKeyword, "Off" + std::to_string(i));
+    write_ansi_field(features[static_cast<size_t>(i)].pOptions[1].head.szKeyword, "On" + std::to_string(i));
+  }
+  auto saved_features = std::move(uiproc_tables().devoption_table);
+  uiproc_tables().devoption_table = std::move(features);
+  for (int i = 0; i < 70; ++i) detect(("F" + std::to_string(i)).c_str(), ("On" + std::to_string(i)).c_str());
+  // The fields behind the 64 option entries must not move.
+  const DevOption before = devoption();
+  constexpr size_t kTail = offsetof(DevOption, EMFSpool);
+
+  ASSERT_TRUE(AcquireDeviceInfo(page_, &sheet_, TRUE, FALSE, &request_));
+  EXPECT_EQ(request_.nOptions, 64u);
+  EXPECT_EQ(request_.nTrays, 10u);
+  EXPECT_EQ(devproc_journal(), "info 127.0.0.1 options=64 trays=10\n");
+  EXPECT_EQ(requested_rows().substr(requested_rows().find('|')), "|T0,T1,T3,T4,T5,T6,T7,T8,T9,T10");
+  EXPECT_STREQ(devoption().TraySlot[9].szTray, "T10");
+  EXPECT_EQ(devoption().TraySlot[2].nTrayId.get(), 303);
+  ApplyOptionResults(page_, &sheet_, "", FALSE, nullptr, &request_);
+  for (size_t i = 0; i < 64; ++i) EXPECT_EQ(devoption().Option[i].get(), 1u) << i;
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const BYTE*>(&devoption()) + kTail,
+                        reinterpret_cast<const BYTE*>(&before) + kTail, sizeof before - kTail),
+            0);
+
+  uiproc_tables().devoption_table = std::move(saved_features);
+  model().pInTray = std::move(saved_trays);
+}
+
+// --- another machine -------------------------------------------------------------
+
+TEST_F(Acquisition, AnotherMachineResetsTheRecordAsTheSettingsAndTheUserSay) {
+  const DevOption& defaults = default_devoption();
+  const struct {
+    const char* what;
+    bool automatic;
+    BOOL interactive;
+    int answer;  // 0: no question expected
+    const char* machine;
+    bool reset, applied;
+  } cases[] = {
+      {"declined", false, TRUE, IDNO, "TV6262", false, false},
+      {"accepted", false, TRUE, IDYES, "TV6262", true, true},
+      {"silent", false, FALSE, 0, "TV6262", false, true},
+      {"automatic", true, TRUE, 0, "TV6262", true, true},
+      {"automatic and silent", true, FALSE, 0, "TV6262", true, true},
+      {"the same machine", false, TRUE, 0, "tv6275", false, true},
+      // A device that names no machine, or one this model does not know,
+      // reports no other one.
+      {"no machine named", true, TRUE, 0, "", false, true},
+      {"a machine of another model", false, TRUE, 0, "OpMachine1", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(use_printer(kNetworkPrinter));
+    devproc_control<FakeDevprocResetFn>("FakeDevproc_Reset")();
+    detect("OpMachine", c.machine);
+    detect("OpDuplex", "DisOpDuplex");
+    ASSERT_TRUE(AcquireDeviceInfo(page_, &sheet_, TRUE, FALSE, &request_));
+    // The user's own choices since the defaults.
+    devoption().AutoAcquisition = c.automatic ? 1 : 0;
+    devoption().Option[kHddRow] = position(kHddRow, "DisOpHDD");
+    devoption().EncryptionKey = 1;
+    devoption().nEncPassphraseLen = 16;
+    std::memset(devoption().szEncPassphrase, 0x3C, 16);
+    devoption().TraySlot[3].PaperColor = 260;
+    const DevOption before = devoption();
+    g_changed = 0;
+    g_page_updates.clear();
+    platform::clear_message_box_calls();
+    if (c.answer) platform::queue_message_box_answers({c.answer});
+
+    int cancelled = 7;
+    ApplyOptionResults(page_, &sheet_, "", c.interactive, &cancelled, &request_);
+    if (c.answer) {
+      EXPECT_EQ(boxes(), std::vector<std::string>{msg_text(8) + ": " + msg_text(438)});
+      ASSERT_EQ(platform::message_box_calls().size(), 1u);
+      EXPECT_EQ(platform::message_box_calls()[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+    } else {
+      EXPECT_TRUE(boxes().empty());
+    }
+    EXPECT_EQ(cancelled, c.applied ? 0 : 1);
+    DevOption expected = before;
+    if (c.reset) {
+      std::memcpy(expected.TraySlot, defaults.TraySlot, sizeof expected.TraySlot);
+      expected.EncryptionKey = defaults.EncryptionKey;
+      std::memcpy(expected.szEncPassphrase, defaults.szEncPassphrase, sizeof expected.szEncPassphrase);
+      expected.nEncPassphraseLen = defaults.nEncPassphraseLen;
+      expected.OptionCount = defaults.OptionCount;
+      std::memcpy(expected.Option, defaults.Option, sizeof expected.Option);
+    }
+    if (c.applied) {
+      expected.Option[kDuplexRow] = position(kDuplexRow, "DisOpDuplex");
+      if (std::string_view(c.machine) == "TV6262") expected.Option[kMachineRow] = position(kMachineRow, "TV6262");
+    }
+    EXPECT_EQ(std::memcmp(&devoption(), &expected, sizeof expected), 0);
+    EXPECT_EQ(g_changed, (c.reset ? 1 : 0) + (c.applied ? 1 : 0));
+    EXPECT_EQ(g_page_updates, c.applied ? std::vector<std::string>{"refresh"} : std::vector<std::string>{});
+    FreeDeviceRequest(&request_);
+  }
+}
+
+// --- authentication kinds and encryption key -------------------------------------
+
+class DeviceAuthRead : public Acquisition {
+ protected:
+  // The passphrase the record stores, enciphered as the page stores it.
+  void store_passphrase(const char* plain) {
+    BYTE field[sizeof devoption().szEncPassphrase] = {};
+    std::memcpy(field, plain, std::strlen(plain));
+    const DWORD n = EncryptUIPassword(printer_.get(), field, sizeof field);
+    ASSERT_GT(n, 0u);
+    std::memcpy(devoption().szEncPassphrase, field, sizeof field);
+    devoption().nEncPassphraseLen = static_cast<int16_t>(n);
+  }
+  void device_says(const char* auth, const char* acct, const char* type, const char* passphrase) {
+    devapi<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    devapi<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")(auth, acct, 0, 0, 2);
+    devapi<FakeDevApiSetEncryptionFn>("FakeDevApi_SetEncryption")(type, passphrase);
+  }
+};
+
+TEST_F(DeviceAuthRead, KindsAndEncryptionKeyReachTheRecordAndTheWorkData) {
+  ASSERT_TRUE(model().fsEncryptionKey);
+  const struct {
+    const char* what;
+    const char* auth;
+    const char* acct;
+    const char* type;
+    const char* device_passphrase;
+    const char* stored;  // null: none stored
+    int16_t key_before;
+    int type_read;
+    int16_t key_after;
+    const char* kept;
+    int changed;
+    std::vector<std::string> updates;
+  } cases[] = {
+      {"user defined turns the key on", "None", "None", "UserDefined", "Phrase-Secret-20", "Phrase-Secret-20", 0, 2,
+       1, "Phrase-Secret-20", 1, {"key", "refresh"}},
+      {"the same passphrase in another case", "None", "None", "FactoryDefault", "phrase-secret-20", "PHRASE-SECRET-20",
+       0, 1, 0, "phrase-secret-20", 0, {"refresh"}},
+      {"another passphrase", "None", "None", "FactoryDefault", "Other-Phrase", "Phrase-Secret-20", 0, 1, 0,
+       "Other-Phrase", 1, {"refresh"}},
+      {"a longer stored passphrase", "None", "None", "FactoryDefault", "Phrase", "Phrase-Secret-20", 0, 1, 0, "Phrase",
+       1, {"refresh"}},
+      {"nothing stored", "None", "None", "Unidentified", "", nullptr, 1, 3, 0, "", 1, {"key", "refresh"}},
+      {"the first twenty characters", "None", "None", "UserDefined", "0123456789abcdefghijKLMNOP", "x", 1, 2, 1,
+       "0123456789abcdefghij", 1, {"refresh"}},
+      {"an authentication kind changes the options", "Device", "None", "FactoryDefault", "Same", "same", 0, 1, 0,
+       "Same", 1, {"refresh"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(use_printer(kNetworkPrinter));
+    device_says(c.auth, c.acct, c.type, c.device_passphrase);
+    devoption().EncryptionKey = c.key_before;
+    if (c.stored) {
+      ASSERT_NO_FATAL_FAILURE(store_passphrase(c.stored));
+    }
+    std::memset(work().szDevicePassphrase, 'z', sizeof work().szDevicePassphrase);
+    DevOption expected = devoption();
+    g_changed = 0;
+    g_page_updates.clear();
+
+    ReadDeviceAuthAndEncryption(page_, &sheet_);
+    EXPECT_EQ(work().bAuthQueried, 1u);
+    EXPECT_EQ(work().bEncryptionRead, 1u);
+    EXPECT_EQ(work().nEncryptionType, c.type_read);
+    EXPECT_EQ(std::string(work().szDevicePassphrase, strnlen(work().szDevicePassphrase, 21)), c.kept);
+    EXPECT_EQ(std::count(std::begin(work().szDevicePassphrase) + std::strlen(c.kept),
+                         std::end(work().szDevicePassphrase), '\0'),
+              static_cast<long>(21 - std::strlen(c.kept)));
+    expected.EncryptionKey = c.key_after;
+    if (std::string_view(c.auth) == "Device")
+      expected.Option[kAuthRow] = position(kAuthRow, "DevUserAuthentic_Engin");
+    EXPECT_EQ(std::memcmp(&devoption(), &expected, sizeof expected), 0);
+    EXPECT_EQ(g_changed, c.changed);
+    EXPECT_EQ(g_page_updates, c.updates);
+    // Both sessions went to the device's own address, and ended.
+    const std::string journal = devapi_journal();
+    size_t checks = 0, to_loopback = 0;
+    for (size_t at = journal.find("check "); at != std::string::npos; at = journal.find("check ", at + 1)) {
+      ++checks;
+      if (journal.compare(at, 16, "check 127.0.0.1\n") == 0) ++to_loopback;
+    }
+    EXPECT_EQ(checks, 2u);
+    EXPECT_EQ(to_loopback, 2u);
+    EXPECT_EQ(text_from(devapi_.get(), "FakeDevApi_Violations"), "");
+  }
+}
+
+TEST_F(DeviceAuthRead, ADeviceThatAnswersNeitherOnlyRechecksThePage) {
+  ASSERT_NO_FATAL_FAILURE(use_printer(kNetworkPrinter));
+  device_says("Other", "Other", "UserDefined", "Phrase");
+  devapi<FakeDevApiSetResultFn>("FakeDevApi_SetResult")("encryption", 3);
+  ASSERT_NO_FATAL_FAILURE(store_passphrase("Stored"));
+  std::strcpy(work().szDevicePassphrase, "Earlier");
+  const DevOption before = devoption();
+  ReadDeviceAuthAndEncryption(page_, &sheet_);
+  EXPECT_EQ(work().bAuthQueried, 0u);
+  EXPECT_EQ(work().bEncryptionRead, 0u);
+  EXPECT_STREQ(work().szDevicePassphrase, "Earlier");
+  EXPECT_EQ(std::memcmp(&devoption(), &before, sizeof before), 0);
+  EXPECT_EQ(g_changed, 0);
+  EXPECT_EQ(g_page_updates, std::vector<std::string>{"recheck"});
+
+  // Only the account-track kind known: the options change, the page refreshes.
+  device_says("Other", "AccountPassword", "UserDefined", "Phrase");
+  devapi<FakeDevApiSetResultFn>("FakeDevApi_SetResult")("encryption", 3);
+  g_page_updates.clear();
+  ReadDeviceAuthAndEncryption(page_, &sheet_);
+  EXPECT_EQ(work().bAuthQueried, 1u);
+  EXPECT_EQ(devoption().Option[kAcctRow].get(), position(kAcctRow, "DevAccountTrack_Ena"));
+  EXPECT_EQ(devoption().Option[kAuthRow].get(), before.Option[kAuthRow].get());
+  EXPECT_EQ(g_changed, 1);
+  EXPECT_EQ(g_page_updates, std::vector<std::string>{"refresh"});
+
+  // Release wipes what the work data holds of the device.
+  std::strcpy(work().szTypedPassphrase, "Typed");
+  ReleaseDeviceAcquisition(&sheet_);
+  EXPECT_EQ(std::count(std::begin(work().szDevicePassphrase), std::end(work().szDevicePassphrase), '\0'), 21);
+  EXPECT_EQ(std::count(std::begin(work().szTypedPassphrase), std::end(work().szTypedPassphrase), '\0'), 21);
+}
+
+// --- a devproc without its query exports ------------------------------------------
+
+class AcquisitionWithoutQueries : public Acquisition {
+ protected:
+  const char* devproc_library() override { return DLG_ONLY_DEVPROC; }
+};
+
+TEST_F(AcquisitionWithoutQueries, EmptySlotsAreFailedQueries) {
+  EXPECT_FALSE(AcquireDeviceInfo(page_, &sheet_, TRUE, TRUE, &request_));
+  EXPECT_EQ(boxes(), std::vector<std::string>{warning(154)});
+  EXPECT_EQ(work().bAcquireReady, 0u);
+}
+
+// --- the real devproc against an SNMP agent -----------------------------------------
+
+class AcquisitionOverSnmp : public Acquisition {
+ protected:
+  const char* devproc_library() override { return nullptr; }
+  void SetUp() override {
+    std::string why;
+    agent_ = snmp_test::SnmpdAgent::start({"sysDescr ARVELON tarvin 6275", "sysObjectID .1.3.6.1.4.1.47193.1.1",
+                                           // Input 3 absent, a duplex path, the finisher's output unit.
+                                           "override .1.3.6.1.2.1.43.13.4.1.2.1.2 timeticks 100",
+                                           "override .1.3.6.1.4.1.47193.1.1.1.5.6.3.1.5.1 integer 11",
+                                           "override .1.3.6.1.2.1.25.2.3.1.2.2 object_id .1.3.6.1.2.1.25.2.1.4"},
+                                          why);
+    if (!agent_) GTEST_SKIP() << why;
+    platform::set_snmp_port(agent_->port());
+    Acquisition::SetUp();
+  }
+  void TearDown() override {
+    if (!agent_) return;
+    Acquisition::TearDown();
+    platform::set_snmp_port(0);
+    EXPECT_EQ(agent_->errors(), "");
+  }
+  std::unique_ptr<snmp_test::SnmpdAgent> agent_;
+};
+
+TEST_F(AcquisitionOverSnmp, ThePrintersAnswersFillTheDevOption) {
+  // The page's silent acquisition with automatic acquisition on.
+  ASSERT_TRUE(devoption().AutoAcquisition.get());
+  devoption().Option[kTray3Row] = position(kTray3Row, "EnaOpInTray3");
+  devoption().Option[kDuplexRow] = position(kDuplexRow, "DisOpDuplex");
+  ASSERT_TRUE(AcquireDeviceInfo(page_, &sheet_, TRUE, FALSE, &request_));
+  EXPECT_EQ(work().bOptionsAcquired, 1u);
+  ApplyTrayStatus(page_, &sheet_, work().szDeviceAddress, &request_);
+  ApplyOptionResults(page_, &sheet_, work().szDeviceAddress, FALSE, nullptr, &request_);
+  EXPECT_EQ(devoption().Option[kTray3Row].get(), position(kTray3Row, "DisOpInTray3"));
+  EXPECT_EQ(devoption().Option[kDuplexRow].get(), position(kDuplexRow, "EnaOpDuplex"));
+  EXPECT_EQ(devoption().Option[kFinisherRow].get(), position(kFinisherRow, "EnaOpOutTray1"));
+  EXPECT_EQ(devoption().Option[kHddRow].get(), position(kHddRow, "EnaOpHDD"));
+  // The device's machine name is none of this model's: the record is not
+  // reset for it.
+  EXPECT_EQ(devoption().Option[kMachineRow].get(), position(kMachineRow, "TV6275"));
+  // Trays are not told over SNMP: every tray is unknown.
+  EXPECT_STREQ(devoption().TraySlot[0].szTray, "InTray1");
+  EXPECT_EQ(devoption().TraySlot[0].PaperSize.get(), -1);
+  EXPECT_EQ(devoption().TraySlot[5].PaperType.get(), -1);
+  EXPECT_TRUE(boxes().empty());
+}
+
+}  // namespace
