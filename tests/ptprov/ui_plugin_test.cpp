@@ -7,6 +7,7 @@
 #include <cpsui/ptprov/host_devmode.h>
 
 #include <common/oemdev_record.h>
+#include <common/user_key.h>
 
 #include <platform/com_object.h>
 #include <platform/comptr.h>
@@ -14,6 +15,7 @@
 #include <platform/loader.h>
 #include <platform/locale.h>
 #include <platform/print_oem.h>
+#include <platform/registry.h>
 #include <platform/spooler.h>
 
 #include "edited_model.h"
@@ -26,6 +28,7 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -890,6 +893,33 @@ TEST_F(HostStandIn, DeviceCapabilitiesThroughThePlugIn) {
   EXPECT_EQ(DeviceCapabilitiesW(u"Office", nullptr, DC_PAPERS, nullptr, nullptr), -1);
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, nullptr, nullptr, 0),
             static_cast<LONG>(kPublic));
+}
+
+// The spreadsheet's switch: from a program named EXCEL.EXE with the user's
+// "ExcelJobCtrl" on, a public duplex request leaves the record's duplex and
+// the public field is dropped; with it off, or from any other program, the
+// request is merged.
+TEST_F(UIPlugIn, SpreadsheetKeepsItsDuplexWhenTheUserSaysSo) {
+  const auto path = printer_user_key_path(printer_.get());
+  ASSERT_TRUE(path);
+  auto run = [&](DWORD excel_job_ctrl) {
+    UniqueHKey key;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path->c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key.get(), u"ExcelJobCtrl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&excel_job_ctrl),
+                             sizeof excel_job_ctrl),
+              ERROR_SUCCESS);
+    const std::string out = (fs::path(root_.path()) / "excel.out").string();
+    const std::string command =
+        std::string("'") + EXCEL_HOST + "' '" + root_.path().string() + "' Office > '" + out + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  EXPECT_EQ(run(1), "DM_DUPLEX=0 dmDuplex=1 nDuplex=1");
+  EXPECT_EQ(run(0), "DM_DUPLEX=1 dmDuplex=2 nDuplex=2");
 }
 
 }  // namespace
