@@ -17,6 +17,7 @@
 
 #include "support/print_schema_check.h"
 #include "plugin_classes.h"
+#include "plugin_settings.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -65,14 +66,8 @@ class Provider : public testing_support::RootTest {
     ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275"));
     ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Office", u"tarvin 6275"));
     ASSERT_TRUE(OpenPrinterW(u"Office", printer_.put(), nullptr));
-    const std::vector<std::byte> user = testing_support::user_devmode(printer_.get());
-    ASSERT_GE(user.size(), sizeof devmode_);
-    std::memcpy(&devmode_, user.data(), sizeof devmode_);
-    // The default record as the UI plug-in gives it behind that DEVMODE.
-    std::vector<std::byte> whole = user;
-    const OEMDEV* record = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(whole.data()));
-    ASSERT_TRUE(record);
-    oemdev_ = *record;
+    // The public part and the default record as the UI plug-in gives them.
+    ASSERT_NO_FATAL_FAILURE(user_settings(printer_.get(), &devmode_, &oemdev_));
     library_.reset(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
     ASSERT_NE(library_.get(), nullptr);
     auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library_.get(), "DllGetClassObject");
