@@ -19,6 +19,17 @@ bool booklet_by_driver(const ModelInfo* model, const OEMDEV& r) {
   return (r.nDuplex == 3 || r.nDuplex == 4) && model && model->fsBookletPrint;
 }
 
+SIZE size_of(const ShortSize& s) { return {s.cx.get(), s.cy.get()}; }
+
+void copy_blocks(const PaperInfo& p, PaperPrintInfo* info) {
+  info->rcMargin = p.rcMargin;
+  std::memcpy(info->BlockC, p.BlockC, sizeof info->BlockC);
+  std::memcpy(info->BlockD, p.BlockD, sizeof info->BlockD);
+  info->bMargins = p.bMargins;
+  info->bBlockC = p.bBlockC;
+  info->bBlockD = p.bBlockD;
+}
+
 }  // namespace
 
 int32_t GetLayoutOrientation(const ModelInfo* model, int32_t o, const OEMDEV& r) {
@@ -88,4 +99,36 @@ bool IsLongEdgeBinding(const ModelInfo* model, int32_t orientation, const OEMDEV
     case 17: return sheet != 1;
     default: return false;
   }
+}
+
+bool HalfSheetApplies(const ModelInfo* model, const OEMDEV& r) {
+  return ((r.nDuplex == 3 || r.nDuplex == 4) && !(model && model->fsBookletPrint)) || r.bLayout || r.bMusenToji;
+}
+
+bool GetPaperPrintInfo(const ModelInfo* model, int32_t paper, bool use_output, const OEMDEV& record,
+                       PaperPrintInfo* info) {
+  if (!info) return false;
+  *info = PaperPrintInfo{};
+  if (paper == kUserSize || is_user_or_form(paper)) {
+    const PaperInfo* user = FindModelPaper(model, kUserSize);
+    if (!user) return false;
+    const SIZE s = size_of(use_output ? record.sizOutPaper : record.sizPaper);
+    info->nHalfWidth = s.cy / 2;
+    info->nHalfLength = s.cx;
+    copy_blocks(*user, info);
+    return true;
+  }
+  const PaperInfo* p = FindModelPaper(model, paper);
+  if (!p || !p->bRelatedPaper) return false;
+  info->nHalfWidth = p->nRelated2;
+  info->nHalfLength = p->nRelated3;
+  copy_blocks(*p, info);
+  return true;
+}
+
+bool GetBookletPaperInfo(const ModelInfo* model, const OEMDEV& record, PaperPrintInfo* info) {
+  if (!HalfSheetApplies(model, record)) return false;
+  const int32_t q = record.nOutPaperSize.get();
+  const bool use_output = q != 356 && q != 357 && q != 358;
+  return GetPaperPrintInfo(model, GetEffectivePaperId(model, record.nPaperSize.get(), q), use_output, record, info);
 }

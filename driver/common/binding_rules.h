@@ -5,6 +5,9 @@
 
 #include <common/oemdev_record.h>
 
+#include <platform/types.h>
+
+#include <cstddef>
 #include <cstdint>
 
 struct ModelInfo;
@@ -30,3 +33,33 @@ BYTE GetDefaultBindingEdge(const ModelInfo* model, int32_t paper, int32_t sheet_
 BYTE GetBindingEdge(const ModelInfo* model, int32_t orientation, const OEMDEV& record);
 // true when the binding edge is a long edge of the physical sheet.
 bool IsLongEdgeBinding(const ModelInfo* model, int32_t orientation, const OEMDEV& record);
+
+// What a half sheet of a paper is made of (booklets, combination printing):
+// its size and printable margins in 0.1 mm and the model entry's blocks.
+struct PaperPrintInfo {
+  int32_t nHalfWidth;
+  int32_t nHalfLength;
+  RECT rcMargin;
+  int32_t BlockC[6][5];
+  int32_t BlockD[4];
+  int32_t bMargins;
+  int32_t bBlockC;
+  int32_t bBlockD;
+};
+static_assert(offsetof(PaperPrintInfo, rcMargin) == 8);
+static_assert(offsetof(PaperPrintInfo, BlockC) == 24);
+static_assert(offsetof(PaperPrintInfo, BlockD) == 144);
+static_assert(offsetof(PaperPrintInfo, bMargins) == 160);
+static_assert(sizeof(PaperPrintInfo) == 172);
+
+// Booklets the driver does not impose, combination printing and adhesive
+// binding print each page on half a sheet.
+bool HalfSheetApplies(const ModelInfo* model, const OEMDEV& record);
+// The half sheet of paper: a model paper's related paper with the entry's
+// margins (none without one); for papers the user defines, the user-size
+// entry with half the length (of sizOutPaper when use_output, else sizPaper)
+// as width and the width as length.
+bool GetPaperPrintInfo(const ModelInfo* model, int32_t paper, bool use_output, const OEMDEV& record,
+                       PaperPrintInfo* info);
+// The half sheet of the effective output paper, when one applies.
+bool GetBookletPaperInfo(const ModelInfo* model, const OEMDEV& record, PaperPrintInfo* info);

@@ -43,17 +43,6 @@ BOOL open_subkey(HANDLE printer, std::u16string_view subkey, UniqueHKey& key) {
   return TRUE;
 }
 
-// Reads at most out.size() bytes into a scratch buffer that is wiped, so a
-// value too large for its field never reaches it. The size read, or none.
-std::optional<DWORD> read_bytes(HKEY key, const char16_t* name, std::span<BYTE> out) {
-  platform::SecretBytes scratch(out.size());
-  DWORD size = static_cast<DWORD>(scratch.size());
-  if (RegQueryValueExW(key, name, nullptr, nullptr, scratch.data(), &size) != ERROR_SUCCESS || size > out.size())
-    return std::nullopt;
-  std::memcpy(out.data(), scratch.data(), size);
-  return size;
-}
-
 // A stored form and its length; a field-sized value of zero bytes is a
 // valid empty password.
 BOOL read_pass(HKEY key, const char16_t* name, std::span<BYTE> field, int16_t* length) {
@@ -153,6 +142,16 @@ void copy_bytes(BYTE (&to)[N], const BYTE (&from)[N]) {
 }
 
 }  // namespace
+
+std::optional<DWORD> read_bytes(HKEY key, const char16_t* name, std::span<BYTE> out) {
+  platform::SecretBytes scratch(out.size());
+  DWORD size = static_cast<DWORD>(scratch.size());
+  if (RegQueryValueExW(key, name, nullptr, nullptr, scratch.data(), &size) != ERROR_SUCCESS || size > out.size())
+    return std::nullopt;
+  std::memcpy(out.data(), scratch.data(), size);
+  return size;
+}
+
 
 AuthUserInfo::~AuthUserInfo() {
   platform::wipe(byUserPass, sizeof byUserPass);

@@ -16,6 +16,8 @@
 #include <platform/types.h>
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 constexpr size_t kUserNameChars = 81;        // with the NUL
@@ -111,6 +113,10 @@ BOOL SecReg_ReadLastUpdateCount(HANDLE printer, DWORD* value);
 // when the value is missing or not 4 bytes long.
 DWORD SecReg_ReadUpdateFlag(HANDLE printer);
 
+// At most out.size() bytes of a value, through a scratch buffer that is
+// wiped, so a value too large for its field never reaches it. The size read,
+// or none (also for a larger value).
+std::optional<DWORD> read_bytes(HKEY key, const char16_t* name, std::span<BYTE> out);
 // One 4-byte value of an open key, written only when that is its size.
 bool read_dword_value(HKEY key, const char16_t* name, DWORD* value);
 // A REG_DWORD value's bytes.

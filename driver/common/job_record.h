@@ -26,3 +26,34 @@ static_assert(offsetof(OEMPDEV, wInterimIndex) == 406);
 static_assert(offsetof(OEMPDEV, wInterimSkipped) == 408);
 static_assert(offsetof(OEMPDEV, szDriverJobId) == 410);
 static_assert(offsetof(OEMPDEV, reserved) == 474);
+
+// The job's credentials as the UI plug-in stores them at job start (per-user
+// value "UserAuth"), fields back to back. Passwords stay enciphered with the
+// credential cipher, each with its stored length.
+constexpr size_t kUserAuthRecordBytes = 604;
+struct UserAuthRecord {
+  BYTE byUserType;  // 1 a named user, 0 the public user
+  Le<char16_t> szUserName[81];
+  BYTE byUserPass[81];
+  Le<uint16_t> wUserPassLen;
+  Le<char16_t> szDepartmentName[13];
+  BYTE byDepartmentPass[73];
+  Le<uint16_t> wDepartmentPassLen;
+  Le<int16_t> nServerSetting;
+  Le<char16_t> szTreeDomainName[81];
+  Le<char16_t> szExpenseCode[9];
+  BYTE byExpenseCodePass[73];
+  Le<uint16_t> wExpenseCodePassLen;
+};
+static_assert(sizeof(UserAuthRecord) == kUserAuthRecordBytes);
+static_assert(offsetof(UserAuthRecord, szUserName) == 1);
+static_assert(offsetof(UserAuthRecord, byUserPass) == 163);
+static_assert(offsetof(UserAuthRecord, wUserPassLen) == 244);
+static_assert(offsetof(UserAuthRecord, szDepartmentName) == 246);
+static_assert(offsetof(UserAuthRecord, byDepartmentPass) == 272);
+static_assert(offsetof(UserAuthRecord, wDepartmentPassLen) == 345);
+static_assert(offsetof(UserAuthRecord, nServerSetting) == 347);
+static_assert(offsetof(UserAuthRecord, szTreeDomainName) == 349);
+static_assert(offsetof(UserAuthRecord, szExpenseCode) == 511);
+static_assert(offsetof(UserAuthRecord, byExpenseCodePass) == 529);
+static_assert(offsetof(UserAuthRecord, wExpenseCodePassLen) == 602);

@@ -17,5 +17,9 @@ using PFN_DeletePrintTicket = HRESULT (*)(platform::xml::Document* ticket);
 using PFN_DeleteCapabilities = HRESULT (*)(platform::xml::Document* capabilities);
 // Splices the expanded start commands into the ticket; reserved is 0.
 using PFN_OutputPJL_StartCommand = HRESULT (*)(DEVOBJ* context, DWORD reserved, platform::xml::Document* ticket);
+// Rewrites the job elements of the job-start event: flags 0x02 the user
+// authentication, 0x08 the output method, 0x20 the driver job id; the UI
+// plug-in passes 3 when the job goes ahead and 1 when it was cancelled.
+using PFN_OutputPJL_WPFDocEvent = HRESULT (*)(platform::xml::Document* ticket, DEVOBJ* context, DWORD flags);
 // Adds the private capabilities elements for the printer.
 using PFN_OutputPC_StartCommand = HRESULT (*)(platform::xml::Document* capabilities, HANDLE printer);

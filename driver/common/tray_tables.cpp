@@ -225,3 +225,18 @@ CoverOptionLists SetCoverModeDefaults(const ModelInfo* info, OEMDEV& dev) {
   return {front_by_driver ? kDriverFrontCovers : kPrinterFrontCovers,
           back_by_driver ? kDriverBackCovers : kPrinterBackCovers};
 }
+
+int16_t GetTrayMediaType(const ModelInfo* model, int32_t tray, const OEMDEV& record) {
+  if (tray == kSameAsBodyTrayId) tray = record.nDefaultSource.get();
+  if (tray == kAutoTrayId)
+    return model && model->fsMediaTypeDetail ? record.PTInfoAuto.nPaperType2.get() : record.nMediaType.get();
+  const int i = GetTrayInfoIndex(tray, record);
+  return i < 10 ? record.PTInfoEach[i].nPaperType2.get() : int16_t{0};
+}
+
+int GetTrayInfoIndex(int32_t tray, const OEMDEV& record) {
+  if (tray == kAutoTrayId) return 10;
+  for (int i = 0; i < 10; ++i)
+    if (static_cast<int64_t>(record.PTInfoEach[i].nValue.get()) == tray) return i;
+  return 10;
+}

@@ -100,3 +100,15 @@ struct CoverOptionLists {
 // Sets nFrontCoverMode and nBackCoverMode (1 driver, 4 printer) and says
 // which cover lists apply.
 CoverOptionLists SetCoverModeDefaults(const ModelInfo* info, OEMDEV& dev);
+
+// The tray id of the automatic tray, and the id a cover or insert tray
+// setting gives for "the paper source of the body".
+inline constexpr int32_t kAutoTrayId = 7;
+inline constexpr int32_t kSameAsBodyTrayId = 0x7FFF;
+
+// The media type a tray holds: tray 0x7FFF is the record's default source;
+// the automatic tray gives PTInfoAuto's with MediaTypeDetail on, else
+// nMediaType; other trays their PTInfoEach entry's, 0 without one.
+int16_t GetTrayMediaType(const ModelInfo* model, int32_t tray, const OEMDEV& record);
+// 0-9, or 10 for the automatic tray or a tray the record has no entry for.
+int GetTrayInfoIndex(int32_t tray, const OEMDEV& record);

@@ -3,6 +3,7 @@
 #include "psrender_fixture.h"
 
 #include <job_identity.h>
+#include <job_values.h>
 
 #include "support/test_printer.h"
 
@@ -136,6 +137,32 @@ TEST_F(PsrenderJobIdentity, KeyPathAndJobIdValue) {
   BuildDriverPrinterKeyPath(nullptr);
   EXPECT_EQ(driver_printer_key_path(), u"");
   EXPECT_EQ(ReadJobIdValue(), std::nullopt);
+}
+
+// The system account prints for others: its jobs carry the owner's name.
+// Only "system" and "SYSTEM" are that account; "System" is a user like any
+// other.
+TEST_F(PsrenderJobIdentity, SystemAccountNamesTheJobOwner) {
+  const DWORD alices = submit("alice", u"report");
+  ASSERT_NE(alices, 0u);
+  UniquePrinter printer = open();
+  const struct {
+    const char* user;
+    std::string expected;
+  } cases[] = {
+      {"system", "alice"},
+      {"System", "System"},
+      {"bob", "bob"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    platform::set_current_user_name(c.user);
+    EXPECT_EQ(GetJobUserName(printer.get(), alices, true), c.expected);
+  }
+  platform::set_current_user_name("system");
+  EXPECT_EQ(GetJobUserName(printer.get(), 0, true), "");  // no job: no name
+  EXPECT_EQ(GetJobOwnerName(printer.get(), alices), u"alice");
+  EXPECT_EQ(GetJobOwnerName(printer.get(), 9999), u"");
 }
 
 }  // namespace

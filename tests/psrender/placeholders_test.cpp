@@ -64,6 +64,7 @@ TEST(PsrenderPlaceholder, GrammarAndLimits) {
       {"unknown name", "%s{(NoSuchValue),3,ANSI,none}", 1, ""},
       {"settings name in the API form", "%s{API(Copies),3,ANSI,none}", 0, ""},
       {"api in lower case is the API form", "%s{api(Copies),3,ANSI,none}", 0, ""},
+      {"Api is the API form", "%s{Api(Copies),3,ANSI,none}", 0, ""},
       {"no placeholder", "plain text", 1, ""},
       {"a percent that opens no placeholder", "100%", 1, ""},
       {"text before the placeholder", "x=%s{(Copies),3,ANSI,none}", 1, "12"},

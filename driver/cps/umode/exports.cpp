@@ -1,7 +1,8 @@
-// psrender's entry point and the ticket procedures that stand so far; the
-// start-command, job-event and capabilities writers join with their sources.
+// psrender's entry point and its ticket procedures; the capabilities writer
+// joins with its sources.
 #include "element_removal.h"
 #include "psrender_state.h"
+#include "start_command.h"
 
 #include <common/psrender_calls.h>
 
@@ -54,5 +55,15 @@ DRIVER_EXPORT HRESULT DeleteCapabilities(platform::xml::Document* capabilities) 
   return remove_template_elements<CXDPrintCapsDoc>(capabilities, RemovalDocument::Capabilities);
 }
 
+DRIVER_EXPORT HRESULT OutputPJL_StartCommand(DEVOBJ* context, DWORD, platform::xml::Document* ticket) {
+  return WriteStartCommands(context, ticket);
+}
+
+DRIVER_EXPORT HRESULT OutputPJL_WPFDocEvent(platform::xml::Document* ticket, DEVOBJ* context, DWORD flags) {
+  return WriteJobEventCommands(ticket, context, flags);
+}
+
+static_assert(std::is_same_v<decltype(&OutputPJL_StartCommand), PFN_OutputPJL_StartCommand>);
+static_assert(std::is_same_v<decltype(&OutputPJL_WPFDocEvent), PFN_OutputPJL_WPFDocEvent>);
 static_assert(std::is_same_v<decltype(&DeletePrintTicket), PFN_DeletePrintTicket>);
 static_assert(std::is_same_v<decltype(&DeleteCapabilities), PFN_DeleteCapabilities>);

@@ -1,6 +1,8 @@
 #include "value_text.h"
 
+#include "job_call.h"
 #include "job_cipher.h"
+#include "job_values.h"
 #include "psrender_state.h"
 
 #include <platform/codepage.h>
@@ -73,70 +75,15 @@ int32_t leading_int(std::string_view s) {
   return static_cast<int32_t>(negative ? -v : v);
 }
 
-struct ValueRequest {
-  const DEVOBJ* context;
-  void* reserved;
-  bool api;
-  bool utf8;
-  size_t limit;
-};
-
-// A value name: the form it is valid in, and its formatter. A formatter
-// writes at most the request's limit bytes and returns the result code.
-enum class Form { Settings, Api };
-using Formatter = int (*)(const ValueRequest&, std::string&);
-
-int put_copies(const ValueRequest& rq, std::string& out) {
-  const OEMDEV* dm = context_oemdev(rq.context);
-  if (!dm) return 0;
-  out = PutValueText(std::to_string(dm->nCopies.get()), rq.utf8, rq.limit, ValueOrigin::Model);
-  return 1;
-}
-
-int put_job_name_custom(const ValueRequest& rq, std::string& out) {
-  const OEMDEV* dm = context_oemdev(rq.context);
-  if (!dm) return 0;
-  std::u16string name;
-  for (const auto& c : dm->szJobName) {
-    if (c.get() == 0) break;
-    name.push_back(c.get());
-  }
-  out = PutWideValueText(name, rq.utf8, rq.limit, ValueOrigin::Job);
-  return 1;
-}
-
-struct ValueName {
-  std::string_view name;
-  Form form;
-  Formatter put;
-};
-constexpr ValueName kValueNames[] = {
-    {"Copies", Form::Settings, put_copies},
-    {"JobNameCustom", Form::Settings, put_job_name_custom},
-};
-
 // The hexadecimal form is built in a 1,024-byte work buffer: at most 511
 // enciphered bytes.
 constexpr size_t kMaxEncipheredBytes = 511;
-
-// The printer's DevOption as this call sees it; all zero when it cannot be
-// read whole.
-DevOption working_devoption(const DEVOBJ* context) {
-  DevOption d{};
-  DWORD type = 0, needed = 0;
-  if (!context || !context->hPrinter ||
-      GetPrinterDataW(context->hPrinter, u"DevOption", &type, reinterpret_cast<LPBYTE>(&d), sizeof d, &needed) !=
-          ERROR_SUCCESS ||
-      needed != sizeof d)
-    d = DevOption{};
-  return d;
-}
 
 // The value enciphered in place and written as upper-case hexadecimal
 // digits; false when it cannot be. Without a machine cipher the printer
 // takes the value plain.
 bool encipher_value(const DEVOBJ* context, std::string& value, size_t buffer_size) {
-  const DevOption devoption = working_devoption(context);
+  const DevOption devoption = WorkingDevOption(context);
   platform::SecretBytes work(std::max<size_t>(buffer_size, value.size() + 1));
   std::memcpy(work.data(), value.data(), value.size());
   platform::wipe(value.data(), value.size());
@@ -258,15 +205,13 @@ PlaceholderValue ExpandValuePlaceholder(const DEVOBJ* context, void* reserved, s
                                            : CipherSwitch::None;
   // Compared as unsigned numbers: a negative maxlen means the whole buffer.
   const size_t limit = std::min<size_t>(static_cast<uint32_t>(maxlen), buffer_size);
-  const ValueRequest rq{context, reserved, api, utf8, limit};
-  for (const auto& v : kValueNames) {
-    if (v.name != name) continue;
-    if ((v.form == Form::Api) != api) {
+  const ValueRequest rq{context, reserved, api, utf8, limit, pv.cipher != CipherSwitch::None};
+  if (const ValueName* v = FindValueName(name)) {
+    if ((v->form == ValueForm::Api) != api) {
       pv.result = 0;
       return pv;
     }
-    pv.result = v.put(rq, pv.value);
-    break;
+    pv.result = v->put(rq, pv.value);
   }
   if (pv.value.size() > limit) pv.value.resize(limit);
   if (pv.cipher != CipherSwitch::None) {

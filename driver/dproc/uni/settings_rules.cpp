@@ -10,7 +10,6 @@
 namespace {
 
 bool is_user_or_form(int32_t id) { return (id & 0x1000) || (id >= 512 && id <= 522); }
-bool is_booklet(const OEMDEV& r) { return r.nDuplex == 3 || r.nDuplex == 4; }
 
 // The N-up layout the rules see: posters print one page per sheet piece, so
 // they count as no N-up.
@@ -29,15 +28,6 @@ bool is_square(const OEMDEV& r) {
 
 SIZE size_of(const ShortSize& s) { return {s.cx.get(), s.cy.get()}; }
 
-void copy_blocks(const PaperInfo& p, PaperPrintInfo* info) {
-  info->rcMargin = p.rcMargin;
-  std::memcpy(info->BlockC, p.BlockC, sizeof info->BlockC);
-  std::memcpy(info->BlockD, p.BlockD, sizeof info->BlockD);
-  info->bMargins = p.bMargins;
-  info->bBlockC = p.bBlockC;
-  info->bBlockD = p.bBlockD;
-}
-
 // The finishing position that a non-four-position model moves a value to on
 // the binding edge: the row's enable value and replacement for that edge.
 int normalize_finishing(const ModelInfo* model, const FinishingItem* table, BYTE& field, const OEMDEV& record) {
@@ -51,12 +41,6 @@ int normalize_finishing(const ModelInfo* model, const FinishingItem* table, BYTE
     return 1;
   }
   return 0;
-}
-
-// Booklets the driver does not impose, combination printing and adhesive
-// binding print each page on half a sheet.
-bool half_sheet_applies(const ModelInfo* model, const OEMDEV& r) {
-  return (is_booklet(r) && !(model && model->fsBookletPrint)) || r.bLayout || r.bMusenToji;
 }
 
 template <class T>
@@ -83,21 +67,6 @@ int GetNupLayoutKind(const OEMDEV& record) {
   if (n == 1) return portrait ? 0 : 1;
   if (n >= 2 && n <= 5) return 2;
   return -1;
-}
-
-int16_t GetTrayMediaType(const ModelInfo* model, int32_t tray, const OEMDEV& record) {
-  if (tray == 0x7FFF) tray = record.nDefaultSource.get();
-  if (tray == kAutoTrayId)
-    return model && model->fsMediaTypeDetail ? record.PTInfoAuto.nPaperType2.get() : record.nMediaType.get();
-  const int i = GetTrayInfoIndex(tray, record);
-  return i < 10 ? record.PTInfoEach[i].nPaperType2.get() : int16_t{0};
-}
-
-int GetTrayInfoIndex(int32_t tray, const OEMDEV& record) {
-  if (tray == kAutoTrayId) return 10;
-  for (int i = 0; i < 10; ++i)
-    if (static_cast<int64_t>(record.PTInfoEach[i].nValue.get()) == tray) return i;
-  return 10;
 }
 
 bool GetOutputPaperSize(const ModelInfo* model, const OEMDEV& record, SIZE* size) {
@@ -138,41 +107,13 @@ bool GetPaperSizeAndMargins(const ModelInfo* model, const OEMDEV& record, int32_
   return true;
 }
 
-bool GetPaperPrintInfo(const ModelInfo* model, int32_t paper, bool use_output, const OEMDEV& record,
-                       PaperPrintInfo* info) {
-  if (!info) return false;
-  *info = PaperPrintInfo{};
-  if (paper == kPaperUserSize || is_user_or_form(paper)) {
-    const PaperInfo* user = FindModelPaper(model, kPaperUserSize);
-    if (!user) return false;
-    const SIZE s = size_of(use_output ? record.sizOutPaper : record.sizPaper);
-    info->nHalfWidth = s.cy / 2;
-    info->nHalfLength = s.cx;
-    copy_blocks(*user, info);
-    return true;
-  }
-  const PaperInfo* p = FindModelPaper(model, paper);
-  if (!p || !p->bRelatedPaper) return false;
-  info->nHalfWidth = p->nRelated2;
-  info->nHalfLength = p->nRelated3;
-  copy_blocks(*p, info);
-  return true;
-}
-
-bool GetBookletPaperInfo(const ModelInfo* model, const OEMDEV& record, PaperPrintInfo* info) {
-  if (!half_sheet_applies(model, record)) return false;
-  const int32_t q = record.nOutPaperSize.get();
-  const bool use_output = q != kOutPaperAuto && q != kOutPaperSame && q != kOutPaperTwice;
-  return GetPaperPrintInfo(model, GetEffectivePaperId(model, record.nPaperSize.get(), q), use_output, record, info);
-}
-
 int CalcFitToPaperZoom(const ModelInfo* model, const OEMDEV& record) {
   SIZE paper{}, out{};
   RECT m0{}, m1{};
   if (!GetPaperSizeAndMargins(model, record, record.nPaperSize.get(), false, &paper, &m0)) return 100;
   const int32_t q = record.nOutPaperSize.get();
   if (q == kOutPaperTwice) return 100;
-  if (half_sheet_applies(model, record)) {
+  if (HalfSheetApplies(model, record)) {
     PaperPrintInfo half{};
     if (!GetBookletPaperInfo(model, record, &half)) return 100;
     out = {half.nHalfWidth, half.nHalfLength};
