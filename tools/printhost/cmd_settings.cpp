@@ -222,7 +222,7 @@ int show_settings(std::span<const std::byte> devmode) {
   std::vector<std::byte> copy(devmode.begin(), devmode.end());
   if (copy.size() < sizeof(DEVMODEW) || platform::devmode_size(reinterpret_cast<DEVMODEW*>(copy.data())) > copy.size())
     return fail("the printer's settings are no DEVMODE");
-  const auto* dm = reinterpret_cast<DEVMODEW*>(copy.data());
+  auto* dm = reinterpret_cast<DEVMODEW*>(copy.data());
   const OEMDEV* record = FindOEMDevPtr(dm);
   if (!record) return fail("the printer's settings hold no settings record of this driver");
   std::cout << public_lines(*dm) << format_oemdev_lines(*record);
