@@ -91,6 +91,16 @@ BYTE GetBindingEdge(const ModelInfo* model, int32_t orientation, const OEMDEV& r
   return GetDefaultBindingEdge(model, paper, GetLayoutOrientation(model, orientation, r), r);
 }
 
+bool IsLongEdgeBinding(const ModelInfo* model, int32_t orientation, const OEMDEV& record) {
+  const int32_t sheet = GetLayoutOrientation(model, orientation, record);
+  switch (GetBindingEdge(model, orientation, record)) {
+    case 0: case 1: case 2: case 3: case 10: case 12: return true;
+    case 15: case 16: return sheet == 1;
+    case 17: return sheet != 1;
+    default: return false;
+  }
+}
+
 bool HalfSheetApplies(const ModelInfo* model, const OEMDEV& r) {
   return ((r.nDuplex == 3 || r.nDuplex == 4) && !(model && model->fsBookletPrint)) || r.bLayout || r.bMusenToji;
 }

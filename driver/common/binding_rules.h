@@ -31,6 +31,8 @@ int32_t GetEffectivePaperId(const ModelInfo* model, int32_t paper, int32_t outpu
 BYTE GetDefaultBindingEdge(const ModelInfo* model, int32_t paper, int32_t sheet_orientation, const OEMDEV& record);
 // nBinding, or the automatic edge when it is 14.
 BYTE GetBindingEdge(const ModelInfo* model, int32_t orientation, const OEMDEV& record);
+// true when the binding edge is a long edge of the physical sheet.
+bool IsLongEdgeBinding(const ModelInfo* model, int32_t orientation, const OEMDEV& record);
 
 // What a half sheet of a paper is made of (booklets, combination printing):
 // its size and printable margins in 0.1 mm and the model entry's blocks.

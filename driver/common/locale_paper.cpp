@@ -24,6 +24,14 @@ bool IsLocaleInch() {
   return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0 && std::u16string_view(measure) == u"1";
 }
 
+void ApplyLocaleUnits(OEMDEV& record) {
+  const BYTE unit = IsLocaleInch() ? 1 : 0;
+  record.byUnitInUserDefPaper = unit;
+  record.byUnitOutUserDefPaper = unit;
+  record.byBindingUnit = unit;
+  record.byImageShiftUnit = unit;
+}
+
 int ApplyLocalePaperDefaults(const ModelInfo* info) {
   OEMDEV& image = default_oemdev();
   const std::string key = GetDefaultPaperKey(info);
@@ -49,11 +57,9 @@ int ApplyLocalePaperDefaults(const ModelInfo* info) {
   image.sizInUserDefPaperIN.cx = to_inch(image.sizPaper.cx.get());
   image.sizInUserDefPaperIN.cy = to_inch(image.sizPaper.cy.get());
   image.sizOutUserDefPaperIN = image.sizInUserDefPaperIN;
-  const BYTE unit = IsLocaleInch() ? 1 : 0;
-  image.byUnitInUserDefPaper = unit;
-  image.byUnitOutUserDefPaper = unit;
-  image.byBindingUnit = unit;
-  image.byImageShiftUnit = unit;
+  ApplyLocaleUnits(image);
+  // Every reader of the default record checks its sum.
+  update_oemdev_checksum(image);
   g_locale_paper_id = image.nPaperSize.get();
   return g_locale_paper_id;
 }

@@ -11,6 +11,9 @@ struct ModelInfo;
 // The user's locale measures in inches.
 bool IsLocaleInch();
 
+// The four unit fields of a record (user papers in and out, binding and
+// image shift): inches when the locale measures in inches, else millimetres.
+void ApplyLocaleUnits(OEMDEV& record);
 // Writes the locale's paper, the user-defined paper sizes and the units into
 // the module's built-in default settings record; returns the paper id, which
 // is also kept as the locale paper id. Not thread-safe: run it at start-up or

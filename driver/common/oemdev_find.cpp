@@ -11,14 +11,8 @@ DRIVER_EXPORT OEMDEV* FindOEMDevPtr(DEVMODEW* devmode) {
   }
   const size_t extra = devmode->dmDriverExtra;
   if (extra < 12) return nullptr;
-  unsigned char* area = reinterpret_cast<unsigned char*>(devmode) + devmode->dmSize;
-  // The core driver's private part in front of ours has no fixed size, so the
-  // record may start at any byte.
-  for (size_t p = 0; p + kOemDevSize <= extra; ++p) {
-    if (load_le<uint32_t>(area + p) == kOemDevSize && load_le<uint32_t>(area + p + 4) == kOemDevSignature &&
-        load_le<uint32_t>(area + p + 8) == kOemDevVersion)
-      return reinterpret_cast<OEMDEV*>(area + p);
-  }
+  if (OEMDEV* found = find_oemdev_in_area(reinterpret_cast<std::byte*>(devmode) + devmode->dmSize, extra))
+    return found;
   SetLastError(ERROR_INVALID_DATA);
   return nullptr;
 }

@@ -266,3 +266,13 @@ bool is_valid_oemdev(const OEMDEV& dev) {
          dev.dwPrivateSize == kOemDevSize && read_ansi_field(dev.szModelCode) == read_ansi_field(image.szModelCode) &&
          read_ansi_field(dev.szPDL) == read_ansi_field(image.szPDL) && dev.dwChecksum == CalcOEMDevChecksum(&dev);
 }
+
+OEMDEV* find_oemdev_in_area(std::byte* area, size_t size) {
+  if (!area) return nullptr;
+  for (size_t p = 0; p + kOemDevSize <= size; ++p) {
+    if (load_le<uint32_t>(area + p) == kOemDevSize && load_le<uint32_t>(area + p + 4) == kOemDevSignature &&
+        load_le<uint32_t>(area + p + 8) == kOemDevVersion)
+      return reinterpret_cast<OEMDEV*>(area + p);
+  }
+  return nullptr;
+}

@@ -1014,6 +1014,12 @@ void update_oemdev_checksum(OEMDEV& dev);
 // built-in image, and a matching checksum.
 bool is_valid_oemdev(const OEMDEV& dev);
 
+// The first position of a driver-extra area of size bytes where a whole
+// record fits and the header reads 7288, "SPLX", 1; null when none. The core
+// driver's private part in front of the record has no fixed size, so the
+// record may start at any byte.
+OEMDEV* find_oemdev_in_area(std::byte* area, size_t size);
+
 // The record inside a public DEVMODE (wide form): the first position of its
 // driver-extra area where a whole record fits and the header reads 7288,
 // "SPLX", 1. Null with ERROR_INVALID_PARAMETER for a null DEVMODE, with the

@@ -146,3 +146,11 @@ std::optional<DefaultPaper> ReadDefaultPaperSize(const VpdReader& reader, const 
   if (!entry) return std::nullopt;
   return take(*entry);
 }
+
+std::span<const PaperInfo> ModelPapers(const ModelInfo* model) {
+  if (!model) return {};
+  const std::span<const PaperInfo> rows = table_rows(model->pPaperInfo.get());
+  size_t n = 0;
+  while (n < rows.size() && rows[n].head.nValue != 0) ++n;
+  return rows.first(n);
+}

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 struct ModelInfo;
@@ -112,3 +113,7 @@ struct DefaultPaper {
 // section is absent, has no default entry or cannot be read.
 std::optional<DefaultPaper> ReadDefaultPaperSize(const VpdReader& reader, const ModelInfo* info,
                                                  std::optional<std::string_view> keyword);
+
+// The model's papers in table order, up to the first entry without a paper
+// id; empty without a model record.
+std::span<const PaperInfo> ModelPapers(const ModelInfo* model);

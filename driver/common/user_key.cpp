@@ -1,5 +1,7 @@
 #include <common/user_key.h>
 
+#include <common/printer_info.h>
+
 #include <platform/format.h>
 #include <platform/loader.h>
 #include <platform/memory.h>
@@ -138,4 +140,31 @@ std::u16string printer_user_key_path(std::u16string_view driver, std::u16string_
   std::u16string path = u"Software\\";
   path.append(maker_name()).append(u"\\").append(driver).append(u"\\").append(printer_key);
   return path;
+}
+
+std::optional<std::u16string> printer_user_key_path(HANDLE printer) {
+  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  if (!info) return std::nullopt;
+  const auto& i2 = info->as<PRINTER_INFO_2W>();
+  if (!i2.pPrinterName || !i2.pDriverName) return std::nullopt;
+  std::u16string_view name(i2.pPrinterName);
+  // A connection "\\server\printer" is kept by its name without the leading
+  // backslashes.
+  while (!name.empty() && name.front() == u'\\') name.remove_prefix(1);
+  return printer_user_key_path(i2.pDriverName, name);
+}
+
+std::optional<DWORD> ReadUserPrinterDword(HANDLE printer, LPCWSTR name) {
+  // The user's own hive, by the printer's plain name: the user sets these
+  // values, never the spooler acting for a client.
+  const std::optional<std::u16string> path = printer_user_key_path(printer);
+  if (!path) return std::nullopt;
+  UniqueHKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path->c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return std::nullopt;
+  DWORD value = 0, size = sizeof value;
+  if (RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) !=
+          ERROR_SUCCESS ||
+      size != sizeof value)
+    return std::nullopt;
+  return value;
 }

@@ -10,6 +10,7 @@
 #include <platform/security.h>
 #include <platform/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,3 +44,9 @@ std::u16string format_sid_text(PSID sid);
 
 // "Software\<maker>\<driver>\<key>" for a printer key name.
 std::u16string printer_user_key_path(std::u16string_view driver, std::u16string_view printer_key);
+// The same for an open printer: its driver, and its name without leading
+// backslashes; nullopt when the printer cannot be read.
+std::optional<std::u16string> printer_user_key_path(HANDLE printer);
+// A REG_DWORD-sized value of the current user's key of the printer; nullopt
+// when the key or a value of four bytes is missing.
+std::optional<DWORD> ReadUserPrinterDword(HANDLE printer, LPCWSTR name);

@@ -235,6 +235,24 @@ LONG reg_list(HKEY key, std::vector<std::u16string>* subkeys, std::vector<RegVal
 
 Status open_registry() { return store::Store::open(); }
 
+StoreTransaction::StoreTransaction() {
+  const Status s = store::Store::begin_scope();
+  open_ = static_cast<bool>(s);
+  status_ = s ? ERROR_SUCCESS : static_cast<LONG>(s.error().win32_code());
+}
+
+StoreTransaction::~StoreTransaction() {
+  if (open_) (void)store::Store::end_scope(false);
+}
+
+LONG StoreTransaction::commit() {
+  if (!open_) return status_ == ERROR_SUCCESS ? static_cast<LONG>(ERROR_INVALID_FUNCTION) : status_;
+  open_ = false;
+  const Status s = store::Store::end_scope(true);
+  status_ = s ? ERROR_SUCCESS : static_cast<LONG>(s.error().win32_code());
+  return status_;
+}
+
 namespace registry_testing {
 void set_write_observer(std::function<void()> observer) { store::set_write_observer(std::move(observer)); }
 }  // namespace registry_testing

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace platform::store {
@@ -80,8 +81,14 @@ INSERT INTO keys(parent, name, fold, owner) VALUES (0, 'HKEY_LOCAL_MACHINE', 'HK
 INSERT INTO keys(parent, name, fold, owner) VALUES (0, 'HKEY_USERS', 'HKEY_USERS', NULL);
 )sql";
 
-std::mutex g_mu;
+// Recursive: a thread that holds a transaction scope keeps the store locked
+// for the scope's life and still makes its own calls.
+std::recursive_mutex g_mu;
 std::function<void()> g_observer;
+// This thread's transaction scope: how many scopes are open (inner ones join
+// the outermost), and whether an inner one ended without committing.
+thread_local int t_scope_depth = 0;
+thread_local bool t_scope_doomed = false;
 
 DWORD win32_from_sqlite(int rc) {
   switch (rc & 0xFF) {
@@ -280,9 +287,13 @@ void install_fork_handlers() {
   pthread_atfork([] { g_mu.lock(); }, [] { g_mu.unlock(); },
                  [] {
                    // The forking thread took the lock in the prepare handler
-                   // and is the child's only thread: it gives it back.
-                   g_mu.unlock();
+                   // and is the child's only thread. A recursive mutex knows
+                   // its owner by thread id, which the child's thread does
+                   // not share: it gets a fresh, unlocked one.
+                   new (&g_mu) std::recursive_mutex();
                    global().conn.forget();
+                   t_scope_depth = 0;  // the parent's transaction is not the child's
+                   t_scope_doomed = false;
                  });
 }
 
@@ -414,8 +425,69 @@ int64_t now_filetime() {
   return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
+Status Store::begin_scope() {
+  g_mu.lock();
+  if (t_scope_depth > 0) {
+    ++t_scope_depth;  // joins the outer scope, whose lock this thread holds
+    g_mu.unlock();
+    return {};
+  }
+  Status s = ensure_open_locked();
+  if (s) s = global().conn.exec("BEGIN IMMEDIATE", "cannot start a transaction on");
+  if (!s) {
+    g_mu.unlock();
+    return s;
+  }
+  t_scope_depth = 1;
+  t_scope_doomed = false;
+  return {};
+}
+
+Status Store::end_scope(bool commit) {
+  if (t_scope_depth == 0) return Error::win32(ERROR_INVALID_FUNCTION, "registry: no transaction scope is open");
+  if (t_scope_depth > 1) {
+    // An inner scope's failure undoes the whole: its writes cannot be taken
+    // back alone.
+    --t_scope_depth;
+    if (!commit) t_scope_doomed = true;
+    return {};
+  }
+  auto& c = global().conn;
+  Status s;
+  if (commit && t_scope_doomed)
+    s = Error::win32(ERROR_INVALID_FUNCTION, "registry: an inner transaction scope failed; nothing was written");
+  else if (commit)
+    s = c.exec("COMMIT", "cannot commit to");
+  if (!commit || !s) sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+  t_scope_depth = 0;
+  t_scope_doomed = false;
+  g_mu.unlock();
+  return s;
+}
+
 Status Store::run(const std::string& actor, bool writing, const std::function<Status(Txn&)>& body) {
   std::lock_guard lk(g_mu);
+  if (t_scope_depth > 0) {
+    // Inside the thread's scope, whose transaction holds the write lock: a
+    // savepoint, so a failed call takes back its own rows and leaves the
+    // scope's earlier ones.
+    auto& c = global().conn;
+    if (auto s = c.exec("SAVEPOINT store_call", "cannot start a call on"); !s) return s;
+    auto undo = [&] { sqlite3_exec(c.db(), "ROLLBACK TO store_call; RELEASE store_call", nullptr, nullptr, nullptr); };
+    Txn txn(&c, actor, writing);
+    Status s = txn.load_actor();
+    try {
+      if (s) s = body(txn);
+    } catch (...) {
+      undo();
+      throw;
+    }
+    if (!s) {
+      undo();
+      return s;
+    }
+    return c.exec("RELEASE store_call", "cannot end a call on");
+  }
   if (auto s = ensure_open_locked(); !s) return s;
   auto& c = global().conn;
   // IMMEDIATE takes the write lock up front: a deferred transaction that

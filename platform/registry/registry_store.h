@@ -131,6 +131,11 @@ class Store {
   // Changes each time the store behind the API moves to another database
   // (another root): handles of the old one are dead.
   static uint64_t generation();
+  // The calling thread's transaction scope: between the two, every call of
+  // this thread runs inside one transaction, which the outermost end_scope
+  // commits or rolls back; other threads wait for the store meanwhile.
+  static Status begin_scope();
+  static Status end_scope(bool commit);
 
  private:
   static Status run(const std::string& actor, bool writing, const std::function<Status(Txn&)>& body);

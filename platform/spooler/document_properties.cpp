@@ -1,9 +1,10 @@
 // DocumentPropertiesW. The platform knows the public fields of a DEVMODE;
 // the driver's own bytes after them stay opaque. A driver that is plugged in
-// answers through the hook; without one the platform answers from the stored
-// DEVMODEs (the user's default, else the printer's) or a public DEVMODE of its
-// own.
+// answers through the hook, a driver with a UI plug-in through the PostScript
+// UI host; otherwise the platform answers from the stored DEVMODEs (the
+// user's default, else the printer's) or a public DEVMODE of its own.
 #include "printer_store.h"
+#include "ps_ui_host.h"
 
 #include <platform/boundary.h>
 #include <platform/security.h>
@@ -22,6 +23,23 @@ DocumentPropertiesHook& the_hook() {
 }
 
 std::vector<std::byte> platform_devmode(std::u16string_view printer) {
+  const DEVMODEW dm = public_devmode_defaults(printer);
+  const auto* p = reinterpret_cast<const std::byte*>(&dm);
+  return std::vector<std::byte>(p, p + sizeof dm);
+}
+
+void merge(std::vector<std::byte>& current, const DEVMODEW* in) {
+  auto* cur = reinterpret_cast<DEVMODEW*>(current.data());
+  merge_public_fields(*cur, in);
+  // The driver's part is taken whole when it has the same layout size; the
+  // platform cannot judge it otherwise.
+  if (in->dmSize == cur->dmSize && in->dmDriverExtra == cur->dmDriverExtra && in->dmDriverExtra)
+    std::memcpy(current.data() + cur->dmSize, reinterpret_cast<const std::byte*>(in) + in->dmSize, in->dmDriverExtra);
+}
+
+}  // namespace
+
+DEVMODEW public_devmode_defaults(std::u16string_view printer) {
   DEVMODEW dm{};
   copy_to_fixed(std::span(dm.dmDeviceName), printer);
   dm.dmSpecVersion = DM_SPECVERSION;
@@ -41,12 +59,12 @@ std::vector<std::byte> platform_devmode(std::u16string_view printer) {
   dm.dmYResolution = 600;
   dm.dmCollate = DMCOLLATE_FALSE;
   copy_to_fixed(std::span(dm.dmFormName), u"A4");
-  const auto* p = reinterpret_cast<const std::byte*>(&dm);
-  return std::vector<std::byte>(p, p + sizeof dm);
+  return dm;
 }
 
 // The public fields that dmFields selects, each copied when both DEVMODEs are
 // large enough to hold it.
+namespace {
 struct FieldCopy {
   DWORD bit;
   size_t offset;
@@ -73,28 +91,20 @@ constexpr FieldCopy kFields[] = {
     {DM_MEDIATYPE, offsetof(DEVMODEW, dmMediaType), sizeof(DWORD)},
     {DM_DITHERTYPE, offsetof(DEVMODEW, dmDitherType), sizeof(DWORD)},
 };
+}  // namespace
 
-void merge(std::vector<std::byte>& current, const DEVMODEW* in) {
-  auto* cur = reinterpret_cast<DEVMODEW*>(current.data());
-  const size_t cur_public = cur->dmSize;
+void merge_public_fields(DEVMODEW& to, const DEVMODEW* in) {
+  auto* dst = reinterpret_cast<std::byte*>(&to);
   const auto* src = reinterpret_cast<const std::byte*>(in);
   DWORD fields = 0;
   std::memcpy(&fields, src + offsetof(DEVMODEW, dmFields), sizeof fields);
-  DWORD cur_fields = 0;
-  std::memcpy(&cur_fields, current.data() + offsetof(DEVMODEW, dmFields), sizeof cur_fields);
   for (const auto& f : kFields) {
-    if (!(fields & f.bit) || f.offset + f.size > in->dmSize || f.offset + f.size > cur_public) continue;
-    std::memcpy(current.data() + f.offset, src + f.offset, f.size);
-    cur_fields |= f.bit;
+    if (!(fields & f.bit) || f.offset + f.size > in->dmSize || f.offset + f.size > to.dmSize) continue;
+    std::memcpy(dst + f.offset, src + f.offset, f.size);
+    to.dmFields |= f.bit;
   }
-  std::memcpy(current.data() + offsetof(DEVMODEW, dmFields), &cur_fields, sizeof cur_fields);
-  // The driver's part is taken whole when it has the same layout size; the
-  // platform cannot judge it otherwise.
-  if (in->dmSize == cur->dmSize && in->dmDriverExtra == cur->dmDriverExtra && in->dmDriverExtra)
-    std::memcpy(current.data() + cur_public, src + in->dmSize, in->dmDriverExtra);
 }
 
-}  // namespace
 }  // namespace platform::spooler
 
 namespace platform {
@@ -147,6 +157,7 @@ LONG DocumentPropertiesW(HWND, HANDLE printer, LPCWSTR device, PDEVMODEW out, co
         if (hook) {
           if (auto answer = hook(printer, (*h)->name, out, in, mode, stored)) return *answer;
         }
+        if (auto answer = ps_ui_document_properties(printer, (*h)->name, out, in, mode, stored)) return *answer;
 
         std::vector<std::byte> current = stored.empty() ? platform_devmode((*h)->name) : stored;
         if (mode == 0) return static_cast<LONG>(current.size());

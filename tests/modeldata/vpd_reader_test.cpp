@@ -203,7 +203,7 @@ TEST(CompiledFiles, VersionTextsOfEveryFile) {
   EXPECT_EQ((*entries)[0].name, "NonUI1");
   EXPECT_EQ((*entries)[1].name, "JobName");
   ASSERT_GE((*entries)[0].items.size(), 2u);
-  EXPECT_EQ((*entries)[0].items[0].text, "PT_JobStart");
+  EXPECT_EQ((*entries)[0].items[0].text, "PT_JobStart,PT_JobUser,PT_DriverJobId,PT_JobDate");
   // Item texts keep their stored quoted form.
   EXPECT_EQ((*entries)[0].items[1].text,
             "\"<%s{NS(mspsf)}ParameterInit name=\\\"%s{NS(zqpse)}JobStart\\\">");

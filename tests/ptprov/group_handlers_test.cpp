@@ -15,6 +15,8 @@
 
 #include "support/print_schema_check.h"
 #include "support/printhost_run.h"
+#include "plugin_classes.h"
+#include "plugin_settings.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -27,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+using namespace ptprov_test;
 
 using testing_support::print_schema_report;
 
@@ -90,11 +94,8 @@ class GroupHandlers : public testing_support::RootTest {
     auto reader = VPD_OpenFile(model);
     ASSERT_TRUE(reader);
     UpdateBuiltinTrayTable(*reader->get());
-    // The public half as the print system hands it out for the printer.
-    ASSERT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, &devmode_, nullptr, DM_OUT_BUFFER), IDOK);
-    default_ = builtin_oemdev();
-    auto info = BuildModelInfo(*reader->get(), {ModelInfoVariant::UiProc, 1});
-    BuildDefaultOEMDev(*reader->get(), info.get(), 0, std::nullopt, default_);
+    // The public part and the default record as the UI plug-in gives them.
+    ASSERT_NO_FATAL_FAILURE(user_settings(printer_.get(), &devmode_, &default_));
     model_ = std::make_unique<CModelData>();
     converter_ = std::make_unique<CPTConverter>(model_.get());
     ASSERT_EQ(converter_->SetPrinter(printer_.get()), S_OK);

@@ -12,6 +12,7 @@
 #include <platform/spooler.h>
 
 #include "edited_model.h"
+#include "plugin_classes.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -21,14 +22,7 @@ namespace {
 
 using namespace ptprov_test;
 
-constexpr CLSID kClsidPlugInUI = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
-constexpr CLSID kClsidPlugInPTProvider = {
-    0x91723892, 0x45D2, 0x48E2, {0x9E, 0xC9, 0x56, 0x23, 0x79, 0xDA, 0xF9, 0x92}};
-constexpr CLSID kClsidPlugInMXDC = {0x4E144300, 0x5B43, 0x4288, {0x93, 0x2A, 0x5E, 0x4D, 0xD6, 0xD8, 0x2B, 0xED}};
 constexpr CLSID kOtherClsid = {0x4E144300, 0x5B43, 0x4288, {0x93, 0x2A, 0x5E, 0x4D, 0xD6, 0xD8, 0x2B, 0xEE}};
-
-using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
-using CanUnloadFn = HRESULT (*)();
 
 bool same(const RECTL& a, const RECTL& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

@@ -16,6 +16,8 @@
 #include <platform/xml_dom.h>
 
 #include "support/print_schema_check.h"
+#include "plugin_classes.h"
+#include "plugin_settings.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -29,13 +31,11 @@
 
 namespace {
 
+using namespace ptprov_test;
+
 namespace xml = platform::xml;
 
-constexpr CLSID kClsidPlugInPTProvider = {
-    0x91723892, 0x45D2, 0x48E2, {0x9E, 0xC9, 0x56, 0x23, 0x79, 0xDA, 0xF9, 0x92}};
 constexpr const char16_t* kDevmodeUri = u"http://schemas.arvelon.com/windows/printing/printschema/Devmode";
-
-using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 
 xml::Document load(std::u16string_view text) {
   auto dom = xml::Document::create();
@@ -63,9 +63,8 @@ class Provider : public testing_support::RootTest {
   void SetUp() override {
     platform::set_current_user_name("");
     ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(u"Office", &printer_));
-    ASSERT_EQ(DocumentPropertiesW(nullptr, printer_.get(), nullptr, &devmode_, nullptr, DM_OUT_BUFFER), IDOK);
-    oemdev_ = builtin_oemdev();
-    update_oemdev_checksum(oemdev_);
+    // The public part and the default record as the UI plug-in gives them.
+    ASSERT_NO_FATAL_FAILURE(user_settings(printer_.get(), &devmode_, &oemdev_));
     library_.reset(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
     ASSERT_NE(library_.get(), nullptr);
     auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library_.get(), "DllGetClassObject");

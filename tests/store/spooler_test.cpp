@@ -186,6 +186,9 @@ TEST_F(SpoolerTest, PrinterDataNeedsAdministratorAccess) {
 }
 
 TEST_F(SpoolerTest, StoredDevmodesAnswerDocumentProperties) {
+  // The platform answers alone when the driver's configuration file is no UI
+  // plug-in it can bind.
+  std::filesystem::remove(root_.driver_dir() / "psuiplug.so");
   auto p = open(PRINTER_ALL_ACCESS);
   // Nothing stored: the platform's public DEVMODE.
   EXPECT_EQ(DocumentPropertiesW(nullptr, p.get(), kPrinter, nullptr, nullptr, 0), static_cast<LONG>(sizeof(DEVMODEW)));

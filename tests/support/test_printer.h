@@ -84,6 +84,18 @@ inline void install_test_printer(const char16_t* name) {
   ASSERT_NO_FATAL_FAILURE(add_test_printer(name, u"test driver"));
 }
 
+// The whole DEVMODE DocumentPropertiesW gives the user of an open printer
+// (public part, then the driver's); empty when it answers none.
+inline std::vector<std::byte> user_devmode(HANDLE printer) {
+  const LONG size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(sizeof(DEVMODEW))) return {};
+  std::vector<std::byte> bytes(static_cast<size_t>(size));
+  if (DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(bytes.data()), nullptr,
+                          DM_OUT_BUFFER) != IDOK)
+    return {};
+  return bytes;
+}
+
 // Attributes and status of a printer, as the spooler would report a device
 // going offline or a user pausing the queue.
 inline void set_printer_state(const char16_t* name, DWORD attributes, DWORD status) {

@@ -1,14 +1,11 @@
 // printhost settings show PRINTER [--defaults] and printhost device-caps
-// PRINTER DC_NAME: the settings record a user is given and the device
-// capabilities, through uiproc's DEVMODE procedures as the system calls them.
-// Until the driver's UI plug-in answers DocumentPropertiesW, printhost answers
-// it for printers of this driver: the stored DEVMODE when it holds a settings
-// record, else one uiproc makes from the defaults.
+// PRINTER DC_NAME: the DEVMODE a user is given and the device capabilities,
+// as a program asks the print system for them (DocumentPropertiesW and
+// DeviceCapabilitiesW, which the driver's UI plug-in answers); --defaults
+// shows the record uiproc's DEVMODE procedures reset to.
 #include "commands.h"
 #include "settings_show.h"
 
-#include <common/devoption_record.h>
-#include <common/devoption_table.h>
 #include <common/oemdev_fields.h>
 #include <common/oemdev_record.h>
 
@@ -19,7 +16,8 @@
 #include <platform/text.h>
 
 #include <cstring>
-#include <filesystem>
+#include <iomanip>
+#include <sstream>
 #include <iostream>
 #include <vector>
 
@@ -27,28 +25,11 @@ namespace printhost {
 namespace {
 
 using ResetDocFn = int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR);
-using ResetDevFn = int (*)(void*);
-using CapsFn = int (*)(const DEVMODEW*, const OEMDEV*, const void*, void*, WORD, void*);
-
-constexpr size_t kDevDModeBytes = 1248;
-constexpr size_t kDevOptionAt = 132;
 
 UniqueHModule load_uiproc() {
   auto dir = platform::driver_dir();
   if (!dir) return UniqueHModule();
   return UniqueHModule(LoadLibraryW(platform::os_path(*dir / "uiproc.so").c_str()));
-}
-
-// The driver's UI plug-in is its configuration file.
-bool is_our_driver(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-  if (needed == 0) return false;
-  std::vector<uint64_t> buffer(needed / 8 + 1);
-  if (!GetPrinterDriverW(printer, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return false;
-  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-  if (!info->pConfigFile) return false;
-  return std::filesystem::path(platform::to_utf8(info->pConfigFile)).filename() == "psuiplug.so";
 }
 
 // A DEVMODE of the public fields and a settings record, as uiproc resets it.
@@ -68,26 +49,6 @@ std::vector<std::byte> default_devmode(std::u16string_view printer_name) {
   // plug-in hands out no record without a valid one.
   update_oemdev_checksum(*record);
   return bytes;
-}
-
-bool holds_record(std::span<const std::byte> devmode) {
-  if (devmode.size() < sizeof(DEVMODEW)) return false;
-  std::vector<std::byte> copy(devmode.begin(), devmode.end());
-  auto* dm = reinterpret_cast<DEVMODEW*>(copy.data());
-  if (platform::devmode_size(dm) > copy.size()) return false;
-  return FindOEMDevPtr(dm) != nullptr;
-}
-
-void install_hook() {
-  platform::set_document_properties_hook([](HANDLE printer, std::u16string_view name, DEVMODEW* out, const DEVMODEW*,
-                                            DWORD mode, std::span<const std::byte> current) -> std::optional<LONG> {
-    if (!printer || !is_our_driver(printer) || holds_record(current)) return std::nullopt;
-    const std::vector<std::byte> made = default_devmode(name);
-    if (made.empty()) return std::nullopt;
-    if (mode == 0) return static_cast<LONG>(made.size());
-    if ((mode & DM_OUT_BUFFER) && out) std::memcpy(out, made.data(), made.size());
-    return IDOK;
-  });
 }
 
 struct OpenedPrinter {
@@ -110,9 +71,40 @@ std::optional<OpenedPrinter> open_printer(const std::string& utf8, int* rc) {
 
 std::vector<std::byte> user_devmode(const OpenedPrinter& p) { return printhost::user_devmode(p.handle.get(), p.name); }
 
+// The public fields, one "field = value" line each, before the record's.
+std::string public_lines(const DEVMODEW& dm) {
+  std::ostringstream out;
+  const auto text = [](std::span<const char16_t> fixed) { return platform::to_utf8(platform::from_fixed(fixed)); };
+  out << "dmDeviceName = " << text(dm.dmDeviceName) << "\n"
+      << "dmSpecVersion = " << dm.dmSpecVersion << "\n"
+      << "dmDriverVersion = " << dm.dmDriverVersion << "\n"
+      << "dmSize = " << dm.dmSize << "\n"
+      << "dmDriverExtra = " << dm.dmDriverExtra << "\n"
+      << "dmFields = 0x" << std::hex << std::setw(8) << std::setfill('0') << dm.dmFields << std::dec << "\n"
+      << "dmOrientation = " << dm.dmOrientation << "\n"
+      << "dmPaperSize = " << dm.dmPaperSize << "\n"
+      << "dmPaperLength = " << dm.dmPaperLength << "\n"
+      << "dmPaperWidth = " << dm.dmPaperWidth << "\n"
+      << "dmScale = " << dm.dmScale << "\n"
+      << "dmCopies = " << dm.dmCopies << "\n"
+      << "dmDefaultSource = " << dm.dmDefaultSource << "\n"
+      << "dmPrintQuality = " << dm.dmPrintQuality << "\n"
+      << "dmColor = " << dm.dmColor << "\n"
+      << "dmDuplex = " << dm.dmDuplex << "\n"
+      << "dmYResolution = " << dm.dmYResolution << "\n"
+      << "dmTTOption = " << dm.dmTTOption << "\n"
+      << "dmCollate = " << dm.dmCollate << "\n"
+      << "dmFormName = " << text(dm.dmFormName) << "\n"
+      << "dmNup = " << dm.dmNup << "\n"
+      << "dmICMMethod = " << dm.dmICMMethod << "\n"
+      << "dmICMIntent = " << dm.dmICMIntent << "\n"
+      << "dmMediaType = " << dm.dmMediaType << "\n"
+      << "dmDitherType = " << dm.dmDitherType << "\n";
+  return out.str();
+}
+
 int run_settings(const Args& args) {
   if (args.positional.size() != 2 || args.positional[0] != "show") return fail("usage: settings show PRINTER [--defaults]");
-  install_hook();
   int rc = 0;
   auto p = open_printer(args.positional[1], &rc);
   if (!p) return rc;
@@ -198,44 +190,24 @@ int run_device_caps(const Args& args) {
     for (const CapName& c : kCaps) names += std::string(names.empty() ? "" : " ") + c.name;
     return fail("unknown capability " + args.positional[1] + "; one of: " + names);
   }
-  install_hook();
   int rc = 0;
   auto p = open_printer(args.positional[0], &rc);
   if (!p) return rc;
-  std::vector<std::byte> devmode = user_devmode(*p);
-  if (devmode.empty()) return fail("the printer gives no settings");
-  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-  const OEMDEV* record = FindOEMDevPtr(dm);
-  if (!record) return fail("the printer's settings hold no settings record of this driver");
-
-  UniqueHModule uiproc = load_uiproc();
-  auto reset_dev = GetProcAddressAs<ResetDevFn>(uiproc.get(), "Prc_ResetDevDMode");
-  auto caps = GetProcAddressAs<CapsFn>(uiproc.get(), "Prc_DeviceCapabilities");
-  if (!reset_dev || !caps) return fail("cannot load uiproc.so's DEVMODE procedures");
-  // The device data holds the printer's own DevOption when it has one.
-  std::vector<std::byte> devdmode(kDevDModeBytes);
-  reset_dev(devdmode.data());
-  DevOption devoption{};
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(p->handle.get(), u"DevOption", &type, reinterpret_cast<LPBYTE>(&devoption), sizeof devoption,
-                      &needed) == ERROR_SUCCESS &&
-      needed == sizeof devoption)
-    std::memcpy(devdmode.data() + kDevOptionAt, &devoption, sizeof devoption);
-
-  const int count = caps(dm, record, devdmode.data(), nullptr, cap->code, nullptr);
+  const int count = DeviceCapabilitiesW(p->name.c_str(), nullptr, cap->code, nullptr, nullptr);
   std::cout << count << "\n";
   if (cap->kind == CapName::kNumber || count <= 0) return std::cout ? 0 : 1;
-  std::vector<std::byte> out(static_cast<size_t>(count) * cap->item_bytes);
-  if (caps(dm, record, devdmode.data(), nullptr, cap->code, out.data()) != count)
+  // DWORD-sized items keep the buffer aligned for the answers' records.
+  std::vector<uint32_t> words((static_cast<size_t>(count) * cap->item_bytes + 3) / 4);
+  auto* out = reinterpret_cast<std::byte*>(words.data());
+  if (DeviceCapabilitiesW(p->name.c_str(), nullptr, cap->code, reinterpret_cast<LPWSTR>(out), nullptr) != count)
     return fail("the capability answers disagree");
-  for (int i = 0; i < count; ++i) print_item(*cap, out.data() + static_cast<size_t>(i) * cap->item_bytes);
+  for (int i = 0; i < count; ++i) print_item(*cap, out + static_cast<size_t>(i) * cap->item_bytes);
   return std::cout ? 0 : 1;
 }
 
 }  // namespace
 
 std::vector<std::byte> user_devmode(HANDLE printer, std::u16string_view printer_name) {
-  install_hook();
   const std::u16string name(printer_name);
   const LONG size = DocumentPropertiesW(nullptr, printer, name.c_str(), nullptr, nullptr, 0);
   if (size < static_cast<LONG>(sizeof(DEVMODEW))) return {};
@@ -250,9 +222,10 @@ int show_settings(std::span<const std::byte> devmode) {
   std::vector<std::byte> copy(devmode.begin(), devmode.end());
   if (copy.size() < sizeof(DEVMODEW) || platform::devmode_size(reinterpret_cast<DEVMODEW*>(copy.data())) > copy.size())
     return fail("the printer's settings are no DEVMODE");
-  const OEMDEV* record = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(copy.data()));
+  auto* dm = reinterpret_cast<DEVMODEW*>(copy.data());
+  const OEMDEV* record = FindOEMDevPtr(dm);
   if (!record) return fail("the printer's settings hold no settings record of this driver");
-  std::cout << format_oemdev_lines(*record);
+  std::cout << public_lines(*dm) << format_oemdev_lines(*record);
   return std::cout ? 0 : 1;
 }
 

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <platform/locale.h>
 #include <platform/root.h>
 
 #include <algorithm>
@@ -17,9 +18,10 @@ std::vector<Command>& registry() {
 }
 
 void print_help() {
-  std::cout << "usage: printhost [--root DIR] [--user NAME] COMMAND [ARGS]\n\n"
+  std::cout << "usage: printhost [--root DIR] [--user NAME] [--locale NAME] COMMAND [ARGS]\n\n"
                "The platform root is --root DIR or the environment variable PRINTHOST_ROOT.\n"
-               "--user NAME acts as another user of the root (default: the login name).\n\n"
+               "--user NAME acts as another user of the root (default: the login name).\n"
+               "--locale NAME runs as a user of that locale: en-US (default), en-GB, de-DE, fr-FR, ja-JP.\n\n"
                "commands:\n";
   auto cmds = commands();
   std::sort(cmds.begin(), cmds.end(), [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
@@ -59,10 +61,12 @@ int main(int argc, char** argv) {
     print_help();
     return argv_s.empty() ? 2 : 0;
   }
-  // --root and --user may stand before or after the command.
+  // --root, --user and --locale may stand before or after the command.
   std::string root;
   std::string user;
-  for (auto [option, target] : {std::pair<const char*, std::string*>{"--root", &root}, {"--user", &user}}) {
+  std::string locale;
+  for (auto [option, target] : {std::pair<const char*, std::string*>{"--root", &root}, {"--user", &user},
+                                {"--locale", &locale}}) {
     for (size_t i = 0; i < argv_s.size(); ++i) {
       if (argv_s[i] == option) {
         if (i + 1 >= argv_s.size()) return fail(std::string(option) + " needs a value");
@@ -73,6 +77,14 @@ int main(int argc, char** argv) {
     }
   }
   if (argv_s.empty()) return fail("no command given (see --help)");
+  if (!locale.empty()) {
+    constexpr std::pair<const char*, LCID> kLocales[] = {
+        {"en-US", 0x0409}, {"en-GB", 0x0809}, {"de-DE", 0x0407}, {"fr-FR", 0x040C}, {"ja-JP", 0x0411}};
+    const auto* known = std::find_if(std::begin(kLocales), std::end(kLocales),
+                                     [&](const auto& row) { return locale == row.first; });
+    if (known == std::end(kLocales)) return fail("unknown locale " + locale + "; one of: en-US en-GB de-DE fr-FR ja-JP");
+    platform::set_user_locale(known->second);
+  }
   const std::string name = argv_s[0];
   const Command* cmd = nullptr;
   for (const auto& c : commands())

@@ -7,11 +7,14 @@
 #include <cpsui/ptprov/mxdc_plugin.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_provider.h>
+#include <cpsui/ptprov/ui_plugin.h>
 
 #include <common/module_folder.h>
 
 #include <platform/boundary.h>
 #include <platform/com_object.h>
+#include <platform/common_controls.h>
+#include <platform/loader.h>
 
 #include <atomic>
 #include <memory>
@@ -54,25 +57,27 @@ class CUIPlugInFactory final : public IClassFactory {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    // The UI object comes first once the library has it; then the
-    // PrintTicket provider; the converter's adjustment object answers last.
-    if (iid == IID_IPrintOemPrintTicketProvider) {
-      CPTProvider* provider = nullptr;
-      try {
-        provider = new CPTProvider();
-      } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-      } catch (...) {
-        return E_FAIL;
-      }
-      const HRESULT hr = provider->QueryInterface(iid, out);
+    // The UI object first, then the PrintTicket provider, then the XPS
+    // converter's adjustment object: the first that answers is handed out.
+    auto* ui = new (std::nothrow) CUIPlugIn();
+    if (!ui) return E_OUTOFMEMORY;
+    HRESULT hr = ui->QueryInterface(iid, out);
+    ui->Release();
+    if (SUCCEEDED(hr)) return hr;
+    try {
+      auto* provider = new CPTProvider();
+      hr = provider->QueryInterface(iid, out);
       provider->Release();
-      return hr;
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    } catch (...) {
+      hr = E_FAIL;
     }
+    if (SUCCEEDED(hr)) return hr;
     std::unique_ptr<CModelData> model(new (std::nothrow) CModelData());
     CMXDCPlugIn* mxdc = new (std::nothrow) CMXDCPlugIn(std::move(model));
-    if (!mxdc) return E_OUTOFMEMORY;
-    const HRESULT hr = mxdc->QueryInterface(iid, out);
+    if (!mxdc) return hr;
+    hr = mxdc->QueryInterface(iid, out);
     mxdc->Release();
     return hr;
   }
@@ -87,15 +92,27 @@ class CUIPlugInFactory final : public IClassFactory {
   std::atomic<ULONG> refs_{1};
 };
 
+// The imageres library beside the plug-in: loaded once and freed again, so
+// a missing one shows at load time; nothing depends on the answer.
+void probe_imageres(HMODULE module) {
+  if (auto path = module_sibling_path(module, u"imageres.so")) UniqueHModule(LoadLibraryW(path->c_str()));
+}
+
 }  // namespace
 
 DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   switch (reason & 0xFFFF) {
-    case kProcessAttach:
-      if (auto path = module_sibling_path(module, u"devproc.VPD")) LoadPlugInModelInfo(*path);
+    case kProcessAttach: {
+      SetPlugInModule(module);
+      InitCommonControls();
+      INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+      InitCommonControlsEx(&controls);
+      probe_imageres(module);
+      if (auto path = module_sibling_path(module, u"devproc.VPD")) LoadPlugInModelData(*path);
       break;
+    }
     case kProcessDetach:
-      FreePlugInModelInfo();
+      FreePlugInModelData();
       break;
     default:
       break;

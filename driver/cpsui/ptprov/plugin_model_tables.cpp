@@ -1,5 +1,10 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 
+#include <common/credential_cipher.h>
+#include <common/default_oemdev.h>
+#include <common/locale_paper.h>
+#include <common/machine_rows.h>
+#include <common/media_lists.h>
 #include <common/model_info.h>
 #include <common/vpd_reader.h>
 
@@ -11,6 +16,17 @@ namespace {
 std::unique_ptr<ModelInfo>& tables() {
   static std::unique_ptr<ModelInfo> info;
   return info;
+}
+
+struct PlugInTables {
+  HMODULE module = nullptr;
+  DevOptionTable devoptions;
+  std::unique_ptr<MediaTypeLists> media;
+};
+
+PlugInTables& plugin_tables() {
+  static PlugInTables t;
+  return t;
 }
 
 }  // namespace
@@ -27,3 +43,41 @@ void LoadPlugInModelInfo(std::u16string_view model_data_path) {
 void FreePlugInModelInfo() { FreeModelInfo(tables()); }
 
 std::string GetLocaleDefaultPaperKey() { return GetDefaultPaperKey(PlugInModelInfo()); }
+
+const DevOptFeature* PlugInDevOptionTable() { return plugin_tables().devoptions.get(); }
+const MediaTypeLists* PlugInMediaTypeLists() { return plugin_tables().media.get(); }
+
+void LoadPlugInModelData(std::u16string_view model_data_path) {
+  FreePlugInModelData();
+  default_oemdev() = builtin_oemdev();
+  default_devoption() = DevOption{};
+  auto reader = VPD_OpenFile(model_data_path);
+  if (!reader) return;
+  const VpdReader& r = *reader->get();
+  tables() = BuildModelInfo(r, ModelInfoOptions{ModelInfoVariant::Peer, std::nullopt});
+  ModelInfo* info = tables().get();
+  if (!info) return;
+  const std::string paper = GetLocaleDefaultPaperKey();
+  const std::optional<std::string_view> paper_key =
+      paper.empty() ? std::nullopt : std::optional<std::string_view>(paper);
+  BuildDefaultOEMDev(r, info, 0, paper_key);
+  ApplyLocaleUnits(default_oemdev());
+  update_oemdev_checksum(default_oemdev());
+  plugin_tables().devoptions = LoadDevOptionTable(r, info);
+  LoadTrayAndInitialDefaults(r, paper_key);
+  LoadUIEncryptionInfo(r);
+  plugin_tables().media = BuildMediaTypeLists(r, info);
+}
+
+void FreePlugInModelData() {
+  FreePlugInModelInfo();
+  FreeDevOptionTable(plugin_tables().devoptions);
+  FreeMediaTypeLists(plugin_tables().media);
+}
+
+HMODULE PlugInModule() { return plugin_tables().module; }
+void SetPlugInModule(HMODULE module) { plugin_tables().module = module; }
+
+void RefreshPlugInPrintableWidth(const DevOption& devoption) {
+  UpdatePrintableWidth(tables().get(), &devoption, PlugInDevOptionTable());
+}

@@ -4,6 +4,8 @@
 // user-paper limits and the paper table from it.
 #pragma once
 
+#include <common/devoption_table.h>
+
 #include <platform/types.h>
 
 #include <string>
@@ -21,3 +23,25 @@ void FreePlugInModelInfo();
 // The keyword of the model's paper for the user's locale: Letter (id 1) for
 // country codes 1 and 2, else A4 (id 9); empty without tables or such paper.
 std::string GetLocaleDefaultPaperKey();
+
+struct MediaTypeLists;
+
+// The whole start-up of the UI plug-in from the model data file at path: the
+// model record, the default settings record (the locale's paper and units),
+// the device-option table with the default DevOption, the credential cipher
+// and the media lists. A file that cannot be read leaves every table empty.
+void LoadPlugInModelData(std::u16string_view model_data_path);
+// Frees what LoadPlugInModelData built.
+void FreePlugInModelData();
+
+// Null until loaded.
+const DevOptFeature* PlugInDevOptionTable();
+const MediaTypeLists* PlugInMediaTypeLists();
+
+// The plug-in's own module, whose folder holds its sibling libraries; null
+// until the library's entry point keeps it.
+HMODULE PlugInModule();
+void SetPlugInModule(HMODULE module);
+
+// The model's printable width from the machine type the DevOption selects.
+void RefreshPlugInPrintableWidth(const DevOption& devoption);

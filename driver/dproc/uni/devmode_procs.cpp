@@ -11,6 +11,7 @@
 
 #include <common/basic_conversions.h>
 #include <common/binding_rules.h>
+#include <common/duplex_rules.h>
 #include <common/paper_tables.h>
 #include <common/record_text.h>
 #include <common/user_papers.h>
@@ -34,15 +35,6 @@ constexpr size_t kNameSlotChars = 64;  // DC_PAPERNAMES and DC_MEDIATYPENAMES sl
 bool is_user_paper_id(int32_t id) { return id >= kFirstUserPaperId && id <= kLastUserPaperId; }
 bool is_form_id(int32_t id) { return (id & kSpoolerFormBit) != 0; }
 
-// The model's papers up to the first entry without a paper id.
-std::span<const PaperInfo> model_papers(const ModelInfo* model) {
-  if (!model) return {};
-  const std::span<const PaperInfo> rows = table_rows(model->pPaperInfo.get());
-  size_t n = 0;
-  while (n < rows.size() && rows[n].head.nValue != 0) ++n;
-  return rows.first(n);
-}
-
 HANDLE record_printer(const OEMDEV& record) {
   return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(record.hPrinter.get()));
 }
@@ -51,7 +43,7 @@ HANDLE record_printer(const OEMDEV& record) {
 class PaperListView {
  public:
   PaperListView(const OEMDEV& record, const DevDMode* devdmode)
-      : record_(record), model_(uiproc_model_info()), papers_(model_papers(model_)) {
+      : record_(record), model_(uiproc_model_info()), papers_(ModelPapers(model_)) {
     const HANDLE printer = record_printer(record);
     BYTE bytes[kCustomPaperDataBytes];
     std::memset(&users_data_, 0, sizeof users_data_);
@@ -157,31 +149,6 @@ void copy_name(std::u16string_view name, LPWSTR buffer, size_t size) {
   platform::copy_to_fixed(std::span<char16_t>(buffer, size), name);
 }
 
-// n of the N-up rules: 0 without N-up, and the layouts 7 to 9 count as none.
-int nup_count(const OEMDEV& record) {
-  if (!record.bNup) return 0;
-  const int n = record.nNup;
-  return n >= 7 && n <= 9 ? 0 : n;
-}
-
-SHORT duplex_for(const ModelInfo* model, const OEMDEV& record, bool musen_toji) {
-  const int duplex = record.nDuplex;
-  if (duplex == 2 && IsLongEdgeBinding(model, record.nOrientation, record)) return DMDUP_VERTICAL;
-  if (duplex == 3 || duplex == 4) return DMDUP_VERTICAL;
-  if (musen_toji && record.bMusenToji) return DMDUP_VERTICAL;
-  if (duplex == 2) return DMDUP_HORIZONTAL;
-  return DMDUP_SIMPLEX;
-}
-
-std::optional<SHORT> basic_duplex(const ModelInfo* model, const OEMDEV& record) {
-  const int duplex = record.nDuplex;
-  if (duplex == 1) return DMDUP_SIMPLEX;
-  if (duplex == 3 || duplex == 4 || record.bMusenToji) return DMDUP_VERTICAL;
-  if (duplex == 2)
-    return IsLongEdgeBinding(model, record.nOrientation, record) ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
-  return std::nullopt;
-}
-
 // Walks the machine-table rows that serve the machine type the device data
 // selects; visit answers true to stop.
 template <class Visit>
@@ -255,7 +222,7 @@ int find_paper_by_size(std::span<const PaperInfo> papers, int32_t width, int32_t
 
 void merge_paper(const ModelInfo* model, OEMDEV& record, const DEVMODEW& source, const DevDMode& devdmode) {
   const PaperListView list(record, &devdmode);
-  const std::span<const PaperInfo> papers = model_papers(model);
+  const std::span<const PaperInfo> papers = ModelPapers(model);
   const int32_t wanted = source.dmPaperSize;
   int p = -1;
   if (wanted == 0) {
@@ -392,51 +359,7 @@ SIZE GetPaperSizeAt(const OEMDEV* record, const DevDMode* devdmode, int index) {
 }
 
 int UpdatePublicDuplex(DEVMODEW* devmode, const OEMDEV* record, bool use_defaults) {
-  const ModelInfo* model = uiproc_model_info();
-  if (!devmode || !record || !model) return 0;
-  std::optional<SHORT> duplex;
-  if (use_defaults)
-    duplex = duplex_for(model, default_oemdev(), true);
-  else if (model->fsBindingEdge)
-    duplex = duplex_for(model, *record, false);
-  else
-    duplex = basic_duplex(model, *record);
-  if (!duplex || *duplex == devmode->dmDuplex) return 0;
-  devmode->dmDuplex = *duplex;
-  return 1;
-}
-
-int SetBindingForDuplexType(OEMDEV& record, int duplex_type) {
-  if (duplex_type != 2 && duplex_type != 3) return 0;
-  const int n = nup_count(record);
-  if (n >= 6) return 0;
-  const bool turned = n == 1 || n == 3;
-  const bool portrait = record.nOrientation == 1;
-  // Long-edge pairs for type 2 and short-edge pairs for type 3; an N-up
-  // layout that turns the sheet swaps the pair.
-  const bool first_pair = (portrait != turned);
-  const BYTE low = duplex_type == 2 ? (first_pair ? 0 : 2) : (first_pair ? 6 : 4);
-  if (record.nBinding == low || record.nBinding == low + 1) return 0;
-  record.nBinding = low;
-  return 1;
-}
-
-void MergeDuplexBinding(const ModelInfo* model, OEMDEV& record, const DEVMODEW& source) {
-  record.nDuplex = 2;
-  if (!model || record.nBinding != kBindingAutomatic) return;
-  const int n = nup_count(record);
-  if (!(record.bNup == 0 || (record.bNup == 1 && n >= 1 && n <= 5))) return;
-  const int32_t paper = GetEffectivePaperId(model, record.nPaperSize.get(), record.nOutPaperSize.get());
-  const BYTE edge = GetDefaultBindingEdge(model, paper, GetLayoutOrientation(model, record.nOrientation, record), record);
-  const bool rotated = (record.bNup == 1 && (n == 1 || n == 3)) != (record.bLayout != 0);
-  const bool s1 = (source.dmDuplex == DMDUP_VERTICAL) != rotated;
-  if (source.dmDuplex != DMDUP_VERTICAL && source.dmDuplex != DMDUP_HORIZONTAL) return;
-  const BYTE portrait_from = s1 ? kBindingTopEdge : kBindingLeftEdge;
-  if (source.dmOrientation == DMORIENT_PORTRAIT && edge == portrait_from)
-    record.nBinding = s1 ? kBindingLeftEdge : kBindingTopEdge;
-  else if (source.dmOrientation == DMORIENT_LANDSCAPE && edge != portrait_from &&
-           (edge == kBindingLeftEdge || edge == kBindingTopEdge))
-    record.nBinding = s1 ? kBindingTopEdge : kBindingLeftEdge;
+  return UpdatePublicDuplex(uiproc_model_info(), devmode, record, use_defaults, default_oemdev());
 }
 
 PrintRate GetPrintRateInfo(const DevDMode* devdmode) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <common/devoption_record.h>
+#include <common/duplex_rules.h>
 #include <common/model_info.h>
 #include <common/oemdev_record.h>
 
@@ -103,12 +104,6 @@ SIZE GetPaperSizeAt(const OEMDEV* record, const DevDMode* devdmode, int index);
 
 // Sets dmDuplex from the record (or from the default record); 1 when it changed.
 int UpdatePublicDuplex(DEVMODEW* devmode, const OEMDEV* record, bool use_defaults);
-// Four-position binding models: the binding pair a duplex type asks for; 1
-// when nBinding changed.
-int SetBindingForDuplexType(OEMDEV& record, int duplex_type);
-// Other models: duplex on, and the automatic binding edge pinned to the one
-// that yields the source's duplex type.
-void MergeDuplexBinding(const ModelInfo* model, OEMDEV& record, const DEVMODEW& source);
 
 // The print rate and its unit code (1 pages, 2 CPS, 3 LPM, 4 IPM) and the
 // pages per minute, from the model and the machine type the device data selects.

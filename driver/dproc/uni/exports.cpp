@@ -5,6 +5,7 @@
 #include "message_tables.h"
 #include "module_startup.h"
 #include "resource_libraries.h"
+#include "setting_entry_points.h"
 #include "uiproc_tables.h"
 
 #include <common/model_info.h>
@@ -103,3 +104,12 @@ DRIVER_EXPORT int Prc_MergeDMode(DEVMODEW* devmode, OEMDEV* record, void* /*rese
 DRIVER_EXPORT void Prc_NormalizeDMode() {}
 
 DRIVER_EXPORT HMODULE GetImgResInst() { return imageres_module(); }
+
+// The text of a settings export or import result; never null.
+DRIVER_EXPORT LPCSTR SPRINST_GetErrorMsg(int code) {
+  try {
+    return SettingErrorMessage(code);
+  } catch (...) {
+    return "";
+  }
+}

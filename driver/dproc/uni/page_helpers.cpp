@@ -45,19 +45,6 @@ int IsFixedSetting(std::span<const std::byte> list, LPCSTR feature) {
   return 0;
 }
 
-bool is_excel_image_name(std::u16string_view file_name) {
-  const size_t slash = file_name.find_last_of(u"/\\");
-  if (slash != std::u16string_view::npos) file_name = file_name.substr(slash + 1);
-  return platform::iequals_ascii(file_name, u"EXCEL.EXE");
-}
-
-bool IsHostExcel() {
-  char16_t path[1024] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-  if (n == 0 || n >= std::size(path)) return false;
-  return is_excel_image_name(std::u16string_view(path, n));
-}
-
 int FindFontByFace(HDC dc, LPVOID, LPCWSTR face, BYTE charset, LOGFONTW* out) {
   if (!face || !out) return 0;
   std::u16string_view name(face);

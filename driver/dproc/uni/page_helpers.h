@@ -3,6 +3,8 @@
 // by face name.
 #pragma once
 
+#include <common/system_version.h>  // IsHostExcel
+
 #include <platform/gdi.h>
 #include <platform/types.h>
 
@@ -15,9 +17,6 @@
 // the list's bytes hold are looked at.
 int IsFixedSetting(std::span<const std::byte> list, LPCSTR feature);
 
-// The calling process's image is "EXCEL" with the extension ".EXE" (any case).
-bool IsHostExcel();
-bool is_excel_image_name(std::u16string_view file_name);
 
 // 1 with out describing the face when a font of that face exists (a TrueType
 // face first, then any), else 0. The face name counts up to 32 characters.

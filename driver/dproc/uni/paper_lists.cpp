@@ -111,16 +111,6 @@ UniquePrinter OpenPrinterByName(LPCWSTR name) {
   return UniquePrinter(h);
 }
 
-bool MachineRowMatches(const MachineRow& row, std::string_view machine) {
-  const std::string_view name = read_ansi_field(row.szMachine);
-  const size_t n = std::min(name.size(), machine.size());
-  return platform::iequals_ascii(name.substr(0, n), machine.substr(0, n));
-}
-
-bool KeyBeginsWith(std::string_view key, std::string_view prefix) {
-  return key.size() >= prefix.size() && platform::iequals_ascii(key.substr(0, prefix.size()), prefix);
-}
-
 bool ReadCustomPaperData(HANDLE printer, BYTE* buffer) {
   if (!buffer) return false;
   std::memset(buffer, 0, kCustomPaperDataBytes);
@@ -161,25 +151,7 @@ bool IsServerFormAccepted(const CustomPaperData* user_papers, const FORM_INFO_1W
 }
 
 void UpdatePrintableWidth(const DevOption* devoption, const DevOptFeature* features) {
-  ModelInfo* model = uiproc_tables().model_info.get();
-  if (!model) return;
-  const std::string_view machine = SelectedOptionKeyword(features, devoption, "OpMachine");
-  if (machine.empty() || !model->pMachineInfo) return;
-  for (int32_t i = 0; i < model->nMachineInfo; ++i) {
-    const MachineRow& row = model->pMachineInfo[static_cast<size_t>(i)];
-    if (row.szMachine[0] == '\0') break;
-    if (!MachineRowMatches(row, machine)) continue;
-    for (int32_t p = 0; row.pPairs && p < row.nPairs; ++p) {
-      const MachinePair& pair = row.pPairs[static_cast<size_t>(p)];
-      const std::string_view key = read_ansi_field(pair.szKey);
-      if (key.empty()) break;
-      if (KeyBeginsWith(key, "PrintableWidth")) {
-        model->nPrintableWidth = ParseIntA(read_ansi_field(pair.szValue));
-        return;
-      }
-    }
-    return;
-  }
+  UpdatePrintableWidth(uiproc_tables().model_info.get(), devoption, features);
 }
 
 size_t FillServerFormRows(std::span<PaperListRow> rows, size_t filled, std::span<const FORM_INFO_1W> forms,

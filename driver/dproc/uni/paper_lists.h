@@ -7,6 +7,7 @@
 #include "sheet_accessors.h"
 
 #include <common/devoption_table.h>
+#include <common/machine_rows.h>
 #include <common/option_tables.h>
 #include <common/user_papers.h>
 
@@ -47,11 +48,6 @@ using PaperList = std::unique_ptr<PaperListRow[]>;
 // Null when there is no name or the printer cannot be opened.
 UniquePrinter OpenPrinterByName(LPCWSTR name);
 
-// A machine-table row serves a machine type when the two names agree over
-// the length of the shorter, ignoring case.
-bool MachineRowMatches(const MachineRow& row, std::string_view machine);
-// Machine-table keys are matched by their beginning, ignoring case.
-bool KeyBeginsWith(std::string_view key, std::string_view prefix);
 
 // Zeroes buffer (682 bytes) and reads the printer's "CustomPaperData" into
 // it; false, the buffer zero, when the value is missing or longer.

@@ -52,16 +52,6 @@ int set_if_changed(T& field, T value) {
 
 }  // namespace
 
-bool IsLongEdgeBinding(const ModelInfo* model, int32_t orientation, const OEMDEV& record) {
-  const int32_t sheet = GetLayoutOrientation(model, orientation, record);
-  switch (GetBindingEdge(model, orientation, record)) {
-    case 0: case 1: case 2: case 3: case 10: case 12: return true;
-    case 15: case 16: return sheet == 1;
-    case 17: return sheet != 1;
-    default: return false;
-  }
-}
-
 int GetNupSheetLandscape(const OEMDEV& record) {
   const int n = nup_layout(record);
   const bool portrait = record.nOrientation == 1 || is_square(record);

@@ -21,8 +21,6 @@ inline constexpr int32_t kOutPaperAuto = 356;
 inline constexpr int32_t kOutPaperSame = 357;
 inline constexpr int32_t kOutPaperTwice = 358;
 
-// true when the binding edge is a long edge of the physical sheet.
-bool IsLongEdgeBinding(const ModelInfo* model, int32_t orientation, const OEMDEV& record);
 // 1 landscape sheet, 0 portrait sheet, -1 an N-up layout the rules do not know.
 int GetNupSheetLandscape(const OEMDEV& record);
 // -1 none or unknown, 0 two pages on a portrait page, 1 two pages on a

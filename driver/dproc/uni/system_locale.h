@@ -4,6 +4,7 @@
 
 #include <common/locale_paper.h>  // ApplyLocalePaperDefaults, IsLocaleInch
 #include <common/model_info.h>  // GetDefaultPaperKey
+#include <common/system_version.h>  // GetOSVersionClass, IsNT6OrLater
 
 #include <platform/types.h>
 
@@ -11,8 +12,3 @@
 
 struct ModelInfo;
 
-// 0 NT 4, 1 NT 5.0, 2 NT 5.1, 3 NT 5.2, 4 any later NT, -1 anything else.
-int os_version_class(DWORD platform_id, DWORD major, DWORD minor);
-// The class of the running system (GetVersionExW); -1 when it cannot be read.
-int GetOSVersionClass();
-bool IsNT6OrLater();

@@ -6,6 +6,7 @@
 #include <platform/com.h>
 #include <platform/compstui.h>
 #include <platform/devmode.h>
+#include <platform/propsheet.h>
 #include <platform/spooler.h>
 
 // The XPS document converter's questions about a page: the imageable area,
@@ -144,10 +145,9 @@ constexpr DWORD DM_USER_DEFAULT = 0x40;
 constexpr DWORD OEMCUIP_DOCPROP = 1;
 constexpr DWORD OEMCUIP_PRNPROP = 2;
 
-// The host driver's services to its UI plug-in. The host here is our own, so
-// the id is ours: host and plug-in only need to agree on it.
+// The host driver's services to its UI plug-in.
 inline constexpr IID IID_IPrintOemDriverUI = {
-    0xDA61089A, 0x739E, 0x4278, {0xB8, 0x96, 0xE5, 0xC9, 0xF1, 0xF9, 0x1E, 0xF3}};
+    0x92B05D50, 0x78BC, 0x11D1, {0x94, 0x80, 0x00, 0xA0, 0xC9, 0x06, 0x40, 0xB8}};
 
 struct IPrintOemDriverUI : IUnknown {
   static constexpr const IID& kIid = IID_IPrintOemDriverUI;
@@ -176,3 +176,111 @@ struct DEVOBJ {
   void* pDrvProcs;
 };
 using PDEVOBJ = DEVOBJ*;
+
+// The class id under which the PostScript UI host asks a plug-in's class
+// object for its UI object.
+inline constexpr CLSID CLSID_OEMUI = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
+
+// GetInfo modes.
+constexpr DWORD OEMGI_GETSIGNATURE = 1;
+constexpr DWORD OEMGI_GETINTERFACEVERSION = 2;
+constexpr DWORD OEMGI_GETVERSION = 3;
+constexpr DWORD OEMGI_GETPUBLISHERINFO = 4;
+constexpr DWORD OEMGI_GETREQUESTEDHELPERINTERFACES = 5;
+// OEMGI_GETREQUESTEDHELPERINTERFACES answer bit: the plug-in wants the
+// IPrintCoreHelper interface published to it.
+constexpr DWORD OEMPUBLISH_IPRINTCOREHELPER = 1;
+
+// DevMode modes.
+constexpr DWORD OEMDM_SIZE = 1;
+constexpr DWORD OEMDM_DEFAULT = 2;
+constexpr DWORD OEMDM_CONVERT = 3;
+constexpr DWORD OEMDM_MERGE = 4;
+
+// QueryColorProfile: the query mode and the answer's flags.
+constexpr ULONG QCP_DEVICEPROFILE = 0;
+constexpr ULONG QCP_SOURCEPROFILE = 1;
+constexpr ULONG QCP_PROFILEMEMORY = 1;
+constexpr ULONG QCP_PROFILEDISK = 2;
+
+// The host's DevMode call: the public and private parts it hands in and
+// wants back. cbBufSize is the private part's size; OEMDM_SIZE answers it.
+struct OEMDMPARAM {
+  DWORD cbSize;
+  void* pdriverobj;
+  HANDLE hPrinter;
+  HANDLE hModule;
+  DEVMODEW* pPublicDMIn;
+  DEVMODEW* pPublicDMOut;
+  void* pOEMDMIn;
+  void* pOEMDMOut;
+  DWORD cbBufSize;
+};
+using POEMDMPARAM = OEMDMPARAM*;
+static_assert(sizeof(OEMDMPARAM) == 72);
+static_assert(offsetof(OEMDMPARAM, pdriverobj) == 8 && offsetof(OEMDMPARAM, hPrinter) == 16);
+static_assert(offsetof(OEMDMPARAM, hModule) == 24 && offsetof(OEMDMPARAM, pPublicDMIn) == 32);
+static_assert(offsetof(OEMDMPARAM, pPublicDMOut) == 40 && offsetof(OEMDMPARAM, pOEMDMIn) == 48);
+static_assert(offsetof(OEMDMPARAM, pOEMDMOut) == 56 && offsetof(OEMDMPARAM, cbBufSize) == 64);
+
+// What DevQueryPrintEx is asked about a job; the plug-ins here never read it.
+struct DEVQUERYPRINT_INFO;
+
+// The host's print-core settings helper, published to a plug-in that asks for
+// it through OEMGI_GETREQUESTEDHELPERINTERFACES. The plug-ins here accept it
+// and call nothing on it.
+struct IPrintCoreHelper : IUnknown {
+  static constexpr const IID& kIid = IID_IPrintCoreHelper;
+
+ protected:
+  ~IPrintCoreHelper() = default;
+};
+
+inline constexpr IID IID_IPrintOemUI = {0xC6A7A9D0, 0x774C, 0x11D1, {0x94, 0x7F, 0x00, 0xA0, 0xC9, 0x06, 0x40, 0xB8}};
+inline constexpr IID IID_IPrintOemUI2 = {0x292515F9, 0xB54B, 0x489B, {0x92, 0x75, 0xBA, 0xB5, 0x68, 0x21, 0x39, 0x5E}};
+
+// The PostScript UI host's plug-in interface, in the host's slot order.
+struct IPrintOemUI : IUnknown {
+  static constexpr const IID& kIid = IID_IPrintOemUI;
+  virtual HRESULT STDMETHODCALLTYPE GetInfo(DWORD mode, void* buffer, DWORD size, DWORD* needed) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DevMode(DWORD mode, OEMDMPARAM* param) = 0;
+  virtual HRESULT STDMETHODCALLTYPE PublishDriverInterface(IUnknown* driver) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CommonUIProp(DWORD mode, OEMCUIPPARAM* param) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DevQueryPrintEx(OEMUIOBJ* uiobj, DEVQUERYPRINT_INFO* info, DEVMODEW* devmode,
+                                                    void* private_part) = 0;
+  // capability: a DC_ code; old_result: what the host itself answers.
+  virtual HRESULT STDMETHODCALLTYPE DeviceCapabilities(OEMUIOBJ* uiobj, HANDLE printer, LPWSTR device_name,
+                                                       WORD capability, void* output, DEVMODEW* devmode,
+                                                       void* private_part, DWORD old_result, DWORD* result) = 0;
+  virtual HRESULT STDMETHODCALLTYPE UpgradePrinter(DWORD level, BYTE* driver_upgrade_info) = 0;
+  virtual HRESULT STDMETHODCALLTYPE PrinterEvent(LPWSTR printer_name, INT driver_event, DWORD flags,
+                                                 LPARAM lparam) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DriverEvent(DWORD driver_event, DWORD level, BYTE* driver_info,
+                                                LPARAM lparam) = 0;
+  // size: in, the buffer's size in bytes; out, the size the answer needs.
+  virtual HRESULT STDMETHODCALLTYPE QueryColorProfile(HANDLE printer, OEMUIOBJ* uiobj, DEVMODEW* devmode,
+                                                      void* private_part, ULONG query_mode, void* buffer,
+                                                      ULONG* size, ULONG* flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FontInstallerDlgProc(HWND window, UINT message, WPARAM wparam,
+                                                         LPARAM lparam) = 0;
+  virtual HRESULT STDMETHODCALLTYPE UpdateExternalFonts(HANDLE printer, HANDLE heap, LPWSTR cartridges) = 0;
+
+ protected:
+  ~IPrintOemUI() = default;
+};
+
+struct IPrintOemUI2 : IPrintOemUI {
+  using Base = IPrintOemUI;
+  static constexpr const IID& kIid = IID_IPrintOemUI2;
+  virtual HRESULT STDMETHODCALLTYPE QueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level,
+                                                       BYTE* attribute_info) = 0;
+  virtual HRESULT STDMETHODCALLTYPE HideStandardUI(DWORD mode) = 0;
+  // device_context (HDC)-1 marks a document on the XPS path.
+  virtual HRESULT STDMETHODCALLTYPE DocumentEvent(HANDLE printer, HDC device_context, INT escape, ULONG in_size,
+                                                  void* in, ULONG out_size, void* out, ULONG* result) = 0;
+
+ protected:
+  ~IPrintOemUI2() = default;
+};

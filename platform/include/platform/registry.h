@@ -110,6 +110,28 @@ LONG reg_open_path(std::u16string_view path, REGSAM access, bool create, HKEY* r
 // Every value and subkey name of a key (for listing tools).
 LONG reg_list(HKEY key, std::vector<std::u16string>* subkeys, std::vector<RegValueRead>* values);
 
+// A transaction scope of the calling thread: every registry, printer-data and
+// printer write the thread makes while it is open commits together when
+// commit() succeeds, or not at all (a scope left without commit rolls them
+// all back, also when the process dies first). Other threads and processes
+// wait for the store until it ends. A scope opened inside another joins it:
+// its commit leaves the decision to the outer one, and ending it without a
+// commit makes the outer one write nothing.
+class StoreTransaction {
+ public:
+  StoreTransaction();
+  ~StoreTransaction();
+  StoreTransaction(const StoreTransaction&) = delete;
+  StoreTransaction& operator=(const StoreTransaction&) = delete;
+  // ERROR_SUCCESS when the scope holds its transaction.
+  LONG status() const { return status_; }
+  LONG commit();
+
+ private:
+  LONG status_;
+  bool open_ = false;
+};
+
 // Opens (and on first use creates) the current root's registry.db; a damaged
 // or foreign file gives ERROR_REGISTRY_CORRUPT with a message.
 Status open_registry();

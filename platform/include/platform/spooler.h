@@ -358,6 +358,11 @@ BOOL AbortPrinter(HANDLE printer);
 // public DEVMODE the platform makes. A driver plugs in through
 // platform::set_document_properties_hook.
 LONG DocumentPropertiesW(HWND window, HANDLE printer, LPCWSTR device, PDEVMODEW out, const DEVMODEW* in, DWORD mode);
+// A device capability (DC_*) of a printer, answered by its driver's UI
+// plug-in for the DEVMODE given (else the user's): the count or value, with
+// the list in output when given; -1 when the printer's driver has no UI
+// plug-in or it does not answer that capability.
+int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW* devmode);
 
 using UniquePrinter = Unique<HANDLE, &ClosePrinter>;
 

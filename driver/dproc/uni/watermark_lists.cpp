@@ -1,0 +1,208 @@
+#include "watermark_lists.h"
+
+#include "printer_key_name.h"
+
+#include <common/record_text.h>
+#include <common/user_key.h>
+
+#include <platform/errors.h>
+#include <platform/format.h>
+#include <platform/registry.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr char16_t kCount[] = u"WMInfoCnt";
+
+std::u16string record_name(size_t n) { return platform::formatw(u"WaterMark%d", static_cast<int>(n)); }
+std::u16string order_name(size_t n) { return platform::formatw(u"WMOrder%02d", static_cast<int>(n)); }
+
+// Stored names of a numbered value: prefix and decimal digits only.
+bool numbered(std::u16string_view name, std::u16string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() == prefix.size()) return false;
+  for (char16_t c : name.substr(prefix.size()))
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+// The user's key of the printer, or its subkey, created when missing.
+UniqueHKey user_key(LPCWSTR printer_name, LPCWSTR driver_name, std::u16string_view subkey = {}) {
+  if (!printer_name || !driver_name) return {};
+  char16_t mapped[kPrinterKeyChars];
+  if (MapPrinterKeyName(printer_name, nullptr, mapped) != ERROR_SUCCESS) return {};
+  std::u16string path = printer_user_key_path(driver_name, mapped);
+  if (!subkey.empty()) path += u"\\" + std::u16string(subkey);
+  UniqueHKey key;
+  if (CreateUserRegKey(path.c_str(), key.put()) != ERROR_SUCCESS) return {};
+  return key;
+}
+
+template <class Query>
+std::vector<WMInfo> read_list(Query&& query) {
+  DWORD count = 0;
+  if (!query(kCount, &count, sizeof count) || count > kWatermarkListMax) return {};
+  std::vector<WMInfo> records(count);
+  for (size_t n = 0; n < count; ++n)
+    if (!query(record_name(n + 1).c_str(), &records[n], sizeof(WMInfo))) return {};
+  return records;
+}
+
+std::vector<platform::RegValueWrite> list_values(std::span<const WMInfo> records) {
+  std::vector<platform::RegValueWrite> values;
+  const DWORD count = static_cast<DWORD>(records.size());
+  values.push_back({kCount, REG_DWORD, std::vector<std::byte>(4)});
+  std::memcpy(values.back().data.data(), &count, 4);
+  for (size_t n = 0; n < records.size(); ++n) {
+    const auto* bytes = reinterpret_cast<const std::byte*>(&records[n]);
+    values.push_back({record_name(n + 1), REG_BINARY, std::vector<std::byte>(bytes, bytes + sizeof(WMInfo))});
+  }
+  return values;
+}
+
+// Every value of the key whose name is prefix and a number.
+std::vector<std::u16string> numbered_values(HKEY key, std::u16string_view prefix) {
+  std::vector<platform::RegValueRead> values;
+  std::vector<std::u16string> names;
+  if (platform::reg_list(key, nullptr, &values) != ERROR_SUCCESS) return names;
+  for (const auto& v : values)
+    if (numbered(v.name, prefix)) names.push_back(v.name);
+  return names;
+}
+
+bool names_watermark(const WMOrder& row, const WMInfo& mark) {
+  const std::string_view key = read_ansi_field(row.szKey);
+  const std::string_view mark_key = read_ansi_field(mark.szKey);
+  if (!mark_key.empty()) return key == mark_key;
+  return key.empty() && read_wide_field(row.szName) == read_wide_field(mark.szWmkTitle);
+}
+
+WMOrder row_for(const WMInfo& mark, bool shared) {
+  WMOrder row{};
+  write_ansi_field(row.szKey, read_ansi_field(mark.szKey));
+  row.bPublic.set(shared ? 1 : 0);
+  write_wide_field(row.szName, read_wide_field(mark.szWmkTitle));
+  return row;
+}
+
+}  // namespace
+
+std::vector<WMInfo> ReadPrinterWMarkList(HANDLE printer) {
+  return read_list([&](const char16_t* name, void* out, DWORD size) {
+    DWORD type = 0, needed = 0;
+    return GetPrinterDataW(printer, name, &type, static_cast<BYTE*>(out), size, &needed) == ERROR_SUCCESS &&
+           needed == size;
+  });
+}
+
+BOOL WritePrinterWMarkList(LPCWSTR printer_name, std::span<const WMInfo> records) {
+  if (!printer_name || records.size() > kWatermarkListMax) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  UniquePrinter printer;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer_name), printer.put(), &all)) return FALSE;
+  // The old records go and the new ones come in one transaction: a reader
+  // never sees a count that does not match the records.
+  platform::StoreTransaction scope;
+  if (scope.status() != ERROR_SUCCESS) return FALSE;
+  DWORD count = 0, type = 0, needed = 0;
+  if (GetPrinterDataW(printer.get(), kCount, &type, reinterpret_cast<BYTE*>(&count), 4, &needed) != ERROR_SUCCESS)
+    count = 0;
+  for (DWORD n = 1; n <= count && n <= kWatermarkListMax; ++n) DeletePrinterDataW(printer.get(), record_name(n).c_str());
+  for (const auto& value : list_values(records)) {
+    const DWORD rc = SetPrinterDataW(printer.get(), value.name.c_str(), value.type,
+                                     reinterpret_cast<BYTE*>(const_cast<std::byte*>(value.data.data())),
+                                     static_cast<DWORD>(value.data.size()));
+    if (rc != ERROR_SUCCESS) {
+      SetLastError(rc);
+      return FALSE;
+    }
+  }
+  const LONG rc = scope.commit();
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::vector<WMInfo> ReadUserWMarkList(LPCWSTR printer_name, LPCWSTR driver_name) {
+  const UniqueHKey key = user_key(printer_name, driver_name);
+  if (!key.get()) return {};
+  return read_list([&](const char16_t* name, void* out, DWORD size) {
+    DWORD got = size;
+    return RegQueryValueExW(key.get(), name, nullptr, nullptr, static_cast<BYTE*>(out), &got) == ERROR_SUCCESS &&
+           got == size;
+  });
+}
+
+BOOL WriteUserWMarkList(LPCWSTR printer_name, LPCWSTR driver_name, std::span<const WMInfo> records) {
+  if (records.size() > kWatermarkListMax) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const UniqueHKey key = user_key(printer_name, driver_name);
+  if (!key.get()) return FALSE;
+  const LONG rc = platform::reg_change_values(key.get(), list_values(records), numbered_values(key.get(), u"WaterMark"));
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::vector<WMOrder> ReadWMarkOrderList(LPCWSTR printer_name, LPCWSTR driver_name, std::span<const WMInfo> shared,
+                                        std::span<const WMInfo> own) {
+  std::vector<WMOrder> rows;
+  std::vector<bool> shared_named(shared.size()), own_named(own.size());
+  if (const UniqueHKey key = user_key(printer_name, driver_name, u"WMOrder"); key.get()) {
+    for (size_t n = 0; n < kWatermarkListMax; ++n) {
+      WMOrder row{};
+      DWORD size = sizeof row;
+      if (RegQueryValueExW(key.get(), order_name(n).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&row), &size) !=
+              ERROR_SUCCESS ||
+          size != sizeof row)
+        break;
+      const bool is_shared = row.bPublic.get() != 0;
+      const auto marks = is_shared ? shared : own;
+      auto& named = is_shared ? shared_named : own_named;
+      for (size_t i = 0; i < marks.size(); ++i) {
+        if (named[i] || !names_watermark(row, marks[i])) continue;
+        named[i] = true;
+        rows.push_back(row_for(marks[i], is_shared));
+        break;
+      }
+    }
+  }
+  for (size_t i = 0; i < shared.size(); ++i)
+    if (!shared_named[i]) rows.push_back(row_for(shared[i], true));
+  for (size_t i = 0; i < own.size(); ++i)
+    if (!own_named[i]) rows.push_back(row_for(own[i], false));
+  return rows;
+}
+
+BOOL WriteWMarkOrderList(LPCWSTR printer_name, LPCWSTR driver_name, std::span<const WMOrder> rows) {
+  if (rows.size() > kWatermarkListMax + 1) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const UniqueHKey key = user_key(printer_name, driver_name, u"WMOrder");
+  if (!key.get()) return FALSE;
+  std::vector<platform::RegValueWrite> values;
+  for (size_t n = 0; n < rows.size(); ++n) {
+    const auto* bytes = reinterpret_cast<const std::byte*>(&rows[n]);
+    values.push_back({order_name(n), REG_BINARY, std::vector<std::byte>(bytes, bytes + sizeof(WMOrder))});
+  }
+  const LONG rc = platform::reg_change_values(key.get(), values, numbered_values(key.get(), u"WMOrder"));
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));
+    return FALSE;
+  }
+  return TRUE;
+}

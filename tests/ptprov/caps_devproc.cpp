@@ -1,0 +1,16 @@
+// A devproc that answers one device capability itself (the input bins) and
+// leaves every other one to its caller, copied into a root's driver folder as
+// devproc.so.
+#include <platform/boundary.h>
+#include <platform/devmode.h>
+
+DRIVER_EXPORT BOOL DDProc_DeviceCapabilities(const void*, const void*, const void*, const void*, WORD capability,
+                                             void* output, DWORD* result) {
+  if (capability != DC_BINS) return FALSE;
+  if (output) {
+    static_cast<WORD*>(output)[0] = 7;
+    static_cast<WORD*>(output)[1] = 257;
+  }
+  *result = 2;
+  return TRUE;
+}

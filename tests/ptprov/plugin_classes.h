@@ -1,0 +1,18 @@
+// The class ids psuiplug.so answers and the exports a test binds on it.
+#pragma once
+
+#include <platform/com.h>
+
+namespace ptprov_test {
+
+inline constexpr CLSID kClsidPlugInUI = {
+    0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
+inline constexpr CLSID kClsidPlugInPTProvider = {
+    0x91723892, 0x45D2, 0x48E2, {0x9E, 0xC9, 0x56, 0x23, 0x79, 0xDA, 0xF9, 0x92}};
+inline constexpr CLSID kClsidPlugInMXDC = {
+    0x4E144300, 0x5B43, 0x4288, {0x93, 0x2A, 0x5E, 0x4D, 0xD6, 0xD8, 0x2B, 0xED}};
+
+using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+using CanUnloadFn = HRESULT (*)();
+
+}  // namespace ptprov_test
