@@ -45,9 +45,6 @@ std::vector<std::byte> default_devmode(std::u16string_view printer_name) {
   const std::u16string name(printer_name);
   auto* record = reinterpret_cast<OEMDEV*>(bytes.data() + sizeof(DEVMODEW));
   reset(dm, record, nullptr, name.c_str());
-  // The reset sets the locale's units after the model's checksum; the UI
-  // plug-in hands out no record without a valid one.
-  update_oemdev_checksum(*record);
   return bytes;
 }
 
