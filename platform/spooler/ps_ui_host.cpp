@@ -54,13 +54,6 @@ class HostDriverUI final : public ComObject<IPrintOemDriverUI> {
   HRESULT STDMETHODCALLTYPE DrvUpdateUISetting(void*, void*, DWORD, DWORD) override { return E_NOTIMPL; }
 };
 
-// A bound plug-in: the module outlives the object it handed out.
-struct BoundPlugIn {
-  UniqueHModule module;
-  ComPtr<IPrintOemUI> ui;
-  size_t private_size = 0;
-};
-
 std::optional<std::u16string> config_file(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
@@ -73,30 +66,6 @@ std::optional<std::u16string> config_file(HANDLE printer) {
   return std::u16string(info->pConfigFile);
 }
 
-std::optional<BoundPlugIn> bind_plugin(HANDLE printer) {
-  const auto path = config_file(printer);
-  if (!path) return std::nullopt;
-  BoundPlugIn bound;
-  bound.module.reset(LoadLibraryW(path->c_str()));
-  auto get_class_object = GetProcAddressAs<GetClassObjectFn>(bound.module.get(), "DllGetClassObject");
-  if (!get_class_object) return std::nullopt;
-  ComPtr<IClassFactory> factory;
-  if (FAILED(get_class_object(CLSID_OEMUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put()))) || !factory)
-    return std::nullopt;
-  if (FAILED(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(bound.ui.put()))) &&
-      FAILED(factory->CreateInstance(nullptr, IID_IPrintOemUI, reinterpret_cast<void**>(bound.ui.put()))))
-    return std::nullopt;
-  if (!bound.ui) return std::nullopt;
-  auto services = ComPtr<IPrintOemDriverUI>::adopt(new HostDriverUI());
-  bound.ui->PublishDriverInterface(services.get());
-  OEMDMPARAM size{};
-  size.cbSize = sizeof size;
-  size.hPrinter = printer;
-  if (FAILED(bound.ui->DevMode(OEMDM_SIZE, &size)) || size.cbBufSize == 0 || size.cbBufSize > kMostPrivateSize)
-    return std::nullopt;
-  bound.private_size = size.cbBufSize;
-  return bound;
-}
 
 // A DevMode call's parameters; the private parts are the plug-in's size.
 OEMDMPARAM devmode_param(const BoundPlugIn& plugin, HANDLE printer, DEVMODEW* public_in, void* private_in,
@@ -194,6 +163,31 @@ std::optional<std::vector<std::byte>> current_devmode(const BoundPlugIn& plugin,
 }
 
 }  // namespace
+
+std::optional<BoundPlugIn> bind_plugin(HANDLE printer) {
+  const auto path = config_file(printer);
+  if (!path) return std::nullopt;
+  BoundPlugIn bound;
+  bound.module.reset(LoadLibraryW(path->c_str()));
+  auto get_class_object = GetProcAddressAs<GetClassObjectFn>(bound.module.get(), "DllGetClassObject");
+  if (!get_class_object) return std::nullopt;
+  ComPtr<IClassFactory> factory;
+  if (FAILED(get_class_object(CLSID_OEMUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put()))) || !factory)
+    return std::nullopt;
+  if (FAILED(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(bound.ui.put()))) &&
+      FAILED(factory->CreateInstance(nullptr, IID_IPrintOemUI, reinterpret_cast<void**>(bound.ui.put()))))
+    return std::nullopt;
+  if (!bound.ui) return std::nullopt;
+  auto services = ComPtr<IPrintOemDriverUI>::adopt(new HostDriverUI());
+  bound.ui->PublishDriverInterface(services.get());
+  OEMDMPARAM size{};
+  size.cbSize = sizeof size;
+  size.hPrinter = printer;
+  if (FAILED(bound.ui->DevMode(OEMDM_SIZE, &size)) || size.cbBufSize == 0 || size.cbBufSize > kMostPrivateSize)
+    return std::nullopt;
+  bound.private_size = size.cbBufSize;
+  return bound;
+}
 
 std::optional<LONG> ps_ui_document_properties(HANDLE printer, std::u16string_view name, DEVMODEW* out,
                                               const DEVMODEW* in, DWORD mode, std::span<const std::byte> stored) {

@@ -1,11 +1,13 @@
 #include "fake_uiproc.h"
 
 #include <common/disp_string_table.h>
+#include <common/sheet_context.h>
 
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/gdi.h>
 #include <platform/loader.h>
+#include <platform/propsheet.h>
 #include <platform/window.h>
 
 #include <cstring>
@@ -150,4 +152,78 @@ FAKE_EXPORT HMODULE GetImgResInst() {
 FAKE_EXPORT INT_PTR MyDialogBox(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter) {
   note("dialog " + std::to_string(template_id));
   return DialogBoxParamW(module, MAKEINTRESOURCEW(template_id), parent, proc, parameter);
+}
+
+// The sheet pages as the UI plug-in adds them. Each page notes its template
+// and sheet kind when it opens ("page T doc|printer"); the first page of each
+// sheet hands the apply to the plug-in's item callback as uiproc does
+// ("apply doc|printer"). The quality page has no procedure here, so the
+// plug-in adds it without one.
+namespace {
+
+void notify_apply(const SheetContext* context) {
+  if (!context || !context->byBuilt) return;
+  const bool printer = context->byKind == kSheetPrinter;
+  const SheetContext* doc_context = printer ? context->prn.pDocContext : context;
+  if (!doc_context) return;
+  const DocumentSheetContext& doc = doc_context->doc;
+  ApplyNowBlock block{};
+  block.hPropSheet = doc.hPropSheet;
+  block.pOEMUIPSParam = doc.pOEMUIPSParam;
+  block.pfnHostCallback = doc.pfnHostCallback;
+  if (printer) {
+    block.pDevOption = const_cast<DevOption*>(&context->prn.DevOpt);
+    block.pHostCharge = const_cast<HostChargeBlock*>(&context->prn.HostCharge);
+  }
+  CPSUICBPARAM param{};
+  param.cbSize = sizeof param;
+  param.Reason = CPSUICB_REASON_APPLYNOW;
+  param.UserData = reinterpret_cast<ULONG_PTR>(&block);
+  note(std::string("apply ") + (printer ? "printer" : "doc"));
+  if (doc.pOEMCUIPParam && doc.pOEMCUIPParam->OEMCUIPCallback)
+    doc.pOEMCUIPParam->OEMCUIPCallback(&param, doc.pOEMCUIPParam);
+}
+
+INT_PTR page_proc(HWND page, UINT message, LPARAM lparam, int template_id, bool notifies) {
+  if (message == WM_INITDIALOG) {
+    const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
+    const auto* context = record ? reinterpret_cast<const SheetContext*>(record->lParam) : nullptr;
+    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
+    const char* kind = !context || !context->byBuilt ? "none" : context->byKind == kSheetPrinter ? "printer" : "doc";
+    note("page " + std::to_string(template_id) + " " + kind);
+    return TRUE;
+  }
+  if (message == WM_NOTIFY && notifies) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+    if (header && header->code == PSN_APPLY) {
+      notify_apply(reinterpret_cast<const SheetContext*>(GetWindowLongPtrW(page, DWLP_USER)));
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+#define FAKE_PAGE(name, id, notifies) \
+  FAKE_EXPORT INT_PTR name(HWND page, UINT message, WPARAM, LPARAM lparam) { \
+    return page_proc(page, message, lparam, id, notifies); \
+  }
+FAKE_PAGE(Prc_DocPaper1Proc, 100, true)
+FAKE_PAGE(Prc_DocPaper2Proc, 101, false)
+FAKE_PAGE(Prc_DocFinishingProc_T2, 110, false)
+FAKE_PAGE(Prc_DocCoverPageProc, 112, false)
+FAKE_PAGE(Prc_DocWOProc, 190, false)
+FAKE_PAGE(Prc_DocOtherProc, 187, false)
+FAKE_PAGE(Prc_PrnDeviceOptionProc, 102, true)
+FAKE_PAGE(Prc_PrnSettingsProc, 107, false)
+
+// Page titles: "Fake " and the keyword, except for the "Other" page, whose
+// title the model lacks (its template's caption shows).
+FAKE_EXPORT BOOL SetDispStringSingle(HMODULE, LPCSTR, LPCSTR keyword, LPWSTR text) {
+  if (!keyword || !text || std::string_view(keyword) == "Prop_Other") return FALSE;
+  const std::string title = std::string("Fake ") + keyword;
+  for (size_t i = 0; i <= title.size(); ++i) text[i] = static_cast<char16_t>(i < title.size() ? title[i] : 0);
+  return TRUE;
 }

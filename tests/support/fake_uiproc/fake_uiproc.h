@@ -11,6 +11,8 @@
 //   "dl manager"                      IsInstalledDLManager
 //   "imageres"                        GetImgResInst
 //   "dialog T"                        MyDialogBox of template T
+//   "page T doc|printer"              a sheet page of template T opened
+//   "apply doc|printer"               a page handed the apply to the plug-in
 #pragma once
 
 #include <platform/types.h>
