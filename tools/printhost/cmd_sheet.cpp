@@ -39,18 +39,18 @@ void show_printer_values(HANDLE printer) {
 
 int run_sheet(const Args& args) {
   if (args.positional.size() != 1) return fail("usage: sheet PRINTER --document|--printer [--script FILE] [--snapshot DIR]");
-  const bool document = args.flag("document");
-  if (document == args.flag("printer")) return fail("give one of --document and --printer");
+  const bool document = args.flag("--document");
+  if (document == args.flag("--printer")) return fail("give one of --document and --printer");
   std::u16string name;
   if (!platform::utf8_to_utf16_strict(args.positional[0], name)) return fail("the name is not UTF-8");
   std::string script;
-  if (const std::string* file = args.option("script")) {
+  if (const std::string* file = args.option("--script")) {
     auto text = platform::read_file(*file, size_t(1) << 20);
     if (!text) return fail("cannot read " + *file);
     script.assign(reinterpret_cast<const char*>(text->data()), text->size());
   }
   std::filesystem::path snapshots;
-  if (const std::string* dir = args.option("snapshot")) {
+  if (const std::string* dir = args.option("--snapshot")) {
     snapshots = *dir;
     std::error_code ec;
     std::filesystem::create_directories(snapshots, ec);
@@ -105,6 +105,6 @@ int run_sheet(const Args& args) {
 
 PRINTHOST_COMMAND("sheet", "PRINTER --document|--printer [--script FILE] [--snapshot DIR]",
                   "opens the document or printer property sheet headless, runs the script, prints the settings",
-                  {"script", "snapshot"}, run_sheet);
+                  {"--script", "--snapshot"}, run_sheet);
 
 }  // namespace printhost

@@ -10,6 +10,7 @@
 #include <platform/propsheet.h>
 #include <platform/window.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -26,6 +27,7 @@ struct Fake {
   BOOL dl_manager = TRUE;
   std::vector<std::string> journal;
   HMODULE imageres = nullptr;
+  BOOL fill_host_charge = FALSE;
 };
 
 Fake& fake() {
@@ -60,12 +62,18 @@ FAKE_EXPORT void FakeUiproc_Reset() {
   std::lock_guard lk(fake().mu);
   fake().answers.clear();
   fake().dl_manager = TRUE;
+  fake().fill_host_charge = FALSE;
   fake().journal.clear();
 }
 
 FAKE_EXPORT void FakeUiproc_QueueConstraint(int answer) {
   std::lock_guard lk(fake().mu);
   fake().answers.push_back(answer);
+}
+
+FAKE_EXPORT void FakeUiproc_FillHostCharge(BOOL fill) {
+  std::lock_guard lk(fake().mu);
+  fake().fill_host_charge = fill;
 }
 
 FAKE_EXPORT void FakeUiproc_SetDLManager(BOOL installed) {
@@ -174,6 +182,16 @@ void notify_apply(const SheetContext* context) {
   if (printer) {
     block.pDevOption = const_cast<DevOption*>(&context->prn.DevOpt);
     block.pHostCharge = const_cast<HostChargeBlock*>(&context->prn.HostCharge);
+    bool fill = false;
+    {
+      std::lock_guard lk(fake().mu);
+      fill = fake().fill_host_charge != FALSE;
+    }
+    if (fill) {
+      // A page that typed into every byte of both fields.
+      std::fill(std::begin(block.pHostCharge->szHost), std::end(block.pHostCharge->szHost), u'X');
+      std::fill(std::begin(block.pHostCharge->szChargeNumber), std::end(block.pHostCharge->szChargeNumber), '9');
+    }
   }
   CPSUICBPARAM param{};
   param.cbSize = sizeof param;

@@ -19,12 +19,15 @@
 
 extern "C" {
 // Constraint answers 199, download manager installed, empty journal, no
-// queued answers.
+// queued answers, no filled fields.
 using FakeUiprocResetFn = void (*)();
 // The answer of the next DoConstraints call for a control other than 0
 // (the initial pass always answers 199); queued in order.
 using FakeUiprocQueueConstraintFn = void (*)(int answer);
 using FakeUiprocSetDLManagerFn = void (*)(BOOL installed);
+// Whether the printer sheet's apply first fills "Host" and "ChargeNumber" to
+// their last byte ('X' and '9'), as a page that leaves no room for a NUL.
+using FakeUiprocFillHostChargeFn = void (*)(BOOL fill);
 // Lines joined by '\n'; the size needed with the NUL.
 using FakeUiprocJournalFn = DWORD (*)(char* buffer, DWORD size);
 }
