@@ -66,7 +66,7 @@ void set_value(HANDLE printer, const char16_t* name, DWORD type, const void* dat
             static_cast<DWORD>(ERROR_SUCCESS));
 }
 
-class PropertySheets : public testing_support::RootTest {
+class PlugInSheets : public testing_support::RootTest {
  protected:
   void SetUp() override {
     platform::set_current_user_name("");
@@ -111,7 +111,7 @@ class PropertySheets : public testing_support::RootTest {
   UniquePrinter printer_;
 };
 
-TEST_F(PropertySheets, DocumentSheetAddsSevenPagesAndHidesTheHostItemsTheyReplace) {
+TEST_F(PlugInSheets, DocumentSheetAddsSevenPagesAndHidesTheHostItemsTheyReplace) {
   auto sheet = open(DriverSheetKind::Document);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->host().pages().size(), 7u);
@@ -171,7 +171,7 @@ TEST_F(PropertySheets, DocumentSheetAddsSevenPagesAndHidesTheHostItemsTheyReplac
 
 // The host's pass-through item carries the switch into the record when a page
 // applies; the record's checksum stays valid and the host hears the result.
-TEST_F(PropertySheets, PassThroughSelectionReachesTheRecordOnApply) {
+TEST_F(PlugInSheets, PassThroughSelectionReachesTheRecordOnApply) {
   const struct {
     LONG selection;
     uint32_t passthru_off;
@@ -196,7 +196,7 @@ TEST_F(PropertySheets, PassThroughSelectionReachesTheRecordOnApply) {
 // A user without the right to change the printer: every page is still there,
 // the host's DM_NOPERMISSION stays in its mode word, and the printer's data
 // is left alone.
-TEST_F(PropertySheets, UserWithoutPermissionKeepsTheHostsFlag) {
+TEST_F(PlugInSheets, UserWithoutPermissionKeepsTheHostsFlag) {
   DevOption devoption{};
   devoption.AutoAcquisition = 1;
   set_value(printer_.get(), u"DevOption", REG_BINARY, &devoption, sizeof devoption);
@@ -213,7 +213,7 @@ TEST_F(PropertySheets, UserWithoutPermissionKeepsTheHostsFlag) {
 
 // "LDCol" is written when the sheets open only for a printer that asks its
 // device for its options.
-TEST_F(PropertySheets, OpeningWritesLDColOnlyWithAutoAcquisition) {
+TEST_F(PlugInSheets, OpeningWritesLDColOnlyWithAutoAcquisition) {
   for (const DriverSheetKind kind : {DriverSheetKind::Document, DriverSheetKind::Printer})
     for (const int16_t automatic : {0, 1}) {
       SCOPED_TRACE(testing::Message() << (kind == DriverSheetKind::Document ? "document" : "printer") << " sheet, "
@@ -232,7 +232,7 @@ TEST_F(PropertySheets, OpeningWritesLDColOnlyWithAutoAcquisition) {
 // "LDCol", "ChargeNumber", "Host" and "DevOption". Values that fill their
 // fields to the last byte, as read or as a page left them, are cut inside
 // them, never read past.
-TEST_F(PropertySheets, PrinterSheetStoresThePrinterValuesOnApply) {
+TEST_F(PlugInSheets, PrinterSheetStoresThePrinterValuesOnApply) {
   const struct {
     const char* name;
     BOOL page_fills;
@@ -285,7 +285,7 @@ TEST_F(PropertySheets, PrinterSheetStoresThePrinterValuesOnApply) {
 }
 
 // The UI object's sheet methods and items refuse what the host never sends.
-TEST_F(PropertySheets, BadCallsAreRefused) {
+TEST_F(PlugInSheets, BadCallsAreRefused) {
   UniqueHModule library(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
   auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library.get(), "DllGetClassObject");
   ASSERT_NE(get_class_object, nullptr);
