@@ -4,6 +4,7 @@
 // stand-in for uiproc (linked into the root as "uiproc.so"), whose page
 // procedures hand the apply to the plug-in's item callbacks as uiproc does.
 #include <common/devoption_record.h>
+#include <common/record_text.h>
 #include <common/oemdev_record.h>
 #include <common/sheet_context.h>
 
@@ -18,6 +19,7 @@
 
 #include "plugin_classes.h"
 #include "support/deliverable.h"
+#include "support/fake_devproc/fake_devproc.h"
 #include "support/fake_uiproc/fake_uiproc.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
@@ -225,6 +227,48 @@ TEST_F(PlugInSheets, OpeningWritesLDColOnlyWithAutoAcquisition) {
       auto sheet = open(kind);
       ASSERT_TRUE(sheet);
       EXPECT_EQ(printer_value(printer_.get(), u"LDCol").size(), automatic ? sizeof(DWORD) : 0u);
+    }
+}
+
+// With automatic acquisition the sheets ask the device as they open: the
+// pages see its answers, the printer sheet stores a DevOption that changed,
+// and a device that does not answer leaves the printer's DevOption alone.
+TEST_F(PlugInSheets, SheetsAskTheDeviceWhenTheyOpen) {
+  const fs::path link = root_.driver_dir() / "devproc.so";
+  fs::remove(link);
+  fs::create_symlink(FAKE_DEVPROC, link);
+  testing_support::Deliverable devproc("devproc");
+  DevOption start{};
+  start.AutoAcquisition = 1;
+  start.CustomAcquisition = 2;
+  write_wide_field(start.IPAddress, u"127.0.0.1");
+  for (const BOOL answers : {TRUE, FALSE})
+    for (const DriverSheetKind kind : {DriverSheetKind::Document, DriverSheetKind::Printer}) {
+      const bool document = kind == DriverSheetKind::Document;
+      SCOPED_TRACE(testing::Message() << (document ? "document" : "printer") << " sheet, device "
+                                      << (answers ? "answers" : "silent"));
+      devproc.get<FakeDevprocResetFn>("FakeDevproc_Reset")();
+      devproc.get<FakeDevprocSetAnswerFn>("FakeDevproc_SetAnswer")("info", answers);
+      devproc.get<FakeDevprocSetOptionFn>("FakeDevproc_SetOption")("OpInTray3", "EnaOpInTray3");
+      uiproc_->get<FakeUiprocResetFn>("FakeUiproc_Reset")();
+      set_value(printer_.get(), u"DevOption", REG_BINARY, &start, sizeof start);
+      auto sheet = open(kind);
+      ASSERT_TRUE(sheet);
+      show(*sheet, [](HWND, const auto&) {});
+      const std::string first_page = document ? "page 100 doc" : "page 102 printer";
+      const std::string pages = journal();
+      EXPECT_NE(pages.find(first_page), std::string::npos) << pages;
+      EXPECT_EQ(pages.find(first_page + " device") != std::string::npos, answers != FALSE) << pages;
+      const auto stored = printer_value(printer_.get(), u"DevOption");
+      ASSERT_EQ(stored.size(), sizeof(DevOption));
+      DevOption back;
+      std::memcpy(&back, stored.data(), sizeof back);
+      const bool written = answers && !document;
+      EXPECT_EQ(std::memcmp(&back, &start, sizeof back) != 0, written);
+      if (written) {
+        EXPECT_EQ(read_ansi_field(back.TraySlot[0].szTray), "InTray1");
+      }
+      EXPECT_EQ(printer_value(printer_.get(), u"LDCol").size(), sizeof(DWORD));
     }
 }
 

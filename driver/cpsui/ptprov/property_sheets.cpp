@@ -1,5 +1,6 @@
 #include <cpsui/ptprov/property_sheets.h>
 
+#include <cpsui/ptprov/device_links.h>
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
@@ -190,6 +191,24 @@ HRESULT AddPrinterOptionItems(OEMCUIPPARAM& param, SheetContext& doc) {
   return S_OK;
 }
 
+// Asks the device through devproc (the USB route allowed) and, when it
+// answered, keeps what it reported in the sheet's status cache; devoption
+// changes only then. The cache is cleared first, so a failed query leaves it
+// invalid.
+int query_device(SheetContext& doc, HMODULE devproc, const std::u16string& name, DevOption& devoption,
+                 int* options_changed, int* trays_changed) {
+  DevStatusCache& cache = doc.doc.StatusCache;
+  std::memset(&cache, 0, sizeof cache);
+  const int result = AcquireDeviceInfo(true, devproc, name.c_str(), PlugInModelInfo(), PlugInDevOptionTable(),
+                                       nullptr, PlugInMediaTypeLists(), &devoption, options_changed, trays_changed);
+  if (result != kDevQueryDone) return result;
+  cache.bValid = 1;
+  cache.cOptions = std::min<DWORD>(devoption.OptionCount.get(), static_cast<DWORD>(kDevStatusOptions));
+  for (DWORD i = 0; i < cache.cOptions; ++i) cache.Option[i] = devoption.Option[i].get();
+  std::memcpy(cache.TraySlot, devoption.TraySlot, sizeof cache.TraySlot);
+  return result;
+}
+
 bool valid_info(const PROPSHEETUI_INFO* info) {
   if (info && info->Version == PROPSHEETUI_INFO_VERSION) return true;
   SetLastError(ERROR_INVALID_PARAMETER);
@@ -308,14 +327,20 @@ void document_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   if (group) info.hComPropSheet = reinterpret_cast<HANDLE>(group);
 
   load_sheet_libraries(doc);
+  UniqueHModule devproc(load_sibling(u"devproc.so"));
   DevOption devoption{};
   const bool have_devoption = GetDevOptionData(devoption, printer);
   if (have_devoption && devoption.AutoAcquisition.get() != 0) {
     const std::u16string name = printer_name_level1(printer);
+    // The sheet works on what the device reports; the printer's data keeps
+    // its own until the printer sheet applies.
+    if (devproc.get() && query_device(doc, devproc.get(), name, devoption, nullptr, nullptr) == kDevQueryDone)
+      doc.doc.DevOpt = devoption;
     UniquePrinter admin;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!name.empty() && OpenPrinterW(name.c_str(), admin.put(), &all)) write_dword(admin.get(), u"LDCol", ldcol_of(devoption));
   }
+  devproc = UniqueHModule();
   load_excel_job_ctrl(doc, printer);
   for (const SheetPageRow& row : DocumentSheetPages()) AddSheetPage(info, doc, row, &doc);
   if (ps && (ps->dwFlags & DM_NOPERMISSION)) return;
@@ -338,7 +363,15 @@ void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   GetDevOptionData(devoption, printer);
   OEMDEV record{};
   if (!printer || !GetPrinterDefaultOEMDev(printer, record)) std::memcpy(&record, &default_oemdev(), sizeof record);
-  if (devoption.AutoAcquisition.get() != 0 && printer) write_dword(printer, u"LDCol", ldcol_of(devoption));
+  if (devoption.AutoAcquisition.get() != 0 && printer) {
+    if (UniqueHModule devproc(load_sibling(u"devproc.so")); devproc.get()) {
+      int options_changed = 0, trays_changed = 0;
+      if (query_device(doc, devproc.get(), name, devoption, &options_changed, &trays_changed) == kDevQueryDone &&
+          (options_changed || trays_changed))
+        write_devoption(printer, devoption);
+    }
+    write_dword(printer, u"LDCol", ldcol_of(devoption));
+  }
   load_excel_job_ctrl(doc, printer);
 
   // The printer sheet's context lives in the host's heap until the sheet goes;

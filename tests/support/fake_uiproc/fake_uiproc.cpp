@@ -236,7 +236,11 @@ INT_PTR page_proc(HWND page, UINT message, LPARAM lparam, int template_id, bool 
     const auto* context = record ? reinterpret_cast<const SheetContext*>(record->lParam) : nullptr;
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
     const char* kind = !context || !context->byBuilt ? "none" : context->byKind == kSheetPrinter ? "printer" : "doc";
-    note("page " + std::to_string(template_id) + " " + kind);
+    const SheetContext* doc = context && context->byBuilt && context->byKind == kSheetPrinter
+                                  ? context->prn.pDocContext
+                                  : context;
+    const bool device = doc && doc->byBuilt && doc->doc.StatusCache.bValid;
+    note("page " + std::to_string(template_id) + " " + kind + (device ? " device" : ""));
     return TRUE;
   }
   if (message == WM_NOTIFY && notifies) {

@@ -11,7 +11,8 @@
 //   "dl manager"                      IsInstalledDLManager
 //   "imageres"                        GetImgResInst
 //   "dialog T"                        MyDialogBox of template T
-//   "page T doc|printer"              a sheet page of template T opened
+//   "page T doc|printer[ device]"     a sheet page of template T opened (device:
+//                                     the sheet holds what the device reported)
 //   "apply doc|printer"               a page handed the apply to the plug-in
 // and the exports the UI plug-in binds at printer set-up:
 //   "auth ADDRESS"                    DCON_GetAuthDevOption
