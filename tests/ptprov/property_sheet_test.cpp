@@ -272,6 +272,17 @@ TEST_F(PlugInSheets, SheetsAskTheDeviceWhenTheyOpen) {
     }
 }
 
+// The printer sheet notes a printer whose set-up never ran; the document
+// sheet leaves that to it.
+TEST_F(PlugInSheets, PrinterSheetMarksAPrinterWithoutSetUp) {
+  DeletePrinterDataW(printer_.get(), u"InitializeData");
+  ASSERT_TRUE(open(DriverSheetKind::Document));
+  EXPECT_TRUE(printer_value(printer_.get(), u"InitializeData").empty());
+  ASSERT_TRUE(open(DriverSheetKind::Printer));
+  const auto value = printer_value(printer_.get(), u"InitializeData");
+  ASSERT_EQ(value.size(), sizeof(DWORD));
+}
+
 // The printer sheet: two pages on the printer context; applying stores
 // "LDCol", "ChargeNumber", "Host" and "DevOption". Values that fill their
 // fields to the last byte, as read or as a page left them, are cut inside

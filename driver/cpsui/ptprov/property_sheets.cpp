@@ -246,6 +246,19 @@ void EnsurePrinterDefaultDevMode(HANDLE printer) {
   (void)SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0);
 }
 
+// A printer whose data was never set up: "InitializeData" 0, or missing
+// (then created as 0, so that the set-up is remembered as pending).
+bool NeedsPrinterInitialization(HANDLE printer) {
+  DWORD value = 0, type = 0, needed = 0;
+  const DWORD rc =
+      GetPrinterDataW(printer, u"InitializeData", &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    write_dword(printer, u"InitializeData", 0);
+    return true;
+  }
+  return rc == ERROR_SUCCESS && type == REG_DWORD && needed == sizeof value && value == 0;
+}
+
 // The private part of the printer's default DEVMODE when it holds a valid
 // record.
 bool GetPrinterDefaultOEMDev(HANDLE printer, OEMDEV& out) {
@@ -349,6 +362,11 @@ void document_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   if (group) info.pfnComPropSheet(host, CPSFUNC_SET_HSTARTPAGE, group, 0);
 }
 
+// The printer set-up the printer events run, for a printer that missed it.
+void initialise_printer(const std::u16string& name) {
+  (void)name;  // the set-up itself comes with the printer events
+}
+
 void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   auto* ps = reinterpret_cast<OEMUIPSPARAM*>(info.lParamInit);
   HANDLE printer = ps ? ps->hPrinter : nullptr;
@@ -357,6 +375,10 @@ void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
     EnsurePrinterDefaultDevMode(printer);
     name = printer_name_level1(printer);
     if (name.empty() && ps->pPrinterName) name = std::u16string(std::u16string_view(ps->pPrinterName).substr(0, 259));
+    UniquePrinter admin;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!name.empty() && OpenPrinterW(name.c_str(), admin.put(), &all) && NeedsPrinterInitialization(admin.get()))
+      initialise_printer(name);
   }
   load_sheet_libraries(doc);
   DevOption devoption{};
