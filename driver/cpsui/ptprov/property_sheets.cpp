@@ -512,10 +512,19 @@ HRESULT SheetCommonUIProp(SheetContext& doc, IPrintOemDriverUI* driver_ui, DWORD
   return mode == OEMCUIP_DOCPROP ? AddDocumentOptionItems(*param, doc) : AddPrinterOptionItems(*param, doc);
 }
 
-HRESULT SheetDocumentPropertySheets(SheetContext& doc, PROPSHEETUI_INFO* info, LPARAM lparam) {
+namespace {
+
+// The reasons both sheet methods answer alike; only INIT and the document
+// sheet's checksum on SET_RESULT differ.
+HRESULT sheet_method(SheetContext& doc, PROPSHEETUI_INFO* info, LPARAM lparam, bool document) {
   if (!valid_info(info)) return E_FAIL;
   switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: document_sheet_init(doc, *info); break;
+    case PROPSHEETUI_REASON_INIT:
+      if (document)
+        document_sheet_init(doc, *info);
+      else
+        device_sheet_init(doc, *info);
+      break;
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
       if (auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lparam)) header->pTitle = kHeaderTitle;
       info->Result = 1;
@@ -528,7 +537,7 @@ HRESULT SheetDocumentPropertySheets(SheetContext& doc, PROPSHEETUI_INFO* info, L
       if (const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lparam))
         info->Result = static_cast<ULONG_PTR>(result->Result);
       const auto* ps = reinterpret_cast<const OEMUIPSPARAM*>(info->lParamInit);
-      if (ps && ps->pOEMDM) update_oemdev_checksum(*static_cast<OEMDEV*>(ps->pOEMDM));
+      if (document && ps && ps->pOEMDM) update_oemdev_checksum(*static_cast<OEMDEV*>(ps->pOEMDM));
       break;
     }
     default: info->Result = 0; break;
@@ -536,25 +545,14 @@ HRESULT SheetDocumentPropertySheets(SheetContext& doc, PROPSHEETUI_INFO* info, L
   return S_OK;
 }
 
+}  // namespace
+
+HRESULT SheetDocumentPropertySheets(SheetContext& doc, PROPSHEETUI_INFO* info, LPARAM lparam) {
+  return sheet_method(doc, info, lparam, true);
+}
+
 HRESULT SheetDevicePropertySheets(SheetContext& doc, PROPSHEETUI_INFO* info, LPARAM lparam) {
-  if (!valid_info(info)) return E_FAIL;
-  switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: device_sheet_init(doc, *info); break;
-    case PROPSHEETUI_REASON_GET_INFO_HEADER:
-      if (auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lparam)) header->pTitle = kHeaderTitle;
-      info->Result = 1;
-      break;
-    case PROPSHEETUI_REASON_DESTROY:
-      if (doc.doc.hDialogRes) ReleaseSheetLibraries(doc);
-      info->Result = 1;
-      break;
-    case PROPSHEETUI_REASON_SET_RESULT:
-      if (const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lparam))
-        info->Result = static_cast<ULONG_PTR>(result->Result);
-      break;
-    default: info->Result = 0; break;
-  }
-  return S_OK;
+  return sheet_method(doc, info, lparam, false);
 }
 
 LONG DocumentItemCallback(CPSUICBPARAM* param, OEMCUIPPARAM* oem) {
