@@ -339,6 +339,45 @@ TEST_F(PlugInSheets, PrinterSheetStoresThePrinterValuesOnApply) {
   }
 }
 
+// What the item callbacks answer for the reasons other than the apply.
+TEST_F(PlugInSheets, ItemCallbacksAnswerTheHostsReasons) {
+  OPTITEM device_item{};
+  device_item.DMPubID = 102;
+  OPTITEM other_item{};
+  other_item.DMPubID = 7;
+  const struct {
+    DriverSheetKind kind;
+    WORD reason;
+    OPTITEM* current;
+    LONG action;
+  } cases[] = {
+      {DriverSheetKind::Document, CPSUICB_REASON_SETACTIVE, nullptr, CPSUICB_ACTION_OPTIF_CHANGED},
+      {DriverSheetKind::Document, CPSUICB_REASON_SEL_CHANGED, &device_item, CPSUICB_ACTION_NONE},
+      {DriverSheetKind::Document, CPSUICB_REASON_KILLACTIVE, nullptr, CPSUICB_ACTION_NONE},
+      {DriverSheetKind::Printer, CPSUICB_REASON_SEL_CHANGED, &device_item, CPSUICB_ACTION_REINIT_ITEMS},
+      {DriverSheetKind::Printer, CPSUICB_REASON_PUSHBUTTON, &device_item, CPSUICB_ACTION_REINIT_ITEMS},
+      {DriverSheetKind::Printer, CPSUICB_REASON_SEL_CHANGED, &other_item, CPSUICB_ACTION_NONE},
+      {DriverSheetKind::Printer, CPSUICB_REASON_SETACTIVE, nullptr, CPSUICB_ACTION_OPTIF_CHANGED},
+      {DriverSheetKind::Printer, CPSUICB_REASON_OPTITEM_SETFOCUS, nullptr, CPSUICB_ACTION_NONE},
+      {DriverSheetKind::Printer, CPSUICB_REASON_ECB_CHANGED, nullptr, CPSUICB_ACTION_NONE},
+  };
+  auto document = open(DriverSheetKind::Document);
+  auto printer = open(DriverSheetKind::Printer);
+  ASSERT_TRUE(document && printer);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.kind == DriverSheetKind::Document ? "document" : "printer") << ", reason "
+                                    << c.reason);
+    OEMCUIPPARAM param = (c.kind == DriverSheetKind::Document ? document : printer)->common_ui_param();
+    ASSERT_NE(param.OEMCUIPCallback, nullptr);
+    CPSUICBPARAM cb{};
+    cb.cbSize = sizeof cb;
+    cb.Reason = c.reason;
+    cb.pCurItem = c.current;
+    EXPECT_EQ(param.OEMCUIPCallback(&cb, &param), c.action);
+  }
+  EXPECT_TRUE(printer_value(printer_.get(), u"LDCol").empty()) << "only the apply stores anything";
+}
+
 // The UI object's sheet methods and items refuse what the host never sends.
 TEST_F(PlugInSheets, BadCallsAreRefused) {
   UniqueHModule library(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
