@@ -28,7 +28,9 @@ grep -qx 'dwImportPending = 1' "$tmp/show"
 # An ordinary user's file: other copies, device options, own and shared
 # watermarks.
 "$printhost" user bob --no-admin >/dev/null
-perl -0pe 's/nCopies=1\r\n/nCopies=5\r\n/; s/Option1=1\r\n/Option1=0\r\n/;
+# Its watermark position names its own mark after the shared one; the
+# printer keeps no shared mark, so the position moves to the list's start.
+perl -0pe 's/nCopies=1\r\n/nCopies=5\r\n/; s/Option1=1\r\n/Option1=0\r\n/; s/wWmkListPos=0\r\n/wWmkListPos=1\r\n/;
   s/(\[Watermark_Private\]\r\n)WMInfoCnt=0/$1WMInfoCnt=1\r\nWMInfo1.szKey="B1"/;
   s/(\[Watermark_Public\]\r\n)WMInfoCnt=0/$1WMInfoCnt=1\r\nWMInfo1.szKey="S1"/' "$tmp/p1.txt" >"$tmp/bob.txt"
 printer_key='HKLM\System\CurrentControlSet\Control\Print\Printers\P2'
@@ -39,6 +41,7 @@ printer_key='HKLM\System\CurrentControlSet\Control\Print\Printers\P2'
 "$printhost" data list P2 | diff "$tmp/data.before" -
 "$printhost" --user bob settings show P2 >"$tmp/show.bob"
 grep -qx 'nCopies = 5' "$tmp/show.bob"
+grep -qx 'wWmkListPos = 0' "$tmp/show.bob"
 "$printhost" settings show P2 >"$tmp/show"
 grep -qx 'nCopies = 3' "$tmp/show"
 "$printhost" --user bob settings export P2 "$tmp/bob.out"

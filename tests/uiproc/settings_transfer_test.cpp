@@ -231,9 +231,9 @@ TEST_F(SettingsTransfer, RefusedFilesChangeNothing) {
     rows.push_back({"cut before " + section, exported_.substr(0, at + 2), 7});
   }
   const std::string unknown = message_(16);
+  const std::string before = dump();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string before = dump();
     EXPECT_EQ(import_text(row.text), row.code);
     EXPECT_TRUE(dump() == before) << "the store changed";
     const std::string text = message_(row.code);
@@ -246,9 +246,9 @@ TEST_F(SettingsTransfer, RefusedFilesChangeNothing) {
 TEST_F(SettingsTransfer, ImportKilledHalfWayChangesNothing) {
   const std::string text = replace_line(exported_, "nCopies=1", "nCopies=3");
   write_file(file("in.txt"), text);
+  const std::string before = dump();
   for (int kill_at : {1, 12, 60}) {
     SCOPED_TRACE(kill_at);
-    const std::string before = dump();
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
