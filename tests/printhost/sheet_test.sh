@@ -32,6 +32,15 @@ grep -qx "dmDeviceName = tarvin 6275" "$tmp/doc"
 "$printhost" sheet "tarvin 6275" --printer >"$tmp/prn"
 test "$(grep -c '^page ' "$tmp/prn")" = 2
 
+# A printer whose set-up is pending gets it when its printer sheet opens, not
+# when its document sheet does.
+"$printhost" data set "tarvin 6275" InitializeData=dword:0 SPLUserModePrinterDriver=sz:none
+"$printhost" sheet "tarvin 6275" --document >/dev/null
+test "$("$printhost" data get "tarvin 6275" InitializeData)" = "dword:0"
+"$printhost" sheet "tarvin 6275" --printer >/dev/null
+test "$("$printhost" data get "tarvin 6275" InitializeData)" = "dword:1"
+test "$("$printhost" data get "tarvin 6275" SPLUserModePrinterDriver)" != "sz:none"
+
 # The stand-in's pages: OK applies both sheets.
 rm "$driver/uiproc.so"
 ln -s "$fake_uiproc" "$driver/uiproc.so"

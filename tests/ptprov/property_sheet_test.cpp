@@ -30,6 +30,7 @@
 #include <functional>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ class PlugInSheets : public testing_support::RootTest {
     ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(kPrinter));
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(kPrinter, printer_.put(), &all));
+    // A printer whose set-up ran (the printer sheet would run it otherwise).
+    const DWORD initialized = 1;
+    set_value(printer_.get(), u"InitializeData", REG_DWORD, &initialized, sizeof initialized);
   }
   void TearDown() override {
     platform::script::clear_dialog_scripts();
@@ -272,15 +276,31 @@ TEST_F(PlugInSheets, SheetsAskTheDeviceWhenTheyOpen) {
     }
 }
 
-// The printer sheet notes a printer whose set-up never ran; the document
-// sheet leaves that to it.
-TEST_F(PlugInSheets, PrinterSheetMarksAPrinterWithoutSetUp) {
-  DeletePrinterDataW(printer_.get(), u"InitializeData");
-  ASSERT_TRUE(open(DriverSheetKind::Document));
-  EXPECT_TRUE(printer_value(printer_.get(), u"InitializeData").empty());
-  ASSERT_TRUE(open(DriverSheetKind::Printer));
-  const auto value = printer_value(printer_.get(), u"InitializeData");
-  ASSERT_EQ(value.size(), sizeof(DWORD));
+// The printer sheet runs the printer set-up for a printer that missed it
+// ("InitializeData" 0 or missing), and only then; the document sheet leaves
+// it to the printer sheet.
+TEST_F(PlugInSheets, PrinterSheetSetsUpAPrinterThatMissedIt) {
+  const struct {
+    const char* name;
+    std::optional<DWORD> initialized;
+    bool set_up;
+  } cases[] = {{"never set up", std::nullopt, true}, {"set-up pending", 0u, true}, {"set up", 1u, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char16_t* value : {u"InitializeData", u"DevOption", u"SPLUserModePrinterDriver"})
+      DeletePrinterDataW(printer_.get(), value);
+    if (c.initialized) set_value(printer_.get(), u"InitializeData", REG_DWORD, &*c.initialized, sizeof(DWORD));
+    ASSERT_TRUE(open(DriverSheetKind::Document));
+    EXPECT_TRUE(printer_value(printer_.get(), u"DevOption").empty());
+    ASSERT_TRUE(open(DriverSheetKind::Printer));
+    const auto flag = printer_value(printer_.get(), u"InitializeData");
+    ASSERT_EQ(flag.size(), sizeof(DWORD));
+    DWORD value = 0;
+    std::memcpy(&value, flag.data(), sizeof value);
+    EXPECT_EQ(value, c.set_up ? 1u : *c.initialized);
+    EXPECT_EQ(printer_value(printer_.get(), u"DevOption").size(), c.set_up ? sizeof(DevOption) : 0u);
+    EXPECT_EQ(printer_value(printer_.get(), u"SPLUserModePrinterDriver").empty(), !c.set_up);
+  }
 }
 
 // The printer sheet: two pages on the printer context; applying stores

@@ -3,6 +3,7 @@
 #include <cpsui/ptprov/device_links.h>
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
+#include <cpsui/ptprov/printer_events.h>
 
 #include <common/ldcol_value.h>
 #include <common/module_folder.h>
@@ -362,11 +363,6 @@ void document_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   if (group) info.pfnComPropSheet(host, CPSFUNC_SET_HSTARTPAGE, group, 0);
 }
 
-// The printer set-up the printer events run, for a printer that missed it.
-void initialise_printer(const std::u16string& name) {
-  (void)name;  // the set-up itself comes with the printer events
-}
-
 void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   auto* ps = reinterpret_cast<OEMUIPSPARAM*>(info.lParamInit);
   HANDLE printer = ps ? ps->hPrinter : nullptr;
@@ -377,8 +373,11 @@ void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
     if (name.empty() && ps->pPrinterName) name = std::u16string(std::u16string_view(ps->pPrinterName).substr(0, 259));
     UniquePrinter admin;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!name.empty() && OpenPrinterW(name.c_str(), admin.put(), &all) && NeedsPrinterInitialization(admin.get()))
-      initialise_printer(name);
+    // The set-up the printer events run, for a printer that missed it.
+    if (!name.empty() && OpenPrinterW(name.c_str(), admin.put(), &all) && NeedsPrinterInitialization(admin.get())) {
+      InitializePrinterData(name.c_str());
+      SetInitializeData(name.c_str());
+    }
   }
   load_sheet_libraries(doc);
   DevOption devoption{};
