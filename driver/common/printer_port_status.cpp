@@ -74,6 +74,11 @@ bool IsUsbPrinter(HANDLE printer) {
   return info && info->as<PRINTER_INFO_5W>().pPortName && IsUsbPrintPort(info->as<PRINTER_INFO_5W>().pPortName);
 }
 
+bool IsRawOnlyPrinter(HANDLE printer) {
+  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  return info && (info->as<PRINTER_INFO_2W>().Attributes & PRINTER_ATTRIBUTE_RAW_ONLY);
+}
+
 int GetPrinterStatusInfo(HANDLE printer, DWORD* status, DWORD* attributes, DWORD* jobs_queued) {
   const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
   if (!info) return 0;

@@ -1,6 +1,7 @@
 // Whether a printer sits on a USB port and can take a device request there,
 // and where its device answers: what uiproc's pages and the UI plug-in's
-// printer set-up both ask before they query a device.
+// printer set-up both ask before they query a device; and whether its queue
+// is raw-only, which both sheets ask before they keep the driver's layouts.
 #pragma once
 
 #include <common/devoption_record.h>
@@ -13,6 +14,9 @@
 // Whether a USB printer device names port as its port.
 bool IsUsbPrintPort(std::u16string_view port);
 bool IsUsbPrinter(HANDLE printer);
+// A queue that sends jobs to the printer as they are spooled, never as
+// enhanced metafiles the spooler lays out.
+bool IsRawOnlyPrinter(HANDLE printer);
 // Each out pointer may be null. 1/0.
 int GetPrinterStatusInfo(HANDLE printer, DWORD* status, DWORD* attributes, DWORD* jobs_queued);
 

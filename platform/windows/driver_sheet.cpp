@@ -14,9 +14,10 @@
 namespace platform {
 namespace {
 
-// The host's own document items: every public DEVMODE item and the three
-// items that stand for no DEVMODE field (named by resource id). The texts are
-// the host's; only the plug-in's hiding is of interest here.
+// The host's own document items: every public DEVMODE item and the items
+// that stand for no DEVMODE field (named by resource id; 419 is the switch of
+// the advanced printing features, selection 1 "off"). The texts are the
+// host's; only the plug-in's hiding and what it reads of them matter here.
 constexpr HostItemInfo kHostItems[] = {
     {DMPUB_ORIENTATION, 0, u"Orientation"},
     {DMPUB_SCALE, 0, u"Scaling"},
@@ -39,6 +40,7 @@ constexpr HostItemInfo kHostItems[] = {
     {DMPUB_NONE, 464, nullptr},
     {DMPUB_NONE, 471, nullptr},
     {DMPUB_NONE, 470, nullptr},
+    {DMPUB_NONE, 419, nullptr},
     {DMPUB_NONE, 0, u"PostScript Options"},
 };
 
@@ -194,6 +196,7 @@ Result<std::unique_ptr<DriverSheet>> DriverSheet::open(std::u16string_view print
 PropertySheetHost& DriverSheet::host() { return *state_->host; }
 HANDLE DriverSheet::printer() const { return state_->printer.get(); }
 std::span<const OPTITEM> DriverSheet::host_items() const { return state_->host_items; }
+std::span<OPTITEM> DriverSheet::host_items() { return state_->host_items; }
 std::span<OPTITEM> DriverSheet::plugin_items() { return state_->plugin_items; }
 const OEMCUIPPARAM& DriverSheet::common_ui_param() const { return state_->cuip; }
 const DOCUMENTPROPERTYHEADER& DriverSheet::header() const { return state_->header; }

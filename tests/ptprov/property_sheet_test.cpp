@@ -199,6 +199,53 @@ TEST_F(PlugInSheets, PassThroughSelectionReachesTheRecordOnApply) {
   }
 }
 
+// Posters and the driver's booklets need the spooler to hand the pages to the
+// driver: on a raw-only queue, or with the host's advanced printing features
+// off, applying the document sheet puts them back to the defaults (a simplex
+// default makes the public DEVMODE simplex too) under a valid checksum;
+// otherwise they stay.
+TEST_F(PlugInSheets, ApplyResetsLayoutsTheQueueCannotTake) {
+  const struct {
+    const char* name;
+    DWORD attributes;
+    LONG advanced_features;  // the host item's selection; 1 is "off"
+    bool reset;
+  } cases[] = {
+      {"a queue that takes the layouts", 0, 0, false},
+      {"a raw-only queue", PRINTER_ATTRIBUTE_RAW_ONLY, 0, true},
+      {"advanced features off", 0, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(testing_support::set_printer_state(kPrinter, c.attributes, 0));
+    auto sheet = open(DriverSheetKind::Document);
+    ASSERT_TRUE(sheet);
+    bool found = false;
+    for (OPTITEM& item : sheet->host_items())
+      if (reinterpret_cast<ULONG_PTR>(item.pName) == 419) {
+        item.Sel = c.advanced_features;
+        found = true;
+      }
+    ASSERT_TRUE(found) << "the host has the advanced-features item";
+    auto* dm = reinterpret_cast<DEVMODEW*>(const_cast<std::byte*>(sheet->devmode().data()));
+    auto* record = reinterpret_cast<OEMDEV*>(const_cast<std::byte*>(sheet->private_part().data()));
+    const OEMDEV defaults = *record;
+    ASSERT_FALSE(defaults.nNup >= 7 && defaults.nNup <= 9);
+    ASSERT_EQ(defaults.nDuplex, 1);
+    record->nNup = 8;
+    record->nDuplex = 4;
+    update_oemdev_checksum(*record);
+    dm->dmDuplex = DMDUP_VERTICAL;
+
+    show(*sheet, [](HWND dialog, const auto&) { EXPECT_TRUE(platform::script::click(dialog, IDOK)); });
+    ASSERT_NE(journal().find("apply doc"), std::string::npos);
+    EXPECT_EQ(record->nNup, c.reset ? defaults.nNup : 8);
+    EXPECT_EQ(record->nDuplex, c.reset ? 1 : 4);
+    EXPECT_EQ(dm->dmDuplex, c.reset ? DMDUP_SIMPLEX : DMDUP_VERTICAL);
+    EXPECT_TRUE(is_valid_oemdev(*record));
+  }
+}
+
 // A user without the right to change the printer: every page is still there,
 // the host's DM_NOPERMISSION stays in its mode word, and the printer's data
 // is left alone.

@@ -7,6 +7,7 @@
 
 #include <common/ldcol_value.h>
 #include <common/module_folder.h>
+#include <common/spool_layout_rules.h>
 #include <common/system_version.h>
 
 #include <platform/codepage.h>
@@ -567,6 +568,10 @@ LONG DocumentItemCallback(CPSUICBPARAM* param, OEMCUIPPARAM* oem) {
   OEMUIPSPARAM* ps = doc ? doc->doc.pOEMUIPSParam : nullptr;
   auto* record = ps ? static_cast<OEMDEV*>(ps->pOEMDM) : nullptr;
   if (record) {
+    // Layouts the printer's queue cannot hand to the driver give way before
+    // the record is stored; the checksum below covers what they change.
+    ResetPosterForSpoolMode(PlugInModelInfo(), default_oemdev(), &doc->doc, record);
+    ResetBookletForSpoolMode(PlugInModelInfo(), default_oemdev(), &doc->doc, record);
     const bool enabled = oem->pOEMOptItems && oem->cOEMOptItems > 0 && oem->pOEMOptItems[0].Sel == 1;
     record->bPassthruOff = enabled ? 0u : 1u;
     update_oemdev_checksum(*record);

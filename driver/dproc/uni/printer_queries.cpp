@@ -60,11 +60,6 @@ bool IsConnectedPrinter(HANDLE printer) {
   return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_FILE_NOT_FOUND;
 }
 
-bool IsRawOnlyPrinter(HANDLE printer) {
-  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
-  return info && (info->as<PRINTER_INFO_2W>().Attributes & PRINTER_ATTRIBUTE_RAW_ONLY);
-}
-
 int GetDeviceIPAddressEx(bool usb, HMODULE devproc, LPCWSTR printer_name, const DevOption* devoption, int* kind,
                          char* address) {
   return FindDeviceLinkAddress(usb, devproc, printer_name, devoption, kind,

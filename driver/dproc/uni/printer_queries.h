@@ -4,7 +4,7 @@
 #pragma once
 
 #include <common/devoption_record.h>
-#include <common/printer_port_status.h>  // IsUsbPrinter, GetPrinterStatusInfo, the address results
+#include <common/printer_port_status.h>  // IsUsbPrinter, IsRawOnlyPrinter, GetPrinterStatusInfo, the address results
 
 #include <platform/types.h>
 
@@ -17,7 +17,6 @@ int GetDriverNameByHandle(HANDLE printer, LPWSTR buffer /* 260 characters */);
 // A printer that is not installed on this machine (a connection to a
 // server's printer).
 bool IsConnectedPrinter(HANDLE printer);
-bool IsRawOnlyPrinter(HANDLE printer);
 
 constexpr size_t kDeviceAddressBytes = 63;
 

@@ -23,35 +23,12 @@ bool is_standby(SheetHandle sheet) {
   return sheet && reinterpret_cast<void*>(sheet->lParam) == &standby_context();
 }
 
-bool is_poster(BYTE nup) { return nup >= 7 && nup <= 9; }
-
-HANDLE document_printer(const DocumentSheetContext* doc) {
-  return doc && doc->pOEMUIPSParam ? doc->pOEMUIPSParam->hPrinter : nullptr;
-}
-
-// Whether the spooler can hand the driver's own layouts to it: a raw-only
-// queue or advanced features turned off leave the job to the host.
-bool spool_mode_blocks_layouts(const DocumentSheetContext* doc) {
-  return !IsAdvPrintFeaturesOn(doc) || IsRawOnlyPrinter(document_printer(doc));
-}
-
 int reset_poster(const DocumentSheetContext* doc, OEMDEV* record) {
-  if (!doc || !record || !is_poster(record->nNup)) return 0;
-  const ModelInfo* model = uiproc_model_info();
-  if (model && model->fsPoster && !spool_mode_blocks_layouts(doc)) return 0;
-  record->nNup = default_oemdev().nNup;
-  return 1;
+  return ResetPosterForSpoolMode(uiproc_model_info(), default_oemdev(), doc, record);
 }
 
 int reset_booklet(const DocumentSheetContext* doc, OEMDEV* record) {
-  const ModelInfo* model = uiproc_model_info();
-  if (!doc || !record || !(model && model->fsBookletPrint)) return 0;
-  if (record->nDuplex != 3 && record->nDuplex != 4) return 0;
-  if (!spool_mode_blocks_layouts(doc)) return 0;
-  record->nDuplex = default_oemdev().nDuplex;
-  DEVMODEW* dm = doc->pOEMCUIPParam ? doc->pOEMCUIPParam->pPublicDM : nullptr;
-  if (record->nDuplex == 1 && dm) dm->dmDuplex = DMDUP_SIMPLEX;
-  return 1;
+  return ResetBookletForSpoolMode(uiproc_model_info(), default_oemdev(), doc, record);
 }
 
 int normalize_binding(OEMDEV* record) {
@@ -109,16 +86,6 @@ const WMInfo* watermark_of_row(const PageWorkData& work, const WMOrder& row) {
 }
 
 }  // namespace
-
-bool IsAdvPrintFeaturesOn(const DocumentSheetContext* doc) {
-  const int version = GetOSVersionClass();
-  if (version == 0 || version == -1) return true;
-  if (!doc || !doc->pOEMCUIPParam || !doc->pOEMCUIPParam->pDrvOptItems) return true;
-  const std::span<const OPTITEM> items(doc->pOEMCUIPParam->pDrvOptItems, doc->pOEMCUIPParam->cDrvOptItems);
-  for (const OPTITEM& item : items)
-    if (reinterpret_cast<ULONG_PTR>(item.pName) == kCoreAdvPrintItemName) return item.Sel != 1;
-  return true;
-}
 
 int ResetPosterForSpoolMode(DocumentSheetContext* doc) {
   return reset_poster(doc, doc && doc->pOEMUIPSParam ? static_cast<OEMDEV*>(doc->pOEMUIPSParam->pOEMDM) : nullptr);

@@ -8,15 +8,9 @@
 #include "sheet_accessors.h"
 
 #include <common/oemdev_record.h>
+#include <common/spool_layout_rules.h>  // IsAdvPrintFeaturesOn, the resets on any record
 
-// The resource id that names the host's advanced-printing-features item.
-constexpr ULONG_PTR kCoreAdvPrintItemName = 419;
-
-// The advanced printing features are on: unless the host's item says "off"
-// (selection 1); always on where the system has no such item.
-bool IsAdvPrintFeaturesOn(const DocumentSheetContext* doc);
-
-// On a document context's own record.
+// On a document context's own record, with uiproc's model and defaults.
 int ResetPosterForSpoolMode(DocumentSheetContext* doc);
 int ResetBookletForSpoolMode(DocumentSheetContext* doc);
 

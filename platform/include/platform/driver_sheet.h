@@ -48,8 +48,10 @@ class DriverSheet {
   PropertySheetHost& host();
   HANDLE printer() const;
   // The host's own items, as the plug-in left them, and the plug-in's (whose
-  // selection the host's own item pages change).
+  // selection the host's own item pages change); a caller changes a
+  // selection as the user does on the host's pages.
   std::span<const OPTITEM> host_items() const;
+  std::span<OPTITEM> host_items();
   std::span<OPTITEM> plugin_items();
   const OEMCUIPPARAM& common_ui_param() const;
   const DOCUMENTPROPERTYHEADER& header() const;
