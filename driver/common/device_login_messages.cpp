@@ -1,12 +1,14 @@
 #include "device_login_messages.h"
 
 #include <common/device_login_records.h>
+#include <common/text_section.h>
 
 #include <platform/loader.h>
 #include <platform/text.h>
 
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -55,6 +57,32 @@ bool matches(const DevApiMessage& row, LONG result, const char* detail) {
 
 std::span<DevApiMessage> dev_api_messages() { return g_rows; }
 
+void LoadDevApiErrorTexts(const VpdReader& reader) {
+  auto items = read_text_section(reader, "MessageStr");
+  if (!items) return;
+  try {
+    for (const auto& item : *items) {
+      if (item.text.empty()) continue;
+      auto slot = message_slot(item.keyword);
+      if (!slot) continue;
+      for (auto& row : g_rows) {
+        if (row.nMessageKey != static_cast<int32_t>(*slot)) continue;
+        auto text = std::make_unique<char16_t[]>(kMsgSlotChars);
+        std::span<char16_t> span(text.get(), kMsgSlotChars);
+        platform::copy_to_fixed(span, item.text);
+        expand_line_breaks(span, LineBreaks::BlankLineFeed);
+        row.pText = std::move(text);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    FreeDevApiErrorTexts();
+  }
+}
+
+void FreeDevApiErrorTexts() {
+  for (auto& row : g_rows) row.pText.reset();
+}
+
 const char16_t* GetAuthMessageByKey(int32_t key) {
   for (const auto& row : g_rows)
     if (row.nMessageKey == key) return row.pText.get();
@@ -95,6 +123,11 @@ bool IsDevUserAuthEnabled(const DevOption& option, const ModelInfo* info, const 
   if (IsDevOptionSelected(option, table, "DevUserAuthentication", "DevUserAuthentic_InterSV"))
     return info->fsInterimAuthenticSetting != 0;
   return true;
+}
+
+bool IsDevAccountTrackEnabled(const DevOption& option, const ModelInfo* info, const DevOptFeature* table) {
+  return info && info->fsAccountTrackSetting &&
+         !IsDevOptionSelected(option, table, "DevAccountTrack", "DevAccountTrack_Dis");
 }
 
 bool IsDevMiddleServerAuth(const DevOption& option, const ModelInfo* info, const DevOptFeature* table) {
