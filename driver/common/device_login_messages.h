@@ -60,8 +60,7 @@ LONG DCON_TryLoginViaModule(HMODULE module, HANDLE printer, LPCSTR address, cons
 // User authentication in force for the installed options (the model's
 // feature settings and device option table given).
 bool IsDevUserAuthEnabled(const DevOption& option, const ModelInfo* info, const DevOptFeature* table);
-// Account tracking in force: the model offers its settings and the installed
-// options do not switch it off.
+// Account tracking enabled by the model and not switched off on the device.
 bool IsDevAccountTrackEnabled(const DevOption& option, const ModelInfo* info, const DevOptFeature* table);
 // Middle-server authentication enabled by the model and selected.
 bool IsDevMiddleServerAuth(const DevOption& option, const ModelInfo* info, const DevOptFeature* table);

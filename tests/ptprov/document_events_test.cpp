@@ -372,7 +372,7 @@ class DocumentEvents : public testing_support::RootTest {
     uiproc_->get<FakeUiprocSetFormFileFn>("FakeUiproc_SetFormFile")(path, name);
   }
   void set_encryption(const char* type, const char* passphrase) {
-    uiproc_->get<FakeUiprocSetEncryptionFn>("FakeUiproc_SetEncryption")(type, passphrase);
+    uiproc_->get<FakeUiprocSetEncryptionFn>("FakeUiproc_SetEncryption")(type ? TRUE : FALSE, type, passphrase);
   }
   void answer_boxes(std::vector<int> answers) {
     auto queue = std::make_shared<std::vector<int>>(std::move(answers));
@@ -579,6 +579,12 @@ TEST_F(DocumentEvents, JobStartScenarios) {
         EXPECT_EQ(user_text(u"CreateFormPath_XPS"), std::u16string(row.form));
         EXPECT_EQ(user_text(u"CreateFormName_XPS"), u"Letter");
       }
+      // The device key's values come with every job start that reaches the
+      // installed options while authentication is on (the model has the key).
+      const bool key_values = row.option_list && row.setup.user_auth != kAuthOff;
+      EXPECT_EQ(user_dword(u"EncryptionKeyChk").has_value(), key_values);
+      EXPECT_EQ(user_value(u"EncryptionKeyData").has_value(), key_values);
+      EXPECT_EQ(user_dword(u"EncryptionKeyLen").has_value(), key_values);
       if (row.form_count == DwordValue(2)) {
         EXPECT_EQ(user_text(u"Form2"), std::u16string(row.form));
       }
@@ -757,6 +763,58 @@ TEST_F(DocumentEvents, ConcurrentJobStartsKeepTheirPrefixes) {
     });
   for (auto& t : threads) t.join();
   for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(answers[i].substr(0, answers[i].find("<?")), prefixes[i]);
+}
+
+}  // namespace
+
+namespace {
+
+// The device's encryption setting, asked at job start when the printer may
+// acquire device information: only a user-defined passphrase switches the
+// key on for the job; the printer's own options stay as they were.
+TEST_F(DocumentEvents, DeviceEncryptionSettingForTheJob) {
+  struct Case {
+    const char* name;
+    bool auto_acquisition;
+    const char* type;  // null: the device does not answer
+    DWORD key;
+    bool passphrase;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"user defined", true, "UserDefined", 1, true, true},
+      {"user defined, any case", true, "userdefined", 1, true, true},
+      {"factory default", true, "FactoryDefault", 0, true, true},
+      {"unknown type", true, "Custom", 0, true, true},
+      {"no answer", true, nullptr, 0, false, true},
+      {"no automatic acquisition", false, "UserDefined", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    forget_job_values();
+    setup({.user_auth = kAuthOnDevice, .auto_acquisition = c.auto_acquisition});
+    const auto before = devoption_bytes({.user_auth = kAuthOnDevice, .auto_acquisition = c.auto_acquisition});
+    set_encryption(c.type, "s3cret");
+    const DWORD job = start_job();
+    const Outcome o = xps_job_start(job, ticket_text(false));
+    EXPECT_TRUE(o.job_left);
+    EXPECT_EQ(journal_count(uiproc_journal(), "encryption 127.0.0.1 hidden"), c.asked ? 1u : 0u) << uiproc_journal();
+    EXPECT_EQ(user_dword(u"EncryptionKeyChk"), DwordValue(c.key));
+    ASSERT_TRUE(user_dword(u"EncryptionKeyLen"));
+    EXPECT_EQ(*user_dword(u"EncryptionKeyLen") != 0, c.passphrase);
+    auto data = user_value(u"EncryptionKeyData");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->size(), 73u);
+    // Never the passphrase in the clear.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->data()), data->size()).find("s3cret"),
+              std::string::npos);
+    DWORD type = 0, size = 972;
+    std::vector<std::byte> stored(972);
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<LPBYTE>(stored.data()), size,
+                              &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(stored, before);
+  }
 }
 
 }  // namespace

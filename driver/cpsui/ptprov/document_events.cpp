@@ -1,5 +1,6 @@
 #include <cpsui/ptprov/document_events.h>
 
+#include <cpsui/ptprov/device_links.h>
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/job_start_auth.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
@@ -128,13 +129,12 @@ std::u16string fixed_text(std::span<const char16_t> field) { return std::u16stri
 // the printer asks for it at print time): only then do credentials belong in
 // the job's values.
 bool auth_applies(const DevOption& devoption) {
-  return IsDevUserAuthOn(PlugInModelInfo(), devoption, PlugInDevOptionTable()) ||
-         IsDevAccountTrackOn(PlugInModelInfo(), devoption, PlugInDevOptionTable());
+  return IsDevUserAuthOn(PlugInModelInfo(), devoption) || IsDevAccountTrackOn(PlugInModelInfo(), devoption);
 }
 
 bool auth_required(HANDLE printer) {
   const DevOption devoption = ReadPrinterDevOption(printer);
-  return IsJobAuthRequired(PlugInModelInfo(), devoption, PlugInDevOptionTable());
+  return IsJobAuthRequired(PlugInModelInfo(), devoption);
 }
 
 // The job values every job start ends with, and the credentials of a job
@@ -206,6 +206,18 @@ int prepare_job_start(HANDLE printer, OEMDEV* job, DevOption& devoption, const U
     }
   }
   const int result = JobStartAuthenticate(model, devoption, table, uiproc, printer, job);
+  if (NeedsDevEncryptionKey(*job, devoption)) {
+    // The device's passphrase goes into this job's copy of the options only;
+    // the printer's stored options stay as they are.
+    if (devoption.AutoAcquisition.get() != 0) {
+      char passphrase[sizeof devoption.szEncPassphrase] = {};
+      int length = 0, type = 0;
+      if (GetDevEncryptionSetting(printer, devoption, job, passphrase, &length, &type, uiproc))
+        StoreDevEncryptionKey(printer, passphrase, static_cast<size_t>(length), type, &devoption);
+      platform::wipe(passphrase, sizeof passphrase);
+    }
+    SaveEncryptionKeyForJob(printer, devoption);
+  }
   SaveOptionIdList(printer, devoption);
   return result;
 }
@@ -443,8 +455,8 @@ HRESULT on_create_dc(HANDLE printer, ULONG in_size, void* in, ULONG* result) {
   SaveOptionIdList(printer, devoption);
   const ModelInfo* model = PlugInModelInfo();
   const bool overlay = model && model->fsOverlay_DlgType == 1 && job->bCreateForm != 0;
-  const bool auth = IsJobAuthRequired(model, devoption, PlugInDevOptionTable());
-  if (overlay || auth) return S_OK;
+  const bool auth = IsJobAuthRequired(model, devoption);
+  if (overlay || auth || NeedsDevEncryptionKey(*job, devoption)) return S_OK;
   *result = DOCUMENTEVENT_UNSUPPORTED;
   return E_NOTIMPL;
 }

@@ -1,5 +1,7 @@
 #include <cpsui/ptprov/job_start_auth.h>
 
+#include <cpsui/ptprov/device_links.h>
+
 #include <common/credential_store.h>
 #include <common/device_login_messages.h>
 #include <common/port_address.h>
@@ -71,16 +73,8 @@ UiprocJobExports UiprocJobExports::bind(HMODULE module) {
   return e;
 }
 
-bool IsDevUserAuthOn(const ModelInfo* model, const DevOption& devoption, const DevOptFeature* table) {
-  return IsDevUserAuthEnabled(devoption, model, table);
-}
-
-bool IsDevAccountTrackOn(const ModelInfo* model, const DevOption& devoption, const DevOptFeature* table) {
-  return IsDevAccountTrackEnabled(devoption, model, table);
-}
-
-bool IsJobAuthRequired(const ModelInfo* model, const DevOption& devoption, const DevOptFeature* table) {
-  return (IsDevUserAuthOn(model, devoption, table) || IsDevAccountTrackOn(model, devoption, table)) &&
+bool IsJobAuthRequired(const ModelInfo* model, const DevOption& devoption) {
+  return (IsDevUserAuthOn(model, devoption) || IsDevAccountTrackOn(model, devoption)) &&
          (devoption.bVerifyAuthBeforePrint.get() != 0 || devoption.bAuthDialogAtPrint.get() != 0);
 }
 
@@ -106,8 +100,8 @@ int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const Dev
   GetDeviceAddressForPrinter(printer, &devoption, address);
   const bool has_address = address[0] != '\0';
 
-  const bool user_auth = IsDevUserAuthOn(model, devoption, table);
-  const bool account_track = IsDevAccountTrackOn(model, devoption, table);
+  const bool user_auth = IsDevUserAuthOn(model, devoption);
+  const bool account_track = IsDevAccountTrackOn(model, devoption);
   const bool verify = has_address && devoption.bVerifyAuthBeforePrint.get() != 0;
   const bool popup = devoption.bAuthDialogAtPrint.get() != 0;
   const bool middle = IsDevMiddleServerAuth(devoption, model, table);

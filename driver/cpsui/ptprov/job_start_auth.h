@@ -37,14 +37,10 @@ struct UiprocJobExports {
   static UiprocJobExports bind(HMODULE module);
 };
 
-// The model's user authentication is in force for these installed options; a
-// middle server counts only on a model that supports one.
-bool IsDevUserAuthOn(const ModelInfo* model, const DevOption& devoption, const DevOptFeature* table);
-bool IsDevAccountTrackOn(const ModelInfo* model, const DevOption& devoption, const DevOptFeature* table);
 // Authentication applies and the printer asks for it at print time (a check
 // against the device or the dialog): a job that cannot be authenticated must
 // not print.
-bool IsJobAuthRequired(const ModelInfo* model, const DevOption& devoption, const DevOptFeature* table);
+bool IsJobAuthRequired(const ModelInfo* model, const DevOption& devoption);
 
 // The user's type starts again from the public user (in the job's record
 // and the user's stored credentials): the saved credentials belong to

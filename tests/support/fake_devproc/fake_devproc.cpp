@@ -156,6 +156,13 @@ FAKE_EXPORT BOOL DDProc_IsEnableBdcLib() {
   return f.answer("bdc");
 }
 
+FAKE_EXPORT BOOL MIB_IsAccessOK(LPSTR address) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("access " + std::string(address ? address : "(null)"));
+  return f.answer("access");
+}
+
 FAKE_EXPORT BOOL DDProc_GetPrinterInfo_MIB(LPSTR address, BOOL* model_ok, UINT option_count, OptionReqItem* options,
                                            UINT tray_count, TrayStatusItem* trays) {
   Fake& f = fake();
@@ -202,6 +209,7 @@ FAKE_EXPORT BOOL DDProc_OptionRequest_USB(HANDLE, UsbStatusTable*, UINT count, O
   Fake& f = fake();
   std::lock_guard lock(f.mu);
   f.journal.push_back("usb options " + std::to_string(count));
+  if (!f.answer("usb-options")) return FALSE;
   fill_options(f, count, rows);
   return TRUE;
 }
@@ -211,6 +219,7 @@ FAKE_EXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, UsbStatusTable*, UINT count,
   std::lock_guard lock(f.mu);
   f.journal.push_back("usb trays " + std::to_string(count));
   note_rows(f, 0, nullptr, count, rows);
+  if (!f.answer("usb-trays")) return FALSE;
   for (UINT i = 0; rows && i < count; ++i) {
     TrayStatusItem& row = rows[i];
     auto it = f.trays.find(std::string(field(row.szTray)));

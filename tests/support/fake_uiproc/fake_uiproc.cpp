@@ -1,14 +1,17 @@
 #include "fake_uiproc.h"
 
 #include <common/device_login_records.h>
+#include <common/devoption_record.h>
 #include <common/job_start_records.h>
 #include <common/disp_string_table.h>
+#include <common/oemdev_record.h>
 
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/gdi.h>
 #include <platform/loader.h>
 #include <platform/text.h>
+#include <platform/utf8.h>
 #include <platform/window.h>
 
 #include <algorithm>
@@ -23,6 +26,17 @@
 
 namespace {
 
+struct DeviceAuth {
+  BOOL answer = FALSE;
+  int32_t feature = -1;  // the DevOption entry the device's kind selects
+  uint32_t option = 0;
+};
+
+struct DeviceEncryption {
+  BOOL answer = FALSE;
+  std::string type, passphrase;
+};
+
 struct JobDevice {
   BOOL reachable = TRUE;
   LONG result = 0;
@@ -31,14 +45,14 @@ struct JobDevice {
   std::deque<int> dialogs;
   bool form_chosen = false;
   std::u16string form_path, form_name;
-  bool encryption_answered = false;
-  std::string encryption_type, passphrase;
 };
 
 struct Fake {
   std::mutex mu;
   std::deque<int> answers;
   BOOL dl_manager = TRUE;
+  DeviceAuth auth;
+  DeviceEncryption encryption;
   std::vector<std::string> journal;
   HMODULE imageres = nullptr;
   JobDevice device;
@@ -99,8 +113,20 @@ FAKE_EXPORT void FakeUiproc_Reset() {
   std::lock_guard lk(fake().mu);
   fake().answers.clear();
   fake().dl_manager = TRUE;
+  fake().auth = {};
+  fake().encryption = {};
   fake().journal.clear();
   fake().device = JobDevice{};
+}
+
+FAKE_EXPORT void FakeUiproc_SetAuthDevOption(BOOL answer, int32_t feature, uint32_t option) {
+  std::lock_guard lk(fake().mu);
+  fake().auth = {answer, feature, option};
+}
+
+FAKE_EXPORT void FakeUiproc_SetEncryption(BOOL answer, const char* type, const char* passphrase) {
+  std::lock_guard lk(fake().mu);
+  fake().encryption = {answer, type ? type : "", passphrase ? passphrase : ""};
 }
 
 FAKE_EXPORT void FakeUiproc_QueueConstraint(int answer) {
@@ -240,13 +266,6 @@ FAKE_EXPORT void FakeUiproc_SetFormFile(const char16_t* path, const char16_t* na
   fake().device.form_name = name ? name : u"";
 }
 
-FAKE_EXPORT void FakeUiproc_SetEncryption(const char* type, const char* passphrase) {
-  std::lock_guard lk(fake().mu);
-  fake().device.encryption_answered = type != nullptr;
-  fake().device.encryption_type = type ? type : "";
-  fake().device.passphrase = passphrase ? passphrase : "";
-}
-
 FAKE_EXPORT DCON_Session* DCON_StartupAndGetAuth(HANDLE, LPCSTR address) {
   note("device kind " + text_of(address));
   std::lock_guard lk(fake().mu);
@@ -275,19 +294,6 @@ FAKE_EXPORT DCON_Session* DCON_Hidden_StartupAndConnect(HANDLE, const OEMDEV*, L
     fake().device.logins.pop_front();
   }
   return new_session(answer.first, answer.second);
-}
-
-FAKE_EXPORT BOOL DCON_GetEncryption(HWND, HANDLE, LPCSTR address, const DevOption*, const OEMDEV*, int* succeeded,
-                                    void* setting) {
-  note("encryption " + text_of(address));
-  std::lock_guard lk(fake().mu);
-  if (succeeded) *succeeded = fake().device.encryption_answered;
-  if (!fake().device.encryption_answered || !setting) return FALSE;
-  DevEncryptionSetting answer{};
-  std::strncpy(answer.szType, fake().device.encryption_type.c_str(), sizeof answer.szType - 1);
-  std::strncpy(answer.szPassphrase, fake().device.passphrase.c_str(), sizeof answer.szPassphrase - 1);
-  std::memcpy(setting, &answer, sizeof answer);
-  return TRUE;
 }
 
 #ifndef FAKE_UIPROC_WITHOUT_JOB_UI
@@ -336,3 +342,49 @@ FAKE_EXPORT BOOL GetFormFileName(FormFileRequest* request) {
   return TRUE;
 }
 #endif
+// --- the device login and printer set-up exports of the UI plug-in ----------
+
+FAKE_EXPORT BOOL DCON_GetAuthDevOption(HANDLE, LPCSTR address, DevOption* devoption, int* changed) {
+  note(std::string("auth ") + (address ? address : "(null)"));
+  std::lock_guard lk(fake().mu);
+  const DeviceAuth& a = fake().auth;
+  if (changed) *changed = 0;
+  if (!a.answer || !devoption) return FALSE;
+  if (a.feature >= 0 && static_cast<size_t>(a.feature) < kDevOptionMaxFeatures &&
+      devoption->Option[a.feature].get() != a.option) {
+    devoption->Option[a.feature] = a.option;
+    if (changed) *changed = 1;
+  }
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL DCON_GetEncryption(HWND parent, HANDLE, LPCSTR address, const DevOption*, const OEMDEV* dev,
+                                    int* succeeded, void* setting) {
+  note(std::string("encryption ") + (address ? address : "(null)") + (parent ? " shown" : " hidden") +
+       (dev ? "" : " without a record"));
+  std::lock_guard lk(fake().mu);
+  const DeviceEncryption& e = fake().encryption;
+  if (succeeded) *succeeded = 0;
+  if (!e.answer || !setting) return FALSE;
+  auto* out = static_cast<char*>(setting);
+  std::memset(out, 0, 64);
+  std::memcpy(out, e.type.data(), std::min<size_t>(e.type.size(), 31));
+  std::memcpy(out + 32, e.passphrase.data(), std::min<size_t>(e.passphrase.size(), 31));
+  if (succeeded) *succeeded = 1;
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL Prc_RegDefWMarkW(LPCWSTR printer) {
+  note("watermarks " + platform::to_utf8(printer ? printer : u"(null)"));
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL SetEasySetPreset(LPCWSTR printer) {
+  note("presets " + platform::to_utf8(printer ? printer : u"(null)"));
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL SetUIAesKeyInfo(HANDLE printer) {
+  note(printer ? "aes key" : "aes key without a printer");
+  return TRUE;
+}

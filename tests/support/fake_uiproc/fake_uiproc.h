@@ -11,12 +11,16 @@
 //   "dl manager"                      IsInstalledDLManager
 //   "imageres"                        GetImgResInst
 //   "dialog T"                        MyDialogBox of template T
-// and the job-start exports the UI plug-in binds:
+// and the exports the UI plug-in binds at printer set-up:
+//   "auth ADDRESS"                    DCON_GetAuthDevOption
+//   "encryption ADDRESS shown|hidden" DCON_GetEncryption with or without a window
+//   "watermarks P" / "presets P"      Prc_RegDefWMarkW / SetEasySetPreset for printer P
+//   "aes key"                         SetUIAesKeyInfo
+// and the job-start exports the UI plug-in binds (and DCON_GetEncryption):
 //   "device kind ADDRESS"             DCON_StartupAndGetAuth (then "cleanup")
 //   "login ADDRESS saved=S"           DCON_Hidden_StartupAndConnect
 //   "popup user" / "popup middle"     Popup_UserAuthenticDlg / Popup_MiddleServerAuthenticDlg
 //   "form file"                       GetFormFileName
-//   "encryption ADDRESS"              DCON_GetEncryption
 // The build "fake_uiproc_nojobui" lacks the two Popup_ exports and
 // GetFormFileName.
 #pragma once
@@ -25,18 +29,24 @@
 
 extern "C" {
 // Constraint answers 199, download manager installed, empty journal, no
-// queued answers.
+// queued answers, no device answers.
 using FakeUiprocResetFn = void (*)();
 // The answer of the next DoConstraints call for a control other than 0
 // (the initial pass always answers 199); queued in order.
 using FakeUiprocQueueConstraintFn = void (*)(int answer);
 using FakeUiprocSetDLManagerFn = void (*)(BOOL installed);
+// DCON_GetAuthDevOption's answer; with TRUE it selects option at the
+// DevOption's entry feature (none when feature is negative) and reports a
+// change when that entry held another option.
+using FakeUiprocSetAuthDevOptionFn = void (*)(BOOL answer, int32_t feature, uint32_t option);
+// DCON_GetEncryption's answer: the 64-byte setting {type; passphrase}.
+using FakeUiprocSetEncryptionFn = void (*)(BOOL answer, const char* type, const char* passphrase);
 // Lines joined by '\n'; the size needed with the NUL.
 using FakeUiprocJournalFn = DWORD (*)(char* buffer, DWORD size);
 
 // The device as the job start sees it (after a reset: reachable, result 0,
 // kind 1 none, logins succeed, dialogs answer OK, the form dialog is
-// cancelled, the encryption query is not answered).
+// cancelled).
 // reachable FALSE: DCON_StartupAndGetAuth gives no session.
 using FakeUiprocSetDeviceFn = void (*)(BOOL reachable, LONG result, WORD kind);
 // The result code and error text of the next hidden login; queued in order,
@@ -47,8 +57,6 @@ using FakeUiprocQueueLoginFn = void (*)(LONG result, const char* detail);
 using FakeUiprocQueueDialogFn = void (*)(int answer);
 // The form dialog's answer: a null path cancels it.
 using FakeUiprocSetFormFileFn = void (*)(const char16_t* path, const char16_t* name);
-// The device's encryption setting; a null type leaves it unanswered.
-using FakeUiprocSetEncryptionFn = void (*)(const char* type, const char* passphrase);
 }
 
 // The tooltip window CreateToolWnd hands out: a marker, never a window.
