@@ -6,7 +6,6 @@
 
 #include <common/devoption_record.h>
 #include <common/oemdev_record.h>
-
 #include <platform/types.h>
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // properties in and out, and the screen device context of the XPS path.
 #include <common/oemdev_record.h>
 #include <common/user_key.h>
-
+#include <gtest/gtest.h>
 #include <platform/comptr.h>
 #include <platform/document_event.h>
 #include <platform/gdi.h>
@@ -18,14 +18,6 @@
 #include <platform/text.h>
 #include <platform/window.h>
 
-#include "plugin_classes.h"
-#include "support/deliverable.h"
-#include "support/fake_uiproc/fake_uiproc.h"
-#include "support/temp_root.h"
-#include "support/test_printer.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +26,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "plugin_classes.h"
+#include "support/deliverable.h"
+#include "support/fake_uiproc/fake_uiproc.h"
+#include "support/temp_root.h"
+#include "support/test_printer.h"
 
 namespace {
 
@@ -74,12 +72,16 @@ std::vector<std::byte> devoption_bytes(const PrinterSetup& s) {
 
 constexpr char kTicketHead[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    "<psf:PrintTicket "
+    "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
     "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:ns0000=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" version=\"1\">";
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:ns0000=\"http://schemas.arvelon.com/windows/printing/printschema/Devmode\" "
+    "version=\"1\">";
 constexpr char kOverlayCreate[] =
-    "<psf:Feature name=\"ns0000:JobZQdmOverlayCreate\"><psf:Option name=\"ns0000:ON\"/></psf:Feature>";
+    "<psf:Feature name=\"ns0000:JobZQdmOverlayCreate\"><psf:Option "
+    "name=\"ns0000:ON\"/></psf:Feature>";
 
 std::string ticket_text(bool overlay) {
   return std::string(kTicketHead) + (overlay ? kOverlayCreate : "") + "</psf:PrintTicket>";
@@ -153,8 +155,12 @@ class DocumentEvents : public testing_support::RootTest {
     auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library_.get(), "DllGetClassObject");
     ASSERT_NE(get_class_object, nullptr);
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(get_class_object(kClsidPlugInUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(ui_.put())), S_OK);
+    ASSERT_EQ(get_class_object(kClsidPlugInUI, IID_IClassFactory,
+                               reinterpret_cast<void**>(factory.put())),
+              S_OK);
+    ASSERT_EQ(
+        factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(ui_.put())),
+        S_OK);
     platform::clear_received_escapes();
     platform::clear_message_box_calls();
   }
@@ -173,7 +179,8 @@ class DocumentEvents : public testing_support::RootTest {
 
   void setup(const PrinterSetup& s) {
     const auto bytes = devoption_bytes(s);
-    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY,
+                              reinterpret_cast<const BYTE*>(bytes.data()),
                               static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
   }
@@ -186,7 +193,8 @@ class DocumentEvents : public testing_support::RootTest {
     EXPECT_GT(size, static_cast<LONG>(sizeof(DEVMODEW)));
     devmode.resize(static_cast<size_t>(size));
     auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_.get(), u"Office", dm, nullptr, DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_.get(), u"Office", dm, nullptr, DM_OUT_BUFFER),
+              IDOK);
     if (OEMDEV* record = FindOEMDevPtr(dm)) {
       record->bCreateForm = create_form ? 1 : 0;
       update_oemdev_checksum(*record);
@@ -207,7 +215,8 @@ class DocumentEvents : public testing_support::RootTest {
 
   bool job_exists(DWORD job) {
     DWORD needed = 0;
-    return GetJobW(printer_.get(), job, 1, nullptr, 0, &needed) || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+    return GetJobW(printer_.get(), job, 1, nullptr, 0, &needed) ||
+           GetLastError() == ERROR_INSUFFICIENT_BUFFER;
   }
 
   bool escaped() const {
@@ -225,8 +234,8 @@ class DocumentEvents : public testing_support::RootTest {
     Outcome o;
     PrintPropertiesCollection* out = nullptr;
     o.hr = ui_->DocumentEvent(printer_.get(), xps_document_event_dc(),
-                              DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE, sizeof *in.get(), in.get(),
-                              sizeof out, &out, &o.result);
+                              DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE,
+                              sizeof *in.get(), in.get(), sizeof out, &out, &o.result);
     if (out) {
       EXPECT_EQ(out->numberOfProperties, 1u);
       const PrintNamedProperty& p = out->propertiesCollection[0];
@@ -245,8 +254,8 @@ class DocumentEvents : public testing_support::RootTest {
     Outcome o;
     UniqueMemDC dc(CreateCompatibleDC(nullptr));
     DWORD id = job;
-    o.hr = ui_->DocumentEvent(printer_.get(), dc.get(), DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id, 0, nullptr,
-                              &o.result);
+    o.hr = ui_->DocumentEvent(printer_.get(), dc.get(), DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id,
+                              0, nullptr, &o.result);
     for (const auto& e : platform::received_escapes())
       if (e.escape == kSuppressOutput) o.escape = e.dc == dc.get();
     o.job_left = job_exists(job);
@@ -259,10 +268,11 @@ class DocumentEvents : public testing_support::RootTest {
     auto path = printer_user_key_path(printer_.get());
     if (!path || CreateUserRegKey(path->c_str(), key.put()) != ERROR_SUCCESS) return std::nullopt;
     DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+    if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+      return std::nullopt;
     std::vector<std::byte> bytes(size);
-    if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<LPBYTE>(bytes.data()), &size) !=
-        ERROR_SUCCESS)
+    if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<LPBYTE>(bytes.data()),
+                         &size) != ERROR_SUCCESS)
       return std::nullopt;
     return bytes;
   }
@@ -286,7 +296,8 @@ class DocumentEvents : public testing_support::RootTest {
     auto path = printer_user_key_path(printer_.get());
     ASSERT_TRUE(path);
     ASSERT_EQ(CreateUserRegKey(path->c_str(), key.put()), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+    ASSERT_EQ(RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                             sizeof value),
               ERROR_SUCCESS);
   }
   void set_user_text(const char16_t* name, std::u16string_view text) {
@@ -325,7 +336,8 @@ class DocumentEvents : public testing_support::RootTest {
   }
   size_t journal_count(const std::string& journal, const std::string& line) const {
     size_t n = 0;
-    for (size_t at = journal.find(line); at != std::string::npos; at = journal.find(line, at + 1)) ++n;
+    for (size_t at = journal.find(line); at != std::string::npos; at = journal.find(line, at + 1))
+      ++n;
     return n;
   }
 
@@ -336,9 +348,10 @@ class DocumentEvents : public testing_support::RootTest {
     auto path = printer_user_key_path(printer_.get());
     ASSERT_TRUE(path);
     ASSERT_EQ(CreateUserRegKey(path->c_str(), key.put()), ERROR_SUCCESS);
-    for (const char16_t* name : {u"UserAuth", u"UserAuth_MiddleServer", u"UserAuthSet", u"EncryptionKeyChk",
-                                 u"EncryptionKeyData", u"EncryptionKeyLen", u"OptionIdList", u"FormCount", u"Form1",
-                                 u"Form2", u"CreateFormPath_XPS", u"CreateFormName_XPS"})
+    for (const char16_t* name :
+         {u"UserAuth", u"UserAuth_MiddleServer", u"UserAuthSet", u"EncryptionKeyChk",
+          u"EncryptionKeyData", u"EncryptionKeyLen", u"OptionIdList", u"FormCount", u"Form1",
+          u"Form2", u"CreateFormPath_XPS", u"CreateFormName_XPS"})
       RegDeleteValueW(key.get(), name);
     platform::clear_received_escapes();
     platform::clear_message_box_calls();
@@ -362,17 +375,21 @@ class DocumentEvents : public testing_support::RootTest {
   }
 
   void set_device(bool reachable, LONG result, WORD kind) {
-    uiproc_->get<FakeUiprocSetDeviceFn>("FakeUiproc_SetDevice")(reachable ? TRUE : FALSE, result, kind);
+    uiproc_->get<FakeUiprocSetDeviceFn>("FakeUiproc_SetDevice")(reachable ? TRUE : FALSE, result,
+                                                                kind);
   }
   void queue_login(LONG result, const char* detail = "") {
     uiproc_->get<FakeUiprocQueueLoginFn>("FakeUiproc_QueueLogin")(result, detail);
   }
-  void queue_dialog(int answer) { uiproc_->get<FakeUiprocQueueDialogFn>("FakeUiproc_QueueDialog")(answer); }
+  void queue_dialog(int answer) {
+    uiproc_->get<FakeUiprocQueueDialogFn>("FakeUiproc_QueueDialog")(answer);
+  }
   void set_form_file(const char16_t* path, const char16_t* name) {
     uiproc_->get<FakeUiprocSetFormFileFn>("FakeUiproc_SetFormFile")(path, name);
   }
   void set_encryption(const char* type, const char* passphrase) {
-    uiproc_->get<FakeUiprocSetEncryptionFn>("FakeUiproc_SetEncryption")(type ? TRUE : FALSE, type, passphrase);
+    uiproc_->get<FakeUiprocSetEncryptionFn>("FakeUiproc_SetEncryption")(type ? TRUE : FALSE, type,
+                                                                        passphrase);
   }
   void answer_boxes(std::vector<int> answers) {
     auto queue = std::make_shared<std::vector<int>>(std::move(answers));
@@ -402,9 +419,9 @@ TEST_F(DocumentEvents, AuthenticationDecisionTable) {
   struct Row {
     const char* name;
     PrinterSetup setup;
-    std::vector<LONG> logins;       // hidden login results, in order
-    std::vector<int> dialogs;       // dialog answers, in order
-    std::vector<int> boxes;         // message box answers, in order
+    std::vector<LONG> logins;  // hidden login results, in order
+    std::vector<int> dialogs;  // dialog answers, in order
+    std::vector<int> boxes;    // message box answers, in order
     size_t shown, kind_queries, hidden_logins, boxes_shown;
     bool goes_ahead;
   };
@@ -418,7 +435,16 @@ TEST_F(DocumentEvents, AuthenticationDecisionTable) {
   PrinterSetup no_address_popup = both;
   no_address_popup.no_address = true;
   const Row rows[] = {
-      {"neither authentication nor tracking", {.verify = true, .popup = true}, {}, {}, {}, 0, 0, 0, 0, true},
+      {"neither authentication nor tracking",
+       {.verify = true, .popup = true},
+       {},
+       {},
+       {},
+       0,
+       0,
+       0,
+       0,
+       true},
       {"no popup, no verification", on, {}, {}, {}, 0, 0, 0, 0, true},
       {"no popup, verified", verify, {0}, {}, {}, 0, 1, 1, 0, true},
       {"no popup, check fails", verify, {5}, {}, {}, 0, 1, 1, 1, false},
@@ -449,11 +475,13 @@ TEST_F(DocumentEvents, AuthenticationDecisionTable) {
     for (const auto& box : boxes) {
       // The result's text, then the note (no dialog) or the retry question.
       EXPECT_NE(box.text.find(u'\n'), std::u16string::npos);
-      EXPECT_EQ(box.type, row.setup.popup ? UINT(MB_YESNO | MB_ICONINFORMATION) : UINT(MB_ICONINFORMATION));
+      EXPECT_EQ(box.type,
+                row.setup.popup ? UINT(MB_YESNO | MB_ICONINFORMATION) : UINT(MB_ICONINFORMATION));
     }
     EXPECT_EQ(o.escape, !row.goes_ahead);
     EXPECT_EQ(o.job_left, row.goes_ahead);
-    EXPECT_EQ(user_dword(u"UserAuthSet"), DwordValue(row.goes_ahead && row.setup.user_auth == kAuthOnDevice ? 1 : 0));
+    EXPECT_EQ(user_dword(u"UserAuthSet"),
+              DwordValue(row.goes_ahead && row.setup.user_auth == kAuthOnDevice ? 1 : 0));
   }
 }
 
@@ -495,32 +523,99 @@ TEST_F(DocumentEvents, JobStartScenarios) {
   const PrinterSetup both{.user_auth = kAuthOnDevice, .verify = true, .popup = true};
   const PrinterSetup no_address{.user_auth = kAuthOnDevice, .verify = true, .no_address = true};
   const Row rows[] = {
-      {.name = "go ahead", .setup = popup, .dialogs = {1}, .user_auth = u"dialog user", .user_auth_set = 1,
+      {.name = "go ahead",
+       .setup = popup,
+       .dialogs = {1},
+       .user_auth = u"dialog user",
+       .user_auth_set = 1,
        .flags = "wpf 3 ticket record printer"},
-      {.name = "stop", .setup = popup, .dialogs = {2}, .stopped = true, .cancelled = true, .user_auth_set = 0,
+      {.name = "stop",
+       .setup = popup,
+       .dialogs = {2},
+       .stopped = true,
+       .cancelled = true,
+       .user_auth_set = 0,
        .flags = "wpf 1 ticket record printer"},
-      {.name = "wrong password, Yes, OK", .setup = both, .logins = {5, 0}, .dialogs = {1, 1}, .boxes = {IDYES},
-       .user_auth = u"dialog user", .user_auth_set = 1, .flags = "wpf 3 ticket record printer"},
-      {.name = "wrong password, No", .setup = both, .logins = {5}, .dialogs = {1}, .boxes = {IDNO}, .stopped = true,
-       .cancelled = true, .user_auth_set = 0, .flags = "wpf 1 ticket record printer"},
-      {.name = "no address", .setup = no_address, .logins = {5}, .user_auth = u"", .user_auth_set = 1,
+      {.name = "wrong password, Yes, OK",
+       .setup = both,
+       .logins = {5, 0},
+       .dialogs = {1, 1},
+       .boxes = {IDYES},
+       .user_auth = u"dialog user",
+       .user_auth_set = 1,
        .flags = "wpf 3 ticket record printer"},
-      {.name = "no login dialog in uiproc", .setup = popup, .stand = Stand::WithoutJobUI, .stopped = true,
-       .cancelled = true, .user_auth_set = 0, .flags = "wpf 1 ticket record printer"},
-      {.name = "uiproc missing, authentication required", .setup = popup, .stand = Stand::Missing, .stopped = true,
-       .cancelled = true, .user_auth_set = 0, .option_list = false, .flags = "wpf 1 ticket record printer"},
-      {.name = "uiproc missing, no authentication", .setup = {}, .stand = Stand::Missing, .option_list = false},
-      {.name = "form already listed", .setup = {}, .overlay = true, .form = u"/forms/Letter.vfo",
-       .listed_form = true, .user_auth_set = 0, .form_count = 1, .form_path = true,
+      {.name = "wrong password, No",
+       .setup = both,
+       .logins = {5},
+       .dialogs = {1},
+       .boxes = {IDNO},
+       .stopped = true,
+       .cancelled = true,
+       .user_auth_set = 0,
+       .flags = "wpf 1 ticket record printer"},
+      {.name = "no address",
+       .setup = no_address,
+       .logins = {5},
+       .user_auth = u"",
+       .user_auth_set = 1,
        .flags = "wpf 3 ticket record printer"},
-      {.name = "new form", .setup = {}, .overlay = true, .form = u"/forms/Memo.vfo", .listed_form = true,
-       .user_auth_set = 0, .form_count = 2, .form_path = true, .flags = "wpf 3 ticket record printer"},
+      {.name = "no login dialog in uiproc",
+       .setup = popup,
+       .stand = Stand::WithoutJobUI,
+       .stopped = true,
+       .cancelled = true,
+       .user_auth_set = 0,
+       .flags = "wpf 1 ticket record printer"},
+      {.name = "uiproc missing, authentication required",
+       .setup = popup,
+       .stand = Stand::Missing,
+       .stopped = true,
+       .cancelled = true,
+       .user_auth_set = 0,
+       .option_list = false,
+       .flags = "wpf 1 ticket record printer"},
+      {.name = "uiproc missing, no authentication",
+       .setup = {},
+       .stand = Stand::Missing,
+       .option_list = false},
+      {.name = "form already listed",
+       .setup = {},
+       .overlay = true,
+       .form = u"/forms/Letter.vfo",
+       .listed_form = true,
+       .user_auth_set = 0,
+       .form_count = 1,
+       .form_path = true,
+       .flags = "wpf 3 ticket record printer"},
+      {.name = "new form",
+       .setup = {},
+       .overlay = true,
+       .form = u"/forms/Memo.vfo",
+       .listed_form = true,
+       .user_auth_set = 0,
+       .form_count = 2,
+       .form_path = true,
+       .flags = "wpf 3 ticket record printer"},
       {.name = "form dialog cancelled", .setup = {}, .overlay = true, .cancelled = true},
-      {.name = "form dialog cancelled, authentication stops", .setup = popup, .dialogs = {2}, .overlay = true,
-       .stopped = true, .cancelled = true, .user_auth_set = 0, .flags = "wpf 1 ticket record printer"},
-      {.name = "no JobIdentifier", .setup = popup, .xps_only = true, .no_job_id = true, .option_list = false},
-      {.name = "bytes before the declaration", .setup = {}, .xps_only = true, .prefix = "\xEF\xBB\xBF  ",
-       .user_auth_set = 0, .flags = "wpf 3 ticket record printer"},
+      {.name = "form dialog cancelled, authentication stops",
+       .setup = popup,
+       .dialogs = {2},
+       .overlay = true,
+       .stopped = true,
+       .cancelled = true,
+       .user_auth_set = 0,
+       .flags = "wpf 1 ticket record printer"},
+      {.name = "no JobIdentifier",
+       .setup = popup,
+       .xps_only = true,
+       .no_job_id = true,
+       .option_list = false},
+      {.name = "bytes before the declaration",
+       .setup = {},
+       .xps_only = true,
+       .prefix = "\xEF\xBB\xBF  ",
+       .user_auth_set = 0,
+       .flags = "wpf 3 ticket record printer"},
   };
   for (const Path path : {Path::Gdi, Path::Xps}) {
     for (const Row& row : rows) {
@@ -547,8 +642,9 @@ TEST_F(DocumentEvents, JobStartScenarios) {
         o = gdi_job_start(job);
       } else {
         std::string ticket = row.prefix + ticket_text(row.overlay);
-        TicketProperties in(row.no_job_id ? std::nullopt : std::optional<LONG>(static_cast<LONG>(job)),
-                            bytes_of(ticket));
+        TicketProperties in(
+            row.no_job_id ? std::nullopt : std::optional<LONG>(static_cast<LONG>(job)),
+            bytes_of(ticket));
         o = xps_event(job, in);
         if (row.no_job_id) {
           EXPECT_EQ(o.result, DOCUMENTEVENT_FAILURE);
@@ -558,7 +654,8 @@ TEST_F(DocumentEvents, JobStartScenarios) {
           ASSERT_TRUE(o.ticket_out);
           EXPECT_EQ(o.ticket_out->substr(0, row.prefix.size()), row.prefix);
           EXPECT_EQ(o.ticket_out->find("<?"), row.prefix.size());
-          EXPECT_EQ(o.ticket_out->find("JobZQdmOverlayFileName") != std::string::npos, row.form_path);
+          EXPECT_EQ(o.ticket_out->find("JobZQdmOverlayFileName") != std::string::npos,
+                    row.form_path);
         } else {
           EXPECT_FALSE(o.ticket_out);
         }
@@ -600,40 +697,47 @@ TEST_F(DocumentEvents, JobStartScenarios) {
 namespace {
 
 // Input the XPS job start cannot read fails the event and changes nothing:
-// no output ticket, no job value, the job untouched.
+// no output ticket, no job value, the job untouched; but a job the printer
+// requires authentication for is stopped rather than printed unchecked.
 TEST_F(DocumentEvents, UnreadableTicketPropertiesFailTheEvent) {
-  setup({.user_auth = kAuthOnDevice, .popup = true});
-  const std::string good = ticket_text(false);
-  struct Case {
-    const char* name;
-    bool job_id;
-    std::string ticket;
-    EPrintPropertyType type = kPropertyTypeBuffer;
-  };
-  const Case cases[] = {
-      {"no JobIdentifier", false, good},
-      {"a ticket that does not parse", true, std::string(kTicketHead) + "<psf:Feature></psf:PrintTicket>"},
-      {"five bytes", true, "<?xml"},
-      {"twelve bytes ending the root", true, "<?PrintTicke"},
-      {"no declaration", true, good.substr(good.find("<psf:"))},
-      {"no closing root tag", true, good.substr(0, good.size() - 4)},
-      {"a string property", true, good, kPropertyTypeString},
-      {"an empty ticket", true, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    forget_job_values();
-    const DWORD job = start_job();
-    TicketProperties in(c.job_id ? std::optional<LONG>(static_cast<LONG>(job)) : std::nullopt, bytes_of(c.ticket),
-                        c.type);
-    const Outcome o = xps_event(job, in);
-    EXPECT_EQ(o.result, DOCUMENTEVENT_FAILURE);
-    EXPECT_EQ(o.hr, E_FAIL);
-    EXPECT_FALSE(o.ticket_out);
-    EXPECT_FALSE(o.escape);
-    EXPECT_TRUE(o.job_left);
-    EXPECT_FALSE(user_value(u"OptionIdList"));
-    EXPECT_EQ(uiproc_journal(), "");
+  for (const bool required : {false, true}) {
+    SCOPED_TRACE(required ? "authentication required" : "no authentication");
+    setup(required ? PrinterSetup{.user_auth = kAuthOnDevice, .popup = true} : PrinterSetup{});
+    const std::string good = ticket_text(false);
+    struct Case {
+      const char* name;
+      bool job_id;
+      std::string ticket;
+      EPrintPropertyType type = kPropertyTypeBuffer;
+    };
+    const Case cases[] = {
+        {"no JobIdentifier", false, good},
+        {"a ticket that does not parse", true,
+         std::string(kTicketHead) + "<psf:Feature></psf:PrintTicket>"},
+        {"five bytes", true, "<?xml"},
+        {"twelve bytes ending the root", true, "<?PrintTicke"},
+        {"no declaration", true, good.substr(good.find("<psf:"))},
+        {"no closing root tag", true, good.substr(0, good.size() - 4)},
+        {"a string property", true, good, kPropertyTypeString},
+        {"an empty ticket", true, ""},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      forget_job_values();
+      const DWORD job = start_job();
+      TicketProperties in(c.job_id ? std::optional<LONG>(static_cast<LONG>(job)) : std::nullopt,
+                          bytes_of(c.ticket), c.type);
+      const Outcome o = xps_event(job, in);
+      EXPECT_EQ(o.result, DOCUMENTEVENT_FAILURE);
+      EXPECT_EQ(o.hr, E_FAIL);
+      EXPECT_FALSE(o.ticket_out);
+      const bool stopped = required && c.job_id;
+      EXPECT_EQ(o.escape, stopped);
+      EXPECT_EQ(o.job_left, !stopped);
+      EXPECT_EQ(user_dword(u"UserAuthSet"), stopped ? DwordValue(0) : std::nullopt);
+      EXPECT_FALSE(user_value(u"OptionIdList"));
+      EXPECT_EQ(uiproc_journal(), "");
+    }
   }
 }
 
@@ -670,12 +774,14 @@ TEST_F(DocumentEvents, FailedOverlayStepStillActsOnAStop) {
   use_uiproc(FAKE_UIPROC_NOJOBUI);
   for (const bool check_fails : {false, true}) {
     for (const Path path : {Path::Gdi, Path::Xps}) {
-      SCOPED_TRACE(std::string(check_fails ? "check fails" : "check passes") + (path == Path::Gdi ? " GDI" : " XPS"));
+      SCOPED_TRACE(std::string(check_fails ? "check fails" : "check passes") +
+                   (path == Path::Gdi ? " GDI" : " XPS"));
       forget_job_values();
       setup({.user_auth = kAuthOnDevice, .verify = true});
       queue_login(check_fails ? 5 : 0, "AuthIllegalPassword");
       const DWORD job = start_job(true);
-      const Outcome o = path == Path::Gdi ? gdi_job_start(job) : xps_job_start(job, ticket_text(true));
+      const Outcome o =
+          path == Path::Gdi ? gdi_job_start(job) : xps_job_start(job, ticket_text(true));
       EXPECT_EQ(o.escape, check_fails);
       EXPECT_EQ(o.job_left, !check_fails);
       EXPECT_EQ(user_dword(u"UserAuthSet"), check_fails ? DwordValue(0) : std::nullopt);
@@ -695,7 +801,8 @@ TEST_F(DocumentEvents, QueryFilterListsTheEventsInOrder) {
     f.head.cbSize = sizeof f;
     f.head.cElementsAllocated = allocated;
     ULONG result = 0;
-    EXPECT_EQ(ui_->DocumentEvent(printer_.get(), dc, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof f, &f, &result),
+    EXPECT_EQ(ui_->DocumentEvent(printer_.get(), dc, DOCUMENTEVENT_QUERYFILTER, 0, nullptr,
+                                 sizeof f, &f, &result),
               S_OK);
     EXPECT_EQ(result, DOCUMENTEVENT_SUCCESS);
     return f;
@@ -732,8 +839,8 @@ TEST_F(DocumentEvents, XpsPathLeavesNoScreenContextHeld) {
   EXPECT_TRUE(escapes[0].display);
   // Every other XPS event answers success and does nothing.
   ULONG result = 0;
-  EXPECT_EQ(ui_->DocumentEvent(printer_.get(), xps_document_event_dc(), DOCUMENTEVENT_XPS_ADDFIXEDPAGEEPRE, 0,
-                               nullptr, 0, nullptr, &result),
+  EXPECT_EQ(ui_->DocumentEvent(printer_.get(), xps_document_event_dc(),
+                               DOCUMENTEVENT_XPS_ADDFIXEDPAGEEPRE, 0, nullptr, 0, nullptr, &result),
             S_OK);
   EXPECT_EQ(result, DOCUMENTEVENT_SUCCESS);
   EXPECT_EQ(platform::live_device_contexts(), before);
@@ -746,7 +853,8 @@ TEST_F(DocumentEvents, ConcurrentJobStartsKeepTheirPrefixes) {
   std::vector<DWORD> jobs;
   for (int i = 0; i < 8; ++i) jobs.push_back(start_job());
   std::vector<std::string> prefixes, answers(jobs.size());
-  for (size_t i = 0; i < jobs.size(); ++i) prefixes.push_back(std::string(i + 1, static_cast<char>('a' + i)));
+  for (size_t i = 0; i < jobs.size(); ++i)
+    prefixes.push_back(std::string(i + 1, static_cast<char>('a' + i)));
   std::vector<std::thread> threads;
   for (size_t i = 0; i < jobs.size(); ++i)
     threads.emplace_back([&, i] {
@@ -754,15 +862,16 @@ TEST_F(DocumentEvents, ConcurrentJobStartsKeepTheirPrefixes) {
       PrintPropertiesCollection* out = nullptr;
       ULONG result = 0;
       ui_->DocumentEvent(printer_.get(), xps_document_event_dc(),
-                         DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE, sizeof *in.get(), in.get(),
-                         sizeof out, &out, &result);
+                         DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE, sizeof *in.get(),
+                         in.get(), sizeof out, &out, &result);
       if (!out) return;
       const auto& blob = out->propertiesCollection[0].propertyValue.value.propertyBlob;
       answers[i] = std::string(static_cast<const char*>(blob.pBuf), blob.cbBuf);
       platform::free_print_properties(out);
     });
   for (auto& t : threads) t.join();
-  for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(answers[i].substr(0, answers[i].find("<?")), prefixes[i]);
+  for (size_t i = 0; i < jobs.size(); ++i)
+    EXPECT_EQ(answers[i].substr(0, answers[i].find("<?")), prefixes[i]);
 }
 
 }  // namespace
@@ -793,12 +902,14 @@ TEST_F(DocumentEvents, DeviceEncryptionSettingForTheJob) {
     SCOPED_TRACE(c.name);
     forget_job_values();
     setup({.user_auth = kAuthOnDevice, .auto_acquisition = c.auto_acquisition});
-    const auto before = devoption_bytes({.user_auth = kAuthOnDevice, .auto_acquisition = c.auto_acquisition});
+    const auto before =
+        devoption_bytes({.user_auth = kAuthOnDevice, .auto_acquisition = c.auto_acquisition});
     set_encryption(c.type, "s3cret");
     const DWORD job = start_job();
     const Outcome o = xps_job_start(job, ticket_text(false));
     EXPECT_TRUE(o.job_left);
-    EXPECT_EQ(journal_count(uiproc_journal(), "encryption 127.0.0.1 hidden"), c.asked ? 1u : 0u) << uiproc_journal();
+    EXPECT_EQ(journal_count(uiproc_journal(), "encryption 127.0.0.1 hidden"), c.asked ? 1u : 0u)
+        << uiproc_journal();
     EXPECT_EQ(user_dword(u"EncryptionKeyChk"), DwordValue(c.key));
     ASSERT_TRUE(user_dword(u"EncryptionKeyLen"));
     EXPECT_EQ(*user_dword(u"EncryptionKeyLen") != 0, c.passphrase);
@@ -810,8 +921,8 @@ TEST_F(DocumentEvents, DeviceEncryptionSettingForTheJob) {
               std::string::npos);
     DWORD type = 0, size = 972;
     std::vector<std::byte> stored(972);
-    ASSERT_EQ(GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<LPBYTE>(stored.data()), size,
-                              &size),
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), u"DevOption", &type,
+                              reinterpret_cast<LPBYTE>(stored.data()), size, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(stored, before);
   }

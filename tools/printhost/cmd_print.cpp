@@ -25,11 +25,9 @@ bool job_gone(HANDLE printer, DWORD job) {
   return !GetJobW(printer, job, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
 }
 
-enum class JobStart { Done, Failed };
-
 // DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE with the job's id
 // and ticket; the driver's ticket, when it hands one back, replaces ticket.
-JobStart run_job_start(HANDLE printer, DWORD job, std::vector<std::byte>& ticket) {
+void run_job_start(HANDLE printer, DWORD job, std::vector<std::byte>& ticket) {
   // The print system hands the ticket over as a whole XML document, with
   // its declaration; a ticket file or the provider's markup may lack one.
   const std::string_view text(reinterpret_cast<const char*>(ticket.data()), ticket.size());
@@ -50,7 +48,7 @@ JobStart run_job_start(HANDLE printer, DWORD job, std::vector<std::byte>& ticket
   properties[1].propertyValue.value.propertyBlob.pBuf = ticket.data();
   PrintPropertiesCollection in{2, properties};
   PrintPropertiesCollection* out = nullptr;
-  const int result = DocumentEvent(printer, xps_document_event_dc(),
+  DocumentEvent(printer, xps_document_event_dc(),
                                    DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE, sizeof in, &in,
                                    sizeof out, &out);
   if (out) {
@@ -65,7 +63,6 @@ JobStart run_job_start(HANDLE printer, DWORD job, std::vector<std::byte>& ticket
     }
     platform::free_print_properties(out);
   }
-  return result == static_cast<int>(DOCUMENTEVENT_FAILURE) ? JobStart::Failed : JobStart::Done;
 }
 
 // The name of the filter that ended the job with E_ABORT; empty when none did.
@@ -126,11 +123,8 @@ int run_print(const Args& args) {
   }
   // The job start: the driver sees the job's ticket before the document and
   // may rewrite it, or stop the job.
-  const JobStart start = run_job_start(printer.get(), job, ticket);
-  if (start == JobStart::Failed) {
-    AbortPrinter(printer.get());
-    return fail("print: the driver refused the job's ticket");
-  }
+  // A ticket the driver cannot read stays as it came.
+  run_job_start(printer.get(), job, ticket);
   if (job_gone(printer.get(), job)) {
     AbortPrinter(printer.get());
     std::cerr << "printhost: print: the job was cancelled by the driver; no output\n";

@@ -1,35 +1,31 @@
-#include <cpsui/ptprov/document_events.h>
-
-#include <cpsui/ptprov/device_links.h>
-#include <cpsui/ptprov/host_devmode.h>
-#include <cpsui/ptprov/job_start_auth.h>
-#include <cpsui/ptprov/plugin_model_tables.h>
-
-#include <devmode_ticket.h>
-#include <print_schema_doc.h>
-#include <xd_exception.h>
-
 #include <common/credential_store.h>
 #include <common/job_record.h>
 #include <common/job_start_records.h>
-#include <common/psrender_calls.h>
 #include <common/model_info.h>
 #include <common/module_folder.h>
 #include <common/printer_info.h>
+#include <common/psrender_calls.h>
 #include <common/system_version.h>
 #include <common/user_key.h>
-
+#include <cpsui/ptprov/device_links.h>
+#include <cpsui/ptprov/document_events.h>
+#include <cpsui/ptprov/host_devmode.h>
+#include <cpsui/ptprov/job_start_auth.h>
+#include <cpsui/ptprov/plugin_model_tables.h>
+#include <devmode_ticket.h>
 #include <platform/bstr.h>
 #include <platform/com.h>
-#include <platform/memory.h>
-#include <platform/xml_dom.h>
 #include <platform/gdi.h>
 #include <platform/loader.h>
+#include <platform/memory.h>
 #include <platform/registry.h>
 #include <platform/secret.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
 #include <platform/window.h>
+#include <platform/xml_dom.h>
+#include <print_schema_doc.h>
+#include <xd_exception.h>
 
 #include <algorithm>
 #include <cstring>
@@ -38,8 +34,8 @@
 
 namespace {
 
-constexpr DWORD kGdiEvents[] = {DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_STARTDOCPOST, DOCUMENTEVENT_STARTPAGE,
-                                DOCUMENTEVENT_RESETDCPRE};
+constexpr DWORD kGdiEvents[] = {DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_STARTDOCPOST,
+                                DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_RESETDCPRE};
 constexpr DWORD kXpsEvents[] = {
     DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE,
     DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPOST,
@@ -96,7 +92,8 @@ std::optional<JobInfo> read_job(HANDLE printer, DWORD job) {
   if (needed < sizeof(JOB_INFO_2W)) return std::nullopt;
   JobInfo j;
   j.words.resize((needed + 7) / 8);
-  if (!GetJobW(printer, job, 2, reinterpret_cast<LPBYTE>(j.words.data()), needed, &needed)) return std::nullopt;
+  if (!GetJobW(printer, job, 2, reinterpret_cast<LPBYTE>(j.words.data()), needed, &needed))
+    return std::nullopt;
   return j;
 }
 
@@ -108,8 +105,8 @@ UniqueHKey open_job_key(HANDLE printer) {
 }
 
 bool set_value(HKEY key, const char16_t* name, DWORD type, const void* data, size_t size) {
-  return key && RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)) ==
-                    ERROR_SUCCESS;
+  return key && RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data),
+                               static_cast<DWORD>(size)) == ERROR_SUCCESS;
 }
 
 bool set_dword(HKEY key, const char16_t* name, DWORD value) {
@@ -121,15 +118,20 @@ bool set_text(HKEY key, const char16_t* name, std::u16string_view text) {
   return set_value(key, name, REG_SZ, s.c_str(), (s.size() + 1) * sizeof(char16_t));
 }
 
-void set_user_auth_set(HANDLE printer, DWORD value) { set_dword(open_job_key(printer).get(), u"UserAuthSet", value); }
+void set_user_auth_set(HANDLE printer, DWORD value) {
+  set_dword(open_job_key(printer).get(), u"UserAuthSet", value);
+}
 
-std::u16string fixed_text(std::span<const char16_t> field) { return std::u16string(platform::from_fixed(field)); }
+std::u16string fixed_text(std::span<const char16_t> field) {
+  return std::u16string(platform::from_fixed(field));
+}
 
 // Authentication in force for this job's installed options (whether or not
 // the printer asks for it at print time): only then do credentials belong in
 // the job's values.
 bool auth_applies(const DevOption& devoption) {
-  return IsDevUserAuthOn(PlugInModelInfo(), devoption) || IsDevAccountTrackOn(PlugInModelInfo(), devoption);
+  return IsDevUserAuthOn(PlugInModelInfo(), devoption) ||
+         IsDevAccountTrackOn(PlugInModelInfo(), devoption);
 }
 
 bool auth_required(HANDLE printer) {
@@ -168,18 +170,23 @@ void store_job_credentials(HANDLE printer, const OEMDEV& job, const DevOption& d
   platform::SecretBytes answers(kInterimUIBytes);
   SecReg_ReadInterimUITmp(printer, answers.data());
   const bool auth = set_value(key.get(), u"UserAuth", REG_BINARY, record.data(), record.size());
-  const bool middle = set_value(key.get(), u"UserAuth_MiddleServer", REG_BINARY, answers.data(), answers.size());
+  const bool middle =
+      set_value(key.get(), u"UserAuth_MiddleServer", REG_BINARY, answers.data(), answers.size());
   set_dword(key.get(), u"UserAuthSet", auth || middle ? 1 : 0);
 }
 
-void act_on_result(int result, HANDLE printer, HDC dc, DWORD job_id, const OEMDEV& job, const DevOption& devoption) {
-  if (result == kJobStop) stop_job(printer, dc, job_id);
-  else store_job_credentials(printer, job, devoption);
+void act_on_result(int result, HANDLE printer, HDC dc, DWORD job_id, const OEMDEV& job,
+                   const DevOption& devoption) {
+  if (result == kJobStop)
+    stop_job(printer, dc, job_id);
+  else
+    store_job_credentials(printer, job, devoption);
 }
 
 // The steps both paths take once the job's record is found and uiproc is
 // loaded; the answer of the authentication.
-int prepare_job_start(HANDLE printer, OEMDEV* job, DevOption& devoption, const UiprocJobExports& uiproc) {
+int prepare_job_start(HANDLE printer, OEMDEV* job, DevOption& devoption,
+                      const UiprocJobExports& uiproc) {
   const ModelInfo* model = PlugInModelInfo();
   const DevOptFeature* table = PlugInDevOptionTable();
   devoption = ReadPrinterDevOption(printer);
@@ -190,10 +197,12 @@ int prepare_job_start(HANDLE printer, OEMDEV* job, DevOption& devoption, const U
   SecReg_ReadAuthType(printer, &saved_kind);
   if (model && model->fsInterimAuthenticSetting) {
     platform::SecretBytes answers(kInterimUIBytes);
-    if (SecReg_ReadInterimUI(printer, answers.data())) SecReg_WriteInterimUITmp(printer, answers.data());
+    if (SecReg_ReadInterimUI(printer, answers.data()))
+      SecReg_WriteInterimUITmp(printer, answers.data());
   }
   const bool saved = saved_kind == kMiddleServerAuthType;
-  const bool selected = IsDevOptionSelected(devoption, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+  const bool selected =
+      IsDevOptionSelected(devoption, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
   if (saved != selected) {
     ClearJobUserType(printer, job);
     TakeUpdateCount(printer);
@@ -225,7 +234,8 @@ int prepare_job_start(HANDLE printer, OEMDEV* job, DevOption& devoption, const U
 enum class FormStep { Chosen, Failed, Cancelled };
 
 // The overlay form file dialog; a cancelled dialog cancels the job.
-FormStep ask_form_file(const UiprocJobExports& uiproc, HANDLE printer, DWORD job_id, FormFileRequest* request) {
+FormStep ask_form_file(const UiprocJobExports& uiproc, HANDLE printer, DWORD job_id,
+                       FormFileRequest* request) {
   if (!uiproc.get_form_file_name) return FormStep::Failed;
   auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
   if (!info) return FormStep::Failed;
@@ -255,8 +265,8 @@ bool register_form(HANDLE printer, const FormFileRequest& request) {
   if (!key) return false;
   const std::u16string path = fixed_text(request.szFormPath);
   DWORD count = 0, type = 0, size = sizeof count;
-  if (RegQueryValueExW(key.get(), u"FormCount", nullptr, &type, reinterpret_cast<LPBYTE>(&count), &size) !=
-          ERROR_SUCCESS ||
+  if (RegQueryValueExW(key.get(), u"FormCount", nullptr, &type, reinterpret_cast<LPBYTE>(&count),
+                       &size) != ERROR_SUCCESS ||
       type != REG_DWORD || size != sizeof count)
     count = 0;
   bool listed = false;
@@ -264,14 +274,15 @@ bool register_form(HANDLE printer, const FormFileRequest& request) {
     char16_t listed_path[kFormPathChars] = {};
     DWORD bytes = sizeof listed_path - sizeof(char16_t);
     const std::u16string name = u"Form" + platform::to_utf16(std::to_string(n));
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(listed_path), &bytes) ==
-            ERROR_SUCCESS &&
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
+                         reinterpret_cast<LPBYTE>(listed_path), &bytes) == ERROR_SUCCESS &&
         type == REG_SZ)
       listed = platform::iequals(fixed_text(listed_path), path);
   }
   if (!listed) {
     const std::u16string name = u"Form" + platform::to_utf16(std::to_string(count + 1));
-    if (!set_text(key.get(), name.c_str(), path) || !set_dword(key.get(), u"FormCount", count + 1)) return false;
+    if (!set_text(key.get(), name.c_str(), path) || !set_dword(key.get(), u"FormCount", count + 1))
+      return false;
   }
   return set_text(key.get(), u"CreateFormPath_XPS", path) &&
          set_text(key.get(), u"CreateFormName_XPS", fixed_text(request.szFormName));
@@ -301,10 +312,12 @@ bool SaveOptionIdList(HANDLE printer, const DevOption& devoption) {
 
 bool SaveEncryptionKeyForJob(HANDLE printer, const DevOption& devoption) {
   UniqueHKey key = open_job_key(printer);
-  const bool chk = set_dword(key.get(), u"EncryptionKeyChk", static_cast<DWORD>(devoption.EncryptionKey.get()));
-  const bool data =
-      set_value(key.get(), u"EncryptionKeyData", REG_BINARY, devoption.szEncPassphrase, sizeof devoption.szEncPassphrase);
-  const bool len = set_dword(key.get(), u"EncryptionKeyLen", static_cast<DWORD>(devoption.nEncPassphraseLen.get()));
+  const bool chk =
+      set_dword(key.get(), u"EncryptionKeyChk", static_cast<DWORD>(devoption.EncryptionKey.get()));
+  const bool data = set_value(key.get(), u"EncryptionKeyData", REG_BINARY,
+                              devoption.szEncPassphrase, sizeof devoption.szEncPassphrase);
+  const bool len = set_dword(key.get(), u"EncryptionKeyLen",
+                             static_cast<DWORD>(devoption.nEncPassphraseLen.get()));
   return chk && data && len;
 }
 
@@ -326,14 +339,15 @@ constexpr std::string_view kTicketEnd = ":PrintTicket>";
 std::optional<std::pair<size_t, size_t>> ticket_span(std::string_view bytes) {
   const size_t start = bytes.find(kDeclarationStart);
   const size_t end = bytes.rfind(kTicketEnd);
-  if (start == std::string_view::npos || end == std::string_view::npos || end < start) return std::nullopt;
+  if (start == std::string_view::npos || end == std::string_view::npos || end < start)
+    return std::nullopt;
   return std::pair{start, end + kTicketEnd.size()};
 }
 
 }  // namespace
 
-bool ReadXpsTicketProperties(platform::xml::Document& ticket, const PrintPropertiesCollection* in, DWORD* job,
-                             std::vector<std::byte>* prefix) {
+bool ReadXpsTicketProperties(platform::xml::Document& ticket, const PrintPropertiesCollection* in,
+                             DWORD* job, std::vector<std::byte>* prefix) {
   if (!in || !in->propertiesCollection) return false;
   std::optional<DWORD> job_id;
   bool loaded = false;
@@ -344,6 +358,7 @@ bool ReadXpsTicketProperties(platform::xml::Document& ticket, const PrintPropert
     if (name == u"JobIdentifier") {
       if (p.propertyValue.ePropertyType != kPropertyTypeInt32) return false;
       job_id = static_cast<DWORD>(p.propertyValue.value.propertyInt32);
+      *job = *job_id;
     } else if (name == u"PrintTicket") {
       if (p.propertyValue.ePropertyType != kPropertyTypeBuffer) return false;
       const auto& blob = p.propertyValue.value.propertyBlob;
@@ -353,7 +368,9 @@ bool ReadXpsTicketProperties(platform::xml::Document& ticket, const PrintPropert
       const auto span = ticket_span(bytes);
       if (!span) return false;
       std::u16string text;
-      if (!platform::utf8_to_utf16_strict(bytes.substr(span->first, span->second - span->first), text)) return false;
+      if (!platform::utf8_to_utf16_strict(bytes.substr(span->first, span->second - span->first),
+                                          text))
+        return false;
       // A text that does not load leaves the document as it was.
       if (!ticket.loadXML(text)) return false;
       const auto* first = static_cast<const std::byte*>(blob.pBuf);
@@ -361,9 +378,8 @@ bool ReadXpsTicketProperties(platform::xml::Document& ticket, const PrintPropert
       loaded = true;
     }
   }
-  if (!job_id || !loaded) return false;
-  *job = *job_id;
-  return true;
+  if (job_id) *job = *job_id;
+  return job_id && loaded;
 }
 
 PrintPropertiesCollection* BuildXpsTicketProperties(const platform::xml::Document& ticket,
@@ -376,13 +392,14 @@ PrintPropertiesCollection* BuildXpsTicketProperties(const platform::xml::Documen
   constexpr size_t kNameBlock = 48;
   constexpr char16_t kName[] = u"PrintTicket";
   static_assert(sizeof kName <= kNameBlock);
-  auto* collection = static_cast<PrintPropertiesCollection*>(GlobalAlloc(GPTR, sizeof(PrintPropertiesCollection)));
+  auto* collection =
+      static_cast<PrintPropertiesCollection*>(GlobalAlloc(GPTR, sizeof(PrintPropertiesCollection)));
   auto* property = static_cast<PrintNamedProperty*>(GlobalAlloc(GPTR, sizeof(PrintNamedProperty)));
   auto* name = static_cast<char16_t*>(GlobalAlloc(GPTR, kNameBlock));
   auto* bytes = static_cast<std::byte*>(GlobalAlloc(GPTR, std::max<size_t>(size, 1)));
   if (!collection || !property || !name || !bytes) {
-    for (void* p : {static_cast<void*>(collection), static_cast<void*>(property), static_cast<void*>(name),
-                    static_cast<void*>(bytes)})
+    for (void* p : {static_cast<void*>(collection), static_cast<void*>(property),
+                    static_cast<void*>(name), static_cast<void*>(bytes)})
       if (p) GlobalFree(p);
     return nullptr;
   }
@@ -398,11 +415,13 @@ PrintPropertiesCollection* BuildXpsTicketProperties(const platform::xml::Documen
   return collection;
 }
 
-bool IsTicketOptionSelected(const platform::xml::Document& ticket, const char16_t* feature, const char16_t* option) {
+bool IsTicketOptionSelected(const platform::xml::Document& ticket, const char16_t* feature,
+                            const char16_t* option) {
   try {
     CXDPrintTicketDoc doc(ticket, PrintSchemaUse::Plugin);
     Bstr chosen;
-    return doc.GetFeatureOptionName(feature, chosen.put()) == S_OK && chosen && chosen.view() == option;
+    return doc.GetFeatureOptionName(feature, chosen.put()) == S_OK && chosen &&
+           chosen.view() == option;
   } catch (const CXDException&) {
     return false;
   }
@@ -505,12 +524,17 @@ HRESULT on_start_doc(HANDLE printer, HDC dc, ULONG in_size, void* in, ULONG* res
 
 // XPS event 7: the job start, with the job's ticket in and the rewritten
 // ticket out.
-HRESULT on_sequence_ticket(HANDLE printer, HDC dc, void* in, ULONG out_size, void* out, ULONG* result) {
+HRESULT on_sequence_ticket(HANDLE printer, HDC dc, void* in, ULONG out_size, void* out,
+                           ULONG* result) {
   platform::xml::Document ticket = platform::xml::Document::create();
   DWORD job_id = 0;
   std::vector<std::byte> prefix;
-  if (!ReadXpsTicketProperties(ticket, static_cast<const PrintPropertiesCollection*>(in), &job_id, &prefix) ||
+  if (!ReadXpsTicketProperties(ticket, static_cast<const PrintPropertiesCollection*>(in), &job_id,
+                               &prefix) ||
       job_id == 0) {
+    // The job keeps its ticket; a job the printer requires authentication
+    // for does not print unchecked because its ticket could not be read.
+    if (job_id != 0) stop_if_auth_required(printer, dc, job_id);
     *result = DOCUMENTEVENT_FAILURE;
     return E_FAIL;
   }
@@ -573,31 +597,39 @@ class ComApartment {
 
 }  // namespace
 
-HRESULT HandleDocEventGdi(HANDLE printer, HDC dc, INT event, ULONG in_size, void* in, ULONG out_size, void* out,
-                          ULONG* result) {
+HRESULT HandleDocEventGdi(HANDLE printer, HDC dc, INT event, ULONG in_size, void* in,
+                          ULONG out_size, void* out, ULONG* result) {
   ULONG ignored = 0;
   if (!result) result = &ignored;
   *result = DOCUMENTEVENT_SUCCESS;
   switch (event) {
-    case DOCUMENTEVENT_QUERYFILTER: answer_filter(out, out_size, kGdiEvents, false); return S_OK;
-    case DOCUMENTEVENT_CREATEDCPRE: return on_create_dc(printer, in_size, in, result);
-    case DOCUMENTEVENT_STARTDOCPOST: return on_start_doc(printer, dc, in_size, in, result);
-    default: return S_OK;
+    case DOCUMENTEVENT_QUERYFILTER:
+      answer_filter(out, out_size, kGdiEvents, false);
+      return S_OK;
+    case DOCUMENTEVENT_CREATEDCPRE:
+      return on_create_dc(printer, in_size, in, result);
+    case DOCUMENTEVENT_STARTDOCPOST:
+      return on_start_doc(printer, dc, in_size, in, result);
+    default:
+      return S_OK;
   }
 }
 
-HRESULT HandleDocEventXps(HANDLE printer, HDC dc, INT event, ULONG, void* in, ULONG out_size, void* out,
-                          ULONG* result) {
+HRESULT HandleDocEventXps(HANDLE printer, HDC dc, INT event, ULONG, void* in, ULONG out_size,
+                          void* out, ULONG* result) {
   ULONG ignored = 0;
   if (!result) result = &ignored;
   *result = DOCUMENTEVENT_SUCCESS;
   switch (event) {
-    case DOCUMENTEVENT_QUERYFILTER: answer_filter(out, out_size, kXpsEvents, true); return S_OK;
+    case DOCUMENTEVENT_QUERYFILTER:
+      answer_filter(out, out_size, kXpsEvents, true);
+      return S_OK;
     case DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE: {
       ComApartment com;
       if (!com.entered()) return S_OK;
       return on_sequence_ticket(printer, dc, in, out_size, out, result);
     }
-    default: return S_OK;
+    default:
+      return S_OK;
   }
 }

@@ -1,11 +1,8 @@
-#include <cpsui/ptprov/job_start_auth.h>
-
-#include <cpsui/ptprov/device_links.h>
-
 #include <common/credential_store.h>
 #include <common/device_login_messages.h>
 #include <common/port_address.h>
-
+#include <cpsui/ptprov/device_links.h>
+#include <cpsui/ptprov/job_start_auth.h>
 #include <platform/loader.h>
 #include <platform/msgbox.h>
 #include <platform/secret.h>
@@ -34,8 +31,8 @@ struct LoginTexts {
 
 // One hidden login with the job's credentials; the code and, when the code
 // has one, the text that explains it.
-LONG check_credentials(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address, const OEMDEV* job,
-                       bool use_middle, std::u16string* explanation) {
+LONG check_credentials(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address,
+                       const OEMDEV* job, bool use_middle, std::u16string* explanation) {
   char detail[kDevApiDetailBytes] = {};
   const LONG code = DCON_TryLoginViaModule(uiproc.module, printer, address, job, std::span(detail),
                                            use_middle ? TRUE : FALSE);
@@ -63,11 +60,13 @@ UiprocJobExports UiprocJobExports::bind(HMODULE module) {
   UiprocJobExports e;
   if (!module) return e;
   e.module = module;
-  e.startup_and_get_auth = GetProcAddressAs<decltype(e.startup_and_get_auth)>(module, "DCON_StartupAndGetAuth");
+  e.startup_and_get_auth =
+      GetProcAddressAs<decltype(e.startup_and_get_auth)>(module, "DCON_StartupAndGetAuth");
   e.cleanup = GetProcAddressAs<decltype(e.cleanup)>(module, "DCON_Cleanup");
   e.get_auth_type = GetProcAddressAs<decltype(e.get_auth_type)>(module, "DCON_GetAuthType");
   e.popup_user = GetProcAddressAs<PFN_PopupAuthenticDlg>(module, "Popup_UserAuthenticDlg");
-  e.popup_middle_server = GetProcAddressAs<PFN_PopupAuthenticDlg>(module, "Popup_MiddleServerAuthenticDlg");
+  e.popup_middle_server =
+      GetProcAddressAs<PFN_PopupAuthenticDlg>(module, "Popup_MiddleServerAuthenticDlg");
   e.get_encryption = GetProcAddressAs<decltype(e.get_encryption)>(module, "DCON_GetEncryption");
   e.get_form_file_name = GetProcAddressAs<PFN_GetFormFileName>(module, "GetFormFileName");
   return e;
@@ -78,8 +77,10 @@ bool IsJobAuthRequired(const ModelInfo* model, const DevOption& devoption) {
          (devoption.bVerifyAuthBeforePrint.get() != 0 || devoption.bAuthDialogAtPrint.get() != 0);
 }
 
-bool StartAndGetAuthType(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address, WORD* kind) {
-  if (!address || !*address || !uiproc.startup_and_get_auth || !uiproc.cleanup || !uiproc.get_auth_type)
+bool StartAndGetAuthType(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address,
+                         WORD* kind) {
+  if (!address || !*address || !uiproc.startup_and_get_auth || !uiproc.cleanup ||
+      !uiproc.get_auth_type)
     return false;
   DCON_Session* session = uiproc.startup_and_get_auth(printer, address);
   if (!session) return false;
@@ -117,11 +118,13 @@ int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const Dev
   SecReg_WriteUpdateFlag(printer, 2);
   bool connected = false;
   WORD kind = 0;
-  if (verify || (has_address && middle)) connected = StartAndGetAuthType(uiproc, printer, address, &kind);
+  if (verify || (has_address && middle))
+    connected = StartAndGetAuthType(uiproc, printer, address, &kind);
   SecReg_WriteUpdateFlag(printer, 1);
 
   const bool auto_acquisition = devoption.AutoAcquisition.get() != 0;
-  const bool use_middle = connected ? middle && (!auto_acquisition || kind == kAuthKindMiddleServer) : middle;
+  const bool use_middle =
+      connected ? middle && (!auto_acquisition || kind == kAuthKindMiddleServer) : middle;
 
   if (model->fsInterimAuthenticSetting) {
     if (saved_kind == kMiddleServerAuthType) {
@@ -139,13 +142,15 @@ int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const Dev
       ClearJobUserType(printer, job);
       TakeUpdateCount(printer);
     }
-    if (auto_acquisition && kind != 0) SecReg_WriteAuthType(printer, kind >= 2 && kind <= 4 ? BYTE(kind) : BYTE(1));
+    if (auto_acquisition && kind != 0)
+      SecReg_WriteAuthType(printer, kind >= 2 && kind <= 4 ? BYTE(kind) : BYTE(1));
   }
 
   if (!popup) {
     if (!(verify && connected)) return kJobGoAhead;
     std::u16string explanation;
-    if (check_credentials(uiproc, printer, address, job, use_middle, &explanation) == 0) return kJobGoAhead;
+    if (check_credentials(uiproc, printer, address, job, use_middle, &explanation) == 0)
+      return kJobGoAhead;
     if (!explanation.empty()) {
       const std::u16string text = explanation + u"\n" + texts.note;
       MessageBoxW(GetActiveWindow(), text.c_str(), texts.caption.c_str(), MB_ICONINFORMATION);
@@ -154,24 +159,28 @@ int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const Dev
   }
 
   for (;;) {
-    const PFN_PopupAuthenticDlg dialog = use_middle ? uiproc.popup_middle_server : uiproc.popup_user;
+    const PFN_PopupAuthenticDlg dialog =
+        use_middle ? uiproc.popup_middle_server : uiproc.popup_user;
     if (!dialog) return kJobStop;
     HANDLE dialog_printer = printer;
     AuthDlgParam param{job, &devoption, &dialog_printer};
     if (dialog(&param) != kAuthDialogOK) return kJobStop;
     if (!(verify && connected)) return kJobGoAhead;
     std::u16string explanation;
-    if (check_credentials(uiproc, printer, address, job, use_middle, &explanation) == 0) return kJobGoAhead;
+    if (check_credentials(uiproc, printer, address, job, use_middle, &explanation) == 0)
+      return kJobGoAhead;
     if (explanation.empty()) continue;
     const std::u16string text = explanation + u"\n" + texts.retry;
     // Anything but Yes ends the job: a closed box is no permission to print.
-    if (MessageBoxW(GetActiveWindow(), text.c_str(), texts.caption.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+    if (MessageBoxW(GetActiveWindow(), text.c_str(), texts.caption.c_str(),
+                    MB_YESNO | MB_ICONINFORMATION) != IDYES)
       return kJobStop;
   }
 }
 
 bool GetDevEncryptionSetting(HANDLE printer, const DevOption& devoption, const OEMDEV* job,
-                             std::span<char, 73> passphrase, int* length, int* type, const UiprocJobExports& uiproc) {
+                             std::span<char, 73> passphrase, int* length, int* type,
+                             const UiprocJobExports& uiproc) {
   char address[kDeviceAddressBuffer] = {};
   GetDeviceAddressForPrinter(printer, &devoption, address);
   if (!address[0] || !uiproc.get_encryption) return false;

@@ -11,7 +11,6 @@
 #include <common/job_start_records.h>
 #include <common/model_info.h>
 #include <common/oemdev_record.h>
-
 #include <platform/types.h>
 
 #include <cstddef>
@@ -30,8 +29,9 @@ struct UiprocJobExports {
   WORD (*get_auth_type)(const DCON_Session* session) = nullptr;
   PFN_PopupAuthenticDlg popup_user = nullptr;
   PFN_PopupAuthenticDlg popup_middle_server = nullptr;
-  BOOL (*get_encryption)(HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption, const OEMDEV* dev,
-                         int* succeeded, void* setting) = nullptr;
+  BOOL (*get_encryption)
+  (HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption, const OEMDEV* dev,
+   int* succeeded, void* setting) = nullptr;
   PFN_GetFormFileName get_form_file_name = nullptr;
 
   static UiprocJobExports bind(HMODULE module);
@@ -52,7 +52,8 @@ void TakeUpdateCount(HANDLE printer);
 // The device's authentication kind (1 none, 2 server, 3 device, 4 middle
 // server, 0xFFFF0000 other) through one short connection; false without an
 // address, without the exports, or when the device does not answer.
-bool StartAndGetAuthType(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address, WORD* kind);
+bool StartAndGetAuthType(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address,
+                         WORD* kind);
 
 // kJobGoAhead or kJobStop.
 int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const DevOptFeature* table,
@@ -63,4 +64,5 @@ int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const Dev
 // 2 "UserDefined", 3 "Unidentified", else 0). Answers whether the device
 // answered; nothing is written otherwise.
 bool GetDevEncryptionSetting(HANDLE printer, const DevOption& devoption, const OEMDEV* job,
-                             std::span<char, 73> passphrase, int* length, int* type, const UiprocJobExports& uiproc);
+                             std::span<char, 73> passphrase, int* length, int* type,
+                             const UiprocJobExports& uiproc);

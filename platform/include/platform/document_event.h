@@ -48,7 +48,9 @@ constexpr ULONG DOCUMENTEVENT_UNSUPPORTED = 0;
 constexpr ULONG DOCUMENTEVENT_FAILURE = static_cast<ULONG>(-1);
 
 // The device context of the XPS path.
-inline HDC xps_document_event_dc() { return reinterpret_cast<HDC>(~uintptr_t{0}); }
+inline HDC xps_document_event_dc() {
+  return reinterpret_cast<HDC>(~uintptr_t{0});
+}
 
 // DOCUMENTEVENT_QUERYFILTER: the driver lists the events it wants, at most
 // cElementsAllocated of them, or says how many it would list.
@@ -117,9 +119,11 @@ inline void free_print_properties(PrintPropertiesCollection* collection) {
   for (ULONG i = 0; collection->propertiesCollection && i < collection->numberOfProperties; ++i) {
     PrintNamedProperty& p = collection->propertiesCollection[i];
     if (p.propertyName) GlobalFree(p.propertyName);
-    if (p.propertyValue.ePropertyType == kPropertyTypeBuffer && p.propertyValue.value.propertyBlob.pBuf)
+    if (p.propertyValue.ePropertyType == kPropertyTypeBuffer &&
+        p.propertyValue.value.propertyBlob.pBuf)
       GlobalFree(p.propertyValue.value.propertyBlob.pBuf);
-    if (p.propertyValue.ePropertyType == kPropertyTypeString && p.propertyValue.value.propertyString)
+    if (p.propertyValue.ePropertyType == kPropertyTypeString &&
+        p.propertyValue.value.propertyString)
       GlobalFree(p.propertyValue.value.propertyString);
   }
   if (collection->propertiesCollection) GlobalFree(collection->propertiesCollection);
@@ -132,4 +136,5 @@ inline void free_print_properties(PrintPropertiesCollection* collection) {
 // the UI plug-in its driver names as configuration file gets the event
 // (IPrintOemUI2::DocumentEvent), loaded for the call. Answers the event's
 // result; DOCUMENTEVENT_UNSUPPORTED when the driver has no UI plug-in.
-int DocumentEvent(HANDLE printer, HDC dc, int escape, ULONG in_size, void* in, ULONG out_size, void* out);
+int DocumentEvent(HANDLE printer, HDC dc, int escape, ULONG in_size, void* in, ULONG out_size,
+                  void* out);

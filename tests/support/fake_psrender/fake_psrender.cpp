@@ -4,7 +4,6 @@
 // FakePsrender_Journal(buffer, size) gives the lines joined by '\n' and the
 // size needed with the NUL; FakePsrender_Reset empties it.
 #include <common/psrender_calls.h>
-
 #include <platform/print_oem.h>
 
 #include <cstring>
@@ -38,7 +37,8 @@ FAKE_EXPORT DWORD FakePsrender_Journal(char* buffer, DWORD size) {
   return static_cast<DWORD>(text.size() + 1);
 }
 
-FAKE_EXPORT HRESULT OutputPJL_WPFDocEvent(platform::xml::Document* ticket, DEVOBJ* context, DWORD flags) {
+FAKE_EXPORT HRESULT OutputPJL_WPFDocEvent(platform::xml::Document* ticket, DEVOBJ* context,
+                                          DWORD flags) {
   std::string line = "wpf " + std::to_string(flags);
   if (ticket) line += " ticket";
   if (context && context->pOEMDM && context->pdevOEM) line += " record";
