@@ -21,18 +21,13 @@ struct ModelInfo;
 struct MediaTypeLists;
 
 // Results of AcquireDeviceInfo; 0 to 8 are the DeviceAddressStatus codes of
-// the address lookup.
+// the address lookup, passed on as they are.
 enum DeviceQueryResult : int {
-  kDevQueryDone = 0,
-  kDevQueryMissingArgument = 1,
-  kDevQueryNoExport = 2,
-  kDevQueryCannotOpen = 3,
-  kDevQueryNoAddress = 4,
-  kDevQueryUsbNoBidi = 5,
-  kDevQueryUsbOffline = 6,
-  kDevQueryUsbPaused = 7,
-  kDevQueryUsbJobsQueued = 8,
-  kDevQueryNotSupported = 9,
+  kDevQueryDone = kDevAddrFound,
+  kDevQueryMissingArgument = kDevAddrMissingArgument,
+  kDevQueryNoExport = kDevAddrNoExport,
+  kDevQueryCannotOpen = kDevAddrCannotOpen,
+  kDevQueryNotSupported = kDevAddrUsbJobsQueued + 1,
   kDevQuerySnmpOff = 10,
   kDevQueryNoAnswer = 11,
   kDevQueryOutOfMemory = 12,

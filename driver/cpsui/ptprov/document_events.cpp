@@ -74,12 +74,6 @@ void answer_filter(void* out, ULONG out_size, std::span<const DWORD> events, boo
   std::copy(events.begin(), events.end(), filter->aDocEventCall);
 }
 
-UniqueHModule load_uiproc() {
-  auto path = module_sibling_path(PlugInModule(), u"uiproc.so");
-  if (!path) return UniqueHModule();
-  return UniqueHModule(LoadLibraryW(path->c_str()));
-}
-
 // JOB_INFO_2 of the job, in a buffer that keeps its strings and DEVMODE.
 struct JobInfo {
   std::vector<uint64_t> words;
@@ -501,7 +495,7 @@ HRESULT on_start_doc(HANDLE printer, HDC dc, ULONG in_size, void* in, ULONG* res
     return E_NOTIMPL;
   }
   *result = DOCUMENTEVENT_SUCCESS;
-  UniqueHModule module = load_uiproc();
+  UniqueHModule module = LoadPlugInSibling(u"uiproc.so");
   if (!module) {
     stop_if_auth_required(printer, dc, job_id);
     return S_OK;
@@ -557,7 +551,7 @@ HRESULT on_sequence_ticket(HANDLE printer, HDC dc, void* in, ULONG out_size, voi
     hand_back();
     return S_OK;
   };
-  UniqueHModule module = load_uiproc();
+  UniqueHModule module = LoadPlugInSibling(u"uiproc.so");
   if (!module) return auth_required(printer) ? stopped() : S_OK;
   const UiprocJobExports uiproc = UiprocJobExports::bind(module.get());
   DevOption devoption{};

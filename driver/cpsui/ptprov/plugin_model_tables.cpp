@@ -7,6 +7,7 @@
 #include <common/machine_rows.h>
 #include <common/media_lists.h>
 #include <common/model_info.h>
+#include <common/module_folder.h>
 #include <common/vpd_reader.h>
 
 #include <platform/spooler.h>
@@ -88,6 +89,11 @@ DevOption ReadPrinterDevOption(HANDLE printer) {
       needed != sizeof record)
     return default_devoption();
   return record;
+}
+
+UniqueHModule LoadPlugInSibling(std::u16string_view name) {
+  auto path = module_sibling_path(PlugInModule(), name);
+  return path ? UniqueHModule(LoadLibraryW(path->c_str())) : UniqueHModule();
 }
 
 UniqueHModule LoadPsrenderLibrary() {

@@ -3,6 +3,7 @@
 #include <cpsui/ptprov/document_events.h>
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
+#include <cpsui/ptprov/printer_events.h>
 
 #include <common/basic_conversions.h>
 #include <common/devoption_record.h>
@@ -253,9 +254,15 @@ HRESULT CUIPlugIn::DeviceCapabilities(OEMUIOBJ*, HANDLE printer, LPWSTR, WORD ca
   }
 }
 
-HRESULT CUIPlugIn::UpgradePrinter(DWORD, BYTE*) { return E_NOTIMPL; }
-HRESULT CUIPlugIn::PrinterEvent(LPWSTR, INT, DWORD, LPARAM) { return E_NOTIMPL; }
-HRESULT CUIPlugIn::DriverEvent(DWORD, DWORD, BYTE*, LPARAM) { return E_NOTIMPL; }
+HRESULT CUIPlugIn::UpgradePrinter(DWORD level, BYTE* upgrade_info) {
+  return com_guard([&] { return PlugInUpgradePrinter(level, upgrade_info); });
+}
+HRESULT CUIPlugIn::PrinterEvent(LPWSTR printer_name, INT event, DWORD, LPARAM) {
+  return com_guard([&] { return PlugInPrinterEvent(printer_name, event); });
+}
+HRESULT CUIPlugIn::DriverEvent(DWORD event, DWORD, BYTE*, LPARAM) {
+  return com_guard([&] { return PlugInDriverEvent(event); });
+}
 
 HRESULT CUIPlugIn::QueryColorProfile(HANDLE, OEMUIOBJ*, DEVMODEW*, void*, ULONG query_mode, void* buffer, ULONG* size,
                                      ULONG* flags) {

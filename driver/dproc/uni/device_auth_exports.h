@@ -4,6 +4,7 @@
 // its own device-login session; on failure nothing of the caller's changes.
 #pragma once
 
+#include <common/device_login_records.h>  // DevEncryptionSetting
 #include <common/devoption_record.h>
 #include <common/job_start_records.h>
 #include <common/oemdev_record.h>

@@ -136,6 +136,18 @@ FAKE_EXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printer, const DevOption* de
     std::memset(out, 'x', size);
     return TRUE;
   }
+  if (devoption->CustomAcquisition == 0) {
+    // The port's address only when the test asked for one.
+    Fake& f = fake();
+    std::lock_guard lock(f.mu);
+    const auto it = f.answers.find("port-address");
+    if (it == f.answers.end() || !it->second) return FALSE;
+    constexpr char kPortAddress[] = "127.0.0.1";
+    if (needed) *needed = sizeof kPortAddress;
+    if (size < sizeof kPortAddress) return FALSE;
+    std::memcpy(out, kPortAddress, sizeof kPortAddress);
+    return TRUE;
+  }
   if (devoption->CustomAcquisition != 2) return FALSE;
   std::u16string ip;
   for (const auto& c : devoption->IPAddress) {

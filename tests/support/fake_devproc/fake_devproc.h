@@ -5,8 +5,9 @@
 // the USB status answers it handed out and got back.
 //
 // Its address export answers a DevOption's own address when its acquisition
-// mode says to use it (2), and for the printer "Overflow" fills the whole
-// buffer without a NUL; otherwise it finds no address.
+// mode says to use it (2), "127.0.0.1" for the port's address (mode 0) once
+// the answer "port-address" was set TRUE, and for the printer "Overflow"
+// fills the whole buffer without a NUL; otherwise it finds no address.
 #pragma once
 
 #include <platform/types.h>
