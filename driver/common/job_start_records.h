@@ -47,16 +47,6 @@ static_assert(offsetof(FormFileRequest, hOwner) == 28);
 static_assert(offsetof(FormFileRequest, szFormPath) == 36);
 static_assert(offsetof(FormFileRequest, szFormName) == 556);
 
-// The 64-byte answer of the device's encryption-key query.
-struct DevEncryptionSetting {
-  char szType[32];        // "FactoryDefault", "UserDefined" or "Unidentified"
-  char szPassphrase[32];  // its first 20 characters are the passphrase
-};
-static_assert(sizeof(DevEncryptionSetting) == 64);
-static_assert(offsetof(DevEncryptionSetting, szPassphrase) == 32);
-
-constexpr size_t kDevicePassphraseChars = 20;
-
 // Popup_UserAuthenticDlg and Popup_MiddleServerAuthenticDlg: kAuthDialogOK
 // once the user confirmed the credentials (written into the record).
 using PFN_PopupAuthenticDlg = int (*)(AuthDlgParam* param);

@@ -6,7 +6,6 @@
 
 #include <common/device_login_records.h>  // DevEncryptionSetting
 #include <common/devoption_record.h>
-#include <common/job_start_records.h>
 #include <common/oemdev_record.h>
 
 #include <platform/boundary.h>
