@@ -323,6 +323,54 @@ TEST_F(PlugInSheets, SheetsAskTheDeviceWhenTheyOpen) {
     }
 }
 
+// With automatic acquisition the printer sheet asks the device for its
+// passphrase as it opens and stores it enciphered in the printer's DevOption
+// ("EncryptionKey" 1 only for a passphrase the user defined); a device that
+// does not answer, or a printer that does not ask its device, keeps the
+// stored one.
+TEST_F(PlugInSheets, PrinterSheetRefreshesTheDevicePassphrase) {
+  const struct {
+    const char* name;
+    int16_t automatic;
+    BOOL answers;
+    const char* type;
+    bool stored;
+    uint16_t key;
+  } cases[] = {
+      {"user defined", 1, TRUE, "UserDefined", true, 1},
+      {"factory default", 1, TRUE, "FactoryDefault", true, 0},
+      {"device silent", 1, FALSE, "UserDefined", false, 0},
+      {"no acquisition", 0, TRUE, "UserDefined", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uiproc_->get<FakeUiprocResetFn>("FakeUiproc_Reset")();
+    uiproc_->get<FakeUiprocSetEncryptionFn>("FakeUiproc_SetEncryption")(c.answers, c.type, "Device-Pass");
+    DevOption start{};
+    start.AutoAcquisition = c.automatic;
+    start.CustomAcquisition = 2;
+    write_wide_field(start.IPAddress, u"127.0.0.1");
+    start.EncryptionKey = 1;
+    start.nEncPassphraseLen = 3;
+    set_value(printer_.get(), u"DevOption", REG_BINARY, &start, sizeof start);
+
+    ASSERT_TRUE(open(DriverSheetKind::Printer));
+    EXPECT_EQ(journal().find("encryption 127.0.0.1 hidden") != std::string::npos, c.automatic != 0) << journal();
+    const auto stored = printer_value(printer_.get(), u"DevOption");
+    ASSERT_EQ(stored.size(), sizeof(DevOption));
+    DevOption back;
+    std::memcpy(&back, stored.data(), sizeof back);
+    if (!c.stored) {
+      EXPECT_EQ(std::memcmp(&back, &start, sizeof back), 0);
+      continue;
+    }
+    EXPECT_EQ(back.EncryptionKey.get(), c.key);
+    EXPECT_GT(back.nEncPassphraseLen.get(), 3);
+    const std::string_view bytes(reinterpret_cast<const char*>(stored.data()), stored.size());
+    EXPECT_EQ(bytes.find("Device-Pass"), std::string_view::npos) << "only the enciphered passphrase is stored";
+  }
+}
+
 // The printer sheet runs the printer set-up for a printer that missed it
 // ("InitializeData" 0 or missing), and only then; the document sheet leaves
 // it to the printer sheet.

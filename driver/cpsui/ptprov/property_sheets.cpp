@@ -2,11 +2,13 @@
 
 #include <cpsui/ptprov/device_links.h>
 #include <cpsui/ptprov/host_devmode.h>
+#include <cpsui/ptprov/job_start_auth.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/printer_events.h>
 
+#include <common/credential_store.h>
 #include <common/ldcol_value.h>
-#include <common/module_folder.h>
+#include <common/model_info.h>
 #include <common/spool_layout_rules.h>
 #include <common/system_version.h>
 
@@ -17,6 +19,7 @@
 #include <platform/memory.h>
 #include <platform/resource_id.h>
 #include <platform/resources.h>
+#include <platform/secret.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
 #include <platform/window.h>
@@ -79,10 +82,8 @@ struct PrinterItemData {
 };
 static_assert(sizeof(PrinterItemData) == kPrinterUserBlockSize);
 
-HMODULE load_sibling(std::u16string_view name) {
-  auto path = module_sibling_path(PlugInModule(), name);
-  return path ? LoadLibraryW(path->c_str()) : nullptr;
-}
+// A sibling library the sheet keeps until it goes (freed with free_module).
+HMODULE load_sibling(std::u16string_view name) { return LoadPlugInSibling(name).release(); }
 
 void free_module(HMODULE& module) {
   if (module) FreeLibrary(std::exchange(module, nullptr));
@@ -228,6 +229,24 @@ std::u16string printer_name_level1(HANDLE printer) {
   return std::u16string(std::u16string_view(info->pName).substr(0, 259));
 }
 
+// The device's passphrase as it stands now, asked with the user's stored
+// credentials (loaded into record), enciphered into devoption and stored in
+// the printer's data; nothing changes when the device does not answer. The
+// refresh takes its own uiproc.
+void refresh_device_passphrase(HANDLE printer, OEMDEV& record, DevOption& devoption) {
+  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
+  if (!uiproc.get()) return;
+  SecReg_LoadToDevMode(printer, &record);
+  char passphrase[sizeof devoption.szEncPassphrase] = {};
+  int length = 0, type = 0;
+  if (GetDevEncryptionSetting(printer, devoption, &record, passphrase, &length, &type,
+                              UiprocJobExports::bind(uiproc.get()))) {
+    StoreDevEncryptionKey(printer, passphrase, static_cast<size_t>(length), type, &devoption);
+    write_devoption(printer, devoption);
+  }
+  platform::wipe(passphrase, sizeof passphrase);
+}
+
 // The printer's default DEVMODE, built by the host when the printer has none.
 void EnsurePrinterDefaultDevMode(HANDLE printer) {
   DWORD needed = 0;
@@ -342,7 +361,7 @@ void document_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   if (group) info.hComPropSheet = reinterpret_cast<HANDLE>(group);
 
   load_sheet_libraries(doc);
-  UniqueHModule devproc(load_sibling(u"devproc.so"));
+  UniqueHModule devproc = LoadPlugInSibling(u"devproc.so");
   DevOption devoption{};
   const bool have_devoption = GetDevOptionData(devoption, printer);
   if (have_devoption && devoption.AutoAcquisition.get() != 0) {
@@ -386,13 +405,15 @@ void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   OEMDEV record{};
   if (!printer || !GetPrinterDefaultOEMDev(printer, record)) std::memcpy(&record, &default_oemdev(), sizeof record);
   if (devoption.AutoAcquisition.get() != 0 && printer) {
-    if (UniqueHModule devproc(load_sibling(u"devproc.so")); devproc.get()) {
+    if (UniqueHModule devproc = LoadPlugInSibling(u"devproc.so"); devproc.get()) {
       int options_changed = 0, trays_changed = 0;
       if (query_device(doc, devproc.get(), name, devoption, &options_changed, &trays_changed) == kDevQueryDone &&
           (options_changed || trays_changed))
         write_devoption(printer, devoption);
     }
     write_dword(printer, u"LDCol", ldcol_of(devoption));
+    if (const ModelInfo* model = PlugInModelInfo(); model && model->fsEncryptionKey)
+      refresh_device_passphrase(printer, record, devoption);
   }
   load_excel_job_ctrl(doc, printer);
 
@@ -402,6 +423,7 @@ void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
                   ? static_cast<SheetContext*>(HeapAlloc(ps->hOEMHeap, HEAP_ZERO_MEMORY, sizeof(SheetContext)))
                   : nullptr;
   if (!prn) {
+    platform::wipe(&record, sizeof record);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     info.Result = 0;
     return;
@@ -417,6 +439,8 @@ void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   set_document_header(doc, info);
   prn->prn.pDocContext = &doc;
   std::memcpy(&prn->prn.OEMDev, &record, sizeof record);
+  // The local copy may hold the user's credentials; the sheet keeps its own.
+  platform::wipe(&record, sizeof record);
   for (const SheetPageRow& row : PrinterSheetPages()) AddSheetPage(info, doc, row, prn);
 }
 
@@ -487,7 +511,7 @@ bool ReadChargeAndHost(HostChargeBlock& block, HANDLE printer) {
 bool LoadPageTitle(const char* section, const char* keyword, std::u16string& text) {
   using SetDispStringSingleFn = BOOL (*)(HMODULE, LPCSTR, LPCSTR, LPWSTR);
   text.clear();
-  UniqueHModule uiproc(load_sibling(u"uiproc.so"));
+  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
   auto single = GetProcAddressAs<SetDispStringSingleFn>(uiproc.get(), "SetDispStringSingle");
   if (!single) return false;
   char16_t buffer[kTextSlotChars] = {};
