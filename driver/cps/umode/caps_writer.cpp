@@ -260,9 +260,11 @@ CapsWriter::Expanded CapsWriter::expand(std::string_view text, bool blocks, Posi
     const std::string_view placeholder = text.substr(at);
     const size_t brace = placeholder.find('}');
     std::string value;
-    const int result = EvaluateCapsPlaceholder(placeholder, value);
+    // A placeholder fails by what it gave itself; the option a block starts
+    // with its empty value is no failure.
+    const bool failed = EvaluateCapsPlaceholder(placeholder, value) == 0 && !value.empty();
     if (blocks) option_block_step(value, restart);
-    if ((result == 0 && !value.empty()) || brace == std::string_view::npos ||
+    if (failed || brace == std::string_view::npos ||
         out.text.size() + value.size() >= kCapsOutputBytes) {
       out.dropped = true;
       return out;
