@@ -7,6 +7,7 @@
 #include <caps_writer.h>
 #include <ticket_text.h>
 
+#include "support/print_schema_check.h"
 #include "ticket_fixtures.h"
 
 #include <print_caps_doc.h>
@@ -154,7 +155,7 @@ TEST_F(CapsItems, PlaceholderValues) {
       {"%s{PD(UserPaper_Length),MinValue}", 1, "139000"},
       {"%s{PD(UserPaper_Width),Other}", 1, "0"},
       {"%s{PD(NoSuchParameter),MaxValue}", 1, "0"},
-      {"%s{PD(ImgShiftMFP_FrontH),MinValue}", 1, "-7874"},
+      {"%s{PD(ImgShiftMFP_FrontH),MinValue}", 1, "-1968"},  // -(50 x 10000) / 254,
       {"%s{MediaType(Weight)}", 1, "Undefined"},
       {"%s{MediaType(Material)}", 1, "None"},
       {"%s{PaperSize(SizeWidth)}", 1, "0"},

@@ -262,7 +262,8 @@ CapsWriter::Expanded CapsWriter::expand(std::string_view text, bool blocks, Posi
     std::string value;
     // A placeholder fails by what it gave itself; the option a block starts
     // with its empty value is no failure.
-    const bool failed = EvaluateCapsPlaceholder(placeholder, value) == 0 && !value.empty();
+    too_long_ = false;
+    const bool failed = (EvaluateCapsPlaceholder(placeholder, value) == 0 && !value.empty()) || too_long_;
     if (blocks) option_block_step(value, restart);
     if (failed || brace == std::string_view::npos ||
         out.text.size() + value.size() >= kCapsOutputBytes) {
@@ -401,9 +402,13 @@ int CapsWriter::EvaluateCapsPlaceholder(std::string_view text, std::string& valu
   if (!begins(text, "%s{")) return 1;
   const auto p = parse_placeholder(text);
   if (!p) return 0;
+  // A part longer than its 31 characters would not fit the printer's
+  // buffers: the whole item is left out rather than written with a cut name.
   if (p->name.size() > kCapsPlaceholderPartChars || p->argument.size() > kCapsPlaceholderPartChars ||
-      p->third.size() > kCapsPlaceholderPartChars)
+      p->third.size() > kCapsPlaceholderPartChars) {
+    too_long_ = true;
     return 0;
+  }
   const auto set = [&](std::string v, int result) {
     if (v.size() >= kCapsValueBytes) {
       value.clear();

@@ -14,6 +14,7 @@
 #include <platform/xml_dom.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,6 +94,7 @@ class CapsWriter {
   std::string current_option_;
   std::string current_display_;
   size_t current_entry_ = 0;
+  bool too_long_ = false;  // the last placeholder had a part over 31 characters
 };
 
 // OutputPC_StartCommand's work: S_FALSE without the templates, E_POINTER
