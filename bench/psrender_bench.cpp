@@ -19,9 +19,10 @@
 #include <platform/utf8.h>
 #include <platform/xml_dom.h>
 
+#include "printhost_root.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -92,25 +93,11 @@ constexpr char16_t kCapabilities[] =
 
 // A root with the driver installed and the printer added, made once.
 struct CapsRoot {
-  CapsRoot() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "psrender-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return;
-    root = tmpl;
-    const std::string printhost = BENCH_PRINTHOST;
-    const std::string quoted = "'" + root.string() + "'";
-    if (std::system((printhost + " init --root " + quoted + " >/dev/null").c_str()) != 0 ||
-        std::system((printhost + " --root " + quoted + " add-printer 'tarvin 6275' >/dev/null").c_str()) != 0)
-      return;
-    if (!platform::set_root(root)) return;
-    if (!OpenPrinterW(u"tarvin 6275", printer.put(), nullptr)) return;
+  CapsRoot() : root(BENCH_PRINTHOST) {
+    if (!root.ready || !OpenPrinterW(u"tarvin 6275", printer.put(), nullptr)) return;
     if (auto dir = platform::driver_dir()) path = (*dir / "psrender.so").u16string();
   }
-  ~CapsRoot() {
-    printer = UniquePrinter();
-    std::error_code ec;
-    if (!root.empty()) std::filesystem::remove_all(root, ec);
-  }
-  std::filesystem::path root;
+  PrinthostRoot root;
   UniquePrinter printer;
   std::u16string path;
 };
