@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The job-ticket writer's elements in what printhost ticket and printhost
-# capabilities give for the default settings, pinned by golden files; a
-# ticket converted back with --apply and asked for again, and a capabilities
-# document, hold each private element once.
+# capabilities give for the default settings and for settings files brought
+# in with printhost settings import (stamps, copy protection, secure print),
+# pinned by golden files; a ticket converted back with --apply and asked for
+# again, and a capabilities document, hold each private element once.
 #
 # PRINTHOST_UPDATE_GOLDEN=1 writes the results as the new golden files.
 set -euo pipefail
@@ -42,6 +43,8 @@ for child in root:
         s = re.sub(r'xmlns:\w+="[^"]*" ?', "", s).replace(" >", ">")
         s = re.sub(r"@DATE=\d{8}", "@DATE=YYYYMMDD", s)
         s = re.sub(r'USERNAME="[^"]*"', 'USERNAME="USER"', s)
+        # Enciphered values change with every call.
+        s = re.sub(r'(Password"><psf:Value xsi:type="xsd:string">)[0-9A-F]+<', r"\1[enciphered]<", s)
         out.append(s)
     else:
         options = [o.get("name") for o in child.findall(PSF + "Option")]
@@ -79,3 +82,25 @@ diff "$fixtures/default_capabilities.elements" "$tmp/caps.elements"
 python3 "$tmp/elements.py" ticket "$tmp/again.xml" | diff "$tmp/ticket.elements" -
 "$printhost" capabilities "$P" >"$tmp/caps2.xml"
 python3 "$tmp/elements.py" caps "$tmp/caps2.xml" | diff "$tmp/caps.elements" -
+
+# Settings files brought in with printhost settings import: each row's
+# private elements pinned, and again each once after the ticket went back
+# into the settings.
+"$printhost" settings export "$P" "$tmp/base.txt"
+import_row() {
+  local name=$1 edits=$2
+  perl -pe "$edits" "$tmp/base.txt" >"$tmp/$name.txt"
+  ! cmp -s "$tmp/base.txt" "$tmp/$name.txt"
+  "$printhost" settings import "$P" "$tmp/$name.txt"
+  "$printhost" ticket "$P" >"$tmp/$name.xml"
+  python3 "$tmp/elements.py" ticket "$tmp/$name.xml" >"$tmp/$name.elements"
+  if [ -n "${PRINTHOST_UPDATE_GOLDEN:-}" ]; then cp "$tmp/$name.elements" "$fixtures/$name.elements"; fi
+  diff "$fixtures/$name.elements" "$tmp/$name.elements"
+  "$printhost" ticket-to-settings "$P" "$tmp/$name.xml" --apply >/dev/null
+  "$printhost" ticket "$P" >"$tmp/$name.again.xml"
+  python3 "$tmp/elements.py" ticket "$tmp/$name.again.xml" | diff "$tmp/$name.elements" -
+  "$printhost" settings import "$P" "$tmp/base.txt"
+}
+import_row stamps 's/^DateTimePageNo.bDateTime=0\r$/DateTimePageNo.bDateTime=1\r/; s/^bHeadFooter=0\r$/bHeadFooter=1\r/; s/^bNumbering=0\r$/bNumbering=1\r/'
+import_row copy_protection 's/^bCopyProtect=0\r$/bCopyProtect=1\r/; s/^nStampType=0\r$/nStampType=2\r/; s/^bTimeDate=0\r$/bTimeDate=1\r/; s/^nTimeFormat=0\r$/nTimeFormat=1\r/; s/^bSerialNo=0\r$/bSerialNo=1\r/'
+import_row secure_print 's/^nOutputMethod=0\r$/nOutputMethod=3\r/'
