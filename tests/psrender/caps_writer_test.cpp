@@ -46,11 +46,7 @@ size_t count_of(const std::string& text, const std::string& what) {
 class CapsWriterTest : public testing_support::RootTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_printer(kPrinter));
-    HANDLE raw = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &raw, &admin));
-    printer_ = UniquePrinter(raw);
+    ASSERT_NO_FATAL_FAILURE(install_and_open_printer(kPrinter, printer_));
     // The printer's default paper: A4, landscape.
     DWORD needed = 0;
     GetPrinterW(printer_.get(), 2, nullptr, 0, &needed);
@@ -101,12 +97,6 @@ class CapsWriterTest : public testing_support::RootTest {
     }
     fs::remove(model);
     compile_vpd(model, source);
-  }
-
-  static void expect_golden_text(const std::string& text, const fs::path& file) {
-    if (std::getenv("PRINTHOST_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << text;
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {})) << file;
   }
 
   UniquePrinter printer_;
