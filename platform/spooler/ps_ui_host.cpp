@@ -1,8 +1,9 @@
 // The PostScript UI host stand-in. It binds the UI plug-in that a printer's
 // driver names as its configuration file (the class object's UI object for
-// the host's class id), and answers DocumentPropertiesW and
-// DeviceCapabilitiesW through it. The plug-in is loaded for each call and
-// freed afterwards, as the print system does with a driver's UI.
+// the host's class id), answers DocumentPropertiesW and DeviceCapabilitiesW
+// through it and forwards the spooler's printer events to it. The plug-in is
+// loaded for each call and freed afterwards, as the print system does with a
+// driver's UI.
 #include "ps_ui_host.h"
 
 #include "printer_store.h"
@@ -218,6 +219,17 @@ std::optional<LONG> ps_ui_document_properties(HANDLE printer, std::u16string_vie
 }  // namespace platform::spooler
 
 using namespace platform::spooler;
+
+std::optional<HRESULT> platform::send_printer_event(std::u16string_view printer, INT event, DWORD flags) {
+  std::u16string name(printer);
+  UniquePrinter handle;
+  if (!OpenPrinterW(name.c_str(), handle.put(), nullptr)) return std::nullopt;
+  auto plugin = bind_plugin(handle.get());
+  // The plug-in opens the printer itself, with the rights it needs.
+  handle = UniquePrinter();
+  if (!plugin) return std::nullopt;
+  return plugin->ui->PrinterEvent(name.data(), event, flags, 0);
+}
 
 int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output, const DEVMODEW* devmode) {
   return win32_guard(

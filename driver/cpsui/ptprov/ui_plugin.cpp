@@ -2,6 +2,7 @@
 
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
+#include <cpsui/ptprov/printer_events.h>
 
 #include <common/basic_conversions.h>
 #include <common/devoption_record.h>
@@ -13,6 +14,7 @@
 #include <common/system_version.h>
 #include <common/user_papers.h>
 
+#include <platform/boundary.h>
 #include <platform/errors.h>
 #include <platform/loader.h>
 #include <platform/text.h>
@@ -262,9 +264,15 @@ HRESULT CUIPlugIn::DeviceCapabilities(OEMUIOBJ*, HANDLE printer, LPWSTR, WORD ca
   }
 }
 
-HRESULT CUIPlugIn::UpgradePrinter(DWORD, BYTE*) { return E_NOTIMPL; }
-HRESULT CUIPlugIn::PrinterEvent(LPWSTR, INT, DWORD, LPARAM) { return E_NOTIMPL; }
-HRESULT CUIPlugIn::DriverEvent(DWORD, DWORD, BYTE*, LPARAM) { return E_NOTIMPL; }
+HRESULT CUIPlugIn::UpgradePrinter(DWORD level, BYTE* upgrade_info) {
+  return com_guard([&] { return PlugInUpgradePrinter(level, upgrade_info); });
+}
+HRESULT CUIPlugIn::PrinterEvent(LPWSTR printer_name, INT event, DWORD, LPARAM) {
+  return com_guard([&] { return PlugInPrinterEvent(printer_name, event); });
+}
+HRESULT CUIPlugIn::DriverEvent(DWORD event, DWORD, BYTE*, LPARAM) {
+  return com_guard([&] { return PlugInDriverEvent(event); });
+}
 
 HRESULT CUIPlugIn::QueryColorProfile(HANDLE, OEMUIOBJ*, DEVMODEW*, void*, ULONG query_mode, void* buffer, ULONG* size,
                                      ULONG* flags) {

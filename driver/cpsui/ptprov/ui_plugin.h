@@ -1,8 +1,8 @@
 // CUIPlugIn: the object the PostScript UI host talks to for everything but
 // PrintTickets. It answers the plug-in's signature and version, the private
 // record's size, default, conversion and merge, the device capabilities from
-// the model tables, and the colour profile; the property sheets, printer and
-// driver events and document events are not offered yet.
+// the model tables, the colour profile, and the printer and driver events;
+// the property sheets and document events are not offered yet.
 #pragma once
 
 #include <platform/com_object.h>

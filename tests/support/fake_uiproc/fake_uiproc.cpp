@@ -1,13 +1,17 @@
 #include "fake_uiproc.h"
 
+#include <common/devoption_record.h>
 #include <common/disp_string_table.h>
+#include <common/oemdev_record.h>
 
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/gdi.h>
 #include <platform/loader.h>
+#include <platform/utf8.h>
 #include <platform/window.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -18,10 +22,23 @@
 
 namespace {
 
+struct DeviceAuth {
+  BOOL answer = FALSE;
+  int32_t feature = -1;  // the DevOption entry the device's kind selects
+  uint32_t option = 0;
+};
+
+struct DeviceEncryption {
+  BOOL answer = FALSE;
+  std::string type, passphrase;
+};
+
 struct Fake {
   std::mutex mu;
   std::deque<int> answers;
   BOOL dl_manager = TRUE;
+  DeviceAuth auth;
+  DeviceEncryption encryption;
   std::vector<std::string> journal;
   HMODULE imageres = nullptr;
 };
@@ -58,7 +75,19 @@ FAKE_EXPORT void FakeUiproc_Reset() {
   std::lock_guard lk(fake().mu);
   fake().answers.clear();
   fake().dl_manager = TRUE;
+  fake().auth = {};
+  fake().encryption = {};
   fake().journal.clear();
+}
+
+FAKE_EXPORT void FakeUiproc_SetAuthDevOption(BOOL answer, int32_t feature, uint32_t option) {
+  std::lock_guard lk(fake().mu);
+  fake().auth = {answer, feature, option};
+}
+
+FAKE_EXPORT void FakeUiproc_SetEncryption(BOOL answer, const char* type, const char* passphrase) {
+  std::lock_guard lk(fake().mu);
+  fake().encryption = {answer, type ? type : "", passphrase ? passphrase : ""};
 }
 
 FAKE_EXPORT void FakeUiproc_QueueConstraint(int answer) {
@@ -150,4 +179,51 @@ FAKE_EXPORT HMODULE GetImgResInst() {
 FAKE_EXPORT INT_PTR MyDialogBox(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter) {
   note("dialog " + std::to_string(template_id));
   return DialogBoxParamW(module, MAKEINTRESOURCEW(template_id), parent, proc, parameter);
+}
+
+// --- the device login and printer set-up exports of the UI plug-in ----------
+
+FAKE_EXPORT BOOL DCON_GetAuthDevOption(HANDLE, LPCSTR address, DevOption* devoption, int* changed) {
+  note(std::string("auth ") + (address ? address : "(null)"));
+  std::lock_guard lk(fake().mu);
+  const DeviceAuth& a = fake().auth;
+  if (changed) *changed = 0;
+  if (!a.answer || !devoption) return FALSE;
+  if (a.feature >= 0 && static_cast<size_t>(a.feature) < kDevOptionMaxFeatures &&
+      devoption->Option[a.feature].get() != a.option) {
+    devoption->Option[a.feature] = a.option;
+    if (changed) *changed = 1;
+  }
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL DCON_GetEncryption(HWND parent, HANDLE, LPCSTR address, const DevOption*, const OEMDEV* dev,
+                                    int* succeeded, void* setting) {
+  note(std::string("encryption ") + (address ? address : "(null)") + (parent ? " shown" : " hidden") +
+       (dev ? "" : " without a record"));
+  std::lock_guard lk(fake().mu);
+  const DeviceEncryption& e = fake().encryption;
+  if (succeeded) *succeeded = 0;
+  if (!e.answer || !setting) return FALSE;
+  auto* out = static_cast<char*>(setting);
+  std::memset(out, 0, 64);
+  std::memcpy(out, e.type.data(), std::min<size_t>(e.type.size(), 31));
+  std::memcpy(out + 32, e.passphrase.data(), std::min<size_t>(e.passphrase.size(), 31));
+  if (succeeded) *succeeded = 1;
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL Prc_RegDefWMarkW(LPCWSTR printer) {
+  note("watermarks " + platform::to_utf8(printer ? printer : u"(null)"));
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL SetEasySetPreset(LPCWSTR printer) {
+  note("presets " + platform::to_utf8(printer ? printer : u"(null)"));
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL SetUIAesKeyInfo(HANDLE printer) {
+  note(printer ? "aes key" : "aes key without a printer");
+  return TRUE;
 }
