@@ -15,6 +15,8 @@
 #include <common/devoption_record.h>
 #include <common/oemdev_record.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -51,6 +53,19 @@ std::vector<std::span<std::byte>> table_bytes() {
   return out;
 }
 
+// The tables are the library's own data, mapped from its file and copied
+// page by page on first write. A page read before it is written costs a
+// fault to map it, another to copy it and a TLB shootdown, on every load;
+// writing each page first (the same value back, so nothing changes) costs
+// one fault. Pages are at least 4096 bytes.
+void touch_for_writing(std::span<std::byte> bytes) {
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.data());
+  const uintptr_t end = begin + bytes.size();
+  for (uintptr_t at = begin; at < end; at = (at & ~(kPage - 1)) + kPage)
+    std::atomic_ref<unsigned char>(*reinterpret_cast<unsigned char*>(at)).fetch_or(0, std::memory_order_relaxed);
+}
+
 std::vector<std::vector<std::byte>>& kept() {
   static std::vector<std::vector<std::byte>> copies;
   return copies;
@@ -61,7 +76,10 @@ std::vector<std::vector<std::byte>>& kept() {
 void keep_builtin_state() {
   auto& copies = kept();
   if (!copies.empty()) return;
-  for (auto bytes : table_bytes()) copies.emplace_back(bytes.begin(), bytes.end());
+  for (auto bytes : table_bytes()) {
+    touch_for_writing(bytes);
+    copies.emplace_back(bytes.begin(), bytes.end());
+  }
 }
 
 void restore_builtin_state() {
