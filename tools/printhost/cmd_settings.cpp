@@ -3,12 +3,15 @@
 // as a program asks the print system for them (DocumentPropertiesW and
 // DeviceCapabilitiesW, which the driver's UI plug-in answers); --defaults
 // shows the record uiproc's DEVMODE procedures reset to.
+// printhost settings export|import|default PRINTER FILE: the settings file
+// entry points of uiproc, called as a set-up tool calls them.
 #include "commands.h"
 #include "settings_show.h"
 
 #include <common/oemdev_fields.h>
 #include <common/oemdev_record.h>
 
+#include <platform/codepage.h>
 #include <platform/devmode.h>
 #include <platform/loader.h>
 #include <platform/root.h>
@@ -100,8 +103,49 @@ std::string public_lines(const DEVMODEW& dm) {
   return out.str();
 }
 
+using SettingCallFn = int (*)(LPCSTR, LPCSTR);
+using SettingMessageFn = LPCSTR (*)(int);
+
+// settings export|import|default PRINTER FILE through uiproc's exports, which
+// take ANSI names; a failure prints the code and its text and exits with it.
+int run_setting_transfer(const std::string& verb, const std::string& printer, const std::string& file) {
+  const char* export_name = verb == "export"   ? "SPRINST_SettingExport"
+                            : verb == "import" ? "SPRINST_SettingImport"
+                                               : "SPRINST_DefaultSetting";
+  std::u16string wide_printer, wide_file;
+  if (!platform::utf8_to_utf16_strict(printer, wide_printer) || !platform::utf8_to_utf16_strict(file, wide_file))
+    return fail("the arguments are not UTF-8");
+  BOOL lost = FALSE;
+  const auto ansi = [&](const std::u16string& text) {
+    BOOL used = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, &used);
+    std::string out(static_cast<size_t>(size > 0 ? size : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), size, nullptr, &used);
+    lost = lost || used;
+    out.resize(std::strlen(out.c_str()));
+    return out;
+  };
+  const std::string ansi_printer = ansi(wide_printer), ansi_file = ansi(wide_file);
+  if (lost) return fail("the printer name or file has characters the ANSI code page lacks");
+  UniqueHModule uiproc = load_uiproc();
+  auto call = GetProcAddressAs<SettingCallFn>(uiproc.get(), export_name);
+  auto message = GetProcAddressAs<SettingMessageFn>(uiproc.get(), "SPRINST_GetErrorMsg");
+  if (!call || !message) return fail("the driver's uiproc.so cannot be loaded");
+  const int code = call(ansi_printer.c_str(), ansi_file.c_str());
+  if (code != 0) {
+    std::cerr << "printhost: settings " << verb << ": " << code << " "
+              << platform::to_utf8(platform::mb_to_wide(message(code))) << "\n";
+    return code;
+  }
+  return 0;
+}
+
 int run_settings(const Args& args) {
-  if (args.positional.size() != 2 || args.positional[0] != "show") return fail("usage: settings show PRINTER [--defaults]");
+  if (args.positional.size() == 3 && (args.positional[0] == "export" || args.positional[0] == "import" ||
+                                      args.positional[0] == "default"))
+    return run_setting_transfer(args.positional[0], args.positional[1], args.positional[2]);
+  if (args.positional.size() != 2 || args.positional[0] != "show")
+    return fail("usage: settings show PRINTER [--defaults] | settings export|import|default PRINTER FILE");
   int rc = 0;
   auto p = open_printer(args.positional[1], &rc);
   if (!p) return rc;
@@ -226,8 +270,10 @@ int show_settings(std::span<const std::byte> devmode) {
   return std::cout ? 0 : 1;
 }
 
-PRINTHOST_COMMAND("settings", "show PRINTER [--defaults]",
-                  "the settings record the user is given (--defaults: the driver's defaults) as field = value lines",
+PRINTHOST_COMMAND("settings", "show PRINTER [--defaults] | export|import|default PRINTER FILE",
+                  "the settings record the user is given (--defaults: the driver's defaults) as field = value "
+                  "lines; a settings file exported from, imported into or stored as the default data of the "
+                  "printer through uiproc (on failure: the code and its text, exit status the code)",
                   {}, run_settings);
 PRINTHOST_COMMAND("device-caps", "PRINTER DC_NAME", "a device capability of the printer: the count, then the list",
                   {}, run_device_caps);

@@ -13,9 +13,11 @@
 #include <common/credential_cipher.h>
 
 #include <platform/boundary.h>
+#include <platform/codepage.h>
 #include <platform/loader.h>
 #include <platform/text.h>
 
+#include <new>
 #include <string>
 
 DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
@@ -104,6 +106,42 @@ DRIVER_EXPORT int Prc_MergeDMode(DEVMODEW* devmode, OEMDEV* record, void* /*rese
 DRIVER_EXPORT void Prc_NormalizeDMode() {}
 
 DRIVER_EXPORT HMODULE GetImgResInst() { return imageres_module(); }
+
+namespace {
+
+// The exports take ANSI names, as a set-up tool passes them; a longer name
+// is cut to the 259 characters the calls keep.
+std::u16string wide_argument(LPCSTR text) {
+  if (!text) return {};
+  return platform::mb_to_wide(text).substr(0, 259);
+}
+
+template <class Call>
+int setting_call(LPCSTR printer_name, LPCSTR path, Call&& call) {
+  try {
+    const std::u16string printer = wide_argument(printer_name);
+    const std::u16string file = wide_argument(path);
+    return call(printer_name ? printer.c_str() : nullptr, path ? file.c_str() : nullptr);
+  } catch (const std::bad_alloc&) {
+    return kSettingNoMemory;
+  } catch (...) {
+    return kSettingBadFile;
+  }
+}
+
+}  // namespace
+
+DRIVER_EXPORT int SPRINST_SettingExport(LPCSTR printer_name, LPCSTR path) {
+  return setting_call(printer_name, path, SettingExport);
+}
+
+DRIVER_EXPORT int SPRINST_SettingImport(LPCSTR printer_name, LPCSTR path) {
+  return setting_call(printer_name, path, SettingImport);
+}
+
+DRIVER_EXPORT int SPRINST_DefaultSetting(LPCSTR printer_name, LPCSTR path) {
+  return setting_call(printer_name, path, DefaultSetting);
+}
 
 // The text of a settings export or import result; never null.
 DRIVER_EXPORT LPCSTR SPRINST_GetErrorMsg(int code) {

@@ -3,6 +3,7 @@
 #include <platform/registry.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -77,4 +78,37 @@ LONG MapPrinterKeyName(LPCWSTR name, LPCWSTR prefix, LPWSTR out) {
   joined.push_back(u'\\');
   joined.append(n);
   return copy_fitting(joined, out);
+}
+
+UniqueHKey CreatePrinterUserKey(LPCWSTR printer_name, LPCWSTR driver_name, std::u16string_view subkey) {
+  if (!printer_name || !driver_name) return {};
+  char16_t mapped[kPrinterKeyChars];
+  if (MapPrinterKeyName(printer_name, nullptr, mapped) != ERROR_SUCCESS) return {};
+  std::u16string path = printer_user_key_path(driver_name, mapped);
+  if (!subkey.empty()) path += u"\\" + std::u16string(subkey);
+  UniqueHKey key;
+  if (CreateUserRegKey(path.c_str(), key.put()) != ERROR_SUCCESS) return {};
+  return key;
+}
+
+std::vector<std::u16string> NumberedValueNames(HKEY key, std::u16string_view prefix, long long above) {
+  std::vector<platform::RegValueRead> values;
+  std::vector<std::u16string> names;
+  if (platform::reg_list(key, nullptr, &values) != ERROR_SUCCESS) return names;
+  for (const auto& v : values) {
+    const std::u16string_view name = v.name;
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+    long long number = 0;
+    bool digits = true;
+    for (char16_t c : name.substr(prefix.size())) {
+      if (c < u'0' || c > u'9') {
+        digits = false;
+        break;
+      }
+      // Held below overflow: any number this large is above every bound.
+      number = std::min(number * 10 + (c - u'0'), 1LL << 40);
+    }
+    if (digits && number > above) names.push_back(v.name);
+  }
+  return names;
 }

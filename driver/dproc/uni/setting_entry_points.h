@@ -4,6 +4,7 @@
 #include "setting_data.h"
 
 #include <common/devoption_record.h>
+#include <common/devoption_table.h>
 
 #include <platform/types.h>
 
@@ -23,6 +24,21 @@ enum SettingResult : int {
   kSettingOtherLanguage = 11,
   kSettingBadVersion = 13,
 };
+
+// The exports' work, on wide names. Export: the printer's whole settings
+// into a settings file. Import: a settings file read and checked whole
+// first, then applied to the printer and its user in one store transaction
+// (without administrator rights only the user's lists and default DEVMODE);
+// any failure leaves both as they were. Default setting: the file as the
+// printer's default data, its three values in one transaction.
+int SettingExport(LPCWSTR printer_name, LPCWSTR path);
+int SettingImport(LPCWSTR printer_name, LPCWSTR path);
+int DefaultSetting(LPCWSTR printer_name, LPCWSTR path);
+
+// 7 when an "Option<n>" index of a feature of the model's device-option table
+// lies past that feature's option list; else 0. Rows without a feature are
+// not read by anything and not checked.
+int CheckDevOptionIndexes(const DevOption& devoption, const DevOptFeature* features);
 
 // The printer's "DevOption" (a shorter value completed with zeros), or the
 // built-in default when it has none; 4 and out unchanged on any other error,

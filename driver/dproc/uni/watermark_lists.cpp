@@ -22,26 +22,6 @@ constexpr char16_t kCount[] = u"WMInfoCnt";
 std::u16string record_name(size_t n) { return platform::formatw(u"WaterMark%d", static_cast<int>(n)); }
 std::u16string order_name(size_t n) { return platform::formatw(u"WMOrder%02d", static_cast<int>(n)); }
 
-// Stored names of a numbered value: prefix and decimal digits only.
-bool numbered(std::u16string_view name, std::u16string_view prefix) {
-  if (!name.starts_with(prefix) || name.size() == prefix.size()) return false;
-  for (char16_t c : name.substr(prefix.size()))
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
-// The user's key of the printer, or its subkey, created when missing.
-UniqueHKey user_key(LPCWSTR printer_name, LPCWSTR driver_name, std::u16string_view subkey = {}) {
-  if (!printer_name || !driver_name) return {};
-  char16_t mapped[kPrinterKeyChars];
-  if (MapPrinterKeyName(printer_name, nullptr, mapped) != ERROR_SUCCESS) return {};
-  std::u16string path = printer_user_key_path(driver_name, mapped);
-  if (!subkey.empty()) path += u"\\" + std::u16string(subkey);
-  UniqueHKey key;
-  if (CreateUserRegKey(path.c_str(), key.put()) != ERROR_SUCCESS) return {};
-  return key;
-}
-
 template <class Query>
 std::vector<WMInfo> read_list(Query&& query) {
   DWORD count = 0;
@@ -62,16 +42,6 @@ std::vector<platform::RegValueWrite> list_values(std::span<const WMInfo> records
     values.push_back({record_name(n + 1), REG_BINARY, std::vector<std::byte>(bytes, bytes + sizeof(WMInfo))});
   }
   return values;
-}
-
-// Every value of the key whose name is prefix and a number.
-std::vector<std::u16string> numbered_values(HKEY key, std::u16string_view prefix) {
-  std::vector<platform::RegValueRead> values;
-  std::vector<std::u16string> names;
-  if (platform::reg_list(key, nullptr, &values) != ERROR_SUCCESS) return names;
-  for (const auto& v : values)
-    if (numbered(v.name, prefix)) names.push_back(v.name);
-  return names;
 }
 
 bool names_watermark(const WMOrder& row, const WMInfo& mark) {
@@ -133,7 +103,7 @@ BOOL WritePrinterWMarkList(LPCWSTR printer_name, std::span<const WMInfo> records
 }
 
 std::vector<WMInfo> ReadUserWMarkList(LPCWSTR printer_name, LPCWSTR driver_name) {
-  const UniqueHKey key = user_key(printer_name, driver_name);
+  const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return {};
   return read_list([&](const char16_t* name, void* out, DWORD size) {
     DWORD got = size;
@@ -147,9 +117,9 @@ BOOL WriteUserWMarkList(LPCWSTR printer_name, LPCWSTR driver_name, std::span<con
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const UniqueHKey key = user_key(printer_name, driver_name);
+  const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return FALSE;
-  const LONG rc = platform::reg_change_values(key.get(), list_values(records), numbered_values(key.get(), u"WaterMark"));
+  const LONG rc = platform::reg_change_values(key.get(), list_values(records), NumberedValueNames(key.get(), u"WaterMark"));
   if (rc != ERROR_SUCCESS) {
     SetLastError(static_cast<DWORD>(rc));
     return FALSE;
@@ -161,7 +131,7 @@ std::vector<WMOrder> ReadWMarkOrderList(LPCWSTR printer_name, LPCWSTR driver_nam
                                         std::span<const WMInfo> own) {
   std::vector<WMOrder> rows;
   std::vector<bool> shared_named(shared.size()), own_named(own.size());
-  if (const UniqueHKey key = user_key(printer_name, driver_name, u"WMOrder"); key.get()) {
+  if (const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name, u"WMOrder"); key.get()) {
     for (size_t n = 0; n < kWatermarkListMax; ++n) {
       WMOrder row{};
       DWORD size = sizeof row;
@@ -192,14 +162,14 @@ BOOL WriteWMarkOrderList(LPCWSTR printer_name, LPCWSTR driver_name, std::span<co
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const UniqueHKey key = user_key(printer_name, driver_name, u"WMOrder");
+  const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name, u"WMOrder");
   if (!key.get()) return FALSE;
   std::vector<platform::RegValueWrite> values;
   for (size_t n = 0; n < rows.size(); ++n) {
     const auto* bytes = reinterpret_cast<const std::byte*>(&rows[n]);
     values.push_back({order_name(n), REG_BINARY, std::vector<std::byte>(bytes, bytes + sizeof(WMOrder))});
   }
-  const LONG rc = platform::reg_change_values(key.get(), values, numbered_values(key.get(), u"WMOrder"));
+  const LONG rc = platform::reg_change_values(key.get(), values, NumberedValueNames(key.get(), u"WMOrder"));
   if (rc != ERROR_SUCCESS) {
     SetLastError(static_cast<DWORD>(rc));
     return FALSE;

@@ -1,0 +1,229 @@
+#include "form_lists.h"
+
+#include "printer_key_name.h"
+
+#include <common/record_text.h>
+
+#include <platform/codepage.h>
+#include <platform/errors.h>
+#include <platform/files.h>
+#include <platform/format.h>
+#include <platform/handles.h>
+#include <platform/text.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using UniqueFile = Unique<HANDLE, &CloseHandle>;
+
+constexpr char16_t kCount[] = u"FormCount";
+constexpr std::u16string_view kRowPrefix = u"Form";
+constexpr size_t kFieldChars = 260;
+
+std::u16string row_name(size_t n) { return platform::formatw(u"Form%d", static_cast<int>(n)); }
+
+// Reads exactly size bytes; false at the end of the file or on an error.
+bool read_exactly(HANDLE file, void* out, DWORD size) {
+  auto* bytes = static_cast<BYTE*>(out);
+  for (DWORD done = 0; done < size;) {
+    DWORD got = 0;
+    if (!ReadFile(file, bytes + done, size - done, &got, nullptr) || got == 0) return false;
+    done += got;
+  }
+  return true;
+}
+
+// The stored rows of the list's key, in order ("FormCount" of them, at most
+// kFormListMax); rows that do not read are skipped.
+std::vector<std::u16string> stored_rows(HKEY key) {
+  std::vector<std::u16string> rows;
+  DWORD count = 0, size = sizeof count, type = 0;
+  if (RegQueryValueExW(key, kCount, nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof count)
+    return rows;
+  for (DWORD n = 1; n <= count && n <= kFormListMax; ++n) {
+    char16_t text[kFormPathChars] = {};
+    DWORD bytes = sizeof text - sizeof(char16_t);  // always terminated
+    if (RegQueryValueExW(key, row_name(n).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes) !=
+        ERROR_SUCCESS)
+      continue;
+    rows.emplace_back(platform::from_fixed(std::span<const char16_t>(text)));
+  }
+  return rows;
+}
+
+std::vector<std::byte> sz_value(std::u16string_view text) {
+  std::vector<std::byte> bytes((text.size() + 1) * sizeof(char16_t));
+  std::memcpy(bytes.data(), text.data(), text.size() * sizeof(char16_t));
+  return bytes;
+}
+
+// Writes the rows as "Form1".. and their count, and drops the rows past it:
+// all of it or nothing.
+BOOL save_rows(HKEY key, const std::vector<std::u16string>& rows) {
+  if (!key || rows.size() > kFormListMax) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<platform::RegValueWrite> values;
+  for (size_t n = 0; n < rows.size(); ++n) values.push_back({row_name(n + 1), REG_SZ, sz_value(rows[n])});
+  const DWORD count = static_cast<DWORD>(rows.size());
+  values.push_back({kCount, REG_DWORD, std::vector<std::byte>(sizeof count)});
+  std::memcpy(values.back().data.data(), &count, sizeof count);
+  const LONG rc =
+      platform::reg_change_values(key, values, NumberedValueNames(key, kRowPrefix, static_cast<long long>(count)));
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A location field: its decimal value, 0 when it begins with a letter.
+DWORD location_of(std::u16string_view field) {
+  field = platform::trim(field);
+  bool negative = false;
+  if (!field.empty() && (field.front() == u'-' || field.front() == u'+')) {
+    negative = field.front() == u'-';
+    field.remove_prefix(1);
+  }
+  uint32_t value = 0;
+  for (char16_t c : field) {
+    if (c < u'0' || c > u'9') break;
+    value = value * 10 + static_cast<uint32_t>(c - u'0');
+  }
+  return negative ? 0u - value : value;
+}
+
+template <class List, class Node>
+BOOL remove_node(List* list, Node* node) {
+  if (!list || !node) return FALSE;
+  for (auto it = list->nodes.begin(); it != list->nodes.end(); ++it)
+    if (&*it == node) {
+      list->nodes.erase(it);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL ReadFormFileHeader(LPCWSTR path, FormFileHeader* header) {
+  if (!header || !path) return FALSE;
+  const HANDLE opened =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return FALSE;
+  UniqueFile file(opened);
+  FormFileHeader read{};
+  if (!read_exactly(file.get(), &read, kFormHeaderV1Size) || std::memcmp(read.dwMagic, kFormMagic, 4) != 0)
+    return FALSE;
+  const uint16_t version = read.wVersion.get();
+  if (version == 2) {
+    if (!read_exactly(file.get(), reinterpret_cast<BYTE*>(&read) + kFormHeaderV1Size,
+                      sizeof read - kFormHeaderV1Size))
+      return FALSE;
+  } else if (version != 1) {
+    return FALSE;
+  }
+  *header = read;
+  return TRUE;
+}
+
+HostFormListPtr OpenHostFormList(LPCWSTR /*maker*/, LPCWSTR printer_name, LPCWSTR driver_name) {
+  auto list = std::make_unique<HostFormList>();
+  list->key = CreatePrinterUserKey(printer_name, driver_name);
+  if (!list->key.get()) return nullptr;
+  for (const std::u16string& path : stored_rows(list->key.get()))
+    if (!path.empty()) AddHostFormItem(path.c_str(), list.get());
+  return list;
+}
+
+HostFormNode* AddHostFormItem(LPCWSTR path, HostFormList* list) {
+  if (!path || !list) return nullptr;
+  HostFormNode node;
+  if (!ReadFormFileHeader(path, &node.header)) return nullptr;
+  // A row is stored in kFormPathChars with its NUL.
+  node.szPath = std::u16string(path).substr(0, kFormPathChars - 1);
+  return &list->nodes.emplace_back(std::move(node));
+}
+
+BOOL RemoveHostFormItem(HostFormList* list, HostFormNode* node) { return remove_node(list, node); }
+
+BOOL SaveHostFormList(HostFormList* list) {
+  if (!list) return FALSE;
+  std::vector<std::u16string> rows;
+  for (const HostFormNode& node : list->nodes) rows.push_back(node.szPath);
+  return save_rows(list->key.get(), rows);
+}
+
+BOOL CloseHostFormList(HostFormListPtr list) { return list ? TRUE : FALSE; }
+
+DevFormListPtr OpenDevFormList(LPCWSTR /*maker*/, LPCWSTR printer_name, LPCWSTR driver_name) {
+  auto list = std::make_unique<DevFormList>();
+  list->key = CreatePrinterUserKey(printer_name, driver_name);
+  if (!list->key.get()) return nullptr;
+  for (const std::u16string& row : stored_rows(list->key.get())) {
+    std::u16string_view rest = row;
+    char16_t fields[3][kFieldChars] = {};
+    for (auto& field : fields) {
+      SplitFormListField(rest, field);
+      const size_t comma = rest.find(u',');
+      rest = comma == std::u16string_view::npos ? std::u16string_view() : rest.substr(comma + 1);
+    }
+    const std::string file_name = platform::wide_to_mb(fields[0]);
+    const DWORD location = location_of(fields[2]);
+    if (FindDevFormItem(list.get(), file_name.c_str(), location)) continue;
+    DevFormNode* node = AddDevFormItem(list.get(), file_name.c_str(), location);
+    if (!node) continue;
+    node->bRegistered = 1;
+    write_ansi_field(node->szFormName, platform::wide_to_mb(fields[1]));
+  }
+  return list;
+}
+
+DevFormNode* FindDevFormItem(DevFormList* list, LPCSTR file_name, DWORD location) {
+  if (!list || !file_name) return nullptr;
+  for (DevFormNode& node : list->nodes)
+    if (node.dwSrcType == location && platform::iequals_ascii(read_ansi_field(node.szFname), file_name))
+      return &node;
+  return nullptr;
+}
+
+DevFormNode* AddDevFormItem(DevFormList* list, LPCSTR file_name, DWORD location) {
+  if (!list || !file_name) return nullptr;
+  DevFormNode node;
+  write_ansi_field(node.szFname, std::string_view(file_name).substr(0, kDevFormFileChars));
+  node.dwSrcType = location;
+  // The name as it will be stored decides whether it is there already.
+  if (FindDevFormItem(list, node.szFname, location)) return nullptr;
+  return &list->nodes.emplace_back(node);
+}
+
+BOOL RemoveDevFormItem(DevFormList* list, DevFormNode* node) { return remove_node(list, node); }
+
+BOOL SaveDevFormList(DevFormList* list) {
+  if (!list) return FALSE;
+  std::vector<std::u16string> rows;
+  for (const DevFormNode& node : list->nodes) {
+    if (!node.bRegistered) continue;
+    const std::string row = std::string(read_ansi_field(node.szFname)) + "," +
+                            std::string(read_ansi_field(node.szFormName)) + "," +
+                            std::to_string(static_cast<int32_t>(node.dwSrcType));
+    rows.push_back(platform::mb_to_wide(row).substr(0, kFieldChars));
+  }
+  return save_rows(list->key.get(), rows);
+}
+
+BOOL CloseDevFormList(DevFormListPtr list) { return list ? TRUE : FALSE; }
+
+int SplitFormListField(std::u16string_view text, LPWSTR field) {
+  if (!field) return 0;
+  const std::u16string_view head = text.substr(0, std::min(text.find(u','), kFieldChars - 1));
+  std::copy(head.begin(), head.end(), field);
+  field[head.size()] = u'\0';
+  return static_cast<int>(head.size());
+}
