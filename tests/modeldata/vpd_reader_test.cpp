@@ -379,18 +379,25 @@ TEST(VpdReader, SectionChainThatLoopsIsAnError) {
   EXPECT_FALSE(VPD_FindSection(*reader2.get(), "Third"));
 }
 
+// Sections without items after what w holds, one per name, unchained: the
+// caller links them. Their offsets in order.
+std::vector<uint32_t> append_empty_sections(ImageWriter& w, std::initializer_list<std::string_view> names) {
+  std::vector<uint32_t> at;
+  for (std::string_view name : names) {
+    at.push_back(w.zeros(sizeof(VpdSectionHeader) + sizeof(VpdSectionInfo)));
+    VpdSectionHeader h{};
+    std::memcpy(h.szName, name.data(), name.size());
+    w.patch(at.back(), h);
+  }
+  return at;
+}
+
 // Two sections of one name (case aside): the first along the chain is the
 // one, wherever the file holds it, and every lookup of one reader agrees.
 TEST(VpdReader, FirstSectionOfANameAlongTheChainWins) {
   ImageWriter w;
   w.bytes = text_section_file("First", {{"A", u"a"}});
-  uint32_t at[2];
-  for (int i = 0; i < 2; ++i) {
-    at[i] = w.zeros(sizeof(VpdSectionHeader) + sizeof(VpdSectionInfo));
-    VpdSectionHeader h{};
-    std::memcpy(h.szName, i == 0 ? "twin" : "TWIN", 4);
-    w.patch(at[i], h);
-  }
+  const auto at = append_empty_sections(w, {"twin", "TWIN"});
   const uint32_t end = w.size();
   store_le<uint32_t>(w.bytes.data() + 4, end);
   store_le<uint32_t>(w.bytes.data() + 8 + 48, at[1]);   // First -> TWIN
@@ -420,13 +427,7 @@ TEST(VpdReader, ChainsThatJumpBackAndEndAreRead) {
   // Sections laid out First, Second, Third and chained First -> Third -> Second.
   ImageWriter w;
   w.bytes = text_section_file("First", {{"A", u"a"}});
-  uint32_t at[2];
-  for (int i = 0; i < 2; ++i) {
-    at[i] = w.zeros(sizeof(VpdSectionHeader) + sizeof(VpdSectionInfo));
-    VpdSectionHeader h{};
-    std::memcpy(h.szName, i == 0 ? "Second" : "Third", i == 0 ? 6 : 5);
-    w.patch(at[i], h);
-  }
+  const auto at = append_empty_sections(w, {"Second", "Third"});
   const uint32_t second = at[0], third = at[1];
   const uint32_t end = w.size();
   store_le<uint32_t>(w.bytes.data() + 4, end);                 // the chain ends at the end of the file
