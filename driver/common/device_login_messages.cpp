@@ -97,6 +97,11 @@ bool IsDevUserAuthEnabled(const DevOption& option, const ModelInfo* info, const 
   return true;
 }
 
+bool IsDevAccountTrackEnabled(const DevOption& option, const ModelInfo* info, const DevOptFeature* table) {
+  return info && info->fsAccountTrackSetting &&
+         !IsDevOptionSelected(option, table, "DevAccountTrack", "DevAccountTrack_Dis");
+}
+
 bool IsDevMiddleServerAuth(const DevOption& option, const ModelInfo* info, const DevOptFeature* table) {
   return info && info->fsInterimAuthenticSetting &&
          IsDevOptionSelected(option, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");

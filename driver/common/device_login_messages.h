@@ -50,6 +50,8 @@ LONG DCON_TryLoginViaModule(HMODULE module, HANDLE printer, LPCSTR address, cons
 // User authentication in force for the installed options (the model's
 // feature settings and device option table given).
 bool IsDevUserAuthEnabled(const DevOption& option, const ModelInfo* info, const DevOptFeature* table);
+// Account tracking enabled by the model and not switched off on the device.
+bool IsDevAccountTrackEnabled(const DevOption& option, const ModelInfo* info, const DevOptFeature* table);
 // Middle-server authentication enabled by the model and selected.
 bool IsDevMiddleServerAuth(const DevOption& option, const ModelInfo* info, const DevOptFeature* table);
 // "FactoryDefault" 1, "UserDefined" 2, "Unidentified" 3 (any case); else 0.

@@ -25,6 +25,17 @@ constexpr DWORD kDconEncryptionBytes = 64;
 constexpr size_t kDconDetailChars = 259;  // the session's copy, without the NUL
 constexpr size_t kDconLanguageTagChars = 31;
 
+// The 64-byte answer of the device's encryption-key query, which uiproc's
+// DCON_GetEncryption hands to the UI plug-in.
+struct DevEncryptionSetting {
+  char szType[32];        // "FactoryDefault", "UserDefined" or "Unidentified"
+  char szPassphrase[32];  // its first 20 characters are the passphrase
+};
+static_assert(sizeof(DevEncryptionSetting) == kDconEncryptionBytes);
+static_assert(offsetof(DevEncryptionSetting, szPassphrase) == 32);
+
+constexpr size_t kDevicePassphraseChars = 20;
+
 constexpr LONG kDconHeaderFooterKind = 5;
 constexpr LONG kDconCopyProtectKind = 6;
 constexpr LONG kDconProfileKind = 8;

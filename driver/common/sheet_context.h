@@ -107,6 +107,30 @@ static_assert(sizeof(PageWorkData) == 9400);
 inline constexpr BYTE kSheetDocument = 1;
 inline constexpr BYTE kSheetPrinter = 2;
 
+// What the device told the document sheet about its options and trays when
+// the sheet opened; valid only when bValid is 1. Cleared whole before every
+// query.
+inline constexpr size_t kDevStatusOptions = 64;
+struct DevStatusCache {
+  DWORD bValid;
+  DWORD cOptions;
+  DWORD Option[kDevStatusOptions];  // the first cOptions positions of the device's DevOption
+  DevTraySlot TraySlot[kDevOptionTraySlots];
+};
+static_assert(sizeof(DevStatusCache) == 744);
+static_assert(offsetof(DevStatusCache, Option) == 8 && offsetof(DevStatusCache, TraySlot) == 264);
+
+// The printer sheet's "Host" (wide text in 34 bytes, as stored) and
+// "ChargeNumber" (the ANSI code page, 5 bytes); the printer item callback
+// writes them back when the sheet applies.
+inline constexpr size_t kHostChars = 17;
+inline constexpr size_t kChargeNumberBytes = 5;
+struct HostChargeBlock {
+  char16_t szHost[kHostChars];
+  char szChargeNumber[kChargeNumberBytes];
+};
+static_assert(sizeof(HostChargeBlock) == 40 && offsetof(HostChargeBlock, szChargeNumber) == 34);
+
 struct DocumentSheetContext {
   HANDLE hPropSheet;  // the host's property-sheet handle
   SheetHostCallback pfnHostCallback;
@@ -119,6 +143,17 @@ struct DocumentSheetContext {
   DWORD dwApplied;       // set by uiproc after a simulated Apply
   DevOption DevOpt;
   PageWorkData WorkData;
+  // The plug-in's own: the handle the host gave the last page added, the
+  // sheet's dialogres and uiproc (from INIT to DESTROY), the printer's
+  // "HF_PsCompatible" and "HF_ImageMode", the user's ExcelJobCtrl and what
+  // the device reported when the sheet opened.
+  HANDLE hLastPage;
+  HMODULE hDialogRes;
+  HMODULE hUiproc;
+  DWORD dwHFPsCompatible;
+  DWORD dwHFImageMode;
+  DWORD dwExcelJobCtrl;
+  DevStatusCache StatusCache;
 };
 
 struct SheetContext;
@@ -132,6 +167,8 @@ struct PrinterSheetContext {
   char szPrinterName[260];  // ANSI code page
   SheetContext* pDocContext;  // the linked document sheet's context, or null
   OEMDEV OEMDev;              // the sheet's live settings
+  DevOption DevOptSaved;      // DevOpt as the sheet opened
+  HostChargeBlock HostCharge;
 };
 
 // byBuilt is non-zero for a built context; byKind says which member is live.
@@ -153,8 +190,8 @@ struct ApplyNowBlock {
   ULONG_PTR reserved;  // always 0
   OEMUIPSPARAM* pOEMUIPSParam;
   SheetHostCallback pfnHostCallback;
-  DevOption* pDevOption;   // printer sheets only
-  char* pszPrinterName;    // printer sheets only
+  DevOption* pDevOption;         // printer sheets only
+  HostChargeBlock* pHostCharge;  // printer sheets only
 };
 static_assert(sizeof(ApplyNowBlock) == 48);
 

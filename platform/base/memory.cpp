@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,6 +23,7 @@ enum class Family : uint8_t { Global, Local, Heap };
 struct Block {
   Family family;
   size_t size;
+  HANDLE heap = nullptr;  // the private heap that owns a Heap block, if any
 };
 
 struct Moveable {
@@ -109,6 +111,7 @@ HANDLE realloc_in(Family fam, HANDLE h, SIZE_T bytes, UINT flags) {
     return nullptr;
   }
   const size_t old = t.blocks[data].size;
+  const HANDLE heap = t.blocks[data].heap;
   void* nd = std::realloc(data, bytes ? bytes : 1);
   if (!nd) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -116,7 +119,7 @@ HANDLE realloc_in(Family fam, HANDLE h, SIZE_T bytes, UINT flags) {
   }
   if ((flags & GMEM_ZEROINIT) && bytes > old) std::memset(static_cast<char*>(nd) + old, 0, bytes - old);
   t.blocks.erase(data);
-  t.blocks[nd] = Block{fam, bytes};
+  t.blocks[nd] = Block{fam, bytes, heap};
   if (mv) {
     t.moveable_by_data.erase(data);
     t.moveable_by_data[nd] = mv;
@@ -199,8 +202,70 @@ HANDLE GetProcessHeap() {
   static int heap_tag;
   return &heap_tag;
 }
-LPVOID HeapAlloc(HANDLE, DWORD flags, SIZE_T bytes) {
-  return alloc_in(Family::Heap, (flags & HEAP_ZERO_MEMORY) ? GMEM_ZEROINIT : 0, bytes);
+
+namespace {
+struct PrivateHeaps {
+  std::mutex mu;
+  std::unordered_set<void*> live;
+};
+PrivateHeaps& private_heaps() {
+  static auto* h = new PrivateHeaps;
+  return *h;
+}
+bool is_private_heap(HANDLE heap) {
+  auto& h = private_heaps();
+  std::lock_guard lk(h.mu);
+  return h.live.count(heap) != 0;
+}
+}  // namespace
+
+HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) {
+  auto* tag = new (std::nothrow) char;
+  if (!tag) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto& h = private_heaps();
+  std::lock_guard lk(h.mu);
+  h.live.insert(tag);
+  return tag;
+}
+
+// Everything still allocated from the heap goes with it, as on the OS: hosts
+// hand a heap to a plug-in and drop it whole when the plug-in's work is done.
+BOOL HeapDestroy(HANDLE heap) {
+  {
+    auto& h = private_heaps();
+    std::lock_guard lk(h.mu);
+    if (!h.live.erase(heap)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+  }
+  {
+    auto& t = tables();
+    std::lock_guard lk(t.mu);
+    for (auto it = t.blocks.begin(); it != t.blocks.end();) {
+      if (it->second.family == Family::Heap && it->second.heap == heap) {
+        std::free(it->first);
+        it = t.blocks.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  delete static_cast<char*>(heap);
+  return TRUE;
+}
+
+LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
+  void* p = alloc_in(Family::Heap, (flags & HEAP_ZERO_MEMORY) ? GMEM_ZEROINIT : 0, bytes);
+  if (p && heap && is_private_heap(heap)) {
+    auto& t = tables();
+    std::lock_guard lk(t.mu);
+    t.blocks[p].heap = heap;
+  }
+  return p;
 }
 LPVOID HeapReAlloc(HANDLE, DWORD flags, LPVOID p, SIZE_T bytes) {
   return realloc_in(Family::Heap, p, bytes, (flags & HEAP_ZERO_MEMORY) ? GMEM_ZEROINIT : 0);

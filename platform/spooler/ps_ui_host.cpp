@@ -1,8 +1,9 @@
 // The PostScript UI host stand-in. It binds the UI plug-in that a printer's
 // driver names as its configuration file (the class object's UI object for
-// the host's class id), and answers DocumentPropertiesW and
-// DeviceCapabilitiesW through it. The plug-in is loaded for each call and
-// freed afterwards, as the print system does with a driver's UI.
+// the host's class id), answers DocumentPropertiesW and DeviceCapabilitiesW
+// through it and forwards the spooler's printer events to it. The plug-in is
+// loaded for each call and freed afterwards, as the print system does with a
+// driver's UI.
 #include "ps_ui_host.h"
 
 #include "printer_store.h"
@@ -54,13 +55,6 @@ class HostDriverUI final : public ComObject<IPrintOemDriverUI> {
   HRESULT STDMETHODCALLTYPE DrvUpdateUISetting(void*, void*, DWORD, DWORD) override { return E_NOTIMPL; }
 };
 
-// A bound plug-in: the module outlives the object it handed out.
-struct BoundPlugIn {
-  UniqueHModule module;
-  ComPtr<IPrintOemUI> ui;
-  size_t private_size = 0;
-};
-
 std::optional<std::u16string> config_file(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
@@ -73,30 +67,6 @@ std::optional<std::u16string> config_file(HANDLE printer) {
   return std::u16string(info->pConfigFile);
 }
 
-std::optional<BoundPlugIn> bind_plugin(HANDLE printer) {
-  const auto path = config_file(printer);
-  if (!path) return std::nullopt;
-  BoundPlugIn bound;
-  bound.module.reset(LoadLibraryW(path->c_str()));
-  auto get_class_object = GetProcAddressAs<GetClassObjectFn>(bound.module.get(), "DllGetClassObject");
-  if (!get_class_object) return std::nullopt;
-  ComPtr<IClassFactory> factory;
-  if (FAILED(get_class_object(CLSID_OEMUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put()))) || !factory)
-    return std::nullopt;
-  if (FAILED(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(bound.ui.put()))) &&
-      FAILED(factory->CreateInstance(nullptr, IID_IPrintOemUI, reinterpret_cast<void**>(bound.ui.put()))))
-    return std::nullopt;
-  if (!bound.ui) return std::nullopt;
-  auto services = ComPtr<IPrintOemDriverUI>::adopt(new HostDriverUI());
-  bound.ui->PublishDriverInterface(services.get());
-  OEMDMPARAM size{};
-  size.cbSize = sizeof size;
-  size.hPrinter = printer;
-  if (FAILED(bound.ui->DevMode(OEMDM_SIZE, &size)) || size.cbBufSize == 0 || size.cbBufSize > kMostPrivateSize)
-    return std::nullopt;
-  bound.private_size = size.cbBufSize;
-  return bound;
-}
 
 // A DevMode call's parameters; the private parts are the plug-in's size.
 OEMDMPARAM devmode_param(const BoundPlugIn& plugin, HANDLE printer, DEVMODEW* public_in, void* private_in,
@@ -195,6 +165,31 @@ std::optional<std::vector<std::byte>> current_devmode(const BoundPlugIn& plugin,
 
 }  // namespace
 
+std::optional<BoundPlugIn> bind_plugin(HANDLE printer) {
+  const auto path = config_file(printer);
+  if (!path) return std::nullopt;
+  BoundPlugIn bound;
+  bound.module.reset(LoadLibraryW(path->c_str()));
+  auto get_class_object = GetProcAddressAs<GetClassObjectFn>(bound.module.get(), "DllGetClassObject");
+  if (!get_class_object) return std::nullopt;
+  ComPtr<IClassFactory> factory;
+  if (FAILED(get_class_object(CLSID_OEMUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put()))) || !factory)
+    return std::nullopt;
+  if (FAILED(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(bound.ui.put()))) &&
+      FAILED(factory->CreateInstance(nullptr, IID_IPrintOemUI, reinterpret_cast<void**>(bound.ui.put()))))
+    return std::nullopt;
+  if (!bound.ui) return std::nullopt;
+  auto services = ComPtr<IPrintOemDriverUI>::adopt(new HostDriverUI());
+  bound.ui->PublishDriverInterface(services.get());
+  OEMDMPARAM size{};
+  size.cbSize = sizeof size;
+  size.hPrinter = printer;
+  if (FAILED(bound.ui->DevMode(OEMDM_SIZE, &size)) || size.cbBufSize == 0 || size.cbBufSize > kMostPrivateSize)
+    return std::nullopt;
+  bound.private_size = size.cbBufSize;
+  return bound;
+}
+
 std::optional<LONG> ps_ui_document_properties(HANDLE printer, std::u16string_view name, DEVMODEW* out,
                                               const DEVMODEW* in, DWORD mode, std::span<const std::byte> stored) {
   auto plugin = bind_plugin(printer);
@@ -218,6 +213,17 @@ std::optional<LONG> ps_ui_document_properties(HANDLE printer, std::u16string_vie
 }  // namespace platform::spooler
 
 using namespace platform::spooler;
+
+std::optional<HRESULT> platform::send_printer_event(std::u16string_view printer, INT event, DWORD flags) {
+  std::u16string name(printer);
+  UniquePrinter handle;
+  if (!OpenPrinterW(name.c_str(), handle.put(), nullptr)) return std::nullopt;
+  auto plugin = bind_plugin(handle.get());
+  // The plug-in opens the printer itself, with the rights it needs.
+  handle = UniquePrinter();
+  if (!plugin) return std::nullopt;
+  return plugin->ui->PrinterEvent(name.data(), event, flags, 0);
+}
 
 int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output, const DEVMODEW* devmode) {
   return win32_guard(

@@ -140,6 +140,30 @@ TEST(Memory, PreparingPagesForWritingChangesNoByte) {
   }
 }
 
+// A private heap takes every block still allocated from it when it goes (the
+// sanitizer's leak check sees any it missed); blocks of the process heap and
+// of other heaps stay, and a grown block still belongs to its heap.
+TEST(Memory, DestroyedHeapFreesItsBlocksOnly) {
+  HANDLE heap = HeapCreate(0, 0, 0);
+  HANDLE other = HeapCreate(0, 0, 0);
+  ASSERT_TRUE(heap && other);
+  void* a = HeapAlloc(heap, HEAP_ZERO_MEMORY, 32);
+  void* b = HeapReAlloc(heap, 0, HeapAlloc(heap, 0, 8), 4096);
+  void* kept = HeapAlloc(other, 0, 16);
+  void* process = HeapAlloc(GetProcessHeap(), 0, 16);
+  ASSERT_TRUE(a && b && kept && process);
+  EXPECT_TRUE(HeapDestroy(heap));
+  SetLastError(0);
+  EXPECT_FALSE(HeapFree(heap, 0, a)) << "gone with its heap";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(HeapFree(heap, 0, b));
+  EXPECT_FALSE(HeapDestroy(heap)) << "destroyed once";
+  EXPECT_EQ(HeapSize(other, 0, kept), 16u);
+  EXPECT_TRUE(HeapFree(other, 0, kept));
+  EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, process));
+  EXPECT_TRUE(HeapDestroy(other));
+}
+
 TEST(Text, FixedFieldsCutOnCodePointBoundaries) {
   char16_t field[4];
   EXPECT_TRUE(platform::copy_to_fixed(field, u"abc"));

@@ -34,15 +34,18 @@ for o in ("ns0000:Portrait", "ns0000:Landscape"):
     assert 'name="%s"' % o in caps, o
 PY
 
-# The ticket gives the settings back. The one value normalised on the way: a
-# colour gains its alpha byte (and the checksum follows). The private
-# resolution is not compared: the model's resolution list (600 and 1200 dpi)
-# does not follow the order of the ticket's resolution options, so the
-# standard 600 dpi of the public fields names another index.
+# The ticket gives the settings back. The values normalised on the way: a
+# colour gains its alpha byte (and the checksum follows), and collation
+# follows the public fields' (the set-up printer collates: "LDCol" 1). The
+# private resolution is not compared: the model's resolution list (600 and
+# 1200 dpi) does not follow the order of the ticket's resolution options, so
+# the standard 600 dpi of the public fields names another index.
 "$printhost" settings show "$P" >"$tmp/show"
 "$printhost" ticket-to-settings "$P" "$tmp/ticket.xml" >"$tmp/back"
-strip() { grep -v -e '^WmkInfo.crColor = ' -e '^dwChecksum = ' -e '^byResolution = ' "$1"; }
+strip() { grep -v -e '^WmkInfo.crColor = ' -e '^dwChecksum = ' -e '^byResolution = ' -e '^bCollate = ' "$1"; }
 diff <(strip "$tmp/show") <(strip "$tmp/back")
+grep -qx 'dmCollate = 1' "$tmp/show"
+grep -qx 'bCollate = 1' "$tmp/back"
 # Stored settings come back through the UI plug-in's merge, which names the
 # paper's width and length in the public fields.
 merged() { grep -v -e '^dmFields = ' -e '^dmPaperLength = ' -e '^dmPaperWidth = ' "$1"; }

@@ -308,9 +308,10 @@ TEST_F(UIPlugIn, ColourProfileAndUnofferedOperations) {
     }
   }
   // The sheets, events and the rest come later or never.
-  EXPECT_EQ(ui_->CommonUIProp(OEMCUIP_DOCPROP, nullptr), E_NOTIMPL);
-  EXPECT_EQ(ui_->DocumentPropertySheets(nullptr, 0), E_NOTIMPL);
-  EXPECT_EQ(ui_->DevicePropertySheets(nullptr, 0), E_NOTIMPL);
+  // (The sheets refuse a missing argument: property_sheet_test.cpp.)
+  EXPECT_EQ(ui_->CommonUIProp(OEMCUIP_DOCPROP, nullptr), E_FAIL);
+  EXPECT_EQ(ui_->DocumentPropertySheets(nullptr, 0), E_FAIL);
+  EXPECT_EQ(ui_->DevicePropertySheets(nullptr, 0), E_FAIL);
   EXPECT_EQ(ui_->DevQueryPrintEx(nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
   EXPECT_EQ(ui_->UpgradePrinter(1, nullptr), E_NOTIMPL);
   EXPECT_EQ(ui_->PrinterEvent(nullptr, 0, 0, 0), E_NOTIMPL);

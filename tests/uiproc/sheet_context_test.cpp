@@ -392,7 +392,7 @@ TEST_F(CoreItemSync, ApplyNowHandsThePlugInTheSixFields) {
   EXPECT_EQ(calls[0].block.pOEMUIPSParam, &s_.ps);
   EXPECT_EQ(calls[0].block.pfnHostCallback, &host_callback);
   EXPECT_EQ(calls[0].block.pDevOption, nullptr);
-  EXPECT_EQ(calls[0].block.pszPrinterName, nullptr);
+  EXPECT_EQ(calls[0].block.pHostCharge, nullptr);
   EXPECT_EQ(s_.doc->doc.dwApplied, 0u);  // not changed: not applied
 
   s_.doc->doc.dwChanged = 1;
@@ -404,7 +404,7 @@ TEST_F(CoreItemSync, ApplyNowHandsThePlugInTheSixFields) {
   NotifyCoreApplyNow(&s_.prn_page, nullptr);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[2].block.pDevOption, &s_.prn->prn.DevOpt);
-  EXPECT_EQ(calls[2].block.pszPrinterName, s_.prn->prn.szPrinterName);
+  EXPECT_EQ(calls[2].block.pHostCharge, &s_.prn->prn.HostCharge);
   EXPECT_EQ(calls[2].block.pOEMUIPSParam, &s_.ps);
   EXPECT_EQ(s_.prn->prn.dwApplied, 1u);
   EXPECT_EQ(s_.doc->doc.dwApplied, 0u);

@@ -113,6 +113,10 @@ int run_add_printer(const Args& args) {
   info.Priority = DEF_PRIORITY;
   UniquePrinter printer(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
   if (!printer.get()) return fail("cannot add " + args.positional[0] + ": " + error_text(GetLastError()));
+  printer = UniquePrinter();
+  // As the spooler does for a new printer: its driver's UI sets up the
+  // printer data. A driver without a UI plug-in has nothing to set up.
+  platform::send_printer_event(name, PRINTER_EVENT_INITIALIZE);
   // The first printer becomes the user's default.
   SetDefaultPrinterW(nullptr);
   std::cout << "added printer " << args.positional[0] << " (" << platform::to_utf8(driver) << " on "
@@ -147,9 +151,9 @@ int run_printers(const Args&) {
 PRINTHOST_COMMAND("add-printer",
                   "NAME [--driver D] [--port P] [--address HOST | --usb | --monitor M] [--network] [--processor P] "
                   "[--datatype T]",
-                  "install a printer (default: the tarvin 6275 driver on a TCP/IP port at 127.0.0.1; --usb: on a "
-                  "USB port, USB001 unless --port says; --monitor: on port P of monitor M, without values; "
-                  "--network: marked a network printer)",
+                  "install a printer and let its driver's UI set it up (default: the tarvin 6275 driver on a "
+                  "TCP/IP port at 127.0.0.1; --usb: on a USB port, USB001 unless --port says; --monitor: on port P "
+                  "of monitor M, without values; --network: marked a network printer)",
                   {"--driver", "--port", "--address", "--processor", "--datatype", "--monitor"}, run_add_printer);
 PRINTHOST_COMMAND("printers", "", "list the printers (* marks the user's default)", {}, run_printers);
 

@@ -2,6 +2,8 @@
 
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
+#include <cpsui/ptprov/property_sheets.h>
+#include <cpsui/ptprov/printer_events.h>
 
 #include <common/basic_conversions.h>
 #include <common/devoption_record.h>
@@ -13,6 +15,7 @@
 #include <common/system_version.h>
 #include <common/user_papers.h>
 
+#include <platform/boundary.h>
 #include <platform/errors.h>
 #include <platform/loader.h>
 #include <platform/text.h>
@@ -221,9 +224,31 @@ HRESULT CUIPlugIn::PublishDriverInterface(IUnknown* driver) {
   return S_OK;
 }
 
-HRESULT CUIPlugIn::CommonUIProp(DWORD, OEMCUIPPARAM*) { return E_NOTIMPL; }
-HRESULT CUIPlugIn::DocumentPropertySheets(PROPSHEETUI_INFO*, LPARAM) { return E_NOTIMPL; }
-HRESULT CUIPlugIn::DevicePropertySheets(PROPSHEETUI_INFO*, LPARAM) { return E_NOTIMPL; }
+void CUIPlugIn::SheetContextRelease::operator()(SheetContext* doc) const {
+  ReleaseSheetLibraries(*doc);
+  delete doc;
+}
+
+SheetContext& CUIPlugIn::doc_sheet() {
+  if (!doc_sheet_) {
+    auto* doc = new SheetContext;
+    std::memset(static_cast<void*>(doc), 0, sizeof *doc);
+    doc_sheet_.reset(doc);
+  }
+  return *doc_sheet_;
+}
+
+HRESULT CUIPlugIn::CommonUIProp(DWORD mode, OEMCUIPPARAM* param) {
+  return com_guard([&] { return SheetCommonUIProp(doc_sheet(), pDriverUI.get(), mode, param); });
+}
+
+HRESULT CUIPlugIn::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
+  return com_guard([&] { return SheetDocumentPropertySheets(doc_sheet(), info, lparam); });
+}
+
+HRESULT CUIPlugIn::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
+  return com_guard([&] { return SheetDevicePropertySheets(doc_sheet(), info, lparam); });
+}
 HRESULT CUIPlugIn::DevQueryPrintEx(OEMUIOBJ*, DEVQUERYPRINT_INFO*, DEVMODEW*, void*) { return E_NOTIMPL; }
 
 HRESULT CUIPlugIn::DeviceCapabilities(OEMUIOBJ*, HANDLE printer, LPWSTR, WORD capability, void* output, DEVMODEW*,
@@ -262,9 +287,15 @@ HRESULT CUIPlugIn::DeviceCapabilities(OEMUIOBJ*, HANDLE printer, LPWSTR, WORD ca
   }
 }
 
-HRESULT CUIPlugIn::UpgradePrinter(DWORD, BYTE*) { return E_NOTIMPL; }
-HRESULT CUIPlugIn::PrinterEvent(LPWSTR, INT, DWORD, LPARAM) { return E_NOTIMPL; }
-HRESULT CUIPlugIn::DriverEvent(DWORD, DWORD, BYTE*, LPARAM) { return E_NOTIMPL; }
+HRESULT CUIPlugIn::UpgradePrinter(DWORD level, BYTE* upgrade_info) {
+  return com_guard([&] { return PlugInUpgradePrinter(level, upgrade_info); });
+}
+HRESULT CUIPlugIn::PrinterEvent(LPWSTR printer_name, INT event, DWORD, LPARAM) {
+  return com_guard([&] { return PlugInPrinterEvent(printer_name, event); });
+}
+HRESULT CUIPlugIn::DriverEvent(DWORD event, DWORD, BYTE*, LPARAM) {
+  return com_guard([&] { return PlugInDriverEvent(event); });
+}
 
 HRESULT CUIPlugIn::QueryColorProfile(HANDLE, OEMUIOBJ*, DEVMODEW*, void*, ULONG query_mode, void* buffer, ULONG* size,
                                      ULONG* flags) {

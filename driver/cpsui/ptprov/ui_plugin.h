@@ -1,13 +1,17 @@
 // CUIPlugIn: the object the PostScript UI host talks to for everything but
 // PrintTickets. It answers the plug-in's signature and version, the private
 // record's size, default, conversion and merge, the device capabilities from
-// the model tables, and the colour profile; the property sheets, printer and
-// driver events and document events are not offered yet.
+// the model tables, the colour profile, the property sheets and the printer
+// and driver events; document events are not offered yet.
 #pragma once
 
 #include <platform/com_object.h>
 #include <platform/comptr.h>
 #include <platform/print_oem.h>
+
+#include <memory>
+
+struct SheetContext;
 
 class CUIPlugIn final : public platform::ComObject<IPrintOemUI2> {
  public:
@@ -38,4 +42,11 @@ class CUIPlugIn final : public platform::ComObject<IPrintOemUI2> {
  private:
   // The host's services, kept from the first publication on.
   ComPtr<IPrintOemDriverUI> pDriverUI;
+  // The document sheet's context, for the object's life; a sheet left open
+  // frees its libraries when the object goes.
+  struct SheetContextRelease {
+    void operator()(SheetContext* doc) const;
+  };
+  std::unique_ptr<SheetContext, SheetContextRelease> doc_sheet_;
+  SheetContext& doc_sheet();
 };

@@ -200,7 +200,7 @@ void NotifyCoreApplyNow(SheetHandle sheet, void*) {
   block.pfnHostCallback = doc->pfnHostCallback;
   if (printer) {
     block.pDevOption = &context->prn.DevOpt;
-    block.pszPrinterName = context->prn.szPrinterName;
+    block.pHostCharge = &context->prn.HostCharge;
   }
   CPSUICBPARAM param{};
   param.cbSize = sizeof param;

@@ -4,21 +4,12 @@
 // its own device-login session; on failure nothing of the caller's changes.
 #pragma once
 
+#include <common/device_login_records.h>  // DevEncryptionSetting
 #include <common/devoption_record.h>
 #include <common/oemdev_record.h>
 
 #include <platform/boundary.h>
 #include <platform/types.h>
-
-// The 64-byte answer of the device's encryption-key query.
-struct DevEncryptionSetting {
-  char szType[32];        // "FactoryDefault", "UserDefined" or "Unidentified"
-  char szPassphrase[32];  // its first 20 characters are the passphrase
-};
-static_assert(sizeof(DevEncryptionSetting) == 64);
-static_assert(offsetof(DevEncryptionSetting, szPassphrase) == 32);
-
-constexpr size_t kDevicePassphraseChars = 20;
 
 // The "DevUserAuthentication" choice of a DevOption: 1 disabled, 2 general
 // server, 3 device, 4 middle server, 0 none of them.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <common/devoption_record.h>
+#include <common/printer_port_status.h>  // IsUsbPrinter, GetPrinterStatusInfo, the address results
 
 #include <platform/types.h>
 
@@ -17,25 +18,7 @@ int GetDriverNameByHandle(HANDLE printer, LPWSTR buffer /* 260 characters */);
 // server's printer).
 bool IsConnectedPrinter(HANDLE printer);
 bool IsRawOnlyPrinter(HANDLE printer);
-// Whether a USB printer device names port as its port.
-bool IsUsbPrintPort(std::u16string_view port);
-bool IsUsbPrinter(HANDLE printer);
-// Each out pointer may be null. 1/0.
-int GetPrinterStatusInfo(HANDLE printer, DWORD* status, DWORD* attributes, DWORD* jobs_queued);
 
-// GetDeviceIPAddressEx's results.
-enum DeviceAddressStatus : int {
-  kDevAddrFound = 0,
-  kDevAddrMissingArgument = 1,
-  kDevAddrNoExport = 2,
-  kDevAddrCannotOpen = 3,
-  kDevAddrNone = 4,
-  kDevAddrUsbNoBidi = 5,
-  kDevAddrUsbOffline = 6,
-  kDevAddrUsbPaused = 7,
-  kDevAddrUsbJobsQueued = 8,
-};
-enum DeviceAddressKind : int { kDevAddrNetwork = 0, kDevAddrUsb = 1 };
 constexpr size_t kDeviceAddressBytes = 63;
 
 // The device address from devproc's DDProc_GetPrinterIPAddress; without one,

@@ -39,6 +39,9 @@ LPVOID CoTaskMemRealloc(LPVOID p, SIZE_T bytes);
 void CoTaskMemFree(LPVOID p);
 
 HANDLE GetProcessHeap();
+// A private heap: HeapDestroy frees every block still allocated from it.
+HANDLE HeapCreate(DWORD options, SIZE_T initial, SIZE_T most);
+BOOL HeapDestroy(HANDLE heap);
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID p, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID p);

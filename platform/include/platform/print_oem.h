@@ -141,6 +141,24 @@ constexpr DWORD DM_ADVANCED = 0x10;
 constexpr DWORD DM_NOPERMISSION = 0x20;
 constexpr DWORD DM_USER_DEFAULT = 0x40;
 
+// What the host hands a document sheet's UI callback at INIT: the printer,
+// the caller's DEVMODEs and the DocumentProperties mode word (DM_* flags,
+// DM_NOPERMISSION among them).
+struct DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  DEVMODEW* pdmIn;
+  DEVMODEW* pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
+};
+using PDOCUMENTPROPERTYHEADER = DOCUMENTPROPERTYHEADER*;
+static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48);
+static_assert(offsetof(DOCUMENTPROPERTYHEADER, hPrinter) == 8 && offsetof(DOCUMENTPROPERTYHEADER, pdmIn) == 24);
+static_assert(offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40 && offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44);
+
 // DrvUpdateUISetting's mode: which sheet the item belongs to.
 constexpr DWORD OEMCUIP_DOCPROP = 1;
 constexpr DWORD OEMCUIP_PRNPROP = 2;

@@ -217,6 +217,33 @@ struct DRIVER_INFO_3W {
 };
 static_assert(sizeof(DRIVER_INFO_3W) == 80);
 
+// What the spooler hands a driver's UI when it upgrades a printer's driver.
+struct DRIVER_UPGRADE_INFO_2W {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;
+  LPWSTR pDependentFiles;
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+  LPWSTR pszzPreviousNames;
+};
+static_assert(sizeof(DRIVER_UPGRADE_INFO_2W) == 104);
+
+// Events the spooler sends a printer's driver UI.
+constexpr INT PRINTER_EVENT_ADD_CONNECTION = 1;
+constexpr INT PRINTER_EVENT_DELETE_CONNECTION = 2;
+constexpr INT PRINTER_EVENT_INITIALIZE = 3;
+constexpr INT PRINTER_EVENT_DELETE = 4;
+constexpr INT PRINTER_EVENT_CACHE_REFRESH = 5;
+constexpr DWORD DRIVER_EVENT_INITIALIZE = 1;
+constexpr DWORD DRIVER_EVENT_DELETE = 2;
+
 struct FORM_INFO_1W {
   DWORD Flags;
   LPWSTR pName;
@@ -391,6 +418,10 @@ struct DriverRecord {
   std::u16string default_datatype;
 };
 Status register_driver(const DriverRecord& driver);
+// The spooler's call of a printer's driver UI at a printer event (its UI
+// plug-in's PrinterEvent, as the PostScript UI host forwards it): nullopt
+// when the printer's driver has no UI plug-in that can be bound.
+std::optional<HRESULT> send_printer_event(std::u16string_view printer, INT event, DWORD flags = 0);
 // A port of a monitor with its record values (what XcvDataW answers).
 Status register_port(std::u16string_view port, std::u16string_view monitor, std::span<const RegValueWrite> values);
 

@@ -136,6 +136,18 @@ FAKE_EXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printer, const DevOption* de
     std::memset(out, 'x', size);
     return TRUE;
   }
+  if (devoption->CustomAcquisition == 0) {
+    // The port's address only when the test asked for one.
+    Fake& f = fake();
+    std::lock_guard lock(f.mu);
+    const auto it = f.answers.find("port-address");
+    if (it == f.answers.end() || !it->second) return FALSE;
+    constexpr char kPortAddress[] = "127.0.0.1";
+    if (needed) *needed = sizeof kPortAddress;
+    if (size < sizeof kPortAddress) return FALSE;
+    std::memcpy(out, kPortAddress, sizeof kPortAddress);
+    return TRUE;
+  }
   if (devoption->CustomAcquisition != 2) return FALSE;
   std::u16string ip;
   for (const auto& c : devoption->IPAddress) {
@@ -154,6 +166,13 @@ FAKE_EXPORT BOOL DDProc_IsEnableBdcLib() {
   Fake& f = fake();
   std::lock_guard lock(f.mu);
   return f.answer("bdc");
+}
+
+FAKE_EXPORT BOOL MIB_IsAccessOK(LPSTR address) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("access " + std::string(address ? address : "(null)"));
+  return f.answer("access");
 }
 
 FAKE_EXPORT BOOL DDProc_GetPrinterInfo_MIB(LPSTR address, BOOL* model_ok, UINT option_count, OptionReqItem* options,
@@ -202,6 +221,7 @@ FAKE_EXPORT BOOL DDProc_OptionRequest_USB(HANDLE, UsbStatusTable*, UINT count, O
   Fake& f = fake();
   std::lock_guard lock(f.mu);
   f.journal.push_back("usb options " + std::to_string(count));
+  if (!f.answer("usb-options")) return FALSE;
   fill_options(f, count, rows);
   return TRUE;
 }
@@ -211,6 +231,7 @@ FAKE_EXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, UsbStatusTable*, UINT count,
   std::lock_guard lock(f.mu);
   f.journal.push_back("usb trays " + std::to_string(count));
   note_rows(f, 0, nullptr, count, rows);
+  if (!f.answer("usb-trays")) return FALSE;
   for (UINT i = 0; rows && i < count; ++i) {
     TrayStatusItem& row = rows[i];
     auto it = f.trays.find(std::string(field(row.szTray)));

@@ -5,8 +5,9 @@
 // the USB status answers it handed out and got back.
 //
 // Its address export answers a DevOption's own address when its acquisition
-// mode says to use it (2), and for the printer "Overflow" fills the whole
-// buffer without a NUL; otherwise it finds no address.
+// mode says to use it (2), "127.0.0.1" for the port's address (mode 0) once
+// the answer "port-address" was set TRUE, and for the printer "Overflow"
+// fills the whole buffer without a NUL; otherwise it finds no address.
 #pragma once
 
 #include <platform/types.h>
@@ -16,9 +17,10 @@ extern "C" {
 // USB status answers come back and are supported; no option or tray answers,
 // an empty journal.
 using FakeDevprocResetFn = void (*)();
-// "bdc" (DDProc_IsEnableBdcLib), "info" (DDProc_GetPrinterInfo_MIB's
+// "bdc" (DDProc_IsEnableBdcLib), "access" (MIB_IsAccessOK), "info" (DDProc_GetPrinterInfo_MIB's
 // result), "model" (its model-accepted answer), "usb" (a status answer at
-// all), "usb-model" (DDProc_IsSupportModel_USB).
+// all), "usb-model" (DDProc_IsSupportModel_USB), "usb-options" and
+// "usb-trays" (the USB option and tray requests' results).
 using FakeDevprocSetAnswerFn = void (*)(const char* what, BOOL answer);
 // The keyword the device detects for an option feature, over SNMP and USB
 // alike; features without one get an empty value.
@@ -26,7 +28,7 @@ using FakeDevprocSetOptionFn = void (*)(const char* option, const char* value);
 // What a tray holds, over USB (over SNMP trays are cleared to their name).
 using FakeDevprocSetTrayFn = void (*)(const char* tray, const char* size, const char* orient, const char* type,
                                       const char* weight, const char* color, const char* hole);
-// Lines joined by '\n' ("info ADDRESS options=N trays=N", "usb status",
+// Lines joined by '\n' ("access ADDRESS", "info ADDRESS options=N trays=N", "usb status",
 // "usb model", "usb options N", "usb trays N", "usb delete"); the last
 // request's rows as "option,option,...|tray,tray,..."; the size needed with
 // the NUL.

@@ -1,13 +1,19 @@
 #include "fake_uiproc.h"
 
+#include <common/devoption_record.h>
 #include <common/disp_string_table.h>
+#include <common/sheet_context.h>
+#include <common/oemdev_record.h>
 
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/gdi.h>
 #include <platform/loader.h>
+#include <platform/propsheet.h>
+#include <platform/utf8.h>
 #include <platform/window.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -18,12 +24,26 @@
 
 namespace {
 
+struct DeviceAuth {
+  BOOL answer = FALSE;
+  int32_t feature = -1;  // the DevOption entry the device's kind selects
+  uint32_t option = 0;
+};
+
+struct DeviceEncryption {
+  BOOL answer = FALSE;
+  std::string type, passphrase;
+};
+
 struct Fake {
   std::mutex mu;
   std::deque<int> answers;
   BOOL dl_manager = TRUE;
+  DeviceAuth auth;
+  DeviceEncryption encryption;
   std::vector<std::string> journal;
   HMODULE imageres = nullptr;
+  BOOL fill_host_charge = FALSE;
 };
 
 Fake& fake() {
@@ -58,12 +78,30 @@ FAKE_EXPORT void FakeUiproc_Reset() {
   std::lock_guard lk(fake().mu);
   fake().answers.clear();
   fake().dl_manager = TRUE;
+  fake().fill_host_charge = FALSE;
+  fake().auth = {};
+  fake().encryption = {};
   fake().journal.clear();
+}
+
+FAKE_EXPORT void FakeUiproc_SetAuthDevOption(BOOL answer, int32_t feature, uint32_t option) {
+  std::lock_guard lk(fake().mu);
+  fake().auth = {answer, feature, option};
+}
+
+FAKE_EXPORT void FakeUiproc_SetEncryption(BOOL answer, const char* type, const char* passphrase) {
+  std::lock_guard lk(fake().mu);
+  fake().encryption = {answer, type ? type : "", passphrase ? passphrase : ""};
 }
 
 FAKE_EXPORT void FakeUiproc_QueueConstraint(int answer) {
   std::lock_guard lk(fake().mu);
   fake().answers.push_back(answer);
+}
+
+FAKE_EXPORT void FakeUiproc_FillHostCharge(BOOL fill) {
+  std::lock_guard lk(fake().mu);
+  fake().fill_host_charge = fill;
 }
 
 FAKE_EXPORT void FakeUiproc_SetDLManager(BOOL installed) {
@@ -150,4 +188,139 @@ FAKE_EXPORT HMODULE GetImgResInst() {
 FAKE_EXPORT INT_PTR MyDialogBox(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter) {
   note("dialog " + std::to_string(template_id));
   return DialogBoxParamW(module, MAKEINTRESOURCEW(template_id), parent, proc, parameter);
+}
+
+// The sheet pages as the UI plug-in adds them. Each page notes its template
+// and sheet kind when it opens ("page T doc|printer"); the first page of each
+// sheet hands the apply to the plug-in's item callback as uiproc does
+// ("apply doc|printer"). The quality page has no procedure here, so the
+// plug-in adds it without one.
+namespace {
+
+void notify_apply(const SheetContext* context) {
+  if (!context || !context->byBuilt) return;
+  const bool printer = context->byKind == kSheetPrinter;
+  const SheetContext* doc_context = printer ? context->prn.pDocContext : context;
+  if (!doc_context) return;
+  const DocumentSheetContext& doc = doc_context->doc;
+  ApplyNowBlock block{};
+  block.hPropSheet = doc.hPropSheet;
+  block.pOEMUIPSParam = doc.pOEMUIPSParam;
+  block.pfnHostCallback = doc.pfnHostCallback;
+  if (printer) {
+    block.pDevOption = const_cast<DevOption*>(&context->prn.DevOpt);
+    block.pHostCharge = const_cast<HostChargeBlock*>(&context->prn.HostCharge);
+    bool fill = false;
+    {
+      std::lock_guard lk(fake().mu);
+      fill = fake().fill_host_charge != FALSE;
+    }
+    if (fill) {
+      // A page that typed into every byte of both fields.
+      std::fill(std::begin(block.pHostCharge->szHost), std::end(block.pHostCharge->szHost), u'X');
+      std::fill(std::begin(block.pHostCharge->szChargeNumber), std::end(block.pHostCharge->szChargeNumber), '9');
+    }
+  }
+  CPSUICBPARAM param{};
+  param.cbSize = sizeof param;
+  param.Reason = CPSUICB_REASON_APPLYNOW;
+  param.UserData = reinterpret_cast<ULONG_PTR>(&block);
+  note(std::string("apply ") + (printer ? "printer" : "doc"));
+  if (doc.pOEMCUIPParam && doc.pOEMCUIPParam->OEMCUIPCallback)
+    doc.pOEMCUIPParam->OEMCUIPCallback(&param, doc.pOEMCUIPParam);
+}
+
+INT_PTR page_proc(HWND page, UINT message, LPARAM lparam, int template_id, bool notifies) {
+  if (message == WM_INITDIALOG) {
+    const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
+    const auto* context = record ? reinterpret_cast<const SheetContext*>(record->lParam) : nullptr;
+    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
+    const char* kind = !context || !context->byBuilt ? "none" : context->byKind == kSheetPrinter ? "printer" : "doc";
+    const SheetContext* doc = context && context->byBuilt && context->byKind == kSheetPrinter
+                                  ? context->prn.pDocContext
+                                  : context;
+    const bool device = doc && doc->byBuilt && doc->doc.StatusCache.bValid;
+    note("page " + std::to_string(template_id) + " " + kind + (device ? " device" : ""));
+    return TRUE;
+  }
+  if (message == WM_NOTIFY && notifies) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+    if (header && header->code == PSN_APPLY) {
+      notify_apply(reinterpret_cast<const SheetContext*>(GetWindowLongPtrW(page, DWLP_USER)));
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+#define FAKE_PAGE(name, id, notifies) \
+  FAKE_EXPORT INT_PTR name(HWND page, UINT message, WPARAM, LPARAM lparam) { \
+    return page_proc(page, message, lparam, id, notifies); \
+  }
+FAKE_PAGE(Prc_DocPaper1Proc, 100, true)
+FAKE_PAGE(Prc_DocPaper2Proc, 101, false)
+FAKE_PAGE(Prc_DocFinishingProc_T2, 110, false)
+FAKE_PAGE(Prc_DocCoverPageProc, 112, false)
+FAKE_PAGE(Prc_DocWOProc, 190, false)
+FAKE_PAGE(Prc_DocOtherProc, 187, false)
+FAKE_PAGE(Prc_PrnDeviceOptionProc, 102, true)
+FAKE_PAGE(Prc_PrnSettingsProc, 107, false)
+
+// Page titles: "Fake " and the keyword, except for the "Other" page, whose
+// title the model lacks (its template's caption shows).
+FAKE_EXPORT BOOL SetDispStringSingle(HMODULE, LPCSTR, LPCSTR keyword, LPWSTR text) {
+  if (!keyword || !text || std::string_view(keyword) == "Prop_Other") return FALSE;
+  const std::string title = std::string("Fake ") + keyword;
+  for (size_t i = 0; i <= title.size(); ++i) text[i] = static_cast<char16_t>(i < title.size() ? title[i] : 0);
+  return TRUE;
+}
+
+// --- the device login and printer set-up exports of the UI plug-in ----------
+
+FAKE_EXPORT BOOL DCON_GetAuthDevOption(HANDLE, LPCSTR address, DevOption* devoption, int* changed) {
+  note(std::string("auth ") + (address ? address : "(null)"));
+  std::lock_guard lk(fake().mu);
+  const DeviceAuth& a = fake().auth;
+  if (changed) *changed = 0;
+  if (!a.answer || !devoption) return FALSE;
+  if (a.feature >= 0 && static_cast<size_t>(a.feature) < kDevOptionMaxFeatures &&
+      devoption->Option[a.feature].get() != a.option) {
+    devoption->Option[a.feature] = a.option;
+    if (changed) *changed = 1;
+  }
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL DCON_GetEncryption(HWND parent, HANDLE, LPCSTR address, const DevOption*, const OEMDEV* dev,
+                                    int* succeeded, void* setting) {
+  note(std::string("encryption ") + (address ? address : "(null)") + (parent ? " shown" : " hidden") +
+       (dev ? "" : " without a record"));
+  std::lock_guard lk(fake().mu);
+  const DeviceEncryption& e = fake().encryption;
+  if (succeeded) *succeeded = 0;
+  if (!e.answer || !setting) return FALSE;
+  auto* out = static_cast<char*>(setting);
+  std::memset(out, 0, 64);
+  std::memcpy(out, e.type.data(), std::min<size_t>(e.type.size(), 31));
+  std::memcpy(out + 32, e.passphrase.data(), std::min<size_t>(e.passphrase.size(), 31));
+  if (succeeded) *succeeded = 1;
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL Prc_RegDefWMarkW(LPCWSTR printer) {
+  note("watermarks " + platform::to_utf8(printer ? printer : u"(null)"));
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL SetEasySetPreset(LPCWSTR printer) {
+  note("presets " + platform::to_utf8(printer ? printer : u"(null)"));
+  return TRUE;
+}
+
+FAKE_EXPORT BOOL SetUIAesKeyInfo(HANDLE printer) {
+  note(printer ? "aes key" : "aes key without a printer");
+  return TRUE;
 }

@@ -11,18 +11,35 @@
 //   "dl manager"                      IsInstalledDLManager
 //   "imageres"                        GetImgResInst
 //   "dialog T"                        MyDialogBox of template T
+//   "page T doc|printer[ device]"     a sheet page of template T opened (device:
+//                                     the sheet holds what the device reported)
+//   "apply doc|printer"               a page handed the apply to the plug-in
+// and the exports the UI plug-in binds at printer set-up:
+//   "auth ADDRESS"                    DCON_GetAuthDevOption
+//   "encryption ADDRESS shown|hidden" DCON_GetEncryption with or without a window
+//   "watermarks P" / "presets P"      Prc_RegDefWMarkW / SetEasySetPreset for printer P
+//   "aes key"                         SetUIAesKeyInfo
 #pragma once
 
 #include <platform/types.h>
 
 extern "C" {
 // Constraint answers 199, download manager installed, empty journal, no
-// queued answers.
+// queued answers, no device answers, no filled fields.
 using FakeUiprocResetFn = void (*)();
 // The answer of the next DoConstraints call for a control other than 0
 // (the initial pass always answers 199); queued in order.
 using FakeUiprocQueueConstraintFn = void (*)(int answer);
 using FakeUiprocSetDLManagerFn = void (*)(BOOL installed);
+// Whether the printer sheet's apply first fills "Host" and "ChargeNumber" to
+// their last byte ('X' and '9'), as a page that leaves no room for a NUL.
+using FakeUiprocFillHostChargeFn = void (*)(BOOL fill);
+// DCON_GetAuthDevOption's answer; with TRUE it selects option at the
+// DevOption's entry feature (none when feature is negative) and reports a
+// change when that entry held another option.
+using FakeUiprocSetAuthDevOptionFn = void (*)(BOOL answer, int32_t feature, uint32_t option);
+// DCON_GetEncryption's answer: the 64-byte setting {type; passphrase}.
+using FakeUiprocSetEncryptionFn = void (*)(BOOL answer, const char* type, const char* passphrase);
 // Lines joined by '\n'; the size needed with the NUL.
 using FakeUiprocJournalFn = DWORD (*)(char* buffer, DWORD size);
 }

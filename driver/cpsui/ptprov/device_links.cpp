@@ -1,0 +1,267 @@
+#include <cpsui/ptprov/device_links.h>
+
+#include <cpsui/ptprov/plugin_model_tables.h>
+
+#include <common/credential_cipher.h>
+#include <common/device_login_messages.h>
+#include <common/device_query_records.h>
+#include <common/media_lists.h>
+#include <common/model_info.h>
+#include <common/module_folder.h>
+#include <common/record_text.h>
+#include <common/tray_tables.h>
+
+#include <platform/loader.h>
+#include <platform/secret.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+using AuthDevOptionFn = BOOL (*)(HANDLE printer, LPCSTR address, DevOption* devoption, int* changed);
+
+// devproc's query exports; every one must be there before anything is asked.
+struct DevprocQueries {
+  GetPrinterStatusUsbFn usb_status = nullptr;
+  DeletePrinterStatusUsbFn usb_release = nullptr;
+  IsSupportModelUsbFn usb_model = nullptr;
+  IsEnableBdcLibFn bdc_enabled = nullptr;
+  OptionRequestUsbFn usb_options = nullptr;
+  InputTrayStatusUsbFn usb_trays = nullptr;
+  GetPrinterInfoMibFn mib_info = nullptr;
+  MibAccessFn mib_access = nullptr;
+
+  bool bind(HMODULE devproc) {
+    usb_status = GetProcAddressAs<GetPrinterStatusUsbFn>(devproc, "DDProc_GetPrinterStatus_USB");
+    usb_release = GetProcAddressAs<DeletePrinterStatusUsbFn>(devproc, "DDProc_DeletePrinterStatus_USB");
+    usb_model = GetProcAddressAs<IsSupportModelUsbFn>(devproc, "DDProc_IsSupportModel_USB");
+    bdc_enabled = GetProcAddressAs<IsEnableBdcLibFn>(devproc, "DDProc_IsEnableBdcLib");
+    usb_options = GetProcAddressAs<OptionRequestUsbFn>(devproc, "DDProc_OptionRequest_USB");
+    usb_trays = GetProcAddressAs<InputTrayStatusUsbFn>(devproc, "DDProc_InputTrayStatus_USB");
+    mib_info = GetProcAddressAs<GetPrinterInfoMibFn>(devproc, "DDProc_GetPrinterInfo_MIB");
+    mib_access = GetProcAddressAs<MibAccessFn>(devproc, "MIB_IsAccessOK");
+    return usb_status && usb_release && usb_model && bdc_enabled && usb_options && usb_trays && mib_info &&
+           mib_access;
+  }
+};
+
+// The USB status answer, handed back to devproc on every path.
+class UsbStatus {
+ public:
+  UsbStatus(const DevprocQueries& q, UsbStatusTable* table) : q_(q), table_(table) {}
+  UsbStatus(const UsbStatus&) = delete;
+  UsbStatus& operator=(const UsbStatus&) = delete;
+  ~UsbStatus() {
+    if (table_) q_.usb_release(table_);
+  }
+  UsbStatusTable* get() const { return table_; }
+
+ private:
+  const DevprocQueries& q_;
+  UsbStatusTable* table_;
+};
+
+template <class Row>
+std::unique_ptr<Row[]> allocate_rows(size_t count) {
+  return std::unique_ptr<Row[]>(new (std::nothrow) Row[count]());
+}
+
+// The position of the device's answer among the feature's options.
+std::optional<uint32_t> option_position(const DevOptFeature& feature, std::string_view keyword) {
+  if (keyword.empty()) return std::nullopt;
+  const auto options = table_rows(feature.pOptions.get());
+  for (size_t i = 0; i < options.size(); ++i)
+    if (platform::iequals_ascii(read_ansi_field(options[i].head.szKeyword), keyword)) return static_cast<uint32_t>(i);
+  return std::nullopt;
+}
+
+// Each media answer of a tray row that its list knows goes into the slot.
+bool apply_tray_answer(const TrayStatusItem& answer, const MediaTypeLists& media, DevTraySlot& slot) {
+  bool changed = false;
+  auto take = [&](const char (&field)[32], const OptionItem* list, auto&& store) {
+    int32_t value = 0;
+    if (!FindNamedValue(list, read_ansi_field(field), &value)) return;
+    store(value);
+    changed = true;
+  };
+  take(answer.szSize, media.pPaperSize.get(), [&](int32_t v) { slot.PaperSize = static_cast<int16_t>(v); });
+  take(answer.szOrient, media.pOrientation.get(), [&](int32_t v) { slot.PaperDir = static_cast<int16_t>(v); });
+  take(answer.szType, media.pMediaType.get(), [&](int32_t v) { slot.PaperType = static_cast<int16_t>(v); });
+  take(answer.szWeight, media.pMediaWeight.get(), [&](int32_t v) { slot.PaperWeight = static_cast<int16_t>(v); });
+  take(answer.szColor, media.pMediaColor.get(), [&](int32_t v) { slot.PaperColor = static_cast<int16_t>(v); });
+  take(answer.szHole, media.pPrePunched.get(), [&](int32_t v) { slot.PaperPrePunched = static_cast<BYTE>(v); });
+  return changed;
+}
+
+}  // namespace
+
+int GetDeviceLinkAddress(bool usb_allowed, HMODULE devproc, LPCWSTR printer_name, const DevOption* devoption,
+                         int* usb_flag, std::span<char, kDeviceLinkAddressBytes> address) {
+  return FindDeviceLinkAddress(usb_allowed, devproc, printer_name, devoption, usb_flag, address);
+}
+
+bool FindNamedValue(const OptionItem* list, std::string_view keyword, int32_t* value) {
+  if (keyword.empty()) return false;
+  for (const OptionItem& row : table_rows(list)) {
+    if (!platform::iequals_ascii(read_ansi_field(row.head.szKeyword), keyword)) continue;
+    if (value) *value = row.head.nValue;
+    return true;
+  }
+  return false;
+}
+
+int AcquireDeviceInfo(bool usb_allowed, HMODULE devproc, LPCWSTR printer_name, const ModelInfo* model,
+                      const DevOptFeature* features, HMODULE uiproc, const MediaTypeLists* media,
+                      DevOption* devoption, int* options_changed, int* trays_changed) {
+  if (!devproc || !printer_name || !model || !features || !media || !devoption) return kDevQueryMissingArgument;
+  DevprocQueries q;
+  if (!q.bind(devproc)) return kDevQueryNoExport;
+  UniquePrinter printer;
+  if (!OpenPrinterW(printer_name, printer.put(), nullptr)) return kDevQueryCannotOpen;
+
+  int usb = kDevAddrNetwork;
+  char address[kDeviceLinkAddressBytes] = {};
+  if (const int found = GetDeviceLinkAddress(usb_allowed, devproc, printer_name, devoption, &usb, address);
+      found != kDevAddrFound)
+    return found;
+  const bool on_usb = usb == kDevAddrUsb;
+  if (!on_usb && !q.mib_access(address)) return kDevQueryNoAnswer;
+
+  DevOption work = *devoption;
+
+  // The record has room for so many options and trays: rows past them could
+  // never be applied, so they are not asked for.
+  const auto feature_rows = table_rows(features);
+  const size_t option_count = std::min(feature_rows.size(), kDevOptionMaxFeatures);
+  std::unique_ptr<OptionReqItem[]> options;
+  if (option_count > 0) {
+    options = allocate_rows<OptionReqItem>(option_count);
+    if (!options) return kDevQueryOutOfMemory;
+    for (size_t i = 0; i < option_count; ++i)
+      write_ansi_field(options[i].szOption, read_ansi_field(feature_rows[i].head.szKeyword));
+  }
+
+  const TrayInfo* trays[kDevOptionTraySlots] = {};
+  size_t tray_count = 0;
+  for (const TrayInfo& tray : table_rows(model->pInTray.get())) {
+    if (tray.head.nValue == kAutoTrayId) continue;
+    if (tray_count == kDevOptionTraySlots) break;
+    trays[tray_count++] = &tray;
+  }
+  std::unique_ptr<TrayStatusItem[]> tray_rows;
+  if (tray_count > 0) {
+    tray_rows = allocate_rows<TrayStatusItem>(tray_count);
+    if (!tray_rows) return kDevQueryOutOfMemory;
+    for (size_t i = 0; i < tray_count; ++i) {
+      const std::string_view keyword = read_ansi_field(trays[i]->head.szKeyword);
+      write_ansi_field(tray_rows[i].szTray, keyword);
+      write_ansi_field(work.TraySlot[i].szTray, keyword);
+      work.TraySlot[i].nTrayId = trays[i]->head.nValue;
+    }
+  }
+
+  const UINT n_options = static_cast<UINT>(option_count);
+  const UINT n_trays = static_cast<UINT>(tray_count);
+  if (on_usb) {
+    UsbStatus status(q, q.usb_status(printer.get()));
+    if (!status.get()) return kDevQueryNoAnswer;
+    if (!q.usb_model(printer.get(), status.get())) return kDevQueryNotSupported;
+    if (n_options && !q.usb_options(printer.get(), status.get(), n_options, options.get()))
+      return kDevQueryUsbOptionsFailed;
+    if (n_trays && !q.usb_trays(printer.get(), status.get(), n_trays, tray_rows.get()))
+      return kDevQueryUsbTraysFailed;
+  } else {
+    if (!q.bdc_enabled()) return kDevQuerySnmpOff;
+    BOOL model_answered = FALSE;
+    if (!q.mib_info(address, &model_answered, n_options, options.get(), n_trays, tray_rows.get()))
+      return kDevQueryNoAnswer;
+    if (!model_answered) return kDevQueryNotSupported;
+  }
+
+  bool opts = false;
+  if (n_options) {
+    for (size_t j = 0; j < option_count; ++j) {
+      const auto k = option_position(feature_rows[j], read_ansi_field(options[j].szValue));
+      if (!k || work.Option[j].get() == *k) continue;
+      work.Option[j] = *k;
+      opts = true;
+    }
+    if (uiproc && !on_usb)
+      if (auto auth = GetProcAddressAs<AuthDevOptionFn>(uiproc, "DCON_GetAuthDevOption")) {
+        int changed = 0;
+        auth(printer.get(), address, &work, &changed);
+        opts = opts || changed != 0;
+      }
+  }
+
+  bool trays_set = false;
+  for (size_t j = 0; j < tray_count; ++j)
+    if (apply_tray_answer(tray_rows[j], *media, work.TraySlot[j])) trays_set = true;
+
+  if (options_changed) *options_changed = opts ? 1 : 0;
+  if (trays_changed) *trays_changed = trays_set ? 1 : 0;
+  *devoption = work;
+  return kDevQueryDone;
+}
+
+bool RefreshDevOptionAtInit(LPCWSTR printer_name, DevOption& devoption) {
+  if (!devoption.AutoAcquisition.get()) return false;
+  auto devproc_path = module_sibling_path(PlugInModule(), u"devproc.so");
+  auto uiproc_path = module_sibling_path(PlugInModule(), u"uiproc.so");
+  if (!devproc_path || !uiproc_path) return false;
+  UniqueHModule devproc(LoadLibraryW(devproc_path->c_str()));
+  UniqueHModule uiproc(LoadLibraryW(uiproc_path->c_str()));
+  if (!devproc.get() || !uiproc.get()) return false;
+  if (AcquireDeviceInfo(false, devproc.get(), printer_name, PlugInModelInfo(), PlugInDevOptionTable(), uiproc.get(),
+                        PlugInMediaTypeLists(), &devoption, nullptr, nullptr) != kDevQueryDone)
+    return false;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  UniquePrinter printer;
+  if (OpenPrinterW(printer_name, printer.put(), &admin))
+    SetPrinterDataW(printer.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
+                    sizeof devoption);
+  return true;
+}
+
+bool IsDevUserAuthOn(const ModelInfo* model, const DevOption& devoption) {
+  return IsDevUserAuthEnabled(devoption, model, PlugInDevOptionTable());
+}
+
+bool IsDevAccountTrackOn(const ModelInfo* model, const DevOption& devoption) {
+  return IsDevAccountTrackEnabled(devoption, model, PlugInDevOptionTable());
+}
+
+bool NeedsDevEncryptionKey(const OEMDEV& dev, const DevOption& devoption) {
+  const ModelInfo* model = PlugInModelInfo();
+  if (!model || !model->fsEncryptionKey) return false;
+  constexpr BYTE kOutputToDeviceStorage = 3;
+  return IsDevUserAuthOn(model, devoption) || IsDevAccountTrackOn(model, devoption) ||
+         dev.nOutputMethod == kOutputToDeviceStorage;
+}
+
+int StoreDevEncryptionKey(HANDLE printer, const char* text, size_t length, int type, DevOption* devoption) {
+  if (!devoption) return 0;
+  constexpr DWORD kField = sizeof devoption->szEncPassphrase;
+  if (ui_encryption_info().mode == CredentialCipherMode::None) {
+    // Printer data is readable by every user of the printer: without a
+    // cipher the passphrase is not kept at all.
+    devoption->EncryptionKey = 0;
+    return 0;
+  }
+  platform::SecretBytes buffer(kField);
+  // The cipher reads a terminated text: the last byte stays NUL.
+  const size_t n = text ? std::min(length, size_t{kField - 1}) : 0;
+  if (n) std::memcpy(buffer.data(), text, n);
+  const DWORD stored = EncryptUIPassword(printer, buffer.data(), kField);
+  if (stored != 0 && stored <= kField) {
+    std::memcpy(devoption->szEncPassphrase, buffer.data(), kField);
+    devoption->nEncPassphraseLen = static_cast<int16_t>(stored);
+  }
+  devoption->EncryptionKey = type == kDevEncryptionUserDefined && stored != 0 ? 1 : 0;
+  return 0;
+}

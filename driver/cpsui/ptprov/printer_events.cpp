@@ -1,0 +1,214 @@
+#include <cpsui/ptprov/printer_events.h>
+
+#include <cpsui/ptprov/device_links.h>
+#include <cpsui/ptprov/plugin_model_tables.h>
+
+#include <common/credential_store.h>
+#include <common/device_login_messages.h>
+#include <common/device_login_records.h>
+#include <common/devoption_record.h>
+#include <common/ldcol_value.h>
+#include <common/model_info.h>
+#include <common/module_folder.h>
+#include <common/oemdev_record.h>
+#include <common/port_address.h>
+#include <common/printer_info.h>
+#include <common/record_text.h>
+#include <common/system_version.h>
+
+#include <platform/errors.h>
+#include <platform/files.h>
+#include <platform/loader.h>
+#include <platform/secret.h>
+#include <platform/security.h>
+#include <platform/spooler.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kPrintProcessor[] = u"prtprocessor";
+constexpr char16_t kPrintProcessorFile[] = u"prtprocessor.DLL";
+constexpr char16_t kUserModeDriver[] = u"umprinterdrv.dll";
+constexpr DWORD kEncryptionAnswerBytes = 73;
+
+using NameFn = BOOL (*)(LPCWSTR printer);
+using PrinterFn = BOOL (*)(HANDLE printer);
+using GetEncryptionFn = BOOL (*)(HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption,
+                                 const OEMDEV* dev, int* succeeded, void* setting);
+using RevertFn = HANDLE (*)();
+using ImpersonateFn = BOOL (*)(HANDLE token);
+
+void write_dword(HANDLE printer, LPCWSTR name, DWORD value) {
+  // Unchecked: a value that cannot be written is simply missing later, and
+  // the readers fall back to their defaults.
+  SetPrinterDataW(printer, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+// Points the printer at the driver's own print processor; true when the
+// printer's record could be read.
+bool use_own_print_processor(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<uint64_t> buffer(needed / sizeof(uint64_t) + 1);
+  if (!GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return false;
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  std::u16string processor(kPrintProcessor);
+  info->pPrintProcessor = processor.data();
+  // The printer's settings are not the plug-in's to rewrite.
+  info->pDevMode = nullptr;
+  SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), 0);
+  return true;
+}
+
+UniqueHModule load_sibling(std::u16string_view name) {
+  auto path = module_sibling_path(PlugInModule(), name);
+  return path ? UniqueHModule(LoadLibraryW(path->c_str())) : UniqueHModule();
+}
+
+// uiproc's one-time seeds of the new printer; each export is optional.
+void seed_through_uiproc(LPCWSTR printer_name, HANDLE printer) {
+  UniqueHModule uiproc = load_sibling(u"uiproc.so");
+  if (!uiproc.get()) return;
+  if (auto f = GetProcAddressAs<NameFn>(uiproc.get(), "Prc_RegDefWMarkW")) f(printer_name);
+  if (auto f = GetProcAddressAs<NameFn>(uiproc.get(), "SetEasySetPreset")) f(printer_name);
+  if (auto f = GetProcAddressAs<PrinterFn>(uiproc.get(), "SetUIAesKeyInfo")) f(printer);
+}
+
+// The device's encryption setting into devoption, asked with the current
+// user's stored credentials; nothing changes when the device does not answer.
+void read_device_encryption(HANDLE printer, DevOption& devoption) {
+  UniqueHModule uiproc = load_sibling(u"uiproc.so");
+  if (!uiproc.get()) return;
+  auto get_encryption = GetProcAddressAs<GetEncryptionFn>(uiproc.get(), "DCON_GetEncryption");
+  if (!get_encryption) return;
+  // A private copy: the process-wide default record never holds a user's
+  // credentials.
+  auto dev = std::make_unique<OEMDEV>(default_oemdev());
+  SecReg_LoadToDevMode(printer, dev.get());
+  char address[kDeviceAddressBuffer];
+  GetDeviceAddressForPrinter(printer, &devoption, address);
+  BYTE answer[kEncryptionAnswerBytes] = {};
+  int ok = 0;
+  if (get_encryption(nullptr, printer, address, &devoption, dev.get(), &ok, answer) && ok) {
+    DevEncryptionSetting setting;
+    std::memcpy(&setting, answer, sizeof setting);
+    char type[sizeof setting.szType + 1] = {};
+    std::memcpy(type, setting.szType, sizeof setting.szType);
+    const std::string_view passphrase = read_ansi_field(setting.szPassphrase).substr(0, kDevicePassphraseChars);
+    StoreDevEncryptionKey(printer, passphrase.data(), passphrase.size(), ParseEncryptionKeyType(type), &devoption);
+    platform::wipe(&setting, sizeof setting);
+  }
+  platform::wipe(answer, sizeof answer);
+  platform::wipe(dev.get(), sizeof *dev);
+}
+
+}  // namespace
+
+bool SetInitializeData(LPCWSTR printer_name) {
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  UniquePrinter printer;
+  if (!printer_name || !OpenPrinterW(printer_name, printer.put(), &all)) return false;
+  const DWORD one = 1;
+  return SetPrinterDataW(printer.get(), u"InitializeData", REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                         sizeof one) == ERROR_SUCCESS;
+}
+
+void InitializePrinterData(LPCWSTR printer_name) {
+  const int version = GetOSVersionClass();
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  UniquePrinter printer;
+  if (!printer_name || !OpenPrinterW(printer_name, printer.put(), &all)) return;
+
+  DevOption devoption = default_devoption();
+  RefreshDevOptionAtInit(printer_name, devoption);
+  // The printer's own credential key comes first: the device passphrase is
+  // enciphered with it, and a key made after that would leave the stored
+  // passphrase unreadable.
+  seed_through_uiproc(printer_name, printer.get());
+  const ModelInfo* model = PlugInModelInfo();
+  if (model && model->fsEncryptionKey && devoption.AutoAcquisition.get())
+    read_device_encryption(printer.get(), devoption);
+
+  write_dword(printer.get(), u"LDCol",
+              static_cast<DWORD>(CalcLDColValue(devoption, PlugInDevOptionTable(), model)));
+  SetPrinterDataW(printer.get(), u"SPLUserModePrinterDriver", REG_SZ, reinterpret_cast<const BYTE*>(kUserModeDriver),
+                  sizeof kUserModeDriver);
+  SetPrinterDataW(printer.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
+                  sizeof devoption);
+  if (version >= 1) use_own_print_processor(printer.get());
+}
+
+HRESULT PlugInUpgradePrinter(DWORD level, BYTE* upgrade_info) {
+  const int version = GetOSVersionClass();
+  if (version == 0 || version == -1) return E_NOTIMPL;
+  if (level != 2 || !upgrade_info) return E_NOTIMPL;
+  const auto* info = reinterpret_cast<const DRIVER_UPGRADE_INFO_2W*>(upgrade_info);
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  UniquePrinter printer;
+  if (!info->pPrinterName || !OpenPrinterW(info->pPrinterName, printer.put(), &all)) return E_NOTIMPL;
+  return use_own_print_processor(printer.get()) ? S_OK : E_NOTIMPL;
+}
+
+HRESULT PlugInPrinterEvent(LPCWSTR printer_name, INT event) {
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  UniquePrinter printer;
+  UniqueHModule spoolss;
+  ImpersonateFn impersonate = nullptr;
+  HANDLE token = nullptr;
+  switch (event) {
+    case PRINTER_EVENT_DELETE_CONNECTION:
+    case PRINTER_EVENT_DELETE: return S_OK;
+    case PRINTER_EVENT_ADD_CONNECTION:
+    case PRINTER_EVENT_INITIALIZE:
+      if (printer_name) OpenPrinterW(printer_name, printer.put(), &all);
+      break;
+    case PRINTER_EVENT_CACHE_REFRESH: {
+      const int version = GetOSVersionClass();
+      if (version == 0 || version == 4) return E_NOTIMPL;
+      char16_t dir[MAX_PATH] = {};
+      const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+      if (n == 0 || n >= MAX_PATH) return E_FAIL;
+      const std::u16string path = std::u16string(dir, n) + u"/spoolss.dll";
+      spoolss.reset(LoadLibraryW(path.c_str()));
+      if (!spoolss.get()) return E_FAIL;
+      auto revert = GetProcAddressAs<RevertFn>(spoolss.get(), "RevertToPrinterSelf");
+      impersonate = GetProcAddressAs<ImpersonateFn>(spoolss.get(), "ImpersonatePrinterClient");
+      if (!revert || !impersonate) return E_FAIL;
+      token = revert();
+      // As the spooler, with the rights the two values need: a handle of
+      // default access could not write them.
+      if (printer_name) OpenPrinterW(printer_name, printer.put(), &all);
+      break;
+    }
+    default: return E_NOTIMPL;
+  }
+  if (printer.get()) {
+    write_dword(printer.get(), u"HF_PsCompatible", 0);
+    write_dword(printer.get(), u"HF_ImageMode", 0);
+    if (event == PRINTER_EVENT_INITIALIZE) {
+      InitializePrinterData(printer_name);
+      SetInitializeData(printer_name);
+    }
+  }
+  const bool opened = printer.get() != nullptr;
+  printer = UniquePrinter();
+  // Back to the client on every path once the spooler's identity was taken.
+  if (token) impersonate(token);
+  return opened ? S_OK : E_NOTIMPL;
+}
+
+HRESULT PlugInDriverEvent(DWORD event) {
+  if (event != DRIVER_EVENT_DELETE || GetOSVersionClass() < 1) return E_NOTIMPL;
+  alignas(char16_t) BYTE buffer[520] = {};
+  DWORD needed = 0;
+  if (!GetPrintProcessorDirectoryW(nullptr, nullptr, 1, buffer, sizeof buffer, &needed)) return E_NOTIMPL;
+  std::u16string path(reinterpret_cast<const char16_t*>(buffer));
+  path += u'/';
+  path += kPrintProcessorFile;
+  if (!DeletePrintProcessorW(nullptr, nullptr, kPrintProcessor)) return E_NOTIMPL;
+  return DeleteFileW(path.c_str()) ? S_OK : E_NOTIMPL;
+}

@@ -1,0 +1,110 @@
+// printhost sheet PRINTER --document|--printer [--script FILE] [--snapshot DIR]:
+// opens the printer's document sheet (printing preferences) or printer sheet
+// (printer properties) headless, as the print system does for the driver's
+// UI plug-in; prints the page captions and the page it opens on, runs the
+// script on it (no script: the sheet is cancelled), snapshots every page to
+// DIR/page-N.png, and prints the applied settings: the user's DEVMODE for the
+// document sheet (stored as the user's own when the sheet applied), the
+// printer-wide values for the printer sheet.
+#include "commands.h"
+#include "settings_show.h"
+#include "value_text.h"
+
+#include <platform/driver_sheet.h>
+#include <platform/files.h>
+#include <platform/script.h>
+#include <platform/snapshot.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace printhost {
+namespace {
+
+// The printer-wide values the printer sheet stores when it applies.
+void show_printer_values(HANDLE printer) {
+  for (const char16_t* name : {u"LDCol", u"ChargeNumber", u"Host"}) {
+    DWORD type = 0, needed = 0;
+    GetPrinterDataW(printer, name, &type, nullptr, 0, &needed);
+    std::vector<std::byte> value(needed);
+    const bool read = GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(value.data()), needed, &needed) ==
+                      ERROR_SUCCESS;
+    value.resize(read ? needed : 0);
+    std::cout << format_name(name) << " = " << (read ? format_value(type, value) : std::string("(none)")) << "\n";
+  }
+}
+
+int run_sheet(const Args& args) {
+  if (args.positional.size() != 1) return fail("usage: sheet PRINTER --document|--printer [--script FILE] [--snapshot DIR]");
+  const bool document = args.flag("--document");
+  if (document == args.flag("--printer")) return fail("give one of --document and --printer");
+  std::u16string name;
+  if (!platform::utf8_to_utf16_strict(args.positional[0], name)) return fail("the name is not UTF-8");
+  std::string script;
+  if (const std::string* file = args.option("--script")) {
+    auto text = platform::read_file(*file, size_t(1) << 20);
+    if (!text) return fail("cannot read " + *file);
+    script.assign(reinterpret_cast<const char*>(text->data()), text->size());
+  }
+  std::filesystem::path snapshots;
+  if (const std::string* dir = args.option("--snapshot")) {
+    snapshots = *dir;
+    std::error_code ec;
+    std::filesystem::create_directories(snapshots, ec);
+    if (ec) return fail("cannot make " + *dir);
+  }
+
+  auto sheet = platform::DriverSheet::open(
+      name, document ? platform::DriverSheetKind::Document : platform::DriverSheetKind::Printer);
+  if (!sheet) return fail("cannot open the sheet: " + sheet.error().message);
+
+  int status = 0;
+  std::string output;
+  platform::script::queue_dialog_script([&](const platform::script::ModalDialog& dialog) {
+    HWND tab = platform::script::find_control(dialog.dialog, kSheetTabId);
+    const auto captions = platform::script::items(tab);
+    for (size_t i = 0; i < captions.size(); ++i) std::cout << "page " << i + 1 << ": " << platform::to_utf8(captions[i]) << "\n";
+    const int start = platform::script::state(tab).selection;
+    std::cout << "start page: " << start + 1 << "\n";
+    if (!snapshots.empty()) {
+      for (size_t i = 0; i < captions.size(); ++i) {
+        const auto png = snapshots / ("page-" + std::to_string(i + 1) + ".png");
+        if (!platform::script::select_index(tab, static_cast<int>(i)) || !platform::snapshot_window(dialog.dialog, png)) {
+          status = fail("cannot snapshot page " + std::to_string(i + 1));
+          break;
+        }
+      }
+      if (start >= 0) (void)platform::script::select_index(tab, start);  // the script starts where the user would
+    }
+    if (!script.empty())
+      if (auto s = platform::script::run_script(dialog.dialog, script, output); !s) status = fail(s.error().message);
+  });
+  const INT_PTR result = (*sheet)->show(nullptr);
+  platform::script::clear_dialog_scripts();
+  std::cout << output;
+  if (result < 0) return fail("the sheet could not be shown");
+  std::cout << "result: " << (result > 0 ? "applied" : "not applied") << "\n";
+  if (document) {
+    if (result > 0) {
+      std::vector<std::byte> devmode((*sheet)->devmode().begin(), (*sheet)->devmode().end());
+      PRINTER_INFO_9W mine{reinterpret_cast<DEVMODEW*>(devmode.data())};
+      if (!SetPrinterW((*sheet)->printer(), 9, reinterpret_cast<LPBYTE>(&mine), 0))
+        status = fail("cannot store the user's settings");
+    }
+    if (int rc = show_settings((*sheet)->devmode()); rc != 0) status = rc;
+  } else {
+    show_printer_values((*sheet)->printer());
+  }
+  return status;
+}
+
+}  // namespace
+
+PRINTHOST_COMMAND("sheet", "PRINTER --document|--printer [--script FILE] [--snapshot DIR]",
+                  "opens the document or printer property sheet headless, runs the script, prints the settings",
+                  {"--script", "--snapshot"}, run_sheet);
+
+}  // namespace printhost
