@@ -1,12 +1,14 @@
 #include "device_login_messages.h"
 
 #include <common/device_login_records.h>
+#include <common/text_section.h>
 
 #include <platform/loader.h>
 #include <platform/text.h>
 
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -54,6 +56,32 @@ bool matches(const DevApiMessage& row, LONG result, const char* detail) {
 }  // namespace
 
 std::span<DevApiMessage> dev_api_messages() { return g_rows; }
+
+void LoadDevApiErrorTexts(const VpdReader& reader) {
+  auto items = read_text_section(reader, "MessageStr");
+  if (!items) return;
+  try {
+    for (const auto& item : *items) {
+      if (item.text.empty()) continue;
+      auto slot = message_slot(item.keyword);
+      if (!slot) continue;
+      for (auto& row : g_rows) {
+        if (row.nMessageKey != static_cast<int32_t>(*slot)) continue;
+        auto text = std::make_unique<char16_t[]>(kMsgSlotChars);
+        std::span<char16_t> span(text.get(), kMsgSlotChars);
+        platform::copy_to_fixed(span, item.text);
+        expand_line_breaks(span, LineBreaks::BlankLineFeed);
+        row.pText = std::move(text);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    FreeDevApiErrorTexts();
+  }
+}
+
+void FreeDevApiErrorTexts() {
+  for (auto& row : g_rows) row.pText.reset();
+}
 
 const char16_t* GetAuthMessageByKey(int32_t key) {
   for (const auto& row : g_rows)

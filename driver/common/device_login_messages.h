@@ -9,6 +9,7 @@
 #include <common/devoption_table.h>
 #include <common/model_info.h>
 #include <common/oemdev_record.h>
+#include <common/vpd_reader.h>
 
 #include <platform/types.h>
 
@@ -33,6 +34,15 @@ constexpr size_t kDevApiDetailBytes = 260;
 
 // The 22 rows.
 std::span<DevApiMessage> dev_api_messages();
+
+// Along the chain of "MessageStr": each item's slot number (as for the message
+// tables) gives every row with that key its own copy of the item's text, cut
+// to 289 characters, with its line-break escapes turned into a blank and a
+// line feed. An empty text leaves a row as it was. When memory runs out every
+// text is freed again and the rows stay without texts. Every library that
+// shows these texts loads them when it is loaded.
+void LoadDevApiErrorTexts(const VpdReader& reader);
+void FreeDevApiErrorTexts();
 
 // The text of the first row that matches, or of key 424 when that row has no
 // text or none matches; null when key 424 has none either.

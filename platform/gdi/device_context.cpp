@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 namespace platform::gdi {
 namespace {
@@ -64,6 +65,16 @@ void fix_isotropic(DcState& s) {
 }
 
 }  // namespace
+
+struct EscapeRecord {
+  std::mutex mu;
+  std::vector<platform::ReceivedEscape> escapes;
+};
+
+EscapeRecord& escape_record() {
+  static auto* r = new EscapeRecord;
+  return *r;
+}
 
 std::shared_ptr<Dc> find_dc(HDC dc) { return dc_table().find(dc); }
 
@@ -145,6 +156,23 @@ BOOL DeleteDC(HDC dc) {
   if (!dc_or_fail(dc)) return FALSE;
   remove_dc(dc);
   return TRUE;
+}
+
+int ExtEscape(HDC dc, int escape, int in_size, LPCSTR in, int out_size, LPSTR) {
+  auto d = dc_or_fail(dc);
+  if (!d) return 0;
+  platform::ReceivedEscape e;
+  e.dc = dc;
+  e.display = d->kind == DcKind::Display;
+  e.escape = escape;
+  if (in && in_size > 0) {
+    const auto* bytes = reinterpret_cast<const std::byte*>(in);
+    e.input.assign(bytes, bytes + in_size);
+  }
+  e.out_size = out_size;
+  std::lock_guard lk(escape_record().mu);
+  escape_record().escapes.push_back(std::move(e));
+  return 0;
 }
 
 int SaveDC(HDC dc) {
@@ -444,5 +472,21 @@ HDC create_surface_dc(HBITMAP surface, POINT origin, RECT bounds) {
   d->bounds = bounds;
   return add_dc(std::move(d));
 }
+
+}  // namespace platform
+
+namespace platform {
+
+std::vector<ReceivedEscape> received_escapes() {
+  std::lock_guard lk(gdi::escape_record().mu);
+  return gdi::escape_record().escapes;
+}
+
+void clear_received_escapes() {
+  std::lock_guard lk(gdi::escape_record().mu);
+  gdi::escape_record().escapes.clear();
+}
+
+size_t live_device_contexts() { return gdi::dc_table().snapshot().size(); }
 
 }  // namespace platform

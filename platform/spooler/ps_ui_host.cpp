@@ -11,6 +11,7 @@
 #include <platform/boundary.h>
 #include <platform/com_object.h>
 #include <platform/comptr.h>
+#include <platform/document_event.h>
 #include <platform/errors.h>
 #include <platform/le.h>
 #include <platform/loader.h>
@@ -250,4 +251,19 @@ int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output,
         return static_cast<int>(result);
       },
       -1);
+}
+
+int DocumentEvent(HANDLE printer, HDC dc, int escape, ULONG in_size, void* in, ULONG out_size, void* out) {
+  return win32_guard(
+      [&]() -> int {
+        auto plugin = bind_plugin(printer);
+        if (!plugin) return static_cast<int>(DOCUMENTEVENT_UNSUPPORTED);
+        ComPtr<IPrintOemUI2> ui;
+        if (FAILED(plugin->ui->QueryInterface(IID_IPrintOemUI2, reinterpret_cast<void**>(ui.put()))) || !ui)
+          return static_cast<int>(DOCUMENTEVENT_UNSUPPORTED);
+        ULONG result = DOCUMENTEVENT_UNSUPPORTED;
+        ui->DocumentEvent(printer, dc, escape, in_size, in, out_size, out, &result);
+        return static_cast<int>(result);
+      },
+      static_cast<int>(DOCUMENTEVENT_FAILURE));
 }

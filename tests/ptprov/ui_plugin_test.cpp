@@ -320,7 +320,8 @@ TEST_F(UIPlugIn, ColourProfileAndUnofferedOperations) {
   EXPECT_EQ(ui_->UpdateExternalFonts(nullptr, nullptr, nullptr), E_NOTIMPL);
   EXPECT_EQ(ui_->QueryJobAttributes(nullptr, nullptr, 0, nullptr), E_NOTIMPL);
   EXPECT_EQ(ui_->HideStandardUI(0), E_NOTIMPL);
-  EXPECT_EQ(ui_->DocumentEvent(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, nullptr), E_NOTIMPL);
+  // A document event the plug-in has no work for succeeds.
+  EXPECT_EQ(ui_->DocumentEvent(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, nullptr), S_OK);
 }
 
 TEST_F(UIPlugIn, KeepsTheFirstDriverInterface) {

@@ -1,8 +1,10 @@
 // printhost print PRINTER IN.xps -o OUT.xps: runs a job through the printer's
 // filter pipeline as the print system would, as a spooler job of the printer.
 #include "commands.h"
+#include "settings_show.h"
 #include "ticket_commands.h"
 
+#include <platform/document_event.h>
 #include <platform/files.h>
 #include <platform/pipeline.h>
 #include <platform/root.h>
@@ -21,6 +23,46 @@ constexpr int kExitDeletedByDriver = 3;
 bool job_gone(HANDLE printer, DWORD job) {
   DWORD needed = 0;
   return !GetJobW(printer, job, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
+}
+
+// DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE with the job's id
+// and ticket; the driver's ticket, when it hands one back, replaces ticket.
+void run_job_start(HANDLE printer, DWORD job, std::vector<std::byte>& ticket) {
+  // The print system hands the ticket over as a whole XML document, with
+  // its declaration; a ticket file or the provider's markup may lack one.
+  const std::string_view text(reinterpret_cast<const char*>(ticket.data()), ticket.size());
+  const size_t first = text.find('<');
+  if (first == std::string_view::npos || text.substr(first, 2) != "<?") {
+    constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const auto* d = reinterpret_cast<const std::byte*>(kDeclaration.data());
+    ticket.insert(ticket.begin(), d, d + kDeclaration.size());
+  }
+  std::u16string job_name = u"JobIdentifier", ticket_name = u"PrintTicket";
+  PrintNamedProperty properties[2] = {};
+  properties[0].propertyName = job_name.data();
+  properties[0].propertyValue.ePropertyType = kPropertyTypeInt32;
+  properties[0].propertyValue.value.propertyInt32 = static_cast<LONG>(job);
+  properties[1].propertyName = ticket_name.data();
+  properties[1].propertyValue.ePropertyType = kPropertyTypeBuffer;
+  properties[1].propertyValue.value.propertyBlob.cbBuf = static_cast<DWORD>(ticket.size());
+  properties[1].propertyValue.value.propertyBlob.pBuf = ticket.data();
+  PrintPropertiesCollection in{2, properties};
+  PrintPropertiesCollection* out = nullptr;
+  DocumentEvent(printer, xps_document_event_dc(),
+                                   DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE, sizeof in, &in,
+                                   sizeof out, &out);
+  if (out) {
+    for (ULONG i = 0; out->propertiesCollection && i < out->numberOfProperties; ++i) {
+      const PrintNamedProperty& p = out->propertiesCollection[i];
+      const auto& blob = p.propertyValue.value.propertyBlob;
+      if (p.propertyName && std::u16string_view(p.propertyName) == u"PrintTicket" &&
+          p.propertyValue.ePropertyType == kPropertyTypeBuffer && blob.pBuf && blob.cbBuf) {
+        const auto* bytes = static_cast<const std::byte*>(blob.pBuf);
+        ticket.assign(bytes, bytes + blob.cbBuf);
+      }
+    }
+    platform::free_print_properties(out);
+  }
 }
 
 // The name of the filter that ended the job with E_ABORT; empty when none did.
@@ -50,6 +92,15 @@ int run_print(const Args& args) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(printer_name.c_str(), &raw, &defaults)) return fail("no printer " + args.positional[0]);
   UniquePrinter printer(raw);
+  // The job carries the user's settings as the program that prints would
+  // hand them over: the whole DEVMODE the driver's UI gives.
+  std::vector<std::byte> devmode = user_devmode(printer.get(), printer_name);
+  if (!devmode.empty()) {
+    defaults.pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    UniquePrinter with_settings;
+    if (!OpenPrinterW(printer_name.c_str(), with_settings.put(), &defaults)) return fail("no printer " + args.positional[0]);
+    printer = std::move(with_settings);
+  }
   // A job that names no ticket prints with the user's settings, as the
   // driver's provider writes them.
   if (!named_ticket) {
@@ -69,6 +120,15 @@ int run_print(const Args& args) {
   if (!token) {
     AbortPrinter(printer.get());
     return fail(token.error().message);
+  }
+  // The job start: the driver sees the job's ticket before the document and
+  // may rewrite it, or stop the job.
+  // A ticket the driver cannot read stays as it came.
+  run_job_start(printer.get(), job, ticket);
+  if (job_gone(printer.get(), job)) {
+    AbortPrinter(printer.get());
+    std::cerr << "printhost: print: the job was cancelled by the driver; no output\n";
+    return kExitDeletedByDriver;
   }
   Unique<HANDLE, &CloseHandle> user_token(*token);
 

@@ -2,11 +2,15 @@
 
 #include <common/credential_cipher.h>
 #include <common/default_oemdev.h>
+#include <common/device_login_messages.h>
 #include <common/locale_paper.h>
 #include <common/machine_rows.h>
 #include <common/media_lists.h>
 #include <common/model_info.h>
+#include <common/module_folder.h>
 #include <common/vpd_reader.h>
+
+#include <platform/spooler.h>
 
 #include <memory>
 #include <string>
@@ -67,12 +71,40 @@ void LoadPlugInModelData(std::u16string_view model_data_path) {
   LoadTrayAndInitialDefaults(r, paper_key);
   LoadUIEncryptionInfo(r);
   plugin_tables().media = BuildMediaTypeLists(r, info);
+  LoadDevApiErrorTexts(r);
 }
 
 void FreePlugInModelData() {
   FreePlugInModelInfo();
   FreeDevOptionTable(plugin_tables().devoptions);
   FreeMediaTypeLists(plugin_tables().media);
+  FreeDevApiErrorTexts();
+}
+
+DevOption ReadPrinterDevOption(HANDLE printer) {
+  DevOption record;
+  DWORD type = 0, needed = 0;
+  if (!printer || GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<LPBYTE>(&record), sizeof record,
+                                  &needed) != ERROR_SUCCESS ||
+      needed != sizeof record)
+    return default_devoption();
+  return record;
+}
+
+UniqueHModule LoadPlugInSibling(std::u16string_view name) {
+  auto path = module_sibling_path(PlugInModule(), name);
+  return path ? UniqueHModule(LoadLibraryW(path->c_str())) : UniqueHModule();
+}
+
+UniqueHModule LoadPsrenderLibrary() {
+  WCHAR dir[MAX_PATH] = {};
+  DWORD needed = 0;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed) ||
+      needed == 0)
+    return UniqueHModule();
+  const std::u16string path = std::u16string(dir) + u"\\3\\psrender.so";
+  if (path.size() >= MAX_PATH) return UniqueHModule();
+  return UniqueHModule(LoadLibraryW(path.c_str()));
 }
 
 HMODULE PlugInModule() { return plugin_tables().module; }

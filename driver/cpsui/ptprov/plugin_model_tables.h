@@ -6,6 +6,7 @@
 
 #include <common/devoption_table.h>
 
+#include <platform/loader.h>
 #include <platform/types.h>
 
 #include <string>
@@ -43,5 +44,15 @@ const MediaTypeLists* PlugInMediaTypeLists();
 HMODULE PlugInModule();
 void SetPlugInModule(HMODULE module);
 
+// The printer's installed options: printer data "DevOption" when it holds one
+// whole record, else the plug-in's default.
+DevOption ReadPrinterDevOption(HANDLE printer);
+// A library beside the plug-in (uiproc, devproc), for one use; null when it
+// cannot be loaded.
+UniqueHModule LoadPlugInSibling(std::u16string_view name);
+// psrender from the printer-driver directory's "3" folder, for one call;
+// null when the path does not fit the path buffer (a cut path would load
+// another file) or the library cannot be loaded.
+UniqueHModule LoadPsrenderLibrary();
 // The model's printable width from the machine type the DevOption selects.
 void RefreshPlugInPrintableWidth(const DevOption& devoption);

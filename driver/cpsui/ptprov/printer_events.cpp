@@ -64,14 +64,9 @@ bool use_own_print_processor(HANDLE printer) {
   return true;
 }
 
-UniqueHModule load_sibling(std::u16string_view name) {
-  auto path = module_sibling_path(PlugInModule(), name);
-  return path ? UniqueHModule(LoadLibraryW(path->c_str())) : UniqueHModule();
-}
-
 // uiproc's one-time seeds of the new printer; each export is optional.
 void seed_through_uiproc(LPCWSTR printer_name, HANDLE printer) {
-  UniqueHModule uiproc = load_sibling(u"uiproc.so");
+  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
   if (!uiproc.get()) return;
   if (auto f = GetProcAddressAs<NameFn>(uiproc.get(), "Prc_RegDefWMarkW")) f(printer_name);
   if (auto f = GetProcAddressAs<NameFn>(uiproc.get(), "SetEasySetPreset")) f(printer_name);
@@ -81,7 +76,7 @@ void seed_through_uiproc(LPCWSTR printer_name, HANDLE printer) {
 // The device's encryption setting into devoption, asked with the current
 // user's stored credentials; nothing changes when the device does not answer.
 void read_device_encryption(HANDLE printer, DevOption& devoption) {
-  UniqueHModule uiproc = load_sibling(u"uiproc.so");
+  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
   if (!uiproc.get()) return;
   auto get_encryption = GetProcAddressAs<GetEncryptionFn>(uiproc.get(), "DCON_GetEncryption");
   if (!get_encryption) return;

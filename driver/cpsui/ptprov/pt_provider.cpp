@@ -1,4 +1,5 @@
 #include <cpsui/ptprov/host_record_checks.h>
+#include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_provider.h>
 
 #include <common/job_record.h>
@@ -22,20 +23,6 @@ namespace {
 constexpr ULONG kPublicDevmodeSize = 220;
 constexpr HRESULT kVersionNotSupported = static_cast<HRESULT>(0x80040001);
 constexpr HRESULT kInvalidHandle = static_cast<HRESULT>(0x80070006);
-
-// psrender from the printer-driver directory's "3" folder; null when the
-// path does not fit the path buffer (a cut path would load another file) or
-// the library cannot be loaded.
-UniqueHModule load_psrender() {
-  WCHAR dir[MAX_PATH] = {};
-  DWORD needed = 0;
-  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed) ||
-      needed == 0)
-    return UniqueHModule();
-  const std::u16string path = std::u16string(dir) + u"\\3\\psrender.so";
-  if (path.size() >= MAX_PATH) return UniqueHModule();
-  return UniqueHModule(LoadLibraryW(path.c_str()));
-}
 
 }  // namespace
 
@@ -250,7 +237,7 @@ HRESULT CPTProvider::ValidatePrintTicket(platform::xml::Document* ticket) {
 }
 
 void CPTProvider::RunTicketStartCommands(DEVMODEW* devmode, OEMDEV* record, platform::xml::Document* ticket) const {
-  UniqueHModule library = load_psrender();
+  UniqueHModule library = LoadPsrenderLibrary();
   if (!library) return;
   if (auto remove = GetProcAddressAs<PFN_DeletePrintTicket>(library.get(), "DeletePrintTicket")) remove(ticket);
   if (auto start = GetProcAddressAs<PFN_OutputPJL_StartCommand>(library.get(), "OutputPJL_StartCommand")) {
@@ -266,7 +253,7 @@ void CPTProvider::RunTicketStartCommands(DEVMODEW* devmode, OEMDEV* record, plat
 }
 
 HRESULT CPTProvider::RunCapabilitiesStartCommands(platform::xml::Document* capabilities) const {
-  UniqueHModule library = load_psrender();
+  UniqueHModule library = LoadPsrenderLibrary();
   if (!library) return S_OK;
   if (auto remove = GetProcAddressAs<PFN_DeleteCapabilities>(library.get(), "DeleteCapabilities"))
     remove(capabilities);

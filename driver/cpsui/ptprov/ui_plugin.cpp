@@ -1,5 +1,6 @@
 #include <cpsui/ptprov/ui_plugin.h>
 
+#include <cpsui/ptprov/document_events.h>
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/property_sheets.h>
@@ -19,6 +20,7 @@
 #include <platform/errors.h>
 #include <platform/loader.h>
 #include <platform/text.h>
+#include <platform/window.h>
 
 #include <algorithm>
 #include <cstring>
@@ -42,18 +44,6 @@ constexpr int32_t kWideCustomPaperType = 3;
 
 using DevprocCapabilitiesFn = BOOL (*)(const ModelInfo*, const DevOptFeature*, const void*, const DevOption*, WORD,
                                        void*, DWORD*);
-
-// The printer's installed options: printer data "DevOption" when it holds one
-// whole record, else the plug-in's default.
-DevOption read_devoption(HANDLE printer) {
-  DevOption record;
-  DWORD type = 0, needed = 0;
-  if (!printer || GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<LPBYTE>(&record), sizeof record,
-                                  &needed) != ERROR_SUCCESS ||
-      needed != sizeof record)
-    return default_devoption();
-  return record;
-}
 
 // devproc beside the plug-in answers first; false leaves the capability to us.
 bool devproc_answers(const void* private_part, const DevOption& devoption, WORD capability, void* output,
@@ -92,7 +82,7 @@ bool form_too_wide(const ModelInfo* model, const FORM_INFO_1W& form) {
 
 HRESULT paper_list(HANDLE printer, WORD capability, void* output, DWORD old_result, DWORD* result) {
   const ModelInfo* model = PlugInModelInfo();
-  const DevOption devoption = read_devoption(printer);
+  const DevOption devoption = ReadPrinterDevOption(printer);
   const bool all_forms = devoption.UseServerForm.get() != 0;
   const std::span<const PaperInfo> papers = ModelPapers(model);
   const SpoolerForms forms = EnumSpoolerForms(printer);
@@ -147,7 +137,7 @@ DWORD print_rate(HANDLE printer, WORD capability) {
     case DC_PRINTRATEPPM: answer = model->nPrintRatePPM; break;
     default: answer = model->nPrintRateUnit >= 2 && model->nPrintRateUnit <= 4 ? model->nPrintRateUnit : 1; break;
   }
-  const DevOption devoption = read_devoption(printer);
+  const DevOption devoption = ReadPrinterDevOption(printer);
   ForEachMachineAttribute(model, &devoption, PlugInDevOptionTable(), false,
                           [&](std::string_view key, std::string_view value) {
                             if (capability == DC_PRINTRATE && KeyBeginsWith(key, "PrintRate")) answer = ParseIntA(value);
@@ -254,7 +244,7 @@ HRESULT CUIPlugIn::DevQueryPrintEx(OEMUIOBJ*, DEVQUERYPRINT_INFO*, DEVMODEW*, vo
 HRESULT CUIPlugIn::DeviceCapabilities(OEMUIOBJ*, HANDLE printer, LPWSTR, WORD capability, void* output, DEVMODEW*,
                                       void* private_part, DWORD old_result, DWORD* result) {
   if (!result) return E_INVALIDARG;
-  const DevOption devoption = read_devoption(printer);
+  const DevOption devoption = ReadPrinterDevOption(printer);
   if (devproc_answers(private_part, devoption, capability, output, result)) return S_OK;
   const ModelInfo* model = PlugInModelInfo();
   const bool nt5 = GetOSVersionClass() >= 1;
@@ -316,4 +306,14 @@ HRESULT CUIPlugIn::FontInstallerDlgProc(HWND, UINT, WPARAM, LPARAM) { return E_N
 HRESULT CUIPlugIn::UpdateExternalFonts(HANDLE, HANDLE, LPWSTR) { return E_NOTIMPL; }
 HRESULT CUIPlugIn::QueryJobAttributes(HANDLE, DEVMODEW*, DWORD, BYTE*) { return E_NOTIMPL; }
 HRESULT CUIPlugIn::HideStandardUI(DWORD) { return E_NOTIMPL; }
-HRESULT CUIPlugIn::DocumentEvent(HANDLE, HDC, INT, ULONG, void*, ULONG, void*, ULONG*) { return E_NOTIMPL; }
+HRESULT CUIPlugIn::DocumentEvent(HANDLE printer, HDC device_context, INT escape, ULONG in_size, void* in,
+                                 ULONG out_size, void* out, ULONG* result) {
+  return com_guard([&] {
+    if (device_context != xps_document_event_dc())
+      return HandleDocEventGdi(printer, device_context, escape, in_size, in, out_size, out, result);
+    // The XPS path has no device context of its own: the screen's stands in
+    // for the call and is given back however the event ends.
+    UniqueScreenDC screen(GetDC(nullptr));
+    return HandleDocEventXps(printer, screen.get(), escape, in_size, in, out_size, out, result);
+  });
+}

@@ -20,19 +20,6 @@ std::unique_ptr<MsgStrTable, FreeTable> g_tables[kMsgTableSections.size()];
 
 }  // namespace
 
-std::optional<size_t> message_slot(std::string_view keyword) {
-  size_t i = 0;
-  while (i < keyword.size() && (keyword[i] < '0' || keyword[i] > '9')) ++i;
-  size_t slot = 0;
-  // Stop as soon as the number leaves the table: a long run of digits must
-  // not wrap round into a slot.
-  for (; i < keyword.size() && keyword[i] >= '0' && keyword[i] <= '9'; ++i) {
-    slot = slot * 10 + static_cast<size_t>(keyword[i] - '0');
-    if (slot >= kMsgSlots) return std::nullopt;
-  }
-  return slot;
-}
-
 bool FillMsgStrTable(const VpdReader& reader, std::string_view section, MsgStrTable* table) {
   if (!table) return false;
   auto items = read_text_section(reader, section);
@@ -49,17 +36,6 @@ bool FillMsgStrTable(const VpdReader& reader, std::string_view section, MsgStrTa
 std::u16string_view message_text(const MsgStrTable* table, size_t slot) {
   if (!table || slot >= kMsgSlots) return {};
   return platform::from_fixed(std::span<const char16_t>(table->slot[slot]));
-}
-
-void expand_line_breaks(std::span<char16_t> text, LineBreaks style) {
-  const char16_t first = style == LineBreaks::BlankLineFeed ? u' ' : u'\r';
-  for (size_t i = 0; i + 1 < text.size() && text[i] != u'\0'; ++i) {
-    if (text[i] == u'\\' && text[i + 1] == u'n') {
-      text[i] = first;
-      text[i + 1] = u'\n';
-      ++i;
-    }
-  }
 }
 
 MsgStrTable* message_table(MsgTable which) { return g_tables[static_cast<size_t>(which)].get(); }

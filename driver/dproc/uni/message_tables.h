@@ -4,6 +4,7 @@
 // the texts, slot n from the keyword whose digits read n.
 #pragma once
 
+#include <common/text_section.h>
 #include <common/vpd_reader.h>
 
 #include <array>
@@ -11,9 +12,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-
-constexpr size_t kMsgSlots = 999;
-constexpr size_t kMsgSlotChars = 290;
 
 struct MsgStrTable {
   char16_t slot[kMsgSlots][kMsgSlotChars];
@@ -25,12 +23,6 @@ enum class MsgTable { MessageStr, ChgMessageStr, CstMessageStr, ToolChipStr, Vie
 inline constexpr std::array<std::string_view, 6> kMsgTableSections = {
     "MessageStr", "ChgMessageStr", "CstMessageStr", "ToolChipStr", "ViewTipsStr", "HintStr"};
 
-// The slot a keyword names: the decimal number that starts at its first digit
-// and runs to the first non-digit ("MSG_0123" is 123; "M12x5" is 12); a
-// keyword without digits names slot 0. Nullopt for a number of 999 or more,
-// which no slot has.
-std::optional<size_t> message_slot(std::string_view keyword);
-
 // Fills table from the text items of section along their chain; a later item
 // for the same slot replaces the text of an earlier one unless its own text is
 // empty. Texts are cut to 289 characters on a code-point boundary. Null
@@ -40,14 +32,6 @@ bool FillMsgStrTable(const VpdReader& reader, std::string_view section, MsgStrTa
 
 // The text of a slot, up to its NUL; empty for a missing table or slot.
 std::u16string_view message_text(const MsgStrTable* table, size_t slot);
-
-// A text keeps the two characters backslash and n for a line break; where it
-// is shown they become two other characters in place, so the text keeps its
-// length: a blank and a line feed in message boxes, tooltips and the
-// device-login texts, a carriage return and a line feed in the hint panel.
-enum class LineBreaks { BlankLineFeed, CarriageReturnLineFeed };
-// Up to the text's NUL (or the end of the span).
-void expand_line_breaks(std::span<char16_t> text, LineBreaks style);
 
 // The process-wide tables; null until allocated, and when allocation failed.
 MsgStrTable* message_table(MsgTable which);

@@ -593,6 +593,11 @@ HDC CreateCompatibleDC(HDC dc);
 // Only the display ("DISPLAY", or a null driver with that device) exists.
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* init);
 BOOL DeleteDC(HDC dc);
+// Escapes to the device's driver. The devices here have no driver behind
+// them: every escape a live device context receives is recorded (see
+// platform::received_escapes) and answered 0, not carried out; an unknown
+// device context gives 0 with ERROR_INVALID_HANDLE and is not recorded.
+int ExtEscape(HDC dc, int escape, int in_size, LPCSTR in, int out_size, LPSTR out);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);
 int GetDeviceCaps(HDC dc, int index);
@@ -802,6 +807,21 @@ class SelectedObject {
 };
 
 namespace platform {
+
+// One escape a device context received, in the order they came.
+struct ReceivedEscape {
+  HDC dc = nullptr;
+  bool display = false;  // the device context was the screen's
+  int escape = 0;
+  std::vector<std::byte> input;
+  int out_size = 0;
+};
+// The escapes received since the last clear (a process-wide record, so it
+// outlives the device contexts).
+std::vector<ReceivedEscape> received_escapes();
+void clear_received_escapes();
+// The device contexts alive at this moment, of every kind.
+size_t live_device_contexts();
 
 // A device context that draws into part of a bitmap: origin is where the
 // DC's (0, 0) lies on the bitmap, bounds (in device coordinates) all that it

@@ -337,6 +337,11 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
+namespace platform::detail {
+inline void release_screen_dc(HDC dc) { ReleaseDC(nullptr, dc); }
+}  // namespace platform::detail
+// The screen's device context of GetDC(nullptr).
+using UniqueScreenDC = Unique<HDC, &platform::detail::release_screen_dc>;
 
 // The scroll bars of a window (SB_HORZ, SB_VERT): a range, a page and a
 // position, kept as the OS keeps them (the page fits the range; the position

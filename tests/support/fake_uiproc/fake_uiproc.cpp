@@ -1,6 +1,8 @@
 #include "fake_uiproc.h"
 
+#include <common/device_login_records.h>
 #include <common/devoption_record.h>
+#include <common/job_start_records.h>
 #include <common/disp_string_table.h>
 #include <common/sheet_context.h>
 #include <common/oemdev_record.h>
@@ -10,10 +12,12 @@
 #include <platform/gdi.h>
 #include <platform/loader.h>
 #include <platform/propsheet.h>
+#include <platform/text.h>
 #include <platform/utf8.h>
 #include <platform/window.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -35,6 +39,16 @@ struct DeviceEncryption {
   std::string type, passphrase;
 };
 
+struct JobDevice {
+  BOOL reachable = TRUE;
+  LONG result = 0;
+  WORD kind = 1;
+  std::deque<std::pair<LONG, std::string>> logins;
+  std::deque<int> dialogs;
+  bool form_chosen = false;
+  std::u16string form_path, form_name;
+};
+
 struct Fake {
   std::mutex mu;
   std::deque<int> answers;
@@ -43,11 +57,35 @@ struct Fake {
   DeviceEncryption encryption;
   std::vector<std::string> journal;
   HMODULE imageres = nullptr;
+  JobDevice device;
   BOOL fill_host_charge = FALSE;
 };
 
+// A program the test cannot reach by calls (printhost) is scripted through
+// its environment: FAKE_UIPROC_DIALOGS (login dialog answers, comma
+// separated), FAKE_UIPROC_FORM_PATH and FAKE_UIPROC_FORM_NAME (the form
+// dialog's answer).
+void script_from_environment(JobDevice& d) {
+  if (const char* answers = std::getenv("FAKE_UIPROC_DIALOGS")) {
+    std::string list = answers;
+    for (size_t at = 0; at < list.size();) {
+      const size_t comma = std::min(list.find(',', at), list.size());
+      d.dialogs.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+      at = comma + 1;
+    }
+  }
+  if (const char* path = std::getenv("FAKE_UIPROC_FORM_PATH")) {
+    d.form_chosen = true;
+    d.form_path = platform::to_utf16(path);
+    const char* name = std::getenv("FAKE_UIPROC_FORM_NAME");
+    d.form_name = platform::to_utf16(name ? name : "");
+  }
+}
+
 Fake& fake() {
   static Fake f;
+  static const bool scripted = (script_from_environment(f.device), true);
+  (void)scripted;
   return f;
 }
 
@@ -82,6 +120,7 @@ FAKE_EXPORT void FakeUiproc_Reset() {
   fake().auth = {};
   fake().encryption = {};
   fake().journal.clear();
+  fake().device = JobDevice{};
 }
 
 FAKE_EXPORT void FakeUiproc_SetAuthDevOption(BOOL answer, int32_t feature, uint32_t option) {
@@ -278,6 +317,128 @@ FAKE_EXPORT BOOL SetDispStringSingle(HMODULE, LPCSTR, LPCSTR keyword, LPWSTR tex
   return TRUE;
 }
 
+// The job-start exports.
+
+namespace {
+
+// A session that also keeps the kind the device answered.
+struct FakeSession : DCON_Session {
+  WORD kind = 0;
+};
+
+FakeSession* new_session(LONG result, const std::string& detail) {
+  auto* s = new FakeSession{};
+  s->nResult = result;
+  const size_t n = std::min(detail.size(), sizeof s->szErrorCopy - 1);
+  std::memcpy(s->szErrorCopy, detail.data(), n);
+  s->pszError = s->szErrorCopy;
+  return s;
+}
+
+std::string text_of(LPCSTR address) { return address ? address : "(null)"; }
+
+}  // namespace
+
+FAKE_EXPORT void FakeUiproc_SetDevice(BOOL reachable, LONG result, WORD kind) {
+  std::lock_guard lk(fake().mu);
+  fake().device.reachable = reachable;
+  fake().device.result = result;
+  fake().device.kind = kind;
+}
+
+FAKE_EXPORT void FakeUiproc_QueueLogin(LONG result, const char* detail) {
+  std::lock_guard lk(fake().mu);
+  fake().device.logins.emplace_back(result, detail ? detail : "");
+}
+
+FAKE_EXPORT void FakeUiproc_QueueDialog(int answer) {
+  std::lock_guard lk(fake().mu);
+  fake().device.dialogs.push_back(answer);
+}
+
+FAKE_EXPORT void FakeUiproc_SetFormFile(const char16_t* path, const char16_t* name) {
+  std::lock_guard lk(fake().mu);
+  fake().device.form_chosen = path != nullptr;
+  fake().device.form_path = path ? path : u"";
+  fake().device.form_name = name ? name : u"";
+}
+
+FAKE_EXPORT DCON_Session* DCON_StartupAndGetAuth(HANDLE, LPCSTR address) {
+  note("device kind " + text_of(address));
+  std::lock_guard lk(fake().mu);
+  if (!fake().device.reachable) return nullptr;
+  auto* s = new_session(fake().device.result, "");
+  s->kind = fake().device.kind;
+  return s;
+}
+
+FAKE_EXPORT WORD DCON_GetAuthType(const DCON_Session* session) {
+  return session ? static_cast<const FakeSession*>(session)->kind : 0;
+}
+
+FAKE_EXPORT void DCON_Cleanup(DCON_Session* session) {
+  note("cleanup");
+  delete static_cast<FakeSession*>(session);
+}
+
+FAKE_EXPORT DCON_Session* DCON_Hidden_StartupAndConnect(HANDLE, const OEMDEV*, LPCSTR address, BOOL use_saved,
+                                                         BOOL) {
+  note("login " + text_of(address) + " saved=" + std::to_string(use_saved));
+  std::lock_guard lk(fake().mu);
+  std::pair<LONG, std::string> answer{0, ""};
+  if (!fake().device.logins.empty()) {
+    answer = fake().device.logins.front();
+    fake().device.logins.pop_front();
+  }
+  return new_session(answer.first, answer.second);
+}
+
+#ifndef FAKE_UIPROC_WITHOUT_JOB_UI
+namespace {
+
+int login_dialog(AuthDlgParam* param) {
+  int answer = kAuthDialogOK;
+  {
+    std::lock_guard lk(fake().mu);
+    if (!fake().device.dialogs.empty()) {
+      answer = fake().device.dialogs.front();
+      fake().device.dialogs.pop_front();
+    }
+  }
+  if (answer == kAuthDialogOK && param && param->pOEMDev) {
+    OEMDEV& dev = *param->pOEMDev;
+    dev.byUserType = 1;
+    const std::u16string_view user = u"dialog user";
+    for (size_t i = 0; i < std::size(dev.szUserName); ++i)
+      dev.szUserName[i].set(i < user.size() ? user[i] : u'\0');
+  }
+  return answer;
+}
+
+}  // namespace
+
+FAKE_EXPORT int Popup_UserAuthenticDlg(AuthDlgParam* param) {
+  note("popup user");
+  return login_dialog(param);
+}
+
+FAKE_EXPORT int Popup_MiddleServerAuthenticDlg(AuthDlgParam* param) {
+  note("popup middle");
+  return login_dialog(param);
+}
+
+FAKE_EXPORT BOOL GetFormFileName(FormFileRequest* request) {
+  note("form file");
+  std::lock_guard lk(fake().mu);
+  if (!fake().device.form_chosen || !request) return FALSE;
+  const auto& d = fake().device;
+  std::fill(std::begin(request->szFormPath), std::end(request->szFormPath), u'\0');
+  std::fill(std::begin(request->szFormName), std::end(request->szFormName), u'\0');
+  std::copy_n(d.form_path.begin(), std::min(d.form_path.size(), kFormPathChars - 1), request->szFormPath);
+  std::copy_n(d.form_name.begin(), std::min(d.form_name.size(), kFormNameChars - 1), request->szFormName);
+  return TRUE;
+}
+#endif
 // --- the device login and printer set-up exports of the UI plug-in ----------
 
 FAKE_EXPORT BOOL DCON_GetAuthDevOption(HANDLE, LPCSTR address, DevOption* devoption, int* changed) {

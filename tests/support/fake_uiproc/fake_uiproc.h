@@ -19,6 +19,13 @@
 //   "encryption ADDRESS shown|hidden" DCON_GetEncryption with or without a window
 //   "watermarks P" / "presets P"      Prc_RegDefWMarkW / SetEasySetPreset for printer P
 //   "aes key"                         SetUIAesKeyInfo
+// and the job-start exports the UI plug-in binds (and DCON_GetEncryption):
+//   "device kind ADDRESS"             DCON_StartupAndGetAuth (then "cleanup")
+//   "login ADDRESS saved=S"           DCON_Hidden_StartupAndConnect
+//   "popup user" / "popup middle"     Popup_UserAuthenticDlg / Popup_MiddleServerAuthenticDlg
+//   "form file"                       GetFormFileName
+// The build "fake_uiproc_nojobui" lacks the two Popup_ exports and
+// GetFormFileName.
 #pragma once
 
 #include <platform/types.h>
@@ -42,6 +49,20 @@ using FakeUiprocSetAuthDevOptionFn = void (*)(BOOL answer, int32_t feature, uint
 using FakeUiprocSetEncryptionFn = void (*)(BOOL answer, const char* type, const char* passphrase);
 // Lines joined by '\n'; the size needed with the NUL.
 using FakeUiprocJournalFn = DWORD (*)(char* buffer, DWORD size);
+
+// The device as the job start sees it (after a reset: reachable, result 0,
+// kind 1 none, logins succeed, dialogs answer OK, the form dialog is
+// cancelled).
+// reachable FALSE: DCON_StartupAndGetAuth gives no session.
+using FakeUiprocSetDeviceFn = void (*)(BOOL reachable, LONG result, WORD kind);
+// The result code and error text of the next hidden login; queued in order,
+// then 0.
+using FakeUiprocQueueLoginFn = void (*)(LONG result, const char* detail);
+// The answer of the next login dialog; queued in order, then 1 (OK). An OK
+// names the user "dialog user" in the job's record.
+using FakeUiprocQueueDialogFn = void (*)(int answer);
+// The form dialog's answer: a null path cancels it.
+using FakeUiprocSetFormFileFn = void (*)(const char16_t* path, const char16_t* name);
 }
 
 // The tooltip window CreateToolWnd hands out: a marker, never a window.

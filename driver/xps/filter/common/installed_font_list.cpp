@@ -19,11 +19,6 @@ namespace {
 // Four digits name the options: the list holds no more families than that.
 constexpr size_t kMaxFonts = 9999;
 
-void release_screen_dc(HDC dc) {
-  ReleaseDC(nullptr, dc);
-}
-using UniqueScreenDC = Unique<HDC, &release_screen_dc>;
-
 // The face name in the ANSI code page; none when the code page lacks one of
 // its characters, since a name turned into question marks names no font.
 std::optional<std::string> ansi_face_name(const WCHAR* face) {

@@ -1,0 +1,200 @@
+#include <common/credential_store.h>
+#include <common/device_login_messages.h>
+#include <common/port_address.h>
+#include <cpsui/ptprov/device_links.h>
+#include <cpsui/ptprov/job_start_auth.h>
+#include <platform/loader.h>
+#include <platform/msgbox.h>
+#include <platform/secret.h>
+#include <platform/window.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kRetryQuestionKey = 350;
+constexpr int32_t kFailedCheckNoteKey = 442;
+constexpr WORD kAuthKindMiddleServer = 4;
+
+std::u16string message_text(int32_t key) {
+  const char16_t* text = GetAuthMessageByKey(key);
+  return text ? std::u16string(text) : std::u16string();
+}
+
+struct LoginTexts {
+  std::u16string caption = message_text(kDevApiCaptionKey);
+  std::u16string note = message_text(kFailedCheckNoteKey);
+  std::u16string retry = message_text(kRetryQuestionKey);
+};
+
+// One hidden login with the job's credentials; the code and, when the code
+// has one, the text that explains it.
+LONG check_credentials(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address,
+                       const OEMDEV* job, bool use_middle, std::u16string* explanation) {
+  char detail[kDevApiDetailBytes] = {};
+  const LONG code = DCON_TryLoginViaModule(uiproc.module, printer, address, job, std::span(detail),
+                                           use_middle ? TRUE : FALSE);
+  if (code != 0) {
+    const char16_t* text = DCON_GetResultMessage(code, detail);
+    explanation->assign(text ? text : u"");
+  }
+  return code;
+}
+
+}  // namespace
+
+void ClearJobUserType(HANDLE printer, OEMDEV* job) {
+  job->byUserType = 0;
+  SecReg_WriteUserType(printer, 0);
+}
+
+void TakeUpdateCount(HANDLE printer) {
+  DWORD count = 0;
+  SecReg_ReadUpdateCount(printer, &count);
+  SecReg_WriteLastUpdateCount(printer, count);
+}
+
+UiprocJobExports UiprocJobExports::bind(HMODULE module) {
+  UiprocJobExports e;
+  if (!module) return e;
+  e.module = module;
+  e.startup_and_get_auth =
+      GetProcAddressAs<decltype(e.startup_and_get_auth)>(module, "DCON_StartupAndGetAuth");
+  e.cleanup = GetProcAddressAs<decltype(e.cleanup)>(module, "DCON_Cleanup");
+  e.get_auth_type = GetProcAddressAs<decltype(e.get_auth_type)>(module, "DCON_GetAuthType");
+  e.popup_user = GetProcAddressAs<PFN_PopupAuthenticDlg>(module, "Popup_UserAuthenticDlg");
+  e.popup_middle_server =
+      GetProcAddressAs<PFN_PopupAuthenticDlg>(module, "Popup_MiddleServerAuthenticDlg");
+  e.get_encryption = GetProcAddressAs<decltype(e.get_encryption)>(module, "DCON_GetEncryption");
+  e.get_form_file_name = GetProcAddressAs<PFN_GetFormFileName>(module, "GetFormFileName");
+  return e;
+}
+
+bool IsJobAuthRequired(const ModelInfo* model, const DevOption& devoption) {
+  return (IsDevUserAuthOn(model, devoption) || IsDevAccountTrackOn(model, devoption)) &&
+         (devoption.bVerifyAuthBeforePrint.get() != 0 || devoption.bAuthDialogAtPrint.get() != 0);
+}
+
+bool StartAndGetAuthType(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address,
+                         WORD* kind) {
+  if (!address || !*address || !uiproc.startup_and_get_auth || !uiproc.cleanup ||
+      !uiproc.get_auth_type)
+    return false;
+  DCON_Session* session = uiproc.startup_and_get_auth(printer, address);
+  if (!session) return false;
+  bool answered = false;
+  if (session->nResult == 0) {
+    *kind = uiproc.get_auth_type(session);
+    answered = true;
+  }
+  uiproc.cleanup(session);
+  return answered;
+}
+
+int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const DevOptFeature* table,
+                         const UiprocJobExports& uiproc, HANDLE printer, OEMDEV* job) {
+  if (!model || !job) return kJobStop;
+  const LoginTexts texts;
+  char address[kDeviceAddressBuffer] = {};
+  GetDeviceAddressForPrinter(printer, &devoption, address);
+  const bool has_address = address[0] != '\0';
+
+  const bool user_auth = IsDevUserAuthOn(model, devoption);
+  const bool account_track = IsDevAccountTrackOn(model, devoption);
+  const bool verify = has_address && devoption.bVerifyAuthBeforePrint.get() != 0;
+  const bool popup = devoption.bAuthDialogAtPrint.get() != 0;
+  const bool middle = IsDevMiddleServerAuth(devoption, model, table);
+  if (!user_auth && !account_track) return kJobGoAhead;
+
+  BYTE saved_kind = 0;
+  SecReg_ReadAuthType(printer, &saved_kind);
+  DWORD last_update_count = 0;
+  SecReg_ReadLastUpdateCount(printer, &last_update_count);
+
+  // The flag tells uiproc's description cache that a job start is asking
+  // the device, so it does not refresh the cache under the job's feet.
+  SecReg_WriteUpdateFlag(printer, 2);
+  bool connected = false;
+  WORD kind = 0;
+  if (verify || (has_address && middle))
+    connected = StartAndGetAuthType(uiproc, printer, address, &kind);
+  SecReg_WriteUpdateFlag(printer, 1);
+
+  const bool auto_acquisition = devoption.AutoAcquisition.get() != 0;
+  const bool use_middle =
+      connected ? middle && (!auto_acquisition || kind == kAuthKindMiddleServer) : middle;
+
+  if (model->fsInterimAuthenticSetting) {
+    if (saved_kind == kMiddleServerAuthType) {
+      if (use_middle) {
+        DWORD update_count = 0;
+        SecReg_ReadUpdateCount(printer, &update_count);
+        if (update_count != last_update_count) {
+          ClearJobUserType(printer, job);
+          SecReg_WriteLastUpdateCount(printer, update_count);
+        }
+      } else if (kind != 0) {
+        ClearJobUserType(printer, job);
+      }
+    } else if (use_middle) {
+      ClearJobUserType(printer, job);
+      TakeUpdateCount(printer);
+    }
+    if (auto_acquisition && kind != 0)
+      SecReg_WriteAuthType(printer, kind >= 2 && kind <= 4 ? BYTE(kind) : BYTE(1));
+  }
+
+  if (!popup) {
+    if (!(verify && connected)) return kJobGoAhead;
+    std::u16string explanation;
+    if (check_credentials(uiproc, printer, address, job, use_middle, &explanation) == 0)
+      return kJobGoAhead;
+    if (!explanation.empty()) {
+      const std::u16string text = explanation + u"\n" + texts.note;
+      MessageBoxW(GetActiveWindow(), text.c_str(), texts.caption.c_str(), MB_ICONINFORMATION);
+    }
+    return kJobStop;
+  }
+
+  for (;;) {
+    const PFN_PopupAuthenticDlg dialog =
+        use_middle ? uiproc.popup_middle_server : uiproc.popup_user;
+    if (!dialog) return kJobStop;
+    HANDLE dialog_printer = printer;
+    AuthDlgParam param{job, &devoption, &dialog_printer};
+    if (dialog(&param) != kAuthDialogOK) return kJobStop;
+    if (!(verify && connected)) return kJobGoAhead;
+    std::u16string explanation;
+    if (check_credentials(uiproc, printer, address, job, use_middle, &explanation) == 0)
+      return kJobGoAhead;
+    if (explanation.empty()) continue;
+    const std::u16string text = explanation + u"\n" + texts.retry;
+    // Anything but Yes ends the job: a closed box is no permission to print.
+    if (MessageBoxW(GetActiveWindow(), text.c_str(), texts.caption.c_str(),
+                    MB_YESNO | MB_ICONINFORMATION) != IDYES)
+      return kJobStop;
+  }
+}
+
+bool GetDevEncryptionSetting(HANDLE printer, const DevOption& devoption, const OEMDEV* job,
+                             std::span<char, 73> passphrase, int* length, int* type,
+                             const UiprocJobExports& uiproc) {
+  char address[kDeviceAddressBuffer] = {};
+  GetDeviceAddressForPrinter(printer, &devoption, address);
+  if (!address[0] || !uiproc.get_encryption) return false;
+  DevEncryptionSetting setting{};
+  int answered = 0;
+  uiproc.get_encryption(nullptr, printer, address, &devoption, job, &answered, &setting);
+  if (answered) {
+    setting.szType[sizeof setting.szType - 1] = '\0';
+    *type = ParseEncryptionKeyType(setting.szType);
+    const size_t n = strnlen(setting.szPassphrase, kDevicePassphraseChars);
+    std::fill(passphrase.begin(), passphrase.end(), '\0');
+    std::memcpy(passphrase.data(), setting.szPassphrase, n);
+    *length = static_cast<int>(n);
+  }
+  platform::wipe(&setting, sizeof setting);
+  return answered != 0;
+}

@@ -1,0 +1,68 @@
+// Job-start authentication: whether the printer expects user authentication
+// or account tracking from a job, the login dialog at print time and the
+// check of the entered credentials against the device, through uiproc's
+// dialogs and device-login exports bound for the one job start. Also the
+// query of the device's encryption-key setting.
+#pragma once
+
+#include <common/device_login_records.h>
+#include <common/devoption_record.h>
+#include <common/devoption_table.h>
+#include <common/job_start_records.h>
+#include <common/model_info.h>
+#include <common/oemdev_record.h>
+#include <platform/types.h>
+
+#include <cstddef>
+#include <span>
+
+// The answers of JobStartAuthenticate.
+constexpr int kJobGoAhead = 1;
+constexpr int kJobStop = 2;
+
+// uiproc's exports the job start calls, each null when uiproc lacks it (a
+// missing export skips its step).
+struct UiprocJobExports {
+  HMODULE module = nullptr;
+  DCON_Session* (*startup_and_get_auth)(HANDLE printer, LPCSTR address) = nullptr;
+  void (*cleanup)(DCON_Session* session) = nullptr;
+  WORD (*get_auth_type)(const DCON_Session* session) = nullptr;
+  PFN_PopupAuthenticDlg popup_user = nullptr;
+  PFN_PopupAuthenticDlg popup_middle_server = nullptr;
+  BOOL (*get_encryption)
+  (HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption, const OEMDEV* dev,
+   int* succeeded, void* setting) = nullptr;
+  PFN_GetFormFileName get_form_file_name = nullptr;
+
+  static UiprocJobExports bind(HMODULE module);
+};
+
+// Authentication applies and the printer asks for it at print time (a check
+// against the device or the dialog): a job that cannot be authenticated must
+// not print.
+bool IsJobAuthRequired(const ModelInfo* model, const DevOption& devoption);
+
+// The user's type starts again from the public user (in the job's record
+// and the user's stored credentials): the saved credentials belong to
+// another authentication route or an older login description.
+void ClearJobUserType(HANDLE printer, OEMDEV* job);
+// "LastUpdateCount" takes the current "UpdateCount".
+void TakeUpdateCount(HANDLE printer);
+
+// The device's authentication kind (1 none, 2 server, 3 device, 4 middle
+// server, 0xFFFF0000 other) through one short connection; false without an
+// address, without the exports, or when the device does not answer.
+bool StartAndGetAuthType(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address,
+                         WORD* kind);
+
+// kJobGoAhead or kJobStop.
+int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const DevOptFeature* table,
+                         const UiprocJobExports& uiproc, HANDLE printer, OEMDEV* job);
+
+// The device's encryption setting: the passphrase (at most 20 characters,
+// terminated inside passphrase), its length and the type (1 "FactoryDefault",
+// 2 "UserDefined", 3 "Unidentified", else 0). Answers whether the device
+// answered; nothing is written otherwise.
+bool GetDevEncryptionSetting(HANDLE printer, const DevOption& devoption, const OEMDEV* job,
+                             std::span<char, 73> passphrase, int* length, int* type,
+                             const UiprocJobExports& uiproc);

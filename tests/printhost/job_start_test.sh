@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# printhost print runs the driver's job start before the pipeline, with a
+# stand-in uiproc scripted through its environment: a printer that asks for
+# the login dialog at print time and a user who cancels it gets no output and
+# no job left in the queue; the same user confirming prints. A ticket asking
+# for overlay creation gets the form file the dialog chose: the form filter
+# writes it there and the path is stored for the job.
+set -euo pipefail
+printhost=$1
+make_xps=$2
+support=$3
+fake_uiproc=$4
+
+source "$(dirname "$0")/../xps/print_root.sh"
+setup_print_root
+rm -f "$driver/uiproc.so"
+cp "$fake_uiproc" "$driver/uiproc.so"
+ph() { "$printhost" --root "$root" "$@"; }
+ph user alice >/dev/null
+alice="$root/users/alice"
+mkdir -p "$alice"
+
+# DevOption: user authentication on the machine (feature row 10, option 1),
+# and the dialog at print time when asked.
+devoption() {  # devoption POPUP
+  python3 - "$1" <<'PY'
+import sys
+b = bytearray(972)
+b[692:696] = (13).to_bytes(4, "little")
+b[696 + 4 * 10:700 + 4 * 10] = (1).to_bytes(4, "little")
+b[964:966] = int(sys.argv[1]).to_bytes(2, "little")
+print(b.hex())
+PY
+}
+ph data set "tarvin 6275" "DevOption=binary:$(devoption 1)"
+job="$tmp/fx/good/eight.xps"
+# The user's key of the printer, where the job start leaves the job values.
+key="HKCU\\Software\\ARVELON\\ARVELON tarvin 6275 PS\\tarvin 6275"
+
+if FAKE_UIPROC_DIALOGS=2 ph --user alice print "tarvin 6275" "$job" -o "$tmp/refused.xps" 2>"$tmp/err"; then
+  echo "a refused login printed"; exit 1
+fi
+grep -q "cancelled by the driver" "$tmp/err" || { cat "$tmp/err"; exit 1; }
+test ! -e "$tmp/refused.xps"
+test "$(ph --user alice reg get "$key" UserAuthSet)" = "dword:0"
+
+FAKE_UIPROC_DIALOGS=1 ph --user alice print "tarvin 6275" "$job" -o "$tmp/confirmed.xps" | grep -q "printed 8 pages"
+test "$(ph --user alice reg get "$key" UserAuthSet)" = "dword:1"
+
+# Overlay creation, with no authentication in the way.
+ph data set "tarvin 6275" "DevOption=binary:$(devoption 0)"
+python3 "$support/make_ticket.py" -o "$tmp/create.xml" JobZQdmOverlayCreate=ON
+if FAKE_UIPROC_FORM_PATH="$alice/Chosen.vfo" FAKE_UIPROC_FORM_NAME=Chosen \
+    ph --user alice print "tarvin 6275" "$job" -o "$tmp/create.xps" --ticket "$tmp/create.xml" 2>"$tmp/err"; then
+  echo "an overlay-creation job printed"; exit 1
+fi
+grep -q "the job was deleted" "$tmp/err" || { cat "$tmp/err"; exit 1; }
+test -s "$alice/Chosen.vfo"
+test "$(ph --user alice reg get "$key" CreateFormPath_XPS)" = "sz:$alice/Chosen.vfo"
+test "$(ph --user alice reg get "$key" CreateFormName_XPS)" = "sz:Chosen"
+test "$(ph --user alice reg get "$key" Form1)" = "sz:$alice/Chosen.vfo"
+
+# A cancelled form dialog cancels the job: nothing is written anywhere.
+rm -f "$alice/Chosen.vfo"
+if ph --user alice print "tarvin 6275" "$job" -o "$tmp/cancelled.xps" --ticket "$tmp/create.xml" 2>"$tmp/err"; then
+  echo "a job whose form dialog was cancelled printed"; exit 1
+fi
+grep -q "cancelled by the driver" "$tmp/err" || { cat "$tmp/err"; exit 1; }
+test ! -e "$alice/Chosen.vfo"
+test ! -e "$tmp/cancelled.xps"
+echo ok
