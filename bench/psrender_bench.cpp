@@ -2,14 +2,24 @@
 // remove what an earlier call wrote, write the start commands of the default
 // settings, free) against a bare load and free of the library: the exports
 // should cost less than the load they come with (ratio below 2).
+//
+// One PrintCapabilities completion (load, remove the earlier private
+// capabilities, write them anew for the printer, free) against the same bare
+// load and free: ratio below 3. It runs on a root that printhost makes, with
+// the printer added, since the writer reads the model data of the printer's
+// driver folder.
 #include <common/job_record.h>
 #include <common/oemdev_record.h>
 #include <common/psrender_calls.h>
 
 #include <platform/loader.h>
 #include <platform/print_oem.h>
+#include <platform/root.h>
+#include <platform/spooler.h>
 #include <platform/utf8.h>
 #include <platform/xml_dom.h>
+
+#include "printhost_root.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,5 +83,70 @@ void BM_ProviderCall(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProviderCall);
+
+constexpr char16_t kCapabilities[] =
+    u"<psf:PrintCapabilities xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    u"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    u"version=\"1\"><psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\"/></psf:Feature>"
+    u"</psf:PrintCapabilities>";
+
+// A root with the driver installed and the printer added, made once.
+struct CapsRoot {
+  CapsRoot() : root(BENCH_PRINTHOST) {
+    if (!root.ready || !OpenPrinterW(u"tarvin 6275", printer.put(), nullptr)) return;
+    if (auto dir = platform::driver_dir()) path = (*dir / "psrender.so").u16string();
+  }
+  PrinthostRoot root;
+  UniquePrinter printer;
+  std::u16string path;
+};
+CapsRoot& caps_root() {
+  static CapsRoot r;
+  return r;
+}
+
+void BM_CapsRootLoadAndFree(benchmark::State& state) {
+  if (caps_root().path.empty()) {
+    state.SkipWithError("printhost could not make the root");
+    return;
+  }
+  for (auto _ : state) {
+    UniqueModule library(LoadLibraryW(caps_root().path.c_str()));
+    if (!library) {
+      state.SkipWithError("psrender.so is missing");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_CapsRootLoadAndFree);
+
+void BM_CapabilitiesCall(benchmark::State& state) {
+  if (caps_root().path.empty()) {
+    state.SkipWithError("printhost could not make the root");
+    return;
+  }
+  for (auto _ : state) {
+    auto caps = platform::xml::Document::create();
+    if (!caps.loadXML(kCapabilities)) {
+      state.SkipWithError("the capabilities do not load");
+      return;
+    }
+    UniqueModule library(LoadLibraryW(caps_root().path.c_str()));
+    auto remove = library ? GetProcAddressAs<PFN_DeleteCapabilities>(library.get(), "DeleteCapabilities") : nullptr;
+    auto write = library ? GetProcAddressAs<PFN_OutputPC_StartCommand>(library.get(), "OutputPC_StartCommand")
+                         : nullptr;
+    if (!remove || !write) {
+      state.SkipWithError("psrender.so or its exports are missing");
+      return;
+    }
+    remove(&caps);
+    if (write(&caps, caps_root().printer.get()) != S_OK) {
+      state.SkipWithError("the capabilities were not written");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_CapabilitiesCall);
 
 }  // namespace

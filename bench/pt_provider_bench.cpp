@@ -38,7 +38,10 @@ struct Setup {
     if (!mkdtemp(tmpl.data())) return;
     root = tmpl;
     const std::string printhost = BENCH_PRINTHOST;
-    const std::string quoted = "'" + root.string() + "'";
+    // Built by appending: GCC 12 at -O3 warns falsely about "'" + string.
+    std::string quoted(1, '\'');
+    quoted += root.string();
+    quoted += '\'';
     if (std::system((printhost + " init --root " + quoted + " >/dev/null").c_str()) != 0 ||
         std::system((printhost + " --root " + quoted + " add-printer 'tarvin 6275' >/dev/null").c_str()) != 0)
       return;
@@ -139,5 +142,24 @@ void BM_TicketToSettings(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_TicketToSettings)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Where settings to ticket spends its time: psrender's load and free (which
+// loads uiproc for the default paper, and uiproc devproc), and uiproc's and
+// devproc's alone, each against the same yardstick.
+void BM_LoadAndFree(benchmark::State& state, const char* library) {
+  measure(state, [library](Setup&) {
+    auto dir = platform::driver_dir();
+    if (!dir) return false;
+    UniqueHModule module(LoadLibraryW((*dir / library).u16string().c_str()));
+    return bool(module.get());
+  });
+}
+BENCHMARK_CAPTURE(BM_LoadAndFree, psrender, "psrender.so")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAndFree, uiproc, "uiproc.so")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAndFree, devproc, "devproc.so")->Unit(benchmark::kMillisecond);
 
 }  // namespace

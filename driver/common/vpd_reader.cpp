@@ -5,7 +5,10 @@
 #include <platform/text.h>
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -31,6 +34,17 @@ std::string hex(DWORD v) {
 
 }  // namespace
 
+// The section chain as one walk along it finds it: loaders look up hundreds
+// of sections in one file, and each lookup walking the chain again cost more
+// than reading the sections.
+struct VpdSectionChain {
+  DWORD chain_end = 0;
+  // ASCII-lowered name -> the first header of that name along the chain.
+  std::unordered_map<std::string, DWORD> first;
+  // What a name the walk did not meet gives: 0, or the loop's error.
+  std::optional<Error> not_found;
+};
+
 class VpdReader {
  public:
   UniqueFile file;
@@ -38,6 +52,10 @@ class VpdReader {
   std::vector<std::byte> image;
   bool has_image = false;
   DWORD size = 0;
+  // Built on the first lookup of a whole-file copy, which never changes; a
+  // reader that reads from the file walks the chain on every lookup.
+  mutable std::once_flag chain_once;
+  mutable VpdSectionChain chain;
 
   // Bytes available at offset, clipped to the file; what VPD_ReadData copies.
   DWORD read(void* dst, DWORD count, DWORD offset) const {
@@ -143,21 +161,60 @@ Result<DWORD> VPD_ReadDword(const VpdReader& reader, DWORD offset) {
   return v->get();
 }
 
-Result<DWORD> VPD_FindSection(const VpdReader& reader, std::string_view name) {
+namespace {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Walks the section headers along the chain, calling visit(name, offset) on
+// each until it returns true: that header's offset when it lies before the
+// chain end, else 0. A header that cannot be read or a link at or beyond the
+// chain end ends the walk (0); a chain longer than the headers the file can
+// hold loops (an error). chain_end receives the file's chain end.
+template <class Visit>
+Result<DWORD> walk_section_chain(const VpdReader& reader, DWORD& chain_end, Visit&& visit) {
+  chain_end = 0;
   auto file = VPD_ReadRecord<VpdFileHeader>(reader, 0);
   if (!file) return DWORD{0};  // shorter than a file header: no sections
-  const DWORD chain_end = file->dwChainEnd;
+  chain_end = file->dwChainEnd;
   DWORD at = kVpdFirstSection;
   for (DWORD steps = vpd_max_chain_steps(reader.size, sizeof(VpdSectionHeader)); steps > 0; --steps) {
     auto header = VPD_ReadRecord<VpdSectionHeader>(reader, at);
     if (!header) return DWORD{0};
-    if (platform::iequals_ascii(platform::from_fixed(std::span<const char>(header->szName)), name))
-      return at < chain_end ? at : DWORD{0};
+    if (visit(platform::from_fixed(std::span<const char>(header->szName)), at)) return at < chain_end ? at : DWORD{0};
     const DWORD next = header->dwNext;
     if (next >= chain_end) return DWORD{0};
     at = next;
   }
   return invalid("section chain loops (it passes " + hex(at) + " again)");
+}
+
+}  // namespace
+
+Result<DWORD> VPD_FindSection(const VpdReader& reader, std::string_view name) {
+  if (!reader.has_image) {
+    DWORD chain_end = 0;
+    return walk_section_chain(reader, chain_end, [&](std::string_view header_name, DWORD) {
+      return platform::iequals_ascii(header_name, name);
+    });
+  }
+  std::call_once(reader.chain_once, [&] {
+    VpdSectionChain& chain = reader.chain;
+    auto end = walk_section_chain(reader, chain.chain_end, [&](std::string_view header_name, DWORD at) {
+      chain.first.try_emplace(ascii_lower(header_name), at);
+      return false;
+    });
+    if (!end) chain.not_found = end.error();
+  });
+  const VpdSectionChain& chain = reader.chain;
+  if (auto it = chain.first.find(ascii_lower(name)); it != chain.first.end())
+    return it->second < chain.chain_end ? it->second : DWORD{0};
+  if (chain.not_found) return *chain.not_found;
+  return DWORD{0};
 }
 
 Status vpd_check_chain_offsets(std::vector<DWORD> offsets, const std::string& what) {

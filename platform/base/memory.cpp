@@ -1,6 +1,8 @@
 #include <platform/errors.h>
 #include <platform/memory.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -9,6 +11,8 @@
 #include <unordered_set>
 
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -274,4 +278,19 @@ SIZE_T HeapSize(HANDLE, DWORD, LPCVOID p) {
 
 void SecureZeroMemory(void* p, SIZE_T bytes) {
   if (p && bytes) explicit_bzero(p, bytes);
+}
+
+void platform::prepare_pages_for_writing(void* p, size_t bytes) {
+  if (!p || bytes == 0) return;
+  const long size = sysconf(_SC_PAGESIZE);
+  const uintptr_t page = size > 0 ? static_cast<uintptr_t>(size) : 4096;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t end = from + bytes;
+  const uintptr_t first = from & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+  if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  // A kernel without that request: write each page once, its own value back.
+  for (uintptr_t at = from; at < end; at = (at & ~(page - 1)) + page)
+    std::atomic_ref<unsigned char>(*reinterpret_cast<unsigned char*>(at)).fetch_or(0, std::memory_order_relaxed);
 }

@@ -379,19 +379,55 @@ TEST(VpdReader, SectionChainThatLoopsIsAnError) {
   EXPECT_FALSE(VPD_FindSection(*reader2.get(), "Third"));
 }
 
+// Sections without items after what w holds, one per name, unchained: the
+// caller links them. Their offsets in order.
+std::vector<uint32_t> append_empty_sections(ImageWriter& w, std::initializer_list<std::string_view> names) {
+  std::vector<uint32_t> at;
+  for (std::string_view name : names) {
+    at.push_back(w.zeros(sizeof(VpdSectionHeader) + sizeof(VpdSectionInfo)));
+    VpdSectionHeader h{};
+    std::memcpy(h.szName, name.data(), name.size());
+    w.patch(at.back(), h);
+  }
+  return at;
+}
+
+// Two sections of one name (case aside): the first along the chain is the
+// one, wherever the file holds it, and every lookup of one reader agrees.
+TEST(VpdReader, FirstSectionOfANameAlongTheChainWins) {
+  ImageWriter w;
+  w.bytes = text_section_file("First", {{"A", u"a"}});
+  const auto at = append_empty_sections(w, {"twin", "TWIN"});
+  const uint32_t end = w.size();
+  store_le<uint32_t>(w.bytes.data() + 4, end);
+  store_le<uint32_t>(w.bytes.data() + 8 + 48, at[1]);   // First -> TWIN
+  store_le<uint32_t>(w.bytes.data() + at[1] + 48, at[0]);  // TWIN -> twin (back)
+  store_le<uint32_t>(w.bytes.data() + at[0] + 48, end);
+  testing_support::TempRoot root;
+  const auto path = root.path() / "twins.VPD";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.bytes.data()), w.size());
+  for (DWORD mode : {kVpdWholeFile, kVpdReadFromFile}) {
+    SCOPED_TRACE(mode);
+    auto reader = VPD_OpenFile(path.u16string(), mode);
+    ASSERT_TRUE(reader);
+    const VpdReader& r = *reader->get();
+    constexpr DWORD kError = 0xFFFFFFFF;
+    EXPECT_EQ(VPD_FindSection(r, "Missing").value_or(kError), 0u);
+    EXPECT_EQ(VPD_FindSection(r, "Twin").value_or(kError), at[1]);
+    EXPECT_EQ(VPD_FindSection(r, "twin").value_or(kError), at[1]);
+    EXPECT_EQ(VPD_FindSection(r, "FIRST").value_or(kError), 8u);
+    EXPECT_EQ(VPD_FindSection(r, "Twin ").value_or(kError), 0u);
+    EXPECT_EQ(VPD_FindSection(r, "Twi").value_or(kError), 0u);
+  }
+}
+
 // Links may point back: a chain that jumps back to an earlier record and
 // then ends is a legal one.
 TEST(VpdReader, ChainsThatJumpBackAndEndAreRead) {
   // Sections laid out First, Second, Third and chained First -> Third -> Second.
   ImageWriter w;
   w.bytes = text_section_file("First", {{"A", u"a"}});
-  uint32_t at[2];
-  for (int i = 0; i < 2; ++i) {
-    at[i] = w.zeros(sizeof(VpdSectionHeader) + sizeof(VpdSectionInfo));
-    VpdSectionHeader h{};
-    std::memcpy(h.szName, i == 0 ? "Second" : "Third", i == 0 ? 6 : 5);
-    w.patch(at[i], h);
-  }
+  const auto at = append_empty_sections(w, {"Second", "Third"});
   const uint32_t second = at[0], third = at[1];
   const uint32_t end = w.size();
   store_le<uint32_t>(w.bytes.data() + 4, end);                 // the chain ends at the end of the file

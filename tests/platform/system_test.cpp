@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <span>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -121,6 +123,21 @@ TEST(Memory, MoveableBlocksKeepTheirHandleWhenTheyGrow) {
   HLOCAL l = LocalAlloc(LPTR, 16);
   EXPECT_EQ(GlobalFree(l), l);  // not a global block
   EXPECT_EQ(LocalFree(l), nullptr);
+}
+
+// Static tables and heap blocks alike keep every byte, over page boundaries
+// and from unaligned starts.
+unsigned char g_table[3 * 4096 + 100];
+
+TEST(Memory, PreparingPagesForWritingChangesNoByte) {
+  std::vector<unsigned char> heap(2 * 4096 + 7);
+  for (std::span<unsigned char> bytes : {std::span<unsigned char>(g_table), std::span<unsigned char>(heap)}) {
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+    platform::prepare_pages_for_writing(bytes.data() + 3, bytes.size() - 3);
+    platform::prepare_pages_for_writing(nullptr, 10);
+    platform::prepare_pages_for_writing(bytes.data(), 0);
+    for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], static_cast<unsigned char>(i * 7 + 1)) << i;
+  }
 }
 
 // A private heap takes every block still allocated from it when it goes (the

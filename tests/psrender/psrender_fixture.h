@@ -11,6 +11,7 @@
 #include <platform/print_oem.h>
 
 #include "support/temp_root.h"
+#include "support/test_printer.h"
 
 #include <platform/com.h>
 #include <platform/comptr.h>
@@ -80,6 +81,22 @@ struct Recorder {
     return s;
   }
 };
+
+// A test printer named name in the root, opened with every access right.
+inline void install_and_open_printer(const char16_t* name, UniquePrinter& printer) {
+  ASSERT_NO_FATAL_FAILURE(testing_support::install_test_printer(name));
+  HANDLE raw = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &raw, &admin));
+  printer = UniquePrinter(raw);
+}
+
+// Compares text with a golden file; PRINTHOST_UPDATE_GOLDEN=1 writes it.
+inline void expect_golden_text(const std::string& text, const fs::path& file) {
+  if (std::getenv("PRINTHOST_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << text;
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {})) << file;
+}
 
 // The compiled model's tables in this process, freed at the end of the test.
 class LoadedModel : public testing_support::RootTest {

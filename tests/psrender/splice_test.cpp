@@ -160,7 +160,8 @@ TEST_F(PsrenderSplice, RemovalKeysFollowTheFlags) {
   EXPECT_EQ(keys(1), "zq:JobName\"2 ");
   EXPECT_EQ(keys(3),
             "zq:JobName\"2 zq:JobUserAuthentication\"1 zq:JobAuthUser\"2 zq:JobAuthPassword\"2 "
-            "zq:JobAuthServerType\"1 zq:JobAuthServer\"2 ");
+            "zq:JobAuthServerType\"1 zq:JobAuthServer\"2 zq:JobInterimControlCount\"2 zq:JobInterimControl\"2 "
+            "zq:JobInterimAnswer\"2 zq:JobInterimScreen\"2 ");
   EXPECT_EQ(keys(0x09), "zq:JobName\"2 zq:JobOutputMethod\"1 zq:JobSecureUser\"2 zq:JobSecurePassword\"2 ");
   EXPECT_EQ(keys(0x11), "zq:DriverJobId\"2 zq:JobName\"2 ");
 }

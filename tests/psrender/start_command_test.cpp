@@ -55,11 +55,7 @@ struct RowSetup {
 class StartCommand : public testing_support::RootTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(testing_support::install_test_printer(kPrinter));
-    HANDLE raw = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &raw, &admin));
-    printer_ = UniquePrinter(raw);
+    ASSERT_NO_FATAL_FAILURE(install_and_open_printer(kPrinter, printer_));
     auto reader = VPD_OpenFile(folder_of(root_.driver_dir()) + u"devproc.VPD", kVpdWholeFile);
     ASSERT_TRUE(reader);
     model_ = BuildModelInfo(*reader->get());
@@ -154,12 +150,6 @@ class StartCommand : public testing_support::RootTest {
     for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it)
       out += (*it)[2].str() + ": " + (*it)[1].str() + "\n";
     return out;
-  }
-
-  static void expect_golden_text(const std::string& text, const fs::path& file) {
-    if (std::getenv("PRINTHOST_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << text;
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {})) << file;
   }
 
   UniquePrinter printer_;

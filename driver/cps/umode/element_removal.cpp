@@ -1,5 +1,7 @@
 #include "element_removal.h"
 
+#include "caps_writer.h"
+
 #include "psrender_state.h"
 #include "ticket_text.h"
 #include "value_text.h"
@@ -21,12 +23,11 @@ bool begins(std::string_view s, std::string_view prefix) { return s.substr(0, pr
 constexpr int64_t kDefaultEditLines = 20;
 constexpr size_t kRemovalTextBytes = 1024;
 
-// The model's number of edit lines ("PPS_LVEditLines"), 20 when it is 0 or
-// the model does not say.
+// The model's number of edit lines, 20 when it is 0 or the model does not
+// say.
 int64_t edit_line_count(const CModelData& model) {
-  const char* text = nullptr;
-  if (FAILED(model.GetFeatureSetting("PPS_LVEditLines", &text)) || !text) return kDefaultEditLines;
-  const uint32_t n = LeadingDecimal(text);
+  uint32_t n = 0;
+  GetEditLineCount(model, &n);
   return n == 0 ? kDefaultEditLines : n;
 }
 

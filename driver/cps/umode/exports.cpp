@@ -1,5 +1,5 @@
-// psrender's entry point and its ticket procedures; the capabilities writer
-// joins with its sources.
+// psrender's entry point, its ticket procedures and the capabilities writer.
+#include "caps_writer.h"
 #include "element_removal.h"
 #include "psrender_state.h"
 #include "start_command.h"
@@ -63,6 +63,11 @@ DRIVER_EXPORT HRESULT OutputPJL_WPFDocEvent(platform::xml::Document* ticket, DEV
   return WriteJobEventCommands(ticket, context, flags);
 }
 
+DRIVER_EXPORT HRESULT OutputPC_StartCommand(platform::xml::Document* capabilities, HANDLE printer) {
+  return WriteCapabilities(capabilities, printer);
+}
+
+static_assert(std::is_same_v<decltype(&OutputPC_StartCommand), PFN_OutputPC_StartCommand>);
 static_assert(std::is_same_v<decltype(&OutputPJL_StartCommand), PFN_OutputPJL_StartCommand>);
 static_assert(std::is_same_v<decltype(&OutputPJL_WPFDocEvent), PFN_OutputPJL_WPFDocEvent>);
 static_assert(std::is_same_v<decltype(&DeletePrintTicket), PFN_DeletePrintTicket>);

@@ -52,6 +52,7 @@ void EndJobCall() {
   g_call.devoption.reset();
   g_call.registry_credentials = false;
   g_call.preset = nullptr;
+  g_call.per_page = nullptr;
 }
 
 const ColorPresetEntry* FindActivePreset(int32_t color_match) {

@@ -27,6 +27,9 @@ struct JobCallState {
   // outside a call (the values then read the printer's own).
   std::optional<DevOption> devoption;
   const ColorPresetEntry* preset = nullptr;
+  // The job's per-page settings. No part of this system builds them for a
+  // job, so a call starts and ends without them.
+  const struct PerPageList* per_page = nullptr;
 };
 
 JobCallState& job_call();

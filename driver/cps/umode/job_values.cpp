@@ -1,5 +1,8 @@
 #include "job_values.h"
 
+#include "stamp_values.h"
+#include "value_put.h"
+
 #include "job_call.h"
 #include "job_identity.h"
 #include "psrender_state.h"
@@ -23,36 +26,7 @@
 
 namespace {
 
-const ModelInfo* model() { return psrender_state().model.get(); }
-const OEMDEV* dev(const ValueRequest& rq) { return context_oemdev(rq.context); }
-const OEMPDEV* job(const ValueRequest& rq) {
-  return rq.context ? static_cast<const OEMPDEV*>(rq.context->pdevOEM) : nullptr;
-}
-HANDLE printer(const ValueRequest& rq) { return rq.context ? rq.context->hPrinter : nullptr; }
-
-template <size_t N>
-std::u16string wide_field(const Le<char16_t> (&field)[N]) {
-  std::u16string s;
-  for (const auto& c : field) {
-    if (c.get() == 0) break;
-    s.push_back(c.get());
-  }
-  return s;
-}
-template <size_t N>
-std::string_view text_field(const char (&field)[N]) {
-  return {field, strnlen(field, N)};
-}
-
-int put_model(const ValueRequest& rq, std::string& out, std::string_view text) {
-  out = PutValueText(text, rq.utf8, rq.limit, ValueOrigin::Model);
-  return 1;
-}
-int put_number(const ValueRequest& rq, std::string& out, long long v) { return put_model(rq, out, std::to_string(v)); }
-int put_job_text(const ValueRequest& rq, std::string& out, std::u16string_view text) {
-  out = PutWideValueText(text, rq.utf8, rq.limit, ValueOrigin::Job);
-  return 1;
-}
+using namespace value_put;
 
 // --- the job and the user ---------------------------------------------------
 
@@ -278,18 +252,6 @@ int put_media_width(const ValueRequest& rq, std::string& out) { return put_media
 int put_media_height(const ValueRequest& rq, std::string& out) { return put_media_size(rq, out, false); }
 
 // --- trays and media ----------------------------------------------------------
-
-template <class Row>
-const Row* find_option(const Row* table, int32_t value) {
-  for (const Row& row : table_rows(table))
-    if (row.head.nValue == value) return &row;
-  return nullptr;
-}
-template <class Row>
-std::string_view option_text(const Row* table, int32_t value) {
-  const Row* row = find_option(table, value);
-  return row ? text_field(row->szText) : std::string_view();
-}
 
 // The media of a tray: the automatic tray's own entry, another tray's
 // PTInfoEach entry, nothing for a tray without one.
@@ -634,7 +596,7 @@ bool is_user_defined(int32_t id) { return id == 256 || (id & 0x1000) || (id >= 5
 const ValueName* FindValueName(std::string_view name) {
   for (const auto& v : kValueNames)
     if (v.name == name) return &v;
-  return nullptr;
+  return FindStampValueName(name);
 }
 
 int GetModelFeatureFlag(const ModelInfo* m, int index) {

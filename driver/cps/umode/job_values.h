@@ -26,6 +26,8 @@ struct ValueRequest {
   // The value is enciphered before it is written: a secret goes to the
   // cipher exactly as stored, not made inert.
   bool enciphered = false;
+  // The placeholder's name as written (a name may carry a suffix).
+  std::string_view name = {};
 };
 
 enum class ValueForm { Settings, Api };
@@ -37,7 +39,8 @@ struct ValueName {
   ValueForm form;
   ValueFormatter put;
 };
-// The value of that exact name, or null.
+// The value of that name, or null: the exact name, or a name that carries
+// a numeric suffix ("PPSIndex7").
 const ValueName* FindValueName(std::string_view name);
 
 // Model switches by index: 0 BookletPrint, 1 ImageShiftPrint, 2 FCoverPrint,

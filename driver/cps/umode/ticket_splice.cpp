@@ -39,8 +39,11 @@ bool begins_after_blanks(std::string_view s, std::string_view prefix) {
 }
 
 struct Patterns {
-  std::string root = ExpandNamespacePlaceholdersUtf8("<%s{NS(mspsf)}PrintTicket");
-  std::string closing_root = ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}PrintTicket");
+  explicit Patterns(std::string_view root_name = "PrintTicket")
+      : root(ExpandNamespacePlaceholdersUtf8("<%s{NS(mspsf)}" + std::string(root_name))),
+        closing_root(ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}" + std::string(root_name))) {}
+  std::string root;
+  std::string closing_root;
 };
 
 // A root written as an empty element is opened: its "/" goes.
@@ -161,9 +164,13 @@ Result<std::vector<RemovalKey>> CollectRemovalKeys(uint32_t flags) {
 }
 
 HRESULT SpliceTicketHead(const platform::xml::Document& ticket, IStream* out) {
+  return SpliceDocumentHead(ticket, out, "PrintTicket");
+}
+
+HRESULT SpliceDocumentHead(const platform::xml::Document& ticket, IStream* out, std::string_view root_name) {
   auto text = ReadTicketText(ticket);
   if (!text) return text.error().code;
-  const Patterns p;
+  const Patterns p(root_name);
   std::vector<Tag> kept;
   for (Tag& tag : split_tags(*text)) {
     if (begins_after_blanks(tag.text, p.closing_root)) break;

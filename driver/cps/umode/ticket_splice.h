@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr size_t kMaxTicketTextBytes = 16u << 20;
@@ -44,4 +45,7 @@ Result<std::vector<RemovalKey>> CollectRemovalKeys(uint32_t flags);
 // from its start; S_OK, or the failure that kept them from writing (the
 // ticket then stays as it was).
 HRESULT SpliceTicketHead(const platform::xml::Document& ticket, IStream* out);
+// The same for a document whose root element is root_name
+// ("PrintCapabilities").
+HRESULT SpliceDocumentHead(const platform::xml::Document& doc, IStream* out, std::string_view root_name);
 HRESULT SpliceTicketHeadWithRemoval(const platform::xml::Document& ticket, IStream* out, uint32_t flags);

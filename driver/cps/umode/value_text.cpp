@@ -205,7 +205,7 @@ PlaceholderValue ExpandValuePlaceholder(const DEVOBJ* context, void* reserved, s
                                            : CipherSwitch::None;
   // Compared as unsigned numbers: a negative maxlen means the whole buffer.
   const size_t limit = std::min<size_t>(static_cast<uint32_t>(maxlen), buffer_size);
-  const ValueRequest rq{context, reserved, api, utf8, limit, pv.cipher != CipherSwitch::None};
+  const ValueRequest rq{context, reserved, api, utf8, limit, pv.cipher != CipherSwitch::None, name};
   if (const ValueName* v = FindValueName(name)) {
     if ((v->form == ValueForm::Api) != api) {
       pv.result = 0;

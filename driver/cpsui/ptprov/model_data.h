@@ -131,6 +131,11 @@ class CModelData {
   HRESULT GetOptionPTName(const char* section, const char* keyword, const char** pt_name) const;
   HRESULT GetParamRange(const char* keyword, int32_t type, ParamRange* range, int32_t* found,
                         const char* parameter_name) const;
+  // A parameter's stored default, minimum and maximum in the units the
+  // capabilities give (the same conversions as GetParamRange, by name
+  // alone). S_OK with *found 0 and the range untouched when the model data
+  // has no whole record of that name.
+  HRESULT GetNumericRange(const char* name, ParamRange* range, int32_t* found) const;
   HRESULT WriteFilterControls(CXDPrintSchemaDoc* doc) const;
   HRESULT GetSeparatorPageSettings(std::vector<SeparatorPageSetting>* settings);
   HRESULT GetSeparatorPagePos(const char** position) const;

@@ -143,6 +143,20 @@ HRESULT CModelData::GetParamRange(const char* keyword, int32_t type, ParamRange*
   return S_OK;
 }
 
+HRESULT CModelData::GetNumericRange(const char* name, ParamRange* range, int32_t* found) const {
+  if (!name || !name[0] || !range) return E_INVALIDARG;
+  if (found) *found = 0;
+  if (!pReader.get()) return S_OK;
+  const VpdReader& file = *pReader.get();
+  auto section = vpd_find_section(file, name);
+  if (!section || !*section || (*section)->offset > std::numeric_limits<DWORD>::max() - kVpdRangeAt) return S_OK;
+  const auto rule = VPD_ReadRecord<VpdRangeRecord>(file, (*section)->offset + kVpdRangeAt);
+  if (!rule) return S_OK;
+  *range = convert_range(name, nullptr, rule->nDefault.get(), rule->nMin.get(), rule->nMax.get());
+  if (found) *found = 1;
+  return S_OK;
+}
+
 HRESULT CModelData::WriteFilterControls(CXDPrintSchemaDoc* doc) const {
   if (!doc) return E_INVALIDARG;
   if (vecFeatureSetting.empty()) return E_FAIL;

@@ -1,8 +1,9 @@
 // CUIPlugIn: the object the PostScript UI host talks to for everything but
 // PrintTickets. It answers the plug-in's signature and version, the private
 // record's size, default, conversion and merge, the device capabilities from
-// the model tables, the colour profile, the property sheets, the printer and
-// driver events, and the document events (the job start of both print paths).
+// the model tables, the colour profile, the property sheets, the printer
+// and driver events, and the document events (the job start of both print
+// paths).
 #pragma once
 
 #include <platform/com_object.h>

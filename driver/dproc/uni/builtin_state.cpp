@@ -15,7 +15,12 @@
 #include <common/devoption_record.h>
 #include <common/oemdev_record.h>
 
+#include <platform/memory.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -51,6 +56,30 @@ std::vector<std::span<std::byte>> table_bytes() {
   return out;
 }
 
+// The tables are the library's own data, mapped from its file and copied
+// page by page on first write. A page read before it is written costs a
+// fault to map it, another to copy it and a TLB shootdown, on every load;
+// asking for all of them at once, before anything reads them, costs far less.
+// Tables that lie back to back (gaps of padding only) are asked for together.
+void prepare_tables_for_writing(const std::vector<std::span<std::byte>>& tables) {
+  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+  for (const auto& t : tables) {
+    const auto at = reinterpret_cast<uintptr_t>(t.data());
+    if (!t.empty()) ranges.emplace_back(at, at + t.size());
+  }
+  std::sort(ranges.begin(), ranges.end());
+  constexpr uintptr_t kPadding = 64;
+  auto prepare = [](uintptr_t begin, uintptr_t end) {
+    platform::prepare_pages_for_writing(reinterpret_cast<void*>(begin), end - begin);
+  };
+  for (size_t i = 0; i < ranges.size();) {
+    auto [begin, end] = ranges[i];
+    for (++i; i < ranges.size() && ranges[i].first <= end + kPadding; ++i)
+      end = std::max(end, ranges[i].second);
+    prepare(begin, end);
+  }
+}
+
 std::vector<std::vector<std::byte>>& kept() {
   static std::vector<std::vector<std::byte>> copies;
   return copies;
@@ -61,7 +90,9 @@ std::vector<std::vector<std::byte>>& kept() {
 void keep_builtin_state() {
   auto& copies = kept();
   if (!copies.empty()) return;
-  for (auto bytes : table_bytes()) copies.emplace_back(bytes.begin(), bytes.end());
+  const auto tables = table_bytes();
+  prepare_tables_for_writing(tables);
+  for (auto bytes : tables) copies.emplace_back(bytes.begin(), bytes.end());
 }
 
 void restore_builtin_state() {

@@ -49,3 +49,13 @@ SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID p);
 
 // memset that the compiler may not drop: for buffers that held secrets.
 void SecureZeroMemory(void* p, SIZE_T bytes);
+
+namespace platform {
+
+// Makes every page of [p, p + bytes) present and the process's own, without
+// changing a byte, in one request rather than one fault per page: for a
+// library's static tables that its start-up rewrites on every load. The
+// memory must be writable.
+void prepare_pages_for_writing(void* p, size_t bytes);
+
+}  // namespace platform

@@ -57,8 +57,8 @@ struct Fake {
   DeviceEncryption encryption;
   std::vector<std::string> journal;
   HMODULE imageres = nullptr;
-  BOOL fill_host_charge = FALSE;
   JobDevice device;
+  BOOL fill_host_charge = FALSE;
 };
 
 // A program the test cannot reach by calls (printhost) is scripted through
