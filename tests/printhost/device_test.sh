@@ -6,10 +6,8 @@
 set -euo pipefail
 printhost=$1
 fixtures=$(cd "$(dirname "$0")/../fixtures/usbstatus" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export PRINTHOST_ROOT=$tmp/root
-"$printhost" init >/dev/null
+source "$(dirname "$0")/fresh_root.sh"
+fresh_root
 "$printhost" add-printer "tarvin 6275" >/dev/null
 "$printhost" add-printer "Office" --address 10.0.0.5 >/dev/null
 

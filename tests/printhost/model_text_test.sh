@@ -6,10 +6,8 @@
 # data, imageres and devproc.
 set -euo pipefail
 printhost=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export PRINTHOST_ROOT=$tmp/root
-"$printhost" init >/dev/null
+source "$(dirname "$0")/fresh_root.sh"
+fresh_root
 
 test "$("$printhost" model-text Property_1 Prop_Basic)" = "Basic"
 test "$("$printhost" model-text property_4 prop_watermarksforms)" = "Stamp/Composition"

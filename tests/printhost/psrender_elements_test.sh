@@ -9,10 +9,8 @@
 set -euo pipefail
 printhost=$1
 fixtures=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export PRINTHOST_ROOT=$tmp/root
-"$printhost" init >/dev/null
+source "$(dirname "$0")/fresh_root.sh"
+fresh_root
 P="tarvin 6275"
 "$printhost" add-printer "$P" >/dev/null
 

@@ -8,10 +8,8 @@ set -euo pipefail
 printhost=$1
 model_golden=$2
 goldens=$3
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export PRINTHOST_ROOT=$tmp/root
-"$printhost" init >/dev/null
+source "$(dirname "$0")/fresh_root.sh"
+fresh_root
 "$printhost" add-printer "tarvin 6275" >/dev/null
 
 "$printhost" settings show "tarvin 6275" | diff "$goldens/show_en-US.txt" -

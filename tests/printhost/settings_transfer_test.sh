@@ -8,10 +8,8 @@
 # administrator.
 set -euo pipefail
 printhost=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export PRINTHOST_ROOT=$tmp/root
-"$printhost" init >/dev/null
+source "$(dirname "$0")/fresh_root.sh"
+fresh_root
 "$printhost" add-printer P1 >/dev/null
 "$printhost" add-printer P2 >/dev/null
 

@@ -7,10 +7,8 @@
 set -euo pipefail
 printhost=$1
 fake_uiproc=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export PRINTHOST_ROOT=$tmp/root
-"$printhost" init >/dev/null
+source "$(dirname "$0")/fresh_root.sh"
+fresh_root
 "$printhost" add-printer "tarvin 6275" >/dev/null
 driver=$PRINTHOST_ROOT/spool/drivers/x64/3
 
