@@ -2,7 +2,8 @@
 # The job-ticket writer's elements in what printhost ticket and printhost
 # capabilities give for the default settings and for settings files brought
 # in with printhost settings import (stamps, copy protection, secure print),
-# pinned by golden files; a ticket converted back with --apply and asked for
+# and for a machine with user authentication whose user's credentials came
+# in with printhost settings personal, pinned by golden files; a ticket converted back with --apply and asked for
 # again, and a capabilities document, hold each private element once.
 #
 # PRINTHOST_UPDATE_GOLDEN=1 writes the results as the new golden files.
@@ -102,3 +103,36 @@ import_row() {
 import_row stamps 's/^DateTimePageNo.bDateTime=0\r$/DateTimePageNo.bDateTime=1\r/; s/^bHeadFooter=0\r$/bHeadFooter=1\r/; s/^bNumbering=0\r$/bNumbering=1\r/'
 import_row copy_protection 's/^bCopyProtect=0\r$/bCopyProtect=1\r/; s/^nStampType=0\r$/nStampType=2\r/; s/^bTimeDate=0\r$/bTimeDate=1\r/; s/^nTimeFormat=0\r$/nTimeFormat=1\r/; s/^bSerialNo=0\r$/bSerialNo=1\r/'
 import_row secure_print 's/^nOutputMethod=0\r$/nOutputMethod=3\r/'
+
+# Authentication with stored credentials: the machine authenticates users and
+# tracks departments (DevOption feature rows 10 and 11 on), and the user's
+# credentials come from a personal-information file. The ticket carries them
+# with the passwords enciphered only; the capabilities follow the machine.
+devoption() {
+  python3 - <<'PY'
+b = bytearray(972)
+b[692:696] = (13).to_bytes(4, "little")
+b[696 + 4 * 10:700 + 4 * 10] = (1).to_bytes(4, "little")
+b[696 + 4 * 11:700 + 4 * 11] = (1).to_bytes(4, "little")
+print(b.hex())
+PY
+}
+"$printhost" data set "$P" "DevOption=binary:$(devoption)" >/dev/null
+printf '[PersonalInfo]\r\nZQUserName=alice\r\nZQUserKey=Pw-Plain-7261\r\nZQSectionName=Sales\r\nZQSectionKey=80417263\r\nServerSetting=2\r\n' \
+  >"$tmp/personal.ini"
+"$printhost" settings personal "$P" "$tmp/personal.ini"
+"$printhost" ticket "$P" >"$tmp/credentials.xml"
+"$printhost" capabilities "$P" >"$tmp/credentials_caps.xml"
+for plain in Pw-Plain-7261 80417263; do
+  if grep -q "$plain" "$tmp/credentials.xml" "$tmp/credentials_caps.xml"; then
+    echo "the plain password $plain is in the ticket"; exit 1
+  fi
+done
+python3 "$tmp/elements.py" ticket "$tmp/credentials.xml" >"$tmp/credentials.elements"
+python3 "$tmp/elements.py" caps "$tmp/credentials_caps.xml" >"$tmp/credentials_caps.elements"
+if [ -n "${PRINTHOST_UPDATE_GOLDEN:-}" ]; then
+  cp "$tmp/credentials.elements" "$fixtures/stored_credentials.elements"
+  cp "$tmp/credentials_caps.elements" "$fixtures/stored_credentials_capabilities.elements"
+fi
+diff "$fixtures/stored_credentials.elements" "$tmp/credentials.elements"
+diff "$fixtures/stored_credentials_capabilities.elements" "$tmp/credentials_caps.elements"

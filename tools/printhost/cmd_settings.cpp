@@ -4,7 +4,9 @@
 // DeviceCapabilitiesW, which the driver's UI plug-in answers); --defaults
 // shows the record uiproc's DEVMODE procedures reset to.
 // printhost settings export|import|default PRINTER FILE: the settings file
-// entry points of uiproc, called as a set-up tool calls them.
+// entry points of uiproc, called as a set-up tool calls them; settings
+// personal|fix PRINTER FILE: its INI imports of a user's personal
+// information and of the printer's fixed settings.
 #include "commands.h"
 #include "settings_show.h"
 
@@ -106,12 +108,27 @@ std::string public_lines(const DEVMODEW& dm) {
 using SettingCallFn = int (*)(LPCSTR, LPCSTR);
 using SettingMessageFn = LPCSTR (*)(int);
 
-// settings export|import|default PRINTER FILE through uiproc's exports, which
-// take ANSI names; a failure prints the code and its text and exits with it.
-int run_setting_transfer(const std::string& verb, const std::string& printer, const std::string& file) {
-  const char* export_name = verb == "export"   ? "SPRINST_SettingExport"
-                            : verb == "import" ? "SPRINST_SettingImport"
-                                               : "SPRINST_DefaultSetting";
+struct SettingVerb {
+  const char* verb;
+  const char* export_name;
+};
+constexpr SettingVerb kSettingVerbs[] = {{"export", "SPRINST_SettingExport"},
+                                         {"import", "SPRINST_SettingImport"},
+                                         {"default", "SPRINST_DefaultSetting"},
+                                         {"personal", "SPRINST_PersonalInfoImport"},
+                                         {"fix", "SPRINST_FixSetting"}};
+
+const SettingVerb* setting_verb(const std::string& verb) {
+  for (const SettingVerb& v : kSettingVerbs)
+    if (verb == v.verb) return &v;
+  return nullptr;
+}
+
+// settings VERB PRINTER FILE through uiproc's exports, which take ANSI
+// names; a failure prints the code and its text and exits with it.
+int run_setting_transfer(const SettingVerb& setting, const std::string& printer, const std::string& file) {
+  const std::string verb = setting.verb;
+  const char* export_name = setting.export_name;
   std::u16string wide_printer, wide_file;
   if (!platform::utf8_to_utf16_strict(printer, wide_printer) || !platform::utf8_to_utf16_strict(file, wide_file))
     return fail("the arguments are not UTF-8");
@@ -141,11 +158,11 @@ int run_setting_transfer(const std::string& verb, const std::string& printer, co
 }
 
 int run_settings(const Args& args) {
-  if (args.positional.size() == 3 && (args.positional[0] == "export" || args.positional[0] == "import" ||
-                                      args.positional[0] == "default"))
-    return run_setting_transfer(args.positional[0], args.positional[1], args.positional[2]);
+  if (args.positional.size() == 3)
+    if (const SettingVerb* verb = setting_verb(args.positional[0]))
+      return run_setting_transfer(*verb, args.positional[1], args.positional[2]);
   if (args.positional.size() != 2 || args.positional[0] != "show")
-    return fail("usage: settings show PRINTER [--defaults] | settings export|import|default PRINTER FILE");
+    return fail("usage: settings show PRINTER [--defaults] | settings export|import|default|personal|fix PRINTER FILE");
   int rc = 0;
   auto p = open_printer(args.positional[1], &rc);
   if (!p) return rc;
@@ -270,10 +287,12 @@ int show_settings(std::span<const std::byte> devmode) {
   return std::cout ? 0 : 1;
 }
 
-PRINTHOST_COMMAND("settings", "show PRINTER [--defaults] | export|import|default PRINTER FILE",
+PRINTHOST_COMMAND("settings", "show PRINTER [--defaults] | export|import|default|personal|fix PRINTER FILE",
                   "the settings record the user is given (--defaults: the driver's defaults) as field = value "
                   "lines; a settings file exported from, imported into or stored as the default data of the "
-                  "printer through uiproc (on failure: the code and its text, exit status the code)",
+                  "printer through uiproc; an INI file of the user's personal information ([PersonalInfo]) or "
+                  "of the printer's fixed settings ([FixSetting]) brought in (on failure: the code and its "
+                  "text, exit status the code)",
                   {}, run_settings);
 PRINTHOST_COMMAND("device-caps", "PRINTER DC_NAME", "a device capability of the printer: the count, then the list",
                   {}, run_device_caps);

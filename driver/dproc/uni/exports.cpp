@@ -4,6 +4,7 @@
 #include "disp_string_single.h"
 #include "message_tables.h"
 #include "module_startup.h"
+#include "personal_info_import.h"
 #include "resource_libraries.h"
 #include "setting_entry_points.h"
 #include "uiproc_tables.h"
@@ -141,6 +142,14 @@ DRIVER_EXPORT int SPRINST_SettingImport(LPCSTR printer_name, LPCSTR path) {
 
 DRIVER_EXPORT int SPRINST_DefaultSetting(LPCSTR printer_name, LPCSTR path) {
   return setting_call(printer_name, path, DefaultSetting);
+}
+
+DRIVER_EXPORT int SPRINST_PersonalInfoImport(LPCSTR printer_name, LPCSTR path) {
+  return setting_call(printer_name, path, PersonalInfoImport);
+}
+
+DRIVER_EXPORT int SPRINST_FixSetting(LPCSTR printer_name, LPCSTR path) {
+  return setting_call(printer_name, path, FixSetting);
 }
 
 // The text of a settings export or import result; never null.

@@ -87,3 +87,9 @@ void EditRule_LoadAll(const VpdReader& reader);
 void EditRule_FreeAll();
 // The rule of the first row with that control id, or null.
 const VpdEditRuleData* EditRule_Find(int32_t control_id);
+// Non-zero when the rule of that name (ignoring case) accepts the text as a
+// field would on confirming: its character classes, then its length limit
+// (the smaller of the rule's and max_chars, in characters or ANSI bytes by
+// its kind) and minimum. A name without a rule, or a rule never checked,
+// accepts every text.
+int EditRule_ValidateByName(const char* name, const char16_t* text, int max_chars);

@@ -99,21 +99,13 @@ const SettingLine* find_line(const SettingDoc& doc, std::u16string_view section,
 
 void parse_into(SettingDoc& doc, std::u16string_view text) {
   SettingSection* current = nullptr;
-  for (size_t start = 0; start <= text.size();) {
-    size_t end = text.find(kLineEnd, start);
-    const bool last = end == std::u16string_view::npos;
-    if (last) end = text.size();
-    // A text that ends with CR LF has no empty line after it.
-    if (last && start == text.size() && start > 0) break;
-    const std::u16string_view line = text.substr(start, end - start);
+  for (const std::u16string_view line : split_crlf_lines(text)) {
     if (const auto name = header_name(line)) {
       current = &append_section(doc, *name);
     } else {
       if (!current) current = &append_section(doc, u"");
       append_line(*current, make_line(line));
     }
-    if (last) break;
-    start = end + kLineEnd.size();
   }
 }
 
@@ -217,7 +209,9 @@ std::optional<int32_t> parse_decimal(std::u16string_view text) {
   return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-std::optional<std::vector<std::byte>> read_whole(LPCWSTR path) {
+}  // namespace
+
+std::optional<std::vector<std::byte>> read_whole_file(LPCWSTR path) {
   const HANDLE opened =
       CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -242,7 +236,20 @@ std::optional<std::vector<std::byte>> read_whole(LPCWSTR path) {
   return bytes;
 }
 
-}  // namespace
+std::vector<std::u16string_view> split_crlf_lines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(kLineEnd, start);
+    const bool last = end == std::u16string_view::npos;
+    if (last) end = text.size();
+    // A text that ends with CR LF has no empty line after it.
+    if (last && start == text.size() && start > 0) break;
+    lines.push_back(text.substr(start, end - start));
+    if (last) break;
+    start = end + kLineEnd.size();
+  }
+  return lines;
+}
 
 SettingDoc* SetDoc_Create() {
   return win32_guard([]() -> SettingDoc* { return std::make_unique<SettingDoc>().release(); });
@@ -268,7 +275,7 @@ SettingDoc* SetDoc_LoadFile(LPCWSTR path) {
     return nullptr;
   }
   return win32_guard([&]() -> SettingDoc* {
-    const auto bytes = read_whole(path);
+    const auto bytes = read_whole_file(path);
     if (!bytes) return nullptr;
     std::string_view utf8(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (utf8.size() >= 3 && std::memcmp(utf8.data(), kByteOrderMark, 3) == 0) utf8.remove_prefix(3);

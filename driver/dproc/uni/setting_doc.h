@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct SettingLine {
   std::u16string text;  // the line as read (without CR LF) or as built by a set operation
@@ -48,6 +50,13 @@ constexpr size_t kSettingKeyChars = 1023;
 // Files above this are refused rather than read into memory: a settings file
 // of every list the driver keeps is far below it.
 constexpr uint64_t kSettingFileMaxBytes = 16u << 20;
+
+// A whole file's bytes; none when it cannot be opened or read, or is above
+// kSettingFileMaxBytes (ERROR_FILE_TOO_LARGE).
+std::optional<std::vector<std::byte>> read_whole_file(LPCWSTR path);
+// The lines of a text split at CR LF; a lone CR or LF stays in its line, and
+// a text that ends with CR LF has no empty line after it.
+std::vector<std::u16string_view> split_crlf_lines(std::u16string_view text);
 
 SettingDoc* SetDoc_Create();
 // count: UTF-16 units; 0 or a null text fails with ERROR_INVALID_PARAMETER.

@@ -39,45 +39,6 @@ constexpr char16_t kSettingName[] = u"DD-SETTING";
 constexpr char16_t kDriverVersion[] = u"1.2.6";
 constexpr char16_t kSystemName[] = u"Windows NT x64";
 
-enum class Rights { kNone, kAll, kAllElseNone };
-
-// A printer opened for one call, with its current DEVMODE and the settings
-// record inside it.
-struct PrinterSettings {
-  std::u16string name;
-  UniquePrinter printer;
-  bool admin = false;
-  std::vector<uint64_t> storage;  // the DEVMODE, aligned for its fields
-  OEMDEV* record = nullptr;
-  char16_t driver[260] = {};
-
-  DEVMODEW* devmode() { return reinterpret_cast<DEVMODEW*>(storage.data()); }
-};
-
-int open_settings(LPCWSTR name, Rights rights, PrinterSettings& out) {
-  if (!name) return kSettingNoPrinter;
-  out.name = name;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (rights != Rights::kNone && OpenPrinterW(name, out.printer.put(), &all)) {
-    out.admin = true;
-  } else if (rights == Rights::kAll || !OpenPrinterW(name, out.printer.put(), nullptr)) {
-    return kSettingNoPrinter;
-  }
-  const LONG size = DocumentPropertiesW(nullptr, out.printer.get(), name, nullptr, nullptr, 0);
-  if (size < static_cast<LONG>(sizeof(DEVMODEW))) return kSettingNoDevmode;
-  try {
-    out.storage.assign((static_cast<size_t>(size) + 7) / 8, 0);
-  } catch (const std::bad_alloc&) {
-    return kSettingNoMemory;
-  }
-  if (DocumentPropertiesW(nullptr, out.printer.get(), name, out.devmode(), nullptr, DM_OUT_BUFFER) != IDOK)
-    return kSettingNoDevmode;
-  out.record = FindOEMDevPtr(out.devmode());
-  if (!out.record) return kSettingNoDevmode;
-  GetDriverNameByHandle(out.printer.get(), out.driver);
-  return kSettingOk;
-}
-
 // The settings file read into data and checked whole before anything is
 // stored: its header, every section an export writes (a file cut short would
 // reset the missing ones to zero), the device-option indexes; then the
@@ -203,6 +164,30 @@ int store_import(PrinterSettings& p, SettingData& data) {
 }
 
 }  // namespace
+
+int open_settings(LPCWSTR name, Rights rights, PrinterSettings& out) {
+  if (!name) return kSettingNoPrinter;
+  out.name = name;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (rights != Rights::kNone && OpenPrinterW(name, out.printer.put(), &all)) {
+    out.admin = true;
+  } else if (rights == Rights::kAll || !OpenPrinterW(name, out.printer.put(), nullptr)) {
+    return kSettingNoPrinter;
+  }
+  const LONG size = DocumentPropertiesW(nullptr, out.printer.get(), name, nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(sizeof(DEVMODEW))) return kSettingNoDevmode;
+  try {
+    out.storage.assign((static_cast<size_t>(size) + 7) / 8, 0);
+  } catch (const std::bad_alloc&) {
+    return kSettingNoMemory;
+  }
+  if (DocumentPropertiesW(nullptr, out.printer.get(), name, out.devmode(), nullptr, DM_OUT_BUFFER) != IDOK)
+    return kSettingNoDevmode;
+  out.record = FindOEMDevPtr(out.devmode());
+  if (!out.record) return kSettingNoDevmode;
+  GetDriverNameByHandle(out.printer.get(), out.driver);
+  return kSettingOk;
+}
 
 int SettingExport(LPCWSTR printer_name, LPCWSTR path) {
   PrinterSettings p;

@@ -6,7 +6,12 @@
 #include <common/devoption_record.h>
 #include <common/devoption_table.h>
 
+#include <platform/devmode.h>
+#include <platform/spooler.h>
 #include <platform/types.h>
+
+#include <string>
+#include <vector>
 
 // Result codes of the SPRINST_ entry points.
 enum SettingResult : int {
@@ -23,7 +28,28 @@ enum SettingResult : int {
   kSettingOtherDriver = 10,
   kSettingOtherLanguage = 11,
   kSettingBadVersion = 13,
+  kSettingBadPersonalValue = 14,
+  kSettingFixNotStored = 15,
 };
+
+// A printer opened for one call, with its current DEVMODE and the settings
+// record inside it.
+struct PrinterSettings {
+  std::u16string name;
+  UniquePrinter printer;
+  bool admin = false;
+  std::vector<uint64_t> storage;  // the DEVMODE, aligned for its fields
+  OEMDEV* record = nullptr;
+  char16_t driver[260] = {};
+
+  DEVMODEW* devmode() { return reinterpret_cast<DEVMODEW*>(storage.data()); }
+};
+
+// kAllElseNone: with all rights when the caller has them (admin), else
+// without any.
+enum class Rights { kNone, kAll, kAllElseNone };
+// Opens the printer and fetches its DEVMODE and record: 0, 1, 2 or 6.
+int open_settings(LPCWSTR name, Rights rights, PrinterSettings& out);
 
 // The exports' work, on wide names. Export: the printer's whole settings
 // into a settings file. Import: a settings file read and checked whole

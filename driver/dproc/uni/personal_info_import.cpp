@@ -1,0 +1,306 @@
+// A user's personal information and a printer's fixed settings, brought in
+// from INI files by a set-up tool.
+#include "personal_info_import.h"
+
+#include "ini_line_list.h"
+#include "page_tables.h"
+#include "setting_entry_points.h"
+#include "uiproc_tables.h"
+
+#include <common/credential_cipher.h>
+#include <common/credential_store.h>
+#include <common/oemdev_record.h>
+#include <common/option_tables.h>
+#include <common/record_text.h>
+
+#include <platform/codepage.h>
+#include <platform/profile.h>
+#include <platform/registry.h>
+#include <platform/secret.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kListChunk = 260;
+constexpr char16_t kPersonalSection[] = u"PersonalInfo";
+constexpr char16_t kFixSection[] = u"FixSetting";
+
+// The key names of a section, as the INI reader lists them: the buffer
+// grows until the list fits. The buffer size reached is given back.
+std::vector<char16_t> key_names(LPCWSTR section, LPCWSTR path, DWORD first_size) {
+  std::vector<char16_t> names(first_size);
+  for (;;) {
+    const DWORD n =
+        GetPrivateProfileStringW(section, nullptr, u"", names.data(), static_cast<DWORD>(names.size()), path);
+    if (n < names.size() - 2) return names;
+    names.assign(names.size() + kListChunk, u'\0');
+  }
+}
+
+// Each name of a double-NUL-terminated list.
+std::vector<std::u16string_view> split_names(const std::vector<char16_t>& list) {
+  std::vector<std::u16string_view> out;
+  for (size_t at = 0; at < list.size() && list[at] != u'\0';) {
+    const std::u16string_view name(list.data() + at);
+    out.push_back(name);
+    at += name.size() + 1;
+  }
+  return out;
+}
+
+enum PersonalKey {
+  kUserName,
+  kUserKey,
+  kSectionName,
+  kSectionKey,
+  kServerSetting,
+  kTreeDomainName,
+  kExpenseCode,
+  kExpenseCodePassword,
+  kPersonalKeys
+};
+constexpr const char16_t* kPersonalKeyNames[kPersonalKeys] = {
+    u"ZQUserName",    u"ZQUserKey",      u"ZQSectionName", u"ZQSectionKey",
+    u"ServerSetting", u"TreeDomainName", u"ExpenseCode",   u"ExpenseCodePassword"};
+
+// A wide text buffer that may hold a password: wiped when it goes and
+// between values.
+class ValueBuffer {
+ public:
+  explicit ValueBuffer(size_t chars) : bytes_(chars * sizeof(char16_t)) {}
+  char16_t* data() { return reinterpret_cast<char16_t*>(bytes_.data()); }
+  DWORD size() const { return static_cast<DWORD>(bytes_.size() / sizeof(char16_t)); }
+  void wipe() { platform::wipe(bytes_.span()); }
+
+ private:
+  platform::SecretBytes bytes_;
+};
+
+struct PersonalImport {
+  PrinterSettings& p;
+  LPCWSTR path;
+  ValueBuffer value;
+  std::array<bool, kPersonalKeys> present{};
+  int result = kSettingOk;
+
+  OEMDEV& dev() { return *p.record; }
+
+  // The key's value from the INI reader, or an empty one for a key absent.
+  std::u16string_view read(PersonalKey key) {
+    value.wipe();
+    if (!present[key]) return {};
+    GetPrivateProfileStringW(kPersonalSection, kPersonalKeyNames[key], u"", value.data(), value.size(), path);
+    return value.data();
+  }
+
+  // The value when its edit rule accepts it; a refused one counts against
+  // the result and changes nothing.
+  bool accepted(std::u16string_view text, const char* rule, int max_chars) {
+    if (text.empty()) return false;
+    if (EditRule_ValidateByName(rule, text.data(), max_chars)) return true;
+    result = kSettingBadPersonalValue;
+    return false;
+  }
+
+  // The password enciphered into its field and stored length. Refused (and
+  // the field left as it was) when it cannot be stored enciphered: without a
+  // cipher, with a character code page 1252 lacks (it would reach the device
+  // as another password), or when its stored form would not fit the field.
+  void store_password(std::u16string_view plain, const char* rule, int max_chars, std::span<BYTE> field,
+                      Le<uint16_t>& length) {
+    if (!accepted(plain, rule, max_chars)) return;
+    platform::SecretBytes buffer(value.size());
+    BOOL lost = FALSE;
+    const int bytes = plain.size() < buffer.size()
+                          ? WideCharToMultiByte(1252, 0, plain.data(), static_cast<int>(plain.size()),
+                                                reinterpret_cast<LPSTR>(buffer.data()),
+                                                static_cast<int>(buffer.size() - 1), "?", &lost)
+                          : 0;
+    const DWORD stored = bytes > 0 && !lost && ui_encryption_info().mode != CredentialCipherMode::None
+                             ? EncryptUIPassword(p.printer.get(), buffer.data(), static_cast<DWORD>(buffer.size()))
+                             : 0;
+    if (stored == 0 || stored > field.size()) {
+      result = kSettingBadPersonalValue;
+      return;
+    }
+    std::fill(field.begin(), field.end(), BYTE{0});
+    std::memcpy(field.data(), buffer.data(), stored);
+    length.set(static_cast<uint16_t>(stored));
+  }
+
+  void apply(const IniLineList& lines) {
+    OEMDEV& d = dev();
+    if (const auto name = read(kUserName); accepted(name, "RecipientUserName", 80)) {
+      if (name == u"Public") {
+        d.byUserType = 0;
+      } else {
+        d.byUserType = 1;
+        write_wide_field(d.szUserName, name.substr(0, 80));
+      }
+    }
+    if (present[kUserKey]) {
+      value.wipe();
+      const size_t n = IniLineList_GetPersonalKey(&lines, value.data(), value.size());
+      store_password(std::u16string_view(value.data(), n), "RecipientPassword", 64, d.byUserPass, d.wUserPassLen);
+    }
+    if (present[kUserName]) {
+      if (d.byUserType == 0)
+        d.byUserAuthentication = 1;
+      else if (present[kUserKey])
+        d.byUserAuthentication = !read_wide_field(d.szUserName).empty() && d.wUserPassLen.get() > 0 ? 1 : 0;
+    }
+    if (const auto name = read(kSectionName); accepted(name, "DepartmentName", 12))
+      write_wide_field(d.szDepartmentName, name.substr(0, 12));
+    store_password(read(kSectionKey), "DepartmentPassword", 8, d.byDepartmentPass, d.wDepartmentPassLen);
+    if (present[kSectionName] && present[kSectionKey])
+      d.byAccountTrack = !read_wide_field(d.szDepartmentName).empty() && d.wDepartmentPassLen.get() > 0 ? 1 : 0;
+    if (const auto server = read(kServerSetting); !server.empty()) {
+      const int number = leading_number(server);
+      if (number >= 1 && number <= 20)
+        d.nServerSetting.set(static_cast<int16_t>(number));
+      else
+        result = kSettingBadPersonalValue;
+    }
+    const ModelInfo* model = uiproc_model_info();
+    if (model && model->fsTreeDomainName)
+      if (const auto name = read(kTreeDomainName); accepted(name, "TreeDomainName", 80))
+        write_wide_field(d.szTreeDomainName, name.substr(0, 80));
+    if (model && model->fsExpenseCode)
+      if (const auto code = read(kExpenseCode); accepted(code, "ExpenseCode", 8))
+        write_wide_field(d.szExpenseCode, code.substr(0, 8));
+    if (model && model->fsExpenseCodePassword)
+      store_password(read(kExpenseCodePassword), "ExpenseCodePassword", 8, d.byExpenseCodePass,
+                     d.wExpenseCodePassLen);
+    value.wipe();
+  }
+
+  // The decimal number the text begins with (after an optional sign); 0 for
+  // none, and out of every range when it is too long.
+  static int leading_number(std::u16string_view text) {
+    size_t i = 0;
+    const bool negative = i < text.size() && text[i] == u'-';
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
+    int value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) value = std::min(value * 10 + (text[i] - u'0'), 100000);
+    return negative ? -value : value;
+  }
+};
+
+bool store_user_devmode(PrinterSettings& p) {
+  PRINTER_INFO_9W user{p.devmode()};
+  return SetPrinterW(p.printer.get(), 9, reinterpret_cast<LPBYTE>(&user), 0);
+}
+
+// The fixed-setting list as printer data "DD-FixSetting".
+struct FixSettingList {
+  Le<uint32_t> dwCount;
+  struct Entry {
+    char szName[32];
+    char szOption[32];
+  } entries[4];
+};
+static_assert(sizeof(FixSettingList) == 260);
+static_assert(offsetof(FixSettingList, entries) == 4);
+static_assert(sizeof(FixSettingList::Entry) == 64);
+static_assert(offsetof(FixSettingList::Entry, szOption) == 32);
+
+// The text in the ANSI code page, whole characters only, in at most 31 bytes.
+void put_ansi(std::u16string_view text, char (&out)[32]) {
+  std::string bytes;
+  for (const char16_t c : text) {
+    const std::string one = platform::wide_to_mb(std::u16string_view(&c, 1));
+    if (bytes.size() + one.size() > sizeof out - 1) break;
+    bytes += one;
+  }
+  std::memset(out, 0, sizeof out);
+  std::memcpy(out, bytes.data(), bytes.size());
+}
+
+constexpr struct {
+  const char* keyword;
+  BYTE value;
+} kColorModes[] = {{"FullColor", 0}, {"Grayscale", 1}};
+
+void apply_fixed(const FixSettingList::Entry& entry, OEMDEV& dev) {
+  const std::string_view name(entry.szName), option(entry.szOption);
+  if (platform::iequals_ascii(name, "OutputMethod")) {
+    const ModelInfo* model = uiproc_model_info();
+    const auto* row = model ? find_option_row(model->pOutputMethod.get(), option) : nullptr;
+    if (row) dev.nOutputMethod = static_cast<BYTE>(row->head.nValue & 0xFF);
+  } else if (platform::iequals_ascii(name, "SelectColor")) {
+    for (const auto& mode : kColorModes)
+      if (platform::iequals_ascii(option, mode.keyword)) dev.nColorMode = mode.value;
+  }
+}
+
+}  // namespace
+
+int PersonalInfoImport(LPCWSTR printer_name, LPCWSTR path) {
+  const std::vector<char16_t> names = key_names(kPersonalSection, path, kListChunk);
+  PrinterSettings p;
+  if (const int rc = open_settings(printer_name, Rights::kNone, p); rc != kSettingOk) return rc;
+  PersonalImport import{p, path, ValueBuffer(names.size())};
+  for (const std::u16string_view name : split_names(names))
+    for (size_t k = 0; k < kPersonalKeys; ++k)
+      if (platform::iequals(name, kPersonalKeyNames[k])) import.present[k] = true;
+  {
+    IniLineList lines;
+    // An unreadable file has no password line: the key then reads as empty.
+    if (import.present[kUserKey] && path) IniLineList_Load(&lines, path);
+    import.apply(lines);
+  }
+  update_oemdev_checksum(*p.record);
+  // The credentials and the settings that carry them change together.
+  platform::StoreTransaction scope;
+  if (scope.status() != ERROR_SUCCESS || !SecReg_SaveFromDevMode(p.printer.get(), p.record) ||
+      !store_user_devmode(p) || scope.commit() != ERROR_SUCCESS)
+    return kSettingDevmodeNotStored;
+  return import.result;
+}
+
+int FixSetting(LPCWSTR printer_name, LPCWSTR path) {
+  PrinterSettings p;
+  if (const int rc = open_settings(printer_name, Rights::kAll, p); rc != kSettingOk) return rc;
+  FixSettingList list{};
+  const std::vector<char16_t> names = key_names(kFixSection, path, kListChunk + 1);
+  uint32_t count = 0;
+  for (const std::u16string_view name : split_names(names)) {
+    if (count >= std::size(list.entries)) break;
+    const std::u16string key(name.substr(0, 259));
+    char16_t value[259] = {};
+    GetPrivateProfileStringW(kFixSection, key.c_str(), u"", value, std::size(value), path);
+    if (value[0] == u'\0') continue;
+    const bool color = platform::iequals(key, u"SelectColor");
+    for (const std::u16string_view stored : {std::u16string_view(key), std::u16string_view(u"SelectColor_RB")}) {
+      if (count >= std::size(list.entries)) break;
+      put_ansi(stored, list.entries[count].szName);
+      put_ansi(value, list.entries[count].szOption);
+      ++count;
+      if (!color) break;
+    }
+  }
+  if (count == 0) return kSettingOk;
+  list.dwCount.set(count);
+  for (uint32_t i = 0; i < count; ++i) apply_fixed(list.entries[i], *p.record);
+  update_oemdev_checksum(*p.record);
+  platform::StoreTransaction scope;
+  if (scope.status() != ERROR_SUCCESS) return kSettingDevmodeNotStored;
+  PRINTER_INFO_8W printer{p.devmode()};
+  if (!store_user_devmode(p) || !SetPrinterW(p.printer.get(), 8, reinterpret_cast<LPBYTE>(&printer), 0))
+    return kSettingDevmodeNotStored;
+  if (SetPrinterDataW(p.printer.get(), u"DD-FixSetting", REG_BINARY, reinterpret_cast<const BYTE*>(&list),
+                      sizeof list) != ERROR_SUCCESS ||
+      scope.commit() != ERROR_SUCCESS)
+    return kSettingFixNotStored;
+  return kSettingOk;
+}
