@@ -4,9 +4,11 @@
 #include <platform/files.h>
 #include <platform/profile.h>
 #include <platform/root.h>
+#include <platform/secret.h>
 #include <platform/text.h>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +19,29 @@ struct IniKey {
   std::u16string name;
   std::u16string value;
 };
+// A deque: growing it never moves a key, so no copy is left unwiped.
 struct IniSection {
   std::u16string name;
-  std::vector<IniKey> keys;
+  std::deque<IniKey> keys;
+};
+
+void wipe_text(std::u16string& text) { platform::wipe(text.data(), text.size() * sizeof(char16_t)); }
+
+// A file's sections for one call. INI files carry passwords (a set-up
+// tool's personal information): nothing read stays behind in freed memory.
+struct IniFile {
+  std::vector<IniSection> sections;
+
+  IniFile() = default;
+  IniFile(IniFile&&) = default;
+  IniFile& operator=(IniFile&&) = delete;
+  ~IniFile() {
+    for (auto& s : sections)
+      for (auto& k : s.keys) {
+        wipe_text(k.name);
+        wipe_text(k.value);
+      }
+  }
 };
 
 std::u16string decode_file(const std::vector<std::byte>& bytes) {
@@ -36,8 +58,9 @@ std::u16string decode_file(const std::vector<std::byte>& bytes) {
 }
 
 // Sections in file order; a repeated section name adds to the first one.
-std::vector<IniSection> parse(const std::u16string& text) {
-  std::vector<IniSection> sections;
+IniFile parse(const std::u16string& text) {
+  IniFile file;
+  std::vector<IniSection>& sections = file.sections;
   IniSection* current = nullptr;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -63,23 +86,34 @@ std::vector<IniSection> parse(const std::u16string& text) {
     IniKey k;
     k.name = std::u16string(platform::trim(line.substr(0, eq)));
     if (eq != std::u16string_view::npos) k.value = std::u16string(platform::trim(line.substr(eq + 1)));
-    if (k.name.empty()) continue;
+    if (k.name.empty()) {
+      wipe_text(k.value);
+      continue;
+    }
     bool dup = false;
     for (auto& existing : current->keys)
       if (platform::iequals(existing.name, k.name)) dup = true;
     if (!dup) current->keys.push_back(std::move(k));
+    else {
+      wipe_text(k.name);
+      wipe_text(k.value);
+    }
   }
-  return sections;
+  return file;
 }
 
-std::optional<std::vector<IniSection>> load(LPCWSTR file) {
+std::optional<IniFile> load(LPCWSTR file) {
   if (!file) return std::nullopt;
   const auto path = platform::native_path(file);
   // A file the thread's user may not read reads as a missing one.
   if (platform::check_file_access(path, platform::FileAccess::Read)) return std::nullopt;
   auto bytes = platform::read_file(path, size_t(64) << 20);
   if (!bytes) return std::nullopt;
-  return parse(decode_file(*bytes));
+  std::u16string text = decode_file(*bytes);
+  platform::wipe(bytes->data(), bytes->size());
+  std::optional<IniFile> parsed(parse(text));
+  wipe_text(text);
+  return parsed;
 }
 
 // A list of names: each with its NUL, then one more. When it does not fit,
@@ -132,13 +166,13 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
   if (!section) {
     std::vector<std::u16string> names;
     if (ini)
-      for (const auto& s : *ini) names.push_back(s.name);
+      for (const auto& s : ini->sections) names.push_back(s.name);
     SetLastError(ini ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     return copy_list(names, buffer, size);
   }
   const IniSection* sec = nullptr;
   if (ini)
-    for (const auto& s : *ini)
+    for (const auto& s : ini->sections)
       if (platform::iequals(s.name, section)) sec = &s;
   if (!key) {
     std::vector<std::u16string> names;

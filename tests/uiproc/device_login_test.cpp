@@ -2,6 +2,7 @@
 // library linked into each root's driver folder as "devapiclient.so": what
 // reaches the library in which order, the sessions' results, the shared load,
 // the middle-server description cache and the saved-answer item list.
+#include "driver_cipher.h"
 #include "support/deliverable.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
@@ -78,13 +79,7 @@ class DeviceLogin : public testing_support::RootTest {
     ASSERT_NO_FATAL_FAILURE(prepare_driver_folder());
     // This process enciphers the test's credentials as uiproc.so does: the
     // same model, key file and printer.
-    auto keys = read_cipher_keys(root_.driver_dir() / "cipherkeys.conf");
-    ASSERT_TRUE(keys);
-    install_cipher_keys(std::move(*keys));
-    auto model = VPD_OpenFile(platform::os_path(root_.driver_dir() / "devproc.VPD"));
-    ASSERT_TRUE(model);
-    LoadUIEncryptionInfo(*model->get());
-    ASSERT_NE(ui_encryption_info().mode, CredentialCipherMode::None);
+    ASSERT_NO_FATAL_FAILURE(load_driver_cipher(root_.driver_dir()));
 
     fake_path_ = platform::os_path(root_.driver_dir() / "devapiclient.so");
     if (hold_fake_) {

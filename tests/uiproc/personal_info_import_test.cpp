@@ -2,6 +2,7 @@
 // real model: a user's personal information (what lands in the user's
 // settings and credential store, passwords only enciphered) and a printer's
 // fixed settings ("DD-FixSetting" and the two settings it applies).
+#include "driver_cipher.h"
 #include "support/deliverable.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
@@ -65,13 +66,7 @@ class IniImport : public testing_support::RootTest {
     ASSERT_TRUE(personal_ && fix_);
     // This process deciphers as uiproc.so enciphers: the same model, key
     // file and printer.
-    auto keys = read_cipher_keys(root_.driver_dir() / "cipherkeys.conf");
-    ASSERT_TRUE(keys);
-    install_cipher_keys(std::move(*keys));
-    auto model = VPD_OpenFile(platform::os_path(root_.driver_dir() / "devproc.VPD"));
-    ASSERT_TRUE(model);
-    LoadUIEncryptionInfo(*model->get());
-    ASSERT_NE(ui_encryption_info().mode, CredentialCipherMode::None);
+    ASSERT_NO_FATAL_FAILURE(load_driver_cipher(root_.driver_dir()));
   }
   void TearDown() override {
     platform::set_current_user_name("");
