@@ -28,7 +28,9 @@ inline bool write_wide_field(std::span<Le<char16_t>> field, std::u16string_view 
   size_t n = kept.size();
   // Never keep the first half of a surrogate pair without its second.
   if (n < text.size() && n > 0 && kept.back() >= 0xD800 && kept.back() <= 0xDBFF) --n;
-  for (size_t i = 0; i < field.size(); ++i) field[i].set(i < n ? kept[i] : u'\0');
+  size_t i = 0;
+  for (const char16_t c : kept.substr(0, n)) field[i++].set(c);
+  for (; i < field.size(); ++i) field[i].set(u'\0');
   return n == text.size();
 }
 
@@ -39,6 +41,8 @@ inline std::string_view read_ansi_field(std::span<const char> field) { return pl
 inline bool write_ansi_field(std::span<char> field, std::string_view text) {
   if (field.empty()) return text.empty();
   const size_t n = text.size() < field.size() - 1 ? text.size() : field.size() - 1;
-  for (size_t i = 0; i < field.size(); ++i) field[i] = i < n ? text[i] : '\0';
+  size_t i = 0;
+  for (; i < n; ++i) field[i] = text[i];
+  for (; i < field.size(); ++i) field[i] = '\0';
   return n == text.size();
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -279,23 +280,26 @@ TEST_F(StampValues, PerPageParameters) {
   d.nPunchNum = 8;
   const struct {
     const char* name;
-    PerPageRow row;
+    std::array<int32_t, 7> numbers;  // tray, staple, punch, end, tab, insert, kind
+    const char* text;
     int32_t hole_punch;
-    std::string expected;
+    const char* expected;
   } rows[] = {
-      {"tray 1 with its media", {257, 255, 255, 1, 1, 0, 1, "a,b"}, 1,
+      {"tray 1 with its media", {257, 255, 255, 1, 1, 0, 1}, "a,b", 1,
        "PRINT,LEFT,OFF,TRAY1,BOND,HEAVY1,NOSET,ON,TAB3,LEFT1POINT,3,END,a,b"},
-      {"duplex kind 3 one-sided", {257, 262, 1, 0, 0, 0, 3, "x"}, 0,
+      {"duplex kind 3 one-sided", {257, 262, 1, 0, 0, 0, 3}, "x", 0,
        "PRINT,LEFT,OFF,TRAY1,BOND,HEAVY1,NOSET,ON,NONE,RIGHT1POINT,OFF,CONT,x"},
-      {"post inserter", {1001, 266, 0, 0, 0, 0, 2, ""}, 1,
+      {"post inserter", {1001, 266, 0, 0, 0, 0, 2}, "", 1,
        "PRINT,LEFT,ON,,NOSET,NOSET,NOSET,OFF,NONE,CENTER,OFF,CONT,"},
-      {"body tray without media entry", {32767, 0, 0, 0, 0, 0, 0, ""}, 1,
+      {"body tray without media entry", {32767, 0, 0, 0, 0, 0, 0}, "", 1,
        "BLANK,LEFT,OFF,TRAY2,NOSET,NOSET,NOSET,OFF,NONE,OFF,OFF,CONT,"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     m.fsPPS_HolePunch = r.hole_punch;
-    EXPECT_EQ(FormatPerPageParams(&m, d, list, r.row), r.expected);
+    const auto& n = r.numbers;
+    const PerPageRow row{n[0], n[1], n[2], n[3], n[4], n[5], n[6], r.text};
+    EXPECT_EQ(FormatPerPageParams(&m, d, list, row), r.expected);
   }
 }
 

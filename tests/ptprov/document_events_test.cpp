@@ -506,6 +506,7 @@ TEST_F(DocumentEvents, JobStartScenarios) {
     bool overlay = false;
     const char16_t* form = nullptr;  // the form dialog's path; null cancels it
     bool listed_form = false;        // the form is already in the user's list
+    DWORD stored_count = 0;          // a "FormCount" with no rows behind it
     bool xps_only = false;
     bool no_job_id = false;
     std::string prefix = "";
@@ -596,6 +597,25 @@ TEST_F(DocumentEvents, JobStartScenarios) {
        .form_count = 2,
        .form_path = true,
        .flags = "wpf 3 ticket record printer"},
+      // A full list, and a damaged count that once made the scan run for ever.
+      {.name = "form list full",
+       .setup = {},
+       .overlay = true,
+       .form = u"/forms/Memo.vfo",
+       .stored_count = 999,
+       .user_auth_set = 0,
+       .form_count = 999,
+       .form_path = true,
+       .flags = "wpf 3 ticket record printer"},
+      {.name = "form count damaged",
+       .setup = {},
+       .overlay = true,
+       .form = u"/forms/Memo.vfo",
+       .stored_count = 0xFFFFFFFF,
+       .user_auth_set = 0,
+       .form_count = 0xFFFFFFFF,
+       .form_path = true,
+       .flags = "wpf 3 ticket record printer"},
       {.name = "form dialog cancelled", .setup = {}, .overlay = true, .cancelled = true},
       {.name = "form dialog cancelled, authentication stops",
        .setup = popup,
@@ -636,6 +656,7 @@ TEST_F(DocumentEvents, JobStartScenarios) {
         set_user_dword(u"FormCount", 1);
         set_user_text(u"Form1", u"/FORMS/letter.vfo");
       }
+      if (row.stored_count) set_user_dword(u"FormCount", row.stored_count);
       const DWORD job = start_job(row.overlay);
       Outcome o;
       if (path == Path::Gdi) {
@@ -684,6 +705,10 @@ TEST_F(DocumentEvents, JobStartScenarios) {
       EXPECT_EQ(user_dword(u"EncryptionKeyLen").has_value(), key_values);
       if (row.form_count == DwordValue(2)) {
         EXPECT_EQ(user_text(u"Form2"), std::u16string(row.form));
+      }
+      if (row.stored_count) {
+        EXPECT_FALSE(user_text(u"Form1000"));
+        EXPECT_FALSE(user_text(u"Form0"));
       }
       if (!row.user_auth) {
         EXPECT_FALSE(user_value(u"UserAuth_MiddleServer"));

@@ -1,4 +1,5 @@
 #include <common/credential_store.h>
+#include <common/form_list_limits.h>
 #include <common/job_record.h>
 #include <common/job_start_records.h>
 #include <common/model_info.h>
@@ -263,6 +264,10 @@ bool register_form(HANDLE printer, const FormFileRequest& request) {
                        &size) != ERROR_SUCCESS ||
       type != REG_DWORD || size != sizeof count)
     count = 0;
+  // A full or damaged list is scanned only as far as its rows can go, and
+  // gets no row past them.
+  const bool full = count >= kFormListMax;
+  count = std::min(count, kFormListMax);
   bool listed = false;
   for (DWORD n = 1; n <= count && !listed; ++n) {
     char16_t listed_path[kFormPathChars] = {};
@@ -273,7 +278,7 @@ bool register_form(HANDLE printer, const FormFileRequest& request) {
         type == REG_SZ)
       listed = platform::iequals(fixed_text(listed_path), path);
   }
-  if (!listed) {
+  if (!listed && !full) {
     const std::u16string name = u"Form" + platform::to_utf16(std::to_string(count + 1));
     if (!set_text(key.get(), name.c_str(), path) || !set_dword(key.get(), u"FormCount", count + 1))
       return false;

@@ -81,14 +81,18 @@ void FreePlugInModelData() {
   FreeDevApiErrorTexts();
 }
 
-DevOption ReadPrinterDevOption(HANDLE printer) {
-  DevOption record;
+std::optional<DevOption> QueryPrinterDevOption(HANDLE printer) {
+  DevOption record{};
   DWORD type = 0, needed = 0;
   if (!printer || GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<LPBYTE>(&record), sizeof record,
                                   &needed) != ERROR_SUCCESS ||
       needed != sizeof record)
-    return default_devoption();
+    return std::nullopt;
   return record;
+}
+
+DevOption ReadPrinterDevOption(HANDLE printer) {
+  return QueryPrinterDevOption(printer).value_or(default_devoption());
 }
 
 UniqueHModule LoadPlugInSibling(std::u16string_view name) {

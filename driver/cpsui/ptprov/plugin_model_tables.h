@@ -9,6 +9,7 @@
 #include <platform/loader.h>
 #include <platform/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,9 @@ HMODULE PlugInModule();
 void SetPlugInModule(HMODULE module);
 
 // The printer's installed options: printer data "DevOption" when it holds one
-// whole record, else the plug-in's default.
+// whole record; the Query form gives nothing otherwise, the Read form the
+// plug-in's default.
+std::optional<DevOption> QueryPrinterDevOption(HANDLE printer);
 DevOption ReadPrinterDevOption(HANDLE printer);
 // A library beside the plug-in (uiproc, devproc), for one use; null when it
 // cannot be loaded.

@@ -477,15 +477,9 @@ std::span<const SheetPageRow> DocumentSheetPages() { return std::span(kPages).fi
 std::span<const SheetPageRow> PrinterSheetPages() { return std::span(kPages).subspan(kDocumentPages); }
 
 bool GetDevOptionData(DevOption& buffer, HANDLE printer) {
-  if (!printer) return false;
-  DevOption read{};
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<LPBYTE>(&read), sizeof read, &needed) !=
-          ERROR_SUCCESS ||
-      needed != sizeof read)
-    return false;
-  buffer = read;
-  return true;
+  const std::optional<DevOption> read = QueryPrinterDevOption(printer);
+  if (read) buffer = *read;
+  return read.has_value();
 }
 
 bool ReadChargeAndHost(HostChargeBlock& block, HANDLE printer) {

@@ -98,14 +98,8 @@ HRESULT CUserPaperList::ListSpoolerForms(std::vector<UserPaperEntry>* list) cons
   const SpoolerForms spooler = EnumSpoolerForms(hPrinter);
   if (spooler.forms.empty()) return S_OK;
 
-  bool server_forms = false;
-  {
-    DevOption devoption{};
-    DWORD type = 0, needed = 0;
-    if (GetPrinterDataW(hPrinter, u"DevOption", &type, reinterpret_cast<LPBYTE>(&devoption), sizeof devoption,
-                        &needed) == ERROR_SUCCESS)
-      server_forms = devoption.UseServerForm.get() != 0;
-  }
+  const std::optional<DevOption> devoption = QueryPrinterDevOption(hPrinter);
+  const bool server_forms = devoption && devoption->UseServerForm.get() != 0;
   try {
     std::vector<UserPaperEntry> built;
     for (size_t i = 0; i < spooler.forms.size(); ++i) {

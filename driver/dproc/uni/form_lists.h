@@ -7,6 +7,7 @@
 #pragma once
 
 #include <common/form_file_header.h>
+#include <common/form_list_limits.h>
 
 #include <platform/registry.h>
 #include <platform/types.h>
@@ -16,8 +17,6 @@
 #include <string>
 #include <string_view>
 
-// Stored lists hold at most this many rows: a larger count is damaged data.
-inline constexpr DWORD kFormListMax = 999;
 inline constexpr size_t kFormPathChars = 520;       // a stored host row, NUL included
 inline constexpr size_t kDevFormFileChars = 40;     // a device form's file name
 inline constexpr size_t kDevFormNameBytes = 64;     // its form name, NUL included
