@@ -53,6 +53,9 @@ class Package {
   std::shared_ptr<ErrorRecord> errors;
   Flavour flavour = Flavour::Xps2005;
   std::u16string sequence_name;
+  // The job's ticket that stands in for the sequence's own, and its name.
+  ContentPtr sequence_ticket;
+  std::u16string sequence_ticket_name;
   std::vector<Relationship> package_rels;
   // One object per part name, so that pages sharing a resource share it.
   std::map<std::u16string, ComPtr<IPartBase>> resources;
@@ -277,6 +280,15 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
         if (documents_->flavour() != pkg_->flavour) return part_error(name, "mixes the XPS and OpenXPS forms");
         auto seq = make_sequence(zp->name, pkg_->flavour);
         if (auto s = pkg_->finish_part(name, seq.get()); !s) return s.error();
+        if (pkg_->sequence_ticket) {
+          const auto& ticket_name = pkg_->sequence_ticket_name;
+          if (auto s = pkg_->scan(ticket_name, *pkg_->sequence_ticket, nullptr); !s) return s.error();
+          auto part = make_resource(PartKind::PrintTicket, ticket_name, pkg_->sequence_ticket,
+                                    default_content_type(PartKind::PrintTicket, pkg_->flavour), pkg_->errors);
+          ComPtr<IPartPrintTicket> ticket;
+          if (FAILED(part.query(ticket))) return part_error(ticket_name, "is no PrintTicket");
+          seq->SetPrintTicket(ticket.get());
+        }
         step_ = Step::Document;
         return ComPtr<IUnknown>(seq);
       }
@@ -357,8 +369,11 @@ class Provider final : public ComObject<IXpsDocumentProvider> {
 
 }  // namespace
 
-Result<ComPtr<IXpsDocumentProvider>> open_package(const std::filesystem::path& path, const PackageLimits& limits,
-                                                  std::shared_ptr<ErrorRecord> errors, PackageInfo* info) {
+namespace {
+
+// The directory, the content types and the package relationships.
+Result<std::unique_ptr<Package>> open_directory(const std::filesystem::path& path, const PackageLimits& limits,
+                                                std::shared_ptr<ErrorRecord> errors) {
   auto pkg = std::make_unique<Package>();
   pkg->errors = errors ? std::move(errors) : std::make_shared<ErrorRecord>();
   auto archive = ZipArchive::open(path, limits);
@@ -384,12 +399,60 @@ Result<ComPtr<IXpsDocumentProvider>> open_package(const std::filesystem::path& p
   }
   if (pkg->sequence_name.empty()) return part_error(u"/_rels/.rels", "names no fixed document sequence (not XPS)");
   pkg->package_rels = std::move(*rels);
+  return pkg;
+}
+
+}  // namespace
+
+Result<ComPtr<IXpsDocumentProvider>> open_package(const std::filesystem::path& path, const PackageLimits& limits,
+                                                  std::shared_ptr<ErrorRecord> errors, PackageInfo* info,
+                                                  std::optional<std::vector<std::byte>> sequence_ticket) {
+  auto opened = open_directory(path, limits, std::move(errors));
+  if (!opened) return opened.error();
+  auto pkg = std::move(*opened);
+  if (sequence_ticket) {
+    // A name of its own: the package's parts, its own ticket among them,
+    // may still be used by its documents and pages.
+    std::u16string name = u"/Metadata/Job_PT.xml";
+    for (unsigned n = 1; pkg->archive->find(name); ++n) name = u"/Metadata/Job_PT_" + to_utf16(std::to_string(n)) + u".xml";
+    pkg->sequence_ticket_name = std::move(name);
+    pkg->sequence_ticket = memory_content(std::move(*sequence_ticket));
+  }
   if (info) {
     info->flavour = pkg->flavour;
     info->sequence_name = pkg->sequence_name;
     info->items = pkg->archive->item_count();
   }
   return ComPtr<IXpsDocumentProvider>(make_com<Provider>(std::move(pkg)));
+}
+
+Result<std::optional<std::vector<std::byte>>> read_sequence_ticket(const std::filesystem::path& path,
+                                                                   const PackageLimits& limits) {
+  auto opened = open_directory(path, limits, nullptr);
+  if (!opened) return opened.error();
+  Package& pkg = **opened;
+  auto rels = pkg.relationships_of(pkg.sequence_name);
+  if (!rels) return rels.error();
+  for (const auto& rel : *rels) {
+    if (short_type(rel.type) != u"printticket" || rel.external) continue;
+    auto zp = pkg.need(rel.target, pkg.sequence_name);
+    if (!zp) return zp.error();
+    ContentPtr content = pkg.archive->content(*zp->part);
+    if (auto s = pkg.scan(zp->name, *content, nullptr); !s) return s.error();
+    auto reader = content->open();
+    if (!reader) return reader.error();
+    std::vector<std::byte> bytes;
+    for (;;) {
+      const size_t at = bytes.size();
+      bytes.resize(at + kCopyChunk);
+      auto got = (*reader)->read({bytes.data() + at, kCopyChunk});
+      if (!got) return got.error();
+      bytes.resize(at + *got);
+      if (*got == 0) break;
+    }
+    return std::optional(std::move(bytes));
+  }
+  return std::optional<std::vector<std::byte>>();
 }
 
 }  // namespace platform::xps

@@ -183,7 +183,7 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
   }
   auto errors = std::make_shared<ErrorRecord>();
   PackageInfo info;
-  auto reader = open_package(input, options_.limits, errors, &info);
+  auto reader = open_package(input, options_.limits, errors, &info, job_.sequence_ticket);
   if (!reader) return reader.error();
   auto writer = PackageWriter::create(output, info.flavour, errors);
   if (!writer) return writer.error();

@@ -2,8 +2,8 @@
 # printhost print through a test pipeline of filters built on the filter base
 # that override no hook: the fixture jobs (two documents, an obfuscated font,
 # an image, tickets on the job, every document and a page) come out rendering
-# like their input, byte for byte; a job whose ticket cannot be read leaves
-# no output.
+# like their input, byte for byte, with the job's ticket as the job start
+# left it; a job whose ticket cannot be read leaves no output.
 set -euo pipefail
 printhost=$1
 filter=$2
@@ -35,14 +35,26 @@ for job in multi.xps multi.oxps; do
   python3 "$xps_render" compare "$tmp/fx/good/$job" "$tmp/user-$job" 2 1 --same-bytes >/dev/null
 done
 
-# Tickets at every level come through unchanged.
+# Tickets of documents and pages come through unchanged; the job's ticket is
+# the one the driver handed back at the job start: the input's own settings
+# and the driver's job elements.
 python3 - "$tmp/fx/good/multi.xps" "$tmp/out-multi.xps" <<'PY'
-import sys, zipfile
+import posixpath, sys, zipfile
+import xml.etree.ElementTree as ET
 a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])
-tickets = [n for n in a.namelist() if b"PrintTicket" in a.read(n) and not n.endswith(".fpage") and not n.endswith(".rels")]
-assert len(tickets) >= 4, tickets
+def job_ticket(z):
+    rels = ET.fromstring(z.read("_rels/FixedDocumentSequence.fdseq.rels"))
+    [t] = [r.get("Target") for r in rels if r.get("Type").endswith("/printticket")]
+    return posixpath.normpath(posixpath.join("/", t)).lstrip("/")
+own = job_ticket(a)
+tickets = [n for n in a.namelist() if b"PrintTicket" in a.read(n) and not n.endswith(".fpage") and not n.endswith(".rels")
+           and n != own]
+assert len(tickets) >= 3, tickets
 for n in tickets:
     assert a.read(n) == b.read(n), n
+job = b.read(job_ticket(b)).decode()
+assert '<psf:Feature name="psk:JobCopiesAllDocuments"><psf:Option name="psk:Two"/></psf:Feature>' in job, job
+assert job.count(':JobName"') == 1, job
 PY
 
 # A document ticket that is not XML: the base cannot record it, deletes the

@@ -21,13 +21,15 @@ alice="$root/users/alice"
 mkdir -p "$alice"
 
 # DevOption: user authentication on the machine (feature row 10, option 1),
-# and the dialog at print time when asked.
-devoption() {  # devoption POPUP
-  python3 - "$1" <<'PY'
+# the dialog at print time when asked, and account tracking (row 11) when
+# asked.
+devoption() {  # devoption POPUP [ACCOUNT_TRACK]
+  python3 - "$1" "${2:-0}" <<'PY'
 import sys
 b = bytearray(972)
 b[692:696] = (13).to_bytes(4, "little")
 b[696 + 4 * 10:700 + 4 * 10] = (1).to_bytes(4, "little")
+b[696 + 4 * 11:700 + 4 * 11] = int(sys.argv[2]).to_bytes(4, "little")
 b[964:966] = int(sys.argv[1]).to_bytes(2, "little")
 print(b.hex())
 PY
@@ -46,6 +48,29 @@ test "$(ph --user alice reg get "$key" UserAuthSet)" = "dword:0"
 
 FAKE_UIPROC_DIALOGS=1 ph --user alice print "tarvin 6275" "$job" -o "$tmp/confirmed.xps" | grep -q "printed 8 pages"
 test "$(ph --user alice reg get "$key" UserAuthSet)" = "dword:1"
+
+# With account tracking on too: the job's ticket in the output is the one the
+# job start handed back, so it holds each job-event element of a job that
+# goes ahead (job name, user authentication with the dialog's user, account
+# track) once, and the password only enciphered.
+ph data set "tarvin 6275" "DevOption=binary:$(devoption 1 1)"
+FAKE_UIPROC_DIALOGS=1 ph --user alice print "tarvin 6275" "$job" -o "$tmp/tracked.xps" | grep -q "printed 8 pages"
+python3 - "$tmp/tracked.xps" <<'PY'
+import posixpath, re, sys, zipfile
+import xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+rels = ET.fromstring(z.read("_rels/FixedDocumentSequence.fdseq.rels"))
+[target] = [r.get("Target") for r in rels if r.get("Type").endswith("/printticket")]
+text = z.read(posixpath.normpath(posixpath.join("/", target)).lstrip("/")).decode()
+[zq] = re.findall(r'xmlns:(\w+)="[^"]*/printschema/Corvid"', text)
+for name in ["JobName", "JobUserAuthentication", "JobAuthUser", "JobAuthPassword", "JobAuthServerType",
+             "JobDepartmentPassword"]:
+    assert text.count('name="%s:%s"' % (zq, name)) == 1, (name, text)
+assert re.search(r'name="%s:JobName"><psf:Value [^>]*>@PJL SET JOBNAME=\\?"eight.xps\\?"<' % zq, text), text
+assert re.search(r'name="%s:JobUserAuthentication"><psf:Option name="%s:User"/>' % (zq, zq), text), text
+assert re.search(r'name="%s:JobAuthUser"><psf:Value [^>]*>dialog user<' % zq, text), text
+assert re.search(r'name="%s:JobAuthPassword"><psf:Value [^>]*>[0-9A-F]{32,}<' % zq, text), text
+PY
 
 # Overlay creation, with no authentication in the way.
 ph data set "tarvin 6275" "DevOption=binary:$(devoption 0)"

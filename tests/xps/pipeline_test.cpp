@@ -80,9 +80,11 @@ class PipelineTest : public testing_support::RootTest {
     g_uncopyable_text.clear();
   }
 
-  Status run(std::vector<xps::FilterEntry> filters, const std::filesystem::path& input, xps::PipelineReport* report = nullptr) {
+  Status run(std::vector<xps::FilterEntry> filters, const std::filesystem::path& input, xps::PipelineReport* report = nullptr,
+             std::optional<std::vector<std::byte>> sequence_ticket = {}) {
     start_job();
     xps::JobContext job;
+    job.sequence_ticket = std::move(sequence_ticket);
     job.printer_name = printer_name_;
     job.printer = printer_.get();
     job.job_id = job_;
@@ -292,6 +294,49 @@ TEST_F(PipelineTest, BadInputThroughThePipelineLeavesNoOutput) {
   const Status s = run({identity()}, fixtures() / "bad" / "page_markup.xps");
   ASSERT_FALSE(s);
   EXPECT_NE(s.error().message.find("/Documents/1/Pages/2.fpage"), std::string::npos) << s.error().message;
+  EXPECT_TRUE(files_in(out_dir_).empty());
+}
+
+// The job's ticket stands in for the sequence's own ticket, or gives a
+// sequence without one a ticket; the package's other tickets stay.
+TEST_F(PipelineTest, JobTicketStandsInForTheSequenceTicket) {
+  const auto bytes = [](std::string_view t) {
+    const auto* b = reinterpret_cast<const std::byte*>(t.data());
+    return std::vector<std::byte>(b, b + t.size());
+  };
+  const auto job_ticket = bytes(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><psf:PrintTicket "
+      "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" version=\"1\"/>");
+  const auto out = out_dir_ / "out.xps";
+  for (const char* job : {"multi.xps", "eight.xps"}) {
+    SCOPED_TRACE(job);
+    const auto input = fixtures() / "good" / job;
+    auto own = xps::read_sequence_ticket(input);
+    ASSERT_TRUE(own) << own.error().message;
+    const auto entries = zip_entries(input);
+    if (auto it = entries.find("Metadata/Job_PT.xml"); it != entries.end()) {
+      ASSERT_TRUE(*own);
+      EXPECT_EQ(**own, it->second.content);
+    } else {
+      EXPECT_FALSE(*own);
+    }
+    for (size_t count : {0u, 1u}) {
+      const Status s = run(std::vector<xps::FilterEntry>(count, identity()), input, nullptr, job_ticket);
+      ASSERT_TRUE(s) << s.error().message;
+      auto written = xps::read_sequence_ticket(out);
+      ASSERT_TRUE(written && *written) << count;
+      EXPECT_EQ(**written, job_ticket) << count;
+      const auto in_walk = walk(xps::open_package(input)->get());
+      const auto out_walk = walk(xps::open_package(out)->get());
+      ASSERT_EQ(in_walk.size() + (*own ? 0 : 1), out_walk.size());
+      AbortPrinter(printer_.get());
+      std::filesystem::remove(out);
+    }
+  }
+  // A job ticket that is no ticket ends the job with nothing written.
+  const Status s = run({identity()}, fixtures() / "good" / "multi.xps", nullptr, bytes("<psf:PrintTicket"));
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.error().message.find("/Metadata/Job_PT_1.xml"), std::string::npos) << s.error().message;
   EXPECT_TRUE(files_in(out_dir_).empty());
 }
 

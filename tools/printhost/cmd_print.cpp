@@ -26,8 +26,9 @@ bool job_gone(HANDLE printer, DWORD job) {
 }
 
 // DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE with the job's id
-// and ticket; the driver's ticket, when it hands one back, replaces ticket.
-void run_job_start(HANDLE printer, DWORD job, std::vector<std::byte>& ticket) {
+// and ticket; the driver's ticket, when it hands one back, replaces ticket
+// (true).
+bool run_job_start(HANDLE printer, DWORD job, std::vector<std::byte>& ticket) {
   // The print system hands the ticket over as a whole XML document, with
   // its declaration; a ticket file or the provider's markup may lack one.
   const std::string_view text(reinterpret_cast<const char*>(ticket.data()), ticket.size());
@@ -48,6 +49,7 @@ void run_job_start(HANDLE printer, DWORD job, std::vector<std::byte>& ticket) {
   properties[1].propertyValue.value.propertyBlob.pBuf = ticket.data();
   PrintPropertiesCollection in{2, properties};
   PrintPropertiesCollection* out = nullptr;
+  bool handed_back = false;
   DocumentEvent(printer, xps_document_event_dc(),
                                    DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE, sizeof in, &in,
                                    sizeof out, &out);
@@ -59,10 +61,12 @@ void run_job_start(HANDLE printer, DWORD job, std::vector<std::byte>& ticket) {
           p.propertyValue.ePropertyType == kPropertyTypeBuffer && blob.pBuf && blob.cbBuf) {
         const auto* bytes = static_cast<const std::byte*>(blob.pBuf);
         ticket.assign(bytes, bytes + blob.cbBuf);
+        handed_back = true;
       }
     }
     platform::free_print_properties(out);
   }
+  return handed_back;
 }
 
 // The name of the filter that ended the job with E_ABORT; empty when none did.
@@ -110,6 +114,10 @@ int run_print(const Args& args) {
   }
   auto pipeline = platform::xps::driver_pipeline();
   if (!pipeline) return fail(pipeline.error().message);
+  // The print system hands the job start the ticket of the job's fixed
+  // document sequence; a package that has none prints with the user's.
+  auto own_ticket = platform::xps::read_sequence_ticket(input);
+  if (!own_ticket) return fail("print: " + own_ticket.error().message);
 
   std::u16string doc_name = platform::to_utf16(input.filename().string());
   std::u16string datatype = u"XPS_PASS";
@@ -124,7 +132,8 @@ int run_print(const Args& args) {
   // The job start: the driver sees the job's ticket before the document and
   // may rewrite it, or stop the job.
   // A ticket the driver cannot read stays as it came.
-  run_job_start(printer.get(), job, ticket);
+  std::vector<std::byte>& job_ticket = *own_ticket ? **own_ticket : ticket;
+  const bool rewritten = run_job_start(printer.get(), job, job_ticket);
   if (job_gone(printer.get(), job)) {
     AbortPrinter(printer.get());
     std::cerr << "printhost: print: the job was cancelled by the driver; no output\n";
@@ -137,6 +146,9 @@ int run_print(const Args& args) {
   context.printer = printer.get();
   context.job_id = job;
   context.user_token = user_token.get();
+  // The print system spools the ticket the driver handed back as the
+  // sequence's, which the filters then read as the job's ticket.
+  if (rewritten) context.sequence_ticket = job_ticket;
   context.user_ticket = std::move(ticket);
   platform::xps::Pipeline run(std::move(*pipeline), std::move(context));
   const Status s = run.run(input, output);

@@ -41,7 +41,8 @@
 // - The property bag holds "PrinterName" (VT_BSTR), "PrintJobId" (VT_UI4),
 //   "PrinterHandle" and "UserSecurityToken" (VT_BYREF: handles that the host
 //   owns and keeps open for the whole run), "PerUserPrintTicket" (VT_UNKNOWN,
-//   an IPrintReadStreamFactory over the user's default PrintTicket).
+//   an IPrintReadStreamFactory over the user's default PrintTicket). The
+//   fixed document sequence carries JobContext::sequence_ticket when given.
 // - A filter may delete the job (SetJobW JOB_CONTROL_DELETE through
 //   "PrinterHandle" and "PrintJobId"); the host then writes no output.
 // - Filter objects are released, on the host's thread, after every filter
@@ -55,6 +56,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,11 @@ struct JobContext {
   DWORD job_id = 0;
   HANDLE user_token = nullptr;  // the submitting user's token
   std::vector<std::byte> user_ticket;  // the user's default PrintTicket (XML)
+  // The job's ticket as the print system spools it with the fixed document
+  // sequence (what the driver handed back at the job start): the filters
+  // read it as the sequence's ticket in place of the package's own. None:
+  // the package's own.
+  std::optional<std::vector<std::byte>> sequence_ticket;
 };
 
 struct PipelineOptions {

@@ -46,6 +46,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace platform::xps {
 
@@ -86,11 +87,20 @@ struct PackageInfo {
 
 // Opens a package for reading. errors (optional) receives the message of a
 // failure met later, while parts are handed out or read; the HRESULT alone
-// reaches the caller of the interface.
+// reaches the caller of the interface. sequence_ticket, when given, is the
+// job's ticket as it was spooled with the fixed document sequence: the
+// sequence carries it (under a part name the package does not use, its
+// markup checked when the sequence is handed out) in place of its own.
 Result<ComPtr<IXpsDocumentProvider>> open_package(const std::filesystem::path& path,
                                                   const PackageLimits& limits = {},
                                                   std::shared_ptr<ErrorRecord> errors = nullptr,
-                                                  PackageInfo* info = nullptr);
+                                                  PackageInfo* info = nullptr,
+                                                  std::optional<std::vector<std::byte>> sequence_ticket = {});
+
+// The PrintTicket of a package's fixed document sequence as the package
+// holds it (its markup checked); none when the sequence has no ticket.
+Result<std::optional<std::vector<std::byte>>> read_sequence_ticket(const std::filesystem::path& path,
+                                                                   const PackageLimits& limits = {});
 
 class PackageWriter {
  public:
