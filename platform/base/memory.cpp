@@ -9,6 +9,7 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <string.h>
 #include <sys/mman.h>
@@ -274,6 +275,106 @@ BOOL HeapFree(HANDLE, DWORD, LPVOID p) { return free_in(Family::Heap, p) == null
 SIZE_T HeapSize(HANDLE, DWORD, LPCVOID p) {
   SIZE_T n = size_in(Family::Heap, const_cast<void*>(p));
   return n ? n : static_cast<SIZE_T>(-1);
+}
+
+namespace {
+
+// Released blocks of a moderate size are kept mapped and handed out again,
+// cleared, for a request of the same size: a library that makes its tables
+// on every load would otherwise pay for fresh pages from the system each
+// time, which costs far more than clearing pages the process already has.
+constexpr size_t kKeptBlockMost = size_t(1) << 20;
+constexpr size_t kKeptTotalMost = size_t(8) << 20;
+
+struct PageBlocks {
+  std::mutex mu;
+  std::unordered_map<void*, size_t> sizes;              // handed out
+  std::vector<std::pair<void*, size_t>> kept;           // released, still mapped
+  size_t kept_bytes = 0;
+};
+
+PageBlocks& page_blocks() {
+  static PageBlocks* b = new PageBlocks;  // as tables(): freed blocks may outlive static destructors
+  return *b;
+}
+
+// A kept block of exactly this size, or null.
+void* take_kept(PageBlocks& b, size_t bytes) {
+  for (auto it = b.kept.begin(); it != b.kept.end(); ++it) {
+    if (it->second != bytes) continue;
+    void* p = it->first;
+    b.kept.erase(it);
+    b.kept_bytes -= bytes;
+    return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocation, DWORD protection) {
+  if (address || bytes == 0 || !(allocation & MEM_COMMIT) || (allocation & ~(MEM_COMMIT | MEM_RESERVE)) ||
+      protection != PAGE_READWRITE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto& b = page_blocks();
+  try {
+    std::unique_lock lk(b.mu);
+    if (void* p = take_kept(b, bytes)) {
+      b.sizes.emplace(p, bytes);
+      lk.unlock();
+      std::memset(p, 0, bytes);
+      return p;
+    }
+    lk.unlock();
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    lk.lock();
+    try {
+      b.sizes.emplace(p, bytes);
+    } catch (const std::bad_alloc&) {
+      munmap(p, bytes);
+      throw;
+    }
+    return p;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD free_type) {
+  if (!address || bytes != 0 || free_type != MEM_RELEASE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto& b = page_blocks();
+  size_t size = 0;
+  {
+    std::lock_guard lk(b.mu);
+    auto it = b.sizes.find(address);
+    if (it == b.sizes.end()) {
+      SetLastError(ERROR_INVALID_ADDRESS);
+      return FALSE;
+    }
+    size = it->second;
+    b.sizes.erase(it);
+    if (size <= kKeptBlockMost && b.kept_bytes + size <= kKeptTotalMost) {
+      try {
+        b.kept.emplace_back(address, size);
+        b.kept_bytes += size;
+        return TRUE;
+      } catch (const std::bad_alloc&) {
+        // Not kept: given back below.
+      }
+    }
+  }
+  munmap(address, size);
+  return TRUE;
 }
 
 void SecureZeroMemory(void* p, SIZE_T bytes) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -104,11 +105,26 @@ std::string current_user_name() {
 }
 
 std::string login_user_name() {
+  // The account database is read once per user id: a name does not change
+  // under a running process, and nearly every store access asks for it.
+  struct Known {
+    std::mutex mu;
+    std::optional<std::pair<uid_t, std::string>> name;
+  };
+  static Known* known = new Known;  // lives until exit: static destructors may still ask
+  const uid_t uid = getuid();
+  {
+    std::lock_guard lk(known->mu);
+    if (known->name && known->name->first == uid) return known->name->second;
+  }
   passwd pw{};
   passwd* res = nullptr;
   char buf[4096];
-  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_name) return res->pw_name;
-  return "uid" + std::to_string(getuid());
+  if (getpwuid_r(uid, &pw, buf, sizeof buf, &res) != 0 || !res || !res->pw_name) return "uid" + std::to_string(uid);
+  std::string name(res->pw_name);
+  std::lock_guard lk(known->mu);
+  known->name.emplace(uid, name);
+  return name;
 }
 
 Result<std::filesystem::path> user_profile_dir(const std::string& user) {

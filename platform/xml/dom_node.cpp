@@ -477,7 +477,7 @@ Result<Node> Node::selectSingleNode(std::u16string_view xpath) const {
   if (!n)
     return Error{kind_ == Kind::None ? E_INVALIDARG : E_FAIL,
                  "xml: selection from a node without context"};
-  auto found = detail::select(*doc_, n, xpath);
+  auto found = detail::select(*doc_, n, xpath, true);
   if (!found) return found.error();
   if (found->empty()) return Node();
   return std::move(found->front());

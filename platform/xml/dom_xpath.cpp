@@ -197,11 +197,34 @@ bool same(const xmlChar* s, std::string_view v) {
   return *c == '\0';
 }
 
-bool step_matches(const FastStep& step, xmlNodePtr n, std::string& scratch) {
-  if (n->type != XML_ELEMENT_NODE || !n->ns || !same(n->name, step.local) || !same(n->ns->href, step.uri))
+// What one selection keeps between the nodes it tests: the text of a name
+// made of several nodes, and the last namespaces found to be (or not to be)
+// the step's, since a ticket's elements share a handful of declarations and
+// comparing their URIs again for every element is most of a walk.
+struct WalkState {
+  std::string scratch;
+  const FastStep* step = nullptr;
+  xmlNsPtr same_ns = nullptr;
+  xmlNsPtr other_ns = nullptr;
+};
+
+bool namespace_matches(const FastStep& step, xmlNsPtr ns, WalkState& w) {
+  if (w.step != &step) {
+    w.step = &step;
+    w.same_ns = w.other_ns = nullptr;
+  }
+  if (ns == w.same_ns) return true;
+  if (ns == w.other_ns) return false;
+  const bool same_uri = same(ns->href, step.uri);
+  (same_uri ? w.same_ns : w.other_ns) = ns;
+  return same_uri;
+}
+
+bool step_matches(const FastStep& step, xmlNodePtr n, WalkState& w) {
+  if (n->type != XML_ELEMENT_NODE || !n->ns || !same(n->name, step.local) || !namespace_matches(step, n->ns, w))
     return false;
   if (step.test == FastStep::Test::None) return true;
-  const auto value = name_attribute(n, scratch);
+  const auto value = name_attribute(n, w.scratch);
   if (step.test == FastStep::Test::Equals) return value && *value == step.literal;
   return (value ? *value : std::string_view()).find(step.literal) != std::string_view::npos;
 }
@@ -211,8 +234,10 @@ bool has_children_to_walk(xmlNodePtr n) {
          n->type == XML_HTML_DOCUMENT_NODE;
 }
 
+// With first set the walk stops at its first match: only for a path of one
+// step, whose walk finds the nodes in document order.
 void walk_steps(const std::vector<FastStep>& steps, size_t k, xmlNodePtr from, std::vector<xmlNodePtr>& out,
-                std::string& scratch) {
+                WalkState& w, bool first = false) {
   if (k == steps.size()) {
     out.push_back(from);
     return;
@@ -220,14 +245,19 @@ void walk_steps(const std::vector<FastStep>& steps, size_t k, xmlNodePtr from, s
   const FastStep& step = steps[k];
   if (!has_children_to_walk(from)) return;
   if (!step.descendant) {
-    for (xmlNodePtr c = from->children; c; c = c->next)
-      if (step_matches(step, c, scratch)) walk_steps(steps, k + 1, c, out, scratch);
+    for (xmlNodePtr c = from->children; c; c = c->next) {
+      if (step_matches(step, c, w)) walk_steps(steps, k + 1, c, out, w);
+      if (first && !out.empty()) return;
+    }
     return;
   }
   // Pre-order over the descendants of from.
   xmlNodePtr n = from->children;
   while (n) {
-    if (step_matches(step, n, scratch)) walk_steps(steps, k + 1, n, out, scratch);
+    if (step_matches(step, n, w)) {
+      walk_steps(steps, k + 1, n, out, w);
+      if (first && !out.empty()) return;
+    }
     if (n->children && has_children_to_walk(n)) {
       n = n->children;
       continue;
@@ -239,21 +269,22 @@ void walk_steps(const std::vector<FastStep>& steps, size_t k, xmlNodePtr from, s
 }
 
 // The nodes the paths select, in document order without repeats; nullopt
-// when the expression is not one the walk answers.
+// when the expression is not one the walk answers. With first set, the first
+// node in document order may be the only one answered.
 std::optional<std::vector<xmlNodePtr>> fast_select(const DocState& st, xmlNodePtr context, xmlDocPtr doc,
-                                                    std::string_view expr) {
+                                                    std::string_view expr, bool first) {
   auto paths = FastParser(expr, st.selection_namespaces).parse();
   if (!paths) return std::nullopt;
-  std::vector<xmlNodePtr> found;
-  std::string scratch;
-  for (const FastPath& path : *paths) {
-    xmlNodePtr start = path.absolute ? reinterpret_cast<xmlNodePtr>(doc) : context;
-    if (!start) return std::nullopt;
-    walk_steps(path.steps, 0, start, found, scratch);
-  }
   // One step walks in document order; after nested matches, or from a
   // union, the nodes can come out of order or twice.
   const bool ordered = paths->size() == 1 && paths->front().steps.size() == 1;
+  std::vector<xmlNodePtr> found;
+  WalkState w;
+  for (const FastPath& path : *paths) {
+    xmlNodePtr start = path.absolute ? reinterpret_cast<xmlNodePtr>(doc) : context;
+    if (!start) return std::nullopt;
+    walk_steps(path.steps, 0, start, found, w, first && ordered);
+  }
   if (!ordered && found.size() > 1) {
     std::sort(found.begin(), found.end(), [](xmlNodePtr a, xmlNodePtr b) { return xmlXPathCmpNodes(a, b) == 1; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -304,12 +335,12 @@ Status parse_selection_namespaces(std::u16string_view text,
   return {};
 }
 
-Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16string_view expression) {
+Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16string_view expression, bool first) {
   const std::string expr = u8(expression);
   if (expr.empty()) return Error{XML_E_XPATH, "xml: empty XPath expression"};
   xmlDocPtr doc =
       context->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(context) : context->doc;
-  if (auto fast = fast_select(st, context, doc ? doc : st.doc, expr)) {
+  if (auto fast = fast_select(st, context, doc ? doc : st.doc, expr, first)) {
     std::vector<Node> nodes;
     nodes.reserve(fast->size());
     for (xmlNodePtr n : *fast) nodes.push_back(st.node(n));

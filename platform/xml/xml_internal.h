@@ -276,7 +276,9 @@ void append_escaped_attribute(std::basic_string<C>& out,
 }
 
 // --- XPath -------------------------------------------------------------------
-Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16string_view expression);
+// With first set, only the first node in document order need be answered.
+Result<std::vector<Node>> select(DocState& st, xmlNodePtr context, std::u16string_view expression,
+                                 bool first = false);
 Status parse_selection_namespaces(std::u16string_view text,
                                   std::vector<std::pair<std::string, std::string>>& out);
 

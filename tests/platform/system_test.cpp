@@ -140,6 +140,47 @@ TEST(Memory, PreparingPagesForWritingChangesNoByte) {
   }
 }
 
+// Fresh pages read zero and keep what is written; only the calls the driver
+// makes are accepted, and a block is released once.
+TEST(Memory, VirtualBlocksAreZeroAndReleasedOnce) {
+  constexpr size_t kBytes = 3 * 4096 + 10;
+  auto* block = static_cast<unsigned char*>(VirtualAlloc(nullptr, kBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(block, nullptr);
+  for (size_t i = 0; i < kBytes; ++i) ASSERT_EQ(block[i], 0) << i;
+  block[0] = 1;
+  block[kBytes - 1] = 2;
+  EXPECT_EQ(block[0] + block[kBytes - 1], 3);
+  unsigned char elsewhere = 0;
+  SetLastError(0);
+  EXPECT_FALSE(VirtualFree(&elsewhere, 0, MEM_RELEASE));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+  EXPECT_FALSE(VirtualFree(block, kBytes, MEM_RELEASE));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(VirtualFree(block, 0, MEM_RELEASE));
+  EXPECT_FALSE(VirtualFree(block, 0, MEM_RELEASE));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+
+  // A block handed out again is zero once more.
+  auto* again = static_cast<unsigned char*>(VirtualAlloc(nullptr, kBytes, MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again, block) << "the released block is kept for a request of its size";
+  for (size_t i = 0; i < kBytes; ++i) ASSERT_EQ(again[i], 0) << i;
+  EXPECT_TRUE(VirtualFree(again, 0, MEM_RELEASE));
+
+  struct Refused {
+    LPVOID address;
+    SIZE_T bytes;
+    DWORD allocation, protection;
+  };
+  for (const Refused& r : {Refused{block, 4096, MEM_COMMIT, PAGE_READWRITE}, Refused{nullptr, 0, MEM_COMMIT, PAGE_READWRITE},
+                           Refused{nullptr, 4096, MEM_RESERVE, PAGE_READWRITE},
+                           Refused{nullptr, 4096, MEM_COMMIT, 0x02}}) {
+    SetLastError(0);
+    EXPECT_EQ(VirtualAlloc(r.address, r.bytes, r.allocation, r.protection), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+}
+
 // A private heap takes every block still allocated from it when it goes (the
 // sanitizer's leak check sees any it missed); blocks of the process heap and
 // of other heaps stay, and a grown block still belongs to its heap.

@@ -319,12 +319,14 @@ void the_xpath_functions_of_the_filters_work() {
 }
 
 // The builder's paths on the shapes that make XPath's answer subtle: a
-// Feature inside a Feature of the same name, a name attribute in another
-// namespace, an escaped name, a missing name under contains(), a union
-// naming one node twice, and a path relative to an element.
+// Feature inside a Feature of the same name, Features of another namespace
+// before them, a name attribute in another namespace, an escaped name, a
+// missing name under contains(), a union naming one node twice, and a path
+// relative to an element.
 void builder_paths_answer_in_document_order_as_xpath_does() {
   const std::u16string psf(kPsf);
   auto doc = load(u"<psf:PrintTicket xmlns:psf=\"" + psf + u"\" xmlns:o=\"urn:o\">"
+                  u"<o:Feature name=\"f\" id=\"stranger\"/><o:Feature name=\"f\" id=\"stranger\"/>"
                   u"<psf:Feature name=\"f\" id=\"outer\">"
                   u"<psf:Feature name=\"f\" id=\"inner\"><psf:Option id=\"inner-option\"/></psf:Feature>"
                   u"<psf:Option id=\"outer-option\"/></psf:Feature>"
@@ -357,6 +359,11 @@ void builder_paths_answer_in_document_order_as_xpath_does() {
     std::vector<std::u16string> ids;
     for (long i = 0; i < list->length(); ++i) ids.push_back(list->item(i).getAttribute(u"id").value_or(u"?"));
     EXPECT_EQ(ids, c.ids);
+    // A single selection is the first of them in document order, however
+    // the walk meets the nodes.
+    auto first = doc.selectSingleNode(c.path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getAttribute(u"id").value_or(u"-"), c.ids.empty() ? u"-" : c.ids.front());
   }
   Node outer = select1(doc, u"//psf:Feature[@name = \"f\"]");
   ASSERT_TRUE(outer);

@@ -2,19 +2,19 @@
 
 #include <common/text_section.h>
 
+#include <platform/memory.h>
 #include <platform/text.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 namespace {
 
 // Six tables of over half a megabyte each, made and freed on every load:
-// calloc hands out fresh pages already zero, so only the pages a text lands
-// in are ever touched, where a zeroing new would write every page.
+// blocks of whole pages, which the platform keeps for the next load once
+// freed, where the C library would hand back fresh pages from the system
+// each time.
 struct FreeTable {
-  void operator()(MsgStrTable* table) const { std::free(table); }
+  void operator()(MsgStrTable* table) const { VirtualFree(table, 0, MEM_RELEASE); }
 };
 std::unique_ptr<MsgStrTable, FreeTable> g_tables[kMsgTableSections.size()];
 
@@ -43,7 +43,8 @@ MsgStrTable* message_table(MsgTable which) { return g_tables[static_cast<size_t>
 void allocate_message_tables() {
   for (auto& table : g_tables) {
     if (table) continue;
-    table.reset(static_cast<MsgStrTable*>(std::calloc(1, sizeof(MsgStrTable))));
+    table.reset(static_cast<MsgStrTable*>(VirtualAlloc(nullptr, sizeof(MsgStrTable), MEM_COMMIT | MEM_RESERVE,
+                                                       PAGE_READWRITE)));
   }
 }
 

@@ -46,6 +46,9 @@ constexpr std::array<StopIconRec, kStopIcons + 1> stop_icon_rows() {
   return rows;
 }
 constinit std::array<StopIconRec, kStopIcons + 1> g_stop_icons = stop_icon_rows();
+// Tooltips reach the rows only through stop_icon_table(): until it is asked
+// for, detach need not read a row (each on its own pages) to find none.
+bool g_stop_icons_handed_out = false;
 
 struct TabDef {
   std::string_view section, title_key, tip_section;
@@ -137,9 +140,13 @@ void free_hint_blocks() {
   }
 }
 
-std::span<StopIconRec> stop_icon_table() { return g_stop_icons; }
+std::span<StopIconRec> stop_icon_table() {
+  g_stop_icons_handed_out = true;
+  return g_stop_icons;
+}
 
 void destroy_stop_icon_tips() {
+  if (!g_stop_icons_handed_out) return;
   for (StopIconRec& row : g_stop_icons) {
     if (row.nIconId == 0) break;
     // Rows without a tooltip stay unwritten, their pages untouched.

@@ -18,6 +18,10 @@ constexpr UINT LMEM_ZEROINIT = 0x0040;
 constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
 constexpr UINT LHND = LMEM_MOVEABLE | LMEM_ZEROINIT;
 constexpr DWORD HEAP_ZERO_MEMORY = 0x00000008;
+constexpr DWORD MEM_COMMIT = 0x00001000;
+constexpr DWORD MEM_RESERVE = 0x00002000;
+constexpr DWORD MEM_RELEASE = 0x00008000;
+constexpr DWORD PAGE_READWRITE = 0x04;
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
@@ -46,6 +50,17 @@ LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID p, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID p);
 SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID p);
+
+// Blocks of whole pages, zero when handed out. A released block of up to a
+// megabyte stays mapped and is cleared and handed out again for a request of
+// its size, so a library that makes the same tables on every load does not
+// pay for fresh pages each time. Only new
+// read-write blocks (no address, MEM_COMMIT, PAGE_READWRITE) and their
+// release (size 0, MEM_RELEASE) are supported; anything else fails with
+// ERROR_INVALID_PARAMETER, an address VirtualAlloc did not give with
+// ERROR_INVALID_ADDRESS.
+LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocation, DWORD protection);
+BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD free_type);
 
 // memset that the compiler may not drop: for buffers that held secrets.
 void SecureZeroMemory(void* p, SIZE_T bytes);
