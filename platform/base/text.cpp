@@ -67,8 +67,6 @@ std::string_view from_fixed(std::span<const char> field) {
 bool copy_to_fixed(std::span<char16_t> dst, std::u16string_view src) { return copy_fixed<char16_t>(dst, src); }
 bool copy_to_fixed(std::span<char> dst, std::string_view src) { return copy_fixed<char>(dst, src); }
 
-char16_t ascii_lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
 bool iequals_ascii(std::u16string_view a, std::u16string_view b) { return icompare_ascii(a, b) == 0; }
 bool iequals_ascii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

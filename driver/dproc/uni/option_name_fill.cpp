@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -18,23 +20,46 @@ size_t rows_in_front_of_end(const OptionNameTable& table) {
   return n;
 }
 
-std::byte* find_row(const OptionNameTable& table, std::byte* bytes, size_t rows, std::string_view keyword) {
-  for (size_t i = 0; i < rows; ++i) {
-    OptionRowView row(bytes + i * table.row_size);
-    if (platform::iequals_ascii(row.keyword(), keyword)) return bytes + i * table.row_size;
-  }
-  return nullptr;
+std::string folded(std::string_view keyword) {
+  std::string s(keyword);
+  for (char& c : s) c = static_cast<char>(platform::ascii_lower(static_cast<unsigned char>(c)));
+  return s;
 }
+
+// The first row of each keyword, compared ignoring ASCII case: sections name
+// hundreds of options, and a scan of the table per item made each load's
+// text pass quadratic.
+class RowIndex {
+ public:
+  RowIndex(const OptionNameTable& table, std::byte* bytes, size_t rows) {
+    first_.reserve(rows);
+    for (size_t i = 0; i < rows; ++i) {
+      std::byte* row = bytes + i * table.row_size;
+      first_.emplace(folded(OptionRowView(row).keyword()), row);
+    }
+  }
+  std::byte* find(std::string_view keyword) const {
+    const auto it = first_.find(folded(keyword));
+    return it == first_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::byte*> first_;
+};
 
 }  // namespace
 
 bool FillOptionNames(const VpdReader& reader, std::string_view section, const OptionNameTable& table) {
   auto items = read_text_section(reader, section);
   if (!items) return false;
-  const size_t rows = rows_in_front_of_end(table);
-  for (const auto& item : *items) {
-    if (item.text.empty()) continue;
-    if (std::byte* row = find_row(table, table.bytes, rows, item.keyword)) OptionRowView(row).set_display(item.text);
+  try {
+    const RowIndex index(table, table.bytes, rows_in_front_of_end(table));
+    for (const auto& item : *items) {
+      if (item.text.empty()) continue;
+      if (std::byte* row = index.find(item.keyword)) OptionRowView(row).set_display(item.text);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
   }
   return true;
 }
@@ -48,22 +73,23 @@ bool FillOptionNamesInOrder(const VpdReader& reader, std::string_view section, c
   const size_t rows = rows_in_front_of_end(table);
   std::vector<std::byte> rebuilt;
   try {
+    const RowIndex index(table, table.bytes, rows);
     rebuilt.assign(table.count * table.row_size, std::byte{0});
+    // The end row must stay: a section longer than the table fills its rows
+    // and no more.
+    const size_t limit = table.count - 1;
+    size_t kept = 0;
+    for (size_t i = 0; i < items->size() && i < rows && kept < limit; ++i) {
+      const auto& item = (*items)[i];
+      const std::byte* from = index.find(item.keyword);
+      if (!from) continue;
+      std::byte* to = rebuilt.data() + kept * table.row_size;
+      std::memcpy(to, from, table.row_size);
+      if (!item.text.empty()) OptionRowView(to).set_display(item.text);
+      ++kept;
+    }
   } catch (const std::bad_alloc&) {
     return false;
-  }
-  // The end row must stay: a section longer than the table fills its rows
-  // and no more.
-  const size_t limit = table.count - 1;
-  size_t kept = 0;
-  for (size_t i = 0; i < items->size() && i < rows && kept < limit; ++i) {
-    const auto& item = (*items)[i];
-    const std::byte* from = find_row(table, table.bytes, rows, item.keyword);
-    if (!from) continue;
-    std::byte* to = rebuilt.data() + kept * table.row_size;
-    std::memcpy(to, from, table.row_size);
-    if (!item.text.empty()) OptionRowView(to).set_display(item.text);
-    ++kept;
   }
   std::memcpy(table.bytes, rebuilt.data(), rebuilt.size());
   return true;

@@ -27,8 +27,9 @@ std::string_view from_fixed(std::span<const char> field);
 bool copy_to_fixed(std::span<char16_t> dst, std::u16string_view src);
 bool copy_to_fixed(std::span<char> dst, std::string_view src);
 
-// ASCII-only case folding, as keywords and keys are compared.
-char16_t ascii_lower(char16_t c);
+// ASCII-only case folding, as keywords and keys are compared. Inline: it
+// runs once per character of every keyword comparison.
+constexpr char16_t ascii_lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 bool iequals_ascii(std::u16string_view a, std::u16string_view b);
 bool iequals_ascii(std::string_view a, std::string_view b);
 int icompare_ascii(std::u16string_view a, std::u16string_view b);
