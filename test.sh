@@ -48,10 +48,13 @@ python=$(sed -n 's/^PRINTHOST_PYTHON:INTERNAL=//p' "$build/CMakeCache.txt")
 "$python" scripts/test-report.py "$build"
 if [ "$tests" -ne 0 ]; then exit "$tests"; fi
 
-if command -v clang++ > /dev/null 2>&1; then
-  phase "fuzz build" cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+fuzz_build() {
+  cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
     -DPRINTHOST_SEED_DIR="$PWD/$build/driver"
-  phase "fuzz build" cmake --build build/fuzz -j "$jobs"
+  cmake --build build/fuzz -j "$jobs"
+}
+if command -v clang++ > /dev/null 2>&1; then
+  phase "fuzz build" fuzz_build
   phase "fuzz runs" ctest --test-dir build/fuzz --output-on-failure -j "$jobs" --timeout 300
 else
   echo "test.sh: clang++ not found, fuzz targets skipped"
