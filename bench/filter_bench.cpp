@@ -14,7 +14,7 @@
 // shorter than 200 pages (one page: what a filter does once per job).
 //
 // The library is found in the driver folder and its class id in the
-// driver's pipeline configuration; the settings are make_ticket.py's. Each
+// driver's pipeline configuration; the settings are ticket_writer.h's. Each
 // case reports the filter's microseconds per page (us_per_page) and how many
 // times the pass-through's time per page that is (x_passthrough).
 #include <platform/bstr.h>
@@ -26,12 +26,12 @@
 #include <unistd.h>
 
 #include "repeated_job.h"
+#include "support/ticket_writer.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,35 +64,22 @@ const fs::path& work_dir() {
   return dir;
 }
 
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-std::vector<std::byte> read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> text((std::istreambuf_iterator<char>(in)), {});
-  std::vector<std::byte> out(text.size());
-  std::copy(text.begin(), text.end(), reinterpret_cast<char*>(out.data()));
-  return out;
-}
-
 // The job: the fixture's eight pages repeated up to pages, each page with
 // the fixture's font, in one document; tickets (the job's own) where asked.
 fs::path make_job(JobTickets tickets, const std::vector<std::byte>& ticket, int page_count) {
-  const fs::path fixtures = work_dir() / "fixtures";
-  if (!run("python3 '" BENCH_SOURCE_DIR "/tests/fixtures/make_xps.py' '" + fixtures.string() + "' > /dev/null"))
-    std::abort();
+  const fs::path fixtures = PRINTHOST_XPS_FIXTURES_DIR;
   const fs::path out =
       work_dir() / ("job" + std::to_string(static_cast<int>(tickets)) + "_" + std::to_string(page_count) + ".xps");
   bench_jobs::make_repeated_job(fixtures / "good" / "eight.xps", out, tickets, ticket, page_count);
   return out;
 }
 
-// The user's ticket of the job, written by the ticket script.
+// The user's ticket of the job, written by the tests' ticket writer.
 std::vector<std::byte> ticket(const std::vector<std::string>& settings) {
-  const fs::path file = work_dir() / "ticket.xml";
-  std::string command = "python3 '" BENCH_SOURCE_DIR "/tests/support/make_ticket.py' -o '" + file.string() + "'";
-  for (const auto& s : settings) command += " '" + s + "'";
-  if (!run(command)) std::abort();
-  return read_bytes(file);
+  const auto text = testing_support::write_ticket(settings);
+  if (!text) std::abort();
+  const auto* p = reinterpret_cast<const std::byte*>(text->data());
+  return {p, p + text->size()};
 }
 
 xps::FilterEntry configured(const std::u16string& library) {

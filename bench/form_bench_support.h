@@ -1,6 +1,9 @@
-// What the form benchmarks share: a platform root of their own with the test
-// fixtures built into it, and job tickets written by the tests' ticket script.
+// What the form benchmarks share: a platform root of their own, the test
+// fixtures the build made, and job tickets written by the tests' ticket
+// writer.
 #pragma once
+
+#include "support/ticket_writer.h"
 
 #include <platform/root.h>
 
@@ -8,37 +11,30 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace form_bench {
 
-// A root in the temporary folder, made once per process, with the fixture
-// jobs in fx/.
+// A root in the temporary folder, made once per process.
 inline std::filesystem::path work_dir() {
   static const auto dir = [] {
     auto d = std::filesystem::temp_directory_path() / ("form_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     if (!platform::set_root(d)) std::abort();
-    const std::string fixtures = "python3 '" PRINTHOST_SOURCE_DIR "/tests/fixtures/make_xps.py' '" +
-                                 (d / "fx").string() + "' >/dev/null";
-    if (std::system(fixtures.c_str()) != 0) std::abort();
     return d;
   }();
   return dir;
 }
 
+// The XPS fixture jobs (good/ and bad/).
+inline std::filesystem::path fixtures() { return PRINTHOST_XPS_FIXTURES_DIR; }
+
 inline std::vector<std::byte> ticket(const std::vector<std::string>& settings) {
-  const auto file = work_dir() / "ticket.xml";
-  std::string command = "python3 '" PRINTHOST_SOURCE_DIR "/tests/support/make_ticket.py' -o '" + file.string() + "'";
-  for (const auto& s : settings) command += " '" + s + "'";
-  if (std::system(command.c_str()) != 0) std::abort();
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  const auto* p = reinterpret_cast<const std::byte*>(text.data());
-  return {p, p + text.size()};
+  const auto text = testing_support::write_ticket(settings);
+  if (!text) std::abort();
+  const auto* p = reinterpret_cast<const std::byte*>(text->data());
+  return {p, p + text->size()};
 }
 
 }  // namespace form_bench

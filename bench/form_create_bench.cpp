@@ -45,7 +45,7 @@ void run(benchmark::State& state, bool capture) {
     xps::PipelineOptions options;
     options.library_dir = PRINTHOST_BUILD_DRIVER_DIR;
     xps::Pipeline p(*filters, std::move(job), options);
-    const Status s = p.run(dir / "fx" / "good" / "form.xps", output);
+    const Status s = p.run(form_bench::fixtures() / "good" / "form.xps", output);
     // A create job ends without output: the form file is its result.
     if (capture ? !std::filesystem::exists(form) : !s) {
       state.SkipWithError(capture ? "no form file" : s.error().message.c_str());

@@ -78,7 +78,7 @@ void BM_FormPrint(benchmark::State& state, int pages) {
     const Status created =
         run_filter("formcreatefilter.so",
                    ticket({"JobZQdmOverlayCreate=ON", "JobZQdmOverlayFileName.Ref=" + form.string()}), *token,
-                   dir / "fx" / "good" / "form.xps", dir / "created.xps");
+                   form_bench::fixtures() / "good" / "form.xps", dir / "created.xps");
     if (!std::filesystem::exists(form))
       return state.SkipWithError(created ? "no form file" : created.error().message.c_str());
   }
@@ -90,7 +90,7 @@ void BM_FormPrint(benchmark::State& state, int pages) {
   const auto with_form = job_ticket(true), without_form = job_ticket(false);
   const auto job = dir / ("job_" + std::to_string(pages) + ".xps");
   if (!std::filesystem::exists(job))
-    bench_jobs::make_repeated_job(dir / "fx" / "good" / "eight.xps", job, bench_jobs::JobTickets::kNone, {}, pages);
+    bench_jobs::make_repeated_job(form_bench::fixtures() / "good" / "eight.xps", job, bench_jobs::JobTickets::kNone, {}, pages);
   double form_ms = 0, passthrough_ms = 0;
   int64_t runs = 0;
   for (auto _ : state) {

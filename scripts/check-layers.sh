@@ -15,7 +15,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build/asan}
 order="support base files net loader registry security spooler com xml printticket gdi gdiplus windows resources xps testing"
 
-exec python3 - "$build" "$order" <<'EOF'
+# The build's interpreter (see CMakeLists.txt), else the first on PATH.
+python=$(sed -n 's/^PRINTHOST_PYTHON:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+exec "${python:-python3}" - "$build" "$order" <<'EOF'
 import json, os, subprocess, sys
 
 build, order = sys.argv[1], sys.argv[2].split()

@@ -803,7 +803,16 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lparam)
   return EnumFontFamiliesExW(dc, &lf, proc, lparam, 0);
 }
 
+// GCC tells an AddressSanitizer build by __SANITIZE_ADDRESS__, clang by
+// __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define PLATFORM_FONTS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLATFORM_FONTS_ASAN 1
+#endif
+#endif
+#if defined(PLATFORM_FONTS_ASAN)
 // fontconfig keeps the configuration it parsed for the life of the process,
 // and some of its parser's blocks are only reachable from inside it; the leak
 // checker would report them on every run that touched a font.

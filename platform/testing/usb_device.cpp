@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kExit = "\x1b%-12345X";
 constexpr std::string_view kHead = "\x1b%-12345X@PJL \r\n@PJL INFO ZQOPTSTATUS\r\n@PJL COMMENT = \"";
 constexpr std::string_view kTail = "\"\r\n\x1b%-12345X";
 

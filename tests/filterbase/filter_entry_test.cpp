@@ -197,7 +197,7 @@ TEST_F(PassThroughPipelineTest, BrokenTicketDeletesTheJobAndLeavesNoOutput) {
   // A document ticket that is not XML: the base cannot record it, so the
   // job ends, deleted as its user.
   const auto input = root_.path() / "broken_ticket.xps";
-  ASSERT_EQ(std::system(("python3 - '" + (xps_test::fixtures() / "good" / "multi.xps").string() + "' '" +
+  ASSERT_EQ(std::system(("'" + testing_support::python() + "' - '" + (xps_test::fixtures() / "good" / "multi.xps").string() + "' '" +
                          input.string() +
                          "' <<'PY'\n"
                          "import sys, zipfile\n"

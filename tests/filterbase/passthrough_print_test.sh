@@ -7,8 +7,7 @@
 set -euo pipefail
 printhost=$1
 filter=$2
-make_xps=$3
-xps_render=$4
+xps_render=$3
 source "$(dirname "$0")/../xps/print_root.sh"
 setup_print_root passthroughfilter.so
 cat > "$driver/pipelineconfig.xml" <<'XML'
@@ -29,16 +28,16 @@ XML
 
 for job in multi.xps multi.oxps; do
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$job" -o "$tmp/out-$job" | grep -q "printed 3 pages"
-  python3 "$xps_render" compare "$tmp/fx/good/$job" "$tmp/out-$job" 2 1 --same-bytes >/dev/null
+  "$PRINTHOST_PYTHON" "$xps_render" compare "$tmp/fx/good/$job" "$tmp/out-$job" 2 1 --same-bytes >/dev/null
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$job" -o "$tmp/user-$job" --ticket "$tmp/user.xml" \
     | grep -q "printed 3 pages"
-  python3 "$xps_render" compare "$tmp/fx/good/$job" "$tmp/user-$job" 2 1 --same-bytes >/dev/null
+  "$PRINTHOST_PYTHON" "$xps_render" compare "$tmp/fx/good/$job" "$tmp/user-$job" 2 1 --same-bytes >/dev/null
 done
 
 # Tickets of documents and pages come through unchanged; the job's ticket is
 # the one the driver handed back at the job start: the input's own settings
 # and the driver's job elements.
-python3 - "$tmp/fx/good/multi.xps" "$tmp/out-multi.xps" <<'PY'
+"$PRINTHOST_PYTHON" - "$tmp/fx/good/multi.xps" "$tmp/out-multi.xps" <<'PY'
 import posixpath, sys, zipfile
 import xml.etree.ElementTree as ET
 a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])
@@ -59,7 +58,7 @@ PY
 
 # A document ticket that is not XML: the base cannot record it, deletes the
 # job and the host writes nothing.
-python3 - "$tmp/fx/good/multi.xps" "$tmp/broken.xps" <<'PY'
+"$PRINTHOST_PYTHON" - "$tmp/fx/good/multi.xps" "$tmp/broken.xps" <<'PY'
 import sys, zipfile
 src, dst = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], "w")
 hit = False

@@ -8,8 +8,7 @@
 # file stays. Jobs that are no create request print normally.
 set -euo pipefail
 printhost=$1
-make_xps=$2
-support=$3
+support=$2
 
 source "$(dirname "$0")/../xps/print_root.sh"
 setup_print_root
@@ -23,7 +22,7 @@ mkdir -p "$alice" "$bob"
 ticket() {  # ticket NAME SETTING...
   local name=$1
   shift
-  python3 "$support/make_ticket.py" -o "$tmp/$name.xml" "$@"
+  "$PRINTHOST_MAKE_TICKET" -o "$tmp/$name.xml" "$@"
 }
 ticket create JobZQdmOverlayCreate=ON "JobZQdmOverlayFileName.Ref=$alice/Letterhead.vfo" \
   JobZQdmOverlayOverlayName.Ref=Letterhead
@@ -67,7 +66,7 @@ expect_printed eight.xps lower 8
 test ! -e "$alice/printer.vfo"
 test ! -e "$alice/lower.vfo"
 
-python3 - "$support" "$tmp" "$alice" <<'PY'
+"$PRINTHOST_PYTHON" - "$support" "$tmp" "$alice" <<'PY'
 import io
 import re
 import sys

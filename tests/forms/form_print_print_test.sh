@@ -9,8 +9,7 @@
 # printer print the job as it came.
 set -euo pipefail
 printhost=$1
-make_xps=$2
-support=$3
+support=$2
 
 source "$(dirname "$0")/../xps/print_root.sh"
 setup_print_root
@@ -22,7 +21,7 @@ bob="$root/users/bob"
 mkdir -p "$alice" "$bob"
 
 # The page the form is made from: one A4 page with a large shape.
-python3 - "$support" "$tmp/shape.xps" <<'PY'
+"$PRINTHOST_PYTHON" - "$support" "$tmp/shape.xps" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1] + "/../fixtures")
 from make_xps import A4, FORMS, content_types, rels, write_zip
@@ -44,7 +43,7 @@ PY
 ticket() {  # ticket NAME SETTING...
   local name=$1
   shift
-  python3 "$support/make_ticket.py" -o "$tmp/$name.xml" "$@"
+  "$PRINTHOST_MAKE_TICKET" -o "$tmp/$name.xml" "$@"
 }
 overlay() {  # overlay NAME FILE SETTING...
   local name=$1 file=$2
@@ -71,7 +70,7 @@ overlay bobs "$bob/shape.vfo"
 
 # Forms whose list names an entry outside "/Resource/Form/": each is the
 # good form with one more entry, stored under that name and listed.
-python3 - "$alice" <<'PY'
+"$PRINTHOST_PYTHON" - "$alice" <<'PY'
 import io
 import sys
 import zipfile
@@ -94,7 +93,7 @@ for file, entry in (("up", "../x"), ("absolute", "/x"), ("backslash", "a\\b")):
 PY
 for unsafe in up absolute backslash; do overlay "$unsafe" "$alice/$unsafe.vfo"; done
 # A header of version 1 is no form.
-python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[4] = 1; open(sys.argv[2], "wb").write(d)' \
+"$PRINTHOST_PYTHON" -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[4] = 1; open(sys.argv[2], "wb").write(d)' \
   "$alice/shape.vfo" "$alice/version1.vfo"
 overlay version1 "$alice/version1.vfo"
 
@@ -108,7 +107,7 @@ for t in plain first even; do print multi.xps $t "[0-9]*"; done
 # Nothing of the forms stays in the temporary folders.
 test -z "$(ls -A "$alice/Temp" 2>/dev/null)"
 
-python3 - "$support" "$tmp" <<'PY'
+"$PRINTHOST_PYTHON" - "$support" "$tmp" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 sys.path.insert(0, sys.argv[1] + "/../fixtures")

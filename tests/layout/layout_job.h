@@ -26,7 +26,7 @@ using Settings = std::vector<std::string>;
 
 struct JobSpec {
   // The user's default ticket, which the job's ticket is derived from when
-  // the sequence carries none (make_ticket.py settings).
+  // the sequence carries none (settings as ticket_writer.h reads them).
   Settings job = {};
   // A ticket on the fixed document sequence, and on the job's first fixed
   // document.

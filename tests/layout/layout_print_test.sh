@@ -8,11 +8,10 @@
 # out as plain pages on the half-size paper.
 set -euo pipefail
 printhost=$1
-make_xps=$2
-support=$3
+support=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-python3 "$make_xps" "$tmp/fx" >/dev/null
+ln -s "$PRINTHOST_XPS_FIXTURES" "$tmp/fx"
 root="$tmp/root"
 "$printhost" init --root "$root" >/dev/null
 "$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
@@ -28,7 +27,7 @@ booklet duplex=Booklet:Left
 plain
 folded duplex=Booklet:Left $ZQdmFeatureBookletPrint=Printer half=A5
 TABLE
-python3 "$support/make_ticket.py" --table "$tmp/tickets" "$tmp"
+"$PRINTHOST_MAKE_TICKET" --table "$tmp/tickets" "$tmp"
 # A ticket with none of the driver's features.
 cat > "$tmp/keywords.xml" <<'XML'
 <?xml version="1.0" encoding="utf-8"?>
@@ -57,9 +56,9 @@ for job in eight.xps eight.oxps; do
   print_job keywords "$job" 8
 done
 print_job keywords multi.xps 3
-python3 "$support/xps_render.py" compare "$tmp/fx/good/multi.xps" "$tmp/keywords-multi.xps" 2 1 --same-bytes >/dev/null
+"$PRINTHOST_PYTHON" "$support/xps_render.py" compare "$tmp/fx/good/multi.xps" "$tmp/keywords-multi.xps" 2 1 --same-bytes >/dev/null
 
-python3 - "$support" "$tmp" <<'PY'
+"$PRINTHOST_PYTHON" - "$support" "$tmp" <<'PY'
 import sys, zipfile, re
 sys.path.insert(0, sys.argv[1])
 sys.path.insert(0, sys.argv[1] + "/../fixtures")

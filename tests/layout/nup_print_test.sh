@@ -7,8 +7,7 @@
 set -euo pipefail
 printhost=$1
 filter=$2
-make_xps=$3
-support=$4
+support=$3
 source "$(dirname "$0")/../xps/print_root.sh"
 setup_print_root nuptestfilter.so
 cat > "$driver/pipelineconfig.xml" <<'XML'
@@ -18,8 +17,8 @@ cat > "$driver/pipelineconfig.xml" <<'XML'
 </Pipeline>
 XML
 
-python3 "$support/make_ticket.py" -o "$tmp/default.xml" nup=4in1
-python3 "$support/make_ticket.py" -o "$tmp/columns.xml" nup=4in1:UpperLeft_Columns:Frame
+"$PRINTHOST_MAKE_TICKET" -o "$tmp/default.xml" nup=4in1
+"$PRINTHOST_MAKE_TICKET" -o "$tmp/columns.xml" nup=4in1:UpperLeft_Columns:Frame
 
 for job in eight.xps eight.oxps; do
   for ticket in default columns; do
@@ -28,7 +27,7 @@ for job in eight.xps eight.oxps; do
   done
 done
 
-python3 - "$support" "$tmp" <<'PY'
+"$PRINTHOST_PYTHON" - "$support" "$tmp" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 sys.path.insert(0, sys.argv[1] + "/../fixtures")

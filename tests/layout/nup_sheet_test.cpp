@@ -101,7 +101,7 @@ TEST_F(NupSheetTest, CellOrders) {
         ASSERT_EQ(sheet.columns() * sheet.rows(), counts[type]);
         auto cells = nup_cell_order(sheet.nup().order, sheet.columns(), sheet.rows());
         std::sort(cells.begin(), cells.end());
-        std::vector<int32_t> all(size_t(counts[type]));
+        std::vector<int32_t> all(static_cast<size_t>(counts[type]));
         std::iota(all.begin(), all.end(), 1);
         EXPECT_EQ(cells, all);
       }

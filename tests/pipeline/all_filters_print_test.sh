@@ -8,11 +8,10 @@
 # content, and a job with tickets of its own has one for every part.
 set -euo pipefail
 printhost=$1
-make_xps=$2
-support=$3
+support=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-python3 "$make_xps" "$tmp/fx" >/dev/null
+ln -s "$PRINTHOST_XPS_FIXTURES" "$tmp/fx"
 root="$tmp/root"
 "$printhost" init --root "$root" >/dev/null
 "$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
@@ -24,7 +23,7 @@ expected="formcreatefilter blankfilter formprintfilter watermarkfilter layoutfil
 cat > "$tmp/tickets" <<'TABLE'
 combined nup=2in1 JobZQdmDeleteBlankPaper=ON watermark=DRAFT,size=48,color=FF00FF
 TABLE
-python3 "$support/make_ticket.py" --table "$tmp/tickets" "$tmp"
+"$PRINTHOST_MAKE_TICKET" --table "$tmp/tickets" "$tmp"
 
 # No feature on: an empty ticket over the jobs' own tickets (a job without
 # --ticket prints with the user's settings, Letter here, which the A4 jobs
@@ -38,7 +37,7 @@ done
 "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/blanks.xps" -o "$tmp/combined.xps" \
   --ticket "$tmp/combined.xml" | grep -q "printed 2 pages"
 
-python3 - "$support" "$tmp" <<'PY'
+"$PRINTHOST_PYTHON" - "$support" "$tmp" <<'PY'
 import os, sys, zipfile
 sys.path.insert(0, sys.argv[1])
 import xps_render as xr

@@ -27,8 +27,11 @@ DRIVER_EXPORT HMODULE probe_own_module() { return PLATFORM_THIS_MODULE(); }
 // lookup is still in progress.
 extern "C" void loader_probe_resolving();
 static int probe_resolved_impl() { return 7; }
+// Not static: clang names an internal function apart from its C name, and
+// the ifunc must find it by that name (the library's visibility keeps it
+// unexported).
 extern "C" {
-static int (*probe_resolver())() {
+int (*probe_resolver())() {
   loader_probe_resolving();
   return &probe_resolved_impl;
 }

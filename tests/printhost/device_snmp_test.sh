@@ -14,7 +14,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export PRINTHOST_ROOT=$tmp/root
-port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$("$PRINTHOST_PYTHON" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$tmp/mibs"
 cat >"$tmp/snmpd.conf" <<END
 agentAddress udp:127.0.0.1:$port
@@ -90,7 +90,7 @@ diff "$tmp/expected" "$tmp/supplies"
 test "$(cat "$tmp/forms")" = "count = 0"
 
 # Nothing listens on the next free port: the query fails and names the error.
-free=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free=$("$PRINTHOST_PYTHON" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 if "$printhost" device "tarvin 6275" --snmp-port "$free" forms 2>"$tmp/err"; then echo "expected a failure"; exit 1; fi
 grep -q "MIB_OverlayRequest failed: last error -1 (send or receive failed)" "$tmp/err"
 if "$printhost" device "tarvin 6275" --snmp-port "$free" options 2>"$tmp/err"; then echo "expected a failure"; exit 1; fi

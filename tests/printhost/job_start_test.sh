@@ -7,9 +7,8 @@
 # writes it there and the path is stored for the job.
 set -euo pipefail
 printhost=$1
-make_xps=$2
-support=$3
-fake_uiproc=$4
+support=$2
+fake_uiproc=$3
 
 source "$(dirname "$0")/../xps/print_root.sh"
 setup_print_root
@@ -24,7 +23,7 @@ mkdir -p "$alice"
 # the dialog at print time when asked, and account tracking (row 11) when
 # asked.
 devoption() {  # devoption POPUP [ACCOUNT_TRACK]
-  python3 - "$1" "${2:-0}" <<'PY'
+  "$PRINTHOST_PYTHON" - "$1" "${2:-0}" <<'PY'
 import sys
 b = bytearray(972)
 b[692:696] = (13).to_bytes(4, "little")
@@ -55,7 +54,7 @@ test "$(ph --user alice reg get "$key" UserAuthSet)" = "dword:1"
 # track) once, and the password only enciphered.
 ph data set "tarvin 6275" "DevOption=binary:$(devoption 1 1)"
 FAKE_UIPROC_DIALOGS=1 ph --user alice print "tarvin 6275" "$job" -o "$tmp/tracked.xps" | grep -q "printed 8 pages"
-python3 - "$tmp/tracked.xps" <<'PY'
+"$PRINTHOST_PYTHON" - "$tmp/tracked.xps" <<'PY'
 import posixpath, re, sys, zipfile
 import xml.etree.ElementTree as ET
 z = zipfile.ZipFile(sys.argv[1])
@@ -74,7 +73,7 @@ PY
 
 # Overlay creation, with no authentication in the way.
 ph data set "tarvin 6275" "DevOption=binary:$(devoption 0)"
-python3 "$support/make_ticket.py" -o "$tmp/create.xml" JobZQdmOverlayCreate=ON
+"$PRINTHOST_MAKE_TICKET" -o "$tmp/create.xml" JobZQdmOverlayCreate=ON
 if FAKE_UIPROC_FORM_PATH="$alice/Chosen.vfo" FAKE_UIPROC_FORM_NAME=Chosen \
     ph --user alice print "tarvin 6275" "$job" -o "$tmp/create.xps" --ticket "$tmp/create.xml" 2>"$tmp/err"; then
   echo "an overlay-creation job printed"; exit 1

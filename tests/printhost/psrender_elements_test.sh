@@ -66,8 +66,8 @@ for line in out:
         lines.append(line)
 print("\n".join(lines))
 PY
-python3 "$tmp/elements.py" ticket "$tmp/ticket.xml" >"$tmp/ticket.elements"
-python3 "$tmp/elements.py" caps "$tmp/caps.xml" >"$tmp/caps.elements"
+"$PRINTHOST_PYTHON" "$tmp/elements.py" ticket "$tmp/ticket.xml" >"$tmp/ticket.elements"
+"$PRINTHOST_PYTHON" "$tmp/elements.py" caps "$tmp/caps.xml" >"$tmp/caps.elements"
 if [ -n "${PRINTHOST_UPDATE_GOLDEN:-}" ]; then
   cp "$tmp/ticket.elements" "$fixtures/default_ticket.elements"
   cp "$tmp/caps.elements" "$fixtures/default_capabilities.elements"
@@ -78,9 +78,9 @@ diff "$fixtures/default_capabilities.elements" "$tmp/caps.elements"
 # Converted back and asked again: the same private elements, each once.
 "$printhost" ticket-to-settings "$P" "$tmp/ticket.xml" --apply >/dev/null
 "$printhost" ticket "$P" >"$tmp/again.xml"
-python3 "$tmp/elements.py" ticket "$tmp/again.xml" | diff "$tmp/ticket.elements" -
+"$PRINTHOST_PYTHON" "$tmp/elements.py" ticket "$tmp/again.xml" | diff "$tmp/ticket.elements" -
 "$printhost" capabilities "$P" >"$tmp/caps2.xml"
-python3 "$tmp/elements.py" caps "$tmp/caps2.xml" | diff "$tmp/caps.elements" -
+"$PRINTHOST_PYTHON" "$tmp/elements.py" caps "$tmp/caps2.xml" | diff "$tmp/caps.elements" -
 
 # Settings files brought in with printhost settings import: each row's
 # private elements pinned, and again each once after the ticket went back
@@ -92,12 +92,12 @@ import_row() {
   ! cmp -s "$tmp/base.txt" "$tmp/$name.txt"
   "$printhost" settings import "$P" "$tmp/$name.txt"
   "$printhost" ticket "$P" >"$tmp/$name.xml"
-  python3 "$tmp/elements.py" ticket "$tmp/$name.xml" >"$tmp/$name.elements"
+  "$PRINTHOST_PYTHON" "$tmp/elements.py" ticket "$tmp/$name.xml" >"$tmp/$name.elements"
   if [ -n "${PRINTHOST_UPDATE_GOLDEN:-}" ]; then cp "$tmp/$name.elements" "$fixtures/$name.elements"; fi
   diff "$fixtures/$name.elements" "$tmp/$name.elements"
   "$printhost" ticket-to-settings "$P" "$tmp/$name.xml" --apply >/dev/null
   "$printhost" ticket "$P" >"$tmp/$name.again.xml"
-  python3 "$tmp/elements.py" ticket "$tmp/$name.again.xml" | diff "$tmp/$name.elements" -
+  "$PRINTHOST_PYTHON" "$tmp/elements.py" ticket "$tmp/$name.again.xml" | diff "$tmp/$name.elements" -
   "$printhost" settings import "$P" "$tmp/base.txt"
 }
 import_row stamps 's/^DateTimePageNo.bDateTime=0\r$/DateTimePageNo.bDateTime=1\r/; s/^bHeadFooter=0\r$/bHeadFooter=1\r/; s/^bNumbering=0\r$/bNumbering=1\r/'
@@ -109,7 +109,7 @@ import_row secure_print 's/^nOutputMethod=0\r$/nOutputMethod=3\r/'
 # credentials come from a personal-information file. The ticket carries them
 # with the passwords enciphered only; the capabilities follow the machine.
 devoption() {
-  python3 - <<'PY'
+  "$PRINTHOST_PYTHON" - <<'PY'
 b = bytearray(972)
 b[692:696] = (13).to_bytes(4, "little")
 b[696 + 4 * 10:700 + 4 * 10] = (1).to_bytes(4, "little")
@@ -128,8 +128,8 @@ for plain in Pw-Plain-7261 80417263; do
     echo "the plain password $plain is in the ticket"; exit 1
   fi
 done
-python3 "$tmp/elements.py" ticket "$tmp/credentials.xml" >"$tmp/credentials.elements"
-python3 "$tmp/elements.py" caps "$tmp/credentials_caps.xml" >"$tmp/credentials_caps.elements"
+"$PRINTHOST_PYTHON" "$tmp/elements.py" ticket "$tmp/credentials.xml" >"$tmp/credentials.elements"
+"$PRINTHOST_PYTHON" "$tmp/elements.py" caps "$tmp/credentials_caps.xml" >"$tmp/credentials_caps.elements"
 if [ -n "${PRINTHOST_UPDATE_GOLDEN:-}" ]; then
   cp "$tmp/credentials.elements" "$fixtures/stored_credentials.elements"
   cp "$tmp/credentials_caps.elements" "$fixtures/stored_credentials_capabilities.elements"

@@ -8,8 +8,7 @@
 # without a ticket of its own prints with the user's settings.
 set -euo pipefail
 printhost=$1
-make_xps=$2
-support=$3
+support=$2
 source "$(dirname "$0")/fresh_root.sh"
 fresh_root
 P="tarvin 6275"
@@ -18,7 +17,7 @@ P="tarvin 6275"
 "$printhost" ticket "$P" >"$tmp/ticket.xml"
 head -c 200 "$tmp/ticket.xml" | grep -q '<psf:PrintTicket '
 "$printhost" capabilities "$P" >"$tmp/caps.xml"
-python3 - "$tmp/ticket.xml" "$tmp/caps.xml" <<'PY'
+"$PRINTHOST_PYTHON" - "$tmp/ticket.xml" "$tmp/caps.xml" <<'PY'
 import re, sys
 ticket, caps = (open(p, encoding="utf-8").read() for p in sys.argv[1:])
 assert caps.lstrip().startswith("<psf:PrintCapabilities "), caps[:200]
@@ -57,7 +56,7 @@ sed 's/ns0000/zqdm/g' "$tmp/ticket.xml" >"$tmp/zqdm.xml"
 "$printhost" ticket-to-settings "$P" "$tmp/zqdm.xml" | diff "$tmp/back" -
 
 # A standard orientation of Landscape turns the private one.
-python3 - "$tmp/ticket.xml" "$tmp/landscape.xml" <<'PY'
+"$PRINTHOST_PYTHON" - "$tmp/ticket.xml" "$tmp/landscape.xml" <<'PY'
 import re, sys
 text = open(sys.argv[1], encoding="utf-8").read()
 text = re.sub(r'<psf:Feature name="psk:PageOrientation">.*?</psf:Feature>', "", text)
@@ -93,12 +92,12 @@ grep -q "no such printer" "$tmp/err"
 # A job without a ticket of its own prints with the user's settings: on the
 # stored landscape settings the Letter job's sheets turn; back on the
 # portrait ones it comes out like its input.
-python3 "$make_xps" "$tmp/fx" >/dev/null
+ln -s "$PRINTHOST_XPS_FIXTURES" "$tmp/fx"
 "$printhost" print "$P" "$tmp/fx/good/multi.xps" -o "$tmp/turned.xps" >/dev/null
 "$printhost" ticket-to-settings "$P" "$tmp/ticket.xml" --apply >/dev/null
 "$printhost" print "$P" "$tmp/fx/good/multi.xps" -o "$tmp/printed.xps" >"$tmp/printed"
 grep -qx "printed 3 pages to $tmp/printed.xps" "$tmp/printed"
-python3 - "$support" "$tmp/fx/good/multi.xps" "$tmp/printed.xps" "$tmp/turned.xps" <<'PY'
+"$PRINTHOST_PYTHON" - "$support" "$tmp/fx/good/multi.xps" "$tmp/printed.xps" "$tmp/turned.xps" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 import xps_render as xr

@@ -167,18 +167,33 @@ TEST_F(PsrenderSplice, RemovalKeysFollowTheFlags) {
 }
 
 TEST_F(PsrenderSplice, TicketsPastTheLimitAreLeftAlone) {
-  // Two values of 9 MiB: each text is within the parser's limit, the whole
-  // ticket is not within the splice's.
-  const std::u16string big(9u << 20, u'x');
+  // A load reads tickets of up to 16 MiB; the test sets a smaller limit, so
+  // that its ticket need not be larger than that.
+  EXPECT_EQ(PsrenderState{}.ticket_text_limit, size_t(16) << 20);
+  // Two values: each text is within the parser's limit, the whole ticket is
+  // not within the splice's.
+  const std::u16string big(4096, u'x');
   const std::u16string body = u"<psf:ParameterInit name=\"ns0000:A\"><psf:Value xsi:type=\"xsd:string\">" + big +
                               u"</psf:Value></psf:ParameterInit><psf:ParameterInit name=\"ns0000:B\"><psf:Value "
                               u"xsi:type=\"xsd:string\">" + big + u"</psf:Value></psf:ParameterInit>";
   auto doc = testing_support::parse_ticket(testing_support::base_print_ticket(body));
+  const auto text = ReadTicketText(doc);
+  ASSERT_TRUE(text);
+  ASSERT_GT(text->size(), 2 * big.size());
+  size_t& limit = psrender_state().ticket_text_limit;
+  limit = text->size() - 1;
+  const auto past = ReadTicketText(doc);
+  ASSERT_FALSE(past);
+  EXPECT_EQ(past.error().code, HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
   EXPECT_EQ(splice_and_append(doc), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
   EXPECT_EQ(splice_and_append(doc, 1, true), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
   // Nothing was written: the root holds its two values and no added element.
   const xml::Node root = doc.documentElement();
   EXPECT_EQ(root.childNodes().length(), 2);
+  // A ticket of the limit's length is spliced.
+  limit = text->size();
+  EXPECT_EQ(splice_and_append(doc), S_OK);
+  EXPECT_EQ(doc.documentElement().childNodes().length(), 3);
 }
 
 }  // namespace

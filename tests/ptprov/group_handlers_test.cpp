@@ -14,7 +14,7 @@
 #include <platform/utf8.h>
 
 #include "support/print_schema_check.h"
-#include "support/printhost_run.h"
+#include "support/store_values.h"
 #include "plugin_classes.h"
 #include "plugin_settings.h"
 #include "support/temp_root.h"
@@ -462,7 +462,7 @@ TEST_F(GroupHandlers, CapabilitiesShowTheCurrentWatermarkList) {
   };
   const std::string before = watermark_options();
   EXPECT_EQ(before.find("ns0000:List0001\""), std::string::npos) << before;
-  ASSERT_EQ(testing_support::run_printhost({"data", "set", "Office", "WMInfoCnt=dword:1"}, root_.path()), 0);
+  ASSERT_TRUE(testing_support::set_printer_data(u"Office", {"WMInfoCnt=dword:1"}));
   const std::string after = watermark_options();
   EXPECT_NE(after.find("ns0000:List0001\""), std::string::npos) << after;
   EXPECT_EQ(after.find("ns0000:List0002\""), std::string::npos) << after;

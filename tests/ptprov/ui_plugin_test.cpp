@@ -42,7 +42,11 @@ using namespace ptprov_test;
 constexpr size_t kPublic = sizeof(DEVMODEW);
 
 bool is_standard_library_copy(const std::string& name) {
-  for (const char* prefix : {"_ZNSt", "_ZNKSt", "_ZSt", "_ZTISt", "_ZTSSt", "_ZTVSt", "_ZTINSt", "_ZTSNSt", "_ZTVNSt"})
+  // std (with the static locals of its functions) and the library's own
+  // extension namespace __gnu_cxx: clang leaves weak copies of these visible
+  // where GCC hides or inlines them.
+  for (const char* prefix : {"_ZNSt", "_ZNKSt", "_ZSt", "_ZTISt", "_ZTSSt", "_ZTVSt", "_ZTINSt", "_ZTSNSt", "_ZTVNSt",
+                             "_ZZNSt", "_ZN9__gnu_cxx"})
     if (name.rfind(prefix, 0) == 0) return true;
   return false;
 }

@@ -3,7 +3,8 @@
 // papers of the printer data or the spooler's forms) with their sizes, the
 // ScoredProperties of paper, colour and separator options, whether a feature
 // is offered, and the computed settings that read per-user values. Values are
-// put in place with printhost, as the dialogs would leave them.
+// put in place as printhost data set and reg set put them, as the dialogs
+// would leave them.
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
 #include <cpsui/ptprov/user_paper_list.h>
@@ -12,9 +13,10 @@
 
 #include <platform/format.h>
 #include <platform/spooler.h>
+#include <platform/text.h>
 
 #include "edited_model.h"
-#include "support/printhost_run.h"
+#include "support/store_values.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -28,7 +30,6 @@
 namespace {
 
 using namespace ptprov_test;
-using testing_support::run_printhost;
 
 constexpr char kUserKey[] = "HKCU\\Software\\ARVELON\\tarvin 6275\\Office";
 
@@ -100,10 +101,10 @@ class UserLists : public testing_support::RootTest {
   }
   CPTConverter& open(const EditedModel& edited) { return open(&edited); }
 
-  void data(const std::string& value) { ASSERT_EQ(run_printhost({"data", "set", "Office", value}, root_.path()), 0); }
+  void data(const std::string& value) { ASSERT_TRUE(testing_support::set_printer_data(u"Office", {value})); }
   void reg(const std::string& value, const std::string& sub_key = "") {
     const std::string key = sub_key.empty() ? kUserKey : std::string(kUserKey) + "\\" + sub_key;
-    ASSERT_EQ(run_printhost({"reg", "set", key, value}, root_.path()), 0) << value;
+    ASSERT_TRUE(testing_support::set_registry_values(platform::to_utf16(key), {value})) << value;
   }
   void add_form(const std::u16string& name, LONG cx, LONG cy) {
     PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};

@@ -8,11 +8,10 @@
 # separator's face.
 set -euo pipefail
 printhost=$1
-make_xps=$2
-support=$3
+support=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-python3 "$make_xps" "$tmp/fx" >/dev/null
+ln -s "$PRINTHOST_XPS_FIXTURES" "$tmp/fx"
 root="$tmp/root"
 "$printhost" init --root "$root" >/dev/null
 "$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
@@ -23,7 +22,7 @@ cat > "$tmp/tickets" <<'TABLE'
 header separator=JobHeader
 trailer separator=CopyTrailer duplex=Duplex
 TABLE
-python3 "$support/make_ticket.py" --table "$tmp/tickets" "$tmp"
+"$PRINTHOST_MAKE_TICKET" --table "$tmp/tickets" "$tmp"
 
 check() {  # ticket separator-page first-job-page text...
   local name=$1 page=$2 first=$3
@@ -39,7 +38,7 @@ check() {  # ticket separator-page first-job-page text...
   done
   # One subset font part for the separator's face.
   [ "$(find "$tmp/$name" -name '*.odttf' | wc -l)" -ge 1 ]
-  SEP_XPS="$tmp/$name.xps" SEP_PAGE=$page FIRST=$first IN="$tmp/fx/good/eight.xps" python3 - "$support" <<'PY'
+  SEP_XPS="$tmp/$name.xps" SEP_PAGE=$page FIRST=$first IN="$tmp/fx/good/eight.xps" "$PRINTHOST_PYTHON" - "$support" <<'PY'
 import os, sys
 sys.path.insert(0, sys.argv[1])
 import xps_render as xr

@@ -12,6 +12,8 @@ namespace testing_support {
 std::filesystem::path build_driver_dir() { return PRINTHOST_BUILD_DRIVER_DIR; }
 std::filesystem::path build_bin_dir() { return PRINTHOST_BUILD_BIN_DIR; }
 std::filesystem::path source_dir() { return PRINTHOST_SOURCE_DIR; }
+std::filesystem::path xps_fixtures_dir() { return PRINTHOST_XPS_FIXTURES_DIR; }
+std::string python() { return PRINTHOST_PYTHON; }
 
 TempRoot::TempRoot(bool install_driver) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "printhost-test-XXXXXX").string();

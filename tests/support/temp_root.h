@@ -33,5 +33,10 @@ class RootTest : public ::testing::Test {
 std::filesystem::path build_driver_dir();
 std::filesystem::path build_bin_dir();
 std::filesystem::path source_dir();
+// The XPS jobs of tests/fixtures/make_xps.py (good/ and bad/), made by the
+// build; tests only read them.
+std::filesystem::path xps_fixtures_dir();
+// The Python interpreter the build found, for the scripts tests run.
+std::string python();
 
 }  // namespace testing_support

@@ -10,8 +10,7 @@
 set -euo pipefail
 printhost=$1
 filter=$2
-make_xps=$3
-support=$4
+support=$3
 source "$(dirname "$0")/../xps/print_root.sh"
 setup_print_root glyphstestfilter.so
 cat > "$driver/pipelineconfig.xml" <<'XML'
@@ -25,7 +24,7 @@ for job in eight.xps eight.oxps; do
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$job" -o "$tmp/out-$job" | grep -q "printed 8 pages"
 done
 
-python3 - "$support" "$tmp" <<'PY'
+"$PRINTHOST_PYTHON" - "$support" "$tmp" <<'PY'
 import re
 import struct
 import sys

@@ -12,11 +12,10 @@
 # ParameterInit or Property.
 set -euo pipefail
 printhost=$1
-make_xps=$2
-support=$3
+support=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-python3 "$make_xps" "$tmp/fx" >/dev/null
+ln -s "$PRINTHOST_XPS_FIXTURES" "$tmp/fx"
 root="$tmp/root"
 "$printhost" init --root "$root" >/dev/null
 "$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
@@ -28,7 +27,7 @@ remove JobZQdmDeleteBlankPaper=ON
 printer JobZQdmDeleteBlankPaper=ON $ZQdmSaveBlankPaper=Printer
 plain
 TABLE
-python3 "$support/make_ticket.py" --table "$tmp/tickets" "$tmp"
+"$PRINTHOST_MAKE_TICKET" --table "$tmp/tickets" "$tmp"
 
 print_job() {  # ticket job expected-pages
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/$2" -o "$tmp/$1-$2" --ticket "$tmp/$1.xml" \
@@ -49,7 +48,7 @@ test "$status" -eq 3 || { echo "an all-blank job ended with status $status"; cat
 grep -q "the job was deleted by the driver (filter blankfilter)" "$tmp/err" || { cat "$tmp/err"; exit 1; }
 test ! -e "$tmp/none.xps"
 
-python3 - "$support" "$tmp" <<'PY'
+"$PRINTHOST_PYTHON" - "$support" "$tmp" <<'PY'
 import os, sys
 sys.path.insert(0, sys.argv[1])
 sys.path.insert(0, sys.argv[1] + "/../fixtures")

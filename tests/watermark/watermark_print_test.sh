@@ -11,11 +11,10 @@
 # does.
 set -euo pipefail
 printhost=$1
-make_xps=$2
-support=$3
+support=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-python3 "$make_xps" "$tmp/fx" >/dev/null
+ln -s "$PRINTHOST_XPS_FIXTURES" "$tmp/fx"
 root="$tmp/root"
 "$printhost" init --root "$root" >/dev/null
 "$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
@@ -33,7 +32,7 @@ first watermark=FIRST,first=ON
 off watermark=OFF
 none
 TABLE
-python3 "$support/make_ticket.py" --table "$tmp/tickets" "$tmp"
+"$PRINTHOST_MAKE_TICKET" --table "$tmp/tickets" "$tmp"
 
 for name in centre tiled circle square plain grey marks off none; do
   "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/eight.xps" -o "$tmp/$name.xps" \
@@ -42,7 +41,7 @@ done
 "$printhost" --root "$root" print "tarvin 6275" "$tmp/fx/good/multi.xps" -o "$tmp/first.xps" \
   --ticket "$tmp/first.xml" >/dev/null
 
-DIR="$tmp" IN="$tmp/fx/good/eight.xps" python3 - "$support" <<'PY'
+DIR="$tmp" IN="$tmp/fx/good/eight.xps" "$PRINTHOST_PYTHON" - "$support" <<'PY'
 import math, os, sys, zipfile
 sys.path.insert(0, sys.argv[1])
 import xps_render as xr

@@ -1,12 +1,12 @@
 # Set-up shared by the printhost print tests, sourced after they have set
-# printhost, filter and make_xps: a temporary folder $tmp (removed on exit)
-# with the fixture jobs in $tmp/fx, a platform root $root with the printer
+# printhost and filter: a temporary folder $tmp (removed on exit) with the
+# build's fixture jobs linked in as $tmp/fx, a platform root $root with the printer
 # "tarvin 6275", and the test filter library copied into its driver folder
 # $driver under the name given (with no name, the driver's own pipeline).
 setup_print_root() {
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
-  python3 "$make_xps" "$tmp/fx"
+  ln -s "$PRINTHOST_XPS_FIXTURES" "$tmp/fx"
   root="$tmp/root"
   "$printhost" init --root "$root" >/dev/null
   "$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null

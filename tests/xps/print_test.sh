@@ -5,8 +5,7 @@
 set -euo pipefail
 printhost=$1
 filter=$2
-make_xps=$3
-xps_render=$4
+xps_render=$3
 source "$(dirname "$0")/print_root.sh"
 setup_print_root identityfilter.so
 
@@ -27,7 +26,7 @@ for job in multi.xps multi.oxps unlisted.xps; do
 done
 
 for job in multi.xps multi.oxps unlisted.xps; do
-  python3 "$xps_render" compare "$tmp/fx/good/$job" "$tmp/out-$job" 2 1 --same-bytes >/dev/null
+  "$PRINTHOST_PYTHON" "$xps_render" compare "$tmp/fx/good/$job" "$tmp/out-$job" 2 1 --same-bytes >/dev/null
 done
 
 # A broken job: an error naming the part, no output file, the queue empty.

@@ -15,18 +15,7 @@
 namespace xps_test {
 
 const std::filesystem::path& fixtures() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("xps_fixtures_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    const auto script = testing_support::source_dir() / "tests" / "fixtures" / "make_xps.py";
-    const std::string cmd = "python3 '" + script.string() + "' '" + d.string() + "'";
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "fixture script failed: " << cmd;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("xps_fixtures_" + std::to_string(::getpid())), ec);
-    });
-    return d;
-  }();
+  static const std::filesystem::path dir = testing_support::xps_fixtures_dir();
   return dir;
 }
 

@@ -1,4 +1,4 @@
-// The XPS fixtures (built once per run by tests/fixtures/make_xps.py) and
+// The XPS fixtures (made by the build with tests/fixtures/make_xps.py) and
 // helpers to walk and copy packages through the pipeline interfaces.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace xps_test {
 
-// The folder with good/ and bad/ (made on first use).
+// The folder with good/ and bad/ (read only: every test process shares it).
 const std::filesystem::path& fixtures();
 
 // Every part of a provider, in order, as "kind name" lines (tickets and

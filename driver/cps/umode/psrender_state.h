@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cmd_templates.h"
+#include "ticket_splice.h"
 
 #include <common/devoption_table.h>
 #include <common/model_info.h>
@@ -46,6 +47,9 @@ struct PsrenderState {
   std::optional<CmdTemplateTable> start_command;
   PjlEncryptionIds pjl_ids;
   bool templates_loaded = false;
+  // The longest ticket text the splices read; a load always starts with the
+  // default, and only tests set a smaller one (to pass it with a small ticket).
+  size_t ticket_text_limit = kMaxTicketTextBytes;
 
   // The exports need both the model record and the start-command templates.
   bool ready() const { return model && start_command; }

@@ -100,6 +100,7 @@ Result<std::string> ReadTicketText(const platform::xml::Document& doc) {
   LARGE_INTEGER zero{};
   if (HRESULT hr = (*stream)->Seek(zero, STREAM_SEEK_SET, nullptr); FAILED(hr))
     return splice_error(hr, "ticket text: the stream does not seek");
+  const size_t limit = psrender_state().ticket_text_limit;
   std::string text;
   char buffer[65536];
   for (;;) {
@@ -107,8 +108,9 @@ Result<std::string> ReadTicketText(const platform::xml::Document& doc) {
     if (HRESULT hr = (*stream)->Read(buffer, sizeof buffer, &got); FAILED(hr))
       return splice_error(hr, "ticket text: the stream does not read");
     if (got == 0) break;
-    if (text.size() + got > kMaxTicketTextBytes)
-      return splice_error(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), "ticket text: larger than 16 MiB");
+    if (text.size() + got > limit)
+      return Error{HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE),
+                   "ticket text: longer than " + std::to_string(limit) + " bytes"};
     text.append(buffer, got);
   }
   return text;

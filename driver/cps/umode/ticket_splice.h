@@ -4,9 +4,10 @@
 // elements and close the root again. The job-event form also drops the job
 // elements of an earlier call.
 //
-// The whole text is read (at most 16 MiB; a longer one is left as it is);
-// every ">" of it is written back, and the stream ends where the writing
-// ends, so no byte of the old text stays behind a shorter new one.
+// The whole text is read (at most the load's ticket_text_limit, 16 MiB; a
+// longer one is left as it is); every ">" of it is written back, and the
+// stream ends where the writing ends, so no byte of the old text stays behind
+// a shorter new one.
 #pragma once
 
 #include <platform/com.h>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+// The default of PsrenderState::ticket_text_limit.
 constexpr size_t kMaxTicketTextBytes = 16u << 20;
 
 // The document's text through its stream view; an error when it cannot be

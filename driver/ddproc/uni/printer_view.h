@@ -31,7 +31,6 @@ struct ViewPicture {
   int id = 0;
   int mask = 0;  // 0: none
   POINT centre{};
-  bool operator==(const ViewPicture&) const = default;
 };
 
 // The sizes of the library's pictures; nullopt for one that cannot be loaded.

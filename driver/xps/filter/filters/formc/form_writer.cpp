@@ -200,7 +200,8 @@ HRESULT CXDFormWriter::write_dictionaries(std::u16string_view page_name) {
     ComPtr<CXDFormDictionaryHandler> handler;
     hr = CXDFormDictionaryHandler::create(zip_.get(), &parts_, page_name, &handler);
     if (FAILED(hr)) return hr;
-    hr = identity_.as_process([&] { return parse_part_with_sax(pending.get(), handler.get()); });
+    auto* part = pending.get();  // clang before 16 cannot capture a structured binding
+    hr = identity_.as_process([&] { return parse_part_with_sax(part, handler.get()); });
     if (FAILED(hr)) return hr;
     hr = zip_->CloseEntry();
     if (FAILED(hr)) return hr;
