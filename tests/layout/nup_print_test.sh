@@ -18,6 +18,9 @@ cat > "$driver/pipelineconfig.xml" <<'XML'
 </Pipeline>
 XML
 
+# The script's usage, as its README says, on --help (exit status 0).
+python3 "$support/make_ticket.py" --help > "$tmp/usage.txt"
+grep -q '^SETTING is one of' "$tmp/usage.txt"
 python3 "$support/make_ticket.py" -o "$tmp/default.xml" nup=4in1
 python3 "$support/make_ticket.py" -o "$tmp/columns.xml" nup=4in1:UpperLeft_Columns:Frame
 

@@ -337,6 +337,9 @@ def build(settings):
 
 
 def main(argv):
+    if argv[:1] in (["--help"], ["-h"]):
+        sys.stdout.write(__doc__)
+        return
     if argv[:1] == ["--table"]:
         if len(argv) != 3:
             sys.exit(__doc__)
