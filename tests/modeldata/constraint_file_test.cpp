@@ -231,7 +231,8 @@ TEST(ConstraintFile, LoadsTheFileBesideTheModule) {
   EXPECT_EQ(set.rule_count(), 5);
   // Moving the set keeps every rule's view of the tables.
   ConstraintSet moved = std::move(set);
-  EXPECT_EQ(moved.rules[2].conds.data(), moved.conds.data() + 3);
+  // (The first two rules hold three conditions and one.)
+  EXPECT_EQ(moved.rules[2].conds.data(), moved.conds.data() + 4);
   FreeLibrary(module);
 }
 
