@@ -242,7 +242,9 @@ TEST_F(LoaderTest, SystemFolderLibrariesAreMissingOnceTheirFileIsGone) {
   for (const char16_t* spelled : {u"\\FONTSUB.DLL", u"\\FontSub.Dll", u"\\WINSPOOL.DRV", u"\\winspool.drv"}) {
     HMODULE same = LoadLibraryW((folder + spelled).c_str());
     EXPECT_EQ(same, lib) << platform::to_utf8(spelled);
-    if (same) EXPECT_TRUE(FreeLibrary(same));
+    if (same) {
+      EXPECT_TRUE(FreeLibrary(same));
+    }
   }
   EXPECT_TRUE(FreeLibrary(lib));
 

@@ -497,8 +497,9 @@ TEST_F(TicketHost, EveryOfferedOptionComesBackThroughTheSettings) {
       const std::u16string& wanted = o.options[std::min(k, o.options.size() - 1)];
       ASSERT_TRUE(option->setAttribute(u"name", wanted));
       // What described the old option goes with it.
-      while (xml::Node c = option->firstChild())
-        if (c.nodeName() == u"psf:ScoredProperty") ASSERT_TRUE(option->removeChild(c)); else break;
+      for (xml::Node c = option->firstChild(); c && c.nodeName() == u"psf:ScoredProperty"; c = option->firstChild()) {
+        ASSERT_TRUE(option->removeChild(c));
+      }
       asked.emplace_back(o.feature, wanted);
     }
     auto standard = dom.selectNodes(u"/*/*[starts-with(@name, 'psk:')]");
