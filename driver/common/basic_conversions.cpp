@@ -30,7 +30,11 @@ LONG GetUserCountryCode() {
 namespace {
 LONG tenth_mm_to_inch_units(LONG tenth_mm, int64_t units_per_inch) {
   // 64-bit intermediate: a large size must not overflow before the division.
-  return static_cast<LONG>((static_cast<int64_t>(tenth_mm) * units_per_inch + 127) / 254);
+  // Halves round away from zero on both sides, so a shift of -1 mm lies as
+  // far from the edge as one of +1 mm.
+  const int64_t scaled = static_cast<int64_t>(tenth_mm) * units_per_inch;
+  const int64_t magnitude = ((scaled < 0 ? -scaled : scaled) + 127) / 254;
+  return static_cast<LONG>(scaled < 0 ? -magnitude : magnitude);
 }
 }  // namespace
 

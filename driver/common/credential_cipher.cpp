@@ -8,6 +8,7 @@
 #include <platform/com.h>
 #include <platform/crypto.h>
 #include <platform/loader.h>
+#include <platform/secret.h>
 #include <platform/spooler.h>
 #include <platform/system.h>
 #include <platform/text.h>
@@ -370,7 +371,11 @@ DWORD EncryptUIPassword(HANDLE printer, BYTE* buffer, DWORD size) {
   switch (g_encryption.mode) {
     case CredentialCipherMode::Des: return DesEncryptPassword(buffer, size);
     case CredentialCipherMode::Aes: return aes_for_printer(printer, buffer, 0, size, true);
-    default: return plain_length(buffer, size);
+    default:
+      // A model without a cipher keeps no password: the text is wiped so that
+      // a caller storing the buffer whatever the length stores nothing.
+      platform::wipe(buffer, size);
+      return 0;
   }
 }
 

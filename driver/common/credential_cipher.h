@@ -72,6 +72,8 @@ std::optional<std::array<uint8_t, kPassphraseBytes>> GetUIAesKeyText(HANDLE prin
 // The passphrase from a seed of at least 42 bytes.
 std::array<uint8_t, kPassphraseBytes> passphrase_from_seed(std::span<const uint8_t> seed);
 
+// The stored length of the enciphered password, 0 when it cannot be stored:
+// in mode none the buffer is wiped and nothing is kept.
 DWORD EncryptUIPassword(HANDLE printer, BYTE* buffer, DWORD size);
 DWORD DecryptUIPassword(HANDLE printer, BYTE* buffer, DWORD stored, DWORD size);
 DWORD EncryptUIText(HANDLE printer, BYTE* buffer, DWORD size);

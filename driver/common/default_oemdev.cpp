@@ -1,5 +1,6 @@
 #include <common/default_oemdev.h>
 
+#include <common/basic_conversions.h>
 #include <common/builtin_option_lists.h>
 #include <common/model_info.h>
 #include <common/model_sections.h>
@@ -46,7 +47,7 @@ const BuiltinOption* keyword_default(const VpdReader& reader, std::string_view s
 // Inch values of a size in 0.1 mm: thousandths of an inch on models whose
 // paper figures are those of the multifunction family, else hundredths.
 uint32_t to_inch(int32_t tenth_mm, bool thousandths) {
-  return static_cast<uint32_t>((tenth_mm * (thousandths ? 1000 : 100) + 127) / 254);
+  return static_cast<uint32_t>(thousandths ? ConvMMToInch1000(tenth_mm) : ConvMMToInch100(tenth_mm));
 }
 
 void paper_defaults(const VpdReader& reader, const ModelInfo& info, std::optional<std::string_view> paper_keyword,
@@ -119,11 +120,11 @@ void finishing_defaults(const VpdReader& reader, OEMDEV& d, PerPageListDefaults&
 
   if (auto up = range_default(reader, "BindShift_Front")) {
     d.nBindingUp = low16(*up);
-    d.nBindingUp_Inch = low16((d.nBindingUp * 1000 + 127) / 254);
+    d.nBindingUp_Inch = low16(ConvMMToInch1000(d.nBindingUp.get()));
   }
   if (auto down = range_default(reader, "BindShift_Back")) {
     d.nBindingDown = low16(*down);
-    d.nBindingDown_Inch = low16((d.nBindingDown * 1000 + 127) / 254);
+    d.nBindingDown_Inch = low16(ConvMMToInch1000(d.nBindingDown.get()));
   }
   // The image shift ranges are in millimetres; the record keeps 0.1 mm.
   const struct {
@@ -139,7 +140,7 @@ void finishing_defaults(const VpdReader& reader, OEMDEV& d, PerPageListDefaults&
   for (const auto& s : shifts) {
     if (auto shift = range_default(reader, s.section)) {
       d.*(s.value) = low16(*shift * 10);
-      d.*(s.inch) = low16(((d.*(s.value)).get() * 100 + 127) / 254);
+      d.*(s.inch) = low16(ConvMMToInch100((d.*(s.value)).get()));
     }
   }
   if (auto loops = range_default(reader, "DivideFinish")) d.nPageLoopNum = low16(*loops);

@@ -34,6 +34,18 @@ inline bool write_wide_field(std::span<Le<char16_t>> field, std::u16string_view 
   return n == text.size();
 }
 
+// Stored records and settings texts carry a wide field's text at its full
+// length: the field is filled to its last element without a NUL when the text
+// is that long (cut on a code-point boundary when longer). false when cut.
+inline bool write_whole_wide_field(std::span<Le<char16_t>> field, std::u16string_view text) {
+  size_t n = text.size() < field.size() ? text.size() : field.size();
+  if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  size_t i = 0;
+  for (const char16_t c : text.substr(0, n)) field[i++].set(c);
+  for (; i < field.size(); ++i) field[i].set(u'\0');
+  return n == text.size();
+}
+
 inline std::string_view read_ansi_field(std::span<const char> field) { return platform::from_fixed(field); }
 
 // ANSI text is cut by bytes: the fields hold code-page text whose lead bytes

@@ -1,5 +1,7 @@
 #include <platform/locale.h>
 
+#include <platform/codepage.h>
+
 #include <algorithm>
 #include <atomic>
 #include <string_view>
@@ -75,6 +77,11 @@ bool set_user_locale(LCID locale) {
   for (const auto& r : kLocales)
     if (r.lcid == locale) {
       g_user_locale.store(locale);
+      // A locale brings its ANSI code page: texts a Japanese user types reach
+      // the narrow interfaces in 932, everybody else's in 1252.
+      UINT code_page = 0;
+      for (const char16_t* c = r.ansi_code_page; *c; ++c) code_page = code_page * 10 + static_cast<UINT>(*c - u'0');
+      set_ansi_code_page(code_page);
       return true;
     }
   return false;

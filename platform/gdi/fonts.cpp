@@ -732,14 +732,17 @@ int enumerate(const LOGFONTW* filter, FONTENUMPROCW proc, LPARAM lparam, bool on
       for (const auto& a : kAliases)
         if (a.enumerated) add_family(std::u16string(a.face), styles_of(a.family));
     } else {
-      bool found = false;
-      for (const auto& f : fonts)
-        if (f.family == wanted) found = true;
-      if (found)
-        add_family(wanted, styles_of(wanted));
-      else
+      // Face names match without regard to case, as the OS's do; the call
+      // reports the family's own spelling.
+      const auto named = std::find_if(fonts.begin(), fonts.end(),
+                                      [&](const ListedFont& f) { return platform::iequals_ascii(f.family, wanted); });
+      if (named != fonts.end()) {
+        const std::u16string family = named->family;
+        add_family(family, styles_of(family));
+      } else {
         for (const auto& a : kAliases)
-          if (a.enumerated && a.face == wanted) add_family(wanted, styles_of(a.family));
+          if (a.enumerated && platform::iequals_ascii(a.face, wanted)) add_family(std::u16string(a.face), styles_of(a.family));
+      }
     }
   }
   int last = 1;

@@ -88,8 +88,12 @@ static bool is_platform_library(std::u16string_view name) {
   const auto system = platform::system_dir();
   const std::filesystem::path path = platform::native_path(name).lexically_normal();
   if (!system || path.parent_path() != system->lexically_normal()) return true;
+  // File names of the system folder are compared without regard to case, as
+  // callers write them both ways ("WINSPOOL.DRV", "winspool.drv").
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  for (std::filesystem::directory_iterator it(*system, ec), end; !ec && it != end; it.increment(ec))
+    if (platform::iequals_ascii(it->path().filename().u16string(), base) && it->is_regular_file(ec)) return true;
+  return false;
 }
 
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {

@@ -187,11 +187,14 @@ TEST_F(CipherTest, KeyChoiceByKeySource) {
   EXPECT_NE(b, e);
 }
 
-TEST_F(CipherTest, ModeNoneKeepsTextsPlain) {
+TEST_F(CipherTest, ModeNoneStoresNoPasswordAndKeepsTextsPlain) {
   use(CredentialCipherMode::None, 0);
+  // A password cannot be stored without a cipher: length 0 and the buffer
+  // wiped, so a caller that stores the buffer anyway stores nothing.
+  auto secret = field("s3cret", 16);
+  EXPECT_EQ(EncryptUIPassword(nullptr, secret.data(), 16), 0u);
+  EXPECT_EQ(secret, std::vector<uint8_t>(16, 0));
   auto buf = field("plain", 16);
-  EXPECT_EQ(EncryptUIPassword(nullptr, buf.data(), 16), 5u);
-  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(buf.data())), "plain");
   EXPECT_EQ(DecryptUIPassword(nullptr, buf.data(), 99, 16), 5u);
   EXPECT_EQ(EncryptUIText(nullptr, buf.data(), 16), 5u);
   EXPECT_EQ(DecryptUIText(nullptr, buf.data(), 0, 16), 5u);

@@ -70,8 +70,9 @@ TEST_F(DialogSupport, ProfilesOfARealSheetOnlyAndTheirTexts) {
     PrnProfileInfo p;
     const char* text;
   } rows[] = {
-      {profile(u"RGB1", u"Office", 1), "RGB1 (Office) Printer"},
-      {profile(u"RGB2", u"", 0), "RGB2 This Computer"},
+      {profile(u"RGB1", u"Office", 3), "RGB1 (Office) Memory Card"},
+      {profile(u"RGB2", u"", 0), "RGB2 Hard Disk"},
+      {profile(u"RGB4", u"", 2), "RGB4 Printer Memory"},
       {profile(u"RGB3", u"Photo", 7), "RGB3 (Photo) "},  // no location has source type 7
   };
   for (const auto& r : rows) EXPECT_EQ(platform::to_utf8(profile_display_name(r.p)), r.text);
@@ -96,7 +97,7 @@ TEST_F(DialogSupport, RgbListsAndDeviceProfilesByKindOfContext) {
   for (int n = 0; n < 3; ++n) EXPECT_EQ(SendDlgItemMessageW(dlg, 1504, CB_GETITEMDATA, n, 0), 256 + n);
   char16_t text[64] = {};
   SendDlgItemMessageW(dlg, 1504, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
-  EXPECT_EQ(platform::to_utf8(text), "RGB2 Printer");
+  EXPECT_EQ(platform::to_utf8(text), "RGB2 Memory Card");
   DestroyWindow(dlg);
 }
 

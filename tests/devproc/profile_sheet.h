@@ -38,11 +38,12 @@ struct Sheet {
     standby->WorkData = work;
     standby_page.lParam = reinterpret_cast<LPARAM>(standby.get());
   }
-  std::vector<PrnProfileInfo> rgb{profile(u"RGB1", u"Office", 1), profile(u"RGB2", u"", 1),
+  // Source types of the model's locations: 3 the memory card, 0 the hard disk.
+  std::vector<PrnProfileInfo> rgb{profile(u"RGB1", u"Office", 3), profile(u"RGB2", u"", 3),
                                   profile(u"RGB3", u"Photo", 0)};
-  std::vector<PrnProfileInfo> sim{profile(u"SIM1", u"Coated", 1), profile(u"SIM2", u"Uncoated", 1),
+  std::vector<PrnProfileInfo> sim{profile(u"SIM1", u"Coated", 3), profile(u"SIM2", u"Uncoated", 3),
                                   profile(u"SIM3", u"Newsprint", 0)};
-  std::vector<PrnProfileInfo> dest{profile(u"DST1", u"Gloss", 1), profile(u"DST2", u"Matte", 1)};
+  std::vector<PrnProfileInfo> dest{profile(u"DST1", u"Gloss", 3), profile(u"DST2", u"Matte", 3)};
   std::unique_ptr<SheetContext> context = std::make_unique<SheetContext>();
   std::unique_ptr<StandbySheetContext> standby = std::make_unique<StandbySheetContext>();
   std::unique_ptr<OEMDEV> live = std::make_unique<OEMDEV>();

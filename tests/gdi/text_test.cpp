@@ -181,6 +181,29 @@ TEST(Text, EnumerationListsFamiliesAndTheCommonFaces) {
       },
       reinterpret_cast<LPARAM>(&flags), 0);
   EXPECT_EQ(flags, (std::vector<DWORD>{NTM_REGULAR, NTM_ITALIC, NTM_BOLD, NTM_BOLD | NTM_ITALIC}));
+  // Face names match without regard to case; the answer spells the face as
+  // it is installed.
+  const struct {
+    const char16_t* asked;
+    const char16_t* shown;
+  } spellings[] = {{u"liberation sans", u"Liberation Sans"},
+                   {u"LIBERATION SANS", u"Liberation Sans"},
+                   {u"arial", u"Arial"},
+                   {u"dejavu sans", u"DejaVu Sans"}};
+  for (const auto& c : spellings) {
+    SCOPED_TRACE(platform::to_utf8(c.asked));
+    std::vector<std::u16string> shown;
+    platform::copy_to_fixed(std::span<WCHAR>(lf.lfFaceName), std::u16string_view(c.asked));
+    EnumFontFamiliesExW(
+        dc.get(), &lf,
+        [](const LOGFONTW* f, const TEXTMETRICW*, DWORD, LPARAM lp) {
+          reinterpret_cast<std::vector<std::u16string>*>(lp)->push_back(f->lfFaceName);
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(&shown), 0);
+    ASSERT_FALSE(shown.empty());
+    for (const auto& s : shown) EXPECT_EQ(s, c.shown);
+  }
   // A callback answering 0 stops the enumeration.
   int calls = 0;
   EnumFontFamiliesW(dc.get(), nullptr, [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM lp) {

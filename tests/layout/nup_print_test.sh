@@ -17,6 +17,9 @@ cat > "$driver/pipelineconfig.xml" <<'XML'
 </Pipeline>
 XML
 
+# The program's usage, as its README says, on --help (exit status 0).
+"$PRINTHOST_MAKE_TICKET" --help > "$tmp/usage.txt"
+grep -q '^SETTING is one of' "$tmp/usage.txt"
 "$PRINTHOST_MAKE_TICKET" -o "$tmp/default.xml" nup=4in1
 "$PRINTHOST_MAKE_TICKET" -o "$tmp/columns.xml" nup=4in1:UpperLeft_Columns:Frame
 

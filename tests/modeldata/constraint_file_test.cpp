@@ -109,7 +109,7 @@ TEST(ConstraintFile, ReadsTheCompiledRules) {
   const ConstraintRule& prohibit = set->rules[2];
   EXPECT_EQ(prohibit.nKind, CST_KIND_PROHIBIT);
   EXPECT_EQ(prohibit.TargetA.feature(), u"DoubleSides");
-  EXPECT_EQ(prohibit.TargetB.option(), u"TwoSided");
+  EXPECT_EQ(prohibit.TargetB.option(), u"Duplex");
   ASSERT_EQ(prohibit.conds.size(), 3u);
   EXPECT_EQ(prohibit.conds[1].option(), u"EnvelopeDL");
   EXPECT_EQ(prohibit.conds[2].nOperator.get(), CST_OP_NE);
@@ -231,7 +231,8 @@ TEST(ConstraintFile, LoadsTheFileBesideTheModule) {
   EXPECT_EQ(set.rule_count(), 5);
   // Moving the set keeps every rule's view of the tables.
   ConstraintSet moved = std::move(set);
-  EXPECT_EQ(moved.rules[2].conds.data(), moved.conds.data() + 3);
+  // (The first two rules hold three conditions and one.)
+  EXPECT_EQ(moved.rules[2].conds.data(), moved.conds.data() + 4);
   FreeLibrary(module);
 }
 

@@ -123,16 +123,16 @@ TEST_P(CompiledModel, ReadsTablesEntriesRangesAndDefaults) {
   // An option section: entries through the index, the default by its item.
   auto trays = vpd_find_section(r, "OutputTray");
   ASSERT_TRUE(trays && *trays);
-  ASSERT_EQ((*trays)->count(), 3u);
-  auto second = vpd_item_offset(r, **trays, 1);
-  ASSERT_TRUE(second);
-  auto entry = VPD_ReadOptionEntry(r, *second);
+  ASSERT_EQ((*trays)->count(), 4u);
+  auto last = vpd_item_offset(r, **trays, 3);
+  ASSERT_TRUE(last);
+  auto entry = VPD_ReadOptionEntry(r, *last);
   ASSERT_TRUE(entry);
-  EXPECT_EQ(VPD_ReadStringA(r, entry->dwKeyword).value(), "OutTrayFinisher");
+  EXPECT_EQ(VPD_ReadStringA(r, entry->dwKeyword).value(), "StaplerMainTray");
   EXPECT_EQ(VPD_ReadStringW(r, entry->dwDisplay).value(), u"Finisher Tray");
-  EXPECT_EQ(entry->nValue.get(), 2);
+  EXPECT_EQ(entry->nValue.get(), 269);
   EXPECT_STREQ(entry->szText, "FINISHER");
-  EXPECT_EQ(VPD_GetSectionString(r, "OutputTray", 128).value(), "OutTrayCenter");
+  EXPECT_EQ(VPD_GetSectionString(r, "OutputTray", 128).value(), "OutTrayDefault");
   EXPECT_EQ(VPD_GetSectionString(r, "nme_density", 128).value(), "NME_Density_Normal");
   EXPECT_EQ(VPD_GetSectionString(r, "Missing", 128).error().code, kNotFound);
 

@@ -1,4 +1,5 @@
 #include <platform/codepage.h>
+#include <platform/locale.h>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,28 @@ TEST(CodePage, AnsiCodePageIsASetting) {
   EXPECT_EQ(GetACP(), 932u);
   EXPECT_EQ(to_wide(CP_ACP, "\x93\xfa"), u"\u65e5");
   platform::set_ansi_code_page(1252);
+}
+
+// A user locale brings its ANSI code page: Japanese for ja-JP, Western for
+// the others; a locale the platform does not know changes neither.
+TEST(CodePage, TheUserLocaleBringsItsAnsiCodePage) {
+  const struct {
+    LCID locale;
+    UINT code_page;
+  } cases[] = {{0x0411, 932}, {0x0809, 1252}, {0x0411, 932}, {0x0407, 1252}, {0x040C, 1252}, {0x0409, 1252}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ASSERT_TRUE(platform::set_user_locale(c.locale));
+    EXPECT_EQ(GetACP(), c.code_page);
+    char16_t text[8] = {};
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, text, 8), 0);
+    EXPECT_EQ(std::u16string(text), std::u16string(c.code_page == 932 ? u"932" : u"1252"));
+  }
+  ASSERT_TRUE(platform::set_user_locale(0x0411));
+  EXPECT_FALSE(platform::set_user_locale(0x1234));
+  EXPECT_EQ(GetACP(), 932u);
+  ASSERT_TRUE(platform::set_user_locale(0x0409));
+  EXPECT_EQ(GetACP(), 1252u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <platform/resource_id.h>
 #include <platform/root.h>
 #include <platform/text.h>
+#include <platform/utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -237,12 +238,21 @@ TEST_F(LoaderTest, SystemFolderLibrariesAreMissingOnceTheirFileIsGone) {
   HMODULE lib = LoadLibraryW(fontsub.c_str());
   ASSERT_NE(lib, nullptr);
   EXPECT_NE(GetProcAddress(lib, "CreateFontPackage"), nullptr);
+  // The system folder's names are found whatever their case.
+  for (const char16_t* spelled : {u"\\FONTSUB.DLL", u"\\FontSub.Dll", u"\\WINSPOOL.DRV", u"\\winspool.drv"}) {
+    HMODULE same = LoadLibraryW((folder + spelled).c_str());
+    EXPECT_EQ(same, lib) << platform::to_utf8(spelled);
+    if (same) {
+      EXPECT_TRUE(FreeLibrary(same));
+    }
+  }
   EXPECT_TRUE(FreeLibrary(lib));
 
   std::filesystem::remove(native / "fontsub.dll");
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(fontsub.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(LoadLibraryW((folder + u"\\FONTSUB.DLL").c_str()), nullptr);
   // The folder is not filled again behind the user's back.
   ASSERT_EQ(GetSystemDirectoryW(dir, MAX_PATH), n);
   EXPECT_EQ(LoadLibraryW(fontsub.c_str()), nullptr);

@@ -39,14 +39,14 @@ cat >"$tmp/expected" <<'END'
 ---
 > byImageShiftUnit = 1
 569c569
-< dwChecksum = -1302392463
+< dwChecksum = -1235281295
 ---
-> dwChecksum = -1285484174
+> dwChecksum = -1218373006
 END
 diff "$tmp/expected" "$tmp/diff"
 
 "$printhost" device-caps "tarvin 6275" DC_PAPERS >"$tmp/papers"
-printf '%s\n' 18 1 17 5 6 7 8 9 11 12 13 14 20 27 28 37 63 70 256 | diff - "$tmp/papers"
+printf '%s\n' 18 1 17 5 6 7 8 9 11 12 13 14 20 27 28 37 266 70 256 | diff - "$tmp/papers"
 test "$("$printhost" device-caps "tarvin 6275" DC_PRINTRATE)" = "75"
 test "$("$printhost" device-caps "tarvin 6275" DC_COPIES)" = "9999"
 # The plug-in leaves the orientation to the host, which has no answer.

@@ -24,31 +24,28 @@ assert caps.lstrip().startswith("<psf:PrintCapabilities "), caps[:200]
 # Every private option the ticket selects is one the capabilities offer (the
 # default names the first watermark, which a user without any is not offered).
 options = set(re.findall(r'<psf:Option name="(ns0000:[^"]+)"', ticket)) - {"ns0000:List0001"}
-assert len(options) > 50, len(options)
+features = re.findall(r'<psf:Feature name="ns0000:', ticket)
+assert len(features) > 100 and len(options) > 40, (len(features), len(options))
 missing = [o for o in sorted(options) if 'name="%s"' % o not in caps]
 assert not missing, missing
 for o in ("ns0000:Portrait", "ns0000:Landscape"):
     assert 'name="%s"' % o in caps, o
 PY
 
-# The ticket gives the settings back. The values normalised on the way: a
-# colour gains its alpha byte (and the checksum follows), and collation
-# follows the public fields' (the set-up printer collates: "LDCol" 1). The
-# private resolution is not compared: the model's resolution list (600 and
-# 1200 dpi) does not follow the order of the ticket's resolution options, so
-# the standard 600 dpi of the public fields names another index.
+# The ticket gives the settings back exactly: the record collates as the
+# public fields do (the set-up printer collates: "LDCol" 1), the model names
+# its default resolution alike publicly and privately, and a colour keeps its
+# form.
 "$printhost" settings show "$P" >"$tmp/show"
 "$printhost" ticket-to-settings "$P" "$tmp/ticket.xml" >"$tmp/back"
-strip() { grep -v -e '^WmkInfo.crColor = ' -e '^dwChecksum = ' -e '^byResolution = ' -e '^bCollate = ' "$1"; }
-diff <(strip "$tmp/show") <(strip "$tmp/back")
+diff "$tmp/show" "$tmp/back"
 grep -qx 'dmCollate = 1' "$tmp/show"
-grep -qx 'bCollate = 1' "$tmp/back"
+grep -qx 'bCollate = 1' "$tmp/show"
+grep -qx 'WmkInfo.crColor = 10066329' "$tmp/back"
+grep -qx '# a valid record of this model' "$tmp/back"
 # Stored settings come back through the UI plug-in's merge, which names the
 # paper's width and length in the public fields.
 merged() { grep -v -e '^dmFields = ' -e '^dmPaperLength = ' -e '^dmPaperWidth = ' "$1"; }
-grep -qx 'WmkInfo.crColor = 10066329' "$tmp/show"
-grep -qx 'WmkInfo.crColor = -6710887' "$tmp/back"
-grep -qx '# a valid record of this model' "$tmp/back"
 
 # The Devmode namespace under another prefix reads the same.
 sed 's/ns0000/zqdm/g' "$tmp/ticket.xml" >"$tmp/zqdm.xml"

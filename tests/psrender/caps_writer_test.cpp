@@ -109,14 +109,16 @@ TEST_F(CapsWriterTest, ModelCapabilitiesGolden) {
   const std::string text = platform::to_utf8(doc.xml());
   expect_golden_text(text, kFixtures / "capabilities.xml");
   // One option per paper, with its size; one per media type, with its
-  // attributes or their fall-backs; the edit lines numbered 0 to 64.
+  // attributes or their fall-backs, the material and weight in the driver's
+  // namespace (the Print Schema has no such keywords); the edit lines
+  // numbered 0 to 64.
   EXPECT_NE(text.find("<psf:Option name=\"psk:ISOA4\"><psf:Property name=\"psk:DisplayName\"><psf:Value "
                       "xsi:type=\"xsd:string\">A4</psf:Value></psf:Property><psf:ScoredProperty "
                       "name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">210000</psf:Value>"),
             std::string::npos);
   EXPECT_NE(text.find("xsd:string\">Transparency</psf:Value></psf:Property><psf:ScoredProperty "
-                      "name=\"psk:MediaMaterial\"><psf:Value xsi:type=\"xsd:string\">Transparency</psf:Value>"
-                      "</psf:ScoredProperty><psf:ScoredProperty name=\"psk:MediaWeight\"><psf:Value "
+                      "name=\"zq:MediaMaterial\"><psf:Value xsi:type=\"xsd:string\">Transparency</psf:Value>"
+                      "</psf:ScoredProperty><psf:ScoredProperty name=\"zq:MediaWeight\"><psf:Value "
                       "xsi:type=\"xsd:string\">Undefined</psf:Value>"),
             std::string::npos);
   EXPECT_EQ(count_of(text, "name=\"zq:PageEditLine"), 65u);

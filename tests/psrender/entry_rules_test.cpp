@@ -91,7 +91,7 @@ TEST_F(EntryRules, SettingsChooseTheirItems) {
       {"Collate", [](OEMDEV& d) { d.bCollate = 1; }, {"CollateON"}},
       {"TwoColors", [](OEMDEV& d) { d.nColorMode = 2; d.nSelectTwoColors = 4; }, {"BlackMagenta"}},
       {"TwoColors", [](OEMDEV& d) { d.nSelectTwoColors = 4; }, {}},
-      {"Resolution", [](OEMDEV& d) { d.byResolution = 1; }, {"Reso1200"}},
+      {"Resolution", [](OEMDEV& d) { d.byResolution = 1; }, {"1200dpi_2"}},
       {"Resolution", [](OEMDEV& d) { d.byResolution = 7; }, {}},
       {"TonerSave", [](OEMDEV& d) { d.bDraftPrint = 1; }, {"DraftPrintON"}},
       {"DivideFinish", [](OEMDEV&) {}, {}},
@@ -202,7 +202,7 @@ TEST_F(EntryRules, ColourAndQualityEntries) {
   EXPECT_EQ(items("ColAdj_Smoothing", true), Items{"OT_SmoothAuto2"});
   EXPECT_EQ(items("XPS_Unknown", true), Items{});
   dm.bStaple = 1;
-  dm.nStapleMode = 5;
+  dm.nStapleMode = 7;
   EXPECT_EQ(items("Staple", true), Items{"TwoStaplesTop"});
   dm.nStapleMode = 9;
   EXPECT_EQ(items("Staple", true), Items{"StapleOFF"});

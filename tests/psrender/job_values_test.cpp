@@ -70,7 +70,7 @@ TEST_F(JobValues, SettingsGiveTheirWords) {
       {"front cover like the body", [](OEMDEV& d) { d.nFrontCoverTray = 32767; d.nDefaultSource = 258; }, "FrontCoverTray", "TRAY2"},
       {"back cover tray 1", [](OEMDEV& d) { d.nBackCoverTray = 257; }, "BackCoverTray", "TRAY1"},
       {"in tray", [](OEMDEV& d) { d.nDefaultSource = 1000; }, "InTray", "LCT"},
-      {"output tray", [](OEMDEV& d) { d.nOutBin = 2; }, "OutputTray", "FINISHER"},
+      {"output tray", [](OEMDEV& d) { d.nOutBin = 269; }, "OutputTray", "FINISHER"},
       {"perfect binding cover tray 2",
        [](OEMDEV& d) {
          d.bPerfectBinding = 1;
@@ -79,7 +79,7 @@ TEST_F(JobValues, SettingsGiveTheirWords) {
          d.PTInfoEach[1].nPaperWeight = 260;
          d.PTInfoEach[1].nPaperColor = 1;
        },
-       "PBTray", "TRAY2,PLAIN,HEAVY1,NOSET"},
+       "PBTray", "TRAY2,PLAIN,W72,NOSET"},
       {"perfect binding, media type without row",
        [](OEMDEV& d) { d.bPerfectBinding = 1; d.nCoverTray = 2; d.PTInfoEach[1].nPaperType2 = 1; },
        "PBTray", "TRAY2,NOSET,NOSET,NOSET"},
@@ -89,12 +89,12 @@ TEST_F(JobValues, SettingsGiveTheirWords) {
       {"chapter pages", [](OEMDEV& d) { d.szChapterPage[0] = u'5'; d.szChapterPage[1] = u','; d.szChapterPage[2] = u'1';
                                         d.szChapterPage[3] = u'-'; d.szChapterPage[4] = u'3'; d.szChapterPage[5] = u',';
                                         d.szChapterPage[6] = u'3'; }, "Chapter", "1,2,3,5"},
-      {"transparency material", [](OEMDEV& d) { d.nDefaultSource = 7; d.PTInfoAuto.nPaperType2 = 262; }, "Material", "Transparency"},
-      {"transparency weight has no item", [](OEMDEV& d) { d.nDefaultSource = 7; d.PTInfoAuto.nPaperType2 = 262; }, "Weight", "Undefined"},
+      {"transparency material", [](OEMDEV& d) { d.nDefaultSource = 7; d.PTInfoAuto.nPaperType2 = 265; }, "Material", "Transparency"},
+      {"transparency weight has no item", [](OEMDEV& d) { d.nDefaultSource = 7; d.PTInfoAuto.nPaperType2 = 265; }, "Weight", "Undefined"},
       {"recycled", [](OEMDEV& d) { d.nDefaultSource = 7; d.PTInfoAuto.nPaperType2 = 258; }, "Recycled", "Recycled"},
-      {"media type of the auto tray", [](OEMDEV& d) { d.nDefaultSource = 7; d.PTInfoAuto.nPaperType2 = 261; }, "MediaType", "COATED"},
+      {"media type of the auto tray", [](OEMDEV& d) { d.nDefaultSource = 7; d.PTInfoAuto.nPaperType2 = 264; }, "MediaType", "COATED"},
       {"front cover media type", [](OEMDEV& d) { d.nFrontCoverTray = 258; d.PTInfoEach[0].nValue = 258;
-                                                   d.PTInfoEach[0].nPaperType2 = 259; }, "FCTrayMediaType", "BOND"},
+                                                   d.PTInfoEach[0].nPaperType2 = 258; }, "FCTrayMediaType", "RECYCLED"},
       {"front cover tray without media", [](OEMDEV& d) { d.nFrontCoverTray = 259; }, "FCTrayMediaType", "NOSET"},
       {"public user", [](OEMDEV&) {}, "PublicUser", "Public"},
       {"image shift", [](OEMDEV& d) { d.nBackImgShiftOutOfs = -7; }, "ImgShiftMFP_BackO", "-7"},

@@ -271,8 +271,8 @@ TEST_F(StampValues, PerPageParameters) {
   d.nDefaultSource = 258;
   d.nDuplex = 1;
   d.PTInfoEach[0].nValue = 257;
-  d.PTInfoEach[0].nPaperType2 = 259;
-  d.PTInfoEach[0].nPaperWeight = 260;
+  d.PTInfoEach[0].nPaperType2 = 258;
+  d.PTInfoEach[0].nPaperWeight = 262;
   d.PTInfoEach[0].nPaperPrePunched = 1;
   d.bStaple = 1;
   d.nStapleMode = 3;
@@ -286,9 +286,9 @@ TEST_F(StampValues, PerPageParameters) {
     const char* expected;
   } rows[] = {
       {"tray 1 with its media", {257, 255, 255, 1, 1, 0, 1}, "a,b", 1,
-       "PRINT,LEFT,OFF,TRAY1,BOND,HEAVY1,NOSET,ON,TAB3,LEFT1POINT,3,END,a,b"},
+       "PRINT,LEFT,OFF,TRAY1,RECYCLED,W131,NOSET,ON,TAB3,LEFT1POINT,3,END,a,b"},
       {"duplex kind 3 one-sided", {257, 262, 1, 0, 0, 0, 3}, "x", 0,
-       "PRINT,LEFT,OFF,TRAY1,BOND,HEAVY1,NOSET,ON,NONE,RIGHT1POINT,OFF,CONT,x"},
+       "PRINT,LEFT,OFF,TRAY1,RECYCLED,W131,NOSET,ON,NONE,RIGHT1POINT,OFF,CONT,x"},
       {"post inserter", {1001, 266, 0, 0, 0, 0, 2}, "", 1,
        "PRINT,LEFT,ON,,NOSET,NOSET,NOSET,OFF,NONE,CENTER,OFF,CONT,"},
       {"body tray without media entry", {32767, 0, 0, 0, 0, 0, 0}, "", 1,

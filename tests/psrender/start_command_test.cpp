@@ -214,9 +214,9 @@ std::vector<Row> rows(const ModelInfo* model, const fs::path& driver) {
       {"finishing",
        {[](OEMDEV& d) {
           d.bStaple = 1;
-          d.nStapleMode = 5;
+          d.nStapleMode = 7;  // two staples at the top
           d.bPunch = 1;
-          d.nPunchNum = 2;
+          d.nPunchNum = 6;  // two holes at the top
           d.nDuplex = 2;
           d.bNup = 1;
           d.nNup = 2;

@@ -101,10 +101,11 @@ TEST_F(Converter, RealModelRegistersEveryGroupAndKeepsItsVendorName) {
   for (const char* name : {"PageZQdmPaperSize", "JobZQdmPrintQualityResolution", "PageZQdmCopies"})
     EXPECT_EQ(c.GetFeatureKind(name, &kind), S_OK) << name;
 
-  // "Resolution" of this model lists none of the table's keywords: all rows stay.
+  // The model's resolutions are the table's first seven rows, in the table's
+  // order; the two it lacks go.
   EXPECT_EQ(option_names(c, "JobZQdmPrintQualityResolution"),
             (std::vector<std::string>{"1200dpi_3", "1200dpi_2", "1200dpi_1", "1200dpi1bit", "600dpi8bit",
-                                      "600dpi4bit", "600dpi1bit", "300dpi", "200dpi"}));
+                                      "600dpi4bit", "600dpi1bit"}));
   // Its page lists all three print positions.
   EXPECT_EQ(option_names(c, "JobZQdmPrintPosition"), (std::vector<std::string>{"TopEdge", "Center", "BackEdge"}));
 }
@@ -151,7 +152,7 @@ TEST_F(Converter, ResolutionDpiFollowsTheOptionName) {
   const struct {
     BYTE value;
     int32_t dpi;
-  } cases[] = {{1, 1200}, {5, 600}, {7, -1}, {42, -1}};  // 1200dpi_2, 600dpi4bit, 300dpi, none
+  } cases[] = {{1, 1200}, {5, 600}, {7, -1}, {42, -1}};  // 1200dpi_2, 600dpi4bit, none of the model's
   for (const auto& k : cases) {
     oemdev_.byResolution = k.value;
     EXPECT_EQ(c.GetResolutionDpi(nullptr), k.dpi) << int(k.value);
@@ -517,7 +518,7 @@ TEST_F(FilterCopies, TicketCarriesTheJobsChoices) {
        option_of(c, "JobZQdmPrintWithBlack", 0), "600dpi"},
       {"automatic binding, A4 portrait", 1, 0, 14, 9, 0, 0, 0, "1200dpi_2", 1, "Left",
        option_of(c, "JobZQdmPrintWithBlack", 0), "1200dpi"},
-      {"automatic binding, a paper fed the other way", 0, 0, 14, 17, 0, 0, 0, "300dpi", 0, "Top",
+      {"automatic binding, a paper fed the other way", 0, 0, 14, 17, 0, 0, 0, "", 0, "Top",
        option_of(c, "JobZQdmPrintWithBlack", 0), ""},
       {"black on colour", 0, 0, 16, 9, 1, 1, 1, "600dpi1bit", 0, "Right", black_on, "600dpi"},
   };
@@ -536,7 +537,9 @@ TEST_F(FilterCopies, TicketCarriesTheJobsChoices) {
     record.nColorMode = k.colour_mode;
     record.bPrintBlack = k.print_black;
     record.nPrintBlack = k.black_target;
-    record.byResolution = static_cast<BYTE>(value_of(c, "JobZQdmPrintQualityResolution", k.resolution));
+    // No name: a resolution value of none of the model's options (300 dpi).
+    record.byResolution =
+        static_cast<BYTE>(k.resolution[0] ? value_of(c, "JobZQdmPrintQualityResolution", k.resolution) : 7);
     ASSERT_EQ(c.ConvertFilterFeatures(1, &doc, &devmode, &record), S_OK);
     EXPECT_EQ(copy_of(doc, u"JobZQdmCollateForFilter"), option_of(c, "JobZQdmCollate", k.collate_copy));
     EXPECT_EQ(copy_of(doc, u"JobZQdmBindingForFilter"), k.binding_copy);

@@ -230,8 +230,8 @@ TEST_F(DeviceLinks, NetworkAnswersSetOptionsTraysAndTheAuthenticationKinds) {
 TEST_F(DeviceLinks, UsbAnswersSetTrayMediaTheListsKnow) {
   ASSERT_NO_FATAL_FAILURE(testing_support::set_printer_state(u"USB Printer", PRINTER_ATTRIBUTE_ENABLE_BIDI, 0));
   auto tray = control<FakeDevprocSetTrayFn>(devproc_.get(), "FakeDevproc_SetTray");
-  tray("InTray2", "legal", "MediaTypeList_Landscape", "MT_Bond", "MW_Light", "MC_Yellow", "MPP_On");
-  tray("InTrayManual", "NoSuchPaper", "", "MT_Nothing", "MW_Plain", "", "");
+  tray("InTray2", "legal", "MediaTypeList_Landscape", "Recycled", "Weight50_61", "Yellow", "Punch_ON");
+  tray("InTrayManual", "NoSuchPaper", "", "MT_Nothing", "Weight62_71", "", "");
   DevOption d = start_;
   d.CustomAcquisition = 0;
   DevOption before = d;
@@ -244,9 +244,9 @@ TEST_F(DeviceLinks, UsbAnswersSetTrayMediaTheListsKnow) {
   const DevTraySlot& two = d.TraySlot[1];
   EXPECT_EQ(two.PaperSize.get(), 5);
   EXPECT_EQ(two.PaperDir.get(), 2);
-  EXPECT_EQ(two.PaperType.get(), 259);
+  EXPECT_EQ(two.PaperType.get(), 258);
   EXPECT_EQ(two.PaperWeight.get(), 258);
-  EXPECT_EQ(two.PaperColor.get(), 259);
+  EXPECT_EQ(two.PaperColor.get(), 260);
   EXPECT_EQ(two.PaperPrePunched, 1);
   // Answers the lists do not know leave their fields.
   const DevTraySlot& manual = d.TraySlot[5];

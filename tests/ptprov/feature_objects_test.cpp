@@ -41,7 +41,7 @@ TEST(PrintSchemaCheck, SoundDocumentsPass) {
   EXPECT_EQ(print_schema_report(ticket(
                 u"<psf:Feature name=\"ns0000:PageZQdmNin1\"><psf:Option name=\"ns0000:2in1\">"
                 u"<psf:ScoredProperty name=\"ns0000:ZQDevicePrintTicketName\"><psf:Value xsi:type=\"xsd:QName\">"
-                u"psk:Foo</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>"
+                u"psk:ISOA4</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>"
                 u"<psf:Feature name=\"ns0000:JobZQdmJobNameText\"><psf:Option><psf:ScoredProperty name=\"ns0000:Ref\">"
                 u"<psf:ParameterRef name=\"ns0000:JobZQdmJobNameTextRef\"/></psf:ScoredProperty></psf:Option></psf:Feature>"
                 u"<psf:ParameterInit name=\"ns0000:JobZQdmJobNameTextRef\"><psf:Value xsi:type=\"xsd:string\">a"
@@ -81,6 +81,20 @@ TEST(PrintSchemaCheck, EachBrokenRuleIsReported) {
        "undeclared"},
       {"a keyword beginning with a digit", ticket(u"<psf:Feature name=\"psk:2A\"><psf:Option/></psf:Feature>"),
        "is no name"},
+      // The keywords namespace holds only what the Print Schema defines.
+      {"an unknown keyword option",
+       ticket(u"<psf:Feature name=\"psk:PageMediaType\"><psf:Option name=\"psk:Foo\"/></psf:Feature>"),
+       "\"psk:Foo\" is no Print Schema keyword"},
+      {"a private scored property in the keywords namespace",
+       caps(u"<psf:Feature name=\"ns0000:JobMediaType\"><psf:Option name=\"ns0000:MediaPlain\">"
+            u"<psf:ScoredProperty name=\"psk:MediaMaterial\"><psf:Value xsi:type=\"xsd:string\">Paper</psf:Value>"
+            u"</psf:ScoredProperty></psf:Option></psf:Feature>"),
+       "\"psk:MediaMaterial\" is no Print Schema keyword"},
+      {"an unknown keyword as a QName value",
+       ticket(u"<psf:Feature name=\"ns0000:A\"><psf:Option><psf:ScoredProperty name=\"ns0000:B\">"
+              u"<psf:Value xsi:type=\"xsd:QName\">psk:MediaWeight</psf:Value></psf:ScoredProperty></psf:Option>"
+              u"</psf:Feature>"),
+       "\"psk:MediaWeight\" is no Print Schema keyword"},
       {"a ticket Feature with two Options",
        ticket(u"<psf:Feature name=\"ns0000:A\"><psf:Option name=\"ns0000:x\"/><psf:Option name=\"ns0000:y\"/>"
               u"</psf:Feature>"),

@@ -6,10 +6,14 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
 
+#include <cpsui/ptprov/print_ticket_tables.h>
+
 #include <common/default_oemdev.h>
+#include <common/oemdev_fields.h>
 #include <common/model_info.h>
 #include <common/tray_tables.h>
 
+#include <platform/le.h>
 #include <platform/spooler.h>
 #include <platform/utf8.h>
 
@@ -211,9 +215,8 @@ TEST_F(GroupHandlers, ChangedSettingsComeBack) {
   // Each row changes the default record, writes it to a ticket and reads the
   // ticket into a copy of the default. What comes back is what was written,
   // apart from the fields the converter derives on the way in, which each
-  // row sets in its expectation. On every row the colour gains its alpha
-  // byte: the ticket carries red, green and blue only, and the read stores
-  // 0xFF above them.
+  // row sets in its expectation. The watermark colour comes back in the
+  // record's own form, 0x00BBGGRR, with nothing above blue.
   const std::u16string job = u"Quarterly report";
   const struct {
     const char* what;
@@ -286,7 +289,6 @@ TEST_F(GroupHandlers, ChangedSettingsComeBack) {
 
     OEMDEV expected = changed;
     DEVMODEW expected_devmode = devmode_;
-    expected.WmkInfo.crColor = expected.WmkInfo.crColor.get() | 0xFF000000u;
     if (row.derived) row.derived(expected, expected_devmode);
     DEVMODEW devmode = devmode_;
     const OEMDEV back = read(dom, default_, &devmode);
@@ -295,6 +297,46 @@ TEST_F(GroupHandlers, ChangedSettingsComeBack) {
     // The settings read from a ticket write that ticket again.
     EXPECT_EQ(text_of(write(back, devmode)), text_of(dom));
   }
+}
+
+// Every text field of the record that a ticket carries, filled to the last
+// element of its declared length (no NUL left), goes into the ticket whole
+// and comes back from it whole. The job name's field is 64 characters with
+// the record's two reserved bytes as its terminator.
+TEST_F(GroupHandlers, TextFieldsTravelAtTheirFullLength) {
+  int carried = 0;
+  for (const auto& group : PrintTicketGroups) {
+    for (const FeatureListRow& feature : group.features) {
+      if (!feature.pszName || feature.nFieldKind != kFieldInRecord || !is_text_parameter(feature.nKind)) continue;
+      const FieldLayoutRow* layout = nullptr;
+      for (const FieldLayoutRow& row : group.fields)
+        if (row.pszName && std::string_view(row.pszName) == feature.pszName) layout = &row;
+      ASSERT_TRUE(layout) << feature.pszName;
+      const OemField* field = nullptr;
+      for (const OemField& f : oemdev_fields())
+        if (f.offset == static_cast<size_t>(layout->nOffset) &&
+            (f.type == OemFieldType::Wide || f.type == OemFieldType::Ansi))
+          field = &f;
+      if (!field) continue;  // the enciphered expense code password: no text of the record
+      SCOPED_TRACE(std::string(feature.pszName) + " / " + field->name);
+      const bool wide = field->type == OemFieldType::Wide;
+      const size_t units = wide ? field->size / 2 : field->size;
+      OEMDEV full = default_;
+      auto* p = reinterpret_cast<unsigned char*>(&full) + field->offset;
+      for (size_t i = 0; i < units; ++i) {
+        const char16_t c = static_cast<char16_t>(u'a' + i % 26);
+        if (wide) store_le<uint16_t>(p + 2 * i, c);
+        else p[i] = static_cast<unsigned char>(c);
+      }
+      const auto dom = write(full);
+      // A feature the model switches off is neither written nor read.
+      if (text_of(dom).find("\"ns0000:" + std::string(feature.pszName) + "\"") == std::string::npos) continue;
+      ++carried;
+      const OEMDEV back = read(dom, default_);
+      EXPECT_EQ(format_oemdev_value(back, *field), format_oemdev_value(full, *field));
+    }
+  }
+  EXPECT_GE(carried, 12);
 }
 
 TEST_F(GroupHandlers, ADisabledFeatureIsNeitherWrittenReadNorOffered) {
@@ -403,7 +445,7 @@ TEST_F(GroupHandlers, ACustomColourNeedsItsThreeComponents) {
     std::function<bool(std::u16string&)> edit;
     uint32_t colour;  // after reading into a record that holds 0x00ABCDEF
   } cases[] = {
-      {"all three", [](std::u16string&) { return true; }, 0xFF332211u},
+      {"all three", [](std::u16string&) { return true; }, 0x00332211u},
       {"red missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"RCustomRef"); }, 0x00ABCDEFu},
       {"green missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"GCustomRef"); }, 0x00ABCDEFu},
       {"blue missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"BCustomRef"); }, 0x00ABCDEFu},
@@ -414,7 +456,7 @@ TEST_F(GroupHandlers, ACustomColourNeedsItsThreeComponents) {
       // Each component is taken as its low byte.
       {"green above a byte",
        [&](std::u16string& t) { return set_param_init(t, prefix + u"GCustomRef", u"integer", u"290"); },
-       0xFF332211u},
+       0x00332211u},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -471,10 +513,10 @@ TEST_F(GroupHandlers, CapabilitiesShowTheCurrentWatermarkList) {
 TEST_F(GroupHandlers, TicketValuesThatDoNotFitTheirFieldsAreNotStored) {
   OEMDEV record = default_;
   auto dom = write(record);
-  // A job name of 65 characters leaves no room for the terminator of its
-  // 130-byte field; copies of 100000 do not fit 16 bits.
+  // A job name of 66 characters does not fit its 130-byte field (65 fill
+  // it); copies of 100000 do not fit 16 bits.
   std::u16string text = dom.xml();
-  const std::u16string long_name(65, u'N');
+  const std::u16string long_name(66, u'N');
   // The default may have no job name: one is added then.
   if (!set_param_init(text, u"JobZQdmJobNameTextRef", u"string", long_name) && text.find(u"JobZQdmJobNameTextRef") == std::u16string::npos) {
     const size_t end = text.find(u"</psf:PrintTicket>");
@@ -490,8 +532,7 @@ TEST_F(GroupHandlers, TicketValuesThatDoNotFitTheirFieldsAreNotStored) {
   EXPECT_EQ(print_schema_report(edited), "");
   OEMDEV into = default_;
   const OEMDEV back = read(edited, into);
-  // Against the unedited ticket read the same way (the colour's fourth byte
-  // is derived by the read).
+  // Against the unedited ticket read the same way.
   const OEMDEV baseline = read(dom, default_);
   const auto* a = reinterpret_cast<const unsigned char*>(&back);
   const auto* b = reinterpret_cast<const unsigned char*>(&baseline);

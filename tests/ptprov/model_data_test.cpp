@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -181,8 +186,8 @@ TEST_F(ModelData, RealModelPaperRecords) {
   const PaperRecord out_a4 = record(outs, "OutA4");
   EXPECT_EQ(out_a4.nWidthDot, a4.nWidthDot);
   EXPECT_EQ(out_a4.nPrintableHeightDot, a4.nPrintableHeightDot);
-  EXPECT_EQ(record(outs, "TwicePaper").bValid, 0);  // no size of its own
-  EXPECT_EQ(record(outs, "TwicePaper").nMarginDot, 100);
+  EXPECT_EQ(record(outs, "UsePaperSize").bValid, 0);  // no size of its own
+  EXPECT_EQ(record(outs, "UsePaperSize").nMarginDot, 100);
   // "Out" and a name no paper has: nothing to copy, no record of its own.
   EXPECT_TRUE(std::none_of(outs->begin(), outs->end(), [](const PaperRecord& r) { return r.strName == "OutPaperAuto"; }));
 
@@ -222,8 +227,8 @@ TEST_F(ModelData, RealModelPaperRecords) {
 }
 
 // The Basic group's paper rows against the real model: the printer's papers
-// keep their rows and gain the model's names; papers the printer lacks go;
-// a paper the rows lack joins under its own keyword.
+// keep their rows and gain the model's names; papers the printer lacks go.
+// (A paper the rows lack would join under its own keyword: OptionMapMerge.)
 TEST_F(ModelData, RealModelMergesThePaperMap) {
   auto m = open();
   std::vector<OptionMapEntry> entries;
@@ -243,9 +248,9 @@ TEST_F(ModelData, RealModelMergesThePaperMap) {
   EXPECT_EQ(by_keyword["A4"]->strText, "");
   EXPECT_STREQ(by_keyword["B4_JIS"]->pszName, "JISB4");
   EXPECT_FALSE(by_keyword.count("LetterPlus"));
-  ASSERT_TRUE(by_keyword.count("A3Extra"));
-  EXPECT_STREQ(by_keyword["A3Extra"]->pszName, "A3Extra");
-  EXPECT_EQ(std::string_view(entries.back().pszDrvKeyword), "A3Extra");
+  ASSERT_TRUE(by_keyword.count("A3Wide"));
+  EXPECT_STREQ(by_keyword["A3Wide"]->pszName, "A3Wide");
+  EXPECT_EQ(by_keyword["A3Wide"]->nValue, 266);
 }
 
 // ------------------------------------------------------------ edited copies
@@ -438,6 +443,72 @@ TEST_F(OptionMapMerge, TwoRowsForOneOptionStillAddTheRest) {
   ASSERT_EQ(m->MergeOptionMap("FCoverTray", &any, &entries), S_OK);
   EXPECT_EQ(summary(entries), (std::vector<std::string>{"A/FCover_Tray2/258/TRAY2/", "B/FCover_Tray2/258/TRAY2/",
                                                         "FCover_Tray3/FCover_Tray3/259/TRAY3/"}));
+}
+
+// The option maps are fixed; the model's options agree with them. For every
+// mapped feature and every option the model lists in its section: a row of
+// the feature's block that names the option's keyword holds the option's
+// value, and a row that holds the value names the keyword (otherwise an
+// option of the ticket stores the value of another of the model's options);
+// where the model's list rebuilds the feature's options, the keyword is a
+// row of the block (otherwise tickets carry the model's keyword, which no
+// filter reads). A section that several features name (the switch and the
+// positions of stapling) describes the features whose keywords it lists.
+// The cover and separator trays' "same as body" keywords are the built-in
+// tray table's (tray id 32767), which the map pairs with the automatic tray:
+// the two fixed tables differ there, and the converter stores the model's
+// value, which the tray table agrees with.
+TEST_F(ModelData, TheModelsOptionsAgreeWithTheOptionMaps) {
+  auto m = open();
+  const std::set<std::string> merged(std::begin(ModelMergedFeatures), std::end(ModelMergedFeatures));
+  const std::set<std::string> same_as_body = {"FCover_Auto", "BCover_Auto", "SPage_Auto"};
+  std::set<std::string> walked;
+  for (const auto& group : PrintTicketGroups) {
+    const auto map = group.option_map;
+    std::map<std::string, int> naming;  // features per section
+    for (size_t i = 0; map[i].pszName; ++i)
+      if (map[i].nValue == kFeatureRowValue && map[i].pszDrvKeyword) ++naming[map[i].pszDrvKeyword];
+    for (size_t i = 0; map[i].pszName; ++i) {
+      const OptionMapRow& feature = map[i];
+      if (feature.nValue != kFeatureRowValue || !feature.pszDrvKeyword || !feature.pszDrvKeyword[0]) continue;
+      ModelOptionList model;
+      if (FAILED(m->GetOptionList(feature.pszDrvKeyword, &model)) || model.empty()) continue;
+      walked.insert(feature.pszName);
+      std::vector<const OptionMapRow*> block;
+      for (size_t j = i + 1; map[j].pszName && map[j].nValue != kFeatureRowValue; ++j) block.push_back(&map[j]);
+      const bool describes = naming[feature.pszDrvKeyword] == 1 ||
+                             std::any_of(block.begin(), block.end(), [&](const OptionMapRow* r) {
+                               return std::any_of(model.begin(), model.end(), [&](const CModelOption& o) {
+                                 return r->pszDrvKeyword && o.strName == r->pszDrvKeyword;
+                               });
+                             });
+      if (!describes) continue;
+      for (const CModelOption& o : model) {
+        if (!o.nEnable || same_as_body.contains(o.strName)) continue;
+        SCOPED_TRACE(std::string(feature.pszName) + " (" + feature.pszDrvKeyword + "): " + o.strName + " = " +
+                     std::to_string(o.nValue));
+        bool named = false, valued = false, both = false;
+        for (const OptionMapRow* r : block) {
+          const bool k = r->pszDrvKeyword && o.strName == r->pszDrvKeyword;
+          named = named || k;
+          valued = valued || r->nValue == o.nValue;
+          both = both || (k && r->nValue == o.nValue);
+          if (k) {
+            EXPECT_EQ(r->nValue, o.nValue) << "the map's value of the keyword";
+          }
+        }
+        if (valued) {
+          EXPECT_TRUE(both) << "the map names the value otherwise";
+        }
+        if (merged.contains(feature.pszName)) {
+          EXPECT_TRUE(named) << "a keyword the map lacks";
+        }
+      }
+    }
+  }
+  for (const char* f : {"PageZQdmDuplexType", "JobZQdmPrintQualityResolution", "PageZQdmMediaType",
+                        "JobZQdmTray0003_MediaType", "JobZQdmPrintQualityColoradjustDestinationLocationForText"})
+    EXPECT_TRUE(walked.contains(f)) << f;
 }
 
 // ------------------------------------------------------- parameter ranges

@@ -136,7 +136,7 @@ TEST_F(Normalizer, PrivateOptionsFollowTheStandardOnes) {
            feature(u"ns0000:JobZQdmPrintQualityColorMode", u"ns0000:FullColor"),
        "JobZQdmPrintQualityColorMode", "Grayscale"},
       {"600 dpi",
-       u"<psf:Feature name=\"psk:PageResolution\"><psf:Option name=\"psk:Other\"><psf:ScoredProperty "
+       u"<psf:Feature name=\"psk:PageResolution\"><psf:Option><psf:ScoredProperty "
        u"name=\"psk:ResolutionX\"><psf:Value xsi:type=\"xsd:integer\">600</psf:Value></psf:ScoredProperty>"
        u"<psf:ScoredProperty name=\"psk:ResolutionY\"><psf:Value xsi:type=\"xsd:integer\">600</psf:Value>"
        u"</psf:ScoredProperty></psf:Option></psf:Feature>" +

@@ -5,12 +5,16 @@
 // printhost ticket as a separate process, and the provider's named mutex
 // between processes of one user and of two.
 #include <cpsui/ptprov/group_handlers.h>
+#include <cpsui/ptprov/model_data.h>
+#include <cpsui/ptprov/print_ticket_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
 
+#include <common/oemdev_fields.h>
 #include <common/oemdev_record.h>
 
 #include <platform/devmode.h>
 #include <platform/loader.h>
+#include <platform/locale.h>
 #include <platform/print_ticket.h>
 #include <platform/spooler.h>
 #include <platform/sync.h>
@@ -24,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <csignal>
@@ -44,9 +49,8 @@ using testing_support::print_schema_report;
 
 using ResetDocFn = int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR);
 
-// Every public field but the resolution: the model's default record says
-// 600 dpi in its public resolution and names "1200dpi_3" in its private one,
-// so a standard resolution always moves the private one (rows below).
+// Every public field but the resolution, which the tests add where they
+// need it.
 constexpr DWORD kPublicFields =
     DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_COLOR | DM_DUPLEX | DM_COLLATE | DM_MEDIATYPE;
 
@@ -195,15 +199,20 @@ TEST_F(TicketHost, TheBaseTicketCarriesThePublicFieldsAndTheProviderItsOwn) {
 }
 
 TEST_F(TicketHost, TheTicketGivesTheSameSettingsBack) {
+  // The standard resolution too: the model's default names the same
+  // resolution publicly and privately, so it moves nothing.
+  reinterpret_cast<DEVMODEW*>(devmode_.data())->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
   const std::u16string text = ticket().xml();
+  ASSERT_NE(text.find(u"psk:PageResolution"), std::u16string::npos);
   auto back = settings(text);
   ASSERT_EQ(back.size(), devmode_.size());
   EXPECT_EQ(std::memcmp(back.data(), devmode_.data(), sizeof(DEVMODEW)), 0);
-  // The one value the conversion normalises: a colour gains its alpha byte.
-  OEMDEV expected = record_of(devmode_);
-  EXPECT_EQ(record_of(back).WmkInfo.crColor.get(), expected.WmkInfo.crColor.get() | 0xFF000000u);
-  expected.WmkInfo.crColor = record_of(back).WmkInfo.crColor.get();
-  update_oemdev_checksum(expected);
+  // Nothing is normalised on the way: not the collation, not the
+  // resolution, not the watermark colour.
+  const OEMDEV& expected = record_of(devmode_);
+  EXPECT_EQ(record_of(back).bCollate, expected.bCollate);
+  EXPECT_EQ(record_of(back).byResolution, expected.byResolution);
+  EXPECT_EQ(record_of(back).WmkInfo.crColor.get(), expected.WmkInfo.crColor.get());
   EXPECT_EQ(std::memcmp(&record_of(back), &expected, sizeof expected), 0);
 
   // The device namespace under another prefix is the same ticket.
@@ -238,6 +247,11 @@ TEST_F(TicketHost, StandardFeaturesLeadThePrivateOnes) {
        [](const DEVMODEW& dm, const OEMDEV& r) {
          EXPECT_EQ(dm.dmCollate, DMCOLLATE_FALSE);
          EXPECT_EQ(r.bCollate, 0);
+       }},
+      {"two-sided", with_standard(text, u"JobDuplexAllDocumentsContiguously", u"TwoSidedLongEdge"),
+       [](const DEVMODEW& dm, const OEMDEV& r) {
+         EXPECT_EQ(dm.dmDuplex, DMDUP_VERTICAL);
+         EXPECT_EQ(r.nDuplex, 2);
        }},
       {"three copies", with_copies(text, 3),
        [](const DEVMODEW& dm, const OEMDEV& r) {
@@ -366,6 +380,206 @@ TEST_F(TicketHost, CapabilitiesOfferWhatTheTicketSelects) {
   }
   EXPECT_GT(offered, 50);
   EXPECT_TRUE(host_->capabilities(nullptr));
+}
+
+// The printer's preset record ("EasySetFirstOEMDev", made where Letter and
+// inches are the rule) starts every new document, from the UI plug-in as from
+// uiproc, with the user's locale paper and units on top; both records agree
+// byte for byte but for the program name the plug-in notes and the checksum.
+TEST_F(TicketHost, BothDefaultsStartFromThePresetUnderTheUsersPaper) {
+  OEMDEV preset = record_of(devmode_);
+  ASSERT_EQ(preset.nPaperSize.get(), DMPAPER_LETTER);
+  preset.nCopies = 7;
+  preset.nDuplex = 2;
+  update_oemdev_checksum(preset);
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  UniquePrinter writer;
+  ASSERT_TRUE(OpenPrinterW(u"Office", writer.put(), &admin));
+  ASSERT_EQ(SetPrinterDataW(writer.get(), u"EasySetFirstOEMDev", REG_BINARY, reinterpret_cast<const BYTE*>(&preset),
+                            sizeof preset),
+            ERROR_SUCCESS);
+  // The printer collates, as its set-up event finds ("LDCol" 1): the plug-in
+  // collates the record as the public settings, uiproc keeps the preset's.
+  const DWORD collates = 1;
+  ASSERT_EQ(SetPrinterDataW(writer.get(), u"LDCol", REG_DWORD, reinterpret_cast<const BYTE*>(&collates), 4),
+            ERROR_SUCCESS);
+  const struct {
+    LCID locale;
+    int16_t paper;
+    BYTE unit;
+  } locales[] = {{0x0809, DMPAPER_A4, 0}, {0x0411, DMPAPER_A4, 0}, {0x0409, DMPAPER_LETTER, 1}};
+  for (const auto& l : locales) {
+    SCOPED_TRACE(l.locale);
+    ASSERT_TRUE(platform::set_user_locale(l.locale));
+    std::vector<std::byte> from_uiproc;
+    ASSERT_NO_FATAL_FAILURE(user_settings(root_, u"Office", &from_uiproc));
+    const auto from_plugin = testing_support::user_devmode(printer_.get());
+    const OEMDEV* plugin = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(const_cast<std::byte*>(from_plugin.data())));
+    ASSERT_TRUE(plugin);
+    OEMDEV uiproc = record_of(from_uiproc);
+    for (const OEMDEV* r : {static_cast<const OEMDEV*>(&uiproc), plugin}) {
+      EXPECT_EQ(r->nCopies.get(), 7);
+      EXPECT_EQ(r->nDuplex, 2);
+      EXPECT_EQ(r->nPaperSize.get(), l.paper);
+      EXPECT_EQ(r->byUnitInUserDefPaper, l.unit);
+      EXPECT_EQ(r->byImageShiftUnit, l.unit);
+    }
+    EXPECT_EQ(public_of(from_plugin).dmCollate, DMCOLLATE_TRUE);
+    std::copy(std::begin(plugin->szParentProcess), std::end(plugin->szParentProcess), uiproc.szParentProcess);
+    update_oemdev_checksum(uiproc);
+    const auto* a = reinterpret_cast<const unsigned char*>(&uiproc);
+    const auto* b = reinterpret_cast<const unsigned char*>(plugin);
+    for (const OemField& f : oemdev_fields())
+      EXPECT_EQ(std::memcmp(a + f.offset, b + f.offset, f.size), 0)
+          << f.name << ": " << format_oemdev_value(uiproc, f) << " from uiproc, " << format_oemdev_value(*plugin, f)
+          << " from the plug-in";
+  }
+  platform::set_user_locale(0x0409);
+}
+
+// Every feature the capabilities offer with options whose value the settings
+// record holds, set to each of its options in turn, goes ticket -> settings
+// -> ticket and comes back with that option. (The filter switches and the
+// computed features are written from the settings, never read into them.)
+// Round k selects the k-th option of every feature at once (features with
+// fewer options take their last), so that a few conversions walk them all.
+// The standard features leave the tickets: they lead the private ones they
+// stand for, and would turn a private option back into theirs.
+TEST_F(TicketHost, EveryOfferedOptionComesBackThroughTheSettings) {
+  const auto base = ticket();
+  auto caps = host_->capabilities(&base);
+  ASSERT_TRUE(caps) << caps.error().message;
+  std::set<std::u16string> held;
+  for (const auto& group : PrintTicketGroups)
+    for (const FeatureListRow& row : group.features)
+      if (row.pszName && row.nFieldKind == kFieldInRecord) held.insert(u"ns0000:" + platform::to_utf16(row.pszName));
+  struct Offered {
+    std::u16string feature;
+    std::vector<std::u16string> options;
+  };
+  std::vector<Offered> offered;
+  auto features = caps->selectNodes(u"//*[local-name()='Feature'][starts-with(@name, 'ns0000:')]");
+  ASSERT_TRUE(features);
+  size_t rounds = 0;
+  for (const xml::Node& f : features.value()) {
+    Offered o{*f.getAttribute(u"name"), {}};
+    if (!held.contains(o.feature)) continue;
+    for (xml::Node c = f.firstChild(); c; c = c.nextSibling())
+      if (c.nodeType() == xml::NODE_ELEMENT && c.nodeName() == u"psf:Option")
+        if (auto name = c.getAttribute(u"name")) o.options.push_back(*name);
+    if (o.options.empty()) continue;
+    rounds = std::max(rounds, o.options.size());
+    offered.push_back(std::move(o));
+  }
+  ASSERT_GT(offered.size(), 120u);
+
+  const std::u16string base_text = base.xml();
+  // The feature's element in a ticket, at any depth.
+  auto feature_in = [](const xml::Document& dom, const std::u16string& name) -> std::optional<xml::Node> {
+    auto found = dom.selectNodes(u"//*[local-name()='Feature'][@name='" + name + u"']");
+    if (!found || found->length() == 0) return std::nullopt;
+    return found->item(0);
+  };
+  auto option_of = [](const xml::Node& feature) -> std::optional<xml::Node> {
+    for (xml::Node c = feature.firstChild(); c; c = c.nextSibling())
+      if (c.nodeType() == xml::NODE_ELEMENT && c.nodeName() == u"psf:Option") return c;
+    return std::nullopt;
+  };
+  for (size_t k = 0; k < rounds; ++k) {
+    SCOPED_TRACE("round " + std::to_string(k));
+    auto dom = load(base_text);
+    std::vector<std::pair<std::u16string, std::u16string>> asked;
+    for (const Offered& o : offered) {
+      const auto feature = feature_in(dom, o.feature);
+      if (!feature) continue;  // written only under settings that need it
+      auto option = option_of(*feature);
+      ASSERT_TRUE(option) << platform::to_utf8(o.feature);
+      const std::u16string& wanted = o.options[std::min(k, o.options.size() - 1)];
+      ASSERT_TRUE(option->setAttribute(u"name", wanted));
+      // What described the old option goes with it.
+      for (xml::Node c = option->firstChild(); c && c.nodeName() == u"psf:ScoredProperty"; c = option->firstChild()) {
+        ASSERT_TRUE(option->removeChild(c));
+      }
+      asked.emplace_back(o.feature, wanted);
+    }
+    auto standard = dom.selectNodes(u"/*/*[starts-with(@name, 'psk:')]");
+    ASSERT_TRUE(standard);
+    std::vector<xml::Node> drop;
+    for (const xml::Node& n : standard.value()) drop.push_back(n);
+    for (const xml::Node& n : drop) ASSERT_TRUE(dom.documentElement().removeChild(n));
+
+    const auto back = settings(dom.xml());
+    auto again = host_->ticket(back);
+    ASSERT_TRUE(again) << again.error().message;
+    for (const auto& [feature, wanted] : asked) {
+      const auto f = feature_in(*again, feature);
+      const auto option = f ? option_of(*f) : std::nullopt;
+      EXPECT_EQ(platform::to_utf8(option ? option->getAttribute(u"name").value_or(u"") : u"(none)"),
+                platform::to_utf8(wanted))
+          << platform::to_utf8(feature);
+    }
+  }
+}
+
+// Every media type of the PrintTicket's option map, asked for by a ticket,
+// lands in the settings as the map's id, and the model's media type of that
+// id is the map's keyword: a ticket asking for transparencies gets
+// transparencies. A media type the model does not offer leaves the media as
+// it was.
+TEST_F(TicketHost, EveryMediaTypeOfTheMapReachesTheModelsMediaRow) {
+  const auto base = ticket();
+  auto caps = host_->capabilities(&base);
+  ASSERT_TRUE(caps) << caps.error().message;
+  std::set<std::u16string> offered_names;
+  auto offered_options = caps->selectNodes(
+      u"//*[local-name()='Feature'][@name='ns0000:PageZQdmMediaType']/*[local-name()='Option']");
+  ASSERT_TRUE(offered_options);
+  for (const xml::Node& o : offered_options.value()) offered_names.insert(o.getAttribute(u"name").value_or(u""));
+  CModelData model;
+  ModelOptionList media;
+  ASSERT_EQ(model.GetOptionList("MediaType", &media), S_OK);
+  const std::u16string base_text = base.xml();
+  const int16_t before = record_of(devmode_).nMediaType.get();
+  std::vector<const OptionMapRow*> rows;
+  for (size_t i = 0; BasicOptionMap[i].pszName; ++i) {
+    if (BasicOptionMap[i].nValue != kFeatureRowValue || std::string_view(BasicOptionMap[i].pszName) != "PageZQdmMediaType")
+      continue;
+    for (size_t j = i + 1; BasicOptionMap[j].pszName && BasicOptionMap[j].nValue != kFeatureRowValue; ++j)
+      rows.push_back(&BasicOptionMap[j]);
+  }
+  ASSERT_GT(rows.size(), 20u);
+  int offered = 0;
+  for (const OptionMapRow* row : rows) {
+    SCOPED_TRACE(row->pszName);
+    auto dom = load(base_text);
+    auto found = dom.selectNodes(u"//*[local-name()='Feature'][@name='ns0000:PageZQdmMediaType']/*[local-name()='Option']");
+    ASSERT_TRUE(found && found->length() == 1);
+    xml::Node option = found->item(0);
+    ASSERT_TRUE(option.setAttribute(u"name", u"ns0000:" + platform::to_utf16(row->pszName)));
+    while (xml::Node c = option.firstChild()) ASSERT_TRUE(option.removeChild(c));
+    // Without the standard media type, which would lead the private one.
+    auto standard = dom.selectNodes(u"/*/*[@name='psk:PageMediaType']");
+    ASSERT_TRUE(standard);
+    std::vector<xml::Node> drop;
+    for (const xml::Node& n : standard.value()) drop.push_back(n);
+    for (const xml::Node& n : drop) ASSERT_TRUE(dom.documentElement().removeChild(n));
+    const auto back = settings(dom.xml());
+    const int16_t stored = record_of(back).nMediaType.get();
+    const bool is_offered = offered_names.contains(u"ns0000:" + platform::to_utf16(row->pszName));
+    const bool modelled = std::any_of(media.begin(), media.end(),
+                                      [&](const CModelOption& o) { return o.strName == row->pszDrvKeyword; });
+    EXPECT_EQ(is_offered, modelled);
+    if (!modelled) {
+      EXPECT_EQ(stored, before);
+      continue;
+    }
+    ++offered;
+    EXPECT_EQ(stored, row->nValue);
+    const auto model_row = std::find_if(media.begin(), media.end(), [&](const CModelOption& o) { return o.nValue == stored; });
+    ASSERT_NE(model_row, media.end());
+    EXPECT_EQ(model_row->strName, row->pszDrvKeyword);
+  }
+  EXPECT_GE(offered, 10);
 }
 
 // ------------------------------------------------------------ printhost ticket

@@ -751,9 +751,12 @@ TEST_F(Capabilities, ResolutionPairsListedOnce) {
     DWORD result = 0;
     ASSERT_EQ(caps(DC_ENUMRESOLUTIONS, pairs, 0, &result), S_OK);
     EXPECT_EQ(result, 2u);
-    EXPECT_EQ(pairs[0], 600);
-    EXPECT_EQ(pairs[2], 1200);
-    EXPECT_EQ(pairs[3], 1200);
+    // In the model's order: the real model lists its 1200 dpi modes first.
+    const LONG first = repeated ? 600 : 1200, second = repeated ? 1200 : 600;
+    EXPECT_EQ(pairs[0], first);
+    EXPECT_EQ(pairs[1], first);
+    EXPECT_EQ(pairs[2], second);
+    EXPECT_EQ(pairs[3], second);
     ui_.reset();
     library_.reset();
   }
@@ -881,7 +884,7 @@ TEST_F(HostStandIn, StoredDevmodeIsMergedIntoTheDefault) {
   PRINTER_INFO_9W damaged{dm(d)};
   ASSERT_TRUE(SetPrinterW(printer_.get(), 9, reinterpret_cast<LPBYTE>(&damaged), 0));
   auto reset = properties();
-  EXPECT_EQ(record(reset)->nOutBin, 1);
+  EXPECT_EQ(record(reset)->nOutBin, 257);  // the model's default output tray
   EXPECT_TRUE(is_valid_oemdev(*record(reset)));
 }
 

@@ -65,4 +65,36 @@ PY
 }
 check header 1 2
 check trailer 9 1 "Sheets Printed : 4"
+
+# The same job on the user's own settings, the driver writing the ticket:
+# a standard two-sided request in the driver's own ticket, with a separator
+# after each copy, reaches the settings (the public and the private duplex)
+# and the separator counts the job's sheets two-sided.
+"$printhost" --root "$root" --user alice ticket "tarvin 6275" >"$tmp/own.xml"
+"$PRINTHOST_PYTHON" - "$tmp/own.xml" <<'PY'
+import re, sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read()
+edits = [
+    (r'(name="psk:JobDuplexAllDocumentsContiguously"><psf:Option name=")psk:OneSided"', r'\1psk:TwoSidedLongEdge"'),
+    (r'(name="ns0000:JobZQdmSeparatePage"><psf:Option name=")ns0000:OFF"', r'\1ns0000:ON"'),
+    (r'(name="ns0000:JobZQdmSeparatePageType"><psf:Option name=")ns0000:[A-Za-z]+"', r'\1ns0000:CopyTrailer"'),
+]
+for pattern, replacement in edits:
+    text, n = re.subn(pattern, replacement, text)
+    assert n == 1, pattern
+open(path, "w", encoding="utf-8").write(text)
+PY
+"$printhost" --root "$root" --user alice ticket-to-settings "tarvin 6275" "$tmp/own.xml" --apply >"$tmp/own.txt"
+for line in 'dmDuplex = 2' 'nDuplex = 2' 'CoverPrinter.bSeparator = 1'; do
+  grep -qx "$line" "$tmp/own.txt" || { echo "the driver's two-sided ticket: no \"$line\""; exit 1; }
+done
+"$printhost" --root "$root" --user alice ticket "tarvin 6275" |
+  grep -q '<psf:Feature name="ns0000:PageZQdmDuplexType"><psf:Option name="ns0000:Duplex"[/>]'
+"$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/fx/good/eight.xps" -o "$tmp/own.xps" |
+  grep -q "printed 9 pages"
+mkdir "$tmp/own" && (cd "$tmp/own" && unzip -q ../own.xps)
+# The count line with the model's own subject text: four sheets, not eight.
+grep -q 'UnicodeString="[^"]* : 4"' "$tmp/own"/ZQSeparator_FP_*.xml ||
+  { echo "the separator does not count the driver's two-sided job as two-sided"; exit 1; }
 echo "separator print test passed"

@@ -24,18 +24,27 @@ TEST(ParseIntA, ReadsSpacesSignAndDigits) {
   }
 }
 
-TEST(ConvMMToInch, RoundsAndTruncatesTowardZero) {
+TEST(ConvMMToInch, RoundsHalvesAwayFromZeroOnBothSides) {
   EXPECT_EQ(ConvMMToInch100(2100), 827);     // 210 mm
   EXPECT_EQ(ConvMMToInch100(2970), 1169);
   EXPECT_EQ(ConvMMToInch1000(2970), 11693);
   EXPECT_EQ(ConvMMToInch1000(2100), 8268);
-  EXPECT_EQ(ConvMMToInch100(-10), -3);       // -873 / 254
   EXPECT_EQ(ConvMMToInch100(0), 0);
   EXPECT_EQ(ConvMMToInch1000(0), 0);
   EXPECT_EQ(ConvMMToInch100(1), 0);          // 227 / 254
   EXPECT_EQ(ConvMMToInch100(2), 1);          // 327 / 254
+  // A negative length (an image shift to the left or up) rounds as its
+  // positive twin does: -1.0 mm is -0.04 inch, not -0.03.
+  for (const LONG v : {1, 2, 10, 13, 64, 100, 2100, 2970, 9842}) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(ConvMMToInch100(-v), -ConvMMToInch100(v));
+    EXPECT_EQ(ConvMMToInch1000(-v), -ConvMMToInch1000(v));
+  }
+  EXPECT_EQ(ConvMMToInch100(-10), -4);
+  EXPECT_EQ(ConvMMToInch1000(-10), -39);
   // Large sizes do not overflow on the way.
   EXPECT_EQ(ConvMMToInch1000(30000000), 118110236);
+  EXPECT_EQ(ConvMMToInch1000(-30000000), -118110236);
 }
 
 TEST(MonoDriverName, EndsInMonoWithThatCase) {

@@ -160,7 +160,7 @@ TEST(DefaultOEMDev, EntryAndRangeDefaults) {
   EXPECT_EQ(d.nBindingDown_Inch.get(), 20);
   EXPECT_EQ(d.bBindingSame, 1);
   EXPECT_EQ(d.nFrontImgShiftX.get(), -30);
-  EXPECT_EQ(d.nFrontImgShiftX_Inch.get(), -11);  // (-3000 + 127) / 254, toward zero
+  EXPECT_EQ(d.nFrontImgShiftX_Inch.get(), -12);  // -3 mm rounds as +3 mm does: 11.8 hundredths
   EXPECT_EQ(d.nBackImgShiftY.get(), 70);
   EXPECT_EQ(d.nBackImgShiftY_Inch.get(), 28);
   EXPECT_EQ(d.nMonoDensity, -2);

@@ -270,9 +270,9 @@ TEST(TarvinModel, DefaultOptionPerFeature) {
     std::optional<int32_t> got;
     int32_t want;
   } cases[] = {
-      {"OutputTray", default_value(r, "OutputTray", info->pOutputTray.get()), 1},
-      {"Staple", default_value(r, "Staple", info->pStaple.get()), 0},
-      {"HolePunch", default_value(r, "HolePunch", info->pHolePunch.get()), 0},
+      {"OutputTray", default_value(r, "OutputTray", info->pOutputTray.get()), 257},
+      {"Staple", default_value(r, "Staple", info->pStaple.get()), 3},
+      {"HolePunch", default_value(r, "HolePunch", info->pHolePunch.get()), 4},
       {"MediaWeight", default_value(r, "MediaWeight", info->pMediaWeight.get()), 257},
       {"MediaColor", default_value(r, "MediaColor", info->pMediaColor.get()), 257},
       {"MediaPrePunched", default_value(r, "MediaPrePunched", info->pMediaPrePunched.get()), 0},
@@ -280,7 +280,7 @@ TEST(TarvinModel, DefaultOptionPerFeature) {
       {"OutputOrder", default_value(r, "OutputOrder", info->pOutputOrder.get()), 0},
       {"OutputMethod", default_value(r, "OutputMethod", info->pOutputMethod.get()), 0},
       {"OHP_Interleave", default_value(r, "OHP_Interleave", info->pOHP_Interleave.get()), 1},
-      {"Resolution", default_value(r, "Resolution", info->pResolution.get()), 0},
+      {"Resolution", default_value(r, "Resolution", info->pResolution.get()), 4},
       {"Smoothing_op", default_value(r, "Smoothing_op", info->pSmoothing_op.get()), 2},
       {"BindingEdge_MFP", default_value(r, "BindingEdge_MFP", info->pBindingEdge_MFP.get()), 14},
       {"NME_Density", default_value(r, "NME_Density", info->pNME_Density.get()), 2},
@@ -403,7 +403,10 @@ TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {
   }
   std::set<int32_t> out_ids;
   for (const auto& row : table_rows(info->pOutPaperSize.get())) out_ids.insert(row.head.nValue);
-  EXPECT_TRUE(out_ids.count(356) && out_ids.count(357) && out_ids.count(358));
+  // The document's own paper and the nearest paper the printer holds; no
+  // paper twice the document's size, which no PrintTicket option names.
+  EXPECT_TRUE(out_ids.count(356) && out_ids.count(357));
+  EXPECT_FALSE(out_ids.count(358));
   const OutPaperInfo* same = find_option_row(info->pOutPaperSize.get(), "UsePaperSize");
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(same->szDisplay2[0], u'\0');  // it has no second name

@@ -24,6 +24,56 @@ constexpr std::u16string_view kSchema = u"http://www.w3.org/2001/XMLSchema";
 
 std::string narrow(std::u16string_view s) { return platform::to_utf8(s); }
 
+// The public keywords of the Print Schema this system names: features,
+// parameters, properties, scored properties and options. A private setting
+// belongs in the driver's own namespace; a print system refuses a name in
+// the keywords namespace that the schema does not define.
+constexpr std::u16string_view kPrintSchemaKeywords[] = {
+    // Features and parameters.
+    u"DocumentBannerSheet", u"DocumentBinding", u"DocumentCollate", u"DocumentCopiesAllPages",
+    u"DocumentCoverBack", u"DocumentCoverFront", u"DocumentDuplex", u"DocumentHolePunch", u"DocumentInputBin",
+    u"DocumentNUp", u"DocumentOutputBin", u"DocumentPageRanges", u"DocumentSeparatorSheet", u"DocumentStaple",
+    u"JobAccountingSheet", u"JobBindAllDocuments", u"JobCollateAllDocuments", u"JobComment",
+    u"JobCopiesAllDocuments", u"JobDeviceLanguage", u"JobDuplexAllDocumentsContiguously", u"JobErrorSheet",
+    u"JobHolePunch", u"JobID", u"JobInputBin", u"JobName", u"JobNUpAllDocumentsContiguously", u"JobOutputBin",
+    u"JobOutputOptimization", u"JobPageOrder", u"JobStapleAllDocuments", u"PageBlackGenerationProcessing",
+    u"PageBorderless", u"PageColorManagement", u"PageCopies", u"PageDestinationColorProfile",
+    u"PageDeviceFontSubstitution", u"PageForceFrontSide", u"PageICMRenderingIntent", u"PageImageableSize",
+    u"PageInputBin", u"PageMediaColor", u"PageMediaSize", u"PageMediaSizeMediaSizeHeight",
+    u"PageMediaSizeMediaSizeWidth", u"PageMediaType", u"PageMirrorImage", u"PageNegativeImage",
+    u"PageOrientation", u"PageOutputBin", u"PageOutputColor", u"PageOutputQuality", u"PagePhotoPrintingIntent",
+    u"PageResolution", u"PageScaling", u"PageScalingScale", u"PageTrueTypeFontMode",
+    // Properties and scored properties.
+    u"DisplayName", u"DeviceBitsPerPixel", u"DriverBitsPerPixel", u"ExtentHeight", u"ExtentWidth",
+    u"ImageableArea", u"ImageableSizeHeight", u"ImageableSizeWidth", u"MediaSizeHeight", u"MediaSizeWidth",
+    u"OriginHeight", u"OriginWidth", u"PagesPerSheet", u"QualitativeResolution", u"ResolutionX", u"ResolutionY",
+    u"FrontCoating", u"BackCoating", u"Material", u"BinType", u"FeedType",
+    // Selection and mandatory values.
+    u"PickOne", u"PickMany", u"Conditional", u"Unconditional", u"Optional",
+    // Options.
+    u"Portrait", u"Landscape", u"ReversePortrait", u"ReverseLandscape", u"Collated", u"Uncollated",
+    u"OneSided", u"TwoSidedLongEdge", u"TwoSidedShortEdge", u"Color", u"Grayscale", u"Monochrome",
+    u"AutoSelect", u"AutoSheetFeeder", u"Cassette", u"HighCapacity", u"Manual", u"Tractor", u"Plain",
+    u"Transparency", u"PhotographicGlossy", u"CardStock", u"Label", u"EnvelopePlain", u"EnvelopeWindow",
+    u"Bond", u"Stationery", u"TabStockFull", u"TabStockPreCut", u"StapleTopLeft", u"StapleTopRight",
+    u"StapleBottomLeft", u"StapleBottomRight", u"StapleDualLeft", u"StapleDualRight", u"StapleDualTop",
+    u"StapleDualBottom", u"SaddleStitch", u"None", u"ForceFrontSide", u"CustomMediaSize", u"Draft", u"Normal",
+    u"High", u"Text", u"Photographic", u"Glossy", u"Matte", u"Paper",
+    // Media sizes.
+    u"ISOA0", u"ISOA1", u"ISOA2", u"ISOA3", u"ISOA3Extra", u"ISOA4", u"ISOA4Extra", u"ISOA5", u"ISOA6",
+    u"ISOA7", u"ISOB0", u"ISOB4", u"ISOB5Envelope", u"ISOB5Extra", u"ISOC3Envelope", u"ISOC4Envelope",
+    u"ISOC5Envelope", u"ISOC6Envelope", u"ISODLEnvelope", u"JISB4", u"JISB5", u"JISB6",
+    u"NorthAmerica10x14", u"NorthAmerica11x17", u"NorthAmericaExecutive", u"NorthAmericaGermanLegalFanfold",
+    u"NorthAmericaLegal", u"NorthAmericaLegalExtra", u"NorthAmericaLetter", u"NorthAmericaLetterExtra",
+    u"NorthAmericaMonarchEnvelope", u"NorthAmericaNumber10Envelope", u"NorthAmericaStatement",
+    u"NorthAmericaTabloid", u"NorthAmericaTabloidExtra",
+};
+
+bool is_print_schema_keyword(std::u16string_view local) {
+  return std::find(std::begin(kPrintSchemaKeywords), std::end(kPrintSchemaKeywords), local) !=
+         std::end(kPrintSchemaKeywords);
+}
+
 // A name resolved against the declarations in scope: {namespace, local name}.
 using Resolved = std::pair<std::u16string, std::u16string>;
 
@@ -99,6 +149,8 @@ class Checker {
     for (size_t i = 0; good && i < local.size(); ++i)
       good = name_char(local[i], i == 0) || (!standard && i == 0 && std::isdigit(local[i]));
     if (!good) fail(path, std::string(what) + " \"" + narrow(text) + "\" is no name");
+    if (good && uri == kKeywords && !is_print_schema_keyword(local))
+      fail(path, std::string(what) + " \"" + narrow(text) + "\" is no Print Schema keyword");
     return Resolved{uri, std::u16string(local)};
   }
 

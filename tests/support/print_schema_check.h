@@ -8,6 +8,7 @@
 // with version "1"; every prefix used in an element name, a "name" attribute,
 // an xsi:type and a QName Value is declared in scope (local names outside the
 // framework and keywords vocabularies may begin with a digit, as "2in1" does);
+// a name in the keywords namespace is a keyword the Print Schema defines;
 // in a ticket every Feature holds exactly one Option, in capabilities at
 // least one; every ScoredProperty holds one Value or one ParameterRef; every
 // ParameterRef has its ParameterInit (ticket) or ParameterDef (capabilities)

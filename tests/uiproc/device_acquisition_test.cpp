@@ -345,8 +345,8 @@ TEST_F(Acquisition, FailuresAreToldOnlyWhenAskedAndLeaveTheRecordAlone) {
 
 TEST_F(Acquisition, UsbStatusIsKeptUntilTheNextQueryOrRelease) {
   ASSERT_NO_FATAL_FAILURE(use_printer(kUsbPrinter));
-  devproc_control<FakeDevprocSetTrayFn>("FakeDevproc_SetTray")("InTray2", "A4", "MediaTypeList_Landscape", "MT_Plain",
-                                                               "MW_Heavy1", "MC_Blue", "MPP_On");
+  devproc_control<FakeDevprocSetTrayFn>("FakeDevproc_SetTray")("InTray2", "A4", "MediaTypeList_Landscape", "Plain",
+                                                               "Weight92_130", "Blue", "Punch_ON");
   detect("OpDuplex", "DisOpDuplex");
   ASSERT_TRUE(AcquireDeviceInfo(page_, &sheet_, TRUE, TRUE, &request_));
   EXPECT_EQ(work().bUsbPort, 1u);
@@ -364,7 +364,7 @@ TEST_F(Acquisition, UsbStatusIsKeptUntilTheNextQueryOrRelease) {
   EXPECT_EQ(tray2.PaperDir.get(), 2);
   EXPECT_EQ(tray2.PaperType.get(), 257);
   EXPECT_EQ(tray2.PaperWeight.get(), default_devoption().TraySlot[1].PaperWeight.get());  // not on this model
-  EXPECT_EQ(tray2.PaperColor.get(), 261);
+  EXPECT_EQ(tray2.PaperColor.get(), 262);
   EXPECT_EQ(tray2.PaperPrePunched, 1);
   // A tray the device said nothing of is unknown.
   EXPECT_EQ(devoption().TraySlot[0].PaperSize.get(), -1);
@@ -391,16 +391,16 @@ TEST_F(Acquisition, TrayTextsBecomeMediaIdsByTheirLists) {
     int16_t size, dir, type, weight, color;
     BYTE hole;
   } cases[] = {
-      {"known texts in any case", 2, {"InTray1", "a4", "mediatypelist_portrait", "MT_PLAIN", "MW_Heavy1", "mc_white",
-                                      "MPP_Off", 0},
+      {"known texts in any case", 2, {"InTray1", "a4", "mediatypelist_portrait", "PLAIN", "Weight92_130", "white",
+                                      "punch_off", 0},
        static_cast<int16_t>(a4), 1, 257, 7, 258, 0},
       {"empty texts are unknown", 2, {"InTray1", "", "", "", "", "", "", 0}, -1, -1, -1, 7, -1, 255},
       {"texts of no row keep the field", 2, {"InTray1", "Folio", "Sideways", "Vellum", "", "Mauve", "Drilled", 0}, 7, 7,
        7, 7, 7, 7},
-      {"weight only on kind 1", 1, {"InTray1", "A4", "", "", "MW_Heavy1", "", "", 0}, static_cast<int16_t>(a4), -1, -1,
-       260, -1, 255},
-      {"no colour or hole on kind 3", 3, {"InTray1", "", "", "", "MW_Heavy1", "MC_Blue", "MPP_On", 0}, -1, -1, -1, 7, 7,
-       7},
+      {"weight only on kind 1", 1, {"InTray1", "A4", "", "", "Weight92_130", "", "", 0}, static_cast<int16_t>(a4), -1,
+       -1, 261, -1, 255},
+      {"no colour or hole on kind 3", 3, {"InTray1", "", "", "", "Weight92_130", "Blue", "Punch_ON", 0}, -1, -1, -1, 7,
+       7, 7},
   };
   const int32_t kind = model().fsDlg_MediaType;
   auto trays = std::make_unique<TrayStatusItem[]>(1);

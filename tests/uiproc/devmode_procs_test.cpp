@@ -250,22 +250,23 @@ TEST_F(DevModeProcs, PrintRateFollowsTheSelectedMachine) {
 }
 
 TEST_F(DevModeProcs, EnumResolutionsSkipsARepeatedPair) {
-  // The in-process tables, with the model's first resolution listed twice.
+  // The model lists four 1200 dpi modes, then three 600 dpi ones: each pair
+  // once, in the model's order.
   ModelInfo& mi = model();
   const auto rows = table_rows(mi.pResolution.get());
-  ASSERT_EQ(rows.size(), 2u);
-  auto grown = std::make_unique<ResolutionItem[]>(4);
-  grown[0] = rows[0];
-  grown[1] = rows[1];
-  grown[2] = rows[0];
-  mi.pResolution = std::move(grown);
+  ASSERT_EQ(rows.size(), 7u);
   LONG pairs[8] = {};
   EXPECT_EQ(DeviceCapabilities(&dm_, &record_, nullptr, DC_ENUMRESOLUTIONS, pairs), 2);
-  EXPECT_EQ(pairs[0], 600);
-  EXPECT_EQ(pairs[1], 600);
-  EXPECT_EQ(pairs[2], 1200);
-  EXPECT_EQ(pairs[3], 1200);
-  EXPECT_EQ(pairs[4], 0);
+  EXPECT_EQ(std::vector<LONG>(pairs, pairs + 5), (std::vector<LONG>{1200, 1200, 600, 600, 0}));
+  // A pair listed again after another one is still listed once.
+  auto grown = std::make_unique<ResolutionItem[]>(4);
+  grown[0] = rows[4];
+  grown[1] = rows[0];
+  grown[2] = rows[4];
+  mi.pResolution = std::move(grown);
+  std::fill(std::begin(pairs), std::end(pairs), 0);
+  EXPECT_EQ(DeviceCapabilities(&dm_, &record_, nullptr, DC_ENUMRESOLUTIONS, pairs), 2);
+  EXPECT_EQ(std::vector<LONG>(pairs, pairs + 5), (std::vector<LONG>{600, 600, 1200, 1200, 0}));
 }
 
 TEST_F(DevModeProcs, ResetDevDModeWritesTheHalftoneBlockAndDefaultOptions) {

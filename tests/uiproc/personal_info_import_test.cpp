@@ -3,6 +3,7 @@
 // settings and credential store, passwords only enciphered) and a printer's
 // fixed settings ("DD-FixSetting" and the two settings it applies).
 #include "driver_cipher.h"
+#include "ptprov/edited_model.h"
 #include "support/deliverable.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +254,37 @@ TEST_F(PersonalInfoImport, RefusedValuesChangeNothingButTheRestApplies) {
     EXPECT_EQ(read_wide_field(r.szDepartmentName), u"");
     EXPECT_EQ(r.nServerSetting.get(), 3);
     EXPECT_EQ(platform::to_utf8(read_wide_field(r.szTreeDomainName)), row.name) << "the rest is applied";
+  }
+}
+
+// A model whose credential cipher is "none" keeps no password anywhere: the
+// import refuses the passwords, keeps the rest, and no file of the root
+// holds a password in any form a careless writer would use.
+TEST_F(PersonalInfoImport, WithoutACipherNoPasswordIsStoredAnywhere) {
+  uiproc_.reset();
+  ptprov_test::EditedModel(testing_support::build_driver_dir() / "devproc.VPD")
+      .row("UI_Encryption", "Encryption", "none")
+      .install(root_.driver_dir());
+  uiproc_ = std::make_unique<testing_support::Deliverable>("uiproc");
+  personal_ = uiproc_->get<SettingFn>("SPRINST_PersonalInfoImport");
+  ASSERT_TRUE(personal_);
+  EXPECT_EQ(run(personal_, personal("ZQUserName=alice\r\nZQUserKey=Secret-Pw1\r\nZQSectionName=Sales\r\n"
+                                    "ZQSectionKey=47110815\r\n")),
+            14);
+  const auto dm = devmode();
+  const OEMDEV& r = record_of(dm);
+  EXPECT_EQ(read_wide_field(r.szUserName), u"alice");
+  EXPECT_EQ(read_wide_field(r.szDepartmentName), u"Sales");
+  EXPECT_EQ(r.wUserPassLen.get(), 0);
+  EXPECT_EQ(r.wDepartmentPassLen.get(), 0);
+  uiproc_.reset();
+  std::filesystem::remove(file("in.ini"));  // the user's own file
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.path())) {
+    if (!entry.is_regular_file() || entry.is_symlink()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    for (const char* plain : {"Secret-Pw1", "47110815"})
+      EXPECT_FALSE(holds_plain(bytes, plain)) << plain << " in " << entry.path();
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -69,8 +70,11 @@ TEST(SettingTextOemDev, WritesTheCarriedFieldsInTheirOrder) {
   const auto with = written(builtin_oemdev(), TRUE);
   const auto without = written(builtin_oemdev(), FALSE);
   const auto keys = keys_of(with.get());
-  EXPECT_EQ(keys.size(), 531u);
-  EXPECT_EQ(keys_of(without.get()).size(), 530u);
+  // The keys of every installation of this driver: the fields the PrintTicket
+  // converter names by key, the inch copies among them; none of those it
+  // knows only by byte position.
+  EXPECT_EQ(keys.size(), 533u);
+  EXPECT_EQ(keys_of(without.get()).size(), 532u);
   ASSERT_GE(keys.size(), 4u);
   EXPECT_EQ(keys[0], u"bPassthruOff");
   EXPECT_EQ(keys[1], u"nOrientation");
@@ -109,6 +113,30 @@ TEST(SettingTextOemDev, WritesTheCarriedFieldsInTheirOrder) {
                                  u"byUserPass", u"szUserName", u"szAccessNumber", u"byEasySetKind",
                                  u"szEasySetName", u"szParentProcess", u"dwChecksum", u"bRotate270"})
     EXPECT_EQ(position(absent), static_cast<ptrdiff_t>(keys.size())) << utf8(absent);
+  // The fields the converter knows only by byte position have no key.
+  for (const char16_t* absent : {u"byJobNameMode", u"szJobName", u"bHidePassword", u"szTreeDomainName",
+                                 u"szExpenseCode", u"byExpenseCodePass", u"wExpenseCodePassLen", u"nImgEdge",
+                                 u"nTextEdge", u"nGraphEdge", u"byEmailNotify", u"szEmailAddress"})
+    EXPECT_EQ(position(absent), static_cast<ptrdiff_t>(keys.size())) << utf8(absent);
+  // The inch copies it names by key are carried, each behind its field.
+  const struct {
+    std::u16string_view before, inch;
+  } inches[] = {
+      {u"sizInUserDefPaperMM.cy", u"sizInUserDefPaperIN.cx"},
+      {u"sizInUserDefPaperIN.cx", u"sizInUserDefPaperIN.cy"},
+      {u"sizOutUserDefPaperMM.cy", u"sizOutUserDefPaperIN.cx"},
+      {u"sizOutUserDefPaperIN.cx", u"sizOutUserDefPaperIN.cy"},
+      {u"nBindingUp_Inch", u"nBindingDown_Inch"},
+      {u"nFrontImgShiftX_Inch", u"nFrontImgShiftY_Inch"},
+      {u"nBackImgShiftX_Inch", u"nBackImgShiftY_Inch"},
+  };
+  for (const auto& i : inches) {
+    SCOPED_TRACE(utf8(i.inch));
+    EXPECT_LT(position(i.inch), static_cast<ptrdiff_t>(keys.size()));
+    EXPECT_EQ(position(i.inch), position(i.before) + 1);
+  }
+  for (const char16_t* carried : {u"nBindingUp_Inch", u"nFrontImgShiftX_Inch", u"nBackImgShiftX_Inch"})
+    EXPECT_LT(position(carried), static_cast<ptrdiff_t>(keys.size())) << utf8(carried);
 }
 
 TEST(SettingTextOemDev, IntegersAreWidenedAndReadBack) {
@@ -217,7 +245,7 @@ TEST(SettingTextOemDev, MissingUnknownAndOutOfRangeKeys) {
 
   const auto chapter = section_of(u"szChapterPage=\"" + six_hundred + u"\"\r\n");
   ASSERT_TRUE(read_into(chapter.get(), record));
-  EXPECT_EQ(read_wide_field(record.szChapterPage), six_hundred.substr(0, 511));
+  EXPECT_EQ(read_wide_field(record.szChapterPage), six_hundred.substr(0, 512));
 
   // An ANSI text longer than its field fails that key alone.
   const auto long_key = section_of(u"WmkInfo.szKey=\"" + std::u16string(40, u'k') + u"\"\r\nnCopies=2\r\n");
@@ -226,6 +254,62 @@ TEST(SettingTextOemDev, MissingUnknownAndOutOfRangeKeys) {
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(read_ansi_field(record.WmkInfo.szKey), "Draft");
   EXPECT_EQ(record.nCopies.get(), 2);
+}
+
+// A settings file imported over a record: a key the file lacks (written by
+// another version of the driver) leaves that field as it was, whatever its
+// kind; a key it holds is read.
+TEST(SettingTextOemDev, AnImportKeepsTheFieldsOfMissingKeys) {
+  OEMDEV record = builtin_oemdev();
+  record.nOrientation = 2;
+  record.nCopies.set(7);
+  record.sizInUserDefPaperIN.cx.set(8268);
+  write_ansi_field(record.WmkInfo.szKey, "Draft");
+  write_wide_field(record.szChapterPage, u"1-3");
+  const auto doc = section_of(u"nCopies=3\r\nnBindingUp_Inch=98\r\nnCopiesX=9\r\n");
+  ASSERT_TRUE(doc.get());
+  ASSERT_TRUE(SetDoc_OEMDEV(FALSE, doc.get(), TRUE, &record, kReadAllGroups, {}, OemDevMissingKeys::Keep));
+  EXPECT_EQ(record.nCopies.get(), 3);
+  EXPECT_EQ(record.nBindingUp_Inch.get(), 98);
+  EXPECT_EQ(record.nOrientation, 2);
+  EXPECT_EQ(record.sizInUserDefPaperIN.cx.get(), 8268u);
+  EXPECT_EQ(read_ansi_field(record.WmkInfo.szKey), "Draft");
+  EXPECT_EQ(read_wide_field(record.szChapterPage), u"1-3");
+}
+
+// Every fixed text field of the record filled to its last element (no NUL
+// left) keeps all of it: in the settings text both ways where it has a key,
+// and in the field = value lines settings show prints.
+TEST(SettingTextOemDev, EveryTextFieldKeepsItsFullLength) {
+  const auto& carried = oemdev_text_fields();
+  int texts = 0;
+  for (const OemField& f : oemdev_fields()) {
+    if (f.type != OemFieldType::Ansi && f.type != OemFieldType::Wide) continue;
+    SCOPED_TRACE(f.name);
+    ++texts;
+    const bool wide = f.type == OemFieldType::Wide;
+    const size_t units = wide ? f.size / 2 : f.size;
+    // Letters and digits in a cycle; wide fields end in a character beyond
+    // Latin-1, so that no code page conversion passes unseen.
+    std::u16string full;
+    for (size_t i = 0; i < units; ++i) full.push_back(static_cast<char16_t>(u'A' + i % 26));
+    if (wide) full.back() = u'\u0113';
+    OEMDEV record = builtin_oemdev();
+    auto* p = reinterpret_cast<unsigned char*>(&record) + f.offset;
+    for (size_t i = 0; i < units; ++i) {
+      if (wide) store_le<uint16_t>(p + 2 * i, full[i]);
+      else p[i] = static_cast<unsigned char>(full[i]);
+    }
+    const std::string shown = format_oemdev_value(record, f);
+    EXPECT_EQ(shown, "\"" + utf8(full) + "\"");
+    if (std::find(carried.begin(), carried.end(), &f) == carried.end()) continue;
+    const auto doc = written(record);
+    OEMDEV back = builtin_oemdev();
+    ASSERT_TRUE(read_into(doc.get(), back));
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const unsigned char*>(&back) + f.offset, p, f.size), 0)
+        << format_oemdev_value(back, f);
+  }
+  EXPECT_GT(texts, 100);
 }
 
 class SettingTextModelDefault : public AttachedModelTest {};

@@ -21,7 +21,8 @@ void print_help() {
   std::cout << "usage: printhost [--root DIR] [--user NAME] [--locale NAME] COMMAND [ARGS]\n\n"
                "The platform root is --root DIR or the environment variable PRINTHOST_ROOT.\n"
                "--user NAME acts as another user of the root (default: the login name).\n"
-               "--locale NAME runs as a user of that locale: en-US (default), en-GB, de-DE, fr-FR, ja-JP.\n\n"
+               "--locale NAME runs as a user of that locale, with its ANSI code page: en-US (default), en-GB,\n"
+               "de-DE, fr-FR, ja-JP (code page 932).\n\n"
                "commands:\n";
   auto cmds = commands();
   std::sort(cmds.begin(), cmds.end(), [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });

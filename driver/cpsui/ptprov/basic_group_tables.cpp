@@ -888,7 +888,9 @@ constexpr FeatureListRow BasicFeatureList[] = {
     {"JobZQdmPasswordHide", kFieldInRecord, 2},
     {"PageZQdmPaperOption1", kFieldInRecord, 2},
     {"PageZQdmPaperOption2", kFieldInRecord, 2},
-    {"JobZQdmAuthenticationServerTreeDomainNameText", kFieldInRecord, -5},
+    // The tree or domain name is a wide field of the record: as ANSI text it
+    // would reach tickets as its first character alone.
+    {"JobZQdmAuthenticationServerTreeDomainNameText", kFieldInRecord, -6},
     {"JobZQdmAuthenticationServerExpenseCodeText", kFieldInRecord, -6},
     {"JobZQdmAuthenticationServerExpenseCodePasswordText", kFieldInRecord, -5},
     {"JobZQdmAuthenticationServerExpenseCodePasswordLength", kFieldInRecord, -7},

@@ -272,10 +272,10 @@ HRESULT CPTGroupHandler::read_param(OEMDEV*, CPTParamFeature& feature, CXDPrintS
   hr = feature.GetValue(doc, scope, &type, &length, buffer.data());
   if (FAILED(hr) || type < kParamDecimal) return hr;
   if (type == kParamString) {
-    // A text needs its terminator inside the field; one that does not fit
-    // is not stored (cut, it would run into the next field).
-    const int64_t terminator = feature.type() == kParamAnsiString ? 1 : 2;
-    if (length + terminator > size) return S_OK;
+    // A text that fills the field to its last element is kept whole, without
+    // a terminator, as every reader of the record allows; a longer one is not
+    // stored (cut, it would run into the next field).
+    if (length > size) return S_OK;
   } else if (type == kParamInteger) {
     int32_t value = 0;
     std::memcpy(&value, buffer.data(), sizeof value);
@@ -307,9 +307,11 @@ HRESULT CPTGroupHandler::read_option(OEMDEV* record, CPTOptionFeature& feature, 
     std::vector<ScoredValueItem> components;
     hr = pConverter->GetSubValues(feature.name(), nullptr, "Custom", &components, nullptr);
     if (FAILED(hr)) return hr;
+    // The record keeps a colour as 0x00BBGGRR, as the watermark dialogs and
+    // lists do: a high byte set here would make the record's watermark
+    // differ from its list entry after every trip through a ticket.
     uint32_t colour = 0;
     if (components.size() == 3) {
-      colour = 0xFF000000u;
       for (size_t i = 0; i < 3; ++i) {
         const std::u16string scored = wide(name) + wide(components[i].name) + u"Custom";
         int32_t kind = kParamOtherType;

@@ -6,6 +6,7 @@
 #include <common/basic_conversions.h>
 #include <common/binding_rules.h>
 #include <common/duplex_rules.h>
+#include <common/locale_paper.h>
 #include <common/model_info.h>
 #include <common/paper_tables.h>
 #include <common/system_version.h>
@@ -91,7 +92,9 @@ bool is_known_tray(int16_t source) {
 
 void default_record(const OEMDMPARAM& p, OEMDEV& out) {
   const ModelInfo* model = PlugInModelInfo();
-  std::memcpy(static_cast<void*>(&out), &default_oemdev(), sizeof out);
+  // uiproc's Prc_ResetDocDMode builds the same record: the printer's preset
+  // record, the locale's paper and units, then a monochrome printer's colours.
+  BuildDocumentDefault(model, p.hPrinter, out);
   ApplyMonoDriverDefaults(&out, p.hPrinter, p.pPublicDMIn);
   if (DEVMODEW* in = p.pPublicDMIn) {
     in->dmPaperSize = out.nPaperSize.get();
@@ -107,7 +110,10 @@ void default_record(const OEMDMPARAM& p, OEMDEV& out) {
     if (ldcol != 0 || GetOSVersionClass() != 0) dm->dmFields |= DM_COLLATE;
     else dm->dmFields &= ~DM_COLLATE;
     dm->dmCollate = ldcol != 0 ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
-    out.bCollate = 0;
+    // The record collates as the public settings say: a record that kept
+    // collation off under a public "collated" would turn it on at the first
+    // trip through a PrintTicket.
+    out.bCollate = ldcol != 0 ? 1 : 0;
     dm->dmICMMethod = DMICMMETHOD_NONE;
   }
 }

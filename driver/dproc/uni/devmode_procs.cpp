@@ -476,25 +476,15 @@ int DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevD
 
 int ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, LPCWSTR printer_name) {
   if (record) {
-    ApplyLocalePaperDefaults(uiproc_model_info());
-    std::memcpy(record, &default_oemdev(), sizeof(OEMDEV));
+    const ModelInfo* model = uiproc_model_info();
+    ApplyLocalePaperDefaults(model);
+    UniquePrinter printer = OpenPrinterByName(printer_name);
+    // The plug-in's default is built the same way: the printer's preset
+    // record, then the locale's paper and units, then a monochrome printer's
+    // colours, which a preset made on a colour model must not undo.
+    BuildDocumentDefault(model, printer.get(), *record);
     const std::u16string_view name = printer_name ? std::u16string_view(printer_name) : std::u16string_view();
     if (IsMonoDriverPrinter(nullptr, name)) ApplyMonoDefaults(record);
-    if (UniquePrinter printer = OpenPrinterByName(printer_name)) {
-      std::vector<BYTE> first(kOemDevSize);
-      DWORD type = 0, needed = 0;
-      const DWORD rc =
-          GetPrinterDataW(printer.get(), u"EasySetFirstOEMDev", &type, first.data(), kOemDevSize, &needed);
-      // Stored bytes of another size, or without the record's header, are not
-      // a record.
-      if (rc == ERROR_SUCCESS && needed == kOemDevSize) {
-        OEMDEV stored;
-        std::memcpy(&stored, first.data(), sizeof stored);
-        if (stored.dwSize.get() == kOemDevSize && stored.dwSignature.get() == kOemDevSignature &&
-            stored.dwVersion.get() == kOemDevVersion)
-          std::memcpy(record, &stored, sizeof stored);
-      }
-    }
   }
   if (devmode && record) UpdateCmnDModeArea(devmode, record, nullptr, printer_name);
   return 1;

@@ -327,6 +327,12 @@ BOOL SetDoc_SaveFile(const SettingDoc* doc, LPCWSTR path) {
   });
 }
 
+bool SetDoc_HoldsKey(const SettingDoc* doc, LPCWSTR section, LPCWSTR key) {
+  if (!valid_lookup(doc, section, key)) return false;
+  const SettingLine* line = find_line(*doc, section, key);
+  return line && !line->value.empty();
+}
+
 BOOL SetDoc_GetValue(const SettingDoc* doc, LPCWSTR section, LPCWSTR key, LPCWSTR default_text, LPWSTR out,
                      DWORD out_chars) {
   if (!valid_lookup(doc, section, key) || !out || out_chars == 0) return fail(ERROR_INVALID_PARAMETER);

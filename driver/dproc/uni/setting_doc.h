@@ -71,6 +71,9 @@ LPWSTR SetDoc_ToText(const SettingDoc* doc, DWORD* bytes);
 BOOL SetDoc_SaveFile(const SettingDoc* doc, LPCWSTR path);
 void SetDoc_Free(SettingDoc* doc);
 
+// Whether the section holds the key with a value (an empty value reads as
+// missing, as everywhere).
+bool SetDoc_HoldsKey(const SettingDoc* doc, LPCWSTR section, LPCWSTR key);
 // The raw value text, quotes and escapes untouched; an empty value reads as
 // missing and gives the default.
 BOOL SetDoc_GetValue(const SettingDoc* doc, LPCWSTR section, LPCWSTR key, LPCWSTR default_text, LPWSTR out,

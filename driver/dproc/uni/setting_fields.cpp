@@ -6,6 +6,7 @@
 #include <platform/le.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -56,10 +57,13 @@ BOOL WriteTextField(SettingDoc* doc, LPCWSTR section, LPCWSTR key, const unsigne
 BOOL ReadTextField(const SettingDoc* doc, LPCWSTR section, LPCWSTR key, unsigned char* p, size_t size,
                    OemFieldType type, UINT code_page) {
   switch (type) {
+    // A text field holds as many characters as it has elements; only a
+    // shorter text needs a NUL. The buffers have one element more than the
+    // field so that a text filling it is read whole.
     case OemFieldType::Ansi: {
-      std::string text(size, '\0');
+      std::string text(size + 1, '\0');
       if (!get_doc_string_in_code_page(doc, section, key, text, code_page)) return FALSE;
-      std::copy(text.begin(), text.end(), p);
+      std::copy_n(text.begin(), size, p);
       return TRUE;
     }
     case OemFieldType::Wide: {
@@ -68,10 +72,10 @@ BOOL ReadTextField(const SettingDoc* doc, LPCWSTR section, LPCWSTR key, unsigned
       // Starts as the field's own text: a missing key leaves it.
       std::u16string text = read_wide_field({field, chars});
       const std::u16string before = text;
-      text.resize(chars, u'\0');
-      if (!SetDoc_GetStringW(doc, section, key, text.data(), static_cast<DWORD>(chars))) return FALSE;
+      text.resize(chars + 1, u'\0');
+      if (!SetDoc_GetStringW(doc, section, key, text.data(), static_cast<DWORD>(chars + 1))) return FALSE;
       text.resize(platform::str_nlen(text.data(), chars));
-      if (text != before) write_wide_field({field, chars}, text);
+      if (text != before) write_whole_wide_field({field, chars}, text);
       return TRUE;
     }
     default: {

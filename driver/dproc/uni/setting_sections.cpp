@@ -350,7 +350,7 @@ BOOL SetDoc_AllSettings(BOOL write, SettingDoc* doc, SettingData* data) {
   return win32_guard([&]() -> BOOL {
     SectionCodec codec(write != FALSE, doc);
     codec.merge(SetDoc_DriverInfo(write, doc, nullptr, nullptr, &data->header, nullptr));
-    codec.merge(SetDoc_OEMDEV(write, doc, TRUE, data->settings, kReadAllGroups, {}));
+    codec.merge(SetDoc_OEMDEV(write, doc, TRUE, data->settings, kReadAllGroups, {}, OemDevMissingKeys::Keep));
     if (!write) data->settings->bPPTRmvWhiteBkg = 0;
     codec.number(kExcelJobCtrl, u"ExcelJobCtrl", data->excel_job_ctrl);
     codec.merge(SetDoc_InterSheet(write, doc, data, kAllRestoreItems));

@@ -19,17 +19,18 @@ namespace {
 // Fields that never go into the text: the header, the printer handle, the
 // credentials and the authentication data that goes with them, the
 // favourite marker, the rotation answer, the parent process, the checksum,
-// and the inch copies of the millimetre sizes and shifts, which follow from
-// those.
+// and the fields the PrintTicket converter knows only by byte position (job
+// name, password hiding, tree or domain, expense code, the three edge
+// enhancements). Settings files of every installation of this driver carry
+// exactly the other fields, the inch copies of the sizes and shifts among
+// them.
 constexpr std::string_view kNotCarried[] = {
     "dwSize", "dwSignature", "dwVersion", "dwPrivateSize", "szModelCode", "szPDL", "hPrinter",
-    "byJobPassword", "wJobPasswordLen", "byExpenseCodePass", "wExpenseCodePassLen",
+    "byJobNameMode", "szJobName", "bHidePassword", "byJobPassword", "wJobPasswordLen", "szTreeDomainName",
+    "szExpenseCode", "byExpenseCodePass", "wExpenseCodePassLen", "nImgEdge", "nTextEdge", "nGraphEdge",
     "byUserAuthentication", "byAccountTrack", "byEmailNotify", "szEmailAddress", "byUserType", "szUserName",
     "byUserPass", "wUserPassLen", "szDepartmentName", "byDepartmentPass", "wDepartmentPassLen", "szAccessNumber",
     "bRotate270", "byEasySetKind", "szEasySetName", "szParentProcess", "dwChecksum",
-    "sizInUserDefPaperIN.cx", "sizInUserDefPaperIN.cy", "sizOutUserDefPaperIN.cx", "sizOutUserDefPaperIN.cy",
-    "nBindingUp_Inch", "nBindingDown_Inch", "nFrontImgShiftX_Inch", "nFrontImgShiftY_Inch",
-    "nBackImgShiftX_Inch", "nBackImgShiftY_Inch",
 };
 
 // Keys the section holds out of offset order (fields added after the text's
@@ -97,7 +98,7 @@ const std::vector<const OemField*>& oemdev_text_fields() {
 }
 
 BOOL SetDoc_OEMDEV(BOOL write, SettingDoc* doc, BOOL output_method, OEMDEV* record, const OemDevReadMask& mask,
-                   std::span<const std::byte> fixed_settings) {
+                   std::span<const std::byte> fixed_settings, OemDevMissingKeys missing) {
   if (!doc || !record) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -111,6 +112,7 @@ BOOL SetDoc_OEMDEV(BOOL write, SettingDoc* doc, BOOL output_method, OEMDEV* reco
       if (!write) {
         if (t.group >= 0 && !mask[static_cast<size_t>(t.group)]) continue;
         if (keep_color_mode && t.field->name == "nColorMode") continue;
+        if (missing == OemDevMissingKeys::Keep && !SetDoc_HoldsKey(doc, kOemDevSection, t.key.c_str())) continue;
       }
       const OemField& f = *t.field;
       unsigned char* p = at(*record, f);

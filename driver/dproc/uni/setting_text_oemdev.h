@@ -28,7 +28,10 @@ const std::vector<const OemField*>& oemdev_text_fields();
 // entries; "SelectColor" keeps nColorMode) let through. A missing key gives
 // 0 or the empty ANSI text and leaves wide text as it was. A value its field
 // cannot hold is refused (ERROR_INVALID_DATA) and the field keeps its value.
-// 1 when every key was handled; otherwise 0 with the last failure's error,
-// after going through every key.
+// With OemDevMissingKeys::Keep a key the section lacks leaves its field as it
+// was, whatever its kind (a settings file of another version of the driver
+// imported over the user's settings). 1 when every key was handled;
+// otherwise 0 with the last failure's error, after going through every key.
+enum class OemDevMissingKeys { Clear, Keep };
 BOOL SetDoc_OEMDEV(BOOL write, SettingDoc* doc, BOOL output_method, OEMDEV* record, const OemDevReadMask& mask,
-                   std::span<const std::byte> fixed_settings);
+                   std::span<const std::byte> fixed_settings, OemDevMissingKeys missing = OemDevMissingKeys::Clear);

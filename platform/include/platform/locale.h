@@ -25,6 +25,7 @@ LANGID GetUserDefaultUILanguage();
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
 
 namespace platform {
-// Switches the user (and system) locale: 0x0409, 0x0411, 0x0809, 0x0407, 0x040C.
+// Switches the user (and system) locale: 0x0409, 0x0411, 0x0809, 0x0407, 0x040C,
+// and the ANSI code page with it (932 for 0x0411, else 1252).
 bool set_user_locale(LCID locale);
 }  // namespace platform
