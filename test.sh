@@ -34,6 +34,12 @@ if command -v clang++ > /dev/null 2>&1; then
 fi
 
 phase install ./scripts/install-deps.sh
+# A tree configured with another compiler makes CMake drop its cache, and with
+# it the options given here: start that tree afresh instead.
+if [ -f "$build/CMakeCache.txt" ] && [ ${#compilers[@]} -gt 0 ] &&
+   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
 phase configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPRINTHOST_SANITIZE=ON \
   -DPRINTHOST_TESTS=ON "${compilers[@]}"
 phase build cmake --build "$build" -j "$jobs"
