@@ -15,6 +15,7 @@
 #include "watermark_lists.h"
 
 #include <common/ldcol_value.h>
+#include <common/oemdev_validity.h>
 #include <common/option_tables.h>
 #include <common/record_text.h>
 #include <common/user_key.h>
@@ -55,6 +56,9 @@ int read_settings_file(HANDLE printer, LPCWSTR path, SettingData& data, UniqueSe
   NormalizePageLayoutOrder(record);
   NormalizeBookletOrder(record);
   NormalizeLayoutMode(model, record);
+  // A record whose values every later reader refuses is not stored: from
+  // then on no ticket, capabilities or job could be made of the settings.
+  if (!refused_oemdev_value(record, model).empty()) return kSettingBadFile;
   return kSettingOk;
 }
 
