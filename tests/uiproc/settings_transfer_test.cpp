@@ -325,21 +325,25 @@ TEST_F(SettingsTransfer, ReadValuesAreBroughtIntoRange) {
   EXPECT_EQ(record_of(dm).nBookletOrder, 2);
 }
 
-TEST_F(SettingsTransfer, DefaultDataIsTheDocumentAsLoaded) {
+TEST_F(SettingsTransfer, DefaultDataIsTheSettingsAsRead) {
   std::vector<std::byte> dm = user_devmode(u"P2");
   ASSERT_FALSE(dm.empty());
   record_of(dm).byEasySetKind = 2;
   write_wide_field(record_of(dm).szEasySetName, u"Favourite");
   ASSERT_NO_FATAL_FAILURE(store_user_devmode(u"P2", dm));
 
-  std::string text = exported_;
+  // Comments, blank lines, padding and keys nothing reads do not go into
+  // the printer's data: it holds the settings written afresh.
+  const std::string settings = replace_line(exported_, "nCopies=1", "nCopies=4");
+  std::string text = settings;
   text.insert(3, "; written by hand\r\n\r\n");
-  text = replace_line(text, "nCopies=1", "nCopies=4");
+  text = replace_line(text, "nCopies=4", "nCopies=4\r\n; " + std::string(4096, '#') + "\r\n" +
+                                             std::string(4096, ' ') + "\r\nNobodyReadsThis=1");
   write_file(file("default.txt"), text);
   ASSERT_EQ(default_("P2", file("default.txt").c_str()), 0);
 
   const auto easy_set = printer_data(u"P2", u"DefaultEasySet");
-  const std::u16string expected = platform::to_utf16(text.substr(3));
+  const std::u16string expected = platform::to_utf16(settings.substr(3));
   ASSERT_EQ(easy_set.size(), expected.size() * 2);
   EXPECT_EQ(std::memcmp(easy_set.data(), expected.data(), easy_set.size()), 0);
   const auto oemdev = printer_data(u"P2", u"DefaultOEMDEV");
