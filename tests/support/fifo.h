@@ -1,6 +1,6 @@
 // A FIFO where a file is expected, for the tests of opens that must not wait
-// for a writer. Should an open wait after all, a writer comes after a while
-// and unblocks it, so that the test fails on its time instead of hanging.
+// for the other end. Should an open wait after all, the other end comes after
+// a while and frees it, so that the test fails on its time instead of hanging.
 #pragma once
 
 #include <fcntl.h>
@@ -23,9 +23,16 @@ class Fifo {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (!stop_ && std::chrono::steady_clock::now() < until)
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A writer frees an open waiting to read, a reader one waiting to
+        // write.
         while (!stop_) {
-          const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-          if (fd >= 0) ::close(fd);
+          for (int mode : {O_WRONLY, O_RDONLY}) {
+            const int fd = ::open(path_.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              ::close(fd);
+            }
+          }
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       });
