@@ -13,6 +13,7 @@
 #include "../support/temp_root.h"
 #include "../xps/xps_fixture.h"
 
+#include <platform/loader.h>
 #include <platform/pipeline.h>
 #include <platform/root.h>
 #include <platform/security.h>
@@ -98,6 +99,13 @@ class FormLinkRace : public testing_support::RootTest {
   }
   void TearDown() override { fs::remove_all(outside_); }
 
+  // Keeps the filter library loaded between the prints of a loop, so that
+  // each print does not load it anew.
+  void hold(const char* library) {
+    held_.reset(LoadLibraryW(platform::os_path(root_.driver_dir() / library).c_str()));
+    ASSERT_TRUE(held_);
+  }
+
   // One filter of the driver's pipeline, as alice.
   Status run(const char* library, std::vector<std::byte> ticket, const fs::path& input, const fs::path& output) {
     auto filters = xps::read_pipeline_config(root_.driver_dir() / "pipelineconfig.xml");
@@ -142,6 +150,7 @@ class FormLinkRace : public testing_support::RootTest {
 
   fs::path alice_, bob_, outside_;
   Unique<HANDLE, &CloseHandle> token_;
+  UniqueHModule held_;
 };
 
 TEST_F(FormLinkRace, ACreatedFormLandsInTheUsersFolderOrNowhere) {
@@ -153,7 +162,8 @@ TEST_F(FormLinkRace, ACreatedFormLandsInTheUsersFolderOrNowhere) {
   fs::create_directory_symlink(outside_, alice_ / "dir.out");
   const auto bob_before = everything_in(bob_);
   const auto ticket = ticket_bytes({"JobZQdmOverlayCreate=ON", "JobZQdmOverlayFileName.Ref=" + (dir / "x.vfo").string()});
-  const fs::path input = xps_test::fixtures() / "good" / "form.xps";
+  const fs::path input = xps_test::fixtures() / "good" / "form-plain.xps";  // one plain page
+  ASSERT_NO_FATAL_FAILURE(hold("formcreatefilter.so"));
   int landed = 0;
   {
     const std::string d = dir.string(), real = d + ".real", to_bob = d + ".bob", out = d + ".out";
@@ -189,8 +199,9 @@ TEST_F(FormLinkRace, APrintedJobCarriesOnlyTheUsersOwnForm) {
   fs::create_symlink(bob_ / "bob.vfo", forms / "f.link");
   const auto ticket = ticket_bytes({"JobZQdmOverlayPrint=ON", "JobZQdmOverlayFileName.Ref=" + (forms / "f.vfo").string(),
                                     "JobZQdmOverlayPrintPages=AllPage", "JobZQdmOverlayPrintPlacement=Back"});
-  const fs::path input = xps_test::fixtures() / "good" / "form.xps";
+  const fs::path input = xps_test::fixtures() / "good" / "form-plain.xps";  // one plain page
   const fs::path output = root_.path() / "printed.xps";
+  ASSERT_NO_FATAL_FAILURE(hold("formprintfilter.so"));
   int with_form = 0;
   {
     const std::string f = (forms / "f.vfo").string(), real = (forms / "f.real").string(),
