@@ -40,6 +40,10 @@ struct IniSection {
   // finding one costs the same in a section of thousands (a walk of the
   // section for each key of a file made reading it cubic).
   std::unordered_map<std::u16string, size_t> index;
+  // The key names, each with its NUL, as a list of them is handed out: made
+  // once, so that a caller growing its buffer step by step copies, not
+  // builds, the list each time.
+  std::u16string names;
 
   const IniKey* find(std::u16string_view key) const {
     const auto at = index.find(folded(key));
@@ -54,6 +58,7 @@ void wipe_text(std::u16string& text) { platform::wipe(text.data(), text.size() *
 struct IniFile {
   std::deque<IniSection> sections;
   std::unordered_map<std::u16string, size_t> index;
+  std::u16string names;  // the section names, as IniSection::names
 
   IniFile() = default;
   IniFile(IniFile&&) = default;
@@ -101,7 +106,7 @@ std::shared_ptr<const IniFile> parse(const std::u16string& text) {
       const size_t close = line.find(u']');
       std::u16string name(platform::trim(line.substr(1, close == std::u16string_view::npos ? line.size() - 1 : close - 1)));
       const auto [at, added] = file->index.try_emplace(folded(name), file->sections.size());
-      if (added) file->sections.push_back(IniSection{std::move(name), {}, {}});
+      if (added) file->sections.push_back(IniSection{std::move(name), {}, {}, {}});
       current = &file->sections[at->second];
       continue;
     }
@@ -116,6 +121,14 @@ std::shared_ptr<const IniFile> parse(const std::u16string& text) {
       continue;
     }
     current->keys.push_back(std::move(k));
+  }
+  for (auto& section : file->sections) {
+    file->names += section.name;
+    file->names.push_back(0);
+    for (const auto& key : section.keys) {
+      section.names += key.name;
+      section.names.push_back(0);
+    }
   }
   return file;
 }
@@ -181,16 +194,11 @@ std::shared_ptr<const IniFile> load(LPCWSTR file) {
 
 // A list of names: each with its NUL, then one more. When it does not fit,
 // as much as fits followed by two NULs; the result is then size - 2.
-DWORD copy_list(const std::vector<std::u16string>& names, LPWSTR buffer, DWORD size) {
+DWORD copy_list(std::u16string_view all, LPWSTR buffer, DWORD size) {
   if (size == 0) return 0;
   if (size == 1) {
     buffer[0] = 0;
     return 0;
-  }
-  std::u16string all;
-  for (const auto& n : names) {
-    all += n;
-    all.push_back(0);
   }
   if (all.size() + 1 <= size) {
     std::copy(all.begin(), all.end(), buffer);
@@ -227,19 +235,11 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
   }
   const auto ini = load(file);
   if (!section) {
-    std::vector<std::u16string> names;
-    if (ini)
-      for (const auto& s : ini->sections) names.push_back(s.name);
     SetLastError(ini ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-    return copy_list(names, buffer, size);
+    return copy_list(ini ? std::u16string_view(ini->names) : std::u16string_view(), buffer, size);
   }
   const IniSection* sec = ini ? ini->find(section) : nullptr;
-  if (!key) {
-    std::vector<std::u16string> names;
-    if (sec)
-      for (const auto& k : sec->keys) names.push_back(k.name);
-    return copy_list(names, buffer, size);
-  }
+  if (!key) return copy_list(sec ? std::u16string_view(sec->names) : std::u16string_view(), buffer, size);
   if (const IniKey* k = sec ? sec->find(key) : nullptr) {
     SetLastError(ERROR_SUCCESS);
     return copy_value(k->value, buffer, size);
