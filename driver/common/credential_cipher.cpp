@@ -37,6 +37,7 @@ struct KeyStore {
   std::mutex lock;
   bool tried = false;
   std::optional<CipherKeys> keys;
+  std::string refusal;  // why the file gave no keys: line and reason only
   std::map<std::u16string, std::array<uint8_t, kPassphraseBytes>> passphrases;
 
   void wipe_all() {
@@ -45,6 +46,7 @@ struct KeyStore {
     for (auto& [name, pass] : passphrases) platform::wipe(pass);
     passphrases.clear();
     tried = false;
+    refusal.clear();
   }
 };
 
@@ -64,7 +66,8 @@ const CipherKeys* loaded_keys(KeyStore& s) {
       s.keys = std::move(*keys);
     } else {
       // The message names the line and the reason, never a value.
-      OutputDebugStringW(platform::to_utf16("credential cipher: " + keys.error().message).c_str());
+      s.refusal = keys.error().message;
+      OutputDebugStringW(platform::to_utf16("credential cipher: " + s.refusal).c_str());
     }
   }
   // Tables without their end rows cannot answer a lookup.
@@ -181,6 +184,14 @@ std::optional<EncKeyIds> FindEncKeyCodeIds(bool aes, std::string_view code) {
   const EncKeyCodeRow* row = FindEncKeyCode(aes ? keys->aes_codes : keys->des_codes, code);
   if (!row) return std::nullopt;
   return EncKeyIds{row->nKeyId, row->nModelId};
+}
+
+Status cipher_keys_usable() {
+  KeyStore& s = store();
+  std::lock_guard guard(s.lock);
+  if (loaded_keys(s)) return {};
+  return Error::win32(ERROR_INVALID_DATA,
+                      s.refusal.empty() ? std::string("cipherkeys.conf: a key table has no end row") : s.refusal);
 }
 
 void unload_cipher_keys() {

@@ -52,6 +52,10 @@ struct EncKeyIds {
   int32_t model_id = 0;
 };
 std::optional<EncKeyIds> FindEncKeyCodeIds(bool aes, std::string_view code);
+// Whether the key tables can be used (reading them on first use); else why
+// not, as the refused file gave it: its name, the line and the reason, never
+// a value.
+Status cipher_keys_usable();
 // Wipes the tables and every per-printer passphrase; the next use reads the
 // file again.
 void unload_cipher_keys();

@@ -1,4 +1,5 @@
 #include <common/oemdev_fields.h>
+#include <common/oemdev_validity.h>
 
 #include <common/record_text.h>
 
@@ -599,11 +600,16 @@ std::string format_record_field(std::span<const std::byte> record, const OemFiel
   return {};
 }
 
-std::string format_oemdev_lines(const OEMDEV& dev) {
+std::string format_oemdev_lines(const OEMDEV& dev, const ModelInfo* model) {
   std::string out;
   for (const auto& field : oemdev_fields()) out += field.name + std::string(" = ") + format_oemdev_value(dev, field) + "\n";
   out += "dwImportPending = " + std::to_string(get_import_pending(dev)) + "\n";
-  out += std::string("# ") + (is_valid_oemdev(dev) ? "a valid record of this model" : "not a valid record of this model") +
-         "\n";
+  if (!is_valid_oemdev(dev)) {
+    out += "# not a valid record of this model\n";
+  } else if (const std::string refused = refused_oemdev_value(dev, model); !refused.empty()) {
+    out += "# not a valid record of this model: " + refused + " is refused\n";
+  } else {
+    out += "# a valid record of this model\n";
+  }
   return out;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <common/devoption_record.h>
+#include <common/model_info.h>
 #include <common/oemdev_record.h>
 
 #include <platform/types.h>
@@ -47,7 +48,8 @@ const std::vector<OemField>& devoption_fields();
 std::string format_oemdev_value(const OEMDEV& dev, const OemField& field);
 
 // Every field as "name = value" lines, then the import flag that shares bytes
-// with szPDL and a comment saying whether the record is valid.
-std::string format_oemdev_lines(const OEMDEV& dev);
+// with szPDL and a comment saying whether the record is valid (and usable:
+// refused_oemdev_value, the papers judged by model when there is one).
+std::string format_oemdev_lines(const OEMDEV& dev, const ModelInfo* model = nullptr);
 // The same for a field of any record (empty when it lies outside the record).
 std::string format_record_field(std::span<const std::byte> record, const OemField& field);

@@ -9,6 +9,8 @@
 #include <platform/types.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -20,5 +22,33 @@ enum class FileAccess { Read, Write };
 // the user's folder; without a root there are no user folders and an
 // impersonating thread writes nothing.
 DWORD check_file_access(const std::filesystem::path& path, FileAccess access);
+
+// The folder of a path held open for one call, with the path's last name:
+// the call then acts on that name through the folder (openat, renameat,
+// unlinkat) and never through the path again. While the thread impersonates
+// a user, the check is made on where the opened folder really is, so a
+// folder on the way swapped for a link between the check and the act cannot
+// move the act into another user's folder; the name itself is never
+// followed when it is a link (callers pass O_NOFOLLOW or act on the link).
+class CheckedFolder {
+ public:
+  // Null with the thread's last error: the folder does not open
+  // (ERROR_PATH_NOT_FOUND and the like), the path has no last name of its
+  // own (ending in a separator, "." or "..": ERROR_INVALID_NAME), or the
+  // impersonated user may not touch the name that way (ERROR_ACCESS_DENIED).
+  static std::optional<CheckedFolder> open(const std::filesystem::path& path, FileAccess access);
+  CheckedFolder(CheckedFolder&& other) noexcept;
+  CheckedFolder& operator=(CheckedFolder&&) = delete;
+  CheckedFolder(const CheckedFolder&) = delete;
+  ~CheckedFolder();
+
+  int fd() const { return fd_; }
+  const char* name() const { return name_.c_str(); }
+
+ private:
+  CheckedFolder(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  int fd_;
+  std::string name_;
+};
 
 }  // namespace platform

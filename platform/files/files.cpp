@@ -1,6 +1,7 @@
 #include "file_access.h"
 
 #include <platform/files.h>
+#include <platform/identity.h>
 #include <platform/root.h>
 #include <platform/text.h>
 
@@ -57,11 +58,17 @@ void set_errno_error(const std::filesystem::path& p, int e) {
 
 class FileObject : public KernelObject {
  public:
-  FileObject(int fd, std::filesystem::path path, bool delete_on_close)
-      : fd_(fd), path_(std::move(path)), delete_on_close_(delete_on_close) {}
+  // folder_fd: the folder the file was opened in, for a delete on close
+  // that must act there and not wherever the path leads by then (owned).
+  FileObject(int fd, std::filesystem::path path, bool delete_on_close, int folder_fd = -1)
+      : fd_(fd), path_(std::move(path)), delete_on_close_(delete_on_close), folder_fd_(folder_fd) {}
   ~FileObject() override {
     ::close(fd_);
-    if (delete_on_close_) ::unlink(path_.c_str());
+    if (delete_on_close_) {
+      if (folder_fd_ >= 0) ::unlinkat(folder_fd_, path_.filename().c_str(), 0);
+      else ::unlink(path_.c_str());
+    }
+    if (folder_fd_ >= 0) ::close(folder_fd_);
   }
   int fd() const { return fd_; }
 
@@ -69,7 +76,27 @@ class FileObject : public KernelObject {
   int fd_;
   std::filesystem::path path_;
   bool delete_on_close_;
+  int folder_fd_;
 };
+
+// The descriptor when it is open on a regular file; closed otherwise, with
+// ERROR_ACCESS_DENIED. Names come from outside (a ticket, a settings file):
+// a FIFO would block the first read for ever and a device reads without
+// end, so each open is made without waiting and judged before any read.
+int regular_or_close(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  // Back to ordinary reads and writes (they never wait on a regular file).
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+constexpr int kOutsideNameFlags = O_NONBLOCK | O_NOCTTY;
 
 FILETIME to_filetime(const timespec& ts) {
   const int64_t v = static_cast<int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100 + 116444736000000000LL;
@@ -129,7 +156,9 @@ bool wildcard_match(std::u16string_view pat, std::u16string_view name) {
 }
 
 Result<SecretBytes> read_private_file(const std::filesystem::path& p, size_t max_bytes) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  // Without waiting: a FIFO in the file's place must not hold up every
+  // command that loads it; it is refused below as no regular file.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return Error::win32(win32_error_from_errno(errno == ELOOP ? EACCES : errno), "cannot open " + p.string());
   struct Closer {
     int fd;
@@ -156,7 +185,7 @@ Result<SecretBytes> read_private_file(const std::filesystem::path& p, size_t max
 }
 
 Result<std::vector<std::byte>> read_file(const std::filesystem::path& p, size_t max_bytes) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | kOutsideNameFlags);
   if (fd < 0) return Error::win32(win32_error_from_errno(errno), "cannot open " + p.string());
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -183,25 +212,25 @@ Result<std::vector<std::byte>> read_file(const std::filesystem::path& p, size_t 
 namespace {
 
 // A new file made beside its target and put in place only once it is whole:
-// written, flushed, renamed, and the folder flushed so the rename lasts.
+// written, flushed, renamed, and the folder flushed so the rename lasts. The
+// target is a name inside an open folder, or a path (folder AT_FDCWD).
 class FileBeside {
  public:
   FileBeside(const FileBeside&) = delete;
   FileBeside& operator=(const FileBeside&) = delete;
   ~FileBeside() {
     if (fd_ >= 0) ::close(fd_);
-    if (!published_) ::unlink(tmp_.c_str());
+    if (!published_) ::unlinkat(folder_, tmp_.c_str(), 0);
   }
 
-  static Result<std::unique_ptr<FileBeside>> create(const std::filesystem::path& target, mode_t mode) {
+  static Result<std::unique_ptr<FileBeside>> create(int folder, const std::string& target, mode_t mode) {
     static std::atomic<unsigned> counter{0};
-    std::filesystem::path tmp = target;
-    tmp += ".tmp" + std::to_string(getpid()) + "." + std::to_string(counter++);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return Error::win32(win32_error_from_errno(errno), "cannot create " + tmp.string());
-    std::unique_ptr<FileBeside> f(new FileBeside(target, std::move(tmp), fd));
+    std::string tmp = target + ".tmp" + std::to_string(getpid()) + "." + std::to_string(counter++);
+    const int fd = ::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) return Error::win32(win32_error_from_errno(errno), "cannot create " + tmp);
+    std::unique_ptr<FileBeside> f(new FileBeside(folder, target, std::move(tmp), fd));
     // The mode asked for, whatever the process's umask takes away.
-    if (::fchmod(fd, mode) != 0) return Error::win32(win32_error_from_errno(errno), "cannot set the mode of " + target.string());
+    if (::fchmod(fd, mode) != 0) return Error::win32(win32_error_from_errno(errno), "cannot set the mode of " + target);
     return f;
   }
 
@@ -210,7 +239,7 @@ class FileBeside {
     while (done < data.size()) {
       const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return Error::win32(n < 0 ? win32_error_from_errno(errno) : ERROR_WRITE_FAULT, "cannot write " + tmp_.string());
+      if (n <= 0) return Error::win32(n < 0 ? win32_error_from_errno(errno) : ERROR_WRITE_FAULT, "cannot write " + tmp_);
       done += static_cast<size_t>(n);
     }
     return {};
@@ -220,80 +249,85 @@ class FileBeside {
   // the moment the file is put in place (no window for another writer).
   Status publish(bool replace) {
     const int fd = std::exchange(fd_, -1);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) return Error::win32(win32_error_from_errno(errno), "cannot flush " + tmp_.string());
+    if (::fsync(fd) != 0 || ::close(fd) != 0) return Error::win32(win32_error_from_errno(errno), "cannot flush " + tmp_);
     if (replace) {
-      if (::rename(tmp_.c_str(), target_.c_str()) != 0)
-        return Error::win32(win32_error_from_errno(errno), "cannot replace " + target_.string());
-    } else if (::renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+      if (::renameat(folder_, tmp_.c_str(), folder_, target_.c_str()) != 0)
+        return Error::win32(win32_error_from_errno(errno), "cannot replace " + target_);
+    } else if (::renameat2(folder_, tmp_.c_str(), folder_, target_.c_str(), RENAME_NOREPLACE) != 0) {
       if (errno != EINVAL && errno != ENOSYS)
-        return Error::win32(win32_error_from_errno(errno), "cannot create " + target_.string());
+        return Error::win32(win32_error_from_errno(errno), "cannot create " + target_);
       // A file system without the no-replace rename: a hard link fails the
       // same way when the target exists.
-      if (::link(tmp_.c_str(), target_.c_str()) != 0)
-        return Error::win32(win32_error_from_errno(errno), "cannot create " + target_.string());
-      ::unlink(tmp_.c_str());
+      if (::linkat(folder_, tmp_.c_str(), folder_, target_.c_str(), 0) != 0)
+        return Error::win32(win32_error_from_errno(errno), "cannot create " + target_);
+      ::unlinkat(folder_, tmp_.c_str(), 0);
     }
     published_ = true;
     return sync_folder();
   }
 
  private:
-  FileBeside(std::filesystem::path target, std::filesystem::path tmp, int fd)
-      : target_(std::move(target)), tmp_(std::move(tmp)), fd_(fd) {}
+  FileBeside(int folder, std::string target, std::string tmp, int fd)
+      : folder_(folder), target_(std::move(target)), tmp_(std::move(tmp)), fd_(fd) {}
 
   Status sync_folder() const {
-    const std::filesystem::path dir = target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Error::win32(win32_error_from_errno(errno), "cannot open the folder of " + target_.string());
+    int fd;
+    if (folder_ == AT_FDCWD) {
+      const std::filesystem::path target(target_);
+      const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+      fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+      fd = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0) return Error::win32(win32_error_from_errno(errno), "cannot open the folder of " + target_);
     // Some file systems cannot flush a folder (EINVAL); there is nothing more to do there.
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     const int e = errno;
     ::close(fd);
-    if (!synced) return Error::win32(win32_error_from_errno(e), "cannot flush the folder of " + target_.string());
+    if (!synced) return Error::win32(win32_error_from_errno(e), "cannot flush the folder of " + target_);
     return {};
   }
 
-  std::filesystem::path target_;
-  std::filesystem::path tmp_;
+  int folder_;
+  std::string target_;
+  std::string tmp_;
   int fd_ = -1;
   bool published_ = false;
 };
 
-// Streams from into a new file to that holds from's permissions.
-Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
-
-}  // namespace
-
-Status write_file_atomic(const std::filesystem::path& p, std::span<const std::byte> data, uint32_t mode) {
-  auto f = FileBeside::create(p, mode);
-  if (!f) return f.error();
-  if (auto s = (*f)->write(data); !s) return s;
-  return (*f)->publish(true);
-}
-
-namespace {
-Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return Error::win32(errno == ENOENT ? not_found_error(from) : win32_error_from_errno(errno), "cannot open " + from.string());
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{in};
+// Streams the open regular file in (not owned) into a new file target of
+// folder that holds in's permissions.
+Status copy_open_file(int in, const std::string& from, int folder, const std::string& target, bool replace) {
   struct stat st {};
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return Error::win32(ERROR_ACCESS_DENIED, "not a regular file: " + from.string());
-  auto out = FileBeside::create(to, st.st_mode & 0777);
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return Error::win32(ERROR_ACCESS_DENIED, "not a regular file: " + from);
+  auto out = FileBeside::create(folder, target, st.st_mode & 0777);
   if (!out) return out.error();
   std::vector<std::byte> chunk(64 * 1024);
   for (;;) {
     const ssize_t n = ::read(in, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Error::win32(win32_error_from_errno(errno), "cannot read " + from.string());
+    if (n < 0) return Error::win32(win32_error_from_errno(errno), "cannot read " + from);
     if (n == 0) break;
     if (auto s = (*out)->write(std::span(chunk).first(static_cast<size_t>(n))); !s) return s;
   }
   return (*out)->publish(replace);
 }
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 }  // namespace
+
+Status write_file_atomic(const std::filesystem::path& p, std::span<const std::byte> data, uint32_t mode) {
+  auto f = FileBeside::create(AT_FDCWD, p.string(), mode);
+  if (!f) return f.error();
+  if (auto s = (*f)->write(data); !s) return s;
+  return (*f)->publish(true);
+}
 
 }  // namespace platform
 
@@ -307,18 +341,26 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
     return INVALID_HANDLE_VALUE;
   }
   const auto p = native_path(path);
-  int oflags = O_CLOEXEC;
+  int oflags = O_CLOEXEC | platform::kOutsideNameFlags;
   const bool rd = access & (GENERIC_READ | GENERIC_ALL);
   const bool wr = access & (GENERIC_WRITE | GENERIC_ALL);
   oflags |= (rd && wr) ? O_RDWR : (wr ? O_WRONLY : O_RDONLY);
   const bool creates = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS ||
                        disposition == TRUNCATE_EXISTING;
   const bool deletes = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
-  if (platform::check_file_access(p, wr || creates || deletes ? platform::FileAccess::Write
-                                                              : platform::FileAccess::Read))
-    return INVALID_HANDLE_VALUE;
+  const auto kind = wr || creates || deletes ? platform::FileAccess::Write : platform::FileAccess::Read;
+  // An impersonating thread opens through the folder it was allowed and
+  // never follows a link at the last name: the file opened is the one judged.
+  const bool impersonating = platform::impersonated_user().has_value();
+  const std::optional<platform::CheckedFolder> folder =
+      impersonating ? platform::CheckedFolder::open(p, kind) : std::nullopt;
+  if (impersonating) {
+    if (!folder) return INVALID_HANDLE_VALUE;
+    oflags |= O_NOFOLLOW;
+  }
   struct stat st {};
-  const bool existed = ::stat(p.c_str(), &st) == 0;
+  const bool existed = folder ? ::fstatat(folder->fd(), folder->name(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                              : ::stat(p.c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -339,15 +381,20 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
       SetLastError(ERROR_INVALID_PARAMETER);
       return INVALID_HANDLE_VALUE;
   }
-  const int fd = ::open(p.c_str(), oflags, 0644);
+  int fd = folder ? ::openat(folder->fd(), folder->name(), oflags, 0644) : ::open(p.c_str(), oflags, 0644);
   if (fd < 0) {
     const int e = errno;
     if (e == EEXIST) SetLastError(ERROR_FILE_EXISTS);
+    else if (e == ELOOP && folder) SetLastError(ERROR_ACCESS_DENIED);  // a link where the user named a file
+    else if (e == ENXIO) SetLastError(ERROR_ACCESS_DENIED);  // a FIFO nobody reads, or a socket
     else platform::set_errno_error(p, e);
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE h = platform::register_handle(
-      std::make_shared<platform::FileObject>(fd, p, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0));
+  fd = platform::regular_or_close(fd);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  int delete_folder = -1;
+  if (deletes && folder) delete_folder = ::openat(folder->fd(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  HANDLE h = platform::register_handle(std::make_shared<platform::FileObject>(fd, p, deletes, delete_folder));
   SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                          : ERROR_SUCCESS);
   return h;
@@ -485,18 +532,44 @@ BOOL DeleteFileW(LPCWSTR path) {
     return FALSE;
   }
   const auto p = native_path(path);
-  if (platform::check_file_access(p, platform::FileAccess::Write)) return FALSE;
+  const auto folder = platform::CheckedFolder::open(p, platform::FileAccess::Write);
+  if (!folder) return FALSE;
   struct stat st {};
-  if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstatat(folder->fd(), folder->name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (::unlink(p.c_str()) != 0) {
+  if (::unlinkat(folder->fd(), folder->name(), 0) != 0) {
     platform::set_errno_error(p, errno);
     return FALSE;
   }
   return TRUE;
 }
+
+namespace {
+
+// Copies from (opened through its checked folder) into to's folder, where it
+// replaces to unless fail_if_exists.
+BOOL copy_between(const platform::CheckedFolder& from, const std::filesystem::path& from_path,
+                  const platform::CheckedFolder& to, bool replace) {
+  const int nofollow = platform::impersonated_user() ? O_NOFOLLOW : 0;
+  const int in = ::openat(from.fd(), from.name(), O_RDONLY | O_CLOEXEC | nofollow | platform::kOutsideNameFlags);
+  if (in < 0) {
+    const int e = errno;
+    SetLastError(e == ELOOP ? ERROR_ACCESS_DENIED : e == ENOENT ? platform::not_found_error(from_path)
+                                                                : platform::win32_error_from_errno(e));
+    return FALSE;
+  }
+  const platform::FdCloser closer{in};
+  const Status s = platform::copy_open_file(in, from_path.string(), to.fd(), to.name(), replace);
+  if (!s) {
+    SetLastError(s.error().win32_code());
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
 
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
   if (!from || !to) {
@@ -504,15 +577,11 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
     return FALSE;
   }
   const auto src = native_path(from), dst = native_path(to);
-  if (platform::check_file_access(src, platform::FileAccess::Read) ||
-      platform::check_file_access(dst, platform::FileAccess::Write))
-    return FALSE;
-  const Status s = platform::copy_file(src, dst, !fail_if_exists);
-  if (!s) {
-    SetLastError(s.error().win32_code());
-    return FALSE;
-  }
-  return TRUE;
+  const auto in = platform::CheckedFolder::open(src, platform::FileAccess::Read);
+  if (!in) return FALSE;
+  const auto out = platform::CheckedFolder::open(dst, platform::FileAccess::Write);
+  if (!out) return FALSE;
+  return copy_between(*in, src, *out, !fail_if_exists);
 }
 
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
@@ -521,23 +590,27 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     return FALSE;
   }
   const auto src = native_path(from), dst = native_path(to);
-  if (platform::check_file_access(src, platform::FileAccess::Write) ||
-      platform::check_file_access(dst, platform::FileAccess::Write))
-    return FALSE;
+  // Both names are acted on through the folders they were checked in: a
+  // folder on the way that turns into a link meanwhile cannot carry the
+  // file into another user's folder.
+  const auto in = platform::CheckedFolder::open(src, platform::FileAccess::Write);
+  if (!in) return FALSE;
+  const auto out = platform::CheckedFolder::open(dst, platform::FileAccess::Write);
+  if (!out) return FALSE;
   struct stat st {};
-  if (::lstat(src.c_str(), &st) != 0) {
+  if (::fstatat(in->fd(), in->name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     platform::set_errno_error(src, errno);
     return FALSE;
   }
-  if (!(flags & MOVEFILE_REPLACE_EXISTING) && ::lstat(dst.c_str(), &st) == 0) {
+  if (!(flags & MOVEFILE_REPLACE_EXISTING) && ::fstatat(out->fd(), out->name(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  if (::rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+  if (::renameat(in->fd(), in->name(), out->fd(), out->name()) == 0) return TRUE;
   const int e = errno;
   if (e == EXDEV && (flags & MOVEFILE_COPY_ALLOWED)) {
-    if (!CopyFileW(from, to, FALSE)) return FALSE;
-    ::unlink(src.c_str());
+    if (!copy_between(*in, src, *out, true)) return FALSE;
+    ::unlinkat(in->fd(), in->name(), 0);
     return TRUE;
   }
   platform::set_errno_error(e == ENOENT ? dst : src, e);
@@ -566,9 +639,11 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const auto p = native_path(path);
-  if (platform::check_file_access(p, platform::FileAccess::Write)) return FALSE;
-  if (::mkdir(p.c_str(), 0755) != 0) {
+  auto p = native_path(path);
+  if (!p.has_filename() && p.has_parent_path()) p = p.parent_path();  // "dir/" names dir
+  const auto folder = platform::CheckedFolder::open(p, platform::FileAccess::Write);
+  if (!folder) return FALSE;
+  if (::mkdirat(folder->fd(), folder->name(), 0755) != 0) {
     const int e = errno;
     SetLastError(e == EEXIST ? ERROR_ALREADY_EXISTS : e == ENOENT ? ERROR_PATH_NOT_FOUND : platform::win32_error_from_errno(e));
     return FALSE;
@@ -581,9 +656,11 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const auto p = native_path(path);
-  if (platform::check_file_access(p, platform::FileAccess::Write)) return FALSE;
-  if (::rmdir(p.c_str()) != 0) {
+  auto p = native_path(path);
+  if (!p.has_filename() && p.has_parent_path()) p = p.parent_path();
+  const auto folder = platform::CheckedFolder::open(p, platform::FileAccess::Write);
+  if (!folder) return FALSE;
+  if (::unlinkat(folder->fd(), folder->name(), AT_REMOVEDIR) != 0) {
     platform::set_errno_error(p, errno);
     return FALSE;
   }
@@ -688,7 +765,6 @@ UINT GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out) {
     out[name.size()] = 0;
     return unique & 0xFFFF;
   }
-  if (platform::check_file_access(native_path(base), platform::FileAccess::Write)) return 0;
   static std::atomic<UINT> seed{static_cast<UINT>(std::random_device{}())};
   for (int attempt = 0; attempt < 0x10000; ++attempt) {
     UINT n = (seed++ & 0xFFFF);
@@ -699,7 +775,9 @@ UINT GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out) {
       return 0;
     }
     const auto p = native_path(name);
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const auto folder = platform::CheckedFolder::open(p, platform::FileAccess::Write);
+    if (!folder) return 0;
+    const int fd = ::openat(folder->fd(), folder->name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       ::close(fd);
       std::copy(name.begin(), name.end(), out);

@@ -8,10 +8,15 @@
 #include <platform/text.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,18 +24,41 @@ struct IniKey {
   std::u16string name;
   std::u16string value;
 };
+
+// Names compare ignoring case: an index holds each name folded once.
+std::u16string folded(std::u16string_view name) {
+  std::u16string out(name);
+  for (auto& c : out) c = platform::to_upper_invariant(c);
+  return out;
+}
+
 // A deque: growing it never moves a key, so no copy is left unwiped.
 struct IniSection {
   std::u16string name;
   std::deque<IniKey> keys;
+  // Every key's position by its folded name: the first of a name wins, and
+  // finding one costs the same in a section of thousands (a walk of the
+  // section for each key of a file made reading it cubic).
+  std::unordered_map<std::u16string, size_t> index;
+  // The key names, each with its NUL, as a list of them is handed out: made
+  // once, so that a caller growing its buffer step by step copies, not
+  // builds, the list each time.
+  std::u16string names;
+
+  const IniKey* find(std::u16string_view key) const {
+    const auto at = index.find(folded(key));
+    return at == index.end() ? nullptr : &keys[at->second];
+  }
 };
 
 void wipe_text(std::u16string& text) { platform::wipe(text.data(), text.size() * sizeof(char16_t)); }
 
-// A file's sections for one call. INI files carry passwords (a set-up
-// tool's personal information): nothing read stays behind in freed memory.
+// A file's sections. INI files carry passwords (a set-up tool's personal
+// information): nothing read stays behind in freed memory.
 struct IniFile {
-  std::vector<IniSection> sections;
+  std::deque<IniSection> sections;
+  std::unordered_map<std::u16string, size_t> index;
+  std::u16string names;  // the section names, as IniSection::names
 
   IniFile() = default;
   IniFile(IniFile&&) = default;
@@ -42,6 +70,11 @@ struct IniFile {
         wipe_text(k.value);
       }
   }
+
+  const IniSection* find(std::u16string_view name) const {
+    const auto at = index.find(folded(name));
+    return at == index.end() ? nullptr : &sections[at->second];
+  }
 };
 
 std::u16string decode_file(const std::vector<std::byte>& bytes) {
@@ -49,6 +82,7 @@ std::u16string decode_file(const std::vector<std::byte>& bytes) {
   const size_t n = bytes.size();
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
     std::u16string s;
+    s.reserve(n / 2);
     for (size_t i = 2; i + 1 < n; i += 2) s.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
     return s;
   }
@@ -58,9 +92,8 @@ std::u16string decode_file(const std::vector<std::byte>& bytes) {
 }
 
 // Sections in file order; a repeated section name adds to the first one.
-IniFile parse(const std::u16string& text) {
-  IniFile file;
-  std::vector<IniSection>& sections = file.sections;
+std::shared_ptr<const IniFile> parse(const std::u16string& text) {
+  auto file = std::make_shared<IniFile>();
   IniSection* current = nullptr;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -71,14 +104,10 @@ IniFile parse(const std::u16string& text) {
     if (line.empty() || line[0] == u';') continue;
     if (line[0] == u'[') {
       const size_t close = line.find(u']');
-      const std::u16string name(platform::trim(line.substr(1, close == std::u16string_view::npos ? line.size() - 1 : close - 1)));
-      current = nullptr;
-      for (auto& s : sections)
-        if (platform::iequals(s.name, name)) current = &s;
-      if (!current) {
-        sections.push_back(IniSection{name, {}});
-        current = &sections.back();
-      }
+      std::u16string name(platform::trim(line.substr(1, close == std::u16string_view::npos ? line.size() - 1 : close - 1)));
+      const auto [at, added] = file->index.try_emplace(folded(name), file->sections.size());
+      if (added) file->sections.push_back(IniSection{std::move(name), {}, {}, {}});
+      current = &file->sections[at->second];
       continue;
     }
     if (!current) continue;
@@ -86,48 +115,90 @@ IniFile parse(const std::u16string& text) {
     IniKey k;
     k.name = std::u16string(platform::trim(line.substr(0, eq)));
     if (eq != std::u16string_view::npos) k.value = std::u16string(platform::trim(line.substr(eq + 1)));
-    if (k.name.empty()) {
+    if (k.name.empty() || !current->index.try_emplace(folded(k.name), current->keys.size()).second) {
+      wipe_text(k.name);
       wipe_text(k.value);
       continue;
     }
-    bool dup = false;
-    for (auto& existing : current->keys)
-      if (platform::iequals(existing.name, k.name)) dup = true;
-    if (!dup) current->keys.push_back(std::move(k));
-    else {
-      wipe_text(k.name);
-      wipe_text(k.value);
+    current->keys.push_back(std::move(k));
+  }
+  for (auto& section : file->sections) {
+    file->names += section.name;
+    file->names.push_back(0);
+    for (const auto& key : section.keys) {
+      section.names += key.name;
+      section.names.push_back(0);
     }
   }
   return file;
 }
 
-std::optional<IniFile> load(LPCWSTR file) {
-  if (!file) return std::nullopt;
+// Who a file is, as far as a cached reading of it goes: the same name, file
+// and size, and no change since (both times to the nanosecond).
+struct FileIdentity {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const FileIdentity& o) const {
+    return path == o.path && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{path.string(), st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The last file this thread read, as the OS keeps a profile file between
+// calls: a caller that lists a section's keys and then reads each one would
+// otherwise parse the whole file once per key. It is used only while the
+// file is unchanged and for a short while after its last use, and goes
+// (wiped, with the thread) as soon as another file is read.
+struct ReadCache {
+  static constexpr std::chrono::seconds kKept{2};
+  std::optional<FileIdentity> file;
+  std::shared_ptr<const IniFile> parsed;
+  std::chrono::steady_clock::time_point used;
+};
+thread_local ReadCache t_cache;
+
+std::shared_ptr<const IniFile> load(LPCWSTR file) {
+  if (!file) return nullptr;
   const auto path = platform::native_path(file);
   // A file the thread's user may not read reads as a missing one.
-  if (platform::check_file_access(path, platform::FileAccess::Read)) return std::nullopt;
+  if (platform::check_file_access(path, platform::FileAccess::Read)) return nullptr;
+  const auto now = std::chrono::steady_clock::now();
+  auto identity = identity_of(path);
+  if (identity && t_cache.parsed && t_cache.file == identity && now - t_cache.used < ReadCache::kKept) {
+    t_cache.used = now;
+    return t_cache.parsed;
+  }
+  t_cache = ReadCache{};
   auto bytes = platform::read_file(path, size_t(64) << 20);
-  if (!bytes) return std::nullopt;
+  if (!bytes) return nullptr;
   std::u16string text = decode_file(*bytes);
   platform::wipe(bytes->data(), bytes->size());
-  std::optional<IniFile> parsed(parse(text));
+  auto parsed = parse(text);
   wipe_text(text);
+  // Taken before the read: a change after it shows as another identity.
+  if (identity) t_cache = ReadCache{std::move(identity), parsed, now};
   return parsed;
 }
 
 // A list of names: each with its NUL, then one more. When it does not fit,
 // as much as fits followed by two NULs; the result is then size - 2.
-DWORD copy_list(const std::vector<std::u16string>& names, LPWSTR buffer, DWORD size) {
+DWORD copy_list(std::u16string_view all, LPWSTR buffer, DWORD size) {
   if (size == 0) return 0;
   if (size == 1) {
     buffer[0] = 0;
     return 0;
-  }
-  std::u16string all;
-  for (const auto& n : names) {
-    all += n;
-    all.push_back(0);
   }
   if (all.size() + 1 <= size) {
     std::copy(all.begin(), all.end(), buffer);
@@ -164,28 +235,15 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
   }
   const auto ini = load(file);
   if (!section) {
-    std::vector<std::u16string> names;
-    if (ini)
-      for (const auto& s : ini->sections) names.push_back(s.name);
     SetLastError(ini ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-    return copy_list(names, buffer, size);
+    return copy_list(ini ? std::u16string_view(ini->names) : std::u16string_view(), buffer, size);
   }
-  const IniSection* sec = nullptr;
-  if (ini)
-    for (const auto& s : ini->sections)
-      if (platform::iequals(s.name, section)) sec = &s;
-  if (!key) {
-    std::vector<std::u16string> names;
-    if (sec)
-      for (const auto& k : sec->keys) names.push_back(k.name);
-    return copy_list(names, buffer, size);
+  const IniSection* sec = ini ? ini->find(section) : nullptr;
+  if (!key) return copy_list(sec ? std::u16string_view(sec->names) : std::u16string_view(), buffer, size);
+  if (const IniKey* k = sec ? sec->find(key) : nullptr) {
+    SetLastError(ERROR_SUCCESS);
+    return copy_value(k->value, buffer, size);
   }
-  if (sec)
-    for (const auto& k : sec->keys)
-      if (platform::iequals(k.name, key)) {
-        SetLastError(ERROR_SUCCESS);
-        return copy_value(k.value, buffer, size);
-      }
   // The default loses its trailing blanks, as the OS does.
   std::u16string_view dflt = default_value ? std::u16string_view(default_value) : std::u16string_view();
   while (!dflt.empty() && dflt.back() == u' ') dflt.remove_suffix(1);

@@ -125,13 +125,32 @@ bool within_limits(const unz_file_info64& info, const xps::PackageLimits& limits
 
 // Reading.
 
-Result<std::unique_ptr<ArchiveReader>> ArchiveReader::open(std::u16string_view file) {
+Result<std::unique_ptr<ArchiveReader>> ArchiveReader::open(std::u16string_view file, uint64_t max_items) {
   const std::u16string name(file);  // with its NUL, as minizip's open call hands it on
   zlib_filefunc64_def functions = file_functions();
   unzFile z = unzOpen2_64(name.c_str(), &functions);
   if (!z) return zip_error("the archive does not open (missing, unreadable or damaged)");
   std::unique_ptr<ArchiveReader> reader(new ArchiveReader());
   reader->zip_ = z;
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(z, &global) != UNZ_OK) return zip_error("the archive's directory does not read");
+  if (global.number_entry > max_items) return zip_error("more entries than the limit");
+  // One walk of the directory: every later lookup is a hash probe rather
+  // than a scan of it (a scan per part made large forms quadratic).
+  std::string entry_name;
+  for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+      return zip_error("a directory record does not read");
+    entry_name.resize(info.size_filename);
+    if (unzGetCurrentFileInfo64(z, &info, entry_name.data(), static_cast<uLong>(entry_name.size()), nullptr, 0,
+                                nullptr, 0) != UNZ_OK)
+      return zip_error("a directory record does not read");
+    unz64_file_pos pos{};
+    if (unzGetFilePos64(z, &pos) != UNZ_OK) return zip_error("a directory record does not read");
+    if (++reader->entries_ > max_items) return zip_error("more entries than the limit");
+    reader->index_.try_emplace(entry_name, EntryPosition{pos.pos_in_zip_directory, pos.num_of_file});
+  }
   return reader;
 }
 
@@ -145,9 +164,12 @@ Result<bool> ArchiveReader::locate(std::string_view name) {
     unzCloseCurrentFile(zip_);
     entry_open_ = false;
   }
-  const std::string text(name);
   // Compared exactly (case-sensitive): the name asked for is the entry read.
-  return unzLocateFile(zip_, text.c_str(), 1) == UNZ_OK;
+  const auto found = index_.find(std::string(name));
+  if (found == index_.end()) return false;
+  unz64_file_pos pos{found->second.directory_offset, found->second.number};
+  if (unzGoToFilePos64(zip_, &pos) != UNZ_OK) return zip_error("the entry's directory record does not read");
+  return true;
 }
 
 Status ArchiveReader::open_entry(const xps::PackageLimits& limits) {

@@ -7,6 +7,7 @@
 
 #include "cipher_fixture.h"
 #include "support/deliverable.h"
+#include "support/fifo.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -167,6 +168,9 @@ TEST_F(PrivateFileTest, RefusesFilesOthersCouldReach) {
 
   fs::create_symlink(good, dir_ / "link.conf");
   fs::create_directory(dir_ / "folder.conf");
+  // A FIFO in the file's place once held up every command that loads keys.
+  testing_support::Fifo fifo(dir_ / "fifo.conf");
+  ASSERT_TRUE(fifo.made());
   const struct {
     const char* name;
     fs::path path;
@@ -179,11 +183,12 @@ TEST_F(PrivateFileTest, RefusesFilesOthersCouldReach) {
       {"a folder", dir_ / "folder.conf", 4096},
       {"missing", dir_ / "none.conf", 4096},
       {"too large", good, 10},
+      {"a FIFO", fifo.path(), 4096},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = platform::read_private_file(c.path, c.max);
-    EXPECT_FALSE(r);
+    const auto took = testing_support::Fifo::timed([&] { EXPECT_FALSE(platform::read_private_file(c.path, c.max)); });
+    EXPECT_LT(took, std::chrono::seconds(1));
     if (c.max != 4096) continue;  // the key file's own limit is larger
     auto keys = read_cipher_keys(c.path);
     ASSERT_FALSE(keys);

@@ -165,12 +165,16 @@ struct Parsed {
   }
 };
 
-std::unique_ptr<Parsed> parse(const Bytes& datagram, std::string_view community = "public", int32_t id = 257) {
+// The answers ask sysObjectID unless asked names another object.
+std::unique_ptr<Parsed> parse(const Bytes& datagram, std::string_view community = "public", int32_t id = 257,
+                              std::string asked = "1.3.6.1.2.1.1.2.0") {
   auto p = std::make_unique<Parsed>();
   p->out.error_status = 77;
   p->out.error_index = 78;
   p->out.value.asnType = 0xEE;
-  p->result = ParseSnmpAnswer(datagram, community, id, p->out);
+  OneName name(std::move(asked));
+  EXPECT_TRUE(name.ok);
+  p->result = ParseSnmpAnswer(datagram, community, id, &name.list.list[0].name, p->out);
   return p;
 }
 
@@ -248,6 +252,31 @@ TEST(SnmpAnswerParse, RequestIdsAndCommunities) {
     EXPECT_EQ(p->result, SnmpAnswer::WrongCommunity);
     expect_untouched(*p);
   }
+}
+
+TEST(SnmpAnswerParse, AnAnswerNamingAnotherObjectIsNoAnswer) {
+  const std::string asked = "1.3.6.1.2.1.43.11.1.1.9.1.1";
+  const struct {
+    const char* name;
+    std::string answered;
+    SnmpAnswer result;
+  } cases[] = {
+      {"the object asked for", asked, SnmpAnswer::Taken},
+      {"the next object of the table", "1.3.6.1.2.1.43.11.1.1.9.1.2", SnmpAnswer::OtherObject},
+      {"the table's column", "1.3.6.1.2.1.43.11.1.1.9.1", SnmpAnswer::OtherObject},
+      {"one arc more", asked + ".0", SnmpAnswer::OtherObject},
+      {"another device's object", "1.3.6.1.2.1.1.2.0", SnmpAnswer::OtherObject},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = parse(answer({.name = c.answered, .value = tlv(0x02, {0x2A})}), "public", 257, asked);
+    EXPECT_EQ(p->result, c.result);
+    if (c.result != SnmpAnswer::Taken) expect_untouched(*p);
+  }
+  // Nothing asked (a request whose answer names the next object): any name.
+  Parsed unchecked;
+  unchecked.result = ParseSnmpAnswer(answer({.name = "1.3.6.1.2.1.1.5.0"}), "public", 257, nullptr, unchecked.out);
+  EXPECT_EQ(unchecked.result, SnmpAnswer::Taken);
 }
 
 TEST(SnmpAnswerParse, MalformedAnswersStoreNothing) {

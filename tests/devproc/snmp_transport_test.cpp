@@ -145,6 +145,33 @@ TEST(SnmpTransport, ForeignAnswersAreCountedInARow) {
   }
 }
 
+TEST(SnmpTransport, AnswersOfAnotherObjectAreDroppedLikeForeignOnes) {
+  // The right id, another object's binding: no answer to this GET. The wait
+  // goes on for the one asked for, and five in a row end the request.
+  const std::string asked = "1.3.6.1.2.1.43.11.1.1.8.1.1";
+  for (int others : {4, 5}) {
+    SCOPED_TRACE(others);
+    FakeAgent agent(answering([&](int32_t id) {
+      std::vector<Bytes> out;
+      for (int i = 0; i < others; ++i)
+        out.push_back(answer({.id = id, .name = "1.3.6.1.2.1.43.11.1.1.8.1." + std::to_string(i + 2),
+                              .value = tlv(0x02, {0x09})}));
+      out.push_back(answer({.id = id, .name = asked, .value = tlv(0x02, {0x07})}));
+      return out;
+    }));
+    Manager m(agent.port());
+    auto r = m.get(asked);
+    if (others < 5) {
+      ASSERT_TRUE(r.ok) << r.error;
+      EXPECT_EQ(r.value.asnValue.number, 7);
+    } else {
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.error, ERROR_PATH_NOT_FOUND);
+      EXPECT_EQ(r.value.asnType, ASN_NULL);
+    }
+  }
+}
+
 TEST(SnmpTransport, RefusedAnswersGiveTheirErrorAndStoreNothing) {
   std::string arcs33 = "1.3";
   for (int i = 2; i < 33; ++i) arcs33 += ".1";
@@ -283,12 +310,15 @@ TEST_F(SnmpExports, AFailedRequestEndsItsOptionWithoutAValue) {
   // second not at all usefully (a malformed answer), every later request
   // with a removable disk.
   int seen = 0;
-  FakeAgent agent(answering([&](int32_t id) {
+  FakeAgent agent([&](std::optional<int32_t> id, const Bytes& request) {
     ++seen;
-    if (seen == 1) return std::vector<Bytes>{answer({.id = id, .value = tlv(0x05, {})})};
+    const std::string name = snmp_test::request_name(request);
+    if (!id) return std::vector<Bytes>{};
+    if (seen == 1) return std::vector<Bytes>{answer({.id = *id, .name = name, .value = tlv(0x05, {})})};
     if (seen == 2) return std::vector<Bytes>{Bytes{0x30, 0x03, 0x02, 0x01}};
-    return std::vector<Bytes>{answer({.id = id, .value = tlv(0x06, snmp_test::oid("1.3.6.1.2.1.25.2.1.5"))})};
-  }));
+    return std::vector<Bytes>{
+        answer({.id = *id, .name = name, .value = tlv(0x06, snmp_test::oid("1.3.6.1.2.1.25.2.1.5"))})};
+  });
   platform::set_snmp_port(agent.port());
   testing_support::Deliverable devproc("devproc");
   auto request = devproc.get<MibOptionRequestFn>("MIB_OptionRequest");

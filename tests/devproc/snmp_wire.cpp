@@ -54,7 +54,7 @@ Bytes oid(std::string_view dotted) {
 }
 
 Bytes answer(const Answer& a) {
-  Bytes binding = tlv(0x06, oid("1.3.6.1.2.1.1.2.0"));
+  Bytes binding = tlv(0x06, oid(a.name));
   binding.insert(binding.end(), a.value.begin(), a.value.end());
   Bytes pdu = tlv(0x02, integer(a.id));
   for (const Bytes& part : {tlv(0x02, integer(a.status)), tlv(0x02, integer(a.index)), tlv(0x30, tlv(0x30, binding))})
@@ -99,6 +99,35 @@ std::optional<int32_t> request_id(std::span<const uint8_t> d) {
   uint32_t v = (d[at] & 0x80) ? 0xFFFFFFFFu : 0;
   for (size_t i = 0; i < *n; ++i) v = v << 8 | d[at + i];
   return static_cast<int32_t>(v);
+}
+
+std::string request_name(std::span<const uint8_t> d) {
+  size_t at = 0;
+  if (!header(d, at)) return {};  // message
+  for (int skip = 0; skip < 2; ++skip) {  // version, community
+    auto n = header(d, at);
+    if (!n) return {};
+    at += *n;
+  }
+  if (!header(d, at)) return {};  // PDU
+  for (int skip = 0; skip < 3; ++skip) {  // id, status, index
+    auto n = header(d, at);
+    if (!n) return {};
+    at += *n;
+  }
+  if (!header(d, at) || !header(d, at)) return {};  // the list, its first binding
+  auto n = header(d, at);
+  if (!n || *n == 0 || at + *n > d.size()) return {};
+  std::string text = std::to_string(d[at] / 40) + "." + std::to_string(d[at] % 40);
+  uint32_t arc = 0;
+  for (size_t i = 1; i < *n; ++i) {
+    arc = arc << 7 | (d[at + i] & 0x7F);
+    if (!(d[at + i] & 0x80)) {
+      text += "." + std::to_string(arc);
+      arc = 0;
+    }
+  }
+  return text;
 }
 
 }  // namespace snmp_test

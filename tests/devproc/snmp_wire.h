@@ -24,6 +24,7 @@ Bytes oid(std::string_view dotted);
 
 struct Answer {
   int32_t id = 257;
+  std::string name = "1.3.6.1.2.1.1.2.0";  // the object the binding names
   std::string community = "public";
   int32_t status = 0;
   int32_t index = 0;
@@ -34,5 +35,7 @@ Bytes answer(const Answer& a);
 
 // The request id of a GetRequest as the manager encodes it.
 std::optional<int32_t> request_id(std::span<const uint8_t> request);
+// The dotted object its first binding names; empty when it cannot be read.
+std::string request_name(std::span<const uint8_t> request);
 
 }  // namespace snmp_test

@@ -186,13 +186,18 @@ TEST_F(UsbStatus, LongReplies) {
   EXPECT_EQ(std::string(table->pItems[41].szValue), std::string(255, 'v'));
   free_(table);
 
-  // A key list past 1 MiB is refused, and the reply still goes.
+  // A key list past 1 MiB is refused, and the reply still goes: one of a few
+  // long keys, and one of 2 MB of short keys (read once, not once per key).
   std::string huge;
   const std::string pad(100000, 'P');
   for (int i = 0; huge.size() < (size_t(1) << 20) + 65536; ++i) huge += pad + std::to_string(i) + "=1\n";
-  const auto before = temp_files();
-  EXPECT_EQ(ask({usb::Mode::answer, huge}), nullptr);
-  EXPECT_EQ(temp_files(), before);
+  std::string short_keys;
+  for (int i = 0; short_keys.size() < (size_t(2) << 20); ++i) short_keys += "K" + std::to_string(i) + "=1\n";
+  for (const std::string* reply : {&huge, &short_keys}) {
+    const auto before = temp_files();
+    EXPECT_EQ(ask({usb::Mode::answer, *reply}), nullptr);
+    EXPECT_EQ(temp_files(), before);
+  }
 }
 
 TEST_F(UsbStatus, OptionRules) {

@@ -13,6 +13,7 @@
 #include "com_helpers.h"
 
 #include "../filterframework/fake_part_streams.h"
+#include "../support/fifo.h"
 #include "../support/job_ticket.h"
 #include "../textfonts/font_fixture.h"
 
@@ -289,6 +290,15 @@ TEST_F(FormPrintTest, PartsListOfAForm) {
        with(base, "parts.txt", "Count=9\r\n1=img/a.png,0,image/png"), {{"img/a.png", 0}, {"form.xml", 3}}},
       {"a count far beyond the lines", with(base, "parts.txt", "Count=2147483647\r\n1=img/a.png,0,image/png\r\n"),
        {{"img/a.png", 0}, {"form.xml", 3}}},
+      // No more lines are read than the archive has entries (four here): the
+      // fifth, which names an entry the archive lacks, is never read.
+      {"more lines than entries",
+       with(base, "parts.txt",
+            "Count=9\r\n1=img/a.png,0,image/png\r\n2=fonts/plain.ttf,1,application/x-font\r\n"
+            "3=,0,image/png\r\n4=,0,image/png\r\n5=missing.png,0,image/png\r\n"),
+       {{"img/a.png", 0}, {"fonts/plain.ttf", 1}, {"form.xml", 3}}},
+      {"a content type of 256 characters",
+       with(base, "parts.txt", "Count=1\r\n1=img/a.png,0,image/" + std::string(250, 'x') + "\r\n"), {}},
       {"a kind that is no number is 0", with(base, "parts.txt", "Count=1\r\n1=img/a.png,png,image/png\r\n"),
        {{"img/a.png", 0}, {"form.xml", 3}}},
       // Refused forms, the unsafe names stored in the archive too: the job
@@ -377,6 +387,52 @@ TEST_F(FormPrintTest, FormIsReadOnlyAsTheSubmittingUser) {
   EXPECT_EQ(exists, FALSE);
   FormFileHeader header;
   EXPECT_EQ(file.ReadHeader(&header), E_FAIL);
+}
+
+// The header and size of a form file are checked on the open file before a
+// byte of it is copied: a file that is no form, or one too large to be one
+// (a sparse file costs its owner nothing), never fills the temporary
+// folder, and a FIFO named as the form holds nothing up.
+TEST_F(FormPrintTest, FilesThatAreNoFormsAreNotCopied) {
+  const fs::path good = write_form(alice_dir_ / "good.vfo", good_entries());
+  const fs::path no_form = alice_dir_ / "no-form.vfo";
+  {
+    std::string bytes = file_text(good);
+    bytes[0] = 'X';  // the magic
+    std::ofstream(no_form, std::ios::binary) << bytes;
+  }
+  const fs::path sparse = alice_dir_ / "sparse.vfo";
+  fs::copy_file(good, sparse);
+  fs::resize_file(sparse, sizeof(FormFileHeader) + kFormMaxArchiveBytes + 1);
+  testing_support::Fifo fifo(alice_dir_ / "fifo.vfo");
+  ASSERT_TRUE(fifo.made());
+  const struct {
+    const char* name;
+    fs::path form;
+    HRESULT copied;
+  } cases[] = {
+      {"a form", good, S_OK},
+      {"another magic", no_form, E_FAIL},
+      {"one byte past the largest archive", sparse, E_FAIL},
+      {"a FIFO", fifo.path(), E_FAIL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = temp_ / "copy";
+    CXDImpersonatedFile file(w(c.form).c_str(), token_.get());
+    HRESULT hr = S_OK;
+    const auto took = testing_support::Fifo::timed([&] { hr = file.CopyArchiveTo(w(target).c_str()); });
+    EXPECT_EQ(hr, c.copied);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    // A refused file is not copied at all: not even a target is made.
+    EXPECT_EQ(fs::exists(target), SUCCEEDED(c.copied));
+    fs::remove(target);
+  }
+  // The bound itself: an archive of exactly the largest size is read.
+  const FormFileHeader header = MakeFormFileHeader(u"Form", 21000, 29700, 1);
+  EXPECT_TRUE(IsReadableFormFile(header, sizeof header + kFormMaxArchiveBytes));
+  EXPECT_FALSE(IsReadableFormFile(header, sizeof header + kFormMaxArchiveBytes + 1));
+  EXPECT_FALSE(IsReadableFormFile(header, sizeof header - 1));
 }
 
 TEST_F(FormPrintTest, PagesShareOneSetOfFormParts) {

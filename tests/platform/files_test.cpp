@@ -1,6 +1,8 @@
+#include "support/fifo.h"
 #include "support/temp_root.h"
 
 #include <platform/files.h>
+#include <platform/profile.h>
 #include <platform/root.h>
 #include <platform/unique.h>
 
@@ -113,6 +115,45 @@ TEST_F(FilesTest, CreateReadWriteWithTheSystemsDispositions) {
   // Closed or made-up handles fail cleanly.
   EXPECT_FALSE(CloseHandle(reinterpret_cast<HANDLE>(0x12345)));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// A name given from outside (a ticket's form file, a settings file's form
+// path, an INI file) may name a FIFO: every open of it answers at once,
+// refused as no file, instead of waiting for a writer that never comes.
+TEST_F(FilesTest, AFifoIsRefusedAtOnce) {
+  testing_support::Fifo fifo(root_.path() / "fifo");
+  ASSERT_TRUE(fifo.made());
+  const std::u16string name = platform::os_path(fifo.path());
+  auto opens = [&](DWORD access, DWORD disposition) {
+    return [=] { return static_cast<bool>(UniqueFile(CreateFileW(name.c_str(), access, 0, nullptr, disposition, 0, nullptr))); };
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> call;
+  } cases[] = {
+      {"open to read", opens(GENERIC_READ, OPEN_EXISTING)},
+      {"open to read and write", opens(GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS)},
+      {"open to write", opens(GENERIC_WRITE, OPEN_EXISTING)},
+      {"read whole", [&] { return bool(platform::read_file(fifo.path())); }},
+      {"read as a private file", [&] { return bool(platform::read_private_file(fifo.path(), 4096)); }},
+      {"copy", [&] { return CopyFileW(name.c_str(), platform::os_path(root_.path() / "copy").c_str(), FALSE) != FALSE; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool opened = true;
+    const auto took = testing_support::Fifo::timed([&] { opened = c.call(); });
+    EXPECT_FALSE(opened);
+    EXPECT_LT(took, std::chrono::seconds(1));
+  }
+  SetLastError(0);
+  EXPECT_EQ(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  // An INI file that is a FIFO reads as a missing one.
+  WCHAR value[16];
+  const auto took = testing_support::Fifo::timed(
+      [&] { EXPECT_EQ(GetPrivateProfileStringW(u"s", u"k", u"none", value, 16, name.c_str()), 4u); });
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_FALSE(std::filesystem::exists(root_.path() / "copy"));
 }
 
 TEST_F(FilesTest, TempPathAndTempFileNames) {

@@ -4,6 +4,7 @@
 // decisions, the job start of both print paths row by row (escape, job,
 // per-user job values, psrender's flags), the event filters, the XPS ticket
 // properties in and out, and the screen device context of the XPS path.
+#include <common/credential_store.h>
 #include <common/oemdev_record.h>
 #include <common/user_key.h>
 #include <gtest/gtest.h>
@@ -791,6 +792,59 @@ TEST_F(DocumentEvents, JobWithoutRecordIsStoppedWhenAuthenticationIsRequired) {
     EXPECT_FALSE(user_value(u"UserAuth"));
     EXPECT_EQ(uiproc_journal(), "");
   }
+}
+
+// A job that goes ahead with authentication in force carries the user's
+// stored passwords, which leave the driver only enciphered: with the key
+// file refused (readable by others), the job would print without them.
+// Both job starts stop it instead, and a message box says why.
+TEST_F(DocumentEvents, PasswordsThatCannotBeEncipheredStopTheJob) {
+  setup(PrinterSetup{.user_auth = kAuthOnDevice});
+  {
+    // A password in the user's credential store, which the job start loads
+    // into the job's record.
+    std::vector<std::byte> devmode(
+        static_cast<size_t>(DocumentPropertiesW(nullptr, printer_.get(), u"Office", nullptr, nullptr, 0)));
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer_.get(), u"Office", dm, nullptr, DM_OUT_BUFFER), IDOK);
+    OEMDEV* record = FindOEMDevPtr(dm);
+    ASSERT_TRUE(record);
+    record->byUserType = 1;
+    record->szUserName[0].set(u'a');
+    std::memset(record->byUserPass, 0x5A, 16);
+    record->wUserPassLen.set(16);
+    ASSERT_TRUE(SecReg_SaveFromDevMode(printer_.get(), record));
+  }
+  const fs::path keys = root_.driver_dir() / "cipherkeys.conf";
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "key file readable by others" : "private key file");
+    // A fresh load of the plug-in reads the key file anew.
+    ui_.reset();
+    library_.reset();
+    fs::permissions(keys, refused ? fs::perms(0644) : fs::perms(0600));
+    library_.reset(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
+    ASSERT_NE(library_.get(), nullptr);
+    auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library_.get(), "DllGetClassObject");
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(get_class_object(kClsidPlugInUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(ui_.put())), S_OK);
+    forget_job_values();
+    const Outcome xps = xps_job_start(start_job(), ticket_text(false));
+    const Outcome gdi = gdi_job_start(start_job());
+    for (const Outcome& o : {xps, gdi}) {
+      EXPECT_EQ(o.escape, refused);
+      EXPECT_EQ(o.job_left, !refused);
+    }
+    const auto boxes = platform::message_box_calls();
+    ASSERT_EQ(boxes.size(), refused ? 2u : 0u);
+    for (const auto& box : boxes) {
+      const std::string text = platform::to_utf8(box.text);
+      EXPECT_NE(text.find("cipherkeys.conf"), std::string::npos) << text;
+      EXPECT_NE(text.find("mode must be 0600"), std::string::npos) << text;
+    }
+    EXPECT_EQ(user_dword(u"UserAuthSet"), refused ? DwordValue(0) : DwordValue(1));
+  }
+  fs::permissions(keys, fs::perms(0600));
 }
 
 // An overlay step that fails (no form dialog in uiproc) still lets a failed

@@ -256,6 +256,7 @@ TEST_F(SecurityTest, ImpersonatedFileCallsStayInTheUsersFolders) {
   for (const auto& f : {alice / "own.txt", bob / "secret.txt", bob / "x.ini", shared / "common.txt"})
     std::ofstream(f) << "[s]\nk=v\n";
   fs::create_directory_symlink(bob, alice / "link");
+  fs::create_symlink(alice / "own.txt", alice / "own.link");
   auto token = platform::open_user_token("alice");
   ASSERT_TRUE(token);
   auto w = [](const fs::path& p) { return platform::os_path(p); };
@@ -283,6 +284,10 @@ TEST_F(SecurityTest, ImpersonatedFileCallsStayInTheUsersFolders) {
       {"write through ..", open(alice / ".." / "bob" / "new.txt", GENERIC_WRITE, CREATE_NEW), false},
       {"read through a link", open(alice / "link" / "secret.txt", GENERIC_READ, OPEN_EXISTING), false},
       {"write through a link", open(alice / "link" / "new.txt", GENERIC_WRITE, CREATE_NEW), false},
+      // The file opened is the one judged: a link at the last name is never
+      // followed, not even to the user's own file.
+      {"read a link at the last name", open(alice / "own.link", GENERIC_READ, OPEN_EXISTING), false},
+      {"write a link at the last name", open(alice / "own.link", GENERIC_WRITE, OPEN_EXISTING), false},
       {"read the root's store", open(root_.path() / "registry.db", GENERIC_READ, OPEN_EXISTING), true},
       {"delete outside", [&] { return DeleteFileW(w(shared / "common.txt").c_str()) != FALSE; }, false},
       {"delete own", [&] { return DeleteFileW(w(alice / "new.txt").c_str()) != FALSE; }, true},

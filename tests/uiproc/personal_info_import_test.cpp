@@ -316,16 +316,22 @@ TEST_F(FixSetting, StoresUpToFourEntriesAndAppliesTwo) {
     std::vector<Entry> entries;
     int color_mode, output_method;  // -1: the default's
   };
-  const std::string long_key(40, 'K');
+  const std::string long_value(40, 'V');
   const std::vector<Row> rows = {
       {"grayscale twice", "SelectColor=Grayscale\r\n", {{"SelectColor", "Grayscale"}, {"SelectColor_RB", "Grayscale"}},
        1, -1},
-      {"colour after four others", "A=1\r\nB=2\r\nOutputMethod=securePRINT\r\nD=4\r\nSelectColor=Grayscale\r\n",
-       {{"A", "1"}, {"B", "2"}, {"OutputMethod", "securePRINT"}, {"D", "4"}}, -1, 1},
-      {"colour as the fourth", "A=1\r\nB=\r\nC=3\r\nD=4\r\nselectcolor=FullColor\r\n",
-       {{"A", "1"}, {"C", "3"}, {"D", "4"}, {"selectcolor", "FullColor"}}, 0, -1},
-      {"names cut to 31 bytes, unknown options kept", long_key + "=" + long_key + "\r\nOutputMethod=Fax\r\n",
-       {{long_key.substr(0, 31), long_key.substr(0, 31)}, {"OutputMethod", "Fax"}}, -1, -1},
+      {"colour after four others",
+       "PaperSize=1\r\nBindingEdge=2\r\nOutputMethod=securePRINT\r\nOpHDD=4\r\nSelectColor=Grayscale\r\n",
+       {{"PaperSize", "1"}, {"BindingEdge", "2"}, {"OutputMethod", "securePRINT"}, {"OpHDD", "4"}}, -1, 1},
+      {"colour as the fourth", "PaperSize=1\r\nBindingEdge=\r\nOutPaperSize=3\r\nophdd=4\r\nselectcolor=FullColor\r\n",
+       {{"PaperSize", "1"}, {"OutPaperSize", "3"}, {"ophdd", "4"}, {"selectcolor", "FullColor"}}, 0, -1},
+      {"values cut to 31 bytes, unknown options kept", "OpHDD=" + long_value + "\r\nOutputMethod=Fax\r\n",
+       {{"OpHDD", long_value.substr(0, 31)}, {"OutputMethod", "Fax"}}, -1, -1},
+      // Keys that name no setting fix nothing: they take none of the four
+      // entries.
+      {"keys naming no setting", "A=1\r\nB=2\r\nSelectColorX=Grayscale\r\n" + std::string(40, 'K') +
+                                     "=4\r\nC=5\r\nOutputMethod=Fax\r\n",
+       {{"OutputMethod", "Fax"}}, -1, -1},
   };
   const auto defaults = devmode();
   for (const Row& row : rows) {

@@ -4,6 +4,7 @@
 // refuses (and that it then changes nothing, also when killed half-way), and
 // the printer's default data.
 #include "support/deliverable.h"
+#include "support/fifo.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -53,6 +54,16 @@ std::string replace_line(std::string text, const std::string& from, const std::s
   if (at != std::string::npos) text.replace(at, line.size(), "\r\n" + to + "\r\n");
   return text;
 }
+// The text with the value of key (the first line "key=...") replaced.
+std::string with_value(std::string text, const std::string& key, const std::string& value) {
+  const size_t at = text.find("\r\n" + key + "=");
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return text;
+  const size_t start = at + 2 + key.size() + 1;
+  text.replace(start, text.find("\r\n", start) - start, value);
+  return text;
+}
+
 // The text without the section named (its header to the next one).
 std::string without_section(std::string text, const std::string& name) {
   const size_t at = text.find("[" + name + "]");
@@ -224,6 +235,13 @@ TEST_F(SettingsTransfer, RefusedFilesChangeNothing) {
       {"an option index past its list", replace_line(exported_, "Option1=1", "Option1=99"), 7},
       {"an option of a feature without options",
        replace_line(exported_, "Option13=0", "Option13=1"), 7},
+      // Values that every later reader of the settings refuses (no ticket,
+      // capabilities or job could be made of them) are refused here.
+      {"orientation 7", with_value(exported_, "nOrientation", "7"), 7},
+      {"orientation 0", with_value(exported_, "nOrientation", "0"), 7},
+      {"no vertical resolution", with_value(exported_, "nResoV", "0"), 7},
+      {"no horizontal resolution", with_value(exported_, "nResoH", "0"), 7},
+      {"a paper the model lacks", with_value(exported_, "nPaperSize", "9999"), 7},
   };
   // Cut before each section after the first: every later section is missing.
   for (size_t at = exported_.find("\r\n[", 0); at != std::string::npos; at = exported_.find("\r\n[", at + 1)) {
@@ -236,11 +254,29 @@ TEST_F(SettingsTransfer, RefusedFilesChangeNothing) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(import_text(row.text), row.code);
     EXPECT_TRUE(dump() == before) << "the store changed";
+    // The printer's default data is refused alike.
+    EXPECT_EQ(default_("P2", file("in.txt").c_str()), row.code);
+    EXPECT_TRUE(dump() == before) << "the default data changed";
     const std::string text = message_(row.code);
     EXPECT_FALSE(text.empty());
     EXPECT_NE(text, unknown);
   }
   EXPECT_EQ(std::string(message_(-1)), unknown);
+}
+
+TEST_F(SettingsTransfer, AFormPathNamingAFifoDoesNotHoldTheImport) {
+  // A FIFO where the file names a form once held the import for ever; it
+  // is no form file, and the import goes on without it at once.
+  testing_support::Fifo fifo(root_.path() / "form.fifo");
+  ASSERT_TRUE(fifo.made());
+  const std::string text =
+      replace_line(exported_, "FormListNum=0", "FormListNum=1\r\nForm1.szPath=\"" + fifo.path().string() + "\"");
+  int rc = -1;
+  const auto took = testing_support::Fifo::timed([&] { rc = import_text(text); });
+  EXPECT_EQ(rc, 0);
+  EXPECT_LT(took, std::chrono::seconds(1));
+  ASSERT_EQ(export_("P2", file("p2.txt").c_str()), 0);
+  EXPECT_NE(read_file(file("p2.txt")).find("FormListNum=0\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsTransfer, ImportKilledHalfWayChangesNothing) {
@@ -289,21 +325,25 @@ TEST_F(SettingsTransfer, ReadValuesAreBroughtIntoRange) {
   EXPECT_EQ(record_of(dm).nBookletOrder, 2);
 }
 
-TEST_F(SettingsTransfer, DefaultDataIsTheDocumentAsLoaded) {
+TEST_F(SettingsTransfer, DefaultDataIsTheSettingsAsRead) {
   std::vector<std::byte> dm = user_devmode(u"P2");
   ASSERT_FALSE(dm.empty());
   record_of(dm).byEasySetKind = 2;
   write_wide_field(record_of(dm).szEasySetName, u"Favourite");
   ASSERT_NO_FATAL_FAILURE(store_user_devmode(u"P2", dm));
 
-  std::string text = exported_;
+  // Comments, blank lines, padding and keys nothing reads do not go into
+  // the printer's data: it holds the settings written afresh.
+  const std::string settings = replace_line(exported_, "nCopies=1", "nCopies=4");
+  std::string text = settings;
   text.insert(3, "; written by hand\r\n\r\n");
-  text = replace_line(text, "nCopies=1", "nCopies=4");
+  text = replace_line(text, "nCopies=4", "nCopies=4\r\n; " + std::string(4096, '#') + "\r\n" +
+                                             std::string(4096, ' ') + "\r\nNobodyReadsThis=1");
   write_file(file("default.txt"), text);
   ASSERT_EQ(default_("P2", file("default.txt").c_str()), 0);
 
   const auto easy_set = printer_data(u"P2", u"DefaultEasySet");
-  const std::u16string expected = platform::to_utf16(text.substr(3));
+  const std::u16string expected = platform::to_utf16(settings.substr(3));
   ASSERT_EQ(easy_set.size(), expected.size() * 2);
   EXPECT_EQ(std::memcmp(easy_set.data(), expected.data(), easy_set.size()), 0);
   const auto oemdev = printer_data(u"P2", u"DefaultOEMDEV");

@@ -6,6 +6,7 @@
 
 #include <platform/document_event.h>
 #include <platform/files.h>
+#include <platform/msgbox.h>
 #include <platform/pipeline.h>
 #include <platform/root.h>
 #include <platform/security.h>
@@ -133,10 +134,14 @@ int run_print(const Args& args) {
   // may rewrite it, or stop the job.
   // A ticket the driver cannot read stays as it came.
   std::vector<std::byte>& job_ticket = *own_ticket ? **own_ticket : ticket;
+  platform::clear_message_box_calls();
   const bool rewritten = run_job_start(printer.get(), job, job_ticket);
   if (job_gone(printer.get(), job)) {
     AbortPrinter(printer.get());
     std::cerr << "printhost: print: the job was cancelled by the driver; no output\n";
+    // What the driver told the user at the job start says why.
+    for (const auto& box : platform::message_box_calls())
+      std::cerr << "printhost: print: the driver said: " << platform::to_utf8(box.text) << "\n";
     return kExitDeletedByDriver;
   }
   Unique<HANDLE, &CloseHandle> user_token(*token);

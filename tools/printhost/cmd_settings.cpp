@@ -10,8 +10,10 @@
 #include "commands.h"
 #include "settings_show.h"
 
+#include <common/model_info.h>
 #include <common/oemdev_fields.h>
 #include <common/oemdev_record.h>
+#include <common/vpd_reader.h>
 
 #include <platform/codepage.h>
 #include <platform/devmode.h>
@@ -24,6 +26,7 @@
 #include <iomanip>
 #include <sstream>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace printhost {
@@ -276,6 +279,16 @@ std::vector<std::byte> user_devmode(HANDLE printer, std::u16string_view printer_
   return bytes;
 }
 
+// The model of the root's driver, whose papers a record may name; null when
+// its model data cannot be read.
+std::unique_ptr<ModelInfo> driver_model() {
+  auto dir = platform::driver_dir();
+  if (!dir) return nullptr;
+  auto reader = VPD_OpenFile(platform::os_path(*dir / "devproc.VPD"));
+  if (!reader) return nullptr;
+  return BuildModelInfo(*reader->get(), ModelInfoOptions{ModelInfoVariant::Peer, std::nullopt});
+}
+
 int show_settings(std::span<const std::byte> devmode) {
   std::vector<std::byte> copy(devmode.begin(), devmode.end());
   if (copy.size() < sizeof(DEVMODEW) || platform::devmode_size(reinterpret_cast<DEVMODEW*>(copy.data())) > copy.size())
@@ -283,7 +296,8 @@ int show_settings(std::span<const std::byte> devmode) {
   auto* dm = reinterpret_cast<DEVMODEW*>(copy.data());
   const OEMDEV* record = FindOEMDevPtr(dm);
   if (!record) return fail("the printer's settings hold no settings record of this driver");
-  std::cout << public_lines(*dm) << format_oemdev_lines(*record);
+  const auto model = driver_model();
+  std::cout << public_lines(*dm) << format_oemdev_lines(*record, model.get());
   return std::cout ? 0 : 1;
 }
 

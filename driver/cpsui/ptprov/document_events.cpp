@@ -209,7 +209,8 @@ int prepare_job_start(HANDLE printer, OEMDEV* job, DevOption& devoption,
       SecReg_WriteLastUpdateCount(printer, update_count);
     }
   }
-  const int result = JobStartAuthenticate(model, devoption, table, uiproc, printer, job);
+  int result = JobStartAuthenticate(model, devoption, table, uiproc, printer, job);
+  if (result == kJobGoAhead) result = CheckJobCredentialsCipher(model, devoption, *job);
   if (NeedsDevEncryptionKey(*job, devoption)) {
     // The device's passphrase goes into this job's copy of the options only;
     // the printer's stored options stay as they are.

@@ -1,3 +1,4 @@
+#include <common/credential_cipher.h>
 #include <common/credential_store.h>
 #include <common/device_login_messages.h>
 #include <common/port_address.h>
@@ -6,6 +7,7 @@
 #include <platform/loader.h>
 #include <platform/msgbox.h>
 #include <platform/secret.h>
+#include <platform/text.h>
 #include <platform/window.h>
 
 #include <algorithm>
@@ -176,6 +178,21 @@ int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const Dev
                     MB_YESNO | MB_ICONINFORMATION) != IDYES)
       return kJobStop;
   }
+}
+
+int CheckJobCredentialsCipher(const ModelInfo* model, const DevOption& devoption, const OEMDEV& job) {
+  if (!IsDevUserAuthOn(model, devoption) && !IsDevAccountTrackOn(model, devoption)) return kJobGoAhead;
+  const bool passwords = job.wUserPassLen.get() != 0 || job.wDepartmentPassLen.get() != 0 ||
+                         job.wExpenseCodePassLen.get() != 0;
+  if (!passwords) return kJobGoAhead;
+  const Status keys = cipher_keys_usable();
+  if (keys) return kJobGoAhead;
+  const std::u16string text =
+      u"The job was not printed: the printer requires authentication, and the passwords it needs cannot be "
+      u"enciphered because the credential cipher's key file cannot be used (" +
+      platform::to_utf16(keys.error().message) + u").";
+  MessageBoxW(GetActiveWindow(), text.c_str(), message_text(kDevApiCaptionKey).c_str(), MB_OK | MB_ICONSTOP);
+  return kJobStop;
 }
 
 bool GetDevEncryptionSetting(HANDLE printer, const DevOption& devoption, const OEMDEV* job,

@@ -59,6 +59,14 @@ bool StartAndGetAuthType(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR 
 int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const DevOptFeature* table,
                          const UiprocJobExports& uiproc, HANDLE printer, OEMDEV* job);
 
+// A job that goes ahead with authentication in force carries the user's
+// stored passwords, which travel enciphered: without usable cipher keys
+// (the key file refused, say for its mode) the job would reach the printer
+// without them and print unauthenticated. Such a job stops, as a job start
+// that cannot run does, after a message box that says why. kJobGoAhead
+// when nothing needs enciphering or the keys are there, else kJobStop.
+int CheckJobCredentialsCipher(const ModelInfo* model, const DevOption& devoption, const OEMDEV& job);
+
 // The device's encryption setting: the passphrase (at most 20 characters,
 // terminated inside passphrase), its length and the type (1 "FactoryDefault",
 // 2 "UserDefined", 3 "Unidentified", else 0). Answers whether the device

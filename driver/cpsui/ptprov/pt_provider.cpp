@@ -3,6 +3,7 @@
 #include <cpsui/ptprov/pt_provider.h>
 
 #include <common/job_record.h>
+#include <common/oemdev_validity.h>
 #include <common/psrender_calls.h>
 
 #include <print_caps_doc.h>
@@ -196,6 +197,9 @@ HRESULT CPTProvider::ConvertPrintTicketToDevMode(platform::xml::Document* ticket
   }
   pConverter->SetCurrentRecords(nullptr, nullptr);
   if (FAILED(hr)) return hr;
+  // Settings this call's own checks would refuse next time are no result:
+  // the host's records stay as they were.
+  if (!CheckPublicDevMode(&public_copy) || !refused_oemdev_value(record_copy, PlugInModelInfo()).empty()) return E_INVALIDARG;
   update_oemdev_checksum(record_copy);
   std::memcpy(devmode, &public_copy, std::min<size_t>(sizeof public_copy, devmode_size));
   std::memcpy(private_record, &record_copy, sizeof record_copy);

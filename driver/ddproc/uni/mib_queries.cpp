@@ -11,6 +11,7 @@
 #include <platform/text.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -75,7 +76,14 @@ class Session {
     list->list[0].value.asnType = ASN_NULL;
     std::string text = oid;
     if (!api.SnmpMgrStrToOid(text.data(), &list->list[0].name)) return false;
-    return api.SnmpMgrRequest(handle_, SNMP_PDU_GET, list, &reply.status, &reply.index) != FALSE;
+    if (!api.SnmpMgrRequest(handle_, SNMP_PDU_GET, list, &reply.status, &reply.index)) return false;
+    // The system's manager writes the answer's binding over the one asked
+    // for: a binding of another object is no answer to this GET.
+    if (!SameOid(list->list[0].name, ParseOidText(oid))) {
+      SetLastError(ERROR_INVALID_DATA);
+      return false;
+    }
+    return true;
   }
 
  private:
@@ -252,6 +260,23 @@ std::unique_ptr<Session> open_query(const char* address, int timeout = kQueryTim
   return Session::open(address, timeout, retries);
 }
 
+// A walk stops when it passes its deadline (a device answering every GET
+// just within the time-out would hold the caller for days) or when the
+// answer holds as many rows as its reader takes.
+class WalkBudget {
+ public:
+  explicit WalkBudget(std::chrono::milliseconds budget) : end_(std::chrono::steady_clock::now() + budget) {}
+  // false, with ERROR_TIMEOUT, once the deadline has passed.
+  bool more() const {
+    if (std::chrono::steady_clock::now() < end_) return true;
+    SetLastError(ERROR_TIMEOUT);
+    return false;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
 constexpr int32_t kClassLists[3][3] = {{1, 2, 4}, {3, 4, 0}, {3, 0, 0}};
 constexpr int kClassListSizes[3] = {3, 2, 1};
 constexpr int32_t kDeviceLinkClass = 4;
@@ -315,6 +340,11 @@ BOOL MibMrkSupRequest(const char* address, UINT count, MrkSupReqItem* rows) {
 }
 
 MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector) {
+  return MibOverlayRequestWithin(address, selector, kMibWalkBudget);
+}
+
+MIB_OverlayInfo* MibOverlayRequestWithin(const char* address, int selector, std::chrono::milliseconds budget) {
+  const WalkBudget walk(budget);
   auto session = open_query(address);
   if (!session) return nullptr;
   if (selector != 0 && selector != 1) {
@@ -323,7 +353,8 @@ MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector) {
   }
   const int32_t wanted_kind = selector == 0 ? 1 : 2;
   std::vector<MIB_OverlayItem> rows;
-  for (int i = 1; i <= kMaxTableRows; ++i) {
+  for (int i = 1; i <= kMaxTableRows && rows.size() < kMibOverlayRowsMax; ++i) {
+    if (!walk.more()) return nullptr;
     std::string path, name;
     std::optional<int64_t> kind;
     if (!get_text(*session, column_row(kOverlayTable, 3, i), path)) return nullptr;
@@ -349,11 +380,19 @@ MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector) {
 }
 
 MIB_ProfileInfo* MibProfileRequest(const char* address, const ModelInfo* model) {
+  return MibProfileRequestWithin(address, model, kMibWalkBudget);
+}
+
+MIB_ProfileInfo* MibProfileRequestWithin(const char* address, const ModelInfo* model,
+                                         std::chrono::milliseconds budget) {
+  const WalkBudget walk(budget);
   auto session = open_query(address);
   if (!session) return nullptr;
   const bool device_link = model && model->fsUseDeviceLinkProfile != 0;
   std::vector<MIB_ProfileItem> lists[3];
-  for (int i = 1; i <= kMaxTableRows; ++i) {
+  size_t kept = 0;  // rows of the table in one list or more
+  for (int i = 1; i <= kMaxTableRows && kept < kMibProfileRowsMax; ++i) {
+    if (!walk.more()) return nullptr;
     std::string file, name;
     if (!get_text(*session, column_row(kProfileTable, 4, i), file)) return nullptr;
     if (file.empty()) break;
@@ -387,6 +426,7 @@ MIB_ProfileInfo* MibProfileRequest(const char* address, const ModelInfo* model) 
     item.nColorSpace = static_cast<int32_t>(*space);
     for (int l = 0; l < 3; ++l)
       if (in_list[l]) lists[l].push_back(item);
+    ++kept;
   }
   const size_t total = lists[0].size() + lists[1].size() + lists[2].size();
   auto* info = allocate_block<MIB_ProfileInfo, MIB_ProfileItem>(total);

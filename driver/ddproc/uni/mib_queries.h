@@ -5,9 +5,13 @@
 #pragma once
 
 #include <common/device_query_records.h>
+#include <common/form_list_limits.h>
 #include <common/model_info.h>
 
 #include <platform/types.h>
+
+#include <chrono>
+#include <cstddef>
 
 BOOL MibIsAccessOK(const char* address);
 BOOL MibIsModelOK(const char* address);
@@ -18,6 +22,18 @@ BOOL MibMrkSupRequest(const char* address, UINT count, MrkSupReqItem* rows);
 MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector);
 // model null: the model does not use device-link profiles.
 MIB_ProfileInfo* MibProfileRequest(const char* address, const ModelInfo* model);
+
+// The table walks above end once their rows fill what their readers take
+// (the overlay form list; the profile lists of the colour pages, whose items
+// are numbered 128 apart, each row of the table going into one list or two)
+// and fail (null, ERROR_TIMEOUT) when they run past the budget; each request
+// within the walk keeps its own time-out.
+constexpr size_t kMibOverlayRowsMax = kFormListMax;
+constexpr size_t kMibProfileRowsMax = 128;
+constexpr std::chrono::milliseconds kMibWalkBudget{30'000};
+MIB_OverlayInfo* MibOverlayRequestWithin(const char* address, int selector, std::chrono::milliseconds budget);
+MIB_ProfileInfo* MibProfileRequestWithin(const char* address, const ModelInfo* model,
+                                         std::chrono::milliseconds budget);
 
 // The read community sessions are opened with: the driver folder's key
 // settings file names it, else "public".

@@ -172,8 +172,12 @@ bool EncodeSnmpRequest(const char* community, int32_t request_id, BYTE pdu_type,
   return true;
 }
 
+bool SameOid(const AsnObjectIdentifier& a, std::span<const UINT> b) {
+  return a.ids && a.idLength != 0 && a.idLength == b.size() && std::equal(b.begin(), b.end(), a.ids);
+}
+
 SnmpAnswer ParseSnmpAnswer(std::span<const uint8_t> datagram, std::string_view community, int32_t request_id,
-                           SnmpAnswerValue& out) {
+                           const AsnObjectIdentifier* asked, SnmpAnswerValue& out) {
   ByteReader top(datagram, "SNMP answer");
   auto message = expect(top, ASN_SEQUENCE);
   if (!message) return SnmpAnswer::BadFormat;
@@ -198,9 +202,14 @@ SnmpAnswer ParseSnmpAnswer(std::span<const uint8_t> datagram, std::string_view c
   if (!bindings) return SnmpAnswer::BadFormat;
   auto binding = expect(bindings->content, ASN_SEQUENCE);
   if (!binding) return SnmpAnswer::BadFormat;
-  if (!expect(binding->content, ASN_OBJECTIDENTIFIER)) return SnmpAnswer::BadFormat;
+  auto name = expect(binding->content, ASN_OBJECTIDENTIFIER);
+  if (!name) return SnmpAnswer::BadFormat;
   auto value = next_element(binding->content);
   if (!value) return SnmpAnswer::BadFormat;
+  if (asked) {
+    const auto named = arcs_of(octets_of(name->content));
+    if (!named || !SameOid(*asked, *named)) return SnmpAnswer::OtherObject;
+  }
 
   // Everything is read and checked before anything is allocated or stored.
   AsnAny any{};

@@ -34,6 +34,7 @@ bool EncodeSnmpRequest(const char* community, int32_t request_id, BYTE pdu_type,
 enum class SnmpAnswer {
   Taken,           // status, index and value filled
   ForeignId,       // a well-formed answer to another request
+  OtherObject,     // an answer with the request's id that names another object
   BadFormat,       // not a well-formed GetResponse, or a value type not read
   WrongCommunity,  // the community differs from the session's
   NoMemory,
@@ -48,9 +49,13 @@ struct SnmpAnswerValue {
 // Reads one datagram. Only on Taken is out written (its value's buffers then
 // belong to the caller); every length is checked against its enclosing
 // element, identifiers answered may hold at most kMaxAnswerArcs arcs of 32
-// bits.
+// bits. asked: the object a GetRequest named, which the answer's first
+// binding must name too (a value of another object answers nothing asked);
+// null for a request whose answer names another object by design.
 SnmpAnswer ParseSnmpAnswer(std::span<const uint8_t> datagram, std::string_view community, int32_t request_id,
-                           SnmpAnswerValue& out);
+                           const AsnObjectIdentifier* asked, SnmpAnswerValue& out);
+// The same arcs in the same number; false when either is empty.
+bool SameOid(const AsnObjectIdentifier& a, std::span<const UINT> b);
 
 // The arcs of a dotted text ("1.3.6.1", one leading dot and empty arcs
 // between dots allowed): at least two, the first below 3 and the second

@@ -145,7 +145,9 @@ BOOL BuiltinMgrRequest(LPSNMP_MGR_SESSION session, BYTE pdu_type, SnmpVarBindLis
       const int n = recv(s->socket, reinterpret_cast<char*>(s->buffer.data()), static_cast<int>(s->buffer.size()), 0);
       if (n == SOCKET_ERROR) return fail(kTransferFailed);
       SnmpAnswerValue answer;
-      switch (ParseSnmpAnswer(std::span(s->buffer.data(), static_cast<size_t>(n)), community, id, answer)) {
+      // A GET is answered by a binding of the object it asked for.
+      const AsnObjectIdentifier* asked = pdu_type == SNMP_PDU_GET && list->len && list->list ? &list->list[0].name : nullptr;
+      switch (ParseSnmpAnswer(std::span(s->buffer.data(), static_cast<size_t>(n)), community, id, asked, answer)) {
         case SnmpAnswer::Taken:
           if (error_status) *error_status = answer.error_status;
           if (error_index) *error_index = answer.error_index;
@@ -156,6 +158,9 @@ BOOL BuiltinMgrRequest(LPSNMP_MGR_SESSION session, BYTE pdu_type, SnmpVarBindLis
           }
           return TRUE;
         case SnmpAnswer::ForeignId:
+        case SnmpAnswer::OtherObject:
+          // Dropped like an answer to another request: the wait goes on for
+          // the answer asked for, within the same bound.
           if (++foreign == kMaxForeignAnswers) return fail(ERROR_PATH_NOT_FOUND);
           continue;
         case SnmpAnswer::WrongCommunity:

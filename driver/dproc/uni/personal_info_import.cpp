@@ -267,6 +267,23 @@ int PersonalInfoImport(LPCWSTR printer_name, LPCWSTR path) {
   return import.result;
 }
 
+namespace {
+
+// A key of the file names a setting the list can fix: one the import
+// applies, or a feature the constraint rules test (a fixed feature stops
+// their change rules). Any other key would only take one of the four
+// entries and fix nothing.
+bool names_fixable_setting(std::u16string_view key) {
+  if (platform::iequals(key, u"OutputMethod") || platform::iequals(key, u"SelectColor")) return true;
+  const ConstraintItemTable* items = uiproc_tables().constraint_items.get();
+  if (!items) return false;
+  for (char16_t c : key)
+    if (c >= 0x80) return false;  // feature names are ASCII
+  return find_constraint_item(*items, platform::to_utf8(key)) >= 0;
+}
+
+}  // namespace
+
 int FixSetting(LPCWSTR printer_name, LPCWSTR path) {
   PrinterSettings p;
   if (const int rc = open_settings(printer_name, Rights::kAll, p); rc != kSettingOk) return rc;
@@ -276,6 +293,7 @@ int FixSetting(LPCWSTR printer_name, LPCWSTR path) {
   for (const std::u16string_view name : split_names(names)) {
     if (count >= std::size(list.entries)) break;
     const std::u16string key(name.substr(0, 259));
+    if (!names_fixable_setting(key)) continue;
     char16_t value[259] = {};
     GetPrivateProfileStringW(kFixSection, key.c_str(), u"", value, std::size(value), path);
     if (value[0] == u'\0') continue;

@@ -15,6 +15,7 @@
 #include "watermark_lists.h"
 
 #include <common/ldcol_value.h>
+#include <common/oemdev_validity.h>
 #include <common/option_tables.h>
 #include <common/record_text.h>
 #include <common/user_key.h>
@@ -55,6 +56,9 @@ int read_settings_file(HANDLE printer, LPCWSTR path, SettingData& data, UniqueSe
   NormalizePageLayoutOrder(record);
   NormalizeBookletOrder(record);
   NormalizeLayoutMode(model, record);
+  // A record whose values every later reader refuses is not stored: from
+  // then on no ticket, capabilities or job could be made of the settings.
+  if (!refused_oemdev_value(record, model).empty()) return kSettingBadFile;
   return kSettingOk;
 }
 
@@ -252,8 +256,14 @@ int DefaultSetting(LPCWSTR printer_name, LPCWSTR path) {
   copy.byEasySetKind = 0;
   std::memset(&copy.szEasySetName, 0, sizeof copy.szEasySetName);
   update_oemdev_checksum(copy);
+  // The default data is the settings as read and checked, written afresh:
+  // the file's comments, blank lines and keys nothing reads do not go into
+  // the printer's data (a file may carry megabytes of them).
+  UniqueSettingDoc written(SetDoc_Create());
+  if (!written.get()) return kSettingNoMemory;
+  if (!SetDoc_AllSettings(TRUE, written.get(), &data)) return kSettingDefaultNotStored;
   DWORD bytes = 0;
-  const LPWSTR text = SetDoc_ToText(doc.get(), &bytes);
+  const LPWSTR text = SetDoc_ToText(written.get(), &bytes);
   if (!text) return kSettingDefaultNotStored;
   const Unique<HGLOBAL, &GlobalFree> owned(static_cast<HGLOBAL>(text));
   platform::StoreTransaction scope;

@@ -18,19 +18,28 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace platform::zip {
 
 class ArchiveReader {
  public:
-  static Result<std::unique_ptr<ArchiveReader>> open(std::u16string_view file);
+  // The central directory is read once here and its names indexed, so that
+  // finding an entry costs the same in an archive of thousands; an archive
+  // of more than max_items entries is refused.
+  static Result<std::unique_ptr<ArchiveReader>> open(std::u16string_view file,
+                                                     uint64_t max_items = xps::PackageLimits{}.max_items);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-  // Whether the archive holds an entry of exactly that name; it becomes the
-  // current entry. An entry left open is closed unchecked first.
+  // The entries of the archive (a name stored twice counts twice).
+  uint64_t entry_count() const { return entries_; }
+  // Whether the archive holds an entry of exactly that name (the first one
+  // of the name); it becomes the current entry. An entry left open is
+  // closed unchecked first.
   Result<bool> locate(std::string_view name);
   // Opens the current entry after checking it against limits.
   Status open_entry(const xps::PackageLimits& limits = {});
@@ -43,8 +52,15 @@ class ArchiveReader {
 
  private:
   ArchiveReader() = default;
+  // Where an entry's directory record is (minizip's file position).
+  struct EntryPosition {
+    uint64_t directory_offset = 0;
+    uint64_t number = 0;
+  };
   void* zip_ = nullptr;
   bool entry_open_ = false;
+  uint64_t entries_ = 0;
+  std::unordered_map<std::string, EntryPosition> index_;
 };
 
 class ArchiveWriter {

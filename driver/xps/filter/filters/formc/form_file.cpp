@@ -61,6 +61,11 @@ bool IsFormFileHeader(const FormFileHeader& header) {
   return std::memcmp(header.dwMagic, kFormMagic, sizeof kFormMagic) == 0 && header.wVersion.get() == kFormVersion;
 }
 
+bool IsReadableFormFile(const FormFileHeader& header, uint64_t file_bytes) {
+  return IsFormFileHeader(header) && file_bytes >= sizeof header &&
+         file_bytes - sizeof header <= kFormMaxArchiveBytes;
+}
+
 bool IsSafeFormEntryName(std::u16string_view name) {
   if (name.empty() || name.front() == u'/') return false;
   size_t start = 0;

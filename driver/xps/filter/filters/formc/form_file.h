@@ -62,6 +62,13 @@ FormFileHeader MakeFormFileHeader(std::u16string_view form_name, int32_t paper_w
 // The magic is "VFO3" and the version 2.
 bool IsFormFileHeader(const FormFileHeader& header);
 
+// The largest archive a form may hold: a page's fonts, images and
+// dictionaries. Larger files are neither written as forms nor read as ones.
+inline constexpr uint64_t kFormMaxArchiveBytes = uint64_t(256) << 20;
+// A form file of file_bytes whose header is header may be read: the header
+// is a form's and the archive behind it at most kFormMaxArchiveBytes.
+bool IsReadableFormFile(const FormFileHeader& header, uint64_t file_bytes);
+
 // An archive entry name that is safe to create a part or a file from: not
 // empty, relative, with no empty, "." or ".." segment, no backslash and no
 // control character.

@@ -75,6 +75,9 @@ HRESULT CXDImpersonatedFile::WriteHeaderAndArchive(const FormFileHeader* header,
       UniqueFile source(CreateFileW(archive_name.get(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!source) return E_FAIL;
+      // A form the form-print filter would refuse is not written.
+      LARGE_INTEGER size{};
+      if (!GetFileSizeEx(source.get(), &size) || uint64_t(size.QuadPart) > kFormMaxArchiveBytes) return E_FAIL;
       auto chunk = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
       for (;;) {
         DWORD got = 0;
@@ -100,68 +103,71 @@ HRESULT CXDImpersonatedFile::IsFormHeader(const FormFileHeader* header, BOOL* is
   return S_OK;
 }
 
-HANDLE CXDImpersonatedFile::open_existing() {
-  // Reading asks for read access only: a form the user may read but not
-  // change (a shared or read-only file) is still a form. Not shared, so a
-  // file another program is writing does not count.
-  return CreateFileW(bstrPath.get(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE CXDImpersonatedFile::reading_file() {
+  if (std::exchange(read_tried_, true)) return read_ ? read_.get() : nullptr;
+  // Only the open is the user's: the handle then reads what the user was
+  // allowed to open. A token that cannot be impersonated gets no file
+  // rather than the caller's rights.
+  AsTokenUser user(token_);
+  if (user.refused()) return nullptr;
+  // Read access only: a form the user may read but not change (a shared or
+  // read-only file) is still a form. Not shared, so a file another program
+  // is writing does not count.
+  read_.reset(CreateFileW(bstrPath.get(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return read_ ? read_.get() : nullptr;
 }
+
+namespace {
+
+bool read_header_at_start(HANDLE file, FormFileHeader* header) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
+  FormFileHeader read;
+  DWORD got = 0;
+  if (!ReadFile(file, &read, sizeof read, &got, nullptr) || got != sizeof read) return false;
+  std::memcpy(header, &read, sizeof read);
+  return true;
+}
+
+}  // namespace
 
 HRESULT CXDImpersonatedFile::ReadHeader(FormFileHeader* header) {
   if (!header) return E_POINTER;
-  AsTokenUser user(token_);
-  if (user.refused()) return E_FAIL;
-  UniqueFile file(open_existing());
+  const HANDLE file = reading_file();
   if (!file) return E_FAIL;
-  LARGE_INTEGER start{};
-  if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return E_FAIL;
-  FormFileHeader read;
-  DWORD got = 0;
-  if (!ReadFile(file.get(), &read, sizeof read, &got, nullptr) || got != sizeof read) return E_FAIL;
-  std::memcpy(header, &read, sizeof read);
-  return S_OK;
+  return read_header_at_start(file, header) ? S_OK : E_FAIL;
 }
 
 HRESULT CXDImpersonatedFile::Exists(BOOL* exists) {
   if (!exists) return E_POINTER;
-  if (bOpen) {
-    *exists = TRUE;
-    return S_OK;
-  }
-  AsTokenUser user(token_);
-  if (user.refused()) {
-    *exists = FALSE;
-    return S_OK;
-  }
-  UniqueFile file(open_existing());
-  *exists = file ? TRUE : FALSE;
+  *exists = bOpen || reading_file() ? TRUE : FALSE;
   return S_OK;
 }
 
 HRESULT CXDImpersonatedFile::CopyArchiveTo(const WCHAR* target) {
   if (is_empty_text(target)) return E_INVALIDARG;
   return xd_guard([&]() -> HRESULT {
-    UniqueFile source;
-    {
-      // Only the open is the user's: the handle then reads what the user
-      // was allowed to open. A token that cannot be impersonated gets no
-      // file rather than the caller's rights.
-      AsTokenUser user(token_);
-      if (user.refused()) return E_FAIL;
-      source.reset(open_existing());
-      user.revert();
-    }
+    const HANDLE source = reading_file();
     if (!source) return E_FAIL;
-    LARGE_INTEGER archive_start{};
-    archive_start.QuadPart = sizeof(FormFileHeader);
-    if (!SetFilePointerEx(source.get(), archive_start, nullptr, FILE_BEGIN)) return E_FAIL;
+    // Header and size first: a file that is no form, or one too large to be
+    // one (a sparse file of a gigabyte costs its owner nothing), must not
+    // fill the temporary folder.
+    FormFileHeader header;
+    LARGE_INTEGER size{};
+    if (!read_header_at_start(source, &header) || !GetFileSizeEx(source, &size) || size.QuadPart < 0 ||
+        !IsReadableFormFile(header, uint64_t(size.QuadPart)))
+      return E_FAIL;
     UniqueFile copy(CreateFileW(target, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!copy) return E_FAIL;
     auto chunk = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
+    uint64_t copied = 0;
     for (;;) {
       DWORD got = 0, written = 0;
-      if (!ReadFile(source.get(), chunk.get(), kChunkSize, &got, nullptr)) return E_FAIL;
+      if (!ReadFile(source, chunk.get(), kChunkSize, &got, nullptr)) return E_FAIL;
+      // A file that grows while it is copied is held to the same bound.
+      copied += got;
+      if (copied > kFormMaxArchiveBytes) return E_FAIL;
       if (got && (!WriteFile(copy.get(), chunk.get(), got, &written, nullptr) || written != got)) return E_FAIL;
       if (got < kChunkSize) break;
     }

@@ -4,9 +4,12 @@
 // as the user of a token; GetUserTempFolder and MakeTempFileInFolder find
 // that user's temporary folder and make unique files in it.
 //
-// The object works on one thread. Exists, ReadHeader and CopyArchiveTo
-// impersonate the object's token and revert within the call; WriteHeaderAndArchive works as
-// whoever the calling thread acts for.
+// The object works on one thread. The first of Exists, ReadHeader and
+// CopyArchiveTo opens the form file as the token's user (impersonating and
+// reverting within the call) and keeps it open: every later read of the
+// object comes from that one open file, so the header checked and the
+// archive copied are the same file's whatever happens to its name meanwhile.
+// WriteHeaderAndArchive works as whoever the calling thread acts for.
 #pragma once
 
 #include <platform/bstr.h>
@@ -47,11 +50,13 @@ class CXDImpersonatedFile {
   // gives 0 and S_OK.
   virtual HRESULT Exists(BOOL* exists);
   // The archive behind the header (every byte from 224 on) into a new file
-  // target, replacing one there. The form file is opened as the token's
-  // user, the target made as the caller. E_INVALIDARG for an empty target;
-  // a form that cannot be opened as the user, a short write or any other
-  // system failure is E_FAIL, and what was written of target stays for the
-  // caller to remove.
+  // target, replacing one there. The form file is read as the token's user,
+  // the target made as the caller. Nothing is copied unless the file is a
+  // readable form (IsReadableFormFile).
+  // E_INVALIDARG for an empty target; a form that cannot be opened as the
+  // user, a refused header or size, a short write or any other system
+  // failure is E_FAIL, and what was written of target stays for the caller
+  // to remove.
   virtual HRESULT CopyArchiveTo(const WCHAR* target);
 
   static constexpr DWORD kChunkSize = 65'536;
@@ -59,10 +64,13 @@ class CXDImpersonatedFile {
  private:
   // Impersonates the token when there is one; reverts in its destructor.
   class AsTokenUser;
-  // Opens the existing file for reading, not shared.
-  HANDLE open_existing();
+  // The form file open for reading as the token's user (not shared),
+  // opened on the first call; null when it cannot be opened.
+  HANDLE reading_file();
 
   UniqueFile file_;
+  UniqueFile read_;
+  bool read_tried_ = false;
   Bstr bstrPath;
   BOOL bOpen = FALSE;
   HANDLE token_;

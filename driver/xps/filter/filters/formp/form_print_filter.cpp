@@ -51,14 +51,16 @@ HRESULT CXDFormPrintFilter::open_form() {
   WCHAR folder[kTempFolderCapacity];
   const DWORD length = GetTempPathW(kTempFolderCapacity, folder);
   if (length == 0 || length >= kTempFolderCapacity) return E_FAIL;
-  CXDImpersonatedFile file(settings_.bstrFileName.get(), token_);
+  // Opened once: the header read here and the archive the reader copies
+  // later come from the same open file.
+  auto file = std::make_unique<CXDImpersonatedFile>(settings_.bstrFileName.get(), token_);
   BOOL exists = FALSE;
-  HRESULT hr = file.Exists(&exists);
+  HRESULT hr = file->Exists(&exists);
   if (FAILED(hr)) return hr;
   FormPrintSettings form;
   BOOL is_form = FALSE;
-  if (exists && SUCCEEDED(file.ReadHeader(&form.header))) {
-    hr = file.IsFormHeader(&form.header, &is_form);
+  if (exists && SUCCEEDED(file->ReadHeader(&form.header))) {
+    hr = file->IsFormHeader(&form.header, &is_form);
     if (FAILED(hr)) return hr;
   }
   if (!is_form) {
@@ -72,7 +74,7 @@ HRESULT CXDFormPrintFilter::open_form() {
   form.settings.bPowerPoint12 = settings_.bPowerPoint12;
   form.settings.bstrFileName = bstr_or_throw(settings_.bstrFileName.view());
   form.settings.bstrFormName = bstr_or_throw(settings_.bstrFormName.view());
-  reader_ = std::make_unique<CXDFormReader>(form, folder, token_);
+  reader_ = std::make_unique<CXDFormReader>(form, folder, token_, std::move(file));
   return S_OK;
 }
 

@@ -1,12 +1,9 @@
 #include "form_reader.h"
 
-#include <platform/codepage.h>
 #include <platform/files.h>
 #include <platform/format.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <set>
 
 #include "com_helpers.h"
@@ -19,7 +16,6 @@ namespace xml = platform::xml;
 
 namespace {
 
-constexpr size_t kMaxEntryName = 255;
 constexpr double kPageUnitsPerTenthMillimetre = 10 * 0.03779527559055118;
 
 // Entry names are compared as part names are: without regard to ASCII case.
@@ -32,73 +28,11 @@ std::u16string folded(std::u16string_view name) {
 
 }  // namespace
 
-// "parts.txt".
-
-PartsListReader::PartsListReader(CXDZipReader* zip) : zip_(zip), buffer_(new char[kBufferSize]) {}
-
-HRESULT PartsListReader::ReadLine(std::string* line) {
-  if (!line) return E_POINTER;
-  line->clear();
-  for (;;) {
-    const char* start = buffer_.get() + pos_;
-    if (const void* lf = std::memchr(start, '\n', filled_ - pos_)) {
-      size_t length = static_cast<const char*>(lf) - start;
-      pos_ += length + 1;
-      if (length && start[length - 1] == '\r') --length;
-      line->assign(start, length);
-      return S_OK;
-    }
-    if (at_end_) {
-      // A last line without its line end still counts.
-      if (pos_ == filled_) return S_FALSE;
-      line->assign(start, filled_ - pos_);
-      if (!line->empty() && line->back() == '\r') line->pop_back();
-      pos_ = filled_;
-      return S_OK;
-    }
-    std::memmove(buffer_.get(), start, filled_ - pos_);
-    filled_ -= pos_;
-    pos_ = 0;
-    const size_t capacity = kBufferSize - 1;  // room for the terminator
-    if (filled_ == capacity) return E_FAIL;  // a line longer than the buffer
-    ULONG got = 0;
-    if (FAILED(zip_->Read(buffer_.get() + filled_, static_cast<ULONG>(capacity - filled_), &got))) return E_FAIL;
-    if (got == 0) at_end_ = true;
-    filled_ += got;
-  }
-}
-
-long PartsListReader::ParseCountLine(std::string_view line) {
-  constexpr std::string_view kCount = "count=";
-  if (line.size() < kCount.size()) return 0;
-  for (size_t i = 0; i < kCount.size(); ++i)
-    if (static_cast<char>(std::tolower(static_cast<unsigned char>(line[i]))) != kCount[i]) return 0;
-  long count = 0;
-  const auto digits = line.substr(kCount.size());
-  if (std::from_chars(digits.data(), digits.data() + digits.size(), count).ec != std::errc()) return 0;
-  return count;
-}
-
-bool PartsListReader::ParseEntryLine(std::string_view line, FormPartEntry* entry) {
-  const size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return false;
-  const size_t first = line.find(',', equals + 1);
-  if (first == std::string_view::npos) return false;
-  const size_t second = line.find(',', first + 1);
-  if (second == std::string_view::npos) return false;
-  const auto kind = line.substr(first + 1, second - first - 1);
-  int32_t value = 0;
-  if (std::from_chars(kind.data(), kind.data() + kind.size(), value).ec != std::errc()) value = 0;
-  entry->bstrName = bstr_or_throw(platform::mb_to_wide(line.substr(equals + 1, first - equals - 1), CP_ACP));
-  entry->nKind = value;
-  entry->bstrContentType = bstr_or_throw(platform::mb_to_wide(line.substr(second + 1), CP_ACP));
-  return true;
-}
-
 // The reader.
 
-CXDFormReader::CXDFormReader(const FormPrintSettings& settings, const WCHAR* temp_folder, HANDLE token)
-    : dom_(xml::Document::create()), token_(token) {
+CXDFormReader::CXDFormReader(const FormPrintSettings& settings, const WCHAR* temp_folder, HANDLE token,
+                             std::unique_ptr<CXDImpersonatedFile> form_file)
+    : dom_(xml::Document::create()), token_(token), form_file_(std::move(form_file)) {
   if (!dom_) throw_xd(E_OUTOFMEMORY);
   settings_.settings.nPages = settings.settings.nPages;
   settings_.settings.nPlacement = settings.settings.nPlacement;
@@ -130,8 +64,10 @@ HRESULT CXDFormReader::Prepare() {
       return S_OK;
     }
     bstrArchiveCopy = std::move(copy);
-    CXDImpersonatedFile form(settings_.settings.bstrFileName.get(), token_);
-    if (FAILED(form.CopyArchiveTo(bstrArchiveCopy.get()))) {
+    if (!form_file_) form_file_ = std::make_unique<CXDImpersonatedFile>(settings_.settings.bstrFileName.get(), token_);
+    const HRESULT copied = form_file_->CopyArchiveTo(bstrArchiveCopy.get());
+    form_file_.reset();  // read once: the open file goes with its copy
+    if (FAILED(copied)) {
       // Nothing of a failed copy stays in the temporary folder.
       discard_copy();
       bUsable = FALSE;
@@ -142,27 +78,7 @@ HRESULT CXDFormReader::Prepare() {
   });
 }
 
-HRESULT CXDFormReader::read_list() {
-  BOOL found = FALSE;
-  if (FAILED(zip_->Locate(kFormPartsEntry, &found))) return E_FAIL;
-  if (!found) return S_OK;  // a form without parts of its own
-  if (FAILED(zip_->OpenEntry())) return E_FAIL;
-  PartsListReader lines(zip_.get());
-  std::string line;
-  HRESULT hr = lines.ReadLine(&line);
-  if (FAILED(hr)) return hr;
-  const long count = hr == S_OK ? PartsListReader::ParseCountLine(line) : 0;
-  for (long i = 0; i < count; ++i) {
-    hr = lines.ReadLine(&line);
-    if (FAILED(hr)) return hr;
-    if (hr == S_FALSE) break;  // fewer lines than counted: the list ends there
-    FormPartEntry entry;
-    if (!PartsListReader::ParseEntryLine(line, &entry)) continue;
-    if (entry.bstrName.length() == 0 || entry.bstrContentType.length() == 0) continue;
-    parts_.push_back(std::move(entry));
-  }
-  return zip_->CloseEntry();
-}
+HRESULT CXDFormReader::read_list() { return ReadFormPartsList(zip_.get(), &parts_); }
 
 HRESULT CXDFormReader::check_entries(bool* good) {
   *good = false;
@@ -179,7 +95,7 @@ HRESULT CXDFormReader::check_entries(bool* good) {
     const std::u16string_view name = entry.bstrName.view();
     // Each part lands at "/Resource/Form/" + name: nothing may lead it
     // elsewhere, and two entries may not claim one part.
-    if (name.size() > kMaxEntryName || !IsSafeFormEntryName(name)) return S_OK;
+    if (name.size() > kMaxFormPartName || !IsSafeFormEntryName(name)) return S_OK;
     if (name == kFormXmlEntry || !names.insert(folded(name)).second) return S_OK;
     BOOL found = FALSE;
     if (HRESULT hr = zip_->Locate(entry.bstrName.get(), &found); FAILED(hr)) return hr;

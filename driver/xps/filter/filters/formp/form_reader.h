@@ -24,41 +24,20 @@
 #include <vector>
 
 #include "form_print_settings.h"
+#include "impersonated_file.h"
+#include "parts_list.h"
 #include "resource_parts.h"
 #include "zip_reader.h"
-
-// The lines of "parts.txt": CR LF or LF ends a line; the text is in the ANSI
-// code page and holds at most 65,535 bytes between two line ends.
-class PartsListReader {
- public:
-  static constexpr size_t kBufferSize = 65'537;
-
-  explicit PartsListReader(CXDZipReader* zip);
-  // The next line without its line end into *line (S_OK), or S_FALSE when
-  // the entry has no more. E_FAIL for a line longer than the buffer or a
-  // read error.
-  HRESULT ReadLine(std::string* line);
-
-  // "COUNT=n" in any case: n; otherwise 0.
-  static long ParseCountLine(std::string_view line);
-  // "n=name,kind,content type" into *entry; false when the line has no "="
-  // or fewer than two "," after it. A kind that is no number is 0.
-  static bool ParseEntryLine(std::string_view line, FormPartEntry* entry);
-
- private:
-  CXDZipReader* zip_;
-  std::unique_ptr<char[]> buffer_;
-  size_t pos_ = 0;
-  size_t filled_ = 0;
-  bool at_end_ = false;
-};
 
 class CXDFormReader {
  public:
   // temp_folder: where the copy of the archive goes (the filter process's
-  // temporary folder); token: the submitting user's, borrowed. Throws
-  // CXDException when the DOM cannot be made.
-  CXDFormReader(const FormPrintSettings& settings, const WCHAR* temp_folder, HANDLE token);
+  // temporary folder); token: the submitting user's, borrowed; form_file:
+  // the form file already opened for the settings' header (its archive is
+  // then copied from that same open file), else it is opened by Prepare.
+  // Throws CXDException when the DOM cannot be made.
+  CXDFormReader(const FormPrintSettings& settings, const WCHAR* temp_folder, HANDLE token,
+                std::unique_ptr<CXDImpersonatedFile> form_file = nullptr);
   // Removes the copy of the archive, whatever became of it (a refused form's
   // copy is removed at once).
   ~CXDFormReader();
@@ -104,6 +83,7 @@ class CXDFormReader {
   BOOL bLoaded = FALSE;
   BOOL bUsable = TRUE;
   HANDLE token_;
+  std::unique_ptr<CXDImpersonatedFile> form_file_;
 };
 
 // The resource SendResourcePart is given for one part of the form.

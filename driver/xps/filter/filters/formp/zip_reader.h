@@ -38,6 +38,8 @@ class CXDZipReader {
   // the ANSI code page, as the form writer stores it). E_INVALIDARG for an
   // empty name, E_FAIL when the archive is not open.
   virtual HRESULT Locate(const WCHAR* name, BOOL* found);
+  // The number of entries of the open archive (0 when it is not open).
+  virtual uint64_t EntryCount() const { return bOpen ? archive_->entry_count() : 0; }
   // Opens the located entry after checking it against the limits; E_FAIL
   // for an entry outside them or one that does not open.
   virtual HRESULT OpenEntry();

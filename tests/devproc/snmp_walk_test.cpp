@@ -1,0 +1,121 @@
+// devproc's SNMP table walks against a scripted agent whose tables never end:
+// a walk stops once its answer holds what its reader takes, and gives up when
+// it runs past its deadline, however willingly the device answers.
+#include "fake_agent.h"
+
+#include "support/deliverable.h"
+#include "support/temp_root.h"
+
+#include <devproc_state.h>
+#include <mib_queries.h>
+#include <snmp_api.h>
+
+#include <common/device_query_records.h>
+
+#include <platform/winsock.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using snmp_test::answer;
+using snmp_test::Bytes;
+using snmp_test::FakeAgent;
+using snmp_test::tlv;
+using Clock = std::chrono::steady_clock;
+
+const std::string kOverlay = "1.3.6.1.4.1.47193.1.1.1.1.6.12.1.1.";
+const std::string kProfile = "1.3.6.1.4.1.47193.1.1.1.1.6.13.1.1.";
+
+// Every row of both private tables exists: overlay forms on the hard disk
+// (kind 2), profiles of class 3 (the second and the third list) on the hard
+// disk in RGB. delay: how long each answer takes.
+FakeAgent::Script endless_tables(std::chrono::milliseconds delay = {}) {
+  return [delay](std::optional<int32_t> id, const Bytes& request) {
+    if (!id) return std::vector<Bytes>{};
+    if (delay.count()) std::this_thread::sleep_for(delay);
+    const std::string name = snmp_test::request_name(request);
+    const bool overlay = name.starts_with(kOverlay);
+    const std::string rest = name.substr((overlay ? kOverlay : kProfile).size());  // "N.1.i"
+    const int column = std::stoi(rest.substr(0, rest.find('.')));
+    const std::string row = rest.substr(rest.rfind('.') + 1);
+    Bytes value;
+    if (overlay) {
+      value = column == 2 ? tlv(0x02, {0x02}) : tlv(0x04, snmp_test::octets((column == 3 ? "HDD/f" : "Form ") + row));
+    } else {
+      switch (column) {
+        case 2: value = tlv(0x02, {0x04}); break;  // hard disk
+        case 5: value = tlv(0x02, {0x03}); break;  // class 3
+        case 6: value = tlv(0x02, {0x06}); break;  // RGB
+        default: value = tlv(0x04, snmp_test::octets("p" + row));
+      }
+    }
+    return std::vector<Bytes>{answer({.id = *id, .name = name, .value = value})};
+  };
+}
+
+class SnmpWalk : public testing_support::RootTest {
+ protected:
+  void TearDown() override { platform::set_snmp_port(0); }
+};
+
+TEST_F(SnmpWalk, WalksStopWhenTheirAnswerIsFull) {
+  FakeAgent agent(endless_tables());
+  platform::set_snmp_port(agent.port());
+  testing_support::Deliverable devproc("devproc");
+  auto overlays = devproc.get<MibOverlayRequestFn>("MIB_OverlayRequest");
+  auto profiles = devproc.get<MibProfileRequestFn>("MIB_ProfileRequest");
+  auto release = devproc.get<MibFreeInfoFn>("MIB_FreeOverlayInfo");
+  auto release_profiles = devproc.get<MibFreeInfoFn>("MIB_FreeProfileInfo");
+  ASSERT_TRUE(overlays && profiles && release && release_profiles);
+  char address[] = "127.0.0.1";
+
+  MIB_OverlayInfo* forms = overlays(address, 1);
+  ASSERT_NE(forms, nullptr) << GetLastError();
+  EXPECT_EQ(forms->nCount, kMibOverlayRowsMax);
+  EXPECT_STREQ(forms->pItems[kMibOverlayRowsMax - 1].szFileName, ("f" + std::to_string(kMibOverlayRowsMax)).c_str());
+  release(forms);
+  // Three GETs a row, and not one row more.
+  EXPECT_EQ(agent.requests(), int(3 * kMibOverlayRowsMax));
+
+  const int before = agent.requests();
+  MIB_ProfileInfo* lists = profiles(address);
+  ASSERT_NE(lists, nullptr) << GetLastError();
+  // Class 3 lands in the second and the third list: the walk ends with as
+  // many rows of the table as the lists take.
+  EXPECT_EQ(lists->lists[0].nCount, 0u);
+  EXPECT_EQ(lists->lists[1].nCount, kMibProfileRowsMax);
+  EXPECT_EQ(lists->lists[2].nCount, kMibProfileRowsMax);
+  release_profiles(lists);
+  EXPECT_LT(agent.requests() - before, int(20 * kMibProfileRowsMax));
+}
+
+TEST_F(SnmpWalk, WalksGiveUpAtTheirDeadline) {
+  // A device that answers each GET in 20 ms would keep a walk of its endless
+  // tables going for many minutes.
+  FakeAgent agent(endless_tables(std::chrono::milliseconds(20)));
+  platform::set_snmp_port(agent.port());
+  BindSnmpApi();
+  devproc_state().read_community = "public";
+  const std::chrono::milliseconds budget(400);
+  for (const char* walk : {"overlays", "profiles"}) {
+    SCOPED_TRACE(walk);
+    const auto start = Clock::now();
+    SetLastError(0);
+    void* info = std::string_view(walk) == "overlays"
+                     ? static_cast<void*>(MibOverlayRequestWithin("127.0.0.1", 1, budget))
+                     : static_cast<void*>(MibProfileRequestWithin("127.0.0.1", nullptr, budget));
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(info, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_GE(took, budget);
+    // The deadline is checked before each GET, and a GET here takes 20 ms.
+    EXPECT_LT(took, budget + std::chrono::milliseconds(1500));
+  }
+}
+
+}  // namespace
