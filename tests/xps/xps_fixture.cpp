@@ -14,19 +14,35 @@
 
 namespace xps_test {
 
-const std::filesystem::path& fixtures() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("xps_fixtures_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    const auto script = testing_support::source_dir() / "tests" / "fixtures" / "make_xps.py";
-    const std::string cmd = "python3 '" + script.string() + "' '" + d.string() + "'";
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "fixture script failed: " << cmd;
+namespace {
+
+// A folder of this process, filled by make_xps.py with options, removed when
+// the process ends.
+std::filesystem::path make_fixtures(const std::string& folder, const std::string& options) {
+  auto d = std::filesystem::temp_directory_path() / (folder + "_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(d);
+  const auto script = testing_support::source_dir() / "tests" / "fixtures" / "make_xps.py";
+  const std::string cmd = "python3 '" + script.string() + "' '" + d.string() + "'" + options;
+  if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "fixture script failed: " << cmd;
+  static std::vector<std::filesystem::path> made;
+  if (made.empty())
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("xps_fixtures_" + std::to_string(::getpid())), ec);
+      for (const auto& m : made) std::filesystem::remove_all(m, ec);
     });
-    return d;
-  }();
+  made.push_back(d);
+  return d;
+}
+
+}  // namespace
+
+const std::filesystem::path& fixtures() {
+  static const std::filesystem::path dir = make_fixtures("xps_fixtures", "");
+  return dir;
+}
+
+const std::filesystem::path& encoding_fixtures() {
+  static const std::filesystem::path dir = make_fixtures("xps_encoding_fixtures", " --encodings") / "enc";
   return dir;
 }
 
@@ -93,7 +109,7 @@ void add_ticket(P* part, std::vector<PartLine>& out) {
 
 }  // namespace
 
-std::vector<PartLine> walk(IXpsDocumentProvider* provider) {
+std::vector<PartLine> walk(IXpsDocumentProvider* provider, bool binary_bytes) {
   std::vector<PartLine> out;
   for (;;) {
     ComPtr<IUnknown> part;
@@ -141,7 +157,9 @@ std::vector<PartLine> walk(IXpsDocumentProvider* provider) {
         } else if (SUCCEEDED(res.query(image))) {
           kind = "image";
         }
-        out.push_back({"  " + kind + " " + platform::to_utf8(uri.view()), content_of(base.get())});
+        const bool binary = kind.ends_with("font") || kind == "image";
+        out.push_back({"  " + kind + " " + platform::to_utf8(uri.view()),
+                       binary && !binary_bytes ? std::vector<std::byte>() : content_of(base.get())});
       }
     } else {
       out.push_back({"unknown", {}});
