@@ -7,6 +7,7 @@
 #include <platform/utf8.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform::xml {
@@ -14,8 +15,8 @@ namespace platform::xml {
 namespace {
 
 // The declaration ends at its first '>' (none of its values may hold one).
-// A writer that pads it past this many bytes is refused rather than held
-// back without bound.
+// A writer that pads it past this many characters is refused rather than
+// held back without bound.
 constexpr size_t kMaxDeclarationBytes = 4096;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -116,21 +117,34 @@ Error MarkupDecoder::fail(std::string message) {
 
 Result<std::string_view> MarkupDecoder::feed(std::span<const std::byte> bytes) {
   if (failed_) return *failed_;
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (!encoding_) {
-    held_.append(reinterpret_cast<const char*>(b), bytes.size());
-    return start(false);
+  std::span<const unsigned char> b(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  if (encoding_) {
+    held_.clear();  // handed out by the call before
+    return decode(b);
   }
-  held_.clear();  // handed out by the call before
-  if (*encoding_ == MarkupEncoding::Utf8) return from_utf8({reinterpret_cast<const char*>(b), bytes.size()});
-  return from_utf16({b, bytes.size()});
+  // The first bytes are read where they lie; only bytes that cannot tell
+  // the encoding yet are kept back.
+  if (!held_.empty()) {
+    held_.append(reinterpret_cast<const char*>(b.data()), b.size());
+    b = {reinterpret_cast<const unsigned char*>(held_.data()), held_.size()};
+  }
+  auto mark = start(b, false);
+  if (!mark) return mark.error();
+  if (!*mark) {
+    if (held_.empty()) held_.assign(reinterpret_cast<const char*>(b.data()), b.size());
+    return std::string_view();
+  }
+  return decode(b.subspan(**mark));
 }
 
 Result<std::string_view> MarkupDecoder::finish() {
   if (failed_) return *failed_;
   std::string_view rest;
   if (!encoding_) {
-    auto r = start(true);
+    const std::span<const unsigned char> b(reinterpret_cast<const unsigned char*>(held_.data()), held_.size());
+    auto mark = start(b, true);
+    if (!mark) return mark.error();
+    auto r = decode(b.subspan(**mark));
     if (!r) return r;
     rest = *r;
   } else {
@@ -145,10 +159,15 @@ Result<std::string_view> MarkupDecoder::finish() {
   return rest;
 }
 
-Result<std::string_view> MarkupDecoder::start(bool at_end) {
-  const auto* b = reinterpret_cast<const unsigned char*>(held_.data());
-  const size_t n = held_.size();
-  if (n < 4 && !at_end) return std::string_view();
+Result<std::string_view> MarkupDecoder::decode(std::span<const unsigned char> bytes) {
+  if (*encoding_ == MarkupEncoding::Utf8) return from_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  return from_utf16(bytes);
+}
+
+Result<std::optional<size_t>> MarkupDecoder::start(std::span<const unsigned char> bytes, bool at_end) {
+  const unsigned char* b = bytes.data();
+  const size_t n = bytes.size();
+  if (n < 4 && !at_end) return std::optional<size_t>();
   auto starts = [&](std::initializer_list<unsigned char> p) {
     return n >= p.size() && std::equal(p.begin(), p.end(), b);
   };
@@ -172,27 +191,27 @@ Result<std::string_view> MarkupDecoder::start(bool at_end) {
   }
 
   // The declaration, if the text starts with one, must be whole before the
-  // name it gives can be checked.
-  const std::span<const unsigned char> text(b + mark, n - mark);
-  const std::string head = ascii_view(text, encoding);
+  // name it gives can be checked. Only the bytes it may take are looked at.
+  const size_t width = encoding == MarkupEncoding::Utf8 ? 1 : 2;
+  const std::string head =
+      ascii_view(bytes.subspan(mark, std::min(n - mark, kMaxDeclarationBytes * width)), encoding);
   constexpr std::string_view kOpen = "<?xml";
   const bool maybe_declaration = head.size() <= kOpen.size() ? kOpen.starts_with(head) : head.starts_with(kOpen);
-  if (maybe_declaration && head.size() <= kOpen.size() && !at_end) return std::string_view();
+  if (maybe_declaration && head.size() <= kOpen.size() && !at_end) return std::optional<size_t>();
   if (maybe_declaration && head.size() > kOpen.size() && is_space(head[kOpen.size()])) {
     const size_t end = head.find('>');
     if (end == std::string::npos && !at_end) {
-      if (n > kMaxDeclarationBytes)
-        return fail(format8("the XML declaration does not end within the first %u bytes",
+      if (head.size() >= kMaxDeclarationBytes)
+        return fail(format8("the XML declaration does not end within its first %u characters",
                             static_cast<unsigned>(kMaxDeclarationBytes)));
-      return std::string_view();
+      return std::optional<size_t>();
     }
     if (auto declared = declared_encoding(std::string_view(head).substr(0, end)))
       if (auto wrong = mismatch(*declared, encoding)) return fail(std::move(*wrong));
   }
   encoding_ = encoding;
   offset_ = mark;
-  if (encoding == MarkupEncoding::Utf8) return from_utf8(std::string_view(held_).substr(mark));
-  return from_utf16(text);
+  return std::optional<size_t>(mark);
 }
 
 // The bytes themselves, checked, but for a sequence cut at their end, which
@@ -282,7 +301,20 @@ Result<std::string_view> MarkupDecoder::from_utf16(std::span<const unsigned char
     odd_byte_ = -1;
     i = 1;
   }
+  // Runs of ASCII go four units at a time: no unit with a bit above 0x7F
+  // (the masks read the bytes in the host's little-endian order).
+  static_assert(std::endian::native == std::endian::little);
+  const uint64_t non_ascii = big ? 0x80FF80FF80FF80FFull : 0xFF80FF80FF80FF80ull;
   for (; i + 1 < b.size(); i += 2) {
+    if (!high_surrogate_) {
+      for (uint64_t word; i + 8 <= b.size(); i += 8) {
+        std::memcpy(&word, b.data() + i, 8);
+        if (word & non_ascii) break;
+        for (size_t k = 0; k < 4; ++k) *o++ = static_cast<char>(b[i + 2 * k + (big ? 1 : 0)]);
+        units_ += 4;
+      }
+      if (i + 1 >= b.size()) break;
+    }
     const char16_t u = unit_of(b[i], b[i + 1]);
     if (u < 0x80 && !high_surrogate_) {
       *o++ = static_cast<char>(u);

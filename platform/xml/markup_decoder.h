@@ -43,14 +43,17 @@ class MarkupDecoder {
   std::optional<MarkupEncoding> encoding() const { return encoding_; }
 
  private:
-  Result<std::string_view> start(bool at_end);
+  // Tells the encoding from the first bytes: the length of the mark, or
+  // nullopt while more bytes are needed.
+  Result<std::optional<size_t>> start(std::span<const unsigned char> bytes, bool at_end);
+  Result<std::string_view> decode(std::span<const unsigned char> bytes);
   Result<std::string_view> from_utf8(std::string_view bytes);
   Result<std::string_view> from_utf16(std::span<const unsigned char> bytes);
   Error fail(std::string message);
 
   std::optional<MarkupEncoding> encoding_;
   std::optional<Error> failed_;
-  std::string held_;  // the first bytes, while the encoding is not known
+  std::string held_;  // the first bytes, while they cannot tell the encoding
   std::string out_;   // UTF-8 made from UTF-16, or a piece joined to carry_
   std::string carry_;  // the start of a UTF-8 sequence cut between pieces
   uint64_t offset_ = 0;          // input bytes before carry_ (or the piece), for messages

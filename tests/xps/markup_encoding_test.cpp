@@ -64,10 +64,11 @@ std::vector<std::byte> encode(std::u16string_view text, Form form) {
 
 // A relationship type long enough that the pull reader refills its buffer
 // inside it more than once, of characters one to four bytes long in UTF-8
-// and one unit or a surrogate pair in UTF-16.
+// and one unit or a surrogate pair in UTF-16 (U+0100 and the like: one
+// byte of the unit is zero, as in an ASCII character's).
 std::u16string long_type() {
   std::u16string t = u"http://example.com/";
-  while (t.size() < 40000) t += u"a\u00E9\u4E2D\U0001D11E";
+  while (t.size() < 40000) t += u"a\u00E9\u4E2D\U0001D11E\u0100\u0200\u0400\u0500bcd";
   return t;
 }
 
@@ -220,7 +221,7 @@ TEST(MarkupEncoding, EveryParserRefusesTheSameFaults) {
       {"UTF-32", encode(std::u16string({0xFEFF, 0, u'<', 0, u'r', 0, u'/', 0, u'>', 0}), Form::Utf16LENoMark),
        XML_E_INVALID_ENCODING, "UTF-32"},
       {"a declaration that does not end", encode(u"<?xml version=\"1.0\"" + std::u16string(5000, u' '), Form::Utf8),
-       XML_E_INVALID_ENCODING, "does not end"},
+       XML_E_INVALID_ENCODING, "does not end within its first 4096 characters"},
       {"UTF-16 not well-formed", encode(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Relationships><x></Relationships>",
                                         Form::Utf16BE),
        XML_E_PARSE, ""},
