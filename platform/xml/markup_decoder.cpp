@@ -21,18 +21,22 @@ constexpr size_t kMaxDeclarationBytes = 4096;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The first bytes as characters for the declaration's sake: the ASCII ones
-// as they are, any other as 0x80 (no name or value of a declaration holds one).
+// The first bytes as characters for the declaration's sake, up to the first
+// '>': the ASCII ones as they are, any other as 0x80 (no name or value of a
+// declaration holds one).
 std::string ascii_view(std::span<const unsigned char> b, MarkupEncoding e) {
   std::string out;
   if (e == MarkupEncoding::Utf8) {
-    out.assign(reinterpret_cast<const char*>(b.data()), b.size());
+    const void* end = std::memchr(b.data(), '>', b.size());
+    const size_t n = end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - b.data()) + 1 : b.size();
+    out.assign(reinterpret_cast<const char*>(b.data()), n);
     return out;
   }
   const bool big = e == MarkupEncoding::Utf16BE;
   for (size_t i = 0; i + 1 < b.size(); i += 2) {
     const unsigned unit = big ? (b[i] << 8) | b[i + 1] : (b[i + 1] << 8) | b[i];
     out.push_back(unit < 0x80 ? static_cast<char>(unit) : '\x80');
+    if (unit == '>') break;
   }
   return out;
 }
