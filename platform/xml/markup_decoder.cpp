@@ -3,7 +3,6 @@
 #include <platform/error_codes.h>
 #include <platform/format.h>
 #include <platform/text.h>
-
 #include <platform/utf8.h>
 
 #include <algorithm>
@@ -19,7 +18,9 @@ namespace {
 // held back without bound.
 constexpr size_t kMaxDeclarationBytes = 4096;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The first bytes as characters for the declaration's sake, up to the first
 // '>': the ASCII ones as they are, any other as 0x80 (no name or value of a
@@ -28,7 +29,8 @@ std::string ascii_view(std::span<const unsigned char> b, MarkupEncoding e) {
   std::string out;
   if (e == MarkupEncoding::Utf8) {
     const void* end = std::memchr(b.data(), '>', b.size());
-    const size_t n = end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - b.data()) + 1 : b.size();
+    const size_t n =
+        end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - b.data()) + 1 : b.size();
     out.assign(reinterpret_cast<const char*>(b.data()), n);
     return out;
   }
@@ -48,7 +50,9 @@ std::optional<std::string> declared_encoding(std::string_view decl) {
   for (;;) {
     while (i < decl.size() && is_space(decl[i])) ++i;
     const size_t name = i;
-    while (i < decl.size() && ((decl[i] >= 'a' && decl[i] <= 'z') || (decl[i] >= 'A' && decl[i] <= 'Z'))) ++i;
+    while (i < decl.size() &&
+           ((decl[i] >= 'a' && decl[i] <= 'z') || (decl[i] >= 'A' && decl[i] <= 'Z')))
+      ++i;
     if (i == name) return std::nullopt;
     const std::string_view key = decl.substr(name, i - name);
     while (i < decl.size() && is_space(decl[i])) ++i;
@@ -69,14 +73,18 @@ bool is_utf8_name(std::string_view n) {
 }
 
 bool is_utf16_name(std::string_view n) {
-  return n.size() >= 5 && (iequals_ascii(n.substr(0, 6), "UTF-16") || iequals_ascii(n.substr(0, 5), "UTF16"));
+  return n.size() >= 5 &&
+         (iequals_ascii(n.substr(0, 6), "UTF-16") || iequals_ascii(n.substr(0, 5), "UTF16"));
 }
 
 const char* name_of(MarkupEncoding e) {
   switch (e) {
-    case MarkupEncoding::Utf8: return "UTF-8";
-    case MarkupEncoding::Utf16LE: return "UTF-16LE";
-    case MarkupEncoding::Utf16BE: return "UTF-16BE";
+    case MarkupEncoding::Utf8:
+      return "UTF-8";
+    case MarkupEncoding::Utf16LE:
+      return "UTF-16LE";
+    case MarkupEncoding::Utf16BE:
+      return "UTF-16BE";
   }
   return "";
 }
@@ -121,7 +129,8 @@ Error MarkupDecoder::fail(std::string message) {
 
 Result<std::string_view> MarkupDecoder::feed(std::span<const std::byte> bytes) {
   if (failed_) return *failed_;
-  std::span<const unsigned char> b(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  std::span<const unsigned char> b(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   bytes.size());
   if (encoding_) {
     held_.clear();  // handed out by the call before
     return decode(b);
@@ -145,7 +154,8 @@ Result<std::string_view> MarkupDecoder::finish() {
   if (failed_) return *failed_;
   std::string_view rest;
   if (!encoding_) {
-    const std::span<const unsigned char> b(reinterpret_cast<const unsigned char*>(held_.data()), held_.size());
+    const std::span<const unsigned char> b(reinterpret_cast<const unsigned char*>(held_.data()),
+                                           held_.size());
     auto mark = start(b, true);
     if (!mark) return mark.error();
     auto r = decode(b.subspan(**mark));
@@ -159,24 +169,27 @@ Result<std::string_view> MarkupDecoder::finish() {
     return fail(format8("invalid UTF-8 at byte %u", static_cast<unsigned>(offset_)));
   if (odd_byte_ >= 0) return fail("UTF-16 input with an odd number of bytes");
   if (high_surrogate_)
-    return fail(format8("unpaired surrogate in UTF-16 text at character %u", static_cast<unsigned>(units_ - 1)));
+    return fail(format8("unpaired surrogate in UTF-16 text at character %u",
+                        static_cast<unsigned>(units_ - 1)));
   return rest;
 }
 
 Result<std::string_view> MarkupDecoder::decode(std::span<const unsigned char> bytes) {
-  if (*encoding_ == MarkupEncoding::Utf8) return from_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (*encoding_ == MarkupEncoding::Utf8)
+    return from_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   return from_utf16(bytes);
 }
 
-Result<std::optional<size_t>> MarkupDecoder::start(std::span<const unsigned char> bytes, bool at_end) {
+Result<std::optional<size_t>> MarkupDecoder::start(std::span<const unsigned char> bytes,
+                                                   bool at_end) {
   const unsigned char* b = bytes.data();
   const size_t n = bytes.size();
   if (n < 4 && !at_end) return std::optional<size_t>();
   auto starts = [&](std::initializer_list<unsigned char> p) {
     return n >= p.size() && std::equal(p.begin(), p.end(), b);
   };
-  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x00, 0x00, 0x00, 0x3C}) ||
-      starts({0x3C, 0x00, 0x00, 0x00}))
+  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0xFF, 0xFE, 0x00, 0x00}) ||
+      starts({0x00, 0x00, 0x00, 0x3C}) || starts({0x3C, 0x00, 0x00, 0x00}))
     return fail("UTF-32 input is not supported");
   MarkupEncoding encoding = MarkupEncoding::Utf8;
   size_t mark = 0;
@@ -200,7 +213,8 @@ Result<std::optional<size_t>> MarkupDecoder::start(std::span<const unsigned char
   const std::string head =
       ascii_view(bytes.subspan(mark, std::min(n - mark, kMaxDeclarationBytes * width)), encoding);
   constexpr std::string_view kOpen = "<?xml";
-  const bool maybe_declaration = head.size() <= kOpen.size() ? kOpen.starts_with(head) : head.starts_with(kOpen);
+  const bool maybe_declaration =
+      head.size() <= kOpen.size() ? kOpen.starts_with(head) : head.starts_with(kOpen);
   if (maybe_declaration && head.size() <= kOpen.size() && !at_end) return std::optional<size_t>();
   if (maybe_declaration && head.size() > kOpen.size() && is_space(head[kOpen.size()])) {
     const size_t end = head.find('>');
@@ -245,7 +259,8 @@ Result<std::string_view> MarkupDecoder::from_utf8(std::string_view bytes) {
     if (i + need > text.size()) {
       // Cut at the end, if what there is could start a sequence.
       bool cut = lead >= 0xC2 && lead <= 0xF4;
-      for (size_t k = i + 1; k < text.size(); ++k) cut = cut && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
+      for (size_t k = i + 1; k < text.size(); ++k)
+        cut = cut && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
       if (cut) {
         carry_.assign(text.substr(i));
         offset_ += i;
@@ -253,7 +268,8 @@ Result<std::string_view> MarkupDecoder::from_utf8(std::string_view bytes) {
       }
     }
     size_t len = 0;
-    if (utf8_decode(text, i, len) < 0) return fail(format8("invalid UTF-8 at byte %u", static_cast<unsigned>(offset_ + i)));
+    if (utf8_decode(text, i, len) < 0)
+      return fail(format8("invalid UTF-8 at byte %u", static_cast<unsigned>(offset_ + i)));
     i += len;
   }
   offset_ += text.size();
@@ -298,7 +314,8 @@ Result<std::string_view> MarkupDecoder::from_utf16(std::span<const unsigned char
   auto unpaired = [&] {
     // The pair's first unit when it lacks its second, else this unit.
     const uint64_t at = high_surrogate_ ? units_ - 1 : units_;
-    return fail(format8("unpaired surrogate in UTF-16 text at character %u", static_cast<unsigned>(at)));
+    return fail(
+        format8("unpaired surrogate in UTF-16 text at character %u", static_cast<unsigned>(at)));
   };
   if (odd_byte_ >= 0 && !b.empty()) {
     if (!put(unit_of(static_cast<unsigned>(odd_byte_), b[0]))) return unpaired();

@@ -53,11 +53,11 @@ class MarkupDecoder {
 
   std::optional<MarkupEncoding> encoding_;
   std::optional<Error> failed_;
-  std::string held_;  // the first bytes, while they cannot tell the encoding
-  std::string out_;   // UTF-8 made from UTF-16, or a piece joined to carry_
-  std::string carry_;  // the start of a UTF-8 sequence cut between pieces
+  std::string held_;             // the first bytes, while they cannot tell the encoding
+  std::string out_;              // UTF-8 made from UTF-16, or a piece joined to carry_
+  std::string carry_;            // the start of a UTF-8 sequence cut between pieces
   uint64_t offset_ = 0;          // input bytes before carry_ (or the piece), for messages
-  int odd_byte_ = -1;           // the first byte of a unit cut between pieces
+  int odd_byte_ = -1;            // the first byte of a unit cut between pieces
   char16_t high_surrogate_ = 0;  // the first unit of a pair cut between pieces
   uint64_t units_ = 0;           // UTF-16 units decoded, for messages
 };
