@@ -89,13 +89,21 @@ const char* name_of(MarkupEncoding e) {
   return "";
 }
 
+// The declared name as a message shows it: the bytes are not checked yet.
+std::string shown(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, 40)) out += c > ' ' && c < 0x7F ? c : '?';
+  return name.size() > 40 ? out + "..." : out;
+}
+
 // Whether the declared name fits the encoding the bytes are in; an error
 // text when not.
 std::optional<std::string> mismatch(const std::string& declared, MarkupEncoding actual) {
   if (actual == MarkupEncoding::Utf8) {
     if (is_utf8_name(declared)) return std::nullopt;
     if (is_utf16_name(declared))
-      return "the document declares " + declared + " but has no UTF-16 byte-order mark or form";
+      return "the document declares " + shown(declared) +
+             " but has no UTF-16 byte-order mark or form";
   } else {
     // "UTF-16" names either order (the mark tells); a name with an order
     // must name the one the bytes are in.
@@ -103,9 +111,9 @@ std::optional<std::string> mismatch(const std::string& declared, MarkupEncoding 
         iequals_ascii(declared, name_of(actual)))
       return std::nullopt;
     if (is_utf8_name(declared) || is_utf16_name(declared))
-      return "the document declares " + declared + " but is in " + name_of(actual);
+      return "the document declares " + shown(declared) + " but is in " + name_of(actual);
   }
-  return "the encoding \"" + declared + "\" is not supported (UTF-8 and UTF-16 only)";
+  return "the encoding \"" + shown(declared) + "\" is not supported (UTF-8 and UTF-16 only)";
 }
 
 }  // namespace

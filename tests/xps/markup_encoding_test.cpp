@@ -206,6 +206,8 @@ TEST(MarkupEncoding, EveryParserRefusesTheSameFaults) {
        XML_E_INVALID_ENCODING, "declares UTF-16 but has no UTF-16 byte-order mark"},
       {"UTF-16 declaring Latin-1", encode(relationships(u"ISO-8859-1", type), Form::Utf16LE), XML_E_INVALID_ENCODING,
        "\"ISO-8859-1\" is not supported"},
+      {"UTF-16 declaring a name of other characters", encode(relationships(u"lat\u00EDn\u0001", type), Form::Utf16LE),
+       XML_E_INVALID_ENCODING, "\"lat?n?\" is not supported"},
       {"UTF-16 cut inside a unit", with(encode(good, Form::Utf16LE), {0x20}), XML_E_INVALID_ENCODING,
        "odd number of bytes"},
       {"UTF-16 with a lone surrogate",
