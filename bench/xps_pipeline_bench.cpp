@@ -3,6 +3,9 @@
 // this process: once inflating and deflating every item, once copying every
 // item's compressed bytes as they are. Two jobs: text pages sharing one
 // obfuscated font ("text"), and pages that also share two images ("shared").
+// The text job comes once more with its pages in UTF-16 ("text_utf16"), as
+// many other programs store them: the reader decodes what it checks, so the
+// row shows what that costs against "text".
 //
 // The CPU column counts every thread of the process. peak_MiB is the
 // process's highest resident size during a run (what printing the job takes,
@@ -11,6 +14,7 @@
 // as the job grows from 200 to 20,000 pages, growing only by what must be
 // remembered per part (its name and where it lies).
 #include <platform/bstr.h>
+#include <platform/utf8.h>
 #include <platform/pipeline.h>
 #include <platform/xps_package.h>
 
@@ -121,11 +125,26 @@ std::string noise_png(int side, unsigned seed) {
 
 enum class Job { Text, Shared };
 const char* job_name(Job job) { return job == Job::Text ? "text" : "shared"; }
+enum class Markup { Utf8, Utf16 };
 
-// A job of n pages of about 6 KB of markup each, all using one obfuscated
-// font; in the shared job every page also shows two images.
-std::filesystem::path make_job(Job job, int pages) {
-  const auto path = work_dir() / (std::string(job_name(job)) + std::to_string(pages) + ".xps");
+// UTF-16LE with its byte-order mark and a declaration naming it.
+std::string utf16_markup(const std::string& utf8) {
+  const std::u16string text = u"<?xml version=\"1.0\" encoding=\"utf-16\"?>" + platform::to_utf16(utf8);
+  std::string out = "\xFF\xFE";
+  out.reserve(2 + 2 * text.size());
+  for (char16_t u : text) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  }
+  return out;
+}
+
+// A job of n pages of about 6 KB of markup each (in UTF-8 or UTF-16), all
+// using one obfuscated font; in the shared job every page also shows two
+// images.
+std::filesystem::path make_job(Job job, int pages, Markup form = Markup::Utf8) {
+  const auto path = work_dir() / (std::string(job_name(job)) + (form == Markup::Utf16 ? "_utf16_" : "") +
+                                  std::to_string(pages) + ".xps");
   if (std::filesystem::exists(path)) return path;
   auto writer = xps::PackageWriter::create(path, xps::Flavour::Xps2005);
   if (!writer) std::abort();
@@ -170,7 +189,7 @@ std::filesystem::path make_job(Job job, int pages) {
     const std::string number = std::to_string(i);
     const std::u16string name = u"/Documents/1/Pages/" + std::u16string(number.begin(), number.end()) + u".fpage";
     out->GetNewEmptyPart(name.c_str(), IID_IFixedPage, page.put_void(), ps.put());
-    write_bytes(ps.get(), markup);
+    write_bytes(ps.get(), form == Markup::Utf16 ? utf16_markup(markup) : markup);
     page->SetPagePart(font.get());
     for (auto& image : images) page->SetPagePart(image.get());
     out->SendFixedPage(page.get());
@@ -191,9 +210,9 @@ void keep_highest(PeakMemory::Figures& kept, PeakMemory::Figures run) {
   kept.growth = std::max(kept.growth, run.growth);
 }
 
-void BM_IdentityPipeline(benchmark::State& state, Job job) {
+void BM_IdentityPipeline(benchmark::State& state, Job job, Markup form = Markup::Utf8) {
   const int pages = static_cast<int>(state.range(0));
-  const auto input = make_job(job, pages);
+  const auto input = make_job(job, pages, form);
   const auto output = work_dir() / "pipeline_out.xps";
   PeakMemory::Figures memory;
   for (auto _ : state) {
@@ -260,6 +279,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_IdentityPipeline, text, Job::Text)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_IdentityPipeline, text_utf16, Job::Text, Markup::Utf16)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_MinizipRewrite, text, Job::Text, false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_MinizipRewrite, text_copy, Job::Text, true)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_IdentityPipeline, shared, Job::Shared)->Apply(sizes);

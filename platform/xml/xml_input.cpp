@@ -1,7 +1,7 @@
-// What reaches libxml2: UTF-8 text only, checked strictly first, so that
-// encoding errors get one clear message and the attribute-order scanner and
-// the parser read the same bytes. Also the stream reads and writes of
-// documents.
+// What reaches libxml2: UTF-8 text only (markup_decoder.h), checked strictly
+// first, so that encoding errors get one clear message and the
+// attribute-order scanner and the parser read the same bytes. Also the
+// stream reads and writes of documents.
 
 #include <platform/format.h>
 #include <platform/utf8.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "markup_decoder.h"
 #include "xml_internal.h"
 
 namespace platform::xml::detail {
@@ -17,40 +18,6 @@ namespace {
 
 Error encoding_error(std::string message) {
   return Error{XML_E_INVALID_ENCODING, "xml: " + std::move(message)};
-}
-
-// Offset of the first byte that is not part of well-formed UTF-8 (no
-// overlong forms, no surrogates, nothing above U+10FFFF), or npos.
-size_t find_invalid_utf8(std::string_view s) {
-  for (size_t i = 0, len = 0; i < s.size(); i += len)
-    if (utf8_decode(s, i, len) < 0) return i;
-  return std::string_view::npos;
-}
-
-// The encoding named in the XML declaration, if any.
-std::string declared_encoding(std::string_view text) {
-  if (text.substr(0, 5) != "<?xml") return {};
-  const size_t end = text.find("?>");
-  const std::string_view decl = text.substr(0, end);
-  const size_t at = decl.find("encoding");
-  if (at == std::string_view::npos) return {};
-  size_t i = at + 8;
-  while (i < decl.size() && (is_xml_space(decl[i]) || decl[i] == '=')) ++i;
-  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
-  const char q = decl[i];
-  const size_t close = decl.find(q, i + 1);
-  if (close == std::string_view::npos) return {};
-  return std::string(decl.substr(i + 1, close - i - 1));
-}
-
-Result<std::string> from_utf16(std::span<const unsigned char> b, bool big_endian) {
-  if (b.size() % 2) return encoding_error("UTF-16 input with an odd number of bytes");
-  std::u16string units(b.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    const unsigned hi = b[2 * i + (big_endian ? 0 : 1)], lo = b[2 * i + (big_endian ? 1 : 0)];
-    units[i] = static_cast<char16_t>((hi << 8) | lo);
-  }
-  return decode_text(units);
 }
 
 }  // namespace
@@ -92,32 +59,16 @@ Result<std::string> decode_text(std::u16string_view text) {
 Result<std::string> decode_input(std::span<const std::byte> raw) {
   if (raw.size() > kMaxInputBytes)
     return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
-  const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
-  const size_t n = raw.size();
-  auto starts = [&](std::initializer_list<unsigned char> p) {
-    return n >= p.size() && std::equal(p.begin(), p.end(), b);
-  };
-  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0xFF, 0xFE, 0x00, 0x00}) ||
-      starts({0x00, 0x00, 0x00, 0x3C}) || starts({0x3C, 0x00, 0x00, 0x00}))
-    return encoding_error("UTF-32 input is not supported");
-  if (starts({0xFF, 0xFE})) return from_utf16({b + 2, n - 2}, false);
-  if (starts({0xFE, 0xFF})) return from_utf16({b + 2, n - 2}, true);
-  if (starts({0x3C, 0x00, 0x3F, 0x00})) return from_utf16({b, n}, false);
-  if (starts({0x00, 0x3C, 0x00, 0x3F})) return from_utf16({b, n}, true);
-  std::string_view text(reinterpret_cast<const char*>(b), n);
-  if (starts({0xEF, 0xBB, 0xBF})) text.remove_prefix(3);
-  if (const size_t bad = find_invalid_utf8(text); bad != std::string_view::npos)
-    return encoding_error(
-        format8("invalid UTF-8 at byte %u", static_cast<unsigned>(bad + (n - text.size()))));
-  const std::string enc = declared_encoding(text);
-  if (platform::iequals_ascii(enc.substr(0, 6), "UTF-16"))
-    return encoding_error("the document declares " + enc +
-                          " but has no UTF-16 byte-order mark or form");
-  if (!enc.empty() && !platform::iequals_ascii(enc, "UTF-8") &&
-      !platform::iequals_ascii(enc, "UTF8") && !platform::iequals_ascii(enc, "US-ASCII") &&
-      !platform::iequals_ascii(enc, "ASCII"))
-    return encoding_error("the encoding \"" + enc + "\" is not supported (UTF-8 and UTF-16 only)");
-  return std::string(text);
+  MarkupDecoder decoder;
+  auto body = decoder.feed(raw);
+  if (!body) return encoding_error(body.error().message);
+  std::string text(*body);
+  auto rest = decoder.finish();
+  if (!rest) return encoding_error(rest.error().message);
+  text += *rest;
+  if (text.size() > kMaxInputBytes)
+    return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
+  return text;
 }
 
 Result<std::vector<std::byte>> read_stream(ISequentialStream* stream) {

@@ -1,10 +1,11 @@
-// One way into libxml2 for the DOM and the SAX reader. The options are fixed:
-// no network, no DTD loading, no entity substitution, no dictionary; the
-// encoding declaration is ignored because the input was already turned into
-// UTF-8. A DOCTYPE stops the parse at once, so no DTD is read and no entity
+// One way into libxml2 for the DOM and the SAX reader, started as every parser
+// of the platform is (parser_start.h): no network, no DTD loading, no entity
+// substitution, and here no dictionary; the encoding declaration is ignored
+// because the input was already turned into UTF-8. A DOCTYPE stops the parse at once, so no DTD is read and no entity
 // can be declared, let alone expanded; libxml2's own limits (10 MB per text or
 // value, depth 256) stay on because XML_PARSE_HUGE is never set.
 
+#include "parser_start.h"
 #include "xml_internal.h"
 
 #include <platform/format.h>
@@ -13,7 +14,6 @@
 
 #include <climits>
 #include <cstring>
-#include <mutex>
 
 namespace platform::xml::detail {
 
@@ -54,23 +54,16 @@ bool is_limit_message(std::string_view m) {
   return false;
 }
 
-void init_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
-}
-
 }  // namespace
 
 Status run_parser(const std::string& utf8, const xmlSAXHandler* sax, ParseSession& session,
                   xmlDocPtr* doc) {
-  init_once();
   if (doc) *doc = nullptr;
   if (utf8.size() > static_cast<size_t>(INT_MAX))
     return Error{XML_E_TOO_LARGE, "xml: the input is too large"};
   if (utf8.empty()) return Error{XML_E_PARSE, "xml: line 1, column 1: the document is empty"};
-  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size()));
+  xmlParserCtxtPtr ctxt = start_memory_parser(utf8, XML_PARSE_NODICT);
   if (!ctxt) return Error{E_OUTOFMEMORY, "xml: no parser context"};
-  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_IGNORE_ENC);
   if (sax) {
     auto* handler = static_cast<xmlSAXHandler*>(xmlMalloc(sizeof(xmlSAXHandler)));
     if (!handler) {

@@ -5,14 +5,16 @@
 #include <platform/text.h>
 #include <platform/utf8.h>
 
-#include <libxml/parser.h>
-#include <libxml/xmlreader.h>
+#include "../xml/markup_decoder.h"
+#include "../xml/parser_start.h"
 
 #include <cstring>
 
 namespace platform::xps {
 
 namespace {
+
+namespace xml = platform::xml;
 
 constexpr std::u16string_view kRelsNamespace = u"http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::u16string_view kTypesNamespace = u"http://schemas.openxmlformats.org/package/2006/content-types";
@@ -34,7 +36,8 @@ std::u16string text_of(const xmlChar* s) {
   return s ? to_utf16(reinterpret_cast<const char*>(s)) : std::u16string();
 }
 
-// A pull reader over a part's content; the first parse error is kept.
+// A pull reader over a part's content, fed through the decoder; the first
+// parse error is kept.
 class PullReader {
  public:
   PullReader(const Content& content, std::u16string_view name) : name_(name) {
@@ -44,8 +47,7 @@ class PullReader {
       return;
     }
     source_ = std::move(*r);
-    reader_ = xmlReaderForIO(&PullReader::read_cb, nullptr, this, nullptr, nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    reader_ = xml::start_pull_reader(&PullReader::read_cb, this, XML_PARSE_NOBLANKS);
     if (reader_) xmlTextReaderSetStructuredErrorHandler(reader_, &PullReader::error_cb, this);
   }
   ~PullReader() {
@@ -55,6 +57,7 @@ class PullReader {
   // 1 with a node, 0 at the end, an error otherwise.
   Result<bool> next() {
     if (!open_error_.message.empty()) return open_error_;
+    if (!read_error_.message.empty()) return read_error_;  // met while the reader started
     if (!reader_) return Error{E_OUTOFMEMORY, "xps: cannot make an XML reader"};
     const int rc = xmlTextReaderRead(reader_);
     if (!read_error_.message.empty()) return read_error_;
@@ -77,14 +80,32 @@ class PullReader {
   }
 
  private:
+  static constexpr size_t kRawChunk = 16 * 1024;
+
   static int read_cb(void* ctx, char* buffer, int len) {
     auto* self = static_cast<PullReader*>(ctx);
-    auto n = self->source_->read({reinterpret_cast<std::byte*>(buffer), static_cast<size_t>(len)});
-    if (!n) {
-      self->read_error_ = n.error();
+    if (auto s = self->refill(); !s) {
+      self->read_error_ = s.error();
       return -1;
     }
-    return static_cast<int>(*n);
+    const size_t n = std::min(self->pending_.size(), static_cast<size_t>(std::max(len, 0)));
+    if (n) std::memcpy(buffer, self->pending_.data(), n);
+    self->pending_.remove_prefix(n);
+    return static_cast<int>(n);
+  }
+  // Decoded text in pending_ unless the part has ended. pending_ points into
+  // raw_ or the decoder, neither of which changes before it is used up.
+  Status refill() {
+    while (pending_.empty() && !ended_) {
+      if (!raw_) raw_ = std::make_unique_for_overwrite<std::byte[]>(kRawChunk);
+      auto got = source_->read({raw_.get(), kRawChunk});
+      if (!got) return got.error();
+      auto text = *got == 0 ? decoder_.finish() : decoder_.feed({raw_.get(), *got});
+      if (!text) return part_error(name_, text.error().message, text.error().code);
+      ended_ = *got == 0;
+      pending_ = *text;
+    }
+    return {};
   }
   static void error_cb(void* ctx, xmlErrorPtr error) {
     keep_first_error(static_cast<PullReader*>(ctx)->parse_message_, error, "markup is not well-formed");
@@ -92,6 +113,10 @@ class PullReader {
 
   std::u16string name_;
   std::unique_ptr<ContentReader> source_;
+  std::unique_ptr<std::byte[]> raw_;
+  xml::MarkupDecoder decoder_;
+  std::string_view pending_;
+  bool ended_ = false;
   xmlTextReaderPtr reader_ = nullptr;
   Error open_error_{S_OK, ""};
   Error read_error_{S_OK, ""};
@@ -306,6 +331,7 @@ struct MarkupCheck::Impl {
   std::u16string name;
   xmlSAXHandler sax{};
   xmlParserCtxtPtr ctxt = nullptr;
+  xml::MarkupDecoder decoder;
   std::string message;
   bool doctype = false;
   bool gather = false;
@@ -371,6 +397,13 @@ struct MarkupCheck::Impl {
   }
   static std::string_view trim(std::string_view s) { return platform::trim(s, " \t\r\n"); }
 
+  // A piece of UTF-8 (at most 1.5 MiB: a MiB of UTF-16 made larger).
+  Status parse(std::string_view text, bool last) {
+    if (!text.empty() || last) xmlParseChunk(ctxt, text.data(), static_cast<int>(text.size()), last ? 1 : 0);
+    if (doctype || !ctxt->wellFormed) return failure();
+    return {};
+  }
+
   Status failure() const {
     if (doctype) return markup_error(name, "has a document type declaration (not allowed)");
     return markup_error(name, "markup is not well-formed (" + (message.empty() ? std::string("unknown error") : message) + ")");
@@ -383,8 +416,7 @@ MarkupCheck::MarkupCheck() : impl_(std::make_unique<Impl>()) {
   impl_->sax.internalSubset = &Impl::on_subset;
   impl_->sax.serror = &Impl::on_error;
   impl_->sax.startElementNs = &Impl::on_element;
-  impl_->ctxt = xmlCreatePushParserCtxt(&impl_->sax, impl_.get(), nullptr, 0, nullptr);
-  if (impl_->ctxt) xmlCtxtUseOptions(impl_->ctxt, XML_PARSE_NONET);
+  impl_->ctxt = xml::start_push_parser(&impl_->sax, impl_.get(), 0);
 }
 
 MarkupCheck::MarkupCheck(std::u16string part_name) : MarkupCheck() { start(std::move(part_name), false); }
@@ -399,10 +431,8 @@ void MarkupCheck::start(std::u16string part_name, bool gather_references) {
   impl_->doctype = false;
   impl_->gather = gather_references;
   impl_->references.clear();
-  if (impl_->ctxt) {
-    xmlCtxtResetPush(impl_->ctxt, nullptr, 0, nullptr, nullptr);
-    xmlCtxtUseOptions(impl_->ctxt, XML_PARSE_NONET);
-  }
+  impl_->decoder.reset();
+  if (impl_->ctxt) xml::restart_push_parser(impl_->ctxt, 0);
 }
 
 std::vector<std::u16string> MarkupCheck::references() const {
@@ -416,8 +446,9 @@ Status MarkupCheck::feed(std::span<const std::byte> bytes) {
   if (!impl_->ctxt) return Error{E_OUTOFMEMORY, "xps: cannot make an XML parser"};
   while (!bytes.empty()) {
     const size_t n = std::min<size_t>(bytes.size(), 1 << 20);
-    xmlParseChunk(impl_->ctxt, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(n), 0);
-    if (impl_->doctype || !impl_->ctxt->wellFormed) return impl_->failure();
+    auto text = impl_->decoder.feed(bytes.first(n));
+    if (!text) return part_error(impl_->name, text.error().message, text.error().code);
+    if (auto s = impl_->parse(*text, false); !s) return s;
     bytes = bytes.subspan(n);
   }
   return {};
@@ -425,9 +456,9 @@ Status MarkupCheck::feed(std::span<const std::byte> bytes) {
 
 Status MarkupCheck::finish() {
   if (!impl_->ctxt) return Error{E_OUTOFMEMORY, "xps: cannot make an XML parser"};
-  xmlParseChunk(impl_->ctxt, nullptr, 0, 1);
-  if (impl_->doctype || !impl_->ctxt->wellFormed) return impl_->failure();
-  return {};
+  auto text = impl_->decoder.finish();
+  if (!text) return part_error(impl_->name, text.error().message, text.error().code);
+  return impl_->parse(*text, true);
 }
 
 }  // namespace platform::xps

@@ -1,7 +1,9 @@
-// The package's own markup, read with libxml2's pull reader straight from a
-// part's content (no tree, no DTD, no entities, no network): content types,
+// The package's own markup, read with libxml2's pull reader from a part's
+// content (no tree, no DTD, no entities, no network): content types,
 // relationships, the fixed document sequence and fixed documents. And a
-// well-formedness check that markup is fed through as it is copied.
+// well-formedness check that markup is fed through as it is copied. Both
+// take markup in any encoding XML allows for XPS, told from its first bytes
+// as the DOM and the SAX reader tell it (platform/xml/markup_decoder.h).
 #pragma once
 
 #include "content.h"
@@ -70,7 +72,8 @@ class MarkupCheck {
   MarkupCheck(const MarkupCheck&) = delete;
   MarkupCheck& operator=(const MarkupCheck&) = delete;
 
-  // Begins the markup of another part.
+  // Begins the markup of another part, in whatever encoding its first
+  // bytes tell.
   void start(std::u16string part_name, bool gather_references);
   Status feed(std::span<const std::byte> bytes);
   Status finish();

@@ -291,9 +291,16 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
           shared_->done[i] = true;
           shared_->results[i] = hr;
         }
-        if (FAILED(hr))
-          shared_->request_cancel(hr, "filter " + to_utf8(filters_[i].name) + " failed (" + hr_text(hr) + ")" +
-                                          (job_deleted(job_) ? "; the job was deleted" : ""));
+        // A filter deletes a job on purpose by ending with E_ABORT (a job
+        // that only creates an overlay form, one of blank pages only). Any
+        // other failure is the job failing, even though the failing filter
+        // deleted the job on its way out.
+        if (FAILED(hr)) {
+          const std::string filter = "filter " + to_utf8(filters_[i].name);
+          shared_->request_cancel(hr, hr == E_ABORT && job_deleted(job_)
+                                          ? filter + " ended the job; the job was deleted"
+                                          : "the job failed in " + filter + " (" + hr_text(hr) + ")");
+        }
         shared_->cv.notify_all();
       };
       try {

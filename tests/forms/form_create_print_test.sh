@@ -4,8 +4,8 @@
 # her folder (golden header, the archive behind it, goldens of "form.xml" and
 # "parts.txt"), is deleted and prints nothing; a package made from the form
 # renders like the captured page. A target in bob's folder and a capture that
-# fails half-way write nothing and leave an old form as it was; no temporary
-# file stays. Jobs that are no create request print normally.
+# fails half-way fail the job, write nothing and leave an old form as it was;
+# no temporary file stays. Jobs that are no create request print normally.
 set -euo pipefail
 printhost=$1
 support=$2
@@ -36,16 +36,25 @@ ticket nameless JobZQdmOverlayCreate=ON
 ticket printer JobZQdmOverlayCreate=ON "JobZQdmOverlayFileName.Ref=$alice/printer.vfo" '$ZQdmOverlay=Printer'
 ticket lower JobZQdmOverlayCreate=on "JobZQdmOverlayFileName.Ref=$alice/lower.vfo"
 
-# A create job: it fails as deleted, with no output.
-expect_deleted() {  # expect_deleted JOB TICKET
-  if "$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/fx/good/$1" -o "$tmp/out.xps" \
-      --ticket "$tmp/$2.xml" 2>"$tmp/err"; then
-    echo "create job $1 ($2) printed"; exit 1
-  fi
-  grep -q "the job was deleted" "$tmp/err" || { cat "$tmp/err"; exit 1; }
+# A create job: the filter deletes it on purpose (exit status 3), with no
+# output; one whose form cannot be made fails in the filter (status 1),
+# also with no output.
+expect_ended() {  # expect_ended STATUS TEXT JOB TICKET
+  local status=0
+  "$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/fx/good/$3" -o "$tmp/out.xps" \
+    --ticket "$tmp/$4.xml" 2>"$tmp/err" || status=$?
+  [ "$status" = "$1" ] || { echo "create job $3 ($4): exit status $status"; cat "$tmp/err"; exit 1; }
+  grep -q "$2" "$tmp/err" || { cat "$tmp/err"; exit 1; }
   test ! -e "$tmp/out.xps"
   # No temporary file of the capture stays.
   test -z "$(ls -A "$alice/Temp")" || { ls -la "$alice/Temp"; exit 1; }
+}
+expect_deleted() {  # expect_deleted JOB TICKET
+  expect_ended 3 "the job was deleted by the driver (filter formcreatefilter)" "$@"
+}
+expect_failed() {  # expect_failed JOB TICKET
+  expect_ended 1 "the job failed in filter formcreatefilter (0x" "$@"
+  if grep -q "deleted" "$tmp/err"; then cat "$tmp/err"; exit 1; fi
 }
 expect_printed() {  # expect_printed JOB TICKET PAGES
   "$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/fx/good/$1" -o "$tmp/$2.xps" \
@@ -56,11 +65,11 @@ expect_deleted eight.xps create
 expect_deleted form.xps form
 expect_deleted form-plain.xps plain
 cp "$alice/Letterhead.vfo" "$tmp/kept.vfo"
-expect_deleted eight.xps bobs
-expect_deleted form-broken.xps broken
+expect_failed eight.xps bobs
+expect_failed form-broken.xps broken
 cmp "$alice/Letterhead.vfo" "$tmp/kept.vfo"
 test -z "$(ls -A "$bob")"
-expect_deleted eight.xps nameless
+expect_failed eight.xps nameless
 expect_printed eight.xps printer 8
 expect_printed eight.xps lower 8
 test ! -e "$alice/printer.vfo"

@@ -10,9 +10,10 @@ As a module (the filter tests import it from tests/support):
                               a Devmode-namespace Feature, ParameterInit or
                               Property; returns the ticket parts
   page_counts(xps)            the number of pages of each fixed document
-  render_pages(xps, doc=1, first=1, last=None, dpi=48, crop=None)
+  render_pages(xps, doc=1, first=1, last=None, dpi=48, crop=None, png=False)
                               pages of a document as Pictures (crop: only the
-                              part (x, y, width, height) in page units); fails when a
+                              part (x, y, width, height) in page units; png:
+                              the PNG files' bytes instead); fails when a
                               page has no picture or xpstopng reports "Error
                               getting page" or "Error rendering page" (it exits
                               0 even then: a FixedPage without xml:lang is
@@ -224,9 +225,11 @@ def page_counts(xps):
         return counts
 
 
-def render_pages(xps, doc=1, first=1, last=None, dpi=48, crop=None):
+def render_pages(xps, doc=1, first=1, last=None, dpi=48, crop=None, png=False):
     """Pages first to last (default: to the document's end) as Pictures;
-    crop=(x, y, width, height) in page units renders that part only."""
+    crop=(x, y, width, height) in page units renders that part only; png=True
+    gives each page's PNG file as bytes instead (cheaper where pages are only
+    compared: xpstopng writes the same file for the same pixels)."""
     if last is None:
         last = page_counts(xps)[doc - 1]
     tmp = tempfile.mkdtemp(prefix="xps_render_")
@@ -250,6 +253,8 @@ def render_pages(xps, doc=1, first=1, last=None, dpi=48, crop=None):
         if run.returncode != 0 or errors or missing:
             raise RenderError("%s document %d pages %d-%d do not render: exit %d, %s, no picture of %r" %
                               (xps, doc, first, last, run.returncode, errors or run.stderr.strip(), missing))
+        if png:
+            return [open(files[n], "rb").read() for n in range(first, last + 1)]
         return [Picture(files[n], dpi, origin) for n in range(first, last + 1)]
     finally:
         for f in os.listdir(tmp):

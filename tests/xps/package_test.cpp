@@ -7,6 +7,7 @@
 
 #include <platform/bstr.h>
 #include <platform/text.h>
+#include <platform/xml_dom.h>
 #include <platform/xps_package.h>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,72 @@ TEST_F(PackageTest, WriterRebuildsTheSamePackage) {
     ASSERT_EQ(texts(a), texts(b));
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].bytes, b[i].bytes) << a[i].text;
   }
+}
+
+// What a filter reads of markup, whatever its encoding: the DOM's text.
+std::u16string markup_text(const std::vector<std::byte>& bytes) {
+  auto doc = platform::xml::Document::create();
+  if (auto s = doc.load(bytes); !s) return u"(does not load: " + platform::to_utf16(s.error().message) + u")";
+  return doc.documentElement().xml();
+}
+
+bool is_markup_line(const std::string& line) {
+  return line.ends_with(".fpage") || line.ends_with(".xml") || line.ends_with(".dict");
+}
+
+// Every job of make_xps.py --encodings (each form, stored and deflated, the
+// forms mixed) reads part for part like its UTF-8 twin, and is copied with
+// every part it does not make anew as it was stored, its encoding kept.
+TEST_F(PackageTest, JobsInEveryEncodingReadAndCopyLikeTheirUtf8Twin) {
+  std::map<std::string, std::vector<PartLine>> twins;
+  int jobs = 0;
+  for (const auto& name : files_in(encoding_fixtures())) {
+    SCOPED_TRACE(name);
+    ++jobs;
+    const std::string job = name.substr(0, name.find('-'));
+    const std::string twin = (job == "mixed" ? "multi" : job) + "-utf8-deflated.xps";
+    if (!twins.contains(twin)) {
+      auto twin_in = xps::open_package(encoding_fixtures() / twin);
+      ASSERT_TRUE(twin_in) << twin_in.error().message;
+      twins[twin] = walk(twin_in->get(), false);
+    }
+    const auto& twin_lines = twins[twin];
+    auto in = xps::open_package(encoding_fixtures() / name);
+    ASSERT_TRUE(in) << in.error().message;
+    const auto lines = walk(in->get(), false);
+    ASSERT_EQ(texts(lines), texts(twin_lines));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (is_markup_line(lines[i].text)) {
+        const auto text = markup_text(lines[i].bytes);
+        EXPECT_EQ(text, markup_text(twin_lines[i].bytes)) << lines[i].text;
+        EXPECT_FALSE(text.starts_with(u"(")) << platform::to_utf8(text);
+      } else {
+        EXPECT_EQ(lines[i].bytes, twin_lines[i].bytes) << lines[i].text;
+      }
+    }
+
+    auto again = xps::open_package(encoding_fixtures() / name);
+    ASSERT_TRUE(again);
+    auto writer = xps::PackageWriter::create(dir_ / name, xps::Flavour::Xps2005);
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(copy_parts(again->get(), (*writer)->consumer()), S_OK);
+    ASSERT_TRUE((*writer)->commit());
+    const auto source = zip_entries(encoding_fixtures() / name);
+    const auto copy = zip_entries(dir_ / name);
+    int kept = 0;
+    for (const auto& [item, entry] : source) {
+      // The writer makes the listings, the relationships and the content
+      // types itself.
+      if (item.ends_with(".fdseq") || item.ends_with(".fdoc") || item.ends_with(".rels") ||
+          item == "[Content_Types].xml")
+        continue;
+      ASSERT_TRUE(copy.contains(item)) << item;
+      EXPECT_EQ(copy.at(item).content, entry.content) << item;
+      kept += item.ends_with(".fpage");
+    }
+    EXPECT_GT(kept, 0);
+  }
+  EXPECT_GE(jobs, 22);
 }
 
 TEST_F(PackageTest, BrokenPackagesFailNamingThePartAndLeaveNoFile) {

@@ -240,7 +240,10 @@ TEST_F(PipelineTest, FailingFilterDeletesTheJobAndLeavesNoOutput) {
   const Status s = run({identity(u"first"), {u"failing", u"identityfilter.so", test_clsid(2)}, identity(u"last")},
                        fixtures() / "good" / "multi.xps", &report);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.error().message.find("failing"), std::string::npos) << s.error().message;
+  // The filter deleted the job as it failed: the job failed, it was not
+  // deleted on purpose.
+  EXPECT_TRUE(s.error().message.starts_with("the job failed in filter failing (0x80004005)")) << s.error().message;
+  EXPECT_EQ(s.error().message.find("deleted"), std::string::npos) << s.error().message;
   EXPECT_FALSE(job_exists());
   EXPECT_TRUE(files_in(out_dir_).empty());
   ASSERT_EQ(report.filters.size(), 3u);

@@ -19,6 +19,11 @@ const std::filesystem::path& fixtures() {
   return dir;
 }
 
+const std::filesystem::path& encoding_fixtures() {
+  static const std::filesystem::path dir = fixtures() / "enc";
+  return dir;
+}
+
 std::vector<ComPtr<IFixedPage>> fixture_pages(const char* job) {
   auto provider = platform::xps::open_package(fixtures() / "good" / job);
   EXPECT_TRUE(provider);
@@ -82,7 +87,7 @@ void add_ticket(P* part, std::vector<PartLine>& out) {
 
 }  // namespace
 
-std::vector<PartLine> walk(IXpsDocumentProvider* provider) {
+std::vector<PartLine> walk(IXpsDocumentProvider* provider, bool binary_bytes) {
   std::vector<PartLine> out;
   for (;;) {
     ComPtr<IUnknown> part;
@@ -130,7 +135,9 @@ std::vector<PartLine> walk(IXpsDocumentProvider* provider) {
         } else if (SUCCEEDED(res.query(image))) {
           kind = "image";
         }
-        out.push_back({"  " + kind + " " + platform::to_utf8(uri.view()), content_of(base.get())});
+        const bool binary = kind.ends_with("font") || kind == "image";
+        out.push_back({"  " + kind + " " + platform::to_utf8(uri.view()),
+                       binary && !binary_bytes ? std::vector<std::byte>() : content_of(base.get())});
       }
     } else {
       out.push_back({"unknown", {}});

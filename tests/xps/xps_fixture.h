@@ -13,15 +13,19 @@ namespace xps_test {
 
 // The folder with good/ and bad/ (read only: every test process shares it).
 const std::filesystem::path& fixtures();
+// The jobs of make_xps.py --encodings, markup stored in UTF-8 with and
+// without byte-order mark and in UTF-16 (made on first use, apart from
+// fixtures(): most tests need only one of the two).
+const std::filesystem::path& encoding_fixtures();
 
 // Every part of a provider, in order, as "kind name" lines (tickets and
 // resources of a part follow it, indented), with the content bytes of pages,
-// tickets and resources checked into bytes_of.
+// tickets and resources (of fonts and images only with binary_bytes).
 struct PartLine {
   std::string text;
   std::vector<std::byte> bytes;
 };
-std::vector<PartLine> walk(IXpsDocumentProvider* provider);
+std::vector<PartLine> walk(IXpsDocumentProvider* provider, bool binary_bytes = true);
 
 // The fixed pages of a job in good/ ("eight.xps"), in order, with their
 // resources.
