@@ -18,7 +18,6 @@
 #include "form_bench_support.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,28 +25,10 @@
 #include <string>
 #include <vector>
 
-namespace xps = platform::xps;
 
 namespace {
 
-using form_bench::ticket;
 using form_bench::work_dir;
-
-Status run_form_print(std::vector<std::byte> job_ticket, HANDLE token, const std::filesystem::path& input,
-                      const std::filesystem::path& output) {
-  auto filters = xps::read_pipeline_config(std::filesystem::path(PRINTHOST_BUILD_DRIVER_DIR) / "pipelineconfig.xml");
-  if (!filters) return filters.error();
-  std::erase_if(*filters, [](const auto& f) { return f.library != u"formprintfilter.so"; });
-  if (filters->size() != 1) return Error{E_FAIL, "the filter is not in the pipeline configuration"};
-  xps::JobContext job;
-  job.printer_name = u"tarvin 6275";
-  job.user_token = token;
-  job.user_ticket = std::move(job_ticket);
-  xps::PipelineOptions options;
-  options.library_dir = PRINTHOST_BUILD_DRIVER_DIR;
-  xps::Pipeline p(*filters, std::move(job), options);
-  return p.run(input, output);
-}
 
 // A form of parts small images and its form.xml, as the form writer lays one
 // out: the header, then the archive.
@@ -96,50 +77,19 @@ Status write_form(const std::filesystem::path& form, int parts) {
   return {};
 }
 
-double time_run(const std::vector<std::byte>& job_ticket, HANDLE token, const std::filesystem::path& job,
-                std::string* error) {
-  const auto output = work_dir() / "out.xps";
-  const auto start = std::chrono::steady_clock::now();
-  const Status s = run_form_print(job_ticket, token, job, output);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::filesystem::remove(output);
-  if (!s) {
-    *error = s.error().message;
-    return -1;
-  }
-  return ms;
-}
-
 void BM_FormOfManyParts(benchmark::State& state) {
   const int parts = static_cast<int>(state.range(0));
-  const auto dir = work_dir();
+  work_dir();  // the platform root, before any user call
   auto profile = platform::user_profile_dir(platform::current_user_name());
   if (!profile) return state.SkipWithError(profile.error().message.c_str());
   auto token = platform::open_user_token(platform::current_user_name());
   if (!token) return state.SkipWithError(token.error().message.c_str());
   const auto form = *profile / ("parts_" + std::to_string(parts) + ".vfo");
   if (auto s = write_form(form, parts); !s) return state.SkipWithError(s.error().message.c_str());
-  auto job_ticket = [&](bool overlay) {
-    return ticket({std::string("JobZQdmOverlayPrint=") + (overlay ? "ON" : "OFF"),
-                   "JobZQdmOverlayFileName.Ref=" + form.string(), "JobZQdmOverlayPrintPages=AllPage",
-                   "JobZQdmOverlayPrintPlacement=Back"});
-  };
-  const auto with_form = job_ticket(true), without_form = job_ticket(false);
-  const auto job = dir / "fx" / "good" / "form.xps";
+  const auto job = form_bench::fixtures() / "good" / "form.xps";
   double added_ms = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    std::string error;
-    const double base = time_run(without_form, *token, job, &error);
-    const double ms = base < 0 ? base : time_run(with_form, *token, job, &error);
-    if (ms < 0) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
-    state.SetIterationTime(ms / 1000);
-    added_ms += ms - base;
-    ++runs;
-  }
+  const int64_t runs =
+      form_bench::time_form_pairs(state, form, *token, job, [&](double base, double ms) { added_ms += ms - base; });
   CloseHandle(*token);
   if (runs) state.counters["us_per_part"] = added_ms * 1000 / (double(runs) * parts);
 }
