@@ -29,180 +29,50 @@ class ComboBoxControl final : public Control {
   ComboBoxControl(HWND hwnd, const CREATESTRUCTW& cs) : Control(hwnd), instance_(cs.hInstance) {}
 
   LRESULT on_message(UINT msg, WPARAM wparam, LPARAM lparam) override {
+    for (const ListForward& f : kListForwards)
+      if (f.combo == msg)
+        return list(f.list, f.params != Params::None ? wparam : 0, f.params == Params::Both ? lparam : 0);
     switch (msg) {
       case WM_CREATE: create_children(); return 0;
-      case CB_ADDSTRING: return list(LB_ADDSTRING, wparam, lparam);
-      case CB_INSERTSTRING: return list(LB_INSERTSTRING, wparam, lparam);
-      case CB_DELETESTRING: {
-        const LRESULT r = list(LB_DELETESTRING, wparam, lparam);
-        InvalidateRect(hwnd(), nullptr, FALSE);
-        return r;
-      }
-      case CB_RESETCONTENT:
-        list(LB_RESETCONTENT, 0, 0);
-        if (edit_) set_edit_quietly(u"");
-        InvalidateRect(hwnd(), nullptr, FALSE);
-        return CB_OKAY;
-      case CB_GETCOUNT: return list(LB_GETCOUNT, 0, 0);
-      case CB_GETLBTEXT: return list(LB_GETTEXT, wparam, lparam);
-      case CB_GETLBTEXTLEN: return list(LB_GETTEXTLEN, wparam, lparam);
-      case CB_FINDSTRING: return list(LB_FINDSTRING, wparam, lparam);
-      case CB_FINDSTRINGEXACT: return list(LB_FINDSTRINGEXACT, wparam, lparam);
-      case CB_SETITEMDATA: return list(LB_SETITEMDATA, wparam, lparam);
-      case CB_GETITEMDATA: return list(LB_GETITEMDATA, wparam, lparam);
-      case CB_GETTOPINDEX: return list(LB_GETTOPINDEX, 0, 0);
-      case CB_SETTOPINDEX: return list(LB_SETTOPINDEX, wparam, 0);
-      case CB_INITSTORAGE: return list(LB_INITSTORAGE, wparam, lparam);
-      case CB_SETLOCALE: return list(LB_SETLOCALE, wparam, 0);
-      case CB_GETLOCALE: return list(LB_GETLOCALE, 0, 0);
-      case CB_SETHORIZONTALEXTENT: return list(LB_SETHORIZONTALEXTENT, wparam, 0);
-      case CB_GETHORIZONTALEXTENT: return list(LB_GETHORIZONTALEXTENT, 0, 0);
-      case CB_SETCURSEL: {
-        const auto index = static_cast<int>(wparam);
-        const bool valid = index >= 0 && index < list_control()->count();
-        // An index out of range clears the selection, as -1 does.
-        list(LB_SETCURSEL, static_cast<WPARAM>(valid ? index : -1), 0);
-        sync_edit();
-        InvalidateRect(hwnd(), nullptr, FALSE);
-        return valid ? index : CB_ERR;
-      }
-      case CB_GETCURSEL: return list(LB_GETCURSEL, 0, 0);
-      case CB_SELECTSTRING: {
-        const LRESULT at = list(LB_FINDSTRING, wparam, lparam);
-        if (at != LB_ERR) SendMessageW(hwnd(), CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-        return at;
-      }
-      case CB_SHOWDROPDOWN:
-        if (wparam)
-          drop();
-        else if (dropped_)
-          roll_up(false);
-        return TRUE;
+      case CB_DELETESTRING: return on_delete_string(wparam, lparam);
+      case CB_RESETCONTENT: return on_reset_content();
+      case CB_SETCURSEL: return on_set_cur_sel(wparam);
+      case CB_SELECTSTRING: return on_select_string(wparam, lparam);
+      case CB_SHOWDROPDOWN: return on_show_drop_down(wparam);
       case CB_GETDROPPEDSTATE: return dropped_ ? TRUE : FALSE;
-      case CB_GETDROPPEDCONTROLRECT:
-        if (lparam) *reinterpret_cast<RECT*>(lparam) = dropped_rect();
-        return TRUE;
+      case CB_GETDROPPEDCONTROLRECT: return on_get_dropped_control_rect(lparam);
       case CB_SETEXTENDEDUI: extended_ui_ = wparam != 0; return CB_OKAY;
       case CB_GETEXTENDEDUI: return extended_ui_ ? TRUE : FALSE;
-      case CB_SETITEMHEIGHT: {
-        const auto index = static_cast<int>(wparam);
-        const auto h = static_cast<int>(LOWORD(static_cast<DWORD_PTR>(lparam)));
-        if (h <= 0 || h > 255) return CB_ERR;
-        if (index == -1) {
-          field_height_ = h;
-          fit_closed_height();
-          return CB_OKAY;
-        }
-        return list(LB_SETITEMHEIGHT, wparam, lparam);
-      }
-      case CB_GETITEMHEIGHT:
-        return static_cast<int>(wparam) == -1 ? field_height_ : list(LB_GETITEMHEIGHT, wparam, 0);
-      case CB_LIMITTEXT:
-        if (!edit_) return CB_ERR;
-        SendMessageW(edit_, EM_LIMITTEXT, wparam, 0);
-        return TRUE;
+      case CB_SETITEMHEIGHT: return on_set_item_height(wparam, lparam);
+      case CB_GETITEMHEIGHT: return on_get_item_height(wparam);
+      case CB_LIMITTEXT: return on_limit_text(wparam);
       case CB_GETEDITSEL: return edit_ ? SendMessageW(edit_, EM_GETSEL, wparam, lparam) : CB_ERR;
-      case CB_SETEDITSEL:
-        if (!edit_) return CB_ERR;
-        SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lparam)))),
-                     static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lparam))));
-        return TRUE;
+      case CB_SETEDITSEL: return on_set_edit_sel(lparam);
       case CB_SETDROPPEDWIDTH: dropped_width_ = static_cast<int>(wparam); return dropped_width();
       case CB_GETDROPPEDWIDTH: return dropped_width();
-      case CB_GETCOMBOBOXINFO: {
-        auto* info = reinterpret_cast<COMBOBOXINFO*>(lparam);
-        if (!info) return FALSE;
-        const RECT c = client_of(hwnd());
-        info->rcItem = RECT{3, 3, c.right - 3 - (kind() == CBS_SIMPLE ? 0 : kButtonWidth), 3 + field_height_};
-        info->rcButton = kind() == CBS_SIMPLE ? RECT{0, 0, 0, 0}
-                                              : RECT{c.right - 3 - kButtonWidth, 3, c.right - 3, 3 + field_height_};
-        info->stateButton = 0;
-        info->hwndCombo = hwnd();
-        info->hwndItem = edit_ ? edit_ : hwnd();
-        info->hwndList = list_;
-        return TRUE;
-      }
+      case CB_GETCOMBOBOXINFO: return on_get_combo_box_info(lparam);
       case CB_DIR: return CB_ERR;
-      case WM_SETTEXT:
-        if (!edit_) return CB_ERR;
-        set_edit_quietly(reinterpret_cast<LPCWSTR>(lparam) ? reinterpret_cast<LPCWSTR>(lparam) : u"");
-        return TRUE;
-      case WM_GETTEXT:
-        if (edit_) return SendMessageW(edit_, msg, wparam, lparam);
-        return copy_text_out(list_control()->item_text(current()), wparam, lparam);
-      case WM_GETTEXTLENGTH:
-        if (edit_) return SendMessageW(edit_, msg, wparam, lparam);
-        return static_cast<LRESULT>(list_control()->item_text(current()).size());
-      case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lparam) == list_) on_list(HIWORD(wparam));
-        if (edit_ && reinterpret_cast<HWND>(lparam) == edit_) on_edit(HIWORD(wparam));
-        return 0;
+      case WM_SETTEXT: return on_set_text(lparam);
+      case WM_GETTEXT: return on_get_text(msg, wparam, lparam);
+      case WM_GETTEXTLENGTH: return on_get_text_length(msg, wparam, lparam);
+      case WM_COMMAND: return on_command(wparam, lparam);
       case WM_CTLCOLORMSGBOX:
       case WM_CTLCOLOREDIT:
       case WM_CTLCOLORLISTBOX:
       case WM_CTLCOLORBTN:
       case WM_CTLCOLORDLG:
       case WM_CTLCOLORSCROLLBAR:
-      case WM_CTLCOLORSTATIC:
-        // The colours of the edit and the list are the parent's to choose.
-        return parent() ? SendMessageW(parent(), msg, wparam, lparam) : 0;
+      case WM_CTLCOLORSTATIC: return on_ctl_color(msg, wparam, lparam);
       case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK: {
-        if (GetFocus() != hwnd() && GetFocus() != edit_) SetFocus(hwnd());
-        if (kind() == CBS_SIMPLE) return 0;
-        const RECT c = client_of(hwnd());
-        // The edit style opens only from its button.
-        if (kind() == CBS_DROPDOWN && GET_X_LPARAM(lparam) < c.right - 3 - kButtonWidth) return 0;
-        if (dropped_)
-          roll_up(false);
-        else
-          drop();
-        return 0;
-      }
+      case WM_LBUTTONDBLCLK: return on_button_down(lparam);
       case WM_KEYDOWN: on_key(static_cast<int>(wparam), lparam); return 0;
-      case WM_CHAR:
-        if (!edit_) {
-          tracking_keys_ = dropped_;
-          SendMessageW(list_, WM_CHAR, wparam, lparam);
-          tracking_keys_ = false;
-        }
-        return 0;
-      case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        const auto* m = reinterpret_cast<const MSG*>(lparam);
-        if (dropped_ && m && m->message == WM_KEYDOWN &&
-            (m->wParam == static_cast<WPARAM>(VK_RETURN) || m->wParam == static_cast<WPARAM>(VK_ESCAPE)))
-          code |= DLGC_WANTMESSAGE;
-        return code;
-      }
-      case WM_SETFOCUS:
-        if (edit_) {
-          SetFocus(edit_);
-          SendMessageW(edit_, EM_SETSEL, 0, -1);
-        } else {
-          gain_focus();
-        }
-        return 0;
-      case WM_KILLFOCUS: {
-        HWND next = reinterpret_cast<HWND>(wparam);
-        if (!next || (next != edit_ && next != list_)) lose_focus();
-        return 0;
-      }
-      case WM_DESTROY:
-        // The open list is a popup of the dialog's: it goes with its combo box.
-        if (kind() != CBS_SIMPLE && IsWindow(list_)) DestroyWindow(list_);
-        return 0;
-      case WM_ENABLE:
-        if (edit_) EnableWindow(edit_, static_cast<BOOL>(wparam));
-        EnableWindow(list_, static_cast<BOOL>(wparam));
-        if (!wparam && dropped_) roll_up(false);
-        InvalidateRect(hwnd(), nullptr, TRUE);
-        return 0;
-      case WM_SETFONT:
-        font_ = reinterpret_cast<HFONT>(wparam);
-        if (edit_) SendMessageW(edit_, WM_SETFONT, wparam, lparam);
-        SendMessageW(list_, WM_SETFONT, wparam, lparam);
-        return 0;
+      case WM_CHAR: return on_char(wparam, lparam);
+      case WM_GETDLGCODE: return on_get_dlg_code(lparam);
+      case WM_SETFOCUS: return on_set_focus();
+      case WM_KILLFOCUS: return on_kill_focus(wparam);
+      case WM_DESTROY: return on_destroy();
+      case WM_ENABLE: return on_enable(wparam);
+      case WM_SETFONT: return on_set_font(wparam, lparam);
       case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
       case WM_PAINT: paint(); return 0;
       default: return default_proc(msg, wparam, lparam);
@@ -235,6 +105,218 @@ class ComboBoxControl final : public Control {
 
  private:
   static constexpr int kButtonWidth = 17;
+
+  // The combo box messages its list answers: which list message, and which
+  // of the parameters go with it.
+  enum class Params { Both, WParam, None };
+  struct ListForward {
+    UINT combo;
+    UINT list;
+    Params params;
+  };
+  static constexpr ListForward kListForwards[] = {
+      {CB_ADDSTRING, LB_ADDSTRING, Params::Both},
+      {CB_INSERTSTRING, LB_INSERTSTRING, Params::Both},
+      {CB_GETCOUNT, LB_GETCOUNT, Params::None},
+      {CB_GETLBTEXT, LB_GETTEXT, Params::Both},
+      {CB_GETLBTEXTLEN, LB_GETTEXTLEN, Params::Both},
+      {CB_FINDSTRING, LB_FINDSTRING, Params::Both},
+      {CB_FINDSTRINGEXACT, LB_FINDSTRINGEXACT, Params::Both},
+      {CB_SETITEMDATA, LB_SETITEMDATA, Params::Both},
+      {CB_GETITEMDATA, LB_GETITEMDATA, Params::Both},
+      {CB_GETTOPINDEX, LB_GETTOPINDEX, Params::None},
+      {CB_SETTOPINDEX, LB_SETTOPINDEX, Params::WParam},
+      {CB_INITSTORAGE, LB_INITSTORAGE, Params::Both},
+      {CB_SETLOCALE, LB_SETLOCALE, Params::WParam},
+      {CB_GETLOCALE, LB_GETLOCALE, Params::None},
+      {CB_SETHORIZONTALEXTENT, LB_SETHORIZONTALEXTENT, Params::WParam},
+      {CB_GETHORIZONTALEXTENT, LB_GETHORIZONTALEXTENT, Params::None},
+      {CB_GETCURSEL, LB_GETCURSEL, Params::None},
+  };
+
+  // --- one handler per message ---------------------------------------------
+
+  LRESULT on_delete_string(WPARAM wparam, LPARAM lparam) {
+    const LRESULT r = list(LB_DELETESTRING, wparam, lparam);
+    InvalidateRect(hwnd(), nullptr, FALSE);
+    return r;
+  }
+
+  LRESULT on_reset_content() {
+    list(LB_RESETCONTENT, 0, 0);
+    if (edit_) set_edit_quietly(u"");
+    InvalidateRect(hwnd(), nullptr, FALSE);
+    return CB_OKAY;
+  }
+
+  LRESULT on_set_cur_sel(WPARAM wparam) {
+    const auto index = static_cast<int>(wparam);
+    const bool valid = index >= 0 && index < list_control()->count();
+    // An index out of range clears the selection, as -1 does.
+    list(LB_SETCURSEL, static_cast<WPARAM>(valid ? index : -1), 0);
+    sync_edit();
+    InvalidateRect(hwnd(), nullptr, FALSE);
+    return valid ? index : CB_ERR;
+  }
+
+  LRESULT on_select_string(WPARAM wparam, LPARAM lparam) {
+    const LRESULT at = list(LB_FINDSTRING, wparam, lparam);
+    if (at != LB_ERR) SendMessageW(hwnd(), CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    return at;
+  }
+
+  LRESULT on_show_drop_down(WPARAM wparam) {
+    if (wparam)
+      drop();
+    else if (dropped_)
+      roll_up(false);
+    return TRUE;
+  }
+
+  LRESULT on_get_dropped_control_rect(LPARAM lparam) const {
+    if (lparam) *reinterpret_cast<RECT*>(lparam) = dropped_rect();
+    return TRUE;
+  }
+
+  LRESULT on_set_item_height(WPARAM wparam, LPARAM lparam) {
+    const auto index = static_cast<int>(wparam);
+    const auto h = static_cast<int>(LOWORD(static_cast<DWORD_PTR>(lparam)));
+    if (h <= 0 || h > 255) return CB_ERR;
+    if (index == -1) {
+      field_height_ = h;
+      fit_closed_height();
+      return CB_OKAY;
+    }
+    return list(LB_SETITEMHEIGHT, wparam, lparam);
+  }
+
+  LRESULT on_get_item_height(WPARAM wparam) const {
+    return static_cast<int>(wparam) == -1 ? field_height_ : list(LB_GETITEMHEIGHT, wparam, 0);
+  }
+
+  LRESULT on_limit_text(WPARAM wparam) {
+    if (!edit_) return CB_ERR;
+    SendMessageW(edit_, EM_LIMITTEXT, wparam, 0);
+    return TRUE;
+  }
+
+  LRESULT on_set_edit_sel(LPARAM lparam) {
+    if (!edit_) return CB_ERR;
+    SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lparam)))),
+                 static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lparam))));
+    return TRUE;
+  }
+
+  LRESULT on_get_combo_box_info(LPARAM lparam) const {
+    auto* info = reinterpret_cast<COMBOBOXINFO*>(lparam);
+    if (!info) return FALSE;
+    const RECT c = client_of(hwnd());
+    info->rcItem = RECT{3, 3, c.right - 3 - (kind() == CBS_SIMPLE ? 0 : kButtonWidth), 3 + field_height_};
+    info->rcButton = kind() == CBS_SIMPLE ? RECT{0, 0, 0, 0}
+                                          : RECT{c.right - 3 - kButtonWidth, 3, c.right - 3, 3 + field_height_};
+    info->stateButton = 0;
+    info->hwndCombo = hwnd();
+    info->hwndItem = edit_ ? edit_ : hwnd();
+    info->hwndList = list_;
+    return TRUE;
+  }
+
+  LRESULT on_set_text(LPARAM lparam) {
+    if (!edit_) return CB_ERR;
+    set_edit_quietly(reinterpret_cast<LPCWSTR>(lparam) ? reinterpret_cast<LPCWSTR>(lparam) : u"");
+    return TRUE;
+  }
+
+  LRESULT on_get_text(UINT msg, WPARAM wparam, LPARAM lparam) const {
+    if (edit_) return SendMessageW(edit_, msg, wparam, lparam);
+    return copy_text_out(list_control()->item_text(current()), wparam, lparam);
+  }
+
+  LRESULT on_get_text_length(UINT msg, WPARAM wparam, LPARAM lparam) const {
+    if (edit_) return SendMessageW(edit_, msg, wparam, lparam);
+    return static_cast<LRESULT>(list_control()->item_text(current()).size());
+  }
+
+  LRESULT on_command(WPARAM wparam, LPARAM lparam) {
+    if (reinterpret_cast<HWND>(lparam) == list_) on_list(HIWORD(wparam));
+    if (edit_ && reinterpret_cast<HWND>(lparam) == edit_) on_edit(HIWORD(wparam));
+    return 0;
+  }
+
+  LRESULT on_ctl_color(UINT msg, WPARAM wparam, LPARAM lparam) const {
+    // The colours of the edit and the list are the parent's to choose.
+    return parent() ? SendMessageW(parent(), msg, wparam, lparam) : 0;
+  }
+
+  LRESULT on_button_down(LPARAM lparam) {
+    if (GetFocus() != hwnd() && GetFocus() != edit_) SetFocus(hwnd());
+    if (kind() == CBS_SIMPLE) return 0;
+    const RECT c = client_of(hwnd());
+    // The edit style opens only from its button.
+    if (kind() == CBS_DROPDOWN && GET_X_LPARAM(lparam) < c.right - 3 - kButtonWidth) return 0;
+    if (dropped_)
+      roll_up(false);
+    else
+      drop();
+    return 0;
+  }
+
+  LRESULT on_char(WPARAM wparam, LPARAM lparam) {
+    if (!edit_) {
+      tracking_keys_ = dropped_;
+      SendMessageW(list_, WM_CHAR, wparam, lparam);
+      tracking_keys_ = false;
+    }
+    return 0;
+  }
+
+  LRESULT on_get_dlg_code(LPARAM lparam) const {
+    LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    const auto* m = reinterpret_cast<const MSG*>(lparam);
+    if (dropped_ && m && m->message == WM_KEYDOWN &&
+        (m->wParam == static_cast<WPARAM>(VK_RETURN) || m->wParam == static_cast<WPARAM>(VK_ESCAPE)))
+      code |= DLGC_WANTMESSAGE;
+    return code;
+  }
+
+  LRESULT on_set_focus() {
+    if (edit_) {
+      SetFocus(edit_);
+      SendMessageW(edit_, EM_SETSEL, 0, -1);
+    } else {
+      gain_focus();
+    }
+    return 0;
+  }
+
+  LRESULT on_kill_focus(WPARAM wparam) {
+    HWND next = reinterpret_cast<HWND>(wparam);
+    if (!next || (next != edit_ && next != list_)) lose_focus();
+    return 0;
+  }
+
+  LRESULT on_destroy() {
+    // The open list is a popup of the dialog's: it goes with its combo box.
+    if (kind() != CBS_SIMPLE && IsWindow(list_)) DestroyWindow(list_);
+    return 0;
+  }
+
+  LRESULT on_enable(WPARAM wparam) {
+    if (edit_) EnableWindow(edit_, static_cast<BOOL>(wparam));
+    EnableWindow(list_, static_cast<BOOL>(wparam));
+    if (!wparam && dropped_) roll_up(false);
+    InvalidateRect(hwnd(), nullptr, TRUE);
+    return 0;
+  }
+
+  LRESULT on_set_font(WPARAM wparam, LPARAM lparam) {
+    font_ = reinterpret_cast<HFONT>(wparam);
+    if (edit_) SendMessageW(edit_, WM_SETFONT, wparam, lparam);
+    SendMessageW(list_, WM_SETFONT, wparam, lparam);
+    return 0;
+  }
+
+  // --- what the handlers share ---------------------------------------------
 
   DWORD kind() const { return style() & 3; }
   std::shared_ptr<ListBoxControl> list_control() const { return control_as<ListBoxControl>(list_); }

@@ -112,6 +112,36 @@ class ListBoxControl final : public Control {
   void on_key(int vk);
   int visible_count() const;
 
+  // One handler per message.
+  LRESULT on_create();
+  LRESULT on_get_text(LONG_PTR index, LPARAM lparam) const;
+  LRESULT on_get_text_len(LONG_PTR index) const;
+  LRESULT on_set_cur_sel(LONG_PTR index);
+  LRESULT on_set_sel(WPARAM wparam, LPARAM lparam);
+  LRESULT on_get_sel(LONG_PTR index) const;
+  LRESULT on_get_sel_count() const;
+  LRESULT on_get_sel_items(WPARAM wparam, LPARAM lparam) const;
+  LRESULT on_sel_item_range(UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT on_set_item_data(LONG_PTR index, LPARAM lparam);
+  LRESULT on_get_item_data(LONG_PTR index) const;
+  LRESULT on_select_string(LONG_PTR index, LPARAM lparam);
+  LRESULT on_set_top_index(LONG_PTR index);
+  LRESULT on_get_item_rect(LONG_PTR index, LPARAM lparam) const;
+  LRESULT on_item_from_point(LPARAM lparam) const;
+  LRESULT on_set_item_height(LONG_PTR index, LPARAM lparam);
+  LRESULT on_get_item_height(LONG_PTR index) const;
+  LRESULT on_set_tab_stops(WPARAM wparam, LPARAM lparam);
+  LRESULT on_set_caret_index(LONG_PTR index);
+  LRESULT on_set_anchor_index(LONG_PTR index);
+  LRESULT on_set_locale(WPARAM wparam);
+  LRESULT on_button_down(WPARAM wparam, LPARAM lparam);
+  LRESULT on_button_up();
+  LRESULT on_mouse_move(LPARAM lparam);
+  LRESULT on_char(WPARAM wparam);
+  LRESULT on_set_focus();
+  LRESULT on_kill_focus();
+  LRESULT on_set_font(WPARAM wparam, LPARAM lparam);
+
   std::vector<Item> items_;
   int sel_ = -1;
   int caret_ = -1;

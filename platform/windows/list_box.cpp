@@ -336,226 +336,301 @@ void ListBoxControl::paint() {
 LRESULT ListBoxControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
   const auto index = static_cast<LONG_PTR>(static_cast<int>(wparam));
   switch (msg) {
-    case WM_CREATE:
-      if ((style() & LBS_OWNERDRAWFIXED) && !combo_list_) {
-        MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(id()), 0,
-                              static_cast<UINT>(client_of(hwnd()).right), kTextHeight, 0};
-        SendMessageW(parent(), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
-        item_height_ = std::clamp<UINT>(mis.itemHeight, 1, 255);
-      }
-      return 0;
+    case WM_CREATE: return on_create();
     case WM_DESTROY: reset(); return 0;
     case LB_ADDSTRING: return insert(-1, lparam, (style() & LBS_SORT) != 0);
     case LB_INSERTSTRING: return insert(index, lparam, false);
     case LB_DELETESTRING: return remove(index);
     case LB_RESETCONTENT: reset(); return 0;
     case LB_GETCOUNT: return count();
-    case LB_GETTEXT: {
-      if (!valid(index)) return LB_ERR;
-      const auto& item = items_[static_cast<size_t>(index)];
-      if (!has_strings()) {
-        if (lparam) std::memcpy(reinterpret_cast<void*>(lparam), &item.data, sizeof item.data);
-        return sizeof item.data;
-      }
-      if (lparam) {
-        auto* out = reinterpret_cast<WCHAR*>(lparam);
-        std::copy(item.text.begin(), item.text.end(), out);
-        out[item.text.size()] = 0;
-      }
-      return static_cast<LRESULT>(item.text.size());
-    }
-    case LB_GETTEXTLEN:
-      if (!valid(index)) return LB_ERR;
-      return has_strings() ? static_cast<LRESULT>(items_[static_cast<size_t>(index)].text.size())
-                           : static_cast<LRESULT>(sizeof(ULONG_PTR));
-    case LB_SETCURSEL:
-      if (!single()) return LB_ERR;
-      if (index == -1) {
-        select_quietly(-1);
-        return LB_ERR;
-      }
-      if (!valid(index)) return LB_ERR;
-      select_quietly(static_cast<int>(index));
-      return index;
+    case LB_GETTEXT: return on_get_text(index, lparam);
+    case LB_GETTEXTLEN: return on_get_text_len(index);
+    case LB_SETCURSEL: return on_set_cur_sel(index);
     case LB_GETCURSEL: return single() ? sel_ : caret_;
-    case LB_SETSEL: {
-      if (single()) return LB_ERR;
-      const auto at = static_cast<LONG_PTR>(static_cast<int>(lparam));
-      if (at == -1) {
-        for (int i = 0; i < count(); ++i) set_selected(i, wparam != 0);
-        return 0;
-      }
-      if (!valid(at)) return LB_ERR;
-      set_selected(static_cast<int>(at), wparam != 0);
-      return 0;
-    }
-    case LB_GETSEL:
-      if (!valid(index)) return LB_ERR;
-      return items_[static_cast<size_t>(index)].selected ? 1 : 0;
-    case LB_GETSELCOUNT:
-      if (single()) return LB_ERR;
-      return std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.selected; });
-    case LB_GETSELITEMS: {
-      if (single()) return LB_ERR;
-      auto* out = reinterpret_cast<int*>(lparam);
-      LRESULT n = 0;
-      for (int i = 0; i < count() && out && n < static_cast<LRESULT>(wparam); ++i)
-        if (items_[static_cast<size_t>(i)].selected) out[n++] = i;
-      return n;
-    }
+    case LB_SETSEL: return on_set_sel(wparam, lparam);
+    case LB_GETSEL: return on_get_sel(index);
+    case LB_GETSELCOUNT: return on_get_sel_count();
+    case LB_GETSELITEMS: return on_get_sel_items(wparam, lparam);
     case LB_SELITEMRANGE:
-    case LB_SELITEMRANGEEX: {
-      if (single()) return LB_ERR;
-      const bool on = msg == LB_SELITEMRANGE ? wparam != 0 : true;
-      int first = msg == LB_SELITEMRANGE ? LOWORD(static_cast<DWORD_PTR>(lparam)) : static_cast<int>(wparam);
-      int last = msg == LB_SELITEMRANGE ? HIWORD(static_cast<DWORD_PTR>(lparam)) : static_cast<int>(lparam);
-      if (first > last) std::swap(first, last);
-      for (int i = std::max(first, 0); i <= last && i < count(); ++i) set_selected(i, on);
-      return 0;
-    }
-    case LB_SETITEMDATA:
-      if (!valid(index)) return LB_ERR;
-      items_[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lparam);
-      return TRUE;
-    case LB_GETITEMDATA:
-      if (!valid(index)) return LB_ERR;
-      return static_cast<LRESULT>(items_[static_cast<size_t>(index)].data);
+    case LB_SELITEMRANGEEX: return on_sel_item_range(msg, wparam, lparam);
+    case LB_SETITEMDATA: return on_set_item_data(index, lparam);
+    case LB_GETITEMDATA: return on_get_item_data(index);
     case LB_FINDSTRING: return find(index, lparam, false);
     case LB_FINDSTRINGEXACT: return find(index, lparam, true);
-    case LB_SELECTSTRING: {
-      if (!single()) return LB_ERR;
-      const LRESULT at = find(index, lparam, false);
-      if (at != LB_ERR) select_quietly(static_cast<int>(at));
-      return at;
-    }
+    case LB_SELECTSTRING: return on_select_string(index, lparam);
     case LB_GETTOPINDEX: return top_;
-    case LB_SETTOPINDEX:
-      if (!valid(index) && !(index == 0 && items_.empty())) return LB_ERR;
-      top_ = static_cast<int>(index);
-      InvalidateRect(hwnd(), nullptr, TRUE);
-      return 0;
-    case LB_GETITEMRECT:
-      if (!valid(index) && !(index == 0 && items_.empty())) return LB_ERR;
-      if (lparam) *reinterpret_cast<RECT*>(lparam) = item_rect(static_cast<int>(index));
-      return 1;
-    case LB_ITEMFROMPOINT: {
-      const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      const int at = item_at(p);
-      return at >= 0 ? at : MAKELRESULT(static_cast<WORD>(std::max(count() - 1, 0)), 1);
-    }
-    case LB_SETITEMHEIGHT: {
-      const UINT h = LOWORD(static_cast<DWORD_PTR>(lparam));
-      if (h == 0 || h > 255) return LB_ERR;
-      if (style() & LBS_OWNERDRAWVARIABLE) {
-        if (!valid(index)) return LB_ERR;
-        items_[static_cast<size_t>(index)].height = h;
-      } else {
-        item_height_ = h;
-        for (auto& i : items_) i.height = h;
-      }
-      InvalidateRect(hwnd(), nullptr, TRUE);
-      return 0;
-    }
-    case LB_GETITEMHEIGHT:
-      if (style() & LBS_OWNERDRAWVARIABLE) {
-        if (!valid(index)) return LB_ERR;
-        return items_[static_cast<size_t>(index)].height;
-      }
-      return item_height_;
-    case LB_SETTABSTOPS: {
-      tab_stops_.clear();
-      const auto* stops = reinterpret_cast<const int*>(lparam);
-      for (WPARAM i = 0; stops && i < wparam; ++i) tab_stops_.push_back(stops[i]);
-      return TRUE;
-    }
-    case LB_SETCARETINDEX:
-      if (!valid(index)) return LB_ERR;
-      if (single()) {
-        caret_ = static_cast<int>(index);
-      } else {
-        const int old = caret_;
-        caret_ = static_cast<int>(index);
-        redraw_item(old, ODA_FOCUS);
-        redraw_item(caret_, ODA_FOCUS);
-      }
-      ensure_visible(caret_);
-      return 0;
+    case LB_SETTOPINDEX: return on_set_top_index(index);
+    case LB_GETITEMRECT: return on_get_item_rect(index, lparam);
+    case LB_ITEMFROMPOINT: return on_item_from_point(lparam);
+    case LB_SETITEMHEIGHT: return on_set_item_height(index, lparam);
+    case LB_GETITEMHEIGHT: return on_get_item_height(index);
+    case LB_SETTABSTOPS: return on_set_tab_stops(wparam, lparam);
+    case LB_SETCARETINDEX: return on_set_caret_index(index);
     case LB_GETCARETINDEX: return caret_;
-    case LB_SETANCHORINDEX:
-      if (!valid(index)) return LB_ERR;
-      anchor_ = static_cast<int>(index);
-      return 0;
+    case LB_SETANCHORINDEX: return on_set_anchor_index(index);
     case LB_GETANCHORINDEX: return anchor_;
     case LB_SETHORIZONTALEXTENT: horizontal_extent_ = static_cast<int>(wparam); return 0;
     case LB_GETHORIZONTALEXTENT: return horizontal_extent_;
     case LB_SETCOLUMNWIDTH: return 0;
     case LB_INITSTORAGE: return static_cast<LRESULT>(items_.size() + wparam);
-    case LB_SETLOCALE: {
-      const LCID old = locale_;
-      locale_ = static_cast<LCID>(wparam);
-      return old;
-    }
+    case LB_SETLOCALE: return on_set_locale(wparam);
     case LB_GETLOCALE: return locale_;
     case LB_GETLISTBOXINFO: return visible_count();
     case LB_DIR:
     case LB_ADDFILE:
     case LB_SETCOUNT: return LB_ERR;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_LBUTTONDOWN: {
-      if (!combo_list_ && GetFocus() != hwnd()) SetFocus(hwnd());
-      const int at = item_at(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-      if (at < 0) return 0;
-      change_by_user(at, wparam);
-      tracking_ = true;
-      SetCapture(hwnd());
-      return 0;
-    }
-    case WM_LBUTTONUP:
-      if (!tracking_) return 0;
-      tracking_ = false;
-      ReleaseCapture();
-      notify(LBN_SELCHANGE);
-      return 0;
+    case WM_LBUTTONDOWN: return on_button_down(wparam, lparam);
+    case WM_LBUTTONUP: return on_button_up();
     case WM_LBUTTONDBLCLK: notify(LBN_DBLCLK); return 0;
     case WM_CAPTURECHANGED: tracking_ = false; return 0;
-    case WM_MOUSEMOVE:
-      // An open combo list follows the mouse without telling anyone.
-      if (combo_list_ && IsWindowVisible(hwnd())) {
-        const int at = item_at(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-        if (at >= 0) select_quietly(at);
-      }
-      return 0;
+    case WM_MOUSEMOVE: return on_mouse_move(lparam);
     case WM_KEYDOWN: on_key(static_cast<int>(wparam)); return 0;
-    case WM_CHAR: {
-      if (!single() || items_.empty() || !has_strings()) return 0;
-      const WCHAR c = static_cast<WCHAR>(wparam);
-      if (c < 0x20) return 0;
-      const LRESULT at = find(sel_, reinterpret_cast<LPARAM>(std::u16string(1, c).c_str()), false);
-      if (at != LB_ERR && at != sel_) {
-        select_quietly(static_cast<int>(at));
-        notify(LBN_SELCHANGE);
-      }
-      return 0;
-    }
-    case WM_SETFOCUS:
-      focused_ = true;
-      redraw_item(caret_, ODA_FOCUS);
-      if (!combo_list_) notify_parent(LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      focused_ = false;
-      redraw_item(caret_, ODA_FOCUS);
-      if (!combo_list_) notify_parent(LBN_KILLFOCUS);
-      return 0;
+    case WM_CHAR: return on_char(wparam);
+    case WM_SETFOCUS: return on_set_focus();
+    case WM_KILLFOCUS: return on_kill_focus();
     case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;
-    case WM_SETFONT:
-      font_ = reinterpret_cast<HFONT>(wparam);
-      if (lparam) InvalidateRect(hwnd(), nullptr, TRUE);
-      return 0;
+    case WM_SETFONT: return on_set_font(wparam, lparam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
     case WM_PAINT: paint(); return 0;
     default: return default_proc(msg, wparam, lparam);
   }
+}
+
+// --- one handler per message ---------------------------------------------------
+
+LRESULT ListBoxControl::on_create() {
+  if ((style() & LBS_OWNERDRAWFIXED) && !combo_list_) {
+    MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(id()), 0,
+                          static_cast<UINT>(client_of(hwnd()).right), kTextHeight, 0};
+    SendMessageW(parent(), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    item_height_ = std::clamp<UINT>(mis.itemHeight, 1, 255);
+  }
+  return 0;
+}
+
+LRESULT ListBoxControl::on_get_text(LONG_PTR index, LPARAM lparam) const {
+  if (!valid(index)) return LB_ERR;
+  const auto& item = items_[static_cast<size_t>(index)];
+  if (!has_strings()) {
+    if (lparam) std::memcpy(reinterpret_cast<void*>(lparam), &item.data, sizeof item.data);
+    return sizeof item.data;
+  }
+  if (lparam) {
+    auto* out = reinterpret_cast<WCHAR*>(lparam);
+    std::copy(item.text.begin(), item.text.end(), out);
+    out[item.text.size()] = 0;
+  }
+  return static_cast<LRESULT>(item.text.size());
+}
+
+LRESULT ListBoxControl::on_get_text_len(LONG_PTR index) const {
+  if (!valid(index)) return LB_ERR;
+  return has_strings() ? static_cast<LRESULT>(items_[static_cast<size_t>(index)].text.size())
+                       : static_cast<LRESULT>(sizeof(ULONG_PTR));
+}
+
+LRESULT ListBoxControl::on_set_cur_sel(LONG_PTR index) {
+  if (!single()) return LB_ERR;
+  if (index == -1) {
+    select_quietly(-1);
+    return LB_ERR;
+  }
+  if (!valid(index)) return LB_ERR;
+  select_quietly(static_cast<int>(index));
+  return index;
+}
+
+LRESULT ListBoxControl::on_set_sel(WPARAM wparam, LPARAM lparam) {
+  if (single()) return LB_ERR;
+  const auto at = static_cast<LONG_PTR>(static_cast<int>(lparam));
+  if (at == -1) {
+    for (int i = 0; i < count(); ++i) set_selected(i, wparam != 0);
+    return 0;
+  }
+  if (!valid(at)) return LB_ERR;
+  set_selected(static_cast<int>(at), wparam != 0);
+  return 0;
+}
+
+LRESULT ListBoxControl::on_get_sel(LONG_PTR index) const {
+  if (!valid(index)) return LB_ERR;
+  return items_[static_cast<size_t>(index)].selected ? 1 : 0;
+}
+
+LRESULT ListBoxControl::on_get_sel_count() const {
+  if (single()) return LB_ERR;
+  return std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.selected; });
+}
+
+LRESULT ListBoxControl::on_get_sel_items(WPARAM wparam, LPARAM lparam) const {
+  if (single()) return LB_ERR;
+  auto* out = reinterpret_cast<int*>(lparam);
+  LRESULT n = 0;
+  for (int i = 0; i < count() && out && n < static_cast<LRESULT>(wparam); ++i)
+    if (items_[static_cast<size_t>(i)].selected) out[n++] = i;
+  return n;
+}
+
+LRESULT ListBoxControl::on_sel_item_range(UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (single()) return LB_ERR;
+  const bool on = msg == LB_SELITEMRANGE ? wparam != 0 : true;
+  int first = msg == LB_SELITEMRANGE ? LOWORD(static_cast<DWORD_PTR>(lparam)) : static_cast<int>(wparam);
+  int last = msg == LB_SELITEMRANGE ? HIWORD(static_cast<DWORD_PTR>(lparam)) : static_cast<int>(lparam);
+  if (first > last) std::swap(first, last);
+  for (int i = std::max(first, 0); i <= last && i < count(); ++i) set_selected(i, on);
+  return 0;
+}
+
+LRESULT ListBoxControl::on_set_item_data(LONG_PTR index, LPARAM lparam) {
+  if (!valid(index)) return LB_ERR;
+  items_[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lparam);
+  return TRUE;
+}
+
+LRESULT ListBoxControl::on_get_item_data(LONG_PTR index) const {
+  if (!valid(index)) return LB_ERR;
+  return static_cast<LRESULT>(items_[static_cast<size_t>(index)].data);
+}
+
+LRESULT ListBoxControl::on_select_string(LONG_PTR index, LPARAM lparam) {
+  if (!single()) return LB_ERR;
+  const LRESULT at = find(index, lparam, false);
+  if (at != LB_ERR) select_quietly(static_cast<int>(at));
+  return at;
+}
+
+LRESULT ListBoxControl::on_set_top_index(LONG_PTR index) {
+  if (!valid(index) && !(index == 0 && items_.empty())) return LB_ERR;
+  top_ = static_cast<int>(index);
+  InvalidateRect(hwnd(), nullptr, TRUE);
+  return 0;
+}
+
+LRESULT ListBoxControl::on_get_item_rect(LONG_PTR index, LPARAM lparam) const {
+  if (!valid(index) && !(index == 0 && items_.empty())) return LB_ERR;
+  if (lparam) *reinterpret_cast<RECT*>(lparam) = item_rect(static_cast<int>(index));
+  return 1;
+}
+
+LRESULT ListBoxControl::on_item_from_point(LPARAM lparam) const {
+  const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  const int at = item_at(p);
+  return at >= 0 ? at : MAKELRESULT(static_cast<WORD>(std::max(count() - 1, 0)), 1);
+}
+
+LRESULT ListBoxControl::on_set_item_height(LONG_PTR index, LPARAM lparam) {
+  const UINT h = LOWORD(static_cast<DWORD_PTR>(lparam));
+  if (h == 0 || h > 255) return LB_ERR;
+  if (style() & LBS_OWNERDRAWVARIABLE) {
+    if (!valid(index)) return LB_ERR;
+    items_[static_cast<size_t>(index)].height = h;
+  } else {
+    item_height_ = h;
+    for (auto& i : items_) i.height = h;
+  }
+  InvalidateRect(hwnd(), nullptr, TRUE);
+  return 0;
+}
+
+LRESULT ListBoxControl::on_get_item_height(LONG_PTR index) const {
+  if (style() & LBS_OWNERDRAWVARIABLE) {
+    if (!valid(index)) return LB_ERR;
+    return items_[static_cast<size_t>(index)].height;
+  }
+  return item_height_;
+}
+
+LRESULT ListBoxControl::on_set_tab_stops(WPARAM wparam, LPARAM lparam) {
+  tab_stops_.clear();
+  const auto* stops = reinterpret_cast<const int*>(lparam);
+  for (WPARAM i = 0; stops && i < wparam; ++i) tab_stops_.push_back(stops[i]);
+  return TRUE;
+}
+
+LRESULT ListBoxControl::on_set_caret_index(LONG_PTR index) {
+  if (!valid(index)) return LB_ERR;
+  if (single()) {
+    caret_ = static_cast<int>(index);
+  } else {
+    const int old = caret_;
+    caret_ = static_cast<int>(index);
+    redraw_item(old, ODA_FOCUS);
+    redraw_item(caret_, ODA_FOCUS);
+  }
+  ensure_visible(caret_);
+  return 0;
+}
+
+LRESULT ListBoxControl::on_set_anchor_index(LONG_PTR index) {
+  if (!valid(index)) return LB_ERR;
+  anchor_ = static_cast<int>(index);
+  return 0;
+}
+
+LRESULT ListBoxControl::on_set_locale(WPARAM wparam) {
+  const LCID old = locale_;
+  locale_ = static_cast<LCID>(wparam);
+  return old;
+}
+
+LRESULT ListBoxControl::on_button_down(WPARAM wparam, LPARAM lparam) {
+  if (!combo_list_ && GetFocus() != hwnd()) SetFocus(hwnd());
+  const int at = item_at(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+  if (at < 0) return 0;
+  change_by_user(at, wparam);
+  tracking_ = true;
+  SetCapture(hwnd());
+  return 0;
+}
+
+LRESULT ListBoxControl::on_button_up() {
+  if (!tracking_) return 0;
+  tracking_ = false;
+  ReleaseCapture();
+  notify(LBN_SELCHANGE);
+  return 0;
+}
+
+LRESULT ListBoxControl::on_mouse_move(LPARAM lparam) {
+  // An open combo list follows the mouse without telling anyone.
+  if (combo_list_ && IsWindowVisible(hwnd())) {
+    const int at = item_at(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+    if (at >= 0) select_quietly(at);
+  }
+  return 0;
+}
+
+LRESULT ListBoxControl::on_char(WPARAM wparam) {
+  if (!single() || items_.empty() || !has_strings()) return 0;
+  const WCHAR c = static_cast<WCHAR>(wparam);
+  if (c < 0x20) return 0;
+  const LRESULT at = find(sel_, reinterpret_cast<LPARAM>(std::u16string(1, c).c_str()), false);
+  if (at != LB_ERR && at != sel_) {
+    select_quietly(static_cast<int>(at));
+    notify(LBN_SELCHANGE);
+  }
+  return 0;
+}
+
+LRESULT ListBoxControl::on_set_focus() {
+  focused_ = true;
+  redraw_item(caret_, ODA_FOCUS);
+  if (!combo_list_) notify_parent(LBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT ListBoxControl::on_kill_focus() {
+  focused_ = false;
+  redraw_item(caret_, ODA_FOCUS);
+  if (!combo_list_) notify_parent(LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT ListBoxControl::on_set_font(WPARAM wparam, LPARAM lparam) {
+  font_ = reinterpret_cast<HFONT>(wparam);
+  if (lparam) InvalidateRect(hwnd(), nullptr, TRUE);
+  return 0;
 }
 
 Status ListBoxControl::user_select(int index) {

@@ -29,34 +29,40 @@ class Header final : public Control {
   LRESULT on_message(UINT msg, WPARAM wparam, LPARAM lparam) override {
     switch (msg) {
       case HDM_GETITEMCOUNT: return static_cast<LRESULT>(columns.size());
-      case HDM_GETITEMRECT: {
-        auto* r = reinterpret_cast<RECT*>(lparam);
-        if (!r || wparam >= columns.size()) return FALSE;
-        *r = rect_of(static_cast<int>(wparam));
-        return TRUE;
-      }
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd(), &ps);
-        if (dc) {
-          const RECT c = client_of(hwnd());
-          fill_sys(dc, c, COLOR_3DFACE);
-          for (size_t i = 0; i < columns.size(); ++i) {
-            RECT r = rect_of(static_cast<int>(i));
-            DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
-            RECT t{r.left + 6, r.top, r.right - 6, r.bottom};
-            const UINT align = columns[i].fmt == LVCFMT_RIGHT ? DT_RIGHT : columns[i].fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-            draw_label(dc, parent(), columns[i].text, t, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX,
-                       true);
-          }
-        }
-        EndPaint(hwnd(), &ps);
-        return 0;
-      }
+      case HDM_GETITEMRECT: return on_get_item_rect(wparam, lparam);
+      case WM_PAINT: return on_paint();
       case WM_ERASEBKGND: return 1;
       default: return default_proc(msg, wparam, lparam);
     }
   }
+
+ private:
+  LRESULT on_get_item_rect(WPARAM wparam, LPARAM lparam) const {
+    auto* r = reinterpret_cast<RECT*>(lparam);
+    if (!r || wparam >= columns.size()) return FALSE;
+    *r = rect_of(static_cast<int>(wparam));
+    return TRUE;
+  }
+
+  LRESULT on_paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd(), &ps);
+    if (dc) {
+      const RECT c = client_of(hwnd());
+      fill_sys(dc, c, COLOR_3DFACE);
+      for (size_t i = 0; i < columns.size(); ++i) {
+        RECT r = rect_of(static_cast<int>(i));
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+        RECT t{r.left + 6, r.top, r.right - 6, r.bottom};
+        const UINT align = columns[i].fmt == LVCFMT_RIGHT ? DT_RIGHT : columns[i].fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+        draw_label(dc, parent(), columns[i].text, t, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX,
+                   true);
+      }
+    }
+    EndPaint(hwnd(), &ps);
+    return 0;
+  }
+
   RECT rect_of(int i) const {
     int x = 0;
     for (int k = 0; k < i; ++k) x += columns[static_cast<size_t>(k)].width;
@@ -71,326 +77,61 @@ class ListView final : public Control {
   LRESULT on_message(UINT msg, WPARAM wparam, LPARAM lparam) override {
     const int i = static_cast<int>(wparam);
     switch (msg) {
-      case WM_CREATE: {
-        header_ = CreateWindowExW(0, WC_HEADERW, u"", WS_CHILD | ((style() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE), 0, 0,
-                                  client_of(hwnd()).right, kHeaderHeight, hwnd(), nullptr, nullptr, nullptr);
-        if (report() && !(style() & LVS_NOCOLUMNHEADER)) ShowWindow(header_, SW_SHOWNA);
-        else ShowWindow(header_, SW_HIDE);
-        if (style() & LVS_OWNERDRAWFIXED) measure();
-        return 0;
-      }
-      case WM_SIZE:
-        if (header_) MoveWindow(header_, 0, 0, LOWORD(static_cast<DWORD>(lparam)), kHeaderHeight, FALSE);
-        return 0;
-      case WM_STYLECHANGED:
-        if (header_) ShowWindow(header_, report() && !(style() & LVS_NOCOLUMNHEADER) ? SW_SHOWNA : SW_HIDE);
-        return default_proc(msg, wparam, lparam);
-      case WM_SETFONT:
-        font_ = reinterpret_cast<HFONT>(wparam);
-        if (header_) SendMessageW(header_, WM_SETFONT, wparam, lparam);
-        if (style() & LVS_OWNERDRAWFIXED) measure();
-        return 0;
+      case WM_CREATE: return on_create();
+      case WM_SIZE: return on_size(lparam);
+      case WM_STYLECHANGED: return on_style_changed(msg, wparam, lparam);
+      case WM_SETFONT: return on_set_font(wparam, lparam);
       case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
       case LVM_GETHEADER: return reinterpret_cast<LRESULT>(header_);
       case LVM_GETITEMCOUNT: return static_cast<LRESULT>(items_.size());
       case LVM_SETITEMCOUNT: return TRUE;
-      case LVM_INSERTCOLUMNW: {
-        const auto* c = reinterpret_cast<const LVCOLUMNW*>(lparam);
-        if (!c || i < 0) return -1;
-        Header::Column col;
-        apply_column(col, *c);
-        auto& cols = columns();
-        const size_t at = std::min(static_cast<size_t>(i), cols.size());
-        cols.insert(cols.begin() + static_cast<ptrdiff_t>(at), col);
-        for (auto& it : items_)
-          if (it.sub.size() > at) it.sub.insert(it.sub.begin() + static_cast<ptrdiff_t>(at), std::u16string());
-        redraw();
-        return static_cast<LRESULT>(at);
-      }
-      case LVM_SETCOLUMNW: {
-        const auto* c = reinterpret_cast<const LVCOLUMNW*>(lparam);
-        if (!c || i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
-        apply_column(columns()[static_cast<size_t>(i)], *c);
-        redraw();
-        return TRUE;
-      }
-      case LVM_GETCOLUMNW: {
-        auto* c = reinterpret_cast<LVCOLUMNW*>(lparam);
-        if (!c || i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
-        const auto& col = columns()[static_cast<size_t>(i)];
-        if (c->mask & LVCF_WIDTH) c->cx = col.width;
-        if (c->mask & LVCF_FMT) c->fmt = col.fmt;
-        if (c->mask & LVCF_SUBITEM) c->iSubItem = i;
-        if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0)
-          copy_to_fixed(std::span<WCHAR>(c->pszText, static_cast<size_t>(c->cchTextMax)), col.text);
-        return TRUE;
-      }
-      case LVM_DELETECOLUMN:
-        if (i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
-        columns().erase(columns().begin() + i);
-        for (auto& it : items_)
-          if (static_cast<int>(it.sub.size()) > i) it.sub.erase(it.sub.begin() + i);
-        redraw();
-        return TRUE;
-      case LVM_GETCOLUMNWIDTH:
-        return i >= 0 && i < static_cast<int>(columns().size()) ? columns()[static_cast<size_t>(i)].width : 0;
-      case LVM_SETCOLUMNWIDTH: {
-        if (i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
-        int w = static_cast<SHORT>(LOWORD(static_cast<DWORD>(lparam)));
-        if (w == LVSCW_AUTOSIZE || w == LVSCW_AUTOSIZE_USEHEADER) {
-          w = w == LVSCW_AUTOSIZE_USEHEADER ? text_size(hwnd(), columns()[static_cast<size_t>(i)].text).cx + 12 : 0;
-          for (const auto& it : items_) w = std::max<int>(w, text_size(hwnd(), it.text(i)).cx + 12);
-        }
-        columns()[static_cast<size_t>(i)].width = w;
-        redraw();
-        return TRUE;
-      }
-      case LVM_INSERTITEMW: {
-        const auto* it = reinterpret_cast<const LVITEMW*>(lparam);
-        if (!it || it->iSubItem != 0) return -1;
-        Item item;
-        set_fields(item, *it, 0);
-        size_t at = std::min(static_cast<size_t>(std::max(0, it->iItem)), items_.size());
-        if (style() & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
-          const bool up = style() & LVS_SORTASCENDING;
-          at = 0;
-          while (at < items_.size() && (up ? item_compare(items_[at].text(0), item.text(0)) <= 0
-                                           : item_compare(items_[at].text(0), item.text(0)) >= 0))
-            ++at;
-        }
-        const UINT state = item.state;
-        item.state = 0;
-        items_.insert(items_.begin() + static_cast<ptrdiff_t>(at), item);
-        if (mark_ >= static_cast<int>(at)) ++mark_;
-        NMLISTVIEW n{};
-        n.iItem = static_cast<int>(at);
-        notify_parent(n.hdr, LVN_INSERTITEM);
-        if (state) change_state(static_cast<int>(at), state, state);
-        redraw();
-        return static_cast<LRESULT>(at);
-      }
-      case LVM_SETITEMW: {
-        const auto* it = reinterpret_cast<const LVITEMW*>(lparam);
-        if (!it || !valid(it->iItem)) return FALSE;
-        Item& item = items_[static_cast<size_t>(it->iItem)];
-        const UINT state = item.state;
-        set_fields(item, *it, it->iSubItem);
-        if (it->iSubItem == 0 && (it->mask & LVIF_STATE)) {
-          const UINT want = (state & ~it->stateMask) | (it->state & it->stateMask);
-          item.state = state;
-          change_state(it->iItem, it->stateMask, want);
-        }
-        redraw();
-        return TRUE;
-      }
-      case LVM_SETITEMTEXTW: {
-        const auto* it = reinterpret_cast<const LVITEMW*>(lparam);
-        if (!it || !valid(i)) return FALSE;
-        items_[static_cast<size_t>(i)].set_text(it->iSubItem, it->pszText ? it->pszText : u"");
-        redraw();
-        return TRUE;
-      }
-      case LVM_GETITEMW: {
-        auto* it = reinterpret_cast<LVITEMW*>(lparam);
-        if (!it || !valid(it->iItem)) return FALSE;
-        const Item& item = items_[static_cast<size_t>(it->iItem)];
-        if ((it->mask & LVIF_TEXT) && it->pszText && it->cchTextMax > 0)
-          copy_to_fixed(std::span<WCHAR>(it->pszText, static_cast<size_t>(it->cchTextMax)), item.text(it->iSubItem));
-        if (it->mask & LVIF_IMAGE) it->iImage = item.image;
-        if (it->mask & LVIF_PARAM) it->lParam = item.param;
-        if (it->mask & LVIF_STATE) it->state = item.state & it->stateMask;
-        if (it->mask & LVIF_INDENT) it->iIndent = item.indent;
-        return TRUE;
-      }
-      case LVM_GETITEMTEXTW: {
-        auto* it = reinterpret_cast<LVITEMW*>(lparam);
-        if (!it || !valid(i) || !it->pszText || it->cchTextMax <= 0) return 0;
-        copy_to_fixed(std::span<WCHAR>(it->pszText, static_cast<size_t>(it->cchTextMax)),
-                      items_[static_cast<size_t>(i)].text(it->iSubItem));
-        return static_cast<LRESULT>(str_len(it->pszText));
-      }
-      case LVM_SETITEMSTATE: {
-        const auto* it = reinterpret_cast<const LVITEMW*>(lparam);
-        if (!it) return FALSE;
-        if (i == -1) {
-          for (int k = 0; k < static_cast<int>(items_.size()); ++k) change_state(k, it->stateMask, it->state);
-        } else {
-          if (!valid(i)) return FALSE;
-          change_state(i, it->stateMask, it->state);
-        }
-        return TRUE;
-      }
+      case LVM_INSERTCOLUMNW: return on_insert_column(i, lparam);
+      case LVM_SETCOLUMNW: return on_set_column(i, lparam);
+      case LVM_GETCOLUMNW: return on_get_column(i, lparam);
+      case LVM_DELETECOLUMN: return on_delete_column(i);
+      case LVM_GETCOLUMNWIDTH: return on_get_column_width(i);
+      case LVM_SETCOLUMNWIDTH: return on_set_column_width(i, lparam);
+      case LVM_INSERTITEMW: return on_insert_item(lparam);
+      case LVM_SETITEMW: return on_set_item(lparam);
+      case LVM_SETITEMTEXTW: return on_set_item_text(i, lparam);
+      case LVM_GETITEMW: return on_get_item(lparam);
+      case LVM_GETITEMTEXTW: return on_get_item_text(i, lparam);
+      case LVM_SETITEMSTATE: return on_set_item_state(i, lparam);
       case LVM_GETITEMSTATE: return valid(i) ? items_[static_cast<size_t>(i)].state & static_cast<UINT>(lparam) : 0;
       case LVM_DELETEITEM: return remove(i) ? TRUE : FALSE;
-      case LVM_DELETEALLITEMS: {
-        NMLISTVIEW n{};
-        n.iItem = -1;
-        const bool quiet = notify_parent(n.hdr, LVN_DELETEALLITEMS) != 0;
-        while (!items_.empty()) {
-          if (!quiet) {
-            NMLISTVIEW d{};
-            d.iItem = static_cast<int>(items_.size()) - 1;
-            d.lParam = items_.back().param;
-            notify_parent(d.hdr, LVN_DELETEITEM);
-          }
-          items_.pop_back();
-        }
-        mark_ = -1;
-        top_ = 0;
-        redraw();
-        return TRUE;
-      }
-      case LVM_GETNEXTITEM: {
-        const UINT flags = LOWORD(static_cast<DWORD>(lparam));
-        for (int k = i + 1; k < static_cast<int>(items_.size()); ++k) {
-          const UINT s = items_[static_cast<size_t>(k)].state;
-          if ((flags & LVNI_SELECTED) && !(s & LVIS_SELECTED)) continue;
-          if ((flags & LVNI_FOCUSED) && !(s & LVIS_FOCUSED)) continue;
-          return k;
-        }
-        return -1;
-      }
-      case LVM_GETSELECTEDCOUNT:
-        return std::count_if(items_.begin(), items_.end(), [](const Item& it) { return it.state & LVIS_SELECTED; });
+      case LVM_DELETEALLITEMS: return on_delete_all_items();
+      case LVM_GETNEXTITEM: return on_get_next_item(i, lparam);
+      case LVM_GETSELECTEDCOUNT: return on_get_selected_count();
       case LVM_GETSELECTIONMARK: return mark_;
       case LVM_SETSELECTIONMARK: return std::exchange(mark_, static_cast<int>(lparam));
-      case LVM_GETITEMRECT: {
-        auto* r = reinterpret_cast<RECT*>(lparam);
-        if (!r || !valid(i)) return FALSE;
-        *r = item_rect(i, r->left);
-        return TRUE;
-      }
-      case LVM_GETSUBITEMRECT: {
-        auto* r = reinterpret_cast<RECT*>(lparam);
-        if (!r || !valid(i)) return FALSE;
-        *r = cell_rect(i, r->top);
-        return TRUE;
-      }
+      case LVM_GETITEMRECT: return on_get_item_rect(i, lparam);
+      case LVM_GETSUBITEMRECT: return on_get_subitem_rect(i, lparam);
       case LVM_HITTEST:
-      case LVM_SUBITEMHITTEST: {
-        auto* h = reinterpret_cast<LVHITTESTINFO*>(lparam);
-        if (!h) return -1;
-        const int at = item_at(h->pt);
-        h->iItem = at;
-        h->iSubItem = at >= 0 ? column_at(h->pt.x) : 0;
-        h->flags = at < 0 ? LVHT_NOWHERE : (on_state_icon(h->pt) ? LVHT_ONITEMSTATEICON : LVHT_ONITEMLABEL);
-        return at;
-      }
-      case LVM_ENSUREVISIBLE:
-        if (!valid(i)) return FALSE;
-        if (i < top_) top_ = i;
-        while (top_ < i && item_rect(i, LVIR_BOUNDS).bottom > client_of(hwnd()).bottom) ++top_;
-        redraw();
-        return TRUE;
+      case LVM_SUBITEMHITTEST: return on_hit_test(lparam);
+      case LVM_ENSUREVISIBLE: return on_ensure_visible(i);
       case LVM_GETTOPINDEX: return top_;
       case LVM_GETCOUNTPERPAGE: return std::max(1, (client_of(hwnd()).bottom - rows_top()) / row_height());
       case LVM_REDRAWITEMS:
       case LVM_UPDATE: redraw(); return TRUE;
-      case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        const DWORD mask = wparam ? static_cast<DWORD>(wparam) : 0xFFFFFFFFu;
-        const DWORD old = ex_;
-        ex_ = (ex_ & ~mask) | (static_cast<DWORD>(lparam) & mask);
-        // Check boxes show as state images 1 (clear) and 2 (checked).
-        if ((ex_ & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
-          for (auto& it : items_)
-            if (!(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
-        redraw();
-        return old;
-      }
+      case LVM_SETEXTENDEDLISTVIEWSTYLE: return on_set_extended_style(wparam, lparam);
       case LVM_GETEXTENDEDLISTVIEWSTYLE: return ex_;
-      case LVM_SETIMAGELIST: {
-        if (i < 0 || i > 2) return 0;
-        return reinterpret_cast<LRESULT>(std::exchange(images_[i], reinterpret_cast<HIMAGELIST>(lparam)));
-      }
+      case LVM_SETIMAGELIST: return on_set_image_list(i, lparam);
       case LVM_GETIMAGELIST: return i >= 0 && i <= 2 ? reinterpret_cast<LRESULT>(images_[i]) : 0;
       case LVM_SETBKCOLOR: bk_ = static_cast<COLORREF>(lparam); redraw(); return TRUE;
       case LVM_GETBKCOLOR: return bk_;
       case LVM_SETTEXTCOLOR: fg_ = static_cast<COLORREF>(lparam); redraw(); return TRUE;
       case LVM_SETTEXTBKCOLOR: text_bk_ = static_cast<COLORREF>(lparam); redraw(); return TRUE;
       case LVM_SORTITEMS:
-      case LVM_SORTITEMSEX: {
-        auto cmp = reinterpret_cast<PFNLVCOMPARE>(lparam);
-        if (!cmp) return FALSE;
-        std::vector<std::pair<Item, int>> v;
-        for (size_t k = 0; k < items_.size(); ++k) v.emplace_back(items_[k], static_cast<int>(k));
-        const auto sort_param = static_cast<LPARAM>(wparam);
-        const bool by_index = msg == LVM_SORTITEMSEX;
-        std::stable_sort(v.begin(), v.end(), [&](const auto& a, const auto& b) {
-          return by_index ? cmp(a.second, b.second, sort_param) < 0 : cmp(a.first.param, b.first.param, sort_param) < 0;
-        });
-        for (size_t k = 0; k < v.size(); ++k) items_[k] = v[k].first;
-        redraw();
-        return TRUE;
-      }
-      case LVM_FINDITEMW: {
-        const auto* f = reinterpret_cast<const LVFINDINFOW*>(lparam);
-        if (!f) return -1;
-        const int n = static_cast<int>(items_.size());
-        for (int k = 0, start = i + 1; k < n; ++k) {
-          const int at = start + k;
-          if (at >= n && !(f->flags & LVFI_WRAP)) break;
-          const Item& it = items_[static_cast<size_t>(at % n)];
-          if ((f->flags & LVFI_PARAM) && it.param == f->lParam) return at % n;
-          if ((f->flags & (LVFI_STRING | LVFI_PARTIAL)) && f->psz) {
-            const std::u16string_view want(f->psz);
-            if ((f->flags & LVFI_PARTIAL) ? item_starts_with(it.text(0), want) : item_equals(it.text(0), want))
-              return at % n;
-          }
-        }
-        return -1;
-      }
-      case LVM_GETSTRINGWIDTHW:
-        return lparam ? text_size(hwnd(), reinterpret_cast<LPCWSTR>(lparam)).cx : 0;
+      case LVM_SORTITEMSEX: return on_sort_items(msg, wparam, lparam);
+      case LVM_FINDITEMW: return on_find_item(i, lparam);
+      case LVM_GETSTRINGWIDTHW: return on_get_string_width(lparam);
       case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
       case WM_SETFOCUS:
-      case WM_KILLFOCUS: {
-        focused_ = msg == WM_SETFOCUS;
-        NMHDR h{};
-        notify_parent(h, focused_ ? NM_SETFOCUS : NM_KILLFOCUS);
-        redraw();
-        return 0;
-      }
+      case WM_KILLFOCUS: return on_focus(msg);
       case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK: {
-        const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-        if (GetFocus() != hwnd()) SetFocus(hwnd());
-        const int at = item_at(p);
-        if (at >= 0 && (ex_ & LVS_EX_CHECKBOXES) && on_state_icon(p)) {
-          const UINT cur = (items_[static_cast<size_t>(at)].state & LVIS_STATEIMAGEMASK) >> 12;
-          change_state(at, LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(cur == 2 ? 1 : 2));
-        } else {
-          select_by_user(at, (wparam & MK_CONTROL) != 0);
-        }
-        NMITEMACTIVATE n{};
-        n.iItem = at;
-        n.iSubItem = at >= 0 ? column_at(p.x) : 0;
-        n.ptAction = p;
-        notify_parent(n.hdr, msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_CLICK);
-        if (msg == WM_LBUTTONDBLCLK && at >= 0) notify_parent(n.hdr, LVN_ITEMACTIVATE);
-        return 0;
-      }
+      case WM_LBUTTONDBLCLK: return on_button_down(msg, wparam, lparam);
       case WM_LBUTTONUP: return 0;
-      case WM_KEYDOWN: {
-        NMLVKEYDOWN k{};
-        k.wVKey = static_cast<WORD>(wparam);
-        notify_parent(k.hdr, LVN_KEYDOWN);
-        const int cur = focus_index();
-        int next = cur;
-        if (wparam == VK_DOWN) next = std::min(cur + 1, static_cast<int>(items_.size()) - 1);
-        if (wparam == VK_UP) next = std::max(cur - 1, 0);
-        if (wparam == VK_HOME) next = 0;
-        if (wparam == VK_END) next = static_cast<int>(items_.size()) - 1;
-        if (wparam == VK_SPACE && cur >= 0 && (ex_ & LVS_EX_CHECKBOXES)) {
-          const UINT s = (items_[static_cast<size_t>(cur)].state & LVIS_STATEIMAGEMASK) >> 12;
-          change_state(cur, LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(s == 2 ? 1 : 2));
-        }
-        if (next != cur && valid(next)) select_by_user(next, false);
-        if (wparam == VK_RETURN) {
-          NMHDR h{};
-          notify_parent(h, NM_RETURN);
-        }
-        return 0;
-      }
+      case WM_KEYDOWN: return on_key_down(wparam);
       case WM_PAINT: paint(); return 0;
       case WM_ERASEBKGND: return 1;
       default: return default_proc(msg, wparam, lparam);
@@ -424,6 +165,343 @@ class ListView final : public Control {
   }
 
  private:
+  // --- one handler per message ---------------------------------------------
+
+  LRESULT on_create() {
+    header_ = CreateWindowExW(0, WC_HEADERW, u"", WS_CHILD | ((style() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE), 0, 0,
+                              client_of(hwnd()).right, kHeaderHeight, hwnd(), nullptr, nullptr, nullptr);
+    if (report() && !(style() & LVS_NOCOLUMNHEADER)) ShowWindow(header_, SW_SHOWNA);
+    else ShowWindow(header_, SW_HIDE);
+    if (style() & LVS_OWNERDRAWFIXED) measure();
+    return 0;
+  }
+
+  LRESULT on_size(LPARAM lparam) {
+    if (header_) MoveWindow(header_, 0, 0, LOWORD(static_cast<DWORD>(lparam)), kHeaderHeight, FALSE);
+    return 0;
+  }
+
+  LRESULT on_style_changed(UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (header_) ShowWindow(header_, report() && !(style() & LVS_NOCOLUMNHEADER) ? SW_SHOWNA : SW_HIDE);
+    return default_proc(msg, wparam, lparam);
+  }
+
+  LRESULT on_set_font(WPARAM wparam, LPARAM lparam) {
+    font_ = reinterpret_cast<HFONT>(wparam);
+    if (header_) SendMessageW(header_, WM_SETFONT, wparam, lparam);
+    if (style() & LVS_OWNERDRAWFIXED) measure();
+    return 0;
+  }
+
+  LRESULT on_insert_column(int i, LPARAM lparam) {
+    const auto* c = reinterpret_cast<const LVCOLUMNW*>(lparam);
+    if (!c || i < 0) return -1;
+    Header::Column col;
+    apply_column(col, *c);
+    auto& cols = columns();
+    const size_t at = std::min(static_cast<size_t>(i), cols.size());
+    cols.insert(cols.begin() + static_cast<ptrdiff_t>(at), col);
+    for (auto& it : items_)
+      if (it.sub.size() > at) it.sub.insert(it.sub.begin() + static_cast<ptrdiff_t>(at), std::u16string());
+    redraw();
+    return static_cast<LRESULT>(at);
+  }
+
+  LRESULT on_set_column(int i, LPARAM lparam) {
+    const auto* c = reinterpret_cast<const LVCOLUMNW*>(lparam);
+    if (!c || i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
+    apply_column(columns()[static_cast<size_t>(i)], *c);
+    redraw();
+    return TRUE;
+  }
+
+  LRESULT on_get_column(int i, LPARAM lparam) const {
+    auto* c = reinterpret_cast<LVCOLUMNW*>(lparam);
+    if (!c || i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
+    const auto& col = columns()[static_cast<size_t>(i)];
+    if (c->mask & LVCF_WIDTH) c->cx = col.width;
+    if (c->mask & LVCF_FMT) c->fmt = col.fmt;
+    if (c->mask & LVCF_SUBITEM) c->iSubItem = i;
+    if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0)
+      copy_to_fixed(std::span<WCHAR>(c->pszText, static_cast<size_t>(c->cchTextMax)), col.text);
+    return TRUE;
+  }
+
+  LRESULT on_delete_column(int i) {
+    if (i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
+    columns().erase(columns().begin() + i);
+    for (auto& it : items_)
+      if (static_cast<int>(it.sub.size()) > i) it.sub.erase(it.sub.begin() + i);
+    redraw();
+    return TRUE;
+  }
+
+  LRESULT on_get_column_width(int i) const {
+    return i >= 0 && i < static_cast<int>(columns().size()) ? columns()[static_cast<size_t>(i)].width : 0;
+  }
+
+  LRESULT on_set_column_width(int i, LPARAM lparam) {
+    if (i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
+    int w = static_cast<SHORT>(LOWORD(static_cast<DWORD>(lparam)));
+    if (w == LVSCW_AUTOSIZE || w == LVSCW_AUTOSIZE_USEHEADER) {
+      w = w == LVSCW_AUTOSIZE_USEHEADER ? text_size(hwnd(), columns()[static_cast<size_t>(i)].text).cx + 12 : 0;
+      for (const auto& it : items_) w = std::max<int>(w, text_size(hwnd(), it.text(i)).cx + 12);
+    }
+    columns()[static_cast<size_t>(i)].width = w;
+    redraw();
+    return TRUE;
+  }
+
+  LRESULT on_insert_item(LPARAM lparam) {
+    const auto* it = reinterpret_cast<const LVITEMW*>(lparam);
+    if (!it || it->iSubItem != 0) return -1;
+    Item item;
+    set_fields(item, *it, 0);
+    size_t at = std::min(static_cast<size_t>(std::max(0, it->iItem)), items_.size());
+    if (style() & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
+      const bool up = style() & LVS_SORTASCENDING;
+      at = 0;
+      while (at < items_.size() && (up ? item_compare(items_[at].text(0), item.text(0)) <= 0
+                                       : item_compare(items_[at].text(0), item.text(0)) >= 0))
+        ++at;
+    }
+    const UINT state = item.state;
+    item.state = 0;
+    items_.insert(items_.begin() + static_cast<ptrdiff_t>(at), item);
+    if (mark_ >= static_cast<int>(at)) ++mark_;
+    NMLISTVIEW n{};
+    n.iItem = static_cast<int>(at);
+    notify_parent(n.hdr, LVN_INSERTITEM);
+    if (state) change_state(static_cast<int>(at), state, state);
+    redraw();
+    return static_cast<LRESULT>(at);
+  }
+
+  LRESULT on_set_item(LPARAM lparam) {
+    const auto* it = reinterpret_cast<const LVITEMW*>(lparam);
+    if (!it || !valid(it->iItem)) return FALSE;
+    Item& item = items_[static_cast<size_t>(it->iItem)];
+    const UINT state = item.state;
+    set_fields(item, *it, it->iSubItem);
+    if (it->iSubItem == 0 && (it->mask & LVIF_STATE)) {
+      const UINT want = (state & ~it->stateMask) | (it->state & it->stateMask);
+      item.state = state;
+      change_state(it->iItem, it->stateMask, want);
+    }
+    redraw();
+    return TRUE;
+  }
+
+  LRESULT on_set_item_text(int i, LPARAM lparam) {
+    const auto* it = reinterpret_cast<const LVITEMW*>(lparam);
+    if (!it || !valid(i)) return FALSE;
+    items_[static_cast<size_t>(i)].set_text(it->iSubItem, it->pszText ? it->pszText : u"");
+    redraw();
+    return TRUE;
+  }
+
+  LRESULT on_get_item(LPARAM lparam) const {
+    auto* it = reinterpret_cast<LVITEMW*>(lparam);
+    if (!it || !valid(it->iItem)) return FALSE;
+    const Item& item = items_[static_cast<size_t>(it->iItem)];
+    if ((it->mask & LVIF_TEXT) && it->pszText && it->cchTextMax > 0)
+      copy_to_fixed(std::span<WCHAR>(it->pszText, static_cast<size_t>(it->cchTextMax)), item.text(it->iSubItem));
+    if (it->mask & LVIF_IMAGE) it->iImage = item.image;
+    if (it->mask & LVIF_PARAM) it->lParam = item.param;
+    if (it->mask & LVIF_STATE) it->state = item.state & it->stateMask;
+    if (it->mask & LVIF_INDENT) it->iIndent = item.indent;
+    return TRUE;
+  }
+
+  LRESULT on_get_item_text(int i, LPARAM lparam) const {
+    auto* it = reinterpret_cast<LVITEMW*>(lparam);
+    if (!it || !valid(i) || !it->pszText || it->cchTextMax <= 0) return 0;
+    copy_to_fixed(std::span<WCHAR>(it->pszText, static_cast<size_t>(it->cchTextMax)),
+                  items_[static_cast<size_t>(i)].text(it->iSubItem));
+    return static_cast<LRESULT>(str_len(it->pszText));
+  }
+
+  LRESULT on_set_item_state(int i, LPARAM lparam) {
+    const auto* it = reinterpret_cast<const LVITEMW*>(lparam);
+    if (!it) return FALSE;
+    if (i == -1) {
+      for (int k = 0; k < static_cast<int>(items_.size()); ++k) change_state(k, it->stateMask, it->state);
+    } else {
+      if (!valid(i)) return FALSE;
+      change_state(i, it->stateMask, it->state);
+    }
+    return TRUE;
+  }
+
+  LRESULT on_delete_all_items() {
+    NMLISTVIEW n{};
+    n.iItem = -1;
+    const bool quiet = notify_parent(n.hdr, LVN_DELETEALLITEMS) != 0;
+    while (!items_.empty()) {
+      if (!quiet) {
+        NMLISTVIEW d{};
+        d.iItem = static_cast<int>(items_.size()) - 1;
+        d.lParam = items_.back().param;
+        notify_parent(d.hdr, LVN_DELETEITEM);
+      }
+      items_.pop_back();
+    }
+    mark_ = -1;
+    top_ = 0;
+    redraw();
+    return TRUE;
+  }
+
+  LRESULT on_get_next_item(int i, LPARAM lparam) const {
+    const UINT flags = LOWORD(static_cast<DWORD>(lparam));
+    for (int k = i + 1; k < static_cast<int>(items_.size()); ++k) {
+      const UINT s = items_[static_cast<size_t>(k)].state;
+      if ((flags & LVNI_SELECTED) && !(s & LVIS_SELECTED)) continue;
+      if ((flags & LVNI_FOCUSED) && !(s & LVIS_FOCUSED)) continue;
+      return k;
+    }
+    return -1;
+  }
+
+  LRESULT on_get_selected_count() const {
+    return std::count_if(items_.begin(), items_.end(), [](const Item& it) { return it.state & LVIS_SELECTED; });
+  }
+
+  LRESULT on_get_item_rect(int i, LPARAM lparam) const {
+    auto* r = reinterpret_cast<RECT*>(lparam);
+    if (!r || !valid(i)) return FALSE;
+    *r = item_rect(i, r->left);
+    return TRUE;
+  }
+
+  LRESULT on_get_subitem_rect(int i, LPARAM lparam) const {
+    auto* r = reinterpret_cast<RECT*>(lparam);
+    if (!r || !valid(i)) return FALSE;
+    *r = cell_rect(i, r->top);
+    return TRUE;
+  }
+
+  LRESULT on_hit_test(LPARAM lparam) const {
+    auto* h = reinterpret_cast<LVHITTESTINFO*>(lparam);
+    if (!h) return -1;
+    const int at = item_at(h->pt);
+    h->iItem = at;
+    h->iSubItem = at >= 0 ? column_at(h->pt.x) : 0;
+    h->flags = at < 0 ? LVHT_NOWHERE : (on_state_icon(h->pt) ? LVHT_ONITEMSTATEICON : LVHT_ONITEMLABEL);
+    return at;
+  }
+
+  LRESULT on_ensure_visible(int i) {
+    if (!valid(i)) return FALSE;
+    if (i < top_) top_ = i;
+    while (top_ < i && item_rect(i, LVIR_BOUNDS).bottom > client_of(hwnd()).bottom) ++top_;
+    redraw();
+    return TRUE;
+  }
+
+  LRESULT on_set_extended_style(WPARAM wparam, LPARAM lparam) {
+    const DWORD mask = wparam ? static_cast<DWORD>(wparam) : 0xFFFFFFFFu;
+    const DWORD old = ex_;
+    ex_ = (ex_ & ~mask) | (static_cast<DWORD>(lparam) & mask);
+    // Check boxes show as state images 1 (clear) and 2 (checked).
+    if ((ex_ & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
+      for (auto& it : items_)
+        if (!(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
+    redraw();
+    return old;
+  }
+
+  LRESULT on_set_image_list(int i, LPARAM lparam) {
+    if (i < 0 || i > 2) return 0;
+    return reinterpret_cast<LRESULT>(std::exchange(images_[i], reinterpret_cast<HIMAGELIST>(lparam)));
+  }
+
+  LRESULT on_sort_items(UINT msg, WPARAM wparam, LPARAM lparam) {
+    auto cmp = reinterpret_cast<PFNLVCOMPARE>(lparam);
+    if (!cmp) return FALSE;
+    std::vector<std::pair<Item, int>> v;
+    for (size_t k = 0; k < items_.size(); ++k) v.emplace_back(items_[k], static_cast<int>(k));
+    const auto sort_param = static_cast<LPARAM>(wparam);
+    const bool by_index = msg == LVM_SORTITEMSEX;
+    std::stable_sort(v.begin(), v.end(), [&](const auto& a, const auto& b) {
+      return by_index ? cmp(a.second, b.second, sort_param) < 0 : cmp(a.first.param, b.first.param, sort_param) < 0;
+    });
+    for (size_t k = 0; k < v.size(); ++k) items_[k] = v[k].first;
+    redraw();
+    return TRUE;
+  }
+
+  LRESULT on_find_item(int i, LPARAM lparam) const {
+    const auto* f = reinterpret_cast<const LVFINDINFOW*>(lparam);
+    if (!f) return -1;
+    const int n = static_cast<int>(items_.size());
+    for (int k = 0, start = i + 1; k < n; ++k) {
+      const int at = start + k;
+      if (at >= n && !(f->flags & LVFI_WRAP)) break;
+      const Item& it = items_[static_cast<size_t>(at % n)];
+      if ((f->flags & LVFI_PARAM) && it.param == f->lParam) return at % n;
+      if ((f->flags & (LVFI_STRING | LVFI_PARTIAL)) && f->psz) {
+        const std::u16string_view want(f->psz);
+        if ((f->flags & LVFI_PARTIAL) ? item_starts_with(it.text(0), want) : item_equals(it.text(0), want))
+          return at % n;
+      }
+    }
+    return -1;
+  }
+
+  LRESULT on_get_string_width(LPARAM lparam) const {
+    return lparam ? text_size(hwnd(), reinterpret_cast<LPCWSTR>(lparam)).cx : 0;
+  }
+
+  LRESULT on_focus(UINT msg) {
+    focused_ = msg == WM_SETFOCUS;
+    NMHDR h{};
+    notify_parent(h, focused_ ? NM_SETFOCUS : NM_KILLFOCUS);
+    redraw();
+    return 0;
+  }
+
+  LRESULT on_button_down(UINT msg, WPARAM wparam, LPARAM lparam) {
+    const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    if (GetFocus() != hwnd()) SetFocus(hwnd());
+    const int at = item_at(p);
+    if (at >= 0 && (ex_ & LVS_EX_CHECKBOXES) && on_state_icon(p)) {
+      const UINT cur = (items_[static_cast<size_t>(at)].state & LVIS_STATEIMAGEMASK) >> 12;
+      change_state(at, LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(cur == 2 ? 1 : 2));
+    } else {
+      select_by_user(at, (wparam & MK_CONTROL) != 0);
+    }
+    NMITEMACTIVATE n{};
+    n.iItem = at;
+    n.iSubItem = at >= 0 ? column_at(p.x) : 0;
+    n.ptAction = p;
+    notify_parent(n.hdr, msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_CLICK);
+    if (msg == WM_LBUTTONDBLCLK && at >= 0) notify_parent(n.hdr, LVN_ITEMACTIVATE);
+    return 0;
+  }
+
+  LRESULT on_key_down(WPARAM wparam) {
+    NMLVKEYDOWN k{};
+    k.wVKey = static_cast<WORD>(wparam);
+    notify_parent(k.hdr, LVN_KEYDOWN);
+    const int cur = focus_index();
+    int next = cur;
+    if (wparam == VK_DOWN) next = std::min(cur + 1, static_cast<int>(items_.size()) - 1);
+    if (wparam == VK_UP) next = std::max(cur - 1, 0);
+    if (wparam == VK_HOME) next = 0;
+    if (wparam == VK_END) next = static_cast<int>(items_.size()) - 1;
+    if (wparam == VK_SPACE && cur >= 0 && (ex_ & LVS_EX_CHECKBOXES)) {
+      const UINT s = (items_[static_cast<size_t>(cur)].state & LVIS_STATEIMAGEMASK) >> 12;
+      change_state(cur, LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(s == 2 ? 1 : 2));
+    }
+    if (next != cur && valid(next)) select_by_user(next, false);
+    if (wparam == VK_RETURN) {
+      NMHDR h{};
+      notify_parent(h, NM_RETURN);
+    }
+    return 0;
+  }
+
   struct Item {
     std::vector<std::u16string> sub;  // column texts
     int image = 0;

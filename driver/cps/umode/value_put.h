@@ -1,6 +1,8 @@
-// What the value formatters of job_values.cpp and stamp_values.cpp share:
-// the call's records and model, fixed-size record fields as texts, and the
-// writers of model texts and numbers.
+// What the value formatters of the value sections (job_user_values.cpp,
+// credential_values.cpp, paper_values.cpp, tray_values.cpp,
+// finishing_values.cpp) and stamp_values.cpp share: the call's records and
+// model, fixed-size record fields as texts, the writers of model texts and
+// numbers, and each section's names.
 #pragma once
 
 #include "job_values.h"
@@ -13,6 +15,7 @@
 #include <platform/le.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,5 +66,13 @@ std::string_view option_text(const Row* table, int32_t value) {
   const Row* row = find_option(table, value);
   return row ? text_field(row->szText) : std::string_view();
 }
+
+// The value names of each section; FindValueName looks through them in
+// this order.
+std::span<const ValueName> job_user_values();
+std::span<const ValueName> credential_values();
+std::span<const ValueName> paper_values();
+std::span<const ValueName> tray_values();
+std::span<const ValueName> finishing_values();
 
 }  // namespace value_put
