@@ -74,41 +74,33 @@ const CipherKeys* loaded_keys(KeyStore& s) {
   return s.keys && !s.keys->des.empty() && !s.keys->aes.empty() ? &*s.keys : nullptr;
 }
 
-// A copy of a key, wiped when it goes.
-template <size_t N>
-struct KeyCopy {
-  std::array<uint8_t, N> bytes{};
-  bool ok = false;
-  ~KeyCopy() { platform::wipe(bytes); }
-};
+// Copies of keys live in a Wiped the caller holds.
+using DesKey = std::array<uint8_t, kDesKeyBytes>;
+using Passphrase = std::array<uint8_t, kPassphraseBytes>;
 
-KeyCopy<kDesKeyBytes> des_key(int32_t key_id, int32_t model_id) {
-  KeyCopy<kDesKeyBytes> k;
+// False when the key tables cannot be read.
+bool des_key(int32_t key_id, int32_t model_id, DesKey& out) {
   KeyStore& s = store();
   std::lock_guard guard(s.lock);
-  if (const CipherKeys* keys = loaded_keys(s)) {
-    k.bytes = DesFindKeyEntry(*keys, key_id, model_id).key;
-    k.ok = true;
-  }
-  return k;
+  const CipherKeys* keys = loaded_keys(s);
+  if (!keys) return false;
+  out = DesFindKeyEntry(*keys, key_id, model_id).key;
+  return true;
 }
 
 // The table row of a key id other than 0, else the given passphrase, else the
-// default one.
-KeyCopy<kPassphraseBytes> aes_passphrase(const uint8_t* given, int32_t key_id, int32_t model_id) {
-  KeyCopy<kPassphraseBytes> k;
+// default one; false when the key tables cannot be read.
+bool aes_passphrase(const uint8_t* given, int32_t key_id, int32_t model_id, Passphrase& out) {
   if (key_id == 0 && given) {
-    std::memcpy(k.bytes.data(), given, kPassphraseBytes);
-    k.ok = true;
-    return k;
+    std::memcpy(out.data(), given, kPassphraseBytes);
+    return true;
   }
   KeyStore& s = store();
   std::lock_guard guard(s.lock);
-  if (const CipherKeys* keys = loaded_keys(s)) {
-    k.bytes = key_id != 0 ? AesFindKeyEntry(*keys, key_id, model_id).passphrase : keys->default_passphrase;
-    k.ok = true;
-  }
-  return k;
+  const CipherKeys* keys = loaded_keys(s);
+  if (!keys) return false;
+  out = key_id != 0 ? AesFindKeyEntry(*keys, key_id, model_id).passphrase : keys->default_passphrase;
+  return true;
 }
 
 size_t text_length(const BYTE* buffer, DWORD size) {
@@ -258,18 +250,18 @@ std::optional<std::array<uint8_t, kPassphraseBytes>> GetUIAesKeyText(HANDLE prin
 DWORD DesEncryptWithKeyId(std::span<uint8_t> buffer, DWORD length, int32_t key_id, int32_t model_id, bool pad) {
   const size_t stored = size_t(length) + (pad ? crypto::kDesBlockBytes : 0);
   if (length % crypto::kDesBlockBytes != 0 || stored > buffer.size()) return 0;
-  const auto key = des_key(key_id, model_id);
-  if (!key.ok) return 0;
+  platform::Wiped<DesKey> key;
+  if (!des_key(key_id, model_id, *key)) return 0;
   if (pad) std::fill_n(buffer.begin() + length, crypto::kDesBlockBytes, uint8_t{8});
-  if (!crypto::des_ecb(key.bytes, true, buffer.first(stored))) return 0;
+  if (!crypto::des_ecb(*key, true, buffer.first(stored))) return 0;
   return static_cast<DWORD>(stored);
 }
 
 DWORD DesDecryptWithKeyId(std::span<uint8_t> buffer, DWORD stored, int32_t key_id, int32_t model_id, bool unpad) {
   const size_t blocks = std::min<size_t>(stored, buffer.size()) / crypto::kDesBlockBytes * crypto::kDesBlockBytes;
   if (blocks == 0) return 0;
-  const auto key = des_key(key_id, model_id);
-  if (!key.ok || !crypto::des_ecb(key.bytes, false, buffer.first(blocks))) return 0;
+  platform::Wiped<DesKey> key;
+  if (!des_key(key_id, model_id, *key) || !crypto::des_ecb(*key, false, buffer.first(blocks))) return 0;
   if (unpad) {
     const uint8_t v = buffer[blocks - 1];
     if (v >= 1 && v <= 8) buffer[blocks - v] = 0;
@@ -341,32 +333,32 @@ DWORD AesCbcDecryptPassphrase(std::span<uint8_t> buffer, DWORD stored, std::span
 
 DWORD AesEncryptUIText(BYTE* buffer, DWORD size, const uint8_t* passphrase, int32_t key_id, int32_t model_id) {
   if (!buffer) return 0;
-  const auto pass = aes_passphrase(passphrase, key_id, model_id);
-  if (!pass.ok) return finish(buffer, size, 0);
+  platform::Wiped<Passphrase> pass;
+  if (!aes_passphrase(passphrase, key_id, model_id, *pass)) return finish(buffer, size, 0);
   const DWORD length = static_cast<DWORD>(text_length(buffer, size));
-  return finish(buffer, size, AesCbcEncryptPassphrase(std::span<uint8_t>(buffer, size), length, pass.bytes));
+  return finish(buffer, size, AesCbcEncryptPassphrase(std::span<uint8_t>(buffer, size), length, *pass));
 }
 
 DWORD AesDecryptUIText(BYTE* buffer, DWORD stored, DWORD size, const uint8_t* passphrase, int32_t key_id,
                        int32_t model_id) {
   if (!buffer || stored == 0) return 0;
-  const auto pass = aes_passphrase(passphrase, key_id, model_id);
-  if (!pass.ok) return finish(buffer, size, 0);
+  platform::Wiped<Passphrase> pass;
+  if (!aes_passphrase(passphrase, key_id, model_id, *pass)) return finish(buffer, size, 0);
   // A stored length beyond the field is damage: only the field is touched.
   const DWORD n = std::min(stored, size);
-  return finish(buffer, size, AesCbcDecryptPassphrase(std::span<uint8_t>(buffer, size), n, pass.bytes));
+  return finish(buffer, size, AesCbcDecryptPassphrase(std::span<uint8_t>(buffer, size), n, *pass));
 }
 
 namespace {
 
 DWORD aes_for_printer(HANDLE printer, BYTE* buffer, DWORD stored, DWORD size, bool encipher) {
   auto own = g_encryption.nEncKeyID == 0 ? GetUIAesKeyText(printer) : std::nullopt;
-  KeyCopy<kPassphraseBytes> pass;
+  platform::Wiped<Passphrase> pass;
   if (own) {
-    pass.bytes = *own;
+    *pass = *own;
     platform::wipe(*own);
   }
-  const uint8_t* given = own ? pass.bytes.data() : nullptr;
+  const uint8_t* given = own ? pass->data() : nullptr;
   return encipher ? AesEncryptUIText(buffer, size, given, g_encryption.nEncKeyID, g_encryption.nModelID)
                   : AesDecryptUIText(buffer, stored, size, given, g_encryption.nEncKeyID, g_encryption.nModelID);
 }

@@ -343,12 +343,7 @@ void GetDeviceAddressForPrinter(HANDLE printer, const DevOption* devoption, LPST
   if (!devoption) return;
   std::string found;
   if (devoption->CustomAcquisition == 2) {
-    std::u16string manual;
-    for (const auto& c : devoption->IPAddress) {
-      if (c.get() == u'\0') break;
-      manual.push_back(c.get());
-    }
-    if (auto ansi = to_ansi(manual)) found = std::move(*ansi);
+    if (auto ansi = to_ansi(platform::read_wide_field(devoption->IPAddress))) found = std::move(*ansi);
   } else if (devoption->CustomAcquisition == 0) {
     const auto info2 = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
     char text[kDeviceAddressBuffer] = {};

@@ -275,6 +275,31 @@ std::u16string mb_to_wide(std::string_view text, UINT code_page) {
   return out;
 }
 
+size_t ansi_prefix_length(std::string_view text, size_t max_bytes, UINT code_page) {
+  if (text.size() <= max_bytes) return text.size();
+  switch (resolve(code_page)) {
+    case 932: {
+      // Characters are found from the start: a trail byte can look like a
+      // lead or a single byte, so the cut cannot be found walking back.
+      size_t end = 0;
+      while (end < max_bytes) {
+        const bool pair = Cp932::is_lead(static_cast<unsigned char>(text[end])) && end + 1 < text.size() &&
+                          Cp932::is_trail(static_cast<unsigned char>(text[end + 1]));
+        const size_t next = end + (pair ? 2 : 1);
+        if (next > max_bytes) break;
+        end = next;
+      }
+      return end;
+    }
+    case CP_UTF8: {
+      size_t end = max_bytes;
+      while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+      return end;
+    }
+    default: return max_bytes;
+  }
+}
+
 std::string wide_to_mb(std::u16string_view text, UINT code_page) {
   std::string out;
   bool used;

@@ -24,25 +24,6 @@ size_t str_nlen(const char16_t* s, size_t max) {
 
 namespace {
 
-template <class Ch>
-bool copy_fixed(std::span<Ch> dst, std::basic_string_view<Ch> src) {
-  if (dst.empty()) return src.empty();
-  size_t n = src.size();
-  bool cut = false;
-  if (n > dst.size() - 1) {
-    n = dst.size() - 1;
-    cut = true;
-    if constexpr (std::is_same_v<Ch, char16_t>) {
-      if (n > 0 && src[n - 1] >= 0xD800 && src[n - 1] <= 0xDBFF) --n;
-    } else {
-      while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
-    }
-  }
-  std::copy(src.begin(), src.begin() + static_cast<ptrdiff_t>(n), dst.begin());
-  std::fill(dst.begin() + static_cast<ptrdiff_t>(n), dst.end(), Ch(0));
-  return !cut;
-}
-
 locale_t utf8_locale() {
   static locale_t loc = [] {
     locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
@@ -52,20 +33,6 @@ locale_t utf8_locale() {
 }
 
 }  // namespace
-
-std::u16string_view from_fixed(std::span<const char16_t> field) {
-  size_t n = 0;
-  while (n < field.size() && field[n]) ++n;
-  return {field.data(), n};
-}
-std::string_view from_fixed(std::span<const char> field) {
-  size_t n = 0;
-  while (n < field.size() && field[n]) ++n;
-  return {field.data(), n};
-}
-
-bool copy_to_fixed(std::span<char16_t> dst, std::u16string_view src) { return copy_fixed<char16_t>(dst, src); }
-bool copy_to_fixed(std::span<char> dst, std::string_view src) { return copy_fixed<char>(dst, src); }
 
 bool iequals_ascii(std::u16string_view a, std::u16string_view b) { return icompare_ascii(a, b) == 0; }
 bool iequals_ascii(std::string_view a, std::string_view b) {

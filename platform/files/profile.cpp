@@ -183,10 +183,10 @@ std::shared_ptr<const IniFile> load(LPCWSTR file) {
   t_cache = ReadCache{};
   auto bytes = platform::read_file(path, size_t(64) << 20);
   if (!bytes) return nullptr;
-  std::u16string text = decode_file(*bytes);
+  platform::Wiped<std::u16string> text;
+  *text = decode_file(*bytes);
   platform::wipe(bytes->data(), bytes->size());
-  auto parsed = parse(text);
-  wipe_text(text);
+  auto parsed = parse(*text);
   // Taken before the read: a change after it shows as another identity.
   if (identity) t_cache = ReadCache{std::move(identity), parsed, now};
   return parsed;

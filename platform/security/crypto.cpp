@@ -9,28 +9,17 @@
 
 namespace platform::crypto {
 
-namespace {
-
-// Wipes a context, whatever way the call leaves.
-template <class Ctx>
-struct Wiped {
-  Ctx ctx{};
-  ~Wiped() { wipe(&ctx, sizeof ctx); }
-};
-
-}  // namespace
-
 bool des_key_usable(std::span<const uint8_t, kDesKeyBytes> key) {
   Wiped<des_ctx> d;
-  return des_set_key(&d.ctx, key.data()) == 1;
+  return des_set_key(&d.get(), key.data()) == 1;
 }
 
 bool des_ecb(std::span<const uint8_t, kDesKeyBytes> key, bool encipher, std::span<uint8_t> data) {
   if (data.size() % kDesBlockBytes != 0) return false;
   Wiped<des_ctx> d;
-  if (des_set_key(&d.ctx, key.data()) != 1) return false;
-  if (encipher) des_encrypt(&d.ctx, data.size(), data.data(), data.data());
-  else des_decrypt(&d.ctx, data.size(), data.data(), data.data());
+  if (des_set_key(&d.get(), key.data()) != 1) return false;
+  if (encipher) des_encrypt(&d.get(), data.size(), data.data(), data.data());
+  else des_decrypt(&d.get(), data.size(), data.data(), data.data());
   return true;
 }
 
@@ -39,12 +28,12 @@ bool aes256_cbc(std::span<const uint8_t, kAes256KeyBytes> key, std::span<uint8_t
   if (data.size() % kAesBlockBytes != 0) return false;
   Wiped<aes256_ctx> a;
   if (encipher) {
-    aes256_set_encrypt_key(&a.ctx, key.data());
-    cbc_encrypt(&a.ctx, reinterpret_cast<nettle_cipher_func*>(&aes256_encrypt), AES_BLOCK_SIZE, iv.data(),
+    aes256_set_encrypt_key(&a.get(), key.data());
+    cbc_encrypt(&a.get(), reinterpret_cast<nettle_cipher_func*>(&aes256_encrypt), AES_BLOCK_SIZE, iv.data(),
                 data.size(), data.data(), data.data());
   } else {
-    aes256_set_decrypt_key(&a.ctx, key.data());
-    cbc_decrypt(&a.ctx, reinterpret_cast<nettle_cipher_func*>(&aes256_decrypt), AES_BLOCK_SIZE, iv.data(),
+    aes256_set_decrypt_key(&a.get(), key.data());
+    cbc_decrypt(&a.get(), reinterpret_cast<nettle_cipher_func*>(&aes256_decrypt), AES_BLOCK_SIZE, iv.data(),
                 data.size(), data.data(), data.data());
   }
   return true;
@@ -52,9 +41,9 @@ bool aes256_cbc(std::span<const uint8_t, kAes256KeyBytes> key, std::span<uint8_t
 
 void sha256(std::span<const uint8_t> data, std::span<uint8_t, kSha256Bytes> digest) {
   Wiped<sha256_ctx> s;
-  sha256_init(&s.ctx);
-  sha256_update(&s.ctx, data.size(), data.data());
-  sha256_digest(&s.ctx, digest.size(), digest.data());
+  sha256_init(&s.get());
+  sha256_update(&s.get(), data.size(), data.data());
+  sha256_digest(&s.get(), digest.size(), digest.data());
 }
 
 bool secret_equals(std::span<const uint8_t> a, std::span<const uint8_t> b) {

@@ -7,6 +7,7 @@
 
 #include "support/test_printer.h"
 
+#include <platform/field_text.h>
 #include <platform/registry.h>
 #include <platform/root.h>
 #include <platform/spooler.h>
@@ -57,12 +58,7 @@ class PsrenderJobIdentity : public LoadedModel {
 };
 
 std::u16string document_of(const OEMPDEV& job) {
-  std::u16string s;
-  for (const auto& c : job.szDocumentName) {
-    if (c.get() == 0) break;
-    s.push_back(c.get());
-  }
-  return s;
+  return platform::read_wide_field(job.szDocumentName);
 }
 
 TEST_F(PsrenderJobIdentity, NewestJobOfTheCallingUser) {

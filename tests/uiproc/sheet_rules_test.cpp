@@ -19,12 +19,7 @@ namespace {
 LPWSTR id_name(ULONG_PTR id) { return reinterpret_cast<LPWSTR>(id); }
 
 std::u16string font_of(const WMInfo& w) {
-  std::u16string out;
-  for (const auto& c : w.szFontName) {
-    if (c.get() == u'\0') break;
-    out.push_back(c.get());
-  }
-  return out;
+  return platform::read_wide_field(w.szFontName);
 }
 
 void set_font(WMInfo& w, std::u16string_view face) {

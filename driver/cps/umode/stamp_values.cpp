@@ -323,9 +323,9 @@ int put_numeric_answer(const ValueRequest& rq, std::string& out) {
   const InterimAnswer* a = current_control(rq);
   if (!a) return 1;
   const Deciphered d = decipher(rq, answer_value<InterimShortValue>(*a).text);
-  std::string text(d.text());
-  const long number = std::strtol(text.c_str(), nullptr, 10);
-  platform::wipe(text.data(), text.size());
+  platform::Wiped<std::string> text;
+  text->assign(d.text());
+  const long number = std::strtol(text->c_str(), nullptr, 10);
   return put_raw(rq, out, std::to_string(number));
 }
 int put_toggle_answer(const ValueRequest& rq, std::string& out) {

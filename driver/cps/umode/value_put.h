@@ -12,6 +12,7 @@
 #include <common/job_record.h>
 #include <common/option_tables.h>
 
+#include <platform/field_text.h>
 #include <platform/le.h>
 
 #include <cstring>
@@ -30,12 +31,7 @@ inline HANDLE printer(const ValueRequest& rq) { return rq.context ? rq.context->
 
 template <size_t N>
 std::u16string wide_field(const Le<char16_t> (&field)[N]) {
-  std::u16string s;
-  for (const auto& c : field) {
-    if (c.get() == 0) break;
-    s.push_back(c.get());
-  }
-  return s;
+  return platform::read_wide_field(field);
 }
 template <size_t N>
 std::string_view text_field(const char (&field)[N]) {

@@ -201,7 +201,8 @@ bool GetDevEncryptionSetting(HANDLE printer, const DevOption& devoption, const O
   char address[kDeviceAddressBuffer] = {};
   GetDeviceAddressForPrinter(printer, &devoption, address);
   if (!address[0] || !uiproc.get_encryption) return false;
-  DevEncryptionSetting setting{};
+  platform::Wiped<DevEncryptionSetting> held;
+  DevEncryptionSetting& setting = *held;
   int answered = 0;
   uiproc.get_encryption(nullptr, printer, address, &devoption, job, &answered, &setting);
   if (answered) {
@@ -212,6 +213,5 @@ bool GetDevEncryptionSetting(HANDLE printer, const DevOption& devoption, const O
     std::memcpy(passphrase.data(), setting.szPassphrase, n);
     *length = static_cast<int>(n);
   }
-  platform::wipe(&setting, sizeof setting);
   return answered != 0;
 }

@@ -82,23 +82,20 @@ void read_device_encryption(HANDLE printer, DevOption& devoption) {
   if (!get_encryption) return;
   // A private copy: the process-wide default record never holds a user's
   // credentials.
-  auto dev = std::make_unique<OEMDEV>(default_oemdev());
-  SecReg_LoadToDevMode(printer, dev.get());
+  auto dev = std::make_unique<platform::Wiped<OEMDEV>>(default_oemdev());
+  SecReg_LoadToDevMode(printer, &dev->get());
   char address[kDeviceAddressBuffer];
   GetDeviceAddressForPrinter(printer, &devoption, address);
-  BYTE answer[kEncryptionAnswerBytes] = {};
+  platform::Wiped<BYTE[kEncryptionAnswerBytes]> answer;
   int ok = 0;
-  if (get_encryption(nullptr, printer, address, &devoption, dev.get(), &ok, answer) && ok) {
-    DevEncryptionSetting setting;
-    std::memcpy(&setting, answer, sizeof setting);
-    char type[sizeof setting.szType + 1] = {};
-    std::memcpy(type, setting.szType, sizeof setting.szType);
-    const std::string_view passphrase = read_ansi_field(setting.szPassphrase).substr(0, kDevicePassphraseChars);
+  if (get_encryption(nullptr, printer, address, &devoption, &dev->get(), &ok, *answer) && ok) {
+    platform::Wiped<DevEncryptionSetting> setting;
+    std::memcpy(&*setting, *answer, sizeof(DevEncryptionSetting));
+    char type[sizeof setting->szType + 1] = {};
+    std::memcpy(type, setting->szType, sizeof setting->szType);
+    const std::string_view passphrase = read_ansi_field(setting->szPassphrase).substr(0, kDevicePassphraseChars);
     StoreDevEncryptionKey(printer, passphrase.data(), passphrase.size(), ParseEncryptionKeyType(type), &devoption);
-    platform::wipe(&setting, sizeof setting);
   }
-  platform::wipe(answer, sizeof answer);
-  platform::wipe(dev.get(), sizeof *dev);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <print_schema_doc.h>
 #include <print_schema_namespaces.h>
 
+#include <platform/field_text.h>
 #include <platform/loader.h>
 #include <platform/memory.h>
 #include <platform/spooler.h>
@@ -148,11 +149,7 @@ HRESULT CPTProvider::ConvertDevModeToPrintTicket(ULONG devmode_size, DEVMODEW* d
     if (bTicketLink) RunTicketStartCommands(devmode, record, ticket);
     {
       CXDPrintTicketDoc doc(*ticket, PrintSchemaUse::Plugin);
-      std::u16string parent;
-      for (const auto& c : record->szParentProcess) {
-        if (c.get() == 0) break;
-        parent.push_back(c.get());
-      }
+      const std::u16string parent = platform::read_wide_field(record->szParentProcess);
       doc.AddParentProcessNameProperty(parent.c_str());
       doc.AddParentProcessVersionProperty();
       doc.AddPrinterNameProperty(hPrinter);

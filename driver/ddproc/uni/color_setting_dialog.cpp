@@ -102,15 +102,6 @@ const std::vector<HelpIdPair>& help_table(const ColorTemplate& t) {
 
 SheetHandle sheet_of(HWND window) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(window, DWLP_USER)); }
 
-std::u16string field_text(std::span<const Le<char16_t>> field) {
-  std::u16string text;
-  for (const auto& c : field) {
-    if (!c.get()) break;
-    text.push_back(c.get());
-  }
-  return text;
-}
-
 std::span<const PrnProfileInfo> device_profiles(const Setting& s, SheetHandle sheet) {
   switch (s.kind) {
     case Kind::RgbSource: return Sheet_RgbProfiles(sheet);
@@ -153,9 +144,9 @@ int find_data(HWND window, int control, ULONG_PTR data) {
 // The printer profile whose download name matches the record's, compared
 // without regard to case.
 int find_download_name(std::span<const PrnProfileInfo> profiles, const ProfileEntry& record) {
-  const std::u16string wanted = field_text(record.szDownloadName);
+  const std::u16string wanted = read_wide_field(record.szDownloadName);
   for (size_t n = 0; n < profiles.size(); ++n) {
-    const std::u16string name = field_text(profiles[n].szDownloadName);
+    const std::u16string name = read_wide_field(profiles[n].szDownloadName);
     if (!name.empty() && lstrcmpiW(name.c_str(), wanted.c_str()) == 0) return static_cast<int>(n);
   }
   return -1;

@@ -55,11 +55,7 @@ BOOL GetPrinterIPAddress(LPCWSTR printer, const DevOption* devoption, LPSTR out,
   if (!devoption) return FALSE;
   if (!out) size = 0;
   if (devoption->CustomAcquisition == 0) return GetPortIPAddress(printer, out, size, needed);
-  std::u16string address;
-  for (const auto& c : devoption->IPAddress) {
-    if (c.get() == u'\0') break;
-    address.push_back(c.get());
-  }
+  const std::u16string address = platform::read_wide_field(devoption->IPAddress);
   if (address.empty()) return FALSE;
   const std::string text = platform::wide_to_mb(address, CP_ACP);
   if (text.empty()) return FALSE;

@@ -202,7 +202,8 @@ void ReadDeviceAuthAndEncryption(HWND page, SheetHandle sheet) {
     OEMDEV* dev = Sheet_GetOEMDev(sheet);
     if (dev) SecReg_LoadToDevMode(printer, dev);
     work->bEncryptionRead = 0;
-    DevEncryptionSetting setting{};
+    platform::Wiped<DevEncryptionSetting> held;
+    DevEncryptionSetting& setting = *held;
     DCON_GetEncryption(page, printer, work->szDeviceAddress, devoption, dev, &read, &setting);
     if (read) {
       char type[sizeof setting.szType + 1] = {};
@@ -219,7 +220,6 @@ void ReadDeviceAuthAndEncryption(HWND page, SheetHandle sheet) {
       if (key_changed) update_device_option_page(page, sheet, DeviceOptionPageUpdate::EncryptionKeyCheck);
       passphrase_changed = key_changed || passphrase_differs(printer, *devoption, passphrase);
     }
-    platform::wipe(&setting, sizeof setting);
   }
 
   if (work->bAuthQueried || read) {

@@ -127,18 +127,15 @@ DCON_Session* open_session(HANDLE printer, LPCSTR address, DWORD update_flag, Mi
   return s;
 }
 
-// The texts of one login in UTF-8; wiped when they go, whatever path leaves.
+// The texts of one login in UTF-8; held in a Wiped, so they are wiped
+// whatever path leaves.
 struct LoginTexts {
-  char user[243] = {};
-  char password[243] = {};
-  char department[39] = {};
-  char department_password[219] = {};
-  uint16_t server = 0;
-  BYTE user_type = 0;
-  LoginTexts() = default;
-  LoginTexts(const LoginTexts&) = delete;
-  LoginTexts& operator=(const LoginTexts&) = delete;
-  ~LoginTexts() { platform::wipe(this, sizeof *this); }
+  char user[243];
+  char password[243];
+  char department[39];
+  char department_password[219];
+  uint16_t server;
+  BYTE user_type;
 };
 
 template <size_t N>
@@ -154,16 +151,14 @@ void wide_to_utf8(std::u16string_view text, char (&out)[N]) {
 // UTF-8; every intermediate copy is wiped.
 template <size_t Field, size_t N>
 void password_to_utf8(HANDLE printer, const BYTE (&stored)[Field], uint16_t length, char (&out)[N]) {
-  BYTE plain[Field];
-  std::memcpy(plain, stored, Field);
-  DecryptUIPassword(printer, plain, std::min<DWORD>(length, Field), Field);
-  const auto* text = reinterpret_cast<const char*>(plain);
-  char16_t wide[Field] = {};
+  platform::Wiped<BYTE[Field]> plain;
+  std::memcpy(*plain, stored, Field);
+  DecryptUIPassword(printer, *plain, std::min<DWORD>(length, Field), Field);
+  const auto* text = reinterpret_cast<const char*>(*plain);
+  platform::Wiped<char16_t[Field]> wide;
   const size_t len = strnlen(text, Field - 1);
-  int n = len ? MultiByteToWideChar(1252, 0, text, static_cast<int>(len), wide, Field - 1) : 0;
-  wide_to_utf8(std::u16string_view(wide, n > 0 ? static_cast<size_t>(n) : 0), out);
-  platform::wipe(plain, sizeof plain);
-  platform::wipe(wide, sizeof wide);
+  int n = len ? MultiByteToWideChar(1252, 0, text, static_cast<int>(len), *wide, Field - 1) : 0;
+  wide_to_utf8(std::u16string_view(*wide, n > 0 ? static_cast<size_t>(n) : 0), out);
 }
 
 void read_credentials(HANDLE printer, const OEMDEV& dev, LoginTexts& t) {
@@ -200,7 +195,8 @@ bool load_saved_answers(HANDLE printer, SavedAnswers& saved) {
 BOOL login_session(DCON_Session* s, bool public_login, bool named, const char* user, const char* password,
                    const char* department, const char* department_password, uint16_t server, const char* answers,
                    const DCON_InterimItemList* items) {
-  DCON_LoginRecord record{};
+  platform::Wiped<DCON_LoginRecord> held;
+  DCON_LoginRecord& record = *held;
   const bool send_record = !(public_login && s->capability.byNoPublicRecord != 0);
   if (send_record) {
     record.nKind = named ? kDconNamedUser : kDconPublicUser;
@@ -216,7 +212,6 @@ BOOL login_session(DCON_Session* s, bool public_login, bool named, const char* u
     rc = dcon_library().login(s->hAccess, nullptr, answers, items);
   else
     rc = dcon_library().login(s->hAccess, send_record ? &record : nullptr, nullptr, nullptr);
-  platform::wipe(&record, sizeof record);
   record_result(*s, rc);
   if (rc != kDconOk) return FALSE;
   s->bLoggedIn = 1;
@@ -366,7 +361,8 @@ DCON_Session* DCON_StartupAndLogin(BOOL show, HWND parent, HANDLE printer, const
   if (!s) return nullptr;
   bool ok = false;
   try {
-    LoginTexts t;
+    platform::Wiped<LoginTexts> held;
+    LoginTexts& t = *held;
     if (dev) read_credentials(printer, *dev, t);
     if (!use_saved || t.user_type == 0) ok = public_login(s, t);
     if (!ok) {
@@ -400,7 +396,8 @@ DCON_Session* DCON_Hidden_StartupAndConnect(HANDLE printer, const OEMDEV* dev, L
     if (!s) return nullptr;
     const WORD kind = DCON_GetAuthType(s);
     const bool server_or_device = kind == kDconAuthServer || kind == kDconAuthDevice;
-    LoginTexts t;
+    platform::Wiped<LoginTexts> held;
+    LoginTexts& t = *held;
     if (dev) read_credentials(printer, *dev, t);
     SavedAnswers saved;
     const bool have_answers = use_saved && t.user_type == 1;

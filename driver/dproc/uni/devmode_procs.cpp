@@ -87,12 +87,7 @@ class PaperListView {
     const int32_t id = id_at(index);
     if (is_user_paper_id(id)) {
       if (const CustomPaperRecord* r = user_paper(id)) {
-        std::u16string name;
-        for (const auto& c : r->szName) {
-          if (c.get() == u'\0') break;
-          name.push_back(c.get());
-        }
-        return name;
+        return read_wide_field(r->szName);
       }
       return std::nullopt;
     }

@@ -43,17 +43,16 @@ BOOL IniLineList_Load(IniLineList* list, LPCWSTR path) {
   if (!list || !path) return FALSE;
   auto bytes = read_whole_file(path);
   if (!bytes) return FALSE;
-  std::u16string text;
+  platform::Wiped<std::u16string> text;
   BOOL ok = TRUE;
   try {
-    text = platform::mb_to_wide(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 1252);
-    for (const std::u16string_view line : split_crlf_lines(text))
+    *text = platform::mb_to_wide(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 1252);
+    for (const std::u16string_view line : split_crlf_lines(*text))
       if (!IniLineList_AddLine(list, line.data(), line.size())) ok = FALSE;
   } catch (...) {
     ok = FALSE;
   }
   platform::wipe(bytes->data(), bytes->size());
-  wipe_text(text);
   return ok;
 }
 
@@ -88,21 +87,20 @@ size_t IniLineList_GetPersonalKey(const IniLineList* list, LPWSTR out, size_t si
                            [](const IniLine& l) { return IniLine_IsSection(&l, u"PersonalInfo"); });
   if (line == list->lines.end()) return 0;
   char16_t key[kIniFieldChars];
-  char16_t value[kIniFieldChars];
+  platform::Wiped<char16_t[kIniFieldChars]> value;  // the password
   size_t found = 0;
   for (++line; line != list->lines.end(); ++line) {
     if (IniLine_IsSection(&*line, nullptr)) break;
     const std::u16string_view text = line->text;
     const size_t first = text.find_first_not_of(kBlanks);
     if (first != std::u16string_view::npos && text[first] == u';') break;
-    if (!IniLine_SplitKeyValue(&*line, key, value)) break;
+    if (!IniLine_SplitKeyValue(&*line, key, *value)) break;
     if (!platform::iequals(std::u16string_view(key), u"ZQUserKey")) continue;
-    const std::u16string_view v(value);
+    const std::u16string_view v(*value);
     found = std::min(v.size(), size - 1);
     std::copy_n(v.begin(), found, out);
     out[found] = u'\0';
     break;
   }
-  platform::wipe(value, sizeof value);
   return found;
 }

@@ -14,13 +14,6 @@
 
 namespace {
 
-// Wipes the record copy whatever path leaves the builder: it holds the
-// deciphered answers.
-struct WipedRecord {
-  InterimUIRecord record{};
-  ~WipedRecord() { platform::wipe(&record, sizeof record); }
-};
-
 template <class V>
 V value_of(const InterimAnswer& a) {
   static_assert(sizeof(V) <= sizeof a.value && alignof(V) == 1);
@@ -203,12 +196,13 @@ void DCON_FormatInterimDateTime(const InterimAnswer& answer, std::span<char, kDc
 char* DCON_DupAnsiText(const char* text) { return text ? dup_view(text) : nullptr; }
 
 DCON_InterimItemList* DCON_BuildInterimItemList(HANDLE printer, std::span<const BYTE, sizeof(InterimUIRecord)> record) {
-  auto copy = std::unique_ptr<WipedRecord>(new (std::nothrow) WipedRecord);
+  // The copy holds the deciphered answers: wiped whatever path leaves.
+  auto copy = std::unique_ptr<platform::Wiped<InterimUIRecord>>(new (std::nothrow) platform::Wiped<InterimUIRecord>);
   auto list = std::unique_ptr<DCON_InterimItemList, decltype(&DCON_FreeInterimItemList)>(
       new (std::nothrow) DCON_InterimItemList{}, &DCON_FreeInterimItemList);
   if (!copy || !list) return nullptr;
-  std::memcpy(&copy->record, record.data(), sizeof copy->record);
-  InterimUIRecord& r = copy->record;
+  InterimUIRecord& r = copy->get();
+  std::memcpy(&r, record.data(), sizeof r);
   const int count = std::clamp<int>(r.nCount.get(), 0, static_cast<int>(kMiddleServerMaxItems));
   for (int i = 0; i < count; ++i) decipher_answer(printer, r.answers[i]);
 
@@ -220,12 +214,11 @@ DCON_InterimItemList* DCON_BuildInterimItemList(HANDLE printer, std::span<const 
     DCON_InterimItem& item = list->items[i];
     item.pszKey = dup_view(std::string_view(a.szKey, strnlen(a.szKey, sizeof a.szKey)));
     if (!item.pszKey) return nullptr;
-    char scratch[kDconDateTimeBytes] = {};
+    platform::Wiped<char[kDconDateTimeBytes]> scratch;
     std::string_view text;
-    const bool has_value = value_text(a, scratch, text);
+    const bool has_value = value_text(a, *scratch, text);
     if (has_value) {
       item.apszValues[0] = dup_view(text);
-      platform::wipe(scratch, sizeof scratch);
       if (!item.apszValues[0]) return nullptr;
       item.wValueCount = 1;
     }

@@ -21,11 +21,7 @@ namespace {
 constexpr int32_t kCustomPaperTypeFormsLeftAligned = 3;
 
 std::u16string_view record_name(const CustomPaperRecord& r, std::u16string& storage) {
-  storage.clear();
-  for (const auto& c : r.szName) {
-    if (c.get() == u'\0') break;
-    storage.push_back(c.get());
-  }
+  storage = read_wide_field(r.szName);
   return storage;
 }
 

@@ -72,23 +72,15 @@ constexpr const char16_t* kPersonalKeyNames[kPersonalKeys] = {
     u"ZQUserName",    u"ZQUserKey",      u"ZQSectionName", u"ZQSectionKey",
     u"ServerSetting", u"TreeDomainName", u"ExpenseCode",   u"ExpenseCodePassword"};
 
-// A wide text buffer that may hold a password: wiped when it goes and
-// between values.
-class ValueBuffer {
- public:
-  explicit ValueBuffer(size_t chars) : bytes_(chars * sizeof(char16_t)) {}
-  char16_t* data() { return reinterpret_cast<char16_t*>(bytes_.data()); }
-  DWORD size() const { return static_cast<DWORD>(bytes_.size() / sizeof(char16_t)); }
-  void wipe() { platform::wipe(bytes_.span()); }
-
- private:
-  platform::SecretBytes bytes_;
-};
-
 struct PersonalImport {
   PrinterSettings& p;
   LPCWSTR path;
-  ValueBuffer value;
+  // The value read last; it may be a password, so it is wiped between values
+  // and when the import ends.
+  platform::Wiped<std::u16string> value;
+
+  char16_t* value_data() { return value->data(); }
+  DWORD value_size() const { return static_cast<DWORD>(value->size()); }
   std::array<bool, kPersonalKeys> present{};
   int result = kSettingOk;
 
@@ -98,8 +90,8 @@ struct PersonalImport {
   std::u16string_view read(PersonalKey key) {
     value.wipe();
     if (!present[key]) return {};
-    GetPrivateProfileStringW(kPersonalSection, kPersonalKeyNames[key], u"", value.data(), value.size(), path);
-    return value.data();
+    GetPrivateProfileStringW(kPersonalSection, kPersonalKeyNames[key], u"", value_data(), value_size(), path);
+    return value_data();
   }
 
   // The value when its edit rule accepts it; a refused one counts against
@@ -118,7 +110,7 @@ struct PersonalImport {
   void store_password(std::u16string_view plain, const char* rule, int max_chars, std::span<BYTE> field,
                       Le<uint16_t>& length) {
     if (!accepted(plain, rule, max_chars)) return;
-    platform::SecretBytes buffer(value.size());
+    platform::SecretBytes buffer(value_size());
     BOOL lost = FALSE;
     const int bytes = plain.size() < buffer.size()
                           ? WideCharToMultiByte(1252, 0, plain.data(), static_cast<int>(plain.size()),
@@ -149,8 +141,8 @@ struct PersonalImport {
     }
     if (present[kUserKey]) {
       value.wipe();
-      const size_t n = IniLineList_GetPersonalKey(&lines, value.data(), value.size());
-      store_password(std::u16string_view(value.data(), n), "RecipientPassword", 64, d.byUserPass, d.wUserPassLen);
+      const size_t n = IniLineList_GetPersonalKey(&lines, value_data(), value_size());
+      store_password(std::u16string_view(value_data(), n), "RecipientPassword", 64, d.byUserPass, d.wUserPassLen);
     }
     if (present[kUserName]) {
       if (d.byUserType == 0)
@@ -248,7 +240,7 @@ int PersonalInfoImport(LPCWSTR printer_name, LPCWSTR path) {
   const std::vector<char16_t> names = key_names(kPersonalSection, path, kListChunk);
   PrinterSettings p;
   if (const int rc = open_settings(printer_name, Rights::kNone, p); rc != kSettingOk) return rc;
-  PersonalImport import{p, path, ValueBuffer(names.size())};
+  PersonalImport import{p, path, platform::Wiped<std::u16string>(std::u16string(names.size(), u'\0'))};
   for (const std::u16string_view name : split_names(names))
     for (size_t k = 0; k < kPersonalKeys; ++k)
       if (platform::iequals(name, kPersonalKeyNames[k])) import.present[k] = true;

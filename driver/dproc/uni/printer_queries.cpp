@@ -72,12 +72,7 @@ void GetDeviceAddress(HANDLE printer, const DevOption* devoption, char* address)
     case 2: {
       // The field ends at its first NUL or its last character, whatever the
       // stored record holds.
-      std::u16string ip;
-      for (const auto& c : devoption->IPAddress) {
-        if (c.get() == u'\0') break;
-        ip.push_back(c.get());
-      }
-      put_address(address, platform::wide_to_mb(ip, CP_ACP));
+      put_address(address, platform::wide_to_mb(platform::read_wide_field(devoption->IPAddress), CP_ACP));
       return;
     }
     case 0: {

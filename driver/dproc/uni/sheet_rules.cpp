@@ -134,11 +134,7 @@ int Sheet_NormalizeOEMDev(SheetHandle sheet, OEMDEV* record) {
 
 void CheckWatermarkFont(WMInfo* watermark) {
   if (!watermark) return;
-  std::u16string face;
-  for (const auto& c : watermark->szFontName) {
-    if (c.get() == u'\0') break;
-    face.push_back(c.get());
-  }
+  const std::u16string face = platform::read_wide_field(watermark->szFontName);
   UniqueMemDC dc(CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr));
   LOGFONTW found{};
   if (dc.get() && FindFontByFace(dc.get(), nullptr, face.c_str(), DEFAULT_CHARSET, &found)) return;

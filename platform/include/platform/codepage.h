@@ -38,5 +38,9 @@ void set_ansi_code_page(UINT code_page);
 // Whole-string conversions for our own code (invalid input replaced).
 std::u16string mb_to_wide(std::string_view text, UINT code_page = CP_ACP);
 std::string wide_to_mb(std::u16string_view text, UINT code_page = CP_ACP);
+// How many bytes of text, at most max_bytes, end on a whole character of the
+// code page: a lead byte of 932 keeps its trail byte, a UTF-8 sequence stays
+// whole; the single-byte code pages cut anywhere.
+size_t ansi_prefix_length(std::string_view text, size_t max_bytes, UINT code_page = CP_ACP);
 
 }  // namespace platform

@@ -4,7 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -12,6 +16,62 @@ namespace platform {
 // Overwrites the bytes with zeros in a way the compiler may not drop.
 void wipe(void* data, size_t size);
 inline void wipe(std::span<uint8_t> bytes) { wipe(bytes.data(), bytes.size()); }
+
+template <class T>
+struct IsBasicString : std::false_type {};
+template <class C, class Tr, class A>
+struct IsBasicString<std::basic_string<C, Tr, A>> : std::true_type {};
+
+// A secret held for one scope: its bytes are wiped when the scope is left,
+// by return or by exception, so no path forgets the wipe a line at the end of
+// a function would make. T is a record, an array or another trivially copyable
+// type (every byte of it wiped), or a std::basic_string (its whole capacity
+// wiped, the text and whatever a longer earlier text left behind it). A string
+// that grows moves its text and leaves the old buffer unwiped: reserve what it
+// will hold before the secret goes in. Neither copied nor moved: a copy would
+// be a second secret to wipe.
+template <class T>
+class Wiped {
+  static_assert(std::is_trivially_copyable_v<T> || IsBasicString<T>::value,
+                "Wiped holds plain bytes or a string");
+
+ public:
+  Wiped() : value_{} {}
+  explicit Wiped(const T& value)
+    requires IsBasicString<T>::value
+      : value_(value) {}
+  explicit Wiped(const T& value)
+    requires(!IsBasicString<T>::value)
+      : value_{} {
+    std::memcpy(std::addressof(value_), std::addressof(value), sizeof(T));
+  }
+  Wiped(const Wiped&) = delete;
+  Wiped& operator=(const Wiped&) = delete;
+  ~Wiped() { wipe(); }
+
+  T& get() { return value_; }
+  const T& get() const { return value_; }
+  T& operator*() { return value_; }
+  const T& operator*() const { return value_; }
+  T* operator->() { return std::addressof(value_); }
+  const T* operator->() const { return std::addressof(value_); }
+
+  // Wipes now and keeps the holder for the next secret: every byte becomes
+  // zero, a string keeps its size (all NULs) and its capacity.
+  void wipe() {
+    if constexpr (IsBasicString<T>::value) {
+      const size_t size = value_.size();
+      value_.resize(value_.capacity());  // never reallocates: the tail becomes visible
+      platform::wipe(value_.data(), value_.size() * sizeof(typename T::value_type));
+      value_.resize(size);
+    } else {
+      platform::wipe(std::addressof(value_), sizeof(T));
+    }
+  }
+
+ private:
+  T value_;
+};
 
 class SecretBytes {
  public:

@@ -1,8 +1,8 @@
-// 16-bit text helpers. WCHAR is char16_t; fixed arrays end at their first NUL
-// or their last element; copies truncate on a code-point boundary and always
-// leave a NUL.
+// 16-bit text helpers. WCHAR is char16_t. Fixed fields are read and written
+// with the calls of field_text.h.
 #pragma once
 
+#include <platform/field_text.h>
 #include <platform/types.h>
 #include <platform/utf8.h>
 
@@ -16,16 +16,6 @@ namespace platform {
 size_t str_len(const char16_t* s);
 // Length up to the first NUL, at most max.
 size_t str_nlen(const char16_t* s, size_t max);
-
-
-// The text of a fixed array: up to the first NUL or the whole array.
-std::u16string_view from_fixed(std::span<const char16_t> field);
-std::string_view from_fixed(std::span<const char> field);
-
-// Copies src into dst (capacity dst.size() units including the NUL), cut on a
-// code-point boundary. Returns false when it had to cut.
-bool copy_to_fixed(std::span<char16_t> dst, std::u16string_view src);
-bool copy_to_fixed(std::span<char> dst, std::string_view src);
 
 // ASCII-only case folding, as keywords and keys are compared. Inline: it
 // runs once per character of every keyword comparison.

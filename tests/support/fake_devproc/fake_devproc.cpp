@@ -4,6 +4,7 @@
 #include <common/devoption_record.h>
 
 #include <platform/codepage.h>
+#include <platform/field_text.h>
 
 #include <cstring>
 #include <map>
@@ -149,11 +150,7 @@ FAKE_EXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printer, const DevOption* de
     return TRUE;
   }
   if (devoption->CustomAcquisition != 2) return FALSE;
-  std::u16string ip;
-  for (const auto& c : devoption->IPAddress) {
-    if (c.get() == u'\0') break;
-    ip.push_back(c.get());
-  }
+  const std::u16string ip = platform::read_wide_field(devoption->IPAddress);
   if (ip.empty()) return FALSE;
   const std::string text = platform::wide_to_mb(ip, CP_ACP);
   if (needed) *needed = static_cast<DWORD>(text.size() + 1);
