@@ -38,27 +38,24 @@ class CapsItems : public psrender_test::LoadedModel {
     ASSERT_TRUE(psrender_state().ready());
     doc_ = testing_support::parse_ticket(testing_support::base_print_capabilities());
     CXDPrintCapsDoc caps(doc_);
-    CollectNamespacePrefixes(caps);
-  }
-  void TearDown() override {
-    FreeNamespacePrefixes();
-    LoadedModel::TearDown();
+    CollectNamespacePrefixes(caps, prefixes_);
   }
   std::string written(std::vector<CmdTemplateEntry> entries) {
     Recorder out;
-    CapsWriter writer(model_, nullptr, out.stream.get());
+    CapsWriter writer(model_, nullptr, prefixes_, out.stream.get());
     EXPECT_EQ(writer.WriteEntries(entries), S_OK);
     return out.text();
   }
   std::pair<int, std::string> value(std::string_view placeholder) {
     Recorder out;
-    CapsWriter writer(model_, nullptr, out.stream.get());
+    CapsWriter writer(model_, nullptr, prefixes_, out.stream.get());
     std::string v;
     const int result = writer.EvaluateCapsPlaceholder(placeholder, v);
     return {result, v};
   }
   platform::xml::Document doc_;
   CModelData model_;
+  NamespacePrefixTable prefixes_;
 };
 
 TEST_F(CapsItems, PlainEntriesWriteTheirCapabilityItemsUpToTheEnd) {
@@ -77,7 +74,7 @@ TEST_F(CapsItems, PlainEntriesWriteTheirCapabilityItemsUpToTheEnd) {
 
 TEST_F(CapsItems, RepeatCounts) {
   Recorder out;
-  CapsWriter writer(model_, nullptr, out.stream.get());
+  CapsWriter writer(model_, nullptr, prefixes_, out.stream.get());
   EXPECT_EQ(writer.RepeatCount(entry("Embeded_2", {})), 64u);
   EXPECT_EQ(writer.RepeatCount(entry("Embeded_3", {{"MAX", "5"}})), 5u);
   EXPECT_EQ(writer.RepeatCount(entry("E", {{"PC_01", ""}, {"MAX", "5"}})), 0u);

@@ -142,7 +142,7 @@ TEST_F(JobCipher, PlaceholderValuesAreEncipheredAsTheModelSays) {
     SCOPED_TRACE(r.name);
     machine_cipher(r.machine);
     ctx.job_name(r.job);
-    const auto v = ExpandValuePlaceholder(&ctx.obj, nullptr, r.placeholder);
+    const auto v = ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, r.placeholder);
     EXPECT_EQ(v.result, r.result);
     if (r.digits == 0) {
       EXPECT_EQ(v.value, "secret12");
@@ -185,7 +185,7 @@ TEST_F(JobCipher, ValuesThatCannotBeEncipheredWholeFailTheirItem) {
     SCOPED_TRACE(r.name);
     machine_cipher(r.machine);
     ctx.job_name(r.job);
-    const auto v = ExpandValuePlaceholder(&ctx.obj, nullptr, r.placeholder);
+    const auto v = ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, r.placeholder);
     EXPECT_EQ(v.result, 0);
     EXPECT_TRUE(v.value.empty());
     EXPECT_TRUE(v.must_fail);
@@ -195,7 +195,7 @@ TEST_F(JobCipher, ValuesThatCannotBeEncipheredWholeFailTheirItem) {
   install_cipher_keys(CipherKeys{});
   machine_cipher(1);
   ctx.job_name(u"secret12");
-  const auto v = ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(JobNameCustom),999,UTF8,AES}");
+  const auto v = ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, "%s{(JobNameCustom),999,UTF8,AES}");
   EXPECT_TRUE(v.must_fail);
   EXPECT_TRUE(v.value.empty());
 }

@@ -33,7 +33,6 @@ class PsrenderJobIdentity : public LoadedModel {
   void TearDown() override {
     jobs_.clear();
     platform::set_current_user_name("");
-    ClearDriverPrinterKeyPath();
     LoadedModel::TearDown();
   }
   // A job of user with that document name, left in the queue.
@@ -88,9 +87,9 @@ TEST_F(PsrenderJobIdentity, NewestJobOfTheCallingUser) {
 
 TEST_F(PsrenderJobIdentity, KeyPathAndJobIdValue) {
   UniquePrinter printer = open();
-  BuildDriverPrinterKeyPath(printer.get());
-  EXPECT_EQ(driver_printer_key_path(), u"tarvin 6275\\Office");
-  EXPECT_EQ(ReadJobIdValue(), std::nullopt);  // no key yet
+  const std::u16string office = BuildDriverPrinterKeyPath(printer.get());
+  EXPECT_EQ(office, u"tarvin 6275\\Office");
+  EXPECT_EQ(ReadJobIdValue(office), std::nullopt);  // no key yet
 
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\ARVELON\\tarvin 6275\\Office", 0, nullptr, 0,
@@ -103,15 +102,15 @@ TEST_F(PsrenderJobIdentity, KeyPathAndJobIdValue) {
               ERROR_SUCCESS);
   };
   set(REG_SZ, testing_support::sz_bytes(u"J-42"));
-  EXPECT_EQ(ReadJobIdValue(), u"J-42");
+  EXPECT_EQ(ReadJobIdValue(office), u"J-42");
   set(REG_SZ, testing_support::sz_bytes(std::u16string(255, u'9')));  // 512 bytes with the NUL
-  EXPECT_EQ(ReadJobIdValue(), std::u16string(255, u'9'));
+  EXPECT_EQ(ReadJobIdValue(office), std::u16string(255, u'9'));
   set(REG_SZ, testing_support::sz_bytes(std::u16string(256, u'9')));
-  EXPECT_EQ(ReadJobIdValue(), std::nullopt);
+  EXPECT_EQ(ReadJobIdValue(office), std::nullopt);
   set(REG_BINARY, testing_support::sz_bytes(u"J-42"));
-  EXPECT_EQ(ReadJobIdValue(), std::nullopt);
+  EXPECT_EQ(ReadJobIdValue(office), std::nullopt);
   set(REG_SZ, testing_support::sz_bytes(u""));
-  EXPECT_EQ(ReadJobIdValue(), std::nullopt);
+  EXPECT_EQ(ReadJobIdValue(office), std::nullopt);
 
   // The path and its end fit 260 characters, or it is not built: a cut one
   // would name another printer's key.
@@ -124,15 +123,14 @@ TEST_F(PsrenderJobIdentity, KeyPathAndJobIdValue) {
     HANDLE raw = nullptr;
     ASSERT_TRUE(OpenPrinterW(name.c_str(), &raw, nullptr));
     UniquePrinter other(raw);
-    BuildDriverPrinterKeyPath(other.get());
-    EXPECT_EQ(driver_printer_key_path(), path);
+    EXPECT_EQ(BuildDriverPrinterKeyPath(other.get()), path);
   }
 
   // Without a printer the path has no driver name; an empty path reads
   // nothing.
-  BuildDriverPrinterKeyPath(nullptr);
-  EXPECT_EQ(driver_printer_key_path(), u"");
-  EXPECT_EQ(ReadJobIdValue(), std::nullopt);
+  const std::u16string none = BuildDriverPrinterKeyPath(nullptr);
+  EXPECT_EQ(none, u"");
+  EXPECT_EQ(ReadJobIdValue(none), std::nullopt);
 }
 
 // The system account prints for others: its jobs carry the owner's name.

@@ -30,7 +30,7 @@ class JobValues : public psrender_test::LoadedModel {
     ctx.dm.nOutPaperSize = 357;
   }
   PlaceholderValue value(const std::string& name, int maxlen = 80, bool api = false) {
-    return ExpandValuePlaceholder(&ctx.obj, nullptr,
+    return ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr,
                                   std::string("%s{") + (api ? "API" : "") + "(" + name + ")," + std::to_string(maxlen) +
                                       ",ANSI,none}");
   }

@@ -75,41 +75,41 @@ TEST(PsrenderPlaceholder, GrammarAndLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const PlaceholderValue v = ExpandValuePlaceholder(&ctx.obj, nullptr, c.text);
+    const PlaceholderValue v = ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, c.text);
     EXPECT_EQ(v.result, c.result);
     EXPECT_EQ(v.value, c.value);
     EXPECT_FALSE(v.must_fail);
   }
   ctx.dm.nCopies = 999;
-  EXPECT_EQ(ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(Copies),-1,ANSI,none}").value, "999");
-  EXPECT_EQ(ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(Copies),2,ANSI,none}", 1).value, "9");
+  EXPECT_EQ(ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, "%s{(Copies),-1,ANSI,none}").value, "999");
+  EXPECT_EQ(ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, "%s{(Copies),2,ANSI,none}", 1).value, "9");
   // Without a settings record a settings value cannot be read.
-  EXPECT_EQ(ExpandValuePlaceholder(nullptr, nullptr, "%s{(Copies),3,ANSI,none}").result, 0);
+  EXPECT_EQ(ExpandValuePlaceholder(JobCall{}, nullptr, nullptr, "%s{(Copies),3,ANSI,none}").result, 0);
 }
 
 TEST(PsrenderPlaceholder, CodeSetAndCipherSwitch) {
   platform::set_ansi_code_page(1252);
   CallContext ctx;
   ctx.job_name(u"Caf\u00e9");
-  const auto utf8 = ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(JobNameCustom),80,UTF8,none}");
+  const auto utf8 = ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, "%s{(JobNameCustom),80,UTF8,none}");
   EXPECT_EQ(utf8.value, "Caf\xc3\xa9");
   // Only "UTF8" selects UTF-8; "utf8" is the ANSI code page.
-  const auto ansi = ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(JobNameCustom),80,utf8,none}");
+  const auto ansi = ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, "%s{(JobNameCustom),80,utf8,none}");
   EXPECT_EQ(ansi.value, "Caf\xe9");
   // A UTF-8 cut never splits a character.
-  EXPECT_EQ(ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(JobNameCustom),4,UTF8,none}").value, "Caf");
+  EXPECT_EQ(ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, "%s{(JobNameCustom),4,UTF8,none}").value, "Caf");
 
   // Encipherment is asked for but cannot be done: the value fails and is
   // never handed out plain, whatever the cipher word.
   for (const char* cipher : {"DES", "AES", "AESX"}) {
     SCOPED_TRACE(cipher);
-    const auto v = ExpandValuePlaceholder(&ctx.obj, nullptr, std::string("%s{(JobNameCustom),80,UTF8,") + cipher + "}");
+    const auto v = ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, std::string("%s{(JobNameCustom),80,UTF8,") + cipher + "}");
     EXPECT_EQ(v.result, 0);
     EXPECT_TRUE(v.value.empty());
     EXPECT_TRUE(v.must_fail);
     EXPECT_NE(v.cipher, CipherSwitch::None);
   }
-  EXPECT_EQ(ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(JobNameCustom),80,UTF8,des}").cipher, CipherSwitch::None);
+  EXPECT_EQ(ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, "%s{(JobNameCustom),80,UTF8,des}").cipher, CipherSwitch::None);
 }
 
 TEST(PsrenderValueText, JobTextsAreInertModelTextsKeepTheirLineBreaks) {
@@ -140,7 +140,7 @@ TEST(PsrenderValueText, JobTextsAreInertModelTextsKeepTheirLineBreaks) {
   // The custom job name is a text of the user.
   CallContext ctx;
   ctx.job_name(u"A\\\\B\"\r\n@PJL SET");
-  EXPECT_EQ(ExpandValuePlaceholder(&ctx.obj, nullptr, "%s{(JobNameCustom),80,UTF8,none}").value,
+  EXPECT_EQ(ExpandValuePlaceholder(JobCall{}, &ctx.obj, nullptr, "%s{(JobNameCustom),80,UTF8,none}").value,
             "A\\\\B'  @PJL SET");
   // The line-break pairs are found in the cut value.
   EXPECT_EQ(PutValueText("ab\\\\cd", false, 3, ValueOrigin::Model), "ab\\");

@@ -3,6 +3,7 @@
 // compiled model loaded into this process.
 #pragma once
 
+#include <job_call.h>
 #include <psrender_state.h>
 
 #include <common/job_record.h>

@@ -44,11 +44,11 @@ const char kAdded[] =
 
 // Splices the ticket, appends one element and closes the root, as the
 // start-command export does.
-HRESULT splice_and_append(xml::Document& doc, uint32_t removal_flags = 0, bool removal = false) {
+HRESULT splice_and_append(const NamespacePrefixTable& prefixes, xml::Document& doc, uint32_t removal_flags = 0, bool removal = false) {
   auto out = doc.stream();
   EXPECT_TRUE(out);
-  const HRESULT hr = removal ? SpliceTicketHeadWithRemoval(doc, out->get(), removal_flags)
-                             : SpliceTicketHead(doc, out->get());
+  const HRESULT hr = removal ? SpliceTicketHeadWithRemoval(prefixes, doc, out->get(), removal_flags)
+                             : SpliceTicketHead(prefixes, doc, out->get());
   if (hr == S_OK) {
     ULONG written = 0;
     (*out)->Write(kAdded, sizeof kAdded - 1, &written);
@@ -63,12 +63,10 @@ class PsrenderSplice : public LoadedModel {
     auto doc = xml::Document::create();
     ASSERT_TRUE(doc.loadXML(testing_support::base_print_ticket()));
     CXDPrintTicketDoc wrapper(doc, PrintSchemaUse::Plugin);
-    CollectNamespacePrefixes(wrapper);
+    CollectNamespacePrefixes(wrapper, prefixes_);
   }
-  void TearDown() override {
-    FreeNamespacePrefixes();
-    LoadedModel::TearDown();
-  }
+
+  NamespacePrefixTable prefixes_;
 
   void expect(const xml::Document& doc, const char* golden) {
     testing_support::expect_golden(doc, kFixtures / golden, true);
@@ -90,7 +88,7 @@ TEST_F(PsrenderSplice, HeadGainsOneCorvidDeclarationAndKeepsEveryGreaterThan) {
     std::u16string text = testing_support::base_print_ticket(kBody);
     if (declared) text = with_corvid(text);
     auto doc = testing_support::parse_ticket(text);
-    ASSERT_EQ(splice_and_append(doc), S_OK);
+    ASSERT_EQ(splice_and_append(prefixes_, doc), S_OK);
     expect(doc, "splice_head.xml");
     EXPECT_NE(doc.xml().find(u"<!--keep >> this-->"), std::u16string::npos) << platform::to_utf8(doc.xml());
   }
@@ -102,7 +100,7 @@ TEST_F(PsrenderSplice, StreamEndsWhereTheNewTextEnds) {
   const std::string old(100000, '#');
   ULONG written = 0;
   out.stream->Write(old.data(), static_cast<ULONG>(old.size()), &written);
-  ASSERT_EQ(SpliceTicketHead(doc, out.stream.get()), S_OK);
+  ASSERT_EQ(SpliceTicketHead(prefixes_, doc, out.stream.get()), S_OK);
   const std::string text = out.text();
   EXPECT_EQ(text.find('#'), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 20), "</psf:ParameterInit>");
@@ -113,7 +111,7 @@ TEST_F(PsrenderSplice, EmptyRootIsOpened) {
       u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
       u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
       u"version=\"1\"/>");
-  ASSERT_EQ(splice_and_append(doc), S_OK);
+  ASSERT_EQ(splice_and_append(prefixes_, doc), S_OK);
   expect(doc, "splice_empty_root.xml");
 }
 
@@ -141,7 +139,7 @@ TEST_F(PsrenderSplice, JobEventDropsTheElementsOfAnEarlierCall) {
     SCOPED_TRACE(c.golden);
     auto doc = testing_support::parse_ticket(with_corvid(testing_support::base_print_ticket(earlier)));
     const size_t before = doc.xml().size();
-    ASSERT_EQ(splice_and_append(doc, c.flags, true), S_OK);
+    ASSERT_EQ(splice_and_append(prefixes_, doc, c.flags, true), S_OK);
     // The new text is shorter than the old one and loads on its own.
     EXPECT_LT(doc.xml().size(), before + sizeof kAdded);
     testing_support::expect_golden(doc, kFixtures / c.golden, true);
@@ -150,9 +148,9 @@ TEST_F(PsrenderSplice, JobEventDropsTheElementsOfAnEarlierCall) {
 }
 
 TEST_F(PsrenderSplice, RemovalKeysFollowTheFlags) {
-  auto keys = [](uint32_t flags) {
+  auto keys = [this](uint32_t flags) {
     std::string out;
-    auto k = CollectRemovalKeys(flags);
+    auto k = CollectRemovalKeys(prefixes_, flags);
     EXPECT_TRUE(k);
     for (const auto& key : *k) out += key.key + std::to_string(int(key.kind)) + " ";
     return out;
@@ -185,14 +183,14 @@ TEST_F(PsrenderSplice, TicketsPastTheLimitAreLeftAlone) {
   const auto past = ReadTicketText(doc);
   ASSERT_FALSE(past);
   EXPECT_EQ(past.error().code, HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
-  EXPECT_EQ(splice_and_append(doc), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
-  EXPECT_EQ(splice_and_append(doc, 1, true), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
+  EXPECT_EQ(splice_and_append(prefixes_, doc), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
+  EXPECT_EQ(splice_and_append(prefixes_, doc, 1, true), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
   // Nothing was written: the root holds its two values and no added element.
   const xml::Node root = doc.documentElement();
   EXPECT_EQ(root.childNodes().length(), 2);
   // A ticket of the limit's length is spliced.
   limit = text->size();
-  EXPECT_EQ(splice_and_append(doc), S_OK);
+  EXPECT_EQ(splice_and_append(prefixes_, doc), S_OK);
   EXPECT_EQ(doc.documentElement().childNodes().length(), 3);
 }
 

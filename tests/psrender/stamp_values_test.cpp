@@ -46,7 +46,7 @@ class StampValues : public psrender_test::LoadedModel {
     LoadedModel::TearDown();
   }
   PlaceholderValue value(const std::string& name, void* interim = nullptr, bool api = false) {
-    return ExpandValuePlaceholder(&ctx.obj, interim,
+    return ExpandValuePlaceholder(JobCall{}, &ctx.obj, interim,
                                   std::string("%s{") + (api ? "API" : "") + "(" + name + "),120,ANSI,none}");
   }
   CallContext ctx;

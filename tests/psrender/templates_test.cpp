@@ -27,7 +27,7 @@ std::vector<CmdTemplateItem> items_of(std::initializer_list<CmdTemplateItem> lis
 
 std::string expand(const std::vector<CmdTemplateItem>& items, std::string_view name) {
   Recorder out;
-  EXPECT_EQ(ExpandTemplateItem(nullptr, nullptr, items, name, out.stream.get()), 1);
+  EXPECT_EQ(ExpandTemplateItem(JobCall{}, nullptr, nullptr, items, name, out.stream.get()), 1);
   return out.text();
 }
 
@@ -84,7 +84,6 @@ TEST_F(PsrenderTemplates, TablesOfACompiledFile) {
 }
 
 TEST(PsrenderTemplateItems, CommaListsJoinTheirItems) {
-  FreeNamespacePrefixes();
   const auto items = items_of({
       {"List", ",a,,b,"},
       {"a", "<a/>"},
@@ -135,7 +134,7 @@ TEST(PsrenderTemplateItems, ValuesAreEscapedAndOmitted) {
   ctx.job_name(u"R&D <\"x\">");
   auto write = [&](std::string_view text) {
     Recorder out;
-    const int result = WriteTemplateItem(&ctx.obj, nullptr, text, out.stream.get());
+    const int result = WriteTemplateItem(JobCall{}, &ctx.obj, nullptr, text, out.stream.get());
     return std::make_pair(result, out.text());
   };
   const struct {
@@ -171,8 +170,7 @@ TEST(PsrenderTemplateItems, ValuesAreEscapedAndOmitted) {
 }
 
 TEST(PsrenderNamespaces, TokensAndEscapes) {
-  FreeNamespacePrefixes();
-  EXPECT_EQ(ExpandNamespacePlaceholders(u"%s{NS(mspsf)}Feature %s{NS(zqpse)}X"), u"Feature X");
+  EXPECT_EQ(ExpandNamespacePlaceholders({}, u"%s{NS(mspsf)}Feature %s{NS(zqpse)}X"), u"Feature X");
   EXPECT_EQ(StripNamespacePlaceholders(u"<%s{NS(mspsk)}A %s{NS(w3xs)}b"), u"<A b");
   EXPECT_EQ(EscapeTemplateValue(u"a&b<c>d\"e'"), u"a&amp;b&lt;c&gt;d\"e'");
   EXPECT_EQ(CutAccelerator(u"Print (&P)"), u"Print ");

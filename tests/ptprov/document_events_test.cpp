@@ -953,6 +953,17 @@ TEST_F(DocumentEvents, ConcurrentJobStartsKeepTheirPrefixes) {
     EXPECT_EQ(answers[i].substr(0, answers[i].find("<?")), prefixes[i]);
 }
 
+// psrender's job-start writer runs under the PrintTicket providers' mutex,
+// as the providers' own calls into it do.
+TEST_F(DocumentEvents, JobStartEventRunsUnderTheProviderMutex) {
+  setup({});
+  const DWORD job = start_job();
+  TicketProperties in(static_cast<LONG>(job), bytes_of(ticket_text(false)));
+  xps_event(job, in);
+  EXPECT_EQ(psrender_journal(), "wpf 3 ticket record printer");
+  EXPECT_EQ(psrender_->get<int (*)()>("FakePsrender_CallsOutsideMutex")(), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -112,7 +112,8 @@ HRESULT GetEditLineCount(const CModelData& model, uint32_t* count) {
   return hr;
 }
 
-CapsWriter::CapsWriter(CModelData& model, HANDLE printer, IStream* out) : model_(model), printer_(printer), out_(out) {
+CapsWriter::CapsWriter(CModelData& model, HANDLE printer, const NamespacePrefixTable& prefixes, IStream* out)
+    : model_(model), printer_(printer), prefixes_(prefixes), out_(out) {
   const PaperRecordList* papers = nullptr;
   if (SUCCEEDED(model_.GetPaperTables(&papers, nullptr, nullptr, 600)) && papers && !papers->empty()) papers_ = papers;
 }
@@ -286,7 +287,7 @@ void CapsWriter::option_block_step(std::string& value, Position restart) {
   }
   if (!block_open_ || option_started_ || !value.empty() || cursor_ >= options_.size()) return;
   const CModelOption& option = options_[cursor_];
-  value = platform::to_utf8(ExpandNamespacePlaceholders(platform::mb_to_wide(option.strPTName)));
+  value = platform::to_utf8(ExpandNamespacePlaceholders(prefixes_, platform::mb_to_wide(option.strPTName)));
   current_option_ = option.strName;
   current_display_ = option.strValue;
   restart_ = restart;
@@ -432,7 +433,7 @@ int CapsWriter::EvaluateCapsPlaceholder(std::string_view text, std::string& valu
     if (begins(arg, "zqpse")) return set("zq:", 1);
     for (const auto& [word, token] : kTokens) {
       if (!begins(arg, word)) continue;
-      const auto& prefix = namespace_prefixes()[size_t(token)];
+      const auto& prefix = prefixes_[size_t(token)];
       return set(prefix ? platform::to_utf8(*prefix) : std::string(), 1);
     }
     return 1;
@@ -472,19 +473,17 @@ HRESULT WriteCapabilities(platform::xml::Document* capabilities, HANDLE printer)
   const PsrenderState& st = psrender_state();
   if (!st.ready()) return S_FALSE;
   return xd_guard([&]() -> HRESULT {
-    struct Scope {
-      ~Scope() { FreeNamespacePrefixes(); }
-    } scope;
     CModelData model;
     // Without the model data the private capabilities cannot be told: the
     // document stays as it was.
     if (!model.IsFileOpen()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     CXDPrintCapsDoc doc(*capabilities);
-    CollectNamespacePrefixes(doc);
+    NamespacePrefixTable prefixes;
+    CollectNamespacePrefixes(doc, prefixes);
     auto stream = capabilities->stream();
     if (!stream) return stream.error().code;
-    if (HRESULT hr = SpliceDocumentHead(*capabilities, stream->get(), "PrintCapabilities"); hr != S_OK) return hr;
-    CapsWriter writer(model, printer, stream->get());
+    if (HRESULT hr = SpliceDocumentHead(prefixes, *capabilities, stream->get(), "PrintCapabilities"); hr != S_OK) return hr;
+    CapsWriter writer(model, printer, prefixes, stream->get());
     if (HRESULT hr = writer.WriteEntries(cmd_entries(*st.start_command)); hr != S_OK) return hr;
     static constexpr std::string_view kClosing = "</psf:PrintCapabilities>";
     ULONG written = 0;

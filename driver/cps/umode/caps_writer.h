@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cmd_templates.h"
+#include "namespace_prefixes.h"
 
 #include <cpsui/ptprov/model_data.h>
 
@@ -33,10 +34,11 @@ constexpr size_t kCapsGroupBodyChars = 10239;
 constexpr size_t kCapsNumberedCopyBytes = 2048;
 
 // One capabilities call: the model object it reads, the printer whose
-// default paper gives the imageable area, and the stream it writes to.
+// default paper gives the imageable area, the prefixes of its document and
+// the stream it writes to.
 class CapsWriter {
  public:
-  CapsWriter(CModelData& model, HANDLE printer, IStream* out);
+  CapsWriter(CModelData& model, HANDLE printer, const NamespacePrefixTable& prefixes, IStream* out);
 
   // Every entry of the start-command templates, in order; S_OK or the
   // failure of a write, which ends the writing.
@@ -82,6 +84,7 @@ class CapsWriter {
 
   CModelData& model_;
   HANDLE printer_;
+  const NamespacePrefixTable& prefixes_;
   IStream* out_;
   const PaperRecordList* papers_ = nullptr;
 

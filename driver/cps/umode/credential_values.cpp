@@ -33,25 +33,25 @@ int put_password(const ValueRequest& rq, std::string& out, const BYTE* field, si
   return 1;
 }
 
-bool from_registry() { return job_call().registry_credentials; }
+bool from_registry(const ValueRequest& rq) { return rq.call.registry_credentials; }
 
 int put_job_password(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
   if (!dm) return 0;
-  if (WorkingDevOption(rq.context).HardSecurityMode.get() != 0) return 1;
+  if (WorkingDevOption(rq.call, rq.context).HardSecurityMode.get() != 0) return 1;
   return put_password(rq, out, dm->byJobPassword, sizeof dm->byJobPassword, dm->wJobPasswordLen.get());
 }
 
 int put_recipient_user(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
   if (!dm) return 0;
-  return put_job_text(rq, out, from_registry() ? wide_field(job_call().user_auth.szUserName) : wide_field(dm->szUserName));
+  return put_job_text(rq, out, from_registry(rq) ? wide_field(rq.call.user_auth.szUserName) : wide_field(dm->szUserName));
 }
 int put_recipient_password(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
   if (!dm) return 0;
-  const UserAuthRecord& ua = job_call().user_auth;
-  return from_registry() ? put_password(rq, out, ua.byUserPass, sizeof ua.byUserPass, ua.wUserPassLen.get())
+  const UserAuthRecord& ua = rq.call.user_auth;
+  return from_registry(rq) ? put_password(rq, out, ua.byUserPass, sizeof ua.byUserPass, ua.wUserPassLen.get())
                          : put_password(rq, out, dm->byUserPass, sizeof dm->byUserPass, dm->wUserPassLen.get());
 }
 int put_public_user(const ValueRequest& rq, std::string& out) { return put_model(rq, out, "Public"); }
@@ -59,38 +59,38 @@ int put_department(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
   if (!dm) return 0;
   return put_job_text(rq, out,
-                      from_registry() ? wide_field(job_call().user_auth.szDepartmentName) : wide_field(dm->szDepartmentName));
+                      from_registry(rq) ? wide_field(rq.call.user_auth.szDepartmentName) : wide_field(dm->szDepartmentName));
 }
 int put_department_password(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
   if (!dm) return 0;
-  const UserAuthRecord& ua = job_call().user_auth;
-  return from_registry()
+  const UserAuthRecord& ua = rq.call.user_auth;
+  return from_registry(rq)
              ? put_password(rq, out, ua.byDepartmentPass, sizeof ua.byDepartmentPass, ua.wDepartmentPassLen.get())
              : put_password(rq, out, dm->byDepartmentPass, sizeof dm->byDepartmentPass, dm->wDepartmentPassLen.get());
 }
 int put_server_setting(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
   if (!dm) return 0;
-  return put_number(rq, out, from_registry() ? job_call().user_auth.nServerSetting.get() : dm->nServerSetting.get());
+  return put_number(rq, out, from_registry(rq) ? rq.call.user_auth.nServerSetting.get() : dm->nServerSetting.get());
 }
 int put_tree_domain(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
   if (!dm) return 0;
   return put_job_text(rq, out,
-                      from_registry() ? wide_field(job_call().user_auth.szTreeDomainName) : wide_field(dm->szTreeDomainName));
+                      from_registry(rq) ? wide_field(rq.call.user_auth.szTreeDomainName) : wide_field(dm->szTreeDomainName));
 }
 int put_expense_code(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
   if (!dm) return 0;
   return put_job_text(rq, out,
-                      from_registry() ? wide_field(job_call().user_auth.szExpenseCode) : wide_field(dm->szExpenseCode));
+                      from_registry(rq) ? wide_field(rq.call.user_auth.szExpenseCode) : wide_field(dm->szExpenseCode));
 }
 int put_expense_password(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
   if (!dm) return 0;
-  const UserAuthRecord& ua = job_call().user_auth;
-  return from_registry()
+  const UserAuthRecord& ua = rq.call.user_auth;
+  return from_registry(rq)
              ? put_password(rq, out, ua.byExpenseCodePass, sizeof ua.byExpenseCodePass, ua.wExpenseCodePassLen.get())
              : put_password(rq, out, dm->byExpenseCodePass, sizeof dm->byExpenseCodePass, dm->wExpenseCodePassLen.get());
 }

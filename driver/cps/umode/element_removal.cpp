@@ -86,7 +86,8 @@ HRESULT RemoveTemplateElements(CXDPrintSchemaDoc& doc, RemovalDocument kind) {
   const PsrenderState& st = psrender_state();
   if (!st.ready()) return S_FALSE;
   CModelData model;
-  HRESULT result = CollectNamespacePrefixes(doc);
+  NamespacePrefixTable prefixes;
+  HRESULT result = CollectNamespacePrefixes(doc, prefixes);
   std::deque<std::string> expected;
   for (const auto& entry : cmd_entries(*st.start_command)) {
     const auto items = cmd_items(entry);
@@ -115,7 +116,7 @@ HRESULT RemoveTemplateElements(CXDPrintSchemaDoc& doc, RemovalDocument kind) {
       size_t i = from;
       while (i < items.size() && !begins(items[i].szName, expected.front())) ++i;
       if (i >= items.size()) break;
-      const std::string expanded = ExpandNamespacePlaceholdersUtf8(items[i].szText);
+      const std::string expanded = ExpandNamespacePlaceholdersUtf8(prefixes, items[i].szText);
       auto unquoted = UnquoteItemText(expanded, kRemovalTextBytes - 1);
       if (unquoted) {
         const std::string head = unquoted->substr(0, unquoted->find('\0'));

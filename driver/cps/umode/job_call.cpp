@@ -1,7 +1,5 @@
 #include "job_call.h"
 
-#include "job_identity.h"
-
 #include <common/user_key.h>
 
 #include <platform/registry.h>
@@ -12,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-JobCallState g_call;
 
 constexpr char16_t kUserAuthSet[] = u"UserAuthSet";
 constexpr char16_t kUserAuth[] = u"UserAuth";
@@ -43,16 +39,10 @@ DevOption printer_devoption(HANDLE printer) {
 
 }  // namespace
 
-JobCallState& job_call() { return g_call; }
-
-void EndJobCall() {
-  platform::wipe(&g_call.user_auth, sizeof g_call.user_auth);
-  platform::wipe(&g_call.middle_server, sizeof g_call.middle_server);
-  if (g_call.devoption) platform::wipe(&*g_call.devoption, sizeof *g_call.devoption);
-  g_call.devoption.reset();
-  g_call.registry_credentials = false;
-  g_call.preset = nullptr;
-  g_call.per_page = nullptr;
+JobCall::~JobCall() {
+  platform::wipe(&user_auth, sizeof user_auth);
+  platform::wipe(&middle_server, sizeof middle_server);
+  if (devoption) platform::wipe(&*devoption, sizeof *devoption);
 }
 
 const ColorPresetEntry* FindActivePreset(int32_t color_match) {
@@ -68,8 +58,7 @@ const ColorPresetEntry* FindActivePreset(int32_t color_match) {
   return nullptr;
 }
 
-UniqueHKey OpenJobUserKey() {
-  const std::u16string& path = driver_printer_key_path();
+UniqueHKey OpenJobUserKey(const std::u16string& path) {
   if (path.empty()) return {};
   const std::u16string full = u"Software\\" + psrender_state().vendor + u"\\" + path;
   HKEY key = nullptr;
@@ -77,9 +66,9 @@ UniqueHKey OpenJobUserKey() {
   return UniqueHKey(key);
 }
 
-BOOL ReadUserOptionIds(DevOption* devoption) {
+BOOL ReadUserOptionIds(const std::u16string& key_path, DevOption* devoption) {
   if (!devoption) return FALSE;
-  UniqueHKey key = OpenJobUserKey();
+  UniqueHKey key = OpenJobUserKey(key_path);
   if (!key) return FALSE;
   BYTE value[kOptionIdListBytes] = {};
   const auto got = read_bytes(key.get(), kOptionIdList, value);
@@ -92,9 +81,9 @@ BOOL ReadUserOptionIds(DevOption* devoption) {
   return TRUE;
 }
 
-BOOL ReadUserEncryptionKey(HANDLE, void*, DWORD* check, BYTE (&data)[73], DWORD* length) {
+BOOL ReadUserEncryptionKey(const std::u16string& key_path, DWORD* check, BYTE (&data)[73], DWORD* length) {
   if (!check || !length) return FALSE;
-  UniqueHKey key = OpenJobUserKey();
+  UniqueHKey key = OpenJobUserKey(key_path);
   if (!key) return FALSE;
   DWORD c = 0, n = 0;
   if (!read_dword_value(key.get(), u"EncryptionKeyChk", &c)) return FALSE;
@@ -105,11 +94,11 @@ BOOL ReadUserEncryptionKey(HANDLE, void*, DWORD* check, BYTE (&data)[73], DWORD*
   return TRUE;
 }
 
-int ApplyUserEncryptionKey(DevOption* devoption) {
+int ApplyUserEncryptionKey(const std::u16string& key_path, DevOption* devoption) {
   if (!devoption) return 1;
   DWORD check = 0, length = 0;
   BYTE data[73] = {};
-  if (ReadUserEncryptionKey(nullptr, nullptr, &check, data, &length)) {
+  if (ReadUserEncryptionKey(key_path, &check, data, &length)) {
     devoption->EncryptionKey.set(static_cast<int16_t>(check & 0xFFFF));
     std::memcpy(devoption->szEncPassphrase, data, sizeof data);
     devoption->nEncPassphraseLen.set(static_cast<int16_t>(length));
@@ -118,29 +107,29 @@ int ApplyUserEncryptionKey(DevOption* devoption) {
   return 1;
 }
 
-DevOption MakeWorkingDevOption(HANDLE printer) {
+DevOption MakeWorkingDevOption(HANDLE printer, const std::u16string& key_path) {
   DevOption d = printer_devoption(printer);
-  ReadUserOptionIds(&d);
-  ApplyUserEncryptionKey(&d);
+  ReadUserOptionIds(key_path, &d);
+  ApplyUserEncryptionKey(key_path, &d);
   return d;
 }
 
-DevOption WorkingDevOption(const DEVOBJ* context) {
-  if (g_call.devoption) return *g_call.devoption;
+DevOption WorkingDevOption(const JobCall& call, const DEVOBJ* context) {
+  if (call.devoption) return *call.devoption;
   return printer_devoption(context ? context->hPrinter : nullptr);
 }
 
-void ReadJobCredentials() {
-  g_call.registry_credentials = false;
-  UniqueHKey key = OpenJobUserKey();
+void ReadJobCredentials(JobCall& call) {
+  call.registry_credentials = false;
+  UniqueHKey key = OpenJobUserKey(call.key_path);
   if (!key) return;
   DWORD set = 0;
   if (!read_dword_value(key.get(), kUserAuthSet, &set) || set == 0) return;
-  platform::wipe(&g_call.user_auth, sizeof g_call.user_auth);
-  if (read_exact(key.get(), kUserAuth, &g_call.user_auth, sizeof g_call.user_auth)) g_call.registry_credentials = true;
-  platform::wipe(&g_call.middle_server, sizeof g_call.middle_server);
-  if (read_exact(key.get(), kUserAuthMiddleServer, &g_call.middle_server, sizeof g_call.middle_server))
-    g_call.registry_credentials = true;
+  platform::wipe(&call.user_auth, sizeof call.user_auth);
+  if (read_exact(key.get(), kUserAuth, &call.user_auth, sizeof call.user_auth)) call.registry_credentials = true;
+  platform::wipe(&call.middle_server, sizeof call.middle_server);
+  if (read_exact(key.get(), kUserAuthMiddleServer, &call.middle_server, sizeof call.middle_server))
+    call.registry_credentials = true;
 }
 
 void ApplyUserCredentials(HANDLE printer, OEMDEV* record) {

@@ -19,17 +19,11 @@
 
 namespace {
 
-std::u16string g_key_path;
-
 constexpr DWORD kMaxJobIdBytes = 512;
 
 }  // namespace
 
-const std::u16string& driver_printer_key_path() { return g_key_path; }
-void ClearDriverPrinterKeyPath() { g_key_path.clear(); }
-
-void BuildDriverPrinterKeyPath(HANDLE printer) {
-  g_key_path.clear();
+std::u16string BuildDriverPrinterKeyPath(HANDLE printer) {
   std::array<WCHAR, MAX_PATH> driver_buffer{};
   const std::u16string driver =
       SUCCEEDED(GetDriverNameFromInfo1(printer, driver_buffer)) ? driver_buffer.data() : std::u16string();
@@ -39,10 +33,10 @@ void BuildDriverPrinterKeyPath(HANDLE printer) {
   const size_t skip = printer_name.find_first_not_of(u'\\');
   printer_name.erase(0, skip == std::u16string::npos ? printer_name.size() : skip);
   // A path without either name would name the vendor's own key.
-  if (driver.empty() || printer_name.empty()) return;
+  if (driver.empty() || printer_name.empty()) return {};
   std::u16string path = driver + u"\\" + printer_name;
-  if (path.size() >= kPrinterKeyChars) return;
-  g_key_path = std::move(path);
+  if (path.size() >= kPrinterKeyChars) return {};
+  return path;
 }
 
 void GetCurrentJobInfo(OEMPDEV* job, HANDLE printer) {
@@ -68,8 +62,7 @@ void GetCurrentJobInfo(OEMPDEV* job, HANDLE printer) {
   for (size_t i = 0; i < name.size(); ++i) job->szDocumentName[i] = name[i];
 }
 
-std::optional<std::u16string> ReadJobIdValue() {
-  const std::u16string& path = driver_printer_key_path();
+std::optional<std::u16string> ReadJobIdValue(const std::u16string& path) {
   if (path.empty()) return std::nullopt;
   const std::string vendor = platform::wide_to_mb(psrender_state().vendor);
   CUserRegKey key(vendor.c_str());

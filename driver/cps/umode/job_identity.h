@@ -12,14 +12,12 @@
 #include <optional>
 #include <string>
 
-// Fills the process-wide key path text: the driver name, a backslash and the
-// printer name without its leading backslashes. A path that would pass 260
-// characters, or that lacks either name, is not built (the text stays
-// empty), so no per-user value is read from a key of a cut name or from the
+// The key path text of a call: the driver name, a backslash and the printer
+// name without its leading backslashes. A path that would pass 260
+// characters, or that lacks either name, is not built (the text is empty),
+// so no per-user value is read from a key of a cut name or from the
 // vendor's own key.
-void BuildDriverPrinterKeyPath(HANDLE printer);
-const std::u16string& driver_printer_key_path();
-void ClearDriverPrinterKeyPath();
+std::u16string BuildDriverPrinterKeyPath(HANDLE printer);
 
 // The newest job of the calling user in the printer's queue: its id and
 // document name (at most 200 characters) go into the job record. Without
@@ -29,7 +27,7 @@ void GetCurrentJobInfo(OEMPDEV* job, HANDLE printer);
 
 // The per-user key of the printer opens through CUserRegKey (the
 // PrintTicket code's reader of the same key), with the vendor name of the
-// model and the key path text; nothing is opened while that text is empty.
-// The per-user text value "JOBID" (a string type, not empty, at most 512
-// bytes); nullopt otherwise.
-std::optional<std::u16string> ReadJobIdValue();
+// model and the call's key path text; nothing is opened when that text is
+// empty. The per-user text value "JOBID" (a string type, not empty, at most
+// 512 bytes); nullopt otherwise.
+std::optional<std::u16string> ReadJobIdValue(const std::u16string& key_path);

@@ -80,7 +80,7 @@ int put_driver_job_id(const ValueRequest& rq, std::string& out) {
 }
 
 int put_driver_job_id_xps(const ValueRequest& rq, std::string& out) {
-  const auto id = ReadJobIdValue();
+  const auto id = ReadJobIdValue(rq.call.key_path);
   // Always UTF-8, whatever the codeset asks.
   out = id ? PutWideValueText(*id, true, rq.limit, ValueOrigin::Job) : std::string();
   return 1;

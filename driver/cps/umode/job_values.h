@@ -17,7 +17,10 @@
 #include <string>
 #include <string_view>
 
+struct JobCall;
+
 struct ValueRequest {
+  const JobCall& call;  // the export call the value is written for
   const DEVOBJ* context;
   void* reserved;
   bool api;

@@ -194,29 +194,29 @@ int put_simulation_profile(const ValueRequest& rq, std::string& out) {
 
 // --- per-page settings ----------------------------------------------------------
 
-const PerPageList* per_page_list() { return job_call().per_page; }
+const PerPageList* per_page_list(const ValueRequest& rq) { return rq.call.per_page; }
 
 int put_pps_index(const ValueRequest& rq, std::string& out) {
   const std::string_view suffix = rq.name.substr(std::min(rq.name.size(), std::string_view("PPSIndex").size()));
   const uint32_t n = DigitsToNumber(suffix);
-  const PerPageList* list = per_page_list();
+  const PerPageList* list = per_page_list(rq);
   const int64_t current = list ? int64_t(list->nCurrent) : 0;
   return put_number(rq, out, current + (n >= 1 ? n : 1));
 }
 
-const PerPageRow* current_row() {
-  const PerPageList* list = per_page_list();
+const PerPageRow* current_row(const ValueRequest& rq) {
+  const PerPageList* list = per_page_list(rq);
   return list && list->nCurrent < list->rows.size() ? &list->rows[list->nCurrent] : nullptr;
 }
 
 int put_pps_param(const ValueRequest& rq, std::string& out) {
   const OEMDEV* dm = dev(rq);
-  const PerPageRow* row = current_row();
+  const PerPageRow* row = current_row(rq);
   if (!dm || !row) return 0;
-  return put_model(rq, out, FormatPerPageParams(model(), *dm, *per_page_list(), *row));
+  return put_model(rq, out, FormatPerPageParams(model(), *dm, *per_page_list(rq), *row));
 }
 int put_pps_insert_pages(const ValueRequest& rq, std::string& out) {
-  const PerPageRow* row = current_row();
+  const PerPageRow* row = current_row(rq);
   if (!row) return 0;
   return row->nInsertPages > 1 ? put_number(rq, out, row->nInsertPages) : 1;
 }
@@ -227,7 +227,7 @@ int put_nothing(const ValueRequest&, std::string&) { return 1; }
 // The answers of the call: those read with the user's stored credentials,
 // else the caller's record, else those the export read for the job.
 const InterimUIRecord* interim_record(const ValueRequest& rq) {
-  const JobCallState& jc = job_call();
+  const JobCall& jc = rq.call;
   if (jc.registry_credentials) return &jc.middle_server;
   if (rq.reserved) return static_cast<const InterimUIRecord*>(rq.reserved);
   if (jc.devoption) return &jc.middle_server;

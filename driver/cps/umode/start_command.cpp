@@ -47,16 +47,8 @@ struct CallCopies {
   CallCopies& operator=(const CallCopies&) = delete;
 };
 
-// The per-call state set up and always torn down.
-struct CallScope {
-  ~CallScope() {
-    EndJobCall();
-    FreeNamespacePrefixes();
-  }
-};
-
-std::string closing_tag() {
-  const auto& prefix = namespace_prefixes()[size_t(NsToken::Framework)];
+std::string closing_tag(const JobCall& jc) {
+  const auto& prefix = jc.prefixes[size_t(NsToken::Framework)];
   return "</" + (prefix ? platform::to_utf8(*prefix) : std::string("psf:")) + "PrintTicket>";
 }
 
@@ -65,23 +57,21 @@ void write_text(IStream* stream, const std::string& text) {
   (void)stream->Write(text.data(), static_cast<ULONG>(text.size()), &written);
 }
 
-EntryRuleContext rule_context(CallCopies& call) {
+EntryRuleContext rule_context(CallCopies& call, const JobCall& jc) {
   const PsrenderState& st = psrender_state();
-  JobCallState& jc = job_call();
   return EntryRuleContext{call.dm,          &call.job,          call.context.pPublicDM, st.model.get(),
                           *jc.devoption,    st.devoption_features.get(), jc.preset,    jc.registry_credentials,
                           jc.user_auth,     jc.middle_server};
 }
 
-ItemSink expand_into(CallCopies& call, std::span<const CmdTemplateItem> items, IStream* stream) {
-  return [&call, items, stream](std::string_view item) {
-    if (!item.empty()) ExpandTemplateItem(&call.context, nullptr, items, item, stream);
+ItemSink expand_into(CallCopies& call, const JobCall& jc, std::span<const CmdTemplateItem> items, IStream* stream) {
+  return [&call, &jc, items, stream](std::string_view item) {
+    if (!item.empty()) ExpandTemplateItem(jc, &call.context, nullptr, items, item, stream);
   };
 }
 
 // Reads the middle-server answers the rules write when the job names none.
-void read_answers(HANDLE printer, bool saved) {
-  JobCallState& jc = job_call();
+void read_answers(JobCall& jc, HANDLE printer, bool saved) {
   if (jc.registry_credentials) return;
   platform::wipe(&jc.middle_server, sizeof jc.middle_server);
   BYTE* record = reinterpret_cast<BYTE*>(&jc.middle_server);
@@ -91,64 +81,63 @@ void read_answers(HANDLE printer, bool saved) {
 
 // What both procedures do first: the job's identity, the device options as
 // this user sees them, the ticket's namespace prefixes and its stream.
-Result<ComPtr<IStream>> begin_call(CallCopies& call, platform::xml::Document& ticket) {
+Result<ComPtr<IStream>> begin_call(CallCopies& call, JobCall& jc, platform::xml::Document& ticket) {
   const HANDLE printer = call.context.hPrinter;
-  BuildDriverPrinterKeyPath(printer);
-  job_call().devoption = MakeWorkingDevOption(printer);
+  jc.key_path = BuildDriverPrinterKeyPath(printer);
+  jc.devoption = MakeWorkingDevOption(printer, jc.key_path);
   GetCurrentJobInfo(&call.job, printer);
   CXDPrintTicketDoc doc(ticket, PrintSchemaUse::Plugin);
-  CollectNamespacePrefixes(doc);
+  CollectNamespacePrefixes(doc, jc.prefixes);
   return ticket.stream();
 }
 
 }  // namespace
 
-// Both procedures: their argument checks, the per-call state torn down on
-// every path, the call's copies and the ticket's stream handed to body.
+// Both procedures: their argument checks, the call's own state (wiped on
+// every path), its copies and the ticket's stream handed to body.
 template <class Body>
 HRESULT run_call(const DEVOBJ* caller, platform::xml::Document* ticket, Body body) {
   if (!caller || !caller->pOEMDM || !ticket) return E_POINTER;
   if (!psrender_state().ready()) return S_FALSE;
   return xd_guard([&]() -> HRESULT {
-    CallScope scope;
+    JobCall jc;
     CallCopies call(*caller);
-    auto stream = begin_call(call, *ticket);
+    auto stream = begin_call(call, jc, *ticket);
     if (!stream) return stream.error().code;
-    return body(call, stream->get());
+    return body(call, jc, stream->get());
   });
 }
 
 HRESULT WriteStartCommands(const DEVOBJ* caller, platform::xml::Document* ticket) {
-  return run_call(caller, ticket, [&](CallCopies& call, IStream* stream) -> HRESULT {
+  return run_call(caller, ticket, [&](CallCopies& call, JobCall& jc, IStream* stream) -> HRESULT {
     const HANDLE printer = call.context.hPrinter;
-    JobCallState& jc = job_call();
     ApplyUserCredentials(printer, &call.dm);
-    if (HRESULT hr = SpliceTicketHead(*ticket, stream); hr != S_OK) return hr;
+    if (HRESULT hr = SpliceTicketHead(jc.prefixes, *ticket, stream); hr != S_OK) return hr;
     jc.preset = FindActivePreset(call.dm.nColorMatch);
-    ReadJobCredentials();
-    read_answers(printer, false);
-    EntryRuleContext rules = rule_context(call);
+    ReadJobCredentials(jc);
+    read_answers(jc, printer, false);
+    EntryRuleContext rules = rule_context(call, jc);
     for (const CmdTemplateEntry& entry : cmd_entries(*psrender_state().start_command)) {
       if (begins(entry.szName, "Embeded")) continue;
-      const ItemSink sink = expand_into(call, cmd_items(entry), stream);
+      const ItemSink sink = expand_into(call, jc, cmd_items(entry), stream);
       ApplyEntryRule(rules, entry.szName, sink);
       if (IsColorEntry(entry.szName)) SelectColorItem(rules, entry.szName, sink);
     }
-    write_text(stream, closing_tag());
+    write_text(stream, closing_tag(jc));
     return S_OK;
   });
 }
 
 HRESULT WriteJobEventCommands(platform::xml::Document* ticket, const DEVOBJ* caller, uint32_t flags) {
-  return run_call(caller, ticket, [&](CallCopies& call, IStream* stream) -> HRESULT {
+  return run_call(caller, ticket, [&](CallCopies& call, JobCall& jc, IStream* stream) -> HRESULT {
     // A new driver job id replaces the one an earlier call wrote.
     const uint32_t removal = flags | (flags & kEventDriverJobId ? kRemoveDriverJobId : 0);
-    if (HRESULT hr = SpliceTicketHeadWithRemoval(*ticket, stream, removal); hr != S_OK) return hr;
-    read_answers(call.context.hPrinter, true);
-    EntryRuleContext rules = rule_context(call);
+    if (HRESULT hr = SpliceTicketHeadWithRemoval(jc.prefixes, *ticket, stream, removal); hr != S_OK) return hr;
+    read_answers(jc, call.context.hPrinter, true);
+    EntryRuleContext rules = rule_context(call, jc);
     for (const CmdTemplateEntry& entry : cmd_entries(*psrender_state().start_command))
-      ApplyJobEventRule(rules, entry.szName, flags, expand_into(call, cmd_items(entry), stream));
-    write_text(stream, closing_tag());
+      ApplyJobEventRule(rules, entry.szName, flags, expand_into(call, jc, cmd_items(entry), stream));
+    write_text(stream, closing_tag(jc));
     return S_OK;
   });
 }

@@ -39,9 +39,9 @@ bool begins_after_blanks(std::string_view s, std::string_view prefix) {
 }
 
 struct Patterns {
-  explicit Patterns(std::string_view root_name = "PrintTicket")
-      : root(ExpandNamespacePlaceholdersUtf8("<%s{NS(mspsf)}" + std::string(root_name))),
-        closing_root(ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}" + std::string(root_name))) {}
+  explicit Patterns(const NamespacePrefixTable& prefixes, std::string_view root_name = "PrintTicket")
+      : root(ExpandNamespacePlaceholdersUtf8(prefixes, "<%s{NS(mspsf)}" + std::string(root_name))),
+        closing_root(ExpandNamespacePlaceholdersUtf8(prefixes, "</%s{NS(mspsf)}" + std::string(root_name))) {}
   std::string root;
   std::string closing_root;
 };
@@ -116,7 +116,7 @@ Result<std::string> ReadTicketText(const platform::xml::Document& doc) {
   return text;
 }
 
-Result<std::vector<RemovalKey>> CollectRemovalKeys(uint32_t flags) {
+Result<std::vector<RemovalKey>> CollectRemovalKeys(const NamespacePrefixTable& prefixes, uint32_t flags) {
   const PsrenderState& st = psrender_state();
   std::vector<RemovalKey> keys;
   if (!st.start_command) return keys;
@@ -150,7 +150,7 @@ Result<std::vector<RemovalKey>> CollectRemovalKeys(uint32_t flags) {
       size_t i = from;
       for (; i < items.size(); ++i) {
         if (!begins(items[i].szName, pending.front())) continue;
-        const std::string text = ExpandNamespacePlaceholdersUtf8(items[i].szText);
+        const std::string text = ExpandNamespacePlaceholdersUtf8(prefixes, items[i].szText);
         if (auto key = key_of(text)) {
           if (keys.size() >= kMaxRemovalKeys) return keys;
           keys.push_back({std::move(*key), kind_of(text)});
@@ -165,14 +165,15 @@ Result<std::vector<RemovalKey>> CollectRemovalKeys(uint32_t flags) {
   return keys;
 }
 
-HRESULT SpliceTicketHead(const platform::xml::Document& ticket, IStream* out) {
-  return SpliceDocumentHead(ticket, out, "PrintTicket");
+HRESULT SpliceTicketHead(const NamespacePrefixTable& prefixes, const platform::xml::Document& ticket, IStream* out) {
+  return SpliceDocumentHead(prefixes, ticket, out, "PrintTicket");
 }
 
-HRESULT SpliceDocumentHead(const platform::xml::Document& ticket, IStream* out, std::string_view root_name) {
+HRESULT SpliceDocumentHead(const NamespacePrefixTable& prefixes, const platform::xml::Document& ticket, IStream* out,
+                           std::string_view root_name) {
   auto text = ReadTicketText(ticket);
   if (!text) return text.error().code;
-  const Patterns p(root_name);
+  const Patterns p(prefixes, root_name);
   std::vector<Tag> kept;
   for (Tag& tag : split_tags(*text)) {
     if (begins_after_blanks(tag.text, p.closing_root)) break;
@@ -183,17 +184,18 @@ HRESULT SpliceDocumentHead(const platform::xml::Document& ticket, IStream* out, 
   return write_tags(out, kept, p);
 }
 
-HRESULT SpliceTicketHeadWithRemoval(const platform::xml::Document& ticket, IStream* out, uint32_t flags) {
+HRESULT SpliceTicketHeadWithRemoval(const NamespacePrefixTable& prefixes, const platform::xml::Document& ticket,
+                                    IStream* out, uint32_t flags) {
   auto text = ReadTicketText(ticket);
   if (!text) return text.error().code;
-  const Patterns p;
+  const Patterns p(prefixes);
   const std::string closing[] = {
       "",
-      ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}Feature"),
-      ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}ParameterInit"),
-      ExpandNamespacePlaceholdersUtf8("</%s{NS(mspsf)}Property"),
+      ExpandNamespacePlaceholdersUtf8(prefixes, "</%s{NS(mspsf)}Feature"),
+      ExpandNamespacePlaceholdersUtf8(prefixes, "</%s{NS(mspsf)}ParameterInit"),
+      ExpandNamespacePlaceholdersUtf8(prefixes, "</%s{NS(mspsf)}Property"),
   };
-  auto keys = CollectRemovalKeys(flags);
+  auto keys = CollectRemovalKeys(prefixes, flags);
   if (!keys) return keys.error().code;
   std::vector<Tag> tags = split_tags(*text);
   std::vector<Tag> kept;

@@ -10,6 +10,8 @@
 // a shorter new one.
 #pragma once
 
+#include "namespace_prefixes.h"
+
 #include <platform/com.h>
 #include <platform/result.h>
 #include <platform/xml_dom.h>
@@ -38,16 +40,19 @@ constexpr uint32_t kRemoveUserAuthentication = 0x02;
 constexpr uint32_t kRemoveOutputMethod = 0x08;
 constexpr uint32_t kRemoveDriverJobId = 0x10;
 
-// The keys of the elements that the job-event export writes anew for flags:
-// always the job name's, the user authentication's with 0x02, the output
-// method's with 0x08 and the driver job id's with 0x10.
-Result<std::vector<RemovalKey>> CollectRemovalKeys(uint32_t flags);
+// The keys of the elements that the job-event export writes anew for flags,
+// named with the call's prefixes: always the job name's, the user
+// authentication's with 0x02, the output method's with 0x08 and the driver
+// job id's with 0x10.
+Result<std::vector<RemovalKey>> CollectRemovalKeys(const NamespacePrefixTable& prefixes, uint32_t flags);
 
 // Both write the kept text through out (the ticket's own stream view),
-// from its start; S_OK, or the failure that kept them from writing (the
-// ticket then stays as it was).
-HRESULT SpliceTicketHead(const platform::xml::Document& ticket, IStream* out);
+// from its start, finding the root by the call's prefixes; S_OK, or the
+// failure that kept them from writing (the ticket then stays as it was).
+HRESULT SpliceTicketHead(const NamespacePrefixTable& prefixes, const platform::xml::Document& ticket, IStream* out);
 // The same for a document whose root element is root_name
 // ("PrintCapabilities").
-HRESULT SpliceDocumentHead(const platform::xml::Document& doc, IStream* out, std::string_view root_name);
-HRESULT SpliceTicketHeadWithRemoval(const platform::xml::Document& ticket, IStream* out, uint32_t flags);
+HRESULT SpliceDocumentHead(const NamespacePrefixTable& prefixes, const platform::xml::Document& doc, IStream* out,
+                           std::string_view root_name);
+HRESULT SpliceTicketHeadWithRemoval(const NamespacePrefixTable& prefixes, const platform::xml::Document& ticket,
+                                    IStream* out, uint32_t flags);

@@ -1,13 +1,13 @@
 #include "ticket_text.h"
 
+#include "job_call.h"
+
 #include <print_schema_namespaces.h>
 
 #include <platform/bstr.h>
 #include <platform/utf8.h>
 
 namespace {
-
-NamespacePrefixTable g_prefixes;
 
 const WCHAR* const kLookedUp[] = {
     xd_namespaces::kPrintSchemaKeywords, xd_namespaces::kPrintSchemaFramework, xd_namespaces::kXmlSchemaInstance,
@@ -16,11 +16,11 @@ const WCHAR* const kLookedUp[] = {
 constexpr NsToken kLookedUpTokens[] = {NsToken::Keywords, NsToken::Framework, NsToken::SchemaInstance,
                                        NsToken::Schema, NsToken::Devmode};
 
-std::u16string replace_tokens(std::u16string_view text, bool strip) {
+std::u16string replace_tokens(const NamespacePrefixTable& prefixes, std::u16string_view text, bool strip) {
   std::u16string s(text);
   for (size_t t = 0; t < size_t(NsToken::Count); ++t) {
     const std::u16string_view token = kNsTokens[t];
-    const std::u16string_view by = strip || !g_prefixes[t] ? std::u16string_view() : *g_prefixes[t];
+    const std::u16string_view by = strip || !prefixes[t] ? std::u16string_view() : *prefixes[t];
     for (size_t at = s.find(token); at != std::u16string::npos; at = s.find(token, at + by.size()))
       s.replace(at, token.size(), by);
   }
@@ -52,29 +52,25 @@ bool has_omit_marker(std::string_view raw) {
 
 }  // namespace
 
-const NamespacePrefixTable& namespace_prefixes() { return g_prefixes; }
-
-HRESULT CollectNamespacePrefixes(CXDPrintSchemaDoc& doc) {
+HRESULT CollectNamespacePrefixes(CXDPrintSchemaDoc& doc, NamespacePrefixTable& prefixes) {
   HRESULT hr = S_OK;
   for (size_t i = 0; i < std::size(kLookedUp); ++i) {
     Bstr prefix;
     hr = doc.FindNamespacePrefix(kLookedUp[i], prefix.put());
-    if (hr == S_OK && prefix) g_prefixes[size_t(kLookedUpTokens[i])] = std::u16string(prefix.view());
+    if (hr == S_OK && prefix) prefixes[size_t(kLookedUpTokens[i])] = std::u16string(prefix.view());
   }
-  auto& corvid = g_prefixes[size_t(NsToken::Corvid)];
+  auto& corvid = prefixes[size_t(NsToken::Corvid)];
   if (!corvid || corvid->empty()) corvid = u"zq:";
   return hr;
 }
 
-void FreeNamespacePrefixes() {
-  for (auto& p : g_prefixes) p.reset();
+std::u16string ExpandNamespacePlaceholders(const NamespacePrefixTable& prefixes, std::u16string_view text) {
+  return replace_tokens(prefixes, text, false);
 }
+std::u16string StripNamespacePlaceholders(std::u16string_view text) { return replace_tokens({}, text, true); }
 
-std::u16string ExpandNamespacePlaceholders(std::u16string_view text) { return replace_tokens(text, false); }
-std::u16string StripNamespacePlaceholders(std::u16string_view text) { return replace_tokens(text, true); }
-
-std::string ExpandNamespacePlaceholdersUtf8(std::string_view text) {
-  return platform::to_utf8(ExpandNamespacePlaceholders(platform::to_utf16(text)));
+std::string ExpandNamespacePlaceholdersUtf8(const NamespacePrefixTable& prefixes, std::string_view text) {
+  return platform::to_utf8(ExpandNamespacePlaceholders(prefixes, platform::to_utf16(text)));
 }
 
 std::u16string EscapeTemplateValue(std::u16string_view text) {
@@ -104,7 +100,7 @@ std::vector<std::string_view> split_names(std::string_view list) {
   return names;
 }
 
-int WriteTemplateItem(const DEVOBJ* context, void* reserved, std::string_view raw, IStream* stream) {
+int WriteTemplateItem(const JobCall& call, const DEVOBJ* context, void* reserved, std::string_view raw, IStream* stream) {
   if (raw.empty()) return 1;
   auto unquoted = UnquoteItemText(raw, kItemTextBytes);
   if (!unquoted) return 1;  // a text cut inside an escape is no item
@@ -116,9 +112,9 @@ int WriteTemplateItem(const DEVOBJ* context, void* reserved, std::string_view ra
   for (size_t percent = text.find('%'); percent != std::string_view::npos && text.substr(percent, 3) == "%s{";
        percent = text.find('%', at)) {
     out.append(text.substr(at, percent - at));
-    const PlaceholderValue pv = ExpandValuePlaceholder(context, reserved, text.substr(percent));
+    const PlaceholderValue pv = ExpandValuePlaceholder(call, context, reserved, text.substr(percent));
     std::u16string wide = platform::to_utf16(pv.value);
-    wide = ExpandNamespacePlaceholders(EscapeTemplateValue(wide));
+    wide = ExpandNamespacePlaceholders(call.prefixes, EscapeTemplateValue(wide));
     const std::string value = platform::to_utf8(wide);
     if (pv.must_fail || (pv.result == 0 && !value.empty())) return 0;
     if (omit && pv.value.empty()) return 1;
@@ -139,7 +135,7 @@ int WriteTemplateItem(const DEVOBJ* context, void* reserved, std::string_view ra
   return 1;
 }
 
-int ExpandTemplateItem(const DEVOBJ* context, void* reserved, std::span<const CmdTemplateItem> items,
+int ExpandTemplateItem(const JobCall& call, const DEVOBJ* context, void* reserved, std::span<const CmdTemplateItem> items,
                        std::string_view name, IStream* stream) {
   const size_t index = FindCmdEntry(items, name);
   if (index >= items.size()) return 1;
@@ -153,7 +149,7 @@ int ExpandTemplateItem(const DEVOBJ* context, void* reserved, std::span<const Cm
     if (i < items.size()) joined += items[i].szText;
     if (joined.size() >= kMaxJoinBytes) return 1;
   }
-  const std::string expanded = platform::to_utf8(ExpandNamespacePlaceholders(platform::to_utf16(joined)));
+  const std::string expanded = ExpandNamespacePlaceholdersUtf8(call.prefixes, joined);
   if (expanded.size() >= kMaxJoinBytes) return 1;
-  return WriteTemplateItem(context, reserved, expanded, stream);
+  return WriteTemplateItem(call, context, reserved, expanded, stream);
 }

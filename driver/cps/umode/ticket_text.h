@@ -4,41 +4,29 @@
 #pragma once
 
 #include "cmd_templates.h"
+#include "namespace_prefixes.h"
 #include "value_text.h"
 
 #include <print_schema_doc.h>
 
 #include <platform/com.h>
 
-#include <array>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-// The six namespace tokens, in the order they are replaced: the Corvid one
-// first, whose prefix is never looked up.
-enum class NsToken { Corvid, Keywords, Framework, SchemaInstance, Schema, Devmode, Count };
-inline constexpr std::u16string_view kNsTokens[] = {
-    u"%s{NS(zqpse)}", u"%s{NS(mspsk)}", u"%s{NS(mspsf)}", u"%s{NS(w3xsi)}", u"%s{NS(w3xs)}", u"%s{NS(zqpsd)}",
-};
-static_assert(std::size(kNsTokens) == size_t(NsToken::Count));
+struct JobCall;
 
-// The process-wide prefixes ("psf:"), null when unknown.
-using NamespacePrefixTable = std::array<std::optional<std::u16string>, size_t(NsToken::Count)>;
-const NamespacePrefixTable& namespace_prefixes();
-
-// Looks the five declared prefixes up on the document's root; a namespace the
-// root does not declare keeps its entry. The Corvid entry becomes "zq:" when
-// it is null or empty. The result of the last lookup.
-HRESULT CollectNamespacePrefixes(CXDPrintSchemaDoc& doc);
-void FreeNamespacePrefixes();
-std::u16string ExpandNamespacePlaceholders(std::u16string_view text);
+// Looks the five declared prefixes up on the document's root into prefixes;
+// a namespace the root does not declare keeps its entry. The Corvid entry
+// becomes "zq:" when it is null or empty. The result of the last lookup.
+HRESULT CollectNamespacePrefixes(CXDPrintSchemaDoc& doc, NamespacePrefixTable& prefixes);
+std::u16string ExpandNamespacePlaceholders(const NamespacePrefixTable& prefixes, std::u16string_view text);
 std::u16string StripNamespacePlaceholders(std::u16string_view text);
 // The same on a UTF-8 text (a stored item text), giving UTF-8: the form in
 // which the splices compare texts with the ticket's, whose stream view
 // speaks UTF-8.
-std::string ExpandNamespacePlaceholdersUtf8(std::string_view text);
+std::string ExpandNamespacePlaceholdersUtf8(const NamespacePrefixTable& prefixes, std::string_view text);
 
 std::u16string EscapeTemplateValue(std::u16string_view text);
 std::u16string CutAccelerator(std::u16string_view text);
@@ -47,18 +35,18 @@ std::u16string CutAccelerator(std::u16string_view text);
 // closing it: " xmlns:zq=\"URI\">".
 std::string CorvidDeclaration();
 
-// Writes one unquoted, expanded item text (its placeholders expanded, values
-// escaped) to the stream. 1 for success, also for an empty item or one the
+// Writes one unquoted, expanded item text (its placeholders expanded with the
+// call's values and prefixes, values escaped) to the stream. 1 for success, also for an empty item or one the
 // "/OMIT" rule drops; 0 when a value failed, the output would pass 4,096
 // bytes or a placeholder has no "}"; nothing is written then.
-int WriteTemplateItem(const DEVOBJ* context, void* reserved, std::string_view item_text, IStream* stream);
+int WriteTemplateItem(const JobCall& call, const DEVOBJ* context, void* reserved, std::string_view item_text, IStream* stream);
 
 // The item named name of one entry: its text is a comma list of item names
 // of the entry, whose texts are joined, their namespace tokens replaced, and
 // written with WriteTemplateItem. A list of 512 bytes or more, more than 50
 // names or a join of 2,048 bytes or more give an empty item (1, nothing
 // written); so does an absent name.
-int ExpandTemplateItem(const DEVOBJ* context, void* reserved, std::span<const CmdTemplateItem> items,
+int ExpandTemplateItem(const JobCall& call, const DEVOBJ* context, void* reserved, std::span<const CmdTemplateItem> items,
                        std::string_view name, IStream* stream);
 
 constexpr size_t kMaxListBytes = 512;

@@ -82,8 +82,8 @@ constexpr size_t kMaxEncipheredBytes = 511;
 // The value enciphered in place and written as upper-case hexadecimal
 // digits; false when it cannot be. Without a machine cipher the printer
 // takes the value plain.
-bool encipher_value(const DEVOBJ* context, std::string& value, size_t buffer_size) {
-  const DevOption devoption = WorkingDevOption(context);
+bool encipher_value(const JobCall& call, const DEVOBJ* context, std::string& value, size_t buffer_size) {
+  const DevOption devoption = WorkingDevOption(call, context);
   platform::SecretBytes work(std::max<size_t>(buffer_size, value.size() + 1));
   std::memcpy(work.data(), value.data(), value.size());
   platform::wipe(value.data(), value.size());
@@ -175,7 +175,7 @@ std::string PutWideValueText(std::u16string_view source, bool utf8, size_t limit
   return origin == ValueOrigin::Model ? line_breaks(std::move(out)) : out;
 }
 
-PlaceholderValue ExpandValuePlaceholder(const DEVOBJ* context, void* reserved, std::string_view text,
+PlaceholderValue ExpandValuePlaceholder(const JobCall& call, const DEVOBJ* context, void* reserved, std::string_view text,
                                         size_t buffer_size) {
   PlaceholderValue pv;
   const size_t percent = text.find('%');
@@ -205,7 +205,7 @@ PlaceholderValue ExpandValuePlaceholder(const DEVOBJ* context, void* reserved, s
                                            : CipherSwitch::None;
   // Compared as unsigned numbers: a negative maxlen means the whole buffer.
   const size_t limit = std::min<size_t>(static_cast<uint32_t>(maxlen), buffer_size);
-  const ValueRequest rq{context, reserved, api, utf8, limit, pv.cipher != CipherSwitch::None, name};
+  const ValueRequest rq{call, context, reserved, api, utf8, limit, pv.cipher != CipherSwitch::None, name};
   if (const ValueName* v = FindValueName(name)) {
     if ((v->form == ValueForm::Api) != api) {
       pv.result = 0;
@@ -217,7 +217,7 @@ PlaceholderValue ExpandValuePlaceholder(const DEVOBJ* context, void* reserved, s
   if (pv.cipher != CipherSwitch::None) {
     // An enciphered value longer than maxlen would reach the printer cut, as
     // a ciphertext it cannot read: such an item fails rather than shortens.
-    if (!encipher_value(context, pv.value, buffer_size) || pv.value.size() > limit) {
+    if (!encipher_value(call, context, pv.value, buffer_size) || pv.value.size() > limit) {
       pv.value.clear();
       pv.result = 0;
       pv.must_fail = true;

@@ -61,11 +61,13 @@ struct PlaceholderValue {
   bool must_fail = false;
 };
 
+struct JobCall;
+
 // The placeholder at the first "%" of text (the rest of the item follows
-// it), expanded with the values of the call context. A text without a
+// it), expanded with the values of the call and its context. A text without a
 // placeholder there gives an empty value with result 1; a malformed one an
 // empty value with result 0.
-PlaceholderValue ExpandValuePlaceholder(const DEVOBJ* context, void* reserved, std::string_view text,
+PlaceholderValue ExpandValuePlaceholder(const JobCall& call, const DEVOBJ* context, void* reserved, std::string_view text,
                                         size_t buffer_size = kValueBufferBytes);
 
 // The settings record of a call context, or null.

@@ -13,6 +13,7 @@
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/job_start_auth.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
+#include <cpsui/ptprov/pt_provider.h>
 #include <devmode_ticket.h>
 #include <platform/bstr.h>
 #include <platform/com.h>
@@ -22,6 +23,7 @@
 #include <platform/registry.h>
 #include <platform/secret.h>
 #include <platform/spooler.h>
+#include <platform/sync.h>
 #include <platform/text.h>
 #include <platform/window.h>
 #include <platform/xml_dom.h>
@@ -452,7 +454,12 @@ HRESULT CallWpfDocEvent(platform::xml::Document& ticket, OEMDEV* job, HANDLE pri
   context.pdevOEM = &job_block;
   context.hPrinter = printer;
   context.pOEMDM = job;
+  // psrender's writers run under the providers' mutex, as the providers'
+  // own calls into it do.
+  const UniqueMutex mutex(CreateMutexW(nullptr, FALSE, kProviderMutexName));
+  const bool locked = mutex.get() && WaitForSingleObject(mutex.get(), INFINITE) == WAIT_OBJECT_0;
   event(&ticket, &context, flags);
+  if (locked) ReleaseMutex(mutex.get());
   return S_OK;
 }
 
