@@ -9,6 +9,8 @@
 #include <common/credential_store.h>
 #include <common/ldcol_value.h>
 #include <common/model_info.h>
+#include <common/peers/devproc_calls.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/spool_layout_rules.h>
 #include <common/system_version.h>
 
@@ -234,13 +236,12 @@ std::u16string printer_name_level1(HANDLE printer) {
 // the printer's data; nothing changes when the device does not answer. The
 // refresh takes its own uiproc.
 void refresh_device_passphrase(HANDLE printer, OEMDEV& record, DevOption& devoption) {
-  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
-  if (!uiproc.get()) return;
+  const peers::uiproc::Library uiproc(LoadPlugInSibling(peers::uiproc::kFileName));
+  if (!uiproc) return;
   SecReg_LoadToDevMode(printer, &record);
   char passphrase[sizeof devoption.szEncPassphrase] = {};
   int length = 0, type = 0;
-  if (GetDevEncryptionSetting(printer, devoption, &record, passphrase, &length, &type,
-                              UiprocJobExports::bind(uiproc.get()))) {
+  if (GetDevEncryptionSetting(printer, devoption, &record, passphrase, &length, &type, uiproc)) {
     StoreDevEncryptionKey(printer, passphrase, static_cast<size_t>(length), type, &devoption);
     write_devoption(printer, devoption);
   }
@@ -307,7 +308,7 @@ void load_excel_job_ctrl(SheetContext& doc, HANDLE printer) {
 void load_sheet_libraries(SheetContext& doc) {
   ReleaseSheetLibraries(doc);
   doc.doc.hDialogRes = load_sibling(u"dialogres.so");
-  doc.doc.hUiproc = load_sibling(u"uiproc.so");
+  doc.doc.hUiproc = load_sibling(peers::uiproc::kFileName);
 }
 
 void set_document_header(SheetContext& doc, const PROPSHEETUI_INFO& info) {
@@ -361,7 +362,7 @@ void document_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   if (group) info.hComPropSheet = reinterpret_cast<HANDLE>(group);
 
   load_sheet_libraries(doc);
-  UniqueHModule devproc = LoadPlugInSibling(u"devproc.so");
+  UniqueHModule devproc = LoadPlugInSibling(peers::devproc::kFileName);
   DevOption devoption{};
   const bool have_devoption = GetDevOptionData(devoption, printer);
   if (have_devoption && devoption.AutoAcquisition.get() != 0) {
@@ -405,7 +406,7 @@ void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   OEMDEV record{};
   if (!printer || !GetPrinterDefaultOEMDev(printer, record)) std::memcpy(&record, &default_oemdev(), sizeof record);
   if (devoption.AutoAcquisition.get() != 0 && printer) {
-    if (UniqueHModule devproc = LoadPlugInSibling(u"devproc.so"); devproc.get()) {
+    if (UniqueHModule devproc = LoadPlugInSibling(peers::devproc::kFileName); devproc.get()) {
       int options_changed = 0, trays_changed = 0;
       if (query_device(doc, devproc.get(), name, devoption, &options_changed, &trays_changed) == kDevQueryDone &&
           (options_changed || trays_changed))
@@ -503,13 +504,11 @@ bool ReadChargeAndHost(HostChargeBlock& block, HANDLE printer) {
 }
 
 bool LoadPageTitle(const char* section, const char* keyword, std::u16string& text) {
-  using SetDispStringSingleFn = BOOL (*)(HMODULE, LPCSTR, LPCSTR, LPWSTR);
   text.clear();
-  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
-  auto single = GetProcAddressAs<SetDispStringSingleFn>(uiproc.get(), "SetDispStringSingle");
-  if (!single) return false;
+  const peers::uiproc::Library uiproc(LoadPlugInSibling(peers::uiproc::kFileName));
+  if (!uiproc->SetDispStringSingle) return false;
   char16_t buffer[kTextSlotChars] = {};
-  if (single(PlugInModule(), section, keyword, buffer))
+  if (uiproc->SetDispStringSingle(PlugInModule(), section, keyword, buffer))
     text = std::u16string(platform::from_fixed(std::span<const char16_t>(buffer)).substr(0, kTitleChars));
   return true;
 }

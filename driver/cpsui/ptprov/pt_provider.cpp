@@ -4,7 +4,7 @@
 
 #include <common/job_record.h>
 #include <common/oemdev_validity.h>
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 
 #include <print_caps_doc.h>
 #include <print_schema_doc.h>
@@ -241,10 +241,10 @@ HRESULT CPTProvider::ValidatePrintTicket(platform::xml::Document* ticket) {
 }
 
 void CPTProvider::RunTicketStartCommands(DEVMODEW* devmode, OEMDEV* record, platform::xml::Document* ticket) const {
-  UniqueHModule library = LoadPsrenderLibrary();
-  if (!library) return;
-  if (auto remove = GetProcAddressAs<PFN_DeletePrintTicket>(library.get(), "DeletePrintTicket")) remove(ticket);
-  if (auto start = GetProcAddressAs<PFN_OutputPJL_StartCommand>(library.get(), "OutputPJL_StartCommand")) {
+  const peers::psrender::Library psrender(LoadPsrenderLibrary());
+  if (!psrender) return;
+  if (psrender->DeletePrintTicket) psrender->DeletePrintTicket(ticket);
+  if (psrender->OutputPJL_StartCommand) {
     // psrender's per-job block, which it expects zero-filled on this path.
     OEMPDEV job{};
     DEVOBJ context{};
@@ -252,15 +252,13 @@ void CPTProvider::RunTicketStartCommands(DEVMODEW* devmode, OEMDEV* record, plat
     context.hPrinter = hPrinter;
     context.pPublicDM = devmode;
     context.pOEMDM = record;
-    start(&context, 0, ticket);
+    psrender->OutputPJL_StartCommand(&context, 0, ticket);
   }
 }
 
 HRESULT CPTProvider::RunCapabilitiesStartCommands(platform::xml::Document* capabilities) const {
-  UniqueHModule library = LoadPsrenderLibrary();
-  if (!library) return S_OK;
-  if (auto remove = GetProcAddressAs<PFN_DeleteCapabilities>(library.get(), "DeleteCapabilities"))
-    remove(capabilities);
-  auto start = GetProcAddressAs<PFN_OutputPC_StartCommand>(library.get(), "OutputPC_StartCommand");
-  return start ? start(capabilities, hPrinter) : S_OK;
+  const peers::psrender::Library psrender(LoadPsrenderLibrary());
+  if (!psrender) return S_OK;
+  if (psrender->DeleteCapabilities) psrender->DeleteCapabilities(capabilities);
+  return psrender->OutputPC_StartCommand ? psrender->OutputPC_StartCommand(capabilities, hPrinter) : S_OK;
 }

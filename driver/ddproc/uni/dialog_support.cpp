@@ -17,6 +17,7 @@
 namespace {
 
 HMODULE g_uiproc = nullptr;
+peers::uiproc::Calls g_uiproc_calls;
 
 const OptionItem* find_row(std::span<const OptionItem> rows, ULONG_PTR value) {
   for (const OptionItem& row : list_entries(rows))
@@ -54,6 +55,7 @@ HMODULE LoadUiproc() {
   if (!g_uiproc) {
     const std::u16string path = GetUiprocPath();
     if (!path.empty()) g_uiproc = LoadLibraryW(path.c_str());
+    g_uiproc_calls = peers::uiproc::Calls::bind(g_uiproc);
   }
   return g_uiproc;
 }
@@ -61,9 +63,11 @@ HMODULE LoadUiproc() {
 void FreeUiproc() {
   if (g_uiproc) FreeLibrary(g_uiproc);
   g_uiproc = nullptr;
+  g_uiproc_calls = {};
 }
 
 HMODULE uiproc_module() { return g_uiproc; }
+const peers::uiproc::Calls& uiproc_calls() { return g_uiproc_calls; }
 
 void FocusDefaultButton(HWND dialog) {
   HWND button = GetDlgItem(dialog, kDefaultButton);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <common/option_tables.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/sheet_accessors.h>
 
 #include <platform/controls.h>
@@ -24,18 +25,14 @@ inline constexpr int kSimulationCombo = 1524;
 // path would pass 260 characters.
 std::u16string GetUiprocPath();
 
-// The user-interface library of the one open dialog: loaded at its
-// WM_INITDIALOG, freed at its WM_DESTROY.
+// The user-interface library of the one open dialog: loaded and bound at
+// its WM_INITDIALOG, freed at its WM_DESTROY.
 HMODULE LoadUiproc();
 void FreeUiproc();
 HMODULE uiproc_module();
-// An export of the loaded uiproc; null when it is not loaded or lacks it.
-template <class F>
-F uiproc_export(const char* name) {
-  HMODULE module = uiproc_module();
-  if (!module) return nullptr;
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+// The loaded uiproc's exports; every slot null while it is not loaded, and a
+// missing export's slot null (its step is left out).
+const peers::uiproc::Calls& uiproc_calls();
 
 void FocusDefaultButton(HWND dialog);
 // Hides and disables the control when the dialog has it.

@@ -3,7 +3,7 @@
 // a ticket, a job record and a printer ("wpf 3 ticket record printer").
 // FakePsrender_Journal(buffer, size) gives the lines joined by '\n' and the
 // size needed with the NUL; FakePsrender_Reset empties it.
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 #include <platform/print_oem.h>
 
 #include <cstring>
@@ -50,4 +50,4 @@ FAKE_EXPORT HRESULT OutputPJL_WPFDocEvent(platform::xml::Document* ticket, DEVOB
   return S_OK;
 }
 
-static_assert(std::is_same_v<decltype(&OutputPJL_WPFDocEvent), PFN_OutputPJL_WPFDocEvent>);
+static_assert(std::is_same_v<decltype(&OutputPJL_WPFDocEvent), peers::psrender::OutputPJL_WPFDocEventFn>);
