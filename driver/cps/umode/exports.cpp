@@ -67,8 +67,8 @@ DRIVER_EXPORT HRESULT OutputPC_StartCommand(platform::xml::Document* capabilitie
   return WriteCapabilities(capabilities, printer);
 }
 
-static_assert(std::is_same_v<decltype(&OutputPC_StartCommand), peers::psrender::OutputPC_StartCommandFn>);
-static_assert(std::is_same_v<decltype(&OutputPJL_StartCommand), peers::psrender::OutputPJL_StartCommandFn>);
-static_assert(std::is_same_v<decltype(&OutputPJL_WPFDocEvent), peers::psrender::OutputPJL_WPFDocEventFn>);
-static_assert(std::is_same_v<decltype(&DeletePrintTicket), peers::psrender::DeletePrintTicketFn>);
-static_assert(std::is_same_v<decltype(&DeleteCapabilities), peers::psrender::DeleteCapabilitiesFn>);
+// Every export has the type psuiplug binds it by.
+#define PSRENDER_ASSERT_EXPORT(name, result, params) \
+  static_assert(std::is_same_v<decltype(&name), peers::psrender::name##Fn>, #name " differs from its binding");
+PEERS_PSRENDER_EXPORTS(PSRENDER_ASSERT_EXPORT)
+#undef PSRENDER_ASSERT_EXPORT

@@ -10,6 +10,7 @@
 #include <print_schema_doc.h>
 #include <print_schema_namespaces.h>
 
+#include <platform/boundary.h>
 #include <platform/loader.h>
 #include <platform/memory.h>
 #include <platform/spooler.h>
@@ -103,7 +104,7 @@ HRESULT CPTProvider::BindPrinter(HANDLE printer, INT version, DWORD* options, IN
 
 HRESULT CPTProvider::PublishPrintTicketHelperInterface(IUnknown* helper) {
   if (!helper) return E_POINTER;
-  try {
+  return com_guard([&]() -> HRESULT {
     HRESULT hr = S_OK;
     if (!pHelper) {
       ComPtr<IUnknown> core;
@@ -117,9 +118,7 @@ HRESULT CPTProvider::PublishPrintTicketHelperInterface(IUnknown* helper) {
       hr = handler->PublishPrintTicketHelperInterface(pHelper.get());
     }
     return hr;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CPTProvider::QueryDeviceDefaultNamespace(BSTR* namespace_uri) {
@@ -144,7 +143,7 @@ HRESULT CPTProvider::ConvertDevModeToPrintTicket(ULONG devmode_size, DEVMODEW* d
   HRESULT hr = CheckArguments(ticket, devmode_size, devmode, private_size, private_record);
   if (FAILED(hr)) return hr;
   auto* record = static_cast<OEMDEV*>(private_record);
-  try {
+  hr = com_guard([&]() -> HRESULT {
     if (bTicketLink) RunTicketStartCommands(devmode, record, ticket);
     {
       CXDPrintTicketDoc doc(*ticket, PrintSchemaUse::Plugin);
@@ -163,11 +162,8 @@ HRESULT CPTProvider::ConvertDevModeToPrintTicket(ULONG devmode_size, DEVMODEW* d
       if (FAILED(hr)) break;
       hr = handler->ConvertDevModeToPrintTicket(devmode_size, devmode, private_size, record, ticket);
     }
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  } catch (...) {
-    hr = E_FAIL;
-  }
+    return hr;
+  });
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -182,7 +178,7 @@ HRESULT CPTProvider::ConvertPrintTicketToDevMode(platform::xml::Document* ticket
   std::memcpy(&public_copy, devmode, std::min<size_t>(sizeof public_copy, devmode_size));
   OEMDEV record_copy;
   std::memcpy(&record_copy, private_record, sizeof record_copy);
-  try {
+  hr = com_guard([&]() -> HRESULT {
     pConverter->SetCurrentRecords(&public_copy, &record_copy);
     hr = pNormalizer->Run(ticket, pConverter.get());
     for (auto& handler : vecHandlers) {
@@ -190,11 +186,8 @@ HRESULT CPTProvider::ConvertPrintTicketToDevMode(platform::xml::Document* ticket
       hr = handler->ConvertPrintTicketToDevMode(ticket, sizeof public_copy, &public_copy, sizeof record_copy,
                                                 &record_copy);
     }
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  } catch (...) {
-    hr = E_FAIL;
-  }
+    return hr;
+  });
   pConverter->SetCurrentRecords(nullptr, nullptr);
   if (FAILED(hr)) return hr;
   // Settings this call's own checks would refuse next time are no result:
@@ -211,7 +204,7 @@ HRESULT CPTProvider::CompletePrintCapabilities(platform::xml::Document* ticket,
   MutexLock lock(hMutex.get());
   if (!capabilities) return E_POINTER;
   HRESULT hr = S_OK;
-  try {
+  hr = com_guard([&]() -> HRESULT {
     if (bCapabilitiesLink) hr = RunCapabilitiesStartCommands(capabilities);
     {
       CXDPrintCapsDoc caps(*capabilities);
@@ -221,9 +214,8 @@ HRESULT CPTProvider::CompletePrintCapabilities(platform::xml::Document* ticket,
       if (FAILED(hr)) break;
       hr = handler->CompletePrintCapabilities(ticket, capabilities);
     }
-  } catch (...) {
-    hr = E_FAIL;
-  }
+    return hr;
+  });
   return hr;
 }
 
@@ -232,12 +224,10 @@ HRESULT CPTProvider::ExpandIntentOptions(platform::xml::Document*) { return S_OK
 HRESULT CPTProvider::ValidatePrintTicket(platform::xml::Document* ticket) {
   MutexLock lock(hMutex.get());
   if (!ticket) return E_POINTER;
-  try {
+  return com_guard([&]() -> HRESULT {
     pNormalizer->Run(ticket, pConverter.get());
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_NO_CONFLICT;
+    return S_NO_CONFLICT;
+  });
 }
 
 void CPTProvider::RunTicketStartCommands(DEVMODEW* devmode, OEMDEV* record, platform::xml::Document* ticket) const {
