@@ -305,13 +305,10 @@ void initialise(HWND window, const ColorTemplate& t, LPARAM parameter) {
   const auto sheet = reinterpret_cast<SheetHandle>(parameter);
   if (LoadUiproc()) {
     auto& texts = devproc_text_tables();
-    const peers::uiproc::Calls& uiproc = uiproc_calls();
-    if (uiproc.ReplaceDlgDispStringCmnItem) uiproc.ReplaceDlgDispStringCmnItem(window, texts.common.data());
-    if (uiproc.ReplaceDlgDispString) uiproc.ReplaceDlgDispString(window, texts.color.data());
-    if (uiproc.CreateToolWnd) g_state.tooltip = uiproc.CreateToolWnd(window);
-    if (uiproc.StoreStopIconRectExp) uiproc.StoreStopIconRectExp(window);
-    if ((g_state.constraints = uiproc.DoConstraints)) g_state.constraints(0, window, g_state.tooltip, 0, -1, 0);
-    if ((g_state.hints = uiproc.DispHintControl)) g_state.hints(window, parameter, g_state.hint_page);
+    g_state.tooltip = SetUpDialogThroughUiproc(window, texts.common.data(), texts.color.data(), parameter,
+                                               g_state.hint_page);
+    g_state.constraints = uiproc_calls().DoConstraints;
+    g_state.hints = uiproc_calls().DispHintControl;
   }
   OEMDEV* live = Sheet_GetOEMDev(sheet);
   OEMDEV* saved = Sheet_GetSavedOEMDev(sheet);

@@ -69,6 +69,18 @@ void FreeUiproc() {
 HMODULE uiproc_module() { return g_uiproc; }
 const peers::uiproc::Calls& uiproc_calls() { return g_uiproc_calls; }
 
+HWND SetUpDialogThroughUiproc(HWND dialog, const DispStringItem* common, const DispStringItem* own, LPARAM context,
+                              WORD hint_page) {
+  const peers::uiproc::Calls& uiproc = g_uiproc_calls;
+  if (uiproc.ReplaceDlgDispStringCmnItem) uiproc.ReplaceDlgDispStringCmnItem(dialog, common);
+  if (uiproc.ReplaceDlgDispString) uiproc.ReplaceDlgDispString(dialog, own);
+  HWND tooltip = uiproc.CreateToolWnd ? uiproc.CreateToolWnd(dialog) : nullptr;
+  if (uiproc.StoreStopIconRectExp) uiproc.StoreStopIconRectExp(dialog);
+  if (uiproc.DoConstraints) uiproc.DoConstraints(0, dialog, tooltip, 0, -1, 0);
+  if (uiproc.DispHintControl) uiproc.DispHintControl(dialog, context, hint_page);
+  return tooltip;
+}
+
 void FocusDefaultButton(HWND dialog) {
   HWND button = GetDlgItem(dialog, kDefaultButton);
   if (button && GetFocus() != button) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);

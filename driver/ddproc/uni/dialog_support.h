@@ -3,6 +3,7 @@
 // the profile combo items and the simulation profile store.
 #pragma once
 
+#include <common/disp_string_table.h>
 #include <common/option_tables.h>
 #include <common/peers/uiproc_calls.h>
 #include <common/sheet_accessors.h>
@@ -33,6 +34,13 @@ HMODULE uiproc_module();
 // The loaded uiproc's exports; every slot null while it is not loaded, and a
 // missing export's slot null (its step is left out).
 const peers::uiproc::Calls& uiproc_calls();
+// uiproc's part of a dialog's WM_INITDIALOG, each step only when uiproc has
+// its export: the common-items texts (uiproc reads the dialog and the table
+// only; the hint page and context devproc passes besides are not part of the
+// call), the dialog's own texts, the tooltip window, the stop-icon places,
+// the constraints' initial pass and the hint. The tooltip window, or null.
+HWND SetUpDialogThroughUiproc(HWND dialog, const DispStringItem* common, const DispStringItem* own, LPARAM context,
+                              WORD hint_page);
 
 void FocusDefaultButton(HWND dialog);
 // Hides and disables the control when the dialog has it.

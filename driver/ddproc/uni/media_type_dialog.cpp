@@ -324,15 +324,10 @@ void initialise(HWND dialog, const Variant& variant, LPARAM context) {
   SubclassFullWidthRepaint(GetDlgItem(dialog, kList));
   if (LoadUiproc()) {
     auto& texts = devproc_text_tables();
-    const peers::uiproc::Calls& uiproc = uiproc_calls();
-    // uiproc's common-items export reads the dialog and the table only: the
-    // hint page and the context that go with them stay here.
-    if (uiproc.ReplaceDlgDispStringCmnItem) uiproc.ReplaceDlgDispStringCmnItem(dialog, texts.common.data());
-    if (uiproc.ReplaceDlgDispString) uiproc.ReplaceDlgDispString(dialog, texts.tray_setting.data());
-    if (uiproc.CreateToolWnd) g_state.tooltip = uiproc.CreateToolWnd(dialog);
-    if (uiproc.StoreStopIconRectExp) uiproc.StoreStopIconRectExp(dialog);
-    if ((g_state.constraints = uiproc.DoConstraints)) g_state.constraints(0, dialog, g_state.tooltip, 0, -1, 0);
-    if ((g_state.hints = uiproc.DispHintControl)) g_state.hints(dialog, context, kHintPage);
+    g_state.tooltip =
+        SetUpDialogThroughUiproc(dialog, texts.common.data(), texts.tray_setting.data(), context, kHintPage);
+    g_state.constraints = uiproc_calls().DoConstraints;
+    g_state.hints = uiproc_calls().DispHintControl;
     load_direction_images(dialog);
   }
   const SheetHandle sheet = sheet_of(dialog);
