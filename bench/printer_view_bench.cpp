@@ -2,6 +2,7 @@
 // and a bin selected, against one copy of a finished picture of that size:
 // drawing the view should cost at most about 25 such copies.
 #include <common/prn_view_info.h>
+#include <common/peers/devproc_calls.h>
 
 #include <platform/gdi.h>
 #include <platform/loader.h>
@@ -58,7 +59,7 @@ using UniqueModule = Unique<HMODULE, &FreeLibrary>;
 void BM_DrawPrinterView(benchmark::State& state) {
   const std::u16string path = platform::to_utf16((std::filesystem::path(BENCH_DRIVER_DIR) / "devproc.so").string());
   UniqueModule devproc(LoadLibraryW(path.c_str()));
-  auto draw = devproc.get() ? GetProcAddressAs<DrawPrinterViewFn>(devproc.get(), "DrawPrinterView") : nullptr;
+  auto draw = devproc.get() ? GetProcAddressAs<peers::devproc::DrawPrinterViewFn>(devproc.get(), "DrawPrinterView") : nullptr;
   if (!draw) {
     state.SkipWithError("devproc.so or its DrawPrinterView is missing");
     return;

@@ -10,7 +10,7 @@
 // driver folder.
 #include <common/job_record.h>
 #include <common/oemdev_record.h>
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 
 #include <platform/loader.h>
 #include <platform/print_oem.h>
@@ -64,9 +64,9 @@ void BM_ProviderCall(benchmark::State& state) {
       return;
     }
     UniqueModule library(LoadLibraryW(library_path().c_str()));
-    auto remove = library ? GetProcAddressAs<PFN_DeletePrintTicket>(library.get(), "DeletePrintTicket") : nullptr;
+    auto remove = library ? GetProcAddressAs<peers::psrender::DeletePrintTicketFn>(library.get(), "DeletePrintTicket") : nullptr;
     auto start =
-        library ? GetProcAddressAs<PFN_OutputPJL_StartCommand>(library.get(), "OutputPJL_StartCommand") : nullptr;
+        library ? GetProcAddressAs<peers::psrender::OutputPJL_StartCommandFn>(library.get(), "OutputPJL_StartCommand") : nullptr;
     if (!remove || !start) {
       state.SkipWithError("psrender.so or its exports are missing");
       return;
@@ -133,8 +133,8 @@ void BM_CapabilitiesCall(benchmark::State& state) {
       return;
     }
     UniqueModule library(LoadLibraryW(caps_root().path.c_str()));
-    auto remove = library ? GetProcAddressAs<PFN_DeleteCapabilities>(library.get(), "DeleteCapabilities") : nullptr;
-    auto write = library ? GetProcAddressAs<PFN_OutputPC_StartCommand>(library.get(), "OutputPC_StartCommand")
+    auto remove = library ? GetProcAddressAs<peers::psrender::DeleteCapabilitiesFn>(library.get(), "DeleteCapabilities") : nullptr;
+    auto write = library ? GetProcAddressAs<peers::psrender::OutputPC_StartCommandFn>(library.get(), "OutputPC_StartCommand")
                          : nullptr;
     if (!remove || !write) {
       state.SkipWithError("psrender.so or its exports are missing");

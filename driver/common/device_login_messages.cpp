@@ -1,6 +1,7 @@
 #include "device_login_messages.h"
 
 #include <common/device_login_records.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/text_section.h>
 
 #include <platform/loader.h>
@@ -101,19 +102,16 @@ const char16_t* DCON_GetResultMessage(LONG result, const char* detail) {
 LONG DCON_TryLoginViaModule(HMODULE module, HANDLE printer, LPCSTR address, const OEMDEV* dev,
                             std::span<char, kDevApiDetailBytes> detail, BOOL use_saved) {
   if (!address || !*address) return 1;
-  using Hidden = DCON_Session* (*)(HANDLE, const OEMDEV*, LPCSTR, BOOL, BOOL);
-  using Cleanup = void (*)(DCON_Session*);
-  const auto hidden = GetProcAddressAs<Hidden>(module, "DCON_Hidden_StartupAndConnect");
-  const auto cleanup = GetProcAddressAs<Cleanup>(module, "DCON_Cleanup");
-  if (!hidden || !cleanup) return 1;
-  DCON_Session* s = hidden(printer, dev, address, use_saved, FALSE);
+  const auto uiproc = peers::uiproc::Calls::bind(module);
+  if (!uiproc.DCON_Hidden_StartupAndConnect || !uiproc.DCON_Cleanup) return 1;
+  DCON_Session* s = uiproc.DCON_Hidden_StartupAndConnect(printer, dev, address, use_saved, FALSE);
   if (!s) return 1;
   const char* text = s->pszError ? s->pszError : "";
   const size_t n = strnlen(text, kDevApiDetailBytes - 1);
   std::memcpy(detail.data(), text, n);
   detail[n] = '\0';
   const LONG result = s->nResult;
-  cleanup(s);
+  uiproc.DCON_Cleanup(s);
   return result;
 }
 

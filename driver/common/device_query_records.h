@@ -87,17 +87,7 @@ static_assert(sizeof(MIB_ProfileInfo) == 48);
 constexpr int32_t kProfileRGB = 6;
 constexpr int32_t kProfileCMYK = 10;
 
-// devproc's query exports as callers bind them by name.
-using IsEnableBdcLibFn = BOOL (*)();
-using MibAccessFn = BOOL (*)(LPSTR address);
-using MibOptionRequestFn = BOOL (*)(LPSTR address, UINT count, OptionReqItem* rows);
-using GetPrinterInfoMibFn = BOOL (*)(LPSTR address, BOOL* model_ok, UINT option_count, OptionReqItem* options,
-                                     UINT tray_count, TrayStatusItem* trays);
-using MibMrkSupRequestFn = BOOL (*)(LPSTR address, UINT count, MrkSupReqItem* rows);
-using MrkSupItemListFn = const MrkSupItem* (*)();
-using MibOverlayRequestFn = MIB_OverlayInfo* (*)(LPSTR address, int selector);
-using MibProfileRequestFn = MIB_ProfileInfo* (*)(LPSTR address);
-using MibFreeInfoFn = void (*)(void* info);
+// devproc's query exports as callers bind them: common/peers/devproc_calls.h.
 
 // The printer's answer to the USB status request: one zeroed global block,
 // the rows just behind the header; freed by DDProc_DeletePrinterStatus_USB.
@@ -113,8 +103,3 @@ struct UsbStatusTable {
 };
 static_assert(sizeof(UsbStatusTable) == 16 && offsetof(UsbStatusTable, nCount) == 8);
 
-using GetPrinterStatusUsbFn = UsbStatusTable* (*)(HANDLE printer);
-using DeletePrinterStatusUsbFn = void (*)(UsbStatusTable* table);
-using IsSupportModelUsbFn = BOOL (*)(HANDLE printer, UsbStatusTable* table);
-using OptionRequestUsbFn = BOOL (*)(HANDLE printer, UsbStatusTable* table, UINT count, OptionReqItem* rows);
-using InputTrayStatusUsbFn = BOOL (*)(HANDLE printer, UsbStatusTable* table, UINT count, TrayStatusItem* rows);

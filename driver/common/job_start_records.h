@@ -47,8 +47,7 @@ static_assert(offsetof(FormFileRequest, hOwner) == 28);
 static_assert(offsetof(FormFileRequest, szFormPath) == 36);
 static_assert(offsetof(FormFileRequest, szFormName) == 556);
 
-// Popup_UserAuthenticDlg and Popup_MiddleServerAuthenticDlg: kAuthDialogOK
-// once the user confirmed the credentials (written into the record).
-using PFN_PopupAuthenticDlg = int (*)(AuthDlgParam* param);
-// FALSE when the user cancels.
-using PFN_GetFormFileName = BOOL (*)(FormFileRequest* request);
+// Popup_UserAuthenticDlg and Popup_MiddleServerAuthenticDlg (uiproc's
+// exports, common/peers/uiproc_calls.h) answer kAuthDialogOK once the user
+// confirmed the credentials (written into the record); GetFormFileName
+// answers FALSE when the user cancels.

@@ -1,5 +1,6 @@
 #include <common/printer_port_status.h>
 
+#include <common/peers/devproc_calls.h>
 #include <common/printer_info.h>
 #include <common/system_version.h>
 
@@ -97,8 +98,7 @@ int GetPrinterStatusInfo(HANDLE printer, DWORD* status, DWORD* attributes, DWORD
 int FindDeviceLinkAddress(bool usb, HMODULE devproc, LPCWSTR printer_name, const DevOption* devoption, int* kind,
                           std::span<char> address) {
   if (!devproc || !printer_name || !devoption) return kDevAddrMissingArgument;
-  using GetAddress = BOOL (*)(LPCWSTR, const DevOption*, LPSTR, DWORD, LPDWORD);
-  auto get_address = GetProcAddressAs<GetAddress>(devproc, "DDProc_GetPrinterIPAddress");
+  const auto get_address = peers::devproc::Calls::bind(devproc).DDProc_GetPrinterIPAddress;
   if (!get_address) return kDevAddrNoExport;
   UniquePrinter printer;
   if (!OpenPrinterW(printer_name, printer.put(), nullptr)) return kDevAddrCannotOpen;

@@ -23,6 +23,4 @@ static_assert(offsetof(PrnViewInfo, pDevOptFeature) == 1 && offsetof(PrnViewInfo
               offsetof(PrnViewInfo, szInputTray) == 17 && offsetof(PrnViewInfo, bOutBin258) == 49 &&
               offsetof(PrnViewInfo, bOutBin271) == 53 && sizeof(PrnViewInfo) == 57);
 
-using DrawPrinterViewFn = void (*)(HDC dc, const RECT* area, const PrnViewInfo* info);
-using DrawLogoImageFn = void (*)(HDC dc, HWND page, const RECT* ignored, int page_number);
-using DrawLogoVersionTabFn = void (*)(HDC dc, void* reserved, int x, int y);
+// devproc's drawing exports as callers bind them: common/peers/devproc_calls.h.

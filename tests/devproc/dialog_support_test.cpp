@@ -261,11 +261,12 @@ TEST_F(DialogSupport, UiprocBesideDevproc) {
   EXPECT_EQ(path, wide(root_.driver_dir() / "uiproc.so"));
   EXPECT_EQ(uiproc_module(), nullptr);
   ASSERT_NE(LoadUiproc(), nullptr);
-  EXPECT_NE(uiproc_export<void (*)()>("SetDispStringSingle"), nullptr);
-  EXPECT_EQ(uiproc_export<void (*)()>("NoSuchExport"), nullptr);
+  EXPECT_NE(uiproc_calls().SetDispStringSingle, nullptr);
+  // An export the library lacks: its slot stays empty.
+  EXPECT_EQ(GetProcAddress(uiproc_module(), "MyDialogBox") != nullptr, uiproc_calls().MyDialogBox != nullptr);
   FreeUiproc();
   EXPECT_EQ(uiproc_module(), nullptr);
-  EXPECT_EQ(uiproc_export<void (*)()>("SetDispStringSingle"), nullptr);
+  EXPECT_EQ(uiproc_calls().SetDispStringSingle, nullptr);
 }
 
 using HookFn = INT_PTR (*)(UINT, HWND, UINT, WPARAM, LPARAM, BOOL*);

@@ -8,6 +8,7 @@
 #include <printer_view.h>
 
 #include <common/prn_view_info.h>
+#include <common/peers/devproc_calls.h>
 
 #include <platform/dialog.h>
 #include <platform/gdi.h>
@@ -87,7 +88,7 @@ class PrinterView : public testing_support::RootTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(devproc_);
-    draw_ = devproc_.get<DrawPrinterViewFn>("DrawPrinterView");
+    draw_ = devproc_.get<peers::devproc::DrawPrinterViewFn>("DrawPrinterView");
     ASSERT_NE(draw_, nullptr);
   }
   std::optional<SIZE> size_of(int id) const {
@@ -97,7 +98,7 @@ class PrinterView : public testing_support::RootTest {
     return SIZE{info.bmWidth, info.bmHeight};
   }
   Deliverable devproc_{"devproc"};
-  DrawPrinterViewFn draw_ = nullptr;
+  peers::devproc::DrawPrinterViewFn draw_ = nullptr;
 };
 
 // A 32-bit memory DC of w x h, painted black so that what the view paints shows.
@@ -257,7 +258,7 @@ TEST_F(PrinterView, PaintsTheAreaAndNothingElse) {
 }
 
 TEST_F(PrinterView, VersionPictureIsCentredAndOpaque) {
-  auto version = devproc_.get<DrawLogoVersionTabFn>("DrawLogoVersionTab");
+  auto version = devproc_.get<peers::devproc::DrawLogoVersionTabFn>("DrawLogoVersionTab");
   ASSERT_NE(version, nullptr);
   Canvas canvas(200, 160);
   version(canvas.dc.get(), nullptr, 100, 80);  // 64 x 48: corner at (68, 56)
@@ -271,7 +272,7 @@ TEST_F(PrinterView, VersionPictureIsCentredAndOpaque) {
 }
 
 TEST_F(PrinterView, LogoIsNotDrawnAndMovesNothing) {
-  auto logo = devproc_.get<DrawLogoImageFn>("DrawLogoImage");
+  auto logo = devproc_.get<peers::devproc::DrawLogoImageFn>("DrawLogoImage");
   ASSERT_NE(logo, nullptr);
   HWND page = CreateWindowExW(0, u"STATIC", u"page", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(page, nullptr);

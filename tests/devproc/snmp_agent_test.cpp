@@ -8,6 +8,7 @@
 #include "support/temp_root.h"
 
 #include <common/device_query_records.h>
+#include <common/peers/devproc_calls.h>
 
 #include <platform/errors.h>
 #include <platform/winsock.h>
@@ -155,7 +156,7 @@ TEST_F(SnmpAgent, InstalledOptions) {
   };
   std::vector<OptionReqItem> rows;
   for (const auto& [name, value] : expected) rows.push_back(option_row(name.c_str()));
-  ASSERT_TRUE(get<MibOptionRequestFn>("MIB_OptionRequest")(address_, static_cast<UINT>(rows.size()), rows.data()));
+  ASSERT_TRUE(get<peers::devproc::MIB_OptionRequestFn>("MIB_OptionRequest")(address_, static_cast<UINT>(rows.size()), rows.data()));
   for (const auto& row : rows) EXPECT_EQ(row.szValue, expected.at(row.szOption)) << row.szOption;
 
   // The same through the printer-information export, with trays cleared
@@ -166,21 +167,21 @@ TEST_F(SnmpAgent, InstalledOptions) {
   std::strcpy(tray.szSize, "A4");
   tray.bValid = 1;
   BOOL model_ok = FALSE;
-  ASSERT_TRUE(get<GetPrinterInfoMibFn>("DDProc_GetPrinterInfo_MIB")(address_, &model_ok, 1, again.data(), 1, &tray));
+  ASSERT_TRUE(get<peers::devproc::DDProc_GetPrinterInfo_MIBFn>("DDProc_GetPrinterInfo_MIB")(address_, &model_ok, 1, again.data(), 1, &tray));
   EXPECT_TRUE(model_ok);
   EXPECT_STREQ(again[0].szValue, "EnaOpInTray2");
   EXPECT_STREQ(tray.szTray, "Tray2");
   EXPECT_STREQ(tray.szSize, "");
   EXPECT_EQ(tray.bValid, 0);
 
-  EXPECT_TRUE(get<MibAccessFn>("MIB_IsAccessOK")(address_));
+  EXPECT_TRUE(get<peers::devproc::MIB_IsAccessOKFn>("MIB_IsAccessOK")(address_));
   SetLastError(0);
-  EXPECT_FALSE(get<MibOptionRequestFn>("MIB_OptionRequest")(address_, 1, nullptr));
+  EXPECT_FALSE(get<peers::devproc::MIB_OptionRequestFn>("MIB_OptionRequest")(address_, 1, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(SnmpAgent, Consumables) {
-  const MrkSupItem* table = get<MrkSupItemListFn>("GET_MrkSupItemList")();
+  const MrkSupItem* table = get<peers::devproc::GET_MrkSupItemListFn>("GET_MrkSupItemList")();
   std::vector<MrkSupReqItem> rows;
   for (int i = 0; table[i].nKind != 999; ++i) {
     MrkSupReqItem row{};
@@ -189,7 +190,7 @@ TEST_F(SnmpAgent, Consumables) {
     rows.push_back(row);
   }
   ASSERT_EQ(rows.size(), 12u);
-  ASSERT_TRUE(get<MibMrkSupRequestFn>("MIB_MrkSupRequest")(address_, static_cast<UINT>(rows.size()), rows.data()));
+  ASSERT_TRUE(get<peers::devproc::MIB_MrkSupRequestFn>("MIB_MrkSupRequest")(address_, static_cast<UINT>(rows.size()), rows.data()));
   const struct {
     const char* name;
     int kind, value;
@@ -215,14 +216,14 @@ TEST_F(SnmpAgent, Consumables) {
   std::strcpy(two[1].szName, "Toner");
   std::strcpy(two[2].szName, "Consumable3");
   two[2].nValue = 42;
-  EXPECT_FALSE(get<MibMrkSupRequestFn>("MIB_MrkSupRequest")(address_, 3, two));
+  EXPECT_FALSE(get<peers::devproc::MIB_MrkSupRequestFn>("MIB_MrkSupRequest")(address_, 3, two));
   EXPECT_EQ(two[0].nValue, 100);
   EXPECT_EQ(two[2].nValue, 42);
 }
 
 TEST_F(SnmpAgent, StoredOverlayForms) {
-  auto request = get<MibOverlayRequestFn>("MIB_OverlayRequest");
-  auto release = get<MibFreeInfoFn>("MIB_FreeOverlayInfo");
+  auto request = get<peers::devproc::MIB_OverlayRequestFn>("MIB_OverlayRequest");
+  auto release = get<peers::devproc::MIB_FreeOverlayInfoFn>("MIB_FreeOverlayInfo");
   MIB_OverlayInfo* info = request(address_, 1);
   ASSERT_NE(info, nullptr) << GetLastError();
   ASSERT_EQ(info->nCount, 3u);
@@ -253,7 +254,7 @@ TEST_F(SnmpAgent, StoredOverlayForms) {
 
 TEST_F(SnmpAgent, StoredColourProfiles) {
   // The model uses no device-link profiles: the class-4 row is in no list.
-  MIB_ProfileInfo* info = get<MibProfileRequestFn>("MIB_ProfileRequest")(address_);
+  MIB_ProfileInfo* info = get<peers::devproc::MIB_ProfileRequestFn>("MIB_ProfileRequest")(address_);
   ASSERT_NE(info, nullptr) << GetLastError();
   auto names = [&](int list) {
     std::vector<std::string> out;
@@ -268,22 +269,22 @@ TEST_F(SnmpAgent, StoredColourProfiles) {
   EXPECT_EQ(names(2), (std::vector<std::string>{"Press|press.icc|Prof_MemoryCard1|10"}));
   EXPECT_EQ(reinterpret_cast<char*>(info->lists[0].pItems), reinterpret_cast<char*>(info) + sizeof(MIB_ProfileInfo));
   EXPECT_EQ(info->lists[1].pItems, info->lists[0].pItems + 1);
-  get<MibFreeInfoFn>("MIB_FreeProfileInfo")(info);
+  get<peers::devproc::MIB_FreeProfileInfoFn>("MIB_FreeProfileInfo")(info);
 }
 
 TEST_F(SnmpAgent, AnAgentWithoutThePrintersObjects) {
   use(*bare_);
-  MIB_OverlayInfo* forms = get<MibOverlayRequestFn>("MIB_OverlayRequest")(address_, 1);
+  MIB_OverlayInfo* forms = get<peers::devproc::MIB_OverlayRequestFn>("MIB_OverlayRequest")(address_, 1);
   ASSERT_NE(forms, nullptr);
   EXPECT_EQ(forms->nCount, 0u);
-  get<MibFreeInfoFn>("MIB_FreeOverlayInfo")(forms);
-  MIB_ProfileInfo* profiles = get<MibProfileRequestFn>("MIB_ProfileRequest")(address_);
+  get<peers::devproc::MIB_FreeOverlayInfoFn>("MIB_FreeOverlayInfo")(forms);
+  MIB_ProfileInfo* profiles = get<peers::devproc::MIB_ProfileRequestFn>("MIB_ProfileRequest")(address_);
   ASSERT_NE(profiles, nullptr);
   for (const auto& list : profiles->lists) EXPECT_EQ(list.nCount, 0u);
-  get<MibFreeInfoFn>("MIB_FreeProfileInfo")(profiles);
+  get<peers::devproc::MIB_FreeProfileInfoFn>("MIB_FreeProfileInfo")(profiles);
 
   std::vector<OptionReqItem> rows{option_row("OpMachine"), option_row("OpInTray2")};
-  ASSERT_TRUE(get<MibOptionRequestFn>("MIB_OptionRequest")(address_, 2, rows.data()));
+  ASSERT_TRUE(get<peers::devproc::MIB_OptionRequestFn>("MIB_OptionRequest")(address_, 2, rows.data()));
   EXPECT_STREQ(rows[0].szValue, "");
   EXPECT_STREQ(rows[1].szValue, "DisOpInTray2");
 }
@@ -308,7 +309,7 @@ TEST_F(SnmpAgent, UnreachableAgents) {
   devproc_ = std::make_unique<Deliverable>("devproc");
   const auto start = std::chrono::steady_clock::now();
   SetLastError(0);
-  EXPECT_FALSE(get<MibAccessFn>("MIB_IsAccessOK")(address_));
+  EXPECT_FALSE(get<peers::devproc::MIB_IsAccessOKFn>("MIB_IsAccessOK")(address_));
   EXPECT_EQ(GetLastError(), 4102u);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
@@ -317,11 +318,11 @@ TEST_F(SnmpAgent, UnreachableAgents) {
   // No agent at all: the refusal comes back at once.
   platform::set_snmp_port(snmp_test::unused_udp_port());
   SetLastError(0);
-  EXPECT_FALSE(get<MibAccessFn>("MIB_IsAccessOK")(address_));
+  EXPECT_FALSE(get<peers::devproc::MIB_IsAccessOKFn>("MIB_IsAccessOK")(address_));
   EXPECT_EQ(GetLastError(), 0xFFFFFFFFu);
   BOOL model_ok = 7;
   OptionReqItem row = option_row("OpHDD");
-  EXPECT_FALSE(get<GetPrinterInfoMibFn>("DDProc_GetPrinterInfo_MIB")(address_, &model_ok, 1, &row, 0, nullptr));
+  EXPECT_FALSE(get<peers::devproc::DDProc_GetPrinterInfo_MIBFn>("DDProc_GetPrinterInfo_MIB")(address_, &model_ok, 1, &row, 0, nullptr));
   EXPECT_EQ(model_ok, 7);
   EXPECT_STREQ(row.szValue, "stale");
 }

@@ -11,6 +11,7 @@
 #include <snmp_ber.h>
 
 #include <common/device_query_records.h>
+#include <common/peers/devproc_calls.h>
 
 #include <platform/root.h>
 #include <platform/winsock.h>
@@ -294,7 +295,7 @@ TEST_F(SnmpExports, AccessIsAnAnswerWhateverItsStatus) {
   }));
   platform::set_snmp_port(agent.port());
   testing_support::Deliverable devproc("devproc");
-  auto access = devproc.get<MibAccessFn>("MIB_IsAccessOK");
+  auto access = devproc.get<peers::devproc::MIB_IsAccessOKFn>("MIB_IsAccessOK");
   ASSERT_NE(access, nullptr);
   char address[] = "127.0.0.1";
   EXPECT_TRUE(access(address));
@@ -321,7 +322,7 @@ TEST_F(SnmpExports, AFailedRequestEndsItsOptionWithoutAValue) {
   });
   platform::set_snmp_port(agent.port());
   testing_support::Deliverable devproc("devproc");
-  auto request = devproc.get<MibOptionRequestFn>("MIB_OptionRequest");
+  auto request = devproc.get<peers::devproc::MIB_OptionRequestFn>("MIB_OptionRequest");
   OptionReqItem rows[2] = {{"OpMemoryCard1", "stale"}, {"OpDuplex", "stale"}};
   char address[] = "127.0.0.1";
   ASSERT_TRUE(request(address, 2, rows));
@@ -340,7 +341,7 @@ TEST_F(SnmpExports, AnIncompleteSystemLibraryPairLeavesTheQueriesUnbound) {
   FakeAgent agent(answering([](int32_t id) { return std::vector<Bytes>{answer({.id = id})}; }));
   platform::set_snmp_port(agent.port());
   testing_support::Deliverable devproc("devproc");
-  auto access = devproc.get<MibAccessFn>("MIB_IsAccessOK");
+  auto access = devproc.get<peers::devproc::MIB_IsAccessOKFn>("MIB_IsAccessOK");
   char address[] = "127.0.0.1";
   SetLastError(kUntouched);
   EXPECT_FALSE(access(address));

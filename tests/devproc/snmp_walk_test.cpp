@@ -11,6 +11,7 @@
 #include <snmp_api.h>
 
 #include <common/device_query_records.h>
+#include <common/peers/devproc_calls.h>
 
 #include <platform/winsock.h>
 
@@ -67,10 +68,10 @@ TEST_F(SnmpWalk, WalksStopWhenTheirAnswerIsFull) {
   FakeAgent agent(endless_tables());
   platform::set_snmp_port(agent.port());
   testing_support::Deliverable devproc("devproc");
-  auto overlays = devproc.get<MibOverlayRequestFn>("MIB_OverlayRequest");
-  auto profiles = devproc.get<MibProfileRequestFn>("MIB_ProfileRequest");
-  auto release = devproc.get<MibFreeInfoFn>("MIB_FreeOverlayInfo");
-  auto release_profiles = devproc.get<MibFreeInfoFn>("MIB_FreeProfileInfo");
+  auto overlays = devproc.get<peers::devproc::MIB_OverlayRequestFn>("MIB_OverlayRequest");
+  auto profiles = devproc.get<peers::devproc::MIB_ProfileRequestFn>("MIB_ProfileRequest");
+  auto release = devproc.get<peers::devproc::MIB_FreeOverlayInfoFn>("MIB_FreeOverlayInfo");
+  auto release_profiles = devproc.get<peers::devproc::MIB_FreeProfileInfoFn>("MIB_FreeProfileInfo");
   ASSERT_TRUE(overlays && profiles && release && release_profiles);
   char address[] = "127.0.0.1";
 

@@ -6,6 +6,7 @@
 #include "support/test_printer.h"
 
 #include <common/device_query_records.h>
+#include <common/peers/devproc_calls.h>
 
 #include <platform/files.h>
 #include <platform/root.h>
@@ -45,11 +46,11 @@ class UsbStatus : public testing_support::RootTest {
     ASSERT_TRUE(OpenPrinterW(u"USB", &raw, nullptr));
     printer_ = UniquePrinter(raw);
     ASSERT_TRUE(devproc_);
-    get_ = devproc_.get<GetPrinterStatusUsbFn>("DDProc_GetPrinterStatus_USB");
-    free_ = devproc_.get<DeletePrinterStatusUsbFn>("DDProc_DeletePrinterStatus_USB");
-    supported_ = devproc_.get<IsSupportModelUsbFn>("DDProc_IsSupportModel_USB");
-    options_ = devproc_.get<OptionRequestUsbFn>("DDProc_OptionRequest_USB");
-    trays_ = devproc_.get<InputTrayStatusUsbFn>("DDProc_InputTrayStatus_USB");
+    get_ = devproc_.get<peers::devproc::DDProc_GetPrinterStatus_USBFn>("DDProc_GetPrinterStatus_USB");
+    free_ = devproc_.get<peers::devproc::DDProc_DeletePrinterStatus_USBFn>("DDProc_DeletePrinterStatus_USB");
+    supported_ = devproc_.get<peers::devproc::DDProc_IsSupportModel_USBFn>("DDProc_IsSupportModel_USB");
+    options_ = devproc_.get<peers::devproc::DDProc_OptionRequest_USBFn>("DDProc_OptionRequest_USB");
+    trays_ = devproc_.get<peers::devproc::DDProc_InputTrayStatus_USBFn>("DDProc_InputTrayStatus_USB");
     ASSERT_TRUE(get_ && free_ && supported_ && options_ && trays_);
   }
   void TearDown() override {
@@ -84,11 +85,11 @@ class UsbStatus : public testing_support::RootTest {
 
   Deliverable devproc_{"devproc"};
   UniquePrinter printer_;
-  GetPrinterStatusUsbFn get_ = nullptr;
-  DeletePrinterStatusUsbFn free_ = nullptr;
-  IsSupportModelUsbFn supported_ = nullptr;
-  OptionRequestUsbFn options_ = nullptr;
-  InputTrayStatusUsbFn trays_ = nullptr;
+  peers::devproc::DDProc_GetPrinterStatus_USBFn get_ = nullptr;
+  peers::devproc::DDProc_DeletePrinterStatus_USBFn free_ = nullptr;
+  peers::devproc::DDProc_IsSupportModel_USBFn supported_ = nullptr;
+  peers::devproc::DDProc_OptionRequest_USBFn options_ = nullptr;
+  peers::devproc::DDProc_InputTrayStatus_USBFn trays_ = nullptr;
 };
 
 TEST_F(UsbStatus, RequestJobNamesAFreshReplyInTheUsersTempFolder) {

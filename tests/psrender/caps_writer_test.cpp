@@ -12,7 +12,7 @@
 #include "support/test_printer.h"
 #include "ticket_fixtures.h"
 
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 
 #include <print_schema_namespaces.h>
 
@@ -68,8 +68,8 @@ class CapsWriterTest : public testing_support::RootTest {
     const fs::path from = folder.empty() ? root_.driver_dir() : folder;
     UniqueHModule library(LoadLibraryW(platform::to_utf16((from / "psrender.so").string()).c_str()));
     EXPECT_TRUE(library);
-    auto remove = GetProcAddressAs<PFN_DeleteCapabilities>(library.get(), "DeleteCapabilities");
-    auto write = GetProcAddressAs<PFN_OutputPC_StartCommand>(library.get(), "OutputPC_StartCommand");
+    auto remove = GetProcAddressAs<peers::psrender::DeleteCapabilitiesFn>(library.get(), "DeleteCapabilities");
+    auto write = GetProcAddressAs<peers::psrender::OutputPC_StartCommandFn>(library.get(), "OutputPC_StartCommand");
     EXPECT_TRUE(remove && write);
     if (!remove || !write) return E_FAIL;
     remove(&doc);
@@ -203,7 +203,7 @@ TEST_F(CapsWriterTest, WithoutModelDataOrTemplatesTheDocumentStays) {
   EXPECT_EQ(complete(doc, own), S_FALSE);
   EXPECT_TRUE(doc.xml() == before);
   UniqueHModule library(LoadLibraryW(platform::to_utf16((own / "psrender.so").string()).c_str()));
-  auto write = GetProcAddressAs<PFN_OutputPC_StartCommand>(library.get(), "OutputPC_StartCommand");
+  auto write = GetProcAddressAs<peers::psrender::OutputPC_StartCommandFn>(library.get(), "OutputPC_StartCommand");
   ASSERT_TRUE(write);
   EXPECT_EQ(write(nullptr, printer_.get()), E_POINTER);
 }

@@ -16,7 +16,7 @@
 #include <common/job_record.h>
 #include <common/model_info.h>
 #include <common/oemdev_record.h>
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 #include <common/vpd_reader.h>
 
 #include <platform/bstr.h>
@@ -105,7 +105,7 @@ class ConcurrentCalls : public testing_support::RootTest {
     // Loaded for the whole test: every call below shares this one attach.
     psrender_.reset(LoadLibraryW((root_.driver_dir() / "psrender.so").u16string().c_str()));
     ASSERT_TRUE(psrender_);
-    event_ = GetProcAddressAs<PFN_OutputPJL_WPFDocEvent>(psrender_.get(), "OutputPJL_WPFDocEvent");
+    event_ = GetProcAddressAs<peers::psrender::OutputPJL_WPFDocEventFn>(psrender_.get(), "OutputPJL_WPFDocEvent");
     ASSERT_TRUE(event_);
     psuiplug_.reset(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
     ASSERT_TRUE(psuiplug_);
@@ -231,7 +231,7 @@ class ConcurrentCalls : public testing_support::RootTest {
   std::vector<Printer> printers_;
   UniqueHModule psrender_;
   UniqueHModule psuiplug_;
-  PFN_OutputPJL_WPFDocEvent event_ = nullptr;
+  peers::psrender::OutputPJL_WPFDocEventFn event_ = nullptr;
   std::vector<ComPtr<IPrintOemPrintTicketProvider>> providers_;
 };
 

@@ -5,7 +5,7 @@
 
 #include <psrender_state.h>
 
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 
 #include "plugin_fixtures.h"
 #include "support/deliverable.h"
@@ -25,7 +25,7 @@ namespace {
 
 using namespace psrender_test;
 namespace xml = platform::xml;
-using DeleteFn = PFN_DeletePrintTicket;
+using DeleteFn = peers::psrender::DeletePrintTicketFn;
 
 const fs::path kFixtures = PSRENDER_FIXTURES;
 

@@ -19,7 +19,7 @@
 #include <common/cipher_keys.h>
 #include <common/default_oemdev.h>
 #include <common/job_record.h>
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 #include <common/user_key.h>
 
 #include <platform/loader.h>
@@ -126,13 +126,13 @@ class StartCommand : public testing_support::RootTest {
     context.pOEMDM = &dm;
     HRESULT hr = E_FAIL;
     if (event_flags) {
-      auto event = GetProcAddressAs<PFN_OutputPJL_WPFDocEvent>(library.get(), "OutputPJL_WPFDocEvent");
+      auto event = GetProcAddressAs<peers::psrender::OutputPJL_WPFDocEventFn>(library.get(), "OutputPJL_WPFDocEvent");
       EXPECT_TRUE(event);
       if (event) hr = event(&doc, &context, *event_flags);
     } else {
       context.pPublicDM = &devmode;
       devmode.dmPaperSize = 9;
-      auto start = GetProcAddressAs<PFN_OutputPJL_StartCommand>(library.get(), "OutputPJL_StartCommand");
+      auto start = GetProcAddressAs<peers::psrender::OutputPJL_StartCommandFn>(library.get(), "OutputPJL_StartCommand");
       EXPECT_TRUE(start);
       if (start) hr = start(&context, 0, &doc);
     }
@@ -404,8 +404,8 @@ TEST_F(StartCommandTickets, RemovalThenStartGivesTheSameTicket) {
   OEMDEV dm{};
   apply({[](OEMDEV& d) { d.nOutputMethod = 3; d.byUserType = 1; }}, dm);
   UniqueHModule library(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "psrender.so").string()).c_str()));
-  auto remove = GetProcAddressAs<PFN_DeletePrintTicket>(library.get(), "DeletePrintTicket");
-  auto start = GetProcAddressAs<PFN_OutputPJL_StartCommand>(library.get(), "OutputPJL_StartCommand");
+  auto remove = GetProcAddressAs<peers::psrender::DeletePrintTicketFn>(library.get(), "DeletePrintTicket");
+  auto start = GetProcAddressAs<peers::psrender::OutputPJL_StartCommandFn>(library.get(), "OutputPJL_StartCommand");
   ASSERT_TRUE(remove && start);
   auto doc = testing_support::parse_ticket(testing_support::base_print_ticket());
   OEMPDEV job{};
@@ -427,7 +427,7 @@ TEST_F(StartCommandTickets, DriverJobIdIsReplacedNotAdded) {
   OEMDEV dm{};
   apply({}, dm);
   UniqueHModule library(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "psrender.so").string()).c_str()));
-  auto event = GetProcAddressAs<PFN_OutputPJL_WPFDocEvent>(library.get(), "OutputPJL_WPFDocEvent");
+  auto event = GetProcAddressAs<peers::psrender::OutputPJL_WPFDocEventFn>(library.get(), "OutputPJL_WPFDocEvent");
   ASSERT_TRUE(event);
   auto doc = testing_support::parse_ticket(testing_support::base_print_ticket());
   OEMPDEV job{};

@@ -51,6 +51,12 @@ bool is_standard_library_copy(const std::string& name) {
   return false;
 }
 
+// clang's check of calls through function pointers (-fsanitize=function)
+// leaves weak copies of the type records of function types visible.
+bool is_function_type_record(const std::string& name) {
+  return name.rfind("_ZTIF", 0) == 0 || name.rfind("_ZTSF", 0) == 0;
+}
+
 // The names a shared library's dynamic symbol table defines for others to
 // bind (functions and data, global or weak).
 std::set<std::string> defined_dynamic_symbols(const fs::path& library) {
@@ -77,7 +83,7 @@ std::set<std::string> defined_dynamic_symbols(const fs::path& library) {
       // The linker's own section markers and the standard library's template
       // copies that every C++ library shares are no exports of its own.
       if (name == "_init" || name == "_fini") continue;
-      if (bind == STB_WEAK && is_standard_library_copy(name)) continue;
+      if (bind == STB_WEAK && (is_standard_library_copy(name) || is_function_type_record(name))) continue;
       names.insert(name);
     }
   }

@@ -16,6 +16,7 @@
 #include <common/cipher_keys.h>
 #include <common/credential_cipher.h>
 #include <common/credential_store.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/device_login_messages.h>
 #include <common/middle_server_cache.h>
 #include <common/record_text.h>
@@ -57,16 +58,16 @@ F control(HMODULE fake, const char* name) {
 }
 
 struct UiprocLogin {
-  decltype(&DCON_StartupAndGetAuth) startup;
-  decltype(&DCON_Cleanup) cleanup;
-  decltype(&DCON_GetAuthType) auth_type;
-  decltype(&DCON_StartupAndConnect) connect;
-  decltype(&DCON_Hidden_StartupAndConnect) hidden;
-  decltype(&DCON_Sizeof_HeaderFooter) sizeof_header_footer;
-  decltype(&DCON_Sizeof_OverlayList) sizeof_overlay;
-  decltype(&DCON_Request_HeaderFooter) header_footer;
-  decltype(&DCON_Request_OverlayList) overlay;
-  decltype(&DCON_Request_Data) data;
+  peers::uiproc::DCON_StartupAndGetAuthFn startup;
+  peers::uiproc::DCON_CleanupFn cleanup;
+  peers::uiproc::DCON_GetAuthTypeFn auth_type;
+  peers::uiproc::DCON_StartupAndConnectFn connect;
+  peers::uiproc::DCON_Hidden_StartupAndConnectFn hidden;
+  peers::uiproc::DCON_Sizeof_HeaderFooterFn sizeof_header_footer;
+  peers::uiproc::DCON_Sizeof_OverlayListFn sizeof_overlay;
+  peers::uiproc::DCON_Request_HeaderFooterFn header_footer;
+  peers::uiproc::DCON_Request_OverlayListFn overlay;
+  peers::uiproc::DCON_Request_DataFn data;
 };
 
 class DeviceLogin : public testing_support::RootTest {

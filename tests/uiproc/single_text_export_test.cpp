@@ -5,12 +5,18 @@
 #include "support/deliverable.h"
 #include "support/temp_root.h"
 
+#include <common/peers/devproc_calls.h>
+#include <common/peers/uiproc_calls.h>
+
+#include <platform/loader.h>
 #include <platform/text.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -101,6 +107,30 @@ TEST_F(SingleTextExport, ExportsOfTheLibrary) {
   ASSERT_TRUE(uiproc);
   EXPECT_NE(uiproc.get<void (*)()>("FindOEMDevPtr"), nullptr);
   EXPECT_NE(uiproc.get<void (*)()>("DllMain"), nullptr);
+}
+
+// The peer bindings bind by name: a slot is filled exactly when the library
+// has the export, and a library that is not the peer fills none of its slots.
+TEST_F(SingleTextExport, PeerBindingsFillTheSlotsOfTheExportsALibraryHas) {
+  testing_support::Deliverable uiproc("uiproc");
+  testing_support::Deliverable devproc("devproc");
+  ASSERT_TRUE(uiproc);
+  ASSERT_TRUE(devproc);
+  const auto calls = peers::uiproc::Calls::bind(uiproc.module());
+  calls.each([&](std::string_view name, bool bound) {
+    EXPECT_EQ(bound, GetProcAddress(uiproc.module(), std::string(name).c_str()) != nullptr) << name;
+  });
+  EXPECT_NE(calls.SetUIAesKeyInfo, nullptr);
+  EXPECT_NE(calls.DCON_GetEncryption, nullptr);
+  EXPECT_NE(calls.SPRINST_GetErrorMsg, nullptr);
+  peers::uiproc::Calls::bind(devproc.module()).each([](std::string_view name, bool bound) {
+    EXPECT_FALSE(bound) << name;
+  });
+  peers::uiproc::Calls::bind(nullptr).each([](std::string_view name, bool bound) { EXPECT_FALSE(bound) << name; });
+  // devproc has every export its callers bind.
+  peers::devproc::Calls::bind(devproc.module()).each([](std::string_view name, bool bound) {
+    EXPECT_TRUE(bound) << name;
+  });
 }
 
 }  // namespace

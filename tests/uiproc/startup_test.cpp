@@ -28,6 +28,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -123,7 +125,7 @@ TEST(StartupAlone, AFolderWithOnlyUiprocKeepsEveryBuiltInTable) {
   EXPECT_EQ(imageres_module(), nullptr);
   EXPECT_EQ(dialogres_module(), nullptr);
   EXPECT_EQ(devproc_module(), nullptr);
-  for (size_t i = 0; i < kDevprocEntries; ++i) EXPECT_EQ(devproc_entry(static_cast<DevprocEntry>(i)), nullptr);
+  devproc_calls().each([](std::string_view name, bool bound) { EXPECT_FALSE(bound) << name; });
   ASSERT_NE(message_table(MsgTable::HintStr), nullptr) << "the message tables are there, empty";
   EXPECT_EQ(message_text(message_table(MsgTable::MessageStr), 1), u"");
   EXPECT_EQ(watermark_preset_list().size(), 6u);
@@ -141,14 +143,16 @@ TEST_F(Startup, ADevprocWithOnlyItsDialogHookFillsThatSlot) {
   add_dlg_only_devproc();
   BindDevprocEntries(folder_module());
   ASSERT_NE(devproc_module(), nullptr);
-  for (size_t i = 0; i < kDevprocEntries; ++i) {
-    const auto entry = static_cast<DevprocEntry>(i);
-    EXPECT_EQ(devproc_entry(entry) != nullptr, entry == DevprocEntry::DDProc_DlgProc) << kDevprocEntryNames[i];
-  }
-  EXPECT_EQ(kDevprocEntryNames[13], "DDProc_DlgProc");
+  std::vector<std::string_view> names;
+  devproc_calls().each([&](std::string_view name, bool bound) {
+    EXPECT_EQ(bound, name == "DDProc_DlgProc") << name;
+    names.push_back(name);
+  });
+  ASSERT_GE(names.size(), 24u);
+  EXPECT_EQ(names[13], "DDProc_DlgProc");
   UnbindDevproc();
   EXPECT_EQ(devproc_module(), nullptr);
-  EXPECT_EQ(devproc_entry(DevprocEntry::DDProc_DlgProc), nullptr);
+  EXPECT_EQ(devproc_calls().DDProc_DlgProc, nullptr);
   EXPECT_FALSE(loaded(u"devproc.so"));
 }
 

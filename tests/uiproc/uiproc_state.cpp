@@ -97,7 +97,7 @@ uint64_t uiproc_state_digest() {
     for (const auto& item : *tables.constraint_items) f.add_text(item.feature);
   f.add_flag(tables.rule_index != nullptr);
   if (tables.rule_index) f.add_object(tables.rule_index->rules.size());
-  for (size_t i = 0; i < kDevprocEntries; ++i) f.add_flag(devproc_entry(static_cast<DevprocEntry>(i)) != nullptr);
+  devproc_calls().each([&](std::string_view, bool bound) { f.add_flag(bound); });
   return f.h;
 }
 

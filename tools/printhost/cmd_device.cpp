@@ -11,6 +11,7 @@
 
 #include <common/device_query_records.h>
 #include <common/devoption_table.h>
+#include <common/peers/devproc_calls.h>
 #include <common/prn_view_info.h>
 #include <common/model_info.h>
 #include <common/vpd_reader.h>
@@ -37,10 +38,7 @@
 namespace printhost {
 namespace {
 
-using UniqueModule = Unique<HMODULE, &FreeLibrary>;
-using GetAddressFn = BOOL (*)(LPCWSTR, const DevOption*, LPSTR, DWORD, LPDWORD);
-using CapabilitiesFn = BOOL (*)(const ModelInfo*, const DevOptFeature*, const DEVMODEW*, const DevOption*, WORD,
-                                void*, DWORD*);
+using Devproc = peers::devproc::Calls;
 
 // An address of a dotted IPv4 form or a host name fits this comfortably.
 constexpr DWORD kAddressBytes = 256;
@@ -56,9 +54,9 @@ DevOption printer_devoption(HANDLE printer) {
   return ReadDefaultDevOption(printer);
 }
 
-bool printer_address(HMODULE devproc, const std::u16string& printer, const DevOption& devoption,
+bool printer_address(const Devproc& devproc, const std::u16string& printer, const DevOption& devoption,
                      char (&address)[kAddressBytes]) {
-  auto get = GetProcAddressAs<GetAddressFn>(devproc, "DDProc_GetPrinterIPAddress");
+  auto get = devproc.DDProc_GetPrinterIPAddress;
   if (!get) return fail("devproc.so has no DDProc_GetPrinterIPAddress"), false;
   DWORD needed = 0;
   if (!get(printer.c_str(), &devoption, address, sizeof address, &needed))
@@ -66,15 +64,15 @@ bool printer_address(HMODULE devproc, const std::u16string& printer, const DevOp
   return true;
 }
 
-int print_address(HMODULE devproc, const std::u16string& printer, const DevOption& devoption) {
+int print_address(const Devproc& devproc, const std::u16string& printer, const DevOption& devoption) {
   char address[kAddressBytes] = {};
   if (!printer_address(devproc, printer, devoption, address)) return 1;
   std::cout << address << "\n";
   return std::cout ? 0 : 1;
 }
 
-int print_bins(HMODULE devproc, const ModelInfo& model, const DevOptFeature* features, const DevOption& devoption) {
-  auto caps = GetProcAddressAs<CapabilitiesFn>(devproc, "DDProc_DeviceCapabilities");
+int print_bins(const Devproc& devproc, const ModelInfo& model, const DevOptFeature* features, const DevOption& devoption) {
+  auto caps = devproc.DDProc_DeviceCapabilities;
   if (!caps) return fail("devproc.so has no DDProc_DeviceCapabilities");
   DWORD count = 0;
   if (!caps(&model, features, nullptr, &devoption, DC_BINS, nullptr, &count)) return fail("devproc gives no bins");
@@ -110,18 +108,18 @@ int query_failed(const char* query) {
   return fail(std::string(query) + " failed: last error " + std::to_string(static_cast<int32_t>(error)) + name);
 }
 
+// The bound export; a message names the one that is missing.
 template <class F>
-F export_of(HMODULE devproc, const char* name) {
-  F f = GetProcAddressAs<F>(devproc, name);
-  if (!f) fail(std::string("devproc.so has no ") + name);
-  return f;
+F export_of(F slot, const char* name) {
+  if (!slot) fail(std::string("devproc.so has no ") + name);
+  return slot;
 }
 
 
 std::string field(std::span<const char> f) { return std::string(platform::from_fixed(f)); }
 
-int print_access(HMODULE devproc, char* address) {
-  auto access = export_of<MibAccessFn>(devproc, "MIB_IsAccessOK");
+int print_access(const Devproc& devproc, char* address) {
+  auto access = export_of(devproc.MIB_IsAccessOK, "MIB_IsAccessOK");
   if (!access) return 1;
   if (!access(address)) return query_failed("MIB_IsAccessOK");
   std::cout << "access = yes\n";
@@ -129,8 +127,8 @@ int print_access(HMODULE devproc, char* address) {
 }
 
 // One row per installed-option feature of the model.
-int print_options(HMODULE devproc, char* address, const DevOptFeature* features) {
-  auto info = export_of<GetPrinterInfoMibFn>(devproc, "DDProc_GetPrinterInfo_MIB");
+int print_options(const Devproc& devproc, char* address, const DevOptFeature* features) {
+  auto info = export_of(devproc.DDProc_GetPrinterInfo_MIB, "DDProc_GetPrinterInfo_MIB");
   if (!info) return 1;
   std::vector<OptionReqItem> rows;
   for (const DevOptFeature* f = features; f && f->head.szKeyword[0]; ++f) {
@@ -148,9 +146,9 @@ int print_options(HMODULE devproc, char* address, const DevOptFeature* features)
   return std::cout ? 0 : 1;
 }
 
-int print_supplies(HMODULE devproc, char* address) {
-  auto list = export_of<MrkSupItemListFn>(devproc, "GET_MrkSupItemList");
-  auto request = export_of<MibMrkSupRequestFn>(devproc, "MIB_MrkSupRequest");
+int print_supplies(const Devproc& devproc, char* address) {
+  auto list = export_of(devproc.GET_MrkSupItemList, "GET_MrkSupItemList");
+  auto request = export_of(devproc.MIB_MrkSupRequest, "MIB_MrkSupRequest");
   if (!list || !request) return 1;
   std::vector<MrkSupReqItem> rows;
   for (const MrkSupItem* item = list(); item->nKind != kMrkSupEnd; ++item) {
@@ -172,9 +170,9 @@ int print_supplies(HMODULE devproc, char* address) {
   return std::cout ? 0 : 1;
 }
 
-int print_forms(HMODULE devproc, char* address, int selector) {
-  auto request = export_of<MibOverlayRequestFn>(devproc, "MIB_OverlayRequest");
-  auto release = export_of<MibFreeInfoFn>(devproc, "MIB_FreeOverlayInfo");
+int print_forms(const Devproc& devproc, char* address, int selector) {
+  auto request = export_of(devproc.MIB_OverlayRequest, "MIB_OverlayRequest");
+  auto release = export_of(devproc.MIB_FreeOverlayInfo, "MIB_FreeOverlayInfo");
   if (!request || !release) return 1;
   MIB_OverlayInfo* info = request(address, selector);
   if (!info) return query_failed("MIB_OverlayRequest");
@@ -187,9 +185,9 @@ int print_forms(HMODULE devproc, char* address, int selector) {
   return std::cout ? 0 : 1;
 }
 
-int print_profiles(HMODULE devproc, char* address) {
-  auto request = export_of<MibProfileRequestFn>(devproc, "MIB_ProfileRequest");
-  auto release = export_of<MibFreeInfoFn>(devproc, "MIB_FreeProfileInfo");
+int print_profiles(const Devproc& devproc, char* address) {
+  auto request = export_of(devproc.MIB_ProfileRequest, "MIB_ProfileRequest");
+  auto release = export_of(devproc.MIB_FreeProfileInfo, "MIB_FreeProfileInfo");
   if (!request || !release) return 1;
   MIB_ProfileInfo* info = request(address);
   if (!info) return query_failed("MIB_ProfileRequest");
@@ -207,13 +205,13 @@ int print_profiles(HMODULE devproc, char* address) {
 }
 
 // The status the stand-in device reports, read from a file of key=value lines.
-int print_usb(HMODULE devproc, HANDLE printer, const std::string& status_file, const ModelInfo& model,
+int print_usb(const Devproc& devproc, HANDLE printer, const std::string& status_file, const ModelInfo& model,
               const DevOptFeature* features) {
-  auto get = export_of<GetPrinterStatusUsbFn>(devproc, "DDProc_GetPrinterStatus_USB");
-  auto release = export_of<DeletePrinterStatusUsbFn>(devproc, "DDProc_DeletePrinterStatus_USB");
-  auto supported = export_of<IsSupportModelUsbFn>(devproc, "DDProc_IsSupportModel_USB");
-  auto options = export_of<OptionRequestUsbFn>(devproc, "DDProc_OptionRequest_USB");
-  auto trays = export_of<InputTrayStatusUsbFn>(devproc, "DDProc_InputTrayStatus_USB");
+  auto get = export_of(devproc.DDProc_GetPrinterStatus_USB, "DDProc_GetPrinterStatus_USB");
+  auto release = export_of(devproc.DDProc_DeletePrinterStatus_USB, "DDProc_DeletePrinterStatus_USB");
+  auto supported = export_of(devproc.DDProc_IsSupportModel_USB, "DDProc_IsSupportModel_USB");
+  auto options = export_of(devproc.DDProc_OptionRequest_USB, "DDProc_OptionRequest_USB");
+  auto trays = export_of(devproc.DDProc_InputTrayStatus_USB, "DDProc_InputTrayStatus_USB");
   if (!get || !release || !supported || !options || !trays) return 1;
   auto status = platform::read_file(status_file, size_t(1) << 22);
   if (!status) return fail("cannot read " + status_file + ": " + status.error().message);
@@ -267,8 +265,8 @@ struct ViewRequest {
 
 // The picture as the preview pane has it drawn: the printer's device options
 // into a memory DC, then saved as PNG.
-int draw_view(HMODULE devproc, const ViewRequest& request, const DevOptFeature* features, const DevOption& devoption) {
-  auto draw = export_of<DrawPrinterViewFn>(devproc, "DrawPrinterView");
+int draw_view(const Devproc& devproc, const ViewRequest& request, const DevOptFeature* features, const DevOption& devoption) {
+  auto draw = export_of(devproc.DrawPrinterView, "DrawPrinterView");
   if (!draw) return 1;
   PrnViewInfo info{};
   info.bShowSelection = request.printer_page ? 0 : 1;
@@ -355,19 +353,20 @@ int run_device(const Args& args) {
   }
 
   const std::u16string path = platform::os_path(*dir / "devproc.so");
-  UniqueModule devproc(LoadLibraryW(path.c_str()));
-  if (!devproc.get()) return fail("cannot load " + (*dir / "devproc.so").string());
-  if (query == "address") return print_address(devproc.get(), printer, devoption);
-  if (query == "bins") return print_bins(devproc.get(), *model, features.get(), devoption);
-  if (query == "usb") return print_usb(devproc.get(), handle.get(), *args.option("--status"), *model, features.get());
-  if (query == "view") return draw_view(devproc.get(), view, features.get(), devoption);
+  const peers::devproc::Library library(UniqueHModule(LoadLibraryW(path.c_str())));
+  if (!library) return fail("cannot load " + (*dir / "devproc.so").string());
+  const Devproc& devproc = library.calls();
+  if (query == "address") return print_address(devproc, printer, devoption);
+  if (query == "bins") return print_bins(devproc, *model, features.get(), devoption);
+  if (query == "usb") return print_usb(devproc, handle.get(), *args.option("--status"), *model, features.get());
+  if (query == "view") return draw_view(devproc, view, features.get(), devoption);
   char address[kAddressBytes] = {};
-  if (!printer_address(devproc.get(), printer, devoption, address)) return 1;
-  if (query == "access") return print_access(devproc.get(), address);
-  if (query == "options") return print_options(devproc.get(), address, features.get());
-  if (query == "supplies") return print_supplies(devproc.get(), address);
-  if (query == "forms") return print_forms(devproc.get(), address, selector);
-  return print_profiles(devproc.get(), address);
+  if (!printer_address(devproc, printer, devoption, address)) return 1;
+  if (query == "access") return print_access(devproc, address);
+  if (query == "options") return print_options(devproc, address, features.get());
+  if (query == "supplies") return print_supplies(devproc, address);
+  if (query == "forms") return print_forms(devproc, address, selector);
+  return print_profiles(devproc, address);
 }
 
 }  // namespace

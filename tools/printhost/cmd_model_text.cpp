@@ -3,6 +3,8 @@
 // own module handle, so the model data beside it is read.
 #include "commands.h"
 
+#include <common/peers/uiproc_calls.h>
+
 #include <platform/loader.h>
 #include <platform/root.h>
 #include <platform/text.h>
@@ -13,8 +15,6 @@
 namespace printhost {
 namespace {
 
-using UniqueModule = Unique<HMODULE, &FreeLibrary>;
-using SetDispStringSingleFn = BOOL (*)(HMODULE, LPCSTR, LPCSTR, LPWSTR);
 
 // The export writes at most a message slot's 290 characters and the NUL.
 constexpr size_t kTextChars = 291;
@@ -24,12 +24,12 @@ int run_model_text(const Args& args) {
   auto dir = platform::driver_dir();
   if (!dir) return fail(dir.error().message);
   const std::u16string path = platform::os_path(*dir / "uiproc.so");
-  UniqueModule uiproc(LoadLibraryW(path.c_str()));
-  if (!uiproc.get()) return fail("cannot load " + (*dir / "uiproc.so").string());
-  auto set_text = GetProcAddressAs<SetDispStringSingleFn>(uiproc.get(), "SetDispStringSingle");
+  const peers::uiproc::Library uiproc(UniqueHModule(LoadLibraryW(path.c_str())));
+  if (!uiproc) return fail("cannot load " + (*dir / "uiproc.so").string());
+  auto set_text = uiproc->SetDispStringSingle;
   if (!set_text) return fail("uiproc.so has no SetDispStringSingle");
   char16_t text[kTextChars] = {};
-  if (!set_text(uiproc.get(), args.positional[0].c_str(), args.positional[1].c_str(), text))
+  if (!set_text(uiproc.module(), args.positional[0].c_str(), args.positional[1].c_str(), text))
     return fail("no such text");
   std::cout << platform::to_utf8(platform::from_fixed(std::span<const char16_t>(text))) << "\n";
   return std::cout ? 0 : 1;

@@ -13,6 +13,7 @@
 #include <common/model_info.h>
 #include <common/oemdev_fields.h>
 #include <common/oemdev_record.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/vpd_reader.h>
 
 #include <platform/codepage.h>
@@ -32,8 +33,6 @@
 namespace printhost {
 namespace {
 
-using ResetDocFn = int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR);
-
 UniqueHModule load_uiproc() {
   auto dir = platform::driver_dir();
   if (!dir) return UniqueHModule();
@@ -42,8 +41,8 @@ UniqueHModule load_uiproc() {
 
 // A DEVMODE of the public fields and a settings record, as uiproc resets it.
 std::vector<std::byte> default_devmode(std::u16string_view printer_name) {
-  UniqueHModule uiproc = load_uiproc();
-  auto reset = GetProcAddressAs<ResetDocFn>(uiproc.get(), "Prc_ResetDocDMode");
+  const peers::uiproc::Library uiproc(load_uiproc());
+  auto reset = uiproc->Prc_ResetDocDMode;
   if (!reset) return {};
   std::vector<std::byte> bytes(sizeof(DEVMODEW) + kOemDevSize);
   auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
@@ -108,18 +107,18 @@ std::string public_lines(const DEVMODEW& dm) {
   return out.str();
 }
 
-using SettingCallFn = int (*)(LPCSTR, LPCSTR);
-using SettingMessageFn = LPCSTR (*)(int);
+using Uiproc = peers::uiproc::Calls;
 
+// The five settings exports share one type.
 struct SettingVerb {
   const char* verb;
-  const char* export_name;
+  peers::uiproc::SPRINST_SettingExportFn Uiproc::*call;
 };
-constexpr SettingVerb kSettingVerbs[] = {{"export", "SPRINST_SettingExport"},
-                                         {"import", "SPRINST_SettingImport"},
-                                         {"default", "SPRINST_DefaultSetting"},
-                                         {"personal", "SPRINST_PersonalInfoImport"},
-                                         {"fix", "SPRINST_FixSetting"}};
+constexpr SettingVerb kSettingVerbs[] = {{"export", &Uiproc::SPRINST_SettingExport},
+                                         {"import", &Uiproc::SPRINST_SettingImport},
+                                         {"default", &Uiproc::SPRINST_DefaultSetting},
+                                         {"personal", &Uiproc::SPRINST_PersonalInfoImport},
+                                         {"fix", &Uiproc::SPRINST_FixSetting}};
 
 const SettingVerb* setting_verb(const std::string& verb) {
   for (const SettingVerb& v : kSettingVerbs)
@@ -131,7 +130,6 @@ const SettingVerb* setting_verb(const std::string& verb) {
 // names; a failure prints the code and its text and exits with it.
 int run_setting_transfer(const SettingVerb& setting, const std::string& printer, const std::string& file) {
   const std::string verb = setting.verb;
-  const char* export_name = setting.export_name;
   std::u16string wide_printer, wide_file;
   if (!platform::utf8_to_utf16_strict(printer, wide_printer) || !platform::utf8_to_utf16_strict(file, wide_file))
     return fail("the arguments are not UTF-8");
@@ -147,9 +145,9 @@ int run_setting_transfer(const SettingVerb& setting, const std::string& printer,
   };
   const std::string ansi_printer = ansi(wide_printer), ansi_file = ansi(wide_file);
   if (lost) return fail("the printer name or file has characters the ANSI code page lacks");
-  UniqueHModule uiproc = load_uiproc();
-  auto call = GetProcAddressAs<SettingCallFn>(uiproc.get(), export_name);
-  auto message = GetProcAddressAs<SettingMessageFn>(uiproc.get(), "SPRINST_GetErrorMsg");
+  const peers::uiproc::Library uiproc(load_uiproc());
+  auto call = uiproc.calls().*setting.call;
+  auto message = uiproc->SPRINST_GetErrorMsg;
   if (!call || !message) return fail("the driver's uiproc.so cannot be loaded");
   const int code = call(ansi_printer.c_str(), ansi_file.c_str());
   if (code != 0) {

@@ -4,7 +4,7 @@
 #include "psrender_state.h"
 #include "start_command.h"
 
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 
 #include <print_caps_doc.h>
 #include <print_schema_doc.h>
@@ -67,8 +67,8 @@ DRIVER_EXPORT HRESULT OutputPC_StartCommand(platform::xml::Document* capabilitie
   return WriteCapabilities(capabilities, printer);
 }
 
-static_assert(std::is_same_v<decltype(&OutputPC_StartCommand), PFN_OutputPC_StartCommand>);
-static_assert(std::is_same_v<decltype(&OutputPJL_StartCommand), PFN_OutputPJL_StartCommand>);
-static_assert(std::is_same_v<decltype(&OutputPJL_WPFDocEvent), PFN_OutputPJL_WPFDocEvent>);
-static_assert(std::is_same_v<decltype(&DeletePrintTicket), PFN_DeletePrintTicket>);
-static_assert(std::is_same_v<decltype(&DeleteCapabilities), PFN_DeleteCapabilities>);
+// Every export has the type psuiplug binds it by.
+#define PSRENDER_ASSERT_EXPORT(name, result, params) \
+  static_assert(std::is_same_v<decltype(&name), peers::psrender::name##Fn>, #name " differs from its binding");
+PEERS_PSRENDER_EXPORTS(PSRENDER_ASSERT_EXPORT)
+#undef PSRENDER_ASSERT_EXPORT

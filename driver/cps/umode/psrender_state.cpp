@@ -5,6 +5,7 @@
 #include <common/user_key.h>
 #include <common/module_folder.h>
 #include <common/paper_tables.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/vpd_section.h>
 
 #include <platform/codepage.h>
@@ -97,11 +98,9 @@ std::optional<std::vector<ColorPresetEntry>> LoadColorPresetTable(const VpdReade
 }
 
 std::optional<std::string> DefaultPaperKeyword(const std::u16string& folder) {
-  const std::u16string path = folder + u"uiproc.so";
-  UniqueHModule uiproc(LoadLibraryW(path.c_str()));
-  if (!uiproc.get()) return std::nullopt;
-  using GetKey = int (*)(LPSTR, int);
-  auto get_key = GetProcAddressAs<GetKey>(uiproc.get(), "Prc_GetDefaultInPaperKey");
+  const std::u16string path = folder + peers::uiproc::kFileName;
+  const peers::uiproc::Library uiproc(UniqueHModule(LoadLibraryW(path.c_str())));
+  const auto get_key = uiproc->Prc_GetDefaultInPaperKey;
   if (!get_key) return std::nullopt;
   char buffer[32] = {};
   if (get_key(buffer, sizeof buffer) == 0) return std::nullopt;

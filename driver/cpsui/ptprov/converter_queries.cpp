@@ -3,6 +3,8 @@
 #include <cpsui/ptprov/name_checks.h>
 #include <cpsui/ptprov/pt_converter.h>
 
+#include <platform/boundary.h>
+
 #include <cstring>
 #include <string_view>
 
@@ -25,13 +27,11 @@ HRESULT CPTConverter::GetFeatureOptions(const char* name, std::vector<OptionMapE
   if (empty_text(name)) return E_FAIL;
   const FeatureEntry* entry = find_feature(name);
   if (!entry) return E_FAIL;
-  try {
+  return com_guard([&]() -> HRESULT {
     if (options) *options = entry->Options;
-  } catch (...) {
-    return E_FAIL;
-  }
-  if (count) *count = static_cast<int32_t>(entry->Options.size());
-  return S_OK;
+    if (count) *count = static_cast<int32_t>(entry->Options.size());
+    return S_OK;
+  });
 }
 
 HRESULT CPTConverter::GetFeatureKey(const char* name, const char** key) const {
@@ -67,7 +67,7 @@ int32_t CPTConverter::GetResolutionDpi(const OEMDEV* record) const {
 HRESULT CPTConverter::GetMediaSizeProperties(const char* feature, const char* option,
                                              std::vector<ScoredValueItem>* items) const {
   if (!feature || !option || !items) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     items->clear();
     const int32_t dpi = GetResolutionDpi(nullptr);
     std::string_view f(feature);
@@ -95,7 +95,5 @@ HRESULT CPTConverter::GetMediaSizeProperties(const char* feature, const char* op
       return S_OK;
     }
     return S_FALSE;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }

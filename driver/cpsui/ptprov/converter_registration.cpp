@@ -3,6 +3,8 @@
 #include <cpsui/ptprov/name_checks.h>
 #include <cpsui/ptprov/pt_converter.h>
 
+#include <platform/boundary.h>
+
 #include <common/basic_conversions.h>
 
 #include <devmode_ticket.h>
@@ -79,7 +81,7 @@ CPTConverter::CPTConverter(CModelData* model) {
 CPTConverter::~CPTConverter() = default;
 
 HRESULT CPTConverter::LoadFeatureSwitches() {
-  try {
+  return com_guard([&]() -> HRESULT {
     std::optional<std::string> selected;
     bool open = false;
     for (int32_t i = 0; i < kSwitchTableRows; ++i) {
@@ -117,14 +119,12 @@ HRESULT CPTConverter::LoadFeatureSwitches() {
           break;
       }
     }
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT CPTConverter::RegisterGroups() {
-  try {
+  return com_guard([&]() -> HRESULT {
     for (const PrintTicketGroup& group : PrintTicketGroups) {
       const HRESULT hr = RegisterGroup(group.fields.data(), group.fields.size(), group.option_map.data(),
                                        group.option_map.size(), group.features.data(), group.features.size(),
@@ -141,9 +141,7 @@ HRESULT CPTConverter::RegisterGroups() {
       }
     }
     return hr;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 // Tab papers take the standard names of the document papers of the same
@@ -214,7 +212,7 @@ HRESULT CPTConverter::RegisterGroup(const FieldLayoutRow* fields, size_t field_r
                                     size_t option_rows, const FeatureListRow* features, size_t feature_rows,
                                     const ParameterDefRow* parameters, size_t parameter_rows) {
   if (!fields || !option_map || !features || !parameters) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     for (size_t i = 0; i < field_rows && fields[i].pszName; ++i) {
       // A row that would point outside the record is never entered: no
       // lookup may then read or write past it.
@@ -254,9 +252,7 @@ HRESULT CPTConverter::RegisterGroup(const FieldLayoutRow* fields, size_t field_r
 
     for (size_t i = 0; i < parameter_rows && parameters[i].pszName; ++i) register_parameter(parameters[i], result);
     return result;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 // The options of one feature: its table rows as the model has them.

@@ -7,7 +7,8 @@
 #include <common/device_query_records.h>
 #include <common/media_lists.h>
 #include <common/model_info.h>
-#include <common/module_folder.h>
+#include <common/peers/devproc_calls.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/record_text.h>
 #include <common/tray_tables.h>
 
@@ -23,46 +24,26 @@
 
 namespace {
 
-using AuthDevOptionFn = BOOL (*)(HANDLE printer, LPCSTR address, DevOption* devoption, int* changed);
-
 // devproc's query exports; every one must be there before anything is asked.
-struct DevprocQueries {
-  GetPrinterStatusUsbFn usb_status = nullptr;
-  DeletePrinterStatusUsbFn usb_release = nullptr;
-  IsSupportModelUsbFn usb_model = nullptr;
-  IsEnableBdcLibFn bdc_enabled = nullptr;
-  OptionRequestUsbFn usb_options = nullptr;
-  InputTrayStatusUsbFn usb_trays = nullptr;
-  GetPrinterInfoMibFn mib_info = nullptr;
-  MibAccessFn mib_access = nullptr;
-
-  bool bind(HMODULE devproc) {
-    usb_status = GetProcAddressAs<GetPrinterStatusUsbFn>(devproc, "DDProc_GetPrinterStatus_USB");
-    usb_release = GetProcAddressAs<DeletePrinterStatusUsbFn>(devproc, "DDProc_DeletePrinterStatus_USB");
-    usb_model = GetProcAddressAs<IsSupportModelUsbFn>(devproc, "DDProc_IsSupportModel_USB");
-    bdc_enabled = GetProcAddressAs<IsEnableBdcLibFn>(devproc, "DDProc_IsEnableBdcLib");
-    usb_options = GetProcAddressAs<OptionRequestUsbFn>(devproc, "DDProc_OptionRequest_USB");
-    usb_trays = GetProcAddressAs<InputTrayStatusUsbFn>(devproc, "DDProc_InputTrayStatus_USB");
-    mib_info = GetProcAddressAs<GetPrinterInfoMibFn>(devproc, "DDProc_GetPrinterInfo_MIB");
-    mib_access = GetProcAddressAs<MibAccessFn>(devproc, "MIB_IsAccessOK");
-    return usb_status && usb_release && usb_model && bdc_enabled && usb_options && usb_trays && mib_info &&
-           mib_access;
-  }
-};
+bool has_query_exports(const peers::devproc::Calls& q) {
+  return q.DDProc_GetPrinterStatus_USB && q.DDProc_DeletePrinterStatus_USB && q.DDProc_IsSupportModel_USB &&
+         q.DDProc_IsEnableBdcLib && q.DDProc_OptionRequest_USB && q.DDProc_InputTrayStatus_USB &&
+         q.DDProc_GetPrinterInfo_MIB && q.MIB_IsAccessOK;
+}
 
 // The USB status answer, handed back to devproc on every path.
 class UsbStatus {
  public:
-  UsbStatus(const DevprocQueries& q, UsbStatusTable* table) : q_(q), table_(table) {}
+  UsbStatus(const peers::devproc::Calls& q, UsbStatusTable* table) : q_(q), table_(table) {}
   UsbStatus(const UsbStatus&) = delete;
   UsbStatus& operator=(const UsbStatus&) = delete;
   ~UsbStatus() {
-    if (table_) q_.usb_release(table_);
+    if (table_) q_.DDProc_DeletePrinterStatus_USB(table_);
   }
   UsbStatusTable* get() const { return table_; }
 
  private:
-  const DevprocQueries& q_;
+  const peers::devproc::Calls& q_;
   UsbStatusTable* table_;
 };
 
@@ -119,8 +100,8 @@ int AcquireDeviceInfo(bool usb_allowed, HMODULE devproc, LPCWSTR printer_name, c
                       const DevOptFeature* features, HMODULE uiproc, const MediaTypeLists* media,
                       DevOption* devoption, int* options_changed, int* trays_changed) {
   if (!devproc || !printer_name || !model || !features || !media || !devoption) return kDevQueryMissingArgument;
-  DevprocQueries q;
-  if (!q.bind(devproc)) return kDevQueryNoExport;
+  const auto q = peers::devproc::Calls::bind(devproc);
+  if (!has_query_exports(q)) return kDevQueryNoExport;
   UniquePrinter printer;
   if (!OpenPrinterW(printer_name, printer.put(), nullptr)) return kDevQueryCannotOpen;
 
@@ -130,7 +111,7 @@ int AcquireDeviceInfo(bool usb_allowed, HMODULE devproc, LPCWSTR printer_name, c
       found != kDevAddrFound)
     return found;
   const bool on_usb = usb == kDevAddrUsb;
-  if (!on_usb && !q.mib_access(address)) return kDevQueryNoAnswer;
+  if (!on_usb && !q.MIB_IsAccessOK(address)) return kDevQueryNoAnswer;
 
   DevOption work = *devoption;
 
@@ -168,17 +149,17 @@ int AcquireDeviceInfo(bool usb_allowed, HMODULE devproc, LPCWSTR printer_name, c
   const UINT n_options = static_cast<UINT>(option_count);
   const UINT n_trays = static_cast<UINT>(tray_count);
   if (on_usb) {
-    UsbStatus status(q, q.usb_status(printer.get()));
+    UsbStatus status(q, q.DDProc_GetPrinterStatus_USB(printer.get()));
     if (!status.get()) return kDevQueryNoAnswer;
-    if (!q.usb_model(printer.get(), status.get())) return kDevQueryNotSupported;
-    if (n_options && !q.usb_options(printer.get(), status.get(), n_options, options.get()))
+    if (!q.DDProc_IsSupportModel_USB(printer.get(), status.get())) return kDevQueryNotSupported;
+    if (n_options && !q.DDProc_OptionRequest_USB(printer.get(), status.get(), n_options, options.get()))
       return kDevQueryUsbOptionsFailed;
-    if (n_trays && !q.usb_trays(printer.get(), status.get(), n_trays, tray_rows.get()))
+    if (n_trays && !q.DDProc_InputTrayStatus_USB(printer.get(), status.get(), n_trays, tray_rows.get()))
       return kDevQueryUsbTraysFailed;
   } else {
-    if (!q.bdc_enabled()) return kDevQuerySnmpOff;
+    if (!q.DDProc_IsEnableBdcLib()) return kDevQuerySnmpOff;
     BOOL model_answered = FALSE;
-    if (!q.mib_info(address, &model_answered, n_options, options.get(), n_trays, tray_rows.get()))
+    if (!q.DDProc_GetPrinterInfo_MIB(address, &model_answered, n_options, options.get(), n_trays, tray_rows.get()))
       return kDevQueryNoAnswer;
     if (!model_answered) return kDevQueryNotSupported;
   }
@@ -191,12 +172,11 @@ int AcquireDeviceInfo(bool usb_allowed, HMODULE devproc, LPCWSTR printer_name, c
       work.Option[j] = *k;
       opts = true;
     }
-    if (uiproc && !on_usb)
-      if (auto auth = GetProcAddressAs<AuthDevOptionFn>(uiproc, "DCON_GetAuthDevOption")) {
-        int changed = 0;
-        auth(printer.get(), address, &work, &changed);
-        opts = opts || changed != 0;
-      }
+    if (const auto ui = peers::uiproc::Calls::bind(uiproc); !on_usb && ui.DCON_GetAuthDevOption) {
+      int changed = 0;
+      ui.DCON_GetAuthDevOption(printer.get(), address, &work, &changed);
+      opts = opts || changed != 0;
+    }
   }
 
   bool trays_set = false;
@@ -211,11 +191,8 @@ int AcquireDeviceInfo(bool usb_allowed, HMODULE devproc, LPCWSTR printer_name, c
 
 bool RefreshDevOptionAtInit(LPCWSTR printer_name, DevOption& devoption) {
   if (!devoption.AutoAcquisition.get()) return false;
-  auto devproc_path = module_sibling_path(PlugInModule(), u"devproc.so");
-  auto uiproc_path = module_sibling_path(PlugInModule(), u"uiproc.so");
-  if (!devproc_path || !uiproc_path) return false;
-  UniqueHModule devproc(LoadLibraryW(devproc_path->c_str()));
-  UniqueHModule uiproc(LoadLibraryW(uiproc_path->c_str()));
+  UniqueHModule devproc = LoadPlugInSibling(peers::devproc::kFileName);
+  UniqueHModule uiproc = LoadPlugInSibling(peers::uiproc::kFileName);
   if (!devproc.get() || !uiproc.get()) return false;
   if (AcquireDeviceInfo(false, devproc.get(), printer_name, PlugInModelInfo(), PlugInDevOptionTable(), uiproc.get(),
                         PlugInMediaTypeLists(), &devoption, nullptr, nullptr) != kDevQueryDone)

@@ -1,5 +1,6 @@
 #include <cpsui/ptprov/feature_objects.h>
 
+#include <platform/boundary.h>
 #include <platform/codepage.h>
 #include <platform/memory.h>
 
@@ -62,12 +63,10 @@ DecimalParamDef ToDecimalParamDef(const ParameterDefinition& def) {
 
 HRESULT CPTFeature::AddChild(CPTFeature* child) {
   if (!child) return E_FAIL;
-  try {
+  return com_guard([&]() -> HRESULT {
     vecChildren.push_back(child);
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 CPTFeature* CPTFeature::GetChild(int32_t index) const {
@@ -152,7 +151,7 @@ HRESULT CPTOptionFeature::WriteToTicket(CXDPrintSchemaDoc* doc) {
   vecTicketRoot.clear();
   xTicketElement = xml::Node();
   HRESULT hr = E_FAIL;
-  try {
+  hr = com_guard([&]() -> HRESULT {
     const std::u16string option = wide(szOptionText.data());
     const std::u16string device = wide(pszDeviceName);
     std::span<const ScoredValueItem> items;
@@ -164,9 +163,8 @@ HRESULT CPTOptionFeature::WriteToTicket(CXDPrintSchemaDoc* doc) {
     else
       hr = doc->CreateDevmodeFeature(wide_name().c_str(), option.c_str(), items, &xTicketElement, &vecTicketRoot,
                                      device.c_str());
-  } catch (...) {
-    hr = E_FAIL;
-  }
+    return hr;
+  });
   if (FAILED(hr)) {
     nActive = 0;
     xTicketElement = xml::Node();
@@ -177,7 +175,8 @@ HRESULT CPTOptionFeature::WriteToTicket(CXDPrintSchemaDoc* doc) {
 
 HRESULT CPTOptionFeature::WriteToCapabilities(CXDPrintCapsDoc* caps) {
   if (!caps) return E_INVALIDARG;
-  try {
+  // Every failure leaves the feature out, an escaping one too.
+  const HRESULT hr = com_guard([&]() -> HRESULT {
     const std::u16string selection = wide(pDefinition ? pDefinition->pszSelection : nullptr);
     const std::u16string display = wide(pDefinition ? pDefinition->pszParamExtra : nullptr);
     std::span<const OptionMapEntry> options;
@@ -211,10 +210,9 @@ HRESULT CPTOptionFeature::WriteToCapabilities(CXDPrintCapsDoc* caps) {
       }
     }
     return hr;
-  } catch (...) {
-    nActive = 0;
-    return E_FAIL;
-  }
+  });
+  if (FAILED(hr)) nActive = 0;
+  return hr;
 }
 
 HRESULT CPTOptionFeature::AttachTo(const xml::Node* parent, CXDPrintSchemaDoc* doc, int32_t direction) {
@@ -381,7 +379,7 @@ HRESULT CPTParamFeature::WriteToTicket(CXDPrintSchemaDoc* doc) {
   xTicketElement = xml::Node();
   xTicketInit = xml::Node();
   HRESULT hr = S_OK;
-  try {
+  hr = com_guard([&]() -> HRESULT {
     const std::u16string name = wide_name();
     if (is_integer_type(nType)) {
       const auto value = static_cast<int32_t>(nIntValue);
@@ -391,9 +389,8 @@ HRESULT CPTParamFeature::WriteToTicket(CXDPrintSchemaDoc* doc) {
       // Each fetched text is written once.
       free_text();
     }
-  } catch (...) {
-    hr = E_FAIL;
-  }
+    return hr;
+  });
   if (FAILED(hr)) {
     nActive = 0;
     xTicketElement = xml::Node();
@@ -408,7 +405,7 @@ HRESULT CPTParamFeature::WriteToCapabilities(CXDPrintCapsDoc* caps) {
   xCapsElement = xml::Node();
   xCapsDef = xml::Node();
   HRESULT hr = S_OK;
-  try {
+  hr = com_guard([&]() -> HRESULT {
     const std::u16string name = wide_name();
     const int32_t type = pDefinition->nKind;
     if (type == kParamUnsigned || type == kParamInteger7 || type == kParamInteger)
@@ -418,9 +415,8 @@ HRESULT CPTParamFeature::WriteToCapabilities(CXDPrintCapsDoc* caps) {
     else if (type == kParamDecimal)
       hr = caps->CreateDecimalParamDef(name.c_str(), ToDecimalParamDef(*pDefinition), &xCapsElement, &xCapsDef,
                                        pDefinition->nDecimals);
-  } catch (...) {
-    hr = E_FAIL;
-  }
+    return hr;
+  });
   if (FAILED(hr)) {
     nActive = 0;
     xCapsElement = xml::Node();

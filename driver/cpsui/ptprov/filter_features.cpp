@@ -11,6 +11,7 @@
 #include <print_caps_doc.h>
 #include <print_schema_doc.h>
 
+#include <platform/boundary.h>
 #include <platform/codepage.h>
 
 #include <span>
@@ -34,16 +35,14 @@ bool CPTConverter::prints_black_by_driver() const {
 HRESULT CPTConverter::ConvertFilterFeatures(int32_t mode, CXDPrintSchemaDoc* doc, const DEVMODEW* devmode,
                                             const OEMDEV* record) {
   if (!doc) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     if (mode != 1) {
       auto* caps = dynamic_cast<CXDPrintCapsDoc*>(doc);
       return caps ? filter_capabilities(*caps) : E_INVALIDARG;
     }
     if (!devmode || !record) return E_INVALIDARG;
     return filter_ticket(*doc, *devmode, *record);
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CPTConverter::filter_ticket(CXDPrintSchemaDoc& doc, const DEVMODEW& devmode, const OEMDEV& record) {

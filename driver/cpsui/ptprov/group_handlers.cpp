@@ -3,6 +3,7 @@
 #include <print_caps_doc.h>
 #include <print_schema_doc.h>
 
+#include <platform/boundary.h>
 #include <platform/bstr.h>
 #include <platform/codepage.h>
 
@@ -83,7 +84,7 @@ HRESULT CPTGroupHandler::Terminate() { return ReleaseFeatures(); }
 HRESULT CPTGroupHandler::BuildFeatures(const GroupFeatureRow* list, int32_t rows) {
   if (!list) return E_INVALIDARG;
   if (!pConverter) return E_FAIL;
-  try {
+  const HRESULT result = com_guard([&]() -> HRESULT {
     for (int32_t i = 0; i < rows && list[i].pszName; ++i) {
       const GroupFeatureRow& row = list[i];
       int32_t enabled = 1;
@@ -120,10 +121,10 @@ HRESULT CPTGroupHandler::BuildFeatures(const GroupFeatureRow* list, int32_t rows
       }
     }
     return S_OK;
-  } catch (...) {
-    Terminate();
-    return E_FAIL;
-  }
+  });
+  // A tree cut short by an escaping failure goes as a failed one does.
+  if (FAILED(result)) Terminate();
+  return result;
 }
 
 HRESULT CPTGroupHandler::ReleaseFeatures() {
@@ -135,15 +136,13 @@ HRESULT CPTGroupHandler::ReleaseFeatures() {
 
 HRESULT CPTGroupHandler::DoConvertDevModeToPrintTicket(const xml::Document* pPrintTicket) {
   if (!pPrintTicket) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     CXDPrintTicketDoc doc(*pPrintTicket, PrintSchemaUse::Plugin);
     xml::Node root;
     if (doc.GetRootElement(&root, TRUE) != S_OK) return E_FAIL;
     for (size_t i = 0; i < xRoot.child_count(); ++i) WriteFeatureToTicket(xRoot.GetChild(static_cast<int32_t>(i)), &doc);
     return attach_top_level(root, kDirectionTicket, &doc);
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CPTGroupHandler::write_param(CPTParamFeature& feature, CXDPrintSchemaDoc* doc) {
@@ -248,16 +247,14 @@ HRESULT CPTGroupHandler::separator_paper(CPTFeature& feature, int32_t direction,
 
 HRESULT CPTGroupHandler::DoConvertPrintTicketToDevMode(const xml::Document* pPrintTicket, OEMDEV* pPrivateDevmode) {
   if (!pPrintTicket) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     CXDPrintTicketDoc doc(*pPrintTicket, PrintSchemaUse::Plugin);
     Bstr scope(u"PrintTicket");
     HRESULT result = S_OK;
     for (size_t i = 0; i < xRoot.child_count(); ++i)
       result = ReadFeatureFromTicket(pPrivateDevmode, xRoot.GetChild(static_cast<int32_t>(i)), &doc, scope.get());
     return result;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CPTGroupHandler::read_param(OEMDEV*, CPTParamFeature& feature, CXDPrintSchemaDoc* doc, BSTR scope) {
@@ -374,16 +371,14 @@ HRESULT CPTGroupHandler::ReadFeatureFromTicket(OEMDEV* record, CPTFeature* featu
 
 HRESULT CPTGroupHandler::DoCompletePrintCapabilities(const xml::Document* pCapabilities) {
   if (!pCapabilities) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     CXDPrintCapsDoc caps(*pCapabilities);
     xml::Node root;
     if (caps.GetRootElement(&root, FALSE) != S_OK) return E_FAIL;
     for (size_t i = 0; i < xRoot.child_count(); ++i)
       WriteFeatureToCapabilities(xRoot.GetChild(static_cast<int32_t>(i)), &caps);
     return attach_top_level(root, kDirectionCapabilities, &caps);
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CPTGroupHandler::caps_option(CPTOptionFeature& feature, CXDPrintCapsDoc* caps, bool* visit_children) {

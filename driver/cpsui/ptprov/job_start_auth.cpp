@@ -33,10 +33,10 @@ struct LoginTexts {
 
 // One hidden login with the job's credentials; the code and, when the code
 // has one, the text that explains it.
-LONG check_credentials(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address,
+LONG check_credentials(const peers::uiproc::Library& uiproc, HANDLE printer, LPCSTR address,
                        const OEMDEV* job, bool use_middle, std::u16string* explanation) {
   char detail[kDevApiDetailBytes] = {};
-  const LONG code = DCON_TryLoginViaModule(uiproc.module, printer, address, job, std::span(detail),
+  const LONG code = DCON_TryLoginViaModule(uiproc.module(), printer, address, job, std::span(detail),
                                            use_middle ? TRUE : FALSE);
   if (code != 0) {
     const char16_t* text = DCON_GetResultMessage(code, detail);
@@ -58,45 +58,29 @@ void TakeUpdateCount(HANDLE printer) {
   SecReg_WriteLastUpdateCount(printer, count);
 }
 
-UiprocJobExports UiprocJobExports::bind(HMODULE module) {
-  UiprocJobExports e;
-  if (!module) return e;
-  e.module = module;
-  e.startup_and_get_auth =
-      GetProcAddressAs<decltype(e.startup_and_get_auth)>(module, "DCON_StartupAndGetAuth");
-  e.cleanup = GetProcAddressAs<decltype(e.cleanup)>(module, "DCON_Cleanup");
-  e.get_auth_type = GetProcAddressAs<decltype(e.get_auth_type)>(module, "DCON_GetAuthType");
-  e.popup_user = GetProcAddressAs<PFN_PopupAuthenticDlg>(module, "Popup_UserAuthenticDlg");
-  e.popup_middle_server =
-      GetProcAddressAs<PFN_PopupAuthenticDlg>(module, "Popup_MiddleServerAuthenticDlg");
-  e.get_encryption = GetProcAddressAs<decltype(e.get_encryption)>(module, "DCON_GetEncryption");
-  e.get_form_file_name = GetProcAddressAs<PFN_GetFormFileName>(module, "GetFormFileName");
-  return e;
-}
-
 bool IsJobAuthRequired(const ModelInfo* model, const DevOption& devoption) {
   return (IsDevUserAuthOn(model, devoption) || IsDevAccountTrackOn(model, devoption)) &&
          (devoption.bVerifyAuthBeforePrint.get() != 0 || devoption.bAuthDialogAtPrint.get() != 0);
 }
 
-bool StartAndGetAuthType(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address,
+bool StartAndGetAuthType(const peers::uiproc::Library& uiproc, HANDLE printer, LPCSTR address,
                          WORD* kind) {
-  if (!address || !*address || !uiproc.startup_and_get_auth || !uiproc.cleanup ||
-      !uiproc.get_auth_type)
+  if (!address || !*address || !uiproc->DCON_StartupAndGetAuth || !uiproc->DCON_Cleanup ||
+      !uiproc->DCON_GetAuthType)
     return false;
-  DCON_Session* session = uiproc.startup_and_get_auth(printer, address);
+  DCON_Session* session = uiproc->DCON_StartupAndGetAuth(printer, address);
   if (!session) return false;
   bool answered = false;
   if (session->nResult == 0) {
-    *kind = uiproc.get_auth_type(session);
+    *kind = uiproc->DCON_GetAuthType(session);
     answered = true;
   }
-  uiproc.cleanup(session);
+  uiproc->DCON_Cleanup(session);
   return answered;
 }
 
 int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const DevOptFeature* table,
-                         const UiprocJobExports& uiproc, HANDLE printer, OEMDEV* job) {
+                         const peers::uiproc::Library& uiproc, HANDLE printer, OEMDEV* job) {
   if (!model || !job) return kJobStop;
   const LoginTexts texts;
   char address[kDeviceAddressBuffer] = {};
@@ -161,8 +145,7 @@ int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const Dev
   }
 
   for (;;) {
-    const PFN_PopupAuthenticDlg dialog =
-        use_middle ? uiproc.popup_middle_server : uiproc.popup_user;
+    const auto dialog = use_middle ? uiproc->Popup_MiddleServerAuthenticDlg : uiproc->Popup_UserAuthenticDlg;
     if (!dialog) return kJobStop;
     HANDLE dialog_printer = printer;
     AuthDlgParam param{job, &devoption, &dialog_printer};
@@ -197,14 +180,14 @@ int CheckJobCredentialsCipher(const ModelInfo* model, const DevOption& devoption
 
 bool GetDevEncryptionSetting(HANDLE printer, const DevOption& devoption, const OEMDEV* job,
                              std::span<char, 73> passphrase, int* length, int* type,
-                             const UiprocJobExports& uiproc) {
+                             const peers::uiproc::Library& uiproc) {
   char address[kDeviceAddressBuffer] = {};
   GetDeviceAddressForPrinter(printer, &devoption, address);
-  if (!address[0] || !uiproc.get_encryption) return false;
+  if (!address[0] || !uiproc->DCON_GetEncryption) return false;
   platform::Wiped<DevEncryptionSetting> held;
   DevEncryptionSetting& setting = *held;
   int answered = 0;
-  uiproc.get_encryption(nullptr, printer, address, &devoption, job, &answered, &setting);
+  uiproc->DCON_GetEncryption(nullptr, printer, address, &devoption, job, &answered, &setting);
   if (answered) {
     setting.szType[sizeof setting.szType - 1] = '\0';
     *type = ParseEncryptionKeyType(setting.szType);

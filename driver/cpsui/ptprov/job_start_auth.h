@@ -11,6 +11,7 @@
 #include <common/job_start_records.h>
 #include <common/model_info.h>
 #include <common/oemdev_record.h>
+#include <common/peers/uiproc_calls.h>
 #include <platform/types.h>
 
 #include <cstddef>
@@ -20,23 +21,8 @@
 constexpr int kJobGoAhead = 1;
 constexpr int kJobStop = 2;
 
-// uiproc's exports the job start calls, each null when uiproc lacks it (a
-// missing export skips its step).
-struct UiprocJobExports {
-  HMODULE module = nullptr;
-  DCON_Session* (*startup_and_get_auth)(HANDLE printer, LPCSTR address) = nullptr;
-  void (*cleanup)(DCON_Session* session) = nullptr;
-  WORD (*get_auth_type)(const DCON_Session* session) = nullptr;
-  PFN_PopupAuthenticDlg popup_user = nullptr;
-  PFN_PopupAuthenticDlg popup_middle_server = nullptr;
-  BOOL (*get_encryption)
-  (HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption, const OEMDEV* dev,
-   int* succeeded, void* setting) = nullptr;
-  PFN_GetFormFileName get_form_file_name = nullptr;
-
-  static UiprocJobExports bind(HMODULE module);
-};
-
+// uiproc is bound for the one job start through peers::uiproc::Library; a
+// missing export skips its step.
 // Authentication applies and the printer asks for it at print time (a check
 // against the device or the dialog): a job that cannot be authenticated must
 // not print.
@@ -52,12 +38,12 @@ void TakeUpdateCount(HANDLE printer);
 // The device's authentication kind (1 none, 2 server, 3 device, 4 middle
 // server, 0xFFFF0000 other) through one short connection; false without an
 // address, without the exports, or when the device does not answer.
-bool StartAndGetAuthType(const UiprocJobExports& uiproc, HANDLE printer, LPCSTR address,
+bool StartAndGetAuthType(const peers::uiproc::Library& uiproc, HANDLE printer, LPCSTR address,
                          WORD* kind);
 
 // kJobGoAhead or kJobStop.
 int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const DevOptFeature* table,
-                         const UiprocJobExports& uiproc, HANDLE printer, OEMDEV* job);
+                         const peers::uiproc::Library& uiproc, HANDLE printer, OEMDEV* job);
 
 // A job that goes ahead with authentication in force carries the user's
 // stored passwords, which travel enciphered: without usable cipher keys
@@ -73,4 +59,4 @@ int CheckJobCredentialsCipher(const ModelInfo* model, const DevOption& devoption
 // answered; nothing is written otherwise.
 bool GetDevEncryptionSetting(HANDLE printer, const DevOption& devoption, const OEMDEV* job,
                              std::span<char, 73> passphrase, int* length, int* type,
-                             const UiprocJobExports& uiproc);
+                             const peers::uiproc::Library& uiproc);

@@ -11,6 +11,7 @@
 #include <devmode_ticket.h>
 #include <installed_font_list.h>
 
+#include <platform/boundary.h>
 #include <platform/format.h>
 
 #include <algorithm>
@@ -140,7 +141,7 @@ HRESULT CPTConverter::GetListOptions(const char* name, std::vector<ListOptionEnt
                                      std::vector<OptionMapEntry>* options, int32_t* count) {
   if (empty_text(name) || !entries || !count) return E_FAIL;
   *count = 0;
-  try {
+  return com_guard([&]() -> HRESULT {
     entries->clear();
     const std::string_view n(name);
     int32_t number = 0;
@@ -186,28 +187,24 @@ HRESULT CPTConverter::GetListOptions(const char* name, std::vector<ListOptionEnt
     if (number < 1) return S_OK;
     *count = number;
     return AppendListOptions(options, rows);
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CPTConverter::AppendListOptions(std::vector<OptionMapEntry>* options,
                                         const std::vector<ListOptionEntry>* entries) const {
   if (!options || !entries) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     for (const ListOptionEntry& e : *entries) {
       if (e.strName.empty()) continue;
       options->emplace_back(e.strName.c_str(), 0, nullptr, "", e.strPTName.empty() ? nullptr : e.strPTName.c_str());
     }
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT CPTConverter::SortOptions(std::vector<OptionMapEntry>* options) {
   if (!options) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     // Options without a name sort first and are never taken for duplicates.
     auto less = [](const OptionMapEntry& a, const OptionMapEntry& b) {
       if (!a.pszName || !b.pszName) return !a.pszName && b.pszName;
@@ -218,10 +215,8 @@ HRESULT CPTConverter::SortOptions(std::vector<OptionMapEntry>* options) {
       return a.pszName && b.pszName && std::strcmp(a.pszName, b.pszName) == 0;
     };
     options->erase(std::unique(options->begin(), options->end(), same), options->end());
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 // ---------------------------------------------------------------- availability
@@ -305,7 +300,7 @@ int32_t CPTConverter::ExceedsUserPaperMax(const std::vector<ScoredValueItem>& li
 }
 
 int32_t CPTConverter::IsPaperOversize(int32_t paper_value) const {
-  try {
+  return win32_guard([&]() -> int {
     if (paper_value & kSpoolerFormBit) {
       const char* pdl = pdl_type();
       if (empty_text(pdl)) return 0;
@@ -323,9 +318,7 @@ int32_t CPTConverter::IsPaperOversize(int32_t paper_value) const {
     auto properties = feature->second.find(option->pszName);
     if (properties == feature->second.end() || properties->second.empty()) return 0;
     return ExceedsUserPaperMax(properties->second);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 HRESULT CPTConverter::GetDefaultPaperValue(int32_t* value) const {
@@ -333,15 +326,13 @@ HRESULT CPTConverter::GetDefaultPaperValue(int32_t* value) const {
   if (!PlugInModelInfo()) return E_FAIL;
   const FeatureEntry* papers = find_feature("PageZQdmPaperSize");
   if (!papers) return E_FAIL;
-  try {
+  return com_guard([&]() -> HRESULT {
     const std::string key = GetLocaleDefaultPaperKey();
     for (const auto& o : papers->Options)
       if (!empty_text(o.pszDrvKeyword) && key == o.pszDrvKeyword) {
         *value = o.nValue;
         return S_OK;
       }
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }

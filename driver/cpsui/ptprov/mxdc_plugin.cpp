@@ -1,5 +1,7 @@
 #include <cpsui/ptprov/mxdc_plugin.h>
 
+#include <platform/boundary.h>
+
 #include <cpsui/ptprov/host_record_checks.h>
 #include <cpsui/ptprov/user_paper_list.h>
 
@@ -37,7 +39,7 @@ HRESULT CMXDCPlugIn::AdjustImageableArea(HANDLE printer, ULONG devmode_size, con
   const auto* oemdev = static_cast<const OEMDEV*>(private_record);
   if (!IsOEMDevHeaderAndChecksumOK(oemdev)) return E_INVALIDARG;
   if (!pModelData) return E_FAIL;
-  try {
+  return com_guard([&]() -> HRESULT {
     ModelOptionList papers;
     if (HRESULT hr = pModelData->GetOptionList("PaperSize", &papers); FAILED(hr)) return hr;
     const int32_t paper = oemdev->nPaperSize.get();
@@ -75,9 +77,7 @@ HRESULT CMXDCPlugIn::AdjustImageableArea(HANDLE printer, ULONG devmode_size, con
     const int32_t margin = DotsToMicrometres(record->nMarginDot, dpi);
     *area = RECTL{margin, margin, width - margin, height - margin};
     return S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CMXDCPlugIn::AdjustImageCompression(HANDLE printer, ULONG devmode_size, const DEVMODEW* devmode,

@@ -6,12 +6,14 @@
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <installed_font_list.h>
+#include <platform/boundary.h>
 #include <platform/codepage.h>
 #include <print_schema_doc.h>
 
 #include <platform/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -76,30 +78,35 @@ HRESULT CPTConverter::GetOptionProperties(const char* feature, const char* optio
                                           std::vector<SeparatorPageSetting>* separator) {
   if (empty_text(feature) || empty_text(option) || !count) return E_INVALIDARG;
   const std::string_view f(feature);
-  try {
-    if (is_paper_feature(f) && (paper_value & kSpoolerFormBit)) {
-      std::vector<ScoredValueItem> items;
-      if (HRESULT hr = GetMediaSizeProperties(feature, "UserPaper", &items); FAILED(hr)) return hr;
-      FormSize size;
-      const HRESULT hr = paper_reader().GetFormSize(paper_value, &size, f == kHalfPaperSize, GetResolutionDpi(nullptr));
-      if (FAILED(hr)) return hr;  // no such form: the paper is left out, never written as 0 x 0
-      fill_size(items, size.Width, size.Height, size.WidthDot, size.HeightDot, item_value(items, "MarginDot", 0));
-      give(items, list, count);
-      return hr;
-    }
-    if (f == "JobZQdmSeparatePage" && std::string_view(option) == "ON" && separator) {
-      int32_t type = 0;
-      if (HRESULT hr = read_int("JobZQdmSeparatePageType", &type); FAILED(hr)) return hr;
-      char name[32] = {};
-      int32_t length = sizeof name;
-      if (HRESULT hr = GetOptionName("JobZQdmSeparatePageType", type, name, &length, nullptr); FAILED(hr)) return hr;
-      *separator = separator_settings_for_job(name);
-      *count = static_cast<int32_t>(separator->size());
-      return S_OK;
-    }
-  } catch (...) {
-    // Falls back to the option's plain properties.
-  }
+  // What the group does not answer, or a failure on the way, falls back to the
+  // option's plain properties.
+  std::optional<HRESULT> answered;
+  void_guard([&] {
+    answered = [&]() -> std::optional<HRESULT> {
+      if (is_paper_feature(f) && (paper_value & kSpoolerFormBit)) {
+        std::vector<ScoredValueItem> items;
+        if (HRESULT hr = GetMediaSizeProperties(feature, "UserPaper", &items); FAILED(hr)) return hr;
+        FormSize size;
+        const HRESULT hr = paper_reader().GetFormSize(paper_value, &size, f == kHalfPaperSize, GetResolutionDpi(nullptr));
+        if (FAILED(hr)) return hr;  // no such form: the paper is left out, never written as 0 x 0
+        fill_size(items, size.Width, size.Height, size.WidthDot, size.HeightDot, item_value(items, "MarginDot", 0));
+        give(items, list, count);
+        return hr;
+      }
+      if (f == "JobZQdmSeparatePage" && std::string_view(option) == "ON" && separator) {
+        int32_t type = 0;
+        if (HRESULT hr = read_int("JobZQdmSeparatePageType", &type); FAILED(hr)) return hr;
+        char name[32] = {};
+        int32_t length = sizeof name;
+        if (HRESULT hr = GetOptionName("JobZQdmSeparatePageType", type, name, &length, nullptr); FAILED(hr)) return hr;
+        *separator = separator_settings_for_job(name);
+        *count = static_cast<int32_t>(separator->size());
+        return S_OK;
+      }
+      return std::nullopt;
+    }();
+  });
+  if (answered) return *answered;
   return FillOptionProperties(feature, option, list, count);
 }
 
@@ -135,7 +142,7 @@ HRESULT CPTConverter::FillOptionProperties(const char* feature, const char* opti
                                            std::vector<ScoredValueItem>* list, int32_t* count) {
   if (empty_text(feature) || empty_text(option) || !count) return E_INVALIDARG;
   const std::string_view f(feature), o(option);
-  try {
+  return com_guard([&]() -> HRESULT {
     auto dictionary = [&](std::string_view feature_name, std::string_view option_name) {
       const std::vector<ScoredValueItem>* found = nullptr;
       if (auto fe = mapOptionProperties.find(std::string(feature_name)); fe != mapOptionProperties.end())
@@ -193,16 +200,14 @@ HRESULT CPTConverter::FillOptionProperties(const char* feature, const char* opti
     if (const auto* t = dictionary(f, o)) return give(*t, list, count);
     *count = 0;
     return S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CPTConverter::GetSubValues(const char* feature, ScoredValueMap* options, const char* selected,
                                    std::vector<ScoredValueItem>* selected_list, SeparatorSettingMap* parameters) {
   if (empty_text(feature)) return E_INVALIDARG;
   const std::string_view f(feature);
-  try {
+  return com_guard([&]() -> HRESULT {
     if (auto fe = mapOptionProperties.find(feature); fe != mapOptionProperties.end()) {
       if (options) *options = fe->second;
       if (!empty_text(selected) && selected_list) {
@@ -235,16 +240,14 @@ HRESULT CPTConverter::GetSubValues(const char* feature, ScoredValueMap* options,
     }
     if (f == "JobZQdmSeparatePage" && options && !options->empty() && parameters && options->count("ON"))
       (*parameters)["ON"] = vecSeparatorSettings;
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT CPTConverter::ConvertSeparatorPaperSize(const char* name, int32_t direction, CXDPrintSchemaDoc* doc,
                                                 xml::Node* element) {
   if (empty_text(name) || !doc || !element) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     const std::u16string feature = platform::mb_to_wide(name, CP_ACP);
     std::vector<ScoredValueItem> items;
     xml::Node built;
@@ -266,7 +269,5 @@ HRESULT CPTConverter::ConvertSeparatorPaperSize(const char* name, int32_t direct
     if (!built) return E_INVALIDARG;
     *element = built;
     return hr;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }

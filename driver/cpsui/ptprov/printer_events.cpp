@@ -11,6 +11,7 @@
 #include <common/model_info.h>
 #include <common/module_folder.h>
 #include <common/oemdev_record.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/port_address.h>
 #include <common/printer_info.h>
 #include <common/record_text.h>
@@ -34,10 +35,6 @@ constexpr char16_t kPrintProcessorFile[] = u"prtprocessor.DLL";
 constexpr char16_t kUserModeDriver[] = u"umprinterdrv.dll";
 constexpr DWORD kEncryptionAnswerBytes = 73;
 
-using NameFn = BOOL (*)(LPCWSTR printer);
-using PrinterFn = BOOL (*)(HANDLE printer);
-using GetEncryptionFn = BOOL (*)(HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption,
-                                 const OEMDEV* dev, int* succeeded, void* setting);
 using RevertFn = HANDLE (*)();
 using ImpersonateFn = BOOL (*)(HANDLE token);
 
@@ -66,20 +63,18 @@ bool use_own_print_processor(HANDLE printer) {
 
 // uiproc's one-time seeds of the new printer; each export is optional.
 void seed_through_uiproc(LPCWSTR printer_name, HANDLE printer) {
-  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
-  if (!uiproc.get()) return;
-  if (auto f = GetProcAddressAs<NameFn>(uiproc.get(), "Prc_RegDefWMarkW")) f(printer_name);
-  if (auto f = GetProcAddressAs<NameFn>(uiproc.get(), "SetEasySetPreset")) f(printer_name);
-  if (auto f = GetProcAddressAs<PrinterFn>(uiproc.get(), "SetUIAesKeyInfo")) f(printer);
+  const peers::uiproc::Library uiproc(LoadPlugInSibling(peers::uiproc::kFileName));
+  if (!uiproc) return;
+  if (uiproc->Prc_RegDefWMarkW) uiproc->Prc_RegDefWMarkW(printer_name);
+  if (uiproc->SetEasySetPreset) uiproc->SetEasySetPreset(printer_name);
+  if (uiproc->SetUIAesKeyInfo) uiproc->SetUIAesKeyInfo(printer);
 }
 
 // The device's encryption setting into devoption, asked with the current
 // user's stored credentials; nothing changes when the device does not answer.
 void read_device_encryption(HANDLE printer, DevOption& devoption) {
-  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
-  if (!uiproc.get()) return;
-  auto get_encryption = GetProcAddressAs<GetEncryptionFn>(uiproc.get(), "DCON_GetEncryption");
-  if (!get_encryption) return;
+  const peers::uiproc::Library uiproc(LoadPlugInSibling(peers::uiproc::kFileName));
+  if (!uiproc || !uiproc->DCON_GetEncryption) return;
   // A private copy: the process-wide default record never holds a user's
   // credentials.
   auto dev = std::make_unique<platform::Wiped<OEMDEV>>(default_oemdev());
@@ -88,7 +83,7 @@ void read_device_encryption(HANDLE printer, DevOption& devoption) {
   GetDeviceAddressForPrinter(printer, &devoption, address);
   platform::Wiped<BYTE[kEncryptionAnswerBytes]> answer;
   int ok = 0;
-  if (get_encryption(nullptr, printer, address, &devoption, &dev->get(), &ok, *answer) && ok) {
+  if (uiproc->DCON_GetEncryption(nullptr, printer, address, &devoption, &dev->get(), &ok, *answer) && ok) {
     platform::Wiped<DevEncryptionSetting> setting;
     std::memcpy(&*setting, *answer, sizeof(DevEncryptionSetting));
     char type[sizeof setting->szType + 1] = {};

@@ -11,6 +11,8 @@
 #include <common/credential_store.h>
 #include <common/ldcol_value.h>
 #include <common/model_info.h>
+#include <common/peers/devproc_calls.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/spool_layout_rules.h>
 #include <common/system_version.h>
 
@@ -65,13 +67,12 @@ bool valid_info(const PROPSHEETUI_INFO* info) {
 // the printer's data; nothing changes when the device does not answer. The
 // refresh takes its own uiproc.
 void refresh_device_passphrase(HANDLE printer, OEMDEV& record, DevOption& devoption) {
-  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
-  if (!uiproc.get()) return;
+  const peers::uiproc::Library uiproc(LoadPlugInSibling(peers::uiproc::kFileName));
+  if (!uiproc) return;
   SecReg_LoadToDevMode(printer, &record);
   platform::Wiped<char[sizeof devoption.szEncPassphrase]> passphrase;
   int length = 0, type = 0;
-  if (GetDevEncryptionSetting(printer, devoption, &record, *passphrase, &length, &type,
-                              UiprocJobExports::bind(uiproc.get()))) {
+  if (GetDevEncryptionSetting(printer, devoption, &record, *passphrase, &length, &type, uiproc)) {
     StoreDevEncryptionKey(printer, *passphrase, static_cast<size_t>(length), type, &devoption);
     write_devoption(printer, devoption);
   }
@@ -101,7 +102,7 @@ void document_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   if (group) info.hComPropSheet = reinterpret_cast<HANDLE>(group);
 
   load_sheet_libraries(doc);
-  UniqueHModule devproc = LoadPlugInSibling(u"devproc.so");
+  UniqueHModule devproc = LoadPlugInSibling(peers::devproc::kFileName);
   DevOption devoption{};
   const bool have_devoption = GetDevOptionData(devoption, printer);
   if (have_devoption && devoption.AutoAcquisition.get() != 0) {
@@ -147,7 +148,7 @@ void device_sheet_init(SheetContext& doc, PROPSHEETUI_INFO& info) {
   OEMDEV& record = *held;
   if (!printer || !GetPrinterDefaultOEMDev(printer, record)) std::memcpy(&record, &default_oemdev(), sizeof record);
   if (devoption.AutoAcquisition.get() != 0 && printer) {
-    if (UniqueHModule devproc = LoadPlugInSibling(u"devproc.so"); devproc.get()) {
+    if (UniqueHModule devproc = LoadPlugInSibling(peers::devproc::kFileName); devproc.get()) {
       int options_changed = 0, trays_changed = 0;
       if (query_device(doc, devproc.get(), name, devoption, &options_changed, &trays_changed) == kDevQueryDone &&
           (options_changed || trays_changed))

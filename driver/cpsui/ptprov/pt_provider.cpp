@@ -4,12 +4,13 @@
 
 #include <common/job_record.h>
 #include <common/oemdev_validity.h>
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 
 #include <print_caps_doc.h>
 #include <print_schema_doc.h>
 #include <print_schema_namespaces.h>
 
+#include <platform/boundary.h>
 #include <platform/field_text.h>
 #include <platform/loader.h>
 #include <platform/memory.h>
@@ -104,7 +105,7 @@ HRESULT CPTProvider::BindPrinter(HANDLE printer, INT version, DWORD* options, IN
 
 HRESULT CPTProvider::PublishPrintTicketHelperInterface(IUnknown* helper) {
   if (!helper) return E_POINTER;
-  try {
+  return com_guard([&]() -> HRESULT {
     HRESULT hr = S_OK;
     if (!pHelper) {
       ComPtr<IUnknown> core;
@@ -118,9 +119,7 @@ HRESULT CPTProvider::PublishPrintTicketHelperInterface(IUnknown* helper) {
       hr = handler->PublishPrintTicketHelperInterface(pHelper.get());
     }
     return hr;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CPTProvider::QueryDeviceDefaultNamespace(BSTR* namespace_uri) {
@@ -145,7 +144,7 @@ HRESULT CPTProvider::ConvertDevModeToPrintTicket(ULONG devmode_size, DEVMODEW* d
   HRESULT hr = CheckArguments(ticket, devmode_size, devmode, private_size, private_record);
   if (FAILED(hr)) return hr;
   auto* record = static_cast<OEMDEV*>(private_record);
-  try {
+  hr = com_guard([&]() -> HRESULT {
     if (bTicketLink) RunTicketStartCommands(devmode, record, ticket);
     {
       CXDPrintTicketDoc doc(*ticket, PrintSchemaUse::Plugin);
@@ -160,11 +159,8 @@ HRESULT CPTProvider::ConvertDevModeToPrintTicket(ULONG devmode_size, DEVMODEW* d
       if (FAILED(hr)) break;
       hr = handler->ConvertDevModeToPrintTicket(devmode_size, devmode, private_size, record, ticket);
     }
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  } catch (...) {
-    hr = E_FAIL;
-  }
+    return hr;
+  });
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -179,7 +175,7 @@ HRESULT CPTProvider::ConvertPrintTicketToDevMode(platform::xml::Document* ticket
   std::memcpy(&public_copy, devmode, std::min<size_t>(sizeof public_copy, devmode_size));
   OEMDEV record_copy;
   std::memcpy(&record_copy, private_record, sizeof record_copy);
-  try {
+  hr = com_guard([&]() -> HRESULT {
     pConverter->SetCurrentRecords(&public_copy, &record_copy);
     hr = pNormalizer->Run(ticket, pConverter.get());
     for (auto& handler : vecHandlers) {
@@ -187,11 +183,8 @@ HRESULT CPTProvider::ConvertPrintTicketToDevMode(platform::xml::Document* ticket
       hr = handler->ConvertPrintTicketToDevMode(ticket, sizeof public_copy, &public_copy, sizeof record_copy,
                                                 &record_copy);
     }
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  } catch (...) {
-    hr = E_FAIL;
-  }
+    return hr;
+  });
   pConverter->SetCurrentRecords(nullptr, nullptr);
   if (FAILED(hr)) return hr;
   // Settings this call's own checks would refuse next time are no result:
@@ -208,7 +201,7 @@ HRESULT CPTProvider::CompletePrintCapabilities(platform::xml::Document* ticket,
   MutexLock lock(hMutex.get());
   if (!capabilities) return E_POINTER;
   HRESULT hr = S_OK;
-  try {
+  hr = com_guard([&]() -> HRESULT {
     if (bCapabilitiesLink) hr = RunCapabilitiesStartCommands(capabilities);
     {
       CXDPrintCapsDoc caps(*capabilities);
@@ -218,9 +211,8 @@ HRESULT CPTProvider::CompletePrintCapabilities(platform::xml::Document* ticket,
       if (FAILED(hr)) break;
       hr = handler->CompletePrintCapabilities(ticket, capabilities);
     }
-  } catch (...) {
-    hr = E_FAIL;
-  }
+    return hr;
+  });
   return hr;
 }
 
@@ -229,19 +221,17 @@ HRESULT CPTProvider::ExpandIntentOptions(platform::xml::Document*) { return S_OK
 HRESULT CPTProvider::ValidatePrintTicket(platform::xml::Document* ticket) {
   MutexLock lock(hMutex.get());
   if (!ticket) return E_POINTER;
-  try {
+  return com_guard([&]() -> HRESULT {
     pNormalizer->Run(ticket, pConverter.get());
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_NO_CONFLICT;
+    return S_NO_CONFLICT;
+  });
 }
 
 void CPTProvider::RunTicketStartCommands(DEVMODEW* devmode, OEMDEV* record, platform::xml::Document* ticket) const {
-  UniqueHModule library = LoadPsrenderLibrary();
-  if (!library) return;
-  if (auto remove = GetProcAddressAs<PFN_DeletePrintTicket>(library.get(), "DeletePrintTicket")) remove(ticket);
-  if (auto start = GetProcAddressAs<PFN_OutputPJL_StartCommand>(library.get(), "OutputPJL_StartCommand")) {
+  const peers::psrender::Library psrender(LoadPsrenderLibrary());
+  if (!psrender) return;
+  if (psrender->DeletePrintTicket) psrender->DeletePrintTicket(ticket);
+  if (psrender->OutputPJL_StartCommand) {
     // psrender's per-job block, which it expects zero-filled on this path.
     OEMPDEV job{};
     DEVOBJ context{};
@@ -249,15 +239,13 @@ void CPTProvider::RunTicketStartCommands(DEVMODEW* devmode, OEMDEV* record, plat
     context.hPrinter = hPrinter;
     context.pPublicDM = devmode;
     context.pOEMDM = record;
-    start(&context, 0, ticket);
+    psrender->OutputPJL_StartCommand(&context, 0, ticket);
   }
 }
 
 HRESULT CPTProvider::RunCapabilitiesStartCommands(platform::xml::Document* capabilities) const {
-  UniqueHModule library = LoadPsrenderLibrary();
-  if (!library) return S_OK;
-  if (auto remove = GetProcAddressAs<PFN_DeleteCapabilities>(library.get(), "DeleteCapabilities"))
-    remove(capabilities);
-  auto start = GetProcAddressAs<PFN_OutputPC_StartCommand>(library.get(), "OutputPC_StartCommand");
-  return start ? start(capabilities, hPrinter) : S_OK;
+  const peers::psrender::Library psrender(LoadPsrenderLibrary());
+  if (!psrender) return S_OK;
+  if (psrender->DeleteCapabilities) psrender->DeleteCapabilities(capabilities);
+  return psrender->OutputPC_StartCommand ? psrender->OutputPC_StartCommand(capabilities, hPrinter) : S_OK;
 }

@@ -6,6 +6,7 @@
 
 #include <installed_font_list.h>
 
+#include <platform/boundary.h>
 #include <platform/codepage.h>
 #include <platform/format.h>
 #include <platform/spooler.h>
@@ -356,7 +357,7 @@ HRESULT CPTConverter::SetValue(const char* name, const void* buffer, int64_t siz
 HRESULT CPTConverter::GetOptionName(const char* feature, int32_t value, char* name, int32_t* length,
                                     const char** pt_name) const {
   if (empty_text(feature) || !length) return E_INVALIDARG;
-  try {
+  return com_guard([&]() -> HRESULT {
     const std::string_view f(feature);
     auto give = [&](const std::string& text, int32_t reported) {
       copy_name(text, name, *length);
@@ -402,9 +403,7 @@ HRESULT CPTConverter::GetOptionName(const char* feature, int32_t value, char* na
       return give(text, static_cast<int32_t>(text.size()) + 1);
     }
     return find_option_name(feature, value, name, length, pt_name);
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT CPTConverter::find_option_name(const char* feature, int32_t value, char* name, int32_t* length,

@@ -2,6 +2,8 @@
 
 #include <cpsui/ptprov/plugin_model_tables.h>
 
+#include <common/peers/uiproc_calls.h>
+
 #include <platform/dialog.h>
 #include <platform/loader.h>
 #include <platform/propsheet.h>
@@ -44,7 +46,7 @@ void free_module(HMODULE& module) {
 void load_sheet_libraries(SheetContext& doc) {
   ReleaseSheetLibraries(doc);
   doc.doc.hDialogRes = load_sibling(u"dialogres.so");
-  doc.doc.hUiproc = load_sibling(u"uiproc.so");
+  doc.doc.hUiproc = load_sibling(peers::uiproc::kFileName);
 }
 
 void set_document_header(SheetContext& doc, const PROPSHEETUI_INFO& info) {
@@ -87,13 +89,11 @@ std::span<const SheetPageRow> DocumentSheetPages() { return std::span(kPages).fi
 std::span<const SheetPageRow> PrinterSheetPages() { return std::span(kPages).subspan(kDocumentPages); }
 
 bool LoadPageTitle(const char* section, const char* keyword, std::u16string& text) {
-  using SetDispStringSingleFn = BOOL (*)(HMODULE, LPCSTR, LPCSTR, LPWSTR);
   text.clear();
-  UniqueHModule uiproc = LoadPlugInSibling(u"uiproc.so");
-  auto single = GetProcAddressAs<SetDispStringSingleFn>(uiproc.get(), "SetDispStringSingle");
-  if (!single) return false;
+  const peers::uiproc::Library uiproc(LoadPlugInSibling(peers::uiproc::kFileName));
+  if (!uiproc->SetDispStringSingle) return false;
   char16_t buffer[kTextSlotChars] = {};
-  if (single(PlugInModule(), section, keyword, buffer))
+  if (uiproc->SetDispStringSingle(PlugInModule(), section, keyword, buffer))
     text = std::u16string(platform::from_fixed(std::span<const char16_t>(buffer)).substr(0, kTitleChars));
   return true;
 }

@@ -10,8 +10,8 @@
 #include <common/devoption_record.h>
 #include <common/machine_rows.h>
 #include <common/model_info.h>
-#include <common/module_folder.h>
 #include <common/paper_tables.h>
+#include <common/peers/devproc_calls.h>
 #include <common/record_text.h>
 #include <common/system_version.h>
 #include <common/user_papers.h>
@@ -42,19 +42,16 @@ constexpr size_t kModelNameChars = 47;
 constexpr size_t kFormNameChars = 63;
 constexpr int32_t kWideCustomPaperType = 3;
 
-using DevprocCapabilitiesFn = BOOL (*)(const ModelInfo*, const DevOptFeature*, const void*, const DevOption*, WORD,
-                                       void*, DWORD*);
-
 // devproc beside the plug-in answers first; false leaves the capability to us.
 bool devproc_answers(const void* private_part, const DevOption& devoption, WORD capability, void* output,
                      DWORD* result) {
-  auto path = module_sibling_path(PlugInModule(), u"devproc.so");
-  if (!path) return false;
-  UniqueHModule devproc(LoadLibraryW(path->c_str()));
-  auto answer = GetProcAddressAs<DevprocCapabilitiesFn>(devproc.get(), "DDProc_DeviceCapabilities");
-  if (!answer) return false;
-  return answer(PlugInModelInfo(), PlugInDevOptionTable(), private_part, &devoption, capability, output, result) !=
-         FALSE;
+  const peers::devproc::Library devproc(LoadPlugInSibling(peers::devproc::kFileName));
+  if (!devproc->DDProc_DeviceCapabilities) return false;
+  // devproc takes the private part where its export has the settings record,
+  // and reads neither.
+  return devproc->DDProc_DeviceCapabilities(PlugInModelInfo(), PlugInDevOptionTable(),
+                                            static_cast<const DEVMODEW*>(private_part), &devoption, capability,
+                                            output, result) != FALSE;
 }
 
 void write_name(void* output, size_t slot, std::u16string_view name, size_t most) {

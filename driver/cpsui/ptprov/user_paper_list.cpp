@@ -6,6 +6,7 @@
 #include <common/devoption_record.h>
 #include <common/model_info.h>
 
+#include <platform/boundary.h>
 #include <platform/byte_reader.h>
 #include <platform/codepage.h>
 #include <platform/format.h>
@@ -23,11 +24,7 @@ std::u16string_view wide_name(const char16_t* text, size_t capacity) {
 }
 
 std::string ansi_name(std::u16string_view wide) {
-  try {
-    return platform::wide_to_mb(wide, CP_ACP);
-  } catch (...) {
-    return {};
-  }
+  return win32_guard([&] { return platform::wide_to_mb(wide, CP_ACP); });
 }
 
 std::string option_name(int32_t value) { return platform::format8("UserPaper%04d", value); }
@@ -77,7 +74,7 @@ HRESULT CUserPaperList::BuildList(std::vector<UserPaperEntry>* list) const {
   std::vector<CustomPaperRecord> records;
   if (HRESULT hr = ReadCustomPaperData(&records); FAILED(hr)) return hr;
   if (records.empty()) return S_OK;
-  try {
+  return com_guard([&]() -> HRESULT {
     std::vector<UserPaperEntry> built;
     for (const CustomPaperRecord& r : records) {
       char16_t name[20];
@@ -86,10 +83,8 @@ HRESULT CUserPaperList::BuildList(std::vector<UserPaperEntry>* list) const {
       built.push_back({id, option_name(id), ansi_name(wide_name(name, 20)), r.nWidth.get(), r.nLength.get()});
     }
     *list = std::move(built);
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT CUserPaperList::ListSpoolerForms(std::vector<UserPaperEntry>* list) const {
@@ -100,7 +95,7 @@ HRESULT CUserPaperList::ListSpoolerForms(std::vector<UserPaperEntry>* list) cons
 
   const std::optional<DevOption> devoption = QueryPrinterDevOption(hPrinter);
   const bool server_forms = devoption && devoption->UseServerForm.get() != 0;
-  try {
+  return com_guard([&]() -> HRESULT {
     std::vector<UserPaperEntry> built;
     for (size_t i = 0; i < spooler.forms.size(); ++i) {
       const FORM_INFO_1W& form = spooler.forms[i];
@@ -113,10 +108,8 @@ HRESULT CUserPaperList::ListSpoolerForms(std::vector<UserPaperEntry>* list) cons
       built.push_back({value, option_name(value), ansi_name(name), form.Size.cx, form.Size.cy});
     }
     if (!built.empty()) *list = std::move(built);
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT CUserPaperList::GetFormSize(int32_t value, FormSize* size, bool half, int32_t dpi) const {

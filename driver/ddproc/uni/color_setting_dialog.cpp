@@ -23,15 +23,6 @@
 namespace color_setting {
 namespace {
 
-// uiproc's entries the dialog binds by name.
-using ReplaceTextsFn = void (*)(HWND, const DispStringItem*);
-using CreateToolWndFn = HWND (*)(HWND);
-using StoreStopIconRectFn = void (*)(HWND);
-using DoConstraintsFn = int (*)(int, HWND, HWND, WORD, int, int);
-using DispHintControlFn = void (*)(HWND, LPARAM, WORD);
-using IsInstalledDLManagerFn = BOOL (*)();
-using ReqDrawStopInfoIconFn = BOOL (*)(HWND, int, const DRAWITEMSTRUCT*);
-
 constexpr UINT kRefreshProfiles = 1124;  // from uiproc after profile management
 constexpr int kDownloadManagerButton = 1393;
 constexpr int kManageProfilesButton = 1528;
@@ -41,8 +32,8 @@ constexpr DWORD kNoHelp = static_cast<DWORD>(-1);
 
 // Process-wide: one colour dialog is open at a time.
 struct DialogState {
-  DoConstraintsFn constraints = nullptr;
-  DispHintControlFn hints = nullptr;
+  peers::uiproc::DoConstraintsFn constraints = nullptr;
+  peers::uiproc::DispHintControlFn hints = nullptr;
   HWND tooltip = nullptr;
   WORD hint_page = 0;
 };
@@ -305,21 +296,17 @@ void initialise(HWND window, const ColorTemplate& t, LPARAM parameter) {
   const auto sheet = reinterpret_cast<SheetHandle>(parameter);
   if (LoadUiproc()) {
     auto& texts = devproc_text_tables();
-    if (auto f = uiproc_export<ReplaceTextsFn>("ReplaceDlgDispStringCmnItem")) f(window, texts.common.data());
-    if (auto f = uiproc_export<ReplaceTextsFn>("ReplaceDlgDispString")) f(window, texts.color.data());
-    if (auto f = uiproc_export<CreateToolWndFn>("CreateToolWnd")) g_state.tooltip = f(window);
-    if (auto f = uiproc_export<StoreStopIconRectFn>("StoreStopIconRectExp")) f(window);
-    if ((g_state.constraints = uiproc_export<DoConstraintsFn>("DoConstraints")))
-      g_state.constraints(0, window, g_state.tooltip, 0, -1, 0);
-    if ((g_state.hints = uiproc_export<DispHintControlFn>("DispHintControl")))
-      g_state.hints(window, parameter, g_state.hint_page);
+    g_state.tooltip = SetUpDialogThroughUiproc(window, texts.common.data(), texts.color.data(), parameter,
+                                               g_state.hint_page);
+    g_state.constraints = uiproc_calls().DoConstraints;
+    g_state.hints = uiproc_calls().DispHintControl;
   }
   OEMDEV* live = Sheet_GetOEMDev(sheet);
   OEMDEV* saved = Sheet_GetSavedOEMDev(sheet);
   if (live && saved) *saved = *live;
   fill_and_show(window, t, sheet);
   if (t.download_manager)
-    if (auto f = uiproc_export<IsInstalledDLManagerFn>("IsInstalledDLManager"); f && !f())
+    if (auto f = uiproc_calls().IsInstalledDLManager; f && !f())
       EnableWindow(GetDlgItem(window, kDownloadManagerButton), FALSE);
   if (!Sheet_CanEditDocument(sheet))
     for (int id : t.read_only) EnableWindow(GetDlgItem(window, id), FALSE);
@@ -471,7 +458,7 @@ int32_t command(HWND window, const ColorTemplate& t, WPARAM wparam, BOOL* handle
 int32_t draw_item(HWND window, const ColorTemplate& t, const DRAWITEMSTRUCT* item, BOOL* handled) {
   if (!item) return 0;
   if (item->CtlType == ODT_BUTTON) {
-    auto draw = uiproc_export<ReqDrawStopInfoIconFn>("ReqDrawStopInfoIconExp");
+    const auto draw = uiproc_calls().ReqDrawStopInfoIconExp;
     if (!draw) return 0;
     draw(window, static_cast<int>(item->CtlID), item);
     *handled = TRUE;

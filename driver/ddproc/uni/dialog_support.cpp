@@ -17,6 +17,7 @@
 namespace {
 
 HMODULE g_uiproc = nullptr;
+peers::uiproc::Calls g_uiproc_calls;
 
 const OptionItem* find_row(std::span<const OptionItem> rows, ULONG_PTR value) {
   for (const OptionItem& row : list_entries(rows))
@@ -54,6 +55,7 @@ HMODULE LoadUiproc() {
   if (!g_uiproc) {
     const std::u16string path = GetUiprocPath();
     if (!path.empty()) g_uiproc = LoadLibraryW(path.c_str());
+    g_uiproc_calls = peers::uiproc::Calls::bind(g_uiproc);
   }
   return g_uiproc;
 }
@@ -61,9 +63,23 @@ HMODULE LoadUiproc() {
 void FreeUiproc() {
   if (g_uiproc) FreeLibrary(g_uiproc);
   g_uiproc = nullptr;
+  g_uiproc_calls = {};
 }
 
 HMODULE uiproc_module() { return g_uiproc; }
+const peers::uiproc::Calls& uiproc_calls() { return g_uiproc_calls; }
+
+HWND SetUpDialogThroughUiproc(HWND dialog, const DispStringItem* common, const DispStringItem* own, LPARAM context,
+                              WORD hint_page) {
+  const peers::uiproc::Calls& uiproc = g_uiproc_calls;
+  if (uiproc.ReplaceDlgDispStringCmnItem) uiproc.ReplaceDlgDispStringCmnItem(dialog, common);
+  if (uiproc.ReplaceDlgDispString) uiproc.ReplaceDlgDispString(dialog, own);
+  HWND tooltip = uiproc.CreateToolWnd ? uiproc.CreateToolWnd(dialog) : nullptr;
+  if (uiproc.StoreStopIconRectExp) uiproc.StoreStopIconRectExp(dialog);
+  if (uiproc.DoConstraints) uiproc.DoConstraints(0, dialog, tooltip, 0, -1, 0);
+  if (uiproc.DispHintControl) uiproc.DispHintControl(dialog, context, hint_page);
+  return tooltip;
+}
 
 void FocusDefaultButton(HWND dialog) {
   HWND button = GetDlgItem(dialog, kDefaultButton);

@@ -3,7 +3,9 @@
 // the profile combo items and the simulation profile store.
 #pragma once
 
+#include <common/disp_string_table.h>
 #include <common/option_tables.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/sheet_accessors.h>
 
 #include <platform/controls.h>
@@ -24,18 +26,21 @@ inline constexpr int kSimulationCombo = 1524;
 // path would pass 260 characters.
 std::u16string GetUiprocPath();
 
-// The user-interface library of the one open dialog: loaded at its
-// WM_INITDIALOG, freed at its WM_DESTROY.
+// The user-interface library of the one open dialog: loaded and bound at
+// its WM_INITDIALOG, freed at its WM_DESTROY.
 HMODULE LoadUiproc();
 void FreeUiproc();
 HMODULE uiproc_module();
-// An export of the loaded uiproc; null when it is not loaded or lacks it.
-template <class F>
-F uiproc_export(const char* name) {
-  HMODULE module = uiproc_module();
-  if (!module) return nullptr;
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+// The loaded uiproc's exports; every slot null while it is not loaded, and a
+// missing export's slot null (its step is left out).
+const peers::uiproc::Calls& uiproc_calls();
+// uiproc's part of a dialog's WM_INITDIALOG, each step only when uiproc has
+// its export: the common-items texts (uiproc reads the dialog and the table
+// only; the hint page and context devproc passes besides are not part of the
+// call), the dialog's own texts, the tooltip window, the stop-icon places,
+// the constraints' initial pass and the hint. The tooltip window, or null.
+HWND SetUpDialogThroughUiproc(HWND dialog, const DispStringItem* common, const DispStringItem* own, LPARAM context,
+                              WORD hint_page);
 
 void FocusDefaultButton(HWND dialog);
 // Hides and disables the control when the dialog has it.

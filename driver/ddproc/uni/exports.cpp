@@ -1,5 +1,5 @@
-// devproc's entry point and its exports; the pictures and dialogs join with
-// their own sources.
+// devproc's entry point and every export, each a thin guarded wrapper of work
+// that lives in its own sources.
 #include "device_answers.h"
 #include "devproc_state.h"
 #include "dialog_hook.h"
@@ -8,9 +8,13 @@
 #include "printer_view.h"
 #include "usb_status.h"
 
+#include <common/peers/devproc_calls.h>
+
 #include <platform/boundary.h>
 #include <platform/devmode.h>
 #include <platform/memory.h>
+
+#include <type_traits>
 
 DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   // Nothing may reach the loader: attach always succeeds.
@@ -91,7 +95,9 @@ DRIVER_EXPORT UsbStatusTable* DDProc_GetPrinterStatus_USB(HANDLE printer) {
   return win32_guard([&] { return GetPrinterStatusUsb(printer); });
 }
 
-DRIVER_EXPORT void DDProc_DeletePrinterStatus_USB(UsbStatusTable* table) { DeletePrinterStatusUsb(table); }
+DRIVER_EXPORT void DDProc_DeletePrinterStatus_USB(UsbStatusTable* table) {
+  void_guard([&] { DeletePrinterStatusUsb(table); });
+}
 
 // A table in hand means the printer answered the request: it is not asked again.
 DRIVER_EXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, UsbStatusTable* table) { return table != nullptr; }
@@ -106,22 +112,19 @@ DRIVER_EXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, UsbStatusTable* table, UIN
 
 // The printer picture and the logos.
 DRIVER_EXPORT void DrawPrinterView(HDC dc, const RECT* area, const PrnViewInfo* info) {
-  win32_guard([&] {
-    PaintPrinterView(dc, area, info);
-    return true;
-  });
+  void_guard([&] { PaintPrinterView(dc, area, info); });
 }
 
 DRIVER_EXPORT void DrawLogoImage(HDC dc, HWND page, const RECT*, int page_number) {
-  win32_guard([&] {
-    PaintLogoImage(dc, page, page_number);
-    return true;
-  });
+  void_guard([&] { PaintLogoImage(dc, page, page_number); });
 }
 
 DRIVER_EXPORT void DrawLogoVersionTab(HDC dc, void*, int x, int y) {
-  win32_guard([&] {
-    PaintLogoVersionTab(dc, x, y);
-    return true;
-  });
+  void_guard([&] { PaintLogoVersionTab(dc, x, y); });
 }
+
+// Every export has the type its callers bind it by.
+#define DEVPROC_ASSERT_EXPORT(name, result, params) \
+  static_assert(std::is_same_v<decltype(&name), peers::devproc::name##Fn>, #name " differs from its binding");
+PEERS_DEVPROC_EXPORTS(DEVPROC_ASSERT_EXPORT)
+#undef DEVPROC_ASSERT_EXPORT

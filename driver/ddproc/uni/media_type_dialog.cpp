@@ -25,14 +25,6 @@
 
 namespace {
 
-using ReplaceCommonTextsFn = void (*)(HWND, const DispStringItem*, int, LPARAM);
-using ReplaceTextsFn = void (*)(HWND, const DispStringItem*);
-using CreateToolWndFn = HWND (*)(HWND);
-using StoreStopIconRectFn = void (*)(HWND);
-using DoConstraintsFn = int (*)(int, HWND, HWND, WORD, int, int);
-using DispHintControlFn = void (*)(HWND, LPARAM, WORD);
-using GetImgResInstFn = HMODULE (*)();
-using MyDialogBoxFn = INT_PTR (*)(HMODULE, HWND, int, DLGPROC, LPARAM);
 
 constexpr int kList = 1844;
 constexpr WORD kHintPage = 155;
@@ -84,8 +76,8 @@ constexpr Variant kVariants[] = {
 struct DialogState {
   const Variant* variant = nullptr;
   HWND tooltip = nullptr;
-  DoConstraintsFn constraints = nullptr;
-  DispHintControlFn hints = nullptr;
+  peers::uiproc::DoConstraintsFn constraints = nullptr;
+  peers::uiproc::DispHintControlFn hints = nullptr;
   HIMAGELIST images = nullptr;
   std::array<Field, 7> columns{};  // the cells after the tray name
   int column_count = 0;            // columns written, the tray's included
@@ -313,9 +305,9 @@ void hide_unsupported(HWND dialog) {
 }
 
 void load_direction_images(HWND dialog) {
-  auto get_images = uiproc_export<GetImgResInstFn>("GetImgResInst");
-  HMODULE images = get_images ? get_images() : nullptr;
+  const auto get_images = uiproc_calls().GetImgResInst;
   if (!get_images) return;
+  HMODULE images = get_images();
   g_state.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
   for (int id : kDirectionIcons) {
     HICON icon = images ? LoadIconW(images, MAKEINTRESOURCEW(id)) : nullptr;
@@ -332,14 +324,10 @@ void initialise(HWND dialog, const Variant& variant, LPARAM context) {
   SubclassFullWidthRepaint(GetDlgItem(dialog, kList));
   if (LoadUiproc()) {
     auto& texts = devproc_text_tables();
-    if (auto f = uiproc_export<ReplaceCommonTextsFn>("ReplaceDlgDispStringCmnItem"))
-      f(dialog, texts.common.data(), kHintPage, context);
-    if (auto f = uiproc_export<ReplaceTextsFn>("ReplaceDlgDispString")) f(dialog, texts.tray_setting.data());
-    if (auto f = uiproc_export<CreateToolWndFn>("CreateToolWnd")) g_state.tooltip = f(dialog);
-    if (auto f = uiproc_export<StoreStopIconRectFn>("StoreStopIconRectExp")) f(dialog);
-    if ((g_state.constraints = uiproc_export<DoConstraintsFn>("DoConstraints")))
-      g_state.constraints(0, dialog, g_state.tooltip, 0, -1, 0);
-    if ((g_state.hints = uiproc_export<DispHintControlFn>("DispHintControl"))) g_state.hints(dialog, context, kHintPage);
+    g_state.tooltip =
+        SetUpDialogThroughUiproc(dialog, texts.common.data(), texts.tray_setting.data(), context, kHintPage);
+    g_state.constraints = uiproc_calls().DoConstraints;
+    g_state.hints = uiproc_calls().DispHintControl;
     load_direction_images(dialog);
   }
   const SheetHandle sheet = sheet_of(dialog);
@@ -517,10 +505,9 @@ int32_t OpenMediaTypeDialog(HWND page, SheetHandle sheet) {
   // A reference of its own, so that the dialog's release at WM_DESTROY
   // never unloads the code MyDialogBox returns into.
   const std::u16string path = GetUiprocPath();
-  UniqueHModule uiproc(path.empty() ? nullptr : LoadLibraryW(path.c_str()));
-  auto dialog_box = GetProcAddressAs<MyDialogBoxFn>(uiproc.get(), "MyDialogBox");
-  if (!dialog_box) return 0;
-  const INT_PTR result = dialog_box(devproc_state().dialogres, page, kVariants[kind - 1].template_id, kProcs[kind - 1],
+  const peers::uiproc::Library uiproc(UniqueHModule(path.empty() ? nullptr : LoadLibraryW(path.c_str())));
+  if (!uiproc->MyDialogBox) return 0;
+  const INT_PTR result = uiproc->MyDialogBox(devproc_state().dialogres, page, kVariants[kind - 1].template_id, kProcs[kind - 1],
                                     reinterpret_cast<LPARAM>(sheet));
   if (result == IDOK) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
   return 0;

@@ -50,7 +50,7 @@ Row* allocate_rows(size_t count) {
 
 void release_usb_status(PageWorkData& work) {
   if (!work.pUsbStatus) return;
-  if (auto release = devproc_entry_as<DeletePrinterStatusUsbFn>(DevprocEntry::DDProc_DeletePrinterStatus_USB))
+  if (auto release = devproc_calls().DDProc_DeletePrinterStatus_USB)
     release(static_cast<UsbStatusTable*>(work.pUsbStatus));
   work.pUsbStatus = nullptr;
 }
@@ -60,27 +60,27 @@ void release_usb_status(PageWorkData& work) {
 // serve, else the message text.
 int query_usb(HANDLE printer, PageWorkData& work, DeviceRequest& request) {
   release_usb_status(work);
-  auto status = devproc_entry_as<GetPrinterStatusUsbFn>(DevprocEntry::DDProc_GetPrinterStatus_USB);
+  auto status = devproc_calls().DDProc_GetPrinterStatus_USB;
   if (!status) return kMsgNoAnswer;
   auto* table = status(printer);
   work.pUsbStatus = table;
   if (!table) return kMsgNoAnswer;
-  auto supported = devproc_entry_as<IsSupportModelUsbFn>(DevprocEntry::DDProc_IsSupportModel_USB);
+  auto supported = devproc_calls().DDProc_IsSupportModel_USB;
   if (!supported) return kMsgNoAnswer;
   if (!supported(printer, table)) return kMsgNotAccepted;
   // What the device could not tell stays empty in the rows: the results
   // themselves say nothing more.
   if (request.nOptions)
-    if (auto options = devproc_entry_as<OptionRequestUsbFn>(DevprocEntry::DDProc_OptionRequest_USB))
+    if (auto options = devproc_calls().DDProc_OptionRequest_USB)
       options(printer, table, request.nOptions, request.pOptions);
   if (request.nTrays)
-    if (auto trays = devproc_entry_as<InputTrayStatusUsbFn>(DevprocEntry::DDProc_InputTrayStatus_USB))
+    if (auto trays = devproc_calls().DDProc_InputTrayStatus_USB)
       trays(printer, table, request.nTrays, request.pTrays);
   return kAnswered;
 }
 
 int query_network(PageWorkData& work, DeviceRequest& request) {
-  auto info = devproc_entry_as<GetPrinterInfoMibFn>(DevprocEntry::DDProc_GetPrinterInfo_MIB);
+  auto info = devproc_calls().DDProc_GetPrinterInfo_MIB;
   if (!info) return kMsgNoAnswer;
   BOOL model_ok = FALSE;
   if (!info(work.szDeviceAddress, &model_ok, request.nOptions, request.pOptions, request.nTrays, request.pTrays))
@@ -165,7 +165,7 @@ BOOL AcquireDeviceInfo(HWND page, SheetHandle sheet, BOOL query, BOOL messages, 
     return FALSE;
   }
   if (!work->bUsbPort) {
-    auto enabled = devproc_entry_as<IsEnableBdcLibFn>(DevprocEntry::DDProc_IsEnableBdcLib);
+    auto enabled = devproc_calls().DDProc_IsEnableBdcLib;
     if (!enabled || !enabled()) {
       warn(page, messages, kMsgNoConnection);
       return FALSE;

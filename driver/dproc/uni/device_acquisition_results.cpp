@@ -3,7 +3,7 @@
 // device's authentication kinds and encryption-key setting.
 #include "device_acquisition.h"
 
-#include "device_auth_exports.h"
+#include "device_auth_queries.h"
 #include "message_boxes.h"
 #include "sheet_accessors.h"
 #include "uiproc_tables.h"
@@ -193,7 +193,7 @@ void ReadDeviceAuthAndEncryption(HWND page, SheetHandle sheet) {
   const HANDLE printer = Sheet_GetPrinter(sheet);
   Sheet_UpdateDeviceAddress(nullptr, sheet);
   int options_changed = 0;
-  work->bAuthQueried = DCON_GetAuthDevOption(printer, work->szDeviceAddress, devoption, &options_changed) ? 1 : 0;
+  work->bAuthQueried = GetAuthDevOption(printer, work->szDeviceAddress, devoption, &options_changed) ? 1 : 0;
 
   int read = 0;
   bool passphrase_changed = false;
@@ -204,7 +204,7 @@ void ReadDeviceAuthAndEncryption(HWND page, SheetHandle sheet) {
     work->bEncryptionRead = 0;
     platform::Wiped<DevEncryptionSetting> held;
     DevEncryptionSetting& setting = *held;
-    DCON_GetEncryption(page, printer, work->szDeviceAddress, devoption, dev, &read, &setting);
+    GetDeviceEncryption(page, printer, work->szDeviceAddress, devoption, dev, &read, &setting);
     if (read) {
       char type[sizeof setting.szType + 1] = {};
       std::memcpy(type, setting.szType, sizeof setting.szType);

@@ -87,26 +87,26 @@ DCON_Session* open_session(HANDLE printer, LPCSTR address, DWORD update_flag, Mi
   const char* addr = address_or_empty(address);
   record_result(*s, lib.configuration_check(0.0, kApiLevel, addr, &s->config));
   if (s->nResult != kDconOk || s->config.byRefused != 0) {
-    DCON_Cleanup(s);
+    DconCleanup(s);
     return nullptr;
   }
   s->wConfigValue = s->config.wValue.get();
   s->byConfigValue = s->config.byValue;
   s->hAccess = lib.access_init(0.0, 0, 0, addr, s->wConfigValue, s->byConfigValue);
   if (!s->hAccess) {
-    DCON_Cleanup(s);
+    DconCleanup(s);
     return nullptr;
   }
   record_result(*s, lib.auth_capability(s->hAccess, &s->capability));
   if (s->nResult != kDconOk) {
-    DCON_Cleanup(s);
+    DconCleanup(s);
     return nullptr;
   }
   // The server list is read by the authentication dialog: never more
   // entries than the record holds.
   s->capability.wServerCount = std::min<uint16_t>(s->capability.wServerCount.get(), kDconServerEntries);
 
-  if (interim_enabled() && update_flag != 0 && DCON_GetAuthType(s) == kDconAuthMiddleServer) {
+  if (interim_enabled() && update_flag != 0 && DconGetAuthType(s) == kDconAuthMiddleServer) {
     std::array<char, kDconLanguageTagChars + 1> language{};
     DCON_GetMiddleServerLang(language);
     MiddleServerSession ms;
@@ -120,7 +120,7 @@ DCON_Session* open_session(HANDLE printer, LPCSTR address, DWORD update_flag, Mi
     };
     refresh = MSAuth_RefreshCache(printer, ms);
     if (refresh.out_of_memory) {
-      DCON_Cleanup(s);
+      DconCleanup(s);
       return nullptr;
     }
   }
@@ -277,7 +277,7 @@ BOOL run_request(const RequestContext& c, bool refresh_always, Fetch fetch) {
   if (!s) return FALSE;
   const BOOL ok = fetch(s);
   if (track && (ok || refresh_always)) refresh_work_answers(c.printer, c.work, reset_before);
-  DCON_Cleanup(s);
+  DconCleanup(s);
   return ok;
 }
 
@@ -311,7 +311,7 @@ void DCON_GetMiddleServerLang(std::span<char, kDconLanguageTagChars + 1> out) {
   std::copy_n(chosen.begin(), std::min(chosen.size(), kDconLanguageTagChars), out.begin());
 }
 
-DCON_Session* DCON_StartupAndGetAuth(HANDLE printer, LPCSTR address) {
+DCON_Session* DconStartupAndGetAuth(HANDLE printer, LPCSTR address) {
   return win32_guard([&]() -> DCON_Session* {
     const DWORD flag = SecReg_ReadUpdateFlag(printer);
     MiddleServerRefresh refresh;
@@ -321,7 +321,7 @@ DCON_Session* DCON_StartupAndGetAuth(HANDLE printer, LPCSTR address) {
   });
 }
 
-void DCON_Cleanup(DCON_Session* session) {
+void DconCleanup(DCON_Session* session) {
   if (!session) return;
   if (session->hLibrary) {
     const DeviceLoginLibrary& lib = dcon_library();
@@ -335,7 +335,7 @@ void DCON_Cleanup(DCON_Session* session) {
   delete session;
 }
 
-WORD DCON_GetAuthType(const DCON_Session* session) {
+WORD DconGetAuthType(const DCON_Session* session) {
   if (!session) return 0;
   const std::string_view kind = field_text(session->capability.szAuthKind);
   if (kind == "None") return kDconAuthNone;
@@ -357,7 +357,7 @@ WORD DCON_GetAcctTrackType(const DCON_Session* session) {
 
 DCON_Session* DCON_StartupAndLogin(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
                                    BOOL use_saved, BOOL* shown) {
-  DCON_Session* s = DCON_StartupAndGetAuth(printer, address);
+  DCON_Session* s = DconStartupAndGetAuth(printer, address);
   if (!s) return nullptr;
   bool ok = false;
   try {
@@ -380,42 +380,37 @@ DCON_Session* DCON_StartupAndLogin(BOOL show, HWND parent, HANDLE printer, const
     MsgStrBox(parent, kLoginCaptionSlot, kLoginFailedSlot, 0, MB_OK | MB_ICONINFORMATION, 0, 0);
     if (shown) *shown = TRUE;
   }
-  DCON_Cleanup(s);
+  DconCleanup(s);
   return nullptr;
 }
 
-DCON_Session* DCON_StartupAndConnect(HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
-                                     BOOL* shown) {
-  return win32_guard([&] { return DCON_StartupAndLogin(TRUE, parent, printer, dev, address, use_saved, shown); });
+DCON_Session* DconStartupAndConnect(HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
+                                    BOOL* shown) {
+  return DCON_StartupAndLogin(TRUE, parent, printer, dev, address, use_saved, shown);
 }
 
-DCON_Session* DCON_Hidden_StartupAndConnect(HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
+DCON_Session* DconHiddenStartupAndConnect(HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
                                             BOOL public_login_flag) {
-  return win32_guard([&]() -> DCON_Session* {
-    DCON_Session* s = DCON_StartupAndGetAuth(printer, address);
-    if (!s) return nullptr;
-    const WORD kind = DCON_GetAuthType(s);
-    const bool server_or_device = kind == kDconAuthServer || kind == kDconAuthDevice;
-    platform::Wiped<LoginTexts> held;
-    LoginTexts& t = *held;
-    if (dev) read_credentials(printer, *dev, t);
-    SavedAnswers saved;
-    const bool have_answers = use_saved && t.user_type == 1;
-    if (have_answers && !load_saved_answers(printer, saved)) {
-      DCON_Cleanup(s);
-      return nullptr;
-    }
-    if (public_login_flag || (use_saved && t.user_type == 0))
-      public_login(s, t);
-    else
-      login_session(s, false, server_or_device ? t.user_type == 1 : true, t.user, t.password, t.department,
-                    t.department_password, t.server, have_answers ? saved.answers() : nullptr, saved.items);
-    return s;
-  });
+  DCON_Session* s = DconStartupAndGetAuth(printer, address);
+  if (!s) return nullptr;
+  const WORD kind = DconGetAuthType(s);
+  const bool server_or_device = kind == kDconAuthServer || kind == kDconAuthDevice;
+  platform::Wiped<LoginTexts> held;
+  LoginTexts& t = *held;
+  if (dev) read_credentials(printer, *dev, t);
+  SavedAnswers saved;
+  const bool have_answers = use_saved && t.user_type == 1;
+  if (have_answers && !load_saved_answers(printer, saved)) {
+    DconCleanup(s);
+    return nullptr;
+  }
+  if (public_login_flag || (use_saved && t.user_type == 0))
+    public_login(s, t);
+  else
+    login_session(s, false, server_or_device ? t.user_type == 1 : true, t.user, t.password, t.department,
+                  t.department_password, t.server, have_answers ? saved.answers() : nullptr, saved.items);
+  return s;
 }
-
-DWORD DCON_Sizeof_HeaderFooter() { return kDconHeaderFooterBytes; }
-DWORD DCON_Sizeof_OverlayList() { return kDconOverlayListBytes; }
 
 BOOL DCON_FetchHeaderFooter(DCON_Session* session, void* buffer) {
   return fetch_list(session, buffer, kDconHeaderFooterKind, kHeaderFooterItems);
@@ -425,38 +420,32 @@ BOOL DCON_FetchOverlayList(DCON_Session* session, void* buffer) {
   return fetch_list(session, buffer, kDconOverlayKind, kOverlayItems);
 }
 
-BOOL DCON_Request_HeaderFooter(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+BOOL DconRequestHeaderFooter(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
                                BOOL use_saved, DWORD size, void* buffer, DWORD* needed, PageWorkData* work,
                                BOOL* shown) {
-  return win32_guard([&] {
-    return request_one({show, parent, printer, dev, address, use_saved, work, shown}, size, buffer, needed,
-                       kDconHeaderFooterBytes, &DCON_FetchHeaderFooter);
-  });
+  return request_one({show, parent, printer, dev, address, use_saved, work, shown}, size, buffer, needed,
+                     kDconHeaderFooterBytes, &DCON_FetchHeaderFooter);
 }
 
-BOOL DCON_Request_OverlayList(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+BOOL DconRequestOverlayList(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
                               BOOL use_saved, DWORD size, void* buffer, DWORD* needed, PageWorkData* work,
                               BOOL* shown) {
-  return win32_guard([&] {
-    return request_one({show, parent, printer, dev, address, use_saved, work, shown}, size, buffer, needed,
-                       kDconOverlayListBytes, &DCON_FetchOverlayList);
-  });
+  return request_one({show, parent, printer, dev, address, use_saved, work, shown}, size, buffer, needed,
+                     kDconOverlayListBytes, &DCON_FetchOverlayList);
 }
 
-BOOL DCON_Request_Data(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
+BOOL DconRequestData(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
                        DCON_RequestData* request, PageWorkData* work) {
-  return win32_guard([&]() -> BOOL {
-    if (!request) return FALSE;
-    request->dwResult = 0;
-    if ((request->dwRequest & (kDconRequestHeaderFooter | kDconRequestOverlay)) == 0) return TRUE;
-    return run_request({show, parent, printer, dev, address, use_saved, work, nullptr}, true, [&](DCON_Session* s) {
-      if ((request->dwRequest & kDconRequestHeaderFooter) && request->pHeaderFooter &&
-          request->dwHeaderFooterSize >= kDconHeaderFooterBytes && DCON_FetchHeaderFooter(s, request->pHeaderFooter))
-        request->dwResult |= kDconRequestHeaderFooter;
-      if ((request->dwRequest & kDconRequestOverlay) && request->pOverlay &&
-          request->dwOverlaySize >= kDconOverlayListBytes && DCON_FetchOverlayList(s, request->pOverlay))
-        request->dwResult |= kDconRequestOverlay;
-      return request->dwResult != 0 ? TRUE : FALSE;
-    });
+  if (!request) return FALSE;
+  request->dwResult = 0;
+  if ((request->dwRequest & (kDconRequestHeaderFooter | kDconRequestOverlay)) == 0) return TRUE;
+  return run_request({show, parent, printer, dev, address, use_saved, work, nullptr}, true, [&](DCON_Session* s) {
+    if ((request->dwRequest & kDconRequestHeaderFooter) && request->pHeaderFooter &&
+        request->dwHeaderFooterSize >= kDconHeaderFooterBytes && DCON_FetchHeaderFooter(s, request->pHeaderFooter))
+      request->dwResult |= kDconRequestHeaderFooter;
+    if ((request->dwRequest & kDconRequestOverlay) && request->pOverlay &&
+        request->dwOverlaySize >= kDconOverlayListBytes && DCON_FetchOverlayList(s, request->pOverlay))
+      request->dwResult |= kDconRequestOverlay;
+    return request->dwResult != 0 ? TRUE : FALSE;
   });
 }

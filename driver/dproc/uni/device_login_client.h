@@ -2,7 +2,7 @@
 // device-login library, logins with the credentials of the private settings
 // record or with saved middle-server answers, and the device lists the
 // dialogs show. Every session is short: started, used and ended by
-// DCON_Cleanup within one call of a page, dialog or export.
+// DconCleanup within one call of a page, dialog or export.
 #pragma once
 
 #include <common/device_login_records.h>
@@ -20,24 +20,23 @@ constexpr WORD kDconAuthServer = 2;
 constexpr WORD kDconAuthDevice = 3;
 constexpr WORD kDconAuthMiddleServer = 4;
 
-// The exports.
-DRIVER_EXPORT DCON_Session* DCON_StartupAndGetAuth(HANDLE printer, LPCSTR address);
-DRIVER_EXPORT void DCON_Cleanup(DCON_Session* session);
-DRIVER_EXPORT WORD DCON_GetAuthType(const DCON_Session* session);
-DRIVER_EXPORT DCON_Session* DCON_StartupAndConnect(HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
-                                                   BOOL use_saved, BOOL* shown);
-DRIVER_EXPORT DCON_Session* DCON_Hidden_StartupAndConnect(HANDLE printer, const OEMDEV* dev, LPCSTR address,
-                                                          BOOL use_saved, BOOL public_login);
-DRIVER_EXPORT DWORD DCON_Sizeof_HeaderFooter();
-DRIVER_EXPORT DWORD DCON_Sizeof_OverlayList();
-DRIVER_EXPORT BOOL DCON_Request_HeaderFooter(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev,
-                                             LPCSTR address, BOOL use_saved, DWORD size, void* buffer,
-                                             DWORD* needed, PageWorkData* work, BOOL* shown);
-DRIVER_EXPORT BOOL DCON_Request_OverlayList(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev,
-                                            LPCSTR address, BOOL use_saved, DWORD size, void* buffer, DWORD* needed,
-                                            PageWorkData* work, BOOL* shown);
-DRIVER_EXPORT BOOL DCON_Request_Data(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
-                                     BOOL use_saved, DCON_RequestData* request, PageWorkData* work);
+// The work of uiproc's DCON_ exports (exports.cpp); each answers as its
+// export does. A session that started ends with DconCleanup.
+DCON_Session* DconStartupAndGetAuth(HANDLE printer, LPCSTR address);
+void DconCleanup(DCON_Session* session);
+WORD DconGetAuthType(const DCON_Session* session);
+DCON_Session* DconStartupAndConnect(HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
+                                    BOOL* shown);
+DCON_Session* DconHiddenStartupAndConnect(HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
+                                          BOOL public_login);
+BOOL DconRequestHeaderFooter(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                             BOOL use_saved, DWORD size, void* buffer, DWORD* needed, PageWorkData* work,
+                             BOOL* shown);
+BOOL DconRequestOverlayList(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                            BOOL use_saved, DWORD size, void* buffer, DWORD* needed, PageWorkData* work,
+                            BOOL* shown);
+BOOL DconRequestData(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
+                     DCON_RequestData* request, PageWorkData* work);
 
 // Account-track kind: "None" 1, "AccountPassword" 2, "Password" 3,
 // "OnWithUserAuthentication" 4, else 0.

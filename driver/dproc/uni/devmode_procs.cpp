@@ -324,9 +324,6 @@ int enum_resolutions(const ModelInfo* model, void* output) {
   return static_cast<int>(pairs.size());
 }
 
-using DevprocCapabilitiesFn = BOOL (*)(const ModelInfo*, const DevOptFeature*, const void*, const DevOption*, WORD,
-                                       void*, DWORD*);
-
 }  // namespace
 
 int GetPaperListCount(const OEMDEV* record, const DevDMode* devdmode) {
@@ -400,9 +397,12 @@ int DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevD
   const ModelInfo* model = uiproc_model_info();
   if (!devmode || !record || !model) return -1;
   if (devdmode) {
-    if (auto devproc = devproc_entry_as<DevprocCapabilitiesFn>(DevprocEntry::DDProc_DeviceCapabilities)) {
+    if (auto devproc = devproc_calls().DDProc_DeviceCapabilities) {
       DWORD result = static_cast<DWORD>(-1);
-      if (devproc(model, uiproc_devoption_table(), record, &devdmode->Option, capability, output, &result))
+      // The private record goes where the export has the settings record;
+      // devproc reads neither.
+      if (devproc(model, uiproc_devoption_table(), reinterpret_cast<const DEVMODEW*>(record), &devdmode->Option,
+                  capability, output, &result))
         return static_cast<int>(result);
     }
   }

@@ -1,5 +1,9 @@
-// The library's entry point and the exports whose work lives in its static
-// library (the tests link that library to reach the tables directly).
+// uiproc's entry point and every export, each a thin guarded wrapper of work
+// that lives in its static library (the tests link that library to reach the
+// tables directly). FindOEMDevPtr, the shared settings code's export, is the
+// one defined elsewhere (common/oemdev_find.cpp).
+#include "device_auth_queries.h"
+#include "device_login_client.h"
 #include "devmode_procs.h"
 #include "disp_string_single.h"
 #include "message_tables.h"
@@ -9,17 +13,17 @@
 #include "setting_entry_points.h"
 #include "uiproc_tables.h"
 
-#include <common/model_info.h>
-
 #include <common/credential_cipher.h>
+#include <common/model_info.h>
+#include <common/peers/uiproc_calls.h>
 
 #include <platform/boundary.h>
 #include <platform/codepage.h>
 #include <platform/loader.h>
 #include <platform/text.h>
 
-#include <new>
 #include <string>
+#include <type_traits>
 
 DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   // Nothing may reach the loader: attach always succeeds.
@@ -42,30 +46,26 @@ DRIVER_EXPORT BOOL SetDispStringSingle(HMODULE module, LPCSTR section, LPCSTR ke
 // and terminated when a buffer is given; always the keyword's length + 1, so
 // a caller can size its buffer.
 DRIVER_EXPORT int Prc_GetDefaultInPaperKey(LPSTR buffer, int size) {
-  try {
-    const std::string key = GetDefaultPaperKey(uiproc_model_info());
-    if (buffer && size > 0) platform::copy_to_fixed(std::span<char>(buffer, static_cast<size_t>(size)), key);
-    return static_cast<int>(key.size()) + 1;
-  } catch (...) {
-    return 1;
-  }
+  return win32_guard(
+      [&] {
+        const std::string key = GetDefaultPaperKey(uiproc_model_info());
+        if (buffer && size > 0) platform::copy_to_fixed(std::span<char>(buffer, static_cast<size_t>(size)), key);
+        return static_cast<int>(key.size()) + 1;
+      },
+      1);
 }
 
 DRIVER_EXPORT void GetCompanyName(LPWSTR buffer, int size) {
   if (!buffer || size <= 0) return;
-  try {
-    platform::copy_to_fixed(std::span<char16_t>(buffer, static_cast<size_t>(size)), maker_name());
-  } catch (...) {
+  if (!void_guard([&] {
+        platform::copy_to_fixed(std::span<char16_t>(buffer, static_cast<size_t>(size)), maker_name());
+      }))
     buffer[0] = u'\0';
-  }
 }
 
 // At printer installation: the seed of the printer's own passphrase.
 DRIVER_EXPORT void SetUIAesKeyInfo(HANDLE printer) {
-  win32_guard([&] {
-    WriteUIAesKeySeed(printer);
-    return TRUE;
-  });
+  void_guard([&] { WriteUIAesKeySeed(printer); });
 }
 
 // The DEVMODE procedures: the public fields and the settings record that
@@ -79,12 +79,12 @@ DRIVER_EXPORT int Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* 
 DRIVER_EXPORT DWORD Prc_GetDriverVersion() { return 0x100; }
 
 DRIVER_EXPORT int Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, void* /*reserved*/, LPCWSTR printer_name) {
-  win32_guard([&] { return ResetDocDMode(devmode, record, printer_name); });
+  void_guard([&] { ResetDocDMode(devmode, record, printer_name); });
   return 1;
 }
 
 DRIVER_EXPORT int Prc_ResetDevDMode(DevDMode* devdmode) {
-  ResetDevDMode(devdmode);
+  void_guard([&] { ResetDevDMode(devdmode); });
   return 1;
 }
 
@@ -119,15 +119,13 @@ std::u16string wide_argument(LPCSTR text) {
 
 template <class Call>
 int setting_call(LPCSTR printer_name, LPCSTR path, Call&& call) {
-  try {
-    const std::u16string printer = wide_argument(printer_name);
-    const std::u16string file = wide_argument(path);
-    return call(printer_name ? printer.c_str() : nullptr, path ? file.c_str() : nullptr);
-  } catch (const std::bad_alloc&) {
-    return kSettingNoMemory;
-  } catch (...) {
-    return kSettingBadFile;
-  }
+  return result_code_guard(
+      [&] {
+        const std::u16string printer = wide_argument(printer_name);
+        const std::u16string file = wide_argument(path);
+        return call(printer_name ? printer.c_str() : nullptr, path ? file.c_str() : nullptr);
+      },
+      kSettingNoMemory, kSettingBadFile);
 }
 
 }  // namespace
@@ -154,9 +152,102 @@ DRIVER_EXPORT int SPRINST_FixSetting(LPCSTR printer_name, LPCSTR path) {
 
 // The text of a settings export or import result; never null.
 DRIVER_EXPORT LPCSTR SPRINST_GetErrorMsg(int code) {
-  try {
-    return SettingErrorMessage(code);
-  } catch (...) {
-    return "";
-  }
+  return win32_guard([&] { return SettingErrorMessage(code); }, "");
 }
+
+// The device-login client.
+DRIVER_EXPORT DCON_Session* DCON_StartupAndGetAuth(HANDLE printer, LPCSTR address) {
+  return win32_guard([&] { return DconStartupAndGetAuth(printer, address); });
+}
+
+DRIVER_EXPORT void DCON_Cleanup(DCON_Session* session) {
+  void_guard([&] { DconCleanup(session); });
+}
+
+DRIVER_EXPORT WORD DCON_GetAuthType(const DCON_Session* session) {
+  return win32_guard([&] { return DconGetAuthType(session); });
+}
+
+DRIVER_EXPORT DCON_Session* DCON_StartupAndConnect(HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                                                   BOOL use_saved, BOOL* shown) {
+  return win32_guard([&] { return DconStartupAndConnect(parent, printer, dev, address, use_saved, shown); });
+}
+
+DRIVER_EXPORT DCON_Session* DCON_Hidden_StartupAndConnect(HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                                                          BOOL use_saved, BOOL public_login) {
+  return win32_guard([&] { return DconHiddenStartupAndConnect(printer, dev, address, use_saved, public_login); });
+}
+
+DRIVER_EXPORT DWORD DCON_Sizeof_HeaderFooter() { return kDconHeaderFooterBytes; }
+DRIVER_EXPORT DWORD DCON_Sizeof_OverlayList() { return kDconOverlayListBytes; }
+
+DRIVER_EXPORT BOOL DCON_Request_HeaderFooter(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev,
+                                             LPCSTR address, BOOL use_saved, DWORD size, void* buffer,
+                                             DWORD* needed, PageWorkData* work, BOOL* shown) {
+  return win32_guard([&] {
+    return DconRequestHeaderFooter(show, parent, printer, dev, address, use_saved, size, buffer, needed, work,
+                                   shown);
+  });
+}
+
+DRIVER_EXPORT BOOL DCON_Request_OverlayList(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev,
+                                            LPCSTR address, BOOL use_saved, DWORD size, void* buffer, DWORD* needed,
+                                            PageWorkData* work, BOOL* shown) {
+  return win32_guard([&] {
+    return DconRequestOverlayList(show, parent, printer, dev, address, use_saved, size, buffer, needed, work,
+                                  shown);
+  });
+}
+
+DRIVER_EXPORT BOOL DCON_Request_Data(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                                     BOOL use_saved, DCON_RequestData* request, PageWorkData* work) {
+  return win32_guard([&] { return DconRequestData(show, parent, printer, dev, address, use_saved, request, work); });
+}
+
+// The device's authentication kinds and encryption setting at printer
+// installation.
+DRIVER_EXPORT BOOL DCON_GetAuthDevOption(HANDLE printer, LPCSTR address, DevOption* devoption, int* changed) {
+  return win32_guard([&] { return GetAuthDevOption(printer, address, devoption, changed); });
+}
+
+DRIVER_EXPORT BOOL DCON_GetEncryption(HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption,
+                                      const OEMDEV* dev, int* succeeded, void* setting) {
+  return win32_guard([&] { return GetDeviceEncryption(parent, printer, address, devoption, dev, succeeded, setting); });
+}
+
+// Every export has the type its callers bind it by.
+#define UIPROC_ASSERT_EXPORT(name) \
+  static_assert(std::is_same_v<decltype(&name), peers::uiproc::name##Fn>, #name " differs from its binding");
+UIPROC_ASSERT_EXPORT(SetDispStringSingle)
+UIPROC_ASSERT_EXPORT(Prc_GetDefaultInPaperKey)
+UIPROC_ASSERT_EXPORT(GetCompanyName)
+UIPROC_ASSERT_EXPORT(SetUIAesKeyInfo)
+UIPROC_ASSERT_EXPORT(Prc_DeviceCapabilities)
+UIPROC_ASSERT_EXPORT(Prc_GetDriverVersion)
+UIPROC_ASSERT_EXPORT(Prc_ResetDocDMode)
+UIPROC_ASSERT_EXPORT(Prc_ResetDevDMode)
+UIPROC_ASSERT_EXPORT(Prc_ResetDevOption)
+UIPROC_ASSERT_EXPORT(Prc_UpdateCmnDModeArea)
+UIPROC_ASSERT_EXPORT(Prc_MergeDMode)
+UIPROC_ASSERT_EXPORT(Prc_NormalizeDMode)
+UIPROC_ASSERT_EXPORT(GetImgResInst)
+UIPROC_ASSERT_EXPORT(SPRINST_SettingExport)
+UIPROC_ASSERT_EXPORT(SPRINST_SettingImport)
+UIPROC_ASSERT_EXPORT(SPRINST_DefaultSetting)
+UIPROC_ASSERT_EXPORT(SPRINST_PersonalInfoImport)
+UIPROC_ASSERT_EXPORT(SPRINST_FixSetting)
+UIPROC_ASSERT_EXPORT(SPRINST_GetErrorMsg)
+UIPROC_ASSERT_EXPORT(FindOEMDevPtr)
+UIPROC_ASSERT_EXPORT(DCON_StartupAndGetAuth)
+UIPROC_ASSERT_EXPORT(DCON_Cleanup)
+UIPROC_ASSERT_EXPORT(DCON_GetAuthType)
+UIPROC_ASSERT_EXPORT(DCON_StartupAndConnect)
+UIPROC_ASSERT_EXPORT(DCON_Hidden_StartupAndConnect)
+UIPROC_ASSERT_EXPORT(DCON_Sizeof_HeaderFooter)
+UIPROC_ASSERT_EXPORT(DCON_Sizeof_OverlayList)
+UIPROC_ASSERT_EXPORT(DCON_Request_HeaderFooter)
+UIPROC_ASSERT_EXPORT(DCON_Request_OverlayList)
+UIPROC_ASSERT_EXPORT(DCON_Request_Data)
+UIPROC_ASSERT_EXPORT(DCON_GetAuthDevOption)
+UIPROC_ASSERT_EXPORT(DCON_GetEncryption)
+#undef UIPROC_ASSERT_EXPORT

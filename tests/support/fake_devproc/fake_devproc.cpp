@@ -2,6 +2,7 @@
 
 #include <common/device_query_records.h>
 #include <common/devoption_record.h>
+#include <common/peers/devproc_calls.h>
 
 #include <platform/codepage.h>
 #include <platform/field_text.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <type_traits>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -243,3 +245,14 @@ FAKE_EXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, UsbStatusTable*, UINT count,
   }
   return TRUE;
 }
+
+// The stand-in's exports have the types devproc's callers bind them by.
+static_assert(std::is_same_v<decltype(&DDProc_GetPrinterIPAddress), peers::devproc::DDProc_GetPrinterIPAddressFn>);
+static_assert(std::is_same_v<decltype(&DDProc_IsEnableBdcLib), peers::devproc::DDProc_IsEnableBdcLibFn>);
+static_assert(std::is_same_v<decltype(&MIB_IsAccessOK), peers::devproc::MIB_IsAccessOKFn>);
+static_assert(std::is_same_v<decltype(&DDProc_GetPrinterInfo_MIB), peers::devproc::DDProc_GetPrinterInfo_MIBFn>);
+static_assert(std::is_same_v<decltype(&DDProc_GetPrinterStatus_USB), peers::devproc::DDProc_GetPrinterStatus_USBFn>);
+static_assert(std::is_same_v<decltype(&DDProc_DeletePrinterStatus_USB), peers::devproc::DDProc_DeletePrinterStatus_USBFn>);
+static_assert(std::is_same_v<decltype(&DDProc_IsSupportModel_USB), peers::devproc::DDProc_IsSupportModel_USBFn>);
+static_assert(std::is_same_v<decltype(&DDProc_OptionRequest_USB), peers::devproc::DDProc_OptionRequest_USBFn>);
+static_assert(std::is_same_v<decltype(&DDProc_InputTrayStatus_USB), peers::devproc::DDProc_InputTrayStatus_USBFn>);

@@ -6,7 +6,7 @@
 // FakePsrender_CallsOutsideMutex counts the calls made while no thread held
 // the PrintTicket providers' named mutex (asked from another thread, since
 // the mutex is the caller's own to take again).
-#include <common/psrender_calls.h>
+#include <common/peers/psrender_calls.h>
 #include <platform/handles.h>
 #include <platform/print_oem.h>
 #include <platform/sync.h>
@@ -79,4 +79,4 @@ FAKE_EXPORT HRESULT OutputPJL_WPFDocEvent(platform::xml::Document* ticket, DEVOB
   return S_OK;
 }
 
-static_assert(std::is_same_v<decltype(&OutputPJL_WPFDocEvent), PFN_OutputPJL_WPFDocEvent>);
+static_assert(std::is_same_v<decltype(&OutputPJL_WPFDocEvent), peers::psrender::OutputPJL_WPFDocEventFn>);

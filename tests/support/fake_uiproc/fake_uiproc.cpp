@@ -6,6 +6,7 @@
 #include <common/disp_string_table.h>
 #include <common/sheet_context.h>
 #include <common/oemdev_record.h>
+#include <common/peers/uiproc_calls.h>
 
 #include <platform/controls.h>
 #include <platform/dialog.h>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <type_traits>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -481,7 +483,33 @@ FAKE_EXPORT BOOL SetEasySetPreset(LPCWSTR printer) {
   return TRUE;
 }
 
-FAKE_EXPORT BOOL SetUIAesKeyInfo(HANDLE printer) {
+FAKE_EXPORT void SetUIAesKeyInfo(HANDLE printer) {
   note(printer ? "aes key" : "aes key without a printer");
-  return TRUE;
 }
+
+// The stand-in's exports have the types uiproc's callers bind them by.
+static_assert(std::is_same_v<decltype(&ReplaceDlgDispStringCmnItem), peers::uiproc::ReplaceDlgDispStringCmnItemFn>);
+static_assert(std::is_same_v<decltype(&ReplaceDlgDispString), peers::uiproc::ReplaceDlgDispStringFn>);
+static_assert(std::is_same_v<decltype(&CreateToolWnd), peers::uiproc::CreateToolWndFn>);
+static_assert(std::is_same_v<decltype(&StoreStopIconRectExp), peers::uiproc::StoreStopIconRectExpFn>);
+static_assert(std::is_same_v<decltype(&DoConstraints), peers::uiproc::DoConstraintsFn>);
+static_assert(std::is_same_v<decltype(&DispHintControl), peers::uiproc::DispHintControlFn>);
+static_assert(std::is_same_v<decltype(&ReqDrawStopInfoIconExp), peers::uiproc::ReqDrawStopInfoIconExpFn>);
+static_assert(std::is_same_v<decltype(&IsInstalledDLManager), peers::uiproc::IsInstalledDLManagerFn>);
+static_assert(std::is_same_v<decltype(&GetImgResInst), peers::uiproc::GetImgResInstFn>);
+static_assert(std::is_same_v<decltype(&MyDialogBox), peers::uiproc::MyDialogBoxFn>);
+static_assert(std::is_same_v<decltype(&SetDispStringSingle), peers::uiproc::SetDispStringSingleFn>);
+static_assert(std::is_same_v<decltype(&DCON_StartupAndGetAuth), peers::uiproc::DCON_StartupAndGetAuthFn>);
+static_assert(std::is_same_v<decltype(&DCON_GetAuthType), peers::uiproc::DCON_GetAuthTypeFn>);
+static_assert(std::is_same_v<decltype(&DCON_Cleanup), peers::uiproc::DCON_CleanupFn>);
+static_assert(std::is_same_v<decltype(&DCON_Hidden_StartupAndConnect), peers::uiproc::DCON_Hidden_StartupAndConnectFn>);
+#ifndef FAKE_UIPROC_WITHOUT_JOB_UI
+static_assert(std::is_same_v<decltype(&Popup_UserAuthenticDlg), peers::uiproc::Popup_UserAuthenticDlgFn>);
+static_assert(std::is_same_v<decltype(&Popup_MiddleServerAuthenticDlg), peers::uiproc::Popup_MiddleServerAuthenticDlgFn>);
+static_assert(std::is_same_v<decltype(&GetFormFileName), peers::uiproc::GetFormFileNameFn>);
+#endif
+static_assert(std::is_same_v<decltype(&DCON_GetAuthDevOption), peers::uiproc::DCON_GetAuthDevOptionFn>);
+static_assert(std::is_same_v<decltype(&DCON_GetEncryption), peers::uiproc::DCON_GetEncryptionFn>);
+static_assert(std::is_same_v<decltype(&Prc_RegDefWMarkW), peers::uiproc::Prc_RegDefWMarkWFn>);
+static_assert(std::is_same_v<decltype(&SetEasySetPreset), peers::uiproc::SetEasySetPresetFn>);
+static_assert(std::is_same_v<decltype(&SetUIAesKeyInfo), peers::uiproc::SetUIAesKeyInfoFn>);

@@ -1,15 +1,12 @@
-// The framework's one exception: an HRESULT carried from deep inside a
-// computation to the COM method or export that turns it back into a result.
+// The framework's one exception (CXDException, declared with the boundary
+// guards that map it) and the helpers that raise it.
 #pragma once
 
+#include <platform/boundary.h>
 #include <platform/errors.h>
 #include <platform/result.h>
 
-#include <new>
-
-struct CXDException {
-  HRESULT hr;
-};
+#include <utility>
 
 [[noreturn]] inline void throw_xd(HRESULT hr) {
   throw CXDException{hr};
@@ -28,18 +25,10 @@ inline HRESULT last_error_hresult() {
   return e == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(e);
 }
 
-// Runs a COM method or export body. CXDException gives its HRESULT; anything
-// else that escapes our code (std::bad_alloc from a container) is still kept
-// from crossing the boundary.
+// The framework's name for com_guard: CXDException gives its HRESULT,
+// anything else that escapes our code is still kept from crossing the
+// boundary.
 template <class F>
 HRESULT xd_guard(F&& body) noexcept {
-  try {
-    return body();
-  } catch (const CXDException& e) {
-    return e.hr;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return com_guard(std::forward<F>(body));
 }

@@ -1,4 +1,4 @@
-#include "device_auth_exports.h"
+#include "device_auth_queries.h"
 
 #include "device_login_client.h"
 #include "device_login_library.h"
@@ -7,6 +7,7 @@
 #include <common/device_login_messages.h>
 #include <common/devoption_table.h>
 
+#include <platform/boundary.h>
 #include <platform/secret.h>
 #include <platform/text.h>
 
@@ -70,15 +71,15 @@ int GetAuthTypeOfDevOption(const DevOption* devoption) {
   return 0;
 }
 
-DRIVER_EXPORT BOOL DCON_GetAuthDevOption(HANDLE printer, LPCSTR address, DevOption* devoption, int* changed) {
+BOOL GetAuthDevOption(HANDLE printer, LPCSTR address, DevOption* devoption, int* changed) {
   return win32_guard([&]() -> BOOL {
     if (!address || !devoption) return FALSE;
     if (changed) *changed = 0;
-    DCON_Session* session = DCON_StartupAndGetAuth(printer, address);
+    DCON_Session* session = DconStartupAndGetAuth(printer, address);
     if (!session) return FALSE;
-    const std::string_view auth = auth_option(DCON_GetAuthType(session));
+    const std::string_view auth = auth_option(DconGetAuthType(session));
     const std::string_view acct = acct_option(DCON_GetAcctTrackType(session));
-    DCON_Cleanup(session);
+    DconCleanup(session);
     if (auth.empty() && acct.empty()) return FALSE;
     const DevOptFeature* table = uiproc_devoption_table();
     bool any = select_option(table, *devoption, kAuthFeature, auth);
@@ -88,8 +89,8 @@ DRIVER_EXPORT BOOL DCON_GetAuthDevOption(HANDLE printer, LPCSTR address, DevOpti
   });
 }
 
-DRIVER_EXPORT BOOL DCON_GetEncryption(HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption,
-                                      const OEMDEV* dev, int* succeeded, void* setting) {
+BOOL GetDeviceEncryption(HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption, const OEMDEV* dev,
+                         int* succeeded, void* setting) {
   return win32_guard([&]() -> BOOL {
     if (!address || !devoption || !setting) return FALSE;
     if (succeeded) *succeeded = 0;
@@ -98,13 +99,13 @@ DRIVER_EXPORT BOOL DCON_GetEncryption(HWND parent, HANDLE printer, LPCSTR addres
     const BOOL use_saved = IsDevMiddleServerAuth(*devoption, info, table) ? TRUE : FALSE;
     const BOOL public_login = IsDevUserAuthEnabled(*devoption, info, table) ? FALSE : TRUE;
     DCON_Session* session = parent ? DCON_StartupAndLogin(TRUE, parent, printer, dev, address, use_saved, nullptr)
-                                   : DCON_Hidden_StartupAndConnect(printer, dev, address, use_saved, public_login);
+                                   : DconHiddenStartupAndConnect(printer, dev, address, use_saved, public_login);
     if (!session) return FALSE;
     // The answer holds the device's passphrase: it never outlives the call
     // anywhere but in the caller's buffer.
     BYTE answer[kDconEncryptionBytes] = {};
     const LONG rc = dcon_library().encryption_setting(session->hAccess, answer);
-    DCON_Cleanup(session);
+    DconCleanup(session);
     BOOL ok = FALSE;
     if (rc == 0) {
       std::memcpy(setting, answer, sizeof answer);

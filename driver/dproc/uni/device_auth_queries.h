@@ -1,6 +1,7 @@
 // What the UI plug-in asks of the device through uiproc at printer
-// installation: the device's user-authentication and account-track kinds as
-// installed options, and its encryption-key setting. Each call opens and ends
+// installation (the exports DCON_GetAuthDevOption and DCON_GetEncryption):
+// the device's user-authentication and account-track kinds as installed
+// options, and its encryption-key setting. Each call opens and ends
 // its own device-login session; on failure nothing of the caller's changes.
 #pragma once
 
@@ -8,7 +9,6 @@
 #include <common/devoption_record.h>
 #include <common/oemdev_record.h>
 
-#include <platform/boundary.h>
 #include <platform/types.h>
 
 // The "DevUserAuthentication" choice of a DevOption: 1 disabled, 2 general
@@ -17,8 +17,8 @@ int GetAuthTypeOfDevOption(const DevOption* devoption);
 
 // changed may be null. TRUE when the device reported an authentication or an
 // account-track kind; the matching features' options are then selected.
-DRIVER_EXPORT BOOL DCON_GetAuthDevOption(HANDLE printer, LPCSTR address, DevOption* devoption, int* changed);
+BOOL GetAuthDevOption(HANDLE printer, LPCSTR address, DevOption* devoption, int* changed);
 // With a parent window the login may show its failure there; without one it
 // is hidden. succeeded may be null; setting receives the 64-byte answer.
-DRIVER_EXPORT BOOL DCON_GetEncryption(HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption,
-                                      const OEMDEV* dev, int* succeeded, void* setting);
+BOOL GetDeviceEncryption(HWND parent, HANDLE printer, LPCSTR address, const DevOption* devoption, const OEMDEV* dev,
+                         int* succeeded, void* setting);

@@ -1,8 +1,5 @@
-// The exports of psuiplug: the library's start and end, and its one class
-// factory for the three class ids of the PostScript driver's host. Which
-// object a caller gets depends only on the interface it asks for: the
-// factory offers the objects in a fixed order and hands out the first that
-// answers.
+#include <cpsui/ptprov/plugin_class_factory.h>
+
 #include <cpsui/ptprov/model_data.h>
 #include <cpsui/ptprov/mxdc_plugin.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
@@ -64,15 +61,12 @@ class CUIPlugInFactory final : public IClassFactory {
     HRESULT hr = ui->QueryInterface(iid, out);
     ui->Release();
     if (SUCCEEDED(hr)) return hr;
-    try {
+    hr = com_guard([&] {
       auto* provider = new CPTProvider();
-      hr = provider->QueryInterface(iid, out);
+      const HRESULT answer = provider->QueryInterface(iid, out);
       provider->Release();
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    } catch (...) {
-      hr = E_FAIL;
-    }
+      return answer;
+    });
     if (SUCCEEDED(hr)) return hr;
     std::unique_ptr<CModelData> model(new (std::nothrow) CModelData());
     CMXDCPlugIn* mxdc = new (std::nothrow) CMXDCPlugIn(std::move(model));
@@ -100,7 +94,7 @@ void probe_imageres(HMODULE module) {
 
 }  // namespace
 
-DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+void PlugInProcessAttachDetach(HMODULE module, DWORD reason) {
   switch (reason & 0xFFFF) {
     case kProcessAttach: {
       SetPlugInModule(module);
@@ -117,10 +111,9 @@ DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     default:
       break;
   }
-  return TRUE;
 }
 
-DRIVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+HRESULT GetPlugInClassObject(REFCLSID clsid, REFIID iid, void** out) {
   if (clsid != kClsidPlugInUI && clsid != kClsidPlugInPTProvider && clsid != kClsidPlugInMXDC)
     return CLASS_E_CLASSNOTAVAILABLE;
   if (!out) return E_POINTER;
@@ -131,6 +124,6 @@ DRIVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) 
   return hr;
 }
 
-DRIVER_EXPORT HRESULT DllCanUnloadNow() {
+HRESULT CanUnloadPlugIn() {
   return g_server_locks.load() != 0 || platform::com_objects_alive().load() != 0 ? S_FALSE : S_OK;
 }
