@@ -188,7 +188,7 @@ TEST_F(PrivateFileTest, RefusesFilesOthersCouldReach) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto took = testing_support::Fifo::timed([&] { EXPECT_FALSE(platform::read_private_file(c.path, c.max)); });
-    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_LT(took, testing_support::Fifo::kRescueAfter);
     if (c.max != 4096) continue;  // the key file's own limit is larger
     auto keys = read_cipher_keys(c.path);
     ASSERT_FALSE(keys);

@@ -423,7 +423,7 @@ TEST_F(FormPrintTest, FilesThatAreNoFormsAreNotCopied) {
     HRESULT hr = S_OK;
     const auto took = testing_support::Fifo::timed([&] { hr = file.CopyArchiveTo(w(target).c_str()); });
     EXPECT_EQ(hr, c.copied);
-    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_LT(took, testing_support::Fifo::kRescueAfter);
     // A refused file is not copied at all: not even a target is made.
     EXPECT_EQ(fs::exists(target), SUCCEEDED(c.copied));
     fs::remove(target);

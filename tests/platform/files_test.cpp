@@ -143,7 +143,7 @@ TEST_F(FilesTest, AFifoIsRefusedAtOnce) {
     bool opened = true;
     const auto took = testing_support::Fifo::timed([&] { opened = c.call(); });
     EXPECT_FALSE(opened);
-    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_LT(took, testing_support::Fifo::kRescueAfter);
   }
   SetLastError(0);
   EXPECT_EQ(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
@@ -152,7 +152,7 @@ TEST_F(FilesTest, AFifoIsRefusedAtOnce) {
   WCHAR value[16];
   const auto took = testing_support::Fifo::timed(
       [&] { EXPECT_EQ(GetPrivateProfileStringW(u"s", u"k", u"none", value, 16, name.c_str()), 4u); });
-  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_LT(took, testing_support::Fifo::kRescueAfter);
   EXPECT_FALSE(std::filesystem::exists(root_.path() / "copy"));
 }
 

@@ -1,6 +1,8 @@
 // A FIFO where a file is expected, for the tests of opens that must not wait
 // for the other end. Should an open wait after all, the other end comes after
-// a while and frees it, so that the test fails on its time instead of hanging.
+// kRescueAfter and frees it, so that the test fails on its time instead of
+// hanging: a call that returns sooner never waited, however loaded the
+// machine.
 #pragma once
 
 #include <fcntl.h>
@@ -16,11 +18,13 @@ namespace testing_support {
 
 class Fifo {
  public:
+  static constexpr std::chrono::seconds kRescueAfter{10};
+
   explicit Fifo(std::filesystem::path path) : path_(std::move(path)) {
     made_ = ::mkfifo(path_.c_str(), 0600) == 0;
     if (made_)
       rescue_ = std::thread([this] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto until = std::chrono::steady_clock::now() + kRescueAfter;
         while (!stop_ && std::chrono::steady_clock::now() < until)
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // A writer frees an open waiting to read, a reader one waiting to

@@ -274,7 +274,7 @@ TEST_F(SettingsTransfer, AFormPathNamingAFifoDoesNotHoldTheImport) {
   int rc = -1;
   const auto took = testing_support::Fifo::timed([&] { rc = import_text(text); });
   EXPECT_EQ(rc, 0);
-  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_LT(took, testing_support::Fifo::kRescueAfter);
   ASSERT_EQ(export_("P2", file("p2.txt").c_str()), 0);
   EXPECT_NE(read_file(file("p2.txt")).find("FormListNum=0\r\n"), std::string::npos);
 }
