@@ -69,7 +69,7 @@ EntryRuleContext rule_context(CallCopies& call) {
   const PsrenderState& st = psrender_state();
   JobCallState& jc = job_call();
   return EntryRuleContext{call.dm,          &call.job,          call.context.pPublicDM, st.model.get(),
-                          *jc.devoption,    st.devoption_features.get(), jc.preset,    jc.registry_credentials,
+                          *jc.devoption,    st.model.devoptions.get(), jc.preset,    jc.registry_credentials,
                           jc.user_auth,     jc.middle_server};
 }
 

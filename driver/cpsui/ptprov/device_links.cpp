@@ -8,6 +8,7 @@
 #include <common/media_lists.h>
 #include <common/model_info.h>
 #include <common/module_folder.h>
+#include <common/printer_record.h>
 #include <common/record_text.h>
 #include <common/tray_tables.h>
 
@@ -223,8 +224,7 @@ bool RefreshDevOptionAtInit(LPCWSTR printer_name, DevOption& devoption) {
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
   UniquePrinter printer;
   if (OpenPrinterW(printer_name, printer.put(), &admin))
-    SetPrinterDataW(printer.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
-                    sizeof devoption);
+    write_printer_record(printer.get(), u"DevOption", devoption);
   return true;
 }
 
