@@ -20,7 +20,7 @@ namespace {
 
 using namespace psrender_test;
 
-class PsrenderJobIdentity : public LoadedModel {
+class PsrenderJobIdentity : public psrender_test::LoadedModel {
  protected:
   void SetUp() override {
     LoadedModel::SetUp();

@@ -56,7 +56,7 @@ HRESULT splice_and_append(xml::Document& doc, uint32_t removal_flags = 0, bool r
   return hr;  // the stream's release loads the new text
 }
 
-class PsrenderSplice : public LoadedModel {
+class PsrenderSplice : public psrender_test::LoadedModel {
  protected:
   void SetUp() override {
     LoadedModel::SetUp();

@@ -38,7 +38,16 @@ TEST(LoadedModel, ReadsRunWithTheRecordInPlaceAndTablesGoTogether) {
   EXPECT_EQ(model.devoptions, nullptr);
   EXPECT_EQ(model.media_lists, nullptr);
 
-  model.load_media_lists(*VPD_OpenFile(model_data_file()).value().get());
+  // So does a build from a reader already open (uiproc's pass).
+  auto reader = VPD_OpenFile(model_data_file());
+  ASSERT_TRUE(reader);
+  model.load_media_lists(*reader->get());
+  ASSERT_NE(model.media_lists, nullptr);
+  model.build(*reader->get(), {ModelInfoVariant::Peer, 1});
+  EXPECT_TRUE(model);
+  EXPECT_EQ(model.media_lists, nullptr);
+
+  model.load_media_lists(*reader->get());
   model.reset();
   EXPECT_EQ(model, nullptr);
   EXPECT_EQ(model.media_lists, nullptr);
