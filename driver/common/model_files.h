@@ -27,14 +27,15 @@ class DriverFolder {
  public:
   // The folder of module's own file.
   static DriverFolder beside(HMODULE module) { return DriverFolder(Beside{module}); }
-  // "<printer-driver directory>\3\".
-  static DriverFolder printer_driver_directory() { return DriverFolder(DriverDirectory{}); }
+  // "<printer-driver directory>\3\", asked of the spooler now (in a file of
+  // its own, so that code which never asks links no spooler).
+  static DriverFolder printer_driver_directory();
   // A folder named outright, ending in its separator (a library told where
   // its files are, as psrender's tests do).
-  static DriverFolder at(std::u16string folder) { return DriverFolder(std::move(folder)); }
+  static DriverFolder at(std::u16string folder) { return DriverFolder(Folder{std::move(folder), false}); }
 
-  // The path of the file name in the folder. Fails when the folder cannot be
-  // found, or (beside a module, in the printer-driver directory) when the
+  // The path of the file name in the folder. Fails when the folder could not
+  // be found, or (beside a module, in the printer-driver directory) when the
   // path does not fit a path buffer: a cut path would open another file.
   Result<std::u16string> file(std::u16string_view name) const;
   Result<std::u16string> file(ModelFile model_file) const { return file(model_file_name(model_file)); }
@@ -43,8 +44,11 @@ class DriverFolder {
   struct Beside {
     HMODULE module;
   };
-  struct DriverDirectory {};
-  using Where = std::variant<Beside, DriverDirectory, std::u16string>;
+  struct Folder {
+    std::u16string path;
+    bool bounded;  // the whole path must fit MAX_PATH with its NUL
+  };
+  using Where = std::variant<Beside, Folder, Error>;
   explicit DriverFolder(Where where) : where_(std::move(where)) {}
   Where where_;
 };
