@@ -1,5 +1,5 @@
 #include <common/constraint_file.h>
-#include <common/module_folder.h>
+#include <common/model_files.h>
 
 #include <platform/text.h>
 
@@ -124,7 +124,7 @@ ConstraintSet load_constraint_file_at(std::u16string_view path) {
 }
 
 ConstraintSet LoadConstraintFile(HMODULE module) {
-  auto path = module_sibling_path(module, kConstraintFileName);
+  auto path = model_file_path(ModelFile::Constraints, DriverFolder::beside(module));
   if (!path) return InstallEmptyConstraints();
   return load_constraint_file_at(*path);
 }

@@ -60,8 +60,6 @@ Result<ConstraintSet> read_constraint_file(std::u16string_view path);
 // table, so that no table is ever without storage.
 ConstraintSet InstallEmptyConstraints();
 
-constexpr std::u16string_view kConstraintFileName = u"psuiplug.VPD";
-
 // Reads "psuiplug.VPD" from the folder of module. Never fails: a file that
 // cannot be used gives the empty set.
 ConstraintSet LoadConstraintFile(HMODULE module);

@@ -22,6 +22,11 @@ class PrinterInfoBuffer {
   const Info& as() const {
     return *reinterpret_cast<const Info*>(words_.data());
   }
+  // For a record handed back to SetPrinterW with some fields changed.
+  template <class Info>
+  Info& as() {
+    return *reinterpret_cast<Info*>(words_.data());
+  }
 
  private:
   std::vector<uint64_t> words_;

@@ -2,6 +2,7 @@
 
 #include <common/printer_info.h>
 
+#include <platform/codepage.h>
 #include <platform/format.h>
 #include <platform/loader.h>
 #include <platform/memory.h>
@@ -9,16 +10,15 @@
 #include <platform/text.h>
 
 #include <cstring>
-#include <span>
 #include <cstdio>
+#include <new>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr char16_t kBuiltInMaker[] = u"ARVELON";
-
-std::u16string g_maker_name = kBuiltInMaker;
+std::u16string g_maker_name = kBuiltInMakerName;
 
 bool is_control(char16_t c) { return c < 0x20 || c == 0x7F; }
 
@@ -127,7 +127,9 @@ LONG CreateUserRegKey(LPCWSTR path, PHKEY key) {
 }
 
 std::u16string_view maker_name() { return g_maker_name; }
-void set_maker_name(std::u16string_view name) { g_maker_name = name.empty() ? std::u16string_view(kBuiltInMaker) : name; }
+void set_maker_name(std::u16string_view name) {
+  g_maker_name = name.empty() ? std::u16string_view(kBuiltInMakerName) : name;
+}
 
 bool is_registry_key_name(std::u16string_view name) {
   if (name.empty()) return false;
@@ -136,35 +138,115 @@ bool is_registry_key_name(std::u16string_view name) {
   return true;
 }
 
-std::u16string printer_user_key_path(std::u16string_view driver, std::u16string_view printer_key) {
+std::u16string user_key_path(std::u16string_view maker, std::u16string_view printer_path, std::u16string_view sub_key) {
   std::u16string path = u"Software\\";
-  path.append(maker_name()).append(u"\\").append(driver).append(u"\\").append(printer_key);
+  path.append(maker.empty() ? std::u16string_view(kBuiltInMakerName) : maker).append(u"\\").append(printer_path);
+  if (!sub_key.empty()) path.append(u"\\").append(sub_key);
   return path;
 }
 
-std::optional<std::u16string> printer_user_key_path(HANDLE printer) {
+LONG OpenUserPrinterKey(std::u16string_view maker, std::u16string_view printer_path, std::u16string_view sub_key,
+                        UniqueHKey& key) {
+  const std::u16string path = user_key_path(maker, printer_path, sub_key);
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.put());
+}
+
+namespace {
+
+// "<driver>\<printer>" of an open printer, its name without the leading
+// backslashes of a connection "\\server\printer".
+std::optional<std::u16string> printer_key_of(HANDLE printer) {
   const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
   if (!info) return std::nullopt;
   const auto& i2 = info->as<PRINTER_INFO_2W>();
   if (!i2.pPrinterName || !i2.pDriverName) return std::nullopt;
   std::u16string_view name(i2.pPrinterName);
-  // A connection "\\server\printer" is kept by its name without the leading
-  // backslashes.
   while (!name.empty() && name.front() == u'\\') name.remove_prefix(1);
-  return printer_user_key_path(i2.pDriverName, name);
+  return std::u16string(i2.pDriverName) + u"\\" + std::u16string(name);
+}
+
+}  // namespace
+
+std::u16string printer_user_key_path(std::u16string_view driver, std::u16string_view printer_key) {
+  return user_key_path(maker_name(), std::u16string(driver) + u"\\" + std::u16string(printer_key));
+}
+
+std::optional<std::u16string> printer_user_key_path(HANDLE printer) {
+  const auto key = printer_key_of(printer);
+  if (!key) return std::nullopt;
+  return user_key_path(maker_name(), *key);
 }
 
 std::optional<DWORD> ReadUserPrinterDword(HANDLE printer, LPCWSTR name) {
   // The user's own hive, by the printer's plain name: the user sets these
   // values, never the spooler acting for a client.
-  const std::optional<std::u16string> path = printer_user_key_path(printer);
-  if (!path) return std::nullopt;
+  const auto printer_key = printer_key_of(printer);
+  if (!printer_key) return std::nullopt;
   UniqueHKey key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path->c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return std::nullopt;
+  if (OpenUserPrinterKey(maker_name(), *printer_key, {}, key) != ERROR_SUCCESS) return std::nullopt;
   DWORD value = 0, size = sizeof value;
   if (RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) !=
           ERROR_SUCCESS ||
       size != sizeof value)
     return std::nullopt;
   return value;
+}
+
+namespace {
+
+bool is_string_type(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+}  // namespace
+
+HRESULT CUserRegKey::Open(const WCHAR* printer_path, const WCHAR* sub_key) {
+  if (!printer_path || !printer_path[0]) return E_INVALIDARG;
+  Close();
+  const std::u16string maker = pszVendor && pszVendor[0] ? platform::mb_to_wide(pszVendor, CP_ACP) : std::u16string();
+  UniqueHKey key;
+  const LONG rc = OpenUserPrinterKey(maker, printer_path, sub_key ? sub_key : u"", key);
+  if (rc == ERROR_FILE_NOT_FOUND) return S_OK;
+  // A handle that came with a failure is not kept (the UniqueHKey closes it).
+  if (rc != ERROR_SUCCESS || !key.get()) return E_FAIL;
+  hKey = std::move(key);
+  return S_OK;
+}
+
+HRESULT CUserRegKey::QueryValue(const WCHAR* name, void* buffer, DWORD* size, DWORD* type) {
+  if (!name || !size) return E_INVALIDARG;
+  if (!hKey.get()) return S_OK;
+  DWORD stored_type = REG_NONE;
+  DWORD stored_size = 0;
+  const LONG rc = RegQueryValueExW(hKey.get(), name, nullptr, &stored_type, nullptr, &stored_size);
+  if (rc == ERROR_FILE_NOT_FOUND) return S_OK;
+  // Without an answer there is no size or type worth reporting: the caller's
+  // values stay.
+  if (rc != ERROR_SUCCESS) return E_FAIL;
+  if (is_string_type(stored_type) && stored_size == 0) return S_OK;
+  if (buffer && *size >= stored_size) {
+    // Read into a block of exactly the stored size, so that a value that grew
+    // since the size was asked cannot overrun the caller's buffer.
+    std::vector<BYTE> block;
+    try {
+      block.assign(stored_size, 0);
+    } catch (const std::bad_alloc&) {
+      return E_FAIL;
+    }
+    DWORD read_size = stored_size;
+    DWORD read_type = REG_NONE;
+    if (RegQueryValueExW(hKey.get(), name, nullptr, &read_type, block.data(), &read_size) != ERROR_SUCCESS ||
+        read_size > stored_size)
+      return E_FAIL;
+    std::memcpy(buffer, block.data(), read_size);
+    *size = read_size;
+    if (type) *type = read_type;
+    return S_OK;
+  }
+  *size = stored_size;
+  if (type) *type = stored_type;
+  return S_OK;
+}
+
+HRESULT CUserRegKey::Close() {
+  hKey = UniqueHKey();
+  return S_OK;
 }

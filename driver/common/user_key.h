@@ -3,9 +3,11 @@
 // impersonates (the spooler acting for a client), else the process's. uiproc,
 // psuiplug and psrender all keep their per-user values there, so the maker
 // name is one setting of the process, taken from the model data's
-// "VendorName".
+// "VendorName". The PrintTicket code and psrender's job id read the current
+// user's key through CUserRegKey, with the maker they were given.
 #pragma once
 
+#include <platform/errors.h>
 #include <platform/registry.h>
 #include <platform/security.h>
 #include <platform/types.h>
@@ -16,8 +18,11 @@
 
 constexpr size_t kPrinterKeyChars = 260;  // key path buffers, NUL included
 
+// The maker of a model data file without "VendorName"; the one built-in name.
+inline constexpr char16_t kBuiltInMakerName[] = u"ARVELON";
+
 // The first key below "Software" of every per-user key: the model data's
-// "VendorName", else the built-in "ARVELON".
+// "VendorName", else kBuiltInMakerName.
 std::u16string_view maker_name();
 // An empty name restores the built-in one.
 void set_maker_name(std::u16string_view name);
@@ -42,6 +47,15 @@ DWORD GetUserSidText(HANDLE token, LPWSTR text, LPDWORD length);
 // conversion is missing.
 std::u16string format_sid_text(PSID sid);
 
+// "Software\<maker>\<printer path>[\<sub key>]": maker empty stands for
+// kBuiltInMakerName, sub_key empty for none.
+std::u16string user_key_path(std::u16string_view maker, std::u16string_view printer_path,
+                             std::u16string_view sub_key = {});
+// Opens that key of the current user (HKEY_CURRENT_USER) with KEY_READ; the
+// registry's result, the key only on success.
+LONG OpenUserPrinterKey(std::u16string_view maker, std::u16string_view printer_path, std::u16string_view sub_key,
+                        UniqueHKey& key);
+
 // "Software\<maker>\<driver>\<key>" for a printer key name.
 std::u16string printer_user_key_path(std::u16string_view driver, std::u16string_view printer_key);
 // The same for an open printer: its driver, and its name without leading
@@ -50,3 +64,44 @@ std::optional<std::u16string> printer_user_key_path(HANDLE printer);
 // A REG_DWORD-sized value of the current user's key of the printer; nullopt
 // when the key or a value of four bytes is missing.
 std::optional<DWORD> ReadUserPrinterDword(HANDLE printer, LPCWSTR name);
+
+// The current user's key of one printer, read-only, below the maker given
+// (the PrintTicket code's own reader: it is handed the model's vendor name
+// rather than the process setting). The PrintTicket code reads the user's
+// private watermarks, overlay forms, cached device profiles and user papers
+// through it; the pages and dialogs write them.
+//
+// A key or value that does not exist is no error: the call succeeds and the
+// caller's buffer, size and type keep what the caller put there, so a record
+// the caller zeroed reads as empty and a count as 0.
+class CUserRegKey {
+ public:
+  // vendor: the model's vendor name in the ANSI code page, not owned; null
+  // or empty stands for kBuiltInMakerName.
+  explicit CUserRegKey(const char* vendor) : pszVendor(vendor) {}
+  virtual ~CUserRegKey() = default;
+  CUserRegKey(const CUserRegKey&) = delete;
+  CUserRegKey& operator=(const CUserRegKey&) = delete;
+
+  // Opens the printer's key, or its sub key (null or empty: none), with
+  // KEY_READ. S_OK also when the key does not exist (then no key is held);
+  // E_INVALIDARG for a null or empty printer path; E_FAIL for any other
+  // refusal. The object holds at most one key: call Close before opening
+  // another.
+  HRESULT Open(const WCHAR* printer_path, const WCHAR* sub_key);
+
+  // size: in, the buffer's size in bytes; out, the stored value's size. type
+  // (may be null) receives the stored type. The value is copied only when a
+  // buffer is given and holds it whole; otherwise only its size and type are
+  // reported (a size query). A missing value, or a string value of no bytes,
+  // changes nothing. E_INVALIDARG for a null name or size.
+  HRESULT QueryValue(const WCHAR* name, void* buffer, DWORD* size, DWORD* type);
+
+  HRESULT Close();
+
+  bool is_open() const { return hKey.get() != nullptr; }
+
+ protected:
+  UniqueHKey hKey;
+  const char* pszVendor;
+};

@@ -254,11 +254,11 @@ TEST_F(DevprocLifecycle, AttachBuildsTheModelAndDetachFreesIt) {
   EXPECT_NE(state.dialogres, nullptr);
   ASSERT_NE(state.model, nullptr);
   EXPECT_TRUE(state.model->bStapleDevice);
-  EXPECT_NE(state.media_lists, nullptr);
+  EXPECT_NE(state.model.media_lists, nullptr);
   ASSERT_TRUE(DevprocAttachDetach(folder.get(), DLL_PROCESS_DETACH));
   EXPECT_EQ(state.dialogres, nullptr);
   EXPECT_EQ(state.model, nullptr);
-  EXPECT_EQ(state.media_lists, nullptr);
+  EXPECT_EQ(state.model.media_lists, nullptr);
 }
 
 TEST_F(DevprocLifecycle, AFolderWithoutModelDataOrDialogresStillAttaches) {

@@ -37,7 +37,7 @@ class EntryRules : public psrender_test::LoadedModel {
     return d;
   }
   void select(std::string_view feature, std::string_view option) {
-    const DevOptFeature* f = psrender_state().devoption_features.get();
+    const DevOptFeature* f = psrender_state().model.devoptions.get();
     for (size_t i = 0; f[i].head.szKeyword[0]; ++i) {
       if (feature != f[i].head.szKeyword) continue;
       const auto options = table_rows(f[i].pOptions.get());
@@ -48,7 +48,7 @@ class EntryRules : public psrender_test::LoadedModel {
   }
   EntryRuleContext context() {
     return EntryRuleContext{dm,       &job, nullptr, psrender_state().model.get(), devoption,
-                            features ? features : psrender_state().devoption_features.get(),
+                            features ? features : psrender_state().model.devoptions.get(),
                             preset,   registry, user_auth, answers};
   }
   Items items(std::string_view entry, bool color = false) {

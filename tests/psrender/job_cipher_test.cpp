@@ -50,7 +50,7 @@ class JobCipher : public psrender_test::LoadedModel {
     d.Option[0].set(option);
     return d;
   }
-  static const DevOptFeature* features() { return psrender_state().devoption_features.get(); }
+  static const DevOptFeature* features() { return psrender_state().model.devoptions.get(); }
 };
 
 TEST_F(JobCipher, MachineTypesSelectTheirKeyIds) {

@@ -21,7 +21,7 @@ namespace {
 
 using namespace psrender_test;
 
-class PsrenderJobIdentity : public LoadedModel {
+class PsrenderJobIdentity : public psrender_test::LoadedModel {
  protected:
   void SetUp() override {
     LoadedModel::SetUp();

@@ -149,7 +149,7 @@ std::string table_digest() {
   const PsrenderState& st = psrender_state();
   std::string d = platform::to_utf8(st.vendor) + "|" + std::to_string(st.default_paper_id) + "|" +
                   std::to_string(st.pjl_ids.key_id) + "/" + std::to_string(st.pjl_ids.model_id) + "|" +
-                  (st.model ? "model" : "no model") + "|" + (st.devoption_features ? "options" : "no options") + "\n";
+                  (st.model ? "model" : "no model") + "|" + (st.model.devoptions ? "options" : "no options") + "\n";
   for (const auto* table : {&st.begin_page, &st.start_command}) {
     if (!*table) {
       d += "no table\n";

@@ -56,7 +56,7 @@ HRESULT splice_and_append(const NamespacePrefixTable& prefixes, xml::Document& d
   return hr;  // the stream's release loads the new text
 }
 
-class PsrenderSplice : public LoadedModel {
+class PsrenderSplice : public psrender_test::LoadedModel {
  protected:
   void SetUp() override {
     LoadedModel::SetUp();

@@ -3,7 +3,7 @@
 // the option names both ways and the current user's key of the printer.
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
-#include <cpsui/ptprov/user_reg_key.h>
+#include <common/user_key.h>
 
 #include <print_caps_doc.h>
 #include <print_schema_doc.h>

@@ -6,6 +6,7 @@
 
 #include <common/devoption_table.h>
 #include <common/model_info.h>
+#include <common/printer_record.h>
 
 #include <platform/spooler.h>
 #include <platform/text.h>
@@ -235,6 +236,43 @@ TEST_F(StoredDefault, OnlyAWholeRecordReplacesTheBuiltInDefault) {
   EXPECT_EQ(read.AutoAcquisition.get(), 7);
   EXPECT_EQ(std::memcmp(&read, stored.data(), kDevOptionSize), 0);
   default_devoption() = DevOption{};
+}
+
+TEST_F(StoredDefault, PrinterRecordsAreReadOnlyAtTheirExactSize) {
+  HANDLE raw = nullptr;
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &raw, &administer));
+  UniquePrinter printer(raw);
+  auto read = read_printer_record<DevOption>(printer.get(), u"DevOption");
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().win32_code(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  read = read_printer_record<DevOption>(nullptr, u"DevOption");
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().win32_code(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  DevOption record{};
+  record.Vistaweb = 1;
+  record.Option[63].set(5);  // the last field but the reserved bytes
+  ASSERT_EQ(write_printer_record(printer.get(), u"DevOption", record), static_cast<DWORD>(ERROR_SUCCESS));
+  read = read_printer_record<DevOption>(printer.get(), u"DevOption");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::memcmp(&*read, &record, sizeof record), 0);
+  DWORD type = 0, needed = 0;
+  std::vector<BYTE> stored(kDevOptionSize + 1);
+  ASSERT_EQ(GetPrinterDataW(printer.get(), u"DevOption", &type, stored.data(), kDevOptionSize + 1, &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(needed, kDevOptionSize);
+
+  for (DWORD size : {DWORD{0}, DWORD{1}, kDevOptionSize - 1, kDevOptionSize + 1, DWORD{4096}}) {
+    SCOPED_TRACE(size);
+    std::vector<BYTE> other(size, 0x5A);
+    ASSERT_EQ(SetPrinterDataW(printer.get(), u"DevOption", REG_BINARY, other.data(), size),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    read = read_printer_record<DevOption>(printer.get(), u"DevOption");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().win32_code(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  }
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ class Acquisition : public AttachedModelTest {
 
   DevOption& devoption() { return context_->prn.DevOpt; }
   PageWorkData& work() { return context_->prn.WorkData; }
-  ModelInfo& model() { return *uiproc_tables().model_info; }
+  ModelInfo& model() { return *uiproc_tables().model; }
 
   // The position of an option in its feature's list.
   uint32_t position(size_t feature, std::string_view option) {
@@ -426,7 +426,7 @@ TEST_F(Acquisition, TrayTextsBecomeMediaIdsByTheirLists) {
 TEST_F(Acquisition, AnEmptyTextFallsBackToTheBuiltInTrayThenTheFirstRow) {
   // A size list without its unknown row: the slot's built-in paper, else
   // the first paper of the list.
-  auto& lists = *uiproc_tables().media_type_lists;
+  auto& lists = *uiproc_tables().model.media_lists;
   auto saved = std::move(lists.pPaperSize);
   const auto papers = table_rows(saved.get());
   lists.pPaperSize = std::make_unique<OptionItem[]>(papers.size());
@@ -467,8 +467,8 @@ TEST_F(Acquisition, OnlyTheFirstTenTraysAndSixtyFourFeaturesAreAsked) {
     write_ansi_field(features[static_cast<size_t>(i)].pOptions[0].head.szKeyword, "Off" + std::to_string(i));
     write_ansi_field(features[static_cast<size_t>(i)].pOptions[1].head.szKeyword, "On" + std::to_string(i));
   }
-  auto saved_features = std::move(uiproc_tables().devoption_table);
-  uiproc_tables().devoption_table = std::move(features);
+  auto saved_features = std::move(uiproc_tables().model.devoptions);
+  uiproc_tables().model.devoptions = std::move(features);
   for (int i = 0; i < 70; ++i) detect(("F" + std::to_string(i)).c_str(), ("On" + std::to_string(i)).c_str());
   // The fields behind the 64 option entries must not move.
   const DevOption before = devoption();
@@ -487,7 +487,7 @@ TEST_F(Acquisition, OnlyTheFirstTenTraysAndSixtyFourFeaturesAreAsked) {
                         reinterpret_cast<const BYTE*>(&before) + kTail, sizeof before - kTail),
             0);
 
-  uiproc_tables().devoption_table = std::move(saved_features);
+  uiproc_tables().model.devoptions = std::move(saved_features);
   model().pInTray = std::move(saved_trays);
 }
 

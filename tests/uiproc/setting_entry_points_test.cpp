@@ -81,18 +81,32 @@ TEST_F(SettingEntryPoints, DeviceOptionsOfThePrinterOrTheDefault) {
   ASSERT_EQ(ReadDevOptionOrDefault(printer_.get(), &out), 0);
   EXPECT_EQ(std::memcmp(&out, &default_devoption(), sizeof out), 0);
 
+  DevOption whole{};
+  whole.Vistaweb = 1;
+  whole.OptionCount.set(3);
+  ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&whole),
+                            sizeof whole),
+            ERROR_SUCCESS);
+  ASSERT_EQ(ReadDevOptionOrDefault(printer_.get(), &out), 0);
+  EXPECT_EQ(std::memcmp(&out, &whole, sizeof out), 0);
+
+  // A value of another size is not this printer's record, a shorter one no
+  // more than a longer one (it was once taken and completed with zeros).
   std::vector<BYTE> shorter(600, 0);
   shorter[558] = 1;  // Vistaweb
-  ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, shorter.data(), 600), ERROR_SUCCESS);
-  ASSERT_EQ(ReadDevOptionOrDefault(printer_.get(), &out), 0);
-  EXPECT_EQ(out.Vistaweb, 1);
-  EXPECT_EQ(out.OptionCount.get(), 0u);  // completed with zeros
-
+  std::vector<BYTE> one_short(sizeof(DevOption) - 1, 0);
   std::vector<BYTE> longer(2000, 7);
-  ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, longer.data(), 2000), ERROR_SUCCESS);
-  const DevOption before = out;
-  EXPECT_EQ(ReadDevOptionOrDefault(printer_.get(), &out), 4);
-  EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0);
+  for (const std::vector<BYTE>* stored : {&shorter, &one_short, &longer}) {
+    SCOPED_TRACE(stored->size());
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, stored->data(),
+                              static_cast<DWORD>(stored->size())),
+              ERROR_SUCCESS);
+    out = whole;
+    out.OptionCount.set(9);
+    const DevOption before = out;
+    EXPECT_EQ(ReadDevOptionOrDefault(printer_.get(), &out), 4);
+    EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0);
+  }
 }
 
 TEST_F(SettingEntryPoints, LDColFollowsTheInstalledOptionsAndTheCollateKind) {

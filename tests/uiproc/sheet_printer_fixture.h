@@ -49,7 +49,7 @@ class SheetPrinterTest : public AttachedModelTest {
     ASSERT_NO_FATAL_FAILURE(testing_support::set_printer_state(u"Sheet Printer", attributes, 0));
   }
 
-  ModelInfo& model() { return *uiproc_tables().model_info; }
+  ModelInfo& model() { return *uiproc_tables().model; }
 
   // The value the paper lists give a spooler form: its position among all forms.
   int32_t form_id(std::u16string_view name) {

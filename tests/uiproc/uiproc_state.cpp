@@ -87,10 +87,10 @@ uint64_t uiproc_state_digest() {
   for (const auto& row : hint_page_table()) f.add_flag(row.hHintList && row.hLayout);
   for (const auto& row : feature_option_table()) f.add_object(row.pOptions);
   const UiprocModelTables& tables = uiproc_tables();
-  f.add_flag(tables.model_info != nullptr);
-  if (tables.model_info) f.add_object(tables.model_info->fsBindingEdge);
-  for (const DevOptFeature& feature : table_rows(tables.devoption_table.get())) f.add_object(feature.head);
-  f.add_flag(tables.media_type_lists != nullptr);
+  f.add_flag(tables.model != nullptr);
+  if (tables.model) f.add_object(tables.model->fsBindingEdge);
+  for (const DevOptFeature& feature : table_rows(tables.model.devoptions.get())) f.add_object(feature.head);
+  f.add_flag(tables.model.media_lists != nullptr);
   f.add_object(tables.constraints.header);
   f.add_flag(tables.constraint_items != nullptr);
   if (tables.constraint_items)

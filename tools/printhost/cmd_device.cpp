@@ -12,6 +12,8 @@
 #include <common/device_query_records.h>
 #include <common/devoption_table.h>
 #include <common/peers/devproc_calls.h>
+#include <common/printer_info.h>
+#include <common/printer_record.h>
 #include <common/prn_view_info.h>
 #include <common/model_info.h>
 #include <common/vpd_reader.h>
@@ -45,12 +47,7 @@ constexpr DWORD kAddressBytes = 256;
 constexpr size_t kBinNameChars = 24;
 
 DevOption printer_devoption(HANDLE printer) {
-  DevOption d{};
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<LPBYTE>(&d), sizeof d, &needed) ==
-          ERROR_SUCCESS &&
-      needed == sizeof d)
-    return d;
+  if (auto stored = read_printer_record<DevOption>(printer, u"DevOption")) return *stored;
   return ReadDefaultDevOption(printer);
 }
 
@@ -215,12 +212,9 @@ int print_usb(const Devproc& devproc, HANDLE printer, const std::string& status_
   if (!get || !release || !supported || !options || !trays) return 1;
   auto status = platform::read_file(status_file, size_t(1) << 22);
   if (!status) return fail("cannot read " + status_file + ": " + status.error().message);
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<uint64_t> buffer(needed / 8 + 1);
-  if (!GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed))
-    return fail("cannot read the printer's port");
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  const auto buffer = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  if (!buffer) return fail("cannot read the printer's port");
+  const PRINTER_INFO_2W* info = &buffer->as<PRINTER_INFO_2W>();
   platform::usb_device::Settings settings;
   settings.status.assign(reinterpret_cast<const char*>(status->data()), status->size());
   platform::usb_device::StandIn device(info->pPortName, std::move(settings));

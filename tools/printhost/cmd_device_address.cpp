@@ -4,6 +4,7 @@
 #include "commands.h"
 
 #include <common/port_address.h>
+#include <common/printer_record.h>
 
 #include <platform/spooler.h>
 #include <platform/text.h>
@@ -19,12 +20,7 @@ int run_device_address(const Args& args) {
   if (!platform::utf8_to_utf16_strict(args.positional[0], printer)) return fail("the name is not UTF-8");
   UniquePrinter handle;
   if (!OpenPrinterW(printer.c_str(), handle.put(), nullptr)) return fail("no such printer");
-  DevOption devoption{};
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(handle.get(), u"DevOption", &type, reinterpret_cast<LPBYTE>(&devoption), sizeof devoption,
-                      &needed) != ERROR_SUCCESS ||
-      needed != sizeof devoption)
-    devoption = DevOption{};
+  DevOption devoption = read_printer_record<DevOption>(handle.get(), u"DevOption").value_or(DevOption{});
   char address[kDeviceAddressBuffer];
   GetDeviceAddressForPrinter(handle.get(), &devoption, address);
   if (!*address) {

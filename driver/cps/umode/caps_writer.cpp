@@ -7,6 +7,7 @@
 
 #include <common/binding_rules.h>
 #include <common/builtin_trays.h>
+#include <common/printer_info.h>
 #include <common/tray_tables.h>
 
 #include <print_caps_doc.h>
@@ -78,13 +79,10 @@ std::optional<size_t> tray_column(std::string_view name) {
 // The printable-area value of the printer's default paper (0.001 mm).
 std::string imageable_value(HANDLE printer, std::string_view which) {
   const ModelInfo* model = psrender_state().model.get();
-  DWORD needed = 0;
   if (!printer) return "0";
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return "0";
-  std::vector<uint64_t> buffer((needed + 7) / 8);
-  if (!GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return "0";
-  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode;
+  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  if (!info) return "0";
+  const DEVMODEW* dm = info->as<PRINTER_INFO_2W>().pDevMode;
   const PaperInfo* paper = dm ? FindModelPaper(model, dm->dmPaperSize) : nullptr;
   if (!paper) return "0";
   const bool landscape = dm->dmOrientation == 2;

@@ -1,5 +1,8 @@
 #include "job_call.h"
 
+#include "job_identity.h"
+
+#include <common/printer_record.h>
 #include <common/user_key.h>
 
 #include <platform/registry.h>
@@ -27,14 +30,7 @@ bool read_exact(HKEY key, const char16_t* name, void* out, size_t size) {
 }
 
 DevOption printer_devoption(HANDLE printer) {
-  DevOption d{};
-  DWORD type = 0, needed = 0;
-  if (!printer ||
-      GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<LPBYTE>(&d), sizeof d, &needed) !=
-          ERROR_SUCCESS ||
-      needed != sizeof d)
-    d = DevOption{};
-  return d;
+  return read_printer_record<DevOption>(printer, u"DevOption").value_or(DevOption{});
 }
 
 }  // namespace
@@ -60,7 +56,7 @@ const ColorPresetEntry* FindActivePreset(int32_t color_match) {
 
 UniqueHKey OpenJobUserKey(const std::u16string& path) {
   if (path.empty()) return {};
-  const std::u16string full = u"Software\\" + psrender_state().vendor + u"\\" + path;
+  const std::u16string full = user_key_path(psrender_state().vendor, path);
   HKEY key = nullptr;
   if (CreateUserRegKey(full.c_str(), &key) != ERROR_SUCCESS) return {};
   return UniqueHKey(key);

@@ -78,7 +78,7 @@ size_t EncipherJobValue(HANDLE printer, const DevOption* devoption, BYTE* buffer
   if (machine == 0) return plain;
   size_t length = 0;
   if (machine == 1) {
-    EncKeyIds ids = FindAesKeyIds(devoption, st.devoption_features.get());
+    EncKeyIds ids = FindAesKeyIds(devoption, st.model.devoptions.get());
     platform::SecretBytes pass(sizeof devoption->szEncPassphrase);
     bool own = false;
     if (devoption && st.model->fsEncryptionKey && devoption->EncryptionKey.get() != 0 &&
@@ -97,7 +97,7 @@ size_t EncipherJobValue(HANDLE printer, const DevOption* devoption, BYTE* buffer
     length = AesEncryptUIText(buffer, static_cast<DWORD>(size), own ? pass.data() : nullptr, ids.key_id,
                               ids.model_id);
   } else {
-    const EncKeyIds ids = FindDesKeyIds(devoption, st.devoption_features.get());
+    const EncKeyIds ids = FindDesKeyIds(devoption, st.model.devoptions.get());
     length = EncipherDesPadded(buffer, size, ids.key_id, ids.model_id);
   }
   // Nothing plain may stay where a ciphertext was asked for.

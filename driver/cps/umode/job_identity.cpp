@@ -3,7 +3,7 @@
 #include "psrender_state.h"
 
 #include <common/printer_info.h>
-#include <cpsui/ptprov/user_reg_key.h>
+#include <common/user_key.h>
 
 #include <devmode_ticket.h>
 

@@ -2,8 +2,9 @@
 
 #include <common/cmd_records.h>
 #include <common/credential_cipher.h>
-#include <common/user_key.h>
+#include <common/model_files.h>
 #include <common/module_folder.h>
+#include <common/user_key.h>
 #include <common/paper_tables.h>
 #include <common/peers/uiproc_calls.h>
 #include <common/vpd_section.h>
@@ -28,23 +29,22 @@ std::string fixed(std::span<const char> field, size_t max) {
 // Reads the model data file and everything the exports take from it.
 void LoadJobModelData(PsrenderState& st, const std::u16string& folder) {
   if (folder.empty()) return;
-  auto reader = VPD_OpenFile(folder + u"devproc.VPD", kVpdWholeFile);
-  if (!reader) return;
-  const VpdReader& r = *reader->get();
-  st.model = BuildModelInfo(r);
-  if (!st.model) return;
-  st.default_paper_id = -1;
-  const auto keyword = DefaultPaperKeyword(folder);
-  if (auto paper = ReadDefaultPaperSize(r, st.model.get(), keyword)) st.default_paper_id = paper->nPaperId;
-  // The process-wide DevOption defaults belong to whoever owns the settings;
-  // the table is all this library needs.
-  DevOption defaults{};
-  st.devoption_features = LoadDevOptionTable(r, st.model.get(), defaults);
-  st.vendor = ReadVendorName(r, st.vendor);
-  // The per-user readers linked here take the maker from the process setting.
-  set_maker_name(st.vendor);
-  st.color_presets = LoadColorPresetTable(r);
-  LoadUIEncryptionInfo(r);
+  auto path = model_file_path(ModelFile::ModelData, DriverFolder::at(folder));
+  if (!path) return;
+  st.model.load(*path, {}, [&](const VpdReader& r, LoadedModel& model) {
+    st.default_paper_id = -1;
+    const auto keyword = DefaultPaperKeyword(folder);
+    if (auto paper = ReadDefaultPaperSize(r, model.get(), keyword)) st.default_paper_id = paper->nPaperId;
+    // The process-wide DevOption defaults belong to whoever owns the settings;
+    // the table is all this library needs.
+    DevOption defaults{};
+    model.load_devoptions(r, defaults);
+    st.vendor = ReadVendorName(r, st.vendor);
+    // The per-user readers linked here take the maker from the process setting.
+    set_maker_name(st.vendor);
+    st.color_presets = LoadColorPresetTable(r);
+    LoadUIEncryptionInfo(r);
+  });
 }
 
 }  // namespace
@@ -111,7 +111,9 @@ void LoadCmdTemplates(const std::u16string& folder) {
   PsrenderState& st = g_state;
   if (st.templates_loaded || folder.empty()) return;
   st.templates_loaded = true;
-  auto reader = VPD_OpenFile(folder + u"cmdmodel.VPD", kVpdWholeFile);
+  auto path = model_file_path(ModelFile::Commands, DriverFolder::at(folder));
+  if (!path) return;
+  auto reader = VPD_OpenFile(*path, kVpdWholeFile);
   if (!reader) return;
   const VpdReader& r = *reader->get();
   st.begin_page = LoadCmdTemplateTable(r, "BeginPage", kBeginPageTextBytes);
@@ -135,8 +137,7 @@ void PsrenderDetach() {
   PsrenderState& st = g_state;
   st.begin_page.reset();
   st.start_command.reset();
-  FreeModelInfo(st.model);
-  FreeDevOptionTable(st.devoption_features);
+  st.model.reset();
   st.color_presets.reset();
   reset_ui_encryption_info();
   set_maker_name(u"");

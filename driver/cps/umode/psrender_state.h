@@ -7,8 +7,8 @@
 #include "cmd_templates.h"
 #include "ticket_splice.h"
 
-#include <common/devoption_table.h>
-#include <common/model_info.h>
+#include <common/loaded_model.h>
+#include <common/user_key.h>
 #include <common/vpd_reader.h>
 
 #include <platform/types.h>
@@ -33,15 +33,13 @@ struct ColorPresetEntry {
 // Index of the row named name exactly (case counts); rows.size() for none.
 size_t FindColorPresetRow(const ColorPresetEntry& entry, std::string_view name);
 
-inline constexpr char16_t kDefaultVendorName[] = u"ARVELON";
 constexpr size_t kVendorNameChars = 255;
 
 struct PsrenderState {
   HMODULE module = nullptr;
-  std::unique_ptr<ModelInfo> model;  // null when the model data cannot be read
+  LoadedModel model;  // empty when the model data cannot be read; keeps the device options
   int32_t default_paper_id = -1;
-  DevOptionTable devoption_features;
-  std::u16string vendor = kDefaultVendorName;
+  std::u16string vendor = kBuiltInMakerName;
   std::optional<std::vector<ColorPresetEntry>> color_presets;
   std::optional<CmdTemplateTable> begin_page;
   std::optional<CmdTemplateTable> start_command;

@@ -60,7 +60,7 @@ void write_text(IStream* stream, const std::string& text) {
 EntryRuleContext rule_context(CallCopies& call, const JobCall& jc) {
   const PsrenderState& st = psrender_state();
   return EntryRuleContext{call.dm,          &call.job,          call.context.pPublicDM, st.model.get(),
-                          *jc.devoption,    st.devoption_features.get(), jc.preset,    jc.registry_credentials,
+                          *jc.devoption,    st.model.devoptions.get(), jc.preset,    jc.registry_credentials,
                           jc.user_auth,     jc.middle_server};
 }
 

@@ -9,6 +9,8 @@
 #include <common/model_info.h>
 #include <common/peers/devproc_calls.h>
 #include <common/peers/uiproc_calls.h>
+#include <common/module_folder.h>
+#include <common/printer_record.h>
 #include <common/record_text.h>
 #include <common/tray_tables.h>
 
@@ -200,8 +202,7 @@ bool RefreshDevOptionAtInit(LPCWSTR printer_name, DevOption& devoption) {
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
   UniquePrinter printer;
   if (OpenPrinterW(printer_name, printer.put(), &admin))
-    SetPrinterDataW(printer.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
-                    sizeof devoption);
+    write_printer_record(printer.get(), u"DevOption", devoption);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cpsui/ptprov/print_ticket_tables.h>
 
 #include <common/cmd_file.h>
+#include <common/model_files.h>
 
 #include <print_schema_namespaces.h>
 
@@ -65,13 +66,9 @@ void CDevmodeNormalizer::clear_run() {
 
 std::vector<CDevmodeNormalizer::Entry> CDevmodeNormalizer::LoadEndCommands() {
   std::vector<Entry> table;
-  WCHAR dir[MAX_PATH] = {};
-  DWORD needed = 0;
-  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed))
-    return table;
-  const std::u16string path = std::u16string(dir) + u"\\3\\cmdmodel.VPD";
-  if (path.size() >= MAX_PATH) return table;
-  auto reader = VPD_OpenFile(path);
+  const auto path = model_file_path(ModelFile::Commands, DriverFolder::printer_driver_directory());
+  if (!path) return table;
+  auto reader = VPD_OpenFile(*path);
   if (!reader) return table;
   auto section = cmd_find_section(*reader->get(), "PJL_EndCommand");
   if (!section || !*section) return table;

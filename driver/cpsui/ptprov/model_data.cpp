@@ -2,6 +2,7 @@
 #include <cpsui/ptprov/model_data.h>
 #include <cpsui/ptprov/model_data_reads.h>
 
+#include <common/model_files.h>
 #include <common/tray_tables.h>
 #include <common/vpd_section.h>
 
@@ -61,13 +62,9 @@ Result<std::string> read_model_ansi(const VpdReader& reader, DWORD offset) {
 
 CModelData::CModelData() {
   try {
-    WCHAR dir[MAX_PATH] = {};
-    DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed)) return;
-    std::u16string path(dir);
-    path += u"\\3\\devproc.VPD";
-    if (path.size() >= MAX_PATH) return;
-    auto reader = VPD_OpenFile(path, kVpdWholeFile);
+    const auto path = model_file_path(ModelFile::ModelData, DriverFolder::printer_driver_directory());
+    if (!path) return;
+    auto reader = VPD_OpenFile(*path, kVpdWholeFile);
     if (!reader) return;
     pReader = std::move(*reader);
     Load();

@@ -6,6 +6,7 @@
 #include <cpsui/ptprov/pt_provider.h>
 #include <cpsui/ptprov/ui_plugin.h>
 
+#include <common/model_files.h>
 #include <common/module_folder.h>
 
 #include <platform/boundary.h>
@@ -102,7 +103,7 @@ void PlugInProcessAttachDetach(HMODULE module, DWORD reason) {
       INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
       InitCommonControlsEx(&controls);
       probe_imageres(module);
-      if (auto path = module_sibling_path(module, u"devproc.VPD")) LoadPlugInModelData(*path);
+      if (auto path = model_file_path(ModelFile::ModelData, DriverFolder::beside(module))) LoadPlugInModelData(*path);
       break;
     }
     case kProcessDetach:

@@ -5,10 +5,9 @@
 #include <common/device_login_messages.h>
 #include <common/locale_paper.h>
 #include <common/machine_rows.h>
-#include <common/media_lists.h>
-#include <common/model_info.h>
-#include <common/module_folder.h>
-#include <common/vpd_reader.h>
+#include <common/loaded_model.h>
+#include <common/model_files.h>
+#include <common/printer_record.h>
 
 #include <platform/spooler.h>
 
@@ -17,15 +16,11 @@
 
 namespace {
 
-std::unique_ptr<ModelInfo>& tables() {
-  static std::unique_ptr<ModelInfo> info;
-  return info;
-}
+constexpr ModelInfoOptions kPlugInModel{ModelInfoVariant::Peer, std::nullopt};
 
 struct PlugInTables {
   HMODULE module = nullptr;
-  DevOptionTable devoptions;
-  std::unique_ptr<MediaTypeLists> media;
+  LoadedModel model;
 };
 
 PlugInTables& plugin_tables() {
@@ -33,62 +28,54 @@ PlugInTables& plugin_tables() {
   return t;
 }
 
-}  // namespace
-
-const ModelInfo* PlugInModelInfo() { return tables().get(); }
-
-void LoadPlugInModelInfo(std::u16string_view model_data_path) {
-  FreePlugInModelInfo();
-  auto reader = VPD_OpenFile(model_data_path);
-  if (!reader) return;
-  tables() = BuildModelInfo(*reader->get(), ModelInfoOptions{ModelInfoVariant::Peer, std::nullopt});
+// The plug-in's own reads, in their order: the default settings record for
+// the locale's paper and units, the device options, the tray defaults, the
+// credential cipher, the media lists and the device-call error texts.
+void read_plugin_model(const VpdReader& r, LoadedModel& model) {
+  const std::string paper = GetLocaleDefaultPaperKey();
+  const std::optional<std::string_view> paper_key =
+      paper.empty() ? std::nullopt : std::optional<std::string_view>(paper);
+  BuildDefaultOEMDev(r, model.get(), 0, paper_key);
+  ApplyLocaleUnits(default_oemdev());
+  update_oemdev_checksum(default_oemdev());
+  model.load_devoptions(r);
+  LoadTrayAndInitialDefaults(r, paper_key);
+  LoadUIEncryptionInfo(r);
+  model.load_media_lists(r);
+  LoadDevApiErrorTexts(r);
 }
 
-void FreePlugInModelInfo() { FreeModelInfo(tables()); }
+}  // namespace
+
+const ModelInfo* PlugInModelInfo() { return plugin_tables().model.get(); }
+
+void LoadPlugInModelInfo(std::u16string_view model_data_path) {
+  plugin_tables().model.load(model_data_path, kPlugInModel);
+}
+
+void FreePlugInModelInfo() { plugin_tables().model.reset(); }
 
 std::string GetLocaleDefaultPaperKey() { return GetDefaultPaperKey(PlugInModelInfo()); }
 
-const DevOptFeature* PlugInDevOptionTable() { return plugin_tables().devoptions.get(); }
-const MediaTypeLists* PlugInMediaTypeLists() { return plugin_tables().media.get(); }
+const DevOptFeature* PlugInDevOptionTable() { return plugin_tables().model.devoptions.get(); }
+const MediaTypeLists* PlugInMediaTypeLists() { return plugin_tables().model.media_lists.get(); }
 
 void LoadPlugInModelData(std::u16string_view model_data_path) {
   FreePlugInModelData();
   default_oemdev() = builtin_oemdev();
   default_devoption() = DevOption{};
-  auto reader = VPD_OpenFile(model_data_path);
-  if (!reader) return;
-  const VpdReader& r = *reader->get();
-  tables() = BuildModelInfo(r, ModelInfoOptions{ModelInfoVariant::Peer, std::nullopt});
-  ModelInfo* info = tables().get();
-  if (!info) return;
-  const std::string paper = GetLocaleDefaultPaperKey();
-  const std::optional<std::string_view> paper_key =
-      paper.empty() ? std::nullopt : std::optional<std::string_view>(paper);
-  BuildDefaultOEMDev(r, info, 0, paper_key);
-  ApplyLocaleUnits(default_oemdev());
-  update_oemdev_checksum(default_oemdev());
-  plugin_tables().devoptions = LoadDevOptionTable(r, info);
-  LoadTrayAndInitialDefaults(r, paper_key);
-  LoadUIEncryptionInfo(r);
-  plugin_tables().media = BuildMediaTypeLists(r, info);
-  LoadDevApiErrorTexts(r);
+  plugin_tables().model.load(model_data_path, kPlugInModel, read_plugin_model);
 }
 
 void FreePlugInModelData() {
-  FreePlugInModelInfo();
-  FreeDevOptionTable(plugin_tables().devoptions);
-  FreeMediaTypeLists(plugin_tables().media);
+  plugin_tables().model.reset();
   FreeDevApiErrorTexts();
 }
 
 std::optional<DevOption> QueryPrinterDevOption(HANDLE printer) {
-  DevOption record{};
-  DWORD type = 0, needed = 0;
-  if (!printer || GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<LPBYTE>(&record), sizeof record,
-                                  &needed) != ERROR_SUCCESS ||
-      needed != sizeof record)
-    return std::nullopt;
-  return record;
+  auto record = read_printer_record<DevOption>(printer, u"DevOption");
+  if (!record) return std::nullopt;
+  return *record;
 }
 
 DevOption ReadPrinterDevOption(HANDLE printer) {
@@ -96,24 +83,18 @@ DevOption ReadPrinterDevOption(HANDLE printer) {
 }
 
 UniqueHModule LoadPlugInSibling(std::u16string_view name) {
-  auto path = module_sibling_path(PlugInModule(), name);
+  auto path = DriverFolder::beside(PlugInModule()).file(name);
   return path ? UniqueHModule(LoadLibraryW(path->c_str())) : UniqueHModule();
 }
 
 UniqueHModule LoadPsrenderLibrary() {
-  WCHAR dir[MAX_PATH] = {};
-  DWORD needed = 0;
-  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed) ||
-      needed == 0)
-    return UniqueHModule();
-  const std::u16string path = std::u16string(dir) + u"\\3\\psrender.so";
-  if (path.size() >= MAX_PATH) return UniqueHModule();
-  return UniqueHModule(LoadLibraryW(path.c_str()));
+  const auto path = DriverFolder::printer_driver_directory().file(u"psrender.so");
+  return path ? UniqueHModule(LoadLibraryW(path->c_str())) : UniqueHModule();
 }
 
 HMODULE PlugInModule() { return plugin_tables().module; }
 void SetPlugInModule(HMODULE module) { plugin_tables().module = module; }
 
 void RefreshPlugInPrintableWidth(const DevOption& devoption) {
-  UpdatePrintableWidth(tables().get(), &devoption, PlugInDevOptionTable());
+  UpdatePrintableWidth(plugin_tables().model.get(), &devoption, PlugInDevOptionTable());
 }

@@ -17,8 +17,9 @@ struct ModelInfo;
 
 // Null until loaded, and after a model data file that could not be read.
 const ModelInfo* PlugInModelInfo();
-// Reads the model data file at path into the tables (replacing what was
-// there); a file that cannot be read leaves them empty.
+// Reads only the model record from the model data file at path, replacing
+// every table (the others stay empty); a file that cannot be read leaves them
+// all empty. The Free form empties them.
 void LoadPlugInModelInfo(std::u16string_view model_data_path);
 void FreePlugInModelInfo();
 

@@ -14,6 +14,7 @@
 #include <common/peers/uiproc_calls.h>
 #include <common/port_address.h>
 #include <common/printer_info.h>
+#include <common/printer_record.h>
 #include <common/record_text.h>
 #include <common/system_version.h>
 
@@ -47,17 +48,14 @@ void write_dword(HANDLE printer, LPCWSTR name, DWORD value) {
 // Points the printer at the driver's own print processor; true when the
 // printer's record could be read.
 bool use_own_print_processor(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return false;
-  std::vector<uint64_t> buffer(needed / sizeof(uint64_t) + 1);
-  if (!GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return false;
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  auto buffer = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  if (!buffer) return false;
+  PRINTER_INFO_2W& info = buffer->as<PRINTER_INFO_2W>();
   std::u16string processor(kPrintProcessor);
-  info->pPrintProcessor = processor.data();
+  info.pPrintProcessor = processor.data();
   // The printer's settings are not the plug-in's to rewrite.
-  info->pDevMode = nullptr;
-  SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), 0);
+  info.pDevMode = nullptr;
+  SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0);
   return true;
 }
 
@@ -124,8 +122,7 @@ void InitializePrinterData(LPCWSTR printer_name) {
               static_cast<DWORD>(CalcLDColValue(devoption, PlugInDevOptionTable(), model)));
   SetPrinterDataW(printer.get(), u"SPLUserModePrinterDriver", REG_SZ, reinterpret_cast<const BYTE*>(kUserModeDriver),
                   sizeof kUserModeDriver);
-  SetPrinterDataW(printer.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
-                  sizeof devoption);
+  write_printer_record(printer.get(), u"DevOption", devoption);
   if (version >= 1) use_own_print_processor(printer.get());
 }
 

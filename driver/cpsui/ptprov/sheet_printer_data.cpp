@@ -4,6 +4,8 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 
 #include <common/ldcol_value.h>
+#include <common/printer_info.h>
+#include <common/printer_record.h>
 
 #include <platform/codepage.h>
 #include <platform/devmode.h>
@@ -44,8 +46,7 @@ void write_dword(HANDLE printer, const char16_t* name, DWORD value) {
 }
 
 void write_devoption(HANDLE printer, const DevOption& devoption) {
-  (void)SetPrinterDataW(printer, u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
-                        sizeof devoption);
+  (void)write_printer_record(printer, u"DevOption", devoption);
 }
 
 DWORD ldcol_of(const DevOption& devoption) {
@@ -53,25 +54,14 @@ DWORD ldcol_of(const DevOption& devoption) {
 }
 
 std::u16string printer_name_level1(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 1, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_1W)) return {};
-  std::vector<uint64_t> buffer(needed / sizeof(uint64_t) + 1);
-  if (!GetPrinterW(printer, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return {};
-  const auto* info = reinterpret_cast<const PRINTER_INFO_1W*>(buffer.data());
-  if (!info->pName) return {};
-  return std::u16string(std::u16string_view(info->pName).substr(0, 259));
+  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_1W>(printer, 1);
+  if (!info || !info->as<PRINTER_INFO_1W>().pName) return {};
+  return std::u16string(std::u16string_view(info->as<PRINTER_INFO_1W>().pName).substr(0, 259));
 }
 
 void EnsurePrinterDefaultDevMode(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 8, nullptr, 0, &needed);
-  if (needed >= sizeof(PRINTER_INFO_8W)) {
-    std::vector<uint64_t> buffer(needed / sizeof(uint64_t) + 1);
-    if (GetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed) &&
-        reinterpret_cast<const PRINTER_INFO_8W*>(buffer.data())->pDevMode)
-      return;
-  }
+  const auto current = PrinterInfoBuffer::query<PRINTER_INFO_8W>(printer, 8);
+  if (current && current->as<PRINTER_INFO_8W>().pDevMode) return;
   std::u16string name = printer_name_level1(printer);
   const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
   if (size <= 0) return;
@@ -94,12 +84,9 @@ bool NeedsPrinterInitialization(HANDLE printer) {
 }
 
 bool GetPrinterDefaultOEMDev(HANDLE printer, OEMDEV& out) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_2W)) return false;
-  std::vector<uint64_t> buffer(needed / sizeof(uint64_t) + 1);
-  if (!GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return false;
-  DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode;
+  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  if (!info) return false;
+  DEVMODEW* dm = info->as<PRINTER_INFO_2W>().pDevMode;
   if (!dm || dm->dmDriverExtra < 12) return false;
   const OEMDEV* found = find_oemdev_in_area(reinterpret_cast<std::byte*>(dm) + dm->dmSize, dm->dmDriverExtra);
   if (!found || !is_valid_oemdev(*found)) return false;

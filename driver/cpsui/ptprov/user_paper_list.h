@@ -4,8 +4,7 @@
 // "CustomPaperData". A reader lives for one call.
 #pragma once
 
-#include <cpsui/ptprov/user_reg_key.h>
-
+#include <common/user_key.h>
 #include <common/user_papers.h>
 
 #include <platform/le.h>

@@ -5,9 +5,8 @@
 // each for one call.
 #pragma once
 
-#include <cpsui/ptprov/user_reg_key.h>
-
 #include <common/oemdev_record.h>  // WMOrder
+#include <common/user_key.h>
 
 #include <platform/le.h>
 #include <platform/types.h>

@@ -8,6 +8,7 @@
 #include <common/cipher_keys.h>
 #include <common/default_oemdev.h>
 #include <common/devoption_table.h>
+#include <common/model_files.h>
 #include <common/module_folder.h>
 #include <common/vpd_reader.h>
 
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr char16_t kDialogResName[] = u"dialogres.so";
-constexpr char16_t kModelDataName[] = u"devproc.VPD";
 
 // The built-in content of every table, at attach and again at detach.
 void reset_tables() {
@@ -47,8 +47,7 @@ void detach() {
   state.read_community.clear();
   if (state.dialogres) FreeLibrary(state.dialogres);
   state.dialogres = nullptr;
-  FreeMediaTypeLists(state.media_lists);
-  FreeModelInfo(state.model);
+  state.model.reset();
   reset_tables();
   state.module = nullptr;
 }
@@ -68,19 +67,16 @@ BOOL DevprocAttachDetach(HMODULE module, DWORD reason) {
 
 void LoadColorDialogDefinitions(HMODULE module) {
   DevprocState& state = devproc_state();
-  auto path = module_sibling_path(module, kModelDataName);
+  auto path = model_file_path(ModelFile::ModelData, DriverFolder::beside(module));
   if (!path) return;
-  auto reader = VPD_OpenFile(*path);
-  if (!reader) return;
-  const VpdReader& r = *reader->get();
-  state.model = BuildModelInfo(r, {ModelInfoVariant::Peer, std::nullopt});
-  if (!state.model) return;
-  BuildDefaultOEMDev(r, state.model.get(), 0, std::nullopt);
-  LoadTrayAndInitialDefaults(r, std::nullopt);
-  ReadDevprocTextTables(r);
-  ReadColorDialogLists(r);
-  state.media_lists = BuildMediaTypeLists(r, state.model.get());
-  for (int kind : {1, 2, 4}) ReadDestinationList(r, kind);
+  state.model.load(*path, {ModelInfoVariant::Peer, std::nullopt}, [](const VpdReader& r, LoadedModel& model) {
+    BuildDefaultOEMDev(r, model.get(), 0, std::nullopt);
+    LoadTrayAndInitialDefaults(r, std::nullopt);
+    ReadDevprocTextTables(r);
+    ReadColorDialogLists(r);
+    model.load_media_lists(r);
+    for (int kind : {1, 2, 4}) ReadDestinationList(r, kind);
+  });
 }
 
 std::string ReadSnmpCommunity(HMODULE module) {

@@ -2,8 +2,7 @@
 // process, cleared when it is detached; the exports only read it.
 #pragma once
 
-#include <common/media_lists.h>
-#include <common/model_info.h>
+#include <common/loaded_model.h>
 
 #include <platform/types.h>
 
@@ -13,8 +12,7 @@
 struct DevprocState {
   HMODULE module = nullptr;
   HMODULE dialogres = nullptr;  // may stay null: the dialogs that need it do not open
-  std::unique_ptr<ModelInfo> model;  // null when the model data cannot be read
-  std::unique_ptr<MediaTypeLists> media_lists;
+  LoadedModel model;  // empty when the model data cannot be read; keeps the media lists
   std::string read_community;  // of the SNMP sessions
 };
 
@@ -23,8 +21,9 @@ DevprocState& devproc_state();
 // The entry point's work; always TRUE.
 BOOL DevprocAttachDetach(HMODULE module, DWORD reason);
 
-// Reads devproc's own model data file (beside module) into the state's model
-// record and media-type lists. A file that cannot be read leaves both null.
+// Reads devproc's own model data file (beside module) into the state's model:
+// the record and the media-type lists. A file that cannot be read leaves it
+// empty.
 void LoadColorDialogDefinitions(HMODULE module);
 
 // The SNMP read community from the key settings file beside module; the

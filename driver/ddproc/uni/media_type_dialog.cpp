@@ -88,7 +88,7 @@ DialogState g_state;
 SheetHandle sheet_of(HWND dialog) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
 std::span<const OptionItem> media_list(Field field) {
-  const MediaTypeLists* lists = devproc_state().media_lists.get();
+  const MediaTypeLists* lists = devproc_state().model.media_lists.get();
   if (!lists) return {};
   switch (field) {
     case Field::Size: return table_rows(lists->pPaperSize.get());

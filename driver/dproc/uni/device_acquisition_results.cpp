@@ -119,7 +119,7 @@ bool passphrase_differs(HANDLE printer, const DevOption& record, std::string_vie
 
 void ApplyTrayStatus(HWND, SheetHandle sheet, LPCSTR, const DeviceRequest* request) {
   DevOption* devoption = Sheet_GetDevOption(sheet);
-  const MediaTypeLists* lists = uiproc_tables().media_type_lists.get();
+  const MediaTypeLists* lists = uiproc_tables().model.media_lists.get();
   if (!devoption || !request || !request->pTrays || !lists) return;
   const ModelInfo* info = uiproc_model_info();
   const int32_t dialog_kind = info ? info->fsDlg_MediaType : 0;

@@ -2,12 +2,12 @@
 
 #include <common/text_section.h>
 
-#include <common/module_folder.h>
+#include <common/model_files.h>
 
 #include <platform/text.h>
 
 bool read_single_text(HMODULE module, std::string_view section, std::string_view keyword, std::span<char16_t> text) {
-  auto path = module_sibling_path(module, u"devproc.VPD");
+  auto path = model_file_path(ModelFile::ModelData, DriverFolder::beside(module));
   if (!path) return false;
   auto reader = VPD_OpenFile(*path);
   if (!reader) return false;

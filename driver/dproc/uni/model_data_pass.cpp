@@ -22,7 +22,8 @@
 #include <common/devoption_table.h>
 #include <common/media_lists.h>
 #include <common/model_info.h>
-#include <common/module_folder.h>
+#include <common/loaded_model.h>
+#include <common/model_files.h>
 #include <common/record_text.h>
 #include <common/vpd_section.h>
 
@@ -106,14 +107,13 @@ void copy_nup_style_texts() {
         if (order.row(j).keyword() == style->row(i).keyword()) order.row(j).set_display(style->row(i).display());
 }
 
-}  // namespace
+constexpr ModelInfoOptions kUiprocModel{ModelInfoVariant::UiProc, std::nullopt};
 
-void run_model_data_pass(const VpdReader& r) {
+// The pass after the capability record (2), in its order.
+void read_model_data(const VpdReader& r, LoadedModel& model) {
   UiprocModelTables& tables = uiproc_tables();
-  // 2-3: the capability record and the model's own version texts.
-  tables.model_info = BuildModelInfo(r, {ModelInfoVariant::UiProc, std::nullopt});
-  ModelInfo* info = tables.model_info.get();
-  if (!info) return;
+  ModelInfo* info = model.get();
+  // 3: the model's own version texts.
   ReadModelVersionTexts(r, version_texts());
   // 4-7: edit rules, default settings, binding edge, finishing positions.
   EditRule_LoadAll(r);
@@ -262,7 +262,7 @@ void run_model_data_pass(const VpdReader& r) {
   for (std::string_view s : {"Property_13", "Dlg_UserAuthenticationSetting", "Dlg_AccountTrackSetting",
                              "Dlg_EmailAddressSetting", "Property_10", "Dlg_AcquisitionSetting"})
     texts(r, s);
-  tables.devoption_table = LoadDevOptionTable(r, info);
+  model.load_devoptions(r);
   names(r, "Vistaweb");
   texts(r, "Property_11");
   texts(r, "Dlg_CustomPaper");
@@ -274,18 +274,19 @@ void run_model_data_pass(const VpdReader& r) {
   LoadTabTipTexts(r);
   LoadSettingErrorTexts(r);
   LoadUIEncryptionInfo(r);
-  tables.media_type_lists = BuildMediaTypeLists(r, info);
+  model.load_media_lists(r);
   LoadDevApiErrorTexts(r);
 }
 
+}  // namespace
+
+void run_model_data_pass(const VpdReader& r) { uiproc_tables().model.build(r, kUiprocModel, read_model_data); }
+
 void LoadModelDataTexts(HMODULE module) {
-  auto path = module_sibling_path(module, u"devproc.VPD");
+  auto path = model_file_path(ModelFile::ModelData, DriverFolder::beside(module));
   if (!path) return;
-  auto reader = VPD_OpenFile(*path);
-  if (!reader) return;
-  run_model_data_pass(*reader->get());
-  reader->reset();
-  // 47-48: the locale's paper, then the tab paper of that paper.
+  uiproc_tables().model.load(*path, kUiprocModel, read_model_data);
+  // 47-48, with the file closed: the locale's paper, then the tab paper of that paper.
   const ModelInfo* info = uiproc_model_info();
   if (!info) return;
   ApplyLocalePaperDefaults(info);
@@ -294,9 +295,7 @@ void LoadModelDataTexts(HMODULE module) {
 
 void FreeModelTables() {
   UiprocModelTables& tables = uiproc_tables();
-  FreeModelInfo(tables.model_info);
-  FreeDevOptionTable(tables.devoption_table);
+  tables.model.reset();
   EditRule_FreeAll();
-  FreeMediaTypeLists(tables.media_type_lists);
   FreeDevApiErrorTexts();
 }

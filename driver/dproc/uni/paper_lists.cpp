@@ -147,7 +147,7 @@ bool IsServerFormAccepted(const CustomPaperData* user_papers, const FORM_INFO_1W
 }
 
 void UpdatePrintableWidth(const DevOption* devoption, const DevOptFeature* features) {
-  UpdatePrintableWidth(uiproc_tables().model_info.get(), devoption, features);
+  UpdatePrintableWidth(uiproc_tables().model.get(), devoption, features);
 }
 
 size_t FillServerFormRows(std::span<PaperListRow> rows, size_t filled, std::span<const FORM_INFO_1W> forms,

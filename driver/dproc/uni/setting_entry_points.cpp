@@ -17,6 +17,7 @@
 #include <common/ldcol_value.h>
 #include <common/oemdev_validity.h>
 #include <common/option_tables.h>
+#include <common/printer_record.h>
 #include <common/record_text.h>
 #include <common/user_key.h>
 
@@ -149,8 +150,7 @@ int store_import(PrinterSettings& p, SettingData& data) {
   UpdateCmnDModeArea(p.devmode(), &record, nullptr, p.name.c_str());
   if (p.admin) {
     const DWORD ldcol = static_cast<DWORD>(CalcLDColValue(data.devoption));
-    if (set_binary(p.printer.get(), u"DevOption", REG_BINARY, &data.devoption, sizeof data.devoption) !=
-            ERROR_SUCCESS ||
+    if (write_printer_record(p.printer.get(), u"DevOption", data.devoption) != ERROR_SUCCESS ||
         set_binary(p.printer.get(), u"CustomPaperData", REG_BINARY, &data.papers, sizeof data.papers) !=
             ERROR_SUCCESS ||
         set_binary(p.printer.get(), u"LDCol", REG_DWORD, &ldcol, sizeof ldcol) != ERROR_SUCCESS)
@@ -269,8 +269,7 @@ int DefaultSetting(LPCWSTR printer_name, LPCWSTR path) {
   platform::StoreTransaction scope;
   if (scope.status() != ERROR_SUCCESS ||
       set_binary(p.printer.get(), u"DefaultOEMDEV", REG_BINARY, &copy, sizeof copy) != ERROR_SUCCESS ||
-      set_binary(p.printer.get(), u"DefaultDevOption", REG_BINARY, &data.devoption, sizeof data.devoption) !=
-          ERROR_SUCCESS ||
+      write_printer_record(p.printer.get(), u"DefaultDevOption", data.devoption) != ERROR_SUCCESS ||
       set_binary(p.printer.get(), u"DefaultEasySet", REG_BINARY, text, bytes) != ERROR_SUCCESS ||
       scope.commit() != ERROR_SUCCESS)
     return kSettingDefaultNotStored;
@@ -291,15 +290,14 @@ int CheckDevOptionIndexes(const DevOption& devoption, const DevOptFeature* featu
 
 int ReadDevOptionOrDefault(HANDLE printer, DevOption* out) {
   if (!out) return kSettingNoDevOption;
-  DevOption read{};
-  DWORD type = 0, needed = 0;
-  const DWORD rc = GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<BYTE*>(&read), sizeof read, &needed);
-  if (rc == ERROR_FILE_NOT_FOUND) {
+  auto read = read_printer_record<DevOption>(printer, u"DevOption");
+  if (!read && read.error().win32_code() == ERROR_FILE_NOT_FOUND) {
     *out = default_devoption();
     return kSettingOk;
   }
-  if (rc != ERROR_SUCCESS || needed > sizeof read) return kSettingNoDevOption;
-  *out = read;
+  // A value of another size, shorter too, is not this printer's record.
+  if (!read) return kSettingNoDevOption;
+  *out = *read;
   return kSettingOk;
 }
 

@@ -7,9 +7,7 @@
 #include "constraint_items.h"
 
 #include <common/constraint_file.h>
-#include <common/devoption_table.h>
-#include <common/media_lists.h>
-#include <common/model_info.h>
+#include <common/loaded_model.h>
 #include <common/user_key.h>
 
 #include <memory>
@@ -24,9 +22,7 @@ void set_uiproc_devoption_table(DevOptionTable table);
 
 // What start-up builds and detach frees, owned here.
 struct UiprocModelTables {
-  std::unique_ptr<ModelInfo> model_info;
-  DevOptionTable devoption_table;
-  std::unique_ptr<MediaTypeLists> media_type_lists;
+  LoadedModel model;  // the record, the device-option features, the media-type lists
   ConstraintSet constraints = InstallEmptyConstraints();
   std::unique_ptr<ConstraintItemTable> constraint_items;
   std::unique_ptr<RuleIndex> rule_index;

@@ -3,7 +3,7 @@
 #include <common/text_section.h>
 
 #include <common/cmd_file.h>
-#include <common/module_folder.h>
+#include <common/model_files.h>
 
 #include <platform/text.h>
 
@@ -27,8 +27,8 @@ void take_versions(std::span<const VpdText> items, std::span<const VersionKey> k
   }
 }
 
-std::optional<UniqueVpdReader> open_beside(HMODULE module, std::u16string_view name) {
-  auto path = module_sibling_path(module, name);
+std::optional<UniqueVpdReader> open_beside(HMODULE module, ModelFile file) {
+  auto path = model_file_path(file, DriverFolder::beside(module));
   if (!path) return std::nullopt;
   auto reader = VPD_OpenFile(*path);
   if (!reader) return std::nullopt;
@@ -53,7 +53,7 @@ void ReadModelVersionTexts(const VpdReader& reader, VersionTexts& texts) {
 
 void ReadCommandVersionText(HMODULE module, VersionTexts& texts) {
   static constexpr VersionKey kKeys[] = {{"Ver_Command", &VersionTexts::szCommand}};
-  auto reader = open_beside(module, u"cmdmodel.VPD");
+  auto reader = open_beside(module, ModelFile::Commands);
   if (!reader) return;
   // The template file has section records of its own.
   auto section = cmd_find_section(*reader->get(), "Version");
@@ -64,7 +64,7 @@ void ReadCommandVersionText(HMODULE module, VersionTexts& texts) {
 
 void ReadDriverVersionText(HMODULE module, VersionTexts& texts) {
   static constexpr VersionKey kKeys[] = {{"Ver_driver", &VersionTexts::szDriver}};
-  auto reader = open_beside(module, u"drvcommon.VPD");
+  auto reader = open_beside(module, ModelFile::Common);
   if (!reader) return;
   if (auto items = read_text_section(*reader->get(), "Version")) take_versions(*items, kKeys, texts);
 }

@@ -1,6 +1,8 @@
 // Where a ticket comes from: the program that asks for it (its file name and
 // product version) and the printer it is for. Plain functions over the
 // platform's loader, version information and spooler.
+#include <common/printer_info.h>
+
 #include <platform/le.h>
 #include <platform/loader.h>
 #include <platform/spooler.h>
@@ -25,12 +27,6 @@ bool copy_if_fits(std::span<WCHAR> buffer, std::u16string_view text) {
   if (text.size() >= buffer.size()) return false;
   std::copy(text.begin(), text.end(), buffer.begin());
   return true;
-}
-
-// Spooler records are handed out with pointers into themselves; the storage
-// is aligned for them.
-std::vector<uint64_t> record_storage(DWORD bytes) {
-  return std::vector<uint64_t>((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t));
 }
 
 }  // namespace
@@ -96,26 +92,18 @@ HRESULT GetFileProductVersion(const WCHAR* path, PathBuffer buffer) {
 
 HRESULT GetPrinterNameFromInfo2(HANDLE printer, PathBuffer buffer) {
   if (!printer) return E_INVALIDARG;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return E_FAIL;
-  std::vector<uint64_t> storage = record_storage(needed);
-  auto* bytes = reinterpret_cast<LPBYTE>(storage.data());
-  if (!GetPrinterW(printer, 2, bytes, needed, &needed)) return E_FAIL;
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(bytes);
-  copy_if_fits(buffer, info->pPrinterName ? std::u16string_view(info->pPrinterName) : u"");
+  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  if (!info) return E_FAIL;
+  const LPWSTR name = info->as<PRINTER_INFO_2W>().pPrinterName;
+  copy_if_fits(buffer, name ? std::u16string_view(name) : u"");
   return S_OK;
 }
 
 HRESULT GetDriverNameFromInfo1(HANDLE printer, PathBuffer buffer) {
   if (!printer) return E_INVALIDARG;
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
-  if (needed == 0) return E_FAIL;
-  std::vector<uint64_t> storage = record_storage(needed);
-  auto* bytes = reinterpret_cast<LPBYTE>(storage.data());
-  if (!GetPrinterDriverW(printer, nullptr, 1, bytes, needed, &needed)) return E_FAIL;
-  const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(bytes);
-  copy_if_fits(buffer, info->pName ? std::u16string_view(info->pName) : u"");
+  const auto info = PrinterInfoBuffer::query_driver(printer, 1, sizeof(DRIVER_INFO_1W));
+  if (!info) return E_FAIL;
+  const LPWSTR name = info->as<DRIVER_INFO_1W>().pName;
+  copy_if_fits(buffer, name ? std::u16string_view(name) : u"");
   return S_OK;
 }
