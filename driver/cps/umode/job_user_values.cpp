@@ -2,6 +2,8 @@
 // the brightness steps; and the name of the user a job prints for.
 #include "value_put.h"
 
+#include "job_call.h"
+
 #include "job_identity.h"
 
 #include <platform/codepage.h>
