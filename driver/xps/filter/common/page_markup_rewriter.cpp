@@ -1,5 +1,7 @@
 #include "page_markup_rewriter.h"
 
+#include "stream_adapters.h"
+
 HRESULT CXDPageMarkupRewriter::startDocument() {
   return xd_guard([&] { return emit(kXmlDeclaration); });
 }
@@ -57,4 +59,39 @@ void CXDPageMarkupRewriter::end_tag(std::u16string& text, std::u16string_view na
     text += u'>';
   }
   tag_open_ = false;
+}
+
+PageRewrite RewritePage(IPartBase* source, IFixedPage* target, const PageRewriterFactory& make) {
+  PageRewrite done;
+  if (!source || !target || !make) {
+    done.result = E_POINTER;
+    return done;
+  }
+  done.result = xd_guard([&]() -> HRESULT {
+    // A write stream opened and then dropped would leave the page empty.
+    platform::xml::SaxReader reader;
+    ComPtr<IPrintReadStream> input;
+    HRESULT hr = source->GetStream(input.put());
+    if (FAILED(hr)) return hr;
+    if (!input) return E_FAIL;
+    input->Seek(0, STREAM_SEEK_SET, nullptr);  // a stream that cannot seek is read from where it is
+    auto adapter = CXDSequentialStreamAdapter::create(input.get());
+    if (!adapter) return adapter.error().code;
+    ComPtr<IPrintWriteStream> output;
+    if (hr = target->GetWriteStream(output.put()); FAILED(hr)) return hr;
+    if (!output) return E_FAIL;
+    done.target_written = true;
+    ComPtr<CXDPageMarkupRewriter> rewriter;
+    hr = make(output.get(), &rewriter);
+    if (SUCCEEDED(hr) && !rewriter) hr = E_POINTER;
+    if (SUCCEEDED(hr)) {
+      if (const Status s = reader.putContentHandler(rewriter.get()); !s) hr = s.error().code;
+    }
+    if (SUCCEEDED(hr)) {
+      if (const Status parsed = reader.parse(adapter->get()); !parsed) hr = parsed.error().code;
+    }
+    output->Close();
+    return hr;
+  });
+  return done;
 }

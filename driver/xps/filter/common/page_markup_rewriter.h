@@ -15,6 +15,7 @@
 #include <platform/xml_sax.h>
 #include <platform/xps.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,33 @@ class CXDPageMarkupRewriter : public CXDSaxMarkupWriter {
   bool tag_open_ = false;
   int drop_depth_ = 0;
 };
+
+// What became of a page rewrite: whether target's write stream was opened
+// (after which its old content is gone whatever the result) and the result.
+struct PageRewrite {
+  bool target_written = false;
+  HRESULT result = E_UNEXPECTED;
+};
+
+// Makes the rewriter that writes into output.
+using PageRewriterFactory = std::function<HRESULT(IPrintWriteStream* output, ComPtr<CXDPageMarkupRewriter>* out)>;
+
+// Writes source's markup through the rewriter make makes into target's new
+// content (source may be target: the new content replaces the old when the
+// write stream closes). Everything that can fail without touching target
+// comes first, so a failure before the parse leaves target as it was.
+PageRewrite RewritePage(IPartBase* source, IFixedPage* target, const PageRewriterFactory& make);
+
+// The same with the rewriter R::create(output, args..., &rewriter) makes.
+template <class R, class... A>
+PageRewrite RewritePageWith(IPartBase* source, IFixedPage* target, const A&... args) {
+  return RewritePage(source, target, [&](IPrintWriteStream* output, ComPtr<CXDPageMarkupRewriter>* out) {
+    ComPtr<R> made;
+    const HRESULT hr = R::create(output, args..., &made);
+    *out = made;
+    return hr;
+  });
+}
 
 // A CXDString's text as a view (empty for a string without a block).
 inline std::u16string_view view_of(const CXDString& text) {

@@ -4,7 +4,6 @@
 #include "form_reader.h"
 #include "form_sax.h"
 #include "markup_text.h"
-#include "part_stream_io.h"
 #include "xd_exception.h"
 
 CXDFormMergeWriter::CXDFormMergeWriter(IPrintWriteStream* output, CXDFormReader* form,
@@ -95,15 +94,5 @@ HRESULT CXDFormMergeWriter::end_element(std::u16string_view name) {
 
 HRESULT MergeFormIntoPage(IFixedPage* page, CXDFormReader* form, const OverlayPrintSettings& settings) {
   if (!page || !form) return E_POINTER;
-  return xd_guard([&]() -> HRESULT {
-    ComPtr<IPrintWriteStream> stream;
-    HRESULT hr = page->GetWriteStream(stream.put());
-    if (FAILED(hr)) return hr;
-    if (!stream) return E_FAIL;
-    ComPtr<CXDFormMergeWriter> writer;
-    hr = CXDFormMergeWriter::create(stream.get(), form, settings, &writer);
-    if (SUCCEEDED(hr)) hr = parse_part_with_sax(page, writer.get());
-    stream->Close();
-    return hr;
-  });
+  return RewritePageWith<CXDFormMergeWriter>(page, page, form, settings).result;
 }

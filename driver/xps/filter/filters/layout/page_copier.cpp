@@ -5,24 +5,33 @@
 #include <utility>
 #include <vector>
 
+HRESULT CXDSheetMarkupRewriter::start_element(std::u16string_view qname, ISAXAttributes* attributes) {
+  const std::u16string_view name = as_canvas_content(qname);
+  std::u16string text;
+  close_open_tag(text);
+  HRESULT hr = name == kFixedPage ? start_page(text, attributes) : copy_start_tag(text, name, attributes);
+  return FAILED(hr) ? hr : emit(text);
+}
+
+HRESULT CXDSheetMarkupRewriter::end_element(std::u16string_view qname) {
+  const std::u16string_view name = as_canvas_content(qname);
+  std::u16string text;
+  if (name == kFixedPage) {
+    if (const HRESULT hr = end_page(text); FAILED(hr)) return hr;
+  } else {
+    end_tag(text, name);
+  }
+  return emit(text);
+}
+
 HRESULT CXDPageCopier::create(IPrintWriteStream* output, CXDSheetComposer* composer, ComPtr<CXDPageCopier>* out) {
   if (!out) return E_POINTER;
   if (!output) return E_UNEXPECTED;
   if (!composer) return E_POINTER;
-  return xd_guard([&] {
-    *out = ComPtr<CXDPageCopier>::adopt(new CXDPageCopier(output, composer));
-    return S_OK;
-  });
+  return make(output, composer, out);
 }
 
-HRESULT CXDPageCopier::start_element(std::u16string_view qname, ISAXAttributes* attributes) {
-  const std::u16string_view name = as_canvas_content(qname);
-  std::u16string text;
-  close_open_tag(text);
-  if (name != kFixedPage) {
-    if (const HRESULT hr = copy_start_tag(text, name, attributes); FAILED(hr)) return hr;
-    return emit(text);
-  }
+HRESULT CXDPageCopier::start_page(std::u16string& text, ISAXAttributes* attributes) {
   // The page's own size, boxes and language give way to the sheet's; only
   // prefixes its content may use come along.
   std::vector<std::pair<std::u16string, std::u16string>> declarations;
@@ -36,36 +45,23 @@ HRESULT CXDPageCopier::start_element(std::u16string_view qname, ISAXAttributes* 
   text += view_of(canvas);
   for (const auto& [n, v] : declarations) append_xml_attribute(text, n, v);
   text += u'>';
-  return emit(text);
+  return S_OK;
 }
 
-HRESULT CXDPageCopier::end_element(std::u16string_view qname) {
-  const std::u16string_view name = as_canvas_content(qname);
+HRESULT CXDPageCopier::end_page(std::u16string& text) {
   // The sheet's next fragment closes the canvas's end tag.
-  if (name == kFixedPage) return emit(u"</Canvas");
-  std::u16string text;
-  end_tag(text, name);
-  return emit(text);
+  text += u"</Canvas";
+  return S_OK;
 }
 
 HRESULT CXDPageRewriter::create(IPrintWriteStream* output, CXDSheetComposer* composer,
                                 ComPtr<CXDPageRewriter>* out) {
   if (!out || !output || !composer) return E_POINTER;
-  return xd_guard([&] {
-    *out = ComPtr<CXDPageRewriter>::adopt(new CXDPageRewriter(output, composer));
-    return S_OK;
-  });
+  return make(output, composer, out);
 }
 
-HRESULT CXDPageRewriter::start_element(std::u16string_view qname, ISAXAttributes* attributes) {
-  const std::u16string_view name = as_canvas_content(qname);
-  std::u16string text;
-  close_open_tag(text);
-  if (name != kFixedPage) {
-    if (const HRESULT hr = copy_start_tag(text, name, attributes); FAILED(hr)) return hr;
-    return emit(text);
-  }
-  (text += u'<') += name;
+HRESULT CXDPageRewriter::start_page(std::u16string& text, ISAXAttributes* attributes) {
+  (text += u'<') += kFixedPage;
   bool had_content_box = false;
   HRESULT hr = for_each_attribute(attributes, [&](std::u16string_view n, std::u16string_view v) -> HRESULT {
     // The page takes the sheet's size and printable area.
@@ -96,16 +92,10 @@ HRESULT CXDPageRewriter::start_element(std::u16string_view qname, ISAXAttributes
   if (hr = composer_->BuildCanvasOpen(&canvas, TRUE); FAILED(hr)) return hr;
   text += view_of(canvas);
   leave_tag_open();  // the canvas's tag
-  return emit(text);
+  return S_OK;
 }
 
-HRESULT CXDPageRewriter::end_element(std::u16string_view qname) {
-  const std::u16string_view name = as_canvas_content(qname);
-  std::u16string text;
-  if (name != kFixedPage) {
-    end_tag(text, name);
-    return emit(text);
-  }
+HRESULT CXDPageRewriter::end_page(std::u16string& text) {
   close_open_tag(text);  // a page without content leaves the canvas tag open
   CXDString close, extra;
   if (HRESULT hr = composer_->BuildCanvasClose(&close); FAILED(hr)) return hr;
@@ -113,5 +103,5 @@ HRESULT CXDPageRewriter::end_element(std::u16string_view qname) {
   text += view_of(close);
   text += view_of(extra);
   text += u"</FixedPage>";
-  return emit(text);
+  return S_OK;
 }

@@ -17,12 +17,39 @@
 // page markup rewriter's.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "page_markup_rewriter.h"
 #include "sheet_composer.h"
 
-class CXDPageCopier final : public CXDPageMarkupRewriter {
+// What both share: the composer, and every element but the page copied as
+// it came (the page's resources as the canvas's).
+class CXDSheetMarkupRewriter : public CXDPageMarkupRewriter {
+ protected:
+  CXDSheetMarkupRewriter(IPrintWriteStream* output, CXDSheetComposer* composer)
+      : CXDPageMarkupRewriter(output), composer_(composer) {}
+
+  // The FixedPage's start and end tags, into text.
+  virtual HRESULT start_page(std::u16string& text, ISAXAttributes* attributes) = 0;
+  virtual HRESULT end_page(std::u16string& text) = 0;
+
+  template <class R>
+  static HRESULT make(IPrintWriteStream* output, CXDSheetComposer* composer, ComPtr<R>* out) {
+    return xd_guard([&] {
+      *out = ComPtr<R>::adopt(new R(output, composer));
+      return S_OK;
+    });
+  }
+
+  CXDSheetComposer* composer_;  // owns the page being handled, outlives the parse
+
+ private:
+  HRESULT start_element(std::u16string_view name, ISAXAttributes* attributes) final;
+  HRESULT end_element(std::u16string_view name) final;
+};
+
+class CXDPageCopier final : public CXDSheetMarkupRewriter {
  public:
   // E_UNEXPECTED for a null output, E_POINTER for a null composer.
   static HRESULT create(IPrintWriteStream* output, CXDSheetComposer* composer, ComPtr<CXDPageCopier>* out);
@@ -31,26 +58,22 @@ class CXDPageCopier final : public CXDPageMarkupRewriter {
   HRESULT STDMETHODCALLTYPE startDocument() override { return S_OK; }
 
  private:
-  CXDPageCopier(IPrintWriteStream* output, CXDSheetComposer* composer)
-      : CXDPageMarkupRewriter(output), composer_(composer) {}
+  friend class CXDSheetMarkupRewriter;
+  using CXDSheetMarkupRewriter::CXDSheetMarkupRewriter;
   ~CXDPageCopier() override = default;
-  HRESULT start_element(std::u16string_view name, ISAXAttributes* attributes) override;
-  HRESULT end_element(std::u16string_view name) override;
-
-  CXDSheetComposer* composer_;  // owns the page being copied, outlives the parse
+  HRESULT start_page(std::u16string& text, ISAXAttributes* attributes) override;
+  HRESULT end_page(std::u16string& text) override;
 };
 
-class CXDPageRewriter final : public CXDPageMarkupRewriter {
+class CXDPageRewriter final : public CXDSheetMarkupRewriter {
  public:
   // E_POINTER for a null output or composer.
   static HRESULT create(IPrintWriteStream* output, CXDSheetComposer* composer, ComPtr<CXDPageRewriter>* out);
 
  private:
-  CXDPageRewriter(IPrintWriteStream* output, CXDSheetComposer* composer)
-      : CXDPageMarkupRewriter(output), composer_(composer) {}
+  friend class CXDSheetMarkupRewriter;
+  using CXDSheetMarkupRewriter::CXDSheetMarkupRewriter;
   ~CXDPageRewriter() override = default;
-  HRESULT start_element(std::u16string_view name, ISAXAttributes* attributes) override;
-  HRESULT end_element(std::u16string_view name) override;
-
-  CXDSheetComposer* composer_;  // owns the page being rewritten, outlives the parse
+  HRESULT start_page(std::u16string& text, ISAXAttributes* attributes) override;
+  HRESULT end_page(std::u16string& text) override;
 };

@@ -30,13 +30,6 @@ class CXDWatermarkPageWriter final : public CXDPageMarkupRewriter {
   CXDMarkupNode* watermark_;
 };
 
-// What became of a page rewrite: whether the parse was started (after which
-// the page's old content is gone whatever the result) and its result.
-struct WatermarkRewrite {
-  bool parse_started = false;
-  HRESULT result = E_UNEXPECTED;
-};
-
 // Writes page back with watermark's page markup appended. A failure before
 // the parse starts leaves the page as it was.
-WatermarkRewrite RewritePageWithWatermark(IFixedPage* page, CXDMarkupNode* watermark);
+PageRewrite RewritePageWithWatermark(IFixedPage* page, CXDMarkupNode* watermark);
