@@ -60,7 +60,6 @@ class CXDPageCopier final : public CXDSheetMarkupRewriter {
  private:
   friend class CXDSheetMarkupRewriter;
   using CXDSheetMarkupRewriter::CXDSheetMarkupRewriter;
-  ~CXDPageCopier() override = default;
   HRESULT start_page(std::u16string& text, ISAXAttributes* attributes) override;
   HRESULT end_page(std::u16string& text) override;
 };
@@ -73,7 +72,6 @@ class CXDPageRewriter final : public CXDSheetMarkupRewriter {
  private:
   friend class CXDSheetMarkupRewriter;
   using CXDSheetMarkupRewriter::CXDSheetMarkupRewriter;
-  ~CXDPageRewriter() override = default;
   HRESULT start_page(std::u16string& text, ISAXAttributes* attributes) override;
   HRESULT end_page(std::u16string& text) override;
 };
