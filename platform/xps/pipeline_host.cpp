@@ -160,6 +160,266 @@ Error with_words(const std::shared_ptr<ErrorRecord>& errors, HRESULT hr, const s
   return Error{FAILED(hr) ? hr : E_FAIL, fallback};
 }
 
+// A run starts afresh: every filter counted as running with nothing heard
+// from it yet. A cancel that came before the run ends it at once.
+Status begin_run(Pipeline::Shared& shared, size_t n) {
+  std::lock_guard lk(shared.mu);
+  shared.done.assign(n, false);
+  shared.results.assign(n, S_OK);
+  shared.finished_calls.assign(n, 0);
+  if (shared.cancel_requested) return Error{shared.cancel_reason, shared.cancel_message};
+  return {};
+}
+
+// An empty pipeline: the job goes from the reader to the writer as it is.
+Status run_without_filters(IXpsDocumentProvider* reader, PackageWriter& writer, Pipeline::Shared& shared,
+                           const std::shared_ptr<ErrorRecord>& errors) {
+  const HRESULT hr = pump(reader, writer.consumer(), shared);
+  if (FAILED(hr)) {
+    std::lock_guard lk(shared.mu);
+    if (shared.cancel_requested) return Error{shared.cancel_reason, shared.cancel_message};
+    return with_words(errors, hr, "pipeline: the job failed (" + hr_text(hr) + ")");
+  }
+  return {};
+}
+
+// The filters of one run: their libraries and objects, the queues between
+// them and the threads they run on. The threads use this object: leaving it
+// before they were joined (an early return, an exception) stops the filters
+// and joins them first.
+class FilterChain {
+ public:
+  FilterChain(const std::vector<FilterEntry>& filters, const JobContext& job, std::shared_ptr<Pipeline::Shared> shared,
+              PackageWriter& writer)
+      : filters_(filters), job_(job), shared_(std::move(shared)), writer_(writer) {}
+  FilterChain(const FilterChain&) = delete;
+  FilterChain& operator=(const FilterChain&) = delete;
+  ~FilterChain() { stop_and_join(); }
+
+  Status load(const std::filesystem::path& library_dir);
+  Status hand_properties();
+  Status connect(const ComPtr<IXpsDocumentProvider>& reader, size_t queue_capacity, Flavour flavour);
+  void start();
+  void supervise();
+  // What each filter returned and how often it said it finished; the
+  // filter objects and queues are released.
+  void report(PipelineReport& report);
+  // The cancel that ended the run, if any, in the words of the first error
+  // recorded.
+  Status outcome(const std::shared_ptr<ErrorRecord>& errors);
+
+ private:
+  size_t size() const { return filters_.size(); }
+  std::string filter_name(size_t i) const { return to_utf8(filters_[i].name); }
+  void run_filter(size_t i);
+  void shut_down_running(const std::vector<bool>& done);
+  void stop_and_join();
+
+  const std::vector<FilterEntry>& filters_;
+  const JobContext& job_;
+  std::shared_ptr<Pipeline::Shared> shared_;
+  PackageWriter& writer_;
+  // Libraries outlive the filter objects made from them.
+  std::vector<UniqueModule> modules_;
+  std::vector<ComPtr<IPrintPipelineFilter>> objects_;
+  ComPtr<PropertyBag> bag_;
+  std::vector<std::unique_ptr<PartQueue>> queues_;
+  std::vector<std::thread> threads_;
+};
+
+Status FilterChain::load(const std::filesystem::path& library_dir) {
+  std::filesystem::path dir = library_dir;
+  if (dir.empty()) {
+    auto d = driver_dir();
+    if (!d) return d.error();
+    dir = *d;
+  }
+  for (const auto& f : filters_) {
+    const auto path = os_path(dir / to_utf8(f.library));
+    UniqueModule module(LoadLibraryW(path.c_str()));
+    if (!module.get())
+      return Error::win32(GetLastError(), "pipeline: cannot load " + to_utf8(f.library) + " for filter " + to_utf8(f.name));
+    auto get = GetProcAddressAs<DllGetClassObjectProc>(module.get(), "DllGetClassObject");
+    if (!get) return Error::win32(ERROR_PROC_NOT_FOUND, "pipeline: " + to_utf8(f.library) + " has no DllGetClassObject");
+    ComPtr<IPrintPipelineFilter> filter;
+    const HRESULT hr = get(f.clsid, IID_IPrintPipelineFilter, filter.put_void());
+    if (FAILED(hr) || !filter)
+      return Error{FAILED(hr) ? hr : E_POINTER,
+                   "pipeline: " + to_utf8(f.library) + " does not make filter " + to_utf8(f.name) + " (" + hr_text(hr) + ")"};
+    modules_.push_back(std::move(module));
+    objects_.push_back(std::move(filter));
+  }
+  return {};
+}
+
+// Every filter reads these; one missing would end the job later, in a
+// filter far from the cause.
+Status FilterChain::hand_properties() {
+  bag_ = make_com<PropertyBag>();
+  const auto add = [&](const char16_t* name, const VARIANT& value) -> Status {
+    const HRESULT hr = bag_->AddProperty(name, &value);
+    if (FAILED(hr)) return Error{hr, "pipeline: cannot hand " + to_utf8(name) + " to the filters (" + hr_text(hr) + ")"};
+    return {};
+  };
+  if (auto s = add(u"PrinterName", Variant(job_.printer_name)); !s) return s;
+  Variant id;
+  id.vt = VT_UI4;
+  id.ulVal = job_.job_id;
+  if (auto s = add(u"PrintJobId", id); !s) return s;
+  Variant printer;
+  printer.vt = VT_BYREF;
+  printer.byref = job_.printer;
+  if (auto s = add(u"PrinterHandle", printer); !s) return s;
+  if (job_.user_token) {
+    Variant token;
+    token.vt = VT_BYREF;
+    token.byref = job_.user_token;
+    if (auto s = add(u"UserSecurityToken", token); !s) return s;
+  }
+  auto factory = memory_stream_factory(job_.user_ticket);
+  return add(u"PerUserPrintTicket", Variant::from_unknown(factory.get()));
+}
+
+// Each filter reads what the one before writes: the first the package, the
+// last into the package writer, the others through a queue.
+Status FilterChain::connect(const ComPtr<IXpsDocumentProvider>& reader, size_t queue_capacity, Flavour flavour) {
+  const size_t n = size();
+  for (size_t i = 0; i + 1 < n; ++i) queues_.push_back(std::make_unique<PartQueue>(queue_capacity, flavour));
+  for (size_t i = 0; i < n; ++i) {
+    ComPtr<IXpsDocumentProvider> in = i == 0 ? reader : queues_[i - 1]->provider();
+    ComPtr<IXpsDocumentConsumer> out = i + 1 == n ? ComPtr<IXpsDocumentConsumer>(writer_.consumer())
+                                                  : queues_[i]->consumer();
+    auto comm = make_com<Communicator>(std::move(in), std::move(out));
+    auto control = make_com<ManagerControl>(shared_, i, filters_[i].name);
+    const HRESULT hr = objects_[i]->InitializeFilter(comm.get(), bag_.get(), control.get());
+    if (FAILED(hr)) return Error{hr, "pipeline: filter " + filter_name(i) + " refused to start (" + hr_text(hr) + ")"};
+  }
+  return {};
+}
+
+// One filter's thread.
+void FilterChain::run_filter(size_t i) {
+  const size_t n = size();
+  const HRESULT hr = objects_[i]->StartOperation();
+  // The filter's output ends with it; what it no longer reads is dropped.
+  if (SUCCEEDED(hr)) {
+    if (i + 1 < n) queues_[i]->close();
+    if (i > 0) queues_[i - 1]->drain();
+  }
+  {
+    std::lock_guard lk(shared_->mu);
+    shared_->done[i] = true;
+    shared_->results[i] = hr;
+  }
+  // A filter deletes a job on purpose by ending with E_ABORT (a job that
+  // only creates an overlay form, one of blank pages only). Any other
+  // failure is the job failing, even though the failing filter deleted the
+  // job on its way out.
+  if (FAILED(hr)) {
+    const std::string filter = "filter " + filter_name(i);
+    shared_->request_cancel(hr, hr == E_ABORT && job_deleted(job_)
+                                    ? filter + " ended the job; the job was deleted"
+                                    : "the job failed in " + filter + " (" + hr_text(hr) + ")");
+  }
+  shared_->cv.notify_all();
+}
+
+void FilterChain::start() {
+  const size_t n = size();
+  for (size_t i = 0; i < n; ++i) {
+    try {
+      threads_.emplace_back([this, i] { run_filter(i); });
+    } catch (const std::system_error&) {
+      // The filters already running are shut down like a cancelled job's;
+      // the ones never started count as done.
+      const HRESULT hr = HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
+      {
+        std::lock_guard lk(shared_->mu);
+        for (size_t j = i; j < n; ++j) {
+          shared_->done[j] = true;
+          shared_->results[j] = hr;
+        }
+      }
+      shared_->request_cancel(hr, "pipeline: cannot start a thread for filter " + filter_name(i));
+      break;
+    }
+  }
+}
+
+void FilterChain::shut_down_running(const std::vector<bool>& done) {
+  for (size_t i = 0; i < size(); ++i)
+    if (!done[i]) objects_[i]->ShutdownOperation();
+  for (auto& q : queues_) q->abort();
+  writer_.abort();
+}
+
+// Waits for every filter to end; on the first cancel (asked for, or a
+// filter's failure) the ones still running are shut down.
+void FilterChain::supervise() {
+  bool shut_down = false;
+  {
+    std::unique_lock lk(shared_->mu);
+    for (;;) {
+      const bool all_done = std::all_of(shared_->done.begin(), shared_->done.end(), [](bool d) { return d; });
+      if (all_done) break;
+      if (shared_->cancel_requested && !shut_down) {
+        shut_down = true;
+        const auto done = shared_->done;
+        lk.unlock();
+        shut_down_running(done);
+        lk.lock();
+        continue;
+      }
+      shared_->cv.wait(lk);
+    }
+  }
+  for (auto& t : threads_) t.join();
+}
+
+void FilterChain::report(PipelineReport& report) {
+  {
+    std::lock_guard lk(shared_->mu);
+    for (size_t i = 0; i < size(); ++i) {
+      report.filters[i].result = shared_->results[i];
+      report.filters[i].finished_calls = shared_->finished_calls[i];
+    }
+  }
+  objects_.clear();
+  queues_.clear();
+}
+
+Status FilterChain::outcome(const std::shared_ptr<ErrorRecord>& errors) {
+  std::lock_guard lk(shared_->mu);
+  if (shared_->cancel_requested) {
+    if (auto e = errors->first()) return Error{e->code, shared_->cancel_message + ": " + e->message};
+    return Error{shared_->cancel_reason, shared_->cancel_message};
+  }
+  return {};
+}
+
+void FilterChain::stop_and_join() {
+  if (std::none_of(threads_.begin(), threads_.end(), [](const std::thread& t) { return t.joinable(); })) return;
+  shared_->request_cancel(E_ABORT, "pipeline: stopped");
+  for (auto& f : objects_) f->ShutdownOperation();
+  for (auto& q : queues_) q->abort();
+  writer_.abort();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+// The package is kept only when the last filter closed its output (or it
+// can still be closed) and the job still exists.
+Status finish_output(PackageWriter& writer, const JobContext& job, const std::shared_ptr<ErrorRecord>& errors) {
+  if (!writer.complete()) {
+    if (auto e = writer.error()) return *e;
+    // The last filter ended without closing its output.
+    if (HRESULT hr = writer.consumer()->CloseSender(); FAILED(hr))
+      return with_words(errors, hr, "pipeline: cannot finish the package");
+  }
+  if (job_deleted(job)) return Error::win32(ERROR_PRINT_CANCELLED, "pipeline: the job was deleted while it ran; no output");
+  return writer.commit();
+}
+
 }  // namespace
 
 Pipeline::Pipeline(std::vector<FilterEntry> filters, JobContext job, PipelineOptions options)
@@ -171,202 +431,32 @@ Pipeline::~Pipeline() = default;
 void Pipeline::cancel() { shared_->request_cancel(HRESULT_FROM_WIN32(ERROR_CANCELLED), "the job was cancelled"); }
 
 Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::path& output) {
-  const size_t n = filters_.size();
   report_ = {};
   for (const auto& f : filters_) report_.filters.push_back({f.name, S_OK, 0});
-  {
-    std::lock_guard lk(shared_->mu);
-    shared_->done.assign(n, false);
-    shared_->results.assign(n, S_OK);
-    shared_->finished_calls.assign(n, 0);
-    if (shared_->cancel_requested) return Error{shared_->cancel_reason, shared_->cancel_message};
-  }
+  if (auto s = begin_run(*shared_, filters_.size()); !s) return s;
   auto errors = std::make_shared<ErrorRecord>();
   PackageInfo info;
   auto reader = open_package(input, options_.limits, errors, &info, job_.sequence_ticket);
   if (!reader) return reader.error();
   auto writer = PackageWriter::create(output, info.flavour, errors);
   if (!writer) return writer.error();
+  PackageWriter& package = **writer;
 
-  if (n == 0) {
-    const HRESULT hr = pump(reader->get(), (*writer)->consumer(), *shared_);
-    if (FAILED(hr)) {
-      std::lock_guard lk(shared_->mu);
-      if (shared_->cancel_requested) return Error{shared_->cancel_reason, shared_->cancel_message};
-      return with_words(errors, hr, "pipeline: the job failed (" + hr_text(hr) + ")");
-    }
+  if (filters_.empty()) {
+    if (auto s = run_without_filters(reader->get(), package, *shared_, errors); !s) return s;
   } else {
-    // Libraries outlive the filter objects made from them.
-    std::vector<UniqueModule> modules;
-    std::vector<ComPtr<IPrintPipelineFilter>> objects;
-    std::filesystem::path dir = options_.library_dir;
-    if (dir.empty()) {
-      auto d = driver_dir();
-      if (!d) return d.error();
-      dir = *d;
-    }
-    for (const auto& f : filters_) {
-      const auto path = os_path(dir / to_utf8(f.library));
-      UniqueModule module(LoadLibraryW(path.c_str()));
-      if (!module.get())
-        return Error::win32(GetLastError(), "pipeline: cannot load " + to_utf8(f.library) + " for filter " + to_utf8(f.name));
-      auto get = GetProcAddressAs<DllGetClassObjectProc>(module.get(), "DllGetClassObject");
-      if (!get) return Error::win32(ERROR_PROC_NOT_FOUND, "pipeline: " + to_utf8(f.library) + " has no DllGetClassObject");
-      ComPtr<IPrintPipelineFilter> filter;
-      const HRESULT hr = get(f.clsid, IID_IPrintPipelineFilter, filter.put_void());
-      if (FAILED(hr) || !filter)
-        return Error{FAILED(hr) ? hr : E_POINTER,
-                     "pipeline: " + to_utf8(f.library) + " does not make filter " + to_utf8(f.name) + " (" + hr_text(hr) + ")"};
-      modules.push_back(std::move(module));
-      objects.push_back(std::move(filter));
-    }
-
-    // Every filter reads these; one missing would end the job later, in a
-    // filter far from the cause.
-    auto bag = make_com<PropertyBag>();
-    const auto add = [&](const char16_t* name, const VARIANT& value) -> Status {
-      const HRESULT hr = bag->AddProperty(name, &value);
-      if (FAILED(hr)) return Error{hr, "pipeline: cannot hand " + to_utf8(name) + " to the filters (" + hr_text(hr) + ")"};
-      return {};
-    };
-    {
-      if (auto s = add(u"PrinterName", Variant(job_.printer_name)); !s) return s;
-      Variant id;
-      id.vt = VT_UI4;
-      id.ulVal = job_.job_id;
-      if (auto s = add(u"PrintJobId", id); !s) return s;
-      Variant printer;
-      printer.vt = VT_BYREF;
-      printer.byref = job_.printer;
-      if (auto s = add(u"PrinterHandle", printer); !s) return s;
-      if (job_.user_token) {
-        Variant token;
-        token.vt = VT_BYREF;
-        token.byref = job_.user_token;
-        if (auto s = add(u"UserSecurityToken", token); !s) return s;
-      }
-      auto factory = memory_stream_factory(job_.user_ticket);
-      if (auto s = add(u"PerUserPrintTicket", Variant::from_unknown(factory.get())); !s) return s;
-    }
-
-    std::vector<std::unique_ptr<PartQueue>> queues;
-    for (size_t i = 0; i + 1 < n; ++i) queues.push_back(std::make_unique<PartQueue>(options_.queue_capacity, info.flavour));
-    for (size_t i = 0; i < n; ++i) {
-      ComPtr<IXpsDocumentProvider> in = i == 0 ? *reader : queues[i - 1]->provider();
-      ComPtr<IXpsDocumentConsumer> out = i + 1 == n ? ComPtr<IXpsDocumentConsumer>((*writer)->consumer())
-                                                    : queues[i]->consumer();
-      auto comm = make_com<Communicator>(std::move(in), std::move(out));
-      auto control = make_com<ManagerControl>(shared_, i, filters_[i].name);
-      const HRESULT hr = objects[i]->InitializeFilter(comm.get(), bag.get(), control.get());
-      if (FAILED(hr))
-        return Error{hr, "pipeline: filter " + to_utf8(filters_[i].name) + " refused to start (" + hr_text(hr) + ")"};
-    }
-
-    // The threads use this frame: a way out of it that has not joined them
-    // (an exception) stops the filters and joins them first.
-    std::vector<std::thread> threads;
-    const auto stop_and_join = [&] {
-      if (std::none_of(threads.begin(), threads.end(), [](const std::thread& t) { return t.joinable(); })) return;
-      shared_->request_cancel(E_ABORT, "pipeline: stopped");
-      for (auto& f : objects) f->ShutdownOperation();
-      for (auto& q : queues) q->abort();
-      (*writer)->abort();
-      for (auto& t : threads)
-        if (t.joinable()) t.join();
-    };
-    struct AtExit {
-      const decltype(stop_and_join)& run;
-      ~AtExit() { run(); }
-    } at_exit{stop_and_join};
-    for (size_t i = 0; i < n; ++i) {
-      const auto body = [&, i] {
-        const HRESULT hr = objects[i]->StartOperation();
-        // The filter's output ends with it; what it no longer reads is dropped.
-        if (SUCCEEDED(hr)) {
-          if (i + 1 < n) queues[i]->close();
-          if (i > 0) queues[i - 1]->drain();
-        }
-        {
-          std::lock_guard lk(shared_->mu);
-          shared_->done[i] = true;
-          shared_->results[i] = hr;
-        }
-        // A filter deletes a job on purpose by ending with E_ABORT (a job
-        // that only creates an overlay form, one of blank pages only). Any
-        // other failure is the job failing, even though the failing filter
-        // deleted the job on its way out.
-        if (FAILED(hr)) {
-          const std::string filter = "filter " + to_utf8(filters_[i].name);
-          shared_->request_cancel(hr, hr == E_ABORT && job_deleted(job_)
-                                          ? filter + " ended the job; the job was deleted"
-                                          : "the job failed in " + filter + " (" + hr_text(hr) + ")");
-        }
-        shared_->cv.notify_all();
-      };
-      try {
-        threads.emplace_back(body);
-      } catch (const std::system_error&) {
-        // The filters already running are shut down below like a cancelled
-        // job's; the ones never started count as done.
-        const HRESULT hr = HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
-        {
-          std::lock_guard lk(shared_->mu);
-          for (size_t j = i; j < n; ++j) {
-            shared_->done[j] = true;
-            shared_->results[j] = hr;
-          }
-        }
-        shared_->request_cancel(hr, "pipeline: cannot start a thread for filter " + to_utf8(filters_[i].name));
-        break;
-      }
-    }
-
-    bool shut_down = false;
-    {
-      std::unique_lock lk(shared_->mu);
-      for (;;) {
-        const bool all_done = std::all_of(shared_->done.begin(), shared_->done.end(), [](bool d) { return d; });
-        if (all_done) break;
-        if (shared_->cancel_requested && !shut_down) {
-          shut_down = true;
-          const auto done = shared_->done;
-          lk.unlock();
-          for (size_t i = 0; i < n; ++i)
-            if (!done[i]) objects[i]->ShutdownOperation();
-          for (auto& q : queues) q->abort();
-          (*writer)->abort();
-          lk.lock();
-          continue;
-        }
-        shared_->cv.wait(lk);
-      }
-    }
-    for (auto& t : threads) t.join();
-    {
-      std::lock_guard lk(shared_->mu);
-      for (size_t i = 0; i < n; ++i) {
-        report_.filters[i].result = shared_->results[i];
-        report_.filters[i].finished_calls = shared_->finished_calls[i];
-      }
-    }
-    objects.clear();
-    queues.clear();
-    std::lock_guard lk(shared_->mu);
-    if (shared_->cancel_requested) {
-      if (auto e = errors->first()) return Error{e->code, shared_->cancel_message + ": " + e->message};
-      return Error{shared_->cancel_reason, shared_->cancel_message};
-    }
+    FilterChain chain(filters_, job_, shared_, package);
+    if (auto s = chain.load(options_.library_dir); !s) return s;
+    if (auto s = chain.hand_properties(); !s) return s;
+    if (auto s = chain.connect(*reader, options_.queue_capacity, info.flavour); !s) return s;
+    chain.start();
+    chain.supervise();
+    chain.report(report_);
+    if (auto s = chain.outcome(errors); !s) return s;
   }
 
-  report_.pages = (*writer)->pages_written();
-  if (!(*writer)->complete()) {
-    if (auto e = (*writer)->error()) return *e;
-    // The last filter ended without closing its output.
-    if (HRESULT hr = (*writer)->consumer()->CloseSender(); FAILED(hr))
-      return with_words(errors, hr, "pipeline: cannot finish the package");
-  }
-  if (job_deleted(job_)) return Error::win32(ERROR_PRINT_CANCELLED, "pipeline: the job was deleted while it ran; no output");
-  return (*writer)->commit();
+  report_.pages = package.pages_written();
+  return finish_output(package, job_, errors);
 }
 
 }  // namespace platform::xps

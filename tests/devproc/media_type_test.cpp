@@ -2,7 +2,7 @@
 // through DDProc_DlgProc with the uiproc stand-in's MyDialogBox, on the
 // compiled model and edited copies of it.
 #include "profile_sheet.h"
-#include "ptprov/edited_model.h"
+#include "support/model_edit.h"
 #include "support/deliverable.h"
 #include "support/snapshot_file.h"
 #include "support/temp_root.h"
@@ -62,7 +62,7 @@ class MediaType : public windows_test::WindowTest {
   void start(const std::vector<std::pair<std::string, std::string>>& features = {}) {
     stop();
     if (!features.empty()) {
-      ptprov_test::EditedModel model(root_.driver_dir() / "devproc.VPD");
+      testing_support::EditedModel model(root_.driver_dir() / "devproc.VPD");
       for (const auto& [key, value] : features) model.row("FeatureSetting", key, value);
       model.install(root_.driver_dir());
     }

@@ -3,6 +3,7 @@
 #include "../filterbase/pipeline_fakes.h"
 #include "../xps/xps_fixture.h"
 #include "support/deliverable.h"
+#include "support/filter_output.h"
 #include "support/job_ticket.h"
 #include "support/test_printer.h"
 
@@ -35,64 +36,20 @@ constexpr char16_t kPrinter[] = u"layout test printer";
 constexpr const char* kEightColours[] = {"#FFE00000", "#FF00A000", "#FF0000E0", "#FFE0C000",
                                          "#FFC000C0", "#FF00B0B0", "#FFF08000", "#FF808080"};
 
-std::string text_of(IPartBase* part) {
-  ComPtr<IPrintReadStream> stream;
-  if (!part || FAILED(part->GetStream(stream.put())) || !stream) return {};
-  const auto bytes = xps_test::read_all(stream.get());
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+// What the filter sent, as a test reads it.
+void take_sent(const std::vector<SentPart>& sent, JobResult& r) {
+  for (const SentPart& s : sent) {
+    r.log.push_back(s.kind);
+    if (s.kind == "seq") {
+      r.sequence_ticket = s.ticket_text;
+    } else if (s.kind == "doc") {
+      r.documents.push_back(s.uri);
+      r.document_tickets.push_back(s.ticket_text);
+    } else {
+      r.pages.push_back({s.uri, s.markup, s.ticket_text});
+    }
+  }
 }
-
-template <class Part>
-std::string ticket_of(Part* part) {
-  ComPtr<IPartPrintTicket> ticket;
-  if (FAILED(part->GetPrintTicket(ticket.put())) || !ticket) return {};
-  return text_of(ticket.get());
-}
-
-template <class Part>
-std::u16string uri_of(Part* part) {
-  Bstr uri;
-  if (FAILED(part->GetUri(uri.put()))) return {};
-  return std::u16string(uri.view());
-}
-
-// Passes everything on to the package writer and records what is sent.
-class RecordingConsumer final : public FakeCom<IXpsDocumentConsumer> {
- public:
-  RecordingConsumer(IXpsDocumentConsumer* inner, JobResult& result, int fail_page_send)
-      : inner_(inner), result_(result), fail_page_send_(fail_page_send) {}
-
-  HRESULT STDMETHODCALLTYPE SendXpsUnknown(IUnknown* p) override { return inner_->SendXpsUnknown(p); }
-  HRESULT STDMETHODCALLTYPE SendXpsDocument(IXpsDocument* p) override { return inner_->SendXpsDocument(p); }
-  HRESULT STDMETHODCALLTYPE SendFixedDocumentSequence(IFixedDocumentSequence* p) override {
-    result_.log.push_back("seq");
-    result_.sequence_ticket = ticket_of(p);
-    return inner_->SendFixedDocumentSequence(p);
-  }
-  HRESULT STDMETHODCALLTYPE SendFixedDocument(IFixedDocument* p) override {
-    result_.log.push_back("doc");
-    result_.documents.push_back(uri_of(p));
-    result_.document_tickets.push_back(ticket_of(p));
-    return inner_->SendFixedDocument(p);
-  }
-  HRESULT STDMETHODCALLTYPE SendFixedPage(IFixedPage* p) override {
-    if (++page_sends_ == fail_page_send_) return kSendFailure;
-    result_.log.push_back("page");
-    result_.pages.push_back({uri_of(p), text_of(p), ticket_of(p)});
-    return inner_->SendFixedPage(p);
-  }
-  HRESULT STDMETHODCALLTYPE CloseSender() override { return inner_->CloseSender(); }
-  HRESULT STDMETHODCALLTYPE GetNewEmptyPart(const WCHAR* uri, REFIID iid, void** part,
-                                            IPrintWriteStream** stream) override {
-    return inner_->GetNewEmptyPart(uri, iid, part, stream);
-  }
-
- private:
-  IXpsDocumentConsumer* inner_;
-  JobResult& result_;
-  int fail_page_send_;
-  int page_sends_ = 0;
-};
 
 ComPtr<IPartPrintTicket> ticket_part(const std::u16string& uri, const xml::Document& ticket) {
   ComPtr<IPartPrintTicket> part;
@@ -113,16 +70,6 @@ Variant handle_variant(HANDLE h) {
   return v;
 }
 
-CLSID configured_layout_clsid() {
-  auto filters = xps::driver_pipeline();
-  EXPECT_TRUE(filters) << (filters ? "" : filters.error().message);
-  if (filters) {
-    for (const auto& f : *filters)
-      if (f.library == u"layoutfilter.so") return f.clsid;
-  }
-  ADD_FAILURE() << "the driver's pipeline configuration names no layoutfilter.so";
-  return {};
-}
 
 // Numbers of a markup attribute ("1,0,0,1,5,6", "M 1,2 L 3,4 Z").
 std::vector<double> numbers_in(std::u16string_view text) {
@@ -254,7 +201,11 @@ JobResult run_job(const JobSpec& spec, const std::vector<xml::Document>& tickets
   auto writer = xps::PackageWriter::create(output, xps::Flavour::Xps2005);
   EXPECT_TRUE(writer) << (writer ? "" : writer.error().message);
   if (!writer) return r;
-  auto consumer = ComPtr<RecordingConsumer>::adopt(new RecordingConsumer((*writer)->consumer(), r, spec.fail_page_send));
+  // Everything goes on to the package writer.
+  std::vector<SentPart> sent;
+  auto consumer = RecordingConsumer::make(&sent, (*writer)->consumer());
+  consumer->fail_page_send = spec.fail_page_send;
+  consumer->page_send_failure = kSendFailure;
 
   auto bag = ComPtr<FakeBag>::adopt(new FakeBag);
   const auto put = [&](const WCHAR* name, const Variant& v) { EXPECT_EQ(bag->AddProperty(name, &v), S_OK); };
@@ -266,24 +217,8 @@ JobResult run_job(const JobSpec& spec, const std::vector<xml::Document>& tickets
   put(u"PrinterHandle", handle_variant(printer.get()));
   put(u"UserSecurityToken", handle_variant(user_token.get()));
   put(u"PerUserPrintTicket", Variant::from_unknown(xps::memory_stream_factory(user_ticket).get()));
-  auto communicator = ComPtr<FakeCommunicator>::adopt(
-      new FakeCommunicator(ComPtr<IUnknown>(provider.get()), ComPtr<IUnknown>(consumer.get())));
-  auto control = ComPtr<RecordingControl>::adopt(new RecordingControl);
-
-  {
-    Deliverable library("layoutfilter");
-    EXPECT_TRUE(library);
-    if (!library) return r;
-    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
-    const auto get_class_object = library.get<GetClassObject>("DllGetClassObject");
-    if (!get_class_object) return r;
-    ComPtr<IPrintPipelineFilter> filter;
-    EXPECT_EQ(get_class_object(configured_layout_clsid(), IID_IPrintPipelineFilter, filter.put_void()), S_OK);
-    if (!filter) return r;
-    EXPECT_EQ(filter->InitializeFilter(communicator.get(), bag.get(), control.get()), S_OK);
-    r.result = filter->StartOperation();
-    EXPECT_EQ(control->finished(), 1);
-  }
+  r.result = run_driver_filter("layoutfilter.so", provider.get(), consumer.get(), bag.get());
+  take_sent(sent, r);
   r.job_deleted = !test_job_exists(printer.get(), job);
   if ((*writer)->complete() && SUCCEEDED(r.result)) {
     const Status committed = (*writer)->commit();

@@ -9,12 +9,8 @@
 set -euo pipefail
 printhost=$1
 support=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-ln -s "$PRINTHOST_XPS_FIXTURES" "$tmp/fx"
-root="$tmp/root"
-"$printhost" init --root "$root" >/dev/null
-"$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
+source "$(dirname "$0")/../xps/print_root.sh"
+setup_print_root
 grep -q 'library="layoutfilter.so"' "$root/spool/drivers/x64/3/pipelineconfig.xml"
 
 cat > "$tmp/tickets" <<'TABLE'

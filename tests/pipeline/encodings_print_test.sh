@@ -17,12 +17,9 @@ mode=$1
 printhost=$2
 make_xps=$3
 support=$4
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../xps/print_root.sh"
+setup_print_root
 enc="$PRINTHOST_XPS_FIXTURES/enc"
-root="$tmp/root"
-"$printhost" init --root "$root" >/dev/null
-"$printhost" --root "$root" add-printer "tarvin 6275" >/dev/null
 
 # print_job RUN JOB [TICKET]: the job into $tmp/out/RUN-JOB.xps
 mkdir "$tmp/out"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "canonical_xml.h"
+#include "support/golden.h"
 #include "print_caps_doc.h"
 #include "print_schema_doc.h"
 #include "ticket_fixtures.h"
@@ -47,7 +48,7 @@ inline std::string canonical_of_file(const std::filesystem::path& p) {
 // replaced by dom; read every changed file before committing it.
 inline void expect_golden(const xml::Document& dom, const std::filesystem::path& expected,
                           bool writable) {
-  if (writable && std::getenv("PRINTHOST_UPDATE_GOLDEN"))
+  if (writable && updating_goldens())
     std::ofstream(expected, std::ios::binary) << platform::to_utf8(dom.xml());
   EXPECT_EQ(reloaded_canonical(dom), canonical_of_file(expected)) << expected;
 }

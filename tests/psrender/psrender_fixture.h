@@ -11,6 +11,7 @@
 
 #include <platform/print_oem.h>
 
+#include "support/golden.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -92,11 +93,9 @@ inline void install_and_open_printer(const char16_t* name, UniquePrinter& printe
   printer = UniquePrinter(raw);
 }
 
-// Compares text with a golden file; PRINTHOST_UPDATE_GOLDEN=1 writes it.
+// Compares text with a golden file (support/golden.h: the update switch).
 inline void expect_golden_text(const std::string& text, const fs::path& file) {
-  if (std::getenv("PRINTHOST_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << text;
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {})) << file;
+  testing_support::expect_golden_bytes(text, file);
 }
 
 // The compiled model's tables in this process, freed at the end of the test.

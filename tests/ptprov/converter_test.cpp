@@ -13,7 +13,7 @@
 #include <platform/registry.h>
 #include <platform/text.h>
 
-#include "edited_model.h"
+#include "support/model_edit.h"
 #include "support/temp_root.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,9 @@
 
 namespace {
 
-using namespace ptprov_test;
+namespace fs = std::filesystem;
+using testing_support::EditedModel;
+using testing_support::with_papers_in_dots;
 
 class Converter : public testing_support::RootTest {
  protected:

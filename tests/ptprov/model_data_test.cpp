@@ -10,7 +10,7 @@
 #include <platform/text.h>
 #include <platform/xml_dom.h>
 
-#include "edited_model.h"
+#include "support/model_edit.h"
 #include "support/temp_root.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,9 @@
 
 namespace {
 
-using namespace ptprov_test;
+namespace fs = std::filesystem;
+using testing_support::EditedModel;
+using testing_support::ModelBytes;
 namespace xml = platform::xml;
 
 class ModelData : public testing_support::RootTest {
@@ -296,11 +298,10 @@ TEST_F(ModelData, PageTextsAreKeptForTheOtherKeywordsOfThePage) {
   edited.install(driver());
   // One item of the page loses its keyword and label: a reading of the file
   // lists it, an answer from memory does not.
-  auto bytes = file_bytes(driver() / "devproc.VPD");
-  const VpdSection page = find_section(bytes, "Property_1");
-  put_dword(bytes, page.header.dwFirstItem.get() + 0, 0);
-  put_dword(bytes, page.header.dwFirstItem.get() + 4, 0);
-  write_bytes(driver() / "devproc.VPD", bytes);
+  auto bytes = ModelBytes::read(driver() / "devproc.VPD");
+  const VpdSection page = bytes.section("Property_1");
+  bytes.put_dword(page.header.dwFirstItem.get() + 0, 0).put_dword(page.header.dwFirstItem.get() + 4, 0);
+  bytes.install(driver() / "devproc.VPD");
   auto m = open();
 
   const auto orientation = list_of(*m, "Orientation");
@@ -723,18 +724,18 @@ TEST_F(ModelData, DamagedSectionsGiveNoPartialList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto bytes = file_bytes(built_model());
-    const VpdSection s = find_section(bytes, c.section);
+    auto bytes = ModelBytes::read(built_model());
+    const VpdSection s = bytes.section(c.section);
     uint32_t item = s.header.dwFirstItem.get();
     if (c.chain) {
-      for (int i = 0; i < c.item; ++i) item = load_le<uint32_t>(bytes.data() + item + 12);
+      for (int i = 0; i < c.item; ++i) item = bytes.dword(item + 12);
     } else {
       const uint32_t slot = s.info.dwIndex.get() + 4 * static_cast<uint32_t>(c.item);
-      item = load_le<uint32_t>(bytes.data() + slot);
+      item = bytes.dword(slot);
       if (c.at == ~0u) item = slot;
     }
-    put_dword(bytes, item + (c.at == ~0u ? 0 : c.at), static_cast<uint32_t>(bytes.size() + 100));
-    write_bytes(driver() / "devproc.VPD", bytes);
+    bytes.put_dword(item + (c.at == ~0u ? 0 : c.at), static_cast<uint32_t>(bytes.size() + 100));
+    bytes.install(driver() / "devproc.VPD");
     auto m = open();
     const char* request = c.section;
     ModelOptionList list = {{"Before", "", "Before", 0, 1}};

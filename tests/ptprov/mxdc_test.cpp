@@ -11,8 +11,8 @@
 #include <platform/print_oem.h>
 #include <platform/spooler.h>
 
-#include "edited_model.h"
 #include "plugin_classes.h"
+#include "support/model_edit.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -21,6 +21,8 @@
 namespace {
 
 using namespace ptprov_test;
+using testing_support::EditedModel;
+using testing_support::with_papers_in_dots;
 
 constexpr CLSID kOtherClsid = {0x4E144300, 0x5B43, 0x4288, {0x93, 0x2A, 0x5E, 0x4D, 0xD6, 0xD8, 0x2B, 0xEE}};
 

@@ -13,6 +13,7 @@
 #include <platform/utf8.h>
 
 #include "support/print_schema_check.h"
+#include "support/model_edit.h"
 #include "support/temp_root.h"
 
 #include <gtest/gtest.h>
@@ -301,13 +302,9 @@ TEST_F(Normalizer, WithoutTheTemplateOnlyTheNamespaceIsDeclared) {
     ASSERT_TRUE(section && *section);
     const auto entry = cmd_entry_offset(*reader->get(), **section, 1);
     ASSERT_TRUE(entry);
-    std::vector<std::byte> bytes(VPD_FileSize(*reader->get()));
-    VPD_ReadData(*reader->get(), bytes.data(), static_cast<DWORD>(bytes.size()), 0);
-    store_le<uint32_t>(bytes.data() + *entry + offsetof(CmdEntryRecord, dwItems), 0x01000000u);
-    // The installed file is a link to the build's: a new file takes its place.
-    std::filesystem::remove(path);
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testing_support::ModelBytes::read(path)
+        .put_dword(*entry + offsetof(CmdEntryRecord, dwItems), 0x01000000u)
+        .install(path);
   }
   EXPECT_TRUE(CDevmodeNormalizer::LoadEndCommands().empty());
   std::filesystem::remove(path);

@@ -18,8 +18,8 @@
 #include <platform/registry.h>
 #include <platform/spooler.h>
 
-#include "edited_model.h"
 #include "plugin_classes.h"
+#include "support/model_edit.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -38,6 +38,8 @@
 namespace {
 
 using namespace ptprov_test;
+namespace fs = std::filesystem;
+using testing_support::EditedModel;
 
 constexpr size_t kPublic = sizeof(DEVMODEW);
 

@@ -15,8 +15,8 @@
 #include <platform/spooler.h>
 #include <platform/text.h>
 
-#include "edited_model.h"
 #include "support/store_values.h"
+#include "support/model_edit.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
@@ -29,7 +29,9 @@
 
 namespace {
 
-using namespace ptprov_test;
+namespace fs = std::filesystem;
+using testing_support::EditedModel;
+using testing_support::with_papers_in_dots;
 
 constexpr char kUserKey[] = "HKCU\\Software\\ARVELON\\tarvin 6275\\Office";
 

@@ -1,4 +1,5 @@
 #include "settings/model_image.h"
+#include "support/model_edit.h"
 #include "support/temp_root.h"
 
 #include <common/model_info.h>
@@ -294,26 +295,17 @@ TEST(ModelInfoBuild, MachineTable) {
 }
 
 TEST(ModelInfoBuild, DamagedSectionsCountAsAbsentAndAreNoted) {
-  auto image = ModelImage()
-                   .machine_section({MachineDef{"TV6275", {{"PrintableWidth", "2970"}}}})
-                   .table_section("FeatureSetting", {{"Staple", "Enable"}})
-                   .bytes();
+  testing_support::ModelBytes image(ModelImage()
+                                        .machine_section({MachineDef{"TV6275", {{"PrintableWidth", "2970"}}}})
+                                        .table_section("FeatureSetting", {{"Staple", "Enable"}})
+                                        .bytes());
   // Point the machine's pairs far past the end of the file: the pair offset is
   // the last word of the only machine entry, which the test finds by its name.
-  const std::string name = "TV6275";
-  auto it = std::search(image.begin(), image.end(), reinterpret_cast<const std::byte*>(name.data()),
-                        reinterpret_cast<const std::byte*>(name.data()) + name.size());
-  ASSERT_NE(it, image.end());
-  const size_t entry = static_cast<size_t>(it - image.begin());
-  const uint32_t far = 0x7FFFFFF0;
-  std::memcpy(image.data() + entry + 20, &far, 4);
+  image.put_dword(image.find("TV6275") + 20, 0x7FFFFFF0);
 
   TempRoot root(false);
   const auto path = root.path() / "devproc.VPD";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  }
+  image.install(path);
   auto reader = VPD_OpenFile(platform::to_utf16(path.string()));
   ASSERT_TRUE(reader);
   auto info = BuildModelInfo(*reader->get());

@@ -18,81 +18,11 @@ using namespace testing_support;
 
 namespace {
 
-std::string text_of(IPartBase* part) {
-  ComPtr<IPrintReadStream> stream;
-  if (!part || FAILED(part->GetStream(stream.put())) || !stream) return {};
-  const auto bytes = xps_test::read_all(stream.get());
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 void fill(IPrintWriteStream* stream, const std::string& text) {
   ASSERT_NE(stream, nullptr);
   ULONG written = 0;
   EXPECT_EQ(stream->WriteBytes(text.data(), static_cast<ULONG>(text.size()), &written), S_OK);
   stream->Close();
-}
-
-// Records what the filter sends and makes real parts for it.
-class RecordingConsumer final : public FakeCom<IXpsDocumentConsumer> {
- public:
-  RecordingConsumer(FilterRun& run, std::u16string refused) : run_(run), refused_(std::move(refused)) {}
-
-  HRESULT STDMETHODCALLTYPE SendXpsUnknown(IUnknown*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SendXpsDocument(IXpsDocument*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SendFixedDocumentSequence(IFixedDocumentSequence* p) override { return record("seq", p); }
-  HRESULT STDMETHODCALLTYPE SendFixedDocument(IFixedDocument* p) override { return record("doc", p); }
-  HRESULT STDMETHODCALLTYPE SendFixedPage(IFixedPage* p) override { return record("page", p); }
-  HRESULT STDMETHODCALLTYPE CloseSender() override {
-    run_.closed = true;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetNewEmptyPart(const WCHAR* uri, REFIID iid, void** part,
-                                            IPrintWriteStream** stream) override {
-    return xps::new_empty_part(uri, iid, part, stream);
-  }
-
- private:
-  template <class Part>
-  HRESULT record(const char* kind, Part* p) {
-    Sent s;
-    s.kind = kind;
-    Bstr uri;
-    if (SUCCEEDED(p->GetUri(uri.put()))) s.uri = uri.view();
-    if (!refused_.empty() && s.uri == refused_) return E_FAIL;
-    if constexpr (std::is_same_v<Part, IFixedPage>) {
-      s.markup = text_of(p);
-      ComPtr<IXpsPartIterator> parts;
-      if (SUCCEEDED(p->GetXpsPartIterator(parts.put())) && parts) {
-        for (; !parts->IsDone(); parts->Next()) {
-          Bstr name;
-          ComPtr<IUnknown> part;
-          ComPtr<IPartBase> base;
-          if (FAILED(parts->Current(name.put(), part.put())) || FAILED(part.query(base))) continue;
-          s.resources.emplace_back(std::u16string(name.view()), text_of(base.get()));
-        }
-      }
-    }
-    if (SUCCEEDED(p->GetPrintTicket(s.ticket.put())) && s.ticket) {
-      Bstr ticket_uri;
-      if (SUCCEEDED(s.ticket->GetUri(ticket_uri.put()))) s.ticket_uri = ticket_uri.view();
-      s.ticket_text = text_of(s.ticket.get());
-    }
-    run_.sent.push_back(std::move(s));
-    return S_OK;
-  }
-  FilterRun& run_;
-  std::u16string refused_;
-};
-
-CLSID configured_clsid(const char* library) {
-  auto filters = xps::driver_pipeline();
-  EXPECT_TRUE(filters) << (filters ? "" : filters.error().message);
-  if (filters) {
-    for (const auto& f : *filters)
-      if (f.library == platform::to_utf16(library)) return f.clsid;
-  }
-  ADD_FAILURE() << "the driver's pipeline configuration names no " << library;
-  return {};
 }
 
 }  // namespace
@@ -199,29 +129,15 @@ FilterRun run_filter(const char* library, const std::vector<ComPtr<IUnknown>>& p
   FilterRun run;
   auto provider = FakeProvider::make();
   for (const auto& p : parts) provider->parts.push_back(p);
-  auto consumer = ComPtr<RecordingConsumer>::adopt(new RecordingConsumer(run, refused_uri));
+  auto consumer = RecordingConsumer::make(&run.sent);
+  consumer->refused_uri = refused_uri;
   auto bag = ComPtr<FakeBag>::adopt(new FakeBag);
   const Variant printer(std::u16string_view(u"ticket filter test printer"));
   EXPECT_EQ(bag->AddProperty(u"PrinterName", &printer), S_OK);
   const Variant ticket = Variant::from_unknown(ComPtr<IUnknown>::adopt(new FakeTicketFactory(user_ticket)).get());
   EXPECT_EQ(bag->AddProperty(u"PerUserPrintTicket", &ticket), S_OK);
-  auto communicator = ComPtr<FakeCommunicator>::adopt(
-      new FakeCommunicator(ComPtr<IUnknown>(provider.get()), ComPtr<IUnknown>(consumer.get())));
-  auto control = ComPtr<RecordingControl>::adopt(new RecordingControl);
-
-  std::string name(library);
-  Deliverable module(name.substr(0, name.rfind('.')));
-  EXPECT_TRUE(module);
-  if (!module) return run;
-  using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
-  const auto get_class_object = module.get<GetClassObject>("DllGetClassObject");
-  if (!get_class_object) return run;
-  ComPtr<IPrintPipelineFilter> filter;
-  EXPECT_EQ(get_class_object(configured_clsid(library), IID_IPrintPipelineFilter, filter.put_void()), S_OK);
-  if (!filter) return run;
-  EXPECT_EQ(filter->InitializeFilter(communicator.get(), bag.get(), control.get()), S_OK);
-  run.result = filter->StartOperation();
-  EXPECT_EQ(control->finished(), 1);
+  run.result = run_driver_filter(library, provider.get(), consumer.get(), bag.get());
+  run.closed = consumer->closed;
   return run;
 }
 

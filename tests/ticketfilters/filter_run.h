@@ -3,11 +3,14 @@
 // the class id the driver's pipeline configuration names, on a job built
 // from real pipeline parts: a sequence, documents and pages with the markup,
 // tickets and resource dictionaries a test gives. What the filter sends is
-// recorded by a consumer that makes real parts for it.
+// recorded by the tests' recording consumer (support/filter_output.h), which
+// makes real parts for it.
 #pragma once
 
 #include <platform/comptr.h>
 #include <platform/xps.h>
+
+#include "support/filter_output.h"
 
 #include <string>
 #include <utility>
@@ -28,16 +31,7 @@ ComPtr<IFixedPage> new_page(const std::u16string& uri, const std::string& markup
 // A resource dictionary part attached to the page.
 void attach_dictionary(IFixedPage* page, const std::u16string& uri, const std::string& markup);
 
-struct Sent {
-  std::string kind;  // "seq", "doc" or "page"
-  std::u16string uri;
-  ComPtr<IPartPrintTicket> ticket;  // what the part carried when it was sent
-  std::u16string ticket_uri;
-  std::string ticket_text;
-  std::string markup;  // the part's own content
-  // A page's resource parts when it was sent: name and content.
-  std::vector<std::pair<std::u16string, std::string>> resources;
-};
+using Sent = testing_support::SentPart;
 
 struct FilterRun {
   HRESULT result = E_UNEXPECTED;

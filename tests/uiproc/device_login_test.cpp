@@ -7,7 +7,7 @@
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
-#include "ptprov/edited_model.h"
+#include "support/model_edit.h"
 
 #include <devapi_messages.h>
 #include <device_login_client.h>
@@ -605,7 +605,7 @@ class DeviceLoginMiddleServer : public DeviceLogin {
  protected:
   void prepare_driver_folder() override {
     DeviceLogin::prepare_driver_folder();
-    ptprov_test::EditedModel model(testing_support::build_driver_dir() / "devproc.VPD");
+    testing_support::EditedModel model(testing_support::build_driver_dir() / "devproc.VPD");
     model.row("FeatureSetting", "InterimAuthenticSetting", "Enable");
     ASSERT_NO_FATAL_FAILURE(model.install(root_.driver_dir()));
   }

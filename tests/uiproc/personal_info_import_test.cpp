@@ -3,7 +3,7 @@
 // settings and credential store, passwords only enciphered) and a printer's
 // fixed settings ("DD-FixSetting" and the two settings it applies).
 #include "driver_cipher.h"
-#include "ptprov/edited_model.h"
+#include "support/model_edit.h"
 #include "support/deliverable.h"
 #include "support/temp_root.h"
 #include "support/test_printer.h"
@@ -262,7 +262,7 @@ TEST_F(PersonalInfoImport, RefusedValuesChangeNothingButTheRestApplies) {
 // holds a password in any form a careless writer would use.
 TEST_F(PersonalInfoImport, WithoutACipherNoPasswordIsStoredAnywhere) {
   uiproc_.reset();
-  ptprov_test::EditedModel(testing_support::build_driver_dir() / "devproc.VPD")
+  testing_support::EditedModel(testing_support::build_driver_dir() / "devproc.VPD")
       .row("UI_Encryption", "Encryption", "none")
       .install(root_.driver_dir());
   uiproc_ = std::make_unique<testing_support::Deliverable>("uiproc");

@@ -15,6 +15,8 @@
 #include <platform/memory.h>
 #include <platform/text.h>
 
+#include "support/golden.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -344,15 +346,12 @@ TEST_F(SettingTextModelDefault, DefaultRecordComesBackWholeAndMatchesItsGolden) 
   // The text of the model's default record, as a settings file holds it.
   const fs::path saved = root_.path() / "default.txt";
   ASSERT_TRUE(SetDoc_SaveFile(doc.get(), platform::to_utf16(saved.string()).c_str()));
-  auto bytes_of = [](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   const fs::path golden = testing_support::source_dir() / "tests/fixtures/settings_text/default_oemdev.txt";
   // After a deliberate change of the model's defaults or of the key list:
-  // UPDATE_GOLDEN=1 writes the new text, to be reviewed like any source.
-  if (std::getenv("UPDATE_GOLDEN")) fs::copy_file(saved, golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(bytes_of(saved), bytes_of(golden)) << "compare " << saved << " with " << golden;
+  // PRINTHOST_UPDATE_GOLDEN=1 writes the new text, to be reviewed like any
+  // source.
+  SCOPED_TRACE("compare " + saved.string() + " with " + golden.string());
+  testing_support::expect_golden_bytes(testing_support::golden_bytes(saved), golden);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Mode { Identity, FailOnSecondPage, ShutdownOnFirstPage, RewritePages };
+enum class Mode { Identity, FailOnSecondPage, ShutdownOnFirstPage, RewritePages, EndJobOnSecondPage };
 
 // {5E2D6C1A-0B7F-4C1E-9A3D-7F60C2B81001} and the following ids.
 constexpr CLSID kClsids[] = {
@@ -20,6 +20,7 @@ constexpr CLSID kClsids[] = {
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x02}},
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x03}},
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x04}},
+    {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x05}},
 };
 
 class TestFilter final : public platform::ComObject<IPrintPipelineFilter> {
@@ -102,9 +103,10 @@ class TestFilter final : public platform::ComObject<IPrintPipelineFilter> {
         hr = out->SendFixedDocument(fd.get());
       } else if (SUCCEEDED(part.query(page))) {
         ++pages;
-        if (mode_ == Mode::FailOnSecondPage && pages == 2) {
+        if ((mode_ == Mode::FailOnSecondPage || mode_ == Mode::EndJobOnSecondPage) && pages == 2) {
+          // E_ABORT after deleting the job is ending it on purpose.
           delete_job();
-          hr = E_FAIL;
+          hr = mode_ == Mode::EndJobOnSecondPage ? E_ABORT : E_FAIL;
           break;
         }
         if (mode_ == Mode::ShutdownOnFirstPage) control_->RequestShutdown(E_ABORT, nullptr);

@@ -251,6 +251,19 @@ TEST_F(PipelineTest, FailingFilterDeletesTheJobAndLeavesNoOutput) {
   for (const auto& f : report.filters) EXPECT_EQ(f.finished_calls, 1) << platform::to_utf8(f.name);
 }
 
+TEST_F(PipelineTest, FilterThatEndsTheJobOnPurposeIsNamed) {
+  xps::PipelineReport report;
+  const Status s = run({identity(u"first"), {u"ender", u"identityfilter.so", test_clsid(5)}, identity(u"last")},
+                       fixtures() / "good" / "multi.xps", &report);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().code, E_ABORT);
+  EXPECT_EQ(s.error().message, "filter ender ended the job; the job was deleted");
+  EXPECT_FALSE(job_exists());
+  EXPECT_TRUE(files_in(out_dir_).empty());
+  ASSERT_EQ(report.filters.size(), 3u);
+  EXPECT_EQ(report.filters[1].result, E_ABORT);
+}
+
 TEST_F(PipelineTest, ShutdownRequestEndsEveryFilter) {
   xps::PipelineReport report;
   const Status s = run({{u"stopper", u"identityfilter.so", test_clsid(3)}, identity()},

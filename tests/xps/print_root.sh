@@ -1,5 +1,5 @@
 # Set-up shared by the printhost print tests, sourced after they have set
-# printhost and filter: a temporary folder $tmp (removed on exit) with the
+# printhost (and filter, when they bring a test filter): a temporary folder $tmp (removed on exit) with the
 # build's fixture jobs linked in as $tmp/fx, a platform root $root with the printer
 # "tarvin 6275", and the test filter library copied into its driver folder
 # $driver under the name given (with no name, the driver's own pipeline).

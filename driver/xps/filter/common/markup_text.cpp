@@ -64,3 +64,9 @@ void append_xml_attribute(CXDString& out, std::u16string_view name, std::u16stri
   if (escaped.length() > 0) out.Append(escaped.get());
   out.Append(u"\"");
 }
+
+void append_xml_attribute(std::u16string& out, std::u16string_view name, std::u16string_view value) {
+  CXDString text;
+  append_xml_attribute(text, name, value);
+  out += text.get();
+}

@@ -4,6 +4,7 @@
 
 #include <platform/bstr.h>
 
+#include <string>
 #include <string_view>
 
 #include "xd_string.h"
@@ -34,3 +35,4 @@ inline std::u16string_view sax_text(const WCHAR* text, int count) {
 // one back raw would let a "<", "&" or quotation mark in any attribute break
 // the markup. Throws CXDException.
 void append_xml_attribute(CXDString& out, std::u16string_view name, std::u16string_view value);
+void append_xml_attribute(std::u16string& out, std::u16string_view name, std::u16string_view value);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::u16string_view kFixedPage = u"FixedPage";
 constexpr std::u16string_view kWidth = u"Width";
 constexpr std::u16string_view kHeight = u"Height";
 
@@ -31,7 +30,7 @@ bool parse_length(std::u16string_view text, double* out) {
 }  // namespace
 
 CXDPageShellWriter::CXDPageShellWriter(IPrintWriteStream* output, int32_t orientation, ContentSource content)
-    : output_(output),
+    : CXDPageMarkupRewriter(output),
       orientation_(orientation),
       swap_allowed_(orientation == kShellLandscape || orientation == kShellPortrait),
       content_(std::move(content)) {}
@@ -41,76 +40,45 @@ ComPtr<CXDPageShellWriter> CXDPageShellWriter::create(IPrintWriteStream* output,
   return ComPtr<CXDPageShellWriter>::adopt(new CXDPageShellWriter(output, orientation, std::move(content)));
 }
 
-HRESULT CXDPageShellWriter::startDocument() {
-  if (!output_) return E_FAIL;
-  return xd_guard([&] {
-    CXDString text;
-    text.Assign(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    return Write(&text, output_.get());
-  });
-}
-
-HRESULT CXDPageShellWriter::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname,
-                                         ISAXAttributes* attributes) {
-  const std::u16string_view name = sax_text(qname, cch_qname);
+HRESULT CXDPageShellWriter::start_element(std::u16string_view name, ISAXAttributes* attributes) {
   if (name != kFixedPage) return S_OK;
   if (!output_) return E_FAIL;
-  return xd_guard([&]() -> HRESULT {
-    CXDString text;
-    text.Assign(u"<");
-    text.Append(std::u16string(name).c_str());
-    int count = 0;
-    if (attributes) {
-      if (const HRESULT hr = attributes->getLength(&count); FAILED(hr)) return hr;
+  std::u16string text = u"<";
+  text += name;
+  std::u16string width_text, height_text;
+  double width = 0, height = 0;
+  bool have_width = false, have_height = false;
+  const HRESULT hr = for_each_attribute(attributes, [&](std::u16string_view attr_name, std::u16string_view attr_value) {
+    if (attr_name == kWidth) {
+      if (!parse_length(attr_value, &width)) return E_FAIL;
+      width_text.assign(attr_value);
+      have_width = true;
+    } else if (attr_name == kHeight) {
+      if (!parse_length(attr_value, &height)) return E_FAIL;
+      height_text.assign(attr_value);
+      have_height = true;
+    } else {
+      append_xml_attribute(text, attr_name, attr_value);
     }
-    std::u16string width_text, height_text;
-    double width = 0, height = 0;
-    bool have_width = false, have_height = false;
-    for (int i = 0; i < count; ++i) {
-      const WCHAR *uri = nullptr, *local = nullptr, *attr_qname = nullptr, *value = nullptr;
-      int cch_uri = 0, cch_local = 0, cch_attr = 0, cch_value = 0;
-      if (const HRESULT hr = attributes->getName(i, &uri, &cch_uri, &local, &cch_local, &attr_qname, &cch_attr);
-          FAILED(hr))
-        return hr;
-      if (const HRESULT hr = attributes->getValue(i, &value, &cch_value); FAILED(hr)) return hr;
-      const std::u16string_view attr_name = sax_text(attr_qname, cch_attr);
-      const std::u16string_view attr_value = sax_text(value, cch_value);
-      if (attr_name == kWidth) {
-        if (!parse_length(attr_value, &width)) return E_FAIL;
-        width_text.assign(attr_value);
-        have_width = true;
-      } else if (attr_name == kHeight) {
-        if (!parse_length(attr_value, &height)) return E_FAIL;
-        height_text.assign(attr_value);
-        have_height = true;
-      } else {
-        append_xml_attribute(text, attr_name, attr_value);
-      }
-    }
-    // A page without its size cannot be given one by guessing.
-    if (!have_width || !have_height) return E_FAIL;
-    const bool turn = swap_allowed_ && ((orientation_ == kShellLandscape && height > width) ||
-                                        (orientation_ == kShellPortrait && width > height));
-    if (turn) std::swap(width_text, height_text);
-    append_xml_attribute(text, kHeight, height_text);
-    append_xml_attribute(text, kWidth, width_text);
-    text.Append(u">");
-    if (content_) {
-      if (const HRESULT hr = content_(&text); FAILED(hr)) return hr;
-    }
-    return Write(&text, output_.get());
+    return S_OK;
   });
+  if (FAILED(hr)) return hr;
+  // A page without its size cannot be given one by guessing.
+  if (!have_width || !have_height) return E_FAIL;
+  const bool turn = swap_allowed_ && ((orientation_ == kShellLandscape && height > width) ||
+                                      (orientation_ == kShellPortrait && width > height));
+  if (turn) std::swap(width_text, height_text);
+  append_xml_attribute(text, kHeight, height_text);
+  append_xml_attribute(text, kWidth, width_text);
+  text += u'>';
+  if (content_) {
+    if (const HRESULT failed = content_(&text); FAILED(failed)) return failed;
+  }
+  return emit(text);
 }
 
-HRESULT CXDPageShellWriter::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname) {
-  const std::u16string_view name = sax_text(qname, cch_qname);
+HRESULT CXDPageShellWriter::end_element(std::u16string_view name) {
   if (name != kFixedPage) return S_OK;
   if (!output_) return E_FAIL;
-  return xd_guard([&] {
-    CXDString text;
-    text.Assign(u"</");
-    text.Append(std::u16string(name).c_str());
-    text.Append(u">");
-    return Write(&text, output_.get());
-  });
+  return emit(u"</FixedPage>");
 }

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "sax_markup_writer.h"
+#include "page_markup_rewriter.h"
 
 enum XDShellOrientation : int32_t {
   kShellLandscape = 0,  // a page taller than wide is turned
@@ -13,33 +13,28 @@ enum XDShellOrientation : int32_t {
   kShellKeepShape = 2,
 };
 
-class CXDPageShellWriter final : public CXDSaxMarkupWriter {
+class CXDPageShellWriter final : public CXDPageMarkupRewriter {
  public:
   // Markup that goes right after the FixedPage start tag, asked for when the
   // tag has been written; its failure ends the parse.
-  using ContentSource = std::function<HRESULT(CXDString* markup)>;
+  using ContentSource = std::function<HRESULT(std::u16string* markup)>;
 
   // output: the new page's stream (held). orientation: one of the above;
   // anything else keeps the shape.
   static ComPtr<CXDPageShellWriter> create(IPrintWriteStream* output, int32_t orientation,
                                            ContentSource content = {});
-
-  // The XML declaration; E_FAIL without an output stream.
-  HRESULT STDMETHODCALLTYPE startDocument() override;
-  // Only an element named exactly "FixedPage" is written. Every attribute
-  // value is written escaped. A Width or Height that is missing, no number,
-  // 0 or infinite fails with E_FAIL and writes nothing.
-  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                         int cch_local_name, const WCHAR* qname, int cch_qname,
-                                         ISAXAttributes* attributes) override;
-  HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                       int cch_local_name, const WCHAR* qname, int cch_qname) override;
+  // Every event fails with E_FAIL without an output stream.
 
  private:
   CXDPageShellWriter(IPrintWriteStream* output, int32_t orientation, ContentSource content);
   ~CXDPageShellWriter() override = default;
 
-  ComPtr<IPrintWriteStream> output_;
+  // Only an element named exactly "FixedPage" is written. Every attribute
+  // value is written escaped. A Width or Height that is missing, no number,
+  // 0 or infinite fails with E_FAIL and writes nothing.
+  HRESULT start_element(std::u16string_view name, ISAXAttributes* attributes) override;
+  HRESULT end_element(std::u16string_view name) override;
+
   int32_t orientation_;
   BOOL swap_allowed_;
   ContentSource content_;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::u16string_view kXmlDeclaration = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 constexpr std::u16string_view kFormClosing = u"</Canvas></VisualBrush.Visual></VisualBrush></ResourceDictionary>";
 
 std::vector<std::u16string_view> split(std::u16string_view text, std::u16string_view separators) {
@@ -27,8 +26,14 @@ std::vector<std::u16string_view> split(std::u16string_view text, std::u16string_
   return pieces;
 }
 
-std::u16string_view renamed(std::u16string_view qname) {
-  return qname == u"FixedPage.Resources" ? u"Canvas.Resources" : qname;
+// White backgrounds are looked for when the job asks for it and the page
+// comes from the presentation program.
+WhiteBackgroundWatch background_watch(const FormPartMap* parts) {
+  const FormJobInfo* job = parts ? parts->job() : nullptr;
+  if (!job) return WhiteBackgroundWatch(false, false);
+  return WhiteBackgroundWatch(
+      job->settings.bRemoveWhiteBackground && job->settings.bstrParentProcess.view() == kPresentationProgram,
+      job->settings.bPowerPoint12 != 0);
 }
 
 }  // namespace
@@ -87,18 +92,13 @@ HRESULT GetContextColorProfileUri(std::u16string_view value, BOOL* is_context_co
 
 CXDFormMarkupHandler::CXDFormMarkupHandler(CXDZipWriter* archive, const FormPartMap* parts,
                                            std::u16string_view base_uri)
-    : archive_(archive), parts_(parts) {
+    : CXDPageMarkupRewriter(nullptr), archive_(archive), parts_(parts) {
   if (!archive || !parts) throw_xd(E_POINTER);
   bstrBaseUri = bstr_or_throw(base_uri);
 }
 
-HRESULT CXDFormMarkupHandler::startDocument() {
+HRESULT CXDFormMarkupHandler::write_markup(std::u16string_view text) {
   if (!archive_) return E_FAIL;
-  return emit(kXmlDeclaration);
-}
-
-HRESULT CXDFormMarkupHandler::emit(std::u16string_view text) {
-  if (text.empty()) return S_OK;
   std::string utf8;
   if (!platform::utf16_to_utf8_strict(text, utf8)) return E_FAIL;
   return archive_->WriteBytes(utf8.data(), static_cast<ULONG>(utf8.size()));
@@ -131,14 +131,7 @@ void CXDFormMarkupHandler::append_attribute(std::u16string& tag, std::u16string_
         written.replace(at, old.size(), target);
     }
   }
-  CXDString text;
-  append_xml_attribute(text, name, written);
-  tag += text.get();
-}
-
-std::u16string CXDFormMarkupHandler::end_tag(std::u16string_view name) const {
-  if (bTagOpen && name == bstrElement.view()) return u"/>";
-  return u"</" + std::u16string(name) + u">";
+  append_xml_attribute(tag, name, written);
 }
 
 // The page handler.
@@ -154,81 +147,43 @@ HRESULT CXDFormPageHandler::create(CXDZipWriter* archive, const FormPartMap* par
 
 CXDFormPageHandler::CXDFormPageHandler(CXDZipWriter* archive, const FormPartMap* parts,
                                        std::u16string_view page_uri)
-    : CXDFormMarkupHandler(archive, parts, page_uri) {
-  if (const FormJobInfo* job = parts->job()) {
-    bRemoveWhiteBackground = job->settings.bRemoveWhiteBackground &&
-                             job->settings.bstrParentProcess.view() == kPresentationProgram;
-    bPowerPoint12 = job->settings.bPowerPoint12 != 0;
-  }
-}
-
-HRESULT CXDFormPageHandler::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname,
-                                         ISAXAttributes* attributes) {
-  return xd_guard([&] { return start_element(sax_text(qname, cch_qname), attributes); });
-}
+    : CXDFormMarkupHandler(archive, parts, page_uri), background_(background_watch(parts)) {}
 
 HRESULT CXDFormPageHandler::start_element(std::u16string_view qname, ISAXAttributes* attributes) {
-  // What a dropped background holds goes with it.
-  if (suppress_depth_ > 0) {
-    ++suppress_depth_;
-    return S_OK;
-  }
-  if (bTagOpen) {
-    bTagOpen = false;
-    if (const HRESULT hr = emit(u">"); FAILED(hr)) return hr;
-  }
-  const std::u16string_view name = renamed(qname);
-  bstrElement = bstr_or_throw(name);
-  const bool is_page = name == u"FixedPage";
-
-  // Only the first element of the page, or the first inside a first Canvas
-  // that carries nothing but a transform, is looked at as a background, and
-  // after a dropped background of the version-12 program every path.
-  bool candidate = false;
-  if (bFirstElementWindow || bPowerPointFollowUp) {
-    if (bFirstElementWindow) {
-      if (name == u"Canvas" && !bFirstCanvasSeen) bFirstCanvasSeen = true;
-      else bFirstElementWindow = false;
-    }
-    if (name == u"Path") candidate = bRemoveWhiteBackground;
-  }
-  const int count = form_attribute_count(attributes);
-  if (count != 2) candidate = false;
+  std::u16string closing;
+  close_open_tag(closing);
+  if (const HRESULT hr = emit(closing); FAILED(hr)) return hr;
+  const std::u16string_view name = as_canvas_content(qname);
+  const bool is_page = name == kFixedPage;
+  background_.element_started(name, attribute_count(attributes));
 
   std::u16string tag;
   if (!is_page) (tag += u'<') += name;
-  std::u16string_view fill, data;
-  for (int i = 0; i < count; ++i) {
-    std::u16string_view attr, value;
-    if (!read_form_attribute(attributes, i, &attr, &value)) continue;
+  HRESULT hr = for_each_attribute(attributes, [&](std::u16string_view attr, std::u16string_view value) {
     if (is_page) {
       // The page's own attributes become the brush's size; none is written.
       if (attr == u"Width") dPageWidth = parse_form_length(value);
       else if (attr == u"Height") dPageHeight = parse_form_length(value);
-      continue;
+      return S_OK;
     }
-    if (bFirstElementWindow && bFirstCanvasSeen && attr != u"RenderTransform") bFirstElementWindow = false;
-    if (candidate) {
-      if (attr == u"Fill") fill = value;
-      else if (attr == u"Data") data = value;
-    }
+    background_.attribute(attr, value);
     const bool reference = (name == u"ImageBrush" && attr == u"ImageSource") ||
                            (name == u"ResourceDictionary" && attr == u"Source") ||
                            (name == u"Glyphs" && attr == u"FontUri");
     append_attribute(tag, attr, value, reference);
-  }
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
 
-  if (candidate && !fill.empty() && !data.empty()) {
-    BOOL background = FALSE;
-    // A path the detector cannot judge stays on the form.
-    if (SUCCEEDED(detector_.IsWhiteBackgroundPath(fill, data, &background)) && background) {
-      suppress_depth_ = 1;
-      if (bPowerPoint12) bPowerPointFollowUp = true;
-      return S_OK;
-    }
+  BOOL background = FALSE;
+  // A path the detector cannot judge stays on the form.
+  if (SUCCEEDED(background_.is_background(&background)) && background) {
+    background_.dropped();
+    drop_element();
+    return S_OK;
   }
   if (is_page) {
-    bFirstElementWindow = true;
+    background_.page_started();
     const std::u16string w = six_decimals(dPageWidth), h = six_decimals(dPageHeight);
     std::u16string opening = u"<ResourceDictionary xmlns = \"";
     opening += kXpsNamespace;
@@ -241,21 +196,16 @@ HRESULT CXDFormPageHandler::start_element(std::u16string_view qname, ISAXAttribu
                u"<Canvas>";
     return emit(opening);
   }
-  bTagOpen = true;
+  leave_tag_open();
   return emit(tag);
 }
 
-HRESULT CXDFormPageHandler::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int cch_qname) {
-  return xd_guard([&]() -> HRESULT {
-    if (suppress_depth_ > 0) {
-      --suppress_depth_;
-      return S_OK;
-    }
-    const std::u16string_view name = renamed(sax_text(qname, cch_qname));
-    const std::u16string text = name == u"FixedPage" ? std::u16string(kFormClosing) : end_tag(name);
-    bTagOpen = false;
-    return emit(text);
-  });
+HRESULT CXDFormPageHandler::end_element(std::u16string_view qname) {
+  const std::u16string_view name = as_canvas_content(qname);
+  if (name == kFixedPage) return emit(kFormClosing);
+  std::u16string text;
+  end_tag(text, name);
+  return emit(text);
 }
 
 // The dictionary handler.
@@ -269,34 +219,25 @@ HRESULT CXDFormDictionaryHandler::create(CXDZipWriter* archive, const FormPartMa
   });
 }
 
-HRESULT CXDFormDictionaryHandler::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname,
-                                               int cch_qname, ISAXAttributes* attributes) {
-  return xd_guard([&]() -> HRESULT {
-    const std::u16string_view name = sax_text(qname, cch_qname);
-    std::u16string tag;
-    if (bTagOpen) tag = u">";
-    (tag += u'<') += name;
-    const int count = form_attribute_count(attributes);
-    for (int i = 0; i < count; ++i) {
-      std::u16string_view attr, value;
-      if (!read_form_attribute(attributes, i, &attr, &value)) continue;
-      // A nested dictionary's Source is not followed: only the page's own
-      // dictionaries are captured.
-      const bool reference =
-          (name == u"ImageBrush" && attr == u"ImageSource") || (name == u"Glyphs" && attr == u"FontUri");
-      append_attribute(tag, attr, value, reference);
-    }
-    bstrElement = bstr_or_throw(name);
-    bTagOpen = true;
-    return emit(tag);
+HRESULT CXDFormDictionaryHandler::start_element(std::u16string_view name, ISAXAttributes* attributes) {
+  std::u16string tag;
+  close_open_tag(tag);
+  (tag += u'<') += name;
+  const HRESULT hr = for_each_attribute(attributes, [&](std::u16string_view attr, std::u16string_view value) {
+    // A nested dictionary's Source is not followed: only the page's own
+    // dictionaries are captured.
+    const bool reference =
+        (name == u"ImageBrush" && attr == u"ImageSource") || (name == u"Glyphs" && attr == u"FontUri");
+    append_attribute(tag, attr, value, reference);
+    return S_OK;
   });
+  if (FAILED(hr)) return hr;
+  leave_tag_open();
+  return emit(tag);
 }
 
-HRESULT CXDFormDictionaryHandler::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname,
-                                             int cch_qname) {
-  return xd_guard([&]() -> HRESULT {
-    const std::u16string text = end_tag(sax_text(qname, cch_qname));
-    bTagOpen = false;
-    return emit(text);
-  });
+HRESULT CXDFormDictionaryHandler::end_element(std::u16string_view name) {
+  std::u16string text;
+  end_tag(text, name);
+  return emit(text);
 }

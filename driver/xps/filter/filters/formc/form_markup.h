@@ -1,16 +1,11 @@
-// The two SAX handlers that re-emit XPS markup into the form archive while
-// the SAX reader parses it: CXDFormPageHandler turns the captured page into
-// "form.xml" (its content inside a visual brush keyed "ZQFormKey"),
-// CXDFormDictionaryHandler copies a resource dictionary of the page into its
-// entry. Both point every reference to a captured part at
+// The two page markup rewriters that re-emit XPS markup into the form
+// archive while the SAX reader parses it: CXDFormPageHandler turns the
+// captured page into "form.xml" (its content inside a visual brush keyed
+// "ZQFormKey"), CXDFormDictionaryHandler copies a resource dictionary of the
+// page into its entry. Both point every reference to a captured part at
 // "/Resource/Form/<entry name>", where the form-print filter will create the
-// part, and write straight into the archive entry the writer has opened.
-//
-// Character data, white space and processing instructions are dropped. Every
-// attribute value is written escaped: the reader hands values over with
-// their references resolved, and a "<", "&" or quotation mark written back
-// raw would break the form's markup. A reference that does not resolve to a
-// captured part is written as it came.
+// part, and write straight into the archive entry the writer has opened. A
+// reference that does not resolve to a captured part is written as it came.
 #pragma once
 
 #include <platform/bstr.h>
@@ -20,7 +15,7 @@
 #include <string_view>
 
 #include "form_parts.h"
-#include "sax_markup_writer.h"
+#include "page_markup_rewriter.h"
 #include "white_background.h"
 #include "zip_writer.h"
 
@@ -37,33 +32,25 @@ HRESULT ResolvePartUri(std::u16string_view base, std::u16string_view value, BSTR
 // than four characters, E_FAIL for a context colour without a profile.
 HRESULT GetContextColorProfileUri(std::u16string_view value, BOOL* is_context_color, BSTR* profile);
 
-// What both handlers share: the archive and part map they write against, the
-// name relative references start from, and the start tag state.
-class CXDFormMarkupHandler : public CXDSaxMarkupWriter {
- public:
-  // The XML declaration; E_FAIL without an archive writer.
-  HRESULT STDMETHODCALLTYPE startDocument() override;
-
+// What both handlers share: the archive and part map they write against and
+// the name relative references start from.
+class CXDFormMarkupHandler : public CXDPageMarkupRewriter {
  protected:
   // Both archive and parts are borrowed and must outlive the parse; either
   // null throws CXDException(E_POINTER).
   CXDFormMarkupHandler(CXDZipWriter* archive, const FormPartMap* parts, std::u16string_view base_uri);
 
   // The text as UTF-8 into the open archive entry.
-  HRESULT emit(std::u16string_view text);
+  HRESULT write_markup(std::u16string_view text) override;
   // ' name="value"' for one attribute, the value re-rooted when
   // it references a captured part (reference_attribute) and when it is a
   // context colour naming a captured profile, then escaped.
   void append_attribute(std::u16string& tag, std::u16string_view name, std::u16string_view value,
                         bool reference_attribute);
-  // "/>" when the element's own start tag is still open, else "</name>".
-  std::u16string end_tag(std::u16string_view name) const;
 
   CXDZipWriter* archive_;
   const FormPartMap* parts_;
   Bstr bstrBaseUri;
-  Bstr bstrElement;     // the element last started (after renaming)
-  bool bTagOpen = false;  // its start tag still lacks ">"
 
  private:
   // "/Resource/Form/" + the entry of the part value names, or false.
@@ -77,31 +64,15 @@ class CXDFormPageHandler final : public CXDFormMarkupHandler {
   static HRESULT create(CXDZipWriter* archive, const FormPartMap* parts, std::u16string_view page_uri,
                         ComPtr<CXDFormPageHandler>* out);
 
-  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                         int cch_local_name, const WCHAR* qname, int cch_qname,
-                                         ISAXAttributes* attributes) override;
-  HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                       int cch_local_name, const WCHAR* qname, int cch_qname) override;
-
  private:
   CXDFormPageHandler(CXDZipWriter* archive, const FormPartMap* parts, std::u16string_view page_uri);
   ~CXDFormPageHandler() override = default;
-  HRESULT start_element(std::u16string_view qname, ISAXAttributes* attributes);
+  HRESULT start_element(std::u16string_view qname, ISAXAttributes* attributes) override;
+  HRESULT end_element(std::u16string_view qname) override;
 
-  // Elements still to leave out: the dropped background and what it holds.
-  int suppress_depth_ = 0;
-  // The next element started is among the first of the page, where the
-  // background is looked for.
-  bool bFirstElementWindow = false;
-  // A background was dropped on a page of the version-12 presentation
-  // program: every later path of the page is tested too.
-  bool bPowerPointFollowUp = false;
-  bool bRemoveWhiteBackground = false;
-  bool bPowerPoint12 = false;
-  bool bFirstCanvasSeen = false;
   double dPageWidth = 0;
   double dPageHeight = 0;
-  WhiteBackgroundDetector detector_;
+  WhiteBackgroundWatch background_;
 };
 
 class CXDFormDictionaryHandler final : public CXDFormMarkupHandler {
@@ -111,13 +82,9 @@ class CXDFormDictionaryHandler final : public CXDFormMarkupHandler {
   static HRESULT create(CXDZipWriter* archive, const FormPartMap* parts, std::u16string_view base_uri,
                         ComPtr<CXDFormDictionaryHandler>* out);
 
-  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                         int cch_local_name, const WCHAR* qname, int cch_qname,
-                                         ISAXAttributes* attributes) override;
-  HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                       int cch_local_name, const WCHAR* qname, int cch_qname) override;
-
  private:
   using CXDFormMarkupHandler::CXDFormMarkupHandler;
   ~CXDFormDictionaryHandler() override = default;
+  HRESULT start_element(std::u16string_view name, ISAXAttributes* attributes) override;
+  HRESULT end_element(std::u16string_view name) override;
 };

@@ -171,3 +171,30 @@ bool IsPowerPoint12Version(std::u16string_view version) {
   if (pieces.size() != 4 || pieces[0].size() != 2) return false;
   return pieces[0] == u"12";
 }
+
+void WhiteBackgroundWatch::element_started(std::u16string_view name, int attribute_count) {
+  candidate_ = false;
+  fill_.clear();
+  data_.clear();
+  if (!front_ && !follow_up_) return;
+  if (front_) {
+    if (name == u"Canvas" && !canvas_seen_) canvas_seen_ = true;
+    else front_ = false;
+  }
+  candidate_ = name == u"Path" && remove_ && attribute_count == 2;
+}
+
+void WhiteBackgroundWatch::attribute(std::u16string_view name, std::u16string_view value) {
+  // The taken Canvas stays the page's wrapper only while it does nothing
+  // but transform what it holds.
+  if (front_ && canvas_seen_ && name != u"RenderTransform") front_ = false;
+  if (!candidate_) return;
+  if (name == u"Fill") fill_ = value;
+  else if (name == u"Data") data_ = value;
+}
+
+HRESULT WhiteBackgroundWatch::is_background(BOOL* background) {
+  *background = FALSE;
+  if (!candidate_ || fill_.empty() || data_.empty()) return S_OK;
+  return detector_.IsWhiteBackgroundPath(fill_, data_, background);
+}

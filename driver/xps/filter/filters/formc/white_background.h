@@ -11,6 +11,7 @@
 #include <platform/types.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,47 @@ class WhiteBackgroundDetector {
   std::vector<double> vecPrevBottoms;   // band bottoms of the previous column
   std::vector<double> vecCurBottoms;    // band bottoms of the current column
   double dNextX = 0;                    // where the next column must start
+};
+
+// Which elements of a page the form filters look at as its white
+// background, and the looking: the first element of the page, or the first
+// inside a first Canvas that does nothing but transform what it holds; after
+// a background dropped from a page of the version-12 program, every later
+// path too. Only a path with exactly two attributes, Fill and Data, can be
+// the background. One watch serves one page, fed the page's elements in
+// order.
+class WhiteBackgroundWatch {
+ public:
+  // remove: the job asks for the background to go (else nothing is a
+  // candidate); powerpoint12: the page comes from version 12.
+  WhiteBackgroundWatch(bool remove, bool powerpoint12) : remove_(remove), powerpoint12_(powerpoint12) {}
+
+  // The page's start tag was seen: its first element is next.
+  void page_started() { front_ = true; }
+  // The element about to start is at the front of the page, where the
+  // background is looked for.
+  bool at_front() const { return front_; }
+  // An element starts, with the number of its attributes.
+  void element_started(std::u16string_view name, int attribute_count);
+  // Each attribute of the element just started, in order.
+  void attribute(std::u16string_view name, std::u16string_view value);
+  // Whether the element just started is the background (the detector's
+  // failure is returned).
+  HRESULT is_background(BOOL* background);
+  // The background was left out.
+  void dropped() {
+    if (powerpoint12_) follow_up_ = true;
+  }
+
+ private:
+  bool remove_;
+  bool powerpoint12_;
+  bool front_ = false;
+  bool canvas_seen_ = false;  // a Canvas was taken as the page's wrapper
+  bool follow_up_ = false;    // a version-12 background went: every later path is looked at
+  bool candidate_ = false;
+  std::u16string fill_, data_;
+  WhiteBackgroundDetector detector_;
 };
 
 // The program version text names version 12: exactly four decimal pieces

@@ -342,11 +342,11 @@ HRESULT CXDSeparatorFilter::CreateSeparatorPagePart(IFixedPage** out) {
     if (!page || !stream) return E_FAIL;
     hr = builder->SendFonts(consumer(), page.get(), &part_map());
     if (SUCCEEDED(hr)) {
-      auto writer = CXDPageShellWriter::create(stream.get(), kShellPortrait, [&](CXDString* text) -> HRESULT {
+      auto writer = CXDPageShellWriter::create(stream.get(), kShellPortrait, [&](std::u16string* text) -> HRESULT {
         HRESULT built = builder->BuildMarkup();
         std::u16string markup;
         if (SUCCEEDED(built)) built = builder->GetMarkupXml(&markup);
-        if (SUCCEEDED(built)) text->Append(markup.c_str());
+        if (SUCCEEDED(built)) *text += markup;
         return built;
       });
       hr = parse_part_with_sax(held_page_.get(), writer.get());

@@ -1,4 +1,4 @@
-// The SAX handlers that carry a logical page's markup onto a sheet.
+// The rewriters that carry a logical page's markup onto a sheet.
 //
 // CXDPageCopier copies a page into a sheet page that is being written: the
 // page's FixedPage becomes a Canvas with the composer's transform and clip
@@ -13,63 +13,65 @@
 // its former children move into one Canvas with the transform and clip,
 // followed by the composer's extra markup.
 //
-// Both escape every attribute value they write back and drop character data.
+// The rest (escaping, start tags, dropped character data) is the filters'
+// page markup rewriter's.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "sax_markup_writer.h"
+#include "page_markup_rewriter.h"
 #include "sheet_composer.h"
 
-// The state both handlers keep between events: whether the start tag of the
-// element last started still waits for its ">" (an element whose tag is
-// still open when it ends had no content and closes as "/>").
-// endDocument (the base's) writes out what is buffered.
-class CXDPageMarkupHandler : public CXDSaxMarkupWriter {
+// What both share: the composer, and every element but the page copied as
+// it came (the page's resources as the canvas's).
+class CXDSheetMarkupRewriter : public CXDPageMarkupRewriter {
  protected:
-  CXDPageMarkupHandler(IPrintWriteStream* output, CXDSheetComposer* composer)
-      : output_(output), composer_(composer) {}
+  CXDSheetMarkupRewriter(IPrintWriteStream* output, CXDSheetComposer* composer)
+      : CXDPageMarkupRewriter(output), composer_(composer) {}
 
-  HRESULT emit(CXDString& text) { return text.GetLength() == 0 ? S_OK : Write(&text, output_.get()); }
-  // ">" when a start tag is open; the tag counts as closed from then on.
-  void close_open_tag(CXDString& text);
-  // "/>" when the element's own start tag is still open, else "</name>".
-  void end_tag(CXDString& text, std::u16string_view name);
+  // The FixedPage's start and end tags, into text.
+  virtual HRESULT start_page(std::u16string& text, ISAXAttributes* attributes) = 0;
+  virtual HRESULT end_page(std::u16string& text) = 0;
 
-  ComPtr<IPrintWriteStream> output_;
+  template <class R>
+  static HRESULT make(IPrintWriteStream* output, CXDSheetComposer* composer, ComPtr<R>* out) {
+    return xd_guard([&] {
+      *out = ComPtr<R>::adopt(new R(output, composer));
+      return S_OK;
+    });
+  }
+
   CXDSheetComposer* composer_;  // owns the page being handled, outlives the parse
-  bool tag_open_ = false;
+
+ private:
+  HRESULT start_element(std::u16string_view name, ISAXAttributes* attributes) final;
+  HRESULT end_element(std::u16string_view name) final;
 };
 
-class CXDPageCopier final : public CXDPageMarkupHandler {
+class CXDPageCopier final : public CXDSheetMarkupRewriter {
  public:
   // E_UNEXPECTED for a null output, E_POINTER for a null composer.
   static HRESULT create(IPrintWriteStream* output, CXDSheetComposer* composer, ComPtr<CXDPageCopier>* out);
 
-  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                         int cch_local_name, const WCHAR* qname, int cch_qname,
-                                         ISAXAttributes* attributes) override;
-  HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                       int cch_local_name, const WCHAR* qname, int cch_qname) override;
+  // Nothing: the sheet's own markup began with the declaration.
+  HRESULT STDMETHODCALLTYPE startDocument() override { return S_OK; }
 
  private:
-  using CXDPageMarkupHandler::CXDPageMarkupHandler;
-  ~CXDPageCopier() override = default;
+  friend class CXDSheetMarkupRewriter;
+  using CXDSheetMarkupRewriter::CXDSheetMarkupRewriter;
+  HRESULT start_page(std::u16string& text, ISAXAttributes* attributes) override;
+  HRESULT end_page(std::u16string& text) override;
 };
 
-class CXDPageRewriter final : public CXDPageMarkupHandler {
+class CXDPageRewriter final : public CXDSheetMarkupRewriter {
  public:
   // E_POINTER for a null output or composer.
   static HRESULT create(IPrintWriteStream* output, CXDSheetComposer* composer, ComPtr<CXDPageRewriter>* out);
 
-  HRESULT STDMETHODCALLTYPE startDocument() override;
-  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                         int cch_local_name, const WCHAR* qname, int cch_qname,
-                                         ISAXAttributes* attributes) override;
-  HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
-                                       int cch_local_name, const WCHAR* qname, int cch_qname) override;
-
  private:
-  using CXDPageMarkupHandler::CXDPageMarkupHandler;
-  ~CXDPageRewriter() override = default;
+  friend class CXDSheetMarkupRewriter;
+  using CXDSheetMarkupRewriter::CXDSheetMarkupRewriter;
+  HRESULT start_page(std::u16string& text, ISAXAttributes* attributes) override;
+  HRESULT end_page(std::u16string& text) override;
 };

@@ -27,17 +27,7 @@ HRESULT CXDSheetComposer::RewriteAndSend(IXpsDocumentConsumer* consumer) {
 
 HRESULT CXDSheetComposer::RewritePageInto(IFixedPage* source, IFixedPage* target) {
   if (!source || !target) return E_POINTER;
-  return xd_guard([&]() -> HRESULT {
-    ComPtr<IPrintWriteStream> output;
-    HRESULT hr = target->GetWriteStream(output.put());
-    if (FAILED(hr)) return hr;
-    if (!output) return E_FAIL;
-    ComPtr<CXDPageRewriter> rewriter;
-    hr = CXDPageRewriter::create(output.get(), this, &rewriter);
-    if (SUCCEEDED(hr)) hr = parse_part_with_sax(source, rewriter.get());
-    output->Close();
-    return hr;
-  });
+  return RewritePageWith<CXDPageRewriter>(source, target, this).result;
 }
 
 HRESULT CXDSheetComposer::WriteSheetMarkup(IFixedPage* page, CXDResourceCopier* copier) {

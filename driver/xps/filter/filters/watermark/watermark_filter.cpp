@@ -61,8 +61,8 @@ HRESULT CXDWatermarkFilter::stamp_page(IFixedPage* page, bool* rewritten) {
     hr = watermark->SendParts(consumer(), page, &part_map());
     if (page_passes(hr)) hr = S_FALSE;
     if (SUCCEEDED(hr)) {
-      const WatermarkRewrite rewrite = RewritePageWithWatermark(page, watermark.get());
-      *rewritten = rewrite.parse_started;
+      const PageRewrite rewrite = RewritePageWithWatermark(page, watermark.get());
+      *rewritten = rewrite.target_written;
       hr = rewrite.result;
     }
   }

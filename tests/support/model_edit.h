@@ -1,7 +1,17 @@
-// Copies of the compiled model data with some sections edited: the built
-// devproc.VPD is dumped to text by vpdc, sections are replaced, removed or
-// given other rows, and the text is compiled again into a platform root's
-// driver folder. A test states only what differs from the real model.
+// The one way tests edit a compiled model file.
+//
+// EditedModel: copies of the compiled model data with some sections edited:
+// the built devproc.VPD is dumped to text by vpdc, sections are replaced,
+// removed or given other rows, and the text is compiled again into a
+// platform root's driver folder. A test states only what differs from the
+// real model.
+//
+// ModelBytes: the damage a compiler never writes (an offset past the end, a
+// count too large), made on the bytes of a compiled or built file at a place
+// found by section or by text, then installed in place of the file.
+//
+// An installed model file is a link to the build's copy: both replace it,
+// never write through it.
 #pragma once
 
 #include <common/vpd_reader.h>
@@ -9,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -17,9 +29,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-namespace ptprov_test {
+namespace testing_support {
 
 namespace fs = std::filesystem;
 
@@ -84,14 +98,14 @@ class EditedModel {
         for (const auto& l : b.lines) o << l << "\n";
     }
     fs::remove(out);
-    const std::string command = quoted(VPDC_PATH) + " compile -o " + quoted(out) + " " + quoted(text);
+    const std::string command = quoted(PRINTHOST_VPDC) + " compile -o " + quoted(out) + " " + quoted(text);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
  private:
   static std::string dump(const fs::path& compiled) {
     const fs::path text = fs::temp_directory_path() / ("edited_model_" + std::to_string(::getpid()) + ".vpds");
-    const std::string command = quoted(VPDC_PATH) + " dump " + quoted(compiled) + " > " + quoted(text);
+    const std::string command = quoted(PRINTHOST_VPDC) + " dump " + quoted(compiled) + " > " + quoted(text);
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(text);
     std::stringstream all;
@@ -134,32 +148,63 @@ inline EditedModel& with_papers_in_dots(EditedModel& m) {
   return m;
 }
 
-// The bytes of a compiled file, to damage on purpose.
-inline std::vector<std::byte> file_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<char> c((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> out(c.size());
-  std::memcpy(out.data(), c.data(), c.size());
-  return out;
-}
+class ModelBytes {
+ public:
+  explicit ModelBytes(std::vector<std::byte> bytes) : bytes_(std::move(bytes)) {}
+  // The bytes of a compiled file.
+  static ModelBytes read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<char> c((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(c.empty()) << "cannot read " << p;
+    std::vector<std::byte> out(c.size());
+    if (!c.empty()) std::memcpy(out.data(), c.data(), c.size());
+    return ModelBytes(std::move(out));
+  }
 
-inline void write_bytes(const fs::path& p, const std::vector<std::byte>& bytes) {
-  fs::remove(p);
-  std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+  const std::vector<std::byte>& bytes() const { return bytes_; }
+  size_t size() const { return bytes_.size(); }
+  uint32_t dword(size_t at) const {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint32_t>(bytes_.at(at + i));
+    return v;
+  }
 
-inline void put_dword(std::vector<std::byte>& bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::byte>(v >> (8 * i));
-}
+  // Where a section of a model file lies.
+  VpdSection section(const std::string& name) const {
+    auto reader = VPD_OpenImage(bytes_);
+    EXPECT_TRUE(reader);
+    if (!reader) return VpdSection{};
+    auto found = vpd_find_section(*reader->get(), name);
+    EXPECT_TRUE(found && *found) << name;
+    return found && *found ? **found : VpdSection{};
+  }
+  // Where text first stands (size() when nowhere, which fails the test).
+  size_t find(std::string_view text) const {
+    const auto* first = reinterpret_cast<const std::byte*>(text.data());
+    const auto it = std::search(bytes_.begin(), bytes_.end(), first, first + text.size());
+    EXPECT_NE(it, bytes_.end()) << text;
+    return static_cast<size_t>(it - bytes_.begin());
+  }
 
-// Where a section lies in a compiled file.
-inline VpdSection find_section(const std::vector<std::byte>& bytes, const std::string& name) {
-  auto reader = VPD_OpenImage(bytes);
-  EXPECT_TRUE(reader);
-  auto section = vpd_find_section(*reader->get(), name);
-  EXPECT_TRUE(section && *section) << name;
-  return section && *section ? **section : VpdSection{};
-}
+  ModelBytes& put_dword(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_.at(at + i) = static_cast<std::byte>(v >> (8 * i));
+    return *this;
+  }
+  ModelBytes& put_byte(size_t at, uint8_t v) {
+    bytes_.at(at) = static_cast<std::byte>(v);
+    return *this;
+  }
 
-}  // namespace ptprov_test
+  // The bytes in place of the file at p.
+  void install(const fs::path& p) const {
+    fs::remove(p);
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    EXPECT_TRUE(out.good()) << "cannot write " << p;
+  }
+
+ private:
+  std::vector<std::byte> bytes_;
+};
+
+}  // namespace testing_support
