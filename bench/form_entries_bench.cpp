@@ -4,7 +4,7 @@
 // form switched off. The cost the form adds per part should stay flat as the
 // form grows: 2,000 parts within three times what 200 cost a part (a part
 // looked up by a walk of the archive's directory made it quadratic).
-#include <common/form_file_header.h>
+#include <common/records/form_file_header.h>
 
 #include <platform/files.h>
 #include <platform/pipeline.h>

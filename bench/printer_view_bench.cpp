@@ -1,7 +1,7 @@
 // The preview pane's printer picture with every option installed and a tray
 // and a bin selected, against one copy of a finished picture of that size:
 // drawing the view should cost at most about 25 such copies.
-#include <common/prn_view_info.h>
+#include <common/tables/prn_view_info.h>
 #include <common/peers/devproc_calls.h>
 
 #include <platform/gdi.h>

@@ -8,8 +8,8 @@
 // load and free: ratio below 3. It runs on a root that printhost makes, with
 // the printer added, since the writer reads the model data of the printer's
 // driver folder.
-#include <common/job_record.h>
-#include <common/oemdev_record.h>
+#include <common/records/job_record.h>
+#include <common/records/oemdev_record.h>
 #include <common/peers/psrender_calls.h>
 
 #include <platform/loader.h>

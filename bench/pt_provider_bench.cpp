@@ -3,7 +3,7 @@
 // reading the ticket it produces into a document and writing it out again
 // (loadXML plus xml()), measured in the same benchmark. The counter "ratio"
 // is the conversion's time over the yardstick's; the target is at most 30.
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/devmode.h>
 #include <platform/loader.h>

@@ -6,7 +6,7 @@
 #include <setting_doc.h>
 #include <setting_text_oemdev.h>
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/memory.h>
 

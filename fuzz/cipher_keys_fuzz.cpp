@@ -3,7 +3,7 @@
 // their end rows, and reading the same bytes from a private file (mode 0600)
 // gives the same answer. A file others may read, and a FIFO in the file's
 // place, are refused at once without a read.
-#include <common/cipher_keys.h>
+#include <common/credentials/cipher_keys.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>

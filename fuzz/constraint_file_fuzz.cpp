@@ -1,7 +1,7 @@
 // The constraint file reader on arbitrary bytes. Whatever it accepts is then
 // evaluated as the constraint engine does, on a stack of the engine's fixed
 // depth, so an accepted rule that could overrun it shows up here.
-#include <common/constraint_file.h>
+#include <common/modeldata/constraint_file.h>
 
 #include <array>
 #include <cstddef>

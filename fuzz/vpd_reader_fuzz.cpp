@@ -1,8 +1,8 @@
 // The model data reader and the job-command template walks on arbitrary bytes.
-#include <common/cmd_file.h>
-#include <common/vpd_edit_rule.h>
-#include <common/vpd_reader.h>
-#include <common/vpd_section.h>
+#include <common/modeldata/cmd_file.h>
+#include <common/modeldata/vpd_edit_rule.h>
+#include <common/modeldata/vpd_reader.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
 
 #include <platform/root.h>
 #include <platform/spooler.h>

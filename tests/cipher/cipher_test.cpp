@@ -2,8 +2,8 @@
 // cryptography module agree on every one).
 #include "cipher_fixture.h"
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
 
 #include <platform/crypto.h>
 

@@ -2,10 +2,10 @@
 // registry, what reads back, what is refused, and whose hive they land in.
 #include "cipher_fixture.h"
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
-#include <common/credential_store.h>
-#include <common/record_text.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/records/record_text.h>
 
 #include <platform/registry.h>
 #include <platform/root.h>

@@ -1,5 +1,5 @@
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
 
 #include <platform/files.h>
 #include <platform/spooler.h>

@@ -3,10 +3,10 @@
 // the refresh a device session runs.
 #include "cipher_fixture.h"
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
-#include <common/credential_store.h>
-#include <common/middle_server_cache.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/credentials/middle_server_cache.h>
 
 #include <platform/registry.h>
 #include <platform/root.h>

@@ -7,7 +7,7 @@
 #include <devproc_state.h>
 #include <dialog_texts.h>
 
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/loader.h>
 #include <platform/text.h>

@@ -11,8 +11,8 @@
 #include "uiproc_stand_in.h"
 #include "windows/window_fixture.h"
 
-#include <common/oemdev_record.h>
-#include <common/record_text.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
 
 #include <platform/controls.h>
 #include <platform/dialog.h>

@@ -7,9 +7,9 @@
 
 #include <devproc_state.h>
 
-#include <common/devoption_table.h>
-#include <common/model_info.h>
-#include <common/vpd_reader.h>
+#include <common/tables/devoption_table.h>
+#include <common/tables/model_info.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/devmode.h>
 #include <platform/loader.h>

@@ -11,8 +11,8 @@
 #include <devproc_state.h>
 #include <dialog_support.h>
 
-#include <common/record_text.h>
-#include <common/sheet_accessors.h>
+#include <common/records/record_text.h>
+#include <common/ui/sheet_accessors.h>
 
 #include <platform/gdi.h>
 #include <platform/loader.h>

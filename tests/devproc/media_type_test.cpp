@@ -9,7 +9,7 @@
 #include "uiproc_stand_in.h"
 #include "windows/window_fixture.h"
 
-#include <common/devoption_record.h>
+#include <common/records/devoption_record.h>
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>

@@ -7,7 +7,7 @@
 
 #include <printer_view.h>
 
-#include <common/prn_view_info.h>
+#include <common/tables/prn_view_info.h>
 #include <common/peers/devproc_calls.h>
 
 #include <platform/dialog.h>

@@ -1,8 +1,8 @@
 // A document sheet with printer profiles, as the colour dialogs find it.
 #pragma once
 
-#include <common/record_text.h>
-#include <common/sheet_accessors.h>
+#include <common/records/record_text.h>
+#include <common/ui/sheet_accessors.h>
 
 #include <memory>
 #include <string_view>

@@ -7,7 +7,7 @@
 #include "support/deliverable.h"
 #include "support/temp_root.h"
 
-#include <common/device_query_records.h>
+#include <common/records/device_query_records.h>
 #include <common/peers/devproc_calls.h>
 
 #include <platform/errors.h>

@@ -10,7 +10,7 @@
 #include <snmp_api.h>
 #include <snmp_ber.h>
 
-#include <common/device_query_records.h>
+#include <common/records/device_query_records.h>
 #include <common/peers/devproc_calls.h>
 
 #include <platform/root.h>

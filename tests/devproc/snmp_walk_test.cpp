@@ -10,7 +10,7 @@
 #include <mib_queries.h>
 #include <snmp_api.h>
 
-#include <common/device_query_records.h>
+#include <common/records/device_query_records.h>
 #include <common/peers/devproc_calls.h>
 
 #include <platform/winsock.h>

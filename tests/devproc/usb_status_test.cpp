@@ -5,7 +5,7 @@
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
-#include <common/device_query_records.h>
+#include <common/records/device_query_records.h>
 #include <common/peers/devproc_calls.h>
 
 #include <platform/files.h>

@@ -1,7 +1,7 @@
 // The constraint file reader on the compiled rules and on files built here.
 #include "image_writer.h"
 
-#include <common/constraint_file.h>
+#include <common/modeldata/constraint_file.h>
 
 #include <platform/files.h>
 #include <platform/loader.h>

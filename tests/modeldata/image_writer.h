@@ -3,7 +3,7 @@
 // strings without an end.
 #pragma once
 
-#include <common/vpd_records.h>
+#include <common/records/vpd_records.h>
 
 #include <cstring>
 #include <string_view>

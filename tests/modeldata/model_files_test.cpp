@@ -1,6 +1,6 @@
 // Where the model files are looked for: beside a module, in the "3" folder of
 // the printer-driver directory, or in a folder named outright.
-#include <common/model_files.h>
+#include <common/host/model_files.h>
 
 #include <platform/loader.h>
 #include <platform/root.h>

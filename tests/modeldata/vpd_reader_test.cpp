@@ -1,10 +1,10 @@
 // The model data reader on the compiled model files and on files built here.
 #include "image_writer.h"
 
-#include <common/cmd_file.h>
-#include <common/vpd_edit_rule.h>
-#include <common/vpd_reader.h>
-#include <common/vpd_section.h>
+#include <common/modeldata/cmd_file.h>
+#include <common/modeldata/vpd_edit_rule.h>
+#include <common/modeldata/vpd_reader.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/files.h>
 #include <platform/root.h>

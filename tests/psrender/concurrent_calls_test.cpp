@@ -11,13 +11,13 @@
 #include "support/print_schema_check.h"
 #include "support/test_printer.h"
 
-#include <common/credential_store.h>
-#include <common/devoption_table.h>
-#include <common/job_record.h>
-#include <common/model_info.h>
-#include <common/oemdev_record.h>
+#include <common/credentials/credential_store.h>
+#include <common/tables/devoption_table.h>
+#include <common/records/job_record.h>
+#include <common/tables/model_info.h>
+#include <common/records/oemdev_record.h>
 #include <common/peers/psrender_calls.h>
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/bstr.h>
 #include <platform/comptr.h>

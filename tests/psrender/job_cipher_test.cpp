@@ -6,8 +6,8 @@
 #include <job_cipher.h>
 #include <value_text.h>
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
 
 #include <gtest/gtest.h>
 

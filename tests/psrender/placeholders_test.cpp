@@ -4,7 +4,7 @@
 
 #include <value_text.h>
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/codepage.h>
 

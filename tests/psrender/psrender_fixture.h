@@ -6,8 +6,8 @@
 #include <job_call.h>
 #include <psrender_state.h>
 
-#include <common/job_record.h>
-#include <common/oemdev_record.h>
+#include <common/records/job_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/print_oem.h>
 

@@ -7,9 +7,9 @@
 #include <stamp_values.h>
 #include <value_text.h>
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
-#include <common/middle_server_records.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/records/middle_server_records.h>
 
 #include <gtest/gtest.h>
 

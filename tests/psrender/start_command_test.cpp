@@ -14,13 +14,13 @@
 #include "support/print_schema_check.h"
 #include "support/test_printer.h"
 
-#include <common/credential_cipher.h>
-#include <common/credential_store.h>
-#include <common/cipher_keys.h>
-#include <common/default_oemdev.h>
-#include <common/job_record.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/tables/default_oemdev.h>
+#include <common/records/job_record.h>
 #include <common/peers/psrender_calls.h>
-#include <common/user_key.h>
+#include <common/host/user_key.h>
 
 #include <platform/loader.h>
 #include <platform/registry.h>

@@ -8,7 +8,7 @@
 
 #include "support/deliverable.h"
 
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // the option names both ways and the current user's key of the printer.
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
-#include <common/user_key.h>
+#include <common/host/user_key.h>
 
 #include <print_caps_doc.h>
 #include <print_schema_doc.h>
 
-#include <common/tray_tables.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/registry.h>
 #include <platform/text.h>

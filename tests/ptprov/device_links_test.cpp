@@ -7,12 +7,12 @@
 #include <cpsui/ptprov/device_links.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
-#include <common/media_lists.h>
-#include <common/model_info.h>
-#include <common/option_tables.h>
-#include <common/record_text.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/tables/media_lists.h>
+#include <common/tables/model_info.h>
+#include <common/tables/option_tables.h>
+#include <common/records/record_text.h>
 
 #include <platform/loader.h>
 #include <platform/spooler.h>

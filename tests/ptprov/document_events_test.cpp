@@ -4,9 +4,9 @@
 // decisions, the job start of both print paths row by row (escape, job,
 // per-user job values, psrender's flags), the event filters, the XPS ticket
 // properties in and out, and the screen device context of the XPS path.
-#include <common/credential_store.h>
-#include <common/oemdev_record.h>
-#include <common/user_key.h>
+#include <common/credentials/credential_store.h>
+#include <common/records/oemdev_record.h>
+#include <common/host/user_key.h>
 #include <gtest/gtest.h>
 #include <platform/comptr.h>
 #include <platform/document_event.h>

@@ -2,7 +2,7 @@
 // reaches the UI plug-in: it merges a public duplex request over the
 // printer's default settings and prints what the merge made of it.
 // Arguments: the platform root and the printer name.
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/comptr.h>
 #include <platform/loader.h>

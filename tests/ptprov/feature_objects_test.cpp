@@ -6,7 +6,7 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
 
-#include <common/tray_tables.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/bstr.h>
 #include <platform/utf8.h>

@@ -6,12 +6,12 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
 
-#include <cpsui/ptprov/print_ticket_tables.h>
+#include <common/ptmodel/print_ticket_tables.h>
 
-#include <common/default_oemdev.h>
-#include <common/oemdev_fields.h>
-#include <common/model_info.h>
-#include <common/tray_tables.h>
+#include <common/tables/default_oemdev.h>
+#include <common/rules/oemdev_fields.h>
+#include <common/tables/model_info.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/le.h>
 #include <platform/spooler.h>

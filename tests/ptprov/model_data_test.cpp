@@ -1,9 +1,9 @@
 // The model data object over the compiled model: the real one, and copies
 // with edited sections where a case needs other data.
-#include <cpsui/ptprov/model_data.h>
-#include <cpsui/ptprov/print_ticket_tables.h>
+#include <common/ptmodel/model_data.h>
+#include <common/ptmodel/print_ticket_tables.h>
 
-#include <common/tray_tables.h>
+#include <common/tables/tray_tables.h>
 
 #include <print_schema_doc.h>
 

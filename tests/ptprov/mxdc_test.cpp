@@ -2,9 +2,9 @@
 // from DllGetClassObject, and the adjustment object's printable rectangles in
 // micrometres from the model's paper records, the user size and the
 // printer's forms.
-#include <cpsui/ptprov/model_data.h>
+#include <common/ptmodel/model_data.h>
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/comptr.h>
 #include <platform/loader.h>

@@ -6,8 +6,8 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
 
-#include <common/cmd_file.h>
-#include <common/tray_tables.h>
+#include <common/modeldata/cmd_file.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/le.h>
 #include <platform/utf8.h>

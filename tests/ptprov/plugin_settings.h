@@ -2,7 +2,7 @@
 // system hands them out.
 #pragma once
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include "support/test_printer.h"
 

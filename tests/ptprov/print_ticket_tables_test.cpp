@@ -2,7 +2,7 @@
 // the groups: the converter registers every group into one dictionary per
 // kind, keeping the first entry of a name, and writes every field into one
 // record.
-#include <cpsui/ptprov/print_ticket_tables.h>
+#include <common/ptmodel/print_ticket_tables.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // spooler sends them, with the stand-ins for devproc and uiproc in the root's
 // driver folder: the printer data a new printer gets, what each other event
 // touches, the spooler's identity switch, and printhost add-printer.
-#include <common/devoption_record.h>
-#include <common/option_tables.h>
-#include <common/record_text.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/option_tables.h>
+#include <common/records/record_text.h>
 
 #include <platform/comptr.h>
 #include <platform/errors.h>

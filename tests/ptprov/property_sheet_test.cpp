@@ -3,10 +3,10 @@
 // adds its sheet method to a property-sheet host. The pages run the test
 // stand-in for uiproc (linked into the root as "uiproc.so"), whose page
 // procedures hand the apply to the plug-in's item callbacks as uiproc does.
-#include <common/devoption_record.h>
-#include <common/record_text.h>
-#include <common/oemdev_record.h>
-#include <common/sheet_context.h>
+#include <common/records/devoption_record.h>
+#include <common/records/record_text.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
 
 #include <platform/comptr.h>
 #include <platform/driver_sheet.h>

@@ -2,8 +2,8 @@
 // class factory's object, its binding, the two conversions over the compiled
 // model data with every document through the Print Schema checker, the
 // refusal of bad arguments and the named mutex that serialises its calls.
-#include <common/default_oemdev.h>
-#include <common/oemdev_record.h>
+#include <common/tables/default_oemdev.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/bstr.h>
 #include <platform/comptr.h>

@@ -5,12 +5,12 @@
 // printhost ticket as a separate process, and the provider's named mutex
 // between processes of one user and of two.
 #include <cpsui/ptprov/group_handlers.h>
-#include <cpsui/ptprov/model_data.h>
-#include <cpsui/ptprov/print_ticket_tables.h>
+#include <common/ptmodel/model_data.h>
+#include <common/ptmodel/print_ticket_tables.h>
 #include <cpsui/ptprov/pt_converter.h>
 
-#include <common/oemdev_fields.h>
-#include <common/oemdev_record.h>
+#include <common/rules/oemdev_fields.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/devmode.h>
 #include <platform/loader.h>

@@ -6,8 +6,8 @@
 // on DEVMODEs sized exactly as a caller hands them.
 #include <cpsui/ptprov/host_devmode.h>
 
-#include <common/oemdev_record.h>
-#include <common/user_key.h>
+#include <common/records/oemdev_record.h>
+#include <common/host/user_key.h>
 
 #include <platform/com_object.h>
 #include <platform/comptr.h>

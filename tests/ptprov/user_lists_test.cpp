@@ -9,7 +9,7 @@
 #include <cpsui/ptprov/pt_converter.h>
 #include <cpsui/ptprov/user_paper_list.h>
 
-#include <common/tray_tables.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/format.h>
 #include <platform/spooler.h>

@@ -1,4 +1,4 @@
-#include <common/basic_conversions.h>
+#include <common/host/basic_conversions.h>
 
 #include <platform/locale.h>
 

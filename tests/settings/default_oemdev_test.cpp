@@ -3,10 +3,10 @@
 // damaged model data leaving the built-in values.
 #include "settings/model_image.h"
 
-#include <common/default_oemdev.h>
-#include <common/model_info.h>
-#include <common/oemdev_fields.h>
-#include <common/record_text.h>
+#include <common/tables/default_oemdev.h>
+#include <common/tables/model_info.h>
+#include <common/rules/oemdev_fields.h>
+#include <common/records/record_text.h>
 
 #include <platform/text.h>
 

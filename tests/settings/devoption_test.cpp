@@ -4,9 +4,9 @@
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
-#include <common/devoption_table.h>
-#include <common/model_info.h>
-#include <common/printer_record.h>
+#include <common/tables/devoption_table.h>
+#include <common/tables/model_info.h>
+#include <common/host/printer_record.h>
 
 #include <platform/spooler.h>
 #include <platform/text.h>

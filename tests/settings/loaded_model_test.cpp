@@ -1,6 +1,6 @@
 // One owner for a library's model: the record, then the library's own reads
 // with the record already in place, every table dropped together.
-#include <common/loaded_model.h>
+#include <common/tables/loaded_model.h>
 
 #include <platform/root.h>
 

@@ -2,12 +2,12 @@
 // model data gives them, in both builds.
 #include "support/temp_root.h"
 
-#include <common/constraint_file.h>
-#include <common/devoption_table.h>
-#include <common/media_lists.h>
-#include <common/model_info.h>
-#include <common/option_tables.h>
-#include <common/vpd_section.h>
+#include <common/modeldata/constraint_file.h>
+#include <common/tables/devoption_table.h>
+#include <common/tables/media_lists.h>
+#include <common/tables/model_info.h>
+#include <common/tables/option_tables.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>
 

@@ -2,8 +2,8 @@
 // expect: each test states just the sections it needs.
 #pragma once
 
-#include <common/model_info.h>
-#include <common/vpd_reader.h>
+#include <common/tables/model_info.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "support/model_edit.h"
 #include "support/temp_root.h"
 
-#include <common/model_info.h>
+#include <common/tables/model_info.h>
 
 #include <platform/text.h>
 

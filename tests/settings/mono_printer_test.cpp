@@ -1,7 +1,7 @@
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
-#include <common/basic_conversions.h>
+#include <common/host/basic_conversions.h>
 
 #include <platform/registry.h>
 #include <platform/root.h>

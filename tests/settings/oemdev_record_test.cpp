@@ -1,7 +1,7 @@
-#include <common/basic_conversions.h>
-#include <common/oemdev_fields.h>
-#include <common/oemdev_record.h>
-#include <common/record_text.h>
+#include <common/host/basic_conversions.h>
+#include <common/rules/oemdev_fields.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
 
 #include <platform/codepage.h>
 #include <platform/errors.h>

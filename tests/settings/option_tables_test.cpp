@@ -1,9 +1,9 @@
 #include "settings/model_image.h"
 #include "support/temp_root.h"
 
-#include <common/model_info.h>
-#include <common/option_tables.h>
-#include <common/vpd_section.h>
+#include <common/tables/model_info.h>
+#include <common/tables/option_tables.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>
 

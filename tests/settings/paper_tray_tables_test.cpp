@@ -4,12 +4,12 @@
 // small model images built in code.
 #include "settings/model_image.h"
 
-#include <common/media_lists.h>
-#include <common/model_info.h>
-#include <common/oemdev_record.h>
-#include <common/paper_tables.h>
-#include <common/record_text.h>
-#include <common/tray_tables.h>
+#include <common/tables/media_lists.h>
+#include <common/tables/model_info.h>
+#include <common/records/oemdev_record.h>
+#include <common/tables/paper_tables.h>
+#include <common/records/record_text.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/text.h>
 

@@ -14,8 +14,8 @@
 // never write through it.
 #pragma once
 
-#include <common/vpd_reader.h>
-#include <common/vpd_section.h>
+#include <common/modeldata/vpd_reader.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <message_boxes.h>
 #include <uiproc_tables.h>
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
-#include <common/record_text.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/records/record_text.h>
 
 #include <platform/loader.h>
 #include <platform/messages.h>

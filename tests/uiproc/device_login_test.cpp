@@ -13,14 +13,14 @@
 #include <device_login_client.h>
 #include <interim_item_list.h>
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
-#include <common/credential_store.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
 #include <common/peers/uiproc_calls.h>
-#include <common/device_login_messages.h>
-#include <common/middle_server_cache.h>
-#include <common/record_text.h>
-#include <common/vpd_reader.h>
+#include <common/devicelogin/device_login_messages.h>
+#include <common/credentials/middle_server_cache.h>
+#include <common/records/record_text.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/loader.h>
 #include <platform/msgbox.h>

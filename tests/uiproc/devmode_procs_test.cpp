@@ -11,11 +11,11 @@
 
 #include <settings_rules.h>
 
-#include <common/binding_rules.h>
-#include <common/devoption_record.h>
-#include <common/paper_tables.h>
-#include <common/record_text.h>
-#include <common/user_papers.h>
+#include <common/rules/binding_rules.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/paper_tables.h>
+#include <common/records/record_text.h>
+#include <common/tables/user_papers.h>
 
 #include <platform/text.h>
 

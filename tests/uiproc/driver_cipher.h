@@ -4,9 +4,9 @@
 // reset_ui_encryption_info.
 #pragma once
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
-#include <common/vpd_reader.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/root.h>
 

@@ -6,7 +6,7 @@
 #include <form_lists.h>
 #include <printer_key_name.h>
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/registry.h>
 #include <platform/text.h>

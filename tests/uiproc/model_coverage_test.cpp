@@ -8,7 +8,7 @@
 #include <option_name_tables.h>
 #include <setting_error_texts.h>
 #include <single_texts.h>
-#include <common/text_section.h>
+#include <common/modeldata/text_section.h>
 #include <ui_text_tables.h>
 
 #include <platform/text.h>

@@ -15,7 +15,7 @@
 #include <uiproc_tables.h>
 #include <watermark_presets.h>
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <gtest/gtest.h>
 

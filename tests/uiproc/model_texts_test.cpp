@@ -13,7 +13,7 @@
 #include <ui_text_tables.h>
 #include <version_texts.h>
 
-#include <common/cmd_records.h>
+#include <common/records/cmd_records.h>
 
 #include <platform/text.h>
 

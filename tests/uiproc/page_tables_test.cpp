@@ -13,7 +13,7 @@
 #include <page_tables.h>
 #include <uiproc_tables.h>
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/common_controls.h>
 #include <platform/loader.h>

@@ -8,7 +8,7 @@
 #include <constraint_items.h>
 #include <paper_lists.h>
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/dialog.h>
 #include <platform/window.h>

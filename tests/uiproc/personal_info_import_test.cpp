@@ -8,11 +8,11 @@
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
-#include <common/cipher_keys.h>
-#include <common/credential_cipher.h>
-#include <common/oemdev_record.h>
-#include <common/record_text.h>
-#include <common/vpd_reader.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/registry.h>
 #include <platform/root.h>

@@ -4,7 +4,7 @@
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
-#include <common/port_address.h>
+#include <common/host/port_address.h>
 
 #include <platform/codepage.h>
 #include <platform/registry.h>

@@ -8,7 +8,7 @@
 #include <printer_queries.h>
 #include <system_locale.h>
 
-#include <common/port_address.h>
+#include <common/host/port_address.h>
 
 #include <platform/loader.h>
 #include <platform/root.h>

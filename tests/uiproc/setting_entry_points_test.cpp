@@ -11,7 +11,7 @@
 #include <setting_entry_points.h>
 #include <text_utilities.h>
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/le.h>
 #include <platform/text.h>

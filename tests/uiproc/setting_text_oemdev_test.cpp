@@ -6,9 +6,9 @@
 #include <setting_doc.h>
 #include <setting_text_oemdev.h>
 
-#include <common/oemdev_fields.h>
-#include <common/oemdev_record.h>
-#include <common/record_text.h>
+#include <common/rules/oemdev_fields.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
 
 #include <platform/errors.h>
 #include <platform/le.h>

@@ -8,11 +8,11 @@
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
-#include <common/devoption_record.h>
-#include <common/form_file_header.h>
-#include <common/oemdev_record.h>
-#include <common/record_text.h>
-#include <common/user_papers.h>
+#include <common/records/devoption_record.h>
+#include <common/records/form_file_header.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
+#include <common/tables/user_papers.h>
 
 #include <platform/registry.h>
 #include <platform/root.h>

@@ -13,9 +13,9 @@
 #include <sheet_accessors.h>
 #include <uiproc_tables.h>
 
-#include <common/basic_conversions.h>
-#include <common/devoption_table.h>
-#include <common/record_text.h>
+#include <common/host/basic_conversions.h>
+#include <common/tables/devoption_table.h>
+#include <common/records/record_text.h>
 
 #include <platform/locale.h>
 #include <platform/loader.h>

@@ -10,7 +10,7 @@
 #include <sheet_accessors.h>
 #include <uiproc_tables.h>
 
-#include <common/user_papers.h>
+#include <common/tables/user_papers.h>
 
 #include <platform/spooler.h>
 

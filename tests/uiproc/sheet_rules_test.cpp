@@ -7,7 +7,7 @@
 #include <option_name_tables.h>
 #include <sheet_rules.h>
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include <version_texts.h>
 #include <watermark_presets.h>
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/loader.h>
 #include <platform/text.h>

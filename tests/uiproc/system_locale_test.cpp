@@ -4,10 +4,10 @@
 
 #include <system_locale.h>
 
-#include <common/basic_conversions.h>
-#include <common/default_oemdev.h>
-#include <common/model_info.h>
-#include <common/vpd_reader.h>
+#include <common/host/basic_conversions.h>
+#include <common/tables/default_oemdev.h>
+#include <common/tables/model_info.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/locale.h>
 #include <platform/root.h>

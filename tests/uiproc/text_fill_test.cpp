@@ -3,7 +3,7 @@
 // cut, and that a broken or missing section leaves a table as it was.
 #include "settings/model_image.h"
 
-#include <common/disp_string_table.h>
+#include <common/tables/disp_string_table.h>
 #include <message_tables.h>
 
 #include <platform/text.h>

@@ -7,8 +7,8 @@
 #include <option_name_tables.h>
 #include <ui_text_tables.h>
 
-#include <common/builtin_option_lists.h>
-#include <common/record_text.h>
+#include <common/tables/builtin_option_lists.h>
+#include <common/records/record_text.h>
 
 #include <platform/resources.h>
 #include <platform/text.h>

@@ -8,7 +8,7 @@
 #include <message_tables.h>
 #include <ui_utilities.h>
 
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/msgbox.h>
 #include <platform/root.h>

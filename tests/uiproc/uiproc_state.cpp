@@ -17,9 +17,9 @@
 #include <version_texts.h>
 #include <watermark_presets.h>
 
-#include <common/devoption_record.h>
+#include <common/records/devoption_record.h>
 #include <platform/text.h>
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <span>
 #include <string_view>

@@ -5,7 +5,7 @@
 
 #include <watermark_lists.h>
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/registry.h>
 

@@ -2,11 +2,11 @@
 // built-in image, a stored 7288-byte record (a printer data value saved to a
 // file), or the default record and default DevOption that the model data of a
 // driver folder gives.
-#include <common/default_oemdev.h>
-#include <common/devoption_table.h>
-#include <common/model_info.h>
-#include <common/oemdev_fields.h>
-#include <common/oemdev_record.h>
+#include <common/tables/default_oemdev.h>
+#include <common/tables/devoption_table.h>
+#include <common/tables/model_info.h>
+#include <common/rules/oemdev_fields.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/files.h>
 #include <platform/text.h>

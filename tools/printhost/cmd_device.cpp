@@ -9,14 +9,14 @@
 // a PNG.
 #include "commands.h"
 
-#include <common/device_query_records.h>
-#include <common/devoption_table.h>
+#include <common/records/device_query_records.h>
+#include <common/tables/devoption_table.h>
 #include <common/peers/devproc_calls.h>
-#include <common/printer_info.h>
-#include <common/printer_record.h>
-#include <common/prn_view_info.h>
-#include <common/model_info.h>
-#include <common/vpd_reader.h>
+#include <common/host/printer_info.h>
+#include <common/host/printer_record.h>
+#include <common/tables/prn_view_info.h>
+#include <common/tables/model_info.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/codepage.h>
 #include <platform/devmode.h>

@@ -3,8 +3,8 @@
 // means the address of its port), or "no address" with exit 1.
 #include "commands.h"
 
-#include <common/port_address.h>
-#include <common/printer_record.h>
+#include <common/host/port_address.h>
+#include <common/host/printer_record.h>
 
 #include <platform/spooler.h>
 #include <platform/text.h>

@@ -10,11 +10,11 @@
 #include "commands.h"
 #include "settings_show.h"
 
-#include <common/model_info.h>
-#include <common/oemdev_fields.h>
-#include <common/oemdev_record.h>
+#include <common/tables/model_info.h>
+#include <common/rules/oemdev_fields.h>
+#include <common/records/oemdev_record.h>
 #include <common/peers/uiproc_calls.h>
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/codepage.h>
 #include <platform/devmode.h>

@@ -6,9 +6,9 @@
 #include "text_codec.h"
 #include "write.h"
 
-#include <common/cmd_records.h>
-#include <common/constraint_records.h>
-#include <common/vpd_records.h>
+#include <common/records/cmd_records.h>
+#include <common/records/constraint_records.h>
+#include <common/records/vpd_records.h>
 
 #include <platform/byte_reader.h>
 

@@ -4,7 +4,7 @@
 #include "names.h"
 #include "text_codec.h"
 
-#include <common/constraint_records.h>
+#include <common/records/constraint_records.h>
 
 #include <platform/text.h>
 

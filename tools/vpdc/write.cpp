@@ -2,9 +2,9 @@
 
 #include "layouts.h"
 
-#include <common/cmd_records.h>
-#include <common/constraint_records.h>
-#include <common/vpd_records.h>
+#include <common/records/cmd_records.h>
+#include <common/records/constraint_records.h>
+#include <common/records/vpd_records.h>
 
 #include <cstring>
 

@@ -5,10 +5,10 @@
 #include "ticket_text.h"
 #include "value_text.h"
 
-#include <common/binding_rules.h>
-#include <common/builtin_trays.h>
-#include <common/printer_info.h>
-#include <common/tray_tables.h>
+#include <common/rules/binding_rules.h>
+#include <common/records/builtin_trays.h>
+#include <common/host/printer_info.h>
+#include <common/tables/tray_tables.h>
 
 #include <print_caps_doc.h>
 

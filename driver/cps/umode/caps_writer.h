@@ -8,7 +8,7 @@
 #include "cmd_templates.h"
 #include "namespace_prefixes.h"
 
-#include <cpsui/ptprov/model_data.h>
+#include <common/ptmodel/model_data.h>
 
 #include <platform/com.h>
 #include <platform/types.h>

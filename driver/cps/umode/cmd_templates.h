@@ -4,8 +4,8 @@
 // name is empty, so a lookup that finds nothing lands on that element.
 #pragma once
 
-#include <common/cmd_file.h>
-#include <common/vpd_reader.h>
+#include <common/modeldata/cmd_file.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <cstddef>
 #include <optional>

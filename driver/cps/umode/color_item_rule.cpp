@@ -2,7 +2,7 @@
 // fixed list of colour, quality and finishing entries.
 #include "entry_rule_rows.h"
 
-#include <common/binding_rules.h>
+#include <common/rules/binding_rules.h>
 
 #include <iterator>
 

@@ -5,7 +5,7 @@
 
 #include "job_call.h"
 
-#include <common/credential_cipher.h>
+#include <common/credentials/credential_cipher.h>
 
 #include <platform/secret.h>
 

@@ -6,7 +6,7 @@
 #include "ticket_text.h"
 #include "value_text.h"
 
-#include <cpsui/ptprov/model_data.h>
+#include <common/ptmodel/model_data.h>
 #include <print_schema_namespaces.h>
 
 #include <platform/bstr.h>

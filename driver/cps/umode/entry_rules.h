@@ -6,12 +6,12 @@
 
 #include "psrender_state.h"
 
-#include <common/devoption_record.h>
-#include <common/devoption_table.h>
-#include <common/job_record.h>
-#include <common/middle_server_records.h>
-#include <common/model_info.h>
-#include <common/oemdev_record.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/devoption_table.h>
+#include <common/records/job_record.h>
+#include <common/records/middle_server_records.h>
+#include <common/tables/model_info.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/types.h>
 

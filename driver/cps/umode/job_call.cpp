@@ -2,8 +2,8 @@
 
 #include "job_identity.h"
 
-#include <common/printer_record.h>
-#include <common/user_key.h>
+#include <common/host/printer_record.h>
+#include <common/host/user_key.h>
 
 #include <platform/registry.h>
 #include <platform/secret.h>

@@ -11,10 +11,10 @@
 #include "namespace_prefixes.h"
 #include "psrender_state.h"
 
-#include <common/credential_store.h>
-#include <common/devoption_record.h>
-#include <common/job_record.h>
-#include <common/middle_server_records.h>
+#include <common/credentials/credential_store.h>
+#include <common/records/devoption_record.h>
+#include <common/records/job_record.h>
+#include <common/records/middle_server_records.h>
 
 #include <platform/print_oem.h>
 #include <platform/types.h>

@@ -4,10 +4,10 @@
 // option, named through "MachineInfo" and the key file's code rows).
 #pragma once
 
-#include <common/credential_cipher.h>
-#include <common/devoption_record.h>
-#include <common/devoption_table.h>
-#include <common/model_info.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/devoption_table.h>
+#include <common/tables/model_info.h>
 
 #include <platform/types.h>
 

@@ -2,8 +2,8 @@
 
 #include "psrender_state.h"
 
-#include <common/printer_info.h>
-#include <common/user_key.h>
+#include <common/host/printer_info.h>
+#include <common/host/user_key.h>
 
 #include <devmode_ticket.h>
 

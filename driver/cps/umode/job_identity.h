@@ -4,8 +4,8 @@
 // the driver's job id text kept under that key.
 #pragma once
 
-#include <common/job_record.h>
-#include <common/user_key.h>
+#include <common/records/job_record.h>
+#include <common/host/user_key.h>
 
 #include <platform/types.h>
 

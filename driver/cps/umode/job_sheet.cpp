@@ -3,8 +3,8 @@
 // and the resolution row.
 #include "job_values.h"
 
-#include <common/binding_rules.h>
-#include <common/option_tables.h>
+#include <common/rules/binding_rules.h>
+#include <common/tables/option_tables.h>
 
 namespace {
 

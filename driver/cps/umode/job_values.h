@@ -5,8 +5,8 @@
 
 #include "value_text.h"
 
-#include <common/model_info.h>
-#include <common/oemdev_record.h>
+#include <common/tables/model_info.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/print_oem.h>
 #include <platform/types.h>

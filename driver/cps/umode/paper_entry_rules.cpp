@@ -3,8 +3,8 @@
 // staple, punch, fold, covers and the output order.
 #include "entry_rule_rows.h"
 
-#include <common/binding_rules.h>
-#include <common/tray_tables.h>
+#include <common/rules/binding_rules.h>
+#include <common/tables/tray_tables.h>
 
 namespace entry_rules {
 

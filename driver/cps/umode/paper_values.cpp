@@ -2,7 +2,7 @@
 // inch units, and the media size of the model's entry.
 #include "value_put.h"
 
-#include <common/binding_rules.h>
+#include <common/rules/binding_rules.h>
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #include "psrender_state.h"
 
-#include <common/cmd_records.h>
-#include <common/credential_cipher.h>
-#include <common/model_files.h>
-#include <common/module_folder.h>
-#include <common/user_key.h>
-#include <common/paper_tables.h>
+#include <common/records/cmd_records.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/host/model_files.h>
+#include <common/host/module_folder.h>
+#include <common/host/user_key.h>
+#include <common/tables/paper_tables.h>
 #include <common/peers/uiproc_calls.h>
-#include <common/vpd_section.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/codepage.h>
 #include <platform/loader.h>

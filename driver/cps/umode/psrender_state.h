@@ -7,9 +7,9 @@
 #include "cmd_templates.h"
 #include "ticket_splice.h"
 
-#include <common/loaded_model.h>
-#include <common/user_key.h>
-#include <common/vpd_reader.h>
+#include <common/tables/loaded_model.h>
+#include <common/host/user_key.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/types.h>
 

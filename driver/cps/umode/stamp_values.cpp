@@ -3,10 +3,10 @@
 #include "job_call.h"
 #include "value_put.h"
 
-#include <common/binding_rules.h>
-#include <common/credential_cipher.h>
-#include <common/middle_server_records.h>
-#include <common/tray_tables.h>
+#include <common/rules/binding_rules.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/records/middle_server_records.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/secret.h>
 

@@ -5,8 +5,8 @@
 
 #include "job_values.h"
 
-#include <common/model_info.h>
-#include <common/oemdev_record.h>
+#include <common/tables/model_info.h>
+#include <common/records/oemdev_record.h>
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 #include "ticket_splice.h"
 #include "ticket_text.h"
 
-#include <common/credential_store.h>
+#include <common/credentials/credential_store.h>
 
 #include <print_schema_doc.h>
 

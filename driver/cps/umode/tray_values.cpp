@@ -5,7 +5,7 @@
 
 #include "psrender_state.h"
 
-#include <common/tray_tables.h>
+#include <common/tables/tray_tables.h>
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "psrender_state.h"
 #include "value_text.h"
 
-#include <common/job_record.h>
-#include <common/option_tables.h>
+#include <common/records/job_record.h>
+#include <common/tables/option_tables.h>
 
 #include <platform/field_text.h>
 #include <platform/le.h>

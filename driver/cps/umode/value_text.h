@@ -14,8 +14,8 @@
 // apostrophe, and backslashes stay as they are.
 #pragma once
 
-#include <common/job_record.h>
-#include <common/oemdev_record.h>
+#include <common/records/job_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/print_oem.h>
 #include <platform/types.h>

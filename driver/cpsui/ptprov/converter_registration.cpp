@@ -5,7 +5,7 @@
 
 #include <platform/boundary.h>
 
-#include <common/basic_conversions.h>
+#include <common/host/basic_conversions.h>
 
 #include <devmode_ticket.h>
 #include <installed_font_list.h>

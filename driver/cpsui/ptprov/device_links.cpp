@@ -2,17 +2,17 @@
 
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/credential_cipher.h>
-#include <common/device_login_messages.h>
-#include <common/device_query_records.h>
-#include <common/media_lists.h>
-#include <common/model_info.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/devicelogin/device_login_messages.h>
+#include <common/records/device_query_records.h>
+#include <common/tables/media_lists.h>
+#include <common/tables/model_info.h>
 #include <common/peers/devproc_calls.h>
 #include <common/peers/uiproc_calls.h>
-#include <common/module_folder.h>
-#include <common/printer_record.h>
-#include <common/record_text.h>
-#include <common/tray_tables.h>
+#include <common/host/module_folder.h>
+#include <common/host/printer_record.h>
+#include <common/records/record_text.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/loader.h>
 #include <platform/secret.h>

@@ -6,10 +6,10 @@
 // wrong; a caller's DevOption changes only when the query succeeded.
 #pragma once
 
-#include <common/devoption_record.h>
-#include <common/devoption_table.h>
-#include <common/oemdev_record.h>
-#include <common/printer_port_status.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/devoption_table.h>
+#include <common/records/oemdev_record.h>
+#include <common/host/printer_port_status.h>
 
 #include <platform/types.h>
 

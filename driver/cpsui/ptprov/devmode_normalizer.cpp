@@ -1,9 +1,9 @@
 #include <cpsui/ptprov/devmode_normalizer.h>
 
-#include <cpsui/ptprov/print_ticket_tables.h>
+#include <common/ptmodel/print_ticket_tables.h>
 
-#include <common/cmd_file.h>
-#include <common/model_files.h>
+#include <common/modeldata/cmd_file.h>
+#include <common/host/model_files.h>
 
 #include <print_schema_namespaces.h>
 

@@ -8,7 +8,7 @@
 // ticket as it was for that keyword.
 #pragma once
 
-#include <cpsui/ptprov/model_data.h>
+#include <common/ptmodel/model_data.h>
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <devmode_ticket.h>

@@ -10,11 +10,11 @@
 #include <cpsui/ptprov/pt_provider.h>
 #include <cpsui/ptprov/xps_ticket_properties.h>
 
-#include <common/job_record.h>
-#include <common/model_info.h>
+#include <common/records/job_record.h>
+#include <common/tables/model_info.h>
 #include <common/peers/psrender_calls.h>
 #include <common/peers/uiproc_calls.h>
-#include <common/system_version.h>
+#include <common/host/system_version.h>
 
 #include <platform/com.h>
 #include <platform/loader.h>

@@ -10,8 +10,8 @@
 // process never see each other's.
 #pragma once
 
-#include <common/devoption_record.h>
-#include <common/oemdev_record.h>
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
 #include <platform/document_event.h>
 #include <platform/types.h>
 

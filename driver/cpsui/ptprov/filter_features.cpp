@@ -6,7 +6,7 @@
 
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/binding_rules.h>
+#include <common/rules/binding_rules.h>
 
 #include <print_caps_doc.h>
 #include <print_schema_doc.h>

@@ -9,7 +9,7 @@
 #include <cpsui/ptprov/feature_objects.h>
 #include <cpsui/ptprov/pt_converter.h>
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/comptr.h>
 #include <platform/devmode.h>

@@ -3,15 +3,15 @@
 #include <cpsui/ptprov/host_record_checks.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/basic_conversions.h>
-#include <common/binding_rules.h>
-#include <common/duplex_rules.h>
-#include <common/locale_paper.h>
-#include <common/model_info.h>
-#include <common/paper_tables.h>
-#include <common/system_version.h>
-#include <common/user_key.h>
-#include <common/user_papers.h>
+#include <common/host/basic_conversions.h>
+#include <common/rules/binding_rules.h>
+#include <common/rules/duplex_rules.h>
+#include <common/tables/locale_paper.h>
+#include <common/tables/model_info.h>
+#include <common/tables/paper_tables.h>
+#include <common/host/system_version.h>
+#include <common/host/user_key.h>
+#include <common/tables/user_papers.h>
 
 #include <platform/errors.h>
 #include <platform/loader.h>

@@ -4,7 +4,7 @@
 // monochrome and spreadsheet rules that go with them.
 #pragma once
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/devmode.h>
 #include <platform/print_oem.h>

@@ -2,7 +2,7 @@
 // the public DEVMODE's fields and the private record's header and checksum.
 #pragma once
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/devmode.h>
 #include <platform/types.h>

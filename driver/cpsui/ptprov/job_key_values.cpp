@@ -3,9 +3,9 @@
 #include <cpsui/ptprov/device_links.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/credential_store.h>
-#include <common/job_record.h>
-#include <common/user_key.h>
+#include <common/credentials/credential_store.h>
+#include <common/records/job_record.h>
+#include <common/host/user_key.h>
 
 #include <platform/secret.h>
 

@@ -4,8 +4,8 @@
 // authentication in force.
 #pragma once
 
-#include <common/devoption_record.h>
-#include <common/oemdev_record.h>
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/registry.h>
 #include <platform/types.h>

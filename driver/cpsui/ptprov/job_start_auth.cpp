@@ -1,7 +1,7 @@
-#include <common/credential_cipher.h>
-#include <common/credential_store.h>
-#include <common/device_login_messages.h>
-#include <common/port_address.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/devicelogin/device_login_messages.h>
+#include <common/host/port_address.h>
 #include <cpsui/ptprov/device_links.h>
 #include <cpsui/ptprov/job_start_auth.h>
 #include <platform/loader.h>

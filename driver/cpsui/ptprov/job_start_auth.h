@@ -5,12 +5,12 @@
 // query of the device's encryption-key setting.
 #pragma once
 
-#include <common/device_login_records.h>
-#include <common/devoption_record.h>
-#include <common/devoption_table.h>
-#include <common/job_start_records.h>
-#include <common/model_info.h>
-#include <common/oemdev_record.h>
+#include <common/records/device_login_records.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/devoption_table.h>
+#include <common/records/job_start_records.h>
+#include <common/tables/model_info.h>
+#include <common/records/oemdev_record.h>
 #include <common/peers/uiproc_calls.h>
 #include <platform/types.h>
 

@@ -6,10 +6,10 @@
 #include <cpsui/ptprov/job_start_auth.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/credential_store.h>
-#include <common/model_info.h>
-#include <common/printer_info.h>
-#include <common/system_version.h>
+#include <common/credentials/credential_store.h>
+#include <common/tables/model_info.h>
+#include <common/host/printer_info.h>
+#include <common/host/system_version.h>
 
 #include <platform/gdi.h>
 #include <platform/secret.h>

@@ -4,8 +4,8 @@
 // ahead with its credentials stored or stopped.
 #pragma once
 
-#include <common/devoption_record.h>
-#include <common/oemdev_record.h>
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
 #include <common/peers/uiproc_calls.h>
 
 #include <platform/spooler.h>

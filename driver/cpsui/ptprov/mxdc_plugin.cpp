@@ -5,7 +5,7 @@
 #include <cpsui/ptprov/host_record_checks.h>
 #include <cpsui/ptprov/user_paper_list.h>
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <algorithm>
 #include <cmath>

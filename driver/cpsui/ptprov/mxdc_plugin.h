@@ -4,7 +4,7 @@
 // image compression and the resolution stay as the converter has them.
 #pragma once
 
-#include <cpsui/ptprov/model_data.h>
+#include <common/ptmodel/model_data.h>
 
 #include <platform/com_object.h>
 #include <platform/print_oem.h>

@@ -3,10 +3,10 @@
 #include <cpsui/ptprov/job_key_values.h>
 #include <cpsui/ptprov/job_start_steps.h>
 
-#include <common/form_list_limits.h>
-#include <common/model_info.h>
-#include <common/printer_info.h>
-#include <common/user_key.h>
+#include <common/records/form_list_limits.h>
+#include <common/tables/model_info.h>
+#include <common/host/printer_info.h>
+#include <common/host/user_key.h>
 
 #include <platform/spooler.h>
 #include <platform/text.h>

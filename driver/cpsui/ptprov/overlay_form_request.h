@@ -2,7 +2,7 @@
 // form's place in the user's host form list and the job's values.
 #pragma once
 
-#include <common/job_start_records.h>
+#include <common/records/job_start_records.h>
 #include <common/peers/uiproc_calls.h>
 
 #include <platform/types.h>

@@ -1,13 +1,13 @@
 #include <cpsui/ptprov/plugin_class_factory.h>
 
-#include <cpsui/ptprov/model_data.h>
+#include <common/ptmodel/model_data.h>
 #include <cpsui/ptprov/mxdc_plugin.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_provider.h>
 #include <cpsui/ptprov/ui_plugin.h>
 
-#include <common/model_files.h>
-#include <common/module_folder.h>
+#include <common/host/model_files.h>
+#include <common/host/module_folder.h>
 
 #include <platform/boundary.h>
 #include <platform/com_object.h>

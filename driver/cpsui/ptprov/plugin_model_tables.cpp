@@ -1,13 +1,13 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/credential_cipher.h>
-#include <common/default_oemdev.h>
-#include <common/device_login_messages.h>
-#include <common/locale_paper.h>
-#include <common/machine_rows.h>
-#include <common/loaded_model.h>
-#include <common/model_files.h>
-#include <common/printer_record.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/tables/default_oemdev.h>
+#include <common/devicelogin/device_login_messages.h>
+#include <common/tables/locale_paper.h>
+#include <common/tables/machine_rows.h>
+#include <common/tables/loaded_model.h>
+#include <common/host/model_files.h>
+#include <common/host/printer_record.h>
 
 #include <platform/spooler.h>
 

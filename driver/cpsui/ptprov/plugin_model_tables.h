@@ -4,7 +4,7 @@
 // user-paper limits and the paper table from it.
 #pragma once
 
-#include <common/devoption_table.h>
+#include <common/tables/devoption_table.h>
 
 #include <platform/loader.h>
 #include <platform/types.h>

@@ -3,20 +3,20 @@
 #include <cpsui/ptprov/device_links.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/credential_store.h>
-#include <common/device_login_messages.h>
-#include <common/device_login_records.h>
-#include <common/devoption_record.h>
-#include <common/ldcol_value.h>
-#include <common/model_info.h>
-#include <common/module_folder.h>
-#include <common/oemdev_record.h>
+#include <common/credentials/credential_store.h>
+#include <common/devicelogin/device_login_messages.h>
+#include <common/records/device_login_records.h>
+#include <common/records/devoption_record.h>
+#include <common/rules/ldcol_value.h>
+#include <common/tables/model_info.h>
+#include <common/host/module_folder.h>
+#include <common/records/oemdev_record.h>
 #include <common/peers/uiproc_calls.h>
-#include <common/port_address.h>
-#include <common/printer_info.h>
-#include <common/printer_record.h>
-#include <common/record_text.h>
-#include <common/system_version.h>
+#include <common/host/port_address.h>
+#include <common/host/printer_info.h>
+#include <common/host/printer_record.h>
+#include <common/records/record_text.h>
+#include <common/host/system_version.h>
 
 #include <platform/errors.h>
 #include <platform/files.h>

@@ -8,13 +8,13 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/printer_events.h>
 
-#include <common/credential_store.h>
-#include <common/ldcol_value.h>
-#include <common/model_info.h>
+#include <common/credentials/credential_store.h>
+#include <common/rules/ldcol_value.h>
+#include <common/tables/model_info.h>
 #include <common/peers/devproc_calls.h>
 #include <common/peers/uiproc_calls.h>
-#include <common/spool_layout_rules.h>
-#include <common/system_version.h>
+#include <common/rules/spool_layout_rules.h>
+#include <common/host/system_version.h>
 
 #include <platform/codepage.h>
 #include <platform/dialog.h>

@@ -4,7 +4,7 @@
 // callbacks that store the printer-wide values when the user applies.
 #pragma once
 
-#include <common/sheet_context.h>
+#include <common/records/sheet_context.h>
 
 #include <platform/print_oem.h>
 #include <platform/types.h>

@@ -14,11 +14,11 @@
 // provider serialises its calls under its named mutex.
 #pragma once
 
-#include <cpsui/ptprov/model_data.h>
-#include <cpsui/ptprov/print_ticket_tables.h>
+#include <common/ptmodel/model_data.h>
+#include <common/ptmodel/print_ticket_tables.h>
 #include <cpsui/ptprov/user_paper_list.h>
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <capabilities_records.h>
 

@@ -2,8 +2,8 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 #include <cpsui/ptprov/pt_provider.h>
 
-#include <common/job_record.h>
-#include <common/oemdev_validity.h>
+#include <common/records/job_record.h>
+#include <common/rules/oemdev_validity.h>
 #include <common/peers/psrender_calls.h>
 
 #include <print_caps_doc.h>

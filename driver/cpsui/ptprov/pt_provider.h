@@ -8,7 +8,7 @@
 
 #include <cpsui/ptprov/devmode_normalizer.h>
 #include <cpsui/ptprov/group_handlers.h>
-#include <cpsui/ptprov/model_data.h>
+#include <common/ptmodel/model_data.h>
 #include <cpsui/ptprov/pt_converter.h>
 
 #include <platform/bstr.h>

@@ -9,9 +9,9 @@
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/model_info.h>
-#include <common/spool_layout_rules.h>
-#include <common/system_version.h>
+#include <common/tables/model_info.h>
+#include <common/rules/spool_layout_rules.h>
+#include <common/host/system_version.h>
 
 #include <platform/errors.h>
 #include <platform/memory.h>

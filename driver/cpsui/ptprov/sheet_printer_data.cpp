@@ -3,9 +3,9 @@
 #include <cpsui/ptprov/host_devmode.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/ldcol_value.h>
-#include <common/printer_info.h>
-#include <common/printer_record.h>
+#include <common/rules/ldcol_value.h>
+#include <common/host/printer_info.h>
+#include <common/host/printer_record.h>
 
 #include <platform/codepage.h>
 #include <platform/devmode.h>

@@ -5,7 +5,7 @@
 
 #include <cpsui/ptprov/property_sheets.h>
 
-#include <common/sheet_context.h>
+#include <common/records/sheet_context.h>
 
 #include <platform/types.h>
 

@@ -6,15 +6,15 @@
 #include <cpsui/ptprov/property_sheets.h>
 #include <cpsui/ptprov/printer_events.h>
 
-#include <common/basic_conversions.h>
-#include <common/devoption_record.h>
-#include <common/machine_rows.h>
-#include <common/model_info.h>
-#include <common/paper_tables.h>
+#include <common/host/basic_conversions.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/machine_rows.h>
+#include <common/tables/model_info.h>
+#include <common/tables/paper_tables.h>
 #include <common/peers/devproc_calls.h>
-#include <common/record_text.h>
-#include <common/system_version.h>
-#include <common/user_papers.h>
+#include <common/records/record_text.h>
+#include <common/host/system_version.h>
+#include <common/tables/user_papers.h>
 
 #include <platform/boundary.h>
 #include <platform/errors.h>

@@ -1,10 +1,10 @@
 #include <cpsui/ptprov/user_paper_list.h>
 
-#include <cpsui/ptprov/model_data.h>
+#include <common/ptmodel/model_data.h>
 #include <cpsui/ptprov/plugin_model_tables.h>
 
-#include <common/devoption_record.h>
-#include <common/model_info.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/model_info.h>
 
 #include <platform/boundary.h>
 #include <platform/byte_reader.h>

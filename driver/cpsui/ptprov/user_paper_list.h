@@ -4,8 +4,8 @@
 // "CustomPaperData". A reader lives for one call.
 #pragma once
 
-#include <common/user_key.h>
-#include <common/user_papers.h>
+#include <common/host/user_key.h>
+#include <common/tables/user_papers.h>
 
 #include <platform/le.h>
 #include <platform/types.h>

@@ -5,8 +5,8 @@
 // each for one call.
 #pragma once
 
-#include <common/oemdev_record.h>  // WMOrder
-#include <common/user_key.h>
+#include <common/records/oemdev_record.h>  // WMOrder
+#include <common/host/user_key.h>
 
 #include <platform/le.h>
 #include <platform/types.h>

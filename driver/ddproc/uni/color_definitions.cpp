@@ -1,6 +1,6 @@
 #include "color_definitions.h"
 
-#include <common/text_section.h>
+#include <common/modeldata/text_section.h>
 
 #include <platform/text.h>
 

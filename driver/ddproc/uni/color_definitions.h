@@ -2,8 +2,8 @@
 // by the model data's sections, kept until detach puts the built-in ones back.
 #pragma once
 
-#include <common/option_tables.h>
-#include <common/vpd_reader.h>
+#include <common/tables/option_tables.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <array>
 #include <cstddef>

@@ -4,8 +4,8 @@
 #include "devproc_state.h"
 #include "dialog_texts.h"
 
-#include <common/driver_help.h>
-#include <common/record_text.h>
+#include <common/ui/driver_help.h>
+#include <common/records/record_text.h>
 
 #include <platform/controls.h>
 #include <platform/dialog.h>

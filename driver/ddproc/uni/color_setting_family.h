@@ -5,8 +5,8 @@
 #include "color_definitions.h"
 #include "dialog_support.h"
 
-#include <common/oemdev_record.h>
-#include <common/sheet_accessors.h>
+#include <common/records/oemdev_record.h>
+#include <common/ui/sheet_accessors.h>
 
 #include <platform/types.h>
 

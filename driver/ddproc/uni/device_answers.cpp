@@ -1,6 +1,6 @@
 #include "device_answers.h"
 
-#include <common/port_address.h>
+#include <common/host/port_address.h>
 
 #include <platform/codepage.h>
 #include <platform/devmode.h>

@@ -2,9 +2,9 @@
 // capabilities that depend on the installed options.
 #pragma once
 
-#include <common/devoption_record.h>
-#include <common/devoption_table.h>
-#include <common/model_info.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/devoption_table.h>
+#include <common/tables/model_info.h>
 
 #include <platform/types.h>
 

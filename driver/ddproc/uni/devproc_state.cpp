@@ -5,12 +5,12 @@
 #include "mib_queries.h"
 #include "snmp_api.h"
 
-#include <common/cipher_keys.h>
-#include <common/default_oemdev.h>
-#include <common/devoption_table.h>
-#include <common/model_files.h>
-#include <common/module_folder.h>
-#include <common/vpd_reader.h>
+#include <common/credentials/cipher_keys.h>
+#include <common/tables/default_oemdev.h>
+#include <common/tables/devoption_table.h>
+#include <common/host/model_files.h>
+#include <common/host/module_folder.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/loader.h>
 #include <platform/root.h>

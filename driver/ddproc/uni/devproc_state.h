@@ -2,7 +2,7 @@
 // process, cleared when it is detached; the exports only read it.
 #pragma once
 
-#include <common/loaded_model.h>
+#include <common/tables/loaded_model.h>
 
 #include <platform/types.h>
 

@@ -3,9 +3,9 @@
 #include "color_definitions.h"
 #include "devproc_state.h"
 
-#include <common/module_folder.h>
-#include <common/owner_draw.h>
-#include <common/record_text.h>
+#include <common/host/module_folder.h>
+#include <common/ui/owner_draw.h>
+#include <common/records/record_text.h>
 
 #include <platform/dialog.h>
 #include <platform/loader.h>

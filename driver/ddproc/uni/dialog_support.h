@@ -3,10 +3,10 @@
 // the profile combo items and the simulation profile store.
 #pragma once
 
-#include <common/disp_string_table.h>
-#include <common/option_tables.h>
+#include <common/tables/disp_string_table.h>
+#include <common/tables/option_tables.h>
 #include <common/peers/uiproc_calls.h>
-#include <common/sheet_accessors.h>
+#include <common/ui/sheet_accessors.h>
 
 #include <platform/controls.h>
 #include <platform/loader.h>

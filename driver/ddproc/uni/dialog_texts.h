@@ -2,8 +2,8 @@
 // list: control ids and keywords built in, texts from the model data.
 #pragma once
 
-#include <common/disp_string_table.h>
-#include <common/vpd_reader.h>
+#include <common/tables/disp_string_table.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <array>
 #include <cstddef>

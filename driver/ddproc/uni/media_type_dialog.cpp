@@ -4,10 +4,10 @@
 #include "dialog_support.h"
 #include "dialog_texts.h"
 
-#include <common/devoption_record.h>
-#include <common/driver_help.h>
-#include <common/owner_draw.h>
-#include <common/tray_tables.h>
+#include <common/records/devoption_record.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/owner_draw.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>

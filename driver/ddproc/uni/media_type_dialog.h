@@ -2,7 +2,7 @@
 // each input tray, kept in the tray slots of the printer's DevOption.
 #pragma once
 
-#include <common/sheet_accessors.h>
+#include <common/ui/sheet_accessors.h>
 
 #include <platform/types.h>
 

@@ -5,7 +5,7 @@
 #include "snmp_api.h"
 #include "snmp_ber.h"
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/memory.h>
 #include <platform/text.h>

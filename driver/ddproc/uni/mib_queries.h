@@ -4,9 +4,9 @@
 // table is not bound; the transport's last-error values are passed on.
 #pragma once
 
-#include <common/device_query_records.h>
-#include <common/form_list_limits.h>
-#include <common/model_info.h>
+#include <common/records/device_query_records.h>
+#include <common/records/form_list_limits.h>
+#include <common/tables/model_info.h>
 
 #include <platform/types.h>
 

@@ -3,7 +3,7 @@
 // profile tables, with the descriptors that hand them out.
 #pragma once
 
-#include <common/device_query_records.h>
+#include <common/records/device_query_records.h>
 
 #include <platform/types.h>
 

@@ -3,7 +3,7 @@
 // at the right edge. Where the pictures go is worked out apart from drawing.
 #pragma once
 
-#include <common/prn_view_info.h>
+#include <common/tables/prn_view_info.h>
 
 #include <platform/types.h>
 

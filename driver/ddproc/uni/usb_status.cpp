@@ -2,7 +2,7 @@
 
 #include "usb_tables.h"
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/codepage.h>
 #include <platform/errors.h>

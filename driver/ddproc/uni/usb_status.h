@@ -3,7 +3,7 @@
 // [PrinterStatus]; the rows then become device option keywords and tray media.
 #pragma once
 
-#include <common/device_query_records.h>
+#include <common/records/device_query_records.h>
 
 #include <platform/types.h>
 

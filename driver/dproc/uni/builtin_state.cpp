@@ -12,8 +12,8 @@
 #include "version_texts.h"
 #include "watermark_presets.h"
 
-#include <common/devoption_record.h>
-#include <common/oemdev_record.h>
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/memory.h>
 

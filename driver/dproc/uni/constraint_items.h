@@ -4,11 +4,11 @@
 // model list and the per-rule index. The engine itself comes with the pages.
 #pragma once
 
-#include <common/constraint_file.h>
-#include <common/devoption_table.h>
-#include <common/model_info.h>
-#include <common/oemdev_record.h>
-#include <common/tray_tables.h>
+#include <common/modeldata/constraint_file.h>
+#include <common/tables/devoption_table.h>
+#include <common/tables/model_info.h>
+#include <common/records/oemdev_record.h>
+#include <common/tables/tray_tables.h>
 
 #include <array>
 #include <cstddef>

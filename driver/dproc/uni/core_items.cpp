@@ -3,8 +3,8 @@
 #include "resource_libraries.h"
 #include "uiproc_tables.h"
 
-#include <common/devoption_table.h>
-#include <common/record_text.h>
+#include <common/tables/devoption_table.h>
+#include <common/records/record_text.h>
 
 #include <platform/registry.h>
 #include <platform/resources.h>

@@ -2,5 +2,5 @@
 // the library loads; the loader is shared with the UI plug-in.
 #pragma once
 
-#include <common/device_login_messages.h>
-#include <common/vpd_reader.h>
+#include <common/devicelogin/device_login_messages.h>
+#include <common/modeldata/vpd_reader.h>

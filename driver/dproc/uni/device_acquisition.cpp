@@ -6,7 +6,7 @@
 #include "settings_rules.h"
 #include "uiproc_tables.h"
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/memory.h>
 #include <platform/msgbox.h>

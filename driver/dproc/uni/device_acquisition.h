@@ -5,9 +5,9 @@
 // request with AcquireDeviceInfo, applies it and frees it in one handler.
 #pragma once
 
-#include <common/device_query_records.h>
-#include <common/devoption_record.h>
-#include <common/sheet_accessors.h>
+#include <common/records/device_query_records.h>
+#include <common/records/devoption_record.h>
+#include <common/ui/sheet_accessors.h>
 
 #include <platform/types.h>
 

@@ -8,10 +8,10 @@
 #include "sheet_accessors.h"
 #include "uiproc_tables.h"
 
-#include <common/credential_cipher.h>
-#include <common/credential_store.h>
-#include <common/device_login_messages.h>
-#include <common/record_text.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/devicelogin/device_login_messages.h>
+#include <common/records/record_text.h>
 
 #include <platform/messages.h>
 #include <platform/msgbox.h>

@@ -4,8 +4,8 @@
 #include "device_login_library.h"
 #include "uiproc_tables.h"
 
-#include <common/device_login_messages.h>
-#include <common/devoption_table.h>
+#include <common/devicelogin/device_login_messages.h>
+#include <common/tables/devoption_table.h>
 
 #include <platform/boundary.h>
 #include <platform/secret.h>

@@ -5,9 +5,9 @@
 // its own device-login session; on failure nothing of the caller's changes.
 #pragma once
 
-#include <common/device_login_records.h>  // DevEncryptionSetting
-#include <common/devoption_record.h>
-#include <common/oemdev_record.h>
+#include <common/records/device_login_records.h>  // DevEncryptionSetting
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/types.h>
 

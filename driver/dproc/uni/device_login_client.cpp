@@ -6,10 +6,10 @@
 #include "text_utilities.h"
 #include "uiproc_tables.h"
 
-#include <common/credential_cipher.h>
-#include <common/credential_store.h>
-#include <common/middle_server_cache.h>
-#include <common/record_text.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/credentials/middle_server_cache.h>
+#include <common/records/record_text.h>
 
 #include <platform/codepage.h>
 #include <platform/msgbox.h>

@@ -5,9 +5,9 @@
 // DconCleanup within one call of a page, dialog or export.
 #pragma once
 
-#include <common/device_login_records.h>
-#include <common/oemdev_record.h>
-#include <common/sheet_context.h>
+#include <common/records/device_login_records.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
 
 #include <platform/boundary.h>
 #include <platform/types.h>

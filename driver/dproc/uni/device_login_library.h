@@ -4,7 +4,7 @@
 // without them is not one this driver was built for.
 #pragma once
 
-#include <common/device_login_records.h>
+#include <common/records/device_login_records.h>
 
 #include <platform/types.h>
 

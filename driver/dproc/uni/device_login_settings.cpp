@@ -1,7 +1,7 @@
 #include "device_login_settings.h"
 
-#include <common/basic_conversions.h>
-#include <common/vpd_section.h>
+#include <common/host/basic_conversions.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>
 

@@ -3,8 +3,8 @@
 // settings live with the cipher (common/credential_cipher.h).
 #pragma once
 
-#include <common/credential_cipher.h>
-#include <common/vpd_reader.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <cstdint>
 #include <string>

@@ -9,12 +9,12 @@
 
 #include "devproc_binding.h"
 
-#include <common/basic_conversions.h>
-#include <common/binding_rules.h>
-#include <common/duplex_rules.h>
-#include <common/paper_tables.h>
-#include <common/record_text.h>
-#include <common/user_papers.h>
+#include <common/host/basic_conversions.h>
+#include <common/rules/binding_rules.h>
+#include <common/rules/duplex_rules.h>
+#include <common/tables/paper_tables.h>
+#include <common/records/record_text.h>
+#include <common/tables/user_papers.h>
 
 #include <platform/spooler.h>
 #include <platform/text.h>

@@ -5,10 +5,10 @@
 // work on caller-owned buffers and keep no state between calls.
 #pragma once
 
-#include <common/devoption_record.h>
-#include <common/duplex_rules.h>
-#include <common/model_info.h>
-#include <common/oemdev_record.h>
+#include <common/records/devoption_record.h>
+#include <common/rules/duplex_rules.h>
+#include <common/tables/model_info.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/devmode.h>
 #include <platform/le.h>

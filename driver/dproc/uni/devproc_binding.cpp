@@ -1,6 +1,6 @@
 #include "devproc_binding.h"
 
-#include <common/module_folder.h>
+#include <common/host/module_folder.h>
 
 #include <platform/loader.h>
 

@@ -1,8 +1,8 @@
 #include "disp_string_single.h"
 
-#include <common/text_section.h>
+#include <common/modeldata/text_section.h>
 
-#include <common/model_files.h>
+#include <common/host/model_files.h>
 
 #include <platform/text.h>
 

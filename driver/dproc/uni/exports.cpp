@@ -13,8 +13,8 @@
 #include "setting_entry_points.h"
 #include "uiproc_tables.h"
 
-#include <common/credential_cipher.h>
-#include <common/model_info.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/tables/model_info.h>
 #include <common/peers/uiproc_calls.h>
 
 #include <platform/boundary.h>

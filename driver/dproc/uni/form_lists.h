@@ -6,8 +6,8 @@
 // by its save, which replaces the stored rows in one transaction.
 #pragma once
 
-#include <common/form_file_header.h>
-#include <common/form_list_limits.h>
+#include <common/records/form_file_header.h>
+#include <common/records/form_list_limits.h>
 
 #include <platform/registry.h>
 #include <platform/types.h>

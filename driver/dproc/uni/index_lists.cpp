@@ -1,7 +1,7 @@
 #include "index_lists.h"
 
-#include <common/record_text.h>
-#include <common/vpd_section.h>
+#include <common/records/record_text.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>
 

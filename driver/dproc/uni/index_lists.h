@@ -6,9 +6,9 @@
 // the section.
 #pragma once
 
-#include <common/builtin_option_lists.h>
-#include <common/option_tables.h>
-#include <common/vpd_reader.h>
+#include <common/tables/builtin_option_lists.h>
+#include <common/tables/option_tables.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "interim_item_list.h"
 
-#include <common/credential_cipher.h>
+#include <common/credentials/credential_cipher.h>
 
 #include <platform/secret.h>
 

@@ -4,7 +4,7 @@
 // and wipes it when freed: the values are the user's answers.
 #pragma once
 
-#include <common/device_login_records.h>
+#include <common/records/device_login_records.h>
 
 #include <platform/types.h>
 

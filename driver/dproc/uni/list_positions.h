@@ -2,7 +2,7 @@
 // lists the user now has (after an import or a favourite replaced them).
 #pragma once
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/types.h>
 

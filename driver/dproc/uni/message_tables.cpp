@@ -1,6 +1,6 @@
 #include "message_tables.h"
 
-#include <common/text_section.h>
+#include <common/modeldata/text_section.h>
 
 #include <platform/memory.h>
 #include <platform/text.h>

@@ -4,8 +4,8 @@
 // the texts, slot n from the keyword whose digits read n.
 #pragma once
 
-#include <common/text_section.h>
-#include <common/vpd_reader.h>
+#include <common/modeldata/text_section.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <array>
 #include <cstddef>

@@ -18,14 +18,14 @@
 #include "version_texts.h"
 #include "watermark_presets.h"
 
-#include <common/default_oemdev.h>
-#include <common/devoption_table.h>
-#include <common/media_lists.h>
-#include <common/model_info.h>
-#include <common/loaded_model.h>
-#include <common/model_files.h>
-#include <common/record_text.h>
-#include <common/vpd_section.h>
+#include <common/tables/default_oemdev.h>
+#include <common/tables/devoption_table.h>
+#include <common/tables/media_lists.h>
+#include <common/tables/model_info.h>
+#include <common/tables/loaded_model.h>
+#include <common/host/model_files.h>
+#include <common/records/record_text.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>
 

@@ -4,7 +4,7 @@
 // steps read what earlier ones wrote).
 #pragma once
 
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/types.h>
 

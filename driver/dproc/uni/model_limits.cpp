@@ -1,6 +1,6 @@
 #include "model_limits.h"
 
-#include <common/vpd_section.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <cstring>
 #include <optional>

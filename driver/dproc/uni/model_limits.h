@@ -3,8 +3,8 @@
 // hole-punch choices, and the default tab paper settings.
 #pragma once
 
-#include <common/model_info.h>
-#include <common/vpd_reader.h>
+#include <common/tables/model_info.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "device_login_settings.h"
 #include "uiproc_tables.h"
 
-#include <common/vpd_section.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/codepage.h>
 #include <platform/text.h>

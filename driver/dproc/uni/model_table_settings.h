@@ -5,8 +5,8 @@
 // serve its use safely is ignored and the built-in value stays.
 #pragma once
 
-#include <common/user_key.h>
-#include <common/vpd_reader.h>
+#include <common/host/user_key.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <string>
 #include <string_view>

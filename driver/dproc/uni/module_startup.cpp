@@ -12,8 +12,8 @@
 #include "uiproc_tables.h"
 #include "version_texts.h"
 
-#include <common/constraint_file.h>
-#include <common/record_text.h>
+#include <common/modeldata/constraint_file.h>
+#include <common/records/record_text.h>
 
 #include <platform/codepage.h>
 #include <platform/loader.h>

@@ -1,8 +1,8 @@
 #include "option_name_fill.h"
 
-#include <common/text_section.h>
+#include <common/modeldata/text_section.h>
 
-#include <common/vpd_section.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>
 

@@ -4,7 +4,7 @@
 
 #include "option_name_row.h"
 
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <string_view>
 

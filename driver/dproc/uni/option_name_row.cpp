@@ -1,6 +1,6 @@
 #include "option_name_row.h"
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 uint32_t OptionRowView::size() const { return load_le<uint32_t>(row_ + offsetof(PackedOptionItem, cbSize)); }
 

@@ -6,8 +6,8 @@
 // any address and are declared byte-wise.
 #pragma once
 
-#include <common/builtin_option_lists.h>
-#include <common/option_tables.h>
+#include <common/tables/builtin_option_lists.h>
+#include <common/tables/option_tables.h>
 
 #include <platform/le.h>
 

@@ -3,7 +3,7 @@
 // by face name.
 #pragma once
 
-#include <common/system_version.h>  // IsHostExcel
+#include <common/host/system_version.h>  // IsHostExcel
 
 #include <platform/gdi.h>
 #include <platform/types.h>

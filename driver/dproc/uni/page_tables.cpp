@@ -1,6 +1,6 @@
 #include "page_tables.h"
 
-#include <common/vpd_section.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>
 #include <platform/window.h>

@@ -4,8 +4,8 @@
 // and tooltips, and the edit-field rules.
 #pragma once
 
-#include <common/vpd_edit_rule.h>
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_edit_rule.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/rect.h>
 #include <platform/types.h>

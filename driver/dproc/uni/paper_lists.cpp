@@ -3,8 +3,8 @@
 #include "printer_queries.h"
 #include "uiproc_tables.h"
 
-#include <common/basic_conversions.h>
-#include <common/record_text.h>
+#include <common/host/basic_conversions.h>
+#include <common/records/record_text.h>
 
 #include <platform/dialog.h>
 #include <platform/text.h>

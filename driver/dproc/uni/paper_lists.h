@@ -6,10 +6,10 @@
 
 #include "sheet_accessors.h"
 
-#include <common/devoption_table.h>
-#include <common/machine_rows.h>
-#include <common/option_tables.h>
-#include <common/user_papers.h>
+#include <common/tables/devoption_table.h>
+#include <common/tables/machine_rows.h>
+#include <common/tables/option_tables.h>
+#include <common/tables/user_papers.h>
 
 #include <platform/spooler.h>
 #include <platform/types.h>

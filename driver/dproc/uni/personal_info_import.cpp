@@ -7,11 +7,11 @@
 #include "setting_entry_points.h"
 #include "uiproc_tables.h"
 
-#include <common/credential_cipher.h>
-#include <common/credential_store.h>
-#include <common/oemdev_record.h>
-#include <common/option_tables.h>
-#include <common/record_text.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/records/oemdev_record.h>
+#include <common/tables/option_tables.h>
+#include <common/records/record_text.h>
 
 #include <platform/codepage.h>
 #include <platform/profile.h>

@@ -2,7 +2,7 @@
 // itself, shared with psuiplug and psrender).
 #pragma once
 
-#include <common/user_key.h>
+#include <common/host/user_key.h>
 
 #include <platform/registry.h>
 

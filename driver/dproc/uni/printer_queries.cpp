@@ -2,8 +2,8 @@
 
 #include "system_locale.h"
 
-#include <common/port_address.h>
-#include <common/printer_info.h>
+#include <common/host/port_address.h>
+#include <common/host/printer_info.h>
 
 #include <platform/codepage.h>
 #include <platform/loader.h>

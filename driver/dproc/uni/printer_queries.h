@@ -3,8 +3,8 @@
 // address of its device.
 #pragma once
 
-#include <common/devoption_record.h>
-#include <common/printer_port_status.h>  // IsUsbPrinter, IsRawOnlyPrinter, GetPrinterStatusInfo, the address results
+#include <common/records/devoption_record.h>
+#include <common/host/printer_port_status.h>  // IsUsbPrinter, IsRawOnlyPrinter, GetPrinterStatusInfo, the address results
 
 #include <platform/types.h>
 

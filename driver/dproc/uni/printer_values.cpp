@@ -4,7 +4,7 @@
 #include "uiproc_tables.h"
 #include "printer_key_name.h"
 
-#include <common/user_key.h>
+#include <common/host/user_key.h>
 
 #include <platform/registry.h>
 #include <platform/spooler.h>

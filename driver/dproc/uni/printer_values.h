@@ -2,8 +2,8 @@
 // job-control switch and the printer's stored default settings record.
 #pragma once
 
-#include <common/locale_paper.h>  // ReadDefaultOEMDEV
-#include <common/oemdev_record.h>
+#include <common/tables/locale_paper.h>  // ReadDefaultOEMDEV
+#include <common/records/oemdev_record.h>
 
 #include <platform/types.h>
 

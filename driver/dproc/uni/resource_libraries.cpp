@@ -1,6 +1,6 @@
 #include "resource_libraries.h"
 
-#include <common/module_folder.h>
+#include <common/host/module_folder.h>
 
 #include <platform/loader.h>
 

@@ -7,9 +7,9 @@
 #include "setting_doc.h"
 #include "setting_text_oemdev.h"
 
-#include <common/devoption_record.h>
-#include <common/oemdev_record.h>
-#include <common/user_papers.h>
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
+#include <common/tables/user_papers.h>
 
 #include <platform/le.h>
 #include <platform/types.h>

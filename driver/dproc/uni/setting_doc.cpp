@@ -1,6 +1,6 @@
 #include "setting_doc.h"
 
-#include <common/whole_file_write.h>
+#include <common/host/whole_file_write.h>
 
 #include <platform/boundary.h>
 #include <platform/codepage.h>

@@ -14,12 +14,12 @@
 #include "uiproc_tables.h"
 #include "watermark_lists.h"
 
-#include <common/ldcol_value.h>
-#include <common/oemdev_validity.h>
-#include <common/option_tables.h>
-#include <common/printer_record.h>
-#include <common/record_text.h>
-#include <common/user_key.h>
+#include <common/rules/ldcol_value.h>
+#include <common/rules/oemdev_validity.h>
+#include <common/tables/option_tables.h>
+#include <common/host/printer_record.h>
+#include <common/records/record_text.h>
+#include <common/host/user_key.h>
 
 #include <platform/devmode.h>
 #include <platform/errors.h>

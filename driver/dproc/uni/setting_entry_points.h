@@ -3,8 +3,8 @@
 
 #include "setting_data.h"
 
-#include <common/devoption_record.h>
-#include <common/devoption_table.h>
+#include <common/records/devoption_record.h>
+#include <common/tables/devoption_table.h>
 
 #include <platform/devmode.h>
 #include <platform/spooler.h>

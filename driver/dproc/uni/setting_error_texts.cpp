@@ -1,6 +1,6 @@
 #include "setting_error_texts.h"
 
-#include <common/vpd_section.h>
+#include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>
 

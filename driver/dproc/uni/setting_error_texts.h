@@ -4,7 +4,7 @@
 // entry points hand them to their callers.
 #pragma once
 
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <memory>
 #include <span>

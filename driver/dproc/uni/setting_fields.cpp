@@ -1,6 +1,6 @@
 #include "setting_fields.h"
 
-#include <common/record_text.h>
+#include <common/records/record_text.h>
 
 #include <platform/errors.h>
 #include <platform/le.h>

@@ -6,7 +6,7 @@
 
 #include "setting_doc.h"
 
-#include <common/oemdev_fields.h>
+#include <common/rules/oemdev_fields.h>
 
 #include <platform/codepage.h>
 #include <platform/types.h>

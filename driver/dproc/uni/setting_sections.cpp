@@ -3,8 +3,8 @@
 #include "setting_fields.h"
 #include "uiproc_tables.h"
 
-#include <common/basic_conversions.h>
-#include <common/model_info.h>
+#include <common/host/basic_conversions.h>
+#include <common/tables/model_info.h>
 
 #include <platform/boundary.h>
 #include <platform/errors.h>

@@ -4,8 +4,8 @@
 
 #include "setting_doc.h"
 
-#include <common/oemdev_fields.h>
-#include <common/oemdev_record.h>
+#include <common/rules/oemdev_fields.h>
+#include <common/records/oemdev_record.h>
 
 #include <array>
 #include <span>

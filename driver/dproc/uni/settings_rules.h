@@ -6,10 +6,10 @@
 // it changed it, else 0.
 #pragma once
 
-#include <common/binding_rules.h>
-#include <common/model_info.h>
-#include <common/oemdev_record.h>
-#include <common/tray_tables.h>
+#include <common/rules/binding_rules.h>
+#include <common/tables/model_info.h>
+#include <common/records/oemdev_record.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/types.h>
 

@@ -4,7 +4,7 @@
 
 #include "uiproc_tables.h"
 
-#include <common/sheet_accessors.h>
+#include <common/ui/sheet_accessors.h>
 
 #include <platform/types.h>
 

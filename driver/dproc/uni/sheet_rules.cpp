@@ -8,7 +8,7 @@
 #include "text_utilities.h"
 #include "uiproc_tables.h"
 
-#include <common/basic_conversions.h>
+#include <common/host/basic_conversions.h>
 
 #include <platform/gdi.h>
 #include <platform/text.h>

@@ -7,8 +7,8 @@
 #include "option_name_row.h"
 #include "sheet_accessors.h"
 
-#include <common/oemdev_record.h>
-#include <common/spool_layout_rules.h>  // IsAdvPrintFeaturesOn, the resets on any record
+#include <common/records/oemdev_record.h>
+#include <common/rules/spool_layout_rules.h>  // IsAdvPrintFeaturesOn, the resets on any record
 
 // On a document context's own record, with uiproc's model and defaults.
 int ResetPosterForSpoolMode(DocumentSheetContext* doc);

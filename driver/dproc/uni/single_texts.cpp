@@ -1,6 +1,6 @@
 #include "single_texts.h"
 
-#include <common/text_section.h>
+#include <common/modeldata/text_section.h>
 
 #include <platform/text.h>
 

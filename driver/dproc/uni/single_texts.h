@@ -5,9 +5,9 @@
 // English text built in that stays when the model data gives none.
 #pragma once
 
-#include <common/disp_string_table.h>
+#include <common/tables/disp_string_table.h>
 
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <array>
 #include <span>

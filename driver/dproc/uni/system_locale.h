@@ -2,9 +2,9 @@
 // the locale's paper in the default settings record.
 #pragma once
 
-#include <common/locale_paper.h>  // ApplyLocalePaperDefaults, IsLocaleInch
-#include <common/model_info.h>  // GetDefaultPaperKey
-#include <common/system_version.h>  // GetOSVersionClass, IsNT6OrLater
+#include <common/tables/locale_paper.h>  // ApplyLocalePaperDefaults, IsLocaleInch
+#include <common/tables/model_info.h>  // GetDefaultPaperKey
+#include <common/host/system_version.h>  // GetOSVersionClass, IsNT6OrLater
 
 #include <platform/types.h>
 

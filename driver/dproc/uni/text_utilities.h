@@ -2,7 +2,7 @@
 // typed file names and numbers, and the tag of the model's UI language.
 #pragma once
 
-#include <common/oemdev_record.h>  // WMInfo, WMOrder
+#include <common/records/oemdev_record.h>  // WMInfo, WMOrder
 
 #include <platform/types.h>
 

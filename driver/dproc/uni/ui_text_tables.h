@@ -4,7 +4,7 @@
 // they are numbered in that order.
 #pragma once
 
-#include <common/disp_string_table.h>
+#include <common/tables/disp_string_table.h>
 
 #include <array>
 #include <span>

@@ -3,7 +3,7 @@
 // owner-draw painting, and two readers of controls that later pages own.
 #pragma once
 
-#include <common/owner_draw.h>
+#include <common/ui/owner_draw.h>
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>

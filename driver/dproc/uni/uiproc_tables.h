@@ -6,9 +6,9 @@
 
 #include "constraint_items.h"
 
-#include <common/constraint_file.h>
-#include <common/loaded_model.h>
-#include <common/user_key.h>
+#include <common/modeldata/constraint_file.h>
+#include <common/tables/loaded_model.h>
+#include <common/host/user_key.h>
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "version_texts.h"
 
-#include <common/text_section.h>
+#include <common/modeldata/text_section.h>
 
-#include <common/cmd_file.h>
-#include <common/model_files.h>
+#include <common/modeldata/cmd_file.h>
+#include <common/host/model_files.h>
 
 #include <platform/text.h>
 

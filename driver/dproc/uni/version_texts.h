@@ -3,7 +3,7 @@
 // the built-in text that stays when its file does not give one.
 #pragma once
 
-#include <common/vpd_reader.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <platform/types.h>
 

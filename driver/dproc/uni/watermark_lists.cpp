@@ -2,8 +2,8 @@
 
 #include "printer_key_name.h"
 
-#include <common/record_text.h>
-#include <common/user_key.h>
+#include <common/records/record_text.h>
+#include <common/host/user_key.h>
 
 #include <platform/errors.h>
 #include <platform/format.h>

@@ -5,7 +5,7 @@
 // or leaves it as it was.
 #pragma once
 
-#include <common/oemdev_record.h>
+#include <common/records/oemdev_record.h>
 
 #include <platform/types.h>
 

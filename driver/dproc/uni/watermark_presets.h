@@ -3,8 +3,8 @@
 // record a new watermark starts from.
 #pragma once
 
-#include <common/oemdev_record.h>
-#include <common/vpd_reader.h>
+#include <common/records/oemdev_record.h>
+#include <common/modeldata/vpd_reader.h>
 
 #include <array>
 #include <span>

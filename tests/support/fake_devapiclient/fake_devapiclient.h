@@ -6,7 +6,7 @@
 // violation; passwords are only ever journalled as "matched" or "differs".
 #pragma once
 
-#include <common/device_login_records.h>
+#include <common/records/device_login_records.h>
 
 #include <cstdint>
 

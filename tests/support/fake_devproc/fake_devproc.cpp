@@ -1,7 +1,7 @@
 #include "fake_devproc.h"
 
-#include <common/device_query_records.h>
-#include <common/devoption_record.h>
+#include <common/records/device_query_records.h>
+#include <common/records/devoption_record.h>
 #include <common/peers/devproc_calls.h>
 
 #include <platform/codepage.h>

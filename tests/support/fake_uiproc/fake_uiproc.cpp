@@ -1,11 +1,11 @@
 #include "fake_uiproc.h"
 
-#include <common/device_login_records.h>
-#include <common/devoption_record.h>
-#include <common/job_start_records.h>
-#include <common/disp_string_table.h>
-#include <common/sheet_context.h>
-#include <common/oemdev_record.h>
+#include <common/records/device_login_records.h>
+#include <common/records/devoption_record.h>
+#include <common/records/job_start_records.h>
+#include <common/tables/disp_string_table.h>
+#include <common/records/sheet_context.h>
+#include <common/records/oemdev_record.h>
 #include <common/peers/uiproc_calls.h>
 
 #include <platform/controls.h>

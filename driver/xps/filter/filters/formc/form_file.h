@@ -11,7 +11,7 @@
 // user interface's form list reads the header alone.
 #pragma once
 
-#include <common/form_file_header.h>
+#include <common/records/form_file_header.h>
 
 #include <platform/bstr.h>
 #include <platform/le.h>

@@ -1,0 +1,214 @@
+// The per-sheet context the UI plug-in builds for each document or printer
+// property sheet and hands to every page as its lParam, and uiproc's work area
+// inside it. Both deliverables compile this one declaration, so they agree on
+// every offset; uiproc reads a context only through its sheet accessors.
+#pragma once
+
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
+
+#include <platform/print_oem.h>
+#include <platform/propsheet.h>
+#include <platform/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The host's property-sheet callback (the function the host gives the plug-in
+// to add pages and report results).
+using SheetHostCallback = PFNCOMPROPSHEET;
+
+// A colour profile the printer holds: the row of the sheet's profile lists,
+// laid out as the settings record's own profile records.
+using PrnProfileInfo = ProfileEntry;
+static_assert(sizeof(PrnProfileInfo) == 172);
+static_assert(offsetof(PrnProfileInfo, szProfileName) == 0);
+static_assert(offsetof(PrnProfileInfo, szDownloadName) == 82);
+static_assert(offsetof(PrnProfileInfo, dwSrcType) == 164);
+
+inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
+inline constexpr size_t kCustomPaperDataSize = 682;
+
+// uiproc's work area of a sheet; zero-filled when the context is allocated.
+// The fields below are shared by the settings model; the pages and dialogs
+// own the reserved tail.
+struct PageWorkData {
+  char szDeviceAddress[64];
+  BYTE CustomPaperData[kCustomPaperDataSize];
+  DWORD bPaperListsLoaded;
+  void* pInPaperList;
+  DWORD cInPaperList;
+  void* pOutPaperList;
+  DWORD cOutPaperList;
+  DWORD cPublicWmk;
+  WMInfo* pPublicWmk;
+  DWORD cPrivateWmk;
+  WMInfo* pPrivateWmk;
+  DWORD cWmkOrder;
+  WMOrder* pWmkOrder;
+  // The sheet's copy of the saved middle-server answers, the "UpdateCount"
+  // it belongs to and the last "ResetFlag" a device request saw.
+  BYTE InterimUI[4472];
+  DWORD dwUpdateCount;
+  DWORD dwResetFlag;
+  // The printer's own colour profiles, as last read from it: RGB source,
+  // simulation and destination profiles.
+  PrnProfileInfo* pRgbProfiles;
+  DWORD cRgbProfiles;
+  PrnProfileInfo* pSimProfiles;
+  DWORD cSimProfiles;
+  PrnProfileInfo* pDestProfiles;
+  DWORD cDestProfiles;
+  // What the device option page last learnt from the device: whether the
+  // device can be asked at all (connection resolved), whether its options
+  // were read, whether its authentication kinds were asked and its
+  // encryption-key setting read (with the key type and the device's
+  // passphrase, plain: wiped whenever it is replaced or released), the
+  // passphrase the user typed, whether the next activation skips the device,
+  // whether it is reached over USB and its last USB status answer (devproc's,
+  // freed by devproc).
+  DWORD bAcquireReady;
+  DWORD bOptionsAcquired;
+  DWORD bAuthQueried;
+  DWORD bEncryptionRead;
+  int32_t nEncryptionType;
+  char szDevicePassphrase[21];
+  char szTypedPassphrase[21];
+  BYTE reserved_5410[2];
+  DWORD bSkipRefresh;
+  DWORD bUsbPort;
+  BYTE reserved_5420[4];
+  void* pUsbStatus;
+  BYTE reserved[3968];
+};
+static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
+static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
+static_assert(offsetof(PageWorkData, pInPaperList) == 752);
+static_assert(offsetof(PageWorkData, pWmkOrder) == 816);
+static_assert(offsetof(PageWorkData, InterimUI) == 824);
+static_assert(offsetof(PageWorkData, dwUpdateCount) == 5296);
+static_assert(offsetof(PageWorkData, dwResetFlag) == 5300);
+static_assert(offsetof(PageWorkData, pRgbProfiles) == 5304);
+static_assert(offsetof(PageWorkData, pSimProfiles) == 5320);
+static_assert(offsetof(PageWorkData, pDestProfiles) == 5336);
+static_assert(offsetof(PageWorkData, bAcquireReady) == 5348);
+static_assert(offsetof(PageWorkData, bOptionsAcquired) == 5352);
+static_assert(offsetof(PageWorkData, bAuthQueried) == 5356);
+static_assert(offsetof(PageWorkData, bEncryptionRead) == 5360);
+static_assert(offsetof(PageWorkData, nEncryptionType) == 5364);
+static_assert(offsetof(PageWorkData, szDevicePassphrase) == 5368);
+static_assert(offsetof(PageWorkData, szTypedPassphrase) == 5389);
+static_assert(offsetof(PageWorkData, bSkipRefresh) == 5412);
+static_assert(offsetof(PageWorkData, bUsbPort) == 5416);
+static_assert(offsetof(PageWorkData, pUsbStatus) == 5424);
+static_assert(offsetof(PageWorkData, reserved) == 5432);
+static_assert(sizeof(PageWorkData) == 9400);
+
+inline constexpr BYTE kSheetDocument = 1;
+inline constexpr BYTE kSheetPrinter = 2;
+
+// What the device told the document sheet about its options and trays when
+// the sheet opened; valid only when bValid is 1. Cleared whole before every
+// query.
+inline constexpr size_t kDevStatusOptions = 64;
+struct DevStatusCache {
+  DWORD bValid;
+  DWORD cOptions;
+  DWORD Option[kDevStatusOptions];  // the first cOptions positions of the device's DevOption
+  DevTraySlot TraySlot[kDevOptionTraySlots];
+};
+static_assert(sizeof(DevStatusCache) == 744);
+static_assert(offsetof(DevStatusCache, Option) == 8 && offsetof(DevStatusCache, TraySlot) == 264);
+
+// The printer sheet's "Host" (wide text in 34 bytes, as stored) and
+// "ChargeNumber" (the ANSI code page, 5 bytes); the printer item callback
+// writes them back when the sheet applies.
+inline constexpr size_t kHostChars = 17;
+inline constexpr size_t kChargeNumberBytes = 5;
+struct HostChargeBlock {
+  char16_t szHost[kHostChars];
+  char szChargeNumber[kChargeNumberBytes];
+};
+static_assert(sizeof(HostChargeBlock) == 40 && offsetof(HostChargeBlock, szChargeNumber) == 34);
+
+struct DocumentSheetContext {
+  HANDLE hPropSheet;  // the host's property-sheet handle
+  SheetHostCallback pfnHostCallback;
+  OEMCUIPPARAM* pOEMCUIPParam;
+  IPrintOemDriverUI* pDriverUI;
+  OEMUIPSPARAM* pOEMUIPSParam;
+  OEMDEV DefaultOEMDev;  // what "Defaults" puts back
+  OEMDEV SavedOEMDev;    // restored on Cancel
+  DWORD dwChanged;       // set by the pages
+  DWORD dwApplied;       // set by uiproc after a simulated Apply
+  DevOption DevOpt;
+  PageWorkData WorkData;
+  // The plug-in's own: the handle the host gave the last page added, the
+  // sheet's dialogres and uiproc (from INIT to DESTROY), the printer's
+  // "HF_PsCompatible" and "HF_ImageMode", the user's ExcelJobCtrl and what
+  // the device reported when the sheet opened.
+  HANDLE hLastPage;
+  HMODULE hDialogRes;
+  HMODULE hUiproc;
+  DWORD dwHFPsCompatible;
+  DWORD dwHFImageMode;
+  DWORD dwExcelJobCtrl;
+  DevStatusCache StatusCache;
+};
+
+struct SheetContext;
+
+struct PrinterSheetContext {
+  HANDLE hPrinter;
+  DevOption DevOpt;
+  DWORD dwChanged;
+  DWORD dwApplied;
+  PageWorkData WorkData;
+  char szPrinterName[260];  // ANSI code page
+  SheetContext* pDocContext;  // the linked document sheet's context, or null
+  OEMDEV OEMDev;              // the sheet's live settings
+  DevOption DevOptSaved;      // DevOpt as the sheet opened
+  HostChargeBlock HostCharge;
+};
+
+// byBuilt is non-zero for a built context; byKind says which member is live.
+struct SheetContext {
+  BYTE byBuilt;
+  BYTE byKind;  // kSheetDocument or kSheetPrinter
+  union {
+    DocumentSheetContext doc;
+    PrinterSheetContext prn;
+  };
+};
+static_assert(offsetof(SheetContext, byKind) == 1);
+static_assert(offsetof(SheetContext, doc) == 8);
+
+// The six pointer-size fields NotifyCoreApplyNow hands the plug-in's
+// callback as UserData of the apply-now reason.
+struct ApplyNowBlock {
+  HANDLE hPropSheet;
+  ULONG_PTR reserved;  // always 0
+  OEMUIPSPARAM* pOEMUIPSParam;
+  SheetHostCallback pfnHostCallback;
+  DevOption* pDevOption;         // printer sheets only
+  HostChargeBlock* pHostCharge;  // printer sheets only
+};
+static_assert(sizeof(ApplyNowBlock) == 48);
+
+// The context of a dialog that runs without a sheet: never built (byBuilt 0),
+// with no settings of its own, but with real areas for the work data, the
+// saved record and the default record, which routines may write.
+struct StandbySheetContext {
+  BYTE byBuilt;  // always 0
+  BYTE byKind;   // always 0
+  DEVMODEW* pPublicDM;  // always null: no live settings, no DevOption
+  HANDLE hPrinter;      // always 0
+  WORD wEditPermission;
+  WORD wAppDocument;
+  OEMDEV DefaultOEMDev;
+  OEMDEV SavedOEMDev;
+  DWORD dwChanged;
+  DWORD dwApplied;
+  PageWorkData WorkData;
+};
+static_assert(offsetof(StandbySheetContext, pPublicDM) == 8);
