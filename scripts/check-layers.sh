@@ -7,6 +7,15 @@
 # naming each object and symbol, when an area calls one above it, when two
 # areas define one symbol, and on a source folder the order does not place.
 #
+#
+# It also checks the driver's folders from their includes (no build needed):
+# driver/common's layers include only their own layer and the ones below it
+# (a folder or file of driver/common in no layer fails); a deliverable's folder
+# includes nothing of another deliverable's folder; the shared folders
+# (driver/common and the filter framework) include no deliverable's folder, and
+# the filter framework nothing of driver/common. Each fault names the file and
+# line of the include.
+#
 # The order, from the ground up. The support library and the test aids are no
 # areas of libplatform.so: the support library is below every area, the test
 # aids above them all.
@@ -14,13 +23,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/asan}
 order="support base files net loader registry security spooler com xml printticket gdi gdiplus windows resources xps testing"
+# driver/common's layers from the ground up (folders of driver/common).
+common_order="records host modeldata tables rules credentials devicelogin ui ptmodel peers"
+# One folder per deliverable (the filters are one: they share their settings
+# readers); driver/xps/filter/common is the filter framework they all link.
+deliverables="dproc/uni cpsui/ptprov cps/umode ddproc/uni xps/filter/filters resimage rdlg/w32"
 
 # The build's interpreter (see CMakeLists.txt), else the first on PATH.
 python=$(sed -n 's/^PRINTHOST_PYTHON:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
-exec "${python:-python3}" - "$build" "$order" <<'EOF'
-import json, os, subprocess, sys
+exec "${python:-python3}" - "$build" "$order" "$common_order" "$deliverables" <<'EOF'
+import json, os, re, subprocess, sys
 
 build, order = sys.argv[1], sys.argv[2].split()
+common_order, deliverables = sys.argv[3].split(), sys.argv[4].split()
 rank = {area: i for i, area in enumerate(order)}
 platform = os.path.abspath("platform")
 
@@ -29,6 +44,83 @@ def fail(message):
     global bad
     print("check-layers: " + message)
     bad = True
+
+# The driver's folders, from their includes.
+framework = "xps/filter/common"
+layer_rank = {layer: i for i, layer in enumerate(common_order)}
+sources = []  # paths relative to driver/
+for folder, dirs, files in os.walk("driver"):
+    dirs.sort()
+    for name in sorted(files):
+        if name.endswith((".h", ".hpp", ".inc", ".cpp", ".cc", ".c")):
+            sources.append(os.path.relpath(os.path.join(folder, name), "driver"))
+by_suffix = {}  # "a/b.h" and "b.h" of driver/x/a/b.h -> its paths
+for path in sources:
+    parts = path.split("/")
+    for i in range(len(parts)):
+        by_suffix.setdefault("/".join(parts[i:]), []).append(path)
+
+def home(path):
+    """("layer", name), ("framework",), ("deliverable", folder) or None."""
+    parts = path.split("/")
+    if parts[0] == "common":
+        return ("layer", parts[1] if len(parts) > 2 else None)
+    if path.startswith(framework + "/"):
+        return ("framework",)
+    for folder in deliverables:
+        if path.startswith(folder + "/"):
+            return ("deliverable", folder)
+    return None
+
+def refused(includer, target):
+    """Why includer may not include target, or None."""
+    a, b = home(includer), home(target)
+    if b is None or a == b:
+        return None
+    if a == ("layer", None):
+        return None  # a file in no layer fails as such
+    if a[0] == "layer":
+        if b[0] == "deliverable":
+            return f"of the deliverable folder driver/{b[1]}"
+        if b[0] == "layer" and b[1] is None:
+            return "in no layer of driver/common"
+        if b[0] == "layer" and layer_rank.get(b[1], -1) > layer_rank.get(a[1], -1):
+            return f"of layer {b[1]}, above {a[1]}"
+    elif a[0] == "framework":
+        if b[0] == "deliverable":
+            return f"of the deliverable folder driver/{b[1]}"
+        if b[0] == "layer":
+            return "of driver/common, which the filter framework is below"
+    elif b[0] == "deliverable":
+        return f"of another deliverable's folder, driver/{b[1]}"
+    return None
+
+for name in sorted(os.listdir("driver/common")):
+    if os.path.isdir(os.path.join("driver/common", name)) and name not in layer_rank:
+        fail(f"driver/common/{name} is in no layer: add it to common_order in scripts/check-layers.sh")
+    elif name.endswith((".h", ".hpp", ".inc", ".cpp", ".cc", ".c")):
+        fail(f"driver/common/{name} is in no layer: move it into the folder of its layer")
+
+include = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+for path in sources:
+    if home(path) is None:
+        continue
+    with open(os.path.join("driver", path), encoding="utf-8", errors="replace") as f:
+        lines = f.readlines()
+    for number, line in enumerate(lines, 1):
+        m = include.match(line)
+        if not m:
+            continue
+        beside = os.path.normpath(os.path.join(os.path.dirname(path), m.group(2)))
+        if m.group(1) == '"' and beside in by_suffix.get(beside, []):
+            targets = [beside]
+        else:
+            targets = by_suffix.get(m.group(2), [])
+        reasons = [refused(path, target) for target in targets]
+        if targets and all(reasons):
+            shown = m.group(1) + m.group(2) + (">" if m.group(1) == "<" else '"')
+            fail(f"driver/{path}:{number} includes {shown} (driver/{targets[0]}), {reasons[0]}")
+driver_bad, bad = bad, False
 
 for name in sorted(os.listdir(platform)):
     if os.path.isdir(os.path.join(platform, name)) and name != "include" and name not in rank:
@@ -82,6 +174,12 @@ for obj, kind, name in symbols("--undefined-only"):
         fail(f"{where} ({area}) calls {show(name)} of {callee}")
 
 if bad:
-    sys.exit("check-layers: an area calls one above it; the order is " + " ".join(order))
+    print("check-layers: an area calls one above it; the order is " + " ".join(order))
+if driver_bad:
+    print("check-layers: an include goes up or across; driver/common's order is " + " ".join(common_order))
+if bad or driver_bad:
+    sys.exit(1)
 print(f"check-layers: the {len(order)} layers of the platform call down only")
+print(f"check-layers: the {len(common_order)} layers of driver/common include down only, "
+      "and no deliverable's folder includes another's")
 EOF
