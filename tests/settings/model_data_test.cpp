@@ -7,6 +7,7 @@
 #include <common/tables/media_lists.h>
 #include <common/tables/model_info.h>
 #include <common/tables/option_tables.h>
+#include <common/tables/tray_tables.h>
 #include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>

@@ -4,6 +4,7 @@
 #include <common/tables/builtin_option_lists.h>
 #include <common/tables/model_info.h>
 #include <common/tables/model_sections.h>
+#include <common/tables/option_tables.h>
 #include <common/tables/paper_tables.h>
 #include <common/records/record_text.h>
 

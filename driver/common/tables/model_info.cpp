@@ -2,6 +2,9 @@
 
 #include <common/host/basic_conversions.h>
 #include <common/tables/model_sections.h>
+#include <common/tables/option_tables.h>
+#include <common/tables/paper_tables.h>
+#include <common/tables/tray_tables.h>
 
 #include <platform/text.h>
 

@@ -6,10 +6,10 @@
 // devproc build their own copy with the same code.
 #pragma once
 
-#include <common/tables/option_tables.h>
-#include <common/tables/paper_tables.h>
-#include <common/tables/tray_tables.h>
 #include <common/modeldata/vpd_reader.h>
+#include <common/records/option_rows.h>
+#include <common/records/paper_rows.h>
+#include <common/records/tray_rows.h>
 
 #include <platform/result.h>
 #include <platform/types.h>

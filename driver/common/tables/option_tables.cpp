@@ -64,10 +64,6 @@ constexpr OptionItem kBindingTable[] = {
 
 }  // namespace
 
-bool keyword_equals(const char (&field)[32], std::string_view keyword) {
-  return platform::iequals_ascii(read_ansi_field(field), keyword);
-}
-
 std::span<const OptionItem> builtin_binding_table() { return kBindingTable; }
 
 void LoadOutputTray(const VpdReader& reader, ModelInfo* info) {

@@ -5,31 +5,16 @@
 // dialogs, and the tray and cover defaults of the settings record.
 #pragma once
 
-#include <common/records/oemdev_record.h>
-#include <common/records/builtin_trays.h>
-#include <common/tables/option_tables.h>
 #include <common/modeldata/vpd_reader.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/tray_rows.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
 struct ModelInfo;
-
-// An input tray of the model: nValue is the tray id. The row's fields are
-// those of the wide option row (272 bytes).
-using TrayInfo = OptionWideTextItem;
-
-// The tray names of the media dialogs: the head of an input tray row and a
-// short display name.
-struct TrayNameItem {
-  OptionHead head;  // nValue: the tray id
-  char16_t szDisplay[32];
-};
-static_assert(sizeof(TrayNameItem) == 112);
-static_assert(offsetof(TrayNameItem, szDisplay) == 48);
 
 // The special-tray sections, in the column order of the built-in tray table;
 // each value is also the bit that chooses the ModelInfo field of its list.
@@ -41,13 +26,6 @@ enum class SpecialTray : uint32_t {
   PIFrontCover = 16,
   PIBackCover = 32,
   PerPageListPaperSrc = 64,
-};
-
-struct BuiltinTrayRow {
-  char szTray[32];
-  int16_t nTrayId;
-  char szTrayText[128];
-  char szSpecial[kSpecialTrayKinds][32];  // the tray's keyword in each special-tray section
 };
 
 // The built-in tray table as it stands: the compiled-in rows after the
