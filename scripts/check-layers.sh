@@ -39,11 +39,14 @@ common_order, deliverables = sys.argv[3].split(), sys.argv[4].split()
 rank = {area: i for i, area in enumerate(order)}
 platform = os.path.abspath("platform")
 
-bad = False
+bad = driver_bad = False
 def fail(message):
-    global bad
+    global bad, driver_bad
     print("check-layers: " + message)
-    bad = True
+    if message.startswith("driver/"):
+        driver_bad = True
+    else:
+        bad = True
 
 # The driver's folders, from their includes.
 framework = "xps/filter/common"
@@ -120,7 +123,6 @@ for path in sources:
         if targets and all(reasons):
             shown = m.group(1) + m.group(2) + (">" if m.group(1) == "<" else '"')
             fail(f"driver/{path}:{number} includes {shown} (driver/{targets[0]}), {reasons[0]}")
-driver_bad, bad = bad, False
 
 for name in sorted(os.listdir(platform)):
     if os.path.isdir(os.path.join(platform, name)) and name != "include" and name not in rank:
@@ -130,20 +132,26 @@ commands = os.path.join(build, "compile_commands.json")
 if not os.path.exists(commands):
     sys.exit(f"check-layers: no {commands} (configure and build first)")
 area_of = {}  # object file -> area
+layer_of = {}  # object file of driver/common -> layer
+common = os.path.abspath("driver/common")
 for entry in json.load(open(commands)):
     source = os.path.abspath(os.path.join(entry["directory"], entry["file"]))
-    if not source.startswith(platform + os.sep):
+    if source.startswith(platform + os.sep):
+        objects, root = area_of, platform
+    elif source.startswith(common + os.sep):
+        objects, root = layer_of, common
+    else:
         continue
-    area = os.path.relpath(source, platform).split(os.sep)[0]
+    area = os.path.relpath(source, root).split(os.sep)[0]
     args = entry["command"].split()
     obj = os.path.join(entry["directory"], args[args.index("-o") + 1])
     if not os.path.exists(obj):
         sys.exit(f"check-layers: {obj} is missing (build first)")
-    area_of[obj] = area
+    objects[obj] = area
 
-def symbols(flag):
+def symbols(flag, objects=area_of):
     # "object: address type name" lines, one nm for all objects.
-    out = subprocess.run(["nm", "-A", flag, *area_of], capture_output=True, text=True, check=True).stdout
+    out = subprocess.run(["nm", "-A", flag, *objects], capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
         obj, _, rest = line.partition(":")
         fields = rest.split()
@@ -166,6 +174,18 @@ def show(name):
         demangled.update(zip(names, out.splitlines()))
     return demangled.get(name, name)
 
+# driver/common's layers by their objects too: a layer's objects call nothing
+# a layer above defines (a declaration written by hand passes the includes).
+layer_owner = {}
+for obj, kind, name in symbols("--defined-only", layer_of) if layer_of else ():
+    if kind in "TDBRG":
+        layer_owner.setdefault(name, layer_of[obj])
+for obj, kind, name in symbols("--undefined-only", layer_of) if layer_of else ():
+    callee = layer_owner.get(name)
+    if callee is not None and layer_rank.get(callee, -1) > layer_rank.get(layer_of[obj], -1):
+        out = subprocess.run(["c++filt", name], capture_output=True, text=True).stdout.strip()
+        fail(f"driver/common/{layer_of[obj]}/{os.path.basename(obj)} calls {out or name} of layer {callee}")
+
 for obj, kind, name in symbols("--undefined-only"):
     area = area_of[obj]
     callee = owner.get(name)
@@ -176,10 +196,10 @@ for obj, kind, name in symbols("--undefined-only"):
 if bad:
     print("check-layers: an area calls one above it; the order is " + " ".join(order))
 if driver_bad:
-    print("check-layers: an include goes up or across; driver/common's order is " + " ".join(common_order))
+    print("check-layers: an include or a call goes up or across; driver/common's order is " + " ".join(common_order))
 if bad or driver_bad:
     sys.exit(1)
 print(f"check-layers: the {len(order)} layers of the platform call down only")
-print(f"check-layers: the {len(common_order)} layers of driver/common include down only, "
+print(f"check-layers: the {len(common_order)} layers of driver/common include and call down only, "
       "and no deliverable's folder includes another's")
 EOF
