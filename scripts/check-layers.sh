@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/asan}
 order="support base files net loader registry security spooler com xml printticket gdi gdiplus windows resources xps testing"
 # driver/common's layers from the ground up (folders of driver/common).
-common_order="records host modeldata tables rules credentials devicelogin ui ptmodel peers"
+common_order="records peers host modeldata tables rules credentials devicelogin ui ptmodel"
 # One folder per deliverable (the filters are one: they share their settings
 # readers); driver/xps/filter/common is the filter framework they all link.
 deliverables="dproc/uni cpsui/ptprov cps/umode ddproc/uni xps/filter/filters resimage rdlg/w32"

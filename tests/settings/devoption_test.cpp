@@ -6,6 +6,7 @@
 
 #include <common/tables/devoption_table.h>
 #include <common/tables/model_info.h>
+#include <common/host/printer_devoption.h>
 #include <common/host/printer_record.h>
 
 #include <platform/spooler.h>

@@ -12,7 +12,8 @@
 #include <common/records/device_query_records.h>
 #include <common/tables/devoption_table.h>
 #include <common/peers/devproc_calls.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
+#include <common/host/printer_devoption.h>
 #include <common/host/printer_record.h>
 #include <common/tables/prn_view_info.h>
 #include <common/tables/model_info.h>

@@ -2,7 +2,7 @@
 
 #include <common/host/basic_conversions.h>
 #include <common/host/module_folder.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 #include <common/modeldata/vpd_section.h>
 
 #include <platform/com.h>

@@ -1,6 +1,6 @@
 #include <common/credentials/credential_store.h>
 
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 #include <common/records/record_text.h>
 
 #include <platform/secret.h>

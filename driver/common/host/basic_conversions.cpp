@@ -1,5 +1,5 @@
 #include <common/host/basic_conversions.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 
 #include <platform/codepage.h>
 #include <platform/locale.h>

@@ -1,7 +1,7 @@
 #include <common/host/printer_port_status.h>
 
 #include <common/peers/devproc_calls.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 #include <common/host/system_version.h>
 
 #include <platform/loader.h>

@@ -1,6 +1,6 @@
 #include <common/host/user_key.h>
 
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 
 #include <platform/codepage.h>
 #include <platform/format.h>

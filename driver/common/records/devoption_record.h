@@ -98,7 +98,3 @@ static_assert(sizeof(DevOption) == kDevOptionSize);
 // The process-wide default: zero until the model data fills the tray media,
 // the initial settings and the installed-option defaults at start-up.
 DevOption& default_devoption();
-
-// The administrator's default of a printer: printer data "DefaultDevOption"
-// when it holds exactly one record, else the process-wide default.
-DevOption ReadDefaultDevOption(HANDLE printer);

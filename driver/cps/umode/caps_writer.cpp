@@ -7,7 +7,7 @@
 
 #include <common/rules/binding_rules.h>
 #include <common/records/builtin_trays.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 #include <common/tables/tray_tables.h>
 
 #include <print_caps_doc.h>

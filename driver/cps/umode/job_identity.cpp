@@ -2,7 +2,7 @@
 
 #include "psrender_state.h"
 
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 #include <common/host/user_key.h>
 
 #include <devmode_ticket.h>

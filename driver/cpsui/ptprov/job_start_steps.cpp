@@ -8,7 +8,7 @@
 
 #include <common/credentials/credential_store.h>
 #include <common/tables/model_info.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 #include <common/host/system_version.h>
 
 #include <platform/gdi.h>

@@ -5,7 +5,7 @@
 
 #include <common/records/form_list_limits.h>
 #include <common/tables/model_info.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 #include <common/host/user_key.h>
 
 #include <platform/spooler.h>

@@ -13,7 +13,7 @@
 #include <common/records/oemdev_record.h>
 #include <common/peers/uiproc_calls.h>
 #include <common/host/port_address.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 #include <common/host/printer_record.h>
 #include <common/records/record_text.h>
 #include <common/host/system_version.h>

@@ -4,7 +4,7 @@
 #include <cpsui/ptprov/plugin_model_tables.h>
 
 #include <common/rules/ldcol_value.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 #include <common/host/printer_record.h>
 
 #include <platform/codepage.h>

@@ -3,7 +3,7 @@
 #include "system_locale.h"
 
 #include <common/host/port_address.h>
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 
 #include <platform/codepage.h>
 #include <platform/loader.h>

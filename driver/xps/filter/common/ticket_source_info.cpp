@@ -1,7 +1,7 @@
 // Where a ticket comes from: the program that asks for it (its file name and
 // product version) and the printer it is for. Plain functions over the
 // platform's loader, version information and spooler.
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 
 #include <platform/le.h>
 #include <platform/loader.h>

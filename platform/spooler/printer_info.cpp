@@ -1,4 +1,4 @@
-#include <common/host/printer_info.h>
+#include <platform/printer_info.h>
 
 namespace {
 
