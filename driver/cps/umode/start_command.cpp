@@ -25,12 +25,14 @@ bool begins(std::string_view s, std::string_view prefix) { return s.substr(0, pr
 
 // A call's own copies of the records it may change, and its context.
 struct CallCopies {
-  OEMDEV dm;
+  // The settings copy holds the user's stored credentials.
+  platform::Wiped<OEMDEV> held;
+  OEMDEV& dm = *held;
   OEMPDEV job{};
   DEVOBJ context{};
   OEMPDEV* caller_job = nullptr;
 
-  explicit CallCopies(const DEVOBJ& caller) : dm(*static_cast<const OEMDEV*>(caller.pOEMDM)) {
+  explicit CallCopies(const DEVOBJ& caller) : held(*static_cast<const OEMDEV*>(caller.pOEMDM)) {
     context = caller;
     caller_job = static_cast<OEMPDEV*>(caller.pdevOEM);
     if (caller_job) job = *caller_job;
@@ -38,10 +40,8 @@ struct CallCopies {
     context.pdevOEM = &job;
   }
   ~CallCopies() {
-    // The job record is the caller's to keep; the settings copy held the
-    // user's stored credentials.
+    // The job record is the caller's to keep.
     if (caller_job) *caller_job = job;
-    platform::wipe(&dm, sizeof dm);
   }
   CallCopies(const CallCopies&) = delete;
   CallCopies& operator=(const CallCopies&) = delete;

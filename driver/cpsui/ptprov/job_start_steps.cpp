@@ -87,11 +87,10 @@ int PrepareJobStart(HANDLE printer, OEMDEV* job, DevOption& devoption, const pee
     // The device's passphrase goes into this job's copy of the options only;
     // the printer's stored options stay as they are.
     if (devoption.AutoAcquisition.get() != 0) {
-      char passphrase[sizeof devoption.szEncPassphrase] = {};
+      platform::Wiped<char[sizeof devoption.szEncPassphrase]> passphrase;
       int length = 0, type = 0;
-      if (GetDevEncryptionSetting(printer, devoption, job, passphrase, &length, &type, uiproc))
-        StoreDevEncryptionKey(printer, passphrase, static_cast<size_t>(length), type, &devoption);
-      platform::wipe(passphrase, sizeof passphrase);
+      if (GetDevEncryptionSetting(printer, devoption, job, *passphrase, &length, &type, uiproc))
+        StoreDevEncryptionKey(printer, *passphrase, static_cast<size_t>(length), type, &devoption);
     }
     SaveEncryptionKeyForJob(printer, devoption);
   }

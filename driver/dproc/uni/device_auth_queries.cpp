@@ -103,16 +103,12 @@ BOOL GetDeviceEncryption(HWND parent, HANDLE printer, LPCSTR address, const DevO
     if (!session) return FALSE;
     // The answer holds the device's passphrase: it never outlives the call
     // anywhere but in the caller's buffer.
-    BYTE answer[kDconEncryptionBytes] = {};
-    const LONG rc = dcon_library().encryption_setting(session->hAccess, answer);
+    platform::Wiped<BYTE[kDconEncryptionBytes]> answer;
+    const LONG rc = dcon_library().encryption_setting(session->hAccess, *answer);
     DconCleanup(session);
-    BOOL ok = FALSE;
-    if (rc == 0) {
-      std::memcpy(setting, answer, sizeof answer);
-      if (succeeded) *succeeded = 1;
-      ok = TRUE;
-    }
-    platform::wipe(answer, sizeof answer);
-    return ok;
+    if (rc != 0) return FALSE;
+    std::memcpy(setting, *answer, sizeof *answer);
+    if (succeeded) *succeeded = 1;
+    return TRUE;
   });
 }
