@@ -203,6 +203,10 @@ TEST_F(MyDialogBoxTest, AMissingTemplateGivesMinusOneWithTheLastError) {
     EXPECT_EQ(g_opened.window_id, -1) << "no procedure ran";
   }
   EXPECT_EQ(calls_.MyDialogBox(nullptr, nullptr, 300, recording_dialog_proc, 0), -1);
+  // 65836 is 300 in 16 bits: no template.
+  platform::set_reported_version(5, 0);
+  EXPECT_EQ(open(65536 + 300), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
 }
 
 // The copies the GUI font gives, byte for byte: the template's header to its
@@ -619,10 +623,13 @@ TEST(PatternGlyphs, CellWalk) {
     EXPECT_EQ(got.columns, c.cells.columns);
     EXPECT_EQ(got.rows, c.cells.rows);
   }
-  // Below -180 the angle is brought into the tables: -181 is 179.
-  const PatternCells a = pattern_cells(0, 0, 20, 100, -181, 0, 0, 0, 0, 1000, 500);
-  const PatternCells b = pattern_cells(0, 0, 20, 100, 179, 0, 0, 0, 0, 1000, 500);
-  EXPECT_EQ(std::tie(a.h_pitch, a.v_pitch, a.rows, a.columns), std::tie(b.h_pitch, b.v_pitch, b.rows, b.columns));
+  // Any angle is brought into the tables: -270 and 450 are a quarter turn.
+  for (int angle : {-270, 450, -630}) {
+    SCOPED_TRACE(angle);
+    const PatternCells a = pattern_cells(0, 0, 20, 100, angle, 0, 0, 0, 0, 1000, 500);
+    EXPECT_EQ(a.h_pitch, 20);
+    EXPECT_EQ(a.v_pitch, 100);
+  }
 }
 
 TEST(PatternGlyphs, FontTest) {

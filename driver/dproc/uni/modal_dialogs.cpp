@@ -7,6 +7,7 @@
 #include <common/tables/model_info.h>
 
 #include <platform/errors.h>
+#include <platform/le.h>
 #include <platform/resources.h>
 #include <platform/system.h>
 #include <platform/window.h>
@@ -25,13 +26,9 @@ constexpr size_t kExtendedHeaderBytes = 26;
 constexpr size_t kClassicStyleOffset = 0;
 constexpr size_t kExtendedStyleOffset = 12;
 
-uint16_t word_at(std::span<const std::byte> bytes, size_t at) {
-  return static_cast<uint16_t>(std::to_integer<unsigned>(bytes[at]) | (std::to_integer<unsigned>(bytes[at + 1]) << 8));
-}
-
-uint32_t dword_at(std::span<const std::byte> bytes, size_t at) {
-  return word_at(bytes, at) | (static_cast<uint32_t>(word_at(bytes, at + 2)) << 16);
-}
+// Callers check that the bytes reach that far.
+uint16_t word_at(std::span<const std::byte> bytes, size_t at) { return load_le<uint16_t>(bytes.data() + at); }
+uint32_t dword_at(std::span<const std::byte> bytes, size_t at) { return load_le<uint32_t>(bytes.data() + at); }
 
 constexpr size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
@@ -100,8 +97,8 @@ std::optional<GuiFont> gui_font() {
 }
 
 void put_word(std::vector<std::byte>& out, uint16_t v) {
-  out.push_back(static_cast<std::byte>(v & 0xFF));
-  out.push_back(static_cast<std::byte>(v >> 8));
+  out.resize(out.size() + 2);
+  store_le<uint16_t>(out.data() + out.size() - 2, v);
 }
 
 }  // namespace
@@ -173,6 +170,11 @@ BOOL GetDefaultGuiFontInfo(int* point_size, LPWSTR face, LOGFONTW* font) {
 }
 
 INT_PTR ui_dialogs::MyDialogBox(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter) {
+  // A resource id is 16 bits: a larger one must not find another template.
+  if (template_id <= 0 || template_id > 0xFFFF) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return -1;
+  }
   const WORD id = static_cast<WORD>(template_id);
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
@@ -187,7 +189,7 @@ INT_PTR ui_dialogs::MyDialogBox(HMODULE module, HWND parent, int template_id, DL
     // The title bar's help button goes; an extended template keeps its style.
     if (copy.size() >= kClassicHeaderBytes && !is_extended(copy)) {
       const uint32_t style = dword_at(copy, kClassicStyleOffset) & ~static_cast<uint32_t>(DS_CONTEXTHELP);
-      for (size_t i = 0; i < 4; ++i) copy[kClassicStyleOffset + i] = static_cast<std::byte>((style >> (8 * i)) & 0xFF);
+      store_le<uint32_t>(copy.data() + kClassicStyleOffset, style);
     }
   }
   // There are no activation contexts here: the dialog runs in none.
