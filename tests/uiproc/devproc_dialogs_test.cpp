@@ -9,6 +9,7 @@
 #include "support/snapshot_file.h"
 #include "support/temp_root.h"
 #include "uiproc_state.h"
+#include "windows/window_fixture.h"
 
 #include <modal_dialogs.h>
 
@@ -36,15 +37,7 @@ std::u16string text_of(HWND window) {
 }
 
 void destroy_thread_windows() {
-  std::vector<HWND> left;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND h, LPARAM lp) {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&left));
-  for (HWND h : left)
+  for (HWND h : windows_test::thread_windows())
     if (IsWindow(h)) DestroyWindow(h);
 }
 
