@@ -19,6 +19,7 @@ namespace {
 thread_local DWORD t_last_error = 0;
 std::atomic<ULONGLONG> g_fixed_ticks{0};
 std::atomic<DWORD> g_reported_version{0};  // major << 16 | minor; 0: the usual
+std::atomic<DWORD> g_reported_platform{VER_PLATFORM_WIN32_NT};
 std::mutex g_sleep_hook_mutex;
 std::function<void(DWORD)> g_sleep_hook;
 
@@ -260,13 +261,14 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) {
   info->dwMajorVersion = pinned ? pinned >> 16 : 10;
   info->dwMinorVersion = pinned ? pinned & 0xFFFF : 0;
   info->dwBuildNumber = pinned ? 0 : 19045;
-  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  info->dwPlatformId = pinned ? g_reported_platform.load() : VER_PLATFORM_WIN32_NT;
   std::fill(std::begin(info->szCSDVersion), std::end(info->szCSDVersion), u'\0');
   return TRUE;
 }
 
 namespace platform {
-void set_reported_version(DWORD major, DWORD minor) {
+void set_reported_version(DWORD major, DWORD minor, DWORD platform_id) {
+  g_reported_platform.store(major ? platform_id : VER_PLATFORM_WIN32_NT);
   g_reported_version.store(major ? (major << 16) | (minor & 0xFFFF) : 0);
 }
 void set_fixed_tick_count(ULONGLONG ticks) { g_fixed_ticks.store(ticks); }

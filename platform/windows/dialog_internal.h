@@ -14,7 +14,11 @@ namespace platform::win {
 void set_dialog_focus(HWND control);
 // The bytes of a template given by pointer.
 std::span<const std::byte> template_span(LPCDLGTEMPLATEW tmpl);
-HWND create_dialog_from(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param);
+// template_id (0: none) becomes the dialog's window id before its controls
+// and WM_INITDIALOG, so that code run from the procedure can tell which
+// template the dialog was made from.
+HWND create_dialog_from(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param,
+                        WORD template_id = 0);
 
 // Scripts queued by a text script carry its tag, so that the blocks it
 // queued and no dialog took can be taken back.

@@ -214,7 +214,8 @@ std::span<const std::byte> template_span(LPCDLGTEMPLATEW tmpl) {
   return {p, static_cast<size_t>(PTRDIFF_MAX / 2)};
 }
 
-HWND create_dialog_from(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param) {
+HWND create_dialog_from(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param,
+                        WORD template_id) {
   DWORD style = t.style;
   DWORD ex_style = t.ex_style;
   if (style & DS_CONTROL) {
@@ -256,6 +257,7 @@ HWND create_dialog_from(const DialogTemplate& t, HINSTANCE instance, HWND owner,
     auto w = find_locked(dlg);
     if (!w) return nullptr;
     w->dialog = std::make_shared<DialogState>();
+    if (template_id) w->id = template_id;
   }
   SetWindowLongPtrW(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
 
@@ -416,7 +418,7 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC pr
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
-  return platform::create_dialog(*bytes, instance, owner, proc, param);
+  return platform::create_dialog(*bytes, instance, owner, proc, param, IS_INTRESOURCE(name) ? resource_id_of(name) : 0);
 }
 
 BOOL MapDialogRect(HWND dlg, LPRECT rect) {
@@ -526,13 +528,14 @@ std::optional<std::vector<std::byte>> find_dialog_template(HINSTANCE module, LPC
   return std::nullopt;
 }
 
-HWND create_dialog(std::span<const std::byte> tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param) {
+HWND create_dialog(std::span<const std::byte> tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param,
+                   WORD template_id) {
   auto t = parse_dialog_template(tmpl);
   if (!t) {
     SetLastError(t.error().win32_code());
     return nullptr;
   }
-  return win::create_dialog_from(*t, instance, owner, proc, param);
+  return win::create_dialog_from(*t, instance, owner, proc, param, template_id);
 }
 
 }  // namespace platform

@@ -66,7 +66,7 @@ INT_PTR run_modal(std::span<const std::byte> bytes, HINSTANCE instance, HWND own
   }
   HWND owner_top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   auto [script, from_queue] = take_script();
-  HWND dlg = create_dialog_from(*t, instance, owner, proc, param);
+  HWND dlg = create_dialog_from(*t, instance, owner, proc, param, template_id);
   if (!dlg) {
     const DWORD err = GetLastError();
     if (from_queue) give_back(std::move(script));
@@ -176,8 +176,9 @@ BOOL EndDialog(HWND dlg, INT_PTR result) {
 
 namespace platform {
 
-INT_PTR dialog_box(std::span<const std::byte> tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param) {
-  return win::run_modal(tmpl, instance, owner, proc, param, 0);
+INT_PTR dialog_box(std::span<const std::byte> tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param,
+                   WORD template_id) {
+  return win::run_modal(tmpl, instance, owner, proc, param, template_id);
 }
 
 namespace script {

@@ -87,7 +87,7 @@ bool create_page(Sheet& s, int i) {
             WS_CHILD | DS_CONTROL;
   t.ex_style &= ~(WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE);
   HWND page = create_dialog_from(t, psp.hInstance, s.dlg, psp.pfnDlgProc ? psp.pfnDlgProc : &empty_page_proc,
-                                 reinterpret_cast<LPARAM>(&psp));
+                                 reinterpret_cast<LPARAM>(&psp), p->template_id);
   if (!page) return false;
   const RECT r = display_rect(s);
   // After the tab control in z-order: the tab order runs tab, page, buttons.

@@ -39,6 +39,25 @@ TEST(MulDiv, RoundsHalfAwayFromZeroAndReportsOverflow) {
   }
 }
 
+TEST(Version, ReportedVersionAndPlatform) {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  platform::set_reported_version(4, 10, VER_PLATFORM_WIN32_WINDOWS);
+  ASSERT_TRUE(GetVersionExW(&v));
+  EXPECT_EQ(v.dwMajorVersion, 4u);
+  EXPECT_EQ(v.dwMinorVersion, 10u);
+  EXPECT_EQ(v.dwPlatformId, VER_PLATFORM_WIN32_WINDOWS);
+  platform::set_reported_version(5, 1);
+  ASSERT_TRUE(GetVersionExW(&v));
+  EXPECT_EQ(v.dwPlatformId, VER_PLATFORM_WIN32_NT);
+  // Major 0 restores NT 10.0 whatever platform was asked for.
+  platform::set_reported_version(4, 10, VER_PLATFORM_WIN32_WINDOWS);
+  platform::set_reported_version(0, 0, VER_PLATFORM_WIN32_WINDOWS);
+  ASSERT_TRUE(GetVersionExW(&v));
+  EXPECT_EQ(v.dwMajorVersion, 10u);
+  EXPECT_EQ(v.dwPlatformId, VER_PLATFORM_WIN32_NT);
+}
+
 TEST(LastError, IsPerThread) {
   SetLastError(1234);
   DWORD other = 0;

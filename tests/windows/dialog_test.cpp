@@ -185,9 +185,20 @@ TEST_F(Dialogs, DialogBoxParamFindsRegisteredTemplates) {
   platform::register_dialog_template(module, 310, bytes_);
   platform::script::queue_dialog_script([](const ModalDialog& d) {
     EXPECT_EQ(d.template_id, 310);
+    EXPECT_EQ(GetWindowLongPtrW(d.dialog, GWLP_ID), 310) << "the window id is the template id";
     EndDialog(d.dialog, 9);
   });
   EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(310), nullptr, logging_dialog, 0), 9);
+  HWND modeless = CreateDialogParamW(module, MAKEINTRESOURCEW(310), nullptr, logging_dialog, 0);
+  EXPECT_EQ(GetWindowLongPtrW(modeless, GWLP_ID), 310);
+  DestroyWindow(modeless);
+  // From memory: no id, unless the caller names the template it copied.
+  modeless = CreateDialogIndirectParamW(module, as_template(bytes_), nullptr, logging_dialog, 0);
+  EXPECT_EQ(GetWindowLongPtrW(modeless, GWLP_ID), 0);
+  DestroyWindow(modeless);
+  modeless = platform::create_dialog(bytes_, module, nullptr, logging_dialog, 0, 2505);
+  EXPECT_EQ(GetWindowLongPtrW(modeless, GWLP_ID), 2505);
+  DestroyWindow(modeless);
   EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(311), nullptr, logging_dialog, 0), -1);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
   // A template the loader cannot build fails cleanly, keeping the script.

@@ -126,6 +126,7 @@ TEST_F(PropertySheets, TwoPagesThroughActivateChangeRefusedKillActiveAndApply) {
     EXPECT_EQ(script::items(tab), (std::vector<std::u16string>{u"Basics", u"Second"}));
     HWND page1 = reinterpret_cast<HWND>(sheet_msg(sheet, PSM_GETCURRENTPAGEHWND));
     EXPECT_EQ(GetParent(page1), sheet);
+    EXPECT_EQ(GetWindowLongPtrW(page1, GWLP_ID), kPage1) << "a page carries its template id";
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, kApplyNowId)));
 
     // A change on the page enables Apply.

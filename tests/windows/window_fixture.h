@@ -126,6 +126,19 @@ inline INT_PTR CALLBACK recording_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
   }
 }
 
+// The top-level windows of this thread.
+inline std::vector<HWND> thread_windows() {
+  std::vector<HWND> left;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM lp) {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&left));
+  return left;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,14 +146,7 @@ class WindowTest : public ::testing::Test {
     platform::release_all_keys();
   }
   void TearDown() override {
-    std::vector<HWND> left;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) {
-          reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&left));
+    const std::vector<HWND> left = thread_windows();
     EXPECT_TRUE(left.empty()) << left.size() << " top-level windows left behind";
     for (HWND h : left) DestroyWindow(h);
     platform::script::clear_dialog_scripts();

@@ -28,8 +28,8 @@ struct PageWorkData;
   X(GetImgResInst, HMODULE, ())                                                                                     \
   /* devproc passes two more values (155 and the creation parameter) that uiproc never reads; the call */          \
   /* takes the two it has. */                                                                                       \
-  X(ReplaceDlgDispStringCmnItem, void, (HWND dialog, const DispStringItem* table))                                  \
-  X(ReplaceDlgDispString, void, (HWND dialog, const DispStringItem* table))                                         \
+  X(ReplaceDlgDispStringCmnItem, int, (HWND dialog, const DispStringItem* table))                                   \
+  X(ReplaceDlgDispString, int, (HWND dialog, const DispStringItem* table))                                          \
   X(CreateToolWnd, HWND, (HWND dialog))                                                                             \
   X(StoreStopIconRectExp, void, (HWND dialog))                                                                      \
   X(DoConstraints, int, (int mode, HWND dialog, HWND tooltip, WORD control, int index, int reserved))               \

@@ -17,15 +17,13 @@ bool before_version_6() {
 }  // namespace
 
 BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data) {
-  const bool old_viewer = before_version_6();
-  if (command == HELP_WM_HELP || command == HELP_CONTEXTMENU) {
-    if (!old_viewer) return FALSE;
+  if (before_version_6()) {
+    // The old viewer takes every command as the caller gives it.
     const auto file = module_sibling_path(PLATFORM_THIS_MODULE(), u"drvcommon.HLP");
     return file && WinHelpW(window, file->c_str(), command, data);
   }
-  if (command != HELP_CONTEXT) return FALSE;
-  const auto file = module_sibling_path(PLATFORM_THIS_MODULE(), old_viewer ? u"drvcommon.HLP" : u"drvcommon.CHM");
-  if (!file) return FALSE;
-  if (old_viewer) return WinHelpW(window, file->c_str(), HELP_CONTEXT, data);
-  return HtmlHelpW(window, file->c_str(), HH_HELP_CONTEXT, data) != nullptr;
+  // The HTML viewer has no item help: only a topic by its context id.
+  if (command != HELP_CONTEXT && command != HH_HELP_CONTEXT) return FALSE;
+  const auto file = module_sibling_path(PLATFORM_THIS_MODULE(), u"drvcommon.CHM");
+  return file && HtmlHelpW(window, file->c_str(), HH_HELP_CONTEXT, data) != nullptr;
 }

@@ -11,8 +11,9 @@ struct HelpIdPair {
 };
 static_assert(sizeof(HelpIdPair) == 8);
 
-// HELP_CONTEXT opens the topic data of the help file beside the library
-// that links this code; HELP_WM_HELP and HELP_CONTEXTMENU (data: a help
-// table) reach the old help viewer only on systems before 6.0. FALSE when
-// nothing was asked of a viewer.
+// HELP_CONTEXT (or HH_HELP_CONTEXT) opens the topic data of the help file
+// beside the library that links this code; on systems before 6.0 the old
+// viewer gets every command as given, HELP_WM_HELP and HELP_CONTEXTMENU
+// (data: a help table) among them, which open nothing on later systems.
+// FALSE when nothing was asked of a viewer.
 BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data);

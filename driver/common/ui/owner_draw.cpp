@@ -1,5 +1,6 @@
 #include <common/ui/owner_draw.h>
 
+#include <platform/dialog.h>
 #include <platform/messages.h>
 #include <platform/resources.h>
 
@@ -78,25 +79,120 @@ LRESULT FullWidthRepaintProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
   return CallWindowProcW(previous, window, message, wparam, lparam);
 }
 
-void DrawItemIconText(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text) {
-  if (!item) return;
-  RECT area = item->rcItem;
+namespace {
+
+int item_text_colour(const DRAWITEMSTRUCT* item) {
+  if (item->itemState & ODS_SELECTED) return COLOR_HIGHLIGHTTEXT;
+  if (item->itemState & ODS_DISABLED) return COLOR_GRAYTEXT;
+  return COLOR_WINDOWTEXT;
+}
+
+// The text in the item's state colour on a transparent background; the
+// context's colour and mode as they were afterwards.
+BOOL draw_item_text(const DRAWITEMSTRUCT* item, int x, int y, LPCWSTR text) {
+  const COLORREF old_colour = SetTextColor(item->hDC, GetSysColor(item_text_colour(item)));
+  const int old_mode = SetBkMode(item->hDC, TRANSPARENT);
+  const BOOL drawn = TextOutW(item->hDC, x, y, text, static_cast<int>(std::u16string_view(text).size()));
+  SetBkMode(item->hDC, old_mode);
+  SetTextColor(item->hDC, old_colour);
+  return drawn;
+}
+
+int dialog_base_width() { return LOWORD(static_cast<DWORD>(GetDialogBaseUnits())); }
+
+int font_height(HDC dc) {
+  TEXTMETRICW metrics{};
+  return GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 0;
+}
+
+UniqueHBitmap load_bitmap(HMODULE images, int id) {
+  if (!images || id <= 0 || id > 0xFFFF) return UniqueHBitmap();
+  return UniqueHBitmap(LoadBitmapW(images, MAKEINTRESOURCEW(static_cast<WORD>(id))));
+}
+
+// Copies the source area of bitmap onto dst with rop, stretched to the
+// destination square.
+void blit(HDC dst, const RECT& to, HBITMAP bitmap, int source_x, int source_y, int source_width, int source_height,
+          DWORD rop) {
+  UniqueMemDC memory(CreateCompatibleDC(dst));
+  if (!memory.get()) return;
+  HGDIOBJ old = SelectObject(memory.get(), bitmap);
+  StretchBlt(dst, to.left, to.top, to.right - to.left, to.bottom - to.top, memory.get(), source_x, source_y,
+             source_width, source_height, rop);
+  SelectObject(memory.get(), old);
+}
+
+// Image and mask (or the image alone) into the square; the one-bit masks
+// take black for their set bits and white for the others.
+void draw_masked(HDC dc, const RECT& to, HBITMAP image, HBITMAP mask, int source_y, int source_width, int cell) {
+  const COLORREF old_text = SetTextColor(dc, RGB(0, 0, 0));
+  const COLORREF old_back = SetBkColor(dc, RGB(255, 255, 255));
+  if (mask) {
+    blit(dc, to, mask, 0, source_y, source_width, cell, SRCAND);
+    blit(dc, to, image, 0, source_y, source_width, cell, SRCINVERT);
+  } else {
+    blit(dc, to, image, 0, source_y, source_width, cell, SRCAND);
+  }
+  SetBkColor(dc, old_back);
+  SetTextColor(dc, old_text);
+}
+
+}  // namespace
+
+BOOL DrawItemIconTextEx(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text) {
+  if (!item) return FALSE;
+  const RECT& area = item->rcItem;
   const int side = area.bottom - area.top;
   if (system_icon) {
     HICON icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(system_icon)));
     if (icon) DrawIconEx(item->hDC, area.left, area.top, icon, side, side, 0, nullptr, DI_NORMAL);
-    area.left += side;
+  }
+  if (!text) return TRUE;
+  const int indent = !system_icon && (item->itemState & ODS_COMBOBOXEDIT) ? 4 : 20;
+  return draw_item_text(item, area.left + indent, area.top + 1, text);
+}
+
+void DrawItemIconText(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text) {
+  DrawItemIconTextEx(item, system_icon, text);
+}
+
+void DrawItemBitmapText(const DRAWITEMSTRUCT* item, HMODULE images, int image_id, int mask_id, int row,
+                        LPCWSTR text, int cell, int source_width) {
+  if (!item) return;
+  const RECT& area = item->rcItem;
+  const int base = dialog_base_width();
+  const UniqueHBitmap image = load_bitmap(images, image_id);
+  if (image.get() && cell > 0) {
+    const UniqueHBitmap mask = load_bitmap(images, mask_id);
+    const int top = area.top + (area.bottom - area.top - cell) / 2;
+    const RECT to{area.left + base / 2, top, area.left + base / 2 + cell, top + cell};
+    draw_masked(item->hDC, to, image.get(), mask.get(), row * cell, source_width, cell);
   }
   if (!text) return;
-  int colour = COLOR_WINDOWTEXT;
-  if (item->itemState & ODS_SELECTED) colour = COLOR_HIGHLIGHTTEXT;
-  else if (item->itemState & ODS_DISABLED) colour = COLOR_GRAYTEXT;
-  const COLORREF old_colour = SetTextColor(item->hDC, GetSysColor(colour));
-  const int old_mode = SetBkMode(item->hDC, TRANSPARENT);
-  area.left += 2;
-  DrawTextW(item->hDC, text, -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SetBkMode(item->hDC, old_mode);
-  SetTextColor(item->hDC, old_colour);
+  const int y = area.top + (area.bottom - area.top - font_height(item->hDC)) / 2;
+  draw_item_text(item, area.left + base + source_width, y, text);
+}
+
+void DrawItemBitmapOverlayText(const DRAWITEMSTRUCT* item, HMODULE images, int image_id, int mask_id, int row,
+                               LPCWSTR text, int overlay_image_id, int overlay_mask_id) {
+  constexpr int kCell = 32;
+  if (!item) return;
+  const UniqueHBitmap image = load_bitmap(images, image_id);
+  const UniqueHBitmap mask = load_bitmap(images, mask_id);
+  if (!image.get() || !mask.get()) return;
+  const RECT& area = item->rcItem;
+  const int base = dialog_base_width();
+  const int top = area.top + (area.bottom - area.top - kCell) / 2;
+  const RECT to{area.left + base / 2, top, area.left + base / 2 + kCell, top + kCell};
+  draw_masked(item->hDC, to, image.get(), mask.get(), row * kCell, kCell, kCell);
+  if (overlay_image_id && overlay_mask_id) {
+    const UniqueHBitmap overlay = load_bitmap(images, overlay_image_id);
+    const UniqueHBitmap overlay_mask = load_bitmap(images, overlay_mask_id);
+    if (overlay.get() && overlay_mask.get()) draw_masked(item->hDC, to, overlay.get(), overlay_mask.get(), 0, kCell, kCell);
+  }
+  if (!text) return;
+  const int y = area.top + (area.bottom - area.top - font_height(item->hDC)) / 2;
+  draw_item_text(item, area.left + base + kCell, y, text);
 }
 
 void DrawOwnerComboItem(const void*, const DRAWITEMSTRUCT* item) {

@@ -17,9 +17,26 @@ void DrawItemFocusRect(const DRAWITEMSTRUCT* item);
 // or window colour otherwise; the disabled colours only where the control
 // is disabled (list boxes keep theirs).
 void FillItemBackground(const DRAWITEMSTRUCT* item);
-// An item's system icon (0: none; square, the item's height) and its text
-// in the highlight, gray or window text colour by the item's state.
+// An item's system icon (0: none; at its top-left corner, square, the item's
+// height) and its text (null: none) at 20 pixels in and one down, or 4 in
+// for the edit part of a combo box without an icon; in the highlight, gray
+// or window text colour by the item's state, on a transparent background.
 void DrawItemIconText(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text);
+// The same; the text output's result (TRUE when there is no text).
+BOOL DrawItemIconTextEx(const DRAWITEMSTRUCT* item, int system_icon, LPCWSTR text);
+// Row row of a strip of images (and masks, 0: none) of images's bitmaps:
+// the area at (0, row x cell) of source_width x cell stretched into a square
+// of cell, half a dialog base unit in and centred vertically; mask SRCAND,
+// then the image SRCINVERT (SRCAND alone without a mask). The text follows
+// at a dialog base unit plus source_width, centred on the font's height.
+// Nothing of the picture without the image.
+void DrawItemBitmapText(const DRAWITEMSTRUCT* item, HMODULE images, int image_id, int mask_id, int row,
+                        LPCWSTR text, int cell, int source_width);
+// Row row of 32 x 32 image and mask strips with, when both overlay ids are
+// given and load, the overlay's first cell over it; the text a dialog base
+// unit plus 32 in. Nothing at all unless the image and its mask load.
+void DrawItemBitmapOverlayText(const DRAWITEMSTRUCT* item, HMODULE images, int image_id, int mask_id, int row,
+                               LPCWSTR text, int overlay_image_id, int overlay_mask_id);
 // The frame every owner-drawn combo or list item shares: item -1 gets only
 // the focus rectangle; otherwise paint runs when the whole item or its
 // selection is drawn, then the focus rectangle where the item has the focus.

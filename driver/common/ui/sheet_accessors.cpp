@@ -56,6 +56,11 @@ bool Sheet_IsStandby(SheetHandle sheet) { return resolve(sheet).kind == Kind::St
 
 DocumentSheetContext* sheet_document_context(SheetHandle sheet) { return linked_document(resolve(sheet)); }
 
+DevStatusCache* Sheet_GetTrayStatus(SheetHandle sheet) {
+  DocumentSheetContext* doc = linked_document(resolve(sheet));
+  return doc ? &doc->StatusCache : nullptr;
+}
+
 OEMDEV* Sheet_GetOEMDev(SheetHandle sheet) {
   const Resolved r = resolve(sheet);
   if (r.kind == Kind::Printer) return &r.context->prn.OEMDev;

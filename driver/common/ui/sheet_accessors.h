@@ -43,6 +43,12 @@ OEMDEV* Sheet_GetDefaultOEMDev(SheetHandle sheet, const ModelInfo* model);
 // for the stand-by context, no sheet or a printer sheet without its link.
 DocumentSheetContext* sheet_document_context(SheetHandle sheet);
 
+// What the device reported about its options and trays when the document
+// sheet opened (a printer sheet's linked document sheet's); null for a
+// stand-by context, no sheet or a printer sheet without its link. Its bValid
+// is non-zero while it holds the device's answer.
+DevStatusCache* Sheet_GetTrayStatus(SheetHandle sheet);
+
 // The printer's profiles of a sheet; empty for a stand-by context or no sheet.
 std::span<const PrnProfileInfo> Sheet_RgbProfiles(SheetHandle sheet);
 std::span<const PrnProfileInfo> Sheet_SimProfiles(SheetHandle sheet);

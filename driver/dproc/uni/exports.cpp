@@ -4,9 +4,11 @@
 // one defined elsewhere (common/oemdev_find.cpp).
 #include "device_auth_queries.h"
 #include "device_login_client.h"
+#include "dialog_texts.h"
 #include "devmode_procs.h"
 #include "disp_string_single.h"
 #include "message_tables.h"
+#include "modal_dialogs.h"
 #include "module_startup.h"
 #include "personal_info_import.h"
 #include "resource_libraries.h"
@@ -107,6 +109,21 @@ DRIVER_EXPORT int Prc_MergeDMode(DEVMODEW* devmode, OEMDEV* record, void* /*rese
 DRIVER_EXPORT void Prc_NormalizeDMode() {}
 
 DRIVER_EXPORT HMODULE GetImgResInst() { return imageres_module(); }
+
+// Dialog texts and modal dialogs of devproc's dialogs.
+DRIVER_EXPORT int ReplaceDlgDispString(HWND dialog, const DispStringItem* table) {
+  return win32_guard([&] { return ui_dialogs::ReplaceDlgDispString(dialog, table); }, 1);
+}
+
+// devproc passes two more arguments (its template id and the creation
+// parameter), which the common table's walk has no use for.
+DRIVER_EXPORT int ReplaceDlgDispStringCmnItem(HWND dialog, const DispStringItem* table) {
+  return win32_guard([&] { return ui_dialogs::ReplaceDlgDispStringCmn(dialog, table); }, 1);
+}
+
+DRIVER_EXPORT INT_PTR MyDialogBox(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter) {
+  return win32_guard([&] { return ui_dialogs::MyDialogBox(module, parent, template_id, proc, parameter); }, INT_PTR{-1});
+}
 
 namespace {
 
@@ -231,6 +248,9 @@ UIPROC_ASSERT_EXPORT(Prc_UpdateCmnDModeArea)
 UIPROC_ASSERT_EXPORT(Prc_MergeDMode)
 UIPROC_ASSERT_EXPORT(Prc_NormalizeDMode)
 UIPROC_ASSERT_EXPORT(GetImgResInst)
+UIPROC_ASSERT_EXPORT(ReplaceDlgDispString)
+UIPROC_ASSERT_EXPORT(ReplaceDlgDispStringCmnItem)
+UIPROC_ASSERT_EXPORT(MyDialogBox)
 UIPROC_ASSERT_EXPORT(SPRINST_SettingExport)
 UIPROC_ASSERT_EXPORT(SPRINST_SettingImport)
 UIPROC_ASSERT_EXPORT(SPRINST_DefaultSetting)

@@ -232,8 +232,14 @@ using DialogTemplateSource = std::function<std::optional<std::vector<std::byte>>
 void add_dialog_template_source(DialogTemplateSource source);
 std::optional<std::vector<std::byte>> find_dialog_template(HINSTANCE module, LPCWSTR name);
 
-// The same creation from template bytes of known size.
-HWND create_dialog(std::span<const std::byte> tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param);
-INT_PTR dialog_box(std::span<const std::byte> tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param);
+// The same creation from template bytes of known size. A dialog made from a
+// template id has that id as its window id (GWLP_ID) before WM_INITDIALOG,
+// as DialogBoxParamW, CreateDialogParamW and property pages give it;
+// template_id is that id for a copy of such a template made in memory (0:
+// none).
+HWND create_dialog(std::span<const std::byte> tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param,
+                   WORD template_id = 0);
+INT_PTR dialog_box(std::span<const std::byte> tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param,
+                   WORD template_id = 0);
 
 }  // namespace platform

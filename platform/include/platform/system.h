@@ -77,8 +77,9 @@ void OutputDebugStringW(LPCWSTR text);
 
 namespace platform {
 // Tests of the branches for older systems: GetVersionExW reports this
-// version until major 0 restores the usual 10.0.
-void set_reported_version(DWORD major, DWORD minor);
+// version on this platform (VER_PLATFORM_WIN32_WINDOWS for the 4.x systems
+// that are not NT) until major 0 restores the usual NT 10.0.
+void set_reported_version(DWORD major, DWORD minor, DWORD platform_id = VER_PLATFORM_WIN32_NT);
 // Tests that need reproducible clocks can pin the tick count; 0 unpins.
 void set_fixed_tick_count(ULONGLONG ticks);
 // Tests that wait on a device: while a hook is set, Sleep returns at once

@@ -160,19 +160,21 @@ FAKE_EXPORT DWORD FakeUiproc_Journal(char* buffer, DWORD size) {
 
 // Rows 1 to 5 hold the page framework's own texts; the rest set controls up
 // to the first row without a control.
-FAKE_EXPORT void ReplaceDlgDispStringCmnItem(HWND dialog, const DispStringItem* table) {
+FAKE_EXPORT int ReplaceDlgDispStringCmnItem(HWND dialog, const DispStringItem* table) {
   note("texts common");
-  if (!table) return;
+  if (!table) return 1;
   for (int n = 0; n < 256 && table[n].nCtrlId[0] != 0; ++n)
     if (n == 0 || n > 5) set_row_texts(dialog, table[n]);
+  return 1;
 }
 
 // Row 0 is the caption.
-FAKE_EXPORT void ReplaceDlgDispString(HWND dialog, const DispStringItem* table) {
+FAKE_EXPORT int ReplaceDlgDispString(HWND dialog, const DispStringItem* table) {
   note("texts dialog");
-  if (!table) return;
+  if (!table) return 1;
   if (!row_text(table[0]).empty()) SetWindowTextW(dialog, row_text(table[0]).c_str());
   for (int n = 1; n < 256 && !table_end(table[n]); ++n) set_row_texts(dialog, table[n]);
+  return 1;
 }
 
 FAKE_EXPORT HWND CreateToolWnd(HWND) {
