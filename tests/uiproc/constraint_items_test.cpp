@@ -312,7 +312,7 @@ TEST_F(AttachedModelTest, EveryListSourceGivesItsRows) {
     EXPECT_EQ(row.nComboValue, static_cast<int32_t>(i));
     EXPECT_EQ(row.bEnabled, 1);
   }
-  // Every feature the table lists has one row of the feature option table.
+  // No feature has two rows in the feature option table.
   std::set<std::string> seen;
   for (const FeatureOptionRow& row : feature_option_table())
     if (!row.szFeature.empty()) EXPECT_TRUE(seen.insert(std::string(row.szFeature)).second) << row.szFeature;
