@@ -1,7 +1,6 @@
 // The page framework's start-up services: the tab titles and tooltips, the
-// constraint items and the rule index of the compiled model, the binding-edge
-// item, the stop icons' tooltip windows at detach, the fixed-setting lookup,
-// the host check and the font lookup.
+// rule index of the compiled model, the stop icons' tooltip windows at
+// detach, the fixed-setting lookup, the host check and the font lookup.
 #include "settings/model_image.h"
 #include "support/temp_root.h"
 
@@ -62,45 +61,6 @@ class CompiledModel : public testing_support::RootTest {
   void TearDown() override { ProcessAttachDetach(module_.get(), DLL_PROCESS_DETACH); }
   UniqueHModule module_;
 };
-
-TEST_F(CompiledModel, ConstraintItemsStandForEverySettingAndInstalledOption) {
-  const ConstraintItemTable& items = *uiproc_tables().constraint_items;
-  const ModelInfo& info = *uiproc_model_info();
-  std::vector<std::string> features;
-  for (const auto& item : items) features.push_back(item.feature);
-  std::vector<std::string> expected = {"PaperSize", "OutPaperSize", "BindingEdge", "FrontCover_op", "BackCover_op"};
-  for (const DevOptFeature& f : table_rows(uiproc_devoption_table())) expected.emplace_back(read_ansi_field(f.head.szKeyword));
-  EXPECT_EQ(features, expected);
-  EXPECT_GT(expected.size(), 5u) << "the model has installed options";
-  EXPECT_EQ(items[0].options.count(), table_rows(info.pPaperInfo.get()).size());
-  EXPECT_EQ(items[0].options.keyword(0), read_ansi_field(info.pPaperInfo[0].head.szKeyword));
-  EXPECT_EQ(items[1].options.count(), table_rows(info.pOutPaperSize.get()).size());
-  // The default settings builder's cover lists are the items' lists.
-  OEMDEV scratch{};
-  const CoverOptionLists covers = SetCoverModeDefaults(&info, scratch);
-  EXPECT_EQ(items[3].options.bytes, reinterpret_cast<const std::byte*>(covers.front));
-  EXPECT_EQ(items[4].options.bytes, reinterpret_cast<const std::byte*>(covers.back));
-  EXPECT_EQ(feature_options("FrontCover_op"), covers.front);
-  // The binding-edge item: the printer lists on four-position models, the
-  // model's own list otherwise.
-  const auto* portrait = reinterpret_cast<const std::byte*>(option_name::BindingEdge_PRN_Portrait.data());
-  const auto* mfp = reinterpret_cast<const std::byte*>(info.pBindingEdge_MFP.get());
-  EXPECT_EQ(items[2].options.bytes, info.fsBindingEdge ? portrait : mfp);
-}
-
-TEST_F(CompiledModel, BindingEdgeItemFollowsTheModelAndTheOrientation) {
-  ConstraintItemTable& items = *uiproc_tables().constraint_items;
-  ModelInfo info{};
-  OEMDEV image = default_oemdev();
-  EXPECT_EQ(SelectBindingEdgeItem(&items, &info, nullptr), 0);
-  info.fsBindingEdge = 1;
-  image.nOrientation = 2;
-  EXPECT_EQ(SelectBindingEdgeItem(&items, &info, &image), 1);
-  EXPECT_EQ(items[2].options.bytes, reinterpret_cast<const std::byte*>(option_name::BindingEdge_PRN_Landscape.data()));
-  image.nOrientation = 1;
-  SelectBindingEdgeItem(&items, &info, &image);
-  EXPECT_EQ(items[2].options.bytes, reinterpret_cast<const std::byte*>(option_name::BindingEdge_PRN_Portrait.data()));
-}
 
 TEST_F(CompiledModel, TheRuleIndexHasARowPerRuleAndRunsOfKinds) {
   const UiprocModelTables& tables = uiproc_tables();

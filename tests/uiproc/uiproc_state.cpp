@@ -85,7 +85,10 @@ uint64_t uiproc_state_digest() {
     if (row.pRule) f.add_object(row.pRule->range);
   }
   for (const auto& row : hint_page_table()) f.add_flag(row.hHintList && row.hLayout);
-  for (const auto& row : feature_option_table()) f.add_object(row.pOptions);
+  for (const auto& row : feature_option_table()) {
+    f.add_text(row.szFeature);
+    for (size_t i = 0; i < row.options.count(); ++i) f.add_text(row.options.keyword(i));
+  }
   const UiprocModelTables& tables = uiproc_tables();
   f.add_flag(tables.model != nullptr);
   if (tables.model) f.add_object(tables.model->fsBindingEdge);

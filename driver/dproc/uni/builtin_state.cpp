@@ -113,6 +113,8 @@ void restore_builtin_state() {
   reset_tab_tip_texts();
   OEMDEV scratch{};
   set_cover_option_lists(SetCoverModeDefaults(nullptr, scratch));
+  set_model_option_lists(nullptr);
+  media_dialog_values() = MediaDialogValues{};
   default_oemdev() = builtin_oemdev();
   default_devoption() = DevOption{};
 }

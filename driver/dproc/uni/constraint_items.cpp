@@ -1,6 +1,10 @@
 #include "constraint_items.h"
 
+#include "devproc_binding.h"
 #include "option_name_tables.h"
+#include "settings_rules.h"
+
+#include <common/records/record_text.h>
 
 #include <platform/text.h>
 
@@ -9,41 +13,120 @@
 
 namespace {
 
-CoverOptionLists printer_covers() {
-  OEMDEV scratch{};
-  return SetCoverModeDefaults(nullptr, scratch);
+constexpr ControlTableRow kControlTable[] = {
+#include "control_table_rows.inc"
+};
+static_assert(std::size(kControlTable) == 348);
+
+constexpr int32_t kBindingEdgeControl = 1046;
+
+ConstraintItemPositions g_positions;
+
+bool named(std::string_view a, std::string_view b) { return platform::iequals_ascii(a, b); }
+
+// The features whose list is the model's own.
+struct ModelList {
+  std::string_view feature;
+  OptionRows (*rows)(const ModelInfo&);
+};
+#define MODEL_LIST(feature, member) \
+  ModelList { feature, [](const ModelInfo& m) { return OptionRows::of(m.member.get()); } }
+const ModelList kModelLists[] = {
+    MODEL_LIST("PaperSize", pPaperInfo),
+    MODEL_LIST("OutPaperSize", pOutPaperSize),
+    MODEL_LIST("InTray", pInTray),
+    MODEL_LIST("FCoverTray", pFCoverTray),
+    MODEL_LIST("BCoverTray", pBCoverTray),
+    MODEL_LIST("SeparatePageTray", pSeparatePageTray),
+    MODEL_LIST("OHPIntTray", pOHPIntTray),
+    MODEL_LIST("PIFrontCover_op", pPIFrontCover),
+    MODEL_LIST("PIBackCover_op", pPIBackCover),
+    MODEL_LIST("MediaType", pMediaType),
+    MODEL_LIST("MediaType_Tray1", pMediaType),
+    MODEL_LIST("MediaType_Tray2", pMediaType),
+    MODEL_LIST("MediaType_Tray3", pMediaType),
+    MODEL_LIST("MediaType_Tray4", pMediaType),
+    MODEL_LIST("MediaType_LCT", pMediaType),
+    MODEL_LIST("MediaType_Manual", pMediaType),
+    MODEL_LIST("Resolution", pResolution),
+    MODEL_LIST("Combination_op", pCombination),
+    MODEL_LIST("Staple_op", pStaple),
+    MODEL_LIST("HolePunch_op", pHolePunch),
+    MODEL_LIST("Folding_op", pFolding),
+    MODEL_LIST("OutputTray", pOutputTray),
+    MODEL_LIST("OutputOrder", pOutputOrder),
+    MODEL_LIST("Collate", pCollate),
+    MODEL_LIST("OHP_Interleave_op", pOHP_Interleave),
+    MODEL_LIST("PaperArrangement", pPaperArrangement),
+};
+#undef MODEL_LIST
+
+OptionRows option_list(const ControlTableRow& row, const ModelInfo* info) {
+  if (row.bDevList) {
+    // devproc's answer; its export takes no arguments and names no list.
+    auto items = devproc_calls().DDProc_FeatureNameItemTable;
+    return OptionRows::of(static_cast<const OptionItem*>(items ? items() : nullptr));
+  }
+  for (const ModelList& list : kModelLists)
+    if (named(row.szFeature, list.feature)) return info ? list.rows(*info) : OptionRows{};
+  return feature_options(row.szFeature);
 }
 
-FeatureOptionRow g_feature_options[] = {
-    {"FrontCover_op", printer_covers().front},
-    {"BackCover_op", printer_covers().back},
-    {nullptr, nullptr},
-};
+ConstraintItem item_of(const ControlTableRow& row, const ModelInfo* info) {
+  ConstraintItem item;
+  item.nCtrlId = row.nCtrlId;
+  item.nCompanionIds = row.nCompanionIds;
+  item.nStopIconId = RowStopIconId(row, info);
+  item.nPageIds = row.nPageIds;
+  item.nType = row.nType;
+  item.feature = row.szFeature;
+  item.option = row.szOption;
+  item.bDevList = row.bDevList;
+  return item;
+}
 
-constexpr std::string_view kControlFeatures[] = {
-    "PaperSize", "OutPaperSize", "BindingEdge", "FrontCover_op", "BackCover_op", "OptionSetting",
-};
+void remember(const ConstraintItem& item, int32_t at) {
+  struct Remembered {
+    std::string_view feature;
+    int32_t ConstraintItemPositions::*slot;
+  };
+  static constexpr Remembered kRemembered[] = {
+      {"PaperSize", &ConstraintItemPositions::nPaperSize},
+      {"OutPaperSize", &ConstraintItemPositions::nOutPaperSize},
+      {"Resolution", &ConstraintItemPositions::nResolution},
+      {"Staple_op", &ConstraintItemPositions::nStaple_op},
+      {"HolePunch_op", &ConstraintItemPositions::nHolePunch_op},
+      {"UserPaper_Width", &ConstraintItemPositions::nUserPaper_Width},
+      {"UserPaper_Length", &ConstraintItemPositions::nUserPaper_Length},
+      {"OutUserPaper_Width", &ConstraintItemPositions::nOutUserPaper_Width},
+      {"OutUserPaper_Length", &ConstraintItemPositions::nOutUserPaper_Length},
+      {"ColAdj_Smoothing", &ConstraintItemPositions::nColAdj_Smoothing},
+      {"HeaderFooter", &ConstraintItemPositions::nHeaderFooter},
+  };
+  for (const Remembered& r : kRemembered)
+    if (item.feature == r.feature) g_positions.*r.slot = at;
+}
 
-ConstraintItemPositionCache g_positions;
-
-constexpr BYTE kLandscape = 2;
+bool dropped(const ControlTableRow& row, const ModelInfo* info) {
+  if (row.szFeature == "NME_Color" || row.szFeature == "NME_Density") return true;
+  const bool numbering =
+      row.szFeature == "NME_Type" || row.szFeature == "NME_PagetoPrint" || row.szFeature == "NME_StartNumber";
+  return numbering && !(info && info->fsHeaderFooterNumber_Number);
+}
 
 }  // namespace
 
-std::span<FeatureOptionRow> feature_option_table() { return g_feature_options; }
+std::span<const ControlTableRow> control_table() { return kControlTable; }
 
-const OptionItem* feature_options(std::string_view feature) {
-  for (const auto& row : g_feature_options)
-    if (row.szFeature && feature == row.szFeature) return row.pOptions;
-  return nullptr;
-}
-
-void set_cover_option_lists(const CoverOptionLists& lists) {
-  for (auto& row : g_feature_options) {
-    if (!row.szFeature) break;
-    if (std::string_view(row.szFeature) == "FrontCover_op") row.pOptions = lists.front;
-    if (std::string_view(row.szFeature) == "BackCover_op") row.pOptions = lists.back;
-  }
+int32_t RowStopIconId(const ControlTableRow& row, const ModelInfo* info) {
+  const std::string_view f = row.szFeature;
+  const bool missing = (f == "PaperOption1" && !(info && info->fsPaperOption1)) ||
+                       (f == "PaperOption2" && !(info && info->fsPaperOption2)) ||
+                       ((f == "OHP_Interleave" || f == "OHP_Interleave_op" || f == "OHPIntTray") &&
+                        !(info && info->fsOHP_Interleave)) ||
+                       (f == "TonerSave" && !(info && info->fsTonerSave)) ||
+                       (f == "ColorSeparation" && !(info && info->fsColorSeparation));
+  return missing ? 0 : row.nStopIconId;
 }
 
 size_t OptionRows::count() const {
@@ -58,22 +141,31 @@ std::string_view OptionRows::keyword(size_t i) const {
   return std::string_view(field, strnlen(field, sizeof OptionHead{}.szKeyword));
 }
 
-std::span<const std::string_view> constraint_control_features() { return kControlFeatures; }
+int32_t OptionRows::value(size_t i) const {
+  int32_t v = 0;
+  std::memcpy(&v, bytes + i * row_size + offsetof(OptionHead, nValue), sizeof v);
+  return v;
+}
 
 std::unique_ptr<ConstraintItemTable> BuildConstraintItems(const ModelInfo* info, const DevOptFeature* features) {
   try {
     auto items = std::make_unique<ConstraintItemTable>();
-    for (std::string_view feature : kControlFeatures) {
-      if (feature == "OptionSetting") {
-        for (const DevOptFeature& f : table_rows(features))
-          items->push_back({std::string(f.head.szKeyword, strnlen(f.head.szKeyword, sizeof f.head.szKeyword)),
-                            OptionRows::of(f.pOptions.get())});
+    for (const ControlTableRow& row : kControlTable) {
+      if (row.szFeature == "OptionSetting") {
+        for (const DevOptFeature& f : table_rows(features)) {
+          ConstraintItem item = item_of(row, info);
+          item.feature = read_ansi_field(f.head.szKeyword);
+          item.option.clear();
+          item.bDevOption = 1;
+          item.options = OptionRows::of(f.pOptions.get());
+          items->push_back(std::move(item));
+        }
         continue;
       }
-      ConstraintItem item{std::string(feature), {}};
-      if (feature == "PaperSize" && info) item.options = OptionRows::of(info->pPaperInfo.get());
-      if (feature == "OutPaperSize" && info) item.options = OptionRows::of(info->pOutPaperSize.get());
-      if (const OptionItem* list = feature_options(feature)) item.options = OptionRows::of(list);
+      if (dropped(row, info)) continue;
+      ConstraintItem item = item_of(row, info);
+      item.options = option_list(row, info);
+      remember(item, static_cast<int32_t>(items->size()));
       items->push_back(std::move(item));
     }
     return items;
@@ -84,25 +176,52 @@ std::unique_ptr<ConstraintItemTable> BuildConstraintItems(const ModelInfo* info,
 
 int find_constraint_item(const ConstraintItemTable& items, std::string_view feature) {
   for (size_t i = 0; i < items.size(); ++i)
-    if (platform::iequals_ascii(items[i].feature, feature)) return static_cast<int>(i);
+    if (named(items[i].feature, feature)) return static_cast<int>(i);
   return -1;
 }
 
-ConstraintItemPositionCache& constraint_item_positions() { return g_positions; }
+int FindConstraintItem(const ConstraintItemTable& items, int32_t control_id) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (static_cast<uint16_t>(items[i].nCtrlId) == static_cast<uint16_t>(control_id)) return static_cast<int>(i);
+  return -1;
+}
+
+ConstraintItemPositions& constraint_item_positions() { return g_positions; }
 void reset_constraint_item_positions() { g_positions = {}; }
+
+int binding_edge_item(const ConstraintItemTable& items) {
+  const int32_t at = g_positions.nBindingEdge;
+  if (at >= 0 && static_cast<size_t>(at) < items.size() && items[static_cast<size_t>(at)].nCtrlId == kBindingEdgeControl)
+    return at;
+  g_positions.nBindingEdge = FindConstraintItem(items, kBindingEdgeControl);
+  return g_positions.nBindingEdge;
+}
+
+int RebindBindingEdgeItem(ConstraintItemTable* items, const ModelInfo* info, std::string_view feature) {
+  OptionRows list;
+  if (feature == kBindingEdgePortrait)
+    list = OptionRows::of(option_name::BindingEdge_PRN_Portrait.data());
+  else if (feature == kBindingEdgeLandscape)
+    list = OptionRows::of(option_name::BindingEdge_PRN_Landscape.data());
+  else if (feature == kBindingEdgeMfp)
+    list = OptionRows::of(info ? info->pBindingEdge_MFP.get() : nullptr);
+  else
+    return 0;
+  if (!items) return 1;
+  const int at = binding_edge_item(*items);
+  if (at < 0) return 1;
+  ConstraintItem& item = (*items)[static_cast<size_t>(at)];
+  item.feature = feature;
+  item.options = list;
+  return 1;
+}
 
 int SelectBindingEdgeItem(ConstraintItemTable* items, const ModelInfo* info, const OEMDEV* image) {
   if (!image || !items) return 0;
-  const int at = find_constraint_item(*items, "BindingEdge");
-  if (at < 0) return 1;
-  ConstraintItem& item = (*items)[static_cast<size_t>(at)];
-  if (info && info->fsBindingEdge) {
-    const bool landscape = image->nOrientation == kLandscape;
-    item.options = landscape ? OptionRows::of(option_name::BindingEdge_PRN_Landscape.data())
-                             : OptionRows::of(option_name::BindingEdge_PRN_Portrait.data());
-  } else {
-    item.options = OptionRows::of(info ? info->pBindingEdge_MFP.get() : nullptr);
-  }
+  std::string_view feature = kBindingEdgeMfp;
+  if (info && info->fsBindingEdge)
+    feature = GetNupSheetLandscape(*image) == 1 ? kBindingEdgeLandscape : kBindingEdgePortrait;
+  RebindBindingEdgeItem(items, info, feature);
   return 1;
 }
 

@@ -35,6 +35,7 @@ void attach(HMODULE module) {
   tables.constraints = LoadConstraintFile(module);
   BindDevprocEntries(module);
   if (const ModelInfo* info = uiproc_model_info()) {
+    set_model_option_lists(info);
     tables.constraint_items = BuildConstraintItems(info, uiproc_devoption_table());
     SelectBindingEdgeItem(tables.constraint_items.get(), info, &default_oemdev());
     tables.rule_index =

@@ -90,9 +90,13 @@ bool is_standby(SheetHandle sheet) {
 void set_paper_items(OptionRows in, OptionRows out) {
   ConstraintItemTable* items = uiproc_tables().constraint_items.get();
   if (!items) return;
-  if (const int at = find_constraint_item(*items, "PaperSize"); at >= 0) (*items)[static_cast<size_t>(at)].options = in;
-  if (const int at = find_constraint_item(*items, "OutPaperSize"); at >= 0)
-    (*items)[static_cast<size_t>(at)].options = out;
+  const ConstraintItemPositions& at = constraint_item_positions();
+  auto set = [&](int32_t position, OptionRows rows) {
+    if (position >= 0 && static_cast<size_t>(position) < items->size())
+      (*items)[static_cast<size_t>(position)].options = rows;
+  };
+  set(at.nPaperSize, in);
+  set(at.nOutPaperSize, out);
 }
 
 OptionRows rows_of(const void* list) {
