@@ -6,6 +6,7 @@
 #include "setting_data.h"
 
 #include <common/records/oemdev_record.h>
+#include <common/ui/sheet_accessors.h>
 
 #include <platform/types.h>
 
@@ -13,8 +14,6 @@
 #include <cstdint>
 #include <span>
 #include <vector>
-
-struct SheetContext;
 
 // One favourite: the node and its UTF-16 body in one allocation, so freeing
 // the node frees the body.
@@ -64,12 +63,12 @@ void EasySet_FreeNode(EasySetNode* node);
 // Creating and loading.
 EasySetNode* EasySet_CreateFromSettings(LPCWSTR name, LPCWSTR comment, const BYTE* recall, BOOL is_default,
                                         BOOL icon_on, WORD icon_no, HANDLE printer, LPCWSTR printer_name,
-                                        const OEMDEV* settings, SheetContext* sheet);
+                                        const OEMDEV* settings, SheetHandle sheet);
 EasySetNode* EasySet_LoadDefaultData(HANDLE printer);
 EasySetNode* EasySet_LoadFile(LPCWSTR path, LPCWSTR new_name, LPCWSTR new_comment);
 EasySetNode* EasySet_CreateFromDoc(SettingDoc* doc);
 BOOL EasySet_ReadFileHeader(LPCWSTR path, SettingHeader* out);
-EasySetList* EasySet_LoadList(SheetContext* sheet);
+EasySetList* EasySet_LoadList(SheetHandle sheet);
 void EasySet_LoadShared(HANDLE printer, EasySetList* list);
 void EasySet_LoadPrivate(LPCWSTR vendor, LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list);
 void EasySet_ReadOrder(LPCWSTR vendor, LPCWSTR printer_name, LPCWSTR driver_name,
@@ -85,10 +84,10 @@ void EasySet_FreeList(EasySetList* list);
 void EasySet_DestroyList(EasySetList* list);
 
 // Settings.
-void EasySet_FindCurrent(SheetContext* sheet, EasySetList* list, BOOL verify);
-BOOL EasySet_MatchesSettings(SheetContext* sheet, const EasySetNode* node);
-BOOL EasySet_ParseInto(SheetContext* sheet, const EasySetNode* node, OEMDEV* settings);
-void EasySet_Apply(const EasySetNode* node, SheetContext* sheet);
+void EasySet_FindCurrent(SheetHandle sheet, EasySetList* list, BOOL verify);
+BOOL EasySet_MatchesSettings(SheetHandle sheet, const EasySetNode* node);
+BOOL EasySet_ParseInto(SheetHandle sheet, const EasySetNode* node, OEMDEV* settings);
+void EasySet_Apply(const EasySetNode* node, SheetHandle sheet);
 EasySetNode* EasySet_RebuildBody(EasySetNode* node);
 
 // Saving: each is one store transaction (callers may join them into one of
