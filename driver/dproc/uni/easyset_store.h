@@ -70,9 +70,10 @@ EasySetNode* EasySet_CreateFromDoc(SettingDoc* doc);
 BOOL EasySet_ReadFileHeader(LPCWSTR path, SettingHeader* out);
 EasySetList* EasySet_LoadList(SheetHandle sheet);
 void EasySet_LoadShared(HANDLE printer, EasySetList* list);
-void EasySet_LoadPrivate(LPCWSTR vendor, LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list);
-void EasySet_ReadOrder(LPCWSTR vendor, LPCWSTR printer_name, LPCWSTR driver_name,
-                       std::vector<EasySetOrderRow>* order);
+// The per-user key is the printer's key under the process's maker name
+// (user_key.h), as for every other per-user list of the printer.
+void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list);
+void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<EasySetOrderRow>* order);
 void EasySet_ApplyOrder(std::span<const EasySetOrderRow> order, EasySetList* list);
 
 // List operations. FreeList frees every node and empties the list; the list
@@ -88,11 +89,15 @@ void EasySet_FindCurrent(SheetHandle sheet, EasySetList* list, BOOL verify);
 BOOL EasySet_MatchesSettings(SheetHandle sheet, const EasySetNode* node);
 BOOL EasySet_ParseInto(SheetHandle sheet, const EasySetNode* node, OEMDEV* settings);
 void EasySet_Apply(const EasySetNode* node, SheetHandle sheet);
-EasySetNode* EasySet_RebuildBody(EasySetNode* node);
+// The node made again with its header written into its body; the new node
+// takes the old one's place in list (its links, and head, tail or current
+// when given) and the old one is freed. Null, the old node untouched, on
+// any failure.
+EasySetNode* EasySet_RebuildBody(EasySetNode* node, EasySetList* list);
 
 // Saving: each is one store transaction (callers may join them into one of
 // their own); FALSE and nothing changed on any failure.
 BOOL EasySet_SaveShared(EasySetList* list, HANDLE printer);
 BOOL EasySet_SaveSharedByName(EasySetList* list, LPCWSTR printer_name);
-BOOL EasySet_SavePrivate(EasySetList* list, LPCWSTR vendor, LPCWSTR printer_name, LPCWSTR driver_name);
-BOOL EasySet_SaveOrder(EasySetList* list, LPCWSTR vendor, LPCWSTR printer_name, LPCWSTR driver_name);
+BOOL EasySet_SavePrivate(EasySetList* list, LPCWSTR printer_name, LPCWSTR driver_name);
+BOOL EasySet_SaveOrder(EasySetList* list, LPCWSTR printer_name, LPCWSTR driver_name);
