@@ -25,6 +25,12 @@
 
 namespace {
 
+bool (*g_connection_check)(HANDLE printer) = nullptr;
+
+bool is_connection(HANDLE printer) {
+  return g_connection_check ? g_connection_check(printer) : IsConnectedPrinter(printer);
+}
+
 // The names the per-user lists of the sheet's printer are stored under.
 constexpr DWORD kNameChars = 1024;
 
@@ -233,7 +239,7 @@ void SheetLists_Save(SheetHandle sheet) {
   if (names.ok) {
     // An application's document on a printer connection must not rewrite
     // the server's shared list.
-    if (work.pPublicWmk && !(Sheet_IsAppDocument(sheet) && IsConnectedPrinter(p.printer)))
+    if (work.pPublicWmk && !(Sheet_IsAppDocument(sheet) && is_connection(p.printer)))
       WritePrinterWMarkList(names.printer, {work.pPublicWmk, std::min(work.cPublicWmk, kSheetSharedWatermarks)});
     if (work.pPrivateWmk)
       WriteUserWMarkList(names.printer, names.driver,
@@ -383,3 +389,5 @@ BOOL Sheet_FixListPositions(SheetHandle sheet, OEMDEV* record) {
   return FixListPositions(static_cast<int>(form_count(work)), work.pPublicWmk ? static_cast<int>(work.cPublicWmk) : 0,
                           work.pPrivateWmk ? static_cast<int>(work.cPrivateWmk) : 0, record);
 }
+
+void sheet_lists_testing::set_connection_check(bool (*check)(HANDLE printer)) { g_connection_check = check; }

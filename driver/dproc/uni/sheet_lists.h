@@ -56,3 +56,9 @@ void SheetLists_RebuildWmkOrder(SheetHandle sheet, std::span<const WMOrder> rows
 
 // FixListPositions with the sheet's form and watermark counts.
 BOOL Sheet_FixListPositions(SheetHandle sheet, OEMDEV* record);
+
+namespace sheet_lists_testing {
+// Stands in for the printer-connection check of the save (null: the real
+// one): this system's spooler makes no printer connections to test with.
+void set_connection_check(bool (*check)(HANDLE printer));
+}  // namespace sheet_lists_testing
