@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -116,12 +117,28 @@ void append_stream(std::span<const std::byte> stream, BOOL is_private, EasySetLi
   }
 }
 
+bool stored_in(const EasySetNode* n, bool is_private) { return !n->bDefault && (n->bPrivate != 0) == is_private; }
+
+// The stream's size, known before anything is built: a list too large to
+// store is refused without a copy of it being made.
+size_t stream_size(const EasySetList* list, bool is_private) {
+  size_t size = 0;
+  for (const EasySetNode* n = list->pHead; n; n = n->pNext)
+    if (stored_in(n, is_private)) size += sizeof n->header + n->header.dwBodySize.get();
+  return size;
+}
+
 // Header and body of every node of the kind, in list order; the Default is
-// never stored.
-std::vector<std::byte> build_stream(const EasySetList* list, bool is_private) {
+// never stored. Empty (and ERROR_FILE_TOO_LARGE) above what the chunks hold.
+std::optional<std::vector<std::byte>> build_stream(const EasySetList* list, bool is_private) {
+  if (stream_size(list, is_private) > size_t{kEasySetMaxChunks} * kEasySetChunk) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return std::nullopt;
+  }
   std::vector<std::byte> stream;
+  stream.reserve(stream_size(list, is_private));
   for (const EasySetNode* n = list->pHead; n; n = n->pNext) {
-    if (n->bDefault || (n->bPrivate != 0) != is_private) continue;
+    if (!stored_in(n, is_private)) continue;
     const auto* head = reinterpret_cast<const std::byte*>(&n->header);
     stream.insert(stream.end(), head, head + sizeof n->header);
     const auto* body = reinterpret_cast<const std::byte*>(n->body);
@@ -134,11 +151,9 @@ std::vector<std::byte> build_stream(const EasySetList* list, bool is_private) {
 // into the caller's when there is one): a failure or a killed process leaves
 // the stream that was there.
 template <class Store>
-BOOL write_stream(const Store& store, std::span<const std::byte> stream) {
-  if (stream.size() > size_t{kEasySetMaxChunks} * kEasySetChunk) {
-    SetLastError(ERROR_FILE_TOO_LARGE);
-    return FALSE;
-  }
+BOOL write_stream(const Store& store, const std::optional<std::vector<std::byte>>& built) {
+  if (!built) return FALSE;
+  const std::span<const std::byte> stream = *built;
   platform::StoreTransaction scope;
   if (scope.status() != ERROR_SUCCESS) {
     SetLastError(static_cast<DWORD>(scope.status()));
