@@ -17,9 +17,13 @@
 
 #include <common/credentials/credential_store.h>
 #include <common/host/user_key.h>
+#include <common/records/option_rows.h>
+#include <common/tables/devoption_table.h>
+#include <common/modeldata/vpd_reader.h>
 #include <common/records/record_text.h>
 
 #include <platform/registry.h>
+#include <platform/root.h>
 #include <platform/text.h>
 #include <platform/utf8.h>
 
@@ -432,6 +436,64 @@ TEST_F(SheetLists, CredentialsSavedByTheSheetLoadIntoTheNext) {
   EXPECT_EQ(all.find(std::string("S\0e\0c\0r\0e\0t", 11)), std::string::npos);
   unload_cipher_keys();
   reset_ui_encryption_info();
+}
+
+// Selects option of the device-option feature in record; false when the
+// model's table has no such option.
+bool select_device_option(DevOption& record, std::string_view feature, std::string_view option) {
+  const auto features = table_rows(uiproc_devoption_table());
+  for (size_t i = 0; i < features.size() && i < kDevOptionMaxFeatures; ++i) {
+    if (read_ansi_field(features[i].head.szKeyword) != feature) continue;
+    const auto options = table_rows(features[i].pOptions.get());
+    for (size_t j = 0; j < options.size(); ++j)
+      if (read_ansi_field(options[j].head.szKeyword) == option) {
+        record.Option[i] = static_cast<uint32_t>(j);
+        return true;
+      }
+  }
+  return false;
+}
+
+TEST_F(SheetLists, InterimAnswersCopiedOnceAndWrittenBackWhileCurrent) {
+  model().fsInterimAuthenticSetting = 1;
+  BYTE answers[4472];
+  std::memset(answers, 0x5A, sizeof answers);
+  ASSERT_TRUE(SecReg_WriteInterimUI(printer_.get(), answers));
+  ASSERT_TRUE(SecReg_WriteUpdateCount(printer_.get(), 7));
+  SheetLists_Load(&page_);
+  EXPECT_EQ(work().bInterimCopied, 1u);
+  EXPECT_EQ(work().dwUpdateCount, 7u);
+  EXPECT_EQ(std::memcmp(work().InterimUI, answers, sizeof answers), 0);
+  BYTE read[4472] = {};
+  ASSERT_TRUE(SecReg_ReadInterimUITmp(printer_.get(), read));
+  EXPECT_EQ(std::memcmp(read, answers, sizeof answers), 0);
+
+  // The device-option table as a model with the middle server builds it.
+  auto vpd = VPD_OpenFile(platform::os_path(root_.driver_dir() / "devproc.VPD"));
+  ASSERT_TRUE(vpd);
+  DevOption defaults{};
+  set_uiproc_devoption_table(LoadDevOptionTable(*vpd->get(), &model(), defaults));
+  ASSERT_TRUE(select_device_option(doc_->doc.DevOpt, "DevUserAuthentication", "DevUserAuthentic_InterSV"));
+  const struct {
+    const char* name;
+    DWORD stored_count;
+    BYTE edit;
+    BYTE stored_after;
+  } rows[] = {{"count as loaded", 7, 0x11, 0x11}, {"count moved on", 8, 0x22, 0x11}, {"no count", 0, 0x33, 0x11}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(SecReg_WriteUpdateCount(printer_.get(), row.stored_count));
+    if (!row.stored_count) work().dwUpdateCount = 0;
+    work().InterimUI[0] = row.edit;
+    SheetLists_Save(&page_);
+    ASSERT_TRUE(SecReg_ReadInterimUI(printer_.get(), read));
+    EXPECT_EQ(read[0], row.stored_after);
+    ASSERT_TRUE(SecReg_ReadInterimUITmp(printer_.get(), read));
+    EXPECT_EQ(read[0], row.stored_after);
+  }
+  // Copied once per sheet: a later load keeps the sheet's answers.
+  SheetLists_Load(&page_);
+  EXPECT_EQ(work().InterimUI[0], 0x33);
 }
 
 // The printer's profile lists.
