@@ -339,9 +339,10 @@ BOOL EasySet_MatchesSettings(SheetHandle sheet, const EasySetNode* node) {
   return win32_guard([&]() -> BOOL {
     auto current = std::make_unique<OEMDEV>(*live);
     auto applied = std::make_unique<OEMDEV>(*live);
+    // The read runs the normalisers on what it read; the current settings
+    // get the same.
     if (!EasySet_ParseInto(sheet, node, applied.get())) return FALSE;
     normalise(sheet, current.get());
-    normalise(sheet, applied.get());
     return std::memcmp(current.get(), applied.get(), sizeof(OEMDEV)) == 0;
   });
 }
@@ -349,7 +350,7 @@ BOOL EasySet_MatchesSettings(SheetHandle sheet, const EasySetNode* node) {
 void EasySet_Apply(const EasySetNode* node, SheetHandle sheet) {
   OEMDEV* live = Sheet_GetOEMDev(sheet);
   if (!node || !live) return;
-  win32_guard([&]() -> BOOL {
+  void_guard([&] {
     const HANDLE printer = Sheet_GetPrinter(sheet);
     // The favourite is read into a copy and taken over only whole: a body
     // that fails half-way would leave the record, the favourite state and
@@ -357,7 +358,7 @@ void EasySet_Apply(const EasySetNode* node, SheetHandle sheet) {
     auto copy = std::make_unique<OEMDEV>(*live);
     const std::unique_ptr<SettingData> data =
         CreateSettingsFromEasySet(printer, EasySetRecord{node->header, node->body}, copy.get(), fixed_settings_of(sheet));
-    if (!data) return FALSE;
+    if (!data) return;
     *live = *copy;
     const BYTE* recall = node->header.byRestore;
     if (recall[kRestoreInterSheet]) SheetLists_ReplaceInterSheet(sheet, data->inter_sheet);
@@ -382,7 +383,6 @@ void EasySet_Apply(const EasySetNode* node, SheetHandle sheet) {
     }
     normalise(sheet, live);
     UpdateCmnDModeArea(Sheet_GetPublicDM(sheet), live, nullptr, named ? names.printer : nullptr);
-    return TRUE;
   });
 }
 

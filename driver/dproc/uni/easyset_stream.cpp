@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -27,14 +28,10 @@ constexpr size_t kOrderRowReadChars = 96;
 std::u16string chunk_name(DWORD k) { return platform::formatw(u"EasySetData%04d", static_cast<int>(k)); }
 std::u16string order_name(size_t i) { return platform::formatw(u"EasySetOrder%02d", static_cast<int>(i)); }
 
-// The two places a stream lives, behind one shape: read a value into a
-// buffer (ERROR_MORE_DATA when it is larger), write one, delete one.
+// The two places a stream lives, behind one shape for the writes: write a
+// value, delete one.
 struct PrinterDataStore {
   HANDLE printer;
-  DWORD read(const char16_t* name, void* out, DWORD size, DWORD* got) const {
-    DWORD type = 0;
-    return GetPrinterDataW(printer, name, &type, static_cast<BYTE*>(out), size, got);
-  }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return SetPrinterDataW(printer, name, type, static_cast<const BYTE*>(data), size);
   }
@@ -43,40 +40,93 @@ struct PrinterDataStore {
 
 struct UserKeyStore {
   HKEY key;
-  DWORD read(const char16_t* name, void* out, DWORD size, DWORD* got) const {
-    *got = size;
-    return static_cast<DWORD>(RegQueryValueExW(key, name, nullptr, nullptr, static_cast<BYTE*>(out), got));
-  }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return static_cast<DWORD>(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size));
   }
   DWORD remove(const char16_t* name) const { return static_cast<DWORD>(RegDeleteValueW(key, name)); }
 };
 
-template <class Store>
-bool read_dword(const Store& store, const char16_t* name, DWORD* out) {
-  DWORD value = 0, got = 0;
-  if (store.read(name, &value, sizeof value, &got) != ERROR_SUCCESS || got != sizeof value) return false;
-  *out = value;
-  return true;
-}
+// Every value of a key, read in one call to the store. A stream read value
+// by value could join the chunks of two saves another sheet makes meanwhile
+// (count and chunks would not belong together), and each call to the store
+// costs far more than copying a whole key of favourites.
+class ValueSnapshot {
+ public:
+  std::optional<std::span<const std::byte>> find(std::u16string_view name) const {
+    const auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<DWORD> dword(std::u16string_view name) const {
+    const auto data = find(name);
+    if (!data || data->size() != sizeof(DWORD)) return std::nullopt;
+    DWORD value = 0;
+    std::memcpy(&value, data->data(), sizeof value);
+    return value;
+  }
+
+  static ValueSnapshot of_key(HKEY key) {
+    ValueSnapshot snapshot;
+    if (platform::reg_list(key, nullptr, &snapshot.key_values_) != ERROR_SUCCESS) snapshot.key_values_.clear();
+    for (const auto& v : snapshot.key_values_) snapshot.values_.emplace(v.name, v.data);
+    return snapshot;
+  }
+
+  static ValueSnapshot of_printer_data(HANDLE printer) {
+    ValueSnapshot snapshot;
+    // A save between the size question and the read can make the data grow:
+    // ask again a few times, then read nothing.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      DWORD needed = 0, returned = 0;
+      DWORD rc = EnumPrinterDataExW(printer, kPrinterDataKey, nullptr, 0, &needed, &returned);
+      if (rc == ERROR_SUCCESS) return snapshot;  // no values at all
+      if (rc != ERROR_MORE_DATA) return snapshot;
+      snapshot.buffer_.assign(needed / sizeof(uint64_t) + 1, 0);
+      auto* bytes = reinterpret_cast<BYTE*>(snapshot.buffer_.data());
+      rc = EnumPrinterDataExW(printer, kPrinterDataKey, bytes, needed, &needed, &returned);
+      if (rc == ERROR_MORE_DATA) continue;
+      if (rc != ERROR_SUCCESS) break;
+      const auto* rows = reinterpret_cast<const PRINTER_ENUM_VALUESW*>(bytes);
+      for (DWORD i = 0; i < returned; ++i) {
+        if (!rows[i].pValueName) continue;
+        snapshot.values_.emplace(std::u16string(rows[i].pValueName),
+                                 std::span<const std::byte>(reinterpret_cast<const std::byte*>(rows[i].pData),
+                                                            rows[i].pData ? rows[i].cbData : 0));
+      }
+      return snapshot;
+    }
+    snapshot.values_.clear();
+    return snapshot;
+  }
+
+ private:
+  static constexpr char16_t kPrinterDataKey[] = u"PrinterDriverData";
+  std::vector<platform::RegValueRead> key_values_;
+  std::vector<uint64_t> buffer_;  // printer data rows, aligned for their pointers
+  std::map<std::u16string, std::span<const std::byte>, std::less<>> values_;
+};
 
 // The chunks as stored, joined. A damaged count must not size anything: the
 // count is held to what a save can write, and the buffer only grows with
 // chunks actually read. A chunk larger than a save ever writes ends the read
 // as a missing one does.
-template <class Store>
-std::vector<std::byte> read_stream(const Store& store) {
+std::vector<std::byte> read_stream(const ValueSnapshot& values) {
   std::vector<std::byte> stream;
-  DWORD count = 0;
-  if (!read_dword(store, kDataCount, &count)) return stream;
-  if (count > kEasySetMaxChunks) count = kEasySetMaxChunks;
-  std::vector<std::byte> chunk(kEasySetChunk);
+  const std::optional<DWORD> stored = values.dword(kDataCount);
+  if (!stored) return stream;
+  const DWORD count = std::min(*stored, kEasySetMaxChunks);
+  // One allocation of what is there to join, never of what the count claims.
+  size_t present = 0;
   for (DWORD k = 1; k <= count; ++k) {
-    DWORD got = 0;
-    if (store.read(chunk_name(k).c_str(), chunk.data(), kEasySetChunk, &got) != ERROR_SUCCESS || got > kEasySetChunk)
-      break;
-    stream.insert(stream.end(), chunk.begin(), chunk.begin() + got);
+    const auto chunk = values.find(chunk_name(k));
+    if (!chunk || chunk->size() > kEasySetChunk) break;
+    present += chunk->size();
+  }
+  stream.reserve(present);
+  for (DWORD k = 1; k <= count; ++k) {
+    const auto chunk = values.find(chunk_name(k));
+    if (!chunk || chunk->size() > kEasySetChunk) break;
+    stream.insert(stream.end(), chunk->begin(), chunk->end());
   }
   return stream;
 }
@@ -185,14 +235,14 @@ BOOL write_stream(const Store& store, const std::optional<std::vector<std::byte>
 
 void EasySet_LoadShared(HANDLE printer, EasySetList* list) {
   if (!list) return;
-  append_stream(read_stream(PrinterDataStore{printer}), FALSE, list);
+  append_stream(read_stream(ValueSnapshot::of_printer_data(printer)), FALSE, list);
 }
 
 void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list) {
   if (!list) return;
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
-  append_stream(read_stream(UserKeyStore{key.get()}), TRUE, list);
+  append_stream(read_stream(ValueSnapshot::of_key(key.get())), TRUE, list);
 }
 
 void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<EasySetOrderRow>* order) {
@@ -200,15 +250,16 @@ void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<Ea
   order->clear();
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
-  const UserKeyStore store{key.get()};
-  DWORD count = 0;
-  if (!read_dword(store, kOrderCount, &count)) return;
+  const ValueSnapshot values = ValueSnapshot::of_key(key.get());
+  const std::optional<DWORD> count = values.dword(kOrderCount);
+  if (!count) return;
   // A damaged count would have the walk run on for ever: no save writes
   // more rows than the table holds.
-  for (size_t i = 1; i <= count && i <= kEasySetOrderRows; ++i) {
+  for (size_t i = 1; i <= *count && i <= kEasySetOrderRows; ++i) {
+    const auto stored = values.find(order_name(i));
+    if (!stored || stored->size() > kOrderRowReadChars * sizeof(char16_t)) continue;
     char16_t row[kOrderRowReadChars + 1] = {};  // always one NUL behind what is read
-    DWORD got = 0;
-    if (store.read(order_name(i).c_str(), row, kOrderRowReadChars * sizeof(char16_t), &got) != ERROR_SUCCESS) continue;
+    std::memcpy(row, stored->data(), stored->size());
     const std::u16string_view text = platform::from_fixed(std::span<const char16_t>(row, std::size(row)));
     const size_t comma = text.find(u',');
     if (comma == std::u16string_view::npos) continue;
