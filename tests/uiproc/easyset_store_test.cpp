@@ -263,8 +263,6 @@ TEST_F(EasySetStore, DamagedStoresLoadWhatIsSoundAndWriteNothing) {
   for (auto& ch : long_texts.szComment) ch.set(u'C');
   for (auto& ch : long_texts.szLanguage) ch.set(u'L');
   long_texts.dwBodySize.set(4);
-  std::vector<std::byte> padded = a;
-  padded.resize(16384);  // zeros behind A: no header of ours
   const struct {
     const char* name;
     std::function<void(bool)> store;
@@ -285,10 +283,13 @@ TEST_F(EasySetStore, DamagedStoresLoadWhatIsSoundAndWriteNothing) {
        {"S A", "S C"}},
       {"a 16385-byte chunk ends the read",
        [&](bool u) {
-         put_bytes(u, u"EasySetData0001", padded);
-         put_bytes(u, u"EasySetData0002", std::vector<std::byte>(16385));
-         put_bytes(u, u"EasySetData0003", c);
-         put_dword(u, u"EasySetDataCnt", 3);
+         // B runs into the second chunk, which is one byte too long.
+         const auto stream = a + record_bytes(u"B", std::u16string((16384 + 1000 - a.size() - 780) / 2, u'b'));
+         put_bytes(u, u"EasySetData0001", {stream.begin(), stream.begin() + 16384});
+         std::vector<std::byte> rest(stream.begin() + 16384, stream.end());
+         rest.resize(16385);
+         put_bytes(u, u"EasySetData0002", rest);
+         put_dword(u, u"EasySetDataCnt", 2);
        },
        {"S A"}},
       {"odd body size",
