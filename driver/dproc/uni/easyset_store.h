@@ -26,11 +26,20 @@ struct EasySetNode {
   EasySetNode* pNext;
 };
 
-// The favourites combo's drop-down tip state; the combo owns its meaning.
+// The favourites combo's drop-down tip state, owned by the combo: the tip
+// texts (a favourite's comment by combo index), the windows and timer of the
+// open drop-down, and the last highlighted index (-1 none).
+struct EasySetTip {
+  int nIndex = 0;
+  char16_t szComment[261] = {};
+};
 struct EasySetTipState {
+  std::vector<EasySetTip> tips;
+  HWND hCombo = nullptr;
+  HWND hPage = nullptr;
+  UINT_PTR nTimerId = 0;
+  HWND hTip = nullptr;
   int nLastHighlighted = -1;
-  DWORD dwFlags = 0;
-  void* hTip = nullptr;
 };
 
 struct EasySetList {
