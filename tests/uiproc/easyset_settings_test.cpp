@@ -347,6 +347,35 @@ TEST_F(EasySetSettings, LoadedListFindsTheCurrentFavourite) {
   EXPECT_EQ(live_.nCopies.get(), 12);
 }
 
+TEST_F(EasySetSettings, LoadedListFollowsTheOrderRows) {
+  EasySetList stored;
+  for (const char16_t* name : {u"B", u"C", u"A"}) ASSERT_TRUE(EasySet_Append(&stored, favourite(name), FALSE));
+  ASSERT_TRUE(EasySet_Append(&stored, favourite(u"A"), TRUE));
+  ASSERT_TRUE(EasySet_SaveShared(&stored, printer_.get()));
+  ASSERT_TRUE(EasySet_SavePrivate(&stored, kPrinter, kDriver));
+  EasySet_FreeList(&stored);
+  const UniqueHKey key = CreatePrinterUserKey(kPrinter, kDriver);
+  const std::u16string rows[] = {u"0,Default", u"1,A", u"0,B"};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const std::u16string name = u"EasySetOrder0" + platform::to_utf16(std::to_string(i + 1));
+    ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(rows[i].c_str()),
+                             static_cast<DWORD>((rows[i].size() + 1) * 2)),
+              ERROR_SUCCESS);
+  }
+  const DWORD count = 3;
+  ASSERT_EQ(RegSetValueExW(key.get(), u"EasySetOrderCnt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4),
+            ERROR_SUCCESS);
+  live_.byEasySetKind = 3;
+  list_ = EasySet_LoadList(&page_);
+  ASSERT_NE(list_, nullptr);
+  std::vector<std::string> names;
+  for (const EasySetNode* n = list_->pHead; n; n = n->pNext)
+    names.push_back(n->bDefault ? std::string("D")
+                                : (n->bPrivate ? "P " : "S ") + platform::to_utf8(read_wide_field(n->header.szName)));
+  EXPECT_EQ(names, (std::vector<std::string>{"D", "P A", "S B", "S C", "S A"}));
+  EXPECT_EQ(list_->pCurrent, nullptr);
+}
+
 TEST_F(EasySetSettings, StoredDefaultTextIsTheDefaultFavourite) {
   ASSERT_NO_FATAL_FAILURE(load_sheet());
   EasySetNode* made = favourite(u"Made");

@@ -278,9 +278,8 @@ EasySetList* EasySet_LoadList(SheetHandle sheet) {
       return nullptr;
     }
     EasySet_LoadShared(printer, list.get());
-    EasySet_LoadPrivate(names.printer, names.driver, list.get());
     std::vector<EasySetOrderRow> order;
-    EasySet_ReadOrder(names.printer, names.driver, &order);
+    EasySet_LoadPrivateWithOrder(names.printer, names.driver, list.get(), &order);
     EasySet_ApplyOrder(order, list.get());
     EasySet_FindCurrent(sheet, list.get(), TRUE);
     return list.release();

@@ -83,6 +83,9 @@ void EasySet_LoadShared(HANDLE printer, EasySetList* list);
 // (user_key.h), as for every other per-user list of the printer.
 void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list);
 void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<EasySetOrderRow>* order);
+// Both from one read of the per-user key (a sheet's load needs both).
+void EasySet_LoadPrivateWithOrder(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list,
+                                  std::vector<EasySetOrderRow>* order);
 void EasySet_ApplyOrder(std::span<const EasySetOrderRow> order, EasySetList* list);
 
 // List operations. FreeList frees every node and empties the list; the list

@@ -231,26 +231,7 @@ BOOL write_stream(const Store& store, const std::optional<std::vector<std::byte>
   return TRUE;
 }
 
-}  // namespace
-
-void EasySet_LoadShared(HANDLE printer, EasySetList* list) {
-  if (!list) return;
-  append_stream(read_stream(ValueSnapshot::of_printer_data(printer)), FALSE, list);
-}
-
-void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list) {
-  if (!list) return;
-  const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
-  if (!key.get()) return;
-  append_stream(read_stream(ValueSnapshot::of_key(key.get())), TRUE, list);
-}
-
-void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<EasySetOrderRow>* order) {
-  if (!order) return;
-  order->clear();
-  const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
-  if (!key.get()) return;
-  const ValueSnapshot values = ValueSnapshot::of_key(key.get());
+void read_order(const ValueSnapshot& values, std::vector<EasySetOrderRow>* order) {
   const std::optional<DWORD> count = values.dword(kOrderCount);
   if (!count) return;
   // A damaged count would have the walk run on for ever: no save writes
@@ -280,6 +261,39 @@ void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<Ea
     platform::copy_to_fixed(entry.szName, name);
     order->push_back(entry);
   }
+}
+
+}  // namespace
+
+void EasySet_LoadShared(HANDLE printer, EasySetList* list) {
+  if (!list) return;
+  append_stream(read_stream(ValueSnapshot::of_printer_data(printer)), FALSE, list);
+}
+
+void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list) {
+  if (!list) return;
+  const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
+  if (!key.get()) return;
+  append_stream(read_stream(ValueSnapshot::of_key(key.get())), TRUE, list);
+}
+
+void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<EasySetOrderRow>* order) {
+  if (!order) return;
+  order->clear();
+  const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
+  if (!key.get()) return;
+  read_order(ValueSnapshot::of_key(key.get()), order);
+}
+
+void EasySet_LoadPrivateWithOrder(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list,
+                                  std::vector<EasySetOrderRow>* order) {
+  if (!list || !order) return;
+  order->clear();
+  const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
+  if (!key.get()) return;
+  const ValueSnapshot values = ValueSnapshot::of_key(key.get());
+  append_stream(read_stream(values), TRUE, list);
+  read_order(values, order);
 }
 
 BOOL EasySet_SaveShared(EasySetList* list, HANDLE printer) {
