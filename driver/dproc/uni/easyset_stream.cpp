@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -28,10 +27,14 @@ constexpr size_t kOrderRowReadChars = 96;
 std::u16string chunk_name(DWORD k) { return platform::formatw(u"EasySetData%04d", static_cast<int>(k)); }
 std::u16string order_name(size_t i) { return platform::formatw(u"EasySetOrder%02d", static_cast<int>(i)); }
 
-// The two places a stream lives, behind one shape for the writes: write a
-// value, delete one.
+// The two places a stream lives, behind one shape: read a value into a
+// buffer (ERROR_MORE_DATA when it is larger), write one, delete one.
 struct PrinterDataStore {
   HANDLE printer;
+  DWORD read(const char16_t* name, void* out, DWORD size, DWORD* got) const {
+    DWORD type = 0;
+    return GetPrinterDataW(printer, name, &type, static_cast<BYTE*>(out), size, got);
+  }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return SetPrinterDataW(printer, name, type, static_cast<const BYTE*>(data), size);
   }
@@ -40,95 +43,87 @@ struct PrinterDataStore {
 
 struct UserKeyStore {
   HKEY key;
+  DWORD read(const char16_t* name, void* out, DWORD size, DWORD* got) const {
+    *got = size;
+    return static_cast<DWORD>(RegQueryValueExW(key, name, nullptr, nullptr, static_cast<BYTE*>(out), got));
+  }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return static_cast<DWORD>(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size));
   }
   DWORD remove(const char16_t* name) const { return static_cast<DWORD>(RegDeleteValueW(key, name)); }
 };
 
-// Every value of a key, read in one call to the store. A stream read value
-// by value could join the chunks of two saves another sheet makes meanwhile
-// (count and chunks would not belong together), and each call to the store
-// costs far more than copying a whole key of favourites.
-class ValueSnapshot {
+template <class Store>
+std::optional<DWORD> read_dword(const Store& store, const char16_t* name) {
+  DWORD value = 0, got = 0;
+  if (store.read(name, &value, sizeof value, &got) != ERROR_SUCCESS || got != sizeof value) return std::nullopt;
+  return value;
+}
+
+// Reads of one stream (or of the order rows) in one store transaction: read
+// value by value, a save another sheet makes meanwhile could give a count
+// and chunks that do not belong together. It writes nothing; its commit
+// only hands the decision to a caller's transaction when there is one.
+class ReadScope {
  public:
-  std::optional<std::span<const std::byte>> find(std::u16string_view name) const {
-    const auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-  }
-  std::optional<DWORD> dword(std::u16string_view name) const {
-    const auto data = find(name);
-    if (!data || data->size() != sizeof(DWORD)) return std::nullopt;
-    DWORD value = 0;
-    std::memcpy(&value, data->data(), sizeof value);
-    return value;
-  }
-
-  static ValueSnapshot of_key(HKEY key) {
-    ValueSnapshot snapshot;
-    if (platform::reg_list(key, nullptr, &snapshot.key_values_) != ERROR_SUCCESS) snapshot.key_values_.clear();
-    for (const auto& v : snapshot.key_values_) snapshot.values_.emplace(v.name, v.data);
-    return snapshot;
-  }
-
-  static ValueSnapshot of_printer_data(HANDLE printer) {
-    ValueSnapshot snapshot;
-    // A save between the size question and the read can make the data grow:
-    // ask again a few times, then read nothing.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      DWORD needed = 0, returned = 0;
-      DWORD rc = EnumPrinterDataExW(printer, kPrinterDataKey, nullptr, 0, &needed, &returned);
-      if (rc == ERROR_SUCCESS) return snapshot;  // no values at all
-      if (rc != ERROR_MORE_DATA) return snapshot;
-      snapshot.buffer_.assign(needed / sizeof(uint64_t) + 1, 0);
-      auto* bytes = reinterpret_cast<BYTE*>(snapshot.buffer_.data());
-      rc = EnumPrinterDataExW(printer, kPrinterDataKey, bytes, needed, &needed, &returned);
-      if (rc == ERROR_MORE_DATA) continue;
-      if (rc != ERROR_SUCCESS) break;
-      const auto* rows = reinterpret_cast<const PRINTER_ENUM_VALUESW*>(bytes);
-      for (DWORD i = 0; i < returned; ++i) {
-        if (!rows[i].pValueName) continue;
-        snapshot.values_.emplace(std::u16string(rows[i].pValueName),
-                                 std::span<const std::byte>(reinterpret_cast<const std::byte*>(rows[i].pData),
-                                                            rows[i].pData ? rows[i].cbData : 0));
-      }
-      return snapshot;
-    }
-    snapshot.values_.clear();
-    return snapshot;
+  ~ReadScope() {
+    if (scope_.status() == ERROR_SUCCESS) static_cast<void>(scope_.commit());  // nothing was written
   }
 
  private:
-  static constexpr char16_t kPrinterDataKey[] = u"PrinterDriverData";
-  std::vector<platform::RegValueRead> key_values_;
-  std::vector<uint64_t> buffer_;  // printer data rows, aligned for their pointers
-  std::map<std::u16string, std::span<const std::byte>, std::less<>> values_;
+  platform::StoreTransaction scope_;
 };
 
-// The chunks as stored, joined. A damaged count must not size anything: the
-// count is held to what a save can write, and the buffer only grows with
-// chunks actually read. A chunk larger than a save ever writes ends the read
-// as a missing one does.
-std::vector<std::byte> read_stream(const ValueSnapshot& values) {
-  std::vector<std::byte> stream;
-  const std::optional<DWORD> stored = values.dword(kDataCount);
-  if (!stored) return stream;
+// The chunks of a stream as read, each at most one chunk long (no buffer
+// of the whole stream: its size is what a damaged count would claim).
+class Chunks {
+ public:
+  size_t size() const { return size_; }
+  void append(std::vector<std::byte> chunk) {
+    size_ += chunk.size();
+    if (!chunk.empty()) chunks_.push_back(std::move(chunk));
+  }
+  // Copies n bytes from offset; the caller keeps offset + n within size().
+  void copy(size_t offset, void* out, size_t n) const {
+    auto* to = static_cast<std::byte*>(out);
+    for (const auto& chunk : chunks_) {
+      if (n == 0) return;
+      if (offset >= chunk.size()) {
+        offset -= chunk.size();
+        continue;
+      }
+      const size_t take = std::min(n, chunk.size() - offset);
+      std::memcpy(to, chunk.data() + offset, take);
+      to += take;
+      n -= take;
+      offset = 0;
+    }
+  }
+
+ private:
+  std::vector<std::vector<std::byte>> chunks_;
+  size_t size_ = 0;
+};
+
+// The chunks as stored. A damaged count must not size anything: the count is
+// held to what a save can write, and memory only grows with chunks actually
+// read. A chunk larger than a save ever writes ends the read as a missing
+// one does.
+template <class Store>
+Chunks read_stream(const Store& store) {
+  Chunks chunks;
+  const std::optional<DWORD> stored = read_dword(store, kDataCount);
+  if (!stored) return chunks;
   const DWORD count = std::min(*stored, kEasySetMaxChunks);
-  // One allocation of what is there to join, never of what the count claims.
-  size_t present = 0;
   for (DWORD k = 1; k <= count; ++k) {
-    const auto chunk = values.find(chunk_name(k));
-    if (!chunk || chunk->size() > kEasySetChunk) break;
-    present += chunk->size();
+    std::vector<std::byte> chunk(kEasySetChunk);
+    DWORD got = 0;
+    if (store.read(chunk_name(k).c_str(), chunk.data(), kEasySetChunk, &got) != ERROR_SUCCESS || got > kEasySetChunk)
+      break;
+    chunk.resize(got);
+    chunks.append(std::move(chunk));
   }
-  stream.reserve(present);
-  for (DWORD k = 1; k <= count; ++k) {
-    const auto chunk = values.find(chunk_name(k));
-    if (!chunk || chunk->size() > kEasySetChunk) break;
-    stream.insert(stream.end(), chunk->begin(), chunk->end());
-  }
-  return stream;
+  return chunks;
 }
 
 // Stored header texts are ours to trust only once they end inside their
@@ -145,18 +140,19 @@ void terminate_texts(SettingHeader& header) {
 // Walks the stream, appending each favourite; the first record that does
 // not fit, has an odd body or a header the list refuses ends the walk, and
 // the favourites before it stay.
-void append_stream(std::span<const std::byte> stream, BOOL is_private, EasySetList* list) {
+void append_stream(const Chunks& stream, BOOL is_private, EasySetList* list) {
   size_t pos = 0;
+  std::vector<char16_t> body;
   while (stream.size() - pos >= sizeof(SettingHeader)) {
     SettingHeader header;
-    std::memcpy(&header, stream.data() + pos, sizeof header);
+    stream.copy(pos, &header, sizeof header);
     pos += sizeof header;
     const uint32_t body_bytes = header.dwBodySize.get();
     if (body_bytes % sizeof(char16_t) != 0 || body_bytes > stream.size() - pos) return;
     if (std::memcmp(header.magic, kSettingMagic, sizeof header.magic) != 0 || header.nVersion.get() != 1) return;
     terminate_texts(header);
-    std::vector<char16_t> body(body_bytes / sizeof(char16_t));
-    if (body_bytes) std::memcpy(body.data(), stream.data() + pos, body_bytes);
+    body.resize(body_bytes / sizeof(char16_t));
+    stream.copy(pos, body.data(), body_bytes);
     pos += body_bytes;
     EasySetNode* node = EasySet_AllocNode(header, body);
     if (!node) return;
@@ -231,16 +227,15 @@ BOOL write_stream(const Store& store, const std::optional<std::vector<std::byte>
   return TRUE;
 }
 
-void read_order(const ValueSnapshot& values, std::vector<EasySetOrderRow>* order) {
-  const std::optional<DWORD> count = values.dword(kOrderCount);
+void read_order(const UserKeyStore& store, std::vector<EasySetOrderRow>* order) {
+  const std::optional<DWORD> count = read_dword(store, kOrderCount);
   if (!count) return;
   // A damaged count would have the walk run on for ever: no save writes
   // more rows than the table holds.
   for (size_t i = 1; i <= *count && i <= kEasySetOrderRows; ++i) {
-    const auto stored = values.find(order_name(i));
-    if (!stored || stored->size() > kOrderRowReadChars * sizeof(char16_t)) continue;
     char16_t row[kOrderRowReadChars + 1] = {};  // always one NUL behind what is read
-    std::memcpy(row, stored->data(), stored->size());
+    DWORD got = 0;
+    if (store.read(order_name(i).c_str(), row, kOrderRowReadChars * sizeof(char16_t), &got) != ERROR_SUCCESS) continue;
     const std::u16string_view text = platform::from_fixed(std::span<const char16_t>(row, std::size(row)));
     const size_t comma = text.find(u',');
     if (comma == std::u16string_view::npos) continue;
@@ -267,14 +262,16 @@ void read_order(const ValueSnapshot& values, std::vector<EasySetOrderRow>* order
 
 void EasySet_LoadShared(HANDLE printer, EasySetList* list) {
   if (!list) return;
-  append_stream(read_stream(ValueSnapshot::of_printer_data(printer)), FALSE, list);
+  const ReadScope scope;
+  append_stream(read_stream(PrinterDataStore{printer}), FALSE, list);
 }
 
 void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list) {
   if (!list) return;
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
-  append_stream(read_stream(ValueSnapshot::of_key(key.get())), TRUE, list);
+  const ReadScope scope;
+  append_stream(read_stream(UserKeyStore{key.get()}), TRUE, list);
 }
 
 void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<EasySetOrderRow>* order) {
@@ -282,7 +279,8 @@ void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<Ea
   order->clear();
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
-  read_order(ValueSnapshot::of_key(key.get()), order);
+  const ReadScope scope;
+  read_order(UserKeyStore{key.get()}, order);
 }
 
 void EasySet_LoadPrivateWithOrder(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list,
@@ -291,9 +289,10 @@ void EasySet_LoadPrivateWithOrder(LPCWSTR printer_name, LPCWSTR driver_name, Eas
   order->clear();
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
-  const ValueSnapshot values = ValueSnapshot::of_key(key.get());
-  append_stream(read_stream(values), TRUE, list);
-  read_order(values, order);
+  const ReadScope scope;
+  const UserKeyStore store{key.get()};
+  append_stream(read_stream(store), TRUE, list);
+  read_order(store, order);
 }
 
 BOOL EasySet_SaveShared(EasySetList* list, HANDLE printer) {
