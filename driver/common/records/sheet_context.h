@@ -26,8 +26,14 @@ static_assert(offsetof(PrnProfileInfo, szProfileName) == 0);
 static_assert(offsetof(PrnProfileInfo, szDownloadName) == 82);
 static_assert(offsetof(PrnProfileInfo, dwSrcType) == 164);
 
+// uiproc's own list types, held here only by pointer.
+struct InterSheetListRec;
+struct EasySetList;
+
 inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
 inline constexpr size_t kCustomPaperDataSize = 682;
+inline constexpr size_t kSheetInterSheetLists = 10;  // per-page lists 1 to 10
+inline constexpr size_t kFixSettingListSize = 260;
 
 // uiproc's work area of a sheet; zero-filled when the context is allocated.
 // The fields below are shared by the settings model; the pages and dialogs
@@ -79,7 +85,20 @@ struct PageWorkData {
   DWORD bUsbPort;
   BYTE reserved_5420[4];
   void* pUsbStatus;
-  BYTE reserved[3968];
+  // The sheet's list cache, loaded by the first document page and written
+  // back on Apply: the overlay form list (a HostFormList or a DevFormList by
+  // the model's overlay kind; the sheet never holds both), the per-page
+  // lists (list n in slot n - 1), whether the user's credentials were put
+  // into the sheet's record and the interim answers copied, the printer's
+  // fixed-setting list ("DD-FixSetting", as read) and the favourites.
+  void* pFormList;
+  InterSheetListRec* pInterSheet[kSheetInterSheetLists];
+  DWORD bCredLoaded;
+  DWORD bInterimCopied;
+  BYTE FixSettingList[kFixSettingListSize];
+  BYTE reserved_5788[4];
+  EasySetList* pEasySetList;
+  BYTE reserved[3600];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
@@ -101,7 +120,13 @@ static_assert(offsetof(PageWorkData, szTypedPassphrase) == 5389);
 static_assert(offsetof(PageWorkData, bSkipRefresh) == 5412);
 static_assert(offsetof(PageWorkData, bUsbPort) == 5416);
 static_assert(offsetof(PageWorkData, pUsbStatus) == 5424);
-static_assert(offsetof(PageWorkData, reserved) == 5432);
+static_assert(offsetof(PageWorkData, pFormList) == 5432);
+static_assert(offsetof(PageWorkData, pInterSheet) == 5440);
+static_assert(offsetof(PageWorkData, bCredLoaded) == 5520);
+static_assert(offsetof(PageWorkData, bInterimCopied) == 5524);
+static_assert(offsetof(PageWorkData, FixSettingList) == 5528);
+static_assert(offsetof(PageWorkData, pEasySetList) == 5792);
+static_assert(offsetof(PageWorkData, reserved) == 5800);
 static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kSheetDocument = 1;

@@ -142,7 +142,9 @@ struct EasySetRecord {
   const char16_t* body;
 };
 // A new record filled from the favourite's body, its settings written into
-// settings; null with the error kept when the body cannot be parsed or read.
+// settings (fields the fixed-setting list names keep their values); null
+// with the error kept when the body cannot be parsed or read.
 std::unique_ptr<SettingData> CreateSettingsFromEasySet(HANDLE printer, const EasySetRecord& favourite,
-                                                       OEMDEV* settings);
+                                                       OEMDEV* settings,
+                                                       std::span<const std::byte> fixed_settings = {});
 void FreeSettingsLists(SettingData* data);

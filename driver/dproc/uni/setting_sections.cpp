@@ -375,11 +375,12 @@ bool HasAllSettingSections(const SettingDoc& doc) {
 }
 
 std::unique_ptr<SettingData> CreateSettingsFromEasySet(HANDLE printer, const EasySetRecord& favourite,
-                                                       OEMDEV* settings) {
+                                                       OEMDEV* settings, std::span<const std::byte> fixed_settings) {
   return win32_guard([&]() -> std::unique_ptr<SettingData> {
     auto data = std::make_unique<SettingData>();
     data->header = favourite.header;
     data->settings = settings;
+    data->fixed_settings = fixed_settings;
     const DWORD units = favourite.header.dwBodySize.get() / sizeof(char16_t);
     UniqueSettingDoc doc(SetDoc_ParseText(favourite.body, units));
     if (!doc.get()) return nullptr;

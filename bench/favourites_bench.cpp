@@ -1,0 +1,164 @@
+// Loading a sheet's favourites: 30 shared and 20 private favourites of the
+// model default's settings, the current one (private) verified against the
+// sheet's record. The load copies every stored body but reads only the
+// current one's (to compare it and to apply it) and writes the Default's;
+// the counter "load_per_read" gives its cost in parses and reads of one such
+// body (the goal: at most 5). It runs on a root that printhost makes, over
+// the model tables of its driver folder.
+#include <easyset_store.h>
+#include <module_startup.h>
+#include <setting_data.h>
+
+#include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
+#include <common/tables/default_oemdev.h>
+
+#include <platform/field_text.h>
+#include <platform/loader.h>
+#include <platform/print_oem.h>
+#include <platform/root.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+
+#include "printhost_root.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"tarvin 6275";
+
+// A document sheet on the printer, its record the model's default naming
+// the private favourite "Own 19", with 30 shared and 20 private favourites
+// stored.
+struct FavouritesRoot {
+  FavouritesRoot() : root(BENCH_PRINTHOST) {
+    if (!root.ready) return;
+    const auto dir = platform::driver_dir();
+    if (!dir) return;
+    module.reset(LoadLibraryW((*dir / "dialogres.so").u16string().c_str()));
+    if (!module.get() || !ProcessAttachDetach(module.get(), DLL_PROCESS_ATTACH)) return;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(kPrinter, printer.put(), &all)) return;
+    context->byBuilt = 1;
+    context->byKind = kSheetDocument;
+    context->doc.pOEMUIPSParam = &ps;
+    context->doc.pOEMCUIPParam = &cp;
+    ps.pOEMDM = live.get();
+    ps.hPrinter = printer.get();
+    cp.pPublicDM = &dm;
+    page.lParam = reinterpret_cast<LPARAM>(context.get());
+    *live = default_oemdev();
+    EasySetList stored;
+    for (int i = 0; i < 50; ++i) {
+      const bool own = i >= 30;
+      const std::u16string name = platform::to_utf16((own ? "Own " : "Shared ") + std::to_string(own ? i - 30 : i));
+      EasySetNode* node = EasySet_CreateFromSettings(name.c_str(), u"", nullptr, FALSE, FALSE, 0, printer.get(),
+                                                     kPrinter, live.get(), nullptr);
+      if (!node || !EasySet_Append(&stored, node, own)) return;
+      if (i == 0) body.assign(node->body, node->header.dwBodySize.get() / sizeof(char16_t));
+      if (i == 0) header = node->header;
+    }
+    const bool saved = EasySet_SaveShared(&stored, printer.get()) &&
+                       EasySet_SavePrivate(&stored, kPrinter, GetDriverName().c_str());
+    EasySet_FreeList(&stored);
+    live->byEasySetKind = 2;
+    platform::write_wide_field(live->szEasySetName, u"Own 19");
+    ready = saved;
+  }
+  ~FavouritesRoot() {
+    if (module.get()) ProcessAttachDetach(nullptr, DLL_PROCESS_DETACH);
+  }
+  std::u16string GetDriverName() {
+    DWORD needed = 0;
+    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
+    std::vector<uint64_t> buffer(needed / 8 + 1);
+    if (!GetPrinterW(printer.get(), 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return {};
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    return info->pDriverName ? std::u16string(info->pDriverName) : std::u16string();
+  }
+
+  PrinthostRoot root;
+  UniqueHModule module;
+  UniquePrinter printer;
+  std::unique_ptr<SheetContext> context = std::make_unique<SheetContext>();
+  std::unique_ptr<OEMDEV> live = std::make_unique<OEMDEV>();
+  OEMUIPSPARAM ps{};
+  OEMCUIPPARAM cp{};
+  DEVMODEW dm{};
+  PROPSHEETPAGEW page{};
+  std::u16string body;
+  SettingHeader header{};
+  bool ready = false;
+};
+FavouritesRoot& favourites_root() {
+  static FavouritesRoot r;
+  return r;
+}
+
+// One parse of a favourite's body and the read of it into a record.
+void parse_and_read(const FavouritesRoot& r, OEMDEV* record) {
+  UniqueSettingDoc doc(SetDoc_ParseText(r.body.data(), static_cast<DWORD>(r.body.size())));
+  SettingData data;
+  data.header = r.header;
+  data.settings = record;
+  benchmark::DoNotOptimize(SetDoc_EasySet(FALSE, doc.get(), nullptr, &data));
+}
+
+void BM_ParseAndReadBody(benchmark::State& state) {
+  FavouritesRoot& r = favourites_root();
+  if (!r.ready) {
+    state.SkipWithError("no root");
+    return;
+  }
+  auto record = std::make_unique<OEMDEV>(*r.live);
+  for (auto _ : state) parse_and_read(r, record.get());
+}
+BENCHMARK(BM_ParseAndReadBody);
+
+void BM_LoadList(benchmark::State& state) {
+  FavouritesRoot& r = favourites_root();
+  if (!r.ready) {
+    state.SkipWithError("no root");
+    return;
+  }
+  for (auto _ : state) {
+    EasySetList* list = EasySet_LoadList(&r.page);
+    if (!list || !list->pCurrent) state.SkipWithError("no current favourite");
+    EasySet_DestroyList(list);
+  }
+}
+BENCHMARK(BM_LoadList);
+
+// Both in one loop, with the load's cost in body reads as a counter (at
+// most 5).
+void BM_LoadCostInReads(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  FavouritesRoot& r = favourites_root();
+  if (!r.ready) {
+    state.SkipWithError("no root");
+    return;
+  }
+  auto record = std::make_unique<OEMDEV>(*r.live);
+  Clock::duration reading{}, loading{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    parse_and_read(r, record.get());
+    const auto t1 = Clock::now();
+    EasySetList* list = EasySet_LoadList(&r.page);
+    const auto t2 = Clock::now();
+    if (!list || !list->pCurrent) state.SkipWithError("no current favourite");
+    EasySet_DestroyList(list);
+    reading += t1 - t0;
+    loading += t2 - t1;
+  }
+  state.counters["load_per_read"] =
+      reading.count() ? static_cast<double>(loading.count()) / static_cast<double>(reading.count()) : 0.0;
+}
+BENCHMARK(BM_LoadCostInReads);
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The favourites list: nodes (node and body in one block) and their links.
+#include "easyset_store.h"
+
+#include <platform/field_text.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool header_accepted(const SettingHeader& header) {
+  return std::memcmp(header.magic, kSettingMagic, sizeof header.magic) == 0 && header.nVersion.get() == 1;
+}
+
+void unlink(EasySetList* list, EasySetNode* node) {
+  (node->pPrev ? node->pPrev->pNext : list->pHead) = node->pNext;
+  (node->pNext ? node->pNext->pPrev : list->pTail) = node->pPrev;
+  node->pPrev = node->pNext = nullptr;
+}
+
+void link_tail(EasySetList* list, EasySetNode* node) {
+  node->pPrev = list->pTail;
+  node->pNext = nullptr;
+  (list->pTail ? list->pTail->pNext : list->pHead) = node;
+  list->pTail = node;
+}
+
+}  // namespace
+
+EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body) {
+  // A terminator behind the body costs two bytes and lets a body be shown
+  // or compared as a C string without a length at hand.
+  if (body.size() > (SIZE_MAX - sizeof(EasySetNode)) / sizeof(char16_t) - 1) return nullptr;
+  void* block = std::calloc(1, sizeof(EasySetNode) + (body.size() + 1) * sizeof(char16_t));
+  if (!block) return nullptr;
+  auto* node = new (block) EasySetNode{};
+  node->header = header;
+  node->header.dwBodySize.set(static_cast<uint32_t>(body.size() * sizeof(char16_t)));
+  node->body = reinterpret_cast<char16_t*>(static_cast<std::byte*>(block) + sizeof(EasySetNode));
+  if (!body.empty()) std::memcpy(node->body, body.data(), body.size() * sizeof(char16_t));
+  return node;
+}
+
+void EasySet_FreeNode(EasySetNode* node) {
+  if (!node) return;
+  node->~EasySetNode();
+  std::free(node);
+}
+
+BOOL EasySet_Append(EasySetList* list, EasySetNode* node, BOOL is_private) {
+  if (!list || !node || !header_accepted(node->header)) return FALSE;
+  node->bPrivate = is_private ? 1 : 0;
+  link_tail(list, node);
+  return TRUE;
+}
+
+EasySetNode* EasySet_FindByName(EasySetList* list, LPCWSTR name, BOOL is_private) {
+  if (!list || !name) return nullptr;
+  const std::u16string_view wanted(name);
+  for (EasySetNode* n = list->pHead; n; n = n->pNext) {
+    if ((n->bPrivate != 0) != (is_private != 0)) continue;
+    if (platform::read_wide_field(n->header.szName) == wanted) return n;
+  }
+  return nullptr;
+}
+
+EasySetNode* EasySet_Clone(const EasySetNode* node) {
+  if (!node) return nullptr;
+  EasySetNode* copy =
+      EasySet_AllocNode(node->header, std::span<const char16_t>(node->body, node->header.dwBodySize.get() / 2));
+  if (!copy) return nullptr;
+  copy->bDefault = node->bDefault;
+  copy->bPrivate = node->bPrivate;
+  return copy;
+}
+
+void EasySet_FreeList(EasySetList* list) {
+  if (!list) return;
+  for (EasySetNode* n = list->pHead; n;) {
+    EasySetNode* next = n->pNext;
+    EasySet_FreeNode(n);
+    n = next;
+  }
+  list->pHead = list->pTail = list->pCurrent = nullptr;
+}
+
+void EasySet_DestroyList(EasySetList* list) {
+  EasySet_FreeList(list);
+  delete list;
+}
+
+void EasySet_ApplyOrder(std::span<const EasySetOrderRow> order, EasySetList* list) {
+  if (!list) return;
+  EasySetList ordered;
+  for (const EasySetOrderRow& row : order) {
+    EasySetNode* found = EasySet_FindByName(list, row.szName, row.bPrivate);
+    if (!found) continue;
+    unlink(list, found);
+    link_tail(&ordered, found);
+  }
+  while (EasySetNode* rest = list->pHead) {
+    unlink(list, rest);
+    link_tail(&ordered, rest);
+  }
+  list->pHead = ordered.pHead;
+  list->pTail = ordered.pTail;
+}

@@ -1,0 +1,115 @@
+// Favourite settings: named snapshots of a sheet's settings record and lists,
+// kept for every user of the printer (printer data) or for the current user
+// (the printer's per-user key), and the in-memory list a sheet works on.
+#pragma once
+
+#include "setting_data.h"
+
+#include <common/records/oemdev_record.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// One favourite: the node and its UTF-16 body in one allocation, so freeing
+// the node frees the body.
+struct EasySetNode {
+  DWORD bDefault;
+  DWORD bPrivate;  // the Default counts as shared
+  SettingHeader header;  // dwBodySize is the body's length in bytes
+  char16_t* body;        // inside the same allocation, behind the node
+  EasySetNode* pPrev;
+  EasySetNode* pNext;
+};
+
+// The favourites combo's drop-down tip state, owned by the combo: the tip
+// texts (a favourite's comment by combo index), the windows and timer of the
+// open drop-down, and the last highlighted index (-1 none).
+struct EasySetTip {
+  int nIndex = 0;
+  char16_t szComment[261] = {};
+};
+struct EasySetTipState {
+  std::vector<EasySetTip> tips;
+  HWND hCombo = nullptr;
+  HWND hPage = nullptr;
+  UINT_PTR nTimerId = 0;
+  HWND hTip = nullptr;
+  int nLastHighlighted = -1;
+};
+
+struct EasySetList {
+  EasySetNode* pHead = nullptr;
+  EasySetNode* pTail = nullptr;
+  EasySetNode* pCurrent = nullptr;
+  EasySetTipState tip;
+};
+
+// Limits of the stored form: chunk size, the chunk count a stream may have
+// (64 MiB), the order table and its row length.
+inline constexpr size_t kEasySetChunk = 16384;
+inline constexpr DWORD kEasySetMaxChunks = 4096;
+inline constexpr size_t kEasySetOrderRows = 50;
+inline constexpr size_t kEasySetOrderRowChars = 191;
+
+// One order row: the favourite's kind and name.
+struct EasySetOrderRow {
+  BOOL bPrivate;
+  char16_t szName[32];
+};
+
+// A recall selection of all zeros: new favourites, the Default, imports.
+inline constexpr BYTE kEasySetDefaultRecall[kRestoreItems] = {};
+
+// Nodes: allocation and release (node and body in one block).
+EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body);
+void EasySet_FreeNode(EasySetNode* node);
+
+// Creating and loading.
+EasySetNode* EasySet_CreateFromSettings(LPCWSTR name, LPCWSTR comment, const BYTE* recall, BOOL is_default,
+                                        BOOL icon_on, WORD icon_no, HANDLE printer, LPCWSTR printer_name,
+                                        const OEMDEV* settings, SheetHandle sheet);
+EasySetNode* EasySet_LoadDefaultData(HANDLE printer);
+EasySetNode* EasySet_LoadFile(LPCWSTR path, LPCWSTR new_name, LPCWSTR new_comment);
+EasySetNode* EasySet_CreateFromDoc(SettingDoc* doc);
+BOOL EasySet_ReadFileHeader(LPCWSTR path, SettingHeader* out);
+EasySetList* EasySet_LoadList(SheetHandle sheet);
+void EasySet_LoadShared(HANDLE printer, EasySetList* list);
+// The per-user key is the printer's key under the process's maker name
+// (user_key.h), as for every other per-user list of the printer.
+void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list);
+void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<EasySetOrderRow>* order);
+// Both from one read of the per-user key (a sheet's load needs both).
+void EasySet_LoadPrivateWithOrder(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list,
+                                  std::vector<EasySetOrderRow>* order);
+void EasySet_ApplyOrder(std::span<const EasySetOrderRow> order, EasySetList* list);
+
+// List operations. FreeList frees every node and empties the list; the list
+// itself stays (DestroyList frees both).
+BOOL EasySet_Append(EasySetList* list, EasySetNode* node, BOOL is_private);
+EasySetNode* EasySet_FindByName(EasySetList* list, LPCWSTR name, BOOL is_private);
+EasySetNode* EasySet_Clone(const EasySetNode* node);
+void EasySet_FreeList(EasySetList* list);
+void EasySet_DestroyList(EasySetList* list);
+
+// Settings.
+void EasySet_FindCurrent(SheetHandle sheet, EasySetList* list, BOOL verify);
+BOOL EasySet_MatchesSettings(SheetHandle sheet, const EasySetNode* node);
+BOOL EasySet_ParseInto(SheetHandle sheet, const EasySetNode* node, OEMDEV* settings);
+void EasySet_Apply(const EasySetNode* node, SheetHandle sheet);
+// The node made again with its header written into its body; the new node
+// takes the old one's place in list (its links, and head, tail or current
+// when given) and the old one is freed. Null, the old node untouched, on
+// any failure.
+EasySetNode* EasySet_RebuildBody(EasySetNode* node, EasySetList* list);
+
+// Saving: each is one store transaction (callers may join them into one of
+// their own); FALSE and nothing changed on any failure.
+BOOL EasySet_SaveShared(EasySetList* list, HANDLE printer);
+BOOL EasySet_SaveSharedByName(EasySetList* list, LPCWSTR printer_name);
+BOOL EasySet_SavePrivate(EasySetList* list, LPCWSTR printer_name, LPCWSTR driver_name);
+BOOL EasySet_SaveOrder(EasySetList* list, LPCWSTR printer_name, LPCWSTR driver_name);
