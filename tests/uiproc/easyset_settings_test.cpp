@@ -4,6 +4,7 @@
 // monochrome driver, a body the record cannot hold; the list a sheet loads
 // and the favourite it finds current.
 #include "sheet_printer_fixture.h"
+#include "watermark_rows.h"
 
 #include <easyset_store.h>
 #include <printer_key_name.h>
@@ -31,19 +32,6 @@ namespace {
 
 constexpr char16_t kPrinter[] = u"Sheet Printer";
 constexpr char16_t kDriver[] = u"test driver";
-
-WMInfo mark(const std::string& key, std::u16string_view title) {
-  WMInfo w{};
-  write_ansi_field(w.szKey, key);
-  write_wide_field(w.szWmkTitle, title);
-  return w;
-}
-std::vector<WMInfo> marks(const std::string& prefix, int n) {
-  std::vector<WMInfo> out;
-  for (int i = 0; i < n; ++i)
-    out.push_back(mark(prefix + std::to_string(i), platform::to_utf16(prefix + " " + std::to_string(i))));
-  return out;
-}
 
 // What a favourite may carry, as the sheet has it now.
 struct Snapshot {

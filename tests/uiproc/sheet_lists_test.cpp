@@ -6,6 +6,7 @@
 // profile lists read and written whole.
 #include "driver_cipher.h"
 #include "sheet_printer_fixture.h"
+#include "watermark_rows.h"
 
 #include <list_positions.h>
 #include <printer_key_name.h>
@@ -38,20 +39,6 @@ namespace {
 
 constexpr char16_t kPrinter[] = u"Sheet Printer";
 constexpr char16_t kDriver[] = u"test driver";
-
-WMInfo mark(const std::string& key, std::u16string_view title) {
-  WMInfo w{};
-  write_ansi_field(w.szKey, key);
-  write_wide_field(w.szWmkTitle, title);
-  return w;
-}
-
-std::vector<WMInfo> marks(const std::string& prefix, int n) {
-  std::vector<WMInfo> out;
-  for (int i = 0; i < n; ++i)
-    out.push_back(mark(prefix + std::to_string(i), platform::to_utf16(prefix + " " + std::to_string(i))));
-  return out;
-}
 
 std::vector<std::string> keys_of(std::span<const WMInfo> list) {
   std::vector<std::string> out;
