@@ -112,6 +112,9 @@ class Txn {
   Status touch(KeyId key);
 
   void* conn_;
+  // The scope's memo of what read calls found (read calls inside a
+  // transaction scope only; null otherwise).
+  void* memo_ = nullptr;
   std::string actor_;
   std::u16string actor_sid_;
   bool actor_admin_ = false;

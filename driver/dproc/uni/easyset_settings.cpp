@@ -262,6 +262,8 @@ EasySetList* EasySet_LoadList(SheetHandle sheet) {
     const HANDLE printer = Sheet_GetPrinter(sheet);
     PrinterNames names;
     if (!sheet || Sheet_IsStandby(sheet) || !names_of(printer, names)) return nullptr;
+    // The Default, both lists and the order as one view of the store.
+    const EasySetReadScope scope;
     auto list = std::unique_ptr<EasySetList, decltype(&EasySet_DestroyList)>(new EasySetList{}, &EasySet_DestroyList);
     auto defaults = std::make_unique<OEMDEV>();
     if (!ReadDefaultOEMDEV(printer, defaults.get())) *defaults = *Sheet_GetDefaultOEMDev(sheet);
