@@ -102,10 +102,12 @@ struct ScopeMemo {
   std::unordered_map<int64_t, std::optional<std::string>> owners;
   std::map<std::pair<int64_t, std::u16string>, int64_t> children;
   std::unordered_map<std::string, std::optional<UserRow>> users;
+  std::unordered_map<uint32_t, std::u16string> sids;
   void clear() {
     owners.clear();
     children.clear();
     users.clear();
+    sids.clear();
   }
 };
 thread_local ScopeMemo t_memo;
@@ -619,7 +621,14 @@ Status Txn::load_actor() {
   // An unknown user in a read transaction has no hive and no rights yet.
   if (*row) {
     actor_admin_ = (*row)->admin;
-    actor_sid_ = sid_text_for_uid((*row)->uid);
+    auto* memo = static_cast<ScopeMemo*>(memo_);
+    if (!memo) {
+      actor_sid_ = sid_text_for_uid((*row)->uid);
+    } else {
+      auto it = memo->sids.find((*row)->uid);
+      if (it == memo->sids.end()) it = memo->sids.emplace((*row)->uid, sid_text_for_uid((*row)->uid)).first;
+      actor_sid_ = it->second;
+    }
   }
   return {};
 }
