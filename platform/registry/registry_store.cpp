@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -103,7 +104,10 @@ struct ScopeMemo {
   std::map<std::pair<int64_t, std::u16string>, int64_t> children;
   std::unordered_map<std::string, std::optional<UserRow>> users;
   std::unordered_map<uint32_t, std::u16string> sids;
+  // Paths opened: (actor, base key, path as given).
+  std::map<std::tuple<std::string, int64_t, std::u16string>, int64_t, std::less<>> paths;
   void clear() {
+    paths.clear();
     owners.clear();
     children.clear();
     users.clear();
@@ -678,6 +682,19 @@ Status Txn::touch(KeyId key) {
 }
 
 // --- keys -------------------------------------------------------------------
+
+std::optional<KeyId> Txn::known_path(KeyId base, std::u16string_view path) const {
+  const auto* memo = static_cast<const ScopeMemo*>(memo_);
+  if (!memo) return std::nullopt;
+  const auto it = memo->paths.find(std::tuple{actor_, base, std::u16string(path)});
+  if (it == memo->paths.end()) return std::nullopt;
+  return it->second;
+}
+
+void Txn::remember_path(KeyId base, std::u16string_view path, KeyId id) {
+  if (auto* memo = static_cast<ScopeMemo*>(memo_))
+    memo->paths.emplace(std::tuple{actor_, base, std::u16string(path)}, id);
+}
 
 Result<KeyId> Txn::hive(Hive h) {
   return child(0, h == Hive::Machine ? u"HKEY_LOCAL_MACHINE" : u"HKEY_USERS");

@@ -60,28 +60,56 @@ std::optional<DWORD> read_dword(const Store& store, const char16_t* name) {
   return value;
 }
 
-// The chunks as stored, back to back. A damaged count must not size
-// anything: the count is held to what a save can write, and memory only grows
-// with chunks actually read. A chunk larger than a save ever writes ends the
-// read as a missing one does.
+// The chunks of a stream as read, each at most one chunk long (no buffer
+// of the whole stream: its size is what a damaged count would claim).
+class Chunks {
+ public:
+  size_t size() const { return size_; }
+  void append(std::vector<std::byte> chunk) {
+    size_ += chunk.size();
+    if (!chunk.empty()) chunks_.push_back(std::move(chunk));
+  }
+  // Copies n bytes from offset; the caller keeps offset + n within size().
+  void copy(size_t offset, void* out, size_t n) const {
+    auto* to = static_cast<std::byte*>(out);
+    for (const auto& chunk : chunks_) {
+      if (n == 0) return;
+      if (offset >= chunk.size()) {
+        offset -= chunk.size();
+        continue;
+      }
+      const size_t take = std::min(n, chunk.size() - offset);
+      std::memcpy(to, chunk.data() + offset, take);
+      to += take;
+      n -= take;
+      offset = 0;
+    }
+  }
+
+ private:
+  std::vector<std::vector<std::byte>> chunks_;
+  size_t size_ = 0;
+};
+
+// The chunks as stored. A damaged count must not size anything: the count is
+// held to what a save can write, and memory only grows with chunks actually
+// read. A chunk larger than a save ever writes ends the read as a missing
+// one does.
 template <class Store>
-std::vector<std::byte> read_stream(const Store& store) {
-  std::vector<std::byte> stream;
+Chunks read_stream(const Store& store) {
+  Chunks chunks;
   const std::optional<DWORD> stored = read_dword(store, kDataCount);
-  if (!stored) return stream;
+  if (!stored) return chunks;
   const DWORD count = std::min(*stored, kEasySetMaxChunks);
   for (DWORD k = 1; k <= count; ++k) {
-    const size_t at = stream.size();
-    stream.resize(at + kEasySetChunk);
+    std::vector<std::byte> chunk(kEasySetChunk);
     DWORD got = 0;
-    if (store.read(chunk_name(k).c_str(), stream.data() + at, kEasySetChunk, &got) != ERROR_SUCCESS ||
-        got > kEasySetChunk) {
-      stream.resize(at);
+    if (store.read(chunk_name(k).c_str(), chunk.data(), kEasySetChunk, &got) != ERROR_SUCCESS || got > kEasySetChunk)
       break;
-    }
-    stream.resize(at + got);
+    chunk.resize(got);
+    chunks.append(std::move(chunk));
   }
-  return stream;
+  return chunks;
 }
 
 // Stored header texts are ours to trust only once they end inside their
@@ -98,21 +126,19 @@ void terminate_texts(SettingHeader& header) {
 // Walks the stream, appending each favourite; the first record that does
 // not fit, has an odd body or a header the list refuses ends the walk, and
 // the favourites before it stay.
-static_assert(sizeof(SettingHeader) % sizeof(char16_t) == 0);
-void append_stream(std::span<const std::byte> stream, BOOL is_private, EasySetList* list) {
+void append_stream(const Chunks& stream, BOOL is_private, EasySetList* list) {
   size_t pos = 0;
+  std::vector<char16_t> body;
   while (stream.size() - pos >= sizeof(SettingHeader)) {
     SettingHeader header;
-    std::memcpy(&header, stream.data() + pos, sizeof header);
+    stream.copy(pos, &header, sizeof header);
     pos += sizeof header;
     const uint32_t body_bytes = header.dwBodySize.get();
     if (body_bytes % sizeof(char16_t) != 0 || body_bytes > stream.size() - pos) return;
     if (std::memcmp(header.magic, kSettingMagic, sizeof header.magic) != 0 || header.nVersion.get() != 1) return;
     terminate_texts(header);
-    // Headers and bodies are of even size, so a body starts on a UTF-16
-    // unit of the buffer; the node takes its copy straight from there.
-    const std::span<const char16_t> body(reinterpret_cast<const char16_t*>(stream.data() + pos),
-                                         body_bytes / sizeof(char16_t));
+    body.resize(body_bytes / sizeof(char16_t));
+    stream.copy(pos, body.data(), body_bytes);
     pos += body_bytes;
     EasySetNode* node = EasySet_AllocNode(header, body);
     if (!node) return;
