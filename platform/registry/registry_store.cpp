@@ -104,9 +104,12 @@ struct ScopeMemo {
   std::map<std::pair<int64_t, std::u16string>, int64_t> children;
   std::unordered_map<std::string, std::optional<UserRow>> users;
   std::unordered_map<uint32_t, std::u16string> sids;
+  // Every value of a key, as read whole.
+  std::unordered_map<int64_t, std::vector<RegValue>> values;
   // Paths opened: (actor, base key, path as given).
   std::map<std::tuple<std::string, int64_t, std::u16string>, int64_t, std::less<>> paths;
   void clear() {
+    values.clear();
     paths.clear();
     owners.clear();
     children.clear();
@@ -824,10 +827,16 @@ Result<std::optional<RegValue>> Txn::value_at(KeyId key, DWORD index) {
 
 Result<std::vector<RegValue>> Txn::values(KeyId key) {
   if (auto s = check_readable(key); !s) return s.error();
+  auto* memo = static_cast<ScopeMemo*>(memo_);
+  if (memo) {
+    if (auto it = memo->values.find(key); it != memo->values.end()) return it->second;
+  }
   Stmt st(conn_of(conn_), "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id");
   if (!st) return st.error();
   st.bind(1, key);
-  return all_rows(st, value_from);
+  auto rows = all_rows(st, value_from);
+  if (rows && memo) memo->values.emplace(key, *rows);
+  return rows;
 }
 
 Status Txn::put_value(KeyId key, const RegValue& v) {
