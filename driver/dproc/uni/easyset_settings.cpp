@@ -333,7 +333,9 @@ EasySetList* EasySet_LoadList(SheetHandle sheet) {
     const HANDLE printer = Sheet_GetPrinter(sheet);
     PrinterNames names;
     if (!sheet || Sheet_IsStandby(sheet) || !names_of(printer, names)) return nullptr;
-    // The Default, both lists and the order as one view of the store.
+    // The Default, both lists, the order and the check of the current
+    // favourite as one view of the store (one transaction, not one per
+    // value read).
     const EasySetReadScope scope;
     auto list = std::unique_ptr<EasySetList, decltype(&EasySet_DestroyList)>(new EasySetList{}, &EasySet_DestroyList);
     auto defaults = std::make_unique<OEMDEV>();
