@@ -331,12 +331,13 @@ BOOL EasySet_ReadFileHeader(LPCWSTR path, SettingHeader* out) {
 EasySetList* EasySet_LoadList(SheetHandle sheet) {
   return win32_guard([&]() -> EasySetList* {
     const HANDLE printer = Sheet_GetPrinter(sheet);
-    PrinterNames names;
-    if (!sheet || Sheet_IsStandby(sheet) || !names_of(printer, names)) return nullptr;
-    // The Default, both lists, the order and the check of the current
-    // favourite as one view of the store (one transaction, not one per
-    // value read).
+    if (!sheet || Sheet_IsStandby(sheet)) return nullptr;
+    // The names, the Default, both lists, the order and the check of the
+    // current favourite as one view of the store (one transaction, not one
+    // per value read).
     const EasySetReadScope scope;
+    PrinterNames names;
+    if (!names_of(printer, names)) return nullptr;
     auto list = std::unique_ptr<EasySetList, decltype(&EasySet_DestroyList)>(new EasySetList{}, &EasySet_DestroyList);
     auto defaults = std::make_unique<OEMDEV>();
     if (!ReadDefaultOEMDEV(printer, defaults.get())) *defaults = *Sheet_GetDefaultOEMDev(sheet);
