@@ -62,9 +62,12 @@ Result<std::pair<store::KeyId, bool>> create_path(store::Txn& txn, store::KeyId 
 }
 
 Result<store::KeyId> open_path(store::Txn& txn, store::KeyId base, std::u16string_view path) {
+  if (auto known = txn.known_path(base, path)) return *known;
   auto parts = split_path(path);
   if (!parts) return parts.error();
-  return open_path(txn, base, *parts);
+  auto id = open_path(txn, base, *parts);
+  if (id) txn.remember_path(base, path, *id);
+  return id;
 }
 
 Result<store::KeyId> create_path(store::Txn& txn, store::KeyId base, std::u16string_view path) {

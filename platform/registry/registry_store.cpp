@@ -16,9 +16,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace platform::store {
 namespace {
@@ -89,6 +92,32 @@ std::function<void()> g_observer;
 // the outermost), and whether an inner one ended without committing.
 thread_local int t_scope_depth = 0;
 thread_local bool t_scope_doomed = false;
+
+// What the read calls of this thread's transaction scope have looked up:
+// key owners, child keys and users. The scope's transaction holds the
+// database's write lock and this thread the store's, so nothing but this
+// thread's own writes can change them: every writing call, and the scope's
+// end, forget them all. Rights stay checked on every call (the actor may
+// change between calls); only the rows they rest on are remembered.
+struct ScopeMemo {
+  std::unordered_map<int64_t, std::optional<std::string>> owners;
+  std::map<std::pair<int64_t, std::u16string>, int64_t> children;
+  std::unordered_map<std::string, std::optional<UserRow>> users;
+  std::unordered_map<uint32_t, std::u16string> sids;
+  // Every value of a key, as read whole.
+  std::unordered_map<int64_t, std::vector<RegValue>> values;
+  // Paths opened: (actor, base key, path as given).
+  std::map<std::tuple<std::string, int64_t, std::u16string>, int64_t, std::less<>> paths;
+  void clear() {
+    values.clear();
+    paths.clear();
+    owners.clear();
+    children.clear();
+    users.clear();
+    sids.clear();
+  }
+};
+thread_local ScopeMemo t_memo;
 
 DWORD win32_from_sqlite(int rc) {
   switch (rc & 0xFF) {
@@ -408,6 +437,7 @@ Status ensure_open_locked() {
     ++g.generation;
     g.generation_path = path;
   }
+  t_memo.clear();
   return g.conn.open(path);
 }
 
@@ -440,6 +470,7 @@ Status Store::begin_scope() {
   }
   t_scope_depth = 1;
   t_scope_doomed = false;
+  t_memo.clear();
   return {};
 }
 
@@ -461,6 +492,7 @@ Status Store::end_scope(bool commit) {
   if (!commit || !s) sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
   t_scope_depth = 0;
   t_scope_doomed = false;
+  t_memo.clear();
   g_mu.unlock();
   return s;
 }
@@ -468,10 +500,23 @@ Status Store::end_scope(bool commit) {
 Status Store::run(const std::string& actor, bool writing, const std::function<Status(Txn&)>& body) {
   std::lock_guard lk(g_mu);
   if (t_scope_depth > 0) {
+    auto& c = global().conn;
+    if (!writing) {
+      // A read call writes no row (its Txn refuses writes): nothing to take
+      // back, no savepoint; it may use and add to the scope's memo.
+      Txn txn(&c, actor, false);
+      txn.memo_ = &t_memo;
+      Status s = txn.load_actor();
+      if (s) s = body(txn);
+      return s;
+    }
     // Inside the thread's scope, whose transaction holds the write lock: a
     // savepoint, so a failed call takes back its own rows and leaves the
-    // scope's earlier ones.
-    auto& c = global().conn;
+    // scope's earlier ones. What read calls remembered may change with it.
+    t_memo.clear();
+    struct Forget {
+      ~Forget() { t_memo.clear(); }
+    } forget;
     if (auto s = c.exec("SAVEPOINT store_call", "cannot start a call on"); !s) return s;
     auto undo = [&] { sqlite3_exec(c.db(), "ROLLBACK TO store_call; RELEASE store_call", nullptr, nullptr, nullptr); };
     Txn txn(&c, actor, writing);
@@ -583,20 +628,33 @@ Status Txn::load_actor() {
   // An unknown user in a read transaction has no hive and no rights yet.
   if (*row) {
     actor_admin_ = (*row)->admin;
-    actor_sid_ = sid_text_for_uid((*row)->uid);
+    auto* memo = static_cast<ScopeMemo*>(memo_);
+    if (!memo) {
+      actor_sid_ = sid_text_for_uid((*row)->uid);
+    } else {
+      auto it = memo->sids.find((*row)->uid);
+      if (it == memo->sids.end()) it = memo->sids.emplace((*row)->uid, sid_text_for_uid((*row)->uid)).first;
+      actor_sid_ = it->second;
+    }
   }
   return {};
 }
 
 Result<std::optional<std::string>> Txn::owner_of(KeyId key) {
+  auto* memo = static_cast<ScopeMemo*>(memo_);
+  if (memo) {
+    if (auto it = memo->owners.find(key); it != memo->owners.end()) return it->second;
+  }
   Stmt st(conn_of(conn_), "SELECT owner FROM keys WHERE id = ?");
   if (!st) return st.error();
   st.bind(1, key);
   auto r = st.step();
   if (!r) return r.error();
   if (!*r) return Error::win32(ERROR_KEY_DELETED, "registry: the key was deleted");
-  if (st.is_null(0)) return std::optional<std::string>();
-  return std::optional<std::string>(st.text8(0));
+  std::optional<std::string> owner;
+  if (!st.is_null(0)) owner = st.text8(0);
+  if (memo) memo->owners.emplace(key, owner);
+  return owner;
 }
 
 Status Txn::require_write() {
@@ -628,6 +686,19 @@ Status Txn::touch(KeyId key) {
 
 // --- keys -------------------------------------------------------------------
 
+std::optional<KeyId> Txn::known_path(KeyId base, std::u16string_view path) const {
+  const auto* memo = static_cast<const ScopeMemo*>(memo_);
+  if (!memo) return std::nullopt;
+  const auto it = memo->paths.find(std::tuple{actor_, base, std::u16string(path)});
+  if (it == memo->paths.end()) return std::nullopt;
+  return it->second;
+}
+
+void Txn::remember_path(KeyId base, std::u16string_view path, KeyId id) {
+  if (auto* memo = static_cast<ScopeMemo*>(memo_))
+    memo->paths.emplace(std::tuple{actor_, base, std::u16string(path)}, id);
+}
+
 Result<KeyId> Txn::hive(Hive h) {
   return child(0, h == Hive::Machine ? u"HKEY_LOCAL_MACHINE" : u"HKEY_USERS");
 }
@@ -636,13 +707,20 @@ Result<KeyId> Txn::child(KeyId parent, std::u16string_view name) {
   if (parent != 0) {
     if (auto s = check_readable(parent); !s) return s.error();
   }
+  std::u16string folded = fold(name);
+  auto* memo = static_cast<ScopeMemo*>(memo_);
+  if (memo) {
+    if (auto it = memo->children.find({parent, folded}); it != memo->children.end()) return it->second;
+  }
   Stmt st(conn_of(conn_), "SELECT id FROM keys WHERE parent = ? AND fold = ?");
   if (!st) return st.error();
-  st.bind(1, parent).bind(2, fold(name));
+  st.bind(1, parent).bind(2, folded);
   auto r = st.step();
   if (!r) return r.error();
   if (!*r) return not_found("key");
-  return st.i64(0);
+  const KeyId id = st.i64(0);
+  if (memo) memo->children.emplace(std::pair{parent, std::move(folded)}, id);
+  return id;
 }
 
 Result<std::pair<KeyId, bool>> Txn::make_child(KeyId parent, std::u16string_view name,
@@ -749,10 +827,16 @@ Result<std::optional<RegValue>> Txn::value_at(KeyId key, DWORD index) {
 
 Result<std::vector<RegValue>> Txn::values(KeyId key) {
   if (auto s = check_readable(key); !s) return s.error();
+  auto* memo = static_cast<ScopeMemo*>(memo_);
+  if (memo) {
+    if (auto it = memo->values.find(key); it != memo->values.end()) return it->second;
+  }
   Stmt st(conn_of(conn_), "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id");
   if (!st) return st.error();
   st.bind(1, key);
-  return all_rows(st, value_from);
+  auto rows = all_rows(st, value_from);
+  if (rows && memo) memo->values.emplace(key, *rows);
+  return rows;
 }
 
 Status Txn::put_value(KeyId key, const RegValue& v) {
@@ -784,10 +868,16 @@ Status Txn::remove_value(KeyId key, std::u16string_view name) {
 // --- users ------------------------------------------------------------------
 
 Result<std::optional<UserRow>> Txn::user(const std::string& name) {
+  auto* memo = static_cast<ScopeMemo*>(memo_);
+  if (memo) {
+    if (auto it = memo->users.find(name); it != memo->users.end()) return it->second;
+  }
   Stmt st(conn_of(conn_), "SELECT name, uid, admin FROM users WHERE name = ?");
   if (!st) return st.error();
   st.bind(1, name);
-  return first_row(st, user_from);
+  auto row = first_row(st, user_from);
+  if (row && memo) memo->users.emplace(name, *row);
+  return row;
 }
 
 Result<std::vector<UserRow>> Txn::users() {

@@ -74,6 +74,11 @@ class Txn {
   // Removes a key and everything below it.
   Status remove_tree(KeyId key);
   Status check_readable(KeyId key);
+  // A path below base that this actor opened earlier in the same transaction
+  // scope, with nothing written since (read calls inside a scope only;
+  // nothing otherwise), and the remembering of one.
+  std::optional<KeyId> known_path(KeyId base, std::u16string_view path) const;
+  void remember_path(KeyId base, std::u16string_view path, KeyId id);
   Status check_writable(KeyId key);
   Result<std::vector<KeyEntry>> children(KeyId key);
   Result<std::optional<KeyEntry>> child_at(KeyId key, DWORD index);
@@ -112,6 +117,9 @@ class Txn {
   Status touch(KeyId key);
 
   void* conn_;
+  // The scope's memo of what read calls found (read calls inside a
+  // transaction scope only; null otherwise).
+  void* memo_ = nullptr;
   std::string actor_;
   std::u16string actor_sid_;
   bool actor_admin_ = false;

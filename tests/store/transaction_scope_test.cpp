@@ -95,6 +95,49 @@ TEST_F(TransactionScopeTest, FailedCallsAndInnerScopes) {
   EXPECT_EQ(stored(), std::make_pair(DWORD{5}, DWORD{5}));
 }
 
+// Reads inside a scope may reuse what earlier reads of it found (key paths,
+// owners, a key's values), never past a write of the scope.
+TEST_F(TransactionScopeTest, ReadsSeeTheScopesOwnWrites) {
+  platform::StoreTransaction scope;
+  ASSERT_EQ(scope.status(), ERROR_SUCCESS);
+  ASSERT_TRUE(write_both(1));
+  EXPECT_EQ(stored(), std::make_pair(DWORD{1}, DWORD{1}));
+  ASSERT_TRUE(write_both(2));
+  EXPECT_EQ(stored(), std::make_pair(DWORD{2}, DWORD{2}));
+
+  // A key's values listed, one added, listed again.
+  const auto names = [&] {
+    std::vector<platform::RegValueRead> values;
+    EXPECT_EQ(platform::reg_list(key_.get(), nullptr, &values), ERROR_SUCCESS);
+    std::vector<std::u16string> out;
+    for (const auto& v : values) out.push_back(v.name);
+    return out;
+  };
+  EXPECT_EQ(names(), std::vector<std::u16string>{u"value"});
+  const DWORD v = 9;
+  ASSERT_EQ(RegSetValueExW(key_.get(), u"more", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"value", u"more"}));
+
+  // A path opened, its key deleted and made again: the old one is gone, the
+  // new one is found.
+  constexpr char16_t kSub[] = u"HKLM\\Software\\Scoped\\Sub";
+  UniqueHKey first, again, made;
+  ASSERT_EQ(platform::reg_open_path(kSub, KEY_ALL_ACCESS, true, first.put()), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(first.get(), u"mark", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+  ASSERT_EQ(platform::reg_open_path(kSub, KEY_READ, false, again.put()), ERROR_SUCCESS);
+  again.reset();
+  ASSERT_EQ(RegDeleteKeyW(key_.get(), u"Sub"), ERROR_SUCCESS);
+  EXPECT_EQ(platform::reg_open_path(kSub, KEY_READ, false, again.put()), ERROR_FILE_NOT_FOUND);
+  DWORD got = 0, size = 4;
+  EXPECT_NE(RegQueryValueExW(first.get(), u"mark", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+            ERROR_SUCCESS);
+  ASSERT_EQ(platform::reg_open_path(kSub, KEY_ALL_ACCESS, true, made.put()), ERROR_SUCCESS);
+  size = 4;
+  EXPECT_EQ(RegQueryValueExW(made.get(), u"mark", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+            ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(scope.commit(), ERROR_SUCCESS);
+}
+
 TEST_F(TransactionScopeTest, ProcessKilledInsideTheScopeChangesNothing) {
   ASSERT_TRUE(write_both(8));
   const pid_t pid = fork();

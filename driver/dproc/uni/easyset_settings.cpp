@@ -163,6 +163,77 @@ void replace_watermarks(std::span<const WMInfo> records, DWORD capacity, WMInfo*
   count = n;
 }
 
+// The favourite's body parsed once, for both the comparison and the apply
+// of a sheet's load.
+UniqueSettingDoc parse_body(const EasySetNode* node) {
+  return UniqueSettingDoc(SetDoc_ParseText(node->body, node->header.dwBodySize.get() / sizeof(char16_t)));
+}
+
+// The favourite's settings read from its parsed body into settings, then
+// normalised; settings stay as they were when the read fails.
+BOOL read_into(SheetHandle sheet, const EasySetNode* node, SettingDoc* doc, OEMDEV* settings) {
+  // Read into a copy: a value the record cannot hold fails the read, and
+  // the record is then left as it was rather than half read.
+  auto copy = std::make_unique<OEMDEV>(*settings);
+  const BYTE* recall = node->header.byRestore;
+  const OemDevReadMask mask = {recall[kRestorePaper], recall[kRestoreCopies], recall[kRestoreTrayMedia]};
+  if (!SetDoc_OEMDEV(FALSE, doc, FALSE, copy.get(), mask, sheet ? fixed_settings_of(sheet) : std::span<const std::byte>{}))
+    return FALSE;
+  *settings = *copy;
+  normalise(sheet, settings);
+  return TRUE;
+}
+
+// Whether the sheet's settings are what the parsed favourite gives.
+BOOL matches(SheetHandle sheet, const EasySetNode* node, SettingDoc* doc) {
+  const OEMDEV* live = Sheet_GetOEMDev(sheet);
+  if (!live || !doc) return FALSE;
+  auto current = std::make_unique<OEMDEV>(*live);
+  auto applied = std::make_unique<OEMDEV>(*live);
+  // The read runs the normalisers on what it read; the current settings
+  // get the same.
+  if (!read_into(sheet, node, doc, applied.get())) return FALSE;
+  normalise(sheet, current.get());
+  return std::memcmp(current.get(), applied.get(), sizeof(OEMDEV)) == 0;
+}
+
+void apply(const EasySetNode* node, SheetHandle sheet, SettingDoc* doc) {
+  OEMDEV* live = Sheet_GetOEMDev(sheet);
+  if (!live || !doc) return;
+  const HANDLE printer = Sheet_GetPrinter(sheet);
+  // The favourite is read into a copy and taken over only whole: a body
+  // that fails half-way would leave the record, the favourite state and
+  // the public DEVMODE telling different stories.
+  auto copy = std::make_unique<OEMDEV>(*live);
+  const std::unique_ptr<SettingData> data =
+      CreateSettingsFromEasySetDoc(printer, node->header, doc, copy.get(), fixed_settings_of(sheet));
+  if (!data) return;
+  *live = *copy;
+  const BYTE* recall = node->header.byRestore;
+  if (recall[kRestoreInterSheet]) SheetLists_ReplaceInterSheet(sheet, data->inter_sheet);
+  if (recall[kRestoreOverlay]) SheetLists_ReplaceForms(sheet, data->forms);
+  PrinterNames names;
+  const bool named = names_of(printer, names);
+  if (recall[kRestoreWatermark]) {
+    if (PageWorkData* work = Sheet_GetWorkData(sheet)) {
+      if (recall[kRestoreShared] && named && IsPrinterAdmin(names.printer))
+        replace_watermarks(data->shared_watermarks, kSheetSharedWatermarks, work->pPublicWmk, work->cPublicWmk);
+      replace_watermarks(data->user_watermarks, kSheetPrivateWatermarks, work->pPrivateWmk, work->cPrivateWmk);
+    }
+    SheetLists_RebuildWmkOrder(sheet, data->watermark_order);
+  }
+  std::memset(&live->szEasySetName, 0, sizeof live->szEasySetName);
+  if (node->bDefault) {
+    live->byEasySetKind = 0;
+    if (const OEMDEV* defaults = Sheet_GetDefaultOEMDev(sheet)) live->nOutputMethod = defaults->nOutputMethod;
+  } else {
+    live->byEasySetKind = node->bPrivate ? 2 : 1;
+    write_wide_field(live->szEasySetName, platform::read_wide_field(node->header.szName));
+  }
+  normalise(sheet, live);
+  UpdateCmnDModeArea(Sheet_GetPublicDM(sheet), live, nullptr, named ? names.printer : nullptr);
+}
+
 }  // namespace
 
 EasySetNode* EasySet_CreateFromSettings(LPCWSTR name, LPCWSTR comment, const BYTE* recall, BOOL is_default,
@@ -260,8 +331,13 @@ BOOL EasySet_ReadFileHeader(LPCWSTR path, SettingHeader* out) {
 EasySetList* EasySet_LoadList(SheetHandle sheet) {
   return win32_guard([&]() -> EasySetList* {
     const HANDLE printer = Sheet_GetPrinter(sheet);
+    if (!sheet || Sheet_IsStandby(sheet)) return nullptr;
+    // The names, the Default, both lists, the order and the check of the
+    // current favourite as one view of the store (one transaction, not one
+    // per value read).
+    const EasySetReadScope scope;
     PrinterNames names;
-    if (!sheet || Sheet_IsStandby(sheet) || !names_of(printer, names)) return nullptr;
+    if (!names_of(printer, names)) return nullptr;
     auto list = std::unique_ptr<EasySetList, decltype(&EasySet_DestroyList)>(new EasySetList{}, &EasySet_DestroyList);
     auto defaults = std::make_unique<OEMDEV>();
     if (!ReadDefaultOEMDEV(printer, defaults.get())) *defaults = *Sheet_GetDefaultOEMDev(sheet);
@@ -305,10 +381,14 @@ void EasySet_FindCurrent(SheetHandle sheet, EasySetList* list, BOOL verify) {
   if (!found) return;
   list->pCurrent = found;
   if (!verify) return;
-  if (EasySet_MatchesSettings(sheet, found))
-    EasySet_Apply(found, sheet);
-  else
-    list->pCurrent = nullptr;
+  list->pCurrent = nullptr;
+  void_guard([&] {
+    // One parse serves the comparison and the apply: both only read it.
+    const UniqueSettingDoc doc = parse_body(found);
+    if (!matches(sheet, found, doc.get())) return;
+    list->pCurrent = found;
+    apply(found, sheet, doc.get());
+  });
 }
 
 BOOL EasySet_ParseInto(SheetHandle sheet, const EasySetNode* node, OEMDEV* settings) {
@@ -317,71 +397,25 @@ BOOL EasySet_ParseInto(SheetHandle sheet, const EasySetNode* node, OEMDEV* setti
     return FALSE;
   }
   return win32_guard([&]() -> BOOL {
-    UniqueSettingDoc doc(SetDoc_ParseText(node->body, node->header.dwBodySize.get() / sizeof(char16_t)));
+    const UniqueSettingDoc doc = parse_body(node);
     if (!doc.get()) return FALSE;
-    // Read into a copy: a value the record cannot hold fails the read, and
-    // the record is then left as it was rather than half read.
-    auto copy = std::make_unique<OEMDEV>(*settings);
-    const BYTE* recall = node->header.byRestore;
-    const OemDevReadMask mask = {recall[kRestorePaper], recall[kRestoreCopies], recall[kRestoreTrayMedia]};
-    if (!SetDoc_OEMDEV(FALSE, doc.get(), FALSE, copy.get(), mask, sheet ? fixed_settings_of(sheet) : std::span<const std::byte>{}))
-      return FALSE;
-    *settings = *copy;
-    normalise(sheet, settings);
-    return TRUE;
+    return read_into(sheet, node, doc.get(), settings);
   });
 }
 
 BOOL EasySet_MatchesSettings(SheetHandle sheet, const EasySetNode* node) {
-  const OEMDEV* live = Sheet_GetOEMDev(sheet);
-  if (!live || !node) return FALSE;
+  if (!Sheet_GetOEMDev(sheet) || !node) return FALSE;
   return win32_guard([&]() -> BOOL {
-    auto current = std::make_unique<OEMDEV>(*live);
-    auto applied = std::make_unique<OEMDEV>(*live);
-    // The read runs the normalisers on what it read; the current settings
-    // get the same.
-    if (!EasySet_ParseInto(sheet, node, applied.get())) return FALSE;
-    normalise(sheet, current.get());
-    return std::memcmp(current.get(), applied.get(), sizeof(OEMDEV)) == 0;
+    const UniqueSettingDoc doc = parse_body(node);
+    return matches(sheet, node, doc.get());
   });
 }
 
 void EasySet_Apply(const EasySetNode* node, SheetHandle sheet) {
-  OEMDEV* live = Sheet_GetOEMDev(sheet);
-  if (!node || !live) return;
+  if (!node || !Sheet_GetOEMDev(sheet)) return;
   void_guard([&] {
-    const HANDLE printer = Sheet_GetPrinter(sheet);
-    // The favourite is read into a copy and taken over only whole: a body
-    // that fails half-way would leave the record, the favourite state and
-    // the public DEVMODE telling different stories.
-    auto copy = std::make_unique<OEMDEV>(*live);
-    const std::unique_ptr<SettingData> data =
-        CreateSettingsFromEasySet(printer, EasySetRecord{node->header, node->body}, copy.get(), fixed_settings_of(sheet));
-    if (!data) return;
-    *live = *copy;
-    const BYTE* recall = node->header.byRestore;
-    if (recall[kRestoreInterSheet]) SheetLists_ReplaceInterSheet(sheet, data->inter_sheet);
-    if (recall[kRestoreOverlay]) SheetLists_ReplaceForms(sheet, data->forms);
-    PrinterNames names;
-    const bool named = names_of(printer, names);
-    if (recall[kRestoreWatermark]) {
-      if (PageWorkData* work = Sheet_GetWorkData(sheet)) {
-        if (recall[kRestoreShared] && named && IsPrinterAdmin(names.printer))
-          replace_watermarks(data->shared_watermarks, kSheetSharedWatermarks, work->pPublicWmk, work->cPublicWmk);
-        replace_watermarks(data->user_watermarks, kSheetPrivateWatermarks, work->pPrivateWmk, work->cPrivateWmk);
-      }
-      SheetLists_RebuildWmkOrder(sheet, data->watermark_order);
-    }
-    std::memset(&live->szEasySetName, 0, sizeof live->szEasySetName);
-    if (node->bDefault) {
-      live->byEasySetKind = 0;
-      if (const OEMDEV* defaults = Sheet_GetDefaultOEMDev(sheet)) live->nOutputMethod = defaults->nOutputMethod;
-    } else {
-      live->byEasySetKind = node->bPrivate ? 2 : 1;
-      write_wide_field(live->szEasySetName, platform::read_wide_field(node->header.szName));
-    }
-    normalise(sheet, live);
-    UpdateCmnDModeArea(Sheet_GetPublicDM(sheet), live, nullptr, named ? names.printer : nullptr);
+    const UniqueSettingDoc doc = parse_body(node);
+    apply(node, sheet, doc.get());
   });
 }
 

@@ -8,6 +8,7 @@
 #include <common/records/oemdev_record.h>
 #include <common/ui/sheet_accessors.h>
 
+#include <platform/registry.h>
 #include <platform/types.h>
 
 #include <cstddef>
@@ -64,6 +65,24 @@ struct EasySetOrderRow {
 
 // A recall selection of all zeros: new favourites, the Default, imports.
 inline constexpr BYTE kEasySetDefaultRecall[kRestoreItems] = {};
+
+// Reads in one store transaction: read value by value, a save another sheet
+// makes meanwhile could give a count and chunks (or a shared and a private
+// list) that do not belong together. It writes nothing of its own; its
+// commit keeps what calls inside it wrote and hands the decision to a
+// caller's transaction when there is one.
+class EasySetReadScope {
+ public:
+  EasySetReadScope() = default;
+  EasySetReadScope(const EasySetReadScope&) = delete;
+  EasySetReadScope& operator=(const EasySetReadScope&) = delete;
+  ~EasySetReadScope() {
+    if (scope_.status() == ERROR_SUCCESS) static_cast<void>(scope_.commit());
+  }
+
+ private:
+  platform::StoreTransaction scope_;
+};
 
 // Nodes: allocation and release (node and body in one block).
 EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body);

@@ -60,20 +60,6 @@ std::optional<DWORD> read_dword(const Store& store, const char16_t* name) {
   return value;
 }
 
-// Reads of one stream (or of the order rows) in one store transaction: read
-// value by value, a save another sheet makes meanwhile could give a count
-// and chunks that do not belong together. It writes nothing; its commit
-// only hands the decision to a caller's transaction when there is one.
-class ReadScope {
- public:
-  ~ReadScope() {
-    if (scope_.status() == ERROR_SUCCESS) static_cast<void>(scope_.commit());  // nothing was written
-  }
-
- private:
-  platform::StoreTransaction scope_;
-};
-
 // The chunks of a stream as read, each at most one chunk long (no buffer
 // of the whole stream: its size is what a damaged count would claim).
 class Chunks {
@@ -262,7 +248,7 @@ void read_order(const UserKeyStore& store, std::vector<EasySetOrderRow>* order) 
 
 void EasySet_LoadShared(HANDLE printer, EasySetList* list) {
   if (!list) return;
-  const ReadScope scope;
+  const EasySetReadScope scope;
   append_stream(read_stream(PrinterDataStore{printer}), FALSE, list);
 }
 
@@ -270,7 +256,7 @@ void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList*
   if (!list) return;
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
-  const ReadScope scope;
+  const EasySetReadScope scope;
   append_stream(read_stream(UserKeyStore{key.get()}), TRUE, list);
 }
 
@@ -279,7 +265,7 @@ void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<Ea
   order->clear();
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
-  const ReadScope scope;
+  const EasySetReadScope scope;
   read_order(UserKeyStore{key.get()}, order);
 }
 
@@ -289,7 +275,7 @@ void EasySet_LoadPrivateWithOrder(LPCWSTR printer_name, LPCWSTR driver_name, Eas
   order->clear();
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
-  const ReadScope scope;
+  const EasySetReadScope scope;
   const UserKeyStore store{key.get()};
   append_stream(read_stream(store), TRUE, list);
   read_order(store, order);

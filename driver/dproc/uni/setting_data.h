@@ -147,4 +147,9 @@ struct EasySetRecord {
 std::unique_ptr<SettingData> CreateSettingsFromEasySet(HANDLE printer, const EasySetRecord& favourite,
                                                        OEMDEV* settings,
                                                        std::span<const std::byte> fixed_settings = {});
+// The same from the favourite's body already parsed into doc (the document
+// is only read).
+std::unique_ptr<SettingData> CreateSettingsFromEasySetDoc(HANDLE printer, const SettingHeader& header,
+                                                          SettingDoc* doc, OEMDEV* settings,
+                                                          std::span<const std::byte> fixed_settings = {});
 void FreeSettingsLists(SettingData* data);

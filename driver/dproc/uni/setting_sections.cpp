@@ -377,14 +377,26 @@ bool HasAllSettingSections(const SettingDoc& doc) {
 std::unique_ptr<SettingData> CreateSettingsFromEasySet(HANDLE printer, const EasySetRecord& favourite,
                                                        OEMDEV* settings, std::span<const std::byte> fixed_settings) {
   return win32_guard([&]() -> std::unique_ptr<SettingData> {
-    auto data = std::make_unique<SettingData>();
-    data->header = favourite.header;
-    data->settings = settings;
-    data->fixed_settings = fixed_settings;
     const DWORD units = favourite.header.dwBodySize.get() / sizeof(char16_t);
     UniqueSettingDoc doc(SetDoc_ParseText(favourite.body, units));
     if (!doc.get()) return nullptr;
-    const BOOL read = SetDoc_EasySet(FALSE, doc.get(), nullptr, data.get());
+    return CreateSettingsFromEasySetDoc(printer, favourite.header, doc.get(), settings, fixed_settings);
+  });
+}
+
+std::unique_ptr<SettingData> CreateSettingsFromEasySetDoc(HANDLE printer, const SettingHeader& header,
+                                                          SettingDoc* doc, OEMDEV* settings,
+                                                          std::span<const std::byte> fixed_settings) {
+  if (!doc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return win32_guard([&]() -> std::unique_ptr<SettingData> {
+    auto data = std::make_unique<SettingData>();
+    data->header = header;
+    data->settings = settings;
+    data->fixed_settings = fixed_settings;
+    const BOOL read = SetDoc_EasySet(FALSE, doc, nullptr, data.get());
     const DWORD error = GetLastError();
     if (settings && IsMonoDriverPrinter(printer, {})) settings->nColorMode = 1;
     if (!read) {
