@@ -342,6 +342,12 @@ class Stmt {
   }
   Stmt(const Stmt&) = delete;
   explicit operator bool() const { return st_ != nullptr; }
+  // Ready for the next binding of the same statement.
+  void reset() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    bind_rc_ = SQLITE_OK;
+  }
   const Error& error() const { return err_; }
 
   Stmt& bind(int i, int64_t v) { return bound(sqlite3_bind_int64(st_, i, v)); }
@@ -379,6 +385,12 @@ class Stmt {
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st_, col))) : std::string();
   }
   std::u16string text(int col) const { return to_utf16(text8(col)); }
+  // The column's bytes, valid until the next step or reset.
+  std::span<const std::byte> blob_view(int col) const {
+    const auto* p = static_cast<const std::byte*>(sqlite3_column_blob(st_, col));
+    const int n = sqlite3_column_bytes(st_, col);
+    return p ? std::span<const std::byte>(p, static_cast<size_t>(n)) : std::span<const std::byte>();
+  }
   std::vector<std::byte> blob(int col) const {
     const auto* p = static_cast<const std::byte*>(sqlite3_column_blob(st_, col));
     const int n = sqlite3_column_bytes(st_, col);
@@ -815,6 +827,25 @@ Result<std::optional<RegValue>> Txn::value(KeyId key, std::u16string_view name) 
   if (!st) return st.error();
   st.bind(1, key).bind(2, fold(name));
   return first_row(st, value_from);
+}
+
+Status Txn::read_values(KeyId key, std::span<const std::u16string> names, size_t max_size,
+                        std::vector<std::byte>& data, std::vector<ValueExtent>& found) {
+  if (auto s = check_readable(key); !s) return s;
+  Stmt st(conn_of(conn_), "SELECT type, data FROM reg_values WHERE key = ? AND fold = ?");
+  if (!st) return st.error();
+  for (const std::u16string& name : names) {
+    st.reset();
+    st.bind(1, key).bind(2, fold(name));
+    auto r = st.step();
+    if (!r) return r.error();
+    if (!*r) return {};
+    const std::span<const std::byte> bytes = st.blob_view(1);
+    if (bytes.size() > max_size) return {};
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    found.push_back({static_cast<DWORD>(st.i64(0)), static_cast<DWORD>(bytes.size())});
+  }
+  return {};
 }
 
 Result<std::optional<RegValue>> Txn::value_at(KeyId key, DWORD index) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,12 @@ class Txn {
   Result<std::optional<RegValue>> value(KeyId key, std::u16string_view name);
   Result<std::optional<RegValue>> value_at(KeyId key, DWORD index);
   Result<std::vector<RegValue>> values(KeyId key);
+  // The named values in order, their bytes appended to data back to back
+  // and their types and sizes to found; the read ends, keeping what came
+  // before, at the first one missing or larger than max_size (one rights
+  // check, one statement).
+  Status read_values(KeyId key, std::span<const std::u16string> names, size_t max_size,
+                     std::vector<std::byte>& data, std::vector<ValueExtent>& found);
   Status put_value(KeyId key, const RegValue& v);
   Status remove_value(KeyId key, std::u16string_view name);
 

@@ -8,6 +8,7 @@
 #include <platform/boundary.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::spooler {
@@ -47,6 +48,23 @@ DWORD get_data(HANDLE printer, std::u16string_view key, LPCWSTR name, LPDWORD ty
   return ERROR_SUCCESS;
 }
 
+DWORD read_data_values(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
+                       std::vector<std::byte>& data, std::vector<ValueExtent>& found) {
+  auto h = printer_of(printer);
+  if (!h) return code(h.error());
+  const size_t kept = data.size();
+  const size_t known = found.size();
+  const Status s = store::Store::read(actor(), [&](Txn& txn) -> Status {
+    // A retried transaction starts again from what the caller had.
+    data.resize(kept);
+    found.resize(known);
+    auto k = printer_data_key(txn, (*h)->name, kDriverData, false);
+    if (!k) return k.error();
+    return txn.read_values(*k, names, std::min<size_t>(max_size, 0xFFFFFFFFu), data, found);
+  });
+  return s ? ERROR_SUCCESS : code(s.error());
+}
+
 DWORD set_data(HANDLE printer, std::u16string_view key, LPCWSTR name, DWORD type, const BYTE* data, DWORD size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
   auto h = printer_of(printer);
@@ -82,6 +100,12 @@ using namespace platform::spooler;
 
 DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
   return win32_guard([&] { return get_data(printer, kDriverData, name, type, data, size, needed); },
+                     static_cast<DWORD>(ERROR_INTERNAL_ERROR));
+}
+
+DWORD platform::printer_data_read_values(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
+                                         std::vector<std::byte>& data, std::vector<ValueExtent>& found) {
+  return win32_guard([&] { return read_data_values(printer, names, max_size, data, found); },
                      static_cast<DWORD>(ERROR_INTERNAL_ERROR));
 }
 

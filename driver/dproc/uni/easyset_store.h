@@ -86,6 +86,8 @@ class EasySetReadScope {
 
 // Nodes: allocation and release (node and body in one block).
 EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body);
+// The same from a body's stored bytes (null for an odd count).
+EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const std::byte> body);
 void EasySet_FreeNode(EasySetNode* node);
 
 // Creating and loading.

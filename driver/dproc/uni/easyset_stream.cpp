@@ -28,12 +28,17 @@ std::u16string chunk_name(DWORD k) { return platform::formatw(u"EasySetData%04d"
 std::u16string order_name(size_t i) { return platform::formatw(u"EasySetOrder%02d", static_cast<int>(i)); }
 
 // The two places a stream lives, behind one shape: read a value into a
-// buffer (ERROR_MORE_DATA when it is larger), write one, delete one.
+// buffer (ERROR_MORE_DATA when it is larger), read several in one call,
+// write one, delete one.
 struct PrinterDataStore {
   HANDLE printer;
   DWORD read(const char16_t* name, void* out, DWORD size, DWORD* got) const {
     DWORD type = 0;
     return GetPrinterDataW(printer, name, &type, static_cast<BYTE*>(out), size, got);
+  }
+  DWORD read_values(std::span<const std::u16string> names, size_t max_size, std::vector<std::byte>& data,
+                    std::vector<platform::ValueExtent>& found) const {
+    return platform::printer_data_read_values(printer, names, max_size, data, found);
   }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return SetPrinterDataW(printer, name, type, static_cast<const BYTE*>(data), size);
@@ -46,6 +51,10 @@ struct UserKeyStore {
   DWORD read(const char16_t* name, void* out, DWORD size, DWORD* got) const {
     *got = size;
     return static_cast<DWORD>(RegQueryValueExW(key, name, nullptr, nullptr, static_cast<BYTE*>(out), got));
+  }
+  DWORD read_values(std::span<const std::u16string> names, size_t max_size, std::vector<std::byte>& data,
+                    std::vector<platform::ValueExtent>& found) const {
+    return static_cast<DWORD>(platform::reg_read_values(key, names, max_size, data, found));
   }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return static_cast<DWORD>(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size));
@@ -60,56 +69,22 @@ std::optional<DWORD> read_dword(const Store& store, const char16_t* name) {
   return value;
 }
 
-// The chunks of a stream as read, each at most one chunk long (no buffer
-// of the whole stream: its size is what a damaged count would claim).
-class Chunks {
- public:
-  size_t size() const { return size_; }
-  void append(std::vector<std::byte> chunk) {
-    size_ += chunk.size();
-    if (!chunk.empty()) chunks_.push_back(std::move(chunk));
-  }
-  // Copies n bytes from offset; the caller keeps offset + n within size().
-  void copy(size_t offset, void* out, size_t n) const {
-    auto* to = static_cast<std::byte*>(out);
-    for (const auto& chunk : chunks_) {
-      if (n == 0) return;
-      if (offset >= chunk.size()) {
-        offset -= chunk.size();
-        continue;
-      }
-      const size_t take = std::min(n, chunk.size() - offset);
-      std::memcpy(to, chunk.data() + offset, take);
-      to += take;
-      n -= take;
-      offset = 0;
-    }
-  }
-
- private:
-  std::vector<std::vector<std::byte>> chunks_;
-  size_t size_ = 0;
-};
-
-// The chunks as stored. A damaged count must not size anything: the count is
-// held to what a save can write, and memory only grows with chunks actually
-// read. A chunk larger than a save ever writes ends the read as a missing
-// one does.
+// The chunks as stored, back to back, read in one call. A damaged count must
+// not size anything: the count is held to what a save can write, and memory
+// only grows with chunks actually read. A chunk larger than a save ever
+// writes ends the read as a missing one does.
 template <class Store>
-Chunks read_stream(const Store& store) {
-  Chunks chunks;
+std::vector<std::byte> read_stream(const Store& store) {
+  std::vector<std::byte> stream;
   const std::optional<DWORD> stored = read_dword(store, kDataCount);
-  if (!stored) return chunks;
+  if (!stored) return stream;
   const DWORD count = std::min(*stored, kEasySetMaxChunks);
-  for (DWORD k = 1; k <= count; ++k) {
-    std::vector<std::byte> chunk(kEasySetChunk);
-    DWORD got = 0;
-    if (store.read(chunk_name(k).c_str(), chunk.data(), kEasySetChunk, &got) != ERROR_SUCCESS || got > kEasySetChunk)
-      break;
-    chunk.resize(got);
-    chunks.append(std::move(chunk));
-  }
-  return chunks;
+  std::vector<std::u16string> names;
+  names.reserve(count);
+  for (DWORD k = 1; k <= count; ++k) names.push_back(chunk_name(k));
+  std::vector<platform::ValueExtent> found;
+  if (store.read_values(names, kEasySetChunk, stream, found) != ERROR_SUCCESS) stream.clear();
+  return stream;
 }
 
 // Stored header texts are ours to trust only once they end inside their
@@ -126,21 +101,18 @@ void terminate_texts(SettingHeader& header) {
 // Walks the stream, appending each favourite; the first record that does
 // not fit, has an odd body or a header the list refuses ends the walk, and
 // the favourites before it stay.
-void append_stream(const Chunks& stream, BOOL is_private, EasySetList* list) {
+void append_stream(std::span<const std::byte> stream, BOOL is_private, EasySetList* list) {
   size_t pos = 0;
-  std::vector<char16_t> body;
   while (stream.size() - pos >= sizeof(SettingHeader)) {
     SettingHeader header;
-    stream.copy(pos, &header, sizeof header);
+    std::memcpy(&header, stream.data() + pos, sizeof header);
     pos += sizeof header;
     const uint32_t body_bytes = header.dwBodySize.get();
     if (body_bytes % sizeof(char16_t) != 0 || body_bytes > stream.size() - pos) return;
     if (std::memcmp(header.magic, kSettingMagic, sizeof header.magic) != 0 || header.nVersion.get() != 1) return;
     terminate_texts(header);
-    body.resize(body_bytes / sizeof(char16_t));
-    stream.copy(pos, body.data(), body_bytes);
+    EasySetNode* node = EasySet_AllocNode(header, stream.subspan(pos, body_bytes));
     pos += body_bytes;
-    EasySetNode* node = EasySet_AllocNode(header, body);
     if (!node) return;
     if (!EasySet_Append(list, node, is_private)) {
       EasySet_FreeNode(node);

@@ -102,6 +102,21 @@ LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values);
 // change of several values that must never be seen half done.
 LONG reg_change_values(HKEY key, std::span<const RegValueWrite> values, std::span<const std::u16string> removals);
 
+// Where one value of a several-value read landed: its type and size (its
+// bytes follow those of the values before it).
+struct ValueExtent {
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+};
+
+// The named values of one key read in one call (one rights check, one view
+// of the store), each straight behind the one before: their bytes are
+// appended to data and their extents to found. The read ends at the first
+// value that is missing or larger than max_size, keeping those before it;
+// found says how far it came. Memory grows only with what was read.
+LONG reg_read_values(HKEY key, std::span<const std::u16string> names, size_t max_size, std::vector<std::byte>& data,
+                     std::vector<ValueExtent>& found);
+
 // Opens a key by its full path, "HKEY_LOCAL_MACHINE\Software\..." (also the
 // short forms HKLM, HKCU, HKU and HKEY_CURRENT_USER, HKEY_USERS); create
 // makes missing keys.

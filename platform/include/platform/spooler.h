@@ -450,6 +450,12 @@ using DocumentPropertiesHook =
                                       const DEVMODEW* in, DWORD mode, std::span<const std::byte> current)>;
 void set_document_properties_hook(DocumentPropertiesHook hook);
 
+// The named values of a printer's data (those GetPrinterDataW reads) in one
+// call, as reg_read_values reads a key's: back to back into data, extents
+// into found, ending at the first missing or larger than max_size.
+DWORD printer_data_read_values(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
+                               std::vector<std::byte>& data, std::vector<ValueExtent>& found);
+
 // The size of a DEVMODE (dmSize + dmDriverExtra), 0 for one too small to be
 // one.
 size_t devmode_size(const DEVMODEW* dm);
