@@ -832,19 +832,60 @@ Result<std::optional<RegValue>> Txn::value(KeyId key, std::u16string_view name) 
 Status Txn::read_values(KeyId key, std::span<const std::u16string> names, size_t max_size,
                         std::vector<std::byte>& data, std::vector<ValueExtent>& found) {
   if (auto s = check_readable(key); !s) return s;
-  Stmt st(conn_of(conn_), "SELECT type, data FROM reg_values WHERE key = ? AND fold = ?");
-  if (!st) return st.error();
-  for (const std::u16string& name : names) {
-    st.reset();
-    st.bind(1, key).bind(2, fold(name));
-    auto r = st.step();
-    if (!r) return r.error();
-    if (!*r) return {};
-    const std::span<const std::byte> bytes = st.blob_view(1);
-    if (bytes.size() > max_size) return {};
-    data.insert(data.end(), bytes.begin(), bytes.end());
-    found.push_back({static_cast<DWORD>(st.i64(0)), static_cast<DWORD>(bytes.size())});
+  // First where each value is and how large (its length is known without
+  // reading its pages), so that the caller's buffer is sized once by what
+  // is stored; then the bytes straight from the pages into it.
+  struct Row {
+    int64_t id;
+    DWORD type;
+    size_t size;
+  };
+  std::vector<Row> rows;
+  rows.reserve(names.size());
+  size_t total = 0;
+  {
+    Stmt st(conn_of(conn_), "SELECT id, type, length(data) FROM reg_values WHERE key = ? AND fold = ?");
+    if (!st) return st.error();
+    for (const std::u16string& name : names) {
+      st.reset();
+      st.bind(1, key).bind(2, fold(name));
+      auto r = st.step();
+      if (!r) return r.error();
+      if (!*r) break;
+      const auto size = static_cast<size_t>(st.i64(2));
+      if (size > max_size) break;
+      rows.push_back({st.i64(0), static_cast<DWORD>(st.i64(1)), size});
+      total += size;
+    }
   }
+  const size_t base = data.size();
+  data.resize(base + total);
+  sqlite3* db = conn_of(conn_).db();
+  sqlite3_blob* blob = nullptr;
+  size_t at = base;
+  const size_t known = found.size();
+  for (const Row& row : rows) {
+    if (row.size == 0) {
+      found.push_back({row.type, 0});
+      continue;
+    }
+    const int rc = blob ? sqlite3_blob_reopen(blob, row.id)
+                        : sqlite3_blob_open(db, "main", "reg_values", "data", row.id, 0, &blob);
+    if (rc == SQLITE_OK && static_cast<size_t>(sqlite3_blob_bytes(blob)) == row.size)
+      if (sqlite3_blob_read(blob, data.data() + at, static_cast<int>(row.size), 0) == SQLITE_OK) {
+        found.push_back({row.type, static_cast<DWORD>(row.size)});
+        at += row.size;
+        continue;
+      }
+    // The rows are held by this transaction: a value that cannot be read
+    // now is a damaged store.
+    const Error e = conn_of(conn_).fail(rc == SQLITE_OK ? SQLITE_CORRUPT : rc, "cannot read a value of");
+    if (blob) sqlite3_blob_close(blob);
+    data.resize(base);
+    found.resize(known);
+    return e;
+  }
+  if (blob) sqlite3_blob_close(blob);
   return {};
 }
 
