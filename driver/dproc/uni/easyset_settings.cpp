@@ -20,6 +20,7 @@
 #include <platform/errors.h>
 #include <platform/field_text.h>
 #include <platform/memory.h>
+#include <platform/printer_info.h>
 #include <platform/spooler.h>
 
 #include <algorithm>
@@ -139,8 +140,21 @@ struct PrinterNames {
   char16_t printer[kPrinterKeyChars] = {};
   char16_t driver[kPrinterKeyChars] = {};
 };
+// A name that fits its field with its terminator.
+bool copy_name(LPCWSTR name, std::span<char16_t> field) {
+  if (!name) return false;
+  const std::u16string_view n(name);
+  if (n.size() >= field.size()) return false;
+  std::copy(n.begin(), n.end(), field.begin());
+  field[n.size()] = u'\0';
+  return true;
+}
+// Both from one record of the printer.
 bool names_of(HANDLE printer, PrinterNames& out) {
-  return GetPrinterNameByHandle(printer, out.printer, kPrinterKeyChars) && GetDriverNameByHandle(printer, out.driver);
+  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  if (!info) return false;
+  const auto& i2 = info->as<PRINTER_INFO_2W>();
+  return copy_name(i2.pPrinterName, out.printer) && copy_name(i2.pDriverName, out.driver);
 }
 
 // The normalisers a favourite's settings pass before they are compared or
