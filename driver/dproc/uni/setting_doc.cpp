@@ -378,6 +378,23 @@ BOOL SetDoc_SetValue(SettingDoc* doc, LPCWSTR section, LPCWSTR key, LPCWSTR valu
     SettingLine line = plain_line(k, v);
     SettingSection* s = find_section(*doc, section);
     if (!s) s = &append_section(*doc, section);
+    if (line.kind == 1 && line.key == lookup_key(k)) {
+      // The key reads back as itself: one look in the index finds its line
+      // or makes its entry.
+      const auto [at, added] = s->first_line.try_emplace(line.key, s->lines.end());
+      if (!added) {
+        *at->second = std::move(line);
+        return TRUE;
+      }
+      try {
+        s->lines.push_back(std::move(line));
+      } catch (...) {
+        s->first_line.erase(at);
+        throw;
+      }
+      at->second = std::prev(s->lines.end());
+      return TRUE;
+    }
     const auto found = s->first_line.find(lookup_key(k));
     if (found == s->first_line.end()) {
       append_line(*s, std::move(line));
