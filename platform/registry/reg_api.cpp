@@ -196,19 +196,14 @@ LONG reg_change_values(HKEY key, std::span<const RegValueWrite> values, std::spa
       static_cast<LONG>(ERROR_INTERNAL_ERROR));
 }
 
-LONG reg_read_values(HKEY key, std::span<const std::u16string> names, size_t max_size, std::vector<std::byte>& data,
-                     std::vector<ValueExtent>& found) {
+LONG reg_read_value_stream(HKEY key, std::span<const std::u16string> names, size_t max_size,
+                           const std::function<void(ValueStream&)>& use) {
   return win32_guard(
       [&]() -> LONG {
         auto ref = key_with(key, KEY_QUERY_VALUE);
         if (!ref) return fail(ref.error());
-        const size_t kept = data.size();
-        const size_t known = found.size();
         const Status s = in_key(*ref, false, [&](Txn& txn, KeyId id) -> Status {
-          // A retried transaction starts again from what the caller had.
-          data.resize(kept);
-          found.resize(known);
-          return txn.read_values(id, names, std::min<size_t>(max_size, 0xFFFFFFFFu), data, found);
+          return txn.stream_values(id, names, max_size, use);
         });
         return s ? ERROR_SUCCESS : fail(s.error());
       },

@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -385,12 +388,6 @@ class Stmt {
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st_, col))) : std::string();
   }
   std::u16string text(int col) const { return to_utf16(text8(col)); }
-  // The column's bytes, valid until the next step or reset.
-  std::span<const std::byte> blob_view(int col) const {
-    const auto* p = static_cast<const std::byte*>(sqlite3_column_blob(st_, col));
-    const int n = sqlite3_column_bytes(st_, col);
-    return p ? std::span<const std::byte>(p, static_cast<size_t>(n)) : std::span<const std::byte>();
-  }
   std::vector<std::byte> blob(int col) const {
     const auto* p = static_cast<const std::byte*>(sqlite3_column_blob(st_, col));
     const int n = sqlite3_column_bytes(st_, col);
@@ -829,63 +826,105 @@ Result<std::optional<RegValue>> Txn::value(KeyId key, std::u16string_view name) 
   return first_row(st, value_from);
 }
 
-Status Txn::read_values(KeyId key, std::span<const std::u16string> names, size_t max_size,
-                        std::vector<std::byte>& data, std::vector<ValueExtent>& found) {
-  if (auto s = check_readable(key); !s) return s;
-  // First where each value is and how large (its length is known without
-  // reading its pages), so that the caller's buffer is sized once by what
-  // is stored; then the bytes straight from the pages into it.
-  struct Row {
-    int64_t id;
-    DWORD type;
-    size_t size;
-  };
-  std::vector<Row> rows;
+namespace {
+
+// Where a value lies: its row, type and size.
+struct ValueRow {
+  int64_t id;
+  DWORD type;
+  size_t size;
+};
+
+// The values' rows in order, up to the first missing or larger than
+// max_size; their lengths come without reading their pages.
+Result<std::vector<ValueRow>> value_rows(Connection& c, KeyId key, std::span<const std::u16string> names,
+                                         size_t max_size) {
+  std::vector<ValueRow> rows;
   rows.reserve(names.size());
-  size_t total = 0;
-  {
-    Stmt st(conn_of(conn_), "SELECT id, type, length(data) FROM reg_values WHERE key = ? AND fold = ?");
-    if (!st) return st.error();
-    for (const std::u16string& name : names) {
-      st.reset();
-      st.bind(1, key).bind(2, fold(name));
-      auto r = st.step();
-      if (!r) return r.error();
-      if (!*r) break;
-      const auto size = static_cast<size_t>(st.i64(2));
-      if (size > max_size) break;
-      rows.push_back({st.i64(0), static_cast<DWORD>(st.i64(1)), size});
-      total += size;
-    }
+  Stmt st(c, "SELECT id, type, length(data) FROM reg_values WHERE key = ? AND fold = ?");
+  if (!st) return st.error();
+  for (const std::u16string& name : names) {
+    st.reset();
+    st.bind(1, key).bind(2, fold(name));
+    auto r = st.step();
+    if (!r) return r.error();
+    if (!*r) break;
+    const auto size = static_cast<size_t>(st.i64(2));
+    if (size > max_size) break;
+    rows.push_back({st.i64(0), static_cast<DWORD>(st.i64(1)), size});
   }
-  const size_t base = data.size();
-  data.resize(base + total);
-  sqlite3* db = conn_of(conn_).db();
-  sqlite3_blob* blob = nullptr;
-  size_t at = base;
-  const size_t known = found.size();
-  for (const Row& row : rows) {
-    if (row.size == 0) {
-      found.push_back({row.type, 0});
-      continue;
+  return rows;
+}
+
+// The values' bytes read from their pages through one blob handle.
+class BlobStream final : public ValueStream {
+ public:
+  BlobStream(sqlite3* db, std::vector<ValueRow> rows) : db_(db), rows_(std::move(rows)) {
+    starts_.reserve(rows_.size() + 1);
+    size_t at = 0;
+    for (const ValueRow& row : rows_) {
+      starts_.push_back(at);
+      at += row.size;
     }
-    const int rc = blob ? sqlite3_blob_reopen(blob, row.id)
-                        : sqlite3_blob_open(db, "main", "reg_values", "data", row.id, 0, &blob);
-    if (rc == SQLITE_OK && static_cast<size_t>(sqlite3_blob_bytes(blob)) == row.size)
-      if (sqlite3_blob_read(blob, data.data() + at, static_cast<int>(row.size), 0) == SQLITE_OK) {
-        found.push_back({row.type, static_cast<DWORD>(row.size)});
-        at += row.size;
-        continue;
+    starts_.push_back(at);
+  }
+  ~BlobStream() override {
+    if (blob_) sqlite3_blob_close(blob_);
+  }
+  BlobStream(const BlobStream&) = delete;
+  BlobStream& operator=(const BlobStream&) = delete;
+
+  size_t size() const override { return starts_.back(); }
+  bool read(size_t offset, void* out, size_t n) override {
+    if (offset > size() || n > size() - offset) return false;
+    auto* to = static_cast<std::byte*>(out);
+    // The value that holds offset: the one before the first start past it.
+    size_t i = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+    while (n > 0) {
+      const size_t within = offset - starts_[i];
+      const size_t take = std::min(n, rows_[i].size - within);
+      if (take > 0) {
+        if (!open(i) || sqlite3_blob_read(blob_, to, static_cast<int>(take), static_cast<int>(within)) != SQLITE_OK)
+          return false;
+        to += take;
+        offset += take;
+        n -= take;
       }
-    // The rows are held by this transaction: a value that cannot be read
-    // now is a damaged store.
-    const Error e = conn_of(conn_).fail(rc == SQLITE_OK ? SQLITE_CORRUPT : rc, "cannot read a value of");
-    if (blob) sqlite3_blob_close(blob);
-    data.resize(base);
-    found.resize(known);
-    return e;
+      ++i;
+    }
+    return true;
   }
-  if (blob) sqlite3_blob_close(blob);
+
+ private:
+  bool open(size_t i) {
+    if (blob_ && open_ == i) return true;
+    const int rc = blob_ ? sqlite3_blob_reopen(blob_, rows_[i].id)
+                         : sqlite3_blob_open(db_, "main", "reg_values", "data", rows_[i].id, 0, &blob_);
+    if (rc != SQLITE_OK || static_cast<size_t>(sqlite3_blob_bytes(blob_)) != rows_[i].size) {
+      if (blob_) sqlite3_blob_close(blob_);
+      blob_ = nullptr;
+      return false;
+    }
+    open_ = i;
+    return true;
+  }
+
+  sqlite3* db_;
+  std::vector<ValueRow> rows_;
+  std::vector<size_t> starts_;
+  sqlite3_blob* blob_ = nullptr;
+  size_t open_ = 0;
+};
+
+}  // namespace
+
+Status Txn::stream_values(KeyId key, std::span<const std::u16string> names, size_t max_size,
+                          const std::function<void(ValueStream&)>& use) {
+  if (auto s = check_readable(key); !s) return s;
+  auto rows = value_rows(conn_of(conn_), key, names, std::min<size_t>(max_size, INT32_MAX));
+  if (!rows) return rows.error();
+  BlobStream stream(conn_of(conn_).db(), std::move(*rows));
+  use(stream);
   return {};
 }
 

@@ -48,19 +48,14 @@ DWORD get_data(HANDLE printer, std::u16string_view key, LPCWSTR name, LPDWORD ty
   return ERROR_SUCCESS;
 }
 
-DWORD read_data_values(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
-                       std::vector<std::byte>& data, std::vector<ValueExtent>& found) {
+DWORD stream_data_values(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
+                         const std::function<void(ValueStream&)>& use) {
   auto h = printer_of(printer);
   if (!h) return code(h.error());
-  const size_t kept = data.size();
-  const size_t known = found.size();
   const Status s = store::Store::read(actor(), [&](Txn& txn) -> Status {
-    // A retried transaction starts again from what the caller had.
-    data.resize(kept);
-    found.resize(known);
     auto k = printer_data_key(txn, (*h)->name, kDriverData, false);
     if (!k) return k.error();
-    return txn.read_values(*k, names, std::min<size_t>(max_size, 0xFFFFFFFFu), data, found);
+    return txn.stream_values(*k, names, max_size, use);
   });
   return s ? ERROR_SUCCESS : code(s.error());
 }
@@ -103,9 +98,9 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, LPDWORD type, LPBYTE data, D
                      static_cast<DWORD>(ERROR_INTERNAL_ERROR));
 }
 
-DWORD platform::printer_data_read_values(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
-                                         std::vector<std::byte>& data, std::vector<ValueExtent>& found) {
-  return win32_guard([&] { return read_data_values(printer, names, max_size, data, found); },
+DWORD platform::printer_data_read_value_stream(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
+                                               const std::function<void(ValueStream&)>& use) {
+  return win32_guard([&] { return stream_data_values(printer, names, max_size, use); },
                      static_cast<DWORD>(ERROR_INTERNAL_ERROR));
 }
 

@@ -86,8 +86,9 @@ class EasySetReadScope {
 
 // Nodes: allocation and release (node and body in one block).
 EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body);
-// The same from a body's stored bytes (null for an odd count).
-EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const std::byte> body);
+// A node whose body of chars characters (terminated behind them) the caller
+// fills.
+EasySetNode* EasySet_AllocNodeFor(const SettingHeader& header, size_t chars);
 void EasySet_FreeNode(EasySetNode* node);
 
 // Creating and loading.

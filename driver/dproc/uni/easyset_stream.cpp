@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,9 +37,9 @@ struct PrinterDataStore {
     DWORD type = 0;
     return GetPrinterDataW(printer, name, &type, static_cast<BYTE*>(out), size, got);
   }
-  DWORD read_values(std::span<const std::u16string> names, size_t max_size, std::vector<std::byte>& data,
-                    std::vector<platform::ValueExtent>& found) const {
-    return platform::printer_data_read_values(printer, names, max_size, data, found);
+  DWORD read_stream(std::span<const std::u16string> names, size_t max_size,
+                    const std::function<void(platform::ValueStream&)>& use) const {
+    return platform::printer_data_read_value_stream(printer, names, max_size, use);
   }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return SetPrinterDataW(printer, name, type, static_cast<const BYTE*>(data), size);
@@ -52,9 +53,9 @@ struct UserKeyStore {
     *got = size;
     return static_cast<DWORD>(RegQueryValueExW(key, name, nullptr, nullptr, static_cast<BYTE*>(out), got));
   }
-  DWORD read_values(std::span<const std::u16string> names, size_t max_size, std::vector<std::byte>& data,
-                    std::vector<platform::ValueExtent>& found) const {
-    return static_cast<DWORD>(platform::reg_read_values(key, names, max_size, data, found));
+  DWORD read_stream(std::span<const std::u16string> names, size_t max_size,
+                    const std::function<void(platform::ValueStream&)>& use) const {
+    return static_cast<DWORD>(platform::reg_read_value_stream(key, names, max_size, use));
   }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return static_cast<DWORD>(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size));
@@ -67,24 +68,6 @@ std::optional<DWORD> read_dword(const Store& store, const char16_t* name) {
   DWORD value = 0, got = 0;
   if (store.read(name, &value, sizeof value, &got) != ERROR_SUCCESS || got != sizeof value) return std::nullopt;
   return value;
-}
-
-// The chunks as stored, back to back, read in one call. A damaged count must
-// not size anything: the count is held to what a save can write, and memory
-// only grows with chunks actually read. A chunk larger than a save ever
-// writes ends the read as a missing one does.
-template <class Store>
-std::vector<std::byte> read_stream(const Store& store) {
-  std::vector<std::byte> stream;
-  const std::optional<DWORD> stored = read_dword(store, kDataCount);
-  if (!stored) return stream;
-  const DWORD count = std::min(*stored, kEasySetMaxChunks);
-  std::vector<std::u16string> names;
-  names.reserve(count);
-  for (DWORD k = 1; k <= count; ++k) names.push_back(chunk_name(k));
-  std::vector<platform::ValueExtent> found;
-  if (store.read_values(names, kEasySetChunk, stream, found) != ERROR_SUCCESS) stream.clear();
-  return stream;
 }
 
 // Stored header texts are ours to trust only once they end inside their
@@ -100,25 +83,42 @@ void terminate_texts(SettingHeader& header) {
 
 // Walks the stream, appending each favourite; the first record that does
 // not fit, has an odd body or a header the list refuses ends the walk, and
-// the favourites before it stay.
-void append_stream(std::span<const std::byte> stream, BOOL is_private, EasySetList* list) {
+// the favourites before it stay. Bodies go from the store straight into
+// their nodes.
+void append_stream(platform::ValueStream& stream, BOOL is_private, EasySetList* list) {
+  const size_t size = stream.size();
   size_t pos = 0;
-  while (stream.size() - pos >= sizeof(SettingHeader)) {
+  while (size - pos >= sizeof(SettingHeader)) {
     SettingHeader header;
-    std::memcpy(&header, stream.data() + pos, sizeof header);
+    if (!stream.read(pos, &header, sizeof header)) return;
     pos += sizeof header;
     const uint32_t body_bytes = header.dwBodySize.get();
-    if (body_bytes % sizeof(char16_t) != 0 || body_bytes > stream.size() - pos) return;
+    if (body_bytes % sizeof(char16_t) != 0 || body_bytes > size - pos) return;
     if (std::memcmp(header.magic, kSettingMagic, sizeof header.magic) != 0 || header.nVersion.get() != 1) return;
     terminate_texts(header);
-    EasySetNode* node = EasySet_AllocNode(header, stream.subspan(pos, body_bytes));
-    pos += body_bytes;
+    EasySetNode* node = EasySet_AllocNodeFor(header, body_bytes / sizeof(char16_t));
     if (!node) return;
-    if (!EasySet_Append(list, node, is_private)) {
+    if (!stream.read(pos, node->body, body_bytes) || !EasySet_Append(list, node, is_private)) {
       EasySet_FreeNode(node);
       return;
     }
+    pos += body_bytes;
   }
+}
+
+// The chunks as stored, walked as one stream inside one view of the store.
+// A damaged count must not size anything: the count is held to what a save
+// can write, and memory only grows with chunks actually read. A chunk
+// larger than a save ever writes ends the stream as a missing one does.
+template <class Store>
+void load_stream(const Store& store, BOOL is_private, EasySetList* list) {
+  const std::optional<DWORD> stored = read_dword(store, kDataCount);
+  if (!stored) return;
+  const DWORD count = std::min(*stored, kEasySetMaxChunks);
+  std::vector<std::u16string> names;
+  names.reserve(count);
+  for (DWORD k = 1; k <= count; ++k) names.push_back(chunk_name(k));
+  store.read_stream(names, kEasySetChunk, [&](platform::ValueStream& stream) { append_stream(stream, is_private, list); });
 }
 
 bool stored_in(const EasySetNode* n, bool is_private) { return !n->bDefault && (n->bPrivate != 0) == is_private; }
@@ -221,7 +221,7 @@ void read_order(const UserKeyStore& store, std::vector<EasySetOrderRow>* order) 
 void EasySet_LoadShared(HANDLE printer, EasySetList* list) {
   if (!list) return;
   const EasySetReadScope scope;
-  append_stream(read_stream(PrinterDataStore{printer}), FALSE, list);
+  load_stream(PrinterDataStore{printer}, FALSE, list);
 }
 
 void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list) {
@@ -229,7 +229,7 @@ void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList*
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
   const EasySetReadScope scope;
-  append_stream(read_stream(UserKeyStore{key.get()}), TRUE, list);
+  load_stream(UserKeyStore{key.get()}, TRUE, list);
 }
 
 void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<EasySetOrderRow>* order) {
@@ -249,7 +249,7 @@ void EasySet_LoadPrivateWithOrder(LPCWSTR printer_name, LPCWSTR driver_name, Eas
   if (!key.get()) return;
   const EasySetReadScope scope;
   const UserKeyStore store{key.get()};
-  append_stream(read_stream(store), TRUE, list);
+  load_stream(store, TRUE, list);
   read_order(store, order);
 }
 

@@ -102,20 +102,22 @@ LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values);
 // change of several values that must never be seen half done.
 LONG reg_change_values(HKEY key, std::span<const RegValueWrite> values, std::span<const std::u16string> removals);
 
-// Where one value of a several-value read landed: its type and size (its
-// bytes follow those of the values before it).
-struct ValueExtent {
-  DWORD type = REG_NONE;
-  DWORD size = 0;
+// Several values of one key as one run of bytes, value after value, for a
+// reader that takes them straight where they go. Valid only during the call
+// that hands it out.
+class ValueStream {
+ public:
+  virtual ~ValueStream() = default;
+  // The bytes of all values together.
+  virtual size_t size() const = 0;
+  // Copies n bytes from offset into out; false when offset + n passes
+  // size() or the store cannot be read.
+  virtual bool read(size_t offset, void* out, size_t n) = 0;
 };
-
-// The named values of one key read in one call (one rights check, one view
-// of the store), each straight behind the one before: their bytes are
-// appended to data and their extents to found. The read ends at the first
-// value that is missing or larger than max_size, keeping those before it;
-// found says how far it came. Memory grows only with what was read.
-LONG reg_read_values(HKEY key, std::span<const std::u16string> names, size_t max_size, std::vector<std::byte>& data,
-                     std::vector<ValueExtent>& found);
+// The values of names in order, up to the first one missing or larger than
+// max_size, handed to use as one stream inside one view of the store.
+LONG reg_read_value_stream(HKEY key, std::span<const std::u16string> names, size_t max_size,
+                           const std::function<void(ValueStream&)>& use);
 
 // Opens a key by its full path, "HKEY_LOCAL_MACHINE\Software\..." (also the
 // short forms HKLM, HKCU, HKU and HKEY_CURRENT_USER, HKEY_USERS); create

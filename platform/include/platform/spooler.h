@@ -450,11 +450,10 @@ using DocumentPropertiesHook =
                                       const DEVMODEW* in, DWORD mode, std::span<const std::byte> current)>;
 void set_document_properties_hook(DocumentPropertiesHook hook);
 
-// The named values of a printer's data (those GetPrinterDataW reads) in one
-// call, as reg_read_values reads a key's: back to back into data, extents
-// into found, ending at the first missing or larger than max_size.
-DWORD printer_data_read_values(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
-                               std::vector<std::byte>& data, std::vector<ValueExtent>& found);
+// The named values of a printer's data (those GetPrinterDataW reads) as one
+// stream, as reg_read_value_stream hands out a key's.
+DWORD printer_data_read_value_stream(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
+                                     const std::function<void(ValueStream&)>& use);
 
 // The size of a DEVMODE (dmSize + dmDriverExtra), 0 for one too small to be
 // one.
