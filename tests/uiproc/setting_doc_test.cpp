@@ -246,6 +246,11 @@ TEST(SettingDoc, StringsAndNumbers) {
 
   ASSERT_TRUE(SetDoc_SetInt(doc.get(), u"S", u"max", 0xFFFFFFFFu));
   EXPECT_EQ(value_of(doc.get(), u"S", u"max"), u"-1");
+  for (const auto& [value, text] : {std::pair<DWORD, std::u16string_view>{0, u"0"}, {7, u"7"},
+                                    {0x7FFFFFFFu, u"2147483647"}, {0x80000000u, u"-2147483648"}}) {
+    ASSERT_TRUE(SetDoc_SetInt(doc.get(), u"S", u"int", value));
+    EXPECT_EQ(value_of(doc.get(), u"S", u"int"), text);
+  }
   const struct {
     std::u16string_view raw;
     bool ok;

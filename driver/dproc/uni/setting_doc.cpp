@@ -11,7 +11,9 @@
 #include <platform/text.h>
 #include <platform/utf8.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -460,9 +462,16 @@ BOOL SetDoc_GetStringA(const SettingDoc* doc, LPCWSTR section, LPCWSTR key, LPST
 BOOL SetDoc_SetInt(SettingDoc* doc, LPCWSTR section, LPCWSTR key, DWORD value) {
   return win32_guard([&]() -> BOOL {
     // "%d": values of 2^31 and above are written as negative numbers.
-    const std::string digits = std::to_string(static_cast<int32_t>(value));
-    const std::u16string text(digits.begin(), digits.end());
-    return SetDoc_SetValue(doc, section, key, text.c_str());
+    const auto number = static_cast<int32_t>(value);
+    char16_t text[12] = {};  // sign, ten digits, terminator
+    char16_t* at = std::end(text) - 1;
+    uint32_t rest = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+    do {
+      *--at = static_cast<char16_t>(u'0' + rest % 10);
+      rest /= 10;
+    } while (rest);
+    if (number < 0) *--at = u'-';
+    return SetDoc_SetValue(doc, section, key, at);
   });
 }
 
