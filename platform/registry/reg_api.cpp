@@ -10,7 +10,6 @@
 #include <platform/users.h>
 #include <platform/text.h>
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>

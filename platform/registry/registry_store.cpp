@@ -828,10 +828,9 @@ Result<std::optional<RegValue>> Txn::value(KeyId key, std::u16string_view name) 
 
 namespace {
 
-// Where a value lies: its row, type and size.
+// Where a value lies: its row and size.
 struct ValueRow {
   int64_t id;
-  DWORD type;
   size_t size;
 };
 
@@ -841,7 +840,7 @@ Result<std::vector<ValueRow>> value_rows(Connection& c, KeyId key, std::span<con
                                          size_t max_size) {
   std::vector<ValueRow> rows;
   rows.reserve(names.size());
-  Stmt st(c, "SELECT id, type, length(data) FROM reg_values WHERE key = ? AND fold = ?");
+  Stmt st(c, "SELECT id, length(data) FROM reg_values WHERE key = ? AND fold = ?");
   if (!st) return st.error();
   for (const std::u16string& name : names) {
     st.reset();
@@ -849,9 +848,9 @@ Result<std::vector<ValueRow>> value_rows(Connection& c, KeyId key, std::span<con
     auto r = st.step();
     if (!r) return r.error();
     if (!*r) break;
-    const auto size = static_cast<size_t>(st.i64(2));
+    const auto size = static_cast<size_t>(st.i64(1));
     if (size > max_size) break;
-    rows.push_back({st.i64(0), static_cast<DWORD>(st.i64(1)), size});
+    rows.push_back({st.i64(0), size});
   }
   return rows;
 }

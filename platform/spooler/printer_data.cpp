@@ -8,7 +8,6 @@
 #include <platform/boundary.h>
 #include <platform/text.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace platform::spooler {
