@@ -322,7 +322,7 @@ TEST_F(RegistryTest, SeveralValuesAreOneChange) {
 // order named, up to the first missing or too large value; the handle's
 // rights hold as for a single read.
 TEST_F(RegistryTest, ValuesReadAsOneStream) {
-  UniqueHKey k(create(HKEY_CURRENT_USER, u"Software\Stream"));
+  UniqueHKey k(create(HKEY_CURRENT_USER, u"Software\\Stream"));
   const auto bytes = [](std::string_view text) {
     std::vector<std::byte> out(text.size());
     std::memcpy(out.data(), text.data(), text.size());
@@ -361,7 +361,7 @@ TEST_F(RegistryTest, ValuesReadAsOneStream) {
     EXPECT_EQ(got, row.want) << row.want;
   }
   UniqueHKey set_only;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\Stream", 0, KEY_SET_VALUE, set_only.put()), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Stream", 0, KEY_SET_VALUE, set_only.put()), ERROR_SUCCESS);
   std::string got = "untouched";
   EXPECT_EQ(read_all(set_only.get(), {u"One"}, 16, &got), ERROR_ACCESS_DENIED);
   EXPECT_EQ(got, "untouched");
