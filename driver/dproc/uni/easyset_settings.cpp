@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -248,6 +249,42 @@ void apply(const EasySetNode* node, SheetHandle sheet, SettingDoc* doc) {
   UpdateCmnDModeArea(Sheet_GetPublicDM(sheet), live, nullptr, named ? names.printer : nullptr);
 }
 
+// The Default made from the default record when the printer stores no
+// Default text. Writing it runs the whole settings writer, yet its text
+// follows only from its header and the record (its lists are the model's
+// presets), so the last one made is kept: every sheet of a printer opens with
+// the same default record.
+class DefaultFromRecord {
+ public:
+  EasySetNode* make(HANDLE printer, LPCWSTR printer_name, const OEMDEV& defaults) {
+    const std::u16string name = default_name();
+    const SettingHeader header = make_header(name.c_str(), u"", kEasySetDefaultRecall, TRUE, FALSE, 0, printer);
+    const std::lock_guard hold(lock_);
+    if (!made_ || std::memcmp(&header_, &header, sizeof header) != 0 ||
+        std::memcmp(record_.get(), &defaults, sizeof defaults) != 0) {
+      made_.reset(EasySet_CreateFromSettings(name.c_str(), u"", kEasySetDefaultRecall, TRUE, FALSE, 0, printer,
+                                             printer_name, &defaults, nullptr));
+      if (!made_) return nullptr;
+      header_ = header;
+      *record_ = defaults;
+    }
+    return EasySet_Clone(made_.get());
+  }
+
+ private:
+  struct FreeNode {
+    void operator()(EasySetNode* node) const { EasySet_FreeNode(node); }
+  };
+  std::mutex lock_;
+  SettingHeader header_{};
+  std::unique_ptr<OEMDEV> record_ = std::make_unique<OEMDEV>();
+  std::unique_ptr<EasySetNode, FreeNode> made_;
+};
+DefaultFromRecord& default_from_record() {
+  static DefaultFromRecord made;
+  return made;
+}
+
 }  // namespace
 
 EasySetNode* EasySet_CreateFromSettings(LPCWSTR name, LPCWSTR comment, const BYTE* recall, BOOL is_default,
@@ -356,11 +393,7 @@ EasySetList* EasySet_LoadList(SheetHandle sheet) {
     auto defaults = std::make_unique<OEMDEV>();
     if (!ReadDefaultOEMDEV(printer, defaults.get())) *defaults = *Sheet_GetDefaultOEMDev(sheet);
     EasySetNode* node = EasySet_LoadDefaultData(printer);
-    if (!node) {
-      const std::u16string name = default_name();
-      node = EasySet_CreateFromSettings(name.c_str(), u"", kEasySetDefaultRecall, TRUE, FALSE, 0, printer,
-                                        names.printer, defaults.get(), nullptr);
-    }
+    if (!node) node = default_from_record().make(printer, names.printer, *defaults);
     if (!node) return nullptr;
     node->bDefault = 1;
     if (!EasySet_Append(list.get(), node, FALSE)) {
