@@ -195,6 +195,20 @@ LONG reg_change_values(HKEY key, std::span<const RegValueWrite> values, std::spa
       static_cast<LONG>(ERROR_INTERNAL_ERROR));
 }
 
+LONG reg_read_value_stream(HKEY key, std::span<const std::u16string> names, size_t max_size,
+                           const std::function<void(ValueStream&)>& use) {
+  return win32_guard(
+      [&]() -> LONG {
+        auto ref = key_with(key, KEY_QUERY_VALUE);
+        if (!ref) return fail(ref.error());
+        const Status s = in_key(*ref, false, [&](Txn& txn, KeyId id) -> Status {
+          return txn.stream_values(id, names, max_size, use);
+        });
+        return s ? ERROR_SUCCESS : fail(s.error());
+      },
+      static_cast<LONG>(ERROR_INTERNAL_ERROR));
+}
+
 LONG reg_open_path(std::u16string_view path, REGSAM access, bool create, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   const size_t cut = path.find(u'\\');

@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -342,6 +345,12 @@ class Stmt {
   }
   Stmt(const Stmt&) = delete;
   explicit operator bool() const { return st_ != nullptr; }
+  // Ready for the next binding of the same statement.
+  void reset() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    bind_rc_ = SQLITE_OK;
+  }
   const Error& error() const { return err_; }
 
   Stmt& bind(int i, int64_t v) { return bound(sqlite3_bind_int64(st_, i, v)); }
@@ -815,6 +824,107 @@ Result<std::optional<RegValue>> Txn::value(KeyId key, std::u16string_view name) 
   if (!st) return st.error();
   st.bind(1, key).bind(2, fold(name));
   return first_row(st, value_from);
+}
+
+namespace {
+
+// Where a value lies: its row and size.
+struct ValueRow {
+  int64_t id;
+  size_t size;
+};
+
+// The values' rows in order, up to the first missing or larger than
+// max_size; their lengths come without reading their pages.
+Result<std::vector<ValueRow>> value_rows(Connection& c, KeyId key, std::span<const std::u16string> names,
+                                         size_t max_size) {
+  std::vector<ValueRow> rows;
+  rows.reserve(names.size());
+  Stmt st(c, "SELECT id, length(data) FROM reg_values WHERE key = ? AND fold = ?");
+  if (!st) return st.error();
+  for (const std::u16string& name : names) {
+    st.reset();
+    st.bind(1, key).bind(2, fold(name));
+    auto r = st.step();
+    if (!r) return r.error();
+    if (!*r) break;
+    const auto size = static_cast<size_t>(st.i64(1));
+    if (size > max_size) break;
+    rows.push_back({st.i64(0), size});
+  }
+  return rows;
+}
+
+// The values' bytes read from their pages through one blob handle.
+class BlobStream final : public ValueStream {
+ public:
+  BlobStream(sqlite3* db, std::vector<ValueRow> rows) : db_(db), rows_(std::move(rows)) {
+    starts_.reserve(rows_.size() + 1);
+    size_t at = 0;
+    for (const ValueRow& row : rows_) {
+      starts_.push_back(at);
+      at += row.size;
+    }
+    starts_.push_back(at);
+  }
+  ~BlobStream() override {
+    if (blob_) sqlite3_blob_close(blob_);
+  }
+  BlobStream(const BlobStream&) = delete;
+  BlobStream& operator=(const BlobStream&) = delete;
+
+  size_t size() const override { return starts_.back(); }
+  bool read(size_t offset, void* out, size_t n) override {
+    if (offset > size() || n > size() - offset) return false;
+    auto* to = static_cast<std::byte*>(out);
+    // The value that holds offset: the one before the first start past it.
+    size_t i = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+    while (n > 0) {
+      const size_t within = offset - starts_[i];
+      const size_t take = std::min(n, rows_[i].size - within);
+      if (take > 0) {
+        if (!open(i) || sqlite3_blob_read(blob_, to, static_cast<int>(take), static_cast<int>(within)) != SQLITE_OK)
+          return false;
+        to += take;
+        offset += take;
+        n -= take;
+      }
+      ++i;
+    }
+    return true;
+  }
+
+ private:
+  bool open(size_t i) {
+    if (blob_ && open_ == i) return true;
+    const int rc = blob_ ? sqlite3_blob_reopen(blob_, rows_[i].id)
+                         : sqlite3_blob_open(db_, "main", "reg_values", "data", rows_[i].id, 0, &blob_);
+    if (rc != SQLITE_OK || static_cast<size_t>(sqlite3_blob_bytes(blob_)) != rows_[i].size) {
+      if (blob_) sqlite3_blob_close(blob_);
+      blob_ = nullptr;
+      return false;
+    }
+    open_ = i;
+    return true;
+  }
+
+  sqlite3* db_;
+  std::vector<ValueRow> rows_;
+  std::vector<size_t> starts_;
+  sqlite3_blob* blob_ = nullptr;
+  size_t open_ = 0;
+};
+
+}  // namespace
+
+Status Txn::stream_values(KeyId key, std::span<const std::u16string> names, size_t max_size,
+                          const std::function<void(ValueStream&)>& use) {
+  if (auto s = check_readable(key); !s) return s;
+  auto rows = value_rows(conn_of(conn_), key, names, std::min<size_t>(max_size, INT32_MAX));
+  if (!rows) return rows.error();
+  BlobStream stream(conn_of(conn_).db(), std::move(*rows));
+  use(stream);
+  return {};
 }
 
 Result<std::optional<RegValue>> Txn::value_at(KeyId key, DWORD index) {

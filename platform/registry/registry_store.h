@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,11 @@ class Txn {
   Result<std::optional<RegValue>> value(KeyId key, std::u16string_view name);
   Result<std::optional<RegValue>> value_at(KeyId key, DWORD index);
   Result<std::vector<RegValue>> values(KeyId key);
+  // The named values in order, up to the first one missing or larger than
+  // max_size, handed to use as one stream read from their pages (one rights
+  // check; nothing copied first).
+  Status stream_values(KeyId key, std::span<const std::u16string> names, size_t max_size,
+                       const std::function<void(ValueStream&)>& use);
   Status put_value(KeyId key, const RegValue& v);
   Status remove_value(KeyId key, std::u16string_view name);
 

@@ -47,6 +47,18 @@ DWORD get_data(HANDLE printer, std::u16string_view key, LPCWSTR name, LPDWORD ty
   return ERROR_SUCCESS;
 }
 
+DWORD stream_data_values(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
+                         const std::function<void(ValueStream&)>& use) {
+  auto h = printer_of(printer);
+  if (!h) return code(h.error());
+  const Status s = store::Store::read(actor(), [&](Txn& txn) -> Status {
+    auto k = printer_data_key(txn, (*h)->name, kDriverData, false);
+    if (!k) return k.error();
+    return txn.stream_values(*k, names, max_size, use);
+  });
+  return s ? ERROR_SUCCESS : code(s.error());
+}
+
 DWORD set_data(HANDLE printer, std::u16string_view key, LPCWSTR name, DWORD type, const BYTE* data, DWORD size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
   auto h = printer_of(printer);
@@ -82,6 +94,12 @@ using namespace platform::spooler;
 
 DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
   return win32_guard([&] { return get_data(printer, kDriverData, name, type, data, size, needed); },
+                     static_cast<DWORD>(ERROR_INTERNAL_ERROR));
+}
+
+DWORD platform::printer_data_read_value_stream(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
+                                               const std::function<void(ValueStream&)>& use) {
+  return win32_guard([&] { return stream_data_values(printer, names, max_size, use); },
                      static_cast<DWORD>(ERROR_INTERNAL_ERROR));
 }
 

@@ -2,11 +2,20 @@
 
 namespace {
 
+// Most records fit this at once: one call instead of a size query and a
+// read.
+constexpr size_t kFirstTryBytes = 8192;
+
 template <class Query>
 bool query_with(Query&& get, size_t record_size, std::vector<uint64_t>& words) {
+  words.resize(kFirstTryBytes / sizeof(uint64_t));
   DWORD needed = 0;
-  get(nullptr, 0, &needed);
-  if (needed < record_size) return false;
+  if (get(reinterpret_cast<LPBYTE>(words.data()), static_cast<DWORD>(kFirstTryBytes), &needed)) {
+    if (needed < record_size) return false;
+    words.resize((needed + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+    return true;
+  }
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed < record_size) return false;
   words.resize((needed + sizeof(uint64_t) - 1) / sizeof(uint64_t));
   return get(reinterpret_cast<LPBYTE>(words.data()), needed, &needed) != FALSE;
 }

@@ -4,6 +4,8 @@
 #include <platform/root.h>
 #include <platform/text.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -314,6 +316,55 @@ TEST_F(RegistryTest, SeveralValuesAreOneChange) {
   DWORD v = 0, size = 4;
   ASSERT_EQ(RegQueryValueExW(k.get(), u"A", nullptr, nullptr, reinterpret_cast<LPBYTE>(&v), &size), ERROR_SUCCESS);
   EXPECT_EQ(v, 1u);
+}
+
+// Several values read as one stream: bytes across value boundaries, in the
+// order named, up to the first missing or too large value; the handle's
+// rights hold as for a single read.
+TEST_F(RegistryTest, ValuesReadAsOneStream) {
+  UniqueHKey k(create(HKEY_CURRENT_USER, u"Software\\Stream"));
+  const auto bytes = [](std::string_view text) {
+    std::vector<std::byte> out(text.size());
+    std::memcpy(out.data(), text.data(), text.size());
+    return out;
+  };
+  set(k.get(), u"One", REG_BINARY, bytes("abc"));
+  set(k.get(), u"Two", REG_BINARY, {});
+  set(k.get(), u"Three", REG_BINARY, bytes("defgh"));
+  set(k.get(), u"Big", REG_BINARY, bytes("0123456789"));
+  const auto read_all = [&](HKEY key, std::vector<std::u16string> names, size_t max_size, std::string* out,
+                            size_t offset = 0, size_t n = SIZE_MAX) {
+    return platform::reg_read_value_stream(key, names, max_size, [&](platform::ValueStream& stream) {
+      const size_t take = std::min(n, stream.size() - std::min(offset, stream.size()));
+      out->assign(take, '?');
+      if (!stream.read(offset, out->data(), take)) *out = "failed";
+      // Past the end is refused, whatever the offset.
+      if (stream.read(stream.size(), out->data(), 1) || stream.read(SIZE_MAX, out->data(), 2)) *out = "overrun";
+    });
+  };
+  const struct {
+    std::vector<std::u16string> names;
+    size_t max_size, offset, n;
+    std::string want;
+  } rows[] = {
+      {{u"one", u"Two", u"THREE"}, 16, 0, SIZE_MAX, "abcdefgh"},
+      {{u"Three", u"One"}, 16, 0, SIZE_MAX, "defghabc"},
+      {{u"One", u"Two", u"Three"}, 16, 2, 3, "cde"},  // across the empty value
+      {{u"One", u"Missing", u"Three"}, 16, 0, SIZE_MAX, "abc"},
+      {{u"One", u"Big", u"Three"}, 9, 0, SIZE_MAX, "abc"},
+      {{u"One", u"Big"}, 10, 0, SIZE_MAX, "abc0123456789"},
+      {{}, 16, 0, SIZE_MAX, ""},
+  };
+  for (const auto& row : rows) {
+    std::string got;
+    EXPECT_EQ(read_all(k.get(), row.names, row.max_size, &got, row.offset, row.n), ERROR_SUCCESS);
+    EXPECT_EQ(got, row.want) << row.want;
+  }
+  UniqueHKey set_only;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Stream", 0, KEY_SET_VALUE, set_only.put()), ERROR_SUCCESS);
+  std::string got = "untouched";
+  EXPECT_EQ(read_all(set_only.get(), {u"One"}, 16, &got), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(got, "untouched");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <platform/root.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -161,6 +162,21 @@ TEST_F(SpoolerTest, PrinterDataRoundTrip) {
   EXPECT_EQ(std::u16string(values[0].pValueName), u"DevOption");
   EXPECT_EQ(values[0].cbData, 972u);
   EXPECT_EQ(std::u16string(values[2].pValueName), u"SPLUserModePrinterDriver");
+  // Several values as one stream, read where GetPrinterDataW reads them;
+  // a missing one ends it.
+  const std::vector<std::u16string> names = {u"ldcol", u"DevOption", u"Missing", u"LDCol"};
+  std::vector<std::byte> streamed;
+  EXPECT_EQ(platform::printer_data_read_value_stream(p.get(), names, 972,
+                                                     [&](platform::ValueStream& stream) {
+                                                       streamed.resize(stream.size());
+                                                       EXPECT_TRUE(stream.read(0, streamed.data(), streamed.size()));
+                                                     }),
+            ERROR_SUCCESS);
+  ASSERT_EQ(streamed.size(), 976u);
+  EXPECT_EQ(std::memcmp(streamed.data(), &one, 4), 0);
+  EXPECT_TRUE(std::equal(dev_option.begin(), dev_option.end(), streamed.begin() + 4));
+  EXPECT_EQ(platform::printer_data_read_value_stream(nullptr, names, 972, [](platform::ValueStream&) {}),
+            ERROR_INVALID_HANDLE);
   // Deleting.
   EXPECT_EQ(DeletePrinterDataW(p.get(), u"LDCol"), ERROR_SUCCESS);
   EXPECT_EQ(DeletePrinterDataW(p.get(), u"LDCol"), ERROR_FILE_NOT_FOUND);

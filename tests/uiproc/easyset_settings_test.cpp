@@ -333,6 +333,24 @@ TEST_F(EasySetSettings, LoadedListFindsTheCurrentFavourite) {
   ASSERT_NE(list_->pCurrent, nullptr);
   EXPECT_TRUE(list_->pCurrent->bDefault);
   EXPECT_EQ(live_.nCopies.get(), 12);
+
+  // A new default record of the printer gives a new Default, though the
+  // last one made is kept for the sheets after it.
+  const std::u16string made(list_->pHead->body, list_->pHead->header.dwBodySize.get() / sizeof(char16_t));
+  EasySet_DestroyList(list_);
+  OEMDEV changed = *Sheet_GetDefaultOEMDev(&page_);
+  changed.bJobOffset = changed.bJobOffset ? 0 : 1;
+  ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DefaultOEMDEV", REG_BINARY, reinterpret_cast<const BYTE*>(&changed),
+                            sizeof changed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  list_ = EasySet_LoadList(&page_);
+  ASSERT_NE(list_, nullptr);
+  ASSERT_TRUE(list_->pHead->bDefault);
+  const std::u16string remade(list_->pHead->body, list_->pHead->header.dwBodySize.get() / sizeof(char16_t));
+  EXPECT_NE(remade, made);
+  auto read = std::make_unique<OEMDEV>(live_);
+  ASSERT_TRUE(EasySet_ParseInto(&page_, list_->pHead, read.get()));
+  EXPECT_EQ(read->bJobOffset, changed.bJobOffset);
 }
 
 TEST_F(EasySetSettings, LoadedListFollowsTheOrderRows) {

@@ -93,6 +93,35 @@ TEST(SettingDoc, TextsReadAndWrittenBack) {
   }
 }
 
+// A set whose key or value does not read back as itself (an "=" or blanks
+// in the key, blanks around the value) goes in as the line it makes, read
+// as any such line is; a plain one replaces its key's line.
+TEST(SettingDoc, SetLinesReadBackAsParsed) {
+  const struct {
+    const char16_t *key, *value, *text;
+    std::vector<std::pair<const char16_t*, const char16_t*>> reads;  // key, value ("-" missing)
+  } rows[] = {
+      {u"a=b", u"1", u"[S]\r\na=0\r\na=b=1\r\n", {{u"a", u"0"}, {u"a=b", u"-"}}},
+      {u" a", u"2", u"[S]\r\na=0\r\n a=2\r\n", {{u"a", u"0"}, {u" a", u"-"}}},
+      {u"a\t", u"3", u"[S]\r\na=0\r\na\t=3\r\n", {{u"a", u"0"}, {u"a\t", u"-"}}},
+      {u"v", u" 4 ", u"[S]\r\na=0\r\nv= 4 \r\n", {{u"v", u"4"}}},
+      {u";c", u"5", u"[S]\r\na=0\r\n;c=5\r\n", {{u";c", u"-"}}},
+      {u"a", u"6", u"[S]\r\na=6\r\n", {{u"a", u"6"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(utf8(row.key));
+    auto doc = parse(u"[S]\r\na=0\r\n");
+    ASSERT_TRUE(doc.get());
+    ASSERT_TRUE(SetDoc_SetValue(doc.get(), u"S", row.key, row.value));
+    EXPECT_EQ(utf8(text_of(doc.get())), utf8(row.text));
+    for (const auto& [key, want] : row.reads) {
+      char16_t out[16] = {};
+      ASSERT_TRUE(SetDoc_GetValue(doc.get(), u"S", key, u"-", out, 16));
+      EXPECT_EQ(utf8(out), utf8(want)) << utf8(key);
+    }
+  }
+}
+
 TEST(SettingDoc, LinesAndTheirKeys) {
   const auto doc = parse(
       u"first=0\r\n[ Inner Name ]\r\nkey = value\r\nblank=\r\n=lead\r\n   \r\n\r\n[]\r\n[open\r\n;c=1\r\n"
@@ -217,6 +246,11 @@ TEST(SettingDoc, StringsAndNumbers) {
 
   ASSERT_TRUE(SetDoc_SetInt(doc.get(), u"S", u"max", 0xFFFFFFFFu));
   EXPECT_EQ(value_of(doc.get(), u"S", u"max"), u"-1");
+  for (const auto& [value, text] : {std::pair<DWORD, std::u16string_view>{0, u"0"}, {7, u"7"},
+                                    {0x7FFFFFFFu, u"2147483647"}, {0x80000000u, u"-2147483648"}}) {
+    ASSERT_TRUE(SetDoc_SetInt(doc.get(), u"S", u"int", value));
+    EXPECT_EQ(value_of(doc.get(), u"S", u"int"), text);
+  }
   const struct {
     std::u16string_view raw;
     bool ok;

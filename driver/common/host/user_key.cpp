@@ -122,6 +122,9 @@ LONG CreateUserRegKey(LPCWSTR path, PHKEY key) {
     root = HKEY_USERS;
     sub = p.empty() ? sid : sid + u"\\" + std::u16string(p);
   }
+  // Opened when it is there: a create is a write to the store, which a
+  // reader holding a view of it need not pay for.
+  if (const LONG rc = RegOpenKeyExW(root, sub.c_str(), 0, KEY_ALL_ACCESS, key); rc != ERROR_FILE_NOT_FOUND) return rc;
   return RegCreateKeyExW(root, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key,
                          nullptr);
 }

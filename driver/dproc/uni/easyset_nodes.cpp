@@ -28,17 +28,24 @@ void link_tail(EasySetList* list, EasySetNode* node) {
 
 }  // namespace
 
-EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body) {
+EasySetNode* EasySet_AllocNodeFor(const SettingHeader& header, size_t chars) {
   // A terminator behind the body costs two bytes and lets a body be shown
   // or compared as a C string without a length at hand.
-  if (body.size() > (SIZE_MAX - sizeof(EasySetNode)) / sizeof(char16_t) - 1) return nullptr;
-  void* block = std::calloc(1, sizeof(EasySetNode) + (body.size() + 1) * sizeof(char16_t));
+  if (chars > (SIZE_MAX - sizeof(EasySetNode)) / sizeof(char16_t) - 1 || chars > UINT32_MAX / sizeof(char16_t))
+    return nullptr;
+  void* block = std::malloc(sizeof(EasySetNode) + (chars + 1) * sizeof(char16_t));
   if (!block) return nullptr;
   auto* node = new (block) EasySetNode{};
   node->header = header;
-  node->header.dwBodySize.set(static_cast<uint32_t>(body.size() * sizeof(char16_t)));
+  node->header.dwBodySize.set(static_cast<uint32_t>(chars * sizeof(char16_t)));
   node->body = reinterpret_cast<char16_t*>(static_cast<std::byte*>(block) + sizeof(EasySetNode));
-  if (!body.empty()) std::memcpy(node->body, body.data(), body.size() * sizeof(char16_t));
+  node->body[chars] = u'\0';
+  return node;
+}
+
+EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body) {
+  EasySetNode* node = EasySet_AllocNodeFor(header, body.size());
+  if (node && !body.empty()) std::memcpy(node->body, body.data(), body.size() * sizeof(char16_t));
   return node;
 }
 

@@ -20,11 +20,13 @@
 #include <platform/errors.h>
 #include <platform/field_text.h>
 #include <platform/memory.h>
+#include <platform/printer_info.h>
 #include <platform/spooler.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -139,8 +141,21 @@ struct PrinterNames {
   char16_t printer[kPrinterKeyChars] = {};
   char16_t driver[kPrinterKeyChars] = {};
 };
+// A name that fits its field with its terminator.
+bool copy_name(LPCWSTR name, std::span<char16_t> field) {
+  if (!name) return false;
+  const std::u16string_view n(name);
+  if (n.size() >= field.size()) return false;
+  std::copy(n.begin(), n.end(), field.begin());
+  field[n.size()] = u'\0';
+  return true;
+}
+// Both from one record of the printer.
 bool names_of(HANDLE printer, PrinterNames& out) {
-  return GetPrinterNameByHandle(printer, out.printer, kPrinterKeyChars) && GetDriverNameByHandle(printer, out.driver);
+  const auto info = PrinterInfoBuffer::query<PRINTER_INFO_2W>(printer, 2);
+  if (!info) return false;
+  const auto& i2 = info->as<PRINTER_INFO_2W>();
+  return copy_name(i2.pPrinterName, out.printer) && copy_name(i2.pDriverName, out.driver);
 }
 
 // The normalisers a favourite's settings pass before they are compared or
@@ -232,6 +247,42 @@ void apply(const EasySetNode* node, SheetHandle sheet, SettingDoc* doc) {
   }
   normalise(sheet, live);
   UpdateCmnDModeArea(Sheet_GetPublicDM(sheet), live, nullptr, named ? names.printer : nullptr);
+}
+
+// The Default made from the default record when the printer stores no
+// Default text. Writing it runs the whole settings writer, yet its text
+// follows only from its header and the record (its lists are the model's
+// presets), so the last one made is kept: every sheet of a printer opens with
+// the same default record.
+class DefaultFromRecord {
+ public:
+  EasySetNode* make(HANDLE printer, LPCWSTR printer_name, const OEMDEV& defaults) {
+    const std::u16string name = default_name();
+    const SettingHeader header = make_header(name.c_str(), u"", kEasySetDefaultRecall, TRUE, FALSE, 0, printer);
+    const std::lock_guard hold(lock_);
+    if (!made_ || std::memcmp(&header_, &header, sizeof header) != 0 ||
+        std::memcmp(record_.get(), &defaults, sizeof defaults) != 0) {
+      made_.reset(EasySet_CreateFromSettings(name.c_str(), u"", kEasySetDefaultRecall, TRUE, FALSE, 0, printer,
+                                             printer_name, &defaults, nullptr));
+      if (!made_) return nullptr;
+      header_ = header;
+      *record_ = defaults;
+    }
+    return EasySet_Clone(made_.get());
+  }
+
+ private:
+  struct FreeNode {
+    void operator()(EasySetNode* node) const { EasySet_FreeNode(node); }
+  };
+  std::mutex lock_;
+  SettingHeader header_{};
+  std::unique_ptr<OEMDEV> record_ = std::make_unique<OEMDEV>();
+  std::unique_ptr<EasySetNode, FreeNode> made_;
+};
+DefaultFromRecord& default_from_record() {
+  static DefaultFromRecord made;
+  return made;
 }
 
 }  // namespace
@@ -342,11 +393,7 @@ EasySetList* EasySet_LoadList(SheetHandle sheet) {
     auto defaults = std::make_unique<OEMDEV>();
     if (!ReadDefaultOEMDEV(printer, defaults.get())) *defaults = *Sheet_GetDefaultOEMDev(sheet);
     EasySetNode* node = EasySet_LoadDefaultData(printer);
-    if (!node) {
-      const std::u16string name = default_name();
-      node = EasySet_CreateFromSettings(name.c_str(), u"", kEasySetDefaultRecall, TRUE, FALSE, 0, printer,
-                                        names.printer, defaults.get(), nullptr);
-    }
+    if (!node) node = default_from_record().make(printer, names.printer, *defaults);
     if (!node) return nullptr;
     node->bDefault = 1;
     if (!EasySet_Append(list.get(), node, FALSE)) {

@@ -86,6 +86,9 @@ class EasySetReadScope {
 
 // Nodes: allocation and release (node and body in one block).
 EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body);
+// A node whose body of chars characters (terminated behind them) the caller
+// fills.
+EasySetNode* EasySet_AllocNodeFor(const SettingHeader& header, size_t chars);
 void EasySet_FreeNode(EasySetNode* node);
 
 // Creating and loading.

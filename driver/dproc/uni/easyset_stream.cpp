@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,12 +29,17 @@ std::u16string chunk_name(DWORD k) { return platform::formatw(u"EasySetData%04d"
 std::u16string order_name(size_t i) { return platform::formatw(u"EasySetOrder%02d", static_cast<int>(i)); }
 
 // The two places a stream lives, behind one shape: read a value into a
-// buffer (ERROR_MORE_DATA when it is larger), write one, delete one.
+// buffer (ERROR_MORE_DATA when it is larger), read several in one call,
+// write one, delete one.
 struct PrinterDataStore {
   HANDLE printer;
   DWORD read(const char16_t* name, void* out, DWORD size, DWORD* got) const {
     DWORD type = 0;
     return GetPrinterDataW(printer, name, &type, static_cast<BYTE*>(out), size, got);
+  }
+  DWORD read_stream(std::span<const std::u16string> names, size_t max_size,
+                    const std::function<void(platform::ValueStream&)>& use) const {
+    return platform::printer_data_read_value_stream(printer, names, max_size, use);
   }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return SetPrinterDataW(printer, name, type, static_cast<const BYTE*>(data), size);
@@ -47,6 +53,10 @@ struct UserKeyStore {
     *got = size;
     return static_cast<DWORD>(RegQueryValueExW(key, name, nullptr, nullptr, static_cast<BYTE*>(out), got));
   }
+  DWORD read_stream(std::span<const std::u16string> names, size_t max_size,
+                    const std::function<void(platform::ValueStream&)>& use) const {
+    return static_cast<DWORD>(platform::reg_read_value_stream(key, names, max_size, use));
+  }
   DWORD write(const char16_t* name, DWORD type, const void* data, DWORD size) const {
     return static_cast<DWORD>(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size));
   }
@@ -58,58 +68,6 @@ std::optional<DWORD> read_dword(const Store& store, const char16_t* name) {
   DWORD value = 0, got = 0;
   if (store.read(name, &value, sizeof value, &got) != ERROR_SUCCESS || got != sizeof value) return std::nullopt;
   return value;
-}
-
-// The chunks of a stream as read, each at most one chunk long (no buffer
-// of the whole stream: its size is what a damaged count would claim).
-class Chunks {
- public:
-  size_t size() const { return size_; }
-  void append(std::vector<std::byte> chunk) {
-    size_ += chunk.size();
-    if (!chunk.empty()) chunks_.push_back(std::move(chunk));
-  }
-  // Copies n bytes from offset; the caller keeps offset + n within size().
-  void copy(size_t offset, void* out, size_t n) const {
-    auto* to = static_cast<std::byte*>(out);
-    for (const auto& chunk : chunks_) {
-      if (n == 0) return;
-      if (offset >= chunk.size()) {
-        offset -= chunk.size();
-        continue;
-      }
-      const size_t take = std::min(n, chunk.size() - offset);
-      std::memcpy(to, chunk.data() + offset, take);
-      to += take;
-      n -= take;
-      offset = 0;
-    }
-  }
-
- private:
-  std::vector<std::vector<std::byte>> chunks_;
-  size_t size_ = 0;
-};
-
-// The chunks as stored. A damaged count must not size anything: the count is
-// held to what a save can write, and memory only grows with chunks actually
-// read. A chunk larger than a save ever writes ends the read as a missing
-// one does.
-template <class Store>
-Chunks read_stream(const Store& store) {
-  Chunks chunks;
-  const std::optional<DWORD> stored = read_dword(store, kDataCount);
-  if (!stored) return chunks;
-  const DWORD count = std::min(*stored, kEasySetMaxChunks);
-  for (DWORD k = 1; k <= count; ++k) {
-    std::vector<std::byte> chunk(kEasySetChunk);
-    DWORD got = 0;
-    if (store.read(chunk_name(k).c_str(), chunk.data(), kEasySetChunk, &got) != ERROR_SUCCESS || got > kEasySetChunk)
-      break;
-    chunk.resize(got);
-    chunks.append(std::move(chunk));
-  }
-  return chunks;
 }
 
 // Stored header texts are ours to trust only once they end inside their
@@ -125,28 +83,42 @@ void terminate_texts(SettingHeader& header) {
 
 // Walks the stream, appending each favourite; the first record that does
 // not fit, has an odd body or a header the list refuses ends the walk, and
-// the favourites before it stay.
-void append_stream(const Chunks& stream, BOOL is_private, EasySetList* list) {
+// the favourites before it stay. Bodies go from the store straight into
+// their nodes.
+void append_stream(platform::ValueStream& stream, BOOL is_private, EasySetList* list) {
+  const size_t size = stream.size();
   size_t pos = 0;
-  std::vector<char16_t> body;
-  while (stream.size() - pos >= sizeof(SettingHeader)) {
+  while (size - pos >= sizeof(SettingHeader)) {
     SettingHeader header;
-    stream.copy(pos, &header, sizeof header);
+    if (!stream.read(pos, &header, sizeof header)) return;
     pos += sizeof header;
     const uint32_t body_bytes = header.dwBodySize.get();
-    if (body_bytes % sizeof(char16_t) != 0 || body_bytes > stream.size() - pos) return;
+    if (body_bytes % sizeof(char16_t) != 0 || body_bytes > size - pos) return;
     if (std::memcmp(header.magic, kSettingMagic, sizeof header.magic) != 0 || header.nVersion.get() != 1) return;
     terminate_texts(header);
-    body.resize(body_bytes / sizeof(char16_t));
-    stream.copy(pos, body.data(), body_bytes);
-    pos += body_bytes;
-    EasySetNode* node = EasySet_AllocNode(header, body);
+    EasySetNode* node = EasySet_AllocNodeFor(header, body_bytes / sizeof(char16_t));
     if (!node) return;
-    if (!EasySet_Append(list, node, is_private)) {
+    if (!stream.read(pos, node->body, body_bytes) || !EasySet_Append(list, node, is_private)) {
       EasySet_FreeNode(node);
       return;
     }
+    pos += body_bytes;
   }
+}
+
+// The chunks as stored, walked as one stream inside one view of the store.
+// A damaged count must not size anything: the count is held to what a save
+// can write, and memory only grows with chunks actually read. A chunk
+// larger than a save ever writes ends the stream as a missing one does.
+template <class Store>
+void load_stream(const Store& store, BOOL is_private, EasySetList* list) {
+  const std::optional<DWORD> stored = read_dword(store, kDataCount);
+  if (!stored) return;
+  const DWORD count = std::min(*stored, kEasySetMaxChunks);
+  std::vector<std::u16string> names;
+  names.reserve(count);
+  for (DWORD k = 1; k <= count; ++k) names.push_back(chunk_name(k));
+  store.read_stream(names, kEasySetChunk, [&](platform::ValueStream& stream) { append_stream(stream, is_private, list); });
 }
 
 bool stored_in(const EasySetNode* n, bool is_private) { return !n->bDefault && (n->bPrivate != 0) == is_private; }
@@ -249,7 +221,7 @@ void read_order(const UserKeyStore& store, std::vector<EasySetOrderRow>* order) 
 void EasySet_LoadShared(HANDLE printer, EasySetList* list) {
   if (!list) return;
   const EasySetReadScope scope;
-  append_stream(read_stream(PrinterDataStore{printer}), FALSE, list);
+  load_stream(PrinterDataStore{printer}, FALSE, list);
 }
 
 void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList* list) {
@@ -257,7 +229,7 @@ void EasySet_LoadPrivate(LPCWSTR printer_name, LPCWSTR driver_name, EasySetList*
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return;
   const EasySetReadScope scope;
-  append_stream(read_stream(UserKeyStore{key.get()}), TRUE, list);
+  load_stream(UserKeyStore{key.get()}, TRUE, list);
 }
 
 void EasySet_ReadOrder(LPCWSTR printer_name, LPCWSTR driver_name, std::vector<EasySetOrderRow>* order) {
@@ -277,7 +249,7 @@ void EasySet_LoadPrivateWithOrder(LPCWSTR printer_name, LPCWSTR driver_name, Eas
   if (!key.get()) return;
   const EasySetReadScope scope;
   const UserKeyStore store{key.get()};
-  append_stream(read_stream(store), TRUE, list);
+  load_stream(store, TRUE, list);
   read_order(store, order);
 }
 

@@ -11,7 +11,9 @@
 #include <platform/text.h>
 #include <platform/utf8.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +68,30 @@ SettingLine make_line(std::u16string_view text) {
   return line;
 }
 
+// The line "key=value" as make_line would read it, built straight from its
+// parts when they read back as themselves (no blanks at their ends, no "="
+// or leading ";" in the key, both short enough to be kept whole).
+SettingLine plain_line(std::u16string_view key, std::u16string_view value) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  const bool plain = !key.empty() && key.size() <= kSettingKeyChars && value.size() <= kSettingKeyChars &&
+                     key.front() != u';' && !blank(key.front()) && !blank(key.back()) &&
+                     key.find(u'=') == std::u16string_view::npos && !value.empty() && !blank(value.front()) &&
+                     !blank(value.back());
+  if (!plain) {
+    std::u16string text(key);
+    text += u'=';
+    text += value;
+    return make_line(text);
+  }
+  SettingLine line;
+  line.text.reserve(key.size() + 1 + value.size());
+  line.text.append(key).append(1, u'=').append(value);
+  line.key = std::u16string(key);
+  line.value = std::u16string(value);
+  line.kind = 1;
+  return line;
+}
+
 SettingSection& append_section(SettingDoc& doc, std::u16string_view name) {
   SettingSection& section = doc.sections.emplace_back();
   section.name = std::u16string(name.substr(0, kSettingNameChars));
@@ -86,14 +112,14 @@ void rebuild_index(SettingSection& section) {
 }
 
 SettingSection* find_section(const SettingDoc& doc, std::u16string_view name) {
-  const auto it = doc.first_section.find(std::u16string(name.substr(0, kSettingNameChars)));
+  const auto it = doc.first_section.find(name.substr(0, kSettingNameChars));
   return it == doc.first_section.end() ? nullptr : it->second;
 }
 
 const SettingLine* find_line(const SettingDoc& doc, std::u16string_view section, std::u16string_view key) {
   const SettingSection* s = find_section(doc, section);
   if (!s) return nullptr;
-  const auto it = s->first_line.find(std::u16string(lookup_key(key)));
+  const auto it = s->first_line.find(lookup_key(key));
   return it == s->first_line.end() ? nullptr : &*it->second;
 }
 
@@ -350,13 +376,28 @@ BOOL SetDoc_GetValue(const SettingDoc* doc, LPCWSTR section, LPCWSTR key, LPCWST
 BOOL SetDoc_SetValue(SettingDoc* doc, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
   if (!valid_lookup(doc, section, key) || empty_text(value)) return fail(ERROR_INVALID_PARAMETER);
   return win32_guard([&]() -> BOOL {
-    std::u16string text(key);
-    text += u'=';
-    text += value;
-    SettingLine line = make_line(text);
+    const std::u16string_view k(key), v(value);
+    SettingLine line = plain_line(k, v);
     SettingSection* s = find_section(*doc, section);
     if (!s) s = &append_section(*doc, section);
-    const auto found = s->first_line.find(std::u16string(lookup_key(key)));
+    if (line.kind == 1 && line.key == lookup_key(k)) {
+      // The key reads back as itself: one look in the index finds its line
+      // or makes its entry.
+      const auto [at, added] = s->first_line.try_emplace(line.key, s->lines.end());
+      if (!added) {
+        *at->second = std::move(line);
+        return TRUE;
+      }
+      try {
+        s->lines.push_back(std::move(line));
+      } catch (...) {
+        s->first_line.erase(at);
+        throw;
+      }
+      at->second = std::prev(s->lines.end());
+      return TRUE;
+    }
+    const auto found = s->first_line.find(lookup_key(k));
     if (found == s->first_line.end()) {
       append_line(*s, std::move(line));
       return TRUE;
@@ -421,9 +462,16 @@ BOOL SetDoc_GetStringA(const SettingDoc* doc, LPCWSTR section, LPCWSTR key, LPST
 BOOL SetDoc_SetInt(SettingDoc* doc, LPCWSTR section, LPCWSTR key, DWORD value) {
   return win32_guard([&]() -> BOOL {
     // "%d": values of 2^31 and above are written as negative numbers.
-    const std::string digits = std::to_string(static_cast<int32_t>(value));
-    const std::u16string text(digits.begin(), digits.end());
-    return SetDoc_SetValue(doc, section, key, text.c_str());
+    const auto number = static_cast<int32_t>(value);
+    char16_t text[12] = {};  // sign, ten digits, terminator
+    char16_t* at = std::end(text) - 1;
+    uint32_t rest = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+    do {
+      *--at = static_cast<char16_t>(u'0' + rest % 10);
+      rest /= 10;
+    } while (rest);
+    if (number < 0) *--at = u'-';
+    return SetDoc_SetValue(doc, section, key, at);
   });
 }
 

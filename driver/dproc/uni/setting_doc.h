@@ -29,19 +29,28 @@ struct SettingLine {
   std::u16string value;
 };
 
+// Hash of the index keys that also takes views: a lookup needs no copy of
+// the name it looks for.
+struct SettingTextHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
+};
+template <class T>
+using SettingIndex = std::unordered_map<std::u16string, T, SettingTextHash, std::equal_to<>>;
+
 struct SettingSection {
   std::u16string name;
   std::list<SettingLine> lines;
   // The first kind-1 line of every key: the codecs look up some 530 keys per
   // record, and a walk of the line list for each would make that quadratic.
-  std::unordered_map<std::u16string, std::list<SettingLine>::iterator> first_line;
+  SettingIndex<std::list<SettingLine>::iterator> first_line;
 };
 
 struct SettingDoc {
   std::list<SettingSection> sections;
   // The first section of every name; later ones of the same name are kept
   // and written back, never found.
-  std::unordered_map<std::u16string, SettingSection*> first_section;
+  SettingIndex<SettingSection*> first_section;
 };
 
 // Longest section name kept, and the longest key or value a lookup sees.

@@ -102,6 +102,23 @@ LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values);
 // change of several values that must never be seen half done.
 LONG reg_change_values(HKEY key, std::span<const RegValueWrite> values, std::span<const std::u16string> removals);
 
+// Several values of one key as one run of bytes, value after value, for a
+// reader that takes them straight where they go. Valid only during the call
+// that hands it out.
+class ValueStream {
+ public:
+  virtual ~ValueStream() = default;
+  // The bytes of all values together.
+  virtual size_t size() const = 0;
+  // Copies n bytes from offset into out; false when offset + n passes
+  // size() or the store cannot be read.
+  virtual bool read(size_t offset, void* out, size_t n) = 0;
+};
+// The values of names in order, up to the first one missing or larger than
+// max_size, handed to use as one stream inside one view of the store.
+LONG reg_read_value_stream(HKEY key, std::span<const std::u16string> names, size_t max_size,
+                           const std::function<void(ValueStream&)>& use);
+
 // Opens a key by its full path, "HKEY_LOCAL_MACHINE\Software\..." (also the
 // short forms HKLM, HKCU, HKU and HKEY_CURRENT_USER, HKEY_USERS); create
 // makes missing keys.

@@ -450,6 +450,11 @@ using DocumentPropertiesHook =
                                       const DEVMODEW* in, DWORD mode, std::span<const std::byte> current)>;
 void set_document_properties_hook(DocumentPropertiesHook hook);
 
+// The named values of a printer's data (those GetPrinterDataW reads) as one
+// stream, as reg_read_value_stream hands out a key's.
+DWORD printer_data_read_value_stream(HANDLE printer, std::span<const std::u16string> names, size_t max_size,
+                                     const std::function<void(ValueStream&)>& use);
+
 // The size of a DEVMODE (dmSize + dmDriverExtra), 0 for one too small to be
 // one.
 size_t devmode_size(const DEVMODEW* dm);
