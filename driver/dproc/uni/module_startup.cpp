@@ -39,7 +39,7 @@ void attach(HMODULE module) {
     tables.constraint_items = BuildConstraintItems(info, uiproc_devoption_table());
     SelectBindingEdgeItem(tables.constraint_items.get(), info, &default_oemdev());
     tables.rule_index =
-        BuildRuleIndex(tables.constraints, tables.constraints.rule_count(), tables.constraint_items.get());
+        BuildRuleIndex(tables.constraints, tables.constraints.rule_count(), tables.constraint_items.get(), info);
   }
   ReadDriverVersionText(module, version_texts());
   ReadCommandVersionText(module, version_texts());
