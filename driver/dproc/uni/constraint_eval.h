@@ -5,6 +5,8 @@
 
 #include "constraint_items.h"
 
+#include <common/records/sheet_context.h>
+
 #include <platform/types.h>
 
 #include <cstddef>
@@ -36,6 +38,7 @@ struct ConstraintCallFacts {
   bool bNT6 = true;
   bool bConnection = false;
   bool bStandby = false;  // the sheet has no sheet object
+  PageWorkData* work = nullptr;  // the sheet's work area, for its page flags
 };
 ConstraintCallFacts& constraint_call_facts();
 
@@ -92,3 +95,27 @@ struct RuleTables {
 RuleTables uiproc_rule_tables();
 int32_t EvalRuleConditions(const RuleTables& tables, HWND dialog, int32_t changed_control, int32_t rule,
                            int32_t use, bool require_changed, int32_t* first_item, bool* holds);
+
+// ---------------------------------------------------------------------------
+// Driving the dialog.
+
+// Writes the item's pending value into its field and, unless a device option
+// is being changed, shows it on the item's control: the combo or list entry
+// whose row holds the value (the duplex combo: whose combo value stands for
+// it), the feature's radio buttons, the edit field (not for "Paper_Width" and
+// "Paper_Length"; the page flags note it) or the check box. A pending value
+// of -1 writes nothing. The pending value and *scheduled are cleared in every
+// case; FALSE for a control of another kind.
+BOOL ApplyPendingValue(HWND dialog, ConstraintItemTable& items, int32_t item, int32_t* scheduled);
+// Enables the item's control and companions while it is not locked; a radio
+// item: the button of the option at index (every button of its feature for a
+// special index), then its companions. A disabled control that had just
+// changed gives the focus to the dialog.
+void SetItemEnabled(HWND dialog, const ConstraintItemTable& items, int32_t item, int32_t option_index,
+                    int32_t changed_control);
+// The locked flag of the item of control on page (0: any page); 0 for none.
+int IsCtrlFixed(int32_t page_id, int32_t control_id, const ConstraintItemTable* items);
+// mode non-zero: enables the control (when visible) unless its item is
+// locked and answers whether it is not locked; mode 0 disables it, 0.
+int ShowCtrlIfNotFixed(HWND dialog, int32_t page_id, int32_t control_id, const ConstraintItemTable* items,
+                       int mode);
