@@ -2,6 +2,8 @@
 // the fields and shown on each kind of control, controls enabled by their
 // items' locks, the fixed-control helpers and the text line helper.
 #include <constraint_eval.h>
+#include <message_tables.h>
+#include <page_tables.h>
 #include <page_helpers.h>
 
 #include <platform/controls.h>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -233,6 +236,111 @@ TEST(AppendTextLine, LinesWithinTheCapacity) {
   std::vector<char16_t> full(4, u'x');
   AppendTextLine(full.data(), 4, u"y");
   EXPECT_EQ(std::u16string(full.data()), u"xxx") << "an unended buffer is ended at its last character";
+}
+
+void put_slot(MsgTable table, size_t slot, std::u16string_view text) {
+  std::copy(text.begin(), text.end(), message_table(table)->slot[slot]);
+  message_table(table)->slot[slot][text.size()] = u'\0';
+}
+
+TEST(RuleMessageLines, SlotOneHeadsTheFirstLineAndEachSlotCountsOnce) {
+  allocate_message_tables();
+  put_slot(MsgTable::ChgMessageStr, 1, u"These settings change:\\n");
+  put_slot(MsgTable::ChgMessageStr, 12, u"Output goes to the finisher.");
+  put_slot(MsgTable::ChgMessageStr, 13, u"Duplex\\nis off.");
+  RuleMessageLines lines(MsgTable::ChgMessageStr);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(lines.add(12));
+  EXPECT_TRUE(lines.add(12)) << "a used slot still counts";
+  EXPECT_FALSE(lines.add(999)) << "past the table";
+  EXPECT_FALSE(lines.add(-1));
+  EXPECT_TRUE(lines.add(13));
+  EXPECT_TRUE(lines.add(400)) << "an empty slot is an empty line";
+  EXPECT_EQ(lines.shown(), u"These settings change: \nOutput goes to the finisher.\r\nDuplex \nis off.\r\n");
+  RuleMessageLines long_lines(MsgTable::ChgMessageStr);
+  for (int32_t slot = 20; slot < 30; ++slot) put_slot(MsgTable::ChgMessageStr, static_cast<size_t>(slot), std::u16string(280, u'x'));
+  for (int32_t slot = 20; slot < 30; ++slot) long_lines.add(slot);
+  EXPECT_EQ(long_lines.shown().size(), RuleMessageLines::kChars - 1) << "the text stops at its buffer";
+  free_message_tables();
+}
+
+TEST(RuleTargets, ItemsOfTheIndexAndPrinterSettingsOnAPrinterSheet) {
+  ConstraintItemTable items(3);
+  items[1].bPrinterSheet = 1;
+  RuleIndex index;
+  index.rules.resize(4);
+  index.rules[0].target = 0;
+  index.rules[1].target = 1;
+  index.rules[2].target = -1;
+  index.rules[3].target = 3;
+  RuleTables tables;
+  tables.index = &index;
+  tables.items = &items;
+  const struct {
+    int32_t rule;
+    int32_t document, printer;
+  } cases[] = {{0, 0, -1}, {1, 1, 1}, {2, -1, -1}, {3, -1, -1}, {4, -1, -1}, {-1, -1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(RuleTargetItem(tables, false, c.rule), c.document);
+    EXPECT_EQ(RuleTargetItem(tables, true, c.rule), c.printer);
+  }
+}
+
+TEST(OptionDisabledFlags, KeptByPositionBesideTheList) {
+  ConstraintItem item;
+  EXPECT_FALSE(IsOptionDisabled(item, 5));
+  SetOptionDisabled(item, 5, false);
+  EXPECT_TRUE(item.option_disabled.empty()) << "clearing grows nothing";
+  SetOptionDisabled(item, 5, true);
+  EXPECT_TRUE(IsOptionDisabled(item, 5));
+  EXPECT_FALSE(IsOptionDisabled(item, 4));
+  SetOptionDisabled(item, 5, false);
+  EXPECT_FALSE(IsOptionDisabled(item, 5));
+}
+
+TEST(PageHints, EachSlotOncePerPageUpToAHundred) {
+  allocate_hint_blocks();
+  HintPageRec& row = hint_page_table()[0];
+  const int32_t page = row.nPageId;
+  ASSERT_NE(page, 0);
+  AddPageHints(std::vector<int32_t>{page}, std::vector<int32_t>{5, 5, 999, -1, 7});
+  EXPECT_EQ(row.bHasHints, 1);
+  ASSERT_EQ(row.nHints, 2);
+  EXPECT_EQ((*row.hHintList)[0], 5);
+  EXPECT_EQ((*row.hHintList)[1], 7);
+  std::vector<int32_t> many;
+  for (int32_t slot = 0; slot < 120; ++slot) many.push_back(slot);
+  AddPageHints(std::vector<int32_t>{page}, many);
+  EXPECT_EQ(row.nHints, 100) << "the 101st id is dropped";
+  EXPECT_EQ((*row.hHintList)[2], 0);
+  EXPECT_EQ(std::count(row.hHintList->begin(), row.hHintList->end(), 5), 1);
+  EXPECT_EQ(hint_page_table()[1].nHints, 0) << "other pages keep theirs";
+
+  std::vector<int32_t> pages;
+  for (int32_t i = 1; i <= 10; ++i) pages.push_back(i);  // no hint page has these ids
+  pages.push_back(hint_page_table()[1].nPageId);
+  AddPageHints(pages, std::vector<int32_t>{3});
+  EXPECT_EQ(hint_page_table()[1].bHasHints, 0) << "ten pages of an item at most";
+
+  ResetPageHints();
+  EXPECT_EQ(row.bHasHints, 0);
+  EXPECT_EQ(row.nHints, 0);
+  free_hint_blocks();
+}
+
+TEST(ProhibitionTips, OneNodePerControlAndValueWithItsLines) {
+  AppendProhibitionTip(1286, 2, u"Envelopes are printed on one side.");
+  AppendProhibitionTip(1047, 2, u"No staples on transparencies.");
+  AppendProhibitionTip(1286, 2, u"The duplex unit is not installed.");
+  const ProhibitionTipNode* node = FindProhibitionTip(1286, 2);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(std::u16string(node->szText.data()),
+            u"Envelopes are printed on one side.\r\nThe duplex unit is not installed.");
+  EXPECT_EQ(FindProhibitionTip(1286, 3), nullptr);
+  EXPECT_NE(FindProhibitionTip(1047, 2), nullptr);
+  FreeProhibitionTips();
+  EXPECT_EQ(FindProhibitionTip(1286, 2), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <platform/text.h>
 #include <platform/window.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -308,4 +309,38 @@ int32_t EvalRuleConditions(const RuleTables& tables, HWND dialog, int32_t change
   }
   if (holds) *holds = held;
   return kRuleEvaluated;
+}
+
+int32_t RuleTargetItem(const RuleTables& tables, bool printer_sheet, int32_t rule) {
+  if (!tables.index || !tables.items || rule < 0 || static_cast<size_t>(rule) >= tables.index->rules.size())
+    return -1;
+  const int32_t target = tables.index->rules[static_cast<size_t>(rule)].target;
+  if (target < 0 || static_cast<size_t>(target) >= tables.items->size()) return -1;
+  if (printer_sheet && !(*tables.items)[static_cast<size_t>(target)].bPrinterSheet) return -1;
+  return target;
+}
+
+RuleMessageLines::RuleMessageLines(MsgTable table) : table_(table), text_(kChars, u'\0') {}
+
+bool RuleMessageLines::add(int32_t slot) {
+  if (slot < 0 || static_cast<size_t>(slot) >= kMsgSlots) return false;
+  if (std::find(used_.begin(), used_.end(), slot) != used_.end()) return true;
+  used_.push_back(slot);
+  const MsgStrTable* table = message_table(table_);
+  std::u16string line;
+  if (empty()) {
+    line = message_text(table, 1);
+    line.push_back(u'\0');
+    expand_line_breaks(std::span<char16_t>(line), LineBreaks::BlankLineFeed);
+    line.resize(std::u16string_view(line.c_str()).size());
+  }
+  line += message_text(table, static_cast<size_t>(slot));
+  AppendTextLine(text_.data(), text_.size(), line);
+  return true;
+}
+
+std::u16string RuleMessageLines::shown() const {
+  std::vector<char16_t> copy = text_;
+  expand_line_breaks(std::span<char16_t>(copy), LineBreaks::BlankLineFeed);
+  return std::u16string(copy.data());
 }

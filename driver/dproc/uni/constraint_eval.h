@@ -5,15 +5,20 @@
 
 #include "constraint_items.h"
 
+#include "message_tables.h"
+
 #include <common/records/sheet_context.h>
 
 #include <platform/types.h>
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Option index and value codes.
 inline constexpr int32_t UNKNOWN_OPTION = 0xFFFF;  // the key is not in the item's list, or it has none
@@ -95,6 +100,29 @@ struct RuleTables {
 RuleTables uiproc_rule_tables();
 int32_t EvalRuleConditions(const RuleTables& tables, HWND dialog, int32_t changed_control, int32_t rule,
                            int32_t use, bool require_changed, int32_t* first_item, bool* holds);
+// The rule's target item; -1 for a rule past the index, a target without
+// item, and on a printer sheet an item that is not a printer setting.
+int32_t RuleTargetItem(const RuleTables& tables, bool printer_sheet, int32_t rule);
+
+// The lines of a confirmation or a warning, from one message table: the
+// first line is slot 1 (its line breaks expanded) with the rule's slot
+// directly behind it, later lines the slot alone; a slot already used in the
+// pass adds nothing more. Slots outside the table add nothing.
+class RuleMessageLines {
+ public:
+  static constexpr size_t kChars = 1024;
+  explicit RuleMessageLines(MsgTable table);
+  // Whether the slot counts as a line (also when it was used before).
+  bool add(int32_t slot);
+  bool empty() const { return text_[0] == u'\0'; }
+  // The text with its line breaks expanded.
+  std::u16string shown() const;
+
+ private:
+  MsgTable table_;
+  std::vector<int32_t> used_;
+  std::vector<char16_t> text_;
+};
 
 // ---------------------------------------------------------------------------
 // Driving the dialog.
@@ -119,3 +147,26 @@ int IsCtrlFixed(int32_t page_id, int32_t control_id, const ConstraintItemTable* 
 // locked and answers whether it is not locked; mode 0 disables it, 0.
 int ShowCtrlIfNotFixed(HWND dialog, int32_t page_id, int32_t control_id, const ConstraintItemTable* items,
                        int mode);
+
+// ---------------------------------------------------------------------------
+// What the pass leaves for the hint panel and the tooltips.
+
+// Marks every hint row of each page (the first ten the item lists) as having
+// hints and appends each "HintStr" slot not yet listed, up to the row's 100;
+// slots outside the table are skipped.
+void AddPageHints(std::span<const int32_t> page_ids, std::span<const int32_t> slots);
+// Clears the has-hints flag and the count of every hint row.
+void ResetPageHints();
+
+// Why one option of one control is prohibited, for the drop-down's hover
+// tooltip; the newest node first.
+struct ProhibitionTipNode {
+  int32_t nCtrlId = 0;
+  int32_t nValue = 0;
+  std::array<char16_t, 4096> szText{};
+};
+// The node of (control, value), or null.
+const ProhibitionTipNode* FindProhibitionTip(int32_t control, int32_t value);
+// Appends a line to the node of (control, value), made when missing.
+void AppendProhibitionTip(int32_t control, int32_t value, std::u16string_view line);
+void FreeProhibitionTips();

@@ -174,6 +174,18 @@ std::unique_ptr<ConstraintItemTable> BuildConstraintItems(const ModelInfo* info,
   }
 }
 
+bool IsOptionDisabled(const ConstraintItem& item, size_t option) {
+  return option < item.option_disabled.size() && item.option_disabled[option] != 0;
+}
+
+void SetOptionDisabled(ConstraintItem& item, size_t option, bool disabled) {
+  if (option >= item.option_disabled.size()) {
+    if (!disabled) return;
+    item.option_disabled.resize(option + 1, 0);
+  }
+  item.option_disabled[option] = disabled ? 1 : 0;
+}
+
 int find_constraint_item(const ConstraintItemTable& items, std::string_view feature) {
   for (size_t i = 0; i < items.size(); ++i)
     if (named(items[i].feature, feature)) return static_cast<int>(i);

@@ -138,7 +138,14 @@ struct ConstraintItem {
   int32_t bLocked = 0;
   int32_t bPrinterSheet = 0;  // a printer-level setting
   OptionRows options;
+  // The disabled flag of each option of the list, by position, kept here:
+  // the lists are read-only tables and the model's rows use their flags
+  // field for values of their own.
+  std::vector<uint8_t> option_disabled;
 };
+// Positions past the flags read as enabled; setting grows them.
+bool IsOptionDisabled(const ConstraintItem& item, size_t option);
+void SetOptionDisabled(ConstraintItem& item, size_t option, bool disabled);
 using ConstraintItemTable = std::vector<ConstraintItem>;
 
 // One item per row, in order: the "OptionSetting" row one per device-option

@@ -1,5 +1,7 @@
 #include "module_startup.h"
 
+#include "constraint_eval.h"
+
 #include "builtin_state.h"
 #include "constraint_items.h"
 #include "devproc_binding.h"
@@ -54,6 +56,7 @@ void detach() {
   free_message_tables();
   free_hint_blocks();
   destroy_stop_icon_tips();
+  FreeProhibitionTips();
   free_resource_libraries();
   UiprocModelTables& tables = uiproc_tables();
   tables.constraints = InstallEmptyConstraints();
