@@ -44,6 +44,7 @@ struct ConstraintCallFacts {
   bool bConnection = false;
   bool bStandby = false;  // the sheet has no sheet object
   PageWorkData* work = nullptr;  // the sheet's work area, for its page flags
+  const OEMDEV* oemdev = nullptr;  // the sheet's settings (the paper source tray dialog's tray)
 };
 ConstraintCallFacts& constraint_call_facts();
 
@@ -94,7 +95,7 @@ int32_t ResolveChangedFeature(const ConstraintItemTable& items, HWND dialog, int
 struct RuleTables {
   const ConstraintSet* rules = nullptr;
   const RuleIndex* index = nullptr;
-  const ConstraintItemTable* items = nullptr;
+  ConstraintItemTable* items = nullptr;  // the pass writes pending values, locks and option flags
   const DevOptFeature* features = nullptr;
 };
 RuleTables uiproc_rule_tables();
