@@ -52,6 +52,7 @@ value: HolePunch_op = Off
 when: MediaType == OHP
 chgmsg: 5
 tooltip: 8
+tooltip: 8
 
 # 2: many copies are collated
 rule: change
@@ -178,11 +179,13 @@ class ConstraintPass : public testing_support::RootTest {
     // 14: a hundred and one hint ids.
     rules += "\nrule: notice\nwhen: Copies == 55\n";
     for (int id = 100; id <= 200; ++id) rules += "hint: " + std::to_string(id) + "\n";
+    // 15: an inert rule never holds.
+    rules += "rule: inert\ntarget: Copies\nvalue: Copies = 5\nwhen: MediaType == Plain\nlock: 0\ntooltip: 7\n";
     compile(rules);
     module_.reset(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "dialogres.so").string()).c_str()));
     ASSERT_TRUE(module_);
     ProcessAttachDetach(module_.get(), DLL_PROCESS_ATTACH);
-    ASSERT_EQ(uiproc_tables().constraints.rule_count(), 15);
+    ASSERT_EQ(uiproc_tables().constraints.rule_count(), 16);
 
     for (auto [table, caption] : {std::pair{MsgTable::ChgMessageStr, u"Change Settings"},
                                   std::pair{MsgTable::CstMessageStr, u"Settings Not Possible"}})
@@ -542,6 +545,9 @@ TEST_F(ConstraintPass, Scenarios) {
        [](ConstraintPass& t) {
          EXPECT_EQ(t.field(kPunch), 1);
          EXPECT_EQ(t.field(kStaple), 1);
+         EXPECT_EQ(t.field(kCopies), 1) << "nor does an inert rule";
+         EXPECT_FALSE(t.item(kCopies).bLocked);
+         EXPECT_TRUE(t.enabled(kCopiesCompanion));
        }},
       {"a hundred and one hint ids", [](ConstraintPass& t) { t.field(kCopies) = 55; }, 0, {}, kConstraintsAccepted,
        [](ConstraintPass& t) {
