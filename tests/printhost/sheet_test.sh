@@ -2,8 +2,8 @@
 # printhost sheet end to end: the document and printer sheets of the driver's
 # UI plug-in, headless, with the model's page titles (the real uiproc, which
 # has no page procedures yet) and with the uiproc stand-in's pages, whose
-# apply reaches the plug-in; a script, snapshots of every page, and what the
-# sheets store.
+# apply reaches the plug-in; a script, snapshots of every page, the message
+# boxes a script answers, and what the sheets store.
 set -euo pipefail
 printhost=$1
 fake_uiproc=$2
