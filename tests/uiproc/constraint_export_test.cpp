@@ -11,6 +11,7 @@
 #include <message_tables.h>
 #include <modal_dialogs.h>
 
+#include <common/modeldata/text_section.h>
 #include <common/peers/uiproc_calls.h>
 #include <common/records/constraint_records.h>
 
@@ -49,21 +50,12 @@ void compile_rules(const std::filesystem::path& folder, const std::string& rules
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
-// A rule of our own refusing a colour choice.
-constexpr const char* kColourRule = R"(format: constraints
-version: Ver_Cst "1"
-rule: prohibit
-target: Text_RGBGray
-value: Text_RGBGray = Text_BlackOnly
-when: Text_RGBColorMatch == Text_Vivid
-cstmsg: 2
-)";
-
+// The model refuses Black Only gray treatment for text while the text's RGB
+// source is Adobe RGB (1998); with Device RGB the same choice is taken.
 class ColourRefusal : public AttachedModelTest {
  protected:
   void SetUp() override {
     script::clear_dialog_scripts();
-    compile_rules(root_.driver_dir(), kColourRule);
     AttachedModelTest::SetUp();
     platform::clear_message_box_calls();
   }
@@ -76,29 +68,50 @@ class ColourRefusal : public AttachedModelTest {
   devproc_test::Sheet sheet_;
 };
 
+std::u16string expanded(std::u16string text) {
+  text.push_back(u'\0');
+  expand_line_breaks(std::span<char16_t>(text), LineBreaks::BlankLineFeed);
+  return std::u16string(text.c_str());
+}
+
 TEST_F(ColourRefusal, AColourChoiceTheModelRefusesAnswers101AndLeavesFieldAndCombo) {
   constexpr int kTextGray = 1334;
   constexpr LRESULT kBlackOnly = 2;
-  LRESULT shown = -1;
-  bool option_listed = false;
-  script::queue_dialog_script([&](const script::ModalDialog& d) {
-    option_listed = SendDlgItemMessageW(d.dialog, kTextGray, CB_GETITEMDATA, kBlackOnly, 0) == kBlackOnly;
-    EXPECT_TRUE(script::select_index(d.dialog, kTextGray, static_cast<int>(kBlackOnly)));
-    shown = SendDlgItemMessageW(d.dialog, kTextGray, CB_GETCURSEL, 0, 0);
-    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
-  });
-  EXPECT_EQ(ShowColorSettingDlg(nullptr, &sheet_.page), IDCANCEL);
-  EXPECT_TRUE(option_listed);
-  EXPECT_EQ(shown, 0) << "the combo shows the setting as it was";
-  EXPECT_EQ(sheet_.live->ColorChar.nMkBlack, 0) << "the field as it was";
-  const auto calls = platform::message_box_calls();
-  ASSERT_EQ(calls.size(), 1u);
-  const MsgStrTable* texts = message_table(MsgTable::CstMessageStr);
-  EXPECT_FALSE(calls[0].caption.empty());
-  EXPECT_EQ(calls[0].caption, message_text(texts, 0)) << "the model's caption";
-  EXPECT_EQ(calls[0].type & MB_ICONMASK, MB_ICONWARNING);
-  std::u16string first(message_text(texts, 1));
-  EXPECT_EQ(calls[0].text.substr(0, first.find(u'\\')), first.substr(0, first.find(u'\\')));
+  constexpr int16_t kDeviceRgb = 0, kAdobeRgb = 128;
+  for (int16_t source : {kDeviceRgb, kAdobeRgb}) {
+    SCOPED_TRACE(source);
+    const bool refused = source == kAdobeRgb;
+    sheet_.live->nCharRGBColor = source;
+    sheet_.live->ColorChar.nMkBlack = 0;
+    platform::clear_message_box_calls();
+    LRESULT shown = -1;
+    bool option_listed = false;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      option_listed = SendDlgItemMessageW(d.dialog, kTextGray, CB_GETITEMDATA, kBlackOnly, 0) == kBlackOnly;
+      EXPECT_TRUE(script::select_index(d.dialog, kTextGray, static_cast<int>(kBlackOnly)));
+      shown = SendDlgItemMessageW(d.dialog, kTextGray, CB_GETCURSEL, 0, 0);
+      EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+    });
+    EXPECT_EQ(ShowColorSettingDlg(nullptr, &sheet_.page), IDCANCEL);
+    EXPECT_TRUE(option_listed);
+    const auto calls = platform::message_box_calls();
+    if (!refused) {
+      EXPECT_EQ(shown, kBlackOnly);
+      EXPECT_EQ(sheet_.live->ColorChar.nMkBlack, kBlackOnly);
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    EXPECT_EQ(shown, 0) << "the combo shows the setting as it was";
+    EXPECT_EQ(sheet_.live->ColorChar.nMkBlack, 0) << "the field as it was";
+    ASSERT_EQ(calls.size(), 1u);
+    const MsgStrTable* texts = message_table(MsgTable::CstMessageStr);
+    EXPECT_EQ(calls[0].caption, message_text(texts, 0)) << "the model's caption";
+    EXPECT_FALSE(calls[0].caption.empty());
+    EXPECT_EQ(calls[0].type & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_FALSE(message_text(texts, 30).empty());
+    EXPECT_EQ(calls[0].text, expanded(std::u16string(message_text(texts, 1)) + std::u16string(message_text(texts, 30))))
+        << "the model's warning";
+  }
 }
 
 // The same change rule, whole and damaged: the damaged file gives the engine
