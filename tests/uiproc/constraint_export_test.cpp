@@ -8,6 +8,7 @@
 #include "uiproc_state.h"
 #include "windows/window_fixture.h"
 
+#include <constraint_engine.h>
 #include <message_tables.h>
 #include <modal_dialogs.h>
 
@@ -189,6 +190,60 @@ TEST_F(DamagedRules, AnEmptyRuleSetAcceptsEveryCallAndChangesNothing) {
     EXPECT_TRUE(platform::message_box_calls().empty());
     DestroyWindow(page);
   }
+}
+
+// What a call records of its sheet before the pass, through this process's
+// uiproc code.
+class CallFacts : public AttachedModelTest {};
+
+TEST_F(CallFacts, EachCallRecordsItsSheet) {
+  UniqueHwnd page(CreateDialogParamW(folder_module_.get(), MAKEINTRESOURCEW(100), nullptr,
+                                     [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0));
+  ASSERT_TRUE(page);
+  ConstraintCallFacts& facts = constraint_call_facts();
+  facts = {};
+  facts.nDevOptIndex = 77;
+  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 0, 3), 0) << "no sheet";
+  EXPECT_EQ(facts.nDevOptIndex, 77) << "nothing recorded";
+
+  devproc_test::Sheet document;
+  document.context->doc.DevOpt.DisplayConstMsg = 0;
+  document.context->doc.WorkData.bPaperListsLoaded = 1;
+  SetWindowLongPtrW(page.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&document.page));
+  EXPECT_EQ(DoConstraints(1, page.get(), nullptr, 0, 3), 0) << "bind only";
+  EXPECT_EQ(facts.nDevOptIndex, 77);
+  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 0, -5), 199);
+  EXPECT_EQ(facts.nDevOptIndex, -1);
+  EXPECT_FALSE(facts.bPrinterSheet);
+  EXPECT_FALSE(facts.bStandby);
+  EXPECT_EQ(facts.nDisplayConstMsg, 0);
+  EXPECT_TRUE(facts.bPaperListsLoaded);
+  EXPECT_EQ(facts.oemdev, document.live.get());
+  EXPECT_EQ(facts.work, &document.context->doc.WorkData);
+  EXPECT_EQ(static_cast<const void*>(facts.fixed_list.data()), document.context->doc.WorkData.FixSettingList);
+  EXPECT_EQ(facts.fixed_list.size(), kFixSettingListSize);
+
+  auto printer = std::make_unique<SheetContext>();
+  printer->byBuilt = 1;
+  printer->byKind = kSheetPrinter;
+  printer->prn.DevOpt.DisplayConstMsg = 1;
+  PROPSHEETPAGEW printer_page{};
+  printer_page.lParam = reinterpret_cast<LPARAM>(printer.get());
+  SetWindowLongPtrW(page.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&printer_page));
+  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 1011, 2), 199);
+  EXPECT_EQ(facts.nDevOptIndex, 2);
+  EXPECT_TRUE(facts.bPrinterSheet);
+  EXPECT_EQ(facts.nDisplayConstMsg, 1);
+  EXPECT_FALSE(facts.bPaperListsLoaded);
+  EXPECT_EQ(facts.oemdev, &printer->prn.OEMDev);
+
+  SetWindowLongPtrW(page.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&document.standby_page));
+  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 0, -1), 199);
+  EXPECT_TRUE(facts.bStandby);
+  EXPECT_FALSE(facts.bPrinterSheet);
+  EXPECT_EQ(facts.nDisplayConstMsg, 1) << "no device options: messages on";
+  EXPECT_EQ(facts.oemdev, nullptr);
+  facts = {};
 }
 
 }  // namespace
