@@ -86,11 +86,13 @@ TEST_F(ColourRefusal, AColourChoiceTheModelRefusesAnswers101AndLeavesFieldAndCom
     sheet_.live->ColorChar.nMkBlack = 0;
     platform::clear_message_box_calls();
     LRESULT shown = -1;
+    int field = -1;
     bool option_listed = false;
     script::queue_dialog_script([&](const script::ModalDialog& d) {
       option_listed = SendDlgItemMessageW(d.dialog, kTextGray, CB_GETITEMDATA, kBlackOnly, 0) == kBlackOnly;
       EXPECT_TRUE(script::select_index(d.dialog, kTextGray, static_cast<int>(kBlackOnly)));
       shown = SendDlgItemMessageW(d.dialog, kTextGray, CB_GETCURSEL, 0, 0);
+      field = sheet_.live->ColorChar.nMkBlack;
       EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
     });
     EXPECT_EQ(ShowColorSettingDlg(nullptr, &sheet_.page), IDCANCEL);
@@ -98,12 +100,12 @@ TEST_F(ColourRefusal, AColourChoiceTheModelRefusesAnswers101AndLeavesFieldAndCom
     const auto calls = platform::message_box_calls();
     if (!refused) {
       EXPECT_EQ(shown, kBlackOnly);
-      EXPECT_EQ(sheet_.live->ColorChar.nMkBlack, kBlackOnly);
+      EXPECT_EQ(field, kBlackOnly);
       EXPECT_TRUE(calls.empty());
       continue;
     }
     EXPECT_EQ(shown, 0) << "the combo shows the setting as it was";
-    EXPECT_EQ(sheet_.live->ColorChar.nMkBlack, 0) << "the field as it was";
+    EXPECT_EQ(field, 0) << "the field as it was";
     ASSERT_EQ(calls.size(), 1u);
     const MsgStrTable* texts = message_table(MsgTable::CstMessageStr);
     EXPECT_EQ(calls[0].caption, message_text(texts, 0)) << "the model's caption";
