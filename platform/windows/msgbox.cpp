@@ -1,7 +1,10 @@
+#include "msgbox_internal.h"
+
 #include <platform/codepage.h>
 #include <platform/msgbox.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -9,7 +12,11 @@ namespace {
 struct MessageBoxState {
   std::mutex mu;
   platform::MessageBoxPolicy policy;
-  std::deque<int> queued;
+  struct Queued {
+    int answer;
+    const void* tag;  // the text script that queued it, or null
+  };
+  std::deque<Queued> queued;
   std::vector<platform::MessageBoxCall> calls;
 };
 MessageBoxState& state() {
@@ -44,7 +51,7 @@ void set_message_box_policy(MessageBoxPolicy policy) {
 
 void queue_message_box_answers(std::vector<int> answers) {
   std::lock_guard lk(state().mu);
-  state().queued.insert(state().queued.end(), answers.begin(), answers.end());
+  for (int answer : answers) state().queued.push_back({answer, nullptr});
 }
 
 std::vector<MessageBoxCall> message_box_calls() {
@@ -60,6 +67,23 @@ void clear_message_box_calls() {
 
 }  // namespace platform
 
+namespace platform::win {
+
+void queue_tagged_message_box_answer(const void* tag, int answer) {
+  std::lock_guard lk(state().mu);
+  state().queued.push_back({answer, tag});
+}
+
+size_t drop_tagged_message_box_answers(const void* tag) {
+  std::lock_guard lk(state().mu);
+  auto& q = state().queued;
+  const auto before = q.size();
+  q.erase(std::remove_if(q.begin(), q.end(), [tag](const auto& e) { return e.tag == tag; }), q.end());
+  return before - q.size();
+}
+
+}  // namespace platform::win
+
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   platform::MessageBoxCall call;
   call.owner = owner;
@@ -71,7 +95,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   {
     std::lock_guard lk(s.mu);
     if (!s.queued.empty()) {
-      call.answer = s.queued.front();
+      call.answer = s.queued.front().answer;
       s.queued.pop_front();
     }
     policy = s.policy;

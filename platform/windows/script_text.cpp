@@ -1,7 +1,9 @@
 // Text scripts: the script actions one command a line, for `printhost sheet`
 // and for tests that keep their user's steps as text.
 #include "dialog_internal.h"
+#include "msgbox_internal.h"
 
+#include <platform/msgbox.h>
 #include <platform/script.h>
 #include <platform/text.h>
 
@@ -91,6 +93,14 @@ std::optional<int> key_of(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<int> answer_of(const std::string& name) {
+  if (name == "yes") return IDYES;
+  if (name == "no") return IDNO;
+  if (name == "ok") return IDOK;
+  if (name == "cancel") return IDCANCEL;
+  return std::nullopt;
+}
+
 class Runner {
  public:
   Runner(HWND root, std::string& out, const void* tag, std::shared_ptr<Status> nested)
@@ -152,6 +162,12 @@ class Runner {
       auto ms = t.size() == 2 ? number_of(t[1]) : std::nullopt;
       if (!ms || *ms < 0) return line_error(number, "wait takes a number of milliseconds");
       advance_ui_clock(static_cast<DWORD>(*ms));
+      return {};
+    }
+    if (cmd == "answer") {
+      auto answer = t.size() == 2 && !t[1].quoted ? answer_of(t[1].text) : std::nullopt;
+      if (!answer) return line_error(number, "answer takes yes, no, ok or cancel");
+      win::queue_tagged_message_box_answer(tag_, *answer);
       return {};
     }
     auto id = t.size() >= 2 ? number_of(t[1]) : std::nullopt;
@@ -218,9 +234,13 @@ Status run_script(HWND root, std::string_view text, std::string& output) {
   const auto tag = std::make_unique<char>();
   Runner runner(root, output, tag.get(), std::make_shared<Status>());
   Status s = runner.run(lines);
-  // A block that no dialog took must not act on a later, unrelated dialog.
-  if (win::drop_tagged_dialog_scripts(tag.get()) && s)
+  // A block that no dialog took must not act on a later, unrelated dialog,
+  // nor an answer no box took answer a later box.
+  const bool block_left = win::drop_tagged_dialog_scripts(tag.get()) != 0;
+  const bool answer_left = win::drop_tagged_message_box_answers(tag.get()) != 0;
+  if (block_left && s)
     s = Error::win32(ERROR_NOT_FOUND, "script: a dialog block was never used (no modal dialog opened)");
+  if (answer_left && s) s = Error::win32(ERROR_NOT_FOUND, "script: an answer was never used (no message box shown)");
   return s;
 }
 

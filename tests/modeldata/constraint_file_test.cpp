@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 
 using modeldata_test::ImageWriter;
@@ -100,27 +101,45 @@ void expect_empty_set(const ConstraintSet& set) {
   EXPECT_EQ(set.actions[0].nCode.get(), 0);
 }
 
+// The rules of the model's source, one per "rule:" line.
+int32_t source_rule_count() {
+  std::ifstream in(testing_support::source_dir() / "model/tarvin6275/psuiplug/rules.vpds");
+  int32_t n = 0;
+  for (std::string line; std::getline(in, line);) n += line.rfind("rule:", 0) == 0;
+  return n;
+}
+
 TEST(ConstraintFile, ReadsTheCompiledRules) {
   auto set = read_constraint_file(platform::os_path(testing_support::build_driver_dir() / "psuiplug.VPD"));
   ASSERT_TRUE(set) << set.error().message;
   EXPECT_STREQ(set->header.szVersionKey, "Ver_Cst");
   EXPECT_STREQ(set->header.szVersion, "5");
-  ASSERT_EQ(set->rule_count(), 5);
-  const ConstraintRule& prohibit = set->rules[2];
-  EXPECT_EQ(prohibit.nKind, CST_KIND_PROHIBIT);
-  EXPECT_EQ(prohibit.TargetA.feature(), u"DoubleSides");
-  EXPECT_EQ(prohibit.TargetB.option(), u"Duplex");
-  ASSERT_EQ(prohibit.conds.size(), 3u);
-  EXPECT_EQ(prohibit.conds[1].option(), u"EnvelopeDL");
-  EXPECT_EQ(prohibit.conds[2].nOperator.get(), CST_OP_NE);
-  // (a or b) and c
-  EXPECT_EQ(std::vector<int32_t>(prohibit.tokens.begin(), prohibit.tokens.end()),
-            (std::vector<int32_t>{0, 1, CST_TOK_OR, 2, CST_TOK_AND, CST_TOK_END}));
-  ASSERT_EQ(prohibit.actions.size(), 2u);
-  EXPECT_EQ(prohibit.actions[0].nCode.get(), CST_ACT_CSTMSG);
-  EXPECT_EQ(prohibit.actions[0].nArg.get(), 11);
-  EXPECT_EQ(set->rules[4].nKind, CST_KIND_NOTICE);
-  EXPECT_EQ(set->rules[4].actions[0].nCode.get(), CST_ACT_EVAL);
+  ASSERT_GT(source_rule_count(), 0);
+  ASSERT_EQ(set->rule_count(), source_rule_count());
+  // Posters are not printed as booklets: "Nup == NupOn and (Nup_op == 2x2 or
+  // Nup_op == 3x3 or Nup_op == 4x4)".
+  const ConstraintRule* poster = nullptr;
+  for (const ConstraintRule& r : set->rules)
+    if (r.nKind == CST_KIND_PROHIBIT && r.TargetB.option() == u"Booklet" && !r.conds.empty() &&
+        r.conds[0].feature() == u"Nup")
+      poster = &r;
+  ASSERT_NE(poster, nullptr);
+  EXPECT_EQ(poster->TargetA.feature(), u"DoubleSides");
+  EXPECT_EQ(poster->TargetB.feature(), u"DoubleSides");
+  ASSERT_EQ(poster->conds.size(), 4u);
+  EXPECT_EQ(poster->conds[0].option(), u"NupOn");
+  EXPECT_EQ(poster->conds[2].feature(), u"Nup_op");
+  EXPECT_EQ(poster->conds[2].option(), u"3x3");
+  EXPECT_EQ(poster->conds[3].nOperator.get(), CST_OP_EQ);
+  // a and ((b or c) or d)
+  EXPECT_EQ(std::vector<int32_t>(poster->tokens.begin(), poster->tokens.end()),
+            (std::vector<int32_t>{0, 1, 2, CST_TOK_OR, 3, CST_TOK_OR, CST_TOK_AND, CST_TOK_END}));
+  ASSERT_EQ(poster->actions.size(), 2u);
+  EXPECT_EQ(poster->actions[0].nCode.get(), CST_ACT_CSTMSG);
+  EXPECT_EQ(poster->actions[0].nArg.get(), 15);
+  EXPECT_EQ(poster->actions[1].nCode.get(), CST_ACT_STOPICON);
+  EXPECT_EQ(set->rules.back().nKind, CST_KIND_NOTICE);
+  EXPECT_EQ(set->rules.back().actions[0].nCode.get(), CST_ACT_EVAL);
 }
 
 TEST(ConstraintFile, RulesPointAtConsecutiveRuns) {
@@ -228,11 +247,12 @@ TEST(ConstraintFile, LoadsTheFileBesideTheModule) {
   expect_empty_set(LoadConstraintFile(module));
   std::filesystem::copy_file(testing_support::build_driver_dir() / "psuiplug.VPD", dir / "psuiplug.VPD");
   ConstraintSet set = LoadConstraintFile(module);
-  EXPECT_EQ(set.rule_count(), 5);
+  EXPECT_EQ(set.rule_count(), source_rule_count());
+  ASSERT_GE(set.rule_count(), 3);
+  const size_t third = set.rules[0].conds.size() + set.rules[1].conds.size();
   // Moving the set keeps every rule's view of the tables.
   ConstraintSet moved = std::move(set);
-  // (The first two rules hold three conditions and one.)
-  EXPECT_EQ(moved.rules[2].conds.data(), moved.conds.data() + 4);
+  EXPECT_EQ(moved.rules[2].conds.data(), moved.conds.data() + third);
   FreeLibrary(module);
 }
 

@@ -2,8 +2,8 @@
 # printhost sheet end to end: the document and printer sheets of the driver's
 # UI plug-in, headless, with the model's page titles (the real uiproc, which
 # has no page procedures yet) and with the uiproc stand-in's pages, whose
-# apply reaches the plug-in; a script, snapshots of every page, and what the
-# sheets store.
+# apply reaches the plug-in; a script, snapshots of every page, the message
+# boxes a script answers, and what the sheets store.
 set -euo pipefail
 printhost=$1
 fake_uiproc=$2
@@ -61,6 +61,31 @@ diff "$tmp/expected" <(head -4 "$tmp/prn")
 grep -q "^LDCol = dword:" "$tmp/prn"
 grep -qx "ChargeNumber = sz:" "$tmp/prn"
 grep -qx "Host = sz:" "$tmp/prn"
+
+# Message boxes: each answered by the script's next answer, all printed. The
+# stand-in's first page asks before it applies; No keeps the sheet open.
+export FAKE_UIPROC_APPLY_QUESTION=$'Apply "these" settings?\nThe sheet closes.'
+printf 'answer no\nclick 1\nanswer yes\nclick 1\n' >"$tmp/ask.txt"
+"$printhost" sheet "tarvin 6275" --document --script "$tmp/ask.txt" >"$tmp/doc"
+cat >"$tmp/expected" <<'END'
+message box: caption "Fake Question", text "Apply \"these\" settings?\nThe sheet closes.", answer no
+message box: caption "Fake Question", text "Apply \"these\" settings?\nThe sheet closes.", answer yes
+result: applied
+END
+diff "$tmp/expected" <(sed -n '/^message box: /,/^result: /p' "$tmp/doc")
+# Refused once and left open, the sheet is cancelled when the script ends.
+printf 'answer no\nclick 1\n' >"$tmp/ask.txt"
+"$printhost" sheet "tarvin 6275" --document --script "$tmp/ask.txt" >"$tmp/doc"
+test "$(grep -c '^message box: .*, answer no$' "$tmp/doc")" = 1
+grep -qx "result: not applied" "$tmp/doc"
+# An answer no box took fails the script.
+printf 'answer yes\n' >"$tmp/ask.txt"
+if "$printhost" sheet "tarvin 6275" --document --script "$tmp/ask.txt" >"$tmp/doc" 2>"$tmp/err"; then
+  echo "expected an unused answer to fail"; exit 1
+fi
+grep -q "an answer was never used" "$tmp/err"
+grep -qx "result: not applied" "$tmp/doc"
+unset FAKE_UIPROC_APPLY_QUESTION
 
 # A script line that fails names itself; bad arguments are refused.
 echo "click 4242" >"$tmp/bad.txt"

@@ -2,7 +2,6 @@
 // model data gives them, in both builds.
 #include "support/temp_root.h"
 
-#include <common/modeldata/constraint_file.h>
 #include <common/tables/devoption_table.h>
 #include <common/tables/media_lists.h>
 #include <common/tables/model_info.h>
@@ -14,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -302,78 +300,6 @@ TEST(TarvinModel, DefaultOptionPerFeature) {
   int32_t zoom = 0;
   EXPECT_TRUE(GetSectionDefaultRange(r, "Zoom", zoom));
   EXPECT_EQ(zoom, 100);
-}
-
-// The keywords of a section's items (every item kind keeps its keyword's
-// offset in its first word).
-std::set<std::string> section_keywords(const VpdReader& reader, std::string_view name) {
-  std::set<std::string> out;
-  auto section = vpd_find_section(reader, name);
-  if (!section || !*section) return out;
-  auto offsets = vpd_item_offsets(reader, **section, VpdWalk::Index);
-  EXPECT_TRUE(offsets) << name;
-  if (!offsets) return out;
-  for (DWORD at : *offsets) {
-    auto keyword_at = VPD_ReadDword(reader, at);
-    EXPECT_TRUE(keyword_at);
-    if (!keyword_at) continue;
-    auto keyword = VPD_ReadStringA(reader, *keyword_at);
-    EXPECT_TRUE(keyword);
-    if (keyword) out.insert(*keyword);
-  }
-  return out;
-}
-
-// The message slots of a message section: the number in each keyword, with
-// whether its text is not empty.
-std::map<int32_t, bool> message_slots(const VpdReader& reader, std::string_view name) {
-  std::map<int32_t, bool> out;
-  auto section = vpd_find_section(reader, name);
-  if (!section || !*section) return out;
-  auto items = vpd_read_text_items(reader, **section, VpdWalk::Chain);
-  if (!items) return out;
-  for (const auto& item : *items) {
-    std::string digits;
-    for (char c : item.keyword)
-      if (c >= '0' && c <= '9') digits.push_back(c);
-    if (!digits.empty()) out[std::stoi(digits)] = !item.text.empty();
-  }
-  return out;
-}
-
-TEST(TarvinModel, EveryConstraintRuleNamesWhatTheModelHas) {
-  auto reader = open_model();
-  ASSERT_NE(reader.get(), nullptr);
-  const VpdReader& r = *reader.get();
-  const auto path = testing_support::build_driver_dir() / "psuiplug.VPD";
-  auto rules = read_constraint_file(platform::to_utf16(path.string()));
-  ASSERT_TRUE(rules) << rules.error().message;
-  ASSERT_GT(rules->rule_count(), 0);
-  const std::map<int32_t, const char*> message_sections = {{CST_ACT_CHGMSG, "ChgMessageStr"},
-                                                           {CST_ACT_CSTMSG, "CstMessageStr"},
-                                                           {CST_ACT_STOPICON, "ToolChipStr"},
-                                                           {CST_ACT_EVAL, "HintStr"}};
-  for (int32_t n = 0; n < rules->rule_count(); ++n) {
-    SCOPED_TRACE("rule " + std::to_string(n));
-    const ConstraintRule& rule = rules->rules[static_cast<size_t>(n)];
-    std::vector<const ConstraintCond*> blocks = {&rule.TargetA, &rule.TargetB};
-    for (const auto& c : rule.conds) blocks.push_back(&c);
-    for (const ConstraintCond* b : blocks) {
-      const std::string feature = platform::to_utf8(b->feature()), option = platform::to_utf8(b->option());
-      if (option.empty()) continue;
-      SCOPED_TRACE(feature + " = " + option);
-      EXPECT_EQ(section_keywords(r, feature).count(option), 1u);
-    }
-    for (const auto& a : rule.actions) {
-      auto section = message_sections.find(a.nCode);
-      if (section == message_sections.end()) continue;
-      SCOPED_TRACE(std::string(section->second) + " " + std::to_string(a.nArg.get()));
-      const auto slots = message_slots(r, section->second);
-      auto slot = slots.find(a.nArg);
-      ASSERT_NE(slot, slots.end());
-      EXPECT_TRUE(slot->second);
-    }
-  }
 }
 
 TEST(TarvinModel, PaperTrayAndDeviceOptionTables) {

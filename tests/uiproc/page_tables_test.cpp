@@ -62,21 +62,22 @@ class CompiledModel : public testing_support::RootTest {
   UniqueHModule module_;
 };
 
-TEST_F(CompiledModel, TheRuleIndexHasARowPerRuleAndRunsOfKinds) {
+TEST_F(CompiledModel, TheRuleIndexHasARowPerRuleAndAGroupPerKind) {
   const UiprocModelTables& tables = uiproc_tables();
   ASSERT_NE(tables.rule_index, nullptr);
   const RuleIndex& index = *tables.rule_index;
   ASSERT_EQ(index.rules.size(), static_cast<size_t>(tables.constraints.rule_count()));
   int32_t covered = 0;
-  for (const auto& run : index.runs) {
-    EXPECT_EQ(run.start, covered);
-    covered += run.length;
+  for (int32_t kind : kRuleGroupKinds) {
+    const RuleGroup& group = index.group(kind);
+    EXPECT_EQ(group.kind, kind);
+    for (int32_t r = group.first; r < group.first + group.count; ++r)
+      EXPECT_EQ(tables.constraints.rules[static_cast<size_t>(r)].nKind, kind) << r;
+    covered += group.count;
   }
-  EXPECT_EQ(covered, tables.constraints.rule_count());
+  EXPECT_EQ(covered, tables.constraints.rule_count()) << "the model's kinds lie together";
   for (size_t r = 0; r < index.rules.size(); ++r)
     EXPECT_EQ(index.rules[r].conds.size(), tables.constraints.rules[r].conds.size()) << r;
-  EXPECT_EQ(BuildRuleIndex(tables.constraints, 0, tables.constraint_items.get()), nullptr);
-  EXPECT_EQ(BuildRuleIndex(tables.constraints, tables.constraints.rule_count(), nullptr), nullptr);
 }
 
 TEST_F(CompiledModel, DetachDestroysTheStopIconTooltips) {

@@ -1,12 +1,14 @@
 // The scripted user: reach, reading, help, text scripts and modal policies.
 #include "window_fixture.h"
 
+#include <platform/msgbox.h>
+
 namespace windows_test {
 namespace {
 
 namespace script = platform::script;
 
-constexpr int kEdit = 600, kCombo = 601, kCheck = 602, kOpen = 603, kHiddenEdit = 604, kList = 605;
+constexpr int kEdit = 600, kCombo = 601, kCheck = 602, kOpen = 603, kHiddenEdit = 604, kList = 605, kAsk = 606;
 
 std::vector<platform::DialogItem> items() {
   return {
@@ -16,13 +18,15 @@ std::vector<platform::DialogItem> items() {
       item(u"Button", kOpen, WS_TABSTOP | BS_PUSHBUTTON, 5, 55, 50, 14, u"More..."),
       item(u"Edit", kHiddenEdit, WS_TABSTOP, 5, 75, 80, 12),
       item(u"ListBox", kList, WS_TABSTOP | LBS_NOTIFY, 90, 5, 80, 40),
+      item(u"Button", kAsk, WS_TABSTOP | BS_PUSHBUTTON, 90, 55, 50, 14, u"Ask"),
       item(u"Button", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 100, 50, 14, u"OK"),
       item(u"Button", IDCANCEL, WS_TABSTOP | BS_PUSHBUTTON, 145, 100, 50, 14, u"Cancel"),
   };
 }
 
-// Fills the controls, opens a nested dialog from kOpen, ends with the button's
-// id (OK: the combo selection plus 10 as well).
+// Fills the controls, opens a nested dialog from kOpen, asks a Yes/No question
+// from kAsk (its answer into the edit), ends with the button's id (OK: the
+// combo selection plus 10 as well).
 INT_PTR CALLBACK scripted_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   if (msg == WM_INITDIALOG) {
     for (const char16_t* s : {u"None", u"Top Left", u"Two Left"})
@@ -43,6 +47,9 @@ INT_PTR CALLBACK scripted_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
         SetDlgItemInt(dlg, kEdit, static_cast<UINT>(r), TRUE);
         return TRUE;
       }
+      case kAsk:
+        SetDlgItemInt(dlg, kEdit, static_cast<UINT>(MessageBoxW(dlg, u"Staple?", u"Question", MB_YESNO)), TRUE);
+        return TRUE;
       default: return FALSE;
     }
   }
@@ -165,6 +172,9 @@ TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
       {"stray end", "end", "script line 1: \"end\" without \"dialog\""},
       {"unterminated text", "type 600 \"abc", "script line 1: unterminated text"},
       {"unused block", "dialog\nclick 1\nend\nclick 602\n", "script: a dialog block was never used"},
+      {"unknown answer", "answer maybe", "script line 1: answer takes yes, no, ok or cancel"},
+      {"answer without a word", "answer", "script line 1: answer takes"},
+      {"unused answer", "answer no\nclick 602\n", "script: an answer was never used"},
   };
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     for (const auto& r : rows) {
@@ -178,6 +188,9 @@ TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
     // opens with nothing to run and ends by the default rule.
     EXPECT_TRUE(script::click(d.dialog, kOpen));
     EXPECT_EQ(script::text(GetDlgItem(d.dialog, kEdit)), u"2");
+    // Nor did the unused answer: the box gets its default button.
+    EXPECT_TRUE(script::click(d.dialog, kAsk));
+    EXPECT_EQ(script::text(GetDlgItem(d.dialog, kEdit)), u"6");
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   });
   EXPECT_EQ(run(), IDCANCEL);
@@ -185,6 +198,41 @@ TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_TRUE(records[0].ended_by_default);
   EXPECT_FALSE(records[0].scripted);
+}
+
+TEST_F(Scripts, TextScriptsAnswerTheNextMessageBoxesInOrder) {
+  platform::clear_message_box_calls();
+  std::string out;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    const auto s = script::run_script(d.dialog,
+                                      "answer no\n"
+                                      "dialog\n"
+                                      "  answer yes\n"
+                                      "  click 606\n"
+                                      "  read 600\n"
+                                      "  click 2\n"
+                                      "end\n"
+                                      "click 603\n"  // the nested dialog's box takes the first answer queued
+                                      "click 606\n"  // and this one the one queued inside
+                                      "read 600\n"
+                                      "click 606\n"  // nothing queued: the default button
+                                      "read 600\n"
+                                      "answer ok\n"
+                                      "answer cancel\n"
+                                      "click 606\n"
+                                      "click 606\n"
+                                      "read 600\n",
+                                      out);
+    EXPECT_TRUE(s) << (s ? "" : s.error().message);
+  });
+  run();
+  EXPECT_EQ(out, "600: 7\n600: 6\n600: 6\n600: 2\n");
+  std::vector<int> answers;
+  for (const auto& call : platform::message_box_calls()) {
+    EXPECT_EQ(call.caption, u"Question");
+    answers.push_back(call.answer);
+  }
+  EXPECT_EQ(answers, (std::vector<int>{IDNO, IDYES, IDYES, IDOK, IDCANCEL}));
 }
 
 TEST_F(Scripts, PolicyAnswersDialogsWithoutAQueuedScript) {

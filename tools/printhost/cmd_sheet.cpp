@@ -3,7 +3,8 @@
 // (printer properties) headless, as the print system does for the driver's
 // UI plug-in; prints the page captions and the page it opens on, runs the
 // script on it (no script: the sheet is cancelled), snapshots every page to
-// DIR/page-N.png, and prints the applied settings: the user's DEVMODE for the
+// DIR/page-N.png, and prints every message box shown, then the applied
+// settings: the user's DEVMODE for the
 // document sheet (stored as the user's own when the sheet applied), the
 // printer-wide values for the printer sheet.
 #include "commands.h"
@@ -12,6 +13,7 @@
 
 #include <platform/driver_sheet.h>
 #include <platform/files.h>
+#include <platform/msgbox.h>
 #include <platform/script.h>
 #include <platform/snapshot.h>
 #include <platform/spooler.h>
@@ -34,6 +36,43 @@ void show_printer_values(HANDLE printer) {
                       ERROR_SUCCESS;
     value.resize(read ? needed : 0);
     std::cout << format_name(name) << " = " << (read ? format_value(type, value) : std::string("(none)")) << "\n";
+  }
+}
+
+// A box's text on one line: quotes and backslashes escaped, line breaks as
+// \n (a CR LF pair as one).
+std::string quoted(const std::u16string& text) {
+  std::string out = "\"";
+  const std::string utf8 = platform::to_utf8(text);
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '\r') {
+      if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+      out += "\\n";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string answer_name(int answer) {
+  switch (answer) {
+    case IDOK: return "ok";
+    case IDCANCEL: return "cancel";
+    case IDABORT: return "abort";
+    case IDRETRY: return "retry";
+    case IDIGNORE: return "ignore";
+    case IDYES: return "yes";
+    case IDNO: return "no";
+    case IDTRYAGAIN: return "try again";
+    case IDCONTINUE: return "continue";
+    default: return std::to_string(answer);
   }
 }
 
@@ -63,6 +102,7 @@ int run_sheet(const Args& args) {
 
   int status = 0;
   std::string output;
+  platform::clear_message_box_calls();
   platform::script::queue_dialog_script([&](const platform::script::ModalDialog& dialog) {
     HWND tab = platform::script::find_control(dialog.dialog, kSheetTabId);
     const auto captions = platform::script::items(tab);
@@ -85,6 +125,9 @@ int run_sheet(const Args& args) {
   const INT_PTR result = (*sheet)->show(nullptr);
   platform::script::clear_dialog_scripts();
   std::cout << output;
+  for (const auto& box : platform::message_box_calls())
+    std::cout << "message box: caption " << quoted(box.caption) << ", text " << quoted(box.text) << ", answer "
+              << answer_name(box.answer) << "\n";
   if (result < 0) return fail("the sheet could not be shown");
   std::cout << "result: " << (result > 0 ? "applied" : "not applied") << "\n";
   if (document) {

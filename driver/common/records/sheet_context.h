@@ -98,7 +98,10 @@ struct PageWorkData {
   BYTE FixSettingList[kFixSettingListSize];
   BYTE reserved_5788[4];
   EasySetList* pEasySetList;
-  BYTE reserved[3600];
+  // The page flags: 0x80 the constraint engine wrote an edit field's value,
+  // 0x60 the watermark mode.
+  BYTE bPageFlags;
+  BYTE reserved[3599];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
@@ -126,8 +129,11 @@ static_assert(offsetof(PageWorkData, bCredLoaded) == 5520);
 static_assert(offsetof(PageWorkData, bInterimCopied) == 5524);
 static_assert(offsetof(PageWorkData, FixSettingList) == 5528);
 static_assert(offsetof(PageWorkData, pEasySetList) == 5792);
-static_assert(offsetof(PageWorkData, reserved) == 5800);
+static_assert(offsetof(PageWorkData, bPageFlags) == 5800);
+static_assert(offsetof(PageWorkData, reserved) == 5801);
 static_assert(sizeof(PageWorkData) == 9400);
+
+inline constexpr BYTE kPageFlagEngineWroteEdit = 0x80;
 
 inline constexpr BYTE kSheetDocument = 1;
 inline constexpr BYTE kSheetPrinter = 2;

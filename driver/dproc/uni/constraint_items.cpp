@@ -174,6 +174,18 @@ std::unique_ptr<ConstraintItemTable> BuildConstraintItems(const ModelInfo* info,
   }
 }
 
+bool IsOptionDisabled(const ConstraintItem& item, size_t option) {
+  return option < item.option_disabled.size() && item.option_disabled[option] != 0;
+}
+
+void SetOptionDisabled(ConstraintItem& item, size_t option, bool disabled) {
+  if (option >= item.option_disabled.size()) {
+    if (!disabled) return;
+    item.option_disabled.resize(option + 1, 0);
+  }
+  item.option_disabled[option] = disabled ? 1 : 0;
+}
+
 int find_constraint_item(const ConstraintItemTable& items, std::string_view feature) {
   for (size_t i = 0; i < items.size(); ++i)
     if (named(items[i].feature, feature)) return static_cast<int>(i);
@@ -225,31 +237,91 @@ int SelectBindingEdgeItem(ConstraintItemTable* items, const ModelInfo* info, con
   return 1;
 }
 
-std::unique_ptr<RuleIndex> BuildRuleIndex(const ConstraintSet& rules, int32_t rule_count, const ConstraintItemTable* items) {
+namespace {
+
+// Names in the rule file compare exactly, over the 32 characters a name holds.
+bool same_name(std::string_view item_name, std::string_view name) {
+  return item_name.substr(0, 32) == name.substr(0, 32);
+}
+
+bool answers_binding_edge(const ConstraintItem& item, const ModelInfo* info, std::string_view feature) {
+  if (!(info && info->fsBindingEdge) || item.nCtrlId != kBindingEdgeControl) return false;
+  return feature == kBindingEdgePortrait || feature == kBindingEdgeLandscape || feature == "BindingEdge_PS";
+}
+
+bool is_user_paper_dimension(std::u16string_view feature) {
+  return feature == u"UserPaper_Width" || feature == u"UserPaper_Length" || feature == u"OutUserPaper_Width" ||
+         feature == u"OutUserPaper_Length";
+}
+
+bool is_user_paper_choice(std::u16string_view feature, std::u16string_view option) {
+  return (feature == u"PaperSize" && option == u"UserPaper") ||
+         (feature == u"OutPaperSize" && option == u"OutUserPaper");
+}
+
+bool names_user_paper(const ConstraintRule& rule) {
+  for (const ConstraintCond& cond : rule.conds) {
+    const std::u16string feature = cond.feature();
+    if (is_user_paper_dimension(feature) || is_user_paper_choice(feature, cond.option())) return true;
+  }
+  const ConstraintCond& keyed = rule.nKind == CST_KIND_PROHIBIT ? rule.TargetB : rule.TargetA;
+  return is_user_paper_choice(rule.TargetA.feature(), keyed.option());
+}
+
+}  // namespace
+
+int FindItemByFeature(const ConstraintItemTable& items, const ModelInfo* info, std::u16string_view feature,
+                      std::u16string_view option) {
+  if (feature.empty()) return -1;
+  const std::string name = platform::to_utf8(feature.substr(0, 32));
+  const std::string key = platform::to_utf8(option.substr(0, 32));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ConstraintItem& item = items[i];
+    if (item.feature.empty()) break;
+    if (!same_name(item.feature, name) && !answers_binding_edge(item, info, name)) continue;
+    if (key.empty() || item.option.empty() || same_name(item.option, key)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const RuleGroup& RuleIndex::group(int32_t kind) const {
+  for (size_t g = 0; g < kRuleGroupKinds.size(); ++g)
+    if (kRuleGroupKinds[g] == kind) return groups[g];
+  return groups.back();
+}
+
+std::unique_ptr<RuleIndex> BuildRuleIndex(const ConstraintSet& rules, int32_t rule_count,
+                                          const ConstraintItemTable* items, const ModelInfo* info) {
   if (rule_count <= 0 || !items || items->empty()) return nullptr;
   try {
     auto index = std::make_unique<RuleIndex>();
     const size_t n = std::min(static_cast<size_t>(rule_count), rules.rules.size());
-    const int paper = find_constraint_item(*items, "PaperSize");
-    auto position = [&](const ConstraintCond& cond) {
-      return find_constraint_item(*items, platform::to_utf8(cond.feature()));
-    };
-    auto names_user_paper = [&](const ConstraintCond& cond) {
-      return paper >= 0 && position(cond) == paper && platform::iequals_ascii(cond.option(), u"UserPaper");
-    };
+    index->rules.reserve(n);
     for (size_t r = 0; r < n; ++r) {
       const ConstraintRule& rule = rules.rules[r];
       RuleIndexEntry entry;
-      for (const ConstraintCond& cond : rule.conds) {
-        entry.conds.push_back(position(cond));
-        entry.user_paper = entry.user_paper || names_user_paper(cond);
-      }
-      entry.target = position(rule.TargetA);
-      entry.user_paper = entry.user_paper || names_user_paper(rule.TargetA);
+      entry.conds.reserve(rule.conds.size());
+      for (const ConstraintCond& cond : rule.conds)
+        entry.conds.push_back(FindItemByFeature(*items, info, cond.feature(), cond.option()));
+      entry.target = FindItemByFeature(*items, info, rule.TargetA.feature(), rule.TargetA.option());
+      entry.user_paper = names_user_paper(rule);
       index->rules.push_back(std::move(entry));
-      if (index->runs.empty() || index->runs.back().kind != rule.nKind)
-        index->runs.push_back({rule.nKind, static_cast<int32_t>(r), 0});
-      ++index->runs.back().length;
+    }
+    for (size_t g = 0; g < kRuleGroupKinds.size(); ++g) index->groups[g] = {kRuleGroupKinds[g], 0, 0};
+    // A kind that comes back replaces its earlier run; an unknown kind ends
+    // the grouping, leaving the run before it closed.
+    RuleGroup* open = nullptr;
+    for (size_t r = 0; r < n; ++r) {
+      const int32_t kind = rules.rules[r].nKind;
+      if (open && open->kind == kind) {
+        ++open->count;
+        continue;
+      }
+      open = nullptr;
+      for (size_t g = 0; g < kRuleGroupKinds.size(); ++g)
+        if (kRuleGroupKinds[g] == kind) open = &index->groups[g];
+      if (!open) break;
+      *open = {kind, static_cast<int32_t>(r), 1};
     }
     return index;
   } catch (const std::bad_alloc&) {

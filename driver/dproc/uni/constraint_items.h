@@ -138,7 +138,14 @@ struct ConstraintItem {
   int32_t bLocked = 0;
   int32_t bPrinterSheet = 0;  // a printer-level setting
   OptionRows options;
+  // The disabled flag of each option of the list, by position, kept here:
+  // the lists are read-only tables and the model's rows use their flags
+  // field for values of their own.
+  std::vector<uint8_t> option_disabled;
 };
+// Positions past the flags read as enabled; setting grows them.
+bool IsOptionDisabled(const ConstraintItem& item, size_t option);
+void SetOptionDisabled(ConstraintItem& item, size_t option, bool disabled);
 using ConstraintItemTable = std::vector<ConstraintItem>;
 
 // One item per row, in order: the "OptionSetting" row one per device-option
@@ -220,20 +227,41 @@ std::span<const SimpleFieldBinding> simple_field_bindings();
 // ---------------------------------------------------------------------------
 // The per-rule index.
 
+// The first item (in table order, up to one with no feature) whose feature
+// is feature and whose option is option where both name one; case counts.
+// On four-position models the binding-edge item also answers to the
+// printer's portrait, landscape and PostScript binding-edge names. -1 for
+// none, and for an empty feature.
+int FindItemByFeature(const ConstraintItemTable& items, const ModelInfo* info, std::u16string_view feature,
+                      std::u16string_view option);
+
 struct RuleIndexEntry {
   std::vector<int32_t> conds;  // item position of each condition, -1 when no item has its feature
-  int32_t target = -1;         // of the rule's target
-  bool user_paper = false;     // a condition or the target names the user-defined paper
+  int32_t target = -1;         // of the rule's target block
+  bool user_paper = false;     // the rule is about the user-defined paper (see BuildRuleIndex)
 };
-struct RuleKindRun {
-  int32_t kind = 0;
-  int32_t start = 0;
-  int32_t length = 0;
+// The rules of one kind: the run the engine iterates.
+struct RuleGroup {
+  int32_t kind = CST_SENTINEL;
+  int32_t first = 0;
+  int32_t count = 0;
 };
+inline constexpr std::array<int32_t, 4> kRuleGroupKinds = {CST_KIND_CHANGE, CST_KIND_PROHIBIT, CST_KIND_NOTICE,
+                                                           CST_KIND_INERT};
 struct RuleIndex {
   std::vector<RuleIndexEntry> rules;
-  std::vector<RuleKindRun> runs;  // consecutive rules of one kind
+  // One row per kind of kRuleGroupKinds, in that order (count 0 for a kind
+  // without rules), then the sentinel row.
+  std::array<RuleGroup, 5> groups{};
+  const RuleGroup& group(int32_t kind) const;  // the sentinel row for another kind
 };
-// Null when there are no rules, no items, or no memory.
-std::unique_ptr<RuleIndex> BuildRuleIndex(const ConstraintSet& rules, int32_t rule_count, const ConstraintItemTable* items);
+// Null when there are no rules, no items, or no memory. A rule names the
+// user-defined paper when a condition names "PaperSize" "UserPaper",
+// "OutPaperSize" "OutUserPaper" or one of the four user paper dimensions, or
+// its target is that paper item with that option in the target block (the
+// value block for a prohibition rule). The rules of a kind are expected
+// together: a kind met again keeps its last run, and a kind that is none of
+// the four ends the grouping.
+std::unique_ptr<RuleIndex> BuildRuleIndex(const ConstraintSet& rules, int32_t rule_count,
+                                          const ConstraintItemTable* items, const ModelInfo* info);
 void FreeRuleIndex(std::unique_ptr<RuleIndex>& index);

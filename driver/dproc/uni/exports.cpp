@@ -2,6 +2,7 @@
 // that lives in its static library (the tests link that library to reach the
 // tables directly). FindOEMDevPtr, the shared settings code's export, is the
 // one defined elsewhere (common/oemdev_find.cpp).
+#include "constraint_engine.h"
 #include "device_auth_queries.h"
 #include "device_login_client.h"
 #include "dialog_texts.h"
@@ -31,6 +32,12 @@ DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   // Nothing may reach the loader: attach always succeeds.
   win32_guard([&] { return ProcessAttachDetach(module, reason); });
   return TRUE;
+}
+
+// Every page and dialog after it opens and after each change; devproc's
+// sixth argument is not read.
+DRIVER_EXPORT int DoConstraints(int mode, HWND dialog, HWND tooltip, WORD control, int devopt_index, int) {
+  return win32_guard([&] { return DoConstraints(mode, dialog, tooltip, control, devopt_index); }, 0);
 }
 
 // The caller's buffer holds a message slot: 290 characters and the NUL.

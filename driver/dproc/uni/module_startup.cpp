@@ -1,5 +1,7 @@
 #include "module_startup.h"
 
+#include "constraint_eval.h"
+
 #include "builtin_state.h"
 #include "constraint_items.h"
 #include "devproc_binding.h"
@@ -39,7 +41,7 @@ void attach(HMODULE module) {
     tables.constraint_items = BuildConstraintItems(info, uiproc_devoption_table());
     SelectBindingEdgeItem(tables.constraint_items.get(), info, &default_oemdev());
     tables.rule_index =
-        BuildRuleIndex(tables.constraints, tables.constraints.rule_count(), tables.constraint_items.get());
+        BuildRuleIndex(tables.constraints, tables.constraints.rule_count(), tables.constraint_items.get(), info);
   }
   ReadDriverVersionText(module, version_texts());
   ReadCommandVersionText(module, version_texts());
@@ -54,6 +56,7 @@ void detach() {
   free_message_tables();
   free_hint_blocks();
   destroy_stop_icon_tips();
+  FreeProhibitionTips();
   free_resource_libraries();
   UiprocModelTables& tables = uiproc_tables();
   tables.constraints = InstallEmptyConstraints();

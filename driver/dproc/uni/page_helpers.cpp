@@ -4,6 +4,7 @@
 #include <platform/loader.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -61,4 +62,19 @@ int FindFontByFace(HDC dc, LPVOID, LPCWSTR face, BYTE charset, LOGFONTW* out) {
     }
   }
   return 0;
+}
+
+void AppendTextLine(LPWSTR buffer, size_t capacity, std::u16string_view text) {
+  if (!buffer || capacity == 0) return;
+  buffer[capacity - 1] = u'\0';
+  size_t length = platform::str_len(buffer);
+  const auto append = [&](std::u16string_view part) {
+    const size_t room = capacity - 1 - length;
+    const size_t n = std::min(room, part.size());
+    std::copy_n(part.data(), n, buffer + length);
+    length += n;
+    buffer[length] = u'\0';
+  };
+  if (length > 0) append(u"\r\n");
+  append(text);
 }

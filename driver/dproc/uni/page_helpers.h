@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 // The fixed-setting list: a 32-bit count, then 64-byte entries of a feature
 // name and its value (ANSI, 32 bytes each). 1 when an entry names feature
@@ -17,6 +18,11 @@
 // the list's bytes hold are looked at.
 int IsFixedSetting(std::span<const std::byte> list, LPCSTR feature);
 
+// Appends text to the buffer of capacity characters as a line of its own
+// (CR LF before it unless the buffer is empty), cut so that the whole stays
+// within capacity - 1 characters; the buffer's last character is forced to
+// the terminator first.
+void AppendTextLine(LPWSTR buffer, size_t capacity, std::u16string_view text);
 
 // 1 with out describing the face when a font of that face exists (a TrueType
 // face first, then any), else 0. The face name counts up to 32 characters.

@@ -121,6 +121,9 @@ void clear_dialog_scripts();
 //   click ID | check ID on|off|indeterminate | select ID INDEX | select ID "TEXT"
 //   type ID "TEXT" | set ID "TEXT" | key ID NAME | focus ID | wait MS
 //   read ID (writes "ID: TEXT" to the output)
+//   answer yes|no|ok|cancel   the answer of the next message box shown (in
+//                    the order the lines run; an answer no box took when the
+//                    script ends is taken back and fails the script)
 //   dialog ... end   the lines between form the script of the next modal
 //                    dialog (blocks nest)
 // Key names: RETURN ESCAPE TAB SPACE BACK DELETE UP DOWN LEFT RIGHT HOME END

@@ -12,6 +12,7 @@
 #include <platform/dialog.h>
 #include <platform/gdi.h>
 #include <platform/loader.h>
+#include <platform/msgbox.h>
 #include <platform/propsheet.h>
 #include <platform/text.h>
 #include <platform/utf8.h>
@@ -289,6 +290,15 @@ INT_PTR page_proc(HWND page, UINT message, LPARAM lparam, int template_id, bool 
   if (message == WM_NOTIFY && notifies) {
     const auto* header = reinterpret_cast<const NMHDR*>(lparam);
     if (header && header->code == PSN_APPLY) {
+      // FAKE_UIPROC_APPLY_QUESTION: the page asks before it applies, as a
+      // page whose settings conflict does; No keeps the sheet open.
+      if (const char* question = std::getenv("FAKE_UIPROC_APPLY_QUESTION")) {
+        const std::u16string text = platform::to_utf16(question);
+        if (MessageBoxW(page, text.c_str(), u"Fake Question", MB_YESNO | MB_ICONQUESTION) == IDNO) {
+          SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_INVALID);
+          return TRUE;
+        }
+      }
       notify_apply(reinterpret_cast<const SheetContext*>(GetWindowLongPtrW(page, DWLP_USER)));
       SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
       return TRUE;
