@@ -271,3 +271,27 @@ UIPROC_ASSERT_EXPORT(DCON_Request_Data)
 UIPROC_ASSERT_EXPORT(DCON_GetAuthDevOption)
 UIPROC_ASSERT_EXPORT(DCON_GetEncryption)
 #undef UIPROC_ASSERT_EXPORT
+
+// Entry points kept for callers that still bind them by name; they do
+// nothing and give the answers those callers expect. The page procedures
+// and the abbreviated-number request share one body.
+namespace {
+INT_PTR retired_page_proc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+}  // namespace
+DRIVER_EXPORT INT_PTR FPB_Request_Abbr(HWND w, UINT m, WPARAM wp, LPARAM lp) { return retired_page_proc(w, m, wp, lp); }
+DRIVER_EXPORT INT_PTR Prc_DocCoverPageProc_T2(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return retired_page_proc(w, m, wp, lp);
+}
+DRIVER_EXPORT INT_PTR Prc_DocCoverPageProc_T3(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return retired_page_proc(w, m, wp, lp);
+}
+DRIVER_EXPORT INT_PTR Prc_DocFaxProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return retired_page_proc(w, m, wp, lp); }
+DRIVER_EXPORT INT_PTR Prc_DocFinishingProc_T1(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return retired_page_proc(w, m, wp, lp);
+}
+DRIVER_EXPORT INT_PTR Prc_DocQualityMonoProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return retired_page_proc(w, m, wp, lp);
+}
+DRIVER_EXPORT int Popup_FaxSendToDlg(void*) { return 2; }
+DRIVER_EXPORT int Popup_UserSettingSecurityDlg(void*) { return 5; }
+DRIVER_EXPORT int FaxCoverSheet_PopupDialog(void*) { return -1; }
