@@ -121,6 +121,9 @@ void clear_dialog_scripts();
 //   click ID | check ID on|off|indeterminate | select ID INDEX | select ID "TEXT"
 //   type ID "TEXT" | set ID "TEXT" | key ID NAME | focus ID | wait MS
 //   read ID (writes "ID: TEXT" to the output)
+//   drop ID | hover ID INDEX | close ID ok|cancel   a combo box's list opened,
+//                    an item under the mouse in it, the list closed with
+//                    Enter or Escape
 //   dialog ... end   the lines between form the script of the next modal
 //                    dialog (blocks nest)
 // Key names: RETURN ESCAPE TAB SPACE BACK DELETE UP DOWN LEFT RIGHT HOME END
