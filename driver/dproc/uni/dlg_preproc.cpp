@@ -73,9 +73,12 @@ void forget_dialog(HWND dialog) {
 void hover_timer(HWND dialog, UINT, UINT_PTR, DWORD) { HoverTipTimerProc(dialog); }
 
 void extend_drop_down_keyboards(HWND dialog) {
+  // CBS_SIMPLE shares the low bits (1); only the two kinds with a list to
+  // drop (2 and 3) take the extended interface.
   HWND first = GetWindow(dialog, GW_CHILD);
   for (HWND child = first; child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (is_combo_box(child) && (GetWindowLongW(child, GWL_STYLE) & 3) != 0)
+    const LONG kind = GetWindowLongW(child, GWL_STYLE) & 3;
+    if (is_combo_box(child) && (kind == CBS_DROPDOWN || kind == CBS_DROPDOWNLIST))
       SendMessageW(child, CB_SETEXTENDEDUI, TRUE, 0);
     if (GetWindow(child, GW_HWNDNEXT) == first) break;
   }
@@ -200,8 +203,10 @@ void show_clipped_entry(PageWorkData& work, HWND combo, HWND list) {
     std::vector<char16_t> text(static_cast<size_t>(length < 0 ? 0 : length) + 1);
     if (length >= 0) SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
     if (!ComboItemFits(combo, list, text.data())) {
-      POINT at{row.left, row.top};
+      // Beside the open list, on the entry's row.
+      POINT at{0, row.top};
       ClientToScreen(list, &at);
+      at.x = shown.right;
       tool.lpszText = text.data();
       SendMessageW(work.hClipTip, TTM_TRACKPOSITION, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
       SendMessageW(work.hClipTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
