@@ -224,19 +224,25 @@ TEST_F(PreHandler, ACombosOwnValuesFindTheirReasonsToo) {
   run("close 1047 cancel\n");
 }
 
-TEST_F(PreHandler, NoTimerOutlivesItsDialog) {
-  AppendProhibitionTip(kDuplex, duplex_value("Booklet"), tip_text(11));
-  run("drop 1286\nhover 1286 " + std::to_string(duplex_entry("Booklet")) + "\nwait 100\n");
+TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
+  // A list the dialog was told of but that never closed (no CBN_CLOSEUP
+  // comes when it goes): its timer, tooltip and remembered selection.
+  run("select 1047 2\n");
+  SendMessageW(combo(kStaple), CB_SETITEMDATA, 2, 7);
+  AppendProhibitionTip(kStaple, 7, tip_text(10));
+  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kStaple, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo(kStaple)));
+  platform::advance_ui_clock(100);
   ASSERT_TRUE(hover_tip_window());
   DestroyWindow(dialog_);
   EXPECT_EQ(hover_tip_window(), nullptr);
   platform::advance_ui_clock(500);  // a live timer would read the freed combo box
-  // A later dialog starts clean.
+  // The next dialog starts clean: a command there restores nothing.
   dialog_ = CreateDialogIndirectParamW(nullptr, windows_test::as_template(bytes_), nullptr, preproc_dialog,
                                        reinterpret_cast<LPARAM>(&page_));
   ShowWindow(dialog_, SW_SHOW);
   run("click 1400\n");
   EXPECT_EQ(selection(kStaple), 0);
+  EXPECT_FALSE(dropped(kStaple));
 }
 
 TEST_F(PreHandler, ASubclassedComboShowsItsClippedEntryAndGetsItsProcedureBack) {
