@@ -475,7 +475,8 @@ class ComboFits : public windows_test::WindowTest {
     std::vector<platform::DialogItem> items;
     short y = 5;
     for (int id : {1350, 1053, 1144, 1179, 1400}) {
-      items.push_back(item(u"ComboBox", id, CBS_DROPDOWNLIST | WS_VSCROLL, 5, y, 100, 60));
+      // 1144's list has no scroll bar, and so more room.
+      items.push_back(item(u"ComboBox", id, CBS_DROPDOWNLIST | (id == 1144 ? 0 : WS_VSCROLL), 5, y, 100, 60));
       y = static_cast<short>(y + 16);
     }
     bytes_ = bytes_of(windows_test::dialog(std::move(items)));
@@ -510,13 +511,12 @@ class ComboFits : public windows_test::WindowTest {
     const bool scrolls = (GetWindowLongW(list(id), GWL_STYLE) & WS_VSCROLL) != 0;
     return r.right - (scrolls ? 23 : 23 - GetSystemMetrics(SM_CXVSCROLL)) - extra;
   }
-  // The longest prefix of a long text that is at most width wide.
+  // The longest text of narrow letters that is at most width wide: within
+  // a letter's few pixels of it.
   std::u16string text_of_width(int id, int width) {
-    const std::u16string all = u"Paper size name that runs on and on beyond any list";
-    std::u16string best;
-    for (size_t n = 1; n <= all.size(); ++n)
-      if (text_width(id, all.substr(0, n)) <= width) best = all.substr(0, n);
-    return best;
+    std::u16string text = u"A";
+    while (text_width(id, text + u'i') <= width) text += u'i';
+    return text;
   }
   std::vector<std::byte> bytes_;
   UniqueHwnd dialog_;
@@ -535,7 +535,7 @@ TEST_F(ComboFits, EachListedComboHasItsAllowance) {
     const std::u16string fits = text_of_width(c.id, limit);
     ASSERT_FALSE(fits.empty());
     EXPECT_TRUE(ComboItemFits(combo(c.id), list(c.id), fits.c_str()));
-    const std::u16string wider = text_of_width(c.id, limit + 12);
+    const std::u16string wider = text_of_width(c.id, limit + 4);
     ASSERT_GT(text_width(c.id, wider), limit);
     EXPECT_FALSE(ComboItemFits(combo(c.id), list(c.id), wider.c_str()));
   }
