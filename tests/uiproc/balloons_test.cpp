@@ -120,6 +120,23 @@ TEST_F(Balloons, ShownAtTheStoredPlaceOrCollapsed) {
   EXPECT_TRUE(IsStopIconHidden(4242, stop_icon_table())) << "no row: hidden";
 }
 
+// Each balloon shape with its tail where its row says, for a look.
+TEST_F(Balloons, EveryShapeAtItsPlace) {
+  StoreStopIconRect(dialog_, stop_icon_table());
+  for (int id : {1120, 1503, 2279, 1929, 2226}) {
+    for (StopIconRec* row : rows_of(id)) row->bShow = 1;
+    const RECT templ = place(dialog_, id);
+    EXPECT_TRUE(DrawStopInfoIcon(dialog_, id, nullptr, stop_icon_table()));
+    EXPECT_TRUE(same(place(dialog_, id), templ)) << id;
+  }
+  EXPECT_EQ(rows_of(2279)[0]->wImageId, 202);
+  EXPECT_EQ(rows_of(1929)[0]->wImageId, 403);
+  EXPECT_EQ(rows_of(2226)[0]->wMaskId, 406);
+  auto pixels = platform::render_window(dialog_);
+  ASSERT_TRUE(pixels);
+  testing_support::write_snapshot(*pixels, "uiproc_balloon_shapes");
+}
+
 TEST_F(Balloons, AnUnstoredRectanglePlacesTheBalloonAtOrigin) {
   rows_of(1503)[0]->bShow = 1;
   EXPECT_TRUE(DrawStopInfoIcon(dialog_, 1503, nullptr, stop_icon_table()));

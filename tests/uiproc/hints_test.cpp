@@ -136,6 +136,29 @@ class HintPanel : public SheetPrinterTest {
   std::vector<HWND> dialogs_;
 };
 
+// A row of a list view of name, size and location columns.
+void add_list_row(HWND list, std::u16string name, std::u16string location, bool selected) {
+  if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 0 && !SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0)) {
+    for (int column = 0; column < 3; ++column) {
+      LVCOLUMNW c{};
+      c.mask = LVCF_WIDTH;
+      c.cx = 40;
+      SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+    }
+  }
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_STATE;
+  item.iItem = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  item.pszText = name.data();
+  item.state = selected ? LVIS_SELECTED : 0;
+  item.stateMask = LVIS_SELECTED;
+  const auto row = SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  LVITEMW sub{};
+  sub.iSubItem = 2;
+  sub.pszText = location.data();
+  SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
+}
+
 void add_custom_papers(PageWorkData& work, uint16_t count) {
   work.CustomPaperData[0] = static_cast<BYTE>(count);
   work.CustomPaperData[1] = 0;
@@ -188,6 +211,21 @@ TEST_F(HintPanel, ComputedHintOfEachPage) {
       {"form file empty", 2517, {}, hint(202)},
       {"form file, 8.3 asked", 2517,
        [&](HWND d) { model().fsPrinterOverlay_FileName = 2, SetDlgItemTextW(d, 1572, u"a.b.c"); }, hint(203)},
+      {"form file listed already", 2517,
+       [&](HWND d) {
+         model().fsPrinterOverlay_FileName = 1;
+         add_list_row(GetDlgItem(d, 1568), u"FORM1.OVL", u"HDD", true);
+         add_list_row(GetDlgItem(d, 1568), u"FORM2.OVL", u"HDD", false);
+         SetDlgItemTextW(d, 1572, u"form2.ovl");
+       },
+       hint(204)},
+      {"form file listed at another location", 2517,
+       [&](HWND d) {
+         add_list_row(GetDlgItem(d, 1568), u"FORM1.OVL", u"HDD", true);
+         add_list_row(GetDlgItem(d, 1563), u"FORM2.OVL", u"Memory", false);
+         SetDlgItemTextW(d, 1572, u"form2.ovl");
+       },
+       u""},
       {"form file, fine", 2517,
        [&](HWND d) { model().fsPrinterOverlay_FileName = 2, SetDlgItemTextW(d, 1572, u"FORM1.OVL"); }, u""},
       {"a page without hints", 100, {}, u""},
@@ -285,7 +323,7 @@ TEST_F(HintPanel, EmptyPageCollapsesBothControlsAndAHintBringsThemBack) {
   hint_panel::DispHintControl(d, &page_, 100);
   EXPECT_TRUE(same(place(d, kHintTextControl), RECT{})) << str(place(d, kHintTextControl));
   EXPECT_TRUE(same(place(d, kHintIconControl), RECT{}));
-  list_hints(100, {1});
+  list_hints(100, {1, 2});
   hint_panel::DispHintControl(d, &page_, 100);
   EXPECT_TRUE(same(place(d, kHintTextControl), text)) << "at its client rectangle: " << str(text);
   // The bulb grows to the bitmap's 32 x 32 about its centre.
