@@ -248,9 +248,11 @@ TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
 TEST_F(PreHandler, ASubclassedComboShowsItsClippedEntryAndGetsItsProcedureBack) {
   const auto before = GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC);
   ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, kPaper));
+  ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, kStaple));
+  EXPECT_FALSE(SubclassComboForClipTip(&page_, dialog_, 4242));
   PageWorkData& work = standby_context().WorkData;
   ASSERT_TRUE(work.pComboSubclass);
-  EXPECT_EQ(work.pComboSubclass->nCount, 1);
+  EXPECT_EQ(work.pComboSubclass->nCount, 2);
   EXPECT_EQ(work.pComboSubclass->entries.back().nCtrlId, -1);
   EXPECT_NE(GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC), before);
 
@@ -282,6 +284,7 @@ TEST_F(PreHandler, ASubclassedComboShowsItsClippedEntryAndGetsItsProcedureBack) 
 
   RestoreSubclassedCtrls(&page_, dialog_);
   EXPECT_EQ(GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC), before);
+  EXPECT_EQ(GetWindowLongPtrW(combo(kStaple), GWLP_WNDPROC), before);
   EXPECT_EQ(work.pComboSubclass, nullptr);
   EXPECT_EQ(work.hClipTip, nullptr);
   RestoreSubclassedCtrls(&page_, dialog_);  // twice: nothing left to do
