@@ -200,6 +200,16 @@ class Runner {
         return line_error(number, "deselect takes an item index");
     } else if ((cmd == "type" || cmd == "set") && need(3)) {
       s = cmd == "type" ? type_text(ctl, to_utf16(t[2].text)) : replace_text(ctl, to_utf16(t[2].text));
+    } else if (cmd == "drop" && need(2)) {
+      s = drop_down(ctl);
+    } else if (cmd == "hover" && need(3)) {
+      auto index = number_of(t[2]);
+      if (!index) return line_error(number, "hover takes an item index");
+      s = hover_item(ctl, *index);
+    } else if (cmd == "close" && need(3)) {
+      const std::string& v = t[2].text;
+      if (v != "ok" && v != "cancel") return line_error(number, "close takes ok or cancel");
+      s = close_up(ctl, v == "ok");
     } else if (cmd == "key" && need(3)) {
       auto vk = key_of(t[2].text);
       if (!vk) return line_error(number, "unknown key \"" + t[2].text + "\"");

@@ -256,8 +256,8 @@ TEST_F(ResourceLibraries, BitmapsThatAreDrawnHaveTheirShapes) {
       {{10034, 10035}, 15, 45, 1},                          // check box frames and masks
       {{485, 487, 489}, 48, 48, 8},                         // colour adjustment samples
       {{486, 488, 490}, 48, 48, 1},                         // and their masks
-      {{198, 199, 202, 203}, 21, 22, 0},                    // balloons
-      {{403, 404, 405, 406}, 26, 17, 0},
+      {{198, 199, 403, 404, 405, 406}, 21, 22, 0},          // balloons: tail below, above, below left
+      {{202, 203}, 26, 17, 0},                              // and to the right
       {{410, 411}, 32, 32, 0},                              // hint bulb
       {ids({{817, 828}, {897, 909}, {948, 955}}), 39, 34, 0},  // status grid
       {{188, 189}, 16, 16, 0},                              // list status marker

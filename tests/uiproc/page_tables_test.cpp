@@ -133,13 +133,26 @@ TEST(PageHelpers, TheSpreadsheetHostByItsImageName) {
   EXPECT_FALSE(IsHostExcel()) << "the test program is no spreadsheet";
 }
 
-TEST(PageHelpers, FontsAreFoundByFaceName) {
+TEST(PageHelpers, FontsAreFoundByExactTrueTypeFaceAndItalicFlag) {
   HDC dc = GetDC(nullptr);
   LOGFONTW font{};
-  EXPECT_EQ(FindFontByFace(dc, nullptr, u"DejaVu Sans", 0, &font), 1);
+  font.lfWeight = 123;
+  ASSERT_EQ(FindFontByFace(dc, u"DejaVu Sans", 0, &font), 1);
   EXPECT_EQ(std::u16string(font.lfFaceName), u"DejaVu Sans");
-  EXPECT_EQ(FindFontByFace(dc, nullptr, u"No Such Face Anywhere", 0, &font), 0);
-  EXPECT_EQ(FindFontByFace(dc, nullptr, nullptr, 0, &font), 0);
+  EXPECT_EQ(font.lfItalic, 0);
+  EXPECT_EQ(font.lfWeight, 0) << "width and weight are left to the caller's font";
+  EXPECT_EQ(font.lfWidth, 0);
+  // An italic request takes the face's italic style, and a face without one
+  // still answers with the flag the caller asked for.
+  ASSERT_EQ(FindFontByFace(dc, u"DejaVu Sans", 1, &font), 1);
+  EXPECT_EQ(font.lfItalic, 1);
+  LOGFONTW untouched{};
+  untouched.lfHeight = 77;
+  for (LPCWSTR face : {u"dejavu sans", u"DejaVu", u"No Such Face Anywhere"}) {
+    EXPECT_EQ(FindFontByFace(dc, face, 0, &untouched), 0) << platform::to_utf8(face);
+    EXPECT_EQ(untouched.lfHeight, 77);
+  }
+  EXPECT_EQ(FindFontByFace(dc, nullptr, 0, &font), 0);
   ReleaseDC(nullptr, dc);
 }
 

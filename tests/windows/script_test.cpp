@@ -24,10 +24,17 @@ std::vector<platform::DialogItem> items() {
   };
 }
 
+// The notifications the combo box sent, in order.
+std::vector<WORD>& combo_notes() {
+  static std::vector<WORD> notes;
+  return notes;
+}
+
 // Fills the controls, opens a nested dialog from kOpen, asks a Yes/No question
 // from kAsk (its answer into the edit), ends with the button's id (OK: the
 // combo selection plus 10 as well).
 INT_PTR CALLBACK scripted_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_COMMAND && LOWORD(wp) == kCombo) combo_notes().push_back(HIWORD(wp));
   if (msg == WM_INITDIALOG) {
     for (const char16_t* s : {u"None", u"Top Left", u"Two Left"})
       SendDlgItemMessageW(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
@@ -159,6 +166,29 @@ TEST_F(Scripts, TextScriptsDriveNestedModalDialogs) {
   EXPECT_EQ(records[1].result, 11);
 }
 
+TEST_F(Scripts, TextScriptsOpenMoveInAndCloseADropDownList) {
+  std::string out;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND combo = GetDlgItem(d.dialog, kCombo);
+    auto s = script::run_script(d.dialog, "drop 601\nhover 601 2\n", out);
+    ASSERT_TRUE(s) << s.error().message;
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2) << "the open list follows the mouse";
+    combo_notes().clear();
+    s = script::run_script(d.dialog, "close 601 ok\n", out);
+    ASSERT_TRUE(s) << s.error().message;
+    EXPECT_EQ(combo_notes(), (std::vector<WORD>{CBN_SELENDOK, CBN_CLOSEUP}));
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(script::text(combo), u"Two Left");
+    combo_notes().clear();
+    s = script::run_script(d.dialog, "drop 601\nhover 601 1\nclose 601 cancel\n", out);
+    ASSERT_TRUE(s) << s.error().message;
+    EXPECT_EQ(combo_notes(), (std::vector<WORD>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
+    EXPECT_TRUE(script::click(d.dialog, IDOK));
+  });
+  EXPECT_EQ(run(), 11) << "Escape kept the entry the mouse rested on, as the list's own cancel does";
+}
+
 TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
   const struct {
     const char* name;
@@ -175,6 +205,10 @@ TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
       {"unknown answer", "answer maybe", "script line 1: answer takes yes, no, ok or cancel"},
       {"answer without a word", "answer", "script line 1: answer takes"},
       {"unused answer", "answer no\nclick 602\n", "script: an answer was never used"},
+      {"hover on a closed list", "hover 601 1", "script line 1: "},
+      {"hover without index", "drop 601\nhover 601 two\n", "script line 2: hover takes an item index"},
+      {"close without answer", "close 601 maybe", "script line 1: close takes ok or cancel"},
+      {"hover past the items", "drop 601\nhover 601 9\n", "script line 2: "},
   };
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     for (const auto& r : rows) {
@@ -184,6 +218,7 @@ TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
       ASSERT_FALSE(s);
       EXPECT_NE(s.error().message.find(r.message), std::string::npos) << s.error().message;
     }
+    ASSERT_TRUE(script::close_up(GetDlgItem(d.dialog, kCombo), false)) << "the rows left the list open";
     // The unused block did not stay queued for a later dialog: this one
     // opens with nothing to run and ends by the default rule.
     EXPECT_TRUE(script::click(d.dialog, kOpen));

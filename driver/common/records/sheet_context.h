@@ -29,6 +29,7 @@ static_assert(offsetof(PrnProfileInfo, dwSrcType) == 164);
 // uiproc's own list types, held here only by pointer.
 struct InterSheetListRec;
 struct EasySetList;
+struct ComboSubclassList;
 
 inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
 inline constexpr size_t kCustomPaperDataSize = 682;
@@ -101,7 +102,17 @@ struct PageWorkData {
   // The page flags: 0x80 the constraint engine wrote an edit field's value,
   // 0x60 the watermark mode.
   BYTE bPageFlags;
-  BYTE reserved[3599];
+  BYTE reserved_5801[7];
+  // The combo boxes a dialog subclassed to show their clipped entries (with
+  // their previous window procedures) and the tooltip that shows them; and
+  // whether a page of this sheet already ran the authentication check.
+  ComboSubclassList* pComboSubclass;
+  HWND hClipTip;
+  DWORD bAuthChecked;
+  // The dialog-mode bits of the Basic page's dialogs: 0x18 the mode the
+  // User Setting dialog was opened in (0x08 for a secured job).
+  DWORD dwDialogMode;
+  BYTE reserved[3568];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
@@ -130,10 +141,16 @@ static_assert(offsetof(PageWorkData, bInterimCopied) == 5524);
 static_assert(offsetof(PageWorkData, FixSettingList) == 5528);
 static_assert(offsetof(PageWorkData, pEasySetList) == 5792);
 static_assert(offsetof(PageWorkData, bPageFlags) == 5800);
-static_assert(offsetof(PageWorkData, reserved) == 5801);
+static_assert(offsetof(PageWorkData, pComboSubclass) == 5808);
+static_assert(offsetof(PageWorkData, hClipTip) == 5816);
+static_assert(offsetof(PageWorkData, bAuthChecked) == 5824);
+static_assert(offsetof(PageWorkData, dwDialogMode) == 5828);
+static_assert(offsetof(PageWorkData, reserved) == 5832);
 static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kPageFlagEngineWroteEdit = 0x80;
+inline constexpr DWORD kDialogModeUserSetting = 0x18;
+inline constexpr DWORD kDialogModeSecuredJob = 0x08;
 
 inline constexpr BYTE kSheetDocument = 1;
 inline constexpr BYTE kSheetPrinter = 2;

@@ -2,18 +2,21 @@
 // that lives in its static library (the tests link that library to reach the
 // tables directly). FindOEMDevPtr, the shared settings code's export, is the
 // one defined elsewhere (common/oemdev_find.cpp).
+#include "balloons.h"
 #include "constraint_engine.h"
 #include "device_auth_queries.h"
 #include "device_login_client.h"
 #include "dialog_texts.h"
 #include "devmode_procs.h"
 #include "disp_string_single.h"
+#include "hint_panel.h"
 #include "message_tables.h"
 #include "modal_dialogs.h"
 #include "module_startup.h"
 #include "personal_info_import.h"
 #include "resource_libraries.h"
 #include "setting_entry_points.h"
+#include "tooltips.h"
 #include "uiproc_tables.h"
 
 #include <common/credentials/credential_cipher.h>
@@ -239,6 +242,30 @@ DRIVER_EXPORT BOOL DCON_GetEncryption(HWND parent, HANDLE printer, LPCSTR addres
   return win32_guard([&] { return GetDeviceEncryption(parent, printer, address, devoption, dev, succeeded, setting); });
 }
 
+// The hint panel and the balloons, which devproc's dialogs bind by name.
+// context is the dialog's sheet (its page structure) or null.
+DRIVER_EXPORT void DispHintControl(HWND dialog, LPARAM context, WORD page) {
+  void_guard([&] { hint_panel::DispHintControl(dialog, reinterpret_cast<SheetHandle>(context), page); });
+}
+
+DRIVER_EXPORT void StoreStopIconRectExp(HWND dialog) {
+  void_guard([&] { StoreStopIconRect(dialog, stop_icon_table()); });
+}
+
+// The balloons' own tooltips made afresh, then one for the caller to keep.
+DRIVER_EXPORT HWND CreateToolWnd(HWND dialog) {
+  return win32_guard([&] {
+    CreateStopIconTips(dialog, stop_icon_table());
+    return CreateToolTipWnd(dialog);
+  });
+}
+
+// TRUE when a balloon row of that id has its control in the dialog.
+DRIVER_EXPORT BOOL ReqDrawStopInfoIconExp(HWND dialog, int control, const DRAWITEMSTRUCT* item) {
+  return win32_guard(
+      [&]() -> BOOL { return DrawStopInfoIcon(dialog, control, item, stop_icon_table()) ? TRUE : FALSE; });
+}
+
 // Every export has the type its callers bind it by.
 #define UIPROC_ASSERT_EXPORT(name) \
   static_assert(std::is_same_v<decltype(&name), peers::uiproc::name##Fn>, #name " differs from its binding");
@@ -277,4 +304,32 @@ UIPROC_ASSERT_EXPORT(DCON_Request_OverlayList)
 UIPROC_ASSERT_EXPORT(DCON_Request_Data)
 UIPROC_ASSERT_EXPORT(DCON_GetAuthDevOption)
 UIPROC_ASSERT_EXPORT(DCON_GetEncryption)
+UIPROC_ASSERT_EXPORT(DispHintControl)
+UIPROC_ASSERT_EXPORT(StoreStopIconRectExp)
+UIPROC_ASSERT_EXPORT(CreateToolWnd)
+UIPROC_ASSERT_EXPORT(ReqDrawStopInfoIconExp)
 #undef UIPROC_ASSERT_EXPORT
+
+// Entry points kept for callers that still bind them by name; they do
+// nothing and give the answers those callers expect. The page procedures
+// and the abbreviated-number request share one body.
+namespace {
+INT_PTR retired_page_proc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+}  // namespace
+DRIVER_EXPORT INT_PTR FPB_Request_Abbr(HWND w, UINT m, WPARAM wp, LPARAM lp) { return retired_page_proc(w, m, wp, lp); }
+DRIVER_EXPORT INT_PTR Prc_DocCoverPageProc_T2(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return retired_page_proc(w, m, wp, lp);
+}
+DRIVER_EXPORT INT_PTR Prc_DocCoverPageProc_T3(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return retired_page_proc(w, m, wp, lp);
+}
+DRIVER_EXPORT INT_PTR Prc_DocFaxProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return retired_page_proc(w, m, wp, lp); }
+DRIVER_EXPORT INT_PTR Prc_DocFinishingProc_T1(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return retired_page_proc(w, m, wp, lp);
+}
+DRIVER_EXPORT INT_PTR Prc_DocQualityMonoProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return retired_page_proc(w, m, wp, lp);
+}
+DRIVER_EXPORT int Popup_FaxSendToDlg(void*) { return 2; }
+DRIVER_EXPORT int Popup_UserSettingSecurityDlg(void*) { return 5; }
+DRIVER_EXPORT int FaxCoverSheet_PopupDialog(void*) { return -1; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -16,18 +17,16 @@ constexpr size_t kFaceChars = 32;
 
 struct FontSearch {
   std::u16string_view face;
-  bool truetype_only;
-  LOGFONTW found;
-  bool hit;
+  std::optional<BYTE> italic;  // none: any TrueType font of the face
+  std::optional<LOGFONTW> found;
 };
 
 int match_face(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lparam) {
   auto* search = reinterpret_cast<FontSearch*>(lparam);
-  if (search->truetype_only && !(type & TRUETYPE_FONTTYPE)) return 1;
-  const std::u16string_view name = platform::from_fixed(std::span<const char16_t>(font->lfFaceName));
-  if (!platform::iequals_ascii(name, search->face)) return 1;
+  if (!(type & TRUETYPE_FONTTYPE)) return 1;
+  if (search->italic && font->lfItalic != *search->italic) return 1;
+  if (platform::from_fixed(std::span<const char16_t>(font->lfFaceName)) != search->face) return 1;
   search->found = *font;
-  search->hit = true;
   return 0;
 }
 
@@ -46,20 +45,22 @@ int IsFixedSetting(std::span<const std::byte> list, LPCSTR feature) {
   return 0;
 }
 
-int FindFontByFace(HDC dc, LPVOID, LPCWSTR face, BYTE charset, LOGFONTW* out) {
+int FindFontByFace(HDC dc, LPCWSTR face, BYTE italic, LOGFONTW* out) {
   if (!face || !out) return 0;
   std::u16string_view name(face);
   name = name.substr(0, std::min(name.size(), kFaceChars));
   LOGFONTW filter{};
-  filter.lfCharSet = charset;
+  filter.lfCharSet = DEFAULT_CHARSET;
   platform::copy_to_fixed(std::span<char16_t>(filter.lfFaceName), name);
-  for (bool truetype : {true, false}) {
-    FontSearch search{name, truetype, {}, false};
+  for (std::optional<BYTE> wanted : {std::optional<BYTE>(italic), std::optional<BYTE>()}) {
+    FontSearch search{name, wanted, std::nullopt};
     EnumFontFamiliesExW(dc, &filter, match_face, reinterpret_cast<LPARAM>(&search), 0);
-    if (search.hit) {
-      *out = search.found;
-      return 1;
-    }
+    if (!search.found) continue;
+    *out = *search.found;
+    out->lfWidth = 0;
+    out->lfWeight = 0;
+    out->lfItalic = italic;
+    return 1;
   }
   return 0;
 }

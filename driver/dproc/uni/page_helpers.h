@@ -24,6 +24,8 @@ int IsFixedSetting(std::span<const std::byte> list, LPCSTR feature);
 // the terminator first.
 void AppendTextLine(LPWSTR buffer, size_t capacity, std::u16string_view text);
 
-// 1 with out describing the face when a font of that face exists (a TrueType
-// face first, then any), else 0. The face name counts up to 32 characters.
-int FindFontByFace(HDC dc, LPVOID reserved, LPCWSTR face, BYTE charset, LOGFONTW* out);
+// 1 with out describing the TrueType font of exactly that face name (at
+// most 32 characters): one whose italic byte equals italic first, else any
+// of that face; out then has width and weight 0 and the italic flag. 0 with
+// out untouched when no TrueType font has that face.
+int FindFontByFace(HDC dc, LPCWSTR face, BYTE italic, LOGFONTW* out);

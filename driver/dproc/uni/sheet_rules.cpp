@@ -137,7 +137,7 @@ void CheckWatermarkFont(WMInfo* watermark) {
   const std::u16string face = platform::read_wide_field(watermark->szFontName);
   UniqueMemDC dc(CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr));
   LOGFONTW found{};
-  if (dc.get() && FindFontByFace(dc.get(), nullptr, face.c_str(), DEFAULT_CHARSET, &found)) return;
+  if (dc.get() && FindFontByFace(dc.get(), face.c_str(), 0, &found)) return;
   for (auto& c : watermark->szFontName) c.set(u'\0');
   constexpr std::u16string_view kFallback = u"Arial";
   for (size_t i = 0; i < kFallback.size(); ++i) watermark->szFontName[i].set(kFallback[i]);

@@ -124,6 +124,9 @@ void clear_dialog_scripts();
 //   answer yes|no|ok|cancel   the answer of the next message box shown (in
 //                    the order the lines run; an answer no box took when the
 //                    script ends is taken back and fails the script)
+//   drop ID | hover ID INDEX | close ID ok|cancel   a combo box's list opened,
+//                    an item under the mouse in it, the list closed with
+//                    Enter or Escape
 //   dialog ... end   the lines between form the script of the next modal
 //                    dialog (blocks nest)
 // Key names: RETURN ESCAPE TAB SPACE BACK DELETE UP DOWN LEFT RIGHT HOME END

@@ -1,0 +1,293 @@
+// The common pre-handler on a test dialog over the compiled model: the
+// extended keyboard interface, a list closed without a choice keeping the
+// old selection, the prohibition reasons beside a hovered duplex entry (the
+// model's texts), the destroyed dialog, and the subclassed combo box that
+// shows its clipped entry. The scripted user acts through the controls'
+// own input.
+#include "uiproc_state.h"
+
+#include "support/snapshot_file.h"
+#include "windows/window_fixture.h"
+
+#include <constraint_eval.h>
+#include <dlg_preproc.h>
+#include <message_tables.h>
+#include <sheet_accessors.h>
+
+#include <platform/common_controls.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/messages.h>
+#include <platform/script.h>
+#include <platform/snapshot.h>
+#include <platform/text.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace script = platform::script;
+using windows_test::bytes_of;
+using windows_test::item;
+
+constexpr int kDuplex = 1286, kStaple = 1047, kSimple = 1500, kButton = 1400, kPaper = 1350;
+
+// The duplex entries as the Layout page lists them: the text of each of the
+// model's rows, its item data the row's combo value (its position).
+INT_PTR preproc_dialog(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+    const OptionRows rows = feature_options("DoubleSides");
+    for (size_t i = 0; i < rows.count(); ++i) {
+      const std::u16string text = platform::to_utf16(rows.keyword(i));
+      const LRESULT at = SendDlgItemMessageW(dialog, kDuplex, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      SendDlgItemMessageW(dialog, kDuplex, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    }
+    SendDlgItemMessageW(dialog, kDuplex, CB_SETCURSEL, 0, 0);
+    for (const char16_t* s : {u"Off", u"Top Left", u"Two Left"})
+      SendDlgItemMessageW(dialog, kStaple, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendDlgItemMessageW(dialog, kStaple, CB_SETCURSEL, 0, 0);
+    for (const char16_t* s : {u"A4", u"Letter", u"A paper size whose name runs far beyond its list"})
+      SendDlgItemMessageW(dialog, kPaper, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendDlgItemMessageW(dialog, kPaper, CB_SETCURSEL, 0, 0);
+  }
+  CmnDlgPreProc(dialog, msg, wparam, lparam);
+  return msg == WM_INITDIALOG;
+}
+
+void keep_picture(HWND window, const std::string& name) {
+  auto pixels = platform::render_window(window);
+  ASSERT_TRUE(pixels) << pixels.error().message;
+  testing_support::write_snapshot(*pixels, name);
+}
+
+class PreHandler : public AttachedModelTest {
+ protected:
+  void SetUp() override {
+    AttachedModelTest::SetUp();
+    script::clear_dialog_scripts();
+    platform::release_all_keys();
+    FreeProhibitionTips();
+    auto t = windows_test::dialog({
+        item(u"Static", 100, 0, 5, 7, 60, 8, u"2-Sided Printing:"),
+        item(u"ComboBox", kDuplex, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 70, 5, 90, 80),
+        item(u"ComboBox", kStaple, WS_TABSTOP | CBS_DROPDOWNLIST, 70, 22, 90, 80),
+        item(u"ComboBox", kSimple, WS_TABSTOP | CBS_SIMPLE, 170, 5, 60, 40),
+        item(u"ComboBox", kPaper, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 70, 39, 60, 80),
+        item(u"Button", kButton, WS_TABSTOP | BS_PUSHBUTTON, 70, 100, 50, 14, u"Details..."),
+    });
+    t.cx = 400;
+    t.cy = 140;
+    t.title = u"Layout";
+    bytes_ = bytes_of(t);
+    page_.lParam = reinterpret_cast<LPARAM>(&standby_context());
+    dialog_ = CreateDialogIndirectParamW(nullptr, windows_test::as_template(bytes_), nullptr, preproc_dialog,
+                                         reinterpret_cast<LPARAM>(&page_));
+    ASSERT_TRUE(dialog_);
+    ShowWindow(dialog_, SW_SHOW);
+    platform::pump_messages();
+  }
+  void TearDown() override {
+    if (IsWindow(dialog_)) DestroyWindow(dialog_);
+    FreeProhibitionTips();
+    script::clear_dialog_scripts();
+    platform::release_all_keys();
+    AttachedModelTest::TearDown();
+  }
+  HWND combo(int id) { return GetDlgItem(dialog_, id); }
+  LRESULT selection(int id) { return SendMessageW(combo(id), CB_GETCURSEL, 0, 0); }
+  bool dropped(int id) { return SendMessageW(combo(id), CB_GETDROPPEDSTATE, 0, 0) != 0; }
+  // The duplex entry whose option is keyword.
+  int duplex_entry(std::string_view keyword) {
+    const OptionRows rows = feature_options("DoubleSides");
+    for (size_t i = 0; i < rows.count(); ++i)
+      if (rows.keyword(i) == keyword) return static_cast<int>(i);
+    ADD_FAILURE() << "no duplex option " << keyword;
+    return -1;
+  }
+  int32_t duplex_value(std::string_view keyword) {
+    return feature_options("DoubleSides").value(static_cast<size_t>(duplex_entry(keyword)));
+  }
+  std::u16string tip_text(size_t slot) {
+    return std::u16string(message_text(message_table(MsgTable::ToolChipStr), slot));
+  }
+  void run(std::string_view text) {
+    std::string out;
+    auto s = script::run_script(dialog_, text, out);
+    ASSERT_TRUE(s) << s.error().message;
+  }
+
+  std::vector<std::byte> bytes_;
+  PROPSHEETPAGEW page_{};
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(PreHandler, DropDownCombosGetTheExtendedKeyboardASimpleOneKeepsItsOwn) {
+  for (int id : {kDuplex, kStaple, kPaper}) EXPECT_TRUE(SendMessageW(combo(id), CB_GETEXTENDEDUI, 0, 0)) << id;
+  EXPECT_FALSE(SendMessageW(combo(kSimple), CB_GETEXTENDEDUI, 0, 0));
+  // The down arrow opens an extended list.
+  ASSERT_TRUE(script::press_key(combo(kStaple), VK_DOWN));
+  EXPECT_TRUE(dropped(kStaple));
+  ASSERT_TRUE(script::close_up(combo(kStaple), false));
+  ASSERT_TRUE(script::press_key(combo(kSimple), VK_DOWN));
+  EXPECT_FALSE(SendMessageW(combo(kSimple), CB_GETDROPPEDSTATE, 0, 0));
+}
+
+TEST_F(PreHandler, ALeftListKeepsTheSelectionItHadUnlessAnEntryWasChosen) {
+  // Escape after resting on another entry.
+  run("drop 1047\nhover 1047 2\nclose 1047 cancel\n");
+  EXPECT_EQ(selection(kStaple), 0);
+  // Enter takes the entry.
+  run("drop 1047\nhover 1047 2\nclose 1047 ok\n");
+  EXPECT_EQ(selection(kStaple), 2);
+  // A click on a button closes the open list; the old entry comes back.
+  run("drop 1047\nhover 1047 1\nclick 1400\n");
+  EXPECT_FALSE(dropped(kStaple));
+  EXPECT_EQ(selection(kStaple), 2);
+  // A command that moves no focus (an accelerator of the dialog) closes the
+  // list the same way.
+  run("drop 1047\nhover 1047 0\n");
+  ASSERT_TRUE(dropped(kStaple));
+  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kButton, BN_CLICKED), reinterpret_cast<LPARAM>(combo(kButton)));
+  platform::pump_messages();
+  EXPECT_FALSE(dropped(kStaple));
+  EXPECT_EQ(selection(kStaple), 2);
+  // The list's own command does not count as foreign.
+  run("drop 1047\nhover 1047 1\n");
+  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kStaple, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo(kStaple)));
+  EXPECT_TRUE(dropped(kStaple));
+  run("close 1047 ok\n");
+  EXPECT_EQ(selection(kStaple), 1);
+}
+
+TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) {
+  // What the engine's tooltip step leaves for a prohibited "Booklet" and
+  // "Duplex": the reasons of the rules that hold, one a line.
+  const int32_t booklet = duplex_value("Booklet");
+  AppendProhibitionTip(kDuplex, booklet, tip_text(11));
+  AppendProhibitionTip(kDuplex, booklet, tip_text(13));
+  AppendProhibitionTip(kDuplex, duplex_value("Duplex"), tip_text(13));
+  ASSERT_FALSE(tip_text(11).empty());
+
+  const int booklet_entry = duplex_entry("Booklet");
+  run("drop 1286\nhover 1286 " + std::to_string(booklet_entry) + "\nwait 100\n");
+  HWND tip = hover_tip_window();
+  ASSERT_TRUE(tip);
+  auto state = platform::tooltip_state(tip);
+  ASSERT_TRUE(state);
+  ASSERT_EQ(state->tools.size(), 1u);
+  EXPECT_TRUE(state->tracking);
+  EXPECT_EQ(state->max_width, 1024);
+  EXPECT_EQ(state->tools[0].flags & (TTF_TRACK | TTF_ABSOLUTE), TTF_TRACK | TTF_ABSOLUTE);
+  EXPECT_EQ(state->tools[0].text,
+            u"envelopes are printed on one side only.\r\ntransparencies are printed on one side only.");
+  // Beside the entry: the list's right edge, at the entry's top.
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo(kDuplex), &info));
+  RECT list{};
+  GetWindowRect(info.hwndList, &list);
+  LONG top = list.top;
+  for (int i = static_cast<int>(SendMessageW(combo(kDuplex), CB_GETTOPINDEX, 0, 0)); i < booklet_entry; ++i)
+    top += static_cast<LONG>(SendMessageW(combo(kDuplex), CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+  EXPECT_EQ(state->track_pos.x, list.right);
+  EXPECT_EQ(state->track_pos.y, top);
+  keep_picture(dialog_, "dlg_preproc_duplex_tip");
+
+  // Another prohibited entry: the same window, its text replaced.
+  run("hover 1286 " + std::to_string(duplex_entry("Duplex")) + "\nwait 100\n");
+  ASSERT_EQ(hover_tip_window(), tip);
+  state = platform::tooltip_state(tip);
+  EXPECT_EQ(state->tools[0].text, tip_text(13));
+  EXPECT_LT(state->track_pos.y, top);
+  // An allowed entry: no tooltip.
+  run("hover 1286 " + std::to_string(duplex_entry("Simplex")) + "\nwait 100\n");
+  EXPECT_EQ(hover_tip_window(), nullptr);
+  run("hover 1286 " + std::to_string(booklet_entry) + "\nwait 100\n");
+  EXPECT_TRUE(hover_tip_window());
+  // Closing the list ends it.
+  run("close 1286 cancel\n");
+  EXPECT_EQ(hover_tip_window(), nullptr);
+  EXPECT_EQ(selection(kDuplex), 0);
+}
+
+TEST_F(PreHandler, ACombosOwnValuesFindTheirReasonsToo) {
+  // Any combo box but the duplex one: the item data is the value.
+  SendMessageW(combo(kStaple), CB_SETITEMDATA, 2, 7);
+  AppendProhibitionTip(kStaple, 7, u"first line\\nsecond line");
+  run("drop 1047\nhover 1047 2\nwait 100\n");
+  ASSERT_TRUE(hover_tip_window());
+  EXPECT_EQ(platform::tooltip_state(hover_tip_window())->tools[0].text, u"first line \nsecond line");
+  run("close 1047 cancel\n");
+}
+
+TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
+  // A list the dialog was told of but that never closed (no CBN_CLOSEUP
+  // comes when it goes): its timer, tooltip and remembered selection.
+  run("select 1047 2\n");
+  SendMessageW(combo(kStaple), CB_SETITEMDATA, 2, 7);
+  AppendProhibitionTip(kStaple, 7, tip_text(10));
+  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kStaple, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo(kStaple)));
+  platform::advance_ui_clock(100);
+  ASSERT_TRUE(hover_tip_window());
+  DestroyWindow(dialog_);
+  EXPECT_EQ(hover_tip_window(), nullptr);
+  platform::advance_ui_clock(500);  // a live timer would read the freed combo box
+  // The next dialog starts clean: a command there restores nothing.
+  dialog_ = CreateDialogIndirectParamW(nullptr, windows_test::as_template(bytes_), nullptr, preproc_dialog,
+                                       reinterpret_cast<LPARAM>(&page_));
+  ShowWindow(dialog_, SW_SHOW);
+  run("click 1400\n");
+  EXPECT_EQ(selection(kStaple), 0);
+  EXPECT_FALSE(dropped(kStaple));
+}
+
+TEST_F(PreHandler, ASubclassedComboShowsItsClippedEntryAndGetsItsProcedureBack) {
+  const auto before = GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC);
+  ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, kPaper));
+  ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, kStaple));
+  EXPECT_FALSE(SubclassComboForClipTip(&page_, dialog_, 4242));
+  PageWorkData& work = standby_context().WorkData;
+  ASSERT_TRUE(work.pComboSubclass);
+  EXPECT_EQ(work.pComboSubclass->nCount, 2);
+  EXPECT_EQ(work.pComboSubclass->entries.back().nCtrlId, -1);
+  EXPECT_NE(GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC), before);
+
+  // The subclassed combo still works as a combo box.
+  EXPECT_EQ(SendMessageW(combo(kPaper), CB_GETCOUNT, 0, 0), 3);
+  run("drop 1350\nhover 1350 2\n");
+  ASSERT_TRUE(work.hClipTip);
+  auto state = platform::tooltip_state(work.hClipTip);
+  ASSERT_TRUE(state);
+  EXPECT_TRUE(state->tracking);
+  EXPECT_EQ(state->tools[0].text, u"A paper size whose name runs far beyond its list");
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo(kPaper), &info));
+  RECT list{}, row{};
+  GetWindowRect(info.hwndList, &list);
+  SendMessageW(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+  POINT row_top{0, row.top};
+  ClientToScreen(info.hwndList, &row_top);
+  EXPECT_EQ(state->track_pos.x, list.right) << "beside the list";
+  EXPECT_EQ(state->track_pos.y, row_top.y) << "on the entry's row";
+  keep_picture(dialog_, "dlg_preproc_clipped_entry");
+  run("hover 1350 0\n");
+  InvalidateRect(GetDlgItem(dialog_, kPaper), nullptr, TRUE);
+  platform::pump_messages();
+  EXPECT_FALSE(platform::tooltip_state(work.hClipTip)->tracking) << "A4 fits";
+  run("close 1350 ok\n");
+  EXPECT_EQ(selection(kPaper), 0);
+
+  RestoreSubclassedCtrls(&page_, dialog_);
+  EXPECT_EQ(GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC), before);
+  EXPECT_EQ(GetWindowLongPtrW(combo(kStaple), GWLP_WNDPROC), before);
+  EXPECT_EQ(work.pComboSubclass, nullptr);
+  EXPECT_EQ(work.hClipTip, nullptr);
+  RestoreSubclassedCtrls(&page_, dialog_);  // twice: nothing left to do
+}
+
+}  // namespace
