@@ -167,10 +167,10 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
   // What the engine's tooltip step leaves for a prohibited "Booklet" and
   // "Duplex": the reasons of the rules that hold, one a line.
   const int32_t booklet = duplex_value("Booklet");
-  AppendProhibitionTip(kDuplex, booklet, tip_text(11));
-  AppendProhibitionTip(kDuplex, booklet, tip_text(13));
-  AppendProhibitionTip(kDuplex, duplex_value("Duplex"), tip_text(13));
-  ASSERT_FALSE(tip_text(11).empty());
+  AppendProhibitionTip(kDuplex, booklet, tip_text(512));
+  AppendProhibitionTip(kDuplex, booklet, tip_text(523));
+  AppendProhibitionTip(kDuplex, duplex_value("Duplex"), tip_text(523));
+  ASSERT_FALSE(tip_text(512).empty());
 
   const int booklet_entry = duplex_entry("Booklet");
   run("drop 1286\nhover 1286 " + std::to_string(booklet_entry) + "\nwait 100\n");
@@ -182,8 +182,7 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
   EXPECT_TRUE(state->tracking);
   EXPECT_EQ(state->max_width, 1024);
   EXPECT_EQ(state->tools[0].flags & (TTF_TRACK | TTF_ABSOLUTE), TTF_TRACK | TTF_ABSOLUTE);
-  EXPECT_EQ(state->tools[0].text,
-            u"envelopes are printed on one side only.\r\ntransparencies are printed on one side only.");
+  EXPECT_EQ(state->tools[0].text, tip_text(512) + u"\r\n" + tip_text(523));
   // Beside the entry: the list's right edge, at the entry's top.
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
@@ -201,7 +200,7 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
   run("hover 1286 " + std::to_string(duplex_entry("Duplex")) + "\nwait 100\n");
   ASSERT_EQ(hover_tip_window(), tip);
   state = platform::tooltip_state(tip);
-  EXPECT_EQ(state->tools[0].text, tip_text(13));
+  EXPECT_EQ(state->tools[0].text, tip_text(523));
   EXPECT_LT(state->track_pos.y, top);
   // An allowed entry: no tooltip.
   run("hover 1286 " + std::to_string(duplex_entry("Simplex")) + "\nwait 100\n");
@@ -229,7 +228,7 @@ TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
   // comes when it goes): its timer, tooltip and remembered selection.
   run("select 1047 2\n");
   SendMessageW(combo(kStaple), CB_SETITEMDATA, 2, 7);
-  AppendProhibitionTip(kStaple, 7, tip_text(10));
+  AppendProhibitionTip(kStaple, 7, tip_text(510));
   SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kStaple, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo(kStaple)));
   platform::advance_ui_clock(100);
   ASSERT_TRUE(hover_tip_window());
