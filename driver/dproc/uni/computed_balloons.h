@@ -1,0 +1,41 @@
+// Stop and info balloons computed from the settings rather than from the
+// model's rules: the last step of the constraint pass before the balloons
+// are shown.
+#pragma once
+
+#include "page_tables.h"
+
+#include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
+#include <common/tables/model_info.h>
+
+#include <platform/types.h>
+
+#include <cstdint>
+#include <span>
+
+// Two numbers the watermark pages note when a watermark does not fit its
+// page; zero until they do, and then shown in balloon 2216.
+struct WatermarkFitNotice {
+  int32_t nFirst;
+  int32_t nSecond;
+};
+static_assert(sizeof(WatermarkFitNotice) == 8);
+WatermarkFitNotice& watermark_fit_notice();
+
+// What the balloon rows read.
+struct BalloonFacts {
+  const ModelInfo* model = nullptr;
+  const OEMDEV* record = nullptr;
+  const PageWorkData* work = nullptr;  // its form list
+  bool bConnection = false;
+  bool bNT6 = true;
+  WatermarkFitNotice fit{};
+};
+
+// The "ToolChipStr" line a row adds to its icon's balloon, empty for none.
+std::u16string ComputedBalloonLine(int32_t icon_id, const BalloonFacts& facts);
+
+// For every listed icon the dialog has, a line shows its balloon and is
+// appended to its tooltip text.
+void UpdateComputedBalloons(HWND dialog, std::span<StopIconRec> balloons, const BalloonFacts& facts);
