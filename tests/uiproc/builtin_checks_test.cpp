@@ -336,6 +336,10 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
   platform::copy_to_fixed(std::span<char16_t>(tips->slot[164]), odd);
   BalloonFacts f{model, &dev_, &work, false, true, {600, 18}};
   EXPECT_EQ(ComputedBalloonLine(2216, f), std::u16string(tips->slot[164]).substr(0, 290));
+  // Two large numbers carry a long format past 290 characters.
+  platform::copy_to_fixed(std::span<char16_t>(tips->slot[164]), std::u16string(280, u'y') + u"%d %d");
+  f.fit = {2000000000, 1999999999};
+  EXPECT_EQ(ComputedBalloonLine(2216, f), (std::u16string(280, u'y') + u"2000000000 1999999999").substr(0, 290));
   platform::copy_to_fixed(std::span<char16_t>(tips->slot[164]), kept);
 
   // On the dialog: a listed icon the dialog has shows its balloon with the
