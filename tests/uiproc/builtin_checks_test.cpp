@@ -279,6 +279,13 @@ TEST_F(BuiltinChecks, FourPositionModelAddsNoBindingMessage) {
 TEST_F(BuiltinChecks, ComputedBalloonRows) {
   auto* model = const_cast<ModelInfo*>(uiproc_model_info());
   const int32_t saved_overlay = model->fsOverlay_DlgType;
+  const int32_t saved_email = model->fsEmailNotify;
+  const int32_t saved_black = model->fsPrintWithBlack;
+  HWND papers = CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 20, 20,
+                                dialog_.get(), reinterpret_cast<HMENU>(intptr_t{1547}), nullptr, nullptr);
+  for (int i = 0; i < 9; ++i) SendMessageW(papers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"User paper"));
+  HWND email = CreateWindowExW(0, WC_EDITW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, dialog_.get(),
+                               reinterpret_cast<HMENU>(intptr_t{1218}), nullptr, nullptr);
   PageWorkData work{};
   HostFormList forms;
   struct Row {
@@ -316,6 +323,42 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
       {"2262 always", 2262, [](BalloonFacts&) {}, tip(303)},
       {"2523 connection", 2523, [](BalloonFacts& f) { f.bConnection = true; }, tip(311)},
       {"1234 not computed", 1234, [](BalloonFacts&) {}, u""},
+      {"1548 nine papers", 1548, [this](BalloonFacts& f) { f.dialog = dialog_.get(); }, u""},
+      {"1548 ten papers", 1548,
+       [&](BalloonFacts& f) {
+         f.dialog = dialog_.get();
+         SendMessageW(papers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tenth"));
+       },
+       tip(292)},
+      {"2221 one match for all", 2221,
+       [this](BalloonFacts&) {
+         dev_.ColorAdjustMFP.nMatchSettings = 1;
+         dev_.ColorAdjustMFP.nMatchType = 0;
+       },
+       tip(270)},
+      {"2260 spreadsheet job", 2260, [](BalloonFacts& f) { f.bExcelJob = true; }, tip(41)},
+      {"1297 spreadsheet job, resolution locked", 1297,
+       [](BalloonFacts& f) { f.bExcelJob = f.bResolutionLocked = true; }, u""},
+      {"2501 e-mail enabled", 2501,
+       [&](BalloonFacts& f) {
+         f.dialog = dialog_.get();
+         model->fsEmailNotify = 1;
+         EnableWindow(email, TRUE);
+       },
+       tip(301)},
+      {"2501 e-mail disabled", 2501,
+       [&](BalloonFacts& f) {
+         f.dialog = dialog_.get();
+         model->fsEmailNotify = 1;
+         EnableWindow(email, FALSE);
+       },
+       u""},
+      {"2354 colour with black printing", 2354,
+       [&](BalloonFacts&) {
+         model->fsPrintWithBlack = 1;
+         dev_.nColorMode = 2;
+       },
+       tip(271)},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -324,11 +367,23 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
     forms.nodes.clear();
     work.pFormList = nullptr;
     model->fsOverlay_DlgType = saved_overlay;
+    model->fsEmailNotify = saved_email;
+    model->fsPrintWithBlack = saved_black;
     BalloonFacts f{model, &dev_, &work, false, true, {}};
     r.set(f);
     EXPECT_EQ(ComputedBalloonLine(r.icon, f), r.line) << platform::to_utf8(ComputedBalloonLine(r.icon, f));
   }
   model->fsOverlay_DlgType = saved_overlay;
+  model->fsEmailNotify = saved_email;
+  // 2354 heads its balloon once.
+  model->fsPrintWithBlack = 1;
+  dev_.nColorMode = 2;
+  uint8_t headings = 0;
+  BalloonFacts black{model, &dev_, &work, false, true, {}};
+  EXPECT_EQ(ComputedBalloonLine(2354, black, &headings), tip(1) + tip(271));
+  EXPECT_EQ(headings, 1);
+  EXPECT_EQ(ComputedBalloonLine(2354, black, &headings), tip(271));
+  model->fsPrintWithBlack = saved_black;
   // Slot 164 asking for a text is shown as it stands, cut to 290 characters.
   auto* tips = const_cast<MsgStrTable*>(message_table(MsgTable::ToolChipStr));
   const std::u16string kept = tips->slot[164];

@@ -6,7 +6,9 @@
 #include "message_tables.h"
 #include "page_helpers.h"
 
+#include <platform/controls.h>
 #include <platform/dialog.h>
+#include <platform/window.h>
 #include <platform/format.h>
 
 #include <algorithm>
@@ -59,7 +61,16 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
       return booklet(f) ? 157 : 0;
     case 1399: return r.nDuplex == 1 ? 91 : r.bBindingSame ? 90 : 0;
     case 1425: return r.nDuplex == 1 ? 101 : 0;
+    case 1297: return !f.bResolutionLocked && f.bExcelJob ? 253 : 0;
+    case 1548: return f.dialog && SendDlgItemMessageW(f.dialog, 1547, CB_GETCOUNT, 0, 0) == 10 ? 292 : 0;
     case 2220: return m.fs2Color && r.nColorMode != 2 ? 250 : 0;
+    case 2221: return r.ColorAdjustMFP.nMatchSettings == 1 && r.ColorAdjustMFP.nMatchType == 0 ? 270 : 0;
+    case 2260: return f.bExcelJob ? 41 : 0;
+    case 2354: return m.fsPrintWithBlack && r.nColorMode != 1 ? 271 : 0;
+    case 2501: {
+      HWND email = f.dialog ? GetDlgItem(f.dialog, 1218) : nullptr;
+      return m.fsEmailNotify && email && IsWindowEnabled(email) ? 301 : 0;
+    }
     case 2223: return booklet(f) ? 73 : 0;
     case 2224: return booklet(f) ? 74 : 0;
     case 2262: return 303;
@@ -71,8 +82,8 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
   }
 }
 
-constexpr int32_t kComputedIcons[] = {1108, 1113, 1119, 1153, 1158, 1219, 1399, 1425, 2216,
-                                      2220, 2223, 2224, 2262, 2264, 2523, 3105};
+constexpr int32_t kComputedIcons[] = {1108, 1113, 1119, 1153, 1158, 1219, 1297, 1399, 1425, 1548, 2216,
+                                      2220, 2221, 2223, 2224, 2260, 2262, 2264, 2354, 2501, 2523, 3105};
 
 }  // namespace
 
@@ -81,14 +92,19 @@ WatermarkFitNotice& watermark_fit_notice() {
   return notice;
 }
 
-std::u16string ComputedBalloonLine(int32_t icon, const BalloonFacts& f) {
+std::u16string ComputedBalloonLine(int32_t icon, const BalloonFacts& f, uint8_t* headings) {
   if (!f.model || !f.record) return {};
   if (icon == 2216) {
     if (f.fit.nFirst > 0 && f.fit.nSecond > 0 && !tip(164).empty()) return fit_notice(f);
     return booklet(f) ? tip(154) : std::u16string();
   }
   const int32_t slot = slot_for(icon, f);
-  return slot ? tip(slot) : std::u16string();
+  if (!slot) return {};
+  if (icon == 2354 && headings && !(*headings & 1)) {
+    *headings |= 1;
+    return tip(1) + tip(slot);
+  }
+  return tip(slot);
 }
 
 void UpdateComputedBalloons(HWND dialog, std::span<StopIconRec> balloons, const BalloonFacts& facts) {
@@ -97,7 +113,7 @@ void UpdateComputedBalloons(HWND dialog, std::span<StopIconRec> balloons, const 
     if (std::find(std::begin(kComputedIcons), std::end(kComputedIcons), b.nIconId) == std::end(kComputedIcons))
       continue;
     if (!GetDlgItem(dialog, b.nIconId)) continue;
-    const std::u16string line = ComputedBalloonLine(b.nIconId, facts);
+    const std::u16string line = ComputedBalloonLine(b.nIconId, facts, &b.byHeadings);
     if (line.empty()) continue;
     b.bShow = 1;
     AppendTextLine(b.szTip, kStopIconTipChars, line);

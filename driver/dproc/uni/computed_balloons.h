@@ -31,10 +31,14 @@ struct BalloonFacts {
   bool bConnection = false;
   bool bNT6 = true;
   WatermarkFitNotice fit{};
+  HWND dialog = nullptr;          // its custom paper list and e-mail control
+  bool bExcelJob = false;         // the spreadsheet host with its job control value 1
+  bool bResolutionLocked = false;  // the "Resolution" item
 };
 
-// The "ToolChipStr" line a row adds to its icon's balloon, empty for none.
-std::u16string ComputedBalloonLine(int32_t icon_id, const BalloonFacts& facts);
+// The "ToolChipStr" line a row adds (2354's with the heading when heading
+// bit 0 of the balloon is clear, which it then sets) to its icon's balloon, empty for none.
+std::u16string ComputedBalloonLine(int32_t icon_id, const BalloonFacts& facts, uint8_t* headings = nullptr);
 
 // For every listed icon the dialog has, a line shows its balloon and is
 // appended to its tooltip text.

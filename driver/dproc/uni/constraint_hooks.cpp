@@ -5,6 +5,7 @@
 #include "sheet_accessors.h"
 #include "uiproc_tables.h"
 
+#include <common/host/system_version.h>
 #include <common/rules/spool_layout_rules.h>
 
 #include <vector>
@@ -63,6 +64,14 @@ void RunComputedBalloons(HWND dialog) {
   facts.bConnection = call.bConnection;
   facts.bNT6 = call.bNT6;
   facts.fit = watermark_fit_notice();
+  facts.dialog = dialog;
+  const SheetHandle sheet = reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER));
+  const DocumentSheetContext* doc = sheet ? sheet_document_context(sheet) : nullptr;
+  facts.bExcelJob = doc && IsHostExcel() && doc->dwExcelJobCtrl == 1;
+  if (ConstraintItemTable* table = items()) {
+    const int at = find_constraint_item(*table, "Resolution");
+    facts.bResolutionLocked = at >= 0 && (*table)[static_cast<size_t>(at)].bLocked;
+  }
   UpdateComputedBalloons(dialog, stop_icon_table(), facts);
 }
 void DrawPassBalloon(HWND, int32_t) {}
