@@ -4,6 +4,7 @@
 // validation, and rule sections damaged in the file.
 #include "uiproc_state.h"
 
+#include "support/deliverable.h"
 #include "support/snapshot_file.h"
 #include "windows/window_fixture.h"
 
@@ -14,6 +15,7 @@
 #include <page_tables.h>
 
 #include <common/modeldata/vpd_reader.h>
+#include <common/peers/uiproc_calls.h>
 #include <common/records/vpd_records.h>
 
 #include <platform/codepage.h>
@@ -505,6 +507,53 @@ TEST_F(EditRules, DamagedSectionsLeaveTheirRowsWithoutRule) {
     dialog_ = nullptr;
   }
   EXPECT_TRUE(platform::message_box_calls().empty());
+}
+
+// devproc's view: the exports of the real library, bound by name, on the
+// rules it loaded from the model.
+class EditRuleExports : public testing_support::RootTest {
+ protected:
+  void TearDown() override {
+    platform::set_message_box_policy({});
+    platform::clear_message_box_calls();
+  }
+};
+
+TEST_F(EditRuleExports, BoundByNameOnTheRealLibrary) {
+  testing_support::Deliverable uiproc("uiproc");
+  ASSERT_TRUE(uiproc);
+  const auto calls = peers::uiproc::Calls::bind(uiproc.module());
+  ASSERT_TRUE(calls.EditRule_Find && calls.EditRule_SetLimit && calls.EditRule_CheckTyping &&
+              calls.EditRule_CheckTypingEx && calls.EditRule_SetRange && calls.EditRule_CheckOnOK);
+  EXPECT_NE(calls.EditRule_Find(1011), nullptr);
+  EXPECT_EQ(calls.EditRule_Find(4242), nullptr);
+
+  auto t = windows_test::dialog({item(u"EDIT", 1555, WS_BORDER, 4, 4, 60, 12),
+                                 item(UPDOWN_CLASSW, 3000, 0, 64, 4, 10, 12), item(u"STATIC", 3002, 0, 80, 6, 116, 10),
+                                 item(u"EDIT", 1011, WS_BORDER, 4, 20, 60, 12)});
+  const auto bytes = windows_test::bytes_of(t);
+  UniqueHwnd dialog(CreateDialogIndirectParamW(nullptr, windows_test::as_template(bytes), nullptr,
+                                               [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0));
+  ASSERT_TRUE(dialog);
+  HWND d = dialog.get();
+  EXPECT_TRUE(calls.EditRule_SetRange(d, 0, 1555, 3000, 3002, kEditUnitTenthMm, kEditUnitHundredthInch));
+  char16_t label[64] = {};
+  GetDlgItemTextW(d, 3002, label, 64);
+  EXPECT_EQ(std::u16string(label), u"inch [3.55...12.59]");
+  calls.EditRule_SetLimit(d, 0, 1011, 30);
+  EXPECT_EQ(SendDlgItemMessageW(d, 1011, EM_GETLIMITTEXT, 0, 0), 4) << "the copies rule: 4 characters";
+
+  platform::clear_message_box_calls();
+  platform::queue_message_box_answers({});
+  SetDlgItemTextW(d, 1555, u"3.00");
+  EXPECT_EQ(calls.EditRule_CheckOnOK(d, 0, 1555, 1, kEditUnitTenthMm, kEditUnitHundredthInch, 16), 0);
+  const auto boxes = platform::message_box_calls();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"The paper size must lie in this range: \n3.55 inch to 12.59 inch");
+  SetDlgItemTextW(d, 1555, u"8.50");
+  EXPECT_EQ(calls.EditRule_CheckOnOK(d, 0, 1555, 1, kEditUnitTenthMm, kEditUnitHundredthInch, 16), 1);
+  EXPECT_EQ(calls.EditRule_CheckTyping(d, 0, 1555, 0, 0, 0, 16), 1);
+  EXPECT_EQ(calls.EditRule_CheckTypingEx(d, 0, 1555, 1, 2, 3), 1);
 }
 
 }  // namespace

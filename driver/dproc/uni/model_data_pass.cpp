@@ -1,3 +1,4 @@
+#include "computed_balloons.h"
 #include "model_data_pass.h"
 
 #include "constraint_items.h"
@@ -297,5 +298,6 @@ void FreeModelTables() {
   UiprocModelTables& tables = uiproc_tables();
   tables.model.reset();
   EditRule_FreeAll();
+  watermark_fit_notice() = {};
   FreeDevApiErrorTexts();
 }
