@@ -1,6 +1,6 @@
-#include "computed_balloons.h"
 #include "model_data_pass.h"
 
+#include "computed_balloons.h"
 #include "constraint_items.h"
 #include "devapi_messages.h"
 #include "device_login_settings.h"
