@@ -353,6 +353,24 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
          EnableWindow(email, FALSE);
        },
        u""},
+      {"1154 uncollated transparencies", 1154,
+       [this](BalloonFacts&) {
+         dev_.nDefaultSource.set(7);
+         dev_.nMediaType.set(265);
+         dev_.PTInfoAuto.nPaperType2.set(265);
+         dev_.bCollate = 0;
+         dev_.nCopies.set(2);
+       },
+       tip(132)},
+      {"1154 collated", 1154,
+       [this](BalloonFacts&) {
+         dev_.nDefaultSource.set(7);
+         dev_.nMediaType.set(265);
+         dev_.PTInfoAuto.nPaperType2.set(265);
+         dev_.bCollate = 1;
+         dev_.nCopies.set(2);
+       },
+       u""},
       {"2354 colour with black printing", 2354,
        [&](BalloonFacts&) {
          model->fsPrintWithBlack = 1;
@@ -404,17 +422,36 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
                     reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
   dev_ = default_oemdev();
   dev_.nDuplex = 1;
-  std::vector<StopIconRec> table(4);
+  for (int id : {1154})
+    CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, dialog_.get(),
+                    reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  dev_.nDefaultSource.set(7);
+  dev_.nMediaType.set(265);
+  dev_.PTInfoAuto.nPaperType2.set(265);
+  dev_.bCollate = 0;
+  dev_.nCopies.set(3);
+  dev_.bOHP = 1;
+  ohp_interleave_allowed() = true;
+  std::vector<StopIconRec> table(5);
+  table[3].nIconId = 1154;
   table[0].nIconId = 1399;
   platform::copy_to_fixed(std::span<char16_t>(table[0].szTip), std::u16string_view(u"Rule line"));
   table[1].nIconId = 2262;
   table[2].nIconId = 2264;  // not on this dialog
-  UpdateComputedBalloons(dialog_.get(), table, {model, &dev_, &work, false, true, {}});
+  UpdateComputedBalloons(dialog_.get(), table, {model, &dev_, &work, false, true, {}}, &dev_);
   EXPECT_TRUE(table[0].bShow);
   EXPECT_EQ(std::u16string(table[0].szTip), u"Rule line\r\n" + tip(91));
   EXPECT_TRUE(table[1].bShow);
   EXPECT_EQ(std::u16string(table[1].szTip), tip(303));
   EXPECT_FALSE(table[2].bShow);
+  EXPECT_TRUE(table[3].bShow);
+  EXPECT_EQ(dev_.bOHP, 0) << "transparency interleaving turned off";
+  EXPECT_FALSE(ohp_interleave_allowed());
+  dev_.bCollate = 1;
+  dev_.bOHP = 1;
+  UpdateComputedBalloons(dialog_.get(), table, {model, &dev_, &work, false, true, {}}, &dev_);
+  EXPECT_EQ(dev_.bOHP, 1);
+  EXPECT_TRUE(ohp_interleave_allowed());
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include "message_tables.h"
 #include "page_helpers.h"
 
+#include <common/tables/tray_tables.h>
+
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/window.h>
 #include <platform/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -52,6 +55,7 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
     case 1108: return m.fsPaperSourceTraySetting && r.nDefaultSource.get() != kAutomaticTray ? 40 : 0;
     case 1113: return booklet(f) ? 154 : 0;
     case 1119: return r.nColorMatch != 7 && r.nColorMatch != 8 ? 251 : 0;
+    case 1154: return OhpInterleaveConflict(f) ? 132 : 0;
     case 1153: return m.fsBCoverPrint && booklet(f) && r.bFrontCover && r.bBackCover ? 131 : 0;
     case 1158: return m.fsSeparatePagePrint && f.bNT6 && f.bConnection && !tip(311).empty() ? 311 : 0;
     case 1219:
@@ -82,10 +86,29 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
   }
 }
 
-constexpr int32_t kComputedIcons[] = {1108, 1113, 1119, 1153, 1158, 1219, 1297, 1399, 1425, 1548, 2216,
+constexpr int32_t kComputedIcons[] = {1108, 1113, 1154, 1119, 1153, 1158, 1219, 1297, 1399, 1425, 1548, 2216,
                                       2220, 2221, 2223, 2224, 2260, 2262, 2264, 2354, 2501, 2523, 3105};
 
 }  // namespace
+
+bool& ohp_interleave_allowed() {
+  static bool allowed = true;
+  return allowed;
+}
+
+bool OhpInterleaveConflict(const BalloonFacts& f) {
+  if (!f.model || !f.record) return false;
+  const ModelInfo& m = *f.model;
+  const OEMDEV& r = *f.record;
+  if (!m.fsOHPPrint || !m.fsOHP_Interleave || r.bCollate || r.nCopies.get() <= 1) return false;
+  const int16_t media = GetTrayMediaType(f.model, kSameAsBodyTrayId, r);
+  for (const OptionTextItem& row : table_rows(m.pMediaType.get())) {
+    if (row.head.nValue != media) continue;
+    const std::string_view key(row.head.szKeyword, strnlen(row.head.szKeyword, sizeof row.head.szKeyword));
+    return key == "OHP" || key == "OHP2";
+  }
+  return false;
+}
 
 WatermarkFitNotice& watermark_fit_notice() {
   static WatermarkFitNotice notice{};
@@ -107,12 +130,18 @@ std::u16string ComputedBalloonLine(int32_t icon, const BalloonFacts& f, uint8_t*
   return tip(slot);
 }
 
-void UpdateComputedBalloons(HWND dialog, std::span<StopIconRec> balloons, const BalloonFacts& facts) {
+void UpdateComputedBalloons(HWND dialog, std::span<StopIconRec> balloons, const BalloonFacts& facts,
+                            OEMDEV* record) {
   for (StopIconRec& b : balloons) {
     if (b.nIconId == 0) break;
     if (std::find(std::begin(kComputedIcons), std::end(kComputedIcons), b.nIconId) == std::end(kComputedIcons))
       continue;
     if (!GetDlgItem(dialog, b.nIconId)) continue;
+    if (b.nIconId == 1154) {
+      const bool conflict = OhpInterleaveConflict(facts);
+      ohp_interleave_allowed() = !conflict && facts.bOhpItemUnlocked;
+      if (conflict && record) record->bOHP = 0;
+    }
     const std::u16string line = ComputedBalloonLine(b.nIconId, facts, &b.byHeadings);
     if (line.empty()) continue;
     b.bShow = 1;

@@ -71,8 +71,11 @@ void RunComputedBalloons(HWND dialog) {
   if (ConstraintItemTable* table = items()) {
     const int at = find_constraint_item(*table, "Resolution");
     facts.bResolutionLocked = at >= 0 && (*table)[static_cast<size_t>(at)].bLocked;
+    const int ohp = FindConstraintItem(*table, 1214);
+    facts.bOhpItemUnlocked = ohp < 0 || !(*table)[static_cast<size_t>(ohp)].bLocked;
   }
-  UpdateComputedBalloons(dialog, stop_icon_table(), facts);
+  // The sheet's own record: the call's facts hold it read-only.
+  UpdateComputedBalloons(dialog, stop_icon_table(), facts, const_cast<OEMDEV*>(call.oemdev));
 }
 void DrawPassBalloon(HWND, int32_t) {}
 void SyncCoreDriverItems(HWND) {}

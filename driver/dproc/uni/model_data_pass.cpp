@@ -299,5 +299,6 @@ void FreeModelTables() {
   tables.model.reset();
   EditRule_FreeAll();
   watermark_fit_notice() = {};
+  ohp_interleave_allowed() = true;
   FreeDevApiErrorTexts();
 }
