@@ -271,7 +271,8 @@ TEST_F(EditRules, LimitsFromTheRuleOrTheDefault) {
 TEST_F(EditRules, TypingRemovesRefusedCharactersBeforeTheCaret) {
   install(1258, {.max_length = 8, .timing = kEditCheckTyping, .digits_only = "0123456789"});
   install(1269, {.max_length = 8, .timing = kEditCheckLeaving, .digits_only = "0123456789"});
-  open({1258, 1269});
+  install(1265, {.max_length = 0, .timing = kEditCheckTyping});
+  open({1258, 1269, 1265});
   struct Row {
     std::u16string_view typed;
     DWORD caret;
@@ -289,6 +290,10 @@ TEST_F(EditRules, TypingRemovesRefusedCharactersBeforeTheCaret) {
     EXPECT_EQ(text(1258), r.kept);
     EXPECT_EQ(caret(1258), r.caret_after);
   }
+  // A rule without maximum length cuts at the caller's.
+  set(1265, u"abcdef", 6);
+  EXPECT_EQ(edit_rule::CheckTyping(dialog_, 1265, 4), 1);
+  EXPECT_EQ(text(1265), u"abcd");
   // Another timing: typing changes nothing.
   set(1269, u"12a34", 3);
   EXPECT_EQ(edit_rule::CheckTyping(dialog_, 1269, 100), 1);
@@ -363,6 +368,11 @@ TEST_F(EditRules, MillimetresShowTheTenthsWhenFiner) {
   const auto calls = platform::message_box_calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].text, u"The value is out of range. \n91(90.5) to 320");
+  // Stored as plain numbers: nothing finer to show.
+  platform::clear_message_box_calls();
+  EXPECT_EQ(edit_rule::CheckOnOK(dialog_, 1258, 1, 0, kEditUnitMm, 16), 0);
+  ASSERT_EQ(platform::message_box_calls().size(), 1u);
+  EXPECT_EQ(platform::message_box_calls()[0].text, u"The value is out of range. \n905 to 3200");
 }
 
 TEST_F(EditRules, LengthCheckAtConfirmation) {

@@ -117,6 +117,8 @@ void set_text_keep_selection(HWND control, const std::u16string& text, Selection
   SendMessageW(control, EM_SETSEL, std::min(sel.start, len), std::min(sel.end, len));
 }
 
+bool is_unit(int u) { return u >= kEditUnitMm && u <= kEditUnitThousandthInch; }
+
 bool inch_unit(int unit) { return unit == kEditUnitHundredthInch || unit == kEditUnitThousandthInch; }
 
 int32_t shown_min(const EditRule& rule, int stored, int display) {
@@ -133,7 +135,9 @@ std::u16string message_bound(int32_t value, int stored, int display, EditRound r
   char buffer[64] = {};
   switch (display) {
     case kEditUnitMm: {
-      const int32_t tenths = ConvertEditUnit(value, stored, kEditUnitTenthMm, round);
+      // Only a value stored finer than whole millimetres has tenths to show.
+      const bool finer = is_unit(stored) && stored != kEditUnitMm;
+      const int32_t tenths = finer ? ConvertEditUnit(value, stored, kEditUnitTenthMm, round) : 0;
       if (tenths % 10 != 0) {
         const int64_t whole = tenths / 10;
         const int64_t frac = tenths < 0 ? -(int64_t{tenths} % 10) : tenths % 10;
@@ -187,7 +191,8 @@ int full_check(HWND dialog, HWND control, const EditRule& rule, Mode mode, bool 
   Selection sel = selection_of(control);
   const bool bytes = rule.nLengthKind == kEditLengthAnsiBytes;
   const bool counted = rule.nLengthKind == kEditLengthChars || bytes;
-  const int64_t max = std::min<int64_t>(max_chars, rule.nMaxLength);
+  // A rule without maximum length leaves the caller's.
+  const int64_t max = rule.nMaxLength > 0 ? std::min<int64_t>(max_chars, rule.nMaxLength) : max_chars;
   if (!text.empty()) {
     size_t removed = 0;
     std::u16string kept = FilterEditText(rule, text, sel.end, &removed);
@@ -251,8 +256,6 @@ constexpr Factor kFactors[4][4] = {
     {{254, 1000}, {254, 100}, {1, 1}, {10, 1}},
     {{254, 10000}, {254, 1000}, {1, 10}, {1, 1}},
 };
-
-bool is_unit(int u) { return u >= kEditUnitMm && u <= kEditUnitThousandthInch; }
 
 // Plain integers: an optional sign and the digits, beyond the 32-bit range
 // held to its ends.
