@@ -139,7 +139,7 @@ TEST_F(CapsWriterTest, ModelValuesShapeTheCapabilities) {
     size_t edit_lines;
   } rows[] = {
       {"user paper width up to 297 mm",
-       {{"range: min=900 max=3200 default=2100", "range: min=900 max=2970 default=2100"}},
+       {{"value: 900 3200 2100\n", "value: 900 2970 2100\n"}},
        {"<psf:Property name=\"psf:MaxValue\"><psf:Value xsi:type=\"xsd:integer\">297000</psf:Value>"},
        {"320000"},
        65},

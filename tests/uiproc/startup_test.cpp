@@ -219,7 +219,7 @@ TEST_F(Startup, TheCompiledModelFillsEachKindOfTable) {
   EXPECT_EQ(maker_name(), u"ARVELON");
   EXPECT_NE(uiproc_tables().constraint_items, nullptr);
   EXPECT_NE(uiproc_tables().rule_index, nullptr);
-  EXPECT_NE(EditRule_Find(1011), nullptr) << "the copies edit rule";
+  EXPECT_NE(edit_rule::Find(1011), nullptr) << "the copies edit rule";
   for (const auto& row : hint_page_table()) {
     if (row.nPageId == 0) break;
     EXPECT_TRUE(row.hHintList && row.hLayout) << row.nPageId;

@@ -82,7 +82,12 @@ uint64_t uiproc_state_digest() {
   for (const auto& row : sheet_tab_table()) f.add_object(row);
   for (const auto& row : edit_rule_table()) {
     f.add_flag(row.pRule != nullptr);
-    if (row.pRule) f.add_object(row.pRule->range);
+    if (!row.pRule) continue;
+    const EditRule& r = *row.pRule;
+    f.add_object(r.nCodes1);
+    f.add_object(r.nCodes2);
+    for (int32_t v : {r.nLengthKind, r.nMinLength, r.nMaxLength, r.nMinValue, r.nMaxValue, r.nTiming, r.nRangeCheck})
+      f.add_object(v);
   }
   for (const auto& row : hint_page_table()) f.add_flag(row.hHintList && row.hLayout);
   for (const auto& row : feature_option_table()) {

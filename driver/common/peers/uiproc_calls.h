@@ -17,6 +17,7 @@ struct DevOption;
 struct DEVMODEW;
 struct DispStringItem;
 struct DRAWITEMSTRUCT;
+struct EditRule;
 struct FormFileRequest;
 struct OEMDEV;
 struct PageWorkData;
@@ -37,6 +38,15 @@ struct PageWorkData;
   X(ReqDrawStopInfoIconExp, BOOL, (HWND dialog, int control, const DRAWITEMSTRUCT* item))                           \
   X(IsInstalledDLManager, BOOL, ())                                                                                 \
   X(MyDialogBox, INT_PTR, (HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter))           \
+  /* The model's edit-field rules; the second argument (the sheet) is not read. */                                \
+  X(EditRule_Find, const EditRule*, (int control))                                                                  \
+  X(EditRule_SetLimit, void, (HWND dialog, LPARAM sheet, int control, int default_limit))                          \
+  X(EditRule_CheckTyping, int, (HWND dialog, LPARAM sheet, int control, int, int, int, int max_chars))             \
+  X(EditRule_CheckTypingEx, int, (HWND dialog, LPARAM sheet, int control, int numeric, int stored, int display))   \
+  X(EditRule_SetRange, BOOL,                                                                                        \
+    (HWND dialog, LPARAM sheet, int edit, int updown, int label, int stored, int display))                        \
+  X(EditRule_CheckOnOK, int,                                                                                        \
+    (HWND dialog, LPARAM sheet, int control, int numeric, int stored, int display, int max_chars))                \
   /* Printer set-up. */                                                                                             \
   X(Prc_RegDefWMarkW, BOOL, (LPCWSTR printer_name))                                                                 \
   X(SetEasySetPreset, BOOL, (LPCWSTR printer_name))                                                                 \

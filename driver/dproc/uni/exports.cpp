@@ -9,6 +9,7 @@
 #include "dialog_texts.h"
 #include "devmode_procs.h"
 #include "disp_string_single.h"
+#include "edit_rules.h"
 #include "hint_panel.h"
 #include "message_tables.h"
 #include "modal_dialogs.h"
@@ -41,6 +42,30 @@ DRIVER_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
 // sixth argument is not read.
 DRIVER_EXPORT int DoConstraints(int mode, HWND dialog, HWND tooltip, WORD control, int devopt_index, int) {
   return win32_guard([&] { return DoConstraints(mode, dialog, tooltip, control, devopt_index); }, 0);
+}
+
+// The model's edit-field rules on devproc's dialogs; the sheet is not read.
+DRIVER_EXPORT const EditRule* EditRule_Find(int control) {
+  return win32_guard([&] { return edit_rule::Find(control); }, nullptr);
+}
+DRIVER_EXPORT void EditRule_SetLimit(HWND dialog, LPARAM, int control, int default_limit) {
+  win32_guard([&] {
+    edit_rule::SetLimit(dialog, control, default_limit);
+    return 0;
+  });
+}
+DRIVER_EXPORT int EditRule_CheckTyping(HWND dialog, LPARAM, int control, int, int, int, int max_chars) {
+  return win32_guard([&] { return edit_rule::CheckTyping(dialog, control, max_chars); }, 1);
+}
+DRIVER_EXPORT int EditRule_CheckTypingEx(HWND dialog, LPARAM, int control, int numeric, int stored, int display) {
+  return win32_guard([&] { return edit_rule::CheckTypingEx(dialog, control, numeric, stored, display); }, 1);
+}
+DRIVER_EXPORT BOOL EditRule_SetRange(HWND dialog, LPARAM, int edit, int updown, int label, int stored, int display) {
+  return win32_guard([&] { return edit_rule::SetRange(dialog, edit, updown, label, stored, display); });
+}
+DRIVER_EXPORT int EditRule_CheckOnOK(HWND dialog, LPARAM, int control, int numeric, int stored, int display,
+                                     int max_chars) {
+  return win32_guard([&] { return edit_rule::CheckOnOK(dialog, control, numeric, stored, display, max_chars); }, 1);
 }
 
 // The caller's buffer holds a message slot: 290 characters and the NUL.
@@ -285,6 +310,12 @@ UIPROC_ASSERT_EXPORT(GetImgResInst)
 UIPROC_ASSERT_EXPORT(ReplaceDlgDispString)
 UIPROC_ASSERT_EXPORT(ReplaceDlgDispStringCmnItem)
 UIPROC_ASSERT_EXPORT(MyDialogBox)
+UIPROC_ASSERT_EXPORT(EditRule_Find)
+UIPROC_ASSERT_EXPORT(EditRule_SetLimit)
+UIPROC_ASSERT_EXPORT(EditRule_CheckTyping)
+UIPROC_ASSERT_EXPORT(EditRule_CheckTypingEx)
+UIPROC_ASSERT_EXPORT(EditRule_SetRange)
+UIPROC_ASSERT_EXPORT(EditRule_CheckOnOK)
 UIPROC_ASSERT_EXPORT(SPRINST_SettingExport)
 UIPROC_ASSERT_EXPORT(SPRINST_SettingImport)
 UIPROC_ASSERT_EXPORT(SPRINST_DefaultSetting)

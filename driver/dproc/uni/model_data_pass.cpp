@@ -1,5 +1,6 @@
 #include "model_data_pass.h"
 
+#include "computed_balloons.h"
 #include "constraint_items.h"
 #include "devapi_messages.h"
 #include "device_login_settings.h"
@@ -297,5 +298,7 @@ void FreeModelTables() {
   UiprocModelTables& tables = uiproc_tables();
   tables.model.reset();
   EditRule_FreeAll();
+  watermark_fit_notice() = {};
+  ohp_interleave_allowed() = true;
   FreeDevApiErrorTexts();
 }

@@ -1,5 +1,7 @@
 #include "page_tables.h"
 
+#include "edit_rules.h"
+
 #include <common/modeldata/vpd_section.h>
 
 #include <platform/text.h>
@@ -202,7 +204,7 @@ void EditRule_LoadAll(const VpdReader& reader) {
     if (!found || !*found) continue;
     auto rule = vpd_read_edit_rule(reader, (*found)->offset);
     if (!rule) continue;
-    row.pRule.reset(new (std::nothrow) VpdEditRuleData(std::move(*rule)));
+    row.pRule = make_edit_rule(*rule);
   }
 }
 
@@ -210,7 +212,7 @@ void EditRule_FreeAll() {
   for (EditRuleRow& row : g_edit_rules) row.pRule.reset();
 }
 
-const VpdEditRuleData* EditRule_Find(int32_t control_id) {
+const EditRule* edit_rule::Find(int32_t control_id) {
   for (const EditRuleRow& row : g_edit_rules) {
     if (!row.szName) break;
     if (row.nCtrlId == control_id) return row.pRule.get();

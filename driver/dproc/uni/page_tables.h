@@ -4,7 +4,8 @@
 // and tooltips, and the edit-field rules.
 #pragma once
 
-#include <common/modeldata/vpd_edit_rule.h>
+#include "edit_rules.h"
+
 #include <common/modeldata/vpd_reader.h>
 
 #include <platform/rect.h>
@@ -80,16 +81,10 @@ void reset_tab_tip_texts();
 struct EditRuleRow {
   const char* szName;  // also the section's name; null ends the table
   int32_t nCtrlId;
-  std::unique_ptr<VpdEditRuleData> pRule;
+  std::unique_ptr<EditRule> pRule;
 };
 std::span<EditRuleRow> edit_rule_table();
+// For each row, the edit-rule section of its name; a section missing or
+// damaged leaves the row without rule.
 void EditRule_LoadAll(const VpdReader& reader);
 void EditRule_FreeAll();
-// The rule of the first row with that control id, or null.
-const VpdEditRuleData* EditRule_Find(int32_t control_id);
-// Non-zero when the rule of that name (ignoring case) accepts the text as a
-// field would on confirming: its character classes, then its length limit
-// (the smaller of the rule's and max_chars, in characters or ANSI bytes by
-// its kind) and minimum. A name without a rule, or a rule never checked,
-// accepts every text.
-int EditRule_ValidateByName(const char* name, const char16_t* text, int max_chars);

@@ -1,0 +1,150 @@
+// The computed balloon rows: each a condition over the settings, the model
+// and the sheet, and the "ToolChipStr" slot it shows.
+#include "computed_balloons.h"
+
+#include "form_lists.h"
+#include "message_tables.h"
+#include "page_helpers.h"
+
+#include <common/tables/tray_tables.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/window.h>
+#include <platform/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kAutomaticTray = 7;
+constexpr size_t kFitNoticeChars = 290;
+
+std::u16string tip(int32_t slot) {
+  const MsgStrTable* table = message_table(MsgTable::ToolChipStr);
+  if (!table || slot <= 0 || static_cast<size_t>(slot) >= kMsgSlots) return {};
+  const char16_t* s = table->slot[slot];
+  return std::u16string(s, std::find(s, s + kMsgSlotChars, u'\0'));
+}
+
+bool booklet(const BalloonFacts& f) { return f.model->fsBookletPrint && (f.record->nDuplex == 3 || f.record->nDuplex == 4); }
+
+// Whether the sheet's form list holds a form; false without a list.
+bool has_form(const BalloonFacts& f) {
+  if (!f.work || !f.work->pFormList) return false;
+  if (f.model->fsOverlay_DlgType == 1) return !static_cast<const HostFormList*>(f.work->pFormList)->nodes.empty();
+  return !static_cast<const DevFormList*>(f.work->pFormList)->nodes.empty();
+}
+
+// Slot 164 is a format only for the two numbers; a text asking for anything
+// else is shown as it stands.
+std::u16string fit_notice(const BalloonFacts& f) {
+  const std::u16string format = tip(164);
+  auto text = platform::format(format, f.fit.nFirst, f.fit.nSecond);
+  std::u16string out = text ? *text : format;
+  if (out.size() > kFitNoticeChars) out.resize(kFitNoticeChars);
+  return out;
+}
+
+int32_t slot_for(int32_t icon, const BalloonFacts& f) {
+  const ModelInfo& m = *f.model;
+  const OEMDEV& r = *f.record;
+  switch (icon) {
+    case 1108: return m.fsPaperSourceTraySetting && r.nDefaultSource.get() != kAutomaticTray ? 40 : 0;
+    case 1113: return booklet(f) ? 154 : 0;
+    case 1119: return r.nColorMatch != 7 && r.nColorMatch != 8 ? 251 : 0;
+    case 1154: return OhpInterleaveConflict(f) ? 132 : 0;
+    case 1153: return m.fsBCoverPrint && booklet(f) && r.bFrontCover && r.bBackCover ? 131 : 0;
+    case 1158: return m.fsSeparatePagePrint && f.bNT6 && f.bConnection && !tip(311).empty() ? 311 : 0;
+    case 1219:
+      if (!f.work || !f.work->pFormList || m.fsOverlay_DlgType == 2 ||
+          ((m.fsOverlay_DlgType == 0 || m.fsOverlay_DlgType == 1) && !has_form(f)))
+        return 158;
+      return booklet(f) ? 157 : 0;
+    case 1399: return r.nDuplex == 1 ? 91 : r.bBindingSame ? 90 : 0;
+    case 1425: return r.nDuplex == 1 ? 101 : 0;
+    case 1297: return !f.bResolutionLocked && f.bExcelJob ? 253 : 0;
+    case 1548: return f.dialog && SendDlgItemMessageW(f.dialog, 1547, CB_GETCOUNT, 0, 0) == 10 ? 292 : 0;
+    case 2220: return m.fs2Color && r.nColorMode != 2 ? 250 : 0;
+    case 2221: return r.ColorAdjustMFP.nMatchSettings == 1 && r.ColorAdjustMFP.nMatchType == 0 ? 270 : 0;
+    case 2260: return f.bExcelJob ? 41 : 0;
+    case 2354: return m.fsPrintWithBlack && r.nColorMode != 1 ? 271 : 0;
+    case 2501: {
+      HWND email = f.dialog ? GetDlgItem(f.dialog, 1218) : nullptr;
+      return m.fsEmailNotify && email && IsWindowEnabled(email) ? 301 : 0;
+    }
+    case 2223: return booklet(f) ? 73 : 0;
+    case 2224: return booklet(f) ? 74 : 0;
+    case 2262: return 303;
+    case 2264: return 302;
+    case 2523: return f.bConnection && !tip(311).empty() ? 311 : 0;
+    case 3105:
+      return m.fsOverlay_DlgType == 2 && r.bOverlay_Switch && r.nOverlay_Switch_op == 1 && !has_form(f) ? 323 : 0;
+    default: return 0;
+  }
+}
+
+constexpr int32_t kComputedIcons[] = {1108, 1113, 1154, 1119, 1153, 1158, 1219, 1297, 1399, 1425, 1548, 2216,
+                                      2220, 2221, 2223, 2224, 2260, 2262, 2264, 2354, 2501, 2523, 3105};
+
+}  // namespace
+
+bool& ohp_interleave_allowed() {
+  static bool allowed = true;
+  return allowed;
+}
+
+bool OhpInterleaveConflict(const BalloonFacts& f) {
+  if (!f.model || !f.record) return false;
+  const ModelInfo& m = *f.model;
+  const OEMDEV& r = *f.record;
+  if (!m.fsOHPPrint || !m.fsOHP_Interleave || r.bCollate || r.nCopies.get() <= 1) return false;
+  const int16_t media = GetTrayMediaType(f.model, kSameAsBodyTrayId, r);
+  for (const OptionTextItem& row : table_rows(m.pMediaType.get())) {
+    if (row.head.nValue != media) continue;
+    const std::string_view key(row.head.szKeyword, strnlen(row.head.szKeyword, sizeof row.head.szKeyword));
+    return key == "OHP" || key == "OHP2";
+  }
+  return false;
+}
+
+WatermarkFitNotice& watermark_fit_notice() {
+  static WatermarkFitNotice notice{};
+  return notice;
+}
+
+std::u16string ComputedBalloonLine(int32_t icon, const BalloonFacts& f, uint8_t* headings) {
+  if (!f.model || !f.record) return {};
+  if (icon == 2216) {
+    if (f.fit.nFirst > 0 && f.fit.nSecond > 0 && !tip(164).empty()) return fit_notice(f);
+    return booklet(f) ? tip(154) : std::u16string();
+  }
+  const int32_t slot = slot_for(icon, f);
+  if (!slot) return {};
+  if (icon == 2354 && headings && !(*headings & 1)) {
+    *headings |= 1;
+    return tip(1) + tip(slot);
+  }
+  return tip(slot);
+}
+
+void UpdateComputedBalloons(HWND dialog, std::span<StopIconRec> balloons, const BalloonFacts& facts,
+                            OEMDEV* record) {
+  for (StopIconRec& b : balloons) {
+    if (b.nIconId == 0) break;
+    if (std::find(std::begin(kComputedIcons), std::end(kComputedIcons), b.nIconId) == std::end(kComputedIcons))
+      continue;
+    if (!GetDlgItem(dialog, b.nIconId)) continue;
+    if (b.nIconId == 1154) {
+      const bool conflict = OhpInterleaveConflict(facts);
+      ohp_interleave_allowed() = !conflict && facts.bOhpItemUnlocked;
+      if (conflict && record) record->bOHP = 0;
+    }
+    const std::u16string line = ComputedBalloonLine(b.nIconId, facts, &b.byHeadings);
+    if (line.empty()) continue;
+    b.bShow = 1;
+    AppendTextLine(b.szTip, kStopIconTipChars, line);
+  }
+}

@@ -1,0 +1,457 @@
+// The built-in checks of the constraint pass on the compiled tarvin model:
+// posters and booklets against the printer and zoom, finishing against the
+// binding edge, and the staple and punch modes a new binding edge replaces.
+#include "support/temp_root.h"
+
+#include <builtin_checks.h>
+#include <builtin_state.h>
+#include <computed_balloons.h>
+#include <form_lists.h>
+#include <constraint_engine.h>
+#include <constraint_items.h>
+#include <message_tables.h>
+#include <module_startup.h>
+#include <page_tables.h>
+#include <uiproc_tables.h>
+
+#include <common/records/devoption_record.h>
+#include <common/tables/default_oemdev.h>
+
+#include <platform/common_controls.h>
+#include <platform/controls.h>
+#include <platform/loader.h>
+#include <platform/msgbox.h>
+#include <platform/text.h>
+#include <platform/window.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::u16string cst(int slot) {
+  return std::u16string(message_table(MsgTable::CstMessageStr)->slot[slot]);
+}
+std::u16string tip(int slot) {
+  return std::u16string(message_table(MsgTable::ToolChipStr)->slot[slot]);
+}
+std::u16string chg(int slot) {
+  return std::u16string(message_table(MsgTable::ChgMessageStr)->slot[slot]);
+}
+
+class BuiltinChecks : public testing_support::RootTest {
+ protected:
+  void SetUp() override {
+    keep_builtin_state();
+    module_.reset(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "dialogres.so").string()).c_str()));
+    ASSERT_TRUE(module_);
+    ProcessAttachDetach(module_.get(), DLL_PROCESS_ATTACH);
+    ASSERT_NE(uiproc_tables().constraint_items, nullptr);
+    ASSERT_NE(uiproc_model_info(), nullptr);
+    ASSERT_EQ(uiproc_model_info()->fsBindingEdge, 0) << "the tarvin binds at three positions";
+    dialog_.reset(CreateWindowExW(0, WC_STATICW, u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
+                                  nullptr, nullptr));
+    SetWindowLongPtrW(dialog_.get(), GWLP_ID, 101);
+    for (int id : {1025, 1286, 1046, 1047, 1050})
+      CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 20, 20, dialog_.get(),
+                      reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    // The staple combo as the finishing page fills it: item data the option row.
+    HWND staple = GetDlgItem(dialog_.get(), 1047);
+    for (const FinishingItem& row : table_rows(uiproc_model_info()->pStaple.get())) {
+      const auto at = SendMessageW(staple, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.szDisplay));
+      SendMessageW(staple, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row.head));
+    }
+    dev_ = default_oemdev();
+    options_ = default_devoption();
+    BindConstraintFields(uiproc_model_info(), dialog_.get(), 0, &items(), &dev_, &options_, nullptr,
+                         uiproc_devoption_table());
+    facts_reset();
+  }
+  void TearDown() override {
+    dialog_.reset();
+    constraint_call_facts() = {};
+    platform::clear_message_box_calls();
+    ProcessAttachDetach(nullptr, DLL_PROCESS_DETACH);
+  }
+  void facts_reset() {
+    constraint_call_facts() = {};
+    constraint_call_facts().nDisplayConstMsg = 1;
+    constraint_call_facts().oemdev = &dev_;
+    platform::clear_message_box_calls();
+  }
+  static ConstraintItemTable& items() { return *uiproc_tables().constraint_items; }
+  static ConstraintItem& item(std::string_view feature) {
+    const int at = find_constraint_item(items(), feature);
+    EXPECT_GE(at, 0) << feature;
+    return items()[static_cast<size_t>(at)];
+  }
+  static int32_t option(std::string_view feature, std::u16string_view key) {
+    return OptionKeyToIndex(key, item(feature));
+  }
+  static bool disabled(std::string_view feature, std::u16string_view key) {
+    return IsOptionDisabled(item(feature), static_cast<size_t>(option(feature, key)));
+  }
+  void poster(std::u16string_view key) {
+    dev_.bNup = 1;
+    dev_.nNup = static_cast<BYTE>(OptionIndexToValue(item("Nup_op"), option("Nup_op", key)));
+  }
+  int pass(int32_t changed) { return EvalConstraints(uiproc_rule_tables(), dialog_.get(), changed); }
+  std::vector<std::u16string> boxes() {
+    std::vector<std::u16string> out;
+    for (const auto& call : platform::message_box_calls()) out.push_back(call.text);
+    return out;
+  }
+  int selected_staple() {
+    HWND staple = GetDlgItem(dialog_.get(), 1047);
+    const auto at = SendMessageW(staple, CB_GETCURSEL, 0, 0);
+    if (at < 0) return -1;
+    return reinterpret_cast<const OptionHead*>(SendMessageW(staple, CB_GETITEMDATA, static_cast<WPARAM>(at), 0))->nValue;
+  }
+
+  UniqueHModule module_;
+  UniqueHwnd dialog_;
+  OEMDEV dev_{};
+  DevOption options_{};
+};
+
+// The table of the layout check, straight on the model's items.
+TEST_F(BuiltinChecks, LayoutRestrictionsByPrinterFeaturesAndZoom) {
+  const int32_t nup3 = OptionIndexToValue(item("Nup_op"), option("Nup_op", u"3x3"));
+  const int32_t nup4up = OptionIndexToValue(item("Nup_op"), option("Nup_op", u"4up"));
+  struct Row {
+    const char* what;
+    bool raw_only, adv_on, scale_auto;
+    int32_t changed, nup, duplex;
+    int32_t slot;  // 0: not refused
+    bool flags;
+  };
+  const Row rows[] = {
+      {"raw-only, poster", true, true, true, 1025, nup3, 1, 71, true},
+      {"raw-only, booklet", true, true, true, 1286, 0, 3, 71, true},
+      {"raw-only, 4-up", true, true, true, 1025, nup4up, 1, 0, true},
+      {"features off, poster", false, false, true, 1025, nup3, 1, 70, true},
+      {"features off, other control", false, false, true, 1040, nup3, 1, 0, true},
+      {"automatic zoom", false, true, true, 1025, nup3, 4, 0, false},
+      {"manual zoom, poster", false, true, false, 1025, nup3, 1, 72, true},
+      {"manual zoom, booklet", false, true, false, 1286, 0, 4, 72, true},
+      {"manual zoom, plain duplex", false, true, false, 1286, 0, 2, 0, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ClearLayoutOptionFlags(items());
+    EXPECT_FALSE(disabled("Nup_op", u"3x3"));
+    dev_.bNup = r.nup != 0;
+    dev_.nNup = static_cast<BYTE>(r.nup);
+    dev_.nDuplex = static_cast<BYTE>(r.duplex);
+    dev_.bScaleAuto = r.scale_auto;
+    const LayoutFacts facts{uiproc_model_info(), &dev_, r.raw_only, r.adv_on};
+    RuleMessageLines warning(MsgTable::CstMessageStr);
+    EXPECT_EQ(CheckLayoutRestrictions(items(), facts, r.changed, &warning), r.slot != 0);
+    if (r.slot)
+      EXPECT_NE(warning.shown().find(cst(r.slot)), std::u16string::npos) << platform::to_utf8(warning.shown());
+    else
+      EXPECT_TRUE(warning.empty()) << platform::to_utf8(warning.shown());
+    for (auto key : {u"2x2", u"3x3", u"4x4"}) EXPECT_EQ(disabled("Nup_op", key), r.flags);
+    EXPECT_EQ(disabled("DoubleSides", u"Booklet"), r.flags) << "the model's booklets are the driver's";
+    // The flag step alone sets the same flags and refuses nothing.
+    ClearLayoutOptionFlags(items());
+    EXPECT_FALSE(CheckLayoutRestrictions(items(), facts, r.changed, nullptr));
+    EXPECT_EQ(disabled("Nup_op", u"2x2"), r.flags);
+  }
+}
+
+TEST_F(BuiltinChecks, BindingRulesOfTheFinishingBlocks) {
+  const ModelInfo* m = uiproc_model_info();
+  struct Row {
+    bool staple;
+    int32_t value, position, slot, replacement;
+  };
+  const Row rows[] = {
+      {true, 3, 16, 110, 4},  {true, 3, 15, 0, -1},  {true, 5, 17, 113, 7}, {true, 7, 15, 114, 5},
+      {true, 3, 14, 0, -1},   {true, 99, 16, 0, -1}, {false, 4, 16, 121, 5}, {false, 10, 17, 126, 12},
+      {false, 6, 17, 0, -1},
+  };
+  for (const Row& r : rows) {
+    int32_t replacement = -1;
+    const int32_t slot = r.staple ? GetStapleBindingRule(m, r.value, r.position, &replacement)
+                                  : GetPunchBindingRule(m, r.value, r.position, &replacement);
+    EXPECT_EQ(slot, r.slot) << r.staple << " " << r.value << " at " << r.position;
+    EXPECT_EQ(replacement, r.replacement) << r.staple << " " << r.value << " at " << r.position;
+    if (slot) EXPECT_FALSE(chg(slot).empty()) << "ChgMessageStr " << slot;
+  }
+  // Every slot of the model's position blocks has its text.
+  for (const FinishingItem* table : {m->pStaple.get(), m->pHolePunch.get()})
+    for (const FinishingItem& row : table_rows(table))
+      for (int b = 0; b < 3; ++b) {
+        if (!row.nFinishPos[4 * b]) continue;
+        EXPECT_FALSE(cst(row.nFinishPos[4 * b + 1]).empty()) << row.head.szKeyword;
+        EXPECT_FALSE(chg(row.nFinishPos[4 * b + 3]).empty()) << row.head.szKeyword;
+      }
+}
+
+TEST_F(BuiltinChecks, RawOnlyPrinterRefusesAPosterThroughThePass) {
+  ASSERT_EQ(pass(0), kConstraintsAccepted);
+  EXPECT_FALSE(disabled("Nup_op", u"3x3")) << "the first pass clears the flags";
+  constraint_call_facts().bRawOnly = true;
+  poster(u"3x3");
+  EXPECT_EQ(pass(1025), kConstraintsRefused);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(cst(71)), std::u16string::npos) << platform::to_utf8(boxes()[0]);
+  for (auto key : {u"2x2", u"3x3", u"4x4"}) EXPECT_TRUE(disabled("Nup_op", key));
+  // Manual zoom on a printer that takes posters.
+  facts_reset();
+  dev_.bScaleAuto = 0;
+  EXPECT_EQ(pass(1025), kConstraintsRefused);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(cst(72)), std::u16string::npos) << platform::to_utf8(boxes()[0]);
+}
+
+TEST_F(BuiltinChecks, NewBindingEdgeReplacesTheStapleMode) {
+  struct Row {
+    const char* what;
+    bool staple_on;
+    std::vector<int> answers;
+    int result;
+    int staple_after;
+    bool asked;
+  };
+  const Row rows[] = {
+      {"staple on, Yes", true, {IDYES}, kConstraintsAccepted, 4, true},
+      {"staple on, No", true, {IDNO}, kConstraintsDeclined, 3, true},
+      {"staple off: silently", false, {}, kConstraintsAccepted, 4, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    dev_ = default_oemdev();
+    dev_.nStapleMode = 3;  // 1 staple, top left
+    dev_.nBinding = 15;
+    facts_reset();
+    for (ConstraintItem& it : items()) it.nPending = -1;
+    SendDlgItemMessageW(dialog_.get(), 1047, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ASSERT_EQ(pass(0), kConstraintsAccepted);
+    platform::clear_message_box_calls();
+    // After the first pass: the model's rules turn stapling off for the
+    // default output tray.
+    dev_.bStaple = r.staple_on;
+    dev_.nBinding = 16;  // the right edge
+    platform::queue_message_box_answers(r.answers);
+    EXPECT_EQ(pass(1046), r.result);
+    EXPECT_EQ(dev_.nStapleMode, r.staple_after);
+    if (r.result == kConstraintsAccepted) {
+      EXPECT_EQ(selected_staple(), 4) << "the combo shows it";
+    }
+    const auto shown = boxes();
+    EXPECT_EQ(shown.size(), r.asked ? 1u : 0u);
+    if (r.asked && !shown.empty()) {
+      EXPECT_EQ(shown[0].rfind(chg(1).substr(0, 20), 0), 0u) << platform::to_utf8(shown[0]);
+      EXPECT_NE(shown[0].find(chg(110)), std::u16string::npos) << platform::to_utf8(shown[0]);
+    }
+  }
+}
+
+TEST_F(BuiltinChecks, FourPositionModelAddsNoBindingMessage) {
+  auto* model = const_cast<ModelInfo*>(uiproc_model_info());
+  dev_.nStapleMode = 3;
+  dev_.bStaple = 1;
+  dev_.nBinding = 16;
+  const LayoutFacts facts{model, &dev_, false, true};
+  RuleMessageLines warning(MsgTable::CstMessageStr);
+  EXPECT_TRUE(AppendBindingFinishMessage(model, dev_, 1047, warning)) << "three positions: the block's line";
+  RuleMessageLines three(MsgTable::CstMessageStr);
+  dev_.bScaleAuto = 1;
+  EXPECT_TRUE(CheckLayoutRestrictions(items(), facts, 1047, &three));
+  EXPECT_NE(three.shown().find(cst(110)), std::u16string::npos);
+  model->fsBindingEdge = 1;
+  RuleMessageLines four(MsgTable::CstMessageStr);
+  EXPECT_FALSE(CheckLayoutRestrictions(items(), facts, 1047, &four));
+  EXPECT_TRUE(four.empty());
+  EXPECT_FALSE(BuiltinChangeControl(model, 1046));
+  EXPECT_TRUE(BuiltinChangeControl(model, 2189));
+  model->fsBindingEdge = 0;
+  EXPECT_TRUE(BuiltinChangeControl(model, 1046));
+  EXPECT_FALSE(BuiltinChangeControl(model, 1047));
+}
+
+// One or two rows per icon: settings in, the balloon's line out.
+TEST_F(BuiltinChecks, ComputedBalloonRows) {
+  auto* model = const_cast<ModelInfo*>(uiproc_model_info());
+  const int32_t saved_overlay = model->fsOverlay_DlgType;
+  const int32_t saved_email = model->fsEmailNotify;
+  const int32_t saved_black = model->fsPrintWithBlack;
+  HWND papers = CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 20, 20,
+                                dialog_.get(), reinterpret_cast<HMENU>(intptr_t{1547}), nullptr, nullptr);
+  for (int i = 0; i < 9; ++i) SendMessageW(papers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"User paper"));
+  HWND email = CreateWindowExW(0, WC_EDITW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, dialog_.get(),
+                               reinterpret_cast<HMENU>(intptr_t{1218}), nullptr, nullptr);
+  PageWorkData work{};
+  HostFormList forms;
+  struct Row {
+    const char* what;
+    int32_t icon;
+    std::function<void(BalloonFacts&)> set;
+    std::u16string line;
+  };
+  const std::u16string notice = u"At 600 dpi the watermark text is reduced to 18 points.";
+  const std::vector<Row> rows = {
+      {"2216 fit notice", 2216, [](BalloonFacts& f) { f.fit = {600, 18}; }, notice},
+      {"2216 one number 0, booklet", 2216, [this](BalloonFacts& f) { f.fit = {600, 0}; dev_.nDuplex = 3; }, tip(154)},
+      {"2216 neither", 2216, [](BalloonFacts&) {}, u""},
+      {"1219 no sheet data", 1219, [](BalloonFacts& f) { f.work = nullptr; }, tip(158)},
+      {"1219 no form list", 1219, [](BalloonFacts&) {}, tip(158)},
+      {"1219 empty list", 1219, [&](BalloonFacts& f) { model->fsOverlay_DlgType = 1; work.pFormList = &forms; (void)f; }, tip(158)},
+      {"1219 a form, booklet", 1219,
+       [&](BalloonFacts&) {
+         model->fsOverlay_DlgType = 1;
+         forms.nodes.emplace_back();
+         work.pFormList = &forms;
+         dev_.nDuplex = 4;
+       },
+       tip(157)},
+      {"1219 type 2", 1219, [&](BalloonFacts&) { model->fsOverlay_DlgType = 2; work.pFormList = &forms; }, tip(158)},
+      {"3105 switch without forms", 3105,
+       [&](BalloonFacts&) {
+         model->fsOverlay_DlgType = 2;
+         dev_.bOverlay_Switch = 1;
+         dev_.nOverlay_Switch_op = 1;
+       },
+       tip(323)},
+      {"1399 1-sided", 1399, [this](BalloonFacts&) { dev_.nDuplex = 1; }, tip(91)},
+      {"1399 same binding", 1399, [this](BalloonFacts&) { dev_.nDuplex = 2; dev_.bBindingSame = 1; }, tip(90)},
+      {"2262 always", 2262, [](BalloonFacts&) {}, tip(303)},
+      {"2523 connection", 2523, [](BalloonFacts& f) { f.bConnection = true; }, tip(311)},
+      {"1234 not computed", 1234, [](BalloonFacts&) {}, u""},
+      {"1548 nine papers", 1548, [this](BalloonFacts& f) { f.dialog = dialog_.get(); }, u""},
+      {"1548 ten papers", 1548,
+       [&](BalloonFacts& f) {
+         f.dialog = dialog_.get();
+         SendMessageW(papers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tenth"));
+       },
+       tip(292)},
+      {"2221 one match for all", 2221,
+       [this](BalloonFacts&) {
+         dev_.ColorAdjustMFP.nMatchSettings = 1;
+         dev_.ColorAdjustMFP.nMatchType = 0;
+       },
+       tip(270)},
+      {"2260 spreadsheet job", 2260, [](BalloonFacts& f) { f.bExcelJob = true; }, tip(41)},
+      {"1297 spreadsheet job, resolution locked", 1297,
+       [](BalloonFacts& f) { f.bExcelJob = f.bResolutionLocked = true; }, u""},
+      {"2501 e-mail enabled", 2501,
+       [&](BalloonFacts& f) {
+         f.dialog = dialog_.get();
+         model->fsEmailNotify = 1;
+         EnableWindow(email, TRUE);
+       },
+       tip(301)},
+      {"2501 e-mail disabled", 2501,
+       [&](BalloonFacts& f) {
+         f.dialog = dialog_.get();
+         model->fsEmailNotify = 1;
+         EnableWindow(email, FALSE);
+       },
+       u""},
+      {"1154 uncollated transparencies", 1154,
+       [this](BalloonFacts&) {
+         dev_.nDefaultSource.set(7);
+         dev_.nMediaType.set(265);
+         dev_.PTInfoAuto.nPaperType2.set(265);
+         dev_.bCollate = 0;
+         dev_.nCopies.set(2);
+       },
+       tip(132)},
+      {"1154 collated", 1154,
+       [this](BalloonFacts&) {
+         dev_.nDefaultSource.set(7);
+         dev_.nMediaType.set(265);
+         dev_.PTInfoAuto.nPaperType2.set(265);
+         dev_.bCollate = 1;
+         dev_.nCopies.set(2);
+       },
+       u""},
+      {"2354 colour with black printing", 2354,
+       [&](BalloonFacts&) {
+         model->fsPrintWithBlack = 1;
+         dev_.nColorMode = 2;
+       },
+       tip(271)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    dev_ = default_oemdev();
+    dev_.nDuplex = 2;
+    forms.nodes.clear();
+    work.pFormList = nullptr;
+    model->fsOverlay_DlgType = saved_overlay;
+    model->fsEmailNotify = saved_email;
+    model->fsPrintWithBlack = saved_black;
+    BalloonFacts f{model, &dev_, &work, false, true, {}};
+    r.set(f);
+    EXPECT_EQ(ComputedBalloonLine(r.icon, f), r.line) << platform::to_utf8(ComputedBalloonLine(r.icon, f));
+  }
+  model->fsOverlay_DlgType = saved_overlay;
+  model->fsEmailNotify = saved_email;
+  // 2354 heads its balloon once.
+  model->fsPrintWithBlack = 1;
+  dev_.nColorMode = 2;
+  uint8_t headings = 0;
+  BalloonFacts black{model, &dev_, &work, false, true, {}};
+  EXPECT_EQ(ComputedBalloonLine(2354, black, &headings), tip(1) + tip(271));
+  EXPECT_EQ(headings, 1);
+  EXPECT_EQ(ComputedBalloonLine(2354, black, &headings), tip(271));
+  model->fsPrintWithBlack = saved_black;
+  // Slot 164 asking for a text is shown as it stands, cut to 290 characters.
+  auto* tips = const_cast<MsgStrTable*>(message_table(MsgTable::ToolChipStr));
+  const std::u16string kept = tips->slot[164];
+  const std::u16string odd = u"%s " + std::u16string(300, u'x');
+  platform::copy_to_fixed(std::span<char16_t>(tips->slot[164]), odd);
+  BalloonFacts f{model, &dev_, &work, false, true, {600, 18}};
+  EXPECT_EQ(ComputedBalloonLine(2216, f), std::u16string(tips->slot[164]).substr(0, 290));
+  // Two large numbers carry a long format past 290 characters.
+  platform::copy_to_fixed(std::span<char16_t>(tips->slot[164]), std::u16string(280, u'y') + u"%d %d");
+  f.fit = {2000000000, 1999999999};
+  EXPECT_EQ(ComputedBalloonLine(2216, f), (std::u16string(280, u'y') + u"2000000000 1999999999").substr(0, 290));
+  platform::copy_to_fixed(std::span<char16_t>(tips->slot[164]), kept);
+
+  // On the dialog: a listed icon the dialog has shows its balloon with the
+  // line appended; one it lacks is left alone.
+  for (int id : {1399, 2262})
+    CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, dialog_.get(),
+                    reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  dev_ = default_oemdev();
+  dev_.nDuplex = 1;
+  for (int id : {1154})
+    CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, dialog_.get(),
+                    reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  dev_.nDefaultSource.set(7);
+  dev_.nMediaType.set(265);
+  dev_.PTInfoAuto.nPaperType2.set(265);
+  dev_.bCollate = 0;
+  dev_.nCopies.set(3);
+  dev_.bOHP = 1;
+  ohp_interleave_allowed() = true;
+  std::vector<StopIconRec> table(5);
+  table[3].nIconId = 1154;
+  table[0].nIconId = 1399;
+  platform::copy_to_fixed(std::span<char16_t>(table[0].szTip), std::u16string_view(u"Rule line"));
+  table[1].nIconId = 2262;
+  table[2].nIconId = 2264;  // not on this dialog
+  UpdateComputedBalloons(dialog_.get(), table, {model, &dev_, &work, false, true, {}}, &dev_);
+  EXPECT_TRUE(table[0].bShow);
+  EXPECT_EQ(std::u16string(table[0].szTip), u"Rule line\r\n" + tip(91));
+  EXPECT_TRUE(table[1].bShow);
+  EXPECT_EQ(std::u16string(table[1].szTip), tip(303));
+  EXPECT_FALSE(table[2].bShow);
+  EXPECT_TRUE(table[3].bShow);
+  EXPECT_EQ(dev_.bOHP, 0) << "transparency interleaving turned off";
+  EXPECT_FALSE(ohp_interleave_allowed());
+  dev_.bCollate = 1;
+  dev_.bOHP = 1;
+  UpdateComputedBalloons(dialog_.get(), table, {model, &dev_, &work, false, true, {}}, &dev_);
+  EXPECT_EQ(dev_.bOHP, 1);
+  EXPECT_TRUE(ohp_interleave_allowed());
+}
+
+}  // namespace
