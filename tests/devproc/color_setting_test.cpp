@@ -14,18 +14,22 @@
 #include <common/records/oemdev_record.h>
 #include <common/records/record_text.h>
 
+#include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/help.h>
 #include <platform/messages.h>
+#include <platform/msgbox.h>
 #include <platform/print_oem.h>
 #include <platform/script.h>
 #include <platform/system.h>
+#include <platform/utf8.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -55,8 +59,9 @@ class ColorSetting2505 : public windows_test::WindowTest {
     if (dialog_) DestroyWindow(dialog_);
     WindowTest::TearDown();
   }
-  HWND open(PROPSHEETPAGEW* page) {
-    dialog_ = CreateDialogParamW(dialogres_.module(), MAKEINTRESOURCEW(2505), nullptr, host_proc,
+  HWND open(PROPSHEETPAGEW* page, UINT id = 2505) {
+    g_template = id;
+    dialog_ = CreateDialogParamW(dialogres_.module(), MAKEINTRESOURCEW(id), nullptr, host_proc,
                                  reinterpret_cast<LPARAM>(page));
     if (dialog_) ShowWindow(dialog_, SW_SHOW);
     return dialog_;
@@ -220,51 +225,80 @@ TEST_F(ColorSetting2505, HookResultsAndFlag) {
 }
 
 
-// The same dialog with the uiproc stand-in beside devproc: texts, tooltips,
-// stop icons, the constraint engine's answers and the hints.
+// The same dialog with a user-interface library beside devproc: the stand-in
+// (its journal, scripted constraint answers) or the real uiproc.so with the
+// model's texts, rules and balloons.
 class ColorSettingWithUiproc : public ColorSetting2505 {
  protected:
   void SetUp() override {
     ColorSetting2505::SetUp();
-    ASSERT_TRUE(uiproc_);
+    if (real()) return;  // the root's own uiproc.so
+    uiproc_.emplace(root_);
+    ASSERT_TRUE(*uiproc_);
   }
+  virtual bool real() const { return false; }
   // The journal without the stop icons' painting, which follows the
   // window system's repaints; then a fresh one.
   std::string journal_after_opening() {
     const std::string all = calls();
-    uiproc_.reset();
+    uiproc_->reset();
     return all;
   }
   std::string calls() const {
     std::string out, line;
-    std::istringstream in(uiproc_.journal());
+    std::istringstream in(uiproc_->journal());
     while (std::getline(in, line))
       if (line.rfind("draw icon", 0) != 0) out += (out.empty() ? "" : "\n") + line;
     return out;
   }
-  UiprocStandIn uiproc_{root_};
+  std::optional<UiprocStandIn> uiproc_;
 };
 
-TEST_F(ColorSettingWithUiproc, OpeningBindsUiprocInOrder) {
+// Rows run with the stand-in and again with the real library.
+class ColorSettingEitherUiproc : public ColorSettingWithUiproc, public testing::WithParamInterface<bool> {
+ protected:
+  bool real() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Library, ColorSettingEitherUiproc, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Real" : "StandIn"; });
+
+class ColorSettingRealUiproc : public ColorSettingWithUiproc {
+ protected:
+  bool real() const override { return true; }
+};
+
+// A balloon the pass left shown sits at its place and is enabled; a hidden
+// one is collapsed to nothing and disabled.
+bool balloon_shown(HWND dialog, int id) {
+  HWND icon = GetDlgItem(dialog, id);
+  RECT at{};
+  GetWindowRect(icon, &at);
+  return IsWindowEnabled(icon) && at.right > at.left && at.bottom > at.top;
+}
+
+TEST_P(ColorSettingEitherUiproc, OpeningShowsTheModelsTextsAndDrawsStopIcons) {
   HWND dlg = open(&sheet_.page);
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(journal_after_opening(),
-            "texts common\ntexts dialog\ntooltip\nstop icons\nconstraints 0 -> 199\nhints 128\ndl manager");
+  if (!real()) {
+    EXPECT_EQ(journal_after_opening(),
+              "texts common\ntexts dialog\ntooltip\nstop icons\nconstraints 0 -> 199\nhints 128\ndl manager");
+  }
   // The model's texts replace the template's.
   char16_t caption[64] = {};
   GetWindowTextW(dlg, caption, 64);
   EXPECT_EQ(std::u16string(caption), u"Color Settings");
+  // The real library has no download-manager query yet: the step is left out.
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1393)));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, 1393)));
-  // Stop icons are uiproc's to draw.
+  // Stop icons are uiproc's to draw: a row of the dialog answers TRUE.
   DRAWITEMSTRUCT item{};
   item.CtlType = ODT_BUTTON;
   item.CtlID = 1503;
   BOOL handled = FALSE;
-  uiproc_.reset();
+  if (!real()) uiproc_->reset();
   EXPECT_EQ(g_hook(2505, dlg, WM_DRAWITEM, 1503, reinterpret_cast<LPARAM>(&item), &handled), 1);
   EXPECT_TRUE(handled);
-  EXPECT_EQ(uiproc_.journal(), "draw icon 1503");
+  if (!real()) EXPECT_EQ(uiproc_->journal(), "draw icon 1503");
 }
 
 TEST_F(ColorSettingWithUiproc, ConstraintAnswersKeepOrUndoAChange) {
@@ -282,7 +316,7 @@ TEST_F(ColorSettingWithUiproc, ConstraintAnswersKeepOrUndoAChange) {
     const BYTE before = live().ColorImage.nColorChg;
     const ULONG_PTR chosen = SendDlgItemMessageW(dlg, 1354, CB_GETITEMDATA, 1, 0);
     ASSERT_NE(chosen, before);
-    uiproc_.queue_constraint(r.answer);
+    uiproc_->queue_constraint(r.answer);
     ASSERT_TRUE(script::select_index(dlg, 1354, 1));
     EXPECT_EQ(live().ColorImage.nColorChg, r.kept ? chosen : before);
     EXPECT_EQ(data_of(dlg, 1354), r.kept ? chosen : before) << "the combo shows the field";
@@ -293,7 +327,7 @@ TEST_F(ColorSettingWithUiproc, ConstraintAnswersKeepOrUndoAChange) {
     ASSERT_TRUE(script::select_index(dlg, 1509, 0));
     const int16_t value_before = live().nCharRGBColor.get();
     const LRESULT last = SendDlgItemMessageW(dlg, 1509, CB_GETCOUNT, 0, 0) - 1;
-    uiproc_.queue_constraint(r.answer);
+    uiproc_->queue_constraint(r.answer);
     ASSERT_TRUE(script::select_index(dlg, 1509, static_cast<int>(last)));
     EXPECT_EQ(live().nCharRGBColor.get(), r.kept ? 256 + 2 : value_before);
     EXPECT_EQ(std::memcmp(&live().CharRGBSc, &sheet_.rgb[2], sizeof(ProfileEntry)), 0);
@@ -301,7 +335,7 @@ TEST_F(ColorSettingWithUiproc, ConstraintAnswersKeepOrUndoAChange) {
   // The match-paper check box asks too, and a refusal unchecks it again.
   live().bMatchPaperColor = 0;
   CheckDlgButton(dlg, 1526, BST_CHECKED);
-  uiproc_.queue_constraint(101);
+  uiproc_->queue_constraint(101);
   BOOL handled = FALSE;
   EXPECT_EQ(g_hook(2505, dlg, WM_COMMAND, MAKEWPARAM(1526, BN_CLICKED), 0, &handled), 0);
   EXPECT_TRUE(handled);
@@ -309,7 +343,137 @@ TEST_F(ColorSettingWithUiproc, ConstraintAnswersKeepOrUndoAChange) {
   EXPECT_EQ(IsDlgButtonChecked(dlg, 1526), BST_UNCHECKED);
 }
 
-TEST_F(ColorSettingWithUiproc, RefreshKeepsSelectionsThatStillExist) {
+// The text the balloon's tooltip shows, from the tooltip windows the
+// dialog owns; empty without one.
+std::u16string balloon_tip(HWND dialog, int id) {
+  for (HWND h : windows_test::thread_windows()) {
+    if (GetWindow(h, GW_OWNER) != dialog) continue;
+    char16_t shown[512] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetDlgItem(dialog, id);
+    tool.uId = static_cast<UINT_PTR>(id);
+    tool.lpszText = shown;
+    SendMessageW(h, TTM_GETTEXTW, std::size(shown), reinterpret_cast<LPARAM>(&tool));
+    if (shown[0]) return shown;
+  }
+  return {};
+}
+
+constexpr int16_t kDeviceRgb = 0, kAdobeRgb = 128;  // built-in RGB sources
+
+// The model's rules on the RGB source: this model's colour adjustment takes
+// the text's source as the source of all objects, and Adobe RGB (1998) there
+// sets photographic colour matching for image, text and graphics, locks it
+// and shows each column's balloon with the model's reason. Device RGB leaves
+// the choices alone.
+TEST_F(ColorSettingRealUiproc, TheModelsRulesSetLockAndExplainColourMatching) {
+  const OEMDEV start = live();
+  OEMDEV free_record{};
+  const struct {
+    int combo, balloon;
+  } columns[] = {{1354, 1402}, {1353, 1400}, {1516, 1515}};
+  for (int16_t source : {kDeviceRgb, kAdobeRgb}) {
+    SCOPED_TRACE(source);
+    const bool ruled = source == kAdobeRgb;
+    if (dialog_) DestroyWindow(dialog_);
+    live() = start;
+    live().nCharRGBColor.set(source);
+    HWND dlg = open(&sheet_.page);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(data_of(dlg, 1509), static_cast<ULONG_PTR>(source));
+    for (const auto& c : columns) {
+      SCOPED_TRACE(c.combo);
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(dlg, c.combo)) != 0, !ruled) << "locked by the rule";
+      EXPECT_EQ(balloon_shown(dlg, c.balloon), ruled);
+      if (ruled)
+        EXPECT_NE(balloon_tip(dlg, c.balloon).find(u"the Adobe RGB (1998) source is matched for photographs."),
+                  std::u16string::npos)
+            << platform::to_utf8(balloon_tip(dlg, c.balloon));
+    }
+    EXPECT_EQ(data_of(dlg, 1354), live().ColorImage.nColorChg) << "the combo shows the field";
+    EXPECT_EQ(data_of(dlg, 1353), live().ColorChar.nColorChg);
+    EXPECT_EQ(data_of(dlg, 1516), live().ColorGraphics.nColorChg);
+    EXPECT_FALSE(balloon_shown(dlg, 1503)) << "no rule on the image's own source";
+    if (!ruled) {
+      free_record = live();
+      continue;
+    }
+    // Against the same record opened with Device RGB: the source, its
+    // stored profile and the three colour matchings differ, nothing else.
+    OEMDEV expected = free_record;
+    expected.nCharRGBColor = live().nCharRGBColor;
+    expected.CharRGBSc = live().CharRGBSc;
+    expected.ColorImage.nColorChg = live().ColorImage.nColorChg;
+    expected.ColorChar.nColorChg = live().ColorChar.nColorChg;
+    expected.ColorGraphics.nColorChg = live().ColorGraphics.nColorChg;
+    EXPECT_EQ(std::memcmp(&live(), &expected, sizeof(OEMDEV)), 0) << "only the ruled fields change";
+    EXPECT_NE(live().ColorImage.nColorChg, free_record.ColorImage.nColorChg) << "photographic";
+    EXPECT_EQ(live().ColorChar.nColorChg, live().ColorImage.nColorChg);
+    EXPECT_EQ(live().ColorGraphics.nColorChg, live().ColorImage.nColorChg);
+  }
+}
+
+// The model refuses Black Only gray treatment for text while the text's RGB
+// source is Adobe RGB (1998): the model's warning, and the field and combo
+// as they were; with Device RGB the choice is taken.
+TEST_F(ColorSettingRealUiproc, TheModelRefusesBlackOnlyTextWithItsWarning) {
+  constexpr int kTextGray = 1334;
+  constexpr int kBlackOnly = 2;
+  for (int16_t source : {kDeviceRgb, kAdobeRgb}) {
+    SCOPED_TRACE(source);
+    const bool refused = source == kAdobeRgb;
+    if (dialog_) DestroyWindow(dialog_);
+    live().nCharRGBColor.set(source);
+    live().ColorChar.nMkBlack = 0;
+    HWND dlg = open(&sheet_.page);
+    ASSERT_TRUE(dlg);
+    ASSERT_EQ(SendDlgItemMessageW(dlg, kTextGray, CB_GETITEMDATA, kBlackOnly, 0), kBlackOnly);
+    const OEMDEV opened = live();
+    platform::clear_message_box_calls();
+    ASSERT_TRUE(script::select_index(dlg, kTextGray, kBlackOnly));
+    OEMDEV expected = opened;
+    if (!refused) expected.ColorChar.nMkBlack = kBlackOnly;
+    EXPECT_EQ(std::memcmp(&live(), &expected, sizeof(OEMDEV)), 0);
+    EXPECT_EQ(data_of(dlg, kTextGray), static_cast<ULONG_PTR>(expected.ColorChar.nMkBlack));
+    const auto boxes = platform::message_box_calls();
+    if (!refused) {
+      EXPECT_TRUE(boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_FALSE(boxes[0].caption.empty());
+    EXPECT_NE(boxes[0].text.find(u"Black Only cannot be used with the Adobe RGB (1998) source."), std::u16string::npos)
+        << platform::to_utf8(boxes[0].text);
+  }
+}
+
+// Template 2529 through the real library: the model's texts, a change the
+// model's rules take, Default and Cancel on the record's bytes.
+TEST_F(ColorSettingRealUiproc, Template2529Scenario) {
+  live().nJpegCompressRatio = 0x42;  // outside the dialog
+  HWND dlg = open(&sheet_.page, 2529);
+  ASSERT_TRUE(dlg);
+  char16_t caption[64] = {};
+  GetWindowTextW(dlg, caption, 64);
+  EXPECT_EQ(std::u16string(caption), u"Color Settings");
+  const OEMDEV opened = saved();
+  ASSERT_GE(SendDlgItemMessageW(dlg, 1332, CB_GETCOUNT, 0, 0), 2);
+  const int second = static_cast<int>(SendDlgItemMessageW(dlg, 1332, CB_GETITEMDATA, 1, 0));
+  ASSERT_TRUE(script::select_index(dlg, 1332, 1));
+  EXPECT_EQ(live().ColorImage.nScreen, second) << "the model's rules take it";
+  OEMDEV expected = opened;
+  expected.ColorImage.nScreen = static_cast<BYTE>(second);
+  EXPECT_EQ(std::memcmp(&live(), &expected, sizeof(OEMDEV)), 0);
+  ASSERT_TRUE(script::click(dlg, 1032));
+  EXPECT_EQ(live().ColorImage.nScreen, Sheet_GetDefaultOEMDev(&sheet_.page, nullptr)->ColorImage.nScreen);
+  EXPECT_EQ(live().nJpegCompressRatio, 0x42);
+  ASSERT_TRUE(script::click(dlg, IDCANCEL));
+  EXPECT_EQ(std::memcmp(&live(), &opened, sizeof(OEMDEV)), 0) << "Cancel";
+}
+
+TEST_P(ColorSettingEitherUiproc, RefreshKeepsSelectionsThatStillExist) {
   HWND dlg = open(&sheet_.page);
   ASSERT_TRUE(dlg);
   const LRESULT last = SendDlgItemMessageW(dlg, 1504, CB_GETCOUNT, 0, 0) - 1;
@@ -337,7 +501,7 @@ TEST_F(ColorSettingWithUiproc, DefaultRunsTheInitialPassAndHints) {
 }
 
 TEST_F(ColorSettingWithUiproc, DownloadManagerNotInstalledDisablesItsButton) {
-  uiproc_.set_dl_manager(false);
+  uiproc_->set_dl_manager(false);
   HWND dlg = open(&sheet_.page);
   ASSERT_TRUE(dlg);
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1393)));
@@ -345,7 +509,7 @@ TEST_F(ColorSettingWithUiproc, DownloadManagerNotInstalledDisablesItsButton) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, 1528)));
 }
 
-TEST_F(ColorSettingWithUiproc, HelpGoesToTheDriversHelpFile) {
+TEST_P(ColorSettingEitherUiproc, HelpGoesToTheDriversHelpFile) {
   HWND dlg = open(&sheet_.page);
   ASSERT_TRUE(dlg);
   platform::clear_help_calls();
@@ -472,6 +636,18 @@ TEST_F(ColorSettingWithUiproc, Picture) {
   auto pixels = platform::render_window(dlg);
   ASSERT_TRUE(pixels);
   testing_support::write_snapshot(*pixels, "color_setting_2505");
+}
+
+// The dialog through the real library after its constraint pass: the Adobe
+// RGB (1998) sources lock colour matching and show their balloons.
+TEST_F(ColorSettingRealUiproc, PictureWithBalloons) {
+  live().nCharRGBColor.set(kAdobeRgb);
+  HWND dlg = open(&sheet_.page);
+  ASSERT_TRUE(dlg);
+  for (int id : {1402, 1400, 1515}) EXPECT_TRUE(balloon_shown(dlg, id)) << id;
+  auto pixels = platform::render_window(dlg);
+  ASSERT_TRUE(pixels);
+  testing_support::write_snapshot(*pixels, "color_setting_2505_balloons");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class MediaType : public windows_test::WindowTest {
       for (const auto& [key, value] : features) model.row("FeatureSetting", key, value);
       model.install(root_.driver_dir());
     }
-    uiproc_ = std::make_unique<UiprocStandIn>(root_);
+    if (!real()) uiproc_ = std::make_unique<UiprocStandIn>(root_);  // else the root's uiproc.so
     devproc_ = std::make_unique<Deliverable>("devproc");
     dialogres_ = std::make_unique<Deliverable>("dialogres");
     hook_ = devproc_->get<HookFn>("DDProc_DlgProc");
@@ -97,6 +97,7 @@ class MediaType : public windows_test::WindowTest {
     EXPECT_FALSE(handled);
   }
   DevOption& option() { return sheet_.context->doc.DevOpt; }
+  virtual bool real() const { return false; }
 
   testing_support::TempRoot root_;
   std::unique_ptr<UiprocStandIn> uiproc_;
@@ -106,7 +107,16 @@ class MediaType : public windows_test::WindowTest {
   HWND parent_ = nullptr, page_ = nullptr;
 };
 
-TEST_F(MediaType, ButtonOpensTheModelsVariant) {
+// Rows run with the uiproc stand-in and again with the real uiproc.so, whose
+// MyDialogBox opens the dialog and whose engine runs the model's rules.
+class MediaTypeEitherUiproc : public MediaType, public testing::WithParamInterface<bool> {
+ protected:
+  bool real() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Library, MediaTypeEitherUiproc, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Real" : "StandIn"; });
+
+TEST_P(MediaTypeEitherUiproc, ButtonOpensTheModelsVariant) {
   const struct {
     const char* type;
     int template_id;  // 0: nothing opens
@@ -122,21 +132,32 @@ TEST_F(MediaType, ButtonOpensTheModelsVariant) {
     SCOPED_TRACE(r.type);
     start({{"Dlg_MediaType", r.type}});
     int seen_columns = -1;
+    WORD seen_template = 0;
+    std::u16string caption;
     bool weight = false, colour = false;
     script::queue_dialog_script([&](const script::ModalDialog& d) {
+      seen_template = d.template_id;
+      char16_t text[128] = {};
+      GetWindowTextW(d.dialog, text, 128);
+      caption = text;
       seen_columns = column_count(GetDlgItem(d.dialog, 1844));
       weight = script::visible(GetDlgItem(d.dialog, 1086));
       colour = script::visible(GetDlgItem(d.dialog, 1091));
       EXPECT_TRUE(script::click(d.dialog, IDOK));
     });
     click_button();
-    const std::string journal = uiproc_->journal();
     if (!r.template_id) {
-      EXPECT_EQ(journal.find("dialog"), std::string::npos);
+      EXPECT_EQ(seen_template, 0) << "nothing opened";
+      if (!real()) EXPECT_EQ(uiproc_->journal().find("dialog"), std::string::npos);
       EXPECT_TRUE(g_changed.empty());
       continue;
     }
-    EXPECT_NE(journal.find("dialog " + std::to_string(r.template_id)), std::string::npos) << journal;
+    EXPECT_EQ(seen_template, r.template_id);
+    if (!real()) {
+      const std::string journal = uiproc_->journal();
+      EXPECT_NE(journal.find("dialog " + std::to_string(r.template_id)), std::string::npos) << journal;
+    }
+    EXPECT_EQ(caption, u"Paper Source Tray Settings") << "the model's text";
     EXPECT_EQ(seen_columns, r.columns);
     EXPECT_EQ(weight, r.weight_combo);
     EXPECT_EQ(colour, r.colour_combo);
@@ -145,7 +166,7 @@ TEST_F(MediaType, ButtonOpensTheModelsVariant) {
   }
 }
 
-TEST_F(MediaType, SwitchesHideControlsAndColumns) {
+TEST_P(MediaTypeEitherUiproc, SwitchesHideControlsAndColumns) {
   // Without colour the hole column follows the weight column.
   start({{"Dlg_MediaType", "TYPE1"}, {"MediaColor", "Disable"}});
   std::u16string last_title;
@@ -173,14 +194,16 @@ TEST_F(MediaType, SwitchesHideControlsAndColumns) {
   EXPECT_TRUE(g_changed.empty()) << "Cancel leaves the page as it was";
 }
 
-TEST_F(MediaType, TraysChangesAndCancel) {
+// A change the engine refuses is undone: the stand-in refuses on request;
+// the model's rules take a plain paper-type change.
+TEST_P(MediaTypeEitherUiproc, TraysChangesAndCancel) {
   start({{"Dlg_MediaType", "TYPE2"}});
   option().TraySlot[0].PaperSize.set(9999);  // in no size row
   const DevOption before = option();
   std::vector<std::u16string> trays;
   std::u16string unknown_size;
   LRESULT unknown_selection = 0;
-  short changed_type = 0, after_refusal = 0, refused_combo = 0;
+  short changed_type = 0, second_type = 0, second_combo = 0, third_value = 0;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     HWND list = GetDlgItem(d.dialog, 1844);
     for (int n = 0; n < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++n) trays.push_back(cell(list, n, 0));
@@ -192,10 +215,11 @@ TEST_F(MediaType, TraysChangesAndCancel) {
     SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));
     EXPECT_TRUE(script::select_index(d.dialog, 1003, 1));
     changed_type = option().TraySlot[2].PaperType.get();
-    uiproc_->queue_constraint(101);
+    if (!real()) uiproc_->queue_constraint(101);
+    third_value = static_cast<short>(SendDlgItemMessageW(d.dialog, 1003, CB_GETITEMDATA, 2, 0));
     EXPECT_TRUE(script::select_index(d.dialog, 1003, 2));
-    after_refusal = option().TraySlot[2].PaperType.get();
-    refused_combo = static_cast<short>(SendDlgItemMessageW(d.dialog, 1003, CB_GETCURSEL, 0, 0));
+    second_type = option().TraySlot[2].PaperType.get();
+    second_combo = static_cast<short>(SendDlgItemMessageW(d.dialog, 1003, CB_GETCURSEL, 0, 0));
     // Row 4 too, then Cancel.
     SendMessageW(list, LVM_SETITEMSTATE, 4, reinterpret_cast<LPARAM>(&item));
     EXPECT_TRUE(script::select_index(d.dialog, 1860, 1));
@@ -208,8 +232,13 @@ TEST_F(MediaType, TraysChangesAndCancel) {
   EXPECT_EQ(unknown_size, u"");
   EXPECT_EQ(unknown_selection, CB_ERR);
   EXPECT_NE(changed_type, before.TraySlot[2].PaperType.get());
-  EXPECT_EQ(after_refusal, changed_type) << "a refused change is undone";
-  EXPECT_EQ(refused_combo, 1);
+  if (real()) {
+    EXPECT_EQ(second_type, third_value) << "the model's rules take the change";
+    EXPECT_EQ(second_combo, 2);
+  } else {
+    EXPECT_EQ(second_type, changed_type) << "a refused change is undone";
+    EXPECT_EQ(second_combo, 1);
+  }
   // The slots carry the trays; Cancel put every media field back.
   EXPECT_STREQ(option().TraySlot[0].szTray, "InTray1");
   EXPECT_EQ(option().TraySlot[5].nTrayId.get(), 4);

@@ -4,15 +4,19 @@
 // model's texts), the destroyed dialog, and the subclassed combo box that
 // shows its clipped entry. The scripted user acts through the controls'
 // own input.
+#include "devproc/profile_sheet.h"
 #include "uiproc_state.h"
 
 #include "support/snapshot_file.h"
 #include "windows/window_fixture.h"
 
+#include <constraint_engine.h>
 #include <constraint_eval.h>
+#include <constraint_items.h>
 #include <dlg_preproc.h>
 #include <message_tables.h>
 #include <sheet_accessors.h>
+#include <uiproc_tables.h>
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>
@@ -21,6 +25,7 @@
 #include <platform/script.h>
 #include <platform/snapshot.h>
 #include <platform/text.h>
+#include <platform/utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -168,8 +173,8 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
   // "Duplex": the reasons of the rules that hold, one a line.
   const int32_t booklet = duplex_value("Booklet");
   AppendProhibitionTip(kDuplex, booklet, tip_text(512));
-  AppendProhibitionTip(kDuplex, booklet, tip_text(523));
-  AppendProhibitionTip(kDuplex, duplex_value("Duplex"), tip_text(523));
+  AppendProhibitionTip(kDuplex, booklet, tip_text(516));
+  AppendProhibitionTip(kDuplex, duplex_value("Duplex"), tip_text(516));
   ASSERT_FALSE(tip_text(512).empty());
 
   const int booklet_entry = duplex_entry("Booklet");
@@ -182,7 +187,9 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
   EXPECT_TRUE(state->tracking);
   EXPECT_EQ(state->max_width, 1024);
   EXPECT_EQ(state->tools[0].flags & (TTF_TRACK | TTF_ABSOLUTE), TTF_TRACK | TTF_ABSOLUTE);
-  EXPECT_EQ(state->tools[0].text, tip_text(512) + u"\r\n" + tip_text(523));
+  EXPECT_EQ(state->tools[0].text,
+            u"Transparencies, labels and envelopes are printed on one side only.\r\n"
+            u"Posters are printed on one side only.");
   // Beside the entry: the list's right edge, at the entry's top.
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
@@ -200,7 +207,7 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
   run("hover 1286 " + std::to_string(duplex_entry("Duplex")) + "\nwait 100\n");
   ASSERT_EQ(hover_tip_window(), tip);
   state = platform::tooltip_state(tip);
-  EXPECT_EQ(state->tools[0].text, tip_text(523));
+  EXPECT_EQ(state->tools[0].text, tip_text(516));
   EXPECT_LT(state->track_pos.y, top);
   // An allowed entry: no tooltip.
   run("hover 1286 " + std::to_string(duplex_entry("Simplex")) + "\nwait 100\n");
@@ -211,6 +218,51 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
   run("close 1286 cancel\n");
   EXPECT_EQ(hover_tip_window(), nullptr);
   EXPECT_EQ(selection(kDuplex), 0);
+}
+
+// The reasons as a real constraint pass over the model's rules leaves them:
+// the dialog as the Layout page of a document sheet whose printer has no
+// duplex unit, first with a poster layout, then without.
+TEST_F(PreHandler, AConstraintPassOnTheModelsRulesFillsTheReasonsTheHoverShows) {
+  devproc_test::Sheet sheet;
+  SetWindowLongPtrW(dialog_, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet.page));
+  SetWindowLongPtrW(dialog_, GWLP_ID, 101);
+  ASSERT_EQ(DoConstraints(1, dialog_, nullptr, 0, -1), kConstraintsBound);
+  ConstraintItemTable& items = *uiproc_tables().constraint_items;
+  auto set = [&](const char16_t* feature, const char16_t* key) {
+    const int at = FindItemByFeature(items, uiproc_model_info(), feature, u"");
+    ASSERT_GE(at, 0);
+    ConstraintItem& it = items[static_cast<size_t>(at)];
+    ASSERT_NE(it.pField, nullptr);
+    const int32_t index = OptionKeyToIndex(key, it);
+    ASSERT_NE(index, UNKNOWN_OPTION);
+    WriteItemValue(it, it.pField, OptionIndexToValue(it, index));
+  };
+  const std::string booklet = std::to_string(duplex_entry("Booklet"));
+  const struct {
+    const char16_t* nup;
+    std::u16string reasons;
+  } rows[] = {
+      {u"NupOn", tip_text(516) + u"\r\n" + tip_text(523)},
+      {u"NupOff", tip_text(523)},  // the last pass's reasons only
+  };
+  ASSERT_FALSE(tip_text(523).empty());
+  for (const auto& r : rows) {
+    SCOPED_TRACE(platform::to_utf8(r.nup));
+    set(u"Nup", r.nup);
+    set(u"Nup_op", u"2x2");
+    ASSERT_EQ(DoConstraints(0, dialog_, nullptr, 0, -1), kConstraintsAccepted);
+    run("drop 1286\nhover 1286 " + booklet + "\nwait 100\n");
+    HWND tip = hover_tip_window();
+    ASSERT_TRUE(tip);
+    auto state = platform::tooltip_state(tip);
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->tools.size(), 1u);
+    EXPECT_EQ(state->tools[0].text, r.reasons);
+    run("hover 1286 " + std::to_string(duplex_entry("Simplex")) + "\nwait 100\n");
+    EXPECT_EQ(hover_tip_window(), nullptr) << "an allowed entry";
+    run("close 1286 cancel\n");
+  }
 }
 
 TEST_F(PreHandler, ACombosOwnValuesFindTheirReasonsToo) {
@@ -228,7 +280,7 @@ TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
   // comes when it goes): its timer, tooltip and remembered selection.
   run("select 1047 2\n");
   SendMessageW(combo(kStaple), CB_SETITEMDATA, 2, 7);
-  AppendProhibitionTip(kStaple, 7, tip_text(510));
+  AppendProhibitionTip(kStaple, 7, tip_text(517));
   SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kStaple, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo(kStaple)));
   platform::advance_ui_clock(100);
   ASSERT_TRUE(hover_tip_window());
