@@ -151,6 +151,8 @@ TEST_F(PaperPreview, SheetAndSketchByCase) {
       {"grey set", [](OEMDEV& r) { r.nColorMode = 1, r.bNup = 1, r.nNup = 2; }, 213, 260 + 4},
       {"layout mode 4 on a portrait sheet", [](OEMDEV& r) { r.bLayout = 1, r.nLayoutMode = 4, r.nOrientation = 2; },
        213, 551 + 3 * 4},
+      {"layout mode 4 on a landscape sheet has no sketch of its own",
+       [](OEMDEV& r) { r.bLayout = 1, r.nLayoutMode = 4; }, 215, 219},
       {"stacked sheet, left binding", [](OEMDEV& r) { r.bMusenToji = 1, r.nBinding = 15; }, 9972, 217},
       {"no sheet for an unknown orientation", [](OEMDEV& r) { r.nOrientation = 5, r.sizPaper.cy.set(1); }, 0, 0},
   };

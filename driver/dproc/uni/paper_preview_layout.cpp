@@ -726,7 +726,8 @@ class Composer {
   std::u16string fit_line(const std::u16string& line, LONG room) const {
     if (texts_(line, 0).cx <= room) return line;
     const LONG whole = std::max<LONG>(1, texts_(line, 0).cx);
-    size_t keep = std::min(line.size(), static_cast<size_t>(std::max<LONG>(0, line.size() * room / whole)));
+    const long long estimate = static_cast<long long>(line.size()) * std::max<LONG>(0, room) / whole;
+    size_t keep = std::min(line.size(), static_cast<size_t>(estimate));
     for (;; --keep) {
       std::u16string cut = line.substr(0, keep) + u"...";
       if (texts_(cut, 0).cx <= room || keep == 0) return cut;
