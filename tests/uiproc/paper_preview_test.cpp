@@ -391,6 +391,11 @@ TEST_F(PaperPreview, SizeLabel) {
   r.sizInUserDefPaperIN.cx.set(850);
   r.sizInUserDefPaperIN.cy.set(1100);
   EXPECT_EQ(compose(r, model_.get()).layer(14)[0]->text, u"User Defined (8.5x11\")");
+  // Models that give sizes to three places store thousandths.
+  model_->bFigureTypeMFP = 1;
+  r.sizInUserDefPaperIN.cx.set(8268);
+  r.sizInUserDefPaperIN.cy.set(11000);
+  EXPECT_EQ(compose(r, model_.get()).layer(14)[0]->text, u"User Defined (8.268x11\")");
 }
 
 TEST(PaperNames, FormatRatioDecimal) {
