@@ -36,6 +36,59 @@ inline constexpr size_t kCustomPaperDataSize = 682;
 inline constexpr size_t kSheetInterSheetLists = 10;  // per-page lists 1 to 10
 inline constexpr size_t kFixSettingListSize = 260;
 
+// A setting's value before the change a page is checking; bSet 0 when none.
+struct PreviewOverride {
+  int32_t bSet;
+  int32_t nValue;
+};
+struct PreviewSizeOverride {
+  int32_t bSet;
+  int32_t cx;
+  int32_t cy;
+};
+static_assert(sizeof(PreviewOverride) == 8 && sizeof(PreviewSizeOverride) == 12);
+
+struct PreviewOverrides {
+  PreviewOverride nOrientation;
+  PreviewOverride nPaperSize;
+  PreviewOverride nOutPaperSize;
+  PreviewOverride bNup;
+  PreviewOverride nNup;
+  PreviewOverride bLayout;
+  PreviewOverride nLayoutMode;
+  PreviewOverride nDuplex;
+  PreviewOverride nBinding;
+  PreviewOverride bStaple;
+  PreviewOverride nStapleMode;
+  PreviewOverride bPunch;
+  PreviewOverride nPunchNum;
+  PreviewSizeOverride sizInUserDefPaperMM;
+  PreviewSizeOverride sizInUserDefPaperIN;
+  PreviewSizeOverride sizOutUserDefPaperMM;
+  PreviewSizeOverride sizOutUserDefPaperIN;
+  PreviewOverride nPageLayout;
+  PreviewOverride nDefaultSource;
+  PreviewOverride nOutBin;
+  PreviewOverride bCenterStapleFold;
+  PreviewOverride bFolding;
+  PreviewOverride nFoldingMode;
+};
+static_assert(offsetof(PreviewOverrides, nPunchNum) == 96);
+static_assert(offsetof(PreviewOverrides, sizInUserDefPaperMM) == 104);
+static_assert(offsetof(PreviewOverrides, sizOutUserDefPaperIN) == 140);
+static_assert(offsetof(PreviewOverrides, nPageLayout) == 152);
+static_assert(offsetof(PreviewOverrides, nFoldingMode) == 192);
+static_assert(sizeof(PreviewOverrides) == 200);
+
+// A page's preview control subclassed for scrolling, with the procedure it had.
+struct PreviewSubclass {
+  HWND hDialog;
+  HWND hControl;
+  WNDPROC pfnPrevious;
+};
+static_assert(sizeof(PreviewSubclass) == 24);
+inline constexpr size_t kPreviewSubclassMax = 31;
+
 // uiproc's work area of a sheet; zero-filled when the context is allocated.
 // The fields below are shared by the settings model; the pages and dialogs
 // own the reserved tail.
@@ -112,7 +165,22 @@ struct PageWorkData {
   // The dialog-mode bits of the Basic page's dialogs: 0x18 the mode the
   // User Setting dialog was opened in (0x08 for a secured job).
   DWORD dwDialogMode;
-  BYTE reserved[3568];
+  BYTE reserved_5832[1168];
+  // The preview: the settings a page is checking a change of, as they were
+  // (the picture is drawn from these while the check's question is up), the
+  // view shown (0 the paper picture, 1 the printer view; shared by the
+  // pages), whether the printer's address was looked up, the preview
+  // controls subclassed for scrolling and their last scroll positions.
+  PreviewOverrides PreviewOverride;
+  DWORD bPreviewPrinterView;
+  DWORD bAddressLookedUp;
+  DWORD cPreviewSubclass;
+  BYTE reserved_7212[4];
+  PreviewSubclass PreviewSubclassList[kPreviewSubclassMax];
+  int32_t nPreviewScrollX;
+  int32_t nPreviewScrollY;
+  DWORD bPreviewScrollSet;
+  BYTE reserved[1428];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
@@ -145,7 +213,15 @@ static_assert(offsetof(PageWorkData, pComboSubclass) == 5808);
 static_assert(offsetof(PageWorkData, hClipTip) == 5816);
 static_assert(offsetof(PageWorkData, bAuthChecked) == 5824);
 static_assert(offsetof(PageWorkData, dwDialogMode) == 5828);
-static_assert(offsetof(PageWorkData, reserved) == 5832);
+static_assert(offsetof(PageWorkData, PreviewOverride) == 7000);
+static_assert(offsetof(PageWorkData, bPreviewPrinterView) == 7200);
+static_assert(offsetof(PageWorkData, bAddressLookedUp) == 7204);
+static_assert(offsetof(PageWorkData, cPreviewSubclass) == 7208);
+static_assert(offsetof(PageWorkData, PreviewSubclassList) == 7216);
+static_assert(offsetof(PageWorkData, nPreviewScrollX) == 7960);
+static_assert(offsetof(PageWorkData, nPreviewScrollY) == 7964);
+static_assert(offsetof(PageWorkData, bPreviewScrollSet) == 7968);
+static_assert(offsetof(PageWorkData, reserved) == 7972);
 static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kPageFlagEngineWroteEdit = 0x80;

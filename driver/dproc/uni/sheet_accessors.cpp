@@ -2,8 +2,12 @@
 
 #include "printer_queries.h"
 
+#include <common/host/port_address.h>
+
 #include <platform/dialog.h>
 #include <platform/window.h>
+
+#include <cstring>
 
 namespace {
 
@@ -24,5 +28,11 @@ SheetHandle Sheet_FromDialog(HWND dialog) {
 void Sheet_UpdateDeviceAddress(void*, SheetHandle sheet) {
   PageWorkData* work = Sheet_GetWorkData(sheet);
   if (!work) return;
-  GetDeviceAddress(Sheet_GetPrinter(sheet), Sheet_GetDevOption(sheet), work->szDeviceAddress);
+  // The shared look-up answers up to its own buffer's length; the sheet keeps
+  // what fits its field, always terminated.
+  char address[kDeviceAddressBuffer] = {};
+  GetDeviceAddressForPrinter(Sheet_GetPrinter(sheet), Sheet_GetDevOption(sheet), address);
+  const size_t n = strnlen(address, kDeviceAddressChars);
+  std::memcpy(work->szDeviceAddress, address, n);
+  work->szDeviceAddress[n] = '\0';
 }
