@@ -7,6 +7,7 @@
 #include <builtin_checks.h>
 #include <builtin_state.h>
 #include <computed_balloons.h>
+#include <favourite_facts.h>
 #include <form_lists.h>
 #include <constraint_engine.h>
 #include <constraint_items.h>
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -632,6 +634,30 @@ TEST_F(BuiltinChecksOnSheet, NewBindingEdgeAsksOnlyWithStapleOn) {
       EXPECT_EQ(platform::message_box_calls()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
     }
   }
+}
+
+
+FavouriteFacts thirty_private(HWND, SheetHandle) { return {0, 30, FavouriteEntryKind::None, false, 0}; }
+
+// The pass fills the favourite rows from the sheet's favourite facts and the
+// printer's administrator answer, and 2563 from the lock of its item.
+TEST_F(BuiltinChecksOnSheet, PassFillsFavouriteAndOptionsBalloons) {
+  for (int id : {1995, 2563})
+    CreateWindowExW(0, WC_BUTTONW, u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 14, 14, dialog_.get(),
+                    reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  const FavouriteFactsSource kept = SetFavouriteFactsSource(thirty_private);
+  ASSERT_EQ(call(0), kConstraintsAccepted);
+  SetFavouriteFactsSource(kept);
+  const auto row = [](int id) {
+    return *std::find_if(stop_icon_table().begin(), stop_icon_table().end(),
+                         [id](const StopIconRec& r) { return r.nIconId == id; });
+  };
+  const bool admin = constraint_call_facts().bPrinterAdmin;
+  EXPECT_EQ(row(1995).bShow, 1);
+  EXPECT_NE(std::u16string(row(1995).szTip).find(tip(admin ? 22 : 20)), std::u16string::npos)
+      << platform::to_utf8(row(1995).szTip);
+  EXPECT_NE(std::u16string(row(2563).szTip).find(tip(171)), std::u16string::npos) << platform::to_utf8(row(2563).szTip);
+  for (StopIconRec& r : stop_icon_table()) r.bShow = 0, r.szTip[0] = u'\0';
 }
 
 }  // namespace
