@@ -1,11 +1,13 @@
 // The built-in checks of the constraint pass on the compiled tarvin model:
 // posters and booklets against the printer and zoom, finishing against the
 // binding edge, and the staple and punch modes a new binding edge replaces.
+#include "sheet_printer_fixture.h"
 #include "support/temp_root.h"
 
 #include <builtin_checks.h>
 #include <builtin_state.h>
 #include <computed_balloons.h>
+#include <favourite_facts.h>
 #include <form_lists.h>
 #include <constraint_engine.h>
 #include <constraint_items.h>
@@ -15,10 +17,12 @@
 #include <uiproc_tables.h>
 
 #include <common/records/devoption_record.h>
+#include <common/rules/spool_layout_rules.h>
 #include <common/tables/default_oemdev.h>
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>
+#include <platform/dialog.h>
 #include <platform/loader.h>
 #include <platform/msgbox.h>
 #include <platform/text.h>
@@ -26,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -371,6 +376,42 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
          dev_.nCopies.set(2);
        },
        u""},
+      {"1927 user, shared entry", 1927,
+       [](BalloonFacts& f) { f.favourites = {1, 0, FavouriteEntryKind::Shared, false, 0}; }, tip(20)},
+      {"1927 user, own entry", 1927,
+       [](BalloonFacts& f) { f.favourites = {25, 1, FavouriteEntryKind::Private, false, 0}; }, u""},
+      {"1927 user, nothing selected", 1927, [](BalloonFacts& f) { f.favourites = {1, 0, FavouriteEntryKind::None, false, 0}; }, u""},
+      {"1927 admin, private entry, 20 shared", 1927,
+       [](BalloonFacts& f) { f.bAdmin = true; f.favourites = {20, 1, FavouriteEntryKind::Private, false, 0}; }, tip(21)},
+      {"1927 admin, private entry, 19 shared", 1927,
+       [](BalloonFacts& f) { f.bAdmin = true; f.favourites = {19, 1, FavouriteEntryKind::Private, false, 0}; }, u""},
+      {"1927 admin, private entry asked to be shared", 1927,
+       [](BalloonFacts& f) { f.bAdmin = true; f.favourites = {20, 1, FavouriteEntryKind::Private, false, 1}; }, u""},
+      {"1927 admin, shared entry, 30 private", 1927,
+       [](BalloonFacts& f) { f.bAdmin = true; f.favourites = {1, 30, FavouriteEntryKind::Shared, false, 0}; }, tip(22)},
+      {"1927 admin, shared entry, 29 private", 1927,
+       [](BalloonFacts& f) { f.bAdmin = true; f.favourites = {1, 29, FavouriteEntryKind::Shared, false, 0}; }, u""},
+      {"1929 selected, 20 shared", 1929,
+       [](BalloonFacts& f) { f.favourites = {20, 0, FavouriteEntryKind::Private, false, 0}; }, tip(4)},
+      {"1929 selected, 19 shared", 1929,
+       [](BalloonFacts& f) { f.favourites = {19, 0, FavouriteEntryKind::Private, false, 0}; }, u""},
+      {"1929 nothing selected", 1929, [](BalloonFacts& f) { f.favourites = {20, 0, FavouriteEntryKind::None, false, 0}; }, u""},
+      {"1995 user", 1995, [](BalloonFacts&) {}, tip(20)},
+      {"1995 admin, 30 private", 1995, [](BalloonFacts& f) { f.bAdmin = true; f.favourites = {20, 30, FavouriteEntryKind::None, false, 0}; }, tip(22)},
+      {"1995 admin, 20 shared", 1995, [](BalloonFacts& f) { f.bAdmin = true; f.favourites = {20, 29, FavouriteEntryKind::None, false, 0}; }, tip(21)},
+      {"1995 admin, room for both", 1995, [](BalloonFacts& f) { f.bAdmin = true; f.favourites = {19, 29, FavouriteEntryKind::None, false, 0}; }, u""},
+      {"2563 options fixed", 2563, [](BalloonFacts& f) { f.bFavouriteOptionsFixed = true; }, tip(170)},
+      {"2563 options free", 2563, [](BalloonFacts&) {}, tip(171)},
+      {"2222 web utility off, no address", 2222, [this](BalloonFacts& f) { options_.Vistaweb = 0; f.options = &options_; }, tip(282)},
+      {"2222 web utility off, an address", 2222,
+       [&](BalloonFacts& f) {
+         options_.Vistaweb = 0;
+         f.options = &options_;
+         work.szDeviceAddress[0] = '1';
+       },
+       u""},
+      {"2222 web utility on", 2222, [this](BalloonFacts& f) { options_.Vistaweb = 1; f.options = &options_; }, u""},
+      {"2222 no device options", 2222, [](BalloonFacts&) {}, u""},
       {"2354 colour with black printing", 2354,
        [&](BalloonFacts&) {
          model->fsPrintWithBlack = 1;
@@ -384,6 +425,7 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
     dev_.nDuplex = 2;
     forms.nodes.clear();
     work.pFormList = nullptr;
+    work.szDeviceAddress[0] = '\0';
     model->fsOverlay_DlgType = saved_overlay;
     model->fsEmailNotify = saved_email;
     model->fsPrintWithBlack = saved_black;
@@ -452,6 +494,170 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
   UpdateComputedBalloons(dialog_.get(), table, {model, &dev_, &work, false, true, {}}, &dev_);
   EXPECT_EQ(dev_.bOHP, 1);
   EXPECT_TRUE(ohp_interleave_allowed());
+}
+
+
+// The same checks through the DoConstraints export on a document sheet of the
+// tarvin model on a real printer, whose spool set-up, advanced-features item
+// and zoom decide the poster check.
+class BuiltinChecksOnSheet : public SheetPrinterTest {
+ protected:
+  void SetUp() override {
+    SheetPrinterTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_printer());
+    live_ = default_oemdev();
+    doc_->doc.DevOpt.DisplayConstMsg = 1;
+    host_items_[1].pName = reinterpret_cast<LPWSTR>(kCoreAdvPrintItemName);
+    cp_.pDrvOptItems = host_items_;
+    cp_.cDrvOptItems = 2;
+    dialog_.reset(CreateDialogParamW(folder_module_.get(), MAKEINTRESOURCEW(100), nullptr,
+                                     [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0));
+    ASSERT_TRUE(dialog_);
+    SetWindowLongPtrW(dialog_.get(), GWLP_ID, 101);
+    for (int id : {1025, 1286, 1046, 1047, 1050})
+      CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 20, 20, dialog_.get(),
+                      reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    HWND staple = GetDlgItem(dialog_.get(), 1047);
+    for (const FinishingItem& row : table_rows(uiproc_model_info()->pStaple.get())) {
+      const auto at = SendMessageW(staple, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.szDisplay));
+      SendMessageW(staple, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row.head));
+    }
+    SetWindowLongPtrW(dialog_.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&page_));
+    ASSERT_EQ(DoConstraints(1, dialog_.get(), nullptr, 0, -1), kConstraintsBound);
+    platform::clear_message_box_calls();
+  }
+  void TearDown() override {
+    dialog_.reset();
+    platform::clear_message_box_calls();
+    SheetPrinterTest::TearDown();
+  }
+  static ConstraintItem& item(std::string_view feature) {
+    ConstraintItemTable& table = *uiproc_tables().constraint_items;
+    const int at = find_constraint_item(table, feature);
+    EXPECT_GE(at, 0) << feature;
+    return table[static_cast<size_t>(at)];
+  }
+  static bool disabled(std::u16string_view key) {
+    return IsOptionDisabled(item("Nup_op"), static_cast<size_t>(OptionKeyToIndex(key, item("Nup_op"))));
+  }
+  int call(WORD changed) { return DoConstraints(0, dialog_.get(), nullptr, changed, -1); }
+  std::vector<std::u16string> boxes() {
+    std::vector<std::u16string> out;
+    for (const auto& c : platform::message_box_calls()) out.push_back(c.text);
+    return out;
+  }
+  int selected_staple() {
+    HWND staple = GetDlgItem(dialog_.get(), 1047);
+    const auto at = SendMessageW(staple, CB_GETCURSEL, 0, 0);
+    if (at < 0) return -1;
+    return reinterpret_cast<const OptionHead*>(SendMessageW(staple, CB_GETITEMDATA, static_cast<WPARAM>(at), 0))->nValue;
+  }
+
+  OPTITEM host_items_[2]{};
+  UniqueHwnd dialog_;
+};
+
+TEST_F(BuiltinChecksOnSheet, PosterRefusedBySpoolSetUpAndZoom) {
+  struct Row {
+    const char* what;
+    DWORD attributes;
+    bool features_off;
+    bool scale_auto;
+    int slot;  // 0: accepted
+  };
+  const Row rows[] = {
+      {"raw-only printer", PRINTER_ATTRIBUTE_RAW_ONLY, false, true, 71},
+      {"advanced features off", 0, true, true, 70},
+      {"manual zoom", 0, false, false, 72},
+      {"automatic zoom", 0, false, true, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_NO_FATAL_FAILURE(set_attributes(r.attributes));
+    host_items_[1].Sel = r.features_off ? 1 : 0;
+    live_ = default_oemdev();
+    live_.bScaleAuto = r.scale_auto;
+    ASSERT_EQ(call(0), kConstraintsAccepted);
+    EXPECT_EQ(disabled(u"3x3"), r.slot != 0) << "the first pass clears the flags, its flag step marks them again";
+    platform::clear_message_box_calls();
+    live_.bNup = 1;
+    live_.nNup = static_cast<BYTE>(OptionIndexToValue(item("Nup_op"), OptionKeyToIndex(u"3x3", item("Nup_op"))));
+    ASSERT_EQ(live_.nNup, 8);
+    if (!r.slot) {
+      EXPECT_EQ(call(1025), kConstraintsAccepted);
+      EXPECT_TRUE(boxes().empty());
+      for (auto key : {u"2x2", u"3x3", u"4x4"}) EXPECT_FALSE(disabled(key)) << platform::to_utf8(key);
+      continue;
+    }
+    EXPECT_EQ(call(1025), kConstraintsRefused);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find(cst(r.slot)), std::u16string::npos) << platform::to_utf8(boxes()[0]);
+    for (auto key : {u"2x2", u"3x3", u"4x4"}) EXPECT_TRUE(disabled(key)) << platform::to_utf8(key);
+  }
+  ASSERT_NO_FATAL_FAILURE(set_attributes(0));
+}
+
+TEST_F(BuiltinChecksOnSheet, NewBindingEdgeAsksOnlyWithStapleOn) {
+  struct Row {
+    const char* what;
+    bool staple_on;
+    std::vector<int> answers;
+    int result;
+    int staple_after;
+  };
+  const Row rows[] = {
+      {"staple on, Yes", true, {IDYES}, kConstraintsAccepted, 4},
+      {"staple on, No", true, {IDNO}, kConstraintsDeclined, 3},
+      {"staple off: silently", false, {}, kConstraintsAccepted, 4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    live_ = default_oemdev();
+    live_.nStapleMode = 3;
+    live_.nBinding = 15;
+    for (ConstraintItem& it : *uiproc_tables().constraint_items) it.nPending = -1;
+    SendDlgItemMessageW(dialog_.get(), 1047, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ASSERT_EQ(call(0), kConstraintsAccepted);
+    const int shown_before = selected_staple();
+    platform::clear_message_box_calls();
+    live_.bStaple = r.staple_on;
+    live_.nBinding = 16;
+    platform::queue_message_box_answers(r.answers);
+    EXPECT_EQ(call(1046), r.result);
+    EXPECT_EQ(live_.nStapleMode, r.staple_after);
+    EXPECT_EQ(selected_staple(), r.result == kConstraintsAccepted ? 4 : shown_before) << "the combo follows the field";
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), r.staple_on ? 1u : 0u);
+    if (r.staple_on) {
+      EXPECT_EQ(shown[0].rfind(chg(1).substr(0, 20), 0), 0u) << platform::to_utf8(shown[0]);
+      EXPECT_NE(shown[0].find(chg(110)), std::u16string::npos) << platform::to_utf8(shown[0]);
+      EXPECT_EQ(platform::message_box_calls()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    }
+  }
+}
+
+
+FavouriteFacts thirty_private(HWND, SheetHandle) { return {0, 30, FavouriteEntryKind::None, false, 0}; }
+
+// The pass fills the favourite rows from the sheet's favourite facts and the
+// printer's administrator answer, and 2563 from the lock of its item.
+TEST_F(BuiltinChecksOnSheet, PassFillsFavouriteAndOptionsBalloons) {
+  for (int id : {1995, 2563})
+    CreateWindowExW(0, WC_BUTTONW, u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 14, 14, dialog_.get(),
+                    reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  const FavouriteFactsSource kept = SetFavouriteFactsSource(thirty_private);
+  ASSERT_EQ(call(0), kConstraintsAccepted);
+  SetFavouriteFactsSource(kept);
+  const auto row = [](int id) {
+    return *std::find_if(stop_icon_table().begin(), stop_icon_table().end(),
+                         [id](const StopIconRec& r) { return r.nIconId == id; });
+  };
+  const bool admin = constraint_call_facts().bPrinterAdmin;
+  EXPECT_EQ(row(1995).bShow, 1);
+  EXPECT_NE(std::u16string(row(1995).szTip).find(tip(admin ? 22 : 20)), std::u16string::npos)
+      << platform::to_utf8(row(1995).szTip);
+  EXPECT_NE(std::u16string(row(2563).szTip).find(tip(171)), std::u16string::npos) << platform::to_utf8(row(2563).szTip);
+  for (StopIconRec& r : stop_icon_table()) r.bShow = 0, r.szTip[0] = u'\0';
 }
 
 }  // namespace

@@ -8,15 +8,19 @@
 #include "support/snapshot_file.h"
 #include "windows/window_fixture.h"
 
+#include <balloons.h>
+#include <computed_balloons.h>
 #include <edit_rules.h>
 #include <message_boxes.h>
 #include <message_tables.h>
 #include <model_limits.h>
 #include <page_tables.h>
+#include <uiproc_tables.h>
 
 #include <common/modeldata/vpd_reader.h>
 #include <common/peers/uiproc_calls.h>
 #include <common/records/vpd_records.h>
+#include <common/tables/default_oemdev.h>
 
 #include <platform/codepage.h>
 #include <platform/common_controls.h>
@@ -28,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -145,8 +150,10 @@ class EditRules : public AttachedModelTest {
   }
   // An edit, an up-down and a label for each given edit id (up-down id + 1,
   // label id + 2 of a block of ids at 3000 + 10 * n).
-  HWND open(const std::vector<int>& edits) {
+  HWND open(const std::vector<int>& edits, const std::vector<int>& icons = {}) {
     std::vector<platform::DialogItem> items;
+    for (size_t i = 0; i < icons.size(); ++i)
+      items.push_back(item(u"BUTTON", icons[i], BS_OWNERDRAW, 200, static_cast<short>(4 + 16 * i), 14, 14));
     short y = 4;
     for (size_t i = 0; i < edits.size(); ++i, y += 16) {
       items.push_back(item(u"EDIT", edits[i], WS_BORDER | ES_AUTOHSCROLL, 4, y, 60, 12));
@@ -156,6 +163,7 @@ class EditRules : public AttachedModelTest {
     items.push_back(item(u"BUTTON", IDOK, BS_DEFPUSHBUTTON, 4, y + 4, 50, 14, u"OK"));
     auto t = windows_test::dialog(std::move(items));
     t.cy = static_cast<short>(y + 24);
+    if (!icons.empty()) t.cx = 224;
     const auto bytes = windows_test::bytes_of(t);
     dialog_ = CreateDialogIndirectParamW(nullptr, windows_test::as_template(bytes), nullptr, quiet, 0);
     EXPECT_NE(dialog_, nullptr);
@@ -177,7 +185,13 @@ class EditRules : public AttachedModelTest {
     SendDlgItemMessageW(dialog_, id, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     return end;
   }
-  static INT_PTR CALLBACK quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+  // Draws the balloon icons the dialog has; otherwise quiet.
+  static INT_PTR CALLBACK quiet(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
+    if (message != WM_DRAWITEM) return FALSE;
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+    DrawStopInfoIcon(dialog, static_cast<int32_t>(item->CtlID), item, stop_icon_table());
+    return TRUE;
+  }
 
   HWND dialog_ = nullptr;
 };
@@ -218,7 +232,10 @@ TEST_F(EditRules, EveryRowHasItsRuleAndEveryNamedSlotItsText) {
 TEST_F(EditRules, RangesLabelsAndLimitsPerUnit) {
   const std::vector<int> edits = {1258, 1269, 1265, 1363, 2319};
   for (int id : edits) install(id, {.min_value = -905, .max_value = 3201});
-  open(edits);
+  // Two computed balloons beside the fields: one always shown, one that
+  // tells the favourite options are free.
+  const std::vector<int> icons = {2262, 2563};
+  open(edits, icons);
   struct Row {
     int display;
     std::u16string_view label;
@@ -243,12 +260,28 @@ TEST_F(EditRules, RangesLabelsAndLimitsPerUnit) {
     const size_t longer = std::max(FormatEditValue(r.lo, r.display).size(), FormatEditValue(r.hi, r.display).size());
     EXPECT_EQ(SendDlgItemMessageW(dialog_, edits[i], EM_GETLIMITTEXT, 0, 0), static_cast<LRESULT>(longer));
   }
-  // A picture of the dialog with its five range labels.
+  // A picture of the dialog with its five range labels and the two balloons.
   ShowWindow(dialog_, SW_SHOW);
+  CreateStopIconTips(dialog_, stop_icon_table());
+  StoreStopIconRect(dialog_, stop_icon_table());
+  const OEMDEV record = default_oemdev();
+  BalloonFacts facts;
+  facts.model = uiproc_model_info();
+  facts.record = &record;
+  UpdateComputedBalloons(dialog_, stop_icon_table(), facts);
+  for (int id : icons) {
+    const auto row = std::find_if(stop_icon_table().begin(), stop_icon_table().end(),
+                                  [id](const StopIconRec& r) { return r.nIconId == id; });
+    ASSERT_NE(row, stop_icon_table().end());
+    EXPECT_EQ(row->bShow, 1) << id;
+    EXPECT_TRUE(DrawStopInfoIcon(dialog_, id, nullptr, stop_icon_table()));
+  }
   for (size_t i = 0; i < edits.size(); ++i) SetDlgItemTextW(dialog_, edits[i], FormatEditValue(rows[i].hi, rows[i].display).c_str());
   auto pixels = platform::render_window(dialog_);
   ASSERT_TRUE(pixels);
   testing_support::write_snapshot(*pixels, "uiproc_edit_rule_ranges");
+  for (StopIconRec& row : stop_icon_table()) row.bShow = 0, row.szTip[0] = u'\0';
+  destroy_stop_icon_tips();
   // A control without rule gets nothing.
   EXPECT_FALSE(edit_rule::SetRange(dialog_, 4242, updown_of(0), label_of(0), 2, 2));
 }

@@ -48,6 +48,27 @@ std::u16string fit_notice(const BalloonFacts& f) {
   return out;
 }
 
+// Favourites a list holds before the next of a kind is refused.
+constexpr int32_t kSharedFavourites = 20;
+constexpr int32_t kPrivateFavourites = 30;
+
+// Balloon 1927: the selected favourite cannot change sides.
+int32_t favourite_move_slot(const BalloonFacts& f) {
+  const FavouriteFacts& v = f.favourites;
+  if (v.selected == FavouriteEntryKind::None) return 0;
+  if (!f.bAdmin) return v.selected == FavouriteEntryKind::Shared ? 20 : 0;
+  if (v.selected == FavouriteEntryKind::Private && v.nShared >= kSharedFavourites && v.nSharedRequest == 0) return 21;
+  if (v.selected == FavouriteEntryKind::Shared && v.nPrivate >= kPrivateFavourites) return 22;
+  return 0;
+}
+
+// Balloon 1995: the list is full for what the user may add.
+int32_t favourite_full_slot(const BalloonFacts& f) {
+  if (!f.bAdmin) return 20;
+  if (f.favourites.nPrivate >= kPrivateFavourites) return 22;
+  return f.favourites.nShared >= kSharedFavourites ? 21 : 0;
+}
+
 int32_t slot_for(int32_t icon, const BalloonFacts& f) {
   const ModelInfo& m = *f.model;
   const OEMDEV& r = *f.record;
@@ -82,12 +103,19 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
     case 2523: return f.bConnection && !tip(311).empty() ? 311 : 0;
     case 3105:
       return m.fsOverlay_DlgType == 2 && r.bOverlay_Switch && r.nOverlay_Switch_op == 1 && !has_form(f) ? 323 : 0;
+    case 1927: return favourite_move_slot(f);
+    case 1929:
+      return f.favourites.selected != FavouriteEntryKind::None && f.favourites.nShared >= kSharedFavourites ? 4 : 0;
+    case 1995: return favourite_full_slot(f);
+    case 2222:
+      return f.options && f.options->Vistaweb == 0 && !(f.work && f.work->szDeviceAddress[0]) ? 282 : 0;
+    case 2563: return f.bFavouriteOptionsFixed ? 170 : 171;
     default: return 0;
   }
 }
 
-constexpr int32_t kComputedIcons[] = {1108, 1113, 1154, 1119, 1153, 1158, 1219, 1297, 1399, 1425, 1548, 2216,
-                                      2220, 2221, 2223, 2224, 2260, 2262, 2264, 2354, 2501, 2523, 3105};
+constexpr int32_t kComputedIcons[] = {1108, 1113, 1154, 1119, 1153, 1158, 1219, 1297, 1399, 1425, 1548, 1927, 1929,
+                                      1995, 2216, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2354, 2501, 2523, 2563, 3105};
 
 }  // namespace
 

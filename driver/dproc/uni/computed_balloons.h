@@ -3,8 +3,11 @@
 // are shown.
 #pragma once
 
+#include "favourite_facts.h"
+
 #include "page_tables.h"
 
+#include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
 #include <common/records/sheet_context.h>
 #include <common/tables/model_info.h>
@@ -35,6 +38,10 @@ struct BalloonFacts {
   bool bExcelJob = false;         // the spreadsheet host with its job control value 1
   bool bResolutionLocked = false;  // the "Resolution" item
   bool bOhpItemUnlocked = true;    // the item of control 1214
+  FavouriteFacts favourites{};     // the sheet's favourite list and the edit dialog's selection
+  bool bAdmin = false;             // the user administers the sheet's printer
+  bool bFavouriteOptionsFixed = false;  // the item of control 2555 on page 2551 is locked
+  const DevOption* options = nullptr;   // the sheet's device options: the web utility switch
 };
 
 // Whether transparency interleaving may be offered; the cover page reads it.

@@ -3,6 +3,7 @@
 #include "balloons.h"
 #include "builtin_checks.h"
 #include "computed_balloons.h"
+#include "constraint_eval.h"
 #include "page_tables.h"
 #include "sheet_accessors.h"
 #include "uiproc_tables.h"
@@ -70,11 +71,15 @@ void RunComputedBalloons(HWND dialog) {
   const SheetHandle sheet = reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER));
   const DocumentSheetContext* doc = sheet ? sheet_document_context(sheet) : nullptr;
   facts.bExcelJob = doc && IsHostExcel() && doc->dwExcelJobCtrl == 1;
+  facts.favourites = ReadFavouriteFacts(dialog, sheet);
+  facts.bAdmin = call.bPrinterAdmin;
+  facts.options = sheet ? Sheet_GetDevOption(sheet) : nullptr;
   if (ConstraintItemTable* table = items()) {
     const int at = find_constraint_item(*table, "Resolution");
     facts.bResolutionLocked = at >= 0 && (*table)[static_cast<size_t>(at)].bLocked;
     const int ohp = FindConstraintItem(*table, 1214);
     facts.bOhpItemUnlocked = ohp < 0 || !(*table)[static_cast<size_t>(ohp)].bLocked;
+    facts.bFavouriteOptionsFixed = IsCtrlFixed(2551, 2555, table) != 0;
   }
   // The sheet's own record: the call's facts hold it read-only.
   UpdateComputedBalloons(dialog, stop_icon_table(), facts, const_cast<OEMDEV*>(call.oemdev));
