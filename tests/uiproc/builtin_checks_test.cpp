@@ -47,6 +47,20 @@ std::u16string chg(int slot) {
   return std::u16string(message_table(MsgTable::ChgMessageStr)->slot[slot]);
 }
 
+// The texts of the message boxes shown, in order.
+std::vector<std::u16string> boxes() {
+  std::vector<std::u16string> out;
+  for (const auto& call : platform::message_box_calls()) out.push_back(call.text);
+  return out;
+}
+// The staple mode the dialog's combo shows, -1 for none.
+int selected_staple(HWND dialog) {
+  HWND staple = GetDlgItem(dialog, 1047);
+  const auto at = SendMessageW(staple, CB_GETCURSEL, 0, 0);
+  if (at < 0) return -1;
+  return reinterpret_cast<const OptionHead*>(SendMessageW(staple, CB_GETITEMDATA, static_cast<WPARAM>(at), 0))->nValue;
+}
+
 class BuiltinChecks : public testing_support::RootTest {
  protected:
   void SetUp() override {
@@ -104,17 +118,6 @@ class BuiltinChecks : public testing_support::RootTest {
     dev_.nNup = static_cast<BYTE>(OptionIndexToValue(item("Nup_op"), option("Nup_op", key)));
   }
   int pass(int32_t changed) { return EvalConstraints(uiproc_rule_tables(), dialog_.get(), changed); }
-  std::vector<std::u16string> boxes() {
-    std::vector<std::u16string> out;
-    for (const auto& call : platform::message_box_calls()) out.push_back(call.text);
-    return out;
-  }
-  int selected_staple() {
-    HWND staple = GetDlgItem(dialog_.get(), 1047);
-    const auto at = SendMessageW(staple, CB_GETCURSEL, 0, 0);
-    if (at < 0) return -1;
-    return reinterpret_cast<const OptionHead*>(SendMessageW(staple, CB_GETITEMDATA, static_cast<WPARAM>(at), 0))->nValue;
-  }
 
   UniqueHModule module_;
   UniqueHwnd dialog_;
@@ -246,7 +249,7 @@ TEST_F(BuiltinChecks, NewBindingEdgeReplacesTheStapleMode) {
     EXPECT_EQ(pass(1046), r.result);
     EXPECT_EQ(dev_.nStapleMode, r.staple_after);
     if (r.result == kConstraintsAccepted) {
-      EXPECT_EQ(selected_staple(), 4) << "the combo shows it";
+      EXPECT_EQ(selected_staple(dialog_.get()), 4) << "the combo shows it";
     }
     const auto shown = boxes();
     EXPECT_EQ(shown.size(), r.asked ? 1u : 0u);
@@ -541,17 +544,6 @@ class BuiltinChecksOnSheet : public SheetPrinterTest {
     return IsOptionDisabled(item("Nup_op"), static_cast<size_t>(OptionKeyToIndex(key, item("Nup_op"))));
   }
   int call(WORD changed) { return DoConstraints(0, dialog_.get(), nullptr, changed, -1); }
-  std::vector<std::u16string> boxes() {
-    std::vector<std::u16string> out;
-    for (const auto& c : platform::message_box_calls()) out.push_back(c.text);
-    return out;
-  }
-  int selected_staple() {
-    HWND staple = GetDlgItem(dialog_.get(), 1047);
-    const auto at = SendMessageW(staple, CB_GETCURSEL, 0, 0);
-    if (at < 0) return -1;
-    return reinterpret_cast<const OptionHead*>(SendMessageW(staple, CB_GETITEMDATA, static_cast<WPARAM>(at), 0))->nValue;
-  }
 
   OPTITEM host_items_[2]{};
   UniqueHwnd dialog_;
@@ -618,14 +610,14 @@ TEST_F(BuiltinChecksOnSheet, NewBindingEdgeAsksOnlyWithStapleOn) {
     for (ConstraintItem& it : *uiproc_tables().constraint_items) it.nPending = -1;
     SendDlgItemMessageW(dialog_.get(), 1047, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     ASSERT_EQ(call(0), kConstraintsAccepted);
-    const int shown_before = selected_staple();
+    const int shown_before = selected_staple(dialog_.get());
     platform::clear_message_box_calls();
     live_.bStaple = r.staple_on;
     live_.nBinding = 16;
     platform::queue_message_box_answers(r.answers);
     EXPECT_EQ(call(1046), r.result);
     EXPECT_EQ(live_.nStapleMode, r.staple_after);
-    EXPECT_EQ(selected_staple(), r.result == kConstraintsAccepted ? 4 : shown_before) << "the combo follows the field";
+    EXPECT_EQ(selected_staple(dialog_.get()), r.result == kConstraintsAccepted ? 4 : shown_before) << "the combo follows the field";
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), r.staple_on ? 1u : 0u);
     if (r.staple_on) {

@@ -155,13 +155,9 @@ void DrawPaperPreview(HDC dc, const RECT* item, SheetHandle sheet) {
   if (!dc || !item || !record || !work) return;
   const PreviewOverrideScope overrides(*record, work->PreviewOverride);
 
-  const int width = item->right - item->left;
-  const int height = item->bottom - item->top;
-  UniqueMemDC canvas_dc(CreateCompatibleDC(dc));
-  UniqueHBitmap canvas(canvas_dc ? CreateCompatibleBitmap(dc, width, height) : nullptr);
-  if (!canvas_dc || !canvas) return;
-  SelectedObject on_canvas(canvas_dc.get(), canvas.get());
-  HDC target = canvas_dc.get();
+  const PreviewCanvas canvas(dc, *item);
+  if (!canvas) return;
+  HDC target = canvas.dc();
   SetStretchBltMode(target, COLORONCOLOR);
   SetBkMode(target, TRANSPARENT);
 
@@ -172,7 +168,7 @@ void DrawPaperPreview(HDC dc, const RECT* item, SheetHandle sheet) {
   in.model = uiproc_model_info();
   in.in_papers = paper_list(work->pInPaperList, work->cInPaperList);
   in.out_papers = paper_list(work->pOutPaperList, work->cOutPaperList);
-  in.item = {0, 0, width, height};
+  in.item = canvas.whole();
   in.logpixels_y = GetDeviceCaps(target, LOGPIXELSY);
   const auto measure = [&](std::u16string_view text, int points) {
     UniqueHFont font = points ? watermark_font(target, points, 0) : UniqueHFont();
@@ -216,7 +212,7 @@ void DrawPaperPreview(HDC dc, const RECT* item, SheetHandle sheet) {
       }
     }
   }
-  const RECT whole{0, 0, width, height};
+  const RECT whole = canvas.whole();
   DrawPreviewFrame(target, &whole);
-  BitBlt(dc, item->left, item->top, width, height, target, 0, 0, SRCCOPY);
+  canvas.copy_to(dc, *item);
 }

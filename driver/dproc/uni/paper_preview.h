@@ -11,6 +11,7 @@
 #include <common/records/oemdev_record.h>
 #include <common/tables/model_info.h>
 
+#include <platform/gdi.h>
 #include <platform/types.h>
 
 #include <functional>
@@ -83,6 +84,32 @@ class PreviewOverrideScope {
 
 // Paints the picture of the sheet into dc over item (through an off-screen
 // bitmap; nothing when it cannot be made).
+// An off-screen picture of an item's size that the preview
+// drawings compose on and copy onto the item at once, so the pane never
+// shows half a drawing. Empty when the device context cannot make one.
+class PreviewCanvas {
+ public:
+  PreviewCanvas(HDC dc, const RECT& item)
+      : width_(item.right - item.left),
+        height_(item.bottom - item.top),
+        dc_(CreateCompatibleDC(dc)),
+        bitmap_(dc_ ? CreateCompatibleBitmap(dc, width_, height_) : nullptr),
+        selected_(dc_.get(), bitmap_.get()) {}
+  explicit operator bool() const { return dc_ && bitmap_; }
+  HDC dc() const { return dc_.get(); }
+  RECT whole() const { return {0, 0, width_, height_}; }
+  void copy_to(HDC dc, const RECT& item) const {
+    BitBlt(dc, item.left, item.top, width_, height_, dc_.get(), 0, 0, SRCCOPY);
+  }
+
+ private:
+  int width_;
+  int height_;
+  UniqueMemDC dc_;
+  UniqueHBitmap bitmap_;
+  SelectedObject selected_;
+};
+
 void DrawPaperPreview(HDC dc, const RECT* item, SheetHandle sheet);
 
 // numerator / denominator (1, 10, 100 or 1000) as "%d", then "." and the

@@ -401,22 +401,19 @@ void DrawColorModeMark(HDC dc, const RECT& item, const OEMDEV& record) {
 
 void DrawQualityPreview(HDC dc, const RECT* item, const OEMDEV& record) {
   if (!dc || !item) return;
-  const int width = item->right - item->left;
-  const int height = item->bottom - item->top;
-  UniqueMemDC canvas_dc(CreateCompatibleDC(dc));
-  UniqueHBitmap canvas(canvas_dc ? CreateCompatibleBitmap(dc, width, height) : nullptr);
-  if (!canvas_dc || !canvas) return;
-  SelectedObject on_canvas(canvas_dc.get(), canvas.get());
-  const RECT whole{0, 0, width, height};
-  FillRect(canvas_dc.get(), &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  DrawPreviewFrame(canvas_dc.get(), &whole);
-  DrawQualitySample(canvas_dc.get(), whole, record);
-  DrawColorModeMark(canvas_dc.get(), whole, record);
-  DrawPreviewFrame(canvas_dc.get(), &whole);
+  const PreviewCanvas canvas(dc, *item);
+  if (!canvas) return;
+  HDC canvas_dc = canvas.dc();
+  const RECT whole = canvas.whole();
+  FillRect(canvas_dc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawPreviewFrame(canvas_dc, &whole);
+  DrawQualitySample(canvas_dc, whole, record);
+  DrawColorModeMark(canvas_dc, whole, record);
+  DrawPreviewFrame(canvas_dc, &whole);
   UniqueHPalette palette = picture_palette(QualitySamplePair(record.nColorMatch, record.nColorMode).image);
   HPALETTE previous = palette ? SelectPalette(dc, palette.get(), FALSE) : nullptr;
   if (palette) RealizePalette(dc);
-  BitBlt(dc, item->left, item->top, width, height, canvas_dc.get(), 0, 0, SRCCOPY);
+  canvas.copy_to(dc, *item);
   if (previous) SelectPalette(dc, previous, FALSE);
 }
 

@@ -1,5 +1,6 @@
 #include "status_grid.h"
 
+#include "paper_preview.h"
 #include "preview_pane.h"
 #include "resource_libraries.h"
 #include "tooltips.h"
@@ -262,25 +263,22 @@ void DrawStatusIconGrid(HDC dc, const RECT* item, HWND dialog, HWND tooltip) {
 
 void PaintStatusGrid(HDC dc, const RECT* item, const StatusGridInput& in, HWND dialog, HWND tooltip) {
   if (!dc || !item) return;
-  const int width = item->right - item->left;
-  const int height = item->bottom - item->top;
-  UniqueMemDC canvas_dc(CreateCompatibleDC(dc));
-  UniqueHBitmap canvas(canvas_dc ? CreateCompatibleBitmap(dc, width, height) : nullptr);
-  if (!canvas_dc || !canvas) return;
-  SelectedObject on_canvas(canvas_dc.get(), canvas.get());
-  const RECT whole{0, 0, width, height};
-  FillRect(canvas_dc.get(), &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const PreviewCanvas canvas(dc, *item);
+  if (!canvas) return;
+  HDC canvas_dc = canvas.dc();
+  const RECT whole = canvas.whole();
+  FillRect(canvas_dc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   HMODULE images = imageres_module();
   for (const StatusCell& cell : ComposeStatusGrid(in)) {
     const RECT box = StatusCellRect(whole, cell.row, cell.column);
     for (const StatusPicture& p : cell.pictures) {
       UniqueHBitmap image(images ? LoadBitmapW(images, MAKEINTRESOURCEW(p.image)) : nullptr);
       UniqueHBitmap mask(images ? LoadBitmapW(images, MAKEINTRESOURCEW(p.mask)) : nullptr);
-      DrawCellBitmap(canvas_dc.get(), box, image.get(), mask.get());
+      DrawCellBitmap(canvas_dc, box, image.get(), mask.get());
     }
     const RECT tip{box.left + item->left, box.top + item->top, box.right + item->left, box.bottom + item->top};
     SetStatusCellTip(dialog, tooltip, tip, cell.slots);
   }
-  DrawPreviewFrame(canvas_dc.get(), &whole);
-  BitBlt(dc, item->left, item->top, width, height, canvas_dc.get(), 0, 0, SRCCOPY);
+  DrawPreviewFrame(canvas_dc, &whole);
+  canvas.copy_to(dc, *item);
 }
