@@ -6,20 +6,13 @@
 // makes, over the model tables of its driver folder.
 #include <constraint_engine.h>
 #include <constraint_items.h>
-#include <module_startup.h>
 #include <uiproc_tables.h>
 
-#include <common/records/oemdev_record.h>
-#include <common/records/sheet_context.h>
-#include <common/tables/default_oemdev.h>
-
 #include <platform/controls.h>
-#include <platform/loader.h>
 #include <platform/msgbox.h>
-#include <platform/root.h>
 #include <platform/window.h>
 
-#include "printhost_root.h"
+#include "uiproc_bench_root.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,10 +29,6 @@ constexpr int32_t kChangedControl = 1011;  // the copies field
 struct ConstraintDialog {
   ConstraintDialog() : root(BENCH_PRINTHOST) {
     if (!root.ready) return;
-    const auto dir = platform::driver_dir();
-    if (!dir) return;
-    module.reset(LoadLibraryW((*dir / "dialogres.so").u16string().c_str()));
-    if (!module.get() || !ProcessAttachDetach(module.get(), DLL_PROCESS_ATTACH)) return;
     dialog.reset(CreateWindowExW(0, WC_STATICW, u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 480, nullptr, nullptr,
                                  nullptr, nullptr));
     if (!dialog) return;
@@ -72,10 +61,6 @@ struct ConstraintDialog {
     constraint_call_facts().oemdev = live.get();
     ready = made.size() == kControls;
   }
-  ~ConstraintDialog() {
-    dialog.reset();
-    if (module.get()) ProcessAttachDetach(nullptr, DLL_PROCESS_DETACH);
-  }
 
   double repaint_seconds() {
     if (repaint > 0) return repaint;
@@ -89,8 +74,7 @@ struct ConstraintDialog {
     return repaint;
   }
 
-  PrinthostRoot root;
-  UniqueHModule module;
+  UiprocRoot root;
   UniqueHwnd dialog;
   std::unique_ptr<OEMDEV> live = std::make_unique<OEMDEV>();
   PageWorkData work{};

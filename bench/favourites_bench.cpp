@@ -6,27 +6,20 @@
 // body (the goal: at most 5). It runs on a root that printhost makes, over
 // the model tables of its driver folder.
 #include <easyset_store.h>
-#include <module_startup.h>
 #include <setting_data.h>
 
-#include <common/records/oemdev_record.h>
-#include <common/records/sheet_context.h>
-#include <common/tables/default_oemdev.h>
-
 #include <platform/field_text.h>
-#include <platform/loader.h>
-#include <platform/print_oem.h>
-#include <platform/root.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
 
-#include "printhost_root.h"
+#include "uiproc_bench_root.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,29 +29,15 @@ constexpr char16_t kPrinter[] = u"tarvin 6275";
 // the private favourite "Own 19", with 30 shared and 20 private favourites
 // stored.
 struct FavouritesRoot {
-  FavouritesRoot() : root(BENCH_PRINTHOST) {
-    if (!root.ready) return;
-    const auto dir = platform::driver_dir();
-    if (!dir) return;
-    module.reset(LoadLibraryW((*dir / "dialogres.so").u16string().c_str()));
-    if (!module.get() || !ProcessAttachDetach(module.get(), DLL_PROCESS_ATTACH)) return;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(kPrinter, printer.put(), &all)) return;
-    context->byBuilt = 1;
-    context->byKind = kSheetDocument;
-    context->doc.pOEMUIPSParam = &ps;
-    context->doc.pOEMCUIPParam = &cp;
-    ps.pOEMDM = live.get();
-    ps.hPrinter = printer.get();
-    cp.pPublicDM = &dm;
-    page.lParam = reinterpret_cast<LPARAM>(context.get());
-    *live = default_oemdev();
+  FavouritesRoot() : root(BENCH_PRINTHOST), printer(open_printer(root)), doc(printer.get()) {
+    if (!root.ready || !printer.get()) return;
+    OEMDEV* live = doc.live.get();
     EasySetList stored;
     for (int i = 0; i < 50; ++i) {
       const bool own = i >= 30;
       const std::u16string name = platform::to_utf16((own ? "Own " : "Shared ") + std::to_string(own ? i - 30 : i));
       EasySetNode* node = EasySet_CreateFromSettings(name.c_str(), u"", nullptr, FALSE, FALSE, 0, printer.get(),
-                                                     kPrinter, live.get(), nullptr);
+                                                     kPrinter, live, nullptr);
       if (!node || !EasySet_Append(&stored, node, own)) return;
       if (i == 0) body.assign(node->body, node->header.dwBodySize.get() / sizeof(char16_t));
       if (i == 0) header = node->header;
@@ -70,8 +49,11 @@ struct FavouritesRoot {
     platform::write_wide_field(live->szEasySetName, u"Own 19");
     ready = saved;
   }
-  ~FavouritesRoot() {
-    if (module.get()) ProcessAttachDetach(nullptr, DLL_PROCESS_DETACH);
+  static UniquePrinter open_printer(const UiprocRoot& root) {
+    UniquePrinter printer;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (root.ready) OpenPrinterW(kPrinter, printer.put(), &all);
+    return printer;
   }
   std::u16string GetDriverName() {
     DWORD needed = 0;
@@ -82,15 +64,9 @@ struct FavouritesRoot {
     return info->pDriverName ? std::u16string(info->pDriverName) : std::u16string();
   }
 
-  PrinthostRoot root;
-  UniqueHModule module;
+  UiprocRoot root;
   UniquePrinter printer;
-  std::unique_ptr<SheetContext> context = std::make_unique<SheetContext>();
-  std::unique_ptr<OEMDEV> live = std::make_unique<OEMDEV>();
-  OEMUIPSPARAM ps{};
-  OEMCUIPPARAM cp{};
-  DEVMODEW dm{};
-  PROPSHEETPAGEW page{};
+  DocumentSheet doc;
   std::u16string body;
   SettingHeader header{};
   bool ready = false;
@@ -115,7 +91,7 @@ void BM_ParseAndReadBody(benchmark::State& state) {
     state.SkipWithError("no root");
     return;
   }
-  auto record = std::make_unique<OEMDEV>(*r.live);
+  auto record = std::make_unique<OEMDEV>(*r.doc.live);
   for (auto _ : state) parse_and_read(r, record.get());
 }
 BENCHMARK(BM_ParseAndReadBody);
@@ -127,7 +103,7 @@ void BM_LoadList(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    EasySetList* list = EasySet_LoadList(&r.page);
+    EasySetList* list = EasySet_LoadList(&r.doc.page);
     if (!list || !list->pCurrent) state.SkipWithError("no current favourite");
     EasySet_DestroyList(list);
   }
@@ -143,13 +119,13 @@ void BM_LoadCostInReads(benchmark::State& state) {
     state.SkipWithError("no root");
     return;
   }
-  auto record = std::make_unique<OEMDEV>(*r.live);
+  auto record = std::make_unique<OEMDEV>(*r.doc.live);
   Clock::duration reading{}, loading{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
     parse_and_read(r, record.get());
     const auto t1 = Clock::now();
-    EasySetList* list = EasySet_LoadList(&r.page);
+    EasySetList* list = EasySet_LoadList(&r.doc.page);
     const auto t2 = Clock::now();
     if (!list || !list->pCurrent) state.SkipWithError("no current favourite");
     EasySet_DestroyList(list);

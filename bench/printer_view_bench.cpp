@@ -4,9 +4,10 @@
 #include <common/tables/prn_view_info.h>
 #include <common/peers/devproc_calls.h>
 
-#include <platform/gdi.h>
 #include <platform/loader.h>
 #include <platform/utf8.h>
+
+#include "bench_screen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,15 +46,6 @@ struct FullOptions {
   PrnViewInfo info{};
 };
 
-struct Screen {
-  Screen() : dc(CreateCompatibleDC(nullptr)), bitmap(CreateBitmap(kWidth + 40, kHeight + 40, 1, 32, nullptr)) {
-    selected.emplace(dc.get(), bitmap.get());
-  }
-  UniqueMemDC dc;
-  UniqueHBitmap bitmap;
-  std::optional<SelectedObject> selected;
-};
-
 using UniqueModule = Unique<HMODULE, &FreeLibrary>;
 
 void BM_DrawPrinterView(benchmark::State& state) {
@@ -65,7 +57,7 @@ void BM_DrawPrinterView(benchmark::State& state) {
     return;
   }
   FullOptions options;
-  Screen screen;
+  Screen screen(kWidth + 40, kHeight + 40);
   const RECT area{2, 2, 2 + kWidth, 2 + kHeight};
   for (auto _ : state) draw(screen.dc.get(), &area, &options.info);
 }
@@ -73,11 +65,8 @@ BENCHMARK(BM_DrawPrinterView);
 
 // The yardstick: one copy of a finished picture of the same size.
 void BM_CopyFinishedPicture(benchmark::State& state) {
-  Screen screen;
-  UniqueMemDC picture(CreateCompatibleDC(screen.dc.get()));
-  UniqueHBitmap finished(CreateCompatibleBitmap(screen.dc.get(), kWidth, kHeight));
-  SelectedObject selected(picture.get(), finished.get());
-  for (auto _ : state) BitBlt(screen.dc.get(), 2, 2, kWidth, kHeight, picture.get(), 0, 0, SRCCOPY);
+  const Screen screen(kWidth + 40, kHeight + 40);
+  CopyFinishedPicture(state, screen, kWidth, kHeight, {2, 2});
 }
 BENCHMARK(BM_CopyFinishedPicture);
 
