@@ -2,6 +2,7 @@
 // on the colour settings template 2505 of dialogres: stored places, show
 // flags, the two rows of control 1120, their tooltips, the status-cell
 // tooltips and the four exports devproc binds, through the real uiproc.so.
+#include "control_places.h"
 #include "uiproc_state.h"
 
 #include "support/deliverable.h"
@@ -32,15 +33,6 @@
 
 namespace {
 
-RECT place(HWND dialog, int control) {
-  RECT r{};
-  GetWindowRect(GetDlgItem(dialog, control), &r);
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-bool same(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 bool collapsed(HWND dialog, int control) { return same(place(dialog, control), RECT{}); }
 
 // Routes the balloons' owner drawing to the table, as pages do.

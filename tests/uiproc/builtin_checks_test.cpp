@@ -47,6 +47,20 @@ std::u16string chg(int slot) {
   return std::u16string(message_table(MsgTable::ChgMessageStr)->slot[slot]);
 }
 
+// The N-up, duplex, binding edge, staple and punch combo boxes the checks
+// read, the staple one filled as the finishing page fills it: item data the
+// option row.
+void add_layout_combos(HWND dialog) {
+  for (int id : {1025, 1286, 1046, 1047, 1050})
+    CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 20, 20, dialog,
+                    reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  HWND staple = GetDlgItem(dialog, 1047);
+  for (const FinishingItem& row : table_rows(uiproc_model_info()->pStaple.get())) {
+    const auto at = SendMessageW(staple, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.szDisplay));
+    SendMessageW(staple, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row.head));
+  }
+}
+
 // The texts of the message boxes shown, in order.
 std::vector<std::u16string> boxes() {
   std::vector<std::u16string> out;
@@ -74,15 +88,7 @@ class BuiltinChecks : public testing_support::RootTest {
     dialog_.reset(CreateWindowExW(0, WC_STATICW, u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
                                   nullptr, nullptr));
     SetWindowLongPtrW(dialog_.get(), GWLP_ID, 101);
-    for (int id : {1025, 1286, 1046, 1047, 1050})
-      CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 20, 20, dialog_.get(),
-                      reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
-    // The staple combo as the finishing page fills it: item data the option row.
-    HWND staple = GetDlgItem(dialog_.get(), 1047);
-    for (const FinishingItem& row : table_rows(uiproc_model_info()->pStaple.get())) {
-      const auto at = SendMessageW(staple, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.szDisplay));
-      SendMessageW(staple, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row.head));
-    }
+    add_layout_combos(dialog_.get());
     dev_ = default_oemdev();
     options_ = default_devoption();
     BindConstraintFields(uiproc_model_info(), dialog_.get(), 0, &items(), &dev_, &options_, nullptr,
@@ -517,14 +523,7 @@ class BuiltinChecksOnSheet : public SheetPrinterTest {
                                      [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0));
     ASSERT_TRUE(dialog_);
     SetWindowLongPtrW(dialog_.get(), GWLP_ID, 101);
-    for (int id : {1025, 1286, 1046, 1047, 1050})
-      CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 20, 20, dialog_.get(),
-                      reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
-    HWND staple = GetDlgItem(dialog_.get(), 1047);
-    for (const FinishingItem& row : table_rows(uiproc_model_info()->pStaple.get())) {
-      const auto at = SendMessageW(staple, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.szDisplay));
-      SendMessageW(staple, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row.head));
-    }
+    add_layout_combos(dialog_.get());
     SetWindowLongPtrW(dialog_.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&page_));
     ASSERT_EQ(DoConstraints(1, dialog_.get(), nullptr, 0, -1), kConstraintsBound);
     platform::clear_message_box_calls();

@@ -2,6 +2,7 @@
 // attached with the compiled model (its message tables, balloons and hint
 // rows), and items of our own for a combo, a list box, a radio pair, a
 // numeric edit, a check box, their companions and two balloons.
+#include "constraint_state.h"
 #include "support/temp_root.h"
 
 #include <builtin_state.h>
@@ -336,11 +337,6 @@ class ConstraintPass : public testing_support::RootTest {
                                                {kLandscape, 2}, {kCopies, 1}, {kCollate, 0}, {kOutputTray, 0},
                                                {kPaper, 9},   {kOpPunch, 1}, {kOpTray3, 1}};
     for (auto [control, value] : values) field(control) = value;
-    for (ConstraintItem& it : items_) {
-      it.nPending = -1;
-      it.bLocked = 0;
-      it.option_disabled.clear();
-    }
     for (int32_t id : {kStaple, kPunch, kOutputTray, kOpPunch, kOpTray3})
       SendMessageW(window(id), CB_SETCURSEL, 1, 0);
     SendMessageW(window(kOutputTray), CB_SETCURSEL, 0, 0);
@@ -351,15 +347,7 @@ class ConstraintPass : public testing_support::RootTest {
     CheckDlgButton(dialog_.get(), kCollate, BST_UNCHECKED);
     for (HWND child = GetWindow(dialog_.get(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
       EnableWindow(child, TRUE);
-    for (StopIconRec& b : stop_icon_table()) {
-      if (b.nIconId == 0) break;
-      b.bShow = 0, b.byHeadings = 0, b.szTip[0] = u'\0';
-    }
-    ResetPageHints();
-    FreeProhibitionTips();
-    constraint_call_facts() = {};
-    constraint_call_facts().nDisplayConstMsg = 1;
-    platform::clear_message_box_calls();
+    ResetConstraintPassState(items_);
   }
   int pass(int32_t changed) {
     const RuleTables tables{&uiproc_tables().constraints, index_.get(), &items_, features_};

@@ -2,6 +2,7 @@
 // rule names constraint items, option keywords and message slots the driver
 // has, and one row per rule group runs the constraint pass over the model's
 // items bound to a settings record.
+#include "constraint_state.h"
 #include "support/temp_root.h"
 
 #include <builtin_state.h>
@@ -121,20 +122,7 @@ class TarvinRules : public testing_support::RootTest {
 
   // What one pass leaves behind of the one before: nothing.
   void reset_pass_state() {
-    for (ConstraintItem& it : items()) {
-      it.nPending = -1;
-      it.bLocked = 0;
-      it.option_disabled.clear();
-    }
-    for (StopIconRec& b : stop_icon_table()) {
-      if (b.nIconId == 0) break;
-      b.bShow = 0, b.byHeadings = 0, b.szTip[0] = u'\0';
-    }
-    ResetPageHints();
-    FreeProhibitionTips();
-    constraint_call_facts() = {};
-    constraint_call_facts().nDisplayConstMsg = 1;
-    platform::clear_message_box_calls();
+    ResetConstraintPassState(items());
   }
   int pass(int32_t changed) { return EvalConstraints(uiproc_rule_tables(), dialog_.get(), changed); }
 

@@ -2,6 +2,7 @@
 // over the compiled model's "HintStr" texts: the computed hint of each page,
 // the notices a constraint pass listed for it, where the panel goes, what is
 // cut, and the tooltips' line breaks.
+#include "control_places.h"
 #include "sheet_printer_fixture.h"
 
 #include "support/snapshot_file.h"
@@ -56,16 +57,6 @@ RECT inner(HWND dialog, int control) {
   return r;
 }
 
-RECT place(HWND dialog, int control) {
-  RECT r{};
-  GetWindowRect(GetDlgItem(dialog, control), &r);
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-bool same(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 std::string str(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
          std::to_string(r.bottom);
