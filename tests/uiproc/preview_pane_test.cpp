@@ -3,6 +3,7 @@
 // subclass records, and the web page button with the addresses it opens.
 #include "sheet_printer_fixture.h"
 
+#include <devproc_binding.h>
 #include <paper_preview.h>
 #include <preview_pane.h>
 #include <status_grid.h>
@@ -369,6 +370,32 @@ TEST_F(PreviewPage, PanesDrawnWithTheLibrarysPictures) {
   const RECT grid{0, 0, 210, 110};
   HWND tooltip = CreateToolTipWnd(d);
   draw("status-grid.png", [&](HDC dc) { DrawStatusIconGrid(dc, &grid, d, tooltip); });
+}
+
+// Pages 102 and 107 show the printer view whatever the sheet's flag; other
+// pages show the paper picture while the flag is clear.
+TEST_F(PreviewPage, PrinterPagesAlwaysShowThePrinterView) {
+  ASSERT_TRUE(devproc_calls().DrawPrinterView);
+  HWND d = open(100);
+  const RECT item{0, 0, 230, 300};
+  const auto draw = [&](int page) {
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    UniqueHBitmap canvas(CreateBitmap(item.right, item.bottom, 1, 32, nullptr));
+    {
+      SelectedObject selected(dc.get(), canvas.get());
+      const RECT all{0, 0, item.right, item.bottom};
+      FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      DrawPreviewPane(page, d, dc.get(), &item, &page_);
+    }
+    return platform::bitmap_pixels(canvas.get()).argb;
+  };
+  work().bPreviewPrinterView = 0;
+  const auto printer_flag_clear = draw(102);
+  const auto paper = draw(100);
+  work().bPreviewPrinterView = 1;
+  EXPECT_EQ(draw(102), printer_flag_clear);
+  EXPECT_NE(printer_flag_clear, paper);
+  EXPECT_NE(draw(100), paper);  // the printer view now
 }
 
 }  // namespace
