@@ -16,6 +16,7 @@
 #include <common/tables/default_oemdev.h>
 
 #include <platform/controls.h>
+#include <platform/gdi.h>
 #include <platform/dialog.h>
 #include <platform/messages.h>
 #include <platform/common_controls.h>
@@ -358,6 +359,135 @@ TEST_F(EasySetStrip, TheOpenListShowsTheHighlightedFavouritesComment) {
   EXPECT_EQ(tip.nTimerId, 0u);
   platform::advance_ui_clock(500);
   EXPECT_EQ(tip.hTip, nullptr);
+}
+
+TEST_F(EasySetStrip, IconsOfferedFollowTheModelsFinishing) {
+  ASSERT_EQ(GetEasySetIconCount(), 80);
+  HWND page = open_page();
+  const auto offered = [&] {
+    SendDlgItemMessageW(page, kEasySetCombo, CB_RESETCONTENT, 0, 0);
+    FillEasySetIconCombo(page, kEasySetCombo);
+    std::vector<int> numbers;
+    const LRESULT n = SendDlgItemMessageW(page, kEasySetCombo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      char16_t text[8] = {};
+      SendDlgItemMessageW(page, kEasySetCombo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      EXPECT_EQ(std::char_traits<char16_t>::length(text), 3u);
+      numbers.push_back(std::stoi(platform::to_utf8(text)));
+    }
+    return numbers;
+  };
+  const auto range = [](std::vector<int>& out, int low, int high) {
+    for (int n = low; n <= high; ++n) out.push_back(n);
+  };
+
+  model().fsStaple = 0;
+  model().fsHolePunch = 0;
+  std::vector<int> plain;
+  range(plain, 0, 2);
+  range(plain, 8, 31);
+  range(plain, 56, 79);
+  EXPECT_EQ(offered(), plain);
+  EXPECT_EQ(GetEasySetIconPos(56), 27);
+  EXPECT_EQ(GetEasySetIconPos(6), static_cast<int>(plain.size()) - 1);   // not offered
+  EXPECT_EQ(GetEasySetIconPos(80), static_cast<int>(plain.size()) - 1);  // past the strip
+
+  model().fsStaple = 1;  // staple icons come back, punch icons stay away
+  std::vector<int> stapled;
+  range(stapled, 0, 2);
+  range(stapled, 6, 43);
+  range(stapled, 56, 79);
+  EXPECT_EQ(offered(), stapled);
+  EXPECT_EQ(GetEasySetIconPos(6), 3);
+
+  model().fsHolePunch = 1;
+  EXPECT_EQ(offered().size(), 80u);
+}
+
+// Where a favourite entry's glyph, icon and text land on a memory surface:
+// the columns whose pixels differ from the window colour.
+TEST_F(EasySetStrip, OwnerDrawPlacesGlyphIconAndText) {
+  constexpr int kWidth = 200, kHeight = 20;
+  UniqueScreenDC screen(GetDC(nullptr));
+  UniqueMemDC dc(CreateCompatibleDC(screen.get()));
+  UniqueHBitmap surface(CreateCompatibleBitmap(screen.get(), kWidth, kHeight));
+  HGDIOBJ old = SelectObject(dc.get(), surface.get());
+  const COLORREF back = GetSysColor(COLOR_WINDOW);
+  const auto inked = [&](int from, int to) {
+    for (int x = from; x < to; ++x)
+      for (int y = 0; y < kHeight; ++y)
+        if (GetPixel(dc.get(), x, y) != back) return true;
+    return false;
+  };
+  const auto first_inked = [&](int from) {
+    for (int x = from; x < kWidth; ++x)
+      if (inked(x, x + 1)) return x;
+    return -1;
+  };
+  HWND page = open_page();
+  EasySetNode* node = favourite(u"Iconic");
+  ASSERT_NE(node, nullptr);
+  node->bPrivate = TRUE;
+  EasySetEditEntry entry{node};
+  const int h = LOWORD(static_cast<DWORD>(GetDialogBaseUnits())) / 2;
+
+  const struct {
+    const char* name;
+    bool icon;
+    UINT state;
+    int mode;
+    bool with_node;
+    int text_left;
+  } cases[] = {
+      {"list entry with icon", true, 0, kEasySetDrawNode, true, 2 * h + 34},
+      {"list entry without icon", false, 0, kEasySetDrawNode, true, 2 * h + 34},
+      {"edit field with icon", true, ODS_COMBOBOXEDIT, kEasySetDrawNode, true, 2 * h + 34},
+      {"edit field without icon", false, ODS_COMBOBOXEDIT, kEasySetDrawNode, true, 2 * h + 16},
+      {"edit dialog entry", true, 0, kEasySetDrawEditEntry, true, 2 * h + 34},
+      {"Untitled in the edit field", false, ODS_COMBOBOXEDIT, kEasySetDrawNode, false, h},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    node->header.wIconOn.set(c.icon ? 1 : 0);
+    node->header.wIconNo.set(12);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.hwndItem = GetDlgItem(page, kEasySetCombo);
+    item.itemID = 0;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = c.state;
+    item.hDC = dc.get();
+    item.rcItem = all;
+    item.itemData = !c.with_node                       ? 0
+                    : c.mode == kEasySetDrawEditEntry ? reinterpret_cast<ULONG_PTR>(&entry)
+                                                       : reinterpret_cast<ULONG_PTR>(node);
+    DrawEasySetItem(page, &item, c.mode);
+    EXPECT_FALSE(inked(0, h)) << "background";
+    // Glyph and icon columns, where no text runs into them.
+    if (c.with_node) EXPECT_TRUE(inked(h, h + 16)) << "sharing glyph";
+    if (c.text_left >= h + 34) EXPECT_EQ(inked(h + 18, h + 34), c.icon) << "icon";
+    const int text = first_inked(c.with_node ? (c.icon ? h + 34 : h + 16) : 0);
+    EXPECT_GE(text, c.text_left);
+    EXPECT_LE(text, c.text_left + 3);
+  }
+
+  // Item -1: only the focus rectangle, the inside untouched.
+  const RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  DRAWITEMSTRUCT none{};
+  none.CtlType = ODT_COMBOBOX;
+  none.itemID = static_cast<UINT>(-1);
+  none.itemAction = ODA_DRAWENTIRE;
+  none.hDC = dc.get();
+  none.rcItem = all;
+  DrawEasySetItem(page, &none, kEasySetDrawNode);
+  EXPECT_EQ(GetPixel(dc.get(), 10, kHeight / 2), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc.get(), kWidth / 2, kHeight / 2), RGB(0, 0, 0));
+
+  SelectObject(dc.get(), old);
+  EasySet_FreeNode(node);
 }
 
 }  // namespace

@@ -175,6 +175,10 @@ void EasySetCtrlProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       on_command(page, wparam);
       break;
+    case WM_DRAWITEM:
+      if (wparam == static_cast<WPARAM>(kEasySetCombo))
+        DrawEasySetItem(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), kEasySetDrawNode);
+      break;
     default:
       break;
   }

@@ -57,3 +57,37 @@ void EasySetTip_TimerProc(HWND page, UINT msg, UINT_PTR id, DWORD time);
 
 // The favourite facts of a dialog's sheet, from its favourites list.
 FavouriteFacts EasySet_FavouriteFacts(HWND dialog, SheetHandle sheet);
+
+// Favourite icons: cells of 16 x 16 in the vertical strip imageres bitmap
+// 480 (mask 481); the sharing glyph is bitmap 482 (mask 483), cell 0 private,
+// cell 1 shared.
+inline constexpr int kEasySetIconImage = 480;
+inline constexpr int kEasySetIconMask = 481;
+inline constexpr int kEasySetShareImage = 482;
+inline constexpr int kEasySetShareMask = 483;
+inline constexpr int kEasySetIconCell = 16;
+
+// The number of icons the strip holds (0 when it does not load).
+int GetEasySetIconCount();
+// Staple icons need the model's staple feature, punch icons its punch.
+BOOL IsEasySetIconOffered(int n);
+// The offered icon numbers as "%03d" texts.
+void FillEasySetIconCombo(HWND dialog, int combo_id);
+// The position of icon n among the offered ones; the last position when n
+// is not offered or past the strip; -1 without icons.
+int GetEasySetIconPos(int n);
+
+// An entry of the favourite edit dialog's list; its first field is the
+// favourite, so the owner-draw reads the node from either kind of item.
+struct EasySetEditEntry {
+  EasySetNode* pNode;
+};
+
+// Owner-draw of a favourite entry: mode 1 the item data is a node (the
+// strip's combo), mode 0 an EasySetEditEntry.
+inline constexpr int kEasySetDrawEditEntry = 0;
+inline constexpr int kEasySetDrawNode = 1;
+void DrawEasySetItem(HWND window, const DRAWITEMSTRUCT* item, int mode);
+// Owner-draw of an icon list entry: its "%03d" text names the icon, drawn
+// centred.
+void DrawEasySetIconItem(HWND window, const DRAWITEMSTRUCT* item);
