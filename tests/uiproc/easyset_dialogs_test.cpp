@@ -177,6 +177,7 @@ TEST_F(EasySetDialogs, SaveThroughTheStripStoresAPrivateFavouriteAndSelectsIt) {
     EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyName, u"Draft two-sided"));
     EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyComment, u"For proofs"));
     EXPECT_TRUE(script::select_text(d.dialog, kSaveEasyIconList, u"012"));
+    EXPECT_TRUE(script::focus(GetDlgItem(d.dialog, kSaveEasyComment)));
     ASSERT_NO_FATAL_FAILURE(snapshot(d.dialog, "uiproc_save_easyset_167"));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
@@ -251,6 +252,7 @@ TEST_F(EasySetDialogs, SharingBoxFollowsRightsAndCounts) {
       share = script::state(GetDlgItem(d.dialog, kSaveEasySharing));
       icons = script::state(GetDlgItem(d.dialog, kSaveEasyIconBox));
       icon = script::text(GetDlgItem(d.dialog, kSaveEasyIconList));
+      if (*c.user) ASSERT_NO_FATAL_FAILURE(snapshot(d.dialog, "uiproc_save_easyset_167_user"));
       EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
     });
     EXPECT_EQ(share.check, c.check);

@@ -31,6 +31,7 @@
 #include <platform/registry.h>
 #include <platform/window.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -247,6 +248,13 @@ INT_PTR SaveEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
       return TRUE;
     case WM_DRAWITEM:
       return on_draw_item(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+    case WM_MEASUREITEM: {
+      // An icon entry is a whole 16-pixel cell, whatever the font's height.
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      if (!item || item->CtlID != static_cast<UINT>(kSaveEasyIconList)) return FALSE;
+      item->itemHeight = std::max<UINT>(item->itemHeight, kEasySetIconCell + 2);
+      return TRUE;
+    }
     case WM_HELP: {
       const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
       ShowDriverHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
