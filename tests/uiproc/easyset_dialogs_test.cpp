@@ -252,6 +252,12 @@ TEST_F(EasySetDialogs, SharingBoxFollowsRightsAndCounts) {
       share = script::state(GetDlgItem(d.dialog, kSaveEasySharing));
       icons = script::state(GetDlgItem(d.dialog, kSaveEasyIconBox));
       icon = script::text(GetDlgItem(d.dialog, kSaveEasyIconList));
+      if (!c.list) {
+        // Without a favourites list nothing can be stored: OK keeps the dialog.
+        EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyName, u"Nowhere"));
+        EXPECT_TRUE(script::click(d.dialog, IDOK));
+        EXPECT_TRUE(IsWindow(d.dialog));
+      }
       if (*c.user) ASSERT_NO_FATAL_FAILURE(snapshot(d.dialog, "uiproc_save_easyset_167_user"));
       EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
     });
@@ -497,7 +503,6 @@ TEST_F(EasySetOptions, ChecksShowTheSelectionAndCancelKeepsIt) {
     shared_enabled_before = script::enabled(GetDlgItem(d.dialog, kEasyOptSharedWatermarks));
     EXPECT_TRUE(script::set_check(d.dialog, kEasyOptWatermarks, BST_UNCHECKED));
     shared_enabled_after = script::enabled(GetDlgItem(d.dialog, kEasyOptSharedWatermarks));
-    EXPECT_TRUE(script::click(d.dialog, IDHELP));
     ASSERT_NO_FATAL_FAILURE(snapshot(d.dialog, "uiproc_easyset_options_170"));
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   });
@@ -506,10 +511,6 @@ TEST_F(EasySetOptions, ChecksShowTheSelectionAndCancelKeepsIt) {
   EXPECT_TRUE(shared_enabled_before);
   EXPECT_FALSE(shared_enabled_after);
   EXPECT_EQ(selection, (std::array<BYTE, 8>{1, 0, 1, 0, 1, 1, 1, 0}));
-  const auto help = platform::help_calls();
-  ASSERT_EQ(help.size(), 1u);
-  EXPECT_EQ(help[0].command, HH_HELP_CONTEXT);
-  EXPECT_EQ(help[0].data, 9845u);
 }
 
 TEST_F(EasySetOptions, ListsTheModelLacksAreHiddenAndKeepTheirBytes) {
@@ -529,16 +530,44 @@ TEST_F(EasySetOptions, ListsTheModelLacksAreHiddenAndKeepTheirBytes) {
   EXPECT_EQ(selection, (std::array<BYTE, 8>{1, 1, 0, 0, 0, 1, 1, 0}));
 }
 
-TEST_F(EasySetDialogs, HelpButtonOpensTheSaveDialogsTopic) {
+// The Help button opens each dialog's topic; F1 on a control hands the
+// dialog's table to the old viewer of systems before 6.0.
+TEST_F(EasySetOptions, HelpOpensEachDialogsTopicAndTable) {
   open_page();
-  run_save(dialogres_module(), [&](const script::ModalDialog& d) {
-    EXPECT_TRUE(script::click(d.dialog, IDHELP));
-    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
-  });
-  const auto help = platform::help_calls();
-  ASSERT_EQ(help.size(), 1u);
-  EXPECT_EQ(help[0].command, HH_HELP_CONTEXT);
-  EXPECT_EQ(help[0].data, 9595u);
+  std::array<BYTE, 8> selection{};
+  const struct {
+    const char* name;
+    int control;
+    DWORD topic;
+    std::vector<std::pair<DWORD, DWORD>> table;
+  } cases[] = {
+      {"save", kSaveEasyComment, 9595,
+       {{1900, 9600}, {1901, 9600}, {1902, 9630}, {1903, 9630}, {1904, 9620}, {1905, 9610}, {1906, 9610}}},
+      {"options", kEasyOptWatermarks, 9845,
+       {{1919, 9850}, {1920, 9860}, {1921, 9870}, {1922, 9880}, {1923, 9890}, {1924, 9900}, {1925, 9910},
+        {1926, 9920}, {1928, 9921}, {1034, 9923}, {1032, 9510}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto user = [&](const script::ModalDialog& d) {
+      EXPECT_TRUE(script::click(d.dialog, IDHELP));
+      platform::set_reported_version(5, 1);
+      EXPECT_TRUE(script::help(GetDlgItem(d.dialog, c.control)));
+      platform::set_reported_version(0, 0);
+      EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+    };
+    platform::clear_help_calls();
+    if (c.topic == 9595)
+      run_save(dialogres_module(), user);
+    else
+      run_options(selection.data(), user);
+    const auto help = platform::help_calls();
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(help[0].data, c.topic);
+    EXPECT_EQ(help[1].command, HELP_WM_HELP);
+    EXPECT_EQ(help[1].ids, c.table);
+  }
 }
 
 }  // namespace
