@@ -31,6 +31,12 @@ bool is_connection(HANDLE printer) {
   return g_connection_check ? g_connection_check(printer) : IsConnectedPrinter(printer);
 }
 
+}  // namespace
+
+bool SheetLists_IsConnection(HANDLE printer) { return is_connection(printer); }
+
+namespace {
+
 // The names the per-user lists of the sheet's printer are stored under.
 constexpr DWORD kNameChars = 1024;
 

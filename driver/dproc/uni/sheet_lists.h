@@ -54,6 +54,10 @@ void SheetLists_ReplaceInterSheet(SheetHandle sheet,
 // sheet has, then a row for every watermark no row names.
 void SheetLists_RebuildWmkOrder(SheetHandle sheet, std::span<const WMOrder> rows);
 
+// Whether the printer is a printer connection (the testing stand-in when
+// one is set).
+bool SheetLists_IsConnection(HANDLE printer);
+
 // FixListPositions with the sheet's form and watermark counts.
 BOOL Sheet_FixListPositions(SheetHandle sheet, OEMDEV* record);
 
