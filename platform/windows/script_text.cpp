@@ -5,8 +5,10 @@
 
 #include <platform/msgbox.h>
 #include <platform/script.h>
+#include <platform/snapshot.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -103,8 +105,9 @@ std::optional<int> answer_of(const std::string& name) {
 
 class Runner {
  public:
-  Runner(HWND root, std::string& out, const void* tag, std::shared_ptr<Status> nested)
-      : root_(root), out_(out), tag_(tag), nested_(std::move(nested)) {}
+  Runner(HWND root, std::string& out, const void* tag, std::shared_ptr<Status> nested,
+         std::shared_ptr<const std::filesystem::path> snapshots)
+      : root_(root), out_(out), tag_(tag), nested_(std::move(nested)), snapshots_(std::move(snapshots)) {}
 
   Status run(const std::vector<Line>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -148,8 +151,9 @@ class Runner {
     std::string* out = &out_;
     const void* tag = tag_;
     auto nested = nested_;
-    win::queue_tagged_dialog_script(tag, [block = std::move(block), out, tag, nested](const ModalDialog& d) {
-      Runner inner(d.dialog, *out, tag, nested);
+    auto snapshots = snapshots_;
+    win::queue_tagged_dialog_script(tag, [block = std::move(block), out, tag, nested, snapshots](const ModalDialog& d) {
+      Runner inner(d.dialog, *out, tag, nested, snapshots);
       auto s = inner.run(block);
       if (!s && nested->ok()) *nested = s;
     });
@@ -170,6 +174,7 @@ class Runner {
       win::queue_tagged_message_box_answer(tag_, *answer);
       return {};
     }
+    if (cmd == "snapshot") return snapshot(number, t);
     auto id = t.size() >= 2 ? number_of(t[1]) : std::nullopt;
     if (!id) return line_error(number, "\"" + cmd + "\" needs a control id");
     HWND ctl = find_control(root_, *id);
@@ -181,6 +186,12 @@ class Runner {
       s = focus(ctl);
     } else if (cmd == "read" && need(2)) {
       out_ += std::to_string(*id) + ": " + to_utf8(text(ctl)) + "\n";
+    } else if (cmd == "state" && need(2)) {
+      const ControlState st = state(ctl);
+      out_ += "state " + std::to_string(*id) + ": exists " + (st.exists ? "1" : "0") + ", visible " +
+              (st.visible ? "1" : "0") + ", enabled " + (st.enabled ? "1" : "0") + ", check " +
+              std::to_string(st.check) + ", selection " + std::to_string(st.selection) + ", text \"" +
+              to_utf8(st.text) + "\"\n";
     } else if (cmd == "check" && need(3)) {
       const std::string& v = t[2].text;
       if (v == "on")
@@ -221,15 +232,36 @@ class Runner {
     return {};
   }
 
+  // "snapshot NAME": NAME.png of the window the script acts on, in the
+  // snapshot folder. NAME is one plain file name.
+  Status snapshot(size_t number, const std::vector<Token>& t) {
+    if (t.size() != 2) return line_error(number, "snapshot takes a name");
+    const std::string& name = t[1].text;
+    const bool plain = !name.empty() && name != "." && name != ".." &&
+                       name.find_first_of("/\\") == std::string::npos &&
+                       std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!plain) return line_error(number, "snapshot takes a plain file name");
+    if (!snapshots_ || snapshots_->empty()) return line_error(number, "snapshot needs a snapshot folder");
+    if (auto s = snapshot_window(root_, *snapshots_ / (name + ".png")); !s)
+      return Error(s.error().code, "script line " + std::to_string(number) + ": " + s.error().message);
+    out_ += "snapshot " + name + ".png\n";
+    return {};
+  }
+
   HWND root_;
   std::string& out_;
   const void* tag_;
   std::shared_ptr<Status> nested_;
+  std::shared_ptr<const std::filesystem::path> snapshots_;
 };
 
 }  // namespace
 
 Status run_script(HWND root, std::string_view text, std::string& output) {
+  return run_script(root, text, output, std::filesystem::path());
+}
+
+Status run_script(HWND root, std::string_view text, std::string& output, const std::filesystem::path& snapshots) {
   std::vector<Line> lines;
   size_t number = 0;
   size_t start = 0;
@@ -242,7 +274,8 @@ Status run_script(HWND root, std::string_view text, std::string& output) {
     start = end + 1;
   }
   const auto tag = std::make_unique<char>();
-  Runner runner(root, output, tag.get(), std::make_shared<Status>());
+  Runner runner(root, output, tag.get(), std::make_shared<Status>(),
+                std::make_shared<const std::filesystem::path>(snapshots));
   Status s = runner.run(lines);
   // A block that no dialog took must not act on a later, unrelated dialog,
   // nor an answer no box took answer a later box.

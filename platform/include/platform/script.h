@@ -21,6 +21,7 @@
 #include <platform/dialog.h>
 #include <platform/result.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -121,6 +122,10 @@ void clear_dialog_scripts();
 //   click ID | check ID on|off|indeterminate | select ID INDEX | select ID "TEXT"
 //   type ID "TEXT" | set ID "TEXT" | key ID NAME | focus ID | wait MS
 //   read ID (writes "ID: TEXT" to the output)
+//   state ID (writes "state ID: exists 1, visible 1, enabled 1, check 0,
+//                    selection -1, text "TEXT"")
+//   snapshot NAME    NAME.png of the page or dialog the script acts on, in
+//                    the snapshot folder (fails without one)
 //   answer yes|no|ok|cancel   the answer of the next message box shown (in
 //                    the order the lines run; an answer no box took when the
 //                    script ends is taken back and fails the script)
@@ -133,5 +138,6 @@ void clear_dialog_scripts();
 // PRIOR NEXT F1 F4, or one letter or digit. Stops at the first failing line;
 // the error names the line.
 Status run_script(HWND root, std::string_view text, std::string& output);
+Status run_script(HWND root, std::string_view text, std::string& output, const std::filesystem::path& snapshots);
 
 }  // namespace platform::script
