@@ -199,6 +199,27 @@ TEST_F(DocumentPages, OtherPageWantsAnAddressForTheNotification) {
   EXPECT_EQ(platform::message_box_calls().size(), 1u);
 }
 
+// A control the user cannot change never keeps the page: with the address
+// disabled (or hidden) an empty address is left as it is.
+TEST_F(DocumentPages, LeavingIgnoresAnAddressTheUserCannotChange) {
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "disabled");
+    platform::clear_message_box_calls();
+    run([&](HWND sheet, HWND page) {
+      HWND tab = script::find_control(sheet, kSheetTabId);
+      ASSERT_TRUE(script::set_check(page, 1218, BST_CHECKED));
+      HWND address = GetDlgItem(page, 1880);
+      if (hide)
+        ShowWindow(address, SW_HIDE);
+      else
+        EnableWindow(address, FALSE);
+      ASSERT_TRUE(script::select_index(tab, 0));
+      EXPECT_EQ(script::state(tab).selection, 0);
+      EXPECT_TRUE(platform::message_box_calls().empty());
+    });
+  }
+}
+
 // The address check on leaving: one inner at sign passes; leading, trailing
 // or two fail with text slot 221.
 TEST_F(DocumentPages, OtherPageChecksTheAddressOnLeaving) {
@@ -410,6 +431,38 @@ TEST_F(DocumentPages, ApplyWritesTheJobControlIntoANewUserKey) {
     ASSERT_TRUE(script::click(sheet, IDOK));
   });
   EXPECT_EQ(user_excel_job_ctrl(), 1u) << "the key was made again";
+}
+
+// Default from the desktop shell: printer data "DefaultExcelJobCtrl" 0 turns
+// the job control off, any other value on, and without it the model's
+// default (off) applies; OK stores the result for the user.
+TEST_F(DocumentPages, DefaultFromTheShellTakesThePrintersJobControl) {
+  const struct {
+    DWORD user;
+    std::optional<DWORD> printer_default;
+    DWORD expected;
+  } rows[] = {{1, 0u, 0}, {1, std::nullopt, 0}, {0, 7u, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.printer_default ? std::to_string(*row.printer_default) : "none");
+    ASSERT_NO_FATAL_FAILURE(set_user_excel_job_ctrl(row.user));
+    if (row.printer_default) {
+      const DWORD v = *row.printer_default;
+      ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DefaultExcelJobCtrl", REG_DWORD, reinterpret_cast<const BYTE*>(&v),
+                                sizeof v),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    } else {
+      DeletePrinterDataW(printer_.get(), u"DefaultExcelJobCtrl");
+    }
+    const std::string out = (root_.path() / "explorer.out").string();
+    const std::string command = std::string("'") + EXPLORER_HOST + "' '" + root_.path().string() + "' '" +
+                                platform::to_utf8(kPrinter) + "' > '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "2263=" + std::to_string(row.expected));
+    EXPECT_EQ(user_excel_job_ctrl(), row.expected);
+  }
 }
 
 }  // namespace
