@@ -5,7 +5,6 @@
 
 #include <platform/msgbox.h>
 #include <platform/script.h>
-#include <platform/snapshot.h>
 #include <platform/text.h>
 
 #include <algorithm>
@@ -106,8 +105,8 @@ std::optional<int> answer_of(const std::string& name) {
 class Runner {
  public:
   Runner(HWND root, std::string& out, const void* tag, std::shared_ptr<Status> nested,
-         std::shared_ptr<const std::filesystem::path> snapshots)
-      : root_(root), out_(out), tag_(tag), nested_(std::move(nested)), snapshots_(std::move(snapshots)) {}
+         std::shared_ptr<const ScriptCommands> extra)
+      : root_(root), out_(out), tag_(tag), nested_(std::move(nested)), extra_(std::move(extra)) {}
 
   Status run(const std::vector<Line>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -151,9 +150,9 @@ class Runner {
     std::string* out = &out_;
     const void* tag = tag_;
     auto nested = nested_;
-    auto snapshots = snapshots_;
-    win::queue_tagged_dialog_script(tag, [block = std::move(block), out, tag, nested, snapshots](const ModalDialog& d) {
-      Runner inner(d.dialog, *out, tag, nested, snapshots);
+    auto extra = extra_;
+    win::queue_tagged_dialog_script(tag, [block = std::move(block), out, tag, nested, extra](const ModalDialog& d) {
+      Runner inner(d.dialog, *out, tag, nested, extra);
       auto s = inner.run(block);
       if (!s && nested->ok()) *nested = s;
     });
@@ -174,7 +173,13 @@ class Runner {
       win::queue_tagged_message_box_answer(tag_, *answer);
       return {};
     }
-    if (cmd == "snapshot") return snapshot(number, t);
+    if (auto it = extra_->find(cmd); it != extra_->end()) {
+      std::vector<std::string> args;
+      for (size_t i = 1; i < t.size(); ++i) args.push_back(t[i].text);
+      if (auto s = it->second(root_, args, out_); !s)
+        return Error(s.error().code, "script line " + std::to_string(number) + ": " + s.error().message);
+      return {};
+    }
     auto id = t.size() >= 2 ? number_of(t[1]) : std::nullopt;
     if (!id) return line_error(number, "\"" + cmd + "\" needs a control id");
     HWND ctl = find_control(root_, *id);
@@ -232,36 +237,20 @@ class Runner {
     return {};
   }
 
-  // "snapshot NAME": NAME.png of the window the script acts on, in the
-  // snapshot folder. NAME is one plain file name.
-  Status snapshot(size_t number, const std::vector<Token>& t) {
-    if (t.size() != 2) return line_error(number, "snapshot takes a name");
-    const std::string& name = t[1].text;
-    const bool plain = !name.empty() && name != "." && name != ".." &&
-                       name.find_first_of("/\\") == std::string::npos &&
-                       std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (!plain) return line_error(number, "snapshot takes a plain file name");
-    if (!snapshots_ || snapshots_->empty()) return line_error(number, "snapshot needs a snapshot folder");
-    if (auto s = snapshot_window(root_, *snapshots_ / (name + ".png")); !s)
-      return Error(s.error().code, "script line " + std::to_string(number) + ": " + s.error().message);
-    out_ += "snapshot " + name + ".png\n";
-    return {};
-  }
-
   HWND root_;
   std::string& out_;
   const void* tag_;
   std::shared_ptr<Status> nested_;
-  std::shared_ptr<const std::filesystem::path> snapshots_;
+  std::shared_ptr<const ScriptCommands> extra_;
 };
 
 }  // namespace
 
 Status run_script(HWND root, std::string_view text, std::string& output) {
-  return run_script(root, text, output, std::filesystem::path());
+  return run_script(root, text, output, ScriptCommands{});
 }
 
-Status run_script(HWND root, std::string_view text, std::string& output, const std::filesystem::path& snapshots) {
+Status run_script(HWND root, std::string_view text, std::string& output, const ScriptCommands& extra) {
   std::vector<Line> lines;
   size_t number = 0;
   size_t start = 0;
@@ -274,8 +263,7 @@ Status run_script(HWND root, std::string_view text, std::string& output, const s
     start = end + 1;
   }
   const auto tag = std::make_unique<char>();
-  Runner runner(root, output, tag.get(), std::make_shared<Status>(),
-                std::make_shared<const std::filesystem::path>(snapshots));
+  Runner runner(root, output, tag.get(), std::make_shared<Status>(), std::make_shared<const ScriptCommands>(extra));
   Status s = runner.run(lines);
   // A block that no dialog took must not act on a later, unrelated dialog,
   // nor an answer no box took answer a later box.
