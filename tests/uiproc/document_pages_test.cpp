@@ -199,6 +199,15 @@ TEST_F(DocumentPages, OtherPageWantsAnAddressForTheNotification) {
   EXPECT_EQ(platform::message_box_calls().size(), 1u);
 }
 
+// The page's initialisation answers 0: the dialog manager sets no focus.
+TEST_F(DocumentPages, InitialisationAnswersZero) {
+  run([&](HWND, HWND page) {
+    const auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(page, DWLP_DLGPROC));
+    ASSERT_TRUE(proc);
+    EXPECT_EQ(proc(page, WM_INITDIALOG, 0, GetWindowLongPtrW(page, DWLP_USER)), 0);
+  });
+}
+
 // A control the user cannot change never keeps the page: with the address
 // disabled (or hidden) an empty address is left as it is.
 TEST_F(DocumentPages, LeavingIgnoresAnAddressTheUserCannotChange) {

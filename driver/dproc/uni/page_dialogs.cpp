@@ -59,3 +59,9 @@ INT_PTR OpenPageDialog(HWND page, int template_id) {
   }
   return IDCANCEL;
 }
+
+INT_PTR Page_RunSettingsDialog(HWND page, int template_id) {
+  const INT_PTR result = OpenPageDialog(page, template_id);
+  if (result == IDOK) Page_MarkChanged(page, true);
+  return result;
+}

@@ -139,3 +139,6 @@ struct PageDialogRow {
 };
 std::span<const PageDialogRow> page_dialog_table();
 INT_PTR OpenPageDialog(HWND page, int template_id);
+// A page's dialog button: the dialog, and on OK (1) PSM_CHANGED and the
+// favourite mark. The dialog's result.
+INT_PTR Page_RunSettingsDialog(HWND page, int template_id);
