@@ -1,8 +1,11 @@
 // Snapshots of windows and memory DCs as PNG files.
 #include <platform/files.h>
+#include <platform/script.h>
 #include <platform/snapshot.h>
 
 #include <png.h>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -58,3 +61,23 @@ Status snapshot_dc(HDC memory_dc, const std::filesystem::path& file) {
 }
 
 }  // namespace platform
+
+namespace platform::script {
+
+Status run_script(HWND root, std::string_view text, std::string& output, const std::filesystem::path& snapshots) {
+  ScriptCommands extra;
+  extra["snapshot"] = [&snapshots](HWND window, const std::vector<std::string>& args, std::string& out) -> Status {
+    if (args.size() != 1) return Error::win32(ERROR_INVALID_PARAMETER, "snapshot takes a name");
+    const std::string& name = args[0];
+    const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+                       std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!plain) return Error::win32(ERROR_INVALID_PARAMETER, "snapshot takes a plain file name");
+    if (snapshots.empty()) return Error::win32(ERROR_INVALID_PARAMETER, "snapshot needs a snapshot folder");
+    if (auto s = snapshot_window(window, snapshots / (name + ".png")); !s) return s;
+    out += "snapshot " + name + ".png\n";
+    return {};
+  };
+  return run_script(root, text, output, extra);
+}
+
+}  // namespace platform::script

@@ -31,7 +31,9 @@ namespace platform::win {
 // the control knows about itself; texts and styles come from the window.
 void draw_button_look(HWND hwnd, HDC dc, UINT check, bool pushed, bool focused);
 void draw_static_look(HWND hwnd, HDC dc, HANDLE image, UINT image_type);
-void draw_edit_look(HWND hwnd, HDC dc, std::u16string_view shown, bool focused);
+// tab_px: a multi-line edit's tab stops in pixels (one repeats; past the
+// last of several, a tab is a blank).
+void draw_edit_look(HWND hwnd, HDC dc, std::u16string_view shown, bool focused, const std::vector<int>& tab_px = {});
 struct ListRow {
   std::u16string text;
   RECT rect;

@@ -166,13 +166,63 @@ void draw_static_look(HWND hwnd, HDC dc, HANDLE image, UINT image_type) {
   draw_label(dc, hwnd, window_text(hwnd), c, fmt, enabled);
 }
 
-void draw_edit_look(HWND hwnd, HDC dc, std::u16string_view shown, bool focused) {
+namespace {
+
+// The next stop after x (relative to the text's left edge).
+int next_tab_stop(int x, const std::vector<int>& stops) {
+  if (stops.size() == 1) {
+    const int step = std::max(stops[0], 1);
+    return (x / step + 1) * step;
+  }
+  for (int s : stops)
+    if (s > x) return s;
+  return -1;
+}
+
+// A multi-line text with tabs: line by line (CR LF), each tab moving on to
+// the next stop; lines are not wrapped.
+void draw_tabbed_lines(HDC dc, HWND hwnd, std::u16string_view text, RECT t, bool enabled,
+                       const std::vector<int>& stops) {
+  const int h = text_size(hwnd, u"Ag").cy;
+  int y = t.top;
+  size_t start = 0;
+  while (start <= text.size() && y < t.bottom) {
+    size_t end = text.find(u"\r\n", start);
+    if (end == std::u16string_view::npos) end = text.size();
+    const std::u16string_view line = text.substr(start, end - start);
+    int x = 0;
+    size_t from = 0;
+    while (from <= line.size()) {
+      size_t tab = line.find(u'\t', from);
+      const std::u16string_view part = line.substr(from, (tab == std::u16string_view::npos ? line.size() : tab) - from);
+      if (!part.empty()) {
+        RECT r{t.left + x, y, t.right, y + h};
+        draw_label(dc, hwnd, part, r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX, enabled, COLOR_WINDOWTEXT);
+        x += text_size(hwnd, part).cx;
+      }
+      if (tab == std::u16string_view::npos) break;
+      const int next = next_tab_stop(x, stops);
+      x = next < 0 ? x + text_size(hwnd, u" ").cx : next;
+      from = tab + 1;
+    }
+    y += h;
+    start = end + 2;
+  }
+}
+
+}  // namespace
+
+void draw_edit_look(HWND hwnd, HDC dc, std::u16string_view shown, bool focused, const std::vector<int>& tab_px) {
   if (!dc) return;
   const DWORD style = style_of(hwnd);
   const bool enabled = IsWindowEnabled(hwnd);
   RECT c = client(hwnd);
   fill_sys(dc, c, !enabled || (style & ES_READONLY) ? COLOR_3DFACE : COLOR_WINDOW);
   RECT t{c.left + 2, c.top + 1, c.right - 2, c.bottom - 1};
+  if ((style & ES_MULTILINE) && !tab_px.empty() && shown.find(u'\t') != std::u16string_view::npos) {
+    draw_tabbed_lines(dc, hwnd, shown, t, enabled, tab_px);
+    return;
+  }
   UINT fmt = DT_NOPREFIX | DT_EXPANDTABS;
   if (style & ES_MULTILINE)
     fmt |= DT_WORDBREAK;

@@ -46,6 +46,8 @@ class EditControl final : public Control {
  private:
   bool multiline() const { return style() & ES_MULTILINE; }
   size_t limit() const;
+  // Tab stops in pixels; one stop repeats, several end with the last.
+  std::vector<int> tab_stops_px() const;
   void notify_change();
   // Replaces the selection with s as typing does; false when it did not fit.
   bool replace_selection(std::u16string_view s, bool user);
@@ -57,6 +59,7 @@ class EditControl final : public Control {
   size_t sel_start_ = 0;
   size_t sel_end_ = 0;
   size_t limit_ = 0;  // 0: the default
+  std::vector<int> tab_stops_;  // dialog units; empty: every 32
   bool modified_ = false;
   bool focused_ = false;
   WCHAR password_ = 0;

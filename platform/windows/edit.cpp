@@ -44,6 +44,20 @@ EditControl::EditControl(HWND hwnd, const CREATESTRUCTW& cs) : Control(hwnd) {
 
 size_t EditControl::limit() const { return limit_ ? limit_ : kDefaultLimit; }
 
+std::vector<int> EditControl::tab_stops_px() const {
+  if (!multiline()) return {};
+  std::vector<int> dlu = tab_stops_;
+  if (dlu.empty()) dlu.push_back(32);
+  std::vector<int> px;
+  for (int d : dlu) {
+    // Stops are in the dialog units of the edit's dialog.
+    RECT r{0, 0, std::max(d, 0), 0};
+    if (!MapDialogRect(GetParent(hwnd()), &r)) r.right = std::max(d, 0) * 2;
+    px.push_back(static_cast<int>(r.right));
+  }
+  return px;
+}
+
 std::u16string EditControl::displayed_text() const {
   if (!password_) return text_;
   size_t chars = 0;
@@ -198,6 +212,13 @@ LRESULT EditControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
       limit_ = wparam ? static_cast<size_t>(wparam) : (multiline() ? 0xFFFFFFFFu : 0x7FFFFFFEu);
       return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(limit());
+    case EM_SETTABSTOPS: {
+      if (!multiline()) return FALSE;
+      const auto* stops = reinterpret_cast<const int*>(lparam);
+      if (wparam && !stops) return FALSE;
+      tab_stops_.assign(stops, stops + wparam);
+      return TRUE;
+    }
     case EM_SETREADONLY:
       set_style_bits(hwnd(), wparam ? ES_READONLY : 0, wparam ? 0 : ES_READONLY);
       InvalidateRect(hwnd(), nullptr, FALSE);
@@ -284,7 +305,7 @@ LRESULT EditControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
       HDC dc = BeginPaint(hwnd(), &ps);
       const bool grey = !enabled() || (style() & ES_READONLY);
       ask_parent_colours(grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
-      draw_edit_look(hwnd(), dc, displayed_text(), focused_);
+      draw_edit_look(hwnd(), dc, displayed_text(), focused_, tab_stops_px());
       EndPaint(hwnd(), &ps);
       return 0;
     }

@@ -7,6 +7,7 @@
 #include <platform/script.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -103,8 +104,9 @@ std::optional<int> answer_of(const std::string& name) {
 
 class Runner {
  public:
-  Runner(HWND root, std::string& out, const void* tag, std::shared_ptr<Status> nested)
-      : root_(root), out_(out), tag_(tag), nested_(std::move(nested)) {}
+  Runner(HWND root, std::string& out, const void* tag, std::shared_ptr<Status> nested,
+         std::shared_ptr<const ScriptCommands> extra)
+      : root_(root), out_(out), tag_(tag), nested_(std::move(nested)), extra_(std::move(extra)) {}
 
   Status run(const std::vector<Line>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -148,8 +150,9 @@ class Runner {
     std::string* out = &out_;
     const void* tag = tag_;
     auto nested = nested_;
-    win::queue_tagged_dialog_script(tag, [block = std::move(block), out, tag, nested](const ModalDialog& d) {
-      Runner inner(d.dialog, *out, tag, nested);
+    auto extra = extra_;
+    win::queue_tagged_dialog_script(tag, [block = std::move(block), out, tag, nested, extra](const ModalDialog& d) {
+      Runner inner(d.dialog, *out, tag, nested, extra);
       auto s = inner.run(block);
       if (!s && nested->ok()) *nested = s;
     });
@@ -170,6 +173,13 @@ class Runner {
       win::queue_tagged_message_box_answer(tag_, *answer);
       return {};
     }
+    if (auto it = extra_->find(cmd); it != extra_->end()) {
+      std::vector<std::string> args;
+      for (size_t i = 1; i < t.size(); ++i) args.push_back(t[i].text);
+      if (auto s = it->second(root_, args, out_); !s)
+        return Error(s.error().code, "script line " + std::to_string(number) + ": " + s.error().message);
+      return {};
+    }
     auto id = t.size() >= 2 ? number_of(t[1]) : std::nullopt;
     if (!id) return line_error(number, "\"" + cmd + "\" needs a control id");
     HWND ctl = find_control(root_, *id);
@@ -181,6 +191,12 @@ class Runner {
       s = focus(ctl);
     } else if (cmd == "read" && need(2)) {
       out_ += std::to_string(*id) + ": " + to_utf8(text(ctl)) + "\n";
+    } else if (cmd == "state" && need(2)) {
+      const ControlState st = state(ctl);
+      out_ += "state " + std::to_string(*id) + ": exists " + (st.exists ? "1" : "0") + ", visible " +
+              (st.visible ? "1" : "0") + ", enabled " + (st.enabled ? "1" : "0") + ", check " +
+              std::to_string(st.check) + ", selection " + std::to_string(st.selection) + ", text \"" +
+              to_utf8(st.text) + "\"\n";
     } else if (cmd == "check" && need(3)) {
       const std::string& v = t[2].text;
       if (v == "on")
@@ -225,11 +241,16 @@ class Runner {
   std::string& out_;
   const void* tag_;
   std::shared_ptr<Status> nested_;
+  std::shared_ptr<const ScriptCommands> extra_;
 };
 
 }  // namespace
 
 Status run_script(HWND root, std::string_view text, std::string& output) {
+  return run_script(root, text, output, ScriptCommands{});
+}
+
+Status run_script(HWND root, std::string_view text, std::string& output, const ScriptCommands& extra) {
   std::vector<Line> lines;
   size_t number = 0;
   size_t start = 0;
@@ -242,7 +263,7 @@ Status run_script(HWND root, std::string_view text, std::string& output) {
     start = end + 1;
   }
   const auto tag = std::make_unique<char>();
-  Runner runner(root, output, tag.get(), std::make_shared<Status>());
+  Runner runner(root, output, tag.get(), std::make_shared<Status>(), std::make_shared<const ScriptCommands>(extra));
   Status s = runner.run(lines);
   // A block that no dialog took must not act on a later, unrelated dialog,
   // nor an answer no box took answer a later box.

@@ -148,16 +148,16 @@ TEST_F(DialogById, ADialogOpensFromItsTemplateId) {
   platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) {
     EXPECT_EQ(d.template_id, 186);
     EXPECT_EQ(d.caption, u"Version");
-    legal = platform::script::text(GetDlgItem(d.dialog, 1211));
-    EXPECT_TRUE(platform::script::click(d.dialog, IDOK));
+    legal = platform::script::text(GetDlgItem(d.dialog, 1171));
+    EXPECT_TRUE(platform::script::click(d.dialog, 2265));
   });
-  EXPECT_EQ(DialogBoxParamW(dialogres.module(), MAKEINTRESOURCEW(186), nullptr, ending_dialog, 0), IDOK);
-  EXPECT_EQ(legal, u"Copyright (C) Tarvin. All rights reserved.");
+  EXPECT_EQ(DialogBoxParamW(dialogres.module(), MAKEINTRESOURCEW(186), nullptr, ending_dialog, 0), 2265);
+  EXPECT_EQ(legal, u"Copyright (C) the maker. All rights reserved.");
 
   // A page template, modeless.
   HWND page = CreateDialogParamW(dialogres.module(), MAKEINTRESOURCEW(106), nullptr, ending_dialog, 0);
   ASSERT_NE(page, nullptr);
-  EXPECT_NE(GetDlgItem(page, 1210), nullptr);
+  EXPECT_NE(GetDlgItem(page, 2227), nullptr);
   EXPECT_TRUE(DestroyWindow(page));
 
   // An id that dialogres lacks, and a module without resources.

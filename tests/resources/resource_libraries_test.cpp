@@ -180,7 +180,7 @@ TEST_F(ResourceLibraries, TemplatesCarryTheControlsTheirUsersName) {
     EXPECT_EQ(list->style & 0x0407, 0x0405u) << id;  // LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED
   }
   // Configure pages name the device web utility; version templates carry
-  // three static texts.
+  // the three notice lines.
   auto statics = [&](WORD id) {
     auto t = platform::parse_dialog_template(bytes_of(dialogres.module(), id, RT_DIALOG));
     std::vector<std::u16string> texts;
@@ -194,7 +194,16 @@ TEST_F(ResourceLibraries, TemplatesCarryTheControlsTheirUsersName) {
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const auto& s) { return s.find(u"Vistaweb") != s.npos; }))
         << id;
   }
-  for (WORD id : {106, 186}) EXPECT_EQ(statics(id).size(), 3u) << id;
+  // The notice lines 1171, 1172 and 1174.
+  for (WORD id : {106, 186}) {
+    auto t = platform::parse_dialog_template(bytes_of(dialogres.module(), id, RT_DIALOG));
+    ASSERT_TRUE(t);
+    size_t notices = 0;
+    for (const auto& i : t->items)
+      if (i.class_name.ordinal == 0x82 && (i.id == 1171 || i.id == 1172 || i.id == 1174) && !i.title.text.empty())
+        ++notices;
+    EXPECT_EQ(notices, 3u) << id;
+  }
 }
 
 // --- bitmaps ----------------------------------------------------------------

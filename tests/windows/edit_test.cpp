@@ -2,6 +2,8 @@
 // read-only, password, number-only and multi-line forms.
 #include "window_fixture.h"
 
+#include <algorithm>
+
 namespace windows_test {
 namespace {
 
@@ -89,6 +91,34 @@ TEST_F(Edits, LimitStopsTypingAndCutsReplacements) {
             MAKELONG(2, 11));
   EXPECT_EQ(a, 2u);
   EXPECT_EQ(b, 11u);
+}
+
+// Tab stops belong to multi-line edits; the text after a tab starts at the
+// next stop (in dialog units of the edit's dialog).
+TEST_F(Edits, TabStopsPlaceTheTextAfterATab) {
+  int stop = 8;  // wider than "a"
+  EXPECT_EQ(SendMessageW(ctl(kEdit), EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)), FALSE);
+  EXPECT_EQ(SendMessageW(ctl(kMulti), EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)), TRUE);
+  SetWindowTextW(ctl(kMulti), u"a\tb");
+  // The rightmost dark column: the end of "b".
+  auto right_edge = [&] {
+    auto pixels = platform::render_window(ctl(kMulti));
+    EXPECT_TRUE(pixels);
+    int edge = -1;
+    for (int y = 0; pixels && y < pixels->height; ++y)
+      for (int x = 0; x < pixels->width; ++x)
+        if ((pixels->at(x, y) & 0xFF) < 0x60 && ((pixels->at(x, y) >> 8) & 0xFF) < 0x60) edge = std::max(edge, x);
+    return edge;
+  };
+  const int near_stop = right_edge();
+  stop = 40;
+  ASSERT_EQ(SendMessageW(ctl(kMulti), EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)), TRUE);
+  const int far_stop = right_edge();
+  RECT forty{0, 0, 40, 0}, eight{0, 0, 8, 0};
+  MapDialogRect(dlg_, &forty);
+  MapDialogRect(dlg_, &eight);
+  EXPECT_GT(near_stop, 0);
+  EXPECT_EQ(far_stop - near_stop, (forty.right - forty.left) - (eight.right - eight.left));
 }
 
 TEST_F(Edits, ReadOnlyPasswordNumberAndCaseForms) {

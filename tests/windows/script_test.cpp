@@ -2,6 +2,11 @@
 #include "window_fixture.h"
 
 #include <platform/msgbox.h>
+#include <platform/snapshot.h>
+
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace windows_test {
 namespace {
@@ -233,6 +238,33 @@ TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_TRUE(records[0].ended_by_default);
   EXPECT_FALSE(records[0].scripted);
+}
+
+// "state ID" prints what the user sees of a control; "snapshot NAME" (the
+// testing library's run_script) writes the window the script acts on and
+// takes plain names only, and needs a folder.
+TEST_F(Scripts, TextScriptsPrintStatesAndTakeSnapshots) {
+  const auto folder = std::filesystem::temp_directory_path() / ("script-snapshots-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    std::string out;
+    ASSERT_TRUE(script::run_script(d.dialog, "check 602 on\nstate 602\nsnapshot whole\n", out, folder));
+    EXPECT_EQ(out,
+              "state 602: exists 1, visible 1, enabled 1, check 1, selection -1, text \"Staple\"\n"
+              "snapshot whole.png\n");
+    EXPECT_EQ(std::filesystem::file_size(folder / "whole.png") > 0, true);
+    for (const char* bad : {"snapshot ../x", "snapshot", "snapshot a/b", "snapshot .."}) {
+      std::string o;
+      EXPECT_FALSE(script::run_script(d.dialog, bad, o, folder)) << bad;
+    }
+    std::string o;
+    EXPECT_FALSE(script::run_script(d.dialog, "snapshot x", o)) << "the plain runner has no snapshot";
+    EXPECT_FALSE(script::run_script(d.dialog, "snapshot x", o, std::filesystem::path())) << "no folder";
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run(), IDCANCEL);
+  EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "x.png"));
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Scripts, TextScriptsAnswerTheNextMessageBoxesInOrder) {

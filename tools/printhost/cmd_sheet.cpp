@@ -120,7 +120,7 @@ int run_sheet(const Args& args) {
       if (start >= 0) (void)platform::script::select_index(tab, start);  // the script starts where the user would
     }
     if (!script.empty())
-      if (auto s = platform::script::run_script(dialog.dialog, script, output); !s) status = fail(s.error().message);
+      if (auto s = platform::script::run_script(dialog.dialog, script, output, snapshots); !s) status = fail(s.error().message);
   });
   const INT_PTR result = (*sheet)->show(nullptr);
   platform::script::clear_dialog_scripts();

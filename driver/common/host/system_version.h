@@ -1,6 +1,6 @@
 // What the driver libraries ask of the running system and program: its
 // version class and whether the program is the spreadsheet whose print jobs
-// some settings treat apart.
+// some settings treat apart, or the desktop shell.
 #pragma once
 
 #include <platform/types.h>
@@ -16,3 +16,6 @@ bool IsNT6OrLater();
 // The process's image file is "EXCEL.EXE" (any case).
 bool IsHostExcel();
 bool is_excel_image_name(std::u16string_view file_name);
+// The process's image file is "explorer" with the extension ".exe" (any case).
+bool IsHostExplorer();
+bool is_explorer_image_name(std::u16string_view file_name);

@@ -162,13 +162,20 @@ struct PageWorkData {
   ComboSubclassList* pComboSubclass;
   HWND hClipTip;
   DWORD bAuthChecked;
-  // The dialog-mode bits of the Basic page's dialogs: 0x18 the mode the
-  // User Setting dialog was opened in (0x08 for a secured job).
+  // The dialog-mode bits of the Basic page's dialogs, which the paper
+  // dialogs read: 0x01 an up-down control moved, 0x02 and 0x04 the custom
+  // paper, 0x18 the mode the User Setting dialog was opened in (0x08 for a
+  // secured job).
   DWORD dwDialogMode;
   // The page that saves the favourites' order and the list cache at Apply:
   // the first page of the sheet that received PSN_APPLY.
   HWND hApplyOwner;
-  BYTE reserved_5840[1160];
+  BYTE reserved_5840[40];
+  // The Basic page's validation is running: the range checks of copies and
+  // zoom report only while it is set.
+  DWORD bBasicValidating;
+  BYTE reserved_5884[116];
+  BYTE reserved_6000[1000];
   // The preview: the settings a page is checking a change of, as they were
   // (the picture is drawn from these while the check's question is up), the
   // view shown (0 the paper picture, 1 the printer view; shared by the
@@ -217,6 +224,8 @@ static_assert(offsetof(PageWorkData, hClipTip) == 5816);
 static_assert(offsetof(PageWorkData, bAuthChecked) == 5824);
 static_assert(offsetof(PageWorkData, dwDialogMode) == 5828);
 static_assert(offsetof(PageWorkData, hApplyOwner) == 5832);
+static_assert(offsetof(PageWorkData, bBasicValidating) == 5880);
+static_assert(offsetof(PageWorkData, reserved_6000) == 6000);
 static_assert(offsetof(PageWorkData, PreviewOverride) == 7000);
 static_assert(offsetof(PageWorkData, bPreviewPrinterView) == 7200);
 static_assert(offsetof(PageWorkData, bAddressLookedUp) == 7204);
@@ -229,6 +238,8 @@ static_assert(offsetof(PageWorkData, reserved) == 7972);
 static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kPageFlagEngineWroteEdit = 0x80;
+inline constexpr DWORD kDialogModeSpinMoved = 0x01;
+inline constexpr DWORD kDialogModeCustomPaper = 0x06;
 inline constexpr DWORD kDialogModeUserSetting = 0x18;
 inline constexpr DWORD kDialogModeSecuredJob = 0x08;
 

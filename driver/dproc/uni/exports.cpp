@@ -13,12 +13,14 @@
 #include "hint_panel.h"
 #include "message_tables.h"
 #include "modal_dialogs.h"
+#include "other_page.h"
 #include "module_startup.h"
 #include "personal_info_import.h"
 #include "resource_libraries.h"
 #include "setting_entry_points.h"
 #include "tooltips.h"
 #include "uiproc_tables.h"
+#include "version_pages.h"
 
 #include <common/credentials/credential_cipher.h>
 #include <common/tables/model_info.h>
@@ -340,6 +342,24 @@ UIPROC_ASSERT_EXPORT(StoreStopIconRectExp)
 UIPROC_ASSERT_EXPORT(CreateToolWnd)
 UIPROC_ASSERT_EXPORT(ReqDrawStopInfoIconExp)
 #undef UIPROC_ASSERT_EXPORT
+
+// The document pages. A page procedure never lets an exception reach the
+// dialog manager: the message then counts as not handled.
+namespace {
+template <class F> INT_PTR page_guard(F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return 0;
+  }
+}
+}  // namespace
+DRIVER_EXPORT INT_PTR Prc_DocOtherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return OtherPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_DocVersionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return VersionPageProc(w, m, wp, lp); });
+}
 
 // Entry points kept for callers that still bind them by name; they do
 // nothing and give the answers those callers expect. The page procedures

@@ -148,6 +148,9 @@ constexpr UINT EM_LINEINDEX = 0x00BB;
 constexpr UINT EM_LINELENGTH = 0x00C1;
 constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT EM_GETLINE = 0x00C4;
+// Multi-line edits only: wparam stops in lparam's int array, in dialog units
+// (0 stops: every 32; 1: every that many). TRUE when set.
+constexpr UINT EM_SETTABSTOPS = 0x00CB;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr UINT EM_CANUNDO = 0x00C6;

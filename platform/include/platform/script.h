@@ -22,6 +22,7 @@
 #include <platform/result.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,11 @@ void clear_dialog_scripts();
 //   click ID | check ID on|off|indeterminate | select ID INDEX | select ID "TEXT"
 //   type ID "TEXT" | set ID "TEXT" | key ID NAME | focus ID | wait MS
 //   read ID (writes "ID: TEXT" to the output)
+//   state ID (writes "state ID: exists 1, visible 1, enabled 1, check 0,
+//                    selection -1, text "TEXT"")
+//   snapshot NAME    NAME.png of the page or dialog the script acts on, in
+//                    the snapshot folder (the run_script of snapshot.h;
+//                    an unknown command here)
 //   answer yes|no|ok|cancel   the answer of the next message box shown (in
 //                    the order the lines run; an answer no box took when the
 //                    script ends is taken back and fails the script)
@@ -133,5 +139,10 @@ void clear_dialog_scripts();
 // PRIOR NEXT F1 F4, or one letter or digit. Stops at the first failing line;
 // the error names the line.
 Status run_script(HWND root, std::string_view text, std::string& output);
+// Commands a caller adds to the text form, by name: each gets the window the
+// script (or its dialog block) acts on, the line's arguments and the output.
+using ScriptCommand = std::function<Status(HWND root, const std::vector<std::string>& args, std::string& output)>;
+using ScriptCommands = std::map<std::string, ScriptCommand, std::less<>>;
+Status run_script(HWND root, std::string_view text, std::string& output, const ScriptCommands& extra);
 
 }  // namespace platform::script

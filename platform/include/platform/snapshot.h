@@ -8,6 +8,8 @@
 #include <platform/window.h>
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -15,5 +17,12 @@ Status snapshot_window(HWND hwnd, const std::filesystem::path& png);
 // The bitmap selected into a memory DC.
 Status snapshot_dc(HDC memory_dc, const std::filesystem::path& png);
 Status save_png(const Pixels& pixels, const std::filesystem::path& png);
+
+namespace script {
+// A text script (script.h) with the line "snapshot NAME": NAME.png of the
+// window the script or its dialog block acts on, in the folder snapshots
+// (a plain file name only; without a folder the line fails).
+Status run_script(HWND root, std::string_view text, std::string& output, const std::filesystem::path& snapshots);
+}  // namespace script
 
 }  // namespace platform

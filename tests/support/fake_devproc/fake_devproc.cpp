@@ -33,6 +33,9 @@ struct Fake {
   std::vector<std::string> journal;
   std::string rows;
   std::set<UsbStatusTable*> live;
+  UINT dlg_message = 0;
+  INT_PTR dlg_result = 0;
+  std::map<UINT, std::pair<int, int>> dlg_calls;  // template: calls, flag set on entry
 
   BOOL answer(const std::string& what) {
     auto it = answers.find(what);
@@ -89,6 +92,9 @@ FAKE_EXPORT void FakeDevproc_Reset() {
   f.trays.clear();
   f.journal.clear();
   f.rows.clear();
+  f.dlg_message = 0;
+  f.dlg_result = 0;
+  f.dlg_calls.clear();
 }
 
 FAKE_EXPORT void FakeDevproc_SetAnswer(const char* what, BOOL answer) {
@@ -256,3 +262,30 @@ static_assert(std::is_same_v<decltype(&DDProc_DeletePrinterStatus_USB), peers::d
 static_assert(std::is_same_v<decltype(&DDProc_IsSupportModel_USB), peers::devproc::DDProc_IsSupportModel_USBFn>);
 static_assert(std::is_same_v<decltype(&DDProc_OptionRequest_USB), peers::devproc::DDProc_OptionRequest_USBFn>);
 static_assert(std::is_same_v<decltype(&DDProc_InputTrayStatus_USB), peers::devproc::DDProc_InputTrayStatus_USBFn>);
+
+FAKE_EXPORT INT_PTR DDProc_DlgProc(UINT template_id, HWND, UINT message, WPARAM, LPARAM, BOOL* handled) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  auto& [calls, dirty] = f.dlg_calls[template_id];
+  ++calls;
+  if (handled && *handled) ++dirty;
+  if (f.dlg_message == 0 || message != f.dlg_message) return 0;
+  if (handled) *handled = TRUE;
+  return f.dlg_result;
+}
+
+FAKE_EXPORT void FakeDevproc_SetDlgHandled(UINT message, INT_PTR result) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.dlg_message = message;
+  f.dlg_result = result;
+}
+
+FAKE_EXPORT void FakeDevproc_DlgCalls(UINT template_id, int* calls, int* flag_set_on_entry) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  const auto& entry = f.dlg_calls[template_id];
+  if (calls) *calls = entry.first;
+  if (flag_set_on_entry) *flag_set_on_entry = entry.second;
+}
+static_assert(std::is_same_v<decltype(&DDProc_DlgProc), peers::devproc::DDProc_DlgProcFn>);

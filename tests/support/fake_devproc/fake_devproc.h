@@ -35,4 +35,10 @@ using FakeDevprocSetTrayFn = void (*)(const char* tray, const char* size, const 
 using FakeDevprocTextFn = DWORD (*)(char* buffer, DWORD size);
 // USB status answers handed out and not yet deleted.
 using FakeDevprocLiveTablesFn = int (*)();
+// Its dialog hook (DDProc_DlgProc) marks message as handled with result
+// (message 0: it handles nothing, the default).
+using FakeDevprocSetDlgHandledFn = void (*)(UINT message, INT_PTR result);
+// The hook's calls for a template id, and how many of them found the
+// handled flag already set on entry.
+using FakeDevprocDlgCallsFn = void (*)(UINT template_id, int* calls, int* flag_set_on_entry);
 }

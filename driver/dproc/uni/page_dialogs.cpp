@@ -1,0 +1,67 @@
+// The settings dialogs the document pages open, by template id. Rows whose
+// dialog is built by a later piece of work stay empty until then.
+#include "page_spine.h"
+
+#include "modal_dialogs.h"
+#include "resource_libraries.h"
+#include "version_pages.h"
+
+#include <platform/dialog.h>
+
+namespace {
+
+constexpr PageDialogRow kDialogs[] = {
+    // User settings and authentication (Basic page).
+    {131, nullptr},
+    {2171, nullptr},
+    // Paper and layout dialogs.
+    {117, nullptr},
+    {135, nullptr},
+    {151, nullptr},
+    {2308, nullptr},
+    {2322, nullptr},
+    {116, nullptr},
+    {130, nullptr},
+    {134, nullptr},
+    {163, nullptr},
+    {164, nullptr},
+    // Colour dialogs.
+    {129, nullptr},
+    {197, nullptr},
+    // Stamp/Composition dialogs: watermark, date and numbering, overlays,
+    // header and footer, copy protection, overlay information.
+    {111, nullptr},
+    {191, nullptr},
+    {2055, nullptr},
+    {193, nullptr},
+    {3108, nullptr},
+    {127, nullptr},
+    {194, nullptr},
+    {185, nullptr},
+    {198, nullptr},
+    {2124, nullptr},
+    {119, nullptr},
+    {195, nullptr},
+    // Other page.
+    {186, VersionInfoDlgProc},
+};
+
+}  // namespace
+
+std::span<const PageDialogRow> page_dialog_table() { return kDialogs; }
+
+INT_PTR OpenPageDialog(HWND page, int template_id) {
+  for (const PageDialogRow& row : kDialogs) {
+    if (row.nTemplateId != template_id) continue;
+    if (!row.pfnProc) return IDCANCEL;
+    return ui_dialogs::MyDialogBox(dialogres_module(), page, template_id, row.pfnProc,
+                       reinterpret_cast<LPARAM>(page_sheet(page)));
+  }
+  return IDCANCEL;
+}
+
+INT_PTR Page_RunSettingsDialog(HWND page, int template_id) {
+  const INT_PTR result = OpenPageDialog(page, template_id);
+  if (result == IDOK) Page_MarkChanged(page, true);
+  return result;
+}

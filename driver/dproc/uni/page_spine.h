@@ -1,0 +1,144 @@
+// The spine every document property page runs on: the order in which the
+// shared services see each message, the change cycle of a control (store,
+// check, undo on refusal, hints, "changed"), the refresh, restore-defaults,
+// enable-pass and validation patterns, the owner-drawn shared controls, help
+// and the ClipTest pass. A page gives its facts (PageSpec) and its own
+// handlers; the spine does the rest.
+#pragma once
+
+#include "sheet_accessors.h"
+
+#include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
+#include <common/tables/disp_string_table.h>
+#include <common/tables/model_info.h>
+
+#include <platform/types.h>
+#include <platform/window.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+// A help pair: a control and its help context (-1: no topic).
+struct PageHelpPair {
+  int32_t nCtrlId;
+  int32_t nHelpId;
+};
+
+// A control of a page's ClipTest list: its id and kind (ClipTest_CheckCtrl's
+// types; 6 a combo box, whose items are measured too).
+struct ClipTestRow {
+  int32_t nCtrlId;
+  int32_t nType;
+};
+
+// An owner-drawn control and its item height (WM_MEASUREITEM comes before
+// WM_INITDIALOG, so the height cannot wait for the page's own set-up).
+struct ItemHeightRow {
+  int32_t nCtrlId;
+  int32_t nHeight;
+};
+
+// A control hidden unless a model switch is on (nothing: always hidden).
+struct HidingRow {
+  int32_t nCtrlId;
+  int32_t ModelInfo::*pSwitch;  // null: always hidden
+};
+
+struct PageSpec {
+  int32_t nPageId;      // the id the page reports everywhere
+  int32_t nTemplateId;  // the dialogres template it is shown on
+  int32_t nLogoPage;    // DrawLogoImage's page number
+  bool bPaperListsFirst;  // the paper-list step before the common page handler
+  std::span<const int32_t> ReadOnly;        // disabled when the sheet may not change document settings
+  std::span<const PageHelpPair> Help;       // ends with a pair whose control is 0
+  std::span<const ItemHeightRow> ItemHeights;
+  std::span<const ClipTestRow> ClipTest;
+  std::span<const HidingRow> Hiding;
+  int32_t nHelpContext;   // PSN_HELP's topic
+  const char16_t* pszClipTestName;
+  const DispStringItem* pTexts;  // the page's own text table
+};
+
+// The page's own part of the message pass, after the shared services.
+struct PageHandlers {
+  std::function<void(HWND page, SheetHandle sheet)> init;      // after the common init steps
+  std::function<INT_PTR(HWND page, WPARAM, LPARAM)> command;   // WM_COMMAND: 1 handled
+  std::function<INT_PTR(HWND page, const NMHDR&)> notify;      // WM_NOTIFY
+  std::function<bool(HWND page, const DRAWITEMSTRUCT&)> draw;  // a page's own owner-drawn control
+};
+
+// The page table: the document pages, shown or not (Stamp/Composition is
+// shown on template 190 and reports 104).
+struct DocumentPageRow {
+  const char* pszProc;
+  int32_t nPageId;
+  int32_t nTemplateId;
+  const char* pszSection;
+  int32_t nLogoPage;
+  bool bPaperListsFirst;
+};
+std::span<const DocumentPageRow> document_page_table();
+const DocumentPageRow* find_document_page(int page_id);
+
+// The constraint tooltip window each page creates at its initialisation,
+// by page id (null when that page never opened). Dialogs read it.
+HWND PageToolTipWnd(int page_id);
+void SetPageToolTipWnd(int page_id, HWND tooltip);
+
+// The message pass of a spine page. Returns the page procedure's result.
+INT_PTR RunPageSpine(const PageSpec& spec, const PageHandlers& own, HWND page, UINT msg, WPARAM wparam,
+                     LPARAM lparam);
+
+// The sheet a page stored at WM_INITDIALOG, null before.
+SheetHandle page_sheet(HWND page);
+
+// Refresh's opening steps: focus to the sheet's tab control, then a
+// whole-page constraint pass.
+void Page_FocusTab(HWND page);
+int Page_ConstraintPass(HWND page, int page_id, WORD control = 0);
+
+// Disables every control of the list that exists.
+void Page_DisableList(HWND page, std::span<const int32_t> ids);
+// The enable pass's common end: the web-page button rule, and the read-only
+// list disabled when the sheet may not change document settings.
+void Page_EnablePassEnd(HWND page, const PageSpec& spec);
+
+// "Changed": PSM_CHANGED to the sheet, and the favourite mark when asked.
+void Page_MarkChanged(HWND page, bool favourite);
+
+// One control's change: the field as it is, storing the control's value,
+// putting a kept value back (field and control). The cycle's result is the
+// constraint engine's (199 when no check runs).
+struct ChangeField {
+  std::function<int64_t()> get;
+  std::function<void()> store;
+  std::function<void(int64_t)> restore;
+};
+struct ChangeOptions {
+  bool bCheck = true;          // run the constraint check
+  bool bMarkFavourite = true;  // a change marks the favourite selection
+  PreviewOverride* pPrevious = nullptr;  // the previous-value slot, when the control has one
+  std::function<void(HWND)> enable_pass;
+};
+int RunChangeCycle(HWND page, int page_id, WORD control, const ChangeField& field, const ChangeOptions& options);
+
+// A control the user cannot change (missing, hidden, disabled, or a combo
+// box with an empty list): a validation never refuses its value.
+bool UserCanChange(HWND control);
+// A validation's refusal: focus to the control, DWLP_MSGRESULT 1; returns 1.
+INT_PTR Page_RefuseLeave(HWND page, int control);
+
+// The settings dialogs a page opens, by template id, through MyDialogBox on
+// the page's sheet. A row whose procedure is not built yet opens nothing and
+// answers IDCANCEL (2), as if the user had cancelled.
+struct PageDialogRow {
+  int32_t nTemplateId;
+  DLGPROC pfnProc;  // null: not built yet
+};
+std::span<const PageDialogRow> page_dialog_table();
+INT_PTR OpenPageDialog(HWND page, int template_id);
+// A page's dialog button: the dialog, and on OK (1) PSM_CHANGED and the
+// favourite mark. The dialog's result.
+INT_PTR Page_RunSettingsDialog(HWND page, int template_id);
