@@ -35,6 +35,8 @@ inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
 inline constexpr size_t kCustomPaperDataSize = 682;
 inline constexpr size_t kSheetInterSheetLists = 10;  // per-page lists 1 to 10
 inline constexpr size_t kFixSettingListSize = 260;
+inline constexpr size_t kSheetHeaderFooterBytes = 20004;
+inline constexpr size_t kSheetDevOverlayListBytes = 18404;
 
 // A setting's value before the change a page is checking; bSet 0 when none.
 struct PreviewOverride {
@@ -168,7 +170,16 @@ struct PageWorkData {
   // The page that saves the favourites' order and the list cache at Apply:
   // the first page of the sheet that received PSN_APPLY.
   HWND hApplyOwner;
-  BYTE reserved_5840[1160];
+  // What the device sent when a favourite was chosen: its header/footer
+  // data (kSheetHeaderFooterBytes) and its overlay list
+  // (kSheetDevOverlayListBytes), each allocated with its first request and
+  // freed with the list cache, and whether the last request delivered it.
+  BYTE* pDevHeaderFooter;
+  BYTE* pDevOverlayList;
+  DWORD bHeaderFooterAcquired;
+  DWORD bDevOverlayListAcquired;
+  BYTE reserved_5864[16];
+  BYTE reserved_5880[1120];
   // The preview: the settings a page is checking a change of, as they were
   // (the picture is drawn from these while the check's question is up), the
   // view shown (0 the paper picture, 1 the printer view; shared by the
@@ -217,6 +228,11 @@ static_assert(offsetof(PageWorkData, hClipTip) == 5816);
 static_assert(offsetof(PageWorkData, bAuthChecked) == 5824);
 static_assert(offsetof(PageWorkData, dwDialogMode) == 5828);
 static_assert(offsetof(PageWorkData, hApplyOwner) == 5832);
+static_assert(offsetof(PageWorkData, pDevHeaderFooter) == 5840);
+static_assert(offsetof(PageWorkData, pDevOverlayList) == 5848);
+static_assert(offsetof(PageWorkData, bHeaderFooterAcquired) == 5856);
+static_assert(offsetof(PageWorkData, bDevOverlayListAcquired) == 5860);
+static_assert(offsetof(PageWorkData, reserved_5880) == 5880);
 static_assert(offsetof(PageWorkData, PreviewOverride) == 7000);
 static_assert(offsetof(PageWorkData, bPreviewPrinterView) == 7200);
 static_assert(offsetof(PageWorkData, bAddressLookedUp) == 7204);
