@@ -78,12 +78,22 @@ TEST_F(FavouritesSheet, AChangeShowsUntitledAndChoosingAFavouriteAppliesItsRecal
     EXPECT_TRUE(enabled(page, kEasySetSave));
     EXPECT_EQ(live_.byEasySetKind, kEasySetKindUntitled);
 
-    // Choosing "Office".
+    // Choosing "Office". The device is asked for nothing (no automatic
+    // acquisition), but its address is looked up and the flags of what it
+    // sent before are cleared.
+    doc_->doc.DevOpt.CustomAcquisition = 2;
+    write_wide_field(doc_->doc.DevOpt.IPAddress, u"192.0.2.7");
+    doc_->doc.DevOpt.AutoAcquisition = 0;
+    PageWorkData& work = doc_->doc.WorkData;
+    work.bHeaderFooterAcquired = 1;
     host_.calls.clear();
     const int before = activations;
     ASSERT_TRUE(platform::script::select_index(page, kEasySetCombo, 1));
     applied = live_;
     EXPECT_EQ(activations, before + 1) << "the page refreshed";
+    EXPECT_EQ(std::string(work.szDeviceAddress), "192.0.2.7");
+    EXPECT_EQ(work.bHeaderFooterAcquired, 0u);
+    work.bHeaderFooterAcquired = 1;
     EXPECT_EQ(entries(page), (std::vector<std::u16string>{u"Default", u"Office"}));
     EXPECT_EQ(selected(page), 1);
     EXPECT_FALSE(enabled(page, kEasySetSave));
@@ -96,6 +106,7 @@ TEST_F(FavouritesSheet, AChangeShowsUntitledAndChoosingAFavouriteAppliesItsRecal
     ASSERT_TRUE(platform::script::select_index(page, kEasySetCombo, 2));
     EXPECT_EQ(std::memcmp(&live_, &changed, sizeof changed), 0);
     EXPECT_EQ(host_.calls.size(), told_before);
+    EXPECT_EQ(work.bHeaderFooterAcquired, 1u);
     EXPECT_EQ(activations, before + 2);
     press(sheet, PSBTN_CANCEL);
   });
