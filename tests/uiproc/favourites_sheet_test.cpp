@@ -187,7 +187,7 @@ TEST_F(FavouritesSheet, ApplyReachingThreePagesWritesTheOrderAndTheListsOnce) {
 
 // Two or more uncollated copies switch OHP interleave off when the host's
 // items are brought in step; the strip then shows "Untitled".
-TEST_F(FavouritesSheet, UncollatedCopiesDropOHPInterleaveInAConstraintPass) {
+TEST_F(FavouritesSheet, UncollatedCopiesDropOHPInterleaveAsTheHostsItemsFollow) {
   const struct {
     uint16_t copies;
     BYTE collate;
