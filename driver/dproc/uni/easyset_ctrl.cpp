@@ -1,7 +1,7 @@
 #include "easyset_ctrl.h"
 
-#include "core_item_sync.h"
 #include "control_visibility.h"
+#include "core_item_sync.h"
 #include "dlg_preproc.h"
 #include "printer_queries.h"
 #include "sheet_accessors.h"
