@@ -13,6 +13,8 @@
 
 #include <device_acquisition.h>
 #include <message_boxes.h>
+#include <sheet_device_data.h>
+#include <sheet_lists.h>
 #include <uiproc_tables.h>
 
 #include <common/credentials/cipher_keys.h>
@@ -747,6 +749,106 @@ TEST_F(AcquisitionOverSnmp, ThePrintersAnswersFillTheDevOption) {
   EXPECT_EQ(devoption().TraySlot[0].PaperSize.get(), -1);
   EXPECT_EQ(devoption().TraySlot[5].PaperType.get(), -1);
   EXPECT_TRUE(boxes().empty());
+}
+
+// --- the device data a chosen favourite asks for -----------------------------
+
+class FavouriteDeviceData : public Acquisition {
+ protected:
+  void SetUp() override {
+    Acquisition::SetUp();
+    devapi<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")("None", "None", 0, 0, 2);
+    devapi<FakeDevApiSetListCountFn>("FakeDevApi_SetListCount")(kDconHeaderFooterKind, 7);
+    devapi<FakeDevApiSetListCountFn>("FakeDevApi_SetListCount")(kDconOverlayKind, 3);
+    model().fsOverlay_DlgType = 2;  // overlays on the device
+    devoption().AutoAcquisition = 1;
+    record().bHeadFooter = 1;
+    record().bOverlay_Switch = 1;
+    record().nOverlay_Switch_op = 2;
+  }
+  void TearDown() override {
+    SheetLists_Release(&sheet_);
+    EXPECT_EQ(work().pDevHeaderFooter, nullptr);
+    EXPECT_EQ(work().pDevOverlayList, nullptr);
+    Acquisition::TearDown();
+  }
+  OEMDEV& record() { return context_->prn.OEMDev; }
+  static DWORD count_in(const BYTE* buffer) {
+    DWORD n = 0;
+    std::memcpy(&n, buffer, sizeof n);
+    return n;
+  }
+};
+
+TEST_F(FavouriteDeviceData, BothListsComeInOneLoginIntoTheSheetsBuffers) {
+  EasySet_RequestDeviceData(&sheet_);
+  EXPECT_EQ(work().bHeaderFooterAcquired, 1u);
+  EXPECT_EQ(work().bDevOverlayListAcquired, 1u);
+  ASSERT_NE(work().pDevHeaderFooter, nullptr);
+  ASSERT_NE(work().pDevOverlayList, nullptr);
+  EXPECT_EQ(count_in(work().pDevHeaderFooter), 7u);
+  EXPECT_EQ(count_in(work().pDevOverlayList), 3u);
+  const std::string journal = devapi_journal();
+  EXPECT_NE(journal.find("headerfooter 1\nfileinfo 1 kind=9\nlogout 1\nend 1\n"), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("access 2"), std::string::npos) << "one login";
+  EXPECT_EQ(std::string(work().szDeviceAddress), "127.0.0.1");
+  // The buffers stay for the next request.
+  BYTE* header_footer = work().pDevHeaderFooter;
+  EasySet_RequestDeviceData(&sheet_);
+  EXPECT_EQ(work().pDevHeaderFooter, header_footer);
+}
+
+TEST_F(FavouriteDeviceData, OnlyWhatTheSettingsUseIsAskedFor) {
+  const struct {
+    const char* name;
+    int16_t automatic;
+    BYTE header_footer, overlay_on, overlay_op;
+    int32_t overlay_kind;
+    bool want_header_footer, want_overlay;
+  } cases[] = {
+      {"automatic acquisition off", 0, 1, 1, 2, 2, false, false},
+      {"header and footer only", 1, 1, 0, 2, 2, true, false},
+      {"an overlay from this computer", 1, 0, 1, 1, 2, false, false},
+      {"a model with host overlays", 1, 0, 1, 2, 1, false, false},
+      {"the device's overlay", 1, 0, 1, 2, 2, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    devapi<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    devapi<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")("None", "None", 0, 0, 2);
+    devoption().AutoAcquisition = c.automatic;
+    record().bHeadFooter = c.header_footer;
+    record().bOverlay_Switch = c.overlay_on;
+    record().nOverlay_Switch_op = c.overlay_op;
+    model().fsOverlay_DlgType = c.overlay_kind;
+    work().bHeaderFooterAcquired = 1;  // from an earlier choice
+    work().bDevOverlayListAcquired = 1;
+    EasySet_RequestDeviceData(&sheet_);
+    EXPECT_EQ(work().bHeaderFooterAcquired, c.want_header_footer ? 1u : 0u);
+    EXPECT_EQ(work().bDevOverlayListAcquired, c.want_overlay ? 1u : 0u);
+    const std::string journal = devapi_journal();
+    EXPECT_EQ(journal.find("headerfooter") != std::string::npos, c.want_header_footer) << journal;
+    EXPECT_EQ(journal.find("kind=9") != std::string::npos, c.want_overlay) << journal;
+    if (!c.want_header_footer && !c.want_overlay) EXPECT_EQ(journal, "") << "no device contact";
+    SheetLists_Release(&sheet_);
+  }
+}
+
+TEST_F(FavouriteDeviceData, WithoutAnAddressOrALoginNothingIsAcquired) {
+  // No address: the flags of an earlier choice stay, nothing is asked.
+  set_address(u"");
+  work().bHeaderFooterAcquired = 1;
+  EasySet_RequestDeviceData(&sheet_);
+  EXPECT_EQ(work().bHeaderFooterAcquired, 1u);
+  EXPECT_EQ(devapi_journal(), "");
+
+  // A refused login: the flags are cleared and stay so.
+  set_address(u"127.0.0.1");
+  devapi<FakeDevApiSetResultFn>("FakeDevApi_SetResult")("login", 1);
+  EasySet_RequestDeviceData(&sheet_);
+  EXPECT_EQ(work().bHeaderFooterAcquired, 0u);
+  EXPECT_EQ(work().bDevOverlayListAcquired, 0u);
+  EXPECT_TRUE(boxes().empty()) << "choosing a favourite shows no login message";
 }
 
 }  // namespace

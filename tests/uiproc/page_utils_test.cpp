@@ -3,6 +3,7 @@
 // model's titles, the authentication warning once per sheet, ClipTest's
 // report from the debugger output with the keys held by the scripted
 // keyboard, the list-width test and the nesting wait cursor.
+#include "recording_driver_ui.h"
 #include "sheet_printer_fixture.h"
 
 #include "windows/window_fixture.h"
@@ -228,9 +229,20 @@ class SheetUtilities : public SheetPrinterTest {
 };
 
 TEST_F(SheetUtilities, APendingImportIsCommittedOutOfSightOnADocumentSheet) {
+  // The host's own items take the imported settings.
+  HostDocumentItems items(model());
+  RecordingDriverUI host;
+  doc_->doc.pDriverUI = &host;
+  cp_.pDrvOptItems = items.items;
+  cp_.cDrvOptItems = HostDocumentItems::kCount;
+  live_.nOrientation = 2;
+  live_.nCopies = 4;
   set_import_pending(live_, 1);
   const INT_PTR result = run_sheet(doc_.get(), nullptr);
   EXPECT_EQ(get_import_pending(live_), 0u);
+  EXPECT_EQ(items.selected_text(HostDocumentItems::kOrientation), u"Landscape");
+  EXPECT_EQ(items.items[HostDocumentItems::kCopies].Sel, 4);
+  EXPECT_FALSE(host.calls.empty());
   EXPECT_EQ(result, 1) << "the page reported itself changed and OK applied it";
   ASSERT_FALSE(run_.log.empty());
   EXPECT_EQ(run_.log.back(), "APPLY");

@@ -1,6 +1,7 @@
 // The sheet accessors over every kind of context, and the host's own option
 // items kept in step through a recording IPrintOemDriverUI, on the compiled
 // model.
+#include "recording_driver_ui.h"
 #include "uiproc_state.h"
 
 #include "support/temp_root.h"
@@ -154,33 +155,6 @@ TEST_F(SheetDialog, StoredPageWinsOverTheStandByPage) {
   EXPECT_EQ(Sheet_FromDialog(dlg), &s.prn_page);
   DestroyWindow(dlg);
 }
-
-// What the host heard of each item.
-struct HostCall {
-  OPTITEM* item;
-  LONG sel;
-  DWORD flags;
-  DWORD previous;
-  DWORD mode;
-  void* uiobj;
-};
-
-struct RecordingDriverUI final : IPrintOemDriverUI {
-  std::vector<HostCall> calls;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE DrvGetDriverSetting(void*, LPCSTR, void*, DWORD, DWORD*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DrvUpgradeRegistrySetting(HANDLE, LPCSTR, LPCSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DrvUpdateUISetting(void* uiobj, void* item, DWORD previous, DWORD mode) override {
-    auto* i = static_cast<OPTITEM*>(item);
-    calls.push_back({i, i->Sel, i->Flags, previous, mode, uiobj});
-    return E_FAIL;  // ignored
-  }
-};
 
 LPWSTR id_name(ULONG_PTR id) { return reinterpret_cast<LPWSTR>(id); }
 

@@ -35,6 +35,8 @@ inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
 inline constexpr size_t kCustomPaperDataSize = 682;
 inline constexpr size_t kSheetInterSheetLists = 10;  // per-page lists 1 to 10
 inline constexpr size_t kFixSettingListSize = 260;
+inline constexpr size_t kSheetHeaderFooterBytes = 20004;
+inline constexpr size_t kSheetDevOverlayListBytes = 18404;
 
 // A setting's value before the change a page is checking; bSet 0 when none.
 struct PreviewOverride {
@@ -170,7 +172,15 @@ struct PageWorkData {
   // The page that saves the favourites' order and the list cache at Apply:
   // the first page of the sheet that received PSN_APPLY.
   HWND hApplyOwner;
-  BYTE reserved_5840[40];
+  // What the device sent when a favourite was chosen: its header/footer
+  // data (kSheetHeaderFooterBytes) and its overlay list
+  // (kSheetDevOverlayListBytes), each allocated with its first request and
+  // freed with the list cache, and whether the last request delivered it.
+  BYTE* pDevHeaderFooter;
+  BYTE* pDevOverlayList;
+  DWORD bHeaderFooterAcquired;
+  DWORD bDevOverlayListAcquired;
+  BYTE reserved_5864[16];
   // The Basic page's validation is running: the range checks of copies and
   // zoom report only while it is set.
   DWORD bBasicValidating;
@@ -224,6 +234,10 @@ static_assert(offsetof(PageWorkData, hClipTip) == 5816);
 static_assert(offsetof(PageWorkData, bAuthChecked) == 5824);
 static_assert(offsetof(PageWorkData, dwDialogMode) == 5828);
 static_assert(offsetof(PageWorkData, hApplyOwner) == 5832);
+static_assert(offsetof(PageWorkData, pDevHeaderFooter) == 5840);
+static_assert(offsetof(PageWorkData, pDevOverlayList) == 5848);
+static_assert(offsetof(PageWorkData, bHeaderFooterAcquired) == 5856);
+static_assert(offsetof(PageWorkData, bDevOverlayListAcquired) == 5860);
 static_assert(offsetof(PageWorkData, bBasicValidating) == 5880);
 static_assert(offsetof(PageWorkData, reserved_6000) == 6000);
 static_assert(offsetof(PageWorkData, PreviewOverride) == 7000);

@@ -3,6 +3,7 @@
 #include "constraint_engine.h"
 
 #include "constraint_hooks.h"
+#include "core_item_sync.h"
 #include "printer_queries.h"
 #include "ui_utilities.h"
 #include "uiproc_tables.h"
@@ -52,7 +53,8 @@ int RunConstraintPass(HWND dialog, int32_t changed_control, bool printer_sheet, 
   facts.nDisplayConstMsg = display_const_msg;
   if (changed_control != 0) InvalidateRect(dialog, nullptr, TRUE);
   const int result = EvalConstraints(uiproc_rule_tables(), dialog, changed_control);
-  if (!printer_sheet && !facts.bStandby) SyncCoreDriverItems(dialog);
+  if (!printer_sheet && !facts.bStandby)
+    SyncCoreDriverItems(dialog, reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER)));
   return result;
 }
 

@@ -85,4 +85,3 @@ void RunComputedBalloons(HWND dialog) {
   UpdateComputedBalloons(dialog, stop_icon_table(), facts, const_cast<OEMDEV*>(call.oemdev));
 }
 void DrawPassBalloon(HWND dialog, int32_t icon_id) { DrawStopInfoIcon(dialog, icon_id, nullptr, stop_icon_table()); }
-void SyncCoreDriverItems(HWND) {}

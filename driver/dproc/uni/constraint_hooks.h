@@ -1,7 +1,6 @@
 // Where the constraint pass hands over to work that is not rule data: the
 // built-in layout, finishing and authentication checks with their computed
-// balloons, drawing a balloon, and the host's own option items. Each does
-// nothing until the work it stands for is built.
+// balloons and drawing a balloon.
 #pragma once
 
 #include "constraint_eval.h"
@@ -24,5 +23,3 @@ void ApplyBuiltinChangeLists(HWND dialog);
 void RunComputedBalloons(HWND dialog);
 // Shows and paints, or collapses, the balloon of icon control icon_id.
 void DrawPassBalloon(HWND dialog, int32_t icon_id);
-// Lets the host's own option items follow the settings of a document sheet.
-void SyncCoreDriverItems(HWND dialog);

@@ -1,11 +1,12 @@
 #include "easyset_ctrl.h"
 
-#include "constraint_hooks.h"
 #include "control_visibility.h"
+#include "core_item_sync.h"
 #include "dlg_preproc.h"
 #include "easyset_dialogs.h"
 #include "printer_queries.h"
 #include "sheet_accessors.h"
+#include "sheet_device_data.h"
 #include "sheet_lists.h"
 #include "single_texts.h"
 #include "ui_utilities.h"
@@ -131,8 +132,9 @@ void on_select(HWND page) {
     list->pCurrent = node;
     if (node) {
       EasySet_Apply(node, p.sheet);
-      if (!Sheet_IsStandby(p.sheet)) SyncCoreDriverItems(page);
+      if (!Sheet_IsStandby(p.sheet)) SyncCoreDriverItems(page, p.sheet);
       tell_sheet_changed(page);
+      EasySet_RequestDeviceData(p.sheet);
     }
   }
   refresh_page(page);

@@ -1,5 +1,6 @@
 #include "page_utils.h"
 
+#include "core_item_sync.h"
 #include "message_boxes.h"
 #include "page_tables.h"
 #include "uiproc_tables.h"
@@ -37,8 +38,7 @@ void CommitPendingImport(HWND page, WPARAM, LPARAM lparam) {
   OEMDEV* dev = Sheet_GetOEMDev(sheet);
   if (!dev || get_import_pending(*dev) == 0) return;
   set_import_pending(*dev, 0);
-  // The host's own items follow the record once the favourites combo brings
-  // their synchronisation; until then the plug-in's Apply fills them.
+  SyncCoreDriverItems(page, sheet);
   HWND window = GetParent(page);
   SendMessageW(window, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
   // The sheet applies the imported settings and closes without being seen.

@@ -6,6 +6,7 @@
 #include "per_page_defaults.h"
 #include "printer_queries.h"
 #include "profile_lists.h"
+#include "sheet_device_data.h"
 #include "sheet_rules.h"
 #include "text_utilities.h"
 #include "uiproc_tables.h"
@@ -179,7 +180,6 @@ void SheetLists_Load(SheetHandle sheet) {
   if (!p.work) return;
   PageWorkData& work = *p.work;
   const PrinterNames names = names_of(p.printer);
-  const ModelInfo* model = uiproc_model_info();
 
   load_forms(sheet, p, names);
 
@@ -218,15 +218,20 @@ void SheetLists_Load(SheetHandle sheet) {
     SecReg_LoadToDevMode(p.printer, p.record);
     work.bCredLoaded = 1;
   }
-  if (!work.bInterimCopied) {
-    if (model && model->fsInterimAuthenticSetting && SecReg_ReadInterimUI(p.printer, work.InterimUI))
-      SecReg_WriteInterimUITmp(p.printer, work.InterimUI);
-    work.bInterimCopied = 1;
-  }
+  SheetLists_CopyInterimOnce(sheet);
   DWORD update_count = 0;
   SecReg_ReadUpdateCount(p.printer, &update_count);
   work.dwUpdateCount = update_count;
   load_fix_settings(p.printer, work);
+}
+
+void SheetLists_CopyInterimOnce(SheetHandle sheet) {
+  const SheetParts p = parts_of(sheet);
+  if (!p.work || p.work->bInterimCopied) return;
+  const ModelInfo* model = uiproc_model_info();
+  if (model && model->fsInterimAuthenticSetting && SecReg_ReadInterimUI(p.printer, p.work->InterimUI))
+    SecReg_WriteInterimUITmp(p.printer, p.work->InterimUI);
+  p.work->bInterimCopied = 1;
 }
 
 void SheetLists_Save(SheetHandle sheet) {
@@ -303,6 +308,7 @@ void SheetLists_Release(SheetHandle sheet) {
   free_rows(work.pRgbProfiles, work.cRgbProfiles);
   free_rows(work.pSimProfiles, work.cSimProfiles);
   free_rows(work.pDestProfiles, work.cDestProfiles);
+  FreeSheetDeviceData(work);
 }
 
 void SheetLists_ReplaceForms(SheetHandle sheet, std::span<const FormEntry> rows) {

@@ -27,12 +27,15 @@ inline constexpr DWORD kSheetWatermarkOrderRows = 50;
 // Fills every empty slot of the cache, then refreshes the update count and
 // the fixed-setting list.
 void SheetLists_Load(SheetHandle sheet);
+// Once per sheet: the saved middle-server answers ("InterimUI") copied to
+// the ones the next login offers ("InterimUITmp") when the model keeps them.
+void SheetLists_CopyInterimOnce(SheetHandle sheet);
 // Writes the loaded lists and the sheet's credentials back; failures are
 // not reported (the next Apply writes again).
 void SheetLists_Save(SheetHandle sheet);
-// Frees the favourites and every list slot (a second call finds nothing);
-// the credential flags, interim answers, update count and fixed settings
-// stay.
+// Frees the favourites, every list slot and the device data a chosen
+// favourite fetched (a second call finds nothing); the credential flags,
+// interim answers, update count and fixed settings stay.
 void SheetLists_Release(SheetHandle sheet);
 
 // Whether the model keeps overlay forms as files on this computer (else on

@@ -1,0 +1,21 @@
+// The host's own option items of a document sheet (paper, orientation,
+// media, tray, copies and collate, N-up, duplex, colour matching, TrueType,
+// quality) taken again from the sheet's settings record, after a favourite
+// is applied, after a pending settings import is committed and in every
+// constraint pass of a document page.
+#pragma once
+
+#include "sheet_accessors.h"
+
+#include <platform/types.h>
+
+// Nothing for the stand-by context or no sheet. page is the page whose
+// settings changed; the Basic page's copies rule refreshes it.
+void SyncCoreDriverItems(HWND page, SheetHandle sheet);
+
+// The name id of the host's N-up option for one page per sheet.
+inline constexpr WORD kCoreNupOffNameId = 64865;
+// imageres's texts of the host's duplex options.
+inline constexpr UINT kCoreDuplexNoneText = 9015;
+inline constexpr UINT kCoreDuplexLongEdgeText = 9016;
+inline constexpr UINT kCoreDuplexShortEdgeText = 9017;
