@@ -3,6 +3,7 @@
 // what they keep on Cancel, what they refuse, and their pictures.
 #include "driver_cipher.h"
 #include "sheet_printer_fixture.h"
+#include "support/deliverable.h"
 #include "support/snapshot_file.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 
@@ -17,6 +18,7 @@
 #include <common/credentials/credential_cipher.h>
 #include <common/credentials/credential_store.h>
 #include <common/credentials/password_field.h>
+#include <common/devicelogin/device_login_messages.h>
 #include <common/records/record_text.h>
 #include <common/tables/model_info.h>
 
@@ -72,6 +74,31 @@ class AuthDialogs : public SheetPrinterTest {
     return ui_dialogs::MyDialogBox(dialogres_module(), nullptr, template_id, proc, reinterpret_cast<LPARAM>(&page_));
   }
 
+  // The device-login stand-in as the printer's library, answering for the
+  // address the DevOption names.
+  void link_fake_device() {
+    std::filesystem::create_symlink(FAKE_DEVAPICLIENT, root_.driver_dir() / "devapiclient.so");
+    fake_ = UniqueHModule(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "devapiclient.so").string()).c_str()));
+    ASSERT_TRUE(fake_.get());
+    fake<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    doc_->doc.DevOpt.CustomAcquisition = 2;
+    write_wide_field(doc_->doc.DevOpt.IPAddress, u"127.0.0.1");
+  }
+  template <class F>
+  F fake(const char* name) {
+    F f = GetProcAddressAs<F>(fake_.get(), name);
+    EXPECT_TRUE(f) << name;
+    return f;
+  }
+  std::string journal() {
+    auto f = fake<FakeDevApiTextFn>("FakeDevApi_Journal");
+    std::string text(f(nullptr, 0), '\0');
+    f(text.data(), static_cast<DWORD>(text.size()));
+    if (!text.empty()) text.pop_back();
+    return text;
+  }
+  UniqueHModule fake_;
+
   std::u16string stored(const BYTE* field, size_t size, uint16_t length) {
     platform::Wiped<std::u16string> plain;
     ReadPasswordField(printer_.get(), std::span(field, size), length, plain);
@@ -84,9 +111,10 @@ class AuthDialogs : public SheetPrinterTest {
 TEST_F(AuthDialogs, UserSettingCancelLeavesTheWholeRecord) {
   live_.byJobNameMode = 0;
   std::memset(live_.szZQUserName, 'x', 10);
+  // As the dialog opened: after its opening constraint pass.
   OEMDEV before;
-  std::memcpy(&before, &live_, sizeof before);
-  const INT_PTR r = open(kUserSettingTemplate, &UserSettingDlgProc, [](HWND d) {
+  const INT_PTR r = open(kUserSettingTemplate, &UserSettingDlgProc, [&](HWND d) {
+    std::memcpy(&before, &live_, sizeof before);
     EXPECT_TRUE(script::click(d, 1416));
     EXPECT_TRUE(script::replace_text(d, 1417, u"changed"));
     EXPECT_TRUE(script::click(d, 1418));
@@ -94,6 +122,11 @@ TEST_F(AuthDialogs, UserSettingCancelLeavesTheWholeRecord) {
     EXPECT_TRUE(script::click(d, IDCANCEL));
   }, "uiproc_user_setting_131");
   EXPECT_EQ(r, IDCANCEL);
+  for (size_t i = 0; i < sizeof before; ++i)
+    if (reinterpret_cast<const BYTE*>(&before)[i] != reinterpret_cast<const BYTE*>(&live_)[i]) {
+      ADD_FAILURE() << "differs at " << i;
+      break;
+    }
   EXPECT_EQ(std::memcmp(&before, &live_, sizeof before), 0) << "all 7288 bytes as they were";
 }
 
@@ -184,12 +217,21 @@ class UserAuthPopup : public AuthDialogs {
     AuthDlgParam param{&live_, &devopt_, &printer};
     return ShowUserAuthPopup(&param);
   }
+  // User authentication on the machine and account track on (feature rows
+  // 10 and 11 of the model), with no device to ask.
+  void SetUp() override {
+    AuthDialogs::SetUp();
+    devopt_.OptionCount = 13;
+    devopt_.Option[10] = 1;
+    devopt_.Option[11] = 1;
+  }
   DevOption devopt_{};
 };
 
 TEST_F(UserAuthPopup, EmptyEditsStoreTheEmptyPasswordsEncipherment) {
   ASSERT_TRUE(StorePasswordField(printer_.get(), u"earlier", live_.byUserPass, live_.wUserPassLen));
-  live_.byUserType = 1;
+  live_.byUserType = 0;
+  devopt_.Option[11] = 0;
   const int r = popup([](HWND d) {
     EXPECT_EQ(script::text(GetDlgItem(d, 2028)), u"") << "a job start asks afresh";
     EXPECT_TRUE(script::click(d, IDOK));
@@ -234,6 +276,9 @@ TEST_F(UserAuthPopup, TypedCredentialsAreStoredOnOK) {
 
 TEST_F(UserAuthPopup, WithoutACipherOKKeepsTheDialogAndTheFields) {
   reset_ui_encryption_info();
+  live_.byUserType = 1;
+  write_wide_field(live_.szUserName, u"carol");
+  devopt_.Option[11] = 0;
   OEMDEV before;
   std::memcpy(&before, &live_, sizeof before);
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
@@ -263,17 +308,12 @@ TEST_F(AuthDialogs, ServerDialogListsTheModelsServers) {
 }
 
 TEST_F(AuthDialogs, ServerDialogShowsTheServersTheDeviceReported) {
-  std::filesystem::create_symlink(FAKE_DEVAPICLIENT, root_.driver_dir() / "devapiclient.so");
-  UniqueHModule fake(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "devapiclient.so").string()).c_str()));
-  ASSERT_TRUE(fake.get());
-  GetProcAddressAs<FakeDevApiResetFn>(fake.get(), "FakeDevApi_Reset")();
-  GetProcAddressAs<FakeDevApiSetCapabilityFn>(fake.get(), "FakeDevApi_SetCapability")("Server", "None", 0, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  fake<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")("Server", "None", 0, 0, 0);
   // Unsorted, numbered 0 and 21, one without a name.
   const uint16_t numbers[] = {5, 2, 0, 21, 9};
   const char* names[] = {"F\xc3\xbcnf", "Two", "zero", "past", nullptr};
-  GetProcAddressAs<FakeDevApiSetServersFn>(fake.get(), "FakeDevApi_SetServers")(5, numbers, names);
-  doc_->doc.DevOpt.CustomAcquisition = 2;
-  write_wide_field(doc_->doc.DevOpt.IPAddress, u"127.0.0.1");
+  fake<FakeDevApiSetServersFn>("FakeDevApi_SetServers")(5, numbers, names);
   std::vector<std::u16string> items;
   open(kAuthServerTemplate, &AuthServerDlgProc, [&](HWND d) {
     items = script::items(GetDlgItem(d, 2180));
@@ -286,6 +326,92 @@ TEST_F(AuthDialogs, ServerDialogShowsTheServersTheDeviceReported) {
   EXPECT_EQ(items[7], u"Server 8");
   EXPECT_EQ(items[8], u"Server 10");
   EXPECT_EQ(SecReg_ReadUpdateFlag(printer_.get()), 1u);
+}
+
+TEST_F(UserAuthPopup, DeviceKindsGiveTheEnableStatesAndAuthType) {
+  ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  model().fsAuthenticationServerSetting = 1;
+  model().fsAuthenticationVerify = 1;
+  const struct {
+    const char* auth;
+    const char* acct;
+    bool device_answers;
+    bool auto_acquisition;
+    BYTE auth_type;
+    bool radios, server_button, department, verify;
+  } rows[] = {
+      {"None", "None", true, true, 1, false, false, false, false},
+      {"Device", "None", true, true, 3, true, false, false, true},
+      {"Server", "AccountPassword", true, true, 2, true, true, true, true},
+      {"MiddleServer", "Password", true, true, 4, true, true, false, true},
+      {"None", "Password", true, true, 1, false, false, true, true},
+      // The installed options decide (authentication on the machine, account
+      // track on): manual acquisition, or a device that does not answer.
+      {"Server", "None", true, false, 3, true, false, true, true},
+      {"Server", "None", false, true, 3, true, false, true, false},
+  };
+  live_.byUserType = 1;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.auth) + "/" + r.acct + (r.device_answers ? "" : " no answer") +
+                 (r.auto_acquisition ? "" : " manual"));
+    fake<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    fake<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")(r.auth, r.acct, 0, 0, 0);
+    if (!r.device_answers) fake<FakeDevApiSetResultFn>("FakeDevApi_SetResult")("check", 5);
+    devopt_ = doc_->doc.DevOpt;
+    devopt_.AutoAcquisition = r.auto_acquisition ? 1 : 0;
+    // Feature rows 10 and 11 of the model: user authentication "on the
+    // machine", account track "on".
+    devopt_.OptionCount = 13;
+    devopt_.Option[10] = 1;
+    devopt_.Option[11] = 1;
+    popup([&](HWND d) {
+      EXPECT_EQ(script::enabled(GetDlgItem(d, 1871)), r.radios);
+      EXPECT_EQ(script::enabled(GetDlgItem(d, 1874)), r.radios) << "a named user's edits";
+      EXPECT_EQ(script::enabled(GetDlgItem(d, 2174)), r.server_button);
+      EXPECT_EQ(script::enabled(GetDlgItem(d, 1870)), r.department);
+      EXPECT_EQ(script::enabled(GetDlgItem(d, 2177)), r.verify);
+      EXPECT_TRUE(script::click(d, IDCANCEL));
+    });
+    BYTE type = 0;
+    ASSERT_TRUE(SecReg_ReadAuthType(printer_.get(), &type));
+    EXPECT_EQ(type, r.auth_type);
+    EXPECT_EQ(SecReg_ReadUpdateFlag(printer_.get()), 1u);
+  }
+}
+
+TEST_F(UserAuthPopup, VerifyLogsInOnceWithTheTypedCredentials) {
+  ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  model().fsAuthenticationVerify = 1;
+  fake<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")("Device", "None", 0, 0, 0);
+  fake<FakeDevApiSetCredentialsFn>("FakeDevApi_SetCredentials")("carol", "4711", "", "");
+  devopt_ = doc_->doc.DevOpt;
+  devopt_.AutoAcquisition = 1;
+  // Verify logs in through the library's own exports: the dialog of uiproc.so.
+  testing_support::Deliverable uiproc("uiproc");
+  ASSERT_TRUE(uiproc);
+  const auto export_popup = uiproc.get<int (*)(AuthDlgParam*)>("Popup_UserAuthenticDlg");
+  ASSERT_TRUE(export_popup);
+  script::queue_dialog_script([&](const script::ModalDialog& md) {
+    HWND d = md.dialog;
+    EXPECT_TRUE(script::set_check(d, 1872, BST_CHECKED));
+    EXPECT_TRUE(script::replace_text(d, 1874, u"carol"));
+    EXPECT_TRUE(script::replace_text(d, 2028, kTyped));
+    EXPECT_TRUE(script::click(d, 2177));
+    EXPECT_TRUE(IsWindow(d)) << "Verify keeps the dialog open";
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
+  HANDLE printer = printer_.get();
+  AuthDlgParam param{&live_, &devopt_, &printer};
+  EXPECT_EQ(export_popup(&param), IDCANCEL);
+  const std::string j = journal();
+  size_t logins = 0;
+  for (size_t at = j.find("login "); at != std::string::npos; at = j.find("login ", at + 1)) ++logins;
+  EXPECT_EQ(logins, 1u) << j;
+  EXPECT_NE(j.find("user=carol password=matched"), std::string::npos) << j;
+  EXPECT_EQ(j.find("4711"), std::string::npos);
+  ASSERT_FALSE(platform::message_box_calls().empty());
+  const char16_t* caption = GetAuthMessageByKey(8);
+  EXPECT_EQ(platform::message_box_calls().back().caption, caption ? caption : u"");
 }
 
 // --- 158, 159, 160 -------------------------------------------------------------
@@ -331,8 +457,8 @@ TEST_F(AuthDialogs, UserAuthSettingStoresAndDefaults) {
 TEST_F(AuthDialogs, AcctTrackSettingCancelRestores) {
   write_wide_field(live_.szDepartmentName, u"Sales");
   OEMDEV before;
-  std::memcpy(&before, &live_, sizeof before);
-  const INT_PTR r = open(160, &AcctTrackSettingDlgProc, [](HWND d) {
+  const INT_PTR r = open(160, &AcctTrackSettingDlgProc, [&](HWND d) {
+    std::memcpy(&before, &live_, sizeof before);
     EXPECT_EQ(script::text(GetDlgItem(d, 1870)), u"Sales");
     EXPECT_TRUE(script::replace_text(d, 1870, u"Thirteen-char"));
     EXPECT_EQ(script::text(GetDlgItem(d, 1870)), u"Thirteen-cha");
