@@ -29,10 +29,12 @@
 #include <platform/msgbox.h>
 #include <platform/script.h>
 #include <platform/snapshot.h>
+#include <platform/system.h>
 #include <platform/window.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -198,6 +200,46 @@ TEST_F(AuthDialogs, WithoutACipherATypedPasswordIsNotStored) {
   ASSERT_FALSE(platform::message_box_calls().empty());
   EXPECT_EQ(std::memcmp(before.byJobPassword, live_.byJobPassword, sizeof before.byJobPassword), 0);
   EXPECT_EQ(before.wJobPasswordLen.get(), live_.wJobPasswordLen.get());
+}
+
+TEST_F(AuthDialogs, HelpContextsAndControlMaps) {
+  const struct {
+    int template_id;
+    DLGPROC proc;
+    ULONG_PTR context;
+    int control;
+    DWORD control_context;
+  } rows[] = {
+      {kUserSettingTemplate, &UserSettingDlgProc, 1290, 1088, 1295},
+      {158, &UserAuthSettingDlgProc, 13090, 1874, 13110},
+      {160, &AcctTrackSettingDlgProc, 13140, 1870, 13150},
+      {159, &EmailSettingDlgProc, 13170, 1880, 13180},
+      {kAuthServerTemplate, &AuthServerDlgProc, 13200, 2180, 13210},
+      {kUserAuthTemplate, &UserAuthDlgProc, 13002, 1874, 13020},
+  };
+  // A named user where user authentication and account track are on: the
+  // edits the rows ask about are enabled.
+  live_.byUserType = 1;
+  doc_->doc.DevOpt.OptionCount = 13;
+  doc_->doc.DevOpt.Option[10] = 1;
+  doc_->doc.DevOpt.Option[11] = 1;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.template_id);
+    platform::clear_help_calls();
+    open(r.template_id, r.proc, [&](HWND d) {
+      EXPECT_TRUE(script::click(d, IDHELP));
+      // Item help reaches a viewer only before 6.0, with the dialog's table.
+      platform::set_reported_version(5, 1);
+      EXPECT_TRUE(script::help(GetDlgItem(d, r.control)));
+      platform::set_reported_version(0, 0);
+      EXPECT_TRUE(script::click(d, IDCANCEL));
+    });
+    const auto calls = platform::help_calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].data, r.context);
+    const auto& ids = calls[1].ids;
+    EXPECT_NE(std::find(ids.begin(), ids.end(), std::pair<DWORD, DWORD>(r.control, r.control_context)), ids.end());
+  }
 }
 
 // --- 2171 and 2178 -----------------------------------------------------------
