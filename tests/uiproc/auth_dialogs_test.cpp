@@ -184,6 +184,25 @@ TEST_F(AuthDialogs, UserSettingModeBit16DisablesBothGroups) {
   });
 }
 
+TEST_F(AuthDialogs, UserSettingDefaultRestoresAllFourInOneStep) {
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(&page_, &model());
+  ASSERT_TRUE(def);
+  const INT_PTR r = open(kUserSettingTemplate, &UserSettingDlgProc, [](HWND d) {
+    EXPECT_TRUE(script::click(d, 1416));
+    EXPECT_TRUE(script::replace_text(d, 1417, u"mine"));
+    EXPECT_TRUE(script::replace_text(d, 2027, kTyped));
+    EXPECT_TRUE(script::click(d, 1418));
+    EXPECT_TRUE(script::click(d, 1032));
+    EXPECT_TRUE(script::state(GetDlgItem(d, 1032)).focused);
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(live_.byJobNameMode, def->byJobNameMode);
+  EXPECT_EQ(std::memcmp(live_.szJobName, def->szJobName, sizeof live_.szJobName), 0);
+  EXPECT_EQ(live_.wJobPasswordLen.get(), def->wJobPasswordLen.get());
+  EXPECT_EQ(live_.bHidePassword, def->bHidePassword);
+}
+
 TEST_F(AuthDialogs, WithoutACipherATypedPasswordIsNotStored) {
   ASSERT_TRUE(StorePasswordField(printer_.get(), u"1234", live_.byJobPassword, live_.wJobPasswordLen));
   OEMDEV before;
