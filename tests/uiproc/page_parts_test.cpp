@@ -9,6 +9,8 @@
 #include <other_page.h>
 #include <page_spine.h>
 #include <ui_text_tables.h>
+#include <user_auth_dialog.h>
+#include <user_setting_dialog.h>
 #include <version_pages.h>
 #include <version_texts.h>
 
@@ -96,10 +98,15 @@ TEST(HostImage, DesktopShellByImageName) {
 // as Cancel; so does a template no page opens.
 TEST(PageDialogs, EmptyRowsAnswerCancel) {
   platform::script::clear_dialog_scripts();
-  for (int id : {131, 2171, 117, 111, 3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
+  for (int id : {117, 111, 3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
   EXPECT_TRUE(platform::script::modal_records().empty());
   std::set<int> ids;
-  for (const PageDialogRow& row : page_dialog_table()) EXPECT_TRUE(ids.insert(row.nTemplateId).second);
+  for (const PageDialogRow& row : page_dialog_table()) {
+    EXPECT_TRUE(ids.insert(row.nTemplateId).second);
+    // The Basic page's user setting and authentication buttons.
+    if (row.nTemplateId == 131) EXPECT_EQ(row.pfnProc, &UserSettingDlgProc);
+    if (row.nTemplateId == 2171) EXPECT_EQ(row.pfnProc, &UserAuthDlgProc);
+  }
   EXPECT_EQ(ids.size(), 27u);
 }
 

@@ -125,7 +125,10 @@ TEST_F(Edits, ReadOnlyPasswordNumberAndCaseForms) {
   ASSERT_TRUE(script::type_text(dlg_, kReadOnly, u"x"));
   EXPECT_EQ(text(kReadOnly), u"fixed");
   EXPECT_TRUE(script::replace_text(dlg_, kPassword, u"s3cret"));
-  EXPECT_EQ(text(kPassword), u"s3cret");
+  char16_t typed[16] = {};
+  GetWindowTextW(ctl(kPassword), typed, 16);
+  EXPECT_EQ(std::u16string_view(typed), u"s3cret");
+  EXPECT_EQ(text(kPassword), std::u16string(6, u'\u25CF')) << "a script reads the mask";
   EXPECT_EQ(SendMessageW(ctl(kPassword), EM_GETPASSWORDCHAR, 0, 0), 0x25CF);
   SendMessageW(ctl(kPassword), EM_SETPASSWORDCHAR, 0, 0);
   EXPECT_FALSE(GetWindowLongPtrW(ctl(kPassword), GWL_STYLE) & ES_PASSWORD);

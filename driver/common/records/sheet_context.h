@@ -185,7 +185,9 @@ struct PageWorkData {
   // zoom report only while it is set.
   DWORD bBasicValidating;
   BYTE reserved_5884[116];
-  BYTE reserved_6000[1000];
+  // The user's logon name as the User Setting dialog shows it (ANSI).
+  char szLogonName[81];
+  BYTE reserved_6081[919];
   // The preview: the settings a page is checking a change of, as they were
   // (the picture is drawn from these while the check's question is up), the
   // view shown (0 the paper picture, 1 the printer view; shared by the
@@ -239,7 +241,8 @@ static_assert(offsetof(PageWorkData, pDevOverlayList) == 5848);
 static_assert(offsetof(PageWorkData, bHeaderFooterAcquired) == 5856);
 static_assert(offsetof(PageWorkData, bDevOverlayListAcquired) == 5860);
 static_assert(offsetof(PageWorkData, bBasicValidating) == 5880);
-static_assert(offsetof(PageWorkData, reserved_6000) == 6000);
+static_assert(offsetof(PageWorkData, szLogonName) == 6000);
+static_assert(offsetof(PageWorkData, reserved_6081) == 6081);
 static_assert(offsetof(PageWorkData, PreviewOverride) == 7000);
 static_assert(offsetof(PageWorkData, bPreviewPrinterView) == 7200);
 static_assert(offsetof(PageWorkData, bAddressLookedUp) == 7204);

@@ -4,6 +4,8 @@
 
 #include "modal_dialogs.h"
 #include "resource_libraries.h"
+#include "user_auth_dialog.h"
+#include "user_setting_dialog.h"
 #include "version_pages.h"
 
 #include <platform/dialog.h>
@@ -12,8 +14,8 @@ namespace {
 
 constexpr PageDialogRow kDialogs[] = {
     // User settings and authentication (Basic page).
-    {131, nullptr},
-    {2171, nullptr},
+    {131, UserSettingDlgProc},
+    {2171, UserAuthDlgProc},
     // Paper and layout dialogs.
     {117, nullptr},
     {135, nullptr},

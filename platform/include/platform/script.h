@@ -90,6 +90,8 @@ struct ControlState {
   std::u16string text;
 };
 ControlState state(HWND control);
+// A control's text; a masked edit (ES_PASSWORD) gives its mask character
+// once for each character, never the text.
 std::u16string text(HWND control);
 std::vector<std::u16string> items(HWND control);
 bool enabled(HWND control);
@@ -121,7 +123,7 @@ void clear_dialog_scripts();
 // Text scripts, one command a line ('#' starts a comment):
 //   click ID | check ID on|off|indeterminate | select ID INDEX | select ID "TEXT"
 //   type ID "TEXT" | set ID "TEXT" | key ID NAME | focus ID | wait MS
-//   read ID (writes "ID: TEXT" to the output)
+//   read ID (writes "ID: TEXT" to the output; a masked edit's mask characters)
 //   state ID (writes "state ID: exists 1, visible 1, enabled 1, check 0,
 //                    selection -1, text "TEXT"")
 //   snapshot NAME    NAME.png of the page or dialog the script acts on, in
@@ -144,5 +146,12 @@ Status run_script(HWND root, std::string_view text, std::string& output);
 using ScriptCommand = std::function<Status(HWND root, const std::vector<std::string>& args, std::string& output)>;
 using ScriptCommands = std::map<std::string, ScriptCommand, std::less<>>;
 Status run_script(HWND root, std::string_view text, std::string& output, const ScriptCommands& extra);
+
+// A script for dialogs that are yet to open, with no window to act on: its
+// top level holds only `dialog ... end` blocks and `answer` lines, which are
+// queued before body runs (the code that opens the dialogs) and taken back
+// after it, failing as run_script does when one was never used or a block's
+// line failed. Output as run_script.
+Status run_dialog_script(std::string_view text, std::string& output, const std::function<void()>& body);
 
 }  // namespace platform::script
