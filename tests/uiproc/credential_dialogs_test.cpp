@@ -95,7 +95,7 @@ TEST(EmailAddress, AtSignRules) {
       {u"a@b", true}, {u"@b", false},      {u"a@", false},           {u"a@@b", false}, {u"ab", false},
       {u"", true},    {u"a@b@c", false},   {u"\u65e5@\u672c", true}, {u"\u65e5\u672c", false},
   };
-  for (const auto& r : rows) EXPECT_EQ(IsValidEmailAddress(r.text), r.valid) << platform::wide_to_mb(r.text, CP_UTF8);
+  for (const auto& r : rows) EXPECT_EQ(IsValidEmailSettingAddress(r.text), r.valid) << platform::wide_to_mb(r.text, CP_UTF8);
 }
 
 class AnsiCodePage : public ::testing::Test {
@@ -106,9 +106,9 @@ class AnsiCodePage : public ::testing::Test {
 TEST_F(AnsiCodePage, TrailByteAtSignIsNoAtSignIn932) {
   platform::set_ansi_code_page(932);
   // U+30BD is 0x83 0x5C and U+8868 0x95 0x5C in 932; U+30A1 is 0x83 0x40.
-  EXPECT_TRUE(IsValidEmailAddress(u"\u30a1a@b")) << "the trail byte 0x40 is part of its character";
-  EXPECT_FALSE(IsValidEmailAddress(u"\u30a1ab"));
-  EXPECT_FALSE(IsValidEmailAddress(u"@\u30a1"));
+  EXPECT_TRUE(IsValidEmailSettingAddress(u"\u30a1a@b")) << "the trail byte 0x40 is part of its character";
+  EXPECT_FALSE(IsValidEmailSettingAddress(u"\u30a1ab"));
+  EXPECT_FALSE(IsValidEmailSettingAddress(u"@\u30a1"));
 }
 
 TEST_F(AnsiCodePage, EmailAndJobNameKeepWholeCharactersWithinTheirBytes) {

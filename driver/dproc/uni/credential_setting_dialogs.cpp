@@ -253,7 +253,7 @@ bool on_ok(HWND dialog, SettingDialog& s) {
       if (d.byEmailNotify && address.empty()) {
         slot = 3;
         appended = 110;
-      } else if (!IsValidEmailAddress(address)) {
+      } else if (!IsValidEmailSettingAddress(address)) {
         slot = 221;
       }
       if (slot == 0) return true;
@@ -370,7 +370,7 @@ std::u16string TrimEmailToLimit(std::u16string_view text) {
   return platform::mb_to_wide(std::string_view(ansi).substr(0, keep));
 }
 
-bool IsValidEmailAddress(std::u16string_view text) {
+bool IsValidEmailSettingAddress(std::u16string_view text) {
   if (text.empty()) return true;
   BOOL lost = FALSE;
   const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, &lost);

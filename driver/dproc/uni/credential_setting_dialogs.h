@@ -15,8 +15,10 @@ INT_PTR EmailSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 // The address as typed, cut while typing: longer than 128 bytes in the ANSI
 // code page, it keeps 127 bytes when the 128th is a lead byte, else 128.
 std::u16string TrimEmailToLimit(std::u16string_view text);
-// One at sign with something before and after it; an empty address is valid.
+// The e-mail setting dialog's check (the Other page's IsValidEmailAddress
+// refuses double-byte characters; this one lets them pass): one at sign with
+// something before and after it; an empty address is valid.
 // A text the ANSI code page holds is walked in its bytes (a double-byte
 // character's trail byte is no at sign); one it cannot hold, in its UTF-16
 // characters by the same rules.
-bool IsValidEmailAddress(std::u16string_view text);
+bool IsValidEmailSettingAddress(std::u16string_view text);
