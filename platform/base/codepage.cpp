@@ -263,6 +263,13 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR src, int src_len, L
 UINT GetACP() { return g_ansi_cp.load(); }
 BOOL IsValidCodePage(UINT code_page) { return supported(code_page) ? TRUE : FALSE; }
 
+BOOL IsDBCSLeadByteEx(UINT code_page, BYTE byte) {
+  if (code_page == CP_ACP || code_page == CP_OEMCP || code_page == CP_THREAD_ACP) code_page = GetACP();
+  return code_page == 932 && Cp932::is_lead(byte) ? TRUE : FALSE;
+}
+
+BOOL IsDBCSLeadByte(BYTE byte) { return IsDBCSLeadByteEx(CP_ACP, byte); }
+
 namespace platform {
 
 void set_ansi_code_page(UINT code_page) {

@@ -268,6 +268,11 @@ Status press_key(HWND root, int id, int vk, Modifiers mods) {
 std::u16string text(HWND control) {
   const int n = GetWindowTextLengthW(control);
   if (n <= 0) return {};
+  // A masked edit is read as a user sees it: its mask character for each
+  // character typed. Its text never reaches a script's output or a log.
+  if (is_class(control, WC_EDITW))
+    if (const auto mask = static_cast<char16_t>(SendMessageW(control, EM_GETPASSWORDCHAR, 0, 0)); mask != 0)
+      return std::u16string(static_cast<size_t>(n), mask);
   std::u16string s(static_cast<size_t>(n) + 1, u'\0');
   const int got = GetWindowTextW(control, s.data(), n + 1);
   s.resize(static_cast<size_t>(std::max(got, 0)));

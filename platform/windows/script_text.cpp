@@ -158,6 +158,8 @@ class Runner {
   Status execute(size_t number, const std::vector<Token>& t) {
     const std::string& cmd = t[0].text;
     auto need = [&](size_t n) { return t.size() == n; };
+    // A script for dialogs yet to open has no window of its own to act on.
+    if (!root_ && cmd != "answer") return line_error(number, "\"" + cmd + "\" needs a dialog: put it inside a dialog block");
     if (cmd == "wait") {
       auto ms = t.size() == 2 ? number_of(t[1]) : std::nullopt;
       if (!ms || *ms < 0) return line_error(number, "wait takes a number of milliseconds");
@@ -229,7 +231,9 @@ class Runner {
 
 }  // namespace
 
-Status run_script(HWND root, std::string_view text, std::string& output) {
+namespace {
+
+std::vector<Line> split_lines(std::string_view text) {
   std::vector<Line> lines;
   size_t number = 0;
   size_t start = 0;
@@ -241,9 +245,20 @@ Status run_script(HWND root, std::string_view text, std::string& output) {
     lines.push_back(Line{++number, std::move(line)});
     start = end + 1;
   }
+  return lines;
+}
+
+// Runs the lines on root, then body (if any), then takes back what nobody
+// used.
+Status run_lines(HWND root, std::string_view text, std::string& output, const std::function<void()>* body) {
   const auto tag = std::make_unique<char>();
-  Runner runner(root, output, tag.get(), std::make_shared<Status>());
-  Status s = runner.run(lines);
+  auto nested = std::make_shared<Status>();
+  Runner runner(root, output, tag.get(), nested);
+  Status s = runner.run(split_lines(text));
+  if (s && body) {
+    (*body)();
+    if (!nested->ok()) s = *nested;
+  }
   // A block that no dialog took must not act on a later, unrelated dialog,
   // nor an answer no box took answer a later box.
   const bool block_left = win::drop_tagged_dialog_scripts(tag.get()) != 0;
@@ -252,6 +267,16 @@ Status run_script(HWND root, std::string_view text, std::string& output) {
     s = Error::win32(ERROR_NOT_FOUND, "script: a dialog block was never used (no modal dialog opened)");
   if (answer_left && s) s = Error::win32(ERROR_NOT_FOUND, "script: an answer was never used (no message box shown)");
   return s;
+}
+
+}  // namespace
+
+Status run_script(HWND root, std::string_view text, std::string& output) {
+  return run_lines(root, text, output, nullptr);
+}
+
+Status run_dialog_script(std::string_view text, std::string& output, const std::function<void()>& body) {
+  return run_lines(nullptr, text, output, &body);
 }
 
 }  // namespace platform::script

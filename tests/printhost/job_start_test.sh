@@ -48,6 +48,20 @@ test "$(ph --user alice reg get "$key" UserAuthSet)" = "dword:0"
 FAKE_UIPROC_DIALOGS=1 ph --user alice print "tarvin 6275" "$job" -o "$tmp/confirmed.xps" | grep -q "printed 8 pages"
 test "$(ph --user alice reg get "$key" UserAuthSet)" = "dword:1"
 
+# print --script: a script that went wrong fails the command and the job does
+# not print (here no dialog opens at all, so a block is left unused), and a
+# line outside a dialog block has nothing to act on.
+printf 'dialog\n  click 1\nend\n' > "$tmp/unused.script"
+printf 'click 1\n' > "$tmp/toplevel.script"
+for s in unused toplevel; do
+  if FAKE_UIPROC_DIALOGS=1 ph --user alice print "tarvin 6275" "$job" -o "$tmp/$s.xps" --script "$tmp/$s.script" \
+      2>"$tmp/err"; then
+    echo "a failed script printed ($s)"; exit 1
+  fi
+  test ! -e "$tmp/$s.xps"
+done
+grep -q 'line 1: "click" needs a dialog' "$tmp/err" || { cat "$tmp/err"; exit 1; }
+
 # With account tracking on too: the job's ticket in the output is the one the
 # job start handed back, so it holds each job-event element of a job that
 # goes ahead (job name, user authentication with the dialog's user, account

@@ -8,7 +8,8 @@ namespace {
 
 namespace script = platform::script;
 
-constexpr int kEdit = 600, kCombo = 601, kCheck = 602, kOpen = 603, kHiddenEdit = 604, kList = 605, kAsk = 606;
+constexpr int kEdit = 600, kCombo = 601, kCheck = 602, kOpen = 603, kHiddenEdit = 604, kList = 605, kAsk = 606,
+              kSecret = 607;
 
 std::vector<platform::DialogItem> items() {
   return {
@@ -19,6 +20,7 @@ std::vector<platform::DialogItem> items() {
       item(u"Edit", kHiddenEdit, WS_TABSTOP, 5, 75, 80, 12),
       item(u"ListBox", kList, WS_TABSTOP | LBS_NOTIFY, 90, 5, 80, 40),
       item(u"Button", kAsk, WS_TABSTOP | BS_PUSHBUTTON, 90, 55, 50, 14, u"Ask"),
+      item(u"Edit", kSecret, WS_TABSTOP | WS_BORDER | ES_PASSWORD, 90, 75, 80, 12),
       item(u"Button", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 100, 50, 14, u"OK"),
       item(u"Button", IDCANCEL, WS_TABSTOP | BS_PUSHBUTTON, 145, 100, 50, 14, u"Cancel"),
   };
@@ -268,6 +270,75 @@ TEST_F(Scripts, TextScriptsAnswerTheNextMessageBoxesInOrder) {
     answers.push_back(call.answer);
   }
   EXPECT_EQ(answers, (std::vector<int>{IDNO, IDYES, IDYES, IDOK, IDCANCEL}));
+}
+
+TEST_F(Scripts, MaskedEditsReadAsTheirMaskNeverTheirText) {
+  std::string out;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    auto s = script::run_script(d.dialog, "type 607 \"s3cr\u00e9t\"\nread 607\n", out);
+    ASSERT_TRUE(s) << s.error().message;
+    HWND secret = GetDlgItem(d.dialog, kSecret);
+    EXPECT_EQ(script::text(secret), u"\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF");
+    EXPECT_EQ(script::state(secret).text, script::text(secret));
+    char16_t real[16] = {};
+    GetWindowTextW(secret, real, 16);
+    EXPECT_EQ(std::u16string_view(real), u"s3cr\u00e9t") << "the dialog itself reads what was typed";
+    // Shown in the clear, it reads as text again.
+    SendMessageW(secret, EM_SETPASSWORDCHAR, 0, 0);
+    EXPECT_EQ(script::text(secret), u"s3cr\u00e9t");
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  run();
+  EXPECT_EQ(out, "607: \u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\n");
+  EXPECT_EQ(out.find("s3cr"), std::string::npos);
+}
+
+TEST_F(Scripts, DialogScriptsActOnTheDialogsTheBodyOpens) {
+  platform::clear_message_box_calls();
+  std::string out;
+  INT_PTR result = 0;
+  auto s = script::run_dialog_script(
+      "answer yes\n"
+      "dialog\n"
+      "  click 606\n"
+      "  read 600\n"
+      "  select 601 2\n"
+      "  click 1\n"
+      "end\n",
+      out, [&] { result = run(); });
+  ASSERT_TRUE(s) << s.error().message;
+  EXPECT_EQ(result, 12);
+  EXPECT_EQ(out, "600: 6\n");
+  ASSERT_EQ(platform::message_box_calls().size(), 1u);
+
+  const struct {
+    const char* name;
+    const char* text;
+    bool opens;  // the body opens the dialog
+    const char* message;
+  } rows[] = {
+      {"an action with no dialog", "click 1\n", false, "script line 1: \"click\" needs a dialog"},
+      {"a wait with no dialog", "wait 10\n", false, "script line 1: \"wait\" needs a dialog"},
+      {"no dialog opened", "dialog\nclick 1\nend\n", false, "script: a dialog block was never used"},
+      {"a second block unused", "dialog\nclick 1\nend\ndialog\nclick 1\nend\n", true, "a dialog block was never used"},
+      {"a failing line in the block", "dialog\nclick 4242\nend\n", true, "script line 2: no control with id 4242"},
+      {"an answer no box took", "answer no\ndialog\nclick 1\nend\n", true, "an answer was never used"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    bool ran = false;
+    s = script::run_dialog_script(r.text, out, [&] {
+      ran = true;
+      if (r.opens) run();
+    });
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.error().message.find(r.message), std::string::npos) << s.error().message;
+    EXPECT_EQ(ran, std::string_view(r.name) != "an action with no dialog" && std::string_view(r.name) != "a wait with no dialog")
+        << "a script that cannot be read runs nothing";
+  }
+  // Nothing was left queued: a later dialog ends by the default rule.
+  EXPECT_EQ(run(), IDCANCEL);
+  EXPECT_TRUE(script::modal_records().back().ended_by_default);
 }
 
 TEST_F(Scripts, PolicyAnswersDialogsWithoutAQueuedScript) {

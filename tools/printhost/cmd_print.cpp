@@ -1,6 +1,9 @@
-// printhost print PRINTER IN.xps -o OUT.xps: runs a job through the printer's
-// filter pipeline as the print system would, as a spooler job of the printer.
+// printhost print PRINTER IN.xps -o OUT.xps [--script FILE]: runs a job
+// through the printer's filter pipeline as the print system would, as a
+// spooler job of the printer; the script's dialog blocks act on the modal
+// dialogs the driver opens at the job start.
 #include "commands.h"
+#include "message_box_lines.h"
 #include "settings_show.h"
 #include "ticket_commands.h"
 
@@ -9,6 +12,7 @@
 #include <platform/msgbox.h>
 #include <platform/pipeline.h>
 #include <platform/root.h>
+#include <platform/script.h>
 #include <platform/security.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
@@ -79,7 +83,8 @@ std::string aborted_by_filter(const platform::xps::PipelineReport& report) {
 
 int run_print(const Args& args) {
   const std::string* out = args.option("-o");
-  if (args.positional.size() != 2 || !out) return fail("usage: print PRINTER IN.xps -o OUT.xps [--ticket FILE]");
+  if (args.positional.size() != 2 || !out)
+    return fail("usage: print PRINTER IN.xps -o OUT.xps [--ticket FILE] [--script FILE]");
   std::u16string printer_name;
   if (!platform::utf8_to_utf16_strict(args.positional[0], printer_name)) return fail("the printer name is not UTF-8");
   const std::filesystem::path input = args.positional[1];
@@ -91,6 +96,14 @@ int run_print(const Args& args) {
     auto bytes = platform::read_file(*t, size_t(16) << 20);
     if (!bytes) return fail("cannot read the ticket " + *t + ": " + bytes.error().message);
     ticket = std::move(*bytes);
+  }
+
+  std::string script;
+  const std::string* script_file = args.option("--script");
+  if (script_file) {
+    auto text = platform::read_file(*script_file, size_t(1) << 20);
+    if (!text) return fail("cannot read " + *script_file);
+    script.assign(reinterpret_cast<const char*>(text->data()), text->size());
   }
 
   HANDLE raw = nullptr;
@@ -135,7 +148,23 @@ int run_print(const Args& args) {
   // A ticket the driver cannot read stays as it came.
   std::vector<std::byte>& job_ticket = *own_ticket ? **own_ticket : ticket;
   platform::clear_message_box_calls();
-  const bool rewritten = run_job_start(printer.get(), job, job_ticket);
+  bool rewritten = false;
+  if (script_file) {
+    // The user of the script answers the dialogs the job start opens; what
+    // the script read and every box shown go out before the job's outcome.
+    std::string said;
+    const Status s =
+        platform::script::run_dialog_script(script, said, [&] { rewritten = run_job_start(printer.get(), job, job_ticket); });
+    std::cout << said;
+    print_message_boxes(std::cout);
+    if (!s) {
+      // A script that went wrong tested nothing: the job does not print.
+      AbortPrinter(printer.get());
+      return fail("print: " + s.error().message);
+    }
+  } else {
+    rewritten = run_job_start(printer.get(), job, job_ticket);
+  }
   if (job_gone(printer.get(), job)) {
     AbortPrinter(printer.get());
     std::cerr << "printhost: print: the job was cancelled by the driver; no output\n";
@@ -177,8 +206,8 @@ int run_print(const Args& args) {
 
 }  // namespace
 
-PRINTHOST_COMMAND("print", "PRINTER IN.xps -o OUT.xps [--ticket FILE]",
-                  "run an XPS job through the printer's filter pipeline into an XPS file", {"-o", "--ticket"},
+PRINTHOST_COMMAND("print", "PRINTER IN.xps -o OUT.xps [--ticket FILE] [--script FILE]",
+                  "run an XPS job through the printer's filter pipeline into an XPS file", {"-o", "--ticket", "--script"},
                   run_print);
 
 }  // namespace printhost

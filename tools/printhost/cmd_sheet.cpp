@@ -8,6 +8,7 @@
 // document sheet (stored as the user's own when the sheet applied), the
 // printer-wide values for the printer sheet.
 #include "commands.h"
+#include "message_box_lines.h"
 #include "settings_show.h"
 #include "value_text.h"
 
@@ -36,43 +37,6 @@ void show_printer_values(HANDLE printer) {
                       ERROR_SUCCESS;
     value.resize(read ? needed : 0);
     std::cout << format_name(name) << " = " << (read ? format_value(type, value) : std::string("(none)")) << "\n";
-  }
-}
-
-// A box's text on one line: quotes and backslashes escaped, line breaks as
-// \n (a CR LF pair as one).
-std::string quoted(const std::u16string& text) {
-  std::string out = "\"";
-  const std::string utf8 = platform::to_utf8(text);
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const char c = utf8[i];
-    if (c == '\r') {
-      if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-      out += "\\n";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string answer_name(int answer) {
-  switch (answer) {
-    case IDOK: return "ok";
-    case IDCANCEL: return "cancel";
-    case IDABORT: return "abort";
-    case IDRETRY: return "retry";
-    case IDIGNORE: return "ignore";
-    case IDYES: return "yes";
-    case IDNO: return "no";
-    case IDTRYAGAIN: return "try again";
-    case IDCONTINUE: return "continue";
-    default: return std::to_string(answer);
   }
 }
 
@@ -125,9 +89,7 @@ int run_sheet(const Args& args) {
   const INT_PTR result = (*sheet)->show(nullptr);
   platform::script::clear_dialog_scripts();
   std::cout << output;
-  for (const auto& box : platform::message_box_calls())
-    std::cout << "message box: caption " << quoted(box.caption) << ", text " << quoted(box.text) << ", answer "
-              << answer_name(box.answer) << "\n";
+  print_message_boxes(std::cout);
   if (result < 0) return fail("the sheet could not be shown");
   std::cout << "result: " << (result > 0 ? "applied" : "not applied") << "\n";
   if (document) {

@@ -165,7 +165,10 @@ struct PageWorkData {
   // The dialog-mode bits of the Basic page's dialogs: 0x18 the mode the
   // User Setting dialog was opened in (0x08 for a secured job).
   DWORD dwDialogMode;
-  BYTE reserved_5832[1168];
+  BYTE reserved_5832[168];
+  // The user's logon name as the User Setting dialog shows it (ANSI).
+  char szLogonName[81];
+  BYTE reserved_6081[919];
   // The preview: the settings a page is checking a change of, as they were
   // (the picture is drawn from these while the check's question is up), the
   // view shown (0 the paper picture, 1 the printer view; shared by the
@@ -213,6 +216,8 @@ static_assert(offsetof(PageWorkData, pComboSubclass) == 5808);
 static_assert(offsetof(PageWorkData, hClipTip) == 5816);
 static_assert(offsetof(PageWorkData, bAuthChecked) == 5824);
 static_assert(offsetof(PageWorkData, dwDialogMode) == 5828);
+static_assert(offsetof(PageWorkData, szLogonName) == 6000);
+static_assert(offsetof(PageWorkData, reserved_6081) == 6081);
 static_assert(offsetof(PageWorkData, PreviewOverride) == 7000);
 static_assert(offsetof(PageWorkData, bPreviewPrinterView) == 7200);
 static_assert(offsetof(PageWorkData, bAddressLookedUp) == 7204);

@@ -20,6 +20,7 @@
 #include "setting_entry_points.h"
 #include "tooltips.h"
 #include "uiproc_tables.h"
+#include "user_auth_dialog.h"
 #include "watermark_lists.h"
 
 #include <common/credentials/credential_cipher.h>
@@ -314,10 +315,17 @@ DRIVER_EXPORT BOOL ReqDrawStopInfoIconExp(HWND dialog, int control, const DRAWIT
       [&]() -> BOOL { return DrawStopInfoIcon(dialog, control, item, stop_icon_table()) ? TRUE : FALSE; });
 }
 
+// The job start's login dialog: 1 when the user confirmed the credentials
+// (written into the job's record), 2 on Cancel, -1 when it cannot be shown.
+DRIVER_EXPORT int Popup_UserAuthenticDlg(AuthDlgParam* param) {
+  return win32_guard([&] { return ShowUserAuthPopup(param); }, -1);
+}
+
 // Every export has the type its callers bind it by.
 #define UIPROC_ASSERT_EXPORT(name) \
   static_assert(std::is_same_v<decltype(&name), peers::uiproc::name##Fn>, #name " differs from its binding");
 UIPROC_ASSERT_EXPORT(SetDispStringSingle)
+UIPROC_ASSERT_EXPORT(Popup_UserAuthenticDlg)
 UIPROC_ASSERT_EXPORT(Prc_GetDefaultInPaperKey)
 UIPROC_ASSERT_EXPORT(GetCompanyName)
 UIPROC_ASSERT_EXPORT(SetUIAesKeyInfo)

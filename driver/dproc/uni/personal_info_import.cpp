@@ -9,6 +9,7 @@
 
 #include <common/credentials/credential_cipher.h>
 #include <common/credentials/credential_store.h>
+#include <common/credentials/password_field.h>
 #include <common/records/oemdev_record.h>
 #include <common/tables/option_tables.h>
 #include <common/records/record_text.h>
@@ -110,23 +111,7 @@ struct PersonalImport {
   void store_password(std::u16string_view plain, const char* rule, int max_chars, std::span<BYTE> field,
                       Le<uint16_t>& length) {
     if (!accepted(plain, rule, max_chars)) return;
-    platform::SecretBytes buffer(value_size());
-    BOOL lost = FALSE;
-    const int bytes = plain.size() < buffer.size()
-                          ? WideCharToMultiByte(1252, 0, plain.data(), static_cast<int>(plain.size()),
-                                                reinterpret_cast<LPSTR>(buffer.data()),
-                                                static_cast<int>(buffer.size() - 1), "?", &lost)
-                          : 0;
-    const DWORD stored = bytes > 0 && !lost && ui_encryption_info().mode != CredentialCipherMode::None
-                             ? EncryptUIPassword(p.printer.get(), buffer.data(), static_cast<DWORD>(buffer.size()))
-                             : 0;
-    if (stored == 0 || stored > field.size()) {
-      result = kSettingBadPersonalValue;
-      return;
-    }
-    std::fill(field.begin(), field.end(), BYTE{0});
-    std::memcpy(field.data(), buffer.data(), stored);
-    length.set(static_cast<uint16_t>(stored));
+    if (!StorePasswordField(p.printer.get(), plain, field, length)) result = kSettingBadPersonalValue;
   }
 
   void apply(const IniLineList& lines) {

@@ -30,6 +30,11 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR src, int src_len, LP
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR src, int src_len, LPSTR dst, int dst_len,
                         LPCSTR default_char, LPBOOL used_default);
 UINT GetACP();
+// The byte begins a double-byte character of the code page (CP_ACP: the
+// ANSI code page, as are CP_OEMCP and CP_THREAD_ACP). Of the code pages
+// here only 932 has such bytes.
+BOOL IsDBCSLeadByteEx(UINT code_page, BYTE byte);
+BOOL IsDBCSLeadByte(BYTE byte);
 BOOL IsValidCodePage(UINT code_page);
 
 namespace platform {

@@ -89,6 +89,8 @@ struct ControlState {
   std::u16string text;
 };
 ControlState state(HWND control);
+// A control's text; a masked edit (ES_PASSWORD) gives its mask character
+// once for each character, never the text.
 std::u16string text(HWND control);
 std::vector<std::u16string> items(HWND control);
 bool enabled(HWND control);
@@ -120,7 +122,7 @@ void clear_dialog_scripts();
 // Text scripts, one command a line ('#' starts a comment):
 //   click ID | check ID on|off|indeterminate | select ID INDEX | select ID "TEXT"
 //   type ID "TEXT" | set ID "TEXT" | key ID NAME | focus ID | wait MS
-//   read ID (writes "ID: TEXT" to the output)
+//   read ID (writes "ID: TEXT" to the output; a masked edit's mask characters)
 //   answer yes|no|ok|cancel   the answer of the next message box shown (in
 //                    the order the lines run; an answer no box took when the
 //                    script ends is taken back and fails the script)
@@ -133,5 +135,12 @@ void clear_dialog_scripts();
 // PRIOR NEXT F1 F4, or one letter or digit. Stops at the first failing line;
 // the error names the line.
 Status run_script(HWND root, std::string_view text, std::string& output);
+
+// A script for dialogs that are yet to open, with no window to act on: its
+// top level holds only `dialog ... end` blocks and `answer` lines, which are
+// queued before body runs (the code that opens the dialogs) and taken back
+// after it, failing as run_script does when one was never used or a block's
+// line failed. Output as run_script.
+Status run_dialog_script(std::string_view text, std::string& output, const std::function<void()>& body);
 
 }  // namespace platform::script

@@ -33,6 +33,7 @@ struct Fake {
   BYTE no_public_record = 0;
   DWORD revision = 0;
   uint16_t server_count = 0;
+  DCON_AuthServer servers[kDconServerEntries] = {};
   bool expect_credentials = false;
   std::string user, password, department, department_password;
   std::unique_ptr<MiddleServerSetting> description;
@@ -175,6 +176,7 @@ FAKE_EXPORT LONG DCONGetAuthCapability(void* h, DCON_AuthCapability* out) {
   std::memcpy(out->szAuthKind, f.auth_kind, sizeof f.auth_kind);
   std::memcpy(out->szAcctTrackKind, f.acct_kind, sizeof f.acct_kind);
   out->wServerCount = f.server_count;
+  std::memcpy(out->servers, f.servers, sizeof f.servers);
   out->byNoPublicRecord = f.no_public_record;
   out->dwRevision = f.revision;
   f.journal.push_back("capability " + f.id(h));
@@ -337,6 +339,7 @@ FAKE_EXPORT void FakeDevApi_Reset() {
   f.no_public_record = 0;
   f.revision = 0;
   f.server_count = 0;
+  std::memset(f.servers, 0, sizeof f.servers);
   f.user = f.password = f.department = f.department_password = "";
   f.description.reset();
   f.list_counts.clear();
@@ -373,6 +376,17 @@ FAKE_EXPORT void FakeDevApi_SetCapability(const char* auth_kind, const char* acc
   f.no_public_record = no_public_record;
   f.revision = revision;
   f.server_count = server_count;
+}
+
+FAKE_EXPORT void FakeDevApi_SetServers(uint16_t count, const uint16_t* numbers, const char* const* names) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.server_count = count;
+  std::memset(f.servers, 0, sizeof f.servers);
+  for (size_t i = 0; i < std::min<size_t>(count, kDconServerEntries); ++i) {
+    f.servers[i].wNumber = numbers ? numbers[i] : 0;
+    set_field(f.servers[i].szName, names && names[i] ? names[i] : "");
+  }
 }
 
 FAKE_EXPORT void FakeDevApi_SetCredentials(const char* user, const char* password, const char* department,

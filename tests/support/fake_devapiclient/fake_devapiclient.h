@@ -24,6 +24,11 @@ using FakeDevApiSetDetailFn = void (*)(const char* detail);
 // else their first 32 bytes (no NUL).
 using FakeDevApiSetCapabilityFn = void (*)(const char* auth_kind, const char* acct_kind, BYTE no_public_record,
                                            DWORD revision, uint16_t server_count);
+// The capability's server list: its count (stored as given, even past the
+// 20 entries the record holds) and up to 20 entries of number and UTF-8 name
+// (copied as the capability's kinds are: no NUL when 32 bytes or more). The
+// entries keep the order given; names may be null (an empty name).
+using FakeDevApiSetServersFn = void (*)(uint16_t count, const uint16_t* numbers, const char* const* names);
 using FakeDevApiSetCredentialsFn = void (*)(const char* user, const char* password, const char* department,
                                             const char* department_password);
 // Copied; null: a zeroed description.

@@ -1,0 +1,345 @@
+// The authentication and user setting dialogs in process, on a document
+// sheet of a model printer, driven by the scripted user: what they store,
+// what they keep on Cancel, what they refuse, and their pictures.
+#include "driver_cipher.h"
+#include "sheet_printer_fixture.h"
+#include "support/snapshot_file.h"
+#include "support/fake_devapiclient/fake_devapiclient.h"
+
+#include <credential_setting_dialogs.h>
+#include <credential_fields.h>
+#include <modal_dialogs.h>
+#include <resource_libraries.h>
+#include <user_auth_dialog.h>
+#include <user_setting_dialog.h>
+
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/credentials/password_field.h>
+#include <common/records/record_text.h>
+#include <common/tables/model_info.h>
+
+#include <platform/dialog.h>
+#include <platform/help.h>
+#include <platform/loader.h>
+#include <platform/text.h>
+#include <platform/msgbox.h>
+#include <platform/script.h>
+#include <platform/snapshot.h>
+#include <platform/window.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace script = platform::script;
+
+// Typed by the scripted user, never shown.
+constexpr char16_t kTyped[] = u"4711";
+
+class AuthDialogs : public SheetPrinterTest {
+ protected:
+  void SetUp() override {
+    SheetPrinterTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_printer(u"tarvin 6275"));
+    ASSERT_NO_FATAL_FAILURE(load_driver_cipher(root_.driver_dir()));
+    script::clear_dialog_scripts();
+    platform::clear_message_box_calls();
+  }
+  void TearDown() override {
+    script::clear_dialog_scripts();
+    platform::set_message_box_policy({});
+    unload_cipher_keys();
+    reset_ui_encryption_info();
+    SheetPrinterTest::TearDown();
+  }
+
+  INT_PTR open(int template_id, DLGPROC proc, std::function<void(HWND)> user, const char* picture = nullptr) {
+    script::queue_dialog_script([&, user, picture](const script::ModalDialog& d) {
+      if (picture) {
+        auto pixels = platform::render_window(d.dialog);
+        EXPECT_TRUE(pixels);
+        if (pixels) testing_support::write_snapshot(*pixels, picture);
+      }
+      user(d.dialog);
+    });
+    return ui_dialogs::MyDialogBox(dialogres_module(), nullptr, template_id, proc, reinterpret_cast<LPARAM>(&page_));
+  }
+
+  std::u16string stored(const BYTE* field, size_t size, uint16_t length) {
+    platform::Wiped<std::u16string> plain;
+    ReadPasswordField(printer_.get(), std::span(field, size), length, plain);
+    return *plain;
+  }
+};
+
+// --- 131 --------------------------------------------------------------------
+
+TEST_F(AuthDialogs, UserSettingCancelLeavesTheWholeRecord) {
+  live_.byJobNameMode = 0;
+  std::memset(live_.szZQUserName, 'x', 10);
+  OEMDEV before;
+  std::memcpy(&before, &live_, sizeof before);
+  const INT_PTR r = open(kUserSettingTemplate, &UserSettingDlgProc, [](HWND d) {
+    EXPECT_TRUE(script::click(d, 1416));
+    EXPECT_TRUE(script::replace_text(d, 1417, u"changed"));
+    EXPECT_TRUE(script::click(d, 1418));
+    EXPECT_TRUE(script::replace_text(d, 2027, kTyped));
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  }, "uiproc_user_setting_131");
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, &live_, sizeof before), 0) << "all 7288 bytes as they were";
+}
+
+TEST_F(AuthDialogs, UserSettingStoresNameAndPassword) {
+  const INT_PTR r = open(kUserSettingTemplate, &UserSettingDlgProc, [](HWND d) {
+    EXPECT_TRUE(script::click(d, 1416));
+    EXPECT_TRUE(script::replace_text(d, 1417, std::u16string(70, u'n')));
+    EXPECT_EQ(script::text(GetDlgItem(d, 1417)).size(), 64u);
+    EXPECT_TRUE(script::replace_text(d, 2027, kTyped));
+    EXPECT_TRUE(script::set_check(d, 1418, BST_CHECKED));
+    EXPECT_EQ(script::text(GetDlgItem(d, 2027)), u"\u25CF\u25CF\u25CF\u25CF") << "masked";
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(live_.byJobNameMode, 1);
+  for (const auto& c : live_.szJobName) EXPECT_EQ(c.get(), u'n') << "64 characters fill the field, unterminated";
+  EXPECT_EQ(stored(live_.byJobPassword, sizeof live_.byJobPassword, live_.wJobPasswordLen.get()), kTyped);
+  EXPECT_EQ(live_.bHidePassword, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(live_.byJobPassword), 73).find("4711"), std::string::npos);
+}
+
+TEST_F(AuthDialogs, UserSettingRefusalsKeepTheDialogOpen) {
+  // Output method 3 makes the password compulsory; a custom name must not be empty.
+  live_.nOutputMethod = 3;
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  int boxes_after_empty_password = 0;
+  const INT_PTR r = open(kUserSettingTemplate, &UserSettingDlgProc, [&](HWND d) {
+    EXPECT_TRUE(script::click(d, IDOK));
+    EXPECT_TRUE(IsWindow(d)) << "the empty password breaks the rule";
+    boxes_after_empty_password = static_cast<int>(platform::message_box_calls().size());
+    EXPECT_TRUE(script::click(d, 1416));
+    EXPECT_TRUE(script::replace_text(d, 2027, kTyped));
+    EXPECT_TRUE(script::click(d, IDOK));
+    EXPECT_TRUE(IsWindow(d)) << "a custom name left empty";
+    EXPECT_EQ(script::state(GetDlgItem(d, 1417)).focused, true);
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_GE(boxes_after_empty_password, 1);
+}
+
+TEST_F(AuthDialogs, UserSettingModeBit16DisablesBothGroups) {
+  doc_->doc.WorkData.dwDialogMode = 0x10;
+  open(kUserSettingTemplate, &UserSettingDlgProc, [](HWND d) {
+    for (int id : {1413, 1414, 1416, 1417, 1420, 2027, 1422, 1418}) EXPECT_FALSE(script::enabled(GetDlgItem(d, id))) << id;
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  doc_->doc.WorkData.dwDialogMode = 0x08;
+  open(kUserSettingTemplate, &UserSettingDlgProc, [](HWND d) {
+    for (int id : {1413, 1414, 1416, 1417}) EXPECT_FALSE(script::enabled(GetDlgItem(d, id))) << id;
+    EXPECT_TRUE(script::enabled(GetDlgItem(d, 2027)));
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
+}
+
+TEST_F(AuthDialogs, WithoutACipherATypedPasswordIsNotStored) {
+  ASSERT_TRUE(StorePasswordField(printer_.get(), u"1234", live_.byJobPassword, live_.wJobPasswordLen));
+  OEMDEV before;
+  std::memcpy(&before, &live_, sizeof before);
+  reset_ui_encryption_info();
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  open(kUserSettingTemplate, &UserSettingDlgProc, [](HWND d) {
+    EXPECT_TRUE(script::replace_text(d, 2027, kTyped));
+    EXPECT_TRUE(script::click(d, IDOK));
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_TRUE(script::state(GetDlgItem(d, 2027)).focused);
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
+  ASSERT_FALSE(platform::message_box_calls().empty());
+  EXPECT_EQ(std::memcmp(before.byJobPassword, live_.byJobPassword, sizeof before.byJobPassword), 0);
+  EXPECT_EQ(before.wJobPasswordLen.get(), live_.wJobPasswordLen.get());
+}
+
+// --- 2171 and 2178 -----------------------------------------------------------
+
+class UserAuthPopup : public AuthDialogs {
+ protected:
+  int popup(std::function<void(HWND)> user, const char* picture = nullptr) {
+    script::queue_dialog_script([&, user, picture](const script::ModalDialog& d) {
+      if (picture) {
+        auto pixels = platform::render_window(d.dialog);
+        EXPECT_TRUE(pixels);
+        if (pixels) testing_support::write_snapshot(*pixels, picture);
+      }
+      user(d.dialog);
+    });
+    HANDLE printer = printer_.get();
+    AuthDlgParam param{&live_, &devopt_, &printer};
+    return ShowUserAuthPopup(&param);
+  }
+  DevOption devopt_{};
+};
+
+TEST_F(UserAuthPopup, EmptyEditsStoreTheEmptyPasswordsEncipherment) {
+  ASSERT_TRUE(StorePasswordField(printer_.get(), u"earlier", live_.byUserPass, live_.wUserPassLen));
+  live_.byUserType = 1;
+  const int r = popup([](HWND d) {
+    EXPECT_EQ(script::text(GetDlgItem(d, 2028)), u"") << "a job start asks afresh";
+    EXPECT_TRUE(script::click(d, IDOK));
+  }, "uiproc_user_auth_2171");
+  EXPECT_EQ(r, IDOK);
+  EXPECT_GT(live_.wUserPassLen.get(), 0);
+  EXPECT_EQ(stored(live_.byUserPass, sizeof live_.byUserPass, live_.wUserPassLen.get()), u"");
+  BYTE type = 0;
+  ASSERT_TRUE(SecReg_ReadAuthType(printer_.get(), &type));
+  EXPECT_EQ(SecReg_ReadUpdateFlag(printer_.get()), 1u) << "set back after the device was asked";
+}
+
+TEST_F(UserAuthPopup, WithoutPublicUserTypeZeroOpensAsOneAndCancelRestoresIt) {
+  model().fsPublicUserAuthentication = 0;
+  live_.byUserType = 0;
+  bool radios_hidden = false;
+  const int r = popup([&](HWND d) {
+    radios_hidden = !script::visible(GetDlgItem(d, 1871)) && !script::visible(GetDlgItem(d, 1872));
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  }, "uiproc_user_auth_2171_no_public");
+  model().fsPublicUserAuthentication = 1;
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_TRUE(radios_hidden);
+  EXPECT_EQ(live_.byUserType, 0);
+}
+
+TEST_F(UserAuthPopup, TypedCredentialsAreStoredOnOK) {
+  const int r = popup([](HWND d) {
+    EXPECT_TRUE(script::set_check(d, 1872, BST_CHECKED));
+    EXPECT_TRUE(script::replace_text(d, 1874, u"carol"));
+    EXPECT_TRUE(script::replace_text(d, 2028, kTyped));
+    EXPECT_TRUE(script::replace_text(d, 1870, u"Thirteen-char"));
+    EXPECT_EQ(script::text(GetDlgItem(d, 1870)), u"Thirteen-cha") << "12 characters";
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(live_.byUserType, 1);
+  EXPECT_EQ(read_wide_field(live_.szUserName), u"carol");
+  EXPECT_EQ(stored(live_.byUserPass, sizeof live_.byUserPass, live_.wUserPassLen.get()), kTyped);
+  EXPECT_EQ(read_wide_field(live_.szDepartmentName), u"Thirteen-cha");
+}
+
+TEST_F(UserAuthPopup, WithoutACipherOKKeepsTheDialogAndTheFields) {
+  reset_ui_encryption_info();
+  OEMDEV before;
+  std::memcpy(&before, &live_, sizeof before);
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  const int r = popup([](HWND d) {
+    EXPECT_TRUE(script::replace_text(d, 2028, kTyped));
+    EXPECT_TRUE(script::click(d, IDOK));
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, &live_, sizeof before), 0);
+  ASSERT_FALSE(platform::message_box_calls().empty());
+}
+
+TEST_F(AuthDialogs, ServerDialogListsTheModelsServers) {
+  live_.nServerSetting = 5;
+  const INT_PTR r = open(kAuthServerTemplate, &AuthServerDlgProc, [](HWND d) {
+    const auto names = script::items(GetDlgItem(d, 2180));
+    EXPECT_EQ(names.size(), 20u);
+    if (names.size() == 20) EXPECT_EQ(names[1], u"Server 2");
+    EXPECT_EQ(script::state(GetDlgItem(d, 2180)).selection, 4);
+    EXPECT_TRUE(script::select_index(d, 2180, 1));
+    EXPECT_TRUE(script::click(d, IDOK));
+  }, "uiproc_auth_server_2178");
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(live_.nServerSetting.get(), 2);
+}
+
+TEST_F(AuthDialogs, ServerDialogShowsTheServersTheDeviceReported) {
+  std::filesystem::create_symlink(FAKE_DEVAPICLIENT, root_.driver_dir() / "devapiclient.so");
+  UniqueHModule fake(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "devapiclient.so").string()).c_str()));
+  ASSERT_TRUE(fake.get());
+  GetProcAddressAs<FakeDevApiResetFn>(fake.get(), "FakeDevApi_Reset")();
+  GetProcAddressAs<FakeDevApiSetCapabilityFn>(fake.get(), "FakeDevApi_SetCapability")("Server", "None", 0, 0, 0);
+  // Unsorted, numbered 0 and 21, one without a name.
+  const uint16_t numbers[] = {5, 2, 0, 21, 9};
+  const char* names[] = {"F\xc3\xbcnf", "Two", "zero", "past", nullptr};
+  GetProcAddressAs<FakeDevApiSetServersFn>(fake.get(), "FakeDevApi_SetServers")(5, numbers, names);
+  doc_->doc.DevOpt.CustomAcquisition = 2;
+  write_wide_field(doc_->doc.DevOpt.IPAddress, u"127.0.0.1");
+  std::vector<std::u16string> items;
+  open(kAuthServerTemplate, &AuthServerDlgProc, [&](HWND d) {
+    items = script::items(GetDlgItem(d, 2180));
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  }, "uiproc_auth_server_2178_device");
+  ASSERT_EQ(items.size(), 19u) << "the nameless server is left out";
+  EXPECT_EQ(items[0], u"Server 1");
+  EXPECT_EQ(items[1], u"*Two");
+  EXPECT_EQ(items[4], u"*F\u00fcnf");
+  EXPECT_EQ(items[7], u"Server 8");
+  EXPECT_EQ(items[8], u"Server 10");
+  EXPECT_EQ(SecReg_ReadUpdateFlag(printer_.get()), 1u);
+}
+
+// --- 158, 159, 160 -------------------------------------------------------------
+
+TEST_F(AuthDialogs, EmailSettingChecksTheAddress) {
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  live_.byEmailNotify = 1;
+  const INT_PTR r = open(159, &EmailSettingDlgProc, [](HWND d) {
+    EXPECT_TRUE(script::click(d, IDOK));
+    EXPECT_TRUE(IsWindow(d)) << "notifying needs an address";
+    EXPECT_TRUE(script::replace_text(d, 1880, u"a@@b"));
+    EXPECT_TRUE(script::click(d, IDOK));
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_TRUE(script::replace_text(d, 1880, u"a@b"));
+    EXPECT_TRUE(script::click(d, IDOK));
+  }, "uiproc_email_159");
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(read_wide_field(live_.szEmailAddress), u"a@b");
+  EXPECT_EQ(platform::message_box_calls().size(), 2u);
+}
+
+TEST_F(AuthDialogs, UserAuthSettingStoresAndDefaults) {
+  const INT_PTR r = open(158, &UserAuthSettingDlgProc, [](HWND d) {
+    EXPECT_TRUE(script::set_check(d, 1872, BST_CHECKED));
+    EXPECT_TRUE(script::replace_text(d, 1874, u"dave"));
+    EXPECT_TRUE(script::replace_text(d, 2028, kTyped));
+    EXPECT_TRUE(script::click(d, IDOK));
+  }, "uiproc_user_auth_158");
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(read_wide_field(live_.szUserName), u"dave");
+  EXPECT_EQ(stored(live_.byUserPass, sizeof live_.byUserPass, live_.wUserPassLen.get()), kTyped);
+  // Default takes the defaults' name and password back (the defaults have none).
+  open(158, &UserAuthSettingDlgProc, [](HWND d) {
+    EXPECT_EQ(script::text(GetDlgItem(d, 2028)).size(), 4u);
+    EXPECT_TRUE(script::click(d, 1032));
+    EXPECT_EQ(script::text(GetDlgItem(d, 1874)), u"");
+    EXPECT_EQ(script::text(GetDlgItem(d, 2028)), u"");
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  EXPECT_EQ(read_wide_field(live_.szUserName), u"");
+}
+
+TEST_F(AuthDialogs, AcctTrackSettingCancelRestores) {
+  write_wide_field(live_.szDepartmentName, u"Sales");
+  OEMDEV before;
+  std::memcpy(&before, &live_, sizeof before);
+  const INT_PTR r = open(160, &AcctTrackSettingDlgProc, [](HWND d) {
+    EXPECT_EQ(script::text(GetDlgItem(d, 1870)), u"Sales");
+    EXPECT_TRUE(script::replace_text(d, 1870, u"Thirteen-char"));
+    EXPECT_EQ(script::text(GetDlgItem(d, 1870)), u"Thirteen-cha");
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  }, "uiproc_acct_track_160");
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, &live_, sizeof before), 0);
+}
+
+}  // namespace
