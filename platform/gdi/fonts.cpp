@@ -312,6 +312,11 @@ void set_icon_title_face(std::u16string_view face) {
 }  // namespace platform
 
 BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT) {
+  if (uiAction == SPI_GETWORKAREA && pvParam) {
+    const RECT work{0, 0, kScreenWidth, kScreenHeight};
+    std::memcpy(pvParam, &work, sizeof work);
+    return TRUE;
+  }
   if (uiAction != SPI_GETICONTITLELOGFONT || !pvParam || uiParam != sizeof(LOGFONTW)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -62,7 +62,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     sized = (rect.right - rect.left) != (old_rect.right - old_rect.left) ||
             (rect.bottom - rect.top) != (old_rect.bottom - old_rect.top);
     w->rect = rect;
-    if (!(flags & SWP_NOZORDER)) restack_locked(*w, pos.hwndInsertAfter);
+    if (!(flags & SWP_NOZORDER)) {
+      restack_locked(*w, pos.hwndInsertAfter);
+      // As the OS keeps it: the band a window is in shows in its style.
+      if (pos.hwndInsertAfter == HWND_TOPMOST) w->ex_style |= WS_EX_TOPMOST;
+      if (pos.hwndInsertAfter == HWND_NOTOPMOST) w->ex_style &= ~WS_EX_TOPMOST;
+    }
     if ((flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
       w->style |= WS_VISIBLE;
       showing = true;

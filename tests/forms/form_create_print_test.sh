@@ -6,6 +6,8 @@
 # renders like the captured page. A target in bob's folder and a capture that
 # fails half-way fail the job, write nothing and leave an old form as it was;
 # no temporary file stays. Jobs that are no create request print normally.
+# The job start's form file dialog names the ticket's file; a cancelled one
+# cancels the job.
 set -euo pipefail
 printhost=$1
 support=$2
@@ -39,38 +41,51 @@ ticket lower JobZQdmOverlayCreate=on "JobZQdmOverlayFileName.Ref=$alice/lower.vf
 # A create job: the filter deletes it on purpose (exit status 3), with no
 # output; one whose form cannot be made fails in the filter (status 1),
 # also with no output.
-expect_ended() {  # expect_ended STATUS TEXT JOB TICKET
+# The job start asks for the form file of a create request (JobZQdmOverlayCreate
+# ON): the user names the ticket's file in the dialog, saying yes when it asks
+# to replace one.
+form_script() {  # form_script PATH: the dialog's answer as --script arguments
+  if [ -z "${1:-}" ]; then return; fi
+  { printf 'dialog\n  set 1152 "%s"\n' "$1"
+    if [ -e "$1" ]; then printf '  answer yes\n'; fi
+    printf '  click 1\nend\n'; } >"$tmp/form.script"
+  echo --script "$tmp/form.script"
+}
+expect_ended() {  # expect_ended STATUS TEXT JOB TICKET [PATH]
   local status=0
+  # shellcheck disable=SC2046
   "$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/fx/good/$3" -o "$tmp/out.xps" \
-    --ticket "$tmp/$4.xml" 2>"$tmp/err" || status=$?
+    --ticket "$tmp/$4.xml" $(form_script "${5:-}") 2>"$tmp/err" || status=$?
   [ "$status" = "$1" ] || { echo "create job $3 ($4): exit status $status"; cat "$tmp/err"; exit 1; }
   grep -q "$2" "$tmp/err" || { cat "$tmp/err"; exit 1; }
   test ! -e "$tmp/out.xps"
   # No temporary file of the capture stays.
   test -z "$(ls -A "$alice/Temp")" || { ls -la "$alice/Temp"; exit 1; }
 }
-expect_deleted() {  # expect_deleted JOB TICKET
+expect_deleted() {  # expect_deleted JOB TICKET PATH
   expect_ended 3 "the job was deleted by the driver (filter formcreatefilter)" "$@"
 }
-expect_failed() {  # expect_failed JOB TICKET
+expect_failed() {  # expect_failed JOB TICKET PATH
   expect_ended 1 "the job failed in filter formcreatefilter (0x" "$@"
   if grep -q "deleted" "$tmp/err"; then cat "$tmp/err"; exit 1; fi
 }
-expect_printed() {  # expect_printed JOB TICKET PAGES
+expect_printed() {  # expect_printed JOB TICKET PAGES [PATH]
+  # shellcheck disable=SC2046
   "$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/fx/good/$1" -o "$tmp/$2.xps" \
-    --ticket "$tmp/$2.xml" | grep -q "printed $3 pages"
+    --ticket "$tmp/$2.xml" $(form_script "${4:-}") | grep -q "printed $3 pages"
 }
 
-expect_deleted eight.xps create
-expect_deleted form.xps form
-expect_deleted form-plain.xps plain
+expect_deleted eight.xps create "$alice/Letterhead.vfo"
+expect_deleted form.xps form "$alice/form.vfo"
+expect_deleted form-plain.xps plain "$alice/plain.vfo"
 cp "$alice/Letterhead.vfo" "$tmp/kept.vfo"
-expect_failed eight.xps bobs
-expect_failed form-broken.xps broken
+expect_failed eight.xps bobs "$bob/stolen.vfo"
+expect_failed form-broken.xps broken "$alice/Letterhead.vfo"
 cmp "$alice/Letterhead.vfo" "$tmp/kept.vfo"
 test -z "$(ls -A "$bob")"
-expect_failed eight.xps nameless
-expect_printed eight.xps printer 8
+# A form file dialog that is cancelled cancels the job before any filter.
+expect_ended 3 "cancelled by the driver" eight.xps nameless
+expect_printed eight.xps printer 8 "$alice/printer.vfo"
 expect_printed eight.xps lower 8
 test ! -e "$alice/printer.vfo"
 test ! -e "$alice/lower.vfo"

@@ -51,8 +51,10 @@ overlay() {  # overlay NAME FILE SETTING...
   ticket "$name" JobZQdmOverlayPrint=ON "JobZQdmOverlayFileName.Ref=$file" JobZQdmOverlayOverlayName.Ref=Shape "$@"
 }
 ticket create JobZQdmOverlayCreate=ON "JobZQdmOverlayFileName.Ref=$alice/shape.vfo" JobZQdmOverlayOverlayName.Ref=Shape
+# The job start's form file dialog, answered with the ticket's file.
+printf 'dialog\n  set 1152 "%s"\n  click 1\nend\n' "$alice/shape.vfo" >"$tmp/form.script"
 if "$printhost" --root "$root" --user alice print "tarvin 6275" "$tmp/shape.xps" -o "$tmp/created.xps" \
-    --ticket "$tmp/create.xml" 2>/dev/null; then
+    --ticket "$tmp/create.xml" --script "$tmp/form.script" 2>/dev/null; then
   echo "the create job printed"; exit 1
 fi
 test -s "$alice/shape.vfo"

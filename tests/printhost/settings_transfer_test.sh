@@ -12,6 +12,10 @@ source "$(dirname "$0")/fresh_root.sh"
 fresh_root
 "$printhost" add-printer P1 >/dev/null
 "$printhost" add-printer P2 >/dev/null
+# Both printers start with an empty shared watermark list (adding a printer
+# seeds the model's watermarks; an empty stored list stays empty).
+"$printhost" data set P1 "WMInfoCnt=dword:0"
+"$printhost" data set P2 "WMInfoCnt=dword:0"
 
 "$printhost" settings export P1 "$tmp/p1.txt"
 sed 's/^nCopies=1\r$/nCopies=3\r/' "$tmp/p1.txt" >"$tmp/changed.txt"

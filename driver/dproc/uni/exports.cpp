@@ -10,6 +10,7 @@
 #include "devmode_procs.h"
 #include "disp_string_single.h"
 #include "edit_rules.h"
+#include "form_file_dialog.h"
 #include "hint_panel.h"
 #include "message_tables.h"
 #include "modal_dialogs.h"
@@ -22,6 +23,7 @@
 #include "uiproc_tables.h"
 #include "version_pages.h"
 #include "user_auth_dialog.h"
+#include "watermark_lists.h"
 
 #include <common/credentials/credential_cipher.h>
 #include <common/tables/model_info.h>
@@ -106,6 +108,27 @@ DRIVER_EXPORT void GetCompanyName(LPWSTR buffer, int size) {
 // At printer installation: the seed of the printer's own passphrase.
 DRIVER_EXPORT void SetUIAesKeyInfo(HANDLE printer) {
   void_guard([&] { WriteUIAesKeySeed(printer); });
+}
+
+// At printer initialisation: the model's watermarks become the printer's
+// shared list unless it has one. 0 when the printer does not open.
+DRIVER_EXPORT BOOL Prc_RegDefWMarkW(LPCWSTR printer_name) {
+  return win32_guard([&] { return RegDefWMarkByName(printer_name); }, 0);
+}
+DRIVER_EXPORT BOOL Prc_RegDefWMarkA(LPCSTR printer_name) {
+  return win32_guard(
+      [&] {
+        if (!printer_name) return 0;
+        const std::u16string wide = platform::mb_to_wide(printer_name);
+        return RegDefWMarkByName(wide.c_str());
+      },
+      0);
+}
+
+// At job start for an overlay-creation job, and from the overlay information
+// dialog: the form file and, for a new one, its name.
+DRIVER_EXPORT BOOL GetFormFileName(FormFileRequest* request) {
+  return win32_guard([&] { return ui_dialogs::GetFormFileName(request); });
 }
 
 // The DEVMODE procedures: the public fields and the settings record that
@@ -308,6 +331,8 @@ UIPROC_ASSERT_EXPORT(Popup_UserAuthenticDlg)
 UIPROC_ASSERT_EXPORT(Prc_GetDefaultInPaperKey)
 UIPROC_ASSERT_EXPORT(GetCompanyName)
 UIPROC_ASSERT_EXPORT(SetUIAesKeyInfo)
+UIPROC_ASSERT_EXPORT(Prc_RegDefWMarkW)
+UIPROC_ASSERT_EXPORT(GetFormFileName)
 UIPROC_ASSERT_EXPORT(Prc_DeviceCapabilities)
 UIPROC_ASSERT_EXPORT(Prc_GetDriverVersion)
 UIPROC_ASSERT_EXPORT(Prc_ResetDocDMode)

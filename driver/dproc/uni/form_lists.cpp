@@ -8,6 +8,7 @@
 #include <platform/errors.h>
 #include <platform/files.h>
 #include <platform/format.h>
+#include <platform/field_text.h>
 #include <platform/handles.h>
 #include <platform/text.h>
 
@@ -18,24 +19,11 @@
 
 namespace {
 
-using UniqueFile = Unique<HANDLE, &CloseHandle>;
-
 constexpr char16_t kCount[] = u"FormCount";
 constexpr std::u16string_view kRowPrefix = u"Form";
 constexpr size_t kFieldChars = 260;
 
 std::u16string row_name(size_t n) { return platform::formatw(u"Form%d", static_cast<int>(n)); }
-
-// Reads exactly size bytes; false at the end of the file or on an error.
-bool read_exactly(HANDLE file, void* out, DWORD size) {
-  auto* bytes = static_cast<BYTE*>(out);
-  for (DWORD done = 0; done < size;) {
-    DWORD got = 0;
-    if (!ReadFile(file, bytes + done, size - done, &got, nullptr) || got == 0) return false;
-    done += got;
-  }
-  return true;
-}
 
 // The stored rows of the list's key, in order ("FormCount" of them, at most
 // kFormListMax); rows that do not read are skipped.
@@ -111,27 +99,6 @@ BOOL remove_node(List* list, Node* node) {
 }
 
 }  // namespace
-
-BOOL ReadFormFileHeader(LPCWSTR path, FormFileHeader* header) {
-  if (!header || !path) return FALSE;
-  const HANDLE opened =
-      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return FALSE;
-  UniqueFile file(opened);
-  FormFileHeader read{};
-  if (!read_exactly(file.get(), &read, kFormHeaderV1Size) || std::memcmp(read.dwMagic, kFormMagic, 4) != 0)
-    return FALSE;
-  const uint16_t version = read.wVersion.get();
-  if (version == 2) {
-    if (!read_exactly(file.get(), reinterpret_cast<BYTE*>(&read) + kFormHeaderV1Size,
-                      sizeof read - kFormHeaderV1Size))
-      return FALSE;
-  } else if (version != 1) {
-    return FALSE;
-  }
-  *header = read;
-  return TRUE;
-}
 
 HostFormListPtr OpenHostFormList(LPCWSTR /*maker*/, LPCWSTR printer_name, LPCWSTR driver_name) {
   auto list = std::make_unique<HostFormList>();
@@ -210,9 +177,11 @@ BOOL SaveDevFormList(DevFormList* list) {
   std::vector<std::u16string> rows;
   for (const DevFormNode& node : list->nodes) {
     if (!node.bRegistered) continue;
-    const std::string row = std::string(read_ansi_field(node.szFname)) + "," +
-                            std::string(read_ansi_field(node.szFormName)) + "," +
-                            std::to_string(static_cast<int32_t>(node.dwSrcType));
+    // A comma inside a name would end its field early and shift the
+    // location: each name is stored up to its first comma.
+    const auto field = [](std::string_view name) { return std::string(name.substr(0, name.find(','))); };
+    const std::string row = field(read_ansi_field(node.szFname)) + "," + field(read_ansi_field(node.szFormName)) +
+                            "," + std::to_string(static_cast<int32_t>(node.dwSrcType));
     rows.push_back(platform::mb_to_wide(row).substr(0, kFieldChars));
   }
   return save_rows(list->key.get(), rows);
@@ -227,3 +196,4 @@ int SplitFormListField(std::u16string_view text, LPWSTR field) {
   field[head.size()] = u'\0';
   return static_cast<int>(head.size());
 }
+

@@ -6,6 +6,8 @@
 // by its save, which replaces the stored rows in one transaction.
 #pragma once
 
+#include "form_files.h"
+
 #include <common/records/form_file_header.h>
 #include <common/records/form_list_limits.h>
 
@@ -20,11 +22,6 @@
 inline constexpr size_t kFormPathChars = 520;       // a stored host row, NUL included
 inline constexpr size_t kDevFormFileChars = 40;     // a device form's file name
 inline constexpr size_t kDevFormNameBytes = 64;     // its form name, NUL included
-
-// Fills header (224 bytes) from the form file at path: TRUE for the magic
-// "VFO3" and version 1 (96 bytes read, the rest cleared) or version 2 (the
-// whole header read).
-BOOL ReadFormFileHeader(LPCWSTR path, FormFileHeader* header);
 
 struct HostFormNode {
   std::u16string szPath;

@@ -1,6 +1,7 @@
 #include "watermark_lists.h"
 
 #include "printer_key_name.h"
+#include "watermark_presets.h"
 
 #include <common/records/record_text.h>
 #include <common/host/user_key.h>
@@ -22,13 +23,15 @@ constexpr char16_t kCount[] = u"WMInfoCnt";
 std::u16string record_name(size_t n) { return platform::formatw(u"WaterMark%d", static_cast<int>(n)); }
 std::u16string order_name(size_t n) { return platform::formatw(u"WMOrder%02d", static_cast<int>(n)); }
 
+// Query: (name, out, size, whole) -> read; whole asks for exactly size bytes,
+// else at most size.
 template <class Query>
-std::vector<WMInfo> read_list(Query&& query) {
+std::vector<WMInfo> read_list(Query&& query, bool short_records) {
   DWORD count = 0;
-  if (!query(kCount, &count, sizeof count) || count > kWatermarkListMax) return {};
+  if (!query(kCount, &count, sizeof count, true) || count > kWatermarkListMax) return {};
   std::vector<WMInfo> records(count);
   for (size_t n = 0; n < count; ++n)
-    if (!query(record_name(n + 1).c_str(), &records[n], sizeof(WMInfo))) return {};
+    if (!query(record_name(n + 1).c_str(), &records[n], sizeof(WMInfo), !short_records)) return {};
   return records;
 }
 
@@ -62,11 +65,51 @@ WMOrder row_for(const WMInfo& mark, bool shared) {
 }  // namespace
 
 std::vector<WMInfo> ReadPrinterWMarkList(HANDLE printer) {
-  return read_list([&](const char16_t* name, void* out, DWORD size) {
-    DWORD type = 0, needed = 0;
-    return GetPrinterDataW(printer, name, &type, static_cast<BYTE*>(out), size, &needed) == ERROR_SUCCESS &&
-           needed == size;
-  });
+  return read_list(
+      [&](const char16_t* name, void* out, DWORD size, bool) {
+        DWORD type = 0, needed = 0;
+        return GetPrinterDataW(printer, name, &type, static_cast<BYTE*>(out), size, &needed) == ERROR_SUCCESS &&
+               needed == size;
+      },
+      false);
+}
+
+BOOL RegDefWMarkToPrinter(HANDLE printer) {
+  DWORD count = 0, type = 0, needed = 0;
+  if (GetPrinterDataW(printer, kCount, &type, reinterpret_cast<BYTE*>(&count), sizeof count, &needed) ==
+      ERROR_SUCCESS)
+    return TRUE;
+  platform::StoreTransaction scope;
+  if (scope.status() != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(scope.status()));
+    return FALSE;
+  }
+  for (const auto& value : list_values(watermark_preset_list())) {
+    const DWORD rc = SetPrinterDataW(printer, value.name.c_str(), value.type,
+                                     reinterpret_cast<BYTE*>(const_cast<std::byte*>(value.data.data())),
+                                     static_cast<DWORD>(value.data.size()));
+    if (rc != ERROR_SUCCESS) {
+      SetLastError(rc);
+      return FALSE;
+    }
+  }
+  const LONG rc = scope.commit();
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int RegDefWMarkByName(LPCWSTR printer_name) {
+  if (!printer_name) return 0;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE opened = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer_name), &opened, &all)) return 0;
+  // A failed seed is retried when the printer is next initialised; the
+  // caller only learns whether the printer opened.
+  (void)RegDefWMarkToPrinter(opened);
+  return ClosePrinter(opened);
 }
 
 BOOL WritePrinterWMarkList(LPCWSTR printer_name, std::span<const WMInfo> records) {
@@ -105,11 +148,13 @@ BOOL WritePrinterWMarkList(LPCWSTR printer_name, std::span<const WMInfo> records
 std::vector<WMInfo> ReadUserWMarkList(LPCWSTR printer_name, LPCWSTR driver_name) {
   const UniqueHKey key = CreatePrinterUserKey(printer_name, driver_name);
   if (!key.get()) return {};
-  return read_list([&](const char16_t* name, void* out, DWORD size) {
-    DWORD got = size;
-    return RegQueryValueExW(key.get(), name, nullptr, nullptr, static_cast<BYTE*>(out), &got) == ERROR_SUCCESS &&
-           got == size;
-  });
+  return read_list(
+      [&](const char16_t* name, void* out, DWORD size, bool whole) {
+        DWORD got = size;
+        return RegQueryValueExW(key.get(), name, nullptr, nullptr, static_cast<BYTE*>(out), &got) == ERROR_SUCCESS &&
+               (whole ? got == size : got <= size);
+      },
+      true);
 }
 
 BOOL WriteUserWMarkList(LPCWSTR printer_name, LPCWSTR driver_name, std::span<const WMInfo> records) {

@@ -741,11 +741,13 @@ DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
 int EnumFontFamiliesExW(HDC dc, const LOGFONTW* filter, FONTENUMPROCW proc, LPARAM lparam, DWORD flags);
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lparam);
 
-// System parameters: only the icon-title font is answered (a LOGFONTW of 9
-// points at 96 dpi in the face of set_icon_title_face, "DejaVu Sans" unless
-// set); uiParam is the size of the LOGFONTW. Anything else fails with
+// System parameters: the icon-title font (a LOGFONTW of 9 points at 96 dpi
+// in the face of set_icon_title_face, "DejaVu Sans" unless set; uiParam is
+// the size of the LOGFONTW) and the work area (a RECT: the whole screen, as
+// no task bar takes a part of it). Anything else fails with
 // ERROR_INVALID_PARAMETER.
 constexpr UINT SPI_GETICONTITLELOGFONT = 0x001F;
+constexpr UINT SPI_GETWORKAREA = 0x0030;
 BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 
 // Icons and cursors: a mask and a colour bitmap (the mask alone, twice the
