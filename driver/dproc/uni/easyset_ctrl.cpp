@@ -3,6 +3,7 @@
 #include "constraint_hooks.h"
 #include "control_visibility.h"
 #include "dlg_preproc.h"
+#include "easyset_dialogs.h"
 #include "printer_queries.h"
 #include "sheet_accessors.h"
 #include "sheet_lists.h"
@@ -143,6 +144,7 @@ void on_command(HWND page, WPARAM wparam) {
   if (id == kEasySetCombo) {
     if (EasySetList* list = sheet_of(page).list()) EasySetTip_OnComboNotify(page, list, code);
   }
+  if (id == kEasySetSave && code == BN_CLICKED) EasySetCtrl_OnSave(page);
   if (id == kEasySetCombo && code == CBN_SELENDOK) on_select(page);
 }
 

@@ -62,6 +62,12 @@ BOOL EasySet_Append(EasySetList* list, EasySetNode* node, BOOL is_private) {
   return TRUE;
 }
 
+void EasySet_Remove(EasySetList* list, EasySetNode* node) {
+  if (!list || !node) return;
+  if (list->pCurrent == node) list->pCurrent = nullptr;
+  unlink(list, node);
+}
+
 EasySetNode* EasySet_FindByName(EasySetList* list, LPCWSTR name, BOOL is_private) {
   if (!list || !name) return nullptr;
   const std::u16string_view wanted(name);

@@ -114,6 +114,9 @@ void EasySet_ApplyOrder(std::span<const EasySetOrderRow> order, EasySetList* lis
 // itself stays (DestroyList frees both).
 BOOL EasySet_Append(EasySetList* list, EasySetNode* node, BOOL is_private);
 EasySetNode* EasySet_FindByName(EasySetList* list, LPCWSTR name, BOOL is_private);
+// Takes node out of list (head, tail and current follow); the caller keeps
+// the node.
+void EasySet_Remove(EasySetList* list, EasySetNode* node);
 EasySetNode* EasySet_Clone(const EasySetNode* node);
 void EasySet_FreeList(EasySetList* list);
 void EasySet_DestroyList(EasySetList* list);

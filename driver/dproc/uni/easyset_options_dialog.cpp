@@ -1,0 +1,150 @@
+// The recall options dialog (template 170): which of the eight recall items
+// a favourite restores beyond its settings.
+#include "easyset_dialogs.h"
+
+#include "control_visibility.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "printer_queries.h"
+#include "ui_text_tables.h"
+#include "ui_utilities.h"
+#include "uiproc_tables.h"
+
+#include <common/tables/model_info.h>
+#include <common/ui/driver_help.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/window.h>
+
+#include <array>
+
+namespace {
+
+constexpr HelpIdPair kOptionsHelp[] = {
+    {kEasyOptGroup, 9850},         {kEasyOptFirst, 9860},         {kEasyOptFirst + 1, 9870},
+    {kEasyOptPaperTypeList, 9880}, {kEasyOptOverlayList, 9890},   {kEasyOptPerPageList, 9900},
+    {kEasyOptWatermarks, 9910},    {kEasyOptSharedWatermarks, 9920}, {kEasyOptColorProfile, 9921},
+    {kEasyOptSelectAll, 9923},     {kEasyOptDefault, 9510},       {0, 0},
+};
+constexpr DWORD kOptionsHelpButton = 9845;
+// The boxes of bytes 0 to 6.
+constexpr int kBoxes = kEasyOptSharedWatermarks - kEasyOptFirst + 1;
+constexpr BYTE kAllRecalled[kRestoreItems] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+const EasySetOptParam* param_of(HWND dialog) {
+  return reinterpret_cast<const EasySetOptParam*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+bool is_admin(const EasySetOptParam* param) {
+  const SheetHandle sheet = param ? param->sheet : nullptr;
+  const HANDLE printer = sheet && !Sheet_IsStandby(sheet) ? Sheet_GetPrinter(sheet) : nullptr;
+  char16_t name[1024] = {};
+  return printer && printer != INVALID_HANDLE_VALUE && GetPrinterNameByHandle(printer, name, 1024) &&
+         IsPrinterAdmin(name);
+}
+
+bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+// Shared watermarks are an administrator's to recall, and only with the
+// watermarks themselves.
+void update_shared_watermarks(HWND dialog, bool admin) {
+  HWND box = GetDlgItem(dialog, kEasyOptSharedWatermarks);
+  if (admin && checked(dialog, kEasyOptWatermarks))
+    EnableWindowIfVisible(box, TRUE);
+  else
+    EnableWindow(box, FALSE);
+}
+
+void EasySetOpt_SetChecks(HWND dialog, const BYTE* selection, bool admin) {
+  for (int k = 0; k < kBoxes; ++k) CheckDlgButton(dialog, kEasyOptFirst + k, selection[k] ? BST_CHECKED : BST_UNCHECKED);
+  if (!admin) CheckDlgButton(dialog, kEasyOptSharedWatermarks, BST_UNCHECKED);
+  update_shared_watermarks(dialog, admin);
+}
+
+void on_init(HWND dialog, const EasySetOptParam* param) {
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(param));
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_EasySetOpt.data());
+  const ModelInfo* model = uiproc_model_info();
+  ShowDlgItem(dialog, kEasyOptColorProfile, FALSE);
+  ShowDlgItem(dialog, kEasyOptPaperTypeList, model && model->fsPaperSourceTraySetting ? TRUE : FALSE);
+  // "PrinterOverlay" (0) keeps its forms on the device: nothing to recall.
+  ShowDlgItem(dialog, kEasyOptOverlayList, model && model->fsOverlay_DlgType != 0 ? TRUE : FALSE);
+  ShowDlgItem(dialog, kEasyOptPerPageList, model && model->fsPerPageSetting ? TRUE : FALSE);
+  static constexpr BYTE kNone[kRestoreItems] = {};
+  EasySetOpt_SetChecks(dialog, param && param->pInclude ? param->pInclude : kNone, is_admin(param));
+}
+
+void on_ok(HWND dialog) {
+  const EasySetOptParam* param = param_of(dialog);
+  if (param && param->pInclude) {
+    const bool admin = is_admin(param);
+    for (int k = 0; k < kBoxes; ++k) {
+      const int id = kEasyOptFirst + k;
+      // A box the model does not show is no choice of the user's: Select
+      // All and Default must not change what it stands for.
+      if (!(GetWindowLongPtrW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE)) continue;
+      if (id == kEasyOptSharedWatermarks && !admin) continue;
+      param->pInclude[k] = checked(dialog, id) ? 1 : 0;
+    }
+  }
+  EndDialog(dialog, IDOK);
+}
+
+void on_command(HWND dialog, int id) {
+  switch (id) {
+    case kEasyOptWatermarks:
+      update_shared_watermarks(dialog, is_admin(param_of(dialog)));
+      break;
+    case kEasyOptDefault:
+      SetFocusDlgItem(dialog, kEasyOptDefault);
+      EasySetOpt_SetChecks(dialog, kEasySetDefaultRecall, is_admin(param_of(dialog)));
+      break;
+    case kEasyOptSelectAll:
+      EasySetOpt_SetChecks(dialog, kAllRecalled, is_admin(param_of(dialog)));
+      break;
+    case IDOK:
+      on_ok(dialog);
+      break;
+    case IDCANCEL:
+      EndDialog(dialog, IDCANCEL);
+      break;
+    case IDHELP:
+      ShowDriverHelp(dialog, HELP_CONTEXT, kOptionsHelpButton);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+INT_PTR EasySetOptDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(kEasySetOptTemplate, dialog, msg, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  switch (msg) {
+    case WM_INITDIALOG:
+      on_init(dialog, reinterpret_cast<const EasySetOptParam*>(lparam));
+      return TRUE;
+    case WM_COMMAND:
+      on_command(dialog, LOWORD(wparam));
+      return TRUE;
+    case WM_HELP: {
+      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
+      ShowDriverHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
+                     reinterpret_cast<ULONG_PTR>(kOptionsHelp));
+      return TRUE;
+    }
+    case WM_CONTEXTMENU:
+      ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kOptionsHelp));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
