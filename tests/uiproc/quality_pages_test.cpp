@@ -21,6 +21,7 @@
 #include <platform/propsheet.h>
 #include <platform/script.h>
 #include <platform/security.h>
+#include <platform/snapshot.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
 #include <platform/users.h>
@@ -115,6 +116,8 @@ class QualityPages : public testing_support::RootTest {
       if (colour) {
         PROPSHEETPAGEW psp = *sheet_of(page);
         psp.pszTemplate = MAKEINTRESOURCEW(105);
+        psp.dwFlags |= PSP_USETITLE;
+        psp.pszTitle = u"Colour Quality";
         HMODULE uiproc = GetModuleHandleW(u"uiproc.so");
         ASSERT_TRUE(uiproc);
         psp.pfnDlgProc = reinterpret_cast<DLGPROC>(GetProcAddress(uiproc, "Prc_DocQualityProc"));
@@ -261,6 +264,10 @@ TEST_F(QualityPages, ColourPageEnablesByColourMode) {
   run(
       [&](HWND, HWND page) {
         OEMDEV& r = record_of(page);
+        // The page as the user sees it (QUALITY_SNAPSHOT_DIR keeps a copy).
+        const char* keep = std::getenv("QUALITY_SNAPSHOT_DIR");
+        const fs::path png = (keep ? fs::path(keep) : root_.path()) / "quality-105.png";
+        ASSERT_TRUE(platform::snapshot_window(GetParent(page), png));
         for (int id : {1832, 1833, 1834, 1835}) EXPECT_TRUE(visible(page, id)) << id;
         for (int id : {1292, 1060, 1061, 2256, 2258, 1301, 1299, 1300, 1310}) EXPECT_FALSE(visible(page, id)) << id;
         EXPECT_TRUE(visible(page, 1009));
