@@ -33,6 +33,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -155,9 +158,83 @@ class QualityPages : public testing_support::RootTest {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 
+  // The model data compiled again with edit applied to the text of its
+  // sources.
+  void use_model(const std::function<void(std::string&)>& edit) {
+    const fs::path folder = root_.path() / "model";
+    fs::create_directories(folder);
+    std::string sources;
+    for (const auto& entry : fs::directory_iterator(testing_support::source_dir() / "model/tarvin6275/devproc")) {
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      edit(text);
+      std::ofstream(folder / entry.path().filename()) << text;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) sources += " '" + f.string() + "'";
+    const fs::path target = root_.driver_dir() / "devproc.VPD";
+    fs::remove(target);
+    const std::string cmd =
+        (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" + target.string() + "'" + sources;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
   std::unique_ptr<testing_support::Deliverable> devproc_;
   UniquePrinter printer_;
 };
+
+void erase_line(std::string& text, const std::string& start) {
+  const size_t at = text.find("\n" + start);
+  if (at == std::string::npos) return;
+  const size_t end = text.find('\n', at + 1);
+  text.erase(at, end - at);
+}
+
+// A model without ICM and Custom colour-matching rows and with one
+// resolution: both pages hide "Setting..." with its icon, the colour page
+// moves the colour-matching label, icon and list down to end where the
+// button ended, and the resolution label and combo are disabled.
+TEST_F(QualityPages, ModelWithoutIcmRowsOrResolutionChoice) {
+  RECT button{};
+  run(
+      [&](HWND, HWND page) {
+        button = rect_of(page, 1007);  // as the template has it: nothing moved on this model
+      },
+      true);
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    for (const char* row : {"Color_ICM ", "Color_Custom ", "1200dpi_3 ", "1200dpi_2 ", "1200dpi_1 ", "1200dpi_8bit ",
+                            "600dpi_4bit ", "600dpi_1bit "})
+      erase_line(text, row);
+  }));
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "monochrome");
+    run(
+        [&](HWND, HWND page) {
+          EXPECT_FALSE(visible(page, 1007));
+          EXPECT_FALSE(visible(page, 1119));
+          EXPECT_EQ(SendDlgItemMessageW(page, 1013, CB_GETCOUNT, 0, 0), 1);
+          EXPECT_FALSE(enabled(page, 1013));
+          EXPECT_FALSE(enabled(page, 1165));
+          if (colour) EXPECT_EQ(rect_of(page, 1028).bottom, button.bottom);
+        },
+        colour);
+  }
+}
+
+// Default where only the colour details differ from the defaults copies
+// them without calling the sheet changed.
+TEST_F(QualityPages, DefaultCopiesTheDetailsWithoutAChange) {
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    const ColorObjectSettings image = r.ColorImage;
+    r.ColorImage.nScreen = static_cast<BYTE>(image.nScreen + 1);
+    ASSERT_TRUE(script::click(page, 1032));
+    EXPECT_EQ(r.ColorImage.nScreen, image.nScreen);
+    EXPECT_FALSE(apply_enabled(sheet));
+  });
+}
 
 // The user: 1200 dpi, toner save, coarse pattern, Photo, print with
 // black on "Text". Every change lands in the record at once, with the public
@@ -211,14 +288,14 @@ TEST_F(QualityPages, MonochromePageStoresEachChange) {
   });
 }
 
-// ICM turns method 1 into 2 and keeps 2; any other row sets 1.
+// ICM turns method 1 into 2 and keeps any other; every other row sets 1.
 TEST_F(QualityPages, ColourMatchingSetsTheIcmMethod) {
   run([&](HWND, HWND page) {
     OEMDEV& r = record_of(page);
     const struct {
       const char16_t* row;
       BYTE before, after;
-    } rows[] = {{u"ICM", 1, 2}, {u"Document", 2, 1}, {u"ICM", 2, 2}, {u"CAD", 1, 1}};
+    } rows[] = {{u"ICM", 1, 2}, {u"Document", 2, 1}, {u"ICM", 2, 2}, {u"ICM", 3, 3}, {u"CAD", 3, 1}};
     for (const auto& row : rows) {
       r.ColorICM.nMethod = row.before;
       pick(page, 1028, row.row);
