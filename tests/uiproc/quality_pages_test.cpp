@@ -107,8 +107,9 @@ class QualityPages : public testing_support::RootTest {
 
   // Opens the document sheet on the Quality page (2531); with colour, the
   // colour page 105 is added over the same context and made current.
-  void run(const std::function<void(HWND sheet, HWND page)>& body, bool colour = false) {
-    auto sheet = DriverSheet::open(kPrinter, DriverSheetKind::Document);
+  void run(const std::function<void(HWND sheet, HWND page)>& body, bool colour = false,
+           const char16_t* printer = kPrinter) {
+    auto sheet = DriverSheet::open(printer, DriverSheetKind::Document);
     ASSERT_TRUE(sheet) << sheet.error().message;
     script::queue_dialog_script([&](const script::ModalDialog& d) {
       HWND tab = script::find_control(d.dialog, kSheetTabId);
@@ -223,17 +224,44 @@ TEST_F(QualityPages, ModelWithoutIcmRowsOrResolutionChoice) {
   }
 }
 
+// A printer of the monochrome driver ("... Mono"): the colour page shows
+// its colour-mode controls disabled.
+TEST_F(QualityPages, MonochromeDriverDisablesTheColourMode) {
+  ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275 Mono"));
+  ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Quality Mono", u"tarvin 6275 Mono"));
+  run(
+      [&](HWND, HWND page) {
+        for (int id : {1832, 1833, 1834, 1835}) EXPECT_FALSE(enabled(page, id)) << id;
+        EXPECT_FALSE(visible(page, 2220));
+        EXPECT_TRUE(enabled(page, 1013));
+      },
+      true, u"Quality Mono");
+  run([&](HWND, HWND page) { EXPECT_TRUE(enabled(page, 1833)); }, true);
+}
+
 // Default where only the colour details differ from the defaults copies
 // them without calling the sheet changed.
+// A colour matching that Default puts back is a change, also on the colour
+// page, which copies the colour matching with the details.
 TEST_F(QualityPages, DefaultCopiesTheDetailsWithoutAChange) {
-  run([&](HWND sheet, HWND page) {
-    OEMDEV& r = record_of(page);
-    const ColorObjectSettings image = r.ColorImage;
-    r.ColorImage.nScreen = static_cast<BYTE>(image.nScreen + 1);
-    ASSERT_TRUE(script::click(page, 1032));
-    EXPECT_EQ(r.ColorImage.nScreen, image.nScreen);
-    EXPECT_FALSE(apply_enabled(sheet));
-  });
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "monochrome");
+    run(
+        [&](HWND sheet, HWND page) {
+          OEMDEV& r = record_of(page);
+          const ColorObjectSettings image = r.ColorImage;
+          const BYTE match = r.nColorMatch;
+          r.ColorImage.nScreen = static_cast<BYTE>(image.nScreen + 1);
+          ASSERT_TRUE(script::click(page, 1032));
+          EXPECT_EQ(r.ColorImage.nScreen, image.nScreen);
+          EXPECT_FALSE(apply_enabled(sheet));
+          r.nColorMatch = static_cast<BYTE>(match + 1);
+          ASSERT_TRUE(script::click(page, 1032));
+          EXPECT_EQ(r.nColorMatch, match);
+          EXPECT_TRUE(apply_enabled(sheet));
+        },
+        colour);
+  }
 }
 
 // The user: 1200 dpi, toner save, coarse pattern, Photo, print with
@@ -284,6 +312,7 @@ TEST_F(QualityPages, MonochromePageStoresEachChange) {
     EXPECT_EQ(r.bPrintBlack, d->bPrintBlack);
     EXPECT_EQ(r.nPrintBlack, d->nPrintBlack);
     EXPECT_EQ(selection(page, 1013), index_of(page, 1013, u"600 dpi (8-bit)"));
+    EXPECT_EQ(dm->dmPrintQuality, 600);
     EXPECT_EQ(IsDlgButtonChecked(page, 1009), static_cast<UINT>(BST_UNCHECKED));
   });
 }

@@ -301,7 +301,8 @@ void enable_pass(Page p, HWND page) {
     const bool two = r->nColorMode == 2 && m.fs2Color;
     enable_if_visible(page, kTwoColoursLabel, two);
     enable_if_visible(page, kTwoColours, two);
-    ShowWindow(GetDlgItem(page, kTwoColoursIcon), two ? SW_HIDE : SW_SHOW);
+    // The icon belongs to two-colour models only: it is drawn on no other.
+    if (m.fs2Color) ShowWindow(GetDlgItem(page, kTwoColoursIcon), two ? SW_HIDE : SW_SHOW);
   }
   if (count_of(page, kResolution) == 1) {
     enable(page, kResolutionLabel, false);
@@ -405,6 +406,7 @@ void init_colour(HWND page, SheetHandle sheet) {
   const int radios[] = {kColourGroup, kColour, kGrayscale};
   for (int id : two) m.fs2Color ? show(page, id) : hide(page, id);
   for (int id : radios) m.fs2Color ? hide(page, id) : show(page, id);
+  if (!m.fs2Color) hide(page, kTwoColoursIcon);
   const bool icm_or_custom = has_icm_or_custom();
   lay_out(page, icm_or_custom);
   if (!icm_or_custom) {
@@ -639,6 +641,9 @@ void restore_defaults(Page p, HWND page) {
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet);
   if (!r || !d) return;
+  // Counted before the copies below, which take nColorMatch too: a colour
+  // matching that Default puts back is a change of the page.
+  bool changed = copy_counted(r->nColorMatch, d->nColorMatch);
   // Copied as they are: the colour details the dialogs edit.
   r->ColorImage = d->ColorImage;
   r->ColorChar = d->ColorChar;
@@ -668,13 +673,12 @@ void restore_defaults(Page p, HWND page) {
     r->nSimCMYKGray = d->nSimCMYKGray;
   }
   // Copied and counted.
-  bool changed = false;
+  const BYTE resolution = r->byResolution;
   if (p.colour) {
     const PageWorkData* work = Sheet_GetWorkData(sheet);
     const bool fixed = work && IsFixedSetting(std::as_bytes(std::span(work->FixSettingList)), "SelectColor");
     if (!fixed) changed |= copy_counted(r->nColorMode, d->nColorMode);
   }
-  changed |= copy_counted(r->nColorMatch, d->nColorMatch);
   if (r->byResolution != d->byResolution) {
     r->byResolution = d->byResolution;
     r->nResoH = d->nResoH;
@@ -701,6 +705,10 @@ void restore_defaults(Page p, HWND page) {
     changed |= copy_counted(r->bEdgeType, d->bEdgeType);
     changed |= copy_counted(r->nEdgeType, d->nEdgeType);
   }
+  // The public DEVMODE and the host's items follow the record as they do on
+  // a change of the control.
+  if (r->byResolution != resolution) publish_resolution(sheet, *r);
+  UpdateCoreOptItemSel(sheet, DMPUB_ICMMETHOD, static_cast<LONG>(r->ColorICM.nMethod) - 1);
   if (changed) {
     Page_ConstraintPass(page, p.id());
     hint_panel::DispHintControl(page, sheet, static_cast<uint16_t>(p.id()));
