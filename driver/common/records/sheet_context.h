@@ -187,7 +187,12 @@ struct PageWorkData {
   BYTE reserved_5884[116];
   // The user's logon name as the User Setting dialog shows it (ANSI).
   char szLogonName[81];
-  BYTE reserved_6081[919];
+  BYTE reserved_6081[419];
+  // The watermark point size that still fits at each resolution entry, in
+  // the order of the model's resolution list; the Quality pages write it on
+  // a resolution change.
+  uint16_t WatermarkFittedSizes[36];
+  BYTE reserved_6572[428];
   // The preview: the settings a page is checking a change of, as they were
   // (the picture is drawn from these while the check's question is up), the
   // view shown (0 the paper picture, 1 the printer view; shared by the
@@ -243,6 +248,8 @@ static_assert(offsetof(PageWorkData, bDevOverlayListAcquired) == 5860);
 static_assert(offsetof(PageWorkData, bBasicValidating) == 5880);
 static_assert(offsetof(PageWorkData, szLogonName) == 6000);
 static_assert(offsetof(PageWorkData, reserved_6081) == 6081);
+static_assert(offsetof(PageWorkData, WatermarkFittedSizes) == 6500);
+static_assert(offsetof(PageWorkData, reserved_6572) == 6572);
 static_assert(offsetof(PageWorkData, PreviewOverride) == 7000);
 static_assert(offsetof(PageWorkData, bPreviewPrinterView) == 7200);
 static_assert(offsetof(PageWorkData, bAddressLookedUp) == 7204);

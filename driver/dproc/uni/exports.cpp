@@ -15,6 +15,7 @@
 #include "message_tables.h"
 #include "modal_dialogs.h"
 #include "other_page.h"
+#include "quality_pages.h"
 #include "module_startup.h"
 #include "personal_info_import.h"
 #include "resource_libraries.h"
@@ -392,6 +393,12 @@ DRIVER_EXPORT INT_PTR Prc_DocOtherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 DRIVER_EXPORT INT_PTR Prc_DocVersionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return VersionPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_DocQualityProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return QualityPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_DocQualityPrnMonoProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return QualityMonoPageProc(w, m, wp, lp); });
 }
 
 // Entry points kept for callers that still bind them by name; they do

@@ -1,0 +1,478 @@
+// The Quality pages on the real document sheet: the monochrome page the
+// sheet shows (2531) and the colour page (105), added to the same sheet over
+// the same context as a test page. psuiplug's sheet of a printer of the test
+// root over the real uiproc, with the stand-in for devproc.
+#include "support/deliverable.h"
+#include "support/fake_devproc/fake_devproc.h"
+#include "support/temp_root.h"
+#include "support/test_printer.h"
+
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/driver_sheet.h>
+#include <platform/loader.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/script.h>
+#include <platform/security.h>
+#include <platform/snapshot.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+#include <platform/users.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace script = platform::script;
+using platform::DriverSheet;
+using platform::DriverSheetKind;
+
+constexpr char16_t kPrinter[] = u"Quality Printer";
+constexpr int kQualityTab = 5;
+
+SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
+bool apply_enabled(HWND sheet) { return script::enabled(GetDlgItem(sheet, kApplyNowId)); }
+bool visible(HWND page, int id) { return script::visible(GetDlgItem(page, id)); }
+bool enabled(HWND page, int id) { return script::enabled(GetDlgItem(page, id)); }
+int selection(HWND page, int id) {
+  HWND w = GetDlgItem(page, id);
+  return static_cast<int>(SendMessageW(w, id == 1028 ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+}
+// The entry of a list or combo whose text is text.
+int index_of(HWND page, int id, std::u16string_view text) {
+  HWND w = GetDlgItem(page, id);
+  const bool list = id == 1028;
+  const int n = static_cast<int>(SendMessageW(w, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char16_t buf[80] = {};
+    SendMessageW(w, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    if (text == buf) return i;
+  }
+  return -1;
+}
+void pick(HWND page, int id, std::u16string_view text) {
+  const int at = index_of(page, id, text);
+  ASSERT_GE(at, 0) << id;
+  ASSERT_TRUE(script::select_index(GetDlgItem(page, id), at)) << id;
+}
+RECT rect_of(HWND page, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(page, id), &r);
+  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+class QualityPages : public testing_support::RootTest {
+ protected:
+  void SetUp() override {
+    platform::set_current_user_name("");
+    script::clear_dialog_scripts();
+    const fs::path link = root_.driver_dir() / "devproc.so";
+    fs::remove(link);
+    fs::create_symlink(FAKE_DEVPROC, link);
+    devproc_ = std::make_unique<testing_support::Deliverable>("devproc");
+    devproc_->get<FakeDevprocResetFn>("FakeDevproc_Reset")();
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(kPrinter));
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(kPrinter, printer_.put(), &all));
+    const DWORD initialized = 1;
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"InitializeData", REG_DWORD,
+                              reinterpret_cast<const BYTE*>(&initialized), sizeof initialized),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    platform::clear_message_box_calls();
+  }
+  void TearDown() override {
+    script::clear_dialog_scripts();
+    platform::set_message_box_policy({});
+    platform::set_current_user_name("");
+  }
+
+  // Opens the document sheet on the Quality page (2531); with colour, the
+  // colour page 105 is added over the same context and made current.
+  void run(const std::function<void(HWND sheet, HWND page)>& body, bool colour = false,
+           const char16_t* printer = kPrinter) {
+    auto sheet = DriverSheet::open(printer, DriverSheetKind::Document);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      HWND tab = script::find_control(d.dialog, kSheetTabId);
+      ASSERT_TRUE(script::select_index(tab, kQualityTab));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+      ASSERT_TRUE(page);
+      ASSERT_EQ(GetDlgCtrlID(page), 2531);
+      if (colour) {
+        PROPSHEETPAGEW psp = *sheet_of(page);
+        psp.pszTemplate = MAKEINTRESOURCEW(105);
+        psp.dwFlags |= PSP_USETITLE;
+        psp.pszTitle = u"Colour Quality";
+        HMODULE uiproc = GetModuleHandleW(u"uiproc.so");
+        ASSERT_TRUE(uiproc);
+        psp.pfnDlgProc = reinterpret_cast<DLGPROC>(GetProcAddress(uiproc, "Prc_DocQualityProc"));
+        ASSERT_TRUE(psp.pfnDlgProc);
+        HPROPSHEETPAGE added = CreatePropertySheetPageW(&psp);
+        ASSERT_TRUE(added);
+        ASSERT_TRUE(SendMessageW(d.dialog, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(added)));
+        const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+        ASSERT_TRUE(script::select_index(tab, count - 1));
+        page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+        ASSERT_EQ(GetDlgCtrlID(page), 105);
+      }
+      body(d.dialog, page);
+    });
+    (*sheet)->show(nullptr);
+  }
+  // Leaves the page (PSN_KILLACTIVE), runs between, and comes back
+  // (PSN_SETACTIVE).
+  static void reactivate(HWND sheet, HWND page, const std::function<void()>& between = {}) {
+    HWND tab = script::find_control(sheet, kSheetTabId);
+    const int at = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+    ASSERT_TRUE(script::select_index(tab, 0));
+    if (between) between();
+    ASSERT_TRUE(script::select_index(tab, at));
+    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+  }
+  void use_rules(const std::string& rules) {
+    const fs::path folder = root_.path() / "rules";
+    fs::create_directories(folder);
+    std::ofstream(folder / "rules.vpds") << rules;
+    const fs::path target = root_.driver_dir() / "psuiplug.VPD";
+    fs::remove(target);
+    const std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" +
+                            target.string() + "' '" + (folder / "rules.vpds").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  // The model data compiled again with edit applied to the text of its
+  // sources.
+  void use_model(const std::function<void(std::string&)>& edit) {
+    const fs::path folder = root_.path() / "model";
+    fs::create_directories(folder);
+    std::string sources;
+    for (const auto& entry : fs::directory_iterator(testing_support::source_dir() / "model/tarvin6275/devproc")) {
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      edit(text);
+      std::ofstream(folder / entry.path().filename()) << text;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) sources += " '" + f.string() + "'";
+    const fs::path target = root_.driver_dir() / "devproc.VPD";
+    fs::remove(target);
+    const std::string cmd =
+        (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" + target.string() + "'" + sources;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  std::unique_ptr<testing_support::Deliverable> devproc_;
+  UniquePrinter printer_;
+};
+
+void erase_line(std::string& text, const std::string& start) {
+  const size_t at = text.find("\n" + start);
+  if (at == std::string::npos) return;
+  const size_t end = text.find('\n', at + 1);
+  text.erase(at, end - at);
+}
+
+// A model without ICM and Custom colour-matching rows and with one
+// resolution: both pages hide "Setting..." with its icon, the colour page
+// moves the colour-matching label, icon and list down to end where the
+// button ended, and the resolution label and combo are disabled.
+TEST_F(QualityPages, ModelWithoutIcmRowsOrResolutionChoice) {
+  RECT button{};
+  run(
+      [&](HWND, HWND page) {
+        button = rect_of(page, 1007);  // as the template has it: nothing moved on this model
+      },
+      true);
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    for (const char* row : {"Color_ICM ", "Color_Custom ", "1200dpi_3 ", "1200dpi_2 ", "1200dpi_1 ", "1200dpi_8bit ",
+                            "600dpi_4bit ", "600dpi_1bit "})
+      erase_line(text, row);
+  }));
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "monochrome");
+    run(
+        [&](HWND, HWND page) {
+          EXPECT_FALSE(visible(page, 1007));
+          EXPECT_FALSE(visible(page, 1119));
+          EXPECT_EQ(SendDlgItemMessageW(page, 1013, CB_GETCOUNT, 0, 0), 1);
+          EXPECT_FALSE(enabled(page, 1013));
+          EXPECT_FALSE(enabled(page, 1165));
+          if (colour) EXPECT_EQ(rect_of(page, 1028).bottom, button.bottom);
+        },
+        colour);
+  }
+}
+
+// A printer of the monochrome driver ("... Mono"): the colour page shows
+// its colour-mode controls disabled.
+TEST_F(QualityPages, MonochromeDriverDisablesTheColourMode) {
+  ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275 Mono"));
+  ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Quality Mono", u"tarvin 6275 Mono"));
+  run(
+      [&](HWND, HWND page) {
+        for (int id : {1832, 1833, 1834, 1835}) EXPECT_FALSE(enabled(page, id)) << id;
+        EXPECT_FALSE(visible(page, 2220));
+        EXPECT_TRUE(enabled(page, 1013));
+      },
+      true, u"Quality Mono");
+  run([&](HWND, HWND page) { EXPECT_TRUE(enabled(page, 1833)); }, true);
+}
+
+// Default where only the colour details differ from the defaults copies
+// them without calling the sheet changed.
+// A colour matching that Default puts back is a change, also on the colour
+// page, which copies the colour matching with the details.
+TEST_F(QualityPages, DefaultCopiesTheDetailsWithoutAChange) {
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "monochrome");
+    run(
+        [&](HWND sheet, HWND page) {
+          OEMDEV& r = record_of(page);
+          const ColorObjectSettings image = r.ColorImage;
+          const BYTE match = r.nColorMatch;
+          r.ColorImage.nScreen = static_cast<BYTE>(image.nScreen + 1);
+          ASSERT_TRUE(script::click(page, 1032));
+          EXPECT_EQ(r.ColorImage.nScreen, image.nScreen);
+          EXPECT_FALSE(apply_enabled(sheet));
+          r.nColorMatch = static_cast<BYTE>(match + 1);
+          ASSERT_TRUE(script::click(page, 1032));
+          EXPECT_EQ(r.nColorMatch, match);
+          EXPECT_TRUE(apply_enabled(sheet));
+        },
+        colour);
+  }
+}
+
+// The issue's user: 1200 dpi, toner save, coarse pattern, Photo, print with
+// black on "Text". Every change lands in the record at once, with the public
+// DEVMODE, the fitted sizes of the watermark (off: the requested size) and
+// the sheet's changed state.
+TEST_F(QualityPages, MonochromePageStoresEachChange) {
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    const auto d = std::make_unique<OEMDEV>(r);  // a new printer's record holds the defaults
+    EXPECT_FALSE(apply_enabled(sheet));
+    EXPECT_EQ(selection(page, 1013), index_of(page, 1013, u"600 dpi (8-bit)"));
+    r.WmkInfo.wSize.set(33);
+    pick(page, 1013, u"1200 dpi (Normal)");
+    EXPECT_EQ(r.byResolution, 1);
+    EXPECT_EQ(r.nResoH.get(), 1200);
+    EXPECT_EQ(r.nResoV.get(), 1200);
+    EXPECT_EQ(r.nBitsPixel.get(), 24);
+    const DEVMODEW* dm = Sheet_GetPublicDM(sheet_of(page));
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(dm->dmPrintQuality, 1200);
+    EXPECT_EQ(dm->dmYResolution, 1200);
+    const PageWorkData* work = Sheet_GetWorkData(sheet_of(page));
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(work->WatermarkFittedSizes[i], 33) << i;
+    EXPECT_EQ(work->WatermarkFittedSizes[7], 0);
+    EXPECT_TRUE(apply_enabled(sheet));
+
+    ASSERT_TRUE(script::click(page, 1009));
+    EXPECT_EQ(r.bTonerSave, 1);
+    pick(page, 1307, u"Fine");
+    EXPECT_EQ(r.nColorPattern, 0);
+    pick(page, 1028, u"Photo");
+    EXPECT_EQ(r.nColorMatch, 2);
+    EXPECT_EQ(r.ColorICM.nMethod, 1);
+    EXPECT_FALSE(enabled(page, 2356));
+    ASSERT_TRUE(script::click(page, 2355));
+    EXPECT_EQ(r.bPrintBlack, 1);
+    EXPECT_TRUE(enabled(page, 2356));
+    pick(page, 2356, u"All");
+    EXPECT_EQ(r.nPrintBlack, 1);
+    // Default takes the counted fields back.
+    ASSERT_TRUE(script::click(page, 1032));
+    EXPECT_EQ(r.byResolution, d->byResolution);
+    EXPECT_EQ(r.nResoH.get(), d->nResoH.get());
+    EXPECT_EQ(r.bTonerSave, d->bTonerSave);
+    EXPECT_EQ(r.nColorPattern, d->nColorPattern);
+    EXPECT_EQ(r.nColorMatch, d->nColorMatch);
+    EXPECT_EQ(r.bPrintBlack, d->bPrintBlack);
+    EXPECT_EQ(r.nPrintBlack, d->nPrintBlack);
+    EXPECT_EQ(selection(page, 1013), index_of(page, 1013, u"600 dpi (8-bit)"));
+    EXPECT_EQ(dm->dmPrintQuality, 600);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1009), static_cast<UINT>(BST_UNCHECKED));
+  });
+}
+
+// ICM turns method 1 into 2 and keeps any other; every other row sets 1.
+TEST_F(QualityPages, ColourMatchingSetsTheIcmMethod) {
+  run([&](HWND, HWND page) {
+    OEMDEV& r = record_of(page);
+    const struct {
+      const char16_t* row;
+      BYTE before, after;
+    } rows[] = {{u"ICM", 1, 2}, {u"Document", 2, 1}, {u"ICM", 2, 2}, {u"ICM", 3, 3}, {u"CAD", 3, 1}};
+    for (const auto& row : rows) {
+      r.ColorICM.nMethod = row.before;
+      pick(page, 1028, row.row);
+      EXPECT_EQ(r.ColorICM.nMethod, row.after) << platform::to_utf8(row.row);
+    }
+    // The model has ICM and Custom rows: "Setting..." stays, enabled for
+    // Custom and for ICM on an unchanged sheet only.
+    EXPECT_TRUE(visible(page, 1007));
+    pick(page, 1028, u"Custom");
+    EXPECT_TRUE(enabled(page, 1007));
+    pick(page, 1028, u"Photo");
+    EXPECT_FALSE(enabled(page, 1007));
+  });
+}
+
+// Values the lists do not hold select nothing, and leaving the page stores
+// nothing over them.
+TEST_F(QualityPages, UnknownStoredValuesSelectNothing) {
+  run(
+      [&](HWND sheet, HWND page) {
+        OEMDEV& r = record_of(page);
+        ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+          r.byResolution = 40;
+          r.nColorMatch = 12;
+          r.nEdgeType = 7;
+        }));
+        EXPECT_EQ(selection(page, 1013), -1);
+        EXPECT_EQ(selection(page, 1028), -1);
+        EXPECT_EQ(selection(page, 2348), -1);
+        ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+        EXPECT_EQ(r.byResolution, 40);
+        EXPECT_EQ(r.nColorMatch, 12);
+        EXPECT_EQ(r.nEdgeType, 7);
+      },
+      true);
+}
+
+// The colour page on this model (two-colour mode, print-with-black by the
+// driver, colour adjustment): combos instead of radio buttons, the
+// two-colour combo only in two-colour mode, print black only in grayscale,
+// the rows laid out under one another.
+TEST_F(QualityPages, ColourPageEnablesByColourMode) {
+  run(
+      [&](HWND, HWND page) {
+        OEMDEV& r = record_of(page);
+        // The page as the user sees it (QUALITY_SNAPSHOT_DIR keeps a copy).
+        const char* keep = std::getenv("QUALITY_SNAPSHOT_DIR");
+        const fs::path png = (keep ? fs::path(keep) : root_.path()) / "quality-105.png";
+        ASSERT_TRUE(platform::snapshot_window(GetParent(page), png));
+        for (int id : {1832, 1833, 1834, 1835}) EXPECT_TRUE(visible(page, id)) << id;
+        for (int id : {1292, 1060, 1061, 2256, 2258, 1301, 1299, 1300, 1310}) EXPECT_FALSE(visible(page, id)) << id;
+        EXPECT_TRUE(visible(page, 1009));
+        EXPECT_EQ(rect_of(page, 1009).top, rect_of(page, 2256).top) << "toner save takes the place of 2256";
+        EXPECT_GT(rect_of(page, 2355).top, rect_of(page, 1835).bottom);
+        EXPECT_GT(rect_of(page, 1295).top, rect_of(page, 2356).bottom);
+        const struct {
+          const char16_t* mode;
+          BYTE value;
+          bool two, black;
+        } rows[] = {{u"Grayscale", 1, false, true}, {u"Two Colors", 2, true, false}, {u"Full Color", 0, false, false}};
+        for (const auto& row : rows) {
+          SCOPED_TRACE(row.value);
+          pick(page, 1833, row.mode);
+          EXPECT_EQ(r.nColorMode, row.value);
+          EXPECT_EQ(enabled(page, 1835), row.two);
+          EXPECT_EQ(visible(page, 2220), !row.two);
+          EXPECT_EQ(enabled(page, 2355), row.black);
+        }
+        // The edge combo follows its check box.
+        for (int i = 0; i < 2; ++i) {
+          const bool was = r.bEdgeType != 0;
+          EXPECT_EQ(enabled(page, 2348), was);
+          ASSERT_TRUE(script::click(page, 2347));
+          EXPECT_EQ(r.bEdgeType != 0, !was);
+          EXPECT_EQ(enabled(page, 2348), !was);
+        }
+        pick(page, 1833, u"Two Colors");
+        pick(page, 1835, u"Black and Green");
+        EXPECT_EQ(r.nSelectTwoColors, 1);
+      },
+      true);
+}
+
+// A rule that prohibits 1200 dpi, and a change rule the user answers No:
+// the field and the combo stay, the sheet is not changed.
+TEST_F(QualityPages, RefusedResolutionIsUndone) {
+  DevOption devoption{};
+  DWORD type = 0;
+  DWORD needed = 0;
+  GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption, &needed);
+  devoption.DisplayConstMsg.set(1);
+  ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
+                            sizeof devoption),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  const struct {
+    const char* name;
+    const char* rules;
+  } rows[] = {
+      {"prohibited", R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: Resolution
+value: Resolution = 1200dpi_2
+cond: Copies >= 0
+tokens: 0 end
+cstmsg: 10
+)"},
+      {"declined", R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: Resolution
+value: Resolution = 600dpi_8bit
+cond: Resolution == 1200dpi_2
+tokens: 0 end
+chgmsg: 10
+)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NO_FATAL_FAILURE(use_rules(row.rules));
+    platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
+      return (box.type & MB_YESNO) ? IDNO : IDOK;
+    });
+    run([&](HWND sheet, HWND page) {
+      OEMDEV& r = record_of(page);
+      const BYTE before = r.byResolution;
+      const int shown = selection(page, 1013);
+      const int at = index_of(page, 1013, u"1200 dpi (Normal)");
+      ASSERT_GE(at, 0);
+      SendDlgItemMessageW(page, 1013, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      SendMessageW(page, WM_COMMAND, MAKEWPARAM(1013, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(page, 1013)));
+      EXPECT_EQ(r.byResolution, before);
+      EXPECT_EQ(r.nResoH.get(), 600);
+      EXPECT_EQ(selection(page, 1013), shown);
+      EXPECT_FALSE(apply_enabled(sheet));
+    });
+    platform::set_message_box_policy({});
+  }
+}
+
+// A user who may not change the printer's settings sees the lock list
+// disabled, also after a change of a control outside it.
+TEST_F(QualityPages, ReadOnlySheetKeepsTheLockListDisabled) {
+  ASSERT_TRUE(platform::user_info("guest"));
+  platform::set_current_user_name("guest");
+  run([&](HWND, HWND page) {
+    for (int id : {1028, 1013, 1307, 1009, 2355, 2356, 1032, 1130}) EXPECT_FALSE(enabled(page, id)) << id;
+  });
+}
+
+}  // namespace
