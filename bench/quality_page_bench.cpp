@@ -28,7 +28,7 @@ constexpr int kResolution = 1013;
 double change_time(HWND page, int changes) {
   HWND combo = GetDlgItem(page, kResolution);
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < changes; ++i) platform::script::select_index(combo, i % 2);
+  for (int i = 0; i < changes; ++i) (void)platform::script::select_index(combo, i % 2);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / changes;
 }
 
