@@ -1,0 +1,309 @@
+// The middle-server login dialog: the item list, the in-memory template with
+// its control ids and the pixel layout with its second column.
+#include "uiproc/control_places.h"
+#include "windows/window_fixture.h"
+
+#include <ms_auth_dialog.h>
+#include <ms_auth_template.h>
+#include <ui_text_tables.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/field_text.h>
+#include <platform/memory.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Description {
+  std::unique_ptr<MiddleServerSetting> setting = std::make_unique<MiddleServerSetting>();
+
+  MiddleServerItem& add(BYTE kind, const char* label, BYTE input_mode = 1) {
+    const int n = setting->nCount.get();
+    setting->nCount.set(static_cast<int16_t>(n + 1));
+    MiddleServerItem& item = setting->items[n];
+    item.byKind = kind;
+    std::strncpy(item.szLabel, label, sizeof item.szLabel - 1);
+    item.byDisplayMode = 1;
+    item.byInputMode = input_mode;
+    item.byTextStyle = 1;
+    item.byNumberStyle = 1;
+    item.byDateLayout = 4;
+    return item;
+  }
+  std::unique_ptr<MSAuthItemNode> list() const {
+    std::unique_ptr<MSAuthItemNode> head;
+    EXPECT_TRUE(MSAuth_BuildItemList(setting.get(), &head));
+    return head;
+  }
+};
+
+// Every kind once: a masked required text, a number, a choice, a date-time,
+// a message, a list, a table (no controls) and a hidden text.
+Description every_kind() {
+  Description d;
+  d.add(1, "Password", 3).byTextStyle = 2;
+  d.add(2, "Number");
+  MiddleServerItem& choice = d.add(3, "Colour");
+  std::strcpy(choice.szChoiceFirst, "Yes");
+  std::strcpy(choice.szChoiceSecond, "No");
+  d.add(4, "When", 3);
+  d.add(5, "Note", 3);
+  d.add(6, "Project");
+  d.add(7, "Table");
+  d.add(1, "Hidden").byDisplayMode = 2;
+  return d;
+}
+
+struct Control {
+  int id;
+  std::u16string cls;
+  DWORD style;
+  RECT rect;
+  bool visible;
+};
+
+std::vector<Control> controls_of(HWND dialog) {
+  std::vector<Control> out;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char16_t cls[64] = {};
+    GetClassNameW(c, cls, 64);
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(c, GWL_STYLE));
+    out.push_back({GetDlgCtrlID(c), cls, style, place(dialog, GetDlgCtrlID(c)), (style & WS_VISIBLE) != 0});
+  }
+  return out;
+}
+
+INT_PTR layout_proc(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
+  if (message != WM_INITDIALOG) return FALSE;
+  MSAuth_LayoutControls(dialog, reinterpret_cast<MSAuthItemNode*>(lparam));
+  return TRUE;
+}
+
+class MSAuthLayout : public windows_test::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    saved_ = ui_text::Dlg_InterimAuthenticSetting_2;
+    set_date_texts({u"Year", u"Month", u"Day", u"Hour", u"Minute", u"Time Zone", u"/", u":"});
+  }
+  void TearDown() override {
+    dialog_ = UniqueHwnd();
+    if (block_) GlobalFree(block_);
+    ui_text::Dlg_InterimAuthenticSetting_2 = saved_;
+    WindowTest::TearDown();
+  }
+  static void set_date_texts(std::array<std::u16string_view, 8> texts) {
+    for (int n = 0; n < 8; ++n)
+      platform::copy_to_fixed(std::span<char16_t>(ui_text::Dlg_InterimAuthenticSetting_2[n].szText), texts[n]);
+  }
+
+  HWND open(const Description& d) {
+    head_ = d.list();
+    block_ = MSAuth_BuildTemplateForItems(head_.get());
+    EXPECT_TRUE(block_);
+    if (!block_) return nullptr;
+    dialog_ = UniqueHwnd(CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(GlobalLock(block_)), nullptr,
+                                                    layout_proc, reinterpret_cast<LPARAM>(head_.get())));
+    GlobalUnlock(block_);
+    EXPECT_TRUE(dialog_.get());
+    return dialog_.get();
+  }
+  int window_width() const {
+    RECT r{};
+    GetWindowRect(dialog_.get(), &r);
+    return r.right - r.left;
+  }
+
+  std::array<DispStringItem, 9> saved_{};
+  std::unique_ptr<MSAuthItemNode> head_;
+  HGLOBAL block_ = nullptr;
+  UniqueHwnd dialog_;
+};
+
+void expect_controls(HWND dialog, const std::vector<Control>& want) {
+  const std::vector<Control> got = controls_of(dialog);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "control " << i << " id " << want[i].id);
+    EXPECT_EQ(got[i].id, want[i].id);
+    EXPECT_TRUE(got[i].cls == want[i].cls);
+    EXPECT_EQ(got[i].style & 0xFFFF00FFu, want[i].style & 0xFFFF00FFu) << std::hex << got[i].style;
+    EXPECT_TRUE(same(got[i].rect, want[i].rect)) << got[i].rect.left << "," << got[i].rect.top << " "
+                                                 << got[i].rect.right << "," << got[i].rect.bottom;
+    EXPECT_EQ(got[i].visible, want[i].visible);
+  }
+}
+
+TEST(MSAuthItems, ListTakesTheFirstTenItemsAndNoneBelowZero) {
+  Description d;
+  for (int i = 0; i < 12; ++i) d.add(static_cast<BYTE>(i % 11), "x");
+  auto head = d.list();
+  int n = 0;
+  for (const MSAuthItemNode* node = head.get(); node; node = node->next.get(), ++n) {
+    EXPECT_EQ(node->pItem, &d.setting->items[n]);
+    EXPECT_EQ(node->pszLabel, d.setting->items[n].szLabel);
+    const bool has_block = node->nKind >= 1 && node->nKind <= 6;
+    EXPECT_EQ(node->pBlock != nullptr, has_block || node->nKind == 9 || node->nKind == 10) << node->nKind;
+  }
+  EXPECT_EQ(n, 10);
+
+  d.setting->nCount.set(-3);
+  EXPECT_FALSE(d.list());
+}
+
+TEST(MSAuthTemplate, BlockSizeIdsStylesAndRequiredMarks) {
+  Description d = every_kind();
+  auto head = d.list();
+  HGLOBAL block = MSAuth_BuildTemplateForItems(head.get());
+  ASSERT_TRUE(block);
+  // 6 fixed + 2 + 2 + 3 + 16 + 2 + 2 + 0 + 2 controls.
+  EXPECT_EQ(GlobalSize(block), 35u * 210 + 94);
+  auto parsed = platform::parse_dialog_template(
+      {static_cast<const std::byte*>(GlobalLock(block)), static_cast<size_t>(GlobalSize(block))});
+  GlobalUnlock(block);
+  GlobalFree(block);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->title, u"???");
+  EXPECT_EQ(parsed->point_size, 9);
+  EXPECT_EQ(parsed->face, u"MS Shell Dlg");
+  EXPECT_EQ(parsed->style, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+
+  struct Want {
+    int id;
+    WORD cls;
+    DWORD style;
+    std::u16string_view title;
+  };
+  constexpr DWORD C = WS_CHILD, V = WS_VISIBLE, T = WS_TABSTOP, G = WS_GROUP;
+  constexpr DWORD edit = C | ES_AUTOHSCROLL | WS_BORDER | T, label = C | SS_LEFT, list = C | CBS_DROPDOWNLIST | WS_VSCROLL | T;
+  const std::vector<Want> want = {
+      {999, 0x80, C | BS_AUTOCHECKBOX | T | G | V, u"Public user"},
+      {2172, 0x80, C | BS_GROUPBOX, u""},
+      {1500, 0x81, edit | ES_PASSWORD, u""},
+      {1000, 0x82, label, u"Password *"},
+      {2000, 0x81, edit, u""},
+      {1001, 0x82, label, u"Number"},
+      {1002, 0x80, C | BS_GROUPBOX, u"Colour"},
+      {2500, 0x80, C | BS_AUTORADIOBUTTON | T | G, u"Yes"},
+      {2501, 0x80, C | BS_AUTORADIOBUTTON | T, u"No"},
+      {1003, 0x82, label | SS_CENTERIMAGE, u"Year"},
+      {1004, 0x82, label | SS_CENTERIMAGE, u"Month"},
+      {1005, 0x82, label | SS_CENTERIMAGE, u"Day"},
+      {1006, 0x82, label | SS_CENTERIMAGE, u"Hour"},
+      {1007, 0x82, label | SS_CENTERIMAGE, u"Minute"},
+      {1008, 0x82, label | SS_CENTERIMAGE, u"Timezone"},
+      {3000, 0x81, edit, u""},
+      {3001, 0x81, edit, u""},
+      {3002, 0x81, edit, u""},
+      {3003, 0x81, edit, u""},
+      {3004, 0x81, edit, u""},
+      {1009, 0x82, C | SS_CENTER, u"/"},
+      {1010, 0x82, C | SS_CENTER, u"/"},
+      {1011, 0x82, C | SS_CENTER, u":"},
+      {3005, 0x85, list, u""},
+      {1012, 0x80, C | BS_GROUPBOX, u"When *"},
+      {1013, 0x82, label | V, u"Note"},  // no mark on a message
+      {1014, 0x82, label | V, u""},
+      {3500, 0x85, list, u""},
+      {1015, 0x82, label, u"Project"},
+      {1501, 0x81, edit, u""},
+      {1016, 0x82, label, u"Hidden"},
+      {2177, 0x80, C | BS_DEFPUSHBUTTON | T | G | V, u"Verify"},
+      {1069, 0x82, C | SS_ETCHEDHORZ | G | V, u""},
+      {1, 0x80, C | BS_DEFPUSHBUTTON | T | G | V, u"OK"},
+      {2, 0x80, C | BS_PUSHBUTTON | T | G | V, u"CANCEL"},
+  };
+  ASSERT_EQ(parsed->items.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "control " << i);
+    const auto& got = parsed->items[i];
+    EXPECT_EQ(got.id, static_cast<DWORD>(want[i].id));
+    EXPECT_EQ(got.class_name.ordinal.value_or(0), want[i].cls);
+    EXPECT_EQ(got.style, want[i].style) << std::hex << got.style;
+    EXPECT_TRUE(got.title.text == want[i].title);
+  }
+
+  const MSAuthItemNode* date = head->next->next->next.get();
+  EXPECT_EQ(date->nCtrlId, 3000);
+  EXPECT_EQ(date->nLabelId, 1003);
+  EXPECT_EQ(date->nExtraId, 1012);
+}
+
+TEST(MSAuthTemplate, EntryStylesWithoutAnEditStillUseTheirIds) {
+  Description d;
+  d.add(1, "Odd").byTextStyle = 3;
+  d.add(2, "Masked").byNumberStyle = 2;
+  d.add(9, "Nine").byTextStyle = 2;  // kinds 9 and 10 are always plain
+  d.add(1, "Next");
+  auto head = d.list();
+  HGLOBAL block = MSAuth_BuildTemplateForItems(head.get());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(GlobalSize(block), 14u * 210 + 94);  // the odd item's two controls are allowed for
+  auto parsed = platform::parse_dialog_template(
+      {static_cast<const std::byte*>(GlobalLock(block)), static_cast<size_t>(GlobalSize(block))});
+  GlobalUnlock(block);
+  GlobalFree(block);
+  ASSERT_TRUE(parsed);
+  std::vector<std::pair<DWORD, bool>> ids;
+  for (const auto& item : parsed->items) ids.push_back({item.id, (item.style & ES_PASSWORD) != 0 && item.class_name.ordinal == 0x81});
+  const std::vector<std::pair<DWORD, bool>> want = {{999, false},  {2172, false}, {2000, true},  {1001, false},
+                                                    {4500, false}, {1002, false}, {1501, false}, {1003, false},
+                                                    {2177, false}, {1069, false}, {1, false},    {2, false}};
+  EXPECT_EQ(ids, want);
+  EXPECT_EQ(head->nCtrlId, 1500);
+  EXPECT_EQ(head->nLabelId, 1000);
+}
+
+TEST(MSAuthTemplate, TheWriterStopsAtTheEndOfItsBlock) {
+  Description d = every_kind();
+  auto head = d.list();
+  const size_t full = MSAuth_ControlCount(head.get()) * 210 + 94;
+  std::vector<std::byte> whole(full);
+  ASSERT_TRUE(MSAuth_WriteTemplate(whole, head.get()));
+  // The smallest block that takes the template is far below the allowance;
+  // every shorter one fails, and no byte past it changes.
+  size_t needed = 0;
+  while (needed < full) {
+    std::vector<std::byte> bytes(needed);
+    if (MSAuth_WriteTemplate(bytes, head.get())) break;
+    ++needed;
+  }
+  EXPECT_LT(needed, full / 2);
+  for (size_t size : {size_t{0}, size_t{40}, size_t{94}, size_t{500}, needed - 2, needed - 1}) {
+    SCOPED_TRACE(size);
+    std::vector<std::byte> bytes(full, std::byte{0xCD});
+    std::fill_n(bytes.begin(), size, std::byte{0});
+    EXPECT_FALSE(MSAuth_WriteTemplate(std::span(bytes).first(size), head.get()));
+    for (size_t i = size; i < full; ++i) ASSERT_EQ(bytes[i], std::byte{0xCD}) << i;
+  }
+}
+
+TEST_F(MSAuthLayout, WithoutItemsOnlyThePublicUserAndTheButtons) {
+  HWND dialog = open(Description{});
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(window_width(), 498);
+  constexpr DWORD C = WS_CHILD, V = WS_VISIBLE, T = WS_TABSTOP, G = WS_GROUP;
+  expect_controls(dialog, {
+                              {999, u"Button", C | BS_AUTOCHECKBOX | T | G | V, {10, 17, 490, 32}, true},
+                              {2172, u"Button", C | BS_GROUPBOX, {0, 0, 15, 16}, false},
+                              {2177, u"Button", C | BS_DEFPUSHBUTTON | T | G | V, {303, 72, 473, 91}, true},
+                              {1069, u"Static", C | SS_ETCHEDHORZ | G | V, {10, 101, 473, 102}, true},
+                              {1, u"Button", C | BS_DEFPUSHBUTTON | T | G | V, {303, 107, 383, 126}, true},
+                              {2, u"Button", C | BS_PUSHBUTTON | T | G | V, {393, 107, 473, 126}, true},
+                          });
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  POINT origin{0, 0};
+  ClientToScreen(dialog, &origin);
+  EXPECT_EQ(window.bottom - origin.y, 126 + 12);
+}
+
+}  // namespace
