@@ -62,10 +62,10 @@ Description every_kind() {
   return d;
 }
 
+// A control as the dialog shows it (the styles are the template test's).
 struct Control {
   int id;
   std::u16string cls;
-  DWORD style;
   RECT rect;
   bool visible;
 };
@@ -75,15 +75,16 @@ std::vector<Control> controls_of(HWND dialog) {
   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     char16_t cls[64] = {};
     GetClassNameW(c, cls, 64);
-    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(c, GWL_STYLE));
-    out.push_back({GetDlgCtrlID(c), cls, style, place(dialog, GetDlgCtrlID(c)), (style & WS_VISIBLE) != 0});
+    out.push_back({GetDlgCtrlID(c), cls, place(dialog, GetDlgCtrlID(c)), IsWindowVisible(c) != FALSE});
   }
   return out;
 }
 
 INT_PTR layout_proc(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
   if (message != WM_INITDIALOG) return FALSE;
-  MSAuth_LayoutControls(dialog, reinterpret_cast<MSAuthItemNode*>(lparam));
+  auto* head = reinterpret_cast<MSAuthItemNode*>(lparam);
+  MSAuth_LayoutControls(dialog, head);
+  MSAuth_ApplyItemStates(dialog, head, false);
   return TRUE;
 }
 
@@ -135,7 +136,6 @@ void expect_controls(HWND dialog, const std::vector<Control>& want) {
     SCOPED_TRACE(testing::Message() << "control " << i << " id " << want[i].id);
     EXPECT_EQ(got[i].id, want[i].id);
     EXPECT_TRUE(got[i].cls == want[i].cls);
-    EXPECT_EQ(got[i].style & 0xFFFF00FFu, want[i].style & 0xFFFF00FFu) << std::hex << got[i].style;
     EXPECT_TRUE(same(got[i].rect, want[i].rect)) << got[i].rect.left << "," << got[i].rect.top << " "
                                                  << got[i].rect.right << "," << got[i].rect.bottom;
     EXPECT_EQ(got[i].visible, want[i].visible);
@@ -290,14 +290,13 @@ TEST_F(MSAuthLayout, WithoutItemsOnlyThePublicUserAndTheButtons) {
   HWND dialog = open(Description{});
   ASSERT_TRUE(dialog);
   EXPECT_EQ(window_width(), 498);
-  constexpr DWORD C = WS_CHILD, V = WS_VISIBLE, T = WS_TABSTOP, G = WS_GROUP;
   expect_controls(dialog, {
-                              {999, u"Button", C | BS_AUTOCHECKBOX | T | G | V, {10, 17, 490, 32}, true},
-                              {2172, u"Button", C | BS_GROUPBOX, {0, 0, 15, 16}, false},
-                              {2177, u"Button", C | BS_DEFPUSHBUTTON | T | G | V, {303, 72, 473, 91}, true},
-                              {1069, u"Static", C | SS_ETCHEDHORZ | G | V, {10, 101, 473, 102}, true},
-                              {1, u"Button", C | BS_DEFPUSHBUTTON | T | G | V, {303, 107, 383, 126}, true},
-                              {2, u"Button", C | BS_PUSHBUTTON | T | G | V, {393, 107, 473, 126}, true},
+                              {999, u"Button", {10, 17, 490, 32}, true},
+                              {2172, u"Button", {0, 0, 15, 16}, false},
+                              {2177, u"Button", {303, 72, 473, 91}, true},
+                              {1069, u"Static", {10, 101, 473, 102}, true},
+                              {1, u"Button", {303, 107, 383, 126}, true},
+                              {2, u"Button", {393, 107, 473, 126}, true},
                           });
   RECT window{};
   GetWindowRect(dialog, &window);
@@ -307,3 +306,115 @@ TEST_F(MSAuthLayout, WithoutItemsOnlyThePublicUserAndTheButtons) {
 }
 
 }  // namespace
+
+
+namespace {
+
+constexpr char16_t B[] = u"Button", E[] = u"Edit", S[] = u"Static", C[] = u"ComboBox";
+
+TEST_F(MSAuthLayout, OneItemOfEachKindInOneColumnWithTheHiddenOnesGap) {
+  HWND dialog = open(every_kind());
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(window_width(), 525);
+  expect_controls(dialog, {
+      {999, B, {10, 17, 490, 32}, true},     {2172, B, {10, 37, 510, 407}, true},
+      {1500, E, {18, 73, 498, 92}, true},    {1000, S, {18, 57, 498, 72}, true},
+      {2000, E, {18, 113, 498, 132}, true},  {1001, S, {18, 97, 498, 112}, true},
+      {1002, B, {18, 137, 498, 202}, true},  {2500, B, {26, 155, 482, 172}, true},
+      {2501, B, {26, 174, 482, 191}, true},
+      // Date and time: labels, fields, separators, zone list, group box.
+      {1003, S, {24, 227, 72, 246}, true},   {1004, S, {90, 227, 138, 246}, true},
+      {1005, S, {156, 227, 204, 246}, true}, {1006, S, {228, 227, 276, 246}, true},
+      {1007, S, {294, 227, 342, 246}, true}, {1008, S, {366, 227, 462, 246}, true},
+      {3000, E, {24, 247, 72, 266}, true},   {3001, E, {90, 247, 138, 266}, true},
+      {3002, E, {156, 247, 204, 266}, true}, {3003, E, {228, 247, 276, 266}, true},
+      {3004, E, {294, 247, 342, 266}, true}, {1009, S, {73, 247, 89, 266}, true},
+      {1010, S, {139, 247, 155, 266}, true}, {1011, S, {277, 247, 293, 266}, true},
+      {3005, C, {366, 247, 462, 266}, true}, {1012, B, {18, 207, 498, 279}, true},
+      {1013, S, {18, 284, 498, 299}, true},  {1014, S, {26, 300, 490, 315}, true},
+      // The list keeps its own height (21); the table takes no room; the
+      // hidden text keeps its place.
+      {3500, C, {18, 336, 498, 357}, true},  {1015, S, {18, 320, 498, 335}, true},
+      {1501, E, {18, 378, 498, 397}, false}, {1016, S, {18, 362, 498, 377}, false},
+      {2177, B, {330, 417, 500, 436}, true}, {1069, S, {10, 446, 500, 447}, true},
+      {1, B, {330, 452, 410, 471}, true},    {2, B, {420, 452, 500, 471}, true},
+  });
+}
+
+TEST_F(MSAuthLayout, TenDateTimeItemsContinueInASecondColumn) {
+  Description d;
+  for (int i = 0; i < 10; ++i) d.add(4, "When");
+  HWND dialog = open(d);
+  ASSERT_TRUE(dialog);
+  // Six items fit the first column; the seventh would end within 36 pixels
+  // of 601 and starts the second, 20 pixels right of the first. The seventh's
+  // labels skip the line's id 1069.
+  EXPECT_EQ(window_width(), 1021);
+  const std::vector<std::pair<int, RECT>> groups = {
+      {1009, {18, 57, 498, 129}},  {1019, {18, 134, 498, 206}}, {1029, {18, 211, 498, 283}},
+      {1039, {18, 288, 498, 360}}, {1049, {18, 365, 498, 437}}, {1059, {18, 442, 498, 514}},
+      {1079, {518, 57, 998, 129}}, {1089, {518, 134, 998, 206}}, {1099, {518, 211, 998, 283}},
+      {1109, {518, 288, 998, 360}}, {2172, {10, 37, 1006, 524}}, {1069, {10, 563, 996, 564}},
+      {2177, {826, 534, 996, 553}}, {1, {826, 569, 906, 588}},    {2, {916, 569, 996, 588}},
+      {3036, {524, 97, 572, 116}},  {3041, {866, 97, 962, 116}}};
+  for (const auto& [id, rect] : groups) {
+    SCOPED_TRACE(id);
+    const RECT got = place(dialog, id);
+    EXPECT_TRUE(same(got, rect)) << got.left << "," << got.top << " " << got.right << "," << got.bottom;
+  }
+  const MSAuthItemNode* seventh = head_.get();
+  for (int i = 0; i < 6; ++i) seventh = seventh->next.get();
+  EXPECT_EQ(seventh->nLabelId, 1070);
+  EXPECT_EQ(seventh->nCtrlId, 3036);
+}
+
+TEST_F(MSAuthLayout, DateTimeWidthsFollowTheLabelTexts) {
+  struct Case {
+    const char* name;
+    std::array<std::u16string_view, 8> texts;
+    BYTE layout;
+    std::vector<std::pair<int, RECT>> want;  // offsets from the item's first label and field ids
+    int width;
+  };
+  const std::u16string_view model[8] = {u"Year", u"Month", u"Day", u"Hour", u"Minute", u"Time Zone", u"/", u":"};
+  const std::array<std::u16string_view, 8> model_texts{model[0], model[1], model[2], model[3],
+                                                       model[4], model[5], model[6], model[7]};
+  const std::array<std::u16string_view, 8> long_texts{u"Year of the Gregorian calendar", u"Month", u"Day", u"Hour",
+                                                      u"Minute", u"Time Zone", u"/", u":"};
+  // Ids: fields 3000 + f, labels 1000 + f, separators 1006 to 1008, group 1009.
+  const std::vector<Case> cases = {
+      {"measured at least 48 and 96", model_texts, 4,
+       {{3000, {24, 97, 72, 116}}, {3003, {228, 97, 276, 116}}, {1005, {366, 77, 462, 96}}, {1009, {18, 57, 498, 129}}},
+       525},
+      {"long texts switch all to 109", long_texts, 4,
+       {{3000, {24, 97, 133, 116}}, {3001, {151, 97, 260, 116}}, {1008, {521, 97, 537, 116}},
+        {3004, {538, 97, 647, 116}}, {1005, {671, 77, 780, 96}}, {1009, {18, 57, 786, 129}}},
+       809},
+      {"time only: hour at the column's edge", model_texts, 3,
+       {{3003, {23, 97, 71, 116}}, {1008, {72, 97, 88, 116}}, {3004, {89, 97, 137, 116}}, {1009, {18, 57, 498, 129}}},
+       525},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_date_texts(c.texts);
+    Description d;
+    d.add(4, "When").byDateLayout = c.layout;
+    HWND dialog = open(d);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(window_width(), c.width);
+    for (const auto& [id, rect] : c.want) {
+      SCOPED_TRACE(id);
+      const RECT got = place(dialog, id);
+      EXPECT_TRUE(same(got, rect)) << got.left << "," << got.top << " " << got.right << "," << got.bottom;
+    }
+    if (c.layout == 3)
+      for (int id : {3000, 3001, 3002, 3005, 1000, 1006, 1007})
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, id))) << id;
+    dialog_ = UniqueHwnd();
+    GlobalFree(block_);
+    block_ = nullptr;
+  }
+}
+
+}  // namespace
+

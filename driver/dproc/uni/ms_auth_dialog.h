@@ -28,3 +28,8 @@ struct MSAuthDlgState {
   bool bMissing = false;                    // no cached description
   std::unique_ptr<MSAuthItemNode> items;
 };
+
+// Hides the controls of items whose display or input mode is 2, shows and
+// enables the others, and disables those of read-only items (input mode 4)
+// or, with is_public, all of them.
+void MSAuth_ApplyItemStates(HWND dialog, const MSAuthItemNode* head, bool is_public);

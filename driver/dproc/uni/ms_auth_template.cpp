@@ -191,6 +191,14 @@ std::u16string choice_text(const char (&field)[32]) {
 }
 
 struct IdCounters {
+  // A run of label ids never takes the separator line's id: from the seventh
+  // date-time item on, the runs of ten would reach it.
+  int labels(int run) {
+    if (label <= kMSAuthLine && kMSAuthLine < label + run) label = kMSAuthLine + 1;
+    const int first = label;
+    label += run;
+    return first;
+  }
   int label = kMSAuthLabelIds;
   int text = kMSAuthTextIds;
   int number = kMSAuthNumberIds;
@@ -209,14 +217,14 @@ bool write_item(TemplateWriter& w, MSAuthItemNode& node, IdCounters& ids) {
     case 10: {
       int& counter = node.nKind == 1 ? ids.text : node.nKind == 2 ? ids.number : node.nKind == 9 ? ids.text9 : ids.text10;
       node.nCtrlId = counter++;
-      node.nLabelId = ids.label++;
+      node.nLabelId = ids.labels(1);
       if (!MSAuth_HasEdit(node)) return true;  // the ids stay used
       const DWORD style = kEditStyle | (MSAuth_IsMasked(node) ? ES_PASSWORD : 0);
       return w.control(kEditClass, style, node.nCtrlId, u"") &&
              w.control(kStaticClass, kLabelStyle, node.nLabelId, label_text(node));
     }
     case 3:
-      node.nLabelId = ids.label++;
+      node.nLabelId = ids.labels(1);
       node.nCtrlId = ids.choice;
       ids.choice += 2;
       return w.control(kButtonClass, kGroupStyle, node.nLabelId, label_text(node)) &&
@@ -225,8 +233,7 @@ bool write_item(TemplateWriter& w, MSAuthItemNode& node, IdCounters& ids) {
              w.control(kButtonClass, WS_CHILD | BS_AUTORADIOBUTTON | WS_TABSTOP, node.nCtrlId + 1,
                        choice_text(node.pItem->szChoiceSecond));
     case 4: {
-      const int l = node.nLabelId = ids.label;
-      ids.label += 10;
+      const int l = node.nLabelId = ids.labels(10);
       const int s = node.nCtrlId = ids.date;
       ids.date += 6;
       node.nExtraId = l + 9;
@@ -242,14 +249,13 @@ bool write_item(TemplateWriter& w, MSAuthItemNode& node, IdCounters& ids) {
              w.control(kButtonClass, kGroupStyle, l + 9, label_text(node));
     }
     case 5:
-      node.nLabelId = ids.label;
-      node.nCtrlId = ids.label + 1;
-      ids.label += 2;
+      node.nLabelId = ids.labels(2);
+      node.nCtrlId = node.nLabelId + 1;
       return w.control(kStaticClass, kLabelStyle | WS_VISIBLE, node.nLabelId, label_text(node)) &&
              w.control(kStaticClass, kLabelStyle | WS_VISIBLE, node.nCtrlId, u"");
     case 6:
       node.nCtrlId = ids.list++;
-      node.nLabelId = ids.label++;
+      node.nLabelId = ids.labels(1);
       return w.control(kComboClass, kListStyle, node.nCtrlId, u"") &&
              w.control(kStaticClass, kLabelStyle, node.nLabelId, label_text(node));
     default: return true;
