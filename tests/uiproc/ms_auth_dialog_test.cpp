@@ -416,5 +416,24 @@ TEST_F(MSAuthLayout, DateTimeWidthsFollowTheLabelTexts) {
   }
 }
 
+TEST_F(MSAuthLayout, AnItemEndingExactlyAtTheColumnLimitMoves) {
+  // Three choices, five texts and two messages: the last one's next row would
+  // start at 539, and 539 plus the caption and 36 reaches 601.
+  Description d;
+  for (int i = 0; i < 3; ++i) d.add(3, "Choice");
+  for (int i = 0; i < 5; ++i) d.add(1, "Text");
+  for (int i = 0; i < 2; ++i) d.add(5, "Note");
+  HWND dialog = open(d);
+  ASSERT_TRUE(dialog);
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  POINT origin{0, 0};
+  ClientToScreen(dialog, &origin);
+  ASSERT_EQ(origin.y - window.top, 26) << "the rows below assume this caption";
+  EXPECT_TRUE(same(place(dialog, 1008), RECT{18, 467, 498, 482}));
+  EXPECT_TRUE(same(place(dialog, 1010), RECT{518, 57, 998, 72}));
+  EXPECT_TRUE(same(place(dialog, 2172), RECT{10, 37, 1006, 508}));
+}
+
 }  // namespace
 
