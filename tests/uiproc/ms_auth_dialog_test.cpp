@@ -4,6 +4,7 @@
 #include "windows/window_fixture.h"
 
 #include <ms_auth_dialog.h>
+#include <ms_auth_fields.h>
 #include <ms_auth_template.h>
 #include <ui_text_tables.h>
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -433,6 +435,122 @@ TEST_F(MSAuthLayout, AnItemEndingExactlyAtTheColumnLimitMoves) {
   EXPECT_TRUE(same(place(dialog, 1008), RECT{18, 467, 498, 482}));
   EXPECT_TRUE(same(place(dialog, 1010), RECT{518, 57, 998, 72}));
   EXPECT_TRUE(same(place(dialog, 2172), RECT{10, 37, 1006, 508}));
+}
+
+TEST(MSAuthFields, TextEntriesByLengthAndClass) {
+  struct Case {
+    BYTE kind, input_mode, char_class, min_length;
+    std::string text;
+    bool ok;
+  };
+  const std::string s64(64, 'a');
+  const std::vector<Case> cases = {
+      {1, 1, 0, 0, "", true},         {1, 3, 0, 0, "", false},        {1, 1, 0, 3, "ab", false},
+      {1, 1, 0, 3, "abc", true},      {1, 1, 0, 0, s64, true},        {1, 1, 0, 0, s64 + "a", false},
+      {1, 1, 2, 0, "a b~", true},     {1, 1, 2, 0, "a\tb", false},    {1, 1, 2, 0, "\x7F", false},
+      {1, 1, 3, 0, "Ab9", true},      {1, 1, 3, 0, "A-b", false},     {1, 1, 3, 0, "\xE9", false},
+      {9, 3, 3, 2, "a", false},       {9, 3, 3, 2, "a1", true},       {10, 1, 2, 0, "x\x1F", false},
+      {10, 1, 0, 5, "four", false},   {10, 1, 0, 5, "fives", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.kind) << " '" << c.text << "'");
+    Description d;
+    MiddleServerItem& item = d.add(c.kind, "x", c.input_mode);
+    item.byTextClass = item.ext9.byClass = item.ext10.byClass = c.char_class;
+    item.byTextMinLength = item.ext9.byMinLength = item.ext10.byMinLength = c.min_length;
+    EXPECT_EQ(MSAuth_CheckTextEntry(item, c.text), c.ok);
+  }
+}
+
+TEST(MSAuthFields, NumberEntries) {
+  struct Case {
+    BYTE input_mode;
+    int32_t min, max;
+    std::string text;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 0, "", true},  {3, 0, 0, "", false},  {1, 0, 0, "-0", true},  {1, 0, 0, "-", false},
+      {1, 0, 0, "12345678901", false},  // 11 digits, past int32
+      {1, 0, 0, "-2147483648", true},   {1, 0, 0, "2147483647", true},  {1, 0, 0, "2147483648", false},
+      {1, 0, 0, "123456789012", false}, {1, 0, 0, "1a", false},         {1, 0, 0, "+1", false},
+      {1, 5, 10, "4", false},           {1, 5, 10, "5", true},          {1, 5, 10, "10", true},
+      {1, 5, 10, "11", false},          {1, 10, 5, "99", true},  // no range when the minimum is not below the maximum
+      {1, -10, -5, "-7", true},         {1, -10, -5, "-11", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Description d;
+    MiddleServerItem& item = d.add(2, "n", c.input_mode);
+    item.nNumberMin.set(c.min);
+    item.nNumberMax.set(c.max);
+    EXPECT_EQ(MSAuth_CheckNumberEntry(item, c.text), c.ok);
+  }
+}
+
+TEST(MSAuthFields, DateFieldsByTheirRanges) {
+  using F = InterimField;
+  struct Case {
+    F field;
+    std::string text;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {F::Year, "0", true},     {F::Year, "9999", true},  {F::Year, "10000", false}, {F::Year, "", false},
+      {F::Year, "-1", false},   {F::Month, "0", false},   {F::Month, "1", true},     {F::Month, "12", true},
+      {F::Month, "13", false},  {F::Month, "-1", false},  {F::Day, "31", true},      {F::Day, "32", false},
+      {F::Hour, "0", true},     {F::Hour, "23", true},    {F::Hour, "24", false},    {F::Minute, "59", true},
+      {F::Minute, "60", false}, {F::Minute, "-0", false}, {F::ZoneHours, "-12", true}, {F::ZoneHours, "-13", false},
+      {F::ZoneHours, "13", true}, {F::ZoneHours, "-0", true}, {F::Month, "1x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.field) << " '" << c.text << "'");
+    EXPECT_EQ(MSAuth_CheckDateField(c.field, c.text), c.ok);
+  }
+  // The collect step takes the sign and the value only.
+  EXPECT_TRUE(MSAuth_DateFieldInRange(F::Year, "-0"));
+  EXPECT_FALSE(MSAuth_DateFieldInRange(F::Month, "-1"));
+}
+
+TEST(MSAuthFields, ZoneRowsAndTheirStoredTexts) {
+  const auto& rows = MSAuth_ZoneRows();
+  ASSERT_EQ(rows.size(), 52u);
+  EXPECT_STREQ(rows[0].head.szKeyword, "InterimDATCTZNone");
+  EXPECT_EQ(rows[0].head.nValue, -1);
+  EXPECT_TRUE(std::u16string_view(rows[0].szDisplay) == u" ");
+  EXPECT_STREQ(rows[1].head.szKeyword, "InterimDATCTZ-1200");
+  EXPECT_STREQ(rows[51].head.szKeyword, "InterimDATCTZ+1300");
+  struct Case {
+    const char* key;
+    std::u16string_view text;
+    int32_t value;
+    const char *hours, *minutes;
+  };
+  const std::vector<Case> cases = {
+      {"InterimDATCTZ-1200", u"-12:00", static_cast<int32_t>(0xFFF40000), "-12", "0"},
+      {"InterimDATCTZ-1130", u"-11:30", static_cast<int32_t>(0xFFF5001E), "-11", "30"},
+      {"InterimDATCTZ-0030", u"-00:30", 0xFFE2, "-0", "30"},
+      {"InterimDATCTZ+0000", u"+00:00", 0, "0", "0"},
+      {"InterimDATCTZ+0530", u"+05:30", (5 << 16) + 30, "5", "30"},
+      {"InterimDATCTZ+1300", u"+13:00", 13 << 16, "13", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionItem& r) { return std::strcmp(r.head.szKeyword, c.key) == 0; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_TRUE(std::u16string_view(row->szDisplay) == c.text);
+    EXPECT_EQ(row->head.nValue, c.value);
+    const ZoneTexts texts = MSAuth_ZoneTexts(row->head.nValue);
+    EXPECT_EQ(texts.hours, c.hours);
+    EXPECT_EQ(texts.minutes, c.minutes);
+    // What is stored selects the row again.
+    EXPECT_EQ(MSAuth_ZoneOfAnswer(texts.hours, texts.minutes), c.value);
+  }
+  // Every value is its row's only one.
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t j = i + 1; j < rows.size(); ++j) ASSERT_NE(rows[i].head.nValue, rows[j].head.nValue) << i << " " << j;
+  EXPECT_EQ(MSAuth_ZoneOfAnswer("", "30"), kZoneNone);
+  EXPECT_TRUE(MSAuth_ZoneTexts(kZoneNone).hours.empty());
 }
 
 }  // namespace
