@@ -1,0 +1,161 @@
+// The middle-server login dialog at job start: no description, too many
+// items, answers typed and stored enciphered in "InterimUITmp".
+#include "driver_cipher.h"
+#include "sheet_printer_fixture.h"
+
+#include <ms_auth_dialog.h>
+
+#include <common/credentials/cipher_keys.h>
+#include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/credentials/middle_server_cache.h>
+
+#include <platform/dialog.h>
+#include <platform/msgbox.h>
+#include <platform/script.h>
+#include <platform/window.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace script = platform::script;
+
+// Typed by the scripted user, never shown.
+constexpr char16_t kTyped[] = u"Sesame-31";
+
+class MSAuthPopup : public SheetPrinterTest {
+ protected:
+  void SetUp() override {
+    SheetPrinterTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_printer(u"tarvin 6275"));
+    ASSERT_NO_FATAL_FAILURE(load_driver_cipher(root_.driver_dir()));
+    script::clear_dialog_scripts();
+    platform::clear_message_box_calls();
+    live_.byUserType = 1;
+  }
+  void TearDown() override {
+    script::clear_dialog_scripts();
+    platform::set_message_box_policy({});
+    unload_cipher_keys();
+    reset_ui_encryption_info();
+    SheetPrinterTest::TearDown();
+  }
+
+  int popup(std::function<void(HWND)> user) {
+    if (user) script::queue_dialog_script([user](const script::ModalDialog& d) { user(d.dialog); });
+    HANDLE printer = printer_.get();
+    AuthDlgParam param{&live_, &devopt_, &printer};
+    return MSAuth_Popup(&param);
+  }
+
+  // Caches the description with its revision and default answers.
+  void cache(const MiddleServerSetting& setting) {
+    ASSERT_TRUE(MSAuth_WriteControlInfo(printer_.get(), 7, &setting));
+    ASSERT_TRUE(MSAuth_WriteRenewalFlag(printer_.get(), 7));
+    ASSERT_TRUE(MSAuth_SaveInterimUI(printer_.get(), &setting));
+  }
+
+  MiddleServerItem& add(MiddleServerSetting& s, BYTE kind, const char* label, const char* key, BYTE input_mode = 1) {
+    const int n = s.nCount.get();
+    s.nCount.set(static_cast<int16_t>(n + 1));
+    MiddleServerItem& item = s.items[n];
+    item.byKind = kind;
+    std::strncpy(item.szLabel, label, sizeof item.szLabel - 1);
+    std::strncpy(item.szKey, key, sizeof item.szKey - 1);
+    item.byDisplayMode = 1;
+    item.byInputMode = input_mode;
+    item.byTextStyle = 1;
+    item.byNumberStyle = 1;
+    item.byDateLayout = 4;
+    return item;
+  }
+
+  OEMDEV live_{};
+  DevOption devopt_{};
+};
+
+TEST_F(MSAuthPopup, WithoutADescriptionOnlyThePublicUser) {
+  for (const int button : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(button);
+    live_.byUserType = 1;
+    platform::clear_message_box_calls();
+    bool checked = false, enabled = true, verify_or_items = false;
+    const int r = popup([&](HWND d) {
+      checked = IsDlgButtonChecked(d, kMSAuthPublicUser) == BST_CHECKED;
+      enabled = script::enabled(GetDlgItem(d, kMSAuthPublicUser));
+      verify_or_items = script::visible(GetDlgItem(d, kMSAuthItemGroup));
+      EXPECT_TRUE(script::click(d, button));
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(verify_or_items);
+    const auto boxes = platform::message_box_calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].text.empty());
+    // OK logs in as the public user; Cancel puts the user type back.
+    EXPECT_EQ(r, button == IDOK ? IDOK : IDCANCEL);
+    EXPECT_EQ(live_.byUserType, button == IDOK ? 0 : 1);
+  }
+}
+
+TEST_F(MSAuthPopup, ElevenItemsOrUnreadableAnswersGiveTwoWithoutADialog) {
+  auto setting = std::make_unique<MiddleServerSetting>();
+  add(*setting, 1, "Name", "name");
+  ASSERT_NO_FATAL_FAILURE(cache(*setting));
+  ASSERT_TRUE(SecReg_DeleteInterimUITmp(printer_.get()));
+  bool shown = false;
+  EXPECT_EQ(popup([&](HWND d) { shown = true; EXPECT_TRUE(script::click(d, IDOK)); }), IDCANCEL);
+  EXPECT_FALSE(shown) << "no saved answers at job start";
+  script::clear_dialog_scripts();
+
+  for (int i = 1; i < 11; ++i) add(*setting, 1, "Name", "name");
+  ASSERT_NO_FATAL_FAILURE(cache(*setting));
+  EXPECT_EQ(popup([&](HWND d) { shown = true; EXPECT_TRUE(script::click(d, IDOK)); }), IDCANCEL);
+  EXPECT_FALSE(shown) << "eleven items";
+}
+
+TEST_F(MSAuthPopup, AMaskedRequiredAnswerIsTypedAgainAndStoredEnciphered) {
+  auto setting = std::make_unique<MiddleServerSetting>();
+  MiddleServerItem& item = add(*setting, 1, "Secret", "secret", 3);
+  item.byTextStyle = 2;
+  std::strcpy(item.szTextDefault, "Default-77");
+  ASSERT_NO_FATAL_FAILURE(cache(*setting));
+
+  std::u16string shown = u"x";
+  bool refused = false;
+  const int r = popup([&](HWND d) {
+    shown = script::text(GetDlgItem(d, kMSAuthTextIds)) == u"" ? u"" : u"something";
+    // Required and empty: OK keeps the dialog open with the warning.
+    platform::clear_message_box_calls();
+    EXPECT_TRUE(script::click(d, IDOK));
+    refused = platform::message_box_calls().size() == 1 && IsWindow(d);
+    EXPECT_TRUE(script::replace_text(d, kMSAuthTextIds, kTyped));
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(shown, u"") << "the saved answer is not shown at job start";
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(live_.byUserType, 1);
+
+  auto stored = std::make_unique<InterimUIRecord>();
+  ASSERT_TRUE(SecReg_ReadInterimUITmp(printer_.get(), reinterpret_cast<BYTE*>(stored.get())));
+  EXPECT_EQ(stored->nCount.get(), 1);
+  EXPECT_EQ(stored->nRevision.get(), 7);
+  InterimTextValue v;
+  std::memcpy(&v, stored->answers[0].value, sizeof v);
+  const std::string typed = "Sesame-31";
+  const std::string raw(reinterpret_cast<const char*>(stored.get()), sizeof *stored);
+  EXPECT_EQ(raw.find(typed), std::string::npos) << "no answer in plain";
+  BYTE plain[401];
+  std::memcpy(plain, v.text.bytes, sizeof plain);
+  const DWORD n = DecryptUIText(printer_.get(), plain, v.text.wLen.get(), sizeof plain);
+  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(plain), strnlen(reinterpret_cast<const char*>(plain), n)) == typed);
+}
+
+}  // namespace
