@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +157,114 @@ TEST_F(MSAuthPopup, AMaskedRequiredAnswerIsTypedAgainAndStoredEnciphered) {
   std::memcpy(plain, v.text.bytes, sizeof plain);
   const DWORD n = DecryptUIText(printer_.get(), plain, v.text.wLen.get(), sizeof plain);
   EXPECT_TRUE(std::string(reinterpret_cast<const char*>(plain), strnlen(reinterpret_cast<const char*>(plain), n)) == typed);
+}
+
+template <size_t N>
+std::string deciphered(HANDLE printer, const BYTE (&bytes)[N], uint16_t stored) {
+  BYTE plain[N];
+  std::memcpy(plain, bytes, N);
+  const DWORD n = DecryptUIText(printer, plain, stored, N);
+  return std::string(reinterpret_cast<const char*>(plain), strnlen(reinterpret_cast<const char*>(plain), std::min<size_t>(n, N)));
+}
+
+std::u16string selection(HWND dialog, int id) {
+  const LRESULT at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
+  if (at < 0) return u"<none>";
+  char16_t text[128] = {};
+  SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+TEST_F(MSAuthPopup, ZonesListsAndTimeOnlyItems) {
+  auto setting = std::make_unique<MiddleServerSetting>();
+  auto date = [&](const char* key, BYTE mode, const char* hours, const char* minutes) -> MiddleServerItem& {
+    MiddleServerItem& item = add(*setting, 4, key, key, mode);
+    item.nYear.set(2026);
+    std::strcpy(item.szMonth, "12");
+    std::strcpy(item.szDay, "16");
+    std::strcpy(item.szHour, "9");
+    std::strcpy(item.szMinute, "30");
+    std::strcpy(item.szZoneHours, hours);
+    std::strcpy(item.szZoneMinutes, minutes);
+    return item;
+  };
+  date("when", 3, "5", "20");
+  date("ten", 1, "5", "10");
+  date("far", 1, "-14", "0");
+  date("time", 3, "", "").byDateLayout = 3;
+  MiddleServerItem& list = add(*setting, 6, "Project", "project", 3);
+  std::strcpy(list.szListDefault, "nothing");
+  list.byListCount = 2;
+  std::strcpy(list.listEntries[0].szKey, "p1");
+  std::strcpy(list.listEntries[0].szText, "Alpha");
+  std::strcpy(list.listEntries[1].szKey, "p2");
+  std::strcpy(list.listEntries[1].szText, "Beta");
+  ASSERT_NO_FATAL_FAILURE(cache(*setting));
+
+  std::vector<std::u16string> zones;
+  std::u16string list_first;
+  size_t refusals = 0;
+  const int r = popup([&](HWND d) {
+    for (int id : {3005, 3011, 3017}) zones.push_back(selection(d, id));
+    list_first = selection(d, 3500);
+    EXPECT_FALSE(script::visible(GetDlgItem(d, 3018))) << "layout 3 shows no year";
+    platform::clear_message_box_calls();
+    EXPECT_TRUE(script::click(d, IDOK));  // the list names no entry yet
+    refusals = platform::message_box_calls().size();
+    EXPECT_TRUE(script::select_text(d, 3005, u"-00:30"));
+    EXPECT_TRUE(script::select_text(d, 3011, u"-11:30"));
+    EXPECT_TRUE(script::select_text(d, 3500, u"Beta"));
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(zones, (std::vector<std::u16string>{u"+05:30", u"+05:00", u"-12:00"}));
+  EXPECT_EQ(list_first, u"None") << "the added entry with the model's InterimSSCNone text";
+  EXPECT_EQ(refusals, 1u);
+
+  auto stored = std::make_unique<InterimUIRecord>();
+  const HANDLE p = printer_.get();
+  ASSERT_TRUE(SecReg_ReadInterimUITmp(p, reinterpret_cast<BYTE*>(stored.get())));
+  ASSERT_EQ(stored->nCount.get(), 5);
+  auto date_of = [&](int i) {
+    InterimDateValue v;
+    std::memcpy(&v, stored->answers[i].value, sizeof v);
+    return v;
+  };
+  const InterimDateValue west = date_of(0);
+  EXPECT_EQ(deciphered(p, west.zone_hours.bytes, west.zone_hours.wLen.get()), "-0");
+  EXPECT_EQ(deciphered(p, west.zone_minutes.bytes, west.zone_minutes.wLen.get()), "30");
+  EXPECT_EQ(deciphered(p, west.year, west.wYearLen.get()), "2026");
+  const InterimDateValue ten = date_of(1);
+  EXPECT_EQ(deciphered(p, ten.zone_hours.bytes, ten.zone_hours.wLen.get()), "-11");
+  EXPECT_EQ(deciphered(p, ten.zone_minutes.bytes, ten.zone_minutes.wLen.get()), "30");
+  const InterimDateValue time = date_of(3);
+  EXPECT_EQ(time.byLayout, 3);
+  EXPECT_EQ(deciphered(p, time.year, time.wYearLen.get()), "");
+  EXPECT_EQ(deciphered(p, time.month.bytes, time.month.wLen.get()), "");
+  EXPECT_EQ(deciphered(p, time.day.bytes, time.day.wLen.get()), "");
+  EXPECT_EQ(deciphered(p, time.hour.bytes, time.hour.wLen.get()), "9");
+  EXPECT_EQ(deciphered(p, time.zone_hours.bytes, time.zone_hours.wLen.get()), "");
+  InterimListValue chosen;
+  std::memcpy(&chosen, stored->answers[4].value, sizeof chosen);
+  EXPECT_EQ(deciphered(p, chosen.key.bytes, chosen.key.wLen.get()), "p2");
+  EXPECT_EQ(chosen.nFound.get(), 0) << "the flag stays the earlier answer's";
+
+  // Reopened, the stored zones are selected again; "Public user" skips every
+  // check and still stores the answers.
+  std::u16string again;
+  const int r2 = popup([&](HWND d) {
+    again = selection(d, 3005) + u" " + selection(d, 3011);
+    EXPECT_TRUE(script::select_index(d, 3500, 0));
+    EXPECT_TRUE(script::click(d, kMSAuthPublicUser));
+    EXPECT_FALSE(script::enabled(GetDlgItem(d, 3000)));
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  EXPECT_EQ(r2, IDOK);
+  EXPECT_EQ(again, u"-00:30 -11:30");
+  EXPECT_EQ(live_.byUserType, 0);
+  ASSERT_TRUE(SecReg_ReadInterimUITmp(p, reinterpret_cast<BYTE*>(stored.get())));
+  std::memcpy(&chosen, stored->answers[4].value, sizeof chosen);
+  EXPECT_EQ(chosen.key.wLen.get(), 0) << "the empty entry chosen";
 }
 
 }  // namespace
