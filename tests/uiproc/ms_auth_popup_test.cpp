@@ -2,6 +2,8 @@
 // items, answers typed and stored enciphered in "InterimUITmp".
 #include "driver_cipher.h"
 #include "sheet_printer_fixture.h"
+#include "support/deliverable.h"
+#include "support/fake_devapiclient/fake_devapiclient.h"
 
 #include <ms_auth_dialog.h>
 
@@ -9,8 +11,12 @@
 #include <common/credentials/credential_cipher.h>
 #include <common/credentials/credential_store.h>
 #include <common/credentials/middle_server_cache.h>
+#include <common/devicelogin/device_login_messages.h>
+#include <common/records/record_text.h>
 
 #include <platform/dialog.h>
+#include <platform/loader.h>
+#include <platform/text.h>
 #include <platform/msgbox.h>
 #include <platform/script.h>
 #include <platform/window.h>
@@ -19,7 +25,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -265,6 +275,203 @@ TEST_F(MSAuthPopup, ZonesListsAndTimeOnlyItems) {
   ASSERT_TRUE(SecReg_ReadInterimUITmp(p, reinterpret_cast<BYTE*>(stored.get())));
   std::memcpy(&chosen, stored->answers[4].value, sizeof chosen);
   EXPECT_EQ(chosen.key.wLen.get(), 0) << "the empty entry chosen";
+}
+
+// --- Verify -------------------------------------------------------------------
+
+// Verify logs in through the library's own exports, so these run the dialog
+// of uiproc.so beside the device-login stand-in.
+class MSAuthVerify : public MSAuthPopup {
+ protected:
+  void SetUp() override {
+    MSAuthPopup::SetUp();
+    std::filesystem::create_symlink(FAKE_DEVAPICLIENT, root_.driver_dir() / "devapiclient.so");
+    fake_ = UniqueHModule(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "devapiclient.so").string()).c_str()));
+    ASSERT_TRUE(fake_.get());
+    fake<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    fake<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")("MiddleServer", "None", 0, 7, 0);
+    // The device's own answer decides the kinds.
+    devopt_.AutoAcquisition = 1;
+    devopt_.CustomAcquisition = 2;
+    write_wide_field(devopt_.IPAddress, u"127.0.0.1");
+    uiproc_ = std::make_unique<testing_support::Deliverable>("uiproc");
+    ASSERT_TRUE(*uiproc_);
+    export_popup_ = uiproc_->get<int (*)(AuthDlgParam*)>("Popup_MiddleServerAuthenticDlg");
+    ASSERT_TRUE(export_popup_);
+
+    std::strcpy(setting_->szName, "Campus print");
+    std::strcpy(setting_->szClosing, "done");
+    std::strcpy(add(*setting_, 1, "Room", "room").szTextDefault, "Lab 1");
+    add(*setting_, 2, "Seats", "seats").nNumberDefault.set(3);
+    ASSERT_NO_FATAL_FAILURE(cache(*setting_));
+  }
+  void TearDown() override {
+    if (fake_.get()) {
+      fake<FakeDevApiFinishFn>("FakeDevApi_Finish")();
+      EXPECT_EQ(text_of("FakeDevApi_Violations"), "");
+    }
+    uiproc_.reset();
+    fake_ = UniqueHModule();
+    MSAuthPopup::TearDown();
+  }
+
+  template <class F>
+  F fake(const char* name) {
+    F f = GetProcAddressAs<F>(fake_.get(), name);
+    EXPECT_TRUE(f) << name;
+    return f;
+  }
+  std::string text_of(const char* name) {
+    auto f = fake<FakeDevApiTextFn>(name);
+    std::string text(f(nullptr, 0), '\0');
+    f(text.data(), static_cast<DWORD>(text.size()));
+    if (!text.empty()) text.pop_back();
+    return text;
+  }
+  // The login lines of the journal.
+  std::vector<std::string> logins() {
+    std::vector<std::string> lines;
+    std::istringstream in(text_of("FakeDevApi_Journal"));
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("login ")) lines.push_back(line);
+    return lines;
+  }
+  // "InterimUITmp" as stored, or none.
+  std::optional<std::string> saved_answers() {
+    InterimUIRecord r;
+    if (!SecReg_ReadInterimUITmp(printer_.get(), reinterpret_cast<BYTE*>(&r))) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  int export_popup(std::function<void(HWND)> user) {
+    script::queue_dialog_script([user](const script::ModalDialog& d) { user(d.dialog); });
+    HANDLE printer = printer_.get();
+    AuthDlgParam param{&live_, &devopt_, &printer};
+    return export_popup_(&param);
+  }
+
+  std::unique_ptr<MiddleServerSetting> setting_ = std::make_unique<MiddleServerSetting>();
+  UniqueHModule fake_;
+  std::unique_ptr<testing_support::Deliverable> uiproc_;
+  int (*export_popup_)(AuthDlgParam*) = nullptr;
+};
+
+TEST_F(MSAuthVerify, LogsInWithTheShownAnswersAndKeepsNothing) {
+  const struct {
+    const char* name;
+    bool saved_before;  // "InterimUITmp" there when Verify is clicked
+    LONG login;
+    const char* detail;
+  } rows[] = {
+      {"accepted", true, 0, ""},
+      {"accepted without saved answers", false, 0, ""},
+      {"refused", true, 4, "AuthIllegalPassword"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fake<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    fake<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")("MiddleServer", "None", 0, 7, 0);
+    fake<FakeDevApiSetResultFn>("FakeDevApi_SetResult")("login", row.login);
+    fake<FakeDevApiSetDetailFn>("FakeDevApi_SetDetail")(row.detail);
+    platform::clear_message_box_calls();
+    ASSERT_TRUE(MSAuth_SaveInterimUI(printer_.get(), setting_.get()));
+    live_.byUserType = 1;
+    std::optional<std::string> before, after;
+    bool verify_enabled = false, open_after = false;
+    BYTE user_type_after = 0xFF;
+    const int r = export_popup([&](HWND d) {
+      verify_enabled = script::visible(GetDlgItem(d, kMSAuthVerify)) && script::enabled(GetDlgItem(d, kMSAuthVerify));
+      EXPECT_TRUE(script::replace_text(d, kMSAuthTextIds, u"Room 9"));
+      EXPECT_TRUE(script::replace_text(d, kMSAuthNumberIds, u"12"));
+      if (!row.saved_before) EXPECT_TRUE(SecReg_DeleteInterimUITmp(printer_.get()));
+      before = saved_answers();
+      EXPECT_TRUE(script::click(d, kMSAuthVerify));
+      open_after = IsWindow(d) != FALSE;
+      after = saved_answers();
+      user_type_after = live_.byUserType;
+      EXPECT_TRUE(script::click(d, IDCANCEL));
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_TRUE(verify_enabled);
+    EXPECT_TRUE(open_after) << "Verify keeps the dialog open";
+    EXPECT_EQ(before.has_value(), row.saved_before);
+    EXPECT_EQ(after, before) << "InterimUITmp byte for byte as it was, or still absent";
+    EXPECT_EQ(user_type_after, 1);
+    EXPECT_EQ(live_.byUserType, 1);
+    const auto lines = logins();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" closing=done room=Room 9 seats=12 -> "), std::string::npos) << lines[0];
+    const auto boxes = platform::message_box_calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    const char16_t* expected = DCON_GetResultMessage(row.login, row.detail);
+    EXPECT_EQ(boxes[0].text, expected ? expected : u"");
+    const char16_t* caption = GetAuthMessageByKey(8);
+    EXPECT_EQ(boxes[0].caption, caption ? caption : u"");
+  }
+}
+
+// --- inside the property sheet ------------------------------------------------
+
+// The Basic page's call: the sheet's answers and its "UpdateCount", the
+// page's window as parent.
+class MSAuthSheet : public MSAuthPopup {
+ protected:
+  int show(std::function<void(HWND)> user) {
+    script::queue_dialog_script([user](const script::ModalDialog& d) { user(d.dialog); });
+    return MSAuth_ShowLoginDialog(&page_, nullptr, &live_, &devopt_, printer_.get());
+  }
+  PageWorkData& work() { return *Sheet_GetWorkData(&page_); }
+  std::string answer_text(const InterimUIRecord& r, int i) {
+    InterimTextValue v;
+    std::memcpy(&v, r.answers[i].value, sizeof v);
+    return deciphered(printer_.get(), v.text.bytes, v.text.wLen.get());
+  }
+};
+
+TEST_F(MSAuthSheet, ShowsTheSheetsAnswersAndWritesThemBackOnlyOnOK) {
+  auto setting = std::make_unique<MiddleServerSetting>();
+  MiddleServerItem& item = add(*setting, 1, "Secret", "secret", 3);
+  item.byTextStyle = 2;
+  std::strcpy(item.szTextDefault, "Default-77");
+  ASSERT_NO_FATAL_FAILURE(cache(*setting));
+  // The cache was renewed after the sheet opened: its copy is reloaded.
+  const DWORD count = 5;
+  ASSERT_TRUE(SecReg_WriteUpdateCount(printer_.get(), count));
+  work().dwUpdateCount = count - 1;
+  std::memset(work().InterimUI, 0, sizeof work().InterimUI);
+
+  std::u16string shown;
+  EXPECT_EQ(show([&](HWND d) {
+              char16_t text[64] = {};
+              GetDlgItemTextW(d, kMSAuthTextIds, text, 64);
+              shown = text;
+              EXPECT_TRUE(script::replace_text(d, kMSAuthTextIds, kTyped));
+              EXPECT_TRUE(script::click(d, IDOK));
+            }),
+            IDOK);
+  EXPECT_EQ(shown, u"Default-77") << "inside the sheet the saved answer is shown";
+  EXPECT_EQ(work().dwUpdateCount, count);
+  auto stored = std::make_unique<InterimUIRecord>();
+  ASSERT_TRUE(SecReg_ReadInterimUITmp(printer_.get(), reinterpret_cast<BYTE*>(stored.get())));
+  EXPECT_EQ(std::memcmp(stored.get(), work().InterimUI, sizeof *stored), 0) << "the sheet's copy is the stored one";
+  EXPECT_EQ(answer_text(*stored, 0), "Sesame-31");
+
+  // Cancel keeps the sheet's copy, the stored answers and the record.
+  const std::string sheet_before(reinterpret_cast<const char*>(work().InterimUI), sizeof work().InterimUI);
+  const OEMDEV record_before = live_;
+  EXPECT_EQ(show([&](HWND d) {
+              char16_t text[64] = {};
+              GetDlgItemTextW(d, kMSAuthTextIds, text, 64);
+              shown = text;
+              EXPECT_TRUE(script::replace_text(d, kMSAuthTextIds, u"Other-1"));
+              EXPECT_TRUE(script::click(d, kMSAuthPublicUser));
+              EXPECT_TRUE(script::click(d, IDCANCEL));
+            }),
+            IDCANCEL);
+  EXPECT_EQ(shown, kTyped);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(work().InterimUI), sizeof work().InterimUI), sheet_before);
+  EXPECT_EQ(std::memcmp(&live_, &record_before, sizeof live_), 0);
+  ASSERT_TRUE(SecReg_ReadInterimUITmp(printer_.get(), reinterpret_cast<BYTE*>(stored.get())));
+  EXPECT_EQ(answer_text(*stored, 0), "Sesame-31");
 }
 
 }  // namespace

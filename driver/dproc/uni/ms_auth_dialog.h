@@ -34,7 +34,13 @@ struct MSAuthDlgState {
 
 // Popup_MiddleServerAuthenticDlg's work: no sheet, the active window as parent.
 int MSAuth_Popup(AuthDlgParam* param);
-// 1 when the user confirmed with OK, 2 otherwise.
+// 1 when the user confirmed with OK, 2 otherwise. With a sheet (a page's
+// SheetHandle) the dialog works on the sheet's copy of the answers
+// (PageWorkData::InterimUI, reloaded first when "UpdateCount" moved on) and
+// writes it back only on OK; without one on the job's "InterimUITmp". A page
+// calls it as
+//   MSAuth_ShowLoginDialog(sheet, page, Sheet_GetOEMDev(sheet), Sheet_GetDevOption(sheet), Sheet_GetPrinter(sheet))
+// and, on 1, marks itself changed: dev's user type may have moved.
 int MSAuth_ShowLoginDialog(SheetHandle sheet, HWND parent, OEMDEV* dev, const DevOption* devoption, HANDLE printer);
 // The dialog's result, 2 on any failure.
 int MSAuth_RunDialog(SheetHandle sheet, HWND parent, HANDLE printer, DWORD revision, OEMDEV* dev,
