@@ -4,6 +4,7 @@
 #include "sheet_printer_fixture.h"
 #include "support/deliverable.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
+#include "support/snapshot_file.h"
 
 #include <ms_auth_dialog.h>
 
@@ -19,6 +20,7 @@
 #include <platform/text.h>
 #include <platform/msgbox.h>
 #include <platform/script.h>
+#include <platform/snapshot.h>
 #include <platform/window.h>
 
 #include <gtest/gtest.h>
@@ -275,6 +277,59 @@ TEST_F(MSAuthPopup, ZonesListsAndTimeOnlyItems) {
   ASSERT_TRUE(SecReg_ReadInterimUITmp(p, reinterpret_cast<BYTE*>(stored.get())));
   std::memcpy(&chosen, stored->answers[4].value, sizeof chosen);
   EXPECT_EQ(chosen.key.wLen.get(), 0) << "the empty entry chosen";
+}
+
+// The dialog as the user sees it, with the model's texts: one item of each
+// kind, and ten date-time items in two columns (PRINTHOST_SNAPSHOT_DIR keeps
+// the pictures).
+TEST_F(MSAuthPopup, PicturesWithTheModelsTexts) {
+  auto kinds = std::make_unique<MiddleServerSetting>();
+  std::strcpy(add(*kinds, 1, "User name", "name", 3).szTextDefault, "alice");
+  add(*kinds, 2, "Cost centre", "cost").nNumberDefault.set(4711);
+  MiddleServerItem& choice = add(*kinds, 3, "Colour", "colour");
+  std::strcpy(choice.szChoiceFirst, "Yes");
+  std::strcpy(choice.szChoiceSecond, "No");
+  choice.byChoiceDefault = 1;
+  MiddleServerItem& when = add(*kinds, 4, "Deliver at", "when");
+  when.nYear.set(2026);
+  std::strcpy(when.szMonth, "12");
+  std::strcpy(when.szDay, "16");
+  std::strcpy(when.szZoneHours, "1");
+  std::strcpy(when.szZoneMinutes, "0");
+  std::strcpy(add(*kinds, 5, "Note", "note").szMessage, "Bring your card to the printer.");
+  MiddleServerItem& list = add(*kinds, 6, "Project", "project");
+  list.byListCount = 2;
+  std::strcpy(list.listEntries[0].szKey, "p1");
+  std::strcpy(list.listEntries[0].szText, "Alpha");
+  std::strcpy(list.listEntries[1].szKey, "p2");
+  std::strcpy(list.listEntries[1].szText, "Beta");
+  std::strcpy(list.szListDefault, "p2");
+  auto dates = std::make_unique<MiddleServerSetting>();
+  for (int i = 0; i < 10; ++i) add(*dates, 4, "Deliver at", "when");
+
+  const struct {
+    const MiddleServerSetting* setting;
+    const char* picture;
+  } rows[] = {{kinds.get(), "uiproc_ms_auth_kinds"}, {dates.get(), "uiproc_ms_auth_two_columns"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.picture);
+    ASSERT_NO_FATAL_FAILURE(cache(*row.setting));
+    std::u16string caption, ok, public_user, label;
+    popup([&](HWND d) {
+      auto pixels = platform::render_window(d);
+      EXPECT_TRUE(pixels);
+      if (pixels) testing_support::write_snapshot(*pixels, row.picture);
+      caption = script::text(d);
+      ok = script::text(GetDlgItem(d, IDOK));
+      public_user = script::text(GetDlgItem(d, kMSAuthPublicUser));
+      label = script::text(GetDlgItem(d, kMSAuthLabelIds));
+      EXPECT_TRUE(script::click(d, IDCANCEL));
+    });
+    EXPECT_EQ(caption, u"User Authentication");
+    EXPECT_EQ(ok, u"Print");
+    EXPECT_EQ(public_user, u"Public User");
+    EXPECT_EQ(label, row.setting == kinds.get() ? u"User name *" : u"Year");
+  }
 }
 
 // --- Verify -------------------------------------------------------------------
