@@ -75,6 +75,9 @@ class ComboBoxControl final : public Control {
       case WM_SETFONT: return on_set_font(wparam, lparam);
       case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
       case WM_PAINT: paint(); return 0;
+      case WM_WINDOWPOSCHANGING:
+        take_list_height(lparam);
+        return default_proc(msg, wparam, lparam);
       default: return default_proc(msg, wparam, lparam);
     }
   }
@@ -392,6 +395,18 @@ class ComboBoxControl final : public Control {
   }
 
   // A drop-down combo box's window is as high as its closed form.
+  // As the OS does: a drop-down combo box sized taller than its closed
+  // height keeps that height, and the rest becomes its list's height.
+  void take_list_height(LPARAM lparam) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
+    if (!pos || !list_ || kind() == CBS_SIMPLE || (pos->flags & SWP_NOSIZE)) return;
+    const RECT in = frame_insets(style(), static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_EXSTYLE)));
+    const int closed = field_height_ + 6 + in.top + in.bottom;
+    if (pos->cy <= closed) return;
+    list_height_ = pos->cy - closed;
+    pos->cy = closed;
+  }
+
   void fit_closed_height() {
     if (kind() == CBS_SIMPLE) return;
     RECT w{};

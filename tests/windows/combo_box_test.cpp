@@ -175,6 +175,31 @@ TEST_F(Combos, TheListIsAComboLBoxWindow) {
   EXPECT_FALSE(GetComboBoxInfo(ctl(kList), &info));
 }
 
+TEST_F(Combos, SizingTallerSetsTheListsHeightAndKeepsTheClosedOne) {
+  RECT combo, dropped;
+  // Taller than closed: the closed height stays, the rest is the list's.
+  for (const int id : {kList, kDrop}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(MoveWindow(ctl(id), 10, 40, 120, 240, TRUE));
+    GetWindowRect(ctl(id), &combo);
+    EXPECT_EQ(combo.bottom - combo.top, platform::kComboHeight);
+    EXPECT_EQ(combo.right - combo.left, 120);
+    SendMessageW(ctl(id), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    EXPECT_EQ(dropped.top, combo.bottom);
+    EXPECT_EQ(dropped.bottom - dropped.top, 240 - platform::kComboHeight);
+  }
+  // At most the closed height: taken as given, the list unchanged.
+  ASSERT_TRUE(MoveWindow(ctl(kList), 10, 40, 120, 19, TRUE));
+  GetWindowRect(ctl(kList), &combo);
+  EXPECT_EQ(combo.bottom - combo.top, 19);
+  SendMessageW(ctl(kList), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, 240 - platform::kComboHeight);
+  // A simple combo box shows its list inside: it takes any height.
+  ASSERT_TRUE(MoveWindow(ctl(kSimple), 5, 30, 80, 90, TRUE));
+  GetWindowRect(ctl(kSimple), &combo);
+  EXPECT_EQ(combo.bottom - combo.top, 90);
+}
+
 TEST_F(Combos, EditStylesReportTypingAndShowTheItemAfterSelChange) {
   ASSERT_TRUE(script::type_text(dlg_, kDrop, u"Le"));
   EXPECT_EQ(commands_of(kDrop),

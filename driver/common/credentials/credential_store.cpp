@@ -349,6 +349,13 @@ BOOL SecReg_WriteInterimUITmp(HANDLE printer, const BYTE* record) {
   return write_interim(printer, kInterimUITmp, record);
 }
 
+BOOL SecReg_DeleteInterimUITmp(HANDLE printer) {
+  UniqueHKey key;
+  if (!SecReg_OpenMiddleServerKey(printer, key)) return FALSE;
+  const LONG rc = RegDeleteValueW(key.get(), kInterimUITmp);
+  return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+}
+
 BOOL SecReg_WriteUpdateFlag(HANDLE printer, DWORD value) { return write_number(printer, kUpdateFlag, value); }
 BOOL SecReg_WriteUpdateCount(HANDLE printer, DWORD value) { return write_number(printer, kUpdateCount, value); }
 BOOL SecReg_WriteLastUpdateCount(HANDLE printer, DWORD value) {

@@ -101,6 +101,8 @@ BOOL SecReg_ReadInterimUI(HANDLE printer, BYTE* record);
 BOOL SecReg_ReadInterimUITmp(HANDLE printer, BYTE* record);
 BOOL SecReg_WriteInterimUI(HANDLE printer, const BYTE* record);
 BOOL SecReg_WriteInterimUITmp(HANDLE printer, const BYTE* record);
+// TRUE when "InterimUITmp" is gone afterwards.
+BOOL SecReg_DeleteInterimUITmp(HANDLE printer);
 
 // Numbers of the middle-server key. Writers try opening the key twice.
 // Readers write the output only when a 4-byte value was read.

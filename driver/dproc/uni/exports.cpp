@@ -24,6 +24,7 @@
 #include "uiproc_tables.h"
 #include "version_pages.h"
 #include "user_auth_dialog.h"
+#include "ms_auth_dialog.h"
 #include "watermark_lists.h"
 
 #include <common/credentials/credential_cipher.h>
@@ -324,11 +325,16 @@ DRIVER_EXPORT int Popup_UserAuthenticDlg(AuthDlgParam* param) {
   return win32_guard([&] { return ShowUserAuthPopup(param); }, -1);
 }
 
+DRIVER_EXPORT int Popup_MiddleServerAuthenticDlg(AuthDlgParam* param) {
+  return win32_guard([&] { return MSAuth_Popup(param); }, IDCANCEL);
+}
+
 // Every export has the type its callers bind it by.
 #define UIPROC_ASSERT_EXPORT(name) \
   static_assert(std::is_same_v<decltype(&name), peers::uiproc::name##Fn>, #name " differs from its binding");
 UIPROC_ASSERT_EXPORT(SetDispStringSingle)
 UIPROC_ASSERT_EXPORT(Popup_UserAuthenticDlg)
+UIPROC_ASSERT_EXPORT(Popup_MiddleServerAuthenticDlg)
 UIPROC_ASSERT_EXPORT(Prc_GetDefaultInPaperKey)
 UIPROC_ASSERT_EXPORT(GetCompanyName)
 UIPROC_ASSERT_EXPORT(SetUIAesKeyInfo)

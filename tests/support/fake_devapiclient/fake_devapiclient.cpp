@@ -1,7 +1,9 @@
 #include "fake_devapiclient.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <deque>
 #include <map>
 #include <memory>
@@ -47,8 +49,14 @@ struct Fake {
   uintptr_t next_handle = 0x1000;
   bool checked = false;
   std::string detail_out;
+  std::string journal_file;
 
   void violation(std::string text) { violations.push_back(std::move(text)); }
+  // A journal line, also appended to the journal file when one is named.
+  void note(std::string line) {
+    if (!journal_file.empty()) std::ofstream(journal_file, std::ios::app) << line << '\n';
+    journal.push_back(std::move(line));
+  }
 
   LONG result(const std::string& call) {
     auto q = queued.find(call);
@@ -79,8 +87,37 @@ struct Fake {
   std::string id(void* h) const { return std::to_string(reinterpret_cast<uintptr_t>(h) - 0x1000 + 1); }
 };
 
+void set_field(char (&field)[32], const char* text);
+
+// printhost runs the driver in its own process, where nobody calls the
+// control exports: there the scenario comes from the environment, read when
+// the stand-in loads. FAKE_DEVAPI_CAPABILITY="AUTH,ACCT,REVISION",
+// FAKE_DEVAPI_DESCRIPTION=FILE (a MiddleServerSetting's bytes, a shorter file
+// zero-filled) and FAKE_DEVAPI_JOURNAL=FILE (the journal's lines appended).
+void from_environment(Fake& f) {
+  if (const char* path = std::getenv("FAKE_DEVAPI_JOURNAL")) f.journal_file = path;
+  if (const char* capability = std::getenv("FAKE_DEVAPI_CAPABILITY")) {
+    const std::string text = capability;
+    const size_t a = text.find(','), b = text.find(',', a == std::string::npos ? a : a + 1);
+    if (a != std::string::npos && b != std::string::npos) {
+      set_field(f.auth_kind, text.substr(0, a).c_str());
+      set_field(f.acct_kind, text.substr(a + 1, b - a - 1).c_str());
+      f.revision = static_cast<DWORD>(std::strtoul(text.c_str() + b + 1, nullptr, 10));
+    }
+  }
+  if (const char* path = std::getenv("FAKE_DEVAPI_DESCRIPTION")) {
+    std::ifstream in(path, std::ios::binary);
+    auto d = std::make_unique<MiddleServerSetting>();
+    std::memset(static_cast<void*>(d.get()), 0, sizeof *d);
+    in.read(reinterpret_cast<char*>(d.get()), sizeof *d);
+    if (in.gcount() > 0) f.description = std::move(d);
+  }
+}
+
 Fake& fake() {
   static Fake f;
+  static const bool from_env = (from_environment(f), true);
+  (void)from_env;
   return f;
 }
 
@@ -126,9 +163,9 @@ FAKE_EXPORT LONG DCONConfigurationCheck(double a, double b, const char* address,
   }
   std::memset(out, 0xA5, sizeof *out);
   const std::string addr = address ? address : "";
-  f.journal.push_back("check " + addr);
+  f.note("check " + addr);
   if (!loopback(addr)) {
-    f.journal.push_back("check refused a non-loopback address");
+    f.note("check refused a non-loopback address");
     std::memset(out, 0, sizeof *out);
     out->byRefused = 1;
     return 1;
@@ -157,12 +194,12 @@ FAKE_EXPORT void* DCONAccessInit(double a, LONG zero1, LONG zero2, const char* a
   if (value != kConfigValue || byte != kConfigByte) f.violation("access with another configuration value");
   if (!address || !loopback(address)) f.violation("access to a non-loopback address");
   if (f.result("access") != 0) {
-    f.journal.push_back("access refused");
+    f.note("access refused");
     return nullptr;
   }
   void* h = reinterpret_cast<void*>(f.next_handle++);
   f.handles[reinterpret_cast<uintptr_t>(h)] = {};
-  f.journal.push_back("access " + f.id(h));
+  f.note("access " + f.id(h));
   return h;
 }
 
@@ -189,7 +226,7 @@ FAKE_EXPORT LONG DCONGetAuthCapability(void* h, DCON_AuthCapability* out) {
   std::memcpy(out->servers, f.servers, sizeof f.servers);
   out->byNoPublicRecord = f.no_public_record;
   out->dwRevision = f.revision;
-  f.journal.push_back("capability " + f.id(h));
+  f.note("capability " + f.id(h));
   return f.result("capability");
 }
 
@@ -207,7 +244,7 @@ FAKE_EXPORT LONG DCONGetMiddleServerSetting(void* h, const char* language, Middl
     std::memcpy(static_cast<void*>(out), f.description.get(), sizeof *out);
   else
     std::memset(static_cast<void*>(out), 0, sizeof *out);
-  f.journal.push_back("description " + f.id(h) + " " + (language ? language : ""));
+  f.note("description " + f.id(h) + " " + (language ? language : ""));
   return f.result("description");
 }
 
@@ -250,7 +287,7 @@ FAKE_EXPORT LONG DCONLogin(void* h, const DCON_LoginRecord* record, const char* 
   }
   const LONG r = f.result("login");
   line += " -> " + std::to_string(r);
-  f.journal.push_back(line);
+  f.note(line);
   if (r == 0) state->logged_in = true;
   return r;
 }
@@ -263,7 +300,7 @@ FAKE_EXPORT LONG DCONGetDevicePermanentSetting(void* h, LONG kind, void* out) {
   std::memset(out, 0xA5, kDconHeaderFooterBytes);
   const DWORD count = f.list_counts[kDconHeaderFooterKind];
   std::memcpy(out, &count, sizeof count);
-  f.journal.push_back("headerfooter " + f.id(h));
+  f.note("headerfooter " + f.id(h));
   return f.result("headerfooter");
 }
 
@@ -285,7 +322,7 @@ FAKE_EXPORT LONG DCONGetFileInfo(void* h, LONG kind, const DCON_FileInfoRequest*
   std::memset(out, 0xA5, size);
   const DWORD count = f.list_counts[kind];
   std::memcpy(out, &count, sizeof count);
-  f.journal.push_back("fileinfo " + f.id(h) + " kind=" + std::to_string(kind));
+  f.note("fileinfo " + f.id(h) + " kind=" + std::to_string(kind));
   return f.result("fileinfo");
 }
 
@@ -294,7 +331,7 @@ FAKE_EXPORT LONG DCONGetPrinterEncryptionSetting(void* h, void* out) {
   std::lock_guard lock(f.mu);
   if (!f.enter(h, "encryption", kRequests)) return 1;
   std::memcpy(out, f.encryption, kDconEncryptionBytes);
-  f.journal.push_back("encryption " + f.id(h));
+  f.note("encryption " + f.id(h));
   return f.result("encryption");
 }
 
@@ -305,7 +342,7 @@ FAKE_EXPORT LONG DCONLogout(void* h) {
   if (!state) return 1;
   if (!state->logged_in) f.violation("logout without a login");
   state->logged_in = false;
-  f.journal.push_back("logout " + f.id(h));
+  f.note("logout " + f.id(h));
   return 0;
 }
 
@@ -315,7 +352,7 @@ FAKE_EXPORT LONG DCONAccessEnd(void* h) {
   HandleState* state = f.enter(h, "end", kEnded);
   if (!state) return 1;
   if (state->logged_in) f.violation("access ended while logged in");
-  f.journal.push_back("end " + f.id(h));
+  f.note("end " + f.id(h));
   f.handles.erase(reinterpret_cast<uintptr_t>(h));
   ++f.ended[reinterpret_cast<uintptr_t>(h)];
   return 0;

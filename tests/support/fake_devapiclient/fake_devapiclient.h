@@ -4,6 +4,11 @@
 // driver's sessions) and sets the scenario through these exports. The fake
 // journals every call and records each breach of the library's contract as a
 // violation; passwords are only ever journalled as "matched" or "differs".
+// Where nobody can call the control exports (printhost runs the driver in its
+// own process), the environment sets a scenario when the stand-in loads:
+// FAKE_DEVAPI_CAPABILITY="AUTH,ACCT,REVISION", FAKE_DEVAPI_DESCRIPTION=FILE
+// (the description's bytes) and FAKE_DEVAPI_JOURNAL=FILE (journal lines
+// appended there too).
 #pragma once
 
 #include <common/records/device_login_records.h>
