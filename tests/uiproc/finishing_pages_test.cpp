@@ -1,0 +1,336 @@
+// The Cover Page (112) and Finishing (110) pages on the real document sheet:
+// psuiplug's sheet of a printer of the test root over the real uiproc, with
+// the stand-in for devproc; models edited where a case needs another one.
+#include "support/deliverable.h"
+#include "support/fake_devproc/fake_devproc.h"
+#include "support/temp_root.h"
+#include "support/test_printer.h"
+
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/option_rows.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/driver_sheet.h>
+#include <platform/loader.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/script.h>
+#include <platform/security.h>
+#include <platform/snapshot.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+#include <platform/users.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace script = platform::script;
+using platform::DriverSheet;
+using platform::DriverSheetKind;
+
+constexpr char16_t kPrinter[] = u"Finishing Printer";
+constexpr int kFinishingTab = 2;
+constexpr int kCoverTab = 3;
+
+SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
+bool apply_enabled(HWND sheet) { return script::enabled(GetDlgItem(sheet, kApplyNowId)); }
+bool visible(HWND page, int id) { return script::visible(GetDlgItem(page, id)); }
+bool enabled(HWND page, int id) { return script::enabled(GetDlgItem(page, id)); }
+int selection(HWND page, int id) {
+  HWND w = GetDlgItem(page, id);
+  return static_cast<int>(SendMessageW(w, id == 1028 ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+}
+// The entry of a list or combo whose text is text.
+int index_of(HWND page, int id, std::u16string_view text) {
+  HWND w = GetDlgItem(page, id);
+  const bool list = id == 1028;
+  const int n = static_cast<int>(SendMessageW(w, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char16_t buf[80] = {};
+    SendMessageW(w, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    if (text == buf) return i;
+  }
+  return -1;
+}
+void pick(HWND page, int id, std::u16string_view text) {
+  const int at = index_of(page, id, text);
+  ASSERT_GE(at, 0) << id;
+  ASSERT_TRUE(script::select_index(GetDlgItem(page, id), at)) << id;
+}
+RECT rect_of(HWND page, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(page, id), &r);
+  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+class FinishingPages : public testing_support::RootTest {
+ protected:
+  void SetUp() override {
+    platform::set_current_user_name("");
+    script::clear_dialog_scripts();
+    const fs::path link = root_.driver_dir() / "devproc.so";
+    fs::remove(link);
+    fs::create_symlink(FAKE_DEVPROC, link);
+    devproc_ = std::make_unique<testing_support::Deliverable>("devproc");
+    devproc_->get<FakeDevprocResetFn>("FakeDevproc_Reset")();
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(kPrinter));
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(kPrinter, printer_.put(), &all));
+    const DWORD initialized = 1;
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"InitializeData", REG_DWORD,
+                              reinterpret_cast<const BYTE*>(&initialized), sizeof initialized),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    platform::clear_message_box_calls();
+  }
+  void TearDown() override {
+    script::clear_dialog_scripts();
+    platform::set_message_box_policy({});
+    platform::set_current_user_name("");
+  }
+
+  // Opens the document sheet on the tab's page.
+  void run(int tab_index, int page_id, const std::function<void(HWND sheet, HWND page)>& body) {
+    auto sheet = DriverSheet::open(kPrinter, DriverSheetKind::Document);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      HWND tab = script::find_control(d.dialog, kSheetTabId);
+      ASSERT_TRUE(script::select_index(tab, tab_index));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+      ASSERT_TRUE(page);
+      ASSERT_EQ(GetDlgCtrlID(page), page_id);
+      body(d.dialog, page);
+    });
+    (*sheet)->show(nullptr);
+  }
+  void cover(const std::function<void(HWND sheet, HWND page)>& body) { run(kCoverTab, 112, body); }
+  void finishing(const std::function<void(HWND sheet, HWND page)>& body) { run(kFinishingTab, 110, body); }
+  // Leaves the page (PSN_KILLACTIVE), runs between, and comes back
+  // (PSN_SETACTIVE).
+  static void reactivate(HWND sheet, HWND page, const std::function<void()>& between = {}) {
+    HWND tab = script::find_control(sheet, kSheetTabId);
+    const int at = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+    ASSERT_TRUE(script::select_index(tab, 0));
+    if (between) between();
+    ASSERT_TRUE(script::select_index(tab, at));
+    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+  }
+  void use_rules(const std::string& rules) {
+    const fs::path folder = root_.path() / "rules";
+    fs::create_directories(folder);
+    std::ofstream(folder / "rules.vpds") << rules;
+    const fs::path target = root_.driver_dir() / "psuiplug.VPD";
+    fs::remove(target);
+    const std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" +
+                            target.string() + "' '" + (folder / "rules.vpds").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  // The model data compiled again with edit applied to the text of its
+  // sources.
+  void use_model(const std::function<void(std::string&)>& edit) {
+    const fs::path folder = root_.path() / "model";
+    fs::create_directories(folder);
+    std::string sources;
+    for (const auto& entry : fs::directory_iterator(testing_support::source_dir() / "model/tarvin6275/devproc")) {
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      edit(text);
+      std::ofstream(folder / entry.path().filename()) << text;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) sources += " '" + f.string() + "'";
+    const fs::path target = root_.driver_dir() / "devproc.VPD";
+    fs::remove(target);
+    const std::string cmd =
+        (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" + target.string() + "'" + sources;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  std::unique_ptr<testing_support::Deliverable> devproc_;
+  UniquePrinter printer_;
+};
+
+void erase_line(std::string& text, const std::string& start) {
+  const size_t at = text.find("\n" + start);
+  if (at == std::string::npos) return;
+  const size_t end = text.find('\n', at + 1);
+  text.erase(at, end - at);
+}
+
+
+// The row flags the combo's entries carry (the rows themselves).
+uint32_t row_flags(HWND page, int id, std::u16string_view text) {
+  const int at = index_of(page, id, text);
+  EXPECT_GE(at, 0) << id;
+  const auto* head = reinterpret_cast<const OptionHead*>(SendDlgItemMessageW(page, id, CB_GETITEMDATA, at, 0));
+  return head ? head->dwFlags : 0xFFFFFFFF;
+}
+
+// Without "OHP_Interleave_op" the mode combo and its label are hidden and
+// the tray icon, label and combo move up by the smallest of their distances
+// below the mode combo's top: here the icon's, the topmost (the icon itself
+// lies collapsed until a balloon shows it).
+TEST_F(FinishingPages, CoverTrayRowsTakeTheModeComboPlace) {
+  RECT mode{}, icon{}, label{}, tray{};
+  cover([&](HWND, HWND page) {
+    EXPECT_TRUE(visible(page, 1320));
+    mode = rect_of(page, 1320);
+    // A stop icon lies collapsed until shown: its place is the template's.
+    icon = {391, 142, 405, 156};
+    MapDialogRect(page, &icon);
+    label = rect_of(page, 1321);
+    tray = rect_of(page, 1322);
+  });
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) { erase_line(text, "OHP_Interleave_op"); }));
+  cover([&](HWND, HWND page) {
+    EXPECT_FALSE(visible(page, 1319));
+    EXPECT_FALSE(visible(page, 1320));
+    const int d = std::min({icon.top - mode.top, label.top - mode.top, tray.top - mode.top});
+    EXPECT_EQ(rect_of(page, 1321).top, label.top - d);
+    EXPECT_EQ(rect_of(page, 1322).top, tray.top - d);
+    EXPECT_EQ(rect_of(page, 1322).left, tray.left);
+    EXPECT_TRUE(visible(page, 1322));
+  });
+}
+
+// Two uncollated copies: activation switches interleaving off and disables
+// its mode combo without marking the sheet changed; leaving never fails.
+TEST_F(FinishingPages, UncollatedCopiesSwitchInterleavingOff) {
+  cover([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    r.bOHP = 1;
+    r.nCopies.set(2);
+    r.bCollate = 0;
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    EXPECT_EQ(r.bOHP, 0);
+    EXPECT_FALSE(enabled(page, 1320));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1214), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_FALSE(apply_enabled(sheet));
+  });
+}
+
+// Booklet covers (duplex 3 and the driver's booklets and covers): both
+// covers on disable the back tray, and a front tray change sets the back
+// tray too; without booklets the back tray stays free.
+TEST_F(FinishingPages, BookletCoversShareTheFrontTray) {
+  cover([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    // Set behind the page's back: the sheet's own passes would normalise
+    // the booklet away on this paper, the page reads the record as it is.
+    r.nDuplex = 3;
+    ASSERT_TRUE(script::set_check(page, 1150, BST_CHECKED));
+    ASSERT_TRUE(script::set_check(page, 1148, BST_CHECKED));
+    EXPECT_EQ(r.nBackCoverTray.get(), r.nFrontCoverTray.get());
+    EXPECT_FALSE(enabled(page, 1316));
+    ASSERT_NO_FATAL_FAILURE(pick(page, 1311, u"Tray 2"));
+    EXPECT_EQ(r.nFrontCoverTray.get(), 258);
+    EXPECT_EQ(r.nBackCoverTray.get(), 258);
+    EXPECT_EQ(script::text(GetDlgItem(page, 1316)), u"Tray 2");
+    EXPECT_TRUE(apply_enabled(sheet));
+  });
+  cover([&](HWND, HWND page) {
+    OEMDEV& r = record_of(page);
+    ASSERT_TRUE(script::set_check(page, 1148, BST_CHECKED));
+    ASSERT_TRUE(script::set_check(page, 1150, BST_CHECKED));
+    EXPECT_TRUE(enabled(page, 1316));
+    const int16_t back = r.nBackCoverTray.get();
+    ASSERT_NO_FATAL_FAILURE(pick(page, 1311, u"Tray 3"));
+    EXPECT_EQ(r.nBackCoverTray.get(), back);
+  });
+}
+
+// Stored modes and trays no row holds: nothing selected, the pages can be
+// left, nothing is stored.
+TEST_F(FinishingPages, StoredValuesNoRowHoldsSelectNothing) {
+  cover([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    r.nFrontCoverMode = 77;
+    r.nFrontCoverTray.set(999);
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    EXPECT_EQ(selection(page, 1305), -1);
+    EXPECT_EQ(selection(page, 1311), -1);
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    EXPECT_EQ(r.nFrontCoverMode, 77);
+    EXPECT_EQ(r.nFrontCoverTray.get(), 999);
+  });
+  // The constraint pass binds the finishing rows and puts a value no row
+  // holds back to a row's; a list left without a selection keeps the page
+  // on it when leaving, and stores nothing.
+  finishing([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    const BYTE order = r.nOutputMode;
+    SendDlgItemMessageW(page, 1144, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    HWND tab = script::find_control(sheet, kSheetTabId);
+    ASSERT_TRUE(script::select_index(tab, 0));
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+    EXPECT_EQ(GetFocus(), GetDlgItem(page, 1144));
+    EXPECT_EQ(r.nOutputMode, order);
+    // Hidden by its switch, the same list no longer holds the page.
+    ShowWindow(GetDlgItem(page, 1144), SW_HIDE);
+    ASSERT_TRUE(script::select_index(tab, 0));
+    EXPECT_NE(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+  });
+}
+
+// Binding at position 15 (also as the automatic edge) marks the staple and
+// punch rows that do not fit it; the next activation clears and marks anew.
+TEST_F(FinishingPages, BindingEdgeMarksStapleAndPunchRows) {
+  finishing([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    r.nBinding = 15;
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    struct Row {
+      int combo;
+      std::u16string_view text;
+      bool marked;
+    };
+    const Row rows_15[] = {{1047, u"1 Staple (Top Left)", false}, {1047, u"1 Staple (Top Right)", true},
+                           {1047, u"2 Staples (Left)", false},    {1047, u"2 Staples (Right)", true},
+                           {1047, u"2 Staples (Top)", true},      {1050, u"2 Holes (Left)", false},
+                           {1050, u"2 Holes (Top)", true},        {1050, u"4 Holes (Left)", false}};
+    for (const Row& row : rows_15)
+      EXPECT_EQ(row_flags(page, row.combo, row.text) != 0, row.marked) << static_cast<int>(row.text.size());
+    r.nBinding = 17;
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    EXPECT_NE(row_flags(page, 1047, u"2 Staples (Left)"), 0u);
+    EXPECT_EQ(row_flags(page, 1047, u"2 Staples (Top)"), 0u);
+    EXPECT_EQ(row_flags(page, 1050, u"2 Holes (Top)"), 0u);
+    EXPECT_NE(row_flags(page, 1050, u"2 Holes (Left)"), 0u);
+  });
+}
+
+// Division off with a stored count outside the range takes the default.
+TEST_F(FinishingPages, DivisionOffRestoresACountOutOfRange) {
+  finishing([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    r.bPageLoop = 1;
+    r.nPageLoopNum.set(2000);
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    ASSERT_TRUE(script::set_check(page, 1182, BST_UNCHECKED));
+    EXPECT_EQ(r.bPageLoop, 0);
+    EXPECT_EQ(r.nPageLoopNum.get(), 1);
+    EXPECT_EQ(script::text(GetDlgItem(page, 1184)), u"1");
+  });
+}
+
+}  // namespace
