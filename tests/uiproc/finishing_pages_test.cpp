@@ -259,3 +259,44 @@ TEST_F(FinishingPages, DivisionOffRestoresACountOutOfRange) {
 }
 
 }  // namespace
+
+// The model's change rule moves the output tray to the finisher's when
+// stapling or punching goes on. With the messages shown it asks first: Yes
+// keeps the switch and the tray, No puts both back as they were.
+TEST_F(FinishingPages, ChangeRuleQuestionKeepsOrUndoesTheSwitch) {
+  const struct {
+    int control;
+    int answer;
+  } cases[] = {{1026, IDNO}, {1026, IDYES}, {1029, IDNO}, {1029, IDYES}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.control << (c.answer == IDYES ? " yes" : " no"));
+    int questions = 0;
+    platform::set_message_box_policy([&](const platform::MessageBoxCall& call) {
+      ++questions;
+      EXPECT_EQ(call.caption, u"Settings Change");
+      return c.answer;
+    });
+    finishing([&](HWND sheet, HWND page) {
+      OEMDEV& r = record_of(page);
+      // The finisher and the punch unit installed, the messages shown.
+      DevOption& options = *Sheet_GetDevOption(sheet_of(page));
+      options.Option[5].set(1);
+      options.Option[6].set(1);
+      options.DisplayConstMsg.set(1);
+      const int16_t tray = r.nOutBin.get();
+      ASSERT_FALSE(apply_enabled(sheet));
+      ASSERT_NE(tray, 269);
+      // One click: a check box that stays unchecked is clicked again by
+      // set_check.
+      ASSERT_TRUE(script::click(page, c.control));
+      EXPECT_EQ(questions, 1);
+      const bool kept = c.answer == IDYES;
+      EXPECT_EQ(c.control == 1026 ? r.bStaple : r.bPunch, kept ? 1 : 0);
+      EXPECT_EQ(IsDlgButtonChecked(page, c.control), kept ? BST_CHECKED : BST_UNCHECKED);
+      EXPECT_EQ(r.nOutBin.get(), kept ? 269 : tray);
+      EXPECT_EQ(selection(page, 1179), index_of(page, 1179, kept ? u"Finisher Tray" : u"Printer Default"));
+      EXPECT_EQ(apply_enabled(sheet), kept);
+    });
+    platform::set_message_box_policy({});
+  }
+}
