@@ -300,3 +300,47 @@ TEST_F(FinishingPages, ChangeRuleQuestionKeepsOrUndoesTheSwitch) {
     platform::set_message_box_policy({});
   }
 }
+
+// Choices the model's prohibitions refuse: the warning, then the record and
+// the controls as they were and the sheet unchanged. Stapling on
+// transparencies (with the finisher installed, so that this is the reason),
+// and a cover tray whose tray is not installed.
+TEST_F(FinishingPages, RefusedChoicesLeaveRecordAndControl) {
+  std::vector<platform::MessageBoxCall> boxes;
+  platform::set_message_box_policy([&](const platform::MessageBoxCall& call) {
+    boxes.push_back(call);
+    return IDOK;
+  });
+  finishing([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    Sheet_GetDevOption(sheet_of(page))->Option[5].set(1);
+    r.PTInfoAuto.nPaperType2.set(265);  // the automatic tray's media: "Transparency"
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    ASSERT_EQ(r.bStaple, 0);
+    const bool changed = apply_enabled(sheet);
+    const int mode = selection(page, 1047);
+    boxes.clear();
+    ASSERT_TRUE(script::click(page, 1026));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"transparencies"), std::u16string::npos) << platform::to_utf8(boxes[0].text);
+    EXPECT_EQ(r.bStaple, 0);
+    EXPECT_EQ(selection(page, 1047), mode);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1026), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_FALSE(enabled(page, 1047));
+    EXPECT_EQ(apply_enabled(sheet), changed);
+  });
+  cover([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    ASSERT_TRUE(script::set_check(page, 1148, BST_CHECKED));
+    const int16_t tray = r.nFrontCoverTray.get();
+    const int at = selection(page, 1311);
+    ASSERT_GE(at, 0);
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(pick(page, 1311, u"Tray 3"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"Tray 3"), std::u16string::npos) << platform::to_utf8(boxes[0].text);
+    EXPECT_EQ(r.nFrontCoverTray.get(), tray);
+    EXPECT_EQ(selection(page, 1311), at);
+    (void)sheet;
+  });
+}
