@@ -217,31 +217,51 @@ TEST_F(FinishingPages, StoredValuesNoRowHoldsSelectNothing) {
   });
 }
 
-// Binding at position 15 (also as the automatic edge) marks the staple and
-// punch rows that do not fit it; the next activation clears and marks anew.
+// Binding at position 15 (also as the automatic edge, which is the left one
+// for portrait Letter here) marks the staple and punch rows that do not fit
+// it; the next activation clears and marks anew. A "4Bind" model marks
+// nothing.
 TEST_F(FinishingPages, BindingEdgeMarksStapleAndPunchRows) {
-  finishing([&](HWND sheet, HWND page) {
-    OEMDEV& r = record_of(page);
-    r.nBinding = 15;
-    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
-    struct Row {
-      int combo;
-      std::u16string_view text;
-      bool marked;
-    };
-    const Row rows_15[] = {{1047, u"1 Staple (Top Left)", false}, {1047, u"1 Staple (Top Right)", true},
-                           {1047, u"2 Staples (Left)", false},    {1047, u"2 Staples (Right)", true},
-                           {1047, u"2 Staples (Top)", true},      {1050, u"2 Holes (Left)", false},
-                           {1050, u"2 Holes (Top)", true},        {1050, u"4 Holes (Left)", false}};
-    for (const Row& row : rows_15)
-      EXPECT_EQ(row_flags(page, row.combo, row.text) != 0, row.marked) << static_cast<int>(row.text.size());
-    r.nBinding = 17;
-    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
-    EXPECT_NE(row_flags(page, 1047, u"2 Staples (Left)"), 0u);
-    EXPECT_EQ(row_flags(page, 1047, u"2 Staples (Top)"), 0u);
-    EXPECT_EQ(row_flags(page, 1050, u"2 Holes (Top)"), 0u);
-    EXPECT_NE(row_flags(page, 1050, u"2 Holes (Left)"), 0u);
-  });
+  struct Row {
+    int combo;
+    std::u16string_view text;
+  };
+  const Row rows[] = {{1047, u"1 Staple (Top Left)"}, {1047, u"1 Staple (Top Right)"}, {1047, u"2 Staples (Left)"},
+                      {1047, u"2 Staples (Right)"},   {1047, u"2 Staples (Top)"},      {1050, u"2 Holes (Left)"},
+                      {1050, u"2 Holes (Top)"},       {1050, u"4 Holes (Left)"}};
+  // The rows marked, in the order of rows.
+  const std::vector<bool> at_15 = {false, true, false, true, true, false, true, false};
+  const std::vector<bool> none(std::size(rows), false);
+  const struct {
+    const char* name;
+    BYTE binding;
+    bool four_bind;
+    std::vector<bool> marked;
+  } cases[] = {{"left edge", 15, false, at_15}, {"automatic", 14, false, at_15}, {"4Bind model", 15, true, none}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.four_bind)
+      ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+        const size_t at = text.find("BindingEdge          = MFP");
+        if (at != std::string::npos) text.replace(at, 26, "BindingEdge          = 4Bind");
+      }));
+    finishing([&](HWND sheet, HWND page) {
+      OEMDEV& r = record_of(page);
+      r.nBinding = c.binding;
+      ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+      std::vector<bool> marked;
+      for (const Row& row : rows) marked.push_back(row_flags(page, row.combo, row.text) != 0);
+      EXPECT_EQ(marked, c.marked);
+      if (c.four_bind) return;
+      // The top edge: the marks of 15 cleared, those of 17 set.
+      r.nBinding = 17;
+      ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+      EXPECT_NE(row_flags(page, 1047, u"2 Staples (Left)"), 0u);
+      EXPECT_EQ(row_flags(page, 1047, u"2 Staples (Top)"), 0u);
+      EXPECT_EQ(row_flags(page, 1050, u"2 Holes (Top)"), 0u);
+      EXPECT_NE(row_flags(page, 1050, u"2 Holes (Left)"), 0u);
+    });
+  }
 }
 
 // Division off with a stored count outside the range takes the default.
