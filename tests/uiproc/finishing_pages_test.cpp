@@ -364,3 +364,153 @@ TEST_F(FinishingPages, RefusedChoicesLeaveRecordAndControl) {
     (void)sheet;
   });
 }
+
+// A field of the settings record by name, read and written as a number.
+struct FieldRow {
+  const char* name;
+  std::function<int64_t(const OEMDEV&)> get;
+  std::function<void(OEMDEV&, int64_t)> set;
+};
+template <class F>
+FieldRow field(const char* name, F OEMDEV::*member) {
+  if constexpr (std::is_integral_v<F>)
+    return {name, [member](const OEMDEV& r) { return static_cast<int64_t>(r.*member); },
+            [member](OEMDEV& r, int64_t v) { r.*member = static_cast<F>(v); }};
+  else
+    return {name, [member](const OEMDEV& r) { return static_cast<int64_t>((r.*member).get()); },
+            [member](OEMDEV& r, int64_t v) { (r.*member).set(static_cast<decltype((r.*member).get())>(v)); }};
+}
+
+// Restore defaults puts back every field of the page from the default
+// record, shows it and marks the sheet changed; on a page already at its
+// defaults it changes nothing and marks nothing.
+TEST_F(FinishingPages, RestoreDefaultsPutsBackEveryFieldOfThePage) {
+  const std::vector<FieldRow> finishing_fields = {
+      field("bStaple", &OEMDEV::bStaple),
+      field("nStapleMode", &OEMDEV::nStapleMode),
+      field("bPunch", &OEMDEV::bPunch),
+      field("nPunchNum", &OEMDEV::nPunchNum),
+      field("bCenterStapleFold", &OEMDEV::bCenterStapleFold),
+      field("bCenterErase", &OEMDEV::bCenterErase),
+      field("bFolding", &OEMDEV::bFolding),
+      field("nFoldingMode", &OEMDEV::nFoldingMode),
+      field("bTrim", &OEMDEV::bTrim),
+      field("bPageLoop", &OEMDEV::bPageLoop),
+      field("nPageLoopNum", &OEMDEV::nPageLoopNum),
+      field("nOutBin", &OEMDEV::nOutBin),
+      field("nOutputMode", &OEMDEV::nOutputMode),
+      field("bPileMode", &OEMDEV::bPileMode),
+      field("bTandem", &OEMDEV::bTandem),
+      field("bPerfectBinding", &OEMDEV::bPerfectBinding),
+      field("bPaperArrangement", &OEMDEV::bPaperArrangement),
+  };
+  const std::vector<FieldRow> cover_fields = {
+      field("bFrontCover", &OEMDEV::bFrontCover),
+      field("nFrontCoverMode", &OEMDEV::nFrontCoverMode),
+      field("nFrontCoverTray", &OEMDEV::nFrontCoverTray),
+      field("bBackCover", &OEMDEV::bBackCover),
+      field("nBackCoverMode", &OEMDEV::nBackCoverMode),
+      field("nBackCoverTray", &OEMDEV::nBackCoverTray),
+      {"CoverPrinter.bSeparator", [](const OEMDEV& r) { return int64_t{r.CoverPrinter.bSeparator}; },
+       [](OEMDEV& r, int64_t v) { r.CoverPrinter.bSeparator = static_cast<BYTE>(v); }},
+      {"CoverPrinter.nSeparatorMode", [](const OEMDEV& r) { return int64_t{r.CoverPrinter.nSeparatorMode}; },
+       [](OEMDEV& r, int64_t v) { r.CoverPrinter.nSeparatorMode = static_cast<BYTE>(v); }},
+      {"CoverPrinter.nSeparatorTray", [](const OEMDEV& r) { return int64_t{r.CoverPrinter.nSeparatorTray.get()}; },
+       [](OEMDEV& r, int64_t v) { r.CoverPrinter.nSeparatorTray.set(static_cast<int16_t>(v)); }},
+      field("bOHP", &OEMDEV::bOHP),
+      field("nOHPMode", &OEMDEV::nOHPMode),
+      field("nOHPTray", &OEMDEV::nOHPTray),
+  };
+  // A fresh printer's record is the default one.
+  const auto check_restored = [](HWND sheet, HWND page, const std::vector<FieldRow>& fields) {
+    OEMDEV& r = record_of(page);
+    const OEMDEV d = r;
+    // Untouched: nothing to put back.
+    ASSERT_FALSE(apply_enabled(sheet));
+    ASSERT_TRUE(script::click(page, 1032));
+    EXPECT_FALSE(apply_enabled(sheet));
+    for (const FieldRow& f : fields) f.set(r, f.get(d) == 0 ? 1 : 0);
+    ASSERT_TRUE(script::click(page, 1032));
+    for (const FieldRow& f : fields) EXPECT_EQ(f.get(r), f.get(d)) << f.name;
+    EXPECT_TRUE(apply_enabled(sheet));
+  };
+  finishing([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(check_restored(sheet, page, finishing_fields));
+    const OEMDEV& r = record_of(page);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1026), r.bStaple ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(selection(page, 1047), index_of(page, 1047, u"1 Staple (Top Left)"));
+    EXPECT_EQ(selection(page, 1053), index_of(page, 1053, u"Half Fold"));
+    EXPECT_EQ(platform::to_utf8(script::text(GetDlgItem(page, 1184))), std::to_string(r.nPageLoopNum.get()));
+  });
+  cover([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(check_restored(sheet, page, cover_fields));
+    const OEMDEV& r = record_of(page);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1148), r.bFrontCover ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_GE(selection(page, 1305), 0);
+    EXPECT_EQ(selection(page, 1311), index_of(page, 1311, u"Bypass Tray"));
+  });
+}
+
+// The count's up-down moves once per step, by click or by an arrow key in
+// the edit, the edit and the record following; a typed count moves the
+// up-down to it.
+TEST_F(FinishingPages, CountSpinMovesOncePerStep) {
+  finishing([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    r.bPageLoop = 1;
+    r.nPageLoopNum.set(3);
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    HWND spin = GetDlgItem(page, 1185);
+    ASSERT_TRUE(script::click(page, 1185));
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 4);
+    EXPECT_EQ(script::text(GetDlgItem(page, 1184)), u"4");
+    EXPECT_EQ(r.nPageLoopNum.get(), 4);
+    ASSERT_TRUE(script::press_key(page, 1184, VK_UP));
+    ASSERT_TRUE(script::click(page, 1185));
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 6);
+    EXPECT_EQ(script::text(GetDlgItem(page, 1184)), u"6");
+    EXPECT_EQ(r.nPageLoopNum.get(), 6);
+    ASSERT_TRUE(script::press_key(page, 1184, VK_DOWN));
+    EXPECT_EQ(r.nPageLoopNum.get(), 5);
+    ASSERT_TRUE(script::replace_text(page, 1184, u"20"));
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 20);
+    EXPECT_EQ(r.nPageLoopNum.get(), 20);
+    ASSERT_TRUE(script::click(page, 1185));
+    EXPECT_EQ(r.nPageLoopNum.get(), 21);
+    EXPECT_TRUE(apply_enabled(sheet));
+  });
+}
+
+// The Cover Page keeps no value back when it is left: with nothing selected
+// anywhere, the next tab opens.
+TEST_F(FinishingPages, LeavingTheCoverPageNeverFails) {
+  cover([&](HWND sheet, HWND page) {
+    for (int id : {1305, 1311, 1314, 1316, 1317, 1327, 1320, 1322})
+      SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    HWND tab = script::find_control(sheet, kSheetTabId);
+    ASSERT_TRUE(script::select_index(tab, 0));
+    EXPECT_NE(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+  });
+}
+
+// A user who may not change the printer's settings finds each page's
+// read-only list disabled, also after a change of a control outside it.
+TEST_F(FinishingPages, ReadOnlySheetDisablesTheLists) {
+  ASSERT_TRUE(platform::user_info("guest"));
+  platform::set_current_user_name("guest");
+  finishing([&](HWND sheet, HWND page) {
+    const int ids[] = {1026, 1047, 1029, 1050, 1037, 1053, 1182, 1021, 1184, 1186,
+                       1177, 1179, 1142, 1144, 2117, 2118, 1032, 1130};
+    for (int id : ids) EXPECT_FALSE(enabled(page, id)) << id;
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    for (int id : ids) EXPECT_FALSE(enabled(page, id)) << id;
+  });
+  cover([&](HWND sheet, HWND page) {
+    const int ids[] = {1305, 1308, 1311, 1314, 1315, 1316, 1317, 1156, 1327, 1320, 1321, 1322, 1032, 1130};
+    for (int id : ids) EXPECT_FALSE(enabled(page, id)) << id;
+    // The switches lie outside the list: a click runs the enable pass.
+    ASSERT_TRUE(script::set_check(page, 1148, BST_CHECKED));
+    for (int id : ids) EXPECT_FALSE(enabled(page, id)) << id;
+    (void)sheet;
+  });
+}
