@@ -514,3 +514,44 @@ TEST_F(FinishingPages, ReadOnlySheetDisablesTheLists) {
     (void)sheet;
   });
 }
+
+// A count outside the range is kept while typing and refused on leaving:
+// the range warning, the page stays with the focus on the count. Within the
+// range the page can be left.
+TEST_F(FinishingPages, CountOutsideTheRangeKeepsThePage) {
+  std::vector<std::u16string> texts;
+  platform::set_message_box_policy([&](const platform::MessageBoxCall& call) {
+    texts.push_back(call.text);
+    return IDOK;
+  });
+  finishing([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    ASSERT_TRUE(script::set_check(page, 1182, BST_CHECKED));
+    HWND tab = script::find_control(sheet, kSheetTabId);
+    const auto current = [&] { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+    // Typed (the edit takes three digits), and stored by an earlier version.
+    const std::function<void()> outside[] = {
+        [&] { ASSERT_TRUE(script::replace_text(page, 1184, u"0")); },
+        [&] {
+          ASSERT_TRUE(script::replace_text(page, 1184, u"5"));
+          ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] { r.nPageLoopNum.set(2000); }));
+          ASSERT_EQ(script::text(GetDlgItem(page, 1184)), u"2000");
+        },
+    };
+    for (const auto& make : outside) {
+      ASSERT_NO_FATAL_FAILURE(make());
+      texts.clear();
+      ASSERT_TRUE(script::select_index(tab, 0));
+      EXPECT_EQ(current(), page);
+      EXPECT_EQ(GetFocus(), GetDlgItem(page, 1184));
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_NE(texts[0].find(u"between 1 and 999"), std::u16string::npos) << platform::to_utf8(texts[0]);
+    }
+    ASSERT_TRUE(script::replace_text(page, 1184, u"999"));
+    texts.clear();
+    ASSERT_TRUE(script::select_index(tab, 0));
+    EXPECT_NE(current(), page);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(r.nPageLoopNum.get(), 999);
+  });
+}
