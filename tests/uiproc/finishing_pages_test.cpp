@@ -555,3 +555,28 @@ TEST_F(FinishingPages, CountOutsideTheRangeKeepsThePage) {
     EXPECT_EQ(r.nPageLoopNum.get(), 999);
   });
 }
+
+// Item heights by control id, whatever kind of control asks.
+TEST_F(FinishingPages, ItemHeightsByControlId) {
+  const auto height = [](HWND page, int id, UINT type) {
+    MEASUREITEMSTRUCT m{};
+    m.CtlType = type;
+    m.CtlID = static_cast<UINT>(id);
+    m.itemHeight = 7;
+    SendMessageW(page, WM_MEASUREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&m));
+    return static_cast<int>(m.itemHeight);
+  };
+  const struct {
+    int id;
+    int height;
+  } finishing_rows[] = {{1047, 16}, {1050, 16}, {1144, 16}, {1179, 16}, {2118, 16}, {1053, 32}},
+    cover_rows[] = {{1305, 32}, {1314, 32}, {1317, 32}, {1320, 32}, {1311, 16}, {1316, 16}, {1322, 16}, {1327, 16}};
+  finishing([&](HWND, HWND page) {
+    for (const auto& row : finishing_rows)
+      for (UINT type : {ODT_COMBOBOX, ODT_LISTBOX}) EXPECT_EQ(height(page, row.id, type), row.height) << row.id;
+  });
+  cover([&](HWND, HWND page) {
+    for (const auto& row : cover_rows)
+      for (UINT type : {ODT_COMBOBOX, ODT_LISTBOX}) EXPECT_EQ(height(page, row.id, type), row.height) << row.id;
+  });
+}
