@@ -16,6 +16,7 @@
 #include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
+#include <platform/resources.h>
 #include <platform/script.h>
 #include <platform/security.h>
 #include <platform/snapshot.h>
@@ -579,4 +580,94 @@ TEST_F(FinishingPages, ItemHeightsByControlId) {
     for (const auto& row : cover_rows)
       for (UINT type : {ODT_COMBOBOX, ODT_LISTBOX}) EXPECT_EQ(height(page, row.id, type), row.height) << row.id;
   });
+}
+
+// The pictures of the mode and folding combos: the cell of the strip (image
+// over its mask) that the row's value picks, drawn at half a dialog base
+// unit into a 32-high item on the window colour. The cover combos lay the
+// unavailable overlay over a row the rules rule out; the others do not.
+class ComboPictures {
+ public:
+  ComboPictures() : imageres_(LoadLibraryW(u"imageres.so")) {
+    bitmap_ = UniqueHBitmap(CreateCompatibleBitmap(screen_.get(), kWidth, kCell));
+    old_ = SelectObject(dc_.get(), bitmap_.get());
+  }
+  ~ComboPictures() { SelectObject(dc_.get(), old_); }
+
+  // The item's picture square as drawn by the page.
+  std::vector<uint32_t> drawn(HWND page, int id, int value, uint32_t flags = 0) {
+    OptionHead head{};
+    head.nValue = value;
+    head.dwFlags = flags;
+    head.wIconId = kOptionIconId;
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = static_cast<UINT>(id);
+    item.itemID = 0;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = GetDlgItem(page, id);
+    item.hDC = dc_.get();
+    item.rcItem = RECT{0, 0, kWidth, kCell};
+    item.itemData = reinterpret_cast<ULONG_PTR>(&head);
+    SendMessageW(page, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+    const platform::Pixels all = platform::bitmap_pixels(bitmap_.get());
+    const int left = LOWORD(static_cast<DWORD>(GetDialogBaseUnits())) / 2;
+    std::vector<uint32_t> square;
+    for (int y = 0; y < kCell; ++y)
+      for (int x = left; x < left + kCell; ++x) square.push_back(all.at(x, y) & 0xFFFFFF);
+    return square;
+  }
+  // Cell cell of the strip image over its mask on the window colour.
+  std::vector<uint32_t> expected(int image_id, int mask_id, int cell) {
+    UniqueHBitmap image(LoadBitmapW(imageres_.get(), MAKEINTRESOURCEW(image_id)));
+    UniqueHBitmap mask(LoadBitmapW(imageres_.get(), MAKEINTRESOURCEW(mask_id)));
+    EXPECT_TRUE(image.get() && mask.get()) << image_id;
+    if (!image.get() || !mask.get()) return {};
+    const platform::Pixels i = platform::bitmap_pixels(image.get());
+    const platform::Pixels m = platform::bitmap_pixels(mask.get());
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const uint32_t background = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
+    std::vector<uint32_t> square;
+    for (int y = cell * kCell; y < (cell + 1) * kCell; ++y)
+      for (int x = 0; x < kCell; ++x) square.push_back(((background & m.at(x, y)) ^ i.at(x, y)) & 0xFFFFFF);
+    return square;
+  }
+
+ private:
+  static constexpr int kWidth = 200, kCell = 32;
+  UniqueHModule imageres_;
+  UniqueScreenDC screen_{GetDC(nullptr)};
+  UniqueMemDC dc_{CreateCompatibleDC(screen_.get())};
+  UniqueHBitmap bitmap_;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(FinishingPages, ComboPicturesAreTheCellsOfTheRowValue) {
+  struct Case {
+    int id, value, image, mask, cell;
+  };
+  const Case cover_cases[] = {
+      {1305, 1, 178, 180, 1}, {1305, 4, 178, 180, 1}, {1305, 2, 178, 180, 3}, {1305, 3, 178, 180, 4},
+      {1305, 5, 178, 180, 2}, {1305, 0, 178, 180, 0}, {1305, 9, 178, 180, 0}, {1314, 2, 181, 182, 3},
+      {1314, 5, 181, 182, 2}, {1317, 1, 185, 186, 1}, {1317, 2, 185, 186, 2}, {1317, 3, 185, 186, 4},
+      {1317, 7, 185, 186, 0}, {1320, 1, 183, 184, 1}, {1320, 2, 183, 184, 2}, {1320, 3, 183, 184, 0},
+  };
+  const Case folding_cases[] = {
+      {1053, 1, 1002, 1003, 0}, {1053, 2, 1002, 1003, 0}, {1053, 3, 988, 979, 0}, {1053, 8, 1006, 999, 0},
+      {1053, 13, 998, 989, 0},  {1053, 15, 996, 997, 0},  {1053, 99, 178, 180, 0},
+  };
+  ComboPictures pictures;
+  const auto run_cases = [&](HWND page, std::span<const Case> cases) {
+    for (const Case& c : cases)
+      EXPECT_EQ(pictures.drawn(page, c.id, c.value), pictures.expected(c.image, c.mask, c.cell))
+          << c.id << " value " << c.value;
+  };
+  cover([&](HWND, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(run_cases(page, cover_cases));
+    EXPECT_NE(pictures.drawn(page, 1305, 2, 1), pictures.drawn(page, 1305, 2));
+    EXPECT_NE(pictures.drawn(page, 1314, 2, 1), pictures.drawn(page, 1314, 2));
+    EXPECT_EQ(pictures.drawn(page, 1317, 2, 1), pictures.drawn(page, 1317, 2));
+    EXPECT_EQ(pictures.drawn(page, 1320, 2, 1), pictures.drawn(page, 1320, 2));
+  });
+  finishing([&](HWND, HWND page) { ASSERT_NO_FATAL_FAILURE(run_cases(page, folding_cases)); });
 }
