@@ -478,6 +478,12 @@ TEST_F(FinishingPages, CountSpinMovesOncePerStep) {
     EXPECT_EQ(r.nPageLoopNum.get(), 20);
     ASSERT_TRUE(script::click(page, 1185));
     EXPECT_EQ(r.nPageLoopNum.get(), 21);
+    // At the top of the range the step writes the top again.
+    ASSERT_TRUE(script::replace_text(page, 1184, u"999"));
+    ASSERT_TRUE(script::click(page, 1185));
+    EXPECT_EQ(script::text(GetDlgItem(page, 1184)), u"999");
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 999);
+    EXPECT_EQ(r.nPageLoopNum.get(), 999);
     EXPECT_TRUE(apply_enabled(sheet));
   });
 }
