@@ -10,9 +10,64 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace platform::win {
 namespace {
+
+// UDS_ARROWKEYS: the up and down keys typed into the buddy move the up-down
+// as its arrows do. The buddy is subclassed for it and gets its procedure
+// back when the up-down takes another buddy or goes.
+struct BuddyHook {
+  HWND updown = nullptr;
+  WNDPROC previous = nullptr;
+};
+std::mutex g_hooks_mu;
+std::map<HWND, BuddyHook> g_hooks;
+
+LRESULT CALLBACK buddy_proc(HWND buddy, UINT msg, WPARAM wparam, LPARAM lparam) {
+  BuddyHook hook;
+  {
+    std::lock_guard lk(g_hooks_mu);
+    const auto it = g_hooks.find(buddy);
+    if (it == g_hooks.end()) return DefWindowProcW(buddy, msg, wparam, lparam);
+    hook = it->second;
+    if (msg == WM_NCDESTROY) g_hooks.erase(it);
+  }
+  if (msg == WM_KEYDOWN && (wparam == VK_UP || wparam == VK_DOWN) && hook.updown && IsWindow(hook.updown)) {
+    SendMessageW(hook.updown, WM_KEYDOWN, wparam, lparam);
+    return 0;
+  }
+  return CallWindowProcW(hook.previous, buddy, msg, wparam, lparam);
+}
+
+void hook_buddy(HWND updown, HWND buddy) {
+  if (!buddy || !IsWindow(buddy)) return;
+  std::lock_guard lk(g_hooks_mu);
+  if (const auto it = g_hooks.find(buddy); it != g_hooks.end()) {
+    it->second.updown = updown;  // still in the buddy's chain
+    return;
+  }
+  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(buddy, GWLP_WNDPROC));
+  g_hooks[buddy] = {updown, previous};
+  SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&buddy_proc));
+}
+
+void unhook_buddy(HWND updown, HWND buddy) {
+  if (!buddy) return;
+  std::lock_guard lk(g_hooks_mu);
+  const auto it = g_hooks.find(buddy);
+  if (it == g_hooks.end() || it->second.updown != updown) return;
+  if (IsWindow(buddy) && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(buddy, GWLP_WNDPROC)) == &buddy_proc) {
+    SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.previous));
+    g_hooks.erase(it);
+  } else {
+    // Subclassed again after us: our procedure stays in that chain and
+    // passes everything on until the buddy goes.
+    it->second.updown = nullptr;
+  }
+}
 
 class UpDown final : public Control {
  public:
@@ -87,6 +142,9 @@ class UpDown final : public Control {
         return 0;
       case WM_PAINT: paint(); return 0;
       case WM_ERASEBKGND: return 1;
+      case WM_DESTROY:
+        unhook_buddy(hwnd(), buddy_);
+        return default_proc(msg, wparam, lparam);
       default: return default_proc(msg, wparam, lparam);
     }
   }
@@ -110,7 +168,9 @@ class UpDown final : public Control {
 
   HWND set_buddy(HWND b) {
     HWND old = buddy_;
+    if (old != b) unhook_buddy(hwnd(), old);
     buddy_ = b;
+    if (b && (style() & UDS_ARROWKEYS)) hook_buddy(hwnd(), b);
     if (b && (style() & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))) {
       // The arrows take the buddy's right (or left) end, as the OS places them.
       RECT br{};

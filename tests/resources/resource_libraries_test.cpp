@@ -277,6 +277,8 @@ TEST_F(ResourceLibraries, BitmapsThatAreDrawnHaveTheirShapes) {
       {ids({{381, 402}}), 144, 135, 0},                     // quality samples
       {{192, 193}, 65, 93, 0},                              // paper preview, portrait
       {{408, 409}, 93, 65, 0},                              // and landscape
+      {{178, 180, 181, 182, 185, 186}, 32, 160, 0},         // cover and separator modes, five cells
+      {{183, 184}, 32, 96, 0},                              // interleave modes, three cells
   };
   for (const auto& c : cases)
     for (int id : c.ids) {
@@ -308,6 +310,20 @@ TEST_F(ResourceLibraries, BitmapsThatAreDrawnHaveTheirShapes) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->width, b->width);
     EXPECT_EQ(a->height, b->height);
+  }
+  // Cover page strips and the folding pictures: a picture of colours over a
+  // one-bit mask, the way round the page draws each pair.
+  for (auto [image, mask] : std::vector<std::pair<int, int>>{
+           {178, 180}, {181, 182}, {185, 186}, {183, 184}, {1002, 1003}, {988, 979}, {990, 991}, {992, 993},
+           {994, 995}, {1004, 1005}, {1006, 999}, {980, 981}, {982, 983}, {984, 985}, {986, 987}, {998, 989},
+           {1000, 1001}, {996, 997}, {978, 977}}) {
+    SCOPED_TRACE("pair " + std::to_string(image));
+    auto a = dib_shape(bytes_of(imageres.module(), image, RT_BITMAP));
+    auto b = dib_shape(bytes_of(imageres.module(), mask, RT_BITMAP));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(std::tuple(a->width, a->height), std::tuple(b->width, b->height));
+    EXPECT_GT(a->bits, 1);
+    EXPECT_EQ(b->bits, 1);
   }
 }
 

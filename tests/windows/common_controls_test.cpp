@@ -217,6 +217,41 @@ TEST_F(CommonControls, UpDownAsksWithDeltaPosAndShowsInItsBuddy) {
   EXPECT_FALSE(error);
 }
 
+// With UDS_ARROWKEYS the up and down keys in the buddy move the up-down as
+// its arrows do (asking the parent first); the buddy still types, and once
+// the up-down lets go of it or goes, its keys are its own again.
+TEST_F(CommonControls, UpDownTakesTheArrowKeysOfItsBuddy) {
+  HWND spin = ctl(kSpin);
+  HWND edit = ctl(kSpinEdit);
+  SendMessageW(spin, UDM_SETRANGE32, 1, 999);
+  SendMessageW(spin, UDM_SETPOS32, 0, 7);
+  ASSERT_TRUE(script::press_key(edit, VK_UP));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 7);  // not asked to
+  SetWindowLongW(spin, GWL_STYLE, GetWindowLongW(spin, GWL_STYLE) | UDS_ARROWKEYS);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  notes_.log.clear();
+  ASSERT_TRUE(script::press_key(edit, VK_UP));
+  ASSERT_TRUE(script::press_key(edit, VK_UP));
+  ASSERT_TRUE(script::press_key(edit, VK_DOWN));
+  EXPECT_EQ(notes_.log.starting("DELTAPOS"),
+            (std::vector<std::string>{"DELTAPOS 7 1", "DELTAPOS 8 1", "DELTAPOS 9 -1"}));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 8);
+  EXPECT_EQ(script::text(edit), u"8");
+  ASSERT_TRUE(script::press_key(edit, VK_END));
+  ASSERT_TRUE(script::press_key(edit, '5'));
+  EXPECT_EQ(script::text(edit), u"85");
+  // Another buddy: the edit's keys are its own.
+  SendMessageW(spin, UDM_SETBUDDY, 0, 0);
+  ASSERT_TRUE(script::press_key(edit, VK_UP));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 8);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  DestroyWindow(spin);
+  ASSERT_TRUE(script::press_key(edit, VK_UP));
+  ASSERT_TRUE(script::press_key(edit, VK_END));
+  ASSERT_TRUE(script::press_key(edit, '6'));
+  EXPECT_EQ(script::text(edit), u"86");  // the buddy shows 8 again when taken back
+}
+
 TEST_F(CommonControls, TrackbarMovesReachTheParentAsScrollCodes) {
   HWND tb = ctl(kTrack);
   SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));

@@ -16,6 +16,8 @@
 #include "modal_dialogs.h"
 #include "other_page.h"
 #include "quality_pages.h"
+#include "cover_page.h"
+#include "finishing_page.h"
 #include "module_startup.h"
 #include "personal_info_import.h"
 #include "resource_libraries.h"
@@ -405,6 +407,12 @@ DRIVER_EXPORT INT_PTR Prc_DocQualityProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 DRIVER_EXPORT INT_PTR Prc_DocQualityPrnMonoProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return QualityMonoPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_DocCoverPageProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return CoverPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_DocFinishingProc_T2(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return FinishingPageProc(w, m, wp, lp); });
 }
 
 // Entry points kept for callers that still bind them by name; they do
