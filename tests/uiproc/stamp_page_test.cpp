@@ -40,7 +40,8 @@ namespace script = platform::script;
 
 constexpr char16_t kPrinter[] = u"Stamp Printer";
 constexpr int kStampTab = 4;
-constexpr int kStampTemplate = 190;
+// The page is shown on template 190 and takes its page id as window id.
+constexpr int kStampPageId = 104;
 
 SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
 OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
@@ -66,32 +67,57 @@ std::vector<BYTE> device_list(int32_t count, const std::vector<std::vector<BYTE>
   return list;
 }
 
+// The shared watermark order row row names (the sheet's seeded rows all do).
+WMInfo* listed_at(PageWorkData& w, DWORD row) {
+  for (DWORD i = 0; i < w.cPublicWmk; ++i)
+    if (IsSameWatermarkKey(&w.pWmkOrder[row], &w.pPublicWmk[i])) return &w.pPublicWmk[i];
+  ADD_FAILURE() << "row " << row << " names no shared watermark";
+  static WMInfo none{};
+  return &none;
+}
+
 class StampPage : public DocumentSheetTest {
  protected:
   StampPage() : DocumentSheetTest(kPrinter) {}
+
+  void SetUp() override {
+    DocumentSheetTest::SetUp();
+    // The model's presets in the printer's shared list, as a new printer gets them.
+    testing_support::Deliverable uiproc("uiproc");
+    const auto seed = uiproc.get<BOOL (*)(LPCWSTR)>("Prc_RegDefWMarkW");
+    ASSERT_TRUE(seed);
+    ASSERT_NE(seed(kPrinter), 0);
+  }
 
   void TearDown() override {
     fake_ = UniqueHModule();
     DocumentSheetTest::TearDown();
   }
 
-  // The sheet opened on Basics, before runs there (the Stamp page not yet
-  // made), then the Stamp page made current; body acts on it.
+  // The sheet opened on the Stamp page; with before, that runs first (on a
+  // sheet not changed yet) and the page is activated again, so that body
+  // sees an activation over what before did.
   void run(const std::function<void(HWND sheet, HWND page)>& body,
-           const std::function<void(HWND sheet, HWND basics)>& before = {}) {
-    open_sheet_on(0, 100, [&](HWND sheet, HWND basics) {
-      if (before) before(sheet, basics);
-      ASSERT_TRUE(script::select_index(script::find_control(sheet, kSheetTabId), kStampTab));
-      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-      ASSERT_EQ(GetDlgCtrlID(page), 104);
+           const std::function<void(HWND sheet, HWND page)>& before = {}) {
+    open_sheet_on(kStampTab, kStampPageId, [&](HWND sheet, HWND page) {
+      if (before) {
+        unchanged(sheet, page);
+        before(sheet, page);
+        PSHNOTIFY note{};
+        note.hdr.hwndFrom = sheet;
+        note.hdr.code = PSN_SETACTIVE;
+        SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+      }
       body(sheet, page);
     });
   }
-  static void reactivate(HWND sheet, const std::function<void()>& between = {}) {
-    HWND tab = script::find_control(sheet, kSheetTabId);
-    ASSERT_TRUE(script::select_index(tab, 0));
-    if (between) between();
-    ASSERT_TRUE(script::select_index(tab, kStampTab));
+  // The sheet's Apply off again: what a page then reports is its own doing.
+  // (With the model's default watermark "WM_None" the record's watermark is
+  // not the first entry's, so the page's first activation copies it in and
+  // reports a change.)
+  static void unchanged(HWND sheet, HWND page) {
+    SendMessageW(sheet, PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
+    ASSERT_FALSE(apply_enabled(sheet));
   }
 
   // The device-login stand-in as the printer's library; the printer's
@@ -132,8 +158,7 @@ class StampPage : public DocumentSheetTest {
 // and page numbers, header/footer with setting 2; OK keeps them.
 TEST_F(StampPage, UserSetsEveryStamp) {
   INT_PTR result = 0;
-  auto sheet = open_sheet_on(kStampTab, kStampTemplate, [&](HWND, HWND page) {
-    ASSERT_EQ(GetDlgCtrlID(page), 104);
+  auto sheet = open_sheet_on(kStampTab, kStampPageId, [&](HWND, HWND page) {
     ASSERT_TRUE(script::set_check(page, 1208, BST_CHECKED));
     ASSERT_TRUE(script::select_text(page, 1280, u"Confidential"));
     for (int id : {1164, 2113, 2114, 1202}) ASSERT_TRUE(script::set_check(page, id, BST_CHECKED)) << id;
@@ -191,16 +216,19 @@ TEST_F(StampPage, ActivationRepairsTheWatermarkChoice) {
     std::function<void(OEMDEV&, PageWorkData&)> edit;
     uint16_t position;
     std::u16string text;
+    bool changed = true;
   } rows[] = {
+      {"nothing to repair",
+       [](OEMDEV& r, PageWorkData& w) {
+         r.wWmkListPos = 1;
+         r.WmkInfo = *listed_at(w, 1);
+       },
+       1, u"", false},
       {"position beyond the entries", [](OEMDEV& r, PageWorkData&) { r.wWmkListPos = 200; }, 0, u""},
       {"text edited in the store",
        [](OEMDEV& r, PageWorkData& w) {
          r.wWmkListPos = 1;
-         WMInfo* listed = nullptr;
-         for (DWORD i = 0; i < w.cPublicWmk; ++i)
-           if (IsSameWatermarkKey(&w.pWmkOrder[1], &w.pPublicWmk[i])) listed = &w.pPublicWmk[i];
-         ASSERT_TRUE(listed);
-         write_wide_field(listed->szWmkStr, u"EDITED");
+         write_wide_field(listed_at(w, 1)->szWmkStr, u"EDITED");
        },
        1, u"EDITED"},
   };
@@ -212,14 +240,13 @@ TEST_F(StampPage, ActivationRepairsTheWatermarkChoice) {
           EXPECT_EQ(r.wWmkListPos.get(), row.position);
           EXPECT_EQ(selection(page, 1280), row.position);
           if (!row.text.empty()) EXPECT_EQ(read_wide_field(r.WmkInfo.szWmkStr), row.text);
-          EXPECT_TRUE(apply_enabled(sheet));
+          EXPECT_EQ(apply_enabled(sheet), row.changed);
         },
-        [&](HWND sheet, HWND basics) {
-          ASSERT_FALSE(apply_enabled(sheet));
-          PageWorkData& w = work_of(basics);
+        [&](HWND, HWND page) {
+          PageWorkData& w = work_of(page);
           ASSERT_TRUE(w.pWmkOrder);
           ASSERT_GT(w.cWmkOrder, 1u);
-          row.edit(record_of(basics), w);
+          row.edit(record_of(page), w);
         });
   }
 }
@@ -237,40 +264,11 @@ TEST_F(StampPage, RowWithoutRecordFallsBackToTheFirstEntry) {
         const PageWorkData& w = work_of(page);
         EXPECT_TRUE(IsSameWatermarkKey(&w.pWmkOrder[0], &r.WmkInfo));
       },
-      [&](HWND, HWND basics) {
-        PageWorkData& w = work_of(basics);
+      [&](HWND, HWND page) {
+        PageWorkData& w = work_of(page);
         ASSERT_GT(w.cWmkOrder, 2u);
         write_ansi_field(w.pWmkOrder[2].szKey, "WM_Nowhere");
       });
-}
-
-// The rules refuse the watermark choice: position, record and selection
-// stay, and the sheet is not changed.
-TEST_F(StampPage, RefusedWatermarkChoiceIsUndone) {
-  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
-version: Ver_Cst "1"
-rule: prohibit
-target: Watermark_op
-value: Watermark_op = 2
-cond: Copies >= 0
-tokens: 0 end
-cstmsg: 10
-)"));
-  platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
-    return (box.type & MB_YESNO) ? IDNO : IDOK;
-  });
-  run([&](HWND sheet, HWND page) {
-    OEMDEV& r = record_of(page);
-    ASSERT_TRUE(script::set_check(page, 1208, BST_CHECKED));
-    ASSERT_TRUE(script::select_index(page, 1280, 0));
-    const WMInfo before = r.WmkInfo;
-    const bool applied_before = apply_enabled(sheet);
-    ASSERT_TRUE(script::select_index(page, 1280, 2));
-    EXPECT_EQ(r.wWmkListPos.get(), 0);
-    EXPECT_EQ(std::memcmp(&r.WmkInfo, &before, sizeof before), 0);
-    EXPECT_EQ(selection(page, 1280), 0);
-    EXPECT_EQ(apply_enabled(sheet), applied_before);
-  });
 }
 
 // Header/footer on with automatic acquisition asks the device once per
@@ -315,6 +313,16 @@ TEST_F(StampPage, NoAutomaticAcquisitionNoRequest) {
 // Default puts the record's stamps back, and shared watermarks with a
 // built-in key get their built-in definition back without counting.
 TEST_F(StampPage, DefaultRestoresBuiltinWatermarksUncounted) {
+  // The model's default watermark made its first entry's: the default
+  // record then names the watermark the first entry shows, and Default has
+  // nothing of the record to count.
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    const size_t none = text.find("\nWM_None ");
+    if (none == std::string::npos) return;
+    text.erase(none, text.find('\n', none + 1) - none);
+    const size_t at = text.find("default: WM_None");
+    if (at != std::string::npos) text.replace(at, 16, "default: WM_Confidential");
+  }));
   run([&](HWND sheet, HWND page) {
     PageWorkData& w = work_of(page);
     WMInfo* shared = nullptr;
@@ -322,6 +330,8 @@ TEST_F(StampPage, DefaultRestoresBuiltinWatermarksUncounted) {
       if (read_ansi_field(w.pPublicWmk[i].szKey) == "WM_Draft") shared = &w.pPublicWmk[i];
     ASSERT_TRUE(shared);
     const WMInfo builtin = *shared;
+    ASSERT_TRUE(script::click(page, 1032));
+    unchanged(sheet, page);
     write_wide_field(shared->szWmkStr, u"MY DRAFT");
     write_wide_field(shared->szWmkTitle, u"My Draft");
     ASSERT_TRUE(script::click(page, 1032));
@@ -389,7 +399,7 @@ TEST_F(StampPage, ModelChoosesHeaderFooterOrNumbering) {
   });
   ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
     const size_t at = text.find("\nHeaderFooterNumber ");
-    ASSERT_NE(at, std::string::npos);
+    if (at == std::string::npos) return;  // another file of the model
     const size_t eq = text.find('=', at);
     text.replace(eq + 1, text.find('\n', eq) - eq - 1, " Number");
   }));

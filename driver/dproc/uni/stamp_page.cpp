@@ -5,6 +5,7 @@
 
 #include "constraint_items.h"
 #include "control_visibility.h"
+#include "core_items.h"
 #include "dev_header_footer.h"
 #include "device_login_client.h"
 #include "easyset_ctrl.h"
@@ -43,6 +44,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
