@@ -33,12 +33,13 @@ test "$(head -c 4 "$tmp/png/stamp-page.png" | tail -c 3)" = "PNG"
 position=$(sed -n 's/^state 1280: .*selection \([0-9]*\),.*/\1/p' "$tmp/out")
 
 "$printhost" settings show "tarvin 6275" >"$tmp/settings"
-for line in 'bWmk = 1' "wWmkListPos = $position" 'WmkInfo.szWmkTitle = Confidential' 'bCopyProtect = 1' \
+for line in 'bWmk = 1' "wWmkListPos = $position" 'WmkInfo.szWmkTitle = "Confidential"' 'bCopyProtect = 1' \
   'DateTimePageNo.bDateTime = 1' 'DateTimePageNo.bPageNo = 1' 'bHeadFooter = 1' 'nHFE_DevSetting = 2'; do
   grep -qx "$line" "$tmp/settings" || { echo "missing: $line"; exit 1; }
 done
 "$printhost" ticket "tarvin 6275" >"$tmp/ticket"
-for feature in PageZQdmWatermark JobZQdmCopyProtect JobZQdmDateTime JobZQdmHeaderFooter; do
-  grep -q "<psf:Feature name=\"ns0000:$feature" "$tmp/ticket" || { echo "missing feature: $feature"; exit 1; }
+for feature in ns0000:PageZQdmWatermark zq:JobCopyProtect zq:JobDateTimeStamp zq:JobHeaderFooter; do
+  grep -q "<psf:Feature name=\"$feature\"><psf:Option name=\"[a-z0-9]*:ON\"" "$tmp/ticket" ||
+    { echo "missing feature: $feature"; exit 1; }
 done
 echo ok
