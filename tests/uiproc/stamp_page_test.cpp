@@ -480,6 +480,14 @@ TEST_F(DevHeaderFooter, ReadsOnlyWhatTheAnswerHolds) {
          l.resize(4 + 2 * kDevHeaderFooterItemBytes + 500);
          return l;
        }(), true, 2},
+      {"count 25 over 25 items", [&] {
+         std::vector<BYTE> l(4 + 25 * kDevHeaderFooterItemBytes, 0);
+         const int32_t n = 25;
+         std::memcpy(l.data(), &n, sizeof n);
+         for (size_t i = 0; i < 25; ++i)
+           std::memcpy(l.data() + 4 + i * kDevHeaderFooterItemBytes, all[i % 20].data(), kDevHeaderFooterItemBytes);
+         return l;
+       }(), true, 20},
       {"count only", [] { std::vector<BYTE> l(4, 0); l[0] = 5; return l; }(), true, 0},
       {"nothing", {}, false, 0},
   };
@@ -501,13 +509,16 @@ TEST_F(DevHeaderFooter, ReadsOnlyWhatTheAnswerHolds) {
 TEST_F(DevHeaderFooter, TextsStayInsideTheirFields) {
   std::vector<BYTE> long_name = device_item(true, std::string(326, 'N'));
   std::vector<BYTE> split = device_item(true, "");
-  // 30 letters then a three-byte character cut after its first byte by the
-  // date field, which holds "Date3".
+  // A name filling its whole field, then "Date3" and "Time2".
   std::memset(split.data() + dev_hf_item::kName, 'a', 325);
   split[dev_hf_item::kName + 325] = 0xE2;
   std::memcpy(split.data() + dev_hf_item::kDate, "Date3", 6);
   std::memcpy(split.data() + dev_hf_item::kTime, "Time2", 6);
-  std::memset(split.data() + dev_hf_item::kHeaderText, 'h', dev_hf_item::kHeaderFlags - dev_hf_item::kHeaderText);
+  // The header text: 53 three-byte characters and the lead byte of a 54th
+  // that the field's end cuts off.
+  for (size_t k = 0; k < 53; ++k) std::memcpy(split.data() + dev_hf_item::kHeaderText + 3 * k, "\xE2\x82\xAC", 3);
+  split[dev_hf_item::kHeaderText + 159] = 0xE2;
+  std::memset(split.data() + dev_hf_item::kFooterText, 'f', dev_hf_item::kFooterFlags - dev_hf_item::kFooterText);
   std::memcpy(split.data() + dev_hf_item::kHeaderFlags + 32, "On", 3);
   std::memcpy(split.data() + dev_hf_item::kFooterFlags + 96, "On", 3);
   std::vector<BYTE> on_prefix = device_item(false, "Prefix");
@@ -525,7 +536,8 @@ TEST_F(DevHeaderFooter, TextsStayInsideTheirFields) {
   EXPECT_EQ(s.bValid, 1);
   EXPECT_EQ(s.nDateFormat, 2);
   EXPECT_EQ(s.nTimeFormat, 2);
-  EXPECT_EQ(std::u16string(s.szHeader), std::u16string(127, u'h'));
+  EXPECT_EQ(std::u16string(s.szHeader), std::u16string(53, u'\u20AC'));
+  EXPECT_EQ(std::u16string(s.szFooter), std::u16string(127, u'f'));
   EXPECT_EQ(std::vector<BYTE>(s.HeaderFlags, s.HeaderFlags + 4), (std::vector<BYTE>{0, 1, 0, 0}));
   EXPECT_EQ(std::vector<BYTE>(s.FooterFlags, s.FooterFlags + 4), (std::vector<BYTE>{0, 0, 0, 1}));
   EXPECT_EQ(dev_hf_settings()[2].bValid, 0);
