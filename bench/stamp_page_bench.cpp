@@ -3,8 +3,10 @@
 // watermark dialog's facts) against one EnumFontFamiliesExW walk of the
 // screen's fonts with a procedure that does nothing. Each iteration makes
 // the page over a real document sheet's context and destroys it afterwards,
-// untimed, which frees the list: every initialisation is a first one. The
-// counter "per_walk" gives it in walks (the goal: at most 2).
+// untimed, which frees the sheet's list: every initialisation is a first
+// one. The
+// counter "per_walk" gives it in walks (the goal: at most 2);
+// "template_per_walk" what making the template's controls alone costs.
 #include "printhost_root.h"
 
 #include <platform/dialog.h>
@@ -24,6 +26,7 @@
 namespace {
 
 int CALLBACK Ignore(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM) { return 1; }
+INT_PTR CALLBACK Inert(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -46,10 +49,12 @@ void BM_StampPageFirstInit(benchmark::State& state) {
   const auto proc = GetProcAddressAs<DLGPROC>(uiproc.get(), "Prc_DocWOProc");
   bool ran = false;
   platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) {
-    HWND basics = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
-    if (!proc || !basics || !dialogres.get()) return;
-    // The page record the sheet gave its first page: the same context.
-    const auto* page_record = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(basics, DWLP_USER));
+    HWND tab = platform::script::find_control(d.dialog, kSheetTabId);
+    if (!proc || !dialogres.get() || !platform::script::select_index(tab, 4)) return;
+    HWND shown = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+    // The page record the sheet gave its Stamp page: the same context.
+    const auto* page_record =
+        shown ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(shown, DWLP_USER)) : nullptr;
     if (!page_record) return;
     PROPSHEETPAGEW psp = *page_record;
     HDC screen = GetDC(nullptr);
@@ -62,6 +67,14 @@ void BM_StampPageFirstInit(benchmark::State& state) {
     }
     const double walk = seconds_since(start) / kWalks;
     ReleaseDC(nullptr, screen);
+    // The template's own controls, made with a procedure that does nothing.
+    constexpr int kTemplates = 5;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kTemplates; ++i) {
+      HWND bare = CreateDialogParamW(dialogres.get(), MAKEINTRESOURCEW(190), d.dialog, Inert, 0);
+      if (bare) DestroyWindow(bare);
+    }
+    const double bare = seconds_since(start) / kTemplates;
     double spent = 0;
     for (auto _ : state) {
       start = std::chrono::steady_clock::now();
@@ -76,6 +89,7 @@ void BM_StampPageFirstInit(benchmark::State& state) {
       platform::pump_messages();
     }
     state.counters["per_walk"] = spent / static_cast<double>(state.iterations()) / walk;
+    state.counters["template_per_walk"] = bare / walk;
     ran = true;
   });
   (*sheet)->show(nullptr);
