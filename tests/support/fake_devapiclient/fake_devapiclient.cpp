@@ -264,7 +264,8 @@ FAKE_EXPORT LONG DCONGetDevicePermanentSetting(void* h, LONG kind, void* out) {
   std::memset(out, 0xA5, kDconHeaderFooterBytes);
   const DWORD count = f.list_counts[kDconHeaderFooterKind];
   std::memcpy(out, &count, sizeof count);
-  std::memcpy(out, f.header_footer.data(), std::min<size_t>(f.header_footer.size(), kDconHeaderFooterBytes));
+  if (!f.header_footer.empty())
+    std::memcpy(out, f.header_footer.data(), std::min<size_t>(f.header_footer.size(), kDconHeaderFooterBytes));
   f.journal.push_back("headerfooter " + f.id(h));
   return f.result("headerfooter");
 }
