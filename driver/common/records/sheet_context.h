@@ -30,6 +30,8 @@ static_assert(offsetof(PrnProfileInfo, dwSrcType) == 164);
 struct InterSheetListRec;
 struct EasySetList;
 struct ComboSubclassList;
+struct WmkDrawInfo;
+class FontNameList;
 
 inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
 inline constexpr size_t kCustomPaperDataSize = 682;
@@ -192,7 +194,17 @@ struct PageWorkData {
   // the order of the model's resolution list; the Quality pages write it on
   // a resolution change.
   uint16_t WatermarkFittedSizes[36];
-  BYTE reserved_6572[428];
+  BYTE reserved_6572[228];
+  // The Stamp/Composition page: the watermark drawing record (made at each
+  // initialisation of the page, freed when it closes), the fonts offered by
+  // the watermark's font choice (made once per sheet), the colour chooser's
+  // 16 custom colours and whether the device reported no header/footer
+  // settings in its last answer.
+  WmkDrawInfo* pWmkDrawInfo;
+  FontNameList* pFontNameList;
+  DWORD CustomColors[16];
+  DWORD bNoDevHeaderFooter;
+  BYTE reserved_6884[116];
   // The preview: the settings a page is checking a change of, as they were
   // (the picture is drawn from these while the check's question is up), the
   // view shown (0 the paper picture, 1 the printer view; shared by the
@@ -250,6 +262,11 @@ static_assert(offsetof(PageWorkData, szLogonName) == 6000);
 static_assert(offsetof(PageWorkData, reserved_6081) == 6081);
 static_assert(offsetof(PageWorkData, WatermarkFittedSizes) == 6500);
 static_assert(offsetof(PageWorkData, reserved_6572) == 6572);
+static_assert(offsetof(PageWorkData, pWmkDrawInfo) == 6800);
+static_assert(offsetof(PageWorkData, pFontNameList) == 6808);
+static_assert(offsetof(PageWorkData, CustomColors) == 6816);
+static_assert(offsetof(PageWorkData, bNoDevHeaderFooter) == 6880);
+static_assert(offsetof(PageWorkData, reserved_6884) == 6884);
 static_assert(offsetof(PageWorkData, PreviewOverride) == 7000);
 static_assert(offsetof(PageWorkData, bPreviewPrinterView) == 7200);
 static_assert(offsetof(PageWorkData, bAddressLookedUp) == 7204);

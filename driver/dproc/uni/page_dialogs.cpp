@@ -9,6 +9,10 @@
 #include "version_pages.h"
 
 #include <platform/dialog.h>
+#include <platform/system.h>
+#include <platform/utf8.h>
+
+#include <string>
 
 namespace {
 
@@ -55,7 +59,12 @@ std::span<const PageDialogRow> page_dialog_table() { return kDialogs; }
 INT_PTR OpenPageDialog(HWND page, int template_id) {
   for (const PageDialogRow& row : kDialogs) {
     if (row.nTemplateId != template_id) continue;
-    if (!row.pfnProc) return IDCANCEL;
+    if (!row.pfnProc) {
+      // Say which dialog was asked for, so a missing one is found by its id.
+      const std::u16string note = u"page dialog " + platform::to_utf16(std::to_string(template_id)) + u" not built";
+      OutputDebugStringW(note.c_str());
+      return IDCANCEL;
+    }
     return ui_dialogs::MyDialogBox(dialogres_module(), page, template_id, row.pfnProc,
                        reinterpret_cast<LPARAM>(page_sheet(page)));
   }

@@ -80,8 +80,12 @@ bool draw_shared(const PageSpec& spec, HWND page, const DRAWITEMSTRUCT& item) {
 void clip_test_pass(const PageSpec& spec, HWND page, DWORD kind) {
   ClipTest_Trace(spec.pszClipTestName, 1);
   for (const ClipTestRow& row : spec.ClipTest) {
+    const LPCWSTR label = row.pszLabel ? row.pszLabel : spec.pszClipTestName;
+    const int extra = row.nExtra + (row.bBaseUnit ? LOWORD(GetDialogBaseUnits()) / 2 * 2 : 0);
     if (row.nType == 6)
-      ClipTest_CheckCombo(page, row.nCtrlId, spec.pszClipTestName, 0, kind);
+      ClipTest_CheckCombo(page, row.nCtrlId, label, extra, kind);
+    else if (row.nType == 7)
+      ClipTest_CheckList(page, row.nCtrlId, label, extra, kind);
     else
       ClipTest_CheckCtrl(page, row.nCtrlId, row.nType, kind);
   }

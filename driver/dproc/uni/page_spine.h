@@ -31,6 +31,12 @@ struct PageHelpPair {
 struct ClipTestRow {
   int32_t nCtrlId;
   int32_t nType;
+  // Combo boxes (6) and lists (7): the name the report gives (null: the
+  // page's) and the extra margin of their items, in pixels, plus twice half
+  // the horizontal dialog base unit when bBaseUnit is set.
+  const char16_t* pszLabel = nullptr;
+  int32_t nExtra = 0;
+  bool bBaseUnit = false;
 };
 
 // An owner-drawn control and its item height (WM_MEASUREITEM comes before

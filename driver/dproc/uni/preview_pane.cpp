@@ -1,6 +1,7 @@
 #include "preview_pane.h"
 
 #include "control_visibility.h"
+#include "dev_header_footer.h"
 #include "devproc_binding.h"
 #include "paper_preview.h"
 #include "resource_libraries.h"
@@ -172,9 +173,6 @@ void open_device_web_page(HWND dialog, SheetHandle sheet) {
   OpenWithShell(dialog, url.c_str());
 }
 
-// Left for the header and footer list of the Stamp/Composition page.
-void LoadDevHeaderFooterList(SheetHandle) {}
-
 }  // namespace
 
 int GetPreviewCtrl(int page) {
@@ -284,7 +282,7 @@ void CmnPageHandler(int page, HWND dialog, UINT message, WPARAM wparam, LPARAM l
         work->bAddressLookedUp = 1;
       }
       const ModelInfo* model = uiproc_model_info();
-      if (model && model->fsHeaderFooterNumber_HeaderFooter) LoadDevHeaderFooterList(sheet);
+      if (model && model->fsHeaderFooterNumber_HeaderFooter) LoadDevHeaderFooterList(dialog, sheet);
       return;
     }
     case WM_COMMAND: {

@@ -40,6 +40,7 @@ struct Fake {
   std::string user, password, department, department_password;
   std::unique_ptr<MiddleServerSetting> description;
   std::map<LONG, DWORD> list_counts;
+  std::vector<BYTE> header_footer;  // the answer's leading bytes, when set
   BYTE encryption[kDconEncryptionBytes] = {};
   std::vector<std::string> journal, violations;
   void (*access_hook)(void*) = nullptr;
@@ -300,6 +301,8 @@ FAKE_EXPORT LONG DCONGetDevicePermanentSetting(void* h, LONG kind, void* out) {
   std::memset(out, 0xA5, kDconHeaderFooterBytes);
   const DWORD count = f.list_counts[kDconHeaderFooterKind];
   std::memcpy(out, &count, sizeof count);
+  if (!f.header_footer.empty())
+    std::memcpy(out, f.header_footer.data(), std::min<size_t>(f.header_footer.size(), kDconHeaderFooterBytes));
   f.note("headerfooter " + f.id(h));
   return f.result("headerfooter");
 }
@@ -392,6 +395,7 @@ FAKE_EXPORT void FakeDevApi_Reset() {
   f.user = f.password = f.department = f.department_password = "";
   f.description.reset();
   f.list_counts.clear();
+  f.header_footer.clear();
   std::memset(f.encryption, 0, sizeof f.encryption);
   f.journal.clear();
   f.violations.clear();
@@ -477,6 +481,11 @@ FAKE_EXPORT void FakeDevApi_SetEncryption(const char* type, const char* passphra
 FAKE_EXPORT void FakeDevApi_SetListCount(LONG kind, DWORD count) {
   std::lock_guard lock(fake().mu);
   fake().list_counts[kind] = count;
+}
+
+FAKE_EXPORT void FakeDevApi_SetHeaderFooterBytes(const BYTE* bytes, DWORD size) {
+  std::lock_guard lock(fake().mu);
+  fake().header_footer.assign(bytes, bytes + size);
 }
 
 FAKE_EXPORT DWORD FakeDevApi_Journal(char* buffer, DWORD size) {

@@ -42,6 +42,9 @@ using FakeDevApiSetDescriptionFn = void (*)(const MiddleServerSetting* descripti
 using FakeDevApiSetEncryptionFn = void (*)(const char* type, const char* passphrase);
 // The item count a list of that kind (5, 6, 8, 9) starts with.
 using FakeDevApiSetListCountFn = void (*)(LONG kind, DWORD count);
+// The header/footer answer's first size bytes (its count among them; at most
+// the answer's 20004), the rest as before; Reset forgets them.
+using FakeDevApiSetHeaderFooterBytesFn = void (*)(const BYTE* bytes, DWORD size);
 // Lines joined by '\n'; the size needed with the NUL. Violations likewise.
 using FakeDevApiTextFn = DWORD (*)(char* buffer, DWORD size);
 // Records a violation for every issued handle not ended once.
