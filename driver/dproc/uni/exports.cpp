@@ -414,6 +414,7 @@ DRIVER_EXPORT INT_PTR Prc_DocCoverPageProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 }
 DRIVER_EXPORT INT_PTR Prc_DocFinishingProc_T2(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return FinishingPageProc(w, m, wp, lp); });
+}
 DRIVER_EXPORT INT_PTR Prc_DocWOProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return StampPageProc(w, m, wp, lp); });
 }
