@@ -42,4 +42,46 @@ grep -q '^sizPaper\.cy = 4200$' "$tmp/settings"
 grep -q 'ISOA3' "$tmp/ticket"
 grep -q 'TRAY2' "$tmp/ticket"
 grep -q 'Landscape' "$tmp/ticket"
+
+# Leaving the page with copies 0 or zoom 999 warns with the range and keeps
+# the page; a secure print without a stored password goes back to the old
+# method when its dialog does not answer OK; Default takes the copies back.
+cat >"$tmp/leave.txt" <<'END'
+set 1011 "0"
+select 12320 1
+state 12320
+set 1011 "2"
+click 1228
+set 1033 "999"
+select 12320 1
+state 12320
+set 1033 "120"
+select 1138 "Secure Print"
+state 1138
+click 1032
+state 1011
+click 2
+END
+"$printhost" sheet "tarvin 6275" --document --script "$tmp/leave.txt" >"$tmp/out"
+test "$(grep -c '^state 12320: .*selection 0,' "$tmp/out")" = 2
+grep -qx 'message box: caption "Warning", text "The value is out of range. \\nEnter a number of copies between 1 and 9999.", answer ok' "$tmp/out"
+grep -qx 'message box: caption "Warning", text "The value is out of range. \\nEnter a zoom between 25 and 400 percent.", answer ok' "$tmp/out"
+grep -q '^state 1138: .*text "Normal Print"$' "$tmp/out"
+grep -q '^state 1011: .*text "1"$' "$tmp/out"
+
+# The automatic zoom follows the papers; the manual one keeps its number.
+cat >"$tmp/zoom.txt" <<'END'
+click 1227
+select 1000 "A3"
+select 1040 "A4"
+state 1033
+click 1228
+set 1033 "150"
+select 1000 "A5"
+state 1033
+click 2
+END
+"$printhost" sheet "tarvin 6275" --document --script "$tmp/zoom.txt" >"$tmp/out"
+grep -qx 'state 1033: exists 1, visible 1, enabled 0, check 0, selection -1, text "70"' "$tmp/out"
+grep -qx 'state 1033: exists 1, visible 1, enabled 1, check 0, selection -1, text "150"' "$tmp/out"
 echo ok
