@@ -45,7 +45,8 @@ grep -q 'Landscape' "$tmp/ticket"
 
 # Leaving the page with copies 0 or zoom 999 warns with the range and keeps
 # the page; a secure print without a stored password goes back to the old
-# method when its dialog does not answer OK; Default takes the copies back.
+# method when its user setting dialog is cancelled; Default takes the copies
+# back.
 cat >"$tmp/leave.txt" <<'END'
 set 1011 "0"
 select 12320 1
@@ -56,16 +57,21 @@ set 1033 "999"
 select 12320 1
 state 12320
 set 1033 "120"
+dialog
+  snapshot user-setting
+  click 2
+end
 select 1138 "Secure Print"
 state 1138
 click 1032
 state 1011
 click 2
 END
-"$printhost" sheet "tarvin 6275" --document --script "$tmp/leave.txt" >"$tmp/out"
+"$printhost" sheet "tarvin 6275" --document --script "$tmp/leave.txt" --snapshot "$tmp/png" >"$tmp/out"
 test "$(grep -c '^state 12320: .*selection 0,' "$tmp/out")" = 2
 grep -qx 'message box: caption "Warning", text "The value is out of range. \\nEnter a number of copies between 1 and 9999.", answer ok' "$tmp/out"
 grep -qx 'message box: caption "Warning", text "The value is out of range. \\nEnter a zoom between 25 and 400 percent.", answer ok' "$tmp/out"
+grep -qx 'snapshot user-setting.png' "$tmp/out"
 grep -q '^state 1138: .*text "Normal Print"$' "$tmp/out"
 grep -q '^state 1011: .*text "1"$' "$tmp/out"
 

@@ -695,7 +695,6 @@ void change_orientation(HWND page, int clicked) {
   enable_pass(page);
   if (refused(Page_ConstraintPass(page, kPageId, static_cast<WORD>(clicked)))) {
     r->nOrientation = kept;
-    store_orientation(page, *r);
     show_orientation(page, *r);
     store_orientation(page, *r);
   }
@@ -1001,7 +1000,10 @@ INT_PTR validate(HWND page, OEMDEV& r) {
     return Page_RefuseLeave(page, kMedia);
   if (UserCanChange(GetDlgItem(page, kTray)) && !store_tray(page, r)) return Page_RefuseLeave(page, kTray);
   if (!store_copies(page, r)) return Page_RefuseLeave(page, kCopies);
-  if (!store_collate(page, r)) return 1;
+  if (!store_collate(page, r)) {
+    SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
+    return 1;
+  }
   // An output method 9 selects nothing; a combo the user cannot change
   // never keeps the page.
   if (UserCanChange(GetDlgItem(page, kOutputMethod)) && !store_output_method(page, r)) {
@@ -1360,10 +1362,23 @@ void draw_output_method(const DRAWITEMSTRUCT& item) {
   });
 }
 
+// The original paper: icon and name of the sheet's list entry of the item's
+// paper id (the user size's item is the model's row, not the entry).
+void draw_paper_item(HWND page, const DRAWITEMSTRUCT& item) {
+  DrawOwnerItem(&item, [&] {
+    FillItemBackground(&item);
+    const auto* head = reinterpret_cast<const OptionHead*>(item.itemData);
+    const PaperListRow* entry = head ? find_paper(in_list(page), head->nValue) : nullptr;
+    if (!entry) return;
+    const std::u16string text(platform::from_fixed(std::span<const char16_t>(entry->item.szDisplay)));
+    DrawItemIconText(&item, entry->item.head.dwFlags ? entry->item.head.wIconId : 0, text.c_str());
+  });
+}
+
 bool draw(HWND page, const DRAWITEMSTRUCT& item) {
   const OEMDEV* r = record_of(page);
   switch (static_cast<int>(item.CtlID)) {
-    case kPaper:
+    case kPaper: draw_paper_item(page, item); return true;
     case kOutPaper:
     case kTray:
     case kMedia: draw_option_item(item); return true;
