@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Basic page in the real document sheet: A3 enlarged to twice its size,
-# landscape, three uncollated copies from Tray 2 at a manual 150 %, then OK.
+# The Basic page in the real document sheet: A3 reduced onto A4, landscape,
+# three uncollated copies from Tray 2 at a manual 150 %, then OK.
 # The settings carry the page's fields and the derived sizes, the job ticket
 # the public ones; a snapshot of the page is written on the way.
 set -euo pipefail
@@ -11,7 +11,7 @@ fresh_root
 
 cat >"$tmp/basic.txt" <<'END'
 select 1000 "A3"
-select 1040 "Twice the Paper Size"
+select 1040 "A4"
 click 1023
 set 1011 "3"
 check 1014 off
@@ -32,12 +32,14 @@ grep -qx 'result: applied' "$tmp/out"
 test "$(head -c 4 "$tmp/png/basic-page.png" | tail -c 3)" = "PNG"
 
 "$printhost" settings show "tarvin 6275" >"$tmp/settings"
-for line in 'nPaperSize = 8' 'nOutPaperSize = 358' 'nOrientation = 2' 'nCopies = 3' 'bCollate = 0' \
+for line in 'nPaperSize = 8' 'nOutPaperSize = 9' 'nOrientation = 2' 'nCopies = 3' 'bCollate = 0' \
             'nDefaultSource = 258' 'nScale = 150' 'bScaleAuto = 0'; do
   grep -qx "$line" "$tmp/settings" || { echo "missing: $line"; grep -E "^(nPaperSize|nOutPaperSize|nOrientation|nCopies|bCollate|nDefaultSource|nScale|bScaleAuto|sizPaper|sizOutPaper|rcMargin)" "$tmp/settings"; exit 1; }
 done
 grep -q '^sizPaper\.cx = 2970$' "$tmp/settings"
 grep -q '^sizPaper\.cy = 4200$' "$tmp/settings"
+grep -q '^sizOutPaper\.cx = 2100$' "$tmp/settings"
+grep -q '^sizOutPaper\.cy = 2970$' "$tmp/settings"
 "$printhost" ticket "tarvin 6275" >"$tmp/ticket"
 grep -q 'ISOA3' "$tmp/ticket"
 grep -q 'TRAY2' "$tmp/ticket"
