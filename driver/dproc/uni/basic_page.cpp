@@ -127,6 +127,17 @@ bool g_enter_paper = false;
 bool g_enter_out_paper = false;
 bool g_enter_output_method = false;
 
+// The page's own writes to its edits (and the up-downs writing into their
+// buddies) raise change notices too; while it fills them those notices are
+// not the user's typing and must neither store nor mark the sheet changed.
+int g_filling = 0;
+struct Filling {
+  Filling() { ++g_filling; }
+  ~Filling() { --g_filling; }
+  Filling(const Filling&) = delete;
+  Filling& operator=(const Filling&) = delete;
+};
+
 const ModelInfo& model() {
   static const ModelInfo empty{};
   const ModelInfo* m = uiproc_model_info();
@@ -352,6 +363,7 @@ bool store_out_paper(HWND page, OEMDEV& r) {
 // ---- zoom -----------------------------------------------------------------
 
 void show_zoom(HWND page, const OEMDEV& r) {
+  const Filling filling;
   check(page, kZoomAuto, r.bScaleAuto != 0);
   check(page, kZoomManual, r.bScaleAuto == 0);
   SetDlgItemInt(page, kZoomEdit, static_cast<UINT>(r.nScale.get()), TRUE);
@@ -451,6 +463,7 @@ void publish_copies(HWND page, const OEMDEV& r) {
 }
 
 void show_copies(HWND page, const OEMDEV& r) {
+  const Filling filling;
   SetDlgItemInt(page, kCopies, r.nCopies.get(), FALSE);
   SendDlgItemMessageW(page, kCopiesSpin, UDM_SETPOS32, 0, r.nCopies.get());
 }
@@ -606,6 +619,7 @@ void run_normalisers(HWND page, bool with_resets) {
 }
 
 void refresh(HWND page, bool focus_tab) {
+  const Filling filling;
   const SheetHandle sheet = page_sheet(page);
   if (focus_tab) Page_FocusTab(page);
   Page_ConstraintPass(page, kPageId);
@@ -638,6 +652,7 @@ void refresh(HWND page, bool focus_tab) {
 // ---- initialisation -----------------------------------------------------------
 
 void init(HWND page, SheetHandle) {
+  const Filling filling;
   const ModelInfo& m = model();
   SendDlgItemMessageW(page, kZoomEdit, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(m.nZoomMin, m.nZoomMax)), 0);
   SendDlgItemMessageW(page, kZoomSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, kZoomEdit)), 0);
@@ -1215,6 +1230,7 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
     }
   }
   if (code == EN_CHANGE) {
+    if (g_filling > 0 && (id == kCopies || id == kZoomEdit)) return 1;
     if (id == kCopies) {
       change_copies(page);
       return 1;
