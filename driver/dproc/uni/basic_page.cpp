@@ -1019,12 +1019,9 @@ INT_PTR validate(HWND page, OEMDEV& r) {
     SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
     return 1;
   }
-  // An output method 9 selects nothing; a combo the user cannot change
-  // never keeps the page.
-  if (UserCanChange(GetDlgItem(page, kOutputMethod)) && !store_output_method(page, r)) {
-    SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
-    return 1;
-  }
+  // A stored output method the combo has no row for selects nothing: the
+  // record keeps it and the page can still be left.
+  if (UserCanChange(GetDlgItem(page, kOutputMethod))) store_output_method(page, r);
   r.bPaperOption1 = checked(page, kPaperOption1) ? 1 : 0;
   r.bPaperOption2 = checked(page, kPaperOption2) ? 1 : 0;
   if (GetDlgItem(page, kFullBleed)) r.nFullBleed.set(checked(page, kFullBleed) ? 1 : 0);
