@@ -3,7 +3,9 @@
 // devproc. What a user sees in the page's combos and edits is checked against
 // the record, the public DEVMODE and the sheet's changed state.
 #include "document_sheet_fixture.h"
+#include "driver_cipher.h"
 
+#include <common/credentials/credential_cipher.h>
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
 #include <common/ui/sheet_accessors.h>
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -78,6 +81,8 @@ class BasicPage : public DocumentSheetTest {
     ASSERT_TRUE(script::select_index(tab, kBasicTab));
     ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
   }
+
+  bool last_asked_ = false;
 
   // The engine asks its questions only where the printer's settings say so.
   void show_rule_messages() {
@@ -322,6 +327,63 @@ TEST_F(BasicPage, TransparencyInterleaveQuestion) {
     });
   }
   platform::set_message_box_policy({});
+}
+
+// Secure print asks for the user settings (dialog 131 in its secure mode,
+// cleared after) only when the record keeps no password; a cancel goes back
+// to the old method. With Enter held only every second selection opens it.
+TEST_F(BasicPage, SecurePrintAsksForAMissingPassword) {
+  const struct {
+    const char* name;
+    const char* password;
+    bool enter;
+    int opens;
+  } rows[] = {
+      {"stored", "1234", false, 0},
+      {"empty", nullptr, false, 4},
+      {"empty, Enter held", nullptr, true, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    run([&](HWND, HWND page) {
+      OEMDEV& r = record_of(page);
+      PageWorkData* work = Sheet_GetWorkData(sheet_of(page));
+      ASSERT_TRUE(work);
+      if (row.password) {
+        ASSERT_NO_FATAL_FAILURE(load_driver_cipher(root_.driver_dir()));
+        BYTE field[sizeof r.byJobPassword] = {};
+        std::memcpy(field, row.password, std::strlen(row.password));
+        const DWORD n = EncryptUIPassword(printer_.get(), field, sizeof field);
+        ASSERT_GT(n, 0u);
+        std::memcpy(r.byJobPassword, field, sizeof field);
+        r.wJobPasswordLen.set(static_cast<uint16_t>(n));
+        unload_cipher_keys();
+        reset_ui_encryption_info();
+      }
+      int opened = 0;
+      script::set_dialog_policy([&](const script::ModalDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.template_id, 131);
+        EXPECT_EQ(work->dwDialogMode & kDialogModeUserSetting, kDialogModeSecuredJob);
+        EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+      });
+      platform::set_key_state(VK_RETURN, row.enter);
+      for (int i = 0; i < 4; ++i) {
+        const int before = opened;
+        pick(page, 1138, u"Normal Print");
+        pick(page, 1138, u"Secure Print");
+        const bool asked = opened != before;
+        EXPECT_EQ(r.nOutputMethod, asked ? 0 : 3) << i;
+        EXPECT_EQ(selected_text(page, 1138), asked ? u"Normal Print" : u"Secure Print") << i;
+        if (row.enter && i > 0) EXPECT_NE(asked, last_asked_) << "alternates, selection " << i;
+        last_asked_ = asked;
+      }
+      platform::set_key_state(VK_RETURN, false);
+      script::set_dialog_policy({});
+      EXPECT_EQ(opened, row.opens);
+      EXPECT_EQ(work->dwDialogMode & kDialogModeUserSetting, 0u);
+    });
+  }
 }
 
 }  // namespace
