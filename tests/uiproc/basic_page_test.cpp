@@ -8,6 +8,7 @@
 #include <common/credentials/credential_cipher.h>
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
+#include <common/tables/tray_tables.h>
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/controls.h>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -39,6 +41,9 @@ SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindow
 OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
 const DEVMODEW& public_dm(HWND page) { return *Sheet_GetPublicDM(sheet_of(page)); }
 bool apply_enabled(HWND sheet) { return script::enabled(GetDlgItem(sheet, kApplyNowId)); }
+bool visible(HWND page, int id) { return script::visible(GetDlgItem(page, id)); }
+bool enabled(HWND page, int id) { return script::enabled(GetDlgItem(page, id)); }
+HWND sheet_window(HWND page) { return GetParent(page); }
 bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 std::u16string text_of(HWND page, int id) { return script::text(GetDlgItem(page, id)); }
 int selection(HWND page, int id) { return static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0)); }
@@ -384,6 +389,53 @@ TEST_F(BasicPage, SecurePrintAsksForAMissingPassword) {
       EXPECT_EQ(work->dwDialogMode & kDialogModeUserSetting, 0u);
     });
   }
+}
+
+// A model that keeps a medium per tray (tray settings on, media details
+// off): a tray other than the automatic one brings its own medium, shows the
+// tray-medium note 1108 and disables the media combo; the automatic tray
+// gives the combo back. A tray the rules refuse leaves the medium and every
+// tray's entry as they were.
+TEST_F(BasicPage, MediumPerTray) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    text = std::regex_replace(text, std::regex("\\nMediaTypeDetail( *)= Enable"), "\nMediaTypeDetail$1= Disable");
+  }));
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: InTray
+value: InTray = InTray3
+when: Copies >= 0
+cstmsg: 10
+)"));
+  answer_questions(IDOK);
+  run([&](HWND, HWND page) {
+    OEMDEV& r = record_of(page);
+    const int tray2 = GetTrayInfoIndex(258, r);
+    ASSERT_LT(tray2, 10);
+    ASSERT_EQ(r.nDefaultSource.get(), 7);
+    EXPECT_TRUE(visible(page, 1003));
+    EXPECT_FALSE(visible(page, 1108));
+    r.PTInfoEach[tray2].nPaperType2.set(260);
+    pick(page, 1006, u"Tray 2");
+    EXPECT_EQ(r.nMediaType.get(), 260);
+    EXPECT_EQ(selected_text(page, 1003), u"Heavyweight");
+    EXPECT_FALSE(enabled(page, 1003));
+    EXPECT_TRUE(visible(page, 1108));
+
+    const auto entries = std::to_array(r.PTInfoEach);
+    pick(page, 1006, u"Tray 3");
+    EXPECT_EQ(r.nDefaultSource.get(), 258);
+    EXPECT_EQ(r.nMediaType.get(), 260);
+    EXPECT_EQ(std::memcmp(entries.data(), r.PTInfoEach, sizeof r.PTInfoEach), 0);
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet_window(page), page));
+    EXPECT_EQ(std::memcmp(entries.data(), r.PTInfoEach, sizeof r.PTInfoEach), 0) << "the refresh after";
+
+    pick(page, 1006, u"Auto Select");
+    EXPECT_TRUE(enabled(page, 1003));
+    EXPECT_FALSE(visible(page, 1108));
+  });
+  platform::set_message_box_policy({});
 }
 
 }  // namespace
