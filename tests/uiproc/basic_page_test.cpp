@@ -438,4 +438,57 @@ cstmsg: 10
   platform::set_message_box_policy({});
 }
 
+// The authentication button is there while the model has either of its two
+// switches, and hidden with its icon when it has neither.
+TEST_F(BasicPage, AuthenticationButtonNeedsOneOfItsSwitches) {
+  const struct {
+    const char* name;
+    const char* user_authentication;
+    const char* account_track_setting;
+    bool shown;
+  } rows[] = {
+      {"user authentication", "Enable", "Disable", true},
+      {"account track setting", "Disable", "Enable", true},
+      {"neither", "Disable", "Disable", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+      text = std::regex_replace(text, std::regex("\\nUserAuthentication( *)= Enable"),
+                                std::string("\nUserAuthentication$1= ") + row.user_authentication);
+      text = std::regex_replace(text, std::regex("\\nAccountTrackSetting( *)= Enable"),
+                                std::string("\nAccountTrackSetting$1= ") + row.account_track_setting);
+    }));
+    run([&](HWND, HWND page) {
+      EXPECT_EQ(visible(page, 2170), row.shown);
+      EXPECT_EQ(visible(page, 2504), row.shown);
+      if (row.shown) EXPECT_TRUE(enabled(page, 2170));
+    });
+  }
+}
+
+// Default takes the output method back unless the printer fixes it.
+TEST_F(BasicPage, DefaultKeepsAFixedOutputMethod) {
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "free");
+    unsigned char list[260] = {};
+    list[0] = fixed ? 1 : 0;
+    std::memcpy(list + 4, "OutputMethod", 12);
+    std::memcpy(list + 4 + 32, "StoreJob", 8);
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DD-FixSetting", REG_BINARY, list, sizeof list),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    run([&](HWND, HWND page) {
+      OEMDEV& r = record_of(page);
+      const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet_of(page), nullptr);
+      ASSERT_TRUE(d);
+      ASSERT_EQ(d->nOutputMethod, 0);
+      ASSERT_NO_FATAL_FAILURE(reactivate(GetParent(page), page, [&] { r.nOutputMethod = 1; }));
+      ASSERT_EQ(selected_text(page, 1138), u"Store in Box");
+      ASSERT_TRUE(script::click(page, 1032));
+      EXPECT_EQ(r.nOutputMethod, fixed ? 1 : 0);
+      EXPECT_EQ(selected_text(page, 1138), fixed ? u"Store in Box" : u"Normal Print");
+    });
+  }
+}
+
 }  // namespace
