@@ -223,9 +223,10 @@ std::vector<Line> split_lines(HDC dc, std::u16string_view text, UINT format, int
     while (!rest.empty()) {
       size_t cut = 0, last_space = std::u16string::npos;
       for (size_t i = 1; i <= rest.size(); ++i) {
-        if (i < rest.size() && rest[i] == u' ') last_space = i;
         if (measure(std::u16string_view(rest).substr(0, i)) > width) break;
         cut = i;
+        // Only a space up to which the line fits can end it.
+        if (i < rest.size() && rest[i] == u' ') last_space = i;
       }
       if (cut < rest.size()) {
         if (last_space != std::u16string::npos && last_space <= cut && last_space > 0)

@@ -44,6 +44,18 @@ SIZE text_size(HWND hwnd, std::u16string_view text) {
   return sz;
 }
 
+int wrapped_text_height(HWND hwnd, std::u16string_view text, int width) {
+  HDC dc = GetDC(nullptr);
+  if (!dc) return 0;
+  const std::u16string s(text);
+  HGDIOBJ old = SelectObject(dc, font_of(hwnd));
+  RECT r{0, 0, width, 0};
+  DrawTextW(dc, s.c_str(), -1, &r, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return r.bottom - r.top;
+}
+
 void draw_arrow(HDC dc, const RECT& r, Arrow dir, bool enabled) {
   if (!dc) return;
   const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;

@@ -18,6 +18,9 @@ void fill_sys(HDC dc, const RECT& r, int colour);
 void draw_label(HDC dc, HWND hwnd, std::u16string_view text, RECT r, UINT format, bool enabled,
                 int colour = COLOR_BTNTEXT);
 SIZE text_size(HWND hwnd, std::u16string_view text);
+// The height text takes in the window's font when broken into lines of the
+// given width.
+int wrapped_text_height(HWND hwnd, std::u16string_view text, int width);
 // A small filled arrow (up, down, left or right) centred in r.
 enum class Arrow { Up, Down, Left, Right };
 void draw_arrow(HDC dc, const RECT& r, Arrow dir, bool enabled);

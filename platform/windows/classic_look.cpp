@@ -110,7 +110,16 @@ void draw_button_look(HWND hwnd, HDC dc, UINT check, bool pushed, bool focused) 
       }
       RECT t = r;
       if (pushed) OffsetRect(&t, 1, 1);
-      draw_label(dc, hwnd, text, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+      if (style & BS_MULTILINE) {
+        // Broken into lines at the words, the lines centred as one block.
+        InflateRect(&t, -3, 0);
+        const int h = std::min<int>(wrapped_text_height(hwnd, text, t.right - t.left), t.bottom - t.top);
+        t.top += (t.bottom - t.top - h) / 2;
+        t.bottom = t.top + h;
+        draw_label(dc, hwnd, text, t, DT_CENTER | DT_WORDBREAK, enabled);
+      } else {
+        draw_label(dc, hwnd, text, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+      }
       if (focused) {
         RECT f = r;
         InflateRect(&f, -3, -3);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -151,6 +152,16 @@ TEST(Text, DrawingPutsTextPixelsWhereTheCellIs) {
   const int h = DrawTextW(dc, u"one two three four", -1, &r, DT_WORDBREAK | DT_CALCRECT);
   EXPECT_GE(h, 2 * 24);
   EXPECT_LE(r.right, 60);
+  // A line ends at the last space up to which it fits, never inside the
+  // word that runs over, also when a space follows that word.
+  auto extent = [&](std::u16string_view s) {
+    SIZE sz{};
+    GetTextExtentPoint32W(dc, s.data(), static_cast<int>(s.size()), &sz);
+    return static_cast<LONG>(sz.cx);
+  };
+  RECT words{0, 0, extent(u"aaaa b c"), 0};
+  DrawTextW(dc, u"aaaa b cc d", -1, &words, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_EQ(words.right, std::max(extent(u"aaaa b"), extent(u"cc d")));
   SelectObject(dc, old);
 }
 

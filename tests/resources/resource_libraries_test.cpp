@@ -279,6 +279,14 @@ TEST_F(ResourceLibraries, BitmapsThatAreDrawnHaveTheirShapes) {
       {{408, 409}, 93, 65, 0},                              // and landscape
       {{178, 180, 181, 182, 185, 186}, 32, 160, 0},         // cover and separator modes, five cells
       {{183, 184}, 32, 96, 0},                              // interleave modes, three cells
+      {{431}, 20, 20, 4},                                   // Basic page: output paper
+      {{194, 196}, 48, 20, 4},                              // collate on, off
+      {{6073, 6075}, 40, 20, 4},                            // job offset on, off
+      {{767, 769, 771, 773, 775, 777, 779}, 32, 32, 4},     // output methods, overlay
+      {{432}, 20, 20, 1},                                   // and their masks
+      {{195, 197}, 48, 20, 1},
+      {{6074, 6076}, 40, 20, 1},
+      {{768, 770, 772, 774, 776, 778, 780}, 32, 32, 1},
   };
   for (const auto& c : cases)
     for (int id : c.ids) {

@@ -254,7 +254,10 @@ TEST_F(DocumentPages, DialogHookTakesAMessageAfterTheSharedHandlers) {
     ASSERT_NO_FATAL_FAILURE(delete_user_key());  // the sheet stored the user's value as it opened
     SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
     ASSERT_TRUE(script::click(sheet, kApplyNowId));
-    EXPECT_EQ(work_of(page)->hApplyOwner, page) << "the favourites combo saw PSN_APPLY";
+    // The sheet's first page, made as it opened, hears PSN_APPLY first.
+    const HWND first = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, 0, 0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(work_of(page)->hApplyOwner, first) << "the favourites combo saw PSN_APPLY";
     EXPECT_FALSE(user_excel_job_ctrl()) << "the page's own Apply did not run";
   });
   int calls = 0;

@@ -1,5 +1,6 @@
 #include "ohp_interleave.h"
 
+#include "basic_page.h"
 #include "easyset_ctrl.h"
 
 #include <platform/messages.h>
@@ -13,7 +14,6 @@ void DropOHPInterleaveForCopies(HWND page, SheetHandle sheet) {
   record->bOHP = 0;
   SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
   MarkEasySetModified(page, record);
-  // The Basic page's controls follow at its next refresh; its enable-state
-  // pass joins here once the page exists.
+  BasicPageEnablePass(page);
   InvalidateRect(page, nullptr, TRUE);
 }

@@ -1,0 +1,494 @@
+// The Basic page (100) on the real document sheet: psuiplug's sheet of a
+// printer of the test root over the real uiproc, with the stand-in for
+// devproc. What a user sees in the page's combos and edits is checked against
+// the record, the public DEVMODE and the sheet's changed state.
+#include "document_sheet_fixture.h"
+#include "driver_cipher.h"
+
+#include <common/credentials/credential_cipher.h>
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
+#include <common/tables/tray_tables.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/controls.h>
+#include <platform/devmode.h>
+#include <platform/dialog.h>
+#include <platform/driver_sheet.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/script.h>
+#include <platform/spooler.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace script = platform::script;
+
+constexpr char16_t kPrinter[] = u"Basic Printer";
+constexpr int kBasicTab = 0;
+
+SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
+const DEVMODEW& public_dm(HWND page) { return *Sheet_GetPublicDM(sheet_of(page)); }
+bool apply_enabled(HWND sheet) { return script::enabled(GetDlgItem(sheet, kApplyNowId)); }
+bool visible(HWND page, int id) { return script::visible(GetDlgItem(page, id)); }
+bool enabled(HWND page, int id) { return script::enabled(GetDlgItem(page, id)); }
+HWND sheet_window(HWND page) { return GetParent(page); }
+bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+std::u16string text_of(HWND page, int id) { return script::text(GetDlgItem(page, id)); }
+int selection(HWND page, int id) { return static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0)); }
+std::u16string selected_text(HWND page, int id) {
+  const int at = selection(page, id);
+  if (at < 0) return {};
+  char16_t buf[80] = {};
+  SendDlgItemMessageW(page, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buf));
+  return buf;
+}
+std::u16string number(int value) {
+  const std::string digits = std::to_string(value);
+  return {digits.begin(), digits.end()};
+}
+void pick(HWND page, int id, std::u16string_view text) {
+  ASSERT_TRUE(script::select_text(GetDlgItem(page, id), text)) << id;
+}
+
+// Answers every Yes/No question with yes_no and every other box with OK.
+void answer_questions(int yes_no) {
+  platform::set_message_box_policy(
+      [yes_no](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? yes_no : IDOK; });
+}
+
+class BasicPage : public DocumentSheetTest {
+ protected:
+  BasicPage() : DocumentSheetTest(kPrinter) {}
+
+  void run(const std::function<void(HWND sheet, HWND page)>& body, INT_PTR* result = nullptr) {
+    open_sheet_on(kBasicTab, 100, body, result);
+  }
+
+  // Leaves the page for the next tab and comes back: the page fills itself
+  // again from the record.
+  static void reactivate(HWND sheet, HWND page, const std::function<void()>& between = {}) {
+    HWND tab = script::find_control(sheet, kSheetTabId);
+    ASSERT_TRUE(script::select_index(tab, 1));
+    ASSERT_NE(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page) << "page left";
+    if (between) between();
+    ASSERT_TRUE(script::select_index(tab, kBasicTab));
+    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+  }
+
+  bool last_asked_ = false;
+
+  // The engine asks its questions only where the printer's settings say so.
+  void show_rule_messages() {
+    DevOption devoption{};
+    DWORD type = 0;
+    DWORD needed = 0;
+    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption,
+                    &needed);
+    devoption.DisplayConstMsg.set(1);
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
+                              sizeof devoption),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+};
+
+// Opening the page fills its edits; the up-downs write into their buddies as
+// they are set up. None of that is the user's: the zoom and copies stay as
+// the record holds them and the sheet is not changed. Coming back to the page
+// keeps what the user set, and OK hands it on.
+TEST_F(BasicPage, OpeningChangesNothing) {
+  INT_PTR result = 0;
+  auto sheet_object = open_sheet_on(
+      kBasicTab, 100,
+      [&](HWND sheet, HWND page) {
+        const OEMDEV& r = record_of(page);
+        const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet_of(page), nullptr);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(r.nScale.get(), d->nScale.get());
+        EXPECT_EQ(r.nCopies.get(), d->nCopies.get());
+        EXPECT_EQ(text_of(page, 1033), number(d->nScale.get()));
+        EXPECT_EQ(text_of(page, 1011), number(d->nCopies.get()));
+        EXPECT_FALSE(apply_enabled(sheet));
+        ASSERT_TRUE(script::click(page, 1228));
+        ASSERT_TRUE(script::replace_text(page, 1033, u"150"));
+        ASSERT_TRUE(script::replace_text(page, 1011, u"3"));
+        EXPECT_EQ(r.nScale.get(), 150);
+        EXPECT_EQ(r.nCopies.get(), 3);
+        EXPECT_TRUE(apply_enabled(sheet));
+        ASSERT_TRUE(script::click(sheet, kApplyNowId));
+        EXPECT_FALSE(apply_enabled(sheet));
+        ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+        EXPECT_EQ(r.nScale.get(), 150);
+        EXPECT_EQ(r.nCopies.get(), 3);
+        EXPECT_EQ(text_of(page, 1033), u"150");
+        EXPECT_EQ(text_of(page, 1011), u"3");
+        EXPECT_FALSE(apply_enabled(sheet));
+        ASSERT_TRUE(script::click(sheet, IDOK));
+      },
+      &result);
+  ASSERT_TRUE(sheet_object);
+  EXPECT_EQ(result, 1);
+  const OEMDEV& kept = *reinterpret_cast<const OEMDEV*>(sheet_object->private_part().data());
+  EXPECT_EQ(kept.nScale.get(), 150);
+  EXPECT_EQ(kept.nCopies.get(), 3);
+}
+
+// A tray the model's rules prohibit (101) and one whose change question is
+// answered No (100) leave record, combo and public DEVMODE as they were, with
+// the engine's box shown; a change the user accepts (199) keeps the tray.
+TEST_F(BasicPage, RulesOnTheTrayChoice) {
+  ASSERT_NO_FATAL_FAILURE(show_rule_messages());
+  const struct {
+    const char* name;
+    const char* rules;
+    int answer;
+    bool kept;
+  } rows[] = {
+      {"prohibited", R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: InTray
+value: InTray = InTray2
+when: Copies >= 0
+cstmsg: 10
+)",
+       IDYES, false},
+      {"declined", R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: DoubleSides
+value: DoubleSides = Duplex
+when: InTray == InTray2
+chgmsg: 14
+)",
+       IDNO, false},
+      {"accepted", R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: DoubleSides
+value: DoubleSides = Duplex
+when: InTray == InTray2
+chgmsg: 14
+)",
+       IDYES, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NO_FATAL_FAILURE(use_rules(row.rules));
+    answer_questions(row.answer);
+    platform::clear_message_box_calls();
+    run([&](HWND sheet, HWND page) {
+      const OEMDEV& r = record_of(page);
+      const int16_t tray = r.nDefaultSource.get();
+      const std::u16string shown = selected_text(page, 1006);
+      const short dm_tray = public_dm(page).dmDefaultSource;
+      ASSERT_NE(tray, 258);
+      pick(page, 1006, u"Tray 2");
+      EXPECT_FALSE(platform::message_box_calls().empty()) << "the engine's box";
+      if (row.kept) {
+        EXPECT_EQ(r.nDefaultSource.get(), 258);
+        EXPECT_EQ(selected_text(page, 1006), u"Tray 2");
+        EXPECT_EQ(public_dm(page).dmDefaultSource, 258);
+        EXPECT_EQ(r.nDuplex, 2) << "the rule's change was written";
+        EXPECT_TRUE(apply_enabled(sheet));
+      } else {
+        EXPECT_EQ(r.nDefaultSource.get(), tray);
+        EXPECT_EQ(selected_text(page, 1006), shown);
+        EXPECT_EQ(public_dm(page).dmDefaultSource, dm_tray);
+        EXPECT_FALSE(apply_enabled(sheet));
+      }
+    });
+  }
+  platform::set_message_box_policy({});
+}
+
+// A stored paper no list holds falls back to the default record's; a stored
+// output method the combo has no row for selects nothing, and the page can
+// still be left.
+TEST_F(BasicPage, StoredValuesTheListsDoNotHold) {
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet_of(page), nullptr);
+    ASSERT_TRUE(d);
+    const std::u16string default_paper = selected_text(page, 1000);
+    ASSERT_FALSE(default_paper.empty());
+    pick(page, 1000, u"A5");
+    ASSERT_NE(r.nPaperSize.get(), d->nPaperSize.get());
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+      r.nPaperSize.set(777);
+      r.nOutputMethod = 9;
+    }));
+    EXPECT_EQ(r.nPaperSize.get(), d->nPaperSize.get());
+    EXPECT_EQ(selected_text(page, 1000), default_paper);
+    EXPECT_EQ(selection(page, 1138), -1);
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    EXPECT_EQ(r.nOutputMethod, 9) << "nothing selected stores nothing";
+  });
+}
+
+void erase_section(std::string& text, const std::string& name) {
+  text = std::regex_replace(text, std::regex("\\n\\[" + name + "\\][^\\[]*"), "\n");
+}
+
+// A model without trays: the tray combo stays empty and a selection notice
+// from it stores nothing.
+TEST_F(BasicPage, ModelWithoutTrays) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) { erase_section(text, "InTray"); }));
+  run([&](HWND sheet, HWND page) {
+    const OEMDEV& r = record_of(page);
+    const int16_t tray = r.nDefaultSource.get();
+    EXPECT_EQ(SendDlgItemMessageW(page, 1006, CB_GETCOUNT, 0, 0), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(1006, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(page, 1006)));
+    EXPECT_EQ(r.nDefaultSource.get(), tray);
+    EXPECT_FALSE(apply_enabled(sheet));
+  });
+}
+
+// The manual zoom under booklet printing: after Yes the booklet goes (simplex
+// in the record and the public DEVMODE) and the zoom is manual; after No the
+// automatic zoom stays checked and the booklet stays.
+TEST_F(BasicPage, ManualZoomUnderBooklet) {
+  ASSERT_NO_FATAL_FAILURE(show_rule_messages());
+  for (const int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    answer_questions(answer);
+    platform::clear_message_box_calls();
+    run([&](HWND, HWND page) {
+      OEMDEV& r = record_of(page);
+      ASSERT_TRUE(script::click(page, 1227));
+      ASSERT_EQ(r.bScaleAuto, 1);
+      r.nDuplex = 3;
+      Sheet_GetPublicDM(sheet_of(page))->dmDuplex = 2;
+      ASSERT_TRUE(script::click(page, 1228));
+      ASSERT_EQ(platform::message_box_calls().size(), 1u);
+      if (answer == IDYES) {
+        EXPECT_EQ(r.nDuplex, 1);
+        EXPECT_EQ(public_dm(page).dmDuplex, 1);
+        EXPECT_EQ(r.bScaleAuto, 0);
+        EXPECT_TRUE(checked(page, 1228));
+      } else {
+        EXPECT_EQ(r.nDuplex, 3);
+        EXPECT_EQ(public_dm(page).dmDuplex, 2);
+        EXPECT_EQ(r.bScaleAuto, 1);
+        EXPECT_TRUE(checked(page, 1227));
+        EXPECT_FALSE(checked(page, 1228));
+      }
+    });
+  }
+  platform::set_message_box_policy({});
+}
+
+// More than one uncollated copy on transparencies with interleave sheets on
+// asks; No keeps the old copies in record and edit, Yes takes the copies and
+// turns the interleave off. Going down to one copy, collated copies or no
+// interleave sheets ask nothing.
+TEST_F(BasicPage, TransparencyInterleaveQuestion) {
+  const struct {
+    const char* name;
+    const char16_t* from;
+    const char16_t* copies;
+    BYTE ohp;
+    BYTE collate;
+    int answer;
+    size_t boxes;
+    uint16_t stored;
+    BYTE interleave;
+  } rows[] = {
+      {"no", u"1", u"2", 1, 0, IDNO, 1, 1, 1},
+      {"yes", u"1", u"2", 1, 0, IDYES, 1, 2, 0},
+      {"down to one", u"3", u"1", 1, 0, IDNO, 0, 1, 1},
+      {"collated", u"1", u"2", 1, 1, IDNO, 0, 2, 1},
+      {"interleave off", u"1", u"2", 0, 0, IDNO, 0, 2, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    answer_questions(row.answer);
+    run([&](HWND, HWND page) {
+      OEMDEV& r = record_of(page);
+      ASSERT_TRUE(script::replace_text(page, 1011, row.from));
+      r.bOHP = row.ohp;
+      // The model's transparency, for the automatic tray of a model with
+      // media details.
+      r.PTInfoAuto.nPaperType2.set(265);
+      r.nDefaultSource.set(7);
+      r.bCollate = row.collate;
+      platform::clear_message_box_calls();
+      ASSERT_TRUE(script::replace_text(page, 1011, row.copies));
+      EXPECT_EQ(platform::message_box_calls().size(), row.boxes);
+      EXPECT_EQ(r.nCopies.get(), row.stored);
+      EXPECT_EQ(r.bOHP, row.interleave);
+      EXPECT_EQ(text_of(page, 1011), number(row.stored));
+    });
+  }
+  platform::set_message_box_policy({});
+}
+
+// Secure print asks for the user settings (dialog 131 in its secure mode,
+// cleared after) only when the record keeps no password; a cancel goes back
+// to the old method. With Enter held only every second selection opens it.
+TEST_F(BasicPage, SecurePrintAsksForAMissingPassword) {
+  const struct {
+    const char* name;
+    const char* password;
+    bool enter;
+    int opens;
+  } rows[] = {
+      {"stored", "1234", false, 0},
+      {"empty", nullptr, false, 4},
+      {"empty, Enter held", nullptr, true, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    run([&](HWND, HWND page) {
+      OEMDEV& r = record_of(page);
+      PageWorkData* work = Sheet_GetWorkData(sheet_of(page));
+      ASSERT_TRUE(work);
+      if (row.password) {
+        ASSERT_NO_FATAL_FAILURE(load_driver_cipher(root_.driver_dir()));
+        BYTE field[sizeof r.byJobPassword] = {};
+        std::memcpy(field, row.password, std::strlen(row.password));
+        const DWORD n = EncryptUIPassword(printer_.get(), field, sizeof field);
+        ASSERT_GT(n, 0u);
+        std::memcpy(r.byJobPassword, field, sizeof field);
+        r.wJobPasswordLen.set(static_cast<uint16_t>(n));
+        unload_cipher_keys();
+        reset_ui_encryption_info();
+      }
+      int opened = 0;
+      script::set_dialog_policy([&](const script::ModalDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.template_id, 131);
+        EXPECT_EQ(work->dwDialogMode & kDialogModeUserSetting, kDialogModeSecuredJob);
+        EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+      });
+      platform::set_key_state(VK_RETURN, row.enter);
+      for (int i = 0; i < 4; ++i) {
+        const int before = opened;
+        pick(page, 1138, u"Normal Print");
+        pick(page, 1138, u"Secure Print");
+        const bool asked = opened != before;
+        EXPECT_EQ(r.nOutputMethod, asked ? 0 : 3) << i;
+        EXPECT_EQ(selected_text(page, 1138), asked ? u"Normal Print" : u"Secure Print") << i;
+        if (row.enter && i > 0) EXPECT_NE(asked, last_asked_) << "alternates, selection " << i;
+        last_asked_ = asked;
+      }
+      platform::set_key_state(VK_RETURN, false);
+      script::set_dialog_policy({});
+      EXPECT_EQ(opened, row.opens);
+      EXPECT_EQ(work->dwDialogMode & kDialogModeUserSetting, 0u);
+    });
+  }
+}
+
+// A model that keeps a medium per tray (tray settings on, media details
+// off): a tray other than the automatic one brings its own medium, shows the
+// tray-medium note 1108 and disables the media combo; the automatic tray
+// gives the combo back. A tray the rules refuse leaves the medium and every
+// tray's entry as they were.
+TEST_F(BasicPage, MediumPerTray) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    text = std::regex_replace(text, std::regex("\\nMediaTypeDetail( *)= Enable"), "\nMediaTypeDetail$1= Disable");
+  }));
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: InTray
+value: InTray = InTray3
+when: Copies >= 0
+cstmsg: 10
+)"));
+  answer_questions(IDOK);
+  run([&](HWND, HWND page) {
+    OEMDEV& r = record_of(page);
+    const int tray2 = GetTrayInfoIndex(258, r);
+    ASSERT_LT(tray2, 10);
+    ASSERT_EQ(r.nDefaultSource.get(), 7);
+    EXPECT_TRUE(visible(page, 1003));
+    EXPECT_FALSE(visible(page, 1108));
+    r.PTInfoEach[tray2].nPaperType2.set(260);
+    pick(page, 1006, u"Tray 2");
+    EXPECT_EQ(r.nMediaType.get(), 260);
+    EXPECT_EQ(selected_text(page, 1003), u"Heavyweight");
+    EXPECT_FALSE(enabled(page, 1003));
+    EXPECT_TRUE(visible(page, 1108));
+
+    const auto entries = std::to_array(r.PTInfoEach);
+    pick(page, 1006, u"Tray 3");
+    EXPECT_EQ(r.nDefaultSource.get(), 258);
+    EXPECT_EQ(r.nMediaType.get(), 260);
+    EXPECT_EQ(std::memcmp(entries.data(), r.PTInfoEach, sizeof r.PTInfoEach), 0);
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet_window(page), page));
+    EXPECT_EQ(std::memcmp(entries.data(), r.PTInfoEach, sizeof r.PTInfoEach), 0) << "the refresh after";
+
+    pick(page, 1006, u"Auto Select");
+    EXPECT_TRUE(enabled(page, 1003));
+    EXPECT_FALSE(visible(page, 1108));
+  });
+  platform::set_message_box_policy({});
+}
+
+// The authentication button is there while the model has either of its two
+// switches, and hidden with its icon when it has neither.
+TEST_F(BasicPage, AuthenticationButtonNeedsOneOfItsSwitches) {
+  const struct {
+    const char* name;
+    const char* user_authentication;
+    const char* account_track_setting;
+    bool shown;
+  } rows[] = {
+      {"user authentication", "Enable", "Disable", true},
+      {"account track setting", "Disable", "Enable", true},
+      {"neither", "Disable", "Disable", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+      text = std::regex_replace(text, std::regex("\\nUserAuthentication( *)= Enable"),
+                                std::string("\nUserAuthentication$1= ") + row.user_authentication);
+      text = std::regex_replace(text, std::regex("\\nAccountTrackSetting( *)= Enable"),
+                                std::string("\nAccountTrackSetting$1= ") + row.account_track_setting);
+    }));
+    run([&](HWND, HWND page) {
+      EXPECT_EQ(visible(page, 2170), row.shown);
+      EXPECT_EQ(visible(page, 2504), row.shown);
+      if (row.shown) EXPECT_TRUE(enabled(page, 2170));
+    });
+  }
+}
+
+// Default takes the output method back unless the printer fixes it.
+TEST_F(BasicPage, DefaultKeepsAFixedOutputMethod) {
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "free");
+    unsigned char list[260] = {};
+    list[0] = fixed ? 1 : 0;
+    std::memcpy(list + 4, "OutputMethod", 12);
+    std::memcpy(list + 4 + 32, "StoreJob", 8);
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DD-FixSetting", REG_BINARY, list, sizeof list),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    run([&](HWND, HWND page) {
+      OEMDEV& r = record_of(page);
+      const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet_of(page), nullptr);
+      ASSERT_TRUE(d);
+      ASSERT_EQ(d->nOutputMethod, 0);
+      ASSERT_NO_FATAL_FAILURE(reactivate(GetParent(page), page, [&] { r.nOutputMethod = 1; }));
+      ASSERT_EQ(selected_text(page, 1138), u"Store in Box");
+      ASSERT_TRUE(script::click(page, 1032));
+      EXPECT_EQ(r.nOutputMethod, fixed ? 1 : 0);
+      EXPECT_EQ(selected_text(page, 1138), fixed ? u"Store in Box" : u"Normal Print");
+    });
+  }
+}
+
+}  // namespace
