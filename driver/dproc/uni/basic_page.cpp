@@ -10,6 +10,7 @@
 #include "constraint_items.h"
 #include "hint_panel.h"
 #include "message_boxes.h"
+#include "ms_auth_dialog.h"
 #include "option_name_tables.h"
 #include "page_helpers.h"
 #include "page_spine.h"
@@ -1123,9 +1124,14 @@ void after_dialog_refresh(HWND page) {
   enable_pass(page);
 }
 
-// The middle-server login dialog is not built yet: it answers as if
-// cancelled.
-INT_PTR middle_server_login(HWND) { return IDCANCEL; }
+// The middle-server login dialog on the sheet's copy of the answers; its
+// 1 (OK) becomes IDOK for the caller.
+INT_PTR middle_server_login(HWND page) {
+  const SheetHandle sheet = page_sheet(page);
+  const int shown = MSAuth_ShowLoginDialog(sheet, page, Sheet_GetOEMDev(sheet), Sheet_GetDevOption(sheet),
+                                           Sheet_GetPrinter(sheet));
+  return shown == 1 ? IDOK : IDCANCEL;
+}
 
 // Whether the device authenticates through the middle server: asked of the
 // device when it can be reached, else taken from the printer's settings.
