@@ -16,6 +16,7 @@
 #include "modal_dialogs.h"
 #include "other_page.h"
 #include "quality_pages.h"
+#include "layout_page.h"
 #include "module_startup.h"
 #include "personal_info_import.h"
 #include "resource_libraries.h"
@@ -399,6 +400,9 @@ DRIVER_EXPORT INT_PTR Prc_DocQualityProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 DRIVER_EXPORT INT_PTR Prc_DocQualityPrnMonoProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return QualityMonoPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_DocPaper2Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return LayoutPageProc(w, m, wp, lp); });
 }
 
 // Entry points kept for callers that still bind them by name; they do

@@ -1,0 +1,367 @@
+// The Layout page (101) on the real document sheet: psuiplug's sheet of a
+// printer of the test root over the real uiproc, with the stand-in for
+// devproc.
+#include "support/deliverable.h"
+#include "support/fake_devproc/fake_devproc.h"
+#include "support/temp_root.h"
+#include "support/test_printer.h"
+
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/driver_sheet.h>
+#include <platform/loader.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/script.h>
+#include <platform/security.h>
+#include <platform/snapshot.h>
+#include <platform/spooler.h>
+#include <platform/text.h>
+#include <platform/codepage.h>
+#include <platform/devmode.h>
+#include <common/records/record_text.h>
+#include <platform/users.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace script = platform::script;
+using platform::DriverSheet;
+using platform::DriverSheetKind;
+
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace script = platform::script;
+using platform::DriverSheet;
+using platform::DriverSheetKind;
+
+constexpr char16_t kPrinter[] = u"Layout Printer";
+constexpr int kLayoutTab = 1;
+
+SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
+bool enabled(HWND page, int id) { return script::enabled(GetDlgItem(page, id)); }
+int selection(HWND page, int id) { return static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0)); }
+std::vector<std::u16string> items(HWND page, int id) {
+  std::vector<std::u16string> out;
+  const int n = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char16_t buf[80] = {};
+    SendDlgItemMessageW(page, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    out.emplace_back(buf);
+  }
+  return out;
+}
+void pick(HWND page, int id, std::u16string_view text) {
+  ASSERT_TRUE(script::select_text(GetDlgItem(page, id), text)) << id;
+}
+int current_tab(HWND sheet) {
+  return static_cast<int>(SendMessageW(script::find_control(sheet, kSheetTabId), TCM_GETCURSEL, 0, 0));
+}
+// Leaving for the first tab: true when the page let the sheet go.
+bool leave(HWND sheet) {
+  (void)script::select_index(script::find_control(sheet, kSheetTabId), 0);
+  return current_tab(sheet) == 0;
+}
+
+class LayoutPage : public testing_support::RootTest {
+ protected:
+  void SetUp() override {
+    platform::set_current_user_name("");
+    script::clear_dialog_scripts();
+    const fs::path link = root_.driver_dir() / "devproc.so";
+    fs::remove(link);
+    fs::create_symlink(FAKE_DEVPROC, link);
+    devproc_ = std::make_unique<testing_support::Deliverable>("devproc");
+    devproc_->get<FakeDevprocResetFn>("FakeDevproc_Reset")();
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(kPrinter));
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(kPrinter, printer_.put(), &all));
+    const DWORD initialized = 1;
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"InitializeData", REG_DWORD,
+                              reinterpret_cast<const BYTE*>(&initialized), sizeof initialized),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    platform::clear_message_box_calls();
+  }
+  void TearDown() override {
+    script::clear_dialog_scripts();
+    platform::set_message_box_policy({});
+    platform::set_current_user_name("");
+    platform::set_ansi_code_page(1252);
+  }
+
+  // Opens the document sheet on the Layout page.
+  void run(const std::function<void(HWND sheet, HWND page)>& body) {
+    auto sheet = DriverSheet::open(kPrinter, DriverSheetKind::Document);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      HWND tab = script::find_control(d.dialog, kSheetTabId);
+      ASSERT_TRUE(script::select_index(tab, kLayoutTab));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+      ASSERT_TRUE(page);
+      ASSERT_EQ(GetDlgCtrlID(page), 101);
+      body(d.dialog, page);
+    });
+    (*sheet)->show(nullptr);
+  }
+  // The printer's DevOption with change messages on.
+  void show_change_messages() {
+    DevOption devoption{};
+    DWORD type = 0;
+    DWORD needed = 0;
+    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption, &needed);
+    devoption.DisplayConstMsg.set(1);
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
+                              sizeof devoption),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  // Leaves the page (PSN_KILLACTIVE), runs between, and comes back
+  // (PSN_SETACTIVE).
+  static void reactivate(HWND sheet, HWND page, const std::function<void()>& between = {}) {
+    HWND tab = script::find_control(sheet, kSheetTabId);
+    const int at = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+    ASSERT_TRUE(script::select_index(tab, 0));
+    if (between) between();
+    ASSERT_TRUE(script::select_index(tab, at));
+    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+  }
+  void use_rules(const std::string& rules) {
+    const fs::path folder = root_.path() / "rules";
+    fs::create_directories(folder);
+    std::ofstream(folder / "rules.vpds") << rules;
+    const fs::path target = root_.driver_dir() / "psuiplug.VPD";
+    fs::remove(target);
+    const std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" +
+                            target.string() + "' '" + (folder / "rules.vpds").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  // The model data compiled again with edit applied to the text of its
+  // sources.
+  void use_model(const std::function<void(std::string&)>& edit) {
+    const fs::path folder = root_.path() / "model";
+    fs::create_directories(folder);
+    std::string sources;
+    for (const auto& entry : fs::directory_iterator(testing_support::source_dir() / "model/tarvin6275/devproc")) {
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      edit(text);
+      std::ofstream(folder / entry.path().filename()) << text;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) sources += " '" + f.string() + "'";
+    const fs::path target = root_.driver_dir() / "devproc.VPD";
+    fs::remove(target);
+    const std::string cmd =
+        (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" + target.string() + "'" + sources;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  std::unique_ptr<testing_support::Deliverable> devproc_;
+  UniquePrinter printer_;
+};
+
+
+};
+
+void erase_line(std::string& text, const std::string& start) {
+  const size_t at = text.find("\n" + start);
+  if (at == std::string::npos) return;
+  const size_t end = text.find('\n', at + 1);
+  text.erase(at, end - at);
+}
+
+// 4 pages per sheet, 2-sided on the left edge and chapters: leaving stores
+// them with the derived job values and writes the chapters normalised.
+TEST_F(LayoutPage, StoresTheLayoutAndNormalisesTheChapters) {
+  run([&](HWND sheet, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1779, BST_CHECKED));
+    EXPECT_TRUE(enabled(page, 1025));
+    pick(page, 1025, u"4 Pages per Sheet");
+    pick(page, 1286, u"2-Sided Printing");
+    pick(page, 1046, u"Left Edge");
+    ASSERT_TRUE(script::set_check(page, 1294, BST_CHECKED));
+    ASSERT_TRUE(script::replace_text(page, 1147, u"10-8,3,4-5"));
+    ASSERT_TRUE(leave(sheet));
+    EXPECT_EQ(script::text(GetDlgItem(page, 1147)), u"3-5,8-10");
+    const OEMDEV& r = record_of(page);
+    EXPECT_EQ(r.bNup, 1);
+    EXPECT_EQ(r.nNup, 2);
+    EXPECT_EQ(r.nDuplex, 2);
+    EXPECT_EQ(r.nBinding, 15);
+    EXPECT_EQ(r.bChapterMode, 1);
+    EXPECT_EQ(read_wide_field(r.szChapterPage), u"3-5,8-10");
+    EXPECT_EQ(r.byNupPages, 1);
+    EXPECT_EQ(Sheet_GetPublicDM(sheet_of(page))->dmDuplex, DMDUP_VERTICAL);
+  });
+}
+
+// The chapter check's results: each refusal keeps the page with its
+// message; the text is left as typed.
+TEST_F(LayoutPage, ChapterCheckRefusesWithItsMessage) {
+  const struct {
+    std::u16string text;
+    std::u16string message;
+  } rows[] = {
+      {u"", u"This item cannot be left empty.\nEnter the pages that start chapters."},
+      {u"1-4,3-5", u"\"3-4\" is not a page number."},
+      {u"10000", u"Page numbers must lie between 1 and 9999."},
+      {u"07", u"The chapter pages are not in a valid form (e.g. 1,5,12)."},
+      {u"1-", u"The chapter pages are not in a valid form (e.g. 1,5,12)."},
+      {u"1a", u"The chapter pages are not in a valid form (e.g. 1,5,12)."},
+      {u"1,,2", u"The chapter pages are not in a valid form (e.g. 1,5,12)."},
+      {u"1-2-3", u"The chapter pages are not in a valid form (e.g. 1,5,12)."},
+      {u"1-51", u"At most 50 chapter pages can be entered."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(platform::to_utf8(row.text));
+    platform::clear_message_box_calls();
+    run([&](HWND sheet, HWND page) {
+      ASSERT_TRUE(script::set_check(page, 1294, BST_CHECKED));
+      ASSERT_TRUE(script::replace_text(page, 1147, row.text));
+      EXPECT_FALSE(leave(sheet));
+      const auto boxes = platform::message_box_calls();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, u"Warning");
+      EXPECT_EQ(boxes[0].text, row.message);
+      EXPECT_EQ(script::text(GetDlgItem(page, 1147)), row.text);
+    });
+  }
+}
+
+// Typing in code page 932 keeps the text under 512 bytes and never splits
+// a double-byte character; the record waits for the validation.
+TEST_F(LayoutPage, ChapterTextIsCutToItsBytes) {
+  const std::u16string kana = u"\u3042";  // two bytes in 932
+  std::u16string typed(299, u'1');
+  for (int i = 0; i < 150; ++i) typed += kana;  // 599 bytes
+  run([&](HWND, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1294, BST_CHECKED));
+    const std::u16string stored = read_wide_field(record_of(page).szChapterPage);
+    platform::set_ansi_code_page(932);
+    ASSERT_TRUE(script::replace_text(page, 1147, typed));
+    const std::u16string shown = script::text(GetDlgItem(page, 1147));
+    const std::string bytes = platform::wide_to_mb(shown);
+    platform::set_ansi_code_page(1252);
+    EXPECT_EQ(bytes.size(), 511u) << "299 digits and 106 characters of two bytes";
+    EXPECT_EQ(shown, typed.substr(0, 299 + 106));
+    EXPECT_EQ(read_wide_field(record_of(page).szChapterPage), stored);
+  });
+}
+
+// Booklet printing disables the binding controls, clears the binding
+// margin and enables "Booklet Setting..."; 2-sided gives them back.
+TEST_F(LayoutPage, BookletTakesTheBindingControls) {
+  run([&](HWND, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1288, BST_CHECKED));
+    ASSERT_EQ(record_of(page).bBinding, 1);
+    EXPECT_TRUE(enabled(page, 1052));
+    EXPECT_FALSE(enabled(page, 1128));
+    pick(page, 1286, u"Booklet");
+    ASSERT_EQ(record_of(page).nDuplex, 3);
+    for (int id : {1288, 1046, 1052, 1049}) EXPECT_FALSE(enabled(page, id)) << id;
+    EXPECT_TRUE(enabled(page, 1128));
+    EXPECT_EQ(record_of(page).bBinding, 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1288), static_cast<UINT>(BST_UNCHECKED));
+    pick(page, 1286, u"2-Sided Printing");
+    for (int id : {1288, 1046, 1049}) EXPECT_TRUE(enabled(page, id)) << id;
+    EXPECT_FALSE(enabled(page, 1052)) << "the margin is off";
+    EXPECT_FALSE(enabled(page, 1128));
+  });
+}
+
+// N-up turned on over a poster value with manual zoom asks first: No
+// leaves N-up off and checks nothing; Yes turns the poster into 2up.
+TEST_F(LayoutPage, PosterWithManualZoomAsksBeforeTurningNupOn) {
+  ASSERT_NO_FATAL_FAILURE(show_change_messages());
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    platform::clear_message_box_calls();
+    platform::set_message_box_policy([answer](const platform::MessageBoxCall&) { return answer; });
+    run([&](HWND sheet, HWND page) {
+      OEMDEV& r = record_of(page);
+      r.bScaleAuto = 0;
+      r.nNup = 7;
+      ASSERT_TRUE(script::set_check(page, 1779, BST_CHECKED));
+      const auto boxes = platform::message_box_calls();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].text.find(u"Poster printing needs automatic zoom."), std::u16string::npos);
+      if (answer == IDNO) {
+        EXPECT_EQ(r.bNup, 0);
+        EXPECT_EQ(r.nNup, 7);
+        EXPECT_EQ(IsDlgButtonChecked(page, 1779), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_FALSE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
+      } else {
+        EXPECT_EQ(r.bNup, 1);
+        EXPECT_EQ(r.nNup, 1);
+        EXPECT_EQ(items(page, 1025)[static_cast<size_t>(selection(page, 1025))], u"2 Pages per Sheet");
+      }
+    });
+  }
+  platform::set_message_box_policy({});
+}
+
+// A model without posters offers none.
+TEST_F(LayoutPage, PostersOnlyWithThePosterSwitch) {
+  std::vector<std::u16string> with;
+  run([&](HWND, HWND page) { with = items(page, 1025); });
+  EXPECT_EQ(std::count(with.begin(), with.end(), u"Poster 2 x 2"), 1);
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    const size_t at = text.find("\nPoster ");
+    if (at != std::string::npos) text.replace(at, text.find('\n', at + 1) - at, "\nPoster = Disable");
+  }));
+  run([&](HWND, HWND page) {
+    for (const auto& item : items(page, 1025)) EXPECT_EQ(item.find(u"Poster"), std::u16string::npos);
+    EXPECT_EQ(items(page, 1025).size(), with.size() - 3);
+  });
+}
+
+// Stored values no row carries select nothing and never keep the page.
+TEST_F(LayoutPage, UnknownStoredValuesSelectNothing) {
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    r.nNup = 6;
+    r.nDuplex = 9;
+    HWND tab = script::find_control(sheet, kSheetTabId);
+    ASSERT_TRUE(script::select_index(tab, 0));
+    ASSERT_TRUE(script::select_index(tab, kLayoutTab));
+    EXPECT_EQ(selection(page, 1025), -1);
+    EXPECT_EQ(selection(page, 1286), -1);
+    EXPECT_FALSE(enabled(page, 1025)) << "N-up is off";
+  });
+}
+
+// The chapter text of a record without its terminator shows cut at 512.
+TEST_F(LayoutPage, UnterminatedChapterTextShowsCut) {
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    for (auto& c : r.szChapterPage) c.set(u'7');
+    HWND tab = script::find_control(sheet, kSheetTabId);
+    ASSERT_TRUE(script::select_index(tab, 0));
+    ASSERT_TRUE(script::select_index(tab, kLayoutTab));
+    EXPECT_EQ(script::text(GetDlgItem(page, 1147)).size(), 512u);
+  });
+}
+
+}  // namespace
