@@ -40,4 +40,25 @@ for line in 'bNup = 1' 'nNup = 2' 'nDuplex = 2' 'nBinding = 15' 'bChapterMode = 
   grep -qx "$line" "$tmp/settings" || { echo "missing: $line"; exit 1; }
 done
 "$printhost" ticket "tarvin 6275" >"$tmp/ticket"
+for feature in 'PageZQdmNin1"><psf:Option name="ns0000:ON"' 'PageZQdmNin1Type"><psf:Option name="ns0000:4in1"' \
+  'PageZQdmDuplexType"><psf:Option name="ns0000:Duplex"' 'JobZQdmBindingForFilter"><psf:Option name="ns0000:Left"' \
+  'JobZQdmChapter"><psf:Option name="ns0000:ON"'; do
+  grep -q "<psf:Feature name=\"ns0000:$feature" "$tmp/ticket" || { echo "missing: $feature"; exit 1; }
+done
+
+# Booklet printing (N-up off) takes the binding controls and gives the
+# booklet button; Cancel keeps what was stored.
+cat >"$tmp/booklet.txt" <<'END'
+select 12320 1
+check 1779 off
+select 1286 "Booklet"
+state 1046
+state 1128
+snapshot layout-booklet
+click 2
+END
+"$printhost" sheet "tarvin 6275" --document --script "$tmp/booklet.txt" --snapshot "$tmp/png" >"$tmp/out"
+grep -q '^state 1046: exists 1, visible 1, enabled 0,' "$tmp/out"
+grep -q '^state 1128: exists 1, visible 1, enabled 1,' "$tmp/out"
+test "$(head -c 4 "$tmp/png/layout-booklet.png" | tail -c 3)" = "PNG"
 echo ok

@@ -56,6 +56,10 @@ using platform::DriverSheetKind;
 
 constexpr char16_t kPrinter[] = u"Layout Printer";
 constexpr int kLayoutTab = 1;
+// The model's installable options: "OpDuplex" is the fifth, "EnaOpDuplex"
+// its second option.
+constexpr size_t kDuplexOptionRow = 4;
+constexpr uint32_t kDuplexInstalled = 1;
 
 SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
 OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
@@ -100,6 +104,7 @@ class LayoutPage : public testing_support::RootTest {
     ASSERT_EQ(SetPrinterDataW(printer_.get(), u"InitializeData", REG_DWORD,
                               reinterpret_cast<const BYTE*>(&initialized), sizeof initialized),
               static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NO_FATAL_FAILURE(edit_devoption([](DevOption& d) { d.Option[kDuplexOptionRow].set(kDuplexInstalled); }));
     platform::clear_message_box_calls();
   }
   void TearDown() override {
@@ -123,16 +128,19 @@ class LayoutPage : public testing_support::RootTest {
     });
     (*sheet)->show(nullptr);
   }
-  // The printer's DevOption with change messages on.
-  void show_change_messages() {
+  // The printer's DevOption changed by edit.
+  void edit_devoption(const std::function<void(DevOption&)>& edit) {
     DevOption devoption{};
     DWORD type = 0;
     DWORD needed = 0;
     GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption, &needed);
-    devoption.DisplayConstMsg.set(1);
+    edit(devoption);
     ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
                               sizeof devoption),
               static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  void show_change_messages() {
+    ASSERT_NO_FATAL_FAILURE(edit_devoption([](DevOption& d) { d.DisplayConstMsg.set(1); }));
   }
   // Leaves the page (PSN_KILLACTIVE), runs between, and comes back
   // (PSN_SETACTIVE).
@@ -185,13 +193,6 @@ class LayoutPage : public testing_support::RootTest {
 
 };
 
-void erase_line(std::string& text, const std::string& start) {
-  const size_t at = text.find("\n" + start);
-  if (at == std::string::npos) return;
-  const size_t end = text.find('\n', at + 1);
-  text.erase(at, end - at);
-}
-
 // 4 pages per sheet, 2-sided on the left edge and chapters: leaving stores
 // them with the derived job values and writes the chapters normalised.
 TEST_F(LayoutPage, StoresTheLayoutAndNormalisesTheChapters) {
@@ -224,7 +225,7 @@ TEST_F(LayoutPage, ChapterCheckRefusesWithItsMessage) {
     std::u16string text;
     std::u16string message;
   } rows[] = {
-      {u"", u"This item cannot be left empty.\nEnter the pages that start chapters."},
+      {u"", u"This item cannot be left empty. \nEnter the pages that start chapters."},
       {u"1-4,3-5", u"\"3-4\" is not a page number."},
       {u"10000", u"Page numbers must lie between 1 and 9999."},
       {u"07", u"The chapter pages are not in a valid form (e.g. 1,5,12)."},
@@ -250,24 +251,32 @@ TEST_F(LayoutPage, ChapterCheckRefusesWithItsMessage) {
   }
 }
 
-// Typing in code page 932 keeps the text under 512 bytes and never splits
-// a double-byte character; the record waits for the validation.
+// A text of 512 bytes or more in code page 932 is cut to at most 511 bytes
+// as it changes, never inside a double-byte character; the record waits for
+// the validation.
 TEST_F(LayoutPage, ChapterTextIsCutToItsBytes) {
   const std::u16string kana = u"\u3042";  // two bytes in 932
-  std::u16string typed(299, u'1');
-  for (int i = 0; i < 150; ++i) typed += kana;  // 599 bytes
-  run([&](HWND, HWND page) {
-    ASSERT_TRUE(script::set_check(page, 1294, BST_CHECKED));
-    const std::u16string stored = read_wide_field(record_of(page).szChapterPage);
-    platform::set_ansi_code_page(932);
-    ASSERT_TRUE(script::replace_text(page, 1147, typed));
-    const std::u16string shown = script::text(GetDlgItem(page, 1147));
-    const std::string bytes = platform::wide_to_mb(shown);
-    platform::set_ansi_code_page(1252);
-    EXPECT_EQ(bytes.size(), 511u) << "299 digits and 106 characters of two bytes";
-    EXPECT_EQ(shown, typed.substr(0, 299 + 106));
-    EXPECT_EQ(read_wide_field(record_of(page).szChapterPage), stored);
-  });
+  const struct {
+    size_t digits;
+    size_t kept_kana;  // of 150
+  } rows[] = {{299, 106}, {300, 105}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.digits);
+    std::u16string typed(row.digits, u'1');
+    for (int i = 0; i < 150; ++i) typed += kana;
+    run([&](HWND, HWND page) {
+      ASSERT_TRUE(script::set_check(page, 1294, BST_CHECKED));
+      const std::u16string stored = read_wide_field(record_of(page).szChapterPage);
+      platform::set_ansi_code_page(932);
+      SetDlgItemTextW(page, 1147, typed.c_str());
+      const std::u16string shown = script::text(GetDlgItem(page, 1147));
+      const size_t bytes = platform::wide_to_mb(shown).size();
+      platform::set_ansi_code_page(1252);
+      EXPECT_LE(bytes, 511u);
+      EXPECT_EQ(shown, typed.substr(0, row.digits + row.kept_kana));
+      EXPECT_EQ(read_wide_field(record_of(page).szChapterPage), stored);
+    });
+  }
 }
 
 // Booklet printing disables the binding controls, clears the binding
@@ -303,7 +312,7 @@ TEST_F(LayoutPage, PosterWithManualZoomAsksBeforeTurningNupOn) {
       OEMDEV& r = record_of(page);
       r.bScaleAuto = 0;
       r.nNup = 7;
-      ASSERT_TRUE(script::set_check(page, 1779, BST_CHECKED));
+      ASSERT_TRUE(script::click(page, 1779));
       const auto boxes = platform::message_box_calls();
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_NE(boxes[0].text.find(u"Poster printing needs automatic zoom."), std::u16string::npos);
@@ -340,28 +349,49 @@ TEST_F(LayoutPage, PostersOnlyWithThePosterSwitch) {
 // Stored values no row carries select nothing and never keep the page.
 TEST_F(LayoutPage, UnknownStoredValuesSelectNothing) {
   run([&](HWND sheet, HWND page) {
-    OEMDEV& r = record_of(page);
-    r.nNup = 6;
-    r.nDuplex = 9;
-    HWND tab = script::find_control(sheet, kSheetTabId);
-    ASSERT_TRUE(script::select_index(tab, 0));
-    ASSERT_TRUE(script::select_index(tab, kLayoutTab));
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+      OEMDEV& r = record_of(page);
+      r.nNup = 6;
+      r.nDuplex = 9;
+    }));
     EXPECT_EQ(selection(page, 1025), -1);
     EXPECT_EQ(selection(page, 1286), -1);
     EXPECT_FALSE(enabled(page, 1025)) << "N-up is off";
+    EXPECT_TRUE(leave(sheet));
   });
 }
 
-// The chapter text of a record without its terminator shows cut at 512.
+// The chapter text of a record without its terminator shows cut at the
+// field's 512 characters (and then below 512 bytes as it is shown).
 TEST_F(LayoutPage, UnterminatedChapterTextShowsCut) {
   run([&](HWND sheet, HWND page) {
-    OEMDEV& r = record_of(page);
-    for (auto& c : r.szChapterPage) c.set(u'7');
-    HWND tab = script::find_control(sheet, kSheetTabId);
-    ASSERT_TRUE(script::select_index(tab, 0));
-    ASSERT_TRUE(script::select_index(tab, kLayoutTab));
-    EXPECT_EQ(script::text(GetDlgItem(page, 1147)).size(), 512u);
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+      for (auto& c : record_of(page).szChapterPage) c.set(u'7');
+    }));
+    EXPECT_EQ(script::text(GetDlgItem(page, 1147)), std::u16string(511, u'7'));
   });
+}
+
+// Booklet printing with N-up on: the model's change rule asks to turn
+// N-up off; No puts the duplex combo and the record back.
+TEST_F(LayoutPage, BookletWithNupDeclinedPutsDuplexBack) {
+  ASSERT_NO_FATAL_FAILURE(show_change_messages());
+  platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
+    return (box.type & MB_YESNO) ? IDNO : IDOK;
+  });
+  run([&](HWND sheet, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1779, BST_CHECKED));
+    pick(page, 1286, u"2-Sided Printing");
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    platform::clear_message_box_calls();
+    pick(page, 1286, u"Booklet");
+    EXPECT_EQ(platform::message_box_calls().size(), 1u);
+    EXPECT_EQ(record_of(page).nDuplex, 2);
+    EXPECT_EQ(record_of(page).bNup, 1);
+    EXPECT_EQ(items(page, 1286)[static_cast<size_t>(selection(page, 1286))], u"2-Sided Printing");
+    EXPECT_FALSE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
+  });
+  platform::set_message_box_policy({});
 }
 
 }  // namespace

@@ -802,7 +802,13 @@ INT_PTR leave(HWND page) {
   if (!r) return 0;
   r->bNup = checked(page, kNupCheck) ? 1 : 0;
   // A control the user cannot change never keeps the page: its field stays.
-  const auto store = [page](int id, bool (*step)(HWND)) { return !UserCanChange(GetDlgItem(page, id)) || step(page); };
+  // Nor does a combo showing no choice (a stored value no row carries): the
+  // user never chose anything there, and the stored value stays as it was.
+  const auto store = [page](int id, bool (*step)(HWND)) {
+    if (!UserCanChange(GetDlgItem(page, id))) return true;
+    if (SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0) < 0) return true;
+    return step(page);
+  };
   if (!store(kNupCombo, store_nup)) return Page_RefuseLeave(page, kNupCombo);
   if (UserCanChange(GetDlgItem(page, kLayoutCheck))) {
     r->bLayout = checked(page, kLayoutCheck) ? 1 : 0;
