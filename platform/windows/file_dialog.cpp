@@ -8,6 +8,7 @@
 #include <platform/controls.h>
 #include <platform/errors.h>
 #include <platform/field_text.h>
+#include <platform/files.h>
 #include <platform/gdi.h>
 #include <platform/msgbox.h>
 #include <platform/system.h>
@@ -78,29 +79,6 @@ std::vector<FilterPair> parse_filters(LPCWSTR filter) {
   return out;
 }
 
-char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-// '*' any run, '?' one character, the rest compared case aside.
-bool matches(std::u16string_view pattern, std::u16string_view name) {
-  size_t p = 0, n = 0, star = std::u16string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == u'?' || fold(pattern[p]) == fold(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == u'*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::u16string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == u'*') ++p;
-  return p == pattern.size();
-}
-
 bool readable(const fs::path& path) {
   return platform::check_file_access(path, platform::FileAccess::Read) == ERROR_SUCCESS;
 }
@@ -142,7 +120,7 @@ void fill_list(FileDialog& d) {
         folders.push_back({name, true});
       } else if (d.filters.empty() || d.filter >= d.filters.size() ||
                  std::any_of(d.filters[d.filter].patterns.begin(), d.filters[d.filter].patterns.end(),
-                             [&](const std::u16string& p) { return matches(p, name); })) {
+                             [&](const std::u16string& p) { return platform::wildcard_match(p, name); })) {
         files.push_back({name, false});
       }
     }

@@ -412,10 +412,21 @@ TEST_F(UserAuthPopup, DeviceKindsGiveTheEnableStatesAndAuthType) {
       {"Server", "None", false, true, 3, true, false, true, false},
   };
   live_.byUserType = 1;
+  // "UpdateFlag" as each session with the device starts.
+  struct Sessions {
+    HANDLE printer;
+    std::vector<DWORD> flags;
+  } sessions{printer_.get(), {}};
+  const auto at_access = [](void* context) {
+    auto* s = static_cast<Sessions*>(context);
+    s->flags.push_back(SecReg_ReadUpdateFlag(s->printer));
+  };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.auth) + "/" + r.acct + (r.device_answers ? "" : " no answer") +
                  (r.auto_acquisition ? "" : " manual"));
     fake<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    sessions.flags.clear();
+    fake<FakeDevApiSetAccessHookFn>("FakeDevApi_SetAccessHook")(at_access, &sessions);
     fake<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")(r.auth, r.acct, 0, 0, 0);
     if (!r.device_answers) fake<FakeDevApiSetResultFn>("FakeDevApi_SetResult")("check", 5);
     devopt_ = doc_->doc.DevOpt;
@@ -436,8 +447,11 @@ TEST_F(UserAuthPopup, DeviceKindsGiveTheEnableStatesAndAuthType) {
     BYTE type = 0;
     ASSERT_TRUE(SecReg_ReadAuthType(printer_.get(), &type));
     EXPECT_EQ(type, r.auth_type);
+    for (const DWORD flag : sessions.flags) EXPECT_EQ(flag, 0u) << "while the device is asked";
+    EXPECT_EQ(!sessions.flags.empty(), r.device_answers);
     EXPECT_EQ(SecReg_ReadUpdateFlag(printer_.get()), 1u);
   }
+  fake<FakeDevApiSetAccessHookFn>("FakeDevApi_SetAccessHook")(nullptr, nullptr);
 }
 
 TEST_F(UserAuthPopup, VerifyLogsInOnceWithTheTypedCredentials) {

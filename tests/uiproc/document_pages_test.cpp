@@ -2,10 +2,7 @@
 // real document sheet: psuiplug's sheet of a printer of the test root over
 // the real uiproc, with the stand-in for devproc, whose dialog hook a test
 // tells which message to take.
-#include "support/deliverable.h"
-#include "support/fake_devproc/fake_devproc.h"
-#include "support/temp_root.h"
-#include "support/test_printer.h"
+#include "document_sheet_fixture.h"
 
 #include <common/host/user_key.h>
 #include <common/records/devoption_record.h>
@@ -56,49 +53,14 @@ PageWorkData* work_of(HWND page) {
 
 bool apply_enabled(HWND sheet) { return script::enabled(GetDlgItem(sheet, kApplyNowId)); }
 
-class DocumentPages : public testing_support::RootTest {
+class DocumentPages : public DocumentSheetTest {
  protected:
-  void SetUp() override {
-    platform::set_current_user_name("");
-    script::clear_dialog_scripts();
-    const fs::path link = root_.driver_dir() / "devproc.so";
-    fs::remove(link);
-    fs::create_symlink(FAKE_DEVPROC, link);
-    devproc_ = std::make_unique<testing_support::Deliverable>("devproc");
-    devproc_->get<FakeDevprocResetFn>("FakeDevproc_Reset")();
-    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(kPrinter));
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(kPrinter, printer_.put(), &all));
-    const DWORD initialized = 1;
-    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"InitializeData", REG_DWORD,
-                              reinterpret_cast<const BYTE*>(&initialized), sizeof initialized),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    platform::clear_message_box_calls();
-  }
-  void TearDown() override {
-    script::clear_dialog_scripts();
-    platform::set_current_user_name("");
-    platform::set_ansi_code_page(1252);
-  }
+  DocumentPages() : DocumentSheetTest(kPrinter) {}
 
-  // Opens the document sheet and shows it; the script gets the sheet window
-  // and the Other page, made current. The sheet ends with Cancel unless the
+  // The document sheet on the Other page; it ends with Cancel unless the
   // script ends it.
   std::unique_ptr<DriverSheet> run(const std::function<void(HWND sheet, HWND page)>& body, INT_PTR* result = nullptr) {
-    auto sheet = DriverSheet::open(kPrinter, DriverSheetKind::Document);
-    EXPECT_TRUE(sheet) << (sheet ? "" : sheet.error().message);
-    if (!sheet) return nullptr;
-    script::queue_dialog_script([&](const script::ModalDialog& d) {
-      HWND tab = script::find_control(d.dialog, kSheetTabId);
-      ASSERT_TRUE(script::select_index(tab, kOtherTab));
-      HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
-      ASSERT_TRUE(page);
-      ASSERT_EQ(GetDlgCtrlID(page), 187);
-      body(d.dialog, page);
-    });
-    const INT_PTR r = (*sheet)->show(nullptr);
-    if (result) *result = r;
-    return std::move(*sheet);
+    return open_sheet_on(kOtherTab, 187, body, result);
   }
 
   std::optional<DWORD> user_excel_job_ctrl() {
@@ -151,20 +113,6 @@ class DocumentPages : public testing_support::RootTest {
                               sizeof devoption),
               static_cast<DWORD>(ERROR_SUCCESS));
   }
-  // The model's constraint rules replaced by these.
-  void use_rules(const std::string& rules) {
-    const fs::path folder = root_.path() / "rules";
-    fs::create_directories(folder);
-    std::ofstream(folder / "rules.vpds") << rules;
-    const fs::path target = root_.driver_dir() / "psuiplug.VPD";
-    fs::remove(target);  // a link to the build's file: never write through it
-    const std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" +
-                            target.string() + "' '" + (folder / "rules.vpds").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-
-  std::unique_ptr<testing_support::Deliverable> devproc_;
-  UniquePrinter printer_;
 };
 
 // Notification on with no address: leaving the page is refused with the

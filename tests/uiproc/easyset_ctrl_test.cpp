@@ -4,6 +4,7 @@
 // entries and selection, choosing a favourite, the Save button's limits, the
 // Apply that saves once per sheet, the release with the pages and the
 // favourite facts the balloons read.
+#include "favourite_saving.h"
 #include "sheet_printer_fixture.h"
 #include "windows/window_fixture.h"
 
@@ -85,12 +86,7 @@ class EasySetStrip : public SheetPrinterTest {
     EasySetList stored;
     for (const auto& name : shared) ASSERT_TRUE(EasySet_Append(&stored, favourite(name.c_str()), FALSE));
     for (const auto& name : own) ASSERT_TRUE(EasySet_Append(&stored, favourite(name.c_str()), TRUE));
-    platform::set_current_user_name("");
-    bool ok = EasySet_SaveShared(&stored, printer_.get());
-    platform::set_current_user_name(user);
-    ok = ok && EasySet_SavePrivate(&stored, kPrinter, kDriver);
-    EasySet_FreeList(&stored);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(save_favourites(stored, printer_.get(), kPrinter, kDriver, user));
   }
   EasySetNode* favourite(const char16_t* name, const char16_t* comment = u"comment") {
     return EasySet_CreateFromSettings(name, comment, recall_, FALSE, FALSE, 0, printer_.get(), kPrinter, &live_,

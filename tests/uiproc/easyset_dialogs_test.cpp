@@ -2,6 +2,7 @@
 // real dialogres templates, on a document sheet of a printer of the test
 // root: the strip on page template 100 opens the save dialog, a scripted user
 // fills it, and the store, the list, the strip and the record are read back.
+#include "favourite_saving.h"
 #include "sheet_printer_fixture.h"
 
 #include "support/snapshot_file.h"
@@ -102,12 +103,7 @@ class EasySetDialogs : public SheetPrinterTest {
     EasySetList stored;
     for (const auto& name : shared) ASSERT_TRUE(EasySet_Append(&stored, favourite(name.c_str()), FALSE));
     for (const auto& name : own) ASSERT_TRUE(EasySet_Append(&stored, favourite(name.c_str()), TRUE));
-    platform::set_current_user_name("");
-    bool ok = EasySet_SaveShared(&stored, printer_.get());
-    platform::set_current_user_name(user);
-    ok = ok && EasySet_SavePrivate(&stored, kPrinter, kDriver);
-    EasySet_FreeList(&stored);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(save_favourites(stored, printer_.get(), kPrinter, kDriver, user));
   }
   static std::vector<std::u16string> numbered(const char16_t* stem, int n) {
     std::vector<std::u16string> out;

@@ -6,6 +6,7 @@
 // a recording IPrintOemDriverUI.
 #pragma once
 
+#include "favourite_saving.h"
 #include "recording_driver_ui.h"
 #include "sheet_printer_fixture.h"
 #include "windows/window_fixture.h"
@@ -133,12 +134,7 @@ class FavouritesSheetTest : public SheetPrinterTest {
     };
     for (const auto& f : shared) ASSERT_TRUE(add(f, FALSE));
     for (const auto& f : own) ASSERT_TRUE(add(f, TRUE));
-    platform::set_current_user_name("");
-    bool ok = EasySet_SaveShared(&stored, printer_.get());
-    platform::set_current_user_name(user);
-    ok = ok && EasySet_SavePrivate(&stored, kPrinter, kDriver);
-    EasySet_FreeList(&stored);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(save_favourites(stored, printer_.get(), kPrinter, kDriver, user));
   }
 
   EasySetList* list() { return Sheet_GetWorkData(&page_)->pEasySetList; }

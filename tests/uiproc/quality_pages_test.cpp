@@ -2,10 +2,7 @@
 // sheet shows (2531) and the colour page (105), added to the same sheet over
 // the same context as a test page. psuiplug's sheet of a printer of the test
 // root over the real uiproc, with the stand-in for devproc.
-#include "support/deliverable.h"
-#include "support/fake_devproc/fake_devproc.h"
-#include "support/temp_root.h"
-#include "support/test_printer.h"
+#include "document_sheet_fixture.h"
 
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
@@ -80,43 +77,15 @@ RECT rect_of(HWND page, int id) {
   return r;
 }
 
-class QualityPages : public testing_support::RootTest {
+class QualityPages : public DocumentSheetTest {
  protected:
-  void SetUp() override {
-    platform::set_current_user_name("");
-    script::clear_dialog_scripts();
-    const fs::path link = root_.driver_dir() / "devproc.so";
-    fs::remove(link);
-    fs::create_symlink(FAKE_DEVPROC, link);
-    devproc_ = std::make_unique<testing_support::Deliverable>("devproc");
-    devproc_->get<FakeDevprocResetFn>("FakeDevproc_Reset")();
-    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(kPrinter));
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(kPrinter, printer_.put(), &all));
-    const DWORD initialized = 1;
-    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"InitializeData", REG_DWORD,
-                              reinterpret_cast<const BYTE*>(&initialized), sizeof initialized),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    platform::clear_message_box_calls();
-  }
-  void TearDown() override {
-    script::clear_dialog_scripts();
-    platform::set_message_box_policy({});
-    platform::set_current_user_name("");
-  }
+  QualityPages() : DocumentSheetTest(kPrinter) {}
 
   // Opens the document sheet on the Quality page (2531); with colour, the
   // colour page 105 is added over the same context and made current.
   void run(const std::function<void(HWND sheet, HWND page)>& body, bool colour = false,
            const char16_t* printer = kPrinter) {
-    auto sheet = DriverSheet::open(printer, DriverSheetKind::Document);
-    ASSERT_TRUE(sheet) << sheet.error().message;
-    script::queue_dialog_script([&](const script::ModalDialog& d) {
-      HWND tab = script::find_control(d.dialog, kSheetTabId);
-      ASSERT_TRUE(script::select_index(tab, kQualityTab));
-      HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
-      ASSERT_TRUE(page);
-      ASSERT_EQ(GetDlgCtrlID(page), 2531);
+    open_sheet_on(kQualityTab, 2531, [&](HWND sheet, HWND page) {
       if (colour) {
         PROPSHEETPAGEW psp = *sheet_of(page);
         psp.pszTemplate = MAKEINTRESOURCEW(105);
@@ -128,15 +97,15 @@ class QualityPages : public testing_support::RootTest {
         ASSERT_TRUE(psp.pfnDlgProc);
         HPROPSHEETPAGE added = CreatePropertySheetPageW(&psp);
         ASSERT_TRUE(added);
-        ASSERT_TRUE(SendMessageW(d.dialog, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(added)));
+        ASSERT_TRUE(SendMessageW(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(added)));
+        HWND tab = script::find_control(sheet, kSheetTabId);
         const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
         ASSERT_TRUE(script::select_index(tab, count - 1));
-        page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+        page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         ASSERT_EQ(GetDlgCtrlID(page), 105);
       }
-      body(d.dialog, page);
-    });
-    (*sheet)->show(nullptr);
+      body(sheet, page);
+    }, nullptr, printer);
   }
   // Leaves the page (PSN_KILLACTIVE), runs between, and comes back
   // (PSN_SETACTIVE).
@@ -148,42 +117,6 @@ class QualityPages : public testing_support::RootTest {
     ASSERT_TRUE(script::select_index(tab, at));
     ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
   }
-  void use_rules(const std::string& rules) {
-    const fs::path folder = root_.path() / "rules";
-    fs::create_directories(folder);
-    std::ofstream(folder / "rules.vpds") << rules;
-    const fs::path target = root_.driver_dir() / "psuiplug.VPD";
-    fs::remove(target);
-    const std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" +
-                            target.string() + "' '" + (folder / "rules.vpds").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-
-  // The model data compiled again with edit applied to the text of its
-  // sources.
-  void use_model(const std::function<void(std::string&)>& edit) {
-    const fs::path folder = root_.path() / "model";
-    fs::create_directories(folder);
-    std::string sources;
-    for (const auto& entry : fs::directory_iterator(testing_support::source_dir() / "model/tarvin6275/devproc")) {
-      std::ifstream in(entry.path());
-      std::string text((std::istreambuf_iterator<char>(in)), {});
-      edit(text);
-      std::ofstream(folder / entry.path().filename()) << text;
-    }
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) sources += " '" + f.string() + "'";
-    const fs::path target = root_.driver_dir() / "devproc.VPD";
-    fs::remove(target);
-    const std::string cmd =
-        (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" + target.string() + "'" + sources;
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-
-  std::unique_ptr<testing_support::Deliverable> devproc_;
-  UniquePrinter printer_;
 };
 
 void erase_line(std::string& text, const std::string& start) {

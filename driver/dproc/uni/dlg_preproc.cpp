@@ -2,6 +2,7 @@
 
 #include "constraint_eval.h"
 #include "page_utils.h"
+#include "tooltips.h"
 #include "uiproc_tables.h"
 
 #include <common/modeldata/text_section.h>
@@ -131,21 +132,12 @@ POINT entry_position(HWND combo, int index) {
   return at;
 }
 
-TTTOOLINFOW tracking_tool(HWND owner, LPWSTR text) {
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  tool.hwnd = owner;
-  tool.lpszText = text;
-  return tool;
-}
-
 HWND create_tracking_tip(HWND owner, LPWSTR text) {
   HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
   if (!tip) return nullptr;
   SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
-  TTTOOLINFOW tool = tracking_tool(owner, text);
+  TTTOOLINFOW tool = TrackingToolInfo(owner, text);
   SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   return tip;
 }
@@ -157,12 +149,12 @@ void show_hover_tip(HWND dialog, HWND combo, int index, bool changed, std::u16st
     s.hover_tip = create_tracking_tip(dialog, text.data());
     if (!s.hover_tip) return;
   } else if (changed) {
-    TTTOOLINFOW tool = tracking_tool(dialog, text.data());
+    TTTOOLINFOW tool = TrackingToolInfo(dialog, text.data());
     SendMessageW(s.hover_tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(s.hover_tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   }
   const POINT at = entry_position(combo, index);
-  TTTOOLINFOW tool = tracking_tool(dialog, nullptr);
+  TTTOOLINFOW tool = TrackingToolInfo(dialog, nullptr);
   SendMessageW(s.hover_tip, TTM_TRACKPOSITION, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
   SendMessageW(s.hover_tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
@@ -197,7 +189,7 @@ void show_clipped_entry(PageWorkData& work, HWND combo, HWND list) {
                          SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&row)) !=
                              LB_ERR &&
                          row.top >= client.top && row.bottom <= client.bottom;
-  TTTOOLINFOW tool = tracking_tool(combo, nullptr);
+  TTTOOLINFOW tool = TrackingToolInfo(combo, nullptr);
   if (outside && row_shown) {
     const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0);
     std::vector<char16_t> text(static_cast<size_t>(length < 0 ? 0 : length) + 1);

@@ -44,7 +44,7 @@ void FillEasySetIconCombo(HWND dialog, int combo_id) {
   for (int n = 0; n < count; ++n) {
     if (!IsEasySetIconOffered(n)) continue;
     const std::u16string text = [n] {
-      char digits[8];
+      char digits[12];  // room for any int, though the icons stop at 999
       std::snprintf(digits, sizeof digits, "%03d", n);
       return std::u16string(digits, digits + std::char_traits<char>::length(digits));
     }();

@@ -1,6 +1,7 @@
 #include "easyset_ctrl.h"
 
 #include "sheet_accessors.h"
+#include "tooltips.h"
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>
@@ -18,14 +19,6 @@ namespace {
 constexpr UINT kTipMs = 100;
 constexpr LPARAM kTipWidth = 1024;
 
-TTTOOLINFOW tracking_tool(HWND owner, LPWSTR text) {
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  tool.hwnd = owner;
-  tool.lpszText = text;
-  return tool;
-}
 
 void destroy_tip(EasySetTipState& tip) {
   if (tip.hTip) DestroyWindow(tip.hTip);
@@ -77,14 +70,14 @@ void update(EasySetTipState& tip) {
                                CW_USEDEFAULT, tip.hPage, nullptr, nullptr, nullptr);
     if (!tip.hTip) return;
     SendMessageW(tip.hTip, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
-    TTTOOLINFOW tool = tracking_tool(tip.hPage, shown.data());
+    TTTOOLINFOW tool = TrackingToolInfo(tip.hPage, shown.data());
     SendMessageW(tip.hTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   } else if (changed) {
-    TTTOOLINFOW tool = tracking_tool(tip.hPage, shown.data());
+    TTTOOLINFOW tool = TrackingToolInfo(tip.hPage, shown.data());
     SendMessageW(tip.hTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(tip.hTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   }
-  TTTOOLINFOW tool = tracking_tool(tip.hPage, nullptr);
+  TTTOOLINFOW tool = TrackingToolInfo(tip.hPage, nullptr);
   const bool visible = (!list || frame.bottom >= y + height) && index >= top;
   if (visible) {
     SendMessageW(tip.hTip, TTM_TRACKPOSITION, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));

@@ -3,6 +3,7 @@
 // tables.
 #pragma once
 
+#include <platform/common_controls.h>
 #include <platform/rect.h>
 #include <platform/types.h>
 
@@ -32,3 +33,13 @@ void SetToolTipMsg(HWND control, HWND tooltip, int32_t slot);
 // the dialog's user data (a text asking for anything else stands as it is);
 // without a sheet their lines are left out.
 void SetStatusCellTip(HWND dialog, HWND tooltip, const RECT& cell, std::span<const int32_t> slots);
+// The tool of a tip that follows a drop-down list: tracked, placed by
+// screen position, on owner, showing text (null to name the tool only).
+inline TTTOOLINFOW TrackingToolInfo(HWND owner, LPWSTR text) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = owner;
+  tool.lpszText = text;
+  return tool;
+}

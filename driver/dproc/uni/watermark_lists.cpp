@@ -74,17 +74,10 @@ std::vector<WMInfo> ReadPrinterWMarkList(HANDLE printer) {
       false);
 }
 
-BOOL RegDefWMarkToPrinter(HANDLE printer) {
-  DWORD count = 0, type = 0, needed = 0;
-  if (GetPrinterDataW(printer, kCount, &type, reinterpret_cast<BYTE*>(&count), sizeof count, &needed) ==
-      ERROR_SUCCESS)
-    return TRUE;
-  platform::StoreTransaction scope;
-  if (scope.status() != ERROR_SUCCESS) {
-    SetLastError(static_cast<DWORD>(scope.status()));
-    return FALSE;
-  }
-  for (const auto& value : list_values(watermark_preset_list())) {
+// Writes the count and records of the list and commits the caller's
+// transaction; on a failure nothing is committed and the error is the last.
+static BOOL write_and_commit(HANDLE printer, std::span<const WMInfo> records, platform::StoreTransaction& scope) {
+  for (const auto& value : list_values(records)) {
     const DWORD rc = SetPrinterDataW(printer, value.name.c_str(), value.type,
                                      reinterpret_cast<BYTE*>(const_cast<std::byte*>(value.data.data())),
                                      static_cast<DWORD>(value.data.size()));
@@ -99,6 +92,19 @@ BOOL RegDefWMarkToPrinter(HANDLE printer) {
     return FALSE;
   }
   return TRUE;
+}
+
+BOOL RegDefWMarkToPrinter(HANDLE printer) {
+  DWORD count = 0, type = 0, needed = 0;
+  if (GetPrinterDataW(printer, kCount, &type, reinterpret_cast<BYTE*>(&count), sizeof count, &needed) ==
+      ERROR_SUCCESS)
+    return TRUE;
+  platform::StoreTransaction scope;
+  if (scope.status() != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(scope.status()));
+    return FALSE;
+  }
+  return write_and_commit(printer, watermark_preset_list(), scope);
 }
 
 int RegDefWMarkByName(LPCWSTR printer_name) {
@@ -128,21 +134,7 @@ BOOL WritePrinterWMarkList(LPCWSTR printer_name, std::span<const WMInfo> records
   if (GetPrinterDataW(printer.get(), kCount, &type, reinterpret_cast<BYTE*>(&count), 4, &needed) != ERROR_SUCCESS)
     count = 0;
   for (DWORD n = 1; n <= count && n <= kWatermarkListMax; ++n) DeletePrinterDataW(printer.get(), record_name(n).c_str());
-  for (const auto& value : list_values(records)) {
-    const DWORD rc = SetPrinterDataW(printer.get(), value.name.c_str(), value.type,
-                                     reinterpret_cast<BYTE*>(const_cast<std::byte*>(value.data.data())),
-                                     static_cast<DWORD>(value.data.size()));
-    if (rc != ERROR_SUCCESS) {
-      SetLastError(rc);
-      return FALSE;
-    }
-  }
-  const LONG rc = scope.commit();
-  if (rc != ERROR_SUCCESS) {
-    SetLastError(static_cast<DWORD>(rc));
-    return FALSE;
-  }
-  return TRUE;
+  return write_and_commit(printer.get(), records, scope);
 }
 
 std::vector<WMInfo> ReadUserWMarkList(LPCWSTR printer_name, LPCWSTR driver_name) {

@@ -40,6 +40,8 @@ struct Fake {
   std::map<LONG, DWORD> list_counts;
   BYTE encryption[kDconEncryptionBytes] = {};
   std::vector<std::string> journal, violations;
+  void (*access_hook)(void*) = nullptr;
+  void* access_context = nullptr;
   std::map<uintptr_t, HandleState> handles;
   std::map<uintptr_t, int> ended;  // handles ended, to tell them from unknown ones
   uintptr_t next_handle = 0x1000;
@@ -140,6 +142,14 @@ FAKE_EXPORT LONG DCONConfigurationCheck(double a, double b, const char* address,
 
 FAKE_EXPORT void* DCONAccessInit(double a, LONG zero1, LONG zero2, const char* address, uint16_t value, BYTE byte) {
   Fake& f = fake();
+  void (*hook)(void*) = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard lock(f.mu);
+    hook = f.access_hook;
+    context = f.access_context;
+  }
+  if (hook) hook(context);  // unlocked: the hook may call the driver
   std::lock_guard lock(f.mu);
   check_doubles(f, "access", a, 40.03);
   if (zero1 != 0 || zero2 != 0) f.violation("access with non-zero arguments");
@@ -340,6 +350,8 @@ FAKE_EXPORT void FakeDevApi_Reset() {
   f.revision = 0;
   f.server_count = 0;
   std::memset(f.servers, 0, sizeof f.servers);
+  f.access_hook = nullptr;
+  f.access_context = nullptr;
   f.user = f.password = f.department = f.department_password = "";
   f.description.reset();
   f.list_counts.clear();
@@ -376,6 +388,13 @@ FAKE_EXPORT void FakeDevApi_SetCapability(const char* auth_kind, const char* acc
   f.no_public_record = no_public_record;
   f.revision = revision;
   f.server_count = server_count;
+}
+
+FAKE_EXPORT void FakeDevApi_SetAccessHook(void (*hook)(void* context), void* context) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.access_hook = hook;
+  f.access_context = context;
 }
 
 FAKE_EXPORT void FakeDevApi_SetServers(uint16_t count, const uint16_t* numbers, const char* const* names) {

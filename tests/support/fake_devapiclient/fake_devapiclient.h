@@ -41,4 +41,7 @@ using FakeDevApiSetListCountFn = void (*)(LONG kind, DWORD count);
 using FakeDevApiTextFn = DWORD (*)(char* buffer, DWORD size);
 // Records a violation for every issued handle not ended once.
 using FakeDevApiFinishFn = void (*)();
+// hook(context) runs at each access, before the session is issued, so that a
+// test sees what the driver set up around it; null: none. Reset clears it.
+using FakeDevApiSetAccessHookFn = void (*)(void (*hook)(void* context), void* context);
 }

@@ -1,0 +1,121 @@
+// The real document sheet of a printer of the model: psuiplug's sheet over
+// the real uiproc in a fresh test root, with the stand-in for devproc linked
+// in as devproc.so. The page tests open it on their tab and act on the page.
+#pragma once
+
+#include "support/deliverable.h"
+#include "support/fake_devproc/fake_devproc.h"
+#include "support/temp_root.h"
+#include "support/test_printer.h"
+
+#include <platform/codepage.h>
+#include <platform/driver_sheet.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/script.h>
+#include <platform/spooler.h>
+#include <platform/users.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DocumentSheetTest : public testing_support::RootTest {
+ protected:
+  explicit DocumentSheetTest(const char16_t* printer) : printer_name_(printer) {}
+
+  void SetUp() override {
+    platform::set_current_user_name("");
+    platform::script::clear_dialog_scripts();
+    const std::filesystem::path link = root_.driver_dir() / "devproc.so";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(FAKE_DEVPROC, link);
+    devproc_ = std::make_unique<testing_support::Deliverable>("devproc");
+    devproc_->get<FakeDevprocResetFn>("FakeDevproc_Reset")();
+    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(printer_name_));
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(printer_name_, printer_.put(), &all));
+    // Set up once already: the sheet does not run the first-use steps.
+    const DWORD initialized = 1;
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"InitializeData", REG_DWORD,
+                              reinterpret_cast<const BYTE*>(&initialized), sizeof initialized),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    platform::clear_message_box_calls();
+  }
+  void TearDown() override {
+    platform::script::clear_dialog_scripts();
+    platform::set_message_box_policy({});
+    platform::set_current_user_name("");
+    platform::set_ansi_code_page(1252);
+  }
+
+  // Opens the printer's document sheet and shows it; body gets the sheet
+  // window and the page of tab, made current, whose template must be
+  // template_id. The sheet ends with Cancel unless body ends it.
+  std::unique_ptr<platform::DriverSheet> open_sheet_on(int tab, int template_id,
+                                                       const std::function<void(HWND sheet, HWND page)>& body,
+                                                       INT_PTR* result = nullptr,
+                                                       const char16_t* printer = nullptr) {
+    namespace script = platform::script;
+    auto sheet = platform::DriverSheet::open(printer ? printer : printer_name_, platform::DriverSheetKind::Document);
+    EXPECT_TRUE(sheet) << (sheet ? "" : sheet.error().message);
+    if (!sheet) return nullptr;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      HWND tabs = script::find_control(d.dialog, kSheetTabId);
+      ASSERT_TRUE(script::select_index(tabs, tab));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+      ASSERT_TRUE(page);
+      ASSERT_EQ(GetDlgCtrlID(page), template_id);
+      body(d.dialog, page);
+    });
+    const INT_PTR r = (*sheet)->show(nullptr);
+    if (result) *result = r;
+    return std::move(*sheet);
+  }
+
+  // The model's constraint rules replaced by these.
+  void use_rules(const std::string& rules) {
+    const std::filesystem::path folder = root_.path() / "rules";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "rules.vpds") << rules;
+    compile({folder / "rules.vpds"}, root_.driver_dir() / "psuiplug.VPD");
+  }
+
+  // The model data compiled again with edit applied to the text of its
+  // sources.
+  void use_model(const std::function<void(std::string&)>& edit) {
+    const std::filesystem::path folder = root_.path() / "model";
+    std::filesystem::create_directories(folder);
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testing_support::source_dir() / "model/tarvin6275/devproc")) {
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      edit(text);
+      std::ofstream(folder / entry.path().filename()) << text;
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    compile(files, root_.driver_dir() / "devproc.VPD");
+  }
+
+  const char16_t* printer_name_;
+  std::unique_ptr<testing_support::Deliverable> devproc_;
+  UniquePrinter printer_;
+
+ private:
+  static void compile(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& target) {
+    std::filesystem::remove(target);  // a link to the build's file: never write through it
+    std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" + target.string() + "'";
+    for (const auto& f : sources) cmd += " '" + f.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+};
