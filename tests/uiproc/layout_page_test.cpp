@@ -1,58 +1,35 @@
 // The Layout page (101) on the real document sheet: psuiplug's sheet of a
 // printer of the test root over the real uiproc, with the stand-in for
 // devproc.
-#include "support/deliverable.h"
-#include "support/fake_devproc/fake_devproc.h"
-#include "support/temp_root.h"
-#include "support/test_printer.h"
+#include "document_sheet_fixture.h"
 
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
 #include <common/records/sheet_context.h>
 #include <common/ui/sheet_accessors.h>
 
+#include <platform/codepage.h>
 #include <platform/controls.h>
+#include <platform/devmode.h>
 #include <platform/dialog.h>
-#include <platform/driver_sheet.h>
-#include <platform/loader.h>
 #include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
 #include <platform/script.h>
-#include <platform/security.h>
-#include <platform/snapshot.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
-#include <platform/codepage.h>
-#include <platform/devmode.h>
-#include <common/records/record_text.h>
-#include <platform/users.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <functional>
 #include <string>
-#include <algorithm>
-#include <iterator>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace script = platform::script;
-using platform::DriverSheet;
-using platform::DriverSheetKind;
-
-
-namespace {
-
-namespace fs = std::filesystem;
-namespace script = platform::script;
-using platform::DriverSheet;
-using platform::DriverSheetKind;
 
 constexpr char16_t kPrinter[] = u"Layout Printer";
 constexpr int kLayoutTab = 1;
@@ -87,47 +64,17 @@ bool leave(HWND sheet) {
   return current_tab(sheet) == 0;
 }
 
-class LayoutPage : public testing_support::RootTest {
+class LayoutPage : public DocumentSheetTest {
  protected:
+  LayoutPage() : DocumentSheetTest(kPrinter) {}
+
   void SetUp() override {
-    platform::set_current_user_name("");
-    script::clear_dialog_scripts();
-    const fs::path link = root_.driver_dir() / "devproc.so";
-    fs::remove(link);
-    fs::create_symlink(FAKE_DEVPROC, link);
-    devproc_ = std::make_unique<testing_support::Deliverable>("devproc");
-    devproc_->get<FakeDevprocResetFn>("FakeDevproc_Reset")();
-    ASSERT_NO_FATAL_FAILURE(testing_support::add_model_printer(kPrinter));
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(kPrinter, printer_.put(), &all));
-    const DWORD initialized = 1;
-    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"InitializeData", REG_DWORD,
-                              reinterpret_cast<const BYTE*>(&initialized), sizeof initialized),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NO_FATAL_FAILURE(DocumentSheetTest::SetUp());
     ASSERT_NO_FATAL_FAILURE(edit_devoption([](DevOption& d) { d.Option[kDuplexOptionRow].set(kDuplexInstalled); }));
-    platform::clear_message_box_calls();
-  }
-  void TearDown() override {
-    script::clear_dialog_scripts();
-    platform::set_message_box_policy({});
-    platform::set_current_user_name("");
-    platform::set_ansi_code_page(1252);
   }
 
   // Opens the document sheet on the Layout page.
-  void run(const std::function<void(HWND sheet, HWND page)>& body) {
-    auto sheet = DriverSheet::open(kPrinter, DriverSheetKind::Document);
-    ASSERT_TRUE(sheet) << sheet.error().message;
-    script::queue_dialog_script([&](const script::ModalDialog& d) {
-      HWND tab = script::find_control(d.dialog, kSheetTabId);
-      ASSERT_TRUE(script::select_index(tab, kLayoutTab));
-      HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
-      ASSERT_TRUE(page);
-      ASSERT_EQ(GetDlgCtrlID(page), 101);
-      body(d.dialog, page);
-    });
-    (*sheet)->show(nullptr);
-  }
+  void run(const std::function<void(HWND sheet, HWND page)>& body) { open_sheet_on(kLayoutTab, 101, body); }
   // The printer's DevOption changed by edit.
   void edit_devoption(const std::function<void(DevOption&)>& edit) {
     DevOption devoption{};
@@ -152,45 +99,6 @@ class LayoutPage : public testing_support::RootTest {
     ASSERT_TRUE(script::select_index(tab, at));
     ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
   }
-  void use_rules(const std::string& rules) {
-    const fs::path folder = root_.path() / "rules";
-    fs::create_directories(folder);
-    std::ofstream(folder / "rules.vpds") << rules;
-    const fs::path target = root_.driver_dir() / "psuiplug.VPD";
-    fs::remove(target);
-    const std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" +
-                            target.string() + "' '" + (folder / "rules.vpds").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-
-  // The model data compiled again with edit applied to the text of its
-  // sources.
-  void use_model(const std::function<void(std::string&)>& edit) {
-    const fs::path folder = root_.path() / "model";
-    fs::create_directories(folder);
-    std::string sources;
-    for (const auto& entry : fs::directory_iterator(testing_support::source_dir() / "model/tarvin6275/devproc")) {
-      std::ifstream in(entry.path());
-      std::string text((std::istreambuf_iterator<char>(in)), {});
-      edit(text);
-      std::ofstream(folder / entry.path().filename()) << text;
-    }
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) sources += " '" + f.string() + "'";
-    const fs::path target = root_.driver_dir() / "devproc.VPD";
-    fs::remove(target);
-    const std::string cmd =
-        (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" + target.string() + "'" + sources;
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-
-  std::unique_ptr<testing_support::Deliverable> devproc_;
-  UniquePrinter printer_;
-};
-
-
 };
 
 // 4 pages per sheet, 2-sided on the left edge and chapters: leaving stores
