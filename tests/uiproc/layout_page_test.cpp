@@ -302,4 +302,47 @@ TEST_F(LayoutPage, BookletWithNupDeclinedPutsDuplexBack) {
   platform::set_message_box_policy({});
 }
 
+// A model with the two-page combination lists the repeat rows of the
+// sheet's orientation: up and down on portrait sheets, left and right on
+// landscape ones, in the model's order.
+TEST_F(LayoutPage, CombinationRowsFollowTheSheet) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    const size_t at = text.find("\nEngine2in1 ");
+    if (at != std::string::npos) text.replace(at, text.find('\n', at + 1) - at, "\nEngine2in1 = Enable");
+    const std::string rows = "TwoRepeat    = \"2 Copies on a Sheet\"       value=2    text=\"2REPEAT\"\n";
+    const size_t r = text.find(rows);
+    if (r != std::string::npos)
+      text.insert(r + rows.size(),
+                  "TwoRepeatR_L = \"Left\" value=3\nTwoRepeatR_R = \"Right\" value=4\n"
+                  "TwoRepeatR_U = \"Up\" value=5\nTwoRepeatR_D = \"Down\" value=6\n");
+  }));
+  run([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] { record_of(page).nOrientation = 1; }));
+    EXPECT_EQ(items(page, 1031),
+              (std::vector<std::u16string>{u"2 Pages on a Sheet", u"2 Copies on a Sheet", u"Up", u"Down"}));
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] { record_of(page).nOrientation = 2; }));
+    EXPECT_EQ(items(page, 1031),
+              (std::vector<std::u16string>{u"2 Pages on a Sheet", u"2 Copies on a Sheet", u"Left", u"Right"}));
+  });
+}
+
+// A chapter limit outside 31..99 counts as 30.
+TEST_F(LayoutPage, ChapterLimitOutsideItsRangeIsThirty) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    const size_t at = text.find("\nChapterMaxCnt ");
+    if (at != std::string::npos) text.replace(at, text.find('\n', at + 1) - at, "\nChapterMaxCnt = 120");
+  }));
+  run([&](HWND sheet, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1294, BST_CHECKED));
+    ASSERT_TRUE(script::replace_text(page, 1147, u"1-31"));
+    EXPECT_FALSE(leave(sheet));
+    const auto boxes = platform::message_box_calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"At most 30 chapter pages can be entered.");
+    ASSERT_TRUE(script::replace_text(page, 1147, u"1-30"));
+    EXPECT_TRUE(leave(sheet));
+  });
+}
+
+
 }  // namespace
