@@ -5,6 +5,7 @@
 
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
+#include <common/records/option_rows.h>
 #include <common/records/record_text.h>
 #include <common/records/sheet_context.h>
 #include <common/ui/sheet_accessors.h>
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +52,18 @@ std::vector<std::u16string> items(HWND page, int id) {
     char16_t buf[80] = {};
     SendDlgItemMessageW(page, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
     out.emplace_back(buf);
+  }
+  return out;
+}
+// The option values of a combo's rows (item data: the row, its head first).
+std::vector<int32_t> row_values(HWND page, int id) {
+  std::vector<int32_t> out;
+  const int n = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    const LRESULT data = SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+    int32_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const std::byte*>(data) + offsetof(OptionHead, nValue), sizeof value);
+    out.push_back(value);
   }
   return out;
 }
@@ -344,5 +359,62 @@ TEST_F(LayoutPage, ChapterLimitOutsideItsRangeIsThirty) {
   });
 }
 
+
+// A model with the four-edge binding tables lists the edges that suit the
+// sheet the pages land on: N-up 2 and 6 turn it. A layout no table fits
+// (a stored N-up 6) leaves the combo empty and disabled, and only booklet
+// printing may then leave the page. A stored edge the table lacks gives
+// way to the table's first row.
+TEST_F(LayoutPage, FourEdgeBindingTablesFollowTheSheet) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    const size_t at = text.find("\nBindingEdge ");
+    if (at != std::string::npos) text.replace(at, text.find('\n', at + 1) - at, "\nBindingEdge = 4Bind");
+  }));
+  const struct {
+    const char* name;
+    short orientation;
+    BYTE nup;  // 0: N-up off
+    std::vector<int32_t> rows;
+    std::u16string duplex_at_leaving;  // chosen with no change handler
+    bool leaves;
+  } cases[] = {
+      {"portrait", 1, 0, {0, 1, 6, 7}, u"", true},
+      {"landscape", 2, 0, {2, 3, 4, 5}, u"", true},
+      {"portrait 2up", 1, 1, {2, 3, 4, 5}, u"", true},
+      {"landscape 6up", 2, 3, {0, 1, 6, 7}, u"", true},
+      {"portrait 4up", 1, 2, {0, 1, 6, 7}, u"", true},
+      {"poster", 2, 7, {2, 3, 4, 5}, u"", true},
+      {"stored 6", 1, 6, {}, u"", false},
+      {"stored 6, booklet", 1, 6, {}, u"Booklet", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run([&](HWND sheet, HWND page) {
+      ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+        OEMDEV& r = record_of(page);
+        r.nOrientation = c.orientation;
+        r.bNup = c.nup != 0;
+        r.nNup = c.nup ? c.nup : 1;
+        r.nDuplex = 2;
+        r.nBinding = 15;
+      }));
+      EXPECT_EQ(row_values(page, 1046), c.rows);
+      if (c.rows.empty()) {
+        EXPECT_FALSE(enabled(page, 1046));
+        EXPECT_EQ(record_of(page).nBinding, 15) << "nothing to fall back on";
+      } else {
+        EXPECT_EQ(selection(page, 1046), 0);
+        EXPECT_EQ(record_of(page).nBinding, c.rows[0]) << "the first row stands in for 15";
+      }
+      if (!c.duplex_at_leaving.empty()) {
+        const auto shown = items(page, 1286);
+        const auto at = std::find(shown.begin(), shown.end(), c.duplex_at_leaving);
+        ASSERT_NE(at, shown.end());
+        SendDlgItemMessageW(page, 1286, CB_SETCURSEL, static_cast<WPARAM>(at - shown.begin()), 0);
+      }
+      EXPECT_EQ(leave(sheet), c.leaves);
+    });
+  }
+}
 
 }  // namespace

@@ -253,6 +253,13 @@ void fill_duplex(HWND page) {
              static_cast<LPARAM>(i));
 }
 
+// A model with the four-edge tables has one for the sheet the pages land
+// on; a layout that lands on neither (no N-up row of its own) has none.
+bool binding_table_fits(const OEMDEV& r) {
+  const int landscape = GetNupSheetLandscape(r);
+  return !model().fsBindingEdge || landscape == 0 || landscape == 1;
+}
+
 // The built-in binding rows in the model's order, with the model's texts.
 void fill_binding(HWND page) {
   SendDlgItemMessageW(page, kBindingCombo, CB_RESETCONTENT, 0, 0);
@@ -260,12 +267,11 @@ void fill_binding(HWND page) {
   const ModelInfo& m = model();
   if (!r) return;
   if (m.fsBindingEdge) {
-    const int landscape = GetNupSheetLandscape(*r);
-    if (landscape != 0 && landscape != 1) {
+    if (!binding_table_fits(*r)) {
       enable(page, kBindingCombo, false);
       return;
     }
-    auto& table = landscape == 0 ? option_name::BindingEdge_PRN_Portrait : option_name::BindingEdge_PRN_Landscape;
+    auto& table = GetNupSheetLandscape(*r) == 0 ? option_name::BindingEdge_PRN_Portrait : option_name::BindingEdge_PRN_Landscape;
     for (const OptionItem& row : table_rows(table.data()))
       add_item(page, kBindingCombo, platform::from_fixed(std::span<const char16_t>(row.szDisplay)),
                reinterpret_cast<LPARAM>(&row.head));
@@ -329,7 +335,11 @@ void enable_pass(HWND page) {
     for (int id : {kMarginCheck, kBindingCombo, kMarginButton, kBindingLabel}) enable(page, id, false);
     enable_if_visible(page, kBookletButton, true);
   } else {
-    for (int id : {kMarginCheck, kBindingCombo, kMarginButton, kBindingLabel}) enable_if_visible(page, id, true);
+    for (int id : {kMarginCheck, kMarginButton, kBindingLabel}) enable_if_visible(page, id, true);
+    if (binding_table_fits(*r))
+      enable_if_visible(page, kBindingCombo, true);
+    else
+      enable(page, kBindingCombo, false);
     enable(page, kBookletButton, false);
   }
   enable_if_visible(page, kLayoutCombo, r->bLayout != 0);
@@ -816,7 +826,13 @@ INT_PTR leave(HWND page) {
   }
   if (!store(kLayoutCombo, store_combination)) return Page_RefuseLeave(page, kLayoutCombo);
   if (!store(kDuplexCombo, store_duplex)) return Page_RefuseLeave(page, kDuplexCombo);
-  if (!store_binding(page) && UserCanChange(GetDlgItem(page, kBindingCombo)))
+  // The binding combo is the exception: on a model with the four-edge
+  // tables, a sheet layout that no table fits leaves it empty, and only
+  // booklet printing, which binds by itself, may go on. A model whose own
+  // list offers no row has nothing to choose, and a sheet that may not
+  // change settings never holds the user.
+  const bool binding_required = model().fsBindingEdge || count_of(page, kBindingCombo) > 0;
+  if (!store_binding(page) && binding_required && Sheet_CanEditDocument(page_sheet(page)))
     return Page_RefuseLeave(page, kBindingCombo);
   if (UserCanChange(GetDlgItem(page, kMarginCheck))) r->bBinding = checked(page, kMarginCheck) ? 1 : 0;
   r->bRotate180 = checked(page, kRotate) ? 1 : 0;
