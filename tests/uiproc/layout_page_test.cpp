@@ -417,4 +417,39 @@ TEST_F(LayoutPage, FourEdgeBindingTablesFollowTheSheet) {
   }
 }
 
+// Posters are printed on one side: choosing one over 2-sided printing
+// turns duplex off once the change is confirmed, the combo showing the
+// first row (1-Sided); 2-sided printing chosen afterwards is refused with
+// the model's message, and the combo, the record and the public duplex stay
+// as they were with no change reported.
+TEST_F(LayoutPage, PostersAreOneSided) {
+  ASSERT_NO_FATAL_FAILURE(show_change_messages());
+  platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
+    return (box.type & MB_YESNO) ? IDYES : IDOK;
+  });
+  run([&](HWND sheet, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1779, BST_CHECKED));
+    pick(page, 1286, u"2-Sided Printing");
+    platform::clear_message_box_calls();
+    pick(page, 1025, u"Poster 2 x 2");
+    EXPECT_EQ(platform::message_box_calls().size(), 1u) << "the change confirmed";
+    EXPECT_EQ(record_of(page).nNup, 7);
+    EXPECT_EQ(record_of(page).nDuplex, 1);
+    EXPECT_EQ(items(page, 1286)[static_cast<size_t>(selection(page, 1286))], u"1-Sided Printing");
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    DEVMODEW& dm = *Sheet_GetPublicDM(sheet_of(page));
+    dm.dmDuplex = DMDUP_SIMPLEX;
+    platform::clear_message_box_calls();
+    pick(page, 1286, u"2-Sided Printing");
+    const auto boxes = platform::message_box_calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"oster"), std::u16string::npos) << platform::to_utf8(boxes[0].text);
+    EXPECT_EQ(record_of(page).nDuplex, 1);
+    EXPECT_EQ(items(page, 1286)[static_cast<size_t>(selection(page, 1286))], u"1-Sided Printing");
+    EXPECT_EQ(dm.dmDuplex, DMDUP_SIMPLEX);
+    EXPECT_FALSE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
+  });
+  platform::set_message_box_policy({});
+}
+
 }  // namespace
