@@ -8,18 +8,22 @@
 #include <common/records/option_rows.h>
 #include <common/records/record_text.h>
 #include <common/records/sheet_context.h>
+#include <common/ui/owner_draw.h>
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/codepage.h>
 #include <platform/controls.h>
 #include <platform/devmode.h>
 #include <platform/dialog.h>
+#include <platform/gdi.h>
+#include <platform/loader.h>
 #include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
 #include <platform/script.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
+#include <platform/window.h>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,56 @@ std::vector<int32_t> row_values(HWND page, int id) {
     out.push_back(value);
   }
   return out;
+}
+// The picture the page draws for entry index of combo id is cell of the
+// image and mask strips (the binding combo: with the refused-row overlay or
+// none): both drawn on white and compared pixel for pixel.
+testing::AssertionResult draws_cell(HWND page, int id, int index, int image, int mask, int cell,
+                                    bool overlay = false) {
+  constexpr int kWidth = 200, kHeight = 32;
+  UniqueScreenDC screen{GetDC(nullptr)};
+  const auto draw = [&](const std::function<void(DRAWITEMSTRUCT&)>& paint) {
+    std::vector<COLORREF> pixels;
+    UniqueMemDC dc{CreateCompatibleDC(screen.get())};
+    UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kWidth, kHeight)};
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = static_cast<UINT>(id);
+    item.itemID = static_cast<UINT>(index);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = GetDlgItem(page, id);
+    item.hDC = dc.get();
+    item.rcItem = all;
+    paint(item);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
+    SelectObject(dc.get(), old);
+    return pixels;
+  };
+  const auto drawn = draw([&](DRAWITEMSTRUCT& item) {
+    SendMessageW(page, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+  });
+  const auto expected = draw([&](DRAWITEMSTRUCT& item) {
+    char16_t text[64] = {};
+    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+    HMODULE images = GetModuleHandleW(u"imageres.so");
+    FillItemBackground(&item);
+    if (id == 1046)
+      DrawItemBitmapOverlayText(&item, images, image, mask, cell, text, overlay ? 779 : 0, overlay ? 780 : 0);
+    else
+      DrawItemBitmapText(&item, images, image, mask, cell, text, 32, 32);
+  });
+  if (drawn == expected) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "entry " << index << " of " << id << " is not cell " << cell << " of "
+                                     << image;
+}
+int index_of(HWND page, int id, std::u16string_view text) {
+  const auto shown = items(page, id);
+  const auto at = std::find(shown.begin(), shown.end(), text);
+  return at == shown.end() ? -1 : static_cast<int>(at - shown.begin());
 }
 void pick(HWND page, int id, std::u16string_view text) {
   ASSERT_TRUE(script::select_text(GetDlgItem(page, id), text)) << id;
@@ -324,12 +378,17 @@ TEST_F(LayoutPage, CombinationRowsFollowTheSheet) {
   ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
     const size_t at = text.find("\nEngine2in1 ");
     if (at != std::string::npos) text.replace(at, text.find('\n', at + 1) - at, "\nEngine2in1 = Enable");
-    const std::string rows = "TwoRepeat    = \"2 Copies on a Sheet\"       value=2    text=\"2REPEAT\"\n";
+    // The combination values the page and the normaliser use: 0 to 5.
+    const std::string rows =
+        "TwoInOne     = \"2 Pages on a Sheet\"        value=1    text=\"2IN1\"\n"
+        "TwoRepeat    = \"2 Copies on a Sheet\"       value=2    text=\"2REPEAT\"\n";
     const size_t r = text.find(rows);
     if (r != std::string::npos)
-      text.insert(r + rows.size(),
-                  "TwoRepeatR_L = \"Left\" value=3\nTwoRepeatR_R = \"Right\" value=4\n"
-                  "TwoRepeatR_U = \"Up\" value=5\nTwoRepeatR_D = \"Down\" value=6\n");
+      text.replace(r, rows.size(),
+                   "TwoInOne = \"2 Pages on a Sheet\" value=0 text=\"2IN1\"\n"
+                   "TwoRepeat = \"2 Copies on a Sheet\" value=1 text=\"2REPEAT\"\n"
+                   "TwoRepeatR_L = \"Left\" value=2\nTwoRepeatR_R = \"Right\" value=3\n"
+                   "TwoRepeatR_U = \"Up\" value=4\nTwoRepeatR_D = \"Down\" value=5\n");
   }));
   run([&](HWND sheet, HWND page) {
     ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] { record_of(page).nOrientation = 1; }));
@@ -450,6 +509,91 @@ TEST_F(LayoutPage, PostersAreOneSided) {
     EXPECT_FALSE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
   });
   platform::set_message_box_policy({});
+}
+
+// Each combo entry shows the cell its value, the sheet's orientation and
+// the engine's flags call for.
+TEST_F(LayoutPage, PicturesFollowValueSheetAndFlags) {
+  const struct {
+    const char* name;
+    short orientation;
+    BYTE nup;  // 0: N-up off
+    BYTE duplex;
+    int id;
+    std::u16string entry;
+    int image, mask, cell;
+  } cases[] = {
+      {"2up portrait", 1, 0, 1, 1025, u"2 Pages per Sheet", 6050, 6051, 2},
+      {"4up landscape", 2, 0, 1, 1025, u"4 Pages per Sheet", 6050, 6051, 5},
+      {"16up portrait", 1, 0, 1, 1025, u"16 Pages per Sheet", 6050, 6051, 10},
+      {"poster 2x2", 1, 0, 1, 1025, u"Poster 2 x 2", 6050, 6051, 16},
+      {"poster 3x3 landscape", 2, 0, 1, 1025, u"Poster 3 x 3", 6050, 6051, 19},
+      {"2-sided", 1, 0, 2, 1286, u"2-Sided Printing", 451, 452, 1},
+      {"2-sided landscape", 2, 0, 2, 1286, u"2-Sided Printing", 449, 450, 1},
+      {"booklet offered", 1, 0, 2, 1286, u"Booklet", 451, 452, 2},
+      {"booklet refused by a poster", 1, 7, 1, 1286, u"Booklet", 451, 452, 3},
+      {"booklet turns the sheet back", 1, 0, 3, 1286, u"Booklet", 451, 452, 2},
+      {"left edge 1-sided portrait", 1, 0, 1, 1046, u"Left Edge", 6069, 6070, 0},
+      {"left edge 2-sided landscape", 2, 0, 2, 1046, u"Left Edge", 6071, 6072, 6},
+      {"top edge portrait", 1, 0, 2, 1046, u"Top Edge", 6071, 6072, 2},
+  };
+  run([&](HWND sheet, HWND page) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+        OEMDEV& r = record_of(page);
+        r.nOrientation = c.orientation;
+        r.bNup = c.nup != 0;
+        r.nNup = c.nup ? c.nup : 2;
+        r.nDuplex = c.duplex;
+        r.bScaleAuto = 1;
+      }));
+      ASSERT_EQ(record_of(page).nDuplex, c.duplex);
+      const int at = index_of(page, c.id, c.entry);
+      ASSERT_GE(at, 0);
+      EXPECT_TRUE(draws_cell(page, c.id, at, c.image, c.mask, c.cell));
+    }
+  });
+}
+
+// Refused options change the pictures: a refused poster row moves the
+// poster cells to their second set, and a refused binding edge carries the
+// overlay.
+TEST_F(LayoutPage, RefusedOptionsChangeThePictures) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "5"
+
+rule: prohibit
+target: Nup_op
+value: Nup_op = 3x3
+when: DoubleSides == Duplex
+cstmsg: 12
+
+rule: prohibit
+target: BindingEdge_MFP
+value: BindingEdge_MFP = RightBinding
+when: DoubleSides == Duplex
+cstmsg: 12
+)"));
+  run([&](HWND sheet, HWND page) {
+    for (const BYTE duplex : {1, 2}) {
+      SCOPED_TRACE(duplex);
+      const bool refused = duplex == 2;
+      ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+        OEMDEV& r = record_of(page);
+        r.nOrientation = 1;
+        r.bNup = 1;
+        r.nNup = 2;
+        r.nDuplex = duplex;
+      }));
+      EXPECT_TRUE(draws_cell(page, 1025, index_of(page, 1025, u"4 Pages per Sheet"), 6050, 6051, 4));
+      EXPECT_TRUE(draws_cell(page, 1025, index_of(page, 1025, u"Poster 2 x 2"), 6050, 6051, refused ? 22 : 16));
+      EXPECT_TRUE(draws_cell(page, 1046, index_of(page, 1046, u"Right Edge"), refused ? 6071 : 6069,
+                             refused ? 6072 : 6070, 1, refused));
+      EXPECT_TRUE(draws_cell(page, 1046, index_of(page, 1046, u"Left Edge"), refused ? 6071 : 6069,
+                             refused ? 6072 : 6070, 0));
+    }
+  });
 }
 
 }  // namespace

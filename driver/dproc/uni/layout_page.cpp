@@ -163,7 +163,6 @@ std::span<const OptionItem> duplex_rows() {
 // each), so rows are read by copy, never through a row pointer.
 struct EntryRow {
   int32_t nValue = 0;
-  uint32_t dwFlags = 0;
   WORD wNameId = 0;  // N-up rows: the host's pages-per-sheet choice
 };
 
@@ -174,13 +173,12 @@ std::optional<EntryRow> row_at(HWND page, int id, int index) {
     const auto rows = duplex_rows();
     if (data < 0 || static_cast<size_t>(data) >= rows.size()) return std::nullopt;
     const OptionHead& head = rows[static_cast<size_t>(data)].head;
-    return EntryRow{head.nValue, head.dwFlags, 0};
+    return EntryRow{head.nValue, 0};
   }
   if (data == 0) return std::nullopt;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   EntryRow row;
   std::memcpy(&row.nValue, bytes + offsetof(OptionHead, nValue), sizeof row.nValue);
-  std::memcpy(&row.dwFlags, bytes + offsetof(OptionHead, dwFlags), sizeof row.dwFlags);
   if (id == kNupCombo) {
     Le<uint16_t> name;
     std::memcpy(&name, bytes + offsetof(NupOptionItem, wNameId), sizeof name);
@@ -1020,18 +1018,28 @@ INT_PTR notify(HWND page, const NMHDR& hdr) {
 
 // ---- pictures ----------------------------------------------------------------
 
-bool row_disabled(const std::optional<EntryRow>& row) { return row && row->dwFlags; }
-
-bool poster_row_disabled(HWND page) {
-  const NupOptionItem* rows = nup_rows(page);
-  for (size_t i = 0; rows && rows[i].item.szKeyword[0]; ++i)
-    if (is_poster(rows[i].item.nValue.get()) && rows[i].item.dwFlags.get()) return true;
+// The constraint engine's disabled flag of the option of value on a
+// control's item. The engine keeps the flags in its items, by position in
+// the item's list; the rows' own flags field belongs to the model.
+bool option_refused(int control, int32_t value) {
+  const ConstraintItemTable* items = uiproc_tables().constraint_items.get();
+  const int at = items ? FindConstraintItem(*items, control) : -1;
+  if (at < 0) return false;
+  const ConstraintItem& item = (*items)[static_cast<size_t>(at)];
+  for (size_t i = 0, n = item.options.count(); i < n; ++i)
+    if (item.options.value(i) == value) return IsOptionDisabled(item, i);
   return false;
 }
 
-int nup_cell(HWND page, const OEMDEV& r, int value) {
+bool poster_row_disabled() {
+  for (int value = kPoster2x2; value <= kPoster4x4; ++value)
+    if (option_refused(kNupCombo, value)) return true;
+  return false;
+}
+
+int nup_cell(const OEMDEV& r, int value) {
   const int o = r.nOrientation == 1 ? 0 : 1;
-  const int g = r.bNup && poster_row_disabled(page) ? 0 : 1;
+  const int g = r.bNup && poster_row_disabled() ? 0 : 1;
   switch (value) {
     case 0: return o;
     case 1: return o + 2;
@@ -1059,23 +1067,11 @@ std::pair<int, int> combination_pair(const OEMDEV& r, int value) {
   }
 }
 
-// The engine's disabled flag of a duplex option, by value.
-bool duplex_disabled(int value) {
-  const OptionRows rows = feature_options("DoubleSides");
-  if (rows.row_size != sizeof(DuplexOptionItem)) return false;
-  for (size_t i = 0, n = rows.count(); i < n; ++i) {
-    DuplexOptionItem row;
-    std::memcpy(&row, rows.bytes + i * sizeof row, sizeof row);
-    if (row.item.head.nValue == value) return row.item.head.dwFlags != 0;
-  }
-  return false;
-}
-
 int duplex_cell(int value) {
   switch (value) {
     case 2: return 1;
-    case 3: return duplex_disabled(3) ? 3 : 2;
-    case 4: return duplex_disabled(4) ? 3 : 2;
+    case 3: return option_refused(kDuplexCombo, 3) ? 3 : 2;
+    case 4: return option_refused(kDuplexCombo, 4) ? 3 : 2;
     default: return 0;
   }
 }
@@ -1122,7 +1118,7 @@ bool draw(HWND page, const DRAWITEMSTRUCT& item) {
     const int value = row ? row->nValue : -1;
     HMODULE images = imageres_module();
     switch (id) {
-      case kNupCombo: DrawItemBitmapText(&item, images, 6050, 6051, nup_cell(page, *r, value), text, 32, 32); break;
+      case kNupCombo: DrawItemBitmapText(&item, images, 6050, 6051, nup_cell(*r, value), text, 32, 32); break;
       case kLayoutCombo: {
         const auto [image, mask] = combination_pair(*r, value);
         DrawItemBitmapText(&item, images, image, mask, 0, text, 32, 32);
@@ -1135,7 +1131,7 @@ bool draw(HWND page, const DRAWITEMSTRUCT& item) {
       }
       default: {
         const bool simplex = r->nDuplex == 1;
-        const bool off = row_disabled(row);
+        const bool off = row && option_refused(kBindingCombo, row->nValue);
         DrawItemBitmapOverlayText(&item, images, simplex ? 6069 : 6071, simplex ? 6070 : 6072,
                                   binding_cell(*r, value), text, off ? 779 : 0, off ? 780 : 0);
         break;
