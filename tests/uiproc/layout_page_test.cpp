@@ -23,6 +23,7 @@
 #include <platform/script.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
+#include <platform/users.h>
 #include <platform/window.h>
 
 #include <gtest/gtest.h>
@@ -436,6 +437,7 @@ TEST_F(LayoutPage, FourEdgeBindingTablesFollowTheSheet) {
     std::vector<int32_t> rows;
     std::u16string duplex_at_leaving;  // chosen with no change handler
     bool leaves;
+    bool read_only = false;
   } cases[] = {
       {"portrait", 1, 0, {0, 1, 6, 7}, u"", true},
       {"landscape", 2, 0, {2, 3, 4, 5}, u"", true},
@@ -445,9 +447,12 @@ TEST_F(LayoutPage, FourEdgeBindingTablesFollowTheSheet) {
       {"poster", 2, 7, {2, 3, 4, 5}, u"", true},
       {"stored 6", 1, 6, {}, u"", false},
       {"stored 6, booklet", 1, 6, {}, u"Booklet", true},
+      {"stored 6, read-only sheet", 1, 6, {}, u"", true, true},
   };
+  ASSERT_TRUE(platform::user_info("guest"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    platform::set_current_user_name(c.read_only ? "guest" : "");
     run([&](HWND sheet, HWND page) {
       ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
         OEMDEV& r = record_of(page);
@@ -593,6 +598,57 @@ cstmsg: 12
       EXPECT_TRUE(draws_cell(page, 1046, index_of(page, 1046, u"Left Edge"), refused ? 6071 : 6069,
                              refused ? 6072 : 6070, 0));
     }
+  });
+}
+
+// Default takes the layout back to the printer's defaults, shows them and
+// reports the change; a second Default changes nothing.
+TEST_F(LayoutPage, DefaultPutsTheLayoutBack) {
+  run([&](HWND sheet, HWND page) {
+    const OEMDEV before = record_of(page);
+    const std::u16string chapters = script::text(GetDlgItem(page, 1147));
+    const auto shown = [&](int id) { return items(page, id)[static_cast<size_t>(selection(page, id))]; };
+    const std::u16string duplex = shown(1286), binding = shown(1046);
+    ASSERT_TRUE(script::set_check(page, 1779, BST_CHECKED));
+    pick(page, 1025, u"4 Pages per Sheet");
+    pick(page, 1286, u"2-Sided Printing");
+    pick(page, 1046, u"Right Edge");
+    for (int id : {1288, 1289, 1290, 1291, 1294}) ASSERT_TRUE(script::set_check(page, id, BST_CHECKED)) << id;
+    ASSERT_TRUE(script::replace_text(page, 1147, u"2-4"));
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    ASSERT_TRUE(script::click(page, 1032));
+    const OEMDEV& r = record_of(page);
+    EXPECT_EQ(r.bNup, before.bNup);
+    EXPECT_EQ(r.nNup, before.nNup);
+    EXPECT_EQ(r.nDuplex, before.nDuplex);
+    EXPECT_EQ(r.nBinding, before.nBinding);
+    EXPECT_EQ(r.bBinding, before.bBinding);
+    EXPECT_EQ(r.bRotate180, before.bRotate180);
+    EXPECT_EQ(r.bStopBlankPaper, before.bStopBlankPaper);
+    EXPECT_EQ(r.bImgShift, before.bImgShift);
+    EXPECT_EQ(r.bChapterMode, before.bChapterMode);
+    EXPECT_EQ(read_wide_field(r.szChapterPage), read_wide_field(before.szChapterPage));
+    for (int id : {1779, 1288, 1289, 1290, 1291, 1294}) EXPECT_EQ(IsDlgButtonChecked(page, id), BST_UNCHECKED) << id;
+    EXPECT_EQ(script::text(GetDlgItem(page, 1147)), chapters);
+    EXPECT_EQ(shown(1286), duplex);
+    EXPECT_EQ(shown(1046), binding);
+    EXPECT_FALSE(enabled(page, 1025)) << "N-up is off again";
+    EXPECT_TRUE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    ASSERT_TRUE(script::click(page, 1032));
+    EXPECT_FALSE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
+  });
+}
+
+// A user who may not change the settings sees the page's controls
+// disabled, also after activation passes.
+TEST_F(LayoutPage, ReadOnlySheetKeepsTheControlsDisabled) {
+  ASSERT_TRUE(platform::user_info("guest"));
+  platform::set_current_user_name("guest");
+  run([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    for (int id : {1779, 1025, 1286, 1046, 1288, 1289, 1290, 1291, 1294, 1147, 2306, 1032})
+      EXPECT_FALSE(enabled(page, id)) << id;
   });
 }
 
