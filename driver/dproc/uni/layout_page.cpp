@@ -107,7 +107,8 @@ constexpr HidingRow kHiding[] = {
 constexpr ClipTestRow kClipTest[] = {
     {1131, 2}, {1133, 1}, {1134, 1}, {1779, 3}, {1124, 1}, {1296, 3}, {1289, 3}, {1290, 3}, {1294, 3},
     {1035, 2}, {1065, 2}, {1128, 1}, {1049, 2}, {1288, 3}, {1052, 1}, {1291, 3}, {1212, 1}, {1204, 1},
-    {1032, 1}, {1130, 1}, {1201, 1}, {1132, 6}, {1025, 6}, {1031, 6}, {1286, 6}, {1046, 6},
+    {1032, 1}, {1130, 1}, {1201, 1}, {1132, 6, u"EasySet Combo", 34}, {1025, 6, u"Nup Combo", 32},
+    {1031, 6, u"Combination Combo", 32}, {1286, 6, u"DoubleSides Combo", 32}, {1046, 6, u"BindingEdge Combo", 32},
 };
 
 using UniqueGlobalText = Unique<HGLOBAL, &GlobalFree>;

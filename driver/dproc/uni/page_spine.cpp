@@ -80,7 +80,10 @@ bool draw_shared(const PageSpec& spec, HWND page, const DRAWITEMSTRUCT& item) {
 void clip_test_pass(const PageSpec& spec, HWND page, DWORD kind) {
   ClipTest_Trace(spec.pszClipTestName, 1);
   for (const ClipTestRow& row : spec.ClipTest) {
-    if (row.nType == 6)
+    if (row.nType == 6 && row.pszComboLabel)
+      ClipTest_CheckCombo(page, row.nCtrlId, row.pszComboLabel,
+                          LOWORD(GetDialogBaseUnits()) + row.nExtraOverBase, kind);
+    else if (row.nType == 6)
       ClipTest_CheckCombo(page, row.nCtrlId, spec.pszClipTestName, 0, kind);
     else
       ClipTest_CheckCtrl(page, row.nCtrlId, row.nType, kind);
