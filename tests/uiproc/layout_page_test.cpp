@@ -151,7 +151,8 @@ class LayoutPage : public DocumentSheetTest {
     DevOption devoption{};
     DWORD type = 0;
     DWORD needed = 0;
-    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption, &needed);
+    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption,
+                    &needed);
     edit(devoption);
     ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
                               sizeof devoption),

@@ -270,7 +270,8 @@ void fill_binding(HWND page) {
       enable(page, kBindingCombo, false);
       return;
     }
-    auto& table = GetNupSheetLandscape(*r) == 0 ? option_name::BindingEdge_PRN_Portrait : option_name::BindingEdge_PRN_Landscape;
+    auto& table = GetNupSheetLandscape(*r) == 0 ? option_name::BindingEdge_PRN_Portrait
+                                                : option_name::BindingEdge_PRN_Landscape;
     for (const OptionItem& row : table_rows(table.data()))
       add_item(page, kBindingCombo, platform::from_fixed(std::span<const char16_t>(row.szDisplay)),
                reinterpret_cast<LPARAM>(&row.head));
