@@ -308,8 +308,18 @@ TEST_F(ResourceLibraries, BitmapsThatAreDrawnHaveTheirShapes) {
     EXPECT_EQ(shape->height % 32, 0);
     EXPECT_GE(shape->height, 64);
   }
+  // The Layout page's strips: N-up 28 cells, duplex 4, binding 8.
+  for (auto [id, cells] : std::vector<std::pair<int, int>>{
+           {6050, 28}, {6051, 28}, {449, 4}, {450, 4}, {451, 4}, {452, 4}, {6069, 8}, {6070, 8}, {6071, 8}, {6072, 8}}) {
+    SCOPED_TRACE("layout strip " + std::to_string(id));
+    auto shape = dib_shape(bytes_of(imageres.module(), id, RT_BITMAP));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->width, 32);
+    EXPECT_EQ(shape->height, 32 * cells);
+  }
   // Pictures drawn with a mask have one of the same size.
   for (auto [image, mask] : std::vector<std::pair<int, int>>{
+           {449, 450}, {451, 452}, {6069, 6070}, {6071, 6072}, {978, 977}, {963, 964},
            {1064, 1065}, {1008, 1007}, {5191, 5190}, {6050, 6051}, {11100, 11101}, {11108, 11109}, {11110, 11111},
            {469, 470}, {471, 472}, {1020, 1021}, {1022, 1023}, {1024, 1025}, {1074, 1075}, {899, 898}, {909, 906}}) {
     SCOPED_TRACE("pair " + std::to_string(image));

@@ -3,6 +3,7 @@
 // items' locks, the fixed-control helpers and the text line helper.
 #include <constraint_eval.h>
 #include <message_tables.h>
+#include <option_name_row.h>
 #include <page_tables.h>
 #include <page_helpers.h>
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,8 +33,17 @@ DuplexOptionItem duplex(const char* keyword, int32_t value, int32_t combo, uint8
   return {row(keyword, value), combo, enabled};
 }
 
+// N-up rows are packed: every other one starts off a four-byte boundary.
+NupOptionItem nup(const char* keyword, int32_t value) {
+  NupOptionItem o{};
+  std::strncpy(o.item.szKeyword, keyword, sizeof o.item.szKeyword - 1);
+  o.item.nValue.set(value);
+  return o;
+}
+
 // A visible window holding a combo (Staple_op) with two companions, the
-// duplex combo, a list box, a radio pair, a numeric edit, a paper width edit
+// duplex combo (whose combo values are the rows' positions), the N-up combo
+// over packed rows, a list box, a radio pair, a numeric edit, a paper width edit
 // and a check box, with one item each.
 class DialogFixture : public testing::Test {
  protected:
@@ -44,6 +55,7 @@ class DialogFixture : public testing::Test {
     add(WC_BUTTONW, 2218, "", "", 0, {}, {});
     add(WC_BUTTONW, 2219, "", "", 0, {}, {});
     add(WC_COMBOBOXW, 1286, "DoubleSides", "", kCombo, OptionRows::of(duplex_), {});
+    add(WC_COMBOBOXW, 1025, "Nup_op", "", kCombo, OptionRows::of(nup_), {});
     add(WC_LISTBOXW, 1500, "MediaType", "", kList, OptionRows::of(staples_), {});
     add(WC_BUTTONW, 1020, "Orientation", "Portrait", kRadio, OptionRows::of(orientation_), {1022});
     add(WC_BUTTONW, 1023, "Orientation", "Landscape", kRadio, OptionRows::of(orientation_), {});
@@ -62,9 +74,14 @@ class DialogFixture : public testing::Test {
                      reinterpret_cast<LPARAM>(&r));
       }
     }
-    for (LPARAM combo_value : {10, 20, 30}) {
+    for (LPARAM combo_value : {0, 1, 2}) {
       const LRESULT at = SendMessageW(item_window(1286), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"x"));
       SendMessageW(item_window(1286), CB_SETITEMDATA, static_cast<WPARAM>(at), combo_value);
+    }
+    for (const NupOptionItem& r : nup_) {
+      if (!r.item.szKeyword[0]) break;
+      const LRESULT at = SendMessageW(item_window(1025), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"x"));
+      SendMessageW(item_window(1025), CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&r));
     }
     constraint_call_facts() = {};
     constraint_call_facts().work = &work_;
@@ -97,8 +114,9 @@ class DialogFixture : public testing::Test {
 
   const OptionItem staples_[4] = {row("OneStapleLeftTop", 3), row("TwoStaplesLeft", 5), row("TwoStaplesTop", 7),
                                   row("", 0)};
-  const DuplexOptionItem duplex_[4] = {duplex("Simplex", 1, 10, 1), duplex("Duplex", 2, 20, 0),
-                                       duplex("Booklet", 3, 30, 1), {}};
+  const DuplexOptionItem duplex_[4] = {duplex("Simplex", 1, 0, 1), duplex("Duplex", 2, 1, 0),
+                                       duplex("Booklet", 3, 2, 1), {}};
+  const NupOptionItem nup_[5] = {nup("2up", 1), nup("4up", 2), nup("6up", 3), nup("Poster2x2", 7), {}};
   const OptionItem orientation_[3] = {row("Portrait", 1), row("Landscape", 2), row("", 0)};
   UniqueHwnd dialog_;
   ConstraintItemTable items_;
@@ -126,6 +144,13 @@ TEST_F(DialogFixture, PendingValuesAreWrittenAndShownByControlKind) {
   EXPECT_TRUE(apply(1286, 2));
   EXPECT_EQ(field(1286), 2);
   EXPECT_EQ(SendMessageW(item_window(1286), CB_GETCURSEL, 0, 0), 2) << "Duplex is not offered: no entry";
+  EXPECT_TRUE(apply(1286, 1));
+  EXPECT_EQ(SendMessageW(item_window(1286), CB_GETCURSEL, 0, 0), 0) << "Simplex: combo value 0";
+
+  for (const auto& [value, entry] : {std::pair{7, 3}, std::pair{2, 1}, std::pair{3, 2}}) {
+    EXPECT_TRUE(apply(1025, value));
+    EXPECT_EQ(SendMessageW(item_window(1025), CB_GETCURSEL, 0, 0), entry) << "the packed N-up row holding " << value;
+  }
 
   EXPECT_TRUE(apply(1020, 2));
   EXPECT_EQ(IsDlgButtonChecked(dialog_.get(), 1023), BST_CHECKED);

@@ -169,6 +169,15 @@ void step(const Picture& p, Painter& paint, const Canvas& c, const std::vector<s
         const int bar = inner > 0 ? inner * (k % 5 + 1) / 5 : 0;
         paint.rect(x + 3, y + 3 + inner - bar, std::max(1, (cw - 6) / 2), bar, rgb);
       }
+  } else if (op == "cellmarks") {
+    // Each cell's index in binary, dots along the cell's top right, so that
+    // strips longer than the bar's five heights keep every cell its own.
+    want(2);
+    const uint32_t rgb = col(1);
+    int k = 0;
+    for (int y = 0; y + c.width <= c.height; y += c.width, ++k)
+      for (int bit = 0; bit < 8 && (k >> bit) != 0; ++bit)
+        if ((k >> bit) & 1) paint.rect(c.width - 5 - bit * 3, y + 3, 2, 2, rgb);
   } else if (op == "mark") {
     // The id in binary, 2 x 2 dots from the bottom right, so that every
     // picture of a family is its own.

@@ -6,6 +6,7 @@
 #include <platform/messages.h>
 #include <platform/window.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -37,8 +38,19 @@ std::optional<LPARAM> duplex_combo_value(const ConstraintItem& item, int32_t val
   return std::nullopt;
 }
 
+// The option value of the row an entry's item data points at. Every row kind
+// begins with the same head, but some lists (N-up) pack their rows at any
+// address, so the value is copied out rather than read through a head
+// pointer.
+int32_t row_value(LRESULT data) {
+  int32_t value = 0;
+  std::memcpy(&value, reinterpret_cast<const std::byte*>(data) + offsetof(OptionHead, nValue), sizeof value);
+  return value;
+}
+
 // Selects the entry of a combo or list box whose row holds value (the duplex
-// combo: whose item data is the combo value standing for it).
+// combo: whose item data is the combo value standing for it, 0 included, as
+// the first row's combo value is 0).
 void select_entry(HWND control, const ConstraintItem& item, int32_t value, bool combo) {
   const UINT count_msg = combo ? CB_GETCOUNT : LB_GETCOUNT;
   const UINT data_msg = combo ? CB_GETITEMDATA : LB_GETITEMDATA;
@@ -49,8 +61,8 @@ void select_entry(HWND control, const ConstraintItem& item, int32_t value, bool 
   const LRESULT count = SendMessageW(control, count_msg, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
     const LRESULT data = SendMessageW(control, data_msg, static_cast<WPARAM>(i), 0);
-    if (data == CB_ERR || data == 0) continue;
-    const bool match = duplex ? data == *wanted : reinterpret_cast<const OptionHead*>(data)->nValue == value;
+    if (data == CB_ERR) continue;
+    const bool match = duplex ? data == *wanted : data != 0 && row_value(data) == value;
     if (match) {
       SendMessageW(control, select_msg, static_cast<WPARAM>(i), 0);
       return;

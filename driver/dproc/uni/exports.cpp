@@ -20,6 +20,7 @@
 #include "cover_page.h"
 #include "finishing_page.h"
 #include "stamp_page.h"
+#include "layout_page.h"
 #include "module_startup.h"
 #include "personal_info_import.h"
 #include "resource_libraries.h"
@@ -421,6 +422,9 @@ DRIVER_EXPORT INT_PTR Prc_DocFinishingProc_T2(HWND w, UINT m, WPARAM wp, LPARAM 
 }
 DRIVER_EXPORT INT_PTR Prc_DocWOProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return StampPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_DocPaper2Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return LayoutPageProc(w, m, wp, lp); });
 }
 
 // Entry points kept for callers that still bind them by name; they do

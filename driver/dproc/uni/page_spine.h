@@ -27,7 +27,9 @@ struct PageHelpPair {
 };
 
 // A control of a page's ClipTest list: its id and kind (ClipTest_CheckCtrl's
-// types; 6 a combo box, whose items are measured too).
+// types; 6 a combo box, whose items are measured too). A combo box with a
+// picture beside its items names itself in the report and keeps room for
+// the picture: the dialog base units' width plus nExtraOverBase.
 struct ClipTestRow {
   int32_t nCtrlId;
   int32_t nType;

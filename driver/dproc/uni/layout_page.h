@@ -1,0 +1,23 @@
+// The Layout page (101): pages per sheet and posters, the two-page
+// combination, 2-sided and booklet printing, the binding edge and margin,
+// image and tab shift, rotation, blank-page saving and chapters.
+#pragma once
+
+#include <platform/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+INT_PTR LayoutPageProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam);
+
+// The N-up value in force before the user last chose a poster on the Layout
+// page (-1: none since the process started). The Basic page's manual zoom
+// confirmation reads it.
+int32_t LayoutPrePosterNup();
+void SetLayoutPrePosterNup(int32_t value);  // tests put it back
+
+// Cuts a chapter text that takes 512 bytes or more in the ANSI code page to
+// at most 511 bytes, never inside a double-byte character; shorter texts
+// come back as they are.
+std::u16string CutChapterText(std::u16string_view text);
