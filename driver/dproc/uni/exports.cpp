@@ -14,6 +14,7 @@
 #include "hint_panel.h"
 #include "message_tables.h"
 #include "modal_dialogs.h"
+#include "device_option_page.h"
 #include "other_page.h"
 #include "quality_pages.h"
 #include "module_startup.h"
@@ -390,6 +391,9 @@ template <class F> INT_PTR page_guard(F&& body) noexcept {
 }  // namespace
 DRIVER_EXPORT INT_PTR Prc_DocOtherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return OtherPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_PrnDeviceOptionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return DeviceOptionPageProc(w, m, wp, lp); });
 }
 DRIVER_EXPORT INT_PTR Prc_DocVersionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return VersionPageProc(w, m, wp, lp); });
