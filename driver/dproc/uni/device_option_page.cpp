@@ -429,7 +429,9 @@ void on_init(HWND page, SheetHandle sheet) {
   // The tab stop leaves room for the widest feature name the list shows.
   if (HWND list = GetDlgItem(page, kFeatureList)) {
     HDC dc = GetDC(list);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+    if (!font) font = reinterpret_cast<HGDIOBJ>(SendMessageW(page, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     int widest = 0;
     for (const DevOptFeature& f : features()) {
       if (table_rows(f.pOptions.get()).size() <= 1) continue;
@@ -437,9 +439,12 @@ void on_init(HWND page, SheetHandle sheet) {
       SIZE size{};
       if (GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size)) widest = std::max<int>(widest, size.cx);
     }
-    SelectObject(dc, old);
+    if (old) SelectObject(dc, old);
     ReleaseDC(list, dc);
-    int base = LOWORD(GetDialogBaseUnits());
+    // The page's own horizontal base unit: its font, not the system's.
+    RECT unit{0, 0, 4, 8};
+    MapDialogRect(page, &unit);
+    int base = unit.right;
     if (base < 2) base = 1;
     const int stop = widest * 4 / base + 10;
     SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
@@ -736,7 +741,7 @@ void draw_option_item(const DRAWITEMSTRUCT* item, const OptionItem* row) {
     FillItemBackground(item);
     if (!row) return;
     const std::u16string text = display(row->szDisplay);
-    DrawItemIconText(item, row->head.wIconId, text.c_str());
+    DrawItemIconText(item, row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
   });
 }
 
