@@ -12,6 +12,8 @@
 #include "support/test_printer.h"
 
 #include <acquisition_dialog.h>
+#include <consumables_dialog.h>
+#include <device_login_settings.h>
 #include <device_acquisition.h>
 #include <device_option_page.h>
 #include <modal_dialogs.h>
@@ -32,6 +34,7 @@
 #include <platform/common_controls.h>
 #include <platform/dialog.h>
 #include <platform/loader.h>
+#include <platform/progress_bar.h>
 #include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
@@ -928,6 +931,12 @@ class DeviceOptionPage : public Acquisition {
     SendMessageW(page_window_, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(page_window_, id)));
   }
   HWND item(int id) { return GetDlgItem(page_window_, id); }
+  // A picture of the window, into PRINTHOST_DIALOG_PNGS when it is set.
+  void snapshot(HWND window, const char* name) {
+    const char* folder = std::getenv("PRINTHOST_DIALOG_PNGS");
+    const fs::path png = folder ? fs::path(folder) / name : root_.path() / name;
+    EXPECT_TRUE(platform::snapshot_window(window, png)) << name;
+  }
 
   // The list row of a feature row of the model's table.
   int list_row(size_t feature) {
@@ -1031,8 +1040,7 @@ TEST_F(DeviceOptionPage, TrayListStampsTheListedTraysOnly) {
 
   // Painting a row draws the orientation icon and the texts without failing
   // on the unknown values.
-  UpdateWindow(page);
-  EXPECT_TRUE(platform::snapshot_window(page, root_.path() / "page.png"));
+  snapshot(page, "configure-207.png");
 }
 
 TEST_F(DeviceOptionPage, TwelveTraysListTenAndRefillingKeepsTheScroll) {
@@ -1388,6 +1396,7 @@ TEST_F(AcquisitionDialog, OkStoresTheControlsAndRefusesAnEmptyManualAddress) {
   devoption().AutoAcquisition.set(0);
   set_address(u"10.0.0.1");
   const INT_PTR answer = run([&](HWND d) {
+    snapshot(d, "acquisition.png");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1857)));
     SetDlgItemTextW(d, 1857, u"");
     click(d, IDOK);
@@ -1444,4 +1453,98 @@ TEST_F(AcquisitionDialog, DefaultComesFromAWholeStoredRecordAndCancelRestores) {
     EXPECT_EQ(automatic, r.stored ? 0 : builtin.AutoAcquisition.get());
     EXPECT_EQ(std::memcmp(&devoption(), &opened, sizeof opened), 0) << "Cancel puts back what the dialog found";
   }
+}
+
+// --- the consumables dialog ----------------------------------------------------------
+
+class ConsumablesDialog : public AcquisitionDialog {
+ protected:
+  INT_PTR run_consumables(const std::function<void(HWND)>& script) {
+    platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) { script(d.dialog); });
+    return ui_dialogs::MyDialogBox(dialogres_module(), page_, kConsumablesTemplate, &ConsumablesDlgProc,
+                                   reinterpret_cast<LPARAM>(&sheet_));
+  }
+  void supply(const char* name, int kind, int value, COLORREF colour = 0) {
+    devproc_control<FakeDevprocSetSupplyFn>("FakeDevproc_SetSupply")(name, kind, value, colour);
+  }
+  static bool shown(HWND dialog, int id) {
+    return (GetWindowLongPtrW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+  }
+  static std::u16string text(HWND dialog, int id) {
+    char16_t buffer[128] = {};
+    GetDlgItemTextW(dialog, id, buffer, 128);
+    return buffer;
+  }
+  void SetUp() override {
+    AcquisitionDialog::SetUp();
+    std::strcpy(work().szDeviceAddress, "127.0.0.1");
+  }
+};
+
+TEST_F(ConsumablesDialog, RowsFollowTheirKindsAndAnUnreachableDeviceKeepsThem) {
+  supply("Consumable1", 0, 0);
+  supply("Consumable2", 1, 80, 0x00FFFF00);
+  supply("Consumable3", 1, 60, 0x00FF00FF);
+  supply("Consumable4", 1, -5, 0x0000FFFF);  // held to 0..100
+  supply("Consumable5", 1, 140, 0);
+  for (const char* hidden : {"Consumable6", "Consumable7", "Consumable8", "Consumable9", "Consumable10", "Consumable12"})
+    supply(hidden, 3, 0);
+  supply("Consumable11", 2, 2);
+  auto row = [](int k, int part) { return 1784 + 4 * (k - 1) + part; };
+  auto check = [&](HWND d) {
+    EXPECT_EQ(text(d, row(1, 0)), u"Toner");
+    EXPECT_TRUE(shown(d, row(1, 0)));
+    EXPECT_FALSE(shown(d, row(1, 1)) || shown(d, row(1, 2)) || shown(d, row(1, 3)));
+    EXPECT_EQ(text(d, row(2, 0)), u"    Cyan") << "an indented row of the consumables table";
+    const struct {
+      int k;
+      int level;
+      COLORREF colour;
+    } levels[] = {{2, 80, 0x00FFFF00}, {3, 60, 0x00FF00FF}, {4, 0, 0x0000FFFF}, {5, 100, 0}};
+    for (const auto& l : levels) {
+      SCOPED_TRACE(l.k);
+      EXPECT_FALSE(shown(d, row(l.k, 1)));
+      EXPECT_TRUE(shown(d, row(l.k, 2)) && shown(d, row(l.k, 3)));
+      EXPECT_EQ(SendDlgItemMessageW(d, row(l.k, 2), PBM_GETPOS, 0, 0), l.level);
+      EXPECT_EQ(static_cast<COLORREF>(SendDlgItemMessageW(d, row(l.k, 2), PBM_GETBARCOLOR, 0, 0)), l.colour);
+      EXPECT_EQ(text(d, row(l.k, 3)), platform::mb_to_wide(std::to_string(l.level)) + u"%");
+    }
+    for (int k : {6, 7, 8, 9, 10, 12})
+      for (int part = 0; part < 4; ++part) EXPECT_FALSE(shown(d, row(k, part))) << k << "/" << part;
+    EXPECT_TRUE(shown(d, row(11, 1)));
+    EXPECT_EQ(text(d, row(11, 1)), u"Nearly Empty");
+    EXPECT_FALSE(shown(d, row(11, 2)));
+  };
+  EXPECT_EQ(run_consumables([&](HWND d) {
+              check(d);
+              snapshot(d, "consumables.png");
+              // The device gone: Refresh keeps what was shown.
+              answer("supplies", FALSE);
+              SendMessageW(d, WM_COMMAND, MAKEWPARAM(1782, BN_CLICKED), 0);
+              check(d);
+              click(d, 2);
+            }),
+            IDCANCEL);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_NE(devproc_journal().find("supplies 127.0.0.1 rows=12"), std::string::npos);
+}
+
+TEST_F(ConsumablesDialog, AnUnsupportedModelIsToldAndTheShopOpens) {
+  answer("modelok", FALSE);
+  platform::set_shell_execute_policy([](const platform::ShellExecuteCall&) { return INT_PTR{42}; });
+  platform::clear_shell_execute_calls();
+  run_consumables([&](HWND d) {
+    EXPECT_EQ(text(d, 1788), u"    Cyan") << "labels come from the texts and the table, without a request";
+    click(d, 1783);
+    set_supplies_page_address("");
+    click(d, 1783);
+    click(d, 2);
+  });
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0], platform::to_utf8(kNetworkPrinter) + ": Printer is not support.");
+  EXPECT_EQ(devproc_journal().find("supplies"), std::string::npos);
+  const auto calls = platform::shell_execute_calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].url, "https://supplies.arvelon.example/tarvin6275");
+  EXPECT_EQ(calls[1].url, "https://supplies.arvelon.example/");
 }
