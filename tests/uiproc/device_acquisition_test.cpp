@@ -1283,30 +1283,38 @@ TEST_F(DeviceOptionPage, ThePageWithoutThePassphraseEditKeepsTheStoredOne) {
   EXPECT_EQ(stored.nEncPassphraseLen.get(), devoption().nEncPassphraseLen.get());
 }
 
-// The model with the interim authentication server switched on, compiled
-// into the root before uiproc reads it.
-class InterimServerPage : public DeviceOptionPage {
+// The model with its sources edited (each replacement applied where it
+// stands), compiled into the root before uiproc reads it.
+template <class Base>
+class EditedModel : public Base {
  protected:
+  virtual std::vector<std::pair<std::string, std::string>> edits() const = 0;
   void SetUp() override {
-    const fs::path folder = root_.path() / "model";
+    const fs::path folder = this->root_.path() / "model";
     fs::create_directories(folder);
     std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" +
-                      (root_.driver_dir() / "devproc.VPD").string() + "'";
+                      (this->root_.driver_dir() / "devproc.VPD").string() + "'";
     for (const auto& entry : fs::directory_iterator(testing_support::source_dir() / "model/tarvin6275/devproc")) {
       std::ifstream in(entry.path());
       std::string text((std::istreambuf_iterator<char>(in)), {});
-      const std::string off = "InterimAuthenticSetting = Disable";
-      if (const size_t at = text.find(off); at != std::string::npos)
-        text.replace(at, off.size(), "InterimAuthenticSetting = Enable");
+      for (const auto& [from, to] : edits())
+        if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
       std::ofstream(folder / entry.path().filename()) << text;
     }
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) cmd += " '" + f.string() + "'";
-    fs::remove(root_.driver_dir() / "devproc.VPD");  // a link to the build's file: never write through it
+    fs::remove(this->root_.driver_dir() / "devproc.VPD");  // a link to the build's file: never write through it
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    DeviceOptionPage::SetUp();
+    Base::SetUp();
+  }
+};
+
+class InterimServerPage : public EditedModel<DeviceOptionPage> {
+ protected:
+  std::vector<std::pair<std::string, std::string>> edits() const override {
+    return {{"InterimAuthenticSetting = Disable", "InterimAuthenticSetting = Enable"}};
   }
 };
 
@@ -1547,4 +1555,24 @@ TEST_F(ConsumablesDialog, AnUnsupportedModelIsToldAndTheShopOpens) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].url, "https://supplies.arvelon.example/tarvin6275");
   EXPECT_EQ(calls[1].url, "https://supplies.arvelon.example/");
+}
+
+// The model offers no supplies shop.
+class ConsumablesWithoutShop : public EditedModel<ConsumablesDialog> {
+ protected:
+  std::vector<std::pair<std::string, std::string>> edits() const override {
+    return {{"SuppliesShop = \"Supplies shop\" shop=1", "SuppliesShop = \"Supplies shop\" shop=0"}};
+  }
+};
+
+TEST_F(ConsumablesWithoutShop, TheOrderButtonShrinksToNothing) {
+  ASSERT_EQ(supplies_shop_switch(), 0);
+  run_consumables([&](HWND d) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(d, 1783), &r);
+    EXPECT_EQ(r.right - r.left, 0);
+    EXPECT_EQ(r.bottom - r.top, 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1783)));
+    click(d, 2);
+  });
 }
