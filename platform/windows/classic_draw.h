@@ -43,7 +43,9 @@ struct ListRow {
   bool selected;
   bool caret;
 };
-void draw_list_look(HWND hwnd, HDC dc, const std::vector<ListRow>& rows, bool focused);
+// tab_px: the list's tab stops in pixels (none: tabs expand as usual).
+void draw_list_look(HWND hwnd, HDC dc, const std::vector<ListRow>& rows, bool focused,
+                    const std::vector<int>& tab_px = {});
 void draw_combo_look(HWND hwnd, HDC dc, std::u16string_view text, RECT field, RECT button, bool has_edit, bool focused,
                      bool owner_drawn);
 

@@ -251,7 +251,7 @@ void draw_edit_look(HWND hwnd, HDC dc, std::u16string_view shown, bool focused, 
   }
 }
 
-void draw_list_look(HWND hwnd, HDC dc, const std::vector<ListRow>& rows, bool focused) {
+void draw_list_look(HWND hwnd, HDC dc, const std::vector<ListRow>& rows, bool focused, const std::vector<int>& tab_px) {
   if (!dc) return;
   const bool enabled = IsWindowEnabled(hwnd);
   const RECT c = client(hwnd);
@@ -260,8 +260,28 @@ void draw_list_look(HWND hwnd, HDC dc, const std::vector<ListRow>& rows, bool fo
     if (r.rect.top >= c.bottom) break;
     if (r.selected) fill_sys(dc, r.rect, COLOR_HIGHLIGHT);
     RECT t{r.rect.left + 2, r.rect.top, r.rect.right - 2, r.rect.bottom};
-    draw_label(dc, hwnd, r.text, t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS, enabled,
-               r.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    const int colour = r.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+    if (tab_px.empty() || r.text.find(u'\t') == std::u16string::npos) {
+      draw_label(dc, hwnd, r.text, t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS, enabled, colour);
+    } else {
+      // Each tab moves on to the list's next stop.
+      const std::u16string_view text = r.text;
+      int x = 0;
+      size_t from = 0;
+      while (from <= text.size()) {
+        const size_t tab = text.find(u'\t', from);
+        const std::u16string_view part = text.substr(from, (tab == std::u16string_view::npos ? text.size() : tab) - from);
+        if (!part.empty()) {
+          RECT p{t.left + x, t.top, t.right, t.bottom};
+          draw_label(dc, hwnd, part, p, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled, colour);
+          x += text_size(hwnd, part).cx;
+        }
+        if (tab == std::u16string_view::npos) break;
+        const int next = next_tab_stop(x, tab_px);
+        x = next < 0 ? x + text_size(hwnd, u" ").cx : next;
+        from = tab + 1;
+      }
+    }
     if (r.caret && focused) {
       RECT f = r.rect;
       DrawFocusRect(dc, &f);

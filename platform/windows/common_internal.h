@@ -12,5 +12,6 @@ ControlClass trackbar_class();
 ControlClass tooltip_class();
 ControlClass list_view_class();
 ControlClass header_class();
+ControlClass progress_bar_class();
 
 }  // namespace platform::win

@@ -130,7 +130,7 @@ void register_standard_classes(System& s) {
 
   for (auto make : {&button_class, &static_class, &edit_class, &list_box_class, &combo_list_class, &combo_box_class,
                     &tab_control_class, &up_down_class, &trackbar_class, &tooltip_class, &list_view_class,
-                    &header_class})
+                    &header_class, &progress_bar_class})
     add_class_locked(s, class_from_control(make()));
 }
 

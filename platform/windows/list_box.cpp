@@ -321,7 +321,15 @@ void ListBoxControl::paint() {
     std::vector<ListRow> rows;
     for (int i = top_; i < count(); ++i)
       rows.push_back(ListRow{item_text(i), item_rect(i), items_[static_cast<size_t>(i)].selected, i == caret_});
-    draw_list_look(hwnd(), dc, rows, focused_);
+    // Tab stops are in the dialog units of the list's dialog.
+    std::vector<int> tab_px;
+    if (GetWindowLongPtrW(hwnd(), GWL_STYLE) & LBS_USETABSTOPS)
+      for (int d : tab_stops_) {
+        RECT r{0, 0, std::max(d, 0), 0};
+        if (!MapDialogRect(GetParent(hwnd()), &r)) r.right = std::max(d, 0) * 2;
+        tab_px.push_back(static_cast<int>(r.right));
+      }
+    draw_list_look(hwnd(), dc, rows, focused_, tab_px);
   }
   if (owner_drawn() && IsWindow(hwnd())) {
     const RECT c = client_of(hwnd());

@@ -11,22 +11,38 @@
 #include "support/printhost_run.h"
 #include "support/test_printer.h"
 
+#include <acquisition_dialog.h>
+#include <consumables_dialog.h>
+#include <device_login_settings.h>
 #include <device_acquisition.h>
+#include <device_option_page.h>
+#include <modal_dialogs.h>
+#include <resource_libraries.h>
+#include <tray_media_list.h>
 #include <message_boxes.h>
 #include <sheet_device_data.h>
+#include <device_auth_queries.h>
 #include <sheet_lists.h>
 #include <uiproc_tables.h>
 
 #include <common/credentials/cipher_keys.h>
 #include <common/credentials/credential_cipher.h>
+#include <common/credentials/credential_store.h>
+#include <common/credentials/middle_server_cache.h>
 #include <common/records/record_text.h>
 
+#include <platform/common_controls.h>
+#include <platform/dialog.h>
 #include <platform/loader.h>
+#include <platform/progress_bar.h>
 #include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
 #include <platform/root.h>
+#include <platform/script.h>
 #include <platform/secret.h>
+#include <platform/shell.h>
+#include <platform/snapshot.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
 #include <platform/window.h>
@@ -35,7 +51,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -852,3 +872,707 @@ TEST_F(FavouriteDeviceData, WithoutAnAddressOrALoginNothingIsAcquired) {
 }
 
 }  // namespace
+
+// --- the device option page and its tray list ------------------------------------
+
+namespace {
+
+std::u16string cell(HWND list, int row, int column) {
+  char16_t text[261] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 260;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+int header_count(HWND list) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : -1;
+}
+
+TrayInfo tray_row(const char* keyword, int32_t id) {
+  TrayInfo row{};
+  row.head.cbSize = sizeof(TrayInfo);
+  write_ansi_field(row.head.szKeyword, keyword);
+  row.head.nValue = id;
+  return row;
+}
+
+}  // namespace
+
+// Exactly the 20 bytes the model's rule asks; set in code, never shown.
+constexpr char16_t kPassphrase[] = u"Key-2718-abcdefghijk";
+
+class DeviceOptionPage : public Acquisition {
+ protected:
+  void TearDown() override {
+    if (page_window_ && IsWindow(page_window_)) DestroyWindow(page_window_);
+    platform::set_shell_execute_policy({});
+    platform::script::clear_dialog_scripts();
+    Acquisition::TearDown();
+  }
+
+  // The page on template template_id, opened as the sheet opens it.
+  HWND open(int template_id) {
+    page_window_ = CreateDialogParamW(dialogres_module(), MAKEINTRESOURCEW(template_id), sheet_window_,
+                                      &DeviceOptionPageProc, reinterpret_cast<LPARAM>(&sheet_));
+    EXPECT_TRUE(page_window_);
+    return page_window_;
+  }
+  LRESULT notify(UINT code) {
+    NMHDR header{sheet_window_, 0, code};
+    SetWindowLongPtrW(page_window_, DWLP_MSGRESULT, 0);
+    SendMessageW(page_window_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    return GetWindowLongPtrW(page_window_, DWLP_MSGRESULT);
+  }
+  void command(int id, int code) {
+    SendMessageW(page_window_, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(page_window_, id)));
+  }
+  HWND item(int id) { return GetDlgItem(page_window_, id); }
+  // A picture of the window, into PRINTHOST_DIALOG_PNGS when it is set.
+  void snapshot(HWND window, const char* name) {
+    const char* folder = std::getenv("PRINTHOST_DIALOG_PNGS");
+    const fs::path png = folder ? fs::path(folder) / name : root_.path() / name;
+    EXPECT_TRUE(platform::snapshot_window(window, png)) << name;
+  }
+
+  // The list row of a feature row of the model's table.
+  int list_row(size_t feature) {
+    const LRESULT n = SendMessageW(item(1078), LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+      if (SendMessageW(item(1078), LB_GETITEMDATA, i, 0) == uiproc_devoption_table()[feature].head.nValue)
+        return static_cast<int>(i);
+    return -1;
+  }
+  void choose_option(size_t feature, std::string_view option) {
+    SendMessageW(item(1078), LB_SETCURSEL, list_row(feature), 0);
+    command(1078, LBN_SELCHANGE);
+    SendMessageW(item(1081), CB_SETCURSEL, position(feature, option), 0);
+    command(1081, CBN_SELENDOK);
+  }
+
+  HWND page_window_ = nullptr;
+};
+
+TEST_F(DeviceOptionPage, TrayListColumnsFollowTheMediaClassAndSwitches) {
+  const struct {
+    int media_class;
+    bool weight, color, hole;
+    int columns;
+  } rows[] = {
+      {3, true, true, true, 4}, {1, true, true, true, 7}, {2, true, true, true, 6}, {1, false, true, false, 5},
+      {0, true, false, false, 5},  // no "Dlg_MediaType": the list still follows the switches
+  };
+  HWND page = open(207);
+  HWND list = item(kTrayMediaList);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.media_class * 1000 + r.weight * 100 + r.color * 10 + r.hole);
+    model().fsDlg_MediaType = r.media_class;
+    model().fsMediaWeight = r.weight;
+    model().fsMediaColor = r.color;
+    model().fsMediaPrePunched = r.hole;
+    SetupTrayMediaColumns(page);
+    EXPECT_EQ(header_count(list), r.columns);
+    EXPECT_EQ(FillTrayMediaListView(page, &sheet_, kTrayMediaList), r.columns);
+  }
+}
+
+TEST_F(DeviceOptionPage, MediaTypeDialogsShowItemsByClass) {
+  const struct {
+    const char* keyword;
+    bool shown[4];  // media class 0 to 3, every switch on
+  } rows[] = {
+      {"MediaTypeList_Size", {false, false, false, false}},  {"MediaTypeList_Orient", {false, false, false, false}},
+      {"MediaTypeList_Weight", {false, true, false, false}}, {"MediaTypeList_Color", {false, true, true, false}},
+      {"MediaTypeList_Hole", {false, true, true, false}},    {"MediaTypeList_Type", {false, true, true, true}},
+      {"MediaTypeList_Tray", {false, true, true, true}},
+  };
+  model().fsMediaWeight = model().fsMediaColor = model().fsMediaPrePunched = 1;
+  for (const auto& r : rows)
+    for (int kind = 0; kind < 4; ++kind) {
+      model().fsDlg_MediaType = kind;
+      EXPECT_EQ(IsMediaListItemShown(r.keyword) != FALSE, r.shown[kind]) << r.keyword << " class " << kind;
+    }
+  model().fsDlg_MediaType = 1;
+  model().fsMediaWeight = 0;
+  EXPECT_FALSE(IsMediaListItemShown("MediaTypeList_Weight"));
+}
+
+TEST_F(DeviceOptionPage, TrayListStampsTheListedTraysOnly) {
+  // Three real trays and the automatic one, which is never listed.
+  auto trays = std::make_unique<TrayInfo[]>(5);
+  trays[0] = tray_row("InTray1", 257);
+  trays[1] = tray_row("InTrayAuto", 7);
+  trays[2] = tray_row("InTray2", 258);
+  trays[3] = tray_row("InTrayLCT", 1000);
+  model().pInTray = std::move(trays);
+  for (auto& slot : devoption().TraySlot) {
+    std::strcpy(slot.szTray, "kept");
+    slot.nTrayId.set(99);
+  }
+  // Slot 0: a size in no row and an unknown type; slot 1: every column known.
+  devoption().TraySlot[0].PaperSize.set(12345);
+  devoption().TraySlot[0].PaperType.set(-1);
+  devoption().TraySlot[0].PaperDir.set(2);
+  devoption().TraySlot[1].PaperSize.set(static_cast<int16_t>(paper_id("A4")));
+  devoption().TraySlot[1].PaperDir.set(1);
+  HWND page = open(207);
+  HWND list = item(kTrayMediaList);
+  SetupTrayMediaColumns(page);
+  EXPECT_EQ(FillTrayMediaListView(page, &sheet_, kTrayMediaList), 6);
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+  const char* stamped[] = {"InTray1", "InTray2", "InTrayLCT"};
+  const int32_t ids[] = {257, 258, 1000};
+  for (size_t n = 0; n < 10; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_STREQ(devoption().TraySlot[n].szTray, n < 3 ? stamped[n] : "kept");
+    EXPECT_EQ(devoption().TraySlot[n].nTrayId.get(), n < 3 ? ids[n] : 99);
+  }
+  EXPECT_EQ(cell(list, 0, 0), u"Tray 1");
+  EXPECT_EQ(cell(list, 2, 0), u"HCF");  // the tray display table's name, not the tray's own
+  EXPECT_EQ(cell(list, 0, 1), u"");     // an id in no row
+  EXPECT_EQ(cell(list, 0, 3), u"Unknown Type");
+  EXPECT_NE(cell(list, 1, 1), u"");
+  EXPECT_EQ(cell(list, 1, 2), u"Portrait");
+  EXPECT_EQ(cell(list, 0, 2), u"Landscape");
+
+  // Painting a row draws the orientation icon and the texts without failing
+  // on the unknown values.
+  snapshot(page, "configure-207.png");
+}
+
+TEST_F(DeviceOptionPage, TwelveTraysListTenAndRefillingKeepsTheScroll) {
+  auto trays = std::make_unique<TrayInfo[]>(14);
+  trays[0] = tray_row("InTrayAuto", 7);
+  for (int i = 1; i <= 12; ++i) trays[static_cast<size_t>(i)] = tray_row(("InTray" + std::to_string(i)).c_str(), 256 + i);
+  model().pInTray = std::move(trays);
+  HWND page = open(207);
+  HWND list = item(kTrayMediaList);
+  SetupTrayMediaColumns(page);
+  FillTrayMediaListView(page, &sheet_, kTrayMediaList);
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 10);
+  EXPECT_STREQ(devoption().TraySlot[9].szTray, "InTray10");
+  SendMessageW(list, LVM_ENSUREVISIBLE, 9, FALSE);
+  const LRESULT top = SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
+  ASSERT_GT(top, 0) << "the list must be shorter than its rows for this test";
+  FillTrayMediaListView(page, &sheet_, kTrayMediaList);
+  EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), top);
+}
+
+TEST_F(DeviceOptionPage, WithoutTheTrayListNothingIsStamped) {
+  for (auto& slot : devoption().TraySlot) std::strcpy(slot.szTray, "kept");
+  HWND page = open(102);
+  EXPECT_EQ(FillTrayMediaListView(page, &sheet_, kTrayMediaList), 0);
+  EXPECT_STREQ(devoption().TraySlot[0].szTray, "kept");
+}
+
+namespace {
+
+OptionItem option_row(const char* keyword, int32_t value) {
+  OptionItem row{};
+  row.head.cbSize = sizeof(OptionItem);
+  write_ansi_field(row.head.szKeyword, keyword);
+  row.head.nValue = value;
+  platform::copy_to_fixed(std::span<char16_t>(row.szDisplay), platform::mb_to_wide(keyword));
+  return row;
+}
+
+// A feature table of the given features, each with its options' keywords.
+DevOptionTable feature_table(const std::vector<std::pair<const char*, std::vector<const char*>>>& features) {
+  auto table = std::make_unique<DevOptFeature[]>(features.size() + 1);
+  for (size_t i = 0; i < features.size(); ++i) {
+    DevOptFeature& f = table[i];
+    f.head.cbSize = sizeof(DevOptFeature);
+    write_ansi_field(f.head.szKeyword, features[i].first);
+    f.head.nValue = static_cast<int32_t>(100 + i);
+    platform::copy_to_fixed(std::span<char16_t>(f.szDisplay), platform::mb_to_wide(features[i].first));
+    const auto& options = features[i].second;
+    f.pOptions = std::make_unique<OptionItem[]>(options.size() + 1);
+    for (size_t k = 0; k < options.size(); ++k) f.pOptions[k] = option_row(options[k], static_cast<int32_t>(k));
+  }
+  return table;
+}
+
+}  // namespace
+
+TEST_F(DeviceOptionPage, TrayCascadeFollowsOnlyNumberedTrays) {
+  // Options: "Dis..." first, "Ena..." second; tray 2 offers neither.
+  const DevOptionTable table = feature_table({
+      {"OpInTray1", {"DisOpInTray1", "EnaOpInTray1"}},
+      {"OpInTray2", {"Standard", "Large"}},
+      {"OpInTray3", {"DisOpInTray3", "EnaOpInTray3"}},
+      {"OpInTray4", {"DisOpInTray4", "EnaOpInTray4"}},
+      {"OpInTray5", {"DisOpInTray5", "EnaOpInTray5"}},
+      {"OpInTrayLCT", {"DisOpInTrayLCT", "EnaOpInTrayLCT"}},
+  });
+  const struct {
+    const char* name;
+    size_t changed;
+    const char* chosen;
+    uint32_t start;
+    std::array<uint32_t, 6> expected;
+  } rows[] = {
+      {"enabling tray 4 enables 1 and 3", 3, "EnaOpInTray4", 0, {1, 0, 1, 0, 0, 0}},
+      {"disabling tray 3 disables 4 and 5", 2, "disOpInTray3", 1, {1, 1, 1, 0, 0, 1}},
+      {"installing the feeder touches no tray", 5, "EnaOpInTrayLCT", 0, {0, 0, 0, 0, 0, 0}},
+      {"removing the feeder touches no tray", 5, "DisOpInTrayLCT", 1, {1, 1, 1, 1, 1, 1}},
+      {"enabling tray 1 has none below", 0, "EnaOpInTray1", 0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    DevOption d{};
+    for (size_t i = 0; i < 6; ++i) d.Option[i].set(r.start);
+    CascadeInTrayOptions(std::span<const DevOptFeature>(table.get(), 6), d, r.changed, r.chosen);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(d.Option[i].get(), r.expected[i]) << "feature " << i;
+  }
+}
+
+TEST_F(DeviceOptionPage, ListShowsFeaturesWithAChoiceAndTheirStoredOption) {
+  // The model's table, the post inserter cut to its first option in place
+  // (the constraint items point into these rows).
+  const DevOptFeature* table = uiproc_devoption_table();
+  const size_t inserter = 7;
+  ASSERT_EQ(read_ansi_field(table[inserter].head.szKeyword), "OpPostInserter");
+  ASSERT_GT(table_rows(table[inserter].pOptions.get()).size(), 1u);
+  const_cast<OptionItem&>(table[inserter].pOptions[1]).head.szKeyword[0] = '\0';
+  const size_t memory = 8;
+  ASSERT_EQ(read_ansi_field(table[memory].head.szKeyword), "OpMemory");
+  devoption().Option[kDuplexRow].set(1);
+  devoption().Option[memory].set(77);  // past the feature's options
+  open(102);
+  notify(PSN_SETACTIVE);
+  HWND list = item(1078);
+  EXPECT_EQ(list_row(inserter), -1) << "a one-option feature is not listed";
+  EXPECT_GE(list_row(inserter + 1), 0);
+  auto row_text = [&](size_t feature) {
+    char16_t text[160] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(list_row(feature)), reinterpret_cast<LPARAM>(text));
+    return std::u16string(text);
+  };
+  const auto duplex = table_rows(table[kDuplexRow].pOptions.get());
+  EXPECT_EQ(row_text(kDuplexRow), std::u16string(platform::from_fixed(std::span<const char16_t>(table[kDuplexRow].szDisplay))) + u"\t" +
+                                      std::u16string(platform::from_fixed(std::span<const char16_t>(duplex[1].szDisplay))));
+  EXPECT_EQ(row_text(memory), std::u16string(platform::from_fixed(std::span<const char16_t>(table[memory].szDisplay))) + u"\t");
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(list_row(memory)), 0);
+  command(1078, LBN_SELCHANGE);
+  EXPECT_EQ(SendMessageW(item(1081), CB_GETCOUNT, 0, 0), static_cast<LRESULT>(table_rows(table[memory].pOptions.get()).size()));
+  EXPECT_EQ(SendMessageW(item(1081), CB_GETCURSEL, 0, 0), CB_ERR);
+  // Choosing stores the position and reports the change.
+  g_changed = 0;
+  SendMessageW(item(1081), CB_SETCURSEL, 1, 0);
+  command(1081, CBN_SELENDOK);
+  EXPECT_EQ(devoption().Option[memory].get(), 1u);
+  EXPECT_EQ(g_changed, 1);
+}
+
+TEST_F(DeviceOptionPage, StartUpOpensOnlyWithTheWebUtilityOff) {
+  platform::set_shell_execute_policy([](const platform::ShellExecuteCall&) { return INT_PTR{42}; });
+  open(207);
+  notify(PSN_SETACTIVE);
+  ASSERT_STREQ(work().szDeviceAddress, "127.0.0.1");
+  const struct {
+    const char* address;
+    BYTE vistaweb;
+    int button;
+    const char* url;
+  } rows[] = {
+      {"192.0.2.7", 0, 1842, "http://192.0.2.7/"},   {"fe80::1%4", 0, 1842, "http://[fe80::1]/"},
+      {"printer.example", 0, 1103, "http://printer.example/"}, {"a@b", 0, 1842, nullptr},
+      {"h/x", 0, 1103, nullptr},                       {"", 0, 1842, nullptr},
+      {"192.0.2.7", 1, 1842, nullptr},                 {"192.0.2.7", 1, 1103, "http://192.0.2.7/"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.address) + " button " + std::to_string(r.button));
+    std::memset(work().szDeviceAddress, 0, sizeof work().szDeviceAddress);
+    std::strcpy(work().szDeviceAddress, r.address);
+    devoption().Vistaweb = r.vistaweb;
+    platform::clear_shell_execute_calls();
+    command(r.button, BN_CLICKED);
+    const auto calls = platform::shell_execute_calls();
+    ASSERT_EQ(calls.size(), r.url ? 1u : 0u);
+    if (r.url) EXPECT_EQ(calls[0].url, r.url);
+  }
+}
+
+TEST_F(DeviceOptionPage, ApplyThenReturningAsksNothingSwitchingWithoutApplyAsks) {
+  devoption().AutoAcquisition.set(1);
+  open(207);
+  notify(PSN_SETACTIVE);
+  EXPECT_NE(devproc_journal().find("info 127.0.0.1"), std::string::npos);
+  // Another page is current when the sheet applies: this page only sees
+  // the Apply, then becomes current again.
+  EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE);
+  devproc_control<FakeDevprocResetFn>("FakeDevproc_Reset")();
+  EXPECT_EQ(notify(PSN_APPLY), PSNRET_NOERROR);
+  notify(PSN_SETACTIVE);
+  EXPECT_EQ(devproc_journal(), "") << "Apply on another page, then back: nothing asked";
+  // A switch without Apply asks again.
+  EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE);
+  notify(PSN_SETACTIVE);
+  EXPECT_NE(devproc_journal().find("info 127.0.0.1"), std::string::npos);
+}
+
+TEST_F(DeviceOptionPage, LeavingIsRefusedOnlyOverAChoiceTheUserCanMake) {
+  open(207);
+  notify(PSN_SETACTIVE);
+  HWND combo = item(1841);
+  ASSERT_GT(SendMessageW(combo, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE);
+  notify(PSN_SETACTIVE);
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  EXPECT_EQ(notify(PSN_KILLACTIVE), TRUE) << "no web connection chosen";
+  EnableWindow(combo, FALSE);
+  EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE) << "a disabled list refuses nothing";
+  EnableWindow(combo, TRUE);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE) << "an empty list refuses nothing";
+}
+
+TEST_F(DeviceOptionPage, PassphraseIsStoredEncipheredAndShownAgain) {
+  ASSERT_NE(model().fsEncryptionKey, 0);
+  devoption().AutoAcquisition.set(0);  // the device's own passphrase is not read
+  open(207);
+  notify(PSN_SETACTIVE);
+  CheckDlgButton(page_window_, 2187, BST_CHECKED);
+  command(2187, BN_CLICKED);
+  ASSERT_EQ(devoption().EncryptionKey.get(), 1);
+  ASSERT_TRUE(IsWindowEnabled(item(2188)));
+  SetDlgItemTextW(page_window_, 2188, kPassphrase);
+  EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE);
+  const int16_t length = devoption().nEncPassphraseLen.get();
+  ASSERT_GT(length, 0);
+  const std::string bytes(reinterpret_cast<const char*>(devoption().szEncPassphrase), sizeof devoption().szEncPassphrase);
+  EXPECT_EQ(bytes.find("2718"), std::string::npos) << "the passphrase never stands in the record";
+  SetDlgItemTextW(page_window_, 2188, u"");
+  notify(PSN_SETACTIVE);
+  char16_t shown[80] = {};
+  GetDlgItemTextW(page_window_, 2188, shown, 80);
+  EXPECT_EQ(std::u16string(shown), kPassphrase);
+
+  // One that cannot be stored enciphered (no cipher now) warns, refuses
+  // leaving and keeps the stored one.
+  const DevOption before = devoption();
+  reset_ui_encryption_info();
+  SetDlgItemTextW(page_window_, 2188, u"Key-3141-abcdefghijk");
+  EXPECT_EQ(notify(PSN_KILLACTIVE), TRUE);
+  EXPECT_EQ(std::memcmp(before.szEncPassphrase, devoption().szEncPassphrase, sizeof before.szEncPassphrase), 0);
+  EXPECT_EQ(devoption().nEncPassphraseLen.get(), length);
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_EQ(boxes().back(), msg_text(1) + ": " + msg_text(445));
+}
+
+TEST_F(DeviceOptionPage, ThePageWithoutThePassphraseEditKeepsTheStoredOne) {
+  devoption().AutoAcquisition.set(0);
+  open(207);
+  notify(PSN_SETACTIVE);
+  CheckDlgButton(page_window_, 2187, BST_CHECKED);
+  command(2187, BN_CLICKED);
+  SetDlgItemTextW(page_window_, 2188, kPassphrase);
+  ASSERT_EQ(notify(PSN_KILLACTIVE), FALSE);
+  ASSERT_GT(devoption().nEncPassphraseLen.get(), 0);
+  const DevOption stored = devoption();
+  DestroyWindow(page_window_);
+  open(102);
+  notify(PSN_SETACTIVE);
+  EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE);
+  notify(PSN_SETACTIVE);
+  EXPECT_EQ(notify(PSN_APPLY), PSNRET_NOERROR);
+  EXPECT_EQ(std::memcmp(stored.szEncPassphrase, devoption().szEncPassphrase, sizeof stored.szEncPassphrase), 0);
+  EXPECT_EQ(stored.nEncPassphraseLen.get(), devoption().nEncPassphraseLen.get());
+}
+
+// The model with its sources edited (each replacement applied where it
+// stands), compiled into the root before uiproc reads it.
+template <class Base>
+class EditedModel : public Base {
+ protected:
+  virtual std::vector<std::pair<std::string, std::string>> edits() const = 0;
+  void SetUp() override {
+    const fs::path folder = this->root_.path() / "model";
+    fs::create_directories(folder);
+    std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" +
+                      (this->root_.driver_dir() / "devproc.VPD").string() + "'";
+    for (const auto& entry : fs::directory_iterator(testing_support::source_dir() / "model/tarvin6275/devproc")) {
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      for (const auto& [from, to] : edits())
+        if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+      std::ofstream(folder / entry.path().filename()) << text;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) cmd += " '" + f.string() + "'";
+    fs::remove(this->root_.driver_dir() / "devproc.VPD");  // a link to the build's file: never write through it
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    Base::SetUp();
+  }
+};
+
+class InterimServerPage : public EditedModel<DeviceOptionPage> {
+ protected:
+  std::vector<std::pair<std::string, std::string>> edits() const override {
+    return {{"InterimAuthenticSetting = Disable", "InterimAuthenticSetting = Enable"}};
+  }
+};
+
+TEST_F(InterimServerPage, ChangingToOrFromTheInterimServerDropsTheCachedLogin) {
+  ASSERT_NE(model().fsInterimAuthenticSetting, 0);
+  devoption().AutoAcquisition.set(0);  // the device's own kind would replace the one set here
+  constexpr const char16_t* kCached[] = {u"ControlInfo", u"RenewalFlag", u"InterimUI", u"InterimUITmp"};
+  auto seed = [&] {
+    UniqueHKey key;
+    ASSERT_TRUE(MSAuth_OpenSettingKey(printer_.get(), key));
+    const DWORD one = 1;
+    for (const char16_t* name : kCached)
+      ASSERT_EQ(RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one),
+                ERROR_SUCCESS);
+    ASSERT_TRUE(SecReg_WriteUpdateFlag(printer_.get(), 0));
+    ASSERT_TRUE(MSAuth_WriteResetFlag(printer_.get(), 1));
+    ASSERT_TRUE(SecReg_WriteUserType(printer_.get(), 1));
+  };
+  auto cached = [&] {
+    UniqueHKey key;
+    EXPECT_TRUE(MSAuth_OpenSettingKey(printer_.get(), key));
+    int n = 0;
+    for (const char16_t* name : kCached)
+      n += RegQueryValueExW(key.get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return n;
+  };
+  const struct {
+    const char* from;
+    const char* to;
+    bool reset;
+  } rows[] = {
+      {"DevUserAuthentic_Dis", "DevUserAuthentic_InterSV", true},
+      {"DevUserAuthentic_InterSV", "DevUserAuthentic_Engin", true},
+      {"DevUserAuthentic_Dis", "DevUserAuthentic_Engin", false},
+      {"DevUserAuthentic_InterSV", "DevUserAuthentic_InterSV", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.from) + " to " + r.to);
+    ASSERT_NO_FATAL_FAILURE(seed());
+    devoption().Option[kAuthRow].set(position(kAuthRow, r.from));
+    open(207);
+    notify(PSN_SETACTIVE);
+    choose_option(kAuthRow, r.to);
+    EXPECT_EQ(notify(PSN_APPLY), PSNRET_NOERROR);
+    EXPECT_EQ(cached(), r.reset ? 0 : 4);
+    EXPECT_EQ(SecReg_ReadUpdateFlag(printer_.get()), r.reset ? 1u : 0u);
+    DWORD reset_flag = 9;
+    EXPECT_TRUE(MSAuth_ReadResetFlag(printer_.get(), &reset_flag));
+    EXPECT_EQ(reset_flag, r.reset ? 0u : 1u);
+    BYTE type = 0;
+    EXPECT_TRUE(SecReg_ReadAuthType(printer_.get(), &type));
+    EXPECT_EQ(type, static_cast<BYTE>(GetAuthTypeOfDevOption(&devoption())));
+    DestroyWindow(page_window_);
+  }
+}
+
+// --- the acquisition setting dialog -----------------------------------------------
+
+class AcquisitionDialog : public DeviceOptionPage {
+ protected:
+  // Dialog 154 over the page's sheet, acted on by script; its answer.
+  INT_PTR run(const std::function<void(HWND)>& script) {
+    platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) { script(d.dialog); });
+    return ui_dialogs::MyDialogBox(dialogres_module(), page_, kAcquisitionTemplate, &AcquisitionDlgProc,
+                                   reinterpret_cast<LPARAM>(&sheet_));
+  }
+  static void click(HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  }
+  static void tick(HWND dialog, int id) {
+    CheckDlgButton(dialog, id, BST_CHECKED);
+    click(dialog, id);
+  }
+  void write_default(size_t bytes, int16_t automatic, BYTE source, std::u16string_view address) {
+    DevOption d = default_devoption();
+    d.AutoAcquisition.set(automatic);
+    d.CustomAcquisition = source;
+    write_wide_field(d.IPAddress, address);
+    std::vector<BYTE> data(bytes, 0);
+    std::memcpy(data.data(), &d, std::min(bytes, sizeof d));
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DefaultDevOption", REG_BINARY, data.data(), static_cast<DWORD>(bytes)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+};
+
+TEST_F(AcquisitionDialog, OkStoresTheControlsAndRefusesAnEmptyManualAddress) {
+  devoption().AutoAcquisition.set(0);
+  set_address(u"10.0.0.1");
+  const INT_PTR answer = run([&](HWND d) {
+    snapshot(d, "acquisition.png");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1857)));
+    SetDlgItemTextW(d, 1857, u"");
+    click(d, IDOK);
+    EXPECT_TRUE(IsWindow(d)) << "an empty manual address keeps the dialog open";
+    tick(d, 1851);
+    SetDlgItemTextW(d, 1857, u"printer.example");
+    click(d, IDOK);
+  });
+  EXPECT_EQ(answer, IDOK);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0], msg_text(1) + ": " + msg_text(3) + msg_text(150));
+  EXPECT_EQ(devoption().AutoAcquisition.get(), 1);
+  EXPECT_EQ(devoption().CustomAcquisition, 2);
+  EXPECT_EQ(read_wide_field(devoption().IPAddress), u"printer.example");
+
+  // The port as source: an empty address is accepted and stored empty.
+  platform::clear_message_box_calls();
+  EXPECT_EQ(run([&](HWND d) {
+              tick(d, 1852);
+              EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1857)));
+              SetDlgItemTextW(d, 1857, u"");
+              click(d, IDOK);
+            }),
+            IDOK);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(devoption().CustomAcquisition, 0);
+  EXPECT_EQ(read_wide_field(devoption().IPAddress), u"");
+}
+
+TEST_F(AcquisitionDialog, DefaultComesFromAWholeStoredRecordAndCancelRestores) {
+  devoption().AutoAcquisition.set(1);
+  set_address(u"10.0.0.1");
+  const DevOption opened = devoption();
+  const struct {
+    size_t bytes;
+    bool stored;
+  } rows[] = {{972, true}, {971, false}, {973, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.bytes);
+    ASSERT_NO_FATAL_FAILURE(write_default(r.bytes, 0, 2, u"stored.example"));
+    std::u16string shown;
+    int16_t automatic = -1;
+    EXPECT_EQ(run([&](HWND d) {
+                click(d, 1032);
+                char16_t text[80] = {};
+                GetDlgItemTextW(d, 1857, text, 80);
+                shown = text;
+                automatic = devoption().AutoAcquisition.get();
+                click(d, IDCANCEL);
+              }),
+              IDCANCEL);
+    const DevOption& builtin = default_devoption();
+    EXPECT_EQ(shown, r.stored ? u"stored.example" : read_wide_field(builtin.IPAddress));
+    EXPECT_EQ(automatic, r.stored ? 0 : builtin.AutoAcquisition.get());
+    EXPECT_EQ(std::memcmp(&devoption(), &opened, sizeof opened), 0) << "Cancel puts back what the dialog found";
+  }
+}
+
+// --- the consumables dialog ----------------------------------------------------------
+
+class ConsumablesDialog : public AcquisitionDialog {
+ protected:
+  INT_PTR run_consumables(const std::function<void(HWND)>& script) {
+    platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) { script(d.dialog); });
+    return ui_dialogs::MyDialogBox(dialogres_module(), page_, kConsumablesTemplate, &ConsumablesDlgProc,
+                                   reinterpret_cast<LPARAM>(&sheet_));
+  }
+  void supply(const char* name, int kind, int value, COLORREF colour = 0) {
+    devproc_control<FakeDevprocSetSupplyFn>("FakeDevproc_SetSupply")(name, kind, value, colour);
+  }
+  static bool shown(HWND dialog, int id) {
+    return (GetWindowLongPtrW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+  }
+  static std::u16string text(HWND dialog, int id) {
+    char16_t buffer[128] = {};
+    GetDlgItemTextW(dialog, id, buffer, 128);
+    return buffer;
+  }
+  void SetUp() override {
+    AcquisitionDialog::SetUp();
+    std::strcpy(work().szDeviceAddress, "127.0.0.1");
+  }
+};
+
+TEST_F(ConsumablesDialog, RowsFollowTheirKindsAndAnUnreachableDeviceKeepsThem) {
+  supply("Consumable1", 0, 0);
+  supply("Consumable2", 1, 80, 0x00FFFF00);
+  supply("Consumable3", 1, 60, 0x00FF00FF);
+  supply("Consumable4", 1, -5, 0x0000FFFF);  // held to 0..100
+  supply("Consumable5", 1, 140, 0);
+  for (const char* hidden : {"Consumable6", "Consumable7", "Consumable8", "Consumable9", "Consumable10", "Consumable12"})
+    supply(hidden, 3, 0);
+  supply("Consumable11", 2, 2);
+  auto row = [](int k, int part) { return 1784 + 4 * (k - 1) + part; };
+  auto check = [&](HWND d) {
+    EXPECT_EQ(text(d, row(1, 0)), u"Toner");
+    EXPECT_TRUE(shown(d, row(1, 0)));
+    EXPECT_FALSE(shown(d, row(1, 1)) || shown(d, row(1, 2)) || shown(d, row(1, 3)));
+    EXPECT_EQ(text(d, row(2, 0)), u"    Cyan") << "an indented row of the consumables table";
+    const struct {
+      int k;
+      int level;
+      COLORREF colour;
+    } levels[] = {{2, 80, 0x00FFFF00}, {3, 60, 0x00FF00FF}, {4, 0, 0x0000FFFF}, {5, 100, 0}};
+    for (const auto& l : levels) {
+      SCOPED_TRACE(l.k);
+      EXPECT_FALSE(shown(d, row(l.k, 1)));
+      EXPECT_TRUE(shown(d, row(l.k, 2)) && shown(d, row(l.k, 3)));
+      EXPECT_EQ(SendDlgItemMessageW(d, row(l.k, 2), PBM_GETPOS, 0, 0), l.level);
+      EXPECT_EQ(static_cast<COLORREF>(SendDlgItemMessageW(d, row(l.k, 2), PBM_GETBARCOLOR, 0, 0)), l.colour);
+      EXPECT_EQ(text(d, row(l.k, 3)), platform::mb_to_wide(std::to_string(l.level)) + u"%");
+    }
+    for (int k : {6, 7, 8, 9, 10, 12})
+      for (int part = 0; part < 4; ++part) EXPECT_FALSE(shown(d, row(k, part))) << k << "/" << part;
+    EXPECT_TRUE(shown(d, row(11, 1)));
+    EXPECT_EQ(text(d, row(11, 1)), u"Nearly Empty");
+    EXPECT_FALSE(shown(d, row(11, 2)));
+  };
+  EXPECT_EQ(run_consumables([&](HWND d) {
+              check(d);
+              snapshot(d, "consumables.png");
+              // The device gone: Refresh keeps what was shown.
+              answer("supplies", FALSE);
+              SendMessageW(d, WM_COMMAND, MAKEWPARAM(1782, BN_CLICKED), 0);
+              check(d);
+              click(d, 2);
+            }),
+            IDCANCEL);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_NE(devproc_journal().find("supplies 127.0.0.1 rows=12"), std::string::npos);
+}
+
+TEST_F(ConsumablesDialog, AnUnsupportedModelIsToldAndTheShopOpens) {
+  answer("modelok", FALSE);
+  platform::set_shell_execute_policy([](const platform::ShellExecuteCall&) { return INT_PTR{42}; });
+  platform::clear_shell_execute_calls();
+  run_consumables([&](HWND d) {
+    EXPECT_EQ(text(d, 1788), u"    Cyan") << "labels come from the texts and the table, without a request";
+    click(d, 1783);
+    set_supplies_page_address("");
+    click(d, 1783);
+    click(d, 2);
+  });
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0], platform::to_utf8(kNetworkPrinter) + ": Printer is not support.");
+  EXPECT_EQ(devproc_journal().find("supplies"), std::string::npos);
+  const auto calls = platform::shell_execute_calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].url, "https://supplies.arvelon.example/tarvin6275");
+  EXPECT_EQ(calls[1].url, "https://supplies.arvelon.example/");
+}
+
+// The model offers no supplies shop.
+class ConsumablesWithoutShop : public EditedModel<ConsumablesDialog> {
+ protected:
+  std::vector<std::pair<std::string, std::string>> edits() const override {
+    return {{"SuppliesShop = \"Supplies shop\" shop=1", "SuppliesShop = \"Supplies shop\" shop=0"}};
+  }
+};
+
+TEST_F(ConsumablesWithoutShop, TheOrderButtonShrinksToNothing) {
+  ASSERT_EQ(supplies_shop_switch(), 0);
+  run_consumables([&](HWND d) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(d, 1783), &r);
+    EXPECT_EQ(r.right - r.left, 0);
+    EXPECT_EQ(r.bottom - r.top, 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1783)));
+    click(d, 2);
+  });
+}

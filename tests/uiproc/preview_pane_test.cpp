@@ -262,6 +262,13 @@ TEST_F(PreviewPage, WebButtonOpensOnlyPlainAddresses) {
       {"prn-7.office.example", "http://prn-7.office.example/"},
       {"host/path", nullptr},
       {"", nullptr},
+      // An IPv6 literal loses its zone and gets its brackets.
+      {"fe80::1%4", "http://[fe80::1]/"},
+      {"[fe80::1%4]", "http://[fe80::1]/"},
+      {"a@b", nullptr},
+      {"h/x", nullptr},
+      {"fe80::1%4/x", "http://[fe80::1]/"},  // the zone and what follows it are dropped
+      {"printer.example:8080", nullptr},
   };
   HWND d = open(100);
   for (const auto& c : cases) {

@@ -116,6 +116,9 @@ TEST(SheetAccessors, AnswerForEveryKindOfContext) {
   EXPECT_TRUE(Sheet_CanEditDocument(&s.prn_page));
   EXPECT_TRUE(Sheet_CanEditPrinter(&s.prn_page));
   EXPECT_TRUE(Sheet_IsAppDocument(&s.doc_page));
+  // A user without the right to change the printer: the host's only mark.
+  s.ps.dwFlags = DM_NOPERMISSION;
+  EXPECT_FALSE(Sheet_CanEditPrinter(&s.prn_page));
   // A context that was never built, or of no known kind, is no sheet.
   s.prn->byKind = 3;
   EXPECT_EQ(Sheet_GetPrinter(&s.prn_page), INVALID_HANDLE_VALUE);

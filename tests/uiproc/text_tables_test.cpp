@@ -50,7 +50,7 @@ constexpr TableShape kUiTextShapes[] = {
     {"Dlg_ManageProfile", 1, 17}, {"Dlg_FontSetting", 1, 10}, {"Property_Other", 1, 6},
     {"Dlg_VersionInfo", 1, 7}, {"Property_13", 1, 10}, {"Dlg_UserAuthenticationSetting", 1, 5},
     {"Dlg_AccountTrackSetting", 1, 6}, {"Dlg_EmailAddressSetting", 1, 2}, {"Property_10", 1, 23},
-    {"Dlg_AcquisitionSetting", 1, 5}, {"Property_11", 1, 8}, {"Dlg_CustomPaper", 1, 11},
+    {"Dlg_AcquisitionSetting", 1, 5}, {"Dlg_Consumables", 1, 20}, {"Property_11", 1, 8}, {"Dlg_CustomPaper", 1, 11},
 };
 
 constexpr TableShape kOptionNameShapes[] = {

@@ -1,4 +1,4 @@
-// printhost sheet PRINTER --document|--printer [--script FILE] [--snapshot DIR]:
+// printhost sheet PRINTER --document|--printer [--script FILE] [--snapshot DIR] [--snmp-port N]:
 // opens the printer's document sheet (printing preferences) or printer sheet
 // (printer properties) headless, as the print system does for the driver's
 // UI plug-in; prints the page captions and the page it opens on, runs the
@@ -6,11 +6,15 @@
 // DIR/page-N.png, and prints every message box shown, then the applied
 // settings: the user's DEVMODE for the
 // document sheet (stored as the user's own when the sheet applied), the
-// printer-wide values for the printer sheet.
+// printer-wide values and the stored "DevOption" for the printer sheet.
+// --snmp-port sends what goes to UDP port 161 to another port.
 #include "commands.h"
 #include "message_box_lines.h"
 #include "settings_show.h"
 #include "value_text.h"
+
+#include <common/records/devoption_record.h>
+#include <common/rules/oemdev_fields.h>
 
 #include <platform/driver_sheet.h>
 #include <platform/files.h>
@@ -19,7 +23,9 @@
 #include <platform/snapshot.h>
 #include <platform/spooler.h>
 #include <platform/text.h>
+#include <platform/winsock.h>
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -40,10 +46,34 @@ void show_printer_values(HANDLE printer) {
   }
 }
 
+// The stored "DevOption" as field = value lines (the passphrase only as set
+// or not); a value of another size than the record's is no record.
+void show_devoption(HANDLE printer) {
+  std::vector<std::byte> value(kDevOptionSize + 1);
+  DWORD type = 0, needed = 0;
+  const bool read = GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<LPBYTE>(value.data()),
+                                    static_cast<DWORD>(value.size()), &needed) == ERROR_SUCCESS;
+  if (!read || needed != kDevOptionSize) {
+    std::cout << "DevOption = (none)\n";
+    return;
+  }
+  value.resize(kDevOptionSize);
+  for (const OemField& field : devoption_fields())
+    std::cout << "DevOption." << field.name << " = " << format_record_field(value, field) << "\n";
+}
+
 int run_sheet(const Args& args) {
-  if (args.positional.size() != 1) return fail("usage: sheet PRINTER --document|--printer [--script FILE] [--snapshot DIR]");
+  if (args.positional.size() != 1)
+    return fail("usage: sheet PRINTER --document|--printer [--script FILE] [--snapshot DIR] [--snmp-port N]");
   const bool document = args.flag("--document");
   if (document == args.flag("--printer")) return fail("give one of --document and --printer");
+  if (const std::string* text = args.option("--snmp-port")) {
+    int port = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), port);
+    if (ec != std::errc() || end != text->data() + text->size() || port < 1 || port > 65535)
+      return fail("--snmp-port needs a port number from 1 to 65535");
+    platform::set_snmp_port(static_cast<USHORT>(port));
+  }
   std::u16string name;
   if (!platform::utf8_to_utf16_strict(args.positional[0], name)) return fail("the name is not UTF-8");
   std::string script;
@@ -102,14 +132,15 @@ int run_sheet(const Args& args) {
     if (int rc = show_settings((*sheet)->devmode()); rc != 0) status = rc;
   } else {
     show_printer_values((*sheet)->printer());
+    show_devoption((*sheet)->printer());
   }
   return status;
 }
 
 }  // namespace
 
-PRINTHOST_COMMAND("sheet", "PRINTER --document|--printer [--script FILE] [--snapshot DIR]",
+PRINTHOST_COMMAND("sheet", "PRINTER --document|--printer [--script FILE] [--snapshot DIR] [--snmp-port N]",
                   "opens the document or printer property sheet headless, runs the script, prints the settings",
-                  {"--script", "--snapshot"}, run_sheet);
+                  {"--script", "--snapshot", "--snmp-port"}, run_sheet);
 
 }  // namespace printhost

@@ -91,7 +91,9 @@ bool Sheet_CanEditDocument(SheetHandle sheet) {
 bool Sheet_CanEditPrinter(SheetHandle sheet) {
   const Resolved r = resolve(sheet);
   if (r.kind == Kind::Standby) return r.standby->wEditPermission != 0;
-  return (document_flags(linked_document(r)) & 1) == 0;
+  // The host marks a user who may not change the printer with
+  // DM_NOPERMISSION; bit 0 alone would never be set for such a user.
+  return (document_flags(linked_document(r)) & (1 | DM_NOPERMISSION)) == 0;
 }
 
 bool Sheet_IsAppDocument(SheetHandle sheet) {

@@ -7,6 +7,7 @@
 #include <common/records/devoption_record.h>
 #include <common/ui/driver_help.h>
 #include <common/ui/owner_draw.h>
+#include <common/tables/tray_media_rows.h>
 #include <common/tables/tray_tables.h>
 
 #include <platform/common_controls.h>
@@ -29,7 +30,6 @@ namespace {
 constexpr int kList = 1844;
 constexpr WORD kHintPage = 155;
 constexpr WORD kChangeHintPage = 156;
-constexpr UINT kAutomaticTray = 7;
 constexpr int kDirectionIcons[] = {473, 474};
 
 // A slot field the dialog edits, with the media list it comes from.
@@ -124,13 +124,7 @@ void set_slot_value(DevTraySlot& slot, Field field, int value) {
   }
 }
 
-// The display text of the list row with that id; empty for an id in no row
-// (slot values are printer data: looked up, never used as indexes).
-std::u16string value_text(Field field, int value) {
-  for (const OptionItem& row : media_list(field))
-    if (row.head.nValue == value) return option_text(row);
-  return {};
-}
+std::u16string value_text(Field field, int value) { return MediaValueText(media_list(field), value); }
 
 bool model_enables(Field field) {
   const ModelInfo* model = devproc_state().model.get();
@@ -147,19 +141,6 @@ bool variant_has(Field field) {
   for (const Combo& c : g_state.variant->combos)
     if (c.field == field) return true;
   return false;
-}
-
-// The input trays the list shows: the model's, without the automatic one,
-// at most as many as DevOption has slots.
-std::vector<const TrayInfo*> listed_trays() {
-  std::vector<const TrayInfo*> trays;
-  if (const ModelInfo* model = devproc_state().model.get())
-    for (const TrayInfo& tray : table_rows(model->pInTray.get())) {
-      if (static_cast<UINT>(tray.head.nValue) == kAutomaticTray) continue;
-      if (trays.size() == kDevOptionTraySlots) break;
-      trays.push_back(&tray);
-    }
-  return trays;
 }
 
 int selected_row(HWND dialog) {
@@ -183,15 +164,10 @@ void set_cell(HWND dialog, int row, int column, const std::u16string& text) {
 void fill_list(HWND dialog) {
   SendDlgItemMessageW(dialog, kList, LVM_DELETEALLITEMS, 0, 0);
   DevOption* option = Sheet_GetDevOption(sheet_of(dialog));
-  const auto trays = listed_trays();
+  const auto trays = ListedInputTrays(devproc_state().model.get());
   for (size_t n = 0; n < trays.size(); ++n) {
     const TrayInfo& tray = *trays[n];
-    if (option) {
-      DevTraySlot& slot = option->TraySlot[n];
-      std::fill(std::begin(slot.szTray), std::end(slot.szTray), '\0');
-      std::copy_n(tray.head.szKeyword, sizeof slot.szTray - 1, slot.szTray);
-      slot.nTrayId.set(tray.head.nValue);
-    }
+    if (option) StampTraySlot(option->TraySlot[n], tray);
     const std::u16string_view name(tray.szDisplay, std::size(tray.szDisplay));
     std::u16string text(name.substr(0, name.find(u'\0')));
     LVITEMW item{};

@@ -263,6 +263,7 @@ void read_model_data(const VpdReader& r, LoadedModel& model) {
   for (std::string_view s : {"Property_13", "Dlg_UserAuthenticationSetting", "Dlg_AccountTrackSetting",
                              "Dlg_EmailAddressSetting", "Property_10", "Dlg_AcquisitionSetting"})
     texts(r, s);
+  texts(r, "Dlg_Consumables");
   model.load_devoptions(r);
   names(r, "Vistaweb");
   texts(r, "Property_11");

@@ -9,6 +9,7 @@
 #include "model_data_pass.h"
 #include "page_tables.h"
 #include "resource_libraries.h"
+#include "tray_media_list.h"
 #include "setting_error_texts.h"
 #include "uiproc_module.h"
 #include "uiproc_tables.h"
@@ -57,6 +58,7 @@ void detach() {
   free_hint_blocks();
   destroy_stop_icon_tips();
   FreeProhibitionTips();
+  ReleaseTrayMediaImages();
   free_resource_libraries();
   UiprocModelTables& tables = uiproc_tables();
   tables.constraints = InstallEmptyConstraints();

@@ -164,13 +164,8 @@ bool is_host_name(std::string_view s) {
 void open_device_web_page(HWND dialog, SheetHandle sheet) {
   const PageWorkData* work = work_of(sheet);
   if (!work) return;
-  const std::string_view address = address_of(*work);
-  if (address.empty() || !IsWebPageAddress(address)) return;
-  WCHAR wide[65] = {};
-  const int n = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, address.data(), static_cast<int>(address.size()), wide, 64);
-  if (n <= 0) return;
-  const std::u16string url = u"http://" + std::u16string(wide, static_cast<size_t>(n)) + u"/";
-  OpenWithShell(dialog, url.c_str());
+  const std::u16string url = DeviceWebPageUrl(address_of(*work));
+  if (!url.empty()) OpenWithShell(dialog, url.c_str());
 }
 
 }  // namespace
@@ -188,6 +183,19 @@ int GetPreviewCtrl(int page) {
 bool IsWebPageAddress(std::string_view address) {
   return is_ipv4(address) || is_bracketed_ipv6(address) || is_host_name(address);
 }
+
+std::u16string DeviceWebPageUrl(std::string_view address) {
+  // The system code page's text of at most 64 characters; an IPv6 literal
+  // loses its zone and gets its brackets.
+  std::string host(address.substr(0, 64));
+  if (host.find(':') != std::string::npos || host.find('%') != std::string::npos) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    host = "[" + host.substr(0, host.find('%')) + "]";
+  }
+  if (!IsWebPageAddress(host)) return {};
+  return u"http://" + platform::mb_to_wide(host) + u"/";
+}
+
 
 void SetPreviewToggleCaption(int page, HWND dialog, DWORD printer_view) {
   const char* key = "ViewPrinter";

@@ -13,6 +13,9 @@
 #include <platform/types.h>
 #include <platform/window.h>
 
+#include <string>
+#include <string_view>
+
 #include <string_view>
 
 // Fills info (133 bytes) for the printer view: show_path 1 on document
@@ -47,6 +50,10 @@ void ShowDevWebButton(HWND dialog, SheetHandle sheet);
 // literal in brackets or a host name (letters, digits, "-" and "."). Anything
 // else could carry a path, a port or another scheme's text into the URL.
 bool IsWebPageAddress(std::string_view address);
+// "http://ADDRESS/" for the device's web page: an address with ':' or '%'
+// is an IPv6 literal, cut at its zone ('%') and put in brackets; empty when
+// the address is no IPv4 or IPv6 literal or host name.
+std::u16string DeviceWebPageUrl(std::string_view address);
 
 void SubclassPreviewScroll(int page, HWND dialog, SheetHandle sheet);
 void ResetPreviewScroll(int page, HWND dialog, SheetHandle sheet);

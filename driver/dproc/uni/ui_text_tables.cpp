@@ -901,6 +901,30 @@ std::array<DispStringItem, 6> Dlg_AcquisitionSetting{{
     {},
 }};
 
+std::array<DispStringItem, 21> Dlg_Consumables{{
+    {{152}, {}, "Dlg_Consumables"},
+    {{1784}, {}, "Consumable1"},
+    {{1788}, {}, "Consumable2"},
+    {{1792}, {}, "Consumable3"},
+    {{1796}, {}, "Consumable4"},
+    {{1800}, {}, "Consumable5"},
+    {{1804}, {}, "Consumable6"},
+    {{1808}, {}, "Consumable7"},
+    {{1812}, {}, "Consumable8"},
+    {{1816}, {}, "Consumable9"},
+    {{1820}, {}, "Consumable10"},
+    {{1824}, {}, "Consumable11"},
+    {{1828}, {}, "Consumable12"},
+    {{1782}, {}, "ConsumRefresh"},
+    {{1783}, {}, "ConsumOrder"},
+    {{-1}, {}, "ConsumEmpty"},
+    {{-1}, {}, "ConsumNearEmpty"},
+    {{-1}, {}, "ConsumNearFull"},
+    {{-1}, {}, "ConsumFull"},
+    {{-1}, {}, "ConsumReady"},
+    {},
+}};
+
 std::array<DispStringItem, 9> Property_11{{
     {{107}, {}, "Prop_Settings"},
     {{2266}, {}, "EMFSpool"},
@@ -993,6 +1017,7 @@ const UiTextTable kTables[] = {
     {"Dlg_EmailAddressSetting", 1, UiTextKind::Dialog, Dlg_EmailAddressSetting},
     {"Property_10", 1, UiTextKind::Page, Property_10},
     {"Dlg_AcquisitionSetting", 1, UiTextKind::Dialog, Dlg_AcquisitionSetting},
+    {"Dlg_Consumables", 1, UiTextKind::Dialog, Dlg_Consumables},
     {"Property_11", 1, UiTextKind::Page, Property_11},
     {"Dlg_CustomPaper", 1, UiTextKind::Dialog, Dlg_CustomPaper},
 };

@@ -73,6 +73,7 @@ extern std::array<DispStringItem, 7> Dlg_AccountTrackSetting;
 extern std::array<DispStringItem, 3> Dlg_EmailAddressSetting;
 extern std::array<DispStringItem, 24> Property_10;
 extern std::array<DispStringItem, 6> Dlg_AcquisitionSetting;
+extern std::array<DispStringItem, 21> Dlg_Consumables;
 extern std::array<DispStringItem, 9> Property_11;
 extern std::array<DispStringItem, 12> Dlg_CustomPaper;
 

@@ -36,6 +36,7 @@ struct Fake {
   UINT dlg_message = 0;
   INT_PTR dlg_result = 0;
   std::map<UINT, std::pair<int, int>> dlg_calls;  // template: calls, flag set on entry
+  std::map<std::string, MrkSupReqItem> supplies;  // the consumables the device reports, by row name
 
   BOOL answer(const std::string& what) {
     auto it = answers.find(what);
@@ -95,6 +96,18 @@ FAKE_EXPORT void FakeDevproc_Reset() {
   f.dlg_message = 0;
   f.dlg_result = 0;
   f.dlg_calls.clear();
+  f.supplies.clear();
+}
+
+FAKE_EXPORT void FakeDevproc_SetSupply(const char* name, int kind, int value, COLORREF colour) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  MrkSupReqItem row{};
+  put(row.szName, name);
+  row.nKind = kind;
+  row.nValue = value;
+  row.crBar = colour;
+  f.supplies[name] = row;
 }
 
 FAKE_EXPORT void FakeDevproc_SetAnswer(const char* what, BOOL answer) {
@@ -252,10 +265,43 @@ FAKE_EXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, UsbStatusTable*, UINT count,
   return TRUE;
 }
 
+FAKE_EXPORT BOOL MIB_IsModelOK(LPSTR address) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("model " + std::string(address ? address : "(null)"));
+  return f.answer("modelok");
+}
+
+// The consumables table: a heading, four toners indented, the waste toner
+// box's state; the rest not shown.
+FAKE_EXPORT const MrkSupItem* GET_MrkSupItemList() {
+  static const MrkSupItem table[] = {
+      {"Consumable1", kMrkSupHeading, 0, 0, "", 0},   {"Consumable2", kMrkSupLevel, 1, 0, "1", 0x00FFFF00},
+      {"Consumable3", kMrkSupLevel, 1, 0, "2", 0x00FF00FF}, {"Consumable4", kMrkSupLevel, 1, 0, "3", 0x0000FFFF},
+      {"Consumable5", kMrkSupLevel, 1, 0, "4", 0},    {"Consumable11", kMrkSupState, 1, 0, "5", 0},
+      {"", kMrkSupEnd, 0, 0, "", 0},
+  };
+  return table;
+}
+
+// Rows named as a scripted supply get its answer; the others stay.
+FAKE_EXPORT BOOL MIB_MrkSupRequest(LPSTR address, UINT count, MrkSupReqItem* rows) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("supplies " + std::string(address ? address : "(null)") + " rows=" + std::to_string(count));
+  if (!f.answer("supplies")) return FALSE;
+  for (UINT i = 0; rows && i < count; ++i)
+    if (auto it = f.supplies.find(std::string(field(rows[i].szName))); it != f.supplies.end()) rows[i] = it->second;
+  return TRUE;
+}
+
 // The stand-in's exports have the types devproc's callers bind them by.
 static_assert(std::is_same_v<decltype(&DDProc_GetPrinterIPAddress), peers::devproc::DDProc_GetPrinterIPAddressFn>);
 static_assert(std::is_same_v<decltype(&DDProc_IsEnableBdcLib), peers::devproc::DDProc_IsEnableBdcLibFn>);
 static_assert(std::is_same_v<decltype(&MIB_IsAccessOK), peers::devproc::MIB_IsAccessOKFn>);
+static_assert(std::is_same_v<decltype(&MIB_IsModelOK), peers::devproc::MIB_IsModelOKFn>);
+static_assert(std::is_same_v<decltype(&MIB_MrkSupRequest), peers::devproc::MIB_MrkSupRequestFn>);
+static_assert(std::is_same_v<decltype(&GET_MrkSupItemList), peers::devproc::GET_MrkSupItemListFn>);
 static_assert(std::is_same_v<decltype(&DDProc_GetPrinterInfo_MIB), peers::devproc::DDProc_GetPrinterInfo_MIBFn>);
 static_assert(std::is_same_v<decltype(&DDProc_GetPrinterStatus_USB), peers::devproc::DDProc_GetPrinterStatus_USBFn>);
 static_assert(std::is_same_v<decltype(&DDProc_DeletePrinterStatus_USB), peers::devproc::DDProc_DeletePrinterStatus_USBFn>);

@@ -32,6 +32,8 @@ using FakeDevprocSetTrayFn = void (*)(const char* tray, const char* size, const 
 // "usb model", "usb options N", "usb trays N", "usb delete"); the last
 // request's rows as "option,option,...|tray,tray,..."; the size needed with
 // the NUL.
+// The consumable row name answers with kind, value and bar colour.
+using FakeDevprocSetSupplyFn = void (*)(const char* name, int kind, int value, COLORREF colour);
 using FakeDevprocTextFn = DWORD (*)(char* buffer, DWORD size);
 // USB status answers handed out and not yet deleted.
 using FakeDevprocLiveTablesFn = int (*)();

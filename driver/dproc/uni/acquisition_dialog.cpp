@@ -1,0 +1,210 @@
+#include "acquisition_dialog.h"
+
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "credential_fields.h"
+#include "device_option_page.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "edit_rules.h"
+#include "message_boxes.h"
+#include "ui_text_tables.h"
+
+#include <common/host/printer_devoption.h>
+#include <common/records/devoption_record.h>
+#include <common/records/record_text.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/window.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kAuto = 1851, kPortSource = 1852, kAddressSource = 1855, kAddress = 1857, kDefault = 1032;
+constexpr int kAddressChars = 63;
+constexpr BYTE kFromPort = 0, kFromAddress = 2;
+constexpr WORD kHelpContext = 14000;
+
+constexpr HelpIdPair kHelpMap[] = {{1851, 14010}, {1853, 14020}, {1852, 14030}, {1855, 14060},
+                                   {1857, 14070}, {1032, 9510},  {0, 0}};
+
+// What the dialog found as it opened, for Cancel.
+struct AcquisitionDialog {
+  SheetHandle sheet = nullptr;
+  Le<int16_t> auto_acquisition{};
+  BYTE custom_acquisition = 0;
+  std::array<Le<char16_t>, 64> address{};
+};
+
+AcquisitionDialog* state_of(HWND dialog) {
+  return reinterpret_cast<AcquisitionDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+void show_source(HWND dialog, BYTE source) {
+  // Any other stored value leaves the radios as the template has them.
+  if (source != kFromPort && source != kFromAddress) return;
+  CheckDlgButton(dialog, kPortSource, source == kFromPort ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kAddressSource, source == kFromAddress ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void enable_address(HWND dialog, const DevOption& d) {
+  EnableWindow(GetDlgItem(dialog, kAddress), d.CustomAcquisition == kFromAddress ? TRUE : FALSE);
+}
+
+void show_all(HWND dialog, const DevOption& d) {
+  CheckDlgButton(dialog, kAuto, d.AutoAcquisition.get() ? BST_CHECKED : BST_UNCHECKED);
+  show_source(dialog, d.CustomAcquisition);
+  SetDlgItemTextW(dialog, kAddress, read_wide_field(d.IPAddress).c_str());
+  enable_address(dialog, d);
+}
+
+BYTE checked_source(HWND dialog) {
+  return IsDlgButtonChecked(dialog, kPortSource) == BST_CHECKED ? kFromPort : kFromAddress;
+}
+
+bool refused(int answer) { return answer == 100 || answer == 101; }
+
+BOOL on_init(HWND dialog, LPARAM lparam) {
+  auto owned = std::make_unique<AcquisitionDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  const DevOption* d = Sheet_GetDevOption(owned->sheet);
+  if (!d) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  owned->auto_acquisition = d->AutoAcquisition;
+  owned->custom_acquisition = d->CustomAcquisition;
+  std::copy(std::begin(d->IPAddress), std::end(d->IPAddress), owned->address.begin());
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_AcquisitionSetting.data());
+  show_all(dialog, *d);
+  edit_rule::SetLimit(dialog, kAddress, kAddressChars);
+  return TRUE;
+}
+
+void on_auto(HWND dialog, DevOption& d) {
+  const Le<int16_t> before = d.AutoAcquisition;
+  d.AutoAcquisition.set(IsDlgButtonChecked(dialog, kAuto) == BST_CHECKED ? 1 : 0);
+  if (refused(DoConstraints(0, dialog, nullptr, kAuto, -1))) {
+    d.AutoAcquisition = before;
+    CheckDlgButton(dialog, kAuto, before.get() ? BST_CHECKED : BST_UNCHECKED);
+  }
+  enable_address(dialog, d);
+}
+
+void on_source(HWND dialog, DevOption& d, int control) {
+  const BYTE before = d.CustomAcquisition;
+  d.CustomAcquisition = checked_source(dialog);
+  if (refused(DoConstraints(0, dialog, DeviceOptionPageTooltip(), static_cast<WORD>(control), -1))) {
+    d.CustomAcquisition = before;
+    show_source(dialog, before);
+  }
+  enable_address(dialog, d);
+}
+
+bool on_ok(HWND dialog, DevOption& d) {
+  if (!edit_rule::CheckOnOK(dialog, kAddress, 0, 0, 0, kAddressChars)) return false;
+  // The field's last unit stays a terminator.
+  const std::u16string typed = ReadEditText(dialog, kAddress, kAddressChars - 1);
+  if (d.CustomAcquisition == kFromAddress) {
+    write_wide_field(d.IPAddress, typed);
+    if (typed.empty()) {
+      MsgStrBox(dialog, 1, 3, 150, MB_OK | MB_ICONWARNING, 0, 0);
+      SetFocusDlgItem(dialog, kAddress);
+      return false;
+    }
+  }
+  d.AutoAcquisition.set(IsDlgButtonChecked(dialog, kAuto) == BST_CHECKED ? 1 : 0);
+  d.CustomAcquisition = checked_source(dialog);
+  write_wide_field(d.IPAddress, typed);
+  return true;
+}
+
+void on_cancel(const AcquisitionDialog& s, DevOption& d) {
+  d.AutoAcquisition = s.auto_acquisition;
+  d.CustomAcquisition = s.custom_acquisition;
+  std::copy(s.address.begin(), s.address.end(), std::begin(d.IPAddress));
+}
+
+void on_default(HWND dialog, const AcquisitionDialog& s, DevOption& d) {
+  SetFocusDlgItem(dialog, kDefault);
+  const DevOption def = ReadDefaultDevOption(Sheet_GetPrinter(s.sheet));
+  d.AutoAcquisition = def.AutoAcquisition;
+  d.CustomAcquisition = def.CustomAcquisition;
+  std::copy(std::begin(def.IPAddress), std::end(def.IPAddress), std::begin(d.IPAddress));
+  show_all(dialog, d);
+  DoConstraints(0, dialog, DeviceOptionPageTooltip(), 0, -1);
+  enable_address(dialog, d);
+}
+
+void on_command(HWND dialog, AcquisitionDialog& s, int id, int code) {
+  DevOption* d = Sheet_GetDevOption(s.sheet);
+  if (!d) return;
+  switch (id) {
+    case kAuto:
+      if (code == BN_CLICKED) on_auto(dialog, *d);
+      return;
+    case kPortSource:
+    case kAddressSource:
+      if (code == BN_CLICKED) on_source(dialog, *d, id);
+      return;
+    case kAddress:
+      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, kAddress, kAddressChars);
+      return;
+    case kDefault:
+      if (code == BN_CLICKED) on_default(dialog, s, *d);
+      return;
+    case IDOK:
+      if (on_ok(dialog, *d)) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      on_cancel(s, *d);
+      EndDialog(dialog, IDCANCEL);
+      return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+INT_PTR AcquisitionDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(kAcquisitionTemplate, dialog, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
+  AcquisitionDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_HELP: {
+      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
+      ShowDriverHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
+                     reinterpret_cast<ULONG_PTR>(kHelpMap));
+      return TRUE;
+    }
+    case WM_CONTEXTMENU:
+      ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpMap));
+      return TRUE;
+    case WM_DESTROY: {
+      std::unique_ptr<AcquisitionDialog> owned(s);
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}

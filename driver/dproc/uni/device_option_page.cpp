@@ -1,0 +1,858 @@
+#include "device_option_page.h"
+
+#include "acquisition_dialog.h"
+#include "balloons.h"
+#include "consumables_dialog.h"
+#include "constraint_engine.h"
+#include "control_rects.h"
+#include "control_visibility.h"
+#include "core_items.h"
+#include "credential_fields.h"
+#include "device_acquisition.h"
+#include "device_auth_queries.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "dlg_preproc.h"
+#include "edit_rules.h"
+#include "hint_panel.h"
+#include "message_boxes.h"
+#include "modal_dialogs.h"
+#include "option_name_tables.h"
+#include "page_tables.h"
+#include "page_utils.h"
+#include "preview_pane.h"
+#include "resource_libraries.h"
+#include "sheet_accessors.h"
+#include "tooltips.h"
+#include "tray_media_list.h"
+#include "ui_text_tables.h"
+#include "ui_utilities.h"
+#include "uiproc_tables.h"
+
+#include <common/credentials/credential_store.h>
+#include <common/credentials/middle_server_cache.h>
+#include <common/credentials/password_field.h>
+#include <common/records/devoption_record.h>
+#include <common/records/record_text.h>
+#include <common/records/sheet_context.h>
+#include <common/tables/devoption_table.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/owner_draw.h>
+
+#include <platform/codepage.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/gdi.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/registry.h>
+#include <platform/secret.h>
+#include <platform/text.h>
+#include <platform/window.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+#include <string>
+
+namespace {
+
+constexpr WORD kPage = kDeviceOptionPage;
+constexpr int kFeatureList = 1078, kOptionCombo = 1081, kRefresh = 1062, kAcquisition = 1858, kVistaweb = 1841,
+              kStartUp = 1842, kKeyCheck = 2187, kPassphrase = 2188, kMediaButton = 1847, kConsumables = 1101,
+              kWebPage = 1103, kPreview = 1104, kHintIcon = 1015;
+constexpr int kAddressIcons[] = {1187, 1190, 1191};
+constexpr int kAddressTips[] = {71, 121, 74};  // "ToolChipStr" slots
+constexpr int kPassphraseChars = 20;
+constexpr size_t kPassphraseEditChars = 72;
+constexpr WORD kHelpContext = 7000;
+constexpr int kItemHeight = 16;
+constexpr char kInterSvAuth[] = "DevUserAuthentic_InterSV";
+
+constexpr HelpIdPair kHelpMap[] = {{1200, 11100}, {1104, 11100}, {1329, 7020}, {1078, 7020}, {1079, 7030},
+                                   {1081, 7030},  {1120, 7040},  {1062, 7040}, {1845, 7070}, {1844, 7070},
+                                   {1847, 7080},  {1858, 7100},  {2187, 7110}, {2188, 7110}, {1840, 7120},
+                                   {1841, 7120},  {1842, 7130},  {0, 0}};
+
+// One printer page is open at a time: the page keeps its state here.
+struct PageState {
+  HWND page = nullptr;
+  HWND tooltip = nullptr;
+  std::array<HWND, 3> address_tips{};
+  std::array<RECT, 3> address_rects{};
+  std::array<bool, 3> address_present{};
+  std::array<bool, 3> address_shown{};
+  int last_combo = -1;
+  bool inter_sv_at_activate = false;
+  int tray_columns = 0;
+};
+PageState g_page;
+
+SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+
+const ModelInfo* model() { return uiproc_model_info(); }
+bool has_encryption_key() { return model() && model()->fsEncryptionKey != 0; }
+bool has_interim_auth() { return model() && model()->fsInterimAuthenticSetting != 0; }
+
+std::span<const DevOptFeature> features() {
+  const DevOptFeature* table = uiproc_devoption_table();
+  if (!table) return {};
+  size_t n = 0;
+  while (table[n].head.szKeyword[0] != '\0') ++n;
+  return {table, n};
+}
+
+std::u16string display(const char16_t (&field)[48]) {
+  return std::u16string(platform::from_fixed(std::span<const char16_t>(field)));
+}
+
+// The feature's stored option index; features past the record's 64 entries
+// have none.
+const Le<uint32_t>* option_index(const DevOption& d, size_t feature) {
+  return feature < kDevOptionMaxFeatures ? &d.Option[feature] : nullptr;
+}
+
+// The feature whose index value is the list row's item data.
+std::optional<size_t> feature_by_value(LRESULT value) {
+  const auto all = features();
+  for (size_t i = 0; i < all.size() && i < kDevOptionMaxFeatures; ++i)
+    if (all[i].head.nValue == static_cast<int32_t>(value)) return i;
+  return std::nullopt;
+}
+
+std::optional<size_t> selected_feature(HWND page) {
+  const LRESULT row = SendDlgItemMessageW(page, kFeatureList, LB_GETCURSEL, 0, 0);
+  if (row < 0) return std::nullopt;
+  return feature_by_value(SendDlgItemMessageW(page, kFeatureList, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+}
+
+int feature_index_arg(HWND page) {
+  const auto f = selected_feature(page);
+  return f ? static_cast<int>(*f) : -1;
+}
+
+bool refused(int answer) { return answer == 100 || answer == 101; }
+
+void changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0); }
+
+void hints(HWND page) { hint_panel::DispHintControl(page, sheet_of(page), kPage); }
+
+}  // namespace
+
+// --- the option list and its combo ---------------------------------------------
+
+void FillDeviceOptionList(HWND page, SheetHandle sheet) {
+  HWND list = GetDlgItem(page, kFeatureList);
+  const DevOption* d = Sheet_GetDevOption(sheet);
+  if (!list || !d) return;
+  const LRESULT keep = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  const auto all = features();
+  for (size_t i = 0; i < all.size() && i < kDevOptionMaxFeatures; ++i) {
+    const auto options = table_rows(all[i].pOptions.get());
+    if (options.size() <= 1) continue;
+    std::u16string text = display(all[i].szDisplay) + u"\t";
+    const uint32_t at = option_index(*d, i)->get();
+    if (at < options.size()) text += display(options[at].szDisplay);
+    const LRESULT row = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (row >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), all[i].head.nValue);
+  }
+  SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(std::max<LRESULT>(top, 0)), 0);
+  if (keep >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(keep), 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+void FillOptionSettingCombo(HWND page, SheetHandle sheet) {
+  const auto feature = selected_feature(page);
+  const DevOption* d = Sheet_GetDevOption(sheet);
+  if (!feature || !d) return;
+  HWND combo = GetDlgItem(page, kOptionCombo);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  const auto options = table_rows(features()[*feature].pOptions.get());
+  for (const OptionItem& row : options) {
+    const std::u16string text = display(row.szDisplay);
+    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), row.head.nValue);
+  }
+  const uint32_t at = option_index(*d, *feature)->get();
+  SendMessageW(combo, CB_SETCURSEL, at < options.size() ? static_cast<WPARAM>(at) : static_cast<WPARAM>(-1), 0);
+}
+
+namespace {
+
+// The number after "OpInTray" (an empty or non-numeric tail: none, so the
+// high capacity feeder never joins the numbered trays' cascade).
+std::optional<int> tray_number(std::string_view keyword) {
+  if (keyword.size() <= 8 || !platform::iequals_ascii(keyword.substr(0, 8), "OpInTray")) return std::nullopt;
+  int n = 0;
+  for (char c : keyword.substr(8)) {
+    if (c < '0' || c > '9' || n > 1000) return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+bool begins_with(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && platform::iequals_ascii(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+void CascadeInTrayOptions(std::span<const DevOptFeature> all, DevOption& d, size_t changed_feature,
+                          std::string_view chosen) {
+  if (changed_feature >= all.size()) return;
+  const auto n = tray_number(read_ansi_field(all[changed_feature].head.szKeyword));
+  if (!n) return;
+  const bool enabling = begins_with(chosen, "Ena");
+  for (size_t i = 0; i < all.size() && i < kDevOptionMaxFeatures; ++i) {
+    const auto m = tray_number(read_ansi_field(all[i].head.szKeyword));
+    if (!m || (enabling ? *m >= *n : *m <= *n)) continue;
+    const auto options = table_rows(all[i].pOptions.get());
+    for (size_t k = 0; k < options.size(); ++k)
+      if (begins_with(read_ansi_field(options[k].head.szKeyword), enabling ? "Ena" : "Dis")) {
+        d.Option[i].set(static_cast<uint32_t>(k));
+        break;
+      }
+  }
+}
+
+namespace {
+
+// The chosen combo row into the selected feature's index, then the tray
+// cascade.
+void StoreOptionSetting(HWND page, DevOption& d) {
+  const auto feature = selected_feature(page);
+  const LRESULT at = SendDlgItemMessageW(page, kOptionCombo, CB_GETCURSEL, 0, 0);
+  if (!feature || at < 0) return;
+  const auto value = static_cast<int32_t>(SendDlgItemMessageW(page, kOptionCombo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  const auto options = table_rows(features()[*feature].pOptions.get());
+  for (size_t k = 0; k < options.size(); ++k) {
+    if (options[k].head.nValue != value) continue;
+    d.Option[*feature].set(static_cast<uint32_t>(k));
+    if (begins_with(read_ansi_field(features()[*feature].head.szKeyword), "OpInTray"))
+      CascadeInTrayOptions(features(), d, *feature, read_ansi_field(options[k].head.szKeyword));
+    return;
+  }
+}
+
+// --- the device utility connection and the encryption key -------------------
+
+std::span<const OptionItem> vistaweb_rows() { return table_rows(option_name::Vistaweb.data()); }
+
+void SelectVistawebRow(HWND page, const DevOption& d) {
+  HWND combo = GetDlgItem(page, kVistaweb);
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  LRESULT pick = -1;
+  for (LRESULT i = 0; i < count && pick < 0; ++i) {
+    const auto* row = reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (row && row->head.nValue == d.Vistaweb) pick = i;
+  }
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
+}
+
+void FillVistawebCombo(HWND page, const DevOption& d) {
+  HWND combo = GetDlgItem(page, kVistaweb);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const OptionItem& row : vistaweb_rows()) {
+    const std::u16string text = display(row.szDisplay);
+    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row));
+  }
+  SelectVistawebRow(page, d);
+}
+
+bool StoreVistawebChoice(HWND page, DevOption& d) {
+  const LRESULT at = SendDlgItemMessageW(page, kVistaweb, CB_GETCURSEL, 0, 0);
+  if (at < 0) return false;
+  const auto* row = reinterpret_cast<const OptionItem*>(SendDlgItemMessageW(page, kVistaweb, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  if (!row) return false;
+  d.Vistaweb = static_cast<BYTE>(row->head.nValue);
+  return true;
+}
+
+void ShowEncryptionKeyCheck(HWND page, const DevOption& d) {
+  if (!has_encryption_key()) return;
+  CheckDlgButton(page, kKeyCheck, d.EncryptionKey.get() ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ShowEncryptionPassphrase(HWND page, SheetHandle sheet) {
+  HWND edit = GetDlgItem(page, kPassphrase);
+  const PageWorkData* work = Sheet_GetWorkData(sheet);
+  const DevOption* d = Sheet_GetDevOption(sheet);
+  if (!has_encryption_key() || !edit || !work || !d) return;
+  if (work->bEncryptionRead) {
+    if (work->nEncryptionType != 1 && work->nEncryptionType != 2) return;
+    platform::Wiped<std::u16string> text;
+    *text = platform::mb_to_wide(read_ansi_field(work->szDevicePassphrase));
+    SetWindowTextW(edit, text->c_str());
+    return;
+  }
+  ShowStoredPassword(page, kPassphrase, Sheet_GetPrinter(sheet), d->szEncPassphrase,
+                     static_cast<uint16_t>(std::max<int16_t>(d->nEncPassphraseLen.get(), 0)));
+}
+
+void set_typed_passphrase(PageWorkData& work, std::u16string_view plain) {
+  const std::string ansi = platform::wide_to_mb(plain.substr(0, kPassphraseChars));
+  platform::wipe(work.szTypedPassphrase, sizeof work.szTypedPassphrase);
+  std::memcpy(work.szTypedPassphrase, ansi.data(), std::min(ansi.size(), sizeof work.szTypedPassphrase - 1));
+  platform::wipe(const_cast<char*>(ansi.data()), ansi.size());
+}
+
+// The edit's passphrase stored enciphered. Without the edit nothing changes
+// (an absent edit read as empty would replace the installed passphrase); a
+// passphrase that cannot be stored enciphered warns and keeps the stored one.
+bool StoreEncryptionPassphrase(HWND page, SheetHandle sheet) {
+  HWND edit = GetDlgItem(page, kPassphrase);
+  PageWorkData* work = Sheet_GetWorkData(sheet);
+  DevOption* d = Sheet_GetDevOption(sheet);
+  if (!has_encryption_key() || !edit || !work || !d) return true;
+  platform::Wiped<std::u16string> plain;
+  ReadEditSecret(page, kPassphrase, kPassphraseEditChars, plain);
+  Le<uint16_t> length{};
+  length.set(static_cast<uint16_t>(std::max<int16_t>(d->nEncPassphraseLen.get(), 0)));
+  if (!StoreEditPassword(page, kPassphrase, kPassphraseEditChars, Sheet_GetPrinter(sheet), d->szEncPassphrase, length))
+    return false;
+  d->nEncPassphraseLen.set(static_cast<int16_t>(length.get()));
+  set_typed_passphrase(*work, *plain);
+  return true;
+}
+
+void typed_from_stored(SheetHandle sheet) {
+  PageWorkData* work = Sheet_GetWorkData(sheet);
+  const DevOption* d = Sheet_GetDevOption(sheet);
+  if (!work || !d) return;
+  platform::Wiped<std::u16string> plain;
+  ReadPasswordField(Sheet_GetPrinter(sheet), d->szEncPassphrase,
+                    static_cast<uint16_t>(std::max<int16_t>(d->nEncPassphraseLen.get(), 0)), plain);
+  set_typed_passphrase(*work, *plain);
+}
+
+// --- controls ------------------------------------------------------------------
+
+std::string device_address(SheetHandle sheet) {
+  const PageWorkData* work = Sheet_GetWorkData(sheet);
+  if (!work) return {};
+  return std::string(read_ansi_field(work->szDeviceAddress));
+}
+
+void UpdateDeviceOptionControls(HWND page, SheetHandle sheet) {
+  const DevOption* d = Sheet_GetDevOption(sheet);
+  const PageWorkData* work = Sheet_GetWorkData(sheet);
+  if (!d || !work) return;
+  const bool automatic = d->AutoAcquisition.get() != 0;
+  EnableWindowIfVisible(GetDlgItem(page, kMediaButton), automatic && work->bOptionsAcquired ? FALSE : TRUE);
+  EnableWindowIfVisible(GetDlgItem(page, kOptionCombo), TRUE);
+  const bool known = !device_address(sheet).empty();
+  for (size_t i = 0; i < std::size(kAddressIcons); ++i) {
+    if (!g_page.address_present[i]) continue;
+    HWND icon = GetDlgItem(page, kAddressIcons[i]);
+    g_page.address_shown[i] = !known;
+    if (!known && g_page.address_tips[i]) SetToolTipMsg(icon, g_page.address_tips[i], kAddressTips[i]);
+    const RECT& r = g_page.address_rects[i];
+    MoveWindow(icon, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  if (work->bEncryptionRead && automatic) {
+    EnableWindow(GetDlgItem(page, kKeyCheck), FALSE);
+    EnableWindow(GetDlgItem(page, kPassphrase), FALSE);
+  } else {
+    EnableWindowIfVisible(GetDlgItem(page, kKeyCheck), TRUE);
+    EnableWindowIfVisible(GetDlgItem(page, kPassphrase),
+                          IsDlgButtonChecked(page, kKeyCheck) == BST_CHECKED ? TRUE : FALSE);
+  }
+  EnableWindowIfVisible(GetDlgItem(page, kStartUp), d->Vistaweb != 0 || known ? TRUE : FALSE);
+  if (!Sheet_CanEditPrinter(sheet))
+    for (int id : {kOptionCombo, kRefresh, kMediaButton, kAcquisition, kVistaweb, kStartUp, kKeyCheck, kPassphrase})
+      EnableWindow(GetDlgItem(page, id), FALSE);
+}
+
+int remember_combo(HWND page) {
+  return g_page.last_combo = static_cast<int>(SendDlgItemMessageW(page, kOptionCombo, CB_GETCURSEL, 0, 0));
+}
+
+bool inter_sv_selected(const DevOption& d) {
+  return IsDevOptionSelected(d, uiproc_devoption_table(), "DevUserAuthentication", kInterSvAuth);
+}
+
+void fill_trays(HWND page, SheetHandle sheet) {
+  g_page.tray_columns = FillTrayMediaListView(page, sheet, kTrayMediaList);
+}
+
+// What the acquisition asks of the page.
+void page_hook(HWND page, SheetHandle sheet, DeviceOptionPageUpdate update) {
+  if (page != g_page.page) return;
+  switch (update) {
+    case DeviceOptionPageUpdate::Refresh:
+      FillDeviceOptionList(page, sheet);
+      FillOptionSettingCombo(page, sheet);
+      DoConstraints(0, page, g_page.tooltip, 0, feature_index_arg(page));
+      hints(page);
+      return;
+    case DeviceOptionPageUpdate::Recheck: DoConstraints(0, page, g_page.tooltip, 0, feature_index_arg(page)); return;
+    case DeviceOptionPageUpdate::EncryptionKeyCheck:
+      if (const DevOption* d = Sheet_GetDevOption(sheet)) ShowEncryptionKeyCheck(page, *d);
+      return;
+  }
+}
+
+// One request per handler, freed on every path.
+struct ScopedRequest {
+  DeviceRequest r{};
+  ~ScopedRequest() { FreeDeviceRequest(&r); }
+};
+
+// --- messages ------------------------------------------------------------------
+
+void on_init(HWND page, SheetHandle sheet) {
+  g_page = PageState{};
+  g_page.page = page;
+  SubclassPreviewScroll(kPage, page, sheet);
+  ResetPreviewScroll(kPage, page, sheet);
+  if (PageWorkData* work = Sheet_GetWorkData(sheet)) work->bSkipRefresh = 0;
+  SubclassFullWidthRepaint(GetDlgItem(page, kTrayMediaList));
+  ui_dialogs::ReplaceDlgDispString(page, ui_text::Property_10.data());
+  g_page.tooltip = CreateToolTipWnd(page);
+  CreateStopIconTips(page, stop_icon_table());
+  for (size_t i = 0; i < std::size(kAddressIcons); ++i) {
+    g_page.address_present[i] = GetCtrlClientRect(page, kAddressIcons[i], &g_page.address_rects[i]);
+    if (g_page.address_present[i]) g_page.address_tips[i] = CreateToolTipWnd(page);
+  }
+  StoreStopIconRect(page, stop_icon_table());
+  hints(page);
+  SetDeviceOptionPageHook(page_hook);
+
+  // The tab stop leaves room for the widest feature name the list shows.
+  if (HWND list = GetDlgItem(page, kFeatureList)) {
+    HDC dc = GetDC(list);
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+    if (!font) font = reinterpret_cast<HGDIOBJ>(SendMessageW(page, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    for (const DevOptFeature& f : features()) {
+      if (table_rows(f.pOptions.get()).size() <= 1) continue;
+      const std::u16string name = display(f.szDisplay);
+      SIZE size{};
+      if (GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size)) widest = std::max<int>(widest, size.cx);
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    // The page's own horizontal base unit: its font, not the system's.
+    RECT unit{0, 0, 4, 8};
+    MapDialogRect(page, &unit);
+    int base = unit.right;
+    if (base < 2) base = 1;
+    const int stop = widest * 4 / base + 10;
+    SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  }
+  SetupTrayMediaColumns(page);
+  edit_rule::SetLimit(page, kPassphrase, kPassphraseChars);
+  FillDeviceOptionList(page, sheet);
+  SendDlgItemMessageW(page, kFeatureList, LB_SETCURSEL, 0, 0);
+}
+
+void on_set_active(HWND page, SheetHandle sheet) {
+  if (HWND tab = reinterpret_cast<HWND>(SendMessageW(GetParent(page), PSM_GETTABCONTROL, 0, 0)))
+    PostMessageW(GetParent(page), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), TRUE);
+  ResetPreviewScroll(kPage, page, sheet);
+  ScopedRequest request;
+  {
+    WaitCursor wait;
+    Sheet_UpdateDeviceAddress(nullptr, sheet);
+    PageWorkData* work = Sheet_GetWorkData(sheet);
+    DevOption* d = Sheet_GetDevOption(sheet);
+    if (!work || !d) return;
+    if (work->bSkipRefresh) {
+      work->bSkipRefresh = 0;
+    } else {
+      work->bAuthQueried = 1;
+      work->bEncryptionRead = 0;
+      if (!d->AutoAcquisition.get()) {
+        AcquireDeviceInfo(page, sheet, FALSE, FALSE, &request.r);
+      } else if (AcquireDeviceInfo(page, sheet, TRUE, FALSE, &request.r)) {
+        const std::string address = device_address(sheet);
+        ApplyTrayStatus(page, sheet, address.c_str(), &request.r);
+        fill_trays(page, sheet);
+        int cancelled = 0;
+        ApplyOptionResults(page, sheet, address.c_str(), FALSE, &cancelled, &request.r);
+        ReadDeviceAuthAndEncryption(page, sheet);
+      }
+    }
+    FillDeviceOptionList(page, sheet);
+    FillOptionSettingCombo(page, sheet);
+    DoConstraints(0, page, g_page.tooltip, 0, feature_index_arg(page));
+    hints(page);
+    if (has_encryption_key()) {
+      typed_from_stored(sheet);
+      ShowEncryptionKeyCheck(page, *d);
+      ShowEncryptionPassphrase(page, sheet);
+    }
+    FillVistawebCombo(page, *d);
+  }
+  UpdateDeviceOptionControls(page, sheet);
+  remember_combo(page);
+  if (const DevOption* d = Sheet_GetDevOption(sheet)) g_page.inter_sv_at_activate = inter_sv_selected(*d);
+}
+
+// A choice the user can make: visible, enabled, with rows.
+bool user_can_choose(HWND combo) {
+  return combo && IsWindowVisible(combo) && IsWindowEnabled(combo) && SendMessageW(combo, CB_GETCOUNT, 0, 0) > 0;
+}
+bool user_can_type(HWND edit) { return edit && IsWindowVisible(edit) && IsWindowEnabled(edit); }
+
+LRESULT on_kill_active(HWND page, SheetHandle sheet) {
+  DevOption* d = Sheet_GetDevOption(sheet);
+  PageWorkData* work = Sheet_GetWorkData(sheet);
+  if (!d || !work) return FALSE;
+  SyncCoreInstallableOptions(sheet, d);
+  std::memset(work->szDeviceAddress, 0, sizeof work->szDeviceAddress);
+  work->bSkipRefresh = 0;
+  // Only a choice the user can make refuses leaving: a read-only user or a
+  // model without rows must still be able to change pages.
+  HWND vistaweb = GetDlgItem(page, kVistaweb);
+  if (!StoreVistawebChoice(page, *d) && user_can_choose(vistaweb)) {
+    SetFocus(vistaweb);
+    return TRUE;
+  }
+  if (has_encryption_key() && user_can_type(GetDlgItem(page, kPassphrase))) {
+    if (d->EncryptionKey.get() && !edit_rule::CheckOnOK(page, kPassphrase, 0, 0, 0, kPassphraseChars)) {
+      SetFocus(GetDlgItem(page, kPassphrase));
+      return TRUE;
+    }
+    if (!StoreEncryptionPassphrase(page, sheet)) return TRUE;
+  }
+  return FALSE;
+}
+
+// Changing to or from the middle-server kind drops the cached login: all in
+// one transaction, so a failed write leaves the old cache whole.
+void reset_middle_server_cache(HANDLE printer) {
+  platform::StoreTransaction scope;
+  if (scope.status() != ERROR_SUCCESS) return;
+  UniqueHKey key;
+  if (!MSAuth_OpenSettingKey(printer, key)) return;
+  for (const char16_t* name : {u"ControlInfo", u"RenewalFlag", u"InterimUI", u"InterimUITmp"})
+    RegDeleteValueW(key.get(), name);
+  if (!SecReg_WriteUpdateFlag(printer, 1) || !MSAuth_WriteResetFlag(printer, 0) || !SecReg_WriteUserType(printer, 0))
+    return;
+  (void)scope.commit();
+}
+
+LRESULT on_apply(HWND page, SheetHandle sheet) {
+  if (!StoreEncryptionPassphrase(page, sheet)) return PSNRET_INVALID_NOCHANGEPAGE;
+  NotifyCoreApplyNow(sheet, nullptr);
+  SaveCoreFreeMem(sheet);
+  if (PageWorkData* work = Sheet_GetWorkData(sheet)) work->bSkipRefresh = 1;
+  const DevOption* d = Sheet_GetDevOption(sheet);
+  if (d && has_interim_auth()) {
+    HANDLE printer = Sheet_GetPrinter(sheet);
+    SecReg_WriteAuthType(printer, static_cast<BYTE>(GetAuthTypeOfDevOption(d)));
+    const bool now = inter_sv_selected(*d);
+    if (now != g_page.inter_sv_at_activate) reset_middle_server_cache(printer);
+    g_page.inter_sv_at_activate = now;
+  }
+  return PSNRET_NOERROR;
+}
+
+void on_feature_selected(HWND page, SheetHandle sheet) {
+  const auto feature = selected_feature(page);
+  if (!feature) return;
+  DoConstraints(0, page, g_page.tooltip, kFeatureList, static_cast<int>(*feature));
+  hints(page);
+  FillOptionSettingCombo(page, sheet);
+  remember_combo(page);
+  UpdateDeviceOptionControls(page, sheet);
+}
+
+void on_option_chosen(HWND page, SheetHandle sheet) {
+  DevOption* d = Sheet_GetDevOption(sheet);
+  if (!d) return;
+  StoreOptionSetting(page, *d);
+  if (refused(DoConstraints(0, page, g_page.tooltip, kOptionCombo, feature_index_arg(page)))) {
+    SendDlgItemMessageW(page, kOptionCombo, CB_SETCURSEL, static_cast<WPARAM>(g_page.last_combo), 0);
+    StoreOptionSetting(page, *d);
+  }
+  hints(page);
+  FillDeviceOptionList(page, sheet);
+  remember_combo(page);
+  changed(page);
+  InvalidateRect(page, nullptr, TRUE);
+}
+
+void on_vistaweb_chosen(HWND page, SheetHandle sheet) {
+  DevOption* d = Sheet_GetDevOption(sheet);
+  if (!d) return;
+  const BYTE before = d->Vistaweb;
+  StoreVistawebChoice(page, *d);
+  if (refused(DoConstraints(0, page, g_page.tooltip, kVistaweb, -1))) {
+    d->Vistaweb = before;
+    SelectVistawebRow(page, *d);
+  }
+  hints(page);
+  if (d->Vistaweb != before) changed(page);
+  UpdateDeviceOptionControls(page, sheet);
+}
+
+void on_key_check(HWND page, SheetHandle sheet) {
+  DevOption* d = Sheet_GetDevOption(sheet);
+  if (!d || !has_encryption_key()) return;
+  const int16_t before = d->EncryptionKey.get();
+  d->EncryptionKey.set(IsDlgButtonChecked(page, kKeyCheck) == BST_CHECKED ? 1 : 0);
+  if (refused(DoConstraints(0, page, nullptr, kKeyCheck, -1))) {
+    d->EncryptionKey.set(before);
+    ShowEncryptionKeyCheck(page, *d);
+  }
+  hints(page);
+  if (d->EncryptionKey.get() != before) changed(page);
+  UpdateDeviceOptionControls(page, sheet);
+}
+
+INT_PTR on_passphrase_typed(HWND page, SheetHandle sheet) {
+  PageWorkData* work = Sheet_GetWorkData(sheet);
+  const DevOption* d = Sheet_GetDevOption(sheet);
+  if (!work || !d) return FALSE;
+  if (!d->AutoAcquisition.get()) work->bEncryptionRead = 0;
+  const int result = edit_rule::CheckTyping(page, kPassphrase, kPassphraseChars);
+  if (result == 1) {
+    platform::Wiped<std::u16string> typed;
+    ReadEditSecret(page, kPassphrase, kPassphraseEditChars, typed);
+    platform::Wiped<std::u16string> kept;
+    *kept = platform::mb_to_wide(read_ansi_field(work->szTypedPassphrase));
+    if (*typed != *kept) changed(page);
+  }
+  return result;
+}
+
+void on_refresh(HWND page, SheetHandle sheet) {
+  if (MsgStrBox(page, 8, 155, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) return;
+  ScopedRequest request;
+  bool acquired = false;
+  {
+    WaitCursor wait;
+    acquired = AcquireDeviceInfo(page, sheet, TRUE, TRUE, &request.r) != FALSE;
+  }
+  if (acquired) {
+    const std::string address = device_address(sheet);
+    int cancelled = 0;
+    ApplyOptionResults(page, sheet, address.c_str(), TRUE, &cancelled, &request.r);
+    if (!cancelled) {
+      PageWorkData* work = Sheet_GetWorkData(sheet);
+      if (work) work->bEncryptionRead = 0;
+      ReadDeviceAuthAndEncryption(page, sheet);
+      if (work && work->bEncryptionRead) {
+        if (const DevOption* d = Sheet_GetDevOption(sheet)) ShowEncryptionKeyCheck(page, *d);
+        ShowEncryptionPassphrase(page, sheet);
+      }
+      if (const auto f = selected_feature(page)) DoConstraints(0, page, g_page.tooltip, kFeatureList, static_cast<int>(*f));
+      UpdateDeviceOptionControls(page, sheet);
+      ApplyTrayStatus(page, sheet, address.c_str(), &request.r);
+    }
+  }
+  InvalidateRect(page, nullptr, TRUE);
+  fill_trays(page, sheet);
+}
+
+void on_acquisition_setting(HWND page, SheetHandle sheet) {
+  DevOption* d = Sheet_GetDevOption(sheet);
+  if (!d) return;
+  const int16_t auto_before = d->AutoAcquisition.get();
+  const BYTE source_before = d->CustomAcquisition;
+  const std::u16string address_before = read_wide_field(d->IPAddress).substr(0, 62);
+  const INT_PTR answer = ui_dialogs::MyDialogBox(dialogres_module(), page, kAcquisitionTemplate,
+                                                 &AcquisitionDlgProc, reinterpret_cast<LPARAM>(sheet));
+  if (answer != IDOK) return;
+  if (d->AutoAcquisition.get() == auto_before && d->CustomAcquisition == source_before &&
+      read_wide_field(d->IPAddress).substr(0, 62) == address_before)
+    return;
+  changed(page);
+  Sheet_UpdateDeviceAddress(nullptr, sheet);
+  ScopedRequest request;
+  PageWorkData* work = Sheet_GetWorkData(sheet);
+  if (d->AutoAcquisition.get()) {
+    WaitCursor wait;
+    if (AcquireDeviceInfo(page, sheet, TRUE, FALSE, &request.r)) {
+      const std::string address = device_address(sheet);
+      ApplyTrayStatus(page, sheet, address.c_str(), &request.r);
+      fill_trays(page, sheet);
+      int cancelled = 0;
+      ApplyOptionResults(page, sheet, address.c_str(), FALSE, &cancelled, &request.r);
+      ReadDeviceAuthAndEncryption(page, sheet);
+      if (work && work->bEncryptionRead) {
+        ShowEncryptionKeyCheck(page, *d);
+        ShowEncryptionPassphrase(page, sheet);
+      }
+    }
+  } else if (work) {
+    work->bEncryptionRead = 0;
+    work->bAuthQueried = 1;
+    AcquireDeviceInfo(page, sheet, FALSE, FALSE, &request.r);
+  }
+  DoConstraints(0, page, g_page.tooltip, kRefresh, -1);
+  UpdateDeviceOptionControls(page, sheet);
+  InvalidateRect(page, nullptr, TRUE);
+}
+
+void on_command(HWND page, SheetHandle sheet, int id, int code) {
+  switch (id) {
+    case kRefresh:
+      if (code == BN_CLICKED) on_refresh(page, sheet);
+      return;
+    case kConsumables:
+      if (code == BN_CLICKED)
+        ui_dialogs::MyDialogBox(dialogres_module(), page, kConsumablesTemplate, &ConsumablesDlgProc,
+                                reinterpret_cast<LPARAM>(sheet));
+      return;
+    case kWebPage:
+      if (code == BN_CLICKED) OpenDeviceWebPage(page, device_address(sheet));
+      return;
+    case kStartUp:
+      if (code == BN_CLICKED)
+        if (const DevOption* d = Sheet_GetDevOption(sheet); d && d->Vistaweb == 0)
+          OpenDeviceWebPage(page, device_address(sheet));
+      return;
+    case kMediaButton:
+      if (code == BN_CLICKED) fill_trays(page, sheet);
+      return;
+    case kAcquisition:
+      if (code == BN_CLICKED) on_acquisition_setting(page, sheet);
+      return;
+    case kKeyCheck:
+      if (code == BN_CLICKED) on_key_check(page, sheet);
+      return;
+    case kFeatureList:
+      if (code == LBN_SELCHANGE) on_feature_selected(page, sheet);
+      return;
+    case kOptionCombo:
+      if (code == CBN_SELENDOK) on_option_chosen(page, sheet);
+      return;
+    case kVistaweb:
+      if (code == CBN_SELENDOK) on_vistaweb_chosen(page, sheet);
+      return;
+    default: return;
+  }
+}
+
+void draw_option_item(const DRAWITEMSTRUCT* item, const OptionItem* row) {
+  DrawOwnerItem(item, [&] {
+    FillItemBackground(item);
+    if (!row) return;
+    const std::u16string text = display(row->szDisplay);
+    DrawItemIconText(item, row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
+  });
+}
+
+const OptionItem* option_row_of(HWND page, SheetHandle, const DRAWITEMSTRUCT* item) {
+  if (item->itemID == static_cast<UINT>(-1)) return nullptr;
+  if (item->CtlID == static_cast<UINT>(kVistaweb)) return reinterpret_cast<const OptionItem*>(item->itemData);
+  const auto feature = selected_feature(page);
+  if (!feature) return nullptr;
+  for (const OptionItem& row : table_rows(features()[*feature].pOptions.get()))
+    if (row.head.nValue == static_cast<int32_t>(item->itemData)) return &row;
+  return nullptr;
+}
+
+BOOL on_draw_item(HWND page, SheetHandle sheet, const DRAWITEMSTRUCT* item) {
+  if (!item) return FALSE;
+  const int id = static_cast<int>(item->CtlID);
+  if (id == kHintIcon) {
+    DrawHintIcon(*item);
+    return TRUE;
+  }
+  if (id == kOptionCombo || id == kVistaweb) {
+    draw_option_item(item, option_row_of(page, sheet, item));
+    return TRUE;
+  }
+  if (id == kPreview) {
+    DrawPreviewPane(kPage, page, item->hDC, &item->rcItem, sheet);
+    return TRUE;
+  }
+  if (id == kTrayMediaList) {
+    DrawTrayMediaRow(page, item, g_page.tray_columns ? g_page.tray_columns : TrayMediaColumnCount());
+    return TRUE;
+  }
+  for (size_t i = 0; i < std::size(kAddressIcons); ++i)
+    if (id == kAddressIcons[i]) {
+      DrawStopIconAt(page, id, item, g_page.address_rects[i], g_page.address_shown[i]);
+      return TRUE;
+    }
+  // The constraint icons: 1120 to 1122, 2222, 2502 and those of the combo rows.
+  return DrawStopInfoIcon(page, id, item, stop_icon_table()) ? TRUE : FALSE;
+}
+
+void on_destroy(SheetHandle sheet) {
+  SetDeviceOptionPageHook(nullptr);
+  ReleaseDeviceAcquisition(sheet);
+  if (g_page.tooltip) DestroyWindow(g_page.tooltip);
+  for (HWND tip : g_page.address_tips)
+    if (tip) DestroyWindow(tip);
+  // The list view's repaint subclass lets go of it as the list is destroyed.
+  g_page = PageState{};
+}
+
+}  // namespace
+
+HWND DeviceOptionPageTooltip() { return g_page.tooltip; }
+
+void OpenDeviceWebPage(HWND window, std::string_view address) {
+  const std::u16string url = DeviceWebPageUrl(address);
+  if (!url.empty()) OpenWithShell(window, url.c_str());
+}
+
+INT_PTR DeviceOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(page, DWLP_USER, lparam);
+    CommitPendingImport(page, wparam, lparam);
+  }
+  const SheetHandle sheet = sheet_of(page);
+  if (!sheet) return FALSE;
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(kPage, page, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  CmnDlgPreProc(page, message, wparam, lparam);
+  switch (message) {
+    case WM_INITDIALOG: on_init(page, sheet); return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == kPassphrase && HIWORD(wparam) == EN_UPDATE) return on_passphrase_typed(page, sheet);
+      on_command(page, sheet, LOWORD(wparam), HIWORD(wparam));
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      if (!header) return FALSE;
+      LRESULT result = 0;
+      switch (header->code) {
+        case PSN_SETACTIVE: on_set_active(page, sheet); break;
+        case PSN_KILLACTIVE: result = on_kill_active(page, sheet); break;
+        case PSN_APPLY: result = on_apply(page, sheet); break;
+        case PSN_HELP: ShowDriverHelp(page, HELP_CONTEXT, kHelpContext); break;
+        default: return FALSE;
+      }
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, result);
+      return TRUE;
+    }
+    case WM_DRAWITEM: return on_draw_item(page, sheet, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      if (!item || (item->CtlID != static_cast<UINT>(kOptionCombo) && item->CtlID != static_cast<UINT>(kVistaweb)))
+        return FALSE;
+      item->itemHeight = kItemHeight;
+      return TRUE;
+    }
+    case WM_HELP: {
+      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
+      ShowDriverHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
+                     reinterpret_cast<ULONG_PTR>(kHelpMap));
+      return TRUE;
+    }
+    case WM_CONTEXTMENU:
+      ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpMap));
+      return TRUE;
+    case WM_DESTROY: on_destroy(sheet); return FALSE;
+    default: return FALSE;
+  }
+}
