@@ -166,7 +166,10 @@ class LayoutPage : public DocumentSheetTest {
   static void reactivate(HWND sheet, HWND page, const std::function<void()>& between = {}) {
     HWND tab = script::find_control(sheet, kSheetTabId);
     const int at = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-    ASSERT_TRUE(script::select_index(tab, 0));
+    // By way of the Other page, which stores none of the layout's fields
+    // (the Basic page would store its orientation over a changed one).
+    constexpr int kOtherTab = 6;
+    ASSERT_TRUE(script::select_index(tab, kOtherTab));
     if (between) between();
     ASSERT_TRUE(script::select_index(tab, at));
     ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
