@@ -628,13 +628,6 @@ void change_colour_radio(Page p, HWND page, int clicked) {
 
 // ---- Default -----------------------------------------------------------------
 
-template <class T>
-bool copy_counted(T& field, const T& from) {
-  if (std::memcmp(&field, &from, sizeof field) == 0) return false;
-  field = from;
-  return true;
-}
-
 void restore_defaults(Page p, HWND page) {
   SetFocus(GetDlgItem(page, kDefaultButton));
   const SheetHandle sheet = page_sheet(page);
@@ -643,7 +636,7 @@ void restore_defaults(Page p, HWND page) {
   if (!r || !d) return;
   // Counted before the copies below, which take nColorMatch too: a colour
   // matching that Default puts back is a change of the page.
-  bool changed = copy_counted(r->nColorMatch, d->nColorMatch);
+  bool changed = Page_CopyDefault(r->nColorMatch, d->nColorMatch);
   // Copied as they are: the colour details the dialogs edit.
   r->ColorImage = d->ColorImage;
   r->ColorChar = d->ColorChar;
@@ -677,7 +670,7 @@ void restore_defaults(Page p, HWND page) {
   if (p.colour) {
     const PageWorkData* work = Sheet_GetWorkData(sheet);
     const bool fixed = work && IsFixedSetting(std::as_bytes(std::span(work->FixSettingList)), "SelectColor");
-    if (!fixed) changed |= copy_counted(r->nColorMode, d->nColorMode);
+    if (!fixed) changed |= Page_CopyDefault(r->nColorMode, d->nColorMode);
   }
   if (r->byResolution != d->byResolution) {
     r->byResolution = d->byResolution;
@@ -686,24 +679,24 @@ void restore_defaults(Page p, HWND page) {
     r->nBitsPixel = d->nBitsPixel;
     changed = true;
   }
-  changed |= copy_counted(r->bTonerSave, d->bTonerSave);
+  changed |= Page_CopyDefault(r->bTonerSave, d->bTonerSave);
   if (r->nCompressMode != d->nCompressMode) {
     r->nCompressMode = d->nCompressMode;
     r->nJpegCompressRatio = d->nJpegCompressRatio;
     r->nJpegSamplingRate = d->nJpegSamplingRate;
     changed = true;
   }
-  changed |= copy_counted(r->nColorPattern, d->nColorPattern);
-  changed |= copy_counted(r->bPrintBlack, d->bPrintBlack);
-  changed |= copy_counted(r->nPrintBlack, d->nPrintBlack);
+  changed |= Page_CopyDefault(r->nColorPattern, d->nColorPattern);
+  changed |= Page_CopyDefault(r->bPrintBlack, d->bPrintBlack);
+  changed |= Page_CopyDefault(r->nPrintBlack, d->nPrintBlack);
   if (p.colour) {
-    changed |= copy_counted(r->bPoint4Char, d->bPoint4Char);
-    changed |= copy_counted(r->bDiminBarcode, d->bDiminBarcode);
-    changed |= copy_counted(r->bColorSeparation, d->bColorSeparation);
-    changed |= copy_counted(r->nSelectTwoColors, d->nSelectTwoColors);
-    changed |= copy_counted(r->bGlossyMode, d->bGlossyMode);
-    changed |= copy_counted(r->bEdgeType, d->bEdgeType);
-    changed |= copy_counted(r->nEdgeType, d->nEdgeType);
+    changed |= Page_CopyDefault(r->bPoint4Char, d->bPoint4Char);
+    changed |= Page_CopyDefault(r->bDiminBarcode, d->bDiminBarcode);
+    changed |= Page_CopyDefault(r->bColorSeparation, d->bColorSeparation);
+    changed |= Page_CopyDefault(r->nSelectTwoColors, d->nSelectTwoColors);
+    changed |= Page_CopyDefault(r->bGlossyMode, d->bGlossyMode);
+    changed |= Page_CopyDefault(r->bEdgeType, d->bEdgeType);
+    changed |= Page_CopyDefault(r->nEdgeType, d->nEdgeType);
   }
   // The public DEVMODE and the host's items follow the record as they do on
   // a change of the control.
