@@ -4,6 +4,7 @@
 // print-with-black); a resolution change re-fits the watermark text.
 #include "quality_pages.h"
 
+#include "constraint_items.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "hint_panel.h"
@@ -835,6 +836,11 @@ INT_PTR notify(Page p, HWND page, const NMHDR& hdr) {
   }
 }
 
+// Whether the constraint engine ruled out the row on control id.
+bool refused(int id, const OptionHead& row) {
+  return IsControlOptionDisabled(uiproc_tables().constraint_items.get(), id, row.nValue);
+}
+
 // List 1028: the row's text after room for its icon, the icon only where
 // the constraints made the row unavailable.
 void draw_match_item(const DRAWITEMSTRUCT& item) {
@@ -849,7 +855,7 @@ void draw_match_item(const DRAWITEMSTRUCT& item) {
     const int base_x = LOWORD(units);
     const RECT& rc = item.rcItem;
     if (!row) return;
-    if (row->head.dwFlags) {
+    if (refused(kMatch, row->head)) {
       if (HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(row->head.wIconId)))
         DrawIconEx(item.hDC, rc.left + base_x / 2, rc.top + (rc.bottom - rc.top - 16) / 2, icon, 16, 16, 0, nullptr,
                    DI_NORMAL);
@@ -870,7 +876,7 @@ void draw_option_item(const DRAWITEMSTRUCT& item) {
     char16_t text[64] = {};
     if (item.itemID != static_cast<UINT>(-1))
       SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-    DrawItemIconText(&item, head && head->dwFlags ? head->wIconId : 0, text);
+    DrawItemIconText(&item, head && refused(static_cast<int>(item.CtlID), *head) ? head->wIconId : 0, text);
   });
 }
 
