@@ -73,7 +73,7 @@ TEST_F(FinishingPages, CoverTrayRowsTakeTheModeComboPlace) {
     EXPECT_TRUE(visible(page, 1320));
     mode = rect_of(page, 1320);
     // A stop icon lies collapsed until shown: its place is the template's.
-    icon = {391, 142, 405, 156};
+    icon = {391, 150, 405, 164};
     MapDialogRect(page, &icon);
     label = rect_of(page, 1321);
     tray = rect_of(page, 1322);
