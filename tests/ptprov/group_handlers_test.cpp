@@ -489,9 +489,13 @@ TEST_F(GroupHandlers, AFontNameMustLeaveRoomForItsTerminator) {
     edited.replace(edited.find(value), value.size(), u">" + name + u"</psf:Value>");
     OEMDEV into = default_;
     const OEMDEV back = read(load(edited), into);
-    std::u16string stored;
-    for (size_t i = 0; i < capacity && back.WmkInfo.szFontName[i].get(); ++i) stored += back.WmkInfo.szFontName[i].get();
-    EXPECT_EQ(stored, k.stored ? name : std::u16string());
+    // A name without room for its terminator leaves the record's own.
+    auto font_of = [capacity](const OEMDEV& r) {
+      std::u16string s;
+      for (size_t i = 0; i < capacity && r.WmkInfo.szFontName[i].get(); ++i) s += r.WmkInfo.szFontName[i].get();
+      return s;
+    };
+    EXPECT_EQ(font_of(back), k.stored ? name : font_of(default_));
   }
 }
 

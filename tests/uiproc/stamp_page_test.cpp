@@ -114,9 +114,6 @@ class StampPage : public DocumentSheetTest {
     });
   }
   // The sheet's Apply off again: what a page then reports is its own doing.
-  // (With the model's default watermark "WM_None" the record's watermark is
-  // not the first entry's, so the page's first activation copies it in and
-  // reports a change.)
   static void unchanged(HWND sheet, HWND page) {
     SendMessageW(sheet, PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
     ASSERT_FALSE(apply_enabled(sheet));
@@ -189,6 +186,22 @@ TEST_F(StampPage, UserSetsEveryStamp) {
   }, &result);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(result, IDOK);
+}
+
+// A new document's record names the watermark the list starts with, with
+// the watermark off: opening the sheet and visiting the page leaves Apply
+// off.
+TEST_F(StampPage, FirstVisitChangesNothing) {
+  auto sheet = open_sheet_on(kStampTab, kStampPageId, [&](HWND sheet, HWND page) {
+    EXPECT_FALSE(apply_enabled(sheet));
+    const OEMDEV& r = record_of(page);
+    EXPECT_EQ(r.bWmk, 0);
+    EXPECT_EQ(r.wWmkListPos.get(), 0);
+    EXPECT_EQ(selection(page, 1280), 0);
+    EXPECT_EQ(title_of(r.WmkInfo), u"Confidential");
+    EXPECT_EQ(read_wide_field(r.WmkInfo.szWmkStr), u"CONFIDENTIAL");
+  });
+  ASSERT_TRUE(sheet);
 }
 
 // Unchecking the watermark disables its list and button; date/time and
@@ -315,16 +328,6 @@ TEST_F(StampPage, NoAutomaticAcquisitionNoRequest) {
 // Default puts the record's stamps back, and shared watermarks with a
 // built-in key get their built-in definition back without counting.
 TEST_F(StampPage, DefaultRestoresBuiltinWatermarksUncounted) {
-  // The model's default watermark made its first entry's: the default
-  // record then names the watermark the first entry shows, and Default has
-  // nothing of the record to count.
-  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
-    const size_t none = text.find("\nWM_None ");
-    if (none == std::string::npos) return;
-    text.erase(none, text.find('\n', none + 1) - none);
-    const size_t at = text.find("default: WM_None");
-    if (at != std::string::npos) text.replace(at, 16, "default: WM_Confidential");
-  }));
   run([&](HWND sheet, HWND page) {
     PageWorkData& w = work_of(page);
     WMInfo* shared = nullptr;
