@@ -334,14 +334,27 @@ HRESULT CPTGroupHandler::read_option(OEMDEV* record, CPTOptionFeature& feature, 
     int32_t kind = kParamOtherType;
     hr = doc->GetOptionScoredValue(wide(name).c_str(), wide(option).c_str(), scored.c_str(), text.put(), &kind);
     if (FAILED(hr)) return hr;
-    if (text.view().empty() || kind != kParamString) {
+    std::u16string face(text.view());
+    if (face.empty()) {
+      // The capabilities name a font by its place in the installed-font
+      // list and carry no face name: a client that copies the option from
+      // them sends the name alone, and still means that font.
+      std::vector<ScoredValueItem> items;
+      int32_t n = 0;
+      if (SUCCEEDED(pConverter->GetOptionProperties(feature.name(), option, 0, &items, &n, nullptr)) && n == 1 &&
+          !items.front().name.empty()) {
+        face = platform::mb_to_wide(items.front().name);
+        kind = kParamString;
+      }
+    }
+    if (face.empty() || kind != kParamString) {
       *visit_children = false;
       return hr;
     }
     // A name without room for its terminator in the field is not stored.
-    if (static_cast<int64_t>(text.view().size()) * 2 >= size) return S_OK;
+    if (static_cast<int64_t>(face.size()) * 2 >= size) return S_OK;
     std::vector<unsigned char> buffer(static_cast<size_t>(size), 0);
-    std::memcpy(buffer.data(), text.view().data(), text.view().size() * 2);
+    std::memcpy(buffer.data(), face.data(), face.size() * 2);
     return pConverter->SetValue(feature.name(), buffer.data(), size, 0);
   }
   return pConverter->SetOption(record, feature.name(), option);
