@@ -3,10 +3,14 @@
 // sheet whose uiproc is the test stand-in with empty page procedures. The
 // printer asks its device nothing (the stored "DevOption" has acquisition
 // off), so both measure the sheet and its pages alone. The goal: the real
-// pages at most 2 times the empty ones.
+// pages at most 2 times the empty ones. A sheet loads its driver's libraries
+// and frees them when it closes; the real uiproc is some fifty times the
+// stand-in's size, so the "LibrariesHeld" pair keeps every library of the
+// driver folder loaded for the whole run and measures the pages' own work.
 #include "printhost_root.h"
 
 #include <platform/driver_sheet.h>
+#include <platform/loader.h>
 #include <platform/root.h>
 #include <platform/script.h>
 #include <platform/spooler.h>
@@ -49,7 +53,7 @@ bool acquisition_off() {
   return SetPrinterDataW(printer.get(), u"DevOption", type, record.data(), kDevOptionBytes) == ERROR_SUCCESS;
 }
 
-void run(benchmark::State& state, bool empty_pages) {
+void run(benchmark::State& state, bool empty_pages, bool hold_libraries) {
   PrinthostRoot root(BENCH_PRINTHOST);
   if (!root.ready || !acquisition_off()) {
     state.SkipWithError("no root or no stored DevOption");
@@ -64,6 +68,14 @@ void run(benchmark::State& state, bool empty_pages) {
       return;
     }
   }
+  std::vector<UniqueHModule> held;
+  if (hold_libraries) {
+    const auto dir = platform::driver_dir();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(*dir, ec))
+      if (entry.path().extension() == ".so")
+        if (HMODULE m = LoadLibraryW(entry.path().u16string().c_str())) held.emplace_back(m);
+  }
   if (!open_and_close()) {
     state.SkipWithError("no sheet");
     return;
@@ -76,11 +88,18 @@ void run(benchmark::State& state, bool empty_pages) {
   }
 }
 
-void BM_PrinterSheetOpenClose(benchmark::State& state) { run(state, false); }
+void BM_PrinterSheetOpenClose(benchmark::State& state) { run(state, false, false); }
 BENCHMARK(BM_PrinterSheetOpenClose)->Unit(benchmark::kMillisecond);
 
 // The yardstick: the same sheet with empty page procedures.
-void BM_PrinterSheetEmptyPagesOpenClose(benchmark::State& state) { run(state, true); }
+void BM_PrinterSheetEmptyPagesOpenClose(benchmark::State& state) { run(state, true, false); }
 BENCHMARK(BM_PrinterSheetEmptyPagesOpenClose)->Unit(benchmark::kMillisecond);
+
+// Both again with the libraries loaded before the sheets open.
+void BM_PrinterSheetOpenCloseLibrariesHeld(benchmark::State& state) { run(state, false, true); }
+BENCHMARK(BM_PrinterSheetOpenCloseLibrariesHeld)->Unit(benchmark::kMillisecond);
+
+void BM_PrinterSheetEmptyPagesOpenCloseLibrariesHeld(benchmark::State& state) { run(state, true, true); }
+BENCHMARK(BM_PrinterSheetEmptyPagesOpenCloseLibrariesHeld)->Unit(benchmark::kMillisecond);
 
 }  // namespace
