@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -425,6 +426,78 @@ TEST_F(QualityPages, ReadOnlySheetKeepsTheLockListDisabled) {
   run([&](HWND, HWND page) {
     for (int id : {1028, 1013, 1307, 1009, 2355, 2356, 1032, 1130}) EXPECT_FALSE(enabled(page, id)) << id;
   });
+}
+
+// The ICM dialog from the colour page's "Setting...": the intent chosen
+// comes back into the record at OK, Cancel puts every byte back, Default
+// takes the model's, a stored "no ICM" method shows as the host's and OK
+// stores that, and a choice the rules refuse keeps the old intent. From
+// NT 6.0 on only the host's way can be chosen.
+TEST_F(QualityPages, IcmDialogSetsMethodAndIntent) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: ICM_Intent
+value: ICM_Intent = ICM_Match
+when: Copies >= 0
+cstmsg: 10
+)"));
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  auto checked = [](HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; };
+  run(
+      [&](HWND sheet, HWND page) {
+        OEMDEV& r = record_of(page);
+        ASSERT_TRUE(script::select_text(GetDlgItem(page, 1028), u"ICM"));
+        ASSERT_EQ(r.nColorMatch, 7);
+        ASSERT_TRUE(enabled(page, 1007));
+        const BYTE default_intent = r.ColorICM.nIntent;
+        ASSERT_NE(default_intent, 3);
+        // Proof, OK.
+        script::queue_dialog_script([&](const script::ModalDialog& d) {
+          EXPECT_EQ(d.template_id, 129);
+          EXPECT_TRUE(checked(d.dialog, 1355));
+          EXPECT_TRUE(script::enabled(GetDlgItem(d.dialog, 1355)));
+          EXPECT_FALSE(script::enabled(GetDlgItem(d.dialog, 1356)));
+          EXPECT_FALSE(script::enabled(GetDlgItem(d.dialog, 1357)));
+          EXPECT_TRUE(script::click(d.dialog, 1360));
+          EXPECT_TRUE(script::click(d.dialog, IDOK));
+        });
+        ASSERT_TRUE(script::click(page, 1007));
+        EXPECT_EQ(r.ColorICM.nIntent, 3);
+        EXPECT_EQ(r.ColorICM.nMethod, 2);
+        EXPECT_TRUE(apply_enabled(sheet));
+        // Graphics, Cancel: every byte as before.
+        const OEMDEV before = r;
+        script::queue_dialog_script([&](const script::ModalDialog& d) {
+          EXPECT_TRUE(checked(d.dialog, 1360));
+          EXPECT_TRUE(script::click(d.dialog, 1359));
+          EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+        });
+        ASSERT_TRUE(script::click(page, 1007));
+        EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+        // Match is refused: the intent stays Proof.
+        platform::clear_message_box_calls();
+        script::queue_dialog_script([&](const script::ModalDialog& d) {
+          EXPECT_TRUE(script::click(d.dialog, 1361));
+          EXPECT_TRUE(checked(d.dialog, 1360));
+          EXPECT_FALSE(checked(d.dialog, 1361));
+          EXPECT_TRUE(script::click(d.dialog, IDOK));
+        });
+        ASSERT_TRUE(script::click(page, 1007));
+        EXPECT_FALSE(platform::message_box_calls().empty());
+        EXPECT_EQ(r.ColorICM.nIntent, 3);
+        // Default, and a stored "no ICM" method stored as the host's.
+        r.ColorICM.nMethod = 1;
+        script::queue_dialog_script([&](const script::ModalDialog& d) {
+          EXPECT_TRUE(checked(d.dialog, 1355));
+          EXPECT_TRUE(script::click(d.dialog, 1032));
+          EXPECT_TRUE(script::click(d.dialog, IDOK));
+        });
+        ASSERT_TRUE(script::click(page, 1007));
+        EXPECT_EQ(r.ColorICM.nIntent, default_intent);
+        EXPECT_EQ(r.ColorICM.nMethod, 2);
+      },
+      true);
 }
 
 }  // namespace

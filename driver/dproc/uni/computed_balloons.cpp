@@ -2,6 +2,7 @@
 // and the sheet, and the "ToolChipStr" slot it shows.
 #include "computed_balloons.h"
 
+#include "dl_manager.h"
 #include "form_lists.h"
 #include "message_tables.h"
 #include "page_helpers.h"
@@ -134,6 +135,12 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
     case 1154: return OhpInterleaveConflict(f) ? 132 : 0;
     case 1153: return m.fsBCoverPrint && booklet(f) && r.bFrontCover && r.bBackCover ? 131 : 0;
     case 1158: return m.fsSeparatePagePrint && f.bNT6 && f.bConnection && !tip(311).empty() ? 311 : 0;
+    case 1192:
+      return m.fsPrinterOverlay_DLMgr && m.fsOverlay_DlgType != 1 && m.fsOverlay_DlgType != 2 &&
+                     !IsInstalledDLManagerImpl()
+                 ? 205
+                 : 0;
+    case 1530: return m.fsColorSetting_DLMgr && !IsInstalledDLManagerImpl() ? 205 : 0;
     case 1219:
       if (!f.work || !f.work->pFormList || m.fsOverlay_DlgType == 2 ||
           ((m.fsOverlay_DlgType == 0 || m.fsOverlay_DlgType == 1) && !has_form(f)))
@@ -173,7 +180,7 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
   }
 }
 
-constexpr int32_t kComputedIcons[] = {1108, 1113, 1154, 1119, 1153, 1158, 1219, 1297, 1399, 1425, 1548, 1927, 1929,
+constexpr int32_t kComputedIcons[] = {1108, 1113, 1154, 1119, 1153, 1158, 1192, 1219, 1297, 1399, 1425, 1530, 1548, 1927, 1929,
                                       1995, 2216, 2217, 2218, 2219, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2354, 2501, 2523, 2547, 2563, 3105};
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "device_auth_queries.h"
 #include "device_login_client.h"
 #include "dialog_texts.h"
+#include "dl_manager.h"
 #include "devmode_procs.h"
 #include "disp_string_single.h"
 #include "edit_rules.h"
@@ -335,12 +336,19 @@ DRIVER_EXPORT int Popup_MiddleServerAuthenticDlg(AuthDlgParam* param) {
   return win32_guard([&] { return MSAuth_Popup(param); }, IDCANCEL);
 }
 
+// Whether the printer maker's download manager is installed (its "App
+// Paths" entry names an existing file).
+DRIVER_EXPORT BOOL IsInstalledDLManager() {
+  return win32_guard([] { return IsInstalledDLManagerImpl(); }, FALSE);
+}
+
 // Every export has the type its callers bind it by.
 #define UIPROC_ASSERT_EXPORT(name) \
   static_assert(std::is_same_v<decltype(&name), peers::uiproc::name##Fn>, #name " differs from its binding");
 UIPROC_ASSERT_EXPORT(SetDispStringSingle)
 UIPROC_ASSERT_EXPORT(Popup_UserAuthenticDlg)
 UIPROC_ASSERT_EXPORT(Popup_MiddleServerAuthenticDlg)
+UIPROC_ASSERT_EXPORT(IsInstalledDLManager)
 UIPROC_ASSERT_EXPORT(Prc_GetDefaultInPaperKey)
 UIPROC_ASSERT_EXPORT(GetCompanyName)
 UIPROC_ASSERT_EXPORT(SetUIAesKeyInfo)

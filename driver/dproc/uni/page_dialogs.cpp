@@ -2,6 +2,7 @@
 // dialog is built by a later piece of work stay empty until then.
 #include "page_spine.h"
 
+#include "icm_dialog.h"
 #include "modal_dialogs.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
@@ -32,7 +33,7 @@ constexpr PageDialogRow kDialogs[] = {
     {163, nullptr},
     {164, nullptr},
     // Colour dialogs.
-    {129, nullptr},
+    {129, IcmDlgProc},
     {197, nullptr},
     // Stamp/Composition dialogs: watermark, date and numbering, overlays,
     // header and footer, copy protection, overlay information.

@@ -1,0 +1,203 @@
+#include "icm_dialog.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "core_items.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "hint_panel.h"
+#include "page_tables.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "uiproc_tables.h"
+
+#include <common/host/system_version.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/window.h>
+
+#include <cstring>
+#include <memory>
+#include <span>
+
+namespace {
+
+constexpr int kStopIcon = 1464, kMethodGroup = 1381, kHost = 1355, kPrinter = 1356, kCalibration = 1357;
+constexpr int kIntentGroup = 1382, kPictures = 1358, kGraphics = 1359, kProof = 1360, kMatch = 1361;
+constexpr int kDefault = 1032;
+constexpr WORD kHelpContext = 6520;
+// The core driver's ICM items, by their public DEVMODE ids.
+constexpr BYTE kIcmMethodItem = 10, kIcmIntentItem = 11;
+
+constexpr HelpIdPair kHelpMap[] = {{1464, 6525}, {1381, 6525}, {1355, 6530}, {1356, 6535}, {1357, 6540},
+                                   {1382, 6545}, {1358, 6550}, {1359, 6555}, {1360, 6560}, {1361, 6565},
+                                   {1032, 9510}, {0, 0}};
+
+// The radios of each field with the value each stands for.
+struct Choice {
+  int control;
+  BYTE value;
+};
+constexpr Choice kMethods[] = {{kHost, 2}, {kPrinter, 3}, {kCalibration, 4}};
+constexpr Choice kIntents[] = {{kPictures, 2}, {kGraphics, 1}, {kProof, 3}, {kMatch, 4}};
+
+struct IcmDialog {
+  SheetHandle sheet = nullptr;
+  HWND tooltip = nullptr;
+};
+
+IcmDialog* state_of(HWND dialog) { return reinterpret_cast<IcmDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
+
+// A value no radio stands for leaves the radios as they are.
+void show(HWND dialog, std::span<const Choice> choices, BYTE value) {
+  bool listed = false;
+  for (const Choice& c : choices) listed |= c.value == value;
+  if (!listed) return;
+  for (const Choice& c : choices) CheckDlgButton(dialog, c.control, c.value == value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// The checked radio's value; with none checked the field keeps its own.
+BYTE checked(HWND dialog, std::span<const Choice> choices, BYTE kept) {
+  for (const Choice& c : choices)
+    if (IsDlgButtonChecked(dialog, c.control) == BST_CHECKED) return c.value;
+  return kept;
+}
+
+void show_all(HWND dialog, const OEMDEV& r) {
+  // No ICM (1) shows as the host's way, which OK then stores.
+  show(dialog, kMethods, r.ColorICM.nMethod == 1 ? BYTE{2} : r.ColorICM.nMethod);
+  show(dialog, kIntents, r.ColorICM.nIntent);
+}
+
+void store_all(HWND dialog, OEMDEV& r) {
+  r.ColorICM.nMethod = checked(dialog, kMethods, r.ColorICM.nMethod);
+  r.ColorICM.nIntent = checked(dialog, kIntents, r.ColorICM.nIntent);
+}
+
+void hints(HWND dialog, const IcmDialog& s) { hint_panel::DispHintControl(dialog, s.sheet, kIcmTemplate); }
+
+BOOL on_init(HWND dialog, LPARAM lparam) {
+  auto owned = std::make_unique<IcmDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  IcmDialog& s = *owned;
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
+  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
+  if (!live || !saved) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_ICM.data());
+  CreateStopIconTips(dialog, stop_icon_table());
+  s.tooltip = CreateToolTipWnd(dialog);
+  StoreStopIconRect(dialog, stop_icon_table());
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
+  hints(dialog, s);
+  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  show_all(dialog, *live);
+  if (!Sheet_CanEditDocument(s.sheet))
+    for (int id : {kMethodGroup, kHost, kPrinter, kCalibration, kIntentGroup, kPictures, kGraphics, kProof, kMatch,
+                   kDefault})
+      EnableWindow(GetDlgItem(dialog, id), FALSE);
+  // The system manages colour itself from NT 6.0 on: only the host's way
+  // can be chosen there (a stored printer way still shows checked).
+  if (IsNT6OrLater())
+    for (int id : {kPrinter, kCalibration}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  return TRUE;
+}
+
+// A radio click: stored, checked by the rules; a decline (100) or a refusal
+// (101) puts the field's old value back.
+void on_radio(HWND dialog, IcmDialog& s, OEMDEV& r, int control, bool method) {
+  BYTE& field = method ? r.ColorICM.nMethod : r.ColorICM.nIntent;
+  const BYTE kept = field;
+  store_all(dialog, r);
+  const int answer = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
+  if (answer == 100 || answer == 101) field = kept;
+  hints(dialog, s);
+  show_all(dialog, r);
+}
+
+void on_default(HWND dialog, IcmDialog& s, OEMDEV& r) {
+  SetFocusDlgItem(dialog, kDefault);
+  if (const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info())) {
+    r.ColorICM.nMethod = def->ColorICM.nMethod;
+    r.ColorICM.nIntent = def->ColorICM.nIntent;
+  }
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
+  hints(dialog, s);
+  show_all(dialog, r);
+}
+
+void on_command(HWND dialog, IcmDialog& s, int id, int code) {
+  OEMDEV* r = Sheet_GetOEMDev(s.sheet);
+  if (!r) return;
+  switch (id) {
+    case kHost:
+    case kPrinter:
+    case kCalibration:
+      if (code == BN_CLICKED) on_radio(dialog, s, *r, id, true);
+      return;
+    case kPictures:
+    case kGraphics:
+    case kProof:
+    case kMatch:
+      if (code == BN_CLICKED) on_radio(dialog, s, *r, id, false);
+      return;
+    case kDefault:
+      if (code == BN_CLICKED) on_default(dialog, s, *r);
+      return;
+    case IDOK:
+      store_all(dialog, *r);
+      UpdateCoreOptItemSel(s.sheet, kIcmMethodItem, r->ColorICM.nMethod - 1);
+      UpdateCoreOptItemSel(s.sheet, kIcmIntentItem, r->ColorICM.nIntent - 1);
+      EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      if (const OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet)) std::memcpy(static_cast<void*>(r), saved, sizeof(OEMDEV));
+      EndDialog(dialog, IDCANCEL);
+      return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+INT_PTR IcmDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(kIcmTemplate, dialog, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
+  IcmDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (!item || item->CtlID != kStopIcon) return FALSE;
+      DrawStopInfoIcon(dialog, kStopIcon, item, stop_icon_table());
+      return TRUE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
+    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_DESTROY: {
+      std::unique_ptr<IcmDialog> owned(s);
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+      if (owned->tooltip) DestroyWindow(owned->tooltip);
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}
