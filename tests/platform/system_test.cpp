@@ -1,11 +1,18 @@
 #include <platform/guid.h>
+#include <platform/errors.h>
 #include <platform/memory.h>
+#include <platform/process.h>
 #include <platform/system.h>
 #include <platform/text.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <span>
 #include <vector>
 #include <thread>
@@ -236,6 +243,59 @@ TEST(Text, FixedFieldsCutOnCodePointBoundaries) {
   EXPECT_TRUE(platform::iequals(u"Stra\u00dfe", u"STRA\u00dfE"));
   EXPECT_TRUE(platform::iequals(u"\u00e9t\u00e9", u"\u00c9T\u00c9"));
   EXPECT_FALSE(platform::iequals_ascii(u"\u00e9", u"\u00c9"));
+}
+
+}  // namespace
+
+namespace {
+
+// A program is started as a file with no arguments, never as a command line;
+// what it could not start from is refused with an error.
+TEST(CreateProcess, StartsAProgramFileAndRefusesEverythingElse) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("process-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path program = folder / "run me.sh";
+  const std::filesystem::path mark = folder / "ran";
+  std::ofstream(program) << "#!/bin/sh\npwd > '" << mark.string() << "'\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const std::u16string path = platform::to_utf16(program.string());
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION info{};
+  std::u16string command = path + u" --flag";
+  const std::u16string folder_text = platform::to_utf16(folder.string());
+  const struct {
+    const char* what;
+    LPCWSTR application;
+    LPWSTR command_line;
+    BOOL inherit;
+    LPVOID environment;
+    DWORD error;
+  } refused[] = {
+      {"no program", nullptr, nullptr, FALSE, nullptr, ERROR_NOT_SUPPORTED},
+      {"a command line", path.c_str(), command.data(), FALSE, nullptr, ERROR_NOT_SUPPORTED},
+      {"inherited handles", path.c_str(), nullptr, TRUE, nullptr, ERROR_NOT_SUPPORTED},
+      {"an environment", path.c_str(), nullptr, FALSE, &info, ERROR_NOT_SUPPORTED},
+      {"a missing file", u"/nonexistent/program", nullptr, FALSE, nullptr, ERROR_FILE_NOT_FOUND},
+      {"a folder", folder_text.c_str(), nullptr, FALSE, nullptr, ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    SetLastError(0);
+    EXPECT_FALSE(CreateProcessW(r.application, r.command_line, nullptr, nullptr, r.inherit, 0, r.environment, nullptr,
+                                &startup, &info));
+    EXPECT_EQ(GetLastError(), r.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(mark));
+  ASSERT_TRUE(
+      CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, folder_text.c_str(), &startup, &info));
+  EXPECT_NE(info.dwProcessId, 0u);
+  EXPECT_EQ(info.hProcess, nullptr);
+  for (int i = 0; i < 200 && !std::filesystem::exists(mark); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string ran_in;
+  std::getline(std::ifstream(mark), ran_in);
+  EXPECT_EQ(std::filesystem::path(ran_in), folder) << "started in the folder asked for";
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
