@@ -9,6 +9,7 @@
 #include <platform/text.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -125,8 +126,19 @@ class UpDown final : public Control {
         return old;
       }
       case UDM_GETBASE: return base_;
-      case UDM_SETACCEL: return TRUE;
-      case UDM_GETACCEL: return 0;
+      case UDM_SETACCEL: {
+        // A click or a key press moves by the first increment (the one
+        // for no time held); the rest is kept for UDM_GETACCEL.
+        const auto* rows = reinterpret_cast<const UDACCEL*>(lparam);
+        if (!rows || wparam == 0) return FALSE;
+        accel_.assign(rows, rows + wparam);
+        return TRUE;
+      }
+      case UDM_GETACCEL: {
+        auto* out = reinterpret_cast<UDACCEL*>(lparam);
+        if (out) std::copy_n(accel_.begin(), std::min<size_t>(wparam, accel_.size()), out);
+        return static_cast<LRESULT>(accel_.size());
+      }
       case WM_LBUTTONDOWN: {
         const RECT c = client_of(hwnd());
         const bool horz = style() & UDS_HORZ;
@@ -230,7 +242,8 @@ class UpDown final : public Control {
     if (!enabled()) return;
     bool error = false;
     read_buddy(error);
-    const int delta = (max_ >= min_ ? 1 : -1) * direction;
+    const int increment = accel_.empty() ? 1 : static_cast<int>(accel_.front().nInc);
+    const int delta = (max_ >= min_ ? 1 : -1) * direction * increment;
     NMUPDOWN n{};
     n.iPos = pos_;
     n.iDelta = delta;
@@ -273,6 +286,7 @@ class UpDown final : public Control {
   int max_ = 0;
   int pos_ = 0;
   int base_ = 10;
+  std::vector<UDACCEL> accel_;
   HWND buddy_ = nullptr;
   bool auto_buddy_ = false;
 };

@@ -500,4 +500,56 @@ cstmsg: 10
       true);
 }
 
+// The monochrome colour adjustment dialog from the Quality page: on an
+// ordinary sheet only the brightness row shows, at the top, in fives
+// (-15..15 on the track bar's -3..3); a typed 7 stores 5 and -7 stores -5;
+// OK with an empty edit warns with the rounded bounds and stays open;
+// Cancel puts every byte back.
+TEST_F(QualityPages, MonoAdjustDialogBrightnessInFives) {
+  platform::clear_message_box_calls();
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    ASSERT_TRUE(enabled(page, 1295));
+    const OEMDEV before = r;
+    RECT template_density{};
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      EXPECT_EQ(d.template_id, 197);
+      for (int id : {2357, 2363, 2360, 1458, 1734, 1459}) EXPECT_FALSE(script::visible(GetDlgItem(d.dialog, id))) << id;
+      for (int id : {1452, 1733, 1453, 1454}) EXPECT_TRUE(script::visible(GetDlgItem(d.dialog, id))) << id;
+      template_density = rect_of(d.dialog, 2357);
+      EXPECT_EQ(rect_of(d.dialog, 1452).top, template_density.top) << "brightness moved to the top";
+      EXPECT_EQ(script::text(GetDlgItem(d.dialog, 1456)), u"-15");
+      EXPECT_EQ(script::text(GetDlgItem(d.dialog, 1457)), u"+15");
+      EXPECT_EQ(SendDlgItemMessageW(d.dialog, 1733, TBM_GETRANGEMIN, 0, 0), -3);
+      EXPECT_EQ(SendDlgItemMessageW(d.dialog, 1733, TBM_GETRANGEMAX, 0, 0), 3);
+      EXPECT_TRUE(script::replace_text(d.dialog, 1453, u"7"));
+      EXPECT_EQ(r.nMonoBrightness, 5);
+      EXPECT_EQ(SendDlgItemMessageW(d.dialog, 1733, TBM_GETPOS, 0, 0), 1);
+      EXPECT_TRUE(script::replace_text(d.dialog, 1453, u"-7"));
+      EXPECT_EQ(r.nMonoBrightness, -5);
+      EXPECT_TRUE(script::replace_text(d.dialog, 1453, u"-99"));
+      EXPECT_EQ(r.nMonoBrightness, -5) << "out of range: nothing stored";
+      EXPECT_TRUE(script::replace_text(d.dialog, 1453, u""));
+      EXPECT_TRUE(script::click(d.dialog, IDOK));
+      EXPECT_TRUE(IsWindow(d.dialog)) << "an empty edit keeps the dialog open";
+      EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_TRUE(script::click(page, 1295));
+    const auto boxes = platform::message_box_calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"-15"), std::u16string::npos);
+    EXPECT_NE(boxes[0].text.find(u"15"), std::u16string::npos);
+    EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+    // 10, OK: stored, the sheet changed.
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      EXPECT_TRUE(script::replace_text(d.dialog, 1453, u"10"));
+      EXPECT_TRUE(script::click(d.dialog, IDOK));
+    });
+    ASSERT_TRUE(script::click(page, 1295));
+    EXPECT_EQ(r.nMonoBrightness, 10);
+    EXPECT_TRUE(apply_enabled(sheet));
+  });
+}
+
 }  // namespace

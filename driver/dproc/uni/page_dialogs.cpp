@@ -4,6 +4,7 @@
 
 #include "icm_dialog.h"
 #include "modal_dialogs.h"
+#include "mono_adjust_dialog.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
 #include "user_setting_dialog.h"
@@ -34,7 +35,7 @@ constexpr PageDialogRow kDialogs[] = {
     {164, nullptr},
     // Colour dialogs.
     {129, IcmDlgProc},
-    {197, nullptr},
+    {197, MonoAdjustDlgProc},
     // Stamp/Composition dialogs: watermark, date and numbering, overlays,
     // header and footer, copy protection, overlay information.
     {111, nullptr},
