@@ -98,7 +98,7 @@ TEST(HostImage, DesktopShellByImageName) {
 // as Cancel; so does a template no page opens.
 TEST(PageDialogs, EmptyRowsAnswerCancel) {
   platform::script::clear_dialog_scripts();
-  for (int id : {117, 111, 3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
+  for (int id : {117, 3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
   EXPECT_TRUE(platform::script::modal_records().empty());
   std::set<int> ids;
   for (const PageDialogRow& row : page_dialog_table()) {

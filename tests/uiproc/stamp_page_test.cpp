@@ -381,10 +381,9 @@ TEST_F(StampPage, DialogButtonsAskForTheModelsTemplates) {
       const struct {
         int button;
         int dialog;
-      } asks[] = {{1166, row.copy_template}, {2115, row.date_template}, {1255, 111}, {1162, 185}};
+      } asks[] = {{1166, row.copy_template}, {2115, row.date_template}, {1162, 185}};
       for (const auto& ask : asks) {
         platform::clear_debug_output();
-        if (ask.button == 1255) ASSERT_TRUE(script::set_check(page, 1208, BST_CHECKED));
         if (ask.button == 1162) ASSERT_TRUE(script::set_check(page, 1202, BST_CHECKED));
         ASSERT_TRUE(script::click(page, ask.button)) << ask.button;
         const auto notes = platform::debug_output();

@@ -9,6 +9,7 @@
 #include "user_auth_dialog.h"
 #include "user_setting_dialog.h"
 #include "version_pages.h"
+#include "watermark_dialog.h"
 
 #include <platform/dialog.h>
 #include <platform/system.h>
@@ -38,7 +39,7 @@ constexpr PageDialogRow kDialogs[] = {
     {197, MonoAdjustDlgProc},
     // Stamp/Composition dialogs: watermark, date and numbering, overlays,
     // header and footer, copy protection, overlay information.
-    {111, nullptr},
+    {111, WatermarkDlgProc},
     {191, nullptr},
     {2055, nullptr},
     {193, nullptr},

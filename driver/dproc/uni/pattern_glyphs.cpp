@@ -1,5 +1,6 @@
 #include "pattern_glyphs.h"
 
+#include "degree_tables.h"
 #include "ui_utilities.h"
 
 #include <algorithm>
@@ -8,21 +9,15 @@
 
 namespace {
 
-#include "pattern_trig_tables.inc"
-
 struct Point {
   int64_t x, y;
 };
 
-// Any angle, also one below -180 or above 179, picks its whole degree.
-size_t table_index(int angle) {
-  const int64_t k = (static_cast<int64_t>(angle) + 180) % 360;
-  return static_cast<size_t>(k < 0 ? k + 360 : k);
-}
+size_t table_index(int angle) { return DegreeTableIndex(angle); }
 
 Point rotate(Point p, size_t index) {
-  const int64_t c = kCosTable[index] / 100;
-  const int64_t s = kSinTable[index] / 100;
+  const int64_t c = DegreeCosTable[index] / 100;
+  const int64_t s = DegreeSinTable[index] / 100;
   return {(p.x * c + p.y * s) / 10000, (p.y * c - p.x * s) / 10000};
 }
 

@@ -115,7 +115,8 @@ bool watermark_glyph_test(const WatermarkFitProbe& p) {
 }
 
 void fit_watermark_sizes(const OEMDEV& record, std::span<const ResolutionItem> resolutions,
-                         std::span<uint16_t> sizes, WatermarkFitNotice& notice, WatermarkFitTest test) {
+                         std::span<uint16_t> sizes, WatermarkFitNotice& notice, WatermarkFitTest test,
+                         uint16_t floor) {
   const WMInfo& wm = record.WmkInfo;
   const uint16_t wanted = wm.wSize.get();
   // Only as many entries as the array holds; the rest are never looked at.
@@ -138,8 +139,8 @@ void fit_watermark_sizes(const OEMDEV& record, std::span<const ResolutionItem> r
     for (;;) {
       const Outcome outcome = try_size(dc.get(), record, lf, sizes[i], resolutions[i].nResoV, text, test);
       if (outcome == Outcome::Stop) return;
-      // A text that fits at no size ends at one point; a size of 0 stays.
-      if (outcome != Outcome::TooLarge || sizes[i] <= 1) break;
+      // A text that fits at no size ends at the floor; a size below it stays.
+      if (outcome != Outcome::TooLarge || sizes[i] <= floor) break;
       --sizes[i];
     }
   }

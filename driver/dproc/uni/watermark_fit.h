@@ -39,9 +39,12 @@ bool watermark_glyph_test(const WatermarkFitProbe& probe);
 // Fits record's watermark at each resolution entry, at most sizes.size()
 // of them (the rest keep nothing: nothing is written past sizes). With the
 // watermark off every size becomes the requested one and the notice is left.
+// The search stops at floor points: the pages go down to 1, the watermark
+// dialog to the smallest size it accepts. The glyph test does not depend on
+// the size, so a text the font cannot show fails at every size down to it.
 void fit_watermark_sizes(const OEMDEV& record, std::span<const ResolutionItem> resolutions,
                          std::span<uint16_t> sizes, WatermarkFitNotice& notice,
-                         WatermarkFitTest test = watermark_glyph_test);
+                         WatermarkFitTest test = watermark_glyph_test, uint16_t floor = 1);
 
 // The pages' form: the model's resolution list and the process-wide notice.
 void FitWatermarkSizes(SheetHandle sheet, const OEMDEV* record, uint16_t* sizes, size_t count);

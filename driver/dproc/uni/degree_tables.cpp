@@ -1,8 +1,6 @@
-// cos and sin of each whole degree from -180 (entry 0) to 179 (entry 359),
-// times 1,000,000 and truncated toward zero. The pattern geometry uses these
-// integers rather than the floating-point functions so that every build
-// places the cells alike.
-constexpr int32_t kCosTable[360] = {
+#include "degree_tables.h"
+
+const int32_t DegreeCosTable[360] = {
     -1000000, -999847, -999390, -998629, -997564, -996194, -994521, -992546,
     -990268, -987688, -984807, -981627, -978147, -974370, -970295, -965925,
     -961261, -956304, -951056, -945518, -939692, -933580, -927183, -920504,
@@ -49,7 +47,7 @@ constexpr int32_t kCosTable[360] = {
     -961261, -965925, -970295, -974370, -978147, -981627, -984807, -987688,
     -990268, -992546, -994521, -996194, -997564, -998629, -999390, -999847,
 };
-constexpr int32_t kSinTable[360] = {
+const int32_t DegreeSinTable[360] = {
     0, -17452, -34899, -52335, -69756, -87155, -104528, -121869,
     -139173, -156434, -173648, -190808, -207911, -224951, -241921, -258819,
     -275637, -292371, -309016, -325568, -342020, -358367, -374606, -390731,

@@ -1,0 +1,453 @@
+// The watermark dialog (111) opened from the Stamp/Composition page's button
+// 1255 on the real document sheet, with shared, private and order lists in
+// the sheet: what each button does to the list, wWmkListPos and WmkInfo,
+// who may change what, the checks of a selection change, New and OK, and
+// the three lists OK leaves in the sheet.
+#include "document_sheet_fixture.h"
+
+#include "sheet_lists.h"
+#include "text_utilities.h"
+#include "watermark_list_item.h"
+
+#include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/msgbox.h>
+#include <platform/script.h>
+#include <platform/text.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace script = platform::script;
+
+constexpr char16_t kPrinter[] = u"Watermark Printer";
+constexpr int kStampTab = 4, kStampPageId = 104;
+constexpr int kList = 1681, kUp = 1679, kDown = 1680, kName = 1677, kText = 1678, kNew = 1602, kDelete = 1684;
+constexpr int kSize = 1689, kAngle = 1344, kSharing = 1581, kDefault = 1032, kRepeat = 1234;
+
+SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
+PageWorkData& work_of(HWND page) { return *Sheet_GetWorkData(sheet_of(page)); }
+std::u16string title(const WMInfo& w) { return read_wide_field(w.szWmkTitle); }
+bool enabled(HWND dialog, int id) { return script::enabled(GetDlgItem(dialog, id)); }
+int count(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCOUNT, 0, 0)); }
+int selected(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCURSEL, 0, 0)); }
+bool focus_on(HWND dialog, int id) { return GetFocus() == GetDlgItem(dialog, id); }
+void command(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+bool shared_mark(HWND page) { return (work_of(page).bPageFlags & 0x60) == 0x20; }
+
+WMInfo watermark(std::u16string_view name, std::u16string_view text) {
+  WMInfo w{};
+  write_wide_field(w.szWmkTitle, name);
+  write_wide_field(w.szWmkStr, text);
+  write_wide_field(w.szFontName, u"DejaVu Sans");
+  w.nStyle = 1;
+  w.wSize = 48;
+  w.crColor = 0x000000FF;
+  w.wFrame = 1;
+  return w;
+}
+
+std::vector<WMInfo> numbered(std::u16string_view stem, int n) {
+  std::vector<WMInfo> v;
+  for (int i = 1; i <= n; ++i) {
+    const std::u16string name = std::u16string(stem) + platform::to_utf16(std::to_string(i));
+    v.push_back(watermark(name, name + u" text"));
+  }
+  return v;
+}
+
+// The sheet's lists replaced: the shared list (the seeded presets first
+// unless dropped, then more), the private list, order rows shared first.
+void install(PageWorkData& w, bool keep_presets, const std::vector<WMInfo>& more_shared,
+             const std::vector<WMInfo>& own) {
+  ASSERT_TRUE(w.pPublicWmk && w.pPrivateWmk && w.pWmkOrder);
+  if (!keep_presets) w.cPublicWmk = 0;
+  for (const WMInfo& m : more_shared) w.pPublicWmk[w.cPublicWmk++] = m;
+  w.cPrivateWmk = 0;
+  for (const WMInfo& m : own) w.pPrivateWmk[w.cPrivateWmk++] = m;
+  w.cWmkOrder = 0;
+  for (DWORD i = 0; i < w.cPublicWmk; ++i) SetWatermarkOrderItem(&w.pWmkOrder[w.cWmkOrder++], &w.pPublicWmk[i], true);
+  for (DWORD i = 0; i < w.cPrivateWmk; ++i)
+    SetWatermarkOrderItem(&w.pWmkOrder[w.cWmkOrder++], &w.pPrivateWmk[i], false);
+}
+
+// The order rows as "S:name" / "P:name".
+std::vector<std::u16string> order_of(const PageWorkData& w) {
+  std::vector<std::u16string> rows;
+  for (DWORD i = 0; i < w.cWmkOrder; ++i)
+    rows.push_back((w.pWmkOrder[i].bPublic.get() ? u"S:" : u"P:") + read_wide_field(w.pWmkOrder[i].szName));
+  return rows;
+}
+
+std::vector<std::u16string> box_texts() {
+  std::vector<std::u16string> texts;
+  for (const auto& call : platform::message_box_calls()) texts.push_back(call.text);
+  return texts;
+}
+
+bool box_says(std::u16string_view part) {
+  for (const auto& t : box_texts())
+    if (t.find(part) != std::u16string::npos) return true;
+  return false;
+}
+
+void expect_blank(const WMInfo& w) {
+  EXPECT_EQ(w.szKey[0], '\0');
+  EXPECT_EQ(title(w), u"");
+  EXPECT_EQ(read_wide_field(w.szWmkStr), u"");
+  EXPECT_EQ(w.nStyle.get(), 1);
+  EXPECT_EQ(w.wSize.get(), 72);
+  // The colour is the model's default watermark's.
+  EXPECT_EQ(w.nAngle.get(), 0);
+  EXPECT_EQ(w.ptWmkPos.x.get(), 0u);
+  EXPECT_EQ(w.ptWmkPos.y.get(), 0u);
+  EXPECT_EQ(w.wFrame.get(), 1);
+  EXPECT_EQ(w.bBkGrnd + w.bFstPg + w.bMultiStamp, 0);
+}
+
+class WatermarkDialogTest : public DocumentSheetTest {
+ protected:
+  WatermarkDialogTest() : DocumentSheetTest(kPrinter) {}
+
+  void SetUp() override {
+    DocumentSheetTest::SetUp();
+    testing_support::Deliverable uiproc("uiproc");
+    const auto seed = uiproc.get<BOOL (*)(LPCWSTR)>("Prc_RegDefWMarkW");
+    ASSERT_TRUE(seed);
+    ASSERT_NE(seed(kPrinter), 0);
+    platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
+      return (box.type & MB_YESNO) ? IDYES : IDOK;
+    });
+  }
+
+  // The Stamp page with the watermark on; prepare edits the sheet's lists
+  // and record, body runs in the dialog opened by 1255, after on the page
+  // once it closed. The dialog's result.
+  INT_PTR run(const std::function<void(HWND dialog, HWND page)>& body,
+              const std::function<void(PageWorkData&, OEMDEV&)>& prepare = {},
+              const std::function<void(HWND page)>& after = {}) {
+    INT_PTR result = -1;
+    open_sheet_on(kStampTab, kStampPageId, [&](HWND, HWND page) {
+      ASSERT_TRUE(script::set_check(page, 1208, BST_CHECKED));
+      if (prepare) prepare(work_of(page), record_of(page));
+      bool opened = false;
+      script::set_dialog_policy([&](const script::ModalDialog& d) {
+        if (d.template_id != 111) return;
+        opened = true;
+        platform::clear_message_box_calls();
+        body(d.dialog, page);
+      });
+      ASSERT_TRUE(script::click(page, 1255));
+      script::set_dialog_policy({});
+      ASSERT_TRUE(opened);
+      const auto records = script::modal_records();
+      ASSERT_FALSE(records.empty());
+      result = records.back().result;
+      if (after) after(page);
+    });
+    return result;
+  }
+};
+
+// Delete: the last entry gives way to the one above; the only entry leaves
+// a blank watermark, position 0, the edits off and, after OK, three empty
+// lists.
+TEST_F(WatermarkDialogTest, DeleteSelectsTheEntryAbove) {
+  int n = 0;
+  const INT_PTR r = run(
+      [&](HWND dialog, HWND page) {
+        n = count(dialog);
+        ASSERT_TRUE(script::select_index(dialog, kList, n - 1));
+        EXPECT_EQ(title(record_of(page).WmkInfo), u"P2");
+        ASSERT_TRUE(enabled(dialog, kDelete));
+        ASSERT_TRUE(script::click(dialog, kDelete));
+        EXPECT_TRUE(box_says(u"P2"));
+        EXPECT_EQ(count(dialog), n - 1);
+        EXPECT_EQ(selected(dialog), n - 2);
+        EXPECT_EQ(record_of(page).wWmkListPos.get(), n - 2);
+        EXPECT_EQ(title(record_of(page).WmkInfo), u"P1");
+        EXPECT_EQ(read_wide_field(record_of(page).WmkInfo.szWmkStr), u"P1 text");
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [](PageWorkData& w, OEMDEV&) { install(w, true, {}, numbered(u"P", 2)); },
+      [&](HWND page) {
+        const PageWorkData& w = work_of(page);
+        EXPECT_EQ(w.cPrivateWmk, 1u);
+        EXPECT_EQ(w.cWmkOrder, static_cast<DWORD>(n - 1));
+        EXPECT_EQ(order_of(w).back(), u"P:P1");
+      });
+  EXPECT_EQ(r, IDOK);
+}
+
+TEST_F(WatermarkDialogTest, DeletingTheOnlyEntryLeavesBlankAndEmptyLists) {
+  const INT_PTR r = run(
+      [&](HWND dialog, HWND page) {
+        ASSERT_EQ(count(dialog), 1);
+        ASSERT_TRUE(script::click(dialog, kDelete));
+        EXPECT_EQ(count(dialog), 0);
+        EXPECT_EQ(record_of(page).wWmkListPos.get(), 0);
+        expect_blank(record_of(page).WmkInfo);
+        for (int id : {kName, kText, kSize, kAngle, kDelete, kSharing, kDefault, kRepeat, kUp, kDown})
+          EXPECT_FALSE(enabled(dialog, id)) << id;
+        EXPECT_TRUE(enabled(dialog, kNew));
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [](PageWorkData& w, OEMDEV& rec) {
+        install(w, false, {}, numbered(u"Only", 1));
+        rec.wWmkListPos = 0;
+      },
+      [](HWND page) {
+        const PageWorkData& w = work_of(page);
+        EXPECT_EQ(w.cPublicWmk, 0u);
+        EXPECT_EQ(w.cPrivateWmk, 0u);
+        EXPECT_EQ(w.cWmkOrder, 0u);
+      });
+  EXPECT_EQ(r, IDOK);
+}
+
+// New: shared for an administrator below 30 shared entries, private at 30,
+// and off once 20 private ones exist as well; OK keeps it where it belongs.
+TEST_F(WatermarkDialogTest, AdministratorAddsSharedUntilThirty) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "30 shared" : "fewer shared");
+    run(
+        [&](HWND dialog, HWND page) {
+          const int n = count(dialog);
+          ASSERT_TRUE(script::click(dialog, kNew));
+          EXPECT_EQ(count(dialog), n + 1);
+          EXPECT_EQ(selected(dialog), n);
+          EXPECT_EQ(record_of(page).wWmkListPos.get(), n);
+          expect_blank(record_of(page).WmkInfo);
+          EXPECT_EQ(shared_mark(page), !full);
+          EXPECT_EQ(IsDlgButtonChecked(dialog, kSharing), full ? BST_UNCHECKED : BST_CHECKED);
+          EXPECT_TRUE(focus_on(dialog, kName));
+          // At 30 shared and now 20 private entries there is no room left.
+          EXPECT_EQ(enabled(dialog, kNew), !full);
+          ASSERT_TRUE(script::replace_text(dialog, kName, u"Mine"));
+          ASSERT_TRUE(script::replace_text(dialog, kText, u"Hello"));
+          ASSERT_TRUE(script::click(dialog, IDOK));
+          EXPECT_TRUE(box_texts().empty());
+        },
+        [&](PageWorkData& w, OEMDEV&) {
+          if (full) install(w, true, numbered(u"Shared ", static_cast<int>(30 - w.cPublicWmk)), numbered(u"Own ", 19));
+        },
+        [&](HWND page) {
+          const PageWorkData& w = work_of(page);
+          EXPECT_EQ(w.cPublicWmk, full ? 30u : w.cWmkOrder);
+          EXPECT_EQ(w.cPrivateWmk, full ? 20u : 0u);
+          EXPECT_EQ(order_of(w).back(), full ? u"P:Mine" : u"S:Mine");
+          const WMInfo& mine = full ? w.pPrivateWmk[19] : w.pPublicWmk[w.cPublicWmk - 1];
+          EXPECT_EQ(read_wide_field(mine.szWmkStr), u"Hello");
+          EXPECT_TRUE(IsSameWatermarkKey(&w.pWmkOrder[w.cWmkOrder - 1], &mine));
+        });
+  }
+}
+
+// Built-in shared entries stay shared and stay: an administrator edits
+// them but can neither delete them nor make them private; a shared entry a
+// user made can be both.
+TEST_F(WatermarkDialogTest, BuiltinSharedEntriesStay) {
+  run(
+      [&](HWND dialog, HWND page) {
+        ASSERT_TRUE(script::select_index(dialog, kList, 0));
+        ASSERT_NE(record_of(page).WmkInfo.szKey[0], '\0');
+        EXPECT_TRUE(shared_mark(page));
+        EXPECT_FALSE(enabled(dialog, kDelete));
+        EXPECT_FALSE(enabled(dialog, kSharing));
+        for (int id : {kName, kText, kSize, kDefault}) EXPECT_TRUE(enabled(dialog, id)) << id;
+        ASSERT_TRUE(script::select_index(dialog, kList, count(dialog) - 1));
+        EXPECT_EQ(title(record_of(page).WmkInfo), u"Team 1");
+        EXPECT_TRUE(enabled(dialog, kDelete));
+        EXPECT_TRUE(enabled(dialog, kSharing));
+        ASSERT_TRUE(script::set_check(dialog, kSharing, BST_UNCHECKED));
+        EXPECT_FALSE(shared_mark(page));
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [](PageWorkData& w, OEMDEV&) { install(w, true, numbered(u"Team ", 1), {}); },
+      [](HWND page) {
+        EXPECT_EQ(work_of(page).cPrivateWmk, 1u);
+        EXPECT_EQ(order_of(work_of(page)).back(), u"P:Team 1");
+      });
+}
+
+// A name another entry has is refused when the selection changes, on New
+// and on OK, with the focus back on the name.
+TEST_F(WatermarkDialogTest, DuplicateNameRefused) {
+  const INT_PTR r = run(
+      [&](HWND dialog, HWND page) {
+        const int n = count(dialog);
+        const int p1 = n - 2;
+        ASSERT_TRUE(script::select_index(dialog, kList, p1));
+        ASSERT_TRUE(script::replace_text(dialog, kName, u"P2"));
+        const auto try_action = [&](const char* what, const std::function<void()>& act) {
+          SCOPED_TRACE(what);
+          platform::clear_message_box_calls();
+          act();
+          EXPECT_TRUE(box_says(u"Another watermark is named \"P2\"")) << box_texts().size();
+          EXPECT_TRUE(focus_on(dialog, kName));
+          EXPECT_EQ(selected(dialog), p1);
+          EXPECT_EQ(record_of(page).wWmkListPos.get(), p1);
+          EXPECT_EQ(count(dialog), n);
+        };
+        try_action("selection", [&] { (void)script::select_index(dialog, kList, 0); });
+        try_action("new", [&] { (void)script::click(dialog, kNew); });
+        try_action("ok", [&] { (void)script::click(dialog, IDOK); });
+        EXPECT_TRUE(IsWindow(dialog));
+        // Distinct again: OK goes through and keeps the new name.
+        ASSERT_TRUE(script::replace_text(dialog, kName, u"P1 renamed"));
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [](PageWorkData& w, OEMDEV&) { install(w, true, {}, numbered(u"P", 2)); },
+      [](HWND page) {
+        const PageWorkData& w = work_of(page);
+        EXPECT_EQ(title(w.pPrivateWmk[0]), u"P1 renamed");
+        EXPECT_EQ(order_of(w)[w.cWmkOrder - 2], u"P:P1 renamed");
+      });
+  EXPECT_EQ(r, IDOK);
+}
+
+// Default: a built-in shared entry gets its built-in record whole; any
+// other keeps its name and text over a blank watermark.
+TEST_F(WatermarkDialogTest, DefaultRestoresBuiltinsWholeOthersKeepNameAndText) {
+  WMInfo builtin{};
+  run(
+      [&](HWND dialog, HWND page) {
+        OEMDEV& rec = record_of(page);
+        ASSERT_TRUE(script::select_index(dialog, kList, 0));
+        ASSERT_NE(rec.WmkInfo.szKey[0], '\0');
+        ASSERT_TRUE(script::replace_text(dialog, kSize, u"111"));
+        ASSERT_TRUE(script::replace_text(dialog, kAngle, u"-33"));
+        ASSERT_TRUE(script::replace_text(dialog, kText, u"scribbled"));
+        EXPECT_EQ(rec.WmkInfo.wSize.get(), 111);
+        ASSERT_TRUE(script::click(dialog, kDefault));
+        EXPECT_EQ(std::memcmp(&rec.WmkInfo, &builtin, sizeof builtin), 0);
+        EXPECT_EQ(script::text(GetDlgItem(dialog, kText)), read_wide_field(builtin.szWmkStr));
+
+        const int own = count(dialog) - 1;
+        ASSERT_TRUE(script::select_index(dialog, kList, own));
+        ASSERT_TRUE(script::replace_text(dialog, kSize, u"150"));
+        ASSERT_TRUE(script::set_check(dialog, kRepeat, BST_CHECKED));
+        ASSERT_TRUE(script::click(dialog, kDefault));
+        WMInfo expected = rec.WmkInfo;
+        write_wide_field(expected.szWmkTitle, u"");
+        write_wide_field(expected.szWmkStr, u"");
+        expect_blank(expected);
+        EXPECT_EQ(title(rec.WmkInfo), u"P1");
+        EXPECT_EQ(read_wide_field(rec.WmkInfo.szWmkStr), u"P1 text");
+        EXPECT_TRUE(focus_on(dialog, kDefault));
+      },
+      [&](PageWorkData& w, OEMDEV&) {
+        install(w, true, {}, numbered(u"P", 1));
+        builtin = w.pPublicWmk[0];
+      });
+}
+
+// Up on the first and Down on the last do nothing and are off; a move
+// carries the entry, its record and the position; OK keeps the order.
+TEST_F(WatermarkDialogTest, UpAndDownAtTheEnds) {
+  std::vector<std::u16string> before;
+  run(
+      [&](HWND dialog, HWND page) {
+        const int n = count(dialog);
+        ASSERT_TRUE(script::select_index(dialog, kList, 0));
+        EXPECT_FALSE(enabled(dialog, kUp));
+        command(dialog, kUp);
+        EXPECT_EQ(selected(dialog), 0);
+        EXPECT_EQ(record_of(page).wWmkListPos.get(), 0);
+        ASSERT_TRUE(script::select_index(dialog, kList, n - 1));
+        EXPECT_FALSE(enabled(dialog, kDown));
+        command(dialog, kDown);
+        EXPECT_EQ(selected(dialog), n - 1);
+        ASSERT_TRUE(script::click(dialog, kUp));
+        EXPECT_EQ(selected(dialog), n - 2);
+        EXPECT_EQ(record_of(page).wWmkListPos.get(), n - 2);
+        EXPECT_EQ(title(record_of(page).WmkInfo), u"P2");
+        EXPECT_TRUE(enabled(dialog, kDown));
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [&](PageWorkData& w, OEMDEV&) {
+        install(w, true, {}, numbered(u"P", 2));
+        before = order_of(w);
+      },
+      [&](HWND page) {
+        std::vector<std::u16string> expected = before;
+        std::swap(expected[expected.size() - 1], expected[expected.size() - 2]);
+        EXPECT_EQ(order_of(work_of(page)), expected);
+        EXPECT_EQ(record_of(page).wWmkListPos.get(), expected.size() - 2);
+      });
+}
+
+// A size out of range is typed but not stored; OK names the range and
+// keeps the dialog open with the focus on the size.
+TEST_F(WatermarkDialogTest, SizeOutOfRangeReportedAtOk) {
+  run([&](HWND dialog, HWND page) {
+    const uint16_t size = record_of(page).WmkInfo.wSize.get();
+    // Pasted whole: typed, "20" on the way would be a size of its own.
+    SetDlgItemTextW(dialog, kSize, u"201");
+    EXPECT_EQ(record_of(page).WmkInfo.wSize.get(), size);
+    ASSERT_TRUE(script::click(dialog, IDOK));
+    EXPECT_TRUE(box_says(u"Enter a size between 7 and 200 points.")) << box_texts().size();
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_TRUE(focus_on(dialog, kSize));
+    ASSERT_TRUE(script::replace_text(dialog, 1443, u"101"));
+    ASSERT_TRUE(script::replace_text(dialog, kSize, u"20"));
+    platform::clear_message_box_calls();
+    ASSERT_TRUE(script::click(dialog, IDOK));
+    EXPECT_TRUE(box_says(u"Enter a position between -100 and 100 percent.")) << box_texts().size();
+    EXPECT_TRUE(focus_on(dialog, 1443));
+  });
+}
+
+// Cancel puts the whole record back, whatever was selected, added and
+// edited; the sheet's lists stay.
+TEST_F(WatermarkDialogTest, CancelRestoresTheWholeRecord) {
+  std::vector<BYTE> before(sizeof(OEMDEV));
+  std::vector<std::u16string> order;
+  const INT_PTR r = run(
+      [&](HWND dialog, HWND page) {
+        ASSERT_TRUE(script::select_index(dialog, kList, 1));
+        ASSERT_TRUE(script::replace_text(dialog, kSize, u"99"));
+        ASSERT_TRUE(script::set_check(dialog, kRepeat, BST_CHECKED));
+        ASSERT_TRUE(script::click(dialog, kNew));
+        EXPECT_NE(std::memcmp(&record_of(page), before.data(), before.size()), 0);
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [&](PageWorkData& w, OEMDEV& rec) {
+        std::memcpy(before.data(), &rec, before.size());
+        order = order_of(w);
+      },
+      [&](HWND page) {
+        EXPECT_EQ(std::memcmp(&record_of(page), before.data(), before.size()), 0);
+        EXPECT_EQ(order_of(work_of(page)), order);
+      });
+  EXPECT_EQ(r, IDCANCEL);
+}
+
+// A text with a character the font lacks fits at no size: the search stops
+// at 7 points and the warning names 7.
+TEST_F(WatermarkDialogTest, UnshowableTextStopsTheSizeSearchAtSeven) {
+  run([&](HWND dialog, HWND page) {
+    ASSERT_TRUE(script::replace_text(dialog, kText, u"A\U0010FFFDB"));
+    ASSERT_TRUE(script::replace_text(dialog, kSize, u"12"));
+    ASSERT_EQ(record_of(page).WmkInfo.wSize.get(), 12);
+    ASSERT_TRUE(script::click(dialog, IDOK));
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_TRUE(box_says(u"it will print at 7 points")) << (box_texts().empty() ? std::string("no box")
+                                                                                  : platform::to_utf8(box_texts()[0]));
+    EXPECT_TRUE(focus_on(dialog, kSize));
+  });
+}
+
+}  // namespace
