@@ -5,6 +5,7 @@
 #include "modal_dialogs.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
+#include "user_paper_dialog.h"
 #include "user_setting_dialog.h"
 #include "version_pages.h"
 
@@ -21,9 +22,9 @@ constexpr PageDialogRow kDialogs[] = {
     {131, UserSettingDlgProc},
     {2171, UserAuthDlgProc},
     // Paper and layout dialogs.
+    {151, UserPaperDlgProc},
     {117, nullptr},
     {135, nullptr},
-    {151, nullptr},
     {2308, nullptr},
     {2322, nullptr},
     {116, nullptr},
