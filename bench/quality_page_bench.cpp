@@ -3,15 +3,12 @@
 // a watermark on whose text fits every resolution at once, against the same
 // change with the watermark off. The counter "per_off" of the first gives
 // its time in changes with the watermark off (the goal: at most 4).
-#include "printhost_root.h"
+#include "document_page_bench.h"
 
 #include <common/records/oemdev_record.h>
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/dialog.h>
-#include <platform/driver_sheet.h>
-#include <platform/messages.h>
-#include <platform/propsheet.h>
 #include <platform/script.h>
 
 #include <benchmark/benchmark.h>
@@ -43,22 +40,7 @@ void set_watermark(HWND page, bool on) {
 }
 
 void BM_ResolutionChange(benchmark::State& state) {
-  PrinthostRoot root(BENCH_PRINTHOST);
-  if (!root.ready) {
-    state.SkipWithError("no root");
-    return;
-  }
-  auto sheet = platform::DriverSheet::open(u"tarvin 6275", platform::DriverSheetKind::Document);
-  if (!sheet) {
-    state.SkipWithError("no sheet");
-    return;
-  }
-  bool ran = false;
-  platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) {
-    HWND tab = platform::script::find_control(d.dialog, kSheetTabId);
-    if (!platform::script::select_index(tab, kQualityTab)) return;
-    HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
-    if (!page) return;
+  page_bench::on_document_page(state, kQualityTab, "the Quality page did not open", [&](HWND, HWND page) {
     constexpr int kChanges = 20;
     set_watermark(page, false);
     const double off = change_time(page, kChanges);
@@ -66,11 +48,8 @@ void BM_ResolutionChange(benchmark::State& state) {
     double spent = 0;
     for (auto _ : state) spent += change_time(page, 1);
     state.counters["per_off"] = spent / static_cast<double>(state.iterations()) / off;
-    ran = true;
+    return true;
   });
-  (*sheet)->show(nullptr);
-  platform::script::clear_dialog_scripts();
-  if (!ran) state.SkipWithError("the Quality page did not open");
 }
 BENCHMARK(BM_ResolutionChange)->Arg(1)->Arg(0)->ArgNames({"watermark"})->Unit(benchmark::kMillisecond);
 

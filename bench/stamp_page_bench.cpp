@@ -7,16 +7,13 @@
 // one. The
 // counter "per_walk" gives it in walks (the goal: at most 2);
 // "template_per_walk" what making the template's controls alone costs.
-#include "printhost_root.h"
+#include "document_page_bench.h"
 
 #include <platform/dialog.h>
-#include <platform/driver_sheet.h>
 #include <platform/gdi.h>
 #include <platform/loader.h>
 #include <platform/messages.h>
 #include <platform/propsheet.h>
-#include <platform/root.h>
-#include <platform/script.h>
 #include <platform/window.h>
 
 #include <benchmark/benchmark.h>
@@ -33,29 +30,14 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 void BM_StampPageFirstInit(benchmark::State& state) {
-  PrinthostRoot root(BENCH_PRINTHOST);
-  if (!root.ready) {
-    state.SkipWithError("no root");
-    return;
-  }
-  auto sheet = platform::DriverSheet::open(u"tarvin 6275", platform::DriverSheetKind::Document);
-  if (!sheet) {
-    state.SkipWithError("no sheet");
-    return;
-  }
-  const auto dir = platform::driver_dir();
-  UniqueHModule uiproc(dir ? LoadLibraryW((*dir / "uiproc.so").u16string().c_str()) : nullptr);
-  UniqueHModule dialogres(dir ? LoadLibraryW((*dir / "dialogres.so").u16string().c_str()) : nullptr);
-  const auto proc = GetProcAddressAs<DLGPROC>(uiproc.get(), "Prc_DocWOProc");
-  bool ran = false;
-  platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) {
-    HWND tab = platform::script::find_control(d.dialog, kSheetTabId);
-    if (!proc || !dialogres.get() || !platform::script::select_index(tab, 4)) return;
-    HWND shown = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+  page_bench::on_document_page(state, 4, "the sheet did not open", [&](HWND sheet, HWND shown) {
+    const UniqueHModule uiproc = page_bench::load_driver_library(u"uiproc.so");
+    const UniqueHModule dialogres = page_bench::load_driver_library(u"dialogres.so");
+    const auto proc = GetProcAddressAs<DLGPROC>(uiproc.get(), "Prc_DocWOProc");
+    if (!proc || !dialogres.get()) return false;
     // The page record the sheet gave its Stamp page: the same context.
-    const auto* page_record =
-        shown ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(shown, DWLP_USER)) : nullptr;
-    if (!page_record) return;
+    const auto* page_record = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(shown, DWLP_USER));
+    if (!page_record) return false;
     PROPSHEETPAGEW psp = *page_record;
     HDC screen = GetDC(nullptr);
     constexpr int kWalks = 20;
@@ -71,30 +53,27 @@ void BM_StampPageFirstInit(benchmark::State& state) {
     constexpr int kTemplates = 5;
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < kTemplates; ++i) {
-      HWND bare = CreateDialogParamW(dialogres.get(), MAKEINTRESOURCEW(190), d.dialog, Inert, 0);
+      HWND bare = CreateDialogParamW(dialogres.get(), MAKEINTRESOURCEW(190), sheet, Inert, 0);
       if (bare) DestroyWindow(bare);
     }
     const double bare = seconds_since(start) / kTemplates;
     double spent = 0;
     for (auto _ : state) {
       start = std::chrono::steady_clock::now();
-      HWND page = CreateDialogParamW(dialogres.get(), MAKEINTRESOURCEW(190), d.dialog, proc,
+      HWND page = CreateDialogParamW(dialogres.get(), MAKEINTRESOURCEW(190), sheet, proc,
                                      reinterpret_cast<LPARAM>(&psp));
       spent += seconds_since(start);
       if (!page) {
         state.SkipWithError("the page did not open");
-        return;
+        return false;
       }
       DestroyWindow(page);
       platform::pump_messages();
     }
     state.counters["per_walk"] = spent / static_cast<double>(state.iterations()) / walk;
     state.counters["template_per_walk"] = bare / walk;
-    ran = true;
+    return true;
   });
-  (*sheet)->show(nullptr);
-  platform::script::clear_dialog_scripts();
-  if (!ran) state.SkipWithError("the sheet did not open");
 }
 BENCHMARK(BM_StampPageFirstInit)->Unit(benchmark::kMillisecond);
 

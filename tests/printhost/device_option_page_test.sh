@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Configure page in the real printer sheet: an installed option chosen and
 # applied comes back in the stored "DevOption"; a user without the right to
-# change the printer sees its inputs disabled and can still change pages.
+# change the printer sees its inputs disabled and can still change pages. On
+# a model whose rules forbid the post inserter without the finisher, installing
+# it is refused and the combo and the stored record keep the old choice.
 set -euo pipefail
 printhost=$1
+vpdc=$2
 source "$(dirname "$0")/fresh_root.sh"
 fresh_root
 "$printhost" add-printer "tarvin 6275" --address 127.0.0.1 >/dev/null
@@ -46,4 +49,32 @@ for id in 1081 1062 1858 1841 1842; do
   grep -q "^state $id: exists 1, visible 1, enabled 0," "$tmp/out" || { echo "enabled for bob: $id"; exit 1; }
 done
 grep -qx 'result: not applied' "$tmp/out"
+
+# The refused change: the model's rules gain one that forbids the post
+# inserter (list row 7) without the finisher, which this printer lacks.
+driver="$PRINTHOST_ROOT/spool/drivers/x64/3"
+"$vpdc" dump "$driver/psuiplug.VPD" >"$tmp/rules.txt"
+cat >>"$tmp/rules.txt" <<'END'
+
+rule: prohibit
+target: OpPostInserter
+value: OpPostInserter = EnaOpPostInserter
+when: OpOutTray1 == DisOpOutTray1
+cstmsg: 20
+tooltip: 520
+END
+rm "$driver/psuiplug.VPD"  # may be a link to the build's file: never write through it
+"$vpdc" compile -o "$driver/psuiplug.VPD" "$tmp/rules.txt" >/dev/null
+cat >"$tmp/refused.txt" <<'END'
+select 1078 7
+select 1081 1
+state 1078
+state 1081
+click 1
+END
+"$printhost" sheet "tarvin 6275" --printer --snmp-port 9 --script "$tmp/refused.txt" >"$tmp/out"
+grep -q '^message box: caption "Conflicting Settings", ' "$tmp/out"
+grep -qx 'state 1078: exists 1, visible 1, enabled 1, check 0, selection 7, text ""' "$tmp/out"
+grep -qx 'state 1081: exists 1, visible 1, enabled 1, check 0, selection 0, text "Not Installed"' "$tmp/out"
+grep -qx 'DevOption.Option\[7\] = 0' "$tmp/out"
 echo ok

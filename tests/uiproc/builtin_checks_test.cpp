@@ -7,6 +7,7 @@
 #include <builtin_checks.h>
 #include <builtin_state.h>
 #include <computed_balloons.h>
+#include <watermark_list_item.h>
 #include <favourite_facts.h>
 #include <form_lists.h>
 #include <constraint_engine.h>
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -302,6 +304,21 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
                                reinterpret_cast<HMENU>(intptr_t{1218}), nullptr, nullptr);
   PageWorkData work{};
   HostFormList forms;
+  // The watermark dialog's list: shared entries first, then private ones.
+  HWND watermarks = CreateWindowExW(0, WC_LISTBOXW, u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 20, 20, dialog_.get(),
+                                    reinterpret_cast<HMENU>(intptr_t{kWatermarkDialogList}), nullptr, nullptr);
+  std::vector<WMarkListItem> entries;
+  auto list_watermarks = [&](BalloonFacts& f, int shared, int own, int selected, BYTE mode) {
+    f.dialog = dialog_.get();
+    work.bPageFlags = mode;
+    entries.assign(static_cast<size_t>(shared + own), WMarkListItem{});
+    for (int i = 0; i < shared + own; ++i) {
+      entries[static_cast<size_t>(i)].bPublic = i < shared ? 1 : 0;
+      SendMessageW(watermarks, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Watermark"));
+      SendMessageW(watermarks, LB_SETITEMDATA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&entries[static_cast<size_t>(i)]));
+    }
+    SendMessageW(watermarks, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  };
   struct Row {
     const char* what;
     int32_t icon;
@@ -427,11 +444,51 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
          dev_.nColorMode = 2;
        },
        tip(271)},
+      // The watermark dialog: mode 0x20 is the shared mode, 0x40 another.
+      {"2217 admin, both lists full", 2217,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 30, 20, 0, 0x20); }, tip(182)},
+      {"2217 admin, room for a shared one", 2217,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 29, 20, 0, 0x20); }, u""},
+      {"2217 admin, room for a private one", 2217,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 30, 19, 0, 0x20); }, u""},
+      {"2217 user, 20 private", 2217, [&](BalloonFacts& f) { list_watermarks(f, 0, 20, 0, 0x20); }, tip(183)},
+      {"2217 user, 19 private, shared full", 2217, [&](BalloonFacts& f) { list_watermarks(f, 30, 19, 0, 0x20); }, u""},
+      {"2218 user, own entry, shared mode", 2218, [&](BalloonFacts& f) { list_watermarks(f, 2, 2, 3, 0x20); }, tip(184)},
+      {"2218 user, own entry, other mode", 2218, [&](BalloonFacts& f) { list_watermarks(f, 2, 2, 3, 0x40); }, u""},
+      {"2218 admin, own entry, shared mode", 2218,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 2, 2, 3, 0x20); }, u""},
+      {"2218 user, shared entry", 2218, [&](BalloonFacts& f) { list_watermarks(f, 2, 2, 1, 0x60); }, tip(185)},
+      {"2218 nothing selected", 2218, [&](BalloonFacts& f) { list_watermarks(f, 2, 2, -1, 0x20); }, u""},
+      {"2547 user, own entry, shared mode", 2547, [&](BalloonFacts& f) { list_watermarks(f, 1, 1, 1, 0x20); }, tip(151)},
+      {"2547 user, own entry, mode bits 0x60", 2547, [&](BalloonFacts& f) { list_watermarks(f, 1, 1, 1, 0x60); }, u""},
+      {"2547 user, shared entry", 2547, [&](BalloonFacts& f) { list_watermarks(f, 1, 1, 0, 0x20); }, u""},
+      {"2547 admin, own entry", 2547,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 1, 1, 1, 0x20); }, u""},
+      {"2219 user", 2219, [&](BalloonFacts& f) { list_watermarks(f, 0, 0, -1, 0); }, tip(20)},
+      {"2219 admin, nothing selected", 2219,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 30, 20, -1, 0x20); }, u""},
+      {"2219 admin, shared entry at the list position", 2219,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 2, 2, 0, 0x20); dev_.wWmkListPos = 1; },
+       tip(186)},
+      {"2219 admin, own entry at the list position, 20 private", 2219,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 2, 20, 0, 0x20); dev_.wWmkListPos = 3; },
+       tip(21)},
+      {"2219 admin, own entry at the list position, 19 private", 2219,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 2, 19, 0, 0x20); dev_.wWmkListPos = 3; },
+       u""},
+      {"2219 admin, list position past the list", 2219,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 2, 2, 0, 0x20); dev_.wWmkListPos = 9; }, u""},
+      {"2219 admin, other mode, 30 shared", 2219,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 30, 0, 0, 0x40); }, tip(22)},
+      {"2219 admin, other mode, 29 shared", 2219,
+       [&](BalloonFacts& f) { f.bWatermarkAdmin = true; list_watermarks(f, 29, 20, 29, 0); }, u""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     dev_ = default_oemdev();
     dev_.nDuplex = 2;
+    SendMessageW(watermarks, LB_RESETCONTENT, 0, 0);
+    work.bPageFlags = 0;
     forms.nodes.clear();
     work.pFormList = nullptr;
     work.szDeviceAddress[0] = '\0';
@@ -503,6 +560,26 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
   UpdateComputedBalloons(dialog_.get(), table, {model, &dev_, &work, false, true, {}}, &dev_);
   EXPECT_EQ(dev_.bOHP, 1);
   EXPECT_TRUE(ohp_interleave_allowed());
+
+  // 2218 names a shared watermark only on an icon no rule has shown; its
+  // user's own watermark in the shared mode it adds to the rules' lines.
+  CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, dialog_.get(),
+                  reinterpret_cast<HMENU>(intptr_t{2218}), nullptr, nullptr);
+  for (const auto& [selected, shown, tip_text] :
+       {std::tuple{0, true, std::u16string(u"Rule line")}, std::tuple{0, false, tip(185)},
+        std::tuple{1, true, u"Rule line\r\n" + tip(184)}}) {
+    SCOPED_TRACE(selected);
+    SendMessageW(watermarks, LB_RESETCONTENT, 0, 0);
+    BalloonFacts f{model, &dev_, &work, false, true, {}};
+    list_watermarks(f, 1, 1, selected, 0x20);
+    std::vector<StopIconRec> icons(2);
+    icons[0].nIconId = 2218;
+    icons[0].bShow = shown ? 1 : 0;
+    if (shown) platform::copy_to_fixed(std::span<char16_t>(icons[0].szTip), std::u16string_view(u"Rule line"));
+    UpdateComputedBalloons(dialog_.get(), icons, f, &dev_);
+    EXPECT_TRUE(icons[0].bShow);
+    EXPECT_EQ(std::u16string(icons[0].szTip), tip_text);
+  }
 }
 
 

@@ -1576,3 +1576,103 @@ TEST_F(ConsumablesWithoutShop, TheOrderButtonShrinksToNothing) {
     click(d, 2);
   });
 }
+
+// --- the Configure page and the consumables dialog over the real devproc and snmpd ---
+
+class PagesOverSnmp : public ConsumablesDialog {
+ protected:
+  const char* devproc_library() override { return nullptr; }
+  void SetUp() override {
+    std::string why;
+    agent_ = snmp_test::SnmpdAgent::start(
+        {"sysDescr ARVELON tarvin 6275", "sysObjectID .1.3.6.1.4.1.47193.1.1",
+         // Input 3 absent, a duplex path, the finisher's output unit.
+         "override .1.3.6.1.2.1.43.13.4.1.2.1.2 timeticks 100",
+         "override .1.3.6.1.4.1.47193.1.1.1.5.6.3.1.5.1 integer 11",
+         "override .1.3.6.1.2.1.25.2.3.1.2.2 object_id .1.3.6.1.2.1.25.2.1.4",
+         // Toners: 800 of 1000, 50 of 200, none of 100, full at 500; the
+         // waste toner box (read inversely) at level 1.
+         "override .1.3.6.1.2.1.43.11.1.1.8.1.1 integer 1000", "override .1.3.6.1.2.1.43.11.1.1.9.1.1 integer 800",
+         "override .1.3.6.1.2.1.43.11.1.1.8.1.2 integer 200", "override .1.3.6.1.2.1.43.11.1.1.9.1.2 integer 50",
+         "override .1.3.6.1.2.1.43.11.1.1.8.1.3 integer 100", "override .1.3.6.1.2.1.43.11.1.1.9.1.3 integer 0",
+         "override .1.3.6.1.2.1.43.11.1.1.8.1.4 integer 500", "override .1.3.6.1.2.1.43.11.1.1.9.1.4 integer 500",
+         "override .1.3.6.1.2.1.43.11.1.1.8.1.8 integer 10", "override .1.3.6.1.2.1.43.11.1.1.9.1.8 integer 1"},
+        why);
+    if (!agent_) GTEST_SKIP() << why;
+    platform::set_snmp_port(agent_->port());
+    ConsumablesDialog::SetUp();
+  }
+  void TearDown() override {
+    if (!agent_) return;
+    ConsumablesDialog::TearDown();
+    platform::set_snmp_port(0);
+    EXPECT_EQ(agent_->errors(), "");
+  }
+  std::u16string list_text(size_t feature) {
+    char16_t text[160] = {};
+    SendMessageW(item(1078), LB_GETTEXT, static_cast<WPARAM>(list_row(feature)), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  std::u16string option_text(size_t feature, std::string_view option) {
+    const auto options = table_rows(uiproc_devoption_table()[feature].pOptions.get());
+    return std::u16string(platform::from_fixed(std::span<const char16_t>(options[position(feature, option)].szDisplay)));
+  }
+  std::unique_ptr<snmp_test::SnmpdAgent> agent_;
+};
+
+TEST_F(PagesOverSnmp, RefreshShowsTheAgentsOptionsInTheDevOptionAndTheList) {
+  devoption().AutoAcquisition.set(0);  // only the button asks the device
+  devoption().Option[kTray3Row] = position(kTray3Row, "EnaOpInTray3");
+  devoption().Option[kDuplexRow] = position(kDuplexRow, "DisOpDuplex");
+  devoption().Option[kFinisherRow] = position(kFinisherRow, "DisOpOutTray1");
+  devoption().Option[kHddRow] = position(kHddRow, "DisOpHDD");
+  open(102);
+  notify(PSN_SETACTIVE);
+  ASSERT_GE(list_row(kDuplexRow), 0);
+  const std::u16string before = list_text(kDuplexRow);
+  ASSERT_NE(before.find(option_text(kDuplexRow, "DisOpDuplex")), std::u16string::npos);
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDYES; });
+  g_changed = 0;
+  command(1062, BN_CLICKED);
+  const struct {
+    size_t feature;
+    const char* option;
+  } rows[] = {{kTray3Row, "DisOpInTray3"}, {kDuplexRow, "EnaOpDuplex"}, {kFinisherRow, "EnaOpOutTray1"},
+              {kHddRow, "EnaOpHDD"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.option);
+    EXPECT_EQ(devoption().Option[r.feature].get(), position(r.feature, r.option));
+    if (list_row(r.feature) >= 0) {
+      const std::u16string shown = list_text(r.feature);
+      EXPECT_EQ(shown.substr(shown.find(u'\t') + 1), option_text(r.feature, r.option));
+    }
+  }
+  EXPECT_GE(g_changed, 1);
+  // The question asked before the device is, and nothing else.
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0], msg_text(8) + ": " + msg_text(155));
+}
+
+TEST_F(PagesOverSnmp, ConsumablesShowTheAgentsLevelsAndTheWasteBoxState) {
+  auto row = [](int k, int part) { return 1784 + 4 * (k - 1) + part; };
+  run_consumables([&](HWND d) {
+    const struct {
+      int k;
+      int level;
+      COLORREF colour;
+    } levels[] = {{2, 80, 0x00FFFF00}, {3, 25, 0x00FF00FF}, {4, 0, 0x0000FFFF}, {5, 100, 0}};
+    for (const auto& l : levels) {
+      SCOPED_TRACE(l.k);
+      EXPECT_TRUE(shown(d, row(l.k, 2)) && shown(d, row(l.k, 3)));
+      EXPECT_EQ(SendDlgItemMessageW(d, row(l.k, 2), PBM_GETPOS, 0, 0), l.level);
+      EXPECT_EQ(static_cast<COLORREF>(SendDlgItemMessageW(d, row(l.k, 2), PBM_GETBARCOLOR, 0, 0)), l.colour);
+      EXPECT_EQ(text(d, row(l.k, 3)), platform::mb_to_wide(std::to_string(l.level)) + u"%");
+    }
+    EXPECT_TRUE(shown(d, row(11, 1)));
+    EXPECT_EQ(text(d, row(11, 1)), u"Nearly Full");
+    EXPECT_FALSE(shown(d, row(11, 2)));
+    for (int k : {6, 7, 8, 9, 10, 12}) EXPECT_FALSE(shown(d, row(k, 0))) << k;
+    click(d, 2);
+  });
+  EXPECT_TRUE(boxes().empty());
+}

@@ -8,7 +8,11 @@
 #include "support/temp_root.h"
 #include "support/test_printer.h"
 
+#include <common/records/oemdev_record.h>
+#include <common/ui/sheet_accessors.h>
+
 #include <platform/codepage.h>
+#include <platform/dialog.h>
 #include <platform/driver_sheet.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
@@ -26,7 +30,55 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// What page tests read off a page of the sheet and do to it. Id 1028 is the
+// one list box among the pages' combos.
+namespace sheet_page {
+
+inline SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+inline OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
+inline bool apply_enabled(HWND sheet) { return platform::script::enabled(GetDlgItem(sheet, kApplyNowId)); }
+inline bool visible(HWND page, int id) { return platform::script::visible(GetDlgItem(page, id)); }
+inline bool enabled(HWND page, int id) { return platform::script::enabled(GetDlgItem(page, id)); }
+inline int selection(HWND page, int id) {
+  HWND w = GetDlgItem(page, id);
+  return static_cast<int>(SendMessageW(w, id == 1028 ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+}
+// The entry of a list or combo whose text is text.
+inline int index_of(HWND page, int id, std::u16string_view text) {
+  HWND w = GetDlgItem(page, id);
+  const bool list = id == 1028;
+  const int n = static_cast<int>(SendMessageW(w, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char16_t buf[80] = {};
+    SendMessageW(w, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    if (text == buf) return i;
+  }
+  return -1;
+}
+inline void pick(HWND page, int id, std::u16string_view text) {
+  const int at = index_of(page, id, text);
+  ASSERT_GE(at, 0) << id;
+  ASSERT_TRUE(platform::script::select_index(GetDlgItem(page, id), at)) << id;
+}
+inline RECT rect_of(HWND page, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(page, id), &r);
+  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Takes the line that begins with start out of a model source's text.
+inline void erase_line(std::string& text, const std::string& start) {
+  const size_t at = text.find("\n" + start);
+  if (at == std::string::npos) return;
+  const size_t end = text.find('\n', at + 1);
+  text.erase(at, end - at);
+}
+
+}  // namespace sheet_page
 
 class DocumentSheetTest : public testing_support::RootTest {
  protected:
@@ -79,6 +131,17 @@ class DocumentSheetTest : public testing_support::RootTest {
     const INT_PTR r = (*sheet)->show(nullptr);
     if (result) *result = r;
     return std::move(*sheet);
+  }
+
+  // Leaves the page for the first tab (PSN_KILLACTIVE), runs between, and
+  // comes back (PSN_SETACTIVE).
+  static void reactivate(HWND sheet, HWND page, const std::function<void()>& between = {}) {
+    HWND tab = platform::script::find_control(sheet, kSheetTabId);
+    const int at = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+    ASSERT_TRUE(platform::script::select_index(tab, 0));
+    if (between) between();
+    ASSERT_TRUE(platform::script::select_index(tab, at));
+    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
   }
 
   // The model's constraint rules replaced by these.

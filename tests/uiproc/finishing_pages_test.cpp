@@ -43,38 +43,7 @@ constexpr char16_t kPrinter[] = u"Finishing Printer";
 constexpr int kFinishingTab = 2;
 constexpr int kCoverTab = 3;
 
-SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
-OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
-bool apply_enabled(HWND sheet) { return script::enabled(GetDlgItem(sheet, kApplyNowId)); }
-bool visible(HWND page, int id) { return script::visible(GetDlgItem(page, id)); }
-bool enabled(HWND page, int id) { return script::enabled(GetDlgItem(page, id)); }
-int selection(HWND page, int id) {
-  HWND w = GetDlgItem(page, id);
-  return static_cast<int>(SendMessageW(w, id == 1028 ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
-}
-// The entry of a list or combo whose text is text.
-int index_of(HWND page, int id, std::u16string_view text) {
-  HWND w = GetDlgItem(page, id);
-  const bool list = id == 1028;
-  const int n = static_cast<int>(SendMessageW(w, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    char16_t buf[80] = {};
-    SendMessageW(w, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
-    if (text == buf) return i;
-  }
-  return -1;
-}
-void pick(HWND page, int id, std::u16string_view text) {
-  const int at = index_of(page, id, text);
-  ASSERT_GE(at, 0) << id;
-  ASSERT_TRUE(script::select_index(GetDlgItem(page, id), at)) << id;
-}
-RECT rect_of(HWND page, int id) {
-  RECT r{};
-  GetWindowRect(GetDlgItem(page, id), &r);
-  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
+using namespace sheet_page;
 
 class FinishingPages : public DocumentSheetTest {
  protected:
@@ -84,25 +53,7 @@ class FinishingPages : public DocumentSheetTest {
   void finishing(const std::function<void(HWND sheet, HWND page)>& body) {
     open_sheet_on(kFinishingTab, 110, body);
   }
-  // Leaves the page (PSN_KILLACTIVE), runs between, and comes back
-  // (PSN_SETACTIVE).
-  static void reactivate(HWND sheet, HWND page, const std::function<void()>& between = {}) {
-    HWND tab = script::find_control(sheet, kSheetTabId);
-    const int at = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-    ASSERT_TRUE(script::select_index(tab, 0));
-    if (between) between();
-    ASSERT_TRUE(script::select_index(tab, at));
-    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
-  }
 };
-
-void erase_line(std::string& text, const std::string& start) {
-  const size_t at = text.find("\n" + start);
-  if (at == std::string::npos) return;
-  const size_t end = text.find('\n', at + 1);
-  text.erase(at, end - at);
-}
-
 
 // The row flags the combo's entries carry (the rows themselves).
 uint32_t row_flags(HWND page, int id, std::u16string_view text) {
@@ -122,7 +73,7 @@ TEST_F(FinishingPages, CoverTrayRowsTakeTheModeComboPlace) {
     EXPECT_TRUE(visible(page, 1320));
     mode = rect_of(page, 1320);
     // A stop icon lies collapsed until shown: its place is the template's.
-    icon = {391, 142, 405, 156};
+    icon = {391, 150, 405, 164};
     MapDialogRect(page, &icon);
     label = rect_of(page, 1321);
     tray = rect_of(page, 1322);

@@ -6,11 +6,14 @@
 
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
+#include <common/records/option_rows.h>
 #include <common/records/sheet_context.h>
+#include <common/ui/owner_draw.h>
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/controls.h>
 #include <platform/dialog.h>
+#include <platform/gdi.h>
 #include <platform/driver_sheet.h>
 #include <platform/loader.h>
 #include <platform/messages.h>
@@ -22,6 +25,7 @@
 #include <platform/spooler.h>
 #include <platform/text.h>
 #include <platform/users.h>
+#include <platform/window.h>
 
 #include <gtest/gtest.h>
 
@@ -44,38 +48,7 @@ using platform::DriverSheetKind;
 constexpr char16_t kPrinter[] = u"Quality Printer";
 constexpr int kQualityTab = 5;
 
-SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
-OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
-bool apply_enabled(HWND sheet) { return script::enabled(GetDlgItem(sheet, kApplyNowId)); }
-bool visible(HWND page, int id) { return script::visible(GetDlgItem(page, id)); }
-bool enabled(HWND page, int id) { return script::enabled(GetDlgItem(page, id)); }
-int selection(HWND page, int id) {
-  HWND w = GetDlgItem(page, id);
-  return static_cast<int>(SendMessageW(w, id == 1028 ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
-}
-// The entry of a list or combo whose text is text.
-int index_of(HWND page, int id, std::u16string_view text) {
-  HWND w = GetDlgItem(page, id);
-  const bool list = id == 1028;
-  const int n = static_cast<int>(SendMessageW(w, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    char16_t buf[80] = {};
-    SendMessageW(w, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
-    if (text == buf) return i;
-  }
-  return -1;
-}
-void pick(HWND page, int id, std::u16string_view text) {
-  const int at = index_of(page, id, text);
-  ASSERT_GE(at, 0) << id;
-  ASSERT_TRUE(script::select_index(GetDlgItem(page, id), at)) << id;
-}
-RECT rect_of(HWND page, int id) {
-  RECT r{};
-  GetWindowRect(GetDlgItem(page, id), &r);
-  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
+using namespace sheet_page;
 
 class QualityPages : public DocumentSheetTest {
  protected:
@@ -107,24 +80,7 @@ class QualityPages : public DocumentSheetTest {
       body(sheet, page);
     }, nullptr, printer);
   }
-  // Leaves the page (PSN_KILLACTIVE), runs between, and comes back
-  // (PSN_SETACTIVE).
-  static void reactivate(HWND sheet, HWND page, const std::function<void()>& between = {}) {
-    HWND tab = script::find_control(sheet, kSheetTabId);
-    const int at = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-    ASSERT_TRUE(script::select_index(tab, 0));
-    if (between) between();
-    ASSERT_TRUE(script::select_index(tab, at));
-    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
-  }
 };
-
-void erase_line(std::string& text, const std::string& start) {
-  const size_t at = text.find("\n" + start);
-  if (at == std::string::npos) return;
-  const size_t end = text.find('\n', at + 1);
-  text.erase(at, end - at);
-}
 
 // A model without ICM and Custom colour-matching rows and with one
 // resolution: both pages hide "Setting..." with its icon, the colour page
@@ -396,6 +352,69 @@ chgmsg: 10
     });
     platform::set_message_box_policy({});
   }
+}
+
+// The pixels of entry index of combo id as paint draws it on white.
+std::vector<COLORREF> drawn_entry(HWND page, int id, int index, const std::function<void(DRAWITEMSTRUCT&)>& paint) {
+  constexpr int kWidth = 200, kHeight = 24;
+  UniqueScreenDC screen{GetDC(nullptr)};
+  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
+  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kWidth, kHeight)};
+  HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+  const RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_COMBOBOX;
+  item.CtlID = static_cast<UINT>(id);
+  item.itemID = static_cast<UINT>(index);
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = GetDlgItem(page, id);
+  item.itemData = static_cast<ULONG_PTR>(SendMessageW(item.hwndItem, CB_GETITEMDATA, item.itemID, 0));
+  item.hDC = dc.get();
+  item.rcItem = all;
+  paint(item);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
+  SelectObject(dc.get(), old);
+  return pixels;
+}
+
+// A row the constraints rule out carries its warning icon; the others are
+// text only. The engine keeps the refusal in its items, not in the rows.
+TEST_F(QualityPages, RefusedRowCarriesTheIcon) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: Resolution
+value: Resolution = 1200dpi_2
+cond: Copies >= 0
+tokens: 0 end
+cstmsg: 10
+)"));
+  run([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    for (const auto* text : {u"1200 dpi (Normal)", u"600 dpi (8-bit)"}) {
+      SCOPED_TRACE(testing::PrintToString(std::u16string(text)));
+      const bool refused = text == std::u16string_view(u"1200 dpi (Normal)");
+      const int at = index_of(page, 1013, text);
+      ASSERT_GE(at, 0);
+      const auto* row = reinterpret_cast<const OptionHead*>(SendDlgItemMessageW(page, 1013, CB_GETITEMDATA, at, 0));
+      ASSERT_TRUE(row);
+      ASSERT_NE(row->wIconId, 0);
+      const auto drawn = drawn_entry(page, 1013, at, [&](DRAWITEMSTRUCT& item) {
+        SendMessageW(page, WM_DRAWITEM, 1013, reinterpret_cast<LPARAM>(&item));
+      });
+      const auto with_icon = [&](int icon) {
+        return drawn_entry(page, 1013, at, [&](DRAWITEMSTRUCT& item) {
+          FillItemBackground(&item);
+          DrawItemIconText(&item, icon, text);
+        });
+      };
+      ASSERT_TRUE(with_icon(row->wIconId) != with_icon(0));
+      EXPECT_TRUE(drawn == with_icon(refused ? row->wIconId : 0)) << (refused ? "no icon" : "an icon") << " drawn";
+    }
+  });
 }
 
 // A user who may not change the printer's settings sees the lock list

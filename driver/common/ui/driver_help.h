@@ -17,3 +17,8 @@ static_assert(sizeof(HelpIdPair) == 8);
 // (data: a help table) among them, which open nothing on later systems.
 // FALSE when nothing was asked of a viewer.
 BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data);
+
+// A dialog's WM_HELP (lparam: its HELPINFO) or WM_CONTEXTMENU (wparam: the
+// window clicked) handed to ShowDriverHelp with the dialog's help table.
+// Whether message was one of the two.
+bool ShowDialogHelp(UINT message, WPARAM wparam, LPARAM lparam, const HelpIdPair* table);

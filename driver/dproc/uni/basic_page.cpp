@@ -13,6 +13,7 @@
 #include "ms_auth_dialog.h"
 #include "option_name_tables.h"
 #include "page_helpers.h"
+#include "page_controls.h"
 #include "page_spine.h"
 #include "paper_lists.h"
 #include "preview_pane.h"
@@ -148,32 +149,18 @@ const ModelInfo& model() {
 OEMDEV* record_of(HWND page) { return Sheet_GetOEMDev(page_sheet(page)); }
 PageWorkData* work_of(HWND page) { return Sheet_GetWorkData(page_sheet(page)); }
 
-bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-void check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+using page_controls::checked;
+using page_controls::check;
+using page_controls::count_of;
+using page_controls::row_at;
+using page_controls::selected_row;
+using page_controls::select_value;
+
 void enable_if_visible(HWND page, int id, bool on) { EnableWindowIfVisible(GetDlgItem(page, id), on); }
 void invalidate(HWND page, int id) {
   if (HWND w = GetDlgItem(page, id)) InvalidateRect(w, nullptr, FALSE);
 }
 
-int count_of(HWND page, int id) { return static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0)); }
-const OptionHead* row_at(HWND page, int id, int index) {
-  const LRESULT data = SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-  if (data == 0 || data == -1) return nullptr;
-  return reinterpret_cast<const OptionHead*>(data);
-}
-const OptionHead* selected_row(HWND page, int id) {
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
-  return at < 0 ? nullptr : row_at(page, id, static_cast<int>(at));
-}
-void select_value(HWND page, int id, int32_t value) {
-  int found = -1;
-  for (int i = 0, n = count_of(page, id); i < n; ++i)
-    if (const OptionHead* row = row_at(page, id, i); row && row->nValue == value) {
-      found = i;
-      break;
-    }
-  SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-}
 void add_item(HWND page, int id, std::u16string_view text, const void* data) {
   const std::u16string s(text);
   const LRESULT at = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));

@@ -5,6 +5,7 @@
 #include "form_lists.h"
 #include "message_tables.h"
 #include "page_helpers.h"
+#include "watermark_list_item.h"
 
 #include <common/tables/tray_tables.h>
 
@@ -69,6 +70,60 @@ int32_t favourite_full_slot(const BalloonFacts& f) {
   return f.favourites.nShared >= kSharedFavourites ? 21 : 0;
 }
 
+// What the watermark dialog's balloons read of its list (1681): the
+// numbers of shared and private entries, the selected entry and the entry
+// at the record's list position.
+struct WatermarkListView {
+  int nShared = 0;
+  int nPrivate = 0;
+  const WMarkListItem* selected = nullptr;
+  const WMarkListItem* at_position = nullptr;
+  bool bSharedMode = false;  // the page work data's watermark mode is the shared one
+};
+
+WatermarkListView watermark_list(const BalloonFacts& f) {
+  WatermarkListView v;
+  HWND list = f.dialog ? GetDlgItem(f.dialog, kWatermarkDialogList) : nullptr;
+  if (list) {
+    v.nShared = CountPublicWMarkItems(list);
+    v.nPrivate = CountPrivateWMarkItems(list);
+    v.selected = WatermarkListItem(list, static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+    v.at_position = WatermarkListItem(list, f.record->wWmkListPos.get());
+  }
+  v.bSharedMode = f.work && (f.work->bPageFlags & kWatermarkModeMask) == kWatermarkModeShared;
+  return v;
+}
+
+// Balloon 2217: the lists are full for what the user may add.
+int32_t watermark_full_slot(const BalloonFacts& f) {
+  const WatermarkListView v = watermark_list(f);
+  if (f.bWatermarkAdmin) return v.nShared >= kMaxSharedWatermarks && v.nPrivate >= kMaxPrivateWatermarks ? 182 : 0;
+  return v.nPrivate >= kMaxPrivateWatermarks ? 183 : 0;
+}
+
+// A user's own watermark in the shared mode (balloons 2218 and 2547).
+bool private_in_shared_mode(const BalloonFacts& f, const WatermarkListView& v) {
+  return !f.bWatermarkAdmin && v.bSharedMode && v.selected && v.selected->bPublic == 0;
+}
+
+// Balloon 2218: who the selected watermark is kept for.
+int32_t watermark_owner_slot(const BalloonFacts& f) {
+  const WatermarkListView v = watermark_list(f);
+  if (private_in_shared_mode(f, v)) return 184;
+  return v.selected && v.selected->bPublic == 1 ? 185 : 0;
+}
+
+// Balloon 2219: why the selected watermark cannot change lists.
+int32_t watermark_sharing_slot(const BalloonFacts& f) {
+  if (!f.bWatermarkAdmin) return 20;
+  const WatermarkListView v = watermark_list(f);
+  if (!v.selected) return 0;
+  if (!v.bSharedMode) return v.nShared >= kMaxSharedWatermarks ? 22 : 0;
+  if (!v.at_position) return 0;
+  if (v.at_position->bPublic == 1) return 186;
+  return v.nPrivate >= kMaxPrivateWatermarks ? 21 : 0;
+}
+
 int32_t slot_for(int32_t icon, const BalloonFacts& f) {
   const ModelInfo& m = *f.model;
   const OEMDEV& r = *f.record;
@@ -110,12 +165,16 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
     case 2222:
       return f.options && f.options->Vistaweb == 0 && !(f.work && f.work->szDeviceAddress[0]) ? 282 : 0;
     case 2563: return f.bFavouriteOptionsFixed ? 170 : 171;
+    case 2217: return watermark_full_slot(f);
+    case 2218: return watermark_owner_slot(f);
+    case 2219: return watermark_sharing_slot(f);
+    case 2547: return private_in_shared_mode(f, watermark_list(f)) ? 151 : 0;
     default: return 0;
   }
 }
 
 constexpr int32_t kComputedIcons[] = {1108, 1113, 1154, 1119, 1153, 1158, 1219, 1297, 1399, 1425, 1548, 1927, 1929,
-                                      1995, 2216, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2354, 2501, 2523, 2563, 3105};
+                                      1995, 2216, 2217, 2218, 2219, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2354, 2501, 2523, 2547, 2563, 3105};
 
 }  // namespace
 
@@ -170,6 +229,8 @@ void UpdateComputedBalloons(HWND dialog, std::span<StopIconRec> balloons, const 
       ohp_interleave_allowed() = !conflict && facts.bOhpItemUnlocked;
       if (conflict && record) record->bOHP = 0;
     }
+    // The shared watermark's note only speaks on an icon nothing else showed.
+    if (b.nIconId == 2218 && b.bShow && watermark_owner_slot(facts) == 185) continue;
     const std::u16string line = ComputedBalloonLine(b.nIconId, facts, &b.byHeadings);
     if (line.empty()) continue;
     b.bShow = 1;

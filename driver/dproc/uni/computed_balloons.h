@@ -42,6 +42,9 @@ struct BalloonFacts {
   bool bAdmin = false;             // the user administers the sheet's printer
   bool bFavouriteOptionsFixed = false;  // the item of control 2555 on page 2551 is locked
   const DevOption* options = nullptr;   // the sheet's device options: the web utility switch
+  // The watermark dialog's administrator: the user administers the printer,
+  // unless the sheet edits an application's document on a connection.
+  bool bWatermarkAdmin = false;
 };
 
 // Whether transparency interleaving may be offered; the cover page reads it.

@@ -74,6 +74,7 @@ void RunComputedBalloons(HWND dialog) {
   facts.favourites = ReadFavouriteFacts(dialog, sheet);
   facts.bAdmin = call.bPrinterAdmin;
   facts.options = sheet ? Sheet_GetDevOption(sheet) : nullptr;
+  facts.bWatermarkAdmin = call.bPrinterAdmin && !(sheet && Sheet_IsAppDocument(sheet) && call.bConnection);
   if (ConstraintItemTable* table = items()) {
     const int at = find_constraint_item(*table, "Resolution");
     facts.bResolutionLocked = at >= 0 && (*table)[static_cast<size_t>(at)].bLocked;

@@ -186,6 +186,15 @@ void SetOptionDisabled(ConstraintItem& item, size_t option, bool disabled) {
   item.option_disabled[option] = disabled ? 1 : 0;
 }
 
+bool IsControlOptionDisabled(const ConstraintItemTable* items, int32_t control_id, int32_t value) {
+  const int at = items ? FindConstraintItem(*items, control_id) : -1;
+  if (at < 0) return false;
+  const ConstraintItem& item = (*items)[static_cast<size_t>(at)];
+  for (size_t i = 0, n = item.options.count(); i < n; ++i)
+    if (item.options.value(i) == value) return IsOptionDisabled(item, i);
+  return false;
+}
+
 int find_constraint_item(const ConstraintItemTable& items, std::string_view feature) {
   for (size_t i = 0; i < items.size(); ++i)
     if (named(items[i].feature, feature)) return static_cast<int>(i);

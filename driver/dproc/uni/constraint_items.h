@@ -147,6 +147,11 @@ struct ConstraintItem {
 bool IsOptionDisabled(const ConstraintItem& item, size_t option);
 void SetOptionDisabled(ConstraintItem& item, size_t option, bool disabled);
 using ConstraintItemTable = std::vector<ConstraintItem>;
+// The disabled flag of the option of value on the item of a control (its
+// first option of that value); false without an item or such an option.
+// Pages ask this for a row they draw: the rows' own flags field belongs to
+// the model, not to the engine.
+bool IsControlOptionDisabled(const ConstraintItemTable* items, int32_t control_id, int32_t value);
 
 // One item per row, in order: the "OptionSetting" row one per device-option
 // feature (none without a table); "NME_Color" and "NME_Density" left out,

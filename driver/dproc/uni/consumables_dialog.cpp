@@ -208,15 +208,8 @@ INT_PTR ConsumablesDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
       DrawHintIcon(*item);
       return TRUE;
     }
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
-      ShowDriverHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
-                     reinterpret_cast<ULONG_PTR>(kHelpMap));
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpMap));
-      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     default: return FALSE;
   }
 }

@@ -9,6 +9,7 @@
 #include "core_items.h"
 #include "hint_panel.h"
 #include "option_name_tables.h"
+#include "page_controls.h"
 #include "page_spine.h"
 #include "preview_pane.h"
 #include "resource_libraries.h"
@@ -71,8 +72,13 @@ const ModelInfo& model() {
 
 OEMDEV* record_of(HWND page) { return Sheet_GetOEMDev(page_sheet(page)); }
 
-bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-void check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+using page_controls::checked;
+using page_controls::check;
+using page_controls::count_of;
+using page_controls::row_at;
+using page_controls::selected_row;
+using page_controls::select_value;
+
 void hide(HWND page, int id) { ShowDlgItem(page, id, FALSE); }
 void enable_if_visible(HWND page, int id, bool on) { EnableWindowIfVisible(GetDlgItem(page, id), on); }
 void enable(HWND page, int id, bool on) {
@@ -81,14 +87,6 @@ void enable(HWND page, int id, bool on) {
 bool enabled(HWND page, int id) {
   HWND w = GetDlgItem(page, id);
   return w && IsWindowEnabled(w);
-}
-
-int count_of(HWND page, int id) { return static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0)); }
-
-const OptionHead* row_at(HWND page, int id, int index) {
-  const LRESULT data = SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-  if (data == 0 || data == -1) return nullptr;
-  return reinterpret_cast<const OptionHead*>(data);
 }
 
 // Every row of a list with its display text; the item data is the row.
@@ -132,23 +130,6 @@ std::vector<OptionItem> names_of(const std::array<OptionItem, A>& driver, const 
 }
 void set_height(HWND page, int id, int height) {
   SendDlgItemMessageW(page, id, CB_SETITEMHEIGHT, 0, height);
-}
-
-// The first entry whose row value equals value; none selected without one.
-void select_value(HWND page, int id, int value) {
-  int found = -1;
-  for (int i = 0, n = count_of(page, id); i < n; ++i)
-    if (const OptionHead* row = row_at(page, id, i); row && row->nValue == value) {
-      found = i;
-      break;
-    }
-  SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-}
-
-const OptionHead* selected_row(HWND page, int id) {
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
-  if (at < 0) return nullptr;
-  return row_at(page, id, static_cast<int>(at));
 }
 
 RECT rect_of(HWND page, int id) {
@@ -268,38 +249,23 @@ void activate(HWND page) {
 
 // ---- changes ---------------------------------------------------------------
 
-struct Change {
-  std::function<int64_t()> get;
-  std::function<bool()> store;  // false: nothing to store (no selection)
-  std::function<void(int64_t)> restore;
-  std::function<void(int64_t kept)> after_check;  // before "changed" is reported
-};
-
-void run_change(HWND page, WORD control, const Change& c) {
-  const int64_t kept = c.get();
-  if (!c.store()) return;
-  const int result = Page_ConstraintPass(page, kPage, control);
-  // 100: declined, 101: prohibited; both put the old value back.
-  if (static_cast<unsigned>(result - 100) < 2) c.restore(kept);
-  if (c.after_check) c.after_check(kept);
-  hint_panel::DispHintControl(page, page_sheet(page), kPage);
-  if (c.get() != kept) Page_MarkChanged(page, true);
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+// A check box or combo of the record through the spine's change cycle;
+// `after` runs once a refusal is undone, before "changed" is reported.
+ChangeOptions change_options(std::function<void(int64_t)> after) {
+  ChangeOptions options;
+  options.enable_pass = enable_pass;
+  options.after_undo = std::move(after);
+  return options;
 }
 
 void change_check(HWND page, int id, BYTE& field, std::function<void(int64_t)> after = {}) {
-  run_change(page, static_cast<WORD>(id),
-             {[&field] { return static_cast<int64_t>(field); },
-              [&field, page, id] {
-                field = checked(page, id) ? 1 : 0;
-                return true;
-              },
-              [&field, page, id](int64_t kept) {
-                field = static_cast<BYTE>(kept);
-                check(page, id, kept != 0);
-              },
-              std::move(after)});
+  const ChangeField cycle{[&field] { return static_cast<int64_t>(field); },
+                          [&field, page, id] { field = checked(page, id) ? 1 : 0; },
+                          [&field, page, id](int64_t kept) {
+                            field = static_cast<BYTE>(kept);
+                            check(page, id, kept != 0);
+                          }};
+  RunChangeCycle(page, kPage, static_cast<WORD>(id), cycle, change_options(std::move(after)));
 }
 
 template <class Field>
@@ -312,19 +278,14 @@ void change_combo(HWND page, int id, Field& field, std::function<void(int64_t)> 
     if constexpr (std::is_integral_v<Field>) field = static_cast<Field>(v);
     else field.set(static_cast<decltype(field.get())>(v));
   };
-  run_change(page, static_cast<WORD>(id),
-             {value,
-              [set, page, id] {
-                const OptionHead* row = selected_row(page, id);
-                if (!row) return false;
-                set(row->nValue);
-                return true;
-              },
-              [set, value, page, id](int64_t kept) {
-                set(kept);
-                select_value(page, id, static_cast<int>(value()));
-              },
-              std::move(after)});
+  // Without a selection there is nothing to store, and nothing runs.
+  if (!selected_row(page, id)) return;
+  const ChangeField cycle{value, [set, page, id] { set(selected_row(page, id)->nValue); },
+                          [set, value, page, id](int64_t kept) {
+                            set(kept);
+                            select_value(page, id, static_cast<int>(value()));
+                          }};
+  RunChangeCycle(page, kPage, static_cast<WORD>(id), cycle, change_options(std::move(after)));
 }
 
 // The back cover takes the front cover's tray.
@@ -337,13 +298,6 @@ void invalidate(HWND page, int id) { InvalidateRect(GetDlgItem(page, id), nullpt
 
 // ---- Default -----------------------------------------------------------------
 
-template <class T>
-bool copy_counted(T& field, const T& from) {
-  if (std::memcmp(&field, &from, sizeof field) == 0) return false;
-  field = from;
-  return true;
-}
-
 void restore_defaults(HWND page) {
   SetFocus(GetDlgItem(page, kDefaultButton));
   const SheetHandle sheet = page_sheet(page);
@@ -351,18 +305,18 @@ void restore_defaults(HWND page) {
   const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet);
   if (!r || !d) return;
   bool changed = false;
-  changed |= copy_counted(r->bFrontCover, d->bFrontCover);
-  changed |= copy_counted(r->nFrontCoverMode, d->nFrontCoverMode);
-  changed |= copy_counted(r->nFrontCoverTray, d->nFrontCoverTray);
-  changed |= copy_counted(r->bBackCover, d->bBackCover);
-  changed |= copy_counted(r->nBackCoverMode, d->nBackCoverMode);
-  changed |= copy_counted(r->nBackCoverTray, d->nBackCoverTray);
-  changed |= copy_counted(r->CoverPrinter.bSeparator, d->CoverPrinter.bSeparator);
-  changed |= copy_counted(r->CoverPrinter.nSeparatorMode, d->CoverPrinter.nSeparatorMode);
-  changed |= copy_counted(r->CoverPrinter.nSeparatorTray, d->CoverPrinter.nSeparatorTray);
-  changed |= copy_counted(r->bOHP, d->bOHP);
-  changed |= copy_counted(r->nOHPMode, d->nOHPMode);
-  changed |= copy_counted(r->nOHPTray, d->nOHPTray);
+  changed |= Page_CopyDefault(r->bFrontCover, d->bFrontCover);
+  changed |= Page_CopyDefault(r->nFrontCoverMode, d->nFrontCoverMode);
+  changed |= Page_CopyDefault(r->nFrontCoverTray, d->nFrontCoverTray);
+  changed |= Page_CopyDefault(r->bBackCover, d->bBackCover);
+  changed |= Page_CopyDefault(r->nBackCoverMode, d->nBackCoverMode);
+  changed |= Page_CopyDefault(r->nBackCoverTray, d->nBackCoverTray);
+  changed |= Page_CopyDefault(r->CoverPrinter.bSeparator, d->CoverPrinter.bSeparator);
+  changed |= Page_CopyDefault(r->CoverPrinter.nSeparatorMode, d->CoverPrinter.nSeparatorMode);
+  changed |= Page_CopyDefault(r->CoverPrinter.nSeparatorTray, d->CoverPrinter.nSeparatorTray);
+  changed |= Page_CopyDefault(r->bOHP, d->bOHP);
+  changed |= Page_CopyDefault(r->nOHPMode, d->nOHPMode);
+  changed |= Page_CopyDefault(r->nOHPTray, d->nOHPTray);
   show_values(page, *r);
   if (changed) {
     Page_ConstraintPass(page, kPage);

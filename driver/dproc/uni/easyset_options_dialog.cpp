@@ -135,15 +135,8 @@ INT_PTR EasySetOptDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       on_command(dialog, LOWORD(wparam));
       return TRUE;
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
-      ShowDriverHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
-                     reinterpret_cast<ULONG_PTR>(kOptionsHelp));
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kOptionsHelp));
-      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(msg, wparam, lparam, kOptionsHelp);
     default:
       return FALSE;
   }

@@ -255,15 +255,8 @@ INT_PTR SaveEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
       item->itemHeight = std::max<UINT>(item->itemHeight, kEasySetIconCell + 2);
       return TRUE;
     }
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
-      ShowDriverHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
-                     reinterpret_cast<ULONG_PTR>(kSaveHelp));
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kSaveHelp));
-      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(msg, wparam, lparam, kSaveHelp);
     default:
       return FALSE;
   }

@@ -10,6 +10,7 @@
 #include "hint_panel.h"
 #include "message_boxes.h"
 #include "model_limits.h"
+#include "page_controls.h"
 #include "page_spine.h"
 #include "preview_pane.h"
 #include "resource_libraries.h"
@@ -102,17 +103,14 @@ const ModelInfo& model() {
   return m ? *m : empty;
 }
 
-bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-void check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+using page_controls::checked;
+using page_controls::check;
+using page_controls::count_of;
+using page_controls::row_at;
+using page_controls::selected_row;
+using page_controls::select_value;
+
 void enable_if_visible(HWND page, int id, bool on) { EnableWindowIfVisible(GetDlgItem(page, id), on); }
-
-int count_of(HWND page, int id) { return static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0)); }
-
-const OptionHead* row_at(HWND page, int id, int index) {
-  const LRESULT data = SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-  if (data == 0 || data == -1) return nullptr;
-  return reinterpret_cast<const OptionHead*>(data);
-}
 
 template <class Row>
 void fill(HWND page, int id, const Row* table) {
@@ -123,22 +121,6 @@ void fill(HWND page, int id, const Row* table) {
     if (at < 0) continue;
     SendDlgItemMessageW(page, id, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row.head));
   }
-}
-
-void select_value(HWND page, int id, int value) {
-  int found = -1;
-  for (int i = 0, n = count_of(page, id); i < n; ++i)
-    if (const OptionHead* row = row_at(page, id, i); row && row->nValue == value) {
-      found = i;
-      break;
-    }
-  SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-}
-
-const OptionHead* selected_row(HWND page, int id) {
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
-  if (at < 0) return nullptr;
-  return row_at(page, id, static_cast<int>(at));
 }
 
 FieldLimit count_range() { return field_limits().DivideFinish; }
@@ -262,43 +244,25 @@ void activate(HWND page) {
 
 // ---- changes ---------------------------------------------------------------
 
-struct Change {
-  std::function<int64_t()> get;
-  std::function<bool()> store;  // false: nothing to store (no selection)
-  std::function<void(int64_t)> restore;
-  PreviewOverride* previous = nullptr;
-};
-
-void run_change(HWND page, WORD control, const Change& c) {
-  const int64_t kept = c.get();
-  if (c.previous) *c.previous = {1, static_cast<int32_t>(kept)};
-  if (!c.store()) {
-    if (c.previous) *c.previous = {};
-    return;
-  }
-  const int result = Page_ConstraintPass(page, kPage, control);
-  MarkStaplePunchByBinding(page, page_sheet(page));
-  // 100: declined, 101: prohibited; both put the old value back.
-  if (static_cast<unsigned>(result - 100) < 2) c.restore(kept);
-  if (c.previous) *c.previous = {};
-  hint_panel::DispHintControl(page, page_sheet(page), kPage);
-  if (c.get() != kept) Page_MarkChanged(page, true);
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+// A check box or combo of the record through the spine's change cycle;
+// `previous` is the control's previous-value slot, when it has one. The
+// staple and punch marks follow the binding right after the check.
+ChangeOptions change_options(HWND page, PreviewOverride* previous) {
+  ChangeOptions options;
+  options.pPrevious = previous;
+  options.enable_pass = enable_pass;
+  options.after_pass = [page] { MarkStaplePunchByBinding(page, page_sheet(page)); };
+  return options;
 }
 
 void change_check(HWND page, int id, BYTE& field, PreviewOverride* previous = nullptr) {
-  run_change(page, static_cast<WORD>(id),
-             {[&field] { return static_cast<int64_t>(field); },
-              [&field, page, id] {
-                field = checked(page, id) ? 1 : 0;
-                return true;
-              },
-              [&field, page, id](int64_t kept) {
-                field = static_cast<BYTE>(kept);
-                check(page, id, kept != 0);
-              },
-              previous});
+  const ChangeField cycle{[&field] { return static_cast<int64_t>(field); },
+                          [&field, page, id] { field = checked(page, id) ? 1 : 0; },
+                          [&field, page, id](int64_t kept) {
+                            field = static_cast<BYTE>(kept);
+                            check(page, id, kept != 0);
+                          }};
+  RunChangeCycle(page, kPage, static_cast<WORD>(id), cycle, change_options(page, previous));
 }
 
 template <class Field>
@@ -311,19 +275,18 @@ void change_combo(HWND page, int id, Field& field, PreviewOverride* previous = n
     if constexpr (std::is_integral_v<Field>) field = static_cast<Field>(v);
     else field.set(static_cast<decltype(field.get())>(v));
   };
-  run_change(page, static_cast<WORD>(id),
-             {value,
-              [set, page, id] {
-                const OptionHead* row = selected_row(page, id);
-                if (!row) return false;
-                set(row->nValue);
-                return true;
-              },
-              [set, value, page, id](int64_t kept) {
-                set(kept);
-                select_value(page, id, static_cast<int>(value()));
-              },
-              previous});
+  // Without a selection there is nothing to store, and nothing runs but the
+  // previous-value slot's clearing.
+  if (!selected_row(page, id)) {
+    if (previous) *previous = {};
+    return;
+  }
+  const ChangeField cycle{value, [set, page, id] { set(selected_row(page, id)->nValue); },
+                          [set, value, page, id](int64_t kept) {
+                            set(kept);
+                            select_value(page, id, static_cast<int>(value()));
+                          }};
+  RunChangeCycle(page, kPage, static_cast<WORD>(id), cycle, change_options(page, previous));
 }
 
 // The edit's number into the record; outside the range only while validating
@@ -422,13 +385,6 @@ INT_PTR validate(HWND page) {
 
 // ---- Default -----------------------------------------------------------------
 
-template <class T>
-bool copy_counted(T& field, const T& from) {
-  if (std::memcmp(&field, &from, sizeof field) == 0) return false;
-  field = from;
-  return true;
-}
-
 void restore_defaults(HWND page) {
   SetFocus(GetDlgItem(page, kDefaultButton));
   const SheetHandle sheet = page_sheet(page);
@@ -436,29 +392,29 @@ void restore_defaults(HWND page) {
   const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet);
   if (!r || !d) return;
   bool changed = false;
-  changed |= copy_counted(r->bStaple, d->bStaple);
-  if (copy_counted(r->nStapleMode, d->nStapleMode)) {
+  changed |= Page_CopyDefault(r->bStaple, d->bStaple);
+  if (Page_CopyDefault(r->nStapleMode, d->nStapleMode)) {
     changed = true;
     Sheet_NormalizeStaplePosition(sheet);
   }
-  changed |= copy_counted(r->bPunch, d->bPunch);
-  if (copy_counted(r->nPunchNum, d->nPunchNum)) {
+  changed |= Page_CopyDefault(r->bPunch, d->bPunch);
+  if (Page_CopyDefault(r->nPunchNum, d->nPunchNum)) {
     changed = true;
     NormalizePunchPosition(uiproc_model_info(), *r);
   }
-  changed |= copy_counted(r->bCenterStapleFold, d->bCenterStapleFold);
-  changed |= copy_counted(r->bCenterErase, d->bCenterErase);
-  changed |= copy_counted(r->bFolding, d->bFolding);
-  changed |= copy_counted(r->nFoldingMode, d->nFoldingMode);
-  changed |= copy_counted(r->bTrim, d->bTrim);
-  changed |= copy_counted(r->bPageLoop, d->bPageLoop);
-  changed |= copy_counted(r->nPageLoopNum, d->nPageLoopNum);
-  changed |= copy_counted(r->nOutBin, d->nOutBin);
-  changed |= copy_counted(r->nOutputMode, d->nOutputMode);
-  changed |= copy_counted(r->bPileMode, d->bPileMode);
-  changed |= copy_counted(r->bTandem, d->bTandem);
-  changed |= copy_counted(r->bPerfectBinding, d->bPerfectBinding);
-  changed |= copy_counted(r->bPaperArrangement, d->bPaperArrangement);
+  changed |= Page_CopyDefault(r->bCenterStapleFold, d->bCenterStapleFold);
+  changed |= Page_CopyDefault(r->bCenterErase, d->bCenterErase);
+  changed |= Page_CopyDefault(r->bFolding, d->bFolding);
+  changed |= Page_CopyDefault(r->nFoldingMode, d->nFoldingMode);
+  changed |= Page_CopyDefault(r->bTrim, d->bTrim);
+  changed |= Page_CopyDefault(r->bPageLoop, d->bPageLoop);
+  changed |= Page_CopyDefault(r->nPageLoopNum, d->nPageLoopNum);
+  changed |= Page_CopyDefault(r->nOutBin, d->nOutBin);
+  changed |= Page_CopyDefault(r->nOutputMode, d->nOutputMode);
+  changed |= Page_CopyDefault(r->bPileMode, d->bPileMode);
+  changed |= Page_CopyDefault(r->bTandem, d->bTandem);
+  changed |= Page_CopyDefault(r->bPerfectBinding, d->bPerfectBinding);
+  changed |= Page_CopyDefault(r->bPaperArrangement, d->bPaperArrangement);
   show_values(page, *r);
   if (changed) {
     Page_ConstraintPass(page, kPage);

@@ -1024,13 +1024,7 @@ INT_PTR notify(HWND page, const NMHDR& hdr) {
 // control's item. The engine keeps the flags in its items, by position in
 // the item's list; the rows' own flags field belongs to the model.
 bool option_refused(int control, int32_t value) {
-  const ConstraintItemTable* items = uiproc_tables().constraint_items.get();
-  const int at = items ? FindConstraintItem(*items, control) : -1;
-  if (at < 0) return false;
-  const ConstraintItem& item = (*items)[static_cast<size_t>(at)];
-  for (size_t i = 0, n = item.options.count(); i < n; ++i)
-    if (item.options.value(i) == value) return IsOptionDisabled(item, i);
-  return false;
+  return IsControlOptionDisabled(uiproc_tables().constraint_items.get(), control, value);
 }
 
 bool poster_row_disabled() {

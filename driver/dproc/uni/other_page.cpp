@@ -7,6 +7,7 @@
 #include "email_address.h"
 #include "hint_panel.h"
 #include "message_boxes.h"
+#include "page_controls.h"
 #include "page_spine.h"
 #include "preview_pane.h"
 #include "sheet_rules.h"
@@ -65,8 +66,8 @@ bool email_on() {
   return model && model->fsEmailNotify;
 }
 
-void check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+using page_controls::checked;
+using page_controls::check;
 
 std::u16string edit_text(HWND page) {
   char16_t text[kEmailAddressChars + 1] = {};

@@ -240,9 +240,11 @@ int RunChangeCycle(HWND page, int page_id, WORD control, const ChangeField& fiel
   field.store();
   int result = 199;
   if (options.bCheck) result = Page_ConstraintPass(page, page_id, control);
+  if (options.after_pass) options.after_pass();
   // 100: the user declined; 101: a rule refused. Both undo the change.
   if (static_cast<unsigned>(result - 100) < 2) field.restore(kept);
   if (options.pPrevious) *options.pPrevious = PreviewOverride{};
+  if (options.after_undo) options.after_undo(kept);
   hint_panel::DispHintControl(page, page_sheet(page), static_cast<uint16_t>(page_id));
   if (field.get() != kept) Page_MarkChanged(page, options.bMarkFavourite);
   if (options.enable_pass) options.enable_pass(page);

@@ -17,6 +17,7 @@
 #include <platform/window.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 
@@ -116,6 +117,15 @@ void Page_EnablePassEnd(HWND page, const PageSpec& spec);
 // "Changed": PSM_CHANGED to the sheet, and the favourite mark when asked.
 void Page_MarkChanged(HWND page, bool favourite);
 
+// The Default button's copy of one field from the default record: whether
+// its bytes differed (a value put back is a change of the page).
+template <class T>
+bool Page_CopyDefault(T& field, const T& from) {
+  if (std::memcmp(&field, &from, sizeof field) == 0) return false;
+  field = from;
+  return true;
+}
+
 // One control's change: the field as it is, storing the control's value,
 // putting a kept value back (field and control). The cycle's result is the
 // constraint engine's (199 when no check runs).
@@ -129,6 +139,8 @@ struct ChangeOptions {
   bool bMarkFavourite = true;  // a change marks the favourite selection
   PreviewOverride* pPrevious = nullptr;  // the previous-value slot, when the control has one
   std::function<void(HWND)> enable_pass;
+  std::function<void()> after_pass;             // after the check, before a refusal is undone
+  std::function<void(int64_t kept)> after_undo;  // after a refusal is undone, before "changed"
 };
 int RunChangeCycle(HWND page, int page_id, WORD control, const ChangeField& field, const ChangeOptions& options);
 

@@ -4,6 +4,7 @@
 // print-with-black); a resolution change re-fits the watermark text.
 #include "quality_pages.h"
 
+#include "constraint_items.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "hint_panel.h"
@@ -628,13 +629,6 @@ void change_colour_radio(Page p, HWND page, int clicked) {
 
 // ---- Default -----------------------------------------------------------------
 
-template <class T>
-bool copy_counted(T& field, const T& from) {
-  if (std::memcmp(&field, &from, sizeof field) == 0) return false;
-  field = from;
-  return true;
-}
-
 void restore_defaults(Page p, HWND page) {
   SetFocus(GetDlgItem(page, kDefaultButton));
   const SheetHandle sheet = page_sheet(page);
@@ -643,7 +637,7 @@ void restore_defaults(Page p, HWND page) {
   if (!r || !d) return;
   // Counted before the copies below, which take nColorMatch too: a colour
   // matching that Default puts back is a change of the page.
-  bool changed = copy_counted(r->nColorMatch, d->nColorMatch);
+  bool changed = Page_CopyDefault(r->nColorMatch, d->nColorMatch);
   // Copied as they are: the colour details the dialogs edit.
   r->ColorImage = d->ColorImage;
   r->ColorChar = d->ColorChar;
@@ -677,7 +671,7 @@ void restore_defaults(Page p, HWND page) {
   if (p.colour) {
     const PageWorkData* work = Sheet_GetWorkData(sheet);
     const bool fixed = work && IsFixedSetting(std::as_bytes(std::span(work->FixSettingList)), "SelectColor");
-    if (!fixed) changed |= copy_counted(r->nColorMode, d->nColorMode);
+    if (!fixed) changed |= Page_CopyDefault(r->nColorMode, d->nColorMode);
   }
   if (r->byResolution != d->byResolution) {
     r->byResolution = d->byResolution;
@@ -686,24 +680,24 @@ void restore_defaults(Page p, HWND page) {
     r->nBitsPixel = d->nBitsPixel;
     changed = true;
   }
-  changed |= copy_counted(r->bTonerSave, d->bTonerSave);
+  changed |= Page_CopyDefault(r->bTonerSave, d->bTonerSave);
   if (r->nCompressMode != d->nCompressMode) {
     r->nCompressMode = d->nCompressMode;
     r->nJpegCompressRatio = d->nJpegCompressRatio;
     r->nJpegSamplingRate = d->nJpegSamplingRate;
     changed = true;
   }
-  changed |= copy_counted(r->nColorPattern, d->nColorPattern);
-  changed |= copy_counted(r->bPrintBlack, d->bPrintBlack);
-  changed |= copy_counted(r->nPrintBlack, d->nPrintBlack);
+  changed |= Page_CopyDefault(r->nColorPattern, d->nColorPattern);
+  changed |= Page_CopyDefault(r->bPrintBlack, d->bPrintBlack);
+  changed |= Page_CopyDefault(r->nPrintBlack, d->nPrintBlack);
   if (p.colour) {
-    changed |= copy_counted(r->bPoint4Char, d->bPoint4Char);
-    changed |= copy_counted(r->bDiminBarcode, d->bDiminBarcode);
-    changed |= copy_counted(r->bColorSeparation, d->bColorSeparation);
-    changed |= copy_counted(r->nSelectTwoColors, d->nSelectTwoColors);
-    changed |= copy_counted(r->bGlossyMode, d->bGlossyMode);
-    changed |= copy_counted(r->bEdgeType, d->bEdgeType);
-    changed |= copy_counted(r->nEdgeType, d->nEdgeType);
+    changed |= Page_CopyDefault(r->bPoint4Char, d->bPoint4Char);
+    changed |= Page_CopyDefault(r->bDiminBarcode, d->bDiminBarcode);
+    changed |= Page_CopyDefault(r->bColorSeparation, d->bColorSeparation);
+    changed |= Page_CopyDefault(r->nSelectTwoColors, d->nSelectTwoColors);
+    changed |= Page_CopyDefault(r->bGlossyMode, d->bGlossyMode);
+    changed |= Page_CopyDefault(r->bEdgeType, d->bEdgeType);
+    changed |= Page_CopyDefault(r->nEdgeType, d->nEdgeType);
   }
   // The public DEVMODE and the host's items follow the record as they do on
   // a change of the control.
@@ -842,6 +836,11 @@ INT_PTR notify(Page p, HWND page, const NMHDR& hdr) {
   }
 }
 
+// Whether the constraint engine ruled out the row on control id.
+bool refused(int id, const OptionHead& row) {
+  return IsControlOptionDisabled(uiproc_tables().constraint_items.get(), id, row.nValue);
+}
+
 // List 1028: the row's text after room for its icon, the icon only where
 // the constraints made the row unavailable.
 void draw_match_item(const DRAWITEMSTRUCT& item) {
@@ -856,7 +855,7 @@ void draw_match_item(const DRAWITEMSTRUCT& item) {
     const int base_x = LOWORD(units);
     const RECT& rc = item.rcItem;
     if (!row) return;
-    if (row->head.dwFlags) {
+    if (refused(kMatch, row->head)) {
       if (HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(row->head.wIconId)))
         DrawIconEx(item.hDC, rc.left + base_x / 2, rc.top + (rc.bottom - rc.top - 16) / 2, icon, 16, 16, 0, nullptr,
                    DI_NORMAL);
@@ -877,7 +876,7 @@ void draw_option_item(const DRAWITEMSTRUCT& item) {
     char16_t text[64] = {};
     if (item.itemID != static_cast<UINT>(-1))
       SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-    DrawItemIconText(&item, head && head->dwFlags ? head->wIconId : 0, text);
+    DrawItemIconText(&item, head && refused(static_cast<int>(item.CtlID), *head) ? head->wIconId : 0, text);
   });
 }
 

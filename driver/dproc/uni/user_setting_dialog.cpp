@@ -289,15 +289,8 @@ INT_PTR UserSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
       if (item->CtlID == 1615) DrawStopInfoIcon(dialog, 1615, item, stop_icon_table());
       return item->CtlID == 1015 || item->CtlID == 1615;
     }
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
-      ShowDriverHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
-                     reinterpret_cast<ULONG_PTR>(kHelpMap));
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpMap));
-      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_DESTROY: {
       std::unique_ptr<UserSettingDialog> owned(s);
