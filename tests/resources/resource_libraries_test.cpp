@@ -16,6 +16,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -348,6 +350,28 @@ TEST_F(ResourceLibraries, BitmapsThatAreDrawnHaveTheirShapes) {
 // Loaded as drawing objects: a DIB section keeps the resource's shape and
 // depth; the device bitmap LoadBitmapW makes keeps its shape and pixels,
 // monochrome staying monochrome and the rest taking the screen's depth.
+// The binding margin dialog's mode pictures: sixteen pictures of colours,
+// each over its one-bit mask, no two alike.
+TEST_F(ResourceLibraries, BindingModePicturesAreSixteenDistinctPairs) {
+  Deliverable imageres("imageres");
+  ASSERT_TRUE(imageres);
+  std::vector<std::pair<int, int>> pairs;
+  for (int id = 1024; id <= 1035; ++id) pairs.emplace_back(id, id + 12);
+  for (int id = 1074; id <= 1080; id += 2) pairs.emplace_back(id, id + 1);
+  std::set<std::vector<std::byte>> pictures;
+  for (auto [image, mask] : pairs) {
+    SCOPED_TRACE("pair " + std::to_string(image));
+    const auto picture = bytes_of(imageres.module(), image, RT_BITMAP);
+    auto a = dib_shape(picture);
+    auto b = dib_shape(bytes_of(imageres.module(), mask, RT_BITMAP));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(std::tuple(a->width, a->height, b->width, b->height), std::tuple(64, 64, 64, 64));
+    EXPECT_GT(a->bits, 1);
+    EXPECT_EQ(b->bits, 1);
+    EXPECT_TRUE(pictures.emplace(picture.begin(), picture.end()).second);
+  }
+}
+
 TEST_F(ResourceLibraries, EveryBitmapLoadsAsABitmapOfItsShape) {
   Deliverable imageres("imageres");
   ASSERT_TRUE(imageres);

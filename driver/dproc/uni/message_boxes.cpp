@@ -7,6 +7,8 @@
 #include <platform/text.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <span>
@@ -44,8 +46,23 @@ std::optional<size_t> conversions(std::u16string_view fmt, ArgKind kind, size_t 
 // The caption slot; text_slot, separator and appended_slot (when above 0)
 // joined and cut at the box's size, then used as a format for args when it
 // asks for nothing else.
+// A minus put before conversion n (counted from 0) of fmt.
+std::u16string with_minus_before(std::u16string_view fmt, size_t n) {
+  size_t seen = 0;
+  for (size_t i = 0; i + 1 < fmt.size(); ++i) {
+    if (fmt[i] != u'%') continue;
+    if (fmt[i + 1] == u'%') {
+      ++i;
+      continue;
+    }
+    if (seen++ == n) return std::u16string(fmt.substr(0, i)) + u"-" + std::u16string(fmt.substr(i));
+  }
+  return std::u16string(fmt);
+}
+
 int show_box(HWND owner, int caption_slot, int text_slot, std::u16string_view separator, int appended_slot,
-             UINT style, ArgKind kind, std::span<const platform::FormatArg> args) {
+             UINT style, ArgKind kind, std::span<const platform::FormatArg> args,
+             std::span<const size_t> minus_before = {}) {
   try {
     std::u16string caption(kBoxChars, u'\0');
     std::u16string text(kBoxChars, u'\0');
@@ -62,6 +79,9 @@ int show_box(HWND owner, int caption_slot, int text_slot, std::u16string_view se
 
     std::u16string shown = text;
     if (const auto count = conversions(text, kind, args.size())) {
+      // Later conversions first, so the earlier ones keep their place.
+      for (auto at = minus_before.rbegin(); at != minus_before.rend(); ++at)
+        if (*at < *count) text = with_minus_before(text, *at);
       if (auto formatted = platform::vformat(std::u16string_view(text), args.first(*count)))
         shown = std::move(*formatted);
     }
@@ -108,6 +128,15 @@ int MsgRangeWarningStr(HWND owner, int field_slot, std::u16string_view separator
                        std::u16string_view upper) {
   const platform::FormatArg args[] = {platform::FormatArg(lower), platform::FormatArg(upper)};
   return show_box(owner, 1, 2, separator, field_slot, MB_ICONWARNING, ArgKind::Text, args);
+}
+
+int MsgInchRangeWarning(HWND owner, int field_slot, std::u16string_view separator, int lowest, int highest) {
+  const int numbers[] = {lowest / 100, std::abs(lowest % 100), highest / 100, std::abs(highest % 100)};
+  std::vector<platform::FormatArg> args(std::begin(numbers), std::end(numbers));
+  std::vector<size_t> minus;
+  if (lowest < 0 && lowest > -100) minus.push_back(0);
+  if (highest < 0 && highest > -100) minus.push_back(2);
+  return show_box(owner, 1, 2, separator, field_slot, MB_ICONWARNING, ArgKind::Number, args, minus);
 }
 
 bool MsgStrHasNumberArg() {

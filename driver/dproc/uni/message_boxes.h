@@ -28,5 +28,11 @@ int MsgRangeWarning(HWND owner, int field_slot, std::u16string_view separator, s
 int MsgRangeWarningStr(HWND owner, int field_slot, std::u16string_view separator, std::u16string_view lower,
                        std::u16string_view upper);
 
+// The same warning for an inch range in hundredths: field_slot takes four
+// numbers (whole and hundredths of each end). An end between -1 and 0 inch
+// would lose its sign in that form, so a minus is put before its first
+// number; the hundredths are always written without sign.
+int MsgInchRangeWarning(HWND owner, int field_slot, std::u16string_view separator, int lowest, int highest);
+
 // Whether message 234 (the range warning) takes its limits as numbers.
 bool MsgStrHasNumberArg();

@@ -2,6 +2,7 @@
 // dialog is built by a later piece of work stay empty until then.
 #include "page_spine.h"
 
+#include "bind_shift_dialog.h"
 #include "modal_dialogs.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
@@ -23,7 +24,7 @@ constexpr PageDialogRow kDialogs[] = {
     {2171, UserAuthDlgProc},
     // Paper and layout dialogs.
     {151, UserPaperDlgProc},
-    {117, nullptr},
+    {117, BindShiftDlgProc},
     {135, nullptr},
     {2308, nullptr},
     {2322, nullptr},
