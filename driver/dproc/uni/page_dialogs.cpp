@@ -3,6 +3,7 @@
 #include "page_spine.h"
 
 #include "bind_shift_dialog.h"
+#include "image_shift_dialog.h"
 #include "modal_dialogs.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
@@ -25,7 +26,7 @@ constexpr PageDialogRow kDialogs[] = {
     // Paper and layout dialogs.
     {151, UserPaperDlgProc},
     {117, BindShiftDlgProc},
-    {135, nullptr},
+    {135, ImgShiftDlgProc},
     {2308, nullptr},
     {2322, nullptr},
     {116, nullptr},
