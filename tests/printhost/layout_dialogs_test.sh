@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Layout page's settings dialogs in the real document sheet: binding
 # margins typed in mm and switched to inch with the stretch mode (portrait,
-# then landscape), image shifts typed in mm and switched to inch, each closed
-# with OK; the stored settings hold both forms.
+# then landscape), image shifts typed in mm and switched to inch, the tab
+# paper shift width, each closed with OK; the stored settings hold both forms.
 # Snapshots of every dialog on the way.
 set -euo pipefail
 printhost=$1
@@ -54,6 +54,14 @@ dialog
   click 1
 end
 click 1212
+check 2306 on
+dialog
+  set 2325 "13.5"
+  state 2327
+  snapshot tab-image-shift
+  click 1
+end
+click 2307
 click 1
 END
 "$printhost" sheet "tarvin 6275" --document --script "$tmp/layout.txt" --snapshot "$tmp/png" >"$tmp/out"
@@ -63,9 +71,11 @@ grep -q '^state 1365: .*text "1.96"$' "$tmp/out"
 grep -q '^state 1262: .*text "Front Side \[-50.0...+50.0mm\]"$' "$tmp/out"
 grep -q '^state 1262: .*text "Front Side \[-1.96...+1.96inch\]"$' "$tmp/out"
 grep -q '^state 1258: .*text "-0.04"$' "$tmp/out"
+grep -q '^state 2327: .*text "mm\[10.0...15.0\]"$' "$tmp/out"
 grep -qx 'result: applied' "$tmp/out"
 for png in bind-shift-parallel-portrait bind-shift-stretch-portrait bind-shift-stretch-landscape \
-           bind-shift-parallel-landscape image-shift-mm image-shift-inch; do
+           bind-shift-parallel-landscape image-shift-mm image-shift-inch \
+           tab-image-shift; do
   test "$(head -c 4 "$tmp/png/$png.png" | tail -c 3)" = "PNG"
 done
 
@@ -73,7 +83,7 @@ done
 for line in 'nDuplex = 2' 'bBinding = 1' 'byBindingUnit = 1' 'nBindingUp = 20' 'nBindingUp_Inch = 79' \
             'nBindingDown = 50' 'nBindingDown_Inch = 196' 'bBindingSame = 0' 'nBindingMode = 1' 'nOrientation = 2' \
             'bImgShift = 1' 'byImageShiftUnit = 1' 'nFrontImgShiftX = -10' 'nFrontImgShiftX_Inch = -4' \
-            'nFrontImgShiftY = 25' 'nFrontImgShiftY_Inch = 10'; do
+            'nFrontImgShiftY = 25' 'nFrontImgShiftY_Inch = 10' 'bTABImageShift = 1' 'nTABWidth_mm = 135'; do
   grep -qx "$line" "$tmp/settings" || { echo "missing: $line"; grep -E '^(nDuplex|bBinding|byBinding|nBinding|nOrientation|bImgShift|byImageShift|n.*ImgShift)' "$tmp/settings"; exit 1; }
 done
 echo ok

@@ -5,6 +5,7 @@
 #include "bind_shift_dialog.h"
 #include "image_shift_dialog.h"
 #include "modal_dialogs.h"
+#include "perfect_binding_dialog.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
 #include "user_paper_dialog.h"
@@ -27,8 +28,8 @@ constexpr PageDialogRow kDialogs[] = {
     {151, UserPaperDlgProc},
     {117, BindShiftDlgProc},
     {135, ImgShiftDlgProc},
-    {2308, nullptr},
-    {2322, nullptr},
+    {2308, PerfectBindingDlgProc},
+    {2322, TabImageShiftDlgProc},
     {116, nullptr},
     {130, nullptr},
     {134, nullptr},
