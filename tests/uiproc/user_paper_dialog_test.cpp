@@ -8,6 +8,7 @@
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/dialog.h>
+#include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/script.h>
 #include <platform/text.h>
@@ -217,6 +218,46 @@ TEST_F(UserPaperDialogTest, OutOfRangeWarnsAndCancelRestores) {
         r.sizInUserDefPaperMM.cx.set(0);
         r.sizInUserDefPaperIN.cx.set(0);
       });
+}
+
+}  // namespace
+
+namespace {
+
+// The output paper's custom size (combo 1040) is kept in its own fields;
+// the document paper's stay as they were.
+TEST_F(UserPaperDialogTest, OutputPaperHasItsOwnFields) {
+  open(1040, [&](HWND dialog, OEMDEV& r) {
+    const int16_t in_width = r.sizInUserDefPaperMM.cx.get();
+    const uint32_t in_inch = r.sizInUserDefPaperIN.cx.get();
+    ASSERT_TRUE(script::click(dialog, kMm));
+    EXPECT_EQ(r.byUnitOutUserDefPaper, 0);
+    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"250.0"));
+    ASSERT_TRUE(script::replace_text(dialog, kLength, u"300.0"));
+    EXPECT_EQ(r.sizOutUserDefPaperMM.cx.get(), 2500);
+    EXPECT_EQ(r.sizOutUserDefPaperIN.cx.get(), 9843u);
+    ASSERT_TRUE(script::click(dialog, IDOK));
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_EQ(r.sizOutUserDefPaperMM.cy.get(), 3000);
+    EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), in_width);
+    EXPECT_EQ(r.sizInUserDefPaperIN.cx.get(), in_inch);
+  });
+}
+
+// The up arrow at the largest width keeps it; the step before reaches it
+// and stores it in both forms.
+TEST_F(UserPaperDialogTest, SpinAtTheMaximum) {
+  open(1000, [&](HWND dialog, OEMDEV& r) {
+    ASSERT_TRUE(script::click(dialog, kMm));
+    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"319.9"));
+    for (int step = 0; step < 2; ++step) {
+      ASSERT_TRUE(script::press_key(dialog, kWidth, VK_UP));
+      EXPECT_EQ(text_of(dialog, kWidth), u"320.0");
+      EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), 3200);
+      EXPECT_EQ(r.sizInUserDefPaperIN.cx.get(), 12598u);
+    }
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
 }
 
 }  // namespace
