@@ -3,6 +3,8 @@
 #include "page_dialog_fixture.h"
 
 #include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/spooler.h>
 #include <platform/system.h>
 
 #include <algorithm>
@@ -51,6 +53,30 @@ TEST_F(PageDialogHelpTest, ButtonAndItemHelp) {
     const auto& ids = calls[1].ids;
     EXPECT_NE(std::find(ids.begin(), ids.end(), std::pair<DWORD, DWORD>(row.control, row.control_context)), ids.end());
   }
+}
+
+// With the developer's clipping check active, Help traces the binding
+// margin dialog's texts instead of opening help.
+TEST_F(PageDialogHelpTest, ClipTestTracesTheBindingMarginDialog) {
+  const DWORD kind = 3;
+  ASSERT_EQ(SetPrinterDataW(printer_.get(), u"ClipTest", REG_DWORD, reinterpret_cast<const BYTE*>(&kind), sizeof kind),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  platform::clear_help_calls();
+  platform::clear_debug_output();
+  open({1, 101, 1288, 1052}, 117, [&](HWND dialog, OEMDEV&) {
+    for (int k : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) platform::set_key_state(k, true);
+    EXPECT_TRUE(script::click(dialog, IDHELP));
+    for (int k : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) platform::set_key_state(k, false);
+    EXPECT_TRUE(script::click(dialog, IDCANCEL));
+  });
+  EXPECT_TRUE(platform::help_calls().empty());
+  const std::vector<std::u16string> out = platform::debug_output();
+  auto has = [&](std::u16string_view text) {
+    return std::any_of(out.begin(), out.end(), [&](const auto& line) { return line.find(text) != line.npos; });
+  };
+  EXPECT_TRUE(has(u"Binding Margin Settings Dialog Start"));
+  EXPECT_TRUE(has(u"Same on Both Sides"));
+  EXPECT_TRUE(has(u"Binding Margin Settings Dialog Finish"));
 }
 
 }  // namespace
