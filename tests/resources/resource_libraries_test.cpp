@@ -16,6 +16,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,6 +163,15 @@ TEST_F(ResourceLibraries, TemplatesCarryTheControlsTheirUsersName) {
       {165, with(media_common, {1091, 1089, 1094, 1097})},
       {166, media_common},
       {156, {1844, 1847}},
+      // The length dialogs: edits with their up-downs and labels, units,
+      // pictures, balloons and the hint panel.
+      {151, {1379, 1336, 1338, 1273, 1380, 1337, 1339, 1411, 1409, 1240, 1241, 1015, 1016, 1, 2, 1032, 9}},
+      {117, {1410, 1591, 1242, 1243, 1343, 1362, 1364, 1347, 1345, 1399, 1365, 1367, 1348, 1423, 1409, 1240,
+             1241, 1015, 1016, 1, 2, 1032, 9}},
+      {135, {1262, 1257, 1258, 1259, 1260, 1261, 1269, 1256, 1270, 1425, 1263, 1264, 1265, 1266, 1267, 1268,
+             1363, 1649, 1386, 1409, 1240, 1241, 1015, 1016, 1, 2, 1032, 9}},
+      {2308, {2310, 2311, 2312, 2313, 2314, 2315, 2316, 2318, 2319, 2320, 2321, 1, 2, 1032, 9}},
+      {2322, {2324, 2325, 2326, 2327, 1, 2, 1032, 9}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("template " + std::to_string(c.id));
@@ -348,6 +359,28 @@ TEST_F(ResourceLibraries, BitmapsThatAreDrawnHaveTheirShapes) {
 // Loaded as drawing objects: a DIB section keeps the resource's shape and
 // depth; the device bitmap LoadBitmapW makes keeps its shape and pixels,
 // monochrome staying monochrome and the rest taking the screen's depth.
+// The binding margin dialog's mode pictures: sixteen pictures of colours,
+// each over its one-bit mask, no two alike.
+TEST_F(ResourceLibraries, BindingModePicturesAreSixteenDistinctPairs) {
+  Deliverable imageres("imageres");
+  ASSERT_TRUE(imageres);
+  std::vector<std::pair<int, int>> pairs;
+  for (int id = 1024; id <= 1035; ++id) pairs.emplace_back(id, id + 12);
+  for (int id = 1074; id <= 1080; id += 2) pairs.emplace_back(id, id + 1);
+  std::set<std::vector<std::byte>> pictures;
+  for (auto [image, mask] : pairs) {
+    SCOPED_TRACE("pair " + std::to_string(image));
+    const auto picture = bytes_of(imageres.module(), image, RT_BITMAP);
+    auto a = dib_shape(picture);
+    auto b = dib_shape(bytes_of(imageres.module(), mask, RT_BITMAP));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(std::tuple(a->width, a->height, b->width, b->height), std::tuple(64, 64, 64, 64));
+    EXPECT_GT(a->bits, 1);
+    EXPECT_EQ(b->bits, 1);
+    EXPECT_TRUE(pictures.emplace(picture.begin(), picture.end()).second);
+  }
+}
+
 TEST_F(ResourceLibraries, EveryBitmapLoadsAsABitmapOfItsShape) {
   Deliverable imageres("imageres");
   ASSERT_TRUE(imageres);

@@ -262,11 +262,11 @@ TEST_F(ModelPass, FinishingPositionsUnlessTheModelBindsAtFourPositions) {
 
 TEST_F(ModelPass, RangesBecomeFieldLimits) {
   run(ModelImage()
-          .range_section("BindShift_Front", 0, 50, 0)
+          .range_section("BindShift_Front", 0, 40, 0)
           .range_section("ImgShiftPrn_FrontH", -20, 20, 0)
           .range_section("PBSpinWidth", 2, 250, 10));
   const FieldLimits& limits = field_limits();
-  EXPECT_EQ(limits.BindShiftFront, (FieldLimit{0, 50}));
+  EXPECT_EQ(limits.BindShiftFront, (FieldLimit{0, 40}));
   EXPECT_EQ(limits.ImgShiftFrontH, (FieldLimit{-200, 200})) << "image shifts are kept in tenths";
   EXPECT_EQ(limits.PBSpinWidth, (FieldLimit{2, 250}));
   EXPECT_EQ(limits.BindShiftBack, FieldLimits{}.BindShiftBack) << "a missing range keeps the built-in limits";

@@ -5,9 +5,12 @@
 #include "sheet_printer_fixture.h"
 #include "support/deliverable.h"
 
+#include <bind_shift_dialog.h>
 #include <email_address.h>
+#include <image_shift_dialog.h>
 #include <other_page.h>
 #include <page_spine.h>
+#include <perfect_binding_dialog.h>
 #include <ui_text_tables.h>
 #include <user_auth_dialog.h>
 #include <user_setting_dialog.h>
@@ -98,7 +101,7 @@ TEST(HostImage, DesktopShellByImageName) {
 // as Cancel; so does a template no page opens.
 TEST(PageDialogs, EmptyRowsAnswerCancel) {
   platform::script::clear_dialog_scripts();
-  for (int id : {117, 3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
+  for (int id : {116, 3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
   EXPECT_TRUE(platform::script::modal_records().empty());
   std::set<int> ids;
   for (const PageDialogRow& row : page_dialog_table()) {
@@ -106,6 +109,11 @@ TEST(PageDialogs, EmptyRowsAnswerCancel) {
     // The Basic page's user setting and authentication buttons.
     if (row.nTemplateId == 131) EXPECT_EQ(row.pfnProc, &UserSettingDlgProc);
     if (row.nTemplateId == 2171) EXPECT_EQ(row.pfnProc, &UserAuthDlgProc);
+    // The paper and layout dialogs.
+    if (row.nTemplateId == 117) EXPECT_EQ(row.pfnProc, &BindShiftDlgProc);
+    if (row.nTemplateId == 135) EXPECT_EQ(row.pfnProc, &ImgShiftDlgProc);
+    if (row.nTemplateId == 2308) EXPECT_EQ(row.pfnProc, &PerfectBindingDlgProc);
+    if (row.nTemplateId == 2322) EXPECT_EQ(row.pfnProc, &TabImageShiftDlgProc);
   }
   EXPECT_EQ(ids.size(), 27u);
 }

@@ -209,7 +209,10 @@ TEST_F(Startup, TheCompiledModelFillsEachKindOfTable) {
   EXPECT_EQ(static_cast<int32_t>(presets[4].ptWmkPos.y.get()), -60);
   EXPECT_EQ(presets[4].bFstPg, 1);
   // 42_parameter_rules.vpds, 35_finishing_options.vpds, 40_edit_rules.vpds
-  EXPECT_EQ(field_limits().PBSpinWidth, (FieldLimit{1, 300}));
+  EXPECT_EQ(field_limits().PBSpinWidth, (FieldLimit{10, 300})) << "1.0 to 30.0 mm";
+  EXPECT_EQ(field_limits().TABImageShift, (FieldLimit{100, 150})) << "10.0 to 15.0 mm";
+  EXPECT_EQ(field_limits().BindShiftFront, (FieldLimit{0, 50})) << "whole millimetres, as the ticket's 0..1960";
+  EXPECT_EQ(field_limits().BindShiftBack, (FieldLimit{0, 50}));
   EXPECT_EQ(field_limits().TABImageShiftValue, (FieldLimit{100, 150}));
   EXPECT_EQ(field_limits().DivideFinish, (FieldLimit{1, 999}));
   // 50_messages.vpds: the slot texts the model gives.

@@ -18,15 +18,15 @@ struct FieldLimit {
 
 // Built in: what a printer of this class allows; the model data replaces them.
 struct FieldLimits {
-  FieldLimit BindShiftFront{0, 300};  // mm
-  FieldLimit BindShiftBack{0, 300};
+  FieldLimit BindShiftFront{0, 50};  // mm
+  FieldLimit BindShiftBack{0, 50};
   FieldLimit ImgShiftFrontH{-1000, 1000};  // 0.1 mm
   FieldLimit ImgShiftFrontV{-1000, 1000};
   FieldLimit ImgShiftBackH{-1000, 1000};
   FieldLimit ImgShiftBackV{-1000, 1000};
   FieldLimit DivideFinish{1, 999};
-  FieldLimit TABImageShift{0, 200};
-  FieldLimit PBSpinWidth{0, 300};
+  FieldLimit TABImageShift{100, 150};  // 0.1 mm
+  FieldLimit PBSpinWidth{10, 300};
   FieldLimit TABImageShiftValue{0, 200};
   bool operator==(const FieldLimits&) const = default;
 };

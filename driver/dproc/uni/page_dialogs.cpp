@@ -2,11 +2,15 @@
 // dialog is built by a later piece of work stay empty until then.
 #include "page_spine.h"
 
+#include "bind_shift_dialog.h"
 #include "icm_dialog.h"
+#include "image_shift_dialog.h"
 #include "modal_dialogs.h"
 #include "mono_adjust_dialog.h"
+#include "perfect_binding_dialog.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
+#include "user_paper_dialog.h"
 #include "user_setting_dialog.h"
 #include "version_pages.h"
 #include "watermark_dialog.h"
@@ -24,11 +28,11 @@ constexpr PageDialogRow kDialogs[] = {
     {131, UserSettingDlgProc},
     {2171, UserAuthDlgProc},
     // Paper and layout dialogs.
-    {117, nullptr},
-    {135, nullptr},
-    {151, nullptr},
-    {2308, nullptr},
-    {2322, nullptr},
+    {151, UserPaperDlgProc},
+    {117, BindShiftDlgProc},
+    {135, ImgShiftDlgProc},
+    {2308, PerfectBindingDlgProc},
+    {2322, TabImageShiftDlgProc},
     {116, nullptr},
     {130, nullptr},
     {134, nullptr},

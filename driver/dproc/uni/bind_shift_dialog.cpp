@@ -1,0 +1,478 @@
+#include "bind_shift_dialog.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "dual_unit.h"
+#include "hint_panel.h"
+#include "message_boxes.h"
+#include "model_limits.h"
+#include "number_text.h"
+#include "page_tables.h"
+#include "page_utils.h"
+#include "resource_libraries.h"
+#include "text_utilities.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "ui_utilities.h"
+#include "uiproc_tables.h"
+
+#include <common/records/sheet_context.h>
+#include <common/rules/binding_rules.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/common_controls.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/gdi.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/resources.h>
+#include <platform/window.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using dual_unit::Range;
+
+constexpr uint16_t kTemplate = 117;
+constexpr int kParallel = 1242, kStretch = 1243, kPicture = 1591, kStopIcon = 1399;
+constexpr int kSame = 1423, kMm = 1240, kInch = 1241, kDefault = 1032, kHintIcon = 1015;
+constexpr WORD kHelpContext = 2290;
+constexpr DWORD kNoHelp = 0xFFFFFFFF;
+
+constexpr HelpIdPair kHelpMap[] = {
+    {1410, 2340}, {1591, 2340}, {1242, 2340}, {1243, 2340}, {1343, 2300}, {1362, 2300}, {1364, 2300},
+    {1347, 2300}, {1345, 2310}, {1399, 2310}, {1365, 2310}, {1367, 2310}, {1348, 2310}, {1423, 2320},
+    {1409, 2330}, {1240, 2330}, {1241, 2330}, {1069, kNoHelp}, {1032, 9510}, {0, 0}};
+// Without the right to change document settings.
+constexpr int kEditableControls[] = {1235, 1410, 1242, 1243, 1343, 1362, 1364, 1347, 1345,
+                                     1365, 1367, 1348, 1423, 1409, 1240, 1241, 1032};
+constexpr int kBackControls[] = {1345, 1365, 1367, 1348};
+
+// A side: its controls, its fields and its range in whole millimetres.
+struct Side {
+  int label, edit, updown, range_label;
+  Le<int16_t> OEMDEV::*mm;
+  Le<int16_t> OEMDEV::*inch;
+  FieldLimit FieldLimits::*limit;
+};
+constexpr Side kFront{1343, 1362, 1364, 1347, &OEMDEV::nBindingUp, &OEMDEV::nBindingUp_Inch, &FieldLimits::BindShiftFront};
+constexpr Side kBack{1345, 1365, 1367, 1348, &OEMDEV::nBindingDown, &OEMDEV::nBindingDown_Inch, &FieldLimits::BindShiftBack};
+
+struct BindShiftDialog {
+  SheetHandle sheet = nullptr;
+  HWND tooltip = nullptr;
+  bool filling = false;  // the dialog writes its own edits
+};
+
+BindShiftDialog* state_of(HWND dialog) {
+  return reinterpret_cast<BindShiftDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+Range mm_range(const Side& side) {
+  const FieldLimit& l = field_limits().*side.limit;
+  return {l.nMin, l.nMax};
+}
+
+// Whole millimetres in hundredths of an inch: 1 mm is 10 tenths.
+Range inch_range(const Side& side) {
+  const Range mm = mm_range(side);
+  return dual_unit::InchRange({mm.nMin * 10, mm.nMax * 10}, dual_unit::kInch100);
+}
+
+LONG mm_to_inch(LONG mm) { return dual_unit::TenthMmToInch(mm * 10, dual_unit::kInch100); }
+
+// Through tenths of a millimetre, each step rounded.
+LONG inch_to_mm(LONG inch) {
+  const LONG tenths = dual_unit::InchToTenthMm(inch, dual_unit::kInch100);
+  return tenths < 0 ? -((-tenths + 5) / 10) : (tenths + 5) / 10;
+}
+
+bool inch_unit(const OEMDEV& d) { return d.byBindingUnit != 0; }
+int decimals(bool inch) { return inch ? 2 : 0; }
+bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void check_pair(HWND dialog, int first, int second, bool first_on) {
+  CheckDlgButton(dialog, first, first_on ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, second, first_on ? BST_UNCHECKED : BST_CHECKED);
+}
+
+void copy_front_to_back(OEMDEV& d) {
+  d.nBindingDown = d.nBindingUp;
+  d.nBindingDown_Inch = d.nBindingUp_Inch;
+}
+
+void show_ranges(HWND dialog, bool inch) {
+  for (const Side* side : {&kFront, &kBack}) {
+    const Range r = inch ? inch_range(*side) : mm_range(*side);
+    const int digits = decimals(inch);
+    const std::u16string label = std::u16string(inch ? u"inch [" : u"mm [") + dual_unit::ValueText(r.nMin, digits) +
+                                 u"..." + dual_unit::ValueText(r.nMax, digits) + u"]";
+    SetDlgItemTextW(dialog, side->range_label, label.c_str());
+    dual_unit::SetPairRange(dialog, side->edit, side->updown, r, digits);
+  }
+}
+
+void show_value(HWND dialog, BindShiftDialog& s, const OEMDEV& d, const Side& side) {
+  const bool inch = inch_unit(d);
+  const LONG value = (d.*(inch ? side.inch : side.mm)).get();
+  s.filling = true;
+  dual_unit::ShowPairValue(dialog, side.edit, side.updown, value, value, decimals(inch));
+  s.filling = false;
+}
+
+void show_values(HWND dialog, BindShiftDialog& s, const OEMDEV& d) {
+  show_value(dialog, s, d, kFront);
+  show_value(dialog, s, d, kBack);
+}
+
+void enable_states(HWND dialog, const OEMDEV& d) {
+  if (d.nDuplex != 1) {
+    EnableWindowIfVisible(GetDlgItem(dialog, kSame), TRUE);
+    for (int id : kBackControls) EnableWindowIfVisible(GetDlgItem(dialog, id), d.bBindingSame == 0);
+  } else {
+    for (int id : kBackControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    EnableWindow(GetDlgItem(dialog, kSame), FALSE);
+  }
+}
+
+void show_all(HWND dialog, BindShiftDialog& s, const OEMDEV& d) {
+  show_ranges(dialog, inch_unit(d));
+  show_values(dialog, s, d);
+  check_pair(dialog, kMm, kInch, !inch_unit(d));
+  CheckDlgButton(dialog, kSame, d.bBindingSame ? BST_CHECKED : BST_UNCHECKED);
+  check_pair(dialog, kParallel, kStretch, d.nBindingMode == 0);
+  enable_states(dialog, d);
+  InvalidateRect(GetDlgItem(dialog, kPicture), nullptr, TRUE);
+}
+
+// A side from its edit in the record's unit; out of range it fails, or
+// with clamping takes the nearer end.
+bool store_side(HWND dialog, const Side& side, OEMDEV& d, bool clamp) {
+  const std::u16string text = dual_unit::EditText(dialog, side.edit);
+  if (text.empty()) return false;
+  LONG mm = 0, inch = 0;
+  if (inch_unit(d)) {
+    const Range r = inch_range(side);
+    inch = ParseFixed2(text.c_str());
+    if (inch < r.nMin || inch > r.nMax) {
+      if (!clamp) return false;
+      inch = dual_unit::Bound(inch, r);
+    }
+    mm = inch_to_mm(inch);
+  } else {
+    const Range r = mm_range(side);
+    mm = ParseFixed2(text.c_str()) / 100;
+    if (mm < r.nMin || mm > r.nMax) {
+      if (!clamp) return false;
+      mm = dual_unit::Bound(mm, r);
+    }
+    inch = mm_to_inch(mm);
+  }
+  (d.*side.mm).set(static_cast<int16_t>(mm));
+  (d.*side.inch).set(static_cast<int16_t>(inch));
+  return true;
+}
+
+void range_warning(HWND dialog, const OEMDEV& d, const Side& side) {
+  if (inch_unit(d)) {
+    const Range r = inch_range(side);
+    MsgInchRangeWarning(dialog, 41, u"\n\n", r.nMin, r.nMax);
+    return;
+  }
+  const Range r = mm_range(side);
+  const int numbers[] = {r.nMin, r.nMax};
+  MsgRangeWarning(dialog, 40, u"\n\n", numbers);
+}
+
+// A change the constraint engine checks; 100 and 101 undo it.
+bool accepted(HWND dialog, BindShiftDialog& s, int control) {
+  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
+  return r != kConstraintsDeclined && r != kConstraintsRefused;
+}
+
+void on_init(HWND dialog, LPARAM lparam) {
+  auto owned = std::make_unique<BindShiftDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  BindShiftDialog& s = *owned;
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
+  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
+  if (!live || !saved) {
+    EndDialog(dialog, IDCANCEL);
+    return;
+  }
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_SetBindShift.data());
+  StoreStopIconRect(dialog, stop_icon_table());
+  CreateStopIconTips(dialog, stop_icon_table());
+  s.tooltip = CreateToolTipWnd(dialog);
+  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  // The copy is taken after the opening pass: what that pass fixed stays
+  // after Cancel.
+  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  if (live->nDuplex == 1) {
+    live->bBindingSame = 1;
+    copy_front_to_back(*live);
+  }
+  dual_unit::ClearSpinEcho(s.sheet);
+  SendDlgItemMessageW(dialog, kFront.updown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kFront.edit)), 0);
+  SendDlgItemMessageW(dialog, kBack.updown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kBack.edit)), 0);
+  show_all(dialog, s, *live);
+  if (!Sheet_CanEditDocument(s.sheet))
+    for (int id : kEditableControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void on_typing(HWND dialog, BindShiftDialog& s, const Side& side) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (s.filling || !d) return;
+  const bool inch = inch_unit(*d);
+  char16_t text[32] = {};
+  GetDlgItemTextW(dialog, side.edit, text, static_cast<int>(std::size(text)));
+  FilterNumericEdit(dialog, side.edit, text, false, inch);
+  if (!dual_unit::TakeSpinEcho(s.sheet)) {
+    const LONG position = inch ? ParseFixed2(text) : (ParseFixed2(text) / 10 + 5) / 10;
+    SendDlgItemMessageW(dialog, side.updown, UDM_SETPOS32, 0, static_cast<LPARAM>(position));
+  }
+  store_side(dialog, side, *d, false);
+  // The back follows the front through its own edit, which stores it.
+  if (&side == &kFront && d->bBindingSame) SetDlgItemTextW(dialog, kBack.edit, text);
+}
+
+void on_unit(HWND dialog, BindShiftDialog& s, int clicked) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!d) return;
+  store_side(dialog, kFront, *d, true);
+  store_side(dialog, kBack, *d, true);
+  const BYTE before = d->byBindingUnit;
+  d->byBindingUnit = checked(dialog, kMm) ? 0 : 1;
+  if (!accepted(dialog, s, clicked)) {
+    d->byBindingUnit = before;
+    check_pair(dialog, kMm, kInch, before == 0);
+  }
+  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  show_ranges(dialog, inch_unit(*d));
+  show_values(dialog, s, *d);
+  // A value converted past the new unit's range takes its end.
+  store_side(dialog, kFront, *d, true);
+  store_side(dialog, kBack, *d, true);
+  show_values(dialog, s, *d);
+  enable_states(dialog, *d);
+}
+
+void on_same(HWND dialog, BindShiftDialog& s) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!d) return;
+  const BYTE before = d->bBindingSame;
+  d->bBindingSame = checked(dialog, kSame) ? 1 : 0;
+  if (!accepted(dialog, s, kSame)) {
+    d->bBindingSame = before;
+    CheckDlgButton(dialog, kSame, before ? BST_CHECKED : BST_UNCHECKED);
+  }
+  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  if (d->bBindingSame) copy_front_to_back(*d);
+  show_value(dialog, s, *d, kBack);
+  enable_states(dialog, *d);
+}
+
+void on_mode(HWND dialog, BindShiftDialog& s, int clicked) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!d) return;
+  const BYTE before = d->nBindingMode;
+  d->nBindingMode = checked(dialog, kParallel) ? 0 : 1;
+  if (!accepted(dialog, s, clicked)) {
+    d->nBindingMode = before;
+    check_pair(dialog, kParallel, kStretch, before == 0);
+  }
+  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  enable_states(dialog, *d);
+  InvalidateRect(GetDlgItem(dialog, kPicture), nullptr, TRUE);
+}
+
+void on_default(HWND dialog, BindShiftDialog& s) {
+  SetFocusDlgItem(dialog, kDefault);
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  if (!d || !def) return;
+  d->nBindingMode = def->nBindingMode;
+  d->bBindingSame = def->bBindingSame;
+  d->nBindingUp = def->nBindingUp;
+  d->nBindingDown = def->nBindingDown;
+  d->byBindingUnit = def->byBindingUnit;
+  d->nBindingUp_Inch.set(static_cast<int16_t>(mm_to_inch(d->nBindingUp.get())));
+  d->nBindingDown_Inch.set(static_cast<int16_t>(mm_to_inch(d->nBindingDown.get())));
+  if (d->bBindingSame) copy_front_to_back(*d);
+  show_all(dialog, s, *d);
+  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  enable_states(dialog, *d);
+}
+
+bool on_ok(HWND dialog, BindShiftDialog& s) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!d) return true;
+  d->byBindingUnit = checked(dialog, kMm) ? 0 : 1;
+  d->bBindingSame = checked(dialog, kSame) ? 1 : 0;
+  if (!store_side(dialog, kFront, *d, false)) {
+    range_warning(dialog, *d, kFront);
+    SetFocusDlgItem(dialog, kFront.edit);
+    return false;
+  }
+  if (d->bBindingSame) {
+    copy_front_to_back(*d);
+  } else if (!store_side(dialog, kBack, *d, false)) {
+    range_warning(dialog, *d, kBack);
+    SetFocusDlgItem(dialog, kBack.edit);
+    return false;
+  }
+  d->nBindingMode = checked(dialog, kParallel) ? 0 : 1;
+  return true;
+}
+
+void on_help(HWND dialog, const BindShiftDialog& s) {
+  if (const DWORD kind = ClipTest_IsActive(dialog, Sheet_GetPrinter(s.sheet))) {
+    constexpr const char16_t* kName = u"Binding Margin Settings Dialog";
+    ClipTest_Trace(kName, 1);
+    ClipTest_CheckCtrl(dialog, 1410, 5, kind);
+    for (int id : {kParallel, kStretch}) ClipTest_CheckCtrl(dialog, id, 4, kind);
+    for (int id : {1343, 1347, 1345, 1348}) ClipTest_CheckCtrl(dialog, id, 2, kind);
+    ClipTest_CheckCtrl(dialog, kSame, 3, kind);
+    ClipTest_CheckCtrl(dialog, 1409, 5, kind);
+    for (int id : {kMm, kInch}) ClipTest_CheckCtrl(dialog, id, 4, kind);
+    for (int id : {IDOK, IDCANCEL, kDefault, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
+    ClipTest_Trace(kName, 0);
+    return;
+  }
+  ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext);
+}
+
+void on_command(HWND dialog, BindShiftDialog& s, int id, int code) {
+  switch (id) {
+    case 1362:
+    case 1365:
+      if (code == EN_CHANGE) on_typing(dialog, s, id == kFront.edit ? kFront : kBack);
+      return;
+    case kMm:
+    case kInch:
+      if (code == BN_CLICKED) on_unit(dialog, s, id);
+      return;
+    case kSame:
+      if (code == BN_CLICKED) on_same(dialog, s);
+      return;
+    case kParallel:
+    case kStretch:
+      if (code == BN_CLICKED) on_mode(dialog, s, id);
+      return;
+    case kDefault:
+      if (code == BN_CLICKED) on_default(dialog, s);
+      return;
+    case IDOK:
+      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      if (OEMDEV* d = Sheet_GetOEMDev(s.sheet); d && Sheet_GetSavedOEMDev(s.sheet))
+        std::memcpy(static_cast<void*>(d), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+      EndDialog(dialog, IDCANCEL);
+      return;
+    case IDHELP: on_help(dialog, s); return;
+    default: return;
+  }
+}
+
+// The mode picture at the item's top-left, at the bitmap's own size.
+void draw_picture(const DRAWITEMSTRUCT& item, const BindShiftDialog& s) {
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  const ModelInfo* model = uiproc_model_info();
+  if (!d || !model || !item.hDC) return;
+  const BindShiftPicture picture =
+      BindShiftPictureFor(d->nBindingMode != 0, GetLayoutOrientation(model, d->nOrientation, *d),
+                          GetBindingEdge(model, d->nOrientation, *d));
+  HMODULE images = imageres_module();
+  if (!images) return;
+  UniqueHBitmap image(LoadBitmapW(images, MAKEINTRESOURCEW(picture.image)));
+  UniqueHBitmap mask(LoadBitmapW(images, MAKEINTRESOURCEW(picture.mask)));
+  if (!image.get() || !mask.get()) return;
+  BITMAP info{};
+  GetObjectW(image.get(), sizeof info, &info);
+  BlitMasked(item.hDC, item.rcItem.left, item.rcItem.top, info.bmWidth, info.bmHeight, image.get(), mask.get());
+}
+
+}  // namespace
+
+BindShiftPicture BindShiftPictureFor(bool stretch, int orientation, int binding_edge) {
+  struct Row {
+    BindShiftPicture parallel, stretch;
+  };
+  auto pick = [stretch](Row r) { return stretch ? r.stretch : r.parallel; };
+  if (orientation == 1) {
+    switch (binding_edge) {
+      case 1:
+      case 16: return pick({{1025, 1037}, {1031, 1043}});
+      case 6:
+      case 17: return pick({{1026, 1038}, {1032, 1044}});
+      case 7: return pick({{1074, 1075}, {1078, 1079}});
+      default: return pick({{1024, 1036}, {1030, 1042}});
+    }
+  }
+  switch (binding_edge) {
+    case 2:
+    case 17: return pick({{1029, 1041}, {1035, 1047}});
+    case 3: return pick({{1076, 1077}, {1080, 1081}});
+    case 5:
+    case 16: return pick({{1028, 1040}, {1034, 1046}});
+    default: return pick({{1027, 1039}, {1033, 1045}});
+  }
+}
+
+INT_PTR BindShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(kTemplate, dialog, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  if (message == WM_INITDIALOG) {
+    on_init(dialog, lparam);
+    return TRUE;
+  }
+  BindShiftDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_NOTIFY: {
+      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
+      if (!step || step->hdr.code != UDN_DELTAPOS) return FALSE;
+      const int id = static_cast<int>(step->hdr.idFrom);
+      if (id != kFront.updown && id != kBack.updown) return FALSE;
+      const OEMDEV* d = Sheet_GetOEMDev(s->sheet);
+      dual_unit::StepPair(dialog, s->sheet, *step, decimals(d && inch_unit(*d)));
+      return FALSE;  // the up-down moves itself
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (!item) return FALSE;
+      switch (item->CtlID) {
+        case kHintIcon: DrawHintIcon(*item); return TRUE;
+        case kStopIcon: DrawStopInfoIcon(dialog, kStopIcon, item, stop_icon_table()); return TRUE;
+        case kPicture: draw_picture(*item, *s); return TRUE;
+        default: return FALSE;
+      }
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
+    case WM_DESTROY: {
+      std::unique_ptr<BindShiftDialog> owned(s);
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+      if (owned->tooltip) DestroyWindow(owned->tooltip);
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}

@@ -1,0 +1,360 @@
+#include "image_shift_dialog.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "dual_unit.h"
+#include "hint_panel.h"
+#include "message_boxes.h"
+#include "model_limits.h"
+#include "number_text.h"
+#include "page_tables.h"
+#include "text_utilities.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "uiproc_tables.h"
+
+#include <common/records/sheet_context.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/common_controls.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/format.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/window.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using dual_unit::Range;
+
+constexpr uint16_t kTemplate = 135;
+constexpr int kFrontGroup = 1262, kBackGroup = 1263, kStopIcon = 1425;
+constexpr int kMm = 1240, kInch = 1241, kDefault = 1032, kHintIcon = 1015;
+constexpr WORD kHelpContext = 2390;
+constexpr DWORD kNoHelp = 0xFFFFFFFF;
+
+constexpr HelpIdPair kHelpMap[] = {
+    {1262, 2400}, {1257, 2410}, {1258, 2410}, {1259, 2410}, {1260, 2410}, {1261, 2420}, {1269, 2420},
+    {1256, 2420}, {1270, 2420}, {1425, 2430}, {1263, 2430}, {1264, 2440}, {1265, 2440}, {1266, 2440},
+    {1267, 2440}, {1268, 2450}, {1363, 2450}, {1649, 2450}, {1386, 2450}, {1409, 2460}, {1240, 2460},
+    {1241, 2460}, {1069, kNoHelp}, {1032, 9510}, {0, 0}};
+constexpr int kBackControls[] = {1263, 1264, 1265, 1266, 1267, 1268, 1363, 1649, 1386};
+// Without the right to change document settings.
+constexpr int kEditableControls[] = {1262, 1257, 1258, 1259, 1260, 1261, 1269, 1256, 1270, 1263, 1264,
+                                     1265, 1266, 1267, 1268, 1363, 1649, 1386, 1409, 1240, 1241, 1032};
+
+// A shift: its controls, its two forms in the record and its range in
+// tenths of a millimetre.
+struct Field {
+  int edit, updown, unit_label;
+  bool back;
+  Le<int16_t> OEMDEV::*mm;
+  Le<int16_t> OEMDEV::*inch;
+  FieldLimit FieldLimits::*limit;
+};
+// In the order OK stores and checks them.
+constexpr Field kFields[] = {
+    {1258, 1259, 1260, false, &OEMDEV::nFrontImgShiftX, &OEMDEV::nFrontImgShiftX_Inch, &FieldLimits::ImgShiftFrontH},
+    {1269, 1256, 1270, false, &OEMDEV::nFrontImgShiftY, &OEMDEV::nFrontImgShiftY_Inch, &FieldLimits::ImgShiftFrontV},
+    {1265, 1266, 1267, true, &OEMDEV::nBackImgShiftX, &OEMDEV::nBackImgShiftX_Inch, &FieldLimits::ImgShiftBackH},
+    {1363, 1649, 1386, true, &OEMDEV::nBackImgShiftY, &OEMDEV::nBackImgShiftY_Inch, &FieldLimits::ImgShiftBackV},
+};
+const Field& kFrontH = kFields[0];
+const Field& kBackH = kFields[2];
+
+struct ImageShiftDialog {
+  SheetHandle sheet = nullptr;
+  HWND tooltip = nullptr;
+  bool switching_mm = false;
+  bool switching_inch = false;
+  bool filling = false;  // the dialog writes its own edits
+};
+
+ImageShiftDialog* state_of(HWND dialog) {
+  return reinterpret_cast<ImageShiftDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+Range mm_range(const Field& f) {
+  const FieldLimit& l = field_limits().*f.limit;
+  return {l.nMin, l.nMax};
+}
+
+Range inch_range(const Field& f) { return dual_unit::SymmetricInchRange(mm_range(f), dual_unit::kInch100); }
+
+LONG to_inch(LONG tenth_mm) { return dual_unit::TenthMmToInch(tenth_mm, dual_unit::kInch100); }
+LONG to_tenth_mm(LONG inch) { return dual_unit::InchToTenthMm(inch, dual_unit::kInch100); }
+
+bool inch_unit(const OEMDEV& d) { return d.byImageShiftUnit != 0; }
+int decimals(bool inch) { return inch ? 2 : 1; }
+bool one_sided(const OEMDEV& d) { return d.nDuplex == 1; }
+
+void show_unit(HWND dialog, bool inch) {
+  CheckDlgButton(dialog, kMm, inch ? BST_UNCHECKED : BST_CHECKED);
+  CheckDlgButton(dialog, kInch, inch ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// The group title up to its first "[", then the side's horizontal range:
+// "[-100.0...+100.0mm]" or "[-3.93...+3.93inch]".
+void show_group_range(HWND dialog, int group, const Field& horizontal, bool inch) {
+  char16_t title[128] = {};
+  GetDlgItemTextW(dialog, group, title, static_cast<int>(std::size(title)));
+  const std::u16string_view text(title);
+  const size_t bracket = text.find(u'[');
+  if (bracket == std::u16string_view::npos) return;
+  const Range r = inch ? inch_range(horizontal) : mm_range(horizontal);
+  const int scale = inch ? 100 : 10;
+  auto sign = [](LONG v) { return v < 0 ? '-' : '+'; };
+  const LONG lo = std::labs(r.nMin), hi = std::labs(r.nMax);
+  const auto range = inch ? platform::formatw(u"%c%d.%02d...%c%d.%02dinch]", sign(r.nMin), lo / scale, lo % scale,
+                                               sign(r.nMax), hi / scale, hi % scale)
+                          : platform::formatw(u"%c%d.%01d...%c%d.%01dmm]", sign(r.nMin), lo / scale, lo % scale,
+                                               sign(r.nMax), hi / scale, hi % scale);
+  const std::u16string rewritten = std::u16string(text.substr(0, bracket + 1)) + range;
+  SetDlgItemTextW(dialog, group, rewritten.c_str());
+}
+
+void show_ranges(HWND dialog, bool inch) {
+  for (const Field& f : kFields) {
+    dual_unit::SetPairRange(dialog, f.edit, f.updown, inch ? inch_range(f) : mm_range(f), decimals(inch));
+    SetDlgItemTextW(dialog, f.unit_label, inch ? u"inch" : u"mm");
+  }
+  show_group_range(dialog, kFrontGroup, kFrontH, inch);
+  show_group_range(dialog, kBackGroup, kBackH, inch);
+}
+
+void show_values(HWND dialog, ImageShiftDialog& s, const OEMDEV& d) {
+  const bool inch = inch_unit(d);
+  s.filling = true;
+  for (const Field& f : kFields) {
+    if (f.back && one_sided(d)) continue;
+    const LONG value = (d.*(inch ? f.inch : f.mm)).get();
+    dual_unit::ShowPairValue(dialog, f.edit, f.updown, value, value, decimals(inch));
+  }
+  s.filling = false;
+}
+
+void show_all(HWND dialog, ImageShiftDialog& s, const OEMDEV& d) {
+  show_unit(dialog, inch_unit(d));
+  show_ranges(dialog, inch_unit(d));
+  show_values(dialog, s, d);
+}
+
+// A shift from its edit in the record's unit. The back side of one-sided
+// printing is not used: it succeeds without storing.
+bool store_field(HWND dialog, const ImageShiftDialog& s, const Field& f, OEMDEV& d, bool clamp) {
+  if (f.back && one_sided(d)) return true;
+  const std::u16string text = dual_unit::EditText(dialog, f.edit);
+  if (text.empty() || s.switching_mm || s.switching_inch) return false;
+  const Range inch_r = inch_range(f);
+  LONG mm = 0, inch = 0;
+  if (inch_unit(d)) {
+    inch = ParseFixed2(text.c_str());
+    if (inch < inch_r.nMin || inch > inch_r.nMax) {
+      if (!clamp) return false;
+      inch = dual_unit::Bound(inch, inch_r);
+    }
+    mm = to_tenth_mm(inch);
+  } else {
+    const Range r = mm_range(f);
+    mm = ParseFixed2(text.c_str()) / 10;
+    if (mm < r.nMin || mm > r.nMax) {
+      if (!clamp) return false;
+      mm = dual_unit::Bound(mm, r);
+    }
+    inch = to_inch(mm);
+    if (inch_r.nMin != 0 || inch_r.nMax != 0) inch = dual_unit::Bound(inch, inch_r);
+  }
+  (d.*f.mm).set(static_cast<int16_t>(mm));
+  (d.*f.inch).set(static_cast<int16_t>(inch));
+  return true;
+}
+
+void range_warning(HWND dialog, const OEMDEV& d, const Field& f) {
+  if (inch_unit(d)) {
+    const Range r = inch_range(f);
+    MsgInchRangeWarning(dialog, 43, u"\n\n", r.nMin, r.nMax);
+    return;
+  }
+  const Range r = mm_range(f);
+  const int numbers[] = {r.nMin / 10, r.nMax / 10};
+  MsgRangeWarning(dialog, 42, u"\n\n", numbers);
+}
+
+void on_init(HWND dialog, LPARAM lparam) {
+  auto owned = std::make_unique<ImageShiftDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  ImageShiftDialog& s = *owned;
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
+  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
+  if (!live || !saved) {
+    EndDialog(dialog, IDCANCEL);
+    return;
+  }
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_SetImgShiftPrn.data());
+  StoreStopIconRect(dialog, stop_icon_table());
+  CreateStopIconTips(dialog, stop_icon_table());
+  s.tooltip = CreateToolTipWnd(dialog);
+  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  // Taken after the opening pass: what that pass fixed stays after Cancel.
+  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  dual_unit::ClearSpinEcho(s.sheet);
+  if (one_sided(*live))
+    for (int id : kBackControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  show_all(dialog, s, *live);
+  if (!Sheet_CanEditDocument(s.sheet))
+    for (int id : kEditableControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void on_typing(HWND dialog, ImageShiftDialog& s, const Field& f) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (s.filling || !d) return;
+  char16_t text[32] = {};
+  GetDlgItemTextW(dialog, f.edit, text, static_cast<int>(std::size(text)));
+  FilterNumericEdit(dialog, f.edit, text, true, true);
+  if (!dual_unit::TakeSpinEcho(s.sheet)) {
+    const LONG position = inch_unit(*d) ? ParseFixed2(text) : ParseFixed2(text) / 10;
+    SendDlgItemMessageW(dialog, f.updown, UDM_SETPOS32, 0, static_cast<LPARAM>(position));
+  }
+  store_field(dialog, s, f, *d, false);
+}
+
+void on_unit(HWND dialog, ImageShiftDialog& s, int clicked) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!d) return;
+  const bool to_inch = IsDlgButtonChecked(dialog, kMm) != BST_CHECKED;
+  (to_inch ? s.switching_inch : s.switching_mm) = true;
+  const BYTE before = d->byImageShiftUnit;
+  d->byImageShiftUnit = to_inch ? 1 : 0;
+  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(clicked), -1);
+  if (r == kConstraintsDeclined || r == kConstraintsRefused) {
+    d->byImageShiftUnit = before;
+    show_unit(dialog, inch_unit(*d));
+  }
+  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  // Each unit shows its own stored form: nothing is converted.
+  show_ranges(dialog, inch_unit(*d));
+  show_values(dialog, s, *d);
+  s.switching_inch = s.switching_mm = false;
+}
+
+void on_default(HWND dialog, ImageShiftDialog& s) {
+  SetFocusDlgItem(dialog, kDefault);
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  if (!d || !def) return;
+  for (const Field& f : kFields) {
+    d->*f.mm = def->*f.mm;
+    (d->*f.inch).set(static_cast<int16_t>(to_inch((d->*f.mm).get())));
+  }
+  d->byImageShiftUnit = def->byImageShiftUnit;
+  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  show_all(dialog, s, *d);
+}
+
+bool on_ok(HWND dialog, ImageShiftDialog& s) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!d) return true;
+  d->byImageShiftUnit = IsDlgButtonChecked(dialog, kMm) == BST_CHECKED ? 0 : 1;
+  for (const Field& f : kFields) {
+    if (store_field(dialog, s, f, *d, false)) continue;
+    range_warning(dialog, *d, f);
+    SetFocusDlgItem(dialog, f.edit);
+    return false;
+  }
+  return true;
+}
+
+const Field* field_of_edit(int id) {
+  for (const Field& f : kFields)
+    if (f.edit == id) return &f;
+  return nullptr;
+}
+
+bool is_updown(int id) {
+  for (const Field& f : kFields)
+    if (f.updown == id) return true;
+  return false;
+}
+
+void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
+  if (const Field* f = field_of_edit(id)) {
+    if (code == EN_CHANGE) on_typing(dialog, s, *f);
+    return;
+  }
+  switch (id) {
+    case kMm:
+    case kInch:
+      if (code == BN_CLICKED) on_unit(dialog, s, id);
+      return;
+    case kDefault:
+      if (code == BN_CLICKED) on_default(dialog, s);
+      return;
+    case IDOK:
+      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      if (OEMDEV* d = Sheet_GetOEMDev(s.sheet); d && Sheet_GetSavedOEMDev(s.sheet))
+        std::memcpy(static_cast<void*>(d), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+      EndDialog(dialog, IDCANCEL);
+      return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+INT_PTR ImgShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(kTemplate, dialog, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  if (message == WM_INITDIALOG) {
+    on_init(dialog, lparam);
+    return TRUE;
+  }
+  ImageShiftDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_NOTIFY: {
+      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
+      if (!step || step->hdr.code != UDN_DELTAPOS || !is_updown(static_cast<int>(step->hdr.idFrom))) return FALSE;
+      const OEMDEV* d = Sheet_GetOEMDev(s->sheet);
+      dual_unit::StepPair(dialog, s->sheet, *step, decimals(d && inch_unit(*d)));
+      return FALSE;  // the up-down moves itself
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (!item) return FALSE;
+      if (item->CtlID == kHintIcon) DrawHintIcon(*item);
+      else if (item->CtlID == kStopIcon) DrawStopInfoIcon(dialog, kStopIcon, item, stop_icon_table());
+      else return FALSE;
+      return TRUE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
+    case WM_DESTROY: {
+      std::unique_ptr<ImageShiftDialog> owned(s);
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+      if (owned->tooltip) DestroyWindow(owned->tooltip);
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}

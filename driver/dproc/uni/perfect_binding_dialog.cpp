@@ -1,0 +1,368 @@
+#include "perfect_binding_dialog.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "dual_unit.h"
+#include "hint_panel.h"
+#include "option_name_tables.h"
+#include "page_controls.h"
+#include "page_tables.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "uiproc_tables.h"
+#include "width_entry.h"
+
+#include <common/records/option_rows.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/owner_draw.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/common_controls.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/text.h>
+#include <platform/window.h>
+
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace {
+
+using page_controls::checked;
+using width_entry::Width;
+
+constexpr int kDefault = 1032, kHintIcon = 1015;
+constexpr UINT kComboItemHeight = 16;
+
+// The state both dialogs keep; the rest lives in the sheet's record.
+struct WidthDialog {
+  SheetHandle sheet = nullptr;
+  HWND tooltip = nullptr;
+};
+
+WidthDialog* state_of(HWND dialog) { return reinterpret_cast<WidthDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
+
+// The dialog's state, its texts, the stop icons' tooltips and the opening
+// constraint pass; null (the dialog ended) without a record.
+WidthDialog* open_state(HWND dialog, LPARAM lparam, std::span<DispStringItem> texts) {
+  auto owned = std::make_unique<WidthDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  if (!Sheet_GetOEMDev(owned->sheet) || !Sheet_GetSavedOEMDev(owned->sheet)) {
+    EndDialog(dialog, IDCANCEL);
+    return nullptr;
+  }
+  WidthDialog* s = owned.get();
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, texts.data());
+  CreateStopIconTips(dialog, stop_icon_table());
+  s->tooltip = CreateToolTipWnd(dialog);
+  StoreStopIconRect(dialog, stop_icon_table());
+  DoConstraints(0, dialog, s->tooltip, 0, 0);
+  return s;
+}
+
+// Taken after the opening pass: what that pass fixed stays after Cancel.
+void save_copy(const WidthDialog& s) {
+  std::memcpy(static_cast<void*>(Sheet_GetSavedOEMDev(s.sheet)), Sheet_GetOEMDev(s.sheet), sizeof(OEMDEV));
+}
+
+void cancel(HWND dialog, const WidthDialog& s) {
+  if (OEMDEV* d = Sheet_GetOEMDev(s.sheet); d && Sheet_GetSavedOEMDev(s.sheet))
+    std::memcpy(static_cast<void*>(d), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+  EndDialog(dialog, IDCANCEL);
+}
+
+void enable_if_visible(HWND dialog, int id, bool on) { EnableWindowIfVisible(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
+void disable(HWND dialog, int id) { EnableWindow(GetDlgItem(dialog, id), FALSE); }
+
+bool is_spin_of(const NMUPDOWN* step, int updown) {
+  return step && step->hdr.code == UDN_DELTAPOS && static_cast<int>(step->hdr.idFrom) == updown;
+}
+
+INT_PTR on_destroy(HWND dialog, WidthDialog* s) {
+  std::unique_ptr<WidthDialog> owned(s);
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  if (owned->tooltip) DestroyWindow(owned->tooltip);
+  return FALSE;
+}
+
+// ---- perfect binding ---------------------------------------------------------
+
+constexpr uint16_t kPerfectBinding = 2308;
+constexpr int kModeCombo = 2311, kTrayCombo = 2313, kDuplex = 2314, kTrim = 2315, kStopIcon = 2316;
+constexpr Width kSpine{2319, 2320, 2321, &OEMDEV::nSpinWidth_mm, &FieldLimits::PBSpinWidth, 57};
+constexpr int kSpineControls[] = {2318, 2319, 2320, 2321};
+constexpr HelpIdPair kPerfectBindingHelp[] = {{2310, 12380}, {2311, 12380}, {2312, 12390}, {2313, 12390},
+                                              {2314, 12400}, {2315, 12410}, {2316, 12420}, {2318, 12420},
+                                              {2319, 12420}, {2320, 12420}, {2321, 12420}, {1032, 9510},
+                                              {0, 0}};
+
+BYTE& combo_field(OEMDEV& d, int combo) { return combo == kModeCombo ? d.nCoverMode : d.nCoverTray; }
+BYTE& check_field(OEMDEV& d, int check) { return check == kDuplex ? d.bCoverDuplex : d.bCoverTrim; }
+
+// Every row of a list with its display text; the item data is the row.
+void fill(HWND dialog, int combo, std::span<const OptionItem> rows) {
+  SendDlgItemMessageW(dialog, combo, CB_RESETCONTENT, 0, 0);
+  for (const OptionItem& row : rows) {
+    const std::u16string text(platform::from_fixed(std::span<const char16_t>(row.szDisplay)));
+    const LRESULT at = SendDlgItemMessageW(dialog, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendDlgItemMessageW(dialog, combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row.head));
+  }
+}
+
+void show_values(HWND dialog, const OEMDEV& d) {
+  page_controls::select_value(dialog, kModeCombo, d.nCoverMode);
+  page_controls::select_value(dialog, kTrayCombo, d.nCoverTray);
+  page_controls::check(dialog, kDuplex, d.bCoverDuplex != 0);
+  page_controls::check(dialog, kTrim, d.bCoverTrim != 0);
+  width_entry::Show(dialog, kSpine, d);
+}
+
+// The spine width only matters when pages are printed on the cover's spine
+// side (Cover_Print_2 and Cover_Print_3); then the permission rule.
+void width_rule(HWND dialog, const WidthDialog& s) {
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  const bool on = d && d->nCoverMode > 2;
+  for (int id : kSpineControls) {
+    if (on) enable_if_visible(dialog, id, true);
+    else disable(dialog, id);
+  }
+  if (!Sheet_CanEditDocument(s.sheet))
+    for (int id : {2310, 2311, 2312, 2313, 2314, 2315, 2319, 2320, kDefault}) disable(dialog, id);
+}
+
+bool accepted(HWND dialog, const WidthDialog& s, int control) {
+  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
+  return r != kConstraintsDeclined && r != kConstraintsRefused;
+}
+
+void pb_init(HWND dialog, LPARAM lparam) {
+  WidthDialog* s = open_state(dialog, lparam, ui_text::Dlg_PerfectBinding);
+  if (!s) return;
+  OEMDEV& d = *Sheet_GetOEMDev(s->sheet);
+  fill(dialog, kModeCombo, table_rows(option_name::PBCoverMode.data()));
+  fill(dialog, kTrayCombo, table_rows(option_name::PBCoverTray.data()));
+  width_entry::SetUp(dialog, kSpine);
+  for (int id = 2310; id <= 2315; ++id) enable_if_visible(dialog, id, true);
+  show_values(dialog, d);
+  hint_panel::DispHintControl(dialog, s->sheet, kPerfectBinding);
+  width_rule(dialog, *s);
+  save_copy(*s);
+}
+
+void pb_combo(HWND dialog, const WidthDialog& s, int combo) {
+  OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
+  const OptionHead* row = page_controls::selected_row(dialog, combo);
+  if (!row) return;
+  BYTE& field = combo_field(d, combo);
+  const BYTE before = field;
+  field = static_cast<BYTE>(row->nValue);
+  if (!accepted(dialog, s, combo)) {
+    field = before;
+    page_controls::select_value(dialog, combo, before);
+  }
+  hint_panel::DispHintControl(dialog, s.sheet, kPerfectBinding);
+  width_rule(dialog, s);
+}
+
+void pb_check(HWND dialog, const WidthDialog& s, int check) {
+  OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
+  BYTE& field = check_field(d, check);
+  const BYTE before = field;
+  field = checked(dialog, check) ? 1 : 0;
+  if (!accepted(dialog, s, check)) {
+    field = before;
+    page_controls::check(dialog, check, before != 0);
+  }
+  hint_panel::DispHintControl(dialog, s.sheet, kPerfectBinding);
+  width_rule(dialog, s);
+}
+
+void pb_default(HWND dialog, const WidthDialog& s) {
+  SetFocusDlgItem(dialog, kDefault);
+  OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  if (!def) return;
+  d.nCoverMode = def->nCoverMode;
+  d.nCoverTray = def->nCoverTray;
+  d.bCoverDuplex = def->bCoverDuplex;
+  d.bCoverTrim = def->bCoverTrim;
+  d.nSpinWidth_mm = def->nSpinWidth_mm;
+  width_entry::SetUp(dialog, kSpine);
+  show_values(dialog, d);
+  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  hint_panel::DispHintControl(dialog, s.sheet, kPerfectBinding);
+  width_rule(dialog, s);
+}
+
+void pb_command(HWND dialog, WidthDialog& s, int id, int code) {
+  switch (id) {
+    case kModeCombo:
+    case kTrayCombo:
+      if (code == CBN_SELENDOK) pb_combo(dialog, s, id);
+      return;
+    case kDuplex:
+    case kTrim:
+      if (code == BN_CLICKED) pb_check(dialog, s, id);
+      return;
+    case 2319:
+      if (code == EN_UPDATE) width_entry::OnEditUpdate(dialog, s.sheet, kSpine, *Sheet_GetOEMDev(s.sheet));
+      return;
+    case kDefault:
+      if (code == BN_CLICKED) pb_default(dialog, s);
+      return;
+    case IDOK:
+      // Checked whatever the cover mode: a disabled width is still stored.
+      if (width_entry::CheckAndStore(dialog, kSpine, *Sheet_GetOEMDev(s.sheet))) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL: cancel(dialog, s); return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 12370); return;
+    default: return;
+  }
+}
+
+// ---- TAB image shift ---------------------------------------------------------
+
+constexpr uint16_t kTabImageShift = 2322;
+constexpr Width kTabWidth{2325, 2326, 2327, &OEMDEV::nTABWidth_mm, &FieldLimits::TABImageShift, 55};
+constexpr HelpIdPair kTabHelp[] = {{2324, 12440}, {2325, 12440}, {2326, 12440}, {2327, 12440}, {1032, 9510}, {0, 0}};
+
+void tab_enable(HWND dialog, const WidthDialog& s) {
+  for (int id = 2324; id <= 2327; ++id) enable_if_visible(dialog, id, true);
+  if (!Sheet_CanEditDocument(s.sheet))
+    for (int id : {2325, 2326, kDefault}) disable(dialog, id);
+}
+
+void tab_init(HWND dialog, LPARAM lparam) {
+  WidthDialog* s = open_state(dialog, lparam, ui_text::Dlg_TABImageShift);
+  if (!s) return;
+  width_entry::SetUp(dialog, kTabWidth);
+  width_entry::Show(dialog, kTabWidth, *Sheet_GetOEMDev(s->sheet));
+  hint_panel::DispHintControl(dialog, s->sheet, kTabImageShift);
+  tab_enable(dialog, *s);
+  save_copy(*s);
+}
+
+void tab_default(HWND dialog, const WidthDialog& s) {
+  SetFocusDlgItem(dialog, kDefault);
+  OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  if (!def) return;
+  d.nTABWidth_mm = def->nTABWidth_mm;
+  width_entry::SetUp(dialog, kTabWidth);
+  width_entry::Show(dialog, kTabWidth, d);
+  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  hint_panel::DispHintControl(dialog, s.sheet, kTabImageShift);
+  tab_enable(dialog, s);
+}
+
+void tab_command(HWND dialog, WidthDialog& s, int id, int code) {
+  switch (id) {
+    case 2325:
+      if (code == EN_UPDATE) width_entry::OnEditUpdate(dialog, s.sheet, kTabWidth, *Sheet_GetOEMDev(s.sheet));
+      return;
+    case kDefault:
+      if (code == BN_CLICKED) tab_default(dialog, s);
+      return;
+    case IDOK:
+      if (width_entry::CheckAndStore(dialog, kTabWidth, *Sheet_GetOEMDev(s.sheet))) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL: cancel(dialog, s); return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 12430); return;
+    default: return;
+  }
+}
+
+// The messages both dialogs treat alike once their own are handled.
+INT_PTR common(HWND dialog, WidthDialog& s, UINT message, WPARAM wparam, LPARAM lparam, int updown,
+               const HelpIdPair* help) {
+  switch (message) {
+    case WM_NOTIFY: {
+      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
+      if (!is_spin_of(step, updown)) return FALSE;
+      return static_cast<INT_PTR>(OnWidthSpinDelta(dialog, s.sheet, *step));
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, help);
+    case WM_DESTROY: return on_destroy(dialog, &s);
+    default: return FALSE;
+  }
+}
+
+INT_PTR hook_first(uint16_t id, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {
+  handled = false;
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL done = FALSE;
+    const INT_PTR result = hook(id, dialog, message, wparam, lparam, &done);
+    handled = done != FALSE;
+    return result;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+INT_PTR PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  bool handled = false;
+  const INT_PTR hooked = hook_first(kPerfectBinding, dialog, message, wparam, lparam, handled);
+  if (handled) return hooked;
+  if (message == WM_INITDIALOG) {
+    pb_init(dialog, lparam);
+    return TRUE;
+  }
+  WidthDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: pb_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      if (!item || (item->CtlID != kModeCombo && item->CtlID != kTrayCombo)) return FALSE;
+      item->itemHeight = kComboItemHeight;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (!item) return FALSE;
+      switch (item->CtlID) {
+        case kModeCombo:
+        case kTrayCombo: DrawOwnerComboItem(s->sheet, item); return TRUE;
+        case kStopIcon: DrawStopInfoIcon(dialog, kStopIcon, item, stop_icon_table()); return TRUE;
+        case kHintIcon: DrawHintIcon(*item); return TRUE;
+        default: return FALSE;
+      }
+    }
+    default: return common(dialog, *s, message, wparam, lparam, kSpine.updown, kPerfectBindingHelp);
+  }
+}
+
+INT_PTR TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  bool handled = false;
+  const INT_PTR hooked = hook_first(kTabImageShift, dialog, message, wparam, lparam, handled);
+  if (handled) return hooked;
+  if (message == WM_INITDIALOG) {
+    tab_init(dialog, lparam);
+    return TRUE;
+  }
+  WidthDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: tab_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (!item || item->CtlID != kHintIcon) return FALSE;
+      DrawHintIcon(*item);
+      return TRUE;
+    }
+    default: return common(dialog, *s, message, wparam, lparam, kTabWidth.updown, kTabHelp);
+  }
+}

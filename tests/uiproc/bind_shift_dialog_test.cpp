@@ -1,0 +1,200 @@
+// The binding margin dialog (117) opened from the Layout page's button on the
+// real document sheet: both units and the clamping unit switch, the side
+// whose range OK reports, one-sided printing, a unit refused by a rule, and
+// Cancel giving back every byte.
+#include "page_dialog_fixture.h"
+
+#include "bind_shift_dialog.h"
+
+#include <regex>
+#include <set>
+#include <utility>
+
+namespace {
+
+using namespace page_dialog;
+
+constexpr char16_t kPrinter[] = u"Binding Margin Printer";
+constexpr Opener kFromLayout{1, 101, 1288, 1052};
+constexpr int kFront = 1362, kBack = 1365, kSame = 1423, kMm = 1240, kInch = 1241;
+
+class BindShiftDialogTest : public PageDialogTest {
+ protected:
+  BindShiftDialogTest() : PageDialogTest(kPrinter) {}
+
+  void open(const Body& body, const Prepare& prepare = {}) {
+    PageDialogTest::open(kFromLayout, 117, body, [&](OEMDEV& r) {
+      // Two-sided, separate margins of 10 mm in mm unit unless prepare says
+      // otherwise.
+      r.nDuplex = 2;
+      r.bBindingSame = 0;
+      r.byBindingUnit = 0;
+      r.nBindingUp.set(10);
+      r.nBindingDown.set(10);
+      r.nBindingUp_Inch.set(39);
+      r.nBindingDown_Inch.set(39);
+      if (prepare) prepare(r);
+    });
+  }
+};
+
+// Whole millimetres and hundredths of an inch: what typing stores in both
+// forms, 50 mm switched to inch clamped to the inch range's 1.96, 1.97 refused
+// while typing and at OK, and Cancel restoring the record.
+TEST_F(BindShiftDialogTest, BothUnitsAndTheClampingSwitch) {
+  open([&](HWND dialog, OEMDEV& r) {
+    OEMDEV at_open{};
+    std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
+    EXPECT_EQ(text_of(dialog, 1347), u"mm [0...50]");
+    EXPECT_EQ(text_of(dialog, 1348), u"mm [0...50]");
+    EXPECT_EQ(text_of(dialog, kFront), u"10");
+    ASSERT_TRUE(script::replace_text(dialog, kFront, u"25"));
+    EXPECT_EQ(r.nBindingUp.get(), 25);
+    EXPECT_EQ(r.nBindingUp_Inch.get(), 98);
+    // Typed key by key: the last keystroke that gave a value in range stored.
+    ASSERT_TRUE(script::replace_text(dialog, kFront, u"51"));
+    EXPECT_EQ(r.nBindingUp.get(), 5) << "51 is above the range: 5 stays";
+    ASSERT_TRUE(script::replace_text(dialog, kFront, u"2.5"));
+    EXPECT_EQ(text_of(dialog, kFront), u"25") << "no point in millimetres";
+    ASSERT_TRUE(script::replace_text(dialog, kFront, u"50"));
+    EXPECT_EQ(r.nBindingUp_Inch.get(), 197);
+    ASSERT_TRUE(script::click(dialog, kInch));
+    EXPECT_EQ(r.byBindingUnit, 1);
+    EXPECT_EQ(text_of(dialog, 1347), u"inch [0.00...1.96]");
+    EXPECT_EQ(text_of(dialog, kFront), u"1.96");
+    EXPECT_EQ(r.nBindingUp_Inch.get(), 196);
+    EXPECT_EQ(r.nBindingUp.get(), 50);
+    EXPECT_EQ(text_of(dialog, kBack), u"0.39");
+    ASSERT_TRUE(script::replace_text(dialog, kFront, u"1.50"));
+    EXPECT_EQ(r.nBindingUp_Inch.get(), 150);
+    EXPECT_EQ(r.nBindingUp.get(), 38);
+    ASSERT_TRUE(script::replace_text(dialog, kFront, u"1.97"));
+    EXPECT_EQ(r.nBindingUp_Inch.get(), 190) << "1.97 is above the inch range: 1.9 stays";
+    ASSERT_TRUE(script::click(dialog, IDOK));
+    const auto texts = box_texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter a binding margin between 0.00 and 1.96 inches.");
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFront));
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+    EXPECT_TRUE(same_bytes(at_open, r));
+  });
+}
+
+// The back side's own range: a back value outside it is not stored and OK
+// names the back range; "Same as Front Side" takes the front values and
+// disables the back.
+TEST_F(BindShiftDialogTest, BackRangeAtOkAndSameAsFront) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    text = std::regex_replace(text, std::regex(R"((\[BindShift_Back\] editrule\nlength: chars 1 4\n)value: 0 50)"),
+                              "$1value: 0 30");
+  }));
+  open([&](HWND dialog, OEMDEV& r) {
+    EXPECT_EQ(text_of(dialog, 1348), u"mm [0...30]");
+    EXPECT_TRUE(enabled(dialog, kBack));
+    ASSERT_TRUE(script::replace_text(dialog, kBack, u"40"));
+    EXPECT_EQ(r.nBindingDown.get(), 4) << "40 is above the back range: 4 stays";
+    ASSERT_TRUE(script::click(dialog, IDOK));
+    auto texts = box_texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter a binding margin between 0 and 30 mm.");
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kBack));
+    platform::clear_message_box_calls();
+    ASSERT_TRUE(script::replace_text(dialog, kFront, u"45"));
+    ASSERT_TRUE(script::click(dialog, kSame));
+    EXPECT_EQ(r.bBindingSame, 1);
+    EXPECT_FALSE(enabled(dialog, kBack));
+    EXPECT_EQ(text_of(dialog, kBack), u"45");
+    EXPECT_EQ(r.nBindingDown.get(), 45);
+    EXPECT_EQ(r.nBindingDown_Inch.get(), 177);
+    ASSERT_TRUE(script::click(dialog, 1243));
+    ASSERT_TRUE(script::click(dialog, IDOK));
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_EQ(r.nBindingMode, 1);
+  });
+}
+
+// One-sided printing: the back follows the front from the opening on, its
+// controls and "Same as Front Side" disabled; Cancel gives back the
+// separate back value.
+TEST_F(BindShiftDialogTest, OneSidedBackFollowsTheFront) {
+  open(
+      [&](HWND dialog, OEMDEV& r) {
+        EXPECT_TRUE(checked(dialog, kSame));
+        for (int id : {kSame, 1345, kBack, 1367, 1348}) EXPECT_FALSE(enabled(dialog, id)) << id;
+        EXPECT_EQ(text_of(dialog, kBack), u"12");
+        EXPECT_EQ(r.nBindingDown.get(), 12);
+        ASSERT_TRUE(script::replace_text(dialog, kFront, u"20"));
+        EXPECT_EQ(text_of(dialog, kBack), u"20");
+        EXPECT_EQ(r.nBindingDown.get(), 20);
+        EXPECT_EQ(r.nBindingDown_Inch.get(), 79);
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        EXPECT_EQ(r.bBindingSame, 0);
+        EXPECT_EQ(r.nBindingDown.get(), 30);
+        EXPECT_EQ(r.nBindingUp.get(), 12);
+      },
+      [](OEMDEV& r) {
+        r.nDuplex = 1;
+        r.nBindingUp.set(12);
+        r.nBindingUp_Inch.set(47);
+        r.nBindingDown.set(30);
+        r.nBindingDown_Inch.set(118);
+      });
+}
+
+// A rule of the model's copy forbids inch: the click is undone.
+TEST_F(BindShiftDialogTest, UnitRefusedByARule) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: BindShift_Unit
+value: BindShift_Unit = BindShift_Inch
+when: Copies >= 0
+cstmsg: 10
+)"));
+  open([&](HWND dialog, OEMDEV& r) {
+    ASSERT_TRUE(script::click(dialog, kInch));
+    EXPECT_EQ(r.byBindingUnit, 0);
+    EXPECT_TRUE(checked(dialog, kMm));
+    EXPECT_FALSE(checked(dialog, kInch));
+    EXPECT_EQ(text_of(dialog, 1347), u"mm [0...50]");
+    EXPECT_EQ(text_of(dialog, kFront), u"10");
+  });
+}
+
+// A margin stored out of range opens and shows as it is; OK names the
+// range; Cancel loses nothing.
+TEST_F(BindShiftDialogTest, StoredValueOutOfRange) {
+  open(
+      [&](HWND dialog, OEMDEV& r) {
+        OEMDEV at_open{};
+        std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
+        EXPECT_EQ(text_of(dialog, kFront), u"32767");
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        const auto texts = box_texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter a binding margin between 0 and 50 mm.");
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        EXPECT_TRUE(same_bytes(at_open, r));
+        EXPECT_EQ(r.nBindingUp.get(), 32767);
+      },
+      [](OEMDEV& r) { r.nBindingUp.set(32767); });
+}
+
+// Sixteen distinct pictures: parallel and stretch for eight sheet and edge
+// cases.
+TEST(BindShiftPicture, EveryCaseHasItsOwnPair) {
+  std::set<std::pair<int, int>> seen;
+  const struct {
+    int orientation, edge;
+  } cases[] = {{1, 1}, {1, 6}, {1, 7}, {1, 15}, {2, 2}, {2, 3}, {2, 5}, {2, 15}};
+  for (const bool stretch : {false, true})
+    for (const auto& c : cases) {
+      const BindShiftPicture p = BindShiftPictureFor(stretch, c.orientation, c.edge);
+      EXPECT_TRUE(seen.emplace(p.image, p.mask).second) << c.orientation << " " << c.edge;
+    }
+  EXPECT_EQ(BindShiftPictureFor(false, 1, 16), BindShiftPictureFor(false, 1, 1));
+  EXPECT_EQ(BindShiftPictureFor(true, 2, 16), BindShiftPictureFor(true, 2, 5));
+  EXPECT_EQ(BindShiftPictureFor(true, 2, 17), BindShiftPictureFor(true, 2, 2));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The width dialogs on the real document sheet: perfect binding (2308) from
+// the Finishing page of a model copy that binds, and TAB image shift (2322)
+// from the Layout page. Widths typed in tenths, the range at OK whatever the
+// cover mode, the spin at its end, the cover choices and Cancel.
+#include "page_dialog_fixture.h"
+
+#include <platform/messages.h>
+
+#include <regex>
+
+namespace {
+
+using namespace page_dialog;
+
+constexpr char16_t kPrinter[] = u"Width Dialogs Printer";
+constexpr Opener kFromFinishing{2, 110, 2304, 2305};
+constexpr Opener kFromLayout{1, 101, 2306, 2307};
+constexpr int kSpine = 2319, kModeCombo = 2311, kDuplex = 2314, kTab = 2325;
+
+class WidthDialogsTest : public PageDialogTest {
+ protected:
+  WidthDialogsTest() : PageDialogTest(kPrinter) {}
+
+  void perfect_binding(const Body& body, const Prepare& prepare = {}) {
+    ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+      text = std::regex_replace(text, std::regex("PerfectBinding( *)= Disable"), "PerfectBinding$1= Enable");
+    }));
+    open(kFromFinishing, 2308, body, prepare);
+  }
+};
+
+// The spine width in tenths: 30.05 stores 300, 30.1 is not stored and OK
+// names 1 and 30; a cover mode that prints the spine enables the width;
+// Cancel gives back every byte.
+TEST_F(WidthDialogsTest, SpineWidthTypedAndCheckedAtOk) {
+  perfect_binding(
+      [&](HWND dialog, OEMDEV& r) {
+        OEMDEV at_open{};
+        std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
+        EXPECT_EQ(text_of(dialog, 2321), u"mm[1.0...30.0]");
+        EXPECT_EQ(text_of(dialog, kSpine), u"15.0");
+        EXPECT_TRUE(enabled(dialog, kSpine));
+        ASSERT_TRUE(script::replace_text(dialog, kSpine, u"30.05"));
+        EXPECT_EQ(text_of(dialog, kSpine), u"30.0") << "the edit takes as many characters as 30.0";
+        EXPECT_EQ(r.nSpinWidth_mm.get(), 300);
+        // Longer text set whole is read in tenths, the rest cut off.
+        SetDlgItemTextW(dialog, kSpine, u"12.39");
+        EXPECT_EQ(r.nSpinWidth_mm.get(), 123);
+        SetDlgItemTextW(dialog, kSpine, u"30.05");
+        EXPECT_EQ(r.nSpinWidth_mm.get(), 300);
+        ASSERT_TRUE(script::replace_text(dialog, kSpine, u"30.1"));
+        EXPECT_EQ(r.nSpinWidth_mm.get(), 300) << "30.1 is above the range";
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        const auto texts = box_texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], u"The value is out of range. \nEnter a spine width between 1 and 30 mm.");
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kSpine));
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, kModeCombo), u"Print First Page on Cover"));
+        EXPECT_EQ(r.nCoverMode, 2);
+        EXPECT_FALSE(enabled(dialog, kSpine));
+        ASSERT_TRUE(script::click(dialog, kDuplex));
+        EXPECT_EQ(r.bCoverDuplex, 1);
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        EXPECT_TRUE(same_bytes(at_open, r));
+      },
+      [](OEMDEV& r) {
+        r.nCoverMode = 3;
+        r.bCoverDuplex = 0;
+        r.nSpinWidth_mm.set(150);
+      });
+}
+
+// Cover_Print_1 disables the width, yet OK still refuses a stored width of
+// 0.5 mm; a valid one then closes the dialog.
+TEST_F(WidthDialogsTest, DisabledWidthIsStillChecked) {
+  perfect_binding(
+      [&](HWND dialog, OEMDEV& r) {
+        EXPECT_FALSE(enabled(dialog, kSpine));
+        EXPECT_EQ(text_of(dialog, kSpine), u"0.5");
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        EXPECT_EQ(box_texts().size(), 1u);
+        EXPECT_EQ(r.nSpinWidth_mm.get(), 5);
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [](OEMDEV& r) {
+        r.nCoverMode = 2;
+        r.nSpinWidth_mm.set(5);
+      });
+}
+
+// The up arrow at the maximum keeps the maximum, written with one decimal;
+// one step below it reaches it.
+TEST_F(WidthDialogsTest, SpinAtTheMaximum) {
+  perfect_binding(
+      [&](HWND dialog, OEMDEV& r) {
+        ASSERT_TRUE(script::press_key(dialog, kSpine, VK_UP));
+        EXPECT_EQ(text_of(dialog, kSpine), u"30.0");
+        EXPECT_EQ(r.nSpinWidth_mm.get(), 300);
+        ASSERT_TRUE(script::press_key(dialog, kSpine, VK_UP));
+        EXPECT_EQ(text_of(dialog, kSpine), u"30.0");
+        EXPECT_EQ(r.nSpinWidth_mm.get(), 300);
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        EXPECT_TRUE(box_texts().empty());
+      },
+      [](OEMDEV& r) {
+        r.nCoverMode = 4;
+        r.nSpinWidth_mm.set(299);
+      });
+}
+
+// The TAB width: its own range (10.0 to 15.0 mm, not the spine's), 12.5
+// stored, 15.1 refused at OK naming 10 and 15, Default the model's 12.5 mm.
+TEST_F(WidthDialogsTest, TabWidth) {
+  open(
+      kFromLayout, 2322,
+      [&](HWND dialog, OEMDEV& r) {
+        EXPECT_EQ(text_of(dialog, 2327), u"mm[10.0...15.0]");
+        EXPECT_EQ(text_of(dialog, kTab), u"11.0");
+        ASSERT_TRUE(script::replace_text(dialog, kTab, u"12.5"));
+        EXPECT_EQ(r.nTABWidth_mm.get(), 125);
+        ASSERT_TRUE(script::replace_text(dialog, kTab, u"15.1"));
+        EXPECT_EQ(r.nTABWidth_mm.get(), 150);
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        const auto texts = box_texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], u"The value is out of range. \nEnter a tab paper shift between 10 and 15 mm.");
+        ASSERT_TRUE(script::replace_text(dialog, kTab, u"14"));
+        ASSERT_TRUE(script::click(dialog, 1032));
+        EXPECT_EQ(text_of(dialog, kTab), u"12.5");
+        EXPECT_EQ(r.nTABWidth_mm.get(), 125);
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        EXPECT_EQ(box_texts().size(), 1u);
+      },
+      [](OEMDEV& r) { r.nTABWidth_mm.set(110); });
+}
+
+}  // namespace
