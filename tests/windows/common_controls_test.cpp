@@ -252,6 +252,33 @@ TEST_F(CommonControls, UpDownTakesTheArrowKeysOfItsBuddy) {
   EXPECT_EQ(script::text(edit), u"86");  // the buddy shows 8 again when taken back
 }
 
+// An acceleration table makes each step its first increment, clamped at
+// the range's end; UDM_GETACCEL gives the table back.
+TEST_F(CommonControls, UpDownStepsByItsFirstAcceleration) {
+  HWND spin = ctl(kSpin);
+  HWND edit = ctl(kSpinEdit);
+  SetWindowLongW(spin, GWL_STYLE, GetWindowLongW(spin, GWL_STYLE) | UDS_ARROWKEYS);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(-15), 15);
+  SendMessageW(spin, UDM_SETPOS32, 0, 5);
+  EXPECT_FALSE(SendMessageW(spin, UDM_SETACCEL, 0, 0));
+  const UDACCEL accel[] = {{0, 5}, {2, 10}};
+  ASSERT_TRUE(SendMessageW(spin, UDM_SETACCEL, 2, reinterpret_cast<LPARAM>(accel)));
+  UDACCEL back[2] = {};
+  EXPECT_EQ(SendMessageW(spin, UDM_GETACCEL, 2, reinterpret_cast<LPARAM>(back)), 2);
+  EXPECT_EQ(back[1].nInc, 10u);
+  notes_.log.clear();
+  ASSERT_TRUE(script::press_key(edit, VK_UP));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 10);
+  ASSERT_TRUE(script::press_key(edit, VK_UP));
+  ASSERT_TRUE(script::press_key(edit, VK_UP));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 15);
+  ASSERT_TRUE(script::press_key(edit, VK_DOWN));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 10);
+  EXPECT_EQ(script::text(edit), u"10");
+  EXPECT_EQ(notes_.log.starting("DELTAPOS").front(), "DELTAPOS 5 5");
+}
+
 TEST_F(CommonControls, TrackbarMovesReachTheParentAsScrollCodes) {
   HWND tb = ctl(kTrack);
   SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
