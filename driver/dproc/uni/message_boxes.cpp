@@ -40,13 +40,17 @@ std::optional<size_t> conversions(std::u16string_view fmt, ArgKind kind) {
   return count;
 }
 
+// caption_text, when given, stands in for the caption slot.
 template <class A>
 int show_box(HWND owner, int caption_slot, int text_slot, int appended_slot, UINT style, ArgKind kind, const A& a1,
-             const A& a2) {
+             const A& a2, LPCWSTR caption_text = nullptr) {
   try {
     std::u16string caption(kBoxChars, u'\0');
     std::u16string text(kBoxChars, u'\0');
-    LoadMsgStr(caption_slot, caption.data(), static_cast<int>(kBoxChars));
+    if (caption_text)
+      platform::copy_to_fixed(std::span<char16_t>(caption), std::u16string_view(caption_text));
+    else
+      LoadMsgStr(caption_slot, caption.data(), static_cast<int>(kBoxChars));
     LoadMsgStr(text_slot, text.data(), static_cast<int>(kBoxChars));
     size_t length = std::u16string_view(text.c_str()).size();
     if (appended_slot > 0 && length + 1 < kBoxChars)
@@ -89,6 +93,12 @@ int MsgStrBoxStr(HWND owner, int caption_slot, int text_slot, int appended_slot,
   const std::u16string_view a1 = text1 ? std::u16string_view(text1) : std::u16string_view();
   const std::u16string_view a2 = text2 ? std::u16string_view(text2) : std::u16string_view();
   return show_box(owner, caption_slot, text_slot, appended_slot, style, ArgKind::Text, a1, a2);
+}
+
+int MsgStrBoxTitled(HWND owner, LPCWSTR caption, int text_slot, UINT style, LPCWSTR text1, LPCWSTR text2) {
+  const std::u16string_view a1 = text1 ? std::u16string_view(text1) : std::u16string_view();
+  const std::u16string_view a2 = text2 ? std::u16string_view(text2) : std::u16string_view();
+  return show_box(owner, -1, text_slot, 0, style, ArgKind::Text, a1, a2, caption ? caption : u"");
 }
 
 bool MsgStrHasNumberArg() {

@@ -18,5 +18,8 @@ int MsgStrBox(HWND owner, int caption_slot, int text_slot, int appended_slot, UI
 int MsgStrBoxStr(HWND owner, int caption_slot, int text_slot, int appended_slot, UINT style, LPCWSTR text1,
                  LPCWSTR text2);
 
+// The same with a caption of the caller's (a window's title) and the text's
+// two texts.
+int MsgStrBoxTitled(HWND owner, LPCWSTR caption, int text_slot, UINT style, LPCWSTR text1, LPCWSTR text2);
 // Whether message 234 (the range warning) takes its limits as numbers.
 bool MsgStrHasNumberArg();
