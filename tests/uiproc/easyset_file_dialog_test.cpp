@@ -220,6 +220,7 @@ TEST_F(ImportRunner, EachCheckOfAnImport) {
        u"version 1.2.7 (this is 1.2.6)", "From file"},
   });
   // The version question is a Yes/No with No as its default.
+  ASSERT_EQ(platform::message_box_calls().size(), 1u);
   EXPECT_EQ(platform::message_box_calls()[0].type & (MB_YESNO | MB_DEFBUTTON2), UINT{MB_YESNO | MB_DEFBUTTON2});
 }
 

@@ -297,7 +297,7 @@ TEST_F(EasySetPresets, EachRuleOfAcceptance) {
        kColourDriver,
        "",
        {{"a", file("Sound", plain)}},
-       {"Up = \"..\\\\T_a.VSF\"", "Sub = \"sub/T_a.VSF\"", "Drive = \"C:T_a.VSF\"", "Slash = \"/etc/T_a.VSF\""},
+       {"Up = \"..\\\\T6_a.VSF\"", "Sub = \"sub/T6_a.VSF\"", "Drive = \"C:T6_a.VSF\"", "Dots = \"../T6_a.VSF\""},
        {"Sound"}},
   };
   // Where a name that leaves the folder would lead, a file waits.
