@@ -140,6 +140,17 @@ class EasySetFileDialogMono : public EasySetFileDialog {
   const char16_t* driver() override { return kMonoDriver; }
 };
 
+// A favourite with settings of its own, as the edit dialog holds it.
+UniqueNode made_favourite(HANDLE printer) {
+  auto record = std::make_unique<OEMDEV>(default_oemdev());
+  record->nDuplex = 3;
+  record->nOrientation = 2;
+  record->bStaple = 1;
+  record->nCopies = 7;
+  return UniqueNode(EasySet_CreateFromSettings(u"Carried", u"Both ways", nullptr, FALSE, FALSE, 0, printer,
+                                               u"Sheet Printer", record.get(), nullptr));
+}
+
 // What an import of a file does: refused with a message (the dialog staying
 // open, cancelled after), or accepted under a name.
 struct ImportCase {
@@ -267,6 +278,47 @@ TEST_F(EasySetFileDialog, ANameTypedWithoutItsExtensionIsImported) {
   EXPECT_EQ(caption_, u"Import Favorite");
 }
 
+// Help by the fields' state: import while they can be typed into, export
+// while they are read-only.
+TEST_F(EasySetFileDialog, HelpFollowsTheKindOfDialog) {
+  platform::set_reported_version(5, 1);  // the viewer that takes item help
+  platform::clear_help_calls();
+  const auto help_on = [](const script::ModalDialog& d, int first, int second) {
+    EXPECT_TRUE(script::help(script::find_control(d.dialog, first)));
+    EXPECT_TRUE(script::help(script::find_control(d.dialog, second)));
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  };
+  script::queue_dialog_script([&](const script::ModalDialog& d) { help_on(d, kEasyFileName, kEasyFileComment); });
+  EXPECT_FALSE(import());
+  UniqueNode node = made_favourite(printer_.get());
+  ASSERT_TRUE(node);
+  script::queue_dialog_script([&](const script::ModalDialog& d) { help_on(d, kEasyFileNameLabel, kEasyFileCommentLabel); });
+  EXPECT_FALSE(EasySetFile_Export(edit_, printer_.get(), u"Sheet Printer", node.get()));
+  platform::set_reported_version(0, 0);
+  std::vector<DWORD> ids;
+  for (const auto& call : platform::help_calls())
+    for (const auto& [control, id] : call.ids)
+      if (control == static_cast<DWORD>(kEasyFileName) || control == static_cast<DWORD>(kEasyFileCommentLabel)) ids.push_back(id);
+  // Each call hands the whole table: 1901 and 1905 of the import's two
+  // calls, then of the export's.
+  EXPECT_EQ(ids, (std::vector<DWORD>{9930, 9935, 9930, 9935, 9940, 9945, 9940, 9945}));
+}
+
+TEST_F(EasySetFileDialog, WithoutAnOwnerItComesToTheFront) {
+  EasyFileRequest request{};
+  request.bImport = TRUE;
+  request.hPrinter = printer_.get();
+  std::fill(std::begin(request.szPath), std::end(request.szPath), u'a');  // no end: no path
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    EXPECT_EQ(GetActiveWindow(), d.dialog);
+    EXPECT_EQ(GetWindowLongPtrW(d.dialog, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(script::text(GetDlgItem(d.dialog, kFileDialogName)), u"");
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_FALSE(EasyFileDlg_Run(&request));
+  EXPECT_FALSE(EasyFileDlg_Run(nullptr));
+}
+
 TEST_F(EasySetFileDialogMono, TheColourDriversFilesAreTakenToo) {
   write("colour.VSF", favourite("Colour").text());
   PresetFile mono = favourite("Mono");
@@ -277,17 +329,6 @@ TEST_F(EasySetFileDialogMono, TheColourDriversFilesAreTakenToo) {
   queue("select 1120 \"mono.VSF\"\nclick 1\n");
   EXPECT_TRUE(import());
   EXPECT_TRUE(shown().empty());
-}
-
-// A favourite with settings of its own, as the edit dialog holds it.
-UniqueNode made_favourite(HANDLE printer) {
-  auto record = std::make_unique<OEMDEV>(default_oemdev());
-  record->nDuplex = 3;
-  record->nOrientation = 2;
-  record->bStaple = 1;
-  record->nCopies = 7;
-  return UniqueNode(EasySet_CreateFromSettings(u"Carried", u"Both ways", nullptr, FALSE, FALSE, 0, printer,
-                                               u"Sheet Printer", record.get(), nullptr));
 }
 
 TEST_F(EasySetFileDialog, AnExportWritesTheFavouritesText) {

@@ -195,6 +195,34 @@ TEST_F(EasySetPresets, TheModelsPresetsAreInstalledOnce) {
   EXPECT_FALSE(set_(u"No Such Printer"));
 }
 
+// The shipped files carry this driver's header and every key of a new
+// printer's record: a key left out would read as zero.
+TEST(EasySetPresetFiles, TheShippedFilesAreWhole) {
+  std::vector<std::string> keys;
+  for (const std::string& line : testing_support::default_oemdev_lines()) keys.push_back(line.substr(0, line.find('=')));
+  const fs::path folder = testing_support::source_dir() / "model/tarvin6275/presets";
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    ASSERT_EQ(text.rfind("\xEF\xBB\xBF[DriverInfo]\r\nmodel=\"ARVELON tarvin 6275 PS\"\r\nversion=\"1.2.6\"\r\n"
+                         "versionnum=1\r\nsystem=\"Windows NT x64\"\r\nlanguage=\"\"\r\n\r\n[EasySetName]\r\n"
+                         "name=\"\"\r\ncomment=\"\"\r\n\r\n[OEMDEV]\r\n",
+                         0),
+              0u);
+    std::vector<std::string> found;
+    std::istringstream lines(text.substr(text.find("[OEMDEV]\r\n") + 10));
+    for (std::string line; std::getline(lines, line);)
+      if (line.size() > 1) found.push_back(line.substr(0, line.find('=')));
+    EXPECT_EQ(found, keys);
+  }
+  EXPECT_EQ(files, 4u);
+}
+
 TEST_F(EasySetPresets, ADefaultPresetBecomesTheInitialRecord) {
   PresetFile booklet;
   booklet.changes = {{"nDuplex", "3"}, {"nOrientation", "2"}};
