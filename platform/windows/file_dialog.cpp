@@ -166,6 +166,18 @@ void open_folder(FileDialog& d, const fs::path& folder) {
   d.folder = folder;
   SetDlgItemTextW(d.dialog, kFileDialogName, u"");
   fill_list(d);
+  notify_hook(d, CDN_FOLDERCHANGE);
+}
+
+// A text answer to a CDM_ message: its length with the NUL, copied only
+// when it fits the caller's buffer.
+void answer_text(HWND dialog, std::u16string_view text, WPARAM chars, LPARAM buffer) {
+  auto* out = reinterpret_cast<LPWSTR>(buffer);
+  if (out && text.size() + 1 <= chars) {
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = u'\0';
+  }
+  SetWindowLongPtrW(dialog, DWLP_MSGRESULT, static_cast<LONG_PTR>(text.size() + 1));
 }
 
 std::u16string_view title_of(const FileDialog& d) {
@@ -421,16 +433,15 @@ INT_PTR CALLBACK file_dialog_proc(HWND dialog, UINT msg, WPARAM wparam, LPARAM l
       if (hdr->code == LVN_ITEMACTIVATE) on_ok(*d);
       return TRUE;
     }
-    case CDM_GETFILEPATH: {
-      const std::u16string path = platform::os_path(resolve(*d, item_text(dialog, kFileDialogName)));
-      auto* out = reinterpret_cast<LPWSTR>(lparam);
-      if (out && path.size() + 1 <= wparam) {
-        std::copy(path.begin(), path.end(), out);
-        out[path.size()] = u'\0';
-      }
-      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, static_cast<LONG_PTR>(path.size() + 1));
+    case CDM_GETFILEPATH:
+      answer_text(dialog, platform::os_path(resolve(*d, item_text(dialog, kFileDialogName))), wparam, lparam);
       return TRUE;
-    }
+    case CDM_GETSPEC:
+      answer_text(dialog, platform::trim(std::u16string_view(item_text(dialog, kFileDialogName))), wparam, lparam);
+      return TRUE;
+    case CDM_GETFOLDERPATH:
+      answer_text(dialog, platform::os_path(d->folder), wparam, lparam);
+      return TRUE;
   }
   return FALSE;
 }

@@ -55,7 +55,26 @@ INT_PTR CALLBACK hook_proc(HWND hook, UINT msg, WPARAM, LPARAM lparam) {
       g_hook->log.add("SELCHANGE " + fs::path(utf8(path.data())).filename().string() + " " + std::to_string(got));
       break;
     }
-    case CDN_FILEOK:
+    case CDN_FOLDERCHANGE: {
+      // The folder's path and the name field as typed (empty in a folder
+      // just opened); a buffer too small gets nothing but the size.
+      std::array<char16_t, 300> folder{}, spec{};
+      const LRESULT got = SendMessageW(GetParent(hook), CDM_GETFOLDERPATH, folder.size(),
+                                       reinterpret_cast<LPARAM>(folder.data()));
+      char16_t small[2] = {u'#', u'#'};
+      const LRESULT small_got = SendMessageW(GetParent(hook), CDM_GETFOLDERPATH, 2, reinterpret_cast<LPARAM>(small));
+      SendMessageW(GetParent(hook), CDM_GETSPEC, spec.size(), reinterpret_cast<LPARAM>(spec.data()));
+      g_hook->log.add("FOLDERCHANGE " + fs::path(utf8(folder.data())).filename().string() + " " +
+                      std::to_string(got == small_got && got == static_cast<LRESULT>(utf8(folder.data()).size() + 1) &&
+                                     small[0] == u'#') +
+                      " [" + utf8(spec.data()) + "]");
+      break;
+    }
+    case CDN_FILEOK: {
+      std::array<char16_t, 300> spec{};
+      SendMessageW(GetParent(hook), CDM_GETSPEC, spec.size(), reinterpret_cast<LPARAM>(spec.data()));
+      if (utf8(spec.data()) != fs::path(utf8(n->pszFile)).filename().string()) g_hook->log.add("SPEC " + utf8(spec.data()));
+    }
       g_hook->log.add("FILEOK " + fs::path(utf8(n->pszFile)).filename().string());
       if (g_hook->refuse_file_ok > 0) {
         --g_hook->refuse_file_ok;
@@ -171,7 +190,7 @@ TEST_F(FileDialog, OpenListsFoldersThenFilteredFilesAndGoesIntoAFolder) {
   EXPECT_EQ(o.Flags & OFN_EXTENSIONDIFFERENT, 0u) << "vfo is VFO, case aside";
   const std::string full = std::to_string(expected.size() + 1);
   EXPECT_EQ(hook_.log.lines, (std::vector<std::string>{"INITDIALOG 42", "INITDONE", "SELCHANGE sub " + std::to_string((dir_ / "sub").string().size() + 1),
-                                                       "SELCHANGE inner.vfo " + full, "FILEOK inner.vfo"}));
+                                                       "FOLDERCHANGE sub 1 []", "SELCHANGE inner.vfo " + full, "FILEOK inner.vfo"}));
 }
 
 TEST_F(FileDialog, ARefusedFileOkKeepsTheDialog) {

@@ -42,7 +42,8 @@ Status install_driver() {
   d.data_file = u"devproc.VPD";
   d.dependent_files = {u"uiproc.so",    u"devproc.so",     u"dialogres.so",   u"imageres.so",
                        u"psrender.so",  u"psuiplug.so",    u"cmdmodel.VPD",   u"drvcommon.VPD",
-                       u"psuiplug.VPD"};
+                       u"psuiplug.VPD",
+                       u"Preset_2Sided.VSF", u"Preset_2Up2Sided.VSF", u"Preset_Booklet.VSF", u"Preset_Stapled.VSF"};
   d.default_datatype = u"RAW";
   return platform::register_driver(d);
 }

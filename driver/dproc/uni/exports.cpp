@@ -11,6 +11,7 @@
 #include "devmode_procs.h"
 #include "disp_string_single.h"
 #include "edit_rules.h"
+#include "easyset_presets.h"
 #include "form_file_dialog.h"
 #include "hint_panel.h"
 #include "message_tables.h"
@@ -342,6 +343,14 @@ DRIVER_EXPORT BOOL IsInstalledDLManager() {
   return win32_guard([] { return IsInstalledDLManagerImpl(); }, FALSE);
 }
 
+DRIVER_EXPORT BOOL SetEasySetPreset(LPCWSTR printer_name) {
+  return win32_guard([&] { return ui_presets::SetEasySetPreset(printer_name); });
+}
+
+DRIVER_EXPORT BOOL SetEasySetPresetByHandle(HANDLE printer) {
+  return win32_guard([&] { return ui_presets::SetEasySetPresetByHandle(printer); });
+}
+
 // Every export has the type its callers bind it by.
 #define UIPROC_ASSERT_EXPORT(name) \
   static_assert(std::is_same_v<decltype(&name), peers::uiproc::name##Fn>, #name " differs from its binding");
@@ -354,6 +363,7 @@ UIPROC_ASSERT_EXPORT(GetCompanyName)
 UIPROC_ASSERT_EXPORT(SetUIAesKeyInfo)
 UIPROC_ASSERT_EXPORT(Prc_RegDefWMarkW)
 UIPROC_ASSERT_EXPORT(GetFormFileName)
+UIPROC_ASSERT_EXPORT(SetEasySetPreset)
 UIPROC_ASSERT_EXPORT(Prc_DeviceCapabilities)
 UIPROC_ASSERT_EXPORT(Prc_GetDriverVersion)
 UIPROC_ASSERT_EXPORT(Prc_ResetDocDMode)

@@ -60,13 +60,17 @@ std::u16string with_minus_before(std::u16string_view fmt, size_t n) {
   return std::u16string(fmt);
 }
 
+// caption_text, when given, stands in for the caption slot.
 int show_box(HWND owner, int caption_slot, int text_slot, std::u16string_view separator, int appended_slot,
              UINT style, ArgKind kind, std::span<const platform::FormatArg> args,
-             std::span<const size_t> minus_before = {}) {
+             std::span<const size_t> minus_before = {}, LPCWSTR caption_text = nullptr) {
   try {
     std::u16string caption(kBoxChars, u'\0');
     std::u16string text(kBoxChars, u'\0');
-    LoadMsgStr(caption_slot, caption.data(), static_cast<int>(kBoxChars));
+    if (caption_text)
+      platform::copy_to_fixed(std::span<char16_t>(caption), std::u16string_view(caption_text));
+    else
+      LoadMsgStr(caption_slot, caption.data(), static_cast<int>(kBoxChars));
     LoadMsgStr(text_slot, text.data(), static_cast<int>(kBoxChars));
     caption.resize(std::u16string_view(caption.c_str()).size());
     text.resize(std::u16string_view(text.c_str()).size());
@@ -116,6 +120,13 @@ int MsgStrBoxStr(HWND owner, int caption_slot, int text_slot, int appended_slot,
   const std::u16string_view a2 = text2 ? std::u16string_view(text2) : std::u16string_view();
   const platform::FormatArg args[] = {platform::FormatArg(a1), platform::FormatArg(a2)};
   return show_box(owner, caption_slot, text_slot, {}, appended_slot, style, ArgKind::Text, args);
+}
+
+int MsgStrBoxTitled(HWND owner, LPCWSTR caption, int text_slot, UINT style, LPCWSTR text1, LPCWSTR text2) {
+  const std::u16string_view a1 = text1 ? std::u16string_view(text1) : std::u16string_view();
+  const std::u16string_view a2 = text2 ? std::u16string_view(text2) : std::u16string_view();
+  const platform::FormatArg args[] = {platform::FormatArg(a1), platform::FormatArg(a2)};
+  return show_box(owner, -1, text_slot, {}, 0, style, ArgKind::Text, args, {}, caption ? caption : u"");
 }
 
 int MsgRangeWarning(HWND owner, int field_slot, std::u16string_view separator, std::span<const int> numbers) {

@@ -34,5 +34,8 @@ int MsgRangeWarningStr(HWND owner, int field_slot, std::u16string_view separator
 // number; the hundredths are always written without sign.
 int MsgInchRangeWarning(HWND owner, int field_slot, std::u16string_view separator, int lowest, int highest);
 
+// The same with a caption of the caller's (a window's title) and the text's
+// two texts.
+int MsgStrBoxTitled(HWND owner, LPCWSTR caption, int text_slot, UINT style, LPCWSTR text1, LPCWSTR text2);
 // Whether message 234 (the range warning) takes its limits as numbers.
 bool MsgStrHasNumberArg();

@@ -75,6 +75,7 @@ constexpr DWORD OFN_EXPLORER = 0x00080000;
 constexpr UINT CDN_FIRST = 0u - 601u;
 constexpr UINT CDN_INITDONE = CDN_FIRST - 0;
 constexpr UINT CDN_SELCHANGE = CDN_FIRST - 1;
+constexpr UINT CDN_FOLDERCHANGE = CDN_FIRST - 2;  // another folder is shown
 constexpr UINT CDN_FILEOK = CDN_FIRST - 5;  // a non-zero DWLP_MSGRESULT keeps the dialog open
 
 struct OFNOTIFYW {
@@ -86,6 +87,10 @@ static_assert(sizeof(OFNOTIFYW) == 40 && offsetof(OFNOTIFYW, lpOFN) == 24);
 
 // Messages to the dialog (the hook's parent).
 constexpr UINT CDM_FIRST = WM_USER + 100;
+// The same answers for the name in 1152 as typed (CDM_GETSPEC) and the
+// current folder's path (CDM_GETFOLDERPATH).
+constexpr UINT CDM_GETSPEC = CDM_FIRST + 0;
+constexpr UINT CDM_GETFOLDERPATH = CDM_FIRST + 2;
 // wParam: the buffer's size in characters, lParam: the buffer. The path of
 // the name in 1152 in the current folder; answers its length with the NUL
 // (copied only when it fits).
