@@ -2,7 +2,9 @@
 // dialog is built by a later piece of work stay empty until then.
 #include "page_spine.h"
 
+#include "date_time_page_dialog.h"
 #include "modal_dialogs.h"
+#include "numbering_dialog.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
 #include "user_setting_dialog.h"
@@ -37,9 +39,9 @@ constexpr PageDialogRow kDialogs[] = {
     // Stamp/Composition dialogs: watermark, date and numbering, overlays,
     // header and footer, copy protection, overlay information.
     {111, nullptr},
-    {191, nullptr},
-    {2055, nullptr},
-    {193, nullptr},
+    {191, DateTimePageEditDlgProc},
+    {2055, DateTimePageEditDlgProc},
+    {193, NumberingDlgProc},
     {3108, nullptr},
     {127, nullptr},
     {194, nullptr},
