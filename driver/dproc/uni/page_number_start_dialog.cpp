@@ -252,7 +252,8 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
       const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
       const std::u16string text = row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay)))
                                       : std::u16string();
-      DrawItemIconText(&item, row ? row->head.wIconId : 0, text.c_str());
+      // The icon marks a prohibited choice only.
+      DrawItemIconText(&item, row && row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
     });
     return true;
   }
