@@ -7,10 +7,12 @@
 
 #include "core_items.h"
 #include "font_download_module.h"
+#include "font_substitution.h"
 
 #include <common/records/oemdev_record.h>
 #include <common/ui/sheet_accessors.h>
 
+#include <platform/codepage.h>
 #include <platform/compstui.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
@@ -115,6 +117,42 @@ TEST_F(FontDownloadTable, AbsentOrIncompleteModuleLeavesTheTable) {
   EXPECT_FALSE(FillDownloadFontTable(path_of(FAKE_XLFONTMOD_NOTERM)));
   EXPECT_EQ(GetProcAddressAs<CallsFn>(incomplete.get(), "FakeXLFont_InitCalls")(), 0);
   EXPECT_EQ(table_names().size(), 3u);
+}
+
+// The pairs keep a terminator and cut on a character boundary; the sum
+// counts all 32 bytes as unsigned; a stored count past the table reads as
+// the table's 27.
+TEST(FontSubstitution, NamesEndWithinTheirFieldsOnACharacterBoundary) {
+  const struct {
+    const char* name;
+    UINT code_page;
+    std::u16string truetype;
+    size_t bytes;
+    uint32_t sum;
+  } rows[] = {
+      {"short", 1252, u"Arial", 5, 489},
+      {"unsigned bytes", 1252, u"\u00e9", 1, 0xE9},
+      {"40 letters", 1252, std::u16string(40, u'a'), 31, 31 * 97},
+      {"double-byte at the cut", 932, std::u16string(16, u'\u3042'), 30, 15 * (0x82 + 0xA0)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    platform::set_ansi_code_page(r.code_page);
+    OEMDEV d{};
+    std::memset(d.SubTTFontName[3], 'x', sizeof d.SubTTFontName[3]);
+    SetSubFontPair(d, 3, r.truetype, u"Courier", 7);
+    EXPECT_EQ(strnlen(d.SubTTFontName[3], kSubFontNameBytes), r.bytes);
+    EXPECT_EQ(d.SubTTFontName[3][kSubFontNameBytes - 1], '\0');
+    EXPECT_EQ(d.SubTTFontNameNumber[3].get(), r.sum);
+    EXPECT_EQ(std::string(d.SubPrnFontName[3]), "Courier");
+    EXPECT_EQ(d.bySubPrnFontIndex[3], 7);
+  }
+  platform::set_ansi_code_page(1252);
+  OEMDEV d{};
+  d.SubFontEntryNum.set(40);
+  EXPECT_EQ(SubFontEntryCount(d), 27u);
+  d.SubFontEntryNum.set(4);
+  EXPECT_EQ(SubFontEntryCount(d), 4u);
 }
 
 constexpr char16_t kPrinter[] = u"Font Setting Printer";
