@@ -18,6 +18,7 @@
 #include <platform/dialog.h>
 #include <platform/loader.h>
 #include <platform/script.h>
+#include <platform/snapshot.h>
 #include <platform/text.h>
 #include <platform/window.h>
 
@@ -229,6 +230,9 @@ TEST_F(FontSettingDialog, DocumentSheetShowsNoTableAndTheHostItemsFollow) {
         EXPECT_EQ(r.nFontDownLoad, 2);
         ASSERT_TRUE(script::click(dialog, 1492));
         EXPECT_EQ(r.nTTFont, 0);
+        // The picture to look at, where one is asked for.
+        if (const char* folder = std::getenv("FONT_DIALOG_PNG"))
+          EXPECT_TRUE(platform::snapshot_window(dialog, std::filesystem::path(folder) / "dialog-121.png"));
         ASSERT_TRUE(script::click(dialog, IDOK));
       },
       [](OEMDEV& r) {
