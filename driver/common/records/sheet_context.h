@@ -219,7 +219,12 @@ struct PageWorkData {
   int32_t nPreviewScrollX;
   int32_t nPreviewScrollY;
   DWORD bPreviewScrollSet;
-  BYTE reserved[1428];
+  BYTE reserved[600];
+  // Which date/time format record the date and time format dialog edits:
+  // 1 the copy-protect stamp's, anything else the date/time/page stamp's.
+  // Its caller sets it before each opening.
+  BYTE byDateTimeFormatTarget;
+  BYTE reserved_8573[827];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
@@ -276,6 +281,8 @@ static_assert(offsetof(PageWorkData, nPreviewScrollX) == 7960);
 static_assert(offsetof(PageWorkData, nPreviewScrollY) == 7964);
 static_assert(offsetof(PageWorkData, bPreviewScrollSet) == 7968);
 static_assert(offsetof(PageWorkData, reserved) == 7972);
+static_assert(offsetof(PageWorkData, byDateTimeFormatTarget) == 8572);
+static_assert(offsetof(PageWorkData, reserved_8573) == 8573);
 static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kPageFlagEngineWroteEdit = 0x80;

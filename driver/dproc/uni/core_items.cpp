@@ -91,6 +91,12 @@ void UpdateCoreNupOptItem(SheetHandle sheet, void*, LONG value) {
     update_hidden(doc, *item, OEMCUIP_DOCPROP, [value](OPTITEM& i) { i.Sel = value; });
 }
 
+void UpdateCoreNamedOptItemSel(SheetHandle sheet, ULONG_PTR name_id, LONG value) {
+  DocumentSheetContext* doc = sheet_document_context(sheet);
+  if (OPTITEM* item = by_name_id(core_items(doc), name_id))
+    update_hidden(doc, *item, OEMCUIP_DOCPROP, [value](OPTITEM& i) { i.Sel = value; });
+}
+
 void SelectCoreLastForm(SheetHandle sheet) {
   DocumentSheetContext* doc = sheet_document_context(sheet);
   OPTITEM* item = by_pub_id(core_items(doc), DMPUB_FORMNAME);

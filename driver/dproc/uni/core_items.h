@@ -14,6 +14,9 @@ void UpdateCoreOptItemSel(SheetHandle sheet, BYTE dm_pub_id, LONG value);
 // match) or an id below 0x10000 (equal ids match); no match selects option 0.
 void UpdateCoreOptItemByParam(SheetHandle sheet, BYTE dm_pub_id, LPCWSTR text_or_id);
 void UpdateCoreNupOptItem(SheetHandle sheet, void* reserved, LONG value);
+// The item named by the string id name_id (a name pointer whose high part
+// is 0) takes the selection.
+void UpdateCoreNamedOptItemSel(SheetHandle sheet, ULONG_PTR name_id, LONG value);
 void SelectCoreLastForm(SheetHandle sheet);
 void UpdateCoreCollateCheck(SheetHandle sheet, void* reserved, bool on);
 
@@ -28,3 +31,4 @@ void NotifyCoreApplyNow(SheetHandle sheet, void* reserved);
 // The ids of the items uiproc looks for by resource name.
 constexpr ULONG_PTR kCoreNupItemName = 464;
 constexpr ULONG_PTR kCoreMemoryItemName = 400;
+constexpr ULONG_PTR kCoreFontDownloadItemName = 459;

@@ -34,6 +34,7 @@
 #include "user_auth_dialog.h"
 #include "ms_auth_dialog.h"
 #include "watermark_lists.h"
+#include "font_setting_dialog.h"
 
 #include <common/credentials/credential_cipher.h>
 #include <common/tables/model_info.h>
@@ -472,3 +473,8 @@ DRIVER_EXPORT INT_PTR Prc_DocQualityMonoProc(HWND w, UINT m, WPARAM wp, LPARAM l
 DRIVER_EXPORT int Popup_FaxSendToDlg(void*) { return 2; }
 DRIVER_EXPORT int Popup_UserSettingSecurityDlg(void*) { return 5; }
 DRIVER_EXPORT int FaxCoverSheet_PopupDialog(void*) { return -1; }
+// The font settings dialog, which no page opens: its opener (and the tests)
+// reach it here.
+DRIVER_EXPORT INT_PTR FontSettingDlgProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return font_setting::FontSettingDlgProc(w, m, wp, lp); });
+}

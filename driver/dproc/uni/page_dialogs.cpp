@@ -3,10 +3,12 @@
 #include "page_spine.h"
 
 #include "bind_shift_dialog.h"
+#include "date_time_page_dialog.h"
 #include "icm_dialog.h"
 #include "image_shift_dialog.h"
 #include "modal_dialogs.h"
 #include "mono_adjust_dialog.h"
+#include "numbering_dialog.h"
 #include "perfect_binding_dialog.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
@@ -44,9 +46,9 @@ constexpr PageDialogRow kDialogs[] = {
     // Stamp/Composition dialogs: watermark, date and numbering, overlays,
     // header and footer, copy protection, overlay information.
     {111, WatermarkDlgProc},
-    {191, nullptr},
-    {2055, nullptr},
-    {193, nullptr},
+    {191, DateTimePageEditDlgProc},
+    {2055, DateTimePageEditDlgProc},
+    {193, NumberingDlgProc},
     {3108, nullptr},
     {127, nullptr},
     {194, nullptr},

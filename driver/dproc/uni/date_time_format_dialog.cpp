@@ -1,0 +1,211 @@
+#include "date_time_format_dialog.h"
+
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "date_time_sample.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "dlg_preproc.h"
+#include "option_combo.h"
+#include "option_name_tables.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "uiproc_tables.h"
+
+#include <common/records/sheet_context.h>
+#include <common/ui/driver_help.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/window.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kDateCombo = 2085, kTimeBox = 2086, kTimeCombo = 2087, kSample = 2089, kDefault = 1032;
+constexpr WORD kHelpContext = 5900;
+constexpr int kLocked[] = {2084, 2085, 2086, 2087, 2088, 2089, 1032};
+constexpr HelpIdPair kHelpMap[] = {{2084, 5910}, {2085, 5910}, {2086, 5920}, {2087, 5920},
+                                   {2088, 5930}, {2089, 5930}, {1032, 9510}, {0, 0}};
+
+// The whole record as it was when the dialog opened, for Cancel. Its own
+// copy, not the sheet's: the dialog that opened this one keeps that.
+OEMDEV g_saved;
+
+struct DateTimeFormatDialog {
+  SheetHandle sheet = nullptr;
+  HWND tooltip = nullptr;
+};
+
+DateTimeFormatDialog* state_of(HWND dialog) {
+  return reinterpret_cast<DateTimeFormatDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+void update_states(HWND dialog, const DateTimeFormatDialog& s) {
+  const DateTimeFormat* f = GetDateTimeFormatTarget(s.sheet);
+  EnableWindowIfVisible(GetDlgItem(dialog, kTimeCombo), f && f->bTimeFormat.get() != 0 ? TRUE : FALSE);
+  if (!Sheet_CanEditDocument(s.sheet))
+    for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void show_record(HWND dialog, const DateTimeFormat& f) {
+  FillOptionCombo(dialog, kDateCombo, option_name::DateFormat);
+  FillOptionCombo(dialog, kTimeCombo, option_name::TimeFormat);
+  SelectOptionValue(dialog, kDateCombo, f.wDateFormat.get());
+  SelectOptionValue(dialog, kTimeCombo, f.wTimeFormat.get());
+  CheckDlgButton(dialog, kTimeBox, f.bTimeFormat.get() != 0 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void refresh(HWND dialog, const DateTimeFormatDialog& s) {
+  ShowDateTimeSample(dialog, kDateCombo, kTimeCombo, kTimeBox, kSample);
+  update_states(dialog, s);
+}
+
+BOOL on_init(HWND dialog, LPARAM lparam) {
+  auto owned = std::make_unique<DateTimeFormatDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  DateTimeFormatDialog& s = *owned;
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
+  DateTimeFormat* f = GetDateTimeFormatTarget(s.sheet);
+  if (!live || !f) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DateTimeFormat.data());
+  s.tooltip = CreateToolTipWnd(dialog);
+  std::memcpy(static_cast<void*>(&g_saved), live, sizeof(OEMDEV));
+  show_record(dialog, *f);
+  refresh(dialog, s);
+  return TRUE;
+}
+
+// A combo's choice stored, checked, and undone when the check refuses it.
+void on_choice(HWND dialog, DateTimeFormatDialog& s, int combo, Le<uint16_t>& field) {
+  const OptionItem* row = SelectedOptionRow(dialog, combo);
+  if (!row) return;
+  const uint16_t before = field.get();
+  field.set(static_cast<uint16_t>(row->head.nValue));
+  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(combo), -1);
+  if (r == kConstraintsDeclined || r == kConstraintsRefused) {
+    field.set(before);
+    SelectOptionValue(dialog, combo, before);
+  }
+}
+
+void on_time_box(HWND dialog, DateTimeFormatDialog& s, DateTimeFormat& f) {
+  const uint32_t before = f.bTimeFormat.get();
+  f.bTimeFormat.set(IsDlgButtonChecked(dialog, kTimeBox) == BST_CHECKED ? 1 : 0);
+  const int r = DoConstraints(0, dialog, s.tooltip, kTimeBox, -1);
+  if (r == kConstraintsDeclined || r == kConstraintsRefused) {
+    f.bTimeFormat.set(before);
+    CheckDlgButton(dialog, kTimeBox, before ? BST_CHECKED : BST_UNCHECKED);
+  }
+}
+
+void on_default(HWND dialog, DateTimeFormatDialog& s, DateTimeFormat& f) {
+  SetFocusDlgItem(dialog, kDefault);
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  if (!live || !def) return;
+  // The same record of the default settings as the one edited.
+  const auto offset = reinterpret_cast<const std::byte*>(&f) - reinterpret_cast<const std::byte*>(live);
+  std::memcpy(static_cast<void*>(&f), reinterpret_cast<const std::byte*>(def) + offset, sizeof f);
+  show_record(dialog, f);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
+  refresh(dialog, s);
+}
+
+// Both rows must be chosen, the time row even when the time is not printed.
+bool on_ok(HWND dialog, DateTimeFormat& f) {
+  const OptionItem* date = SelectedOptionRow(dialog, kDateCombo);
+  if (!date) {
+    SetFocusDlgItem(dialog, kDateCombo);
+    return false;
+  }
+  const OptionItem* time = SelectedOptionRow(dialog, kTimeCombo);
+  if (!time) {
+    SetFocusDlgItem(dialog, kTimeCombo);
+    return false;
+  }
+  f.wDateFormat.set(static_cast<uint16_t>(date->head.nValue));
+  f.wTimeFormat.set(static_cast<uint16_t>(time->head.nValue));
+  f.bTimeFormat.set(IsDlgButtonChecked(dialog, kTimeBox) == BST_CHECKED ? 1 : 0);
+  return true;
+}
+
+void on_command(HWND dialog, DateTimeFormatDialog& s, int id, int code) {
+  DateTimeFormat* f = GetDateTimeFormatTarget(s.sheet);
+  if (!f) return;
+  switch (id) {
+    case kDateCombo:
+    case kTimeCombo:
+      if (code != CBN_SELCHANGE) return;
+      on_choice(dialog, s, id, id == kDateCombo ? f->wDateFormat : f->wTimeFormat);
+      refresh(dialog, s);
+      return;
+    case kTimeBox:
+      if (code != BN_CLICKED) return;
+      on_time_box(dialog, s, *f);
+      refresh(dialog, s);
+      return;
+    case kDefault:
+      if (code == BN_CLICKED) on_default(dialog, s, *f);
+      return;
+    case IDOK:
+      if (on_ok(dialog, *f)) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &g_saved, sizeof(OEMDEV));
+      EndDialog(dialog, IDCANCEL);
+      return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+DateTimeFormat* GetDateTimeFormatTarget(SheetHandle sheet) {
+  OEMDEV* d = Sheet_GetOEMDev(sheet);
+  if (!d) return nullptr;
+  const PageWorkData* work = Sheet_GetWorkData(sheet);
+  return work && work->byDateTimeFormatTarget == 1 ? &d->CP_DateTime : &d->DPE_DateTime;
+}
+
+void ShowDateTimeSample(HWND dialog, int date_combo, int time_combo, int time_box, int control) {
+  const OptionItem* date = SelectedOptionRow(dialog, date_combo);
+  const OptionItem* time =
+      IsDlgButtonChecked(dialog, time_box) == BST_CHECKED ? SelectedOptionRow(dialog, time_combo) : nullptr;
+  SetDlgItemTextW(dialog, control, DateTimeSampleText(date, time).c_str());
+}
+
+INT_PTR DateTimeFormatDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  // The device hook knows this dialog by its template.
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(kDateTimeFormatTemplate, dialog, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
+  DateTimeFormatDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
+    case WM_DESTROY: {
+      std::unique_ptr<DateTimeFormatDialog> owned(s);
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+      if (owned->tooltip) DestroyWindow(owned->tooltip);
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}

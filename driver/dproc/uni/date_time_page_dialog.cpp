@@ -1,0 +1,471 @@
+#include "date_time_page_dialog.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "date_time_format_dialog.h"
+#include "date_time_sample.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "hint_panel.h"
+#include "modal_dialogs.h"
+#include "option_combo.h"
+#include "option_name_tables.h"
+#include "page_number_start_dialog.h"
+#include "page_tables.h"
+#include "printer_queries.h"
+#include "resource_libraries.h"
+#include "sample_texts.h"
+#include "stamp_number_edit.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "uiproc_tables.h"
+
+#include <common/host/basic_conversions.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/owner_draw.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/field_text.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/window.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+namespace {
+
+constexpr int kDateBox = 2237, kDateSample = 2059, kDateFormat = 2060, kDatePages = 2238;
+constexpr int kDateColor = 2064, kDatePosition = 2066;
+constexpr int kPageBox = 2239, kStartPage = 2240, kStartPageSpin = 1376, kStartNum = 2241, kStartNumSpin = 1378;
+constexpr int kNumberSample = 2549, kNumberFormat = 2550, kCoverBox = 2077, kCover = 1051;
+constexpr int kPageColor = 2080, kPagePosition = 2082, kDefault = 1032;
+// The check boxes are checked as the Stamp/Composition page's own.
+constexpr WORD kPageDateControl = 2113, kPageNumberControl = 2114;
+constexpr int kPositionImage = 1064, kPositionMask = 1065;
+constexpr WORD kHelpContext = 4400;
+constexpr int kStopIcons[] = {2195, 2196, 2236, 2242};
+constexpr int kLocked[] = {1703, 2237, 2058, 2059, 1041, 2238, 2063, 2064, 2065, 2066, 1704, 2239, 1604, 2240,
+                           1376, 1390, 1606, 2241, 1378, 1392, 2077, 1051, 2079, 2080, 2081, 2082, 1032};
+constexpr int kMono[] = {2063, 2064, 2079, 2080};
+constexpr HelpIdPair kHelpMap[] = {{2237, 4410}, {2058, 4420}, {2059, 4420}, {2060, 4420}, {1041, 4430},
+                                   {2238, 4430}, {2063, 4440}, {2064, 4440}, {2065, 4450}, {2066, 4450},
+                                   {2239, 4460}, {1604, 4470}, {2240, 4470}, {1376, 4470}, {1390, 4470},
+                                   {1606, 4480}, {2241, 4480}, {1378, 4480}, {1392, 4480}, {2548, 4480},
+                                   {2549, 4480}, {2550, 4480}, {2077, 4490}, {1051, 4490}, {2079, 4500},
+                                   {2080, 4500}, {2081, 4510}, {2082, 4510}, {1032, 9510}, {0, 0}};
+
+struct DateTimePageDialog {
+  SheetHandle sheet = nullptr;
+  HWND tooltip = nullptr;
+  int template_id = kDateTimePageShortTemplate;
+  bool chapter_numbers = false;  // 2055 with page-number type 2: the start dialog sets the numbers
+  bool mono = false;
+  NumberRange start_page{1, 99999};
+  NumberRange start_number{1, 99999};
+  bool filling = false;  // the dialog writes its own edits
+};
+
+DateTimePageDialog* state_of(HWND dialog) {
+  return reinterpret_cast<DateTimePageDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+bool full(const DateTimePageDialog& s) { return s.template_id == kDateTimePageTemplate; }
+bool declined(int r) { return r == kConstraintsDeclined || r == kConstraintsRefused; }
+bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void set_check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+// The start number is typed here unless the start dialog sets it.
+bool start_number_here(const DateTimePageDialog& s) { return !s.chapter_numbers; }
+
+DateTimePageNoInfo* numbers(const DateTimePageDialog& s) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  return d ? &d->DateTimePageNo : nullptr;
+}
+
+std::span<const OptionItem> cover_rows(const DateTimePageDialog& s) {
+  if (full(s)) return option_name::DPE_PageNumPrintCover;
+  return option_name::DPE_PageNumSkipPages;
+}
+
+// control enabled while on and not locked, disabled otherwise; its labels
+// follow it.
+void follow(HWND dialog, const DateTimePageDialog& s, int control, std::initializer_list<int> labels, bool on) {
+  ShowCtrlIfNotFixed(dialog, s.template_id, control, uiproc_tables().constraint_items.get(), on ? 1 : 0);
+  const BOOL enabled = IsWindowEnabled(GetDlgItem(dialog, control));
+  for (int id : labels) EnableWindowIfVisible(GetDlgItem(dialog, id), enabled);
+}
+
+void RefreshDateTimePageEdit(HWND dialog, const DateTimePageDialog& s) {
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!d) return;
+  const DateTimePageNoInfo& n = d->DateTimePageNo;
+  if (full(s))
+    if (const auto sample = DateTimeRecordSample(d->DPE_DateTime)) SetDlgItemTextW(dialog, kDateSample, sample->c_str());
+  const bool date = n.bDateTime != 0, page = n.bPageNo != 0;
+  if (full(s)) {
+    follow(dialog, s, kDateSample, {2058}, date);
+    follow(dialog, s, kDateFormat, {}, date);
+    follow(dialog, s, kDateColor, {2063}, date);
+    follow(dialog, s, kDatePosition, {2065}, date);
+  }
+  follow(dialog, s, kDatePages, {1041}, date);
+  follow(dialog, s, kStartPage, {1604, kStartPageSpin, 1390}, page);
+  if (s.chapter_numbers) {
+    follow(dialog, s, kNumberSample, {2548}, page);
+    follow(dialog, s, kNumberFormat, {}, page);
+  } else {
+    follow(dialog, s, kStartNum, {1606, kStartNumSpin, 1392}, page);
+  }
+  if (full(s)) {
+    follow(dialog, s, kCoverBox, {}, page);
+    const bool cover = IsWindowEnabled(GetDlgItem(dialog, kCoverBox)) && checked(dialog, kCoverBox);
+    follow(dialog, s, kCover, {}, cover);
+    follow(dialog, s, kPageColor, {2079}, page);
+    follow(dialog, s, kPagePosition, {2081}, page);
+  } else {
+    // The short form has no cover box: the skip choice follows the page
+    // numbers themselves.
+    follow(dialog, s, kCover, {2573}, page);
+  }
+  if (!Sheet_CanEditDocument(s.sheet))
+    for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  if (s.mono)
+    for (int id : kMono) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void show_number_sample(HWND dialog, const DateTimePageDialog& s) {
+  if (s.chapter_numbers) SetPageNumberSample(dialog, s.sheet, kNumberSample);
+}
+
+void show_record(HWND dialog, DateTimePageDialog& s) {
+  const DateTimePageNoInfo* n = numbers(s);
+  if (!n) return;
+  s.filling = true;
+  set_check(dialog, kDateBox, n->bDateTime != 0);
+  SelectOptionValue(dialog, kDatePages, n->nDT_PagetoPrint.get());
+  SelectOptionValue(dialog, kDateColor, n->nDT_Color.get());
+  SelectOptionValue(dialog, kDatePosition, n->nDT_Position.get());
+  set_check(dialog, kPageBox, n->bPageNo != 0);
+  ShowNumberEdit(dialog, kStartPage, kStartPageSpin, n->nPN_StartPage.get());
+  ShowNumberEdit(dialog, kStartNum, kStartNumSpin, n->nPN_StartNum.get());
+  if (full(s)) set_check(dialog, kCoverBox, n->bPN_PrintCoverCK != 0);
+  SelectOptionValue(dialog, kCover, n->nPN_PrintCover.get());
+  SelectOptionValue(dialog, kPageColor, n->nPN_PrintNumColor.get());
+  SelectOptionValue(dialog, kPagePosition, n->nPN_PrintNumPos.get());
+  s.filling = false;
+}
+
+void hide(HWND dialog, std::initializer_list<int> ids) {
+  for (int id : ids) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+}
+
+bool mono_driver(SheetHandle sheet) {
+  WCHAR name[260] = {};
+  const HANDLE printer = Sheet_GetPrinter(sheet);
+  if (!printer || printer == INVALID_HANDLE_VALUE || !GetPrinterNameByHandle(printer, name, 260)) return false;
+  return IsMonoDriverPrinter(printer, name);
+}
+
+BOOL on_init(HWND dialog, LPARAM lparam) {
+  auto owned = std::make_unique<DateTimePageDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  DateTimePageDialog& s = *owned;
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
+  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
+  const ModelInfo* model = uiproc_model_info();
+  if (!live || !saved || !model) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  s.template_id = model->fsDateTimePage_DlgType == 1 ? kDateTimePageTemplate : kDateTimePageShortTemplate;
+  s.chapter_numbers = full(s) && model->fsPageNumberType == 2;
+  s.start_page = {model->nPageNumStartPageMin, model->nPageNumStartPageMax};
+  s.start_number = {model->nPageNumStartNumberMin, model->nPageNumStartNumberMax};
+  s.mono = mono_driver(s.sheet);
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(
+      dialog, full(s) ? ui_text::Dlg_DateTimePageEdit_1.data() : ui_text::Dlg_DateTimePageEdit_2.data());
+  StoreStopIconRect(dialog, stop_icon_table());
+  CreateStopIconTips(dialog, stop_icon_table());
+  s.tooltip = CreateToolTipWnd(dialog);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
+  hint_panel::DispHintControl(dialog, s.sheet, static_cast<uint16_t>(s.template_id));
+  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+
+  SetNumberEditRange(dialog, kStartPage, kStartPageSpin, s.start_page);
+  SetNumberEditRange(dialog, kStartNum, kStartNumSpin, s.start_number);
+  FillOptionCombo(dialog, kDatePages, option_name::DPE_DateTimePagetoPrint);
+  FillOptionCombo(dialog, kCover, cover_rows(s));
+  if (full(s)) {
+    FillOptionCombo(dialog, kDateColor, option_name::DPE_DateTimeColor);
+    FillOptionCombo(dialog, kDatePosition, option_name::DPE_DateTimePosition);
+    FillOptionCombo(dialog, kPageColor, option_name::DPE_PageNumColor);
+    FillOptionCombo(dialog, kPagePosition, option_name::DPE_PageNumPosition);
+  }
+  show_record(dialog, s);
+  show_number_sample(dialog, s);
+  RefreshDateTimePageEdit(dialog, s);
+  if (full(s)) {
+    if (s.chapter_numbers) hide(dialog, {1606, kStartNum, kStartNumSpin, 1392});
+    else hide(dialog, {2548, kNumberSample, kNumberFormat});
+    hide(dialog, {2063, kDateColor, 2079, kPageColor});
+  }
+  return TRUE;
+}
+
+void on_box(HWND dialog, DateTimePageDialog& s, int box, WORD as_control, BYTE& field) {
+  const BYTE before = field;
+  field = checked(dialog, box) ? 1 : 0;
+  if (declined(DoConstraints(0, dialog, s.tooltip, as_control, -1))) {
+    field = before;
+    set_check(dialog, box, before != 0);
+  }
+  hint_panel::DispHintControl(dialog, s.sheet, static_cast<uint16_t>(s.template_id));
+}
+
+void on_colour(HWND dialog, DateTimePageDialog& s, int combo, Le<int16_t>& field) {
+  const OptionItem* row = SelectedOptionRow(dialog, combo);
+  if (!row) return;
+  const int16_t before = field.get();
+  field.set(static_cast<int16_t>(row->head.nValue));
+  if (declined(DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(combo), -1))) {
+    field.set(before);
+    SelectOptionValue(dialog, combo, before);
+  }
+}
+
+void on_number(HWND dialog, DateTimePageDialog& s, int edit, int updown, NumberRange range, Le<uint32_t>& field) {
+  if (!FilterNumberEditChange(dialog, edit)) return;
+  const std::optional<int64_t> value = ReadNumberEdit(dialog, edit);
+  if (!value || !range.contains(*value)) return;
+  const uint32_t before = field.get();
+  field.set(static_cast<uint32_t>(*value));
+  if (TakeEngineEditMark(s.sheet)) return;
+  if (declined(DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(edit), -1))) {
+    field.set(before);
+    s.filling = true;
+    ShowNumberEdit(dialog, edit, updown, before);
+    s.filling = false;
+  }
+}
+
+void on_date_format(HWND dialog, DateTimePageDialog& s) {
+  if (PageWorkData* work = Sheet_GetWorkData(s.sheet)) work->byDateTimeFormatTarget = 2;
+  ui_dialogs::MyDialogBox(dialogres_module(), dialog, kDateTimeFormatTemplate, DateTimeFormatDlgProc,
+                          reinterpret_cast<LPARAM>(s.sheet));
+}
+
+void on_number_format(HWND dialog, DateTimePageDialog& s) {
+  page_number_start_range() = s.start_number;
+  if (ui_dialogs::MyDialogBox(dialogres_module(), dialog, kPageNumStartTemplate, PageNumStartNumDlgProc,
+                              reinterpret_cast<LPARAM>(s.sheet)) != IDOK)
+    return;
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
+  if (const DateTimePageNoInfo* n = numbers(s)) {
+    s.filling = true;
+    ShowNumberEdit(dialog, kStartPage, kStartPageSpin, n->nPN_StartPage.get());
+    s.filling = false;
+  }
+  show_number_sample(dialog, s);
+}
+
+void on_default(HWND dialog, DateTimePageDialog& s) {
+  DateTimePageNoInfo* n = numbers(s);
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  if (!n || !def) return;
+  const DateTimePageNoInfo& from = def->DateTimePageNo;
+  n->bDateTime = from.bDateTime;
+  n->nDT_PagetoPrint = from.nDT_PagetoPrint;
+  n->nDT_Color = from.nDT_Color;
+  n->nDT_Position = from.nDT_Position;
+  n->bPageNo = from.bPageNo;
+  n->nPN_StartPage = from.nPN_StartPage;
+  n->bPN_PrintCoverCK = from.bPN_PrintCoverCK;
+  n->nPN_PrintCover = from.nPN_PrintCover;
+  n->nPN_PrintNumColor = from.nPN_PrintNumColor;
+  n->nPN_PrintNumPos = from.nPN_PrintNumPos;
+  // With chapter numbers the start number belongs to the start dialog.
+  if (!s.chapter_numbers) n->nPN_StartNum = from.nPN_StartNum;
+  show_record(dialog, s);
+  show_number_sample(dialog, s);
+}
+
+// A combo's row into field. A combo the user cannot see keeps a stored
+// value it has no row for; a visible one without a choice takes the focus.
+bool take_row(HWND dialog, int combo, Le<int16_t>& field) {
+  if (const OptionItem* row = SelectedOptionRow(dialog, combo)) {
+    field.set(static_cast<int16_t>(row->head.nValue));
+    return true;
+  }
+  if (!IsWindowVisible(GetDlgItem(dialog, combo))) return true;
+  SetFocusDlgItem(dialog, combo);
+  return false;
+}
+
+bool take_number(HWND dialog, int edit, NumberRange range, Le<uint32_t>& field) {
+  const std::optional<int64_t> value = ReadNumberEdit(dialog, edit);
+  if (!value || !range.contains(*value)) {
+    SetFocusDlgItem(dialog, edit);
+    return false;
+  }
+  field.set(static_cast<uint32_t>(*value));
+  return true;
+}
+
+bool EndDateTimePageEdit(HWND dialog, DateTimePageDialog& s) {
+  DateTimePageNoInfo* n = numbers(s);
+  if (!n) return true;
+  n->bDateTime = checked(dialog, kDateBox) ? 1 : 0;
+  if (!take_row(dialog, kDatePages, n->nDT_PagetoPrint)) return false;
+  if (full(s) && !(take_row(dialog, kDateColor, n->nDT_Color) && take_row(dialog, kDatePosition, n->nDT_Position)))
+    return false;
+  n->bPageNo = checked(dialog, kPageBox) ? 1 : 0;
+  if (!take_number(dialog, kStartPage, s.start_page, n->nPN_StartPage)) return false;
+  if (start_number_here(s) && !take_number(dialog, kStartNum, s.start_number, n->nPN_StartNum)) return false;
+  n->bPN_PrintCoverCK = full(s) && checked(dialog, kCoverBox) ? 1 : 0;
+  if (!take_row(dialog, kCover, n->nPN_PrintCover)) return false;
+  if (!full(s)) return true;
+  return take_row(dialog, kPageColor, n->nPN_PrintNumColor) && take_row(dialog, kPagePosition, n->nPN_PrintNumPos);
+}
+
+void on_command(HWND dialog, DateTimePageDialog& s, int id, int code) {
+  DateTimePageNoInfo* n = numbers(s);
+  if (!n) return;
+  switch (id) {
+    case kDateBox:
+      if (code != BN_CLICKED) return;
+      on_box(dialog, s, kDateBox, kPageDateControl, n->bDateTime);
+      break;
+    case kPageBox:
+      if (code != BN_CLICKED) return;
+      on_box(dialog, s, kPageBox, kPageNumberControl, n->bPageNo);
+      break;
+    case kDateFormat:
+      if (code != BN_CLICKED) return;
+      on_date_format(dialog, s);
+      break;
+    case kCoverBox:
+      if (code != BN_CLICKED) return;
+      if (const OptionItem* row = SelectedOptionRow(dialog, kCover))
+        n->nPN_PrintCover.set(static_cast<int16_t>(row->head.nValue));
+      break;
+    case kDateColor:
+    case kPageColor:
+      if (code != CBN_SELCHANGE) return;
+      on_colour(dialog, s, id, id == kDateColor ? n->nDT_Color : n->nPN_PrintNumColor);
+      break;
+    case kStartPage:
+      if (code != EN_CHANGE || s.filling) return;
+      on_number(dialog, s, kStartPage, kStartPageSpin, s.start_page, n->nPN_StartPage);
+      break;
+    case kStartNum:
+      if (code != EN_CHANGE || s.filling || !start_number_here(s)) return;
+      on_number(dialog, s, kStartNum, kStartNumSpin, s.start_number, n->nPN_StartNum);
+      break;
+    case kNumberFormat:
+      if (code != BN_CLICKED) return;
+      on_number_format(dialog, s);
+      break;
+    case kDefault:
+      if (code != BN_CLICKED) return;
+      on_default(dialog, s);
+      break;
+    case IDOK:
+      if (EndDateTimePageEdit(dialog, s)) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet); live && Sheet_GetSavedOEMDev(s.sheet))
+        std::memcpy(static_cast<void*>(live), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+      EndDialog(dialog, IDCANCEL);
+      return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
+    default: return;
+  }
+  RefreshDateTimePageEdit(dialog, s);
+}
+
+std::u16string display_of(const OptionItem* row) {
+  return row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay))) : std::u16string();
+}
+
+bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
+  const int id = static_cast<int>(item.CtlID);
+  const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
+  if (id == kDatePosition || id == kPagePosition) {
+    DrawOwnerItem(&item, [&] {
+      FillItemBackground(&item);
+      const int cell = row && row->head.nValue > 0 ? 2 * row->head.nValue - 2 : 0;
+      DrawItemBitmapText(&item, imageres_module(), kPositionImage, kPositionMask, cell, display_of(row).c_str(), 32,
+                         32);
+    });
+    return true;
+  }
+  if (id == kDateColor || id == kPageColor) {
+    DrawOwnerItem(&item, [&] {
+      FillItemBackground(&item);
+      DrawItemIconText(&item, 0, display_of(row).c_str());
+    });
+    return true;
+  }
+  for (int icon : kStopIcons)
+    if (id == icon) return DrawStopInfoIcon(dialog, icon, &item, stop_icon_table());
+  return false;
+}
+
+int item_height(int id) {
+  switch (id) {
+    case kDateColor:
+    case kPageColor: return 20;
+    case kDatePosition:
+    case kPagePosition: return 32;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+INT_PTR DateTimePageEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    // The hook knows the dialog by the template shown.
+    const ModelInfo* model = uiproc_model_info();
+    const int id = model && model->fsDateTimePage_DlgType == 1 ? kDateTimePageTemplate : kDateTimePageShortTemplate;
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(id, dialog, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
+  // Sent while the controls are made, before WM_INITDIALOG.
+  if (message == WM_MEASUREITEM) {
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+    const int height = item ? item_height(static_cast<int>(item->CtlID)) : 0;
+    if (!height) return FALSE;
+    item->itemHeight = static_cast<UINT>(height);
+    return TRUE;
+  }
+  DateTimePageDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      return item && draw(dialog, *item) ? TRUE : FALSE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
+    case WM_DESTROY: {
+      std::unique_ptr<DateTimePageDialog> owned(s);
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+      if (owned->tooltip) DestroyWindow(owned->tooltip);
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}

@@ -1,0 +1,299 @@
+#include "numbering_dialog.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "dlg_preproc.h"
+#include "hint_panel.h"
+#include "option_combo.h"
+#include "option_name_tables.h"
+#include "page_tables.h"
+#include "ui_text_tables.h"
+#include "uiproc_tables.h"
+
+#include <common/records/sheet_context.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/owner_draw.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/field_text.h>
+#include <platform/format.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/window.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr int kType = 1706, kPages = 1708, kColor = 1039, kDensity = 2342;
+constexpr int kStart = 1714, kStartSpin = 1715, kRangeLabel = 1716, kDefault = 1032;
+constexpr size_t kRangeLabelChars = 47;
+constexpr int32_t kFieldMax = 32767;  // nNumberingStartNum is a signed 16-bit field
+constexpr WORD kHelpContext = 5441;
+constexpr int kStopIcons[] = {2539, 2540, 2541, 2542, 2543};
+constexpr int kCombos[] = {kType, kPages, kColor, kDensity};
+constexpr int kLocked[] = {1705, 1706, 1710, 1708, 1717, 1039, 2341, 2342, 1712, 1714, 1715, 1716, 1579, 1032};
+constexpr HelpIdPair kHelpMap[] = {{1705, 5450}, {1706, 5450}, {1710, 5460}, {1708, 5460}, {1717, 5470},
+                                   {1039, 5470}, {1712, 5480}, {1714, 5480}, {1715, 5480}, {1716, 5480},
+                                   {1032, 9510}, {0, 0}};
+
+struct NumberingDialog {
+  SheetHandle sheet = nullptr;
+  NumberRange range;
+};
+
+NumberingDialog* state_of(HWND dialog) {
+  return reinterpret_cast<NumberingDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+bool declined(int r) { return r == kConstraintsDeclined || r == kConstraintsRefused; }
+
+BYTE* field_of(OEMDEV& d, int combo) {
+  switch (combo) {
+    case kType: return &d.nNumberingType;
+    case kPages: return &d.nNumberingMode;
+    case kColor: return &d.nNumberingColor;
+    case kDensity: return &d.nNumberingDensity;
+    default: return nullptr;
+  }
+}
+
+void lock_if_read_only(HWND dialog, const NumberingDialog& s) {
+  if (Sheet_CanEditDocument(s.sheet)) return;
+  for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void show_record(HWND dialog, const OEMDEV& d) {
+  SelectOptionValue(dialog, kType, d.nNumberingType);
+  SelectOptionValue(dialog, kPages, d.nNumberingMode);
+  SelectOptionValue(dialog, kColor, d.nNumberingColor);
+  ShowNumberEdit(dialog, kStart, kStartSpin, d.nNumberingStartNum.get());
+}
+
+std::u16string range_format() {
+  for (const DispStringItem& row : ui_text::Dlg_NumberingEdit) {
+    if (row.szKeyword[0] == '\0') break;
+    if (row.nCtrlId[0] == kRangeLabel) return std::u16string(platform::from_fixed(std::span<const char16_t>(row.szText)));
+  }
+  return {};
+}
+
+void hide(HWND dialog, std::initializer_list<int> ids) {
+  for (int id : ids) {
+    ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    EnableWindow(GetDlgItem(dialog, id), FALSE);
+  }
+}
+
+BOOL on_init(HWND dialog, LPARAM lparam) {
+  auto owned = std::make_unique<NumberingDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  NumberingDialog& s = *owned;
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
+  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
+  const ModelInfo* model = uiproc_model_info();
+  if (!live || !saved || !model) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  s.range = NumberingStartRange();
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_NumberingEdit.data());
+  StoreStopIconRect(dialog, stop_icon_table());
+  CreateStopIconTips(dialog, stop_icon_table());
+  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+
+  SetNumberEditRange(dialog, kStart, kStartSpin, s.range);
+  SetDlgItemTextW(dialog, kRangeLabel, NumberingRangeLabel(range_format(), s.range).c_str());
+  FillOptionCombo(dialog, kType, option_name::NME_Type);
+  FillOptionCombo(dialog, kPages, option_name::NME_PagetoPrint);
+  FillOptionCombo(dialog, kColor, option_name::NME_Color);
+
+  DoConstraints(0, dialog, nullptr, 0, -1);
+  hint_panel::DispHintControl(dialog, s.sheet, kNumberingTemplate);
+  show_record(dialog, *live);
+  lock_if_read_only(dialog, s);
+  if (!model->fsNumberDlg_Type) hide(dialog, {1705, kType, 2539});
+  if (!model->fsNumberDlg_Color) hide(dialog, {1717, kColor, 2542});
+  hide(dialog, {2341, kDensity, 2543});
+  return TRUE;
+}
+
+void on_choice(HWND dialog, NumberingDialog& s, int combo) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  const OptionItem* row = SelectedOptionRow(dialog, combo);
+  BYTE* field = d ? field_of(*d, combo) : nullptr;
+  if (!row || !field) return;
+  const BYTE before = *field;
+  *field = static_cast<BYTE>(row->head.nValue);
+  if (declined(DoConstraints(0, dialog, nullptr, static_cast<WORD>(combo), -1))) {
+    *field = before;
+    SelectOptionValue(dialog, combo, before);
+  }
+  hint_panel::DispHintControl(dialog, s.sheet, kNumberingTemplate);
+}
+
+// True when the focus has to go back to the start number.
+bool on_start_left(HWND dialog, NumberingDialog& s) {
+  if (DoConstraints(0, dialog, nullptr, kStart, -1) == kConstraintsDeclined) {
+    SetFocusDlgItem(dialog, kStart);
+    return true;
+  }
+  hint_panel::DispHintControl(dialog, s.sheet, kNumberingTemplate);
+  return false;
+}
+
+void on_default(HWND dialog, NumberingDialog& s) {
+  SetFocusDlgItem(dialog, kDefault);
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  if (!d || !def) return;
+  const bool changed = d->nNumberingType != def->nNumberingType || d->nNumberingColor != def->nNumberingColor ||
+                       d->nNumberingMode != def->nNumberingMode ||
+                       d->nNumberingStartNum.get() != def->nNumberingStartNum.get() ||
+                       d->nNumberingDensity != def->nNumberingDensity;
+  d->nNumberingType = def->nNumberingType;
+  d->nNumberingColor = def->nNumberingColor;
+  d->nNumberingMode = def->nNumberingMode;
+  d->nNumberingStartNum = def->nNumberingStartNum;
+  d->nNumberingDensity = def->nNumberingDensity;
+  show_record(dialog, *d);
+  if (!changed) return;
+  DoConstraints(0, dialog, nullptr, 0, -1);
+  hint_panel::DispHintControl(dialog, s.sheet, kNumberingTemplate);
+}
+
+// A combo's row into its field. A combo the user cannot see keeps a stored
+// value it has no row for; a visible one without a choice takes the focus.
+bool take_row(HWND dialog, OEMDEV& d, int combo) {
+  if (const OptionItem* row = SelectedOptionRow(dialog, combo)) {
+    *field_of(d, combo) = static_cast<BYTE>(row->head.nValue);
+    return true;
+  }
+  if (!IsWindowVisible(GetDlgItem(dialog, combo))) return true;
+  SetFocusDlgItem(dialog, combo);
+  return false;
+}
+
+bool on_ok(HWND dialog, const NumberingDialog& s) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!d) return true;
+  if (!take_row(dialog, *d, kType) || !take_row(dialog, *d, kColor) || !take_row(dialog, *d, kPages)) return false;
+  // Text that is no number reads as 0, which no range of the model holds.
+  const int64_t start = ReadNumberEdit(dialog, kStart).value_or(0);
+  if (!s.range.contains(start)) {
+    SetFocusDlgItem(dialog, kStart);
+    return false;
+  }
+  d->nNumberingStartNum.set(static_cast<int16_t>(start));
+  return true;
+}
+
+void on_command(HWND dialog, NumberingDialog& s, int id, int code) {
+  switch (id) {
+    case kType:
+    case kPages:
+    case kColor:
+    case kDensity:
+      if (code == CBN_SELCHANGE) on_choice(dialog, s, id);
+      break;
+    case kStart:
+      if (code == EN_CHANGE) FilterNumberEditChange(dialog, kStart);
+      if (code == EN_KILLFOCUS && on_start_left(dialog, s)) SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
+      break;
+    case kDefault:
+      if (code == BN_CLICKED) on_default(dialog, s);
+      break;
+    case IDOK:
+      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet); live && Sheet_GetSavedOEMDev(s.sheet))
+        std::memcpy(static_cast<void*>(live), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+      EndDialog(dialog, IDCANCEL);
+      return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
+    default: return;
+  }
+  lock_if_read_only(dialog, s);
+}
+
+bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
+  const int id = static_cast<int>(item.CtlID);
+  if (std::find(std::begin(kCombos), std::end(kCombos), id) != std::end(kCombos)) {
+    DrawOwnerItem(&item, [&] {
+      FillItemBackground(&item);
+      const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
+      const std::u16string text =
+          row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay))) : std::u16string();
+      // The icon marks a prohibited choice only.
+      DrawItemIconText(&item, row && row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
+    });
+    return true;
+  }
+  for (int icon : kStopIcons)
+    if (id == icon) return DrawStopInfoIcon(dialog, icon, &item, stop_icon_table());
+  return false;
+}
+
+}  // namespace
+
+NumberRange NumberingStartRange() {
+  const ModelInfo* model = uiproc_model_info();
+  if (!model) return {1, 1};
+  const int32_t low = std::clamp<int32_t>(model->nNME_StartNumberMin, 0, kFieldMax);
+  const int32_t high = std::clamp<int32_t>(model->nNME_StartNumberMax, low, kFieldMax);
+  return {low, high};
+}
+
+std::u16string NumberingRangeLabel(std::u16string_view format, NumberRange range) {
+  const platform::FormatArg args[] = {platform::FormatArg(range.nMin), platform::FormatArg(range.nMax)};
+  auto formatted = platform::vformat(format, args);
+  std::u16string text = formatted ? std::move(*formatted) : std::u16string(format);
+  if (text.size() > kRangeLabelChars) text.resize(kRangeLabelChars);
+  return text;
+}
+
+INT_PTR NumberingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(kNumberingTemplate, dialog, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  CmnDlgPreProc(dialog, message, wparam, lparam);
+  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
+  // Sent while the controls are made, before WM_INITDIALOG.
+  if (message == WM_MEASUREITEM) {
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+    if (!item || std::find(std::begin(kCombos), std::end(kCombos), static_cast<int>(item->CtlID)) == std::end(kCombos))
+      return FALSE;
+    item->itemHeight = 16;
+    return TRUE;
+  }
+  NumberingDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      return item && draw(dialog, *item) ? TRUE : FALSE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
+    case WM_DESTROY: {
+      std::unique_ptr<NumberingDialog> owned(s);
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}

@@ -1,0 +1,42 @@
+#include "option_combo.h"
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/field_text.h>
+#include <platform/messages.h>
+#include <platform/window.h>
+
+#include <string>
+
+void FillOptionCombo(HWND dialog, int control, std::span<const OptionItem> rows) {
+  SendDlgItemMessageW(dialog, control, CB_RESETCONTENT, 0, 0);
+  for (const OptionItem& row : rows) {
+    if (row.head.szKeyword[0] == '\0') break;
+    const std::u16string text(platform::from_fixed(std::span<const char16_t>(row.szDisplay)));
+    const LRESULT at = SendDlgItemMessageW(dialog, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at < 0) continue;
+    SendDlgItemMessageW(dialog, control, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row));
+  }
+}
+
+bool SelectOptionValue(HWND dialog, int control, int32_t value) {
+  const int count = static_cast<int>(SendDlgItemMessageW(dialog, control, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const auto* row = reinterpret_cast<const OptionItem*>(
+        SendDlgItemMessageW(dialog, control, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (row && row != reinterpret_cast<const OptionItem*>(CB_ERR) && row->head.nValue == value) {
+      SendDlgItemMessageW(dialog, control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return true;
+    }
+  }
+  SendDlgItemMessageW(dialog, control, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  return false;
+}
+
+const OptionItem* SelectedOptionRow(HWND dialog, int control) {
+  const LRESULT at = SendDlgItemMessageW(dialog, control, CB_GETCURSEL, 0, 0);
+  if (at < 0) return nullptr;
+  const LRESULT data = SendDlgItemMessageW(dialog, control, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+  if (data == CB_ERR) return nullptr;
+  return reinterpret_cast<const OptionItem*>(data);
+}

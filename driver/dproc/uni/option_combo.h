@@ -1,0 +1,18 @@
+// Combo boxes of option rows, as the stamp dialogs list them: one entry per
+// row of a table (ended by an empty keyword) with its display text and the
+// row as item data, found again by the value the settings record stores.
+#pragma once
+
+#include <common/records/option_rows.h>
+
+#include <platform/types.h>
+
+#include <cstdint>
+#include <span>
+
+void FillOptionCombo(HWND dialog, int control, std::span<const OptionItem> rows);
+// Selects the entry whose row has value; no selection when none has it.
+// Whether an entry was selected.
+bool SelectOptionValue(HWND dialog, int control, int32_t value);
+// The row of the selected entry; null with no selection.
+const OptionItem* SelectedOptionRow(HWND dialog, int control);

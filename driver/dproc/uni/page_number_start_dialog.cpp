@@ -1,0 +1,301 @@
+#include "page_number_start_dialog.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "hint_panel.h"
+#include "option_combo.h"
+#include "option_name_tables.h"
+#include "page_tables.h"
+#include "resource_libraries.h"
+#include "sample_texts.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "uiproc_tables.h"
+
+#include <common/records/sheet_context.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/owner_draw.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/field_text.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/window.h>
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr int kFormat = 2553, kChapter = 2555, kChapterSpin = 2556, kStart = 2241, kStartSpin = 1378;
+constexpr int kSample = 2560, kPreviewLabel = 2561, kPreview = 2562, kDefault = 1032;
+constexpr NumberRange kChapterRange{1, 100};
+constexpr int kChapterDigits = 3;
+constexpr size_t kPreviewChars = 511;
+constexpr WORD kHelpContext = 4560;
+constexpr int kStopIcons[] = {2558, 2563};
+constexpr int kLocked[] = {2552, 2553, 2554, 2555, 2556, 2557, 1606, 2241, 1378, 1392, 2559, 2560, 2561, 2562, 1032};
+constexpr HelpIdPair kHelpMap[] = {{2552, 4570}, {2553, 4570}, {2554, 4580}, {2555, 4580}, {2556, 4580},
+                                   {2557, 4580}, {1606, 4590}, {2241, 4590}, {1378, 4590}, {1392, 4590},
+                                   {2559, 4600}, {2560, 4600}, {2561, 4610}, {2562, 4610}, {1032, 9510},
+                                   {0, 0}};
+
+// The range its opener stored, and the record as it was at the opening
+// (the opener keeps the sheet's saved copy for its own Cancel).
+NumberRange g_range{1, 99999};
+OEMDEV g_saved;
+
+struct PageNumStartDialog {
+  SheetHandle sheet = nullptr;
+  HWND tooltip = nullptr;
+  bool filling = false;  // the dialog writes its own edits
+};
+
+PageNumStartDialog* state_of(HWND dialog) {
+  return reinterpret_cast<PageNumStartDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+DateTimePageNoInfo* numbers(const PageNumStartDialog& s) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  return d ? &d->DateTimePageNo : nullptr;
+}
+
+bool declined(int r) { return r == kConstraintsDeclined || r == kConstraintsRefused; }
+
+// The two start number items show what the date/time/page edit dialog's
+// own items say, read again at every opening.
+void take_start_number_texts() {
+  for (DispStringItem& row : ui_text::Dlg_PageNumStartNum) {
+    if (row.szKeyword[0] == '\0') break;
+    const std::string_view key(row.szKeyword, strnlen(row.szKeyword, sizeof row.szKeyword));
+    if (key != "DPE_PageNumStartNum" && key != "DPE_PageNumStartNumRange") continue;
+    for (const DispStringItem& from : ui_text::Dlg_DateTimePageEdit_1)
+      if (std::string_view(from.szKeyword, strnlen(from.szKeyword, sizeof from.szKeyword)) == key)
+        std::memcpy(row.szText, from.szText, sizeof row.szText);
+  }
+}
+
+void show_chapter_preview(HWND dialog, const PageNumStartDialog& s) {
+  const bool open = !IsCtrlFixed(kPageNumStartTemplate, kChapter, uiproc_tables().constraint_items.get());
+  for (int id : {kPreviewLabel, kPreview}) {
+    ShowWindow(GetDlgItem(dialog, id), open ? SW_SHOW : SW_HIDE);
+    EnableWindow(GetDlgItem(dialog, id), open ? TRUE : FALSE);
+  }
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!open || !d) {
+    SetDlgItemTextW(dialog, kPreview, u"");
+    return;
+  }
+  std::u16string text;
+  for (size_t i = 0; i < kPreviewChars && d->szChapterPage[i].get() != u'\0'; ++i) text.push_back(d->szChapterPage[i].get());
+  SetDlgItemTextW(dialog, kPreview, text.c_str());
+}
+
+void show_samples(HWND dialog, const PageNumStartDialog& s) {
+  SetPageNumberSample(dialog, s.sheet, kSample);
+  show_chapter_preview(dialog, s);
+}
+
+void lock_if_read_only(HWND dialog, const PageNumStartDialog& s) {
+  if (Sheet_CanEditDocument(s.sheet)) return;
+  for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void show_record(HWND dialog, PageNumStartDialog& s) {
+  const DateTimePageNoInfo* n = numbers(s);
+  if (!n) return;
+  s.filling = true;
+  SelectOptionValue(dialog, kFormat, n->bPN_PageNumFormat);
+  ShowNumberEdit(dialog, kChapter, kChapterSpin, n->nPN_ChapterNum.get());
+  ShowNumberEdit(dialog, kStart, kStartSpin, n->nPN_StartNum.get());
+  s.filling = false;
+}
+
+BOOL on_init(HWND dialog, LPARAM lparam) {
+  auto owned = std::make_unique<PageNumStartDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  PageNumStartDialog& s = *owned;
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
+  if (!live) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  take_start_number_texts();
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_PageNumStartNum.data());
+  StoreStopIconRect(dialog, stop_icon_table());
+  CreateStopIconTips(dialog, stop_icon_table());
+  s.tooltip = CreateToolTipWnd(dialog);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
+  hint_panel::DispHintControl(dialog, s.sheet, kPageNumStartTemplate);
+  std::memcpy(static_cast<void*>(&g_saved), live, sizeof(OEMDEV));
+  SendDlgItemMessageW(dialog, kChapter, EM_LIMITTEXT, kChapterDigits, 0);
+  SetNumberEditRange(dialog, kChapter, kChapterSpin, kChapterRange);
+  SetNumberEditRange(dialog, kStart, kStartSpin, g_range);
+  FillOptionCombo(dialog, kFormat, option_name::DPE_PN_PageNumFormat);
+  show_record(dialog, s);
+  show_samples(dialog, s);
+  lock_if_read_only(dialog, s);
+  return TRUE;
+}
+
+void on_format(HWND dialog, PageNumStartDialog& s) {
+  DateTimePageNoInfo* n = numbers(s);
+  const OptionItem* row = SelectedOptionRow(dialog, kFormat);
+  if (!n || !row) return;
+  const BYTE before = n->bPN_PageNumFormat;
+  n->bPN_PageNumFormat = static_cast<BYTE>(row->head.nValue);
+  if (declined(DoConstraints(0, dialog, s.tooltip, kFormat, -1))) {
+    n->bPN_PageNumFormat = before;
+    SelectOptionValue(dialog, kFormat, before);
+  }
+}
+
+// A number typed into edit: stored when within range, then checked; a
+// refused change puts the old number back into the record and the edit.
+void on_number(HWND dialog, PageNumStartDialog& s, int edit, int updown, NumberRange range, Le<uint32_t>& field,
+               bool engine_mark) {
+  if (!FilterNumberEditChange(dialog, edit)) return;
+  const std::optional<int64_t> value = ReadNumberEdit(dialog, edit);
+  if (!value || !range.contains(*value)) return;
+  const uint32_t before = field.get();
+  field.set(static_cast<uint32_t>(*value));
+  if (engine_mark && TakeEngineEditMark(s.sheet)) return;
+  if (declined(DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(edit), -1))) {
+    field.set(before);
+    s.filling = true;
+    ShowNumberEdit(dialog, edit, updown, before);
+    s.filling = false;
+  }
+}
+
+void on_default(HWND dialog, PageNumStartDialog& s) {
+  SetFocusDlgItem(dialog, kDefault);
+  DateTimePageNoInfo* n = numbers(s);
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  if (!n || !def) return;
+  n->bPN_PageNumFormat = def->DateTimePageNo.bPN_PageNumFormat;
+  n->nPN_ChapterNum = def->DateTimePageNo.nPN_ChapterNum;
+  n->nPN_StartNum = def->DateTimePageNo.nPN_StartNum;
+  show_record(dialog, s);
+  show_samples(dialog, s);
+}
+
+bool on_ok(HWND dialog, PageNumStartDialog& s) {
+  DateTimePageNoInfo* n = numbers(s);
+  if (!n) return true;
+  const OptionItem* row = SelectedOptionRow(dialog, kFormat);
+  if (!row) {
+    SetFocusDlgItem(dialog, kFormat);
+    return false;
+  }
+  const std::optional<int64_t> chapter = ReadNumberEdit(dialog, kChapter);
+  if (!chapter || !kChapterRange.contains(*chapter)) {
+    SetFocusDlgItem(dialog, kChapter);
+    return false;
+  }
+  const std::optional<int64_t> start = ReadNumberEdit(dialog, kStart);
+  if (!start || !g_range.contains(*start)) {
+    SetFocusDlgItem(dialog, kStart);
+    return false;
+  }
+  n->bPN_PageNumFormat = static_cast<BYTE>(row->head.nValue);
+  n->nPN_ChapterNum.set(static_cast<uint32_t>(*chapter));
+  n->nPN_StartNum.set(static_cast<uint32_t>(*start));
+  return true;
+}
+
+void on_command(HWND dialog, PageNumStartDialog& s, int id, int code) {
+  DateTimePageNoInfo* n = numbers(s);
+  if (!n) return;
+  switch (id) {
+    case kFormat:
+      if (code != CBN_SELCHANGE) return;
+      on_format(dialog, s);
+      break;
+    case kChapter:
+      if (code != EN_CHANGE || s.filling) return;
+      on_number(dialog, s, kChapter, kChapterSpin, kChapterRange, n->nPN_ChapterNum, false);
+      break;
+    case kStart:
+      if (code != EN_CHANGE || s.filling) return;
+      on_number(dialog, s, kStart, kStartSpin, g_range, n->nPN_StartNum, true);
+      break;
+    case kDefault:
+      if (code == BN_CLICKED) on_default(dialog, s);
+      break;
+    case IDOK:
+      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &g_saved, sizeof(OEMDEV));
+      EndDialog(dialog, IDCANCEL);
+      return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
+    default: return;
+  }
+  show_samples(dialog, s);
+  lock_if_read_only(dialog, s);
+}
+
+bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
+  if (item.CtlID == static_cast<UINT>(kFormat)) {
+    DrawOwnerItem(&item, [&] {
+      FillItemBackground(&item);
+      const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
+      const std::u16string text = row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay)))
+                                      : std::u16string();
+      // The icon marks a prohibited choice only.
+      DrawItemIconText(&item, row && row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
+    });
+    return true;
+  }
+  for (int id : kStopIcons)
+    if (item.CtlID == static_cast<UINT>(id)) return DrawStopInfoIcon(dialog, id, &item, stop_icon_table());
+  return false;
+}
+
+}  // namespace
+
+NumberRange& page_number_start_range() { return g_range; }
+
+INT_PTR PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (const auto hook = devproc_calls().DDProc_DlgProc) {
+    BOOL handled = FALSE;
+    const INT_PTR result = hook(kPageNumStartTemplate, dialog, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
+  // Sent while the controls are made, before WM_INITDIALOG.
+  if (message == WM_MEASUREITEM) {
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+    if (!item || item->CtlID != static_cast<UINT>(kFormat)) return FALSE;
+    item->itemHeight = 16;
+    return TRUE;
+  }
+  PageNumStartDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      return item && draw(dialog, *item) ? TRUE : FALSE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
+    case WM_DESTROY: {
+      std::unique_ptr<PageNumStartDialog> owned(s);
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+      if (owned->tooltip) DestroyWindow(owned->tooltip);
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}

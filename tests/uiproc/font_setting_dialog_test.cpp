@@ -1,0 +1,277 @@
+// The font settings dialog (121) and the font-download module it reads.
+// The module stand-in (tests/support/fake_xlfontmod) fills the process-wide
+// table through the real loader; the dialog runs from the real uiproc.so on
+// a document sheet of the platform's driver sheet host, whose own TrueType
+// and download items follow the choices.
+#include "document_sheet_fixture.h"
+
+#include "core_items.h"
+#include "font_download_module.h"
+#include "font_substitution.h"
+
+#include <common/records/oemdev_record.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/codepage.h>
+#include <platform/compstui.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/loader.h>
+#include <platform/script.h>
+#include <platform/snapshot.h>
+#include <platform/text.h>
+#include <platform/window.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace script = platform::script;
+
+using SetFn = void (*)(uint16_t, uint16_t, int);
+using CallsFn = int (*)();
+
+std::u16string path_of(const char* file) { return platform::to_utf16(std::string(file)); }
+
+std::vector<std::u16string> table_names() {
+  std::vector<std::u16string> names;
+  for (const DownloadFontEntry& e : DownloadFontTable()) {
+    if (e.szName[0] == u'\0') break;
+    names.emplace_back(e.szName);
+  }
+  return names;
+}
+
+class FontDownloadTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Kept loaded: what the test sets lasts while the table loads and frees it.
+    module_ = UniqueHModule(LoadLibraryW(path_of(FAKE_XLFONTMOD).c_str()));
+    ASSERT_TRUE(module_.get());
+    set_ = GetProcAddressAs<SetFn>(module_.get(), "FakeXLFont_Set");
+    count_calls_ = GetProcAddressAs<CallsFn>(module_.get(), "FakeXLFont_CountCalls");
+    ASSERT_TRUE(set_ && count_calls_);
+    DownloadFontTable().fill(DownloadFontEntry{});
+  }
+  void TearDown() override { DownloadFontTable().fill(DownloadFontEntry{}); }
+  bool fill() { return FillDownloadFontTable(path_of(FAKE_XLFONTMOD)); }
+
+  UniqueHModule module_;
+  SetFn set_ = nullptr;
+  CallsFn count_calls_ = nullptr;
+};
+
+// 80 fonts give the table's 50, counted once; a later module of 3 ends the
+// list after its third, whatever the earlier one left.
+TEST_F(FontDownloadTable, TakesAtMostFiftyAndEndsAfterTheModulesFonts) {
+  set_(80, 0, -1);
+  ASSERT_TRUE(fill());
+  EXPECT_EQ(count_calls_(), 1);
+  ASSERT_EQ(table_names().size(), 50u);
+  EXPECT_EQ(table_names()[49], u"Font 50");
+  EXPECT_EQ(DownloadFontTable()[49].byIndex, 59);
+  set_(3, 3, -1);
+  ASSERT_TRUE(fill());
+  EXPECT_EQ(table_names(), (std::vector<std::u16string>{u"Font 01", u"Font 02", u"Font 03"}));
+  EXPECT_EQ(DownloadFontTable()[0].byIndex, 10);
+}
+
+// Below 50 the count is asked again and the second answer counts, held to
+// the table too.
+TEST_F(FontDownloadTable, SecondCountIsUsedAndHeldToTheTable) {
+  const struct {
+    uint16_t first, second;
+    size_t fonts;
+  } rows[] = {{10, 4, 4}, {10, 70, 50}, {0, 2, 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.second);
+    set_(r.first, r.second, -1);
+    ASSERT_TRUE(fill());
+    EXPECT_EQ(count_calls_(), 2);
+    EXPECT_EQ(table_names().size(), r.fonts);
+  }
+}
+
+// A name that fills its whole buffer ends within it.
+TEST_F(FontDownloadTable, NameFillingItsBufferEndsWithinIt) {
+  set_(2, 2, 1);
+  ASSERT_TRUE(fill());
+  const auto names = table_names();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[1].size(), kDownloadFontNameChars - 1);
+  EXPECT_EQ(names[1].substr(0, 7), u"Font 02");
+}
+
+// No module, or one without all four entry points (none of them called):
+// the table stays as it was.
+TEST_F(FontDownloadTable, AbsentOrIncompleteModuleLeavesTheTable) {
+  set_(3, 3, -1);
+  ASSERT_TRUE(fill());
+  UniqueHModule incomplete(LoadLibraryW(path_of(FAKE_XLFONTMOD_NOTERM).c_str()));
+  ASSERT_TRUE(incomplete.get());
+  GetProcAddressAs<SetFn>(incomplete.get(), "FakeXLFont_Set")(5, 5, -1);
+  EXPECT_FALSE(FillDownloadFontTable(u"/nonexistent/@*Sub*(XLFONTMOD).so"));
+  EXPECT_FALSE(FillDownloadFontTable(path_of(FAKE_XLFONTMOD_NOTERM)));
+  EXPECT_EQ(GetProcAddressAs<CallsFn>(incomplete.get(), "FakeXLFont_InitCalls")(), 0);
+  EXPECT_EQ(table_names().size(), 3u);
+}
+
+// The pairs keep a terminator and cut on a character boundary; the sum
+// counts all 32 bytes as unsigned; a stored count past the table reads as
+// the table's 27.
+TEST(FontSubstitution, NamesEndWithinTheirFieldsOnACharacterBoundary) {
+  const struct {
+    const char* name;
+    UINT code_page;
+    std::u16string truetype;
+    size_t bytes;
+    uint32_t sum;
+  } rows[] = {
+      {"short", 1252, u"Arial", 5, 489},
+      {"unsigned bytes", 1252, u"\u00e9", 1, 0xE9},
+      {"40 letters", 1252, std::u16string(40, u'a'), 31, 31 * 97},
+      {"double-byte at the cut", 932, std::u16string(16, u'\u3042'), 30, 15 * (0x82 + 0xA0)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    platform::set_ansi_code_page(r.code_page);
+    OEMDEV d{};
+    std::memset(d.SubTTFontName[3], 'x', sizeof d.SubTTFontName[3]);
+    SetSubFontPair(d, 3, r.truetype, u"Courier", 7);
+    EXPECT_EQ(strnlen(d.SubTTFontName[3], kSubFontNameBytes), r.bytes);
+    EXPECT_EQ(d.SubTTFontName[3][kSubFontNameBytes - 1], '\0');
+    EXPECT_EQ(d.SubTTFontNameNumber[3].get(), r.sum);
+    EXPECT_EQ(std::string(d.SubPrnFontName[3]), "Courier");
+    EXPECT_EQ(d.bySubPrnFontIndex[3], 7);
+  }
+  platform::set_ansi_code_page(1252);
+  OEMDEV d{};
+  d.SubFontEntryNum.set(40);
+  EXPECT_EQ(SubFontEntryCount(d), 27u);
+  d.SubFontEntryNum.set(4);
+  EXPECT_EQ(SubFontEntryCount(d), 4u);
+}
+
+constexpr char16_t kPrinter[] = u"Font Setting Printer";
+using MyDialogBoxFn = INT_PTR (*)(HMODULE, HWND, int, DLGPROC, LPARAM);
+
+class FontSettingDialog : public DocumentSheetTest {
+ protected:
+  FontSettingDialog() : DocumentSheetTest(kPrinter) {}
+
+  // The dialog opened from the Basic page on its sheet; body runs in it.
+  // The sheet's host items as the sheet ended.
+  std::vector<OPTITEM> open(const std::function<void(HWND dialog, OEMDEV& r)>& body,
+                            const std::function<void(OEMDEV& r)>& prepare = {}, INT_PTR* result = nullptr) {
+    testing_support::Deliverable uiproc("uiproc");
+    testing_support::Deliverable dialogres("dialogres");
+    const auto dialog_box = uiproc.get<MyDialogBoxFn>("MyDialogBox");
+    const auto proc = uiproc.get<DLGPROC>("FontSettingDlgProc");
+    if (!dialog_box || !proc) return {};
+    bool opened = false;
+    auto sheet = open_sheet_on(0, 100, [&](HWND, HWND page) {
+      OEMDEV& r = sheet_page::record_of(page);
+      if (prepare) prepare(r);
+      script::queue_dialog_script([&](const script::ModalDialog& d) {
+        EXPECT_EQ(d.template_id, 121);
+        opened = true;
+        body(d.dialog, r);
+      });
+      const INT_PTR r2 = dialog_box(dialogres.module(), page, 121, proc,
+                                    reinterpret_cast<LPARAM>(sheet_page::sheet_of(page)));
+      if (result) *result = r2;
+    });
+    EXPECT_TRUE(opened);
+    if (!sheet) return {};
+    const auto items = sheet->host_items();
+    return {items.begin(), items.end()};
+  }
+};
+
+const OPTITEM* item_named(const std::vector<OPTITEM>& items, ULONG_PTR name_id) {
+  for (const OPTITEM& i : items)
+    if (reinterpret_cast<ULONG_PTR>(i.pName) == name_id) return &i;
+  return nullptr;
+}
+const OPTITEM* item_of(const std::vector<OPTITEM>& items, BYTE pub_id) {
+  for (const OPTITEM& i : items)
+    if (i.DMPubID == pub_id) return &i;
+  return nullptr;
+}
+
+RECT rect_in(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// A document sheet: no table, the buttons right below the check box; the
+// method and the substitution go to the record and, at OK, to the host's
+// TrueType item and its download item (name 459) by row.
+TEST_F(FontSettingDialog, DocumentSheetShowsNoTableAndTheHostItemsFollow) {
+  INT_PTR result = 0;
+  const auto items = open(
+      [&](HWND dialog, OEMDEV& r) {
+        for (int id = 1493; id <= 1500; ++id) EXPECT_FALSE(script::visible(GetDlgItem(dialog, id))) << id;
+        RECT client{};
+        GetClientRect(dialog, &client);
+        const RECT box = rect_in(dialog, 1492), ok = rect_in(dialog, IDOK);
+        EXPECT_GT(ok.top, box.bottom);
+        EXPECT_LE(ok.bottom, client.bottom);
+        EXPECT_LT(client.bottom - ok.bottom, 30) << "the dialog ends below its buttons";
+        EXPECT_EQ(SendDlgItemMessageW(dialog, 1491, CB_GETCOUNT, 0, 0), 4);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1492), static_cast<UINT>(BST_UNCHECKED));
+        ASSERT_TRUE(script::select_text(dialog, 1491, u"Bitmap"));
+        EXPECT_EQ(r.nFontDownLoad, 2);
+        ASSERT_TRUE(script::click(dialog, 1492));
+        EXPECT_EQ(r.nTTFont, 0);
+        // The picture to look at, where one is asked for.
+        if (const char* folder = std::getenv("FONT_DIALOG_PNG"))
+          EXPECT_TRUE(platform::snapshot_window(dialog, std::filesystem::path(folder) / "dialog-121.png"));
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [](OEMDEV& r) {
+        r.nTTFont = 1;
+        r.nFontDownLoad = 1;
+      },
+      &result);
+  EXPECT_EQ(result, IDOK);
+  const OPTITEM* download = item_named(items, kCoreFontDownloadItemName);
+  const OPTITEM* truetype = item_of(items, DMPUB_TTOPTION);
+  ASSERT_TRUE(download && truetype);
+  EXPECT_EQ(download->Sel, 2);
+  EXPECT_EQ(truetype->Sel, 0);
+}
+
+// Default brings the method, the substitution and the name pairs back, not
+// the indexes and sums; Cancel puts the whole record back.
+TEST_F(FontSettingDialog, DefaultCopiesThePairsOnlyAndCancelRestores) {
+  INT_PTR result = 0;
+  open(
+      [&](HWND dialog, OEMDEV& r) {
+        ASSERT_TRUE(script::click(dialog, 1032));
+        EXPECT_NE(std::strncmp(r.SubTTFontName[0], "Changed", 8), 0);
+        EXPECT_EQ(r.bySubPrnFontIndex[0], 77);
+        EXPECT_EQ(r.SubTTFontNameNumber[0].get(), 5u);
+        EXPECT_EQ(r.nFontDownLoad, 0);
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        EXPECT_EQ(std::strncmp(r.SubTTFontName[0], "Changed", 8), 0);
+        EXPECT_EQ(r.nFontDownLoad, 3);
+      },
+      [](OEMDEV& r) {
+        std::memset(r.SubTTFontName[0], 0, sizeof r.SubTTFontName[0]);
+        std::memcpy(r.SubTTFontName[0], "Changed", 7);
+        r.bySubPrnFontIndex[0] = 77;
+        r.SubTTFontNameNumber[0].set(5);
+        r.nFontDownLoad = 3;
+      },
+      &result);
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+}  // namespace
