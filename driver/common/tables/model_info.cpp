@@ -31,7 +31,7 @@ enum class Rule {
   ColorSettingType,   // TYPE 6 gives 6, any other TYPE n 4, else unchanged
   ChapterMaxCount,    // 30, or a number in 31..99
   IsFourBind,         // 1 for "4Bind"
-  OverlayDialog,      // "SoftOverlay" 1, "PrinterOverlay" 0, else unchanged
+  OverlayDialog,      // "SoftOverlay" 1, "PrinterOverlay" 0, "SoftAndPrinter2Overlay" 2, else unchanged
   IsHeaderFooter,     // 1 for "HeaderFooter", else 0
   IsNumber,           // 1 for "Number", else 0
   DateTimePageType,   // TYPE n; type 2 narrows the page-number ranges
@@ -266,6 +266,9 @@ void apply_rule(ModelInfo& info, const FeatureRule& r, std::string_view value, c
     case Rule::OverlayDialog:
       if (iequals_ascii(value, "SoftOverlay")) field = 1;
       else if (iequals_ascii(value, "PrinterOverlay")) field = 0;
+      // Host and device overlays: the pages, the sheet's form list and the
+      // device requests all tell this kind apart.
+      else if (iequals_ascii(value, "SoftAndPrinter2Overlay")) field = 2;
       break;
     case Rule::IsHeaderFooter:
       field = iequals_ascii(value, "HeaderFooter");

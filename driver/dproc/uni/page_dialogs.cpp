@@ -3,6 +3,7 @@
 #include "page_spine.h"
 
 #include "modal_dialogs.h"
+#include "overlay_info_dialog.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
 #include "user_setting_dialog.h"
@@ -46,8 +47,8 @@ constexpr PageDialogRow kDialogs[] = {
     {185, nullptr},
     {198, nullptr},
     {2124, nullptr},
-    {119, nullptr},
-    {195, nullptr},
+    {119, OverlayInfoDlgProc},
+    {195, OverlayInfoDlgProc},
     // Other page.
     {186, VersionInfoDlgProc},
 };
