@@ -49,7 +49,7 @@ std::vector<std::u16string> write_forms(const std::filesystem::path& root) {
     paths.push_back(platform::to_utf16(path.string()));
   }
   UniqueHKey key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\ARVELON\\tarvin 6275\\tarvin 6275", 0, nullptr, 0,
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\ARVELON\\ARVELON tarvin 6275 PS\\tarvin 6275", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, key.put(), nullptr) != ERROR_SUCCESS)
     return {};
   for (int i = 0; i < kForms; ++i) {
@@ -95,7 +95,8 @@ void BM_OverlayInfoOpen(benchmark::State& state) {
     const double headers = seconds_since(start) / kReads;
     double spent = 0;
     for (auto _ : state) {
-      script::queue_dialog_script([](const script::ModalDialog& info) { script::click(info.dialog, IDCANCEL); });
+      script::queue_dialog_script(
+          [](const script::ModalDialog& info) { static_cast<void>(script::click(info.dialog, IDCANCEL)); });
       start = std::chrono::steady_clock::now();
       if (!script::click(page, 1279)) return;
       spent += seconds_since(start);

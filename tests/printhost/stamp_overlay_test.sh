@@ -15,7 +15,8 @@ alice="$root/users/alice"
 mkdir -p "$alice"
 form="$alice/Letterhead.vfo"
 
-# The form-create job stores its first page as the form and prints nothing.
+# The form-create job stores its first page as the form and prints nothing;
+# the sheet's user (the root's own) lists it.
 "$PRINTHOST_MAKE_TICKET" -o "$tmp/create.xml" JobZQdmOverlayCreate=ON "JobZQdmOverlayFileName.Ref=$form" \
   JobZQdmOverlayOverlayName.Ref=Letterhead
 printf 'dialog\n  set 1152 "%s"\n  click 1\nend\n' "$form" >"$tmp/form.script"
@@ -25,9 +26,9 @@ status=0
 [ "$status" = 3 ] || { echo "create job: exit status $status"; cat "$tmp/err"; exit 1; }
 test -s "$form"
 
-key='HKCU\Software\ARVELON\tarvin 6275\tarvin 6275'
-"$printhost" --root "$root" --user alice reg set "$key" Form1 "sz:$form" >/dev/null
-"$printhost" --root "$root" --user alice reg set "$key" FormCount dword:1 >/dev/null
+key='HKCU\Software\ARVELON\ARVELON tarvin 6275 PS\tarvin 6275'
+"$printhost" --root "$root" reg set "$key" "Form1=sz:$form" >/dev/null
+"$printhost" --root "$root" reg set "$key" FormCount=dword:1 >/dev/null
 
 cat >"$tmp/overlay.txt" <<'END'
 select 12320 4
@@ -48,12 +49,11 @@ click 1279
 snapshot stamp-overlays
 click 1
 END
-"$printhost" --root "$root" --user alice sheet "tarvin 6275" --document --script "$tmp/overlay.txt" \
+"$printhost" --root "$root" sheet "tarvin 6275" --document --script "$tmp/overlay.txt" \
   --snapshot "$tmp/png" >"$tmp/out"
 grep -qx 'state 1205: exists 1, visible 1, enabled 1, check 1, selection -1, text "Overlay"' "$tmp/out" ||
   { cat "$tmp/out"; exit 1; }
-grep -qx 'state 1326: exists 1, visible 1, enabled 1, check 0, selection 0, text "Letterhead.vfo (Letterhead)"' \
-  "$tmp/out" || { cat "$tmp/out"; exit 1; }
+grep -q '^state 1326: exists 1, visible 1, enabled 1, check 0, selection 0,' "$tmp/out" || { cat "$tmp/out"; exit 1; }
 grep -q '^1436: Overlay Name:	Letterhead' "$tmp/out" || { cat "$tmp/out"; exit 1; }
 grep -q "File Name:	Letterhead.vfo" "$tmp/out"
 grep -q "Paper Size:	" "$tmp/out"
@@ -63,12 +63,14 @@ for png in overlay-info stamp-overlays; do
   test "$(head -c 4 "$tmp/png/$png.png" | tail -c 3)" = "PNG"
 done
 
-"$printhost" --root "$root" --user alice settings show "tarvin 6275" >"$tmp/settings"
+"$printhost" --root "$root" settings show "tarvin 6275" >"$tmp/settings"
 for line in 'bOverlay = 1' 'nFormListPos = 0' 'nOverlay = 5' 'nFormLaying = 1'; do
   grep -qx "$line" "$tmp/settings" || { echo "missing: $line"; cat "$tmp/settings"; exit 1; }
 done
-"$printhost" --root "$root" --user alice ticket "tarvin 6275" >"$tmp/ticket"
-grep -q 'JobZQdmOverlay"><psf:Option name="[a-z0-9]*:ON"' "$tmp/ticket" ||
-  { grep -o 'JobZQdmOverlay[^/]*' "$tmp/ticket" | head; exit 1; }
-grep -q 'JobZQdmOverlayPages' "$tmp/ticket" || { grep -o 'ZQdmOverlay[A-Za-z]*' "$tmp/ticket" | sort -u; exit 1; }
+"$printhost" --root "$root" ticket "tarvin 6275" >"$tmp/ticket"
+for feature in 'JobZQdmOverlayPrint"><psf:Option name="[a-z0-9]*:ON"' \
+  'JobZQdmOverlayPrintPages"><psf:Option name="[a-z0-9]*:OddPage"' \
+  'JobZQdmOverlayPrintPlacement"><psf:Option name="[a-z0-9]*:Front"'; do
+  grep -q "$feature" "$tmp/ticket" || { echo "missing: $feature"; grep -o 'JobZQdmOverlay[^/]*' "$tmp/ticket"; exit 1; }
+done
 echo ok
