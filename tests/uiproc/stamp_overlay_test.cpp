@@ -25,11 +25,13 @@
 #include <platform/propsheet.h>
 #include <platform/registry.h>
 #include <platform/script.h>
+#include <platform/system.h>
 #include <platform/text.h>
 #include <platform/utf8.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -358,6 +360,11 @@ TEST_F(StampOverlays, DevicePrintFetchesOnceAndShowsFrontAndBack) {
         ASSERT_TRUE(script::set_check(page, 3103, BST_UNCHECKED));
         ASSERT_TRUE(script::set_check(page, 3103, BST_CHECKED));
         EXPECT_EQ(overlay_requests(), 1) << "once per sheet";
+        // Its information button asks for the device overlay dialog.
+        platform::clear_debug_output();
+        ASSERT_TRUE(script::click(page, 3107));
+        const auto notes = platform::debug_output();
+        EXPECT_NE(std::find(notes.begin(), notes.end(), u"page dialog 3108 not built"), notes.end());
         // Host printing: the list comes back in its place.
         ASSERT_TRUE(script::select_text(page, 3104, u"Print with a Form on This Computer"));
         EXPECT_EQ(record_of(page).nOverlay_Switch_op, 1);
@@ -389,6 +396,27 @@ TEST_F(StampOverlays, LeavingHostPrintWithoutFormIsRefused) {
         ASSERT_TRUE(script::select_text(page, 3104, u"Create a Form on This Computer"));
         ASSERT_TRUE(script::select_index(tabs, 0));
         EXPECT_NE(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+      });
+}
+
+// Default puts the overlay choice back (kind 1: with pages, placement and
+// Create New Overlay) and counts it as a change.
+TEST_F(StampOverlays, DefaultRestoresTheOverlayChoice) {
+  ASSERT_NO_FATAL_FAILURE(set_rows({write_form({"a.vfo", "A"}), write_form({"b.vfo", "B"})}));
+  run([](OEMDEV&) {},
+      [&](HWND sheet, HWND page) {
+        const OEMDEV d = sheet_document_context(sheet_of(page))->DefaultOEMDev;
+        ASSERT_TRUE(script::set_check(page, 1205, d.bOverlay ? BST_UNCHECKED : BST_CHECKED));
+        OEMDEV& r = record_of(page);
+        r.nOverlay = 5;
+        r.nFormLaying = d.nFormLaying ? 0 : 1;
+        SendMessageW(sheet, PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
+        ASSERT_TRUE(script::click(page, 1032));
+        EXPECT_EQ(r.bOverlay, d.bOverlay);
+        EXPECT_EQ(r.nOverlay, d.nOverlay);
+        EXPECT_EQ(r.nFormLaying, d.nFormLaying);
+        EXPECT_EQ(script::state(GetDlgItem(page, 1205)).check, static_cast<UINT>(d.bOverlay ? BST_CHECKED : BST_UNCHECKED));
+        EXPECT_TRUE(sheet_page::apply_enabled(sheet));
       });
 }
 
@@ -490,7 +518,8 @@ TEST_F(StampOverlays, DeletingTheLastDeviceFormClearsTheChoice) {
   platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
     return (box.type & MB_YESNO) ? IDYES : IDOK;
   });
-  run([](OEMDEV& r) { r.bOverlay = 1; r.nFormListPos = 0; },
+  // Pages of no row: the combo has no selection for OK to wait on.
+  run([](OEMDEV& r) { r.bOverlay = 1; r.nFormListPos = 0; r.nOverlay = 0; },
       [&](HWND, HWND page) {
         ASSERT_TRUE(script::select_index(page, 1326, 0));
         ASSERT_EQ(read_wide_field(record_of(page).szOvlFname_PS), u"FORM01");
@@ -501,8 +530,11 @@ TEST_F(StampOverlays, DeletingTheLastDeviceFormClearsTheChoice) {
           ASSERT_TRUE(script::click(dialog, 1278));
           EXPECT_EQ(read_wide_field(record_of(page).szOvlFname_PS), u"");
           for (int id : {1326, 1278, 1272}) EXPECT_FALSE(enabled(dialog, id)) << id;
+          EXPECT_EQ(selection(dialog, 1272), -1);
           EXPECT_FALSE(enabled(dialog, 1210)) << "the download manager is not installed";
+          // OK does not wait on the page choice nobody can reach.
           ASSERT_TRUE(script::click(dialog, IDOK));
+          EXPECT_FALSE(script::click(dialog, IDCANCEL)) << "the dialog is still open";
         });
         EXPECT_EQ(SendDlgItemMessageW(page, 1326, LB_GETCOUNT, 0, 0), 0);
         EXPECT_EQ(record_of(page).bOverlay, 0);
