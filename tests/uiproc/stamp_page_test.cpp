@@ -445,9 +445,8 @@ lock: 1
   });
 }
 
-// Every control the page's tables name is on template 190, but for the
-// overlay controls, which come with the overlays, and the help pairs kept for
-// controls no template of the page carries.
+// Every control the page's tables name is on template 190, but for the help
+// pairs kept for controls no template of the page carries.
 class StampPageTables : public testing_support::RootTest {};
 
 TEST_F(StampPageTables, NameControlsOfTheTemplate) {
@@ -456,8 +455,7 @@ TEST_F(StampPageTables, NameControlsOfTheTemplate) {
   HWND page = CreateDialogParamW(dialogres.module(), MAKEINTRESOURCEW(190), nullptr,
                                  [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; }, 0);
   ASSERT_TRUE(page);
-  const std::set<int> elsewhere = {1205, 1326, 1276, 1279, 3103, 3104, 3106, 3107, 1219, 2533, 3105, 1135,
-                                   1056, 1054, 1234, 1210, 1271, 1272, 1274, 1275};
+  const std::set<int> elsewhere = {1135, 1056, 1054, 1234, 1210, 1271, 1272, 1274, 1275};
   auto on_page = [&](int id) {
     if (elsewhere.count(id)) return;
     EXPECT_TRUE(GetDlgItem(page, id)) << "control " << id << " is not on template 190";
@@ -470,7 +468,8 @@ TEST_F(StampPageTables, NameControlsOfTheTemplate) {
   for (const HidingRow& row : spec.Hiding) on_page(row.nCtrlId);
   for (const ItemHeightRow& row : spec.ItemHeights) on_page(row.nCtrlId);
   for (int id : {1208, 1280, 2523, 2215, 2216, 1255, 1164, 2191, 1166, 2113, 2192, 2114, 2193, 2115, 1202, 2194,
-                 2116, 1162, 2338, 2340, 2339, 1235, 1123, 1015, 1016, 1130, 1201, 1032})
+                 2116, 1162, 2338, 2340, 2339, 1235, 1123, 1015, 1016, 1130, 1201, 1032, 1205, 1219, 1326, 1276,
+                 2533, 1279, 3103, 3105, 3104, 3106, 3107})
     on_page(id);
   EXPECT_EQ(spec.Help.back().nCtrlId, 0) << "the help table ends with control 0";
   DestroyWindow(page);

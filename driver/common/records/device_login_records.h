@@ -41,6 +41,36 @@ constexpr LONG kDconCopyProtectKind = 6;
 constexpr LONG kDconProfileKind = 8;
 constexpr LONG kDconOverlayKind = 9;
 
+// One row of the device's overlay list: a SHORT count at byte 0 of the
+// answer, then kDevOverlayItems rows from byte 4. Texts are the device's:
+// read each within its field, never as terminated.
+constexpr size_t kDevOverlayItems = 100;
+constexpr size_t kDevOverlayListHead = 4;
+struct DevOverlayItem {
+  Le<uint32_t> dwNumber;  // 1 to 100
+  BYTE bPresent;
+  char szName[32];        // UTF-8
+  char szPaper[32];
+  char szOrientation[32];
+  char szColor[32];
+  BYTE reserved_133;
+  Le<int16_t> nYear;
+  char szMonth[8];
+  char szDay[8];
+  char szResolution[32];
+};
+static_assert(sizeof(DevOverlayItem) == 184);
+static_assert(offsetof(DevOverlayItem, bPresent) == 4);
+static_assert(offsetof(DevOverlayItem, szName) == 5);
+static_assert(offsetof(DevOverlayItem, szPaper) == 37);
+static_assert(offsetof(DevOverlayItem, szOrientation) == 69);
+static_assert(offsetof(DevOverlayItem, szColor) == 101);
+static_assert(offsetof(DevOverlayItem, nYear) == 134);
+static_assert(offsetof(DevOverlayItem, szMonth) == 136);
+static_assert(offsetof(DevOverlayItem, szDay) == 144);
+static_assert(offsetof(DevOverlayItem, szResolution) == 152);
+static_assert(kDevOverlayListHead + kDevOverlayItems * sizeof(DevOverlayItem) == kDconOverlayListBytes);
+
 struct DCON_Configuration {
   Le<uint16_t> wValue;
   BYTE byValue;

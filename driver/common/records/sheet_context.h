@@ -31,6 +31,7 @@ struct InterSheetListRec;
 struct EasySetList;
 struct ComboSubclassList;
 struct WmkDrawInfo;
+struct DevOverlayRow;
 class FontNameList;
 
 inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
@@ -204,7 +205,15 @@ struct PageWorkData {
   FontNameList* pFontNameList;
   DWORD CustomColors[16];
   DWORD bNoDevHeaderFooter;
-  BYTE reserved_6884[116];
+  // The page's overlays: whether the overlay information dialog changed the
+  // form list on disk (Import or Delete), the list node whose details that
+  // dialog shows (a HostFormNode or a DevFormNode of pFormList; the Stamp
+  // page sets it before opening the dialog), and the 100 device overlay
+  // slots (made at the page's initialisation, freed when it closes).
+  DWORD bOvlFormsChanged;
+  void* pOvlInfoItem;
+  DevOverlayRow* pDevOverlaySlots;
+  BYTE reserved_6904[96];
   // The preview: the settings a page is checking a change of, as they were
   // (the picture is drawn from these while the check's question is up), the
   // view shown (0 the paper picture, 1 the printer view; shared by the
@@ -271,7 +280,10 @@ static_assert(offsetof(PageWorkData, pWmkDrawInfo) == 6800);
 static_assert(offsetof(PageWorkData, pFontNameList) == 6808);
 static_assert(offsetof(PageWorkData, CustomColors) == 6816);
 static_assert(offsetof(PageWorkData, bNoDevHeaderFooter) == 6880);
-static_assert(offsetof(PageWorkData, reserved_6884) == 6884);
+static_assert(offsetof(PageWorkData, bOvlFormsChanged) == 6884);
+static_assert(offsetof(PageWorkData, pOvlInfoItem) == 6888);
+static_assert(offsetof(PageWorkData, pDevOverlaySlots) == 6896);
+static_assert(offsetof(PageWorkData, reserved_6904) == 6904);
 static_assert(offsetof(PageWorkData, PreviewOverride) == 7000);
 static_assert(offsetof(PageWorkData, bPreviewPrinterView) == 7200);
 static_assert(offsetof(PageWorkData, bAddressLookedUp) == 7204);

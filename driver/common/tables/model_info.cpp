@@ -31,7 +31,7 @@ enum class Rule {
   ColorSettingType,   // TYPE 6 gives 6, any other TYPE n 4, else unchanged
   ChapterMaxCount,    // 30, or a number in 31..99
   IsFourBind,         // 1 for "4Bind"
-  OverlayDialog,      // "SoftOverlay" 1, "PrinterOverlay" 0, else unchanged
+  OverlayDialog,      // "SoftOverlay" 1, "PrinterOverlay" 0, uiproc's "SoftAndPrinter2Overlay" 2, else unchanged
   IsHeaderFooter,     // 1 for "HeaderFooter", else 0
   IsNumber,           // 1 for "Number", else 0
   DateTimePageType,   // TYPE n; type 2 narrows the page-number ranges
@@ -266,6 +266,9 @@ void apply_rule(ModelInfo& info, const FeatureRule& r, std::string_view value, c
     case Rule::OverlayDialog:
       if (iequals_ascii(value, "SoftOverlay")) field = 1;
       else if (iequals_ascii(value, "PrinterOverlay")) field = 0;
+      // Host and device overlays: uiproc's pages and dialogs tell this kind
+      // apart; its peers treat it as host overlays.
+      else if (options.variant == ModelInfoVariant::UiProc && iequals_ascii(value, "SoftAndPrinter2Overlay")) field = 2;
       break;
     case Rule::IsHeaderFooter:
       field = iequals_ascii(value, "HeaderFooter");
@@ -401,7 +404,10 @@ void ReadFeatureSetting(const VpdReader& reader, ModelInfo* info, const ModelInf
   apply_feature_rows(reader, *info, Pass::First, options);
 }
 
-void ReadFeatureSettingExtra(const VpdReader& reader, ModelInfo* info) {
+namespace {
+
+// The second pass for the build of one variant (the overlay kind differs).
+void read_feature_setting_extra(const VpdReader& reader, ModelInfo* info, const ModelInfoOptions& options) {
   if (!info) return;
   info->fsPrintWithBlack = 0;
   info->fsAddDevInfoToRec = 0;
@@ -415,8 +421,12 @@ void ReadFeatureSettingExtra(const VpdReader& reader, ModelInfo* info) {
   info->fsColAdj_DLMgr = 1;
   info->fsColAdj_MngProf = 1;
   info->fsOverlay_DlgType = 1;
-  apply_feature_rows(reader, *info, Pass::Second, {});
+  apply_feature_rows(reader, *info, Pass::Second, options);
 }
+
+}  // namespace
+
+void ReadFeatureSettingExtra(const VpdReader& reader, ModelInfo* info) { read_feature_setting_extra(reader, info, {}); }
 
 std::unique_ptr<ModelInfo> BuildModelInfo(const VpdReader& reader, const ModelInfoOptions& options) {
   std::unique_ptr<ModelInfo> record;
@@ -427,7 +437,7 @@ std::unique_ptr<ModelInfo> BuildModelInfo(const VpdReader& reader, const ModelIn
   }
   ModelInfo* info = record.get();
   ReadFeatureSetting(reader, info, options);
-  ReadFeatureSettingExtra(reader, info);
+  read_feature_setting_extra(reader, info, options);
 
   read_range(reader, *info, "Copies", info->nCopiesMax, info->nCopiesMin);
   read_range(reader, *info, "UserPaper_Width", info->nUserPaperWidthMax, info->nUserPaperWidthMin);

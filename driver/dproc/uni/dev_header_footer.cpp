@@ -29,27 +29,6 @@ bool reads_on(std::span<const BYTE> item, size_t offset) {
   return offset + 3 <= item.size() && std::memcmp(item.data() + offset, "On", 3) == 0;
 }
 
-// UTF-8 of a field, at most max characters. A sequence the field's end cut
-// off is dropped whole; a broken one in between shows as U+FFFD.
-std::u16string decode(std::string_view text, size_t max) {
-  std::string whole;
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size() && chars < max;) {
-    size_t len = 1;
-    const int32_t cp = platform::utf8_decode(text, i, len);
-    if (cp < 0) {
-      const auto lead = static_cast<unsigned char>(text[i]);
-      const size_t want = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-      if (want && i + want > text.size()) break;
-    }
-    platform::utf8_append(whole, cp < 0 ? 0xFFFD : static_cast<uint32_t>(cp));
-    i += len;
-    ++chars;
-  }
-  std::u16string wide = platform::to_utf16(whole);
-  return wide.substr(0, platform::wide_prefix_length(wide, max));
-}
-
 template <size_t N>
 void put(WCHAR (&out)[N], std::u16string_view text) {
   std::fill(std::begin(out), std::end(out), u'\0');
@@ -72,17 +51,38 @@ bool is_empty_row(const OptionDeviceItem& row) { return row.item.szKeyword[0] ==
 
 }  // namespace
 
+// UTF-8 of a field, at most max characters. A sequence the field's end cut
+// off is dropped whole; a broken one in between shows as U+FFFD.
+std::u16string decode_device_utf8(std::string_view text, size_t max) {
+  std::string whole;
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size() && chars < max;) {
+    size_t len = 1;
+    const int32_t cp = platform::utf8_decode(text, i, len);
+    if (cp < 0) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const size_t want = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+      if (want && i + want > text.size()) break;
+    }
+    platform::utf8_append(whole, cp < 0 ? 0xFFFD : static_cast<uint32_t>(cp));
+    i += len;
+    ++chars;
+  }
+  std::u16string wide = platform::to_utf16(whole);
+  return wide.substr(0, platform::wide_prefix_length(wide, max));
+}
+
 std::array<DevHFSetting, kDevHeaderFooterItems>& dev_hf_settings() { return g_settings; }
 
 void ParseDevHeaderFooterItem(std::span<const BYTE> item, DevHFSetting* out) {
   using namespace dev_hf_item;
   if (!out) return;
   item = item.first(std::min(item.size(), kDevHeaderFooterItemBytes));
-  put(out->szName, decode(field(item, kName, kDate - kName), 31));
+  put(out->szName, decode_device_utf8(field(item, kName, kDate - kName), 31));
   out->nDateFormat = date_format(field(item, kDate, kTime - kDate));
   out->nTimeFormat = time_format(field(item, kTime, kHeaderText - kTime));
-  put(out->szHeader, decode(field(item, kHeaderText, kHeaderFlags - kHeaderText), 127));
-  put(out->szFooter, decode(field(item, kFooterText, kFooterFlags - kFooterText), 127));
+  put(out->szHeader, decode_device_utf8(field(item, kHeaderText, kHeaderFlags - kHeaderText), 127));
+  put(out->szFooter, decode_device_utf8(field(item, kFooterText, kFooterFlags - kFooterText), 127));
   for (size_t f = 0; f < 4; ++f) {
     out->HeaderFlags[f] = reads_on(item, kHeaderFlags + f * kFlagBytes) ? 1 : 0;
     out->FooterFlags[f] = reads_on(item, kFooterFlags + f * kFlagBytes) ? 1 : 0;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 inline constexpr size_t kDevHeaderFooterItems = 20;
 inline constexpr size_t kDevHeaderFooterItemBytes = 1000;
@@ -44,6 +46,10 @@ struct DevHFSetting {
 };
 
 std::array<DevHFSetting, kDevHeaderFooterItems>& dev_hf_settings();
+
+// A device's UTF-8 text, at most max UTF-16 units: a sequence the field's
+// end cut off is dropped whole; a broken one in between shows as U+FFFD.
+std::u16string decode_device_utf8(std::string_view text, size_t max);
 
 // Decodes one item (at most its 1000 bytes are read; a shorter span reads
 // as zeros past its end); bValid is the caller's.

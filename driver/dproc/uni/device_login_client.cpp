@@ -234,6 +234,14 @@ BOOL fetch_list(DCON_Session* s, void* buffer, LONG kind, DWORD items) {
   }
   if (s->nResult != kDconOk) return FALSE;
   // The dialogs walk as many items as the count says: never past the buffer.
+  if (kind == kDconOverlayKind) {
+    // The overlay list counts in a signed SHORT: a negative count is none.
+    int16_t count;
+    std::memcpy(&count, buffer, sizeof count);
+    count = static_cast<int16_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(items)));
+    std::memcpy(buffer, &count, sizeof count);
+    return TRUE;
+  }
   DWORD count;
   std::memcpy(&count, buffer, sizeof count);
   count = std::min(count, items);

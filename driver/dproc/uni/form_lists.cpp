@@ -25,6 +25,17 @@ constexpr size_t kFieldChars = 260;
 
 std::u16string row_name(size_t n) { return platform::formatw(u"Form%d", static_cast<int>(n)); }
 
+// Row "Form<n>" of the key as stored, at most kFormPathChars bytes (always
+// terminated); nothing when it does not read.
+std::optional<std::u16string> read_row(HKEY key, size_t n) {
+  char16_t text[kFormPathChars] = {};
+  DWORD bytes = sizeof text - sizeof(char16_t);
+  if (RegQueryValueExW(key, row_name(n).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return std::u16string(platform::from_fixed(std::span<const char16_t>(text)));
+}
+
 // The stored rows of the list's key, in order ("FormCount" of them, at most
 // kFormListMax); rows that do not read are skipped.
 std::vector<std::u16string> stored_rows(HKEY key) {
@@ -33,14 +44,8 @@ std::vector<std::u16string> stored_rows(HKEY key) {
   if (RegQueryValueExW(key, kCount, nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) != ERROR_SUCCESS ||
       type != REG_DWORD || size != sizeof count)
     return rows;
-  for (DWORD n = 1; n <= count && n <= kFormListMax; ++n) {
-    char16_t text[kFormPathChars] = {};
-    DWORD bytes = sizeof text - sizeof(char16_t);  // always terminated
-    if (RegQueryValueExW(key, row_name(n).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes) !=
-        ERROR_SUCCESS)
-      continue;
-    rows.emplace_back(platform::from_fixed(std::span<const char16_t>(text)));
-  }
+  for (DWORD n = 1; n <= count && n <= kFormListMax; ++n)
+    if (std::optional<std::u16string> row = read_row(key, n)) rows.push_back(std::move(*row));
   return rows;
 }
 
@@ -119,6 +124,11 @@ HostFormNode* AddHostFormItem(LPCWSTR path, HostFormList* list) {
 }
 
 BOOL RemoveHostFormItem(HostFormList* list, HostFormNode* node) { return remove_node(list, node); }
+
+std::u16string ReadHostFormRow(const HostFormList* list, int number) {
+  if (!list || !list->key.get() || number < 1 || number > static_cast<int>(kFormListMax)) return {};
+  return read_row(list->key.get(), static_cast<size_t>(number)).value_or(std::u16string());
+}
 
 BOOL SaveHostFormList(HostFormList* list) {
   if (!list) return FALSE;

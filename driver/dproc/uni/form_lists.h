@@ -41,6 +41,10 @@ HostFormListPtr OpenHostFormList(LPCWSTR maker, LPCWSTR printer_name, LPCWSTR dr
 HostFormNode* AddHostFormItem(LPCWSTR path, HostFormList* list);
 BOOL RemoveHostFormItem(HostFormList* list, HostFormNode* node);
 BOOL SaveHostFormList(HostFormList* list);
+// The path row "Form<number>" holds in the list's store as it stands (the
+// list may have dropped it when opened); empty when there is none. There is
+// no INI-file store on this platform: the user's key is the only one.
+std::u16string ReadHostFormRow(const HostFormList* list, int number);
 BOOL CloseHostFormList(HostFormListPtr list);
 
 struct DevFormNode {

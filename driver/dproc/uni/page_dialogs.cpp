@@ -9,6 +9,7 @@
 #include "modal_dialogs.h"
 #include "mono_adjust_dialog.h"
 #include "numbering_dialog.h"
+#include "overlay_info_dialog.h"
 #include "perfect_binding_dialog.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
@@ -55,8 +56,8 @@ constexpr PageDialogRow kDialogs[] = {
     {185, nullptr},
     {198, nullptr},
     {2124, nullptr},
-    {119, nullptr},
-    {195, nullptr},
+    {119, OverlayInfoDlgProc},
+    {195, OverlayInfoDlgProc},
     // Other page.
     {186, VersionInfoDlgProc},
 };

@@ -17,6 +17,7 @@
 #include "printer_queries.h"
 #include "resource_libraries.h"
 #include "settings_rules.h"
+#include "stamp_overlays.h"
 #include "sheet_device_data.h"
 #include "sheet_rules.h"
 #include "text_utilities.h"
@@ -285,6 +286,7 @@ void enable_pass(HWND page) {
   enable_if_visible(page, kCopyProtectButton, r.bCopyProtect != 0);
   enable_if_visible(page, kDateTimeButton, r.DateTimePageNo.bDateTime || r.DateTimePageNo.bPageNo);
   if (number_model()) enable_if_visible(page, kNumberingButton, r.bNumbering != 0);
+  Overlay_EnablePass(page);
   if (!Sheet_CanEditDocument(s.sheet)) Page_DisableList(page, kReadOnly);
 }
 
@@ -316,6 +318,7 @@ void init(HWND page, SheetHandle sheet) {
   g_watermark_dialog.nBuiltinCount = builtin_watermark_count();
   g_watermark_dialog.bAppDocument = Sheet_IsAppDocument(sheet);
   g_watermark_dialog.bConnection = printer && printer != INVALID_HANDLE_VALUE && IsConnectedPrinter(printer);
+  Overlay_Init(page, sheet);
   PageWorkData* work = Sheet_GetWorkData(sheet);
   if (!work) return;
   if (!work->pFontNameList) {
@@ -330,6 +333,7 @@ void init(HWND page, SheetHandle sheet) {
 }
 
 void destroy(HWND page) {
+  Overlay_Destroy(page);
   PageWorkData* work = state_of(page).work;
   if (!work) return;
   std::unique_ptr<FontNameList> fonts(std::exchange(work->pFontNameList, nullptr));
@@ -369,6 +373,7 @@ void activate(HWND page) {
   check(page, kDateTime, s.record->DateTimePageNo.bDateTime != 0);
   check(page, kPageNumber, s.record->DateTimePageNo.bPageNo != 0);
   select_header_footer(page, *s.record);
+  Overlay_Activate(page);
   enable_pass(page);
 }
 
@@ -604,6 +609,7 @@ void restore_defaults(HWND page) {
   copy(r.bNumbering, d->bNumbering);
   copy(r.nHFE_DevSetting, d->nHFE_DevSetting);
   copy(r.bCopyProtect, d->bCopyProtect);
+  changed = Overlay_Default(page, *d) || changed;
   restore_builtin_watermarks(*s.work);
   fill_watermark_list(page);
   check(page, kWatermark, r.bWmk != 0);
@@ -634,6 +640,7 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
   const WORD code = HIWORD(wparam);
   OEMDEV* record = state_of(page).record;
   if (!record) return 0;
+  if (Overlay_Command(page, id, code)) return 1;
   if (id == kWatermarkList) {
     if (code == LBN_SELCHANGE) change_watermark_list(page);
     return 1;
@@ -674,7 +681,10 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
 INT_PTR notify(HWND page, const NMHDR& hdr) {
   switch (hdr.code) {
     case PSN_SETACTIVE: activate(page); return 0;
-    case PSN_KILLACTIVE: SetWindowLongPtrW(page, DWLP_MSGRESULT, 0); return 0;
+    case PSN_KILLACTIVE:
+      if (Overlay_LeaveRefused(page)) return 1;
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+      return 0;
     case PSN_APPLY: NotifyCoreApplyNow(page_sheet(page), nullptr); return 0;
     default: return 0;
   }
@@ -699,11 +709,11 @@ void draw_header_footer_entry(const DRAWITEMSTRUCT& item) {
   });
 }
 
-bool draw(HWND, const DRAWITEMSTRUCT& item) {
+bool draw(HWND page, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
     case kWatermarkList: draw_watermark_entry(item); return true;
     case kHeaderFooterCombo: draw_header_footer_entry(item); return true;
-    default: return false;
+    default: return Overlay_Draw(page, item);
   }
 }
 

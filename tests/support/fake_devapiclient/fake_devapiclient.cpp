@@ -41,6 +41,7 @@ struct Fake {
   std::unique_ptr<MiddleServerSetting> description;
   std::map<LONG, DWORD> list_counts;
   std::vector<BYTE> header_footer;  // the answer's leading bytes, when set
+  std::vector<BYTE> overlay;        // the overlay answer's leading bytes, when set
   BYTE encryption[kDconEncryptionBytes] = {};
   std::vector<std::string> journal, violations;
   void (*access_hook)(void*) = nullptr;
@@ -325,6 +326,8 @@ FAKE_EXPORT LONG DCONGetFileInfo(void* h, LONG kind, const DCON_FileInfoRequest*
   std::memset(out, 0xA5, size);
   const DWORD count = f.list_counts[kind];
   std::memcpy(out, &count, sizeof count);
+  if (kind == kDconOverlayKind && !f.overlay.empty())
+    std::memcpy(out, f.overlay.data(), std::min<size_t>(f.overlay.size(), kDconOverlayListBytes));
   f.note("fileinfo " + f.id(h) + " kind=" + std::to_string(kind));
   return f.result("fileinfo");
 }
@@ -396,6 +399,7 @@ FAKE_EXPORT void FakeDevApi_Reset() {
   f.description.reset();
   f.list_counts.clear();
   f.header_footer.clear();
+  f.overlay.clear();
   std::memset(f.encryption, 0, sizeof f.encryption);
   f.journal.clear();
   f.violations.clear();
@@ -486,6 +490,11 @@ FAKE_EXPORT void FakeDevApi_SetListCount(LONG kind, DWORD count) {
 FAKE_EXPORT void FakeDevApi_SetHeaderFooterBytes(const BYTE* bytes, DWORD size) {
   std::lock_guard lock(fake().mu);
   fake().header_footer.assign(bytes, bytes + size);
+}
+
+FAKE_EXPORT void FakeDevApi_SetOverlayBytes(const BYTE* bytes, DWORD size) {
+  std::lock_guard lock(fake().mu);
+  fake().overlay.assign(bytes, bytes + size);
 }
 
 FAKE_EXPORT DWORD FakeDevApi_Journal(char* buffer, DWORD size) {
