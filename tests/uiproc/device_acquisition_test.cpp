@@ -1373,6 +1373,62 @@ TEST_F(InterimServerPage, ChangingToOrFromTheInterimServerDropsTheCachedLogin) {
 
 // --- the acquisition setting dialog -----------------------------------------------
 
+// Rows wider than the list scroll into view: the horizontal extent covers
+// the widest row as the list draws it, its tab stop included, and no more
+// than that.
+TEST_F(InterimServerPage, TheOptionListScrollsToTheEndOfItsWidestRow) {
+  devoption().AutoAcquisition.set(0);  // the device's own kind would replace the one set here
+  devoption().Option[kAuthRow].set(position(kAuthRow, "DevUserAuthentic_InterSV"));
+  open(102);
+  notify(PSN_SETACTIVE);
+  ShowWindow(sheet_window_, SW_SHOW);
+  ShowWindow(page_window_, SW_SHOW);
+  HWND list = item(1078);
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);  // no highlight
+  SetFocus(item(1062));                                           // and no focus rectangle
+  RECT c{};
+  GetClientRect(list, &c);
+  ASSERT_GT(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), c.right);
+  EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL);
+  GetClientRect(list, &c);
+  RECT wr{};
+  GetWindowRect(list, &wr);
+  POINT origin{0, 0};
+  ClientToScreen(list, &origin);
+  // The rightmost inked column of the top row, -1 for none.
+  auto ink_end = [&] {
+    auto p = platform::render_window(list);
+    EXPECT_TRUE(p) << p.error().message;
+    if (!p) return -1;
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)),
+                 reinterpret_cast<LPARAM>(&r));
+    for (int x = c.right - 1; x >= 0; --x)
+      for (int y = r.top; y < r.bottom; ++y)
+        if ((p->at(origin.x - wr.left + x, origin.y - wr.top + y) & 0xFFFFFFu) != 0xFFFFFFu) return x;
+    return -1;
+  };
+  const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  int widest = -1, cut = 0;
+  for (LRESULT row = 0; row < rows; ++row) {
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
+    SendMessageW(list, WM_HSCROLL, SB_LEFT, 0);
+    if (ink_end() >= c.right - 2) ++cut;
+    SendMessageW(list, WM_HSCROLL, SB_RIGHT, 0);
+    const int end = ink_end();
+    EXPECT_LT(end, c.right - 1) << "row " << row << " ends inside the list";
+    widest = std::max(widest, end);
+  }
+  EXPECT_GE(cut, 1) << "the interim server's row needs the bar";
+  SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(list_row(kAuthRow)), 0);
+  SendMessageW(list, WM_HSCROLL, SB_LEFT, 0);
+  EXPECT_GE(ink_end(), c.right - 2) << "the interim server's row is cut without scrolling";
+  SendMessageW(list, WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_GE(ink_end(), c.right - 8) << "and is the widest";
+  EXPECT_GE(widest, c.right - 8) << "the extent is the widest row's, not more";
+  snapshot(page_window_, "configure-102-scrolled.png");
+}
+
 class AcquisitionDialog : public DeviceOptionPage {
  protected:
   // Dialog 154 over the page's sheet, acted on by script; its answer.
