@@ -1386,17 +1386,18 @@ TEST_F(InterimServerPage, TheOptionListScrollsToTheEndOfItsWidestRow) {
   HWND list = item(1078);
   SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);  // no highlight
   SetFocus(item(1062));                                           // and no focus rectangle
-  RECT c{};
-  GetClientRect(list, &c);
-  ASSERT_GT(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), c.right);
+  RECT narrow{};
+  GetClientRect(list, &narrow);
+  const auto extent = static_cast<int>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
+  EXPECT_GT(extent, narrow.right);
   EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL);
-  GetClientRect(list, &c);
-  RECT wr{};
-  GetWindowRect(list, &wr);
-  POINT origin{0, 0};
-  ClientToScreen(list, &origin);
   // The rightmost inked column of the top row, -1 for none.
   auto ink_end = [&] {
+    RECT c{}, wr{};
+    GetClientRect(list, &c);
+    GetWindowRect(list, &wr);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
     auto p = platform::render_window(list);
     EXPECT_TRUE(p) << p.error().message;
     if (!p) return -1;
@@ -1408,24 +1409,32 @@ TEST_F(InterimServerPage, TheOptionListScrollsToTheEndOfItsWidestRow) {
         if ((p->at(origin.x - wr.left + x, origin.y - wr.top + y) & 0xFFFFFFu) != 0xFFFFFFu) return x;
     return -1;
   };
-  const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  int widest = -1, cut = 0;
-  for (LRESULT row = 0; row < rows; ++row) {
+  // Each row's end, measured with the list made wide enough to cut none.
+  RECT wr{}, page{};
+  GetWindowRect(list, &wr);
+  GetClientRect(page_window_, &page);
+  SetWindowPos(list, nullptr, 0, 0, page.right - 20, wr.bottom - wr.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT wide{};
+  GetClientRect(list, &wide);
+  ASSERT_GT(wide.right, extent + 10);
+  EXPECT_FALSE(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL) << "the bar goes where the rows fit";
+  int widest = -1, widest_row = -1;
+  for (LRESULT row = 0; row < SendMessageW(list, LB_GETCOUNT, 0, 0); ++row) {
     SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
-    SendMessageW(list, WM_HSCROLL, SB_LEFT, 0);
-    if (ink_end() >= c.right - 2) ++cut;
-    SendMessageW(list, WM_HSCROLL, SB_RIGHT, 0);
-    const int end = ink_end();
-    EXPECT_LT(end, c.right - 1) << "row " << row << " ends inside the list";
-    widest = std::max(widest, end);
+    if (const int end = ink_end(); end > widest) {
+      widest = end;
+      widest_row = static_cast<int>(row);
+    }
   }
-  EXPECT_GE(cut, 1) << "the interim server's row needs the bar";
+  EXPECT_EQ(widest_row, list_row(kAuthRow)) << "the interim server's row is the widest";
+  EXPECT_GT(widest, narrow.right) << "and wider than the list";
+  EXPECT_LT(widest, extent) << "the extent reaches its end";
+  EXPECT_GE(widest, extent - 8) << "and not much further";
+  // Back at its size the list shows the row's end at the right end.
+  SetWindowPos(list, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(list_row(kAuthRow)), 0);
-  SendMessageW(list, WM_HSCROLL, SB_LEFT, 0);
-  EXPECT_GE(ink_end(), c.right - 2) << "the interim server's row is cut without scrolling";
   SendMessageW(list, WM_HSCROLL, SB_RIGHT, 0);
-  EXPECT_GE(ink_end(), c.right - 8) << "and is the widest";
-  EXPECT_GE(widest, c.right - 8) << "the extent is the widest row's, not more";
+  EXPECT_EQ(ink_end() + GetScrollPos(list, SB_HORZ), widest);
   snapshot(page_window_, "configure-102-scrolled.png");
 }
 
