@@ -83,6 +83,8 @@ class ListBoxControl final : public Control {
   // The item under a point of the client area, or -1.
   int item_at(POINT p) const;
   RECT item_rect(int index) const;
+  // The part of the item's row inside the client area (where a click lands).
+  RECT shown_part(int index) const;
   void ensure_visible(int index);
   // Selects without notifying, redrawing the items that change.
   void select_quietly(int index);
@@ -144,6 +146,16 @@ class ListBoxControl final : public Control {
   LRESULT on_set_focus();
   LRESULT on_kill_focus();
   LRESULT on_set_font(WPARAM wparam, LPARAM lparam);
+  // The horizontal scroll bar (lists made with WS_HSCROLL): shown while the
+  // extent is wider than the client area, its position the pixels the rows
+  // are drawn to the left.
+  void update_horizontal_bar();
+  void scroll_horizontally(int pos);
+  LRESULT on_hscroll(WPARAM wparam);
+  LRESULT on_nc_hit_test(LPARAM lparam);
+  LRESULT on_nc_button_down(WPARAM wparam, LPARAM lparam);
+  // The bar in client coordinates: right below the client area.
+  RECT horizontal_bar_rect() const;
 
   std::vector<Item> items_;
   int sel_ = -1;
@@ -153,6 +165,8 @@ class ListBoxControl final : public Control {
   UINT item_height_ = kTextHeight;
   std::vector<int> tab_stops_;
   int horizontal_extent_ = 0;
+  int horizontal_pos_ = 0;
+  bool wants_horizontal_bar_ = false;
   bool focused_ = false;
   bool tracking_ = false;
   bool combo_list_ = false;

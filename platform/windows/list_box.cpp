@@ -6,6 +6,11 @@
 // the mouse button comes up; a selection set by a message notifies nothing.
 // Owner-drawn items are drawn at once when their selection changes, as the
 // OS does, and again on WM_PAINT.
+//
+// A list made with WS_HSCROLL shows its horizontal bar only while the extent
+// set by LB_SETHORIZONTALEXTENT is wider than the client area (the style bit
+// comes and goes with the bar, as the OS does it); rows are drawn moved left
+// by the bar's position.
 #include "classic_draw.h"
 #include "controls_internal.h"
 
@@ -62,7 +67,15 @@ RECT ListBoxControl::item_rect(int index) const {
   }
   const LONG h = valid(index) ? static_cast<LONG>(items_[static_cast<size_t>(index)].height)
                               : static_cast<LONG>(item_height_);
-  return RECT{0, y, c.right, y + h};
+  const LONG width = wants_horizontal_bar_ ? std::max<LONG>(c.right, horizontal_extent_) : c.right;
+  return RECT{-horizontal_pos_, y, width - horizontal_pos_, y + h};
+}
+
+RECT ListBoxControl::shown_part(int index) const {
+  const RECT c = client_of(hwnd());
+  RECT r = item_rect(index);
+  IntersectRect(&r, &r, &c);
+  return r;
 }
 
 int ListBoxControl::item_at(POINT p) const {
@@ -377,7 +390,10 @@ LRESULT ListBoxControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
     case LB_GETCARETINDEX: return caret_;
     case LB_SETANCHORINDEX: return on_set_anchor_index(index);
     case LB_GETANCHORINDEX: return anchor_;
-    case LB_SETHORIZONTALEXTENT: horizontal_extent_ = static_cast<int>(wparam); return 0;
+    case LB_SETHORIZONTALEXTENT:
+      horizontal_extent_ = static_cast<int>(std::min<WPARAM>(wparam, 0x7FFF));
+      update_horizontal_bar();
+      return 0;
     case LB_GETHORIZONTALEXTENT: return horizontal_extent_;
     case LB_SETCOLUMNWIDTH: return 0;
     case LB_INITSTORAGE: return static_cast<LRESULT>(items_.size() + wparam);
@@ -401,6 +417,10 @@ LRESULT ListBoxControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_SETFONT: return on_set_font(wparam, lparam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
     case WM_PAINT: paint(); return 0;
+    case WM_SIZE: update_horizontal_bar(); return 0;
+    case WM_HSCROLL: return on_hscroll(wparam);
+    case WM_NCHITTEST: return on_nc_hit_test(lparam);
+    case WM_NCLBUTTONDOWN: return on_nc_button_down(wparam, lparam);
     default: return default_proc(msg, wparam, lparam);
   }
 }
@@ -408,6 +428,8 @@ LRESULT ListBoxControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
 // --- one handler per message ---------------------------------------------------
 
 LRESULT ListBoxControl::on_create() {
+  wants_horizontal_bar_ = (style() & WS_HSCROLL) != 0;
+  update_horizontal_bar();
   if ((style() & LBS_OWNERDRAWFIXED) && !combo_list_) {
     MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(id()), 0,
                           static_cast<UINT>(client_of(hwnd()).right), kTextHeight, 0};
@@ -641,13 +663,95 @@ LRESULT ListBoxControl::on_set_font(WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
+void ListBoxControl::update_horizontal_bar() {
+  if (!wants_horizontal_bar_) return;
+  const bool shown = (style() & WS_HSCROLL) != 0;
+  // The client width does not change with the horizontal bar.
+  const int width = client_of(hwnd()).right;
+  const bool show = horizontal_extent_ > width;
+  if (show != shown) set_style_bits(hwnd(), show ? WS_HSCROLL : 0, show ? 0 : WS_HSCROLL);
+  horizontal_pos_ = show ? std::clamp(horizontal_pos_, 0, horizontal_extent_ - width) : 0;
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, show ? horizontal_extent_ - 1 : 0,
+                show ? static_cast<UINT>(width) : 0, horizontal_pos_, 0};
+  SetScrollInfo(hwnd(), SB_HORZ, &si, show != shown);
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void ListBoxControl::scroll_horizontally(int pos) {
+  if (!(style() & WS_HSCROLL)) return;
+  pos = std::clamp(pos, 0, std::max(horizontal_extent_ - static_cast<int>(client_of(hwnd()).right), 0));
+  if (pos == horizontal_pos_) return;
+  horizontal_pos_ = pos;
+  SetScrollPos(hwnd(), SB_HORZ, pos, TRUE);
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+LRESULT ListBoxControl::on_hscroll(WPARAM wparam) {
+  const int page = static_cast<int>(client_of(hwnd()).right);
+  // A line is one average character.
+  const int line = std::max<int>(text_size(hwnd(), u"x").cx, 1);
+  switch (LOWORD(wparam)) {
+    case SB_LINELEFT: scroll_horizontally(horizontal_pos_ - line); break;
+    case SB_LINERIGHT: scroll_horizontally(horizontal_pos_ + line); break;
+    case SB_PAGELEFT: scroll_horizontally(horizontal_pos_ - page); break;
+    case SB_PAGERIGHT: scroll_horizontally(horizontal_pos_ + page); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: scroll_horizontally(HIWORD(wparam)); break;
+    case SB_LEFT: scroll_horizontally(0); break;
+    case SB_RIGHT: scroll_horizontally(horizontal_extent_); break;
+    default: break;
+  }
+  return 0;
+}
+
+RECT ListBoxControl::horizontal_bar_rect() const {
+  if (!(style() & WS_HSCROLL)) return RECT{};
+  const RECT c = client_of(hwnd());
+  return RECT{0, c.bottom, c.right, c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+}
+
+LRESULT ListBoxControl::on_nc_hit_test(LPARAM lparam) {
+  POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  ScreenToClient(hwnd(), &p);
+  const RECT bar = horizontal_bar_rect();
+  if (PtInRect(&bar, p)) return HTHSCROLL;
+  return default_proc(WM_NCHITTEST, 0, lparam);
+}
+
+LRESULT ListBoxControl::on_nc_button_down(WPARAM wparam, LPARAM lparam) {
+  if (static_cast<LRESULT>(wparam) != HTHSCROLL) return default_proc(WM_NCLBUTTONDOWN, wparam, lparam);
+  POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  ScreenToClient(hwnd(), &p);
+  const RECT bar = horizontal_bar_rect();
+  if (!PtInRect(&bar, p)) return 0;
+  // Arrow buttons at both ends; the track pages towards the click; the
+  // thumb itself moves only by dragging.
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+  const ThumbSpan thumb = scroll_thumb(hwnd(), SB_HORZ, bar.right - bar.left - 2 * arrow);
+  const int x = p.x - bar.left;
+  WORD code;
+  if (x < arrow)
+    code = SB_LINELEFT;
+  else if (x >= bar.right - bar.left - arrow)
+    code = SB_LINERIGHT;
+  else if (x - arrow < thumb.start)
+    code = SB_PAGELEFT;
+  else if (x - arrow >= thumb.end)
+    code = SB_PAGERIGHT;
+  else
+    return 0;
+  SendMessageW(hwnd(), WM_HSCROLL, MAKEWPARAM(code, 0), 0);
+  SendMessageW(hwnd(), WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+  return 0;
+}
+
 Status ListBoxControl::user_select(int index) {
   if (combo_list_) return Error::win32(ERROR_NOT_SUPPORTED, "script: pick items through the combo box");
   if (!valid(index)) return Error::win32(ERROR_INVALID_INDEX, "script: no list item " + std::to_string(index));
   if (style() & LBS_NOSEL) return Error::win32(ERROR_NOT_SUPPORTED, "script: the list box selects nothing");
   if ((style() & LBS_MULTIPLESEL) && items_[static_cast<size_t>(index)].selected) return {};
   ensure_visible(index);
-  mouse_click(hwnd(), centre_of(item_rect(index)));
+  mouse_click(hwnd(), centre_of(shown_part(index)));
   return {};
 }
 
@@ -657,7 +761,7 @@ Status ListBoxControl::user_deselect(int index) {
   if (!valid(index)) return Error::win32(ERROR_INVALID_INDEX, "script: no list item " + std::to_string(index));
   if (!items_[static_cast<size_t>(index)].selected) return {};
   ensure_visible(index);
-  const POINT at = centre_of(item_rect(index));
+  const POINT at = centre_of(shown_part(index));
   if (style() & LBS_MULTIPLESEL) {
     mouse_click(hwnd(), at);
   } else {

@@ -32,6 +32,20 @@ void redraw_frame(HWND hwnd, BOOL redraw) {
 }
 
 }  // namespace
+
+ThumbSpan scroll_thumb(HWND hwnd, int bar, int track) {
+  // A thumb no shorter than this stays a thing to see and to hit.
+  constexpr int kMinThumb = 8;
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  if (track <= 0 || !GetScrollInfo(hwnd, bar, &si)) return {};
+  const int64_t span = static_cast<int64_t>(si.nMax) - si.nMin + 1;
+  if (si.nPage == 0 || static_cast<int64_t>(si.nPage) >= span) return {};
+  const int length = std::min<int>(track, std::max<int>(kMinThumb, static_cast<int>(track * static_cast<int64_t>(si.nPage) / span)));
+  const int64_t travel = span - si.nPage;
+  const int start = static_cast<int>((track - length) * (static_cast<int64_t>(si.nPos) - si.nMin) / travel);
+  return ThumbSpan{start, start + length};
+}
+
 }  // namespace platform::win
 
 using namespace platform::win;

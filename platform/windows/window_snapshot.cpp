@@ -65,13 +65,19 @@ void draw_frame(HWND hwnd) {
     if (style & WS_SYSMENU) draw_caption_button(dc, RECT{cap.right - 20, cap.top + 3, cap.right - 4, cap.bottom - 3});
     r.top = cap.bottom + 1;
   }
-  // Scroll bars: a track with its two arrow buttons.
+  // Scroll bars: a track with its two arrow buttons, and the thumb where the
+  // window set a page smaller than the range.
   const int sb = GetSystemMetrics(SM_CXVSCROLL);
   auto bar = [&](RECT t, bool vertical) {
     FillRect(dc, &t, GetSysColorBrush(COLOR_SCROLLBAR));
     RECT a = vertical ? RECT{t.left, t.top, t.right, t.top + sb} : RECT{t.left, t.top, t.left + sb, t.bottom};
     RECT z = vertical ? RECT{t.left, t.bottom - sb, t.right, t.bottom} : RECT{t.right - sb, t.top, t.right, t.bottom};
-    for (RECT* k : {&a, &z}) {
+    const win::ThumbSpan thumb = win::scroll_thumb(hwnd, vertical ? SB_VERT : SB_HORZ,
+                                         (vertical ? t.bottom - t.top : t.right - t.left) - 2 * sb);
+    RECT m = vertical ? RECT{t.left, t.top + sb + thumb.start, t.right, t.top + sb + thumb.end}
+                      : RECT{t.left + sb + thumb.start, t.top, t.left + sb + thumb.end, t.bottom};
+    for (RECT* k : {&a, &z, &m}) {
+      if (IsRectEmpty(k)) continue;
       FillRect(dc, k, GetSysColorBrush(COLOR_3DFACE));
       DrawEdge(dc, k, EDGE_RAISED, BF_RECT);
     }

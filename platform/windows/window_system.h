@@ -153,6 +153,14 @@ std::u16string class_name_of(HWND hwnd);
 // The live windows of a class (name compared without case), oldest first.
 std::vector<HWND> windows_of_class(std::u16string_view class_name);
 void set_style_bits(HWND hwnd, DWORD set, DWORD clear);
+// Where the thumb of a window's scroll bar lies on a track of that many
+// pixels between the two arrow buttons: [start, end) from the track's start.
+// There is none (start == end) while the page is 0 or covers the range.
+struct ThumbSpan {
+  int start = 0;
+  int end = 0;
+};
+ThumbSpan scroll_thumb(HWND hwnd, int bar, int track);
 
 // Internal steps shared between files.
 void register_standard_classes(System& s);

@@ -229,6 +229,9 @@ TEST_P(MediaTypeEitherUiproc, TraysChangesAndCancel) {
   ASSERT_EQ(trays.size(), 6u) << "every tray but the automatic one";
   EXPECT_EQ(trays.front(), u"Tray 1");
   EXPECT_EQ(trays.back(), u"Bypass Tray");
+  // Named by the tray display table, not by the input tray's own row
+  // ("High Capacity Feeder").
+  EXPECT_EQ(trays.at(4), u"HCF");
   EXPECT_EQ(unknown_size, u"");
   EXPECT_EQ(unknown_selection, CB_ERR);
   EXPECT_NE(changed_type, before.TraySlot[2].PaperType.get());

@@ -1373,6 +1373,71 @@ TEST_F(InterimServerPage, ChangingToOrFromTheInterimServerDropsTheCachedLogin) {
 
 // --- the acquisition setting dialog -----------------------------------------------
 
+// Rows wider than the list scroll into view: the horizontal extent covers
+// the widest row as the list draws it, its tab stop included, and no more
+// than that.
+TEST_F(InterimServerPage, TheOptionListScrollsToTheEndOfItsWidestRow) {
+  devoption().AutoAcquisition.set(0);  // the device's own kind would replace the one set here
+  devoption().Option[kAuthRow].set(position(kAuthRow, "DevUserAuthentic_InterSV"));
+  open(102);
+  notify(PSN_SETACTIVE);
+  ShowWindow(sheet_window_, SW_SHOW);
+  ShowWindow(page_window_, SW_SHOW);
+  HWND list = item(1078);
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);  // no highlight
+  SetFocus(item(1062));                                           // and no focus rectangle
+  RECT narrow{};
+  GetClientRect(list, &narrow);
+  const auto extent = static_cast<int>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
+  EXPECT_GT(extent, narrow.right);
+  EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL);
+  // The rightmost inked column of the top row, -1 for none.
+  auto ink_end = [&] {
+    RECT c{}, wr{};
+    GetClientRect(list, &c);
+    GetWindowRect(list, &wr);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    auto p = platform::render_window(list);
+    EXPECT_TRUE(p) << p.error().message;
+    if (!p) return -1;
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)),
+                 reinterpret_cast<LPARAM>(&r));
+    for (int x = c.right - 1; x >= 0; --x)
+      for (int y = r.top; y < r.bottom; ++y)
+        if ((p->at(origin.x - wr.left + x, origin.y - wr.top + y) & 0xFFFFFFu) != 0xFFFFFFu) return x;
+    return -1;
+  };
+  // Each row's end, measured with the list made wide enough to cut none.
+  RECT wr{}, page{};
+  GetWindowRect(list, &wr);
+  GetClientRect(page_window_, &page);
+  SetWindowPos(list, nullptr, 0, 0, page.right - 20, wr.bottom - wr.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT wide{};
+  GetClientRect(list, &wide);
+  ASSERT_GT(wide.right, extent + 10);
+  EXPECT_FALSE(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL) << "the bar goes where the rows fit";
+  int widest = -1, widest_row = -1;
+  for (LRESULT row = 0; row < SendMessageW(list, LB_GETCOUNT, 0, 0); ++row) {
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
+    if (const int end = ink_end(); end > widest) {
+      widest = end;
+      widest_row = static_cast<int>(row);
+    }
+  }
+  EXPECT_EQ(widest_row, list_row(kAuthRow)) << "the interim server's row is the widest";
+  EXPECT_GT(widest, narrow.right) << "and wider than the list";
+  EXPECT_LT(widest, extent) << "the extent reaches its end";
+  EXPECT_GE(widest, extent - 8) << "and not much further";
+  // Back at its size the list shows the row's end at the right end.
+  SetWindowPos(list, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(list_row(kAuthRow)), 0);
+  SendMessageW(list, WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(ink_end() + GetScrollPos(list, SB_HORZ), widest);
+  snapshot(page_window_, "configure-102-scrolled.png");
+}
+
 class AcquisitionDialog : public DeviceOptionPage {
  protected:
   // Dialog 154 over the page's sheet, acted on by script; its answer.

@@ -2,6 +2,10 @@
 // and owner drawing.
 #include "window_fixture.h"
 
+#include "support/snapshot_file.h"
+
+#include <platform/snapshot.h>
+
 namespace windows_test {
 namespace {
 
@@ -146,6 +150,197 @@ TEST_F(Lists, ItemsWithoutStringsSortThroughTheOwner) {
   EXPECT_EQ(SendMessageW(lb, LB_FINDSTRING, static_cast<WPARAM>(-1), 20), 1);
   SendMessageW(lb, LB_RESETCONTENT, 0, 0);
   EXPECT_EQ(rec_.log.starting("DELETEITEM 405").size(), 3u);
+}
+
+
+// Lists with a horizontal scroll bar: the bar comes while the extent is wider
+// than the client area, and the rows move with it.
+constexpr int kWide = 410, kPlain = 411;
+
+class WideLists : public RecordedDialog {
+ protected:
+  void SetUp() override {
+    RecordedDialog::SetUp();
+    open({
+        item(u"ListBox", kWide, WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER, 5, 5,
+             100, 50),
+        item(u"ListBox", kPlain, WS_TABSTOP | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER, 110, 5, 80, 50),
+    });
+    lb_ = ctl(kWide);
+    for (const char16_t* s : {u"WWWW first", u"second", u"third"}) add(lb_, s);
+    GetClientRect(lb_, &full_);
+  }
+  void extent(HWND lb, int px) { SendMessageW(lb, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(px), 0); }
+  void scroll(HWND lb, WORD code, WORD thumb = 0) { SendMessageW(lb, WM_HSCROLL, MAKEWPARAM(code, thumb), 0); }
+  int pos() const { return GetScrollPos(lb_, SB_HORZ); }
+  bool bar_shown(HWND lb) const { return (GetWindowLongPtrW(lb, GWL_STYLE) & WS_HSCROLL) != 0; }
+  RECT row(HWND lb, int index) const {
+    RECT r{};
+    SendMessageW(lb, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
+  // A point of the list's client area as a mouse message carries it on
+  // the screen.
+  LPARAM screen(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(lb_, &p);
+    return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+  }
+
+  HWND lb_ = nullptr;
+  RECT full_{};
+};
+
+TEST_F(WideLists, TheBarShowsOnlyWhileTheExtentIsWider) {
+  const int w = full_.right;
+  const int sb = GetSystemMetrics(SM_CYHSCROLL);
+  EXPECT_FALSE(bar_shown(lb_)) << "no extent yet: no bar";
+  const struct {
+    int extent;
+    bool bar;
+  } cases[] = {{w - 1, false}, {w, false}, {w + 1, true}, {3 * w, true}, {w / 2, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extent);
+    extent(lb_, c.extent);
+    EXPECT_EQ(SendMessageW(lb_, LB_GETHORIZONTALEXTENT, 0, 0), c.extent);
+    EXPECT_EQ(bar_shown(lb_), c.bar);
+    RECT now{};
+    GetClientRect(lb_, &now);
+    EXPECT_EQ(now.right, w) << "the bar takes no width";
+    EXPECT_EQ(now.bottom, full_.bottom - (c.bar ? sb : 0));
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(lb_, SB_HORZ, &si));
+    if (c.bar) {
+      EXPECT_EQ(si.nMin, 0);
+      EXPECT_EQ(si.nMax, c.extent - 1);
+      EXPECT_EQ(si.nPage, static_cast<UINT>(w));
+    }
+    const RECT r = row(lb_, 0);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, std::max(w, c.extent)) << "a row spans the extent";
+  }
+  // A list made without WS_HSCROLL answers its extent and nothing more.
+  HWND plain = ctl(kPlain);
+  add(plain, u"x");
+  extent(plain, 1000);
+  EXPECT_EQ(SendMessageW(plain, LB_GETHORIZONTALEXTENT, 0, 0), 1000);
+  EXPECT_FALSE(bar_shown(plain));
+  scroll(plain, SB_PAGERIGHT);
+  EXPECT_EQ(row(plain, 0).left, 0);
+}
+
+TEST_F(WideLists, ScrollingStaysWithinTheExtent) {
+  const int w = full_.right;
+  extent(lb_, w + 100);
+  scroll(lb_, SB_LINERIGHT);
+  const int line = pos();
+  EXPECT_GT(line, 0) << "a line is a character";
+  EXPECT_LT(line, 20);
+  const struct {
+    WORD code;
+    WORD thumb;
+    int pos;
+  } steps[] = {
+      {SB_LINELEFT, 0, 0},         {SB_LINELEFT, 0, 0},   {SB_PAGERIGHT, 0, 100}, {SB_LINERIGHT, 0, 100},
+      {SB_PAGELEFT, 0, 0},         {SB_THUMBTRACK, 40, 40}, {SB_ENDSCROLL, 0, 40}, {SB_THUMBPOSITION, 500, 100},
+      {SB_LEFT, 0, 0},             {SB_RIGHT, 0, 100},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "code " << s.code << " thumb " << s.thumb);
+    scroll(lb_, s.code, s.thumb);
+    EXPECT_EQ(pos(), s.pos);
+    const RECT r = row(lb_, 1);
+    EXPECT_EQ(r.left, -s.pos) << "rows are drawn moved left by the position";
+    EXPECT_EQ(r.right, w + 100 - s.pos);
+  }
+  // A narrower extent pulls the position back; one that fits takes the bar.
+  extent(lb_, w + 30);
+  EXPECT_EQ(pos(), 30);
+  EXPECT_EQ(row(lb_, 0).left, -30);
+  extent(lb_, w);
+  EXPECT_FALSE(bar_shown(lb_));
+  EXPECT_EQ(row(lb_, 0).left, 0);
+  scroll(lb_, SB_RIGHT);
+  EXPECT_EQ(row(lb_, 0).left, 0) << "without the bar nothing scrolls";
+  // Shown again, the bar starts at the left.
+  extent(lb_, w + 50);
+  EXPECT_EQ(pos(), 0);
+}
+
+TEST_F(WideLists, ClicksOnTheBarScrollAndRowsStayClickable) {
+  const int w = full_.right;
+  extent(lb_, 3 * w);
+  RECT c{};
+  GetClientRect(lb_, &c);
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+  const int y = c.bottom + GetSystemMetrics(SM_CYHSCROLL) / 2;
+  EXPECT_EQ(SendMessageW(lb_, WM_NCHITTEST, 0, screen(w / 2, y)), HTHSCROLL);
+  EXPECT_EQ(SendMessageW(lb_, WM_NCHITTEST, 0, screen(w / 2, c.bottom - 2)), HTCLIENT);
+  auto click = [&](int x) {
+    SendMessageW(lb_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTHSCROLL), screen(x, y));
+    return pos();
+  };
+  const int line = click(w - arrow / 2);  // the right arrow
+  EXPECT_GT(line, 0);
+  EXPECT_EQ(click(w - arrow - 2), line + w) << "the track right of the thumb pages on";
+  EXPECT_EQ(click(arrow + 1), line) << "the track left of the thumb pages back";
+  EXPECT_EQ(click(arrow / 2), 0) << "the left arrow";
+  // Scrolled to the far right, a row's middle lies left of the client
+  // area: a user's click lands on the part that shows.
+  scroll(lb_, SB_RIGHT);
+  ASSERT_TRUE(script::select_index(dlg_, kWide, 1));
+  EXPECT_EQ(SendMessageW(lb_, LB_GETCURSEL, 0, 0), 1);
+  // Gone with the bar: the place is client area again.
+  extent(lb_, 0);
+  EXPECT_EQ(SendMessageW(lb_, WM_NCHITTEST, 0, screen(w / 2, y)), HTCLIENT);
+}
+
+TEST_F(WideLists, PictureMovesWithThePosition) {
+  const int w = full_.right;
+  extent(lb_, w + 60);
+  SendMessageW(lb_, LB_SETCURSEL, 0, 0);
+  RECT wr{}, client{};
+  GetWindowRect(lb_, &wr);
+  GetClientRect(lb_, &client);
+  POINT origin{0, 0};
+  ClientToScreen(lb_, &origin);
+  const int dx = origin.x - wr.left, dy = origin.y - wr.top;
+  const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+  const uint32_t highlight = (GetRValue(h) << 16) | (GetGValue(h) << 8) | GetBValue(h);
+  // The last column of the second row's text, and where the thumb ends.
+  auto look = [&](int& text_x, int& thumb_x) {
+    auto p = platform::render_window(lb_);
+    ASSERT_TRUE(p) << p.error().message;
+    const RECT r = row(lb_, 1);
+    text_x = -1;
+    for (int x = client.right - 1; x >= 0 && text_x < 0; --x)
+      for (int yy = r.top; yy < r.bottom; ++yy)
+        if ((p->at(dx + x, dy + yy) & 0xFFFFFFu) != 0xFFFFFFu) {
+          text_x = x;
+          break;
+        }
+    // The selected first row is highlighted across the whole client width.
+    EXPECT_EQ(p->at(dx + client.right - 1, dy + 2) & 0xFFFFFFu, highlight);
+    const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+    const int bar_y = dy + client.bottom + GetSystemMetrics(SM_CYHSCROLL) / 2;
+    // The thumb's right edge: the first shadow like the left arrow's right
+    // edge past that arrow.
+    const uint32_t shadow = p->at(dx + arrow - 1, bar_y) & 0xFFFFFFu;
+    thumb_x = -1;
+    for (int x = arrow; x < client.right - arrow && thumb_x < 0; ++x)
+      if ((p->at(dx + x, bar_y) & 0xFFFFFFu) == shadow) thumb_x = x;
+  };
+  int text0 = 0, thumb0 = 0, text1 = 0, thumb1 = 0;
+  look(text0, thumb0);
+  scroll(lb_, SB_THUMBPOSITION, 20);
+  look(text1, thumb1);
+  ASSERT_GE(text0, 0);
+  EXPECT_EQ(text1, text0 - 20) << "the text moved left by the position";
+  ASSERT_GE(thumb0, 0) << "a thumb is drawn";
+  EXPECT_GT(thumb1, thumb0) << "the thumb moved right";
+  auto whole = platform::render_window(dlg_);
+  ASSERT_TRUE(whole) << whole.error().message;
+  testing_support::write_snapshot(*whole, "list_box_hscroll");
 }
 
 }  // namespace

@@ -168,8 +168,7 @@ void fill_list(HWND dialog) {
   for (size_t n = 0; n < trays.size(); ++n) {
     const TrayInfo& tray = *trays[n];
     if (option) StampTraySlot(option->TraySlot[n], tray);
-    const std::u16string_view name(tray.szDisplay, std::size(tray.szDisplay));
-    std::u16string text(name.substr(0, name.find(u'\0')));
+    std::u16string text = TrayDisplayName(devproc_state().model.get(), tray.head.nValue);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = static_cast<int>(n);

@@ -57,6 +57,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,7 @@ struct PageState {
   int last_combo = -1;
   bool inter_sv_at_activate = false;
   int tray_columns = 0;
+  int feature_tab_stop = 0;  // dialog units; 0 until the page sets it
 };
 PageState g_page;
 
@@ -144,6 +146,48 @@ void hints(HWND page) { hint_panel::DispHintControl(page, sheet_of(page), kPage)
 
 // --- the option list and its combo ---------------------------------------------
 
+namespace {
+
+// Runs f(dc) with the list's font (the page's when the list has none)
+// selected into the list's device context.
+template <typename F>
+void with_list_dc(HWND page, HWND list, F f) {
+  HDC dc = GetDC(list);
+  auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+  if (!font) font = reinterpret_cast<HGDIOBJ>(SendMessageW(page, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  f(dc);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(list, dc);
+}
+
+int text_width(HDC dc, std::u16string_view text) {
+  SIZE size{};
+  if (text.empty() || !GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size)) return 0;
+  return size.cx;
+}
+
+// The widest row as the list draws it: the name, the tab on to the next
+// multiple of the stop, the setting, and the list's text inset on both sides.
+// With it as the horizontal extent the list scrolls to every setting's end.
+int widest_row_width(HWND page, HWND list, const std::vector<std::u16string>& rows) {
+  RECT stop{0, 0, g_page.feature_tab_stop, 0};
+  MapDialogRect(page, &stop);
+  const int step = std::max<int>(stop.right, 1);
+  int widest = 0;
+  with_list_dc(page, list, [&](HDC dc) {
+    for (const std::u16string& row : rows) {
+      const size_t tab = row.find(u'\t');
+      int x = text_width(dc, std::u16string_view(row).substr(0, tab));
+      if (tab != std::u16string::npos) x = (x / step + 1) * step + text_width(dc, std::u16string_view(row).substr(tab + 1));
+      widest = std::max(widest, x);
+    }
+  });
+  return widest + 2 * GetSystemMetrics(SM_CXEDGE);
+}
+
+}  // namespace
+
 void FillDeviceOptionList(HWND page, SheetHandle sheet) {
   HWND list = GetDlgItem(page, kFeatureList);
   const DevOption* d = Sheet_GetDevOption(sheet);
@@ -153,6 +197,7 @@ void FillDeviceOptionList(HWND page, SheetHandle sheet) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   const auto all = features();
+  std::vector<std::u16string> rows;
   for (size_t i = 0; i < all.size() && i < kDevOptionMaxFeatures; ++i) {
     const auto options = table_rows(all[i].pOptions.get());
     if (options.size() <= 1) continue;
@@ -161,7 +206,9 @@ void FillDeviceOptionList(HWND page, SheetHandle sheet) {
     if (at < options.size()) text += display(options[at].szDisplay);
     const LRESULT row = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (row >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), all[i].head.nValue);
+    rows.push_back(std::move(text));
   }
+  SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest_row_width(page, list, rows)), 0);
   SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(std::max<LRESULT>(top, 0)), 0);
   if (keep >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(keep), 0);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
@@ -428,25 +475,18 @@ void on_init(HWND page, SheetHandle sheet) {
 
   // The tab stop leaves room for the widest feature name the list shows.
   if (HWND list = GetDlgItem(page, kFeatureList)) {
-    HDC dc = GetDC(list);
-    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
-    if (!font) font = reinterpret_cast<HGDIOBJ>(SendMessageW(page, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     int widest = 0;
-    for (const DevOptFeature& f : features()) {
-      if (table_rows(f.pOptions.get()).size() <= 1) continue;
-      const std::u16string name = display(f.szDisplay);
-      SIZE size{};
-      if (GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size)) widest = std::max<int>(widest, size.cx);
-    }
-    if (old) SelectObject(dc, old);
-    ReleaseDC(list, dc);
+    with_list_dc(page, list, [&](HDC dc) {
+      for (const DevOptFeature& f : features())
+        if (table_rows(f.pOptions.get()).size() > 1) widest = std::max(widest, text_width(dc, display(f.szDisplay)));
+    });
     // The page's own horizontal base unit: its font, not the system's.
     RECT unit{0, 0, 4, 8};
     MapDialogRect(page, &unit);
     int base = unit.right;
     if (base < 2) base = 1;
     const int stop = widest * 4 / base + 10;
+    g_page.feature_tab_stop = stop;
     SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   }
   SetupTrayMediaColumns(page);
