@@ -287,9 +287,10 @@ TEST_P(ColorSettingEitherUiproc, OpeningShowsTheModelsTextsAndDrawsStopIcons) {
   char16_t caption[64] = {};
   GetWindowTextW(dlg, caption, 64);
   EXPECT_EQ(std::u16string(caption), u"Color Settings");
-  // The real library has no download-manager query yet: the step is left out.
+  // The stand-in answers that the download manager is installed; the real
+  // library finds no entry for it on this machine and the button is off.
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1393)));
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, 1393)));
+  EXPECT_EQ(IsWindowEnabled(GetDlgItem(dlg, 1393)) != FALSE, !real());
   // Stop icons are uiproc's to draw: a row of the dialog answers TRUE.
   DRAWITEMSTRUCT item{};
   item.CtlType = ODT_BUTTON;
