@@ -7,6 +7,8 @@ set -euo pipefail
 printhost=$1
 source "$(dirname "$0")/fresh_root.sh"
 fresh_root
+# What the sheet printed, when a check below fails.
+trap 'status=$?; [ $status -ne 0 ] && [ -f "$tmp/out" ] && cat "$tmp/out"; rm -rf "$tmp"' EXIT
 "$printhost" add-printer "tarvin 6275" >/dev/null
 
 cat >"$tmp/icm.txt" <<'END'
@@ -48,5 +50,6 @@ END
 grep -q '^state 1733: exists 1, visible 1, enabled 1, check 0, selection 2,' "$tmp/out"
 grep -qx 'result: applied' "$tmp/out"
 test "$(head -c 4 "$tmp/png/mono-adjust.png" | tail -c 3)" = "PNG"
-"$printhost" settings show "tarvin 6275" | grep -qx 'nMonoBrightness = 10'
+"$printhost" settings show "tarvin 6275" >"$tmp/settings"
+grep -qx 'nMonoBrightness = 10' "$tmp/settings"
 echo ok
