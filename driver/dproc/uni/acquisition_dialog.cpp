@@ -181,11 +181,7 @@ void on_command(HWND dialog, AcquisitionDialog& s, int id, int code) {
 }  // namespace
 
 INT_PTR AcquisitionDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kAcquisitionTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kAcquisitionTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   AcquisitionDialog* s = state_of(dialog);
   if (!s) return FALSE;

@@ -184,11 +184,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
 }  // namespace
 
 INT_PTR ConsumablesDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kConsumablesTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kConsumablesTemplate, dialog, message, wparam, lparam, &result)) return result;
   switch (message) {
     case WM_INITDIALOG: return on_init(dialog, lparam);
     case WM_COMMAND:

@@ -280,11 +280,7 @@ void on_email_typed(HWND dialog, SettingDialog& s) {
 
 INT_PTR setting_proc(Kind kind, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   const Variant& v = variant(kind);
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(static_cast<UINT>(v.template_id), dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(static_cast<UINT>(v.template_id), dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, kind, lparam);
   SettingDialog* s = state_of(dialog);
   if (!s) return FALSE;

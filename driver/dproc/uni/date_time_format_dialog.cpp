@@ -188,11 +188,7 @@ void ShowDateTimeSample(HWND dialog, int date_combo, int time_combo, int time_bo
 
 INT_PTR DateTimeFormatDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   // The device hook knows this dialog by its template.
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kDateTimeFormatTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kDateTimeFormatTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   DateTimeFormatDialog* s = state_of(dialog);
   if (!s) return FALSE;

@@ -433,14 +433,10 @@ int item_height(int id) {
 }  // namespace
 
 INT_PTR DateTimePageEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    // The hook knows the dialog by the template shown.
-    const ModelInfo* model = uiproc_model_info();
-    const int id = model && model->fsDateTimePage_DlgType == 1 ? kDateTimePageTemplate : kDateTimePageShortTemplate;
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(id, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  // The hook knows the dialog by the template shown.
+  const ModelInfo* model = uiproc_model_info();
+  const int id = model && model->fsDateTimePage_DlgType == 1 ? kDateTimePageTemplate : kDateTimePageShortTemplate;
+  if (INT_PTR result = 0; OfferToDeviceHook(id, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   // Sent while the controls are made, before WM_INITDIALOG.
   if (message == WM_MEASUREITEM) {

@@ -849,11 +849,7 @@ INT_PTR DeviceOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
   }
   const SheetHandle sheet = sheet_of(page);
   if (!sheet) return FALSE;
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kPage, page, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kPage, page, message, wparam, lparam, &result)) return result;
   CmnDlgPreProc(page, message, wparam, lparam);
   switch (message) {
     case WM_INITDIALOG: on_init(page, sheet); return TRUE;

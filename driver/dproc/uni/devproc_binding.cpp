@@ -21,3 +21,14 @@ void UnbindDevproc() { g_devproc = peers::devproc::Library(); }
 
 HMODULE devproc_module() { return g_devproc.module(); }
 const peers::devproc::Calls& devproc_calls() { return g_devproc.calls(); }
+
+bool OfferToDeviceHook(UINT template_id, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam,
+                       INT_PTR* result) {
+  const auto hook = devproc_calls().DDProc_DlgProc;
+  if (!hook) return false;
+  BOOL handled = FALSE;
+  const INT_PTR answer = hook(template_id, dialog, message, wparam, lparam, &handled);
+  if (!handled) return false;
+  *result = answer;
+  return true;
+}

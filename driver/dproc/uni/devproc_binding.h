@@ -15,3 +15,9 @@ void UnbindDevproc();
 
 HMODULE devproc_module();
 const peers::devproc::Calls& devproc_calls();
+
+// devproc's dialog hook sees a page's or dialog's messages first, by the
+// template's id: true when it handled the message, with its result in
+// *result; false (nothing changed) when it did not or is not bound.
+bool OfferToDeviceHook(UINT template_id, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam,
+                       INT_PTR* result);

@@ -123,11 +123,7 @@ void on_command(HWND dialog, int id) {
 }  // namespace
 
 INT_PTR EasySetOptDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kEasySetOptTemplate, dialog, msg, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kEasySetOptTemplate, dialog, msg, wparam, lparam, &result)) return result;
   switch (msg) {
     case WM_INITDIALOG:
       on_init(dialog, reinterpret_cast<const EasySetOptParam*>(lparam));

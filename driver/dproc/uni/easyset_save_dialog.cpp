@@ -234,11 +234,7 @@ INT_PTR on_draw_item(HWND dialog, const DRAWITEMSTRUCT* item) {
 }  // namespace
 
 INT_PTR SaveEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kSaveEasySetTemplate, dialog, msg, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kSaveEasySetTemplate, dialog, msg, wparam, lparam, &result)) return result;
   switch (msg) {
     case WM_INITDIALOG:
       on_init(dialog, reinterpret_cast<SheetHandle>(lparam));

@@ -206,11 +206,7 @@ void draw_method(const DRAWITEMSTRUCT& item) {
 namespace font_setting {
 
 INT_PTR FontSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kFontSettingTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kFontSettingTemplate, dialog, message, wparam, lparam, &result)) return result;
   CmnDlgPreProc(dialog, message, wparam, lparam);
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   // Sent while the controls are made, before WM_INITDIALOG.

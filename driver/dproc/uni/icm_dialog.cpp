@@ -174,11 +174,7 @@ void on_command(HWND dialog, IcmDialog& s, int id, int code) {
 }  // namespace
 
 INT_PTR IcmDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kIcmTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kIcmTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   IcmDialog* s = state_of(dialog);
   if (!s) return FALSE;

@@ -319,11 +319,7 @@ void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
 }  // namespace
 
 INT_PTR ImgShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) {
     on_init(dialog, lparam);
     return TRUE;

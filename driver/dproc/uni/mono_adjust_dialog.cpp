@@ -307,11 +307,7 @@ void on_track(HWND dialog, MonoAdjustDialog& s, HWND track) {
 }  // namespace
 
 INT_PTR MonoAdjustDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kMonoAdjustTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kMonoAdjustTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   MonoAdjustDialog* s = state_of(dialog);
   if (!s) return FALSE;

@@ -264,11 +264,7 @@ std::u16string NumberingRangeLabel(std::u16string_view format, NumberRange range
 }
 
 INT_PTR NumberingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kNumberingTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kNumberingTemplate, dialog, message, wparam, lparam, &result)) return result;
   CmnDlgPreProc(dialog, message, wparam, lparam);
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   // Sent while the controls are made, before WM_INITDIALOG.

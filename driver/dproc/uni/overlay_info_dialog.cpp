@@ -510,11 +510,7 @@ std::u16string OverlayFormDetails(const void* item) {
 }
 
 INT_PTR OverlayInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(template_for_kind(), dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(template_for_kind(), dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_MEASUREITEM) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
     if (!item || (item->CtlID != static_cast<UINT>(kPages) && item->CtlID != static_cast<UINT>(kPlacement)))

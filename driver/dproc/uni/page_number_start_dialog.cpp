@@ -267,11 +267,7 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
 NumberRange& page_number_start_range() { return g_range; }
 
 INT_PTR PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kPageNumStartTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kPageNumStartTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   // Sent while the controls are made, before WM_INITDIALOG.
   if (message == WM_MEASUREITEM) {

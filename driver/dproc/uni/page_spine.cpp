@@ -195,11 +195,7 @@ INT_PTR RunPageSpine(const PageSpec& spec, const PageHandlers& own, HWND page, U
   if (spec.bPaperListsFirst) paper_lists();
   CmnPageHandler(spec.nPageId, page, msg, wparam, lparam);
   if (!spec.bPaperListsFirst) paper_lists();
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(static_cast<UINT>(spec.nPageId), page, msg, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(static_cast<UINT>(spec.nPageId), page, msg, wparam, lparam, &result)) return result;
   CmnDlgPreProc(page, msg, wparam, lparam);
   if (msg == WM_INITDIALOG) CheckAuthOnPageInit(page, wparam, reinterpret_cast<SheetHandle>(lparam));
   return own_switch(spec, own, page, msg, wparam, lparam);

@@ -300,14 +300,9 @@ INT_PTR common(HWND dialog, WidthDialog& s, UINT message, WPARAM wparam, LPARAM 
 }
 
 INT_PTR hook_first(uint16_t id, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {
-  handled = false;
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL done = FALSE;
-    const INT_PTR result = hook(id, dialog, message, wparam, lparam, &done);
-    handled = done != FALSE;
-    return result;
-  }
-  return FALSE;
+  INT_PTR result = FALSE;
+  handled = OfferToDeviceHook(id, dialog, message, wparam, lparam, &result);
+  return handled ? result : FALSE;
 }
 
 }  // namespace

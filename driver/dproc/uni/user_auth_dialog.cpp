@@ -355,18 +355,9 @@ void destroy_state(HWND dialog) {
   if (s && s->tooltip) DestroyWindow(s->tooltip);
 }
 
-// Offers the message to devproc's hook with the template id first.
-bool devproc_took(int template_id, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, INT_PTR& result) {
-  const auto hook = devproc_calls().DDProc_DlgProc;
-  if (!hook) return false;
-  BOOL handled = FALSE;
-  result = hook(static_cast<UINT>(template_id), dialog, message, wparam, lparam, &handled);
-  return handled != FALSE;
-}
-
 INT_PTR user_auth_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, bool popup) {
   INT_PTR result = 0;
-  if (devproc_took(kUserAuthTemplate, dialog, message, wparam, lparam, result)) return result;
+  if (OfferToDeviceHook(kUserAuthTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) {
     OpenArgs args;
     args.popup = popup;
@@ -593,7 +584,7 @@ namespace {
 
 INT_PTR server_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, bool nested) {
   INT_PTR result = 0;
-  if (devproc_took(kAuthServerTemplate, dialog, message, wparam, lparam, result)) return result;
+  if (OfferToDeviceHook(kAuthServerTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) {
     OpenArgs args;
     if (nested && lparam)

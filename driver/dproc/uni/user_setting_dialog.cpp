@@ -273,11 +273,7 @@ std::u16string TrimToAnsiBytes(std::u16string_view text, size_t max_bytes) {
 }
 
 INT_PTR UserSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kUserSettingTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kUserSettingTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   UserSettingDialog* s = state_of(dialog);
   if (!s) return FALSE;

@@ -132,11 +132,7 @@ void PaintVersionTexts(HWND dialog) {
 }
 
 INT_PTR CALLBACK VersionInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(186, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(186, dialog, message, wparam, lparam, &result)) return result;
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
@@ -164,11 +160,7 @@ INT_PTR CALLBACK VersionInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LP
 
 INT_PTR VersionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) CreateTabToolTips(page);
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(106, page, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(106, page, message, wparam, lparam, &result)) return result;
   switch (message) {
     case WM_INITDIALOG: {
       const auto sheet = reinterpret_cast<SheetHandle>(lparam);

@@ -1087,11 +1087,7 @@ void UpdateWatermarkCtrlStates(HWND dialog, SheetHandle sheet) {
 }
 
 INT_PTR CALLBACK WatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto hook = devproc_calls().DDProc_DlgProc) {
-    BOOL handled = FALSE;
-    const INT_PTR result = hook(kTemplate, dialog, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  if (INT_PTR result = 0; OfferToDeviceHook(kTemplate, dialog, message, wparam, lparam, &result)) return result;
   CmnDlgPreProc(dialog, message, wparam, lparam);
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
   if (message == WM_MEASUREITEM) {
