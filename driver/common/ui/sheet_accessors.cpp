@@ -135,6 +135,12 @@ OEMDEV* Sheet_GetSavedOEMDev(SheetHandle sheet) {
   return doc ? &doc->SavedOEMDev : nullptr;
 }
 
+void Sheet_RestoreSavedOEMDev(SheetHandle sheet) {
+  OEMDEV* live = Sheet_GetOEMDev(sheet);
+  const OEMDEV* saved = Sheet_GetSavedOEMDev(sheet);
+  if (live && saved && live != saved) std::memcpy(static_cast<void*>(live), saved, sizeof(OEMDEV));
+}
+
 DevOption* Sheet_GetDevOption(SheetHandle sheet) {
   const Resolved r = resolve(sheet);
   if (r.kind == Kind::Document) return &r.context->doc.DevOpt;

@@ -32,6 +32,9 @@ DEVMODEW* Sheet_GetPublicDM(SheetHandle sheet);
 DWORD Sheet_IsChanged(SheetHandle sheet);
 PageWorkData* Sheet_GetWorkData(SheetHandle sheet);
 OEMDEV* Sheet_GetSavedOEMDev(SheetHandle sheet);
+// A settings dialog's Cancel: the live record takes back the saved copy
+// made as the dialog opened; nothing when the sheet lacks either.
+void Sheet_RestoreSavedOEMDev(SheetHandle sheet);
 DevOption* Sheet_GetDevOption(SheetHandle sheet);
 // The document sheet's buffer filled with the printer's stored default
 // record ("DefaultOEMDEV", exactly one record), else the module's built-in

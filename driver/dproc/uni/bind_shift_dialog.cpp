@@ -378,8 +378,7 @@ void on_command(HWND dialog, BindShiftDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      if (OEMDEV* d = Sheet_GetOEMDev(s.sheet); d && Sheet_GetSavedOEMDev(s.sheet))
-        std::memcpy(static_cast<void*>(d), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+      Sheet_RestoreSavedOEMDev(s.sheet);
       EndDialog(dialog, IDCANCEL);
       return;
     case IDHELP: on_help(dialog, s); return;

@@ -382,8 +382,7 @@ void on_command(HWND dialog, DateTimePageDialog& s, int id, int code) {
       if (EndDateTimePageEdit(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet); live && Sheet_GetSavedOEMDev(s.sheet))
-        std::memcpy(static_cast<void*>(live), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+      Sheet_RestoreSavedOEMDev(s.sheet);
       EndDialog(dialog, IDCANCEL);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;

@@ -181,7 +181,7 @@ void on_command(HWND dialog, FontSettingDialog& s, int id, int code) {
       break;
     case IDOK: EndFontSettingDialog(dialog, s, *d); return;
     case IDCANCEL:
-      if (const OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet)) std::memcpy(static_cast<void*>(d), saved, sizeof(OEMDEV));
+      Sheet_RestoreSavedOEMDev(s.sheet);
       EndDialog(dialog, IDCANCEL);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;

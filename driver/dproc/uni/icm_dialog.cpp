@@ -163,7 +163,7 @@ void on_command(HWND dialog, IcmDialog& s, int id, int code) {
       EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      if (const OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet)) std::memcpy(static_cast<void*>(r), saved, sizeof(OEMDEV));
+      Sheet_RestoreSavedOEMDev(s.sheet);
       EndDialog(dialog, IDCANCEL);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;

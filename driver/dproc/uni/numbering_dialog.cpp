@@ -217,8 +217,7 @@ void on_command(HWND dialog, NumberingDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet); live && Sheet_GetSavedOEMDev(s.sheet))
-        std::memcpy(static_cast<void*>(live), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+      Sheet_RestoreSavedOEMDev(s.sheet);
       EndDialog(dialog, IDCANCEL);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;

@@ -77,8 +77,7 @@ void save_copy(const WidthDialog& s) {
 }
 
 void cancel(HWND dialog, const WidthDialog& s) {
-  if (OEMDEV* d = Sheet_GetOEMDev(s.sheet); d && Sheet_GetSavedOEMDev(s.sheet))
-    std::memcpy(static_cast<void*>(d), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+  Sheet_RestoreSavedOEMDev(s.sheet);
   EndDialog(dialog, IDCANCEL);
 }
 

@@ -252,7 +252,7 @@ void on_command(HWND dialog, UserSettingDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      if (const OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet)) std::memcpy(static_cast<void*>(d), saved, sizeof(OEMDEV));
+      Sheet_RestoreSavedOEMDev(s.sheet);
       EndDialog(dialog, IDCANCEL);
       return;
     case 1032:

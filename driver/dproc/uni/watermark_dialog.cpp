@@ -848,8 +848,7 @@ void on_command(HWND dialog, WatermarkDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      if (OEMDEV* r = record_of(s.sheet); r && Sheet_GetSavedOEMDev(s.sheet))
-        std::memcpy(static_cast<void*>(r), Sheet_GetSavedOEMDev(s.sheet), sizeof(OEMDEV));
+      Sheet_RestoreSavedOEMDev(s.sheet);
       EndDialog(dialog, IDCANCEL);
       return;
     case IDHELP: on_help(dialog, s); return;
