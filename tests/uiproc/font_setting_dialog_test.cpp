@@ -274,4 +274,132 @@ TEST_F(FontSettingDialog, DefaultCopiesThePairsOnlyAndCancelRestores) {
   EXPECT_EQ(result, IDCANCEL);
 }
 
+// A stand-by context: the table of TrueType faces with their printer fonts,
+// fed by the module beside uiproc, on the context's default-settings area.
+class StandbyFontSettingDialog : public FontSettingDialog {
+ protected:
+  void SetUp() override {
+    FontSettingDialog::SetUp();
+    // The module beside uiproc is the stand-in the test keeps loaded, so
+    // what the test sets is what uiproc reads.
+    const std::filesystem::path link = root_.driver_dir() / "@*Sub*(XLFONTMOD).so";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(FAKE_XLFONTMOD, link);
+    module_ = UniqueHModule(LoadLibraryW(path_of(FAKE_XLFONTMOD).c_str()));
+    ASSERT_TRUE(module_.get());
+    GetProcAddressAs<SetFn>(module_.get(), "FakeXLFont_Set")(3, 3, -1);
+    context_ = std::make_unique<StandbySheetContext>();
+    context_->wEditPermission = 1;
+    page_.lParam = reinterpret_cast<LPARAM>(context_.get());
+  }
+
+  INT_PTR run(const std::function<void(HWND dialog)>& body) {
+    testing_support::Deliverable uiproc("uiproc");
+    testing_support::Deliverable dialogres("dialogres");
+    const auto dialog_box = uiproc.get<MyDialogBoxFn>("MyDialogBox");
+    const auto proc = uiproc.get<DLGPROC>("FontSettingDlgProc");
+    if (!dialog_box || !proc) return -1;
+    bool opened = false;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      opened = true;
+      body(d.dialog);
+    });
+    const INT_PTR result = dialog_box(dialogres.module(), nullptr, 121, proc, reinterpret_cast<LPARAM>(&page_));
+    EXPECT_TRUE(opened);
+    return result;
+  }
+
+  OEMDEV& record() { return context_->DefaultOEMDev; }
+
+  UniqueHModule module_;
+  std::unique_ptr<StandbySheetContext> context_;
+  PROPSHEETPAGEW page_{};
+};
+
+std::u16string list_text(HWND dialog, int id, int index) {
+  char16_t text[80] = {};
+  SendDlgItemMessageW(dialog, id, id == 1496 ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(index),
+                      reinterpret_cast<LPARAM>(text));
+  return text;
+}
+int list_index(HWND dialog, int id, std::u16string_view text) {
+  const bool list = id == 1496;
+  const int n = static_cast<int>(SendDlgItemMessageW(dialog, id, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i)
+    if (list_text(dialog, id, i) == text) return i;
+  return -1;
+}
+
+// The stored pair shows beside its face; a second face takes a printer font;
+// OK writes the pairs in the list's order with the module's indexes and the
+// byte sums; the methods leave out the automatic and the native download.
+TEST_F(StandbyFontSettingDialog, TablePairsFacesWithTheModulesFontsAndOkStoresThem) {
+  SetSubFontPair(record(), 0, u"Liberation Serif", u"Font 02", 0);
+  SetSubFontPair(record(), 1, u"No Such Face", u"Font 01", 0);
+  record().SubFontEntryNum.set(2);
+  record().nFontDownLoad = 1;
+  const INT_PTR result = run([&](HWND dialog) {
+    for (int id = 1493; id <= 1500; ++id) EXPECT_TRUE(script::visible(GetDlgItem(dialog, id))) << id;
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 1491, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 1283, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(list_text(dialog, 1283, 0), u"<Not use>");
+    const int serif = list_index(dialog, 1496, u"Liberation Serif");
+    const int sans = list_index(dialog, 1496, u"DejaVu Sans");
+    ASSERT_GE(serif, 0);
+    ASSERT_GE(sans, 0);
+    ASSERT_TRUE(script::select_index(dialog, 1496, serif));
+    EXPECT_EQ(script::text(GetDlgItem(dialog, 1499)), u"Liberation Serif");
+    EXPECT_EQ(list_text(dialog, 1283, static_cast<int>(SendDlgItemMessageW(dialog, 1283, CB_GETCURSEL, 0, 0))),
+              u"Font 02");
+    ASSERT_TRUE(script::select_index(dialog, 1496, sans));
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 1283, CB_GETCURSEL, 0, 0), 0) << "no pair: the not-use row";
+    ASSERT_TRUE(script::select_text(dialog, 1283, u"Font 03"));
+    if (const char* folder = std::getenv("FONT_DIALOG_PNG"))
+      EXPECT_TRUE(platform::snapshot_window(dialog, std::filesystem::path(folder) / "dialog-121-standby.png"));
+    ASSERT_TRUE(script::click(dialog, IDOK));
+  });
+  EXPECT_EQ(result, IDOK);
+  const OEMDEV& d = record();
+  ASSERT_EQ(d.SubFontEntryNum.get(), 2);
+  // List order: DejaVu before Liberation.
+  EXPECT_STREQ(d.SubTTFontName[0], "DejaVu Sans");
+  EXPECT_STREQ(d.SubPrnFontName[0], "Font 03");
+  EXPECT_EQ(d.bySubPrnFontIndex[0], 12);
+  EXPECT_STREQ(d.SubTTFontName[1], "Liberation Serif");
+  EXPECT_EQ(d.bySubPrnFontIndex[1], 11);
+  EXPECT_EQ(d.SubTTFontNameNumber[1].get(), SubFontNameSum(d.SubTTFontName[1]));
+  EXPECT_EQ(d.nFontDownLoad, 1);
+}
+
+// 27 faces with a printer font: an unpaired face cannot take one, a paired
+// one can still change its own; Cancel puts the area back.
+TEST_F(StandbyFontSettingDialog, TwentySevenPairsLockTheChoiceForUnpairedFaces) {
+  SetSubFontPair(record(), 0, u"Liberation Serif", u"Font 02", 11);
+  record().SubFontEntryNum.set(1);
+  const OEMDEV before = record();
+  const INT_PTR result = run([&](HWND dialog) {
+    const int serif = list_index(dialog, 1496, u"Liberation Serif");
+    ASSERT_GE(serif, 0);
+    const LRESULT paired = SendDlgItemMessageW(dialog, 1496, LB_GETITEMDATA, static_cast<WPARAM>(serif), 0);
+    ASSERT_NE(paired, 0);
+    // More faces than this machine has, each paired like the stored one.
+    for (int i = 0; i < 26; ++i) {
+      const std::u16string face = u"Extra Face " + platform::to_utf16(std::to_string(i));
+      const LRESULT at = SendDlgItemMessageW(dialog, 1496, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face.c_str()));
+      SendDlgItemMessageW(dialog, 1496, LB_SETITEMDATA, static_cast<WPARAM>(at), paired);
+    }
+    const int sans = list_index(dialog, 1496, u"DejaVu Sans");
+    ASSERT_TRUE(script::select_index(dialog, 1496, sans));
+    EXPECT_FALSE(script::enabled(GetDlgItem(dialog, 1283)));
+    ASSERT_TRUE(script::select_index(dialog, 1496, list_index(dialog, 1496, u"Liberation Serif")));
+    EXPECT_TRUE(script::enabled(GetDlgItem(dialog, 1283)));
+    ASSERT_TRUE(script::select_text(dialog, 1283, u"<Not use>"));
+    ASSERT_TRUE(script::select_index(dialog, 1496, sans));
+    EXPECT_TRUE(script::enabled(GetDlgItem(dialog, 1283))) << "26 pairs left";
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(std::memcmp(&record(), &before, sizeof(OEMDEV)), 0);
+}
+
 }  // namespace

@@ -25,6 +25,12 @@ void SetSubFontPair(OEMDEV& d, size_t i, std::u16string_view truetype, std::u16s
   d.bySubPrnFontIndex[i] = index;
 }
 
+bool SubFontNameEquals(const char (&field)[kSubFontNameBytes], std::u16string_view name) {
+  char stored[kSubFontNameBytes];
+  store_name(stored, name);
+  return std::strncmp(stored, field, kSubFontNameBytes) == 0;
+}
+
 uint32_t SubFontNameSum(const char (&name)[kSubFontNameBytes]) {
   uint32_t sum = 0;
   for (char c : name) sum += static_cast<unsigned char>(c);

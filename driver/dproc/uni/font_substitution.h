@@ -12,6 +12,8 @@
 // bytes, cut on a character boundary and zero-filled; the TrueType field's
 // byte sum; the printer font's index.
 void SetSubFontPair(OEMDEV& d, size_t i, std::u16string_view truetype, std::u16string_view printer, BYTE index);
+// Whether a name field holds name as SetSubFontPair would store it.
+bool SubFontNameEquals(const char (&field)[kSubFontNameBytes], std::u16string_view name);
 // The sum of all 32 bytes of a name field, each taken as unsigned.
 uint32_t SubFontNameSum(const char (&name)[kSubFontNameBytes]);
 // The pairs in use; a stored count above 27 reads as 27.
