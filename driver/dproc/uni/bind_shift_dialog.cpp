@@ -214,7 +214,7 @@ void on_init(HWND dialog, LPARAM lparam) {
   StoreStopIconRect(dialog, stop_icon_table());
   CreateStopIconTips(dialog, stop_icon_table());
   s.tooltip = CreateToolTipWnd(dialog);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   // The copy is taken after the opening pass: what that pass fixed stays
   // after Cancel.
@@ -311,7 +311,7 @@ void on_default(HWND dialog, BindShiftDialog& s) {
   d->nBindingDown_Inch.set(static_cast<int16_t>(mm_to_inch(d->nBindingDown.get())));
   if (d->bBindingSame) copy_front_to_back(*d);
   show_all(dialog, s, *d);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   enable_states(dialog, *d);
 }

@@ -155,7 +155,7 @@ BOOL on_init(HWND dialog, Kind kind, LPARAM lparam) {
   StoreStopIconRect(dialog, stop_icon_table());
   CreateStopIconTips(dialog, stop_icon_table());
   s.tooltip = CreateToolTipWnd(dialog);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, static_cast<uint16_t>(s.variant->template_id));
   std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
   switch (kind) {
@@ -178,7 +178,7 @@ void on_radio(HWND dialog, SettingDialog& s, int id) {
   OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
   const BYTE before = d.byUserType;
   d.byUserType = IsDlgButtonChecked(dialog, 1871) == BST_CHECKED ? 0 : 1;
-  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(id), 0);
+  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(id), -1);
   if (r == 100 || r == 101) {
     d.byUserType = before;
     set_radios(dialog, before);

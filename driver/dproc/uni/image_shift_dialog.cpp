@@ -206,7 +206,7 @@ void on_init(HWND dialog, LPARAM lparam) {
   StoreStopIconRect(dialog, stop_icon_table());
   CreateStopIconTips(dialog, stop_icon_table());
   s.tooltip = CreateToolTipWnd(dialog);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   // Taken after the opening pass: what that pass fixed stays after Cancel.
   std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
@@ -260,7 +260,7 @@ void on_default(HWND dialog, ImageShiftDialog& s) {
     (d->*f.inch).set(static_cast<int16_t>(to_inch((d->*f.mm).get())));
   }
   d->byImageShiftUnit = def->byImageShiftUnit;
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   show_all(dialog, s, *d);
 }

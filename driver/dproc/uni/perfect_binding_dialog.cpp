@@ -67,7 +67,7 @@ WidthDialog* open_state(HWND dialog, LPARAM lparam, std::span<DispStringItem> te
   CreateStopIconTips(dialog, stop_icon_table());
   s->tooltip = CreateToolTipWnd(dialog);
   StoreStopIconRect(dialog, stop_icon_table());
-  DoConstraints(0, dialog, s->tooltip, 0, 0);
+  DoConstraints(0, dialog, s->tooltip, 0, -1);
   return s;
 }
 
@@ -199,7 +199,7 @@ void pb_default(HWND dialog, const WidthDialog& s) {
   d.nSpinWidth_mm = def->nSpinWidth_mm;
   width_entry::SetUp(dialog, kSpine);
   show_values(dialog, d);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kPerfectBinding);
   width_rule(dialog, s);
 }
@@ -260,7 +260,7 @@ void tab_default(HWND dialog, const WidthDialog& s) {
   d.nTABWidth_mm = def->nTABWidth_mm;
   width_entry::SetUp(dialog, kTabWidth);
   width_entry::Show(dialog, kTabWidth, d);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTabImageShift);
   tab_enable(dialog, s);
 }

@@ -165,7 +165,7 @@ void open_constraints(HWND dialog, AuthDialog& s, uint16_t page_id) {
   CreateStopIconTips(dialog, stop_icon_table());
   if (s.popup) return;
   s.tooltip = CreateToolTipWnd(dialog);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, page_id);
 }
 
@@ -284,7 +284,7 @@ void on_radio(HWND dialog, AuthDialog& s, int id) {
   const BYTE before = s.dev->byUserType;
   s.dev->byUserType = checked(dialog, 1871) ? 0 : 1;
   if (!s.popup) {
-    const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(id), 0);
+    const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(id), -1);
     if (r == 100 || r == 101) {
       s.dev->byUserType = before;
       set_radios(dialog, before);

@@ -300,7 +300,7 @@ void on_default(HWND dialog, UserPaperDialog& s) {
   p.mm = from.mm;
   p.inch.cx.set(static_cast<uint32_t>(dual_unit::TenthMmToInch(p.mm.cx.get(), s.k)));
   p.inch.cy.set(static_cast<uint32_t>(dual_unit::TenthMmToInch(p.mm.cy.get(), s.k)));
-  DoConstraints(0, dialog, nullptr, 0, 0);
+  DoConstraints(0, dialog, nullptr, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   show_all(dialog, s);
 }

@@ -142,7 +142,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   StoreStopIconRect(dialog, stop_icon_table());
   CreateStopIconTips(dialog, stop_icon_table());
   s.tooltip = CreateToolTipWnd(dialog);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kUserSettingTemplate);
   s.password_enabled = IsWindowEnabled(GetDlgItem(dialog, 2027)) != FALSE;
   std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
@@ -156,7 +156,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
 
 // A change checked by the constraint engine; 100 and 101 undo it.
 bool accepted(HWND dialog, UserSettingDialog& s, int control) {
-  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), 0);
+  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
   hint_panel::DispHintControl(dialog, s.sheet, kUserSettingTemplate);
   return r != 100 && r != 101;
 }
@@ -207,7 +207,7 @@ void on_default(HWND dialog, UserSettingDialog& s) {
   std::memcpy(d->byJobPassword, def->byJobPassword, sizeof d->byJobPassword);
   d->wJobPasswordLen = def->wJobPasswordLen;
   d->bHidePassword = def->bHidePassword;
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kUserSettingTemplate);
   fill(dialog, s);
   update_states(dialog, s);

@@ -194,11 +194,11 @@ void set_position(SheetHandle sheet, int index) {
 }
 
 bool accepted(HWND dialog, const WatermarkDialog& s, int control) {
-  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), 0);
+  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
   return r != 100 && r != 101;
 }
 
-void start_pass(HWND dialog, const WatermarkDialog& s) { DoConstraints(0, dialog, s.tooltip, 0, 0); }
+void start_pass(HWND dialog, const WatermarkDialog& s) { DoConstraints(0, dialog, s.tooltip, 0, -1); }
 void hints(HWND dialog, const WatermarkDialog& s) { hint_panel::DispHintControl(dialog, s.sheet, kTemplate); }
 
 void mark_sheet_changed(HWND dialog) {
@@ -418,7 +418,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   show_controls(dialog, s);
   if (!Sheet_CanEditDocument(s.sheet)) enable_group(dialog, kLockedGroup, false);
   store_current(dialog, s.sheet);
-  DoConstraints(0, dialog, s.tooltip, kWmList, 0);
+  DoConstraints(0, dialog, s.tooltip, kWmList, -1);
   SubclassComboForClipTip(s.sheet, dialog, kFont);
   return TRUE;
 }
@@ -645,7 +645,7 @@ void on_new(HWND dialog, WatermarkDialog& s) {
   show_controls(dialog, s);
   UpdateWatermarkCtrlStates(dialog, s.sheet);
   SetFocusDlgItem(dialog, kName);
-  DoConstraints(0, dialog, s.tooltip, kWmList, 0);
+  DoConstraints(0, dialog, s.tooltip, kWmList, -1);
 }
 
 void on_delete(HWND dialog, WatermarkDialog& s) {
@@ -673,7 +673,7 @@ void on_delete(HWND dialog, WatermarkDialog& s) {
   show_controls(dialog, s);
   start_pass(dialog, s);
   after_action(dialog, s);
-  DoConstraints(0, dialog, s.tooltip, kWmList, 0);
+  DoConstraints(0, dialog, s.tooltip, kWmList, -1);
   HWND focus = GetFocus();
   if (!focus || !IsWindowEnabled(focus) || GetParent(focus) != dialog) SetFocus(list_of(dialog));
 }
