@@ -3,6 +3,7 @@
 #include "dib.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 
 namespace platform::gdi {
@@ -116,6 +117,18 @@ void fill_rect_device(const Target& t, RECT r, const Paint& p, DWORD rop) {
   const int x0 = std::max(r.left, t.clip.left), x1 = std::min(r.right, t.clip.right);
   const int y0 = std::max(r.top, t.clip.top), y1 = std::min(r.bottom, t.clip.bottom);
   const uint32_t mask = t.bmp->raw_mask();
+  if (x0 >= x1 || y0 >= y1) return;
+  // Solid fills of whole-byte pixels (every window background) copy the
+  // first pixel's bytes along the first row and that row down the others.
+  if (p.kind == Paint::Kind::Solid && rop == PATCOPY && t.bmp->bpp >= 8) {
+    const size_t bytes = static_cast<size_t>(t.bmp->bpp / 8);
+    const size_t span = bytes * static_cast<size_t>(x1 - x0);
+    t.bmp->set(x0, y0, p.raw & mask);
+    uint8_t* first = t.bmp->row(y0) + bytes * static_cast<size_t>(x0);
+    for (size_t done = bytes; done < span; done *= 2) std::memcpy(first + done, first, std::min(done, span - done));
+    for (int y = y0 + 1; y < y1; ++y) std::memcpy(t.bmp->row(y) + bytes * static_cast<size_t>(x0), first, span);
+    return;
+  }
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       if (!p.draws(x, y)) continue;

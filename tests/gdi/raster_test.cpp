@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -98,6 +99,39 @@ TEST(Raster, RopsTable) {
     ASSERT_TRUE(BitBlt(dst.dc.get(), 0, 0, 1, 1, src.dc.get(), 0, 0, c.rop));
     EXPECT_EQ(dst.px(0, 0), c.want) << std::hex << c.rop;
   }
+}
+
+// A solid fill reaches every pixel of its rectangle and no other, at each
+// depth, for spans of one pixel to more than a power of two.
+TEST(Raster, SolidFillsCoverExactlyTheirRectangleAtEveryDepth) {
+  for (int bpp : {8, 24, 32})
+    for (int width : {1, 2, 3, 7, 64, 65, 131}) {
+      SCOPED_TRACE(std::to_string(bpp) + " bits, " + std::to_string(width) + " wide");
+      std::array<unsigned char, sizeof(BITMAPINFOHEADER) + 256 * 4> buf{};
+      auto* bi = reinterpret_cast<BITMAPINFO*>(buf.data());
+      bi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      bi->bmiHeader.biWidth = width + 4;
+      bi->bmiHeader.biHeight = -5;
+      bi->bmiHeader.biPlanes = 1;
+      bi->bmiHeader.biBitCount = static_cast<WORD>(bpp);
+      if (bpp == 8) {
+        bi->bmiColors[1] = RGBQUAD{0x30, 0x20, 0x10, 0};
+        bi->bmiHeader.biClrUsed = 2;
+      }
+      void* bits = nullptr;
+      UniqueHBitmap dib(CreateDIBSection(nullptr, bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+      ASSERT_TRUE(dib.get());
+      UniqueMemDC dc(CreateCompatibleDC(nullptr));
+      HGDIOBJ old = SelectObject(dc.get(), dib.get());
+      UniqueHBrush brush(CreateSolidBrush(RGB(0x10, 0x20, 0x30)));
+      const RECT r{2, 1, 2 + width, 4};
+      FillRect(dc.get(), &r, brush.get());
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < width + 4; ++x)
+          ASSERT_EQ(GetPixel(dc.get(), x, y), PtInRect(&r, POINT{x, y}) ? RGB(0x10, 0x20, 0x30) : RGB(0, 0, 0))
+              << x << "," << y;
+      SelectObject(dc.get(), old);
+    }
 }
 
 TEST(Raster, DibSectionsOfEveryDepthReadBackTheirColours) {
