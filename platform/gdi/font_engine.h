@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 
 #include <string>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -41,6 +42,19 @@ void apply_size(const Realised& r);
 FT_UInt glyph_of(const Realised& r, char32_t c);
 // The hinted advance of a glyph in device pixels.
 int advance_of(const Realised& r, FT_UInt glyph);
+// A glyph as unturned text draws it: its one-bit coverage (rows of pitch
+// bytes) and its offset from the pen. Empty when the glyph does not load.
+struct GlyphImage {
+  int left = 0;
+  int top = 0;
+  unsigned width = 0;
+  unsigned rows = 0;
+  int pitch = 0;
+  std::vector<unsigned char> bits;
+};
+// The glyph's image for r's face, size and simulations, rendered once and
+// kept: dialogs draw the same few glyphs over and over.
+const GlyphImage& glyph_image(const Realised& r, FT_UInt glyph);
 // The advance of text shaped as the script shaper shapes it (items of
 // complex scripts through HarfBuzz, others one nominal glyph a character),
 // in ems of face, unhinted and without kerning.

@@ -7,6 +7,7 @@
 #include <platform/text.h>
 
 #include FT_SFNT_NAMES_H
+#include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 #include <fontconfig/fontconfig.h>
@@ -246,12 +247,65 @@ void apply_size(const Realised& r) {
 
 FT_UInt glyph_of(const Realised& r, char32_t c) { return FT_Get_Char_Index(r.face, c); }
 
+namespace {
+
+// A glyph of a face at a size with its simulations. Faces stay open for the
+// life of the process, so a face's address names it.
+struct GlyphKey {
+  FT_Face face;
+  int em_x;
+  int em;
+  FT_UInt glyph;
+  bool embolden;
+  bool oblique;
+  auto operator<=>(const GlyphKey&) const = default;
+};
+
+// Enough for every glyph a session of dialogs shows; dropped whole beyond.
+constexpr size_t kGlyphCacheMax = 20000;
+
+template <class Value>
+Value& cached(std::map<GlyphKey, Value>& cache, const GlyphKey& key, bool& fresh) {
+  if (cache.size() >= kGlyphCacheMax && !cache.contains(key)) cache.clear();
+  auto [it, inserted] = cache.try_emplace(key);
+  fresh = inserted;
+  return it->second;
+}
+
+}  // namespace
+
 int advance_of(const Realised& r, FT_UInt glyph) {
-  if (FT_Load_Glyph(r.face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) return 0;
-  int adv = static_cast<int>((r.face->glyph->advance.x + 32) >> 6);
+  static auto* advances = new std::map<GlyphKey, int>;
+  bool fresh = false;
+  int& adv = cached(*advances, GlyphKey{r.face, r.em_x, r.em, glyph, false, false}, fresh);
+  if (fresh)
+    adv = FT_Load_Glyph(r.face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)
+              ? 0
+              : static_cast<int>((r.face->glyph->advance.x + 32) >> 6);
   // Emboldening widens each glyph by a pixel, as the OS's simulated bold does.
-  if (r.embolden) ++adv;
-  return adv;
+  return adv && r.embolden ? adv + 1 : adv;
+}
+
+const GlyphImage& glyph_image(const Realised& r, FT_UInt glyph) {
+  static auto* images = new std::map<GlyphKey, GlyphImage>;
+  bool fresh = false;
+  GlyphImage& image = cached(*images, GlyphKey{r.face, r.em_x, r.em, glyph, r.embolden, r.oblique}, fresh);
+  if (!fresh || FT_Load_Glyph(r.face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) return image;
+  FT_GlyphSlot slot = r.face->glyph;
+  if (r.oblique) FT_GlyphSlot_Oblique(slot);
+  if (r.embolden) FT_GlyphSlot_Embolden(slot);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) return image;
+  const FT_Bitmap& b = slot->bitmap;
+  image.left = slot->bitmap_left;
+  image.top = slot->bitmap_top;
+  image.width = b.width;
+  image.rows = b.rows;
+  image.pitch = b.pitch < 0 ? -b.pitch : b.pitch;
+  image.bits.resize(static_cast<size_t>(image.pitch) * b.rows);
+  for (unsigned row = 0; row < b.rows; ++row)
+    std::memcpy(image.bits.data() + static_cast<size_t>(row) * static_cast<size_t>(image.pitch),
+                b.buffer + static_cast<ptrdiff_t>(row) * b.pitch, static_cast<size_t>(image.pitch));
+  return image;
 }
 
 }  // namespace platform::gdi

@@ -45,7 +45,19 @@ void draw_glyphs(const Target& t, const Realised& r, const Layout& l, double bx,
   const bool turned = r.angle != 0;
   double px = bx, py = by;
   for (size_t i = 0; i < l.glyphs.size(); ++i) {
-    FT_Set_Transform(r.face, turned ? &m : nullptr, nullptr);
+    if (!turned) {
+      const GlyphImage& g = glyph_image(r, l.glyphs[i]);
+      const int ox = static_cast<int>(std::floor(px + 0.5)) + g.left;
+      const int oy = static_cast<int>(std::floor(py + 0.5)) - g.top;
+      for (unsigned row = 0; row < g.rows; ++row) {
+        const unsigned char* line = g.bits.data() + static_cast<size_t>(row) * static_cast<size_t>(g.pitch);
+        for (unsigned col = 0; col < g.width; ++col)
+          if (line[col >> 3] & (0x80 >> (col & 7))) put_pixel_device(t, ox + static_cast<int>(col), oy + static_cast<int>(row), raw);
+      }
+      px += l.advances[i];
+      continue;
+    }
+    FT_Set_Transform(r.face, &m, nullptr);
     if (!FT_Load_Glyph(r.face, l.glyphs[i], FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) {
       FT_GlyphSlot slot = r.face->glyph;
       if (r.oblique) FT_GlyphSlot_Oblique(slot);

@@ -165,6 +165,38 @@ TEST(Text, DrawingPutsTextPixelsWhereTheCellIs) {
   SelectObject(dc, old);
 }
 
+// The same glyphs at the same size, plain, bold and italic, and plain
+// again: each look keeps its own pixels however often the glyphs were drawn
+// before.
+TEST(Text, BoldAndItalicKeepTheirOwnPixels) {
+  auto draw = [](LONG weight, DWORD italic) {
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    UniqueHFont font(CreateFontW(-24, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                 u"DejaVu Sans Mono"));
+    UniqueHBitmap bmp(CreateBitmap(80, 40, 1, 32, nullptr));
+    HGDIOBJ old_bmp = SelectObject(dc.get(), bmp.get());
+    HGDIOBJ old_font = SelectObject(dc.get(), font.get());
+    RECT all{0, 0, 80, 40};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc.get(), TRANSPARENT);
+    TextOutW(dc.get(), 4, 4, u"lIl", 3);
+    std::vector<bool> ink;
+    const auto p = platform::bitmap_pixels(bmp.get());
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 80; ++x) ink.push_back(p.at(x, y) != 0xFFFFFF);
+    SelectObject(dc.get(), old_font);
+    SelectObject(dc.get(), old_bmp);
+    return ink;
+  };
+  const auto plain = draw(FW_NORMAL, 0);
+  const auto bold = draw(FW_BOLD, 0);
+  const auto italic = draw(FW_NORMAL, 1);
+  EXPECT_GT(std::count(bold.begin(), bold.end(), true), std::count(plain.begin(), plain.end(), true));
+  EXPECT_NE(italic, plain);
+  EXPECT_EQ(draw(FW_NORMAL, 0), plain);
+  EXPECT_EQ(draw(FW_BOLD, 0), bold);
+}
+
 TEST(Text, EnumerationListsFamiliesAndTheCommonFaces) {
   UniqueMemDC dc(CreateCompatibleDC(nullptr));
   std::set<std::u16string> faces;
