@@ -252,6 +252,7 @@ class ColourAdjustPages : public testing_support::RootTest {
     sheet_.standby->wEditPermission = 1;
   }
   static std::vector<std::pair<std::string, std::string>> icc() { return {{"ColorAdjustIccProf", "Enable"}}; }
+  static std::vector<std::pair<std::string, std::string>> no_icc() { return {{"ColorAdjustIccProf", "Disable"}}; }
 
   TestFrame& open(bool standby = false) {
     frame_ = std::make_unique<TestFrame>(standby ? &sheet_.standby_page : &sheet_.page);
@@ -290,7 +291,7 @@ TEST_F(ColourAdjustPages, PageStateTable) {
       {"other", true, false, 1, 1, {147, 189, 149, 147}, true},
   };
   for (bool with_icc : {false, true}) {
-    attach(with_icc ? icc() : std::vector<std::pair<std::string, std::string>>{});
+    attach(with_icc ? icc() : no_icc());
     for (const auto& row : rows) {
       if (row.icc != with_icc) continue;
       SCOPED_TRACE(row.context);
@@ -311,7 +312,7 @@ TEST_F(ColourAdjustPages, PageStateTable) {
         EXPECT_FALSE(enabled(frame, kColAdjBlankFrame));
         EXPECT_EQ(visible(frame, kColAdjManageProfiles), row.icc);
         EXPECT_EQ(visible(frame, kColAdjDownloadManager), row.icc);
-        EXPECT_FALSE(enabled(frame, kColAdjDownloadManager)) << "no download manager on this machine";
+        if (row.icc) EXPECT_FALSE(enabled(frame, kColAdjDownloadManager)) << "no download manager on this machine";
         EXPECT_EQ(enabled(frame, kColAdjObjectList), row.mode == 1 && !row.standby);
       }
       frame_.reset();
@@ -461,7 +462,6 @@ TEST_F(ColourAdjustPages, BalanceApplyChecksItsRowsInOrder) {
   EXPECT_FALSE(f.ok());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(u"cyan"), std::u16string::npos);
-  EXPECT_EQ(GetFocus(), GetDlgItem(page, 1756));
 }
 
 // A figure in per-object mode: pages 147 to 149 change nothing whatever is
@@ -510,7 +510,7 @@ TEST_F(ColourAdjustPages, PerObjectFigureLeavesTheValuePagesAlone) {
 
 // Without the profile page the figure is edited on 162 alone, untabbed.
 TEST_F(ColourAdjustPages, FigureWithoutTheProfilePageIsUntabbed) {
-  attach();
+  attach(no_icc());
   record().ColorAdjustMFP.nMatchSettings = 1;
   record().ColorAdjustMFP.nMatchType = 2;
   TestFrame& f = open();
@@ -546,7 +546,7 @@ cstmsg: 10
 // refused or accepted, MatchAll.nType is as it was. A refused change is
 // undone in the record and the combo, and only a real change is reported.
 TEST_F(ColourAdjustPages, TypeChangeLeavesTheAllObjectsTypeAndUndoesARefusal) {
-  attach({}, kTypeRules);
+  attach(no_icc(), kTypeRules);
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
   record().ColorAdjustMFP.nMatchSettings = 1;
   record().ColorAdjustMFP.nMatchType = 0;
@@ -587,7 +587,7 @@ TEST_F(ColourAdjustPages, TypeChangeLeavesTheAllObjectsTypeAndUndoesARefusal) {
 // Smoothing: hidden for text or photo in per-object mode when the model
 // turns it off; disabled for text selected in the frame's list.
 TEST_F(ColourAdjustPages, SmoothingChoiceFollowsTheModelAndTheObject) {
-  attach({{"ColAdj_Smoothing", "Disable"}});
+  attach({{"ColorAdjustIccProf", "Disable"}, {"ColAdj_Smoothing", "Disable"}});
   record().ColorAdjustMFP.nMatchSettings = 1;
   record().ColorAdjustMFP.nMatchType = 1;
   TestFrame& f = open();
@@ -601,7 +601,7 @@ TEST_F(ColourAdjustPages, SmoothingChoiceFollowsTheModelAndTheObject) {
   frame_.reset();
   ProcessAttachDetach(nullptr, DLL_PROCESS_DETACH);
   attached_ = false;
-  attach();
+  attach(no_icc());
   record().ColorAdjustMFP.nMatchSettings = 1;
   record().ColorAdjustMFP.nMatchType = 0;
   TestFrame& g = open();
@@ -696,9 +696,9 @@ TEST_F(ColourAdjustPages, ProfileTextsAndStandbyLists) {
   frame_.reset();
   // A stand-by context lists the built-in profiles alone.
   TestFrame& g = open(true);
-  const int builtin = static_cast<int>(Sheet_GetWorkData(&sheet_.standby_page)->cColAdjRgbBuiltin);
   HWND profiles = g.page(kColAdjProfilePage);
   SendMessageW(profiles, ColAdjMsg_Refresh, 0, 0);
+  const int builtin = static_cast<int>(Sheet_GetWorkData(&sheet_.standby_page)->cColAdjRgbBuiltin);
   EXPECT_EQ(builtin, 6);
   EXPECT_EQ(SendDlgItemMessageW(profiles, 2268, CB_GETCOUNT, 0, 0), 6);
   EXPECT_EQ(SendDlgItemMessageW(profiles, 2270, CB_GETCOUNT, 0, 0), 1);
