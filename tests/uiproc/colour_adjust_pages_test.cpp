@@ -181,8 +181,8 @@ class TestFrame {
     for (const ColAdjPageRow& row : ColAdjPageTable) {
       HWND page = CreateDialogParamW(dialogres_module(), MAKEINTRESOURCEW(row.nTemplateId), frame, row.pfnProc,
                                      reinterpret_cast<LPARAM>(sheet_));
-      if (page)
-        SetWindowPos(page, nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      // Above the tab control and the blank frame that stands in its place.
+      if (page) SetWindowPos(page, HWND_TOP, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     }
     ColAdj_ShowMatchSettingsRadio(frame, sheet_);
     ColAdj_SelectMatchObject(frame, sheet_);
