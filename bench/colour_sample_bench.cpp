@@ -80,7 +80,19 @@ void BM_SamplePlain(benchmark::State& state) {
   }
 }
 
+// The tone curve alone, without the saturation pass: how much of the
+// adjusted sample the shell library's conversions take.
+void BM_SampleToneCurveOnly(benchmark::State& state) {
+  if (!root().ready) {
+    state.SkipWithError("no root");
+    return;
+  }
+  Button b;
+  for (auto _ : state) DrawColAdjSample(&b.item, kImage, kMask, 0, 5, 0);
+}
+
 BENCHMARK(BM_SampleAdjusted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleToneCurveOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SamplePlain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
