@@ -250,6 +250,8 @@ class ColourAdjustPages : public testing_support::RootTest {
     ASSERT_TRUE(dialogres_module());
     *sheet_.live = *Sheet_GetDefaultOEMDev(&sheet_.page, uiproc_model_info());
     sheet_.standby->wEditPermission = 1;
+    // Change rules ask before they act.
+    if (DevOption* options = Sheet_GetDevOption(&sheet_.page)) options->DisplayConstMsg.set(1);
   }
   static std::vector<std::pair<std::string, std::string>> icc() { return {{"ColorAdjustIccProf", "Enable"}}; }
   static std::vector<std::pair<std::string, std::string>> no_icc() { return {{"ColorAdjustIccProf", "Disable"}}; }
@@ -540,6 +542,12 @@ value: ColAdj_Screen = OT_ScreenGrad
 cond: Copies >= 0
 tokens: 0 end
 cstmsg: 10
+rule: change
+target: ColAdj_PureBlack
+value: ColAdj_PureBlack = OT_PureBlack_ON
+cond: ColAdj_Screen == OT_ScreenHiReso
+tokens: 0 end
+chgmsg: 10
 )";
 
 // A per-object type lends its value to MatchAll.nType for the check only:
@@ -547,7 +555,9 @@ cstmsg: 10
 // undone in the record and the combo, and only a real change is reported.
 TEST_F(ColourAdjustPages, TypeChangeLeavesTheAllObjectsTypeAndUndoesARefusal) {
   attach(no_icc(), kTypeRules);
-  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  // Questions are answered No: the change is declined.
+  platform::set_message_box_policy(
+      [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDNO : IDOK; });
   record().ColorAdjustMFP.nMatchSettings = 1;
   record().ColorAdjustMFP.nMatchType = 0;
   record().ColorAdjustMFP.MatchAll.nType = 3;
@@ -579,6 +589,17 @@ TEST_F(ColourAdjustPages, TypeChangeLeavesTheAllObjectsTypeAndUndoesARefusal) {
   EXPECT_EQ(record().ColorAdjustMFP.EachText.Others.nScreen, screen);
   EXPECT_EQ(selection(others, 1748), shown);
   EXPECT_EQ(f.changes(), 1);
+  // High resolution asks to turn pure black on; No declines the change.
+  const int8_t pure_black = record().ColorAdjustMFP.EachText.Others.nPureBlack;
+  ASSERT_TRUE(script::select_text(others, 1748, u"High Resolution"));
+  EXPECT_EQ(record().ColorAdjustMFP.EachText.Others.nScreen, screen) << "declined";
+  EXPECT_EQ(record().ColorAdjustMFP.EachText.Others.nPureBlack, pure_black);
+  EXPECT_EQ(selection(others, 1748), shown);
+  EXPECT_EQ(f.changes(), 1);
+  // Resolution is taken.
+  ASSERT_TRUE(script::select_text(others, 1748, u"Resolution"));
+  EXPECT_EQ(record().ColorAdjustMFP.EachText.Others.nScreen, 2);
+  EXPECT_EQ(f.changes(), 2);
   // Smoothing is not offered for text on this model's per-object pages...
   EXPECT_EQ(visible(others, 1752), uiproc_model_info()->fsColAdj_Smoothing != 0);
   snapshot("coladj_others");

@@ -250,6 +250,11 @@ TEST_F(RootTest, ToneCurveAroundTheMedian) {
   auto from_white = BuildToneCurve(-100, 0, white);
   ASSERT_TRUE(from_white);
   EXPECT_EQ(from_white->red[0], 254);
+  // 253 is the last level searched.
+  const Bytes light = make_dib(1, 1, 24, {}, 0, [](int, int, std::byte* row) { std::memset(row, 253, 3); });
+  auto from_light = BuildToneCurve(-100, 0, light);
+  ASSERT_TRUE(from_light);
+  EXPECT_EQ(from_light->red[0], 253);
 }
 
 TEST_F(RootTest, ToneCurveMapsPixelsOf24BitPictures) {
@@ -276,6 +281,10 @@ TEST_F(RootTest, LeastSaturationThroughTheLibraryIsOne) {
     const RGBQUAD got = entry(dib, i);
     EXPECT_EQ(RGB(got.rgbRed, got.rgbGreen, got.rgbBlue), expected) << i;
   }
+  const struct {
+    int s, p, changed;
+  } steps[] = {{200, -100, 1}, {0, -50, 1}, {0, 0, 1}, {120, -50, 60}, {100, 50, 170}, {240, 100, 240}, {1, 100, 240}};
+  for (const auto& c : steps) EXPECT_EQ(ColAdjHlsSaturation(c.s, c.p), c.changed) << c.s << " " << c.p;
   // +100 gives full saturation.
   Bytes full = four_colours();
   ASSERT_TRUE(ChangeTableSaturation(full, 100));

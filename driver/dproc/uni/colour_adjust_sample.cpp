@@ -79,12 +79,6 @@ struct ShellColour {
   }
 };
 
-int hls_saturation(int s, int percent) {
-  const int changed = percent < 0 ? MulDiv(s, 100 + percent, 100) : s + MulDiv(kHlsMax - s, percent, 100);
-  // 0 would make the colour a gray whose hue the library forgets.
-  return std::clamp(changed, 1, static_cast<int>(kHlsMax));
-}
-
 // The library is taken for each conversion and let go after it, so that
 // nothing of it stays loaded between paints.
 void change_by_hls(std::span<std::byte> dib, size_t colours, int percent, const std::u16string& path) {
@@ -96,7 +90,7 @@ void change_by_hls(std::span<std::byte> dib, size_t colours, int percent, const 
       if (!shell) continue;
       shell->to_hls(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), &h, &l, &s);
     }
-    const WORD changed = static_cast<WORD>(hls_saturation(s, percent));
+    const WORD changed = static_cast<WORD>(ColAdjHlsSaturation(s, percent));
     auto shell = ShellColour::load(path);
     if (!shell) continue;
     const COLORREF c = shell->to_rgb(h, l, changed);
@@ -320,6 +314,13 @@ bool ChangeTableSaturation(std::span<std::byte> dib, int percent) {
   }
   change_by_hsv(dib, layout->colours, p);
   return false;
+}
+
+int ColAdjHlsSaturation(int saturation, int percent) {
+  const int s = saturation, p = percent;
+  const int changed = p < 0 ? MulDiv(s, 100 + p, 100) : s + MulDiv(kHlsMax - s, p, 100);
+  // 0 would make the colour a gray whose hue the library forgets.
+  return std::clamp(changed, 1, static_cast<int>(kHlsMax));
 }
 
 int ColAdjPercent(int value) { return std::clamp(MulDiv(value, 100, 9), -100, 100); }

@@ -69,6 +69,10 @@ void HsvToRgb(const Hsv& hsv, RGBQUAD& colour);
 // HsvToRgb. Whether the shell library was used.
 bool ChangeTableSaturation(std::span<std::byte> dib, int percent);
 
+// An HLS saturation (0..240) changed by percent: towards 0 below 0, towards
+// 240 above, never below 1.
+int ColAdjHlsSaturation(int saturation, int percent);
+
 // One slider's value (-9..+9) in percent (-100..+100).
 int ColAdjPercent(int value);
 
