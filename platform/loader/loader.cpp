@@ -89,8 +89,10 @@ static bool is_platform_library(std::u16string_view name) {
   const std::filesystem::path path = platform::native_path(name).lexically_normal();
   if (!system || path.parent_path() != system->lexically_normal()) return true;
   // File names of the system folder are compared without regard to case, as
-  // callers write them both ways ("WINSPOOL.DRV", "winspool.drv").
+  // callers write them both ways ("WINSPOOL.DRV", "winspool.drv"). The name
+  // as written is tried first: some callers load a library for every call.
   std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return true;
   for (std::filesystem::directory_iterator it(*system, ec), end; !ec && it != end; it.increment(ec))
     if (platform::iequals_ascii(it->path().filename().u16string(), base) && it->is_regular_file(ec)) return true;
   return false;

@@ -230,8 +230,12 @@ std::optional<Shape> dib_shape(std::span<const std::byte> b) {
   const int bits = h.biBitCount;
   if (h.biSize != 40 || h.biPlanes != 1 || h.biCompression != 0 || h.biWidth <= 0 || h.biHeight <= 0)
     return std::nullopt;
+  // A short colour table says its length in biClrUsed (the colour
+  // adjustment samples have one); it never exceeds the depth's.
+  const uint64_t colours = h.biClrUsed != 0 ? h.biClrUsed : platform::dib_colors(bits);
+  if (colours > platform::dib_colors(bits)) return std::nullopt;
   const uint64_t need =
-      40 + 4ull * platform::dib_colors(bits) + uint64_t(platform::dib_stride(h.biWidth, bits)) * uint64_t(h.biHeight);
+      40 + 4ull * colours + uint64_t(platform::dib_stride(h.biWidth, bits)) * uint64_t(h.biHeight);
   if (need != b.size()) return std::nullopt;
   return Shape{h.biWidth, h.biHeight, bits};
 }

@@ -32,6 +32,10 @@ struct StringEntry {
 // A picture to draw at compile time: its shape and its recipe (see picture.h).
 struct Picture {
   uint16_t width = 0, height = 0, bits = 0;
+  // Entries of a short colour table (biClrUsed): exactly the colours the
+  // recipe draws, in the order they first appear; 0 for the depth's full
+  // standard table.
+  uint16_t table = 0;
   std::string recipe;
   std::string where;  // file:line, for errors while drawing
 };

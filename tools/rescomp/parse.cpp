@@ -423,7 +423,15 @@ class Parser {
     const int64_t bits = value(l, i + 1);
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24) fail(l.where, "bits per pixel must be 1, 4, 8 or 24");
     p.bits = static_cast<uint16_t>(bits);
-    if (i + 2 < l.tokens.size()) p.recipe = l.raw.substr(l.tokens[i + 2].begin);
+    size_t recipe = i + 2;
+    if (!icon && recipe < l.tokens.size() && l.tokens[recipe].text == "table") {
+      const int64_t entries = value(l, recipe + 1);
+      if (bits > 8 || entries < 1 || entries > (int64_t{1} << bits))
+        fail(l.where, "a short colour table needs 8 bits or fewer and 1 to 2^bits entries");
+      p.table = static_cast<uint16_t>(entries);
+      recipe += 2;
+    }
+    if (recipe < l.tokens.size()) p.recipe = l.raw.substr(l.tokens[recipe].begin);
     p.where = l.where;
     return p;
   }

@@ -155,6 +155,17 @@ void step(const Picture& p, Painter& paint, const Canvas& c, const std::vector<s
     const uint32_t a = col(1), b = col(2);
     for (int i = 0; i < c.width; ++i)
       paint.rect(i, 0, 1, c.height, mix(a, b, c.width > 1 ? double(i) / (c.width - 1) : 0.0));
+  } else if (op == "rings") {
+    // Concentric ellipses from the outer colour to the inner one: a shaded
+    // ball with one colour per ring.
+    want(8);
+    const int x = num(1), y = num(2), ww = num(3), hh = num(4), n = num(7);
+    const uint32_t outer = col(5), inner = col(6);
+    if (n < 1 || n * 2 > std::min(ww, hh)) fail(p, "rings: 1 to half the smaller side");
+    for (int k = 0; k < n; ++k) {
+      const int in_x = k * ww / (2 * n), in_y = k * hh / (2 * n);
+      paint.ellipse(x + in_x, y + in_y, ww - 2 * in_x, hh - 2 * in_y, mix(outer, inner, n > 1 ? double(k) / (n - 1) : 0.0));
+    }
   } else if (op == "cells") {
     // A strip of cells: each framed, with a bar whose height tells the cells apart.
     want(4);
@@ -210,9 +221,13 @@ std::vector<uint32_t> palette(int bits) {
 class Quantizer {
  public:
   explicit Quantizer(int bits) : bits_(bits), pal_(palette(bits)) {}
+  // A short table: exactly the given colours, each found by its own value.
+  Quantizer(int bits, std::vector<uint32_t> colours) : bits_(bits), pal_(std::move(colours)) {
+    for (size_t i = 0; i < pal_.size(); ++i) cache_[pal_[i]] = static_cast<uint32_t>(i);
+  }
   const std::vector<uint32_t>& palette_colours() const { return pal_; }
   uint32_t index(uint32_t rgb) {
-    if (bits_ == 1) {
+    if (bits_ == 1 && cache_.empty()) {
       const int lum = static_cast<int>(((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)) / 10;
       return lum >= 128 ? 1 : 0;
     }
@@ -246,8 +261,21 @@ void append(std::vector<uint8_t>& out, const void* p, size_t n) {
   std::memcpy(out.data() + at, p, n);
 }
 
+// The colours a canvas shows, in the order they first appear row by row from
+// the top (see-through counts as black).
+std::vector<uint32_t> drawn_colours(const Canvas& c) {
+  std::vector<uint32_t> colours;
+  std::map<uint32_t, bool> seen;
+  for (uint32_t rgb : c.pixels) {
+    if (rgb == Canvas::kTransparent) rgb = 0;
+    if (seen.emplace(rgb, true).second) colours.push_back(rgb);
+  }
+  return colours;
+}
+
 // Header, colour table and colour rows; height_factor 2 for icon images.
-std::vector<uint8_t> colour_part(const Canvas& c, int bits, int height_factor, uint32_t extra_image_bytes) {
+std::vector<uint8_t> colour_part(const Canvas& c, int bits, int height_factor, uint32_t extra_image_bytes,
+                                 const Picture* short_table = nullptr) {
   const uint32_t w = static_cast<uint32_t>(c.width), h = static_cast<uint32_t>(c.height);
   const uint32_t stride = static_cast<uint32_t>(dib_stride(c.width, bits));
   BITMAPINFOHEADER hdr{};
@@ -259,8 +287,15 @@ std::vector<uint8_t> colour_part(const Canvas& c, int bits, int height_factor, u
   hdr.biCompression = BI_RGB;
   hdr.biSizeImage = stride * h + extra_image_bytes;
   std::vector<uint8_t> out;
+  Quantizer q = short_table ? Quantizer(bits, drawn_colours(c)) : Quantizer(bits);
+  if (short_table) {
+    const size_t drawn = q.palette_colours().size();
+    if (drawn != short_table->table)
+      fail(*short_table, "the recipe draws " + std::to_string(drawn) + " colours, the table holds " +
+                             std::to_string(short_table->table));
+    hdr.biClrUsed = short_table->table;
+  }
   append(out, &hdr, sizeof hdr);
-  Quantizer q(bits);
   if (dib_colors(bits) != 0) {
     for (uint32_t rgb : q.palette_colours()) {
       const RGBQUAD quad{static_cast<BYTE>(rgb), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb >> 16), 0};
@@ -308,7 +343,9 @@ Canvas draw(const Picture& p, uint16_t id) {
   return c;
 }
 
-std::vector<uint8_t> dib_bytes(const Canvas& c, int bits) { return colour_part(c, bits, 1, 0); }
+std::vector<uint8_t> dib_bytes(const Canvas& c, const Picture& picture) {
+  return colour_part(c, picture.bits, 1, 0, picture.table ? &picture : nullptr);
+}
 
 std::vector<uint8_t> icon_image_bytes(const Canvas& c, int bits) {
   const uint32_t w = static_cast<uint32_t>(c.width), h = static_cast<uint32_t>(c.height);

@@ -259,7 +259,7 @@ std::vector<Resource> compile_document(const Document& doc) {
     out.push_back({kTypeString, block_id, lang, std::move(bytes)});
   }
 
-  for (const auto& b : doc.bitmaps) out.push_back({kTypeBitmap, b.id, lang, dib_bytes(draw(b.picture, b.id), b.picture.bits)});
+  for (const auto& b : doc.bitmaps) out.push_back({kTypeBitmap, b.id, lang, dib_bytes(draw(b.picture, b.id), b.picture)});
 
   // Image ids count from 1 in source order, icons first, then cursors.
   uint16_t next_image = 1;

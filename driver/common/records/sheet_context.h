@@ -233,7 +233,20 @@ struct PageWorkData {
   // 1 the copy-protect stamp's, anything else the date/time/page stamp's.
   // Its caller sets it before each opening.
   BYTE byDateTimeFormatTarget;
-  BYTE reserved_8573[827];
+  BYTE reserved_8573[323];
+  // The colour adjustment frame: its window, the current tab (from 0), the
+  // window of each of its pages (kColAdjPage... order), each stored by the
+  // page when it is made; and per profile list of the profile page, how many
+  // of its items are built-in rows (the items after them are the printer's).
+  HWND hColAdjFrame;
+  int32_t nColAdjTab;
+  BYTE reserved_8908[4];
+  HWND hColAdjPage[5];
+  DWORD cColAdjRgbBuiltin;
+  DWORD cColAdjDestBuiltin;
+  DWORD cColAdjSimBuiltin;
+  BYTE reserved_8964[28];
+  BYTE reserved_8992[408];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
@@ -295,9 +308,24 @@ static_assert(offsetof(PageWorkData, bPreviewScrollSet) == 7968);
 static_assert(offsetof(PageWorkData, reserved) == 7972);
 static_assert(offsetof(PageWorkData, byDateTimeFormatTarget) == 8572);
 static_assert(offsetof(PageWorkData, reserved_8573) == 8573);
+static_assert(offsetof(PageWorkData, hColAdjFrame) == 8896);
+static_assert(offsetof(PageWorkData, nColAdjTab) == 8904);
+static_assert(offsetof(PageWorkData, hColAdjPage) == 8912);
+static_assert(offsetof(PageWorkData, cColAdjRgbBuiltin) == 8952);
+static_assert(offsetof(PageWorkData, cColAdjDestBuiltin) == 8956);
+static_assert(offsetof(PageWorkData, cColAdjSimBuiltin) == 8960);
+static_assert(offsetof(PageWorkData, reserved_8964) == 8964);
+static_assert(offsetof(PageWorkData, reserved_8992) == 8992);
 static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kPageFlagEngineWroteEdit = 0x80;
+
+// The colour adjustment pages' slots in PageWorkData::hColAdjPage.
+inline constexpr size_t kColAdjPageMatching = 0;
+inline constexpr size_t kColAdjPageBalance = 1;
+inline constexpr size_t kColAdjPageOthers = 2;
+inline constexpr size_t kColAdjPageEachObject = 3;
+inline constexpr size_t kColAdjPageProfiles = 4;
 inline constexpr DWORD kDialogModeSpinMoved = 0x01;
 inline constexpr DWORD kDialogModeCustomPaper = 0x06;
 inline constexpr DWORD kDialogModeUserSetting = 0x18;

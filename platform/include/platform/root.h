@@ -23,7 +23,7 @@ Result<std::filesystem::path> printer_driver_directory();
 // name loads the platform library, and so does the file of that name in the
 // system folder while it is there.
 inline constexpr std::u16string_view kPlatformSystemLibraries[] = {
-    u"spoolss.dll", u"winspool.drv", u"advapi32.dll", u"kernel32.dll", u"fontsub.dll"};
+    u"spoolss.dll", u"winspool.drv", u"advapi32.dll", u"kernel32.dll", u"fontsub.dll", u"shlwapi.dll"};
 // <root>/Windows/System32: what GetSystemDirectoryW answers. The folder is
 // made on first use with a file for each of kPlatformSystemLibraries, so that
 // a library can be missing from it as on the OS: a file taken away later stays
