@@ -19,6 +19,7 @@
 #include "basic_page.h"
 #include "device_option_page.h"
 #include "printer_settings_page.h"
+#include "initialize_page.h"
 #include "other_page.h"
 #include "quality_pages.h"
 #include "cover_page.h"
@@ -431,6 +432,9 @@ DRIVER_EXPORT INT_PTR Prc_PrnDeviceOptionProc(HWND w, UINT m, WPARAM wp, LPARAM 
 }
 DRIVER_EXPORT INT_PTR Prc_PrnSettingsProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return PrinterSettingsPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_DocInitializeProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return InitializePageProc(w, m, wp, lp); });
 }
 DRIVER_EXPORT INT_PTR Prc_DocVersionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return VersionPageProc(w, m, wp, lp); });
