@@ -6,6 +6,7 @@
 #include "support/snapshot_file.h"
 
 #include <custom_paper_dialog.h>
+#include <edit_rules.h>
 #include <modal_dialogs.h>
 #include <resource_libraries.h>
 
@@ -381,6 +382,41 @@ TEST_F(CustomPaperDialog, ShowsBothUnitsAndKeepsMicrometres) {
         ASSERT_TRUE(script::click(d, IDCANCEL));
       },
       "uiproc_custom_paper_115");
+  EXPECT_EQ(r, IDCANCEL);
+}
+
+// The same on a model image of whole millimetres and hundredths of an inch
+// whose width rule starts at 98.4 mm: typing the shown minimum stores the
+// exact one.
+TEST_F(CustomPaperDialog, WholeMillimetreModel) {
+  ModelInfo& m = model();
+  auto* rule = const_cast<EditRule*>(edit_rule::Find(kWidth));
+  ASSERT_TRUE(rule);
+  const auto figure = m.bFigureTypeMFP;
+  const auto width_min = rule->nMinValue;
+  m.bFigureTypeMFP = 0;
+  rule->nMinValue = 984;
+  ASSERT_NO_FATAL_FAILURE(store(value_of({{u"Metric", 210123, 297000, 512}, {u"Letterish", 215900, 279400, 513, 1}})));
+  const INT_PTR r = open(
+      [&](HWND d) {
+        const auto rows = script::items(GetDlgItem(d, kList));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0], u"Metric\t(210 x 297mm)");
+        EXPECT_EQ(rows[1], u"Letterish\t(8.50 x 11.00inch)");
+        EXPECT_EQ(text_of(d, kWidth), u"210");
+        EXPECT_EQ(text_of(d, 1557), u"mm [98...320]");
+        ASSERT_TRUE(script::replace_text(d, kWidth, u"98"));
+        EXPECT_EQ(work_copy().Papers[0].nWidth.get(), 98400);
+        ASSERT_TRUE(script::click(d, kInch));
+        EXPECT_EQ(text_of(d, kWidth), u"3.88");
+        EXPECT_EQ(text_of(d, 1557), u"inch [3.88...12.59]");
+        ASSERT_TRUE(script::select_index(d, kList, 1));
+        EXPECT_EQ(text_of(d, kWidth), u"8.50");
+        ASSERT_TRUE(script::click(d, IDCANCEL));
+      },
+      "uiproc_custom_paper_115_whole_mm");
+  m.bFigureTypeMFP = figure;
+  rule->nMinValue = width_min;
   EXPECT_EQ(r, IDCANCEL);
 }
 

@@ -248,7 +248,7 @@ void show_unit(HWND dialog, const CustomPaperRecord* r) {
   CheckDlgButton(dialog, kInch, inch ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void set_size_edit_rules(HWND dialog, const Dialog& s, Figures f) {
+void CustPaper_SetSizeEditRules(HWND dialog, const Dialog& s, Figures f) {
   for (const SizeField* field : {&kWidth, &kLength}) {
     if (edit_rule::SetRange(dialog, field->edit, field->updown, field->label, kEditUnitTenthMm, unit_code(f))) continue;
     const auto [lo, hi] = range_of(*field);
@@ -294,14 +294,14 @@ void show_name(HWND dialog, Dialog& s, const CustomPaperRecord* r) {
   s.filling = false;
 }
 
-void enable_edit_controls(HWND dialog, bool on) {
+void CustPaper_EnableEditCtrls(HWND dialog, bool on) {
   for (int id : {1552, 1553, 1554, 1555, 1556, 1558, 1559, 1560, kMm, kInch})
     EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
 }
 
 bool name_empty(HWND dialog) { return GetWindowTextLengthW(GetDlgItem(dialog, kName)) == 0; }
 
-void update_buttons(HWND dialog, const Dialog& s) {
+void CustPaper_UpdateButtons(HWND dialog, const Dialog& s) {
   const size_t n = s.rows.size();
   const bool named = s.editing == -1 || !name_empty(dialog);
   ShowDlgItem(dialog, kFullIcon, n >= kCustomPaperRecords ? TRUE : FALSE);
@@ -318,12 +318,12 @@ void show_row(HWND dialog, Dialog& s) {
   const CustomPaperRecord* r = row(s, s.editing);
   show_unit(dialog, r);
   const Figures f = r ? figures(s, *r) : Figures{s.mfp, false};
-  set_size_edit_rules(dialog, s, f);
+  CustPaper_SetSizeEditRules(dialog, s, f);
   show_name(dialog, s, r);
   show_size(dialog, s, kWidth, r);
   show_size(dialog, s, kLength, r);
-  enable_edit_controls(dialog, r != nullptr);
-  update_buttons(dialog, s);
+  CustPaper_EnableEditCtrls(dialog, r != nullptr);
+  CustPaper_UpdateButtons(dialog, s);
 }
 
 // --- rules ------------------------------------------------------------------
@@ -334,7 +334,7 @@ bool listed_as_own_form(const Dialog& s, std::u16string_view name) {
                      [&](const CustomPaperRecord& r) { return platform::iequals(read_wide_field(r.szName), name); });
 }
 
-bool name_unique(const Dialog& s, std::u16string_view name, int own_row) {
+bool CustPaper_IsNameUnique(const Dialog& s, std::u16string_view name, int own_row) {
   if (const ModelInfo* m = model()) {
     for (const PaperInfo& p : table_rows(m->pPaperInfo.get()))
       if (platform::iequals(platform::from_fixed(std::span<const char16_t>(p.szDisplay)), name)) return false;
@@ -352,11 +352,11 @@ bool name_unique(const Dialog& s, std::u16string_view name, int own_row) {
 }
 
 // 0 when the row being edited passes, else the control to fix.
-int validate(HWND dialog, Dialog& s) {
+int CustPaper_Validate(HWND dialog, Dialog& s) {
   const CustomPaperRecord* r = row(s, s.editing);
   if (!r) return 0;
   const std::u16string name = name_text(dialog);
-  if (name.empty() || !name_unique(s, name, s.editing)) {
+  if (name.empty() || !CustPaper_IsNameUnique(s, name, s.editing)) {
     MsgStrBoxStr(dialog, 1, kMsgNameInUse, 0, MB_OK | MB_ICONWARNING, name.c_str(), nullptr);
     return kName;
   }
@@ -374,7 +374,7 @@ int validate(HWND dialog, Dialog& s) {
 
 // The constraint engine sees the row's sizes in 0.1 mm. False when it refused
 // them: they are back as they were and the width edit has the focus.
-bool commit_row(HWND dialog, Dialog& s) {
+bool CommitCustPaperRow(HWND dialog, Dialog& s) {
   CustomPaperRecord* r = row(s, s.editing);
   if (!r) return true;
   const int32_t width = r->nWidth.get(), length = r->nLength.get();
@@ -399,7 +399,7 @@ bool commit_row(HWND dialog, Dialog& s) {
 
 // --- storing what is typed --------------------------------------------------
 
-void store_name(HWND dialog, Dialog& s) {
+void CustPaper_StoreName(HWND dialog, Dialog& s) {
   CustomPaperRecord* r = row(s, s.editing);
   if (!r || s.filling) return;
   write_wide_field(r->szName, name_text(dialog));
@@ -439,7 +439,7 @@ INT_PTR on_size_typed(HWND dialog, Dialog& s, const SizeField& field) {
   }
   store_size(dialog, s, field);
   refresh_row_text(dialog, s, s.editing);
-  update_buttons(dialog, s);
+  CustPaper_UpdateButtons(dialog, s);
   return result;
 }
 
@@ -460,7 +460,7 @@ void on_unit(HWND dialog, Dialog& s, int clicked) {
   write_work_copy(s);
   hints(dialog, s);
   refresh_row_text(dialog, s, s.editing);
-  set_size_edit_rules(dialog, s, figures(s, *r));
+  CustPaper_SetSizeEditRules(dialog, s, figures(s, *r));
   show_size(dialog, s, kWidth, r);
   show_size(dialog, s, kLength, r);
   s.switching_inch = s.switching_mm = false;
@@ -470,12 +470,12 @@ void on_select(HWND dialog, Dialog& s) {
   const int now = selected_row(dialog);
   if (now == s.editing) return;
   if (s.editing >= 0) {
-    if (const int control = validate(dialog, s)) {
+    if (const int control = CustPaper_Validate(dialog, s)) {
       SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(s.editing), 0);
       SetFocusDlgItem(dialog, control);
       return;
     }
-    if (!commit_row(dialog, s)) {
+    if (!CommitCustPaperRow(dialog, s)) {
       SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(s.editing), 0);
       return;
     }
@@ -513,11 +513,11 @@ CustomPaperRecord locale_paper() {
 void on_add(HWND dialog, Dialog& s) {
   if (s.rows.size() >= kCustomPaperRecords) return;
   if (s.editing >= 0) {
-    if (const int control = validate(dialog, s)) {
+    if (const int control = CustPaper_Validate(dialog, s)) {
       SetFocusDlgItem(dialog, control);
       return;
     }
-    if (!commit_row(dialog, s)) return;
+    if (!CommitCustPaperRow(dialog, s)) return;
     refresh_row_text(dialog, s, s.editing);
   }
   const CustomPaperRecord* from = row(s, selected_row(dialog));
@@ -583,17 +583,17 @@ bool form_known(HANDLE printer, const std::u16string& name) {
 // The value is written first; the old forms go and the new ones come only
 // once it is stored, so a failed write leaves value and forms as they were.
 bool on_ok(HWND dialog, Dialog& s) {
-  if (const int control = validate(dialog, s)) {
+  if (const int control = CustPaper_Validate(dialog, s)) {
     SetFocusDlgItem(dialog, control);
     return false;
   }
   if (const CustomPaperRecord* r = row(s, s.editing)) {
-    store_name(dialog, s);
+    CustPaper_StoreName(dialog, s);
     // A size the edit shows as stored is not read back: its text is rounded
     // to the display unit, the record holds micrometres.
     for (const SizeField* f : {&kWidth, &kLength})
       if (dual_unit::EditText(dialog, f->edit) != shown_text(s, *f, *r)) store_size(dialog, s, *f);
-    if (!commit_row(dialog, s)) return false;
+    if (!CommitCustPaperRow(dialog, s)) return false;
     show_size(dialog, s, kWidth, row(s, s.editing));
     show_size(dialog, s, kLength, row(s, s.editing));
     refresh_row_text(dialog, s, s.editing);
@@ -650,9 +650,9 @@ INT_PTR on_command(HWND dialog, Dialog& s, int id, int code) {
     case kName:
       if (code == EN_UPDATE && !s.filling) return edit_rule::CheckTyping(dialog, kName, kNameChars);
       if (code == EN_CHANGE && !s.filling) {
-        store_name(dialog, s);
+        CustPaper_StoreName(dialog, s);
         refresh_row_text(dialog, s, s.editing);
-        update_buttons(dialog, s);
+        CustPaper_UpdateButtons(dialog, s);
       }
       return TRUE;
     case 1555:

@@ -60,7 +60,7 @@ OEMDEV* record_of(HWND page) { return Sheet_GetOEMDev(page_sheet(page)); }
 
 std::string access_number(const OEMDEV& record) { return std::string(read_ansi_field(record.szAccessNumber)); }
 
-void UpdateButtons(HWND page) {
+void InitPage_UpdateButtons(HWND page) {
   const SheetHandle sheet = page_sheet(page);
   const OEMDEV* record = Sheet_GetOEMDev(sheet);
   if (!record) return;
@@ -95,7 +95,7 @@ bool CheckAccessNumber(HWND page, OEMDEV& record, bool leaving) {
 
 void init(HWND page, SheetHandle) {
   SendDlgItemMessageW(page, kAccessNumber, EM_LIMITTEXT, kAccessChars, 0);
-  UpdateButtons(page);
+  InitPage_UpdateButtons(page);
 }
 
 void activate(HWND page) {
@@ -104,7 +104,7 @@ void activate(HWND page) {
   Page_ConstraintPass(page, kPageId);
   hint_panel::DispHintControl(page, sheet, kPageId);
   if (const OEMDEV* record = Sheet_GetOEMDev(sheet)) show_settings(page, *record);
-  UpdateButtons(page);
+  InitPage_UpdateButtons(page);
 }
 
 INT_PTR leave(HWND page) {
@@ -131,7 +131,7 @@ void change_flag(HWND page, int id, BYTE OEMDEV::*flag) {
     check(page, id, kept != 0);
   };
   ChangeOptions options;
-  options.enable_pass = UpdateButtons;
+  options.enable_pass = InitPage_UpdateButtons;
   RunChangeCycle(page, kPageId, static_cast<WORD>(id), field, options);
   InvalidateRect(page, nullptr, FALSE);
 }
@@ -155,7 +155,7 @@ void restore_defaults(HWND page) {
   record->byAccountTrack = defaults->byAccountTrack;
   record->byEmailNotify = defaults->byEmailNotify;
   show_settings(page, *record);
-  UpdateButtons(page);
+  InitPage_UpdateButtons(page);
   InvalidateRect(page, nullptr, FALSE);
 }
 
@@ -178,7 +178,7 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
       Page_RunSettingsDialog(page, id == kUserAuthButton ? kUserAuthDialog
                                    : id == kAccountButton ? kAccountDialog
                                                           : kEmailDialog);
-      UpdateButtons(page);
+      InitPage_UpdateButtons(page);
       return 1;
     case kDefault: restore_defaults(page); return 1;
     default: return 0;

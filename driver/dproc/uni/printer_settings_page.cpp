@@ -71,7 +71,7 @@ bool printer_sheet(SheetHandle sheet) {
 void hints(HWND page) { hint_panel::DispHintControl(page, sheet_of(page), kPage); }
 bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
-void UpdateControls(HWND page, SheetHandle sheet) {
+void PrnSetPage_UpdateControls(HWND page, SheetHandle sheet) {
   if (printer_sheet(sheet)) ShowDlgItem(page, kEmfSpool, FALSE);
   EnableWindowIfVisible(GetDlgItem(page, kVerifyAuth), TRUE);
   EnableWindowIfVisible(GetDlgItem(page, kPopupAuth), TRUE);
@@ -112,7 +112,7 @@ void on_set_active(HWND page, SheetHandle sheet) {
   hints(page);
   if (const DevOption* d = Sheet_GetDevOption(sheet))
     for (const FlagBox& box : kFlags) CheckDlgButton(page, box.id, (d->*box.flag).get() ? BST_CHECKED : BST_UNCHECKED);
-  UpdateControls(page, sheet);
+  PrnSetPage_UpdateControls(page, sheet);
 }
 
 void on_flag_clicked(HWND page, SheetHandle sheet, const FlagBox& box) {
@@ -127,7 +127,7 @@ void on_flag_clicked(HWND page, SheetHandle sheet, const FlagBox& box) {
   }
   hints(page);
   if ((d->*box.flag).get() != before) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-  UpdateControls(page, sheet);
+  PrnSetPage_UpdateControls(page, sheet);
 }
 
 // Leaving writes what the boxes show; a hidden box shows what the flag had.
