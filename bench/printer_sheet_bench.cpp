@@ -1,5 +1,6 @@
 // The printer sheet opened, shown with its first page (Configure: the option
-// list, the tray and media list, the hint panel) and closed, against the same
+// list, the tray and media list, the hint panel), and in the "BothPages" pair
+// with its Settings page too, and closed, against the same
 // sheet whose uiproc is the test stand-in with empty page procedures. The
 // printer asks its device nothing (the stored "DevOption" has acquisition
 // off), so both measure the sheet and its pages alone. The goal: the real
@@ -11,6 +12,7 @@
 
 #include <platform/driver_sheet.h>
 #include <platform/loader.h>
+#include <platform/propsheet.h>
 #include <platform/root.h>
 #include <platform/script.h>
 #include <platform/spooler.h>
@@ -27,12 +29,15 @@ namespace {
 constexpr DWORD kDevOptionBytes = 972;
 constexpr size_t kAutoAcquisitionAt = 560;
 
-// One sheet: built, shown and cancelled as soon as its first page is up.
-bool open_and_close() {
+// One sheet: built, shown and cancelled as soon as its first page is up, or
+// once the Settings page has been shown too.
+bool open_and_close(bool both_pages = false) {
   auto sheet = platform::DriverSheet::open(u"tarvin 6275", platform::DriverSheetKind::Printer);
   if (!sheet) return false;
-  platform::script::queue_dialog_script(
-      [](const platform::script::ModalDialog& d) { (void)platform::script::click(d.dialog, IDCANCEL); });
+  platform::script::queue_dialog_script([both_pages](const platform::script::ModalDialog& d) {
+    if (both_pages) (void)platform::script::select_index(platform::script::find_control(d.dialog, kSheetTabId), 1);
+    (void)platform::script::click(d.dialog, IDCANCEL);
+  });
   (*sheet)->show(nullptr);
   platform::script::clear_dialog_scripts();
   return true;
@@ -53,7 +58,7 @@ bool acquisition_off() {
   return SetPrinterDataW(printer.get(), u"DevOption", type, record.data(), kDevOptionBytes) == ERROR_SUCCESS;
 }
 
-void run(benchmark::State& state, bool empty_pages, bool hold_libraries) {
+void run(benchmark::State& state, bool empty_pages, bool hold_libraries, bool both_pages = false) {
   PrinthostRoot root(BENCH_PRINTHOST);
   if (!root.ready || !acquisition_off()) {
     state.SkipWithError("no root or no stored DevOption");
@@ -81,7 +86,7 @@ void run(benchmark::State& state, bool empty_pages, bool hold_libraries) {
     return;
   }
   for (auto _ : state) {
-    if (!open_and_close()) {
+    if (!open_and_close(both_pages)) {
       state.SkipWithError("no sheet");
       return;
     }
@@ -101,5 +106,12 @@ BENCHMARK(BM_PrinterSheetOpenCloseLibrariesHeld)->Unit(benchmark::kMillisecond);
 
 void BM_PrinterSheetEmptyPagesOpenCloseLibrariesHeld(benchmark::State& state) { run(state, true, true); }
 BENCHMARK(BM_PrinterSheetEmptyPagesOpenCloseLibrariesHeld)->Unit(benchmark::kMillisecond);
+
+// The Settings page shown as well, libraries held, against the stand-in's.
+void BM_PrinterSheetBothPagesLibrariesHeld(benchmark::State& state) { run(state, false, true, true); }
+BENCHMARK(BM_PrinterSheetBothPagesLibrariesHeld)->Unit(benchmark::kMillisecond);
+
+void BM_PrinterSheetEmptyBothPagesLibrariesHeld(benchmark::State& state) { run(state, true, true, true); }
+BENCHMARK(BM_PrinterSheetEmptyBothPagesLibrariesHeld)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -469,6 +469,11 @@ HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW in) {
   return pages().add(std::move(p));
 }
 
+LPARAM platform::property_page_lparam(HPROPSHEETPAGE h) {
+  const std::shared_ptr<Page> p = page_of(h);
+  return p ? p->psp().lParam : 0;
+}
+
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE h) {
   std::shared_ptr<Page> owned = pages().remove(h);
   if (!owned) {

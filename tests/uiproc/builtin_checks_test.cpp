@@ -297,9 +297,10 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
   const int32_t saved_overlay = model->fsOverlay_DlgType;
   const int32_t saved_email = model->fsEmailNotify;
   const int32_t saved_black = model->fsPrintWithBlack;
-  HWND papers = CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 20, 20,
+  // The custom paper dialog's list of papers is a list box.
+  HWND papers = CreateWindowExW(0, WC_LISTBOXW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
                                 dialog_.get(), reinterpret_cast<HMENU>(intptr_t{1547}), nullptr, nullptr);
-  for (int i = 0; i < 9; ++i) SendMessageW(papers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"User paper"));
+  for (int i = 0; i < 9; ++i) SendMessageW(papers, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"User paper"));
   HWND email = CreateWindowExW(0, WC_EDITW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, dialog_.get(),
                                reinterpret_cast<HMENU>(intptr_t{1218}), nullptr, nullptr);
   PageWorkData work{};
@@ -358,7 +359,7 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
       {"1548 ten papers", 1548,
        [&](BalloonFacts& f) {
          f.dialog = dialog_.get();
-         SendMessageW(papers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tenth"));
+         SendMessageW(papers, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tenth"));
        },
        tip(292)},
       {"2221 one match for all", 2221,

@@ -340,8 +340,7 @@ TEST_F(AttachedModelTest, TheSelectedCustomPaperBindsItsSizeWhenAControlChanges)
   const DLGPROC quiet = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
   UniqueHwnd dialog(CreateDialogParamW(folder_module_.get(), MAKEINTRESOURCEW(115), nullptr, quiet, 0));
   ASSERT_TRUE(dialog);
-  HWND list = CreateWindowExW(0, WC_LISTBOXW, u"", WS_CHILD, 0, 0, 50, 50, dialog.get(),
-                              reinterpret_cast<HMENU>(static_cast<intptr_t>(1547)), nullptr, nullptr);
+  HWND list = GetDlgItem(dialog.get(), 1547);  // the template's list of papers
   ASSERT_NE(list, nullptr);
   CustomPaperRecord papers[2]{};
   for (CustomPaperRecord& p : papers) {

@@ -6,6 +6,7 @@
 #include "support/deliverable.h"
 
 #include <bind_shift_dialog.h>
+#include <credential_setting_dialogs.h>
 #include <email_address.h>
 #include <image_shift_dialog.h>
 #include <other_page.h>
@@ -114,8 +115,12 @@ TEST(PageDialogs, EmptyRowsAnswerCancel) {
     if (row.nTemplateId == 135) EXPECT_EQ(row.pfnProc, &ImgShiftDlgProc);
     if (row.nTemplateId == 2308) EXPECT_EQ(row.pfnProc, &PerfectBindingDlgProc);
     if (row.nTemplateId == 2322) EXPECT_EQ(row.pfnProc, &TabImageShiftDlgProc);
+    // The Initialize page's credential dialogs.
+    if (row.nTemplateId == 158) EXPECT_EQ(row.pfnProc, &UserAuthSettingDlgProc);
+    if (row.nTemplateId == 159) EXPECT_EQ(row.pfnProc, &EmailSettingDlgProc);
+    if (row.nTemplateId == 160) EXPECT_EQ(row.pfnProc, &AcctTrackSettingDlgProc);
   }
-  EXPECT_EQ(ids.size(), 27u);
+  EXPECT_EQ(ids.size(), 30u);
 }
 
 // The page table: the Stamp page is shown on 190 and says 104; every page
@@ -130,7 +135,11 @@ TEST(PageTable, StampPageReportsItsOwnId) {
   ASSERT_TRUE(other);
   EXPECT_FALSE(other->bPaperListsFirst);
   EXPECT_EQ(other->nLogoPage, 1);
-  EXPECT_EQ(document_page_table().size(), 8u);
+  const DocumentPageRow* initialize = find_document_page(161);
+  ASSERT_TRUE(initialize);
+  EXPECT_TRUE(initialize->bPaperListsFirst);
+  EXPECT_EQ(initialize->nLogoPage, 6);
+  EXPECT_EQ(document_page_table().size(), 9u);
 }
 
 class PageTemplates : public testing_support::RootTest {};

@@ -1,4 +1,4 @@
-// printhost sheet PRINTER --document|--printer [--script FILE] [--snapshot DIR] [--snmp-port N]:
+// printhost sheet PRINTER --document|--printer [--page ID] [--script FILE] [--snapshot DIR] [--snmp-port N]:
 // opens the printer's document sheet (printing preferences) or printer sheet
 // (printer properties) headless, as the print system does for the driver's
 // UI plug-in; prints the page captions and the page it opens on, runs the
@@ -7,17 +7,21 @@
 // settings: the user's DEVMODE for the
 // document sheet (stored as the user's own when the sheet applied), the
 // printer-wide values and the stored "DevOption" for the printer sheet.
-// --snmp-port sends what goes to UDP port 161 to another port.
+// --snmp-port sends what goes to UDP port 161 to another port. --page ID
+// (document sheet only) adds uiproc's exported page ID after the plug-in's
+// pages, on their context, as a host that installs it would.
 #include "commands.h"
 #include "message_box_lines.h"
 #include "settings_show.h"
 #include "value_text.h"
 
 #include <common/records/devoption_record.h>
+#include <common/records/sheet_context.h>
 #include <common/rules/oemdev_fields.h>
 
 #include <platform/driver_sheet.h>
 #include <platform/files.h>
+#include <platform/loader.h>
 #include <platform/msgbox.h>
 #include <platform/script.h>
 #include <platform/snapshot.h>
@@ -62,9 +66,46 @@ void show_devoption(HANDLE printer) {
     std::cout << "DevOption." << field.name << " = " << format_record_field(value, field) << "\n";
 }
 
+// The pages uiproc exports for a host to install; the plug-in installs none
+// of them.
+struct ExportedPage {
+  int id;
+  const char* proc;
+};
+constexpr ExportedPage kExportedPages[] = {{161, "Prc_DocInitializeProc"}};
+
+// The exported page after the plug-in's pages, on the context their records
+// carry (the document sheet's): its template from the plug-in's dialogres,
+// its procedure from the plug-in's uiproc.
+int add_exported_page(platform::DriverSheet& sheet, const std::string& text) {
+  int id = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  const ExportedPage* row = nullptr;
+  for (const ExportedPage& p : kExportedPages)
+    if (ec == std::errc() && end == text.data() + text.size() && p.id == id) row = &p;
+  if (!row) return fail("--page: no exported page " + text);
+  const auto pages = sheet.host().pages();
+  const LPARAM context = pages.empty() ? 0 : platform::property_page_lparam(pages.back());
+  const auto* doc = reinterpret_cast<const SheetContext*>(context);
+  if (!doc || !doc->byBuilt || doc->byKind != kSheetDocument || !doc->doc.hDialogRes || !doc->doc.hUiproc)
+    return fail("--page: the plug-in's pages carry no document sheet context");
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.dwFlags = PSP_HASHELP;
+  page.hInstance = doc->doc.hDialogRes;
+  page.pszTemplate = MAKEINTRESOURCEW(row->id);
+  page.pfnDlgProc = GetProcAddressAs<DLGPROC>(doc->doc.hUiproc, row->proc);
+  page.lParam = context;
+  if (!page.pfnDlgProc) return fail(std::string("--page: uiproc lacks ") + row->proc);
+  if (!platform::PropertySheetHost::function_table()(sheet.host().root(), CPSFUNC_ADD_PROPSHEETPAGEW,
+                                                     reinterpret_cast<LPARAM>(&page), 0))
+    return fail("--page: the host refused the page");
+  return 0;
+}
+
 int run_sheet(const Args& args) {
   if (args.positional.size() != 1)
-    return fail("usage: sheet PRINTER --document|--printer [--script FILE] [--snapshot DIR] [--snmp-port N]");
+    return fail("usage: sheet PRINTER --document|--printer [--page ID] [--script FILE] [--snapshot DIR] [--snmp-port N]");
   const bool document = args.flag("--document");
   if (document == args.flag("--printer")) return fail("give one of --document and --printer");
   if (const std::string* text = args.option("--snmp-port")) {
@@ -93,6 +134,10 @@ int run_sheet(const Args& args) {
   auto sheet = platform::DriverSheet::open(
       name, document ? platform::DriverSheetKind::Document : platform::DriverSheetKind::Printer);
   if (!sheet) return fail("cannot open the sheet: " + sheet.error().message);
+  if (const std::string* page = args.option("--page")) {
+    if (!document) return fail("--page needs --document");
+    if (int rc = add_exported_page(**sheet, *page); rc != 0) return rc;
+  }
 
   int status = 0;
   std::string output;
@@ -139,8 +184,8 @@ int run_sheet(const Args& args) {
 
 }  // namespace
 
-PRINTHOST_COMMAND("sheet", "PRINTER --document|--printer [--script FILE] [--snapshot DIR] [--snmp-port N]",
+PRINTHOST_COMMAND("sheet", "PRINTER --document|--printer [--page ID] [--script FILE] [--snapshot DIR] [--snmp-port N]",
                   "opens the document or printer property sheet headless, runs the script, prints the settings",
-                  {"--script", "--snapshot", "--snmp-port"}, run_sheet);
+                  {"--page", "--script", "--snapshot", "--snmp-port"}, run_sheet);
 
 }  // namespace printhost

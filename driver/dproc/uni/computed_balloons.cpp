@@ -149,7 +149,7 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
     case 1399: return r.nDuplex == 1 ? 91 : r.bBindingSame ? 90 : 0;
     case 1425: return r.nDuplex == 1 ? 101 : 0;
     case 1297: return !f.bResolutionLocked && f.bExcelJob ? 253 : 0;
-    case 1548: return f.dialog && SendDlgItemMessageW(f.dialog, 1547, CB_GETCOUNT, 0, 0) == 10 ? 292 : 0;
+    case 1548: return f.dialog && SendDlgItemMessageW(f.dialog, 1547, LB_GETCOUNT, 0, 0) == 10 ? 292 : 0;
     case 2220: return m.fs2Color && r.nColorMode != 2 ? 250 : 0;
     case 2221: return r.ColorAdjustMFP.nMatchSettings == 1 && r.ColorAdjustMFP.nMatchType == 0 ? 270 : 0;
     case 2260: return f.bExcelJob ? 41 : 0;

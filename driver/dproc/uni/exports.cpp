@@ -18,6 +18,8 @@
 #include "modal_dialogs.h"
 #include "basic_page.h"
 #include "device_option_page.h"
+#include "printer_settings_page.h"
+#include "initialize_page.h"
 #include "other_page.h"
 #include "quality_pages.h"
 #include "cover_page.h"
@@ -427,6 +429,12 @@ DRIVER_EXPORT INT_PTR Prc_DocOtherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 DRIVER_EXPORT INT_PTR Prc_PrnDeviceOptionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return DeviceOptionPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_PrnSettingsProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return PrinterSettingsPageProc(w, m, wp, lp); });
+}
+DRIVER_EXPORT INT_PTR Prc_DocInitializeProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return page_guard([&] { return InitializePageProc(w, m, wp, lp); });
 }
 DRIVER_EXPORT INT_PTR Prc_DocVersionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return VersionPageProc(w, m, wp, lp); });

@@ -3,6 +3,7 @@
 #include "page_spine.h"
 
 #include "bind_shift_dialog.h"
+#include "credential_setting_dialogs.h"
 #include "date_time_page_dialog.h"
 #include "icm_dialog.h"
 #include "image_shift_dialog.h"
@@ -60,6 +61,10 @@ constexpr PageDialogRow kDialogs[] = {
     {195, OverlayInfoDlgProc},
     // Other page.
     {186, VersionInfoDlgProc},
+    // Initialize page.
+    {158, UserAuthSettingDlgProc},
+    {160, AcctTrackSettingDlgProc},
+    {159, EmailSettingDlgProc},
 };
 
 }  // namespace

@@ -40,6 +40,7 @@ constexpr DocumentPageRow kPages[] = {
     {"Prc_DocFinishingProc_T2", 110, 110, "Property_12", 2, true},
     {"Prc_DocCoverPageProc", 112, 112, "Property_3", 3, false},
     {"Prc_DocOtherProc", 187, 187, "Property_Other", 1, false},
+    {"Prc_DocInitializeProc", 161, 161, "Property_13", 6, true},
 };
 
 // One slot per page of the table; the page overwrites its own at each

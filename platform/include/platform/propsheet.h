@@ -319,6 +319,11 @@ constexpr LONG CPSUI_OK = 1;
 
 namespace platform {
 
+// The lParam of the record a page was made from, as a host that holds the
+// page's handle sees it (0 for no page): what a host needs to add a page of
+// its own that works on the same context as a plug-in's pages.
+LPARAM property_page_lparam(HPROPSHEETPAGE page);
+
 // The host of one common property sheet: a tree of groups, pages and UI
 // callbacks (PFNPROPSHEETUI) built through the function table, shown as one
 // property sheet with the pages in tree order.

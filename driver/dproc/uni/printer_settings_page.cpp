@@ -1,0 +1,201 @@
+#include "printer_settings_page.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "control_visibility.h"
+#include "core_items.h"
+#include "custom_paper_dialog.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "hint_panel.h"
+#include "modal_dialogs.h"
+#include "page_tables.h"
+#include "page_utils.h"
+#include "preview_pane.h"
+#include "resource_libraries.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "uiproc_tables.h"
+
+#include <common/records/devoption_record.h>
+#include <common/tables/model_info.h>
+#include <common/ui/driver_help.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/propsheet.h>
+#include <platform/window.h>
+
+namespace {
+
+constexpr WORD kPage = kPrinterSettingsPage;
+constexpr int kEmfSpool = 2266, kFirstSheetAll = 1864, kHardSecurity = 1863, kVerifyAuth = 2189, kPopupAuth = 2190,
+              kCustomPaper = 1232, kPreview = 1104, kHintIcon = 1015, kFirstSheetAllIcon = 2236,
+              kHardSecurityIcon = 2264;
+constexpr WORD kHelpContext = 8000;
+constexpr DWORD kNoHelp = 0xFFFFFFFF;
+
+constexpr HelpIdPair kHelpMap[] = {{1083, 8010}, {2266, 8040}, {1106, 8050}, {1238, 8060},    {1232, 8070},
+                                   {1104, 11100}, {1200, 11100}, {1864, 8075}, {1863, 8080}, {2189, 8082},
+                                   {2190, 8084}, {1015, kNoHelp}, {1016, kNoHelp}, {0, 0}};
+
+// The check boxes and the flags they edit.
+struct FlagBox {
+  int id;
+  Le<int16_t> DevOption::*flag;
+};
+constexpr FlagBox kFlags[] = {
+    {kEmfSpool, &DevOption::EMFSpool},
+    {1106, &DevOption::DisplayConstMsg},
+    {1238, &DevOption::UseServerForm},
+    {kFirstSheetAll, &DevOption::FirstSheetAll},
+    {kHardSecurity, &DevOption::HardSecurityMode},
+    {kVerifyAuth, &DevOption::bVerifyAuthBeforePrint},
+    {kPopupAuth, &DevOption::bAuthDialogAtPrint},
+};
+
+// The larger templates' controls this page never offers.
+constexpr int kNeverShown[] = {2583, 2585, 2584, 2586};
+
+// One printer page is open at a time: the page keeps its tooltip here.
+HWND g_tooltip = nullptr;
+
+SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+bool printer_sheet(SheetHandle sheet) {
+  const auto* context = sheet ? reinterpret_cast<const SheetContext*>(sheet->lParam) : nullptr;
+  return context && context->byBuilt && context->byKind == kSheetPrinter;
+}
+void hints(HWND page) { hint_panel::DispHintControl(page, sheet_of(page), kPage); }
+bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+
+void PrnSetPage_UpdateControls(HWND page, SheetHandle sheet) {
+  if (printer_sheet(sheet)) ShowDlgItem(page, kEmfSpool, FALSE);
+  EnableWindowIfVisible(GetDlgItem(page, kVerifyAuth), TRUE);
+  EnableWindowIfVisible(GetDlgItem(page, kPopupAuth), TRUE);
+  // The first-sheet switch is printer-wide like the others: a user who may
+  // not change the printer cannot change it either.
+  if (!Sheet_CanEditPrinter(sheet))
+    for (int id : {kEmfSpool, 1106, 1238, kFirstSheetAll, kVerifyAuth, kPopupAuth, kCustomPaper})
+      EnableWindow(GetDlgItem(page, id), FALSE);
+}
+
+void on_init(HWND page, SheetHandle sheet) {
+  SubclassPreviewScroll(kPage, page, sheet);
+  ResetPreviewScroll(kPage, page, sheet);
+  ui_dialogs::ReplaceDlgDispString(page, ui_text::Property_11.data());
+  if (g_tooltip) DestroyWindow(g_tooltip);
+  CreateStopIconTips(page, stop_icon_table());
+  g_tooltip = CreateToolTipWnd(page);
+  StoreStopIconRect(page, stop_icon_table());
+  hints(page);
+  const ModelInfo* model = uiproc_model_info();
+  if (printer_sheet(sheet)) ShowDlgItem(page, kCustomPaper, FALSE);
+  // A switch the page never offers takes its constraint icon with it.
+  if (!model || !model->fsFirstSheetAll) {
+    ShowDlgItem(page, kFirstSheetAll, FALSE);
+    ShowDlgItem(page, kFirstSheetAllIcon, FALSE);
+  }
+  ShowDlgItem(page, kHardSecurity, FALSE);
+  ShowDlgItem(page, kHardSecurityIcon, FALSE);
+  if (!model || !model->fsVerifyAuthentic) ShowDlgItem(page, kVerifyAuth, FALSE);
+  for (int id : kNeverShown) ShowDlgItem(page, id, FALSE);
+}
+
+void on_set_active(HWND page, SheetHandle sheet) {
+  if (HWND tab = reinterpret_cast<HWND>(SendMessageW(GetParent(page), PSM_GETTABCONTROL, 0, 0)))
+    PostMessageW(GetParent(page), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), TRUE);
+  ResetPreviewScroll(kPage, page, sheet);
+  DoConstraints(0, page, g_tooltip, 0, -1);
+  hints(page);
+  if (const DevOption* d = Sheet_GetDevOption(sheet))
+    for (const FlagBox& box : kFlags) CheckDlgButton(page, box.id, (d->*box.flag).get() ? BST_CHECKED : BST_UNCHECKED);
+  PrnSetPage_UpdateControls(page, sheet);
+}
+
+void on_flag_clicked(HWND page, SheetHandle sheet, const FlagBox& box) {
+  DevOption* d = Sheet_GetDevOption(sheet);
+  if (!d) return;
+  const int16_t before = (d->*box.flag).get();
+  (d->*box.flag).set(checked(page, box.id) ? 1 : 0);
+  const int answer = DoConstraints(0, page, g_tooltip, static_cast<WORD>(box.id), -1);
+  if (answer == 100 || answer == 101) {
+    (d->*box.flag).set(before);
+    CheckDlgButton(page, box.id, before ? BST_CHECKED : BST_UNCHECKED);
+  }
+  hints(page);
+  if ((d->*box.flag).get() != before) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  PrnSetPage_UpdateControls(page, sheet);
+}
+
+// Leaving writes what the boxes show; a hidden box shows what the flag had.
+void on_kill_active(HWND page, SheetHandle sheet) {
+  DevOption* d = Sheet_GetDevOption(sheet);
+  if (!d) return;
+  for (const FlagBox& box : kFlags)
+    if (GetDlgItem(page, box.id)) (d->*box.flag).set(checked(page, box.id) ? 1 : 0);
+}
+
+void on_command(HWND page, SheetHandle sheet, int id, int code) {
+  if (code != BN_CLICKED) return;
+  if (id == kCustomPaper) {
+    ui_dialogs::MyDialogBox(dialogres_module(), page, kCustomPaperTemplate, &CustPaperDlgProc,
+                            reinterpret_cast<LPARAM>(sheet));
+    return;
+  }
+  for (const FlagBox& box : kFlags)
+    if (box.id == id && box.id != kEmfSpool) on_flag_clicked(page, sheet, box);
+}
+
+BOOL on_draw_item(HWND page, SheetHandle sheet, const DRAWITEMSTRUCT* item) {
+  if (!item) return FALSE;
+  const int id = static_cast<int>(item->CtlID);
+  if (id == kHintIcon) {
+    DrawHintIcon(*item);
+    return TRUE;
+  }
+  if (id == kPreview) {
+    DrawPreviewPane(kPage, page, item->hDC, &item->rcItem, sheet);
+    return TRUE;
+  }
+  return DrawStopInfoIcon(page, id, item, stop_icon_table()) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+INT_PTR PrinterSettingsPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(page, DWLP_USER, lparam);
+    CommitPendingImport(page, wparam, lparam);
+  }
+  const SheetHandle sheet = sheet_of(page);
+  if (!sheet) return FALSE;
+  if (INT_PTR result = 0; OfferToDeviceHook(kPage, page, message, wparam, lparam, &result)) return result;
+  switch (message) {
+    case WM_INITDIALOG: on_init(page, sheet); return TRUE;
+    case WM_COMMAND: on_command(page, sheet, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      if (!header) return FALSE;
+      switch (header->code) {
+        case PSN_SETACTIVE: on_set_active(page, sheet); break;
+        case PSN_KILLACTIVE: on_kill_active(page, sheet); break;
+        case PSN_APPLY: NotifyCoreApplyNow(sheet, nullptr); break;
+        case PSN_HELP: ShowDriverHelp(page, HELP_CONTEXT, kHelpContext); break;
+        default: return FALSE;
+      }
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, header->code == PSN_APPLY ? PSNRET_NOERROR : FALSE);
+      return TRUE;
+    }
+    case WM_DRAWITEM: return on_draw_item(page, sheet, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
+    case WM_DESTROY:
+      if (g_tooltip) DestroyWindow(g_tooltip);
+      g_tooltip = nullptr;
+      return FALSE;
+    default: return FALSE;
+  }
+}
