@@ -71,11 +71,13 @@ click 1166
 click 1
 END
 "$printhost" sheet "tarvin 6275" --document --script "$tmp/shipped.txt" --snapshot "$tmp/png" >"$tmp/out"
-cat "$tmp/out"
-"$printhost" settings show "tarvin 6275" >"$tmp/settings"
-grep -E '^(nHFE|bHFE|dwHFE|bHeadFooter|bCopyProtect|nStampType|nFixedStamp|nBackPattern)' "$tmp/settings"
+out_has 'state 2169: exists 1, visible 1, enabled 1, check 0, selection -1, text "123"' \
+  'state 2250: exists 1, visible 1, enabled 1, check 0, selection -1, text "123"' 'result: applied'
+settings_has 'bHeadFooter = 1' 'nHFE_DevSetting = 3' 'bHFE_PrintFooter = 1' 'dwHFE_StartNumber = 123' 'bHFE_Digit = 1' \
+  'nHFE_PagetoPrint = 1' 'nHFE_HeaderPos = 1' 'bCopyProtect = 1' 'nStampType = 0' 'nFixedStamp = 6' 'nBackPattern = 3'
 "$printhost" ticket "tarvin 6275" >"$tmp/ticket"
-grep -o '<psf:[A-Za-z]* name="zq:JobZQdm\(HeaderFooter\|CopyProtect\)[A-Za-z]*">.\{0,120\}' "$tmp/ticket" | head -40
+grep -q '<psf:Feature name="zq:JobHeaderFooter"><psf:Option name="zq:ON"/>' "$tmp/ticket"
+grep -q '<psf:ParameterInit name="zq:JobCopyProtectStamp"><psf:Value xsi:type="xsd:string">6,0,0,0,0,0,0,0<' "$tmp/ticket"
 
 use_type TYPE1
 cat >"$tmp/type1.txt" <<'END'
@@ -123,9 +125,14 @@ click 1166
 click 1
 END
 "$printhost" sheet "tarvin 6275" --document --script "$tmp/type1.txt" --snapshot "$tmp/png" >"$tmp/out"
-cat "$tmp/out"
-"$printhost" settings show "tarvin 6275" >"$tmp/settings"
-grep -E '^(nCPE|bCopy|bStamp|nStamp|nFixed|nRecord|nBack|bTime|bSerial|bDistr|dwStart|bDigit|bJob|nPattern|nAngle|bComposite|CP_DateTime)' "$tmp/settings"
+out_has 'state 2132: exists 1, visible 1, enabled 1, check 0, selection -1, text "YY/MM/DD HH:MM"' \
+  'state 2137: exists 1, visible 1, enabled 1, check 0, selection -1, text "77"' 'result: applied'
+settings_has 'bTimeDate = 1' 'CP_DateTime.bTimeFormat = 1' 'CP_DateTime.wTimeFormat = 2' 'bDistributionNumber = 1' \
+  'dwStartNumber = 77' 'nPatternSize = 3' 'bCompositeMethod = 1' 'nBackPattern = 5' 'nCPE_CP_Density = 1' \
+  'nCPE_CP_Contrast = -2' 'nCPE_SS_Density = -1'
+"$printhost" ticket "tarvin 6275" >"$tmp/ticket"
+grep -q 'FIXED,DATE,TIME,NUMBERING,OFF,OFF,OFF,OFF;SIZE=LARGE;EFFECT=EFFECT1;ANGLE=0;COLOR=BLACK;DENSITY=DENSITYD1;CONTRAST=CONTRASTM2;' "$tmp/ticket"
+grep -q '<psf:ParameterInit name="zq:JobCopyProtectDateTime"><psf:Value xsi:type="xsd:string">DATE1,TIME2<' "$tmp/ticket"
 
 use_type TYPE2
 cat >"$tmp/type2.txt" <<'END'
@@ -147,6 +154,10 @@ click 1166
 click 1
 END
 "$printhost" sheet "tarvin 6275" --document --script "$tmp/type2.txt" --snapshot "$tmp/png" >"$tmp/out"
-cat "$tmp/out"
+out_has 'state 2135: exists 1, visible 0, enabled 1, check 1, selection -1, text "Distribution Number"' 'result: applied'
+settings_has 'nCPE_CP_Placement = 1' 'nCPE_CP_Contrast = 2'
+for png in dialog-183 dialog-185 dialog-198 dialog-2124-items dialog-2124-pattern dialog-2090 dialog-2103 dialog-192; do
+  test "$(head -c 4 "$tmp/png/$png.png" | tail -c 3)" = "PNG"
+done
 if [ -n "$pngs" ]; then cp "$tmp"/png/dialog-*.png "$pngs"/; fi
 echo ok
