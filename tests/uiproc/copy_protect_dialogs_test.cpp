@@ -126,6 +126,7 @@ class CopyProtectDialogs : public DocumentSheetTest {
  protected:
   CopyProtectDialogs() : DocumentSheetTest(kPrinter) {}
   void TearDown() override {
+    uiproc_ = UniqueHModule();
     fake_ = UniqueHModule();
     DocumentSheetTest::TearDown();
   }
@@ -175,6 +176,12 @@ class CopyProtectDialogs : public DocumentSheetTest {
   void device_copy_protect(const std::vector<BYTE>& answer) {
     fake<FakeDevApiSetCopyProtectBytesFn>("FakeDevApi_SetCopyProtectBytes")(answer.data(),
                                                                             static_cast<DWORD>(answer.size()));
+  }
+  // uiproc stays loaded between the sheets, as it does in the spooler, so
+  // that its process-wide lists carry over from one sheet to the next.
+  void hold_uiproc() {
+    uiproc_ = UniqueHModule(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "uiproc.so").string()).c_str()));
+    ASSERT_TRUE(uiproc_.get());
   }
   int requests_of_kind(const char* kind) {
     auto f = fake<FakeDevApiTextFn>("FakeDevApi_Journal");
@@ -226,6 +233,7 @@ class CopyProtectDialogs : public DocumentSheetTest {
   static bool to_tab(HWND dialog, int index) { return static_cast<bool>(script::select_index(dialog, 2125, index)); }
 
   UniqueHModule fake_;
+  UniqueHModule uiproc_;
 };
 
 // --- header and footer ---------------------------------------------------------
@@ -319,6 +327,7 @@ TEST_F(CopyProtectDialogs, HeaderFooterDetailsAndStartNumber) {
 // shows the model's name again.
 TEST_F(CopyProtectDialogs, HeaderFooterSecondFetchRestoresModelNames) {
   ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  ASSERT_NO_FATAL_FAILURE(hold_uiproc());
   device_header_footer(header_footer_answer(2, {{true, "Alpha"}, {true, "Beta"}}));
   open(kHeaderFooterBox, kHeaderFooterButton, 185, [&](HWND, HWND dialog, OEMDEV&) {
     EXPECT_EQ(items_of(dialog, 2244)[1], u"*Beta");
@@ -460,6 +469,7 @@ class CopyProtectEdit : public CopyProtectDialogs {
 // back. The device is asked only with automatic acquisition on.
 TEST_F(CopyProtectEdit, DeviceTextsInTheirSlots) {
   ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  ASSERT_NO_FATAL_FAILURE(hold_uiproc());
   device_copy_protect(copy_protect_answer(3, {{2, true, "A"}, {5, true, "B"}, {7, true, ""}}));
   open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
     const auto texts = items_of(page_at(dialog, 0), 2129);
@@ -485,6 +495,7 @@ TEST_F(CopyProtectEdit, DeviceTextsInTheirSlots) {
 // the model's back.
 TEST_F(CopyProtectEdit, FailedDeviceKeepsOrResetsTexts) {
   ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  ASSERT_NO_FATAL_FAILURE(hold_uiproc());
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
   device_copy_protect(copy_protect_answer(1, {{1, true, "Kept"}}));
   open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND, OEMDEV&) {});
