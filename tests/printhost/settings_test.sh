@@ -39,9 +39,9 @@ cat >"$tmp/expected" <<'END'
 ---
 > byImageShiftUnit = 1
 569c569
-< dwChecksum = -1143333044
+< dwChecksum = -1143529655
 ---
-> dwChecksum = -1126424755
+> dwChecksum = -1126621366
 END
 diff "$tmp/expected" "$tmp/diff"
 

@@ -387,16 +387,10 @@ TEST_F(StampPage, DialogButtonsAskForTheModelsTemplates) {
         if (ask.button == 1162) ASSERT_TRUE(script::set_check(page, 1202, BST_CHECKED));
         script::clear_dialog_scripts();
         ASSERT_TRUE(script::click(page, ask.button)) << ask.button;
-        if (ask.button == 2115) {
-          // Built: the dialog opens (and ends with Cancel unscripted).
-          const auto opened = script::modal_records();
-          ASSERT_EQ(opened.size(), 1u);
-          EXPECT_EQ(opened[0].template_id, ask.dialog);
-          continue;
-        }
-        const auto notes = platform::debug_output();
-        const std::u16string wanted = u"page dialog " + platform::to_utf16(std::to_string(ask.dialog)) + u" not built";
-        EXPECT_NE(std::find(notes.begin(), notes.end(), wanted), notes.end()) << ask.button;
+        // Built: the dialog opens (and ends with Cancel unscripted).
+        const auto opened = script::modal_records();
+        ASSERT_FALSE(opened.empty()) << ask.button;
+        EXPECT_EQ(opened[0].template_id, ask.dialog) << ask.button;
       }
     });
   }

@@ -233,7 +233,15 @@ struct PageWorkData {
   // 1 the copy-protect stamp's, anything else the date/time/page stamp's.
   // Its caller sets it before each opening.
   BYTE byDateTimeFormatTarget;
-  BYTE reserved_8573[323];
+  BYTE reserved_8573[195];
+  // Whose start number the share-number dialog edits: 1 the copy-protect
+  // print items', anything else the header/footer's. Set by its opener.
+  BYTE byShareNumberCaller;
+  BYTE reserved_8769[3];
+  // The print item the user unchecked last on the copy-protect print-item
+  // page (its control id), 0 for none: leaving with no item checks it again.
+  int32_t nCopyProtectLastUnchecked;
+  BYTE reserved_8776[120];
   // The colour adjustment frame: its window, the current tab (from 0), the
   // window of each of its pages (kColAdjPage... order), each stored by the
   // page when it is made; and per profile list of the profile page, how many
@@ -308,6 +316,9 @@ static_assert(offsetof(PageWorkData, bPreviewScrollSet) == 7968);
 static_assert(offsetof(PageWorkData, reserved) == 7972);
 static_assert(offsetof(PageWorkData, byDateTimeFormatTarget) == 8572);
 static_assert(offsetof(PageWorkData, reserved_8573) == 8573);
+static_assert(offsetof(PageWorkData, byShareNumberCaller) == 8768);
+static_assert(offsetof(PageWorkData, nCopyProtectLastUnchecked) == 8772);
+static_assert(offsetof(PageWorkData, reserved_8776) == 8776);
 static_assert(offsetof(PageWorkData, hColAdjFrame) == 8896);
 static_assert(offsetof(PageWorkData, nColAdjTab) == 8904);
 static_assert(offsetof(PageWorkData, hColAdjPage) == 8912);

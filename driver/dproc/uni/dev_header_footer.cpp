@@ -96,6 +96,9 @@ bool load_dev_header_footer(std::span<const BYTE> list) {
     std::memcpy(&rows[i].item.szDisplay, &model[i].item.szDisplay, sizeof rows[i].item.szDisplay);
     rows[i].bDevice = model[i].bDevice;
   }
+  // No row outlives the answer it came from: a setting the new answer does
+  // not report reads as not registered.
+  for (DevHFSetting& s : g_settings) s.bValid = 0;
   int32_t count = 0;
   if (list.size() >= sizeof count) std::memcpy(&count, list.data(), sizeof count);
   if (count <= 0) return false;

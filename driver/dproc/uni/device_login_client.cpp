@@ -32,6 +32,7 @@ constexpr int kLoginCaptionSlot = 8;
 constexpr int kLoginFailedSlot = 441;
 constexpr DWORD kHeaderFooterItems = 20;
 constexpr DWORD kOverlayItems = 100;
+constexpr DWORD kCopyProtectItems = 8;
 
 constexpr std::string_view kLanguageTags[] = {
     "Ja", "En", "De", "Fr", "It", "Nl", "Es", "Da", "Cs", "Pt", "Sv", "No", "Fi", "Hu", "El", "Tr", "Zh_Tw",
@@ -242,9 +243,18 @@ BOOL fetch_list(DCON_Session* s, void* buffer, LONG kind, DWORD items) {
     std::memcpy(buffer, &count, sizeof count);
     return TRUE;
   }
-  DWORD count;
+  if (kind == kDconCopyProtectKind) {
+    // The copy-protect list counts in the low 16 bits, signed.
+    int16_t count;
+    std::memcpy(&count, buffer, sizeof count);
+    const auto held = static_cast<uint32_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(items)));
+    std::memcpy(buffer, &held, sizeof held);
+    return TRUE;
+  }
+  // A signed count: a negative one is none, not a huge unsigned number.
+  int32_t count;
   std::memcpy(&count, buffer, sizeof count);
-  count = std::min(count, items);
+  count = std::clamp<int32_t>(count, 0, static_cast<int32_t>(items));
   std::memcpy(buffer, &count, sizeof count);
   return TRUE;
 }
@@ -428,6 +438,10 @@ BOOL DCON_FetchOverlayList(DCON_Session* session, void* buffer) {
   return fetch_list(session, buffer, kDconOverlayKind, kOverlayItems);
 }
 
+BOOL DCON_FetchCopyProtectList(DCON_Session* session, void* buffer) {
+  return fetch_list(session, buffer, kDconCopyProtectKind, kCopyProtectItems);
+}
+
 BOOL DconRequestHeaderFooter(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
                                BOOL use_saved, DWORD size, void* buffer, DWORD* needed, PageWorkData* work,
                                BOOL* shown) {
@@ -440,6 +454,20 @@ BOOL DconRequestOverlayList(BOOL show, HWND parent, HANDLE printer, const OEMDEV
                               BOOL* shown) {
   return request_one({show, parent, printer, dev, address, use_saved, work, shown}, size, buffer, needed,
                      kDconOverlayListBytes, &DCON_FetchOverlayList);
+}
+
+BOOL DconRequestCopyProtectList(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                                BOOL use_saved, std::span<BYTE, kDconCopyProtectListBytes> buffer, PageWorkData* work,
+                                BOOL* shown, BOOL* session) {
+  if (session) *session = FALSE;
+  return run_request({show, parent, printer, dev, address, use_saved, work, shown}, true, [&](DCON_Session* s) {
+    if (session) *session = TRUE;
+    std::fill(buffer.begin(), buffer.end(), BYTE{0});
+    const BOOL ok = DCON_FetchCopyProtectList(s, buffer.data());
+    // What a failed call left behind is no list.
+    if (!ok) std::fill(buffer.begin(), buffer.end(), BYTE{0});
+    return ok;
+  });
 }
 
 BOOL DconRequestData(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,

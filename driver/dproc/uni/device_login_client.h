@@ -35,6 +35,12 @@ BOOL DconRequestHeaderFooter(BOOL show, HWND parent, HANDLE printer, const OEMDE
 BOOL DconRequestOverlayList(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
                             BOOL use_saved, DWORD size, void* buffer, DWORD* needed, PageWorkData* work,
                             BOOL* shown);
+// The device's copy-protect texts into buffer (zeros when the device gave
+// none); session tells whether a login succeeded. The sheet's saved answers
+// follow the cache afterwards, whatever the fetch gave.
+BOOL DconRequestCopyProtectList(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address,
+                                BOOL use_saved, std::span<BYTE, kDconCopyProtectListBytes> buffer, PageWorkData* work,
+                                BOOL* shown, BOOL* session);
 BOOL DconRequestData(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
                      DCON_RequestData* request, PageWorkData* work);
 
@@ -47,5 +53,8 @@ DCON_Session* DCON_StartupAndLogin(BOOL show, HWND parent, HANDLE printer, const
                                    BOOL use_saved, BOOL* shown);
 BOOL DCON_FetchHeaderFooter(DCON_Session* session, void* buffer);
 BOOL DCON_FetchOverlayList(DCON_Session* session, void* buffer);
+// The texts the device registered for copy protection (388 bytes): a count
+// held to 0..8, then the items.
+BOOL DCON_FetchCopyProtectList(DCON_Session* session, void* buffer);
 // The language tag the device's login description is asked in.
 void DCON_GetMiddleServerLang(std::span<char, kDconLanguageTagChars + 1> out);

@@ -3,8 +3,11 @@
 #include "page_spine.h"
 
 #include "bind_shift_dialog.h"
+#include "copy_protect_edit_dialog.h"
+#include "copy_protect_lists.h"
 #include "credential_setting_dialogs.h"
 #include "date_time_page_dialog.h"
+#include "header_footer_dialog.h"
 #include "icm_dialog.h"
 #include "image_shift_dialog.h"
 #include "modal_dialogs.h"
@@ -54,9 +57,9 @@ constexpr PageDialogRow kDialogs[] = {
     {3108, nullptr},
     {127, nullptr},
     {194, nullptr},
-    {185, nullptr},
-    {198, nullptr},
-    {2124, nullptr},
+    {185, HeaderFooterDlgProc},
+    {198, CopyProtectSimpleDlgProc},
+    {2124, CopyProtectEditDlgProc},
     {119, OverlayInfoDlgProc},
     {195, OverlayInfoDlgProc},
     // Other page.

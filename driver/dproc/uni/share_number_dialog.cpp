@@ -1,0 +1,191 @@
+#include "share_number_dialog.h"
+
+#include "devproc_binding.h"
+#include "control_visibility.h"
+#include "dialog_texts.h"
+#include "stamp_number_edit.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "uiproc_tables.h"
+
+#include <common/records/sheet_context.h>
+#include <common/ui/driver_help.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/utf8.h>
+#include <platform/window.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kNumber = 2109, kNumberSpin = 2110, kEightDigits = 2167, kNeededDigits = 2168, kPreview = 2169;
+constexpr int kDefault = 1032;
+constexpr WORD kHelpContext = 5940;
+constexpr NumberRange kRange{1, 99'999'999};
+constexpr int kLocked[] = {2165, 2109, 2110, 2166, 2167, 2168, 2088, 2169, 1032};
+constexpr HelpIdPair kHelpMap[] = {{2165, 5950}, {2109, 5950}, {2110, 5950}, {2166, 5950}, {2167, 5960},
+                                   {2168, 5970}, {2088, 5980}, {2169, 5980}, {1069, static_cast<DWORD>(-1)},
+                                   {1032, 9510}, {0, 0}};
+
+struct ShareNumberDialog {
+  SheetHandle sheet = nullptr;
+  HWND tooltip = nullptr;
+  bool copy_protect = false;
+  // The whole record as it was at the opening, for Cancel.
+  OEMDEV saved{};
+};
+
+ShareNumberDialog* state_of(HWND dialog) {
+  return reinterpret_cast<ShareNumberDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+// The number and digit flag the caller chose; the header/footer's flag is a
+// byte, the copy-protect one a 32-bit value.
+uint32_t number_of(const ShareNumberDialog& s, const OEMDEV& d) {
+  return s.copy_protect ? d.dwStartNumber.get() : d.dwHFE_StartNumber.get();
+}
+bool digits_needed(const ShareNumberDialog& s, const OEMDEV& d) {
+  return s.copy_protect ? d.bDigit.get() != 0 : d.bHFE_Digit != 0;
+}
+void set_number(const ShareNumberDialog& s, OEMDEV& d, uint32_t v) {
+  if (s.copy_protect)
+    d.dwStartNumber.set(v);
+  else
+    d.dwHFE_StartNumber.set(v);
+}
+void set_digits(const ShareNumberDialog& s, OEMDEV& d, bool needed) {
+  if (s.copy_protect)
+    d.bDigit.set(needed ? 1 : 0);
+  else
+    d.bHFE_Digit = needed ? 1 : 0;
+}
+
+void show_preview(HWND dialog, const ShareNumberDialog& s) {
+  if (const OEMDEV* d = Sheet_GetOEMDev(s.sheet))
+    SetDlgItemTextW(dialog, kPreview, ShareNumberText(number_of(s, *d), digits_needed(s, *d)).c_str());
+  if (Sheet_CanEditDocument(s.sheet)) return;
+  for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void show_all(HWND dialog, const ShareNumberDialog& s, const OEMDEV& d) {
+  ShowNumberEdit(dialog, kNumber, kNumberSpin, number_of(s, d));
+  const bool needed = digits_needed(s, d);
+  CheckDlgButton(dialog, kEightDigits, needed ? BST_UNCHECKED : BST_CHECKED);
+  CheckDlgButton(dialog, kNeededDigits, needed ? BST_CHECKED : BST_UNCHECKED);
+  show_preview(dialog, s);
+}
+
+BOOL on_init(HWND dialog, LPARAM lparam) {
+  auto owned = std::make_unique<ShareNumberDialog>();
+  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
+  ShareNumberDialog& s = *owned;
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
+  if (!live) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  const PageWorkData* work = Sheet_GetWorkData(s.sheet);
+  s.copy_protect = work && work->byShareNumberCaller == 1;
+  std::memcpy(static_cast<void*>(&s.saved), live, sizeof(OEMDEV));
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DistributionNumEdit.data());
+  s.tooltip = CreateToolTipWnd(dialog);
+  SetNumberEditRange(dialog, kNumber, kNumberSpin, kRange);
+  show_all(dialog, s, *live);
+  return TRUE;
+}
+
+void on_number_changed(HWND dialog, ShareNumberDialog& s) {
+  if (!FilterNumberEditChange(dialog, kNumber)) return;  // the cut text comes back as its own change
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  const auto v = ReadNumberEdit(dialog, kNumber);
+  if (d && v && kRange.contains(*v)) set_number(s, *d, static_cast<uint32_t>(*v));
+  show_preview(dialog, s);
+}
+
+void on_radio(HWND dialog, ShareNumberDialog& s) {
+  if (OEMDEV* d = Sheet_GetOEMDev(s.sheet)) set_digits(s, *d, IsDlgButtonChecked(dialog, kEightDigits) != BST_CHECKED);
+  show_preview(dialog, s);
+}
+
+void on_default(HWND dialog, ShareNumberDialog& s) {
+  SetFocusDlgItem(dialog, kDefault);
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  if (!d || !def) return;
+  set_number(s, *d, number_of(s, *def));
+  set_digits(s, *d, digits_needed(s, *def));
+  show_all(dialog, s, *d);
+}
+
+bool on_ok(HWND dialog, ShareNumberDialog& s) {
+  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  if (!d) return true;
+  const auto v = ReadNumberEdit(dialog, kNumber);
+  if (!v || !kRange.contains(*v)) {
+    SetFocusDlgItem(dialog, kNumber);
+    return false;
+  }
+  set_number(s, *d, static_cast<uint32_t>(*v));
+  set_digits(s, *d, IsDlgButtonChecked(dialog, kEightDigits) != BST_CHECKED);
+  return true;
+}
+
+void on_command(HWND dialog, ShareNumberDialog& s, int id, int code) {
+  switch (id) {
+    case kNumber:
+      if (code == EN_CHANGE) on_number_changed(dialog, s);
+      return;
+    case kEightDigits:
+    case kNeededDigits:
+      if (code == BN_CLICKED) on_radio(dialog, s);
+      return;
+    case kDefault:
+      if (code == BN_CLICKED) on_default(dialog, s);
+      return;
+    case IDOK:
+      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &s.saved, sizeof(OEMDEV));
+      EndDialog(dialog, IDCANCEL);
+      return;
+    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+std::u16string ShareNumberText(uint32_t number, bool needed) {
+  char text[16];
+  std::snprintf(text, sizeof text, needed ? "%lu" : "%08lu", static_cast<unsigned long>(number));
+  return platform::to_utf16(text);
+}
+
+INT_PTR ShareNumberDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (INT_PTR result = 0; OfferToDeviceHook(kShareNumberTemplate, dialog, message, wparam, lparam, &result)) return result;
+  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
+  ShareNumberDialog* s = state_of(dialog);
+  if (!s) return FALSE;
+  switch (message) {
+    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
+    case WM_DESTROY: {
+      std::unique_ptr<ShareNumberDialog> owned(s);
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+      if (owned->tooltip) DestroyWindow(owned->tooltip);
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}

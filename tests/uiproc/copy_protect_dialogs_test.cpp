@@ -1,0 +1,724 @@
+// The Stamp/Composition page's header/footer dialog (185, its distribution
+// number dialog 183), the simple copy-protect dialog (198) and the tabbed
+// one (2124, its pages 2126 and 2145 or 192, the colour dialogs 2090 and
+// 2103) on the real document sheet, with the device-login stand-in as the
+// printer where the device's settings or texts matter.
+#include "document_sheet_fixture.h"
+#include "support/fake_devapiclient/fake_devapiclient.h"
+
+#include <common/records/device_login_records.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/common_controls.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/loader.h>
+#include <platform/msgbox.h>
+#include <platform/script.h>
+#include <platform/spooler.h>
+#include <platform/utf8.h>
+#include <platform/window.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace script = platform::script;
+
+constexpr char16_t kPrinter[] = u"Copy Protect Printer";
+constexpr int kStampTab = 4, kStampPageId = 104;
+constexpr int kHeaderFooterBox = 1202, kHeaderFooterButton = 1162, kCopyProtectBox = 1164, kCopyProtectButton = 1166;
+
+using sheet_page::record_of;
+using sheet_page::sheet_of;
+
+std::u16string text_of(HWND w, int id) { return script::text(GetDlgItem(w, id)); }
+bool visible(HWND w, int id) { return script::visible(GetDlgItem(w, id)); }
+bool enabled(HWND w, int id) { return script::enabled(GetDlgItem(w, id)); }
+bool focused(HWND w, int id) { return GetFocus() == GetDlgItem(w, id); }
+int selection(HWND w, int id) { return static_cast<int>(SendDlgItemMessageW(w, id, CB_GETCURSEL, 0, 0)); }
+std::vector<std::u16string> items_of(HWND w, int id) { return script::items(GetDlgItem(w, id)); }
+std::u16string selected_text(HWND w, int id) {
+  const int at = selection(w, id);
+  if (at < 0) return u"(none)";
+  return items_of(w, id)[static_cast<size_t>(at)];
+}
+
+// A cell of the detail list: row 0..4 (text, date and time, serial, job,
+// user name), column 1 header, 2 footer.
+std::u16string cell(HWND dialog, int row, int column) {
+  char16_t buffer[160] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 160;
+  SendDlgItemMessageW(dialog, 2245, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return buffer;
+}
+
+INT_PTR ended_with(int template_id) {
+  INT_PTR result = -1;
+  for (const auto& r : script::modal_records())
+    if (r.template_id == template_id) result = r.ended_by_default ? 0 : r.result;
+  return result;
+}
+
+// --- the device's answers ------------------------------------------------------
+
+struct HFItem {
+  bool on = true;
+  const char* name = "";
+  const char* date = "";
+  const char* time = "";
+  const char* header = "";
+  std::array<bool, 4> header_flags{};  // user name, date and time, distribution, job
+  const char* footer = "";
+  std::array<bool, 4> footer_flags{};
+};
+
+void put(std::vector<BYTE>& out, size_t at, const char* text) { std::memcpy(out.data() + at, text, std::strlen(text) + 1); }
+
+std::vector<BYTE> header_footer_answer(int32_t count, const std::vector<HFItem>& items) {
+  std::vector<BYTE> out(kDconHeaderFooterBytes, 0);
+  std::memcpy(out.data(), &count, 4);
+  for (size_t i = 0; i < items.size() && i < 20; ++i) {
+    const size_t base = 4 + i * 1000;
+    const HFItem& it = items[i];
+    put(out, base, it.on ? "On" : "Off");
+    put(out, base + 34, it.name);
+    put(out, base + 360, it.date);
+    put(out, base + 392, it.time);
+    put(out, base + 424, it.header);
+    put(out, base + 712, it.footer);
+    for (size_t f = 0; f < 4; ++f) {
+      put(out, base + 584 + f * 32, it.header_flags[f] ? "On" : "Off");
+      put(out, base + 872 + f * 32, it.footer_flags[f] ? "On" : "Off");
+    }
+  }
+  return out;
+}
+
+std::vector<BYTE> copy_protect_answer(uint32_t count, const std::vector<std::tuple<int32_t, bool, const char*>>& items) {
+  std::vector<BYTE> out(kDconCopyProtectListBytes, 0);
+  std::memcpy(out.data(), &count, 4);
+  for (size_t i = 0; i < items.size() && i < 8; ++i) {
+    const auto& [number, valid, name] = items[i];
+    std::memcpy(out.data() + 4 + i * 48, &number, 4);
+    out[4 + i * 48 + 4] = valid ? 1 : 0;
+    std::memcpy(out.data() + 4 + i * 48 + 5, name, std::min<size_t>(std::strlen(name), 42));
+  }
+  return out;
+}
+
+class CopyProtectDialogs : public DocumentSheetTest {
+ protected:
+  CopyProtectDialogs() : DocumentSheetTest(kPrinter) {}
+  void TearDown() override {
+    uiproc_ = UniqueHModule();
+    fake_ = UniqueHModule();
+    DocumentSheetTest::TearDown();
+  }
+
+  // The model with these FeatureSetting values; edit changes the text further.
+  void variant(std::vector<std::pair<std::string, std::string>> values,
+               const std::function<void(std::string&)>& edit = {}) {
+    ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+      for (const auto& [key, value] : values) {
+        const size_t at = text.find("\n" + key + " ");
+        if (at == std::string::npos) continue;
+        const size_t eq = text.find('=', at);
+        text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
+      }
+      if (edit) edit(text);
+    }));
+  }
+
+  void link_fake_device(int16_t auto_acquisition = 1) {
+    fs::create_symlink(FAKE_DEVAPICLIENT, root_.driver_dir() / "devapiclient.so");
+    fake_ = UniqueHModule(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "devapiclient.so").string()).c_str()));
+    ASSERT_TRUE(fake_.get());
+    fake<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    set_auto_acquisition(auto_acquisition);
+  }
+  void set_auto_acquisition(int16_t on) {
+    DevOption option{};
+    DWORD type = 0, needed = 0;
+    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&option), sizeof option, &needed);
+    option.CustomAcquisition = 2;
+    option.AutoAcquisition = on;
+    write_wide_field(option.IPAddress, u"127.0.0.1");
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&option),
+                              sizeof option),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  template <class F>
+  F fake(const char* name) {
+    F f = GetProcAddressAs<F>(fake_.get(), name);
+    EXPECT_TRUE(f) << name;
+    return f;
+  }
+  void device_header_footer(const std::vector<BYTE>& answer) {
+    fake<FakeDevApiSetHeaderFooterBytesFn>("FakeDevApi_SetHeaderFooterBytes")(answer.data(),
+                                                                              static_cast<DWORD>(answer.size()));
+  }
+  void device_copy_protect(const std::vector<BYTE>& answer) {
+    fake<FakeDevApiSetCopyProtectBytesFn>("FakeDevApi_SetCopyProtectBytes")(answer.data(),
+                                                                            static_cast<DWORD>(answer.size()));
+  }
+  // uiproc stays loaded between the sheets, as it does in the spooler, so
+  // that its process-wide lists carry over from one sheet to the next.
+  void hold_uiproc() {
+    uiproc_ = UniqueHModule(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "uiproc.so").string()).c_str()));
+    ASSERT_TRUE(uiproc_.get());
+  }
+  int requests_of_kind(const char* kind) {
+    auto f = fake<FakeDevApiTextFn>("FakeDevApi_Journal");
+    std::string text(f(nullptr, 0), '\0');
+    f(text.data(), static_cast<DWORD>(text.size()));
+    int n = 0;
+    for (size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1)) ++n;
+    return n;
+  }
+
+  // The Stamp page's box checked (which fetches the device's header/footer
+  // settings with automatic acquisition), then its button opens the dialog
+  // of template_id and body runs in it. prepare edits the record first.
+  void open(int box, int button, int template_id, const std::function<void(HWND page, HWND dialog, OEMDEV& r)>& body,
+            const std::function<void(OEMDEV& r)>& prepare = {}) {
+    bool opened = false;
+    open_sheet_on(kStampTab, kStampPageId, [&](HWND, HWND page) {
+      OEMDEV& r = record_of(page);
+      if (prepare) prepare(r);
+      ASSERT_TRUE(script::set_check(page, box, BST_CHECKED));
+      script::queue_dialog_script([&](const script::ModalDialog& d) {
+        ASSERT_EQ(d.template_id, template_id);
+        opened = true;
+        body(page, d.dialog, r);
+        if (IsWindow(d.dialog)) static_cast<void>(script::click(d.dialog, IDCANCEL));
+      });
+      ASSERT_TRUE(script::click(page, button));
+    });
+    EXPECT_TRUE(opened);
+  }
+  static void nested(HWND dialog, int button, int template_id, const std::function<void(HWND inner)>& body) {
+    bool opened = false;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      ASSERT_EQ(d.template_id, template_id);
+      opened = true;
+      body(d.dialog);
+      if (IsWindow(d.dialog)) static_cast<void>(script::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_TRUE(script::click(dialog, button));
+    EXPECT_TRUE(opened);
+  }
+  // The tabbed dialog's page at index.
+  static HWND page_at(HWND dialog, int index) {
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    SendDlgItemMessageW(dialog, 2125, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return reinterpret_cast<HWND>(item.lParam);
+  }
+  static bool to_tab(HWND dialog, int index) { return static_cast<bool>(script::select_index(dialog, 2125, index)); }
+
+  UniqueHModule fake_;
+  UniqueHModule uiproc_;
+};
+
+// --- header and footer ---------------------------------------------------------
+
+const std::vector<std::u16string> kModelSettings = [] {
+  std::vector<std::u16string> out;
+  for (int i = 1; i <= 20; ++i) out.push_back(u"Setting " + platform::to_utf16(std::to_string(i)));
+  return out;
+}();
+
+// What the device reports decides the names, the no-settings flag and the
+// cells: a count of 0 or below is no settings (cells empty, model names); 25
+// reads 20; an item not "On" keeps its model name and reads as off.
+TEST_F(CopyProtectDialogs, HeaderFooterCountsAndNames) {
+  const struct {
+    const char* name;
+    std::vector<BYTE> answer;
+    std::vector<std::u16string> names;
+    DWORD no_settings;
+    bool second_off;
+  } rows[] = {
+      {"count 0", header_footer_answer(0, {{true, "Alpha"}}), kModelSettings, 1, false},
+      {"count -1", header_footer_answer(-1, {{true, "Alpha"}}), kModelSettings, 1, false},
+      {"25 read as 20", header_footer_answer(25, std::vector<HFItem>(20, HFItem{true, "Same"})),
+       std::vector<std::u16string>(20, u"*Same"), 0, false},
+      {"second item off", header_footer_answer(2, {{true, "Alpha"}, {false, "Ghost"}}),
+       [] {
+         auto v = kModelSettings;
+         v[0] = u"*Alpha";
+         return v;
+       }(),
+       0, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!fake_.get()) ASSERT_NO_FATAL_FAILURE(link_fake_device());
+    device_header_footer(row.answer);
+    open(kHeaderFooterBox, kHeaderFooterButton, 185, [&](HWND page, HWND dialog, OEMDEV& r) {
+      EXPECT_EQ(Sheet_GetWorkData(sheet_of(page))->bNoDevHeaderFooter, row.no_settings);
+      EXPECT_EQ(items_of(dialog, 2244), row.names);
+      if (row.no_settings) {
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(cell(dialog, i, 1) + cell(dialog, i, 2), u"") << i;
+        return;
+      }
+      ASSERT_TRUE(script::select_index(dialog, 2244, 1));
+      EXPECT_EQ(r.nHFE_DevSetting.get(), 2);
+      if (row.second_off)
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(cell(dialog, i, 1), u"Off") << i;
+    });
+  }
+}
+
+// The cells of a registered setting, the date and time from the model's
+// format rows without their brackets; the start number zero-padded unless
+// only the digits are asked for.
+TEST_F(CopyProtectDialogs, HeaderFooterDetailsAndStartNumber) {
+  ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  HFItem first{true, "Alpha", "Date3", "Time2", "Top line", {false, true, true, false}, "Bottom", {true, false, false, true}};
+  HFItem second{true, "Beta", "Date3", "", "", {false, true, false, false}};
+  device_header_footer(header_footer_answer(2, {first, second}));
+  open(
+      kHeaderFooterBox, kHeaderFooterButton, 185,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        EXPECT_EQ(selected_text(dialog, 2244), u"*Alpha");
+        const std::vector<std::u16string> header = {u"Top line", u"MM/DD/YY HH:MM", u"On", u"Off", u"Off"};
+        const std::vector<std::u16string> footer = {u"Bottom", u"Off", u"Off", u"On", u"On"};
+        for (int i = 0; i < 5; ++i) {
+          EXPECT_EQ(cell(dialog, i, 1), header[static_cast<size_t>(i)]) << i;
+          EXPECT_EQ(cell(dialog, i, 2), footer[static_cast<size_t>(i)]) << i;
+        }
+        EXPECT_EQ(cell(dialog, 0, 0), u"Text");
+        ASSERT_TRUE(script::select_index(dialog, 2244, 1));
+        EXPECT_EQ(cell(dialog, 1, 1), u"MM/DD/YY") << "no time keyword: the date alone";
+        EXPECT_EQ(text_of(dialog, 2250), u"00000042");
+        EXPECT_EQ(r.nHFE_DevSetting.get(), 2);
+      },
+      [](OEMDEV& r) {
+        r.dwHFE_StartNumber.set(42);
+        r.bHFE_Digit = 0;
+      });
+  open(
+      kHeaderFooterBox, kHeaderFooterButton, 185,
+      [&](HWND, HWND dialog, OEMDEV&) { EXPECT_EQ(text_of(dialog, 2250), u"42"); },
+      [](OEMDEV& r) {
+        r.dwHFE_StartNumber.set(42);
+        r.bHFE_Digit = 1;
+      });
+}
+
+// A later sheet's device no longer registers the second setting: its row
+// shows the model's name again.
+TEST_F(CopyProtectDialogs, HeaderFooterSecondFetchRestoresModelNames) {
+  ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  ASSERT_NO_FATAL_FAILURE(hold_uiproc());
+  device_header_footer(header_footer_answer(2, {{true, "Alpha"}, {true, "Beta"}}));
+  open(kHeaderFooterBox, kHeaderFooterButton, 185, [&](HWND, HWND dialog, OEMDEV&) {
+    EXPECT_EQ(items_of(dialog, 2244)[1], u"*Beta");
+  });
+  device_header_footer(header_footer_answer(1, {{true, "Gamma"}}));
+  open(kHeaderFooterBox, kHeaderFooterButton, 185, [&](HWND, HWND dialog, OEMDEV&) {
+    EXPECT_EQ(items_of(dialog, 2244)[0], u"*Gamma");
+    EXPECT_EQ(items_of(dialog, 2244)[1], u"Setting 2");
+    ASSERT_TRUE(script::select_index(dialog, 2244, 1));
+    EXPECT_EQ(cell(dialog, 0, 1), u"Off") << "the earlier device's setting is gone";
+  });
+}
+
+// Without a fetch every cell is unknown; the hidden text colour combo keeps
+// a value it has no row for, while a visible combo without a choice keeps
+// the dialog open with the focus on it.
+TEST_F(CopyProtectDialogs, HeaderFooterWithoutDeviceAndItsOk) {
+  open(
+      kHeaderFooterBox, kHeaderFooterButton, 185,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(cell(dialog, i, 2), u"Unknown") << i;
+        EXPECT_FALSE(visible(dialog, 2255));
+        EXPECT_FALSE(visible(dialog, 2582));
+        EXPECT_TRUE(visible(dialog, 2565));
+        EXPECT_EQ(selection(dialog, 2565), -1);
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_TRUE(focused(dialog, 2565));
+        ASSERT_TRUE(script::select_index(dialog, 2565, 2));
+        ASSERT_TRUE(script::click(dialog, 2248));
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        EXPECT_EQ(r.nHFE_TextColor.get(), 99);
+        EXPECT_EQ(r.nHFE_HeaderPos, 3);
+        EXPECT_EQ(r.bHFE_PrintFooter, 1);
+      },
+      [](OEMDEV& r) {
+        r.nHFE_TextColor.set(99);
+        r.nHFE_HeaderPos = 77;
+        r.bHFE_PrintFooter = 0;
+      });
+  EXPECT_EQ(ended_with(185), IDOK);
+}
+
+// The distribution number from the header/footer dialog edits the
+// header/footer's pair: preview by the digit form, out-of-range numbers
+// keep the dialog open, OK shows the number in 185; the copy-protect pair
+// stays.
+TEST_F(CopyProtectDialogs, DistributionNumberFromHeaderFooter) {
+  open(
+      kHeaderFooterBox, kHeaderFooterButton, 185,
+      [&](HWND page, HWND dialog, OEMDEV& r) {
+        nested(dialog, 2251, 183, [&](HWND inner) {
+          EXPECT_EQ(Sheet_GetWorkData(sheet_of(page))->byShareNumberCaller, 2);
+          EXPECT_EQ(text_of(inner, 2169), u"00000007");
+          ASSERT_TRUE(script::replace_text(inner, 2109, u"123"));
+          EXPECT_EQ(text_of(inner, 2169), u"00000123");
+          ASSERT_TRUE(script::click(inner, 2168));
+          EXPECT_EQ(text_of(inner, 2169), u"123");
+          ASSERT_TRUE(script::replace_text(inner, 2109, u"0"));
+          ASSERT_TRUE(script::click(inner, IDOK));
+          EXPECT_TRUE(IsWindow(inner));
+          EXPECT_TRUE(focused(inner, 2109));
+          ASSERT_TRUE(script::replace_text(inner, 2109, u"123"));
+          ASSERT_TRUE(script::click(inner, IDOK));
+        });
+        EXPECT_EQ(ended_with(183), IDOK);
+        EXPECT_EQ(r.dwHFE_StartNumber.get(), 123u);
+        EXPECT_EQ(r.bHFE_Digit, 1);
+        EXPECT_EQ(text_of(dialog, 2250), u"123");
+        EXPECT_EQ(r.dwStartNumber.get(), 5u);
+        // Cancel of 183 puts its own opening state back.
+        nested(dialog, 2251, 183, [&](HWND inner) {
+          ASSERT_TRUE(script::replace_text(inner, 2109, u"999"));
+          EXPECT_EQ(r.dwHFE_StartNumber.get(), 999u);
+          ASSERT_TRUE(script::click(inner, IDCANCEL));
+        });
+        EXPECT_EQ(r.dwHFE_StartNumber.get(), 123u);
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        EXPECT_EQ(r.dwHFE_StartNumber.get(), 7u) << "185's Cancel restores its own opening state";
+      },
+      [](OEMDEV& r) {
+        r.dwHFE_StartNumber.set(7);
+        r.bHFE_Digit = 0;
+        r.dwStartNumber.set(5);
+      });
+}
+
+// --- the simple copy-protect dialog --------------------------------------------
+
+// The record selects the fixed or the machine-setting row; a choice stores
+// the kind with the value; Cancel restores.
+TEST_F(CopyProtectDialogs, SimpleDialogSelectsAndStores) {
+  const struct {
+    BYTE type, fixed, record;
+    const char16_t* want;
+  } rows[] = {{1, 1, 3, u"Machine Setting 3"}, {0, 5, 1, u"Confidential"}, {1, 1, 9, u"(none)"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(platform::to_utf8(row.want));
+    open(
+        kCopyProtectBox, kCopyProtectButton, 198,
+        [&](HWND, HWND dialog, OEMDEV& r) {
+          EXPECT_EQ(items_of(dialog, 2129).size(), 16u);
+          EXPECT_EQ(selected_text(dialog, 2129), row.want);
+          ASSERT_TRUE(script::select_text(dialog, 2129, u"Machine Setting 8"));
+          EXPECT_EQ(r.nStampType, 1);
+          EXPECT_EQ(r.nRecordStamp, 8);
+          ASSERT_TRUE(script::select_text(dialog, 2129, u"DRAFT"));
+          EXPECT_EQ(r.nStampType, 0);
+          EXPECT_EQ(r.nFixedStamp, 6);
+          EXPECT_EQ(r.nRecordStamp, 8) << "the device slot's value stays";
+          ASSERT_TRUE(script::select_text(dialog, 2155, u"Pattern 4"));
+          EXPECT_EQ(r.nBackPattern, 4);
+          ASSERT_TRUE(script::click(dialog, IDCANCEL));
+          EXPECT_EQ(r.nStampType, row.type);
+          EXPECT_EQ(r.nFixedStamp, row.fixed);
+          EXPECT_EQ(r.nBackPattern, 2);
+        },
+        [&](OEMDEV& r) {
+          r.nStampType = row.type;
+          r.nFixedStamp = row.fixed;
+          r.nRecordStamp = row.record;
+          r.nBackPattern = 2;
+        });
+  }
+}
+
+// --- the tabbed copy-protect dialog --------------------------------------------
+
+class CopyProtectEdit : public CopyProtectDialogs {
+ protected:
+  void SetUp() override {
+    CopyProtectDialogs::SetUp();
+    ASSERT_NO_FATAL_FAILURE(variant({{"CopyProtect_DlgType", "TYPE1"}}));
+  }
+};
+
+// The device's texts go into their machine-setting slots, starred; an
+// empty name drops its row; a later empty list brings the model's texts
+// back. The device is asked only with automatic acquisition on.
+TEST_F(CopyProtectEdit, DeviceTextsInTheirSlots) {
+  ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  ASSERT_NO_FATAL_FAILURE(hold_uiproc());
+  device_copy_protect(copy_protect_answer(3, {{2, true, "A"}, {5, true, "B"}, {7, true, ""}}));
+  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+    const auto texts = items_of(page_at(dialog, 0), 2129);
+    ASSERT_EQ(texts.size(), 15u);
+    EXPECT_EQ(texts[9], u"*A");
+    EXPECT_EQ(texts[12], u"*B");
+    EXPECT_EQ(texts[13], u"Machine Setting 6");
+    EXPECT_EQ(texts[14], u"Machine Setting 8") << "slot 7 left out";
+  });
+  EXPECT_EQ(requests_of_kind("kind=6"), 1);
+  device_copy_protect(copy_protect_answer(0, {}));
+  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+    const auto texts = items_of(page_at(dialog, 0), 2129);
+    ASSERT_EQ(texts.size(), 16u);
+    EXPECT_EQ(texts[9], u"Machine Setting 2");
+  });
+  ASSERT_NO_FATAL_FAILURE(set_auto_acquisition(0));
+  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND, OEMDEV&) {});
+  EXPECT_EQ(requests_of_kind("kind=6"), 2) << "no request without automatic acquisition";
+}
+
+// A failed login leaves the texts of the last fetch; a failed request puts
+// the model's back.
+TEST_F(CopyProtectEdit, FailedDeviceKeepsOrResetsTexts) {
+  ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  ASSERT_NO_FATAL_FAILURE(hold_uiproc());
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  device_copy_protect(copy_protect_answer(1, {{1, true, "Kept"}}));
+  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND, OEMDEV&) {});
+  fake<FakeDevApiQueueResultFn>("FakeDevApi_QueueResult")("login", 3);
+  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+    EXPECT_EQ(items_of(page_at(dialog, 0), 2129)[8], u"*Kept");
+  });
+  fake<FakeDevApiQueueResultFn>("FakeDevApi_QueueResult")("fileinfo", 2);
+  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+    EXPECT_EQ(items_of(page_at(dialog, 0), 2129)[8], u"Machine Setting 1");
+  });
+}
+
+// No print item: the page opens with the text and the first fixed text;
+// Cancel puts back the record of the dialog's opening, that item included.
+// Unchecking every item and changing tabs warns (slot 260) and checks the
+// item unchecked last again.
+TEST_F(CopyProtectEdit, PrintItemsNeedOneItem) {
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  open(
+      kCopyProtectBox, kCopyProtectButton, 2124,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        HWND items = page_at(dialog, 0);
+        EXPECT_TRUE(IsDlgButtonChecked(items, 2128));
+        EXPECT_EQ(selected_text(items, 2129), u"Invalid Copy");
+        EXPECT_EQ(r.bStamp, 1);
+        ASSERT_TRUE(script::click(items, 2128));
+        EXPECT_FALSE(enabled(items, 2129));
+        ASSERT_TRUE(script::click(items, 2130));
+        ASSERT_TRUE(script::click(items, 2130));
+        platform::clear_message_box_calls();
+        EXPECT_FALSE(to_tab(dialog, 1) && IsWindowVisible(page_at(dialog, 1)));
+        const auto boxes = platform::message_box_calls();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"Select at least one item to print.");
+        EXPECT_TRUE(IsDlgButtonChecked(items, 2130)) << "the item unchecked last";
+        EXPECT_FALSE(IsDlgButtonChecked(items, 2128));
+        EXPECT_EQ(r.bTimeDate, 1);
+        EXPECT_TRUE(IsWindowVisible(items));
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        EXPECT_EQ(r.bStamp, 0);
+        EXPECT_EQ(r.nFixedStamp, 4);
+      },
+      [](OEMDEV& r) {
+        r.bStamp = r.bTimeDate = r.bSerialNo = r.bDistributionNumber = r.bJobNumber = 0;
+        r.nFixedStamp = 4;
+      });
+  EXPECT_EQ(ended_with(2124), IDCANCEL);
+}
+
+// The print-item page's buttons: the date and time format dialog edits the
+// copy-protect format (selector 1) and the page shows its sample; the share
+// number dialog the copy-protect pair (caller 1).
+TEST_F(CopyProtectEdit, PrintItemButtons) {
+  open(
+      kCopyProtectBox, kCopyProtectButton, 2124,
+      [&](HWND page, HWND dialog, OEMDEV& r) {
+        HWND items = page_at(dialog, 0);
+        EXPECT_EQ(text_of(items, 2132), u"YY/MM/DD");
+        EXPECT_EQ(text_of(items, 2137), u"00000042");
+        nested(items, 2133, 2083, [&](HWND format) {
+          EXPECT_EQ(Sheet_GetWorkData(sheet_of(page))->byDateTimeFormatTarget, 1);
+          ASSERT_TRUE(script::click(format, 2086));
+          ASSERT_TRUE(script::select_text(format, 2087, u"[HH:MM]"));
+          ASSERT_TRUE(script::click(format, IDOK));
+        });
+        EXPECT_EQ(text_of(items, 2132), u"YY/MM/DD HH:MM");
+        EXPECT_EQ(r.CP_DateTime.bTimeFormat.get(), 1u);
+        nested(items, 2138, 183, [&](HWND share) {
+          EXPECT_EQ(Sheet_GetWorkData(sheet_of(page))->byShareNumberCaller, 1);
+          EXPECT_EQ(text_of(share, 2169), u"00000042");
+          ASSERT_TRUE(script::click(share, 2168));
+          ASSERT_TRUE(script::click(share, IDOK));
+        });
+        EXPECT_EQ(text_of(items, 2137), u"42");
+        EXPECT_EQ(r.bDigit.get(), 1u);
+        EXPECT_EQ(r.dwHFE_StartNumber.get(), 9u);
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [](OEMDEV& r) {
+        r.bTimeDate = 1;
+        r.CP_DateTime.wDateFormat.set(0);
+        r.CP_DateTime.bTimeFormat.set(0);
+        r.CP_DateTime.wTimeFormat.set(2);
+        r.bDistributionNumber = 1;
+        r.dwStartNumber.set(42);
+        r.bDigit.set(0);
+        r.dwHFE_StartNumber.set(9);
+      });
+  EXPECT_EQ(ended_with(2124), IDOK);
+}
+
+// The pattern page: the stamp pattern disables the copy-protect group and
+// enables the stamp group; the colour dialogs keep their own opening state
+// for Cancel, so the tabbed dialog's Cancel restores its own.
+TEST_F(CopyProtectEdit, PatternPageAndColourDialogs) {
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  open(
+      kCopyProtectBox, kCopyProtectButton, 2124,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        ASSERT_TRUE(to_tab(dialog, 1));
+        HWND pattern = page_at(dialog, 1);
+        EXPECT_TRUE(IsWindowVisible(pattern));
+        EXPECT_TRUE(enabled(pattern, 2151));
+        EXPECT_FALSE(enabled(pattern, 2161));
+        ASSERT_TRUE(script::click(pattern, 2148));
+        EXPECT_EQ(r.bCompositeMethod, 0);
+        for (int id : {2149, 2151, 2153, 2155, 2158}) EXPECT_FALSE(enabled(pattern, id)) << id;
+        for (int id : {2159, 2161, 2164}) EXPECT_TRUE(enabled(pattern, id)) << id;
+        nested(pattern, 2164, 2103, [&](HWND stamp) {
+          EXPECT_FALSE(visible(stamp, 2105));
+          ASSERT_TRUE(script::replace_text(stamp, 2109, u"-1"));
+          EXPECT_EQ(r.nCPE_SS_Density.get(), -1);
+          ASSERT_TRUE(script::click(stamp, IDOK));
+        });
+        EXPECT_EQ(ended_with(2103), IDOK);
+        ASSERT_TRUE(script::click(pattern, 2147));
+        nested(pattern, 2158, 2090, [&](HWND colour) {
+          ASSERT_TRUE(script::replace_text(colour, 2101, u"2"));
+          EXPECT_EQ(r.nCPE_CP_Contrast.get(), 2);
+          ASSERT_TRUE(script::click(colour, IDCANCEL));
+        });
+        EXPECT_EQ(r.nCPE_CP_Contrast.get(), 0) << "2090's own opening state";
+        EXPECT_EQ(r.nCPE_SS_Density.get(), -1);
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        EXPECT_EQ(r.nCPE_SS_Density.get(), 1) << "the tabbed dialog's opening state";
+        EXPECT_EQ(r.bCompositeMethod, 1);
+      },
+      [](OEMDEV& r) {
+        r.bCompositeMethod = 1;
+        r.nCPE_SS_Density.set(1);
+        r.nCPE_CP_Contrast.set(0);
+      });
+}
+
+// The density range: without a rule -1..1; a typed 2 is not stored and OK
+// warns with slot 94 and the range; contrast takes -2 and 2, not 3.
+TEST_F(CopyProtectEdit, ColourDensityWithoutRule) {
+  ASSERT_NO_FATAL_FAILURE(variant({{"CopyProtect_DlgType", "TYPE1"}}, [](std::string& text) {
+    for (const char* section : {"[CPE_CP_Density] editrule", "[CPE_SS_Density] editrule"}) {
+      const size_t at = text.find(section);
+      if (at != std::string::npos) text.erase(at, text.find("\n\n", at) - at);
+    }
+  }));
+  open(
+      kCopyProtectBox, kCopyProtectButton, 2124,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        ASSERT_TRUE(to_tab(dialog, 1));
+        nested(page_at(dialog, 1), 2158, 2090, [&](HWND colour) {
+          int low = 0, high = 0;
+          SendDlgItemMessageW(colour, 2096, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                              reinterpret_cast<LPARAM>(&high));
+          EXPECT_EQ(std::make_pair(low, high), std::make_pair(-1, 1));
+          EXPECT_EQ(SendDlgItemMessageW(colour, 2094, TBM_GETRANGEMIN, 0, 0), -1);
+          EXPECT_EQ(SendDlgItemMessageW(colour, 2094, TBM_GETRANGEMAX, 0, 0), 1);
+          EXPECT_EQ(text_of(colour, 2097), u"Light");
+          ASSERT_TRUE(script::replace_text(colour, 2095, u"1"));
+          EXPECT_EQ(r.nCPE_CP_Density.get(), 1);
+          EXPECT_EQ(SendDlgItemMessageW(colour, 2094, TBM_GETPOS, 0, 0), 1);
+          ASSERT_TRUE(script::replace_text(colour, 2095, u"2"));
+          EXPECT_EQ(r.nCPE_CP_Density.get(), 1) << "2 is not stored";
+          for (const auto& [text, stored] : {std::pair{u"-2", -2}, {u"2", 2}, {u"3", 2}}) {
+            ASSERT_TRUE(script::replace_text(colour, 2101, text));
+            EXPECT_EQ(r.nCPE_CP_Contrast.get(), stored) << platform::to_utf8(text);
+          }
+          platform::clear_message_box_calls();
+          ASSERT_TRUE(script::click(colour, IDOK));
+          EXPECT_TRUE(IsWindow(colour));
+          EXPECT_TRUE(focused(colour, 2095));
+          auto boxes = platform::message_box_calls();
+          ASSERT_EQ(boxes.size(), 1u);
+          EXPECT_NE(boxes[0].text.find(u"Enter a density between -1 and 1."), std::u16string::npos) << platform::to_utf8(boxes[0].text);
+          ASSERT_TRUE(script::replace_text(colour, 2095, u"-1"));
+          platform::clear_message_box_calls();
+          ASSERT_TRUE(script::click(colour, IDOK));
+          EXPECT_TRUE(focused(colour, 2101));
+          boxes = platform::message_box_calls();
+          ASSERT_EQ(boxes.size(), 1u);
+          EXPECT_NE(boxes[0].text.find(u"Enter a contrast between -2 and 2."), std::u16string::npos);
+          ASSERT_TRUE(script::replace_text(colour, 2101, u"-2"));
+          ASSERT_TRUE(script::click(colour, IDOK));
+        });
+        EXPECT_EQ(ended_with(2090), IDOK);
+        EXPECT_EQ(r.nCPE_CP_Density.get(), -1);
+        EXPECT_EQ(r.nCPE_CP_Contrast.get(), -2);
+        EXPECT_EQ(r.nCPE_CP_Color.get(), 42) << "the hidden colour combo keeps a value it has no row for";
+      },
+      [](OEMDEV& r) { r.nCPE_CP_Color.set(42); });
+}
+
+// Type 2: the second page is 192, the share and job items are hidden, and
+// after the dialog the text table names 2145 again (a second opening finds
+// its caption). The commands the dialog gets reach the current page.
+TEST_F(CopyProtectDialogs, TypeTwoUsesPage192) {
+  ASSERT_NO_FATAL_FAILURE(variant({{"CopyProtect_DlgType", "TYPE2"}}));
+  std::u16string caption;
+  for (int round = 0; round < 2; ++round) {
+    open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+      HWND items = page_at(dialog, 0);
+      for (int id : {2135, 2136, 2137, 2138, 2139, 2230}) EXPECT_FALSE(visible(items, id)) << id;
+      EXPECT_TRUE(visible(items, 2134));
+      ASSERT_TRUE(to_tab(dialog, 1));
+      HWND second = page_at(dialog, 1);
+      EXPECT_EQ(GetDlgCtrlID(second), 192);
+      EXPECT_FALSE(GetDlgItem(second, 2147));
+      TCITEMW item{};
+      char16_t text[64] = {};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = 64;
+      SendDlgItemMessageW(dialog, 2125, TCM_GETITEMW, 1, reinterpret_cast<LPARAM>(&item));
+      if (round == 0) caption = text;
+      EXPECT_EQ(std::u16string(text), caption);
+      EXPECT_FALSE(caption.empty());
+      bool opened = false;
+      script::queue_dialog_script([&](const script::ModalDialog& d) {
+        opened = d.template_id == 2090;
+        static_cast<void>(script::click(d.dialog, IDCANCEL));
+      });
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(2158, BN_CLICKED), 0);
+      EXPECT_TRUE(opened) << "the dialog passes 2158 to the current page";
+    });
+  }
+}
+
+}  // namespace
