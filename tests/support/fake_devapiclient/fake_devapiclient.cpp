@@ -42,6 +42,7 @@ struct Fake {
   std::map<LONG, DWORD> list_counts;
   std::vector<BYTE> header_footer;  // the answer's leading bytes, when set
   std::vector<BYTE> overlay;        // the overlay answer's leading bytes, when set
+  std::vector<BYTE> profiles;       // the profile list answer's leading bytes, when set
   BYTE encryption[kDconEncryptionBytes] = {};
   std::vector<std::string> journal, violations;
   void (*access_hook)(void*) = nullptr;
@@ -328,6 +329,8 @@ FAKE_EXPORT LONG DCONGetFileInfo(void* h, LONG kind, const DCON_FileInfoRequest*
   std::memcpy(out, &count, sizeof count);
   if (kind == kDconOverlayKind && !f.overlay.empty())
     std::memcpy(out, f.overlay.data(), std::min<size_t>(f.overlay.size(), kDconOverlayListBytes));
+  if (kind == kDconProfileKind && !f.profiles.empty())
+    std::memcpy(out, f.profiles.data(), std::min<size_t>(f.profiles.size(), kDconProfileListBytes));
   f.note("fileinfo " + f.id(h) + " kind=" + std::to_string(kind));
   return f.result("fileinfo");
 }
@@ -400,6 +403,7 @@ FAKE_EXPORT void FakeDevApi_Reset() {
   f.list_counts.clear();
   f.header_footer.clear();
   f.overlay.clear();
+  f.profiles.clear();
   std::memset(f.encryption, 0, sizeof f.encryption);
   f.journal.clear();
   f.violations.clear();
@@ -495,6 +499,11 @@ FAKE_EXPORT void FakeDevApi_SetHeaderFooterBytes(const BYTE* bytes, DWORD size) 
 FAKE_EXPORT void FakeDevApi_SetOverlayBytes(const BYTE* bytes, DWORD size) {
   std::lock_guard lock(fake().mu);
   fake().overlay.assign(bytes, bytes + size);
+}
+
+FAKE_EXPORT void FakeDevApi_SetProfileBytes(const BYTE* bytes, DWORD size) {
+  std::lock_guard lock(fake().mu);
+  fake().profiles.assign(bytes, bytes + size);
 }
 
 FAKE_EXPORT DWORD FakeDevApi_Journal(char* buffer, DWORD size) {

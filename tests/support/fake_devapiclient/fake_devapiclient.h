@@ -47,6 +47,9 @@ using FakeDevApiSetListCountFn = void (*)(LONG kind, DWORD count);
 using FakeDevApiSetHeaderFooterBytesFn = void (*)(const BYTE* bytes, DWORD size);
 // The overlay list answer's first size bytes likewise (at most its 18404).
 using FakeDevApiSetOverlayBytesFn = void (*)(const BYTE* bytes, DWORD size);
+// The profile list answer's first size bytes likewise (at most its 5364):
+// its count, then DevProfileItem rows.
+using FakeDevApiSetProfileBytesFn = void (*)(const BYTE* bytes, DWORD size);
 // Lines joined by '\n'; the size needed with the NUL. Violations likewise.
 using FakeDevApiTextFn = DWORD (*)(char* buffer, DWORD size);
 // Records a violation for every issued handle not ended once.
