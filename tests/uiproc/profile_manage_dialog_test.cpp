@@ -96,10 +96,10 @@ class ProfileManageDialog : public DocumentSheetTest {
   }
 
   // The colour page with colour matching "Custom" and the printer's address
-  // set by hand; body runs in dialog 126, opened from 2505's button.
-  void open_manager(const std::function<void(HWND dialog, OEMDEV& record)>& body,
-                    const std::function<void(OEMDEV& record)>& before = {},
-                    const std::function<void(OEMDEV& record)>& after = {}) {
+  // set by hand; body runs in the colour setting dialog its button opens.
+  void open_colour(const std::function<void(const script::ModalDialog& colour, OEMDEV& record)>& body,
+                   const std::function<void(OEMDEV& record)>& before = {},
+                   const std::function<void(OEMDEV& record)>& after = {}) {
     open_sheet_on(kQualityTab, 2531, [&](HWND, HWND mono) {
       HWND sheet = GetParent(mono);
       PROPSHEETPAGEW psp = *sheet_of(mono);
@@ -120,17 +120,25 @@ class ProfileManageDialog : public DocumentSheetTest {
       option->CustomAcquisition = 2;
       write_wide_field(option->IPAddress, u"127.0.0.1");
       if (before) before(record);
-      script::queue_dialog_script([&](const script::ModalDialog& colour) {
-        EXPECT_EQ(colour.template_id, 2505);
-        script::queue_dialog_script([&](const script::ModalDialog& d) {
-          EXPECT_EQ(d.template_id, 126);
-          body(d.dialog, record);
-        });
-        EXPECT_TRUE(script::click(colour.dialog, 1528));
-      });
+      script::queue_dialog_script([&](const script::ModalDialog& colour) { body(colour, record); });
       ASSERT_TRUE(script::click(page, 1007));
       if (after) after(record);
     });
+  }
+  // The same, body running in dialog 126, opened from 2505's button.
+  void open_manager(const std::function<void(HWND dialog, OEMDEV& record)>& body,
+                    const std::function<void(OEMDEV& record)>& before = {},
+                    const std::function<void(OEMDEV& record)>& after = {}) {
+    open_colour(
+        [&](const script::ModalDialog& colour, OEMDEV& record) {
+          EXPECT_EQ(colour.template_id, 2505);
+          script::queue_dialog_script([&](const script::ModalDialog& d) {
+            EXPECT_EQ(d.template_id, 126);
+            body(d.dialog, record);
+          });
+          EXPECT_TRUE(script::click(colour.dialog, 1528));
+        },
+        before, after);
   }
 };
 
@@ -279,6 +287,23 @@ TEST_F(ProfileManageDialog, ShortNamesWhereTheModelAsksForThem) {
     EXPECT_TRUE(on(d, IDOK));
     ASSERT_TRUE(script::click(d, IDCANCEL));
   });
+}
+
+// A model of colour class 6 gets the halftone-only template, which has
+// neither profile button.
+TEST_F(ProfileManageDialog, ColourClassSixHasNoProfileButtons) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    const std::string from = "Dlg_ColorSetting     = TYPE4";
+    if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), "Dlg_ColorSetting = TYPE6");
+  }));
+  WORD seen = 0;
+  open_colour([&](const script::ModalDialog& colour, OEMDEV&) {
+    seen = colour.template_id;
+    EXPECT_EQ(GetDlgItem(colour.dialog, 1528), nullptr);
+    EXPECT_EQ(GetDlgItem(colour.dialog, 1393), nullptr);
+    EXPECT_TRUE(script::click(colour.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(seen, 2529);
 }
 
 }  // namespace
