@@ -146,6 +146,11 @@ class ProfileManageDialog : public DocumentSheetTest {
 // to the driver's list, a row made by hand joins them, and OK stores both
 // tabs' lists, which the colour dialog is asked to show again.
 TEST_F(ProfileManageDialog, MovesAndNewRowsAreStoredAtOk) {
+  // A destination row at a location the model does not know keeps its id.
+  PrnProfileInfo odd{};
+  write_wide_field(odd.szDownloadName, u"odd.icc");
+  odd.dwSrcType.set(9);
+  ASSERT_EQ(WriteDestinationProfList(printer_.get(), std::vector<PrnProfileInfo>{odd}), ERROR_SUCCESS);
   open_manager([&](HWND d, OEMDEV&) {
     EXPECT_EQ(rows(d, kAvailable),
               (std::vector<std::u16string>{u"office.icc|Office|Hard Disk", u"photo.icc|Photo|Memory Card"}));
@@ -178,7 +183,8 @@ TEST_F(ProfileManageDialog, MovesAndNewRowsAreStoredAtOk) {
               (std::vector<std::u16string>{u"gloss.icc|Gloss|Hard Disk", u"matte.icc|Matte|Printer Memory"}));
     ASSERT_TRUE(script::click(d, kAddAll));
     EXPECT_TRUE(rows(d, kAvailable).empty());
-    EXPECT_EQ(rows(d, kDriver).size(), 2u);
+    EXPECT_EQ(rows(d, kDriver), (std::vector<std::u16string>{u"odd.icc||", u"gloss.icc|Gloss|Hard Disk",
+                                                             u"matte.icc|Matte|Printer Memory"}));
     snapshot(d, "uiproc_manage_profiles_destination");
     ASSERT_TRUE(script::select_index(d, kTab, 0));
     EXPECT_EQ(rows(d, kDriver).size(), 2u) << "the first tab's rows were kept";
@@ -190,7 +196,7 @@ TEST_F(ProfileManageDialog, MovesAndNewRowsAreStoredAtOk) {
   EXPECT_EQ(stored(printer_.get(), ReadRGBSourceProfList),
             (std::vector<std::u16string>{u"photo.icc|Photo|3", u"Mine.icc|My own|2"}));
   EXPECT_EQ(stored(printer_.get(), ReadDestinationProfList),
-            (std::vector<std::u16string>{u"gloss.icc|Gloss|0", u"matte.icc|Matte|2"}));
+            (std::vector<std::u16string>{u"odd.icc||9", u"gloss.icc|Gloss|0", u"matte.icc|Matte|2"}));
 }
 
 // Cancel after moves stores nothing, asks for no refresh and puts back the
