@@ -122,7 +122,7 @@ TEST_F(DialogSupport, SimulationProfileStore) {
   dev.nSimProfileMode.set(77);
   StoreSimulationProfile(dlg, &sheet_.page);
   EXPECT_EQ(dev.nSimProfileMode.get(), 77);
-  EXPECT_EQ(dev.SimProfile.reserved[0], 0x5A);
+  EXPECT_EQ(dev.SimProfile.nColorSpace.get(), 0x5A5A5A5Au);
 
   // A built-in row: its text only.
   SendDlgItemMessageW(dlg, kSimulationCombo, CB_SETCURSEL, 0, 0);

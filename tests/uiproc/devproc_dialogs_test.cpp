@@ -13,6 +13,8 @@
 
 #include <modal_dialogs.h>
 
+#include <common/ui/color_setting_help.h>
+
 #include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
@@ -23,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +140,39 @@ TEST_F(ColorSettingOpener, TemplateOfTheModelOpensWithItsTexts) {
   });
   EXPECT_EQ(ShowColorSettingDlg(nullptr, &sheet_.standby_page), IDCANCEL);
   EXPECT_EQ(standby_template, 2506);
+}
+
+// Without devproc uiproc answers help on the colour templates from the
+// shared catalogue: rows for the controls the template has, and only those.
+TEST(ColorSettingHelp, TableOfTheTemplateAsItStands) {
+  testing_support::TempRoot root;
+  Deliverable dialogres("dialogres");
+  const auto help_of = [](const std::vector<HelpIdPair>& table, DWORD control) -> std::optional<DWORD> {
+    for (const HelpIdPair& p : table)
+      if (p.control == control) return p.help_id;
+    return std::nullopt;
+  };
+  HWND full = CreateDialogParamW(dialogres.module(), MAKEINTRESOURCEW(2505), nullptr, page_proc, 0);
+  HWND halftone = CreateDialogParamW(dialogres.module(), MAKEINTRESOURCEW(2529), nullptr, page_proc, 0);
+  ASSERT_TRUE(full && halftone);
+  const auto t = color_help::help_table_of(full);
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t.back().control, 0u);
+  EXPECT_EQ(help_of(t, 1504), 6650u);
+  EXPECT_EQ(help_of(t, 1502), 6650u) << "the label shares its setting's help";
+  EXPECT_EQ(help_of(t, 1599), 6860u);
+  EXPECT_EQ(help_of(t, 1501), 6640u);
+  EXPECT_EQ(help_of(t, 1528), 6850u);
+  EXPECT_EQ(help_of(t, 1393), 6840u);
+  EXPECT_EQ(help_of(t, 1032), 9510u);
+  EXPECT_EQ(help_of(t, 1069), color_help::kNoHelp);
+  EXPECT_FALSE(help_of(t, 1503)) << "stop icons have none";
+  const auto h = color_help::help_table_of(halftone);
+  EXPECT_FALSE(help_of(h, 1528));
+  EXPECT_FALSE(help_of(h, 1504));
+  EXPECT_EQ(help_of(h, 1032), 9510u);
+  DestroyWindow(full);
+  DestroyWindow(halftone);
 }
 
 TEST(ColorSettingTemplates, ByKindAndStandBy) {

@@ -495,6 +495,8 @@ PrnProfileInfo profile(int n) {
   return p;
 }
 
+const PrnProfileInfo kZeroProfile{};
+
 TEST_F(SheetLists, ProfileListsKeepTheirRowsAndCap) {
   const struct {
     const char* name;
@@ -550,6 +552,80 @@ TEST_F(SheetLists, ProfileListsKeepTheirRowsAndCap) {
   ReadDestinationProfList(printer_.get(), read, count);
   ASSERT_EQ(count, 3u);
   EXPECT_EQ(read[2].dwSrcType.get(), 9u);
+}
+
+// Other components write these values too: the reader takes a row only as
+// one whole binary record, its texts ended within their fields, and counts
+// what the count says (held to 12); a writer leaves rows above its count
+// and, failing, writes nothing.
+TEST_F(SheetLists, ProfileRowsOfOtherWritersAndRowsAboveTheCount) {
+  const auto path = printer_user_key_path(printer_.get());
+  ASSERT_TRUE(path);
+  UniqueHKey key;
+  ASSERT_EQ(CreateUserRegKey((*path + u"\\Printer Resident\\RGB Source Profiles").c_str(), key.put()), ERROR_SUCCESS);
+  const auto put = [&](const std::u16string& name, DWORD type, const void* data, DWORD size) {
+    ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+  };
+  for (int n = 0; n < 6; ++n) {
+    const PrnProfileInfo p = profile(n);
+    put(u"RGBSc" + platform::to_utf16(std::to_string(n)), REG_BINARY, &p, sizeof p);
+  }
+  const DWORD three = 3;
+  put(u"RGBScNum", REG_DWORD, &three, sizeof three);
+  ProfileRows read;
+  DWORD count = 0;
+  ReadRGBSourceProfList(printer_.get(), read, count);
+  ASSERT_EQ(count, 3u) << "3 of six rows";
+  EXPECT_EQ(read[2].dwSrcType.get(), 2u);
+  EXPECT_EQ(read[3].szDownloadName[0].get(), u'\0');
+
+  // Row 0 without terminators, row 1 of 100 bytes, row 2 a text value of
+  // the record's size.
+  PrnProfileInfo unended{};
+  for (auto& c : unended.szProfileName) c = u'A';
+  for (auto& c : unended.szDownloadName) c = u'B';
+  unended.dwSrcType.set(3);
+  put(u"RGBSc0", REG_BINARY, &unended, sizeof unended);
+  const PrnProfileInfo row1 = profile(1);
+  put(u"RGBSc1", REG_BINARY, &row1, 100);
+  const PrnProfileInfo row2 = profile(2);
+  put(u"RGBSc2", REG_SZ, &row2, sizeof row2);
+  count = 0;
+  ReadRGBSourceProfList(printer_.get(), read, count);
+  EXPECT_EQ(count, 3u) << "a bad row does not shorten the list";
+  EXPECT_EQ(read_wide_field(read[0].szProfileName), std::u16string(40, u'A'));
+  EXPECT_EQ(read[0].szProfileName[40].get(), u'\0');
+  EXPECT_EQ(read_wide_field(read[0].szDownloadName), std::u16string(40, u'B'));
+  EXPECT_EQ(read[0].dwSrcType.get(), 3u);
+  for (int n : {1, 2}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(std::memcmp(&read[n], &kZeroProfile, sizeof kZeroProfile), 0) << "stays zero";
+  }
+
+  // Two rows written over five: the count is 2, rows 2 to 4 stay.
+  const DWORD five = 5;
+  put(u"RGBScNum", REG_DWORD, &five, sizeof five);
+  const std::vector<PrnProfileInfo> two{profile(7), profile(8)};
+  ASSERT_EQ(WriteRGBSourceProfList(printer_.get(), two), ERROR_SUCCESS);
+  for (int n = 2; n <= 4; ++n) {
+    PrnProfileInfo left{};
+    DWORD size = sizeof left;
+    EXPECT_EQ(RegQueryValueExW(key.get(), (u"RGBSc" + platform::to_utf16(std::to_string(n))).c_str(), nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&left), &size),
+              ERROR_SUCCESS)
+        << n;
+  }
+  count = 0;
+  ReadRGBSourceProfList(printer_.get(), read, count);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(read[1].dwSrcType.get(), 8u);
+
+  // A write that cannot be made is reported and changes nothing.
+  EXPECT_NE(WriteRGBSourceProfList(nullptr, std::vector<PrnProfileInfo>(4, profile(9))), ERROR_SUCCESS);
+  count = 0;
+  ReadRGBSourceProfList(printer_.get(), read, count);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(read[0].dwSrcType.get(), 7u);
 }
 
 }  // namespace

@@ -71,6 +71,30 @@ static_assert(offsetof(DevOverlayItem, szDay) == 144);
 static_assert(offsetof(DevOverlayItem, szResolution) == 152);
 static_assert(kDevOverlayListHead + kDevOverlayItems * sizeof(DevOverlayItem) == kDconOverlayListBytes);
 
+// One row of the device's profile list: a count at byte 0 of the answer (its
+// low 16 bits are the count), then kDevProfileItems rows from byte 4. Texts
+// are the device's, ANSI: read each within its field, never as terminated.
+constexpr size_t kDevProfileItems = 20;
+constexpr size_t kDevProfileListHead = 4;
+struct DevProfileItem {
+  Le<uint32_t> dwNumber;
+  char szState[32];     // "On" for a usable profile
+  char szName[64];
+  char szFileName[64];
+  char szStorage[32];   // "DownloadHdd", "DownloadFlashRom" or "DownloadRam"
+  char szClass[32];     // "Scnr", "Mntr" or "Prtr"
+  char szSpace[32];     // "RGB" or "CMYK"
+  BYTE reserved_260[8];
+};
+static_assert(sizeof(DevProfileItem) == 268);
+static_assert(offsetof(DevProfileItem, szState) == 4);
+static_assert(offsetof(DevProfileItem, szName) == 36);
+static_assert(offsetof(DevProfileItem, szFileName) == 100);
+static_assert(offsetof(DevProfileItem, szStorage) == 164);
+static_assert(offsetof(DevProfileItem, szClass) == 196);
+static_assert(offsetof(DevProfileItem, szSpace) == 228);
+static_assert(kDevProfileListHead + kDevProfileItems * sizeof(DevProfileItem) == kDconProfileListBytes);
+
 struct DCON_Configuration {
   Le<uint16_t> wValue;
   BYTE byValue;

@@ -245,12 +245,12 @@ struct ProfileEntry {
   Le<char16_t> szProfileName[41];
   Le<char16_t> szDownloadName[41];
   Le<uint32_t> dwSrcType;
-  BYTE reserved[4];
+  Le<uint32_t> nColorSpace;  // of a profile the printer reported: 6 RGB, 10 CMYK
 };
 static_assert(sizeof(ProfileEntry) == 172);
 static_assert(offsetof(ProfileEntry, szDownloadName) == 82);
 static_assert(offsetof(ProfileEntry, dwSrcType) == 164);
-static_assert(offsetof(ProfileEntry, reserved) == 168);
+static_assert(offsetof(ProfileEntry, nColorSpace) == 168);
 
 constexpr size_t kSubFontRows = 27;
 constexpr size_t kSubFontNameBytes = 32;

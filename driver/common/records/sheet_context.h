@@ -25,6 +25,7 @@ static_assert(sizeof(PrnProfileInfo) == 172);
 static_assert(offsetof(PrnProfileInfo, szProfileName) == 0);
 static_assert(offsetof(PrnProfileInfo, szDownloadName) == 82);
 static_assert(offsetof(PrnProfileInfo, dwSrcType) == 164);
+static_assert(offsetof(PrnProfileInfo, nColorSpace) == 168);
 
 // uiproc's own list types, held here only by pointer.
 struct InterSheetListRec;
@@ -116,8 +117,8 @@ struct PageWorkData {
   BYTE InterimUI[4472];
   DWORD dwUpdateCount;
   DWORD dwResetFlag;
-  // The printer's own colour profiles, as last read from it: RGB source,
-  // simulation and destination profiles.
+  // The per-user cached lists of printer-resident profiles (12-row buffers
+  // from the readers): RGB source, simulation and destination profiles.
   PrnProfileInfo* pRgbProfiles;
   DWORD cRgbProfiles;
   PrnProfileInfo* pSimProfiles;
@@ -233,7 +234,21 @@ struct PageWorkData {
   // 1 the copy-protect stamp's, anything else the date/time/page stamp's.
   // Its caller sets it before each opening.
   BYTE byDateTimeFormatTarget;
-  BYTE reserved_8573[195];
+  BYTE reserved_8573[131];
+  // The profile management dialog's lists while it is open: its working
+  // copies of the three cached lists (12 rows each) and the profiles the
+  // printer reported, RGB source and destination.
+  PrnProfileInfo* pWorkRgbProfiles;
+  PrnProfileInfo* pWorkSimProfiles;
+  PrnProfileInfo* pWorkDestProfiles;
+  PrnProfileInfo* pPrnRgbProfiles;
+  PrnProfileInfo* pPrnDestProfiles;
+  DWORD cWorkRgbProfiles;
+  DWORD cWorkSimProfiles;
+  DWORD cWorkDestProfiles;
+  DWORD cPrnRgbProfiles;
+  DWORD cPrnDestProfiles;
+  BYTE reserved_8764[4];
   // Whose start number the share-number dialog edits: 1 the copy-protect
   // print items', anything else the header/footer's. Set by its opener.
   BYTE byShareNumberCaller;
@@ -316,6 +331,16 @@ static_assert(offsetof(PageWorkData, bPreviewScrollSet) == 7968);
 static_assert(offsetof(PageWorkData, reserved) == 7972);
 static_assert(offsetof(PageWorkData, byDateTimeFormatTarget) == 8572);
 static_assert(offsetof(PageWorkData, reserved_8573) == 8573);
+static_assert(offsetof(PageWorkData, pWorkRgbProfiles) == 8704);
+static_assert(offsetof(PageWorkData, pWorkSimProfiles) == 8712);
+static_assert(offsetof(PageWorkData, pWorkDestProfiles) == 8720);
+static_assert(offsetof(PageWorkData, pPrnRgbProfiles) == 8728);
+static_assert(offsetof(PageWorkData, pPrnDestProfiles) == 8736);
+static_assert(offsetof(PageWorkData, cWorkRgbProfiles) == 8744);
+static_assert(offsetof(PageWorkData, cWorkSimProfiles) == 8748);
+static_assert(offsetof(PageWorkData, cWorkDestProfiles) == 8752);
+static_assert(offsetof(PageWorkData, cPrnRgbProfiles) == 8756);
+static_assert(offsetof(PageWorkData, cPrnDestProfiles) == 8760);
 static_assert(offsetof(PageWorkData, byShareNumberCaller) == 8768);
 static_assert(offsetof(PageWorkData, nCopyProtectLastUnchecked) == 8772);
 static_assert(offsetof(PageWorkData, reserved_8776) == 8776);

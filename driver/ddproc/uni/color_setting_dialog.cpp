@@ -4,6 +4,7 @@
 #include "devproc_state.h"
 #include "dialog_texts.h"
 
+#include <common/ui/color_setting_help.h>
 #include <common/ui/driver_help.h>
 #include <common/records/record_text.h>
 
@@ -28,7 +29,7 @@ constexpr int kDownloadManagerButton = 1393;
 constexpr int kManageProfilesButton = 1528;
 constexpr int kManageProfilesIcon = 1529;
 constexpr int kSeparator = 1069;
-constexpr DWORD kNoHelp = static_cast<DWORD>(-1);
+constexpr DWORD kNoHelp = color_help::kNoHelp;
 
 // Process-wide: one colour dialog is open at a time.
 struct DialogState {
@@ -39,28 +40,8 @@ struct DialogState {
 };
 DialogState g_state;
 
-// Where each setting's label and stop icon sit, and its help id.
-struct CatalogueRow {
-  int control, label, icon;
-  DWORD help;
-};
-constexpr CatalogueRow kCatalogue[] = {
-    {1504, 1502, 1503, 6650}, {1354, 1468, 1402, 6660}, {1335, 1469, 1403, 6670}, {1599, 1597, 1601, 6860},
-    {1332, 1471, 1505, 6675}, {2509, 0, 2513, 6677},    {1509, 1507, 1508, 6690}, {1353, 1465, 1400, 6700},
-    {1334, 1466, 1401, 6710}, {1592, 1589, 1594, 6865}, {1330, 1467, 1510, 6720}, {2510, 0, 2514, 6721},
-    {1513, 1511, 1512, 6740}, {1516, 1514, 1515, 6750}, {1519, 1517, 1518, 6760}, {1584, 1582, 1587, 6870},
-    {1522, 1520, 1521, 6770}, {2511, 0, 2515, 6771},    {1475, 0, 0, 6790},       {1477, 0, 0, 6780},
-    {1634, 1632, 1636, 6634}, {1524, 1398, 1482, 6810}, {1526, 0, 1527, 6830},    {1627, 1625, 1629, 6855},
-    {1525, 1408, 1486, 6820},
-};
-constexpr std::pair<int, DWORD> kGroupHelp[] = {{1501, 6640}, {1506, 6680}, {1473, 6730}, {1523, kNoHelp},
-                                                {1630, kNoHelp}};
-
-const CatalogueRow* catalogue_row(int control) {
-  for (const CatalogueRow& row : kCatalogue)
-    if (row.control == control) return &row;
-  return nullptr;
-}
+using color_help::catalogue_row;
+using color_help::CatalogueRow;
 
 // The template's {control, help id} table, built once per template.
 const std::vector<HelpIdPair>& help_table(const ColorTemplate& t) {
@@ -75,18 +56,18 @@ const std::vector<HelpIdPair>& help_table(const ColorTemplate& t) {
       if (!row) continue;
       add(row->control, row->help);
       if (row->label) add(row->label, row->help);
-      if (row->control == 1634) add(row->icon, row->help);  // the one stop icon with help
+      if (row->control == color_help::kIconWithHelp) add(row->icon, row->help);
     }
   }
   for (int group : t.groups)
-    for (const auto& [id, help] : kGroupHelp)
+    for (const auto& [id, help] : color_help::group_help())
       if (id == group) add(id, help);
   if (t.has_buttons) {
-    add(kManageProfilesButton, 6850);
-    add(kDownloadManagerButton, 6840);
+    add(kManageProfilesButton, color_help::kManageProfilesHelp);
+    add(kDownloadManagerButton, color_help::kDownloadManagerHelp);
   }
   add(kSeparator, kNoHelp);
-  add(kDefaultButton, 9510);
+  add(kDefaultButton, color_help::kDefaultHelp);
   add(0, 0);
   return table;
 }

@@ -254,6 +254,9 @@ BOOL fetch_list(DCON_Session* s, void* buffer, LONG kind, DWORD items) {
   // A signed count: a negative one is none, not a huge unsigned number.
   int32_t count;
   std::memcpy(&count, buffer, sizeof count);
+  // The profile list counts in its low 16 bits; the high ones are not part
+  // of the count.
+  if (kind == kDconProfileKind) count &= 0xFFFF;
   count = std::clamp<int32_t>(count, 0, static_cast<int32_t>(items));
   std::memcpy(buffer, &count, sizeof count);
   return TRUE;
@@ -468,6 +471,29 @@ BOOL DconRequestCopyProtectList(BOOL show, HWND parent, HANDLE printer, const OE
     if (!ok) std::fill(buffer.begin(), buffer.end(), BYTE{0});
     return ok;
   });
+}
+
+BOOL DconRequestProfileList(HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
+                            std::span<BYTE, kDconProfileListBytes> buffer, PageWorkData* work, bool* session) {
+  if (session) *session = false;
+  std::fill(buffer.begin(), buffer.end(), BYTE{0});
+  const bool track = interim_enabled() && work;
+  DWORD reset_before = 0;
+  if (track) {
+    if (!MSAuth_ReadResetFlag(printer, &reset_before)) reset_before = 0;
+    work->dwResetFlag = reset_before;
+  }
+  BOOL ok = FALSE;
+  if (DCON_Session* s = DCON_StartupAndLogin(TRUE, parent, printer, dev, address, use_saved, nullptr)) {
+    if (session) *session = true;
+    ok = fetch_list(s, buffer.data(), kDconProfileKind, static_cast<DWORD>(kDevProfileItems));
+    DconCleanup(s);
+  }
+  // What a failed request left in the buffer is no list.
+  if (!ok) std::fill(buffer.begin(), buffer.end(), BYTE{0});
+  // Whether or not a session started, the saved answers may have changed.
+  if (track) refresh_work_answers(printer, work, reset_before);
+  return ok;
 }
 
 BOOL DconRequestData(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,

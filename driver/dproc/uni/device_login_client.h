@@ -43,6 +43,13 @@ BOOL DconRequestCopyProtectList(BOOL show, HWND parent, HANDLE printer, const OE
                                 BOOL* shown, BOOL* session);
 BOOL DconRequestData(BOOL show, HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
                      DCON_RequestData* request, PageWorkData* work);
+// The device's profile list into buffer, with the login's failure message
+// shown; session (may be null) tells whether a session was opened. The
+// buffer is zero-filled first and again when the request fails; FALSE then.
+// With middle-server authentication the sheet's copy of the saved answers
+// follows their cache afterwards, with or without a session.
+BOOL DconRequestProfileList(HWND parent, HANDLE printer, const OEMDEV* dev, LPCSTR address, BOOL use_saved,
+                            std::span<BYTE, kDconProfileListBytes> buffer, PageWorkData* work, bool* session);
 
 // Account-track kind: "None" 1, "AccountPassword" 2, "Password" 3,
 // "OnWithUserAuthentication" 4, else 0.

@@ -215,12 +215,3 @@ INT_PTR ShowColorSettingDlg(HWND parent, SheetHandle sheet) {
   return ui_dialogs::MyDialogBox(dialogres_module(), parent, color_setting_template(kind, Sheet_IsStandby(sheet)),
                      &ColorSettingDlgProc, reinterpret_cast<LPARAM>(sheet));
 }
-
-INT_PTR ColorSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  const auto hook = devproc_calls().DDProc_DlgProc;
-  if (!hook) return FALSE;
-  const auto template_id = static_cast<UINT>(GetWindowLongPtrW(dialog, GWLP_ID));
-  BOOL handled = FALSE;
-  const INT_PTR result = hook(template_id, dialog, message, wparam, lparam, &handled);
-  return handled ? result : FALSE;
-}

@@ -51,20 +51,21 @@ LONG read_list(HANDLE printer, const ProfileStore& store, ProfileRows& rows, DWO
     count = stored;
     return ERROR_NOT_ENOUGH_MEMORY;
   }
-  // Only whole rows count: the list ends at the first that is missing or of
-  // another size, so no row is half read.
-  DWORD n = 0;
-  for (; n < stored; ++n) {
+  // Other components write these values too: a row that is not one whole
+  // binary record stays zero, and both texts end within their fields.
+  for (DWORD n = 0; n < stored; ++n) {
     PrnProfileInfo row{};
-    DWORD got = sizeof row;
+    DWORD got = sizeof row, type = REG_NONE;
     const std::u16string name = row_name(store, n);
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(&row), &got) !=
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(&row), &got) !=
             ERROR_SUCCESS ||
-        got != sizeof row)
-      break;
+        type != REG_BINARY || got != sizeof row)
+      continue;
+    row.szProfileName[std::size(row.szProfileName) - 1] = u'\0';
+    row.szDownloadName[std::size(row.szDownloadName) - 1] = u'\0';
     rows[n] = row;
   }
-  count = n;
+  count = stored;
   return ERROR_SUCCESS;
 }
 
@@ -72,13 +73,10 @@ LONG write_list(HANDLE printer, const ProfileStore& store, std::span<const PrnPr
   UniqueHKey key;
   if (const LONG rc = open_store(printer, store, key); rc != ERROR_SUCCESS) return rc;
   const DWORD count = static_cast<DWORD>(rows.size());
+  // Rows, then the count, in one transaction: a count never stands over
+  // rows that were not written.
   std::vector<platform::RegValueWrite> values;
   values.reserve(rows.size() + 1);
-  platform::RegValueWrite& number = values.emplace_back();
-  number.name = store.count_name;
-  number.type = REG_DWORD;
-  number.data.resize(sizeof count);
-  std::memcpy(number.data.data(), &count, sizeof count);
   for (DWORD n = 0; n < count; ++n) {
     platform::RegValueWrite& row = values.emplace_back();
     row.name = row_name(store, n);
@@ -86,6 +84,11 @@ LONG write_list(HANDLE printer, const ProfileStore& store, std::span<const PrnPr
     row.data.resize(sizeof(PrnProfileInfo));
     std::memcpy(row.data.data(), &rows[n], sizeof(PrnProfileInfo));
   }
+  platform::RegValueWrite& number = values.emplace_back();
+  number.name = store.count_name;
+  number.type = REG_DWORD;
+  number.data.resize(sizeof count);
+  std::memcpy(number.data.data(), &count, sizeof count);
   return platform::reg_set_values(key.get(), values);
 }
 

@@ -21,7 +21,8 @@ using ProfileRows = std::unique_ptr<PrnProfileInfo[]>;
 // (null only when memory runs out). When the key or its count is missing,
 // count is left as the caller set it and no row is read; a stored count above
 // kProfileListRows is handed out as kProfileListRows. A row that is missing
-// or not exactly one record ends the list there. Result: the registry status.
+// or not exactly one binary record stays zero; both texts of a row read end
+// within their fields. Result: the registry status.
 LONG ReadRGBSourceProfList(HANDLE printer, ProfileRows& rows, DWORD& count);
 LONG ReadSimulationProfList(HANDLE printer, ProfileRows& rows, DWORD& count);
 LONG ReadDestinationProfList(HANDLE printer, ProfileRows& rows, DWORD& count);

@@ -5,6 +5,7 @@
 #include "list_positions.h"
 #include "per_page_defaults.h"
 #include "printer_queries.h"
+#include "printer_profiles.h"
 #include "profile_lists.h"
 #include "sheet_device_data.h"
 #include "sheet_rules.h"
@@ -308,6 +309,12 @@ void SheetLists_Release(SheetHandle sheet) {
   free_rows(work.pRgbProfiles, work.cRgbProfiles);
   free_rows(work.pSimProfiles, work.cSimProfiles);
   free_rows(work.pDestProfiles, work.cDestProfiles);
+  // The profile management dialog frees its lists when it closes; a sheet
+  // torn down under it does not leave them behind.
+  free_rows(work.pWorkRgbProfiles, work.cWorkRgbProfiles);
+  free_rows(work.pWorkSimProfiles, work.cWorkSimProfiles);
+  free_rows(work.pWorkDestProfiles, work.cWorkDestProfiles);
+  FreePrinterProfileLists(work);
   FreeSheetDeviceData(work);
 }
 

@@ -43,6 +43,7 @@ struct Fake {
   std::vector<BYTE> header_footer;  // the answer's leading bytes, when set
   std::vector<BYTE> overlay;        // the overlay answer's leading bytes, when set
   std::vector<BYTE> copy_protect;   // the copy-protect answer's leading bytes, when set
+  std::vector<BYTE> profiles;       // the profile list answer's leading bytes, when set
   BYTE encryption[kDconEncryptionBytes] = {};
   std::vector<std::string> journal, violations;
   void (*access_hook)(void*) = nullptr;
@@ -331,6 +332,8 @@ FAKE_EXPORT LONG DCONGetFileInfo(void* h, LONG kind, const DCON_FileInfoRequest*
     std::memcpy(out, f.overlay.data(), std::min<size_t>(f.overlay.size(), kDconOverlayListBytes));
   if (kind == kDconCopyProtectKind && !f.copy_protect.empty())
     std::memcpy(out, f.copy_protect.data(), std::min<size_t>(f.copy_protect.size(), kDconCopyProtectListBytes));
+  if (kind == kDconProfileKind && !f.profiles.empty())
+    std::memcpy(out, f.profiles.data(), std::min<size_t>(f.profiles.size(), kDconProfileListBytes));
   f.note("fileinfo " + f.id(h) + " kind=" + std::to_string(kind));
   return f.result("fileinfo");
 }
@@ -404,6 +407,7 @@ FAKE_EXPORT void FakeDevApi_Reset() {
   f.header_footer.clear();
   f.overlay.clear();
   f.copy_protect.clear();
+  f.profiles.clear();
   std::memset(f.encryption, 0, sizeof f.encryption);
   f.journal.clear();
   f.violations.clear();
@@ -504,6 +508,11 @@ FAKE_EXPORT void FakeDevApi_SetOverlayBytes(const BYTE* bytes, DWORD size) {
 FAKE_EXPORT void FakeDevApi_SetCopyProtectBytes(const BYTE* bytes, DWORD size) {
   std::lock_guard lock(fake().mu);
   fake().copy_protect.assign(bytes, bytes + size);
+}
+
+FAKE_EXPORT void FakeDevApi_SetProfileBytes(const BYTE* bytes, DWORD size) {
+  std::lock_guard lock(fake().mu);
+  fake().profiles.assign(bytes, bytes + size);
 }
 
 FAKE_EXPORT DWORD FakeDevApi_Journal(char* buffer, DWORD size) {

@@ -49,6 +49,9 @@ using FakeDevApiSetHeaderFooterBytesFn = void (*)(const BYTE* bytes, DWORD size)
 using FakeDevApiSetOverlayBytesFn = void (*)(const BYTE* bytes, DWORD size);
 // The copy-protect list answer's first size bytes likewise (at most its 388).
 using FakeDevApiSetCopyProtectBytesFn = void (*)(const BYTE* bytes, DWORD size);
+// The profile list answer's first size bytes likewise (at most its 5364):
+// its count, then DevProfileItem rows.
+using FakeDevApiSetProfileBytesFn = void (*)(const BYTE* bytes, DWORD size);
 // Lines joined by '\n'; the size needed with the NUL. Violations likewise.
 using FakeDevApiTextFn = DWORD (*)(char* buffer, DWORD size);
 // Records a violation for every issued handle not ended once.

@@ -6,6 +6,7 @@
 
 #include <platform/codepage.h>
 #include <platform/field_text.h>
+#include <platform/memory.h>
 
 #include <cstring>
 #include <map>
@@ -36,7 +37,10 @@ struct Fake {
   UINT dlg_message = 0;
   INT_PTR dlg_result = 0;
   std::map<UINT, std::pair<int, int>> dlg_calls;  // template: calls, flag set on entry
+  std::map<std::pair<UINT, UINT>, int> dlg_messages;  // {template, message}: calls
   std::map<std::string, MrkSupReqItem> supplies;  // the consumables the device reports, by row name
+  std::vector<MIB_ProfileItem> profiles[3];       // the profile lists the device reports
+  int live_profiles = 0;                          // profile answers handed out and not yet freed
 
   BOOL answer(const std::string& what) {
     auto it = answers.find(what);
@@ -96,7 +100,9 @@ FAKE_EXPORT void FakeDevproc_Reset() {
   f.dlg_message = 0;
   f.dlg_result = 0;
   f.dlg_calls.clear();
+  f.dlg_messages.clear();
   f.supplies.clear();
+  for (auto& list : f.profiles) list.clear();
 }
 
 FAKE_EXPORT void FakeDevproc_SetSupply(const char* name, int kind, int value, COLORREF colour) {
@@ -295,12 +301,60 @@ FAKE_EXPORT BOOL MIB_MrkSupRequest(LPSTR address, UINT count, MrkSupReqItem* row
   return TRUE;
 }
 
+// The scripted profile lists, as devproc hands them out: one local block,
+// the rows behind the header.
+FAKE_EXPORT MIB_ProfileInfo* MIB_ProfileRequest(LPSTR address) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("profiles " + std::string(address ? address : "(null)"));
+  if (!f.answer("profiles")) return nullptr;
+  const size_t total = f.profiles[0].size() + f.profiles[1].size() + f.profiles[2].size();
+  auto* info = static_cast<MIB_ProfileInfo*>(LocalAlloc(LPTR, sizeof(MIB_ProfileInfo) + total * sizeof(MIB_ProfileItem)));
+  if (!info) return nullptr;
+  auto* next = reinterpret_cast<MIB_ProfileItem*>(info + 1);
+  for (int l = 0; l < 3; ++l) {
+    info->lists[l].nCount = static_cast<DWORD>(f.profiles[l].size());
+    info->lists[l].pItems = next;
+    for (const MIB_ProfileItem& row : f.profiles[l]) *next++ = row;
+  }
+  ++f.live_profiles;
+  return info;
+}
+
+FAKE_EXPORT void MIB_FreeProfileInfo(void* info) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  if (!info) return;
+  --f.live_profiles;
+  LocalFree(info);
+}
+
+FAKE_EXPORT void FakeDevproc_AddProfile(int list, const char* name, const char* file, const char* location,
+                                        int space) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  if (list < 0 || list > 2) return;
+  MIB_ProfileItem row{};
+  put(row.szName, name ? name : "");
+  put(row.szFileName, file ? file : "");
+  put(row.szLocation, location ? location : "");
+  row.nColorSpace = space;
+  f.profiles[list].push_back(row);
+}
+
+FAKE_EXPORT int FakeDevproc_LiveProfiles() {
+  std::lock_guard lock(fake().mu);
+  return fake().live_profiles;
+}
+
 // The stand-in's exports have the types devproc's callers bind them by.
 static_assert(std::is_same_v<decltype(&DDProc_GetPrinterIPAddress), peers::devproc::DDProc_GetPrinterIPAddressFn>);
 static_assert(std::is_same_v<decltype(&DDProc_IsEnableBdcLib), peers::devproc::DDProc_IsEnableBdcLibFn>);
 static_assert(std::is_same_v<decltype(&MIB_IsAccessOK), peers::devproc::MIB_IsAccessOKFn>);
 static_assert(std::is_same_v<decltype(&MIB_IsModelOK), peers::devproc::MIB_IsModelOKFn>);
 static_assert(std::is_same_v<decltype(&MIB_MrkSupRequest), peers::devproc::MIB_MrkSupRequestFn>);
+static_assert(std::is_same_v<decltype(&MIB_ProfileRequest), peers::devproc::MIB_ProfileRequestFn>);
+static_assert(std::is_same_v<decltype(&MIB_FreeProfileInfo), peers::devproc::MIB_FreeProfileInfoFn>);
 static_assert(std::is_same_v<decltype(&GET_MrkSupItemList), peers::devproc::GET_MrkSupItemListFn>);
 static_assert(std::is_same_v<decltype(&DDProc_GetPrinterInfo_MIB), peers::devproc::DDProc_GetPrinterInfo_MIBFn>);
 static_assert(std::is_same_v<decltype(&DDProc_GetPrinterStatus_USB), peers::devproc::DDProc_GetPrinterStatus_USBFn>);
@@ -314,6 +368,7 @@ FAKE_EXPORT INT_PTR DDProc_DlgProc(UINT template_id, HWND, UINT message, WPARAM,
   std::lock_guard lock(f.mu);
   auto& [calls, dirty] = f.dlg_calls[template_id];
   ++calls;
+  ++f.dlg_messages[{template_id, message}];
   if (handled && *handled) ++dirty;
   if (f.dlg_message == 0 || message != f.dlg_message) return 0;
   if (handled) *handled = TRUE;
@@ -335,3 +390,10 @@ FAKE_EXPORT void FakeDevproc_DlgCalls(UINT template_id, int* calls, int* flag_se
   if (flag_set_on_entry) *flag_set_on_entry = entry.second;
 }
 static_assert(std::is_same_v<decltype(&DDProc_DlgProc), peers::devproc::DDProc_DlgProcFn>);
+
+FAKE_EXPORT int FakeDevproc_DlgMessages(UINT template_id, UINT message) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  const auto it = f.dlg_messages.find({template_id, message});
+  return it == f.dlg_messages.end() ? 0 : it->second;
+}

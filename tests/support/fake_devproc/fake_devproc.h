@@ -43,4 +43,13 @@ using FakeDevprocSetDlgHandledFn = void (*)(UINT message, INT_PTR result);
 // The hook's calls for a template id, and how many of them found the
 // handled flag already set on entry.
 using FakeDevprocDlgCallsFn = void (*)(UINT template_id, int* calls, int* flag_set_on_entry);
+// How often the hook got message for a template id.
+using FakeDevprocDlgMessagesFn = int (*)(UINT template_id, UINT message);
+// A row of the profile lists MIB_ProfileRequest reports (list 0 RGB source,
+// 1 simulation, 2 destination; space 6 RGB, 10 CMYK); Reset empties them.
+// The answer "profiles" FALSE makes the request fail.
+using FakeDevprocAddProfileFn = void (*)(int list, const char* name, const char* file, const char* location,
+                                         int space);
+// Profile answers handed out and not yet freed.
+using FakeDevprocLiveProfilesFn = int (*)();
 }

@@ -1,0 +1,315 @@
+// The colour profile management dialog on the real document sheet, opened
+// from the colour setting dialog's Manage Profiles button with the stand-in
+// devproc, which reports the printer's profiles over its SNMP query: what is
+// offered, moving, editing and its checks, and what OK and Cancel store.
+#include "document_sheet_fixture.h"
+#include "support/snapshot_file.h"
+
+#include <modal_dialogs.h>
+#include <profile_lists.h>
+
+#include <common/records/devoption_record.h>
+#include <common/records/record_text.h>
+#include <common/records/sheet_context.h>
+
+#include <platform/common_controls.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/script.h>
+#include <platform/text.h>
+#include <platform/window.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace script = platform::script;
+using namespace sheet_page;
+
+constexpr char16_t kPrinter[] = u"Profile Printer";
+constexpr int kQualityTab = 5;
+constexpr int kTab = 1531, kAvailable = 1533, kAddSel = 1534, kAddAll = 1535, kRemove = 1536, kDriver = 1538;
+constexpr int kNew = 1540, kFileEdit = 1543, kProfEdit = 1545, kLocation = 1624;
+
+std::vector<std::u16string> rows(HWND dialog, int id) {
+  HWND list = GetDlgItem(dialog, id);
+  std::vector<std::u16string> out;
+  const auto n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < n; ++row) {
+    std::u16string line;
+    for (int c = 0; c < 3; ++c) {
+      char16_t text[100] = {};
+      LVITEMW it{};
+      it.iSubItem = c;
+      it.pszText = text;
+      it.cchTextMax = 100;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
+      line += (c ? u"|" : u"") + std::u16string(text);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+bool on(HWND dialog, int id) { return script::enabled(GetDlgItem(dialog, id)); }
+
+std::vector<std::u16string> stored(HANDLE printer, LONG (*reader)(HANDLE, ProfileRows&, DWORD&)) {
+  ProfileRows read;
+  DWORD count = 0;
+  reader(printer, read, count);
+  std::vector<std::u16string> out;
+  for (DWORD i = 0; i < count; ++i)
+    out.push_back(read_wide_field(read[i].szDownloadName) + u"|" + read_wide_field(read[i].szProfileName) + u"|" +
+                  platform::to_utf16(std::to_string(read[i].dwSrcType.get())));
+  return out;
+}
+
+void snapshot(HWND dialog, const std::string& name) {
+  auto pixels = platform::render_window(dialog);
+  ASSERT_TRUE(pixels);
+  testing_support::write_snapshot(*pixels, name);
+}
+
+class ProfileManageDialog : public DocumentSheetTest {
+ protected:
+  ProfileManageDialog() : DocumentSheetTest(kPrinter) {}
+
+  void SetUp() override {
+    DocumentSheetTest::SetUp();
+    add(0, "Office", "office.icc", "Prof_HDD", 6);
+    add(0, "Photo", "photo.icc", "Prof_MemoryCard1", 6);
+    add(0, "Taped", "tape.icc", "Prof_Tape", 6);
+    add(2, "Gloss", "gloss.icc", "Prof_HDD", 10);
+    add(2, "Matte", "matte.icc", "Prof_Memory", 10);
+    platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDYES; });
+  }
+  void add(int list, const char* name, const char* file, const char* location, int space) {
+    devproc_->get<FakeDevprocAddProfileFn>("FakeDevproc_AddProfile")(list, name, file, location, space);
+  }
+  int refreshes() {
+    return devproc_->get<FakeDevprocDlgMessagesFn>("FakeDevproc_DlgMessages")(2505, kRefreshProfileChoices);
+  }
+
+  // The colour page with colour matching "Custom" and the printer's address
+  // set by hand; body runs in the colour setting dialog its button opens.
+  void open_colour(const std::function<void(const script::ModalDialog& colour, OEMDEV& record)>& body,
+                   const std::function<void(OEMDEV& record)>& before = {},
+                   const std::function<void(OEMDEV& record)>& after = {}) {
+    open_sheet_on(kQualityTab, 2531, [&](HWND, HWND mono) {
+      HWND sheet = GetParent(mono);
+      PROPSHEETPAGEW psp = *sheet_of(mono);
+      psp.pszTemplate = MAKEINTRESOURCEW(105);
+      psp.dwFlags |= PSP_USETITLE;
+      psp.pszTitle = u"Colour Quality";
+      psp.pfnDlgProc = reinterpret_cast<DLGPROC>(GetProcAddress(GetModuleHandleW(u"uiproc.so"), "Prc_DocQualityProc"));
+      ASSERT_TRUE(psp.pfnDlgProc);
+      ASSERT_TRUE(SendMessageW(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(CreatePropertySheetPageW(&psp))));
+      HWND tab = script::find_control(sheet, kSheetTabId);
+      ASSERT_TRUE(script::select_index(tab, static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) - 1));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      ASSERT_TRUE(script::select_text(GetDlgItem(page, 1028), u"Custom"));
+      OEMDEV& record = record_of(page);
+      ASSERT_EQ(record.nColorMatch, 8);
+      DevOption* option = Sheet_GetDevOption(sheet_of(page));
+      ASSERT_TRUE(option);
+      option->CustomAcquisition = 2;
+      write_wide_field(option->IPAddress, u"127.0.0.1");
+      if (before) before(record);
+      script::queue_dialog_script([&](const script::ModalDialog& colour) { body(colour, record); });
+      ASSERT_TRUE(script::click(page, 1007));
+      if (after) after(record);
+    });
+  }
+  // The same, body running in dialog 126, opened from 2505's button.
+  void open_manager(const std::function<void(HWND dialog, OEMDEV& record)>& body,
+                    const std::function<void(OEMDEV& record)>& before = {},
+                    const std::function<void(OEMDEV& record)>& after = {}) {
+    open_colour(
+        [&](const script::ModalDialog& colour, OEMDEV& record) {
+          EXPECT_EQ(colour.template_id, 2505);
+          script::queue_dialog_script([&](const script::ModalDialog& d) {
+            EXPECT_EQ(d.template_id, 126);
+            body(d.dialog, record);
+          });
+          EXPECT_TRUE(script::click(colour.dialog, 1528));
+        },
+        before, after);
+  }
+};
+
+// Offered are the printer's profiles at locations the model has; they move
+// to the driver's list, a row made by hand joins them, and OK stores both
+// tabs' lists, which the colour dialog is asked to show again.
+TEST_F(ProfileManageDialog, MovesAndNewRowsAreStoredAtOk) {
+  // A destination row at a location the model does not know keeps its id.
+  PrnProfileInfo odd{};
+  write_wide_field(odd.szDownloadName, u"odd.icc");
+  odd.dwSrcType.set(9);
+  ASSERT_EQ(WriteDestinationProfList(printer_.get(), std::vector<PrnProfileInfo>{odd}), ERROR_SUCCESS);
+  open_manager([&](HWND d, OEMDEV&) {
+    EXPECT_EQ(rows(d, kAvailable),
+              (std::vector<std::u16string>{u"office.icc|Office|Hard Disk", u"photo.icc|Photo|Memory Card"}));
+    EXPECT_TRUE(rows(d, kDriver).empty());
+    EXPECT_FALSE(on(d, kAddSel));
+    EXPECT_TRUE(on(d, kAddAll));
+    EXPECT_FALSE(on(d, kFileEdit));
+    ASSERT_TRUE(script::select_index(d, kAvailable, 1));
+    ASSERT_TRUE(script::click(d, kAddSel));
+    EXPECT_EQ(rows(d, kDriver), (std::vector<std::u16string>{u"photo.icc|Photo|Memory Card"}));
+    EXPECT_EQ(rows(d, kAvailable), (std::vector<std::u16string>{u"office.icc|Office|Hard Disk"}));
+    // A printer row: its file name and location are the printer's.
+    ASSERT_TRUE(script::select_index(d, kDriver, 0));
+    EXPECT_FALSE(on(d, kFileEdit));
+    EXPECT_FALSE(on(d, kLocation));
+    EXPECT_TRUE(on(d, kProfEdit));
+
+    // New: empty, so only the edits can be used until it has a name.
+    ASSERT_TRUE(script::click(d, kNew));
+    for (int id : {kAddSel, kAddAll, kRemove, kNew, IDOK, kAvailable, kDriver, kTab}) EXPECT_FALSE(on(d, id)) << id;
+    EXPECT_TRUE(on(d, kFileEdit));
+    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"Mine.icc"));
+    ASSERT_TRUE(script::replace_text(d, kProfEdit, u"My own"));
+    ASSERT_TRUE(script::select_text(d, kLocation, u"Printer Memory"));
+    EXPECT_TRUE(on(d, IDOK));
+    EXPECT_EQ(rows(d, kDriver)[1], u"Mine.icc|My own|Printer Memory");
+
+    ASSERT_TRUE(script::select_index(d, kTab, 1));
+    EXPECT_EQ(rows(d, kAvailable),
+              (std::vector<std::u16string>{u"gloss.icc|Gloss|Hard Disk", u"matte.icc|Matte|Printer Memory"}));
+    ASSERT_TRUE(script::click(d, kAddAll));
+    EXPECT_TRUE(rows(d, kAvailable).empty());
+    EXPECT_EQ(rows(d, kDriver), (std::vector<std::u16string>{u"odd.icc||", u"gloss.icc|Gloss|Hard Disk",
+                                                             u"matte.icc|Matte|Printer Memory"}));
+    snapshot(d, "uiproc_manage_profiles_destination");
+    ASSERT_TRUE(script::select_index(d, kTab, 0));
+    EXPECT_EQ(rows(d, kDriver).size(), 2u) << "the first tab's rows were kept";
+    snapshot(d, "uiproc_manage_profiles_rgb");
+    EXPECT_EQ(refreshes(), 0);
+    ASSERT_TRUE(script::click(d, IDOK));
+  });
+  EXPECT_EQ(refreshes(), 1);
+  EXPECT_EQ(stored(printer_.get(), ReadRGBSourceProfList),
+            (std::vector<std::u16string>{u"photo.icc|Photo|3", u"Mine.icc|My own|2"}));
+  EXPECT_EQ(stored(printer_.get(), ReadDestinationProfList),
+            (std::vector<std::u16string>{u"odd.icc||9", u"gloss.icc|Gloss|0", u"matte.icc|Matte|2"}));
+}
+
+// Cancel after moves stores nothing, asks for no refresh and puts back the
+// location the opening set to the model's default.
+TEST_F(ProfileManageDialog, CancelChangesNothing) {
+  open_manager(
+      [&](HWND d, OEMDEV& record) {
+        EXPECT_EQ(record.dwProfSrcType.get(), 0u) << "new rows start at the model's default";
+        ASSERT_TRUE(script::click(d, kAddAll));
+        ASSERT_TRUE(script::click(d, IDCANCEL));
+      },
+      [](OEMDEV& record) { record.dwProfSrcType = 3; },
+      [](OEMDEV& record) { EXPECT_EQ(record.dwProfSrcType.get(), 3u); });
+  EXPECT_EQ(refreshes(), 0);
+  EXPECT_TRUE(stored(printer_.get(), ReadRGBSourceProfList).empty());
+  ProfileRows read;
+  DWORD count = 77;
+  ReadRGBSourceProfList(printer_.get(), read, count);
+  EXPECT_EQ(count, 77u) << "no count was written";
+}
+
+// The checks: a name another row has at the same location (in another
+// case), a printer profile already listed is not offered, the ten-row limit,
+// and what Remove gives back.
+TEST_F(ProfileManageDialog, DuplicatesLimitsAndRemove) {
+  std::vector<PrnProfileInfo> cached;
+  for (int n = 0; n < 8; ++n) {
+    PrnProfileInfo p{};
+    write_wide_field(p.szDownloadName, u"own" + platform::to_utf16(std::to_string(n)) + u".icc");
+    cached.push_back(p);
+  }
+  PrnProfileInfo office{};
+  write_wide_field(office.szDownloadName, u"OFFICE.ICC");
+  cached.push_back(office);
+  ASSERT_EQ(WriteRGBSourceProfList(printer_.get(), cached), ERROR_SUCCESS);
+  add(0, "Office card", "office.icc", "Prof_MemoryCard1", 6);
+  add(0, "Third", "third.icc", "Prof_HDD", 6);
+  open_manager([&](HWND d, OEMDEV&) {
+    // office.icc on the hard disk is listed already (in capitals); on the
+    // card it is another profile.
+    EXPECT_EQ(rows(d, kAvailable), (std::vector<std::u16string>{u"photo.icc|Photo|Memory Card",
+                                                                u"office.icc|Office card|Memory Card",
+                                                                u"third.icc|Third|Hard Disk"}));
+    ASSERT_EQ(rows(d, kDriver).size(), 9u);
+    EXPECT_EQ(rows(d, kDriver)[8], u"OFFICE.ICC||Hard Disk");
+    EXPECT_FALSE(on(d, kAddAll)) << "9 and 3 do not fit 10";
+    ASSERT_TRUE(script::select_index(d, kAvailable, 0));
+    EXPECT_TRUE(on(d, kAddSel));
+    ASSERT_TRUE(script::click(d, kAddSel));
+    EXPECT_FALSE(on(d, kAddSel));
+    EXPECT_FALSE(on(d, kNew));
+
+    // A hand-made row renamed to another row's name at its location.
+    ASSERT_TRUE(script::select_index(d, kDriver, 1));
+    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"OWN0.icc"));
+    EXPECT_FALSE(on(d, IDOK));
+    EXPECT_FALSE(on(d, kTab));
+    EXPECT_FALSE(script::select_index(d, kTab, 1)) << "no tab change meanwhile";
+    ASSERT_TRUE(script::select_text(d, kLocation, u"Flash Memory"));
+    EXPECT_TRUE(on(d, IDOK)) << "at another location it is another profile";
+    ASSERT_TRUE(script::replace_text(d, kFileEdit, u""));
+    EXPECT_FALSE(on(d, IDOK)) << "a name is needed";
+    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"ninechars.icc"));
+    EXPECT_TRUE(on(d, IDOK)) << "the model takes long names";
+
+    // Remove: a printer row goes back to the offer, a hand-made one is gone.
+    ASSERT_TRUE(script::select_index(d, kDriver, 9));
+    ASSERT_TRUE(script::click(d, kRemove));
+    EXPECT_EQ(rows(d, kDriver).size(), 9u);
+    EXPECT_EQ(rows(d, kAvailable).back(), u"photo.icc|Photo|Memory Card");
+    ASSERT_TRUE(script::select_index(d, kDriver, 0));
+    ASSERT_TRUE(script::click(d, kRemove));
+    EXPECT_EQ(rows(d, kDriver).size(), 8u);
+    EXPECT_EQ(rows(d, kAvailable).size(), 3u);
+    ASSERT_TRUE(script::click(d, IDOK));
+  });
+  const auto rgb = stored(printer_.get(), ReadRGBSourceProfList);
+  ASSERT_EQ(rgb.size(), 8u);
+  EXPECT_EQ(rgb[0], u"ninechars.icc||1");
+}
+
+// Where the model asks for 8.3 names, nine characters before the dot are
+// refused.
+TEST_F(ProfileManageDialog, ShortNamesWhereTheModelAsksForThem) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    const std::string from = "ColorProfile_FileName = TYPE1";
+    if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), "ColorProfile_FileName = TYPE2");
+  }));
+  open_manager([&](HWND d, OEMDEV&) {
+    ASSERT_TRUE(script::click(d, kNew));
+    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"ninechars.icc"));
+    EXPECT_FALSE(on(d, IDOK));
+    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"eightchr.icc"));
+    EXPECT_TRUE(on(d, IDOK));
+    ASSERT_TRUE(script::click(d, IDCANCEL));
+  });
+}
+
+// A model of colour class 6 gets the halftone-only template, which has
+// neither profile button.
+TEST_F(ProfileManageDialog, ColourClassSixHasNoProfileButtons) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    const std::string from = "Dlg_ColorSetting     = TYPE4";
+    if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), "Dlg_ColorSetting = TYPE6");
+  }));
+  WORD seen = 0;
+  open_colour([&](const script::ModalDialog& colour, OEMDEV&) {
+    seen = colour.template_id;
+    EXPECT_EQ(GetDlgItem(colour.dialog, 1528), nullptr);
+    EXPECT_EQ(GetDlgItem(colour.dialog, 1393), nullptr);
+    EXPECT_TRUE(script::click(colour.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(seen, 2529);
+}
+
+}  // namespace
