@@ -8,9 +8,11 @@
 #include <bind_shift_dialog.h>
 #include <email_address.h>
 #include <image_shift_dialog.h>
+#include <nup_style_dialog.h>
 #include <other_page.h>
 #include <page_spine.h>
 #include <perfect_binding_dialog.h>
+#include <print_position_dialog.h>
 #include <ui_text_tables.h>
 #include <user_auth_dialog.h>
 #include <user_setting_dialog.h>
@@ -101,7 +103,7 @@ TEST(HostImage, DesktopShellByImageName) {
 // as Cancel; so does a template no page opens.
 TEST(PageDialogs, EmptyRowsAnswerCancel) {
   platform::script::clear_dialog_scripts();
-  for (int id : {116, 3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
+  for (int id : {130, 3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
   EXPECT_TRUE(platform::script::modal_records().empty());
   std::set<int> ids;
   for (const PageDialogRow& row : page_dialog_table()) {
@@ -114,6 +116,9 @@ TEST(PageDialogs, EmptyRowsAnswerCancel) {
     if (row.nTemplateId == 135) EXPECT_EQ(row.pfnProc, &ImgShiftDlgProc);
     if (row.nTemplateId == 2308) EXPECT_EQ(row.pfnProc, &PerfectBindingDlgProc);
     if (row.nTemplateId == 2322) EXPECT_EQ(row.pfnProc, &TabImageShiftDlgProc);
+    if (row.nTemplateId == 116) EXPECT_EQ(row.pfnProc, &NupStyleDlgProc);
+    if (row.nTemplateId == 134) EXPECT_EQ(row.pfnProc, &BookletStyleDlgProc);
+    if (row.nTemplateId == 163) EXPECT_EQ(row.pfnProc, &PrintPositionDlgProc);
   }
   EXPECT_EQ(ids.size(), 27u);
 }

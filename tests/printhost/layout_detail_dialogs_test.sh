@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The Layout page's detail dialogs in the real document sheet: the style
+# dialog (grid and poster), the booklet dialog and the print position dialog
+# in its three positions, each closed with OK; the applied record and the
+# stored settings hold what was chosen. Snapshots of every dialog on the way.
+set -euo pipefail
+printhost=$1
+source "$(dirname "$0")/fresh_root.sh"
+fresh_root
+"$printhost" add-printer "tarvin 6275" >/dev/null
+
+cat >"$tmp/layout.txt" <<'END'
+select 12320 1
+check 1779 on
+dialog
+  select 1025 "4 Pages per Sheet"
+  select 1405 "Upper Right, Down"
+  check 1837 on
+  select 1578 "Dividing Line"
+  state 1405
+  snapshot nup-style-grid
+  select 1025 "Poster 3 x 3"
+  state 1580
+  state 1405
+  snapshot nup-style-poster
+  select 1025 "9 Pages per Sheet"
+  click 1
+end
+click 1124
+select 1286 "Booklet"
+dialog
+  state 1590
+  select 1590 "Right Binding"
+  check 1406 on
+  snapshot booklet-style
+  click 1
+end
+click 1128
+dialog
+  click 1892
+  snapshot print-position-top
+  click 1893
+  snapshot print-position-center
+  click 1894
+  state 1894
+  snapshot print-position-back
+  click 1
+end
+click 1204
+click 1
+END
+"$printhost" sheet "tarvin 6275" --document --script "$tmp/layout.txt" --snapshot "$tmp/png" >"$tmp/out"
+grep -q '^state 1405: .*text "Upper Right, Down"' "$tmp/out"
+grep -q '^state 1580: exists 1, visible 1' "$tmp/out"
+grep -q '^state 1405: exists 1, visible 0' "$tmp/out"
+grep -q '^state 1894: .*check 1' "$tmp/out"
+grep -q '^state 1590: .*text "Left Binding"' "$tmp/out"
+grep -qx 'result: applied' "$tmp/out"
+# Booklet printing, chosen after the style, turns pages per sheet off and
+# keeps the layout chosen for it.
+for line in 'bNup = 0' 'nNup = 4' 'nPageLayout = 7' 'bNupBorder_ui = 1' 'bPageBorder = 2' 'byPosterPages = 1' \
+            'nDuplex = 3' 'nBookletOrder = 2' 'bBookletBorder = 1' 'nPrintPosition = 2'; do
+  grep -qx "$line" "$tmp/out" || { echo "missing in the applied record: $line"; exit 1; }
+done
+for png in nup-style-grid nup-style-poster booklet-style print-position-top print-position-center \
+           print-position-back; do
+  test "$(head -c 4 "$tmp/png/$png.png" | tail -c 3)" = "PNG"
+done
+
+"$printhost" settings show "tarvin 6275" >"$tmp/settings"
+for line in 'nNup = 4' 'nPageLayout = 7' 'nBookletOrder = 2' 'nPrintPosition = 2'; do
+  grep -qx "$line" "$tmp/settings" || { echo "missing: $line"; exit 1; }
+done
+echo ok
