@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Layout page's detail dialogs in the real document sheet: the style
-# dialog (grid and poster), the booklet dialog and the print position dialog
-# in its three positions, each closed with OK; the applied record and the
-# stored settings hold what was chosen. Snapshots of every dialog on the way.
+# The Layout page's detail dialogs and the automatic tray's media dialog in
+# the real document sheet: the style dialog (grid and poster), the booklet
+# dialog and the print position dialog in its three positions, each closed
+# with OK; the applied record and the stored settings hold what was chosen.
+# Snapshots of every dialog on the way.
 set -euo pipefail
 printhost=$1
 source "$(dirname "$0")/fresh_root.sh"
@@ -71,4 +72,20 @@ done
 for line in 'nNup = 4' 'nPageLayout = 7' 'nBookletOrder = 2' 'nPrintPosition = 2'; do
   grep -qx "$line" "$tmp/settings" || { echo "missing: $line"; exit 1; }
 done
+
+# The automatic tray's media from the Basic page: a type chosen and kept.
+cat >"$tmp/media.txt" <<'END'
+dialog
+  state 1003
+  snapshot media-auto-tray
+  select 1003 "Recycled"
+  click 1
+end
+click 1898
+click 1
+END
+"$printhost" sheet "tarvin 6275" --document --script "$tmp/media.txt" --snapshot "$tmp/png" >"$tmp/media-out"
+grep -q '^state 1003: .*text "Plain"' "$tmp/media-out"
+grep -qx 'PTInfoAuto.nPaperType2 = 258' "$tmp/media-out"
+test "$(head -c 4 "$tmp/png/media-auto-tray.png" | tail -c 3)" = "PNG"
 echo ok

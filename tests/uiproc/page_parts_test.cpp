@@ -8,6 +8,7 @@
 #include <bind_shift_dialog.h>
 #include <email_address.h>
 #include <image_shift_dialog.h>
+#include <media_type_dialogs.h>
 #include <nup_style_dialog.h>
 #include <other_page.h>
 #include <page_spine.h>
@@ -119,6 +120,7 @@ TEST(PageDialogs, EmptyRowsAnswerCancel) {
     if (row.nTemplateId == 116) EXPECT_EQ(row.pfnProc, &NupStyleDlgProc);
     if (row.nTemplateId == 134) EXPECT_EQ(row.pfnProc, &BookletStyleDlgProc);
     if (row.nTemplateId == 163) EXPECT_EQ(row.pfnProc, &PrintPositionDlgProc);
+    if (row.nTemplateId == 164) EXPECT_EQ(row.pfnProc, &MediaTypeAutoDlgProc);
   }
   EXPECT_EQ(ids.size(), 27u);
 }

@@ -6,6 +6,7 @@
 #include "date_time_page_dialog.h"
 #include "icm_dialog.h"
 #include "image_shift_dialog.h"
+#include "media_type_dialogs.h"
 #include "modal_dialogs.h"
 #include "mono_adjust_dialog.h"
 #include "numbering_dialog.h"
@@ -42,7 +43,7 @@ constexpr PageDialogRow kDialogs[] = {
     {130, nullptr},
     {134, BookletStyleDlgProc},
     {163, PrintPositionDlgProc},
-    {164, nullptr},
+    {164, MediaTypeAutoDlgProc},
     // Colour dialogs.
     {129, IcmDlgProc},
     {197, MonoAdjustDlgProc},
