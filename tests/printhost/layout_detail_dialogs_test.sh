@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Layout page's detail dialogs and the automatic tray's media dialog in
-# the real document sheet: the style dialog (grid and poster), the booklet
+# The Layout page's detail dialogs and the Basic page's media dialogs in the
+# real document sheet: the style dialog (grid and poster), the booklet
 # dialog and the print position dialog in its three positions, each closed
 # with OK; the applied record and the stored settings hold what was chosen.
 # Snapshots of every dialog on the way.
@@ -73,7 +73,9 @@ for line in 'nNup = 4' 'nPageLayout = 7' 'nBookletOrder = 2' 'nPrintPosition = 2
   grep -qx "$line" "$tmp/settings" || { echo "missing: $line"; exit 1; }
 done
 
-# The automatic tray's media from the Basic page: a type chosen and kept.
+# The media dialogs of the Basic page: the automatic tray's type, and
+# tray 2's chosen in the per-tray dialog, which leaves the input tray as it
+# was.
 cat >"$tmp/media.txt" <<'END'
 dialog
   state 1003
@@ -82,10 +84,22 @@ dialog
   click 1
 end
 click 1898
+dialog
+  state 1848
+  snapshot media-per-tray
+  select 1848 "Tray 2"
+  select 1003 "Coated"
+  click 1
+end
+click 1287
 click 1
 END
 "$printhost" sheet "tarvin 6275" --document --script "$tmp/media.txt" --snapshot "$tmp/png" >"$tmp/media-out"
 grep -q '^state 1003: .*text "Plain"' "$tmp/media-out"
-grep -qx 'PTInfoAuto.nPaperType2 = 258' "$tmp/media-out"
-test "$(head -c 4 "$tmp/png/media-auto-tray.png" | tail -c 3)" = "PNG"
+for line in 'PTInfoAuto.nPaperType2 = 258' 'PTInfoEach[1].nPaperType2 = 264' 'nDefaultSource = 7'; do
+  grep -qxF "$line" "$tmp/media-out" || { echo "missing in the applied record: $line"; exit 1; }
+done
+for png in media-auto-tray media-per-tray; do
+  test "$(head -c 4 "$tmp/png/$png.png" | tail -c 3)" = "PNG"
+done
 echo ok

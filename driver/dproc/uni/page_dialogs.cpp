@@ -40,7 +40,7 @@ constexpr PageDialogRow kDialogs[] = {
     {2308, PerfectBindingDlgProc},
     {2322, TabImageShiftDlgProc},
     {116, NupStyleDlgProc},
-    {130, nullptr},
+    {130, MediaTypeDlgProc},
     {134, BookletStyleDlgProc},
     {163, PrintPositionDlgProc},
     {164, MediaTypeAutoDlgProc},
