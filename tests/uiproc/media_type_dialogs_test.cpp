@@ -111,7 +111,8 @@ TEST_F(MediaTypeDialogs, PerTrayAsksForATray) {
 }
 
 // The printer's media: a reported type is copied, an unknown colour (-1)
-// keeps the tray's, a pre-punched value in no row is skipped.
+// keeps the tray's, a pre-punched value in no row is skipped. A tray entry
+// holding a type in no list shows an empty cell and no choice.
 TEST_F(MediaTypeDialogs, PerTrayCopiesThePrintersMedia) {
   ASSERT_NO_FATAL_FAILURE(edit_devoption([](DevOption& d) {
     DevTraySlot& slot = d.TraySlot[1];
@@ -131,12 +132,23 @@ TEST_F(MediaTypeDialogs, PerTrayCopiesThePrintersMedia) {
         EXPECT_EQ(r.PTInfoEach[1].nPaperPrePunched, 0) << "no row has 77";
         EXPECT_EQ(r.PTInfoEach[0].nPaperType2.get(), 257) << "tray 1 was not reported";
         EXPECT_EQ(shown(dialog, kType), u"Recycled");
+        // Tray 3 holds a type in no list: an empty cell, no choice shown.
+        char16_t cell[64] = {u'x'};
+        LVITEMW sub{};
+        sub.iSubItem = 1;
+        sub.pszText = cell;
+        sub.cchTextMax = 64;
+        SendDlgItemMessageW(dialog, kTrays, LVM_GETITEMTEXTW, 2, reinterpret_cast<LPARAM>(&sub));
+        EXPECT_EQ(std::u16string(cell), u"");
+        choose_tray(dialog, 2);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, kType, CB_GETCURSEL, 0, 0), -1);
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
       },
       [](OEMDEV& r) {
         r.nDefaultSource.set(258);
         r.PTInfoEach[1].nPaperColor.set(261);
         r.PTInfoEach[1].nPaperPrePunched = 0;
+        r.PTInfoEach[2].nPaperType2.set(999);
       });
 }
 

@@ -474,7 +474,7 @@ void tray_changed(HWND dialog, const MediaDialog& s, int row) {
   } else if (++g_tray.pending >= 2) {
     // The change after a declined one, without a key between: back.
     g_tray.pending = 0;
-    select_row(dialog, g_tray.selected);
+    if (g_tray.selected >= 0) select_row(dialog, g_tray.selected);
     return;
   }
   g_tray.refused = false;
