@@ -9,9 +9,12 @@
 #include <credential_setting_dialogs.h>
 #include <email_address.h>
 #include <image_shift_dialog.h>
+#include <media_type_dialogs.h>
+#include <nup_style_dialog.h>
 #include <other_page.h>
 #include <page_spine.h>
 #include <perfect_binding_dialog.h>
+#include <print_position_dialog.h>
 #include <ui_text_tables.h>
 #include <user_auth_dialog.h>
 #include <user_setting_dialog.h>
@@ -102,7 +105,7 @@ TEST(HostImage, DesktopShellByImageName) {
 // as Cancel; so does a template no page opens.
 TEST(PageDialogs, EmptyRowsAnswerCancel) {
   platform::script::clear_dialog_scripts();
-  for (int id : {116, 3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
+  for (int id : {3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
   EXPECT_TRUE(platform::script::modal_records().empty());
   std::set<int> ids;
   for (const PageDialogRow& row : page_dialog_table()) {
@@ -119,6 +122,12 @@ TEST(PageDialogs, EmptyRowsAnswerCancel) {
     if (row.nTemplateId == 158) EXPECT_EQ(row.pfnProc, &UserAuthSettingDlgProc);
     if (row.nTemplateId == 159) EXPECT_EQ(row.pfnProc, &EmailSettingDlgProc);
     if (row.nTemplateId == 160) EXPECT_EQ(row.pfnProc, &AcctTrackSettingDlgProc);
+    // The Layout and Basic pages' detail dialogs.
+    if (row.nTemplateId == 116) EXPECT_EQ(row.pfnProc, &NupStyleDlgProc);
+    if (row.nTemplateId == 134) EXPECT_EQ(row.pfnProc, &BookletStyleDlgProc);
+    if (row.nTemplateId == 163) EXPECT_EQ(row.pfnProc, &PrintPositionDlgProc);
+    if (row.nTemplateId == 130) EXPECT_EQ(row.pfnProc, &MediaTypeDlgProc);
+    if (row.nTemplateId == 164) EXPECT_EQ(row.pfnProc, &MediaTypeAutoDlgProc);
   }
   EXPECT_EQ(ids.size(), 30u);
 }

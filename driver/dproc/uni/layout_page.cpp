@@ -1157,6 +1157,13 @@ const PageSpec& spec() {
 
 }  // namespace
 
+void SelectNupCombo(HWND dialog, SheetHandle sheet) {
+  const OEMDEV* r = Sheet_GetOEMDev(sheet);
+  SendDlgItemMessageW(dialog, kNupCombo, CB_SETCURSEL, static_cast<WPARAM>(r ? index_of(dialog, kNupCombo, r->nNup) : -1), 0);
+}
+
+bool IsNupGridUnavailable() { return !model().fsPoster; }
+
 int32_t LayoutPrePosterNup() { return g_pre_poster_nup; }
 void SetLayoutPrePosterNup(int32_t value) { g_pre_poster_nup = value; }
 

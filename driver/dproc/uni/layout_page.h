@@ -3,6 +3,8 @@
 // image and tab shift, rotation, blank-page saving and chapters.
 #pragma once
 
+#include "sheet_accessors.h"
+
 #include <platform/types.h>
 
 #include <cstdint>
@@ -21,3 +23,9 @@ void SetLayoutPrePosterNup(int32_t value);  // tests put it back
 // at most 511 bytes, never inside a double-byte character; shorter texts
 // come back as they are.
 std::u16string CutChapterText(std::u16string_view text);
+
+// Selects the entry of combo 1025 of dialog whose N-up value is the sheet
+// record's nNup; no selection when no entry has it.
+void SelectNupCombo(HWND dialog, SheetHandle sheet);
+// No poster layout (2 x 2, 3 x 3, 4 x 4) is offered by the model.
+bool IsNupGridUnavailable();

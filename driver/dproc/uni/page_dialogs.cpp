@@ -10,11 +10,14 @@
 #include "header_footer_dialog.h"
 #include "icm_dialog.h"
 #include "image_shift_dialog.h"
+#include "media_type_dialogs.h"
 #include "modal_dialogs.h"
 #include "mono_adjust_dialog.h"
 #include "numbering_dialog.h"
+#include "nup_style_dialog.h"
 #include "overlay_info_dialog.h"
 #include "perfect_binding_dialog.h"
+#include "print_position_dialog.h"
 #include "resource_libraries.h"
 #include "user_auth_dialog.h"
 #include "user_paper_dialog.h"
@@ -40,11 +43,11 @@ constexpr PageDialogRow kDialogs[] = {
     {135, ImgShiftDlgProc},
     {2308, PerfectBindingDlgProc},
     {2322, TabImageShiftDlgProc},
-    {116, nullptr},
-    {130, nullptr},
-    {134, nullptr},
-    {163, nullptr},
-    {164, nullptr},
+    {116, NupStyleDlgProc},
+    {130, MediaTypeDlgProc},
+    {134, BookletStyleDlgProc},
+    {163, PrintPositionDlgProc},
+    {164, MediaTypeAutoDlgProc},
     // Colour dialogs.
     {129, IcmDlgProc},
     {197, MonoAdjustDlgProc},

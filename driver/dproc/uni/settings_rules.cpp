@@ -60,9 +60,12 @@ int GetNupSheetLandscape(const OEMDEV& record) {
   return -1;
 }
 
+bool IsNupPortrait(const OEMDEV& record) {
+  return record.nOrientation == 1 || (GetOSVersionClass() != 0 && is_square(record));
+}
+
 int GetNupLayoutKind(const OEMDEV& record) {
-  bool portrait = record.nOrientation == 1;
-  if (GetOSVersionClass() != 0 && is_square(record)) portrait = true;
+  const bool portrait = IsNupPortrait(record);
   const int n = nup_layout(record);
   if (n == 1) return portrait ? 0 : 1;
   if (n >= 2 && n <= 5) return 2;

@@ -23,6 +23,9 @@ inline constexpr int32_t kOutPaperTwice = 358;
 
 // 1 landscape sheet, 0 portrait sheet, -1 an N-up layout the rules do not know.
 int GetNupSheetLandscape(const OEMDEV& record);
+// The portrait reading of the N-up orders and pictures: a portrait document,
+// or (except on the oldest systems) a square paper.
+bool IsNupPortrait(const OEMDEV& record);
 // -1 none or unknown, 0 two pages on a portrait page, 1 two pages on a
 // landscape page, 2 four to sixteen pages.
 int GetNupLayoutKind(const OEMDEV& record);

@@ -1,0 +1,59 @@
+#include "settings_dialog.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "dialog_texts.h"
+#include "hint_panel.h"
+#include "page_spine.h"
+#include "page_tables.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+
+#include <common/ui/sheet_accessors.h>
+
+#include <cstring>
+
+namespace settings_dialog {
+
+bool Open(HWND dialog, LPARAM lparam, Base& s, const Opening& steps) {
+  s.sheet = reinterpret_cast<SheetHandle>(lparam);
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  if (!Sheet_GetOEMDev(s.sheet) || !Sheet_GetSavedOEMDev(s.sheet)) {
+    EndDialog(dialog, IDCANCEL);
+    return false;
+  }
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  if (steps.texts) ui_dialogs::ReplaceDlgDispString(dialog, steps.texts);
+  if (steps.stop_icon_rects) StoreStopIconRect(dialog, stop_icon_table());
+  if (steps.stop_icon_tips) CreateStopIconTips(dialog, stop_icon_table());
+  switch (steps.tooltip) {
+    case Tooltip::kOwn:
+      s.tooltip = CreateToolTipWnd(dialog);
+      s.own_tooltip = s.tooltip != nullptr;
+      break;
+    case Tooltip::kPage: s.tooltip = PageToolTipWnd(steps.tooltip_page); break;
+    case Tooltip::kNone: break;
+  }
+  if (steps.opening_pass) DoConstraints(0, dialog, s.tooltip, 0, 0);
+  if (steps.hint_page) hint_panel::DispHintControl(dialog, s.sheet, steps.hint_page);
+  return true;
+}
+
+void SaveCopy(SheetHandle sheet) {
+  OEMDEV* saved = Sheet_GetSavedOEMDev(sheet);
+  const OEMDEV* live = Sheet_GetOEMDev(sheet);
+  if (saved && live) std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+}
+
+void Cancel(HWND dialog, SheetHandle sheet) {
+  Sheet_RestoreSavedOEMDev(sheet);
+  EndDialog(dialog, IDCANCEL);
+}
+
+void Close(const Base& s) {
+  if (s.own_tooltip && s.tooltip) DestroyWindow(s.tooltip);
+}
+
+bool Accepted(int result) { return result != kConstraintsDeclined && result != kConstraintsRefused; }
+
+}  // namespace settings_dialog

@@ -1,0 +1,71 @@
+// What the settings dialogs opened from the document pages share: a state
+// object kept in the dialog, the texts, the opening constraint pass and the
+// saved copy of the record that Cancel puts back.
+#pragma once
+
+#include "sheet_accessors.h"
+
+#include <common/tables/disp_string_table.h>
+
+#include <platform/dialog.h>
+#include <platform/types.h>
+#include <platform/window.h>
+
+#include <memory>
+
+namespace settings_dialog {
+
+// The part of every dialog's state the shared steps use.
+struct Base {
+  SheetHandle sheet = nullptr;
+  HWND tooltip = nullptr;    // what the constraint checks pass (may be null)
+  bool own_tooltip = false;  // made by the dialog, destroyed with it
+};
+
+// Where the constraint balloons of a dialog show.
+enum class Tooltip { kNone, kOwn, kPage };
+
+struct Opening {
+  const DispStringItem* texts;
+  Tooltip tooltip = Tooltip::kOwn;
+  int tooltip_page = 0;        // kPage: the page whose tooltip is used
+  bool stop_icon_rects = true;  // the stop icons' rectangles kept
+  bool stop_icon_tips = true;   // one tooltip per stop icon
+  bool opening_pass = true;    // DoConstraints in init mode
+  int hint_page = 0;           // 0: no hint refresh at opening
+};
+
+// The state's sheet is lparam. Without a live and a saved record the dialog
+// ends with Cancel and the result is false.
+bool Open(HWND dialog, LPARAM lparam, Base& state, const Opening& steps);
+
+// The live record copied over the sheet's saved copy.
+void SaveCopy(SheetHandle sheet);
+// Cancel: the saved copy back over the live record, the dialog ended with 2.
+void Cancel(HWND dialog, SheetHandle sheet);
+// The destroy step: the dialog's own tooltip window goes with it.
+void Close(const Base& state);
+// A constraint answer that lets a change stand (neither declined nor refused).
+bool Accepted(int result);
+
+// The dialog's state of type State, made at WM_INITDIALOG and kept in the
+// window's user data until WM_DESTROY.
+template <class State>
+State* Attach(HWND dialog) {
+  auto owned = std::make_unique<State>();
+  State* s = owned.get();
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  return s;
+}
+template <class State>
+State* StateOf(HWND dialog) {
+  return reinterpret_cast<State*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+template <class State>
+void Detach(HWND dialog) {
+  std::unique_ptr<State> owned(StateOf<State>(dialog));
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  if (owned) Close(*owned);
+}
+
+}  // namespace settings_dialog
