@@ -4,11 +4,13 @@
 
 #include "bind_shift_dialog.h"
 #include "date_time_page_dialog.h"
+#include "dev_overlay_dialogs.h"
 #include "icm_dialog.h"
 #include "image_shift_dialog.h"
 #include "modal_dialogs.h"
 #include "mono_adjust_dialog.h"
 #include "numbering_dialog.h"
+#include "overlay_form_manager.h"
 #include "overlay_info_dialog.h"
 #include "perfect_binding_dialog.h"
 #include "resource_libraries.h"
@@ -50,9 +52,10 @@ constexpr PageDialogRow kDialogs[] = {
     {191, DateTimePageEditDlgProc},
     {2055, DateTimePageEditDlgProc},
     {193, NumberingDlgProc},
-    {3108, nullptr},
-    {127, nullptr},
-    {194, nullptr},
+    {3108, DevOvlInfoDlgProc},
+    {3141, DevOvlFileDlgProc},
+    {127, OvlMgrDlgProc},
+    {194, OvlMgrDlgProc},
     {185, nullptr},
     {198, nullptr},
     {2124, nullptr},
