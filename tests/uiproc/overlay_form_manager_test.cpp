@@ -161,7 +161,9 @@ class OvlFormManager : public DocumentSheetTest {
           body(manager.dialog);
           if (IsWindow(manager.dialog)) static_cast<void>(script::click(manager.dialog, IDCANCEL));
         });
+        const DWORD location = record_of(info.dialog).dwOvlSrcType.get();
         ASSERT_TRUE(script::click(info.dialog, 1143));
+        if (location_kept_on_cancel_) EXPECT_EQ(record_of(info.dialog).dwOvlSrcType.get(), location);
         if (IsWindow(info.dialog)) static_cast<void>(script::click(info.dialog, IDOK));
       });
       ASSERT_TRUE(script::click(page, 1279));
@@ -169,6 +171,7 @@ class OvlFormManager : public DocumentSheetTest {
       if (after) after(page);
     });
   }
+  bool location_kept_on_cancel_ = false;
   static void answer_yes() {
     platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
       return (box.type & MB_YESNO) ? IDYES : IDOK;
@@ -323,6 +326,7 @@ TEST_F(OvlFormManager, CancelKeepsTheRegisteredFormsAndTheLocation) {
   ASSERT_NO_FATAL_FAILURE(set_rows({u"FORM01,One,3"}));
   ASSERT_NO_FATAL_FAILURE(device_at_manual_address());
   device_form("Two", "FORM02", "OvlForm_HDD");
+  location_kept_on_cancel_ = true;
   in_manager(
       [&](HWND m) {
         EXPECT_EQ(shown(m, kAvailable).size(), 1u);

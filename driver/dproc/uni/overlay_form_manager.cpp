@@ -227,7 +227,7 @@ void OvlMgr_FitColumns(HWND dialog, int id) {
     // The heading counts as a text of its column: it must not be cut either.
     int widest = text_width(list, heading(static_cast<size_t>(c)));
     for (int row = 0; row < rows(dialog, id); ++row) widest = std::max(widest, text_width(list, row_text(list, row, c)));
-    int width = widest + margin + (c == 0 ? kIconSide : 0);
+    int width = widest + 2 * margin + (c == 0 ? kIconSide : 0);
     width = std::max(width, kMinColumn);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), MAKELPARAM(width, 0));
   }
@@ -511,6 +511,7 @@ void OvlMgr_OnFileNameChange(HWND dialog, OvlMgr& d) {
   if (DevFormNode* node = node_at(dialog, kDriver, row)) {
     put_ansi(node->szFname, text, kFileBytes);
     set_row_text(list_of(dialog, kDriver), row, 0, text);
+    OvlMgr_FitColumns(dialog, kDriver);
   }
   OvlMgr_OnEntryEdited(dialog, d);
 }
@@ -522,6 +523,7 @@ void OvlMgr_OnFormNameChange(HWND dialog, OvlMgr& d) {
   if (DevFormNode* node = node_at(dialog, kDriver, row)) {
     put_ansi(node->szFormName, text, kFormBytes);
     set_row_text(list_of(dialog, kDriver), row, 1, text);
+    OvlMgr_FitColumns(dialog, kDriver);
   }
   OvlMgr_OnEntryEdited(dialog, d);
 }
