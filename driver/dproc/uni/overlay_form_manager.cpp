@@ -223,7 +223,8 @@ void OvlMgr_FitColumns(HWND dialog, int id) {
   HWND list = list_of(dialog, id);
   if (!list) return;
   const int margin = bitmap_margin(list);
-  for (int c = 0; c < 2; ++c) {
+  // The location column too: its texts are the model's, of any length.
+  for (int c = 0; c < 3; ++c) {
     // The heading counts as a text of its column: it must not be cut either.
     int widest = text_width(list, heading(static_cast<size_t>(c)));
     for (int row = 0; row < rows(dialog, id); ++row) widest = std::max(widest, text_width(list, row_text(list, row, c)));
