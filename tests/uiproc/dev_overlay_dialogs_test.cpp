@@ -156,7 +156,7 @@ class DevOverlayDialogs : public DocumentSheetTest {
   // The Stamp page with device overlays printed, the front and back set by
   // edit; body runs in 3108 (which it may end, else Cancel ends it).
   void in_dialog(const std::function<void(OEMDEV&)>& edit, const std::function<void(HWND dialog)>& body,
-                 const std::function<void(HWND page)>& after = {}) {
+                 const std::function<void(HWND page)>& after = {}, const char16_t* printer = nullptr) {
     open_sheet_on(0, 100, [&](HWND sheet, HWND basic) {
       OEMDEV& r = record_of(basic);
       r.bOverlay_Switch = 0;
@@ -175,7 +175,7 @@ class DevOverlayDialogs : public DocumentSheetTest {
       ASSERT_TRUE(script::click(page, 3107));
       ASSERT_TRUE(ran);
       if (after) after(page);
-    });
+    }, nullptr, printer);
   }
 
   UniqueHModule fake_;
@@ -281,6 +281,22 @@ TEST_F(DevOverlayDialogs, UnregisteredAndUnnamedNumbers) {
               EXPECT_EQ(selected_number(d, 3128), -1);
               EXPECT_EQ(combo_numbers(d, 3116).size(), 80u) << "the numbers the model names";
             });
+}
+
+// A monochrome driver offers no colour choice.
+TEST_F(DevOverlayDialogs, MonoDriverKeepsTheColourChoicesDisabled) {
+  ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275 Mono"));
+  ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Mono Overlay Printer", u"tarvin 6275 Mono"));
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo.bDevOvlBackPrint = 1; },
+            [&](HWND d) {
+              EXPECT_TRUE(enabled(d, 3116));
+              for (int id : {3118, 3119, 3130, 3131}) EXPECT_FALSE(enabled(d, id)) << id;
+              ASSERT_TRUE(script::set_check(d, 3114, BST_UNCHECKED));
+              ASSERT_TRUE(script::set_check(d, 3114, BST_CHECKED));
+              EXPECT_FALSE(enabled(d, 3119));
+            },
+            {}, u"Mono Overlay Printer");
 }
 
 // Cancel after a number chosen in the list puts the settings back.
