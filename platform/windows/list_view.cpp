@@ -15,7 +15,10 @@ namespace {
 
 constexpr int kHeaderHeight = 17;
 
-// The header: its items are the list view's columns.
+// The header: its items are the list view's columns, each with its text, an
+// optional image of the header's image list (left of the text, or right of
+// it), and a click that the header reports when it has buttons (a list
+// view's header has them unless the list says LVS_NOSORTHEADER).
 class Header final : public Control {
  public:
   explicit Header(HWND hwnd) : Control(hwnd) {}
@@ -23,25 +26,99 @@ class Header final : public Control {
     std::u16string text;
     int width = 0;
     int fmt = LVCFMT_LEFT;
+    bool has_image = false;
+    bool image_right = false;
+    int image = 0;
+    LPARAM param = 0;
   };
   std::vector<Column> columns;
+  HIMAGELIST images = nullptr;
+
+  // The OS leaves three edge widths beside an image: text and image keep
+  // that margin from each other and from the item's ends.
+  static constexpr int kMargin = 6;
 
   LRESULT on_message(UINT msg, WPARAM wparam, LPARAM lparam) override {
     switch (msg) {
       case HDM_GETITEMCOUNT: return static_cast<LRESULT>(columns.size());
       case HDM_GETITEMRECT: return on_get_item_rect(wparam, lparam);
+      case HDM_SETIMAGELIST: {
+        const HIMAGELIST old = images;
+        images = reinterpret_cast<HIMAGELIST>(lparam);
+        InvalidateRect(hwnd(), nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(old);
+      }
+      case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(images);
+      case HDM_GETITEMW: return on_get_item(wparam, lparam);
+      case HDM_SETITEMW: return on_set_item(wparam, lparam);
+      case HDM_GETBITMAPMARGIN: return kMargin;
+      case WM_LBUTTONDOWN: return 0;
+      case WM_LBUTTONUP: return on_click(lparam);
       case WM_PAINT: return on_paint();
       case WM_ERASEBKGND: return 1;
       default: return default_proc(msg, wparam, lparam);
     }
   }
 
+  // A column's image bits from a format (list view column or header item).
+  static void take_format(Column& col, int fmt) {
+    col.fmt = fmt & HDF_JUSTIFYMASK;
+    col.has_image = (fmt & HDF_IMAGE) != 0;
+    col.image_right = (fmt & HDF_BITMAP_ON_RIGHT) != 0;
+  }
+  static int format_of(const Column& col) {
+    return col.fmt | HDF_STRING | (col.has_image ? HDF_IMAGE : 0) | (col.image_right ? HDF_BITMAP_ON_RIGHT : 0);
+  }
+
  private:
+  bool valid(WPARAM i) const { return i < columns.size(); }
+
   LRESULT on_get_item_rect(WPARAM wparam, LPARAM lparam) const {
     auto* r = reinterpret_cast<RECT*>(lparam);
-    if (!r || wparam >= columns.size()) return FALSE;
+    if (!r || !valid(wparam)) return FALSE;
     *r = rect_of(static_cast<int>(wparam));
     return TRUE;
+  }
+
+  LRESULT on_get_item(WPARAM wparam, LPARAM lparam) const {
+    auto* it = reinterpret_cast<HDITEMW*>(lparam);
+    if (!it || !valid(wparam)) return FALSE;
+    const Column& col = columns[wparam];
+    if (it->mask & HDI_WIDTH) it->cxy = col.width;
+    if (it->mask & HDI_FORMAT) it->fmt = format_of(col);
+    if (it->mask & HDI_IMAGE) it->iImage = col.image;
+    if (it->mask & HDI_LPARAM) it->lParam = col.param;
+    if ((it->mask & HDI_TEXT) && it->pszText && it->cchTextMax > 0)
+      copy_to_fixed(std::span<WCHAR>(it->pszText, static_cast<size_t>(it->cchTextMax)), col.text);
+    return TRUE;
+  }
+
+  LRESULT on_set_item(WPARAM wparam, LPARAM lparam) {
+    const auto* it = reinterpret_cast<const HDITEMW*>(lparam);
+    if (!it || !valid(wparam)) return FALSE;
+    Column& col = columns[wparam];
+    if (it->mask & HDI_WIDTH) col.width = std::max(0, it->cxy);
+    if (it->mask & HDI_FORMAT) take_format(col, it->fmt);
+    if (it->mask & HDI_IMAGE) col.image = it->iImage;
+    if (it->mask & HDI_LPARAM) col.param = it->lParam;
+    if ((it->mask & HDI_TEXT) && it->pszText) col.text = it->pszText;
+    InvalidateRect(hwnd(), nullptr, TRUE);
+    return TRUE;
+  }
+
+  LRESULT on_click(LPARAM lparam) {
+    HWND list = parent();
+    if (!list || (GetWindowLongPtrW(list, GWL_STYLE) & LVS_NOSORTHEADER)) return 0;
+    const int x = GET_X_LPARAM(lparam);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const RECT r = rect_of(static_cast<int>(i));
+      if (x < r.left || x >= r.right) continue;
+      NMHEADERW n{};
+      n.iItem = static_cast<int>(i);
+      notify_parent(n.hdr, HDN_ITEMCLICKW);
+      return 0;
+    }
+    return 0;
   }
 
   LRESULT on_paint() {
@@ -50,13 +127,27 @@ class Header final : public Control {
     if (dc) {
       const RECT c = client_of(hwnd());
       fill_sys(dc, c, COLOR_3DFACE);
+      int cx = 0, cy = 0;
+      const bool sized = images && ImageList_GetIconSize(images, &cx, &cy);
       for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& col = columns[i];
         RECT r = rect_of(static_cast<int>(i));
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
-        RECT t{r.left + 6, r.top, r.right - 6, r.bottom};
-        const UINT align = columns[i].fmt == LVCFMT_RIGHT ? DT_RIGHT : columns[i].fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-        draw_label(dc, parent(), columns[i].text, t, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX,
-                   true);
+        RECT t{r.left + kMargin, r.top, r.right - kMargin, r.bottom};
+        if (col.has_image && sized && t.right - t.left >= cx) {
+          const int y = r.top + (r.bottom - r.top - cy) / 2;
+          if (col.image_right) {
+            // The text gives way to the image, never the other way round.
+            ImageList_Draw(images, col.image, dc, static_cast<int>(t.right) - cx, y, ILD_TRANSPARENT);
+            t.right -= cx + kMargin;
+          } else {
+            ImageList_Draw(images, col.image, dc, static_cast<int>(t.left), y, ILD_TRANSPARENT);
+            t.left += cx + kMargin;
+          }
+        }
+        const UINT align = col.fmt == LVCFMT_RIGHT ? DT_RIGHT : col.fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+        if (t.right > t.left)
+          draw_label(dc, parent(), col.text, t, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, true);
       }
     }
     EndPaint(hwnd(), &ps);
@@ -134,6 +225,7 @@ class ListView final : public Control {
       case WM_KEYDOWN: return on_key_down(wparam);
       case WM_PAINT: paint(); return 0;
       case WM_ERASEBKGND: return 1;
+      case WM_NOTIFY: return on_header_notify(lparam);
       default: return default_proc(msg, wparam, lparam);
     }
   }
@@ -193,6 +285,17 @@ class ListView final : public Control {
     return 0;
   }
 
+  // The header's click becomes the list's column click.
+  LRESULT on_header_notify(LPARAM lparam) {
+    const auto* h = reinterpret_cast<const NMHEADERW*>(lparam);
+    if (!h || h->hdr.hwndFrom != header_ || h->hdr.code != HDN_ITEMCLICKW) return 0;
+    NMLISTVIEW n{};
+    n.iItem = -1;
+    n.iSubItem = h->iItem;
+    notify_parent(n.hdr, LVN_COLUMNCLICK);
+    return 0;
+  }
+
   LRESULT on_insert_column(int i, LPARAM lparam) {
     const auto* c = reinterpret_cast<const LVCOLUMNW*>(lparam);
     if (!c || i < 0) return -1;
@@ -220,7 +323,8 @@ class ListView final : public Control {
     if (!c || i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
     const auto& col = columns()[static_cast<size_t>(i)];
     if (c->mask & LVCF_WIDTH) c->cx = col.width;
-    if (c->mask & LVCF_FMT) c->fmt = col.fmt;
+    if (c->mask & LVCF_FMT) c->fmt = Header::format_of(col) & ~HDF_STRING;
+    if (c->mask & LVCF_IMAGE) c->iImage = col.image;
     if (c->mask & LVCF_SUBITEM) c->iSubItem = i;
     if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0)
       copy_to_fixed(std::span<WCHAR>(c->pszText, static_cast<size_t>(c->cchTextMax)), col.text);
@@ -533,7 +637,8 @@ class ListView final : public Control {
   void apply_column(Header::Column& col, const LVCOLUMNW& c) {
     if ((c.mask & LVCF_TEXT) && c.pszText) col.text = c.pszText;
     if (c.mask & LVCF_WIDTH) col.width = c.cx;
-    if (c.mask & LVCF_FMT) col.fmt = c.fmt & 3;
+    if (c.mask & LVCF_FMT) Header::take_format(col, c.fmt);
+    if (c.mask & LVCF_IMAGE) col.image = c.iImage;
   }
 
   void set_fields(Item& item, const LVITEMW& it, int column) {

@@ -2,6 +2,7 @@
 // the controls show.
 #include "controls_internal.h"
 
+#include <platform/common_controls.h>
 #include <platform/script.h>
 #include <platform/text.h>
 
@@ -182,6 +183,18 @@ Status press_key(HWND control, int vk, Modifiers mods) {
   // The key goes up wherever the focus went meanwhile; a key that closed
   // the dialog goes up in no window.
   if (GetFocus() || GetActiveWindow()) return key_message(mods.alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk));
+  return {};
+}
+
+Status click_column(HWND list, int column) {
+  if (auto s = user_can_reach(list); !s) return s;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  if (!header || !IsWindowVisible(header)) return Error::win32(ERROR_NOT_SUPPORTED, "script: the list shows no column headings");
+  RECT r{};
+  if (!SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r)))
+    return Error::win32(ERROR_INVALID_INDEX, "script: no column " + std::to_string(column) + " in the list");
+  win::mouse_click(header, win::centre_of(r));
+  pump_messages();
   return {};
 }
 

@@ -218,6 +218,10 @@ class Runner {
         return line_error(number, "deselect takes an item index");
     } else if ((cmd == "type" || cmd == "set") && need(3)) {
       s = cmd == "type" ? type_text(ctl, to_utf16(t[2].text)) : replace_text(ctl, to_utf16(t[2].text));
+    } else if (cmd == "column" && need(3)) {
+      auto column = number_of(t[2]);
+      if (!column) return line_error(number, "column takes a column index");
+      s = click_column(ctl, *column);
     } else if (cmd == "drop" && need(2)) {
       s = drop_down(ctl);
     } else if (cmd == "hover" && need(3)) {

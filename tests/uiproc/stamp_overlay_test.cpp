@@ -360,11 +360,8 @@ TEST_F(StampOverlays, DevicePrintFetchesOnceAndShowsFrontAndBack) {
         ASSERT_TRUE(script::set_check(page, 3103, BST_UNCHECKED));
         ASSERT_TRUE(script::set_check(page, 3103, BST_CHECKED));
         EXPECT_EQ(overlay_requests(), 1) << "once per sheet";
-        // Its information button asks for the device overlay dialog.
-        platform::clear_debug_output();
-        ASSERT_TRUE(script::click(page, 3107));
-        const auto notes = platform::debug_output();
-        EXPECT_NE(std::find(notes.begin(), notes.end(), u"page dialog 3108 not built"), notes.end());
+        // Its information button opens the device overlay dialog.
+        in_info_dialog(page, 3107, [&](HWND dialog) { EXPECT_TRUE(GetDlgItem(dialog, 3116)); });
         // Host printing: the list comes back in its place.
         ASSERT_TRUE(script::select_text(page, 3104, u"Print with a Form on This Computer"));
         EXPECT_EQ(record_of(page).nOverlay_Switch_op, 1);

@@ -60,6 +60,7 @@ struct DevOverlayItem {
   char szResolution[32];
 };
 static_assert(sizeof(DevOverlayItem) == 184);
+static_assert(offsetof(DevOverlayItem, dwNumber) == 0);
 static_assert(offsetof(DevOverlayItem, bPresent) == 4);
 static_assert(offsetof(DevOverlayItem, szName) == 5);
 static_assert(offsetof(DevOverlayItem, szPaper) == 37);

@@ -191,7 +191,13 @@ struct PageWorkData {
   BYTE reserved_5884[116];
   // The user's logon name as the User Setting dialog shows it (ANSI).
   char szLogonName[81];
-  BYTE reserved_6081[419];
+  BYTE reserved_6081[3];
+  // The device overlay dialogs: the overlay number the overlay file dialog
+  // starts on and answers with, and each overlay number's position (number
+  // n at index n - 1) in the order that dialog lists them by.
+  DWORD nDevOvlFileNo;
+  DWORD DevOvlOrderPos[100];
+  BYTE reserved_6488[12];
   // The watermark point size that still fits at each resolution entry, in
   // the order of the model's resolution list; the Quality pages write it on
   // a resolution change.
@@ -310,6 +316,9 @@ static_assert(offsetof(PageWorkData, bDevOverlayListAcquired) == 5860);
 static_assert(offsetof(PageWorkData, bBasicValidating) == 5880);
 static_assert(offsetof(PageWorkData, szLogonName) == 6000);
 static_assert(offsetof(PageWorkData, reserved_6081) == 6081);
+static_assert(offsetof(PageWorkData, nDevOvlFileNo) == 6084);
+static_assert(offsetof(PageWorkData, DevOvlOrderPos) == 6088);
+static_assert(offsetof(PageWorkData, reserved_6488) == 6488);
 static_assert(offsetof(PageWorkData, WatermarkFittedSizes) == 6500);
 static_assert(offsetof(PageWorkData, reserved_6572) == 6572);
 static_assert(offsetof(PageWorkData, pWmkDrawInfo) == 6800);

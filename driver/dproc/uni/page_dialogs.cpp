@@ -7,6 +7,7 @@
 #include "copy_protect_lists.h"
 #include "credential_setting_dialogs.h"
 #include "date_time_page_dialog.h"
+#include "dev_overlay_dialogs.h"
 #include "header_footer_dialog.h"
 #include "icm_dialog.h"
 #include "image_shift_dialog.h"
@@ -15,6 +16,7 @@
 #include "mono_adjust_dialog.h"
 #include "numbering_dialog.h"
 #include "nup_style_dialog.h"
+#include "overlay_form_manager.h"
 #include "overlay_info_dialog.h"
 #include "perfect_binding_dialog.h"
 #include "print_position_dialog.h"
@@ -57,9 +59,10 @@ constexpr PageDialogRow kDialogs[] = {
     {191, DateTimePageEditDlgProc},
     {2055, DateTimePageEditDlgProc},
     {193, NumberingDlgProc},
-    {3108, nullptr},
-    {127, nullptr},
-    {194, nullptr},
+    {3108, DevOvlInfoDlgProc},
+    {3141, DevOvlFileDlgProc},
+    {127, OvlMgrDlgProc},
+    {194, OvlMgrDlgProc},
     {185, HeaderFooterDlgProc},
     {198, CopyProtectSimpleDlgProc},
     {2124, CopyProtectEditDlgProc},

@@ -335,8 +335,57 @@ constexpr UINT ODT_LISTVIEW = 102;
 constexpr UINT HDM_FIRST = 0x1200;
 constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;
 constexpr UINT HDM_GETITEMRECT = HDM_FIRST + 7;
-constexpr UINT HDM_GETBITMAPMARGIN = HDM_FIRST + 21;  // 0 here: headers carry no bitmaps
+constexpr UINT HDM_SETIMAGELIST = HDM_FIRST + 8;
+constexpr UINT HDM_GETIMAGELIST = HDM_FIRST + 9;
+constexpr UINT HDM_GETITEMW = HDM_FIRST + 11;
+constexpr UINT HDM_SETITEMW = HDM_FIRST + 12;
+// The space beside an item's image (and at each end of its text).
+constexpr UINT HDM_GETBITMAPMARGIN = HDM_FIRST + 21;
 constexpr DWORD HDS_BUTTONS = 0x0002;
+
+constexpr UINT HDI_WIDTH = 0x0001;
+constexpr UINT HDI_TEXT = 0x0002;
+constexpr UINT HDI_FORMAT = 0x0004;
+constexpr UINT HDI_LPARAM = 0x0008;
+constexpr UINT HDI_IMAGE = 0x0020;
+constexpr int HDF_LEFT = 0x0000;
+constexpr int HDF_RIGHT = 0x0001;
+constexpr int HDF_CENTER = 0x0002;
+constexpr int HDF_JUSTIFYMASK = 0x0003;
+constexpr int HDF_IMAGE = 0x0800;
+constexpr int HDF_BITMAP_ON_RIGHT = 0x1000;
+constexpr int HDF_STRING = 0x4000;
+// A list view column's format takes the same image bits.
+constexpr int LVCFMT_IMAGE = HDF_IMAGE;
+constexpr int LVCFMT_BITMAP_ON_RIGHT = HDF_BITMAP_ON_RIGHT;
+
+struct HDITEMW {
+  UINT mask;
+  int cxy;
+  LPWSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+  UINT type;
+  void* pvFilter;
+  UINT state;
+};
+static_assert(sizeof(HDITEMW) == 72 && offsetof(HDITEMW, pszText) == 8 && offsetof(HDITEMW, fmt) == 28 &&
+              offsetof(HDITEMW, iImage) == 40);
+
+// A click on an item of a header with buttons; a list view answers it with
+// LVN_COLUMNCLICK to its own parent.
+constexpr UINT HDN_FIRST = 0u - 300u;
+constexpr UINT HDN_ITEMCLICKW = HDN_FIRST - 22;
+struct NMHEADERW {
+  NMHDR hdr;
+  int iItem;
+  int iButton;
+  HDITEMW* pitem;
+};
 
 // Up-down controls.
 constexpr UINT UDM_SETRANGE = WM_USER + 101;

@@ -64,6 +64,10 @@ Status press_key(HWND control, int vk, Modifiers mods = {});
 Status drop_down(HWND combo);
 Status hover_item(HWND combo, int index);
 Status close_up(HWND combo, bool accept);
+// A click on a report list view's column heading (its header item column),
+// as the mouse makes it: the list tells its parent LVN_COLUMNCLICK unless it
+// has LVS_NOSORTHEADER.
+Status click_column(HWND list, int column);
 // Help (F1 on the control: WM_HELP) and the context menu key (WM_CONTEXTMENU).
 Status help(HWND control);
 Status context_menu(HWND control);
@@ -135,6 +139,7 @@ void clear_dialog_scripts();
 //   drop ID | hover ID INDEX | close ID ok|cancel   a combo box's list opened,
 //                    an item under the mouse in it, the list closed with
 //                    Enter or Escape
+//   column ID INDEX  a click on the list view's column heading INDEX
 //   dialog ... end   the lines between form the script of the next modal
 //                    dialog (blocks nest)
 // Key names: RETURN ESCAPE TAB SPACE BACK DELETE UP DOWN LEFT RIGHT HOME END

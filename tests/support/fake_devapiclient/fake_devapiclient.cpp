@@ -97,7 +97,8 @@ void set_field(char (&field)[32], const char* text);
 // control exports: there the scenario comes from the environment, read when
 // the stand-in loads. FAKE_DEVAPI_CAPABILITY="AUTH,ACCT,REVISION",
 // FAKE_DEVAPI_DESCRIPTION=FILE (a MiddleServerSetting's bytes, a shorter file
-// zero-filled) and FAKE_DEVAPI_JOURNAL=FILE (the journal's lines appended).
+// zero-filled), FAKE_DEVAPI_JOURNAL=FILE (the journal's lines appended) and
+// FAKE_DEVAPI_OVERLAYS=FILE (the overlay answer's leading bytes).
 void from_environment(Fake& f) {
   if (const char* path = std::getenv("FAKE_DEVAPI_JOURNAL")) f.journal_file = path;
   if (const char* capability = std::getenv("FAKE_DEVAPI_CAPABILITY")) {
@@ -108,6 +109,10 @@ void from_environment(Fake& f) {
       set_field(f.acct_kind, text.substr(a + 1, b - a - 1).c_str());
       f.revision = static_cast<DWORD>(std::strtoul(text.c_str() + b + 1, nullptr, 10));
     }
+  }
+  if (const char* path = std::getenv("FAKE_DEVAPI_OVERLAYS")) {
+    std::ifstream in(path, std::ios::binary);
+    f.overlay.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   if (const char* path = std::getenv("FAKE_DEVAPI_DESCRIPTION")) {
     std::ifstream in(path, std::ios::binary);

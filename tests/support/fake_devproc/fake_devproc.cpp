@@ -8,6 +8,7 @@
 #include <platform/field_text.h>
 #include <platform/memory.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -41,6 +42,8 @@ struct Fake {
   std::map<std::string, MrkSupReqItem> supplies;  // the consumables the device reports, by row name
   std::vector<MIB_ProfileItem> profiles[3];       // the profile lists the device reports
   int live_profiles = 0;                          // profile answers handed out and not yet freed
+  std::vector<MIB_OverlayItem> overlay_forms;     // the stored forms the device reports, in order
+  std::set<void*> overlay_blocks;                 // overlay answers handed out and not yet freed
 
   BOOL answer(const std::string& what) {
     auto it = answers.find(what);
@@ -103,6 +106,7 @@ FAKE_EXPORT void FakeDevproc_Reset() {
   f.dlg_messages.clear();
   f.supplies.clear();
   for (auto& list : f.profiles) list.clear();
+  f.overlay_forms.clear();
 }
 
 FAKE_EXPORT void FakeDevproc_SetSupply(const char* name, int kind, int value, COLORREF colour) {
@@ -114,6 +118,22 @@ FAKE_EXPORT void FakeDevproc_SetSupply(const char* name, int kind, int value, CO
   row.nValue = value;
   row.crBar = colour;
   f.supplies[name] = row;
+}
+
+FAKE_EXPORT void FakeDevproc_AddOverlayForm(const char* name, const char* file, const char* location) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  MIB_OverlayItem row{};
+  put(row.szName, name ? name : "");
+  put(row.szFileName, file ? file : "");
+  put(row.szLocation, location ? location : "");
+  f.overlay_forms.push_back(row);
+}
+
+FAKE_EXPORT int FakeDevproc_LiveOverlayAnswers() {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  return static_cast<int>(f.overlay_blocks.size());
 }
 
 FAKE_EXPORT void FakeDevproc_SetAnswer(const char* what, BOOL answer) {
@@ -347,6 +367,33 @@ FAKE_EXPORT int FakeDevproc_LiveProfiles() {
   return fake().live_profiles;
 }
 
+// The scripted forms in one block, the rows just behind the header, as
+// devproc answers.
+FAKE_EXPORT MIB_OverlayInfo* MIB_OverlayRequest(LPSTR address, int selector) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  f.journal.push_back("overlays " + std::string(address ? address : "(null)") + " selector=" + std::to_string(selector));
+  if (!f.answer("overlays")) return nullptr;
+  const size_t bytes = sizeof(MIB_OverlayInfo) + f.overlay_forms.size() * sizeof(MIB_OverlayItem);
+  auto* info = static_cast<MIB_OverlayInfo*>(std::calloc(1, bytes));
+  if (!info) return nullptr;
+  info->nCount = static_cast<DWORD>(f.overlay_forms.size());
+  info->pItems = reinterpret_cast<MIB_OverlayItem*>(info + 1);
+  if (!f.overlay_forms.empty())
+    std::memcpy(info->pItems, f.overlay_forms.data(), f.overlay_forms.size() * sizeof(MIB_OverlayItem));
+  f.overlay_blocks.insert(info);
+  return info;
+}
+
+FAKE_EXPORT void MIB_FreeOverlayInfo(void* info) {
+  Fake& f = fake();
+  std::lock_guard lock(f.mu);
+  if (!info) return;
+  f.journal.push_back("free overlays");
+  f.overlay_blocks.erase(info);
+  std::free(info);
+}
+
 // The stand-in's exports have the types devproc's callers bind them by.
 static_assert(std::is_same_v<decltype(&DDProc_GetPrinterIPAddress), peers::devproc::DDProc_GetPrinterIPAddressFn>);
 static_assert(std::is_same_v<decltype(&DDProc_IsEnableBdcLib), peers::devproc::DDProc_IsEnableBdcLibFn>);
@@ -355,6 +402,8 @@ static_assert(std::is_same_v<decltype(&MIB_IsModelOK), peers::devproc::MIB_IsMod
 static_assert(std::is_same_v<decltype(&MIB_MrkSupRequest), peers::devproc::MIB_MrkSupRequestFn>);
 static_assert(std::is_same_v<decltype(&MIB_ProfileRequest), peers::devproc::MIB_ProfileRequestFn>);
 static_assert(std::is_same_v<decltype(&MIB_FreeProfileInfo), peers::devproc::MIB_FreeProfileInfoFn>);
+static_assert(std::is_same_v<decltype(&MIB_OverlayRequest), peers::devproc::MIB_OverlayRequestFn>);
+static_assert(std::is_same_v<decltype(&MIB_FreeOverlayInfo), peers::devproc::MIB_FreeOverlayInfoFn>);
 static_assert(std::is_same_v<decltype(&GET_MrkSupItemList), peers::devproc::GET_MrkSupItemListFn>);
 static_assert(std::is_same_v<decltype(&DDProc_GetPrinterInfo_MIB), peers::devproc::DDProc_GetPrinterInfo_MIBFn>);
 static_assert(std::is_same_v<decltype(&DDProc_GetPrinterStatus_USB), peers::devproc::DDProc_GetPrinterStatus_USBFn>);

@@ -17,7 +17,7 @@ extern "C" {
 // USB status answers come back and are supported; no option or tray answers,
 // an empty journal.
 using FakeDevprocResetFn = void (*)();
-// "bdc" (DDProc_IsEnableBdcLib), "access" (MIB_IsAccessOK), "info" (DDProc_GetPrinterInfo_MIB's
+// "bdc" (DDProc_IsEnableBdcLib), "access" (MIB_IsAccessOK), "modelok" (MIB_IsModelOK), "info" (DDProc_GetPrinterInfo_MIB's
 // result), "model" (its model-accepted answer), "usb" (a status answer at
 // all), "usb-model" (DDProc_IsSupportModel_USB), "usb-options" and
 // "usb-trays" (the USB option and tray requests' results).
@@ -37,6 +37,12 @@ using FakeDevprocSetSupplyFn = void (*)(const char* name, int kind, int value, C
 using FakeDevprocTextFn = DWORD (*)(char* buffer, DWORD size);
 // USB status answers handed out and not yet deleted.
 using FakeDevprocLiveTablesFn = int (*)();
+// A stored form the device reports to an overlay request (MIB_OverlayRequest),
+// after those added before: name, file name, location keyword. The answer
+// "overlays" FALSE makes the request fail. Answers not yet freed with
+// MIB_FreeOverlayInfo are counted.
+using FakeDevprocAddOverlayFormFn = void (*)(const char* name, const char* file, const char* location);
+using FakeDevprocLiveOverlayAnswersFn = int (*)();
 // Its dialog hook (DDProc_DlgProc) marks message as handled with result
 // (message 0: it handles nothing, the default).
 using FakeDevprocSetDlgHandledFn = void (*)(UINT message, INT_PTR result);

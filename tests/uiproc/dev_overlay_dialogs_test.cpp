@@ -1,0 +1,340 @@
+// The device overlay dialog (3108) and the printer's overlay list (3141) on
+// the real document sheet of a model with host and device overlays, the
+// device-login stand-in answering the overlay list: the front and back
+// settings, the checks OK makes, sorting the list and the stored "Order".
+#include "document_sheet_fixture.h"
+#include "support/fake_devapiclient/fake_devapiclient.h"
+
+#include "printer_key_name.h"
+
+#include <common/records/device_login_records.h>
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
+
+#include <platform/common_controls.h>
+#include <platform/controls.h>
+#include <platform/loader.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/registry.h>
+#include <platform/script.h>
+#include <platform/spooler.h>
+#include <platform/utf8.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace script = platform::script;
+using sheet_page::enabled;
+using sheet_page::record_of;
+
+constexpr char16_t kPrinter[] = u"Device Overlay Printer";
+constexpr char16_t kDriver[] = u"tarvin 6275";
+constexpr int kStampTab = 4;
+
+DevOverlayItem device_row(uint32_t number, const char* name) {
+  DevOverlayItem row{};
+  row.dwNumber.set(number);
+  row.bPresent = 1;
+  std::memcpy(row.szName, name, std::strlen(name));
+  std::memcpy(row.szPaper, "A4", 2);
+  std::memcpy(row.szOrientation, "Sef", 3);
+  std::memcpy(row.szColor, "Black", 5);
+  row.nYear.set(2026);
+  std::memcpy(row.szMonth, "12", 2);
+  std::memcpy(row.szDay, "16", 2);
+  std::memcpy(row.szResolution, "Dpi600x600", 10);
+  return row;
+}
+
+std::vector<int> combo_numbers(HWND dialog, int id) {
+  HWND combo = GetDlgItem(dialog, id);
+  std::vector<int> v;
+  const auto n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) v.push_back(static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, i, 0)));
+  return v;
+}
+std::vector<int> list_numbers(HWND dialog, int id) {
+  HWND list = GetDlgItem(dialog, id);
+  std::vector<int> v;
+  const auto n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = i;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    v.push_back(static_cast<int>(item.lParam));
+  }
+  return v;
+}
+std::u16string cell(HWND dialog, int id, int row, int column) {
+  char16_t text[64] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 64;
+  SendDlgItemMessageW(dialog, id, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+int selected_number(HWND dialog, int id) {
+  HWND combo = GetDlgItem(dialog, id);
+  const auto at = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  return at < 0 ? -1 : static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, at, 0));
+}
+void pick_number(HWND dialog, int id, int number) {
+  const std::vector<int> v = combo_numbers(dialog, id);
+  const auto it = std::find(v.begin(), v.end(), number);
+  ASSERT_NE(it, v.end()) << number;
+  ASSERT_TRUE(script::select_index(dialog, id, static_cast<int>(it - v.begin())));
+}
+
+class DevOverlayDialogs : public DocumentSheetTest {
+ protected:
+  DevOverlayDialogs() : DocumentSheetTest(kPrinter) {}
+  void SetUp() override {
+    DocumentSheetTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+      const size_t at = text.find("\nOverlay_DlgType ");
+      if (at == std::string::npos) return;
+      const size_t eq = text.find('=', at);
+      text.replace(eq + 1, text.find('\n', eq) - eq - 1, " SoftAndPrinter2Overlay");
+    }));
+    fs::create_symlink(FAKE_DEVAPICLIENT, root_.driver_dir() / "devapiclient.so");
+    fake_ = UniqueHModule(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "devapiclient.so").string()).c_str()));
+    ASSERT_TRUE(fake_.get());
+    GetProcAddressAs<FakeDevApiResetFn>(fake_.get(), "FakeDevApi_Reset")();
+    DevOption option{};
+    DWORD type = 0, needed = 0;
+    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&option), sizeof option, &needed);
+    option.CustomAcquisition = 2;
+    option.AutoAcquisition = 1;
+    write_wide_field(option.IPAddress, u"127.0.0.1");
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&option),
+                              sizeof option),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    // The device holds 3 "Letter", 5 "Report" and 7 "Alpha".
+    std::vector<BYTE> answer(kDconOverlayListBytes, 0);
+    const int16_t count = 3;
+    std::memcpy(answer.data(), &count, sizeof count);
+    const DevOverlayItem rows[] = {device_row(3, "Letter"), device_row(5, "Report"), device_row(7, "Alpha")};
+    for (size_t i = 0; i < std::size(rows); ++i)
+      std::memcpy(answer.data() + kDevOverlayListHead + i * sizeof(DevOverlayItem), &rows[i], sizeof rows[i]);
+    GetProcAddressAs<FakeDevApiSetOverlayBytesFn>(fake_.get(), "FakeDevApi_SetOverlayBytes")(
+        answer.data(), static_cast<DWORD>(answer.size()));
+  }
+  void TearDown() override {
+    fake_ = UniqueHModule();
+    DocumentSheetTest::TearDown();
+  }
+
+  void set_order(const std::vector<BYTE>& bytes) {
+    const UniqueHKey key = CreatePrinterUserKey(kPrinter, kDriver, u"DevOvlDevFile");
+    ASSERT_TRUE(key.get());
+    ASSERT_EQ(RegSetValueExW(key.get(), u"Order", 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+  }
+  std::vector<DWORD> stored_order() {
+    const UniqueHKey key = CreatePrinterUserKey(kPrinter, kDriver, u"DevOvlDevFile");
+    std::vector<DWORD> v(100);
+    DWORD size = 400, type = 0;
+    if (RegQueryValueExW(key.get(), u"Order", nullptr, &type, reinterpret_cast<BYTE*>(v.data()), &size) != 0 ||
+        size != 400)
+      return {};
+    return v;
+  }
+
+  // The Stamp page with device overlays printed, the front and back set by
+  // edit; body runs in 3108 (which it may end, else Cancel ends it).
+  void in_dialog(const std::function<void(OEMDEV&)>& edit, const std::function<void(HWND dialog)>& body,
+                 const std::function<void(HWND page)>& after = {}, const char16_t* printer = nullptr) {
+    open_sheet_on(0, 100, [&](HWND sheet, HWND basic) {
+      OEMDEV& r = record_of(basic);
+      r.bOverlay_Switch = 0;
+      r.nOverlay_Switch_op = 2;
+      r.DevOvlInfo = DevOvlSettings{1, {3, 0, 100, 0}, 0, {5, 0, 100, 0}, 0, 0};
+      edit(r);
+      ASSERT_TRUE(script::select_index(script::find_control(sheet, kSheetTabId), kStampTab));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      ASSERT_TRUE(script::set_check(page, 3103, BST_CHECKED));
+      bool ran = false;
+      script::queue_dialog_script([&](const script::ModalDialog& d) {
+        ran = true;
+        body(d.dialog);
+        if (IsWindow(d.dialog)) static_cast<void>(script::click(d.dialog, IDCANCEL));
+      });
+      ASSERT_TRUE(script::click(page, 3107));
+      ASSERT_TRUE(ran);
+      if (after) after(page);
+    }, nullptr, printer);
+  }
+
+  UniqueHModule fake_;
+};
+
+// Same-as-front: the back follows the front's number, colour, density and
+// placement in its disabled controls, and OK stores the back as the front.
+TEST_F(DevOverlayDialogs, SameAsFrontMirrorsTheFront) {
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo.bDevOvlBackPrint = 1; },
+            [&](HWND d) {
+              ASSERT_TRUE(script::set_check(d, 3138, BST_CHECKED));
+              for (int id : {3128, 3129, 3131, 3133, 3137}) EXPECT_FALSE(enabled(d, id)) << id;
+              ASSERT_NO_FATAL_FAILURE(pick_number(d, 3116, 7));
+              EXPECT_EQ(selected_number(d, 3128), 7);
+              ASSERT_TRUE(script::select_index(d, 3119, 1));
+              ASSERT_TRUE(script::select_index(d, 3125, 1));
+              ASSERT_TRUE(script::replace_text(d, 3121, u"60"));
+              EXPECT_EQ(script::text(GetDlgItem(d, 3133)), u"60");
+              EXPECT_EQ(SendDlgItemMessageW(d, 3131, CB_GETCURSEL, 0, 0), 1);
+              EXPECT_EQ(SendDlgItemMessageW(d, 3137, CB_GETCURSEL, 0, 0), 1);
+              EXPECT_EQ(cell(d, 3110, 0, 2), u"*Alpha");
+              // OK ends the dialog: the Cancel after it finds nothing to click.
+              ASSERT_TRUE(script::click(d, IDOK));
+              EXPECT_FALSE(script::click(d, IDCANCEL));
+            },
+            [&](HWND page) {
+              const DevOvlSettings& s = record_of(page).DevOvlInfo;
+              EXPECT_EQ(s.DevOvlSurface.nDevOvlNo, 7);
+              EXPECT_EQ(s.DevOvlSurface.nDevOvlDensity, 60);
+              EXPECT_EQ(std::memcmp(&s.DevOvlSurface, &s.DevOvlBack, sizeof s.DevOvlBack), 0);
+              EXPECT_EQ(s.bDevOvlSameSurface, 1);
+            });
+}
+
+// What OK refuses: no side printed (the message, the dialog stays), a
+// density outside 20..100 or none (the focus goes to its edit).
+TEST_F(DevOverlayDialogs, OkRefusesNoSideAndBadDensities) {
+  in_dialog([](OEMDEV&) {},
+            [&](HWND d) {
+              ASSERT_TRUE(script::set_check(d, 3114, BST_UNCHECKED));
+              platform::clear_message_box_calls();
+              ASSERT_TRUE(script::click(d, IDOK));
+              ASSERT_TRUE(IsWindow(d));
+              ASSERT_EQ(platform::message_box_calls().size(), 1u);
+              EXPECT_TRUE(platform::message_box_calls()[0].type & MB_ICONWARNING);
+              ASSERT_TRUE(script::set_check(d, 3114, BST_CHECKED));
+              for (const char16_t* density : {u"19", u"101", u""}) {
+                SCOPED_TRACE(platform::to_utf8(density));
+                ASSERT_TRUE(script::replace_text(d, 3121, density));
+                ASSERT_TRUE(script::click(d, IDOK));
+                ASSERT_TRUE(IsWindow(d));
+                EXPECT_EQ(GetFocus(), GetDlgItem(d, 3121));
+              }
+              ASSERT_TRUE(script::replace_text(d, 3121, u""));
+              ASSERT_TRUE(script::type_text(d, 3121, u"4x"));
+              EXPECT_EQ(script::text(GetDlgItem(d, 3121)), u"4");
+            });
+}
+
+// Sorting the printer's list by name and OK: that order is stored and the
+// number combos follow it; the chosen number comes back. Three clicks on a
+// column return the stored order.
+TEST_F(DevOverlayDialogs, SortedListBecomesTheStoredOrder) {
+  in_dialog([](OEMDEV&) {},
+            [&](HWND d) {
+              const std::vector<int> before = combo_numbers(d, 3116);
+              EXPECT_EQ(std::vector<int>(before.begin(), before.begin() + 3), (std::vector<int>{1, 2, 3}));
+              script::queue_dialog_script([&](const script::ModalDialog& f) {
+                const std::vector<int> stored = list_numbers(f.dialog, 3143);
+                for (int click = 0; click < 3; ++click) ASSERT_TRUE(script::click_column(GetDlgItem(f.dialog, 3143), 2));
+                EXPECT_EQ(list_numbers(f.dialog, 3143), stored);
+                ASSERT_TRUE(script::click_column(GetDlgItem(f.dialog, 3143), 1));
+                const std::vector<int> by_name = list_numbers(f.dialog, 3143);
+                // Starred device names first ("*Alpha" < "*Letter" < "*Report"), then the model's.
+                EXPECT_EQ(std::vector<int>(by_name.begin(), by_name.begin() + 3), (std::vector<int>{7, 3, 5}));
+                ASSERT_TRUE(script::select_index(f.dialog, 3143, 1));
+                ASSERT_TRUE(script::click(f.dialog, IDOK));
+              });
+              ASSERT_TRUE(script::click(d, 3117));
+              EXPECT_EQ(selected_number(d, 3116), 3);
+              const std::vector<int> combo = combo_numbers(d, 3116);
+              EXPECT_EQ(std::vector<int>(combo.begin(), combo.begin() + 3), (std::vector<int>{7, 3, 5}));
+              EXPECT_EQ(cell(d, 3110, 0, 1), u"*Letter");
+            });
+  const std::vector<DWORD> order = stored_order();
+  ASSERT_EQ(order.size(), 100u);
+  EXPECT_EQ(std::vector<DWORD>(order.begin(), order.begin() + 3), (std::vector<DWORD>{7, 3, 5}));
+  std::vector<DWORD> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<DWORD> all(100);
+  std::iota(all.begin(), all.end(), 1u);
+  EXPECT_EQ(sorted, all) << "every number kept once";
+}
+
+// A number the device does not hold shows the model's name and "Off"; a
+// number the model has no name row for has no selection.
+TEST_F(DevOverlayDialogs, UnregisteredAndUnnamedNumbers) {
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo.DevOvlSurface.nDevOvlNo = 4; r.DevOvlInfo.DevOvlBack.nDevOvlNo = 90;
+                            r.DevOvlInfo.bDevOvlBackPrint = 1; },
+            [&](HWND d) {
+              EXPECT_EQ(cell(d, 3110, 0, 1), u"Overlay 4");
+              EXPECT_EQ(cell(d, 3110, 1, 1), u"Off");
+              EXPECT_EQ(selected_number(d, 3128), -1);
+              EXPECT_EQ(combo_numbers(d, 3116).size(), 80u) << "the numbers the model names";
+            });
+}
+
+// A monochrome driver offers no colour choice.
+TEST_F(DevOverlayDialogs, MonoDriverKeepsTheColourChoicesDisabled) {
+  ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275 Mono"));
+  ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Mono Overlay Printer", u"tarvin 6275 Mono"));
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo.bDevOvlBackPrint = 1; },
+            [&](HWND d) {
+              EXPECT_TRUE(enabled(d, 3116));
+              for (int id : {3118, 3119, 3130, 3131}) EXPECT_FALSE(enabled(d, id)) << id;
+              ASSERT_TRUE(script::set_check(d, 3114, BST_UNCHECKED));
+              ASSERT_TRUE(script::set_check(d, 3114, BST_CHECKED));
+              EXPECT_FALSE(enabled(d, 3119));
+            },
+            {}, u"Mono Overlay Printer");
+}
+
+// Cancel after a number chosen in the list puts the settings back.
+TEST_F(DevOverlayDialogs, CancelRestoresTheSettings) {
+  in_dialog([](OEMDEV&) {},
+            [&](HWND d) {
+              script::queue_dialog_script([&](const script::ModalDialog& f) {
+                ASSERT_TRUE(script::select_index(f.dialog, 3143, 6));
+                ASSERT_TRUE(script::click(f.dialog, IDOK));
+              });
+              ASSERT_TRUE(script::click(d, 3117));
+              EXPECT_EQ(selected_number(d, 3116), 7);
+              ASSERT_TRUE(script::click(d, IDCANCEL));
+            },
+            [&](HWND page) { EXPECT_EQ(record_of(page).DevOvlInfo.DevOvlSurface.nDevOvlNo, 3); });
+}
+
+// A stored order that is not 100 distinct numbers of 1..100 reads as 1..100.
+TEST_F(DevOverlayDialogs, MalformedOrderReadsAsNumberOrder) {
+  std::vector<BYTE> good(400);
+  for (DWORD i = 0; i < 100; ++i) {
+    const DWORD n = 100 - i;
+    std::memcpy(good.data() + i * 4, &n, 4);
+  }
+  std::vector<BYTE> repeated = good, zero = good;
+  std::memcpy(repeated.data() + 4, good.data(), 4);
+  std::memset(zero.data() + 8, 0, 4);
+  const struct {
+    const char* name;
+    std::vector<BYTE> bytes;
+    int first;
+  } cases[] = {{"well formed", good, 80}, {"399 bytes", std::vector<BYTE>(good.begin(), good.end() - 1), 1},
+               {"a number twice", repeated, 1}, {"a zero", zero, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(set_order(c.bytes));
+    in_dialog([](OEMDEV&) {}, [&](HWND d) { EXPECT_EQ(combo_numbers(d, 3116).front(), c.first); });
+  }
+}
+
+}  // namespace
