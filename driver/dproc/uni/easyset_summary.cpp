@@ -404,9 +404,9 @@ int AddSummaryRow(HWND list, std::string_view key, int indent, bool has_check, b
   item.iItem = position;
   item.pszText = label.data();
   item.iIndent = indent;
-  // Image 0 is no box; 1 unchecked, 2 checked (the image list's frames
-  // follow the box states).
-  item.iImage = has_check ? (checked ? kSummaryChecked : kSummaryUnchecked) : -1;
+  // Check states 1 and 2 are the list's first two frames (empty box, box
+  // with its mark); a row without a box has no image.
+  item.iImage = has_check ? (checked ? kSummaryChecked : kSummaryUnchecked) - 1 : -1;
   item.lParam = 0;
   return static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
