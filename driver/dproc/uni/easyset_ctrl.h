@@ -81,15 +81,14 @@ int GetEasySetIconPos(int n);
 
 // An entry of the favourite edit dialog's list; its first field is the
 // favourite, so the owner-draw reads the node from either kind of item.
-// The dialog owns the node (its own copy) and the settings the summary
-// shows: the favourite with every recall item read over a copy of the live
-// record.
+// In the edit dialog the row owns the entry and the entry its node (the
+// dialog's own copy) and the settings the summary shows: the favourite with
+// every recall item read over a copy of the live record.
 struct EasySetEditEntry {
   EasySetNode* pNode = nullptr;
   BOOL bCurrent = FALSE;  // the sheet's current favourite when the dialog opened
   std::unique_ptr<SettingData> settings;
   std::unique_ptr<OEMDEV> record;
-  ~EasySetEditEntry();
 };
 
 // Owner-draw of a favourite entry: mode 1 the item data is a node (the

@@ -66,6 +66,16 @@ constexpr int kCaptionSlot = 1;
 constexpr int kInUseHead = 4;
 constexpr int kStoreFailed = 244;
 
+struct EntryDeleter {
+  void operator()(EasySetEditEntry* entry) const {
+    if (!entry) return;
+    if (entry->settings) FreeSettingsLists(entry->settings.get());
+    EasySet_FreeNode(entry->pNode);
+    delete entry;
+  }
+};
+using UniqueEntry = std::unique_ptr<EasySetEditEntry, EntryDeleter>;
+
 struct Names {
   char16_t printer[1024] = {};
   char16_t driver[260] = {};
@@ -130,8 +140,8 @@ Counts count_entries(HWND dialog) {
   return c;
 }
 
-std::unique_ptr<EasySetEditEntry> make_entry(const EasySetNode* node, bool current, SheetHandle sheet) {
-  auto entry = std::make_unique<EasySetEditEntry>();
+UniqueEntry make_entry(const EasySetNode* node, bool current, SheetHandle sheet) {
+  UniqueEntry entry(new EasySetEditEntry);
   entry->pNode = EasySet_Clone(node);
   if (!entry->pNode) return nullptr;
   entry->bCurrent = current ? TRUE : FALSE;
@@ -142,7 +152,7 @@ std::unique_ptr<EasySetEditEntry> make_entry(const EasySetNode* node, bool curre
 }
 
 // The row shows the node's name; the entry is its item data.
-int add_row(HWND dialog, std::unique_ptr<EasySetEditEntry> entry, int at) {
+int add_row(HWND dialog, UniqueEntry entry, int at) {
   const std::u16string name = platform::read_wide_field(entry->pNode->header.szName);
   const LRESULT row = list_msg(dialog, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name.c_str()));
   if (row < 0) return -1;
@@ -653,11 +663,6 @@ void on_destroy(HWND dialog) {
 
 }  // namespace
 
-EasySetEditEntry::~EasySetEditEntry() {
-  if (settings) FreeSettingsLists(settings.get());
-  EasySet_FreeNode(pNode);
-}
-
 std::unique_ptr<SettingData> CreateSettingsForSummary(HANDLE printer, const EasySetNode* node, OEMDEV* settings) {
   if (!node || !settings) return nullptr;
   EasySetRecord record{node->header, node->body};
@@ -709,7 +714,7 @@ INT_PTR EditEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
       const auto* item = reinterpret_cast<const DELETEITEMSTRUCT*>(lparam);
       // A row owns its entry: deleting the row frees it.
       if (item && item->CtlID == static_cast<UINT>(kEditEasyList))
-        std::unique_ptr<EasySetEditEntry>(reinterpret_cast<EasySetEditEntry*>(item->itemData)).reset();
+        UniqueEntry(reinterpret_cast<EasySetEditEntry*>(item->itemData)).reset();
       return TRUE;
     }
     case WM_HELP:
