@@ -58,7 +58,10 @@ click 1133
 click 1
 END
 sheet "$tmp/save.txt" "$tmp/out"
-test "$(order)" = "0,Default 1,Alpha 1,Beta 0,Team "
+# The model's preset favourites stand behind the Default, read only.
+presets=$(order | sed -n 's/^0,Default \(.*\)1,Alpha 1,Beta 0,Team $/\1/p')
+test "$(order)" = "0,Default ${presets}1,Alpha 1,Beta 0,Team " || { order; exit 1; }
+p=$(printf '%s' "$presets" | grep -o '0,' | wc -l)
 
 # Cancel after renaming, moving, deleting and sharing: nothing changes.
 dump "$tmp/before"
@@ -78,7 +81,7 @@ state 1132
 click 1
 END
 sheet "$tmp/cancel.txt" "$tmp/out"
-expect "$tmp/out" 'state 1132: exists 1, visible 1, enabled 1, check 0, selection 3, text "Team"'
+expect "$tmp/out" "state 1132: exists 1, visible 1, enabled 1, check 0, selection $((3 + p)), text \"Team\""
 dump "$tmp/after"
 cmp "$tmp/before" "$tmp/after" || { diff "$tmp/before" "$tmp/after"; exit 1; }
 
@@ -113,8 +116,8 @@ click 2
 END
 sheet "$tmp/look.txt" "$tmp/out"
 # The current favourite (Team, row 3) is selected; 50 - 4 can still be added.
-expect "$tmp/out" 'state 1907: exists 1, visible 1, enabled 1, check 0, selection 3, text ""'
-expect "$tmp/out" 'state 1918: exists 1, visible 1, enabled 1, check 0, selection -1, text "Favorites you can add: 46"'
+expect "$tmp/out" "state 1907: exists 1, visible 1, enabled 1, check 0, selection $((3 + p)), text \"\""
+expect "$tmp/out" "state 1918: exists 1, visible 1, enabled 1, check 0, selection -1, text \"Favorites you can add: $((46 - p))\""
 expect "$tmp/out" 'state 1915: exists 1, visible 0, enabled 0, check 0, selection 0, text ""'
 expect "$tmp/out" 'state 1915: exists 1, visible 1, enabled 1, check 0, selection 6, text ""'
 for tab in collapsed basic layout finishing cover stamp quality other; do
@@ -156,14 +159,14 @@ click 1
 END
 sheet "$tmp/rename.txt" "$tmp/out"
 expect "$tmp/out" 'message box: caption "Warning", text "This name is already in use. \nAnother favorite is named \"Beta\".", answer ok'
-test "$(selections "$tmp/out" 1907)" = "1,1 1,0 3,1 2,1 " || { selections "$tmp/out" 1907; exit 1; }
+test "$(selections "$tmp/out" 1907)" = "$((1 + p)),1 $((1 + p)),0 $((3 + p)),1 $((2 + p)),1 " || { selections "$tmp/out" 1907; exit 1; }
 test "$(texts "$tmp/out" 1901)" = "Beta|" || { texts "$tmp/out" 1901; exit 1; }
 test "$(selections "$tmp/out" 1)" = "-1,0 -1,1 " || { selections "$tmp/out" 1; exit 1; }
 expect "$tmp/out" 'state 1908: exists 1, visible 1, enabled 0, check 0, selection -1, text "Up"'
 expect "$tmp/out" 'state 1909: exists 1, visible 1, enabled 0, check 0, selection -1, text "Down"'
 # Team, moved up one place, is still the current favourite.
-expect "$tmp/out" 'state 1132: exists 1, visible 1, enabled 1, check 0, selection 2, text "Team"'
-test "$(order)" = "0,Default 1,Alpha 2 0,Team 1,Beta " || { order; exit 1; }
+expect "$tmp/out" "state 1132: exists 1, visible 1, enabled 1, check 0, selection $((2 + p)), text \"Team\""
+test "$(order)" = "0,Default ${presets}1,Alpha 2 0,Team 1,Beta " || { order; exit 1; }
 
 # Delete: No keeps the row, Yes deletes it; deleting the last row selects the
 # new last row. Deleting the current favourite leaves "Untitled".
@@ -191,10 +194,10 @@ sheet "$tmp/delete.txt" "$tmp/out"
 expect "$tmp/out" 'message box: caption "Delete", text "Do you want to delete the following? \nFavorite: Beta", answer no'
 expect "$tmp/out" 'message box: caption "Delete", text "Do you want to delete the following? \nFavorite: Beta", answer yes'
 expect "$tmp/out" 'message box: caption "Delete", text "Do you want to delete the following? \nFavorite: Team", answer yes'
-test "$(selections "$tmp/out" 1907)" = "3,1 2,1 1,1 " || { selections "$tmp/out" 1907; exit 1; }
+test "$(selections "$tmp/out" 1907)" = "$((3 + p)),1 $((2 + p)),1 $((1 + p)),1 " || { selections "$tmp/out" 1907; exit 1; }
 test "$(texts "$tmp/out" 1901)" = "Team|Alpha 2|" || { texts "$tmp/out" 1901; exit 1; }
-expect "$tmp/out" 'state 1132: exists 1, visible 1, enabled 1, check 0, selection 2, text "Untitled"'
-test "$(order)" = "0,Default 1,Alpha 2 " || { order; exit 1; }
+expect "$tmp/out" "state 1132: exists 1, visible 1, enabled 1, check 0, selection $((2 + p)), text \"Untitled\""
+test "$(order)" = "0,Default ${presets}1,Alpha 2 " || { order; exit 1; }
 ph settings show "tarvin 6275" >"$tmp/settings"
 expect "$tmp/settings" 'byEasySetKind = 3'
 
@@ -212,6 +215,8 @@ dialog
   state 1913
   click 1909
   state 1907
+  state 1908
+  click 1908
   select 1907 "Alpha 2"
   state 1904
   check 1904 on
@@ -231,8 +236,9 @@ for id in 1901 1906 1904 1910 1912 1913; do
 done
 expect "$tmp/out" 'state 1911: exists 1, visible 1, enabled 1, check 0, selection -1, text "Import..."'
 expect "$tmp/out" 'state 1907: exists 1, visible 1, enabled 1, check 0, selection 1, text ""'
+expect "$tmp/out" 'state 1908: exists 1, visible 1, enabled 1, check 0, selection -1, text "Up"'
 expect "$tmp/out" 'state 1904: exists 1, visible 1, enabled 1, check 0, selection -1, text "Share with All Users"'
-test "$(order)" = "0,Alpha 2 0,Default " || { order; exit 1; }
+test "$(order)" = "0,Default ${presets}0,Alpha 2 " || { order; exit 1; }
 ph data list "tarvin 6275" >"$tmp/shared"
 grep -q '^EasySetDataCnt=dword:[1-9]' "$tmp/shared"
 
@@ -253,7 +259,7 @@ click 1
 END
 sheet "$tmp/options.txt" "$tmp/out"
 expect "$tmp/out" 'state 1921: exists 1, visible 1, enabled 1, check 1, selection -1, text "Copies"'
-test "$(order)" = "1,Alpha 2 0,Default " || { order; exit 1; }
+test "$(order)" = "0,Default ${presets}1,Alpha 2 " || { order; exit 1; }
 
 # Export to a file and import it back under another name.
 cat >"$tmp/files.txt" <<END
@@ -280,9 +286,9 @@ click 1
 END
 sheet "$tmp/files.txt" "$tmp/out"
 test -s "$tmp/files/alpha.VSF"
-expect "$tmp/out" 'state 1907: exists 1, visible 1, enabled 1, check 0, selection 2, text ""'
+expect "$tmp/out" "state 1907: exists 1, visible 1, enabled 1, check 0, selection $((2 + p)), text \"\""
 expect "$tmp/out" 'state 1901: exists 1, visible 1, enabled 1, check 0, selection -1, text "Imported"'
-expect "$tmp/out" 'state 1918: exists 1, visible 1, enabled 1, check 0, selection -1, text "Favorites you can add: 47"'
-test "$(order)" = "1,Alpha 2 0,Default 1,Imported " || { order; exit 1; }
+expect "$tmp/out" "state 1918: exists 1, visible 1, enabled 1, check 0, selection -1, text \"Favorites you can add: $((47 - p))\""
+test "$(order)" = "0,Default ${presets}1,Alpha 2 1,Imported " || { order; exit 1; }
 
 echo ok
