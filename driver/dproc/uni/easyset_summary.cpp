@@ -315,6 +315,42 @@ std::u16string wide(const auto& field) { return platform::read_wide_field(field)
 
 }  // namespace
 
+std::span<const std::string_view> EasySummaryKeys() {
+  static constexpr std::string_view kKeys[] = {
+    "ES_AdhesiveBind", "ES_BCoverTray", "ES_BackCover", "ES_BindShift_Auto", "ES_BindShift_Back",
+    "ES_BindShift_Front", "ES_BindShift_Inch", "ES_BindShift_MM", "ES_BindShift_Mode", "ES_BindShift_Parallel",
+    "ES_BindShift_Same", "ES_BindShift_Unit", "ES_BindingEdge", "ES_BindingShift", "ES_BookletBinding",
+    "ES_BookletBorder", "ES_BorderLine", "ES_CenterErase", "ES_CenterStaple", "ES_Chapter", "ES_ChapterText",
+    "ES_ColAdj_Brightness", "ES_Collate", "ES_ColorAdjustment", "ES_ColorSetting", "ES_Combination", "ES_Copies",
+    "ES_DestinationProf", "ES_DevOvlPages", "ES_DevOvlSurfacePrint", "ES_DevOvlSurfaceSelColor",
+    "ES_DevOvlSurfaceSelDensity", "ES_DevOvlSurfaceSelPlacement", "ES_DevOvlbackPrint", "ES_DevOvlbackSelColor",
+    "ES_DevOvlbackSelDensity", "ES_DevOvlbackSelPlacement", "ES_DivideFinish", "ES_DivideOutput", "ES_Dnst_Density",
+    "ES_Dnst_DraftPrint", "ES_Dnst_TonerSave", "ES_DoubleSides", "ES_FCoverTray", "ES_Folding", "ES_FrontCover",
+    "ES_Graph_Destination", "ES_Graph_Halftone", "ES_Graph_MatchImage", "ES_Graph_MatchText",
+    "ES_Graph_RGBColorMatch", "ES_Graph_RGBGray", "ES_Graph_RGBProf", "ES_Graphics", "ES_HolePunch",
+    "ES_ICM_Graphics", "ES_ICM_Host", "ES_ICM_Intent", "ES_ICM_Match", "ES_ICM_Method", "ES_ICM_Pictures",
+    "ES_ICM_Printer", "ES_ICM_PrinterCalib", "ES_ICM_Proof", "ES_Image", "ES_ImageShift", "ES_ImgShiftPrn_Back",
+    "ES_ImgShiftPrn_BackH", "ES_ImgShiftPrn_BackV", "ES_ImgShiftPrn_Front", "ES_ImgShiftPrn_FrontH",
+    "ES_ImgShiftPrn_FrontV", "ES_ImgShiftPrn_Inch", "ES_ImgShiftPrn_MM", "ES_ImgShiftPrn_Unit", "ES_Img_Destination",
+    "ES_Img_Edge", "ES_Img_Halftone", "ES_Img_RGBColorMatch", "ES_Img_RGBGray", "ES_Img_RGBProf", "ES_InTray",
+    "ES_JobOffset", "ES_Landscape", "ES_MatchPaperColor", "ES_MediaColor", "ES_MediaPrePunched", "ES_MediaType",
+    "ES_MediaWeight", "ES_Nup", "ES_NupStyle", "ES_OHPIntTray", "ES_OHP_Interleave", "ES_Orientation",
+    "ES_OutPaperSize", "ES_OutputOrder", "ES_OutputTray", "ES_Overlay", "ES_OverlayForPPT", "ES_Overlay_Switch",
+    "ES_OvlList", "ES_Ovl_Create", "ES_Ovl_Pages", "ES_Ovl_Placement", "ES_PBCoverDuplex", "ES_PBCoverMode",
+    "ES_PBCoverTray", "ES_PBCoverTriming", "ES_PBSpinWidth", "ES_PSProfile", "ES_PSProfile2", "ES_PaperArrangement",
+    "ES_PaperOption1", "ES_PaperOption2", "ES_PaperSize", "ES_PerfectBinding", "ES_PileMode", "ES_Portrait",
+    "ES_PosterMarginLine", "ES_PrintPositionSetting", "ES_PrintWithBlack", "ES_PrnPos_BackEdge", "ES_PrnPos_Center",
+    "ES_PrnPos_TopEdge", "ES_ProfList", "ES_Prof_Destination", "ES_Prof_RGBColor", "ES_RectOutMode", "ES_Resolution",
+    "ES_Rotate180", "ES_SeparatePage", "ES_SeparatePageTray", "ES_Simu_CMYKGray", "ES_SimulationProf", "ES_Smoothing",
+    "ES_Staple", "ES_TABImageShift", "ES_TABImageShiftValue", "ES_Tandem", "ES_Text", "ES_Text_Destination",
+    "ES_Text_Edge", "ES_Text_Halftone", "ES_Text_RGBColorMatch", "ES_Text_RGBGray", "ES_Text_RGBProf", "ES_Trim",
+    "ES_WMList", "ES_WM_Angle", "ES_WM_Box", "ES_WM_Color", "ES_WM_FirstPage", "ES_WM_Font", "ES_WM_Pos_X",
+    "ES_WM_Pos_Y", "ES_WM_Position", "ES_WM_Repeat", "ES_WM_Sharing", "ES_WM_Size", "ES_WM_String", "ES_WM_Style",
+    "ES_WM_Transparent", "ES_Watermark", "ES_Zoom", "ES_ZoomAuto", "ES_ZoomManual",
+  };
+  return kKeys;
+}
+
 void LoadEasySummaryTable() {
   auto& rows = table();
   rows.clear();

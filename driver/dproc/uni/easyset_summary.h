@@ -10,6 +10,7 @@
 
 #include <platform/types.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ void LoadEasySummaryTable();
 void FreeEasySummaryTable();
 // The label of the first row with that key; empty when none.
 std::u16string GetEasySummaryText(std::string_view key);
+// Every key a builder labels a row with.
+std::span<const std::string_view> EasySummaryKeys();
 
 // The seven tabs, item data 1 (Basic) to 7 (Other), titled as the pages.
 void CreateSummaryTabs(HWND tabs);
