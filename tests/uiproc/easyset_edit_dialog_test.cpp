@@ -442,6 +442,15 @@ TEST_F(EasySummary, TheCompiledModelsColourVariantShowsEdgesForCustomColour) {
   const auto all = labels();
   EXPECT_EQ(std::count(all.begin(), all.end(), u"Edge Enhancement"), 3);
   EXPECT_EQ(std::count(all.begin(), all.end(), u"Simulation"), 0);
+  // Each object's output profile from its own list.
+  const auto with_values = rows();
+  int destinations = 0;
+  for (const Row& r : with_values)
+    if (r.label == u"Output Profile") {
+      ++destinations;
+      EXPECT_EQ(r.value, u"Auto");
+    }
+  EXPECT_EQ(destinations, 3);
   record_.nColorMatch = 0;
   FillSummaryQuality(&page_, list_, data_);
   const auto automatic = labels();

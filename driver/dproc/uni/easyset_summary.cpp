@@ -221,7 +221,7 @@ void object_row(Rows& rows, const OEMDEV& r, const ObjectKeys& keys, ObjectRow w
                               : keys.object == ColorObject::Text ? r.CharDestSc
                                                                  : r.GraphDestSc;
       rows.add_value(prefix + "Destination",
-                     value >= 128 ? profile_text(p) : option_text(index_list::DestinationProf, value), 2);
+                     value >= 128 ? profile_text(p) : option_text(lists.destination, value), 2);
       break;
     }
     case ObjectRow::Edge: {
