@@ -479,4 +479,27 @@ TEST_F(EasySummary, TheZoomLabelTakesOnlyItsTwoNumbers) {
   EXPECT_EQ(all[3].details, u"100%");
 }
 
+TEST_F(EasySummary, AUserDefinedPaperShowsItsSizeInItsUnit) {
+  model().bFigureTypeMFP = 0;
+  record_.nPaperSize = 256;
+  record_.sizInUserDefPaperMM.cx = 2100;
+  record_.sizInUserDefPaperMM.cy = 2970;
+  record_.sizInUserDefPaperIN.cx = 850;
+  record_.sizInUserDefPaperIN.cy = 1100;
+  const struct {
+    BYTE unit;
+    std::u16string size;
+  } cases[] = {{0, u"(210x297mm)"}, {1, u"(8.5x11\")"}};
+  for (const auto& c : cases) {
+    record_.byUnitInUserDefPaper = c.unit;
+    FillSummaryBasic(&page_, list_, data_);
+    const auto all = rows();
+    ASSERT_GT(all.size(), 1u);
+    EXPECT_EQ(all[1].label, u"Original Size");
+    const std::u16string& value = all[1].value;
+    ASSERT_GE(value.size(), c.size.size()) << int(c.unit);
+    EXPECT_EQ(value.substr(value.size() - c.size.size()), c.size) << platform::to_utf8(value);
+  }
+}
+
 }  // namespace
