@@ -5,8 +5,17 @@
 // the counter "load_per_read" gives its cost in parses and reads of one such
 // body (the goal: at most 5). It runs on a root that printhost makes, over
 // the model tables of its driver folder.
+#include <easyset_ctrl.h>
+#include <easyset_dialogs.h>
 #include <easyset_store.h>
+#include <easyset_summary.h>
+#include <modal_dialogs.h>
+#include <resource_libraries.h>
 #include <setting_data.h>
+
+#include <platform/common_controls.h>
+#include <platform/dialog.h>
+#include <platform/script.h>
 
 #include <platform/field_text.h>
 #include <platform/spooler.h>
@@ -76,6 +85,8 @@ FavouritesRoot& favourites_root() {
   return r;
 }
 
+namespace script = platform::script;
+
 // One parse of a favourite's body and the read of it into a record.
 void parse_and_read(const FavouritesRoot& r, OEMDEV* record) {
   UniqueSettingDoc doc(SetDoc_ParseText(r.body.data(), static_cast<DWORD>(r.body.size())));
@@ -136,5 +147,105 @@ void BM_LoadCostInReads(benchmark::State& state) {
       reading.count() ? static_cast<double>(loading.count()) / static_cast<double>(reading.count()) : 0.0;
 }
 BENCHMARK(BM_LoadCostInReads);
+
+// The edit dialog over the sheet's 50 favourites (and the Default): opening
+// it copies every favourite and reads each body once for its summary, so
+// "open_per_50_reads" is its cost in parses and reads of all 50 bodies (the
+// goal: at most 2). A tab switch of the expanded summary rebuilds one list
+// from settings already read (the goal: at most one parse and read):
+// "tab_per_read" is the user's click with the dialog's repaint, and
+// "rebuild_per_read" the list's rebuild alone.
+struct EditDialogSheet {
+  explicit EditDialogSheet(FavouritesRoot& r) : root(r) {
+    PageWorkData* work = Sheet_GetWorkData(&r.doc.page);
+    if (work && !work->pEasySetList) work->pEasySetList = EasySet_LoadList(&r.doc.page);
+    list = work ? work->pEasySetList : nullptr;
+  }
+  INT_PTR open(script::DialogScript user) {
+    script::queue_dialog_script(std::move(user));
+    return ui_dialogs::MyDialogBox(dialogres_module(), nullptr, kEditEasySetTemplate, &EditEasySetDlgProc,
+                                   reinterpret_cast<LPARAM>(&root.doc.page));
+  }
+  FavouritesRoot& root;
+  EasySetList* list = nullptr;
+};
+
+void BM_OpenEditDialogCostInReads(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  FavouritesRoot& r = favourites_root();
+  if (!r.ready) {
+    state.SkipWithError("no root");
+    return;
+  }
+  EditDialogSheet sheet(r);
+  if (!sheet.list) {
+    state.SkipWithError("no favourites");
+    return;
+  }
+  auto record = std::make_unique<OEMDEV>(*r.doc.live);
+  Clock::duration reading{}, opening{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 50; ++i) parse_and_read(r, record.get());
+    const auto t1 = Clock::now();
+    const INT_PTR result = sheet.open([](const script::ModalDialog& d) {
+      static_cast<void>(script::click(d.dialog, IDCANCEL));
+    });
+    const auto t2 = Clock::now();
+    if (result != IDCANCEL) state.SkipWithError("the dialog did not open");
+    reading += t1 - t0;
+    opening += t2 - t1;
+  }
+  script::clear_dialog_scripts();
+  state.counters["open_per_50_reads"] =
+      reading.count() ? static_cast<double>(opening.count()) / static_cast<double>(reading.count()) : 0.0;
+}
+BENCHMARK(BM_OpenEditDialogCostInReads)->Unit(benchmark::kMillisecond);
+
+void BM_SummaryTabSwitchCostInReads(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  FavouritesRoot& r = favourites_root();
+  if (!r.ready) {
+    state.SkipWithError("no root");
+    return;
+  }
+  EditDialogSheet sheet(r);
+  if (!sheet.list) {
+    state.SkipWithError("no favourites");
+    return;
+  }
+  auto record = std::make_unique<OEMDEV>(*r.doc.live);
+  Clock::duration reading{}, switching{}, rebuilding{};
+  sheet.open([&](const script::ModalDialog& d) {
+    if (!script::click(d.dialog, kEditEasyShowSetting)) return state.SkipWithError("no summary");
+    HWND tabs = GetDlgItem(d.dialog, kSummaryTabs);
+    const LRESULT row = SendDlgItemMessageW(d.dialog, kEditEasyList, LB_GETCURSEL, 0, 0);
+    const auto* entry = reinterpret_cast<const EasySetEditEntry*>(
+        SendDlgItemMessageW(d.dialog, kEditEasyList, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+    if (row < 0 || !entry || !entry->settings) return state.SkipWithError("no favourite's settings");
+    int tab = 0;
+    for (auto _ : state) {
+      const auto t0 = Clock::now();
+      parse_and_read(r, record.get());
+      const auto t1 = Clock::now();
+      tab = (tab + 1) % 7;
+      if (!script::select_index(tabs, tab)) state.SkipWithError("no tab");
+      const auto t2 = Clock::now();
+      EditEasySet_FillSummary(d.dialog, &r.doc.page, entry->settings.get());
+      const auto t3 = Clock::now();
+      reading += t1 - t0;
+      switching += t2 - t1;
+      rebuilding += t3 - t2;
+    }
+    static_cast<void>(script::click(d.dialog, IDCANCEL));
+  });
+  script::clear_dialog_scripts();
+  const auto per_read = [&](Clock::duration d) {
+    return reading.count() ? static_cast<double>(d.count()) / static_cast<double>(reading.count()) : 0.0;
+  };
+  state.counters["tab_per_read"] = per_read(switching);
+  state.counters["rebuild_per_read"] = per_read(rebuilding);
+}
+BENCHMARK(BM_SummaryTabSwitchCostInReads);
 
 }  // namespace

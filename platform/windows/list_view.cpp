@@ -349,7 +349,10 @@ class ListView final : public Control {
     int w = static_cast<SHORT>(LOWORD(static_cast<DWORD>(lparam)));
     if (w == LVSCW_AUTOSIZE || w == LVSCW_AUTOSIZE_USEHEADER) {
       w = w == LVSCW_AUTOSIZE_USEHEADER ? text_size(hwnd(), columns()[static_cast<size_t>(i)].text).cx + 12 : 0;
-      for (const auto& it : items_) w = std::max<int>(w, text_size(hwnd(), it.text(i)).cx + 12);
+      // The first column's text stands behind the row's indent and images.
+      for (const auto& it : items_)
+        w = std::max<int>(w, text_size(hwnd(), it.text(i)).cx + 12 +
+                                 (i == 0 ? it.indent * std::max(icon_width(), 16) + state_width() + icon_width() : 0));
     }
     columns()[static_cast<size_t>(i)].width = w;
     redraw();

@@ -424,7 +424,8 @@ TEST_F(EasySetStrip, OwnerDrawPlacesGlyphIconAndText) {
   EasySetNode* node = favourite(u"Iconic");
   ASSERT_NE(node, nullptr);
   node->bPrivate = TRUE;
-  EasySetEditEntry entry{node};
+  EasySetEditEntry entry;
+  entry.pNode = node;
   const int h = LOWORD(static_cast<DWORD>(GetDialogBaseUnits())) / 2;
 
   const struct {

@@ -98,7 +98,8 @@ class EasySetFileDialog : public SheetPrinterTest {
     write_wide_field(h.szName, name);
     EasySetNode* node = EasySet_AllocNode(h, std::u16string_view(u"[OEMDEV]"));
     node->bPrivate = is_private ? 1 : 0;
-    entries_.push_back(std::make_unique<EasySetEditEntry>(EasySetEditEntry{node}));
+    entries_.push_back(std::make_unique<EasySetEditEntry>());
+    entries_.back()->pNode = node;
     const std::u16string text(name);
     const LRESULT at = SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageW(list_, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entries_.back().get()));

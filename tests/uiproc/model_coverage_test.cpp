@@ -4,6 +4,7 @@
 // listed here with the reason.
 #include "support/temp_root.h"
 
+#include <easyset_summary.h>
 #include <message_tables.h>
 #include <option_name_tables.h>
 #include <setting_error_texts.h>
@@ -138,6 +139,30 @@ TEST(TarvinModelTexts, SingleTextsAndSettingsResults) {
     EXPECT_TRUE(slot.text && slot.text[0] != '\0') << slot.key;
   }
   FreeSettingErrorTexts();
+}
+
+}  // namespace
+
+namespace {
+
+// The favourite summary labels every row it builds, and the count text of
+// the edit dialog takes the number of favourites still possible.
+TEST(TarvinModelTexts, FavouriteSummaryLabelsAndCount) {
+  const UniqueVpdReader reader = open_model();
+  ASSERT_TRUE(reader);
+  auto items = read_text_section(*reader.get(), "Easy_ShowSetting");
+  ASSERT_TRUE(items);
+  std::set<std::string> labelled;
+  for (const auto& item : *items)
+    if (!item.text.empty()) labelled.insert(lower(item.keyword));
+  for (std::string_view key : EasySummaryKeys()) EXPECT_TRUE(labelled.count(lower(key))) << key;
+  auto dialog = read_text_section(*reader.get(), "Dlg_EditEasySet");
+  ASSERT_TRUE(dialog);
+  std::u16string count;
+  for (const auto& item : *dialog)
+    if (item.keyword == "EditEasy_Num") count = item.text;
+  EXPECT_NE(count.find(u"%d"), std::u16string::npos) << platform::to_utf8(count);
+  EXPECT_EQ(count.find(u"%s"), std::u16string::npos);
 }
 
 }  // namespace

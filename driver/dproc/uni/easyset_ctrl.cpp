@@ -147,6 +147,7 @@ void on_command(HWND page, WPARAM wparam) {
     if (EasySetList* list = sheet_of(page).list()) EasySetTip_OnComboNotify(page, list, code);
   }
   if (id == kEasySetSave && code == BN_CLICKED) EasySetCtrl_OnSave(page);
+  if (id == kEasySetEdit && code == BN_CLICKED) EasySetCtrl_OnEdit(page);
   if (id == kEasySetCombo && code == CBN_SELENDOK) on_select(page);
 }
 
@@ -275,8 +276,9 @@ void MarkEasySetModified(HWND page, OEMDEV* record) {
   EasySetCtrl_UpdateButtons(page, p.sheet);
 }
 
-FavouriteFacts EasySet_FavouriteFacts(HWND /*dialog*/, SheetHandle sheet) {
+FavouriteFacts EasySet_FavouriteFacts(HWND dialog, SheetHandle sheet) {
   FavouriteFacts facts;
+  if (EditEasySet_Facts(dialog, &facts)) return facts;
   if (!sheet || Sheet_IsStandby(sheet)) return facts;
   const PageWorkData* work = Sheet_GetWorkData(sheet);
   const Counts c = count(work ? work->pEasySetList : nullptr);

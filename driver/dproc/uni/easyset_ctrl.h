@@ -13,6 +13,8 @@
 
 #include <platform/types.h>
 
+#include <memory>
+
 inline constexpr int kEasySetLabel = 1131;
 inline constexpr int kEasySetCombo = 1132;
 inline constexpr int kEasySetSave = 1133;
@@ -79,8 +81,14 @@ int GetEasySetIconPos(int n);
 
 // An entry of the favourite edit dialog's list; its first field is the
 // favourite, so the owner-draw reads the node from either kind of item.
+// In the edit dialog the row owns the entry and the entry its node (the
+// dialog's own copy) and the settings the summary shows: the favourite with
+// every recall item read over a copy of the live record.
 struct EasySetEditEntry {
-  EasySetNode* pNode;
+  EasySetNode* pNode = nullptr;
+  BOOL bCurrent = FALSE;  // the sheet's current favourite when the dialog opened
+  std::unique_ptr<SettingData> settings;
+  std::unique_ptr<OEMDEV> record;
 };
 
 // Owner-draw of a favourite entry: mode 1 the item data is a node (the

@@ -1,15 +1,19 @@
-// The favourites' two small dialogs: the save dialog (template 167) that
-// stores the sheet's settings as a new favourite, opened by the strip's Save
-// button, and the recall options dialog (template 170) that sets which items
-// a favourite restores beyond its settings. Both hand every message to
-// devproc's dialog hook first; what it handles ends there.
+// The favourites' dialogs: the save dialog (template 167) that stores the
+// sheet's settings as a new favourite, opened by the strip's Save button,
+// the recall options dialog (template 170) that sets which items a favourite
+// restores beyond its settings, and the edit dialog (template 168) behind
+// the Edit button. The first two hand every message to devproc's dialog hook
+// first; what it handles ends there. The edit dialog keeps its messages.
 #pragma once
 
 #include "easyset_store.h"
+#include "favourite_facts.h"
 
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/types.h>
+
+#include <memory>
 
 inline constexpr int kSaveEasySetTemplate = 167;
 inline constexpr int kEasySetOptTemplate = 170;
@@ -68,3 +72,51 @@ struct EasySetOptParam {
   BYTE* pInclude;
 };
 INT_PTR EasySetOptDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam);
+
+// The favourite edit dialog (template 168), opened by the strip's Edit
+// button: the favourites renamed, re-commented, re-iconed, shared, moved,
+// deleted, imported and exported on copies, stored together at OK.
+inline constexpr int kEditEasySetTemplate = 168;
+inline constexpr int kEditEasyName = 1901;
+inline constexpr int kEditEasyNameLabel = 1900;
+inline constexpr int kEditEasyIconBox = 1902;
+inline constexpr int kEditEasyIconList = 1903;
+inline constexpr int kEditEasySharing = 1904;
+inline constexpr int kEditEasyCommentLabel = 1905;
+inline constexpr int kEditEasyComment = 1906;
+inline constexpr int kEditEasyList = 1907;
+inline constexpr int kEditEasyUp = 1908;
+inline constexpr int kEditEasyDown = 1909;
+inline constexpr int kEditEasyDelete = 1910;
+inline constexpr int kEditEasyImport = 1911;
+inline constexpr int kEditEasyExport = 1912;
+inline constexpr int kEditEasyOption = 1913;
+inline constexpr int kEditEasyShowSetting = 1914;
+inline constexpr int kEditEasyListLabel = 1917;
+inline constexpr int kEditEasyCount = 1918;
+inline constexpr int kEditEasySharingStop = 1927;
+inline constexpr int kEditEasyImportStop = 1929;
+inline constexpr int kEditEasyPreviewFrame = 1199;
+inline constexpr int kEditEasyPreview = 1235;
+// Posted by the list's owner-draw (and its selection change) when a row
+// other than the current one is selected.
+inline constexpr UINT kEditEasySelectMsg = 1792;
+// "MessageStr" slots: the delete question and its caption.
+inline constexpr int kEditEasyDeleteHead = 6;
+inline constexpr int kEditEasyDeleteText = 300;
+inline constexpr int kEditEasyDeleteCaption = 5;
+inline constexpr int kEditEasyInUseText = 161;
+
+// Parameter: the sheet. IDOK once the edited list is stored and is the
+// sheet's, IDCANCEL otherwise (the sheet's list untouched).
+INT_PTR EditEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam);
+// The strip's Edit button: the edit dialog, then the strip follows the list.
+void EasySetCtrl_OnEdit(HWND page);
+
+// The favourite with every recall item read over settings (a copy of the
+// live record the caller keeps); null when its body cannot be read.
+std::unique_ptr<SettingData> CreateSettingsForSummary(HANDLE printer, const EasySetNode* node, OEMDEV* settings);
+
+// The facts of the open edit dialog's list and selection; false when
+// dialog is not the open edit dialog.
+bool EditEasySet_Facts(HWND dialog, FavouriteFacts* facts);

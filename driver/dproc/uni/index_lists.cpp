@@ -45,6 +45,7 @@ ColorObjectLists make_color_lists(ColorObject object) {
   out.rgb_short = builtin<3>(rgb_source_short_options(object));
   out.color_match = builtin<5>(color_match_options(object));
   out.gray = builtin<4>(gray_options(object));
+  out.destination = builtin<2>(kDestinationProfileOptions);
   out.halftone_capacity = object == ColorObject::Graphics ? 6 : 4;
   auto halftone = halftone_options(object);
   for (size_t i = 0; i < halftone.size() && i + 1 < out.halftone_capacity; ++i) out.halftone[i] = builtin_row(halftone[i]);
@@ -177,6 +178,7 @@ void LoadColorObjectLists(const VpdReader& reader) {
     });
     load_list(reader, prefix + "Halftone", std::span(lists.halftone.data(), lists.halftone_capacity),
               [&](std::string_view keyword, size_t) { return std::optional<int32_t>(halftone_value(object, keyword)); });
+    load_list(reader, prefix + "Destination", lists.destination, position);
   }
 }
 

@@ -34,6 +34,7 @@ struct ColorObjectLists {
   std::array<OptionItem, 4> gray;
   std::array<OptionItem, 6> halftone;  // text and images use the first 4 rows, the end row included
   size_t halftone_capacity;
+  std::array<OptionItem, 2> destination;  // the object's output profiles
 };
 ColorObjectLists& color_lists(ColorObject object);
 

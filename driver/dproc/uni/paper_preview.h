@@ -112,6 +112,13 @@ class PreviewCanvas {
 
 void DrawPaperPreview(HDC dc, const RECT* item, SheetHandle sheet);
 
+// The document and output paper as the size label names them: the display
+// name, with the size for user-defined papers, user papers and forms.
+struct PaperSizeTexts {
+  std::u16string document, output;
+};
+PaperSizeTexts ComposePaperSizeTexts(const PaperPreviewInput& in);
+
 // numerator / denominator (1, 10, 100 or 1000) as "%d", then "." and the
 // fraction digits without trailing zeros when any remain.
 void FormatRatioDecimal(int numerator, int denominator, WCHAR* out /* 64 */);

@@ -938,3 +938,9 @@ void FormatRatioDecimal(int numerator, int denominator, WCHAR* out) {
   for (; text[i] && i < 63; ++i) out[i] = static_cast<WCHAR>(text[i]);
   out[i] = 0;
 }
+
+PaperSizeTexts ComposePaperSizeTexts(const PaperPreviewInput& in) {
+  if (!in.record) return {};
+  Composer::PaperLabel label = Composer::PaperLabelLines(in);
+  return {std::move(label.document), std::move(label.output)};
+}

@@ -1,0 +1,505 @@
+// The favourite edit dialog (168) from the real dialogres template on a
+// document sheet of a test root, opened by the strip's Edit button: what
+// the printhost script cannot reach (a store that refuses at OK, a list of
+// one row, a user without administrator rights), and the summary builders
+// on the compiled model's labels with records made for each case.
+#include "favourite_saving.h"
+#include "sheet_printer_fixture.h"
+
+#include <easyset_ctrl.h>
+#include <easyset_dialogs.h>
+#include <easyset_store.h>
+#include <easyset_summary.h>
+#include <index_lists.h>
+#include <resource_libraries.h>
+#include <sheet_lists.h>
+
+#include <common/records/record_text.h>
+#include <common/tables/default_oemdev.h>
+
+#include <platform/common_controls.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/registry.h>
+#include <platform/script.h>
+#include <platform/text.h>
+#include <platform/window.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace script = platform::script;
+
+constexpr char16_t kPrinter[] = u"Sheet Printer";
+constexpr char16_t kDriver[] = u"test driver";
+
+INT_PTR strip_page(HWND page, UINT msg, WPARAM wparam, LPARAM lparam) {
+  EasySetCtrlProc(page, msg, wparam, lparam);
+  return msg == WM_INITDIALOG;
+}
+
+std::vector<std::string> names_of(const EasySetList* list) {
+  std::vector<std::string> out;
+  for (const EasySetNode* n = list ? list->pHead : nullptr; n; n = n->pNext)
+    out.push_back((n->bPrivate ? "P " : "S ") + platform::to_utf8(read_wide_field(n->header.szName)));
+  return out;
+}
+
+struct ListOwner {
+  EasySetList list;
+  ~ListOwner() { EasySet_FreeList(&list); }
+};
+
+class EasySetEditDialog : public SheetPrinterTest {
+ protected:
+  void SetUp() override {
+    SheetPrinterTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_printer(kDriver));
+    model().fsOverlay_DlgType = 0;
+    ps_.dwFlags = DM_USER_DEFAULT;
+    live_ = default_oemdev();
+    live_.byEasySetKind = kEasySetKindUntitled;
+    script::clear_dialog_scripts();
+    platform::clear_message_box_calls();
+  }
+  void TearDown() override {
+    if (page_window_ && IsWindow(page_window_)) DestroyWindow(page_window_);
+    SheetLists_Release(&page_);
+    SetFavouriteFactsSource(nullptr);
+    platform::set_current_user_name("");
+    script::clear_dialog_scripts();
+    platform::set_message_box_policy({});
+    SheetPrinterTest::TearDown();
+  }
+  void store(const std::vector<std::u16string>& shared, const std::vector<std::u16string>& own,
+             const char* user = "") {
+    EasySetList stored;
+    for (const auto& name : shared) ASSERT_TRUE(EasySet_Append(&stored, favourite(name.c_str()), FALSE));
+    for (const auto& name : own) ASSERT_TRUE(EasySet_Append(&stored, favourite(name.c_str()), TRUE));
+    ASSERT_TRUE(save_favourites(stored, printer_.get(), kPrinter, kDriver, user));
+  }
+  EasySetNode* favourite(const char16_t* name) {
+    return EasySet_CreateFromSettings(name, u"", kEasySetDefaultRecall, FALSE, FALSE, 0, printer_.get(), kPrinter,
+                                      &live_, &page_);
+  }
+  void become(const char* user) {
+    platform::set_current_user_name(user);
+    printer_.reset();
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, *user ? PRINTER_ACCESS_USE : PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(kPrinter, printer_.put(), &rights));
+    ps_.hPrinter = printer_.get();
+  }
+  HWND open_page() {
+    page_window_ = CreateDialogParamW(dialogres_module(), MAKEINTRESOURCEW(100), nullptr, strip_page,
+                                      reinterpret_cast<LPARAM>(&page_));
+    EXPECT_TRUE(page_window_);
+    ShowWindow(page_window_, SW_SHOW);
+    PSHNOTIFY note{};
+    note.hdr.code = PSN_SETACTIVE;
+    SendMessageW(page_window_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+    return page_window_;
+  }
+  EasySetList* list() { return Sheet_GetWorkData(&page_)->pEasySetList; }
+  // The whole store: shared and private favourites (names) and the order.
+  std::vector<std::string> stored() {
+    ListOwner shared, own;
+    EasySet_LoadShared(printer_.get(), &shared.list);
+    EasySet_LoadPrivate(kPrinter, kDriver, &own.list);
+    std::vector<EasySetOrderRow> order;
+    EasySet_ReadOrder(kPrinter, kDriver, &order);
+    std::vector<std::string> out = names_of(&shared.list);
+    for (auto& n : names_of(&own.list)) out.push_back(n);
+    for (const auto& row : order)
+      out.push_back("order " + std::to_string(row.bPrivate) + " " + platform::to_utf8(row.szName));
+    return out;
+  }
+
+  HWND page_window_ = nullptr;
+};
+
+TEST_F(EasySetEditDialog, AStoreThatRefusesAtOkKeepsTheDialogOpenAndChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine"}));
+  HWND page = open_page();
+  const auto list_before = names_of(list());
+  const auto store_before = stored();
+  bool open_after_ok = false;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Mine"));
+    EXPECT_TRUE(script::replace_text(d.dialog, kEditEasyName, u"Yours"));
+    EXPECT_TRUE(script::click(d.dialog, kEditEasyUp));
+    // The rights are gone by OK: the shared favourites cannot be written,
+    // and the private ones and the order must not be written alone.
+    platform::set_current_user_name("guest");
+    EXPECT_TRUE(script::click(d.dialog, IDOK));
+    open_after_ok = IsWindow(d.dialog);
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  ASSERT_TRUE(script::click(page, kEasySetEdit));
+  platform::set_current_user_name("");
+  EXPECT_TRUE(open_after_ok);
+  const auto boxes = platform::message_box_calls();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"The favorite could not be saved.");
+  EXPECT_EQ(names_of(list()), list_before);
+  EXPECT_EQ(stored(), store_before);
+}
+
+TEST_F(EasySetEditDialog, OkStoresRenamesMovesAndDeletionsAsOneList) {
+  ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine", u"Draft"}));
+  HWND page = open_page();
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Draft"));
+    platform::queue_message_box_answers({IDYES});
+    EXPECT_TRUE(script::click(d.dialog, kEditEasyDelete));
+    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Mine"));
+    EXPECT_TRUE(script::replace_text(d.dialog, kEditEasyName, u"Yours"));
+    EXPECT_TRUE(script::click(d.dialog, kEditEasyUp));
+    EXPECT_TRUE(script::click(d.dialog, IDOK));
+  });
+  ASSERT_TRUE(script::click(page, kEasySetEdit));
+  const std::vector<std::string> expected{"S Default", "P Yours", "S Office"};
+  EXPECT_EQ(names_of(list()), expected);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"S Office", "P Yours", "order 0 Default", "order 1 Yours",
+                                                "order 0 Office"}));
+  EXPECT_EQ(script::items(GetDlgItem(page, kEasySetCombo)),
+            (std::vector<std::u16string>{u"Default", u"Yours", u"Office", u"Untitled"}));
+}
+
+TEST_F(EasySetEditDialog, DeletingTheOnlyRowLeavesTheFocusOnOk) {
+  ASSERT_NO_FATAL_FAILURE(store({}, {u"Mine"}));
+  HWND page = open_page();
+  // Only "Mine" left in the sheet's list.
+  EasySetNode* fallback = list()->pHead;
+  ASSERT_TRUE(fallback && fallback->bDefault);
+  EasySet_Remove(list(), fallback);
+  EasySet_FreeNode(fallback);
+  bool focus_on_ok = false;
+  int rows = -1;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    platform::queue_message_box_answers({IDYES});
+    EXPECT_TRUE(script::click(d.dialog, kEditEasyDelete));
+    rows = static_cast<int>(SendDlgItemMessageW(d.dialog, kEditEasyList, LB_GETCOUNT, 0, 0));
+    focus_on_ok = GetFocus() == GetDlgItem(d.dialog, IDOK);
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  ASSERT_TRUE(script::click(page, kEasySetEdit));
+  EXPECT_EQ(rows, 0);
+  EXPECT_TRUE(focus_on_ok);
+}
+
+TEST_F(EasySetEditDialog, AUserEditsHisOwnFavouritesAndOnlyReadsSharedOnes) {
+  ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine"}, "guest"));
+  ASSERT_NO_FATAL_FAILURE(become("guest"));
+  HWND page = open_page();
+  script::ControlState shared_name, shared_box, own_name, own_box, import, count;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    count = script::state(GetDlgItem(d.dialog, kEditEasyCount));
+    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Office"));
+    shared_name = script::state(GetDlgItem(d.dialog, kEditEasyName));
+    shared_box = script::state(GetDlgItem(d.dialog, kEditEasySharing));
+    import = script::state(GetDlgItem(d.dialog, kEditEasyImport));
+    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Mine"));
+    own_name = script::state(GetDlgItem(d.dialog, kEditEasyName));
+    own_box = script::state(GetDlgItem(d.dialog, kEditEasySharing));
+    EXPECT_TRUE(script::replace_text(d.dialog, kEditEasyName, u"Still mine"));
+    EXPECT_TRUE(script::click(d.dialog, IDOK));
+  });
+  ASSERT_TRUE(script::click(page, kEasySetEdit));
+  EXPECT_EQ(count.text, u"Favorites you can add: 19");
+  EXPECT_FALSE(shared_name.enabled);
+  EXPECT_FALSE(shared_box.enabled);
+  EXPECT_TRUE(import.enabled);
+  EXPECT_TRUE(own_name.enabled);
+  EXPECT_FALSE(own_box.enabled);
+  // OK stored his favourites without touching the shared ones.
+  EXPECT_TRUE(platform::message_box_calls().empty());
+  EXPECT_EQ(names_of(list()), (std::vector<std::string>{"S Default", "S Office", "P Still mine"}));
+  ListOwner own;
+  EasySet_LoadPrivate(kPrinter, kDriver, &own.list);
+  EXPECT_EQ(names_of(&own.list), (std::vector<std::string>{"P Still mine"}));
+}
+
+// The builders on a report list of their own, labels from the compiled
+// model's "Easy_ShowSetting".
+struct Row {
+  std::u16string label, value, details;
+  int indent = 0;
+  int image = -1;
+  LPARAM data = 0;
+};
+
+class EasySummary : public SheetPrinterTest {
+ protected:
+  void SetUp() override {
+    SheetPrinterTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_printer(kDriver));
+    record_ = default_oemdev();
+    data_.settings = &record_;
+    list_ = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_VISIBLE | LVS_REPORT, 0, 0, 600, 300, nullptr, nullptr,
+                            nullptr, nullptr);
+    ASSERT_TRUE(list_);
+    CreateSummaryColumns(list_);
+    LoadEasySummaryTable();
+  }
+  void TearDown() override {
+    FreeEasySummaryTable();
+    DestroyWindow(list_);
+    SheetPrinterTest::TearDown();
+  }
+  std::vector<Row> rows() {
+    std::vector<Row> out;
+    const int n = static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      Row row;
+      for (int c = 0; c < 3; ++c) {
+        char16_t text[600] = {};
+        LVITEMW item{};
+        item.iSubItem = c;
+        item.pszText = text;
+        item.cchTextMax = 600;
+        SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        (c == 0 ? row.label : c == 1 ? row.value : row.details) = text;
+      }
+      LVITEMW item{};
+      item.mask = LVIF_INDENT | LVIF_IMAGE | LVIF_PARAM;
+      item.iItem = i;
+      SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      row.indent = item.iIndent;
+      row.image = item.iImage;
+      row.data = item.lParam;
+      out.push_back(row);
+    }
+    return out;
+  }
+  std::vector<std::u16string> labels() {
+    std::vector<std::u16string> out;
+    for (const Row& r : rows()) out.push_back(r.label);
+    return out;
+  }
+  const Row* find(const std::vector<Row>& all, std::u16string_view label) {
+    for (const Row& r : all)
+      if (r.label == label) return &r;
+    return nullptr;
+  }
+
+  OEMDEV record_{};
+  SettingData data_;
+  HWND list_ = nullptr;
+};
+
+TEST_F(EasySummary, PosterSizesShowTheMarginLineAndNoStyleOrBorder) {
+  model().fsPoster = 1;
+  record_.bNup = 1;
+  record_.nNup = 8;
+  record_.nPosterMarginLine = 1;
+  FillSummaryLayout(&page_, list_, data_);
+  const auto all = rows();
+  const Row* margin = find(all, u"Poster Margin Line");
+  ASSERT_TRUE(margin);
+  EXPECT_EQ(margin->indent, 1);
+  EXPECT_EQ(margin->image, kSummaryChecked - 1);
+  EXPECT_FALSE(find(all, u"Page Order"));
+  EXPECT_FALSE(find(all, u"Border Line"));
+  record_.nNup = 2;
+  FillSummaryLayout(&page_, list_, data_);
+  EXPECT_TRUE(find(rows(), u"Page Order"));
+  EXPECT_FALSE(find(rows(), u"Poster Margin Line"));
+}
+
+TEST_F(EasySummary, AChapterTextPastItsRowGoesOnAnUnlabelledRow) {
+  model().fsChapter = 1;
+  const struct {
+    size_t length;
+    size_t rest;
+  } cases[] = {{259, 0}, {260, 1}, {300, 41}};
+  for (const auto& c : cases) {
+    std::u16string text;
+    for (size_t i = 0; i < c.length; ++i) text.push_back(static_cast<char16_t>(u'a' + i % 26));
+    write_wide_field(record_.szChapterPage, u"");
+    write_wide_field(record_.szChapterPage, text);
+    FillSummaryLayout(&page_, list_, data_);
+    const auto all = rows();
+    size_t at = 0;
+    while (at < all.size() && all[at].label != u"Chapter Start Pages") ++at;
+    ASSERT_LT(at, all.size()) << c.length;
+    EXPECT_EQ(all[at].value, text.substr(0, 259)) << c.length;
+    const bool has_rest = at + 1 < all.size() && all[at + 1].label.empty();
+    EXPECT_EQ(has_rest, c.rest > 0) << c.length;
+    if (has_rest) EXPECT_EQ(all[at + 1].value, text.substr(259)) << c.length;
+  }
+}
+
+TEST_F(EasySummary, AWatermarkSwitchedOffStillNamesTheSelectedOne) {
+  WMOrder first{}, second{};
+  write_wide_field(first.szName, u"Draft");
+  write_wide_field(second.szName, u"Secret");
+  second.bPublic = 1;
+  data_.watermark_order = {first, second};
+  record_.bWmk = 0;
+  record_.wWmkListPos = 1;
+  FillSummaryStamp(&page_, list_, data_);
+  const auto all = rows();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all[0].label, u"Watermark");
+  EXPECT_EQ(all[0].value, u"Secret");
+  EXPECT_EQ(all[0].image, kSummaryUnchecked - 1);
+  EXPECT_FALSE(find(all, u"Text"));
+  // The separators: dashes in the columns some row fills, none elsewhere.
+  // Only the shared watermark's row fills the details column.
+  const std::u16string dashes(60, u'-');
+  int separators = 0;
+  for (const Row& r : all) {
+    if (r.data != 1) continue;
+    ++separators;
+    EXPECT_EQ(r.label, dashes);
+    EXPECT_EQ(r.details, dashes);
+  }
+  EXPECT_EQ(separators, 2);
+  data_.watermark_order = {first};
+  FillSummaryStamp(&page_, list_, data_);
+  for (const Row& r : rows())
+    if (r.data == 1) {
+      EXPECT_EQ(r.label, dashes);
+      EXPECT_EQ(r.details, u"");
+    }
+}
+
+TEST_F(EasySummary, OverlayRowsFollowTheModelsKind) {
+  model().fsOverlay = 1;
+  const struct {
+    int32_t type;
+    std::vector<std::u16string> labels;
+  } cases[] = {
+      {0, {u"Form Overlay"}},
+      {1, {u"Create Form", u"Form Overlay", u"Pages", u"Placement"}},
+      {2, {u"Form Overlay", u"Pages", u"Placement"}},
+  };
+  for (const auto& c : cases) {
+    model().fsOverlay_DlgType = c.type;
+    record_.bOverlay_Switch = 0;
+    FillSummaryStamp(&page_, list_, data_);
+    auto all = labels();
+    std::vector<std::u16string> head(all.begin() + 1, all.begin() + 1 + static_cast<long>(c.labels.size()));
+    EXPECT_EQ(head, c.labels) << c.type;
+  }
+  // Kind 2 printing device forms lists their sides.
+  record_.bOverlay_Switch = 1;
+  record_.nOverlay_Switch_op = 2;
+  FillSummaryStamp(&page_, list_, data_);
+  const auto all = rows();
+  ASSERT_GT(all.size(), 3u);
+  EXPECT_EQ(all[1].label, u"Form Overlay");
+  EXPECT_EQ(all[2].label, u"Front Side");
+  EXPECT_EQ(all[3].indent, 2);
+}
+
+TEST_F(EasySummary, ProfilesAboveTheBuiltInOnesAreNamedFromTheRecord) {
+  model().fsDlg_ColorSetting = 7;
+  record_.nColorMatch = 0;  // automatic: variant 7 lists its rows anyway
+  write_wide_field(record_.ImageRGBSc.szDownloadName, u"DL01");
+  write_wide_field(record_.ImageRGBSc.szProfileName, u"Studio");
+  // A built-in source: the image list's first named row.
+  int16_t builtin_value = -1;
+  std::u16string builtin;
+  for (const OptionItem& row : index_list::color_lists(ColorObject::Image).rgb_long)
+    if (row.head.szKeyword[0] && row.szDisplay[0] && row.head.nValue < 256) {
+      builtin_value = static_cast<int16_t>(row.head.nValue);
+      builtin = row.szDisplay;
+      break;
+    }
+  ASSERT_GE(builtin_value, 0);
+  const struct {
+    int16_t value;
+    bool downloaded;
+  } cases[] = {{300, true}, {builtin_value, false}};
+  for (const auto& c : cases) {
+    record_.nImageRGBColor = c.value;
+    FillSummaryQuality(&page_, list_, data_);
+    const auto all = rows();
+    const Row* image = find(all, u"Image");
+    ASSERT_TRUE(image) << c.value;
+    const Row* source = image + 1;
+    EXPECT_EQ(source->label, u"RGB Source");
+    if (c.downloaded)
+      EXPECT_EQ(source->value.substr(0, 12), u"DL01 (Studio") << c.value;
+    else
+      EXPECT_EQ(source->value, builtin);
+    EXPECT_TRUE(find(all, u"Graphics")) << c.value;
+  }
+}
+
+TEST_F(EasySummary, TheCompiledModelsColourVariantShowsEdgesForCustomColour) {
+  ASSERT_EQ(model().fsDlg_ColorSetting, 4);
+  record_.nColorMatch = 8;
+  FillSummaryQuality(&page_, list_, data_);
+  const auto all = labels();
+  EXPECT_EQ(std::count(all.begin(), all.end(), u"Edge Enhancement"), 3);
+  EXPECT_EQ(std::count(all.begin(), all.end(), u"Simulation"), 0);
+  // Each object's output profile from its own list.
+  const auto with_values = rows();
+  int destinations = 0;
+  for (const Row& r : with_values)
+    if (r.label == u"Output Profile") {
+      ++destinations;
+      EXPECT_EQ(r.value, u"Auto");
+    }
+  EXPECT_EQ(destinations, 3);
+  record_.nColorMatch = 0;
+  FillSummaryQuality(&page_, list_, data_);
+  const auto automatic = labels();
+  EXPECT_EQ(std::count(automatic.begin(), automatic.end(), u"Edge Enhancement"), 0);
+}
+
+TEST_F(EasySummary, WithoutLabelsAndOptionsTheRowsStayEmpty) {
+  record_.nDefaultSource = 9999;  // in no tray list
+  FillSummaryBasic(&page_, list_, data_);
+  const auto with_labels = rows();
+  const Row* tray = find(with_labels, u"Paper Source");
+  ASSERT_TRUE(tray);
+  EXPECT_EQ(tray->value, u"");
+  FreeEasySummaryTable();
+  FillSummaryBasic(&page_, list_, data_);
+  const auto without = rows();
+  ASSERT_EQ(without.size(), with_labels.size());
+  for (const Row& r : without) EXPECT_EQ(r.label, u"");
+}
+
+TEST_F(EasySummary, TheZoomLabelTakesOnlyItsTwoNumbers) {
+  FillSummaryBasic(&page_, list_, data_);
+  const auto all = rows();
+  ASSERT_GT(all.size(), 3u);
+  EXPECT_EQ(all[3].label, u"Zoom (25 - 400 %)");
+  EXPECT_EQ(all[3].details, u"100%");
+}
+
+TEST_F(EasySummary, AUserDefinedPaperShowsItsSizeInItsUnit) {
+  model().bFigureTypeMFP = 0;
+  record_.nPaperSize = 256;
+  record_.sizInUserDefPaperMM.cx = 2100;
+  record_.sizInUserDefPaperMM.cy = 2970;
+  record_.sizInUserDefPaperIN.cx = 850;
+  record_.sizInUserDefPaperIN.cy = 1100;
+  const struct {
+    BYTE unit;
+    std::u16string size;
+  } cases[] = {{0, u"(210x297mm)"}, {1, u"(8.5x11\")"}};
+  for (const auto& c : cases) {
+    record_.byUnitInUserDefPaper = c.unit;
+    FillSummaryBasic(&page_, list_, data_);
+    const auto all = rows();
+    ASSERT_GT(all.size(), 1u);
+    EXPECT_EQ(all[1].label, u"Original Size");
+    const std::u16string& value = all[1].value;
+    ASSERT_GE(value.size(), c.size.size()) << int(c.unit);
+    EXPECT_EQ(value.substr(value.size() - c.size.size()), c.size) << platform::to_utf8(value);
+  }
+}
+
+}  // namespace
