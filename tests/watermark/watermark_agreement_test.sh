@@ -43,7 +43,7 @@ ROWS = [
     ("ring", "CONFIDENTIAL", 30, 45, 50, -50, 2, 0),
     ("upside", "CONFIDENTIAL", 48, 180, 0, 0, 3, 0),
     ("corner", "CONFIDENTIAL", 72, -45, -100, 100, 1, 0),
-    ("tiled", "COPY", 36, 45, 0, 0, 1, 1),
+    ("tiled", "COPY", 20, 45, 0, 0, 1, 1),
     ("tiledbox", "COPY", 30, -45, 25, -25, 3, 1),
 ]
 BLUE = 0xFF0000  # 0x00BBGGRR: away from the page's black number and red block
@@ -158,14 +158,13 @@ def shape(pts):
 
 def period(profile, step):
     """The pattern's pitch along one axis (points) from the profile of ink
-    counts per pixel, by its autocorrelation's first peak past the first dip."""
+    counts per pixel, by its autocorrelation's highest peak once it has
+    gone negative (half a pitch on)."""
     n = len(profile)
     mean = sum(profile) / n
     p = [v - mean for v in profile]
     corr = [sum(p[i] * p[i + s] for i in range(n - s)) for s in range(n * 3 // 4)]
-    s = 1
-    while s + 1 < len(corr) and corr[s + 1] <= corr[s]:
-        s += 1
+    s = next((i for i, c in enumerate(corr) if c < 0), len(corr) - 1)
     best = max(range(s, len(corr)), key=lambda i: corr[i])
     return best * step
 
@@ -197,7 +196,10 @@ base = open(os.path.join(tmp, "base.txt"), newline="").read()
 single = os.path.join(tmp, "page1.xps")
 one_page(env["IN"], single)
 failures = []
-for name, text, size, angle, x, y, frame, repeat in ROWS:
+# WATERMARK_ROWS=name,name runs those rows only.
+chosen = [r for r in ROWS if r[0] in env.get("WATERMARK_ROWS", r[0]).split(",")]
+assert chosen, "no such row"
+for name, text, size, angle, x, y, frame, repeat in chosen:
     # The user's settings: the watermark on, in colour, opaque.
     edits = {"bWmk": 1, "nColorMode": 0, "WmkInfo.szWmkStr": '"%s"' % text, "WmkInfo.wSize": size,
              "WmkInfo.crColor": BLUE, "WmkInfo.nAngle": angle, "WmkInfo.ptWmkPos.x": x,
