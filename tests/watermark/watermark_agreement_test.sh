@@ -13,7 +13,8 @@
 # axis within 3 degrees, its length along that axis within 15 percent, a
 # frame is on both or neither; tiled, the pitches along both paper axes
 # agree within 20 percent and each side has a tile where its own origin
-# says (a tile on the centre row at Y = 0).
+# says (a tile on the centre row at Y = 0). The printer's capabilities admit
+# the dialog's angles.
 set -euo pipefail
 printhost=$1
 support=$2
@@ -191,6 +192,15 @@ def tiles(pts, paper, scale, origin):
     k, e = period(cols, scale[0]), period(rows, scale[1])
     return {"pitch": (k, e), "phase": (phase(cols, scale[0], k, origin[0]), phase(rows, scale[1], e, origin[1]))}
 
+
+# The printer's capabilities admit every angle the dialog and its record
+# take (-180 to 180): a ticket of the user's own watermark stays valid.
+caps = run("capabilities", printer)
+angle_def = re.search(r'ParameterDef name="\w+:PageZQdmWatermarkAngleRef">(.*?)</psf:ParameterDef>', caps, re.S)
+assert angle_def, "no angle parameter in the capabilities"
+limits = {k: int(v) for k, v in re.findall(r'name="psf:(MinValue|MaxValue)"><psf:Value xsi:type="xsd:integer">'
+                                            r'(-?\d+)<', angle_def.group(1))}
+assert limits == {"MinValue": -180, "MaxValue": 180}, limits
 
 base = open(os.path.join(tmp, "base.txt"), newline="").read()
 single = os.path.join(tmp, "page1.xps")
