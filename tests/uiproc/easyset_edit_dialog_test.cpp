@@ -14,6 +14,7 @@
 #include <resource_libraries.h>
 #include <sheet_lists.h>
 
+#include <common/records/form_file_header.h>
 #include <common/records/record_text.h>
 #include <common/tables/default_oemdev.h>
 
@@ -30,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -398,6 +402,65 @@ TEST_F(EasySummary, OverlayRowsFollowTheModelsKind) {
   EXPECT_EQ(all[1].label, u"Form Overlay");
   EXPECT_EQ(all[2].label, u"Front Side");
   EXPECT_EQ(all[3].indent, 2);
+}
+
+// The forms: a host form file shows with the form name its header gives
+// (ANSI, else wide) and alone without one; a device form with its title and
+// location; each list row puts the form's own name first.
+TEST_F(EasySummary, FormRowsNameTheFormsAndTheirTitles) {
+  model().fsOverlay = 1;
+  model().fsOverlay_DlgType = 1;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("summary-forms-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto form_file = [&](const char* file, const char* ansi, std::u16string_view wide) {
+    FormFileHeader h{};
+    std::memcpy(h.dwMagic, kFormMagic, 4);
+    h.wVersion.set(2);
+    h.wHeaderSize.set(sizeof h);
+    write_ansi_field(h.szFormName, ansi);
+    for (size_t i = 0; i < wide.size(); ++i) h.wszFormName[i].set(wide[i]);
+    std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(&h), sizeof h);
+    FormEntry e{};
+    write_wide_field(e.host.szPath, platform::to_utf16((dir / file).string()));
+    return e;
+  };
+  data_.forms = {form_file("a.vfo", "Letterhead", u""), form_file("b.vfo", "", u"Wide Name"),
+                 form_file("c.vfo", "", u"")};
+  record_.bOverlay = 1;
+  const struct {
+    int16_t at;
+    std::u16string shown;
+  } cases[] = {{0, u"a.vfo (Letterhead)"}, {1, u"b.vfo (Wide Name)"}, {2, u"c.vfo"}};
+  for (const auto& c : cases) {
+    record_.nFormListPos = c.at;
+    FillSummaryStamp(&page_, list_, data_);
+    const auto shown = rows();
+    const Row* overlay = find(shown, u"Form Overlay");
+    ASSERT_TRUE(overlay) << c.at;
+    EXPECT_EQ(overlay->value, c.shown);
+  }
+  auto all = rows();
+  const std::vector<std::pair<std::u16string, std::u16string>> want = {
+      {u"a.vfo", u"Letterhead"}, {u"b.vfo", u"Wide Name"}, {u"c.vfo", u""}};
+  for (const auto& [name, title] : want) {
+    const Row* row = find(all, name);
+    ASSERT_TRUE(row) << platform::to_utf8(name);
+    EXPECT_EQ(row->value, title);
+    EXPECT_EQ(row->indent, 1);
+  }
+  // Device forms.
+  model().fsOverlay_DlgType = 0;
+  FormEntry device{};
+  write_ansi_field(device.device.szFname, "LOGO.OVL");
+  write_ansi_field(device.device.szFormName, "Logo");
+  data_.forms = {device};
+  record_.nFormListPos = 0;
+  FillSummaryStamp(&page_, list_, data_);
+  all = rows();
+  const Row* row = find(all, u"LOGO.OVL");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->value, u"Logo");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(EasySummary, ProfilesAboveTheBuiltInOnesAreNamedFromTheRecord) {

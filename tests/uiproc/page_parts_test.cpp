@@ -101,11 +101,11 @@ TEST(HostImage, DesktopShellByImageName) {
   EXPECT_FALSE(IsHostExplorer()) << "the test program is not the shell";
 }
 
-// A page dialog whose procedure is not built yet opens nothing and answers
-// as Cancel; so does a template no page opens.
-TEST(PageDialogs, EmptyRowsAnswerCancel) {
+// A template no page opens opens nothing and answers as Cancel; every row
+// of the table has its procedure.
+TEST(PageDialogs, EveryRowHasItsProcedureAndOthersAnswerCancel) {
   platform::script::clear_dialog_scripts();
-  for (int id : {3108, 9999}) EXPECT_EQ(OpenPageDialog(nullptr, id), IDCANCEL) << id;
+  EXPECT_EQ(OpenPageDialog(nullptr, 9999), IDCANCEL);
   EXPECT_TRUE(platform::script::modal_records().empty());
   std::set<int> ids;
   for (const PageDialogRow& row : page_dialog_table()) {
@@ -128,8 +128,9 @@ TEST(PageDialogs, EmptyRowsAnswerCancel) {
     if (row.nTemplateId == 163) EXPECT_EQ(row.pfnProc, &PrintPositionDlgProc);
     if (row.nTemplateId == 130) EXPECT_EQ(row.pfnProc, &MediaTypeDlgProc);
     if (row.nTemplateId == 164) EXPECT_EQ(row.pfnProc, &MediaTypeAutoDlgProc);
+    EXPECT_TRUE(row.pfnProc) << row.nTemplateId;
   }
-  EXPECT_EQ(ids.size(), 30u);
+  EXPECT_EQ(ids.size(), 31u);
 }
 
 // The page table: the Stamp page is shown on 190 and says 104; every page

@@ -1,5 +1,6 @@
 #include "easyset_summary.h"
 
+#include "form_files.h"
 #include "index_lists.h"
 #include "option_name_tables.h"
 #include "paper_preview.h"
@@ -701,6 +702,26 @@ std::u16string host_form_name(const FormEntry& form) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
+// The form name the form file's header gives: its ANSI name, else its wide
+// one; empty when the file does not read.
+std::u16string host_form_title(const FormEntry& form) {
+  const std::u16string path = platform::read_wide_field(form.host.szPath);
+  FormFileHeader header{};
+  if (path.empty() || !ReadFormFileHeader(path.c_str(), &header)) return {};
+  std::u16string title = platform::to_utf16(read_ansi_field(header.szFormName));
+  if (title.empty())
+    for (const auto& c : header.wszFormName) {
+      if (c.get() == u'\0') break;
+      title.push_back(c.get());
+    }
+  return title;
+}
+
+std::u16string host_form_text(const FormEntry& form) {
+  const std::u16string title = host_form_title(form);
+  return title.empty() ? host_form_name(form) : host_form_name(form) + u" (" + title + u")";
+}
+
 std::u16string location_text(int32_t value) {
   return option_text(model().pOvlForm_Location.get(), value);
 }
@@ -718,7 +739,7 @@ void overlay_row(Rows& rows, const OEMDEV& r, const SettingData& data, int kind)
   const int at = r.nFormListPos.get();
   if (!r.bOverlay || at < 0 || static_cast<size_t>(at) >= data.forms.size()) return;
   const FormEntry& form = data.forms[static_cast<size_t>(at)];
-  rows.value(kind == 0 ? device_form_text(form, true) : host_form_name(form));
+  rows.value(kind == 0 ? device_form_text(form, true) : host_form_text(form));
 }
 
 }  // namespace
@@ -799,12 +820,15 @@ void FillSummaryStamp(SheetHandle, HWND list, const SettingData& data) {
   rows.separator();
   rows.add("ES_OvlList");
   for (const FormEntry& form : data.forms) {
+    // The form's own name stands where the label does.
+    rows.add("", 1);
     if (kind == 0) {
-      rows.add_value("", platform::to_utf16(read_ansi_field(form.device.szFname)), 1);
+      rows.value(platform::to_utf16(read_ansi_field(form.device.szFname)), 0);
       rows.value(platform::to_utf16(read_ansi_field(form.device.szFormName)));
       rows.value(location_text(form.device.dwSrcType.get()), 2);
     } else {
-      rows.add_value("", host_form_name(form), 1);
+      rows.value(host_form_name(form), 0);
+      rows.value(host_form_title(form));
     }
   }
   end(list, true);
