@@ -8,6 +8,7 @@
 #include "easyset_ctrl.h"
 #include "hint_panel.h"
 #include "message_boxes.h"
+#include "option_combo.h"
 #include "option_name_tables.h"
 #include "page_spine.h"
 #include "page_tables.h"
@@ -210,20 +211,6 @@ void DevOvlInfo_FillNumberChoices(HWND dialog, const InfoDialog& d) {
   }
 }
 
-void select_value(HWND dialog, int id, int value) {
-  HWND combo = GetDlgItem(dialog, id);
-  const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-  int at = -1;
-  for (int i = 0; i < count && at < 0; ++i)
-    if (SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) at = i;
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-}
-std::optional<int> selected_value(HWND dialog, int id) {
-  HWND combo = GetDlgItem(dialog, id);
-  const auto at = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-  if (at < 0) return std::nullopt;
-  return static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-}
 
 std::optional<int> density_in(HWND dialog, int id) {
   char16_t text[16] = {};
@@ -247,9 +234,9 @@ void write_density(HWND dialog, InfoDialog& d, const SideCombos& side, int value
 }
 
 void show_side(HWND dialog, InfoDialog& d, const SideCombos& side, const DevOvlSide& s) {
-  select_value(dialog, side.number, s.nDevOvlNo);
-  select_value(dialog, side.color, s.nDevOvlColor);
-  select_value(dialog, side.placement, s.nDevOvlPlacement);
+  SelectComboValue(dialog, side.number, s.nDevOvlNo);
+  SelectComboValue(dialog, side.color, s.nDevOvlColor);
+  SelectComboValue(dialog, side.placement, s.nDevOvlPlacement);
   write_density(dialog, d, side, s.nDevOvlDensity);
 }
 
@@ -336,7 +323,7 @@ void show_all(HWND dialog, InfoDialog& d) {
   CheckDlgButton(dialog, kSameSurface, s->bDevOvlSameSurface ? BST_CHECKED : BST_UNCHECKED);
   show_side(dialog, d, kFront, s->DevOvlSurface);
   show_side(dialog, d, kBack, s->DevOvlBack);
-  select_value(dialog, kPages, s->nDevOvlPages);
+  SelectComboValue(dialog, kPages, s->nDevOvlPages);
   DevOvlInfo_ShowOverlayInfo(dialog, d);
 }
 
@@ -404,20 +391,20 @@ void on_check(HWND dialog, InfoDialog& d, int id) {
 void on_combo(HWND dialog, InfoDialog& d, int id) {
   DevOvlSettings* s = settings_of(d);
   BYTE* field = s ? field_of(*s, id) : nullptr;
-  const std::optional<int> value = selected_value(dialog, id);
+  const std::optional<int> value = SelectedComboValue(dialog, id);
   if (!field || !value) return;
   const BYTE before = *field;
   *field = static_cast<BYTE>(*value);
   if (refused(DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1))) {
     *field = before;
-    select_value(dialog, id, before);
+    SelectComboValue(dialog, id, before);
   }
   if (*field == before) return;
   const bool front = id == kFrontNumber || id == kFrontColor || id == kFrontPlacement;
   if (front && s->bDevOvlSameSurface) {
     copy_front_to_back(*s);
     const int back = id == kFrontNumber ? kBackNumber : id == kFrontColor ? kBackColor : kBackPlacement;
-    select_value(dialog, back, *field_of(*s, back));
+    SelectComboValue(dialog, back, *field_of(*s, back));
   }
   mark_favourite_changed(dialog, record_of(d));
   if (id == kFrontNumber || id == kBackNumber) DevOvlInfo_ShowOverlayInfo(dialog, d);
@@ -459,8 +446,8 @@ void DevOvlInfo_ChooseFile(HWND dialog, InfoDialog& d, bool front) {
   if (front && s->bDevOvlSameSurface) copy_front_to_back(*s);
   // The order may have changed: both combos again.
   DevOvlInfo_FillNumberChoices(dialog, d);
-  select_value(dialog, kFrontNumber, s->DevOvlSurface.nDevOvlNo);
-  select_value(dialog, kBackNumber, s->DevOvlBack.nDevOvlNo);
+  SelectComboValue(dialog, kFrontNumber, s->DevOvlSurface.nDevOvlNo);
+  SelectComboValue(dialog, kBackNumber, s->DevOvlBack.nDevOvlNo);
   DevOvlInfo_ShowOverlayInfo(dialog, d);
   mark_favourite_changed(dialog, record_of(d));
   DevOvlInfo_UpdateControls(dialog, d);
@@ -519,7 +506,7 @@ void DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
       else
         ok = !reachable;
     } else {
-      const std::optional<int> value = selected_value(dialog, id);
+      const std::optional<int> value = SelectedComboValue(dialog, id);
       if (value)
         *field = static_cast<BYTE>(*value);
       else

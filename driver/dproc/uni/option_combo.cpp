@@ -40,3 +40,19 @@ const OptionItem* SelectedOptionRow(HWND dialog, int control) {
   if (data == CB_ERR) return nullptr;
   return reinterpret_cast<const OptionItem*>(data);
 }
+
+void SelectComboValue(HWND dialog, int control, int value) {
+  HWND combo = GetDlgItem(dialog, control);
+  const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  int at = -1;
+  for (int i = 0; i < count && at < 0; ++i)
+    if (SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) at = i;
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+std::optional<int> SelectedComboValue(HWND dialog, int control) {
+  HWND combo = GetDlgItem(dialog, control);
+  const auto at = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  if (at < 0) return std::nullopt;
+  return static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+}

@@ -8,6 +8,7 @@
 #include <platform/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 void FillOptionCombo(HWND dialog, int control, std::span<const OptionItem> rows);
@@ -16,3 +17,8 @@ void FillOptionCombo(HWND dialog, int control, std::span<const OptionItem> rows)
 bool SelectOptionValue(HWND dialog, int control, int32_t value);
 // The row of the selected entry; null with no selection.
 const OptionItem* SelectedOptionRow(HWND dialog, int control);
+
+// Combos whose item data is the value itself: selects the entry holding
+// value (none when no entry does), and answers the selected entry's value.
+void SelectComboValue(HWND dialog, int control, int value);
+std::optional<int> SelectedComboValue(HWND dialog, int control);

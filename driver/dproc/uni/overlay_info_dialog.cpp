@@ -12,6 +12,7 @@
 #include "overlay_form_import.h"
 #include "index_lists.h"
 #include "message_boxes.h"
+#include "option_combo.h"
 #include "option_name_tables.h"
 #include "page_spine.h"
 #include "page_tables.h"
@@ -142,21 +143,6 @@ void fill_combo(HWND dialog, int id, std::span<const OptionItem> rows) {
     if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(row.head.nValue));
   }
 }
-void select_value(HWND dialog, int id, int value) {
-  HWND combo = GetDlgItem(dialog, id);
-  const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-  int at = -1;
-  for (int i = 0; i < count && at < 0; ++i)
-    if (SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) at = i;
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-}
-// The value of the combo's selection, or nothing.
-std::optional<int> selected_value(HWND dialog, int id) {
-  HWND combo = GetDlgItem(dialog, id);
-  const auto at = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-  if (at < 0) return std::nullopt;
-  return static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-}
 
 void list_rule(HWND dialog) {
   const bool any = entries(dialog) > 0;
@@ -251,10 +237,10 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   FillOverlayList(dialog, kList, d.sheet);
   SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(index_of(dialog, info_item(d))), 0);
   fill_combo(dialog, kPages, option_name::Ovl_Pages);
-  select_value(dialog, kPages, live->nOverlay);
+  SelectComboValue(dialog, kPages, live->nOverlay);
   if (host(d)) {
     fill_combo(dialog, kPlacement, option_name::Ovl_Placement);
-    select_value(dialog, kPlacement, live->nFormLaying);
+    SelectComboValue(dialog, kPlacement, live->nFormLaying);
     write_details(dialog, d);
   } else {
     if (!IsInstalledDLManagerImpl()) EnableWindow(GetDlgItem(dialog, kDownload), FALSE);
@@ -272,14 +258,14 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
 // A page or placement choice, checked by the constraint engine.
 void change_combo(HWND dialog, Dialog& d, int id, BYTE OEMDEV::*field) {
   OEMDEV* r = Sheet_GetOEMDev(d.sheet);
-  const std::optional<int> value = selected_value(dialog, id);
+  const std::optional<int> value = SelectedComboValue(dialog, id);
   if (!r || !value) return;
   const BYTE before = r->*field;
   r->*field = static_cast<BYTE>(*value);
   const int result = DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1);
   if (result == 100 || result == 101) {
     r->*field = before;
-    select_value(dialog, id, before);
+    SelectComboValue(dialog, id, before);
   }
   if (r->*field != before) owner_changed(dialog);
   list_rule(dialog);
@@ -295,8 +281,8 @@ bool reachable(HWND dialog, int id) {
 void on_ok(HWND dialog, Dialog& d) {
   OEMDEV* r = Sheet_GetOEMDev(d.sheet);
   if (!r) return;
-  const std::optional<int> pages = selected_value(dialog, kPages);
-  const std::optional<int> placement = selected_value(dialog, kPlacement);
+  const std::optional<int> pages = SelectedComboValue(dialog, kPages);
+  const std::optional<int> placement = SelectedComboValue(dialog, kPlacement);
   if ((!pages && reachable(dialog, kPages)) || (host(d) && !placement && reachable(dialog, kPlacement))) return;
   r->nFormListPos = static_cast<int16_t>(selected(dialog));
   if (pages) r->nOverlay = static_cast<BYTE>(*pages);
@@ -330,8 +316,8 @@ void on_default(HWND dialog, Dialog& d) {
   if (!r || !def) return;
   bool changed = Page_CopyDefault(r->nOverlay, def->nOverlay);
   changed = Page_CopyDefault(r->nFormLaying, def->nFormLaying) || changed;
-  select_value(dialog, kPages, r->nOverlay);
-  select_value(dialog, kPlacement, r->nFormLaying);
+  SelectComboValue(dialog, kPages, r->nOverlay);
+  SelectComboValue(dialog, kPlacement, r->nFormLaying);
   list_rule(dialog);
   if (changed) owner_changed(dialog);
   refresh(dialog);
@@ -428,7 +414,7 @@ void on_manage(HWND dialog, Dialog& d) {
   if (OpenPageDialog(dialog, id) != IDOK) return;
   FillOverlayList(dialog, kList, d.sheet);
   SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(index_of(dialog, info_item(d))), 0);
-  if (const OEMDEV* r = Sheet_GetOEMDev(d.sheet)) select_value(dialog, kPages, r->nOverlay);
+  if (const OEMDEV* r = Sheet_GetOEMDev(d.sheet)) SelectComboValue(dialog, kPages, r->nOverlay);
   if (DevFormList* list = Sheet_DevFormList(d.sheet)) SaveDevFormList(list);
   after_change(dialog);
 }
