@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 namespace platform::gdi {
 namespace {
@@ -206,7 +207,39 @@ bool realise(const Dc& dc, Realised& out) {
   return realise(o ? o->font : LOGFONTW{}, dc.state, out);
 }
 
-bool realise(const LOGFONTW& lf, const DcState& state, Realised& out) {
+namespace {
+
+// A font as realised for one device size. Dialogs measure and draw with the
+// same few fonts over and over; finding the face and reading its tables each
+// time cost more than the text itself.
+struct RealiseKey {
+  LOGFONTW lf{};
+  int height = 0;
+  int width = 0;
+  bool flipped = false;
+  bool operator==(const RealiseKey& o) const {
+    return std::memcmp(&lf, &o.lf, sizeof lf) == 0 && height == o.height && width == o.width && flipped == o.flipped;
+  }
+};
+
+struct RealiseKeyHash {
+  size_t operator()(const RealiseKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* p, size_t n) {
+      for (const auto* b = static_cast<const unsigned char*>(p); n--; ++b) h = (h ^ *b) * 1099511628211ull;
+    };
+    mix(&k.lf, sizeof k.lf);
+    mix(&k.height, sizeof k.height);
+    mix(&k.width, sizeof k.width);
+    mix(&k.flipped, sizeof k.flipped);
+    return static_cast<size_t>(h);
+  }
+};
+
+// Bounded: a program that makes fonts of ever new sizes must not grow it.
+constexpr size_t kRealisedCacheMax = 256;
+
+bool realise_uncached(const LOGFONTW& lf, int h, int w, bool flipped, Realised& out) {
   out = Realised{};
   out.lf = lf;
   const std::u16string face_name(from_fixed(std::span<const char16_t>(lf.lfFaceName)));
@@ -217,7 +250,6 @@ bool realise(const LOGFONTW& lf, const DcState& state, Realised& out) {
   FT_Face f = key ? open_face(*key) : nullptr;
   if (!f) return false;
   const DesignMetrics m = design_metrics(f);
-  const int h = height_to_device(state, std::abs(lf.lfHeight));
   int em;
   if (lf.lfHeight < 0)
     em = h;
@@ -228,15 +260,44 @@ bool realise(const LOGFONTW& lf, const DcState& state, Realised& out) {
   fill_realised(out, f, m, em);
   out.em_x = out.em;
   if (lf.lfWidth != 0 && m.avg_width > 0)
-    out.em_x = std::max(1, static_cast<int>(std::lround(static_cast<double>(width_to_device(state, std::abs(lf.lfWidth))) *
-                                                        m.upem / m.avg_width)));
+    out.em_x = std::max(1, static_cast<int>(std::lround(static_cast<double>(w) * m.upem / m.avg_width)));
   out.embolden = bold && !(f->style_flags & FT_STYLE_FLAG_BOLD);
   out.oblique = italic && !(f->style_flags & FT_STYLE_FLAG_ITALIC);
   out.weight = lf.lfWeight ? lf.lfWeight : m.weight;
   out.angle = lf.lfEscapement / 10.0 * M_PI / 180.0;
   // A y axis that grows upward turns the text the other way on the device.
-  if ((state.viewport_ext.cy < 0) != (state.window_ext.cy < 0)) out.angle = -out.angle;
+  if (flipped) out.angle = -out.angle;
   out.family = f->family_name ? to_utf16(f->family_name) : u"";
+  return true;
+}
+
+}  // namespace
+
+bool realise(const LOGFONTW& lf, const DcState& state, Realised& out) {
+  RealiseKey key;
+  key.lf = lf;
+  // What follows the face name's terminator is not part of the font.
+  const auto name = std::span<WCHAR>(key.lf.lfFaceName);
+  const auto end = std::find(name.begin(), name.end(), u'\0');
+  std::fill(end, name.end(), u'\0');
+  key.height = height_to_device(state, std::abs(lf.lfHeight));
+  key.width = lf.lfWidth != 0 ? width_to_device(state, std::abs(lf.lfWidth)) : 0;
+  key.flipped = (state.viewport_ext.cy < 0) != (state.window_ext.cy < 0);
+
+  static std::mutex mu;
+  static auto* cache = new std::unordered_map<RealiseKey, Realised, RealiseKeyHash>;
+  {
+    std::lock_guard lk(mu);
+    if (auto it = cache->find(key); it != cache->end()) {
+      out = it->second;
+      out.lf = lf;
+      return true;
+    }
+  }
+  if (!realise_uncached(lf, key.height, key.width, key.flipped, out)) return false;
+  std::lock_guard lk(mu);
+  if (cache->size() >= kRealisedCacheMax) cache->clear();
+  cache->try_emplace(key, out);
   return true;
 }
 
@@ -258,14 +319,26 @@ struct GlyphKey {
   FT_UInt glyph;
   bool embolden;
   bool oblique;
-  auto operator<=>(const GlyphKey&) const = default;
+  bool operator==(const GlyphKey&) const = default;
 };
+
+struct GlyphKeyHash {
+  size_t operator()(const GlyphKey& k) const {
+    size_t h = std::hash<const void*>{}(k.face);
+    for (const size_t v : {size_t(k.em_x), size_t(k.em), size_t(k.glyph), size_t(k.embolden) << 1 | size_t(k.oblique)})
+      h = (h ^ v) * 1099511628211ull;
+    return h;
+  }
+};
+
+template <class Value>
+using GlyphCache = std::unordered_map<GlyphKey, Value, GlyphKeyHash>;
 
 // Enough for every glyph a session of dialogs shows; dropped whole beyond.
 constexpr size_t kGlyphCacheMax = 20000;
 
 template <class Value>
-Value& cached(std::map<GlyphKey, Value>& cache, const GlyphKey& key, bool& fresh) {
+Value& cached(GlyphCache<Value>& cache, const GlyphKey& key, bool& fresh) {
   if (cache.size() >= kGlyphCacheMax && !cache.contains(key)) cache.clear();
   auto [it, inserted] = cache.try_emplace(key);
   fresh = inserted;
@@ -275,7 +348,7 @@ Value& cached(std::map<GlyphKey, Value>& cache, const GlyphKey& key, bool& fresh
 }  // namespace
 
 int advance_of(const Realised& r, FT_UInt glyph) {
-  static auto* advances = new std::map<GlyphKey, int>;
+  static auto* advances = new GlyphCache<int>;
   bool fresh = false;
   int& adv = cached(*advances, GlyphKey{r.face, r.em_x, r.em, glyph, false, false}, fresh);
   if (fresh)
@@ -287,7 +360,7 @@ int advance_of(const Realised& r, FT_UInt glyph) {
 }
 
 const GlyphImage& glyph_image(const Realised& r, FT_UInt glyph) {
-  static auto* images = new std::map<GlyphKey, GlyphImage>;
+  static auto* images = new GlyphCache<GlyphImage>;
   bool fresh = false;
   GlyphImage& image = cached(*images, GlyphKey{r.face, r.em_x, r.em, glyph, r.embolden, r.oblique}, fresh);
   if (!fresh || FT_Load_Glyph(r.face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) return image;

@@ -280,6 +280,7 @@ class ListView final : public Control {
 
   LRESULT on_set_font(WPARAM wparam, LPARAM lparam) {
     font_ = reinterpret_cast<HFONT>(wparam);
+    text_height_ = -1;
     if (header_) SendMessageW(header_, WM_SETFONT, wparam, lparam);
     if (style() & LVS_OWNERDRAWFIXED) measure();
     return 0;
@@ -739,7 +740,10 @@ class ListView final : public Control {
   }
 
   int natural_row_height() const {
-    int h = text_size(hwnd(), u"Ag").cy + 1;
+    // Every item rectangle asks for the row height; measuring the font each
+    // time made painting a long list cost more than filling it.
+    if (text_height_ < 0) text_height_ = text_size(hwnd(), u"Ag").cy;
+    int h = text_height_ + 1;
     int cx = 0, cy = 0;
     if (images_[LVSIL_SMALL] && ImageList_GetIconSize(images_[LVSIL_SMALL], &cx, &cy)) h = std::max(h, cy + 1);
     if (images_[LVSIL_STATE] && ImageList_GetIconSize(images_[LVSIL_STATE], &cx, &cy)) h = std::max(h, cy + 1);
@@ -908,6 +912,7 @@ class ListView final : public Control {
   int top_ = 0;
   int mark_ = -1;
   int measured_ = 0;
+  mutable int text_height_ = -1;  // of the font, until WM_SETFONT
   bool focused_ = false;
   COLORREF bk_ = GetSysColor(COLOR_WINDOW);
   COLORREF fg_ = GetSysColor(COLOR_WINDOWTEXT);

@@ -111,6 +111,7 @@ class TabControl final : public Control {
       case TCM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(tooltips_);
       case WM_SETFONT:
         font_ = reinterpret_cast<HFONT>(wparam);
+        for (auto& item : items_) item.width = -1;
         return 0;
       case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
       case WM_GETDLGCODE: return DLGC_WANTARROWS;
@@ -154,12 +155,16 @@ class TabControl final : public Control {
     int image = -1;
     LPARAM param = 0;
     DWORD state = 0;
+    mutable int width = -1;  // of the text in the font, until either changes
   };
 
   bool valid(int i) const { return i >= 0 && i < static_cast<int>(items_.size()); }
 
   static void set_item(Item& item, const TCITEMW& it) {
-    if ((it.mask & TCIF_TEXT) && it.pszText) item.text = it.pszText;
+    if ((it.mask & TCIF_TEXT) && it.pszText) {
+      item.text = it.pszText;
+      item.width = -1;
+    }
     if (it.mask & TCIF_IMAGE) item.image = it.iImage;
     if (it.mask & TCIF_PARAM) item.param = it.lParam;
     if (it.mask & TCIF_STATE) item.state = (item.state & ~it.dwStateMask) | (it.dwState & it.dwStateMask);
@@ -172,7 +177,9 @@ class TabControl final : public Control {
   }
   int width_of(int i) const {
     if (fixed_w_ > 0) return fixed_w_;
-    return text_size(hwnd(), items_[static_cast<size_t>(i)].text).cx + kTabPad;
+    const Item& item = items_[static_cast<size_t>(i)];
+    if (item.width < 0) item.width = text_size(hwnd(), item.text).cx;
+    return item.width + kTabPad;
   }
   int tab_at(POINT p) const {
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {

@@ -66,6 +66,56 @@ TEST(Text, DejaVuSansMetricsAtMinus20AreStableAndSane) {
   EXPECT_GT(abc.abcB, 0u);
 }
 
+// Fonts are realised once per size on the device: the same font under
+// another mapping, at another height or with another name must not come
+// back as the first one.
+TEST(Text, OneFontUnderOtherMappingsAndNamesMeasuresAfresh) {
+  FontDc f(-20, u"DejaVu Sans");
+  TEXTMETRICW plain{};
+  ASSERT_TRUE(GetTextMetricsW(f.dc.get(), &plain));
+  SetMapMode(f.dc.get(), MM_ANISOTROPIC);
+  SetWindowExtEx(f.dc.get(), 1, 1, nullptr);
+  SetViewportExtEx(f.dc.get(), 2, 2, nullptr);
+  TEXTMETRICW doubled{};
+  ASSERT_TRUE(GetTextMetricsW(f.dc.get(), &doubled));
+  // Metrics come back in logical units: the font is twice as many pixels.
+  EXPECT_NEAR(doubled.tmAscent, plain.tmAscent, 1);
+  SIZE wide{};
+  ASSERT_TRUE(GetTextExtentPoint32W(f.dc.get(), u"Hello", 5, &wide));
+  SetMapMode(f.dc.get(), MM_TEXT);
+  SIZE narrow{};
+  ASSERT_TRUE(GetTextExtentPoint32W(f.dc.get(), u"Hello", 5, &narrow));
+  EXPECT_NEAR(wide.cx, narrow.cx, 2);
+  TEXTMETRICW back{};
+  ASSERT_TRUE(GetTextMetricsW(f.dc.get(), &back));
+  EXPECT_EQ(std::memcmp(&plain, &back, sizeof plain), 0);
+
+  // Whatever follows the name's terminator is not part of the font.
+  LOGFONTW lf{};
+  lf.lfHeight = -20;
+  lf.lfWeight = FW_NORMAL;
+  std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'x');
+  std::u16string_view name = u"DejaVu Sans";
+  std::copy(name.begin(), name.end(), lf.lfFaceName);
+  lf.lfFaceName[name.size()] = u'\0';
+  UniqueHFont dirty(CreateFontIndirectW(&lf));
+  UniqueMemDC dc(CreateCompatibleDC(nullptr));
+  HGDIOBJ old = SelectObject(dc.get(), dirty.get());
+  TEXTMETRICW same{};
+  ASSERT_TRUE(GetTextMetricsW(dc.get(), &same));
+  WCHAR face[LF_FACESIZE] = {};
+  ASSERT_GT(GetTextFaceW(dc.get(), LF_FACESIZE, face), 0);
+  SelectObject(dc.get(), old);
+  EXPECT_EQ(std::memcmp(&plain, &same, sizeof plain), 0);
+  EXPECT_EQ(std::u16string_view(face), u"DejaVu Sans");
+
+  // The same height and mapping in another face is another font.
+  FontDc serif(-20, u"Liberation Serif");
+  SIZE serif_size{};
+  ASSERT_TRUE(GetTextExtentPoint32W(serif.dc.get(), u"Hello", 5, &serif_size));
+  EXPECT_NE(serif_size.cx, narrow.cx);
+}
+
 TEST(Text, CommonFacesUseTheirMetricCompatibleStandIns) {
   const struct {
     std::u16string_view face, family;

@@ -185,6 +185,52 @@ TEST_F(CommonControls, OwnerDrawnListViewRowsAreMeasuredAndDrawnByTheOwner) {
   EXPECT_EQ(notes_.log.starting("DRAW"), (std::vector<std::string>{"DRAW 0 16 5", "DRAW 1 16 6"}));
 }
 
+// Row heights and tab widths are kept between paints; a new font or a new
+// tab text must still reach them.
+TEST_F(CommonControls, RowHeightsAndTabWidthsFollowFontAndText) {
+  HWND lv = ctl(kLv);
+  add_rows(lv, {{u"Tray 1", 1}, {u"Tray 2", 2}});
+  const auto row_height = [lv] {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    EXPECT_TRUE(SendMessageW(lv, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+    return r.bottom - r.top;
+  };
+  HWND tab = ctl(kTab);
+  for (auto s : {u"One", u"Two"}) {
+    TCITEMW ti{};
+    ti.mask = TCIF_TEXT;
+    std::u16string t = s;
+    ti.pszText = t.data();
+    SendMessageW(tab, TCM_INSERTITEMW, 5, reinterpret_cast<LPARAM>(&ti));
+  }
+  const auto second_tab_left = [tab] {
+    RECT r{};
+    EXPECT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+    return r.left;
+  };
+  UpdateWindow(dlg_);
+  const LONG small_row = row_height(), small_left = second_tab_left();
+
+  TCITEMW longer{};
+  longer.mask = TCIF_TEXT;
+  std::u16string text = u"One, and a longer name";
+  longer.pszText = text.data();
+  ASSERT_TRUE(SendMessageW(tab, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&longer)));
+  const LONG longer_left = second_tab_left();
+  EXPECT_GT(longer_left, small_left + 40);
+
+  UniqueHFont big(CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Liberation Sans"));
+  SendMessageW(lv, WM_SETFONT, reinterpret_cast<WPARAM>(big.get()), TRUE);
+  SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(big.get()), TRUE);
+  EXPECT_GE(row_height(), small_row + 15);
+  EXPECT_GT(second_tab_left(), longer_left + 40);
+  SendMessageW(lv, WM_SETFONT, 0, TRUE);
+  SendMessageW(tab, WM_SETFONT, 0, TRUE);
+  EXPECT_EQ(row_height(), small_row);
+  EXPECT_EQ(second_tab_left(), longer_left);
+}
+
 TEST_F(CommonControls, UpDownAsksWithDeltaPosAndShowsInItsBuddy) {
   HWND spin = ctl(kSpin);
   EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), ctl(kSpinEdit));
