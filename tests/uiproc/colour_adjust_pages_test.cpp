@@ -510,6 +510,44 @@ TEST_F(ColourAdjustPages, PerObjectFigureLeavesTheValuePagesAlone) {
   EXPECT_EQ(f.changes(), 1) << "nothing left to put back";
 }
 
+// The figure's two choices are reached by rules: a refused "Photo" stays
+// out of the record and the combo.
+TEST_F(ColourAdjustPages, FigureChoicesAreCheckedByTheRules) {
+  attach(no_icc(), R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: ColAdj_MatchBalance
+value: ColAdj_MatchBalance = Each_MB_Photo
+cond: Copies >= 0
+tokens: 0 end
+cstmsg: 10
+rule: prohibit
+target: ColAdj_ScreenSmooth
+value: ColAdj_ScreenSmooth = Each_SS_Photo
+cond: Copies >= 0
+tokens: 0 end
+cstmsg: 10
+)");
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  record().ColorAdjustMFP.nMatchSettings = 1;
+  record().ColorAdjustMFP.nMatchType = 2;
+  record().ColorAdjustMFP.EachEtc.nMatchBalance = 1;
+  record().ColorAdjustMFP.EachEtc.nScreenSmooth = 1;
+  TestFrame& f = open();
+  HWND each = f.page(kColAdjEachObjectPage);
+  ASSERT_TRUE(script::visible(each));
+  for (int combo : {1887, 1889}) {
+    SCOPED_TRACE(combo);
+    ASSERT_TRUE(script::select_text(each, combo, u"Photo"));
+    EXPECT_EQ(item_text(each, combo, selection(each, combo)), u"Auto");
+  }
+  EXPECT_EQ(record().ColorAdjustMFP.EachEtc.nMatchBalance, 1);
+  EXPECT_EQ(record().ColorAdjustMFP.EachEtc.nScreenSmooth, 1);
+  ASSERT_TRUE(script::select_text(each, 1887, u"Text"));
+  EXPECT_EQ(record().ColorAdjustMFP.EachEtc.nMatchBalance, 2);
+  EXPECT_EQ(f.changes(), 1);
+}
+
 // Without the profile page the figure is edited on 162 alone, untabbed.
 TEST_F(ColourAdjustPages, FigureWithoutTheProfilePageIsUntabbed) {
   attach(no_icc());

@@ -631,6 +631,39 @@ TEST_F(CopyProtectEdit, PatternPageAndColourDialogs) {
       });
 }
 
+// The tabbed dialog's pages are windows of their own: a rule on a choice of
+// either page still reaches it. Refused: the stamp method and the share
+// number stay as they were.
+TEST_F(CopyProtectEdit, RulesReachTheChoicesOfBothPages) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(
+      "format: constraints\nversion: Ver_Cst \"1\"\n"
+      "rule: prohibit\ntarget: CPE_CompositeMethod\nvalue: CPE_CompositeMethod = CPE_Stamp\nwhen: Copies >= 0\ncstmsg: 10\n\n"
+      "rule: prohibit\ntarget: CPE_DistributionNumber\nvalue: CPE_DistributionNumber = CPE_DistributionNumberOn\nwhen: Copies >= 0\ncstmsg: 10\n"));
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  open(
+      kCopyProtectBox, kCopyProtectButton, 2124,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        HWND items = page_at(dialog, 0);
+        platform::clear_message_box_calls();
+        ASSERT_TRUE(script::click(items, 2135));
+        EXPECT_EQ(r.bDistributionNumber, 0);
+        EXPECT_EQ(IsDlgButtonChecked(items, 2135), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_FALSE(platform::message_box_calls().empty());
+        ASSERT_TRUE(to_tab(dialog, 1));
+        HWND pattern = page_at(dialog, 1);
+        platform::clear_message_box_calls();
+        ASSERT_TRUE(script::click(pattern, 2148));
+        EXPECT_EQ(r.bCompositeMethod, 1);
+        EXPECT_EQ(IsDlgButtonChecked(pattern, 2147), static_cast<UINT>(BST_CHECKED));
+        EXPECT_FALSE(platform::message_box_calls().empty());
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [](OEMDEV& r) {
+        r.bCompositeMethod = 1;
+        r.bDistributionNumber = 0;
+      });
+}
+
 // The density range: without a rule -1..1; a typed 2 is not stored and OK
 // warns with slot 94 and the range; contrast takes -2 and 2, not 3.
 TEST_F(CopyProtectEdit, ColourDensityWithoutRule) {

@@ -10,20 +10,27 @@ namespace {
 using namespace page_dialog;
 
 constexpr char16_t kPrinter[] = u"Dialog Constraint Printer";
-constexpr int kMm = 1240, kInch = 1241;
 
+// A choice of two radios: the first (value 0) stays free, the rules name
+// the second.
 struct Row {
   const char* name;
   Opener opener;
   int dialog;
-  const char* feature;  // the unit item; its options are <prefix>MM and <prefix>Inch
-  const char* prefix;
-  BYTE OEMDEV::*unit;
+  const char* feature;
+  const char* ruled_option;
+  int free_radio;
+  int ruled_radio;
+  BYTE OEMDEV::*field;
 };
 
 constexpr Row kRows[] = {
-    {"binding margin", {1, 101, 1288, 1052}, 117, "BindShift_Unit", "BindShift_", &OEMDEV::byBindingUnit},
-    {"image shift", {1, 101, 1291, 1212}, 135, "ImgShiftPrn_Unit", "ImgShiftPrn_", &OEMDEV::byImageShiftUnit},
+    {"binding margin", {1, 101, 1288, 1052}, 117, "BindShift_Unit", "BindShift_Inch", 1240, 1241,
+     &OEMDEV::byBindingUnit},
+    {"image shift", {1, 101, 1291, 1212}, 135, "ImgShiftPrn_Unit", "ImgShiftPrn_Inch", 1240, 1241,
+     &OEMDEV::byImageShiftUnit},
+    {"print position", {1, 101, 0, 1204}, 163, "PrintPosition", "PrnPos_BackEdge", 1892, 1894,
+     &OEMDEV::nPrintPosition},
 };
 
 class DialogConstraintPass : public PageDialogTest {
@@ -31,9 +38,8 @@ class DialogConstraintPass : public PageDialogTest {
   DialogConstraintPass() : PageDialogTest(kPrinter) {}
 
   void use_rule(const Row& row, const std::string& kind, const std::string& action) {
-    const std::string inch = std::string(row.prefix) + "Inch";
     ASSERT_NO_FATAL_FAILURE(use_rules("format: constraints\nversion: Ver_Cst \"1\"\nrule: " + kind +
-                                      "\ntarget: " + row.feature + "\nvalue: " + row.feature + " = " + inch +
+                                      "\ntarget: " + row.feature + "\nvalue: " + row.feature + " = " + row.ruled_option +
                                       "\nwhen: Copies >= 0\n" + action + "\n"));
   }
 };
@@ -42,10 +48,13 @@ TEST_F(DialogConstraintPass, LockRuleLocksTheChoiceAsTheDialogOpens) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     ASSERT_NO_FATAL_FAILURE(use_rule(row, "change", "chgmsg: 10\nlock: 0"));
-    open(row.opener, row.dialog, [&](HWND dialog, OEMDEV&) {
-      EXPECT_TRUE(platform::script::enabled(GetDlgItem(dialog, kMm)));
-      EXPECT_FALSE(platform::script::enabled(GetDlgItem(dialog, kInch)));
-    });
+    open(
+        row.opener, row.dialog,
+        [&](HWND dialog, OEMDEV&) {
+          EXPECT_TRUE(platform::script::enabled(GetDlgItem(dialog, row.free_radio)));
+          EXPECT_FALSE(platform::script::enabled(GetDlgItem(dialog, row.ruled_radio)));
+        },
+        [&](OEMDEV& r) { r.*row.field = 0; });
   }
 }
 
@@ -56,12 +65,12 @@ TEST_F(DialogConstraintPass, ProhibitRuleRefusesTheClick) {
     open(
         row.opener, row.dialog,
         [&](HWND dialog, OEMDEV& r) {
-          ASSERT_TRUE(platform::script::click(dialog, kInch));
-          EXPECT_EQ(r.*row.unit, 0);
-          EXPECT_EQ(IsDlgButtonChecked(dialog, kMm), static_cast<UINT>(BST_CHECKED));
+          ASSERT_TRUE(platform::script::click(dialog, row.ruled_radio));
+          EXPECT_EQ(r.*row.field, 0);
+          EXPECT_EQ(IsDlgButtonChecked(dialog, row.free_radio), static_cast<UINT>(BST_CHECKED));
           EXPECT_FALSE(platform::message_box_calls().empty());
         },
-        [&](OEMDEV& r) { r.*row.unit = 0; });
+        [&](OEMDEV& r) { r.*row.field = 0; });
   }
 }
 

@@ -177,7 +177,7 @@ void auto_init(HWND dialog, LPARAM lparam) {
   if (!settings_dialog::Open(dialog, lparam, s, steps)) return;
   settings_dialog::SaveCopy(s.sheet);
   set_state(kMediaDlgAutoTray);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kAutoTemplate);
   fill_combos(dialog);
   show_entry(dialog, record(s).PTInfoAuto);
@@ -453,7 +453,7 @@ void tray_init(HWND dialog, LPARAM lparam) {
   const auto trays = real_trays();
   if (row >= 0) r.nDefaultSource.set(static_cast<int16_t>(trays[static_cast<size_t>(row)]->head.nValue));
   note_tray(r);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTrayTemplate);
   g_tray.selected = row;
   if (row >= 0) select_row(dialog, row);

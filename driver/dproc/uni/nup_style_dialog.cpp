@@ -316,7 +316,7 @@ void nup_default(HWND dialog, const Base& s) {
   r.bNupBorder_ui = d->bNupBorder_ui;
   r.bPageBorder = d->bPageBorder;
   show_values(dialog, s);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   finish(dialog, s, kNupTemplate);
 }
 
@@ -453,7 +453,7 @@ void booklet_default(HWND dialog, const Base& s) {
   }
   r.bBookletBorder = d->bBookletBorder;
   show_booklet(dialog, r);
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kBookletTemplate);
 }
 

@@ -85,7 +85,7 @@ void on_default(HWND dialog, const Base& s) {
   SetFocusDlgItem(dialog, kDefault);
   OEMDEV& d = *record(s);
   if (const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info())) d.nPrintPosition = def->nPrintPosition;
-  DoConstraints(0, dialog, s.tooltip, 0, 0);
+  DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   show_radios(dialog, d);
   InvalidateRect(GetDlgItem(dialog, kPicture), nullptr, TRUE);

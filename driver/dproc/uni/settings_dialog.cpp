@@ -34,7 +34,7 @@ bool Open(HWND dialog, LPARAM lparam, Base& s, const Opening& steps) {
     case Tooltip::kPage: s.tooltip = PageToolTipWnd(steps.tooltip_page); break;
     case Tooltip::kNone: break;
   }
-  if (steps.opening_pass) DoConstraints(0, dialog, s.tooltip, 0, 0);
+  if (steps.opening_pass) DoConstraints(0, dialog, s.tooltip, 0, -1);
   if (steps.hint_page) hint_panel::DispHintControl(dialog, s.sheet, steps.hint_page);
   return true;
 }
