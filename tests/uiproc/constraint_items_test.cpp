@@ -89,7 +89,7 @@ constexpr const char* kExpectedPairs =
     "ColAdj_Object/ColAdj_AllObject 1740; ColAdj_Object/ColAdj_EachObject 1741; "
     "ColAdj_EachObject_op 1739; ColAdj_ColorMatchType 1744; ColAdj_Cyan 1756; ColAdj_Magenta 1761; "
     "ColAdj_Yellow 1771; ColAdj_Black 1487; ColAdj_PureBlack 1777; ColAdj_Screen 1748; "
-    "ColAdj_Smoothing 1752; ColAdj_MatchBalance 1886; ColAdj_ScreenSmooth 1888; RGBProf 1634; "
+    "ColAdj_Smoothing 1752; ColAdj_MatchBalance 1887; ColAdj_ScreenSmooth 1889; RGBProf 1634; "
     "Img_RGBProf 1504; Img_RGBColorMatch 1354; Img_RGBGray 1335; Img_Destination 1599; "
     "Img_Halftone 1332; Text_RGBProf 1509; Text_RGBColorMatch 1353; Text_RGBGray 1334; "
     "Text_Destination 1592; Text_Halftone 1330; Graphics/Graph_MatchImage 1477; "

@@ -13,6 +13,7 @@
 #include "page_tables.h"
 #include "page_utils.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "text_utilities.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
@@ -65,15 +66,9 @@ struct Side {
 constexpr Side kFront{1343, 1362, 1364, 1347, &OEMDEV::nBindingUp, &OEMDEV::nBindingUp_Inch, &FieldLimits::BindShiftFront};
 constexpr Side kBack{1345, 1365, 1367, 1348, &OEMDEV::nBindingDown, &OEMDEV::nBindingDown_Inch, &FieldLimits::BindShiftBack};
 
-struct BindShiftDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct BindShiftDialog : settings_dialog::Base {
   bool filling = false;  // the dialog writes its own edits
 };
-
-BindShiftDialog* state_of(HWND dialog) {
-  return reinterpret_cast<BindShiftDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 Range mm_range(const Side& side) {
   const FieldLimit& l = field_limits().*side.limit;
@@ -193,32 +188,18 @@ void range_warning(HWND dialog, const OEMDEV& d, const Side& side) {
 
 // A change the constraint engine checks; 100 and 101 undo it.
 bool accepted(HWND dialog, BindShiftDialog& s, int control) {
-  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
-  return r != kConstraintsDeclined && r != kConstraintsRefused;
+  return settings_dialog::Accepted(DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1));
 }
 
 void on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<BindShiftDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  BindShiftDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
-  if (!live || !saved) {
-    EndDialog(dialog, IDCANCEL);
-    return;
-  }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_SetBindShift.data());
-  StoreStopIconRect(dialog, stop_icon_table());
-  CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
-  DoConstraints(0, dialog, s.tooltip, 0, -1);
-  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  BindShiftDialog* state = settings_dialog::Begin<BindShiftDialog>(
+      dialog, lparam, {.texts = ui_text::Dlg_SetBindShift.data(), .hint_page = kTemplate});
+  if (!state) return;
+  BindShiftDialog& s = *state;
   // The copy is taken after the opening pass: what that pass fixed stays
   // after Cancel.
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  settings_dialog::SaveCopy(s.sheet);
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   if (live->nDuplex == 1) {
     live->bBindingSame = 1;
     copy_front_to_back(*live);
@@ -378,8 +359,7 @@ void on_command(HWND dialog, BindShiftDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: on_help(dialog, s); return;
     default: return;
@@ -437,7 +417,7 @@ INT_PTR BindShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     on_init(dialog, lparam);
     return TRUE;
   }
-  BindShiftDialog* s = state_of(dialog);
+  BindShiftDialog* s = settings_dialog::StateOf<BindShiftDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -462,12 +442,7 @@ INT_PTR BindShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<BindShiftDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<BindShiftDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

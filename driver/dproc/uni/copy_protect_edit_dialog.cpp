@@ -17,6 +17,7 @@
 #include "page_spine.h"
 #include "page_utils.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "share_number_dialog.h"
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
@@ -594,16 +595,11 @@ struct PageEntry {
   HWND window = nullptr;
 };
 
-struct CopyProtectEditDialog {
-  SheetHandle sheet = nullptr;
+struct CopyProtectEditDialog : settings_dialog::Base {
   std::array<PageEntry, 2> pages{{{kCopyProtectPrintItemPage, CPE_PrintItemDlgProc, {}, nullptr},
                                   {kCopyProtectPatternPage, CPE_PatternDlgProc, {}, nullptr}}};
   DispStringItem* retargeted = nullptr;  // the text row a type-2 dialog points at 192
 };
-
-CopyProtectEditDialog* state_of(HWND dialog) {
-  return reinterpret_cast<CopyProtectEditDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 std::u16string caption_of(int template_id) {
   for (const DispStringItem& row : ui_text::Dlg_CopyProtectEdit_1) {
@@ -661,17 +657,9 @@ bool make_pages(HWND dialog, CopyProtectEditDialog& s) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<CopyProtectEditDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  CopyProtectEditDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
-  if (!live || !saved) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  CopyProtectEditDialog* state = settings_dialog::Begin<CopyProtectEditDialog>(dialog, lparam);
+  if (!state) return TRUE;
+  CopyProtectEditDialog& s = *state;
   const DevOption* option = Sheet_GetDevOption(s.sheet);
   if (option && option->AutoAcquisition.get() != 0) {
     WaitCursor wait;
@@ -694,7 +682,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   for (PageEntry& entry : s.pages) entry.caption = caption_of(entry.template_id);
   StoreStopIconRect(dialog, stop_icon_table());
   // Cancel puts back the record as it was before the pages changed it.
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  settings_dialog::SaveCopy(s.sheet);
   if (!make_pages(dialog, s)) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
@@ -728,10 +716,7 @@ void on_command(HWND dialog, CopyProtectEditDialog& s, WPARAM wparam, LPARAM lpa
       EndDialog(dialog, IDOK);
       return;
     }
-    case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
-      return;
+    case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     case kDefault:
     case 2133:
@@ -759,7 +744,7 @@ INT_PTR CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
     return result;
   CmnDlgPreProc(dialog, message, wparam, lparam);
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  CopyProtectEditDialog* s = state_of(dialog);
+  CopyProtectEditDialog* s = settings_dialog::StateOf<CopyProtectEditDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_NOTIFY: {
@@ -770,11 +755,10 @@ INT_PTR CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
     case WM_HELP:
     case WM_CONTEXTMENU: return TRUE;  // the dialog's own help map is empty
     case WM_DESTROY: {
-      std::unique_ptr<CopyProtectEditDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      undo_type2(*owned);
-      for (PageEntry& entry : owned->pages)
+      undo_type2(*s);
+      for (PageEntry& entry : s->pages)
         if (entry.window && IsWindow(entry.window)) DestroyWindow(entry.window);
+      settings_dialog::Detach<CopyProtectEditDialog>(dialog);
       return FALSE;
     }
     default: return FALSE;

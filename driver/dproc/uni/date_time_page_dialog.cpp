@@ -16,6 +16,7 @@
 #include "printer_queries.h"
 #include "resource_libraries.h"
 #include "sample_texts.h"
+#include "settings_dialog.h"
 #include "stamp_number_edit.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
@@ -59,9 +60,7 @@ constexpr HelpIdPair kHelpMap[] = {{2237, 4410}, {2058, 4420}, {2059, 4420}, {20
                                    {2549, 4480}, {2550, 4480}, {2077, 4490}, {1051, 4490}, {2079, 4500},
                                    {2080, 4500}, {2081, 4510}, {2082, 4510}, {1032, 9510}, {0, 0}};
 
-struct DateTimePageDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct DateTimePageDialog : settings_dialog::Base {
   int template_id = kDateTimePageShortTemplate;
   bool chapter_numbers = false;  // 2055 with page-number type 2: the start dialog sets the numbers
   bool mono = false;
@@ -70,12 +69,8 @@ struct DateTimePageDialog {
   bool filling = false;  // the dialog writes its own edits
 };
 
-DateTimePageDialog* state_of(HWND dialog) {
-  return reinterpret_cast<DateTimePageDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
-
 bool full(const DateTimePageDialog& s) { return s.template_id == kDateTimePageTemplate; }
-bool declined(int r) { return r == kConstraintsDeclined || r == kConstraintsRefused; }
+bool declined(int r) { return !settings_dialog::Accepted(r); }
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void set_check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
@@ -172,33 +167,24 @@ bool mono_driver(SheetHandle sheet) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<DateTimePageDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  DateTimePageDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
   const ModelInfo* model = uiproc_model_info();
-  if (!live || !saved || !model) {
+  if (!model) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
+  DateTimePageDialog* state = settings_dialog::Begin<DateTimePageDialog>(dialog, lparam);
+  if (!state) return TRUE;
+  DateTimePageDialog& s = *state;
   s.template_id = model->fsDateTimePage_DlgType == 1 ? kDateTimePageTemplate : kDateTimePageShortTemplate;
   s.chapter_numbers = full(s) && model->fsPageNumberType == 2;
   s.start_page = {model->nPageNumStartPageMin, model->nPageNumStartPageMax};
   s.start_number = {model->nPageNumStartNumberMin, model->nPageNumStartNumberMax};
   s.mono = mono_driver(s.sheet);
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(
-      dialog, full(s) ? ui_text::Dlg_DateTimePageEdit_1.data() : ui_text::Dlg_DateTimePageEdit_2.data());
-  StoreStopIconRect(dialog, stop_icon_table());
-  CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
-  DoConstraints(0, dialog, s.tooltip, 0, -1);
-  hint_panel::DispHintControl(dialog, s.sheet, static_cast<uint16_t>(s.template_id));
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  settings_dialog::Steps(
+      dialog, s,
+      {.texts = full(s) ? ui_text::Dlg_DateTimePageEdit_1.data() : ui_text::Dlg_DateTimePageEdit_2.data(),
+       .hint_page = s.template_id});
+  settings_dialog::SaveCopy(s.sheet);
 
   SetNumberEditRange(dialog, kStartPage, kStartPageSpin, s.start_page);
   SetNumberEditRange(dialog, kStartNum, kStartNumSpin, s.start_number);
@@ -382,8 +368,7 @@ void on_command(HWND dialog, DateTimePageDialog& s, int id, int code) {
       if (EndDateTimePageEdit(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     default: return;
@@ -445,7 +430,7 @@ INT_PTR DateTimePageEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
     item->itemHeight = static_cast<UINT>(height);
     return TRUE;
   }
-  DateTimePageDialog* s = state_of(dialog);
+  DateTimePageDialog* s = settings_dialog::StateOf<DateTimePageDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -455,12 +440,7 @@ INT_PTR DateTimePageEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<DateTimePageDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<DateTimePageDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

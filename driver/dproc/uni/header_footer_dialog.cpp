@@ -14,6 +14,7 @@
 #include "option_name_tables.h"
 #include "page_utils.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "share_number_dialog.h"
 #include "stamp_page.h"
 #include "tooltips.h"
@@ -67,17 +68,11 @@ constexpr const char* kDetailRows[] = {"HFE_Detail_String", "HFE_Detail_DateTime
 // distribution number, job number).
 constexpr int kDateTimeFlag = 1, kSerialFlag = 2, kJobFlag = 3, kUserFlag = 0;
 
-struct HeaderFooterDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct HeaderFooterDialog : settings_dialog::Base {
   bool columns = false;
 };
 
-HeaderFooterDialog* state_of(HWND dialog) {
-  return reinterpret_cast<HeaderFooterDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
-
-bool declined(int r) { return r == kConstraintsDeclined || r == kConstraintsRefused; }
+bool declined(int r) { return !settings_dialog::Accepted(r); }
 
 std::u16string display_of(const OptionItem* row) {
   return row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay))) : std::u16string();
@@ -272,25 +267,14 @@ void hide_unused(HWND dialog) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<HeaderFooterDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  HeaderFooterDialog& s = *owned;
+  HeaderFooterDialog* state = settings_dialog::Begin<HeaderFooterDialog>(
+      dialog, lparam, {.texts = ui_text::Dlg_HeaderFooterEdit.data(), .opening_pass = false});
+  if (!state) return TRUE;
+  HeaderFooterDialog& s = *state;
   OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
-  if (!live || !saved) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_HeaderFooterEdit.data());
-  StoreStopIconRect(dialog, stop_icon_table());
-  CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
   fill_all(dialog);
   show_record(dialog, s, *live);
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  settings_dialog::SaveCopy(s.sheet);
   DoConstraints(0, dialog, nullptr, 0, -1);
   update_controls(dialog, s);
   hide_unused(dialog);
@@ -464,8 +448,7 @@ void on_command(HWND dialog, HeaderFooterDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     default: return;
@@ -523,7 +506,7 @@ INT_PTR HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
     item->itemHeight = kItemHeight;
     return TRUE;
   }
-  HeaderFooterDialog* s = state_of(dialog);
+  HeaderFooterDialog* s = settings_dialog::StateOf<HeaderFooterDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -533,12 +516,7 @@ INT_PTR HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<HeaderFooterDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<HeaderFooterDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -8,6 +8,7 @@
 #include "dialog_texts.h"
 #include "hint_panel.h"
 #include "page_tables.h"
+#include "settings_dialog.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
@@ -48,12 +49,7 @@ struct Choice {
 constexpr Choice kMethods[] = {{kHost, 2}, {kPrinter, 3}, {kCalibration, 4}};
 constexpr Choice kIntents[] = {{kPictures, 2}, {kGraphics, 1}, {kProof, 3}, {kMatch, 4}};
 
-struct IcmDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
-};
-
-IcmDialog* state_of(HWND dialog) { return reinterpret_cast<IcmDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
+struct IcmDialog : settings_dialog::Base {};
 
 // A value no radio stands for leaves the radios as they are.
 void show(HWND dialog, std::span<const Choice> choices, BYTE value) {
@@ -84,25 +80,12 @@ void store_all(HWND dialog, OEMDEV& r) {
 void hints(HWND dialog, const IcmDialog& s) { hint_panel::DispHintControl(dialog, s.sheet, kIcmTemplate); }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<IcmDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  IcmDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
-  if (!live || !saved) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_ICM.data());
-  CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
-  StoreStopIconRect(dialog, stop_icon_table());
-  DoConstraints(0, dialog, s.tooltip, 0, -1);
-  hints(dialog, s);
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  IcmDialog* state =
+      settings_dialog::Begin<IcmDialog>(dialog, lparam, {.texts = ui_text::Dlg_ICM.data(), .hint_page = kIcmTemplate});
+  if (!state) return TRUE;
+  IcmDialog& s = *state;
+  settings_dialog::SaveCopy(s.sheet);
+  const OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   show_all(dialog, *live);
   if (!Sheet_CanEditDocument(s.sheet))
     for (int id : {kMethodGroup, kHost, kPrinter, kCalibration, kIntentGroup, kPictures, kGraphics, kProof, kMatch,
@@ -122,7 +105,7 @@ void on_radio(HWND dialog, IcmDialog& s, OEMDEV& r, int control, bool method) {
   const BYTE kept = field;
   store_all(dialog, r);
   const int answer = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
-  if (answer == 100 || answer == 101) field = kept;
+  if (!settings_dialog::Accepted(answer)) field = kept;
   hints(dialog, s);
   show_all(dialog, r);
 }
@@ -163,8 +146,7 @@ void on_command(HWND dialog, IcmDialog& s, int id, int code) {
       EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     default: return;
@@ -176,7 +158,7 @@ void on_command(HWND dialog, IcmDialog& s, int id, int code) {
 INT_PTR IcmDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (INT_PTR result = 0; OfferToDeviceHook(kIcmTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  IcmDialog* s = state_of(dialog);
+  IcmDialog* s = settings_dialog::StateOf<IcmDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_DRAWITEM: {
@@ -188,12 +170,7 @@ INT_PTR IcmDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DESTROY: {
-      std::unique_ptr<IcmDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<IcmDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

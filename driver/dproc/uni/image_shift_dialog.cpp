@@ -11,6 +11,7 @@
 #include "model_limits.h"
 #include "number_text.h"
 #include "page_tables.h"
+#include "settings_dialog.h"
 #include "text_utilities.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
@@ -71,17 +72,11 @@ constexpr Field kFields[] = {
 const Field& kFrontH = kFields[0];
 const Field& kBackH = kFields[2];
 
-struct ImageShiftDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct ImageShiftDialog : settings_dialog::Base {
   bool switching_mm = false;
   bool switching_inch = false;
   bool filling = false;  // the dialog writes its own edits
 };
-
-ImageShiftDialog* state_of(HWND dialog) {
-  return reinterpret_cast<ImageShiftDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 Range mm_range(const Field& f) {
   const FieldLimit& l = field_limits().*f.limit;
@@ -190,26 +185,13 @@ void range_warning(HWND dialog, const OEMDEV& d, const Field& f) {
 }
 
 void on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<ImageShiftDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  ImageShiftDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
-  if (!live || !saved) {
-    EndDialog(dialog, IDCANCEL);
-    return;
-  }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_SetImgShiftPrn.data());
-  StoreStopIconRect(dialog, stop_icon_table());
-  CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
-  DoConstraints(0, dialog, s.tooltip, 0, -1);
-  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
+  ImageShiftDialog* state = settings_dialog::Begin<ImageShiftDialog>(
+      dialog, lparam, {.texts = ui_text::Dlg_SetImgShiftPrn.data(), .hint_page = kTemplate});
+  if (!state) return;
+  ImageShiftDialog& s = *state;
   // Taken after the opening pass: what that pass fixed stays after Cancel.
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  settings_dialog::SaveCopy(s.sheet);
+  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   dual_unit::ClearSpinEcho(s.sheet);
   if (one_sided(*live))
     for (int id : kBackControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
@@ -238,8 +220,7 @@ void on_unit(HWND dialog, ImageShiftDialog& s, int clicked) {
   (to_inch ? s.switching_inch : s.switching_mm) = true;
   const BYTE before = d->byImageShiftUnit;
   d->byImageShiftUnit = to_inch ? 1 : 0;
-  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(clicked), -1);
-  if (r == kConstraintsDeclined || r == kConstraintsRefused) {
+  if (!settings_dialog::Accepted(DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(clicked), -1))) {
     d->byImageShiftUnit = before;
     show_unit(dialog, inch_unit(*d));
   }
@@ -307,8 +288,7 @@ void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     default: return;
@@ -323,7 +303,7 @@ INT_PTR ImgShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
     on_init(dialog, lparam);
     return TRUE;
   }
-  ImageShiftDialog* s = state_of(dialog);
+  ImageShiftDialog* s = settings_dialog::StateOf<ImageShiftDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -344,12 +324,7 @@ INT_PTR ImgShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<ImageShiftDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<ImageShiftDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -6,6 +6,7 @@
 #include "dialog_texts.h"
 #include "hint_panel.h"
 #include "message_boxes.h"
+#include "settings_dialog.h"
 #include "text_utilities.h"
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
@@ -87,14 +88,9 @@ Range range_of(int row) {
   }
 }
 
-struct MonoAdjustDialog {
-  SheetHandle sheet = nullptr;
+struct MonoAdjustDialog : settings_dialog::Base {
   bool standby = false;
 };
-
-MonoAdjustDialog* state_of(HWND dialog) {
-  return reinterpret_cast<MonoAdjustDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 RECT rect_in_dialog(HWND dialog, int id) {
   RECT r{};
@@ -206,22 +202,13 @@ void permission_rule(HWND dialog, const MonoAdjustDialog& s) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<MonoAdjustDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  MonoAdjustDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
-  if (!live || !saved) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
+  MonoAdjustDialog* state = settings_dialog::Begin<MonoAdjustDialog>(dialog, lparam);
+  if (!state) return TRUE;
+  MonoAdjustDialog& s = *state;
   s.standby = Sheet_IsStandby(s.sheet);
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_ColorAdjust_T1.data());
-  hint_panel::DispHintControl(dialog, s.sheet, kMonoAdjustTemplate);
+  settings_dialog::SaveCopy(s.sheet);
+  settings_dialog::Steps(dialog, s, settings_dialog::TextsAndHints(ui_text::Dlg_ColorAdjust_T1.data(), kMonoAdjustTemplate));
+  const OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   layout(dialog, s.standby);
   set_ranges(dialog);
   show_values(dialog, *live);
@@ -281,8 +268,7 @@ void on_command(HWND dialog, MonoAdjustDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     default: return;
@@ -309,18 +295,14 @@ void on_track(HWND dialog, MonoAdjustDialog& s, HWND track) {
 INT_PTR MonoAdjustDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (INT_PTR result = 0; OfferToDeviceHook(kMonoAdjustTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  MonoAdjustDialog* s = state_of(dialog);
+  MonoAdjustDialog* s = settings_dialog::StateOf<MonoAdjustDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_HSCROLL: on_track(dialog, *s, reinterpret_cast<HWND>(lparam)); return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DESTROY: {
-      std::unique_ptr<MonoAdjustDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<MonoAdjustDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -10,6 +10,7 @@
 #include "option_combo.h"
 #include "option_name_tables.h"
 #include "page_tables.h"
+#include "settings_dialog.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
 
@@ -44,16 +45,11 @@ constexpr HelpIdPair kHelpMap[] = {{1705, 5450}, {1706, 5450}, {1710, 5460}, {17
                                    {1039, 5470}, {1712, 5480}, {1714, 5480}, {1715, 5480}, {1716, 5480},
                                    {1032, 9510}, {0, 0}};
 
-struct NumberingDialog {
-  SheetHandle sheet = nullptr;
+struct NumberingDialog : settings_dialog::Base {
   NumberRange range;
 };
 
-NumberingDialog* state_of(HWND dialog) {
-  return reinterpret_cast<NumberingDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
-
-bool declined(int r) { return r == kConstraintsDeclined || r == kConstraintsRefused; }
+bool declined(int r) { return !settings_dialog::Accepted(r); }
 
 BYTE* field_of(OEMDEV& d, int combo) {
   switch (combo) {
@@ -93,24 +89,21 @@ void hide(HWND dialog, std::initializer_list<int> ids) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<NumberingDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  NumberingDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
   const ModelInfo* model = uiproc_model_info();
-  if (!live || !saved || !model) {
+  if (!model) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
+  NumberingDialog* state = settings_dialog::Begin<NumberingDialog>(dialog, lparam);
+  if (!state) return TRUE;
+  NumberingDialog& s = *state;
   s.range = NumberingStartRange();
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_NumberingEdit.data());
-  StoreStopIconRect(dialog, stop_icon_table());
-  CreateStopIconTips(dialog, stop_icon_table());
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  settings_dialog::Steps(dialog, s,
+                         {.texts = ui_text::Dlg_NumberingEdit.data(),
+                          .tooltip = settings_dialog::Tooltip::kNone,
+                          .opening_pass = false});
+  settings_dialog::SaveCopy(s.sheet);
+  const OEMDEV* live = Sheet_GetOEMDev(s.sheet);
 
   SetNumberEditRange(dialog, kStart, kStartSpin, s.range);
   SetDlgItemTextW(dialog, kRangeLabel, NumberingRangeLabel(range_format(), s.range).c_str());
@@ -217,8 +210,7 @@ void on_command(HWND dialog, NumberingDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     default: return;
@@ -274,7 +266,7 @@ INT_PTR NumberingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     item->itemHeight = 16;
     return TRUE;
   }
-  NumberingDialog* s = state_of(dialog);
+  NumberingDialog* s = settings_dialog::StateOf<NumberingDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -284,11 +276,7 @@ INT_PTR NumberingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<NumberingDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<NumberingDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

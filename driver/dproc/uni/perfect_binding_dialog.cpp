@@ -10,6 +10,7 @@
 #include "option_name_tables.h"
 #include "page_controls.h"
 #include "page_tables.h"
+#include "settings_dialog.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
@@ -43,42 +44,12 @@ constexpr int kDefault = 1032, kHintIcon = 1015;
 constexpr UINT kComboItemHeight = 16;
 
 // The state both dialogs keep; the rest lives in the sheet's record.
-struct WidthDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
-};
-
-WidthDialog* state_of(HWND dialog) { return reinterpret_cast<WidthDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
+struct WidthDialog : settings_dialog::Base {};
 
 // The dialog's state, its texts, the stop icons' tooltips and the opening
 // constraint pass; null (the dialog ended) without a record.
 WidthDialog* open_state(HWND dialog, LPARAM lparam, std::span<DispStringItem> texts) {
-  auto owned = std::make_unique<WidthDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  if (!Sheet_GetOEMDev(owned->sheet) || !Sheet_GetSavedOEMDev(owned->sheet)) {
-    EndDialog(dialog, IDCANCEL);
-    return nullptr;
-  }
-  WidthDialog* s = owned.get();
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, texts.data());
-  CreateStopIconTips(dialog, stop_icon_table());
-  s->tooltip = CreateToolTipWnd(dialog);
-  StoreStopIconRect(dialog, stop_icon_table());
-  DoConstraints(0, dialog, s->tooltip, 0, -1);
-  return s;
-}
-
-// Taken after the opening pass: what that pass fixed stays after Cancel.
-void save_copy(const WidthDialog& s) {
-  std::memcpy(static_cast<void*>(Sheet_GetSavedOEMDev(s.sheet)), Sheet_GetOEMDev(s.sheet), sizeof(OEMDEV));
-}
-
-void cancel(HWND dialog, const WidthDialog& s) {
-  Sheet_RestoreSavedOEMDev(s.sheet);
-  EndDialog(dialog, IDCANCEL);
+  return settings_dialog::Begin<WidthDialog>(dialog, lparam, {.texts = texts.data()});
 }
 
 void enable_if_visible(HWND dialog, int id, bool on) { EnableWindowIfVisible(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
@@ -86,13 +57,6 @@ void disable(HWND dialog, int id) { EnableWindow(GetDlgItem(dialog, id), FALSE);
 
 bool is_spin_of(const NMUPDOWN* step, int updown) {
   return step && step->hdr.code == UDN_DELTAPOS && static_cast<int>(step->hdr.idFrom) == updown;
-}
-
-INT_PTR on_destroy(HWND dialog, WidthDialog* s) {
-  std::unique_ptr<WidthDialog> owned(s);
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-  if (owned->tooltip) DestroyWindow(owned->tooltip);
-  return FALSE;
 }
 
 // ---- perfect binding ---------------------------------------------------------
@@ -141,8 +105,7 @@ void width_rule(HWND dialog, const WidthDialog& s) {
 }
 
 bool accepted(HWND dialog, const WidthDialog& s, int control) {
-  const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
-  return r != kConstraintsDeclined && r != kConstraintsRefused;
+  return settings_dialog::Accepted(DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1));
 }
 
 void pb_init(HWND dialog, LPARAM lparam) {
@@ -156,7 +119,8 @@ void pb_init(HWND dialog, LPARAM lparam) {
   show_values(dialog, d);
   hint_panel::DispHintControl(dialog, s->sheet, kPerfectBinding);
   width_rule(dialog, *s);
-  save_copy(*s);
+  // Taken after the opening pass: what that pass fixed stays after Cancel.
+  settings_dialog::SaveCopy(s->sheet);
 }
 
 void pb_combo(HWND dialog, const WidthDialog& s, int combo) {
@@ -224,7 +188,7 @@ void pb_command(HWND dialog, WidthDialog& s, int id, int code) {
       // Checked whatever the cover mode: a disabled width is still stored.
       if (width_entry::CheckAndStore(dialog, kSpine, *Sheet_GetOEMDev(s.sheet))) EndDialog(dialog, IDOK);
       return;
-    case IDCANCEL: cancel(dialog, s); return;
+    case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 12370); return;
     default: return;
   }
@@ -249,7 +213,8 @@ void tab_init(HWND dialog, LPARAM lparam) {
   width_entry::Show(dialog, kTabWidth, *Sheet_GetOEMDev(s->sheet));
   hint_panel::DispHintControl(dialog, s->sheet, kTabImageShift);
   tab_enable(dialog, *s);
-  save_copy(*s);
+  // Taken after the opening pass: what that pass fixed stays after Cancel.
+  settings_dialog::SaveCopy(s->sheet);
 }
 
 void tab_default(HWND dialog, const WidthDialog& s) {
@@ -276,7 +241,7 @@ void tab_command(HWND dialog, WidthDialog& s, int id, int code) {
     case IDOK:
       if (width_entry::CheckAndStore(dialog, kTabWidth, *Sheet_GetOEMDev(s.sheet))) EndDialog(dialog, IDOK);
       return;
-    case IDCANCEL: cancel(dialog, s); return;
+    case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 12430); return;
     default: return;
   }
@@ -293,7 +258,7 @@ INT_PTR common(HWND dialog, WidthDialog& s, UINT message, WPARAM wparam, LPARAM 
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, help);
-    case WM_DESTROY: return on_destroy(dialog, &s);
+    case WM_DESTROY: settings_dialog::Detach<WidthDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }
@@ -314,7 +279,7 @@ INT_PTR PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
     pb_init(dialog, lparam);
     return TRUE;
   }
-  WidthDialog* s = state_of(dialog);
+  WidthDialog* s = settings_dialog::StateOf<WidthDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: pb_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -347,7 +312,7 @@ INT_PTR TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     tab_init(dialog, lparam);
     return TRUE;
   }
-  WidthDialog* s = state_of(dialog);
+  WidthDialog* s = settings_dialog::StateOf<WidthDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: tab_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;

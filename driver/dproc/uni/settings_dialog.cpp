@@ -15,13 +15,23 @@
 
 namespace settings_dialog {
 
+bool HasRecords(LPARAM lparam) {
+  const auto sheet = reinterpret_cast<SheetHandle>(lparam);
+  return Sheet_GetOEMDev(sheet) && Sheet_GetSavedOEMDev(sheet);
+}
+
 bool Open(HWND dialog, LPARAM lparam, Base& s, const Opening& steps) {
   s.sheet = reinterpret_cast<SheetHandle>(lparam);
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  if (!Sheet_GetOEMDev(s.sheet) || !Sheet_GetSavedOEMDev(s.sheet)) {
+  if (!HasRecords(lparam)) {
     EndDialog(dialog, IDCANCEL);
     return false;
   }
+  Steps(dialog, s, steps);
+  return true;
+}
+
+void Steps(HWND dialog, Base& s, const Opening& steps) {
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   if (steps.texts) ui_dialogs::ReplaceDlgDispString(dialog, steps.texts);
   if (steps.stop_icon_rects) StoreStopIconRect(dialog, stop_icon_table());
@@ -36,7 +46,6 @@ bool Open(HWND dialog, LPARAM lparam, Base& s, const Opening& steps) {
   }
   if (steps.opening_pass) DoConstraints(0, dialog, s.tooltip, 0, -1);
   if (steps.hint_page) hint_panel::DispHintControl(dialog, s.sheet, steps.hint_page);
-  return true;
 }
 
 void SaveCopy(SheetHandle sheet) {

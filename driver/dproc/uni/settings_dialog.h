@@ -35,10 +35,24 @@ struct Opening {
   int hint_page = 0;           // 0: no hint refresh at opening
 };
 
+// The dialog's texts and hints, nothing else: no balloons, no opening pass.
+constexpr Opening TextsAndHints(const DispStringItem* texts, int hint_page) {
+  return {.texts = texts,
+          .tooltip = Tooltip::kNone,
+          .stop_icon_rects = false,
+          .stop_icon_tips = false,
+          .opening_pass = false,
+          .hint_page = hint_page};
+}
+
 // The state's sheet is lparam. Without a live and a saved record the dialog
 // ends with Cancel and the result is false.
 bool Open(HWND dialog, LPARAM lparam, Base& state, const Opening& steps);
+// The opening steps alone, for a state whose sheet is set.
+void Steps(HWND dialog, Base& state, const Opening& steps);
 
+// Whether the sheet lparam names has a live and a saved record.
+bool HasRecords(LPARAM lparam);
 // The live record copied over the sheet's saved copy.
 void SaveCopy(SheetHandle sheet);
 // Cancel: the saved copy back over the live record, the dialog ended with 2.
@@ -55,6 +69,27 @@ State* Attach(HWND dialog) {
   auto owned = std::make_unique<State>();
   State* s = owned.get();
   SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  return s;
+}
+// The dialog's state made and kept in the window, its sheet lparam; null
+// (the dialog ended with Cancel, nothing kept) when the sheet has no live or
+// no saved record. The opening steps follow with Steps, or at once with the
+// second form.
+template <class State>
+State* Begin(HWND dialog, LPARAM lparam) {
+  if (!HasRecords(lparam)) {
+    EndDialog(dialog, IDCANCEL);
+    return nullptr;
+  }
+  State* s = Attach<State>(dialog);
+  s->sheet = reinterpret_cast<SheetHandle>(lparam);
+  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  return s;
+}
+template <class State>
+State* Begin(HWND dialog, LPARAM lparam, const Opening& steps) {
+  State* s = Begin<State>(dialog, lparam);
+  if (s) Steps(dialog, *s, steps);
   return s;
 }
 template <class State>

@@ -9,6 +9,7 @@
 #include "message_boxes.h"
 #include "number_text.h"
 #include "page_utils.h"
+#include "settings_dialog.h"
 #include "text_utilities.h"
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
@@ -54,8 +55,7 @@ struct FieldSpec {
 constexpr FieldSpec kWidth{1336, 1338, 1273, 12, 13};
 constexpr FieldSpec kLength{1337, 1339, 1411, 14, 15};
 
-struct UserPaperDialog {
-  SheetHandle sheet = nullptr;
+struct UserPaperDialog : settings_dialog::Base {
   bool mfp = false;
   LONG k = dual_unit::kInch100;
   bool switching_mm = false;
@@ -63,10 +63,6 @@ struct UserPaperDialog {
   bool inch_typed = false;
   bool filling = false;  // the dialog writes its own edits
 };
-
-UserPaperDialog* state_of(HWND dialog) {
-  return reinterpret_cast<UserPaperDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 // The edited paper's fields in a record: the document paper, or the output
 // paper when the caller set work-flag bits 1 or 2.
@@ -233,24 +229,14 @@ void range_warning(HWND dialog, const UserPaperDialog& s, const FieldSpec& f) {
 }
 
 void on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<UserPaperDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  UserPaperDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
-  if (!live || !saved) {
-    EndDialog(dialog, IDCANCEL);
-    return;
-  }
+  UserPaperDialog* state = settings_dialog::Begin<UserPaperDialog>(dialog, lparam);
+  if (!state) return;
+  UserPaperDialog& s = *state;
   const ModelInfo* model = uiproc_model_info();
   s.mfp = model && model->bFigureTypeMFP;
   s.k = s.mfp ? dual_unit::kInch1000 : dual_unit::kInch100;
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_UserPaper.data());
-  hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  settings_dialog::Steps(dialog, s, settings_dialog::TextsAndHints(ui_text::Dlg_UserPaper.data(), kTemplate));
+  settings_dialog::SaveCopy(s.sheet);
   dual_unit::ClearSpinEcho(s.sheet);
   show_all(dialog, s);
 }
@@ -280,7 +266,7 @@ void on_unit(HWND dialog, UserPaperDialog& s, int clicked) {
   const BYTE before = unit;
   unit = to_inch ? 1 : 0;
   const int r = DoConstraints(0, dialog, nullptr, static_cast<WORD>(clicked), -1);
-  if (r == 100 || r == 101) {
+  if (!settings_dialog::Accepted(r)) {
     unit = before;
     show_unit(dialog, before);
   }
@@ -364,8 +350,7 @@ void on_command(HWND dialog, UserPaperDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: on_help(dialog, s); return;
     default: return;
@@ -380,7 +365,7 @@ INT_PTR UserPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     on_init(dialog, lparam);
     return TRUE;
   }
-  UserPaperDialog* s = state_of(dialog);
+  UserPaperDialog* s = settings_dialog::StateOf<UserPaperDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -407,11 +392,7 @@ INT_PTR UserPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     case WM_CONTEXTMENU:
       ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpMap));
       return TRUE;
-    case WM_DESTROY: {
-      std::unique_ptr<UserPaperDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<UserPaperDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -10,6 +10,7 @@
 #include "hint_panel.h"
 #include "message_boxes.h"
 #include "page_tables.h"
+#include "settings_dialog.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
@@ -47,16 +48,10 @@ constexpr int kJobNameControls[] = {1413, 1414, 1416, 1417};
 constexpr int kPasswordControls[] = {1420, 2027, 1422, 1418};
 constexpr int kEditableControls[] = {1413, 1414, 1416, 1420, 2027, 1422, 1418, 1032};
 
-struct UserSettingDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct UserSettingDialog : settings_dialog::Base {
   bool password_enabled = false;  // 2027 after the opening constraint pass
   bool filling = false;           // the dialog sets its own controls
 };
-
-UserSettingDialog* state_of(HWND dialog) {
-  return reinterpret_cast<UserSettingDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 DWORD mode_bits(const UserSettingDialog& s) {
   const PageWorkData* work = Sheet_GetWorkData(s.sheet);
@@ -126,26 +121,12 @@ void show_logon_name(HWND dialog, const UserSettingDialog& s) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<UserSettingDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  UserSettingDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
-  if (!live || !saved) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_UserSetting.data());
-  StoreStopIconRect(dialog, stop_icon_table());
-  CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
-  DoConstraints(0, dialog, s.tooltip, 0, -1);
-  hint_panel::DispHintControl(dialog, s.sheet, kUserSettingTemplate);
+  UserSettingDialog* state = settings_dialog::Begin<UserSettingDialog>(
+      dialog, lparam, {.texts = ui_text::Dlg_UserSetting.data(), .hint_page = kUserSettingTemplate});
+  if (!state) return TRUE;
+  UserSettingDialog& s = *state;
   s.password_enabled = IsWindowEnabled(GetDlgItem(dialog, 2027)) != FALSE;
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  settings_dialog::SaveCopy(s.sheet);
   SendDlgItemMessageW(dialog, 1417, EM_LIMITTEXT, kJobNameChars, 0);
   edit_rule::SetLimit(dialog, 2027, kDefaultPasswordDigits);
   fill(dialog, s);
@@ -158,7 +139,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
 bool accepted(HWND dialog, UserSettingDialog& s, int control) {
   const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
   hint_panel::DispHintControl(dialog, s.sheet, kUserSettingTemplate);
-  return r != 100 && r != 101;
+  return settings_dialog::Accepted(r);
 }
 
 void on_job_name_text(HWND dialog, UserSettingDialog& s) {
@@ -252,8 +233,7 @@ void on_command(HWND dialog, UserSettingDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case 1032:
       if (code == BN_CLICKED) on_default(dialog, s);
@@ -275,7 +255,7 @@ std::u16string TrimToAnsiBytes(std::u16string_view text, size_t max_bytes) {
 INT_PTR UserSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (INT_PTR result = 0; OfferToDeviceHook(kUserSettingTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  UserSettingDialog* s = state_of(dialog);
+  UserSettingDialog* s = settings_dialog::StateOf<UserSettingDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_DRAWITEM: {
@@ -288,12 +268,7 @@ INT_PTR UserSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DESTROY: {
-      std::unique_ptr<UserSettingDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<UserSettingDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

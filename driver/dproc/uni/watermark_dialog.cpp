@@ -15,6 +15,7 @@
 #include "page_tables.h"
 #include "page_utils.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "sheet_lists.h"
 #include "stamp_page.h"
 #include "text_utilities.h"
@@ -105,17 +106,11 @@ constexpr HelpIdPair kHelpMap[] = {{1681, 5010}, {1679, 5010}, {1680, 5010}, {16
                                    {1352, 5100}, {1689, 5110}, {1692, 5120}, {1675, 5130}, {1581, 5140},
                                    {1056, 5150}, {1054, 5160}, {1234, 5170}, {1032, 9510}, {0, 0}};
 
-struct WatermarkDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct WatermarkDialog : settings_dialog::Base {
   HWND picture_tip = nullptr;
   int text_limit = kShortLimit;
   bool filling = false;  // the dialog writes its own controls
 };
-
-WatermarkDialog* state_of(HWND dialog) {
-  return reinterpret_cast<WatermarkDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 OEMDEV* record_of(SheetHandle sheet) { return sheet ? Sheet_GetOEMDev(sheet) : nullptr; }
 PageWorkData* work_of(SheetHandle sheet) { return sheet && !Sheet_IsStandby(sheet) ? Sheet_GetWorkData(sheet) : nullptr; }
@@ -355,7 +350,7 @@ void load_entry(SheetHandle sheet, const WMarkListItem& item, int index) {
 
 void fill_controls(HWND dialog) {
   const PageWorkData* work = nullptr;
-  if (const WatermarkDialog* s = state_of(dialog)) work = work_of(s->sheet);
+  if (const WatermarkDialog* s = settings_dialog::StateOf<WatermarkDialog>(dialog)) work = work_of(s->sheet);
   if (work && work->pFontNameList)
     for (const FontNameNode& node : work->pFontNameList->nodes)
       SendDlgItemMessageW(dialog, kFont, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node.lf.lfFaceName));
@@ -376,29 +371,22 @@ void fill_controls(HWND dialog) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<WatermarkDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  WatermarkDialog& s = *owned;
-  OEMDEV* live = record_of(s.sheet);
-  OEMDEV* saved = s.sheet ? Sheet_GetSavedOEMDev(s.sheet) : nullptr;
-  if (!live || !saved || !work_of(s.sheet)) {
+  if (!work_of(reinterpret_cast<SheetHandle>(lparam))) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_Watermark.data());
-  CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
+  WatermarkDialog* state = settings_dialog::Begin<WatermarkDialog>(dialog, lparam);
+  if (!state) return TRUE;
+  WatermarkDialog& s = *state;
+  settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_Watermark.data(), .opening_pass = false});
   s.picture_tip = CreateToolTipWnd(dialog);
   SetToolTipMsg(GetDlgItem(dialog, kPictureX), s.picture_tip, 180);
   SetToolTipMsg(GetDlgItem(dialog, kPictureY), s.picture_tip, 181);
-  StoreStopIconRect(dialog, stop_icon_table());
   start_pass(dialog, s);
   hints(dialog, s);
 
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  settings_dialog::SaveCopy(s.sheet);
+  OEMDEV* live = record_of(s.sheet);
   const PageWorkData* work = work_of(s.sheet);
   if (!work->pWmkOrder || work->cWmkOrder == 0) live->WmkInfo = default_watermark_record();
   SetWmkDrawInfo(draw_info(s.sheet), &live->WmkInfo);
@@ -848,8 +836,7 @@ void on_command(HWND dialog, WatermarkDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      EndDialog(dialog, IDCANCEL);
+      settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: on_help(dialog, s); return;
     default: return;
@@ -1098,7 +1085,7 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     item->itemHeight = kRowHeight;
     return TRUE;
   }
-  WatermarkDialog* s = state_of(dialog);
+  WatermarkDialog* s = settings_dialog::StateOf<WatermarkDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -1111,15 +1098,12 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap) ? TRUE : FALSE;
-    case WM_DESTROY: {
-      std::unique_ptr<WatermarkDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+    case WM_DESTROY:
       free_all_items(dialog);
-      RestoreSubclassedCtrls(owned->sheet, dialog);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      if (owned->picture_tip) DestroyWindow(owned->picture_tip);
+      RestoreSubclassedCtrls(s->sheet, dialog);
+      if (s->picture_tip) DestroyWindow(s->picture_tip);
+      settings_dialog::Detach<WatermarkDialog>(dialog);
       return FALSE;
-    }
     default: return FALSE;
   }
 }
