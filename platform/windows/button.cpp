@@ -224,7 +224,7 @@ class ButtonControl final : public Control {
     draw_button_look(hwnd(), dc, check_, pushed_, focused_);
     if (t == BS_OWNERDRAW) {
       DRAWITEMSTRUCT dis = draw_struct(ODA_DRAWENTIRE, dc);
-      SendMessageW(parent(), WM_DRAWITEM, static_cast<WPARAM>(id()), reinterpret_cast<LPARAM>(&dis));
+      send_draw_item(parent(), hwnd(), dis);
     }
     EndPaint(hwnd(), &ps);
   }

@@ -580,7 +580,7 @@ class ComboBoxControl final : public Control {
       dis.hDC = dc;
       dis.rcItem = RECT{3, 3, c.right - 3 - kButtonWidth, 3 + field_height_};
       dis.itemData = sel >= 0 ? static_cast<ULONG_PTR>(list(LB_GETITEMDATA, static_cast<WPARAM>(sel), 0)) : 0;
-      SendMessageW(parent(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+      send_draw_item(parent(), hwnd(), dis);
     }
     EndPaint(hwnd(), &ps);
   }

@@ -154,10 +154,17 @@ void mouse_click(HWND hwnd, POINT at, WPARAM extra) {
   if (IsWindow(hwnd)) SendMessageW(hwnd, WM_LBUTTONUP, extra, where);
 }
 
+void send_draw_item(HWND owner, HWND control, DRAWITEMSTRUCT& dis) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font && dis.hDC ? SelectObject(dis.hDC, font) : nullptr;
+  SendMessageW(owner, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  if (old) SelectObject(dis.hDC, old);
+}
+
 void draw_item_now(HWND owner, DRAWITEMSTRUCT dis) {
   if (!owner || !IsWindowVisible(dis.hwndItem)) return;
   dis.hDC = GetDC(dis.hwndItem);
-  SendMessageW(owner, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  send_draw_item(owner, dis.hwndItem, dis);
   ReleaseDC(dis.hwndItem, dis.hDC);
 }
 

@@ -22,6 +22,10 @@ POINT centre_of(const RECT& r);
 // A left click as the mouse makes it: button down, then up, at a point of
 // the window's client area; extra carries MK_SHIFT / MK_CONTROL.
 void mouse_click(HWND hwnd, POINT at, WPARAM extra = 0);
+// WM_DRAWITEM to the owner with the control's font (when it has one) in the
+// item's context, as a control paints its own text; the context gets its
+// font back after.
+void send_draw_item(HWND owner, HWND control, DRAWITEMSTRUCT& dis);
 // Owner drawing now, outside WM_PAINT (a state change): with a window DC,
 // when the window shows.
 void draw_item_now(HWND owner, DRAWITEMSTRUCT dis);

@@ -109,7 +109,7 @@ void ListBoxControl::draw(int index, UINT action, HDC dc) {
   dis.hDC = dc;
   dis.rcItem = item_rect(index);
   dis.itemData = item.data;
-  SendMessageW(draw_owner(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  send_draw_item(draw_owner(), hwnd(), dis);
 }
 
 void ListBoxControl::redraw_item(int index, UINT action) {

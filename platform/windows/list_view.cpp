@@ -857,7 +857,7 @@ class ListView final : public Control {
           dis.hDC = dc;
           dis.rcItem = row;
           dis.itemData = static_cast<ULONG_PTR>(it.param);
-          SendMessageW(parent(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+          send_draw_item(parent(), hwnd(), dis);
           continue;
         }
         // Selection, state image (check box), small icon, then the texts.

@@ -108,7 +108,7 @@ class StaticControl final : public Control {
       dis.hwndItem = hwnd();
       dis.hDC = dc;
       dis.rcItem = client_of(hwnd());
-      SendMessageW(parent(), WM_DRAWITEM, static_cast<WPARAM>(id()), reinterpret_cast<LPARAM>(&dis));
+      send_draw_item(parent(), hwnd(), dis);
     }
     EndPaint(hwnd(), &ps);
   }

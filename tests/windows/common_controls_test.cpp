@@ -11,6 +11,7 @@ namespace {
 namespace script = platform::script;
 
 constexpr int kLv = 301, kSpinEdit = 302, kSpin = 303, kTrack = 304, kTab = 305, kOwnerLv = 306;
+constexpr int kOwnerCombo = 307, kOwnerButton = 308, kOwnerStatic = 309, kOwnerList = 310;
 
 struct Notes {
   MessageLog log;
@@ -66,6 +67,9 @@ INT_PTR CALLBACK notes_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_DRAWITEM: {
       const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      // The control's font is in the context, as the control's own text.
+      const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(d->hwndItem, WM_GETFONT, 0, 0));
+      n->log.add("FONT " + std::to_string(d->CtlID) + (GetCurrentObject(d->hDC, OBJ_FONT) == font ? " own" : " other"));
       n->log.add("DRAW " + std::to_string(d->itemID) + " " + std::to_string(d->rcItem.bottom - d->rcItem.top) + " " +
                  std::to_string(d->itemData));
       return TRUE;
@@ -86,6 +90,10 @@ class CommonControls : public WindowTest {
         item(TRACKBAR_CLASSW, kTrack, WS_TABSTOP, 130, 25, 60, 18),
         item(WC_TABCONTROLW, kTab, WS_TABSTOP, 130, 50, 60, 20),
         item(WC_LISTVIEWW, kOwnerLv, LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SINGLESEL, 5, 70, 120, 40),
+        item(u"ComboBox", kOwnerCombo, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 130, 75, 60, 60),
+        item(u"Button", kOwnerButton, BS_OWNERDRAW, 130, 95, 40, 14),
+        item(u"Static", kOwnerStatic, SS_OWNERDRAW, 175, 95, 20, 14),
+        item(u"ListBox", kOwnerList, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 5, 115, 60, 30),
     }));
     dlg_ = CreateDialogIndirectParamW(nullptr, as_template(bytes_), nullptr, notes_proc, 0);
     ASSERT_TRUE(dlg_);
@@ -231,6 +239,25 @@ TEST_F(CommonControls, RowHeightsAndTabWidthsFollowFontAndText) {
   EXPECT_EQ(second_tab_left(), longer_left);
 }
 
+// Owners draw their items with the font the control was given.
+TEST_F(CommonControls, OwnerDrawnItemsGetTheControlsFont) {
+  add_rows(ctl(kOwnerLv), {{u"a", 5}});
+  SendDlgItemMessageW(dlg_, kOwnerCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Photo"));
+  SendDlgItemMessageW(dlg_, kOwnerCombo, CB_SETCURSEL, 0, 0);
+  SendDlgItemMessageW(dlg_, kOwnerList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Text"));
+  UniqueHFont big(CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Liberation Serif"));
+  const int ids[] = {kOwnerLv, kOwnerCombo, kOwnerButton, kOwnerStatic, kOwnerList};
+  for (int id : ids) SendDlgItemMessageW(dlg_, id, WM_SETFONT, reinterpret_cast<WPARAM>(big.get()), FALSE);
+  notes_.log.clear();
+  for (int id : ids) {
+    InvalidateRect(ctl(id), nullptr, TRUE);
+    UpdateWindow(ctl(id));
+  }
+  std::vector<std::string> expected;
+  for (int id : ids) expected.push_back("FONT " + std::to_string(id) + " own");
+  EXPECT_EQ(notes_.log.starting("FONT"), expected);
+}
+
 TEST_F(CommonControls, UpDownAsksWithDeltaPosAndShowsInItsBuddy) {
   HWND spin = ctl(kSpin);
   EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), ctl(kSpinEdit));
@@ -361,7 +388,7 @@ TEST_F(CommonControls, TabSelectionCanBeRefused) {
   notes_.refuse_tab = false;
   ASSERT_TRUE(script::select_index(tab, 1));
   EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
-  EXPECT_EQ(notes_.log.lines, (std::vector<std::string>{"SELCHANGING", "SELCHANGING", "SELCHANGE"}));
+  EXPECT_EQ(notes_.log.starting("SEL"), (std::vector<std::string>{"SELCHANGING", "SELCHANGING", "SELCHANGE"}));
   WCHAR buf[16] = {};
   TCITEMW get{};
   get.mask = TCIF_TEXT | TCIF_PARAM;
