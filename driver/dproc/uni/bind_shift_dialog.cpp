@@ -156,18 +156,12 @@ bool store_side(HWND dialog, const Side& side, OEMDEV& d, bool clamp) {
   if (inch_unit(d)) {
     const Range r = inch_range(side);
     inch = ParseFixed2(text.c_str());
-    if (inch < r.nMin || inch > r.nMax) {
-      if (!clamp) return false;
-      inch = dual_unit::Bound(inch, r);
-    }
+    if (!dual_unit::Fit(inch, r, clamp)) return false;
     mm = inch_to_mm(inch);
   } else {
     const Range r = mm_range(side);
     mm = ParseFixed2(text.c_str()) / 100;
-    if (mm < r.nMin || mm > r.nMax) {
-      if (!clamp) return false;
-      mm = dual_unit::Bound(mm, r);
-    }
+    if (!dual_unit::Fit(mm, r, clamp)) return false;
     inch = mm_to_inch(mm);
   }
   (d.*side.mm).set(static_cast<int16_t>(mm));

@@ -51,6 +51,13 @@ LONG Bound(LONG v, Range r) {
   return v;
 }
 
+bool Fit(LONG& v, Range r, bool clamp) {
+  if (v >= r.nMin && v <= r.nMax) return true;
+  if (!clamp) return false;
+  v = Bound(v, r);
+  return true;
+}
+
 std::u16string ValueText(LONG value, int decimals) {
   char16_t buffer[32] = {};
   switch (decimals) {

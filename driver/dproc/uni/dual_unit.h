@@ -38,6 +38,9 @@ Range SymmetricInchRange(Range tenth_mm, LONG k);
 
 // v bounded to r (upper end first, so an empty range gives its minimum).
 LONG Bound(LONG v, Range r);
+// Whether v may be stored: true within r; outside it false, or with clamp
+// true with v bounded to r.
+bool Fit(LONG& v, Range r, bool clamp);
 
 // ---- the edit and its up-down control ------------------------------------
 

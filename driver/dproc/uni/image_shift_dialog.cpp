@@ -153,18 +153,12 @@ bool store_field(HWND dialog, const ImageShiftDialog& s, const Field& f, OEMDEV&
   LONG mm = 0, inch = 0;
   if (inch_unit(d)) {
     inch = ParseFixed2(text.c_str());
-    if (inch < inch_r.nMin || inch > inch_r.nMax) {
-      if (!clamp) return false;
-      inch = dual_unit::Bound(inch, inch_r);
-    }
+    if (!dual_unit::Fit(inch, inch_r, clamp)) return false;
     mm = to_tenth_mm(inch);
   } else {
     const Range r = mm_range(f);
     mm = ParseFixed2(text.c_str()) / 10;
-    if (mm < r.nMin || mm > r.nMax) {
-      if (!clamp) return false;
-      mm = dual_unit::Bound(mm, r);
-    }
+    if (!dual_unit::Fit(mm, r, clamp)) return false;
     inch = to_inch(mm);
     if (inch_r.nMin != 0 || inch_r.nMax != 0) inch = dual_unit::Bound(inch, inch_r);
   }
