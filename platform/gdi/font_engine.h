@@ -35,8 +35,11 @@ struct Realised {
 // The font selected into the DC, sized for its mapping. False when no font
 // file can be found at all.
 bool realise(const Dc& dc, Realised& out);
-// The same for a LOGFONTW under a DC's mapping.
+// The same for a LOGFONTW under a DC's mapping. Realised fonts are kept per
+// logical font and device size.
 bool realise(const LOGFONTW& lf, const DcState& state, Realised& out);
+// Drops the kept fonts: new font files may answer a face name now.
+void forget_realised_fonts();
 // Sets the face's size for r (faces are shared between sizes).
 void apply_size(const Realised& r);
 FT_UInt glyph_of(const Realised& r, char32_t c);

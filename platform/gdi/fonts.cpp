@@ -239,6 +239,16 @@ struct RealiseKeyHash {
 // Bounded: a program that makes fonts of ever new sizes must not grow it.
 constexpr size_t kRealisedCacheMax = 256;
 
+struct RealisedCache {
+  std::mutex mu;
+  std::unordered_map<RealiseKey, Realised, RealiseKeyHash> fonts;
+};
+
+RealisedCache& realised_cache() {
+  static auto* cache = new RealisedCache;
+  return *cache;
+}
+
 bool realise_uncached(const LOGFONTW& lf, int h, int w, bool flipped, Realised& out) {
   out = Realised{};
   out.lf = lf;
@@ -273,6 +283,12 @@ bool realise_uncached(const LOGFONTW& lf, int h, int w, bool flipped, Realised& 
 
 }  // namespace
 
+void forget_realised_fonts() {
+  RealisedCache& cache = realised_cache();
+  std::lock_guard lk(cache.mu);
+  cache.fonts.clear();
+}
+
 bool realise(const LOGFONTW& lf, const DcState& state, Realised& out) {
   RealiseKey key;
   key.lf = lf;
@@ -284,20 +300,19 @@ bool realise(const LOGFONTW& lf, const DcState& state, Realised& out) {
   key.width = lf.lfWidth != 0 ? width_to_device(state, std::abs(lf.lfWidth)) : 0;
   key.flipped = (state.viewport_ext.cy < 0) != (state.window_ext.cy < 0);
 
-  static std::mutex mu;
-  static auto* cache = new std::unordered_map<RealiseKey, Realised, RealiseKeyHash>;
+  RealisedCache& cache = realised_cache();
   {
-    std::lock_guard lk(mu);
-    if (auto it = cache->find(key); it != cache->end()) {
+    std::lock_guard lk(cache.mu);
+    if (auto it = cache.fonts.find(key); it != cache.fonts.end()) {
       out = it->second;
       out.lf = lf;
       return true;
     }
   }
   if (!realise_uncached(lf, key.height, key.width, key.flipped, out)) return false;
-  std::lock_guard lk(mu);
-  if (cache->size() >= kRealisedCacheMax) cache->clear();
-  cache->try_emplace(key, out);
+  std::lock_guard lk(cache.mu);
+  if (cache.fonts.size() >= kRealisedCacheMax) cache.fonts.clear();
+  cache.fonts.try_emplace(key, out);
   return true;
 }
 
@@ -414,6 +429,7 @@ bool add_font_folder(const std::filesystem::path& dir) {
   if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir.c_str()))) return false;
   // A family asked for before may now be one of the new fonts.
   e.matches.clear();
+  gdi::forget_realised_fonts();
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <platform/gdi.h>
 #include <platform/text.h>
 
+#include "support/fixture_fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +116,21 @@ TEST(Text, OneFontUnderOtherMappingsAndNamesMeasuresAfresh) {
   SIZE serif_size{};
   ASSERT_TRUE(GetTextExtentPoint32W(serif.dc.get(), u"Hello", 5, &serif_size));
   EXPECT_NE(serif_size.cx, narrow.cx);
+}
+
+// A face name no font answered is looked for again once a font folder is
+// added: kept fonts do not hide the new face.
+TEST(Text, AFontFolderAddedLaterAnswersItsFaceName) {
+  const auto face_of = [] {
+    FontDc f(-20, u"Fixture Late");
+    std::vector<unsigned char> buf(GetOutlineTextMetricsW(f.dc.get(), 0, nullptr));
+    auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data());
+    if (buf.size() < sizeof *otm || !GetOutlineTextMetricsW(f.dc.get(), static_cast<UINT>(buf.size()), otm)) return std::u16string();
+    return std::u16string(reinterpret_cast<const WCHAR*>(buf.data() + reinterpret_cast<uintptr_t>(otm->otmpFamilyName)));
+  };
+  EXPECT_NE(face_of(), u"Fixture Late") << "the folder is added by this test alone";
+  ASSERT_TRUE(platform::add_font_folder(testing_support::late_fonts_dir()));
+  EXPECT_EQ(face_of(), u"Fixture Late");
 }
 
 TEST(Text, CommonFacesUseTheirMetricCompatibleStandIns) {

@@ -10,6 +10,7 @@
 namespace testing_support {
 
 std::filesystem::path fixture_fonts_dir() { return PRINTHOST_FIXTURE_FONTS_DIR; }
+std::filesystem::path late_fonts_dir() { return PRINTHOST_LATE_FONTS_DIR; }
 
 void use_fixture_fonts() {
   static const bool added = platform::add_font_folder(fixture_fonts_dir());

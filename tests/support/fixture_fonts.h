@@ -20,6 +20,9 @@ namespace testing_support {
 // directory claims an hmtx table past the end of the file) and "Fixture
 // Vertical" (vertical metrics and "vert"/"vrt2" forms of its own).
 std::filesystem::path fixture_fonts_dir();
+// A folder of its own with "Fixture Late", for a test of fonts added while
+// the process runs; nothing else adds it.
+std::filesystem::path late_fonts_dir();
 // Makes the fixture fonts findable by family name in this process.
 void use_fixture_fonts();
 
