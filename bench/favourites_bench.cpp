@@ -88,6 +88,21 @@ FavouritesRoot& favourites_root() {
 namespace script = platform::script;
 
 // One parse of a favourite's body and the read of it into a record.
+using Clock = std::chrono::steady_clock;
+
+// The root, or null with the benchmark skipped.
+FavouritesRoot* ready_root(benchmark::State& state) {
+  FavouritesRoot& r = favourites_root();
+  if (r.ready) return &r;
+  state.SkipWithError("no root");
+  return nullptr;
+}
+
+// part in units of whole (0 without any whole).
+double ratio(Clock::duration part, Clock::duration whole) {
+  return whole.count() ? static_cast<double>(part.count()) / static_cast<double>(whole.count()) : 0.0;
+}
+
 void parse_and_read(const FavouritesRoot& r, OEMDEV* record) {
   UniqueSettingDoc doc(SetDoc_ParseText(r.body.data(), static_cast<DWORD>(r.body.size())));
   SettingData data;
@@ -97,22 +112,18 @@ void parse_and_read(const FavouritesRoot& r, OEMDEV* record) {
 }
 
 void BM_ParseAndReadBody(benchmark::State& state) {
-  FavouritesRoot& r = favourites_root();
-  if (!r.ready) {
-    state.SkipWithError("no root");
-    return;
-  }
+  FavouritesRoot* root = ready_root(state);
+  if (!root) return;
+  FavouritesRoot& r = *root;
   auto record = std::make_unique<OEMDEV>(*r.doc.live);
   for (auto _ : state) parse_and_read(r, record.get());
 }
 BENCHMARK(BM_ParseAndReadBody);
 
 void BM_LoadList(benchmark::State& state) {
-  FavouritesRoot& r = favourites_root();
-  if (!r.ready) {
-    state.SkipWithError("no root");
-    return;
-  }
+  FavouritesRoot* root = ready_root(state);
+  if (!root) return;
+  FavouritesRoot& r = *root;
   for (auto _ : state) {
     EasySetList* list = EasySet_LoadList(&r.doc.page);
     if (!list || !list->pCurrent) state.SkipWithError("no current favourite");
@@ -124,12 +135,9 @@ BENCHMARK(BM_LoadList);
 // Both in one loop, with the load's cost in body reads as a counter (at
 // most 5).
 void BM_LoadCostInReads(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  FavouritesRoot& r = favourites_root();
-  if (!r.ready) {
-    state.SkipWithError("no root");
-    return;
-  }
+  FavouritesRoot* root = ready_root(state);
+  if (!root) return;
+  FavouritesRoot& r = *root;
   auto record = std::make_unique<OEMDEV>(*r.doc.live);
   Clock::duration reading{}, loading{};
   for (auto _ : state) {
@@ -143,8 +151,7 @@ void BM_LoadCostInReads(benchmark::State& state) {
     reading += t1 - t0;
     loading += t2 - t1;
   }
-  state.counters["load_per_read"] =
-      reading.count() ? static_cast<double>(loading.count()) / static_cast<double>(reading.count()) : 0.0;
+  state.counters["load_per_read"] = ratio(loading, reading);
 }
 BENCHMARK(BM_LoadCostInReads);
 
@@ -171,12 +178,9 @@ struct EditDialogSheet {
 };
 
 void BM_OpenEditDialogCostInReads(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  FavouritesRoot& r = favourites_root();
-  if (!r.ready) {
-    state.SkipWithError("no root");
-    return;
-  }
+  FavouritesRoot* root = ready_root(state);
+  if (!root) return;
+  FavouritesRoot& r = *root;
   EditDialogSheet sheet(r);
   if (!sheet.list) {
     state.SkipWithError("no favourites");
@@ -197,18 +201,14 @@ void BM_OpenEditDialogCostInReads(benchmark::State& state) {
     opening += t2 - t1;
   }
   script::clear_dialog_scripts();
-  state.counters["open_per_50_reads"] =
-      reading.count() ? static_cast<double>(opening.count()) / static_cast<double>(reading.count()) : 0.0;
+  state.counters["open_per_50_reads"] = ratio(opening, reading);
 }
 BENCHMARK(BM_OpenEditDialogCostInReads)->Unit(benchmark::kMillisecond);
 
 void BM_SummaryTabSwitchCostInReads(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  FavouritesRoot& r = favourites_root();
-  if (!r.ready) {
-    state.SkipWithError("no root");
-    return;
-  }
+  FavouritesRoot* root = ready_root(state);
+  if (!root) return;
+  FavouritesRoot& r = *root;
   EditDialogSheet sheet(r);
   if (!sheet.list) {
     state.SkipWithError("no favourites");
@@ -240,11 +240,8 @@ void BM_SummaryTabSwitchCostInReads(benchmark::State& state) {
     static_cast<void>(script::click(d.dialog, IDCANCEL));
   });
   script::clear_dialog_scripts();
-  const auto per_read = [&](Clock::duration d) {
-    return reading.count() ? static_cast<double>(d.count()) / static_cast<double>(reading.count()) : 0.0;
-  };
-  state.counters["tab_per_read"] = per_read(switching);
-  state.counters["rebuild_per_read"] = per_read(rebuilding);
+  state.counters["tab_per_read"] = ratio(switching, reading);
+  state.counters["rebuild_per_read"] = ratio(rebuilding, reading);
 }
 BENCHMARK(BM_SummaryTabSwitchCostInReads);
 

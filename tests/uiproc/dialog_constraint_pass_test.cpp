@@ -3,6 +3,9 @@
 // dialog opens, and a rule that forbids a choice refuses the click.
 #include "page_dialog_fixture.h"
 
+#include <platform/common_controls.h>
+#include <platform/system.h>
+
 #include <string>
 
 namespace {
@@ -32,6 +35,20 @@ constexpr Row kRows[] = {
     {"print position", {1, 101, 0, 1204}, 163, "PrintPosition", "PrnPos_BackEdge", 1892, 1894,
      &OEMDEV::nPrintPosition},
 };
+
+int tooltip_windows() {
+  int n = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM count) {
+        WCHAR name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (std::u16string_view(name) == TOOLTIPS_CLASSW) ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&n));
+  return n;
+}
 
 class DialogConstraintPass : public PageDialogTest {
  protected:
@@ -71,6 +88,32 @@ TEST_F(DialogConstraintPass, ProhibitRuleRefusesTheClick) {
           EXPECT_FALSE(platform::message_box_calls().empty());
         },
         [&](OEMDEV& r) { r.*row.field = 0; });
+  }
+}
+
+// The dialogs' own balloon windows go with them; the print position dialog
+// borrows the Layout page's.
+TEST_F(DialogConstraintPass, BalloonWindowsCloseWithTheDialog) {
+  namespace script = platform::script;
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    const bool own = row.dialog != 163;
+    open_sheet_on(row.opener.tab, row.opener.page_template, [&](HWND, HWND page) {
+      if (row.opener.enabling_check && IsDlgButtonChecked(page, row.opener.enabling_check) != BST_CHECKED)
+        ASSERT_TRUE(script::click(page, row.opener.enabling_check));
+      const int before = tooltip_windows();
+      int inside = -1;
+      script::set_dialog_policy([&](const script::ModalDialog& d) {
+        if (d.template_id != row.dialog) return;
+        inside = tooltip_windows();
+        EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+      });
+      ASSERT_TRUE(script::click(page, row.opener.button));
+      script::set_dialog_policy({});
+      if (own) EXPECT_GT(inside, before);
+      else EXPECT_GE(inside, before);
+      EXPECT_EQ(tooltip_windows(), before);
+    });
   }
 }
 

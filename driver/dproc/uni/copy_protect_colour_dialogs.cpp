@@ -11,6 +11,7 @@
 #include "option_name_tables.h"
 #include "page_spine.h"
 #include "sample_texts.h"
+#include "settings_dialog.h"
 #include "text_utilities.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
@@ -130,15 +131,11 @@ const Spec& stamp_spec() {
   return s;
 }
 
-struct ColourDialog {
+struct ColourDialog : settings_dialog::Base {
   const Spec* spec = nullptr;
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
   DensityRange density;
   OEMDEV saved{};
 };
-
-ColourDialog* state_of(HWND dialog) { return reinterpret_cast<ColourDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
 
 std::u16string decimal(int v) { return platform::to_utf16(std::to_string(v)); }
 
@@ -208,7 +205,7 @@ BOOL on_init(HWND dialog, const Spec& spec, LPARAM lparam) {
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, spec.texts);
-  s.tooltip = CreateToolTipWnd(dialog);
+  settings_dialog::CreateOwnTooltip(dialog, s);
   FillOptionCombo(dialog, spec.colour_combo, spec.colours);
   set_row_range(dialog, spec.density_row, s.density.nMin, s.density.nMax);
   SetDlgItemNumberText(dialog, spec.light_key, static_cast<int>(std::strlen(spec.light_key)), spec.texts,
@@ -340,7 +337,7 @@ INT_PTR dialog_proc(const Spec& spec, HWND dialog, UINT message, WPARAM wparam, 
     item->itemHeight = kItemHeight;
     return TRUE;
   }
-  ColourDialog* s = state_of(dialog);
+  ColourDialog* s = settings_dialog::StateOf<ColourDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -356,12 +353,7 @@ INT_PTR dialog_proc(const Spec& spec, HWND dialog, UINT message, WPARAM wparam, 
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, spec.help);
-    case WM_DESTROY: {
-      std::unique_ptr<ColourDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<ColourDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -10,6 +10,7 @@
 #include "hint_panel.h"
 #include "message_boxes.h"
 #include "page_tables.h"
+#include "settings_dialog.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
@@ -69,16 +70,10 @@ const Variant& variant(Kind kind) {
 constexpr size_t kUserNameChars = 80, kUserPassChars = 64, kDepartmentChars = 12, kDepartmentPassChars = 8;
 constexpr size_t kEmailChars = 128;
 
-struct SettingDialog {
+struct SettingDialog : settings_dialog::Base {
   const Variant* variant = nullptr;
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
   bool filling = false;
 };
-
-SettingDialog* state_of(HWND dialog) {
-  return reinterpret_cast<SettingDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 // A password in code page 1252 in a fixed buffer (zero-filled behind it),
 // for comparisons that never depend on where the texts differ.
@@ -154,7 +149,7 @@ BOOL on_init(HWND dialog, Kind kind, LPARAM lparam) {
   ui_dialogs::ReplaceDlgDispString(dialog, s.variant->texts);
   StoreStopIconRect(dialog, stop_icon_table());
   CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
+  settings_dialog::CreateOwnTooltip(dialog, s);
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, static_cast<uint16_t>(s.variant->template_id));
   std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
@@ -282,7 +277,7 @@ INT_PTR setting_proc(Kind kind, HWND dialog, UINT message, WPARAM wparam, LPARAM
   const Variant& v = variant(kind);
   if (INT_PTR result = 0; OfferToDeviceHook(static_cast<UINT>(v.template_id), dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, kind, lparam);
-  SettingDialog* s = state_of(dialog);
+  SettingDialog* s = settings_dialog::StateOf<SettingDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_DRAWITEM: {
@@ -300,12 +295,7 @@ INT_PTR setting_proc(Kind kind, HWND dialog, UINT message, WPARAM wparam, LPARAM
     case WM_CONTEXTMENU:
       ShowDriverHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(v.help_map));
       return TRUE;
-    case WM_DESTROY: {
-      std::unique_ptr<SettingDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<SettingDialog>(dialog); return FALSE;
     case WM_COMMAND: break;
     default: return FALSE;
   }

@@ -8,6 +8,7 @@
 #include "dlg_preproc.h"
 #include "option_combo.h"
 #include "option_name_tables.h"
+#include "settings_dialog.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
@@ -36,14 +37,8 @@ constexpr HelpIdPair kHelpMap[] = {{2084, 5910}, {2085, 5910}, {2086, 5920}, {20
 // copy, not the sheet's: the dialog that opened this one keeps that.
 OEMDEV g_saved;
 
-struct DateTimeFormatDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct DateTimeFormatDialog : settings_dialog::Base {
 };
-
-DateTimeFormatDialog* state_of(HWND dialog) {
-  return reinterpret_cast<DateTimeFormatDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 void update_states(HWND dialog, const DateTimeFormatDialog& s) {
   const DateTimeFormat* f = GetDateTimeFormatTarget(s.sheet);
@@ -79,7 +74,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DateTimeFormat.data());
-  s.tooltip = CreateToolTipWnd(dialog);
+  settings_dialog::CreateOwnTooltip(dialog, s);
   std::memcpy(static_cast<void*>(&g_saved), live, sizeof(OEMDEV));
   show_record(dialog, *f);
   refresh(dialog, s);
@@ -190,18 +185,13 @@ INT_PTR DateTimeFormatDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
   // The device hook knows this dialog by its template.
   if (INT_PTR result = 0; OfferToDeviceHook(kDateTimeFormatTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  DateTimeFormatDialog* s = state_of(dialog);
+  DateTimeFormatDialog* s = settings_dialog::StateOf<DateTimeFormatDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<DateTimeFormatDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<DateTimeFormatDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

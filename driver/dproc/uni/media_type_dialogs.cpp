@@ -665,17 +665,20 @@ void draw_tray_row(const DRAWITEMSTRUCT& item) {
   if ((item.itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(item.hDC, &row);
 }
 
+// The combos of the media pairs have items kItemHeight high.
+BOOL measure_pair_item(LPARAM lparam) {
+  auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+  if (!item || !pair_of(static_cast<int>(item->CtlID))) return FALSE;
+  item->itemHeight = kItemHeight;
+  return TRUE;
+}
+
 }  // namespace
 
 INT_PTR MediaTypeAutoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (INT_PTR result = 0; OfferToDeviceHook(kAutoTemplate, dialog, message, wparam, lparam, &result)) return result;
   CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || !pair_of(static_cast<int>(item->CtlID))) return FALSE;
-    item->itemHeight = kItemHeight;
-    return TRUE;
-  }
+  if (message == WM_MEASUREITEM) return measure_pair_item(lparam);
   if (message == WM_INITDIALOG) {
     auto_init(dialog, lparam);
     return TRUE;
@@ -708,12 +711,7 @@ INT_PTR MediaTypeAutoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
 INT_PTR MediaTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (INT_PTR result = 0; OfferToDeviceHook(kTrayTemplate, dialog, message, wparam, lparam, &result)) return result;
   CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || !pair_of(static_cast<int>(item->CtlID))) return FALSE;
-    item->itemHeight = kItemHeight;
-    return TRUE;
-  }
+  if (message == WM_MEASUREITEM) return measure_pair_item(lparam);
   if (message == WM_INITDIALOG) {
     tray_init(dialog, lparam);
     return TRUE;

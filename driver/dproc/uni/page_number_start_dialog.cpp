@@ -11,6 +11,7 @@
 #include "page_tables.h"
 #include "resource_libraries.h"
 #include "sample_texts.h"
+#include "settings_dialog.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
@@ -50,15 +51,9 @@ constexpr HelpIdPair kHelpMap[] = {{2552, 4570}, {2553, 4570}, {2554, 4580}, {25
 NumberRange g_range{1, 99999};
 OEMDEV g_saved;
 
-struct PageNumStartDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct PageNumStartDialog : settings_dialog::Base {
   bool filling = false;  // the dialog writes its own edits
 };
-
-PageNumStartDialog* state_of(HWND dialog) {
-  return reinterpret_cast<PageNumStartDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 DateTimePageNoInfo* numbers(const PageNumStartDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
@@ -132,7 +127,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_PageNumStartNum.data());
   StoreStopIconRect(dialog, stop_icon_table());
   CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
+  settings_dialog::CreateOwnTooltip(dialog, s);
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kPageNumStartTemplate);
   std::memcpy(static_cast<void*>(&g_saved), live, sizeof(OEMDEV));
@@ -276,7 +271,7 @@ INT_PTR PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
     item->itemHeight = 16;
     return TRUE;
   }
-  PageNumStartDialog* s = state_of(dialog);
+  PageNumStartDialog* s = settings_dialog::StateOf<PageNumStartDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -286,12 +281,7 @@ INT_PTR PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<PageNumStartDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<PageNumStartDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

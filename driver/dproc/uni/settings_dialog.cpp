@@ -15,6 +15,11 @@
 
 namespace settings_dialog {
 
+void CreateOwnTooltip(HWND dialog, Base& s) {
+  s.tooltip = CreateToolTipWnd(dialog);
+  s.own_tooltip = s.tooltip != nullptr;
+}
+
 bool HasRecords(LPARAM lparam) {
   const auto sheet = reinterpret_cast<SheetHandle>(lparam);
   return Sheet_GetOEMDev(sheet) && Sheet_GetSavedOEMDev(sheet);
@@ -37,10 +42,7 @@ void Steps(HWND dialog, Base& s, const Opening& steps) {
   if (steps.stop_icon_rects) StoreStopIconRect(dialog, stop_icon_table());
   if (steps.stop_icon_tips) CreateStopIconTips(dialog, stop_icon_table());
   switch (steps.tooltip) {
-    case Tooltip::kOwn:
-      s.tooltip = CreateToolTipWnd(dialog);
-      s.own_tooltip = s.tooltip != nullptr;
-      break;
+    case Tooltip::kOwn: CreateOwnTooltip(dialog, s); break;
     case Tooltip::kPage: s.tooltip = PageToolTipWnd(steps.tooltip_page); break;
     case Tooltip::kNone: break;
   }

@@ -51,6 +51,9 @@ bool Open(HWND dialog, LPARAM lparam, Base& state, const Opening& steps);
 // The opening steps alone, for a state whose sheet is set.
 void Steps(HWND dialog, Base& state, const Opening& steps);
 
+// A tooltip window of the dialog's own for its constraint balloons, destroyed
+// with the state.
+void CreateOwnTooltip(HWND dialog, Base& state);
 // Whether the sheet lparam names has a live and a saved record.
 bool HasRecords(LPARAM lparam);
 // The live record copied over the sheet's saved copy.

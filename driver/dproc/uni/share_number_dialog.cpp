@@ -3,6 +3,7 @@
 #include "devproc_binding.h"
 #include "control_visibility.h"
 #include "dialog_texts.h"
+#include "settings_dialog.h"
 #include "stamp_number_edit.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
@@ -33,17 +34,11 @@ constexpr HelpIdPair kHelpMap[] = {{2165, 5950}, {2109, 5950}, {2110, 5950}, {21
                                    {2168, 5970}, {2088, 5980}, {2169, 5980}, {1069, static_cast<DWORD>(-1)},
                                    {1032, 9510}, {0, 0}};
 
-struct ShareNumberDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct ShareNumberDialog : settings_dialog::Base {
   bool copy_protect = false;
   // The whole record as it was at the opening, for Cancel.
   OEMDEV saved{};
 };
-
-ShareNumberDialog* state_of(HWND dialog) {
-  return reinterpret_cast<ShareNumberDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 // The number and digit flag the caller chose; the header/footer's flag is a
 // byte, the copy-protect one a 32-bit value.
@@ -97,7 +92,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DistributionNumEdit.data());
-  s.tooltip = CreateToolTipWnd(dialog);
+  settings_dialog::CreateOwnTooltip(dialog, s);
   SetNumberEditRange(dialog, kNumber, kNumberSpin, kRange);
   show_all(dialog, s, *live);
   return TRUE;
@@ -174,18 +169,13 @@ std::u16string ShareNumberText(uint32_t number, bool needed) {
 INT_PTR ShareNumberDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (INT_PTR result = 0; OfferToDeviceHook(kShareNumberTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  ShareNumberDialog* s = state_of(dialog);
+  ShareNumberDialog* s = settings_dialog::StateOf<ShareNumberDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<ShareNumberDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<ShareNumberDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }
