@@ -117,7 +117,9 @@ void write_leaf(std::string& out, xmlNodePtr n) {
       append_escaped_text(out, sv(n->content));
       break;
     case XML_CDATA_SECTION_NODE: {
-      std::string_view c = sv(n->content);
+      // Characters XML cannot carry are dropped here as in escaped text.
+      const std::string kept = without_non_xml_chars(sv(n->content));
+      std::string_view c = kept;
       out += "<![CDATA[";
       for (size_t at; (at = c.find("]]>")) != std::string_view::npos; c.remove_prefix(at + 3)) {
         out += c.substr(0, at);
@@ -129,7 +131,7 @@ void write_leaf(std::string& out, xmlNodePtr n) {
     }
     case XML_COMMENT_NODE:
       out += "<!--";
-      out += sv(n->content);
+      out += without_non_xml_chars(sv(n->content));
       out += "-->";
       break;
     case XML_PI_NODE:
@@ -137,7 +139,7 @@ void write_leaf(std::string& out, xmlNodePtr n) {
       out += sv(n->name);
       if (n->content && *n->content) {
         out += ' ';
-        out += sv(n->content);
+        out += without_non_xml_chars(sv(n->content));
       }
       out += "?>";
       break;

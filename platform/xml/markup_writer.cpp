@@ -3,6 +3,7 @@
 #include "xml_internal.h"
 
 #include <platform/boundary.h>
+#include <platform/xml_chars.h>
 #include <platform/xml_sax.h>
 
 #include <new>
@@ -126,7 +127,7 @@ HRESULT MarkupWriter::processingInstruction(const WCHAR* target, int cch_target,
     pi += view(target, cch_target);
     if (cch_data > 0) {
       pi += u' ';
-      pi += view(data, cch_data);
+      pi += without_non_xml_chars(view(data, cch_data));
     }
     pi += u"?>";
     return emit(pi);

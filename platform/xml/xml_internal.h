@@ -19,6 +19,7 @@
 #pragma once
 
 #include <platform/text.h>
+#include <platform/xml_chars.h>
 #include <platform/xml_dom.h>
 
 #include <libxml/parser.h>
@@ -243,9 +244,17 @@ std::string serialize_node(xmlNodePtr node);
 std::string serialize_declaration(xmlNsPtr ns);
 // One set of escapes for the DOM's UTF-8 and the markup writer's UTF-16: text
 // escapes & < > and CR; attribute values & < " and tab, LF, CR, the white
-// space as character references so that it survives a reload.
+// space as character references so that it survives a reload. A character
+// XML cannot carry (a control character, say, that a setting holds) is
+// dropped with the rest of the text kept: no reference would bring it in,
+// and one such character makes the whole document unreadable.
 template <class C>
 void append_escaped(std::basic_string<C>& out, std::basic_string_view<C> value, bool attribute) {
+  if (find_non_xml_char(value) != std::basic_string_view<C>::npos) {
+    const std::basic_string<C> kept = without_non_xml_chars(value);
+    append_escaped(out, std::basic_string_view<C>(kept), attribute);
+    return;
+  }
   for (C c : value) {
     const char* ref = nullptr;
     switch (c) {

@@ -144,6 +144,8 @@ TEST(MarkupText, EscapeXmlText) {
       {u"&amp;", u"&amp;amp;"},
       {u"<<>>", u"&lt;&lt;&gt;&gt;"},
       {u"plain", u"plain"},
+      // Characters XML cannot carry go; the rest of the text stays.
+      {u"J\u0002o\uFFFEb\uFFFF&\u001F", u"Job&amp;"},
   };
   for (const auto& c : cases) {
     BSTR text = SysAllocString(c.in);

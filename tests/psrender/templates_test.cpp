@@ -173,6 +173,8 @@ TEST(PsrenderNamespaces, TokensAndEscapes) {
   EXPECT_EQ(ExpandNamespacePlaceholders({}, u"%s{NS(mspsf)}Feature %s{NS(zqpse)}X"), u"Feature X");
   EXPECT_EQ(StripNamespacePlaceholders(u"<%s{NS(mspsk)}A %s{NS(w3xs)}b"), u"<A b");
   EXPECT_EQ(EscapeTemplateValue(u"a&b<c>d\"e'"), u"a&amp;b&lt;c&gt;d\"e'");
+  // A value goes into markup: what XML cannot carry is dropped, the rest kept.
+  EXPECT_EQ(EscapeTemplateValue(u"B\u0001a\uFFFFd<"), u"Bad&lt;");
   EXPECT_EQ(CutAccelerator(u"Print (&P)"), u"Print ");
   EXPECT_EQ(CutAccelerator(u"Print &P"), u"Print &P");
 }

@@ -304,6 +304,9 @@ TEST_F(DevModeProcs, ResetDocDModeTakesOnlyAWholeFirstRecord) {
   std::memcpy(bytes.data(), &first, sizeof first);
   OEMDEV foreign = first;
   foreign.dwSignature = 0x12345678;
+  // A preset record no job can be made of is no default either.
+  OEMDEV unusable = first;
+  unusable.nResoV = -600;
   const struct {
     const char* name;
     const void* value;
@@ -314,6 +317,7 @@ TEST_F(DevModeProcs, ResetDocDModeTakesOnlyAWholeFirstRecord) {
       {"one byte short", bytes.data(), sizeof first - 1, fresh.nCopies.get()},
       {"one byte long", bytes.data(), sizeof first + 1, fresh.nCopies.get()},
       {"another header", &foreign, sizeof foreign, fresh.nCopies.get()},
+      {"a negative vertical resolution", &unusable, sizeof unusable, fresh.nCopies.get()},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

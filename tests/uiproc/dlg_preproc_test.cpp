@@ -38,7 +38,7 @@ namespace script = platform::script;
 using windows_test::bytes_of;
 using windows_test::item;
 
-constexpr int kDuplex = 1286, kStaple = 1047, kSimple = 1500, kButton = 1400, kPaper = 1350;
+constexpr int kDuplex = 1286, kStaple = 1047, kSimple = 1500, kButton = 1400, kPaper = 1350, kText = 1678;
 
 // The duplex entries as the Layout page lists them: the text of each of the
 // model's rows, its item data the row's combo value (its position).
@@ -83,6 +83,7 @@ class PreHandler : public AttachedModelTest {
         item(u"ComboBox", kSimple, WS_TABSTOP | CBS_SIMPLE, 170, 5, 60, 40),
         item(u"ComboBox", kPaper, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 70, 39, 60, 80),
         item(u"Button", kButton, WS_TABSTOP | BS_PUSHBUTTON, 70, 100, 50, 14, u"Details..."),
+        item(u"Edit", kText, WS_TABSTOP | ES_AUTOHSCROLL, 250, 60, 100, 12),
     });
     t.cx = 400;
     t.cy = 140;
@@ -139,6 +140,25 @@ TEST_F(PreHandler, DropDownCombosGetTheExtendedKeyboardASimpleOneKeepsItsOwn) {
   ASSERT_TRUE(script::close_up(combo(kStaple), false));
   ASSERT_TRUE(script::press_key(combo(kSimple), VK_DOWN));
   EXPECT_FALSE(SendMessageW(combo(kSimple), CB_GETDROPPEDSTATE, 0, 0));
+}
+
+TEST_F(PreHandler, NoFieldKeepsACharacterXmlCannotCarry) {
+  // Every text of the settings goes into the job's ticket: what XML cannot
+  // carry, typed or put into a field, goes at once, the caret staying where
+  // it was in the rest; an editable combo box alike.
+  HWND edit = GetDlgItem(dialog_, kText);
+  ASSERT_TRUE(script::type_text(edit, u"ab\uFFFFc"));
+  EXPECT_EQ(script::text(edit), u"abc");
+  SetWindowTextW(edit, u"x\u0001y\uFFFEz");
+  EXPECT_EQ(script::text(edit), u"xyz");
+  SendMessageW(edit, EM_SETSEL, 1, 1);
+  ASSERT_TRUE(script::type_text(edit, u"\uFFFF-"));
+  EXPECT_EQ(script::text(edit), u"x-yz");
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(end, 2u);
+  ASSERT_TRUE(script::type_text(combo(kSimple), u"F\uFFFFont"));
+  EXPECT_EQ(script::text(combo(kSimple)), u"Font");
 }
 
 TEST_F(PreHandler, ALeftListKeepsTheSelectionItHadUnlessAnEntryWasChosen) {

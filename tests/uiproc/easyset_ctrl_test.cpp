@@ -20,6 +20,7 @@
 #include <platform/gdi.h>
 #include <platform/dialog.h>
 #include <platform/messages.h>
+#include <platform/msgbox.h>
 #include <platform/common_controls.h>
 #include <platform/propsheet.h>
 #include <platform/script.h>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,34 @@ TEST_F(EasySetStrip, AChangedSettingShowsUntitledAndChoosingAFavouriteAppliesIt)
   EXPECT_EQ(live_.nOrientation, 1);
   EXPECT_EQ(g_activations, before + 2);
   EXPECT_EQ(selected(page), 2);
+}
+
+TEST_F(EasySetStrip, AFavouriteThatCannotBeUsedGoesBackAndSaysWhy) {
+  // A stored favourite whose resolution no ticket can carry (as a file or a
+  // stream planted with it would give).
+  live_.nResoH.set(0);
+  ASSERT_NO_FATAL_FAILURE(store({u"Broken"}, {}));
+  live_ = default_oemdev();
+  live_.byEasySetKind = kEasySetKindDefault;
+  HWND page = open_page();
+  list()->pCurrent = list()->pHead;
+  notify(page, PSN_SETACTIVE);
+  ASSERT_EQ(selected(page), 0);
+  const OEMDEV before = live_;
+  const DEVMODEW dm = dm_;
+  platform::clear_message_box_calls();
+  choose(page, 1);
+  // Nothing applied; the strip shows the Default again and the user learns
+  // which setting the favourite holds.
+  EXPECT_EQ(list()->pCurrent, list()->pHead);
+  EXPECT_EQ(selected(page), 0);
+  EXPECT_EQ(std::memcmp(&live_, &before, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&dm_, &dm, sizeof dm), 0);
+  const auto boxes = platform::message_box_calls();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(u"\"Broken\""), std::u16string::npos) << platform::to_utf8(boxes[0].text);
+  EXPECT_NE(boxes[0].text.find(u"(nResoH 0)"), std::u16string::npos) << platform::to_utf8(boxes[0].text);
+  EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONWARNING);
 }
 
 TEST_F(EasySetStrip, RecordKindAndNameFollowTheCurrentFavourite) {

@@ -218,6 +218,18 @@ TEST_F(ImportRunner, EachCheckOfAnImport) {
       {"a list above 999", with(plain, [](PresetFile& f) { f.tail = "[Overlay]\r\nFormListNum=1000\r\n"; }), "",
        kNotFavourite, ""},
       {"no [OEMDEV]", with(plain, [](PresetFile& f) { f.with_oemdev = false; }), "", kNotFavourite, ""},
+      // Settings no ticket can be made of are named, not imported: a key
+      // the file lacks reads as 0.
+      {"no horizontal resolution", with(plain, [](PresetFile& f) { f.changes = {{"nResoH", ""}}; }), "",
+       u"cannot print with (nResoH 0)", ""},
+      {"a negative vertical resolution", with(plain, [](PresetFile& f) { f.changes = {{"nResoV", "-600"}}; }), "",
+       u"cannot print with (nResoV -600)", ""},
+      {"a control character in the watermark",
+       with(plain, [](PresetFile& f) { f.changes = {{"WmkInfo.szWmkStr", "\"Bad\x01Text\""}}; }), "",
+       u"cannot print with (WmkInfo.szWmkStr \"Bad\\x01Text\")", ""},
+      {"a control character in a shared watermark",
+       with(plain, [](PresetFile& f) { f.tail = "[Watermark_Public]\r\nWMInfoCnt=1\r\nWMInfo1.szWmkTitle=\"T\x03\"\r\n"; }),
+       "", u"cannot print with (watermark szWmkTitle \"T\\x03\")", ""},
       {"the mono driver's file on the colour driver",
        with(plain, [](PresetFile& f) { f.model = "ARVELON tarvin 6275 PS Mono"; }), "",
        u"another driver (ARVELON tarvin 6275 PS Mono, not ARVELON tarvin 6275 PS)", ""},

@@ -318,6 +318,9 @@ TEST_F(EasySetPresets, EachRuleOfAcceptance) {
        {{"a", file("Version 2", [](PresetFile& f) { f.versionnum = "2"; })},
         {"b", file("No OEMDEV", [](PresetFile& f) { f.with_oemdev = false; })},
         {"c", file("Out of range", [](PresetFile& f) { f.changes = {{"nDuplex", "70000"}}; })},
+        // Settings no ticket is made of: a favourite like any other.
+        {"d", file("No resolution", [](PresetFile& f) { f.changes = {{"nResoH", "0"}}; })},
+        {"f", file("Control text", [](PresetFile& f) { f.changes = {{"szChapterPage", "\"1\x01\""}}; })},
         {"e", file("Sound", plain)}},
        {"Missing = \"T_missing.VSF\""},
        {"Sound"}},

@@ -252,29 +252,78 @@ TEST_F(EasySetSettings, FixedColourDefaultAndLongListsOnApply) {
   EasySet_FreeNode(def);
 }
 
-TEST_F(EasySetSettings, ABodyTheRecordCannotHoldChangesNothing) {
+// The line "key=value" of a favourite's body replaced (an empty
+// replacement drops the line).
+std::u16string with_line(std::u16string body, std::u16string_view key, std::u16string_view line) {
+  const size_t at = body.find(u"\r\n" + std::u16string(key) + u"=");
+  EXPECT_NE(at, std::u16string::npos) << platform::to_utf8(key);
+  if (at == std::u16string::npos) return body;
+  const size_t end = body.find(u'\r', at + 2);
+  body.replace(at + 2, end + (line.empty() ? 2 : 0) - at - 2, line);
+  return body;
+}
+
+TEST_F(EasySetSettings, AFavouriteThatCannotBeUsedChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(load_sheet());
   const BYTE all[8] = {1, 1, 1, 1, 1, 1, 0, 0};
   live_.nCopies.set(4);
   EasySetNode* node = favourite(u"Fav", all);
   ASSERT_NE(node, nullptr);
-  std::u16string body(node->body, node->header.dwBodySize.get() / 2);
-  const size_t at = body.find(u"bJobOffset=");
-  ASSERT_NE(at, std::u16string::npos);
-  body.replace(at, body.find(u'\r', at) - at, u"bJobOffset=300");
-  EasySetNode* bad = EasySet_AllocNode(node->header, body);
+  const std::u16string body(node->body, node->header.dwBodySize.get() / 2);
+  const SettingHeader header = node->header;
   EasySet_FreeNode(node);
   change_everything();
   live_.byEasySetKind = 3;
-  const OEMDEV before = live_;
-  const Snapshot lists = snapshot();
-  const DEVMODEW dm = dm_;
-  EasySet_Apply(bad, &page_);
-  EXPECT_EQ(std::memcmp(&live_, &before, sizeof before), 0);
-  EXPECT_EQ(snapshot(), lists);
-  EXPECT_EQ(std::memcmp(&dm_, &dm, sizeof dm), 0);
-  EXPECT_FALSE(EasySet_MatchesSettings(&page_, bad));
-  EasySet_FreeNode(bad);
+  const struct {
+    const char* name;
+    std::u16string body;
+    const char* refused;  // what the reason names; null: the body does not read
+    bool record = true;   // false: only the lists, which a parse into a record does not read
+  } rows[] = {
+      {"a value the record cannot hold", with_line(body, u"bJobOffset", u"bJobOffset=300"), nullptr},
+      // A missing key reads as 0, and no ticket is made of a resolution of 0.
+      {"no horizontal resolution", with_line(body, u"nResoH", u""), "nResoH 0"},
+      {"a horizontal resolution of 0", with_line(body, u"nResoH", u"nResoH=0"), "nResoH 0"},
+      {"a negative vertical resolution", with_line(body, u"nResoV", u"nResoV=-600"), "nResoV -600"},
+      {"a control character in the watermark",
+       with_line(body, u"WmkInfo.szWmkStr", u"WmkInfo.szWmkStr=\"Bad\u0001Text\""),
+       "WmkInfo.szWmkStr \"Bad\\x01Text\""},
+      {"a control character in a profile name",
+       with_line(body, u"CharDestSc.szDownloadName", u"CharDestSc.szDownloadName=\"a\u001Fb\""),
+       "CharDestSc.szDownloadName \"a\\x1Fb\""},
+      {"a character U+FFFF in the chapter pages", with_line(body, u"szChapterPage", u"szChapterPage=\"1\uFFFF\""),
+       "szChapterPage"},
+      {"a control character in a private watermark",
+       with_line(body, u"WMInfo1.szWmkStr", u"WMInfo1.szWmkStr=\"x\u0002\""), "watermark szWmkStr \"x\\x02\"",
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EasySetNode* bad = EasySet_AllocNode(header, row.body);
+    ASSERT_NE(bad, nullptr);
+    const OEMDEV before = live_;
+    const Snapshot lists = snapshot();
+    const DEVMODEW dm = dm_;
+    std::string refused;
+    EXPECT_FALSE(EasySet_Apply(bad, &page_, &refused));
+    if (row.refused) EXPECT_NE(refused.find(row.refused), std::string::npos) << refused;
+    EXPECT_FALSE(refused.empty());
+    EXPECT_EQ(std::memcmp(&live_, &before, sizeof before), 0);
+    EXPECT_EQ(snapshot(), lists);
+    EXPECT_EQ(std::memcmp(&dm_, &dm, sizeof dm), 0);
+    EXPECT_FALSE(EasySet_MatchesSettings(&page_, bad));
+    OEMDEV read = live_;
+    EXPECT_EQ(EasySet_ParseInto(&page_, bad, &read), row.record ? FALSE : TRUE);
+    if (row.record) EXPECT_EQ(std::memcmp(&read, &before, sizeof before), 0);
+    EasySet_FreeNode(bad);
+  }
+  // The same body unchanged is applied.
+  EasySetNode* good = EasySet_AllocNode(header, body);
+  std::string refused = "untouched";
+  EXPECT_TRUE(EasySet_Apply(good, &page_, &refused));
+  EXPECT_EQ(refused, "");
+  EXPECT_EQ(live_.nCopies.get(), 4);
+  EasySet_FreeNode(good);
 }
 
 TEST_F(EasySetSettings, LoadedListFindsTheCurrentFavourite) {

@@ -242,6 +242,9 @@ TEST_F(PersonalInfoImport, RefusedValuesChangeNothingButTheRestApplies) {
       {"access code with letters", "ZQSectionKey=12ab"},
       {"access code over 8 digits", "ZQSectionKey=123456789"},
       {"department name over 12 characters", "ZQSectionName=Accounting-Dept"},
+      // A text XML cannot carry would stop every ticket of the settings.
+      {"user name with a control character", "ZQUserName=al\x01" "ce"},
+      {"department name with a control character", "ZQSectionName=Sales\x1F"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

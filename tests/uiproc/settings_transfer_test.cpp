@@ -242,6 +242,19 @@ TEST_F(SettingsTransfer, RefusedFilesChangeNothing) {
       {"no vertical resolution", with_value(exported_, "nResoV", "0"), 7},
       {"no horizontal resolution", with_value(exported_, "nResoH", "0"), 7},
       {"a paper the model lacks", with_value(exported_, "nPaperSize", "9999"), 7},
+      // A text with a character XML cannot carry: every ticket of the
+      // settings, and with it every job, would fail on it.
+      {"a control character in the watermark", with_value(exported_, "WmkInfo.szWmkStr", "\"Bad\x01Text\""), 7},
+      {"a control character in a tray key", with_value(exported_, "PTInfoEach[0].szKey", "\"In\x1F\""), 7},
+      {"U+FFFF in a profile name", with_value(exported_, "ImageDestSc.szProfileName", "\"P\xEF\xBF\xBF\""), 7},
+      {"a control character in a stored watermark",
+       [&] {
+         std::string t = exported_;
+         t.replace(t.find("WMInfoCnt=0", t.find("[Watermark_Public]")), 11,
+                   "WMInfoCnt=1\r\nWMInfo1.szKey=\"K\"\r\nWMInfo1.szWmkStr=\"x\x02\"");
+         return t;
+       }(),
+       7},
   };
   // Cut before each section after the first: every later section is missing.
   for (size_t at = exported_.find("\r\n[", 0); at != std::string::npos; at = exported_.find("\r\n[", at + 1)) {
@@ -312,6 +325,8 @@ TEST_F(SettingsTransfer, ReadValuesAreBroughtIntoRange) {
   std::string text = replace_line(exported_, "nBookletOrder=1", "nBookletOrder=4");
   text = replace_line(text, "OptionCount=13", "OptionCount=70");
   text = replace_line(text, "PaperCount=0", "PaperCount=11\r\nname10=\"Tenth\"\r\nname11=\"Eleventh\"");
+  // A user paper of the printer is a paper the settings may name.
+  text = with_value(text, "nPaperSize", "515");
   ASSERT_EQ(import_text(text), 0);
   const auto devoption = printer_data(u"P2", u"DevOption");
   ASSERT_EQ(devoption.size(), sizeof(DevOption));
@@ -323,6 +338,7 @@ TEST_F(SettingsTransfer, ReadValuesAreBroughtIntoRange) {
   EXPECT_EQ(read_wide_field(stored->Papers[9].szName), u"Tenth");
   std::vector<std::byte> dm = user_devmode(u"P2");
   EXPECT_EQ(record_of(dm).nBookletOrder, 2);
+  EXPECT_EQ(record_of(dm).nPaperSize.get(), 515);
 }
 
 TEST_F(SettingsTransfer, DefaultDataIsTheSettingsAsRead) {

@@ -412,13 +412,27 @@ TEST_F(CoreItemSync, DefaultRecordOfADocumentSheet) {
   std::vector<BYTE> short_record(100, 0x11);
   ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DefaultOEMDEV", REG_BINARY, short_record.data(), 100), ERROR_SUCCESS);
   EXPECT_EQ(std::memcmp(Sheet_GetDefaultOEMDev(&s_.doc_page), &default_oemdev(), sizeof(OEMDEV)), 0);
-  // A stored record of exactly one record's size wins.
+  // Nor is one whose settings no job can be made of (a record's size of
+  // anything, or a resolution of 0).
   std::vector<BYTE> stored(sizeof(OEMDEV));
   for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 7);
   ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DefaultOEMDEV", REG_BINARY, stored.data(),
                             static_cast<DWORD>(stored.size())),
             ERROR_SUCCESS);
-  EXPECT_EQ(std::memcmp(Sheet_GetDefaultOEMDev(&s_.doc_page), stored.data(), stored.size()), 0);
+  EXPECT_EQ(std::memcmp(Sheet_GetDefaultOEMDev(&s_.doc_page), &default_oemdev(), sizeof(OEMDEV)), 0);
+  OEMDEV usable = default_oemdev();
+  usable.nCopies.set(7);
+  usable.nResoH.set(0);
+  ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DefaultOEMDEV", REG_BINARY, reinterpret_cast<const BYTE*>(&usable),
+                            sizeof usable),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::memcmp(Sheet_GetDefaultOEMDev(&s_.doc_page), &default_oemdev(), sizeof(OEMDEV)), 0);
+  // A stored record of exactly one record's size whose settings can be used wins.
+  usable.nResoH.set(600);
+  ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DefaultOEMDEV", REG_BINARY, reinterpret_cast<const BYTE*>(&usable),
+                            sizeof usable),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::memcmp(Sheet_GetDefaultOEMDev(&s_.doc_page), &usable, sizeof usable), 0);
 }
 
 TEST_F(CoreItemSync, DefaultRecordOfAMonochromeDriver) {

@@ -87,6 +87,21 @@ TEST_F(WatermarkLists, DamagedListsReadAsNone) {
   }
 }
 
+TEST_F(WatermarkLists, AWatermarkWhoseTextNoTicketCarriesIsLeftOut) {
+  // A shared watermark an administrator stored with a control character
+  // kept every user who chose it from printing; the lists leave it out and
+  // keep the others.
+  std::vector<WMInfo> marks = {mark("A", u"Alpha"), mark("B", u"Beta"), mark("C", u"Gamma")};
+  write_wide_field(marks[1].szWmkStr, u"Bad\u0001Text");
+  write_wide_field(marks[2].szFontName, u"Font\uFFFF");
+  ASSERT_TRUE(WritePrinterWMarkList(kPrinter, marks));
+  ASSERT_TRUE(WriteUserWMarkList(kPrinter, kDriver, marks));
+  for (const auto& read : {ReadPrinterWMarkList(printer_.get()), ReadUserWMarkList(kPrinter, kDriver)}) {
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(std::memcmp(&read[0], &marks[0], sizeof(WMInfo)), 0);
+  }
+}
+
 TEST_F(WatermarkLists, OrderKeepsNamedRowsAndAddsTheRest) {
   const std::vector<WMInfo> shared = {mark("S1", u"Shared one"), mark("S2", u"Shared two")};
   const std::vector<WMInfo> own = {mark("", u"Untitled"), mark("O1", u"Own one")};

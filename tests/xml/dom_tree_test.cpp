@@ -98,6 +98,28 @@ TEST(DomTree, NodeKindsTheirNamesValuesAndMarkup) {
   EXPECT_FALSE(r.getAttributeNode(u"v").hasChildNodes());
 }
 
+TEST(DomTree, CharactersXmlCannotCarryAreDroppedWhereverTheyStand) {
+  // A setting's text with a control character or U+FFFF once made the
+  // ticket unreadable for every later reader; the rest of each text is
+  // written, pairs of surrogates included.
+  const std::u16string lone_high(1, char16_t(0xD800));
+  const std::u16string bad = u"a\u0001b\uFFFFc" + lone_high + u"d\U0001F600e\uFFFE";
+  auto doc = load(u"<r/>");
+  Node r = doc.documentElement();
+  ASSERT_TRUE(r.setAttribute(u"v", bad));
+  ASSERT_TRUE(r.appendChild(*doc.createTextNode(bad)));
+  ASSERT_TRUE(r.appendChild(*doc.createCDATASection(bad)));
+  ASSERT_TRUE(r.appendChild(*doc.createComment(bad)));
+  ASSERT_TRUE(r.appendChild(*doc.createProcessingInstruction(u"job", bad)));
+  // (The DOM holds its texts in UTF-8: half a pair is taken in as U+FFFD.)
+  const std::u16string kept = u"abc\uFFFDd\U0001F600e";
+  EXPECT_EQ(r.xml(), u"<r v=\"" + kept + u"\">" + kept + u"<![CDATA[" + kept + u"]]><!--" + kept + u"--><?job " +
+                         kept + u"?></r>");
+  auto again = load(doc.xml(), true);
+  EXPECT_EQ(again.documentElement().getAttribute(u"v"), kept);
+  EXPECT_EQ(again.documentElement().firstChild().nodeValue(), kept);
+}
+
 TEST(DomTree, ReferencesAreResolvedInTextAndValues) {
   auto doc = load(u"<r a=\"x &amp; &#38; &lt; &#x41;\">&amp;&#169;&gt;</r>");
   Node r = doc.documentElement();

@@ -226,6 +226,21 @@ TEST(MarkupWriter, RewritesWhatTheReaderReports) {
   EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"\xC3\xA9\"/>");
 }
 
+TEST(MarkupWriter, DropsCharactersXmlCannotCarry) {
+  // A filter writes a job's or user's name it was handed: what XML cannot
+  // carry goes, the rest of the text stays.
+  auto writer = MarkupWriter::create();
+  writer->put_omitXMLDeclaration(true);
+  const std::u16string bad = u"J\u0002o\uFFFF" + std::u16string(1, char16_t(0xDBFF)) + u"b";
+  ASSERT_EQ(writer->startDocument(), S_OK);
+  ASSERT_EQ(writer->startElement(u"", 0, u"", 0, u"r", 1, nullptr), S_OK);
+  ASSERT_EQ(writer->characters(bad.data(), static_cast<int>(bad.size())), S_OK);
+  ASSERT_EQ(writer->processingInstruction(u"p", 1, bad.data(), static_cast<int>(bad.size())), S_OK);
+  ASSERT_EQ(writer->endElement(u"", 0, u"", 0, u"r", 1), S_OK);
+  ASSERT_EQ(writer->endDocument(), S_OK);
+  EXPECT_EQ(writer->output(), u"<r>Job<?p Job?></r>");
+}
+
 TEST(SaxReader, ReadsStreamsFromTheirPositionAndUtf16Bytes) {
   ComPtr<IStream> in;
   ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, in.put()), S_OK);

@@ -4,6 +4,7 @@
 #include <common/tables/locale_paper.h>
 #include <common/tables/model_info.h>
 #include <common/records/record_text.h>
+#include <common/rules/oemdev_validity.h>
 
 #include <cstring>
 
@@ -158,7 +159,8 @@ OEMDEV* Sheet_GetDefaultOEMDev(SheetHandle sheet, const ModelInfo* model) {
   if (r.kind != Kind::Document) return nullptr;
   OEMDEV* buffer = &r.context->doc.DefaultOEMDev;
   HANDLE printer = Sheet_GetPrinter(sheet);
-  if (printer && ReadDefaultOEMDEV(printer, buffer)) return buffer;
+  // Stored default settings no job can be made of are not the sheet's.
+  if (printer && ReadDefaultOEMDEV(printer, buffer) && refused_oemdev_value(*buffer, model).empty()) return buffer;
   ApplyLocalePaperDefaults(model);
   std::memcpy(static_cast<void*>(buffer), &default_oemdev(), sizeof(OEMDEV));
   if (printer && IsMonoDriverPrinter(printer, u"")) ApplyMonoDefaults(buffer);

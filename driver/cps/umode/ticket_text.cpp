@@ -6,6 +6,7 @@
 
 #include <platform/bstr.h>
 #include <platform/utf8.h>
+#include <platform/xml_chars.h>
 
 namespace {
 
@@ -74,7 +75,10 @@ std::string ExpandNamespacePlaceholdersUtf8(const NamespacePrefixTable& prefixes
 }
 
 std::u16string EscapeTemplateValue(std::u16string_view text) {
-  std::u16string s = replace_all(std::u16string(text), u"&", u"&amp;");
+  // A character XML cannot carry (a control character a setting holds) is
+  // dropped: the value goes into the ticket's markup, which one such
+  // character would make unreadable for every later reader.
+  std::u16string s = replace_all(platform::without_non_xml_chars(text), u"&", u"&amp;");
   s = replace_all(std::move(s), u"<", u"&lt;");
   return replace_all(std::move(s), u">", u"&gt;");
 }

@@ -28,6 +28,7 @@ std::u16string StripNamespacePlaceholders(std::u16string_view text);
 // speaks UTF-8.
 std::string ExpandNamespacePlaceholdersUtf8(const NamespacePrefixTable& prefixes, std::string_view text);
 
+// & < > escaped; characters XML cannot carry dropped.
 std::u16string EscapeTemplateValue(std::u16string_view text);
 std::u16string CutAccelerator(std::u16string_view text);
 

@@ -6,6 +6,7 @@
 #include <common/host/basic_conversions.h>
 #include <common/rules/binding_rules.h>
 #include <common/rules/duplex_rules.h>
+#include <common/rules/oemdev_validity.h>
 #include <common/tables/locale_paper.h>
 #include <common/tables/model_info.h>
 #include <common/tables/paper_tables.h>
@@ -94,7 +95,7 @@ void default_record(const OEMDMPARAM& p, OEMDEV& out) {
   const ModelInfo* model = PlugInModelInfo();
   // uiproc's Prc_ResetDocDMode builds the same record: the printer's preset
   // record, the locale's paper and units, then a monochrome printer's colours.
-  BuildDocumentDefault(model, p.hPrinter, out);
+  BuildUsableDocumentDefault(model, p.hPrinter, out);
   ApplyMonoDriverDefaults(&out, p.hPrinter, p.pPublicDMIn);
   if (DEVMODEW* in = p.pPublicDMIn) {
     in->dmPaperSize = out.nPaperSize.get();

@@ -12,6 +12,7 @@
 #include <common/host/basic_conversions.h>
 #include <common/rules/binding_rules.h>
 #include <common/rules/duplex_rules.h>
+#include <common/rules/oemdev_validity.h>
 #include <common/tables/paper_tables.h>
 #include <common/records/record_text.h>
 #include <common/tables/user_papers.h>
@@ -477,7 +478,7 @@ int ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, LPCWSTR printer_name) {
     // The plug-in's default is built the same way: the printer's preset
     // record, then the locale's paper and units, then a monochrome printer's
     // colours, which a preset made on a colour model must not undo.
-    BuildDocumentDefault(model, printer.get(), *record);
+    BuildUsableDocumentDefault(model, printer.get(), *record);
     const std::u16string_view name = printer_name ? std::u16string_view(printer_name) : std::u16string_view();
     if (IsMonoDriverPrinter(nullptr, name)) ApplyMonoDefaults(record);
   }

@@ -15,7 +15,9 @@
 #include <platform/system.h>
 #include <platform/text.h>
 #include <platform/window.h>
+#include <platform/xml_chars.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -47,6 +49,40 @@ bool is_combo_box(HWND window) {
   std::array<char16_t, 32> name{};
   GetClassNameW(window, name.data(), static_cast<int>(name.size()));
   return platform::iequals_ascii(platform::from_fixed(std::span<const char16_t>(name)), u"COMBOBOX");
+}
+
+bool is_edit(HWND window) {
+  std::array<char16_t, 32> name{};
+  GetClassNameW(window, name.data(), static_cast<int>(name.size()));
+  return platform::iequals_ascii(platform::from_fixed(std::span<const char16_t>(name)), u"EDIT");
+}
+
+// A character XML cannot carry never stays in a field: every text of the
+// settings goes into the job's ticket, which one such character would make
+// unreadable. No control character can be typed, but a text put into a
+// field, or a character such as U+FFFF, would stay. The caret keeps its
+// place in what is left.
+void keep_xml_text(HWND field, bool combo) {
+  const int length = GetWindowTextLengthW(field);
+  if (length <= 0) return;
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(field, text.data(), length + 1))));
+  if (platform::find_non_xml_char(text) == std::u16string::npos) return;
+  DWORD start = 0, end = 0;
+  if (combo) {
+    const auto sel = static_cast<DWORD>(SendMessageW(field, CB_GETEDITSEL, 0, 0));
+    end = HIWORD(sel);
+  } else {
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  }
+  const std::u16string before = platform::without_non_xml_chars(std::u16string_view(text).substr(0, std::min<size_t>(end, text.size())));
+  const std::u16string kept = platform::without_non_xml_chars(text);
+  SetWindowTextW(field, kept.c_str());
+  const auto caret = static_cast<WORD>(before.size());
+  if (combo)
+    SendMessageW(field, CB_SETEDITSEL, 0, MAKELPARAM(caret, caret));
+  else
+    SendMessageW(field, EM_SETSEL, caret, caret);
 }
 
 bool nt4_or_older() {
@@ -219,6 +255,9 @@ void CmnDlgPreProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND: break;
     default: return;
   }
+  const auto control = reinterpret_cast<HWND>(lparam);
+  if (HIWORD(wparam) == EN_UPDATE && control && is_edit(control)) keep_xml_text(control, false);
+  if (HIWORD(wparam) == CBN_EDITUPDATE && control && is_combo_box(control)) keep_xml_text(control, true);
   // Older systems moved the mouse onto the selected entry at CBN_SELCHANGE;
   // this one has no pointer to move.
   switch (HIWORD(wparam)) {

@@ -2,8 +2,9 @@
 // through first: the extended keyboard interface of drop-down combo boxes,
 // a list closed without a choice keeping the old selection, and beside the
 // highlighted entry of an open list the reasons the constraint engine gave
-// why that option is prohibited. Apart from it, the subclass procedure of
-// combo boxes whose entries may be wider than their list.
+// why that option is prohibited; and no field (an edit, or an editable
+// combo box) keeps a character XML cannot carry. Apart from it, the
+// subclass procedure of combo boxes whose entries may be wider than their list.
 #pragma once
 
 #include "sheet_accessors.h"

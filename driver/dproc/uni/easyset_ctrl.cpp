@@ -4,6 +4,7 @@
 #include "core_item_sync.h"
 #include "dlg_preproc.h"
 #include "easyset_dialogs.h"
+#include "message_boxes.h"
 #include "printer_queries.h"
 #include "sheet_accessors.h"
 #include "sheet_device_data.h"
@@ -17,12 +18,20 @@
 #include <platform/dialog.h>
 #include <platform/messages.h>
 #include <platform/propsheet.h>
+#include <platform/msgbox.h>
 #include <platform/text.h>
+#include <platform/utf8.h>
 
 #include <algorithm>
 #include <span>
+#include <string>
 
 namespace {
+
+// "MessageStr" slots: the caption and the text that names a favourite and
+// the setting that keeps it from being applied.
+constexpr int kMsgWarningCaption = 1;
+constexpr int kMsgFavouriteRefused = 90;
 
 // The sheet of a page and its work data; no work data for the stand-by
 // context or a page without a sheet.
@@ -120,6 +129,14 @@ void refresh_page(HWND page) {
   InvalidateRect(page, nullptr, TRUE);
 }
 
+// A favourite whose settings cannot be used: the selection has gone back,
+// and the user learns which setting it holds.
+void tell_refused(HWND page, const EasySetNode& node, const std::string& refused) {
+  const std::u16string name(read_wide_field(node.header.szName));
+  const std::u16string why = platform::to_utf16(refused);
+  MsgStrBoxStr(page, kMsgWarningCaption, kMsgFavouriteRefused, 0, MB_OK | MB_ICONWARNING, name.c_str(), why.c_str());
+}
+
 void on_select(HWND page) {
   const PageSheet p = sheet_of(page);
   if (EasySetList* list = p.list()) {
@@ -129,12 +146,19 @@ void on_select(HWND page) {
     EasySetNode* node = list->pHead;
     for (LRESULT i = 0; node && i < at; ++i) node = node->pNext;
     if (at < 0) node = nullptr;
+    EasySetNode* const before = list->pCurrent;
     list->pCurrent = node;
     if (node) {
-      EasySet_Apply(node, p.sheet);
-      if (!Sheet_IsStandby(p.sheet)) SyncCoreDriverItems(page, p.sheet);
-      tell_sheet_changed(page);
-      EasySet_RequestDeviceData(p.sheet);
+      std::string refused;
+      if (EasySet_Apply(node, p.sheet, &refused)) {
+        if (!Sheet_IsStandby(p.sheet)) SyncCoreDriverItems(page, p.sheet);
+        tell_sheet_changed(page);
+        EasySet_RequestDeviceData(p.sheet);
+      } else {
+        // Nothing was applied: the strip shows what it showed before.
+        list->pCurrent = before;
+        tell_refused(page, *node, refused);
+      }
     }
   }
   refresh_page(page);

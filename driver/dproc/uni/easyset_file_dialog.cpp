@@ -11,10 +11,12 @@
 #include "text_utilities.h"
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
+#include "uiproc_tables.h"
 
 #include <common/host/basic_conversions.h>
 #include <common/host/user_key.h>
 #include <common/records/record_text.h>
+#include <common/rules/oemdev_validity.h>
 #include <common/ui/driver_help.h>
 
 #include <platform/boundary.h>
@@ -25,6 +27,7 @@
 #include <platform/msgbox.h>
 #include <platform/resource_id.h>
 #include <platform/text.h>
+#include <platform/utf8.h>
 #include <platform/window.h>
 
 #include <algorithm>
@@ -45,6 +48,7 @@ constexpr size_t kMonoSuffixChars = 5;  // " Mono"
 constexpr size_t kFilterRow = 3;        // the tables' "...EasyFile_Filter" row
 
 constexpr int kMsgNotFavouriteFile = 89;
+constexpr int kMsgRefusedSetting = 91;
 constexpr int kMsgNameEmpty = 30;
 constexpr int kMsgNameTaken = 31;
 constexpr int kMsgOtherDriver = 256;
@@ -160,7 +164,9 @@ bool header_texts_fit(const SettingDoc& doc) {
 // lists, into a scratch record): the header alone can be sound while a
 // value its field cannot hold, a list too long or a missing [OEMDEV] would
 // only show, as zeroed or lost settings, once the favourite is applied.
-bool reads_whole(HANDLE printer, LPCWSTR path, SettingHeader* header) {
+// A file that reads but holds a setting no job can be made of (the check a
+// settings import makes) gives that setting in *refused.
+bool reads_whole(HANDLE printer, LPCWSTR path, SettingHeader* header, std::string* refused) {
   return win32_guard([&]() -> BOOL {
            UniqueSettingDoc doc(SetDoc_LoadFile(path));
            if (!doc.get() || !doc.get()->first_section.contains(std::u16string_view(kOemDevSection)) ||
@@ -172,7 +178,13 @@ bool reads_whole(HANDLE printer, LPCWSTR path, SettingHeader* header) {
            SettingHeader all = h;
            std::fill(std::begin(all.byRestore), std::end(all.byRestore), BYTE{1});
            auto scratch = std::make_unique<OEMDEV>(default_oemdev());
-           if (!CreateSettingsFromEasySetDoc(printer, all, doc.get(), scratch.get())) return FALSE;
+           const auto data = CreateSettingsFromEasySetDoc(printer, all, doc.get(), scratch.get());
+           if (!data) return FALSE;
+           std::string why = refused_oemdev_value(*scratch, uiproc_model_info());
+           for (const auto* marks : {&data->shared_watermarks, &data->user_watermarks})
+             for (const WMInfo& mark : *marks)
+               if (why.empty() && !refused_watermark_value(mark).empty()) why = "watermark " + refused_watermark_value(mark);
+           if (refused) *refused = why;
            if (header) *header = h;
            return TRUE;
          }) != FALSE;
@@ -214,7 +226,9 @@ int check_import(HWND hook, EasyFileRequest& request) {
     return refuse(hook, kMsgNotFavouriteFile);
 
   SettingHeader header{};
-  if (!reads_whole(request.hPrinter, path.data(), &header)) return refuse(hook, kMsgNotFavouriteFile);
+  std::string refused;
+  if (!reads_whole(request.hPrinter, path.data(), &header, &refused)) return refuse(hook, kMsgNotFavouriteFile);
+  if (!refused.empty()) return refuse(hook, kMsgRefusedSetting, platform::to_utf16(refused).c_str());
   const std::u16string name(platform::from_fixed(std::span<const char16_t>(request.szName)));
   if (name.empty()) return refuse(hook, kMsgNameEmpty);
   if (private_name_taken(request.hEditDlg, name)) return refuse(hook, kMsgNameTaken);
@@ -388,7 +402,8 @@ EasySetNode* EasySetFile_Import(HWND edit_dialog, HANDLE printer, LPCWSTR printe
   if (!EasyFileDlg_Run(&request)) return nullptr;
   // The file is read again as a whole: it may have changed since the
   // dialog checked it.
-  EasySetNode* node = reads_whole(printer, request.szPath, nullptr)
+  std::string refused;
+  EasySetNode* node = reads_whole(printer, request.szPath, nullptr, &refused) && refused.empty()
                           ? EasySet_LoadFile(request.szPath, request.szName, request.szComment)
                           : nullptr;
   if (!node) {

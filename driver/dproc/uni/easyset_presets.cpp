@@ -13,6 +13,7 @@
 #include <common/host/model_files.h>
 #include <common/modeldata/vpd_section.h>
 #include <common/records/record_text.h>
+#include <common/rules/oemdev_validity.h>
 #include <common/tables/locale_paper.h>
 
 #include <platform/boundary.h>
@@ -192,6 +193,12 @@ EasySetNode* CreatePresetFavourite(LPCWSTR path, std::span<const PresetNameEntry
       LocalisePresetWatermark(*record);
       RebasePresetFontSubstitution(*record);
     }
+    // A preset is a favourite like any other: one whose settings no job can
+    // be made of is not installed.
+    if (!refused_oemdev_value(*record, uiproc_model_info()).empty()) {
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
 
     UniqueSettingDoc doc(SetDoc_Create());
     if (!doc.get() || !SetDoc_DriverInfo(TRUE, doc.get(), nullptr, nullptr, &header, nullptr) ||
@@ -214,6 +221,10 @@ BOOL BuildPresetFirstOEMDev(const EasySetNode* node, OEMDEV& out) {
     record->byEasySetKind = 1;
     std::memset(&record->szEasySetName, 0, sizeof record->szEasySetName);
     write_wide_field(record->szEasySetName, platform::read_wide_field(node->header.szName));
+    if (!refused_oemdev_value(*record, uiproc_model_info()).empty()) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
     // The printer's readers of the record check its sum.
     update_oemdev_checksum(*record);
     out = *record;

@@ -41,8 +41,8 @@ bool is_bare_preset_file_name(std::u16string_view name);
 // from the name table row of key when its own name and comment are empty
 // (the language, watermark and font substitution then brought to this
 // model), and the built-in default record overlaid with its [OEMDEV]. Null
-// when the file does not load, lacks [OEMDEV] or holds a value its field
-// cannot take.
+// when the file does not load, lacks [OEMDEV], holds a value its field
+// cannot take or gives settings no job can be made of (refused_oemdev_value).
 EasySetNode* CreatePresetFavourite(LPCWSTR path, std::span<const PresetNameEntry> table, std::string_view key);
 // The watermark texts and font of the built-in preset whose key the
 // record's watermark names.
@@ -53,7 +53,7 @@ void RebasePresetFontSubstitution(OEMDEV& record);
 // The record a node gives a new printer: the built-in default record as a
 // new document gets it, the node's settings read into it, the node named as
 // the current shared favourite, its checksum updated. FALSE when the node's
-// settings do not read.
+// settings do not read or cannot be used.
 BOOL BuildPresetFirstOEMDev(const EasySetNode* node, OEMDEV& out);
 // Writes that record as printer data "EasySetFirstOEMDev".
 BOOL WritePresetFirstOEMDev(HANDLE printer, const EasySetNode* node);

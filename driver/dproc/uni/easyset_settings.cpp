@@ -12,9 +12,11 @@
 #include "single_texts.h"
 #include "text_utilities.h"
 #include "ui_utilities.h"
+#include "uiproc_tables.h"
 #include "watermark_presets.h"
 
 #include <common/records/record_text.h>
+#include <common/rules/oemdev_validity.h>
 
 #include <platform/boundary.h>
 #include <platform/errors.h>
@@ -184,8 +186,22 @@ UniqueSettingDoc parse_body(const EasySetNode* node) {
   return UniqueSettingDoc(SetDoc_ParseText(node->body, node->header.dwBodySize.get() / sizeof(char16_t)));
 }
 
+// Why settings a favourite gives (the record, and the watermarks it brings
+// when its recall takes them) cannot be used: the check an import makes, so
+// that a favourite, however it was stored, never holds the sheet to settings
+// from which no ticket, capabilities or job can be made. Empty when usable.
+std::string refused_favourite(const OEMDEV& record, const SettingData* lists) {
+  std::string refused = refused_oemdev_value(record, uiproc_model_info());
+  if (!refused.empty() || !lists || !lists->header.byRestore[kRestoreWatermark]) return refused;
+  for (const auto* marks : {&lists->shared_watermarks, &lists->user_watermarks})
+    for (const WMInfo& mark : *marks)
+      if (refused = refused_watermark_value(mark); !refused.empty()) return "watermark " + refused;
+  return {};
+}
+
 // The favourite's settings read from its parsed body into settings, then
-// normalised; settings stay as they were when the read fails.
+// normalised; settings stay as they were when the read fails or gives
+// settings that cannot be used.
 BOOL read_into(SheetHandle sheet, const EasySetNode* node, SettingDoc* doc, OEMDEV* settings) {
   // Read into a copy: a value the record cannot hold fails the read, and
   // the record is then left as it was rather than half read.
@@ -194,8 +210,14 @@ BOOL read_into(SheetHandle sheet, const EasySetNode* node, SettingDoc* doc, OEMD
   const OemDevReadMask mask = {recall[kRestorePaper], recall[kRestoreCopies], recall[kRestoreTrayMedia]};
   if (!SetDoc_OEMDEV(FALSE, doc, FALSE, copy.get(), mask, sheet ? fixed_settings_of(sheet) : std::span<const std::byte>{}))
     return FALSE;
+  // Judged as read, as an apply judges it: the normalisers may put a
+  // watermark of the sheet's lists in place of the favourite's own.
+  if (!refused_favourite(*copy, nullptr).empty()) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
+  normalise(sheet, copy.get());
   *settings = *copy;
-  normalise(sheet, settings);
   return TRUE;
 }
 
@@ -212,9 +234,11 @@ BOOL matches(SheetHandle sheet, const EasySetNode* node, SettingDoc* doc) {
   return std::memcmp(current.get(), applied.get(), sizeof(OEMDEV)) == 0;
 }
 
-void apply(const EasySetNode* node, SheetHandle sheet, SettingDoc* doc) {
+// Why the favourite was not applied (empty when it was); nothing of the
+// sheet changes then.
+std::string apply(const EasySetNode* node, SheetHandle sheet, SettingDoc* doc) {
   OEMDEV* live = Sheet_GetOEMDev(sheet);
-  if (!live || !doc) return;
+  if (!live || !doc) return "the favorite's settings cannot be read";
   const HANDLE printer = Sheet_GetPrinter(sheet);
   // The favourite is read into a copy and taken over only whole: a body
   // that fails half-way would leave the record, the favourite state and
@@ -222,7 +246,10 @@ void apply(const EasySetNode* node, SheetHandle sheet, SettingDoc* doc) {
   auto copy = std::make_unique<OEMDEV>(*live);
   const std::unique_ptr<SettingData> data =
       CreateSettingsFromEasySetDoc(printer, node->header, doc, copy.get(), fixed_settings_of(sheet));
-  if (!data) return;
+  if (!data) return "the favorite's settings cannot be read";
+  // Judged as read: the normalisers below change no value the check looks
+  // at, and the watermark they may choose comes from checked lists.
+  if (std::string refused = refused_favourite(*copy, data.get()); !refused.empty()) return refused;
   *live = *copy;
   const BYTE* recall = node->header.byRestore;
   if (recall[kRestoreInterSheet]) SheetLists_ReplaceInterSheet(sheet, data->inter_sheet);
@@ -247,6 +274,7 @@ void apply(const EasySetNode* node, SheetHandle sheet, SettingDoc* doc) {
   }
   normalise(sheet, live);
   UpdateCmnDModeArea(Sheet_GetPublicDM(sheet), live, nullptr, named ? names.printer : nullptr);
+  return {};
 }
 
 // The Default made from the default record when the printer stores no
@@ -391,7 +419,8 @@ EasySetList* EasySet_LoadList(SheetHandle sheet) {
     if (!names_of(printer, names)) return nullptr;
     auto list = std::unique_ptr<EasySetList, decltype(&EasySet_DestroyList)>(new EasySetList{}, &EasySet_DestroyList);
     auto defaults = std::make_unique<OEMDEV>();
-    if (!ReadDefaultOEMDEV(printer, defaults.get())) *defaults = *Sheet_GetDefaultOEMDev(sheet);
+    if (!ReadDefaultOEMDEV(printer, defaults.get()) || !refused_oemdev_value(*defaults, uiproc_model_info()).empty())
+      *defaults = *Sheet_GetDefaultOEMDev(sheet);
     EasySetNode* node = EasySet_LoadDefaultData(printer);
     if (!node) node = default_from_record().make(printer, names.printer, *defaults);
     if (!node) return nullptr;
@@ -434,7 +463,8 @@ void EasySet_FindCurrent(SheetHandle sheet, EasySetList* list, BOOL verify) {
     const UniqueSettingDoc doc = parse_body(found);
     if (!matches(sheet, found, doc.get())) return;
     list->pCurrent = found;
-    apply(found, sheet, doc.get());
+    // It matched, so its settings passed the check the apply makes.
+    static_cast<void>(apply(found, sheet, doc.get()));
   });
 }
 
@@ -458,12 +488,16 @@ BOOL EasySet_MatchesSettings(SheetHandle sheet, const EasySetNode* node) {
   });
 }
 
-void EasySet_Apply(const EasySetNode* node, SheetHandle sheet) {
-  if (!node || !Sheet_GetOEMDev(sheet)) return;
-  void_guard([&] {
-    const UniqueSettingDoc doc = parse_body(node);
-    apply(node, sheet, doc.get());
-  });
+BOOL EasySet_Apply(const EasySetNode* node, SheetHandle sheet, std::string* refused) {
+  std::string why = "the favorite's settings cannot be read";
+  if (node && Sheet_GetOEMDev(sheet)) {
+    void_guard([&] {
+      const UniqueSettingDoc doc = parse_body(node);
+      why = apply(node, sheet, doc.get());
+    });
+  }
+  if (refused) *refused = why;
+  return why.empty() ? TRUE : FALSE;
 }
 
 EasySetNode* EasySet_RebuildBody(EasySetNode* node, EasySetList* list) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // One favourite: the node and its UTF-16 body in one allocation, so freeing
@@ -124,8 +125,13 @@ void EasySet_DestroyList(EasySetList* list);
 // Settings.
 void EasySet_FindCurrent(SheetHandle sheet, EasySetList* list, BOOL verify);
 BOOL EasySet_MatchesSettings(SheetHandle sheet, const EasySetNode* node);
+// Both leave the settings (and for Apply the sheet's lists, favourite state
+// and public DEVMODE) as they were when the favourite cannot be read or
+// gives settings that cannot be used (refused_oemdev_value, and for its
+// watermarks refused_watermark_value); Apply then says why in *refused (the
+// field and its value), FALSE.
 BOOL EasySet_ParseInto(SheetHandle sheet, const EasySetNode* node, OEMDEV* settings);
-void EasySet_Apply(const EasySetNode* node, SheetHandle sheet);
+BOOL EasySet_Apply(const EasySetNode* node, SheetHandle sheet, std::string* refused = nullptr);
 // The node made again with its header written into its body; the new node
 // takes the old one's place in list (its links, and head, tail or current
 // when given) and the old one is freed. Null, the old node untouched, on

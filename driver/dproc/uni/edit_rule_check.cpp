@@ -5,6 +5,7 @@
 
 #include <platform/codepage.h>
 #include <platform/text.h>
+#include <platform/xml_chars.h>
 
 #include <algorithm>
 #include <string_view>
@@ -24,9 +25,12 @@ const EditRule* rule_named(std::string_view name) {
 }  // namespace
 
 int EditRule_ValidateByName(const char* name, const char16_t* text, int max_chars) {
+  const std::u16string_view value = text ? std::u16string_view(text) : std::u16string_view();
+  // What no field keeps (the common pre-handler drops it there) no file
+  // brings in either, rule or none.
+  if (platform::find_non_xml_char(value) != std::u16string_view::npos) return 0;
   const EditRule* rule = name ? rule_named(name) : nullptr;
   if (!rule || rule->nTiming == kEditCheckNever) return 1;
-  const std::u16string_view value = text ? std::u16string_view(text) : std::u16string_view();
   size_t removed = 0;
   FilterEditText(*rule, value, value.size(), &removed);
   if (removed > 0) return 0;

@@ -123,5 +123,5 @@ int CheckOnOK(HWND dialog, int control_id, int numeric, int stored_unit, int dis
 // as a field would on confirming: its character classes, then its length
 // limit (the smaller of the rule's and max_chars, in characters or ANSI bytes
 // by its kind) and minimum. A name without a rule, or a rule never checked,
-// accepts every text.
+// accepts every text that holds only characters XML can carry.
 int EditRule_ValidateByName(const char* name, const char16_t* text, int max_chars);

@@ -60,6 +60,11 @@ int read_settings_file(HANDLE printer, LPCWSTR path, SettingData& data, UniqueSe
   // A record whose values every later reader refuses is not stored: from
   // then on no ticket, capabilities or job could be made of the settings.
   if (!refused_oemdev_value(record, model).empty()) return kSettingBadFile;
+  // Nor a watermark one of whose texts the ticket could not carry: it would
+  // become the record's once chosen.
+  for (const auto* list : {&data.shared_watermarks, &data.user_watermarks})
+    for (const WMInfo& mark : *list)
+      if (!refused_watermark_value(mark).empty()) return kSettingBadFile;
   return kSettingOk;
 }
 

@@ -5,6 +5,7 @@
 
 #include <common/records/record_text.h>
 #include <common/host/user_key.h>
+#include <common/rules/oemdev_validity.h>
 
 #include <platform/errors.h>
 #include <platform/format.h>
@@ -32,6 +33,9 @@ std::vector<WMInfo> read_list(Query&& query, bool short_records) {
   std::vector<WMInfo> records(count);
   for (size_t n = 0; n < count; ++n)
     if (!query(record_name(n + 1).c_str(), &records[n], sizeof(WMInfo), !short_records)) return {};
+  // A watermark whose texts no ticket can carry is left out: chosen, it
+  // would keep every job of its user from printing.
+  std::erase_if(records, [](const WMInfo& mark) { return !refused_watermark_value(mark).empty(); });
   return records;
 }
 

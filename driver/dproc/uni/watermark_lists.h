@@ -16,7 +16,9 @@
 inline constexpr uint32_t kWatermarkListMax = 999;
 
 // Empty when the count is missing, above kWatermarkListMax, or any record
-// cannot be read or is not exactly a watermark record long.
+// cannot be read or is not exactly a watermark record long. Both readers
+// leave out a record whose texts hold a character XML cannot carry
+// (refused_watermark_value).
 std::vector<WMInfo> ReadPrinterWMarkList(HANDLE printer);
 // Seeds a printer's shared list with the presets (watermark_preset_list)
 // when it has no count yet: count and records in one transaction, so a

@@ -5,6 +5,8 @@
 
 #include "xd_string.h"
 
+#include <platform/xml_chars.h>
+
 namespace {
 
 constexpr struct {
@@ -23,7 +25,13 @@ HRESULT EscapeXmlText(BSTR* text) {
   if (SysStringLen(*text) == 0) return S_OK;
   return xd_guard([&]() -> HRESULT {
     CXDString escaped;
-    escaped.Assign(*text);
+    // A character XML cannot carry (a control character in a job or user
+    // name) is dropped with the rest kept: the part would be unreadable.
+    const std::u16string_view raw(*text, SysStringLen(*text));
+    if (platform::find_non_xml_char(raw) == std::u16string_view::npos)
+      escaped.Assign(*text);
+    else
+      escaped.Assign(platform::without_non_xml_chars(raw).c_str());
     for (const auto& e : kXmlEscapes) escaped.ReplaceAll(e.from, e.to);
     BSTR result = SysAllocString(escaped.get());
     if (!result) return E_OUTOFMEMORY;

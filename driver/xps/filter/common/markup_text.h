@@ -15,7 +15,8 @@ inline constexpr std::u16string_view kXpsKeyNamespace =
     u"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key";
 
 // Replaces *text with its XML-escaped form (& < > " ' become entity
-// references, each character exactly once). E_POINTER for a null pointer; an
+// references, each character exactly once; characters XML cannot carry are
+// dropped). E_POINTER for a null pointer; an
 // empty or null BSTR is left as it is; E_OUTOFMEMORY keeps the old BSTR.
 HRESULT EscapeXmlText(BSTR* text);
 
