@@ -369,6 +369,14 @@ TEST_F(ColourAdjustPages, MatchingPageOffersSlidersOnlyForAStandbyContext) {
 // Typed values: a number in -9..9 is stored and moves the track bar; a lone
 // minus, 10 and -10 store nothing. Apply names the first bad row's slot
 // with -9 and 9 and puts the focus there.
+// The brightness sample's pictures drawn while a page is subclassed.
+int g_sample_draws = 0;
+WNDPROC g_page_proc = nullptr;
+LRESULT CALLBACK count_samples(HWND page, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_DRAWITEM && reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->CtlID == 2024) ++g_sample_draws;
+  return CallWindowProcW(g_page_proc, page, msg, wparam, lparam);
+}
+
 TEST_F(ColourAdjustPages, SliderInputAndApplyRanges) {
   attach();
   std::vector<std::u16string> boxes;
@@ -429,6 +437,19 @@ TEST_F(ColourAdjustPages, SliderInputAndApplyRanges) {
   boxes.clear();
   EXPECT_TRUE(f.ok());
   EXPECT_TRUE(boxes.empty());
+  // A keystroke the field refuses, or one that leaves the value as it was,
+  // draws no new sample (a whole picture each); a changed value does.
+  g_sample_draws = 0;
+  g_page_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(count_samples)));
+  ASSERT_TRUE(script::replace_text(GetDlgItem(page, 1453), u"2"));
+  platform::pump_messages();
+  const int changed = g_sample_draws;
+  EXPECT_GE(changed, 1);
+  ASSERT_TRUE(script::type_text(GetDlgItem(page, 1453), std::u16string(50, u'x')));
+  platform::pump_messages();
+  EXPECT_EQ(script::text(GetDlgItem(page, 1453)), u"2");
+  EXPECT_EQ(g_sample_draws, changed);
+  SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_page_proc));
   // A track bar moved: spin and edit follow.
   SendDlgItemMessageW(page, 1734, TBM_SETPOS, TRUE, 4);
   SendMessageW(page, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(GetDlgItem(page, 1734)));

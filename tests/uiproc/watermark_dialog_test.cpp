@@ -410,6 +410,41 @@ TEST_F(WatermarkDialogTest, SizeOutOfRangeReportedAtOk) {
   });
 }
 
+// The preview pictures drawn while a dialog is subclassed by PreviewCount.
+int g_preview_draws = 0;
+WNDPROC g_dialog_proc = nullptr;
+LRESULT CALLBACK count_preview_draws(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_DRAWITEM && reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->CtlID == 1693) ++g_preview_draws;
+  return CallWindowProcW(g_dialog_proc, dialog, msg, wparam, lparam);
+}
+
+// A keystroke the angle, position or colour fields refuse leaves their value
+// as it was and costs no new picture of the page: typing into the angle
+// field once drew the preview for each refused character, so a long paste
+// of them held the dialog for minutes. A value that changes draws it.
+TEST_F(WatermarkDialogTest, RefusedKeystrokesDrawNoPreview) {
+  run([&](HWND dialog, HWND page) {
+    ASSERT_TRUE(script::replace_text(dialog, kAngle, u"30"));
+    g_preview_draws = 0;
+    g_dialog_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(count_preview_draws)));
+    ASSERT_TRUE(script::type_text(dialog, kAngle, std::u16string(200, u'a')));
+    ASSERT_TRUE(script::type_text(dialog, 1443, u"x?"));
+    EXPECT_EQ(script::text(script::find_control(dialog, kAngle)), u"30");
+    EXPECT_EQ(record_of(page).WmkInfo.nAngle.get(), 30);
+    EXPECT_EQ(g_preview_draws, 0);
+    // 305 is out of range: the angle stays and nothing is drawn either.
+    ASSERT_TRUE(script::type_text(dialog, kAngle, u"5"));
+    EXPECT_EQ(record_of(page).WmkInfo.nAngle.get(), 30);
+    EXPECT_EQ(g_preview_draws, 0);
+    ASSERT_TRUE(script::replace_text(dialog, kAngle, u"45"));
+    EXPECT_EQ(record_of(page).WmkInfo.nAngle.get(), 45);
+    EXPECT_GE(g_preview_draws, 1);
+    SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialog_proc));
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
+}
+
 // Cancel puts the whole record back, whatever was selected, added and
 // edited; the sheet's lists stay.
 TEST_F(WatermarkDialogTest, CancelRestoresTheWholeRecord) {

@@ -166,21 +166,26 @@ void show_slider(HWND page, const SliderRow& row, const std::optional<ColAdjSet>
 }
 
 // A number within -9..9 is stored and the track bar follows; anything else
-// changes nothing.
+// changes nothing. Whether the stored value changed.
 bool store_slider(HWND page, const SliderRow& row, SheetHandle sheet) {
   const auto v = slider_value(page, row);
   if (!v) return false;
-  if (const auto set = current_set(sheet)) *row.field(*set) = static_cast<int8_t>(*v);
+  bool changed = false;
+  if (const auto set = current_set(sheet)) {
+    changed = *row.field(*set) != *v;
+    *row.field(*set) = static_cast<int8_t>(*v);
+  }
   SendDlgItemMessageW(page, row.track, TBM_SETPOS, TRUE, *v);
-  return true;
+  return changed;
 }
 
 // The slider edit's text, cut at the first character that is neither a
-// digit nor '-'.
-void filter_edit(HWND page, int edit) {
+// digit nor '-'. False when it was cut: the field's change back came on its
+// own and took the rest.
+bool filter_edit(HWND page, int edit) {
   char16_t text[16] = {};
   GetDlgItemTextW(page, edit, text, 16);
-  FilterNumericEdit(page, edit, text, true, false);
+  return !text[0] || FilterNumericEdit(page, edit, text, true, false) != 0;
 }
 
 // The range message of the first invalid edit (in order); its edit gets the
@@ -383,8 +388,10 @@ void matching_default(HWND page, SheetHandle sheet) {
 void matching_command(HWND page, SheetHandle sheet, int id, int code) {
   for (const SliderRow& row : kMatchRows)
     if (id == row.edit && code == EN_CHANGE) {
-      filter_edit(page, id);
-      if (store_slider(page, row, sheet)) InvalidateRect(GetDlgItem(page, row.sample), nullptr, TRUE);
+      // The sample is a whole picture: a keystroke refused, or one that
+      // leaves the value as it was, draws none.
+      if (filter_edit(page, id) && store_slider(page, row, sheet))
+        InvalidateRect(GetDlgItem(page, row.sample), nullptr, TRUE);
       return;
     }
   if (id == kTypeCombo && code == CBN_SELENDOK) matching_type_changed(page, sheet);
@@ -474,8 +481,7 @@ void balance_default(HWND page, SheetHandle sheet) {
 void balance_command(HWND page, SheetHandle sheet, int id, int code) {
   for (const BalanceRow& b : kBalanceRows)
     if (id == b.row.edit && code == EN_CHANGE) {
-      filter_edit(page, id);
-      store_slider(page, b.row, sheet);
+      if (filter_edit(page, id)) store_slider(page, b.row, sheet);
       return;
     }
   if (id == kDefault && code == BN_CLICKED) balance_default(page, sheet);

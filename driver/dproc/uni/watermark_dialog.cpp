@@ -453,6 +453,10 @@ void on_text_typed(HWND dialog, const WatermarkDialog& s) {
   if (!r || s.filling) return;
   edit_rule::CheckTyping(dialog, kText, s.text_limit);
   const std::u16string text = control_text(dialog, kText, kTextChars);
+  // A keystroke the rule refused leaves the text as it was (the rule's own
+  // change of the field was seen on its way): the preview, which costs a
+  // whole picture, is drawn again only for a text that changed.
+  if (read_wide_field(r->WmkInfo.szWmkStr) == std::u16string_view(text).substr(0, 128)) return;
   write_wide_field(r->WmkInfo.szWmkStr, text);
   if (WmkDrawInfo* info = draw_info(s.sheet)) {
     std::fill(std::begin(info->szText), std::end(info->szText), u'\0');
@@ -469,39 +473,50 @@ void on_number_typed(HWND dialog, const WatermarkDialog& s, int id) {
   if (id != kEditSize) {
     char16_t text[16] = {};
     GetDlgItemTextW(dialog, id, text, static_cast<int>(std::size(text)));
-    FilterNumericEdit(dialog, id, text, true, false);
+    // A refused character is cut off again; that change of the field came
+    // here on its own and took what is left.
+    if (text[0] && FilterNumericEdit(dialog, id, text, true, false) == 0) return;
   }
   WmkDrawInfo* info = draw_info(s.sheet);
+  // Only a value that changed costs a new picture: keystrokes that leave
+  // the value as it was (refused, or a value out of range) draw nothing.
+  bool changed = false;
   switch (id) {
     case kEditSize:
-      if (const auto v = number_in(dialog, id, kSizeMin, kSizeMax)) {
+      if (const auto v = number_in(dialog, id, kSizeMin, kSizeMax); v && *v != w.wSize.get()) {
         w.wSize.set(static_cast<uint16_t>(*v));
         if (info) info->lf.lfHeight = *v;
+        changed = true;
       }
       break;
     case kEditAngle:
-      if (const auto v = number_in(dialog, id, kAngleMin, kAngleMax)) {
+      if (const auto v = number_in(dialog, id, kAngleMin, kAngleMax); v && *v != w.nAngle.get()) {
         w.nAngle.set(static_cast<int16_t>(*v));
         if (info) info->lf.lfEscapement = *v * 10;
+        changed = true;
       }
       break;
     case kEditX:
-      if (const auto v = number_in(dialog, id, kPositionMin, kPositionMax)) {
+      if (const auto v = number_in(dialog, id, kPositionMin, kPositionMax);
+          v && *v != static_cast<int32_t>(w.ptWmkPos.x.get())) {
         w.ptWmkPos.x.set(static_cast<uint32_t>(*v));
         if (info) info->ptPos[0] = *v;
         SendDlgItemMessageW(dialog, kTrackX, TBM_SETPOS, TRUE, *v);
+        changed = true;
       }
       break;
     case kEditY:
-      if (const auto v = number_in(dialog, id, kPositionMin, kPositionMax)) {
+      if (const auto v = number_in(dialog, id, kPositionMin, kPositionMax);
+          v && *v != static_cast<int32_t>(w.ptWmkPos.y.get())) {
         w.ptWmkPos.y.set(static_cast<uint32_t>(*v));
         if (info) info->ptPos[1] = *v;
         SendDlgItemMessageW(dialog, kTrackY, TBM_SETPOS, TRUE, -*v);
+        changed = true;
       }
       break;
     default: return;
   }
-  repaint(dialog, kWatermarkPreviewControl);
+  if (changed) repaint(dialog, kWatermarkPreviewControl);
 }
 
 void on_track(HWND dialog, const WatermarkDialog& s, HWND bar) {
