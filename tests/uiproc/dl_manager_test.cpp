@@ -15,6 +15,7 @@
 #include <common/tables/model_info.h>
 
 #include <platform/loader.h>
+#include <platform/msgbox.h>
 #include <platform/registry.h>
 #include <platform/root.h>
 #include <platform/text.h>
@@ -56,7 +57,7 @@ class DLManager : public testing_support::RootTest {
   }
   // The program's entry with its "Path" value; a null folder leaves the
   // value out.
-  void register_entry(const char16_t* folder, std::u16string_view program = u"PRFAGENT.EXE") {
+  void register_entry(const char16_t* folder, std::u16string_view program = u"PRFAGENT.EXE", DWORD type = REG_SZ) {
     HKEY raw = nullptr;
     const std::u16string key = kAppPaths + std::u16string(program);
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
@@ -64,7 +65,7 @@ class DLManager : public testing_support::RootTest {
     UniqueHKey k(raw);
     if (!folder) return;
     const std::u16string text(folder);
-    ASSERT_EQ(RegSetValueExW(k.get(), u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    ASSERT_EQ(RegSetValueExW(k.get(), u"Path", 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
                              static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))),
               ERROR_SUCCESS);
   }
@@ -138,6 +139,53 @@ TEST_F(DLManager, LaunchStartsTheProgramUnlessTheModelLeavesItOut) {
   EXPECT_FALSE(started_within_seconds(1)) << "the model's switch is off: nothing starts";
   model_->fsColorSetting_DLMgr = 1;
   EXPECT_TRUE(LaunchDLManager());
+  EXPECT_TRUE(started_within_seconds(10));
+}
+
+// The program is started from an absolute folder only: a relative one
+// would start whatever the sheet's current folder holds under that name,
+// and a folder with variables is not expanded. Either is refused with the
+// reason, and nothing starts.
+TEST_F(DLManager, ARelativeOrExpandableFolderIsRefusedWithItsReason) {
+  install_program();
+  model_->fsColorSetting_DLMgr = 1;
+  const fs::path kept = fs::current_path();
+  fs::current_path(folder_.parent_path());
+  const struct {
+    const char* name;
+    std::u16string folder;
+    DWORD type;
+    const char16_t* reason;
+  } rows[] = {
+      {"relative", platform::os_path(folder_.filename()), REG_SZ, u"is no absolute path (Download Manager)"},
+      {"relative with dots", u"./" + platform::os_path(folder_.filename()), REG_SZ, u"is no absolute path (./"},
+      {"expandable", folder_text(), REG_EXPAND_SZ, u"holds variables ("},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    register_entry(row.folder.c_str(), u"PRFAGENT.EXE", row.type);
+    char16_t out[kDLManagerPathChars];
+    std::u16string reason;
+    EXPECT_EQ(GetDLManagerPath(out, &reason), ERROR_BAD_PATHNAME);
+    EXPECT_EQ(std::u16string(out), u"");
+    EXPECT_FALSE(IsInstalledDLManagerImpl());
+    reason.clear();
+    EXPECT_FALSE(LaunchDLManager(&reason));
+    EXPECT_NE(reason.find(row.reason), std::u16string::npos) << platform::to_utf8(reason);
+    platform::clear_message_box_calls();
+    ShowDLManagerNotStarted(nullptr, reason);
+    const auto boxes = platform::message_box_calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"The Download Manager was not started: its App Paths folder"), std::u16string::npos)
+        << platform::to_utf8(boxes[0].text);
+  }
+  fs::current_path(kept);
+  EXPECT_FALSE(started_within_seconds(1));
+  // The same folder written absolute starts the program.
+  register_entry(folder_text().c_str());
+  std::u16string reason = u"untouched";
+  EXPECT_TRUE(LaunchDLManager(&reason));
+  EXPECT_EQ(reason, u"");
   EXPECT_TRUE(started_within_seconds(10));
 }
 

@@ -3,7 +3,6 @@
 #include "devproc_binding.h"
 #include "dl_manager.h"
 #include "dlg_preproc.h"
-#include "message_boxes.h"
 #include "modal_dialogs.h"
 #include "profile_manage_dialog.h"
 #include "resource_libraries.h"
@@ -14,14 +13,11 @@
 
 #include <platform/dialog.h>
 #include <platform/messages.h>
-#include <platform/msgbox.h>
 #include <platform/window.h>
 
 #include <cstring>
 
 namespace {
-
-constexpr int kLaunchCaptionSlot = 8, kLaunchFailedSlot = 410;
 
 SheetHandle sheet_of(HWND dialog) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
@@ -32,7 +28,8 @@ void manage_profiles(HWND dialog) {
 }
 
 void launch_download_manager(HWND dialog) {
-  if (!LaunchDLManager()) MsgStrBox(dialog, kLaunchCaptionSlot, kLaunchFailedSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
+  std::u16string refused;
+  if (!LaunchDLManager(&refused)) ShowDLManagerNotStarted(dialog, refused);
 }
 
 // Nothing but this procedure runs the dialog without devproc: it keeps the

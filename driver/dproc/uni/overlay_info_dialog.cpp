@@ -420,7 +420,8 @@ void on_manage(HWND dialog, Dialog& d) {
 }
 
 void on_download(HWND dialog) {
-  if (!LaunchDLManager()) MsgStrBox(dialog, 8, 410, 0, MB_OK | MB_ICONWARNING, 0, 0);
+  std::u16string refused;
+  if (!LaunchDLManager(&refused)) ShowDLManagerNotStarted(dialog, refused);
   refresh(dialog);
 }
 
