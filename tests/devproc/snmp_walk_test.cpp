@@ -1,6 +1,7 @@
 // devproc's SNMP table walks against a scripted agent whose tables never end:
 // a walk stops once its answer holds what its reader takes, and gives up when
-// it runs past its deadline, however willingly the device answers.
+// it runs past its deadline, however willingly the device answers. Every
+// question of the device ends within its budget whatever the agent answers.
 #include "fake_agent.h"
 
 #include "support/deliverable.h"
@@ -13,13 +14,18 @@
 #include <common/records/device_query_records.h>
 #include <common/peers/devproc_calls.h>
 
+#include <platform/memory.h>
 #include <platform/winsock.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,7 +67,10 @@ FakeAgent::Script endless_tables(std::chrono::milliseconds delay = {}) {
 
 class SnmpWalk : public testing_support::RootTest {
  protected:
-  void TearDown() override { platform::set_snmp_port(0); }
+  void TearDown() override {
+    platform::set_snmp_port(0);
+    devproc_state().question_budget = kDeviceQuestionBudget;
+  }
 };
 
 TEST_F(SnmpWalk, WalksStopWhenTheirAnswerIsFull) {
@@ -120,3 +129,93 @@ TEST_F(SnmpWalk, WalksGiveUpAtTheirDeadline) {
 }
 
 }  // namespace
+
+namespace {
+
+// A question of the device as a page asks it: whether it gave an answer.
+struct Question {
+  const char* name;
+  std::function<bool()> ask;
+};
+
+std::vector<Question> questions() {
+  static std::vector<MrkSupReqItem> supplies(12);
+  static std::vector<OptionReqItem> options(13);
+  for (size_t i = 0; i < supplies.size(); ++i)
+    std::snprintf(supplies[i].szName, sizeof supplies[i].szName, "Consumable%zu", i + 1);
+  const char* const names[] = {"OpMachine", "OpMemory", "OpMemoryCard1", "OpHDD", "OpInTray2", "OpInTray3",
+                               "OpInTray4", "OpInTray5", "OpDuplex", "OpOutTray1", "OpOutTray2", "OpOutTray3",
+                               "OpOutTray4"};
+  for (size_t i = 0; i < options.size(); ++i) std::snprintf(options[i].szOption, sizeof options[i].szOption, "%s", names[i]);
+  return {
+      {"supplies", [] { return MibMrkSupRequest("127.0.0.1", 12, supplies.data()) != FALSE; }},
+      {"options", [] { return MibOptionRequest("127.0.0.1", 13, options.data()) != FALSE; }},
+      {"access and options",
+       [] {
+         BOOL model = FALSE;
+         return GetPrinterInfoMib("127.0.0.1", &model, 13, options.data(), 0, nullptr) != FALSE;
+       }},
+      {"forms",
+       [] {
+         MIB_OverlayInfo* info = MibOverlayRequest("127.0.0.1", 1);
+         LocalFree(info);
+         return info != nullptr;
+       }},
+      {"profiles",
+       [] {
+         MIB_ProfileInfo* info = MibProfileRequest("127.0.0.1", nullptr);
+         LocalFree(info);
+         return info != nullptr;
+       }},
+  };
+}
+
+}  // namespace
+
+TEST_F(SnmpWalk, EveryQuestionEndsWithinItsBudgetWhateverTheDeviceAnswers) {
+  // An agent naming another object in every answer held the supplies 40 s
+  // and the forms and profiles 8 s; one that answers every object with one
+  // text walked the profiles for 30 s. The budget is the product's 10 s,
+  // shortened here.
+  const std::chrono::milliseconds budget(500);
+  devproc_state().question_budget = budget;
+  devproc_state().read_community = "public";
+  BindSnmpApi();
+  const struct {
+    const char* name;
+    FakeAgent::Script script;
+    std::vector<std::string> answered;  // the questions that end with an answer
+  } agents[] = {
+      {"another object",
+       [](std::optional<int32_t> id, const Bytes&) {
+         if (!id) return std::vector<Bytes>{};
+         return std::vector<Bytes>{answer({.id = *id, .name = "1.3.6.1.2.1.1.5.0"})};
+       },
+       {}},
+      {"one text for every object",
+       [](std::optional<int32_t> id, const Bytes& request) {
+         if (!id) return std::vector<Bytes>{};
+         return std::vector<Bytes>{
+             answer({.id = *id, .name = snmp_test::request_name(request), .value = tlv(0x04, snmp_test::octets("p"))})};
+       },
+       // Texts where numbers belong: no option or supply is found, and the
+       // walks, whose rows all have a file name, run to the deadline.
+       {"supplies", "options", "access and options"}},
+  };
+  for (const auto& a : agents) {
+    SCOPED_TRACE(a.name);
+    FakeAgent agent(a.script);
+    platform::set_snmp_port(agent.port());
+    for (const Question& q : questions()) {
+      SCOPED_TRACE(q.name);
+      SetLastError(0);
+      const auto start = Clock::now();
+      const bool answered = q.ask();
+      const auto took = Clock::now() - start;
+      const bool expected = std::find(a.answered.begin(), a.answered.end(), q.name) != a.answered.end();
+      EXPECT_EQ(answered, expected);
+      if (!expected) EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+      EXPECT_LT(took, budget + std::chrono::milliseconds(1500));
+    }
+  }
+}

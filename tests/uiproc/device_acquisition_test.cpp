@@ -1591,14 +1591,16 @@ TEST_F(ConsumablesDialog, RowsFollowTheirKindsAndAnUnreachableDeviceKeepsThem) {
   EXPECT_EQ(run_consumables([&](HWND d) {
               check(d);
               snapshot(d, "consumables.png");
-              // The device gone: Refresh keeps what was shown.
+              EXPECT_TRUE(boxes().empty());
+              // The device gone: Refresh keeps what was shown, and says
+              // that the device gave no answer.
               answer("supplies", FALSE);
               SendMessageW(d, WM_COMMAND, MAKEWPARAM(1782, BN_CLICKED), 0);
               check(d);
+              EXPECT_EQ(boxes(), std::vector<std::string>{warning(154)});
               click(d, 2);
             }),
             IDCANCEL);
-  EXPECT_TRUE(boxes().empty());
   EXPECT_NE(devproc_journal().find("supplies 127.0.0.1 rows=12"), std::string::npos);
 }
 

@@ -349,10 +349,13 @@ TEST_F(OvlFormManager, CancelKeepsTheRegisteredFormsAndTheLocation) {
 TEST_F(OvlFormManager, UnreachableDeviceShowsNoDeviceForms) {
   ASSERT_NO_FATAL_FAILURE(use_features({{"Overlay_DlgType", "PrinterOverlay"}}));
   ASSERT_NO_FATAL_FAILURE(set_rows({u"FORM01,One,0"}));
+  // A device that gives no answer (within the question's bound) is told;
+  // a model the device does not take asks nothing.
   const struct {
     const char* name;
     const char* refused;  // the stand-in's answer made FALSE
-  } cases[] = {{"model refused", "modelok"}, {"request failed", "overlays"}};
+    size_t boxes;
+  } cases[] = {{"model refused", "modelok", 0}, {"request failed", "overlays", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     devproc_->get<FakeDevprocResetFn>("FakeDevproc_Reset")();
@@ -364,7 +367,9 @@ TEST_F(OvlFormManager, UnreachableDeviceShowsNoDeviceForms) {
       EXPECT_TRUE(shown(m, kAvailable).empty());
       EXPECT_EQ(shown(m, kDriverList), (std::vector<Row>{{u"FORM01", u"One", u"Hard Disk", false}}));
     });
-    EXPECT_TRUE(platform::message_box_calls().empty());
+    const auto boxes = platform::message_box_calls();
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (c.boxes) EXPECT_NE(boxes[0].text.find(u"Information could not be obtained from the printer"), std::u16string::npos);
   }
 }
 

@@ -218,6 +218,19 @@ TEST_F(ProfileManageDialog, CancelChangesNothing) {
   EXPECT_EQ(count, 77u) << "no count was written";
 }
 
+// A printer that gives no answer about its profiles (within the question's
+// bound) offers none, and the user is told.
+TEST_F(ProfileManageDialog, APrinterThatDoesNotAnswerIsTold) {
+  devproc_->get<FakeDevprocSetAnswerFn>("FakeDevproc_SetAnswer")("profiles", FALSE);
+  platform::clear_message_box_calls();
+  open_manager([&](HWND d, OEMDEV&) {
+    const auto boxes = platform::message_box_calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"Information could not be obtained from the printer"), std::u16string::npos);
+    ASSERT_TRUE(script::click(d, IDCANCEL));
+  });
+}
+
 // The checks: a name another row has at the same location (in another
 // case), a printer profile already listed is not offered, the ten-row limit,
 // and what Remove gives back.

@@ -6,14 +6,23 @@
 
 #include <platform/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+
+// How long a question of the device may take in all (every request of an
+// SNMP query together): a page asks while its user waits, and a device that
+// answers slowly, with the wrong object or with the same text for every
+// object must not hold the user longer.
+inline constexpr std::chrono::milliseconds kDeviceQuestionBudget{10'000};
 
 struct DevprocState {
   HMODULE module = nullptr;
   HMODULE dialogres = nullptr;  // may stay null: the dialogs that need it do not open
   LoadedModel model;  // empty when the model data cannot be read; keeps the media lists
   std::string read_community;  // of the SNMP sessions
+  // kDeviceQuestionBudget; tests shorten it so as not to wait that long.
+  std::chrono::milliseconds question_budget = kDeviceQuestionBudget;
 };
 
 DevprocState& devproc_state();

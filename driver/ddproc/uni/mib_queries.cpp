@@ -10,8 +10,10 @@
 #include <platform/memory.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -51,20 +53,44 @@ class Reply {
   SnmpVarBindList list_{};
 };
 
+// The end of one question of the device: every request of a query, walks
+// included, must be over by then.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::milliseconds budget) : end_(Clock::now() + budget) {}
+  // What is left, whole milliseconds; 0 once passed.
+  int left_ms() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+    return left > 0 ? static_cast<int>(std::min<int64_t>(left, INT32_MAX)) : 0;
+  }
+  // false, with ERROR_TIMEOUT, once it has passed.
+  bool more() const {
+    if (left_ms() > 0) return true;
+    SetLastError(ERROR_TIMEOUT);
+    return false;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point end_;
+};
+
+Deadline question_deadline() { return Deadline(devproc_state().question_budget); }
+
 class Session {
  public:
   // Null with the transport's last error when the agent cannot be reached.
-  static std::unique_ptr<Session> open(const char* address, int timeout, int retries) {
-    std::string agent(address);
-    std::string community = devproc_state().read_community;
-    LPSNMP_MGR_SESSION h = snmp_api().SnmpMgrOpen(agent.data(), community.data(), timeout, retries);
-    if (!h) return nullptr;
-    return std::unique_ptr<Session>(new Session(h));
+  static std::unique_ptr<Session> open(const char* address, int timeout, int retries, const Deadline& deadline) {
+    std::unique_ptr<Session> s(new Session(address, timeout, retries, deadline));
+    if (!s->fit_deadline()) return nullptr;
+    return s;
   }
-  ~Session() { snmp_api().SnmpMgrClose(handle_); }
+  ~Session() { close(); }
 
-  // One GET of oid; false when the request itself fails.
+  // One GET of oid; false when the request itself fails, ERROR_TIMEOUT
+  // once the question's deadline has passed.
   bool get(const std::string& oid, Reply& reply) {
+    if (!fit_deadline()) return false;
     const SnmpApiTable& api = snmp_api();
     SnmpVarBindList* list = reply.list();
     list->list = static_cast<SnmpVarBind*>(api.SnmpUtilMemAlloc(sizeof(SnmpVarBind)));
@@ -76,7 +102,11 @@ class Session {
     list->list[0].value.asnType = ASN_NULL;
     std::string text = oid;
     if (!api.SnmpMgrStrToOid(text.data(), &list->list[0].name)) return false;
-    if (!api.SnmpMgrRequest(handle_, SNMP_PDU_GET, list, &reply.status, &reply.index)) return false;
+    if (!api.SnmpMgrRequest(handle_, SNMP_PDU_GET, list, &reply.status, &reply.index)) {
+      // A request cut short by the question's deadline: the question timed out.
+      if (deadline_.left_ms() == 0) SetLastError(ERROR_TIMEOUT);
+      return false;
+    }
     // The system's manager writes the answer's binding over the one asked
     // for: a binding of another object is no answer to this GET.
     if (!SameOid(list->list[0].name, ParseOidText(oid))) {
@@ -87,8 +117,40 @@ class Session {
   }
 
  private:
-  explicit Session(LPSNMP_MGR_SESSION h) : handle_(h) {}
-  LPSNMP_MGR_SESSION handle_;
+  Session(const char* address, int timeout, int retries, const Deadline& deadline)
+      : agent_(address), timeout_(timeout), retries_(retries), deadline_(deadline) {}
+  void close() {
+    if (handle_) snmp_api().SnmpMgrClose(handle_);
+    handle_ = nullptr;
+  }
+  // A GET may wait its time-out once per send, retries + 1 times: once that
+  // no longer fits in what is left of the question, the session is opened
+  // again with the time-out and retries that do, so that no request runs
+  // past the deadline. False (ERROR_TIMEOUT, or the transport's error)
+  // when there is no time left or the session does not open.
+  bool fit_deadline() {
+    const int left = deadline_.left_ms();
+    if (left <= 0) {
+      SetLastError(ERROR_TIMEOUT);
+      return false;
+    }
+    const int64_t worst = static_cast<int64_t>(opened_timeout_) * (opened_retries_ + 1);
+    if (handle_ && worst <= left) return true;
+    const int timeout = std::max(1, std::min(timeout_, left));
+    const int retries = std::clamp(left / timeout - 1, 0, retries_);
+    close();
+    std::string community = devproc_state().read_community;
+    handle_ = snmp_api().SnmpMgrOpen(agent_.data(), community.data(), timeout, retries);
+    opened_timeout_ = timeout;
+    opened_retries_ = retries;
+    return handle_ != nullptr;
+  }
+
+  std::string agent_;
+  int timeout_, retries_;
+  Deadline deadline_;
+  LPSNMP_MGR_SESSION handle_ = nullptr;
+  int opened_timeout_ = 0, opened_retries_ = 0;
 };
 
 bool is_number_type(BYTE type) {
@@ -251,54 +313,32 @@ Header* allocate_block(size_t rows) {
 // The session of a query: null when the table is not bound (no last error),
 // without an address (ERROR_INVALID_PARAMETER) or when the agent cannot be
 // reached (the transport's error).
-std::unique_ptr<Session> open_query(const char* address, int timeout = kQueryTimeoutMs, int retries = kQueryRetries) {
+std::unique_ptr<Session> open_query(const char* address, const Deadline& deadline, int timeout = kQueryTimeoutMs,
+                                    int retries = kQueryRetries) {
   if (!SnmpIsBound()) return nullptr;
   if (!address) {
     invalid_parameter();
     return nullptr;
   }
-  return Session::open(address, timeout, retries);
+  return Session::open(address, timeout, retries, deadline);
 }
 
-// A walk stops when it passes its deadline (a device answering every GET
-// just within the time-out would hold the caller for days) or when the
-// answer holds as many rows as its reader takes.
-class WalkBudget {
- public:
-  explicit WalkBudget(std::chrono::milliseconds budget) : end_(std::chrono::steady_clock::now() + budget) {}
-  // false, with ERROR_TIMEOUT, once the deadline has passed.
-  bool more() const {
-    if (std::chrono::steady_clock::now() < end_) return true;
-    SetLastError(ERROR_TIMEOUT);
-    return false;
-  }
-
- private:
-  std::chrono::steady_clock::time_point end_;
-};
-
-constexpr int32_t kClassLists[3][3] = {{1, 2, 4}, {3, 4, 0}, {3, 0, 0}};
-constexpr int kClassListSizes[3] = {3, 2, 1};
-constexpr int32_t kDeviceLinkClass = 4;
-
-}  // namespace
-
-BOOL MibIsAccessOK(const char* address) {
+BOOL access_ok(const char* address, const Deadline& deadline) {
   if (SnmpIsBound() && address && !*address) return invalid_parameter();
-  auto session = open_query(address, kAccessTimeoutMs, kAccessRetries);
+  auto session = open_query(address, deadline, kAccessTimeoutMs, kAccessRetries);
   if (!session) return FALSE;
   Reply r;
   // Answered at all, whatever its error status: the printer is there.
   return session->get(kSysObjectId, r) ? TRUE : FALSE;
 }
 
-BOOL MibIsModelOK(const char*) { return SnmpIsBound() ? TRUE : FALSE; }
-
-BOOL MibOptionRequest(const char* address, UINT count, OptionReqItem* rows) {
+BOOL option_request(const char* address, UINT count, OptionReqItem* rows, const Deadline& deadline) {
   if (SnmpIsBound() && !rows) return invalid_parameter();
-  auto session = open_query(address);
+  auto session = open_query(address, deadline);
   if (!session) return FALSE;
   for (UINT i = 0; i < count; ++i) {
+    // A device that has not answered by the deadline has not answered.
+    if (!deadline.more()) return FALSE;
     OptionReqItem& row = rows[i];
     write_ansi_field(row.szValue, {});
     const MIB_OptionEntry* entry = find_option(read_ansi_field(row.szOption));
@@ -308,12 +348,28 @@ BOOL MibOptionRequest(const char* address, UINT count, OptionReqItem* rows) {
   return TRUE;
 }
 
+constexpr int32_t kClassLists[3][3] = {{1, 2, 4}, {3, 4, 0}, {3, 0, 0}};
+constexpr int kClassListSizes[3] = {3, 2, 1};
+constexpr int32_t kDeviceLinkClass = 4;
+
+}  // namespace
+
+BOOL MibIsAccessOK(const char* address) { return access_ok(address, question_deadline()); }
+
+BOOL MibIsModelOK(const char*) { return SnmpIsBound() ? TRUE : FALSE; }
+
+BOOL MibOptionRequest(const char* address, UINT count, OptionReqItem* rows) {
+  return option_request(address, count, rows, question_deadline());
+}
+
 BOOL GetPrinterInfoMib(const char* address, BOOL* model_ok, UINT option_count, OptionReqItem* options,
                        UINT tray_count, TrayStatusItem* trays) {
-  if (!MibIsAccessOK(address)) return FALSE;
+  // One question: the access check and the options within one deadline.
+  const Deadline deadline = question_deadline();
+  if (!access_ok(address, deadline)) return FALSE;
   const BOOL ok = MibIsModelOK(address);
   if (model_ok) *model_ok = ok;
-  const BOOL result = ok && options ? MibOptionRequest(address, option_count, options) : FALSE;
+  const BOOL result = ok && options ? option_request(address, option_count, options, deadline) : FALSE;
   // Tray contents are not asked over SNMP: each row keeps only its tray.
   for (UINT i = 0; trays && i < tray_count; ++i) {
     TrayStatusItem& t = trays[i];
@@ -326,9 +382,13 @@ BOOL GetPrinterInfoMib(const char* address, BOOL* model_ok, UINT option_count, O
 
 BOOL MibMrkSupRequest(const char* address, UINT count, MrkSupReqItem* rows) {
   if (SnmpIsBound() && !rows) return invalid_parameter();
-  auto session = open_query(address);
+  const Deadline deadline = question_deadline();
+  auto session = open_query(address, deadline);
   if (!session) return FALSE;
   for (UINT i = 0; i < count; ++i) {
+    // A row whose request failed is left cleared; a device that has not
+    // answered by the deadline has not answered at all.
+    if (!deadline.more()) return FALSE;
     MrkSupReqItem& row = rows[i];
     row.nKind = row.nValue = 0;
     row.crBar = 0;
@@ -340,12 +400,12 @@ BOOL MibMrkSupRequest(const char* address, UINT count, MrkSupReqItem* rows) {
 }
 
 MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector) {
-  return MibOverlayRequestWithin(address, selector, kMibWalkBudget);
+  return MibOverlayRequestWithin(address, selector, devproc_state().question_budget);
 }
 
 MIB_OverlayInfo* MibOverlayRequestWithin(const char* address, int selector, std::chrono::milliseconds budget) {
-  const WalkBudget walk(budget);
-  auto session = open_query(address);
+  const Deadline walk(budget);
+  auto session = open_query(address, walk);
   if (!session) return nullptr;
   if (selector != 0 && selector != 1) {
     invalid_parameter();
@@ -380,13 +440,13 @@ MIB_OverlayInfo* MibOverlayRequestWithin(const char* address, int selector, std:
 }
 
 MIB_ProfileInfo* MibProfileRequest(const char* address, const ModelInfo* model) {
-  return MibProfileRequestWithin(address, model, kMibWalkBudget);
+  return MibProfileRequestWithin(address, model, devproc_state().question_budget);
 }
 
 MIB_ProfileInfo* MibProfileRequestWithin(const char* address, const ModelInfo* model,
                                          std::chrono::milliseconds budget) {
-  const WalkBudget walk(budget);
-  auto session = open_query(address);
+  const Deadline walk(budget);
+  auto session = open_query(address, walk);
   if (!session) return nullptr;
   const bool device_link = model && model->fsUseDeviceLinkProfile != 0;
   std::vector<MIB_ProfileItem> lists[3];

@@ -23,14 +23,18 @@ MIB_OverlayInfo* MibOverlayRequest(const char* address, int selector);
 // model null: the model does not use device-link profiles.
 MIB_ProfileInfo* MibProfileRequest(const char* address, const ModelInfo* model);
 
-// The table walks above end once their rows fill what their readers take
-// (the overlay form list; the profile lists of the colour pages, whose items
-// are numbered 128 apart, each row of the table going into one list or two)
-// and fail (null, ERROR_TIMEOUT) when they run past the budget; each request
-// within the walk keeps its own time-out.
+// Every query above is one question of the device, over within the state's
+// question budget (kDeviceQuestionBudget) in all, whatever the device
+// answers: a request never runs past it (its session is opened again with a
+// time-out that fits what is left), and a query that has not ended by then
+// fails with ERROR_TIMEOUT (the access check and the options of
+// GetPrinterInfoMib share one). The table walks end once their rows fill
+// what their readers take (the overlay form list; the profile lists of the
+// colour pages, whose items are numbered 128 apart, each row of the table
+// going into one list or two).
 constexpr size_t kMibOverlayRowsMax = kFormListMax;
 constexpr size_t kMibProfileRowsMax = 128;
-constexpr std::chrono::milliseconds kMibWalkBudget{30'000};
+// The walks with a budget of their own.
 MIB_OverlayInfo* MibOverlayRequestWithin(const char* address, int selector, std::chrono::milliseconds budget);
 MIB_ProfileInfo* MibProfileRequestWithin(const char* address, const ModelInfo* model,
                                          std::chrono::milliseconds budget);

@@ -1,6 +1,7 @@
 #include "consumables_dialog.h"
 
 #include "constraint_engine.h"
+#include "device_acquisition.h"
 #include "device_login_settings.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -138,7 +139,11 @@ void RefreshConsumables(HWND dialog) {
     write_ansi_field(rows[static_cast<size_t>(k)].szName, name);
     rows[static_cast<size_t>(k)].nKind = -1;  // a row the device leaves alone stays as shown
   }
-  if (!calls.MIB_MrkSupRequest(address.data(), kRows, rows.data())) return;
+  // The rows stay as shown; the user learns that the device gave no answer.
+  if (!calls.MIB_MrkSupRequest(address.data(), kRows, rows.data())) {
+    ShowDeviceNotAnswered(dialog);
+    return;
+  }
   for (int k = 0; k < kRows; ++k) {
     const MrkSupReqItem& row = rows[static_cast<size_t>(k)];
     switch (row.nKind) {

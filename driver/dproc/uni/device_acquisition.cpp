@@ -90,6 +90,8 @@ int query_network(PageWorkData& work, DeviceRequest& request) {
 
 }  // namespace
 
+void ShowDeviceNotAnswered(HWND owner) { warn(owner, TRUE, kMsgNoAnswer); }
+
 void SetDeviceOptionPageHook(DeviceOptionPageHook hook) { g_page_hook.store(hook); }
 
 void update_device_option_page(HWND page, SheetHandle sheet, DeviceOptionPageUpdate update) {

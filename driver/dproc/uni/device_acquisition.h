@@ -26,6 +26,11 @@ struct DeviceRequest {
 // on any failure.
 BOOL AcquireDeviceInfo(HWND page, SheetHandle sheet, BOOL query, BOOL messages, DeviceRequest* request);
 
+// The warning that the printer gave no information (the one a failed
+// acquisition shows): what a dialog tells its user when a question of the
+// device got no answer within its bound.
+void ShowDeviceNotAnswered(HWND owner);
+
 // One option row per device-option feature (at most the DevOption's 64), in
 // table order, then the tray rows. FALSE when memory runs out (the request
 // is then empty).

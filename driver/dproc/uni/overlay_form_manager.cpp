@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "device_acquisition.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
 #include "edit_rules.h"
@@ -304,8 +305,9 @@ void OvlMgr_OnEntryEdited(HWND dialog, OvlMgr& d) { OvlMgr_ValidateEntry(dialog,
 // --- opening --------------------------------------------------------------------
 
 // The forms the device holds, merged into the sheet's list: a form listed
-// already is marked as on the device, another one is added unregistered.
-void ask_device(OvlMgr& d, DevFormList& list) {
+// already is marked as on the device, another one is added unregistered. A
+// device that does not answer (within the question's bound) is told.
+void ask_device(HWND dialog, OvlMgr& d, DevFormList& list) {
   PageWorkData* work = Sheet_GetWorkData(d.sheet);
   const auto& calls = devproc_calls();
   if (!work || !calls.MIB_IsModelOK || !calls.MIB_OverlayRequest) return;
@@ -315,7 +317,10 @@ void ask_device(OvlMgr& d, DevFormList& list) {
   std::string address(read_ansi_field(work->szDeviceAddress));
   if (address.empty() || !calls.MIB_IsModelOK(address.data())) return;
   MIB_OverlayInfo* info = calls.MIB_OverlayRequest(address.data(), 1);
-  if (!info) return;
+  if (!info) {
+    ShowDeviceNotAnswered(dialog);
+    return;
+  }
   const DWORD default_source = default_location(d.sheet);
   const DWORD count = info->pItems ? std::min<DWORD>(info->nCount, kFormListMax) : 0;
   for (DWORD i = 0; i < count; ++i) {
@@ -388,7 +393,7 @@ BOOL OvlMgr_OnInitDialog(HWND dialog, LPARAM lparam) {
   SendDlgItemMessageW(dialog, kFileEdit, EM_LIMITTEXT, kFileChars, 0);
   SendDlgItemMessageW(dialog, kFormEdit, EM_LIMITTEXT, kFormChars, 0);
 
-  ask_device(d, *list);
+  ask_device(dialog, d, *list);
   OvlMgr_FillLists(dialog, d, *list);
 
   for (const OptionWideTextItem& row : locations()) {

@@ -1,5 +1,6 @@
 #include "printer_profiles.h"
 
+#include "device_acquisition.h"
 #include "device_login_client.h"
 #include "devproc_binding.h"
 #include "sheet_accessors.h"
@@ -149,6 +150,7 @@ void LoadPrinterProfileLists(HWND dialog, SheetHandle sheet) {
     if (!address[0] || !calls.MIB_IsModelOK || !calls.MIB_ProfileRequest) return;
     if (!calls.MIB_IsModelOK(address)) return;
     info = calls.MIB_ProfileRequest(address);
+    if (!info) ShowDeviceNotAnswered(dialog);
   }
   if (!info) return;
   TakePrinterProfileLists(*work, *info);
