@@ -3,6 +3,7 @@
 // owns and keeps alive: a holder built in it for records, an arena the string's
 // allocator never gives back for strings.
 #include <platform/le.h>
+#include <platform/registry.h>
 #include <platform/secret.h>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,25 @@ TEST(Wiped, WipeNowKeepsTheHolder) {
   record.wipe();
   EXPECT_EQ(record->wPassLen.get(), 0);
   EXPECT_EQ(record->byPass[15], 0);
+}
+
+// A list of registry values holding stored passwords wipes every value's
+// bytes, whichever way its scope ends (wipe() is what the destructor runs);
+// the values keep their names, types and sizes.
+TEST(Wiped, RegistryValueListsWipeEveryValuesBytes) {
+  platform::SecretRegValues values;
+  values->push_back({u"UserPass", REG_BINARY, std::vector<std::byte>(24, std::byte{0x5A})});
+  values->push_back({u"Pass", REG_BINARY, std::vector<std::byte>(9, std::byte{0xC3})});
+  std::vector<const std::byte*> buffers;
+  for (const auto& v : *values) buffers.push_back(v.data.data());
+  values.wipe();
+  ASSERT_EQ(values->size(), 2u);
+  EXPECT_EQ((*values)[0].name, u"UserPass");
+  EXPECT_EQ((*values)[1].data.size(), 9u);
+  for (size_t i = 0; i < values->size(); ++i) {
+    EXPECT_EQ((*values)[i].data.data(), buffers[i]) << "wiped in place";
+    EXPECT_TRUE(all_zero(std::span(reinterpret_cast<const unsigned char*>(buffers[i]), (*values)[i].data.size())));
+  }
 }
 
 }  // namespace

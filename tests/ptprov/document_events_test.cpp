@@ -847,6 +847,49 @@ TEST_F(DocumentEvents, PasswordsThatCannotBeEncipheredStopTheJob) {
   fs::permissions(keys, fs::perms(0600));
 }
 
+// A secure print job waits at the printer for its password, which leaves
+// the driver only enciphered: with the key file refused the job would print
+// for anybody at the printer. It is stopped as well, with its own reason.
+TEST_F(DocumentEvents, ASecurePrintPasswordThatCannotBeEncipheredStopsTheJob) {
+  setup(PrinterSetup{});
+  {
+    // The user's settings print securely; the job password is in the
+    // user's credential store, which the job start loads into the job.
+    std::vector<std::byte> devmode(
+        static_cast<size_t>(DocumentPropertiesW(nullptr, printer_.get(), u"Office", nullptr, nullptr, 0)));
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer_.get(), u"Office", dm, nullptr, DM_OUT_BUFFER), IDOK);
+    OEMDEV* record = FindOEMDevPtr(dm);
+    ASSERT_TRUE(record);
+    record->nOutputMethod = 3;
+    std::memset(record->byJobPassword, 0x3C, 16);
+    record->wJobPasswordLen.set(16);
+    update_oemdev_checksum(*record);
+    ASSERT_TRUE(SecReg_SaveFromDevMode(printer_.get(), record));
+    PRINTER_INFO_9W user{dm};
+    ASSERT_TRUE(SetPrinterW(printer_.get(), 9, reinterpret_cast<LPBYTE>(&user), 0));
+  }
+  const fs::path keys = root_.driver_dir() / "cipherkeys.conf";
+  fs::permissions(keys, fs::perms(0644));
+  ui_.reset();
+  library_.reset(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
+  ASSERT_NE(library_.get(), nullptr);
+  auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library_.get(), "DllGetClassObject");
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(get_class_object(kClsidPlugInUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(ui_.put())), S_OK);
+  forget_job_values();
+  const Outcome gdi = gdi_job_start(start_job());
+  EXPECT_TRUE(gdi.escape);
+  EXPECT_FALSE(gdi.job_left);
+  const auto boxes = platform::message_box_calls();
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string text = platform::to_utf8(boxes[0].text);
+  EXPECT_NE(text.find("secure print job, and its password cannot be enciphered"), std::string::npos) << text;
+  EXPECT_NE(text.find("mode must be 0600"), std::string::npos) << text;
+  fs::permissions(keys, fs::perms(0600));
+}
+
 // An overlay step that fails (no form dialog in uiproc) still lets a failed
 // authentication stop the job; a job going ahead stores no credentials.
 TEST_F(DocumentEvents, FailedOverlayStepStillActsOnAStop) {

@@ -74,27 +74,23 @@ platform::RegValueWrite sz_value(std::u16string name, std::u16string_view text) 
   return v;
 }
 
-// A stored form of the given length, or none when the length lies outside
-// its field (a damaged record must not carry bytes past the field out).
-std::optional<platform::RegValueWrite> pass_value(std::u16string name, std::span<const BYTE> field, int length) {
-  if (length < 0 || static_cast<size_t>(length) > field.size()) return std::nullopt;
-  return binary_value(std::move(name), field.data(), static_cast<size_t>(length));
+// Adds the stored form of the given length; false, and nothing added, when
+// the length lies outside its field (a damaged record must not carry bytes
+// past the field out).
+bool add_pass(platform::SecretRegValues& values, std::u16string name, std::span<const BYTE> field, int length) {
+  if (length < 0 || static_cast<size_t>(length) > field.size()) return false;
+  values->push_back(binary_value(std::move(name), field.data(), static_cast<size_t>(length)));
+  return true;
 }
 
-// The writes of one key in one transaction; FALSE when a value was left out.
-BOOL write_group(HANDLE printer, BOOL (*open)(HANDLE, UniqueHKey&),
-                 std::vector<std::optional<platform::RegValueWrite>> values) {
-  std::vector<platform::RegValueWrite> writes;
-  bool all = true;
-  for (auto& v : values) {
-    if (v) writes.push_back(std::move(*v));
-    else all = false;
-  }
+// The writes of one key in one transaction; FALSE when the key does not
+// open, the write fails or all is false (a value was left out). The values
+// are copies of stored passwords: their holder wipes them on every way out.
+BOOL write_group(HANDLE printer, BOOL (*open)(HANDLE, UniqueHKey&), const platform::SecretRegValues& values,
+                 bool all = true) {
   UniqueHKey key;
   if (!open(printer, key)) return FALSE;
-  if (platform::reg_set_values(key.get(), writes) != ERROR_SUCCESS) all = false;
-  // The stored forms are copies; they go with the vector.
-  for (auto& w : writes) platform::wipe(w.data.data(), w.data.size());
+  if (platform::reg_set_values(key.get(), *values) != ERROR_SUCCESS) return FALSE;
   return all ? TRUE : FALSE;
 }
 
@@ -125,10 +121,9 @@ BOOL read_interim(HANDLE printer, const char16_t* name, BYTE* record) {
 BOOL write_interim(HANDLE printer, const char16_t* name, const BYTE* record) {
   UniqueHKey key;
   if (!record || !SecReg_OpenMiddleServerKey(printer, key)) return FALSE;
-  auto v = binary_value(name, record, kInterimUIBytes);
-  const LONG rc = platform::reg_set_values(key.get(), std::span(&v, 1));
-  platform::wipe(v.data.data(), v.data.size());
-  return rc == ERROR_SUCCESS;
+  platform::SecretRegValues values;
+  values->push_back(binary_value(name, record, kInterimUIBytes));
+  return platform::reg_set_values(key.get(), *values) == ERROR_SUCCESS;
 }
 
 template <size_t N>
@@ -272,12 +267,12 @@ BOOL SecReg_ReadAuthentication(HANDLE printer, AuthUserInfo* info) {
 
 BOOL SecReg_WriteAuthentication(HANDLE printer, const AuthUserInfo* info) {
   if (!info) return FALSE;
-  std::vector<std::optional<platform::RegValueWrite>> values;
-  values.emplace_back(dword_value(kUserType, info->byUserType));
-  values.emplace_back(sz_value(kUserName, platform::from_fixed(std::span<const char16_t>(info->szUserName))));
-  values.emplace_back(pass_value(kUserPass, info->byUserPass, info->nUserPassLen));
-  values.emplace_back(dword_value(kUserServerSetting, info->wServerNo));
-  return write_group(printer, SecReg_OpenAuthenticationKey, std::move(values));
+  platform::SecretRegValues values;
+  values->push_back(dword_value(kUserType, info->byUserType));
+  values->push_back(sz_value(kUserName, platform::from_fixed(std::span<const char16_t>(info->szUserName))));
+  const bool pass = add_pass(values, kUserPass, info->byUserPass, info->nUserPassLen);
+  values->push_back(dword_value(kUserServerSetting, info->wServerNo));
+  return write_group(printer, SecReg_OpenAuthenticationKey, values, pass);
 }
 
 BOOL SecReg_ReadAccountTrack(HANDLE printer, AuthUserInfo* info) {
@@ -308,24 +303,24 @@ BOOL SecReg_SaveFromDevMode(HANDLE printer, const OEMDEV* dev) {
   SecReg_CopyFromDevMode(&info, dev);
   bool all = SecReg_WriteAuthentication(printer, &info);
   {
-    std::vector<std::optional<platform::RegValueWrite>> values;
-    values.emplace_back(
+    platform::SecretRegValues values;
+    values->push_back(
         sz_value(kDepartmentName, platform::from_fixed(std::span<const char16_t>(info.szDepartmentName))));
-    values.emplace_back(pass_value(kDepartmentPass, info.byDepartmentPass, info.nDepartmentPassLen));
-    all = write_group(printer, SecReg_OpenAccountTrackKey, std::move(values)) && all;
+    const bool pass = add_pass(values, kDepartmentPass, info.byDepartmentPass, info.nDepartmentPassLen);
+    all = write_group(printer, SecReg_OpenAccountTrackKey, values, pass) && all;
   }
   {
-    std::vector<std::optional<platform::RegValueWrite>> values;
-    values.emplace_back(pass_value(kSecurePrintPass, info.bySecurePrintPass, info.nSecurePrintPassLen));
-    all = write_group(printer, SecReg_OpenSecurePrintKey, std::move(values)) && all;
+    platform::SecretRegValues values;
+    const bool pass = add_pass(values, kSecurePrintPass, info.bySecurePrintPass, info.nSecurePrintPassLen);
+    all = write_group(printer, SecReg_OpenSecurePrintKey, values, pass) && all;
   }
   return all ? TRUE : FALSE;
 }
 
 BOOL SecReg_WriteUserType(HANDLE printer, BYTE type) {
-  std::vector<std::optional<platform::RegValueWrite>> values;
-  values.emplace_back(dword_value(kUserType, type));
-  return write_group(printer, SecReg_OpenAuthenticationKey, std::move(values));
+  platform::SecretRegValues values;
+  values->push_back(dword_value(kUserType, type));
+  return write_group(printer, SecReg_OpenAuthenticationKey, values);
 }
 
 BOOL SecReg_ReadAuthType(HANDLE printer, BYTE* type) {
@@ -337,9 +332,9 @@ BOOL SecReg_ReadAuthType(HANDLE printer, BYTE* type) {
 }
 
 BOOL SecReg_WriteAuthType(HANDLE printer, BYTE type) {
-  std::vector<std::optional<platform::RegValueWrite>> values;
-  values.emplace_back(dword_value(kAuthType, type));
-  return write_group(printer, SecReg_OpenAuthenticationKey, std::move(values));
+  platform::SecretRegValues values;
+  values->push_back(dword_value(kAuthType, type));
+  return write_group(printer, SecReg_OpenAuthenticationKey, values);
 }
 
 BOOL SecReg_ReadInterimUI(HANDLE printer, BYTE* record) { return read_interim(printer, kInterimUI, record); }

@@ -476,31 +476,25 @@ void MSAuth_BuildDefaultAnswers(HANDLE printer, const MiddleServerSetting* setti
 namespace {
 
 // The two answer values of a description's defaults, or none without items.
-bool default_answer_values(HANDLE printer, const MiddleServerSetting& setting,
-                           std::vector<platform::RegValueWrite>& writes) {
+bool default_answer_values(HANDLE printer, const MiddleServerSetting& setting, platform::SecretRegValues& writes) {
   auto answers = zeroed<InterimUIRecord>();
   if (!answers) return false;
   if (item_count(setting.nCount.get()) == 0) return true;
   MSAuth_BuildDefaultAnswers(printer, &setting, answers.get());
-  writes.push_back(binary_value(kInterimUI, answers.get(), sizeof *answers));
-  writes.push_back(binary_value(kInterimUITmp, answers.get(), sizeof *answers));
+  writes->push_back(binary_value(kInterimUI, answers.get(), sizeof *answers));
+  writes->push_back(binary_value(kInterimUITmp, answers.get(), sizeof *answers));
   return true;
-}
-
-void wipe_values(std::vector<platform::RegValueWrite>& writes) {
-  for (auto& w : writes) platform::wipe(w.data.data(), w.data.size());
 }
 
 }  // namespace
 
 BOOL MSAuth_SaveInterimUI(HANDLE printer, const MiddleServerSetting* setting) {
   if (!setting) return FALSE;
-  std::vector<platform::RegValueWrite> writes;
+  // The answers are wiped on every way out by their holder.
+  platform::SecretRegValues writes;
   if (!default_answer_values(printer, *setting, writes)) return FALSE;
-  if (writes.empty()) return TRUE;
-  const BOOL ok = write_values(printer, writes);
-  wipe_values(writes);
-  return ok;
+  if (writes->empty()) return TRUE;
+  return write_values(printer, *writes);
 }
 
 MiddleServerRefresh MSAuth_RefreshCache(HANDLE printer, const MiddleServerSession& session) {
@@ -533,15 +527,15 @@ MiddleServerRefresh MSAuth_RefreshCache(HANDLE printer, const MiddleServerSessio
     out.out_of_memory = true;
     return out;
   }
-  std::vector<platform::RegValueWrite> writes;
+  platform::SecretRegValues writes;
   std::vector<std::u16string> removals;
-  writes.push_back(binary_value(kControlInfo, info.get(), sizeof *info));
+  writes->push_back(binary_value(kControlInfo, info.get(), sizeof *info));
   info.reset();
   std::byte revision[4];
   store_le<uint32_t>(revision, session.revision);
-  writes.push_back(binary_value(kRenewalFlag, revision, sizeof revision));
+  writes->push_back(binary_value(kRenewalFlag, revision, sizeof revision));
   const bool changed = !has_count || session.revision != renewal;
-  if (changed) writes.push_back(dword_value(kUpdateCount, count >= kLastCount ? 1 : count + 1));
+  if (changed) writes->push_back(dword_value(kUpdateCount, count >= kLastCount ? 1 : count + 1));
   if (changed || reset == 0) {
     // The answers made for another description go; the defaults take their
     // place in the same transaction.
@@ -550,10 +544,9 @@ MiddleServerRefresh MSAuth_RefreshCache(HANDLE printer, const MiddleServerSessio
       out.out_of_memory = true;
       return out;
     }
-    writes.push_back(dword_value(kResetFlag, 1));
+    writes->push_back(dword_value(kResetFlag, 1));
   }
-  out.completed = write_values(printer, writes, removals) != FALSE;
-  wipe_values(writes);
+  out.completed = write_values(printer, *writes, removals) != FALSE;
   return out;
 }
 

@@ -164,16 +164,22 @@ int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const Dev
 }
 
 int CheckJobCredentialsCipher(const ModelInfo* model, const DevOption& devoption, const OEMDEV& job) {
-  if (!IsDevUserAuthOn(model, devoption) && !IsDevAccountTrackOn(model, devoption)) return kJobGoAhead;
-  const bool passwords = job.wUserPassLen.get() != 0 || job.wDepartmentPassLen.get() != 0 ||
-                         job.wExpenseCodePassLen.get() != 0;
-  if (!passwords) return kJobGoAhead;
+  const bool authentication = IsDevUserAuthOn(model, devoption) || IsDevAccountTrackOn(model, devoption);
+  const bool logins = authentication && (job.wUserPassLen.get() != 0 || job.wDepartmentPassLen.get() != 0 ||
+                                         job.wExpenseCodePassLen.get() != 0);
+  // A secure print job waits at the printer for its password (unless the
+  // printer's own security mode keeps it out of the job): without it the
+  // job would print for anybody at the printer.
+  const bool secure_print = job.nOutputMethod == kSecurePrintMethod && job.wJobPasswordLen.get() != 0 &&
+                            devoption.HardSecurityMode.get() == 0;
+  if (!logins && !secure_print) return kJobGoAhead;
   const Status keys = cipher_keys_usable();
   if (keys) return kJobGoAhead;
-  const std::u16string text =
-      u"The job was not printed: the printer requires authentication, and the passwords it needs cannot be "
-      u"enciphered because the credential cipher's key file cannot be used (" +
-      platform::to_utf16(keys.error().message) + u").";
+  const std::u16string what = logins ? u"the printer requires authentication, and the passwords it needs"
+                                     : u"the job is a secure print job, and its password";
+  const std::u16string text = u"The job was not printed: " + what +
+                              u" cannot be enciphered because the credential cipher's key file cannot be used (" +
+                              platform::to_utf16(keys.error().message) + u").";
   MessageBoxW(GetActiveWindow(), text.c_str(), message_text(kDevApiCaptionKey).c_str(), MB_OK | MB_ICONSTOP);
   return kJobStop;
 }

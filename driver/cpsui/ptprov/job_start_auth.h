@@ -46,11 +46,13 @@ int JobStartAuthenticate(const ModelInfo* model, DevOption& devoption, const Dev
                          const peers::uiproc::Library& uiproc, HANDLE printer, OEMDEV* job);
 
 // A job that goes ahead with authentication in force carries the user's
-// stored passwords, which travel enciphered: without usable cipher keys
-// (the key file refused, say for its mode) the job would reach the printer
-// without them and print unauthenticated. Such a job stops, as a job start
-// that cannot run does, after a message box that says why. kJobGoAhead
-// when nothing needs enciphering or the keys are there, else kJobStop.
+// stored passwords, and a secure print job its job password, which travel
+// enciphered: without usable cipher keys (the key file refused, say for its
+// mode) the job would reach the printer without them and print
+// unauthenticated, or for anybody. Such a job stops, as a job start that
+// cannot run does, after a message box that says why. kJobGoAhead when
+// nothing needs enciphering or the keys are there, else kJobStop.
+inline constexpr BYTE kSecurePrintMethod = 3;  // nOutputMethod of a secure print job
 int CheckJobCredentialsCipher(const ModelInfo* model, const DevOption& devoption, const OEMDEV& job);
 
 // The device's encryption setting: the passphrase (at most 20 characters,

@@ -8,6 +8,7 @@
 
 #include <platform/errors.h>
 #include <platform/result.h>
+#include <platform/secret.h>
 #include <platform/system.h>
 #include <platform/types.h>
 #include <platform/unique.h>
@@ -95,6 +96,14 @@ struct RegValueWrite {
   std::vector<std::byte> data;
 };
 using RegValueRead = RegValueWrite;
+
+// Values whose bytes are secrets (stored passwords, login answers): every
+// value's bytes wiped (to zeros, the values kept), however the scope that
+// holds the list is left.
+inline void wipe_contents(std::vector<RegValueWrite>& values) {
+  for (RegValueWrite& value : values) wipe(value.data.data(), value.data.size());
+}
+using SecretRegValues = Wiped<std::vector<RegValueWrite>>;
 
 // Several values of one key in one transaction: all are written or none.
 LONG reg_set_values(HKEY key, std::span<const RegValueWrite> values);

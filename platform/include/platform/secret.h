@@ -22,18 +22,24 @@ struct IsBasicString : std::false_type {};
 template <class C, class Tr, class A>
 struct IsBasicString<std::basic_string<C, Tr, A>> : std::true_type {};
 
+// A kind of holder that says itself how its secrets are wiped: a function
+// wipe_contents(T&) beside it (a list of registry values, whose bytes lie in
+// buffers of their own).
+template <class T>
+concept WipesItsContents = requires(T& value) { wipe_contents(value); };
+
 // A secret held for one scope: its bytes are wiped when the scope is left,
 // by return or by exception, so no path forgets the wipe a line at the end of
 // a function would make. T is a record, an array or another trivially copyable
-// type (every byte of it wiped), or a std::basic_string (its whole capacity
-// wiped, the text and whatever a longer earlier text left behind it). A string
-// that grows moves its text and leaves the old buffer unwiped: reserve what it
-// will hold before the secret goes in. Neither copied nor moved: a copy would
-// be a second secret to wipe.
+// type (every byte of it wiped), a std::basic_string (its whole capacity
+// wiped, the text and whatever a longer earlier text left behind it), or a
+// kind that wipes its contents itself. A string that grows moves its text and
+// leaves the old buffer unwiped: reserve what it will hold before the secret
+// goes in. Neither copied nor moved: a copy would be a second secret to wipe.
 template <class T>
 class Wiped {
-  static_assert(std::is_trivially_copyable_v<T> || IsBasicString<T>::value,
-                "Wiped holds plain bytes or a string");
+  static_assert(std::is_trivially_copyable_v<T> || IsBasicString<T>::value || WipesItsContents<T>,
+                "Wiped holds plain bytes, a string or a kind that wipes its contents");
 
  public:
   Wiped() : value_{} {}
@@ -41,7 +47,7 @@ class Wiped {
     requires IsBasicString<T>::value
       : value_(value) {}
   explicit Wiped(const T& value)
-    requires(!IsBasicString<T>::value)
+    requires(std::is_trivially_copyable_v<T> && !IsBasicString<T>::value)
       : value_{} {
     std::memcpy(std::addressof(value_), std::addressof(value), sizeof(T));
   }
@@ -59,7 +65,9 @@ class Wiped {
   // Wipes now and keeps the holder for the next secret: every byte becomes
   // zero, a string keeps its size (all NULs) and its capacity.
   void wipe() {
-    if constexpr (IsBasicString<T>::value) {
+    if constexpr (WipesItsContents<T>) {
+      wipe_contents(value_);
+    } else if constexpr (IsBasicString<T>::value) {
       const size_t size = value_.size();
       value_.resize(value_.capacity());  // never reallocates: the tail becomes visible
       platform::wipe(value_.data(), value_.size() * sizeof(typename T::value_type));
