@@ -11,12 +11,10 @@
 #include "text_utilities.h"
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
-#include "uiproc_tables.h"
 
 #include <common/host/basic_conversions.h>
 #include <common/host/user_key.h>
 #include <common/records/record_text.h>
-#include <common/rules/oemdev_validity.h>
 #include <common/ui/driver_help.h>
 
 #include <platform/boundary.h>
@@ -180,11 +178,7 @@ bool reads_whole(HANDLE printer, LPCWSTR path, SettingHeader* header, std::strin
            auto scratch = std::make_unique<OEMDEV>(default_oemdev());
            const auto data = CreateSettingsFromEasySetDoc(printer, all, doc.get(), scratch.get());
            if (!data) return FALSE;
-           std::string why = refused_oemdev_value(*scratch, uiproc_model_info());
-           for (const auto* marks : {&data->shared_watermarks, &data->user_watermarks})
-             for (const WMInfo& mark : *marks)
-               if (why.empty() && !refused_watermark_value(mark).empty()) why = "watermark " + refused_watermark_value(mark);
-           if (refused) *refused = why;
+           if (refused) *refused = EasySet_RefusedSettings(*scratch, data.get());
            if (header) *header = h;
            return TRUE;
          }) != FALSE;

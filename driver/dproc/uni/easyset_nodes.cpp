@@ -1,6 +1,10 @@
 // The favourites list: nodes (node and body in one block) and their links.
 #include "easyset_store.h"
 
+#include "uiproc_tables.h"
+
+#include <common/rules/oemdev_validity.h>
+
 #include <platform/field_text.h>
 
 #include <cstdlib>
@@ -26,7 +30,48 @@ void link_tail(EasySetList* list, EasySetNode* node) {
   list->pTail = node;
 }
 
+// Stored header texts are ours to trust only once they end inside their
+// fields.
+void terminate_texts(SettingHeader& header) {
+  header.szName[std::size(header.szName) - 1].set(0);
+  header.szComment[std::size(header.szComment) - 1].set(0);
+  header.szModel[std::size(header.szModel) - 1].set(0);
+  header.szVersion[std::size(header.szVersion) - 1].set(0);
+  header.szSystem[std::size(header.szSystem) - 1].set(0);
+  header.szLanguage[std::size(header.szLanguage) - 1].set(0);
+}
+
 }  // namespace
+
+void EasySet_AppendStream(platform::ValueStream& stream, BOOL is_private, EasySetList* list) {
+  const size_t size = stream.size();
+  size_t pos = 0;
+  while (size - pos >= sizeof(SettingHeader)) {
+    SettingHeader header;
+    if (!stream.read(pos, &header, sizeof header)) return;
+    pos += sizeof header;
+    const uint32_t body_bytes = header.dwBodySize.get();
+    if (body_bytes % sizeof(char16_t) != 0 || body_bytes > size - pos) return;
+    if (!header_accepted(header)) return;
+    terminate_texts(header);
+    EasySetNode* node = EasySet_AllocNodeFor(header, body_bytes / sizeof(char16_t));
+    if (!node) return;
+    if (!stream.read(pos, node->body, body_bytes) || !EasySet_Append(list, node, is_private)) {
+      EasySet_FreeNode(node);
+      return;
+    }
+    pos += body_bytes;
+  }
+}
+
+std::string EasySet_RefusedSettings(const OEMDEV& record, const SettingData* lists) {
+  std::string refused = refused_oemdev_value(record, uiproc_model_info());
+  if (!refused.empty() || !lists || !lists->header.byRestore[kRestoreWatermark]) return refused;
+  for (const auto* marks : {&lists->shared_watermarks, &lists->user_watermarks})
+    for (const WMInfo& mark : *marks)
+      if (refused = refused_watermark_value(mark); !refused.empty()) return "watermark " + refused;
+  return {};
+}
 
 EasySetNode* EasySet_AllocNodeFor(const SettingHeader& header, size_t chars) {
   // A terminator behind the body costs two bytes and lets a body be shown

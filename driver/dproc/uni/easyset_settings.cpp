@@ -186,19 +186,6 @@ UniqueSettingDoc parse_body(const EasySetNode* node) {
   return UniqueSettingDoc(SetDoc_ParseText(node->body, node->header.dwBodySize.get() / sizeof(char16_t)));
 }
 
-// Why settings a favourite gives (the record, and the watermarks it brings
-// when its recall takes them) cannot be used: the check an import makes, so
-// that a favourite, however it was stored, never holds the sheet to settings
-// from which no ticket, capabilities or job can be made. Empty when usable.
-std::string refused_favourite(const OEMDEV& record, const SettingData* lists) {
-  std::string refused = refused_oemdev_value(record, uiproc_model_info());
-  if (!refused.empty() || !lists || !lists->header.byRestore[kRestoreWatermark]) return refused;
-  for (const auto* marks : {&lists->shared_watermarks, &lists->user_watermarks})
-    for (const WMInfo& mark : *marks)
-      if (refused = refused_watermark_value(mark); !refused.empty()) return "watermark " + refused;
-  return {};
-}
-
 // The favourite's settings read from its parsed body into settings, then
 // normalised; settings stay as they were when the read fails or gives
 // settings that cannot be used.
@@ -212,7 +199,7 @@ BOOL read_into(SheetHandle sheet, const EasySetNode* node, SettingDoc* doc, OEMD
     return FALSE;
   // Judged as read, as an apply judges it: the normalisers may put a
   // watermark of the sheet's lists in place of the favourite's own.
-  if (!refused_favourite(*copy, nullptr).empty()) {
+  if (!EasySet_RefusedSettings(*copy, nullptr).empty()) {
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }
@@ -249,7 +236,7 @@ std::string apply(const EasySetNode* node, SheetHandle sheet, SettingDoc* doc) {
   if (!data) return "the favorite's settings cannot be read";
   // Judged as read: the normalisers below change no value the check looks
   // at, and the watermark they may choose comes from checked lists.
-  if (std::string refused = refused_favourite(*copy, data.get()); !refused.empty()) return refused;
+  if (std::string refused = EasySet_RefusedSettings(*copy, data.get()); !refused.empty()) return refused;
   *live = *copy;
   const BYTE* recall = node->header.byRestore;
   if (recall[kRestoreInterSheet]) SheetLists_ReplaceInterSheet(sheet, data->inter_sheet);

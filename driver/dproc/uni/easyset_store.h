@@ -92,6 +92,18 @@ EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char
 EasySetNode* EasySet_AllocNodeFor(const SettingHeader& header, size_t chars);
 void EasySet_FreeNode(EasySetNode* node);
 
+// The favourites of a stored stream (headers and bodies back to back)
+// appended to list; the first record that does not fit, has an odd body or
+// a header the list refuses ends the walk, the favourites before it kept.
+void EasySet_AppendStream(platform::ValueStream& stream, BOOL is_private, EasySetList* list);
+
+// Why the settings a favourite gives cannot be used (the check a settings
+// import makes, refused_oemdev_value, and for the watermarks its recall
+// takes refused_watermark_value): the field and its value, or empty. A
+// favourite, however it was stored, must never hold the sheet to settings
+// from which no ticket, capabilities or job can be made.
+std::string EasySet_RefusedSettings(const OEMDEV& record, const SettingData* lists);
+
 // Creating and loading.
 EasySetNode* EasySet_CreateFromSettings(LPCWSTR name, LPCWSTR comment, const BYTE* recall, BOOL is_default,
                                         BOOL icon_on, WORD icon_no, HANDLE printer, LPCWSTR printer_name,

@@ -70,42 +70,6 @@ std::optional<DWORD> read_dword(const Store& store, const char16_t* name) {
   return value;
 }
 
-// Stored header texts are ours to trust only once they end inside their
-// fields.
-void terminate_texts(SettingHeader& header) {
-  header.szName[std::size(header.szName) - 1].set(0);
-  header.szComment[std::size(header.szComment) - 1].set(0);
-  header.szModel[std::size(header.szModel) - 1].set(0);
-  header.szVersion[std::size(header.szVersion) - 1].set(0);
-  header.szSystem[std::size(header.szSystem) - 1].set(0);
-  header.szLanguage[std::size(header.szLanguage) - 1].set(0);
-}
-
-// Walks the stream, appending each favourite; the first record that does
-// not fit, has an odd body or a header the list refuses ends the walk, and
-// the favourites before it stay. Bodies go from the store straight into
-// their nodes.
-void append_stream(platform::ValueStream& stream, BOOL is_private, EasySetList* list) {
-  const size_t size = stream.size();
-  size_t pos = 0;
-  while (size - pos >= sizeof(SettingHeader)) {
-    SettingHeader header;
-    if (!stream.read(pos, &header, sizeof header)) return;
-    pos += sizeof header;
-    const uint32_t body_bytes = header.dwBodySize.get();
-    if (body_bytes % sizeof(char16_t) != 0 || body_bytes > size - pos) return;
-    if (std::memcmp(header.magic, kSettingMagic, sizeof header.magic) != 0 || header.nVersion.get() != 1) return;
-    terminate_texts(header);
-    EasySetNode* node = EasySet_AllocNodeFor(header, body_bytes / sizeof(char16_t));
-    if (!node) return;
-    if (!stream.read(pos, node->body, body_bytes) || !EasySet_Append(list, node, is_private)) {
-      EasySet_FreeNode(node);
-      return;
-    }
-    pos += body_bytes;
-  }
-}
-
 // The chunks as stored, walked as one stream inside one view of the store.
 // A damaged count must not size anything: the count is held to what a save
 // can write, and memory only grows with chunks actually read. A chunk
@@ -118,7 +82,7 @@ void load_stream(const Store& store, BOOL is_private, EasySetList* list) {
   std::vector<std::u16string> names;
   names.reserve(count);
   for (DWORD k = 1; k <= count; ++k) names.push_back(chunk_name(k));
-  store.read_stream(names, kEasySetChunk, [&](platform::ValueStream& stream) { append_stream(stream, is_private, list); });
+  store.read_stream(names, kEasySetChunk, [&](platform::ValueStream& stream) { EasySet_AppendStream(stream, is_private, list); });
 }
 
 bool stored_in(const EasySetNode* n, bool is_private) { return !n->bDefault && (n->bPrivate != 0) == is_private; }
