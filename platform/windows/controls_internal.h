@@ -67,6 +67,10 @@ class EditControl final : public Control {
   bool modified_ = false;
   bool focused_ = false;
   WCHAR password_ = 0;
+  // The first half of a character beyond the basic plane, typed as two
+  // WM_CHARs: held until its second half comes, so that the text never
+  // holds half a character and a field sees the pair as one keystroke.
+  WCHAR pending_high_ = 0;
   HFONT font_ = nullptr;
   HWND combo_ = nullptr;
 };

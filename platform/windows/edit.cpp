@@ -10,6 +10,7 @@
 #include <platform/text.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::win {
 namespace {
@@ -133,6 +134,18 @@ void EditControl::on_char(WCHAR c) {
   }
   if (c < 0x20) return;
   if ((style() & ES_NUMBER) && (c < u'0' || c > u'9')) return;
+  const WCHAR high = std::exchange(pending_high_, WCHAR{0});
+  if (is_high_surrogate(c)) {
+    pending_high_ = c;
+    return;
+  }
+  if (is_low_surrogate(c)) {
+    // A second half without its first is no character.
+    if (!high) return;
+    const WCHAR pair[2] = {high, c};
+    replace_selection(std::u16string_view(pair, 2), true);
+    return;
+  }
   WCHAR typed = c;
   if (style() & ES_UPPERCASE) typed = to_upper_invariant(c);
   if (style() & ES_LOWERCASE) typed = to_lower_invariant(c);

@@ -52,6 +52,15 @@ TEST_F(Edits, TypingSendsUpdateThenChangeForEachCharacter) {
   ASSERT_TRUE(script::press_key(nullptr, VK_DELETE));
   EXPECT_EQ(text(kEdit), u"");
   EXPECT_EQ(commands_of(kEdit).size(), 4u);
+  // A character beyond the basic plane comes as two WM_CHARs and goes into
+  // the text as one keystroke: no notification ever sees half of it, and a
+  // second half alone is no character.
+  rec_.log.clear();
+  ASSERT_TRUE(script::type_text(dlg_, kEdit, u"A\U0001F600B"));
+  EXPECT_EQ(text(kEdit), u"A\U0001F600B");
+  EXPECT_EQ(commands_of(kEdit).size(), 6u);
+  ASSERT_TRUE(script::type_text(dlg_, kEdit, std::u16string(1, char16_t{0xDE00})));
+  EXPECT_EQ(text(kEdit), u"A\U0001F600B");
 }
 
 TEST_F(Edits, SetTextNotifiesSingleLineEditsOnly) {
