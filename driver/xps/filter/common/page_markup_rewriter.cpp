@@ -31,9 +31,7 @@ std::u16string_view CXDPageMarkupRewriter::as_canvas_content(std::u16string_view
 
 HRESULT CXDPageMarkupRewriter::write_markup(std::u16string_view text) {
   if (!output_) return E_FAIL;
-  CXDString s;
-  s.Assign(std::u16string(text).c_str());
-  return Write(&s, output_.get());
+  return WriteText(text, output_.get());
 }
 
 void CXDPageMarkupRewriter::close_open_tag(std::u16string& text) {
