@@ -169,6 +169,22 @@ HRESULT CXDLayoutFilter::read_settings(const xml::Document& ticket, LayoutSettin
   return ReadLayoutSettings(context, ticket);
 }
 
+HRESULT CXDLayoutFilter::read_page_settings(const xml::Document& ticket) {
+  PageRead* read = nullptr;
+  const HRESULT hr = page_reads_.get(ticket, PageReadKey{sequence_seen_, booklet_by_device_},
+                                     [&](PageRead* made) {
+                                       made->settings = page_settings_;
+                                       made->booklet_by_device = booklet_by_device_;
+                                       LayoutReadContext context{made->settings, sequence_seen_,
+                                                                 made->booklet_by_device};
+                                       return ReadLayoutSettings(context, ticket);
+                                     },
+                                     &read);
+  page_settings_ = read->settings;
+  booklet_by_device_ = read->booklet_by_device;
+  return hr;
+}
+
 template <class Container>
 HRESULT CXDLayoutFilter::RewriteContainerTicket(Container* part, uint32_t flags, const SheetTicketSettings& sheet) {
   return xd_guard([&]() -> HRESULT {
