@@ -13,24 +13,48 @@
 // the size before the run. Pages are streamed: both should stay nearly flat
 // as the job grows from 200 to 20,000 pages, growing only by what must be
 // remembered per part (its name and where it lies).
+//
+// BM_PrinterJob prints a job as a user does (printhost print, the printer's
+// default settings) and measures it against two yardsticks built beside this
+// program from the system's minizip (minizip_anchor.c), each run as a
+// program of its own: "rezip" inflates and deflates every item again at level
+// 6, "copy" copies every item as stored. Every configuration runs once per
+// iteration, one after the other, so that a busy machine weighs on all of
+// them alike; the counters are medians over the iterations: seconds of each
+// configuration, the whole pipeline against both yardsticks, and each filter
+// alone against the pipeline without filters (the print system's
+// pass-through). BM_PrinterJobMemory prints the job of 200 and of 20,000
+// pages with the whole pipeline and compares the highest resident sizes.
 #include <platform/bstr.h>
 #include <platform/utf8.h>
 #include <platform/pipeline.h>
 #include <platform/xps_package.h>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/ticket_writer.h"
+
+extern char** environ;
 
 namespace xps = platform::xps;
 
@@ -285,3 +309,280 @@ BENCHMARK_CAPTURE(BM_MinizipRewrite, text_copy, Job::Text, true)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_IdentityPipeline, shared, Job::Shared)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_MinizipRewrite, shared, Job::Shared, false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_MinizipRewrite, shared_copy, Job::Shared, true)->Apply(sizes);
+
+// --- the printer's job, printed as a user prints it -------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One run of a program: its wall time and its highest resident size.
+struct ProgramRun {
+  double seconds = -1;
+  double peak_mib = 0;
+};
+
+// Runs argv[0] with argv, its output thrown away; seconds stays negative
+// when the program cannot start or does not end with status 0.
+ProgramRun run_program(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ProgramRun run;
+  if (spawned != 0) return run;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return run;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) run.seconds = seconds;
+  return run;
+}
+
+// A root that printhost makes, with the printer "tarvin 6275"; its driver
+// folder's pipeline configuration is rewritten for each configuration.
+class PrinterRoot {
+ public:
+  PrinterRoot() {
+    std::string tmpl = (fs::temp_directory_path() / "xps-printer-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    path_ = tmpl;
+    if (run_program({BENCH_PRINTHOST, "init", "--root", (path_ / "root").string()}).seconds < 0 ||
+        run_program({BENCH_PRINTHOST, "--root", (path_ / "root").string(), "add-printer", "tarvin 6275"}).seconds < 0)
+      return;
+    std::ifstream config(config_path());
+    std::string line;
+    while (std::getline(config, line)) {
+      const size_t at = line.find("<Filter ");
+      if (at == std::string::npos) continue;
+      const size_t name = line.find("library=\"");
+      if (name == std::string::npos) continue;
+      const size_t end = line.find(".so\"", name);
+      if (end == std::string::npos) continue;
+      filters_.push_back({line.substr(name + 9, end - name - 9), line.substr(at)});
+    }
+    ready_ = filters_.size() == 8;
+  }
+  ~PrinterRoot() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  PrinterRoot(const PrinterRoot&) = delete;
+  PrinterRoot& operator=(const PrinterRoot&) = delete;
+
+  bool ready() const { return ready_; }
+  const fs::path& dir() const { return path_; }
+  // The driver's filters by library name without ".so", in pipeline order.
+  std::vector<std::string> filter_names() const {
+    std::vector<std::string> names;
+    for (const auto& f : filters_) names.push_back(f.first);
+    return names;
+  }
+
+  // The pipeline of the filters named (every one for "all"); none at all is
+  // the print system's pass-through: no configuration file.
+  void configure(const std::vector<std::string>& names) {
+    std::error_code ec;
+    fs::remove(config_path(), ec);
+    if (names.empty()) return;
+    std::ofstream out(config_path());
+    out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Pipeline>\n";
+    for (const auto& f : filters_)
+      if (std::find(names.begin(), names.end(), f.first) != names.end()) out << "  " << f.second << "\n";
+    out << "</Pipeline>\n";
+  }
+
+  // printhost print with the user's default settings, or with ticket.
+  ProgramRun print(const fs::path& job, const fs::path& ticket = {}) {
+    const fs::path out = path_ / "printed.xps";
+    std::vector<std::string> argv{BENCH_PRINTHOST, "--root", (path_ / "root").string(), "print", "tarvin 6275",
+                                  job.string(), "-o", out.string()};
+    if (!ticket.empty()) {
+      argv.push_back("--ticket");
+      argv.push_back(ticket.string());
+    }
+    const ProgramRun run = run_program(argv);
+    std::error_code ec;
+    fs::remove(out, ec);
+    return run;
+  }
+
+ private:
+  fs::path config_path() const { return path_ / "root/spool/drivers/x64/3/pipelineconfig.xml"; }
+
+  fs::path path_;
+  std::vector<std::pair<std::string, std::string>> filters_;  // library name, its configuration line
+  bool ready_ = false;
+};
+
+// The job of the printer benchmarks: Letter pages each showing an image of
+// its own (a PNG of noise of about 27 KB, which does not shrink), a caption
+// and a few lines of text in one shared font; markup in UTF-8. 2,000 pages
+// make about 54 MB.
+fs::path make_printer_job(int pages) {
+  const auto path = work_dir() / ("printer_job_" + std::to_string(pages) + ".xps");
+  if (fs::exists(path)) return path;
+  auto writer = xps::PackageWriter::create(path, xps::Flavour::Xps2005);
+  if (!writer) std::abort();
+  IXpsDocumentConsumer* out = (*writer)->consumer();
+  ComPtr<IFixedDocumentSequence> seq;
+  out->GetNewEmptyPart(u"/FixedDocumentSequence.fdseq", IID_IFixedDocumentSequence, seq.put_void(), nullptr);
+  out->SendFixedDocumentSequence(seq.get());
+  ComPtr<IFixedDocument> doc;
+  out->GetNewEmptyPart(u"/Documents/1/FixedDocument.fdoc", IID_IFixedDocument, doc.put_void(), nullptr);
+  out->SendFixedDocument(doc.get());
+  ComPtr<IPartFont> font;
+  ComPtr<IPrintWriteStream> fs_stream;
+  out->GetNewEmptyPart(u"/Resources/Fonts/5C0F7E21-3B8D-4A96-8E14-2F6B9D0C7A35.odttf", IID_IPartFont,
+                       font.put_void(), fs_stream.put());
+  std::ifstream ttf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  write_bytes(fs_stream.get(), std::string((std::istreambuf_iterator<char>(ttf)), {}));
+  font->SetFontOptions(FONT_OPTION_OBFUSCATED);
+  for (int i = 1; i <= pages; ++i) {
+    const std::string number = std::to_string(i);
+    const std::u16string image_name = u"/Documents/1/Resources/Images/" + platform::to_utf16(number) + u".png";
+    ComPtr<IPartImage> image;
+    ComPtr<IPrintWriteStream> is;
+    out->GetNewEmptyPart(image_name.c_str(), IID_IPartImage, image.put_void(), is.put());
+    write_bytes(is.get(), noise_png(95, static_cast<unsigned>(i)));
+    std::string markup =
+        "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"816\" Height=\"1056\" "
+        "xml:lang=\"en-US\"><Path Data=\"M 96,96 L 720,96 720,720 96,720 Z\"><Path.Fill><ImageBrush "
+        "ImageSource=\"../Resources/Images/" + number + ".png\" Viewbox=\"0,0,95,95\" ViewboxUnits=\"Absolute\" "
+        "Viewport=\"96,96,624,624\" ViewportUnits=\"Absolute\"/></Path.Fill></Path>";
+    for (int line = 0; line < 4; ++line)
+      markup += "<Glyphs FontUri=\"/Resources/Fonts/5C0F7E21-3B8D-4A96-8E14-2F6B9D0C7A35.odttf\" "
+                "FontRenderingEmSize=\"14\" OriginX=\"96\" OriginY=\"" + std::to_string(760 + line * 24) +
+                "\" UnicodeString=\"Photograph " + number + ", line " + std::to_string(line + 1) +
+                " &amp; notes\" Fill=\"#FF000000\"/>";
+    markup += "</FixedPage>";
+    ComPtr<IFixedPage> page;
+    ComPtr<IPrintWriteStream> ps;
+    const std::u16string name = u"/Documents/1/Pages/" + platform::to_utf16(number) + u".fpage";
+    out->GetNewEmptyPart(name.c_str(), IID_IFixedPage, page.put_void(), ps.put());
+    write_bytes(ps.get(), markup);
+    page->SetPagePart(font.get());
+    page->SetPagePart(image.get());
+    out->SendFixedPage(page.get());
+  }
+  out->CloseSender();
+  if (!(*writer)->commit()) std::abort();
+  return path;
+}
+
+// A ticket of the test scripts' writer, in the benchmark's folder.
+fs::path write_ticket_file(const std::string& name, const std::vector<std::string>& settings) {
+  const auto text = testing_support::write_ticket(settings);
+  if (!text) std::abort();
+  const fs::path path = work_dir() / (name + ".xml");
+  std::ofstream(path, std::ios::binary) << *text;
+  return path;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// One configuration of the printer benchmark: what runs, and its times.
+struct PrinterCase {
+  std::string name;
+  std::function<ProgramRun()> run;
+  std::vector<double> seconds;
+};
+
+void BM_PrinterJob(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  PrinterRoot root;
+  if (!root.ready()) {
+    state.SkipWithError("printhost could not make a root with the printer");
+    return;
+  }
+  const fs::path job = make_printer_job(pages);
+  const fs::path watermark = write_ticket_file("watermark", {"watermark=CONFIDENTIAL,angle=45,frame=Square"});
+  const fs::path nup = write_ticket_file("nup", {"nup=4in1"});
+  const fs::path anchor_out = root.dir() / "anchor.xps";
+  const auto anchor = [&](const char* mode) {
+    return [&, mode] {
+      const ProgramRun run = run_program({BENCH_MINIZIP_ANCHOR, mode, job.string(), anchor_out.string()});
+      std::error_code ec;
+      fs::remove(anchor_out, ec);
+      return run;
+    };
+  };
+  const auto printed = [&](std::vector<std::string> filters, fs::path ticket = {}) {
+    return [&root, &job, filters, ticket] {
+      root.configure(filters);
+      return root.print(job, ticket);
+    };
+  };
+  std::vector<PrinterCase> cases;
+  cases.push_back({"rezip", anchor("rezip"), {}});
+  cases.push_back({"copy", anchor("copy"), {}});
+  cases.push_back({"passthrough", printed({}), {}});
+  cases.push_back({"pipeline", printed(root.filter_names()), {}});
+  for (const auto& f : root.filter_names()) cases.push_back({f, printed({f}), {}});
+  cases.push_back({"watermark_on", printed({"watermarkfilter"}, watermark), {}});
+  cases.push_back({"nup_4in1", printed({"layoutfilter"}, nup), {}});
+
+  for (auto _ : state) {
+    for (auto& c : cases) {
+      const ProgramRun run = c.run();
+      if (run.seconds < 0) {
+        state.SkipWithError(("the run " + c.name + " failed").c_str());
+        return;
+      }
+      c.seconds.push_back(run.seconds);
+    }
+  }
+  std::map<std::string, double> s;
+  for (const auto& c : cases) {
+    s[c.name] = median(c.seconds);
+    state.counters[c.name + "_s"] = s[c.name];
+  }
+  state.counters["pipeline_x_rezip"] = s["pipeline"] / s["rezip"];
+  state.counters["pipeline_x_copy"] = s["pipeline"] / s["copy"];
+  state.counters["passthrough_x_copy"] = s["passthrough"] / s["copy"];
+  for (const auto& c : cases) {
+    if (c.name == "rezip" || c.name == "copy" || c.name == "passthrough" || c.name == "pipeline") continue;
+    state.counters[c.name + "_x_pass"] = s[c.name] / s["passthrough"];
+  }
+}
+
+void BM_PrinterJobMemory(benchmark::State& state) {
+  PrinterRoot root;
+  if (!root.ready()) {
+    state.SkipWithError("printhost could not make a root with the printer");
+    return;
+  }
+  const fs::path small = make_printer_job(200);
+  const fs::path large = make_printer_job(20000);
+  root.configure(root.filter_names());
+  double small_peak = 0, large_peak = 0;
+  for (auto _ : state) {
+    const ProgramRun a = root.print(small);
+    const ProgramRun b = root.print(large);
+    if (a.seconds < 0 || b.seconds < 0) {
+      state.SkipWithError("a print failed");
+      return;
+    }
+    small_peak = std::max(small_peak, a.peak_mib);
+    large_peak = std::max(large_peak, b.peak_mib);
+  }
+  state.counters["peak_200_MiB"] = small_peak;
+  state.counters["peak_20000_MiB"] = large_peak;
+  state.counters["peak_x"] = large_peak / small_peak;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrinterJob)->Arg(2000)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PrinterJobMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -219,4 +219,26 @@ Result<Node> Document::importNode(const Node& node, bool deep) {
   return doc_->node(copy);
 }
 
+Result<Document> Document::clone() const {
+  if (!doc_) return no_document();
+  Document copy = Document::create();
+  detail::DocState& to = *copy.doc_;
+  const detail::DocState& from = *doc_;
+  to.preserve_white_space = from.preserve_white_space;
+  to.has_declaration = from.has_declaration;
+  to.standalone = from.standalone;
+  to.selection_namespaces_text = from.selection_namespaces_text;
+  to.selection_namespaces = from.selection_namespaces;
+  for (xmlNodePtr c = from.doc->children; c; c = c->next) {
+    // The document's own children are elements, comments and processing
+    // instructions; a loaded document never keeps a DTD.
+    xmlNodePtr made = detail::copy_into(to, c, true);
+    if (!made) continue;
+    to.detached.erase(made);
+    detail::link_child(reinterpret_cast<xmlNodePtr>(to.doc), made, nullptr);
+  }
+  to.touch();
+  return copy;
+}
+
 }  // namespace platform::xml

@@ -45,4 +45,8 @@ xmlTextReaderPtr start_pull_reader(xmlInputReadCallback read, void* context, int
   return xmlReaderForIO(read, nullptr, context, nullptr, nullptr, kBaseOptions | extra_options);
 }
 
+bool restart_pull_reader(xmlTextReaderPtr reader, xmlInputReadCallback read, void* context, int extra_options) {
+  return xmlReaderNewIO(reader, read, nullptr, context, nullptr, nullptr, kBaseOptions | extra_options) == 0;
+}
+
 }  // namespace platform::xml

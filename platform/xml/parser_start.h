@@ -21,5 +21,8 @@ xmlParserCtxtPtr start_push_parser(xmlSAXHandler* sax, void* user_data, int extr
 // The same push parser, ready for another document.
 void restart_push_parser(xmlParserCtxtPtr ctxt, int extra_options);
 xmlTextReaderPtr start_pull_reader(xmlInputReadCallback read, void* context, int extra_options);
+// The same reader, set up for another document read through read: false
+// when libxml2 cannot (the reader is then to be freed).
+bool restart_pull_reader(xmlTextReaderPtr reader, xmlInputReadCallback read, void* context, int extra_options);
 
 }  // namespace platform::xml

@@ -26,11 +26,14 @@ constexpr std::u16string_view kCdata = u"CDATA";
 // object alive, never the attributes of a tag.
 class SaxAttributes final : public ComObject<ISAXAttributes> {
  public:
+  // The tag's attributes are the first used; the rest keep their storage
+  // for the tags to come.
   std::vector<Attribute> items;
+  size_t used = 0;
 
   HRESULT STDMETHODCALLTYPE getLength(int* length) override {
     if (!length) return E_POINTER;
-    *length = static_cast<int>(items.size());
+    *length = static_cast<int>(used);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE getURI(int index, const WCHAR** uri, int* cch) override {
@@ -65,7 +68,7 @@ class SaxAttributes final : public ComObject<ISAXAttributes> {
   }
   HRESULT STDMETHODCALLTYPE getType(int index, const WCHAR** type, int* cch) override {
     if (!type || !cch) return E_POINTER;
-    if (index < 0 || static_cast<size_t>(index) >= items.size()) return E_INVALIDARG;
+    if (index < 0 || static_cast<size_t>(index) >= used) return E_INVALIDARG;
     return cdata(type, cch);
   }
   HRESULT STDMETHODCALLTYPE getTypeFromName(const WCHAR* uri, int cch_uri, const WCHAR* local_name,
@@ -99,7 +102,7 @@ class SaxAttributes final : public ComObject<ISAXAttributes> {
  private:
   HRESULT part(int index, std::u16string Attribute::*field, const WCHAR** text, int* cch) {
     if (!text || !cch) return E_POINTER;
-    if (index < 0 || static_cast<size_t>(index) >= items.size()) return E_INVALIDARG;
+    if (index < 0 || static_cast<size_t>(index) >= used) return E_INVALIDARG;
     const std::u16string& s = items[static_cast<size_t>(index)].*field;
     *text = s.c_str();
     *cch = static_cast<int>(s.size());
@@ -113,13 +116,13 @@ class SaxAttributes final : public ComObject<ISAXAttributes> {
   int find_name(const WCHAR* uri, int cch_uri, const WCHAR* local, int cch_local) const {
     const std::u16string_view u(uri, static_cast<size_t>(std::max(cch_uri, 0)));
     const std::u16string_view l(local, static_cast<size_t>(std::max(cch_local, 0)));
-    for (size_t i = 0; i < items.size(); ++i)
+    for (size_t i = 0; i < used; ++i)
       if (items[i].uri == u && items[i].local == l) return static_cast<int>(i);
     return -1;
   }
   int find_qname(const WCHAR* qname, int cch) const {
     const std::u16string_view q(qname, static_cast<size_t>(std::max(cch, 0)));
-    for (size_t i = 0; i < items.size(); ++i)
+    for (size_t i = 0; i < used; ++i)
       if (items[i].qname == q) return static_cast<int>(i);
     return -1;
   }
@@ -132,6 +135,10 @@ struct SaxState {
   ComPtr<SaxAttributes> attributes = make_com<SaxAttributes>();
   std::vector<std::vector<std::u16string>> declared;  // prefixes per open element
   std::u16string uri, local, qname, text, data;
+  // Kept from tag to tag, so that a page's thousands of start tags reuse
+  // their storage.
+  std::vector<bool> taken;
+  std::string scratch;
 };
 
 detail::ParseSession& session_of(void* ctx) {
@@ -165,26 +172,57 @@ int len(const std::u16string& s) {
   return static_cast<int>(s.size());
 }
 
-std::u16string qualified(const xmlChar* prefix, const xmlChar* local) {
-  return prefix ? u16(std::string(sv(prefix)) + ":" + std::string(sv(local))) : u16(local);
+// UTF-8 into out, reusing its storage.
+void assign(std::u16string& out, std::string_view utf8) {
+  out.resize(utf8.size());
+  size_t n = 0;
+  bool ascii = true;
+  for (const char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+    out[n++] = static_cast<char16_t>(c);
+  }
+  if (ascii) {
+    out.resize(n);
+    return;
+  }
+  out = u16(utf8);
+}
+
+void assign_qualified(std::u16string& out, const xmlChar* prefix, const xmlChar* local, std::string& scratch) {
+  if (!prefix) return assign(out, sv(local));
+  scratch.assign(sv(prefix));
+  scratch += ':';
+  scratch += sv(local);
+  assign(out, scratch);
+}
+
+// Whether the qualified name prefix:local (local alone without a prefix)
+// is name, compared in UTF-8.
+bool is_qname(std::string_view name, std::string_view prefix, std::string_view local) {
+  if (prefix.empty()) return name == local;
+  return name.size() == prefix.size() + 1 + local.size() && name.starts_with(prefix) && name[prefix.size()] == ':' &&
+         name.ends_with(local);
 }
 
 // Without entity substitution libxml2 hands "&" in attribute values on as
 // "&#38;" (its tree builder decodes that later); a raw "&" cannot occur, so
 // every "&#38;" stands for one "&".
-std::u16string attribute_value(const xmlChar* begin, const xmlChar* end) {
+void assign_attribute_value(std::u16string& out, const xmlChar* begin, const xmlChar* end, std::string& scratch) {
   const std::string_view raw(reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin));
-  std::string v;
-  v.reserve(raw.size());
+  if (raw.find("&#38;") == std::string_view::npos) return assign(out, raw);
+  scratch.clear();
   for (size_t at = 0; at < raw.size();) {
     if (raw.compare(at, 5, "&#38;") == 0) {
-      v += '&';
+      scratch += '&';
       at += 5;
     } else {
-      v += raw[at++];
+      scratch += raw[at++];
     }
   }
-  return u16(v);
+  assign(out, scratch);
 }
 
 void on_start_document(void* ctx) {
@@ -202,53 +240,72 @@ void on_start_element(void* ctx, const xmlChar* local, const xmlChar* prefix, co
                       const xmlChar** attributes) {
   deliver(ctx, [&](SaxState& s) -> HRESULT {
     const auto& order = s.scanner.next();
-    std::vector<Attribute> declarations, plain;
+    // Declarations first (0 .. nb_namespaces - 1), then the attributes; the
+    // list follows the tag's own order, whatever the scan did not name
+    // going last in that order.
+    const size_t declarations = static_cast<size_t>(std::max(nb_namespaces, 0));
+    const size_t total = declarations + static_cast<size_t>(std::max(nb_attributes, 0));
+    auto& list = s.attributes->items;
+    if (list.size() < total) list.resize(total);
+    s.attributes->used = 0;
+    s.taken.assign(total, false);
+    size_t filled = 0;
+    const auto fill = [&](size_t k) {
+      Attribute& a = list[filled++];
+      s.taken[k] = true;
+      if (k < declarations) {
+        const xmlChar* p = namespaces[2 * k];
+        if (p) {
+          assign(a.local, sv(p));
+          a.qname = u"xmlns:";
+          a.qname += a.local;
+        } else {
+          a.local = u"xmlns";
+          a.qname = u"xmlns";
+        }
+        a.uri.clear();
+        assign(a.value, sv(namespaces[2 * k + 1]));
+        return;
+      }
+      const xmlChar** at = attributes + 5 * (k - declarations);  // local, prefix, URI, value, value end
+      assign(a.local, sv(at[0]));
+      assign_qualified(a.qname, at[1], at[0], s.scratch);
+      assign(a.uri, sv(at[2]));
+      assign_attribute_value(a.value, at[3], at[4], s.scratch);
+    };
+    const auto named = [&](size_t k, std::string_view name) {
+      if (k < declarations) {
+        const xmlChar* p = namespaces[2 * k];
+        return p ? is_qname(name, "xmlns", sv(p)) : name == "xmlns";
+      }
+      const xmlChar** at = attributes + 5 * (k - declarations);
+      return is_qname(name, sv(at[1]), sv(at[0]));
+    };
+    for (std::string_view name : order) {
+      for (size_t k = 0; k < total; ++k) {
+        if (s.taken[k] || !named(k, name)) continue;
+        fill(k);
+        break;
+      }
+    }
+    for (size_t k = 0; k < total; ++k)
+      if (!s.taken[k]) fill(k);
+    s.attributes->used = filled;
+
     std::vector<std::u16string> prefixes;
     for (int i = 0; i < nb_namespaces; ++i) {
       const xmlChar* p = namespaces[2 * i];
-      Attribute a;
-      a.local = p ? u16(p) : u"xmlns";
-      a.qname = p ? u"xmlns:" + a.local : u"xmlns";
-      a.value = u16(namespaces[2 * i + 1]);
-      prefixes.push_back(p ? a.local : std::u16string());
-      declarations.push_back(std::move(a));
-    }
-    for (int i = 0; i < nb_attributes; ++i) {
-      const xmlChar** at = attributes + 5 * i;  // local, prefix, URI, value, value end
-      Attribute a;
-      a.local = u16(at[0]);
-      a.qname = qualified(at[1], at[0]);
-      a.uri = u16(at[2]);
-      a.value = attribute_value(at[3], at[4]);
-      plain.push_back(std::move(a));
-    }
-    // The tag's own order; whatever the scan did not name follows.
-    auto& list = s.attributes->items;
-    list.clear();
-    for (std::string_view name : order) {
-      const std::u16string q = u16(name);
-      for (auto* pool : {&declarations, &plain})
-        for (auto& a : *pool)
-          if (!a.qname.empty() && a.qname == q) {
-            list.push_back(std::move(a));
-            a.qname.clear();
-          }
-    }
-    for (auto* pool : {&declarations, &plain})
-      for (auto& a : *pool)
-        if (!a.qname.empty()) list.push_back(std::move(a));
-
-    for (size_t i = 0; i < prefixes.size(); ++i) {
+      prefixes.push_back(p ? u16(p) : std::u16string());
       const std::u16string href = u16(namespaces[2 * i + 1]);
-      if (HRESULT hr = s.handler->startPrefixMapping(prefixes[i].c_str(), len(prefixes[i]),
-                                                     href.c_str(), len(href));
+      if (HRESULT hr = s.handler->startPrefixMapping(prefixes.back().c_str(), len(prefixes.back()), href.c_str(),
+                                                     len(href));
           FAILED(hr))
         return hr;
     }
     s.declared.push_back(std::move(prefixes));
-    s.uri = u16(uri);
-    s.local = u16(local);
-    s.qname = qualified(prefix, local);
+    assign(s.uri, sv(uri));
+    assign(s.local, sv(local));
+    assign_qualified(s.qname, prefix, local, s.scratch);
     return s.handler->startElement(s.uri.c_str(), len(s.uri), s.local.c_str(), len(s.local),
                                    s.qname.c_str(), len(s.qname), s.attributes.get());
   });
@@ -256,9 +313,9 @@ void on_start_element(void* ctx, const xmlChar* local, const xmlChar* prefix, co
 
 void on_end_element(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
   deliver(ctx, [&](SaxState& s) -> HRESULT {
-    s.uri = u16(uri);
-    s.local = u16(local);
-    s.qname = qualified(prefix, local);
+    assign(s.uri, sv(uri));
+    assign(s.local, sv(local));
+    assign_qualified(s.qname, prefix, local, s.scratch);
     HRESULT hr = s.handler->endElement(s.uri.c_str(), len(s.uri), s.local.c_str(), len(s.local),
                                        s.qname.c_str(), len(s.qname));
     if (FAILED(hr) || s.declared.empty()) return hr;
@@ -271,7 +328,7 @@ void on_end_element(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
 
 void on_characters(void* ctx, const xmlChar* chars, int n) {
   deliver(ctx, [&](SaxState& s) {
-    s.text = u16(std::string_view(reinterpret_cast<const char*>(chars), static_cast<size_t>(n)));
+    assign(s.text, std::string_view(reinterpret_cast<const char*>(chars), static_cast<size_t>(n)));
     return s.handler->characters(s.text.c_str(), len(s.text));
   });
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "markup_decoder.h"
 #include "xml_internal.h"
@@ -75,14 +76,16 @@ Result<std::vector<std::byte>> read_stream(ISequentialStream* stream) {
   if (!stream) return Error{E_INVALIDARG, "xml: no input stream"};
   std::vector<std::byte> data;
   constexpr ULONG kChunk = 64 * 1024;
+  // Read through one buffer of the thread's, never zero-filled: a page of a
+  // few KB then costs its own size, not a 64 KB block cleared for it.
+  thread_local std::unique_ptr<std::byte[]> chunk;
+  if (!chunk) chunk = std::make_unique_for_overwrite<std::byte[]>(kChunk);
   for (;;) {
-    const size_t at = data.size();
-    if (at > kMaxInputBytes) return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
-    data.resize(at + kChunk);
+    if (data.size() > kMaxInputBytes) return Error{XML_E_TOO_LARGE, "xml: the input is larger than 128 MiB"};
     ULONG got = 0;
-    const HRESULT hr = stream->Read(data.data() + at, kChunk, &got);
+    const HRESULT hr = stream->Read(chunk.get(), kChunk, &got);
     if (FAILED(hr)) return Error{hr, "xml: reading the input stream failed"};
-    data.resize(at + std::min<ULONG>(got, kChunk));
+    data.insert(data.end(), chunk.get(), chunk.get() + std::min<ULONG>(got, kChunk));
     if (got == 0 || hr == S_FALSE) break;
   }
   if (data.size() > kMaxInputBytes)

@@ -9,6 +9,7 @@
 #include "../xml/parser_start.h"
 
 #include <cstring>
+#include <utility>
 
 namespace platform::xps {
 
@@ -36,6 +37,29 @@ std::u16string text_of(const xmlChar* s) {
   return s ? to_utf16(reinterpret_cast<const char*>(s)) : std::u16string();
 }
 
+// libxml2's pull reader costs far more to make than to read a page's
+// relationships with: each thread keeps the one it used last, and the next
+// part's reader is that one set up again.
+class SpareReader {
+ public:
+  ~SpareReader() {
+    if (reader_) xmlFreeTextReader(reader_);
+  }
+  xmlTextReaderPtr take() { return std::exchange(reader_, nullptr); }
+  // Kept when there is none yet, else freed.
+  void give_back(xmlTextReaderPtr reader) {
+    if (reader_) {
+      xmlFreeTextReader(reader);
+      return;
+    }
+    reader_ = reader;
+  }
+
+ private:
+  xmlTextReaderPtr reader_ = nullptr;
+};
+thread_local SpareReader spare_reader;
+
 // A pull reader over a part's content, fed through the decoder; the first
 // parse error is kept.
 class PullReader {
@@ -47,11 +71,21 @@ class PullReader {
       return;
     }
     source_ = std::move(*r);
-    reader_ = xml::start_pull_reader(&PullReader::read_cb, this, XML_PARSE_NOBLANKS);
+    reader_ = spare_reader.take();
+    if (reader_ && !xml::restart_pull_reader(reader_, &PullReader::read_cb, this, XML_PARSE_NOBLANKS)) {
+      xmlFreeTextReader(reader_);
+      reader_ = nullptr;
+    }
+    if (!reader_) reader_ = xml::start_pull_reader(&PullReader::read_cb, this, XML_PARSE_NOBLANKS);
     if (reader_) xmlTextReaderSetStructuredErrorHandler(reader_, &PullReader::error_cb, this);
   }
   ~PullReader() {
-    if (reader_) xmlFreeTextReader(reader_);
+    if (!reader_) return;
+    // Nothing of this part stays with the reader: its input and handler
+    // point at this object.
+    xmlTextReaderSetStructuredErrorHandler(reader_, nullptr, nullptr);
+    xmlTextReaderClose(reader_);
+    spare_reader.give_back(reader_);
   }
 
   // 1 with a node, 0 at the end, an error otherwise.

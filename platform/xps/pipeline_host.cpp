@@ -30,16 +30,18 @@ struct Pipeline::Shared {
   bool cancel_requested = false;
   HRESULT cancel_reason = S_OK;
   std::string cancel_message;
+  std::string cancel_cause;  // the words of the filter that failed, if it gave any
   std::vector<bool> done;
   std::vector<HRESULT> results;
   std::vector<int> finished_calls;
 
-  void request_cancel(HRESULT reason, std::string message) {
+  void request_cancel(HRESULT reason, std::string message, std::string cause = {}) {
     std::lock_guard lk(mu);
     if (!cancel_requested) {
       cancel_requested = true;
       cancel_reason = reason;
       cancel_message = std::move(message);
+      cancel_cause = std::move(cause);
     }
     cv.notify_all();
   }
@@ -104,9 +106,18 @@ class ManagerControl final : public ComObject<IPrintPipelineManagerControl> {
  public:
   ManagerControl(std::shared_ptr<Pipeline::Shared> shared, size_t index, std::u16string name)
       : shared_(std::move(shared)), index_(index), name_(std::move(name)) {}
-  HRESULT STDMETHODCALLTYPE RequestShutdown(HRESULT reason, IImgErrorInfo*) override {
-    shared_->request_cancel(FAILED(reason) ? reason : E_ABORT,
-                            "filter " + to_utf8(name_) + " asked to shut the pipeline down (" + hr_text(reason) + ")");
+  HRESULT STDMETHODCALLTYPE RequestShutdown(HRESULT reason, IImgErrorInfo* info) override {
+    // A filter that says why is failing the job; one that does not only
+    // asks for the end.
+    Bstr why;
+    if (info && (FAILED(info->GetDescription(why.put())) || why.length() == 0)) why = Bstr();
+    const std::string filter = "filter " + to_utf8(name_);
+    if (why.length() > 0)
+      shared_->request_cancel(FAILED(reason) ? reason : E_ABORT,
+                              "the job failed in " + filter + " (" + hr_text(reason) + ")", to_utf8(why.view()));
+    else
+      shared_->request_cancel(FAILED(reason) ? reason : E_ABORT,
+                              filter + " asked to shut the pipeline down (" + hr_text(reason) + ")");
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE FilterFinished() override {
@@ -391,7 +402,11 @@ void FilterChain::report(PipelineReport& report) {
 Status FilterChain::outcome(const std::shared_ptr<ErrorRecord>& errors) {
   std::lock_guard lk(shared_->mu);
   if (shared_->cancel_requested) {
+    // What the package reader or writer found is the nearest cause; the
+    // failing filter's own words come next.
     if (auto e = errors->first()) return Error{e->code, shared_->cancel_message + ": " + e->message};
+    if (!shared_->cancel_cause.empty())
+      return Error{shared_->cancel_reason, shared_->cancel_message + ": " + shared_->cancel_cause};
     return Error{shared_->cancel_reason, shared_->cancel_message};
   }
   return {};

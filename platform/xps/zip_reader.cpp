@@ -323,10 +323,14 @@ Status ZipContent::copy_stored(const std::function<Status(std::span<const std::b
   if (items_.size() != 1) return Content::copy_stored(sink);
   const ZipItem& item = items_.front();
   const auto buffer = pass_buffer();
-  // A complete read has checked the item already; else it is read through
-  // once inflated, so that minizip checks its size and checksum, before its
-  // stored bytes are copied.
-  if (!checked_) {
+  // A complete read has checked the item already. An item stored without
+  // compression is checked on the way: its stored bytes are its content, and
+  // their checksum and size are compared once they are all copied (a job
+  // whose part fails leaves no output, so nothing half-checked is kept).
+  // Any other item is read through once inflated first, so that minizip
+  // checks it, before its stored bytes are copied.
+  const bool check_as_copied = !checked_ && item.method == 0;
+  if (!checked_ && !check_as_copied) {
     auto reader = open();
     if (!reader) return reader.error();
     for (;;) {
@@ -341,6 +345,7 @@ Status ZipContent::copy_stored(const std::function<Status(std::span<const std::b
   if (auto s = open_item(z, item, name_, archive_->file_size(), true); !s) return s;
   Status result;
   uint64_t copied = 0;
+  uLong crc = crc32(0, nullptr, 0);
   while (result && copied < item.compressed) {
     auto got = read_open(z, buffer.first(static_cast<size_t>(std::min<uint64_t>(buffer.size(), item.compressed - copied))), name_);
     if (!got) {
@@ -349,11 +354,16 @@ Status ZipContent::copy_stored(const std::function<Status(std::span<const std::b
       result = part_error(name_, "data runs past the end of the archive (truncated)");
     } else {
       copied += *got;
+      if (check_as_copied) crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(*got));
       result = sink(buffer.first(*got));
     }
   }
   // A raw read checks nothing at its close: only its result matters.
   unzCloseCurrentFile(z);
+  if (result && check_as_copied) {
+    if (copied != item.uncompressed || crc != item.crc) return part_error(name_, "checksum mismatch (damaged archive)");
+    checked();
+  }
   return result;
 }
 

@@ -119,6 +119,50 @@ class ZipWriter::Output {
   bool discard_ = false;
 };
 
+// One deflate stream for every item of the archive: reset between items,
+// made again only when the level changes. The bytes it makes for the same
+// input and level are those minizip's own stream would make.
+class ZipWriter::Deflater {
+ public:
+  static constexpr size_t kOut = 64 * 1024;
+
+  Deflater() : out_(std::make_unique_for_overwrite<std::byte[]>(kOut)) {}
+  ~Deflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+
+  bool start(int level) {
+    if (ready_ && level == level_) return deflateReset(&z_) == Z_OK;
+    if (ready_) deflateEnd(&z_);
+    z_ = z_stream{};
+    ready_ = deflateInit2(&z_, level, Z_DEFLATED, -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+    level_ = level;
+    return ready_;
+  }
+  // Deflates bytes (finish: and ends the stream), handing what comes out to
+  // put; false when zlib or put fails.
+  template <class Put>
+  bool run(std::span<const std::byte> bytes, bool finish, Put&& put) {
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(bytes.data()));
+    z_.avail_in = static_cast<uInt>(bytes.size());
+    for (;;) {
+      z_.next_out = reinterpret_cast<Bytef*>(out_.get());
+      z_.avail_out = static_cast<uInt>(kOut);
+      const int rc = deflate(&z_, finish ? Z_FINISH : Z_NO_FLUSH);
+      if (rc == Z_STREAM_ERROR) return false;
+      const size_t made = kOut - z_.avail_out;
+      if (made > 0 && !put(std::span<const std::byte>(out_.get(), made))) return false;
+      if (finish ? rc == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0) return true;
+    }
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+  int level_ = 0;
+  std::unique_ptr<std::byte[]> out_;
+};
+
 namespace {
 
 using Output = ZipWriter::Output;
@@ -150,6 +194,8 @@ Result<std::unique_ptr<ZipWriter>> ZipWriter::create(const std::filesystem::path
   return w;
 }
 
+ZipWriter::ZipWriter() : deflater_(std::make_unique<Deflater>()) {}
+
 ZipWriter::~ZipWriter() {
   if (!zip_) return;
   // An archive left unfinished is dropped: minizip frees what it holds, and
@@ -175,7 +221,26 @@ Status ZipWriter::open_item(std::string_view name, int method, int level, bool r
 }
 
 Status ZipWriter::begin(std::string_view name, bool deflate, int level, uint64_t size) {
-  return open_item(name, deflate ? Z_DEFLATED : 0, deflate ? level : 0, false, size);
+  if (!deflate) return open_item(name, 0, 0, false, size);
+  // minizip writes the item as it comes and is told its sizes and checksum
+  // at its end.
+  if (auto s = open_item(name, Z_DEFLATED, level, true, size); !s) return s;
+  if (!deflater_->start(level)) {
+    open_ = false;
+    zipCloseFileInZipRaw64(zip_, 0, 0);
+    return Error{E_OUTOFMEMORY, "cannot start compressing a ZIP item"};
+  }
+  deflating_ = true;
+  uncompressed_ = 0;
+  crc_ = crc32(0, nullptr, 0);
+  return {};
+}
+
+Status ZipWriter::put_deflated(std::span<const std::byte> bytes) {
+  const int rc = zipWriteInFileInZip(zip_, bytes.data(), static_cast<unsigned>(bytes.size()));
+  if (output_->error()) return write_error("cannot write the package", output_->error());
+  if (rc != ZIP_OK) return Error{E_FAIL, "cannot compress a ZIP item"};
+  return {};
 }
 
 Status ZipWriter::begin_copy(std::string_view name, int method, uint64_t size) {
@@ -184,6 +249,20 @@ Status ZipWriter::begin_copy(std::string_view name, int method, uint64_t size) {
 
 Status ZipWriter::write(std::span<const std::byte> bytes) {
   if (!open_) return Error{E_UNEXPECTED, "no item is open"};
+  if (deflating_) {
+    Status put;
+    while (!bytes.empty()) {
+      const size_t n = std::min<size_t>(bytes.size(), 1u << 30);
+      crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(n));
+      uncompressed_ += n;
+      if (!deflater_->run(bytes.first(n), false, [&](std::span<const std::byte> made) {
+            return static_cast<bool>(put = put_deflated(made));
+          }))
+        return put ? Status(Error{E_FAIL, "cannot compress a ZIP item"}) : put;
+      bytes = bytes.subspan(n);
+    }
+    return {};
+  }
   while (!bytes.empty()) {
     const size_t n = std::min<size_t>(bytes.size(), 1u << 30);
     const int rc = zipWriteInFileInZip(zip_, bytes.data(), static_cast<unsigned>(n));
@@ -197,6 +276,20 @@ Status ZipWriter::write(std::span<const std::byte> bytes) {
 Status ZipWriter::end() {
   if (!open_) return Error{E_UNEXPECTED, "no item is open"};
   open_ = false;
+  if (deflating_) {
+    deflating_ = false;
+    Status put;
+    const bool finished = deflater_->run({}, true, [&](std::span<const std::byte> made) {
+      return static_cast<bool>(put = put_deflated(made));
+    });
+    const int rc = zipCloseFileInZipRaw64(zip_, uncompressed_, crc_);
+    if (!put) return put;
+    if (!finished) return Error{E_FAIL, "cannot compress a ZIP item"};
+    if (output_->error()) return write_error("cannot write the package", output_->error());
+    if (rc == ZIP_BADZIPFILE) return Error{E_FAIL, "an item grew to 4 GiB or more"};
+    if (rc != ZIP_OK) return Error{E_FAIL, "cannot end a ZIP item"};
+    return {};
+  }
   const int rc = zipCloseFileInZip(zip_);
   if (output_->error()) return write_error("cannot write the package", output_->error());
   // minizip leaves no room for sizes of 4 GiB or more in an item begun as a

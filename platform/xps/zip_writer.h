@@ -2,7 +2,10 @@
 // local header, goes back to complete it once the item's sizes are known,
 // and writes the central directory at the end; it does so through a buffer
 // of ours, so that an item small enough to stay in the buffer has its header
-// completed in memory, and the file gets few, large writes.
+// completed in memory, and the file gets few, large writes. Items are
+// deflated by one stream the writer keeps (minizip would make and free one
+// for every item, a page's few KB costing the setting up of a quarter of a
+// megabyte), and minizip writes them as they come.
 #pragma once
 
 #include <platform/result.h>
@@ -46,14 +49,22 @@ class ZipWriter {
 
   // The file minizip writes through.
   class Output;
+  // The writer's one deflate stream.
+  class Deflater;
 
  private:
-  ZipWriter() = default;
+  ZipWriter();
   Status open_item(std::string_view name, int method, int level, bool raw, uint64_t size);
+  // What the deflate stream has made, to the item.
+  Status put_deflated(std::span<const std::byte> bytes);
 
   std::unique_ptr<Output> output_;
+  std::unique_ptr<Deflater> deflater_;
   void* zip_ = nullptr;
   bool open_ = false;
+  bool deflating_ = false;  // the open item is deflated here, and handed to minizip as it is stored
+  uint64_t uncompressed_ = 0;  // of the item deflated here
+  unsigned long crc_ = 0;
 };
 
 }  // namespace platform::xps

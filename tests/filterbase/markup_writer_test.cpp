@@ -1,8 +1,11 @@
 // The buffered markup writer's buffer rules and reported write failures,
-// and the text helpers.
+// the text helpers, and references of page markup moved to another part.
 #include "../filterframework/fake_part_streams.h"
 
+#include <platform/utf8.h>
+
 #include "markup_text.h"
+#include "part_references.h"
 #include "sax_markup_writer.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +185,43 @@ TEST(MarkupText, FormatDouble) {
     EXPECT_EQ(fresh.view(), std::u16string_view(c.text));
   }
   EXPECT_THROW(FormatDouble(nullptr, 1.0), CXDException);
+}
+
+TEST(PartReferences, RelativeReferencesMovedToAnotherPartNameTheSameParts) {
+  const std::u16string_view page = u"/Documents/1/Pages/4.fpage";
+  const struct {
+    const char16_t* attribute;
+    const char16_t* value;
+    const char16_t* rebased;  // null: written as it came
+  } cases[] = {
+      {u"Source", u"../Resources/white.dict", u"/Documents/1/Resources/white.dict"},
+      {u"FontUri", u"../../../Resources/Fonts/a.odttf", u"/Resources/Fonts/a.odttf"},
+      {u"ImageSource", u"img/1.png", u"/Documents/1/Pages/img/1.png"},
+      {u"ImageSource", u"{ColorConvertedBitmap ../i.tif ../../p.icc}",
+       u"{ColorConvertedBitmap /Documents/1/i.tif /Documents/p.icc}"},
+      {u"ImageSource", u"{ColorConvertedBitmap /i.tif ../p.icc}", u"{ColorConvertedBitmap /i.tif /Documents/1/p.icc}"},
+      {u"Fill", u"ContextColor ../p.icc 1,0.2,0.3,0.4", u"ContextColor /Documents/1/p.icc 1,0.2,0.3,0.4"},
+      {u"Color", u"ContextColor p.icc 1,0,0", u"ContextColor /Documents/1/Pages/p.icc 1,0,0"},
+      // Absolute references and values that name no part stay.
+      {u"Source", u"/Resources/white.dict", nullptr},
+      {u"FontUri", u"/Resources/Fonts/a.odttf", nullptr},
+      {u"ImageSource", u"{ColorConvertedBitmap /i.tif /p.icc}", nullptr},
+      {u"Fill", u"ContextColor /p.icc 1,0,0", nullptr},
+      {u"Fill", u"#FF000000", nullptr},
+      {u"Fill", u"sc#1,0.5,0.5,0.5", nullptr},
+      {u"Data", u"M 0,0 L ../x", nullptr},
+      {u"UnicodeString", u"../Resources/white.dict", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::to_utf8(c.value));
+    const auto rebased = RebasePartReferences(c.attribute, c.value, page);
+    if (!c.rebased) {
+      EXPECT_FALSE(rebased);
+    } else {
+      ASSERT_TRUE(rebased);
+      EXPECT_EQ(*rebased, c.rebased);
+    }
+  }
 }
 
 }  // namespace

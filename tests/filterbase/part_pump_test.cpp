@@ -229,6 +229,46 @@ TEST_F(PumpTest, FailingFetchOrJobEndAbortsTheJob) {
   EXPECT_EQ(consumer_->log.back(), "close");
 }
 
+TEST_F(PumpTest, AFailureTellsThePipelineWhy) {
+  using Words = std::vector<std::u16string>;
+  const struct {
+    const char* name;
+    std::function<HRESULT(ScriptedFilter&, int)> page;
+    HRESULT job_end;
+    Words words;
+  } cases[] = {
+      {"the hook's own words",
+       [](ScriptedFilter& f, int n) { return n == 2 ? f.FailWith(E_FAIL, u"page two has no paper") : S_OK; }, S_OK,
+       {u"page two has no paper"}},
+      {"the first words stand",
+       [](ScriptedFilter& f, int n) {
+         if (n != 2) return S_OK;
+         f.FailWith(E_FAIL, u"the first");
+         return f.FailWith(E_FAIL, u"the second");
+       },
+       S_OK, {u"the first"}},
+      {"else the part that failed", [](ScriptedFilter&, int n) { return n == 2 ? E_OUTOFMEMORY : S_OK; }, S_OK,
+       {u"cannot handle the page /Documents/1/Pages/2.fpage"}},
+      {"a job's end that fails", [](ScriptedFilter&, int) { return S_OK; }, E_FAIL, {u"cannot finish the job"}},
+      // A job a filter ends on purpose says so by its deletion; success
+      // says nothing.
+      {"a job ended on purpose", [](ScriptedFilter&, int) { return S_OK; }, E_ABORT, {}},
+      {"success", [](ScriptedFilter&, int) { return S_OK; }, S_OK, {}},
+      {"words without a failure", [](ScriptedFilter& f, int) { return f.FailWith(S_FALSE, u"nothing"); }, S_OK,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_job();
+    add_job(3);
+    filter_->on_page = [&](int n, IFixedPage*) { return c.page(*filter_, n); };
+    filter_->job_finished_result = c.job_end;
+    run();
+    EXPECT_EQ(control_->shutdown_words, c.words);
+    EXPECT_EQ(control_->finished(), 1);
+  }
+}
+
 TEST_F(PumpTest, FailedDeletionStillReportsTheFailure) {
   add_job(2);
   // The job is gone before the filter tries to delete it.

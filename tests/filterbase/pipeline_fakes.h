@@ -276,12 +276,16 @@ class FakeBag final : public FakeCom<IPrintPipelinePropertyBag> {
   std::map<std::u16string, Variant> values_;
 };
 
-// Records every FilterFinished and RequestShutdown and the threads they came on.
+// Records every FilterFinished and RequestShutdown (with its words) and the
+// threads they came on.
 class RecordingControl final : public FakeCom<IPrintPipelineManagerControl> {
  public:
-  HRESULT STDMETHODCALLTYPE RequestShutdown(HRESULT reason, IImgErrorInfo*) override {
+  HRESULT STDMETHODCALLTYPE RequestShutdown(HRESULT reason, IImgErrorInfo* info) override {
     std::lock_guard g(lock_);
     shutdown_reasons.push_back(reason);
+    Bstr why;
+    if (info) info->GetDescription(why.put());
+    shutdown_words.emplace_back(why.view());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE FilterFinished() override {
@@ -296,6 +300,7 @@ class RecordingControl final : public FakeCom<IPrintPipelineManagerControl> {
   }
 
   std::vector<HRESULT> shutdown_reasons;
+  std::vector<std::u16string> shutdown_words;  // each request's description, empty without one
   int finished_calls = 0;
   std::vector<std::thread::id> finished_threads;
 

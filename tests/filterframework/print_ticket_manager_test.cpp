@@ -1,4 +1,5 @@
 #include "print_ticket_manager.h"
+#include "ticket_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ class PrintTicketManager : public testing::Test {
   CXDPrintTicketManager manager;
 };
 
-TEST_F(PrintTicketManager, WithoutPartTicketsEveryScopeIsACopyOfTheUserTicket) {
+TEST_F(PrintTicketManager, PartsWithoutTicketsShareTheWiderTicket) {
   load_user();
   ASSERT_EQ(manager.MergeSequenceTicket(FakeSequence::make(kNoTicket).get()), S_OK);
   ASSERT_EQ(manager.MergeDocumentTicket(FakeDocument::make(kNoTicket).get()), S_OK);
@@ -141,11 +142,91 @@ TEST_F(PrintTicketManager, WithoutPartTicketsEveryScopeIsACopyOfTheUserTicket) {
   xml::Document job = ticket(kPrintTicketScopeJob);
   for (const xml::Document* t : {&page, &document, &job}) EXPECT_EQ(canonical_xml(*t), user);
 
-  // Each is a DOM of its own; the handed-out DOM is the manager's.
-  ASSERT_TRUE(page.documentElement().removeChild(page.documentElement().firstChild()));
-  EXPECT_NE(canonical_xml(ticket(kPrintTicketScopePage)), user);
-  EXPECT_EQ(canonical_xml(ticket(kPrintTicketScopeDocument)), user);
+  // No merge and no copy: the page has its document's DOM, the document the
+  // job's, the job the user's; so does the next page without a ticket.
+  EXPECT_TRUE(page == document);
+  EXPECT_TRUE(document == job);
+  EXPECT_TRUE(job == manager.user_ticket());
+  ASSERT_EQ(manager.MergePageTicket(FakePage::make(kNoTicket).get()), S_OK);
+  EXPECT_TRUE(ticket(kPrintTicketScopePage) == page);
+
+  // A copy is a DOM of its own.
+  xml::Document copy;
+  ASSERT_EQ(manager.CopyTicket(page, &copy), S_OK);
+  EXPECT_FALSE(copy == page);
+  ASSERT_TRUE(copy.documentElement().removeChild(copy.documentElement().firstChild()));
+  EXPECT_NE(canonical_xml(copy), user);
+  EXPECT_EQ(canonical_xml(ticket(kPrintTicketScopePage)), user);
   EXPECT_EQ(canonical_xml(manager.user_ticket()), user);
+}
+
+TEST_F(PrintTicketManager, APartBringingTheTicketMergedBeforeGetsThatMergeAgain) {
+  load_user();
+  ASSERT_EQ(manager.MergeSequenceTicket(FakeSequence::make(kNoTicket).get()), S_OK);
+  ASSERT_EQ(manager.MergeDocumentTicket(FakeDocument::make(kNoTicket).get()), S_OK);
+  const std::string a3 = ticket_text(feature("PageMediaSize", "ISOA3"));
+  // Each page has a part of its own, with the same ticket in it.
+  ASSERT_EQ(manager.MergePageTicket(FakePage::make(own(a3)).get()), S_OK);
+  const xml::Document first = ticket(kPrintTicketScopePage);
+  EXPECT_EQ(option_of(first, "PageMediaSize"), "psk:ISOA3");
+  ASSERT_EQ(manager.MergePageTicket(FakePage::make(own(a3)).get()), S_OK);
+  EXPECT_TRUE(ticket(kPrintTicketScopePage) == first);
+
+  // Another ticket, or the same one over another document ticket, merges.
+  ASSERT_EQ(manager.MergePageTicket(FakePage::make(own(ticket_text(feature("PageMediaSize", "ISOA5")))).get()),
+            S_OK);
+  EXPECT_EQ(option_of(ticket(kPrintTicketScopePage), "PageMediaSize"), "psk:ISOA5");
+  ASSERT_EQ(manager.MergePageTicket(FakePage::make(own(a3)).get()), S_OK);
+  const xml::Document again = ticket(kPrintTicketScopePage);
+  EXPECT_FALSE(again == first);
+  EXPECT_EQ(option_of(again, "PageMediaSize"), "psk:ISOA3");
+  ASSERT_EQ(manager.MergeDocumentTicket(
+                FakeDocument::make(own(ticket_text(feature("PageOrientation", "Landscape")))).get()),
+            S_OK);
+  ASSERT_EQ(manager.MergePageTicket(FakePage::make(own(a3)).get()), S_OK);
+  const xml::Document landscape = ticket(kPrintTicketScopePage);
+  EXPECT_FALSE(landscape == again);
+  EXPECT_EQ(option_of(landscape, "PageOrientation"), "psk:Landscape");
+  EXPECT_EQ(option_of(landscape, "PageMediaSize"), "psk:ISOA3");
+
+  // A merge given a ticket leaves it as it was.
+  const xml::Document delta = dom_of(ticket_text(feature("PageMediaSize", "ISOA4")));
+  const std::string before = canonical_xml(delta);
+  ASSERT_EQ(manager.MergeIntoScope(kPrintTicketScopePage, delta), S_OK);
+  EXPECT_EQ(canonical_xml(delta), before);
+  EXPECT_FALSE(ticket(kPrintTicketScopePage) == delta);
+}
+
+TEST_F(PrintTicketManager, AFilterReadsEachDistinctTicketOnce) {
+  load_user();
+  ASSERT_EQ(manager.MergeSequenceTicket(FakeSequence::make(kNoTicket).get()), S_OK);
+  ASSERT_EQ(manager.MergeDocumentTicket(FakeDocument::make(kNoTicket).get()), S_OK);
+  CXDTicketReading<std::string, int> reading;
+  int reads = 0;
+  const auto page = [&](OwnTicket own, int key = 600) {
+    EXPECT_EQ(manager.MergePageTicket(FakePage::make(std::move(own)).get()), S_OK);
+    std::string* orientation = nullptr;
+    EXPECT_EQ(reading.get(ticket(kPrintTicketScopePage), key,
+                          [&](std::string* out) {
+                            ++reads;
+                            *out = option_of(ticket(kPrintTicketScopePage), "PageOrientation");
+                            return S_OK;
+                          },
+                          &orientation),
+              S_OK);
+    return *orientation;
+  };
+  // Pages without tickets, and pages that each bring the same ticket.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(page(kNoTicket), "psk:Portrait");
+  EXPECT_EQ(reads, 1);
+  const std::string landscape = ticket_text(feature("PageOrientation", "Landscape"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(page(own(landscape)), "psk:Landscape");
+  EXPECT_EQ(reads, 2);
+  // What else the reading depends on counts too.
+  EXPECT_EQ(page(own(landscape), 1200), "psk:Landscape");
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(page(kNoTicket), "psk:Portrait");
+  EXPECT_EQ(reads, 4);
 }
 
 TEST_F(PrintTicketManager, ASequenceTicketReachesEveryPage) {

@@ -65,8 +65,8 @@ expect_ended() {  # expect_ended STATUS TEXT JOB TICKET [PATH]
 expect_deleted() {  # expect_deleted JOB TICKET PATH
   expect_ended 3 "the job was deleted by the driver (filter formcreatefilter)" "$@"
 }
-expect_failed() {  # expect_failed JOB TICKET PATH
-  expect_ended 1 "the job failed in filter formcreatefilter (0x" "$@"
+expect_failed() {  # expect_failed JOB TICKET PATH: the message says why after the code
+  expect_ended 1 "the job failed in filter formcreatefilter (0x[0-9A-F]*): [a-z]" "$@"
   if grep -q "deleted" "$tmp/err"; then cat "$tmp/err"; exit 1; fi
 }
 expect_printed() {  # expect_printed JOB TICKET PAGES [PATH]
@@ -85,6 +85,12 @@ cmp "$alice/Letterhead.vfo" "$tmp/kept.vfo"
 test -z "$(ls -A "$bob")"
 # A form file dialog that is cancelled cancels the job before any filter.
 expect_ended 3 "cancelled by the driver" eight.xps nameless
+# A package with tickets of its own asks for no form, so the job start asks
+# for no file; the user's ticket asks for a form without naming its file,
+# and the filter fails the job saying so.
+expect_failed multi.xps nameless
+grep -q "(0x80004005): the job asks for a new overlay form, but its ticket names no form file" "$tmp/err" ||
+  { cat "$tmp/err"; exit 1; }
 expect_printed eight.xps printer 8 "$alice/printer.vfo"
 expect_printed eight.xps lower 8
 test ! -e "$alice/printer.vfo"

@@ -5,7 +5,8 @@
 # booklet bound left comes out with every page where the ticket puts it (the
 # block colour of each page probed on the rendered sheets); a ticket without
 # layout features leaves the job as it was; a booklet the printer folds comes
-# out as plain pages on the half-size paper.
+# out as plain pages on the half-size paper. Pages that name a part
+# relatively keep finding it on sheets of another folder.
 set -euo pipefail
 printhost=$1
 support=$2
@@ -52,6 +53,10 @@ for job in eight.xps eight.oxps; do
   print_job keywords "$job" 8
 done
 print_job keywords multi.xps 3
+# A job whose page names its remote dictionary relatively: the sheets are
+# parts of another folder, and still find it.
+print_job nup2 blanks.xps 5
+print_job poster blanks.xps 36
 "$PRINTHOST_PYTHON" "$support/xps_render.py" compare "$tmp/fx/good/multi.xps" "$tmp/keywords-multi.xps" 2 1 --same-bytes >/dev/null
 
 "$PRINTHOST_PYTHON" - "$support" "$tmp" <<'PY'
@@ -143,6 +148,14 @@ for job, names in (("eight.xps", ALL), ("eight.oxps", ("booklet", "keywords"))):
     for n in package.namelist():
         if n.endswith(".fpage"):
             assert package.read(n) == kept.read(n), n
+    if job == "eight.xps":
+        # Every sheet of the blank pages' job renders: each reference its
+        # pages make relatively names a part of the package from the sheet's
+        # folder too.
+        for name in ("nup2", "poster"):
+            out = "%s/%s-blanks.xps" % (tmp, name)
+            xps_render.check_parts(out)
+            xps_render.render_pages(out, dpi=6)
     if "folded" in outs:
         # The printer folds the booklet: plain pages, A5, in order.
         folded = zipfile.ZipFile(outs["folded"])

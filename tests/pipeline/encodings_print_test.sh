@@ -64,9 +64,8 @@ blank JobZQdmDeleteBlankPaper=ON
 TABLE
   "$PRINTHOST_MAKE_TICKET" --table "$tmp/tickets" "$tmp"
   # The blank pages' job keeps one of them (a remote dictionary's white
-  # brush) in every form; layoutfilter cannot lay out a page whose remote
-  # dictionary it names relatively, so N-up has the eight-page job.
-  runs="nup:eight-utf16be-deflated watermark:blanks-utf16le-deflated blank:blanks-utf16be-deflated"
+  # brush, named relatively) in every form.
+  runs="nup:blanks-utf16be-deflated watermark:blanks-utf16le-deflated blank:blanks-utf16be-deflated"
   for run in $runs; do
     ticket=${run%%:*} job=${run#*:}
     print_job "$ticket" "${job%%-*}-utf8-deflated" "$ticket"
@@ -119,7 +118,7 @@ def pages_of(path):
 
 
 counts = {"eight": [8], "multi": [2, 1], "mixed": [2, 1], "blanks": [9]}
-sheets = {"nup": [4], "watermark": [9], "blank": [4]}
+sheets = {"nup": [5], "watermark": [9], "blank": [4]}
 for run, job in runs:
     path = os.path.join(out, "%s-%s.xps" % (run, job))
     what = "%s %s" % (run, job)

@@ -93,4 +93,10 @@ mkdir "$tmp/own" && (cd "$tmp/own" && unzip -q ../own.xps)
 # The count line with the model's own subject text: four sheets, not eight.
 grep -q 'UnicodeString="[^"]* : 4"' "$tmp/own"/ZQSeparator_FP_*.xml ||
   { echo "the separator does not count the driver's two-sided job as two-sided"; exit 1; }
+# The model's subjects end in a colon of their own; each line reads
+# "subject : value" all the same.
+for text in "User Name : alice" "Copies : 4"; do
+  grep -q "UnicodeString=\"$text\"" "$tmp/own"/ZQSeparator_FP_*.xml ||
+    { echo "own settings: no line \"$text\""; grep -o 'UnicodeString="[^"]*"' "$tmp/own"/ZQSeparator_FP_*.xml; exit 1; }
+done
 echo "separator print test passed"

@@ -153,6 +153,30 @@ TEST(DomTree, CloneAndImportCopyWithTheirNamespaces) {
       select1(doc, u"//psf:Feature[@name = \"zqdm:JobZQdmCollate\"]"));  // import leaves the source
 }
 
+TEST(DomTree, ADocumentClonedIsTheSameTextAndIndependent) {
+  auto doc = load(u"<?xml version=\"1.0\"?><!-- c --><?pi data?><r xmlns=\"urn:d\" b=\"2\" xmlns:p=\"urn:p\" a=\"1\">"
+                  u"<p:x p:y=\"v\">t &amp; u</p:x><z/></r>");
+  ASSERT_TRUE(doc.setProperty(u"SelectionNamespaces", u"xmlns:q='urn:p'"));
+  doc.put_preserveWhiteSpace(true);
+  auto copy = doc.clone();
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(*copy == doc);
+  EXPECT_EQ(copy->xml(), doc.xml());  // declaration, comment, instruction, attribute order
+  EXPECT_TRUE(copy->preserveWhiteSpace());
+  EXPECT_EQ(copy->getProperty(u"SelectionNamespaces").value_or(u""), u"xmlns:q='urn:p'");
+  auto found = copy->selectSingleNode(u"//q:x");
+  ASSERT_TRUE(found && *found);
+  EXPECT_EQ(found->ownerDocument(), *copy);
+  EXPECT_EQ(found->namespaceURI(), u"urn:p");
+  ASSERT_TRUE(found->setAttribute(u"p:y", u"w"));
+  ASSERT_TRUE(copy->documentElement().removeChild(copy->documentElement().lastChild()));
+  EXPECT_EQ(doc.documentElement().xml(),
+            u"<r xmlns=\"urn:d\" b=\"2\" xmlns:p=\"urn:p\" a=\"1\"><p:x p:y=\"v\">t &amp; u</p:x><z/></r>");
+  EXPECT_EQ(copy->documentElement().xml(),
+            u"<r xmlns=\"urn:d\" b=\"2\" xmlns:p=\"urn:p\" a=\"1\"><p:x p:y=\"w\">t &amp; u</p:x></r>");
+  EXPECT_FALSE(Document().clone());
+}
+
 TEST(DomTree, AttributeNodesAndTheNamedNodeMap) {
   auto doc = load(u"<r xmlns:a=\"urn:a\" a:x=\"1\" y=\"2\"/>");
   Node r = doc.documentElement();

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Mode { Identity, FailOnSecondPage, ShutdownOnFirstPage, RewritePages, EndJobOnSecondPage };
+enum class Mode { Identity, FailOnSecondPage, ShutdownOnFirstPage, RewritePages, EndJobOnSecondPage, SayWhyOnSecondPage };
 
 // {5E2D6C1A-0B7F-4C1E-9A3D-7F60C2B81001} and the following ids.
 constexpr CLSID kClsids[] = {
@@ -21,6 +21,24 @@ constexpr CLSID kClsids[] = {
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x03}},
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x04}},
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x05}},
+    {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x06}},
+};
+
+// What SayWhyOnSecondPage tells the pipeline.
+class Why final : public platform::ComObject<IImgErrorInfo> {
+ public:
+  HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) override { return guid ? (*guid = GUID{}, S_OK) : E_POINTER; }
+  HRESULT STDMETHODCALLTYPE GetSource(BSTR* out) override { return text(u"test", out); }
+  HRESULT STDMETHODCALLTYPE GetDescription(BSTR* out) override { return text(u"the second page is not wanted", out); }
+  HRESULT STDMETHODCALLTYPE GetHelpFile(BSTR* out) override { return text(u"", out); }
+  HRESULT STDMETHODCALLTYPE GetHelpContext(DWORD* out) override { return out ? (*out = 0, S_OK) : E_POINTER; }
+
+ private:
+  static HRESULT text(const char16_t* t, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = SysAllocString(t);
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
 };
 
 class TestFilter final : public platform::ComObject<IPrintPipelineFilter> {
@@ -103,10 +121,13 @@ class TestFilter final : public platform::ComObject<IPrintPipelineFilter> {
         hr = out->SendFixedDocument(fd.get());
       } else if (SUCCEEDED(part.query(page))) {
         ++pages;
-        if ((mode_ == Mode::FailOnSecondPage || mode_ == Mode::EndJobOnSecondPage) && pages == 2) {
+        if ((mode_ == Mode::FailOnSecondPage || mode_ == Mode::EndJobOnSecondPage ||
+             mode_ == Mode::SayWhyOnSecondPage) &&
+            pages == 2) {
           // E_ABORT after deleting the job is ending it on purpose.
           delete_job();
           hr = mode_ == Mode::EndJobOnSecondPage ? E_ABORT : E_FAIL;
+          if (mode_ == Mode::SayWhyOnSecondPage) control_->RequestShutdown(hr, platform::make_com<Why>().get());
           break;
         }
         if (mode_ == Mode::ShutdownOnFirstPage) control_->RequestShutdown(E_ABORT, nullptr);

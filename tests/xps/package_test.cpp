@@ -202,6 +202,13 @@ TEST_F(PackageTest, BrokenPackagesFailNamingThePartAndLeaveNoFile) {
     EXPECT_TRUE(files_in(dir_).empty());
   }
   EXPECT_GE(cases, 18);
+  // The readers that met broken markup read good packages again.
+  auto in = xps::open_package(fixtures() / "good" / "multi.xps");
+  ASSERT_TRUE(in);
+  auto writer = xps::PackageWriter::create(dir_ / "out.xps", xps::Flavour::Xps2005);
+  ASSERT_TRUE(writer);
+  EXPECT_EQ(copy_parts(in->get(), (*writer)->consumer()), S_OK);
+  EXPECT_TRUE((*writer)->commit());
 }
 
 TEST_F(PackageTest, RewrittenPageReplacesContentOnlyWhenClosed) {

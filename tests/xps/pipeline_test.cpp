@@ -251,6 +251,16 @@ TEST_F(PipelineTest, FailingFilterDeletesTheJobAndLeavesNoOutput) {
   for (const auto& f : report.filters) EXPECT_EQ(f.finished_calls, 1) << platform::to_utf8(f.name);
 }
 
+TEST_F(PipelineTest, AFailingFilterThatSaysWhyHasItsWordsInTheMessage) {
+  const Status s = run({identity(u"first"), {u"failing", u"identityfilter.so", test_clsid(6)}, identity(u"last")},
+                       fixtures() / "good" / "multi.xps");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().code, E_FAIL);
+  EXPECT_EQ(s.error().message, "the job failed in filter failing (0x80004005): the second page is not wanted");
+  EXPECT_FALSE(job_exists());
+  EXPECT_TRUE(files_in(out_dir_).empty());
+}
+
 TEST_F(PipelineTest, FilterThatEndsTheJobOnPurposeIsNamed) {
   xps::PipelineReport report;
   const Status s = run({identity(u"first"), {u"ender", u"identityfilter.so", test_clsid(5)}, identity(u"last")},

@@ -13,6 +13,8 @@ namespace platform {
 // UTF-8 <-> UTF-16. Invalid sequences become U+FFFD.
 std::u16string to_utf16(std::string_view utf8);
 std::string to_utf8(std::u16string_view utf16);
+// The same into out, whose storage is reused.
+void to_utf8(std::u16string_view utf16, std::string& out);
 // Strict forms: false on invalid input.
 bool utf8_to_utf16_strict(std::string_view utf8, std::u16string& out);
 bool utf16_to_utf8_strict(std::u16string_view utf16, std::string& out);

@@ -322,6 +322,11 @@ class Document : public Node {
   Result<Node> createComment(std::u16string_view text);
   Result<Node> createProcessingInstruction(std::u16string_view target, std::u16string_view data);
   Result<Node> importNode(const Node& node, bool deep);
+  // cloneNode(true) of the document: a new document holding a copy of every
+  // child, with this one's declaration and properties (white space,
+  // selection namespaces). The two are independent from then on; nothing is
+  // written out and parsed again.
+  Result<Document> clone() const;
 
  private:
   friend class Node;

@@ -61,6 +61,10 @@ inline constexpr IID IID_IXpsDocumentProvider = {
     0xB8CF8530, 0x5562, 0x47C4, {0xAB, 0x67, 0xB1, 0xF6, 0x9E, 0xCF, 0x96, 0x1E}};
 inline constexpr IID IID_IXpsDocumentConsumer = {
     0x4368D8A2, 0x4181, 0x4A9F, {0xB2, 0x95, 0x3D, 0x9A, 0x38, 0xBB, 0x9B, 0xA0}};
+inline constexpr IID IID_IErrorInfo = {
+    0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+inline constexpr IID IID_IImgErrorInfo = {
+    0x2BCE4ECE, 0xD30E, 0x445A, {0x94, 0x23, 0x68, 0x29, 0xBE, 0x94, 0x5A, 0xD8}};
 
 // Font options of a font part.
 enum EXpsFontOptions : int32_t {
@@ -79,7 +83,27 @@ enum EXpsCompressionOptions : int32_t {
 // an unknown property.
 inline constexpr HRESULT E_ELEMENT_NOT_FOUND = static_cast<HRESULT>(0x80070490u);
 
-struct IImgErrorInfo;  // never made here: RequestShutdown's reason may be null
+// Why a filter asks the pipeline to shut down (RequestShutdown): the calls
+// of IErrorInfo, which IImgErrorInfo extends. The pipeline shows the
+// description with the job's failure.
+struct IErrorInfo : IUnknown {
+  static constexpr const IID& kIid = IID_IErrorInfo;
+  virtual HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSource(BSTR* source) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDescription(BSTR* description) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetHelpFile(BSTR* help_file) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetHelpContext(DWORD* help_context) = 0;
+
+ protected:
+  ~IErrorInfo() = default;
+};
+
+struct IImgErrorInfo : IErrorInfo {
+  static constexpr const IID& kIid = IID_IImgErrorInfo;
+
+ protected:
+  ~IImgErrorInfo() = default;
+};
 
 struct IPrintReadStream : IUnknown {
   static constexpr const IID& kIid = IID_IPrintReadStream;
@@ -286,7 +310,8 @@ struct IInterFilterCommunicator : IUnknown {
 struct IPrintPipelineManagerControl : IUnknown {
   static constexpr const IID& kIid = IID_IPrintPipelineManagerControl;
   // Ends the whole pipeline: every filter gets ShutdownOperation and the
-  // job produces no output.
+  // job produces no output. info (may be null) describes the failure; its
+  // description goes into the job's message.
   virtual HRESULT STDMETHODCALLTYPE RequestShutdown(HRESULT reason, IImgErrorInfo* info) = 0;
   virtual HRESULT STDMETHODCALLTYPE FilterFinished() = 0;
 

@@ -4,16 +4,51 @@
 #include "filter_properties.h"
 
 HRESULT CXDFilterBase::StartOperation() {
-  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (SUCCEEDED(hr)) {
-    hr = OpenDocumentIO();
-    if (SUCCEEDED(hr)) hr = LoadUserPrintTicket();
-    // Without the job's reader and writer, or without the user's ticket,
-    // nothing was sent: the consumer stays open and the job is not deleted.
-    if (SUCCEEDED(hr)) hr = pump_parts();
-    CoUninitialize();
-  }
+  ForgetFailure();
+  bool apartment = false;
+  HRESULT hr = StartJobIO(&apartment);
+  // Without the job's reader and writer, or without the user's ticket,
+  // nothing was sent: the consumer stays open and the job is not deleted.
+  if (SUCCEEDED(hr)) hr = pump_parts();
+  if (apartment) CoUninitialize();
+  ReportFailure(hr, u"");
   NotifyFinished();
+  return hr;
+}
+
+HRESULT CXDFilterBase::StartJobIO(bool* apartment) {
+  *apartment = false;
+  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(hr)) return FailWith(hr, u"COM does not start on the filter's thread");
+  *apartment = true;
+  hr = OpenDocumentIO();
+  if (FAILED(hr)) return FailWith(hr, u"the pipeline gives the filter no reader or writer of the job");
+  hr = LoadUserPrintTicket();
+  if (FAILED(hr)) return FailWith(hr, u"the user's PrintTicket cannot be read");
+  return hr;
+}
+
+HRESULT CXDFilterBase::NotePartFailure(IUnknown* part, HRESULT hr) {
+  if (SUCCEEDED(hr) || !part) return hr;
+  xd_guard([&] {
+    ComPtr<IUnknown> p(part);
+    const char16_t* kind = nullptr;
+    Bstr name;
+    if (ComPtr<IFixedPage> page; SUCCEEDED(p.query(page)) && page) {
+      kind = u"the page ";
+      page->GetUri(name.put());
+    } else if (ComPtr<IFixedDocument> document; SUCCEEDED(p.query(document)) && document) {
+      kind = u"the document ";
+      document->GetUri(name.put());
+    } else if (ComPtr<IFixedDocumentSequence> sequence; SUCCEEDED(p.query(sequence)) && sequence) {
+      kind = u"the document sequence ";
+      sequence->GetUri(name.put());
+    } else {
+      kind = u"a part of the job";
+    }
+    FailWith(hr, u"cannot handle " + std::u16string(kind) + std::u16string(name.view()));
+    return S_OK;
+  });
   return hr;
 }
 
@@ -24,12 +59,13 @@ HRESULT CXDFilterBase::pump_parts() {
     ComPtr<IUnknown> part;
     hr = provider_->GetXpsPart(part.put());
     if (FAILED(hr)) {
+      FailWith(hr, u"cannot read the next part of the job");
       failed = true;
       break;
     }
     // A part fetched after a shutdown is not handed on.
     if (!part || finished()) break;
-    hr = dispatch(part.get());
+    hr = NotePartFailure(part.get(), dispatch(part.get()));
     if (FAILED(hr)) {
       failed = true;
       break;
@@ -38,6 +74,7 @@ HRESULT CXDFilterBase::pump_parts() {
   if (!failed) {
     hr = OnJobFinished();
     failed = FAILED(hr);
+    if (failed) FailWith(hr, u"cannot finish the job");
   }
   if (failed) {
     // After a shutdown the pipeline ends the job itself; failures from then

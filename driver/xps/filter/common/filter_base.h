@@ -8,7 +8,8 @@
 // job: the print job is deleted as the submitting user, the consumer is
 // closed and StartOperation returns that failure. A hook that wants the job
 // to go on despite a failed step returns a success code (S_FALSE included).
-// Hooks catch their own CXDException.
+// Hooks catch their own CXDException. A hook that knows why it fails says
+// so with FailWith; otherwise the job's message names the part that failed.
 //
 // The job and document PrintTickets are recorded in the ticket manager as
 // their parts pass; a hook that needs a page's settings asks the manager for
@@ -62,6 +63,13 @@ class CXDFilterBase : public CXDPipelineFilter {
 
   // Loads the user's default ticket from the property bag into the manager.
   HRESULT LoadUserPrintTicket();
+  // The start of StartOperation: the thread's apartment (*apartment says
+  // whether it was entered), the job's reader and writer, the user's
+  // ticket. The first failure.
+  HRESULT StartJobIO(bool* apartment);
+  // A part's hook failed with hr: unless the filter gave its own words, the
+  // part is named as the cause. Returns hr.
+  HRESULT NotePartFailure(IUnknown* part, HRESULT hr);
   // The sequence's ticket merged into the job scope, and the job's ticket
   // (the manager's; see CXDPrintTicketManager::GetTicket): the first failure.
   HRESULT MergeJobTicket(IFixedDocumentSequence* sequence, xml::Document* job);

@@ -1,5 +1,6 @@
 #include "markup_text.h"
 
+#include <charconv>
 #include <iterator>
 #include <string>
 
@@ -7,33 +8,34 @@
 
 #include <platform/xml_chars.h>
 
-namespace {
-
-constexpr struct {
-  const WCHAR* from;
-  const WCHAR* to;
-} kXmlEscapes[] = {
-    // The ampersand goes first: the later replacements insert ampersands
-    // that must stay as they are.
-    {u"&", u"&amp;"}, {u"<", u"&lt;"}, {u">", u"&gt;"}, {u"\"", u"&quot;"}, {u"'", u"&apos;"},
-};
-
-}  // namespace
+// A character XML cannot carry (a control character in a job or user name)
+// is dropped with the rest kept: the part would be unreadable.
+void append_escaped_xml(std::u16string& out, std::u16string_view text) {
+  std::u16string kept;
+  if (platform::find_non_xml_char(text) != std::u16string_view::npos) {
+    kept = platform::without_non_xml_chars(text);
+    text = kept;
+  }
+  out.reserve(out.size() + text.size());
+  for (const char16_t c : text) {
+    switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'"': out += u"&quot;"; break;
+      case u'\'': out += u"&apos;"; break;
+      default: out += c; break;
+    }
+  }
+}
 
 HRESULT EscapeXmlText(BSTR* text) {
   if (!text) return E_POINTER;
   if (SysStringLen(*text) == 0) return S_OK;
   return xd_guard([&]() -> HRESULT {
-    CXDString escaped;
-    // A character XML cannot carry (a control character in a job or user
-    // name) is dropped with the rest kept: the part would be unreadable.
-    const std::u16string_view raw(*text, SysStringLen(*text));
-    if (platform::find_non_xml_char(raw) == std::u16string_view::npos)
-      escaped.Assign(*text);
-    else
-      escaped.Assign(platform::without_non_xml_chars(raw).c_str());
-    for (const auto& e : kXmlEscapes) escaped.ReplaceAll(e.from, e.to);
-    BSTR result = SysAllocString(escaped.get());
+    std::u16string escaped;
+    append_escaped_xml(escaped, std::u16string_view(*text, SysStringLen(*text)));
+    BSTR result = SysAllocStringLen(escaped.data(), static_cast<UINT>(escaped.size()));
     if (!result) return E_OUTOFMEMORY;
     SysFreeString(*text);
     *text = result;
@@ -43,9 +45,16 @@ HRESULT EscapeXmlText(BSTR* text) {
 
 void FormatDouble(BSTR* variable, double value) {
   if (!variable) throw_xd(E_POINTER);
-  CXDString text;
-  text.Format(u"%.6f", value);
-  BSTR result = SysAllocString(text.get());
+  // "%.6f" in the C locale: the exact value rounded to six decimals, as
+  // to_chars writes it, without a trip through the formatter for each of the
+  // dozen numbers every placed page carries.
+  char digits[400];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+  if (error != std::errc()) throw_xd(E_FAIL);
+  WCHAR wide[sizeof digits];
+  size_t n = 0;
+  for (const char* c = digits; c != end; ++c) wide[n++] = static_cast<WCHAR>(*c);
+  BSTR result = SysAllocStringLen(wide, static_cast<UINT>(n));
   if (!result) throw_xd(E_OUTOFMEMORY);
   SysFreeString(*variable);
   *variable = result;
@@ -59,22 +68,16 @@ void FormatDoubleBstr(BSTR* out, double value) {
   *out = text;
 }
 
-void append_xml_attribute(CXDString& out, std::u16string_view name, std::u16string_view value) {
-  Bstr escaped = Bstr::adopt(SysAllocStringLen(value.data(), static_cast<UINT>(value.size())));
-  if (!escaped) throw_xd(E_OUTOFMEMORY);
-  BSTR raw = escaped.release();
-  const HRESULT hr = EscapeXmlText(&raw);
-  escaped = Bstr::adopt(raw);
-  if (FAILED(hr)) throw_xd(hr);
-  out.Append(u" ");
-  out.Append(std::u16string(name).c_str());
-  out.Append(u"=\"");
-  if (escaped.length() > 0) out.Append(escaped.get());
-  out.Append(u"\"");
+void append_xml_attribute(std::u16string& out, std::u16string_view name, std::u16string_view value) {
+  out += u' ';
+  out += name;
+  out += u"=\"";
+  append_escaped_xml(out, value);
+  out += u'"';
 }
 
-void append_xml_attribute(std::u16string& out, std::u16string_view name, std::u16string_view value) {
-  CXDString text;
+void append_xml_attribute(CXDString& out, std::u16string_view name, std::u16string_view value) {
+  std::u16string text;
   append_xml_attribute(text, name, value);
-  out += text.get();
+  out.Append(text.c_str());
 }

@@ -14,10 +14,13 @@ inline constexpr std::u16string_view kXpsNamespace = u"http://schemas.microsoft.
 inline constexpr std::u16string_view kXpsKeyNamespace =
     u"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key";
 
-// Replaces *text with its XML-escaped form (& < > " ' become entity
-// references, each character exactly once; characters XML cannot carry are
-// dropped). E_POINTER for a null pointer; an
-// empty or null BSTR is left as it is; E_OUTOFMEMORY keeps the old BSTR.
+// Appends text XML-escaped: & < > " ' become entity references, each
+// character exactly once; characters XML cannot carry are dropped. Every
+// escape the filters write goes through here.
+void append_escaped_xml(std::u16string& out, std::u16string_view text);
+// Replaces *text with its XML-escaped form (append_escaped_xml). E_POINTER
+// for a null pointer; an empty or null BSTR is left as it is; E_OUTOFMEMORY
+// keeps the old BSTR.
 HRESULT EscapeXmlText(BSTR* text);
 
 // *variable becomes value with six decimals and a full stop ("816.000000");

@@ -1,5 +1,6 @@
 #include "page_markup_rewriter.h"
 
+#include "part_references.h"
 #include "stream_adapters.h"
 
 HRESULT CXDPageMarkupRewriter::startDocument() {
@@ -30,9 +31,7 @@ std::u16string_view CXDPageMarkupRewriter::as_canvas_content(std::u16string_view
 
 HRESULT CXDPageMarkupRewriter::write_markup(std::u16string_view text) {
   if (!output_) return E_FAIL;
-  CXDString s;
-  s.Assign(std::u16string(text).c_str());
-  return Write(&s, output_.get());
+  return WriteText(text, output_.get());
 }
 
 void CXDPageMarkupRewriter::close_open_tag(std::u16string& text) {
@@ -44,7 +43,8 @@ HRESULT CXDPageMarkupRewriter::copy_start_tag(std::u16string& text, std::u16stri
                                               ISAXAttributes* attributes) {
   (text += u'<') += name;
   const HRESULT hr = for_each_attribute(attributes, [&](std::u16string_view n, std::u16string_view v) {
-    append_xml_attribute(text, n, v);
+    const auto rebased = rebase_from_.empty() ? std::nullopt : RebasePartReferences(n, v, rebase_from_);
+    append_xml_attribute(text, n, rebased ? std::u16string_view(*rebased) : v);
     return S_OK;
   });
   if (SUCCEEDED(hr)) tag_open_ = true;

@@ -45,6 +45,11 @@ class CXDPageMarkupRewriter : public CXDSaxMarkupWriter {
   // "Canvas.Resources", every other name stays.
   static std::u16string_view as_canvas_content(std::u16string_view name);
 
+  // The markup goes into another part than source_part, the page it comes
+  // from: copy_start_tag writes each relative reference to a part
+  // absolute, as it named it from source_part (RebasePartReferences).
+  void rebase_references_from(std::u16string_view source_part) { rebase_from_ = source_part; }
+
  protected:
   // output: where the markup goes (held); null for a rewriter that
   // overrides write_markup.
@@ -62,7 +67,8 @@ class CXDPageMarkupRewriter : public CXDSaxMarkupWriter {
 
   // ">" when the last start tag is still open; it counts as closed then.
   void close_open_tag(std::u16string& text);
-  // The start tag "<name" with every attribute, left open.
+  // The start tag "<name" with every attribute, left open; references
+  // rebased when the markup moves to another part.
   HRESULT copy_start_tag(std::u16string& text, std::u16string_view name, ISAXAttributes* attributes);
   // The start tag last written waits for its ">".
   void leave_tag_open() { tag_open_ = true; }
@@ -79,6 +85,7 @@ class CXDPageMarkupRewriter : public CXDSaxMarkupWriter {
  private:
   bool tag_open_ = false;
   int drop_depth_ = 0;
+  std::u16string rebase_from_;  // empty: references are written as they came
 };
 
 // What became of a page rewrite: whether target's write stream was opened

@@ -2,6 +2,8 @@
 
 #include <platform/comptr.h>
 
+#include <algorithm>
+
 #include "stream_adapters.h"
 #include "utf8_text.h"
 
@@ -78,6 +80,31 @@ HRESULT LoadDomFromPart(IPartBase* part, xml::Document* out) {
     if (const Status loaded = dom.load(adapter->get()); !loaded) return loaded.error().code;
     *out = dom;
     return S_OK;
+  });
+}
+
+HRESULT ReadPartBytes(IPartBase* part, size_t limit, std::vector<std::byte>* out) {
+  if (!part || !out) return E_POINTER;
+  out->clear();
+  return xd_guard([&]() -> HRESULT {
+    ComPtr<IPrintReadStream> stream;
+    HRESULT hr = part->GetStream(stream.put());
+    if (FAILED(hr)) return hr;
+    if (!stream) return E_FAIL;
+    stream->Seek(0, STREAM_SEEK_SET, nullptr);  // a stream that cannot seek is read from where it is
+    constexpr ULONG kChunk = 64 * 1024;
+    for (;;) {
+      const size_t at = out->size();
+      if (at > limit) return E_FAIL;
+      out->resize(at + kChunk);
+      ULONG got = 0;
+      BOOL end = FALSE;
+      hr = stream->ReadBytes(out->data() + at, kChunk, &got, &end);
+      if (FAILED(hr)) return hr;
+      out->resize(at + std::min<ULONG>(got, kChunk));
+      if (got == 0 || end) break;
+    }
+    return out->size() > limit ? E_FAIL : S_OK;
   });
 }
 

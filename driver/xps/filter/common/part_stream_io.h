@@ -12,6 +12,9 @@
 #include <platform/xml_dom.h>
 #include <platform/xml_sax.h>
 
+#include <cstddef>
+#include <vector>
+
 #include "xd_exception.h"
 #include "xd_string.h"
 
@@ -26,6 +29,10 @@ HRESULT WriteTextToStream(CXDString* text, IStream* stream);
 HRESULT WriteDomXmlToPrintStream(const platform::xml::Document& dom, IPrintWriteStream* stream);
 // A new DOM loaded from the part's content; nothing is handed out on failure.
 HRESULT LoadDomFromPart(IPartBase* part, platform::xml::Document* out);
+// The part's whole content, from its start; E_FAIL beyond limit bytes.
+HRESULT ReadPartBytes(IPartBase* part, size_t limit, std::vector<std::byte>* out);
+// What a PrintTicket part may hold: the DOM refuses more anyway.
+inline constexpr size_t kPrintTicketPartLimit = size_t(128) << 20;
 // Streams the part's content through the SAX reader into handler, from the
 // start of the part. The reader's or the handler's failure is returned.
 HRESULT parse_part_with_sax(IPartBase* part, ISAXContentHandler* handler);

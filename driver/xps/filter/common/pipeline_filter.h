@@ -9,6 +9,8 @@
 #include <platform/xps.h>
 
 #include <atomic>
+#include <string>
+#include <string_view>
 
 #include "com_object.h"
 #include "print_ticket_manager.h"
@@ -28,9 +30,21 @@ class CXDPipelineFilter : public CXDComObject<IPrintPipelineFilter> {
   CXDPrintTicketManager& ticket_manager() { return ticket_manager_; }
   bool finished() const { return finished_.load() != 0; }
 
+  // Why the job fails, in the words the pipeline puts into the job's
+  // message; the first cause given in a job stands. Returns hr.
+  HRESULT FailWith(HRESULT hr, std::u16string_view cause);
+
  protected:
   CXDPipelineFilter();
   ~CXDPipelineFilter() override;
+
+  // A new job: no cause given yet.
+  void ForgetFailure() { failure_cause_.clear(); }
+  // The filter ends the job with hr: the pipeline hears why (RequestShutdown
+  // with the cause given, else where), unless hr is a success, E_ABORT (a
+  // job a filter ends on purpose, whose deletion says enough) or the
+  // pipeline shut the filter down itself.
+  void ReportFailure(HRESULT hr, std::u16string_view where);
 
   // FilterFinished unless the pipeline was told already or no control is
   // held; the flag is set in the same atomic step as the test.
@@ -43,6 +57,7 @@ class CXDPipelineFilter : public CXDComObject<IPrintPipelineFilter> {
 
  private:
   std::atomic<LONG> finished_{0};
+  std::u16string failure_cause_;
 };
 
 // COM objects of this library alive now (DllCanUnloadNow).

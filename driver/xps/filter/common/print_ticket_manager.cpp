@@ -2,9 +2,22 @@
 
 #include <platform/comptr.h>
 
+#include <algorithm>
+
 #include "part_stream_io.h"
 #include "stream_adapters.h"
 #include "xd_exception.h"
+
+namespace {
+
+HRESULT copy_of(const xml::Document& source, xml::Document* out) {
+  auto copy = source.clone();
+  if (!copy) return copy.error().code;
+  *out = std::move(*copy);
+  return S_OK;
+}
+
+}  // namespace
 
 xml::Document* CXDPrintTicketManager::slot(int32_t scope) {
   switch (scope) {
@@ -19,6 +32,19 @@ xml::Document* CXDPrintTicketManager::slot(int32_t scope) {
   }
 }
 
+const xml::Document* CXDPrintTicketManager::base_of(int32_t scope) const {
+  switch (scope) {
+    case kPrintTicketScopePage:
+      return &document_ticket_;
+    case kPrintTicketScopeDocument:
+      return &job_ticket_;
+    case kPrintTicketScopeJob:
+      return &user_ticket_;
+    default:
+      return nullptr;
+  }
+}
+
 HRESULT CXDPrintTicketManager::LoadUserTicket(IPrintReadStream* stream, const WCHAR* printer_name) {
   if (!stream) return E_POINTER;
   if (!printer_name || printer_name[0] == u'\0') return E_INVALIDARG;
@@ -26,6 +52,7 @@ HRESULT CXDPrintTicketManager::LoadUserTicket(IPrintReadStream* stream, const WC
     auto adapter = CXDPrintReadStreamAdapter::create(stream);
     if (!adapter) return adapter.error().code;
     ResetScopes(kPrintTicketScopeJob);
+    for (auto& m : last_merge_) m = PartMerge{};
     user_ticket_ = xml::Document();
     return LoadTicketFromStream(adapter->get(), &user_ticket_);
   });
@@ -59,10 +86,31 @@ HRESULT CXDPrintTicketManager::MergePageTicket(IFixedPage* page) {
 HRESULT CXDPrintTicketManager::MergePartTicket(int32_t scope, IPartPrintTicket* ticket) {
   if (!ticket) return E_POINTER;
   return xd_guard([&] {
-    xml::Document delta;
-    const HRESULT hr = LoadDomFromPart(ticket, &delta);
+    xml::Document* target = slot(scope);
+    const xml::Document* base = base_of(scope);
+    std::vector<std::byte> bytes;
+    HRESULT hr = ReadPartBytes(ticket, kPrintTicketPartLimit, &bytes);
     if (FAILED(hr)) return hr;
-    return MergeIntoScope(scope, delta);
+    // Pages often each carry a part of their own with the same ticket in it:
+    // the same bytes over the same wider ticket merge to what they merged to
+    // before.
+    if (target && *base) {
+      PartMerge& last = last_merge_[scope];
+      if (last.merged && last.base == *base && last.delta == bytes) {
+        *target = last.merged;
+        return S_OK;
+      }
+    }
+    xml::Document delta = xml::Document::create();
+    if (const Status loaded = delta.load(bytes); !loaded) return loaded.error().code;
+    if (!target) return E_INVALIDARG;
+    if (!*base) return E_PENDING;
+    xml::Document merged;
+    hr = merge_owned(scope, delta, &merged);
+    if (FAILED(hr)) return hr;
+    *target = merged;
+    last_merge_[scope] = PartMerge{std::move(bytes), *base, merged};
+    return S_OK;
   });
 }
 
@@ -79,23 +127,20 @@ HRESULT CXDPrintTicketManager::GetTicket(int32_t scope, xml::Document* out) {
 
 HRESULT CXDPrintTicketManager::EnsureScopeTicket(int32_t scope) {
   if (!user_ticket_) return E_PENDING;
-  return xd_guard([&] {
-    const struct {
-      int32_t scope;
-      const xml::Document* wider;
-      xml::Document* ticket;
-    } chain[] = {
-        {kPrintTicketScopeJob, &user_ticket_, &job_ticket_},
-        {kPrintTicketScopeDocument, &job_ticket_, &document_ticket_},
-        {kPrintTicketScopePage, &document_ticket_, &page_ticket_},
-    };
-    for (const auto& link : chain) {
-      if (scope > link.scope || *link.ticket) continue;
-      const HRESULT hr = CopyTicket(*link.wider, link.ticket);
-      if (FAILED(hr)) return hr;
-    }
-    return S_OK;
-  });
+  const struct {
+    int32_t scope;
+    const xml::Document* wider;
+    xml::Document* ticket;
+  } chain[] = {
+      {kPrintTicketScopeJob, &user_ticket_, &job_ticket_},
+      {kPrintTicketScopeDocument, &job_ticket_, &document_ticket_},
+      {kPrintTicketScopePage, &document_ticket_, &page_ticket_},
+  };
+  for (const auto& link : chain) {
+    if (scope > link.scope || *link.ticket) continue;
+    *link.ticket = *link.wider;
+  }
+  return S_OK;
 }
 
 void CXDPrintTicketManager::ResetScopes(int32_t scope) {
@@ -106,11 +151,7 @@ void CXDPrintTicketManager::ResetScopes(int32_t scope) {
 
 HRESULT CXDPrintTicketManager::CopyTicket(const xml::Document& source, xml::Document* out) {
   if (!source || !out) return E_POINTER;
-  return xd_guard([&] {
-    auto stream = source.stream();
-    if (!stream) return stream.error().code;
-    return LoadTicketFromStream(stream->get(), out);
-  });
+  return xd_guard([&] { return copy_of(source, out); });
 }
 
 HRESULT CXDPrintTicketManager::LoadTicketFromStream(IStream* stream, xml::Document* out) {
@@ -121,45 +162,48 @@ HRESULT CXDPrintTicketManager::LoadTicketFromStream(IStream* stream, xml::Docume
 
 HRESULT CXDPrintTicketManager::MergeIntoScope(int32_t scope, const xml::Document& delta) {
   if (!delta) return E_POINTER;
-  const xml::Document* base = nullptr;
-  switch (scope) {
-    case kPrintTicketScopePage:
-      base = &document_ticket_;
-      break;
-    case kPrintTicketScopeDocument:
-      base = &job_ticket_;
-      break;
-    case kPrintTicketScopeJob:
-      base = &user_ticket_;
-      break;
-    default:
-      return E_INVALIDARG;
-  }
+  const xml::Document* base = base_of(scope);
+  if (!base) return E_INVALIDARG;
   if (!*base) return E_PENDING;
   return xd_guard([&] {
-    xml::Document merged;
-    const HRESULT hr = MergeAndValidate(scope, delta, *base, &merged);
+    xml::Document own;
+    HRESULT hr = copy_of(delta, &own);
     if (FAILED(hr)) return hr;
+    xml::Document merged;
+    if (hr = merge_owned(scope, own, &merged); FAILED(hr)) return hr;
     *slot(scope) = merged;
+    last_merge_[scope] = PartMerge{};
     return hr;
   });
 }
 
+HRESULT CXDPrintTicketManager::merge_owned(int32_t scope, const xml::Document& delta, xml::Document* merged) {
+  return merge_documents(scope, delta, *base_of(scope), merged, false);
+}
+
 HRESULT CXDPrintTicketManager::MergeAndValidate(int32_t scope, const xml::Document& delta,
                                                 const xml::Document& base, xml::Document* merged) {
+  return merge_documents(scope, delta, base, merged, true);
+}
+
+HRESULT CXDPrintTicketManager::merge_documents(int32_t scope, const xml::Document& delta, const xml::Document& base,
+                                               xml::Document* merged, bool copy_delta) {
   if (!merged) return E_POINTER;
   *merged = xml::Document();
   if (!delta || !base) return E_POINTER;
   return xd_guard([&] {
-    ComPtr<IStream> result;
-    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, result.put());
+    // The merge changes both documents: it works on copies made in memory.
+    xml::Document own_base, own_delta = delta;
+    HRESULT hr = copy_of(base, &own_base);
+    if (SUCCEEDED(hr) && copy_delta) hr = copy_of(delta, &own_delta);
     if (FAILED(hr)) return hr;
-    auto base_stream = base.stream();
-    if (!base_stream) return base_stream.error().code;
-    auto delta_stream = delta.stream();
-    if (!delta_stream) return delta_stream.error().code;
-    hr = MergePrintTicketStreams(base_stream->get(), delta_stream->get(), scope, result.get());
+    xml::Document result;
+    hr = MergeTicketDocuments(own_base, own_delta, scope, &result);
     if (FAILED(hr)) return hr;
-    return LoadTicketFromStream(result.get(), merged);
+    // Selections on the result go by the framework prefix of the ticket
+    // itself, as on a ticket parsed from its text.
+    if (const Status s = result.setProperty(u"SelectionNamespaces", u""); !s) return s.error().code;
+    *merged = result;
+    return S_OK;
   });
 }

@@ -9,6 +9,8 @@
 #include <platform/xps.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "com_object.h"
 #include "xd_string.h"
@@ -25,6 +27,9 @@ class CXDSaxMarkupWriter : public CXDComObject<ISAXContentHandler> {
   // that fails or takes fewer bytes than given is reported (E_FAIL for the
   // short one); the buffer is emptied either way.
   HRESULT Write(CXDString* text, IPrintWriteStream* stream);
+  // The same for text as a view, converted straight into the writer's own
+  // storage: the rewriters' path, element after element.
+  HRESULT WriteText(std::u16string_view text, IPrintWriteStream* stream);
 
   // Bytes waiting in the buffer.
   uint32_t buffered() const { return used_; }
@@ -57,8 +62,10 @@ class CXDSaxMarkupWriter : public CXDComObject<ISAXContentHandler> {
 
  private:
   HRESULT flush();
+  HRESULT write_utf8(const uint8_t* bytes, uint32_t count, IPrintWriteStream* stream);
 
   ComPtr<IPrintWriteStream> target_stream_;
   uint32_t used_ = 0;
   std::unique_ptr<uint8_t[]> buffer_;
+  std::string utf8_;  // WriteText's conversion, its storage kept
 };

@@ -67,27 +67,40 @@ HRESULT MergePrintTicketStreams(IStream* base, IStream* delta, int32_t scope, IS
     xml::Document base_doc, delta_doc;
     if (FAILED(LoadMergeTicket(base, &base_doc))) return E_PRINTTICKET_FORMAT;
     if (FAILED(LoadMergeTicket(delta, &delta_doc))) return E_DELTA_PRINTTICKET_FORMAT;
+    xml::Document merged;
+    HRESULT hr = MergeTicketDocuments(base_doc, delta_doc, scope, &merged);
+    if (FAILED(hr)) return hr;
+    hr = SaveTicketToStream(merged, result);
+    return FAILED(hr) ? hr : S_PT_NO_CONFLICT;
+  });
+}
 
+HRESULT MergeTicketDocuments(const xml::Document& base, const xml::Document& delta, int32_t scope,
+                             xml::Document* merged) {
+  if (!merged) return E_POINTER;
+  *merged = xml::Document();
+  if (!base || !delta) return E_POINTER;
+  return xd_guard([&] {
     TicketContentClass content = kTicketContentNone;
-    HRESULT hr = ClassifyTicketContent(base_doc, delta_doc, &content);
+    HRESULT hr = ClassifyTicketContent(base, delta, &content);
     if (FAILED(hr)) return hr;
 
     if (content == kTicketContentBoth) {
-      hr = ReconcileTicketNamespaces(base_doc, delta_doc);
+      hr = ReconcileTicketNamespaces(base, delta);
       if (FAILED(hr)) return hr;
-      CXDMergeTicketDoc merge(base_doc);
-      hr = merge.MergeFrom(delta_doc);
+      CXDMergeTicketDoc merge(base);
+      hr = merge.MergeFrom(delta);
       if (FAILED(hr)) return hr;
     }
 
-    const xml::Document& merged = content == kTicketContentDeltaOnly ? delta_doc : base_doc;
+    const xml::Document& result = content == kTicketContentDeltaOnly ? delta : base;
     if (content != kTicketContentNone) {
-      CXDScopeFilter filter(merged);
+      CXDScopeFilter filter(result);
       hr = filter.FilterToScope(scope);
       if (FAILED(hr)) return hr;
     }
-    hr = SaveTicketToStream(merged, result);
-    return FAILED(hr) ? hr : S_PT_NO_CONFLICT;
+    *merged = result;
+    return S_PT_NO_CONFLICT;
   });
 }
 

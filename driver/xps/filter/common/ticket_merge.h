@@ -36,6 +36,12 @@ enum TicketContentClass : int32_t {
 // write. Nothing is written on failure, except when the write itself fails.
 // Never throws: what the wrappers throw comes back as its HRESULT.
 HRESULT MergePrintTicketStreams(IStream* base, IStream* delta, int32_t scope, IStream* result);
+// The same merge on documents already parsed, done in place: both may change,
+// and *merged names the one that holds the result (the base, or the delta
+// when only it has content). Results as above from the classification on;
+// nothing is written out. Never throws.
+HRESULT MergeTicketDocuments(const xml::Document& base, const xml::Document& delta, int32_t scope,
+                             xml::Document* merged);
 
 // A new DOM parsed from the whole stream; E_POINTER for null arguments.
 HRESULT LoadMergeTicket(IStream* stream, xml::Document* out);

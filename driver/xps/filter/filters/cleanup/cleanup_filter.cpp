@@ -21,9 +21,18 @@ HRESULT CXDCleanUpFilter::clean_ticket(Part* part) {
     if (hr == E_ELEMENT_NOT_FOUND) return S_OK;
     if (FAILED(hr)) return hr;
     if (!ticket) return E_FAIL;
-    xml::Document dom;
-    hr = LoadDomFromPart(ticket.get(), &dom);
-    if (FAILED(hr)) return hr;
+    // Most pages carry the ticket the page before carried: it is cleaned
+    // once, and the cleaned part serves them all.
+    if (last_cleaned_ && ticket.get() == last_source_.get()) return part->SetPrintTicket(last_cleaned_.get());
+    std::vector<std::byte> bytes;
+    if (hr = ReadPartBytes(ticket.get(), kPrintTicketPartLimit, &bytes); FAILED(hr)) return hr;
+    if (last_cleaned_ && bytes == last_bytes_) {
+      last_source_ = ticket;
+      return part->SetPrintTicket(last_cleaned_.get());
+    }
+    last_cleaned_.reset();
+    xml::Document dom = xml::Document::create();
+    if (const Status loaded = dom.load(bytes); !loaded) return loaded.error().code;
     Bstr name;
     hr = MakeTempPartName(kFilterName, kPartKindPrintTicket, name.put());
     if (FAILED(hr)) return hr;
@@ -31,9 +40,17 @@ HRESULT CXDCleanUpFilter::clean_ticket(Part* part) {
     hr = StripPrivateEntries(doc);
     if (FAILED(hr)) return hr;
     if constexpr (std::is_same_v<Part, IFixedPage>)
-      return SetPagePrintTicket(dom, name.get(), part);
+      hr = SetPagePrintTicket(dom, name.get(), part);
     else
-      return SetContainerPrintTicket(dom, name.get(), part);
+      hr = SetContainerPrintTicket(dom, name.get(), part);
+    if (FAILED(hr)) return hr;
+    ComPtr<IPartPrintTicket> cleaned;
+    if (SUCCEEDED(part->GetPrintTicket(cleaned.put())) && cleaned) {
+      last_source_ = ticket;
+      last_bytes_ = std::move(bytes);
+      last_cleaned_ = std::move(cleaned);
+    }
+    return hr;
   });
 }
 

@@ -2,11 +2,16 @@
 // The ticket of the sequence, of every document and of every page loses
 // each Devmode-namespace Feature, ParameterInit and Property and is attached
 // again as a new ticket part; parts without a ticket of their own pass
-// unchanged. ZQdmDeletePageZQdm "DISABLE" in the job's ticket turns the
-// clean-up off for the whole job.
+// unchanged. A part that carries the ticket cleaned last (the same part, or
+// one of the same bytes: pages given their document's ticket) gets the
+// cleaned part made then. ZQdmDeletePageZQdm "DISABLE" in the job's ticket
+// turns the clean-up off for the whole job.
 #pragma once
 
 #include <platform/guid.h>
+
+#include <cstddef>
+#include <vector>
 
 #include "filter_base.h"
 
@@ -32,4 +37,8 @@ class CXDCleanUpFilter final : public CXDFilterBase {
   HRESULT clean_ticket(Part* part);
 
   int32_t clean_up_ = 1;
+  // The ticket cleaned last: the part, its bytes, and the cleaned part.
+  ComPtr<IPartPrintTicket> last_source_;
+  std::vector<std::byte> last_bytes_;
+  ComPtr<IPartPrintTicket> last_cleaned_;
 };

@@ -27,7 +27,8 @@ HRESULT CXDFormCreateFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence
     } else {
       hr = ReadOverlayCreateSettings(doc, &settings_);
       if (FAILED(hr)) return hr;
-      if (settings_.bCreate && settings_.bstrFileName.length() == 0) return E_FAIL;
+      if (settings_.bCreate && settings_.bstrFileName.length() == 0)
+        return FailWith(E_FAIL, u"the job asks for a new overlay form, but its ticket names no form file");
     }
     return consumer()->SendFixedDocumentSequence(sequence);
   });
@@ -45,7 +46,8 @@ HRESULT CXDFormCreateFilter::ProcessFixedPage(IFixedPage* page) {
   if (!page) return E_POINTER;
   if (settings_.bCreate && !bCaptured) {
     bCaptured = 1;
-    return xd_guard([&] { return capture(page); });
+    const HRESULT hr = xd_guard([&] { return capture(page); });
+    return FailWith(hr, u"cannot store the page as the overlay form " + std::u16string(settings_.bstrFileName.view()));
   }
   if (!settings_.bCreate) return consumer()->SendFixedPage(page);
   return S_OK;  // a create job's later pages print nowhere
@@ -64,20 +66,22 @@ HRESULT CXDFormCreateFilter::capture(IFixedPage* page) {
   FormJobInfo job;
   job.settings = settings_;
   hr = XDPT_GetPageZQdmPaperSize(doc, &job.paper.logical);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return FailWith(hr, u"the page's PrintTicket gives no paper size for the overlay form");
   hr = XDPT_GetPageZQdmOutputPaperSize(doc, &job.paper.output);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return FailWith(hr, u"the page's PrintTicket gives no output paper size for the overlay form");
   if (bstr_view(job.paper.output.option_name) == u"UsePaperSize") {
     job.paper.output = job.paper.logical;
     job.paper.use_paper_size = 1;
   }
   hr = XDPT_GetPageZQdmPaperOrientation(doc, &job.orientation);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return FailWith(hr, u"the page's PrintTicket gives no orientation for the overlay form");
 
   // The form is written as the user who submitted the job or not at all.
   Variant token;
   hr = ReadTypedProperty(property_bag_.get(), kPropertyUserSecurityToken, VT_BYREF, &token);
-  if (FAILED(hr)) return HRESULT_FROM_WIN32(ERROR_NO_TOKEN);
+  if (FAILED(hr))
+    return FailWith(HRESULT_FROM_WIN32(ERROR_NO_TOKEN),
+                    u"the job carries no token of its user, as whom the overlay form is written");
   CXDFormWriter writer(job, static_cast<HANDLE>(token.byref), kFilterName);
   return writer.CommitForm(page);
 }

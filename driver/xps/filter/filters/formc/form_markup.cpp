@@ -14,18 +14,6 @@ namespace {
 
 constexpr std::u16string_view kFormClosing = u"</Canvas></VisualBrush.Visual></VisualBrush></ResourceDictionary>";
 
-std::vector<std::u16string_view> split(std::u16string_view text, std::u16string_view separators) {
-  std::vector<std::u16string_view> pieces;
-  for (size_t i = 0; i < text.size();) {
-    const size_t start = text.find_first_not_of(separators, i);
-    if (start == std::u16string_view::npos) break;
-    const size_t end = std::min(text.find_first_of(separators, start), text.size());
-    pieces.push_back(text.substr(start, end - start));
-    i = end;
-  }
-  return pieces;
-}
-
 // White backgrounds are looked for when the job asks for it and the page
 // comes from the presentation program.
 WhiteBackgroundWatch background_watch(const FormPartMap* parts) {
@@ -37,58 +25,6 @@ WhiteBackgroundWatch background_watch(const FormPartMap* parts) {
 }
 
 }  // namespace
-
-HRESULT ResolvePartUri(std::u16string_view base, std::u16string_view value, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (base.empty() || value.empty()) return E_INVALIDARG;
-  return xd_guard([&]() -> HRESULT {
-    auto folders = split(base, u"/ ");
-    if (!folders.empty()) folders.pop_back();  // the base's own file name
-    std::u16string result;
-    if (value.find(u"./") == std::u16string_view::npos) {
-      const auto trimmed = platform::trim(value, u" \t\r\n");
-      if (!trimmed.empty() && trimmed.front() == u'/') {
-        result = trimmed;
-      } else {
-        result = u"/";
-        for (const auto f : folders) (result += f) += u'/';
-        result += trimmed;
-      }
-    } else {
-      if (value.front() == u'/') folders.clear();
-      for (const auto piece : split(value, u"/ ")) {
-        if (piece == u"..") {
-          if (!folders.empty()) folders.pop_back();
-        } else if (piece != u".") {
-          folders.push_back(piece);
-        }
-      }
-      for (const auto f : folders) (result += u'/') += f;
-      if (result.empty()) result = u"/";
-    }
-    *out = bstr_or_throw(result).release();
-    return S_OK;
-  });
-}
-
-HRESULT GetContextColorProfileUri(std::u16string_view value, BOOL* is_context_color, BSTR* profile) {
-  if (!is_context_color || !profile) return E_POINTER;
-  *is_context_color = FALSE;
-  *profile = nullptr;
-  if (value.size() < 4) return E_INVALIDARG;
-  if (value.front() == u'#' || platform::iequals_ascii(value.substr(0, 3), u"sc#")) return S_OK;
-  std::u16string lower(value);
-  for (auto& c : lower) c = platform::ascii_lower(c);
-  if (lower.find(u"contextcolor ") == std::u16string::npos) return S_OK;
-  *is_context_color = TRUE;
-  const auto pieces = split(value, u" ,");
-  if (pieces.size() < 2) return E_FAIL;
-  return xd_guard([&]() -> HRESULT {
-    *profile = bstr_or_throw(pieces[1]).release();
-    return S_OK;
-  });
-}
 
 CXDFormMarkupHandler::CXDFormMarkupHandler(CXDZipWriter* archive, const FormPartMap* parts,
                                            std::u16string_view base_uri)

@@ -16,21 +16,9 @@
 
 #include "form_parts.h"
 #include "page_markup_rewriter.h"
+#include "part_references.h"
 #include "white_background.h"
 #include "zip_writer.h"
-
-// The absolute part name a reference in a part named base stands for: a
-// value without "./" or "../" is trimmed and taken as absolute when it
-// begins with "/", else put in base's folder; otherwise its segments are
-// applied to base's folder ("..": one folder up, ".": nothing). Both texts
-// are split at "/" and blanks. E_INVALIDARG for an empty base or value.
-HRESULT ResolvePartUri(std::u16string_view base, std::u16string_view value, BSTR* out);
-
-// Whether a colour value is a context colour ("ContextColor /p.icc 1,0.2,...",
-// any case) and its profile name, the second piece when split at blanks and
-// commas. "#..." and "sc#..." are none. E_INVALIDARG for a value shorter
-// than four characters, E_FAIL for a context colour without a profile.
-HRESULT GetContextColorProfileUri(std::u16string_view value, BOOL* is_context_color, BSTR* profile);
 
 // What both handlers share: the archive and part map they write against and
 // the name relative references start from.

@@ -20,6 +20,17 @@ namespace {
 
 constexpr const WCHAR* kFilterName = u"Separator";
 
+// "label : value". The sheet puts its own " : " between a line's subject
+// and its value; a subject that already ends in a colon (as "User Name:"
+// in the model's texts) gives up its own, so that no line reads "User
+// Name: : alice".
+std::u16string labelled(std::u16string_view label, std::u16string_view value) {
+  const auto is_colon_or_space = [](char16_t c) { return c == u':' || c == u'\uFF1A' || c == u' ' || c == u'\t'; };
+  size_t end = label.size();
+  while (end > 0 && is_colon_or_space(label[end - 1])) --end;
+  return std::u16string(label.substr(0, end)) + u" : " + std::u16string(value);
+}
+
 }  // namespace
 
 // ---- the job ticket ----
@@ -75,7 +86,7 @@ HRESULT CXDSeparatorFilter::read_job(IFixedDocumentSequence* sequence) {
   Bstr owner;
   SeparatorTextItem& user = settings_.items[kSeparatorUser];
   if (SUCCEEDED(GetJobOwnerName(property_bag_.get(), &owner)) && user.bstrText.length() > 0)
-    user.bstrText = bstr_or_throw(std::u16string(user.bstrText.view()) + u" : " + std::u16string(owner.view()));
+    user.bstrText = bstr_or_throw(labelled(user.bstrText.view(), owner.view()));
 
   // Without a printer name the model line keeps its default text: the job
   // still prints, with its separator.
@@ -267,8 +278,8 @@ HRESULT CXDSeparatorFilter::OnJobFinished() {
 HRESULT CXDSeparatorFilter::send_trailer() {
   HRESULT hr = xd_guard([&] {
     SeparatorTextItem& count = settings_.items[kSeparatorCopyCount];
-    count.bstrText = bstr_or_throw(std::u16string(count.bstrText.view()) + u" : " +
-                                   platform::formatw(u"%d", static_cast<int32_t>(nSheetCount)));
+    count.bstrText =
+        bstr_or_throw(labelled(count.bstrText.view(), platform::formatw(u"%d", static_cast<int32_t>(nSheetCount))));
     return S_OK;
   });
   ComPtr<IFixedPage> page;

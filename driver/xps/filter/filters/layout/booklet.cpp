@@ -66,7 +66,7 @@ HRESULT CXDLayoutFilter::BuildBookletEntries(std::vector<BookletEntry>* entries)
     xml::Document ticket;
     if (SUCCEEDED(hr)) hr = ticket_manager_.MergePageTicket(held_pages_[i].get());
     if (SUCCEEDED(hr)) hr = ticket_manager_.GetTicket(kPrintTicketScopePage, &ticket);
-    if (SUCCEEDED(hr)) hr = read_settings(ticket, page_settings_);
+    if (SUCCEEDED(hr)) hr = read_page_settings(ticket);
     if (FAILED(hr)) return hr;
     LayoutSettings& s = page_settings_;
     const bool cover = (i == 0 && prints_page(front)) || (i == 1 && is_mode(front, CoverMode::PrintDuplex)) ||

@@ -36,17 +36,20 @@ struct TypedPart {
 CXDLayoutFilter::~CXDLayoutFilter() = default;
 
 HRESULT CXDLayoutFilter::StartOperation() {
-  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const bool apartment = SUCCEEDED(hr);
-  if (apartment) hr = OpenDocumentIO();
-  if (SUCCEEDED(hr)) hr = LoadUserPrintTicket();
+  ForgetFailure();
+  bool apartment = false;
+  HRESULT hr = StartJobIO(&apartment);
   if (SUCCEEDED(hr)) hr = xd_guard([&] { return run_job(); });
-  if (SUCCEEDED(hr)) hr = OnJobFinished();
+  if (SUCCEEDED(hr)) {
+    hr = OnJobFinished();
+    if (FAILED(hr)) FailWith(hr, u"cannot send the last N-up sheet");
+  }
   if (consumer_) consumer_->CloseSender();
   // After a shutdown the pipeline ends the job itself; what failed from
   // then on (the queues abort) is its doing, not this filter's.
   if (FAILED(hr)) hr = finished() ? S_OK : AbortJob(hr);
   if (apartment) CoUninitialize();
+  ReportFailure(hr, u"cannot lay out the job");
   NotifyFinished();
   return hr;
 }
@@ -55,7 +58,7 @@ HRESULT CXDLayoutFilter::run_job() {
   while (!sequence_seen_) {
     ComPtr<IUnknown> part;
     HRESULT hr = provider_->GetXpsPart(part.put());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return FailWith(hr, u"cannot read the next part of the job");
     if (!part || finished()) return S_OK;
     const TypedPart p(part.get());
     if (p.xps) {
@@ -65,11 +68,11 @@ HRESULT CXDLayoutFilter::run_job() {
     } else if (p.document || p.page) {
       // Documents and pages are laid out by the job's ticket, which comes
       // with the sequence.
-      hr = E_FAIL;
+      hr = FailWith(E_FAIL, u"the job has a document or page before its fixed document sequence");
     } else {
       hr = consumer_->SendXpsUnknown(part.get());
     }
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return NotePartFailure(part.get(), hr);
   }
   // Booklets and back covers depend on the page count: the job is held
   // until the provider is empty.
@@ -77,9 +80,9 @@ HRESULT CXDLayoutFilter::run_job() {
   for (;;) {
     ComPtr<IUnknown> part;
     HRESULT hr = provider_->GetXpsPart(part.put());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return FailWith(hr, u"cannot read the next part of the job");
     if (!part || finished()) break;
-    if (hr = hold_or_handle(part.get(), holding); FAILED(hr)) return hr;
+    if (hr = hold_or_handle(part.get(), holding); FAILED(hr)) return NotePartFailure(part.get(), hr);
   }
   if (!holding || finished()) return S_OK;
   return booklet_ || booklet_no_reduction_ ? compose_booklet_job() : replay_with_back_cover();
@@ -164,6 +167,22 @@ HRESULT CXDLayoutFilter::compose_booklet_job() {
 HRESULT CXDLayoutFilter::read_settings(const xml::Document& ticket, LayoutSettings& settings) {
   LayoutReadContext context{settings, sequence_seen_, booklet_by_device_};
   return ReadLayoutSettings(context, ticket);
+}
+
+HRESULT CXDLayoutFilter::read_page_settings(const xml::Document& ticket) {
+  PageRead* read = nullptr;
+  const HRESULT hr = page_reads_.get(ticket, PageReadKey{sequence_seen_, booklet_by_device_},
+                                     [&](PageRead* made) {
+                                       made->settings = page_settings_;
+                                       made->booklet_by_device = booklet_by_device_;
+                                       LayoutReadContext context{made->settings, sequence_seen_,
+                                                                 made->booklet_by_device};
+                                       return ReadLayoutSettings(context, ticket);
+                                     },
+                                     &read);
+  page_settings_ = read->settings;
+  booklet_by_device_ = read->booklet_by_device;
+  return hr;
 }
 
 template <class Container>

@@ -25,6 +25,7 @@
 #include "gdiplus_session.h"
 #include "layout_settings.h"
 #include "nup_sheet.h"
+#include "ticket_reading.h"
 
 // {B2F34A8B-C1C4-46E0-97BB-937894C7EDDB}: the pipeline configuration names the filter by it.
 inline constexpr CLSID CLSID_LayoutFilter = {0xB2F34A8B, 0xC1C4, 0x46E0, {0x97, 0xBB, 0x93, 0x78, 0x94, 0xC7, 0xED, 0xDB}};
@@ -70,6 +71,9 @@ class CXDLayoutFilter final : public CXDFilterBase {
   HRESULT RewriteContainerTicket(Container* part, uint32_t flags, const SheetTicketSettings& sheet);
   // Reads ticket into settings (the page settings unless given).
   HRESULT read_settings(const xml::Document& ticket, LayoutSettings& settings);
+  // A page's ticket into the page settings: read once for the pages that
+  // share the ticket.
+  HRESULT read_page_settings(const xml::Document& ticket);
 
   // Sheet planning of one page.
   HRESULT plan_page(IFixedPage* page);
@@ -135,6 +139,18 @@ class CXDLayoutFilter final : public CXDFilterBase {
   int32_t last_sheet_orientation_ = 1;
   int32_t nup_sheet_orientation_ = 1;
   double booklet_scale_ = 1.0;
+  // A page ticket's settings as they were read, and what the read depends
+  // on besides the ticket.
+  struct PageRead {
+    LayoutSettings settings;
+    int32_t booklet_by_device = 0;
+  };
+  struct PageReadKey {
+    bool sequence_seen = false;
+    int32_t booklet_by_device = 0;
+    bool operator==(const PageReadKey&) const = default;
+  };
+  CXDTicketReading<PageRead, PageReadKey> page_reads_;
   std::vector<ComPtr<IFixedPage>> held_pages_;
   std::vector<ComPtr<IFixedDocument>> held_documents_;
   std::vector<uint64_t> document_starts_;

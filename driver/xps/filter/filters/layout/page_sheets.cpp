@@ -27,7 +27,18 @@ HRESULT CXDSheetComposer::RewriteAndSend(IXpsDocumentConsumer* consumer) {
 
 HRESULT CXDSheetComposer::RewritePageInto(IFixedPage* source, IFixedPage* target) {
   if (!source || !target) return E_POINTER;
-  return RewritePageWith<CXDPageRewriter>(source, target, this).result;
+  // A page written into another part (a poster tile) takes its references
+  // along as they named their parts from the page's own folder.
+  Bstr from;
+  if (source != target && (FAILED(source->GetUri(from.put())) || from.length() == 0)) from = Bstr();
+  return RewritePage(source, target, [&](IPrintWriteStream* output, ComPtr<CXDPageMarkupRewriter>* out) {
+           ComPtr<CXDPageRewriter> made;
+           const HRESULT hr = CXDPageRewriter::create(output, this, &made);
+           if (SUCCEEDED(hr) && from.length() > 0) made->rebase_references_from(from.view());
+           *out = made;
+           return hr;
+         })
+      .result;
 }
 
 HRESULT CXDSheetComposer::WriteSheetMarkup(IFixedPage* page, CXDResourceCopier* copier) {

@@ -128,6 +128,10 @@ HRESULT CXDSheetComposer::WriteContentInto(IPrintWriteStream* stream, IFixedPage
   if (!page_) return E_UNEXPECTED;
   ComPtr<CXDPageCopier> handler;
   if (const HRESULT hr = CXDPageCopier::create(stream, this, &handler); FAILED(hr)) return hr;
+  // The sheet is a part of its own, in a folder of its own: what the page
+  // names relatively must still be found from there.
+  Bstr source;
+  if (SUCCEEDED(page_->GetUri(source.put())) && source.length() > 0) handler->rebase_references_from(source.view());
   if (const HRESULT hr = parse_part_with_sax(page_.get(), handler.get()); FAILED(hr)) return hr;
   if (!copier) return E_UNEXPECTED;
   return copier->CopyPageResources(page_.get(), sheet_page);

@@ -77,7 +77,7 @@ HRESULT CXDLayoutFilter::plan_page(IFixedPage* page) {
     xml::Document ticket;
     HRESULT hr = ticket_manager_.MergePageTicket(page);
     if (SUCCEEDED(hr)) hr = ticket_manager_.GetTicket(kPrintTicketScopePage, &ticket);
-    if (SUCCEEDED(hr)) hr = read_settings(ticket, page_settings_);
+    if (SUCCEEDED(hr)) hr = read_page_settings(ticket);
     if (FAILED(hr)) {
       page_settings_ = previous;
       return hr;

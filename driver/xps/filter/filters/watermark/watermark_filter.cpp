@@ -42,26 +42,42 @@ HRESULT CXDWatermarkFilter::ProcessFixedDocument(IFixedDocument* document) {
   return consumer()->SendFixedDocument(document);
 }
 
-HRESULT CXDWatermarkFilter::stamp_page(IFixedPage* page, bool* rewritten) {
-  *rewritten = false;
-  std::unique_ptr<CXDWatermark> watermark;
-  int32_t first_only = 0;
-  HRESULT hr = xd_guard([&]() -> HRESULT {
+HRESULT CXDWatermarkFilter::page_watermark(IFixedPage* page, PageWatermark** out) {
+  return xd_guard([&]() -> HRESULT {
     HRESULT step = ticket_manager_.MergePageTicket(page);
     if (FAILED(step)) return step;
     xml::Document ticket;
     if (step = ticket_manager_.GetTicket(kPrintTicketScopePage, &ticket); FAILED(step)) return step;
-    CXDPrintTicketDoc doc(ticket);
-    if (step = CreateWatermark(doc, &nResolution, &watermark); FAILED(step)) return step;
-    if (!watermark) return E_FAIL;
-    return watermark->GetFirstPageOnly(&first_only);
+    return watermarks_.get(ticket, nResolution,
+                           [&](PageWatermark* made) -> HRESULT {
+                             CXDPrintTicketDoc doc(ticket);
+                             HRESULT hr = CreateWatermark(doc, &nResolution, &made->watermark);
+                             if (FAILED(hr)) return hr;
+                             if (!made->watermark) return E_FAIL;
+                             return made->watermark->GetFirstPageOnly(&made->first_only);
+                           },
+                           out);
   });
+}
+
+HRESULT CXDWatermarkFilter::stamp_page(IFixedPage* page, bool* rewritten) {
+  *rewritten = false;
+  PageWatermark* mark = nullptr;
+  HRESULT hr = page_watermark(page, &mark);
   if (hr == kXdFeatureNotFound) hr = S_FALSE;
-  if (SUCCEEDED(hr) && watermark && (first_only == 0 || bFirstPagePending == 1)) {
-    hr = watermark->SendParts(consumer(), page, &part_map());
+  if (SUCCEEDED(hr) && mark && mark->watermark && (mark->first_only == 0 || bFirstPagePending == 1)) {
+    CXDWatermark& watermark = *mark->watermark;
+    hr = watermark.SendParts(consumer(), page, &part_map());
     if (page_passes(hr)) hr = S_FALSE;
+    // The markup names the parts: it is made once they have their names,
+    // and then serves every page of the same watermark.
+    if (SUCCEEDED(hr) && mark->markup.empty()) {
+      hr = watermark.BuildPageMarkup();
+      if (SUCCEEDED(hr)) hr = watermark.GetXml(&mark->markup);
+      if (FAILED(hr)) mark->markup.clear();
+    }
     if (SUCCEEDED(hr)) {
-      const PageRewrite rewrite = RewritePageWithWatermark(page, watermark.get());
+      const PageRewrite rewrite = RewritePageWithWatermark(page, mark->markup);
       *rewritten = rewrite.target_written;
       hr = rewrite.result;
     }

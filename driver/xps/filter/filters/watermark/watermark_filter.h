@@ -9,9 +9,14 @@
 
 #include <cstdint>
 
+#include <memory>
+#include <string>
+
 #include "filter_base.h"
 #include "filter_result.h"
 #include "gdiplus_session.h"
+#include "ticket_reading.h"
+#include "watermark.h"
 
 // {2B6D9E43-8F15-4A7C-B3E8-61C04D5F9A27}
 inline constexpr CLSID CLSID_WatermarkFilter = {
@@ -28,11 +33,23 @@ class CXDWatermarkFilter final : public CXDFilterBase {
  private:
   ~CXDWatermarkFilter() override = default;
 
+  // What a page's ticket says of the watermark: kept for the pages that
+  // share the ticket, with the markup the page gets once its parts are
+  // named.
+  struct PageWatermark {
+    std::unique_ptr<CXDWatermark> watermark;
+    int32_t first_only = 0;
+    std::u16string markup;
+  };
+
   // Everything up to the page going on: the page's result, and whether its
   // rewrite was started (then that result stands as it is).
   HRESULT stamp_page(IFixedPage* page, bool* rewritten);
+  // The watermark of the page's merged ticket; kXdFeatureNotFound for none.
+  HRESULT page_watermark(IFixedPage* page, PageWatermark** out);
 
   int32_t nResolution = 0;  // 0 600 dpi, 1 1200 dpi
+  CXDTicketReading<PageWatermark, int32_t> watermarks_;  // by the ticket and the resolution
   // GDI+ serves the text measurement.
   CXDGdiplusSession gdiplus_;
   int32_t bFirstPagePending = 0;

@@ -1,16 +1,15 @@
 #include "watermark_page_writer.h"
 
 #include "markup_text.h"
-#include "watermark.h"
 #include "xd_exception.h"
 
-CXDWatermarkPageWriter::CXDWatermarkPageWriter(IPrintWriteStream* output, CXDMarkupNode* watermark)
+CXDWatermarkPageWriter::CXDWatermarkPageWriter(IPrintWriteStream* output, std::u16string_view watermark)
     : CXDPageMarkupRewriter(output), watermark_(watermark) {}
 
-HRESULT CXDWatermarkPageWriter::create(IPrintWriteStream* output, CXDMarkupNode* watermark,
+HRESULT CXDWatermarkPageWriter::create(IPrintWriteStream* output, std::u16string_view watermark,
                                        ComPtr<CXDWatermarkPageWriter>* out) {
-  if (!out) return E_POINTER;
-  if (!output || !watermark) return E_POINTER;
+  if (!out || !output) return E_POINTER;
+  if (watermark.empty()) return E_INVALIDARG;
   return xd_guard([&]() -> HRESULT {
     *out = ComPtr<CXDWatermarkPageWriter>::adopt(new CXDWatermarkPageWriter(output, watermark));
     return S_OK;
@@ -28,18 +27,13 @@ HRESULT CXDWatermarkPageWriter::start_element(std::u16string_view name, ISAXAttr
 
 HRESULT CXDWatermarkPageWriter::end_element(std::u16string_view name) {
   std::u16string text;
-  if (name == kFixedPage) {
-    HRESULT hr = watermark_->BuildPageMarkup();
-    std::u16string markup;
-    if (SUCCEEDED(hr)) hr = watermark_->GetXml(&markup);
-    if (FAILED(hr)) return hr;
-    text = std::move(markup);
-  }
+  if (name == kFixedPage) text = watermark_;
   end_tag(text, name);
   return emit(text);
 }
 
-PageRewrite RewritePageWithWatermark(IFixedPage* page, CXDMarkupNode* watermark) {
-  if (!page || !watermark) return PageRewrite{false, E_POINTER};
+PageRewrite RewritePageWithWatermark(IFixedPage* page, std::u16string_view watermark) {
+  if (!page) return PageRewrite{false, E_POINTER};
+  if (watermark.empty()) return PageRewrite{false, E_INVALIDARG};
   return RewritePageWith<CXDWatermarkPageWriter>(page, page, watermark);
 }

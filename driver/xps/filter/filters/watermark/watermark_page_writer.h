@@ -12,24 +12,23 @@
 
 #include "page_markup_rewriter.h"
 
-class CXDMarkupNode;
-
 class CXDWatermarkPageWriter final : public CXDPageMarkupRewriter {
  public:
-  // output and watermark are borrowed and must outlive the parse; either
-  // null is E_POINTER.
-  static HRESULT create(IPrintWriteStream* output, CXDMarkupNode* watermark, ComPtr<CXDWatermarkPageWriter>* out);
+  // output is borrowed and must outlive the parse (null is E_POINTER);
+  // watermark is the page markup of the watermark (E_INVALIDARG when empty).
+  static HRESULT create(IPrintWriteStream* output, std::u16string_view watermark,
+                        ComPtr<CXDWatermarkPageWriter>* out);
 
  private:
-  CXDWatermarkPageWriter(IPrintWriteStream* output, CXDMarkupNode* watermark);
+  CXDWatermarkPageWriter(IPrintWriteStream* output, std::u16string_view watermark);
   ~CXDWatermarkPageWriter() override = default;
 
   HRESULT start_element(std::u16string_view name, ISAXAttributes* attributes) override;
   HRESULT end_element(std::u16string_view name) override;
 
-  CXDMarkupNode* watermark_;
+  std::u16string_view watermark_;
 };
 
-// Writes page back with watermark's page markup appended. A failure before
-// the parse starts leaves the page as it was.
-PageRewrite RewritePageWithWatermark(IFixedPage* page, CXDMarkupNode* watermark);
+// Writes page back with the watermark's page markup appended. A failure
+// before the parse starts leaves the page as it was.
+PageRewrite RewritePageWithWatermark(IFixedPage* page, std::u16string_view watermark);
