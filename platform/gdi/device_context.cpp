@@ -458,7 +458,7 @@ UINT RealizePalette(HDC dc) {
 
 namespace platform {
 
-HDC create_surface_dc(HBITMAP surface, POINT origin, RECT bounds) {
+HDC create_surface_dc(HBITMAP surface, POINT origin, RECT bounds, const void* owner) {
   std::shared_ptr<Bitmap> bmp;
   if (surface && !(bmp = bitmap_of(surface))) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -470,6 +470,7 @@ HDC create_surface_dc(HBITMAP surface, POINT origin, RECT bounds) {
   d->surface = std::move(bmp);
   d->origin = origin;
   d->bounds = bounds;
+  d->owner = owner;
   return add_dc(std::move(d));
 }
 

@@ -138,6 +138,7 @@ struct Dc {
   std::shared_ptr<Bitmap> surface;  // null: draws nowhere (the display)
   POINT origin{0, 0};               // device (0, 0) on the surface
   RECT bounds{};                    // what the device may touch, in device coordinates
+  const void* owner = nullptr;      // reported with its text outputs
   DcState state;
   std::vector<DcState> saved;
 };

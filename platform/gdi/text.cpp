@@ -9,9 +9,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 
 namespace platform::gdi {
 namespace {
+
+struct TextObserver {
+  std::mutex mu;
+  std::function<void(const TextOutput&)> observe;
+};
+
+TextObserver& text_observer() {
+  static TextObserver o;
+  return o;
+}
+
+// whole: the text DrawTextW was given when it draws a shortened one.
+void report_output(const Dc& d, const Target& t, std::u16string_view text, std::u16string_view whole, RECT cell,
+                   bool turned) {
+  std::lock_guard lk(text_observer().mu);
+  if (!text_observer().observe) return;
+  TextOutput o;
+  o.owner = d.owner;
+  o.text = text;
+  o.whole = whole;
+  o.cell = cell;
+  o.shown = t.clip;
+  OffsetRect(&o.shown, -t.origin.x, -t.origin.y);
+  if (IsRectEmpty(&o.shown)) o.shown = RECT{};
+  o.turned = turned;
+  text_observer().observe(o);
+}
 
 struct Layout {
   std::vector<FT_UInt> glyphs;
@@ -80,7 +109,9 @@ void draw_glyphs(const Target& t, const Realised& r, const Layout& l, double bx,
 }
 
 // Draws text with its reference point at device (x, y); answers the advance.
-int output(Dc& d, Target t, int x, int y, UINT options, const RECT* rect, std::u16string_view text, const INT* dx) {
+// whole is the text a shortened one stands for (reported with it).
+int output(Dc& d, Target t, int x, int y, UINT options, const RECT* rect, std::u16string_view text, const INT* dx,
+           std::u16string_view whole) {
   Realised r;
   if (!realise(d, r)) return -1;
   apply_size(r);
@@ -119,6 +150,13 @@ int output(Dc& d, Target t, int x, int y, UINT options, const RECT* rect, std::u
   }
   const uint32_t raw = t.bmp->raw_of(s.text);
   draw_glyphs(t, r, l, bx, by, raw);
+  if (r.angle == 0) {
+    const LONG left = std::lround(bx), base = std::lround(by);
+    report_output(d, t, text, whole, RECT{left, base - r.ascent, left + l.width, base + r.descent}, false);
+  } else {
+    const LONG px = std::lround(bx), py = std::lround(by);
+    report_output(d, t, text, whole, RECT{px, py, px, py}, true);
+  }
   auto line_at = [&](double offset, int thickness) {
     const POINT a{static_cast<LONG>(std::lround(bx + nx * offset)), static_cast<LONG>(std::lround(by + ny * offset))};
     const POINT b{static_cast<LONG>(std::lround(bx + nx * offset + ux * l.width)),
@@ -134,7 +172,8 @@ int output(Dc& d, Target t, int x, int y, UINT options, const RECT* rect, std::u
   return l.width;
 }
 
-bool text_at(HDC dc, int x, int y, UINT options, const RECT* rect, std::u16string_view text, const INT* dx) {
+bool text_at(HDC dc, int x, int y, UINT options, const RECT* rect, std::u16string_view text, const INT* dx,
+             std::u16string_view whole = {}) {
   auto d = find_dc(dc);
   if (!d) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -143,7 +182,7 @@ bool text_at(HDC dc, int x, int y, UINT options, const RECT* rect, std::u16strin
   std::lock_guard lk(text_mutex());
   const bool update = d->state.align & TA_UPDATECP;
   const POINT at = to_device(d->state, update ? d->state.current : POINT{x, y});
-  const int w = output(*d, target_of(*d), at.x, at.y, options, rect, text, dx);
+  const int w = output(*d, target_of(*d), at.x, at.y, options, rect, text, dx, whole);
   if (w < 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
@@ -156,6 +195,15 @@ bool text_at(HDC dc, int x, int y, UINT options, const RECT* rect, std::u16strin
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
+
+namespace platform {
+
+void set_text_output_observer(std::function<void(const TextOutput&)> observer) {
+  std::lock_guard lk(text_observer().mu);
+  text_observer().observe = std::move(observer);
+}
+
+}  // namespace platform
 
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
   if (count < 0 || (!text && count > 0)) {
@@ -275,8 +323,10 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     GetTextExtentPoint32W(dc, s.data(), static_cast<int>(s.size()), &sz);
     return static_cast<int>(sz.cx);
   };
+  std::u16string whole;
   if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE) && !lines.empty() && measure(lines[0].text) > width) {
     std::u16string& t = lines[0].text;
+    whole = t;
     while (!t.empty() && measure(t + u"...") > width) t.pop_back();
     t += u"...";
   }
@@ -301,7 +351,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     if (format & DT_CENTER) x = rect->left + (width - w) / 2;
     else if (format & DT_RIGHT) x = rect->right - w;
     const UINT clip = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
-    ExtTextOutW(dc, x, y, clip, rect, l.text.c_str(), static_cast<UINT>(l.text.size()), nullptr);
+    text_at(dc, x, y, clip, rect, l.text, nullptr, whole);
     if (l.prefix_at >= 0) {
       const int ux = x + measure(std::u16string_view(l.text).substr(0, static_cast<size_t>(l.prefix_at)));
       const int uw = measure(std::u16string_view(l.text).substr(static_cast<size_t>(l.prefix_at), 1));

@@ -1,5 +1,6 @@
 // Snapshots of windows and memory DCs as PNG files.
 #include <platform/files.h>
+#include <platform/readability.h>
 #include <platform/script.h>
 #include <platform/snapshot.h>
 
@@ -77,6 +78,7 @@ Status run_script(HWND root, std::string_view text, std::string& output, const s
     out += "snapshot " + name + ".png\n";
     return {};
   };
+  extra["readable"] = readable_command();
   return run_script(root, text, output, extra);
 }
 

@@ -3,6 +3,8 @@
 
 #include "window_system.h"
 
+#include <platform/controls.h>
+
 #include <algorithm>
 
 namespace platform::win {
@@ -42,6 +44,17 @@ SIZE text_size(HWND hwnd, std::u16string_view text) {
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return sz;
+}
+
+int line_height(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  if (!dc) return kTextHeight;
+  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  const bool ok = GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return ok && tm.tmHeight > 0 ? static_cast<int>(tm.tmHeight) : kTextHeight;
 }
 
 int wrapped_text_height(HWND hwnd, std::u16string_view text, int width) {

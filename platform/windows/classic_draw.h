@@ -18,6 +18,9 @@ void fill_sys(HDC dc, const RECT& r, int colour);
 void draw_label(HDC dc, HWND hwnd, std::u16string_view text, RECT r, UINT format, bool enabled,
                 int colour = COLOR_BTNTEXT);
 SIZE text_size(HWND hwnd, std::u16string_view text);
+// The height of a line of text in the font: what a list row or a combo's
+// field needs to hold one.
+int line_height(HFONT font);
 // The height text takes in the window's font when broken into lines of the
 // given width.
 int wrapped_text_height(HWND hwnd, std::u16string_view text, int width);

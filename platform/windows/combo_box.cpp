@@ -108,6 +108,8 @@ class ComboBoxControl final : public Control {
 
  private:
   static constexpr int kButtonWidth = 17;
+  // The field above a line of text: what the edges and the focus mark take.
+  static constexpr int kFieldMargin = kComboFieldHeight - kTextHeight;
 
   // The combo box messages its list answers: which list message, and which
   // of the parameters go with it.
@@ -316,6 +318,17 @@ class ComboBoxControl final : public Control {
     font_ = reinterpret_cast<HFONT>(wparam);
     if (edit_) SendMessageW(edit_, WM_SETFONT, wparam, lparam);
     SendMessageW(list_, WM_SETFONT, wparam, lparam);
+    // A field the combo draws itself holds a line of its font; the owner
+    // sizes its own.
+    if (!(style() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
+      field_height_ = line_height(font_of(hwnd())) + kFieldMargin;
+      if (edit_) {
+        RECT e{};
+        GetClientRect(edit_, &e);
+        SetWindowPos(edit_, nullptr, 0, 0, e.right, field_height_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      fit_closed_height();
+    }
     return 0;
   }
 
@@ -347,16 +360,21 @@ class ComboBoxControl final : public Control {
     set_style_bits(hwnd(), 0, WS_VSCROLL | WS_HSCROLL);
     const RECT c = client_of(hwnd());
     const int width = c.right;
-    UINT item_height = kTextHeight;
+    // Items start as high as a line of the parent's font (a dialog's is set
+    // before its controls are made), the field as the combo draws its own:
+    // what an owner does not size is that high.
+    const UINT line = static_cast<UINT>(line_height(font_of(parent())));
+    UINT item_height = line;
+    field_height_ = static_cast<int>(line) + kFieldMargin;
     if (s & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
       // The owner sizes the selection field (item -1) and, for fixed items,
       // the items of the list (item 0).
       MEASUREITEMSTRUCT field{ODT_COMBOBOX, static_cast<UINT>(id()), static_cast<UINT>(-1),
-                              static_cast<UINT>(width), kTextHeight, 0};
+                              static_cast<UINT>(width), static_cast<UINT>(field_height_), 0};
       SendMessageW(parent(), WM_MEASUREITEM, field.CtlID, reinterpret_cast<LPARAM>(&field));
       field_height_ = std::clamp<int>(static_cast<int>(field.itemHeight), 1, 255);
       if (s & CBS_OWNERDRAWFIXED) {
-        MEASUREITEMSTRUCT items{ODT_COMBOBOX, static_cast<UINT>(id()), 0, static_cast<UINT>(width), kTextHeight, 0};
+        MEASUREITEMSTRUCT items{ODT_COMBOBOX, static_cast<UINT>(id()), 0, static_cast<UINT>(width), line, 0};
         SendMessageW(parent(), WM_MEASUREITEM, items.CtlID, reinterpret_cast<LPARAM>(&items));
         item_height = std::clamp<UINT>(items.itemHeight, 1, 255);
       }
@@ -580,7 +598,12 @@ class ComboBoxControl final : public Control {
       dis.hDC = dc;
       dis.rcItem = RECT{3, 3, c.right - 3 - kButtonWidth, 3 + field_height_};
       dis.itemData = sel >= 0 ? static_cast<ULONG_PTR>(list(LB_GETITEMDATA, static_cast<WPARAM>(sel), 0)) : 0;
+      // The owner draws in the field: what it draws past the field stays off
+      // the drop button and the edges.
+      const int saved = SaveDC(dc);
+      IntersectClipRect(dc, dis.rcItem.left, dis.rcItem.top, dis.rcItem.right, dis.rcItem.bottom);
       send_draw_item(parent(), hwnd(), dis);
+      RestoreDC(dc, saved);
     }
     EndPaint(hwnd(), &ps);
   }

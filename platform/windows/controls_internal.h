@@ -154,6 +154,7 @@ class ListBoxControl final : public Control {
   LRESULT on_set_focus();
   LRESULT on_kill_focus();
   LRESULT on_set_font(WPARAM wparam, LPARAM lparam);
+  void fit_whole_rows();
   // The horizontal scroll bar (lists made with WS_HSCROLL): shown while the
   // extent is wider than the client area, its position the pixels the rows
   // are drawn to the left.
@@ -178,6 +179,8 @@ class ListBoxControl final : public Control {
   bool focused_ = false;
   bool tracking_ = false;
   bool combo_list_ = false;
+  int given_height_ = 0;  // the window height the list was given, before whole rows
+  bool fitting_ = false;  // the list is sizing itself to whole rows
   HWND combo_ = nullptr;
   HFONT font_ = nullptr;
   LCID locale_ = 0;

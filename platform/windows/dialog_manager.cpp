@@ -13,8 +13,30 @@
 namespace platform::win {
 namespace {
 
-int du_x(int v) { return MulDiv(v, kDialogBaseUnitX, 4); }
-int du_y(int v) { return MulDiv(v, kDialogBaseUnitY, 8); }
+constexpr SIZE kSystemBaseUnits{8, 16};
+
+int du_x(const SIZE& units, int v) { return MulDiv(v, units.cx, 4); }
+int du_y(const SIZE& units, int v) { return MulDiv(v, units.cy, 8); }
+
+// As the OS measures a dialog font: the 52 Latin letters' average width,
+// rounded, and the font's height.
+SIZE base_units_of(HFONT font) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return kSystemBaseUnits;
+  HGDIOBJ old = SelectObject(dc, font);
+  static constexpr char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE letters{};
+  TEXTMETRICW tm{};
+  const bool ok = GetTextExtentPoint32W(dc, kLetters, 52, &letters) && GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  if (!ok || letters.cx <= 0 || tm.tmHeight <= 0) return kSystemBaseUnits;
+  return SIZE{(letters.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
+HFONT template_font(const DialogTemplate& t) {
+  return (t.style & DS_SETFONT) ? shared_font(t.face, t.point_size, t.weight, t.italic != 0, t.charset) : nullptr;
+}
 
 LRESULT dlg_code(HWND hwnd, WPARAM wparam = 0, LPARAM lparam = 0) {
   return SendMessageW(hwnd, WM_GETDLGCODE, wparam, lparam);
@@ -237,12 +259,15 @@ HWND create_dialog_from(const DialogTemplate& t, HINSTANCE instance, HWND owner,
     class_name = class_text.c_str();
   }
 
-  // The template places and sizes the client area; the frame goes around it.
-  RECT frame{0, 0, du_x(t.cx), du_y(t.cy)};
+  // The template places and sizes the client area in units of its font; the
+  // frame goes around it.
+  HFONT font = template_font(t);
+  const SIZE units = font ? base_units_of(font) : kSystemBaseUnits;
+  RECT frame{0, 0, du_x(units, t.cx), du_y(units, t.cy)};
   AdjustWindowRectEx(&frame, style, FALSE, ex_style);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  POINT pos{frame.left + du_x(t.x), frame.top + du_y(t.y)};
+  POINT pos{frame.left + du_x(units, t.x), frame.top + du_y(units, t.y)};
   if (style & DS_CENTER) {
     pos = POINT{(kScreenWidth - width) / 2, (kScreenHeight - height) / 2};
   } else if (owner && !(style & (WS_CHILD | DS_ABSALIGN))) {
@@ -257,13 +282,12 @@ HWND create_dialog_from(const DialogTemplate& t, HINSTANCE instance, HWND owner,
     auto w = find_locked(dlg);
     if (!w) return nullptr;
     w->dialog = std::make_shared<DialogState>();
+    w->dialog->base_units = units;
     if (template_id) w->id = template_id;
   }
   SetWindowLongPtrW(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
 
-  HFONT font = nullptr;
-  if (style & DS_SETFONT) {
-    font = shared_font(t.face, t.point_size, t.weight, t.italic != 0, t.charset);
+  if (font) {
     if (auto st = dialog_state(dlg)) st->font = font;
     SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
@@ -293,11 +317,12 @@ HWND create_dialog_from(const DialogTemplate& t, HINSTANCE instance, HWND owner,
       store_le<uint16_t>(data.data(), static_cast<uint16_t>(item.creation_data.size()));
       std::copy(item.creation_data.begin(), item.creation_data.end(), data.begin() + 2);
     }
-    HWND ctl = cls_text.empty() ? nullptr
-                                : CreateWindowExW(item.ex_style | WS_EX_NOPARENTNOTIFY, cls, title.c_str(),
-                                                  item.style | WS_CHILD, du_x(item.x), du_y(item.y), du_x(item.cx),
-                                                  du_y(item.cy), dlg, reinterpret_cast<HMENU>(id), instance,
-                                                  data.empty() ? nullptr : data.data());
+    HWND ctl =
+        cls_text.empty()
+            ? nullptr
+            : CreateWindowExW(item.ex_style | WS_EX_NOPARENTNOTIFY, cls, title.c_str(), item.style | WS_CHILD,
+                              du_x(units, item.x), du_y(units, item.y), du_x(units, item.cx), du_y(units, item.cy), dlg,
+                              reinterpret_cast<HMENU>(id), instance, data.empty() ? nullptr : data.data());
     if (!ctl) {
       if (t.style & DS_NOFAILCREATE) continue;
       const DWORD err = GetLastError();
@@ -426,14 +451,25 @@ BOOL MapDialogRect(HWND dlg, LPRECT rect) {
     SetLastError(rect ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  rect->left = du_x(rect->left);
-  rect->right = du_x(rect->right);
-  rect->top = du_y(rect->top);
-  rect->bottom = du_y(rect->bottom);
+  auto st = dialog_state(dlg);
+  const SIZE units = st ? st->base_units : kSystemBaseUnits;
+  rect->left = du_x(units, rect->left);
+  rect->right = du_x(units, rect->right);
+  rect->top = du_y(units, rect->top);
+  rect->bottom = du_y(units, rect->bottom);
   return TRUE;
 }
 
 LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }
+
+namespace platform {
+
+SIZE dialog_base_units(const DialogTemplate& t) {
+  HFONT font = win::template_font(t);
+  return font ? win::base_units_of(font) : win::kSystemBaseUnits;
+}
+
+}  // namespace platform
 
 HWND GetNextDlgTabItem(HWND dlg, HWND control, BOOL previous) {
   if (!IsWindow(dlg)) return nullptr;

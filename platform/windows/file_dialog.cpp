@@ -278,7 +278,9 @@ void lay_out_with_hook(FileDialog& d) {
     block.right = std::max(block.right, r.right);
     block.bottom = std::max(block.bottom, r.bottom);
   }
-  const int margin = MulDiv(4, kDialogBaseUnitX, 4);
+  RECT unit{0, 0, 4, 0};
+  MapDialogRect(d.dialog, &unit);
+  const int margin = unit.right;
   block.right += margin;
   block.bottom += margin;
   RECT area{0, 0, 0, 0};

@@ -161,7 +161,7 @@ void ListBoxControl::measure(int index) {
   fill_item_struct(mis.CtlType, mis.CtlID, item);
   mis.itemID = static_cast<UINT>(index);
   mis.itemWidth = static_cast<UINT>(client_of(hwnd()).right);
-  mis.itemHeight = kTextHeight;
+  mis.itemHeight = item_height_;
   mis.itemData = items_[static_cast<size_t>(index)].data;
   SendMessageW(draw_owner(), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
   items_[static_cast<size_t>(index)].height = std::clamp<UINT>(mis.itemHeight, 1, 255);
@@ -417,7 +417,16 @@ LRESULT ListBoxControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_SETFONT: return on_set_font(wparam, lparam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
     case WM_PAINT: paint(); return 0;
-    case WM_SIZE: update_horizontal_bar(); return 0;
+    case WM_SIZE:
+      // A size the list did not choose itself is the height it is given.
+      if (!fitting_) {
+        RECT w{};
+        GetWindowRect(hwnd(), &w);
+        given_height_ = static_cast<int>(w.bottom - w.top);
+      }
+      update_horizontal_bar();
+      fit_whole_rows();
+      return 0;
     case WM_HSCROLL: return on_hscroll(wparam);
     case WM_NCHITTEST: return on_nc_hit_test(lparam);
     case WM_NCLBUTTONDOWN: return on_nc_button_down(wparam, lparam);
@@ -430,13 +439,39 @@ LRESULT ListBoxControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
 LRESULT ListBoxControl::on_create() {
   wants_horizontal_bar_ = (style() & WS_HSCROLL) != 0;
   update_horizontal_bar();
+  // Rows start as high as a line of the parent's font (a dialog's is set
+  // before its controls are made); an owner of fixed rows may change that.
+  item_height_ = static_cast<UINT>(line_height(font_of(parent())));
   if ((style() & LBS_OWNERDRAWFIXED) && !combo_list_) {
     MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(id()), 0,
-                          static_cast<UINT>(client_of(hwnd()).right), kTextHeight, 0};
+                          static_cast<UINT>(client_of(hwnd()).right), item_height_, 0};
     SendMessageW(parent(), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     item_height_ = std::clamp<UINT>(mis.itemHeight, 1, 255);
   }
+  fit_whole_rows();
   return 0;
+}
+
+// As the OS sizes a list without LBS_NOINTEGRALHEIGHT: its height drops to
+// the whole rows the client area of the height it was given holds (one at
+// least), so that no row shows half. The height given stays the measure, so
+// a horizontal bar that comes and goes changes the rows, not the list's size
+// for good.
+void ListBoxControl::fit_whole_rows() {
+  if ((style() & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || combo_list_ || item_height_ == 0 || fitting_)
+    return;
+  RECT w{};
+  GetWindowRect(hwnd(), &w);
+  const int now = static_cast<int>(w.bottom - w.top);
+  if (given_height_ <= 0) given_height_ = now;
+  const int frame = now - static_cast<int>(client_of(hwnd()).bottom);
+  const int client = given_height_ - frame;
+  const int rows = std::max(client / static_cast<int>(item_height_), 1);
+  const int height = frame + rows * static_cast<int>(item_height_);
+  if (height == now) return;
+  fitting_ = true;
+  SetWindowPos(hwnd(), nullptr, 0, 0, w.right - w.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  fitting_ = false;
 }
 
 LRESULT ListBoxControl::on_get_text(LONG_PTR index, LPARAM lparam) const {
@@ -659,6 +694,12 @@ LRESULT ListBoxControl::on_kill_focus() {
 
 LRESULT ListBoxControl::on_set_font(WPARAM wparam, LPARAM lparam) {
   font_ = reinterpret_cast<HFONT>(wparam);
+  // Rows the list draws itself follow its font; the owner sizes its own.
+  if (!owner_drawn()) {
+    item_height_ = static_cast<UINT>(line_height(font_of(hwnd())));
+    for (auto& i : items_) i.height = item_height_;
+    fit_whole_rows();
+  }
   if (lparam) InvalidateRect(hwnd(), nullptr, TRUE);
   return 0;
 }
@@ -669,7 +710,10 @@ void ListBoxControl::update_horizontal_bar() {
   // The client width does not change with the horizontal bar.
   const int width = client_of(hwnd()).right;
   const bool show = horizontal_extent_ > width;
-  if (show != shown) set_style_bits(hwnd(), show ? WS_HSCROLL : 0, show ? 0 : WS_HSCROLL);
+  if (show != shown) {
+    set_style_bits(hwnd(), show ? WS_HSCROLL : 0, show ? 0 : WS_HSCROLL);
+    fit_whole_rows();
+  }
   horizontal_pos_ = show ? std::clamp(horizontal_pos_, 0, horizontal_extent_ - width) : 0;
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, show ? horizontal_extent_ - 1 : 0,
                 show ? static_cast<UINT>(width) : 0, horizontal_pos_, 0};

@@ -6,6 +6,7 @@
 #include <platform/handle_table.h>
 
 #include <platform/propsheet.h>
+#include <platform/system.h>
 #include <platform/text.h>
 
 #include <algorithm>
@@ -191,14 +192,14 @@ void add_tab(Sheet& s, int at) {
 }
 
 void lay_out(Sheet& s) {
-  // The largest page, in pixels, sets the tab's display area.
+  // The largest page, in pixels of its own font's units, sets the tab's
+  // display area.
   int w = 0, h = 0;
   for (auto hp : s.pages)
     if (auto p = page_of(hp)) {
-      RECT r{0, 0, p->tmpl.cx, p->tmpl.cy};
-      MapDialogRect(s.dlg, &r);
-      w = std::max<int>(w, r.right);
-      h = std::max<int>(h, r.bottom);
+      const SIZE units = dialog_base_units(p->tmpl);
+      w = std::max<int>(w, MulDiv(p->tmpl.cx, units.cx, 4));
+      h = std::max<int>(h, MulDiv(p->tmpl.cy, units.cy, 8));
     }
   w = std::max(w, 150);
   h = std::max(h, 80);

@@ -15,6 +15,9 @@ namespace platform::win {
 namespace {
 
 class Tooltip final : public Control {
+  // A tip shows this far below the pointer (or a tracked tip's point).
+  static constexpr int kBelowPointer = 20;
+
  public:
   explicit Tooltip(HWND hwnd) : Control(hwnd) {}
 
@@ -157,7 +160,7 @@ class Tooltip final : public Control {
       if (over != window || !PtInRect(&t.rect, at)) continue;
       POINT screen = at;
       ClientToScreen(window, &screen);
-      hover_at_ = POINT{screen.x, screen.y + 20};
+      hover_at_ = POINT{screen.x, screen.y + kBelowPointer};
       show(static_cast<int>(i));
       return true;
     }
@@ -224,8 +227,19 @@ class Tooltip final : public Control {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     const int w = r.right + margin_.left + margin_.right + 8, h = r.bottom + margin_.top + margin_.bottom + 4;
-    POINT at = state_.tracking ? state_.track_pos : hover_at_;
-    if (state_.tracking && !(t.flags & TTF_ABSOLUTE)) at.y += 20;
+    // The point the tip belongs to, and whether it shows below the point.
+    const POINT point = state_.tracking ? state_.track_pos : POINT{hover_at_.x, hover_at_.y - kBelowPointer};
+    const bool below = !state_.tracking || !(t.flags & TTF_ABSOLUTE);
+    POINT at{point.x, below ? point.y + kBelowPointer : point.y};
+    // As the OS places tips: one that would run off the work area moves
+    // left onto it, and one that would run past its bottom shows above its
+    // point instead.
+    RECT work{0, 0, kScreenWidth, kScreenHeight};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    if (at.x + w > work.right) at.x = work.right - w;
+    if (at.x < work.left) at.x = work.left;
+    if (at.y + h > work.bottom) at.y = below ? point.y - h : work.bottom - h;
+    if (at.y < work.top) at.y = work.top;
     SetWindowPos(hwnd(), HWND_TOPMOST, at.x, at.y, w, h, SWP_NOACTIVATE);
     InvalidateRect(hwnd(), nullptr, TRUE);
   }

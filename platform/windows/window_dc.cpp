@@ -85,7 +85,9 @@ HDC window_dc(HWND hwnd, bool whole) {
     visible = intersect(visible, c);
   }
   OffsetRect(&visible, -origin.x, -origin.y);
-  return create_surface_dc(surface, origin, visible);
+  // Client DCs name their window, so that what is drawn can be told apart by
+  // window (drawn_texts).
+  return create_surface_dc(surface, origin, visible, whole ? nullptr : hwnd);
 }
 
 Pixels surface_pixels(HWND top) {

@@ -124,10 +124,8 @@ Result<Pixels> render_window(HWND hwnd) {
   RECT tr{}, wr{};
   GetWindowRect(top, &tr);
   GetWindowRect(hwnd, &wr);
-  const RECT on_screen = wr;
-  OffsetRect(&wr, -tr.left, -tr.top);
-  Pixels out = part_of(surface, wr);
-  // Popups the window owns (shown tooltips, say) lie over it on the screen.
+  // Popups the window owns (shown tooltips, say) lie over it on the screen;
+  // the picture takes in the screen around the window as far as they reach.
   std::vector<HWND> popups;
   std::pair<HWND, std::vector<HWND>*> search{top, &popups};
   EnumThreadWindows(
@@ -138,6 +136,31 @@ Result<Pixels> render_window(HWND hwnd) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
+  const RECT window_on_screen = wr;
+  RECT on_screen = wr;
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  for (HWND p : popups) {
+    RECT pr{}, shown{};
+    GetWindowRect(p, &pr);
+    if (IntersectRect(&shown, &pr, &screen)) UnionRect(&on_screen, &on_screen, &shown);
+  }
+  OffsetRect(&wr, -tr.left, -tr.top);
+  Pixels out = part_of(surface, wr);
+  if (!EqualRect(&on_screen, &window_on_screen)) {
+    Pixels wide;
+    wide.width = on_screen.right - on_screen.left;
+    wide.height = on_screen.bottom - on_screen.top;
+    const COLORREF desk = GetSysColor(COLOR_DESKTOP);
+    wide.argb.assign(static_cast<size_t>(wide.width) * static_cast<size_t>(wide.height),
+                     0xFF000000u | (static_cast<uint32_t>(GetRValue(desk)) << 16) |
+                         (static_cast<uint32_t>(GetGValue(desk)) << 8) | GetBValue(desk));
+    const int dx = window_on_screen.left - on_screen.left, dy = window_on_screen.top - on_screen.top;
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x)
+        wide.argb[static_cast<size_t>(y + dy) * static_cast<size_t>(wide.width) + static_cast<size_t>(x + dx)] =
+            out.at(x, y);
+    out = std::move(wide);
+  }
   for (HWND p : popups) {
     paint_tree(p);
     const Pixels ps = win::surface_pixels(p);
@@ -151,6 +174,25 @@ Result<Pixels> render_window(HWND hwnd) {
         out.argb[static_cast<size_t>(y - on_screen.top) * static_cast<size_t>(out.width) +
                  static_cast<size_t>(x - on_screen.left)] = ps.at(x - pr.left, y - pr.top);
       }
+  }
+  return out;
+}
+
+Result<std::vector<DrawnText>> drawn_texts(HWND hwnd) {
+  if (!IsWindow(hwnd)) return Error::win32(ERROR_INVALID_WINDOW_HANDLE, "drawn texts: no such window");
+  std::vector<TextOutput> outputs;
+  set_text_output_observer([&outputs](const TextOutput& o) {
+    if (o.owner) outputs.push_back(o);
+  });
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  if (HDC dc = GetDC(top ? top : hwnd)) ReleaseDC(top ? top : hwnd, dc);
+  paint_tree(hwnd);
+  set_text_output_observer({});
+  std::vector<DrawnText> out;
+  for (TextOutput& o : outputs) {
+    HWND w = static_cast<HWND>(const_cast<void*>(o.owner));
+    if (w != hwnd && !IsChild(hwnd, w)) continue;
+    out.push_back(DrawnText{w, std::move(o.text), std::move(o.whole), o.cell, o.shown, o.turned});
   }
   return out;
 }

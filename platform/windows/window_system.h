@@ -48,6 +48,7 @@ struct DialogState {
   HWND saved_focus = nullptr;
   int default_id = 0;
   HFONT font = nullptr;
+  SIZE base_units{8, 16};  // of the font the template named, else the system font's
   bool ended = false;
   INT_PTR result = 0;
   HWND disabled_owner = nullptr;  // the owner a modal loop disabled

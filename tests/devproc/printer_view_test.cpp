@@ -257,6 +257,29 @@ TEST_F(PrinterView, PaintsTheAreaAndNothingElse) {
   EXPECT_EQ(untouched.at(125, 95), kSilver);
 }
 
+// An area lower than the body shows the whole printer made smaller: the
+// lowest tray's bottom edge lies inside the area, with the picture's white
+// below it, and nothing outside the area is painted.
+TEST_F(PrinterView, ASmallAreaShowsTheWholePrinter) {
+  OptionSet set;
+  equip(set, {.tray3 = true, .tray4 = true});
+  PrnViewInfo info{};
+  info.pDevOptFeature = set.features();
+  info.pDevOption = &set.devoption();
+  Canvas canvas(200, 160);
+  const RECT area{10, 10, 190, 130};  // 180 x 120: the body is 160 x 150
+  draw_(canvas.dc.get(), &area, &info);
+  for (int x : {9, 190}) EXPECT_EQ(canvas.at(x, 70), kBlack) << x;
+  for (int y : {9, 130}) EXPECT_EQ(canvas.at(100, y), kBlack) << y;
+  EXPECT_EQ(canvas.at(100, 129), kWhite) << "the area's last row is the picture's margin";
+  // Up the middle column from the bottom: white margin, then the edge of tray 4.
+  int y = 129;
+  while (y > area.top && canvas.at(100, y) == kWhite) --y;
+  EXPECT_EQ(canvas.at(100, y), kBlack) << "the lowest tray ends in its edge at " << y;
+  EXPECT_LT(y, 128);
+  EXPECT_EQ(canvas.at(100, y - 3), kSilver) << "the tray itself above its edge";
+}
+
 TEST_F(PrinterView, VersionPictureIsCentredAndOpaque) {
   auto version = devproc_.get<peers::devproc::DrawLogoVersionTabFn>("DrawLogoVersionTab");
   ASSERT_NE(version, nullptr);

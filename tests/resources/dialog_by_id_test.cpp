@@ -254,12 +254,14 @@ TEST_F(DialogById, ADialogByIdShowsItsControlsAndTheLibrarysIcons) {
     ASSERT_TRUE(px) << px.error().message;
     RECT wr{};
     GetWindowRect(d.dialog, &wr);
-    // 260 x 180 dialog units in the frame of a modal dialog with a caption.
+    // 260 x 180 units of the template's font in the frame of a modal dialog
+    // with a caption.
     EXPECT_EQ(px->width, wr.right - wr.left);
     EXPECT_EQ(px->height, wr.bottom - wr.top);
-    RECT client{};
+    RECT client{}, units{0, 0, 260, 180};
     GetClientRect(d.dialog, &client);
-    EXPECT_EQ(std::tuple(client.right, client.bottom), std::tuple(390, 293));
+    ASSERT_TRUE(MapDialogRect(d.dialog, &units));
+    EXPECT_EQ(std::tuple(client.right, client.bottom), std::tuple(units.right, units.bottom));
     auto at = [&](int id, int dx, int dy) {
       RECT r{};
       GetWindowRect(GetDlgItem(d.dialog, id), &r);

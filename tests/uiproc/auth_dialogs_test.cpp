@@ -9,6 +9,7 @@
 
 #include <credential_setting_dialogs.h>
 #include <credential_fields.h>
+#include <hint_panel.h>
 #include <modal_dialogs.h>
 #include <resource_libraries.h>
 #include <user_auth_dialog.h>
@@ -527,6 +528,89 @@ TEST_F(AuthDialogs, UserAuthSettingStoresAndDefaults) {
     EXPECT_TRUE(script::click(d, IDOK));
   });
   EXPECT_EQ(read_wide_field(live_.szUserName), u"");
+}
+
+// Without a hint the setting dialogs keep no band for one: the panel is
+// hidden, the buttons stand where it began and the dialog is that much
+// shorter; at a job start the authentication dialog, which shows no hints,
+// the same.
+TEST_F(AuthDialogs, WithoutAHintTheDialogsCloseTheHintBand) {
+  // Template rows, in dialog units: the panel's top, the buttons' top, the
+  // dialog's height.
+  const struct {
+    int id;
+    DLGPROC proc;
+    int panel_top, buttons_top, height;
+  } rows[] = {{158, &UserAuthSettingDlgProc, 74, 109, 128}, {159, &EmailSettingDlgProc, 38, 73, 92}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    open(row.id, row.proc, [&](HWND d) {
+      RECT units{0, row.panel_top, 0, row.buttons_top};
+      MapDialogRect(d, &units);
+      RECT height{0, 0, 0, row.height};
+      MapDialogRect(d, &height);
+      RECT ok{}, panel{}, client{};
+      GetWindowRect(GetDlgItem(d, IDOK), &ok);
+      MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&ok), 2);
+      GetWindowRect(GetDlgItem(d, kHintTextControl), &panel);
+      GetClientRect(d, &client);
+      EXPECT_TRUE(IsRectEmpty(&panel));
+      EXPECT_EQ(ok.top, units.top);
+      EXPECT_EQ(client.bottom, height.bottom - (units.bottom - units.top));
+      EXPECT_TRUE(script::click(d, IDCANCEL));
+    });
+  }
+}
+
+// The band opens again for a hint and closes behind it, every control back
+// where it was.
+TEST_F(AuthDialogs, TheHintBandOpensForAHint) {
+  open(159, &EmailSettingDlgProc, [&](HWND d) {
+    auto ok_top = [&] {
+      RECT r{};
+      GetWindowRect(GetDlgItem(d, IDOK), &r);
+      MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+      return r.top;
+    };
+    RECT closed{};
+    GetClientRect(d, &closed);
+    const LONG closed_ok = ok_top();
+    // The dialog's own band is closed; a band of the test's own opens the
+    // same way once a hint shows.
+    HintBand band;
+    SetDlgItemTextW(d, kHintTextControl, u"A hint");
+    ShowHintPanel(d, 159);
+    RECT units{0, 38, 0, 73};
+    MapDialogRect(d, &units);
+    HintBand opened{static_cast<int>(units.bottom - units.top), {GetDlgItem(d, IDOK)}};
+    FitHintBand(d, 159, opened);
+    EXPECT_EQ(opened.closed, 0);
+    EXPECT_EQ(ok_top(), units.bottom);
+    RECT open_client{};
+    GetClientRect(d, &open_client);
+    EXPECT_EQ(open_client.bottom, closed.bottom + (units.bottom - units.top));
+    // The hint gone: closed again.
+    SetDlgItemTextW(d, kHintTextControl, u"");
+    FitHintBand(d, 159, band);
+    EXPECT_GT(band.closed, 0);
+    RECT again{};
+    GetClientRect(d, &again);
+    EXPECT_EQ(again.bottom, closed.bottom + (units.bottom - units.top) - band.closed);
+    EXPECT_EQ(ok_top(), closed_ok + (units.bottom - units.top) - band.closed);
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
+}
+
+TEST_F(UserAuthPopup, AtAJobStartTheHintBandIsClosed) {
+  popup([](HWND d) {
+    RECT units{0, 123, 0, 153};
+    MapDialogRect(d, &units);
+    RECT ok{};
+    GetWindowRect(GetDlgItem(d, IDOK), &ok);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&ok), 2);
+    EXPECT_EQ(ok.top, units.top);
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
 }
 
 TEST_F(AuthDialogs, AcctTrackSettingCancelRestores) {

@@ -222,6 +222,37 @@ TEST_F(StampPage, EnablePassFollowsTheChecks) {
   });
 }
 
+// With the watermark off the grey list keeps its entry but shows no row as
+// chosen; with it on the entry is highlighted.
+TEST_F(StampPage, AGreyWatermarkListHighlightsNoRow) {
+  run([&](HWND, HWND page) {
+    HWND list = GetDlgItem(page, 1280);
+    const auto highlighted = [&] {
+      auto pixels = platform::render_window(list);
+      EXPECT_TRUE(pixels);
+      RECT row{};
+      SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(SendMessageW(list, LB_GETCURSEL, 0, 0)),
+                   reinterpret_cast<LPARAM>(&row));
+      const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+      const uint32_t want = (static_cast<uint32_t>(GetRValue(h)) << 16) | (static_cast<uint32_t>(GetGValue(h)) << 8) |
+                            GetBValue(h);
+      RECT w{};
+      GetWindowRect(list, &w);
+      POINT origin{0, 0};
+      ClientToScreen(list, &origin);
+      // The row's last pixel, right of any text.
+      const int x = origin.x - w.left + row.right - 2, y = origin.y - w.top + (row.top + row.bottom) / 2;
+      return pixels && (pixels->at(x, y) & 0xFFFFFF) == want;
+    };
+    ASSERT_TRUE(script::set_check(page, 1208, BST_UNCHECKED));
+    ASSERT_FALSE(enabled(page, 1280));
+    ASSERT_GE(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_FALSE(highlighted());
+    ASSERT_TRUE(script::set_check(page, 1208, BST_CHECKED));
+    EXPECT_TRUE(highlighted());
+  });
+}
+
 // Activation meets a list position past the entries (watermarks deleted)
 // and a watermark whose text changed in the store: both come back into the
 // record, and the sheet is changed.

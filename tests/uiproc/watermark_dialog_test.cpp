@@ -8,6 +8,7 @@
 #include "sheet_lists.h"
 #include "text_utilities.h"
 #include "watermark_list_item.h"
+#include "wmk_draw_info.h"
 
 #include <common/records/oemdev_record.h>
 #include <common/records/record_text.h>
@@ -466,6 +467,31 @@ TEST_F(WatermarkDialogTest, CancelRestoresTheWholeRecord) {
       [&](HWND page) {
         EXPECT_EQ(std::memcmp(&record_of(page), before.data(), before.size()), 0);
         EXPECT_EQ(order_of(work_of(page)), order);
+      });
+  EXPECT_EQ(r, IDCANCEL);
+}
+
+// The preview opens on the entry the dialog selects, even when the record
+// the page held was another: its angle turns the glyphs, its text and size
+// are drawn.
+TEST_F(WatermarkDialogTest, ThePreviewOpensOnTheSelectedEntry) {
+  WMInfo turned = watermark(u"Turned", u"TURNED");
+  turned.nAngle = 45;
+  turned.wSize = 60;
+  const INT_PTR r = run(
+      [&](HWND dialog, HWND page) {
+        const WmkDrawInfo* info = work_of(page).pWmkDrawInfo;
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->lf.lfEscapement, 450);
+        EXPECT_EQ(info->lf.lfHeight, 60);
+        EXPECT_EQ(std::u16string(info->szText), u"TURNED");
+        EXPECT_EQ(script::text(GetDlgItem(dialog, kAngle)), u"45");
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [&](PageWorkData& w, OEMDEV& rec) {
+        install(w, false, {turned}, {});
+        rec.WmkInfo = watermark(u"Flat", u"FLAT");
+        rec.wWmkListPos = 0;
       });
   EXPECT_EQ(r, IDCANCEL);
 }

@@ -9,6 +9,12 @@ namespace script = platform::script;
 
 constexpr int kList = 500, kDrop = 501, kSimple = 502, kOwner = 503, kButton = 504;
 
+// A closed drop-down combo box: its field (a line of its font and two
+// pixels) and the edges round it.
+int closed_height(HWND combo) {
+  return static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
+}
+
 std::string cbn(int id, WORD code) { return "COMMAND " + std::to_string(id) + " " + std::to_string(code); }
 
 class Combos : public RecordedDialog {
@@ -154,7 +160,7 @@ TEST_F(Combos, TheListIsAComboLBoxWindow) {
   EXPECT_FALSE(IsWindowVisible(info.hwndList));
   RECT combo, dropped;
   GetWindowRect(ctl(kList), &combo);
-  EXPECT_EQ(combo.bottom - combo.top, platform::kComboHeight);
+  EXPECT_EQ(combo.bottom - combo.top, closed_height(ctl(kList)));
   SendMessageW(ctl(kList), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
   EXPECT_EQ(dropped.top, combo.bottom);
   ASSERT_TRUE(script::drop_down(ctl(kList)));
@@ -182,18 +188,18 @@ TEST_F(Combos, SizingTallerSetsTheListsHeightAndKeepsTheClosedOne) {
     SCOPED_TRACE(id);
     ASSERT_TRUE(MoveWindow(ctl(id), 10, 40, 120, 240, TRUE));
     GetWindowRect(ctl(id), &combo);
-    EXPECT_EQ(combo.bottom - combo.top, platform::kComboHeight);
+    EXPECT_EQ(combo.bottom - combo.top, closed_height(ctl(kList)));
     EXPECT_EQ(combo.right - combo.left, 120);
     SendMessageW(ctl(id), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
     EXPECT_EQ(dropped.top, combo.bottom);
-    EXPECT_EQ(dropped.bottom - dropped.top, 240 - platform::kComboHeight);
+    EXPECT_EQ(dropped.bottom - dropped.top, 240 - closed_height(ctl(kList)));
   }
   // At most the closed height: taken as given, the list unchanged.
   ASSERT_TRUE(MoveWindow(ctl(kList), 10, 40, 120, 19, TRUE));
   GetWindowRect(ctl(kList), &combo);
   EXPECT_EQ(combo.bottom - combo.top, 19);
   SendMessageW(ctl(kList), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-  EXPECT_EQ(dropped.bottom - dropped.top, 240 - platform::kComboHeight);
+  EXPECT_EQ(dropped.bottom - dropped.top, 240 - closed_height(ctl(kList)));
   // A simple combo box shows its list inside: it takes any height.
   ASSERT_TRUE(MoveWindow(ctl(kSimple), 5, 30, 80, 90, TRUE));
   GetWindowRect(ctl(kSimple), &combo);

@@ -100,15 +100,25 @@ TEST_F(Dialogs, CreationSendsFontThenInitDialogAndFocusesTheFirstTabStop) {
   SendDlgItemMessageW(dlg, kEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(start, 0u);  // the dialog keyboard selects an edit's text
   EXPECT_EQ(end, 5u);
-  // The template sizes the client area in dialog units.
-  RECT r;
-  GetClientRect(dlg, &r);
-  EXPECT_EQ(r.right, 200 * kDialogBaseUnitX / 4);
-  EXPECT_EQ(r.bottom, 120 * kDialogBaseUnitY / 8);
+  // The template sizes the client area in units of its font: the average
+  // width of the Latin letters and the font's height.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0)));
+  SIZE letters{};
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters));
+  ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const int unit_x = (letters.cx / 26 + 1) / 2;
   RECT du{0, 0, 4, 8};
   ASSERT_TRUE(MapDialogRect(dlg, &du));
-  EXPECT_EQ(du.right, kDialogBaseUnitX);
-  EXPECT_EQ(du.bottom, kDialogBaseUnitY);
+  EXPECT_EQ(du.right, unit_x);
+  EXPECT_EQ(du.bottom, tm.tmHeight);
+  RECT r;
+  GetClientRect(dlg, &r);
+  EXPECT_EQ(r.right, MulDiv(200, unit_x, 4));
+  EXPECT_EQ(r.bottom, MulDiv(120, tm.tmHeight, 8));
   EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
   EXPECT_FALSE(IsWindowVisible(dlg)) << "the template asked for no WS_VISIBLE";
   // DWLP_MSGRESULT carries the answer of a handled notification.

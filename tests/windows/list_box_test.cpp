@@ -25,7 +25,8 @@ class Lists : public RecordedDialog {
         item(u"ListBox", kQuiet, WS_TABSTOP, 90, 5, 80, 40),
         item(u"ListBox", kMulti, WS_TABSTOP | LBS_NOTIFY | LBS_MULTIPLESEL, 5, 50, 80, 40),
         item(u"ListBox", kExtended, WS_TABSTOP | LBS_NOTIFY | LBS_EXTENDEDSEL, 90, 50, 80, 40),
-        item(u"ListBox", kOwner, WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 5, 95, 80, 20),
+        item(u"ListBox", kOwner, WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+             5, 95, 80, 20),
         item(u"ListBox", kByData, WS_TABSTOP | LBS_OWNERDRAWVARIABLE | LBS_SORT, 90, 95, 80, 20),
     });
   }
@@ -121,7 +122,8 @@ TEST_F(Lists, OwnerDrawnItemsAreMeasuredDrawnAndDeleted) {
   SendMessageW(lb, LB_SETITEMDATA, 1, 7);
   rec_.log.clear();
   platform::pump_messages();
-  // The list shows two items of 18 pixels in its 33: both are drawn.
+  // The list (made to show partial rows) shows two items of 18 pixels in its
+  // 33: both are drawn.
   const std::string entire = std::to_string(ODA_DRAWENTIRE);
   EXPECT_EQ(rec_.log.starting("DRAWITEM"),
             (std::vector<std::string>{"DRAWITEM 404 0 " + entire + " 0", "DRAWITEM 404 1 " + entire + " 0"}));

@@ -10,6 +10,7 @@
 #include <platform/window.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -176,31 +177,45 @@ void PaintPrinterView(HDC dc, const RECT* area, const PrnViewInfo* info) {
   const PrinterViewState state = DerivePrinterViewState(info->pDevOptFeature, info->pDevOption);
   PictureCache pictures;
   const std::string_view tray = platform::from_fixed(std::span<const char>(info->szInputTray));
-  const auto layout = PrinterViewLayout(state, info->bShowSelection != 0, tray, info->bOutBin258 == 1,
-                                        info->bOutBin271 == 1, *area,
-                                        [&](int id) { return pictures.size(id); });
-
-  // Off screen, the area's corner is the bitmap's origin; the finished
-  // picture goes back to that corner, so every pixel of the area is painted
-  // and nothing outside it.
   const RECT box{std::min(area->left, area->right), std::min(area->top, area->bottom),
                  std::max(area->left, area->right), std::max(area->top, area->bottom)};
   const int width = box.right - box.left;
   const int height = box.bottom - box.top;
-  UniqueMemDC memory(CreateCompatibleDC(dc));
-  UniqueHBitmap canvas(memory ? CreateCompatibleBitmap(dc, width, height) : nullptr);
-  const bool off_screen = memory && canvas;
-  std::optional<SelectedObject> on_canvas;
-  if (off_screen) on_canvas.emplace(memory.get(), canvas.get());
-  HDC target = off_screen ? memory.get() : dc;
-  const POINT shift = off_screen ? POINT{-box.left, -box.top} : POINT{0, 0};
+  if (width <= 0 || height <= 0) return;
 
-  const RECT fill{box.left + shift.x, box.top + shift.y, box.right + shift.x, box.bottom + shift.y};
-  FillRect(target, &fill, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  // An area smaller than the printer's body shows the whole picture made
+  // smaller: it is laid out on a canvas that holds the body at its own size,
+  // of the area's proportions, and shrunk into the area.
+  const auto plain = PrinterViewLayout(state, false, "", false, false, box, [&](int id) { return pictures.size(id); });
+  const auto body = plain.empty() ? std::nullopt : pictures.size(plain.front().id);
+  double scale = 1.0;
+  if (body && body->cx > 0 && body->cy > 0)
+    scale = std::min({1.0, static_cast<double>(width) / body->cx, static_cast<double>(height) / body->cy});
+  const int canvas_width = scale < 1.0 ? static_cast<int>(std::ceil(width / scale)) : width;
+  const int canvas_height = scale < 1.0 ? static_cast<int>(std::ceil(height / scale)) : height;
+  const RECT on_canvas_area{0, 0, canvas_width, canvas_height};
+  const auto layout = PrinterViewLayout(state, info->bShowSelection != 0, tray, info->bOutBin258 == 1,
+                                        info->bOutBin271 == 1, on_canvas_area,
+                                        [&](int id) { return pictures.size(id); });
+
+  // Off screen the picture is made whole, then goes to the area's corner, so
+  // every pixel of the area is painted and nothing outside it.
+  UniqueMemDC memory(CreateCompatibleDC(dc));
+  UniqueHBitmap canvas(memory ? CreateCompatibleBitmap(dc, canvas_width, canvas_height) : nullptr);
+  if (!memory || !canvas) return;
+  SelectedObject on_canvas(memory.get(), canvas.get());
+  FillRect(memory.get(), &on_canvas_area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   UniqueMemDC source(CreateCompatibleDC(dc));
   if (source)
-    for (const ViewPicture& p : layout) draw_centred(target, source.get(), pictures, p, shift);
-  if (off_screen) BitBlt(dc, box.left, box.top, width, height, memory.get(), 0, 0, SRCCOPY);
+    for (const ViewPicture& p : layout) draw_centred(memory.get(), source.get(), pictures, p, POINT{0, 0});
+  if (scale >= 1.0) {
+    BitBlt(dc, box.left, box.top, width, height, memory.get(), 0, 0, SRCCOPY);
+    return;
+  }
+  // Dark lines on the white picture survive the shrinking.
+  const int old_mode = SetStretchBltMode(dc, BLACKONWHITE);
+  StretchBlt(dc, box.left, box.top, width, height, memory.get(), 0, 0, canvas_width, canvas_height, SRCCOPY);
+  SetStretchBltMode(dc, old_mode);
 }
 
 void PaintLogoImage(HDC dc, HWND page, int page_number) {

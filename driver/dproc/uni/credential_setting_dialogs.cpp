@@ -73,6 +73,7 @@ constexpr size_t kEmailChars = 128;
 struct SettingDialog : settings_dialog::Base {
   const Variant* variant = nullptr;
   bool filling = false;
+  HintBand band;  // the hint panel's band, closed without a hint
 };
 
 // A password in code page 1252 in a fixed buffer (zero-filled behind it),
@@ -152,6 +153,7 @@ BOOL on_init(HWND dialog, Kind kind, LPARAM lparam) {
   settings_dialog::CreateOwnTooltip(dialog, s);
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, static_cast<uint16_t>(s.variant->template_id));
+  FitHintBand(dialog, s.variant->template_id, s.band);
   std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
   switch (kind) {
     case Kind::UserAuth:

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -249,6 +250,77 @@ void HideHintPanel(HWND dialog, int32_t page_id) {
   MeasureHintPanel(dialog, *layout);
   move_control(dialog, kHintTextControl, RECT{});
   move_control(dialog, kHintIconControl, RECT{});
+}
+
+namespace {
+
+RECT rect_in_dialog(HWND dialog, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  ScreenRectToClient(dialog, &r);
+  return r;
+}
+
+void move_by(HWND window, HWND dialog, int dy) {
+  const RECT r = rect_in_dialog(dialog, window);
+  SetWindowPos(window, nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void grow_by(HWND dialog, int dy) {
+  RECT w{};
+  GetWindowRect(dialog, &w);
+  SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left, w.bottom - w.top + dy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool panel_shows_text(HWND dialog) {
+  HWND text = GetDlgItem(dialog, kHintTextControl);
+  if (!text || GetWindowTextLengthW(text) == 0) return false;
+  RECT r{};
+  GetWindowRect(text, &r);
+  return !IsRectEmpty(&r);
+}
+
+}  // namespace
+
+void FitHintBand(HWND dialog, int32_t page_id, HintBand& band) {
+  const int32_t mapped = MapHintPageId(page_id);
+  HintPanelLayout* layout = FindHintLayout(mapped);
+  // A property page keeps the sheet's size.
+  if (!dialog || !layout || (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD)) return;
+  if (panel_shows_text(dialog)) {
+    if (band.closed == 0) return;
+    for (HWND w : band.moved)
+      if (IsWindow(w)) move_by(w, dialog, band.closed);
+    grow_by(dialog, band.closed);
+    band = HintBand{};
+    return;
+  }
+  HideHintPanel(dialog, mapped);
+  if (band.closed != 0) return;
+  // The layout holds the text's client area; the band takes in its frame.
+  RECT text = layout->rcText;
+  if (HWND edit = GetDlgItem(dialog, kHintTextControl))
+    AdjustWindowRectEx(&text, static_cast<DWORD>(GetWindowLongPtrW(edit, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(edit, GWL_EXSTYLE)));
+  RECT panel{};
+  UnionRect(&panel, &text, &layout->rcIcon);
+  // The band runs from the panel's top to the first control below it.
+  std::vector<HWND> below;
+  LONG first = std::numeric_limits<LONG>::max();
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    const int id = GetDlgCtrlID(c);
+    if (id == kHintTextControl || id == kHintIconControl) continue;
+    const RECT r = rect_in_dialog(dialog, c);
+    if (IsRectEmpty(&r) || r.top < panel.bottom) continue;
+    below.push_back(c);
+    first = std::min(first, r.top);
+  }
+  if (below.empty() || first <= panel.top) return;
+  const int h = static_cast<int>(first - panel.top);
+  for (HWND w : below) move_by(w, dialog, -h);
+  grow_by(dialog, -h);
+  band = HintBand{h, std::move(below)};
 }
 
 void hint_panel::DispHintControl(HWND dialog, SheetHandle sheet, uint16_t page_id) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 inline constexpr int kHintIconControl = 1015;
 inline constexpr int kHintTextControl = 1016;
@@ -47,3 +48,14 @@ void ShowHintPanel(HWND dialog, int32_t page_id);
 void HideHintPanel(HWND dialog, int32_t page_id);
 // The bulb centred in the item's rectangle on its device context.
 void DrawHintIcon(const DRAWITEMSTRUCT& item);
+
+// A dialog's band for its hint panel, closed while the panel shows nothing:
+// the panel is hidden, the controls below it move up by the band and the
+// dialog gets that much shorter; a hint shown opens the band again.
+struct HintBand {
+  int closed = 0;           // pixels the band is closed by
+  std::vector<HWND> moved;  // the controls that moved up
+};
+// Closes or opens the band of a modal dialog by what its panel (the layout
+// of page_id's hint row) shows now. Call after DispHintControl.
+void FitHintBand(HWND dialog, int32_t page_id, HintBand& band);

@@ -690,7 +690,11 @@ INT_PTR notify(HWND page, const NMHDR& hdr) {
   }
 }
 
-void draw_watermark_entry(const DRAWITEMSTRUCT& item) {
+void draw_watermark_entry(const DRAWITEMSTRUCT& drawn) {
+  // A grey list (the watermark off) keeps its entry without showing it as
+  // chosen: no highlighted row stands out in a list that cannot be used.
+  DRAWITEMSTRUCT item = drawn;
+  if (item.itemState & ODS_DISABLED) item.itemState &= ~static_cast<UINT>(ODS_SELECTED | ODS_FOCUS);
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
     const auto* row = reinterpret_cast<const WMOrder*>(item.itemData);

@@ -75,6 +75,7 @@ struct AuthDialog {
   HWND tooltip = nullptr;
   ServerMarks servers;            // 2178: the rows this printer reported
   AuthDlgParam param{};           // what 2178 gets in popup mode
+  HintBand band;                  // 2171: the hint panel's band, closed without a hint
 };
 
 // What a dialog is opened with: the popup export's parameter, or the page's
@@ -274,6 +275,7 @@ BOOL init_user_auth(HWND dialog, const OpenArgs& args) {
   if (!can_edit(s))
     for (int id : kEditableControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
   UpdateUserAuthCtrls(dialog);
+  FitHintBand(dialog, kUserAuthTemplate, s.band);
   if (s.popup) center_on_desktop(dialog);
   if (!model_switch(&ModelInfo::fsUserAuthentication_M))
     for (int id : kUserControls) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
@@ -290,6 +292,7 @@ void on_radio(HWND dialog, AuthDialog& s, int id) {
       set_radios(dialog, before);
     }
     hint_panel::DispHintControl(dialog, s.sheet, kUserAuthTemplate);
+    FitHintBand(dialog, kUserAuthTemplate, s.band);
   }
   if (s.dev->byUserType != before) mark_changed(dialog);
   UpdateUserAuthCtrls(dialog);

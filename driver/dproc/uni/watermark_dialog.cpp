@@ -407,6 +407,9 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   if (!Sheet_CanEditDocument(s.sheet)) enable_group(dialog, kLockedGroup, false);
   store_current(dialog, s.sheet);
   DoConstraints(0, dialog, s.tooltip, kWmList, -1);
+  // The selected entry may have brought another record than the one the
+  // preview was first built from: the preview shows the entry's.
+  refresh_preview(dialog, s.sheet);
   SubclassComboForClipTip(s.sheet, dialog, kFont);
   return TRUE;
 }

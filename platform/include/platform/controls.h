@@ -401,8 +401,11 @@ static_assert(sizeof(COMPAREITEMSTRUCT) == 56 && offsetof(COMPAREITEMSTRUCT, ite
 
 namespace platform {
 
-// Metrics of the fixed dialog font that the controls use: a list item and a
+// Metrics of a line of text when no font can be measured: a list item and a
 // text line are kTextHeight high; a closed combo box is kComboHeight high.
+// Lists and combo boxes take their rows from their font (their parent's
+// when they are made): a row is a line of it high, a combo's field two
+// pixels more.
 constexpr int kTextHeight = 13;
 constexpr int kComboFieldHeight = 15;
 constexpr int kComboHeight = kComboFieldHeight + 6;

@@ -1,11 +1,12 @@
 // Dialogs: binary dialog templates (classic and extended), the dialog manager
 // and modal dialogs.
 //
-// Dialog units: every dialog uses one fixed 96-dpi dialog font, whatever face
-// its template names, with base units of kDialogBaseUnitX x kDialogBaseUnitY
-// pixels (x pixels = units * 6 / 4, y pixels = units * 13 / 8, rounded as
-// MulDiv does). GetDialogBaseUnits answers the system font's base units,
-// 8 x 16, as the OS does at 96 dpi.
+// Dialog units: a dialog's base units come from the font its template names,
+// as the OS computes them at 96 dpi: the average width of the 52 Latin
+// letters (rounded) by the font's height, so that a label of 8 units holds a
+// line of its text (x pixels = units * base x / 4, y pixels = units * base y
+// / 8, rounded as MulDiv does). A template without a font takes the system
+// font's, 8 x 16, which GetDialogBaseUnits answers.
 //
 // Modal dialogs run a loop of their own until EndDialog. Tests and scripts act
 // on an open modal dialog through platform::script (script.h): a queued
@@ -75,9 +76,6 @@ static_assert(DWLP_USER + static_cast<int>(sizeof(LONG_PTR)) <= DLGWINDOWEXTRA);
 // The system dialog class, "#32770".
 constexpr ATOM kDialogClassAtom = 0x8002;
 inline LPCWSTR const WC_DIALOG = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(kDialogClassAtom));
-
-constexpr int kDialogBaseUnitX = 6;
-constexpr int kDialogBaseUnitY = 13;
 
 // The fixed header of a classic template, as it lies in memory (2-byte
 // packing, little-endian): then menu, class, title, and with DS_SETFONT the
@@ -213,6 +211,9 @@ struct DialogTemplate {
   std::u16string face;
   std::vector<DialogItem> items;
 };
+
+// The base units of a template's own font (DS_SETFONT), else the system's.
+SIZE dialog_base_units(const DialogTemplate& t);
 
 // Reads a template from its bytes; every count, name and item is checked
 // against the bytes given (ERROR_INVALID_DATA, with the offset).

@@ -25,7 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -829,8 +831,29 @@ size_t live_device_contexts();
 // DC's (0, 0) lies on the bitmap, bounds (in device coordinates) all that it
 // may touch. The bitmap is selected into no DC, several surface DCs may draw
 // into it at once, and it lives as long as one does; DeleteDC ends the DC. A
-// null bitmap makes a DC that draws nowhere (the display's).
-HDC create_surface_dc(HBITMAP surface, POINT origin, RECT bounds);
+// null bitmap makes a DC that draws nowhere (the display's). owner tags the
+// DC's text outputs (the window a window DC draws for).
+HDC create_surface_dc(HBITMAP surface, POINT origin, RECT bounds, const void* owner = nullptr);
+
+// One text output as it landed on a surface DC, in the DC's device
+// coordinates: the cell is the text's advance by the font's ascent and
+// descent from its reference point; shown is the part of the surface the DC
+// let it touch (its bounds, clip and the output's own clip rectangle).
+// whole is the text DrawTextW was given when it drew a shortened one (an end
+// ellipsis), else empty. Turned text (an escapement) has only its reference
+// point for a cell.
+struct TextOutput {
+  const void* owner = nullptr;
+  std::u16string text;
+  std::u16string whole;
+  RECT cell{};
+  RECT shown{};
+  bool turned = false;
+};
+// While set, every text drawn on a surface DC is reported to the observer
+// (on the drawing thread, under the text lock: it must not draw text); an
+// empty function removes it.
+void set_text_output_observer(std::function<void(const TextOutput&)> observer);
 
 // The system's icons (IDI_* ids), drawn once and shared; null with
 // ERROR_RESOURCE_NAME_NOT_FOUND for other ids.

@@ -405,8 +405,23 @@ namespace platform {
 // pixels: the window and its visible children are painted afresh (frame,
 // background, WM_PAINT and owner drawing, children above their parent in
 // z-order) into the surface of its top-level window first. The standard and
-// common controls draw themselves as plain classic controls.
+// common controls draw themselves as plain classic controls. A popup that
+// reaches past the window widens the picture to the part of the screen it
+// covers, the desktop's colour around the window.
 Result<Pixels> render_window(HWND hwnd);
+
+// The texts a window and its visible children draw when painted afresh as
+// render_window paints them, each with the window it was drawn for and in
+// that window's client coordinates (TextOutput, gdi.h).
+struct DrawnText {
+  HWND window = nullptr;
+  std::u16string text;
+  std::u16string whole;  // the whole text of one DrawTextW shortened with an ellipsis
+  RECT cell{};
+  RECT shown{};
+  bool turned = false;
+};
+Result<std::vector<DrawnText>> drawn_texts(HWND hwnd);
 
 // Where picture statics get the picture their template names (an icon or a
 // bitmap of a module's resources by name, IMAGE_ICON or IMAGE_BITMAP; icons
