@@ -1,0 +1,167 @@
+// The settings dialogs the document pages open, each opened from its page's
+// button in the real sheet and used as a user does: Cancel puts back every
+// field, OK keeps the choices (the dialog shows them when it opens again),
+// Default shows the defaults. One row per dialog, the choices made through
+// its controls; every control of the dialog is compared, not only the ones
+// the row touches.
+#include "page_dialog_fixture.h"
+#include "page_state.h"
+
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
+
+#include <platform/dialog.h>
+#include <platform/msgbox.h>
+#include <platform/script.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace script = platform::script;
+using page_dialog::Opener;
+using page_state::Move;
+
+constexpr char16_t kPrinter[] = u"Dialog Choices Printer";
+
+struct DialogRow {
+  const char* name;
+  Opener opener;
+  int dialog;
+  std::vector<Move> moves;
+  bool has_default = true;
+  // Controls Default leaves as they are.
+  std::set<int> not_defaulted = {};
+};
+
+const DialogRow kDialogs[] = {
+    {"user settings",
+     {0, 100, 0, 1285},
+     131,
+     {{Move::kClick, 1416}, {Move::kSet, 1417, u"Quarterly report"}}},
+    {"automatic tray media",
+     {0, 100, 0, 1898},
+     164,
+     {{Move::kPick, 1003, u"Recycled"}, {Move::kPick, 1091, u"Yellow"}, {Move::kPick, 1094, u"Pre-punched"}}},
+    {"N-up style",
+     {1, 101, 1779, 1124},
+     116,
+     {{Move::kPick, 1025, u"4 Pages per Sheet"},
+      {Move::kPick, 1405, u"Upper Left, Down"},
+      {Move::kCheck, 1837},
+      {Move::kPick, 1578, u"Dividing Line"}}},
+    {"binding margin",
+     {1, 101, 1288, 1052},
+     117,
+     {{Move::kClick, 1240}, {Move::kSet, 1362, u"12"}, {Move::kClick, 1243}}},
+    {"image shift",
+     {1, 101, 1291, 1212},
+     135,
+     {{Move::kClick, 1240}, {Move::kSet, 1258, u"5.0"}, {Move::kSet, 1269, u"-3.0"}}},
+    {"print position", {1, 101, 0, 1204}, 163, {{Move::kClick, 1894}}},
+    {"tab image shift", {1, 101, 2306, 2307}, 2322, {{Move::kSet, 2325, u"14.0"}}},
+    {"date, time and page number",
+     {4, 104, 2113, 2115},
+     191,
+     {{Move::kCheck, 2237},
+      {Move::kPick, 2238, u"First Page Only"},
+      {Move::kCheck, 2239},
+      {Move::kSet, 2240, u"3"},
+      {Move::kPick, 1051, u"First Page"}}},
+    {"header and footer",
+     {4, 104, 1202, 1162},
+     185,
+     {{Move::kPick, 2244, u"Setting 3"},
+      {Move::kPick, 2253, u"First Page Only"},
+      {Move::kPick, 2565, u"Left"},
+      {Move::kPick, 2567, u"Right"},
+      {Move::kUncheck, 2248}}},
+    {"overlay information",
+     {4, 104, 0, 1279},
+     119,
+     {}},
+    {"brightness", {5, 2531, 0, 1295}, 197, {{Move::kSet, 1453, u"10"}}},
+};
+
+class DialogChoices : public PageDialogTest {
+ protected:
+  DialogChoices() : PageDialogTest(kPrinter) {}
+
+  // Runs body in the dialog that button opens on page; true when it opened.
+  static bool in_dialog(HWND page, const DialogRow& row, const std::function<void(HWND dialog)>& body) {
+    bool opened = false;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      EXPECT_EQ(d.template_id, row.dialog);
+      if (d.template_id != row.dialog) return;
+      opened = true;
+      body(d.dialog);
+    });
+    EXPECT_TRUE(script::click(page, row.opener.button)) << row.opener.button;
+    script::clear_dialog_scripts();
+    return opened;
+  }
+
+  // The three openings of one dialog on the page (see the file's head).
+  void run_row(HWND page, const DialogRow& row) {
+    if (row.opener.enabling_check) ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
+    const OEMDEV& r = sheet_page::record_of(page);
+    const OEMDEV before = r;
+    page_state::State opening, defaults, chosen;
+    ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
+      opening = page_state::capture(dialog);
+      if (row.has_default) {
+        ASSERT_TRUE(script::click(dialog, 1032));
+        defaults = page_state::capture(dialog);
+      }
+      ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.moves));
+      chosen = page_state::capture(dialog);
+      ASSERT_NO_FATAL_FAILURE(page_state::expect_moves_shown(chosen, row.moves));
+      ASSERT_TRUE(script::click(dialog, IDCANCEL));
+    }));
+    EXPECT_TRUE(std::memcmp(&before, &r, sizeof before) == 0) << "Cancel put back every field";
+
+    ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
+      EXPECT_EQ(page_state::differences(opening, page_state::capture(dialog)), "") << "opened again after Cancel";
+      if (row.has_default) ASSERT_TRUE(script::click(dialog, 1032));
+      ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.moves));
+      EXPECT_EQ(page_state::differences(chosen, page_state::capture(dialog)), "") << "chosen again";
+      ASSERT_TRUE(script::click(dialog, IDOK));
+    }));
+    const OEMDEV after_ok = r;
+    ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
+      EXPECT_EQ(page_state::differences(chosen, page_state::capture(dialog)), "") << "opened again after OK";
+      if (row.has_default) {
+        ASSERT_TRUE(script::click(dialog, 1032));
+        EXPECT_EQ(page_state::differences(defaults, page_state::capture(dialog), row.not_defaulted), "")
+            << "after Default";
+      }
+      ASSERT_TRUE(script::click(dialog, IDCANCEL));
+    }));
+    EXPECT_TRUE(std::memcmp(&after_ok, &r, sizeof after_ok) == 0) << "Cancel after Default put back what OK kept";
+  }
+};
+
+// One sheet for the dialogs of each page, the page left at the end as OK
+// found it.
+TEST_F(DialogChoices, CancelRestoresOkKeepsDefaultResets) {
+  platform::set_message_box_policy(
+      [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDYES : IDOK; });
+  for (size_t at = 0; at < std::size(kDialogs);) {
+    const int tab = kDialogs[at].opener.tab;
+    open_sheet_on(tab, kDialogs[at].opener.page_template, [&](HWND, HWND page) {
+      for (; at < std::size(kDialogs) && kDialogs[at].opener.tab == tab; ++at) {
+        SCOPED_TRACE(kDialogs[at].name);
+        ASSERT_NO_FATAL_FAILURE(run_row(page, kDialogs[at]));
+      }
+    });
+    while (at < std::size(kDialogs) && kDialogs[at].opener.tab == tab) ++at;
+  }
+}
+
+}  // namespace
