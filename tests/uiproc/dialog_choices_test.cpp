@@ -9,6 +9,8 @@
 
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/sheet_accessors.h>
 
 #include <platform/dialog.h>
 #include <platform/msgbox.h>
@@ -16,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,6 +165,126 @@ TEST_F(DialogChoices, CancelRestoresOkKeepsDefaultResets) {
       }
     });
     while (at < std::size(kDialogs) && kDialogs[at].opener.tab == tab) ++at;
+  }
+}
+
+// A field of the settings record, by name, for the tables below.
+struct Field {
+  const char* name;
+  size_t offset;
+  size_t size;
+};
+#define FIELD(member) Field{#member, offsetof(OEMDEV, member), sizeof(OEMDEV::member)}
+
+struct DefaultRow {
+  const char* name;
+  Opener opener;
+  int dialog;
+  std::vector<std::pair<std::string, std::string>> model;  // FeatureSetting values; empty: as shipped
+  std::vector<Field> fields;                                // what Default takes from the defaults
+  std::function<void(OEMDEV&)> away;                        // those fields away from their defaults
+  std::vector<Move> unlock;  // makes the test rule's condition false
+  int locked;                // the control the test rule locks
+};
+
+// The test rules: each locks a control of one dialog while another of its
+// choices is at its default.
+constexpr char kLockRules[] = R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: HFE_FooterPosition
+value: HFE_FooterPosition = HFE_FooterCenter
+when: HFE_HeaderPosition == HFE_HeaderCenter
+chgmsg: 10
+lock: 0
+
+rule: change
+target: NME_PagetoPrint
+value: NME_PagetoPrint = NME_PTP_AllPages
+when: NME_Type == NME_Type_Stamp
+chgmsg: 10
+lock: 0
+)";
+
+const DefaultRow kDefaultRows[] = {
+    {"header and footer",
+     {4, 104, 1202, 1162},
+     185,
+     {},
+     {FIELD(nHFE_DevSetting), FIELD(bHFE_PrintHeader), FIELD(bHFE_PrintFooter), FIELD(dwHFE_StartNumber),
+      FIELD(bHFE_Digit), FIELD(nHFE_PagetoPrint), FIELD(nHFE_TextColor), FIELD(nHFE_HeaderPos),
+      FIELD(nHFE_FooterPos)},
+     [](OEMDEV& r) {
+       r.nHFE_DevSetting.set(4);
+       r.bHFE_PrintHeader = 0;
+       r.bHFE_PrintFooter = 0;
+       r.dwHFE_StartNumber.set(17);
+       r.bHFE_Digit = 3;
+       r.nHFE_PagetoPrint = 1;
+       r.nHFE_TextColor.set(2);
+       r.nHFE_HeaderPos = 0;
+       r.nHFE_FooterPos = 2;
+     },
+     {{Move::kPick, 2565, u"Left"}},
+     2567},
+    {"numbering",
+     {4, 104, 2338, 2339},
+     193,
+     {{"HeaderFooterNumber", "Number"}, {"NumberDlg_Type", "Enable"}, {"NumberDlg_Color", "Enable"}},
+     {FIELD(nNumberingType), FIELD(nNumberingColor), FIELD(nNumberingMode), FIELD(nNumberingStartNum),
+      FIELD(nNumberingDensity)},
+     [](OEMDEV& r) {
+       r.nNumberingType = 1;
+       r.nNumberingColor = 2;
+       r.nNumberingMode = 1;
+       r.nNumberingStartNum.set(25);
+       r.nNumberingDensity = 1;
+     },
+     {{Move::kPick, 1706, u"Watermark"}},
+     1708},
+};
+
+// Default takes each field the dialog lists from the sheet's defaults and
+// shows it, then runs the rule pass: a rule that holds again at the defaults
+// locks its control again.
+TEST_F(DialogChoices, DefaultResetsItsFieldsAndRunsTheRulePass) {
+  platform::set_message_box_policy(
+      [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDYES : IDOK; });
+  ASSERT_NO_FATAL_FAILURE(use_rules(kLockRules));
+  for (const DefaultRow& row : kDefaultRows) {
+    SCOPED_TRACE(row.name);
+    if (!row.model.empty()) {
+      ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+        for (const auto& [key, value] : row.model) {
+          // Each source file of the model in turn: the key is in one of them.
+          const size_t at = text.find("\n" + key + " ");
+          if (at == std::string::npos) continue;
+          const size_t eq = text.find('=', at);
+          text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
+        }
+      }));
+    }
+    open_sheet_on(row.opener.tab, row.opener.page_template, [&](HWND, HWND page) {
+      OEMDEV& r = sheet_page::record_of(page);
+      ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
+      row.away(r);
+      ASSERT_TRUE(in_dialog(page, DialogRow{row.name, row.opener, row.dialog, {}}, [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.unlock));
+        EXPECT_TRUE(script::enabled(GetDlgItem(dialog, row.locked))) << "the rule does not hold";
+        const page_state::State before = page_state::capture(dialog);
+        ASSERT_TRUE(script::click(dialog, 1032));
+        const OEMDEV& d = sheet_document_context(sheet_page::sheet_of(page))->DefaultOEMDev;
+        for (const Field& f : row.fields) {
+          EXPECT_EQ(std::memcmp(reinterpret_cast<const std::byte*>(&r) + f.offset,
+                                reinterpret_cast<const std::byte*>(&d) + f.offset, f.size),
+                    0)
+              << f.name;
+        }
+        EXPECT_FALSE(script::enabled(GetDlgItem(dialog, row.locked))) << "the rule pass ran";
+        EXPECT_NE(page_state::differences(before, page_state::capture(dialog)), "") << "the dialog shows the defaults";
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      }));
+    });
   }
 }
 
