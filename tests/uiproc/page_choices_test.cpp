@@ -6,8 +6,10 @@
 #include "document_sheet_fixture.h"
 #include "page_state.h"
 
+#include <common/credentials/credential_store.h>
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
+#include <common/records/record_text.h>
 
 #include <platform/controls.h>
 #include <platform/devmode.h>
@@ -17,9 +19,12 @@
 #include <platform/propsheet.h>
 #include <platform/script.h>
 #include <platform/spooler.h>
+#include <platform/text.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
@@ -227,6 +232,46 @@ TEST_F(PageChoices, StayAcrossActivationsNewSheetsAndDefault) {
       EXPECT_EQ(page_state::differences(last[i], page_state::capture(page)), "") << "in a new sheet";
     }
   });
+}
+
+// A secure-print password typed in the user settings dialog stays while the
+// user opens the other pages for the first time (each loads the sheet's
+// lists), and OK stores it for the user.
+TEST_F(PageChoices, CredentialsTypedStayWhileLaterPagesOpen) {
+  INT_PTR result = 0;
+  auto sheet_object = open_sheet_on(
+      0, 100,
+      [&](HWND sheet, HWND page) {
+        const OEMDEV& r = sheet_page::record_of(page);
+        ASSERT_EQ(r.wJobPasswordLen.get(), 0);
+        bool opened = false;
+        script::queue_dialog_script([&](const script::ModalDialog& d) {
+          ASSERT_EQ(d.template_id, 131);
+          opened = true;
+          ASSERT_TRUE(script::replace_text(d.dialog, 2027, u"4711"));
+          ASSERT_TRUE(script::click(d.dialog, IDOK));
+        });
+        ASSERT_TRUE(script::click(page, 1285));
+        ASSERT_TRUE(opened);
+        ASSERT_GT(r.wJobPasswordLen.get(), 0);
+        const auto password = std::to_array(r.byJobPassword);
+        for (size_t i = 1; i < std::size(kPages); ++i) {
+          SCOPED_TRACE(kPages[i].name);
+          ASSERT_NO_FATAL_FAILURE(show_tab(sheet, kPages[i].tab, kPages[i].page_id));
+          EXPECT_GT(r.wJobPasswordLen.get(), 0);
+          EXPECT_TRUE(std::equal(password.begin(), password.end(), r.byJobPassword)) << "the password stays";
+        }
+        ASSERT_TRUE(script::click(sheet, IDOK));
+      },
+      &result);
+  ASSERT_TRUE(sheet_object);
+  EXPECT_EQ(result, 1);
+  UniqueHKey key;
+  ASSERT_TRUE(SecReg_OpenSecurePrintKey(printer_.get(), key));
+  BYTE stored[kShortPassBytes] = {};
+  int16_t length = 0;
+  ASSERT_TRUE(SecReg_ReadSecurePrintPass(key.get(), stored, &length));
+  EXPECT_GT(length, 0) << "OK stored the password";
 }
 
 }  // namespace
