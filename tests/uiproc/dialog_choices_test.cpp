@@ -38,7 +38,9 @@ struct DialogRow {
   const char* name;
   Opener opener;
   int dialog;
+  std::u16string_view caption;  // the model's text, not the template's
   std::vector<Move> moves;
+  bool default_takes_focus = true;  // where its description says so
   bool has_default = true;
   // Controls Default leaves as they are.
   std::set<int> not_defaulted = {};
@@ -48,14 +50,19 @@ const DialogRow kDialogs[] = {
     {"user settings",
      {0, 100, 0, 1285},
      131,
-     {{Move::kClick, 1416}, {Move::kSet, 1417, u"Quarterly report"}}},
+     u"User Settings",
+     {{Move::kClick, 1416}, {Move::kSet, 1417, u"Quarterly report"}},
+     false},
     {"automatic tray media",
      {0, 100, 0, 1898},
      164,
-     {{Move::kPick, 1003, u"Recycled"}, {Move::kPick, 1091, u"Yellow"}, {Move::kPick, 1094, u"Pre-punched"}}},
+     u"Paper Settings",
+     {{Move::kPick, 1003, u"Recycled"}, {Move::kPick, 1091, u"Yellow"}, {Move::kPick, 1094, u"Pre-punched"}},
+     false},
     {"N-up style",
      {1, 101, 1779, 1124},
      116,
+     u"Layout Details",
      {{Move::kPick, 1025, u"4 Pages per Sheet"},
       {Move::kPick, 1405, u"Upper Left, Down"},
       {Move::kCheck, 1837},
@@ -63,34 +70,41 @@ const DialogRow kDialogs[] = {
     {"binding margin",
      {1, 101, 1288, 1052},
      117,
+     u"Binding Margin",
      {{Move::kClick, 1240}, {Move::kSet, 1362, u"12"}, {Move::kClick, 1243}}},
     {"image shift",
      {1, 101, 1291, 1212},
      135,
+     u"Image Shift",
      {{Move::kClick, 1240}, {Move::kSet, 1258, u"5.0"}, {Move::kSet, 1269, u"-3.0"}}},
-    {"print position", {1, 101, 0, 1204}, 163, {{Move::kClick, 1894}}},
-    {"tab image shift", {1, 101, 2306, 2307}, 2322, {{Move::kSet, 2325, u"14.0"}}},
+    {"print position", {1, 101, 0, 1204}, 163, u"Print Position", {{Move::kClick, 1894}}},
+    {"tab image shift", {1, 101, 2306, 2307}, 2322, u"Tab Paper Shift", {{Move::kSet, 2325, u"14.0"}}},
     {"date, time and page number",
      {4, 104, 2113, 2115},
      191,
+     u"Date/Time and Page Numbers",
      {{Move::kCheck, 2237},
       {Move::kPick, 2238, u"First Page Only"},
       {Move::kCheck, 2239},
       {Move::kSet, 2240, u"3"},
-      {Move::kPick, 1051, u"First Page"}}},
+      {Move::kPick, 1051, u"First Page"}},
+     false},
     {"header and footer",
      {4, 104, 1202, 1162},
      185,
+     u"Header/Footer",
      {{Move::kPick, 2244, u"Setting 3"},
       {Move::kPick, 2253, u"First Page Only"},
       {Move::kPick, 2565, u"Left"},
       {Move::kPick, 2567, u"Right"},
-      {Move::kUncheck, 2248}}},
+      {Move::kUncheck, 2248}},
+     false},
     {"overlay information",
      {4, 104, 0, 1279},
      119,
+     u"Overlay",
      {}},
-    {"brightness", {5, 2531, 0, 1295}, 197, {{Move::kSet, 1453, u"10"}}},
+    {"brightness", {5, 2531, 0, 1295}, 197, u"Color Adjustment", {{Move::kSet, 1453, u"10"}}},
 };
 
 class DialogChoices : public PageDialogTest {
@@ -118,9 +132,13 @@ class DialogChoices : public PageDialogTest {
     const OEMDEV before = r;
     page_state::State opening, defaults, chosen;
     ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
+      EXPECT_EQ(platform::to_utf8(script::text(dialog)), platform::to_utf8(row.caption)) << "the model's caption";
       opening = page_state::capture(dialog);
       if (row.has_default) {
-        ASSERT_TRUE(script::click(dialog, 1032));
+        // The focus elsewhere first: Default takes it to its button.
+        SetFocus(GetDlgItem(dialog, IDOK));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1032)));
+        if (row.default_takes_focus) EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1032)) << "Default has the focus";
         defaults = page_state::capture(dialog);
       }
       ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.moves));
@@ -268,7 +286,7 @@ TEST_F(DialogChoices, DefaultResetsItsFieldsAndRunsTheRulePass) {
       OEMDEV& r = sheet_page::record_of(page);
       ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
       row.away(r);
-      ASSERT_TRUE(in_dialog(page, DialogRow{row.name, row.opener, row.dialog, {}}, [&](HWND dialog) {
+      ASSERT_TRUE(in_dialog(page, DialogRow{row.name, row.opener, row.dialog, {}, {}}, [&](HWND dialog) {
         ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.unlock));
         EXPECT_TRUE(script::enabled(GetDlgItem(dialog, row.locked))) << "the rule does not hold";
         const page_state::State before = page_state::capture(dialog);

@@ -199,8 +199,11 @@ TEST_F(PageChoices, StayAcrossActivationsNewSheetsAndDefault) {
           EXPECT_EQ(std::memcmp(&kept, &sheet_page::record_of(page), sizeof kept), 0) << "coming back changed the record";
 
           // Default shows the defaults again, and the record holds them:
-          // coming back once more shows the same.
-          ASSERT_TRUE(script::click(page, 1032));
+          // coming back once more shows the same. It takes the focus to
+          // its button, wherever the focus was.
+          SetFocus(script::find_control(sheet, kSheetTabId));
+          SendMessageW(page, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 1032)));
+          EXPECT_EQ(GetFocus(), GetDlgItem(page, 1032)) << "Default has the focus";
           EXPECT_EQ(page_state::differences(defaults, page_state::capture(page), row.not_defaulted), "")
               << "after Default";
           ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
