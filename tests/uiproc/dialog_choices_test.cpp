@@ -44,6 +44,15 @@ struct DialogRow {
   bool has_default = true;
   // Controls Default leaves as they are.
   std::set<int> not_defaulted = {};
+  // What opens the dialog instead of the button: a choice on the page.
+  std::vector<Move> open_with = {};
+  // Choices on the page that make its button usable.
+  std::vector<Move> page_moves = {};
+  // The model's FeatureSetting values the dialog needs; empty: as shipped.
+  std::vector<std::pair<std::string, std::string>> model = {};
+  // Balloons that show what the last rule pass left: a dialog that runs
+  // none as it opens shows them as the pass before it did.
+  std::set<int> last_pass_balloons = {};
 };
 
 const DialogRow kDialogs[] = {
@@ -105,11 +114,55 @@ const DialogRow kDialogs[] = {
      u"Overlay",
      {}},
     {"brightness", {5, 2531, 0, 1295}, 197, u"Color Adjustment", {{Move::kSet, 1453, u"10"}}},
+    {"custom paper size",
+     {0, 100, 0, 0},
+     151,
+     u"Custom Paper Size",
+     {{Move::kClick, 1240}, {Move::kSet, 1336, u"200.0"}, {Move::kSet, 1337, u"250.0"}},
+     true,
+     true,
+     {},
+     {{Move::kPick, 1000, u"Custom Size"}}},
+    {"booklet",
+     {1, 101, 0, 1128},
+     134,
+     u"Booklet Details",
+     {{Move::kPick, 1590, u"Right Binding"}, {Move::kCheck, 1406}},
+     true,
+     true,
+     {},
+     {},
+     {{Move::kPick, 1286, u"Booklet"}},
+     {},
+     {1608}},
+    {"perfect binding",
+     {2, 110, 2304, 2305},
+     2308,
+     u"Perfect Binding",
+     {{Move::kPick, 2311, u"Print First Page on Cover"},
+      {Move::kPick, 2313, u"Tray 2"},
+      {Move::kCheck, 2314},
+      {Move::kCheck, 2315}},
+     true,
+     true,
+     {},
+     {},
+     {},
+     {{"PerfectBinding", "Enable"}}},
 };
 
 class DialogChoices : public PageDialogTest {
  protected:
   DialogChoices() : PageDialogTest(kPrinter) {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PageDialogTest::SetUp());
+    // The finisher and hole punch installed, for the finishing dialogs.
+    ASSERT_NO_FATAL_FAILURE(edit_devoption([](DevOption& d) {
+      d.Option[5].set(1);
+      d.Option[6].set(1);
+    }));
+  }
 
   // Runs body in the dialog that button opens on page; true when it opened.
   static bool in_dialog(HWND page, const DialogRow& row, const std::function<void(HWND dialog)>& body) {
@@ -120,14 +173,32 @@ class DialogChoices : public PageDialogTest {
       opened = true;
       body(d.dialog);
     });
-    EXPECT_TRUE(script::click(page, row.opener.button)) << row.opener.button;
+    if (row.open_with.empty()) {
+      EXPECT_TRUE(script::click(page, row.opener.button)) << row.opener.button;
+    } else {
+      page_state::make(page, row.open_with);
+    }
     script::clear_dialog_scripts();
     return opened;
+  }
+
+  // The model with these FeatureSetting values (none: as shipped).
+  void use_features(const std::vector<std::pair<std::string, std::string>>& values) {
+    ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+      for (const auto& [key, value] : values) {
+        // Each source file of the model in turn: the key is in one of them.
+        const size_t at = text.find("\n" + key + " ");
+        if (at == std::string::npos) continue;
+        const size_t eq = text.find('=', at);
+        text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
+      }
+    }));
   }
 
   // The three openings of one dialog on the page (see the file's head).
   void run_row(HWND page, const DialogRow& row) {
     if (row.opener.enabling_check) ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
+    ASSERT_NO_FATAL_FAILURE(page_state::make(page, row.page_moves));
     const OEMDEV& r = sheet_page::record_of(page);
     const OEMDEV before = r;
     page_state::State opening, defaults, chosen;
@@ -149,7 +220,8 @@ class DialogChoices : public PageDialogTest {
     EXPECT_TRUE(std::memcmp(&before, &r, sizeof before) == 0) << "Cancel put back every field";
 
     ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
-      EXPECT_EQ(page_state::differences(opening, page_state::capture(dialog)), "") << "opened again after Cancel";
+      EXPECT_EQ(page_state::differences(opening, page_state::capture(dialog), row.last_pass_balloons), "")
+          << "opened again after Cancel";
       if (row.has_default) ASSERT_TRUE(script::click(dialog, 1032));
       ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.moves));
       EXPECT_EQ(page_state::differences(chosen, page_state::capture(dialog)), "") << "chosen again";
@@ -157,7 +229,8 @@ class DialogChoices : public PageDialogTest {
     }));
     const OEMDEV after_ok = r;
     ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
-      EXPECT_EQ(page_state::differences(chosen, page_state::capture(dialog)), "") << "opened again after OK";
+      EXPECT_EQ(page_state::differences(chosen, page_state::capture(dialog), row.last_pass_balloons), "")
+          << "opened again after OK";
       if (row.has_default) {
         ASSERT_TRUE(script::click(dialog, 1032));
         EXPECT_EQ(page_state::differences(defaults, page_state::capture(dialog), row.not_defaulted), "")
@@ -174,15 +247,19 @@ class DialogChoices : public PageDialogTest {
 TEST_F(DialogChoices, CancelRestoresOkKeepsDefaultResets) {
   platform::set_message_box_policy(
       [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDYES : IDOK; });
+  const auto same_group = [](const DialogRow& a, const DialogRow& b) {
+    return a.opener.tab == b.opener.tab && a.model == b.model;
+  };
   for (size_t at = 0; at < std::size(kDialogs);) {
-    const int tab = kDialogs[at].opener.tab;
-    open_sheet_on(tab, kDialogs[at].opener.page_template, [&](HWND, HWND page) {
-      for (; at < std::size(kDialogs) && kDialogs[at].opener.tab == tab; ++at) {
+    const DialogRow& first = kDialogs[at];
+    if (!first.model.empty()) ASSERT_NO_FATAL_FAILURE(use_features(first.model));
+    open_sheet_on(first.opener.tab, first.opener.page_template, [&](HWND, HWND page) {
+      for (; at < std::size(kDialogs) && same_group(kDialogs[at], first); ++at) {
         SCOPED_TRACE(kDialogs[at].name);
         ASSERT_NO_FATAL_FAILURE(run_row(page, kDialogs[at]));
       }
     });
-    while (at < std::size(kDialogs) && kDialogs[at].opener.tab == tab) ++at;
+    while (at < std::size(kDialogs) && same_group(kDialogs[at], first)) ++at;
   }
 }
 
