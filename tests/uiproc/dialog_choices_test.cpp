@@ -50,9 +50,10 @@ struct DialogRow {
   std::vector<Move> page_moves = {};
   // The model's FeatureSetting values the dialog needs; empty: as shipped.
   std::vector<std::pair<std::string, std::string>> model = {};
-  // Balloons that show what the last rule pass left: a dialog that runs
-  // none as it opens shows them as the pass before it did.
-  std::set<int> last_pass_balloons = {};
+  // Controls that show what the session before left in the sheet's work
+  // data rather than in the record, which Cancel puts back: the balloons of
+  // a dialog that runs no rule pass as it opens, a mode kept for the sheet.
+  std::set<int> carried_over = {};
 };
 
 const DialogRow kDialogs[] = {
@@ -67,6 +68,13 @@ const DialogRow kDialogs[] = {
      164,
      u"Paper Settings",
      {{Move::kPick, 1003, u"Recycled"}, {Move::kPick, 1091, u"Yellow"}, {Move::kPick, 1094, u"Pre-punched"}},
+     false},
+    {"paper source",
+     {0, 100, 0, 1287},
+     130,
+     u"Paper Source Settings",
+     {{Move::kPick, 1003, u"Heavyweight"}, {Move::kPick, 1091, u"Blue"}, {Move::kPick, 1094, u"Pre-punched"}},
+     false,
      false},
     {"N-up style",
      {1, 101, 1779, 1124},
@@ -108,6 +116,31 @@ const DialogRow kDialogs[] = {
       {Move::kPick, 2567, u"Right"},
       {Move::kUncheck, 2248}},
      false},
+    {"copy protection",
+     {4, 104, 1164, 1166},
+     198,
+     u"Copy Protection",
+     {{Move::kPick, 2129, u"Confidential"}, {Move::kPick, 2155, u"Pattern 4"}}},
+    {"watermark",
+     {4, 104, 1208, 1255},
+     111,
+     u"Watermark",
+     {{Move::kClick, 1602},
+      {Move::kSet, 1677, u"Quarterly"},
+      {Move::kSet, 1678, u"DRAFT Q3"},
+      {Move::kPick, 1352, u"Bold"},
+      {Move::kSet, 1689, u"48"},
+      {Move::kPick, 1692, u"Square"},
+      {Move::kSet, 1344, u"30"},
+      {Move::kCheck, 1056},
+      {Move::kCheck, 1234}},
+     false,
+     false,
+     {},
+     {},
+     {},
+     {},
+     {1581}},
     {"overlay information",
      {4, 104, 0, 1279},
      119,
@@ -220,7 +253,7 @@ class DialogChoices : public PageDialogTest {
     EXPECT_TRUE(std::memcmp(&before, &r, sizeof before) == 0) << "Cancel put back every field";
 
     ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
-      EXPECT_EQ(page_state::differences(opening, page_state::capture(dialog), row.last_pass_balloons), "")
+      EXPECT_EQ(page_state::differences(opening, page_state::capture(dialog), row.carried_over), "")
           << "opened again after Cancel";
       if (row.has_default) ASSERT_TRUE(script::click(dialog, 1032));
       ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.moves));
@@ -229,7 +262,7 @@ class DialogChoices : public PageDialogTest {
     }));
     const OEMDEV after_ok = r;
     ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
-      EXPECT_EQ(page_state::differences(chosen, page_state::capture(dialog), row.last_pass_balloons), "")
+      EXPECT_EQ(page_state::differences(chosen, page_state::capture(dialog), row.carried_over), "")
           << "opened again after OK";
       if (row.has_default) {
         ASSERT_TRUE(script::click(dialog, 1032));
