@@ -6,6 +6,7 @@
 #include "support/deliverable.h"
 #include "support/fake_devproc/fake_devproc.h"
 #include "support/temp_root.h"
+#include "support/vpdc_cache.h"
 #include "support/test_printer.h"
 
 #include <common/records/oemdev_record.h>
@@ -176,9 +177,6 @@ class DocumentSheetTest : public testing_support::RootTest {
 
  private:
   static void compile(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& target) {
-    std::filesystem::remove(target);  // a link to the build's file: never write through it
-    std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" + target.string() + "'";
-    for (const auto& f : sources) cmd += " '" + f.string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(testing_support::compile_model((testing_support::build_bin_dir() / "vpdc").string(), sources, target));
   }
 };
