@@ -265,9 +265,7 @@ class ColourAdjustPages : public testing_support::RootTest {
   const OEMDEV& defaults() { return *Sheet_GetDefaultOEMDev(&sheet_.page, uiproc_model_info()); }
 
   void snapshot(const std::string& name) {
-    auto pixels = platform::render_window(frame_->frame());
-    ASSERT_TRUE(pixels);
-    testing_support::write_snapshot(*pixels, name);
+    testing_support::write_snapshot(frame_->frame(), name);
   }
 
   devproc_test::Sheet sheet_;
