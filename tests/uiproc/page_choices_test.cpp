@@ -42,7 +42,7 @@ struct PageRow {
   int tab;
   int page_id;
   std::vector<Move> moves;
-  // Controls Default leaves as they are (the Part keeps them out of it).
+  // Controls Default leaves as they are: the page does not count them among its defaults.
   std::set<int> not_defaulted = {};
 };
 
