@@ -218,13 +218,7 @@ class DialogChoices : public PageDialogTest {
   // The model with these FeatureSetting values (none: as shipped).
   void use_features(const std::vector<std::pair<std::string, std::string>>& values) {
     ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
-      for (const auto& [key, value] : values) {
-        // Each source file of the model in turn: the key is in one of them.
-        const size_t at = text.find("\n" + key + " ");
-        if (at == std::string::npos) continue;
-        const size_t eq = text.find('=', at);
-        text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
-      }
+      set_values(text, values);
     }));
   }
 
@@ -383,13 +377,7 @@ TEST_F(DialogChoices, DefaultResetsItsFieldsAndRunsTheRulePass) {
     SCOPED_TRACE(row.name);
     if (!row.model.empty()) {
       ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
-        for (const auto& [key, value] : row.model) {
-          // Each source file of the model in turn: the key is in one of them.
-          const size_t at = text.find("\n" + key + " ");
-          if (at == std::string::npos) continue;
-          const size_t eq = text.find('=', at);
-          text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
-        }
+        set_values(text, row.model);
       }));
     }
     open_sheet_on(row.opener.tab, row.opener.page_template, [&](HWND, HWND page) {

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What page tests read off a page of the sheet and do to it. Id 1028 is the
@@ -188,6 +189,17 @@ class DocumentSheetTest : public testing_support::RootTest {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     compile(files, root_.driver_dir() / "devproc.VPD");
+  }
+
+  // The rows "key = value" of a model source text set to these values; a
+  // key the text does not hold is left for the model's other source files.
+  static void set_values(std::string& text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+      const size_t at = text.find("\n" + key + " ");
+      if (at == std::string::npos) continue;
+      const size_t eq = text.find('=', at);
+      text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
+    }
   }
 
   const char16_t* printer_name_;
