@@ -3,10 +3,14 @@
 #include <platform/readability.h>
 #include <platform/script.h>
 #include <platform/snapshot.h>
+#include <platform/controls.h>
+#include <platform/window.h>
 
 #include <png.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include <vector>
 
@@ -50,6 +54,54 @@ Status save_png(const Pixels& p, const std::filesystem::path& file) {
   return write_file_atomic(file, out);
 }
 
+std::vector<int> undrawn_controls(HWND window, const Pixels& picture) {
+  std::vector<int> out;
+  if (picture.width <= 0 || picture.height <= 0) return out;
+  std::map<uint32_t, size_t> counts;
+  for (uint32_t v : picture.argb) ++counts[v & 0xFFFFFF];
+  const uint32_t face =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+          ->first;
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  std::vector<HWND> children;
+  EnumChildWindows(
+      window,
+      [](HWND w, LPARAM lp) {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  for (HWND c : children) {
+    if (!IsWindowVisible(c)) continue;
+    RECT r{};
+    GetWindowRect(c, &r);
+    OffsetRect(&r, -frame.left, -frame.top);
+    if (r.right <= r.left || r.bottom <= r.top) continue;  // moved out of the way at no size
+    const int id = GetDlgCtrlID(c);
+    if (r.left < 0 || r.top < 0 || r.right > picture.width || r.bottom > picture.height) {
+      out.push_back(id);
+      continue;
+    }
+    char16_t text[2] = {};
+    const bool caption = GetWindowTextW(c, text, 2) > 0;
+    char16_t cls[32] = {};
+    GetClassNameW(c, cls, 32);
+    const bool owner_drawn =
+        std::u16string_view(cls) == u"Button" && (GetWindowLongPtrW(c, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
+    if (!caption && !owner_drawn) continue;
+    bool ink = false;
+    for (int y = r.top; y < r.bottom && !ink; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if ((picture.at(x, y) & 0xFFFFFF) != face) {
+          ink = true;
+          break;
+        }
+    if (!ink) out.push_back(id);
+  }
+  return out;
+}
+
 Status snapshot_window(HWND hwnd, const std::filesystem::path& file) {
   auto p = render_window(hwnd);
   if (!p) return p.error();
@@ -74,9 +126,15 @@ Status run_script(HWND root, std::string_view text, std::string& output, const s
                        std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     if (!plain) return Error::win32(ERROR_INVALID_PARAMETER, "snapshot takes a plain file name");
     if (snapshots.empty()) return Error::win32(ERROR_INVALID_PARAMETER, "snapshot needs a snapshot folder");
-    if (auto s = snapshot_window(window, snapshots / (name + ".png")); !s) return s;
+    auto picture = render_window(window);
+    if (!picture) return picture.error();
+    if (auto s = save_png(*picture, snapshots / (name + ".png")); !s) return s;
     out += "snapshot " + name + ".png\n";
-    return {};
+    const std::vector<int> missing = undrawn_controls(window, *picture);
+    if (missing.empty()) return {};
+    std::string ids;
+    for (int id : missing) ids += " " + std::to_string(id);
+    return Error::win32(ERROR_INVALID_DATA, "snapshot " + name + ": nothing drawn at controls" + ids);
   };
   extra["readable"] = readable_command();
   return run_script(root, text, output, extra);

@@ -14,6 +14,8 @@
 // never write through it.
 #pragma once
 
+#include "support/vpdc_cache.h"
+
 #include <common/modeldata/vpd_reader.h>
 #include <common/modeldata/vpd_section.h>
 
@@ -97,9 +99,7 @@ class EditedModel {
       for (const auto& b : blocks_)
         for (const auto& l : b.lines) o << l << "\n";
     }
-    fs::remove(out);
-    const std::string command = quoted(PRINTHOST_VPDC) + " compile -o " + quoted(out) + " " + quoted(text);
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(compile_model(PRINTHOST_VPDC, {text}, out));
   }
 
  private:

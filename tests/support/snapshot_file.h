@@ -4,6 +4,7 @@
 #pragma once
 
 #include <platform/gdi.h>
+#include <platform/window.h>
 
 #include <string>
 
@@ -11,5 +12,9 @@ namespace testing_support {
 
 // name: the file's stem; the process id keeps parallel runs apart.
 void write_snapshot(const platform::Pixels& pixels, const std::string& name);
+
+// A picture of window, written as above, after checking that it shows every
+// control it should (platform::undrawn_controls); the picture.
+platform::Pixels write_snapshot(HWND window, const std::string& name);
 
 }  // namespace testing_support

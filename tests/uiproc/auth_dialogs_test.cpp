@@ -68,9 +68,7 @@ class AuthDialogs : public SheetPrinterTest {
   INT_PTR open(int template_id, DLGPROC proc, std::function<void(HWND)> user, const char* picture = nullptr) {
     script::queue_dialog_script([&, user, picture](const script::ModalDialog& d) {
       if (picture) {
-        auto pixels = platform::render_window(d.dialog);
-        EXPECT_TRUE(pixels);
-        if (pixels) testing_support::write_snapshot(*pixels, picture);
+        testing_support::write_snapshot(d.dialog, picture);
       }
       user(d.dialog);
     });
@@ -269,9 +267,7 @@ class UserAuthPopup : public AuthDialogs {
   int popup(std::function<void(HWND)> user, const char* picture = nullptr) {
     script::queue_dialog_script([&, user, picture](const script::ModalDialog& d) {
       if (picture) {
-        auto pixels = platform::render_window(d.dialog);
-        EXPECT_TRUE(pixels);
-        if (pixels) testing_support::write_snapshot(*pixels, picture);
+        testing_support::write_snapshot(d.dialog, picture);
       }
       user(d.dialog);
     });

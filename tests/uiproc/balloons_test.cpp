@@ -124,9 +124,7 @@ TEST_F(Balloons, EveryShapeAtItsPlace) {
   EXPECT_EQ(rows_of(2279)[0]->wImageId, 202);
   EXPECT_EQ(rows_of(1929)[0]->wImageId, 403);
   EXPECT_EQ(rows_of(2226)[0]->wMaskId, 406);
-  auto pixels = platform::render_window(dialog_);
-  ASSERT_TRUE(pixels);
-  testing_support::write_snapshot(*pixels, "uiproc_balloon_shapes");
+  testing_support::write_snapshot(dialog_, "uiproc_balloon_shapes");
 }
 
 TEST_F(Balloons, AnUnstoredRectanglePlacesTheBalloonAtOrigin) {
@@ -276,9 +274,7 @@ TEST_F(Balloons, ColourSettingsTemplateWithBalloonsShown) {
     EXPECT_TRUE(DrawStopInfoIcon(dialog, id, nullptr, stop_icon_table())) << id;
     EXPECT_TRUE(collapsed(dialog, id)) << id;
   }
-  auto pixels = platform::render_window(dialog);
-  ASSERT_TRUE(pixels);
-  testing_support::write_snapshot(*pixels, "uiproc_balloons_2505");
+  testing_support::write_snapshot(dialog, "uiproc_balloons_2505");
   DestroyWindow(dialog);
 }
 

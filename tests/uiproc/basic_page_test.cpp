@@ -311,11 +311,14 @@ TEST_F(BasicPage, TransparencyInterleaveQuestion) {
       {"collated", u"1", u"2", 1, 1, IDNO, 0, 2, 1},
       {"interleave off", u"1", u"2", 0, 0, IDNO, 0, 2, 0},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    answer_questions(row.answer);
-    run([&](HWND, HWND page) {
+  // One sheet for all rows: each starts without interleave sheets, so that
+  // setting its starting copies asks nothing.
+  run([&](HWND, HWND page) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
+      answer_questions(row.answer);
       OEMDEV& r = record_of(page);
+      r.bOHP = 0;
       ASSERT_TRUE(script::replace_text(page, 1011, row.from));
       r.bOHP = row.ohp;
       // The model's transparency, for the automatic tray of a model with
@@ -329,8 +332,8 @@ TEST_F(BasicPage, TransparencyInterleaveQuestion) {
       EXPECT_EQ(r.nCopies.get(), row.stored);
       EXPECT_EQ(r.bOHP, row.interleave);
       EXPECT_EQ(text_of(page, 1011), number(row.stored));
-    });
-  }
+    }
+  });
   platform::set_message_box_policy({});
 }
 
@@ -348,12 +351,14 @@ TEST_F(BasicPage, SecurePrintAsksForAMissingPassword) {
       {"empty", nullptr, false, 4},
       {"empty, Enter held", nullptr, true, 2},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    run([&](HWND, HWND page) {
+  run([&](HWND, HWND page) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
       OEMDEV& r = record_of(page);
       PageWorkData* work = Sheet_GetWorkData(sheet_of(page));
       ASSERT_TRUE(work);
+      std::memset(r.byJobPassword, 0, sizeof r.byJobPassword);
+      r.wJobPasswordLen.set(0);
       if (row.password) {
         ASSERT_NO_FATAL_FAILURE(load_driver_cipher(root_.driver_dir()));
         BYTE field[sizeof r.byJobPassword] = {};
@@ -387,8 +392,8 @@ TEST_F(BasicPage, SecurePrintAsksForAMissingPassword) {
       script::set_dialog_policy({});
       EXPECT_EQ(opened, row.opens);
       EXPECT_EQ(work->dwDialogMode & kDialogModeUserSetting, 0u);
-    });
-  }
+    }
+  });
 }
 
 // A model that keeps a medium per tray (tray settings on, media details

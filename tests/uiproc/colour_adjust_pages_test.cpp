@@ -265,9 +265,7 @@ class ColourAdjustPages : public testing_support::RootTest {
   const OEMDEV& defaults() { return *Sheet_GetDefaultOEMDev(&sheet_.page, uiproc_model_info()); }
 
   void snapshot(const std::string& name) {
-    auto pixels = platform::render_window(frame_->frame());
-    ASSERT_TRUE(pixels);
-    testing_support::write_snapshot(*pixels, name);
+    testing_support::write_snapshot(frame_->frame(), name);
   }
 
   devproc_test::Sheet sheet_;
@@ -729,6 +727,54 @@ TEST_F(ColourAdjustPages, ProfilePageInAllObjectsModeShowsFirstItemsDisabled) {
   EXPECT_EQ(Sheet_GetWorkData(&sheet_.page)->cColAdjRgbBuiltin, 6u);
   EXPECT_EQ(SendDlgItemMessageW(page, 2270, CB_GETCOUNT, 0, 0), 3);
   snapshot("coladj_profiles_all_objects");
+}
+
+// OK stores the page's lists, the paper-colour box and the gray list only
+// for the object being edited, in per-object mode; in all-objects mode the
+// disabled lists show their first items and OK keeps every stored choice.
+TEST_F(ColourAdjustPages, ProfileOkStoresOnlyWhatPerObjectModeEdits) {
+  attach(icc());
+  for (const bool each : {false, true}) {
+    SCOPED_TRACE(each ? "per object" : "all objects");
+    OEMDEV& r = record();
+    r.ColorAdjustMFP.nMatchSettings = each ? 1 : 0;
+    r.ColorAdjustMFP.nMatchType = 0;
+    ColAdj_StoreRgbProfile(&sheet_.page, 0, 1);
+    ColAdj_StoreRgbProfile(&sheet_.page, 1, 129);
+    ColAdj_StoreRgbProfile(&sheet_.page, 2, 128);
+    ColAdj_StoreDestProfile(&sheet_.page, 0, 129);
+    ColAdj_StoreSimProfile(&sheet_.page, 2);
+    r.bMatchPaperColor = 1;
+    r.nSimCMYKGray.set(2);
+    const OEMDEV before = r;
+    TestFrame& f = open();
+    f.select_tab(1);
+    HWND page = f.page(kColAdjProfilePage);
+    ASSERT_TRUE(script::visible(page));
+    if (!each) {
+      ASSERT_EQ(selection(page, 2268), 0);
+      ASSERT_TRUE(f.ok());
+      EXPECT_TRUE(std::memcmp(&before, &r, sizeof before) == 0) << "nothing of the disabled lists is stored";
+    } else {
+      // What the user leaves in the lists, without their notices: OK reads it.
+      const int blue = index_of(page, 2268, u"Blue Adjustment");
+      ASSERT_GE(blue, 0);
+      SendDlgItemMessageW(page, 2268, CB_SETCURSEL, static_cast<WPARAM>(blue), 0);
+      SendDlgItemMessageW(page, 2270, CB_SETCURSEL, 0, 0);
+      SendDlgItemMessageW(page, 2274, BM_SETCHECK, BST_UNCHECKED, 0);
+      SendDlgItemMessageW(page, 2276, CB_SETCURSEL, 0, 0);
+      ASSERT_TRUE(f.ok());
+      EXPECT_EQ(r.nCharRGBColor.get(), 141);
+      EXPECT_EQ(read_wide_field(std::span<const Le<char16_t>>(r.CharRGBSc.szProfileName)), u"Blue Adjustment");
+      EXPECT_EQ(r.nCharDestColor.get(), 0);
+      EXPECT_EQ(r.bMatchPaperColor, 0);
+      EXPECT_EQ(r.nSimCMYKGray.get(), 0);
+      EXPECT_EQ(r.nImageRGBColor.get(), 129) << "the other objects keep theirs";
+      EXPECT_EQ(r.nGraphicsRGBColor.get(), 128);
+      EXPECT_EQ(r.nSimProfileMode.get(), 2) << "the hidden simulation list shows the stored choice";
+    }
+    frame_.reset();
+  }
 }
 
 // Stored 258 while the printer reports two RGB profiles: nothing matches,

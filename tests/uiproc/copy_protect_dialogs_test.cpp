@@ -135,12 +135,7 @@ class CopyProtectDialogs : public DocumentSheetTest {
   void variant(std::vector<std::pair<std::string, std::string>> values,
                const std::function<void(std::string&)>& edit = {}) {
     ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
-      for (const auto& [key, value] : values) {
-        const size_t at = text.find("\n" + key + " ");
-        if (at == std::string::npos) continue;
-        const size_t eq = text.find('=', at);
-        text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
-      }
+      set_values(text, values);
       if (edit) edit(text);
     }));
   }

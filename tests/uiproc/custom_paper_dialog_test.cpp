@@ -93,9 +93,7 @@ class CustomPaperDialog : public SheetPrinterTest {
   INT_PTR open(const std::function<void(HWND)>& user, const char* picture = nullptr) {
     script::queue_dialog_script([&, picture](const script::ModalDialog& d) {
       if (picture) {
-        auto pixels = platform::render_window(d.dialog);
-        EXPECT_TRUE(pixels);
-        if (pixels) testing_support::write_snapshot(*pixels, picture);
+        testing_support::write_snapshot(d.dialog, picture);
       }
       platform::clear_message_box_calls();
       user(d.dialog);

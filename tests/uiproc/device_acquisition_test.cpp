@@ -956,6 +956,66 @@ class DeviceOptionPage : public Acquisition {
   HWND page_window_ = nullptr;
 };
 
+// The owner-drawn option and web-connection combos have 16-pixel items; the
+// page measures nothing else.
+TEST_F(DeviceOptionPage, ItemHeightsByControlId) {
+  HWND page = open(207);
+  for (const auto& [id, height] : {std::pair{1081, 16}, std::pair{1841, 16}, std::pair{1078, 0}, std::pair{1844, 0}}) {
+    MEASUREITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = static_cast<UINT>(id);
+    item.itemHeight = 0;
+    SendMessageW(page, WM_MEASUREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(static_cast<int>(item.itemHeight), height) << id;
+  }
+}
+
+// A stand-by context has work data but no device options, and a page
+// without a sheet has neither: every message the page handles leaves them
+// alone and the page standing.
+TEST_F(DeviceOptionPage, SheetsWithoutDeviceOptionsOrWorkDataTakeEveryMessage) {
+  auto standby = std::make_unique<StandbySheetContext>();
+  PROPSHEETPAGEW standby_page{};
+  standby_page.lParam = reinterpret_cast<LPARAM>(standby.get());
+  PROPSHEETPAGEW no_sheet{};
+  // With the encryption key too, whose passphrase reaches both.
+  const int32_t shipped_key = model().fsEncryptionKey;
+  for (const int32_t key : {0, 1})
+  for (PROPSHEETPAGEW* which : {&standby_page, &no_sheet}) {
+    SCOPED_TRACE(which == &no_sheet ? "no sheet" : "stand-by");
+    SCOPED_TRACE(key ? "encryption key" : "no encryption key");
+    model().fsEncryptionKey = key;
+    page_window_ = CreateDialogParamW(dialogres_module(), MAKEINTRESOURCEW(207), sheet_window_, &DeviceOptionPageProc,
+                                      reinterpret_cast<LPARAM>(which));
+    ASSERT_TRUE(page_window_);
+    notify(PSN_SETACTIVE);
+    command(1078, LBN_SELCHANGE);
+    command(1081, CBN_SELENDOK);
+    command(1841, CBN_SELENDOK);
+    command(1851, BN_CLICKED);
+    command(2187, BN_CLICKED);
+    command(2188, EN_UPDATE);
+    command(2188, EN_CHANGE);
+    command(2188, EN_KILLFOCUS);
+    EXPECT_EQ(notify(PSN_KILLACTIVE), 0) << "nothing to refuse";
+    notify(PSN_APPLY);
+    for (int id : {1078, 1081, 1841, 1844}) {
+      DRAWITEMSTRUCT draw{};
+      draw.CtlID = static_cast<UINT>(id);
+      draw.hwndItem = item(id);
+      draw.itemID = 0;
+      draw.hDC = GetDC(item(id));
+      SendMessageW(page_window_, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&draw));
+      ReleaseDC(item(id), draw.hDC);
+    }
+    EXPECT_TRUE(IsWindow(page_window_));
+    DestroyWindow(page_window_);
+    page_window_ = nullptr;
+  }
+  model().fsEncryptionKey = shipped_key;
+  EXPECT_EQ(standby->WorkData.bEncryptionRead, 0);
+}
+
 TEST_F(DeviceOptionPage, TrayListColumnsFollowTheMediaClassAndSwitches) {
   const struct {
     int media_class;

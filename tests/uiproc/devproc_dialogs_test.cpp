@@ -119,9 +119,7 @@ TEST_F(ColorSettingOpener, TemplateOfTheModelOpensWithItsTexts) {
     text_group = text_of(GetDlgItem(d.dialog, 1506));
     text_source = text_of(GetDlgItem(d.dialog, 1507));
     lists_filled = SendDlgItemMessageW(d.dialog, 1509, CB_GETCOUNT, 0, 0) > 0;
-    auto pixels = platform::render_window(d.dialog);
-    EXPECT_TRUE(pixels);
-    if (pixels) testing_support::write_snapshot(*pixels, "uiproc_color_setting_2505");
+    testing_support::write_snapshot(d.dialog, "uiproc_color_setting_2505");
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   });
   EXPECT_EQ(ShowColorSettingDlg(nullptr, &sheet_.page), IDCANCEL);

@@ -64,9 +64,7 @@ INT_PTR preproc_dialog(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 void keep_picture(HWND window, const std::string& name) {
-  auto pixels = platform::render_window(window);
-  ASSERT_TRUE(pixels) << pixels.error().message;
-  testing_support::write_snapshot(*pixels, name);
+  testing_support::write_snapshot(window, name);
 }
 
 class PreHandler : public AttachedModelTest {

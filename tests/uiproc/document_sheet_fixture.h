@@ -6,6 +6,7 @@
 #include "support/deliverable.h"
 #include "support/fake_devproc/fake_devproc.h"
 #include "support/temp_root.h"
+#include "support/vpdc_cache.h"
 #include "support/test_printer.h"
 
 #include <common/records/oemdev_record.h>
@@ -13,12 +14,14 @@
 
 #include <platform/codepage.h>
 #include <platform/dialog.h>
+#include <platform/loader.h>
 #include <platform/driver_sheet.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
 #include <platform/script.h>
 #include <platform/spooler.h>
 #include <platform/users.h>
+#include <platform/utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What page tests read off a page of the sheet and do to it. Id 1028 is the
@@ -103,6 +107,7 @@ class DocumentSheetTest : public testing_support::RootTest {
     platform::clear_message_box_calls();
   }
   void TearDown() override {
+    held_libraries_.clear();
     platform::script::clear_dialog_scripts();
     platform::set_message_box_policy({});
     platform::set_current_user_name("");
@@ -117,6 +122,7 @@ class DocumentSheetTest : public testing_support::RootTest {
                                                        INT_PTR* result = nullptr,
                                                        const char16_t* printer = nullptr) {
     namespace script = platform::script;
+    hold_sheet_libraries();
     auto sheet = platform::DriverSheet::open(printer ? printer : printer_name_, platform::DriverSheetKind::Document);
     EXPECT_TRUE(sheet) << (sheet ? "" : sheet.error().message);
     if (!sheet) return nullptr;
@@ -144,8 +150,22 @@ class DocumentSheetTest : public testing_support::RootTest {
     ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
   }
 
+  // The libraries a sheet loads, kept loaded from the test's first sheet to
+  // its end, as the spooler keeps them between the sheets it opens: a
+  // test's later sheets neither load them again nor read the model again.
+  void hold_sheet_libraries() {
+    if (!held_libraries_.empty()) return;
+    for (const char* name : {"imageres.so", "dialogres.so", "uiproc.so", "psuiplug.so"}) {
+      const std::string path = (root_.driver_dir() / name).string();
+      held_libraries_.emplace_back(LoadLibraryW(platform::to_utf16(path).c_str()));
+    }
+  }
+  // A changed model is read by the next sheet's own load.
+  void release_sheet_libraries() { held_libraries_.clear(); }
+
   // The model's constraint rules replaced by these.
   void use_rules(const std::string& rules) {
+    release_sheet_libraries();
     const std::filesystem::path folder = root_.path() / "rules";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "rules.vpds") << rules;
@@ -155,6 +175,7 @@ class DocumentSheetTest : public testing_support::RootTest {
   // The model data compiled again with edit applied to the text of its
   // sources.
   void use_model(const std::function<void(std::string&)>& edit) {
+    release_sheet_libraries();
     const std::filesystem::path folder = root_.path() / "model";
     std::filesystem::create_directories(folder);
     for (const auto& entry :
@@ -170,15 +191,24 @@ class DocumentSheetTest : public testing_support::RootTest {
     compile(files, root_.driver_dir() / "devproc.VPD");
   }
 
+  // The rows "key = value" of a model source text set to these values; a
+  // key the text does not hold is left for the model's other source files.
+  static void set_values(std::string& text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+      const size_t at = text.find("\n" + key + " ");
+      if (at == std::string::npos) continue;
+      const size_t eq = text.find('=', at);
+      text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
+    }
+  }
+
   const char16_t* printer_name_;
   std::unique_ptr<testing_support::Deliverable> devproc_;
   UniquePrinter printer_;
+  std::vector<UniqueHModule> held_libraries_;
 
  private:
   static void compile(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& target) {
-    std::filesystem::remove(target);  // a link to the build's file: never write through it
-    std::string cmd = (testing_support::build_bin_dir() / "vpdc").string() + " compile -o '" + target.string() + "'";
-    for (const auto& f : sources) cmd += " '" + f.string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(testing_support::compile_model((testing_support::build_bin_dir() / "vpdc").string(), sources, target));
   }
 };

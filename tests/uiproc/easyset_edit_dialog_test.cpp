@@ -298,6 +298,93 @@ class EasySummary : public SheetPrinterTest {
   HWND list_ = nullptr;
 };
 
+// Every switch the summary shows as a ticked row, each checked both ways,
+// with the model feature it needs on (the shipped model turns some off) and
+// off (the row is left out).
+TEST_F(EasySummary, EverySwitchRowTicksItsField) {
+  using Fill = void (*)(SheetHandle, HWND, const SettingData&);
+  const struct {
+    const char* key;
+    Fill fill;
+    int32_t ModelInfo::*feature;  // null: always shown
+    void (*set)(OEMDEV&, BYTE);
+    int indent;
+  } switches[] = {
+      {"ES_Collate", FillSummaryBasic, &ModelInfo::fsCollate, [](OEMDEV& r, BYTE v) { r.bCollate = v; }, 0},
+      {"ES_JobOffset", FillSummaryBasic, &ModelInfo::fsJobOffset, [](OEMDEV& r, BYTE v) { r.bJobOffset = v; }, 0},
+      {"ES_PaperOption1", FillSummaryBasic, &ModelInfo::fsPaperOption1,
+       [](OEMDEV& r, BYTE v) { r.bPaperOption1 = v; }, 0},
+      {"ES_Nup", FillSummaryLayout, nullptr, [](OEMDEV& r, BYTE v) { r.bNup = v; }, 0},
+      {"ES_BorderLine", FillSummaryLayout, nullptr, [](OEMDEV& r, BYTE v) { r.bNupBorder_ui = v; }, 1},
+      {"ES_Combination", FillSummaryLayout, &ModelInfo::fsEngine2in1, [](OEMDEV& r, BYTE v) { r.bLayout = v; }, 0},
+      {"ES_Rotate180", FillSummaryLayout, nullptr, [](OEMDEV& r, BYTE v) { r.bRotate180 = v; }, 0},
+      {"ES_Chapter", FillSummaryLayout, &ModelInfo::fsChapter, [](OEMDEV& r, BYTE v) { r.bChapterMode = v; }, 0},
+      {"ES_AdhesiveBind", FillSummaryLayout, &ModelInfo::fsAdhesiveBind, [](OEMDEV& r, BYTE v) { r.bMusenToji = v; },
+       0},
+      {"ES_BindingShift", FillSummaryLayout, &ModelInfo::fsBindingShift, [](OEMDEV& r, BYTE v) { r.bBinding = v; },
+       0},
+      {"ES_BindShift_Same", FillSummaryLayout, &ModelInfo::fsBindingShift,
+       [](OEMDEV& r, BYTE v) { r.bBindingSame = v; }, 1},
+      {"ES_ImageShift", FillSummaryLayout, &ModelInfo::fsImageShift, [](OEMDEV& r, BYTE v) { r.bImgShift = v; }, 0},
+      {"ES_TABImageShift", FillSummaryLayout, &ModelInfo::fsTABImageShift,
+       [](OEMDEV& r, BYTE v) { r.bTABImageShift = v; }, 0},
+      {"ES_Staple", FillSummaryFinishing, &ModelInfo::fsStaple, [](OEMDEV& r, BYTE v) { r.bStaple = v; }, 0},
+      {"ES_HolePunch", FillSummaryFinishing, &ModelInfo::fsHolePunch, [](OEMDEV& r, BYTE v) { r.bPunch = v; }, 0},
+      {"ES_Folding", FillSummaryFinishing, &ModelInfo::fsFolding, [](OEMDEV& r, BYTE v) { r.bFolding = v; }, 0},
+      {"ES_CenterStaple", FillSummaryFinishing, &ModelInfo::fsCenterStaple,
+       [](OEMDEV& r, BYTE v) { r.bCenterStapleFold = v; }, 0},
+      {"ES_CenterErase", FillSummaryFinishing, &ModelInfo::fsCenterErase,
+       [](OEMDEV& r, BYTE v) { r.bCenterErase = v; }, 0},
+      {"ES_Trim", FillSummaryFinishing, &ModelInfo::fsTrim, [](OEMDEV& r, BYTE v) { r.bTrim = v; }, 0},
+      {"ES_DivideOutput", FillSummaryFinishing, &ModelInfo::fsDivideOutput, [](OEMDEV& r, BYTE v) { r.bPageLoop = v; },
+       0},
+      {"ES_PileMode", FillSummaryFinishing, &ModelInfo::fsPileMode, [](OEMDEV& r, BYTE v) { r.bPileMode = v; }, 0},
+      {"ES_Tandem", FillSummaryFinishing, &ModelInfo::fsTandem, [](OEMDEV& r, BYTE v) { r.bTandem = v; }, 0},
+      {"ES_PerfectBinding", FillSummaryFinishing, &ModelInfo::fsPerfectBinding,
+       [](OEMDEV& r, BYTE v) { r.bPerfectBinding = v; }, 0},
+      {"ES_PBCoverDuplex", FillSummaryFinishing, &ModelInfo::fsPerfectBinding,
+       [](OEMDEV& r, BYTE v) { r.bCoverDuplex = v; }, 1},
+      {"ES_PBCoverTriming", FillSummaryFinishing, &ModelInfo::fsPerfectBinding,
+       [](OEMDEV& r, BYTE v) { r.bCoverTrim = v; }, 1},
+      {"ES_FrontCover", FillSummaryCover, nullptr, [](OEMDEV& r, BYTE v) { r.bFrontCover = v; }, 0},
+      {"ES_BackCover", FillSummaryCover, nullptr, [](OEMDEV& r, BYTE v) { r.bBackCover = v; }, 0},
+      {"ES_SeparatePage", FillSummaryCover, nullptr, [](OEMDEV& r, BYTE v) { r.CoverPrinter.bSeparator = v; }, 0},
+      {"ES_OHP_Interleave", FillSummaryCover, &ModelInfo::fsOHP_Interleave, [](OEMDEV& r, BYTE v) { r.bOHP = v; }, 0},
+      {"ES_Watermark", FillSummaryStamp, nullptr, [](OEMDEV& r, BYTE v) { r.bWmk = v; }, 0},
+      {"ES_Dnst_TonerSave", FillSummaryQuality, &ModelInfo::fsDnst_TonerSave,
+       [](OEMDEV& r, BYTE v) { r.bTonerSave = v; }, 0},
+      {"ES_Dnst_DraftPrint", FillSummaryQuality, &ModelInfo::fsDnst_DraftPrint,
+       [](OEMDEV& r, BYTE v) { r.bDraftPrint = v; }, 0},
+      {"ES_PrintWithBlack", FillSummaryQuality, &ModelInfo::fsPrintWithBlack,
+       [](OEMDEV& r, BYTE v) { r.bPrintBlack = v; }, 0},
+  };
+  for (const auto& row : switches) {
+    SCOPED_TRACE(row.key);
+    const std::u16string label = GetEasySummaryText(row.key);
+    ASSERT_FALSE(label.empty());
+    record_ = default_oemdev();
+    record_.nNup = 2;  // not a poster: the style and border rows show
+    const int32_t shipped_feature = row.feature ? model().*row.feature : 0;
+    for (const bool on : {true, false}) {
+      if (row.feature) model().*row.feature = 1;
+      row.set(record_, on ? 1 : 0);
+      row.fill(&page_, list_, data_);
+      const auto all = rows();
+      const Row* found = find(all, label);
+      ASSERT_TRUE(found) << "feature on";
+      EXPECT_EQ(found->image, (on ? kSummaryChecked : kSummaryUnchecked) - 1) << (on ? "on" : "off");
+      EXPECT_EQ(found->indent, row.indent);
+    }
+    if (row.feature) {
+      model().*row.feature = 0;
+      row.set(record_, 1);
+      row.fill(&page_, list_, data_);
+      EXPECT_FALSE(find(rows(), label)) << "feature off";
+      model().*row.feature = shipped_feature;
+    }
+  }
+}
+
 TEST_F(EasySummary, PosterSizesShowTheMarginLineAndNoStyleOrBorder) {
   model().fsPoster = 1;
   record_.bNup = 1;

@@ -272,9 +272,7 @@ TEST_F(EasySetFileDialog, SelectingAFileShowsItsNameOrEmptiesTheFields) {
     // The name takes 30 characters, the comment 255.
     EXPECT_TRUE(script::type_text(script::find_control(d.dialog, kEasyFileName), std::u16string(40, u'n')));
     EXPECT_EQ(field(d.dialog, kEasyFileName).size(), 30u);
-    auto pixels = platform::render_window(d.dialog);
-    ASSERT_TRUE(pixels);
-    testing_support::write_snapshot(*pixels, "easyset_import_dialog");
+    testing_support::write_snapshot(d.dialog, "easyset_import_dialog");
     ASSERT_TRUE(script::run_script(d.dialog, "click 2\n", out));
   });
   EXPECT_FALSE(import());
@@ -363,9 +361,7 @@ TEST_F(EasySetFileDialog, AnExportWritesTheFavouritesText) {
     EXPECT_EQ(n.right, box.right);
     EXPECT_EQ(label.left, type_label.left);
     EXPECT_GT(n.top, box.bottom);
-    auto pixels = platform::render_window(d.dialog);
-    ASSERT_TRUE(pixels);
-    testing_support::write_snapshot(*pixels, "easyset_export_dialog");
+    testing_support::write_snapshot(d.dialog, "easyset_export_dialog");
     std::string out;
     EXPECT_TRUE(script::run_script(d.dialog, path_script() + "set 1152 \"out\"\nclick 1\n", out));
   });

@@ -277,9 +277,7 @@ TEST_F(EditRules, RangesLabelsAndLimitsPerUnit) {
     EXPECT_TRUE(DrawStopInfoIcon(dialog_, id, nullptr, stop_icon_table()));
   }
   for (size_t i = 0; i < edits.size(); ++i) SetDlgItemTextW(dialog_, edits[i], FormatEditValue(rows[i].hi, rows[i].display).c_str());
-  auto pixels = platform::render_window(dialog_);
-  ASSERT_TRUE(pixels);
-  testing_support::write_snapshot(*pixels, "uiproc_edit_rule_ranges");
+  testing_support::write_snapshot(dialog_, "uiproc_edit_rule_ranges");
   for (StopIconRec& row : stop_icon_table()) row.bShow = 0, row.szTip[0] = u'\0';
   destroy_stop_icon_tips();
   // A control without rule gets nothing.

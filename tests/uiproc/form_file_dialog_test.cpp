@@ -190,9 +190,7 @@ TEST_F(FormFileDialog, TheNamePartLinesUpAndHelpsByState) {
     EXPECT_TRUE(script::type_text(edit, std::u16string(40, u'n')));
     EXPECT_EQ(script::text(edit).size(), 31u);
     EXPECT_TRUE(script::help(edit));
-    auto pixels = platform::render_window(d.dialog);
-    ASSERT_TRUE(pixels);
-    testing_support::write_snapshot(*pixels, "form_file_dialog_create");
+    testing_support::write_snapshot(d.dialog, "form_file_dialog_create");
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   });
   FormFileRequest r = request(kFormFileCreate);

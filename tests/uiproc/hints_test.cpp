@@ -324,9 +324,7 @@ TEST_F(HintPanel, EmptyPageCollapsesBothControlsAndAHintBringsThemBack) {
   EXPECT_EQ(bulb.left + (bulb.right - bulb.left) / 2, icon.left + (icon.right - icon.left) / 2);
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, kHintIconControl)));
 
-  auto pixels = platform::render_window(d);
-  ASSERT_TRUE(pixels);
-  testing_support::write_snapshot(*pixels, "uiproc_hint_panel_101");
+  testing_support::write_snapshot(d, "uiproc_hint_panel_101");
 }
 
 TEST_F(HintPanel, APageIdIsMeasuredOnceWhereItsFirstDialogPutThePanel) {

@@ -316,9 +316,7 @@ TEST_F(MSAuthPopup, PicturesWithTheModelsTexts) {
     ASSERT_NO_FATAL_FAILURE(cache(*row.setting));
     std::u16string caption, ok, public_user, label;
     popup([&](HWND d) {
-      auto pixels = platform::render_window(d);
-      EXPECT_TRUE(pixels);
-      if (pixels) testing_support::write_snapshot(*pixels, row.picture);
+      testing_support::write_snapshot(d, row.picture);
       caption = script::text(d);
       ok = script::text(GetDlgItem(d, IDOK));
       public_user = script::text(GetDlgItem(d, kMSAuthPublicUser));

@@ -86,12 +86,7 @@ class OvlFormManager : public DocumentSheetTest {
   void use_features(const std::vector<std::pair<std::string, std::string>>& lines,
                     bool single_location = false) {
     ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
-      for (const auto& [key, value] : lines) {
-        const size_t at = text.find("\n" + key + " ");
-        if (at == std::string::npos) continue;
-        const size_t eq = text.find('=', at);
-        text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
-      }
+      set_values(text, lines);
       if (single_location) sheet_page::erase_line(text, "OvlForm_MemoryCard1 ");
     }));
   }

@@ -70,9 +70,7 @@ std::vector<std::u16string> stored(HANDLE printer, LONG (*reader)(HANDLE, Profil
 }
 
 void snapshot(HWND dialog, const std::string& name) {
-  auto pixels = platform::render_window(dialog);
-  ASSERT_TRUE(pixels);
-  testing_support::write_snapshot(*pixels, name);
+  testing_support::write_snapshot(dialog, name);
 }
 
 class ProfileManageDialog : public DocumentSheetTest {

@@ -264,6 +264,10 @@ TEST_F(QualityPages, ColourPageEnablesByColourMode) {
         const char* keep = std::getenv("QUALITY_SNAPSHOT_DIR");
         const fs::path png = (keep ? fs::path(keep) : root_.path()) / "quality-105.png";
         ASSERT_TRUE(platform::snapshot_window(GetParent(page), png));
+        const auto shown = platform::render_window(GetParent(page));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(platform::undrawn_controls(GetParent(page), *shown), std::vector<int>{})
+            << "controls that show nothing";
         for (int id : {1832, 1833, 1834, 1835}) EXPECT_TRUE(visible(page, id)) << id;
         for (int id : {1292, 1060, 1061, 2256, 2258, 1301, 1299, 1300, 1310}) EXPECT_FALSE(visible(page, id)) << id;
         EXPECT_TRUE(visible(page, 1009));

@@ -64,12 +64,7 @@ class StampDialogs : public DocumentSheetTest {
   // The model with these FeatureSetting values.
   void variant(std::vector<std::pair<std::string, std::string>> values) {
     ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
-      for (const auto& [key, value] : values) {
-        const size_t at = text.find("\n" + key + " ");
-        if (at == std::string::npos) continue;
-        const size_t eq = text.find('=', at);
-        text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
-      }
+      set_values(text, values);
     }));
   }
   // The shapes of the date/time/page dialog the tests use.

@@ -398,14 +398,7 @@ TEST_F(StampPage, DialogButtonsAskForTheModelsTemplates) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
-      auto put = [&](const std::string& key, const std::string& value) {
-        const size_t at = text.find("\n" + key + " ");
-        if (at == std::string::npos) return;
-        const size_t eq = text.find('=', at);
-        text.replace(eq + 1, text.find('\n', eq) - eq - 1, " " + value);
-      };
-      put("CopyProtect_DlgType", row.copy_protect);
-      put("DateTimePage_DlgType", row.date_time);
+      set_values(text, {{"CopyProtect_DlgType", row.copy_protect}, {"DateTimePage_DlgType", row.date_time}});
     }));
     run([&](HWND, HWND page) {
       for (int id : {1164, 2113}) ASSERT_TRUE(script::set_check(page, id, BST_CHECKED));

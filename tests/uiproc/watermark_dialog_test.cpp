@@ -283,6 +283,40 @@ TEST_F(WatermarkDialogTest, BuiltinSharedEntriesStay) {
       });
 }
 
+// Each entry keeps its own sharing as the user goes from entry to entry,
+// forwards and back: the sharing box and the mark follow the entry chosen,
+// and OK leaves every watermark in its list.
+TEST_F(WatermarkDialogTest, EachEntryShowsItsOwnSharing) {
+  std::vector<std::u16string> order_before;
+  run(
+      [&](HWND dialog, HWND page) {
+        const int n = count(dialog);
+        ASSERT_GE(n, 3);
+        std::vector<int> walk;
+        for (int i = 0; i < n; ++i) walk.push_back(i);
+        for (int i = n - 1; i >= 0; --i) walk.push_back(i);
+        for (int i : walk) {
+          SCOPED_TRACE(i);
+          ASSERT_TRUE(script::select_index(dialog, kList, i));
+          const bool shared = order_before[static_cast<size_t>(i)][0] == u'S';
+          EXPECT_EQ(IsDlgButtonChecked(dialog, kSharing) == BST_CHECKED, shared);
+          EXPECT_EQ(shared_mark(page), shared);
+          const bool builtin = record_of(page).WmkInfo.szKey[0] != '\0';
+          EXPECT_EQ(enabled(dialog, kDelete), !builtin);
+          EXPECT_EQ(enabled(dialog, kSharing), !builtin);
+        }
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [&](PageWorkData& w, OEMDEV&) {
+        install(w, true, numbered(u"Team ", 1), numbered(u"Mine ", 2));
+        order_before = order_of(w);
+      },
+      [&](HWND page) {
+        EXPECT_EQ(order_of(work_of(page)), order_before);
+        EXPECT_EQ(work_of(page).cPrivateWmk, 2u);
+      });
+}
+
 // A name another entry has is refused when the selection changes, on New
 // and on OK, with the focus back on the name.
 TEST_F(WatermarkDialogTest, DuplicateNameRefused) {

@@ -1,0 +1,407 @@
+// The settings dialogs the document pages open, each opened from its page's
+// button in the real sheet and used as a user does: Cancel puts back every
+// field, OK keeps the choices (the dialog shows them when it opens again),
+// Default shows the defaults. One row per dialog, the choices made through
+// its controls; every control of the dialog is compared, not only the ones
+// the row touches.
+#include "page_dialog_fixture.h"
+#include "page_state.h"
+
+#include <common/records/devoption_record.h>
+#include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
+#include <common/ui/sheet_accessors.h>
+
+#include <platform/dialog.h>
+#include <platform/msgbox.h>
+#include <platform/script.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace script = platform::script;
+using page_dialog::Opener;
+using page_state::Move;
+
+constexpr char16_t kPrinter[] = u"Dialog Choices Printer";
+
+struct DialogRow {
+  const char* name;
+  Opener opener;
+  int dialog;
+  std::u16string_view caption;  // the model's text, not the template's
+  std::vector<Move> moves;
+  bool default_takes_focus = true;  // where its description says so
+  bool has_default = true;
+  // Controls Default leaves as they are.
+  std::set<int> not_defaulted = {};
+  // What opens the dialog instead of the button: a choice on the page.
+  std::vector<Move> open_with = {};
+  // Choices on the page that make its button usable.
+  std::vector<Move> page_moves = {};
+  // The model's FeatureSetting values the dialog needs; empty: as shipped.
+  std::vector<std::pair<std::string, std::string>> model = {};
+  // Controls that show what the session before left in the sheet's work
+  // data rather than in the record, which Cancel puts back: the balloons of
+  // a dialog that runs no rule pass as it opens, a mode kept for the sheet.
+  std::set<int> carried_over = {};
+};
+
+const DialogRow kDialogs[] = {
+    {"user settings",
+     {0, 100, 0, 1285},
+     131,
+     u"User Settings",
+     {{Move::kClick, 1416}, {Move::kSet, 1417, u"Quarterly report"}},
+     false},
+    {"automatic tray media",
+     {0, 100, 0, 1898},
+     164,
+     u"Paper Settings",
+     {{Move::kPick, 1003, u"Recycled"}, {Move::kPick, 1091, u"Yellow"}, {Move::kPick, 1094, u"Pre-punched"}},
+     false},
+    {"paper source",
+     {0, 100, 0, 1287},
+     130,
+     u"Paper Source Settings",
+     {{Move::kPick, 1003, u"Heavyweight"}, {Move::kPick, 1091, u"Blue"}, {Move::kPick, 1094, u"Pre-punched"}},
+     false,
+     false},
+    {"N-up style",
+     {1, 101, 1779, 1124},
+     116,
+     u"Layout Details",
+     {{Move::kPick, 1025, u"4 Pages per Sheet"},
+      {Move::kPick, 1405, u"Upper Left, Down"},
+      {Move::kCheck, 1837},
+      {Move::kPick, 1578, u"Dividing Line"}}},
+    {"binding margin",
+     {1, 101, 1288, 1052},
+     117,
+     u"Binding Margin",
+     {{Move::kClick, 1240}, {Move::kSet, 1362, u"12"}, {Move::kClick, 1243}}},
+    {"image shift",
+     {1, 101, 1291, 1212},
+     135,
+     u"Image Shift",
+     {{Move::kClick, 1240}, {Move::kSet, 1258, u"5.0"}, {Move::kSet, 1269, u"-3.0"}}},
+    {"print position", {1, 101, 0, 1204}, 163, u"Print Position", {{Move::kClick, 1894}}},
+    {"tab image shift", {1, 101, 2306, 2307}, 2322, u"Tab Paper Shift", {{Move::kSet, 2325, u"14.0"}}},
+    {"date, time and page number",
+     {4, 104, 2113, 2115},
+     191,
+     u"Date/Time and Page Numbers",
+     {{Move::kCheck, 2237},
+      {Move::kPick, 2238, u"First Page Only"},
+      {Move::kCheck, 2239},
+      {Move::kSet, 2240, u"3"},
+      {Move::kPick, 1051, u"First Page"}},
+     false},
+    {"header and footer",
+     {4, 104, 1202, 1162},
+     185,
+     u"Header/Footer",
+     {{Move::kPick, 2244, u"Setting 3"},
+      {Move::kPick, 2253, u"First Page Only"},
+      {Move::kPick, 2565, u"Left"},
+      {Move::kPick, 2567, u"Right"},
+      {Move::kUncheck, 2248}},
+     false},
+    {"copy protection",
+     {4, 104, 1164, 1166},
+     198,
+     u"Copy Protection",
+     {{Move::kPick, 2129, u"Confidential"}, {Move::kPick, 2155, u"Pattern 4"}}},
+    {"watermark",
+     {4, 104, 1208, 1255},
+     111,
+     u"Watermark",
+     {{Move::kClick, 1602},
+      {Move::kSet, 1677, u"Quarterly"},
+      {Move::kSet, 1678, u"DRAFT Q3"},
+      {Move::kPick, 1352, u"Bold"},
+      {Move::kSet, 1689, u"48"},
+      {Move::kPick, 1692, u"Square"},
+      {Move::kSet, 1344, u"30"},
+      {Move::kCheck, 1056},
+      {Move::kCheck, 1234}},
+     false,
+     false,
+     {},
+     {},
+     {},
+     {},
+     {1581}},
+    {"overlay information",
+     {4, 104, 0, 1279},
+     119,
+     u"Overlay",
+     {}},
+    {"brightness", {5, 2531, 0, 1295}, 197, u"Color Adjustment", {{Move::kSet, 1453, u"10"}}},
+    {"custom paper size",
+     {0, 100, 0, 0},
+     151,
+     u"Custom Paper Size",
+     {{Move::kClick, 1240}, {Move::kSet, 1336, u"200.0"}, {Move::kSet, 1337, u"250.0"}},
+     true,
+     true,
+     {},
+     {{Move::kPick, 1000, u"Custom Size"}}},
+    {"booklet",
+     {1, 101, 0, 1128},
+     134,
+     u"Booklet Details",
+     {{Move::kPick, 1590, u"Right Binding"}, {Move::kCheck, 1406}},
+     true,
+     true,
+     {},
+     {},
+     {{Move::kPick, 1286, u"Booklet"}},
+     {},
+     {1608}},
+    {"perfect binding",
+     {2, 110, 2304, 2305},
+     2308,
+     u"Perfect Binding",
+     {{Move::kPick, 2311, u"Print First Page on Cover"},
+      {Move::kPick, 2313, u"Tray 2"},
+      {Move::kCheck, 2314},
+      {Move::kCheck, 2315}},
+     true,
+     true,
+     {},
+     {},
+     {},
+     {{"PerfectBinding", "Enable"}}},
+};
+
+class DialogChoices : public PageDialogTest {
+ protected:
+  DialogChoices() : PageDialogTest(kPrinter) {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PageDialogTest::SetUp());
+    // The finisher and hole punch installed, for the finishing dialogs.
+    ASSERT_NO_FATAL_FAILURE(edit_devoption([](DevOption& d) {
+      d.Option[5].set(1);
+      d.Option[6].set(1);
+    }));
+  }
+
+  // Runs body in the dialog that button opens on page; true when it opened.
+  static bool in_dialog(HWND page, const DialogRow& row, const std::function<void(HWND dialog)>& body) {
+    bool opened = false;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      EXPECT_EQ(d.template_id, row.dialog);
+      if (d.template_id != row.dialog) return;
+      opened = true;
+      body(d.dialog);
+    });
+    if (row.open_with.empty()) {
+      EXPECT_TRUE(script::click(page, row.opener.button)) << row.opener.button;
+    } else {
+      page_state::make(page, row.open_with);
+    }
+    script::clear_dialog_scripts();
+    return opened;
+  }
+
+  // The model with these FeatureSetting values (none: as shipped).
+  void use_features(const std::vector<std::pair<std::string, std::string>>& values) {
+    ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+      set_values(text, values);
+    }));
+  }
+
+  // The three openings of one dialog on the page (see the file's head).
+  void run_row(HWND page, const DialogRow& row) {
+    if (row.opener.enabling_check) ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
+    ASSERT_NO_FATAL_FAILURE(page_state::make(page, row.page_moves));
+    const OEMDEV& r = sheet_page::record_of(page);
+    const OEMDEV before = r;
+    page_state::State opening, defaults, chosen;
+    ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
+      EXPECT_EQ(platform::to_utf8(script::text(dialog)), platform::to_utf8(row.caption)) << "the model's caption";
+      opening = page_state::capture(dialog);
+      if (row.has_default) {
+        // The focus elsewhere first: Default takes it to its button.
+        SetFocus(GetDlgItem(dialog, IDOK));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1032)));
+        if (row.default_takes_focus) EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1032)) << "Default has the focus";
+        defaults = page_state::capture(dialog);
+      }
+      ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.moves));
+      chosen = page_state::capture(dialog);
+      ASSERT_NO_FATAL_FAILURE(page_state::expect_moves_shown(chosen, row.moves));
+      ASSERT_TRUE(script::click(dialog, IDCANCEL));
+    }));
+    EXPECT_TRUE(std::memcmp(&before, &r, sizeof before) == 0) << "Cancel put back every field";
+
+    ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
+      EXPECT_EQ(page_state::differences(opening, page_state::capture(dialog), row.carried_over), "")
+          << "opened again after Cancel";
+      if (row.has_default) ASSERT_TRUE(script::click(dialog, 1032));
+      ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.moves));
+      EXPECT_EQ(page_state::differences(chosen, page_state::capture(dialog)), "") << "chosen again";
+      ASSERT_TRUE(script::click(dialog, IDOK));
+    }));
+    const OEMDEV after_ok = r;
+    ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
+      EXPECT_EQ(page_state::differences(chosen, page_state::capture(dialog), row.carried_over), "")
+          << "opened again after OK";
+      if (row.has_default) {
+        ASSERT_TRUE(script::click(dialog, 1032));
+        EXPECT_EQ(page_state::differences(defaults, page_state::capture(dialog), row.not_defaulted), "")
+            << "after Default";
+      }
+      ASSERT_TRUE(script::click(dialog, IDCANCEL));
+    }));
+    EXPECT_TRUE(std::memcmp(&after_ok, &r, sizeof after_ok) == 0) << "Cancel after Default put back what OK kept";
+  }
+};
+
+// One sheet for the dialogs of each page, the page left at the end as OK
+// found it.
+TEST_F(DialogChoices, CancelRestoresOkKeepsDefaultResets) {
+  platform::set_message_box_policy(
+      [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDYES : IDOK; });
+  const auto same_group = [](const DialogRow& a, const DialogRow& b) {
+    return a.opener.tab == b.opener.tab && a.model == b.model;
+  };
+  for (size_t at = 0; at < std::size(kDialogs);) {
+    const DialogRow& first = kDialogs[at];
+    if (!first.model.empty()) ASSERT_NO_FATAL_FAILURE(use_features(first.model));
+    open_sheet_on(first.opener.tab, first.opener.page_template, [&](HWND, HWND page) {
+      for (; at < std::size(kDialogs) && same_group(kDialogs[at], first); ++at) {
+        SCOPED_TRACE(kDialogs[at].name);
+        ASSERT_NO_FATAL_FAILURE(run_row(page, kDialogs[at]));
+      }
+    });
+    while (at < std::size(kDialogs) && same_group(kDialogs[at], first)) ++at;
+  }
+}
+
+// A field of the settings record, by name, for the tables below.
+struct Field {
+  const char* name;
+  size_t offset;
+  size_t size;
+};
+#define FIELD(member) Field{#member, offsetof(OEMDEV, member), sizeof(OEMDEV::member)}
+
+struct DefaultRow {
+  const char* name;
+  Opener opener;
+  int dialog;
+  std::vector<std::pair<std::string, std::string>> model;  // FeatureSetting values; empty: as shipped
+  std::vector<Field> fields;                                // what Default takes from the defaults
+  std::function<void(OEMDEV&)> away;                        // those fields away from their defaults
+  std::vector<Move> unlock;  // makes the test rule's condition false
+  int locked;                // the control the test rule locks
+};
+
+// The test rules: each locks a control of one dialog while another of its
+// choices is at its default.
+constexpr char kLockRules[] = R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: HFE_FooterPosition
+value: HFE_FooterPosition = HFE_FooterCenter
+when: HFE_HeaderPosition == HFE_HeaderCenter
+chgmsg: 10
+lock: 0
+
+rule: change
+target: NME_PagetoPrint
+value: NME_PagetoPrint = NME_PTP_AllPages
+when: NME_Type == NME_Type_Stamp
+chgmsg: 10
+lock: 0
+)";
+
+const DefaultRow kDefaultRows[] = {
+    {"header and footer",
+     {4, 104, 1202, 1162},
+     185,
+     {},
+     {FIELD(nHFE_DevSetting), FIELD(bHFE_PrintHeader), FIELD(bHFE_PrintFooter), FIELD(dwHFE_StartNumber),
+      FIELD(bHFE_Digit), FIELD(nHFE_PagetoPrint), FIELD(nHFE_TextColor), FIELD(nHFE_HeaderPos),
+      FIELD(nHFE_FooterPos)},
+     [](OEMDEV& r) {
+       r.nHFE_DevSetting.set(4);
+       r.bHFE_PrintHeader = 0;
+       r.bHFE_PrintFooter = 0;
+       r.dwHFE_StartNumber.set(17);
+       r.bHFE_Digit = 3;
+       r.nHFE_PagetoPrint = 1;
+       r.nHFE_TextColor.set(2);
+       r.nHFE_HeaderPos = 0;
+       r.nHFE_FooterPos = 2;
+     },
+     {{Move::kPick, 2565, u"Left"}},
+     2567},
+    {"numbering",
+     {4, 104, 2338, 2339},
+     193,
+     {{"HeaderFooterNumber", "Number"}, {"NumberDlg_Type", "Enable"}, {"NumberDlg_Color", "Enable"}},
+     {FIELD(nNumberingType), FIELD(nNumberingColor), FIELD(nNumberingMode), FIELD(nNumberingStartNum),
+      FIELD(nNumberingDensity)},
+     [](OEMDEV& r) {
+       r.nNumberingType = 1;
+       r.nNumberingColor = 2;
+       r.nNumberingMode = 1;
+       r.nNumberingStartNum.set(25);
+       r.nNumberingDensity = 1;
+     },
+     {{Move::kPick, 1706, u"Watermark"}},
+     1708},
+};
+
+// Default takes each field the dialog lists from the sheet's defaults and
+// shows it, then runs the rule pass: a rule that holds again at the defaults
+// locks its control again.
+TEST_F(DialogChoices, DefaultResetsItsFieldsAndRunsTheRulePass) {
+  platform::set_message_box_policy(
+      [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDYES : IDOK; });
+  ASSERT_NO_FATAL_FAILURE(use_rules(kLockRules));
+  for (const DefaultRow& row : kDefaultRows) {
+    SCOPED_TRACE(row.name);
+    if (!row.model.empty()) {
+      ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+        set_values(text, row.model);
+      }));
+    }
+    open_sheet_on(row.opener.tab, row.opener.page_template, [&](HWND, HWND page) {
+      OEMDEV& r = sheet_page::record_of(page);
+      ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
+      row.away(r);
+      ASSERT_TRUE(in_dialog(page, DialogRow{row.name, row.opener, row.dialog, {}, {}}, [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.unlock));
+        EXPECT_TRUE(script::enabled(GetDlgItem(dialog, row.locked))) << "the rule does not hold";
+        const page_state::State before = page_state::capture(dialog);
+        ASSERT_TRUE(script::click(dialog, 1032));
+        const OEMDEV& d = sheet_document_context(sheet_page::sheet_of(page))->DefaultOEMDev;
+        for (const Field& f : row.fields) {
+          EXPECT_EQ(std::memcmp(reinterpret_cast<const std::byte*>(&r) + f.offset,
+                                reinterpret_cast<const std::byte*>(&d) + f.offset, f.size),
+                    0)
+              << f.name;
+        }
+        EXPECT_FALSE(script::enabled(GetDlgItem(dialog, row.locked))) << "the rule pass ran";
+        EXPECT_NE(page_state::differences(before, page_state::capture(dialog)), "") << "the dialog shows the defaults";
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      }));
+    });
+  }
+}
+
+}  // namespace

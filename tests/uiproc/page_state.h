@@ -1,0 +1,141 @@
+// What a page or dialog shows, control by control, and choices made on it
+// as a user makes them: for tests that compare a whole page before and
+// after something (leaving and coming back, Default, a new sheet) rather
+// than the few controls they touched.
+#pragma once
+
+#include <platform/controls.h>
+#include <platform/script.h>
+#include <platform/utf8.h>
+#include <platform/window.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace page_state {
+
+struct Control {
+  bool visible = false;
+  bool enabled = false;
+  UINT check = 0;
+  int selection = -1;
+  std::u16string text;
+  std::vector<std::u16string> items;  // lists and combo boxes
+  RECT place{};                        // in the window's client coordinates
+  bool operator==(const Control& o) const {
+    return visible == o.visible && enabled == o.enabled && check == o.check && selection == o.selection &&
+           text == o.text && items == o.items && place.left == o.place.left && place.top == o.place.top &&
+           place.right == o.place.right && place.bottom == o.place.bottom;
+  }
+};
+// By control id; controls without an id of their own (-1, 0) are left out.
+using State = std::map<int, Control>;
+
+inline BOOL CALLBACK collect(HWND w, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+  return TRUE;
+}
+
+inline State capture(HWND window) {
+  std::vector<HWND> children;
+  EnumChildWindows(window, collect, reinterpret_cast<LPARAM>(&children));
+  State out;
+  for (HWND w : children) {
+    const int id = GetDlgCtrlID(w);
+    if (id <= 0 || out.count(id)) continue;
+    const platform::script::ControlState s = platform::script::state(w);
+    Control c{s.visible, s.enabled, s.check, s.selection, s.text, {}};
+    if (s.class_name == u"ComboBox" || s.class_name == u"ListBox") c.items = platform::script::items(w);
+    // An up-down's own position is what it last wrote: the value it
+    // stands for is its buddy's text.
+    if (s.class_name == u"msctls_updown32") c.selection = -1;
+    GetWindowRect(w, &c.place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&c.place), 2);
+    // A control moved out of the way at no size (the hint panel without
+    // hints) shows nothing, whatever text it keeps.
+    if (c.place.right - c.place.left <= 0 || c.place.bottom - c.place.top <= 0) {
+      c.text.clear();
+      c.place = RECT{};
+    }
+    out[id] = std::move(c);
+  }
+  return out;
+}
+
+inline std::string show(const Control& c) {
+  std::string s = "visible " + std::to_string(c.visible) + ", enabled " + std::to_string(c.enabled) + ", check " +
+                  std::to_string(c.check) + ", selection " + std::to_string(c.selection) + ", text \"" +
+                  platform::to_utf8(c.text) + "\"";
+  if (!c.items.empty()) s += ", " + std::to_string(c.items.size()) + " items";
+  s += ", at " + std::to_string(c.place.left) + "," + std::to_string(c.place.top) + " " +
+       std::to_string(c.place.right - c.place.left) + "x" + std::to_string(c.place.bottom - c.place.top);
+  return s;
+}
+
+// "" when the two agree on every control but those of except; otherwise one
+// line per control that differs.
+inline std::string differences(const State& want, const State& got, const std::set<int>& except = {}) {
+  std::string out;
+  for (const auto& [id, c] : want) {
+    if (except.count(id)) continue;
+    const auto at = got.find(id);
+    if (at == got.end()) {
+      out += "\n  " + std::to_string(id) + ": gone";
+    } else if (!(at->second == c)) {
+      out += "\n  " + std::to_string(id) + ": " + show(c) + "\n    now " + show(at->second);
+    }
+  }
+  for (const auto& [id, c] : got)
+    if (!want.count(id) && !except.count(id)) out += "\n  " + std::to_string(id) + ": new";
+  return out;
+}
+
+// A user's choice on a control.
+struct Move {
+  enum Kind { kPick, kCheck, kUncheck, kClick, kSet } kind;
+  int id;
+  std::u16string_view text = {};
+};
+
+inline void make(HWND window, const std::vector<Move>& moves) {
+  namespace script = platform::script;
+  for (const Move& m : moves) {
+    HWND control = GetDlgItem(window, m.id);
+    ASSERT_TRUE(control) << m.id;
+    Status done = Status{};
+    switch (m.kind) {
+      case Move::kPick: done = script::select_text(control, m.text); break;
+      case Move::kCheck: done = script::set_check(control, BST_CHECKED); break;
+      case Move::kUncheck: done = script::set_check(control, BST_UNCHECKED); break;
+      case Move::kClick: done = script::click(control); break;
+      case Move::kSet: done = script::replace_text(control, m.text); break;
+    }
+    ASSERT_TRUE(done) << "control " << m.id << ": " << done.error().message;
+  }
+}
+
+// Each choice is what its control shows now.
+inline void expect_moves_shown(const State& state, const std::vector<Move>& moves) {
+  for (const Move& m : moves) {
+    const auto at = state.find(m.id);
+    ASSERT_NE(at, state.end()) << m.id;
+    const Control& c = at->second;
+    switch (m.kind) {
+      case Move::kPick:
+        ASSERT_GE(c.selection, 0) << m.id;
+        EXPECT_EQ(platform::to_utf8(c.items[static_cast<size_t>(c.selection)]), platform::to_utf8(m.text)) << m.id;
+        break;
+      case Move::kCheck: EXPECT_EQ(c.check, static_cast<UINT>(BST_CHECKED)) << m.id; break;
+      case Move::kUncheck: EXPECT_EQ(c.check, static_cast<UINT>(BST_UNCHECKED)) << m.id; break;
+      case Move::kClick: break;
+      case Move::kSet: EXPECT_EQ(platform::to_utf8(c.text), platform::to_utf8(m.text)) << m.id; break;
+    }
+  }
+}
+
+}  // namespace page_state
