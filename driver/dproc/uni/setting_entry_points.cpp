@@ -17,6 +17,7 @@
 #include <common/rules/ldcol_value.h>
 #include <common/rules/oemdev_validity.h>
 #include <common/tables/option_tables.h>
+#include <common/tables/user_papers.h>
 #include <common/host/printer_record.h>
 #include <common/records/record_text.h>
 #include <common/host/user_key.h>
@@ -60,6 +61,7 @@ int read_settings_file(HANDLE printer, LPCWSTR path, SettingData& data, UniqueSe
   // A record whose values every later reader refuses is not stored: from
   // then on no ticket, capabilities or job could be made of the settings.
   if (!refused_oemdev_value(record, model).empty()) return kSettingBadFile;
+  if (!refused_user_paper(data.papers).empty()) return kSettingBadFile;
   return kSettingOk;
 }
 
