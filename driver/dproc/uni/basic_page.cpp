@@ -2,6 +2,7 @@
 // sizes, zoom, orientation, tray and media type, copies and collate, job
 // offset, output method and the paper options.
 #include "basic_page.h"
+#include "layout_page.h"
 
 #include "control_visibility.h"
 #include "core_items.h"
@@ -119,10 +120,6 @@ constexpr OutputMethodRow kOutputMethods[] = {
 };
 // The rows the combo points at: heads with the model's display texts.
 std::array<OptionItem, std::size(kOutputMethods)> g_output_rows{};
-
-// The N-up value the Layout page kept before it chose a poster layout; -1
-// while it keeps none.
-int32_t g_pre_poster_nup = -1;
 
 // Enter-key toggles of the combos whose selection opens a dialog.
 bool g_enter_paper = false;
@@ -967,7 +964,7 @@ bool manual_zoom_allowed(HWND page) {
     LoadStringW(imageres_module(), 9015, text, static_cast<int>(std::size(text)));
     UpdateCoreOptItemByParam(sheet, DMPUB_DUPLEX, text);
   }
-  if (poster && BasicPagePrePosterNup() != -1) r->bNup = 0;
+  if (poster && LayoutPrePosterNup(sheet) != -1) r->bNup = 0;
   return true;
 }
 
@@ -1424,8 +1421,6 @@ const PageSpec& spec() {
 }  // namespace
 
 const PageSpec& basic_page_spec() { return spec(); }
-int32_t BasicPagePrePosterNup() { return g_pre_poster_nup; }
-void SetBasicPagePrePosterNup(int32_t value) { g_pre_poster_nup = value; }
 void BasicPageEnablePass(HWND page) { enable_pass(page); }
 
 INT_PTR BasicPageProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam) {
