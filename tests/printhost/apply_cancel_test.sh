@@ -26,7 +26,7 @@ expect() {
 agree() {
   local file=$1 public private
   for pair in dmCopies:nCopies dmDuplex:nDuplex dmOrientation:nOrientation dmPaperSize:nPaperSize \
-    dmDefaultSource:nDefaultSource; do
+    dmDefaultSource:nDefaultSource dmCollate:bCollate dmMediaType:nMediaType; do
     public=$(sed -n "s/^${pair%%:*} = //p" "$file")
     private=$(sed -n "s/^${pair##*:} = //p" "$file")
     [ "$public" = "$private" ] || { echo "${pair%%:*} $public, ${pair##*:} $private"; exit 1; }
@@ -57,6 +57,23 @@ for row in "${rows[@]}"; do
     expect "$file" "# a valid record of this model" "${wanted[@]}"
     agree "$file"
   done
+done
+
+# What the rules change follows into the public fields as what the user
+# changes: stapling (the finisher installed) collates uncollated copies.
+ph add-printer "rules" >/dev/null
+hex=$(ph data get "rules" DevOption | cut -c8-)
+hex=$("$PRINTHOST_PYTHON" -c "import sys
+b = bytearray.fromhex(sys.argv[1])
+b[696 + 4 * 5:700 + 4 * 5] = (1).to_bytes(4, 'little')
+print(b.hex())" "$hex")
+ph data set "rules" "DevOption=binary:$hex" >/dev/null
+printf 'check 1014 off\nclick 12321\nselect 12320 2\nclick 1026\nclick 1\n' >"$tmp/rules.txt"
+ph sheet "rules" --document --script "$tmp/rules.txt" >"$tmp/out"
+ph settings show "rules" >"$tmp/stored"
+for file in "$tmp/out" "$tmp/stored"; do
+  expect "$file" "# a valid record of this model" "bStaple = 1" "bCollate = 1" "dmCollate = 1"
+  agree "$file"
 done
 
 # A sheet nobody acts on hands back the settings as stored, and says so.
