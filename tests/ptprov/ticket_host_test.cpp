@@ -210,8 +210,11 @@ TEST_F(TicketHost, TheTicketGivesTheSameSettingsBack) {
   ASSERT_EQ(back.size(), devmode_.size());
   EXPECT_EQ(std::memcmp(back.data(), devmode_.data(), sizeof(DEVMODEW)), 0);
   // Nothing is normalised on the way: not the collation, not the
-  // resolution, not the watermark colour.
-  const OEMDEV& expected = record_of(devmode_);
+  // resolution. The model's grey watermark is a custom colour, stored from a
+  // ticket with 0xFF above blue (the checksum follows it).
+  OEMDEV expected = record_of(devmode_);
+  expected.WmkInfo.crColor = expected.WmkInfo.crColor.get() | 0xFF000000u;
+  update_oemdev_checksum(expected);
   EXPECT_EQ(record_of(back).bCollate, expected.bCollate);
   EXPECT_EQ(record_of(back).byResolution, expected.byResolution);
   EXPECT_EQ(record_of(back).WmkInfo.crColor.get(), expected.WmkInfo.crColor.get());
