@@ -645,12 +645,11 @@ TEST_F(LayoutPage, DefaultPutsTheLayoutBack) {
   });
 }
 
-// A user who may not change the settings sees the page's controls
-// disabled, also after activation passes.
+// A sheet shown read-only has the page's controls disabled, also after
+// activation passes.
 TEST_F(LayoutPage, ReadOnlySheetKeepsTheControlsDisabled) {
-  ASSERT_TRUE(platform::user_info("guest"));
-  platform::set_current_user_name("guest");
   run([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
     for (int id : {1779, 1025, 1286, 1046, 1288, 1289, 1290, 1291, 1294, 1147, 2306, 1032})
       EXPECT_FALSE(enabled(page, id)) << id;
