@@ -181,30 +181,6 @@ SheetHandle page_sheet(HWND page) {
   return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER));
 }
 
-namespace {
-
-// The page's hold on its sheet's page state: taken when it opens, given up
-// after the last message of its window, however that message ends.
-class PageStateHold {
- public:
-  PageStateHold(HWND page, UINT msg, LPARAM lparam) : page_(page), destroying_(msg == WM_DESTROY) {
-    if (msg == WM_INITDIALOG) {
-      SetWindowLongPtrW(page, DWLP_USER, lparam);
-      hold_page_state(reinterpret_cast<SheetHandle>(lparam));
-    }
-  }
-  ~PageStateHold() {
-    if (destroying_) release_page_state(page_sheet(page_));
-  }
-  PageStateHold(const PageStateHold&) = delete;
-  PageStateHold& operator=(const PageStateHold&) = delete;
-
- private:
-  HWND page_;
-  bool destroying_;
-};
-
-}  // namespace
 
 INT_PTR RunPageSpine(const PageSpec& spec, const PageHandlers& own, HWND page, UINT msg, WPARAM wparam,
                      LPARAM lparam) {
