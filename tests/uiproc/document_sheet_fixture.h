@@ -139,12 +139,16 @@ class DocumentSheetTest : public testing_support::RootTest {
   // document settings are his); the page is then activated again, as the
   // pages see such a sheet from their next refresh on.
   static void show_read_only(HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(mark_read_only(page));
+    reactivate(sheet, page);
+  }
+  // The mark alone, for a test that reactivates the page itself.
+  static void mark_read_only(HWND page) {
     const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
     ASSERT_TRUE(record);
     auto* context = reinterpret_cast<SheetContext*>(record->lParam);
     ASSERT_TRUE(context && context->byKind == kSheetDocument && context->doc.pOEMUIPSParam);
     context->doc.pOEMUIPSParam->dwFlags |= DM_NOPERMISSION;
-    reactivate(sheet, page);
   }
 
   // Leaves the page for the first tab (PSN_KILLACTIVE), runs between, and

@@ -454,11 +454,10 @@ TEST_F(LayoutPage, FourEdgeBindingTablesFollowTheSheet) {
       {"stored 6, booklet", 1, 6, {}, u"Booklet", true},
       {"stored 6, read-only sheet", 1, 6, {}, u"", true, true},
   };
-  ASSERT_TRUE(platform::user_info("guest"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::set_current_user_name(c.read_only ? "guest" : "");
     run([&](HWND sheet, HWND page) {
+      if (c.read_only) ASSERT_NO_FATAL_FAILURE(mark_read_only(page));
       ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
         OEMDEV& r = record_of(page);
         r.nOrientation = c.orientation;
