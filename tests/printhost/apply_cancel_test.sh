@@ -13,6 +13,16 @@ source "$(dirname "$0")/fresh_root.sh"
 fresh_root
 ph() { "$printhost" "$@"; }
 P="tarvin 6275"
+# One printer for the whole test; reset puts the root's registry (every
+# user's settings and the printer's data) and users back as they were when
+# the printer was new, far cheaper than a printer per row.
+ph add-printer "$P" >/dev/null
+mkdir "$tmp/new"
+cp -a "$PRINTHOST_ROOT"/registry.db* "$PRINTHOST_ROOT/users" "$tmp/new/"
+reset() {
+  rm -rf "$PRINTHOST_ROOT"/registry.db* "$PRINTHOST_ROOT/users"
+  cp -a "$tmp/new/." "$PRINTHOST_ROOT/"
+}
 
 # expect FILE LINE...: every line is in the file.
 expect() {
@@ -43,15 +53,13 @@ rows=(
   "Quality page applied, changed, OK|select 12320 5;check 1009 on;click 12321;check 1009 off;click 1|bTonerSave = 0"
   "Finishing page changed, Basic applied, cancel|select 12320 2;check 1182 on;select 12320 0;set 1011 \"7\";click 12321;set 1011 \"8\";click 2|nCopies = 7;dmCopies = 7"
 )
-n=0
 for row in "${rows[@]}"; do
   IFS='|' read -r name script lines <<<"$row"
   echo "row: $name"
-  n=$((n + 1))
-  ph add-printer "row $n" >/dev/null
+  reset
   tr ';' '\n' <<<"$script" >"$tmp/script.txt"
-  ph sheet "row $n" --document --script "$tmp/script.txt" >"$tmp/out"
-  ph settings show "row $n" >"$tmp/stored"
+  ph sheet "$P" --document --script "$tmp/script.txt" >"$tmp/out"
+  ph settings show "$P" >"$tmp/stored"
   IFS=';' read -r -a wanted <<<"$lines"
   for file in "$tmp/out" "$tmp/stored"; do
     expect "$file" "# a valid record of this model" "${wanted[@]}"
@@ -59,26 +67,26 @@ for row in "${rows[@]}"; do
   done
 done
 
+# A sheet nobody acts on hands back the settings as stored, and says so.
+ph sheet "$P" --document >"$tmp/out"
+expect "$tmp/out" "result: not applied" "# a valid record of this model" "nCopies = 7"
+
 # What the rules change follows into the public fields as what the user
 # changes: stapling (the finisher installed) collates uncollated copies.
-ph add-printer "rules" >/dev/null
-hex=$(ph data get "rules" DevOption | cut -c8-)
+reset
+hex=$(ph data get "$P" DevOption | cut -c8-)
 hex=$("$PRINTHOST_PYTHON" -c "import sys
 b = bytearray.fromhex(sys.argv[1])
 b[696 + 4 * 5:700 + 4 * 5] = (1).to_bytes(4, 'little')
 print(b.hex())" "$hex")
-ph data set "rules" "DevOption=binary:$hex" >/dev/null
+ph data set "$P" "DevOption=binary:$hex" >/dev/null
 printf 'check 1014 off\nclick 12321\nselect 12320 2\nclick 1026\nclick 1\n' >"$tmp/rules.txt"
-ph sheet "rules" --document --script "$tmp/rules.txt" >"$tmp/out"
-ph settings show "rules" >"$tmp/stored"
+ph sheet "$P" --document --script "$tmp/rules.txt" >"$tmp/out"
+ph settings show "$P" >"$tmp/stored"
 for file in "$tmp/out" "$tmp/stored"; do
   expect "$file" "# a valid record of this model" "bStaple = 1" "bCollate = 1" "dmCollate = 1"
   agree "$file"
 done
-
-# A sheet nobody acts on hands back the settings as stored, and says so.
-ph sheet "row $n" --document >"$tmp/out"
-expect "$tmp/out" "result: not applied" "# a valid record of this model" "nCopies = 7"
 
 # A dialog left open ends through its own Cancel: the keystroke its OK
 # refused ("60") leaves nothing behind ("6" was typed on the way).
@@ -94,7 +102,7 @@ end
 click 1052
 click 1
 END
-ph add-printer "$P" >/dev/null
+reset
 ph sheet "$P" --document --script "$tmp/open.txt" >"$tmp/out"
 grep -q '^message box: caption "Warning", text "The value is out of range.' "$tmp/out"
 expect "$tmp/out" "result: applied" "nBindingUp = 0" "nBindingDown = 0"
