@@ -4,6 +4,7 @@
 // Layout page's poster memory, each page's constraint tooltip).
 #include "document_sheet_fixture.h"
 
+#include <device_option_page.h>
 #include <layout_page.h>
 #include <page_spine.h>
 
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -62,6 +65,7 @@ void install_duplex(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterDataW(printer, u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption, &needed);
   devoption.Option[4].set(1);
+  devoption.AutoAcquisition = 0;  // no device to ask
   ASSERT_EQ(SetPrinterDataW(printer, u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
                             sizeof devoption),
             static_cast<DWORD>(ERROR_SUCCESS));
@@ -151,6 +155,53 @@ TEST_F(SheetsSideBySide, InterleavedChangesAndAppliesStayWithTheirSheet) {
   EXPECT_EQ(b.record.nNup, 7);
   EXPECT_EQ(b.record.nDuplex, 1);
   EXPECT_EQ(b.devmode.dmDuplex, DMDUP_SIMPLEX);
+}
+
+// The printer sheet of printer on its first page (the device option page),
+// body run while it is shown; it ends with Cancel unless body ends it.
+std::unique_ptr<platform::DriverSheet> open_printer_sheet(const char16_t* printer,
+                                                          const std::function<void(HWND page)>& body) {
+  auto sheet = platform::DriverSheet::open(printer, platform::DriverSheetKind::Printer);
+  EXPECT_TRUE(sheet) << (sheet ? "" : sheet.error().message);
+  if (!sheet) return nullptr;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(GetDlgCtrlID(page), kDeviceOptionPage);
+    body(page);
+  });
+  (*sheet)->show(nullptr);
+  return std::move(*sheet);
+}
+
+// A printer's document sheet and its printer sheet, and the printer sheets
+// of two printers, open at once: each page keeps its own tooltip, and a
+// sheet closing takes nothing of another's.
+TEST_F(SheetsSideBySide, DocumentAndPrinterSheetsOpenAtOnceKeepTheirPageState) {
+  open_sheet_on(kLayoutTab, kLayoutPage, [&](HWND, HWND layout) {
+    const HWND layout_tip = PageToolTipWnd(sheet_of(layout), kLayoutPage);
+    ASSERT_TRUE(IsWindow(layout_tip));
+    HWND first_tip = nullptr;
+    auto first = open_printer_sheet(kFirst, [&](HWND options_a) {
+      first_tip = DeviceOptionPageTooltip(sheet_of(options_a));
+      EXPECT_TRUE(IsWindow(first_tip));
+      EXPECT_NE(first_tip, layout_tip);
+      auto second = open_printer_sheet(kSecond, [&](HWND options_b) {
+        const HWND second_tip = DeviceOptionPageTooltip(sheet_of(options_b));
+        EXPECT_TRUE(IsWindow(second_tip));
+        EXPECT_NE(second_tip, first_tip);
+        EXPECT_EQ(DeviceOptionPageTooltip(sheet_of(options_a)), first_tip);
+      });
+      EXPECT_TRUE(second);
+      // The other printer's sheet closed: this page's tooltip stays.
+      EXPECT_EQ(DeviceOptionPageTooltip(sheet_of(options_a)), first_tip);
+      EXPECT_TRUE(IsWindow(first_tip));
+    });
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(IsWindow(first_tip)) << "the page's tooltip goes with it";
+    EXPECT_EQ(PageToolTipWnd(sheet_of(layout), kLayoutPage), layout_tip);
+    EXPECT_TRUE(IsWindow(layout_tip));
+  });
 }
 
 }  // namespace
