@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 
 // The device option page's windows and what it remembers between messages.
 struct DeviceOptionPageState {
@@ -60,8 +61,9 @@ struct SheetPageState {
   WatermarkDialogFacts watermark_dialog;
   DeviceOptionPageState device_option;
   HWND printer_settings_tooltip = nullptr;
-  // Page windows holding the state: the last one to close frees it.
-  int holders = 0;
+  // Page windows holding the state: the last one to close frees it. A set,
+  // so a page initialised again holds it once.
+  std::set<HWND> holders;
 };
 
 // The sheet's page state while one of its pages is open, else null (no page
@@ -69,8 +71,8 @@ struct SheetPageState {
 SheetPageState* sheet_page_state(SheetHandle sheet);
 // A page window that opens holds its sheet's state (made by the first) until
 // it closes.
-void hold_page_state(SheetHandle sheet);
-void release_page_state(SheetHandle sheet);
+void hold_page_state(SheetHandle sheet, HWND page);
+void release_page_state(SheetHandle sheet, HWND page);
 
 // A page procedure's hold on its sheet's page state: taken at WM_INITDIALOG
 // (which also stores the sheet in the page's DWLP_USER), given up after
@@ -80,11 +82,11 @@ class PageStateHold {
   PageStateHold(HWND page, UINT msg, LPARAM lparam) : page_(page), destroying_(msg == WM_DESTROY) {
     if (msg == WM_INITDIALOG) {
       SetWindowLongPtrW(page, DWLP_USER, lparam);
-      hold_page_state(reinterpret_cast<SheetHandle>(lparam));
+      hold_page_state(reinterpret_cast<SheetHandle>(lparam), page);
     }
   }
   ~PageStateHold() {
-    if (destroying_) release_page_state(reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page_, DWLP_USER)));
+    if (destroying_) release_page_state(reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page_, DWLP_USER)), page_);
   }
   PageStateHold(const PageStateHold&) = delete;
   PageStateHold& operator=(const PageStateHold&) = delete;
