@@ -69,6 +69,10 @@ struct DriverSheet::State {
   UniquePrinter printer;
   spooler::BoundPlugIn plugin;
   std::vector<std::byte> devmode;
+  // What the sheet hands back: the DEVMODE as given, replaced by the live one
+  // each time the plug-in reports an Apply. Changes made after the last
+  // Apply stay in the live DEVMODE only, so a Cancel drops them.
+  std::vector<std::byte> outcome;
   std::vector<OPTITEM> host_items;
   std::vector<OPTITEM> plugin_items;
   // Declared before the host: the plug-in's blocks in the heap outlive the
@@ -91,6 +95,12 @@ LONG plugin_sheet(PROPSHEETUI_INFO* info, LPARAM lparam) {
                          ? state->plugin.ui->DocumentPropertySheets(info, argument)
                          : state->plugin.ui->DevicePropertySheets(info, argument);
   if (FAILED(hr)) return -1;
+  // The plug-in reports an Apply once it has made the record whole (checksum
+  // included): that is the moment the user's settings are taken.
+  if (info->Reason == PROPSHEETUI_REASON_SET_RESULT && state->kind == DriverSheetKind::Document) {
+    const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lparam);
+    if (result && result->Result > 0) state->outcome = state->devmode;
+  }
   return info->Reason == PROPSHEETUI_REASON_INIT ? 1 : static_cast<LONG>(info->Result);
 }
 
@@ -126,10 +136,12 @@ Result<std::unique_ptr<DriverSheet>> DriverSheet::open(std::u16string_view print
   DWORD flags = 0;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(s.name.c_str(), s.printer.put(), &all)) {
-    // A user who may not change the printer still sees its sheets.
+    // A user who may not change the printer still sees its sheets. His
+    // document settings are his own: whoever may print edits them, so only
+    // the printer sheet (the device's settings) is read-only for him.
     if (!OpenPrinterW(s.name.c_str(), s.printer.put(), nullptr))
       return Error::win32(GetLastError(), "driver sheet: the printer cannot be opened");
-    flags |= DM_NOPERMISSION;
+    if (kind == DriverSheetKind::Printer) flags |= DM_NOPERMISSION;
   }
   auto plugin = spooler::bind_plugin(s.printer.get());
   if (!plugin) return Error::win32(ERROR_NOT_SUPPORTED, "driver sheet: the printer's driver has no UI plug-in");
@@ -141,6 +153,7 @@ Result<std::unique_ptr<DriverSheet>> DriverSheet::open(std::u16string_view print
   auto* dm = reinterpret_cast<DEVMODEW*>(s.devmode.data());
   if (DocumentPropertiesW(nullptr, s.printer.get(), s.name.data(), dm, nullptr, DM_OUT_BUFFER) != IDOK)
     return Error::win32(ERROR_INVALID_DATA, "driver sheet: no current DEVMODE");
+  s.outcome = s.devmode;
   void* private_dm = s.devmode.data() + s.devmode.size() - s.plugin.private_size;
 
   s.heap = UniqueHeap(HeapCreate(0, 0, 0));
@@ -201,6 +214,7 @@ std::span<OPTITEM> DriverSheet::plugin_items() { return state_->plugin_items; }
 const OEMCUIPPARAM& DriverSheet::common_ui_param() const { return state_->cuip; }
 const DOCUMENTPROPERTYHEADER& DriverSheet::header() const { return state_->header; }
 std::span<const std::byte> DriverSheet::devmode() const { return state_->devmode; }
+std::span<const std::byte> DriverSheet::outcome() const { return state_->outcome; }
 std::span<const std::byte> DriverSheet::private_part() const {
   return std::span<const std::byte>(state_->devmode).last(state_->plugin.private_size);
 }

@@ -83,6 +83,7 @@ INT_PTR run_modal(std::span<const std::byte> bytes, HINSTANCE instance, HWND own
   bool shown = IsWindowVisible(dlg);
   bool script_ran = false;
   bool by_default = false;
+  bool close_sent = false;
   int busy = 0;
   while (IsWindow(dlg) && !st->ended) {
     MSG m;
@@ -106,8 +107,15 @@ INT_PTR run_modal(std::span<const std::byte> bytes, HINSTANCE instance, HWND own
       script(script::ModalDialog{dlg, template_id, caption});
       continue;
     }
-    // Nobody is left to act: end it the way a closed dialog ends.
+    // Nobody is left to act: close it as its user would, through WM_CLOSE
+    // and the dialog's own Cancel, so that what the dialog undoes on Cancel
+    // is undone. A dialog that refuses to close is ended all the same.
     by_default = true;
+    if (!close_sent) {
+      close_sent = true;
+      SendMessageW(dlg, WM_CLOSE, 0, 0);
+      continue;
+    }
     EndDialog(dlg, IDCANCEL);
   }
   const INT_PTR result = st->ended ? st->result : 0;

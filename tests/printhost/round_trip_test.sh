@@ -18,9 +18,17 @@ for locale in en-US en-GB ja-JP; do
   ph settings show P > "$tmp/$locale.show"
   ph ticket P > "$tmp/$locale.xml"
   ph ticket-to-settings P "$tmp/$locale.xml" > "$tmp/$locale.back"
-  diff "$tmp/$locale.show" "$tmp/$locale.back" ||
+  # The model's grey watermark comes back as a ticket's custom colour is
+  # stored, 0xFF above the same blue, green and red; the checksum covers it,
+  # and the record that comes back is valid.
+  diff <(sed '/^WmkInfo.crColor = /d;/^dwChecksum = /d' "$tmp/$locale.show") \
+    <(sed '/^WmkInfo.crColor = /d;/^dwChecksum = /d' "$tmp/$locale.back") ||
     { echo "$locale: the settings changed on their way through the ticket"; exit 1; }
+  colour() { sed -n 's/^WmkInfo.crColor = //p' "$1"; }
+  [ $(($(colour "$tmp/$locale.back") & 0xFFFFFFFF)) = $(($(colour "$tmp/$locale.show") | 0xFF000000)) ] ||
+    { echo "$locale: the watermark colour changed on its way through the ticket"; exit 1; }
   grep -q '^# a valid record of this model$' "$tmp/$locale.show"
+  grep -q '^# a valid record of this model$' "$tmp/$locale.back"
 done
 # Letter and inches in the United States, A4 and millimetres elsewhere.
 grep -q '^nPaperSize = 1$' "$tmp/en-US.show"

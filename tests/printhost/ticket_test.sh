@@ -34,14 +34,17 @@ PY
 
 # The ticket gives the settings back exactly: the record collates as the
 # public fields do (the set-up printer collates: "LDCol" 1), the model names
-# its default resolution alike publicly and privately, and a colour keeps its
-# form.
+# its default resolution alike publicly and privately. The model's grey
+# watermark is a custom colour: it comes back as a ticket's custom colour is
+# stored, with 0xFF above blue (and the checksum over it changes with it).
 "$printhost" settings show "$P" >"$tmp/show"
 "$printhost" ticket-to-settings "$P" "$tmp/ticket.xml" >"$tmp/back"
-diff "$tmp/show" "$tmp/back"
+but_colour() { sed '/^WmkInfo.crColor = /d;/^dwChecksum = /d' "$1"; }
+diff <(but_colour "$tmp/show") <(but_colour "$tmp/back")
 grep -qx 'dmCollate = 1' "$tmp/show"
 grep -qx 'bCollate = 1' "$tmp/show"
-grep -qx 'WmkInfo.crColor = 10066329' "$tmp/back"
+grep -qx 'WmkInfo.crColor = 10066329' "$tmp/show"
+grep -qx 'WmkInfo.crColor = -6710887' "$tmp/back"
 grep -qx '# a valid record of this model' "$tmp/back"
 # Stored settings come back through the UI plug-in's merge, which names the
 # paper's width and length in the public fields.

@@ -215,8 +215,8 @@ TEST_F(GroupHandlers, ChangedSettingsComeBack) {
   // Each row changes the default record, writes it to a ticket and reads the
   // ticket into a copy of the default. What comes back is what was written,
   // apart from the fields the converter derives on the way in, which each
-  // row sets in its expectation. The watermark colour comes back in the
-  // record's own form, 0x00BBGGRR, with nothing above blue.
+  // row sets in its expectation. A custom watermark colour comes back as
+  // 0xFFBBGGRR, the form settings files hold.
   const std::u16string job = u"Quarterly report";
   const struct {
     const char* what;
@@ -288,6 +288,9 @@ TEST_F(GroupHandlers, ChangedSettingsComeBack) {
     }
 
     OEMDEV expected = changed;
+    // A colour no named option carries is written as "Custom" and read back
+    // with 0xFF above blue (the model's grey among them).
+    expected.WmkInfo.crColor = expected.WmkInfo.crColor.get() | 0xFF000000u;
     DEVMODEW expected_devmode = devmode_;
     if (row.derived) row.derived(expected, expected_devmode);
     DEVMODEW devmode = devmode_;
@@ -445,7 +448,7 @@ TEST_F(GroupHandlers, ACustomColourNeedsItsThreeComponents) {
     std::function<bool(std::u16string&)> edit;
     uint32_t colour;  // after reading into a record that holds 0x00ABCDEF
   } cases[] = {
-      {"all three", [](std::u16string&) { return true; }, 0x00332211u},
+      {"all three", [](std::u16string&) { return true; }, 0xFF332211u},
       {"red missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"RCustomRef"); }, 0x00ABCDEFu},
       {"green missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"GCustomRef"); }, 0x00ABCDEFu},
       {"blue missing", [&](std::u16string& t) { return remove_param_init(t, prefix + u"BCustomRef"); }, 0x00ABCDEFu},
@@ -456,7 +459,7 @@ TEST_F(GroupHandlers, ACustomColourNeedsItsThreeComponents) {
       // Each component is taken as its low byte.
       {"green above a byte",
        [&](std::u16string& t) { return set_param_init(t, prefix + u"GCustomRef", u"integer", u"290"); },
-       0x00332211u},
+       0xFF332211u},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

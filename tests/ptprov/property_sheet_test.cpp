@@ -247,8 +247,9 @@ TEST_F(PlugInSheets, ApplyResetsLayoutsTheQueueCannotTake) {
 }
 
 // A user without the right to change the printer: every page is still there,
-// the host's DM_NOPERMISSION stays in its mode word, and the printer's data
-// is left alone.
+// his document settings are his own (no DM_NOPERMISSION on the document
+// sheet), the printer sheet keeps the host's DM_NOPERMISSION in its mode
+// word, and the printer's data is left alone.
 TEST_F(PlugInSheets, UserWithoutPermissionKeepsTheHostsFlag) {
   DevOption devoption{};
   devoption.AutoAcquisition = 1;
@@ -257,9 +258,21 @@ TEST_F(PlugInSheets, UserWithoutPermissionKeepsTheHostsFlag) {
   platform::set_current_user_name("guest");
   auto sheet = open(DriverSheetKind::Document);
   ASSERT_TRUE(sheet);
-  EXPECT_NE(sheet->header().fMode & DM_NOPERMISSION, 0u);
-  EXPECT_NE(sheet->common_ui_param().dwFlags & DM_NOPERMISSION, 0u);
+  EXPECT_EQ(sheet->header().fMode & DM_NOPERMISSION, 0u);
+  EXPECT_EQ(sheet->common_ui_param().dwFlags & DM_NOPERMISSION, 0u);
   EXPECT_EQ(sheet->host().pages().size(), 7u);
+  sheet.reset();
+  platform::set_current_user_name("");
+  EXPECT_TRUE(printer_value(printer_.get(), u"LDCol").empty());
+  // The printer sheet (no device to ask this time).
+  devoption.AutoAcquisition = 0;
+  set_value(printer_.get(), u"DevOption", REG_BINARY, &devoption, sizeof devoption);
+  platform::set_current_user_name("guest");
+  auto printer_sheet = open(DriverSheetKind::Printer);
+  ASSERT_TRUE(printer_sheet);
+  EXPECT_NE(printer_sheet->header().fMode & DM_NOPERMISSION, 0u);
+  EXPECT_NE(printer_sheet->common_ui_param().dwFlags & DM_NOPERMISSION, 0u);
+  printer_sheet.reset();
   platform::set_current_user_name("");
   EXPECT_TRUE(printer_value(printer_.get(), u"LDCol").empty());
 }

@@ -11,6 +11,7 @@
 
 #include <common/rules/oemdev_fields.h>
 #include <common/records/oemdev_record.h>
+#include <common/peers/uiproc_calls.h>
 
 #include <platform/devmode.h>
 #include <platform/loader.h>
@@ -48,6 +49,7 @@ namespace xml = platform::xml;
 using testing_support::print_schema_report;
 
 using ResetDocFn = int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR);
+using UpdatePublicFn = int (*)(DEVMODEW*, const OEMDEV*, const DevDMode*, void*, LPCWSTR);
 
 // Every public field but the resolution, which the tests add where they
 // need it.
@@ -208,8 +210,11 @@ TEST_F(TicketHost, TheTicketGivesTheSameSettingsBack) {
   ASSERT_EQ(back.size(), devmode_.size());
   EXPECT_EQ(std::memcmp(back.data(), devmode_.data(), sizeof(DEVMODEW)), 0);
   // Nothing is normalised on the way: not the collation, not the
-  // resolution, not the watermark colour.
-  const OEMDEV& expected = record_of(devmode_);
+  // resolution. The model's grey watermark is a custom colour, stored from a
+  // ticket with 0xFF above blue (the checksum follows it).
+  OEMDEV expected = record_of(devmode_);
+  expected.WmkInfo.crColor = expected.WmkInfo.crColor.get() | 0xFF000000u;
+  update_oemdev_checksum(expected);
   EXPECT_EQ(record_of(back).bCollate, expected.bCollate);
   EXPECT_EQ(record_of(back).byResolution, expected.byResolution);
   EXPECT_EQ(record_of(back).WmkInfo.crColor.get(), expected.WmkInfo.crColor.get());
@@ -443,9 +448,17 @@ TEST_F(TicketHost, BothDefaultsStartFromThePresetUnderTheUsersPaper) {
 // computed features are written from the settings, never read into them.)
 // Round k selects the k-th option of every feature at once (features with
 // fewer options take their last), so that a few conversions walk them all.
-// The standard features leave the tickets: they lead the private ones they
-// stand for, and would turn a private option back into theirs.
+// The standard features leave the edited ticket (they lead the private ones
+// they stand for, and would turn a private option back into theirs). The
+// settings it gives get their public fields from the record, as a page that
+// stores a value gives them; the driver's own ticket of those settings keeps
+// its standard features and goes through the settings once more: what it
+// says in both vocabularies must agree (a booklet is two-sided in the
+// standard duplex).
 TEST_F(TicketHost, EveryOfferedOptionComesBackThroughTheSettings) {
+  UniqueHModule uiproc(LoadLibraryW((root_.driver_dir() / "uiproc.so").u16string().c_str()));
+  const auto update_public = GetProcAddressAs<UpdatePublicFn>(uiproc.get(), "Prc_UpdateCmnDModeArea");
+  ASSERT_TRUE(update_public);
   const auto base = ticket();
   auto caps = host_->capabilities(&base);
   ASSERT_TRUE(caps) << caps.error().message;
@@ -508,8 +521,13 @@ TEST_F(TicketHost, EveryOfferedOptionComesBackThroughTheSettings) {
     for (const xml::Node& n : standard.value()) drop.push_back(n);
     for (const xml::Node& n : drop) ASSERT_TRUE(dom.documentElement().removeChild(n));
 
-    const auto back = settings(dom.xml());
-    auto again = host_->ticket(back);
+    auto back = settings(dom.xml());
+    auto* back_record = reinterpret_cast<OEMDEV*>(back.data() + sizeof(DEVMODEW));
+    ASSERT_EQ(update_public(reinterpret_cast<DEVMODEW*>(back.data()), back_record, nullptr, nullptr, u"Office"), 1);
+    update_oemdev_checksum(*back_record);
+    auto first = host_->ticket(back);
+    ASSERT_TRUE(first) << first.error().message;
+    auto again = host_->ticket(settings(first->xml()));
     ASSERT_TRUE(again) << again.error().message;
     for (const auto& [feature, wanted] : asked) {
       const auto f = feature_in(*again, feature);

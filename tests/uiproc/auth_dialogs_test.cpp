@@ -523,7 +523,9 @@ TEST_F(AuthDialogs, UserAuthSettingStoresAndDefaults) {
     EXPECT_EQ(script::text(GetDlgItem(d, 2028)), u"");
     EXPECT_TRUE(script::click(d, IDOK));
   });
-  EXPECT_EQ(read_wide_field(live_.szUserName), u"");
+  // OK refuses the empty name; the dialog left open ends through its own
+  // Cancel, which puts the name it opened with back.
+  EXPECT_EQ(read_wide_field(live_.szUserName), u"dave");
 }
 
 // Without a hint the setting dialogs keep no band for one: the panel is

@@ -121,7 +121,7 @@ TEST_F(CoreItemFollow, EveryItemTakesTheRecordsValueAndThePublicFieldsFollow) {
   EXPECT_EQ(dm_.dmOrientation, 2);
   EXPECT_EQ(dm_.dmMediaType, static_cast<DWORD>(media));
   EXPECT_EQ(dm_.dmDefaultSource, tray);
-  EXPECT_EQ(dm_.dmDuplex, 1) << "DM_DUPLEX not in the fields: dmDuplex stays";
+  EXPECT_EQ(dm_.dmDuplex, 2) << "the public duplex follows the record, DM_DUPLEX or not";
 
   dm_.dmFields = DM_DUPLEX;
   SyncCoreDriverItems(nullptr, &page_);
@@ -187,7 +187,8 @@ TEST_F(CoreItemFollow, AValueWithoutAnEntryLeavesItsHostItemAlone) {
   SyncCoreDriverItems(nullptr, &page_);
   for (int i : {Items::kForm, Items::kSource, Items::kMedia}) EXPECT_EQ(item(i).Sel, 3) << i;
   for (int i : told()) EXPECT_TRUE(i != Items::kForm && i != Items::kSource && i != Items::kMedia) << i;
-  EXPECT_EQ(dm_.dmMediaType, 77u);
+  // The public fields follow the record all the same: the two parts agree.
+  EXPECT_EQ(dm_.dmMediaType, 9999u);
   EXPECT_EQ(dm_.dmPaperSize, 9999);
 
   // The user-defined size is the host's last form.

@@ -25,10 +25,14 @@
 #include <platform/loader.h>
 #include <platform/messages.h>
 #include <platform/resources.h>
+#include <platform/script.h>
+#include <platform/unique.h>
 #include <platform/system.h>
 #include <platform/text.h>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include <algorithm>
 #include <cstring>
@@ -189,6 +193,36 @@ TEST_F(MyDialogBoxTest, EachSystemGetsItsCopyAndEveryDialogItsId) {
     EXPECT_EQ((g_opened.style & DS_CONTEXTHELP) != 0, c.help_button);
     EXPECT_EQ(g_opened.face, c.face);
   }
+}
+
+// A procedure that fails on OK: its exception stays inside the dialog (the
+// message counts as not handled), the loop goes on, the dialog nobody closes
+// ends through its own Cancel, and its owner gets its input back.
+INT_PTR throwing_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wparam) == IDOK) throw std::runtime_error("the dialog's OK failed");
+  if (LOWORD(wparam) == IDCANCEL) EndDialog(dialog, 7);
+  return TRUE;
+}
+
+TEST_F(MyDialogBoxTest, AFailingProcedureLeavesTheLoopToEndTheDialog) {
+  ASSERT_TRUE(fixture_.get() && calls_.MyDialogBox);
+  Unique<HWND, &DestroyWindow> owner(
+      CreateWindowExW(0, WC_STATICW, u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(owner.get());
+  bool owner_disabled = false;
+  platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) {
+    owner_disabled = !IsWindowEnabled(owner.get());
+    SendMessageW(d.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  platform::set_reported_version(10, 0, VER_PLATFORM_WIN32_NT);
+  INT_PTR result = 0;
+  EXPECT_NO_THROW(result = calls_.MyDialogBox(fixture_.get(), owner.get(), 300, throwing_dialog_proc, 0));
+  platform::script::clear_dialog_scripts();
+  EXPECT_EQ(result, 7);
+  EXPECT_TRUE(owner_disabled);
+  EXPECT_TRUE(IsWindowEnabled(owner.get()));
 }
 
 TEST_F(MyDialogBoxTest, AMissingTemplateGivesMinusOneWithTheLastError) {

@@ -197,7 +197,7 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
 
   const int booklet_entry = duplex_entry("Booklet");
   run("drop 1286\nhover 1286 " + std::to_string(booklet_entry) + "\nwait 100\n");
-  HWND tip = hover_tip_window();
+  HWND tip = hover_tip_window(dialog_);
   ASSERT_TRUE(tip);
   auto state = platform::tooltip_state(tip);
   ASSERT_TRUE(state);
@@ -223,18 +223,18 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
 
   // Another prohibited entry: the same window, its text replaced.
   run("hover 1286 " + std::to_string(duplex_entry("Duplex")) + "\nwait 100\n");
-  ASSERT_EQ(hover_tip_window(), tip);
+  ASSERT_EQ(hover_tip_window(dialog_), tip);
   state = platform::tooltip_state(tip);
   EXPECT_EQ(state->tools[0].text, tip_text(516));
   EXPECT_LT(state->track_pos.y, top);
   // An allowed entry: no tooltip.
   run("hover 1286 " + std::to_string(duplex_entry("Simplex")) + "\nwait 100\n");
-  EXPECT_EQ(hover_tip_window(), nullptr);
+  EXPECT_EQ(hover_tip_window(dialog_), nullptr);
   run("hover 1286 " + std::to_string(booklet_entry) + "\nwait 100\n");
-  EXPECT_TRUE(hover_tip_window());
+  EXPECT_TRUE(hover_tip_window(dialog_));
   // Closing the list ends it.
   run("close 1286 cancel\n");
-  EXPECT_EQ(hover_tip_window(), nullptr);
+  EXPECT_EQ(hover_tip_window(dialog_), nullptr);
   EXPECT_EQ(selection(kDuplex), 0);
 }
 
@@ -271,14 +271,14 @@ TEST_F(PreHandler, AConstraintPassOnTheModelsRulesFillsTheReasonsTheHoverShows) 
     set(u"Nup_op", u"2x2");
     ASSERT_EQ(DoConstraints(0, dialog_, nullptr, 0, -1), kConstraintsAccepted);
     run("drop 1286\nhover 1286 " + booklet + "\nwait 100\n");
-    HWND tip = hover_tip_window();
+    HWND tip = hover_tip_window(dialog_);
     ASSERT_TRUE(tip);
     auto state = platform::tooltip_state(tip);
     ASSERT_TRUE(state);
     ASSERT_EQ(state->tools.size(), 1u);
     EXPECT_EQ(state->tools[0].text, r.reasons);
     run("hover 1286 " + std::to_string(duplex_entry("Simplex")) + "\nwait 100\n");
-    EXPECT_EQ(hover_tip_window(), nullptr) << "an allowed entry";
+    EXPECT_EQ(hover_tip_window(dialog_), nullptr) << "an allowed entry";
     run("close 1286 cancel\n");
   }
 }
@@ -288,8 +288,8 @@ TEST_F(PreHandler, ACombosOwnValuesFindTheirReasonsToo) {
   SendMessageW(combo(kStaple), CB_SETITEMDATA, 2, 7);
   AppendProhibitionTip(kStaple, 7, u"first line\\nsecond line");
   run("drop 1047\nhover 1047 2\nwait 100\n");
-  ASSERT_TRUE(hover_tip_window());
-  EXPECT_EQ(platform::tooltip_state(hover_tip_window())->tools[0].text, u"first line \nsecond line");
+  ASSERT_TRUE(hover_tip_window(dialog_));
+  EXPECT_EQ(platform::tooltip_state(hover_tip_window(dialog_))->tools[0].text, u"first line \nsecond line");
   run("close 1047 cancel\n");
 }
 
@@ -301,9 +301,10 @@ TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
   AppendProhibitionTip(kStaple, 7, tip_text(517));
   SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kStaple, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo(kStaple)));
   platform::advance_ui_clock(100);
-  ASSERT_TRUE(hover_tip_window());
+  ASSERT_TRUE(hover_tip_window(dialog_));
+  HWND gone = dialog_;
   DestroyWindow(dialog_);
-  EXPECT_EQ(hover_tip_window(), nullptr);
+  EXPECT_EQ(hover_tip_window(gone), nullptr);
   platform::advance_ui_clock(500);  // a live timer would read the freed combo box
   // The next dialog starts clean: a command there restores nothing.
   dialog_ = CreateDialogIndirectParamW(nullptr, windows_test::as_template(bytes_), nullptr, preproc_dialog,

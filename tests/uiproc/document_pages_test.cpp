@@ -332,12 +332,11 @@ chgmsg: 10
   }
 }
 
-// A user who may not change the printer's settings gets the page's lock list
-// disabled, also after the enable pass a dialog button runs.
+// A sheet shown read-only has the page's lock list disabled, also after the
+// enable pass a dialog button runs.
 TEST_F(DocumentPages, ReadOnlySheetKeepsItsLockListDisabled) {
-  ASSERT_TRUE(platform::user_info("guest"));
-  platform::set_current_user_name("guest");
-  run([&](HWND, HWND page) {
+  run([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     for (int id : {1218, 1880, 1032, 1130, 2261}) EXPECT_FALSE(script::enabled(GetDlgItem(page, id))) << id;
     script::queue_dialog_script([](const script::ModalDialog& d) { EXPECT_TRUE(script::click(d.dialog, 2265)); });
     ASSERT_TRUE(script::click(page, 1865));

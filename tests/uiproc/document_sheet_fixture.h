@@ -10,6 +10,7 @@
 #include "support/test_printer.h"
 
 #include <common/records/oemdev_record.h>
+#include <common/records/sheet_context.h>
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/codepage.h>
@@ -137,6 +138,23 @@ class DocumentSheetTest : public testing_support::RootTest {
     const INT_PTR r = (*sheet)->show(nullptr);
     if (result) *result = r;
     return std::move(*sheet);
+  }
+
+  // A host that shows the document sheet read-only marks it with
+  // DM_NOPERMISSION (the platform's own document sheet never does: a user's
+  // document settings are his); the page is then activated again, as the
+  // pages see such a sheet from their next refresh on.
+  static void show_read_only(HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(mark_read_only(page));
+    reactivate(sheet, page);
+  }
+  // The mark alone, for a test that reactivates the page itself.
+  static void mark_read_only(HWND page) {
+    const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+    ASSERT_TRUE(record);
+    auto* context = reinterpret_cast<SheetContext*>(record->lParam);
+    ASSERT_TRUE(context && context->byKind == kSheetDocument && context->doc.pOEMUIPSParam);
+    context->doc.pOEMUIPSParam->dwFlags |= DM_NOPERMISSION;
   }
 
   // Leaves the page for the first tab (PSN_KILLACTIVE), runs between, and

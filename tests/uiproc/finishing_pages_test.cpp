@@ -451,12 +451,11 @@ TEST_F(FinishingPages, LeavingTheCoverPageNeverFails) {
   });
 }
 
-// A user who may not change the printer's settings finds each page's
-// read-only list disabled, also after a change of a control outside it.
+// A sheet shown read-only has each page's read-only list disabled, also
+// after a change of a control outside it.
 TEST_F(FinishingPages, ReadOnlySheetDisablesTheLists) {
-  ASSERT_TRUE(platform::user_info("guest"));
-  platform::set_current_user_name("guest");
   finishing([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     const int ids[] = {1026, 1047, 1029, 1050, 1037, 1053, 1182, 1021, 1184, 1186,
                        1177, 1179, 1142, 1144, 2117, 2118, 1032, 1130};
     for (int id : ids) EXPECT_FALSE(enabled(page, id)) << id;
@@ -464,6 +463,7 @@ TEST_F(FinishingPages, ReadOnlySheetDisablesTheLists) {
     for (int id : ids) EXPECT_FALSE(enabled(page, id)) << id;
   });
   cover([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     const int ids[] = {1305, 1308, 1311, 1314, 1315, 1316, 1317, 1156, 1327, 1320, 1321, 1322, 1032, 1130};
     for (int id : ids) EXPECT_FALSE(enabled(page, id)) << id;
     // The switches lie outside the list: a click runs the enable pass.

@@ -454,11 +454,10 @@ TEST_F(LayoutPage, FourEdgeBindingTablesFollowTheSheet) {
       {"stored 6, booklet", 1, 6, {}, u"Booklet", true},
       {"stored 6, read-only sheet", 1, 6, {}, u"", true, true},
   };
-  ASSERT_TRUE(platform::user_info("guest"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::set_current_user_name(c.read_only ? "guest" : "");
     run([&](HWND sheet, HWND page) {
+      if (c.read_only) ASSERT_NO_FATAL_FAILURE(mark_read_only(page));
       ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
         OEMDEV& r = record_of(page);
         r.nOrientation = c.orientation;
@@ -645,12 +644,11 @@ TEST_F(LayoutPage, DefaultPutsTheLayoutBack) {
   });
 }
 
-// A user who may not change the settings sees the page's controls
-// disabled, also after activation passes.
+// A sheet shown read-only has the page's controls disabled, also after
+// activation passes.
 TEST_F(LayoutPage, ReadOnlySheetKeepsTheControlsDisabled) {
-  ASSERT_TRUE(platform::user_info("guest"));
-  platform::set_current_user_name("guest");
   run([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
     for (int id : {1779, 1025, 1286, 1046, 1288, 1289, 1290, 1291, 1294, 1147, 2306, 1032})
       EXPECT_FALSE(enabled(page, id)) << id;

@@ -422,12 +422,10 @@ cstmsg: 10
   });
 }
 
-// A user who may not change the printer's settings sees the lock list
-// disabled, also after a change of a control outside it.
+// A sheet shown read-only has the lock list disabled.
 TEST_F(QualityPages, ReadOnlySheetKeepsTheLockListDisabled) {
-  ASSERT_TRUE(platform::user_info("guest"));
-  platform::set_current_user_name("guest");
-  run([&](HWND, HWND page) {
+  run([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     for (int id : {1028, 1013, 1307, 1009, 2355, 2356, 1032, 1130}) EXPECT_FALSE(enabled(page, id)) << id;
   });
 }

@@ -209,6 +209,19 @@ TEST_F(SettingsTransfer, ImportCarriesListsFormsAndSettingsOver) {
   EXPECT_EQ(back.find("gone.vfo"), std::string::npos);
 }
 
+// The "CustomPaper" lines of user paper n (sizes in 0.001 mm), and the
+// section's count line followed by them.
+std::string numbered_paper(int n, const std::string& name, int width, int length, int id) {
+  const std::string k = std::to_string(n);
+  return "name" + k + "=\"" + name + "\"\r\nwidth" + k + "=" + std::to_string(width) + "\r\nlength" + k + "=" +
+         std::to_string(length) + "\r\nimage" + k + ".left=0\r\nimage" + k + ".top=0\r\nimage" + k +
+         ".right=" + std::to_string(width) + "\r\nimage" + k + ".bottom=" + std::to_string(length) + "\r\npaper" + k +
+         "=" + std::to_string(id) + "\r\nunit" + k + "=0";
+}
+std::string user_paper(int count, const std::string& name, int width, int length, int id) {
+  return "PaperCount=" + std::to_string(count) + "\r\n" + numbered_paper(1, name, width, length, id);
+}
+
 TEST_F(SettingsTransfer, RefusedFilesChangeNothing) {
   std::string lower = replace_line(exported_, "language=\"EN-US\"", "language=\"en-us\"");
   EXPECT_EQ(import_text(lower), 0);  // the language's case does not count
@@ -254,6 +267,16 @@ TEST_F(SettingsTransfer, RefusedFilesChangeNothing) {
                    "WMInfoCnt=1\r\nWMInfo1.szKey=\"K\"\r\nWMInfo1.szWmkStr=\"x\x02\"");
          return t;
        }(),
+       7},
+      // A user paper stands for its id in every list and ticket: one with the
+      // user-defined size's id, or without a width, would break them.
+      {"a user paper with the id 256",
+       replace_line(exported_, "PaperCount=0", user_paper(1, "Tiny", 100000, 150000, 256)), 7},
+      {"a user paper without width",
+       replace_line(exported_, "PaperCount=0", user_paper(1, "Tiny", 0, 150000, 512)), 7},
+      {"two user papers with one id",
+       replace_line(exported_, "PaperCount=0",
+                    user_paper(2, "Tiny", 100000, 150000, 512) + "\r\n" + numbered_paper(2, "Tall", 100000, 200000, 512)),
        7},
   };
   // Cut before each section after the first: every later section is missing.
@@ -324,7 +347,11 @@ TEST_F(SettingsTransfer, ReadValuesAreBroughtIntoRange) {
   // move it to the portrait one.
   std::string text = replace_line(exported_, "nBookletOrder=1", "nBookletOrder=4");
   text = replace_line(text, "OptionCount=13", "OptionCount=70");
-  text = replace_line(text, "PaperCount=0", "PaperCount=11\r\nname10=\"Tenth\"\r\nname11=\"Eleventh\"");
+  std::string eleven = "PaperCount=11";
+  for (int n = 1; n <= 11; ++n)
+    eleven += "\r\n" + numbered_paper(n, n == 10 ? "Tenth" : n == 11 ? "Eleventh" : "Paper", 100000, 150000,
+                                       511 + n);
+  text = replace_line(text, "PaperCount=0", eleven);
   // A user paper of the printer is a paper the settings may name.
   text = with_value(text, "nPaperSize", "515");
   ASSERT_EQ(import_text(text), 0);

@@ -290,10 +290,9 @@ TEST_F(StampDialogs, MonoDriverAndReadOnlySheetDisableTheirGroups) {
         r.DateTimePageNo.bPageNo = 1;
       },
       u"Stamp Mono");
-  ASSERT_TRUE(platform::user_info("guest"));
-  platform::set_current_user_name("guest");
   bool opened = false;
-  open_sheet_on(kStampTab, kStampPageId, [&](HWND, HWND page) {
+  open_sheet_on(kStampTab, kStampPageId, [&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     script::queue_dialog_script([&](const script::ModalDialog& d) {
       opened = true;
       for (int id : {2237, 2060, 2238, 2066, 2239, 2240, 2077, 2082, 1032}) EXPECT_FALSE(enabled(d.dialog, id)) << id;

@@ -3,9 +3,9 @@
 // (printer properties) headless, as the print system does for the driver's
 // UI plug-in; prints the page captions and the page it opens on, runs the
 // script on it (no script: the sheet is cancelled), snapshots every page to
-// DIR/page-N.png, and prints every message box shown, then the applied
-// settings: the user's DEVMODE for the
-// document sheet (stored as the user's own when the sheet applied), the
+// DIR/page-N.png, and prints every message box shown, then the settings the
+// sheet hands back: the user's DEVMODE as last applied (stored as the user's
+// own), or as it was when nothing was applied, for the document sheet; the
 // printer-wide values and the stored "DevOption" for the printer sheet.
 // --snmp-port sends what goes to UDP port 161 to another port. --page ID
 // (document sheet only) adds uiproc's exported page ID after the plug-in's
@@ -168,13 +168,15 @@ int run_sheet(const Args& args) {
   if (result < 0) return fail("the sheet could not be shown");
   std::cout << "result: " << (result > 0 ? "applied" : "not applied") << "\n";
   if (document) {
+    // What the sheet hands back: the settings as last applied, else as they
+    // were before it opened; what was changed after the last Apply is gone.
+    std::vector<std::byte> devmode((*sheet)->outcome().begin(), (*sheet)->outcome().end());
     if (result > 0) {
-      std::vector<std::byte> devmode((*sheet)->devmode().begin(), (*sheet)->devmode().end());
       PRINTER_INFO_9W mine{reinterpret_cast<DEVMODEW*>(devmode.data())};
       if (!SetPrinterW((*sheet)->printer(), 9, reinterpret_cast<LPBYTE>(&mine), 0))
         status = fail("cannot store the user's settings");
     }
-    if (int rc = show_settings((*sheet)->devmode()); rc != 0) status = rc;
+    if (int rc = show_settings(devmode); rc != 0) status = rc;
   } else {
     show_printer_values((*sheet)->printer());
     show_devoption((*sheet)->printer());

@@ -275,7 +275,10 @@ struct PageWorkData {
   DWORD cColAdjDestBuiltin;
   DWORD cColAdjSimBuiltin;
   BYTE reserved_8964[28];
-  BYTE reserved_8992[408];
+  // uiproc's own state of this sheet's pages (page_state.h): made by the
+  // first page, freed with the last.
+  void* pPageState;
+  BYTE reserved_9000[400];
 };
 static_assert(offsetof(PageWorkData, CustomPaperData) == 64);
 static_assert(offsetof(PageWorkData, bPaperListsLoaded) == 748);
@@ -360,7 +363,7 @@ static_assert(offsetof(PageWorkData, cColAdjRgbBuiltin) == 8952);
 static_assert(offsetof(PageWorkData, cColAdjDestBuiltin) == 8956);
 static_assert(offsetof(PageWorkData, cColAdjSimBuiltin) == 8960);
 static_assert(offsetof(PageWorkData, reserved_8964) == 8964);
-static_assert(offsetof(PageWorkData, reserved_8992) == 8992);
+static_assert(offsetof(PageWorkData, pPageState) == 8992);
 static_assert(sizeof(PageWorkData) == 9400);
 
 inline constexpr BYTE kPageFlagEngineWroteEdit = 0x80;

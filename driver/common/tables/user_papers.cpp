@@ -14,6 +14,21 @@ std::span<const CustomPaperRecord> custom_papers_in_use(const CustomPaperData& d
   return {data.Papers, n};
 }
 
+std::string refused_user_paper(const CustomPaperData& data) {
+  const auto papers = custom_papers_in_use(data);
+  for (size_t i = 0; i < papers.size(); ++i) {
+    const CustomPaperRecord& p = papers[i];
+    const std::string which = "user paper " + std::to_string(i + 1);
+    const uint16_t id = p.wPaperId.get();
+    if (id < kFirstUserPaperId || id > kLastUserPaperId) return which + ": paper id " + std::to_string(id);
+    for (size_t j = 0; j < i; ++j)
+      if (papers[j].wPaperId.get() == id) return which + ": paper id " + std::to_string(id) + " given twice";
+    if (p.nWidth.get() <= 0) return which + ": width " + std::to_string(p.nWidth.get());
+    if (p.nLength.get() <= 0) return which + ": length " + std::to_string(p.nLength.get());
+  }
+  return {};
+}
+
 std::vector<CustomPaperRecord> ParseCustomPaperData(const BYTE* data, size_t size) {
   std::vector<CustomPaperRecord> out;
   if (!data) return out;

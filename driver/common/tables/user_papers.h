@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,16 @@ inline constexpr size_t kCustomPaperDataBytes = sizeof(CustomPaperData);
 // The records in use. The stored count comes from printer data: it is held to
 // 0..10 before any record is looked at.
 std::span<const CustomPaperRecord> custom_papers_in_use(const CustomPaperData& data);
+
+// Paper ids a user paper may carry: the model's own papers and the
+// user-defined size (256) have theirs below.
+inline constexpr uint16_t kFirstUserPaperId = 512;
+inline constexpr uint16_t kLastUserPaperId = 522;
+
+// Why the user papers in use cannot be offered ("" when they can): a paper
+// id outside 512..522 or given twice, or a paper without width or length.
+// Such a record would stand for another paper in every list and ticket.
+std::string refused_user_paper(const CustomPaperData& data);
 
 // The records of a "CustomPaperData" value. The stored count is held to the
 // ten records the format has and to the records the bytes contain, so a short

@@ -456,6 +456,14 @@ bool CDevmodeNormalizer::duplex(CXDPrintSchemaDoc& doc, const Entry& entry) {
   else if (canonical->name == "OneSided") value = 1;
   else if (canonical->name == "TwoSidedShortEdge" || canonical->name == "TwoSidedLongEdge") value = 2;
   else return false;
+  // A booklet the driver makes is printed two-sided and its ticket says so in
+  // the standard duplex: two-sided there says nothing against it, so the
+  // private booklet stands.
+  if (value == 2)
+    for (const int32_t booklet_value : {3, 4})
+      if (const auto booklet = private_from_map(LayoutOptionMap, "PageZQdmDuplexType", booklet_value);
+          booklet && IsPrivateOptionSet(doc, "PageZQdmDuplexType", *booklet))
+        return true;
   const auto option = private_from_map(LayoutOptionMap, "PageZQdmDuplexType", value);
   if (!option) return false;
   if (IsPrivateOptionSet(doc, "PageZQdmDuplexType", *option)) return true;

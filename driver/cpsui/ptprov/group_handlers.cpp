@@ -304,11 +304,12 @@ HRESULT CPTGroupHandler::read_option(OEMDEV* record, CPTOptionFeature& feature, 
     std::vector<ScoredValueItem> components;
     hr = pConverter->GetSubValues(feature.name(), nullptr, "Custom", &components, nullptr);
     if (FAILED(hr)) return hr;
-    // The record keeps a colour as 0x00BBGGRR, as the watermark dialogs and
-    // lists do: a high byte set here would make the record's watermark
-    // differ from its list entry after every trip through a ticket.
+    // A colour read from a ticket is stored as 0xFFBBGGRR, the form settings
+    // files of every installation hold; the named colours keep their own
+    // values, so a custom colour stays custom through every ticket.
     uint32_t colour = 0;
     if (components.size() == 3) {
+      colour = 0xFF000000u;
       for (size_t i = 0; i < 3; ++i) {
         const std::u16string scored = wide(name) + wide(components[i].name) + u"Custom";
         int32_t kind = kParamOtherType;

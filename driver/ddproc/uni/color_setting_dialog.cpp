@@ -31,14 +31,18 @@ constexpr int kManageProfilesIcon = 1529;
 constexpr int kSeparator = 1069;
 constexpr DWORD kNoHelp = color_help::kNoHelp;
 
-// Process-wide: one colour dialog is open at a time.
+// What an open colour dialog keeps.
 struct DialogState {
   peers::uiproc::DoConstraintsFn constraints = nullptr;
   peers::uiproc::DispHintControlFn hints = nullptr;
   HWND tooltip = nullptr;
   WORD hint_page = 0;
 };
-DialogState g_state;
+// Each open dialog's state by its window, on the thread that runs it: the
+// dialogs of two sheets open at once keep their own. It goes with the
+// dialog's WM_DESTROY.
+thread_local std::map<HWND, DialogState> t_states;
+DialogState& state(HWND window) { return t_states[window]; }
 
 using color_help::catalogue_row;
 using color_help::CatalogueRow;
@@ -266,21 +270,21 @@ void show_all(HWND window, const ColorTemplate& t) {
 
 void check_and_hint(HWND window) {
   if (!uiproc_module()) return;
-  if (g_state.constraints) g_state.constraints(0, window, g_state.tooltip, 0, -1, 0);
-  if (g_state.hints) g_state.hints(window, GetWindowLongPtrW(window, DWLP_USER), g_state.hint_page);
+  const DialogState& st = state(window);
+  if (st.constraints) st.constraints(0, window, st.tooltip, 0, -1, 0);
+  if (st.hints) st.hints(window, GetWindowLongPtrW(window, DWLP_USER), st.hint_page);
 }
 
 void initialise(HWND window, const ColorTemplate& t, LPARAM parameter) {
   SetWindowLongPtrW(window, DWLP_USER, parameter);
-  g_state = DialogState{};
-  g_state.hint_page = t.hint_page;
+  DialogState& st = state(window) = DialogState{};
+  st.hint_page = t.hint_page;
   const auto sheet = reinterpret_cast<SheetHandle>(parameter);
   if (LoadUiproc()) {
     auto& texts = devproc_text_tables();
-    g_state.tooltip = SetUpDialogThroughUiproc(window, texts.common.data(), texts.color.data(), parameter,
-                                               g_state.hint_page);
-    g_state.constraints = uiproc_calls().DoConstraints;
-    g_state.hints = uiproc_calls().DispHintControl;
+    st.tooltip = SetUpDialogThroughUiproc(window, texts.common.data(), texts.color.data(), parameter, st.hint_page);
+    st.constraints = uiproc_calls().DoConstraints;
+    st.hints = uiproc_calls().DispHintControl;
   }
   OEMDEV* live = Sheet_GetOEMDev(sheet);
   OEMDEV* saved = Sheet_GetSavedOEMDev(sheet);
@@ -315,15 +319,16 @@ int32_t change(HWND window, const Setting& s, BOOL* handled) {
     const int16_t kept_word = s.word ? s.word(*dev)->get() : 0;
     store(window, s, sheet);
     if (uiproc_module()) {
-      if (g_state.constraints) {
-        const int answer = g_state.constraints(0, window, g_state.tooltip, static_cast<WORD>(s.control), -1, 0);
+      const DialogState& st = state(window);
+      if (st.constraints) {
+        const int answer = st.constraints(0, window, st.tooltip, static_cast<WORD>(s.control), -1, 0);
         if (answer == 100 || answer == 101) {
           if (s.byte) *s.byte(*dev) = kept_byte;
           if (s.word) s.word(*dev)->set(kept_word);
           show(window, s, sheet);
         }
       }
-      if (g_state.hints) g_state.hints(window, GetWindowLongPtrW(window, DWLP_USER), g_state.hint_page);
+      if (st.hints) st.hints(window, GetWindowLongPtrW(window, DWLP_USER), st.hint_page);
     }
   }
   *handled = TRUE;
@@ -509,7 +514,7 @@ int32_t RunColorSetting(const ColorTemplate& t, HWND window, UINT message, WPARA
       return 1;
     case WM_DESTROY:
       FreeUiproc();
-      g_state = DialogState{};
+      t_states.erase(window);
       *handled = TRUE;
       return 0;
     default: return 0;

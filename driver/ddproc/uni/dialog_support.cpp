@@ -18,6 +18,9 @@ namespace {
 
 HMODULE g_uiproc = nullptr;
 peers::uiproc::Calls g_uiproc_calls;
+// Open dialogs using the binding: the last to close lets it go, so that one
+// sheet's dialog closing leaves another's its calls.
+int g_uiproc_users = 0;
 
 const OptionItem* find_row(std::span<const OptionItem> rows, ULONG_PTR value) {
   for (const OptionItem& row : list_entries(rows))
@@ -57,10 +60,12 @@ HMODULE LoadUiproc() {
     if (!path.empty()) g_uiproc = LoadLibraryW(path.c_str());
     g_uiproc_calls = peers::uiproc::Calls::bind(g_uiproc);
   }
+  if (g_uiproc) ++g_uiproc_users;
   return g_uiproc;
 }
 
 void FreeUiproc() {
+  if (g_uiproc_users > 0 && --g_uiproc_users > 0) return;
   if (g_uiproc) FreeLibrary(g_uiproc);
   g_uiproc = nullptr;
   g_uiproc_calls = {};

@@ -26,8 +26,8 @@ inline constexpr int kSimulationCombo = 1524;
 // path would pass 260 characters.
 std::u16string GetUiprocPath();
 
-// The user-interface library of the one open dialog: loaded and bound at
-// its WM_INITDIALOG, freed at its WM_DESTROY.
+// The user-interface library of the open dialogs: loaded and bound at the
+// first one's WM_INITDIALOG, freed at the last one's WM_DESTROY.
 HMODULE LoadUiproc();
 void FreeUiproc();
 HMODULE uiproc_module();

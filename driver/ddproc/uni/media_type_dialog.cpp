@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <span>
 #include <string>
 
@@ -72,7 +73,7 @@ constexpr Variant kVariants[] = {
     {166, kCombos166, kHelp166, kPermission166},
 };
 
-// Process-wide: one media-type dialog is open at a time.
+// What an open media-type dialog keeps.
 struct DialogState {
   const Variant* variant = nullptr;
   HWND tooltip = nullptr;
@@ -83,7 +84,11 @@ struct DialogState {
   int column_count = 0;            // columns written, the tray's included
   std::array<DevTraySlot, kDevOptionTraySlots> copy{};
 };
-DialogState g_state;
+// Each open dialog's state by its window, on the thread that runs it: the
+// dialogs of two sheets open at once keep their own. It goes with the
+// dialog's WM_DESTROY.
+thread_local std::map<HWND, DialogState> t_states;
+DialogState& state(HWND dialog) { return t_states[dialog]; }
 
 SheetHandle sheet_of(HWND dialog) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
@@ -137,8 +142,8 @@ bool model_enables(Field field) {
   }
 }
 
-bool variant_has(Field field) {
-  for (const Combo& c : g_state.variant->combos)
+bool variant_has(HWND dialog, Field field) {
+  for (const Combo& c : state(dialog).variant->combos)
     if (c.field == field) return true;
   return false;
 }
@@ -177,8 +182,8 @@ void fill_list(HWND dialog) {
     const auto row = static_cast<int>(SendDlgItemMessageW(dialog, kList, LVM_INSERTITEMW, 0,
                                                            reinterpret_cast<LPARAM>(&item)));
     if (row < 0 || !option) continue;
-    for (int c = 1; c < g_state.column_count; ++c)
-      set_cell(dialog, row, c, value_text(g_state.columns[c - 1], slot_value(option->TraySlot[n], g_state.columns[c - 1])));
+    for (int c = 1; c < state(dialog).column_count; ++c)
+      set_cell(dialog, row, c, value_text(state(dialog).columns[c - 1], slot_value(option->TraySlot[n], state(dialog).columns[c - 1])));
   }
 }
 
@@ -209,22 +214,22 @@ void set_up_columns(HWND dialog) {
   // Columns in the column table's order: tray, then the fields shown.
   constexpr Field kOrder[] = {Field::Size, Field::Direction, Field::Type, Field::Weight, Field::Color, Field::Hole};
   std::array<int, 7> header_of{};
-  g_state.column_count = 1;
+  state(dialog).column_count = 1;
   header_of[0] = 0;
   for (size_t n = 0; n < std::size(kOrder); ++n) {
     const Field f = kOrder[n];
-    if (n >= 3 && (!variant_has(f) || !model_enables(f))) continue;
-    g_state.columns[g_state.column_count - 1] = f;
-    header_of[g_state.column_count] = static_cast<int>(n) + 1;
-    ++g_state.column_count;
+    if (n >= 3 && (!variant_has(dialog, f) || !model_enables(f))) continue;
+    state(dialog).columns[state(dialog).column_count - 1] = f;
+    header_of[state(dialog).column_count] = static_cast<int>(n) + 1;
+    ++state(dialog).column_count;
   }
   RECT client{};
   GetClientRect(GetDlgItem(dialog, kList), &client);
   int used = 0;
-  for (int c = 0; c < g_state.column_count; ++c) {
+  for (int c = 0; c < state(dialog).column_count; ++c) {
     const MediaListHeader& header = headers[header_of[c]];
     // The last column takes the rest of the list's width, never below 0.
-    const bool last = c + 1 == g_state.column_count;
+    const bool last = c + 1 == state(dialog).column_count;
     const int width = last ? std::max(0, static_cast<int>(client.right - client.left) - used) : title_width(dialog, header);
     add_column(dialog, c, header, width);
     used += width;
@@ -234,7 +239,7 @@ void set_up_columns(HWND dialog) {
 }
 
 void fill_combos(HWND dialog) {
-  for (const Combo& c : g_state.variant->combos) {
+  for (const Combo& c : state(dialog).variant->combos) {
     SendDlgItemMessageW(dialog, c.id, CB_RESETCONTENT, 0, 0);
     for (const OptionItem& row : media_list(c.field)) {
       const std::u16string text = option_text(row);
@@ -249,7 +254,7 @@ void fill_combos(HWND dialog) {
 void show_slot(HWND dialog) {
   const int row = selected_row(dialog);
   const DevOption* option = Sheet_GetDevOption(sheet_of(dialog));
-  for (const Combo& c : g_state.variant->combos) {
+  for (const Combo& c : state(dialog).variant->combos) {
     int at = -1;
     if (option && row >= 0 && static_cast<size_t>(row) < kDevOptionTraySlots) {
       const int value = slot_value(option->TraySlot[row], c.field);
@@ -264,7 +269,7 @@ void show_slot(HWND dialog) {
 
 void DisableCtrlsNoPermission(HWND dialog, SheetHandle sheet) {
   if (Sheet_CanEditDocument(sheet)) return;
-  for (int id : g_state.variant->permission) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  for (int id : state(dialog).variant->permission) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
 void hide_unsupported(HWND dialog) {
@@ -283,31 +288,31 @@ void load_direction_images(HWND dialog) {
   const auto get_images = uiproc_calls().GetImgResInst;
   if (!get_images) return;
   HMODULE images = get_images();
-  g_state.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+  state(dialog).images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
   for (int id : kDirectionIcons) {
     HICON icon = images ? LoadIconW(images, MAKEINTRESOURCEW(id)) : nullptr;
-    if (icon) ImageList_AddIcon(g_state.images, icon);
+    if (icon) ImageList_AddIcon(state(dialog).images, icon);
   }
-  SendDlgItemMessageW(dialog, kList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_state.images));
+  SendDlgItemMessageW(dialog, kList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(state(dialog).images));
   SendDlgItemMessageW(dialog, kList, LVM_DELETEALLITEMS, 0, 0);
 }
 
 void initialise(HWND dialog, const Variant& variant, LPARAM context) {
   SetWindowLongPtrW(dialog, DWLP_USER, context);
-  g_state = DialogState{};
-  g_state.variant = &variant;
+  state(dialog) = DialogState{};
+  state(dialog).variant = &variant;
   SubclassFullWidthRepaint(GetDlgItem(dialog, kList));
   if (LoadUiproc()) {
     auto& texts = devproc_text_tables();
-    g_state.tooltip =
+    state(dialog).tooltip =
         SetUpDialogThroughUiproc(dialog, texts.common.data(), texts.tray_setting.data(), context, kHintPage);
-    g_state.constraints = uiproc_calls().DoConstraints;
-    g_state.hints = uiproc_calls().DispHintControl;
+    state(dialog).constraints = uiproc_calls().DoConstraints;
+    state(dialog).hints = uiproc_calls().DispHintControl;
     load_direction_images(dialog);
   }
   const SheetHandle sheet = sheet_of(dialog);
   if (const DevOption* option = Sheet_GetDevOption(sheet))
-    std::copy(std::begin(option->TraySlot), std::end(option->TraySlot), g_state.copy.begin());
+    std::copy(std::begin(option->TraySlot), std::end(option->TraySlot), state(dialog).copy.begin());
   set_up_columns(dialog);
   fill_list(dialog);
   select_row(dialog, 0);
@@ -317,8 +322,8 @@ void initialise(HWND dialog, const Variant& variant, LPARAM context) {
   DisableCtrlsNoPermission(dialog, sheet);
 }
 
-const Combo* combo_of(int id) {
-  for (const Combo& c : g_state.variant->combos)
+const Combo* combo_of(HWND dialog, int id) {
+  for (const Combo& c : state(dialog).variant->combos)
     if (c.id == id) return &c;
   return nullptr;
 }
@@ -332,14 +337,14 @@ void change(HWND dialog, const Combo& c) {
   DevTraySlot& slot = option->TraySlot[row];
   const int kept = slot_value(slot, c.field);
   set_slot_value(slot, c.field, static_cast<int>(SendDlgItemMessageW(dialog, c.id, CB_GETITEMDATA, at, 0)));
-  if (g_state.constraints) {
-    const int answer = g_state.constraints(0, dialog, g_state.tooltip, static_cast<WORD>(c.id), -1, 0);
+  if (state(dialog).constraints) {
+    const int answer = state(dialog).constraints(0, dialog, state(dialog).tooltip, static_cast<WORD>(c.id), -1, 0);
     if (answer == 100 || answer == 101) {
       set_slot_value(slot, c.field, kept);
       show_slot(dialog);
     }
   }
-  if (g_state.hints) g_state.hints(dialog, GetWindowLongPtrW(dialog, DWLP_USER), kChangeHintPage);
+  if (state(dialog).hints) state(dialog).hints(dialog, GetWindowLongPtrW(dialog, DWLP_USER), kChangeHintPage);
   DisableCtrlsNoPermission(dialog, sheet_of(dialog));
   fill_list(dialog);
   select_row(dialog, row);
@@ -351,8 +356,8 @@ void restore_slots(HWND dialog) {
   DevOption* option = Sheet_GetDevOption(sheet_of(dialog));
   if (!option) return;
   for (size_t n = 0; n < kDevOptionTraySlots; ++n)
-    for (const Combo& c : g_state.variant->combos)
-      set_slot_value(option->TraySlot[n], c.field, slot_value(g_state.copy[n], c.field));
+    for (const Combo& c : state(dialog).variant->combos)
+      set_slot_value(option->TraySlot[n], c.field, slot_value(state(dialog).copy[n], c.field));
 }
 
 void paint_row(HWND dialog, const DRAWITEMSTRUCT* item) {
@@ -372,7 +377,7 @@ void paint_row(HWND dialog, const DRAWITEMSTRUCT* item) {
   const int old_mode = SetBkMode(item->hDC, TRANSPARENT);
   const int indent = LOWORD(GetDialogBaseUnits()) / 4;
   const DevOption* option = Sheet_GetDevOption(sheet_of(dialog));
-  for (int c = 0; c < g_state.column_count; ++c) {
+  for (int c = 0; c < state(dialog).column_count; ++c) {
     RECT cell{};
     cell.top = c;
     cell.left = LVIR_BOUNDS;
@@ -387,10 +392,10 @@ void paint_row(HWND dialog, const DRAWITEMSTRUCT* item) {
     SendMessageW(list, LVM_GETITEMTEXTW, item->itemID, reinterpret_cast<LPARAM>(&sub));
     RECT area = cell;
     area.left += indent;
-    if (c > 0 && g_state.columns[c - 1] == Field::Direction && g_state.images && option &&
+    if (c > 0 && state(dialog).columns[c - 1] == Field::Direction && state(dialog).images && option &&
         item->itemID < kDevOptionTraySlots) {
       const int image = option->TraySlot[item->itemID].PaperDir.get() == 1 ? 0 : 1;
-      ImageList_Draw(g_state.images, image, item->hDC, cell.left, cell.top + (cell.bottom - cell.top - 16) / 2,
+      ImageList_Draw(state(dialog).images, image, item->hDC, cell.left, cell.top + (cell.bottom - cell.top - 16) / 2,
                      ILD_TRANSPARENT);
       area.left = cell.left + 16 + indent;
     }
@@ -413,15 +418,15 @@ INT_PTR media_type_proc(const Variant& variant, HWND dialog, UINT message, WPARA
     }
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE && GetWindowLongPtrW(dialog, DWLP_USER)) {
-        if (g_state.constraints) g_state.constraints(0, dialog, g_state.tooltip, 0, -1, 0);
-        if (g_state.hints) g_state.hints(dialog, GetWindowLongPtrW(dialog, DWLP_USER), kHintPage);
+        if (state(dialog).constraints) state(dialog).constraints(0, dialog, state(dialog).tooltip, 0, -1, 0);
+        if (state(dialog).hints) state(dialog).hints(dialog, GetWindowLongPtrW(dialog, DWLP_USER), kHintPage);
         show_slot(dialog);
         DisableCtrlsNoPermission(dialog, sheet_of(dialog));
       }
       return FALSE;
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!item || (item->CtlID != kList && !combo_of(static_cast<int>(item->CtlID)))) return FALSE;
+      if (!item || (item->CtlID != kList && !combo_of(dialog, static_cast<int>(item->CtlID)))) return FALSE;
       item->itemHeight = 16;
       return TRUE;
     }
@@ -429,7 +434,7 @@ INT_PTR media_type_proc(const Variant& variant, HWND dialog, UINT message, WPARA
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
       if (item->CtlID == kList) paint_row(dialog, item);
-      else if (combo_of(static_cast<int>(item->CtlID))) DrawOwnerComboItem(sheet_of(dialog), item);
+      else if (combo_of(dialog, static_cast<int>(item->CtlID))) DrawOwnerComboItem(sheet_of(dialog), item);
       else return FALSE;
       return TRUE;
     }
@@ -453,12 +458,12 @@ INT_PTR media_type_proc(const Variant& variant, HWND dialog, UINT message, WPARA
         default: break;
       }
       if (HIWORD(wparam) == CBN_SELENDOK)
-        if (const Combo* c = combo_of(LOWORD(wparam))) change(dialog, *c);
+        if (const Combo* c = combo_of(dialog, LOWORD(wparam))) change(dialog, *c);
       return FALSE;
     case WM_DESTROY:
       SendDlgItemMessageW(dialog, kList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
-      if (g_state.images) ImageList_Destroy(g_state.images);
-      g_state = DialogState{};
+      if (state(dialog).images) ImageList_Destroy(state(dialog).images);
+      t_states.erase(dialog);
       FreeUiproc();
       return FALSE;
     default: return FALSE;

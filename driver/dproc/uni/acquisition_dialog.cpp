@@ -104,10 +104,10 @@ void on_auto(HWND dialog, DevOption& d) {
   enable_address(dialog, d);
 }
 
-void on_source(HWND dialog, DevOption& d, int control) {
+void on_source(HWND dialog, const AcquisitionDialog& s, DevOption& d, int control) {
   const BYTE before = d.CustomAcquisition;
   d.CustomAcquisition = checked_source(dialog);
-  if (refused(DoConstraints(0, dialog, DeviceOptionPageTooltip(), static_cast<WORD>(control), -1))) {
+  if (refused(DoConstraints(0, dialog, DeviceOptionPageTooltip(s.sheet), static_cast<WORD>(control), -1))) {
     d.CustomAcquisition = before;
     show_source(dialog, before);
   }
@@ -145,7 +145,7 @@ void on_default(HWND dialog, const AcquisitionDialog& s, DevOption& d) {
   d.CustomAcquisition = def.CustomAcquisition;
   std::copy(std::begin(def.IPAddress), std::end(def.IPAddress), std::begin(d.IPAddress));
   show_all(dialog, d);
-  DoConstraints(0, dialog, DeviceOptionPageTooltip(), 0, -1);
+  DoConstraints(0, dialog, DeviceOptionPageTooltip(s.sheet), 0, -1);
   enable_address(dialog, d);
 }
 
@@ -158,7 +158,7 @@ void on_command(HWND dialog, AcquisitionDialog& s, int id, int code) {
       return;
     case kPortSource:
     case kAddressSource:
-      if (code == BN_CLICKED) on_source(dialog, *d, id);
+      if (code == BN_CLICKED) on_source(dialog, s, *d, id);
       return;
     case kAddress:
       if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, kAddress, kAddressChars);

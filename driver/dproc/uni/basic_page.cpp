@@ -2,6 +2,8 @@
 // sizes, zoom, orientation, tray and media type, copies and collate, job
 // offset, output method and the paper options.
 #include "basic_page.h"
+#include "layout_page.h"
+#include "page_state.h"
 
 #include "control_visibility.h"
 #include "core_items.h"
@@ -120,24 +122,26 @@ constexpr OutputMethodRow kOutputMethods[] = {
 // The rows the combo points at: heads with the model's display texts.
 std::array<OptionItem, std::size(kOutputMethods)> g_output_rows{};
 
-// The N-up value the Layout page kept before it chose a poster layout; -1
-// while it keeps none.
-int32_t g_pre_poster_nup = -1;
-
-// Enter-key toggles of the combos whose selection opens a dialog.
-bool g_enter_paper = false;
-bool g_enter_out_paper = false;
-bool g_enter_output_method = false;
-
 // The page's own writes to its edits (and the up-downs writing into their
 // buddies) raise change notices too; while it fills them those notices are
 // not the user's typing and must neither store nor mark the sheet changed.
-int g_filling = 0;
-struct Filling {
-  Filling() { ++g_filling; }
-  ~Filling() { --g_filling; }
+BasicPageState* basic_state(HWND page) {
+  SheetPageState* state = sheet_page_state(page_sheet(page));
+  return state ? &state->basic : nullptr;
+}
+class Filling {
+ public:
+  explicit Filling(HWND page) : state_(basic_state(page)) {
+    if (state_) ++state_->filling;
+  }
+  ~Filling() {
+    if (state_) --state_->filling;
+  }
   Filling(const Filling&) = delete;
   Filling& operator=(const Filling&) = delete;
+
+ private:
+  BasicPageState* state_;
 };
 
 const ModelInfo& model() {
@@ -351,7 +355,7 @@ bool store_out_paper(HWND page, OEMDEV& r) {
 // ---- zoom -----------------------------------------------------------------
 
 void show_zoom(HWND page, const OEMDEV& r) {
-  const Filling filling;
+  const Filling filling(page);
   check(page, kZoomAuto, r.bScaleAuto != 0);
   check(page, kZoomManual, r.bScaleAuto == 0);
   SetDlgItemInt(page, kZoomEdit, static_cast<UINT>(r.nScale.get()), TRUE);
@@ -451,7 +455,7 @@ void publish_copies(HWND page, const OEMDEV& r) {
 }
 
 void show_copies(HWND page, const OEMDEV& r) {
-  const Filling filling;
+  const Filling filling(page);
   SetDlgItemInt(page, kCopies, r.nCopies.get(), FALSE);
   SendDlgItemMessageW(page, kCopiesSpin, UDM_SETPOS32, 0, r.nCopies.get());
 }
@@ -607,7 +611,7 @@ void run_normalisers(HWND page, bool with_resets) {
 }
 
 void refresh(HWND page, bool focus_tab) {
-  const Filling filling;
+  const Filling filling(page);
   const SheetHandle sheet = page_sheet(page);
   if (focus_tab) Page_FocusTab(page);
   Page_ConstraintPass(page, kPageId);
@@ -640,7 +644,7 @@ void refresh(HWND page, bool focus_tab) {
 // ---- initialisation -----------------------------------------------------------
 
 void init(HWND page, SheetHandle) {
-  const Filling filling;
+  const Filling filling(page);
   const ModelInfo& m = model();
   SendDlgItemMessageW(page, kZoomEdit, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(m.nZoomMin, m.nZoomMax)), 0);
   SendDlgItemMessageW(page, kZoomSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, kZoomEdit)), 0);
@@ -788,8 +792,11 @@ void change_copies(HWND page) {
   end_change(page, r->nCopies.get() != kept);
 }
 
-bool enter_toggle_allows(bool& toggle) {
+bool enter_toggle_allows(HWND page, bool BasicPageState::*which) {
   if (!(GetKeyState(VK_RETURN) & 0x8000)) return true;
+  BasicPageState* state = basic_state(page);
+  if (!state) return true;
+  bool& toggle = state->*which;
   const bool was = toggle;
   toggle = !toggle;
   return !was;
@@ -820,7 +827,7 @@ void change_output_method(HWND page) {
   }
   hint_panel::DispHintControl(page, page_sheet(page), kPageId);
   if (r->nOutputMethod == kSecuredJob) {
-    if (!secure_password_stored(page, *r) && enter_toggle_allows(g_enter_output_method)) {
+    if (!secure_password_stored(page, *r) && enter_toggle_allows(page, &BasicPageState::enter_output_method)) {
       PageWorkData* w = work_of(page);
       if (w) w->dwDialogMode = (w->dwDialogMode & ~kDialogModeUserSetting) | kDialogModeSecuredJob;
       const INT_PTR result = OpenPageDialog(page, kUserSettingDialog);
@@ -868,7 +875,7 @@ void change_paper(HWND page, bool output) {
       restore();
       select_value(page, id, kept);
       skip_check = true;
-    } else if (enter_toggle_allows(output ? g_enter_out_paper : g_enter_paper)) {
+    } else if (enter_toggle_allows(page, output ? &BasicPageState::enter_out_paper : &BasicPageState::enter_paper)) {
       if (w) w->dwDialogMode = (w->dwDialogMode & ~kDialogModeCustomPaper) | (output ? 0x02u : 0u);
       if (OpenPageDialog(page, kCustomPaperDialog) == IDOK) {
         Page_MarkChanged(page, true);
@@ -967,7 +974,7 @@ bool manual_zoom_allowed(HWND page) {
     LoadStringW(imageres_module(), 9015, text, static_cast<int>(std::size(text)));
     UpdateCoreOptItemByParam(sheet, DMPUB_DUPLEX, text);
   }
-  if (poster && BasicPagePrePosterNup() != -1) r->bNup = 0;
+  if (poster && LayoutPrePosterNup(sheet) != -1) r->bNup = 0;
   return true;
 }
 
@@ -1220,7 +1227,8 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
     }
   }
   if (code == EN_CHANGE) {
-    if (g_filling > 0 && (id == kCopies || id == kZoomEdit)) return 1;
+    if (const BasicPageState* state = basic_state(page); state && state->filling > 0 && (id == kCopies || id == kZoomEdit))
+      return 1;
     if (id == kCopies) {
       change_copies(page);
       return 1;
@@ -1424,8 +1432,6 @@ const PageSpec& spec() {
 }  // namespace
 
 const PageSpec& basic_page_spec() { return spec(); }
-int32_t BasicPagePrePosterNup() { return g_pre_poster_nup; }
-void SetBasicPagePrePosterNup(int32_t value) { g_pre_poster_nup = value; }
 void BasicPageEnablePass(HWND page) { enable_pass(page); }
 
 INT_PTR BasicPageProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam) {

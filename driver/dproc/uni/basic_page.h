@@ -14,8 +14,3 @@ INT_PTR BasicPageProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam);
 // The page's enable-state pass, for callers that change its settings behind
 // its back (the favourites' core-item sync).
 void BasicPageEnablePass(HWND page);
-// The N-up value the Layout page remembers from before a poster layout
-// (process-wide; -1 while none is kept). The manual zoom drops the poster
-// only while one is kept.
-int32_t BasicPagePrePosterNup();
-void SetBasicPagePrePosterNup(int32_t value);

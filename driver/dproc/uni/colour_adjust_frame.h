@@ -98,7 +98,7 @@ void ColAdj_MarkChanged(HWND page, SheetHandle sheet);
 
 // Parts every page uses.
 // The constraint tooltip of the sheet's Quality page (null before it opened).
-HWND ColAdj_ToolTip();
+HWND ColAdj_ToolTip(HWND page);
 // The model's texts of the page (common section first).
 void ColAdj_SetTexts(HWND page, int template_id);
 // An owner-drawn option combo's item: background, the exclamation icon where

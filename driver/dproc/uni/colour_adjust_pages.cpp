@@ -207,7 +207,7 @@ void refresh_hints(HWND page, SheetHandle sheet, int page_id) {
   hint_panel::DispHintControl(page, sheet, static_cast<uint16_t>(page_id));
 }
 
-int run_constraints(HWND page, WORD control) { return DoConstraints(0, page, ColAdj_ToolTip(), control, -1); }
+int run_constraints(HWND page, WORD control) { return DoConstraints(0, page, ColAdj_ToolTip(page), control, -1); }
 bool refused(int result) { return result == kConstraintsDeclined || result == kConstraintsRefused; }
 
 const OEMDEV* default_record(SheetHandle sheet) { return Sheet_GetDefaultOEMDev(sheet, uiproc_model_info()); }
@@ -717,9 +717,10 @@ void show_stop(HWND page, int icon, bool shown) {
 
 }  // namespace
 
-HWND ColAdj_ToolTip() {
-  if (HWND tip = PageToolTipWnd(kQualityColourPage)) return tip;
-  return PageToolTipWnd(kQualityMonoPage);
+HWND ColAdj_ToolTip(HWND page) {
+  const SheetHandle sheet = ColAdj_PageSheet(page);
+  if (HWND tip = PageToolTipWnd(sheet, kQualityColourPage)) return tip;
+  return PageToolTipWnd(sheet, kQualityMonoPage);
 }
 
 void ColAdj_SetTexts(HWND page, int template_id) {

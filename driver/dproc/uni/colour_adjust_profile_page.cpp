@@ -254,7 +254,7 @@ void change_profile(HWND page, SheetHandle sheet, const ProfileList& list) {
   const int16_t old_value = f.value->get();
   const ProfileEntry old_record = *f.record;
   store_profile(sheet, list.kind, object, *value);
-  if (refused(DoConstraints(0, page, ColAdj_ToolTip(), static_cast<WORD>(list.control), -1))) {
+  if (refused(DoConstraints(0, page, ColAdj_ToolTip(page), static_cast<WORD>(list.control), -1))) {
     f.value->set(old_value);
     *f.record = old_record;
     select_current(page, sheet, list);
@@ -268,7 +268,7 @@ void change_plain(HWND page, SheetHandle sheet, int control) {
   if (control == kPaperCheck) {
     const BYTE old = r->bMatchPaperColor;
     r->bMatchPaperColor = IsDlgButtonChecked(page, kPaperCheck) == BST_CHECKED ? 1 : 0;
-    if (refused(DoConstraints(0, page, ColAdj_ToolTip(), kPaperCheck, -1))) {
+    if (refused(DoConstraints(0, page, ColAdj_ToolTip(page), kPaperCheck, -1))) {
       r->bMatchPaperColor = old;
       CheckDlgButton(page, kPaperCheck, old ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -279,7 +279,7 @@ void change_plain(HWND page, SheetHandle sheet, int control) {
   if (!row) return;
   const int16_t old = r->nSimCMYKGray.get();
   r->nSimCMYKGray.set(static_cast<int16_t>(row->head.nValue));
-  if (refused(DoConstraints(0, page, ColAdj_ToolTip(), kGrayList, -1))) {
+  if (refused(DoConstraints(0, page, ColAdj_ToolTip(page), kGrayList, -1))) {
     r->nSimCMYKGray.set(old);
     SelectOptionValue(page, kGrayList, old);
   }
@@ -311,7 +311,7 @@ void on_default(HWND page, SheetHandle sheet) {
   }
   select_all(page, sheet);
   if (changed) {
-    DoConstraints(0, page, ColAdj_ToolTip(), 0, -1);
+    DoConstraints(0, page, ColAdj_ToolTip(page), 0, -1);
     ColAdj_MarkChanged(page, sheet);
   }
   ColAdj_UpdatePageStates(GetParent(page), sheet);
@@ -407,7 +407,7 @@ INT_PTR ColAdj_ProfileTabProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam)
     ColAdj_RegisterPage(page, reinterpret_cast<SheetHandle>(lparam), kColAdjProfilePage);
     StoreStopIconRect(page, stop_icon_table());
     for (int icon : kStops) RecreateStopIconTip(page, icon, stop_icon_table());
-    DoConstraints(0, page, ColAdj_ToolTip(), 0, -1);
+    DoConstraints(0, page, ColAdj_ToolTip(page), 0, -1);
     return TRUE;
   }
   const SheetHandle sheet = ColAdj_PageSheet(page);

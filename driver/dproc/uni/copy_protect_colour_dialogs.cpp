@@ -254,7 +254,7 @@ void on_colour(HWND dialog, ColourDialog& s, OEMDEV& d) {
   const int16_t before = field.get();
   field.set(static_cast<int16_t>(row->head.nValue));
   if (!s.spec->checks_colour) return;
-  const int r = DoConstraints(0, dialog, PageToolTipWnd(kStampPageId), static_cast<WORD>(s.spec->colour_combo), -1);
+  const int r = DoConstraints(0, dialog, PageToolTipWnd(reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER)), kStampPageId), static_cast<WORD>(s.spec->colour_combo), -1);
   if (r == kConstraintsDeclined || r == kConstraintsRefused) {
     field.set(before);
     SelectOptionValue(dialog, s.spec->colour_combo, before);

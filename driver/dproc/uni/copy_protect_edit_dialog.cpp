@@ -53,8 +53,8 @@ constexpr WORD kHelpContext = 4700;
 constexpr int kWarningCaptionSlot = 7, kNoItemSlot = 260, kSlotChars = 290;
 
 bool declined(int r) { return r == kConstraintsDeclined || r == kConstraintsRefused; }
-HWND stamp_tooltip() { return PageToolTipWnd(kStampPageId); }
 SheetHandle sheet_of(HWND window) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(window, DWLP_USER)); }
+HWND stamp_tooltip(HWND page) { return PageToolTipWnd(sheet_of(page), kStampPageId); }
 bool dialog_type2() {
   const ModelInfo* m = uiproc_model_info();
   return m && m->fsCopyProtect_DlgType == 2;
@@ -185,7 +185,7 @@ void on_check(HWND page, SheetHandle sheet, OEMDEV& d, int id) {
   BYTE& field = field_of(d, id);
   const BYTE before = field;
   field = checked(page, id) ? 1 : 0;
-  if (declined(DoConstraints(0, page, stamp_tooltip(), static_cast<WORD>(id), -1))) {
+  if (declined(DoConstraints(0, page, stamp_tooltip(page), static_cast<WORD>(id), -1))) {
     field = before;
     check(page, id, before != 0);
   }
@@ -195,7 +195,7 @@ void on_check(HWND page, SheetHandle sheet, OEMDEV& d, int id) {
 void on_text(HWND page, SheetHandle sheet, OEMDEV& d) {
   const BYTE fixed = d.nFixedStamp, record = d.nRecordStamp, type = d.nStampType;
   CPE_StoreStringSel(page, sheet);
-  if (declined(DoConstraints(0, page, stamp_tooltip(), kText, -1))) {
+  if (declined(DoConstraints(0, page, stamp_tooltip(page), kText, -1))) {
     d.nFixedStamp = fixed;
     d.nRecordStamp = record;
     d.nStampType = type;
@@ -235,7 +235,7 @@ void on_default(HWND page, SheetHandle sheet, OEMDEV& d) {
   d.nPatternSize = def->nPatternSize;
   d.nAngle = def->nAngle;
   show_record(page, sheet, d);
-  DoConstraints(0, page, stamp_tooltip(), 0, -1);
+  DoConstraints(0, page, stamp_tooltip(page), 0, -1);
 }
 
 // Leaving with no item: the warning, and the item unchecked last checked
@@ -274,11 +274,11 @@ void on_command(HWND page, SheetHandle sheet, OEMDEV& d, int id, int code) {
       break;
     case kSize:
       if (code != CBN_SELENDOK) return;
-      choose_byte(page, kSize, d.nPatternSize, stamp_tooltip());
+      choose_byte(page, kSize, d.nPatternSize, stamp_tooltip(page));
       break;
     case kAngle:
       if (code != CBN_SELENDOK) return;
-      choose_short(page, kAngle, d.nAngle, stamp_tooltip());
+      choose_short(page, kAngle, d.nAngle, stamp_tooltip(page));
       break;
     case kDateTimeButton:
       if (code == BN_CLICKED) on_date_time_button(page, sheet, d);
@@ -383,7 +383,7 @@ void on_radio(HWND page, OEMDEV& d, int id) {
   check(page, id, true);
   check(page, id == kCopyProtect ? kStampPattern : kCopyProtect, false);
   d.bCompositeMethod = checked(page, kCopyProtect) ? 1 : 0;
-  if (declined(DoConstraints(0, page, stamp_tooltip(), static_cast<WORD>(id), -1))) {
+  if (declined(DoConstraints(0, page, stamp_tooltip(page), static_cast<WORD>(id), -1))) {
     d.bCompositeMethod = before;
     check(page, kCopyProtect, before != 0);
     check(page, kStampPattern, before == 0);
@@ -394,7 +394,7 @@ void on_radio(HWND page, OEMDEV& d, int id) {
 void on_pattern(HWND page, SheetHandle sheet, OEMDEV& d) {
   const BYTE before = d.nBackPattern;
   CPE_StorePatternSel(page, sheet);
-  if (declined(DoConstraints(0, page, stamp_tooltip(), kPattern, -1))) {
+  if (declined(DoConstraints(0, page, stamp_tooltip(page), kPattern, -1))) {
     d.nBackPattern = before;
     CPE_SelectPatternCombo(page, sheet);
   }
@@ -427,7 +427,7 @@ void on_default(HWND page, SheetHandle sheet, OEMDEV& d) {
   d.nCPE_CP_Contrast = def->nCPE_CP_Contrast;
   d.nCPE_SS_Density = def->nCPE_SS_Density;
   show_record(page, sheet, d);
-  DoConstraints(0, page, stamp_tooltip(), 0, -1);
+  DoConstraints(0, page, stamp_tooltip(page), 0, -1);
   if (!dialog_type2()) InvalidateRect(GetDlgItem(page, kPicture), nullptr, TRUE);
 }
 
@@ -453,12 +453,12 @@ LRESULT on_leave(HWND page, SheetHandle sheet, OEMDEV& d) {
 void on_command(HWND page, SheetHandle sheet, OEMDEV& d, int id, int code) {
   if (code == CBN_SELENDOK) {
     switch (id) {
-      case kEffect: choose_byte(page, id, d.nPattern, stamp_tooltip()); break;
-      case kPlacement: choose_byte(page, id, d.nCPE_CP_Placement, stamp_tooltip()); break;
+      case kEffect: choose_byte(page, id, d.nPattern, stamp_tooltip(page)); break;
+      case kPlacement: choose_byte(page, id, d.nCPE_CP_Placement, stamp_tooltip(page)); break;
       case kPattern: on_pattern(page, sheet, d); break;
-      case kColour: choose_short(page, id, d.nCPE_CP_Color, stamp_tooltip()); break;
-      case kStampPlacement: choose_byte(page, id, d.nCPE_SS_Placement, stamp_tooltip()); break;
-      case kStampColour: choose_short(page, id, d.nCPE_SS_Color, stamp_tooltip()); break;
+      case kColour: choose_short(page, id, d.nCPE_CP_Color, stamp_tooltip(page)); break;
+      case kStampPlacement: choose_byte(page, id, d.nCPE_SS_Placement, stamp_tooltip(page)); break;
+      case kStampColour: choose_short(page, id, d.nCPE_SS_Color, stamp_tooltip(page)); break;
       default: return;
     }
     enable_states(page, sheet, d);

@@ -91,7 +91,6 @@ void SyncCoreDriverItems(HWND page, SheetHandle sheet) {
   const OEMDEV* record = Sheet_GetOEMDev(sheet);
   const ModelInfo* model = uiproc_model_info();
   if (!record || !model) return;
-  DEVMODEW* dm = Sheet_GetPublicDM(sheet);
 
   // Paper.
   const int16_t paper = record->nPaperSize.get();
@@ -99,24 +98,18 @@ void SyncCoreDriverItems(HWND page, SheetHandle sheet) {
     SelectCoreLastForm(sheet);
   else
     select_by_text(sheet, DMPUB_FORMNAME, paper_display(Sheet_GetWorkData(sheet), paper));
-  if (dm) dm->dmPaperSize = paper;
 
   // Orientation.
   UpdateCoreOptItemByParam(sheet, DMPUB_ORIENTATION, record->nOrientation == 1 ? u"Portrait" : u"Landscape");
-  if (dm) dm->dmOrientation = record->nOrientation;
 
   // Media type: nothing at all for a value the model does not list.
   const int16_t media = record->nMediaType.get();
   const std::u16string media_text = display_of(model->pMediaType.get(), media);
-  if (!media_text.empty()) {
-    UpdateCoreOptItemByParam(sheet, DMPUB_MEDIATYPE, media_text.c_str());
-    if (dm) dm->dmMediaType = static_cast<DWORD>(media);
-  }
+  if (!media_text.empty()) UpdateCoreOptItemByParam(sheet, DMPUB_MEDIATYPE, media_text.c_str());
 
   // Input tray.
   const int16_t tray = record->nDefaultSource.get();
   select_by_text(sheet, DMPUB_DEFSOURCE, display_of(model->pInTray.get(), tray));
-  if (dm) dm->dmDefaultSource = tray;
 
   // Copies: uncollated copies may first switch OHP interleave off.
   DropOHPInterleaveForCopies(page, sheet);
@@ -130,15 +123,24 @@ void SyncCoreDriverItems(HWND page, SheetHandle sheet) {
 
   // Duplex, by the host's own option texts.
   if (const UINT id = duplex_text_id(model, *record)) select_by_text(sheet, DMPUB_DUPLEX, imageres_text(id));
-  if (dm && (dm->dmFields & DM_DUPLEX)) {
-    const DocumentSheetContext* doc = sheet_document_context(sheet);
-    const bool excel_rule = doc && IsHostExcel() && doc->dwExcelJobCtrl != 0;
-    UpdatePublicDuplex(dm, record, excel_rule);
-  }
 
   // Colour matching by the host, TrueType and quality.
   UpdateCoreOptItemSel(sheet, DMPUB_ICMMETHOD, 0);
   UpdateCoreOptItemSel(sheet, DMPUB_ICMINTENT, static_cast<LONG>(record->ColorICM.nIntent) - 1);
   UpdateCoreOptItemSel(sheet, DMPUB_TTOPTION, record->nTTFont ? 1 : 0);
   UpdateCoreOptItemSel(sheet, DMPUB_PRINTQUALITY, record->byResolution);
+
+  // The public fields, every one the record has a copy of: whatever the
+  // pass changed (a rule may move copies, duplex or the tray) the two parts
+  // agree after it.
+  SyncPublicFields(sheet);
+}
+
+void SyncPublicFields(SheetHandle sheet) {
+  if (!sheet || Sheet_IsStandby(sheet)) return;
+  const OEMDEV* record = Sheet_GetOEMDev(sheet);
+  DEVMODEW* dm = Sheet_GetPublicDM(sheet);
+  const DocumentSheetContext* doc = sheet_document_context(sheet);
+  if (!record || !dm || !doc) return;
+  UpdatePublicFromRecord(*dm, *record, IsHostExcel() && doc->dwExcelJobCtrl != 0);
 }

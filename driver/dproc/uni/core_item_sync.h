@@ -13,6 +13,10 @@
 // settings changed; the Basic page's copies rule refreshes it.
 void SyncCoreDriverItems(HWND page, SheetHandle sheet);
 
+// A document sheet's public DEVMODE fields taken again from its settings
+// record (nothing for a printer sheet or the stand-by context).
+void SyncPublicFields(SheetHandle sheet);
+
 // The name id of the host's N-up option for one page per sheet.
 inline constexpr WORD kCoreNupOffNameId = 64865;
 // imageres's texts of the host's duplex options.

@@ -1,5 +1,7 @@
 #include "core_items.h"
 
+#include "core_item_sync.h"
+
 #include "resource_libraries.h"
 #include "uiproc_tables.h"
 
@@ -208,6 +210,9 @@ void NotifyCoreApplyNow(SheetHandle sheet, void*) {
     block.pDevOption = &context->prn.DevOpt;
     block.pHostCharge = &context->prn.HostCharge;
   }
+  // What the user applies is taken whole: the public fields agree with the
+  // record however the pages and the rules left them.
+  if (!printer) SyncPublicFields(sheet);
   CPSUICBPARAM param{};
   param.cbSize = sizeof param;
   param.Reason = CPSUICB_REASON_APPLYNOW;

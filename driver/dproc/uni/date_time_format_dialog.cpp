@@ -33,11 +33,10 @@ constexpr int kLocked[] = {2084, 2085, 2086, 2087, 2088, 2089, 1032};
 constexpr HelpIdPair kHelpMap[] = {{2084, 5910}, {2085, 5910}, {2086, 5920}, {2087, 5920},
                                    {2088, 5930}, {2089, 5930}, {1032, 9510}, {0, 0}};
 
-// The whole record as it was when the dialog opened, for Cancel. Its own
-// copy, not the sheet's: the dialog that opened this one keeps that.
-OEMDEV g_saved;
-
 struct DateTimeFormatDialog : settings_dialog::Base {
+  // The whole record as it was when the dialog opened, for Cancel. Its own
+  // copy, not the sheet's: the dialog that opened this one keeps that.
+  OEMDEV saved;
 };
 
 void update_states(HWND dialog, const DateTimeFormatDialog& s) {
@@ -75,7 +74,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DateTimeFormat.data());
   settings_dialog::CreateOwnTooltip(dialog, s);
-  std::memcpy(static_cast<void*>(&g_saved), live, sizeof(OEMDEV));
+  std::memcpy(static_cast<void*>(&s.saved), live, sizeof(OEMDEV));
   show_record(dialog, *f);
   refresh(dialog, s);
   return TRUE;
@@ -157,7 +156,7 @@ void on_command(HWND dialog, DateTimeFormatDialog& s, int id, int code) {
       if (on_ok(dialog, *f)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &g_saved, sizeof(OEMDEV));
+      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &s.saved, sizeof(OEMDEV));
       EndDialog(dialog, IDCANCEL);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;

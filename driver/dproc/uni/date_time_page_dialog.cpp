@@ -250,7 +250,6 @@ void on_date_format(HWND dialog, DateTimePageDialog& s) {
 }
 
 void on_number_format(HWND dialog, DateTimePageDialog& s) {
-  page_number_start_range() = s.start_number;
   if (ui_dialogs::MyDialogBox(dialogres_module(), dialog, kPageNumStartTemplate, PageNumStartNumDlgProc,
                               reinterpret_cast<LPARAM>(s.sheet)) != IDOK)
     return;

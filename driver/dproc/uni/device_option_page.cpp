@@ -18,6 +18,7 @@
 #include "message_boxes.h"
 #include "modal_dialogs.h"
 #include "option_name_tables.h"
+#include "page_state.h"
 #include "page_tables.h"
 #include "page_utils.h"
 #include "preview_pane.h"
@@ -78,22 +79,19 @@ constexpr HelpIdPair kHelpMap[] = {{1200, 11100}, {1104, 11100}, {1329, 7020}, {
                                    {1847, 7080},  {1858, 7100},  {2187, 7110}, {2188, 7110}, {1840, 7120},
                                    {1841, 7120},  {1842, 7130},  {0, 0}};
 
-// One printer page is open at a time: the page keeps its state here.
-struct PageState {
-  HWND page = nullptr;
-  HWND tooltip = nullptr;
-  std::array<HWND, 3> address_tips{};
-  std::array<RECT, 3> address_rects{};
-  std::array<bool, 3> address_present{};
-  std::array<bool, 3> address_shown{};
-  int last_combo = -1;
-  bool inter_sv_at_activate = false;
-  int tray_columns = 0;
-  int feature_tab_stop = 0;  // dialog units; 0 until the page sets it
-};
-PageState g_page;
 
 SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+
+// The page's state, in its sheet's page state (null before the page opened
+// and after it closed).
+DeviceOptionPageState* state_of(HWND page) {
+  SheetPageState* state = sheet_page_state(sheet_of(page));
+  return state ? &state->device_option : nullptr;
+}
+HWND tooltip_of(HWND page) {
+  const DeviceOptionPageState* s = state_of(page);
+  return s ? s->tooltip : nullptr;
+}
 
 const ModelInfo* model() { return uiproc_model_info(); }
 bool has_encryption_key() { return model() && model()->fsEncryptionKey != 0; }
@@ -171,7 +169,8 @@ int text_width(HDC dc, std::u16string_view text) {
 // multiple of the stop, the setting, and the list's text inset on both sides.
 // With it as the horizontal extent the list scrolls to every setting's end.
 int widest_row_width(HWND page, HWND list, const std::vector<std::u16string>& rows) {
-  RECT stop{0, 0, g_page.feature_tab_stop, 0};
+  const DeviceOptionPageState* s = state_of(page);
+  RECT stop{0, 0, s ? s->feature_tab_stop : 0, 0};
   MapDialogRect(page, &stop);
   const int step = std::max<int>(stop.right, 1);
   int widest = 0;
@@ -396,12 +395,13 @@ void UpdateDeviceOptionControls(HWND page, SheetHandle sheet) {
   EnableWindowIfVisible(GetDlgItem(page, kMediaButton), automatic && work->bOptionsAcquired ? FALSE : TRUE);
   EnableWindowIfVisible(GetDlgItem(page, kOptionCombo), TRUE);
   const bool known = !device_address(sheet).empty();
-  for (size_t i = 0; i < std::size(kAddressIcons); ++i) {
-    if (!g_page.address_present[i]) continue;
+  DeviceOptionPageState* s = state_of(page);
+  for (size_t i = 0; s && i < std::size(kAddressIcons); ++i) {
+    if (!s->address_present[i]) continue;
     HWND icon = GetDlgItem(page, kAddressIcons[i]);
-    g_page.address_shown[i] = !known;
-    if (!known && g_page.address_tips[i]) SetToolTipMsg(icon, g_page.address_tips[i], kAddressTips[i]);
-    const RECT& r = g_page.address_rects[i];
+    s->address_shown[i] = !known;
+    if (!known && s->address_tips[i]) SetToolTipMsg(icon, s->address_tips[i], kAddressTips[i]);
+    const RECT& r = s->address_rects[i];
     MoveWindow(icon, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   }
   if (work->bEncryptionRead && automatic) {
@@ -419,7 +419,9 @@ void UpdateDeviceOptionControls(HWND page, SheetHandle sheet) {
 }
 
 int remember_combo(HWND page) {
-  return g_page.last_combo = static_cast<int>(SendDlgItemMessageW(page, kOptionCombo, CB_GETCURSEL, 0, 0));
+  const int row = static_cast<int>(SendDlgItemMessageW(page, kOptionCombo, CB_GETCURSEL, 0, 0));
+  if (DeviceOptionPageState* s = state_of(page)) s->last_combo = row;
+  return row;
 }
 
 bool inter_sv_selected(const DevOption& d) {
@@ -427,20 +429,23 @@ bool inter_sv_selected(const DevOption& d) {
 }
 
 void fill_trays(HWND page, SheetHandle sheet) {
-  g_page.tray_columns = FillTrayMediaListView(page, sheet, kTrayMediaList);
+  const int columns = FillTrayMediaListView(page, sheet, kTrayMediaList);
+  if (DeviceOptionPageState* s = state_of(page)) s->tray_columns = columns;
 }
 
 // What the acquisition asks of the page.
 void page_hook(HWND page, SheetHandle sheet, DeviceOptionPageUpdate update) {
-  if (page != g_page.page) return;
+  // The acquisition may report after the page has closed.
+  const DeviceOptionPageState* s = state_of(page);
+  if (!s || page != s->page) return;
   switch (update) {
     case DeviceOptionPageUpdate::Refresh:
       FillDeviceOptionList(page, sheet);
       FillOptionSettingCombo(page, sheet);
-      DoConstraints(0, page, g_page.tooltip, 0, feature_index_arg(page));
+      DoConstraints(0, page, tooltip_of(page), 0, feature_index_arg(page));
       hints(page);
       return;
-    case DeviceOptionPageUpdate::Recheck: DoConstraints(0, page, g_page.tooltip, 0, feature_index_arg(page)); return;
+    case DeviceOptionPageUpdate::Recheck: DoConstraints(0, page, tooltip_of(page), 0, feature_index_arg(page)); return;
     case DeviceOptionPageUpdate::EncryptionKeyCheck:
       if (const DevOption* d = Sheet_GetDevOption(sheet)) ShowEncryptionKeyCheck(page, *d);
       return;
@@ -456,18 +461,20 @@ struct ScopedRequest {
 // --- messages ------------------------------------------------------------------
 
 void on_init(HWND page, SheetHandle sheet) {
-  g_page = PageState{};
-  g_page.page = page;
+  DeviceOptionPageState* s = state_of(page);
+  if (!s) return;
+  *s = DeviceOptionPageState{};
+  s->page = page;
   SubclassPreviewScroll(kPage, page, sheet);
   ResetPreviewScroll(kPage, page, sheet);
   if (PageWorkData* work = Sheet_GetWorkData(sheet)) work->bSkipRefresh = 0;
   SubclassFullWidthRepaint(GetDlgItem(page, kTrayMediaList));
   ui_dialogs::ReplaceDlgDispString(page, ui_text::Property_10.data());
-  g_page.tooltip = CreateToolTipWnd(page);
+  s->tooltip = CreateToolTipWnd(page);
   CreateStopIconTips(page, stop_icon_table());
   for (size_t i = 0; i < std::size(kAddressIcons); ++i) {
-    g_page.address_present[i] = GetCtrlClientRect(page, kAddressIcons[i], &g_page.address_rects[i]);
-    if (g_page.address_present[i]) g_page.address_tips[i] = CreateToolTipWnd(page);
+    s->address_present[i] = GetCtrlClientRect(page, kAddressIcons[i], &s->address_rects[i]);
+    if (s->address_present[i]) s->address_tips[i] = CreateToolTipWnd(page);
   }
   StoreStopIconRect(page, stop_icon_table());
   hints(page);
@@ -486,7 +493,7 @@ void on_init(HWND page, SheetHandle sheet) {
     int base = unit.right;
     if (base < 2) base = 1;
     const int stop = widest * 4 / base + 10;
-    g_page.feature_tab_stop = stop;
+    s->feature_tab_stop = stop;
     SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   }
   SetupTrayMediaColumns(page);
@@ -524,7 +531,7 @@ void on_set_active(HWND page, SheetHandle sheet) {
     }
     FillDeviceOptionList(page, sheet);
     FillOptionSettingCombo(page, sheet);
-    DoConstraints(0, page, g_page.tooltip, 0, feature_index_arg(page));
+    DoConstraints(0, page, tooltip_of(page), 0, feature_index_arg(page));
     hints(page);
     if (has_encryption_key()) {
       typed_from_stored(sheet);
@@ -535,7 +542,8 @@ void on_set_active(HWND page, SheetHandle sheet) {
   }
   UpdateDeviceOptionControls(page, sheet);
   remember_combo(page);
-  if (const DevOption* d = Sheet_GetDevOption(sheet)) g_page.inter_sv_at_activate = inter_sv_selected(*d);
+  DeviceOptionPageState* s = state_of(page);
+  if (const DevOption* d = Sheet_GetDevOption(sheet); d && s) s->inter_sv_at_activate = inter_sv_selected(*d);
 }
 
 // A choice the user can make: visible, enabled, with rows.
@@ -592,8 +600,9 @@ LRESULT on_apply(HWND page, SheetHandle sheet) {
     HANDLE printer = Sheet_GetPrinter(sheet);
     SecReg_WriteAuthType(printer, static_cast<BYTE>(GetAuthTypeOfDevOption(d)));
     const bool now = inter_sv_selected(*d);
-    if (now != g_page.inter_sv_at_activate) reset_middle_server_cache(printer);
-    g_page.inter_sv_at_activate = now;
+    DeviceOptionPageState* s = state_of(page);
+    if (!s || now != s->inter_sv_at_activate) reset_middle_server_cache(printer);
+    if (s) s->inter_sv_at_activate = now;
   }
   return PSNRET_NOERROR;
 }
@@ -601,7 +610,7 @@ LRESULT on_apply(HWND page, SheetHandle sheet) {
 void on_feature_selected(HWND page, SheetHandle sheet) {
   const auto feature = selected_feature(page);
   if (!feature) return;
-  DoConstraints(0, page, g_page.tooltip, kFeatureList, static_cast<int>(*feature));
+  DoConstraints(0, page, tooltip_of(page), kFeatureList, static_cast<int>(*feature));
   hints(page);
   FillOptionSettingCombo(page, sheet);
   remember_combo(page);
@@ -612,8 +621,9 @@ void on_option_chosen(HWND page, SheetHandle sheet) {
   DevOption* d = Sheet_GetDevOption(sheet);
   if (!d) return;
   StoreOptionSetting(page, *d);
-  if (refused(DoConstraints(0, page, g_page.tooltip, kOptionCombo, feature_index_arg(page)))) {
-    SendDlgItemMessageW(page, kOptionCombo, CB_SETCURSEL, static_cast<WPARAM>(g_page.last_combo), 0);
+  if (refused(DoConstraints(0, page, tooltip_of(page), kOptionCombo, feature_index_arg(page)))) {
+    const DeviceOptionPageState* s = state_of(page);
+    SendDlgItemMessageW(page, kOptionCombo, CB_SETCURSEL, static_cast<WPARAM>(s ? s->last_combo : -1), 0);
     StoreOptionSetting(page, *d);
   }
   hints(page);
@@ -628,7 +638,7 @@ void on_vistaweb_chosen(HWND page, SheetHandle sheet) {
   if (!d) return;
   const BYTE before = d->Vistaweb;
   StoreVistawebChoice(page, *d);
-  if (refused(DoConstraints(0, page, g_page.tooltip, kVistaweb, -1))) {
+  if (refused(DoConstraints(0, page, tooltip_of(page), kVistaweb, -1))) {
     d->Vistaweb = before;
     SelectVistawebRow(page, *d);
   }
@@ -687,7 +697,7 @@ void on_refresh(HWND page, SheetHandle sheet) {
         if (const DevOption* d = Sheet_GetDevOption(sheet)) ShowEncryptionKeyCheck(page, *d);
         ShowEncryptionPassphrase(page, sheet);
       }
-      if (const auto f = selected_feature(page)) DoConstraints(0, page, g_page.tooltip, kFeatureList, static_cast<int>(*f));
+      if (const auto f = selected_feature(page)) DoConstraints(0, page, tooltip_of(page), kFeatureList, static_cast<int>(*f));
       UpdateDeviceOptionControls(page, sheet);
       ApplyTrayStatus(page, sheet, address.c_str(), &request.r);
     }
@@ -731,7 +741,7 @@ void on_acquisition_setting(HWND page, SheetHandle sheet) {
     work->bAuthQueried = 1;
     AcquireDeviceInfo(page, sheet, FALSE, FALSE, &request.r);
   }
-  DoConstraints(0, page, g_page.tooltip, kRefresh, -1);
+  DoConstraints(0, page, tooltip_of(page), kRefresh, -1);
   UpdateDeviceOptionControls(page, sheet);
   InvalidateRect(page, nullptr, TRUE);
 }
@@ -810,32 +820,39 @@ BOOL on_draw_item(HWND page, SheetHandle sheet, const DRAWITEMSTRUCT* item) {
     DrawPreviewPane(kPage, page, item->hDC, &item->rcItem, sheet);
     return TRUE;
   }
+  const DeviceOptionPageState* s = state_of(page);
   if (id == kTrayMediaList) {
-    DrawTrayMediaRow(page, item, g_page.tray_columns ? g_page.tray_columns : TrayMediaColumnCount());
+    DrawTrayMediaRow(page, item, s && s->tray_columns ? s->tray_columns : TrayMediaColumnCount());
     return TRUE;
   }
-  for (size_t i = 0; i < std::size(kAddressIcons); ++i)
+  for (size_t i = 0; s && i < std::size(kAddressIcons); ++i)
     if (id == kAddressIcons[i]) {
-      DrawStopIconAt(page, id, item, g_page.address_rects[i], g_page.address_shown[i]);
+      DrawStopIconAt(page, id, item, s->address_rects[i], s->address_shown[i]);
       return TRUE;
     }
   // The constraint icons: 1120 to 1122, 2222, 2502 and those of the combo rows.
   return DrawStopInfoIcon(page, id, item, stop_icon_table()) ? TRUE : FALSE;
 }
 
-void on_destroy(SheetHandle sheet) {
-  SetDeviceOptionPageHook(nullptr);
+// The acquisition's hook stays: another sheet's page may still be open, and
+// the hook finds no page state of a closed page.
+void on_destroy(HWND page, SheetHandle sheet) {
   ReleaseDeviceAcquisition(sheet);
-  if (g_page.tooltip) DestroyWindow(g_page.tooltip);
-  for (HWND tip : g_page.address_tips)
+  DeviceOptionPageState* s = state_of(page);
+  if (!s) return;
+  if (s->tooltip) DestroyWindow(s->tooltip);
+  for (HWND tip : s->address_tips)
     if (tip) DestroyWindow(tip);
   // The list view's repaint subclass lets go of it as the list is destroyed.
-  g_page = PageState{};
+  *s = DeviceOptionPageState{};
 }
 
 }  // namespace
 
-HWND DeviceOptionPageTooltip() { return g_page.tooltip; }
+HWND DeviceOptionPageTooltip(SheetHandle sheet) {
+  const SheetPageState* state = sheet_page_state(sheet);
+  return state ? state->device_option.tooltip : nullptr;
+}
 
 void OpenDeviceWebPage(HWND window, std::string_view address) {
   const std::u16string url = DeviceWebPageUrl(address);
@@ -843,10 +860,8 @@ void OpenDeviceWebPage(HWND window, std::string_view address) {
 }
 
 INT_PTR DeviceOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(page, DWLP_USER, lparam);
-    CommitPendingImport(page, wparam, lparam);
-  }
+  const PageStateHold hold(page, message, lparam);
+  if (message == WM_INITDIALOG) CommitPendingImport(page, wparam, lparam);
   const SheetHandle sheet = sheet_of(page);
   if (!sheet) return FALSE;
   if (INT_PTR result = 0; OfferToDeviceHook(kPage, page, message, wparam, lparam, &result)) return result;
@@ -881,7 +896,7 @@ INT_PTR DeviceOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: on_destroy(sheet); return FALSE;
+    case WM_DESTROY: on_destroy(page, sheet); return FALSE;
     default: return FALSE;
   }
 }

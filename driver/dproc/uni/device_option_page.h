@@ -17,9 +17,9 @@ constexpr int kDeviceOptionPage = 102;
 // The page procedure uiproc exports as Prc_PrnDeviceOptionProc.
 INT_PTR DeviceOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 
-// The page's constraint tooltip while it is open (null otherwise): the
-// acquisition dialog shows its source radios' reasons there.
-HWND DeviceOptionPageTooltip();
+// The sheet's page's constraint tooltip while it is open (null otherwise):
+// the acquisition dialog shows its source radios' reasons there.
+HWND DeviceOptionPageTooltip(SheetHandle sheet);
 
 // List 1078: one row per feature with more than one option (at most the
 // record's 64), its name, a tab and the installed option; item data the

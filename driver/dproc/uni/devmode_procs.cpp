@@ -517,6 +517,27 @@ void ResetDevDMode(DevDMode* devdmode) {
   devdmode->Option = default_devoption();
 }
 
+void UpdatePublicFromRecord(DEVMODEW& devmode, const OEMDEV& r, bool duplex_from_defaults) {
+  devmode.dmOrientation = r.nOrientation;
+  devmode.dmPaperSize = r.nPaperSize.get();
+  devmode.dmPaperLength = r.sizPaper.cy.get();
+  devmode.dmPaperWidth = r.sizPaper.cx.get();
+  devmode.dmCopies = static_cast<SHORT>(r.nCopies.get());
+  devmode.dmDefaultSource = r.nDefaultSource.get();
+  devmode.dmPrintQuality = r.nResoH.get();
+  UpdatePublicDuplex(&devmode, &r, duplex_from_defaults);
+  devmode.dmYResolution = r.nResoV.get();
+  if (r.nTTFont == 0)
+    devmode.dmTTOption = DMTT_SUBDEV;
+  else if (r.nTTFont == 1)
+    devmode.dmTTOption = DMTT_DOWNLOAD;
+  devmode.dmMediaType = static_cast<DWORD>(static_cast<int32_t>(r.nMediaType.get()));
+  devmode.dmICMMethod = r.ColorICM.nMethod;
+  devmode.dmFields |= DM_COLLATE;
+  devmode.dmICMIntent = r.ColorICM.nIntent;
+  devmode.dmCollate = r.bCollate == 1 ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+}
+
 int UpdateCmnDModeArea(DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devdmode, LPCWSTR printer_name) {
   const ModelInfo* model = uiproc_model_info();
   if (!devmode || !record || !model) return 0;
@@ -524,28 +545,11 @@ int UpdateCmnDModeArea(DEVMODEW* devmode, const OEMDEV* record, const DevDMode* 
   if (printer_name) copy_name(printer_name, devmode->dmDeviceName, CCHDEVICENAME);
   const PaperListView list(r, devdmode);
   const int p = list.find(r.nPaperSize.get());
-  devmode->dmOrientation = r.nOrientation;
-  devmode->dmPaperSize = r.nPaperSize.get();
-  devmode->dmPaperLength = r.sizPaper.cy.get();
   devmode->dmScale = 100;
-  devmode->dmPaperWidth = r.sizPaper.cx.get();
-  devmode->dmCopies = static_cast<SHORT>(r.nCopies.get());
-  devmode->dmDefaultSource = r.nDefaultSource.get();
-  devmode->dmPrintQuality = r.nResoH.get();
   devmode->dmColor = model->nDmColor == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
   DWORD excel = static_cast<DWORD>(model->nExcelJobCtrlDefault);
   if (UniquePrinter printer = OpenPrinterByName(printer_name)) excel = GetExcelJobCtrl(printer.get());
-  UpdatePublicDuplex(devmode, record, excel != 0 && IsHostExcel());
-  devmode->dmYResolution = r.nResoV.get();
-  if (r.nTTFont == 0)
-    devmode->dmTTOption = DMTT_SUBDEV;
-  else if (r.nTTFont == 1)
-    devmode->dmTTOption = DMTT_DOWNLOAD;
-  devmode->dmMediaType = static_cast<DWORD>(static_cast<int32_t>(r.nMediaType.get()));
-  devmode->dmICMMethod = r.ColorICM.nMethod;
-  devmode->dmFields |= DM_COLLATE;
-  devmode->dmICMIntent = r.ColorICM.nIntent;
-  devmode->dmCollate = r.bCollate == 1 ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+  UpdatePublicFromRecord(*devmode, r, excel != 0 && IsHostExcel());
   if (p != -1)
     if (const std::optional<std::u16string> name = list.name_at(p)) copy_name(*name, devmode->dmFormName, CCHFORMNAME);
   return 1;

@@ -105,6 +105,13 @@ SIZE GetPaperSizeAt(const OEMDEV* record, const DevDMode* devdmode, int index);
 // Sets dmDuplex from the record (or from the default record); 1 when it changed.
 int UpdatePublicDuplex(DEVMODEW* devmode, const OEMDEV* record, bool use_defaults);
 
+// Every public field the record has a copy of, from the record: orientation,
+// paper size and its width and length, copies, tray, resolution, duplex
+// (the default record's under the spreadsheet job control), TrueType
+// option, media type, colour matching and collation. What the pages, the
+// constraint engine and an Apply leave behind agrees in both parts.
+void UpdatePublicFromRecord(DEVMODEW& devmode, const OEMDEV& record, bool duplex_from_defaults);
+
 // The print rate and its unit code (1 pages, 2 CPS, 3 LPM, 4 IPM) and the
 // pages per minute, from the model and the machine type the device data selects.
 struct PrintRate {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,9 +31,8 @@ constexpr UINT kHoverMs = 100;
 constexpr int kDuplexCombo = 1286;
 constexpr LPARAM kMaxTipWidth = 1024;
 
-// One drop-down list is open at a time, on the user-interface thread.
+// A dialog's open drop-down list and its hover tip.
 struct PreProcState {
-  HWND dialog = nullptr;  // whose combo box the state below belongs to
   HWND open_combo = nullptr;
   UINT_PTR timer = 0;
   HWND hover_tip = nullptr;
@@ -40,10 +40,11 @@ struct PreProcState {
   WORD combo_id = 0;
   int selection = -1;
 };
-PreProcState& state() {
-  static PreProcState s;
-  return s;
-}
+// Each dialog's state by its window, on the user-interface thread that runs
+// it: two sheets (or a sheet and a dialog of another) open at once keep
+// their own. An entry goes with its dialog (WM_DESTROY).
+thread_local std::map<HWND, PreProcState> t_states;
+PreProcState& state(HWND dialog) { return t_states[dialog]; }
 
 bool is_combo_box(HWND window) {
   std::array<char16_t, 32> name{};
@@ -91,8 +92,7 @@ bool nt4_or_older() {
   return GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion <= 4;
 }
 
-void destroy_hover_tip() {
-  PreProcState& s = state();
+void destroy_hover_tip(PreProcState& s) {
   if (s.hover_tip) DestroyWindow(s.hover_tip);
   s.hover_tip = nullptr;
 }
@@ -100,11 +100,12 @@ void destroy_hover_tip() {
 // The dialog goes: nothing of it may outlive it, least of all a timer that
 // would read its combo box.
 void forget_dialog(HWND dialog) {
-  PreProcState& s = state();
-  if (s.dialog != dialog) return;
+  const auto found = t_states.find(dialog);
+  if (found == t_states.end()) return;
+  PreProcState& s = found->second;
   if (s.timer) KillTimer(dialog, s.timer);
-  destroy_hover_tip();
-  s = PreProcState{};
+  destroy_hover_tip(s);
+  t_states.erase(found);
 }
 
 void hover_timer(HWND dialog, UINT, UINT_PTR, DWORD) { HoverTipTimerProc(dialog); }
@@ -179,7 +180,7 @@ HWND create_tracking_tip(HWND owner, LPWSTR text) {
 }
 
 void show_hover_tip(HWND dialog, HWND combo, int index, bool changed, std::u16string text) {
-  PreProcState& s = state();
+  PreProcState& s = state(dialog);
   expand_line_breaks(std::span<char16_t>(text.data(), text.size() + 1), LineBreaks::BlankLineFeed);
   if (!s.hover_tip) {
     s.hover_tip = create_tracking_tip(dialog, text.data());
@@ -248,7 +249,6 @@ void show_clipped_entry(PageWorkData& work, HWND combo, HWND list) {
 }  // namespace
 
 void CmnDlgPreProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
-  PreProcState& s = state();
   switch (msg) {
     case WM_INITDIALOG: extend_drop_down_keyboards(dialog); return;
     case WM_DESTROY: forget_dialog(dialog); return;
@@ -258,19 +258,18 @@ void CmnDlgPreProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
   const auto control = reinterpret_cast<HWND>(lparam);
   if (HIWORD(wparam) == EN_UPDATE && control && is_edit(control)) keep_xml_text(control, false);
   if (HIWORD(wparam) == CBN_EDITUPDATE && control && is_combo_box(control)) keep_xml_text(control, true);
+  PreProcState& s = state(dialog);
   // Older systems moved the mouse onto the selected entry at CBN_SELCHANGE;
   // this one has no pointer to move.
   switch (HIWORD(wparam)) {
     case CBN_DROPDOWN:
-      if (s.dialog && s.dialog != dialog) forget_dialog(s.dialog);
-      s.dialog = dialog;
       s.open_combo = reinterpret_cast<HWND>(lparam);
       s.last_index = -1;
       s.timer = SetTimer(dialog, LOWORD(wparam), kHoverMs, hover_timer);
       break;
     case CBN_CLOSEUP:
       s.open_combo = nullptr;
-      destroy_hover_tip();
+      destroy_hover_tip(s);
       KillTimer(dialog, LOWORD(wparam));
       s.timer = 0;
       break;
@@ -280,12 +279,11 @@ void CmnDlgPreProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 void KeepComboSelection(HWND dialog, WPARAM wparam, LPARAM lparam) {
-  PreProcState& s = state();
+  PreProcState& s = state(dialog);
   const auto control = reinterpret_cast<HWND>(lparam);
   if (control && is_combo_box(control) && SendMessageW(control, CB_GETEXTENDEDUI, 0, 0)) {
     switch (HIWORD(wparam)) {
       case CBN_DROPDOWN:
-        s.dialog = dialog;
         s.combo_id = LOWORD(wparam);
         s.selection = static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
         break;
@@ -311,10 +309,11 @@ void KeepComboSelection(HWND dialog, WPARAM wparam, LPARAM lparam) {
 }
 
 void HoverTipTimerProc(HWND dialog) {
-  PreProcState& s = state();
-  if (!s.open_combo) return;
+  const auto found = t_states.find(dialog);
+  if (found == t_states.end() || !found->second.open_combo) return;
+  PreProcState& s = found->second;
   if (!IsWindow(s.open_combo)) {
-    forget_dialog(s.dialog);
+    forget_dialog(dialog);
     return;
   }
   const int index = static_cast<int>(SendMessageW(s.open_combo, CB_GETCURSEL, 0, 0));
@@ -330,10 +329,13 @@ void HoverTipTimerProc(HWND dialog) {
       return;
     }
   }
-  destroy_hover_tip();
+  destroy_hover_tip(s);
 }
 
-HWND hover_tip_window() { return state().hover_tip; }
+HWND hover_tip_window(HWND dialog) {
+  const auto found = t_states.find(dialog);
+  return found == t_states.end() ? nullptr : found->second.hover_tip;
+}
 
 bool SubclassComboForClipTip(SheetHandle sheet, HWND dialog, int control) {
   PageWorkData* work = Sheet_GetWorkData(sheet);

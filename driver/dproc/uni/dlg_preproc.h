@@ -34,8 +34,8 @@ void KeepComboSelection(HWND dialog, WPARAM wparam, LPARAM lparam);
 // highlighted entry beside it, or no tooltip.
 void HoverTipTimerProc(HWND dialog);
 
-// The hover tooltip while it exists (tests and snapshots look at it).
-HWND hover_tip_window();
+// The dialog's hover tooltip while it exists (tests and snapshots look at it).
+HWND hover_tip_window(HWND dialog);
 
 // Subclasses combo box control of dialog with ComboSubclassProc and enters
 // its previous procedure in the sheet's list; false when the dialog has no

@@ -40,6 +40,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -82,7 +84,7 @@ struct Names {
   bool ok = false;
 };
 
-// What the open dialog keeps; one dialog is open at a time.
+// What the open dialog keeps, in the dialog's own window.
 struct EditState {
   HWND dialog = nullptr;
   SheetHandle sheet = nullptr;
@@ -93,9 +95,16 @@ struct EditState {
   bool filling = false;  // rows are being added: their drawing selects nothing
   Names names;
 };
-std::unique_ptr<EditState> g_edit;
 
-EditState* state_of(HWND dialog) { return g_edit && g_edit->dialog == dialog ? g_edit.get() : nullptr; }
+// Each open edit dialog's state by its window, on the thread that runs it:
+// the constraint pass asks any dialog for its favourite facts, so a window
+// is only taken for an edit dialog when it is one of these.
+thread_local std::map<HWND, std::unique_ptr<EditState>> t_states;
+
+EditState* state_of(HWND dialog) {
+  const auto found = t_states.find(dialog);
+  return found == t_states.end() ? nullptr : found->second.get();
+}
 
 LRESULT list_msg(HWND dialog, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
   return SendDlgItemMessageW(dialog, kEditEasyList, msg, wparam, lparam);
@@ -372,8 +381,9 @@ EasySetList* list_of(SheetHandle sheet) {
 }
 
 void on_init(HWND dialog, SheetHandle sheet) {
-  g_edit = std::make_unique<EditState>();
-  EditState* s = g_edit.get();
+  auto& slot = t_states[dialog];
+  slot = std::make_unique<EditState>();
+  EditState* s = slot.get();
   s->dialog = dialog;
   s->sheet = sheet;
   s->names = names_of(sheet);
@@ -658,7 +668,7 @@ void on_destroy(HWND dialog) {
   s->current = -1;
   FreeEasySummaryTable();
   // The list's rows go after this; their entries need no state.
-  g_edit.reset();
+  t_states.erase(dialog);
 }
 
 }  // namespace

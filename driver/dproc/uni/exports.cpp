@@ -413,13 +413,7 @@ UIPROC_ASSERT_EXPORT(ReqDrawStopInfoIconExp)
 // The document pages. A page procedure never lets an exception reach the
 // dialog manager: the message then counts as not handled.
 namespace {
-template <class F> INT_PTR page_guard(F&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
-  }
-}
+template <class F> INT_PTR page_guard(F&& body) noexcept { return dialog_guard(std::forward<F>(body)); }
 }  // namespace
 DRIVER_EXPORT INT_PTR Prc_DocPaper1Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return page_guard([&] { return BasicPageProc(w, m, wp, lp); });

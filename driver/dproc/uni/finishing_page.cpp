@@ -94,9 +94,6 @@ constexpr HidingRow kHiding[] = {
     {2117, &ModelInfo::fsPaperArrangement}, {2118, &ModelInfo::fsPaperArrangement},
     {2206, &ModelInfo::fsPaperArrangement}};
 
-// Set only while the page's validation runs: the count's range is checked then.
-bool g_validating = false;
-
 const ModelInfo& model() {
   static const ModelInfo empty{};
   const ModelInfo* m = uiproc_model_info();
@@ -291,10 +288,11 @@ void change_combo(HWND page, int id, Field& field, PreviewOverride* previous = n
 
 // The edit's number into the record; outside the range only while validating
 // it is refused with the range warning.
-bool store_count(HWND page, OEMDEV& r) {
+enum class CountCheck { kTyping, kValidating };
+bool store_count(HWND page, OEMDEV& r, CountCheck check) {
   const UINT n = GetDlgItemInt(page, kCount, nullptr, FALSE);
   const FieldLimit range = count_range();
-  if (g_validating && (static_cast<int64_t>(n) < range.nMin || static_cast<int64_t>(n) > range.nMax)) {
+  if (check == CountCheck::kValidating && (static_cast<int64_t>(n) < range.nMin || static_cast<int64_t>(n) > range.nMax)) {
     MsgStrBox(page, 1, 2, 50, MB_ICONWARNING, range.nMin, range.nMax);
     return false;
   }
@@ -310,7 +308,7 @@ void count_changed(HWND page, OEMDEV& r) {
     SendDlgItemMessageW(page, kCountSpin, UDM_SETPOS32, 0,
                         static_cast<LPARAM>(GetDlgItemInt(page, kCount, nullptr, FALSE)));
   }
-  store_count(page, r);
+  store_count(page, r, CountCheck::kTyping);
   if (r.nPageLoopNum.get() != kept) Page_MarkChanged(page, true);
   enable_pass(page);
   InvalidateRect(page, nullptr, FALSE);
@@ -361,7 +359,6 @@ INT_PTR spin(HWND page, const NMUPDOWN& ud) {
 INT_PTR validate(HWND page) {
   OEMDEV* r = Sheet_GetOEMDev(page_sheet(page));
   if (!r) return 0;
-  g_validating = true;
   const auto byte_of = [page](int id, auto set) {
     // A combo the user cannot change keeps its field.
     if (!UserCanChange(GetDlgItem(page, id))) return true;
@@ -376,8 +373,7 @@ INT_PTR validate(HWND page) {
   else if (!byte_of(kOutBin, [r](int v) { r->nOutBin.set(static_cast<int16_t>(v)); })) failed = kOutBin;
   else if (!byte_of(kOrder, [r](int v) { r->nOutputMode = static_cast<BYTE>(v); })) failed = kOrder;
   else if (!byte_of(kFoldMode, [r](int v) { r->nFoldingMode = static_cast<BYTE>(v); })) failed = kFoldMode;
-  else if (UserCanChange(GetDlgItem(page, kCount)) && !store_count(page, *r)) failed = kCount;
-  g_validating = false;
+  else if (UserCanChange(GetDlgItem(page, kCount)) && !store_count(page, *r, CountCheck::kValidating)) failed = kCount;
   if (failed) return Page_RefuseLeave(page, failed);
   r->bPerfectBinding = checked(page, kPerfect);
   return 0;

@@ -2,6 +2,7 @@
 // duplex and booklet printing, the binding edge and margin, image and tab
 // shift, rotation, blank-page saving and chapter division.
 #include "layout_page.h"
+#include "page_state.h"
 
 #include "balloons.h"
 #include "constraint_items.h"
@@ -112,9 +113,6 @@ constexpr ClipTestRow kClipTest[] = {
 };
 
 using UniqueGlobalText = Unique<HGLOBAL, &GlobalFree>;
-
-// The N-up value chosen before the last poster (process-wide).
-int32_t g_pre_poster_nup = -1;
 
 const ModelInfo& model() {
   static const ModelInfo empty{};
@@ -628,7 +626,8 @@ void change_nup(HWND page) {
     NormalizeLayoutMode(&model(), r);
     refill_combination(page);
   }
-  if (r.bNup && is_poster(r.nNup) && kept_nup != r.nNup) g_pre_poster_nup = kept_nup;
+  if (r.bNup && is_poster(r.nNup) && kept_nup != r.nNup)
+    if (SheetPageState* state = sheet_page_state(page_sheet(page))) state->pre_poster_nup = kept_nup;
   fill_binding(page);
   Sheet_NormalizeBinding(page_sheet(page));
   select_binding(page);
@@ -1164,8 +1163,10 @@ void SelectNupCombo(HWND dialog, SheetHandle sheet) {
 
 bool IsNupGridUnavailable() { return !model().fsPoster; }
 
-int32_t LayoutPrePosterNup() { return g_pre_poster_nup; }
-void SetLayoutPrePosterNup(int32_t value) { g_pre_poster_nup = value; }
+int32_t LayoutPrePosterNup(SheetHandle sheet) {
+  const SheetPageState* state = sheet_page_state(sheet);
+  return state ? state->pre_poster_nup : -1;
+}
 
 std::u16string CutChapterText(std::u16string_view text) {
   const std::string bytes = platform::wide_to_mb(text);

@@ -16,8 +16,10 @@ INT_PTR LayoutPageProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam);
 // The N-up value in force before the user last chose a poster on the Layout
 // page (-1: none since the process started). The Basic page's manual zoom
 // confirmation reads it.
-int32_t LayoutPrePosterNup();
-void SetLayoutPrePosterNup(int32_t value);  // tests put it back
+// The N-up value the sheet's Layout page kept before it chose a poster
+// layout (-1 while it keeps none); the Basic page's manual zoom drops the
+// poster only while one is kept.
+int32_t LayoutPrePosterNup(SheetHandle sheet);
 
 // Cuts a chapter text that takes 512 bytes or more in the ANSI code page to
 // at most 511 bytes, never inside a double-byte character; shorter texts

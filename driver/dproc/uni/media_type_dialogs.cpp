@@ -93,9 +93,25 @@ void set(PTInfo& e, Field f, int value) {
   }
 }
 
+// What the per-tray dialog keeps while it is open: the input tray and media type found at opening, the selected row,
+// whether the last tray change was refused, the changes that came without a
+// key press since a declined one, and whether the up arrow was just pressed.
+struct PerTrayState {
+  int16_t kept_media = 0;
+  int16_t kept_source = 0;
+  int selected = -1;
+  bool refused = false;
+  int pending = 0;
+  bool key = false;
+};
+
 struct MediaDialog : Base {
   int tray_columns = 0;
+  PerTrayState tray;  // the per-tray dialog's; left as made in the automatic one
 };
+
+// The per-tray state of a dialog whose state is attached.
+PerTrayState& tray_of(HWND dialog) { return settings_dialog::StateOf<MediaDialog>(dialog)->tray; }
 
 OEMDEV& record(const Base& s) { return *Sheet_GetOEMDev(s.sheet); }
 
@@ -261,19 +277,6 @@ constexpr TrayColumn kTrayColumns[] = {
     {u"Hole", "MediaTypeList_Hole", 10, &kPairs[3]},     {nullptr, nullptr, -1, nullptr},
 };
 
-// What the per-tray dialog keeps while it is open (one media dialog at a
-// time): the input tray and media type found at opening, the selected row,
-// whether the last tray change was refused, the changes that came without a
-// key press since a declined one, and whether the up arrow was just pressed.
-struct PerTrayState {
-  int16_t kept_media = 0;
-  int16_t kept_source = 0;
-  int selected = -1;
-  bool refused = false;
-  int pending = 0;
-  bool key = false;
-};
-PerTrayState g_tray;
 
 const ModelInfo* model_info() { return uiproc_model_info(); }
 
@@ -393,11 +396,13 @@ void select_row(HWND dialog, int n) {
 // Each pair shown while its keyword is; disabled again after a refused
 // tray change; the read-only sheet's controls disabled.
 void ShowMediaItemControls(HWND dialog, SheetHandle sheet) {
+  const MediaDialog* s = settings_dialog::StateOf<MediaDialog>(dialog);
+  const bool refused = s && s->tray.refused;
   for (const Pair& p : kPairs) {
     const BOOL shown = IsMediaListItemShown(p.keyword);
     for (int id : {p.label, p.combo}) {
       ShowDlgItem(dialog, id, shown);
-      if (shown && g_tray.refused) EnableWindow(GetDlgItem(dialog, id), FALSE);
+      if (shown && refused) EnableWindow(GetDlgItem(dialog, id), FALSE);
     }
   }
   if (!Sheet_CanEditDocument(sheet))
@@ -405,11 +410,11 @@ void ShowMediaItemControls(HWND dialog, SheetHandle sheet) {
 }
 
 void show_selected_entry(HWND dialog, const OEMDEV& r) {
-  if (g_tray.selected < 0 || g_tray.selected >= static_cast<int>(std::size(r.PTInfoEach))) {
+  if (tray_of(dialog).selected < 0 || tray_of(dialog).selected >= static_cast<int>(std::size(r.PTInfoEach))) {
     for (const Pair& p : kPairs) SendDlgItemMessageW(dialog, p.combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     return;
   }
-  show_entry(dialog, r.PTInfoEach[g_tray.selected]);
+  show_entry(dialog, r.PTInfoEach[tray_of(dialog).selected]);
 }
 
 // Without the printer's tray list the dialog closes the gap it leaves.
@@ -435,7 +440,6 @@ void drop_printer_list(HWND dialog) {
 
 void tray_init(HWND dialog, LPARAM lparam) {
   MediaDialog& s = *settings_dialog::Attach<MediaDialog>(dialog);
-  g_tray = PerTrayState{};
   SubclassFullWidthRepaint(tray_list(dialog));
   SubclassFullWidthRepaint(GetDlgItem(dialog, kTrayMediaList));
   const settings_dialog::Opening steps{.texts = ui_text::Dlg_MediaType.data(),
@@ -448,39 +452,39 @@ void tray_init(HWND dialog, LPARAM lparam) {
   fill_combos(dialog);
   SetupMediaTrayList(dialog, r);
   const int row = row_of_source(r.nDefaultSource.get());
-  g_tray.kept_media = r.nMediaType.get();
-  g_tray.kept_source = r.nDefaultSource.get();
+  tray_of(dialog).kept_media = r.nMediaType.get();
+  tray_of(dialog).kept_source = r.nDefaultSource.get();
   const auto trays = real_trays();
   if (row >= 0) r.nDefaultSource.set(static_cast<int16_t>(trays[static_cast<size_t>(row)]->head.nValue));
   note_tray(r);
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTrayTemplate);
-  g_tray.selected = row;
+  tray_of(dialog).selected = row;
   if (row >= 0) select_row(dialog, row);
   show_selected_entry(dialog, r);
   setup_tray_list(dialog, s);
   const ModelInfo* m = model_info();
   if (m && !m->fsDlg_MediaType_DevStatus) drop_printer_list(dialog);
   ShowMediaItemControls(dialog, s.sheet);
-  g_tray.key = false;
+  tray_of(dialog).key = false;
 }
 
 // A new row chosen in list 1848.
 void tray_changed(HWND dialog, const MediaDialog& s, int row) {
   OEMDEV& r = record(s);
-  if (g_tray.key) {
-    g_tray.key = false;
-    g_tray.pending = 0;
-  } else if (++g_tray.pending >= 2) {
+  if (tray_of(dialog).key) {
+    tray_of(dialog).key = false;
+    tray_of(dialog).pending = 0;
+  } else if (++tray_of(dialog).pending >= 2) {
     // The change after a declined one, without a key between: back.
-    g_tray.pending = 0;
-    if (g_tray.selected >= 0) select_row(dialog, g_tray.selected);
+    tray_of(dialog).pending = 0;
+    if (tray_of(dialog).selected >= 0) select_row(dialog, tray_of(dialog).selected);
     return;
   }
-  g_tray.refused = false;
-  const int previous = g_tray.selected;
+  tray_of(dialog).refused = false;
+  const int previous = tray_of(dialog).selected;
   const int16_t previous_source = r.nDefaultSource.get();
-  g_tray.selected = row;
+  tray_of(dialog).selected = row;
   SendMessageW(tray_list(dialog), LVM_REDRAWITEMS, static_cast<WPARAM>(row), static_cast<LPARAM>(row));
   char16_t name[128] = {};
   LVITEMW item{};
@@ -495,20 +499,20 @@ void tray_changed(HWND dialog, const MediaDialog& s, int row) {
   note_tray(r);
   const int result = DoConstraints(0, dialog, s.tooltip, kInTrayControl, -1);
   if (result == kConstraintsDeclined) {
-    g_tray.selected = previous;
+    tray_of(dialog).selected = previous;
     r.nDefaultSource.set(previous_source);
     note_tray(r);
     if (previous >= 0) select_row(dialog, previous);
   } else {
-    g_tray.pending = 0;
-    if (result == kConstraintsRefused) g_tray.refused = true;
+    tray_of(dialog).pending = 0;
+    if (result == kConstraintsRefused) tray_of(dialog).refused = true;
   }
   ShowMediaItemControls(dialog, s.sheet);
 }
 
 void tray_combo(HWND dialog, const MediaDialog& s, const Pair& p) {
   OEMDEV& r = record(s);
-  const int n = g_tray.selected;
+  const int n = tray_of(dialog).selected;
   if (n < 0 || n >= static_cast<int>(std::size(r.PTInfoEach))) return;
   const OptionHead* row = page_controls::selected_row(dialog, p.combo);
   if (!row) return;
@@ -565,11 +569,11 @@ void copy_device_status(HWND dialog, const MediaDialog& s) {
 }
 
 void tray_ok(HWND dialog) {
-  if (g_tray.selected < 0 || g_tray.selected > 9) {
+  if (tray_of(dialog).selected < 0 || tray_of(dialog).selected > 9) {
     MessageBoxW(nullptr, u"Please select one tray.", u"PXM2", MB_OK);
     return;
   }
-  g_tray.refused = false;
+  tray_of(dialog).refused = false;
   EndDialog(dialog, IDOK);
 }
 
@@ -583,7 +587,7 @@ void tray_command(HWND dialog, const MediaDialog& s, int id, int code) {
     case kCopyButton: copy_device_status(dialog, s); return;
     case IDOK: tray_ok(dialog); return;
     case IDCANCEL:
-      g_tray.refused = false;
+      tray_of(dialog).refused = false;
       settings_dialog::Cancel(dialog, s.sheet);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 1500); return;
@@ -595,8 +599,8 @@ INT_PTR tray_notify(HWND dialog, const MediaDialog& s, const NMHDR& hdr) {
   if (hdr.code == LVN_KEYDOWN) {
     const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(hdr);
     if (key.wVKey == VK_UP && GetFocus() == tray_list(dialog)) {
-      g_tray.pending = 0;
-      g_tray.key = true;
+      tray_of(dialog).pending = 0;
+      tray_of(dialog).key = true;
     }
     return FALSE;
   }
@@ -609,7 +613,7 @@ INT_PTR tray_notify(HWND dialog, const MediaDialog& s, const NMHDR& hdr) {
   const auto& change = reinterpret_cast<const NMLISTVIEW&>(hdr);
   const bool now_selected = (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED);
   if (!(change.uChanged & LVIF_STATE) || !now_selected) return FALSE;
-  if (change.iItem != g_tray.selected) tray_changed(dialog, s, change.iItem);
+  if (change.iItem != tray_of(dialog).selected) tray_changed(dialog, s, change.iItem);
   show_selected_entry(dialog, record(s));
   return FALSE;
 }
@@ -722,8 +726,8 @@ INT_PTR MediaTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     media_dialog_values() = MediaDialogValues{};
     // The tray and media the dialog worked on never outlive it.
     if (OEMDEV* r = Sheet_GetOEMDev(s->sheet)) {
-      r->nMediaType.set(g_tray.kept_media);
-      r->nDefaultSource.set(g_tray.kept_source);
+      r->nMediaType.set(s->tray.kept_media);
+      r->nDefaultSource.set(s->tray.kept_source);
     }
     settings_dialog::Detach<MediaDialog>(dialog);
     return FALSE;

@@ -6,6 +6,7 @@
 
 #include <common/tables/model_info.h>
 
+#include <platform/boundary.h>
 #include <platform/errors.h>
 #include <platform/le.h>
 #include <platform/resources.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -169,12 +171,10 @@ BOOL GetDefaultGuiFontInfo(int* point_size, LPWSTR face, LOGFONTW* font) {
   return TRUE;
 }
 
-INT_PTR ui_dialogs::MyDialogBox(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter) {
-  // A resource id is 16 bits: a larger one must not find another template.
-  if (template_id <= 0 || template_id > 0xFFFF) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return -1;
-  }
+namespace {
+
+// The template as this system shows it (fonts and help button), run modal.
+INT_PTR open_dialog(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter) {
   const WORD id = static_cast<WORD>(template_id);
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
@@ -196,6 +196,61 @@ INT_PTR ui_dialogs::MyDialogBox(HMODULE module, HWND parent, int template_id, DL
   if (!copy.empty()) return platform::dialog_box(copy, module, parent, proc, parameter, id);
   return DialogBoxParamW(module, MAKEINTRESOURCEW(id), parent, proc, parameter);
 }
+
+// Every dialog runs its procedure through one guarded procedure: an exception
+// escaping a message must not unwind through the modal loop, which would then
+// leave the owner disabled and the dialog alive. The dialog being created
+// takes the procedure its opener handed over at its first message; the
+// windows of open dialogs (nested ones too, all on the sheet's thread) keep
+// theirs until their opener returns.
+struct OpeningDialog {
+  DLGPROC proc;
+  HWND window = nullptr;
+};
+thread_local std::vector<OpeningDialog*> t_opening;
+thread_local std::map<HWND, DLGPROC> t_procs;
+
+INT_PTR CALLBACK guarded_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto found = t_procs.find(dialog);
+  if (found == t_procs.end()) {
+    if (t_opening.empty() || t_opening.back()->window) return FALSE;
+    OpeningDialog& opening = *t_opening.back();
+    opening.window = dialog;
+    found = t_procs.emplace(dialog, opening.proc).first;
+  }
+  const DLGPROC proc = found->second;
+  return dialog_guard([&] { return proc(dialog, message, wparam, lparam); });
+}
+
+// The guarded dialog box: the procedure is the opener's, under the guard.
+template <class Open>
+INT_PTR run_guarded(DLGPROC proc, Open&& open) {
+  if (!proc) return open(nullptr);
+  OpeningDialog opening{proc};
+  t_opening.push_back(&opening);
+  const INT_PTR result = open(&guarded_dialog_proc);
+  t_opening.erase(std::find(t_opening.begin(), t_opening.end(), &opening));
+  if (opening.window) t_procs.erase(opening.window);
+  return result;
+}
+
+}  // namespace
+
+INT_PTR ui_dialogs::MyDialogBox(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter) {
+  // A resource id is 16 bits: a larger one must not find another template.
+  if (template_id <= 0 || template_id > 0xFFFF) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return -1;
+  }
+  return run_guarded(proc, [&](DLGPROC guarded) { return open_dialog(module, parent, template_id, guarded, parameter); });
+}
+
+INT_PTR ui_dialogs::GuardedDialogBoxIndirect(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND parent,
+                                             DLGPROC proc, LPARAM parameter) {
+  return run_guarded(
+      proc, [&](DLGPROC guarded) { return DialogBoxIndirectParamW(instance, dialog_template, parent, guarded, parameter); });
+}
+
 
 int color_setting_template(int dialog_kind, bool standby) {
   switch (dialog_kind) {

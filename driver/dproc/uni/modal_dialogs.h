@@ -22,6 +22,10 @@ namespace ui_dialogs {  // uiproc.so exports MyDialogBox with C linkage
 // copied, it is shown by id. The dialog's window id is the template id before
 // WM_INITDIALOG whichever way it is shown.
 INT_PTR MyDialogBox(HMODULE module, HWND parent, int template_id, DLGPROC proc, LPARAM parameter);
+// A dialog built in memory, run modal with its procedure under the same
+// guard as MyDialogBox's.
+INT_PTR GuardedDialogBoxIndirect(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND parent, DLGPROC proc,
+                                 LPARAM parameter);
 }  // namespace ui_dialogs
 
 // The bytes the template's copy with the default GUI font in place of its

@@ -2,6 +2,8 @@
 // dialog procedure.
 #include "ms_auth_dialog.h"
 
+#include "modal_dialogs.h"
+
 #include <platform/dialog.h>
 #include <platform/window.h>
 
@@ -766,8 +768,8 @@ int MSAuth_RunDialog(SheetHandle sheet, HWND parent, HANDLE printer, DWORD revis
   HGLOBAL block = MSAuth_BuildDialogTemplate(&s);
   INT_PTR result = IDCANCEL;
   if (block) {
-    result = DialogBoxIndirectParamW(uiproc_module(), static_cast<LPCDLGTEMPLATEW>(GlobalLock(block)), parent,
-                                     &MSAuth_DlgProc, reinterpret_cast<LPARAM>(&s));
+    result = ui_dialogs::GuardedDialogBoxIndirect(uiproc_module(), static_cast<LPCDLGTEMPLATEW>(GlobalLock(block)),
+                                                  parent, &MSAuth_DlgProc, reinterpret_cast<LPARAM>(&s));
     GlobalUnlock(block);
     GlobalFree(block);
   }

@@ -46,13 +46,13 @@ constexpr HelpIdPair kHelpMap[] = {{2552, 4570}, {2553, 4570}, {2554, 4580}, {25
                                    {2559, 4600}, {2560, 4600}, {2561, 4610}, {2562, 4610}, {1032, 9510},
                                    {0, 0}};
 
-// The range its opener stored, and the record as it was at the opening
-// (the opener keeps the sheet's saved copy for its own Cancel).
-NumberRange g_range{1, 99999};
-OEMDEV g_saved;
-
 struct PageNumStartDialog : settings_dialog::Base {
   bool filling = false;  // the dialog writes its own edits
+  // The start numbers the model allows, as its opener offers them.
+  NumberRange start_number{1, 99999};
+  // The record as it was at the opening (the opener keeps the sheet's saved
+  // copy for its own Cancel).
+  OEMDEV saved;
 };
 
 DateTimePageNoInfo* numbers(const PageNumStartDialog& s) {
@@ -130,10 +130,12 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   settings_dialog::CreateOwnTooltip(dialog, s);
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kPageNumStartTemplate);
-  std::memcpy(static_cast<void*>(&g_saved), live, sizeof(OEMDEV));
+  std::memcpy(static_cast<void*>(&s.saved), live, sizeof(OEMDEV));
   SendDlgItemMessageW(dialog, kChapter, EM_LIMITTEXT, kChapterDigits, 0);
   SetNumberEditRange(dialog, kChapter, kChapterSpin, kChapterRange);
-  SetNumberEditRange(dialog, kStart, kStartSpin, g_range);
+  if (const ModelInfo* model = uiproc_model_info())
+    s.start_number = {model->nPageNumStartNumberMin, model->nPageNumStartNumberMax};
+  SetNumberEditRange(dialog, kStart, kStartSpin, s.start_number);
   FillOptionCombo(dialog, kFormat, option_name::DPE_PN_PageNumFormat);
   show_record(dialog, s);
   show_samples(dialog, s);
@@ -197,7 +199,7 @@ bool on_ok(HWND dialog, PageNumStartDialog& s) {
     return false;
   }
   const std::optional<int64_t> start = ReadNumberEdit(dialog, kStart);
-  if (!start || !g_range.contains(*start)) {
+  if (!start || !s.start_number.contains(*start)) {
     SetFocusDlgItem(dialog, kStart);
     return false;
   }
@@ -221,7 +223,7 @@ void on_command(HWND dialog, PageNumStartDialog& s, int id, int code) {
       break;
     case kStart:
       if (code != EN_CHANGE || s.filling) return;
-      on_number(dialog, s, kStart, kStartSpin, g_range, n->nPN_StartNum, true);
+      on_number(dialog, s, kStart, kStartSpin, s.start_number, n->nPN_StartNum, true);
       break;
     case kDefault:
       if (code == BN_CLICKED) on_default(dialog, s);
@@ -230,7 +232,7 @@ void on_command(HWND dialog, PageNumStartDialog& s, int id, int code) {
       if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
-      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &g_saved, sizeof(OEMDEV));
+      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &s.saved, sizeof(OEMDEV));
       EndDialog(dialog, IDCANCEL);
       return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
@@ -258,8 +260,6 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
 }
 
 }  // namespace
-
-NumberRange& page_number_start_range() { return g_range; }
 
 INT_PTR PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (INT_PTR result = 0; OfferToDeviceHook(kPageNumStartTemplate, dialog, message, wparam, lparam, &result)) return result;

@@ -11,6 +11,3 @@
 constexpr int kPageNumStartTemplate = 2551;
 
 INT_PTR PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-
-// The start number range the dialog offers; its opener stores it first.
-NumberRange& page_number_start_range();

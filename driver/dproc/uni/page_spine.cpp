@@ -8,6 +8,7 @@
 #include "dlg_preproc.h"
 #include "easyset_ctrl.h"
 #include "hint_panel.h"
+#include "page_state.h"
 #include "page_tables.h"
 #include "page_utils.h"
 #include "paper_lists.h"
@@ -43,9 +44,7 @@ constexpr DocumentPageRow kPages[] = {
     {"Prc_DocInitializeProc", 161, 161, "Property_13", 6, true},
 };
 
-// One slot per page of the table; the page overwrites its own at each
-// initialisation.
-std::array<HWND, std::size(kPages)> g_tooltips{};
+static_assert(std::size(kPages) == SheetPageState::kPages);
 
 int slot_of(int page_id) {
   for (size_t i = 0; i < std::size(kPages); ++i)
@@ -59,7 +58,7 @@ void page_init(const PageSpec& spec, const PageHandlers& own, HWND page, LPARAM 
   ui_dialogs::ReplaceDlgDispStringCmn(page, ui_text::Property_0.data());
   if (spec.pTexts) ui_dialogs::ReplaceDlgDispString(page, spec.pTexts);
   CreateStopIconTips(page, stop_icon_table());
-  SetPageToolTipWnd(spec.nPageId, CreateToolTipWnd(page));
+  SetPageToolTipWnd(sheet, spec.nPageId, CreateToolTipWnd(page));
   hint_panel::DispHintControl(page, sheet, static_cast<uint16_t>(spec.nPageId));
   const ModelInfo* model = uiproc_model_info();
   for (const HidingRow& row : spec.Hiding)
@@ -72,7 +71,9 @@ void page_init(const PageSpec& spec, const PageHandlers& own, HWND page, LPARAM 
 bool draw_shared(const PageSpec& spec, HWND page, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
     case 1015: DrawHintIcon(item); return true;
-    case 1123: DrawStatusIconGrid(item.hDC, &item.rcItem, page, PageToolTipWnd(spec.nPageId)); return true;
+    case 1123:
+      DrawStatusIconGrid(item.hDC, &item.rcItem, page, PageToolTipWnd(page_sheet(page), spec.nPageId));
+      return true;
     case 1235: DrawPreviewPane(spec.nPageId, page, item.hDC, &item.rcItem, page_sheet(page)); return true;
     default: return DrawStopInfoIcon(page, static_cast<int32_t>(item.CtlID), &item, stop_icon_table());
   }
@@ -164,21 +165,26 @@ const DocumentPageRow* find_document_page(int page_id) {
   return at < 0 ? nullptr : &kPages[at];
 }
 
-HWND PageToolTipWnd(int page_id) {
+HWND PageToolTipWnd(SheetHandle sheet, int page_id) {
   const int at = slot_of(page_id);
-  return at < 0 ? nullptr : g_tooltips[at];
+  const SheetPageState* state = at < 0 ? nullptr : sheet_page_state(sheet);
+  return state ? state->tooltips[static_cast<size_t>(at)] : nullptr;
 }
 
-void SetPageToolTipWnd(int page_id, HWND tooltip) {
-  if (const int at = slot_of(page_id); at >= 0) g_tooltips[at] = tooltip;
+void SetPageToolTipWnd(SheetHandle sheet, int page_id, HWND tooltip) {
+  const int at = slot_of(page_id);
+  if (SheetPageState* state = at < 0 ? nullptr : sheet_page_state(sheet))
+    state->tooltips[static_cast<size_t>(at)] = tooltip;
 }
 
 SheetHandle page_sheet(HWND page) {
   return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER));
 }
 
+
 INT_PTR RunPageSpine(const PageSpec& spec, const PageHandlers& own, HWND page, UINT msg, WPARAM wparam,
                      LPARAM lparam) {
+  const PageStateHold hold(page, msg, lparam);
   if (msg == WM_INITDIALOG) {
     // The engine finds a control's item by the window id, which the platform
     // set to the template's id: a page shown on another template says its own.
@@ -209,7 +215,7 @@ void Page_FocusTab(HWND page) {
 }
 
 int Page_ConstraintPass(HWND page, int page_id, WORD control) {
-  return DoConstraints(0, page, PageToolTipWnd(page_id), control, -1);
+  return DoConstraints(0, page, PageToolTipWnd(page_sheet(page), page_id), control, -1);
 }
 
 void Page_DisableList(HWND page, std::span<const int32_t> ids) {

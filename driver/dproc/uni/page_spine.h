@@ -93,8 +93,8 @@ const DocumentPageRow* find_document_page(int page_id);
 
 // The constraint tooltip window each page creates at its initialisation,
 // by page id (null when that page never opened). Dialogs read it.
-HWND PageToolTipWnd(int page_id);
-void SetPageToolTipWnd(int page_id, HWND tooltip);
+HWND PageToolTipWnd(SheetHandle sheet, int page_id);
+void SetPageToolTipWnd(SheetHandle sheet, int page_id, HWND tooltip);
 
 // The message pass of a spine page. Returns the page procedure's result.
 INT_PTR RunPageSpine(const PageSpec& spec, const PageHandlers& own, HWND page, UINT msg, WPARAM wparam,

@@ -9,6 +9,7 @@
 #include "dialog_texts.h"
 #include "hint_panel.h"
 #include "modal_dialogs.h"
+#include "page_state.h"
 #include "page_tables.h"
 #include "page_utils.h"
 #include "preview_pane.h"
@@ -60,10 +61,22 @@ constexpr FlagBox kFlags[] = {
 // The larger templates' controls this page never offers.
 constexpr int kNeverShown[] = {2583, 2585, 2584, 2586};
 
-// One printer page is open at a time: the page keeps its tooltip here.
-HWND g_tooltip = nullptr;
-
 SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
+
+// The page's constraint tooltip, kept in its sheet's page state.
+HWND tooltip_of(HWND page) {
+  const SheetPageState* state = sheet_page_state(sheet_of(page));
+  return state ? state->printer_settings_tooltip : nullptr;
+}
+void set_tooltip(HWND page, HWND tooltip) {
+  SheetPageState* state = sheet_page_state(sheet_of(page));
+  if (!state) {
+    if (tooltip) DestroyWindow(tooltip);
+    return;
+  }
+  if (state->printer_settings_tooltip) DestroyWindow(state->printer_settings_tooltip);
+  state->printer_settings_tooltip = tooltip;
+}
 bool printer_sheet(SheetHandle sheet) {
   const auto* context = sheet ? reinterpret_cast<const SheetContext*>(sheet->lParam) : nullptr;
   return context && context->byBuilt && context->byKind == kSheetPrinter;
@@ -86,9 +99,8 @@ void on_init(HWND page, SheetHandle sheet) {
   SubclassPreviewScroll(kPage, page, sheet);
   ResetPreviewScroll(kPage, page, sheet);
   ui_dialogs::ReplaceDlgDispString(page, ui_text::Property_11.data());
-  if (g_tooltip) DestroyWindow(g_tooltip);
   CreateStopIconTips(page, stop_icon_table());
-  g_tooltip = CreateToolTipWnd(page);
+  set_tooltip(page, CreateToolTipWnd(page));
   StoreStopIconRect(page, stop_icon_table());
   hints(page);
   const ModelInfo* model = uiproc_model_info();
@@ -108,7 +120,7 @@ void on_set_active(HWND page, SheetHandle sheet) {
   if (HWND tab = reinterpret_cast<HWND>(SendMessageW(GetParent(page), PSM_GETTABCONTROL, 0, 0)))
     PostMessageW(GetParent(page), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), TRUE);
   ResetPreviewScroll(kPage, page, sheet);
-  DoConstraints(0, page, g_tooltip, 0, -1);
+  DoConstraints(0, page, tooltip_of(page), 0, -1);
   hints(page);
   if (const DevOption* d = Sheet_GetDevOption(sheet))
     for (const FlagBox& box : kFlags) CheckDlgButton(page, box.id, (d->*box.flag).get() ? BST_CHECKED : BST_UNCHECKED);
@@ -120,7 +132,7 @@ void on_flag_clicked(HWND page, SheetHandle sheet, const FlagBox& box) {
   if (!d) return;
   const int16_t before = (d->*box.flag).get();
   (d->*box.flag).set(checked(page, box.id) ? 1 : 0);
-  const int answer = DoConstraints(0, page, g_tooltip, static_cast<WORD>(box.id), -1);
+  const int answer = DoConstraints(0, page, tooltip_of(page), static_cast<WORD>(box.id), -1);
   if (answer == 100 || answer == 101) {
     (d->*box.flag).set(before);
     CheckDlgButton(page, box.id, before ? BST_CHECKED : BST_UNCHECKED);
@@ -166,10 +178,8 @@ BOOL on_draw_item(HWND page, SheetHandle sheet, const DRAWITEMSTRUCT* item) {
 }  // namespace
 
 INT_PTR PrinterSettingsPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(page, DWLP_USER, lparam);
-    CommitPendingImport(page, wparam, lparam);
-  }
+  const PageStateHold hold(page, message, lparam);
+  if (message == WM_INITDIALOG) CommitPendingImport(page, wparam, lparam);
   const SheetHandle sheet = sheet_of(page);
   if (!sheet) return FALSE;
   if (INT_PTR result = 0; OfferToDeviceHook(kPage, page, message, wparam, lparam, &result)) return result;
@@ -193,8 +203,7 @@ INT_PTR PrinterSettingsPageProc(HWND page, UINT message, WPARAM wparam, LPARAM l
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     case WM_DESTROY:
-      if (g_tooltip) DestroyWindow(g_tooltip);
-      g_tooltip = nullptr;
+      set_tooltip(page, nullptr);
       return FALSE;
     default: return FALSE;
   }

@@ -13,6 +13,7 @@
 #include "option_name_tables.h"
 #include "page_helpers.h"
 #include "page_spine.h"
+#include "page_state.h"
 #include "preview_pane.h"
 #include "sheet_rules.h"
 #include "ui_text_tables.h"
@@ -94,10 +95,6 @@ constexpr ItemHeightRow kMonoHeights[] = {{1013, 16}, {1300, 16}, {1307, 16}};
 // The owner-drawn option combos of each page.
 constexpr int32_t kColourCombos[] = {1013, 1300, 1307, 1833, 1835, 2348, 2356};
 constexpr int32_t kMonoCombos[] = {1013, 1300, 1307, 2356};
-
-// Set when the sheet's printer has the monochrome driver; the colour page's
-// last initialisation decides.
-bool g_mono_driver = false;
 
 struct Page {
   bool colour;
@@ -314,7 +311,7 @@ void enable_pass(Page p, HWND page) {
     if (IsWindowEnabled(GetDlgItem(page, kEdgeType)) && count_of(page, kEdgeType) == 1) enable(page, kEdgeType, false);
   }
   ShowDevWebButton(page, sheet);
-  if (p.colour && g_mono_driver) {
+  if (p.colour && quality_mono_driver_flag(sheet)) {
     for (int id : {kSelectColourLabel, kSelectColour, kSelectColourIcon, kTwoColoursLabel, kTwoColours, kColour,
                    kGrayscale, kColourGroup})
       enable(page, id, false);
@@ -393,7 +390,8 @@ void init_colour(HWND page, SheetHandle sheet) {
   const RECT point_icon = rect_of(page, kPoint4Icon);
   move_to(page, kTonerSave, point.left, point.top);
   move_to(page, kTonerSaveIcon, point_icon.left, point_icon.top);
-  g_mono_driver = IsMonoDriverPrinter(Sheet_GetPrinter(sheet), u"");
+  if (SheetPageState* state = sheet_page_state(sheet))
+    state->quality_mono_driver = IsMonoDriverPrinter(Sheet_GetPrinter(sheet), u"");
   if (!m.fsColorSeparation) {
     hide(page, kSeparation);
     hide(page, kSeparationIcon);
@@ -942,7 +940,10 @@ INT_PTR run(Page p, HWND page, UINT msg, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
-bool quality_mono_driver_flag() { return g_mono_driver; }
+bool quality_mono_driver_flag(SheetHandle sheet) {
+  const SheetPageState* state = sheet_page_state(sheet);
+  return state && state->quality_mono_driver;
+}
 
 INT_PTR QualityPageProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam) {
   return run(Page{true}, page, msg, wparam, lparam);

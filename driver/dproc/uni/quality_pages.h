@@ -2,9 +2,11 @@
 // Prc_DocQualityPrnMonoProc (2531, monochrome models).
 #pragma once
 
+#include "sheet_accessors.h"
+
 #include <platform/types.h>
 
 INT_PTR QualityPageProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam);
 INT_PTR QualityMonoPageProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam);
-// Whether the colour page found the monochrome driver at its last start.
-bool quality_mono_driver_flag();
+// Whether the sheet's colour page found the monochrome driver when it opened.
+bool quality_mono_driver_flag(SheetHandle sheet);

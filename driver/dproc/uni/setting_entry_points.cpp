@@ -17,6 +17,7 @@
 #include <common/rules/ldcol_value.h>
 #include <common/rules/oemdev_validity.h>
 #include <common/tables/option_tables.h>
+#include <common/tables/user_papers.h>
 #include <common/host/printer_record.h>
 #include <common/records/record_text.h>
 #include <common/host/user_key.h>
@@ -65,6 +66,7 @@ int read_settings_file(HANDLE printer, LPCWSTR path, SettingData& data, UniqueSe
   for (const auto* list : {&data.shared_watermarks, &data.user_watermarks})
     for (const WMInfo& mark : *list)
       if (!refused_watermark_value(mark).empty()) return kSettingBadFile;
+  if (!refused_user_paper(data.papers).empty()) return kSettingBadFile;
   return kSettingOk;
 }
 

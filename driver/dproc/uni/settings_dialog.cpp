@@ -43,7 +43,7 @@ void Steps(HWND dialog, Base& s, const Opening& steps) {
   if (steps.stop_icon_tips) CreateStopIconTips(dialog, stop_icon_table());
   switch (steps.tooltip) {
     case Tooltip::kOwn: CreateOwnTooltip(dialog, s); break;
-    case Tooltip::kPage: s.tooltip = PageToolTipWnd(steps.tooltip_page); break;
+    case Tooltip::kPage: s.tooltip = PageToolTipWnd(s.sheet, steps.tooltip_page); break;
     case Tooltip::kNone: break;
   }
   if (steps.opening_pass) DoConstraints(0, dialog, s.tooltip, 0, -1);

@@ -68,9 +68,12 @@ class LiveRecordSwap {
 
 bool same_watermark(const WMInfo& a, const WMInfo& b) {
   const auto eq = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  // A colour read from a ticket carries 0xFF above blue, the lists' own
+  // colours may not: the byte names no other colour.
+  constexpr uint32_t kRgb = 0x00FFFFFF;
   return eq(a.szKey, b.szKey) && eq(a.szWmkTitle, b.szWmkTitle) && eq(a.szWmkStr, b.szWmkStr) &&
          eq(a.szFontName, b.szFontName) && eq(a.nStyle, b.nStyle) && eq(a.wSize, b.wSize) &&
-         eq(a.crColor, b.crColor) && eq(a.nAngle, b.nAngle) && eq(a.ptWmkPos, b.ptWmkPos) &&
+         (a.crColor.get() & kRgb) == (b.crColor.get() & kRgb) && eq(a.nAngle, b.nAngle) && eq(a.ptWmkPos, b.ptWmkPos) &&
          eq(a.ptStrPOS, b.ptStrPOS) && eq(a.wFrame, b.wFrame);
 }
 

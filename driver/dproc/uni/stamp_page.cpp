@@ -113,8 +113,6 @@ constexpr HidingRow kHiding[] = {
     {kHeaderFooterIcon, &ModelInfo::fsHeaderFooterNumber_HeaderFooter},
 };
 
-WatermarkDialogFacts g_watermark_dialog;
-
 const ModelInfo* model() { return uiproc_model_info(); }
 bool number_model() { return model() && model()->fsHeaderFooterNumber_Number; }
 
@@ -314,10 +312,13 @@ void init(HWND page, SheetHandle sheet) {
   const HANDLE printer = Sheet_GetPrinter(sheet);
   char16_t name[MAX_PATH] = {};
   const bool named = printer && printer != INVALID_HANDLE_VALUE && GetPrinterNameByHandle(printer, name, MAX_PATH);
-  g_watermark_dialog.bPrinterAdmin = named && IsPrinterAdmin(name);
-  g_watermark_dialog.nBuiltinCount = builtin_watermark_count();
-  g_watermark_dialog.bAppDocument = Sheet_IsAppDocument(sheet);
-  g_watermark_dialog.bConnection = printer && printer != INVALID_HANDLE_VALUE && IsConnectedPrinter(printer);
+  if (SheetPageState* state = sheet_page_state(sheet)) {
+    WatermarkDialogFacts& facts = state->watermark_dialog;
+    facts.bPrinterAdmin = named && IsPrinterAdmin(name);
+    facts.nBuiltinCount = builtin_watermark_count();
+    facts.bAppDocument = Sheet_IsAppDocument(sheet);
+    facts.bConnection = printer && printer != INVALID_HANDLE_VALUE && IsConnectedPrinter(printer);
+  }
   Overlay_Init(page, sheet);
   PageWorkData* work = Sheet_GetWorkData(sheet);
   if (!work) return;
@@ -741,7 +742,10 @@ const PageSpec& spec() {
 
 }  // namespace
 
-WatermarkDialogFacts& watermark_dialog_facts() { return g_watermark_dialog; }
+WatermarkDialogFacts watermark_dialog_facts(SheetHandle sheet) {
+  const SheetPageState* state = sheet_page_state(sheet);
+  return state ? state->watermark_dialog : WatermarkDialogFacts{};
+}
 
 const PageSpec& stamp_page_spec() { return spec(); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "page_spine.h"
+#include "page_state.h"
 #include "sheet_accessors.h"
 
 #include <platform/types.h>
@@ -12,15 +13,9 @@
 INT_PTR StampPageProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam);
 const PageSpec& stamp_page_spec();
 
-// What the watermark dialog reads of the page that opens it; set at each
-// initialisation of the page (one sheet uses them at a time).
-struct WatermarkDialogFacts {
-  bool bPrinterAdmin = false;    // the user administers the printer
-  int32_t nBuiltinCount = 0;     // built-in watermarks before the first untitled one
-  bool bAppDocument = false;     // the sheet edits an application's document
-  bool bConnection = false;      // the printer is a connection to another host's
-};
-WatermarkDialogFacts& watermark_dialog_facts();
+// What the watermark dialog reads of the sheet's Stamp page (set at each
+// initialisation of the page; defaults before it opened).
+WatermarkDialogFacts watermark_dialog_facts(SheetHandle sheet);
 
 // Asks the device for its header/footer settings into the sheet's buffer
 // (made on first use) and, on success, marks the buffer loaded and shows the

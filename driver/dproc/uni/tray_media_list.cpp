@@ -99,8 +99,9 @@ int slot_value(const DevTraySlot& slot, Column c) {
   return 0;
 }
 
-// The list's small images, owned here until the next set-up or detach: one
-// tray list is open at a time.
+// The lists' small images (the same two icons for every list), made for the
+// first list and kept until detach: a list set up later, on another sheet,
+// must not free what an open one still draws with.
 struct ImageListHolder {
   HIMAGELIST list = nullptr;
   void reset() {
@@ -110,12 +111,13 @@ struct ImageListHolder {
 ImageListHolder g_images;
 
 void SetTrayMediaImageList(HWND list) {
-  g_images.reset();
-  g_images.list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
-  HMODULE images = imageres_module();
-  for (int id : {kPortraitIcon, kLandscapeIcon}) {
-    HICON icon = images ? LoadIconW(images, MAKEINTRESOURCEW(id)) : nullptr;
-    if (icon) ImageList_AddIcon(g_images.list, icon);
+  if (!g_images.list) {
+    g_images.list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+    HMODULE images = imageres_module();
+    for (int id : {kPortraitIcon, kLandscapeIcon}) {
+      HICON icon = images ? LoadIconW(images, MAKEINTRESOURCEW(id)) : nullptr;
+      if (icon) ImageList_AddIcon(g_images.list, icon);
+    }
   }
   SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_images.list));
 }

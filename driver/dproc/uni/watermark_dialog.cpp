@@ -321,8 +321,8 @@ void enable_one(HWND dialog, int id, bool enable) {
   EnableWindowIfVisible(control, enable ? TRUE : FALSE);
 }
 
-bool printer_admin() {
-  const WatermarkDialogFacts& f = watermark_dialog_facts();
+bool printer_admin(SheetHandle sheet) {
+  const WatermarkDialogFacts f = watermark_dialog_facts(sheet);
   return f.bPrinterAdmin && !(f.bAppDocument && f.bConnection);
 }
 
@@ -640,7 +640,7 @@ void on_new(HWND dialog, WatermarkDialog& s) {
     return;
   }
   if (!accepted(dialog, s, kWmList)) set_position(s.sheet, old);
-  const bool shared = printer_admin() && CountPublicWMarkItems(list_of(dialog)) < kMaxSharedWatermarks;
+  const bool shared = printer_admin(s.sheet) && CountPublicWMarkItems(list_of(dialog)) < kMaxSharedWatermarks;
   const int at = insert_entry(dialog, -1, u"", make_item(shared ? 1 : 0, default_watermark_record()));
   if (at < 0) return;
   SendDlgItemMessageW(dialog, kWmList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
@@ -1070,7 +1070,7 @@ void UpdateWatermarkCtrlStates(HWND dialog, SheetHandle sheet) {
   const OEMDEV* r = record_of(sheet);
   if (!r) return;
   HWND list = list_of(dialog);
-  const bool admin = printer_admin();
+  const bool admin = printer_admin(sheet);
   const int shared_count = CountPublicWMarkItems(list), private_count = CountPrivateWMarkItems(list);
   const bool any = entry_count(dialog) > 0;
   const bool shared = marks_shared(sheet);

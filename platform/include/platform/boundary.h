@@ -10,7 +10,10 @@
 //   win32_code_guard   a Win32 error code as the result (DWORD or LONG);
 //   result_code_guard  the library's own codes: one for no memory, one for
 //                      every other failure;
-//   void_guard         no result: SetLastError only.
+//   void_guard         no result: SetLastError only;
+//   dialog_guard       a dialog or window procedure's message: not handled
+//                      (0) plus SetLastError, so that the modal loop around
+//                      it goes on and ends the dialog as it always does.
 #pragma once
 
 #include <platform/errors.h>
@@ -94,6 +97,16 @@ bool void_guard(F&& body) noexcept {
   } catch (...) {
     SetLastError(platform::win32_error_of(platform::current_exception_hresult()));
     return false;
+  }
+}
+
+template <class F>
+auto dialog_guard(F&& body) noexcept -> decltype(body()) {
+  try {
+    return body();
+  } catch (...) {
+    SetLastError(platform::win32_error_of(platform::current_exception_hresult()));
+    return 0;
   }
 }
 

@@ -36,8 +36,8 @@ std::span<const HostItemInfo> driver_sheet_host_items();
 class DriverSheet {
  public:
   // Opens the printer (with PRINTER_ALL_ACCESS; a user who may not change
-  // the printer gets read access and DM_NOPERMISSION in the sheet's flags and
-  // mode word), binds its plug-in, takes the user's current DEVMODE and
+  // the printer gets read access, and on the printer sheet DM_NOPERMISSION
+  // in the sheet's flags and mode word), binds its plug-in, takes the user's current DEVMODE and
   // builds the sheet. Fails when the printer or the plug-in cannot be had,
   // or when the plug-in's sheet method does not initialise.
   static Result<std::unique_ptr<DriverSheet>> open(std::u16string_view printer, DriverSheetKind kind);
@@ -59,6 +59,10 @@ class DriverSheet {
   // private part) and the private part alone.
   std::span<const std::byte> devmode() const;
   std::span<const std::byte> private_part() const;
+  // The DEVMODE the document sheet hands back to its caller: as it stood at
+  // the last Apply (OK included), else as it was given. Changes made after
+  // the last Apply, and every change of a cancelled sheet, are not in it.
+  std::span<const std::byte> outcome() const;
   // Shows the sheet (modal). What PropertySheetW answers.
   INT_PTR show(HWND owner, std::u16string_view caption = {});
 

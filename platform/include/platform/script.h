@@ -117,7 +117,7 @@ struct ModalRecord {
   std::u16string caption;
   INT_PTR result = 0;
   bool scripted = false;         // a script or the policy acted on it
-  bool ended_by_default = false; // nobody ended it: the loop did, with IDCANCEL
+  bool ended_by_default = false; // nobody ended it: the loop closed it (WM_CLOSE, its own Cancel)
 };
 // Every modal dialog that ended since the last clear, in the order they ended.
 std::vector<ModalRecord> modal_records();
