@@ -10,8 +10,9 @@
 # measured as fractions of the paper: the ink's centre agrees within the
 # distance between the two sides' origins (the filter counts from the
 # printable area, the preview from the paper) plus 2 percent, its principal
-# axis within 3 degrees, its length along that axis within 15 percent, a
-# frame is on both or neither; tiled, the pitches along both paper axes
+# axis within 3 degrees, its length along that axis within 15 percent (and
+# half a preview pixel per character, the preview's glyphs being set on
+# whole pixels), a frame is on both or neither; tiled, the pitches along both paper axes
 # agree within 20 percent and each side has a tile where its own origin
 # says (a tile on the centre row at Y = 0). The printer's capabilities admit
 # the dialog's angles.
@@ -307,7 +308,11 @@ for name, text, size, angle, x, y, frame, repeat in chosen:
         failures.append("%s: principal axis %.1f (filter) against %.1f (preview)" % (name, f["axis"], p["axis"]))
     if apart(f["axis"], angle) > 3:
         failures.append("%s: the text runs at %.1f degrees, not %d" % (name, f["axis"], angle))
-    if abs(f["length"] - p["length"]) > 0.15 * max(f["length"], p["length"]):
+    # The preview sets each glyph on whole pixels of a small control (a 30
+    # point text is 6 pixels high there): half a pixel per character comes
+    # on top of the 15 percent.
+    snap = 0.5 * len(text) * pscale[0]
+    if abs(f["length"] - p["length"]) > 0.15 * max(f["length"], p["length"]) + snap:
         failures.append("%s: length %.1f (filter) against %.1f (preview)" % (name, f["length"], p["length"]))
     # A frame makes the ink well over a text line high across the axis.
     framed = [v["width"] > 1.25 * size for v in (f, p)]
