@@ -163,6 +163,37 @@ std::string utf16_markup(const std::string& utf8) {
   return out;
 }
 
+// A package begun as every benchmark job begins: its sequence, one
+// document and one obfuscated font, the pages to follow.
+struct JobStart {
+  JobStart(const std::filesystem::path& path, const char16_t* font_name) {
+    auto made = xps::PackageWriter::create(path, xps::Flavour::Xps2005);
+    if (!made) std::abort();
+    writer = std::move(*made);
+    out = writer->consumer();
+    ComPtr<IFixedDocumentSequence> seq;
+    out->GetNewEmptyPart(u"/FixedDocumentSequence.fdseq", IID_IFixedDocumentSequence, seq.put_void(), nullptr);
+    out->SendFixedDocumentSequence(seq.get());
+    ComPtr<IFixedDocument> doc;
+    out->GetNewEmptyPart(u"/Documents/1/FixedDocument.fdoc", IID_IFixedDocument, doc.put_void(), nullptr);
+    out->SendFixedDocument(doc.get());
+    ComPtr<IPrintWriteStream> fs;
+    out->GetNewEmptyPart(font_name, IID_IPartFont, font.put_void(), fs.put());
+    std::ifstream ttf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    write_bytes(fs.get(), std::string((std::istreambuf_iterator<char>(ttf)), {}));
+    font->SetFontOptions(FONT_OPTION_OBFUSCATED);
+  }
+  // The pages sent, the package is closed and committed.
+  void finish() {
+    out->CloseSender();
+    if (!writer->commit()) std::abort();
+  }
+
+  std::unique_ptr<xps::PackageWriter> writer;
+  IXpsDocumentConsumer* out = nullptr;
+  ComPtr<IPartFont> font;
+};
+
 // A job of n pages of about 6 KB of markup each (in UTF-8 or UTF-16), all
 // using one obfuscated font; in the shared job every page also shows two
 // images.
@@ -170,21 +201,9 @@ std::filesystem::path make_job(Job job, int pages, Markup form = Markup::Utf8) {
   const auto path = work_dir() / (std::string(job_name(job)) + (form == Markup::Utf16 ? "_utf16_" : "") +
                                   std::to_string(pages) + ".xps");
   if (std::filesystem::exists(path)) return path;
-  auto writer = xps::PackageWriter::create(path, xps::Flavour::Xps2005);
-  if (!writer) std::abort();
-  IXpsDocumentConsumer* out = (*writer)->consumer();
-  ComPtr<IFixedDocumentSequence> seq;
-  out->GetNewEmptyPart(u"/FixedDocumentSequence.fdseq", IID_IFixedDocumentSequence, seq.put_void(), nullptr);
-  out->SendFixedDocumentSequence(seq.get());
-  ComPtr<IFixedDocument> doc;
-  out->GetNewEmptyPart(u"/Documents/1/FixedDocument.fdoc", IID_IFixedDocument, doc.put_void(), nullptr);
-  out->SendFixedDocument(doc.get());
-  ComPtr<IPartFont> font;
-  ComPtr<IPrintWriteStream> fs;
-  out->GetNewEmptyPart(u"/Resources/0B6D2E54-1C4A-4F0B-9E3A-5D7C8B9A1F20.odttf", IID_IPartFont, font.put_void(), fs.put());
-  std::ifstream ttf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  write_bytes(fs.get(), std::string((std::istreambuf_iterator<char>(ttf)), {}));
-  font->SetFontOptions(FONT_OPTION_OBFUSCATED);
+  JobStart start(path, u"/Resources/0B6D2E54-1C4A-4F0B-9E3A-5D7C8B9A1F20.odttf");
+  IXpsDocumentConsumer* out = start.out;
+  const ComPtr<IPartFont>& font = start.font;
   std::vector<ComPtr<IPartImage>> images;
   if (job == Job::Shared) {
     for (unsigned i = 0; i < 2; ++i) {
@@ -218,8 +237,7 @@ std::filesystem::path make_job(Job job, int pages, Markup form = Markup::Utf8) {
     for (auto& image : images) page->SetPagePart(image.get());
     out->SendFixedPage(page.get());
   }
-  out->CloseSender();
-  if (!(*writer)->commit()) std::abort();
+  start.finish();
   return path;
 }
 
@@ -429,22 +447,9 @@ class PrinterRoot {
 fs::path make_printer_job(int pages) {
   const auto path = work_dir() / ("printer_job_" + std::to_string(pages) + ".xps");
   if (fs::exists(path)) return path;
-  auto writer = xps::PackageWriter::create(path, xps::Flavour::Xps2005);
-  if (!writer) std::abort();
-  IXpsDocumentConsumer* out = (*writer)->consumer();
-  ComPtr<IFixedDocumentSequence> seq;
-  out->GetNewEmptyPart(u"/FixedDocumentSequence.fdseq", IID_IFixedDocumentSequence, seq.put_void(), nullptr);
-  out->SendFixedDocumentSequence(seq.get());
-  ComPtr<IFixedDocument> doc;
-  out->GetNewEmptyPart(u"/Documents/1/FixedDocument.fdoc", IID_IFixedDocument, doc.put_void(), nullptr);
-  out->SendFixedDocument(doc.get());
-  ComPtr<IPartFont> font;
-  ComPtr<IPrintWriteStream> fs_stream;
-  out->GetNewEmptyPart(u"/Resources/Fonts/5C0F7E21-3B8D-4A96-8E14-2F6B9D0C7A35.odttf", IID_IPartFont,
-                       font.put_void(), fs_stream.put());
-  std::ifstream ttf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  write_bytes(fs_stream.get(), std::string((std::istreambuf_iterator<char>(ttf)), {}));
-  font->SetFontOptions(FONT_OPTION_OBFUSCATED);
+  JobStart start(path, u"/Resources/Fonts/5C0F7E21-3B8D-4A96-8E14-2F6B9D0C7A35.odttf");
+  IXpsDocumentConsumer* out = start.out;
+  const ComPtr<IPartFont>& font = start.font;
   for (int i = 1; i <= pages; ++i) {
     const std::string number = std::to_string(i);
     const std::u16string image_name = u"/Documents/1/Resources/Images/" + platform::to_utf16(number) + u".png";
@@ -472,8 +477,7 @@ fs::path make_printer_job(int pages) {
     page->SetPagePart(image.get());
     out->SendFixedPage(page.get());
   }
-  out->CloseSender();
-  if (!(*writer)->commit()) std::abort();
+  start.finish();
   return path;
 }
 
