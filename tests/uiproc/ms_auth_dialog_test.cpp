@@ -294,7 +294,7 @@ TEST_F(MSAuthLayout, WithoutItemsOnlyThePublicUserAndTheButtons) {
   EXPECT_EQ(window_width(), 498);
   expect_controls(dialog, {
                               {999, u"Button", {10, 17, 490, 32}, true},
-                              {2172, u"Button", {0, 0, 15, 16}, false},
+                              {2172, u"Button", {0, 0, 18, 18}, false},
                               {2177, u"Button", {303, 72, 473, 91}, true},
                               {1069, u"Static", {10, 101, 473, 102}, true},
                               {1, u"Button", {303, 107, 383, 126}, true},
@@ -319,7 +319,7 @@ TEST_F(MSAuthLayout, OneItemOfEachKindInOneColumnWithTheHiddenOnesGap) {
   ASSERT_TRUE(dialog);
   EXPECT_EQ(window_width(), 525);
   expect_controls(dialog, {
-      {999, B, {10, 17, 490, 32}, true},     {2172, B, {10, 37, 510, 407}, true},
+      {999, B, {10, 17, 490, 32}, true},     {2172, B, {10, 37, 510, 408}, true},
       {1500, E, {18, 73, 498, 92}, true},    {1000, S, {18, 57, 498, 72}, true},
       {2000, E, {18, 113, 498, 132}, true},  {1001, S, {18, 97, 498, 112}, true},
       {1002, B, {18, 137, 498, 202}, true},  {2500, B, {26, 155, 482, 172}, true},
@@ -334,12 +334,12 @@ TEST_F(MSAuthLayout, OneItemOfEachKindInOneColumnWithTheHiddenOnesGap) {
       {1010, S, {139, 247, 155, 266}, true}, {1011, S, {277, 247, 293, 266}, true},
       {3005, C, {366, 247, 462, 266}, true}, {1012, B, {18, 207, 498, 279}, true},
       {1013, S, {18, 284, 498, 299}, true},  {1014, S, {26, 300, 490, 315}, true},
-      // The list keeps its own height (21); the table takes no room; the
+      // The list keeps its own height (22); the table takes no room; the
       // hidden text keeps its place.
-      {3500, C, {18, 336, 498, 357}, true},  {1015, S, {18, 320, 498, 335}, true},
-      {1501, E, {18, 378, 498, 397}, false}, {1016, S, {18, 362, 498, 377}, false},
-      {2177, B, {330, 417, 500, 436}, true}, {1069, S, {10, 446, 500, 447}, true},
-      {1, B, {330, 452, 410, 471}, true},    {2, B, {420, 452, 500, 471}, true},
+      {3500, C, {18, 336, 498, 358}, true},  {1015, S, {18, 320, 498, 335}, true},
+      {1501, E, {18, 379, 498, 398}, false}, {1016, S, {18, 363, 498, 378}, false},
+      {2177, B, {330, 418, 500, 437}, true}, {1069, S, {10, 447, 500, 448}, true},
+      {1, B, {330, 453, 410, 472}, true},    {2, B, {420, 453, 500, 472}, true},
   });
 }
 
