@@ -63,7 +63,9 @@ struct DialogRule {
 };
 
 const DialogRule kDialogRules[] = {
-    {"job name", {0, 100, 0, 1285}, 131, {{Move::kClick, 1416}}, {{Move::kClick, 1414}}, {1417}},
+    // A job name of one's own needs a name for OK to take it.
+    {"job name", {0, 100, 0, 1285}, 131, {{Move::kClick, 1416}, {Move::kSet, 1417, u"Report"}}, {{Move::kClick, 1414}},
+     {1417}},
     {"date and time", {4, 104, 2113, 2115}, 191, {{Move::kCheck, 2237}}, {{Move::kUncheck, 2237}}, {2238}},
     {"page numbers",
      {4, 104, 2113, 2115},
