@@ -342,6 +342,18 @@ class DocumentEvents : public testing_support::RootTest {
     return n;
   }
 
+  // A fresh load of the plug-in, which reads the key file anew.
+  void reload_plug_in() {
+    ui_.reset();
+    library_.reset();
+    library_.reset(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
+    ASSERT_NE(library_.get(), nullptr);
+    auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library_.get(), "DllGetClassObject");
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(get_class_object(kClsidPlugInUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(ui_.put())), S_OK);
+  }
+
   // A clean slate for the next job start of a test: no job values, no
   // escapes, boxes or calls recorded.
   void forget_job_values() {
@@ -818,16 +830,8 @@ TEST_F(DocumentEvents, PasswordsThatCannotBeEncipheredStopTheJob) {
   const fs::path keys = root_.driver_dir() / "cipherkeys.conf";
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "key file readable by others" : "private key file");
-    // A fresh load of the plug-in reads the key file anew.
-    ui_.reset();
-    library_.reset();
     fs::permissions(keys, refused ? fs::perms(0644) : fs::perms(0600));
-    library_.reset(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
-    ASSERT_NE(library_.get(), nullptr);
-    auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library_.get(), "DllGetClassObject");
-    ComPtr<IClassFactory> factory;
-    ASSERT_EQ(get_class_object(kClsidPlugInUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(ui_.put())), S_OK);
+    ASSERT_NO_FATAL_FAILURE(reload_plug_in());
     forget_job_values();
     const Outcome xps = xps_job_start(start_job(), ticket_text(false));
     const Outcome gdi = gdi_job_start(start_job());
@@ -871,13 +875,7 @@ TEST_F(DocumentEvents, ASecurePrintPasswordThatCannotBeEncipheredStopsTheJob) {
   }
   const fs::path keys = root_.driver_dir() / "cipherkeys.conf";
   fs::permissions(keys, fs::perms(0644));
-  ui_.reset();
-  library_.reset(LoadLibraryW((root_.driver_dir() / "psuiplug.so").u16string().c_str()));
-  ASSERT_NE(library_.get(), nullptr);
-  auto get_class_object = GetProcAddressAs<GetClassObjectFn>(library_.get(), "DllGetClassObject");
-  ComPtr<IClassFactory> factory;
-  ASSERT_EQ(get_class_object(kClsidPlugInUI, IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(ui_.put())), S_OK);
+  ASSERT_NO_FATAL_FAILURE(reload_plug_in());
   forget_job_values();
   const Outcome gdi = gdi_job_start(start_job());
   EXPECT_TRUE(gdi.escape);
