@@ -3,6 +3,7 @@
 // table through the real loader; the dialog runs from the real uiproc.so on
 // a document sheet of the platform's driver sheet host, whose own TrueType
 // and download items follow the choices.
+#include "support/snapshot_file.h"
 #include "document_sheet_fixture.h"
 
 #include "core_items.h"
@@ -217,7 +218,10 @@ TEST_F(FontSettingDialog, DocumentSheetShowsNoTableAndTheHostItemsFollow) {
   INT_PTR result = 0;
   const auto items = open(
       [&](HWND dialog, OEMDEV& r) {
-        for (int id = 1493; id <= 1500; ++id) EXPECT_FALSE(script::visible(GetDlgItem(dialog, id))) << id;
+        // The table's printer-font combo goes with it: left showing below the
+        // shortened dialog it would still take the focus on Tab.
+        for (int id : {1493, 1494, 1495, 1496, 1497, 1498, 1499, 1500, 1283})
+          EXPECT_FALSE(script::visible(GetDlgItem(dialog, id))) << id;
         RECT client{};
         GetClientRect(dialog, &client);
         const RECT box = rect_in(dialog, 1492), ok = rect_in(dialog, IDOK);
@@ -233,6 +237,7 @@ TEST_F(FontSettingDialog, DocumentSheetShowsNoTableAndTheHostItemsFollow) {
         // The picture to look at, where one is asked for.
         if (const char* folder = std::getenv("FONT_DIALOG_PNG"))
           EXPECT_TRUE(platform::snapshot_window(dialog, std::filesystem::path(folder) / "dialog-121.png"));
+        testing_support::write_snapshot(dialog, "font_setting_121");
         ASSERT_TRUE(script::click(dialog, IDOK));
       },
       [](OEMDEV& r) {
@@ -356,6 +361,7 @@ TEST_F(StandbyFontSettingDialog, TablePairsFacesWithTheModulesFontsAndOkStoresTh
     ASSERT_TRUE(script::select_text(dialog, 1283, u"Font 03"));
     if (const char* folder = std::getenv("FONT_DIALOG_PNG"))
       EXPECT_TRUE(platform::snapshot_window(dialog, std::filesystem::path(folder) / "dialog-121-standby.png"));
+    testing_support::write_snapshot(dialog, "font_setting_121_standby");
     ASSERT_TRUE(script::click(dialog, IDOK));
   });
   EXPECT_EQ(result, IDOK);

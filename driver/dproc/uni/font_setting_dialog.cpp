@@ -40,7 +40,7 @@ constexpr int kMethod = 1491, kSubstitute = 1492, kTableGroup = 1493, kSeparator
 constexpr int kTable = 1496, kPrinterHead = 1495, kSelectedFont = 1499, kPrinterFont = 1283;
 constexpr int kItemHeight = 16;
 constexpr WORD kHelpContext = 6350;
-constexpr int kTableControls[] = {1493, 1494, 1495, 1496, 1497, 1498, 1499, 1500};
+constexpr int kTableControls[] = {1493, 1494, 1495, 1496, 1497, 1498, 1499, 1500, kPrinterFont};
 constexpr int kButtons[] = {kSeparator, IDOK, IDCANCEL, kDefault, IDHELP};
 constexpr int kLocked[] = {1490, 1491, 1492, 1493, 1494, 1495, 1497, 1498, 1499, 1500, 1283, 1032};
 constexpr HelpIdPair kHelpMap[] = {{1490, 6360}, {1491, 6360}, {1492, 6370}, {1032, 9510}, {0, 0}};
