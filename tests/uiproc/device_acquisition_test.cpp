@@ -936,6 +936,9 @@ class DeviceOptionPage : public Acquisition {
     const char* folder = std::getenv("PRINTHOST_DIALOG_PNGS");
     const fs::path png = folder ? fs::path(folder) / name : root_.path() / name;
     EXPECT_TRUE(platform::snapshot_window(window, png)) << name;
+    auto pixels = platform::render_window(window);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(platform::undrawn_controls(window, *pixels), std::vector<int>{}) << name << ": controls that show nothing";
   }
 
   // The list row of a feature row of the model's table.

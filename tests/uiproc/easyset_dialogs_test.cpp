@@ -37,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -155,8 +156,18 @@ class EasySetDialogs : public SheetPrinterTest {
 };
 
 void snapshot(HWND window, const std::string& name) {
-  auto pixels = platform::render_window(window);
+  testing_support::write_snapshot(window, name);
+}
+
+// A picture of the test's page, whose procedure runs only the favourites
+// strip: the strip's controls show, the page's own stay as their template
+// left them.
+void snapshot_strip(HWND page, const std::string& name) {
+  auto pixels = platform::render_window(page);
   ASSERT_TRUE(pixels);
+  const std::vector<int> undrawn = platform::undrawn_controls(page, *pixels);
+  for (int id : {kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit})
+    EXPECT_EQ(std::count(undrawn.begin(), undrawn.end(), id), 0) << name << ": nothing drawn at " << id;
   testing_support::write_snapshot(*pixels, name);
 }
 
@@ -196,7 +207,7 @@ TEST_F(EasySetDialogs, SaveThroughTheStripStoresAPrivateFavouriteAndSelectsIt) {
   EXPECT_FALSE(script::enabled(GetDlgItem(page, kEasySetSave)));
   EXPECT_EQ(live_.byEasySetKind, kEasySetKindPrivate);
   EXPECT_EQ(read_wide_field(live_.szEasySetName), u"Draft two-sided");
-  ASSERT_NO_FATAL_FAILURE(snapshot(page, "uiproc_page_100_strip"));
+  ASSERT_NO_FATAL_FAILURE(snapshot_strip(page, "uiproc_page_100_strip"));
 
   // The user's stream holds it with its comment and icon, and the order
   // puts it last.

@@ -5,6 +5,7 @@
 #include <common/peers/devproc_calls.h>
 
 #include <platform/codepage.h>
+#include <platform/gdi.h>
 #include <platform/field_text.h>
 #include <platform/memory.h>
 
@@ -411,6 +412,19 @@ static_assert(std::is_same_v<decltype(&DDProc_DeletePrinterStatus_USB), peers::d
 static_assert(std::is_same_v<decltype(&DDProc_IsSupportModel_USB), peers::devproc::DDProc_IsSupportModel_USBFn>);
 static_assert(std::is_same_v<decltype(&DDProc_OptionRequest_USB), peers::devproc::DDProc_OptionRequest_USBFn>);
 static_assert(std::is_same_v<decltype(&DDProc_InputTrayStatus_USB), peers::devproc::DDProc_InputTrayStatus_USBFn>);
+
+// The printer's picture, as plain as will do: a body and its paper tray
+// inside the area, so that a page's preview shows where it stands.
+FAKE_EXPORT void DrawPrinterView(HDC dc, const RECT* area, const PrnViewInfo*) {
+  if (!dc || !area || area->right - area->left < 8 || area->bottom - area->top < 8) return;
+  const int w = area->right - area->left, h = area->bottom - area->top;
+  const RECT body{area->left + w / 8, area->top + h / 4, area->right - w / 8, area->bottom - h / 8};
+  const RECT tray{body.left + w / 8, body.bottom - h / 6, body.right - w / 8, body.bottom - h / 16};
+  FillRect(dc, &body, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  FrameRect(dc, &body, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  FillRect(dc, &tray, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+}
+static_assert(std::is_same_v<decltype(&DrawPrinterView), peers::devproc::DrawPrinterViewFn>);
 
 FAKE_EXPORT INT_PTR DDProc_DlgProc(UINT template_id, HWND, UINT message, WPARAM, LPARAM, BOOL* handled) {
   Fake& f = fake();
