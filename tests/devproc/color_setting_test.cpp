@@ -634,9 +634,7 @@ TEST_F(ColorSettingWithUiproc, Picture) {
   live().nCharRGBColor.set(256 + 0);
   HWND dlg = open(&sheet_.page);
   ASSERT_TRUE(dlg);
-  auto pixels = platform::render_window(dlg);
-  ASSERT_TRUE(pixels);
-  testing_support::write_snapshot(*pixels, "color_setting_2505");
+  testing_support::write_snapshot(dlg, "color_setting_2505");
 }
 
 // The dialog through the real library after its constraint pass: the Adobe
@@ -646,9 +644,7 @@ TEST_F(ColorSettingRealUiproc, PictureWithBalloons) {
   HWND dlg = open(&sheet_.page);
   ASSERT_TRUE(dlg);
   for (int id : {1402, 1400, 1515}) EXPECT_TRUE(balloon_shown(dlg, id)) << id;
-  auto pixels = platform::render_window(dlg);
-  ASSERT_TRUE(pixels);
-  testing_support::write_snapshot(*pixels, "color_setting_2505_balloons");
+  testing_support::write_snapshot(dlg, "color_setting_2505_balloons");
 }
 
 }  // namespace

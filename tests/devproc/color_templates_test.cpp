@@ -404,9 +404,7 @@ TEST_F(ColorTemplates, OwnerDrawnCombosOf122) {
 TEST_F(ColorTemplates, Pictures) {
   for (UINT id : {2529u, 122u}) {
     ASSERT_TRUE(open(id));
-    auto pixels = platform::render_window(dialog_);
-    ASSERT_TRUE(pixels);
-    testing_support::write_snapshot(*pixels, "color_setting_" + std::to_string(id));
+    testing_support::write_snapshot(dialog_, "color_setting_" + std::to_string(id));
   }
 }
 

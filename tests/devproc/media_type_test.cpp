@@ -281,9 +281,7 @@ TEST_F(MediaType, Picture) {
         }
       }
     }
-    auto pixels = platform::render_window(d.dialog);
-    ASSERT_TRUE(pixels);
-    testing_support::write_snapshot(*pixels, "media_type_155");
+    testing_support::write_snapshot(d.dialog, "media_type_155");
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
   click_button();

@@ -46,9 +46,19 @@ test -z "$(ls "$PRINTHOST_ROOT"/users/*/Temp 2>/dev/null | grep '^dat' || true)"
 if "$printhost" device "tarvin 6275 USB" usb 2>"$tmp/err"; then echo "expected a usage error"; exit 1; fi
 grep -q "usage" "$tmp/err"
 
-"$printhost" device "tarvin 6275" view -o "$tmp/view.png" >/dev/null
+# The printer stands in the picture: its ink spans most of the canvas and
+# stays inside it.
+drawn() {  # OUT WIDTH HEIGHT
+  read -r _ left top right bottom < <(grep '^ink ' "$1")
+  test "$left" != none
+  test "$left" -ge 0 && test "$top" -ge 0 && test "$right" -le "$2" && test "$bottom" -le "$3"
+  test $((right - left)) -ge $(($2 / 2)) && test $((bottom - top)) -ge $(($3 / 2))
+}
+"$printhost" device "tarvin 6275" view -o "$tmp/view.png" >"$tmp/view"
 test "$(head -c 4 "$tmp/view.png" | tail -c 3)" = "PNG"
-"$printhost" device "tarvin 6275" view -o "$tmp/tray.png" --size 320x240 --tray InTray3 --bin 258 --printer-page >/dev/null
-test -s "$tmp/tray.png"
+drawn "$tmp/view" 300 220
+"$printhost" device "tarvin 6275" view -o "$tmp/tray.png" --size 320x240 --tray InTray3 --bin 258 --printer-page >"$tmp/tray"
+test "$(head -c 4 "$tmp/tray.png" | tail -c 3)" = "PNG"
+drawn "$tmp/tray" 320 240
 if "$printhost" device "tarvin 6275" view -o "$tmp/bad.png" --bin 259 2>"$tmp/err"; then echo "expected a failure"; exit 1; fi
 grep -q "258 or 271" "$tmp/err"

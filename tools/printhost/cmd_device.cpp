@@ -278,6 +278,18 @@ int draw_view(const Devproc& devproc, const ViewRequest& request, const DevOptFe
   draw(dc.get(), &area, &info);
   if (auto s = platform::snapshot_dc(dc.get(), request.png); !s) return fail("cannot write " + request.png);
   std::cout << "wrote " << request.png << "\n";
+  // Where the picture differs from its corner's colour, so that a script can
+  // tell a drawn printer from an empty canvas.
+  const platform::Pixels pixels = platform::bitmap_pixels(canvas.get());
+  RECT ink{pixels.width, pixels.height, 0, 0};
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x)
+      if ((pixels.at(x, y) & 0xFFFFFF) != (pixels.at(0, 0) & 0xFFFFFF)) {
+        ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+               std::max<LONG>(ink.bottom, y + 1)};
+      }
+  if (ink.right > ink.left) std::cout << "ink " << ink.left << " " << ink.top << " " << ink.right << " " << ink.bottom << "\n";
+  else std::cout << "ink none\n";
   return std::cout ? 0 : 1;
 }
 
