@@ -12,6 +12,7 @@
 #include <modal_dialogs.h>
 #include <resource_libraries.h>
 #include <setting_data.h>
+#include <sheet_objects.h>
 
 #include <platform/common_controls.h>
 #include <platform/dialog.h>
@@ -166,7 +167,7 @@ struct EditDialogSheet {
   explicit EditDialogSheet(FavouritesRoot& r) : root(r) {
     PageWorkData* work = Sheet_GetWorkData(&r.doc.page);
     if (work && !work->pEasySetList) work->pEasySetList = EasySet_LoadList(&r.doc.page);
-    list = work ? work->pEasySetList : nullptr;
+    list = work ? easyset_list(*work) : nullptr;
   }
   INT_PTR open(script::DialogScript user) {
     script::queue_dialog_script(std::move(user));

@@ -24,10 +24,13 @@
 #include <platform/gdi.h>
 #include <platform/loader.h>
 #include <platform/messages.h>
+#include <platform/resources.h>
 #include <platform/window.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,18 +115,45 @@ TEST_F(Balloons, ShownAtTheStoredPlaceOrCollapsed) {
   EXPECT_TRUE(IsStopIconHidden(4242, stop_icon_table())) << "no row: hidden";
 }
 
-// Each balloon shape with its tail where its row says, for a look.
+// Each balloon shape with its tail where its row says, for a look; painted,
+// each shows its own row's picture whole: it fits its control, and where
+// the row's mask lets the image through, the control's pixels are the
+// row's image.
 TEST_F(Balloons, EveryShapeAtItsPlace) {
+  constexpr int kShapes[] = {1120, 1503, 2279, 1929, 2226};
   StoreStopIconRect(dialog_, stop_icon_table());
-  for (int id : {1120, 1503, 2279, 1929, 2226}) {
+  for (int id : kShapes) {
     for (StopIconRec* row : rows_of(id)) row->bShow = 1;
     const RECT templ = place(dialog_, id);
     EXPECT_TRUE(DrawStopInfoIcon(dialog_, id, nullptr, stop_icon_table()));
     EXPECT_TRUE(same(place(dialog_, id), templ)) << id;
   }
-  EXPECT_EQ(rows_of(2279)[0]->wImageId, 202);
-  EXPECT_EQ(rows_of(1929)[0]->wImageId, 403);
-  EXPECT_EQ(rows_of(2226)[0]->wMaskId, 406);
+  const auto pixels = platform::render_window(dialog_);
+  ASSERT_TRUE(pixels);
+  RECT window{};
+  GetWindowRect(dialog_, &window);
+  for (int id : kShapes) {
+    const StopIconRec& row = *rows_of(id).back();  // the row that decides
+    UniqueHBitmap image(LoadBitmapW(imageres_module(), MAKEINTRESOURCEW(row.wImageId)));
+    UniqueHBitmap mask(LoadBitmapW(imageres_module(), MAKEINTRESOURCEW(row.wMaskId)));
+    ASSERT_TRUE(image.get() && mask.get()) << id;
+    const platform::Pixels picture = platform::bitmap_pixels(image.get());
+    const platform::Pixels through = platform::bitmap_pixels(mask.get());
+    RECT at{};
+    GetWindowRect(GetDlgItem(dialog_, id), &at);
+    EXPECT_LE(picture.width, at.right - at.left) << id << ": the picture is cut";
+    EXPECT_LE(picture.height, at.bottom - at.top) << id << ": the picture is cut";
+    int shown = 0;
+    for (int y = 0; y < at.bottom - at.top && y < picture.height; ++y)
+      for (int x = 0; x < at.right - at.left && x < picture.width; ++x) {
+        if ((through.at(x, y) & 0xFFFFFF) != 0) continue;
+        ++shown;
+        EXPECT_EQ(pixels->at(at.left + x - window.left, at.top + y - window.top) & 0xFFFFFF, picture.at(x, y) & 0xFFFFFF)
+            << id << " at " << x << "," << y;
+        if (HasFailure()) return;
+      }
+    EXPECT_GT(shown, 0) << id;
+  }
   testing_support::write_snapshot(dialog_, "uiproc_balloon_shapes");
 }
 

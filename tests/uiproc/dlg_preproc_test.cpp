@@ -16,6 +16,7 @@
 #include <dlg_preproc.h>
 #include <message_tables.h>
 #include <sheet_accessors.h>
+#include <sheet_objects.h>
 #include <uiproc_tables.h>
 
 #include <platform/common_controls.h>
@@ -321,9 +322,10 @@ TEST_F(PreHandler, ASubclassedComboShowsItsClippedEntryAndGetsItsProcedureBack) 
   ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, kStaple));
   EXPECT_FALSE(SubclassComboForClipTip(&page_, dialog_, 4242));
   PageWorkData& work = standby_context().WorkData;
-  ASSERT_TRUE(work.pComboSubclass);
-  EXPECT_EQ(work.pComboSubclass->nCount, 2);
-  EXPECT_EQ(work.pComboSubclass->entries.back().nCtrlId, -1);
+  const ComboSubclassList* subclasses = combo_subclasses(work);
+  ASSERT_TRUE(subclasses);
+  EXPECT_EQ(subclasses->nCount, 2);
+  EXPECT_EQ(subclasses->entries.back().nCtrlId, -1);
   EXPECT_NE(GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC), before);
 
   // The subclassed combo still works as a combo box.

@@ -12,6 +12,7 @@
 #include <easyset_store.h>
 #include <favourite_facts.h>
 #include <sheet_lists.h>
+#include <sheet_objects.h>
 
 #include <common/records/record_text.h>
 #include <common/tables/default_oemdev.h>
@@ -114,7 +115,7 @@ class EasySetStrip : public SheetPrinterTest {
                  reinterpret_cast<LPARAM>(GetDlgItem(page, kEasySetCombo)));
   }
 
-  EasySetList* list() { return Sheet_GetWorkData(&page_)->pEasySetList; }
+  EasySetList* list() { return easyset_list(*Sheet_GetWorkData(&page_)); }
   // The combo's entries as "text" with "*" for the item data of the list
   // node at that place, "0" for none, "?" for anything else.
   static std::vector<std::string> entries(HWND page, const EasySetList* list) {
@@ -296,7 +297,7 @@ TEST_F(EasySetStrip, SaveKeepsToTheLimitsOfTheUser) {
     HWND page = open_page();
     EXPECT_EQ(enabled(page, kEasySetSave), c.can_save);
     DestroyWindow(page);
-    EXPECT_EQ(Sheet_GetWorkData(&page_)->pEasySetList, nullptr);
+    EXPECT_EQ(easyset_list(*Sheet_GetWorkData(&page_)), nullptr);
   }
 }
 
@@ -340,7 +341,7 @@ TEST_F(EasySetStrip, ApplyOnManyPagesSavesOnceByTheFirstAndDestroyReleases) {
 
   // The first page gone takes the favourites and the cache with it.
   DestroyWindow(first);
-  EXPECT_EQ(Sheet_GetWorkData(&page_)->pEasySetList, nullptr);
+  EXPECT_EQ(easyset_list(*Sheet_GetWorkData(&page_)), nullptr);
   EXPECT_EQ(Sheet_GetWorkData(&page_)->pPublicWmk, nullptr);
   EXPECT_EQ(ReadFavouriteFacts(second, &page_).nShared, 0);
 }

@@ -14,6 +14,7 @@
 #include <modal_dialogs.h>
 #include <resource_libraries.h>
 #include <sheet_lists.h>
+#include <sheet_objects.h>
 
 #include <common/records/record_text.h>
 #include <common/tables/default_oemdev.h>
@@ -136,7 +137,7 @@ class EasySetDialogs : public SheetPrinterTest {
     SendMessageW(page_window_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
     return page_window_;
   }
-  EasySetList* list() { return Sheet_GetWorkData(&page_)->pEasySetList; }
+  EasySetList* list() { return easyset_list(*Sheet_GetWorkData(&page_)); }
 
   // The save dialog straight from a resource library, as the Save button
   // opens it.

@@ -13,6 +13,7 @@
 #include <index_lists.h>
 #include <resource_libraries.h>
 #include <sheet_lists.h>
+#include <sheet_objects.h>
 
 #include <common/records/form_file_header.h>
 #include <common/records/record_text.h>
@@ -110,7 +111,7 @@ class EasySetEditDialog : public SheetPrinterTest {
     SendMessageW(page_window_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
     return page_window_;
   }
-  EasySetList* list() { return Sheet_GetWorkData(&page_)->pEasySetList; }
+  EasySetList* list() { return easyset_list(*Sheet_GetWorkData(&page_)); }
   // The whole store: shared and private favourites (names) and the order.
   std::vector<std::string> stored() {
     ListOwner shared, own;

@@ -16,6 +16,7 @@
 #include <favourite_facts.h>
 #include <paper_lists.h>
 #include <sheet_lists.h>
+#include <sheet_objects.h>
 
 #include <common/tables/default_oemdev.h>
 
@@ -137,7 +138,7 @@ class FavouritesSheetTest : public SheetPrinterTest {
     ASSERT_TRUE(save_favourites(stored, printer_.get(), kPrinter, kDriver, user));
   }
 
-  EasySetList* list() { return Sheet_GetWorkData(&page_)->pEasySetList; }
+  EasySetList* list() { return easyset_list(*Sheet_GetWorkData(&page_)); }
   std::vector<std::u16string> entries(HWND page) {
     return platform::script::items(GetDlgItem(page, kEasySetCombo));
   }

@@ -514,29 +514,75 @@ TEST_F(FinishingPages, CountOutsideTheRangeKeepsThePage) {
   });
 }
 
-// Item heights by control id, whatever kind of control asks.
-TEST_F(FinishingPages, ItemHeightsByControlId) {
-  const auto height = [](HWND page, int id, UINT type) {
-    MEASUREITEMSTRUCT m{};
-    m.CtlType = type;
-    m.CtlID = static_cast<UINT>(id);
-    m.itemHeight = 7;
-    SendMessageW(page, WM_MEASUREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&m));
-    return static_cast<int>(m.itemHeight);
+// Every owner-drawn combo of the pages has its selection field and its
+// list items hold what the page draws in them, and only a picture combo's
+// are picture-high (32): a text line and its icon take at most 16. The
+// heights are the real combo's, as the page sized it; the page answers a
+// list asking for the same control as it answers the combo.
+TEST_F(FinishingPages, ItemHeightsFitWhatThePageDraws) {
+  // The rows the page paints in an item twice the picture's height: a
+  // picture fills more than a text line does.
+  const auto drawn_rows = [](HWND page, HWND combo) {
+    constexpr int kWidth = 200, kHigh = 64;
+    UniqueScreenDC screen(GetDC(nullptr));
+    UniqueMemDC dc(CreateCompatibleDC(screen.get()));
+    UniqueHBitmap bitmap(CreateCompatibleBitmap(screen.get(), kWidth, kHigh));
+    const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(combo));
+    item.itemID = 0;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = combo;
+    item.hDC = dc.get();
+    item.rcItem = RECT{0, 0, kWidth, kHigh};
+    item.itemData = static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, 0, 0));
+    SendMessageW(page, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    SelectObject(dc.get(), old);
+    const platform::Pixels all = platform::bitmap_pixels(bitmap.get());
+    const uint32_t background = all.at(kWidth - 1, 0) & 0xFFFFFF;
+    int first = kHigh, last = -1;
+    for (int y = 0; y < kHigh; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if ((all.at(x, y) & 0xFFFFFF) != background) {
+          first = std::min(first, y);
+          last = std::max(last, y);
+        }
+    return last < first ? 0 : last - first + 1;
   };
-  const struct {
-    int id;
-    int height;
-  } finishing_rows[] = {{1047, 16}, {1050, 16}, {1144, 16}, {1179, 16}, {2118, 16}, {1053, 32}},
-    cover_rows[] = {{1305, 32}, {1314, 32}, {1317, 32}, {1320, 32}, {1311, 16}, {1316, 16}, {1322, 16}, {1327, 16}};
-  finishing([&](HWND, HWND page) {
-    for (const auto& row : finishing_rows)
-      for (UINT type : {ODT_COMBOBOX, ODT_LISTBOX}) EXPECT_EQ(height(page, row.id, type), row.height) << row.id;
-  });
-  cover([&](HWND, HWND page) {
-    for (const auto& row : cover_rows)
-      for (UINT type : {ODT_COMBOBOX, ODT_LISTBOX}) EXPECT_EQ(height(page, row.id, type), row.height) << row.id;
-  });
+  const auto check = [&](HWND page) {
+    int combos = 0;
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      WCHAR name[32] = {};
+      GetClassNameW(child, name, 32);
+      if (std::u16string_view(name) != u"ComboBox" ||
+          !(GetWindowLongW(child, GWL_STYLE) & CBS_OWNERDRAWFIXED) ||
+          SendMessageW(child, CB_GETCOUNT, 0, 0) <= 0)
+        continue;
+      ++combos;
+      const int id = GetDlgCtrlID(child);
+      const int rows = drawn_rows(page, child);
+      EXPECT_GT(rows, 0) << id;
+      for (const WPARAM which : {static_cast<WPARAM>(-1), WPARAM{0}}) {
+        const int height = static_cast<int>(SendMessageW(child, CB_GETITEMHEIGHT, which, 0));
+        EXPECT_GE(height, rows) << id << (which ? " field" : " items");
+        EXPECT_EQ(height == 32, rows > 16) << id << (which ? " field" : " items") << ": " << rows
+                                            << " rows drawn in " << height;
+      }
+      const auto answer = [&](UINT type) {
+        MEASUREITEMSTRUCT asked{};
+        asked.CtlType = type;
+        asked.CtlID = static_cast<UINT>(id);
+        asked.itemHeight = 7;
+        SendMessageW(page, WM_MEASUREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&asked));
+        return asked.itemHeight;
+      };
+      EXPECT_EQ(answer(ODT_LISTBOX), answer(ODT_COMBOBOX)) << id;
+    }
+    EXPECT_GT(combos, 0);
+  };
+  finishing([&](HWND, HWND page) { check(page); });
+  cover([&](HWND, HWND page) { check(page); });
 }
 
 // The pictures of the mode and folding combos: the cell of the strip (image

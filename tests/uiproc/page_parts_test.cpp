@@ -1,23 +1,15 @@
-// The document pages' parts that stand apart from a sheet: the e-mail
-// address rules, the page and dialog tables against dialogres's templates,
-// the version lines and the Version page on a test sheet, and the desktop
-// shell's image name.
+// The document pages' parts: the e-mail address rules, the page and dialog
+// tables against dialogres's templates, the dialog table's rows opened from
+// their pages in the real sheet, the version lines and the Version page on
+// a test sheet, and the desktop shell's image name.
+#include "page_dialog_fixture.h"
 #include "sheet_printer_fixture.h"
 #include "support/deliverable.h"
 
-#include <bind_shift_dialog.h>
-#include <credential_setting_dialogs.h>
 #include <email_address.h>
-#include <image_shift_dialog.h>
-#include <media_type_dialogs.h>
-#include <nup_style_dialog.h>
 #include <other_page.h>
 #include <page_spine.h>
-#include <perfect_binding_dialog.h>
-#include <print_position_dialog.h>
 #include <ui_text_tables.h>
-#include <user_auth_dialog.h>
-#include <user_setting_dialog.h>
 #include <version_pages.h>
 #include <version_texts.h>
 
@@ -30,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,36 +95,100 @@ TEST(HostImage, DesktopShellByImageName) {
   EXPECT_FALSE(IsHostExplorer()) << "the test program is not the shell";
 }
 
-// A template no page opens opens nothing and answers as Cancel; every row
-// of the table has its procedure.
-TEST(PageDialogs, EveryRowHasItsProcedureAndOthersAnswerCancel) {
+// The page dialog table's invariants: one row per template, each with its
+// procedure; a template no row names opens nothing and answers as Cancel.
+TEST(PageDialogs, OneRowPerTemplateAndOthersAnswerCancel) {
   platform::script::clear_dialog_scripts();
   EXPECT_EQ(OpenPageDialog(nullptr, 9999), IDCANCEL);
   EXPECT_TRUE(platform::script::modal_records().empty());
   std::set<int> ids;
   for (const PageDialogRow& row : page_dialog_table()) {
-    EXPECT_TRUE(ids.insert(row.nTemplateId).second);
-    // The Basic page's user setting and authentication buttons.
-    if (row.nTemplateId == 131) EXPECT_EQ(row.pfnProc, &UserSettingDlgProc);
-    if (row.nTemplateId == 2171) EXPECT_EQ(row.pfnProc, &UserAuthDlgProc);
-    // The paper and layout dialogs.
-    if (row.nTemplateId == 117) EXPECT_EQ(row.pfnProc, &BindShiftDlgProc);
-    if (row.nTemplateId == 135) EXPECT_EQ(row.pfnProc, &ImgShiftDlgProc);
-    if (row.nTemplateId == 2308) EXPECT_EQ(row.pfnProc, &PerfectBindingDlgProc);
-    if (row.nTemplateId == 2322) EXPECT_EQ(row.pfnProc, &TabImageShiftDlgProc);
-    // The Initialize page's credential dialogs.
-    if (row.nTemplateId == 158) EXPECT_EQ(row.pfnProc, &UserAuthSettingDlgProc);
-    if (row.nTemplateId == 159) EXPECT_EQ(row.pfnProc, &EmailSettingDlgProc);
-    if (row.nTemplateId == 160) EXPECT_EQ(row.pfnProc, &AcctTrackSettingDlgProc);
-    // The Layout and Basic pages' detail dialogs.
-    if (row.nTemplateId == 116) EXPECT_EQ(row.pfnProc, &NupStyleDlgProc);
-    if (row.nTemplateId == 134) EXPECT_EQ(row.pfnProc, &BookletStyleDlgProc);
-    if (row.nTemplateId == 163) EXPECT_EQ(row.pfnProc, &PrintPositionDlgProc);
-    if (row.nTemplateId == 130) EXPECT_EQ(row.pfnProc, &MediaTypeDlgProc);
-    if (row.nTemplateId == 164) EXPECT_EQ(row.pfnProc, &MediaTypeAutoDlgProc);
+    EXPECT_TRUE(ids.insert(row.nTemplateId).second) << row.nTemplateId;
     EXPECT_TRUE(row.pfnProc) << row.nTemplateId;
   }
-  EXPECT_EQ(ids.size(), 31u);
+}
+
+// The table's rows driven from the real sheet: each button opens its row's
+// dialog, whose procedure gives it the model's caption (a row bound to
+// another dialog's procedure shows that one's), and leaving it with Cancel
+// (Close for the version dialog) changes no setting. One sheet per page.
+class PageDialogRows : public PageDialogTest {
+ protected:
+  PageDialogRows() : PageDialogTest(u"Page Dialog Rows Printer") {}
+};
+
+TEST_F(PageDialogRows, EachOpensFromItsPageAndCancelChangesNothing) {
+  namespace script = platform::script;
+  struct Row {
+    int dialog;
+    int enabling_check;  // 0: the button needs none
+    int button;
+    std::u16string_view caption;
+    int close = IDCANCEL;
+    // A choice on the page that makes the button usable: the combo, the text.
+    int pick_combo = 0;
+    std::u16string_view pick = {};
+  };
+  const struct {
+    const char* name;
+    int tab;
+    int page_template;
+    std::vector<Row> rows;
+  } pages[] = {
+      {"Basic",
+       0,
+       100,
+       {{131, 0, 1285, u"User Settings"},
+        {164, 0, 1898, u"Paper Settings"},
+        {130, 0, 1287, u"Paper Source Settings"}}},
+      {"Layout",
+       1,
+       101,
+       {{117, 1288, 1052, u"Binding Margin"},
+        {135, 1291, 1212, u"Image Shift"},
+        {2322, 2306, 2307, u"Tab Paper Shift"},
+        {116, 1779, 1124, u"Layout Details"},
+        {163, 0, 1204, u"Print Position"},
+        {134, 0, 1128, u"Booklet Details", IDCANCEL, 1286, u"Booklet"}}},
+      {"Stamp/Composition",
+       4,
+       104,
+       {{111, 1208, 1255, u"Watermark"},
+        {191, 2113, 2115, u"Date/Time and Page Numbers"},
+        {185, 1202, 1162, u"Header/Footer"},
+        {198, 1164, 1166, u"Copy Protection"},
+        {119, 0, 1279, u"Overlay"}}},
+      {"Quality", 5, 2531, {{197, 0, 1295, u"Color Adjustment"}}},
+      {"Other", 6, 187, {{186, 0, 1865, u"About", 2265}}},
+  };
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  for (const auto& page_row : pages) {
+    SCOPED_TRACE(page_row.name);
+    open_sheet_on(page_row.tab, page_row.page_template, [&](HWND, HWND page) {
+      OEMDEV& r = sheet_page::record_of(page);
+      for (const Row& row : page_row.rows) {
+        SCOPED_TRACE(row.dialog);
+        if (row.enabling_check && IsDlgButtonChecked(page, row.enabling_check) != BST_CHECKED)
+          ASSERT_TRUE(script::click(page, row.enabling_check));
+        if (row.pick_combo) ASSERT_TRUE(script::select_text(GetDlgItem(page, row.pick_combo), row.pick));
+        const auto before = std::make_unique<OEMDEV>(r);
+        std::vector<int> opened;
+        std::u16string caption;
+        script::set_dialog_policy([&](const script::ModalDialog& d) {
+          opened.push_back(d.template_id);
+          if (opened.size() > 1) return;
+          caption = script::text(d.dialog);
+          EXPECT_TRUE(script::click(d.dialog, row.close));
+        });
+        ASSERT_TRUE(script::enabled(GetDlgItem(page, row.button)));
+        ASSERT_TRUE(script::click(page, row.button));
+        script::set_dialog_policy({});
+        EXPECT_EQ(opened, std::vector<int>{row.dialog});
+        EXPECT_EQ(platform::to_utf8(caption), platform::to_utf8(row.caption));
+        EXPECT_TRUE(page_dialog::same_bytes(r, *before));
+      }
+    });
+  }
 }
 
 // The page table: the Stamp page is shown on 190 and says 104; every page

@@ -13,6 +13,7 @@
 #include <printer_queries.h>
 #include <profile_lists.h>
 #include <sheet_lists.h>
+#include <sheet_objects.h>
 #include <text_utilities.h>
 #include <watermark_lists.h>
 
@@ -123,7 +124,7 @@ TEST_F(SheetLists, WatermarksAreCappedOnLoadAndSavedAsShown) {
   SheetLists_Release(&page_);  // every page's destroy runs it
   EXPECT_FALSE(work().pPublicWmk || work().pPrivateWmk || work().pWmkOrder || work().pFormList);
   EXPECT_EQ(work().cPublicWmk + work().cPrivateWmk + work().cWmkOrder, 0u);
-  for (InterSheetListRec* slot : work().pInterSheet) EXPECT_EQ(slot, nullptr);
+  for (size_t i = 0; i < kSheetInterSheetLists; ++i) EXPECT_EQ(inter_sheet_list(work(), i), nullptr);
 }
 
 TEST_F(SheetLists, FixedSettingListByItsStoredSize) {

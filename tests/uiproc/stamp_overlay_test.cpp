@@ -9,6 +9,7 @@
 
 #include "dev_overlay_slots.h"
 #include "printer_key_name.h"
+#include "sheet_objects.h"
 #include "ui_text_tables.h"
 
 #include <common/records/device_login_records.h>
@@ -342,7 +343,7 @@ TEST_F(StampOverlays, DevicePrintFetchesOnceAndShowsFrontAndBack) {
         EXPECT_TRUE(enabled(page, 3104));
         EXPECT_EQ(work_of(page).bDevOverlayListAcquired, 1u);
         EXPECT_EQ(text_of(page, 3106), u"Front:\r\n  *Letter\r\nBack:\r\n  *Report");
-        const DevOverlayRow* slots = work_of(page).pDevOverlaySlots;
+        const DevOverlayRow* slots = dev_overlay_slots(work_of(page));
         ASSERT_TRUE(slots);
         EXPECT_EQ(slots[2].bPresent, 1);
         EXPECT_EQ(slot_text(slots[2].szPaper), u"A4");

@@ -8,6 +8,7 @@
 
 #include "dev_header_footer.h"
 #include "option_name_tables.h"
+#include "sheet_objects.h"
 #include "stamp_page.h"
 #include "text_utilities.h"
 #include "wmk_draw_info.h"
@@ -174,13 +175,13 @@ TEST_F(StampPage, UserSetsEveryStamp) {
     EXPECT_EQ(r.nHFE_DevSetting.get(), 2);
     for (int id : {1255, 1166, 2115, 1162}) EXPECT_TRUE(enabled(page, id)) << id;
     // The drawing record follows the watermark; the paper is portrait A4-ish.
-    const WmkDrawInfo* draw = work_of(page).pWmkDrawInfo;
+    const WmkDrawInfo* draw = wmk_draw_info(work_of(page));
     ASSERT_TRUE(draw);
     EXPECT_EQ(std::u16string(draw->szText), u"CONFIDENTIAL");
     EXPECT_EQ(draw->lf.lfEscapement, r.WmkInfo.nAngle.get() * 10);
     EXPECT_LT(draw->rcPaperMM[2], draw->rcPaperMM[3]);
     EXPECT_EQ(draw->rcPaperIN[2], (draw->rcPaperMM[2] * 100 + 127) / 254);
-    ASSERT_TRUE(work_of(page).pFontNameList);
+    ASSERT_TRUE(font_name_list(work_of(page)));
     EXPECT_EQ(work_of(page).CustomColors[15], 0xFFFFFFu);
     ASSERT_TRUE(script::click(GetParent(page), IDOK));
   }, &result);

@@ -6,6 +6,7 @@
 #include "document_sheet_fixture.h"
 
 #include "sheet_lists.h"
+#include "sheet_objects.h"
 #include "text_utilities.h"
 #include "watermark_list_item.h"
 #include "wmk_draw_info.h"
@@ -514,7 +515,7 @@ TEST_F(WatermarkDialogTest, ThePreviewOpensOnTheSelectedEntry) {
   turned.wSize = 60;
   const INT_PTR r = run(
       [&](HWND dialog, HWND page) {
-        const WmkDrawInfo* info = work_of(page).pWmkDrawInfo;
+        const WmkDrawInfo* info = wmk_draw_info(work_of(page));
         ASSERT_TRUE(info);
         EXPECT_EQ(info->lf.lfEscapement, 450);
         EXPECT_EQ(info->lf.lfHeight, 60);

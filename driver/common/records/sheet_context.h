@@ -27,14 +27,6 @@ static_assert(offsetof(PrnProfileInfo, szDownloadName) == 82);
 static_assert(offsetof(PrnProfileInfo, dwSrcType) == 164);
 static_assert(offsetof(PrnProfileInfo, nColorSpace) == 168);
 
-// uiproc's own list types, held here only by pointer.
-struct InterSheetListRec;
-struct EasySetList;
-struct ComboSubclassList;
-struct WmkDrawInfo;
-struct DevOverlayRow;
-class FontNameList;
-
 inline constexpr size_t kDeviceAddressChars = 63;  // 62 characters and the NUL
 inline constexpr size_t kCustomPaperDataSize = 682;
 inline constexpr size_t kSheetInterSheetLists = 10;  // per-page lists 1 to 10
@@ -97,7 +89,9 @@ inline constexpr size_t kPreviewSubclassMax = 31;
 
 // uiproc's work area of a sheet; zero-filled when the context is allocated.
 // The fields below are shared by the settings model; the pages and dialogs
-// own the reserved tail.
+// own the reserved tail. uiproc's own lists are held as void*: this layer
+// does not know their types, uiproc names each one's type once and reads
+// them through that (sheet_objects.h).
 struct PageWorkData {
   char szDeviceAddress[64];
   BYTE CustomPaperData[kCustomPaperDataSize];
@@ -152,12 +146,12 @@ struct PageWorkData {
   // into the sheet's record and the interim answers copied, the printer's
   // fixed-setting list ("DD-FixSetting", as read) and the favourites.
   void* pFormList;
-  InterSheetListRec* pInterSheet[kSheetInterSheetLists];
+  void* pInterSheet[kSheetInterSheetLists];
   DWORD bCredLoaded;
   DWORD bInterimCopied;
   BYTE FixSettingList[kFixSettingListSize];
   BYTE reserved_5788[4];
-  EasySetList* pEasySetList;
+  void* pEasySetList;
   // The page flags: 0x80 the constraint engine wrote an edit field's value,
   // 0x60 the watermark mode.
   BYTE bPageFlags;
@@ -165,7 +159,7 @@ struct PageWorkData {
   // The combo boxes a dialog subclassed to show their clipped entries (with
   // their previous window procedures) and the tooltip that shows them; and
   // whether a page of this sheet already ran the authentication check.
-  ComboSubclassList* pComboSubclass;
+  void* pComboSubclass;
   HWND hClipTip;
   DWORD bAuthChecked;
   // The dialog-mode bits of the Basic page's dialogs, which the paper
@@ -208,8 +202,8 @@ struct PageWorkData {
   // the watermark's font choice (made once per sheet), the colour chooser's
   // 16 custom colours and whether the device reported no header/footer
   // settings in its last answer.
-  WmkDrawInfo* pWmkDrawInfo;
-  FontNameList* pFontNameList;
+  void* pWmkDrawInfo;
+  void* pFontNameList;
   DWORD CustomColors[16];
   DWORD bNoDevHeaderFooter;
   // The page's overlays: whether the overlay information dialog changed the
@@ -219,7 +213,7 @@ struct PageWorkData {
   // slots (made at the page's initialisation, freed when it closes).
   DWORD bOvlFormsChanged;
   void* pOvlInfoItem;
-  DevOverlayRow* pDevOverlaySlots;
+  void* pDevOverlaySlots;
   BYTE reserved_6904[96];
   // The preview: the settings a page is checking a change of, as they were
   // (the picture is drawn from these while the check's question is up), the

@@ -9,24 +9,10 @@
 #include <platform/resource_id.h>
 #include <platform/resources.h>
 #include <platform/window.h>
+#include <platform/window_dc.h>
 
 namespace {
 
-// A window's device context for a scope.
-class WindowDC {
- public:
-  explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
-  ~WindowDC() {
-    if (dc_) ReleaseDC(window_, dc_);
-  }
-  WindowDC(const WindowDC&) = delete;
-  WindowDC& operator=(const WindowDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
 
 bool has_control(HWND dialog, int32_t id) { return GetDlgItem(dialog, id) != nullptr; }
 
@@ -110,7 +96,7 @@ void DrawStopIconBitmap(const DRAWITEMSTRUCT& item, const StopIconRec& row) {
   if (!image.get() || !mask.get() || !item.hwndItem) return;
   RECT client{};
   GetClientRect(item.hwndItem, &client);
-  WindowDC dc(item.hwndItem);
+  UniqueWindowDC dc(item.hwndItem);
   if (!dc.get()) return;
   BlitMasked(dc.get(), 0, 0, client.right - client.left, client.bottom - client.top, image.get(), mask.get());
 }

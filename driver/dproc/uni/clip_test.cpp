@@ -11,6 +11,7 @@
 #include <platform/spooler.h>
 #include <platform/system.h>
 #include <platform/window.h>
+#include <platform/window_dc.h>
 
 #include <array>
 #include <string>
@@ -23,17 +24,13 @@ constexpr int kListMargin = 23;
 
 // The text's width in the control's font.
 int text_width(HWND control, std::u16string_view text) {
-  HDC dc = GetDC(control);
+  UniqueWindowDC dc(control);
   if (!dc) return 0;
-  int width = 0;
-  {
-    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
-    SelectedObject selected(dc, font);
-    SIZE size{};
-    if (GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size)) width = size.cx;
-  }
-  ReleaseDC(control, dc);
-  return width;
+  const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+  SelectedObject selected(dc.get(), font);
+  SIZE size{};
+  if (!GetTextExtentPoint32W(dc.get(), text.data(), static_cast<int>(text.size()), &size)) return 0;
+  return size.cx;
 }
 
 int window_width(HWND window) {

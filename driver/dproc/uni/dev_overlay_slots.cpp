@@ -4,6 +4,7 @@
 #include "device_login_client.h"
 #include "option_name_tables.h"
 #include "sheet_device_data.h"
+#include "sheet_objects.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
 
@@ -201,11 +202,11 @@ DevOverlayRow* Sheet_DevOverlaySlots(SheetHandle sheet) {
     ResetDevOverlaySlots(DevOverlaySlots(slots.get(), kDevOverlaySlots));
     work->pDevOverlaySlots = slots.release();
   }
-  return work->pDevOverlaySlots;
+  return dev_overlay_slots(*work);
 }
 
 void FreeDevOverlaySlots(SheetHandle sheet) {
-  if (PageWorkData* work = work_of(sheet)) std::unique_ptr<DevOverlayRow[]>(std::exchange(work->pDevOverlaySlots, nullptr));
+  if (PageWorkData* work = work_of(sheet)) std::unique_ptr<DevOverlayRow[]>(take_held<DevOverlayRow>(work->pDevOverlaySlots));
 }
 
 BOOL FetchDevOverlayList(HWND page, SheetHandle sheet, DWORD* needed, BOOL* shown) {

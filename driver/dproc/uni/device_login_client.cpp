@@ -75,39 +75,40 @@ void record_result(DCON_Session& s, LONG rc) {
 
 const char* address_or_empty(LPCSTR address) { return address ? address : kEmpty; }
 
+// A session being opened: every way out before it is handed over, an
+// exception among them, ends it.
+struct SessionEnd {
+  void operator()(DCON_Session* s) const noexcept { DconCleanup(s); }
+};
+using OpeningSession = std::unique_ptr<DCON_Session, SessionEnd>;
+
 DCON_Session* open_session(HANDLE printer, LPCSTR address, DWORD update_flag, MiddleServerRefresh& refresh) {
-  auto* s = new (std::nothrow) DCON_Session{};
+  OpeningSession s(new (std::nothrow) DCON_Session{});
   if (!s) return nullptr;
   s->pszError = kEmpty;
   s->hLibrary = DCON_LoadClientLibrary();
-  if (!s->hLibrary) {
-    delete s;
-    return nullptr;
-  }
+  if (!s->hLibrary) return nullptr;
   const DeviceLoginLibrary& lib = dcon_library();
   const char* addr = address_or_empty(address);
   record_result(*s, lib.configuration_check(0.0, kApiLevel, addr, &s->config));
   if (s->nResult != kDconOk || s->config.byRefused != 0) {
-    DconCleanup(s);
     return nullptr;
   }
   s->wConfigValue = s->config.wValue.get();
   s->byConfigValue = s->config.byValue;
   s->hAccess = lib.access_init(0.0, 0, 0, addr, s->wConfigValue, s->byConfigValue);
   if (!s->hAccess) {
-    DconCleanup(s);
     return nullptr;
   }
   record_result(*s, lib.auth_capability(s->hAccess, &s->capability));
   if (s->nResult != kDconOk) {
-    DconCleanup(s);
     return nullptr;
   }
   // The server list is read by the authentication dialog: never more
   // entries than the record holds.
   s->capability.wServerCount = std::min<uint16_t>(s->capability.wServerCount.get(), kDconServerEntries);
 
-  if (interim_enabled() && update_flag != 0 && DconGetAuthType(s) == kDconAuthMiddleServer) {
+  if (interim_enabled() && update_flag != 0 && DconGetAuthType(s.get()) == kDconAuthMiddleServer) {
     std::array<char, kDconLanguageTagChars + 1> language{};
     DCON_GetMiddleServerLang(language);
     MiddleServerSession ms;
@@ -121,11 +122,10 @@ DCON_Session* open_session(HANDLE printer, LPCSTR address, DWORD update_flag, Mi
     };
     refresh = MSAuth_RefreshCache(printer, ms);
     if (refresh.out_of_memory) {
-      DconCleanup(s);
       return nullptr;
     }
   }
-  return s;
+  return s.release();
 }
 
 // The texts of one login in UTF-8; held in a Wiped, so they are wiped
@@ -352,8 +352,8 @@ void DconCleanup(DCON_Session* session) {
     }
     DCON_ReleaseClientLibrary();
   }
+  const std::unique_ptr<DCON_Session> owned(session);
   platform::wipe(session, sizeof *session);
-  delete session;
 }
 
 WORD DconGetAuthType(const DCON_Session* session) {

@@ -5,6 +5,7 @@
 #include <platform/loader.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -12,13 +13,20 @@ namespace {
 constexpr char16_t kLibraryFile[] = u"devapiclient.so";
 constexpr DWORD kPathChars = 4096;
 
-// Count, handle and entry points change together under one lock; a second
-// caller blocks on it until the first load has ended either way, where the
-// original design polled for up to a minute.
+// The one load the sessions share: the module, its entry points and how many
+// sessions hold it, made and dropped together under one lock. A second
+// caller blocks on the lock until the first load has ended either way, where
+// the original design polled for up to a minute. The sessions are plain
+// records handed across the library's boundary, so they cannot own a share
+// themselves; the count is theirs.
+struct LoadedLibrary {
+  UniqueHModule module;
+  DeviceLoginLibrary entries;
+  int references = 0;
+};
 std::mutex g_mutex;
-int g_references = 0;
-HMODULE g_module = nullptr;
-DeviceLoginLibrary g_library;
+std::optional<LoadedLibrary> g_loaded;
+const DeviceLoginLibrary kNoLibrary{};
 
 template <class F>
 bool bind(HMODULE module, const char* name, F& slot) {
@@ -46,46 +54,35 @@ bool bind_all(HMODULE module, DeviceLoginLibrary& lib) {
 
 // Only the file beside uiproc, by its absolute path: a bare name would let
 // the loader's search find some other library of that name.
-HMODULE load_beside_uiproc() {
+UniqueHModule load_beside_uiproc() {
   std::u16string path(kPathChars, u'\0');
   const DWORD n = GetModuleFileNameW(uiproc_module(), path.data(), kPathChars);
-  if (n == 0 || n >= kPathChars) return nullptr;  // cut: not a path to trust
+  if (n == 0 || n >= kPathChars) return {};  // cut: not a path to trust
   path.resize(n);
   const size_t slash = path.find_last_of(u'/');
-  if (slash == std::u16string::npos) return nullptr;
+  if (slash == std::u16string::npos) return {};
   path.resize(slash + 1);
   path += kLibraryFile;
-  return LoadLibraryW(path.c_str());
+  return UniqueHModule(LoadLibraryW(path.c_str()));
 }
 
 }  // namespace
 
 HMODULE DCON_LoadClientLibrary() {
   std::lock_guard lock(g_mutex);
-  if (g_references > 0) {
-    ++g_references;
-    return g_module;
+  if (!g_loaded) {
+    LoadedLibrary loaded;
+    loaded.module = load_beside_uiproc();
+    if (!loaded.module || !bind_all(loaded.module.get(), loaded.entries)) return nullptr;
+    g_loaded.emplace(std::move(loaded));
   }
-  HMODULE module = load_beside_uiproc();
-  if (!module) return nullptr;
-  DeviceLoginLibrary lib;
-  if (!bind_all(module, lib)) {
-    FreeLibrary(module);
-    return nullptr;
-  }
-  g_module = module;
-  g_library = lib;
-  g_references = 1;
-  return g_module;
+  ++g_loaded->references;
+  return g_loaded->module.get();
 }
 
 void DCON_ReleaseClientLibrary() {
   std::lock_guard lock(g_mutex);
-  if (g_references == 0) return;
-  if (--g_references > 0) return;
-  FreeLibrary(g_module);
-  g_module = nullptr;
-  g_library = {};
+  if (g_loaded && --g_loaded->references == 0) g_loaded.reset();
 }
 
-const DeviceLoginLibrary& dcon_library() { return g_library; }
+const DeviceLoginLibrary& dcon_library() { return g_loaded ? g_loaded->entries : kNoLibrary; }

@@ -52,6 +52,7 @@
 #include <platform/secret.h>
 #include <platform/text.h>
 #include <platform/window.h>
+#include <platform/window_dc.h>
 
 #include <algorithm>
 #include <array>
@@ -150,13 +151,12 @@ namespace {
 // selected into the list's device context.
 template <typename F>
 void with_list_dc(HWND page, HWND list, F f) {
-  HDC dc = GetDC(list);
+  UniqueWindowDC dc(list);
   auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
   if (!font) font = reinterpret_cast<HGDIOBJ>(SendMessageW(page, WM_GETFONT, 0, 0));
-  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-  f(dc);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(list, dc);
+  HGDIOBJ old = font ? SelectObject(dc.get(), font) : nullptr;
+  f(dc.get());
+  if (old) SelectObject(dc.get(), old);
 }
 
 int text_width(HDC dc, std::u16string_view text) {

@@ -2,6 +2,7 @@
 
 #include "constraint_eval.h"
 #include "page_utils.h"
+#include "sheet_objects.h"
 #include "tooltips.h"
 #include "uiproc_tables.h"
 
@@ -346,7 +347,7 @@ bool SubclassComboForClipTip(SheetHandle sheet, HWND dialog, int control) {
     list->entries.push_back(ComboSubclassEntry{-1, nullptr});
     work->pComboSubclass = list.release();
   }
-  ComboSubclassList& list = *work->pComboSubclass;
+  ComboSubclassList& list = *combo_subclasses(*work);
   const auto previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboSubclassProc)));
   list.entries.insert(list.entries.end() - 1, ComboSubclassEntry{control, previous});
@@ -358,14 +359,14 @@ LRESULT ComboSubclassProc(HWND combo, UINT msg, WPARAM wparam, LPARAM lparam) {
   const SheetHandle sheet = Sheet_FromDialog(GetParent(combo));
   PageWorkData* work = Sheet_GetWorkData(sheet);
   if (msg == WM_CTLCOLORLISTBOX && work && lparam) show_clipped_entry(*work, combo, reinterpret_cast<HWND>(lparam));
-  const WNDPROC previous = previous_proc(work ? work->pComboSubclass : nullptr, GetDlgCtrlID(combo));
+  const WNDPROC previous = previous_proc(work ? combo_subclasses(*work) : nullptr, GetDlgCtrlID(combo));
   return previous ? CallWindowProcW(previous, combo, msg, wparam, lparam) : 0;
 }
 
 void RestoreSubclassedCtrls(SheetHandle sheet, HWND dialog) {
   PageWorkData* work = Sheet_GetWorkData(sheet);
   if (!work) return;
-  std::unique_ptr<ComboSubclassList> list(std::exchange(work->pComboSubclass, nullptr));
+  std::unique_ptr<ComboSubclassList> list(take_held<ComboSubclassList>(work->pComboSubclass));
   if (list) list->nCount = 0;
   if (work->hClipTip) DestroyWindow(work->hClipTip);
   work->hClipTip = nullptr;

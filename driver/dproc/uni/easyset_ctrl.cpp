@@ -9,6 +9,7 @@
 #include "sheet_accessors.h"
 #include "sheet_device_data.h"
 #include "sheet_lists.h"
+#include "sheet_objects.h"
 #include "single_texts.h"
 #include "ui_utilities.h"
 
@@ -38,7 +39,7 @@ constexpr int kMsgFavouriteRefused = 90;
 struct PageSheet {
   SheetHandle sheet = nullptr;
   PageWorkData* work = nullptr;
-  EasySetList* list() const { return work ? work->pEasySetList : nullptr; }
+  EasySetList* list() const { return work ? easyset_list(*work) : nullptr; }
 };
 
 PageSheet sheet_of(HWND page) {
@@ -100,10 +101,9 @@ void on_init(HWND page, LPARAM lparam) {
 void on_destroy(HWND page) {
   const PageSheet p = sheet_of(page);
   if (!p.work) return;
-  if (EasySetList* list = p.work->pEasySetList) {
+  if (EasySetList* list = take_held<EasySetList>(p.work->pEasySetList)) {
     EasySetTip_Reset(list);
     EasySet_DestroyList(list);
-    p.work->pEasySetList = nullptr;
   }
   SheetLists_Release(p.sheet);
 }
@@ -250,7 +250,7 @@ void EasySetCtrl_UpdateButtons(HWND page, SheetHandle sheet) {
   const bool standby = !sheet || Sheet_IsStandby(sheet);
   const HANDLE printer = standby ? nullptr : Sheet_GetPrinter(sheet);
   const PageWorkData* work = standby ? nullptr : Sheet_GetWorkData(sheet);
-  const EasySetList* list = work ? work->pEasySetList : nullptr;
+  const EasySetList* list = work ? easyset_list(*work) : nullptr;
 
   const LRESULT at = combo_message(page, CB_GETCURSEL);
   bool allowed = at >= 0 && combo_message(page, CB_GETITEMDATA, static_cast<WPARAM>(at)) == 0;
@@ -305,7 +305,7 @@ FavouriteFacts EasySet_FavouriteFacts(HWND dialog, SheetHandle sheet) {
   if (EditEasySet_Facts(dialog, &facts)) return facts;
   if (!sheet || Sheet_IsStandby(sheet)) return facts;
   const PageWorkData* work = Sheet_GetWorkData(sheet);
-  const Counts c = count(work ? work->pEasySetList : nullptr);
+  const Counts c = count(work ? easyset_list(*work) : nullptr);
   facts.nShared = static_cast<int32_t>(c.shared);
   facts.nPrivate = static_cast<int32_t>(c.own);
   return facts;

@@ -19,6 +19,7 @@
 #include "printer_queries.h"
 #include "resource_libraries.h"
 #include "sheet_accessors.h"
+#include "sheet_objects.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
@@ -377,7 +378,7 @@ Names names_of(SheetHandle sheet) {
 EasySetList* list_of(SheetHandle sheet) {
   if (!sheet || Sheet_IsStandby(sheet)) return nullptr;
   const PageWorkData* work = Sheet_GetWorkData(sheet);
-  return work ? work->pEasySetList : nullptr;
+  return work ? easyset_list(*work) : nullptr;
 }
 
 void on_init(HWND dialog, SheetHandle sheet) {

@@ -231,7 +231,7 @@ int check_import(HWND hook, EasyFileRequest& request) {
     return refuse(hook, kMsgNotFavouriteFile);
 
   const std::u16string model = platform::read_wide_field(header.szModel);
-  const std::u16string driver(GetDriverNameCached(request.hPrinter));
+  const std::u16string driver = DriverNameOf(request.hPrinter);
   if (!same_driver(model, driver, IsMonoDriverPrinter(request.hPrinter, {})))
     return refuse(hook, kMsgOtherDriver, model.c_str(), driver.c_str());
   const std::u16string system = platform::read_wide_field(header.szSystem);

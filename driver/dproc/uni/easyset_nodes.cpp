@@ -1,4 +1,4 @@
-// The favourites list: nodes (node and body in one block) and their links.
+// The favourites list: nodes and their links.
 #include "easyset_store.h"
 
 #include "uiproc_tables.h"
@@ -7,8 +7,8 @@
 
 #include <platform/field_text.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -78,14 +78,18 @@ EasySetNode* EasySet_AllocNodeFor(const SettingHeader& header, size_t chars) {
   // or compared as a C string without a length at hand.
   if (chars > (SIZE_MAX - sizeof(EasySetNode)) / sizeof(char16_t) - 1 || chars > UINT32_MAX / sizeof(char16_t))
     return nullptr;
-  void* block = std::malloc(sizeof(EasySetNode) + (chars + 1) * sizeof(char16_t));
-  if (!block) return nullptr;
-  auto* node = new (block) EasySetNode{};
+  std::unique_ptr<EasySetNode> node;
+  try {
+    node = std::make_unique<EasySetNode>();
+    node->bodyStorage = std::make_unique_for_overwrite<char16_t[]>(chars + 1);
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the callers' answer to a favourite too large to hold
+  }
   node->header = header;
   node->header.dwBodySize.set(static_cast<uint32_t>(chars * sizeof(char16_t)));
-  node->body = reinterpret_cast<char16_t*>(static_cast<std::byte*>(block) + sizeof(EasySetNode));
+  node->body = node->bodyStorage.get();
   node->body[chars] = u'\0';
-  return node;
+  return node.release();
 }
 
 EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body) {
@@ -95,9 +99,7 @@ EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char
 }
 
 void EasySet_FreeNode(EasySetNode* node) {
-  if (!node) return;
-  node->~EasySetNode();
-  std::free(node);
+  const std::unique_ptr<EasySetNode> owned(node);
 }
 
 BOOL EasySet_Append(EasySetList* list, EasySetNode* node, BOOL is_private) {
@@ -144,8 +146,8 @@ void EasySet_FreeList(EasySetList* list) {
 }
 
 void EasySet_DestroyList(EasySetList* list) {
+  const std::unique_ptr<EasySetList> owned(list);
   EasySet_FreeList(list);
-  delete list;
 }
 
 void EasySet_ApplyOrder(std::span<const EasySetOrderRow> order, EasySetList* list) {

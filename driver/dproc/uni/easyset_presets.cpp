@@ -36,10 +36,7 @@ constexpr size_t kWatermarkKeyChars = 31;
 constexpr size_t kFontNameChars = 31;
 constexpr size_t kMonoSuffixChars = 5;  // " Mono"
 
-struct FreeNode {
-  void operator()(EasySetNode* node) const { EasySet_FreeNode(node); }
-};
-using UniqueNode = std::unique_ptr<EasySetNode, FreeNode>;
+using UniqueNode = UniqueEasySetNode;
 
 struct ListOwner {
   EasySetList list;
@@ -256,7 +253,7 @@ BOOL ui_presets::SetEasySetPresetByHandle(HANDLE printer) {
         got == sizeof done && done != 0)
       return TRUE;
 
-    const std::u16string driver(GetDriverNameCached(printer));
+    const std::u16string driver = DriverNameOf(printer);
     const std::u16string language(GetUILanguageName());
     const bool mono = IsMonoDriverPrinter(printer, {});
     const DriverFolder folder = DriverFolder::beside(uiproc_module());

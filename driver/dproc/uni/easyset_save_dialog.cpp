@@ -16,6 +16,7 @@
 #include "printer_queries.h"
 #include "resource_libraries.h"
 #include "sheet_accessors.h"
+#include "sheet_objects.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
@@ -62,7 +63,7 @@ SheetHandle sheet_of(HWND dialog) { return reinterpret_cast<SheetHandle>(GetWind
 EasySetList* list_of(SheetHandle sheet) {
   if (!sheet || Sheet_IsStandby(sheet)) return nullptr;
   const PageWorkData* work = Sheet_GetWorkData(sheet);
-  return work ? work->pEasySetList : nullptr;
+  return work ? easyset_list(*work) : nullptr;
 }
 
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }

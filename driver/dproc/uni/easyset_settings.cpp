@@ -56,7 +56,7 @@ SettingHeader make_header(LPCWSTR name, LPCWSTR comment, const BYTE* recall, BOO
   h.nVersion.set(1);
   write_wide_field(h.szName, or_empty(name));
   write_wide_field(h.szComment, or_empty(comment));
-  write_wide_field(h.szModel, or_empty(GetDriverNameCached(printer)));
+  write_wide_field(h.szModel, DriverNameOf(printer));
   write_wide_field(h.szVersion, kDriverVersion);
   write_wide_field(h.szSystem, kSystemName);
   write_wide_field(h.szLanguage, or_empty(GetUILanguageName()));
@@ -287,13 +287,10 @@ class DefaultFromRecord {
   }
 
  private:
-  struct FreeNode {
-    void operator()(EasySetNode* node) const { EasySet_FreeNode(node); }
-  };
   std::mutex lock_;
   SettingHeader header_{};
   std::unique_ptr<OEMDEV> record_ = std::make_unique<OEMDEV>();
-  std::unique_ptr<EasySetNode, FreeNode> made_;
+  UniqueEasySetNode made_;
 };
 DefaultFromRecord& default_from_record() {
   static DefaultFromRecord made;

@@ -13,19 +13,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-// One favourite: the node and its UTF-16 body in one allocation, so freeing
-// the node frees the body.
+// One favourite: the node owns its UTF-16 body, so freeing the node frees
+// the body.
 struct EasySetNode {
   DWORD bDefault;
   DWORD bPrivate;  // the Default counts as shared
   SettingHeader header;  // dwBodySize is the body's length in bytes
-  char16_t* body;        // inside the same allocation, behind the node
+  char16_t* body;        // bodyStorage's characters
   EasySetNode* pPrev;
   EasySetNode* pNext;
+  std::unique_ptr<char16_t[]> bodyStorage;
 };
 
 // The favourites combo's drop-down tip state, owned by the combo: the tip
@@ -85,12 +87,17 @@ class EasySetReadScope {
   platform::StoreTransaction scope_;
 };
 
-// Nodes: allocation and release (node and body in one block).
+// Nodes: allocation and release (null when memory runs out).
 EasySetNode* EasySet_AllocNode(const SettingHeader& header, std::span<const char16_t> body);
 // A node whose body of chars characters (terminated behind them) the caller
 // fills.
 EasySetNode* EasySet_AllocNodeFor(const SettingHeader& header, size_t chars);
 void EasySet_FreeNode(EasySetNode* node);
+// A node not (yet) in a list.
+struct EasySetNodeFree {
+  void operator()(EasySetNode* node) const { EasySet_FreeNode(node); }
+};
+using UniqueEasySetNode = std::unique_ptr<EasySetNode, EasySetNodeFree>;
 
 // The favourites of a stored stream (headers and bodies back to back)
 // appended to list; the first record that does not fit, has an odd body or

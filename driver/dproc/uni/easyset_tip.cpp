@@ -1,6 +1,7 @@
 #include "easyset_ctrl.h"
 
 #include "sheet_accessors.h"
+#include "sheet_objects.h"
 #include "tooltips.h"
 
 #include <platform/common_controls.h>
@@ -124,7 +125,7 @@ void EasySetTip_OnComboNotify(HWND page, EasySetList* list, WORD code) {
 void EasySetTip_TimerProc(HWND page, UINT /*msg*/, UINT_PTR id, DWORD /*time*/) {
   const SheetHandle sheet = Sheet_FromDialog(page);
   PageWorkData* work = sheet && !Sheet_IsStandby(sheet) ? Sheet_GetWorkData(sheet) : nullptr;
-  EasySetList* list = work ? work->pEasySetList : nullptr;
+  EasySetList* list = work ? easyset_list(*work) : nullptr;
   if (!list || id == 0 || id != list->tip.nTimerId || !IsWindow(list->tip.hCombo)) return;
   update(list->tip);
 }

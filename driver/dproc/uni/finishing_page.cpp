@@ -15,6 +15,7 @@
 #include "preview_pane.h"
 #include "resource_libraries.h"
 #include "settings_rules.h"
+#include "sheet_objects.h"
 #include "sheet_rules.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
@@ -218,7 +219,8 @@ void activate(HWND page) {
   // A favourite that recalls paper size and orientation keeps its positions:
   // moving them is no change of the favourite then.
   const PageWorkData* work = Sheet_GetWorkData(sheet);
-  const EasySetNode* current = work && work->pEasySetList ? work->pEasySetList->pCurrent : nullptr;
+  const EasySetList* list = work ? easyset_list(*work) : nullptr;
+  const EasySetNode* current = list ? list->pCurrent : nullptr;
   const bool mark_favourite = current && current->header.byRestore[0];
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;

@@ -28,6 +28,7 @@
 #include <platform/help.h>
 #include <platform/messages.h>
 #include <platform/window.h>
+#include <platform/window_dc.h>
 
 #include <cstring>
 #include <memory>
@@ -142,10 +143,7 @@ const DownloadFontEntry* entry_at(HWND dialog, int index) {
 void fill_table(HWND dialog, const OEMDEV& d) {
   SendDlgItemMessageW(dialog, kTable, LB_RESETCONTENT, 0, 0);
   FontNameList fonts;
-  if (HDC dc = GetDC(dialog)) {
-    FillFontNameList(&fonts, dc);
-    ReleaseDC(dialog, dc);
-  }
+  if (UniqueWindowDC dc(dialog); dc) FillFontNameList(&fonts, dc.get());
   for (const FontNameNode& node : fonts.nodes) {
     const LRESULT at = SendDlgItemMessageW(dialog, kTable, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node.lf.lfFaceName));
     if (at < 0) continue;

@@ -8,6 +8,7 @@
 #include <platform/field_text.h>
 #include <platform/gdi.h>
 #include <platform/messages.h>
+#include <platform/window_dc.h>
 
 #include <algorithm>
 #include <span>
@@ -32,15 +33,14 @@ std::u16string date_text(int n) {
 
 int text_width(HWND dialog, std::u16string_view text) {
   if (text.empty()) return 0;
-  HDC dc = GetDC(dialog);
+  UniqueWindowDC dc(dialog);
   if (!dc) return 0;
   HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0));
-  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  HGDIOBJ old = font ? SelectObject(dc.get(), font) : nullptr;
   SIZE size{};
   const std::u16string s(text);
-  GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &size);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(dialog, dc);
+  GetTextExtentPoint32W(dc.get(), s.c_str(), static_cast<int>(s.size()), &size);
+  if (old) SelectObject(dc.get(), old);
   return size.cx;
 }
 

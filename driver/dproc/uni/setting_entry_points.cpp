@@ -208,8 +208,7 @@ int SettingExport(LPCWSTR printer_name, LPCWSTR path) {
   std::memcpy(h.magic, kSettingMagic, sizeof h.magic);
   h.nVersion.set(1);
   write_wide_field(h.szName, kSettingName);
-  const LPCWSTR model = GetDriverNameCached(p.printer.get());
-  write_wide_field(h.szModel, model ? std::u16string_view(model) : std::u16string_view());
+  write_wide_field(h.szModel, DriverNameOf(p.printer.get()));
   write_wide_field(h.szVersion, kDriverVersion);
   write_wide_field(h.szSystem, kSystemName);
   const LPCWSTR language = GetUILanguageName();
@@ -310,8 +309,7 @@ int ReadDevOptionOrDefault(HANDLE printer, DevOption* out) {
 
 int CheckSettingHeader(HANDLE printer, const SettingHeader& header) {
   if (header.nVersion.get() != 1) return kSettingBadVersion;
-  const LPCWSTR driver = GetDriverNameCached(printer);
-  if (!driver || read_wide_field(header.szModel) != std::u16string_view(driver)) return kSettingOtherDriver;
+  if (read_wide_field(header.szModel) != DriverNameOf(printer)) return kSettingOtherDriver;
   const LPCWSTR language = GetUILanguageName();
   if (!language || !platform::iequals_ascii(read_wide_field(header.szLanguage), std::u16string_view(language)))
     return kSettingOtherLanguage;

@@ -8,6 +8,7 @@
 #include "printer_profiles.h"
 #include "profile_lists.h"
 #include "sheet_device_data.h"
+#include "sheet_objects.h"
 #include "sheet_rules.h"
 #include "text_utilities.h"
 #include "uiproc_tables.h"
@@ -173,7 +174,7 @@ DevFormList* Sheet_DevFormList(SheetHandle sheet) {
 InterSheetListRec* Sheet_InterSheetList(SheetHandle sheet, int n) {
   const SheetParts p = parts_of(sheet);
   if (!p.work || n < 1 || n > static_cast<int>(kSheetInterSheetLists)) return nullptr;
-  return p.work->pInterSheet[n - 1];
+  return inter_sheet_list(*p.work, static_cast<size_t>(n - 1));
 }
 
 void SheetLists_Load(SheetHandle sheet) {
@@ -261,7 +262,7 @@ void SheetLists_Save(SheetHandle sheet) {
                           {work.pWmkOrder, std::min(work.cWmkOrder, kSheetWatermarkOrderRows)});
     for (size_t i = 0; i < kSheetInterSheetLists; ++i)
       if (work.pInterSheet[i])
-        WriteInterSheetList(names.printer, names.driver, static_cast<int>(i + 1), work.pInterSheet[i]);
+        WriteInterSheetList(names.printer, names.driver, static_cast<int>(i + 1), inter_sheet_list(work, i));
   }
   if (p.printer) {
     if (work.pRgbProfiles)
@@ -287,10 +288,7 @@ void SheetLists_Release(SheetHandle sheet) {
   const SheetParts p = parts_of(sheet);
   if (!p.work) return;
   PageWorkData& work = *p.work;
-  if (work.pEasySetList) {
-    EasySet_DestroyList(work.pEasySetList);
-    work.pEasySetList = nullptr;
-  }
+  if (EasySetList* list = take_held<EasySetList>(work.pEasySetList)) EasySet_DestroyList(list);
   if (work.pFormList) {
     if (SheetLists_HostForms())
       CloseHostFormList(HostFormListPtr(static_cast<HostFormList*>(work.pFormList)));
@@ -301,9 +299,8 @@ void SheetLists_Release(SheetHandle sheet) {
   free_rows(work.pPublicWmk, work.cPublicWmk);
   free_rows(work.pPrivateWmk, work.cPrivateWmk);
   free_rows(work.pWmkOrder, work.cWmkOrder);
-  for (InterSheetListRec*& slot : work.pInterSheet) {
-    std::unique_ptr<InterSheetListRec> list(slot);
-    slot = nullptr;
+  for (void*& slot : work.pInterSheet) {
+    std::unique_ptr<InterSheetListRec> list(take_held<InterSheetListRec>(slot));
     if (list) FreeInterSheetList(list);
   }
   free_rows(work.pRgbProfiles, work.cRgbProfiles);
@@ -349,8 +346,7 @@ void SheetLists_ReplaceInterSheet(SheetHandle sheet,
     const InterSheetListRec* from = lists[i].get();
     if (!from) continue;
     {
-      std::unique_ptr<InterSheetListRec> old(p.work->pInterSheet[i]);
-      p.work->pInterSheet[i] = nullptr;
+      std::unique_ptr<InterSheetListRec> old(take_held<InterSheetListRec>(p.work->pInterSheet[i]));
       if (old) FreeInterSheetList(old);
     }
     std::unique_ptr<InterSheetListRec> copy(new (std::nothrow) InterSheetListRec{});

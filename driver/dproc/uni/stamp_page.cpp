@@ -19,6 +19,7 @@
 #include "settings_rules.h"
 #include "stamp_overlays.h"
 #include "sheet_device_data.h"
+#include "sheet_objects.h"
 #include "sheet_rules.h"
 #include "text_utilities.h"
 #include "ui_text_tables.h"
@@ -140,7 +141,7 @@ PageState state_of(HWND page) {
 
 void update_draw_info(HWND page) {
   const PageState s = state_of(page);
-  if (s.work && s.record) SetWmkDrawInfo(s.work->pWmkDrawInfo, &s.record->WmkInfo);
+  if (s.work && s.record) SetWmkDrawInfo(wmk_draw_info(*s.work), &s.record->WmkInfo);
 }
 
 // --- the watermark list ------------------------------------------------------
@@ -329,7 +330,7 @@ void init(HWND page, SheetHandle sheet) {
     work->pFontNameList = fonts.release();
   }
   std::fill(std::begin(work->CustomColors), std::end(work->CustomColors), 0xFFFFFFu);
-  std::unique_ptr<WmkDrawInfo>(std::exchange(work->pWmkDrawInfo, nullptr));
+  std::unique_ptr<WmkDrawInfo>(take_held<WmkDrawInfo>(work->pWmkDrawInfo));
   work->pWmkDrawInfo = std::make_unique<WmkDrawInfo>().release();
 }
 
@@ -337,19 +338,20 @@ void destroy(HWND page) {
   Overlay_Destroy(page);
   PageWorkData* work = state_of(page).work;
   if (!work) return;
-  std::unique_ptr<FontNameList> fonts(std::exchange(work->pFontNameList, nullptr));
+  std::unique_ptr<FontNameList> fonts(take_held<FontNameList>(work->pFontNameList));
   DeleteFontNameList(fonts, 1);
-  std::unique_ptr<WmkDrawInfo>(std::exchange(work->pWmkDrawInfo, nullptr));
+  std::unique_ptr<WmkDrawInfo>(take_held<WmkDrawInfo>(work->pWmkDrawInfo));
 }
 
 void set_paper(const PageState& s) {
   SIZE size{};
   RECT margins{};
   if (!GetPaperSizeAndMargins(model(), *s.record, s.record->nPaperSize.get(), false, &size, &margins)) size = SIZE{};
-  if (!s.work->pWmkDrawInfo) return;
+  WmkDrawInfo* draw = wmk_draw_info(*s.work);
+  if (!draw) return;
   if (s.record->nOrientation != 1) std::swap(size.cx, size.cy);
-  SetWmkDrawPaper(s.work->pWmkDrawInfo, size.cx, size.cy);
-  SetWmkDrawInfo(s.work->pWmkDrawInfo, &s.record->WmkInfo);
+  SetWmkDrawPaper(draw, size.cx, size.cy);
+  SetWmkDrawInfo(draw, &s.record->WmkInfo);
 }
 
 void activate(HWND page) {

@@ -131,17 +131,14 @@ CustomPaperRecord* GetSelectedCustomPaper(HWND dialog) {
 
 bool IsPrinterAdmin(LPCWSTR printer_name) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(printer_name, &printer, &defaults)) return false;
-  ClosePrinter(printer);
-  return true;
+  UniquePrinter printer;
+  return OpenPrinterW(printer_name, printer.put(), &defaults);
 }
 
-LPCWSTR GetDriverNameCached(HANDLE printer) {
-  static char16_t name[260];
-  std::fill(std::begin(name), std::end(name), u'\0');
-  if (!GetDriverNameByHandle(printer, name)) name[0] = u'\0';
-  return name;
+std::u16string DriverNameOf(HANDLE printer) {
+  char16_t name[260] = {};
+  if (!GetDriverNameByHandle(printer, name)) return {};
+  return std::u16string(platform::from_fixed(std::span<const char16_t>(name)));
 }
 
 namespace {

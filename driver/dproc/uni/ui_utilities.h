@@ -12,6 +12,7 @@
 #include <platform/window.h>
 
 #include <cstdint>
+#include <string>
 
 struct CustomPaperRecord;
 
@@ -50,9 +51,8 @@ CustomPaperRecord* GetSelectedCustomPaper(HWND dialog);
 
 // The printer can be opened for administration (it is closed again at once).
 bool IsPrinterAdmin(LPCWSTR printer_name);
-// The printer's driver name in a static 260-character buffer the next call
-// overwrites; empty when it cannot be read.
-LPCWSTR GetDriverNameCached(HANDLE printer);
+// The printer's driver name; empty when it cannot be read.
+std::u16string DriverNameOf(HANDLE printer);
 
 // The list views and edit fields of the overlay form and colour profile
 // management dialogs.

@@ -17,6 +17,7 @@
 #include "resource_libraries.h"
 #include "settings_dialog.h"
 #include "sheet_lists.h"
+#include "sheet_objects.h"
 #include "stamp_page.h"
 #include "text_utilities.h"
 #include "tooltips.h"
@@ -116,7 +117,7 @@ OEMDEV* record_of(SheetHandle sheet) { return sheet ? Sheet_GetOEMDev(sheet) : n
 PageWorkData* work_of(SheetHandle sheet) { return sheet && !Sheet_IsStandby(sheet) ? Sheet_GetWorkData(sheet) : nullptr; }
 WmkDrawInfo* draw_info(SheetHandle sheet) {
   PageWorkData* work = work_of(sheet);
-  return work ? work->pWmkDrawInfo : nullptr;
+  return work ? wmk_draw_info(*work) : nullptr;
 }
 
 HWND list_of(HWND dialog) { return GetDlgItem(dialog, kWmList); }
@@ -351,8 +352,8 @@ void load_entry(SheetHandle sheet, const WMarkListItem& item, int index) {
 void fill_controls(HWND dialog) {
   const PageWorkData* work = nullptr;
   if (const WatermarkDialog* s = settings_dialog::StateOf<WatermarkDialog>(dialog)) work = work_of(s->sheet);
-  if (work && work->pFontNameList)
-    for (const FontNameNode& node : work->pFontNameList->nodes)
+  if (const FontNameList* fonts = work ? font_name_list(*work) : nullptr)
+    for (const FontNameNode& node : fonts->nodes)
       SendDlgItemMessageW(dialog, kFont, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node.lf.lfFaceName));
   fill_rows(dialog, kStyle, option_name::WM_Style);
   fill_rows(dialog, kFrame, option_name::WM_Box);

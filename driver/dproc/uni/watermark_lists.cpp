@@ -114,12 +114,12 @@ BOOL RegDefWMarkToPrinter(HANDLE printer) {
 int RegDefWMarkByName(LPCWSTR printer_name) {
   if (!printer_name) return 0;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE opened = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(printer_name), &opened, &all)) return 0;
+  UniquePrinter opened;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer_name), opened.put(), &all)) return 0;
   // A failed seed is retried when the printer is next initialised; the
   // caller only learns whether the printer opened.
-  (void)RegDefWMarkToPrinter(opened);
-  return ClosePrinter(opened);
+  (void)RegDefWMarkToPrinter(opened.get());
+  return 1;
 }
 
 BOOL WritePrinterWMarkList(LPCWSTR printer_name, std::span<const WMInfo> records) {

@@ -7,6 +7,8 @@
 #include <common/records/record_text.h>
 #include <common/tables/model_info.h>
 
+#include <platform/window_dc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -321,13 +323,6 @@ void DrawWatermarkPreview(WmkDrawInfo* info, HWND dialog, const OEMDEV* record, 
     render_watermark_preview(*info, *record, dc, size, bits);
     return;
   }
-  // A window's DC goes back to its window, so UniqueScreenDC does not fit.
-  struct ControlDC {
-    HWND window;
-    HDC dc;
-    ~ControlDC() {
-      if (dc) ReleaseDC(window, dc);
-    }
-  } own{control, GetDC(control)};
-  if (own.dc) render_watermark_preview(*info, *record, own.dc, size, bits);
+  UniqueWindowDC own(control);
+  if (own) render_watermark_preview(*info, *record, own.get(), size, bits);
 }
