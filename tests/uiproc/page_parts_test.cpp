@@ -15,6 +15,7 @@
 #include <page_spine.h>
 #include <perfect_binding_dialog.h>
 #include <print_position_dialog.h>
+#include <tab_image_shift_dialog.h>
 #include <ui_text_tables.h>
 #include <user_auth_dialog.h>
 #include <user_setting_dialog.h>
