@@ -66,8 +66,8 @@ void Help(HWND dialog, DWORD help_context);
 // Cancel calls undo and ends the dialog; Help opens the help context, or
 // calls help when the dialog picks its topic itself. True when id was one of
 // the four.
-// The default_button of a dialog without one.
-constexpr int kNoDefault = 0;
+// The default_button of a dialog without one: no control has this id.
+constexpr int kNoDefault = -1;
 template <class ShowHelp, class Reset, class Store, class Undo>
 bool Tail(HWND dialog, int id, int code, int default_button, ShowHelp&& help, Reset&& reset, Store&& store,
           Undo&& undo) {
@@ -107,14 +107,18 @@ namespace detail {
 void SaveCopy(SheetHandle sheet);
 }  // namespace detail
 
-// The dialog's state of type State, made at WM_INITDIALOG and kept in the
-// window's user data until WM_DESTROY.
+// The dialog's state of type State, made at WM_INITDIALOG (or made by the
+// dialog and handed over with Keep) and kept in the window's user data until
+// WM_DESTROY.
 template <class State>
-State* Attach(HWND dialog) {
-  auto owned = std::make_unique<State>();
-  State* s = owned.get();
+State& Keep(HWND dialog, std::unique_ptr<State> owned) {
+  State& s = *owned;
   SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
   return s;
+}
+template <class State>
+State* Attach(HWND dialog) {
+  return &Keep(dialog, std::make_unique<State>());
 }
 // The dialog's state made and kept in the window, its sheet lparam; null
 // (the dialog ended with Cancel, nothing kept) when the sheet has no live or
