@@ -8,6 +8,7 @@
 #include "dialog_texts.h"
 #include "edit_rules.h"
 #include "message_boxes.h"
+#include "settings_dialog.h"
 #include "ui_text_tables.h"
 
 #include <common/host/printer_devoption.h>
@@ -39,16 +40,11 @@ constexpr HelpIdPair kHelpMap[] = {{1851, 14010}, {1853, 14020}, {1852, 14030}, 
                                    {1857, 14070}, {1032, 9510},  {0, 0}};
 
 // What the dialog found as it opened, for Cancel.
-struct AcquisitionDialog {
-  SheetHandle sheet = nullptr;
+struct AcquisitionDialog : settings_dialog::Base {
   Le<int16_t> auto_acquisition{};
   BYTE custom_acquisition = 0;
   std::array<Le<char16_t>, 64> address{};
 };
-
-AcquisitionDialog* state_of(HWND dialog) {
-  return reinterpret_cast<AcquisitionDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 void show_source(HWND dialog, BYTE source) {
   // Any other stored value leaves the radios as the template has them.
@@ -75,20 +71,23 @@ BYTE checked_source(HWND dialog) {
 bool refused(int answer) { return answer == 100 || answer == 101; }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<AcquisitionDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  const DevOption* d = Sheet_GetDevOption(owned->sheet);
+  const DevOption* d = Sheet_GetDevOption(reinterpret_cast<SheetHandle>(lparam));
   if (!d) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  owned->auto_acquisition = d->AutoAcquisition;
-  owned->custom_acquisition = d->CustomAcquisition;
-  std::copy(std::begin(d->IPAddress), std::end(d->IPAddress), owned->address.begin());
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  AcquisitionDialog& s = *settings_dialog::Attach<AcquisitionDialog>(dialog);
+  s.sheet = reinterpret_cast<SheetHandle>(lparam);
+  s.auto_acquisition = d->AutoAcquisition;
+  s.custom_acquisition = d->CustomAcquisition;
+  std::copy(std::begin(d->IPAddress), std::end(d->IPAddress), s.address.begin());
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_AcquisitionSetting.data());
+  settings_dialog::Steps(dialog, s,
+                         {.texts = ui_text::Dlg_AcquisitionSetting.data(),
+                          .tooltip = settings_dialog::Tooltip::kNone,
+                          .stop_icon_rects = false,
+                          .stop_icon_tips = false,
+                          .opening_pass = false});
   show_all(dialog, *d);
   edit_rule::SetLimit(dialog, kAddress, kAddressChars);
   return TRUE;
@@ -163,18 +162,13 @@ void on_command(HWND dialog, AcquisitionDialog& s, int id, int code) {
     case kAddress:
       if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, kAddress, kAddressChars);
       return;
-    case kDefault:
-      if (code == BN_CLICKED) on_default(dialog, s, *d);
+    default:
+      // The device options are no sheet record: Cancel puts back what the
+      // dialog found as it opened.
+      settings_dialog::Tail(
+          dialog, id, code, kDefault, kHelpContext, [&] { on_default(dialog, s, *d); },
+          [&] { return on_ok(dialog, *d); }, [&] { on_cancel(s, *d); });
       return;
-    case IDOK:
-      if (on_ok(dialog, *d)) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      on_cancel(s, *d);
-      EndDialog(dialog, IDCANCEL);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
 }
 
@@ -183,17 +177,13 @@ void on_command(HWND dialog, AcquisitionDialog& s, int id, int code) {
 INT_PTR AcquisitionDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (INT_PTR result = 0; OfferToDeviceHook(kAcquisitionTemplate, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  AcquisitionDialog* s = state_of(dialog);
+  AcquisitionDialog* s = settings_dialog::StateOf<AcquisitionDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<AcquisitionDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<AcquisitionDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

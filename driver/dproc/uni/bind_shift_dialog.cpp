@@ -190,9 +190,6 @@ void on_init(HWND dialog, LPARAM lparam) {
       dialog, lparam, {.texts = ui_text::Dlg_SetBindShift.data(), .hint_page = kTemplate});
   if (!state) return;
   BindShiftDialog& s = *state;
-  // The copy is taken after the opening pass: what that pass fixed stays
-  // after Cancel.
-  settings_dialog::SaveCopy(s.sheet);
   OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   if (live->nDuplex == 1) {
     live->bBindingSame = 1;
@@ -346,17 +343,11 @@ void on_command(HWND dialog, BindShiftDialog& s, int id, int code) {
     case kStretch:
       if (code == BN_CLICKED) on_mode(dialog, s, id);
       return;
-    case kDefault:
-      if (code == BN_CLICKED) on_default(dialog, s);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          [&] { return on_ok(dialog, s); });
       return;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case IDHELP: on_help(dialog, s); return;
-    default: return;
   }
 }
 

@@ -657,32 +657,34 @@ bool make_pages(HWND dialog, CopyProtectEditDialog& s) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  CopyProtectEditDialog* state = settings_dialog::Begin<CopyProtectEditDialog>(dialog, lparam);
+  // Cancel puts back the record as it was before the pages changed it.
+  CopyProtectEditDialog* state = settings_dialog::Begin<CopyProtectEditDialog>(dialog, lparam, [&](auto& s) {
+    const DevOption* option = Sheet_GetDevOption(s.sheet);
+    if (option && option->AutoAcquisition.get() != 0) {
+      WaitCursor wait;
+      wait.begin();
+      BOOL shown = FALSE;
+      FetchDevCopyProtectList(dialog, s.sheet, &shown);
+    }
+    if (dialog_type2()) {
+      for (DispStringItem& row : ui_text::Dlg_CopyProtectEdit_1) {
+        if (row.nCtrlId[0] == 0) break;
+        if (row.nCtrlId[0] != kCopyProtectPatternPage) continue;
+        row.nCtrlId[0] = kCopyProtectPatternPageType2;
+        s.retargeted = &row;
+        break;
+      }
+      s.pages[1].template_id = kCopyProtectPatternPageType2;
+    }
+    settings_dialog::Steps(dialog, s,
+                           {.texts = ui_text::Dlg_CopyProtectEdit_1.data(),
+                            .tooltip = settings_dialog::Tooltip::kNone,
+                            .stop_icon_tips = false,
+                            .opening_pass = false});
+    for (PageEntry& entry : s.pages) entry.caption = caption_of(entry.template_id);
+  });
   if (!state) return TRUE;
   CopyProtectEditDialog& s = *state;
-  const DevOption* option = Sheet_GetDevOption(s.sheet);
-  if (option && option->AutoAcquisition.get() != 0) {
-    WaitCursor wait;
-    wait.begin();
-    BOOL shown = FALSE;
-    FetchDevCopyProtectList(dialog, s.sheet, &shown);
-  }
-  if (dialog_type2()) {
-    for (DispStringItem& row : ui_text::Dlg_CopyProtectEdit_1) {
-      if (row.nCtrlId[0] == 0) break;
-      if (row.nCtrlId[0] != kCopyProtectPatternPage) continue;
-      row.nCtrlId[0] = kCopyProtectPatternPageType2;
-      s.retargeted = &row;
-      break;
-    }
-    s.pages[1].template_id = kCopyProtectPatternPageType2;
-  }
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_CopyProtectEdit_1.data());
-  for (PageEntry& entry : s.pages) entry.caption = caption_of(entry.template_id);
-  StoreStopIconRect(dialog, stop_icon_table());
-  // Cancel puts back the record as it was before the pages changed it.
-  settings_dialog::SaveCopy(s.sheet);
   if (!make_pages(dialog, s)) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;

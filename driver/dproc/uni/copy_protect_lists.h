@@ -1,8 +1,7 @@
 // What the copy-protect dialogs share: the stamp texts and background
 // patterns (the model's rows, with the texts the device registered merged
-// into its machine-setting slots), the combos that list them, and the
-// simple copy-protect dialog (template 198) of the models that offer only
-// the text and the pattern. The lists live for the process.
+// into its machine-setting slots) and the combos that list them. The lists
+// live for the process.
 #pragma once
 
 #include <common/records/device_login_records.h>
@@ -14,7 +13,6 @@
 #include <cstdint>
 #include <span>
 
-constexpr int kCopyProtectSimpleTemplate = 198;
 constexpr int kCopyProtectTextCombo = 2129;
 constexpr int kCopyProtectPatternCombo = 2155;
 
@@ -50,5 +48,3 @@ void CPE_SelectPatternCombo(HWND dialog, SheetHandle sheet);
 // FALSE without a selection.
 BOOL CPE_StoreStringSel(HWND dialog, SheetHandle sheet);
 BOOL CPE_StorePatternSel(HWND dialog, SheetHandle sheet);
-
-INT_PTR CopyProtectSimpleDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -12,6 +12,7 @@
 #include "number_text.h"
 #include "page_tables.h"
 #include "paper_lists.h"
+#include "settings_dialog.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
@@ -152,22 +153,18 @@ struct SizeField {
 constexpr SizeField kWidth{1555, 1556, 1557, &CustomPaperRecord::nWidth, &CustomPaperRecord::nImageRight};
 constexpr SizeField kLength{1559, 1560, 1561, &CustomPaperRecord::nLength, &CustomPaperRecord::nImageBottom};
 
-struct Dialog {
-  SheetHandle sheet = nullptr;
+struct Dialog : settings_dialog::Base {
   bool mfp = false;
   int editing = -1;  // the row being edited
   bool switching_mm = false;
   bool switching_inch = false;
   bool filling = false;  // the dialog writes its own edits
-  HWND tooltip = nullptr;
   // The value as it was when the dialog opened: the forms OK replaces, and
   // what Cancel gives the sheet's work copy back.
   std::array<BYTE, kCustomPaperDataBytes> orig{};
   // Each row's record; the list's item data points at it.
   std::vector<std::unique_ptr<CustomPaperRecord>> rows;
 };
-
-Dialog* state_of(HWND dialog) { return reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
 
 const ModelInfo* model() { return uiproc_model_info(); }
 
@@ -626,14 +623,6 @@ void on_cancel(Dialog& s) {
 
 INT_PTR on_command(HWND dialog, Dialog& s, int id, int code) {
   switch (id) {
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      on_cancel(s);
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
     case kMm:
     case kInch:
       if (code == BN_CLICKED) on_unit(dialog, s, id);
@@ -659,28 +648,29 @@ INT_PTR on_command(HWND dialog, Dialog& s, int id, int code) {
     case 1559:
       if (code == EN_CHANGE) return on_size_typed(dialog, s, id == kWidth.edit ? kWidth : kLength);
       return TRUE;
-    default: return FALSE;
+    default:
+      // The forms are no sheet record: Cancel gives the work copy back what
+      // the dialog read as it opened.
+      return settings_dialog::Tail(
+                 dialog, id, code, settings_dialog::kNoDefault, kHelpContext, [] {}, [&] { return on_ok(dialog, s); },
+                 [&] { on_cancel(s); })
+                 ? TRUE
+                 : FALSE;
   }
 }
 
 void on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<Dialog>();
-  Dialog& s = *owned;
-  s.sheet = reinterpret_cast<SheetHandle>(lparam);
-  PageWorkData* work = Sheet_GetWorkData(s.sheet);
+  PageWorkData* work = Sheet_GetWorkData(reinterpret_cast<SheetHandle>(lparam));
   if (!work) {
     EndDialog(dialog, IDCANCEL);
     return;
   }
+  Dialog& s = *settings_dialog::Attach<Dialog>(dialog);
+  s.sheet = reinterpret_cast<SheetHandle>(lparam);
   const ModelInfo* m = model();
   s.mfp = m && m->bFigureTypeMFP;
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_CustomPaper.data());
-  s.tooltip = CreateToolTipWnd(dialog);
-  CreateStopIconTips(dialog, stop_icon_table());
-  StoreStopIconRect(dialog, stop_icon_table());
+  settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_CustomPaper.data(), .opening_pass = false});
   dual_unit::ClearSpinEcho(s.sheet);
   ReadCustomPaperData(Sheet_GetPrinter(s.sheet), work->CustomPaperData);
   std::memcpy(s.orig.data(), work->CustomPaperData, s.orig.size());
@@ -709,11 +699,9 @@ void on_init(HWND dialog, LPARAM lparam) {
   hints(dialog, s);
 }
 
-void on_destroy(HWND dialog, Dialog* s) {
-  std::unique_ptr<Dialog> owned(s);
+void on_destroy(HWND dialog) {
   set_user_paper_current_row(-1);
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-  if (owned->tooltip) DestroyWindow(owned->tooltip);
+  settings_dialog::Detach<Dialog>(dialog);
 }
 
 }  // namespace
@@ -724,7 +712,7 @@ INT_PTR CustPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     on_init(dialog, lparam);
     return TRUE;
   }
-  Dialog* s = state_of(dialog);
+  Dialog* s = settings_dialog::StateOf<Dialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: return on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam));
@@ -747,7 +735,7 @@ INT_PTR CustPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: on_destroy(dialog, s); return FALSE;
+    case WM_DESTROY: on_destroy(dialog); return FALSE;
     default: return FALSE;
   }
 }

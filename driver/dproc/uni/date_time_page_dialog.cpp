@@ -172,19 +172,19 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  DateTimePageDialog* state = settings_dialog::Begin<DateTimePageDialog>(dialog, lparam);
+  DateTimePageDialog* state = settings_dialog::Begin<DateTimePageDialog>(dialog, lparam, [&](DateTimePageDialog& s) {
+    s.template_id = model->fsDateTimePage_DlgType == 1 ? kDateTimePageTemplate : kDateTimePageShortTemplate;
+    s.chapter_numbers = full(s) && model->fsPageNumberType == 2;
+    s.start_page = {model->nPageNumStartPageMin, model->nPageNumStartPageMax};
+    s.start_number = {model->nPageNumStartNumberMin, model->nPageNumStartNumberMax};
+    s.mono = mono_driver(s.sheet);
+    settings_dialog::Steps(
+        dialog, s,
+        {.texts = full(s) ? ui_text::Dlg_DateTimePageEdit_1.data() : ui_text::Dlg_DateTimePageEdit_2.data(),
+         .hint_page = s.template_id});
+  });
   if (!state) return TRUE;
   DateTimePageDialog& s = *state;
-  s.template_id = model->fsDateTimePage_DlgType == 1 ? kDateTimePageTemplate : kDateTimePageShortTemplate;
-  s.chapter_numbers = full(s) && model->fsPageNumberType == 2;
-  s.start_page = {model->nPageNumStartPageMin, model->nPageNumStartPageMax};
-  s.start_number = {model->nPageNumStartNumberMin, model->nPageNumStartNumberMax};
-  s.mono = mono_driver(s.sheet);
-  settings_dialog::Steps(
-      dialog, s,
-      {.texts = full(s) ? ui_text::Dlg_DateTimePageEdit_1.data() : ui_text::Dlg_DateTimePageEdit_2.data(),
-       .hint_page = s.template_id});
-  settings_dialog::SaveCopy(s.sheet);
 
   SetNumberEditRange(dialog, kStartPage, kStartPageSpin, s.start_page);
   SetNumberEditRange(dialog, kStartNum, kStartNumSpin, s.start_number);
@@ -359,18 +359,15 @@ void on_command(HWND dialog, DateTimePageDialog& s, int id, int code) {
       if (code != BN_CLICKED) return;
       on_number_format(dialog, s);
       break;
-    case kDefault:
-      if (code != BN_CLICKED) return;
-      on_default(dialog, s);
-      break;
-    case IDOK:
-      if (EndDateTimePageEdit(dialog, s)) EndDialog(dialog, IDOK);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, kHelpContext,
+          [&] {
+            on_default(dialog, s);
+            RefreshDateTimePageEdit(dialog, s);
+          },
+          [&] { return EndDateTimePageEdit(dialog, s); });
       return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
   RefreshDateTimePageEdit(dialog, s);
 }

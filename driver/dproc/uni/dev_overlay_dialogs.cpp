@@ -14,6 +14,7 @@
 #include "page_tables.h"
 #include "printer_queries.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "text_utilities.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
@@ -140,14 +141,11 @@ struct SideCombos {
 constexpr SideCombos kFront{kFrontNumber, kFrontColor, kFrontPlacement, kFrontDensity, kFrontSpin};
 constexpr SideCombos kBack{kBackNumber, kBackColor, kBackPlacement, kBackDensity, kBackSpin};
 
-struct InfoDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct InfoDialog : settings_dialog::Base {
   int writing = 0;  // the dialog writes a control itself
   bool mono = false;
 };
 
-InfoDialog* info_of(HWND dialog) { return reinterpret_cast<InfoDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
 OEMDEV* record_of(const InfoDialog& d) { return Sheet_GetOEMDev(d.sheet); }
 DevOvlSettings* settings_of(const InfoDialog& d) {
   OEMDEV* r = record_of(d);
@@ -330,21 +328,17 @@ void show_all(HWND dialog, InfoDialog& d) {
 bool refused(int result) { return result == 100 || result == 101; }
 
 BOOL DevOvlInfo_OnInitDialog(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<InfoDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  InfoDialog& d = *owned;
-  OEMDEV* live = record_of(d);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(d.sheet);
-  if (!live || !saved || !Sheet_GetWorkData(d.sheet)) {
+  if (!Sheet_GetWorkData(reinterpret_cast<SheetHandle>(lparam))) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DevOverlayInfo.data());
-  d.tooltip = CreateToolTipWnd(dialog);
+  InfoDialog* state = settings_dialog::Begin<InfoDialog>(dialog, lparam,
+                                                         {.texts = ui_text::Dlg_DevOverlayInfo.data(),
+                                                          .stop_icon_rects = false,
+                                                          .stop_icon_tips = false,
+                                                          .opening_pass = false});
+  if (!state) return TRUE;
+  InfoDialog& d = *state;
   {
     WCHAR name[260] = {};
     const HANDLE printer = Sheet_GetPrinter(d.sheet);
@@ -481,13 +475,14 @@ void DevOvlInfo_OnDefault(HWND dialog, InfoDialog& d) {
 
 // OK's checks, in the order the user reads the dialog: the first control
 // that fails gets the focus and the dialog stays.
-void DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
+// False while a value the user can reach is missing or refused.
+bool DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
   DevOvlSettings* s = settings_of(d);
-  if (!s) return;
+  if (!s) return false;
   if (s->bDevOvlSameSurface) copy_front_to_back(*s);
   if (!checked(dialog, kFrontPrint) && !checked(dialog, kBackPrint)) {
     MsgStrBox(dialog, 7, 296, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    return;
+    return false;
   }
   const int order[] = {kFrontPrint, kFrontNumber, kFrontColor, kFrontDensity, kFrontPlacement, kBackPrint,
                        kBackNumber, kBackColor,   kBackDensity, kBackPlacement, kSameSurface,   kPages};
@@ -515,25 +510,15 @@ void DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
     if (ok && reachable && refused(DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1))) ok = false;
     if (!ok) {
       SetFocus(w);
-      return;
+      return false;
     }
   }
   if (s->bDevOvlSameSurface) copy_front_to_back(*s);
-  EndDialog(dialog, IDOK);
-}
-
-void DevOvlInfo_OnCancel(HWND dialog, InfoDialog& d) {
-  OEMDEV* r = record_of(d);
-  const OEMDEV* saved = Sheet_GetSavedOEMDev(d.sheet);
-  if (r && saved) std::memcpy(static_cast<void*>(r), saved, sizeof(OEMDEV));
-  EndDialog(dialog, IDCANCEL);
+  return true;
 }
 
 void info_command(HWND dialog, InfoDialog& d, int id, WORD code) {
   switch (id) {
-    case IDOK: DevOvlInfo_OnOK(dialog, d); return;
-    case IDCANCEL: DevOvlInfo_OnCancel(dialog, d); return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kInfoHelp); return;
     case kFrontDensity:
     case kBackDensity:
       if (code == EN_CHANGE) on_density_typed(dialog, d, id);
@@ -550,6 +535,10 @@ void info_command(HWND dialog, InfoDialog& d, int id, WORD code) {
       return;
     default: break;
   }
+  if (settings_dialog::Command(
+          dialog, d, id, code, kDefault, kInfoHelp, [&] { DevOvlInfo_OnDefault(dialog, d); },
+          [&] { return DevOvlInfo_OnOK(dialog, d); }))
+    return;
   if (code != BN_CLICKED) return;
   switch (id) {
     case kFrontPrint:
@@ -558,7 +547,6 @@ void info_command(HWND dialog, InfoDialog& d, int id, WORD code) {
     case kFrontFile: DevOvlInfo_ChooseFile(dialog, d, true); return;
     case kBackFile: DevOvlInfo_ChooseFile(dialog, d, false); return;
     case kGetInfo: DevOvlInfo_Refresh(dialog, d); return;
-    case kDefault: DevOvlInfo_OnDefault(dialog, d); return;
     default: return;
   }
 }
@@ -962,7 +950,7 @@ INT_PTR DevOvlInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
     return TRUE;
   }
   if (message == WM_INITDIALOG) return DevOvlInfo_OnInitDialog(dialog, lparam);
-  InfoDialog* d = info_of(dialog);
+  InfoDialog* d = settings_dialog::StateOf<InfoDialog>(dialog);
   if (!d) return FALSE;
   switch (message) {
     case WM_COMMAND: info_command(dialog, *d, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -972,12 +960,7 @@ INT_PTR DevOvlInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kInfoHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<InfoDialog> owned(d);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<InfoDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -12,6 +12,7 @@
 #include "hint_panel.h"
 #include "option_combo.h"
 #include "option_name_tables.h"
+#include "settings_dialog.h"
 #include "single_texts.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
@@ -46,8 +47,7 @@ constexpr int kButtons[] = {kSeparator, IDOK, IDCANCEL, kDefault, IDHELP};
 constexpr int kLocked[] = {1490, 1491, 1492, 1493, 1494, 1495, 1497, 1498, 1499, 1500, 1283, 1032};
 constexpr HelpIdPair kHelpMap[] = {{1490, 6360}, {1491, 6360}, {1492, 6370}, {1032, 9510}, {0, 0}};
 
-struct FontSettingDialog {
-  SheetHandle sheet = nullptr;
+struct FontSettingDialog : settings_dialog::Base {
   bool standby = false;
 };
 
@@ -64,10 +64,6 @@ OEMDEV* record_of(const FontSettingDialog& s) {
 const OEMDEV* defaults_of(const FontSettingDialog& s) {
   if (s.standby) return &default_oemdev();
   return Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
-}
-
-FontSettingDialog* state_of(HWND dialog) {
-  return reinterpret_cast<FontSettingDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
 }
 
 bool declined(int r) { return r == kConstraintsDeclined || r == kConstraintsRefused; }
@@ -269,22 +265,26 @@ void show_record(HWND dialog, const OEMDEV& d) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<FontSettingDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  owned->standby = Sheet_IsStandby(owned->sheet);
-  FontSettingDialog& s = *owned;
-  OEMDEV* live = record_of(s);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
+  FontSettingDialog opening;
+  opening.sheet = reinterpret_cast<SheetHandle>(lparam);
+  opening.standby = Sheet_IsStandby(opening.sheet);
+  OEMDEV* live = record_of(opening);
+  OEMDEV* saved = Sheet_GetSavedOEMDev(opening.sheet);
   if (!live || !saved) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  FontSettingDialog& s = *settings_dialog::Attach<FontSettingDialog>(dialog);
+  s = opening;
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_FontSetting.data());
-  DoConstraints(0, dialog, nullptr, 0, -1);
-  hint_panel::DispHintControl(dialog, s.sheet, kFontSettingTemplate);
+  settings_dialog::Steps(dialog, s,
+                         {.texts = ui_text::Dlg_FontSetting.data(),
+                          .tooltip = settings_dialog::Tooltip::kNone,
+                          .stop_icon_rects = false,
+                          .stop_icon_tips = false,
+                          .hint_page = kFontSettingTemplate});
+  // The record edited, which for a stand-by context is its default area: the
+  // sheet's own copy would not put that back.
   std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
   if (!s.standby) shorten(dialog);
   LoadDownloadFontTable();
@@ -359,7 +359,6 @@ void EndFontSettingDialog(HWND dialog, FontSettingDialog& s, OEMDEV& d) {
     store_table(dialog, d);
   else
     UpdateCoreOptItemSel(s.sheet, DMPUB_TTOPTION, d.nTTFont ? 1 : 0);
-  EndDialog(dialog, IDOK);
 }
 
 void on_command(HWND dialog, FontSettingDialog& s, int id, int code) {
@@ -383,18 +382,22 @@ void on_command(HWND dialog, FontSettingDialog& s, int id, int code) {
       if (code != BN_CLICKED) return;
       on_substitute(dialog, s, *d);
       break;
-    case kDefault:
-      if (code != BN_CLICKED) return;
-      on_default(dialog, s, *d);
-      break;
-    case IDOK: EndFontSettingDialog(dialog, s, *d); return;
-    case IDCANCEL:
-      if (const OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet); saved && saved != d)
-        std::memcpy(static_cast<void*>(d), saved, sizeof(OEMDEV));
-      EndDialog(dialog, IDCANCEL);
+    default:
+      settings_dialog::Tail(
+          dialog, id, code, kDefault, kHelpContext,
+          [&] {
+            on_default(dialog, s, *d);
+            lock_if_read_only(dialog, s);
+          },
+          [&] {
+            EndFontSettingDialog(dialog, s, *d);
+            return true;
+          },
+          [&] {
+            if (const OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet); saved && saved != d)
+              std::memcpy(static_cast<void*>(d), saved, sizeof(OEMDEV));
+          });
       return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
   lock_if_read_only(dialog, s);
 }
@@ -425,7 +428,7 @@ INT_PTR FontSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
     item->itemHeight = kItemHeight;
     return TRUE;
   }
-  FontSettingDialog* s = state_of(dialog);
+  FontSettingDialog* s = settings_dialog::StateOf<FontSettingDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -442,11 +445,7 @@ INT_PTR FontSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<FontSettingDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<FontSettingDialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

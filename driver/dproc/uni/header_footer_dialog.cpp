@@ -267,14 +267,13 @@ void hide_unused(HWND dialog) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  HeaderFooterDialog* state = settings_dialog::Begin<HeaderFooterDialog>(
-      dialog, lparam, {.texts = ui_text::Dlg_HeaderFooterEdit.data(), .opening_pass = false});
+  HeaderFooterDialog* state = settings_dialog::Begin<HeaderFooterDialog>(dialog, lparam, [&](HeaderFooterDialog& s) {
+    settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_HeaderFooterEdit.data(), .opening_pass = false});
+    fill_all(dialog);
+    show_record(dialog, s, *Sheet_GetOEMDev(s.sheet));
+  });
   if (!state) return TRUE;
   HeaderFooterDialog& s = *state;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  fill_all(dialog);
-  show_record(dialog, s, *live);
-  settings_dialog::SaveCopy(s.sheet);
   DoConstraints(0, dialog, nullptr, 0, -1);
   update_controls(dialog, s);
   hide_unused(dialog);
@@ -440,18 +439,15 @@ void on_command(HWND dialog, HeaderFooterDialog& s, int id, int code) {
       if (code != BN_CLICKED || !IsWindowVisible(GetDlgItem(dialog, kReflect))) return;
       on_reflect(dialog, s);
       break;
-    case kDefault:
-      if (code != BN_CLICKED) return;
-      on_default(dialog, s);
-      break;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, kHelpContext,
+          [&] {
+            on_default(dialog, s);
+            update_controls(dialog, s);
+          },
+          [&] { return on_ok(dialog, s); });
       return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
   update_controls(dialog, s);
 }

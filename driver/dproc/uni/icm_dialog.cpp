@@ -84,7 +84,6 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
       settings_dialog::Begin<IcmDialog>(dialog, lparam, {.texts = ui_text::Dlg_ICM.data(), .hint_page = kIcmTemplate});
   if (!state) return TRUE;
   IcmDialog& s = *state;
-  settings_dialog::SaveCopy(s.sheet);
   const OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   show_all(dialog, *live);
   if (!Sheet_CanEditDocument(s.sheet))
@@ -136,20 +135,16 @@ void on_command(HWND dialog, IcmDialog& s, int id, int code) {
     case kMatch:
       if (code == BN_CLICKED) on_radio(dialog, s, *r, id, false);
       return;
-    case kDefault:
-      if (code == BN_CLICKED) on_default(dialog, s, *r);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, kHelpContext, [&] { on_default(dialog, s, *r); },
+          [&] {
+            store_all(dialog, *r);
+            UpdateCoreOptItemSel(s.sheet, kIcmMethodItem, r->ColorICM.nMethod - 1);
+            UpdateCoreOptItemSel(s.sheet, kIcmIntentItem, r->ColorICM.nIntent - 1);
+            return true;
+          });
       return;
-    case IDOK:
-      store_all(dialog, *r);
-      UpdateCoreOptItemSel(s.sheet, kIcmMethodItem, r->ColorICM.nMethod - 1);
-      UpdateCoreOptItemSel(s.sheet, kIcmIntentItem, r->ColorICM.nIntent - 1);
-      EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
 }
 

@@ -183,8 +183,6 @@ void on_init(HWND dialog, LPARAM lparam) {
       dialog, lparam, {.texts = ui_text::Dlg_SetImgShiftPrn.data(), .hint_page = kTemplate});
   if (!state) return;
   ImageShiftDialog& s = *state;
-  // Taken after the opening pass: what that pass fixed stays after Cancel.
-  settings_dialog::SaveCopy(s.sheet);
   OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   dual_unit::ClearSpinEcho(s.sheet);
   if (one_sided(*live))
@@ -275,17 +273,11 @@ void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
     case kInch:
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return;
-    case kDefault:
-      if (code == BN_CLICKED) on_default(dialog, s);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, kHelpContext, [&] { on_default(dialog, s); },
+          [&] { return on_ok(dialog, s); });
       return;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
 }
 

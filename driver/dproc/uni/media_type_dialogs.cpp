@@ -185,13 +185,12 @@ void note_tray(const OEMDEV& r) {
 // ---- the automatic tray (164) ----------------------------------------------------
 
 void auto_init(HWND dialog, LPARAM lparam) {
-  MediaDialog& s = *settings_dialog::Attach<MediaDialog>(dialog);
   SubclassFullWidthRepaint(GetDlgItem(dialog, kTrayMediaList));
-  const settings_dialog::Opening steps{.texts = ui_text::Dlg_MediaTypeAuto.data(),
-                                       .tooltip = settings_dialog::Tooltip::kOwn,
-                                       .opening_pass = false};
-  if (!settings_dialog::Open(dialog, lparam, s, steps)) return;
-  settings_dialog::SaveCopy(s.sheet);
+  MediaDialog* state = settings_dialog::Begin<MediaDialog>(
+      dialog, lparam,
+      {.texts = ui_text::Dlg_MediaTypeAuto.data(), .tooltip = settings_dialog::Tooltip::kOwn, .opening_pass = false});
+  if (!state) return;
+  MediaDialog& s = *state;
   set_state(kMediaDlgAutoTray);
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kAutoTemplate);
@@ -239,11 +238,10 @@ void auto_command(HWND dialog, const MediaDialog& s, int id, int code) {
   }
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kDefault: auto_default(dialog, s); return;
-    case IDOK: EndDialog(dialog, IDOK); return;
-    case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 1560); return;
-    default: return;
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, 1560, [&] { auto_default(dialog, s); }, [] { return true; });
+      return;
   }
 }
 
@@ -439,14 +437,13 @@ void drop_printer_list(HWND dialog) {
 }
 
 void tray_init(HWND dialog, LPARAM lparam) {
-  MediaDialog& s = *settings_dialog::Attach<MediaDialog>(dialog);
   SubclassFullWidthRepaint(tray_list(dialog));
   SubclassFullWidthRepaint(GetDlgItem(dialog, kTrayMediaList));
-  const settings_dialog::Opening steps{.texts = ui_text::Dlg_MediaType.data(),
-                                       .tooltip = settings_dialog::Tooltip::kOwn,
-                                       .opening_pass = false};
-  if (!settings_dialog::Open(dialog, lparam, s, steps)) return;
-  settings_dialog::SaveCopy(s.sheet);
+  MediaDialog* state = settings_dialog::Begin<MediaDialog>(
+      dialog, lparam,
+      {.texts = ui_text::Dlg_MediaType.data(), .tooltip = settings_dialog::Tooltip::kOwn, .opening_pass = false});
+  if (!state) return;
+  MediaDialog& s = *state;
   set_state(kMediaDlgPerTray);
   OEMDEV& r = record(s);
   fill_combos(dialog);

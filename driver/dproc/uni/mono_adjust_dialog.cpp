@@ -202,12 +202,11 @@ void permission_rule(HWND dialog, const MonoAdjustDialog& s) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  MonoAdjustDialog* state = settings_dialog::Begin<MonoAdjustDialog>(dialog, lparam);
+  MonoAdjustDialog* state = settings_dialog::Begin<MonoAdjustDialog>(
+      dialog, lparam, settings_dialog::TextsAndHints(ui_text::Dlg_ColorAdjust_T1.data(), kMonoAdjustTemplate));
   if (!state) return TRUE;
   MonoAdjustDialog& s = *state;
   s.standby = Sheet_IsStandby(s.sheet);
-  settings_dialog::SaveCopy(s.sheet);
-  settings_dialog::Steps(dialog, s, settings_dialog::TextsAndHints(ui_text::Dlg_ColorAdjust_T1.data(), kMonoAdjustTemplate));
   const OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   layout(dialog, s.standby);
   set_ranges(dialog);
@@ -261,17 +260,11 @@ void on_command(HWND dialog, MonoAdjustDialog& s, int id, int code) {
     return;
   }
   switch (id) {
-    case kDefault:
-      if (code == BN_CLICKED) on_default(dialog, s, *d);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, kHelpContext, [&] { on_default(dialog, s, *d); },
+          [&] { return on_ok(dialog, s); });
       return;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
 }
 

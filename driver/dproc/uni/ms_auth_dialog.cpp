@@ -70,6 +70,7 @@ void MSAuth_ApplyItemStates(HWND dialog, const MSAuthItemNode* head, bool is_pub
 #include "ms_auth_fields.h"
 #include "option_name_tables.h"
 #include "printer_queries.h"
+#include "settings_dialog.h"
 #include "ui_text_tables.h"
 #include "uiproc_module.h"
 #include "uiproc_tables.h"
@@ -684,21 +685,20 @@ BOOL on_init(HWND dialog, MSAuthDlgState* s) {
   return TRUE;
 }
 
-void on_ok(HWND dialog, MSAuthDlgState& s) {
+bool on_ok(HWND dialog, MSAuthDlgState& s) {
   if (!checked(dialog, kMSAuthPublicUser) && s.items) {
-    if (!MSAuth_CheckRequired(dialog) || !MSAuth_CheckLists(dialog)) return;
-    if (!MSAuth_CollectAnswers(dialog, MSAuthCollect::Check)) return;
+    if (!MSAuth_CheckRequired(dialog) || !MSAuth_CheckLists(dialog)) return false;
+    if (!MSAuth_CollectAnswers(dialog, MSAuthCollect::Check)) return false;
   }
   MSAuth_CollectAnswers(dialog, MSAuthCollect::Store);
   SecReg_WriteInterimUITmp(s.hPrinter, reinterpret_cast<const BYTE*>(s.pAnswers));
   if (s.pWork) std::memcpy(s.pWork->InterimUI, s.pAnswers, sizeof s.pWork->InterimUI);
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
-void on_cancel(HWND dialog, MSAuthDlgState& s) {
+void on_cancel(MSAuthDlgState& s) {
   std::memcpy(static_cast<void*>(s.pOemDev), s.savedOemDev.get(), sizeof(OEMDEV));
   if (s.savedAnswers) std::memcpy(s.pAnswers, s.savedAnswers.get(), sizeof *s.pAnswers);
-  EndDialog(dialog, IDCANCEL);
 }
 
 }  // namespace
@@ -715,11 +715,13 @@ INT_PTR MSAuth_DlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
-      if (id == IDOK) {
-        on_ok(dialog, *s);
-      } else if (id == IDCANCEL) {
-        on_cancel(dialog, *s);
-      } else if (id == kMSAuthPublicUser) {
+      // The state and its copies belong to the caller; the dialog has no
+      // Default or Help button.
+      if (settings_dialog::Tail(
+              dialog, id, code, settings_dialog::kNoDefault, [] {}, [] {}, [&] { return on_ok(dialog, *s); },
+              [&] { on_cancel(*s); }))
+        return TRUE;
+      if (id == kMSAuthPublicUser) {
         MSAuth_ApplyItemStates(dialog, s->items.get(), checked(dialog, kMSAuthPublicUser));
         MSAuth_UpdateButtons(dialog);
       } else if (id == kMSAuthVerify) {

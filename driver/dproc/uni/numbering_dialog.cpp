@@ -94,15 +94,12 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  NumberingDialog* state = settings_dialog::Begin<NumberingDialog>(dialog, lparam);
+  NumberingDialog* state = settings_dialog::Begin<NumberingDialog>(
+      dialog, lparam,
+      {.texts = ui_text::Dlg_NumberingEdit.data(), .tooltip = settings_dialog::Tooltip::kNone, .opening_pass = false});
   if (!state) return TRUE;
   NumberingDialog& s = *state;
   s.range = NumberingStartRange();
-  settings_dialog::Steps(dialog, s,
-                         {.texts = ui_text::Dlg_NumberingEdit.data(),
-                          .tooltip = settings_dialog::Tooltip::kNone,
-                          .opening_pass = false});
-  settings_dialog::SaveCopy(s.sheet);
   const OEMDEV* live = Sheet_GetOEMDev(s.sheet);
 
   SetNumberEditRange(dialog, kStart, kStartSpin, s.range);
@@ -203,17 +200,15 @@ void on_command(HWND dialog, NumberingDialog& s, int id, int code) {
       if (code == EN_CHANGE) FilterNumberEditChange(dialog, kStart);
       if (code == EN_KILLFOCUS && on_start_left(dialog, s)) SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
       break;
-    case kDefault:
-      if (code == BN_CLICKED) on_default(dialog, s);
-      break;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, kHelpContext,
+          [&] {
+            on_default(dialog, s);
+            lock_if_read_only(dialog, s);
+          },
+          [&] { return on_ok(dialog, s); });
       return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
   lock_if_read_only(dialog, s);
 }

@@ -214,15 +214,16 @@ bool check(HWND dialog, const Base& s, int control) {
 }
 
 void nup_init(HWND dialog, LPARAM lparam) {
-  Base& s = *settings_dialog::Attach<Base>(dialog);
-  const settings_dialog::Opening steps{.texts = ui_text::Dlg_SetNupStyle.data(), .opening_pass = false};
-  if (!settings_dialog::Open(dialog, lparam, s, steps)) return;
-  OEMDEV& r = record(s);
-  fill_rows(dialog, kBorderCombo, rows_of(option_name::BorderLine), 1, 2);
-  NormalizePageLayoutOrder(r);
-  show_values(dialog, s);
-  show_hide(dialog, s);
-  settings_dialog::SaveCopy(s.sheet);
+  // The order put right before the copy: Cancel keeps it right.
+  Base* state = settings_dialog::Begin<Base>(dialog, lparam, [&](Base& s) {
+    settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_SetNupStyle.data(), .opening_pass = false});
+    fill_rows(dialog, kBorderCombo, rows_of(option_name::BorderLine), 1, 2);
+    NormalizePageLayoutOrder(record(s));
+    show_values(dialog, s);
+    show_hide(dialog, s);
+  });
+  if (!state) return;
+  Base& s = *state;
   if (!Sheet_CanEditDocument(s.sheet))
     for (int id : kNupReadOnly) EnableWindow(GetDlgItem(dialog, id), FALSE);
   repaint(dialog);
@@ -383,18 +384,17 @@ void nup_command(HWND dialog, const Base& s, int id, int code) {
   switch (id) {
     case kBorderCheck: on_check(dialog, s, id, r.bNupBorder_ui, kNupTemplate); return;
     case kPaste: on_check(dialog, s, id, r.nPosterMarginLine, kNupTemplate); return;
-    case kDefault: nup_default(dialog, s); return;
-    case IDOK:
-      if (nup_ok(dialog, s)) EndDialog(dialog, IDOK);
-      return;
     case IDCANCEL:
       // The host's item goes back with the record.
       Sheet_RestoreSavedOEMDev(s.sheet);
       tell_host(s, r);
       EndDialog(dialog, IDCANCEL);
       return;
-    case IDHELP: nup_help(dialog, s); return;
-    default: return;
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, [&] { nup_help(dialog, s); }, [&] { nup_default(dialog, s); },
+          [&] { return nup_ok(dialog, s); });
+      return;
   }
 }
 
@@ -411,17 +411,19 @@ void show_booklet(HWND dialog, const OEMDEV& r) {
 }
 
 void booklet_init(HWND dialog, LPARAM lparam) {
-  Base& s = *settings_dialog::Attach<Base>(dialog);
-  const settings_dialog::Opening steps{.texts = ui_text::Dlg_SetBookletStyle.data(),
-                                       .tooltip = settings_dialog::Tooltip::kNone,
-                                       .stop_icon_tips = false,
-                                       .opening_pass = false};
-  if (!settings_dialog::Open(dialog, lparam, s, steps)) return;
-  OEMDEV& r = record(s);
-  fill_opening(dialog, r);
-  NormalizeBookletOrder(r);
-  show_booklet(dialog, r);
-  settings_dialog::SaveCopy(s.sheet);
+  Base* state = settings_dialog::Begin<Base>(dialog, lparam, [&](Base& s) {
+    settings_dialog::Steps(dialog, s,
+                           {.texts = ui_text::Dlg_SetBookletStyle.data(),
+                            .tooltip = settings_dialog::Tooltip::kNone,
+                            .stop_icon_tips = false,
+                            .opening_pass = false});
+    OEMDEV& r = record(s);
+    fill_opening(dialog, r);
+    NormalizeBookletOrder(r);
+    show_booklet(dialog, r);
+  });
+  if (!state) return;
+  Base& s = *state;
   if (!Sheet_CanEditDocument(s.sheet))
     for (int id : kBookletReadOnly) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
@@ -481,18 +483,17 @@ void booklet_command(HWND dialog, const Base& s, int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
     case kBookletBorder: on_check(dialog, s, id, r.bBookletBorder, kBookletTemplate); return;
-    case kDefault: booklet_default(dialog, s); return;
-    case IDOK: {
-      const auto row = selected_row(dialog, kOpeningCombo);
-      if (!row) return;
-      r.nBookletOrder = static_cast<BYTE>(row->value);
-      r.bBookletBorder = checked(dialog, kBookletBorder) ? 1 : 0;
-      EndDialog(dialog, IDOK);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, [&] { booklet_help(dialog, s); }, [&] { booklet_default(dialog, s); },
+          [&] {
+            const auto row = selected_row(dialog, kOpeningCombo);
+            if (!row) return false;
+            r.nBookletOrder = static_cast<BYTE>(row->value);
+            r.bBookletBorder = checked(dialog, kBookletBorder) ? 1 : 0;
+            return true;
+          });
       return;
-    }
-    case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
-    case IDHELP: booklet_help(dialog, s); return;
-    default: return;
   }
 }
 

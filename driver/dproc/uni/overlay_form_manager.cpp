@@ -11,6 +11,7 @@
 #include "message_boxes.h"
 #include "page_tables.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "sheet_accessors.h"
 #include "sheet_lists.h"
 #include "text_utilities.h"
@@ -69,10 +70,8 @@ constexpr int kLockedWhileInvalid[] = {kAddSelected, kAddAll, kRemove, kNew, IDO
 constexpr const char* kColumnKeys[] = {"OvlForm_FileNameList", "OvlForm_FormNameList", "OvlForm_LocationList"};
 constexpr const char16_t* kColumnDefaults[] = {u"File Name", u"Overlay Name", u"Location"};
 
-struct OvlMgr {
-  SheetHandle sheet = nullptr;
+struct OvlMgr : settings_dialog::Base {
   int template_id = kOvlMgrTemplate;
-  HWND tooltip = nullptr;
   bool location_locked = false;  // a constraint fixed the location as the dialog opened
   bool valid = true;
   int writing = 0;               // the dialog writes an edit itself: no change to handle
@@ -80,8 +79,6 @@ struct OvlMgr {
   UniqueHBitmap status_image;
   UniqueHBitmap status_mask;
 };
-
-OvlMgr* state_of(HWND dialog) { return reinterpret_cast<OvlMgr*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
 
 const ModelInfo* model() { return uiproc_model_info(); }
 
@@ -363,26 +360,21 @@ void OvlMgr_FillLists(HWND dialog, OvlMgr& d, const DevFormList& list) {
 }
 
 BOOL OvlMgr_OnInitDialog(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<OvlMgr>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  owned->template_id = OvlMgrTemplateId();
-  OvlMgr& d = *owned;
-  OEMDEV* record = Sheet_GetOEMDev(d.sheet);
-  DevFormList* list = Sheet_DevFormList(d.sheet);
+  const auto sheet = reinterpret_cast<SheetHandle>(lparam);
+  OEMDEV* record = Sheet_GetOEMDev(sheet);
+  DevFormList* list = Sheet_DevFormList(sheet);
   if (!record || !list) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  OvlMgr& d = *settings_dialog::Attach<OvlMgr>(dialog);
+  d.sheet = sheet;
+  d.template_id = OvlMgrTemplateId();
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
   HMODULE images = imageres_module();
   d.status_image = UniqueHBitmap(images ? LoadBitmapW(images, MAKEINTRESOURCEW(kStatusImage)) : nullptr);
   d.status_mask = UniqueHBitmap(images ? LoadBitmapW(images, MAKEINTRESOURCEW(kStatusMask)) : nullptr);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_ManageOvlForm.data());
-  CreateStopIconTips(dialog, stop_icon_table());
-  d.tooltip = CreateToolTipWnd(dialog);
-  StoreStopIconRect(dialog, stop_icon_table());
+  settings_dialog::Steps(dialog, d, {.texts = ui_text::Dlg_ManageOvlForm.data(), .opening_pass = false});
   d.found_src_type = record->dwOvlSrcType.get();
   record->dwOvlSrcType = default_location(d.sheet);
   DoConstraints(0, dialog, d.tooltip, 0, -1);
@@ -557,10 +549,10 @@ void OvlMgr_OnItemChanged(HWND dialog, OvlMgr& d, const NMLISTVIEW& change) {
   OvlMgr_UpdateControls(dialog, d);
 }
 
-void OvlMgr_OnOK(HWND dialog, OvlMgr& d) {
-  if (!d.valid || !entry_valid(dialog)) return;
+bool OvlMgr_OnOK(HWND dialog, OvlMgr& d) {
+  if (!d.valid || !entry_valid(dialog)) return false;
   DevFormList* list = Sheet_DevFormList(d.sheet);
-  if (!list) return;
+  if (!list) return false;
   list->nodes.clear();
   for (int id : {kAvailable, kDriver})
     for (int row = 0; row < rows(dialog, id); ++row) {
@@ -573,21 +565,17 @@ void OvlMgr_OnOK(HWND dialog, OvlMgr& d) {
       node->bRegistered = shown->bRegistered;
       node->dwSrcType = shown->dwSrcType;
     }
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
-void OvlMgr_OnCancel(HWND dialog, OvlMgr& d) {
+void OvlMgr_OnCancel(OvlMgr& d) {
   // The dialog set the record's location to the default as it opened; the
   // sheet's saved copy belongs to the dialog below, so put it back here.
   if (OEMDEV* record = Sheet_GetOEMDev(d.sheet)) record->dwOvlSrcType = d.found_src_type;
-  EndDialog(dialog, IDCANCEL);
 }
 
 void on_command(HWND dialog, OvlMgr& d, int id, WORD code) {
   switch (id) {
-    case IDOK: OvlMgr_OnOK(dialog, d); return;
-    case IDCANCEL: OvlMgr_OnCancel(dialog, d); return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     case kFileEdit:
     case kFormEdit:
       if (d.writing) return;
@@ -597,7 +585,12 @@ void on_command(HWND dialog, OvlMgr& d, int id, WORD code) {
     case kLocation:
       if (code == CBN_SELCHANGE) OvlMgr_OnLocationChange(dialog, d);
       return;
-    default: break;
+    default:
+      if (settings_dialog::Tail(
+              dialog, id, code, settings_dialog::kNoDefault, kHelpContext, [] {},
+              [&] { return OvlMgr_OnOK(dialog, d); }, [&] { OvlMgr_OnCancel(d); }))
+        return;
+      break;
   }
   if (code != BN_CLICKED) return;
   switch (id) {
@@ -666,15 +659,13 @@ INT_PTR on_notify(HWND dialog, OvlMgr& d, const NMHDR& hdr) {
   }
 }
 
-void on_destroy(HWND dialog, OvlMgr* state) {
-  std::unique_ptr<OvlMgr> owned(state);
+void on_destroy(HWND dialog, const OvlMgr& d) {
   // Forms only seen on the device do not outlive the dialog, whatever ended it.
-  if (DevFormList* list = Sheet_DevFormList(owned->sheet))
+  if (DevFormList* list = Sheet_DevFormList(d.sheet))
     std::erase_if(list->nodes, [](const DevFormNode& n) { return n.bOnDevice && !n.bRegistered; });
   for (int id : {kAvailable, kDriver})
     if (HWND w = list_of(dialog, id)) SendMessageW(w, LVM_DELETEALLITEMS, 0, 0);
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-  if (owned->tooltip) DestroyWindow(owned->tooltip);
+  settings_dialog::Detach<OvlMgr>(dialog);
 }
 
 }  // namespace
@@ -703,7 +694,7 @@ INT_PTR OvlMgrDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     return TRUE;
   }
   if (message == WM_INITDIALOG) return OvlMgr_OnInitDialog(dialog, lparam);
-  OvlMgr* d = state_of(dialog);
+  OvlMgr* d = settings_dialog::StateOf<OvlMgr>(dialog);
   if (!d) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *d, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -717,7 +708,7 @@ INT_PTR OvlMgrDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: on_destroy(dialog, d); return FALSE;
+    case WM_DESTROY: on_destroy(dialog, *d); return FALSE;
     default: return FALSE;
   }
 }

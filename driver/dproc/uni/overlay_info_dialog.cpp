@@ -16,6 +16,7 @@
 #include "option_name_tables.h"
 #include "page_spine.h"
 #include "page_tables.h"
+#include "settings_dialog.h"
 #include "sheet_lists.h"
 #include "stamp_overlays.h"
 #include "tooltips.h"
@@ -65,13 +66,10 @@ constexpr const char16_t* kDetailDefaults[] = {u"Overlay Name:", u"File Name:", 
                                                u"Orientation:",  u"Color:",        u"Resolution:"};
 static_assert(std::size(kDetailKeys) == std::size(kDetailDefaults));
 
-struct Dialog {
-  SheetHandle sheet = nullptr;
+struct Dialog : settings_dialog::Base {
   int template_id = kOverlayInfoHostTemplate;
-  HWND tooltip = nullptr;
 };
 
-Dialog* state_of(HWND dialog) { return reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
 bool host(const Dialog& d) { return d.template_id == kOverlayInfoHostTemplate; }
 int template_for_kind() { return OverlayKind() == 0 ? kOverlayInfoDeviceTemplate : kOverlayInfoHostTemplate; }
 
@@ -210,25 +208,18 @@ void check_form(HWND dialog, const Dialog& d) {
 
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<Dialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  owned->template_id = template_for_kind();
-  Dialog& d = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(d.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(d.sheet);
-  PageWorkData* work = Sheet_GetWorkData(d.sheet);
-  if (!live || !saved || !work) {
+  PageWorkData* work = Sheet_GetWorkData(reinterpret_cast<SheetHandle>(lparam));
+  if (!work) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_OverlayInfo.data());
-  CreateStopIconTips(dialog, stop_icon_table());
-  d.tooltip = CreateToolTipWnd(dialog);
-  StoreStopIconRect(dialog, stop_icon_table());
+  Dialog* state = settings_dialog::Begin<Dialog>(dialog, lparam, [&](Dialog& d) {
+    d.template_id = template_for_kind();
+    settings_dialog::Steps(dialog, d, {.texts = ui_text::Dlg_OverlayInfo.data(), .opening_pass = false});
+  });
+  if (!state) return TRUE;
+  Dialog& d = *state;
+  const OEMDEV* live = Sheet_GetOEMDev(d.sheet);
   work->bOvlFormsChanged = 0;
   if (host(d)) {
     set_tab_stop(dialog);
@@ -278,16 +269,16 @@ bool reachable(HWND dialog, int id) {
   return w && IsWindowVisible(w) && IsWindowEnabled(w);
 }
 
-void on_ok(HWND dialog, Dialog& d) {
+bool on_ok(HWND dialog, Dialog& d) {
   OEMDEV* r = Sheet_GetOEMDev(d.sheet);
-  if (!r) return;
+  if (!r) return false;
   const std::optional<int> pages = SelectedComboValue(dialog, kPages);
   const std::optional<int> placement = SelectedComboValue(dialog, kPlacement);
-  if ((!pages && reachable(dialog, kPages)) || (host(d) && !placement && reachable(dialog, kPlacement))) return;
+  if ((!pages && reachable(dialog, kPages)) || (host(d) && !placement && reachable(dialog, kPlacement))) return false;
   r->nFormListPos = static_cast<int16_t>(selected(dialog));
   if (pages) r->nOverlay = static_cast<BYTE>(*pages);
   if (host(d) && placement) r->nFormLaying = static_cast<BYTE>(*placement);
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
 void on_cancel(HWND dialog, Dialog& d) {
@@ -427,9 +418,8 @@ void on_download(HWND dialog) {
 
 void on_command(HWND dialog, Dialog& d, int id, WORD code) {
   switch (id) {
-    case IDOK: on_ok(dialog, d); return;
+    // Cancel after the form list on disk changed ends with OK.
     case IDCANCEL: on_cancel(dialog, d); return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     case kList:
       if (code == LBN_SELCHANGE) {
         set_info_item(d, node_at(dialog, selected(dialog)));
@@ -444,9 +434,12 @@ void on_command(HWND dialog, Dialog& d, int id, WORD code) {
       return;
     default: break;
   }
+  if (settings_dialog::Command(
+          dialog, d, id, code, kDefault, kHelpContext, [&] { on_default(dialog, d); },
+          [&] { return on_ok(dialog, d); }))
+    return;
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kDefault: on_default(dialog, d); return;
     case kImport: on_import(dialog, d); return;
     case kDelete: on_delete(dialog, d); return;
     case kManage: on_manage(dialog, d); return;
@@ -506,7 +499,7 @@ INT_PTR OverlayInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
     return TRUE;
   }
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  Dialog* d = state_of(dialog);
+  Dialog* d = settings_dialog::StateOf<Dialog>(dialog);
   if (!d) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *d, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -516,12 +509,7 @@ INT_PTR OverlayInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<Dialog> owned(d);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<Dialog>(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -4,7 +4,7 @@
 
 #include "bind_shift_dialog.h"
 #include "copy_protect_edit_dialog.h"
-#include "copy_protect_lists.h"
+#include "copy_protect_simple_dialog.h"
 #include "credential_setting_dialogs.h"
 #include "date_time_page_dialog.h"
 #include "dev_overlay_dialogs.h"
@@ -21,10 +21,11 @@
 #include "perfect_binding_dialog.h"
 #include "print_position_dialog.h"
 #include "resource_libraries.h"
+#include "tab_image_shift_dialog.h"
 #include "user_auth_dialog.h"
 #include "user_paper_dialog.h"
 #include "user_setting_dialog.h"
-#include "version_pages.h"
+#include "version_info_dialog.h"
 #include "watermark_dialog.h"
 
 #include <platform/dialog.h>

@@ -43,21 +43,9 @@ using width_entry::Width;
 constexpr int kDefault = 1032, kHintIcon = 1015;
 constexpr UINT kComboItemHeight = 16;
 
-// The state both dialogs keep; the rest lives in the sheet's record.
-struct WidthDialog : settings_dialog::Base {};
-
-// The dialog's state, its texts, the stop icons' tooltips and the opening
-// constraint pass; null (the dialog ended) without a record.
-WidthDialog* open_state(HWND dialog, LPARAM lparam, std::span<DispStringItem> texts) {
-  return settings_dialog::Begin<WidthDialog>(dialog, lparam, {.texts = texts.data()});
-}
-
-void enable_if_visible(HWND dialog, int id, bool on) { EnableWindowIfVisible(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
-void disable(HWND dialog, int id) { EnableWindow(GetDlgItem(dialog, id), FALSE); }
-
-bool is_spin_of(const NMUPDOWN* step, int updown) {
-  return step && step->hdr.code == UDN_DELTAPOS && static_cast<int>(step->hdr.idFrom) == updown;
-}
+using width_entry::Disable;
+using width_entry::EnableIfVisible;
+using WidthDialog = width_entry::Dialog;
 
 // ---- perfect binding ---------------------------------------------------------
 
@@ -97,11 +85,11 @@ void width_rule(HWND dialog, const WidthDialog& s) {
   const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   const bool on = d && d->nCoverMode > 2;
   for (int id : kSpineControls) {
-    if (on) enable_if_visible(dialog, id, true);
-    else disable(dialog, id);
+    if (on) EnableIfVisible(dialog, id, true);
+    else Disable(dialog, id);
   }
   if (!Sheet_CanEditDocument(s.sheet))
-    for (int id : {2310, 2311, 2312, 2313, 2314, 2315, 2319, 2320, kDefault}) disable(dialog, id);
+    for (int id : {2310, 2311, 2312, 2313, 2314, 2315, 2319, 2320, kDefault}) Disable(dialog, id);
 }
 
 bool accepted(HWND dialog, const WidthDialog& s, int control) {
@@ -109,18 +97,16 @@ bool accepted(HWND dialog, const WidthDialog& s, int control) {
 }
 
 void pb_init(HWND dialog, LPARAM lparam) {
-  WidthDialog* s = open_state(dialog, lparam, ui_text::Dlg_PerfectBinding);
+  WidthDialog* s = settings_dialog::Begin<WidthDialog>(dialog, lparam, {.texts = ui_text::Dlg_PerfectBinding.data()});
   if (!s) return;
   OEMDEV& d = *Sheet_GetOEMDev(s->sheet);
   fill(dialog, kModeCombo, table_rows(option_name::PBCoverMode.data()));
   fill(dialog, kTrayCombo, table_rows(option_name::PBCoverTray.data()));
   width_entry::SetUp(dialog, kSpine);
-  for (int id = 2310; id <= 2315; ++id) enable_if_visible(dialog, id, true);
+  for (int id = 2310; id <= 2315; ++id) EnableIfVisible(dialog, id, true);
   show_values(dialog, d);
   hint_panel::DispHintControl(dialog, s->sheet, kPerfectBinding);
   width_rule(dialog, *s);
-  // Taken after the opening pass: what that pass fixed stays after Cancel.
-  settings_dialog::SaveCopy(s->sheet);
 }
 
 void pb_combo(HWND dialog, const WidthDialog& s, int combo) {
@@ -181,100 +167,20 @@ void pb_command(HWND dialog, WidthDialog& s, int id, int code) {
     case 2319:
       if (code == EN_UPDATE) width_entry::OnEditUpdate(dialog, s.sheet, kSpine, *Sheet_GetOEMDev(s.sheet));
       return;
-    case kDefault:
-      if (code == BN_CLICKED) pb_default(dialog, s);
+    default:
+      // OK checks the width whatever the cover mode: a disabled width is
+      // still stored.
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, 12370, [&] { pb_default(dialog, s); },
+          [&] { return width_entry::CheckAndStore(dialog, kSpine, *Sheet_GetOEMDev(s.sheet)); });
       return;
-    case IDOK:
-      // Checked whatever the cover mode: a disabled width is still stored.
-      if (width_entry::CheckAndStore(dialog, kSpine, *Sheet_GetOEMDev(s.sheet))) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 12370); return;
-    default: return;
   }
-}
-
-// ---- TAB image shift ---------------------------------------------------------
-
-constexpr uint16_t kTabImageShift = 2322;
-constexpr Width kTabWidth{2325, 2326, 2327, &OEMDEV::nTABWidth_mm, &FieldLimits::TABImageShift, 55};
-constexpr HelpIdPair kTabHelp[] = {{2324, 12440}, {2325, 12440}, {2326, 12440}, {2327, 12440}, {1032, 9510}, {0, 0}};
-
-void tab_enable(HWND dialog, const WidthDialog& s) {
-  for (int id = 2324; id <= 2327; ++id) enable_if_visible(dialog, id, true);
-  if (!Sheet_CanEditDocument(s.sheet))
-    for (int id : {2325, 2326, kDefault}) disable(dialog, id);
-}
-
-void tab_init(HWND dialog, LPARAM lparam) {
-  WidthDialog* s = open_state(dialog, lparam, ui_text::Dlg_TABImageShift);
-  if (!s) return;
-  width_entry::SetUp(dialog, kTabWidth);
-  width_entry::Show(dialog, kTabWidth, *Sheet_GetOEMDev(s->sheet));
-  hint_panel::DispHintControl(dialog, s->sheet, kTabImageShift);
-  tab_enable(dialog, *s);
-  // Taken after the opening pass: what that pass fixed stays after Cancel.
-  settings_dialog::SaveCopy(s->sheet);
-}
-
-void tab_default(HWND dialog, const WidthDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
-  OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
-  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
-  if (!def) return;
-  d.nTABWidth_mm = def->nTABWidth_mm;
-  width_entry::SetUp(dialog, kTabWidth);
-  width_entry::Show(dialog, kTabWidth, d);
-  DoConstraints(0, dialog, s.tooltip, 0, -1);
-  hint_panel::DispHintControl(dialog, s.sheet, kTabImageShift);
-  tab_enable(dialog, s);
-}
-
-void tab_command(HWND dialog, WidthDialog& s, int id, int code) {
-  switch (id) {
-    case 2325:
-      if (code == EN_UPDATE) width_entry::OnEditUpdate(dialog, s.sheet, kTabWidth, *Sheet_GetOEMDev(s.sheet));
-      return;
-    case kDefault:
-      if (code == BN_CLICKED) tab_default(dialog, s);
-      return;
-    case IDOK:
-      if (width_entry::CheckAndStore(dialog, kTabWidth, *Sheet_GetOEMDev(s.sheet))) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 12430); return;
-    default: return;
-  }
-}
-
-// The messages both dialogs treat alike once their own are handled.
-INT_PTR common(HWND dialog, WidthDialog& s, UINT message, WPARAM wparam, LPARAM lparam, int updown,
-               const HelpIdPair* help) {
-  switch (message) {
-    case WM_NOTIFY: {
-      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
-      if (!is_spin_of(step, updown)) return FALSE;
-      return static_cast<INT_PTR>(OnWidthSpinDelta(dialog, s.sheet, *step));
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, help);
-    case WM_DESTROY: settings_dialog::Detach<WidthDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
-}
-
-INT_PTR hook_first(uint16_t id, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {
-  INT_PTR result = FALSE;
-  handled = OfferToDeviceHook(id, dialog, message, wparam, lparam, &result);
-  return handled ? result : FALSE;
 }
 
 }  // namespace
 
 INT_PTR PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  bool handled = false;
-  const INT_PTR hooked = hook_first(kPerfectBinding, dialog, message, wparam, lparam, handled);
-  if (handled) return hooked;
+  if (INT_PTR result = 0; OfferToDeviceHook(kPerfectBinding, dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_INITDIALOG) {
     pb_init(dialog, lparam);
     return TRUE;
@@ -300,28 +206,6 @@ INT_PTR PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
         default: return FALSE;
       }
     }
-    default: return common(dialog, *s, message, wparam, lparam, kSpine.updown, kPerfectBindingHelp);
-  }
-}
-
-INT_PTR TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  bool handled = false;
-  const INT_PTR hooked = hook_first(kTabImageShift, dialog, message, wparam, lparam, handled);
-  if (handled) return hooked;
-  if (message == WM_INITDIALOG) {
-    tab_init(dialog, lparam);
-    return TRUE;
-  }
-  WidthDialog* s = settings_dialog::StateOf<WidthDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: tab_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != kHintIcon) return FALSE;
-      DrawHintIcon(*item);
-      return TRUE;
-    }
-    default: return common(dialog, *s, message, wparam, lparam, kTabWidth.updown, kTabHelp);
+    default: return width_entry::CommonMessage(dialog, *s, message, wparam, lparam, kSpine.updown, kPerfectBindingHelp);
   }
 }

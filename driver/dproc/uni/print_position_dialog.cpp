@@ -56,14 +56,14 @@ void show_radios(HWND dialog, const OEMDEV& d) {
 void repaint(HWND dialog) { InvalidateRect(dialog, nullptr, TRUE); }
 
 void on_init(HWND dialog, LPARAM lparam) {
-  Base& s = *settings_dialog::Attach<Base>(dialog);
-  const settings_dialog::Opening steps{.texts = ui_text::Dlg_PrintPosition.data(),
-                                       .tooltip = settings_dialog::Tooltip::kPage,
-                                       .tooltip_page = kLayoutPage,
-                                       .stop_icon_tips = false,
-                                       .hint_page = kTemplate};
-  if (!settings_dialog::Open(dialog, lparam, s, steps)) return;
-  settings_dialog::SaveCopy(s.sheet);
+  Base* state = settings_dialog::Begin<Base>(dialog, lparam,
+                                              {.texts = ui_text::Dlg_PrintPosition.data(),
+                                               .tooltip = settings_dialog::Tooltip::kPage,
+                                               .tooltip_page = kLayoutPage,
+                                               .stop_icon_tips = false,
+                                               .hint_page = kTemplate});
+  if (!state) return;
+  Base& s = *state;
   show_radios(dialog, *record(s));
   if (!Sheet_CanEditDocument(s.sheet))
     for (int id : {kTop, kCenter, kBack, kDirectionLabel, kDefault}) EnableWindow(GetDlgItem(dialog, id), FALSE);
@@ -111,16 +111,14 @@ void on_command(HWND dialog, const Base& s, int id, int code) {
     case kBack:
       if (code == BN_CLICKED) on_radio(dialog, s, id);
       return;
-    case kDefault:
-      if (code == BN_CLICKED) on_default(dialog, s);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          [&] {
+            read_radios(dialog, *record(s));
+            return true;
+          });
       return;
-    case IDOK:
-      read_radios(dialog, *record(s));
-      EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
-    case IDHELP: on_help(dialog, s); return;
-    default: return;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "printer_profiles.h"
 #include "profile_lists.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "sheet_accessors.h"
 #include "single_texts.h"
 #include "text_utilities.h"
@@ -73,9 +74,7 @@ LPARAM row_data(bool printer, DWORD id) { return static_cast<LPARAM>((static_cas
 bool printer_row(LPARAM data) { return (data & 1) != 0; }
 DWORD row_id(LPARAM data) { return static_cast<DWORD>(static_cast<uint64_t>(data) >> 1); }
 
-struct ProfileDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct ProfileDialog : settings_dialog::Base {
   HIMAGELIST images = nullptr;
   bool stop_hidden = true;  // the location's stop icon at opening
   int locations = 0;        // entries of the location list
@@ -83,10 +82,6 @@ struct ProfileDialog {
   bool filling = false;     // the edits are being set, not typed into
   DWORD saved_src_type = 0;
 };
-
-ProfileDialog* state_of(HWND dialog) {
-  return reinterpret_cast<ProfileDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-}
 
 // The working and printer lists of a tab.
 struct TabLists {
@@ -420,22 +415,17 @@ void free_rows(PrnProfileInfo*& rows, DWORD& count) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<ProfileDialog>();
-  ProfileDialog& s = *owned;
-  s.sheet = reinterpret_cast<SheetHandle>(lparam);
-  PageWorkData* w = Sheet_GetWorkData(s.sheet);
-  OEMDEV* record = Sheet_GetOEMDev(s.sheet);
+  const auto sheet = reinterpret_cast<SheetHandle>(lparam);
+  PageWorkData* w = Sheet_GetWorkData(sheet);
+  OEMDEV* record = Sheet_GetOEMDev(sheet);
   if (!w || !record) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  ProfileDialog& s = *settings_dialog::Attach<ProfileDialog>(dialog);
+  s.sheet = sheet;
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_ManageProfile.data());
-  CreateStopIconTips(dialog, stop_icon_table());
-  s.tooltip = CreateToolTipWnd(dialog);
-  StoreStopIconRect(dialog, stop_icon_table());
+  settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_ManageProfile.data(), .opening_pass = false});
 
   // New rows start at the model's default location; Cancel puts the
   // record's own back.
@@ -610,9 +600,9 @@ void on_location_chosen(HWND dialog, ProfileDialog& s) {
 
 // The working lists replace the sheet's cached RGB source and destination
 // lists, which are written to the user's registry.
-void on_ok(HWND dialog, ProfileDialog& s) {
+bool on_ok(HWND dialog, ProfileDialog& s) {
   PageWorkData* w = Sheet_GetWorkData(s.sheet);
-  if (!w) return;
+  if (!w) return false;
   StoreDriverProfiles(dialog, s);
   const auto take = [](PrnProfileInfo*& cached, DWORD& cached_count, const PrnProfileInfo* work, DWORD work_count) {
     if (!cached) cached = new (std::nothrow) PrnProfileInfo[kProfileListRows]();
@@ -630,12 +620,11 @@ void on_ok(HWND dialog, ProfileDialog& s) {
   HANDLE printer = Sheet_GetPrinter(s.sheet);
   if (w->pRgbProfiles) WriteRGBSourceProfList(printer, {w->pRgbProfiles, w->cRgbProfiles});
   if (w->pDestProfiles) WriteDestinationProfList(printer, {w->pDestProfiles, w->cDestProfiles});
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
-void on_cancel(HWND dialog, const ProfileDialog& s) {
+void on_cancel(const ProfileDialog& s) {
   if (OEMDEV* record = Sheet_GetOEMDev(s.sheet)) record->dwProfSrcType = s.saved_src_type;
-  EndDialog(dialog, IDCANCEL);
 }
 
 void on_command(HWND dialog, ProfileDialog& s, int id, int code) {
@@ -660,10 +649,12 @@ void on_command(HWND dialog, ProfileDialog& s, int id, int code) {
     case kLocation:
       if (code == CBN_SELCHANGE) on_location_chosen(dialog, s);
       return;
-    case IDOK: on_ok(dialog, s); return;
-    case IDCANCEL: on_cancel(dialog, s); return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
+    default:
+      // Cancel puts back the location the dialog changed as it opened.
+      settings_dialog::Tail(
+          dialog, id, code, settings_dialog::kNoDefault, kHelpContext, [] {}, [&] { return on_ok(dialog, s); },
+          [&] { on_cancel(s); });
+      return;
   }
 }
 
@@ -748,7 +739,7 @@ INT_PTR ManageProfileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     return result;
   CmnDlgPreProc(dialog, message, wparam, lparam);
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  ProfileDialog* s = state_of(dialog);
+  ProfileDialog* s = settings_dialog::StateOf<ProfileDialog>(dialog);
   if (!s) return FALSE;
   switch (message) {
     case WM_MEASUREITEM: {
@@ -777,16 +768,14 @@ INT_PTR ManageProfileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_DESTROY: {
-      std::unique_ptr<ProfileDialog> owned(s);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      if (owned->images) ImageList_Destroy(owned->images);
-      if (PageWorkData* w = Sheet_GetWorkData(owned->sheet)) {
+      if (s->images) ImageList_Destroy(s->images);
+      if (PageWorkData* w = Sheet_GetWorkData(s->sheet)) {
         free_rows(w->pWorkRgbProfiles, w->cWorkRgbProfiles);
         free_rows(w->pWorkSimProfiles, w->cWorkSimProfiles);
         free_rows(w->pWorkDestProfiles, w->cWorkDestProfiles);
         FreePrinterProfileLists(*w);
       }
+      settings_dialog::Detach<ProfileDialog>(dialog);
       return FALSE;
     }
     default: return FALSE;

@@ -9,7 +9,10 @@
 #include "tooltips.h"
 #include "ui_text_tables.h"
 
+#include <common/ui/driver_help.h>
 #include <common/ui/sheet_accessors.h>
+
+#include <platform/help.h>
 
 #include <cstring>
 
@@ -23,17 +26,6 @@ void CreateOwnTooltip(HWND dialog, Base& s) {
 bool HasRecords(LPARAM lparam) {
   const auto sheet = reinterpret_cast<SheetHandle>(lparam);
   return Sheet_GetOEMDev(sheet) && Sheet_GetSavedOEMDev(sheet);
-}
-
-bool Open(HWND dialog, LPARAM lparam, Base& s, const Opening& steps) {
-  s.sheet = reinterpret_cast<SheetHandle>(lparam);
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  if (!HasRecords(lparam)) {
-    EndDialog(dialog, IDCANCEL);
-    return false;
-  }
-  Steps(dialog, s, steps);
-  return true;
 }
 
 void Steps(HWND dialog, Base& s, const Opening& steps) {
@@ -50,16 +42,24 @@ void Steps(HWND dialog, Base& s, const Opening& steps) {
   if (steps.hint_page) hint_panel::DispHintControl(dialog, s.sheet, steps.hint_page);
 }
 
+namespace detail {
+
 void SaveCopy(SheetHandle sheet) {
   OEMDEV* saved = Sheet_GetSavedOEMDev(sheet);
   const OEMDEV* live = Sheet_GetOEMDev(sheet);
   if (saved && live) std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
 }
 
+}  // namespace detail
+
+void RestoreCopy(SheetHandle sheet) { Sheet_RestoreSavedOEMDev(sheet); }
+
 void Cancel(HWND dialog, SheetHandle sheet) {
-  Sheet_RestoreSavedOEMDev(sheet);
+  RestoreCopy(sheet);
   EndDialog(dialog, IDCANCEL);
 }
+
+void Help(HWND dialog, DWORD help_context) { ShowDriverHelp(dialog, HELP_CONTEXT, help_context); }
 
 void Close(const Base& s) {
   if (s.own_tooltip && s.tooltip) DestroyWindow(s.tooltip);

@@ -7,11 +7,14 @@
 
 #include <common/tables/disp_string_table.h>
 
+#include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/types.h>
 #include <platform/window.h>
 
+#include <concepts>
 #include <memory>
+#include <type_traits>
 
 namespace settings_dialog {
 
@@ -45,10 +48,7 @@ constexpr Opening TextsAndHints(const DispStringItem* texts, int hint_page) {
           .hint_page = hint_page};
 }
 
-// The state's sheet is lparam. Without a live and a saved record the dialog
-// ends with Cancel and the result is false.
-bool Open(HWND dialog, LPARAM lparam, Base& state, const Opening& steps);
-// The opening steps alone, for a state whose sheet is set.
+// The opening steps, for a state whose sheet is set.
 void Steps(HWND dialog, Base& state, const Opening& steps);
 
 // A tooltip window of the dialog's own for its constraint balloons, destroyed
@@ -56,30 +56,78 @@ void Steps(HWND dialog, Base& state, const Opening& steps);
 void CreateOwnTooltip(HWND dialog, Base& state);
 // Whether the sheet lparam names has a live and a saved record.
 bool HasRecords(LPARAM lparam);
-// The live record copied over the sheet's saved copy.
-void SaveCopy(SheetHandle sheet);
+// The saved copy back over the live record.
+void RestoreCopy(SheetHandle sheet);
 // Cancel: the saved copy back over the live record, the dialog ended with 2.
 void Cancel(HWND dialog, SheetHandle sheet);
+void Help(HWND dialog, DWORD help_context);
+// The command tail every settings dialog ends with: its Default button
+// (clicked) calls reset; OK ends the dialog when store says the values stand;
+// Cancel calls undo and ends the dialog; Help opens the help context, or
+// calls help when the dialog picks its topic itself. True when id was one of
+// the four.
+// The default_button of a dialog without one: no control has this id.
+constexpr int kNoDefault = -1;
+template <class ShowHelp, class Reset, class Store, class Undo>
+bool Tail(HWND dialog, int id, int code, int default_button, ShowHelp&& help, Reset&& reset, Store&& store,
+          Undo&& undo) {
+  if (id == default_button) {
+    if (code == BN_CLICKED) reset();
+    return true;
+  }
+  switch (id) {
+    case IDOK:
+      if (store()) EndDialog(dialog, IDOK);
+      return true;
+    case IDCANCEL:
+      undo();
+      EndDialog(dialog, IDCANCEL);
+      return true;
+    case IDHELP:
+      if constexpr (std::is_invocable_v<ShowHelp&>) help();
+      else Help(dialog, static_cast<DWORD>(help));
+      return true;
+    default: return false;
+  }
+}
+// The tail of a dialog whose Cancel puts back the copy Begin took.
+template <class ShowHelp, class Reset, class Store>
+bool Command(HWND dialog, const Base& s, int id, int code, int default_button, ShowHelp&& help, Reset&& reset,
+             Store&& store) {
+  return Tail(dialog, id, code, default_button, help, reset, store, [&] { RestoreCopy(s.sheet); });
+}
 // The destroy step: the dialog's own tooltip window goes with it.
 void Close(const Base& state);
 // A constraint answer that lets a change stand (neither declined nor refused).
 bool Accepted(int result);
 
-// The dialog's state of type State, made at WM_INITDIALOG and kept in the
-// window's user data until WM_DESTROY.
+namespace detail {
+// The live record copied over the sheet's saved copy: what Cancel puts back.
+// Taken by Begin only, so that no dialog forgets it.
+void SaveCopy(SheetHandle sheet);
+}  // namespace detail
+
+// The dialog's state of type State, made at WM_INITDIALOG (or made by the
+// dialog and handed over with Keep) and kept in the window's user data until
+// WM_DESTROY.
 template <class State>
-State* Attach(HWND dialog) {
-  auto owned = std::make_unique<State>();
-  State* s = owned.get();
+State& Keep(HWND dialog, std::unique_ptr<State> owned) {
+  State& s = *owned;
   SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
   return s;
 }
+template <class State>
+State* Attach(HWND dialog) {
+  return &Keep(dialog, std::make_unique<State>());
+}
 // The dialog's state made and kept in the window, its sheet lparam; null
 // (the dialog ended with Cancel, nothing kept) when the sheet has no live or
-// no saved record. The opening steps follow with Steps, or at once with the
-// second form.
-template <class State>
-State* Begin(HWND dialog, LPARAM lparam) {
+// no saved record. Then `prepare(state)`: the opening steps and whatever the
+// dialog sets up or puts right in the record before Cancel's copy is taken;
+// the copy last, so that what the opening fixed stays after Cancel.
+template <class State, class Prepare>
+  requires std::invocable<Prepare&, State&>
+State* Begin(HWND dialog, LPARAM lparam, Prepare&& prepare) {
   if (!HasRecords(lparam)) {
     EndDialog(dialog, IDCANCEL);
     return nullptr;
@@ -87,13 +135,14 @@ State* Begin(HWND dialog, LPARAM lparam) {
   State* s = Attach<State>(dialog);
   s->sheet = reinterpret_cast<SheetHandle>(lparam);
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+  prepare(*s);
+  detail::SaveCopy(s->sheet);
   return s;
 }
+// The common form: the opening steps, then the copy.
 template <class State>
 State* Begin(HWND dialog, LPARAM lparam, const Opening& steps) {
-  State* s = Begin<State>(dialog, lparam);
-  if (s) Steps(dialog, *s, steps);
-  return s;
+  return Begin<State>(dialog, lparam, [&](State& s) { Steps(dialog, s, steps); });
 }
 template <class State>
 State* StateOf(HWND dialog) {

@@ -14,6 +14,7 @@
 #include "page_utils.h"
 #include "printer_queries.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "uiproc_module.h"
@@ -64,15 +65,13 @@ constexpr HelpIdPair kHelpMap2178[] = {{2179, 13210}, {2180, 13210}, {2181, 1322
                                        {2183, 13230}, {2184, 13230}, {2185, 13240}, {2186, 13240}, {0, 0}};
 
 // One open dialog's own state, in its GWLP_USERDATA.
-struct AuthDialog {
+struct AuthDialog : settings_dialog::Base {
   bool popup = false;
-  SheetHandle sheet = nullptr;
   OEMDEV* dev = nullptr;
   DevOption* devoption = nullptr;
   HANDLE printer = nullptr;
   AuthDeviceAnswer device;
   std::unique_ptr<OEMDEV> saved;  // the record as the dialog opened, for Cancel
-  HWND tooltip = nullptr;
   ServerMarks servers;            // 2178: the rows this printer reported
   AuthDlgParam param{};           // what 2178 gets in popup mode
   HintBand band;                  // 2171: the hint panel's band, closed without a hint
@@ -86,7 +85,7 @@ struct OpenArgs {
   SheetHandle sheet = nullptr;
 };
 
-AuthDialog* state_of(HWND dialog) { return reinterpret_cast<AuthDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
+AuthDialog* state_of(HWND dialog) { return settings_dialog::StateOf<AuthDialog>(dialog); }
 
 const ModelInfo* model() { return uiproc_model_info(); }
 bool model_switch(int32_t ModelInfo::*field) { return model() && model()->*field != 0; }
@@ -165,7 +164,7 @@ void open_constraints(HWND dialog, AuthDialog& s, uint16_t page_id) {
   StoreStopIconRect(dialog, stop_icon_table());
   CreateStopIconTips(dialog, stop_icon_table());
   if (s.popup) return;
-  s.tooltip = CreateToolTipWnd(dialog);
+  settings_dialog::CreateOwnTooltip(dialog, s);
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, page_id);
 }
@@ -244,8 +243,7 @@ BOOL init_user_auth(HWND dialog, const OpenArgs& args) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  AuthDialog& s = *owned;
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  AuthDialog& s = settings_dialog::Keep(dialog, std::move(owned));
 
   s.device = ask_device(s, nullptr);
   SecReg_WriteAuthType(s.printer, AuthTypeOfKind(GetUserAuthKind(s.devoption, s.device)));
@@ -352,11 +350,16 @@ void help_button(HWND dialog, const AuthDialog& s, LPCWSTR name, WORD context) {
   ShowDriverHelp(dialog, HELP_CONTEXT, context);
 }
 
-void destroy_state(HWND dialog) {
-  std::unique_ptr<AuthDialog> s(state_of(dialog));
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-  if (s && s->tooltip) DestroyWindow(s->tooltip);
+// OK, Cancel and Help of both dialogs: Cancel puts back the record as the
+// dialog found it (in popup mode it is no sheet's).
+template <class Store>
+bool tail(HWND dialog, AuthDialog& s, int id, int code, const char16_t* name, WORD help, Store&& store) {
+  return settings_dialog::Tail(
+      dialog, id, code, settings_dialog::kNoDefault, [&] { help_button(dialog, s, name, help); }, [] {}, store,
+      [&] { std::memcpy(static_cast<void*>(s.dev), s.saved.get(), sizeof(OEMDEV)); });
 }
+
+void destroy_state(HWND dialog) { settings_dialog::Detach<AuthDialog>(dialog); }
 
 INT_PTR user_auth_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, bool popup) {
   INT_PTR result = 0;
@@ -405,20 +408,16 @@ INT_PTR user_auth_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, 
     case 2177:
       if (code == BN_CLICKED) VerifyUserAuth(dialog);
       return TRUE;
-    case IDOK:
-      if (!check_fields(dialog, *s)) return TRUE;
-      s->dev->byUserType = checked(dialog, 1871) && IsWindowVisible(GetDlgItem(dialog, 1871)) ? 0 : 1;
-      if (!store_user_fields(dialog, *s)) return TRUE;
-      EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      std::memcpy(static_cast<void*>(s->dev), s->saved.get(), sizeof(OEMDEV));
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case IDHELP:
-      help_button(dialog, *s, u"User Authentication/Account Track Dialog", kHelp2171);
-      return TRUE;
-    default: return FALSE;
+    default:
+      return tail(
+                 dialog, *s, id, code, u"User Authentication/Account Track Dialog", kHelp2171,
+                 [&] {
+                   if (!check_fields(dialog, *s)) return false;
+                   s->dev->byUserType = checked(dialog, 1871) && IsWindowVisible(GetDlgItem(dialog, 1871)) ? 0 : 1;
+                   return store_user_fields(dialog, *s);
+                 })
+                 ? TRUE
+                 : FALSE;
   }
 }
 
@@ -466,8 +465,7 @@ BOOL init_server(HWND dialog, const OpenArgs& args) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  AuthDialog& s = *owned;
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  AuthDialog& s = settings_dialog::Keep(dialog, std::move(owned));
   auto capability = std::make_unique<DCON_AuthCapability>();
   s.device = ask_device(s, capability.get());
   if (s.device.answered) MarkDeviceServers(*capability, s.servers);
@@ -630,17 +628,11 @@ INT_PTR server_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, boo
       if (code == EN_UPDATE)
         edit_rule::CheckTyping(dialog, id, id == 2182 ? kTreeDomainChars : id == 2184 ? kExpenseCodeChars : kExpensePassChars);
       return TRUE;
-    case IDOK:
-      if (server_ok(dialog, *s)) EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      std::memcpy(static_cast<void*>(s->dev), s->saved.get(), sizeof(OEMDEV));
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case IDHELP:
-      help_button(dialog, *s, u"User Authentication Server Settings Dialog", kHelp2178);
-      return TRUE;
-    default: return FALSE;
+    default:
+      return tail(dialog, *s, id, code, u"User Authentication Server Settings Dialog", kHelp2178,
+                  [&] { return server_ok(dialog, *s); })
+                 ? TRUE
+                 : FALSE;
   }
 }
 

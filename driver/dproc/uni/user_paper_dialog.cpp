@@ -229,14 +229,13 @@ void range_warning(HWND dialog, const UserPaperDialog& s, const FieldSpec& f) {
 }
 
 void on_init(HWND dialog, LPARAM lparam) {
-  UserPaperDialog* state = settings_dialog::Begin<UserPaperDialog>(dialog, lparam);
+  UserPaperDialog* state = settings_dialog::Begin<UserPaperDialog>(
+      dialog, lparam, settings_dialog::TextsAndHints(ui_text::Dlg_UserPaper.data(), kTemplate));
   if (!state) return;
   UserPaperDialog& s = *state;
   const ModelInfo* model = uiproc_model_info();
   s.mfp = model && model->bFigureTypeMFP;
   s.k = s.mfp ? dual_unit::kInch1000 : dual_unit::kInch100;
-  settings_dialog::Steps(dialog, s, settings_dialog::TextsAndHints(ui_text::Dlg_UserPaper.data(), kTemplate));
-  settings_dialog::SaveCopy(s.sheet);
   dual_unit::ClearSpinEcho(s.sheet);
   show_all(dialog, s);
 }
@@ -343,17 +342,11 @@ void on_command(HWND dialog, UserPaperDialog& s, int id, int code) {
     case kInch:
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return;
-    case kDefault:
-      if (code == BN_CLICKED) on_default(dialog, s);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          [&] { return on_ok(dialog, s); });
       return;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case IDHELP: on_help(dialog, s); return;
-    default: return;
   }
 }
 

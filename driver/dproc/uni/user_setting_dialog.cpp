@@ -126,7 +126,6 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   if (!state) return TRUE;
   UserSettingDialog& s = *state;
   s.password_enabled = IsWindowEnabled(GetDlgItem(dialog, 2027)) != FALSE;
-  settings_dialog::SaveCopy(s.sheet);
   SendDlgItemMessageW(dialog, 1417, EM_LIMITTEXT, kJobNameChars, 0);
   edit_rule::SetLimit(dialog, 2027, kDefaultPasswordDigits);
   fill(dialog, s);
@@ -229,17 +228,10 @@ void on_command(HWND dialog, UserSettingDialog& s, int id, int code) {
     case 2027:
       if (code == EN_UPDATE && !s.filling) edit_rule::CheckTyping(dialog, 2027, kDefaultPasswordDigits);
       return;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, 1032, kHelpContext, [&] { on_default(dialog, s); }, [&] { return on_ok(dialog, s); });
       return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case 1032:
-      if (code == BN_CLICKED) on_default(dialog, s);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
 }
 

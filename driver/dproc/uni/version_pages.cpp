@@ -31,9 +31,6 @@ constexpr int kVersionLines = 2227;
 constexpr int kCentred[] = {kDriverName, kDriverVersion, kVersionLines, 1171, 1172, 1174};
 constexpr int kNotices[] = {1171, 1172, 1174};
 
-constexpr PageHelpPair kDialogHelp[] = {
-    {2265, 9110}, {1224, -1}, {1225, -1}, {1226, -1}, {1170, -1}, {1171, -1}, {1172, -1}, {1174, -1}, {0, 0},
-};
 constexpr PageHelpPair kPageHelp[] = {
     {1224, -1}, {1225, -1}, {1226, -1}, {1170, -1}, {1171, -1}, {1172, -1}, {1174, -1}, {0, 0},
 };
@@ -61,11 +58,11 @@ const DispStringItem* find_label(const DispStringItem* table, std::string_view k
   return nullptr;
 }
 
-void show_help(HWND window, UINT command, const PageHelpPair* table) {
+}  // namespace
+
+void ShowVersionHelp(HWND window, UINT command, const PageHelpPair* table) {
   ShowDriverHelp(window, command, reinterpret_cast<ULONG_PTR>(table));
 }
-
-}  // namespace
 
 std::u16string VersionLines(const DispStringItem* labels, bool labels_filled, size_t* longest) {
   const VersionTexts& v = version_texts();
@@ -131,33 +128,6 @@ void PaintVersionTexts(HWND dialog) {
   }
 }
 
-INT_PTR CALLBACK VersionInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(186, dialog, message, wparam, lparam, &result)) return result;
-  switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-      ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_VersionInfo.data());
-      FillVersionTexts(dialog, reinterpret_cast<SheetHandle>(lparam), ui_text::Dlg_VersionInfo.data(), true);
-      return TRUE;
-    }
-    case WM_PAINT: PaintVersionTexts(dialog); return 1;
-    case WM_COMMAND:
-      switch (LOWORD(wparam)) {
-        case IDOK:
-        case 2265: EndDialog(dialog, IDOK); return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        default: return FALSE;
-      }
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
-      show_help(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP, kDialogHelp);
-      return TRUE;
-    }
-    case WM_CONTEXTMENU: show_help(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, kDialogHelp); return TRUE;
-    default: return FALSE;
-  }
-}
-
 INT_PTR VersionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) CreateTabToolTips(page);
   if (INT_PTR result = 0; OfferToDeviceHook(106, page, message, wparam, lparam, &result)) return result;
@@ -180,10 +150,10 @@ INT_PTR VersionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_HELP: {
       const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
-      show_help(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP, kPageHelp);
+      ShowVersionHelp(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP, kPageHelp);
       return 0;
     }
-    case WM_CONTEXTMENU: show_help(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, kPageHelp); return 0;
+    case WM_CONTEXTMENU: ShowVersionHelp(reinterpret_cast<HWND>(wparam), HELP_CONTEXTMENU, kPageHelp); return 0;
     default: return 0;
   }
 }

@@ -1,9 +1,10 @@
-// The version information: the dialog the Other page opens (template 186)
-// and the Version page (106), which no sheet adds. Both show the printer's
-// driver name, the driver version, the core, setup and model data versions
-// and the notice lines, with the logo drawn above them.
+// The Version page (106), which no sheet adds, and what it shares with the
+// version information dialog: the printer's driver name, the driver
+// version, the core, setup and model data versions and the notice lines,
+// with the logo drawn above them.
 #pragma once
 
+#include "page_spine.h"
 #include "sheet_accessors.h"
 
 #include <common/tables/disp_string_table.h>
@@ -28,5 +29,7 @@ void FillVersionTexts(HWND dialog, SheetHandle sheet, const DispStringItem* labe
 // WM_PAINT of both: 1224 hidden, devproc's logo, the six texts centred.
 void PaintVersionTexts(HWND dialog);
 
-INT_PTR CALLBACK VersionInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// WM_HELP and WM_CONTEXTMENU of both: the help the table names.
+void ShowVersionHelp(HWND window, UINT command, const PageHelpPair* table);
+
 INT_PTR VersionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);

@@ -376,17 +376,17 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  WatermarkDialog* state = settings_dialog::Begin<WatermarkDialog>(dialog, lparam);
+  WatermarkDialog* state = settings_dialog::Begin<WatermarkDialog>(dialog, lparam, [&](WatermarkDialog& s) {
+    settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_Watermark.data(), .opening_pass = false});
+    s.picture_tip = CreateToolTipWnd(dialog);
+    SetToolTipMsg(GetDlgItem(dialog, kPictureX), s.picture_tip, 180);
+    SetToolTipMsg(GetDlgItem(dialog, kPictureY), s.picture_tip, 181);
+    start_pass(dialog, s);
+    hints(dialog, s);
+  });
   if (!state) return TRUE;
   WatermarkDialog& s = *state;
-  settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_Watermark.data(), .opening_pass = false});
-  s.picture_tip = CreateToolTipWnd(dialog);
-  SetToolTipMsg(GetDlgItem(dialog, kPictureX), s.picture_tip, 180);
-  SetToolTipMsg(GetDlgItem(dialog, kPictureY), s.picture_tip, 181);
-  start_pass(dialog, s);
-  hints(dialog, s);
 
-  settings_dialog::SaveCopy(s.sheet);
   OEMDEV* live = record_of(s.sheet);
   const PageWorkData* work = work_of(s.sheet);
   if (!work->pWmkOrder || work->cWmkOrder == 0) live->WmkInfo = default_watermark_record();
@@ -848,17 +848,11 @@ void on_command(HWND dialog, WatermarkDialog& s, int id, int code) {
     case kDelete:
       if (code == BN_CLICKED) on_delete(dialog, s);
       return;
-    case kDefault:
-      if (code == BN_CLICKED) on_default(dialog, s);
+    default:
+      settings_dialog::Command(
+          dialog, s, id, code, kDefault, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          [&] { return on_ok(dialog, s); });
       return;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      settings_dialog::Cancel(dialog, s.sheet);
-      return;
-    case IDHELP: on_help(dialog, s); return;
-    default: return;
   }
 }
 

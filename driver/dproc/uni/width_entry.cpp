@@ -8,6 +8,8 @@
 
 #include <platform/dialog.h>
 #include <platform/format.h>
+#include <platform/messages.h>
+#include <platform/window.h>
 
 #include <cstdlib>
 #include <string>
@@ -70,6 +72,24 @@ bool CheckAndStore(HWND dialog, const Width& w, OEMDEV& d) {
   SetFocusDlgItem(dialog, w.edit);
   return false;
 }
+
+INT_PTR CommonMessage(HWND dialog, Dialog& s, UINT message, WPARAM wparam, LPARAM lparam, int updown,
+                      const HelpIdPair* help) {
+  switch (message) {
+    case WM_NOTIFY: {
+      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
+      if (!step || step->hdr.code != UDN_DELTAPOS || static_cast<int>(step->hdr.idFrom) != updown) return FALSE;
+      return static_cast<INT_PTR>(OnWidthSpinDelta(dialog, s.sheet, *step));
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, help);
+    case WM_DESTROY: settings_dialog::Detach<Dialog>(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
+void EnableIfVisible(HWND dialog, int id, bool on) { EnableWindowIfVisible(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
+void Disable(HWND dialog, int id) { EnableWindow(GetDlgItem(dialog, id), FALSE); }
 
 }  // namespace width_entry
 

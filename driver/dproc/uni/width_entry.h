@@ -5,9 +5,12 @@
 #pragma once
 
 #include "model_limits.h"
+#include "settings_dialog.h"
 
 #include <common/records/oemdev_record.h>
 #include <common/ui/sheet_accessors.h>
+
+#include <common/ui/driver_help.h>
 
 #include <platform/common_controls.h>
 #include <platform/types.h>
@@ -32,6 +35,16 @@ void OnEditUpdate(HWND dialog, SheetHandle sheet, const Width& w, OEMDEV& d);
 // OK: the edit's value is stored when it lies inside the range; otherwise
 // the range warning is shown, the edit gets the focus and false returns.
 bool CheckAndStore(HWND dialog, const Width& w, OEMDEV& d);
+
+// The state a width dialog keeps; the rest lives in the sheet's record.
+struct Dialog : settings_dialog::Base {};
+// The messages a width dialog treats like the others once its own are
+// handled: the width's up-down steps, help, and the destroy step.
+INT_PTR CommonMessage(HWND dialog, Dialog& s, UINT message, WPARAM wparam, LPARAM lparam, int updown,
+                      const HelpIdPair* help);
+// A control enabled (when visible) or disabled.
+void EnableIfVisible(HWND dialog, int id, bool on);
+void Disable(HWND dialog, int id);
 
 }  // namespace width_entry
 
