@@ -12,6 +12,7 @@
 #include "windows/window_fixture.h"
 
 #include <modal_dialogs.h>
+#include <color_setting_proc.h>
 
 #include <common/ui/color_setting_help.h>
 

@@ -1,5 +1,5 @@
-// The colour setting dialog's procedure: devproc's hook does nearly all of
-// it; the profile management and download manager buttons are uiproc's.
+#include "color_setting_proc.h"
+
 #include "devproc_binding.h"
 #include "dl_manager.h"
 #include "dlg_preproc.h"
@@ -83,4 +83,23 @@ INT_PTR ColorSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
     }
   }
   return hooked ? FALSE : without_hook(dialog, message, wparam, lparam);
+}
+
+int color_setting_template(int dialog_kind, bool standby) {
+  switch (dialog_kind) {
+    case 1: return standby ? 123 : 122;
+    case 3: return standby ? 123 : 128;
+    case 4: return standby ? 2506 : 2505;
+    case 5: return standby ? 2508 : 2507;
+    case 6: return standby ? 2530 : 2529;
+    case 7: return standby ? 2590 : 2589;
+    default: return standby ? 125 : 124;
+  }
+}
+
+INT_PTR ShowColorSettingDlg(HWND parent, SheetHandle sheet) {
+  const ModelInfo* model = uiproc_model_info();
+  const int kind = model ? model->fsDlg_ColorSetting : 0;
+  return ui_dialogs::MyDialogBox(dialogres_module(), parent, color_setting_template(kind, Sheet_IsStandby(sheet)),
+                     &ColorSettingDlgProc, reinterpret_cast<LPARAM>(sheet));
 }

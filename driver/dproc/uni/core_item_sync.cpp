@@ -2,7 +2,6 @@
 
 #include "core_items.h"
 #include "devmode_procs.h"
-#include "ohp_interleave.h"
 #include "option_name_row.h"
 #include "paper_lists.h"
 #include "resource_libraries.h"
@@ -21,6 +20,8 @@
 #include <string>
 
 namespace {
+
+constinit CopiesRule copies_rule = nullptr;
 
 constexpr int16_t kUserDefinedPaper = 256;
 constexpr int kHostTextChars = 64;
@@ -86,6 +87,8 @@ UINT duplex_text_id(const ModelInfo* model, const OEMDEV& record) {
 
 }  // namespace
 
+void SetCopiesRule(CopiesRule rule) { copies_rule = rule; }
+
 void SyncCoreDriverItems(HWND page, SheetHandle sheet) {
   if (!sheet || Sheet_IsStandby(sheet)) return;
   const OEMDEV* record = Sheet_GetOEMDev(sheet);
@@ -112,7 +115,7 @@ void SyncCoreDriverItems(HWND page, SheetHandle sheet) {
   select_by_text(sheet, DMPUB_DEFSOURCE, display_of(model->pInTray.get(), tray));
 
   // Copies: uncollated copies may first switch OHP interleave off.
-  DropOHPInterleaveForCopies(page, sheet);
+  if (copies_rule) copies_rule(page, sheet);
   UpdateCoreOptItemSel(sheet, DMPUB_COPIES_COLLATE, record->nCopies.get());
   UpdateCoreCollateCheck(sheet, nullptr, record->bCollate != 0);
 

@@ -13,6 +13,12 @@
 // settings changed; the Basic page's copies rule refreshes it.
 void SyncCoreDriverItems(HWND page, SheetHandle sheet);
 
+// The rule run on the page before the copies item is taken again: the Basic
+// page's rule between copies and OHP interleave, which lives with the pages
+// above this layer and is handed in when uiproc loads (null: none).
+using CopiesRule = void (*)(HWND page, SheetHandle sheet);
+void SetCopiesRule(CopiesRule rule);
+
 // A document sheet's public DEVMODE fields taken again from its settings
 // record (nothing for a printer sheet or the stand-by context).
 void SyncPublicFields(SheetHandle sheet);

@@ -1,6 +1,7 @@
 #include "form_lists.h"
 
 #include "printer_key_name.h"
+#include "uiproc_tables.h"
 
 #include <common/records/record_text.h>
 
@@ -207,3 +208,8 @@ int SplitFormListField(std::u16string_view text, LPWSTR field) {
   return static_cast<int>(head.size());
 }
 
+int OverlayKind() {
+  const ModelInfo* m = uiproc_model_info();
+  const int kind = m ? m->fsOverlay_DlgType : 1;
+  return kind == 0 || kind == 2 ? kind : 1;
+}

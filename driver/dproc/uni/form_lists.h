@@ -19,6 +19,10 @@
 #include <string>
 #include <string_view>
 
+// The model's overlay kind: 0 device forms only, 1 host forms only (also
+// when the model does not say), 2 host and device forms.
+int OverlayKind();
+
 inline constexpr size_t kFormPathChars = 520;       // a stored host row, NUL included
 inline constexpr size_t kDevFormFileChars = 40;     // a device form's file name
 inline constexpr size_t kDevFormNameBytes = 64;     // its form name, NUL included

@@ -252,21 +252,3 @@ INT_PTR ui_dialogs::GuardedDialogBoxIndirect(HINSTANCE instance, LPCDLGTEMPLATEW
 }
 
 
-int color_setting_template(int dialog_kind, bool standby) {
-  switch (dialog_kind) {
-    case 1: return standby ? 123 : 122;
-    case 3: return standby ? 123 : 128;
-    case 4: return standby ? 2506 : 2505;
-    case 5: return standby ? 2508 : 2507;
-    case 6: return standby ? 2530 : 2529;
-    case 7: return standby ? 2590 : 2589;
-    default: return standby ? 125 : 124;
-  }
-}
-
-INT_PTR ShowColorSettingDlg(HWND parent, SheetHandle sheet) {
-  const ModelInfo* model = uiproc_model_info();
-  const int kind = model ? model->fsDlg_ColorSetting : 0;
-  return ui_dialogs::MyDialogBox(dialogres_module(), parent, color_setting_template(kind, Sheet_IsStandby(sheet)),
-                     &ColorSettingDlgProc, reinterpret_cast<LPARAM>(sheet));
-}

@@ -4,9 +4,11 @@
 
 #include "builtin_state.h"
 #include "constraint_items.h"
+#include "core_item_sync.h"
 #include "devproc_binding.h"
 #include "message_tables.h"
 #include "model_data_pass.h"
+#include "ohp_interleave.h"
 #include "page_tables.h"
 #include "resource_libraries.h"
 #include "tray_media_list.h"
@@ -37,6 +39,7 @@ void attach(HMODULE module) {
   UiprocModelTables& tables = uiproc_tables();
   tables.constraints = LoadConstraintFile(module);
   BindDevprocEntries(module);
+  SetCopiesRule(&DropOHPInterleaveForCopies);
   if (const ModelInfo* info = uiproc_model_info()) {
     set_model_option_lists(info);
     tables.constraint_items = BuildConstraintItems(info, uiproc_devoption_table());

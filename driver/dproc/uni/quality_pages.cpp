@@ -4,6 +4,7 @@
 // print-with-black); a resolution change re-fits the watermark text.
 #include "quality_pages.h"
 
+#include "color_setting_proc.h"
 #include "constraint_items.h"
 #include "control_visibility.h"
 #include "core_items.h"

@@ -350,12 +350,6 @@ void check_form(HWND page, SheetHandle sheet) {
 
 }  // namespace
 
-int OverlayKind() {
-  const ModelInfo* m = model();
-  const int kind = m ? m->fsOverlay_DlgType : 1;
-  return kind == 0 || kind == 2 ? kind : 1;
-}
-
 std::u16string OverlayEntryText(const void* node, int kind) {
   if (!node) return {};
   if (kind != 0) {

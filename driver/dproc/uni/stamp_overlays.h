@@ -4,6 +4,7 @@
 // The page calls these from its own steps; each runs only the overlay rules.
 #pragma once
 
+#include "form_lists.h"
 #include "sheet_accessors.h"
 
 #include <common/records/oemdev_record.h>
@@ -12,10 +13,6 @@
 #include <platform/window.h>
 
 #include <string>
-
-// The model's overlay kind: 0 device forms only, 1 host forms only (also
-// when the model does not say), 2 host and device forms.
-int OverlayKind();
 
 // The text of a form list node as the lists show it: kinds 1 and 2 a
 // HostFormNode ("file.vfo (name)" or "file.vfo"), kind 0 a DevFormNode
