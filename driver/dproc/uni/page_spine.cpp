@@ -156,6 +156,11 @@ INT_PTR own_switch(const PageSpec& spec, const PageHandlers& own, HWND page, UIN
   }
 }
 
+void mark_changed(HWND page, SheetHandle sheet, bool favourite) {
+  SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  if (favourite) MarkEasySetModified(page, Sheet_GetOEMDev(sheet));
+}
+
 }  // namespace
 
 std::span<const DocumentPageRow> document_page_table() { return kPages; }
@@ -229,10 +234,7 @@ void Page_EnablePassEnd(HWND page, const PageSpec& spec) {
   if (!Sheet_CanEditDocument(sheet)) Page_DisableList(page, spec.ReadOnly);
 }
 
-void Page_MarkChanged(HWND page, bool favourite) {
-  SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-  if (favourite) MarkEasySetModified(page, Sheet_GetOEMDev(page_sheet(page)));
-}
+void Page_MarkChanged(HWND page, bool favourite) { mark_changed(page, page_sheet(page), favourite); }
 
 ChangeOutcome Page_StoreAndCheck(HWND page, int page_id, WORD control, const ChangeField& field,
                                  const ChangeOptions& options) {
@@ -248,7 +250,10 @@ ChangeOutcome Page_StoreAndCheck(HWND page, int page_id, WORD control, const Cha
     outcome.result = kConstraintsBound;
     return outcome;
   }
-  outcome.result = options.bCheck ? Page_ConstraintPass(page, page_id, control) : kConstraintsAccepted;
+  if (!options.bCheck)
+    outcome.result = kConstraintsAccepted;
+  else
+    outcome.result = options.check ? options.check(control) : Page_ConstraintPass(page, page_id, control);
   if (options.after_pass) options.after_pass();
   // Declined by the user or refused by a rule: both undo the change.
   if (outcome.result == kConstraintsDeclined || outcome.result == kConstraintsRefused) field.restore(outcome.kept);
@@ -258,10 +263,11 @@ ChangeOutcome Page_StoreAndCheck(HWND page, int page_id, WORD control, const Cha
 }
 
 void Page_EndChange(HWND page, int page_id, bool changed, const ChangeOptions& options) {
-  hint_panel::DispHintControl(page, page_sheet(page), static_cast<uint16_t>(page_id));
+  const SheetHandle sheet = options.sheet ? options.sheet : page_sheet(page);
+  if (options.bHints) hint_panel::DispHintControl(page, sheet, static_cast<uint16_t>(page_id));
   if (changed) {
     if (options.on_changed) options.on_changed();
-    Page_MarkChanged(page, options.bMarkFavourite);
+    mark_changed(page, sheet, options.bMarkFavourite);
   }
   if (options.enable_pass) options.enable_pass(page);
   if (options.bRepaint) InvalidateRect(page, nullptr, FALSE);

@@ -165,6 +165,11 @@ struct ChangeOptions {
   bool bCheck = true;          // run the constraint check
   bool bMarkFavourite = true;  // a change marks the favourite selection
   bool bRepaint = true;        // repaint the whole page at the end
+  bool bHints = true;          // show the page's hints once the check is done
+  // The page's own constraint pass (its tooltip, its feature), for a page
+  // the document spine does not run; null: the document page's pass.
+  std::function<int(WORD control)> check;
+  SheetHandle sheet = nullptr;  // the sheet of the hints and the favourite mark (null: the page's)
   PreviewOverride* pPrevious = nullptr;  // the previous-value slot, when the control has one
   std::function<void(HWND)> enable_pass;
   std::function<void()> after_pass;             // after the check, before a refusal is undone
