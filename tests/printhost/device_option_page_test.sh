@@ -14,14 +14,19 @@ fresh_root
 # Nothing answers SNMP on the discard port: the page's silent query fails.
 cat >"$tmp/configure.txt" <<'END'
 select 1078 4
+state 12321
 select 1081 0
 state 1078
 state 1081
+state 12321
 snapshot configure-page
 click 1
 END
 "$printhost" sheet "tarvin 6275" --printer --snmp-port 9 --script "$tmp/configure.txt" --snapshot "$tmp/png" >"$tmp/out"
 grep -qx 'page 1: Configuration' "$tmp/out"
+# Choosing an option is a change of the sheet: Apply comes on.
+grep '^state 12321: ' "$tmp/out" | cut -d, -f1-3 | diff - <(printf '%s\n' 'state 12321: exists 1, visible 1, enabled 0' \
+  'state 12321: exists 1, visible 1, enabled 1')
 grep -qx 'state 1081: exists 1, visible 1, enabled 1, check 0, selection 0, text "Not Installed"' "$tmp/out"
 grep -qx 'result: applied' "$tmp/out"
 grep -qx 'DevOption.Option\[4\] = 0' "$tmp/out"

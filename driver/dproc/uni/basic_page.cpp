@@ -679,11 +679,10 @@ void init(HWND page, SheetHandle) {
 
 // ---- change handlers ----------------------------------------------------------
 
-void end_change(HWND page, bool changed) {
-  hint_panel::DispHintControl(page, page_sheet(page), kPageId);
-  if (changed) Page_MarkChanged(page, true);
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+ChangeOptions change_options() {
+  ChangeOptions options;
+  options.enable_pass = enable_pass;
+  return options;
 }
 
 bool refused(int result) { return static_cast<unsigned>(result - 100) < 2; }
@@ -693,27 +692,28 @@ void change_orientation(HWND page, int clicked) {
   PageWorkData* w = work_of(page);
   if (!r) return;
   const BYTE kept = r->nOrientation;
-  if (w) w->PreviewOverride.nOrientation = {1, kept};
-  store_orientation(page, *r);
-  if (r->nOrientation != kept) {
-    run_normalisers(page, false);
-    InvalidateRect(page, nullptr, FALSE);
-  }
-  enable_pass(page);
-  if (refused(Page_ConstraintPass(page, kPageId, static_cast<WORD>(clicked)))) {
-    r->nOrientation = kept;
-    show_orientation(page, *r);
-    store_orientation(page, *r);
-  }
-  if (w) w->PreviewOverride.nOrientation = {0, 0};
-  hint_panel::DispHintControl(page, page_sheet(page), kPageId);
-  if (r->nOrientation != kept) {
-    run_normalisers(page, false);
-    Page_MarkChanged(page, true);
-  }
-  enable_pass(page);
-  invalidate(page, kOrientationPicture);
-  InvalidateRect(page, nullptr, FALSE);
+  const ChangeField field{[r] { return static_cast<int64_t>(r->nOrientation); },
+                          [page, r, kept] {
+                            store_orientation(page, *r);
+                            if (r->nOrientation != kept) {
+                              run_normalisers(page, false);
+                              InvalidateRect(page, nullptr, FALSE);
+                            }
+                            enable_pass(page);
+                          },
+                          [page, r](int64_t old) {
+                            r->nOrientation = static_cast<BYTE>(old);
+                            show_orientation(page, *r);
+                            store_orientation(page, *r);
+                          }};
+  ChangeOptions options;
+  options.pPrevious = w ? &w->PreviewOverride.nOrientation : nullptr;
+  options.on_changed = [page] { run_normalisers(page, false); };
+  options.enable_pass = [](HWND p) {
+    enable_pass(p);
+    invalidate(p, kOrientationPicture);
+  };
+  RunChangeCycle(page, kPageId, static_cast<WORD>(clicked), field, options);
 }
 
 void change_tray(HWND page) {
@@ -722,74 +722,75 @@ void change_tray(HWND page) {
   if (!r) return;
   const int16_t kept_tray = r->nDefaultSource.get();
   const int16_t kept_media = r->nMediaType.get();
-  if (w) w->PreviewOverride.nDefaultSource = {1, kept_tray};
-  if (!store_tray(page, *r)) {
-    if (w) w->PreviewOverride.nDefaultSource = {0, 0};
-    return;
-  }
-  const int32_t tray = r->nDefaultSource.get();
-  const int i = GetTrayInfoIndex(tray, *r);
-  if (per_tray_media() && tray != kTrayAuto && i >= 0 && i <= 9) {
-    r->nMediaType = r->PTInfoEach[i].nPaperType2;
-    select_value(page, kMedia, r->nMediaType.get());
-  }
-  if (refused(Page_ConstraintPass(page, kPageId, kTray))) {
-    r->nDefaultSource.set(kept_tray);
-    // Whatever the old tray, its medium comes back with it: the next
-    // refresh would otherwise write the refused tray's medium into the old
-    // tray's entry.
-    r->nMediaType.set(kept_media);
-    select_value(page, kTray, kept_tray);
-    store_tray(page, *r);
-    show_media(page, *r);
-  }
-  if (w) w->PreviewOverride.nDefaultSource = {0, 0};
-  hint_panel::DispHintControl(page, page_sheet(page), kPageId);
-  const bool changed = r->nDefaultSource.get() != kept_tray;
-  if (changed) Page_MarkChanged(page, true);
-  if (changed && per_tray_media()) {
-    show_media(page, *r);
-    if (const int j = GetTrayInfoIndex(r->nDefaultSource.get(), *r);
-        r->nDefaultSource.get() != kTrayAuto && j >= 0 && j <= 9)
-      r->nMediaType = r->PTInfoEach[j].nPaperType2;
-  }
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+  const ChangeField field{[r] { return static_cast<int64_t>(r->nDefaultSource.get()); },
+                          [page, r] {
+                            if (!store_tray(page, *r)) return false;
+                            const int32_t tray = r->nDefaultSource.get();
+                            const int i = GetTrayInfoIndex(tray, *r);
+                            if (per_tray_media() && tray != kTrayAuto && i >= 0 && i <= 9) {
+                              r->nMediaType = r->PTInfoEach[i].nPaperType2;
+                              select_value(page, kMedia, r->nMediaType.get());
+                            }
+                            return true;
+                          },
+                          [page, r, kept_media](int64_t old) {
+                            r->nDefaultSource.set(static_cast<int16_t>(old));
+                            // Whatever the old tray, its medium comes back with it: the next
+                            // refresh would otherwise write the refused tray's medium into the old
+                            // tray's entry.
+                            r->nMediaType.set(kept_media);
+                            select_value(page, kTray, static_cast<int32_t>(old));
+                            store_tray(page, *r);
+                            show_media(page, *r);
+                          }};
+  ChangeOptions options;
+  options.pPrevious = w ? &w->PreviewOverride.nDefaultSource : nullptr;
+  // Once the change is reported, the chosen tray's own medium shows.
+  options.enable_pass = [r, kept_tray](HWND p) {
+    if (r->nDefaultSource.get() != kept_tray && per_tray_media()) {
+      show_media(p, *r);
+      if (const int j = GetTrayInfoIndex(r->nDefaultSource.get(), *r);
+          r->nDefaultSource.get() != kTrayAuto && j >= 0 && j <= 9)
+        r->nMediaType = r->PTInfoEach[j].nPaperType2;
+    }
+    enable_pass(p);
+  };
+  RunChangeCycle(page, kPageId, kTray, field, options);
 }
 
-// A store through the change cycle: kept value, store (a failing store ends
-// the handler), check, undo on refusal.
+// A store through the change cycle (a failing store ends the handler).
 template <class Get, class Set, class Store, class Show>
 void change_value(HWND page, int id, Get get, Set set, Store store, Show show) {
   OEMDEV* r = record_of(page);
   if (!r) return;
-  const int64_t kept = get(*r);
-  if (!store(page, *r)) return;
-  if (refused(Page_ConstraintPass(page, kPageId, static_cast<WORD>(id)))) {
-    set(*r, kept);
-    show(page, *r);
-  }
-  end_change(page, get(*r) != kept);
+  const ChangeField field{[r, get] { return static_cast<int64_t>(get(*r)); },
+                          [page, r, store] { return store(page, *r); },
+                          [page, r, set, show](int64_t kept) {
+                            set(*r, kept);
+                            show(page, *r);
+                          }};
+  RunChangeCycle(page, kPageId, static_cast<WORD>(id), field, change_options());
 }
 
 void change_copies(HWND page) {
   OEMDEV* r = record_of(page);
   if (!r) return;
-  const uint16_t kept = r->nCopies.get();
-  if (!store_copies(page, *r)) return;
-  const int result = Page_ConstraintPass(page, kPageId, kCopies);
   // Refused as well as declined: the old number comes back.
-  if (refused(result)) {
-    r->nCopies.set(kept);
-    show_copies(page, *r);
-    publish_copies(page, *r);
-    if (result == 100) {
-      SetFocus(GetDlgItem(page, kCopies));
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
-      return;
-    }
+  const ChangeField field{[r] { return static_cast<int64_t>(r->nCopies.get()); },
+                          [page, r] { return store_copies(page, *r); },
+                          [page, r](int64_t kept) {
+                            r->nCopies.set(static_cast<uint16_t>(kept));
+                            show_copies(page, *r);
+                            publish_copies(page, *r);
+                          }};
+  const ChangeOutcome done = Page_StoreAndCheck(page, kPageId, kCopies, field, change_options());
+  if (!done.stored) return;
+  // Declined: the focus stays on the number.
+  if (done.result == kConstraintsDeclined) {
+    Page_RefuseLeave(page, kCopies);
+    return;
   }
-  end_change(page, r->nCopies.get() != kept);
+  Page_EndChange(page, kPageId, done.changed, change_options());
 }
 
 bool enter_toggle_allows(HWND page, bool BasicPageState::*which) {
@@ -820,11 +821,13 @@ void change_output_method(HWND page) {
   OEMDEV* r = record_of(page);
   if (!r) return;
   const BYTE kept = r->nOutputMethod;
-  if (!store_output_method(page, *r)) return;
-  if (refused(Page_ConstraintPass(page, kPageId, kOutputMethod))) {
-    r->nOutputMethod = kept;
-    select_value(page, kOutputMethod, kept);
-  }
+  const ChangeField field{[r] { return static_cast<int64_t>(r->nOutputMethod); },
+                          [page, r] { return store_output_method(page, *r); },
+                          [page, r](int64_t old) {
+                            r->nOutputMethod = static_cast<BYTE>(old);
+                            select_value(page, kOutputMethod, r->nOutputMethod);
+                          }};
+  if (!Page_StoreAndCheck(page, kPageId, kOutputMethod, field, change_options()).stored) return;
   hint_panel::DispHintControl(page, page_sheet(page), kPageId);
   if (r->nOutputMethod == kSecuredJob) {
     if (!secure_password_stored(page, *r) && enter_toggle_allows(page, &BasicPageState::enter_output_method)) {
@@ -840,7 +843,7 @@ void change_output_method(HWND page) {
       }
     }
   }
-  end_change(page, r->nOutputMethod != kept);
+  Page_EndChange(page, kPageId, r->nOutputMethod != kept, change_options());
 }
 
 void change_paper(HWND page, bool output) {
@@ -922,30 +925,32 @@ void change_paper(HWND page, bool output) {
     }
   }
   if (slot) *slot = {0, 0};
-  hint_panel::DispHintControl(page, page_sheet(page), kPageId);
-  if (field.get() != kept) {
+  ChangeOptions options;
+  options.on_changed = [page, output] {
     if (!output) run_normalisers(page, false);
-    Page_MarkChanged(page, true);
-  }
-  show_fitted_zoom(page, *r, true);
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+  };
+  options.enable_pass = [r](HWND p) {
+    show_fitted_zoom(p, *r, true);
+    enable_pass(p);
+  };
+  Page_EndChange(page, kPageId, field.get() != kept, options);
 }
 
 void change_zoom_mode(HWND page, int clicked) {
   OEMDEV* r = record_of(page);
   if (!r) return;
-  const BYTE kept = r->bScaleAuto;
-  r->bScaleAuto = checked(page, kZoomAuto) ? 1 : 0;
-  if (refused(Page_ConstraintPass(page, kPageId, static_cast<WORD>(clicked)))) {
-    r->bScaleAuto = kept;
-    show_zoom(page, *r);
-  }
-  hint_panel::DispHintControl(page, page_sheet(page), kPageId);
-  if (r->bScaleAuto != kept) Page_MarkChanged(page, true);
-  show_fitted_zoom(page, *r, false);
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+  const ChangeField field{[r] { return static_cast<int64_t>(r->bScaleAuto); },
+                          [page, r] { r->bScaleAuto = checked(page, kZoomAuto) ? 1 : 0; },
+                          [page, r](int64_t kept) {
+                            r->bScaleAuto = static_cast<BYTE>(kept);
+                            show_zoom(page, *r);
+                          }};
+  ChangeOptions options;
+  options.enable_pass = [r](HWND p) {
+    show_fitted_zoom(p, *r, false);
+    enable_pass(p);
+  };
+  RunChangeCycle(page, kPageId, static_cast<WORD>(clicked), field, options);
 }
 
 // The manual zoom cannot stay with booklet or poster printing: after the

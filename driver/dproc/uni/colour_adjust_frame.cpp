@@ -2,6 +2,7 @@
 
 #include "dl_manager.h"
 #include "easyset_ctrl.h"
+#include "page_spine.h"
 #include "uiproc_tables.h"
 
 #include <common/records/option_rows.h>
@@ -181,6 +182,14 @@ HWND ColAdj_PageWindow(SheetHandle sheet, int template_id) {
 void ColAdj_MarkChanged(HWND page, SheetHandle sheet) {
   SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
   MarkEasySetModified(page, Sheet_GetOEMDev(sheet));
+}
+
+ChangeOptions ColAdj_ChangeOptions(HWND page, SheetHandle sheet) {
+  ChangeOptions options;
+  options.bRepaint = false;
+  options.sheet = sheet;
+  options.check = [page](WORD control) { return DoConstraints(0, page, ColAdj_ToolTip(page), control, -1); };
+  return options;
 }
 
 bool ColAdj_HasVisibleStyle(HWND control) {

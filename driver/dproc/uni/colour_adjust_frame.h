@@ -99,6 +99,11 @@ void ColAdj_MarkChanged(HWND page, SheetHandle sheet);
 // Parts every page uses.
 // The constraint tooltip of the sheet's Quality page (null before it opened).
 HWND ColAdj_ToolTip(HWND page);
+// A page's changes run the page spine's cycle with the pages' own
+// constraint pass (the Quality page's tooltip) and sheet; the frame, not
+// the cycle, repaints.
+struct ChangeOptions;
+ChangeOptions ColAdj_ChangeOptions(HWND page, SheetHandle sheet);
 // The model's texts of the page (common section first).
 void ColAdj_SetTexts(HWND page, int template_id);
 // An owner-drawn option combo's item: background, the exclamation icon where

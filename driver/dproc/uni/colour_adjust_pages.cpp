@@ -208,7 +208,6 @@ void refresh_hints(HWND page, SheetHandle sheet, int page_id) {
 }
 
 int run_constraints(HWND page, WORD control) { return DoConstraints(0, page, ColAdj_ToolTip(page), control, -1); }
-bool refused(int result) { return result == kConstraintsDeclined || result == kConstraintsRefused; }
 
 const OEMDEV* default_record(SheetHandle sheet) { return Sheet_GetDefaultOEMDev(sheet, uiproc_model_info()); }
 
@@ -260,16 +259,18 @@ void finish_default(HWND page, SheetHandle sheet, int page_id, bool changed) {
 // and reselect on a refusal, notify a real change.
 template <class Field>
 void change_list(HWND page, SheetHandle sheet, int page_id, int combo, Field& field) {
-  const OptionItem* row = SelectedOptionRow(page, combo);
-  if (!row) return;
-  const Field old = field;
-  field = static_cast<Field>(row->head.nValue);
-  if (refused(run_constraints(page, static_cast<WORD>(combo)))) {
-    field = old;
-    SelectOptionValue(page, combo, old);
-  }
-  refresh_hints(page, sheet, page_id);
-  if (field != old) ColAdj_MarkChanged(page, sheet);
+  const ChangeField cycle{[&field] { return static_cast<int64_t>(field); },
+                          [&field, page, combo] {
+                            const OptionItem* row = SelectedOptionRow(page, combo);
+                            if (!row) return false;
+                            field = static_cast<Field>(row->head.nValue);
+                            return true;
+                          },
+                          [&field, page, combo](int64_t old) {
+                            field = static_cast<Field>(old);
+                            SelectOptionValue(page, combo, field);
+                          }};
+  RunChangeCycle(page, page_id, static_cast<WORD>(combo), cycle, ColAdj_ChangeOptions(page, sheet));
 }
 
 bool draw_picture_button(const DRAWITEMSTRUCT& item, int bitmap_id) {
@@ -349,22 +350,27 @@ void matching_type_changed(HWND page, SheetHandle sheet) {
     SelectOptionValue(page, kTypeCombo, old);
     return;
   }
-  set->match->nType = static_cast<BYTE>(row->head.nValue);
+  BYTE& type = set->match->nType;
+  const ChangeField cycle{[&type] { return static_cast<int64_t>(type); },
+                          [&type, row] { type = static_cast<BYTE>(row->head.nValue); },
+                          [&type, page](int64_t kept) {
+                            type = static_cast<BYTE>(kept);
+                            SelectOptionValue(page, kTypeCombo, type);
+                          }};
+  ChangeOptions options = ColAdj_ChangeOptions(page, sheet);
   // The rules name the matching type through the all-objects field: a
   // per-object value is lent to it for the check only.
   BYTE& all = r->ColorAdjustMFP.MatchAll.nType;
-  const BYTE all_before = all;
   const bool lend = set->match != &r->ColorAdjustMFP.MatchAll;
-  if (lend) all = set->match->nType;
-  const int result = run_constraints(page, kTypeCombo);
-  if (lend) all = all_before;
-  if (refused(result)) {
-    set->match->nType = old;
-    SelectOptionValue(page, kTypeCombo, old);
-  }
-  refresh_hints(page, sheet, kColAdjMatchingPage);
-  if (set->match->nType != old) ColAdj_MarkChanged(page, sheet);
-  ColAdj_UpdatePageStates(GetParent(page), sheet);
+  options.check = [page, &all, &type, lend](WORD control) {
+    const BYTE all_before = all;
+    if (lend) all = type;
+    const int result = run_constraints(page, control);
+    if (lend) all = all_before;
+    return result;
+  };
+  options.enable_pass = [sheet](HWND p) { ColAdj_UpdatePageStates(GetParent(p), sheet); };
+  RunChangeCycle(page, kColAdjMatchingPage, kTypeCombo, cycle, options);
 }
 
 void matching_default(HWND page, SheetHandle sheet) {

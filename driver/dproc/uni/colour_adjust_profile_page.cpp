@@ -12,6 +12,7 @@
 #include "option_combo.h"
 #include "option_name_row.h"
 #include "option_name_tables.h"
+#include "page_spine.h"
 #include "page_tables.h"
 #include "uiproc_tables.h"
 
@@ -240,7 +241,12 @@ bool per_object(SheetHandle sheet) {
   return r && r->ColorAdjustMFP.nMatchSettings == 1;
 }
 
-bool refused(int result) { return result == kConstraintsDeclined || result == kConstraintsRefused; }
+// The page's changes show no hints.
+ChangeOptions change_options(HWND page, SheetHandle sheet) {
+  ChangeOptions options = ColAdj_ChangeOptions(page, sheet);
+  options.bHints = false;
+  return options;
+}
 
 // A choice, per-object mode only: value and record kept, the new choice
 // stored and checked, both put back on a refusal.
@@ -251,39 +257,41 @@ void change_profile(HWND page, SheetHandle sheet, const ProfileList& list) {
   if (!r || !value) return;
   const int object = object_of(*r);
   const ProfileField f = field_of(*r, list.kind, object);
-  const int16_t old_value = f.value->get();
-  const ProfileEntry old_record = *f.record;
-  store_profile(sheet, list.kind, object, *value);
-  if (refused(DoConstraints(0, page, ColAdj_ToolTip(page), static_cast<WORD>(list.control), -1))) {
-    f.value->set(old_value);
-    *f.record = old_record;
-    select_current(page, sheet, list);
-  }
-  if (f.value->get() != old_value) ColAdj_MarkChanged(page, sheet);
+  const ChangeField cycle{[f] { return static_cast<int64_t>(f.value->get()); },
+                          [sheet, &list, object, chosen = *value] { store_profile(sheet, list.kind, object, chosen); },
+                          [f, old_record = *f.record, page, sheet, &list](int64_t old_value) {
+                            f.value->set(static_cast<int16_t>(old_value));
+                            *f.record = old_record;
+                            select_current(page, sheet, list);
+                          }};
+  RunChangeCycle(page, kColAdjProfilePage, static_cast<WORD>(list.control), cycle, change_options(page, sheet));
 }
 
 void change_plain(HWND page, SheetHandle sheet, int control) {
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;
   if (control == kPaperCheck) {
-    const BYTE old = r->bMatchPaperColor;
-    r->bMatchPaperColor = IsDlgButtonChecked(page, kPaperCheck) == BST_CHECKED ? 1 : 0;
-    if (refused(DoConstraints(0, page, ColAdj_ToolTip(page), kPaperCheck, -1))) {
-      r->bMatchPaperColor = old;
-      CheckDlgButton(page, kPaperCheck, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    if (r->bMatchPaperColor != old) ColAdj_MarkChanged(page, sheet);
+    const ChangeField cycle{[r] { return static_cast<int64_t>(r->bMatchPaperColor); },
+                            [r, page] { r->bMatchPaperColor = IsDlgButtonChecked(page, kPaperCheck) == BST_CHECKED ? 1 : 0; },
+                            [r, page](int64_t old) {
+                              r->bMatchPaperColor = static_cast<BYTE>(old);
+                              CheckDlgButton(page, kPaperCheck, old ? BST_CHECKED : BST_UNCHECKED);
+                            }};
+    RunChangeCycle(page, kColAdjProfilePage, kPaperCheck, cycle, change_options(page, sheet));
     return;
   }
-  const OptionItem* row = SelectedOptionRow(page, kGrayList);
-  if (!row) return;
-  const int16_t old = r->nSimCMYKGray.get();
-  r->nSimCMYKGray.set(static_cast<int16_t>(row->head.nValue));
-  if (refused(DoConstraints(0, page, ColAdj_ToolTip(page), kGrayList, -1))) {
-    r->nSimCMYKGray.set(old);
-    SelectOptionValue(page, kGrayList, old);
-  }
-  if (r->nSimCMYKGray.get() != old) ColAdj_MarkChanged(page, sheet);
+  const ChangeField cycle{[r] { return static_cast<int64_t>(r->nSimCMYKGray.get()); },
+                          [r, page] {
+                            const OptionItem* row = SelectedOptionRow(page, kGrayList);
+                            if (!row) return false;
+                            r->nSimCMYKGray.set(static_cast<int16_t>(row->head.nValue));
+                            return true;
+                          },
+                          [r, page](int64_t old) {
+                            r->nSimCMYKGray.set(static_cast<int16_t>(old));
+                            SelectOptionValue(page, kGrayList, static_cast<int32_t>(old));
+                          }};
+  RunChangeCycle(page, kColAdjProfilePage, kGrayList, cycle, change_options(page, sheet));
 }
 
 void on_default(HWND page, SheetHandle sheet) {

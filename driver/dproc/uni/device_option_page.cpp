@@ -18,6 +18,7 @@
 #include "message_boxes.h"
 #include "modal_dialogs.h"
 #include "option_name_tables.h"
+#include "page_spine.h"
 #include "page_state.h"
 #include "page_tables.h"
 #include "page_utils.h"
@@ -134,8 +135,6 @@ int feature_index_arg(HWND page) {
   const auto f = selected_feature(page);
   return f ? static_cast<int>(*f) : -1;
 }
-
-bool refused(int answer) { return answer == 100 || answer == 101; }
 
 void changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0); }
 
@@ -617,48 +616,70 @@ void on_feature_selected(HWND page, SheetHandle sheet) {
   UpdateDeviceOptionControls(page, sheet);
 }
 
+// The page's changes run the spine's cycle with the page's own constraint
+// pass; printer settings are no part of a favourite, and the page repaints
+// itself.
+ChangeOptions change_options(std::function<int(WORD)> check) {
+  ChangeOptions options;
+  options.bMarkFavourite = false;
+  options.bRepaint = false;
+  options.check = std::move(check);
+  return options;
+}
+
 void on_option_chosen(HWND page, SheetHandle sheet) {
   DevOption* d = Sheet_GetDevOption(sheet);
   if (!d) return;
-  StoreOptionSetting(page, *d);
-  if (refused(DoConstraints(0, page, tooltip_of(page), kOptionCombo, feature_index_arg(page)))) {
-    const DeviceOptionPageState* s = state_of(page);
-    SendDlgItemMessageW(page, kOptionCombo, CB_SETCURSEL, static_cast<WPARAM>(s ? s->last_combo : -1), 0);
-    StoreOptionSetting(page, *d);
-  }
-  hints(page);
-  FillDeviceOptionList(page, sheet);
-  remember_combo(page);
-  changed(page);
-  InvalidateRect(page, nullptr, TRUE);
+  // Every choice is reported as a change: the list shows the new setting
+  // whether or not it differs.
+  const ChangeField field{[] { return int64_t{0}; }, [page, d] { StoreOptionSetting(page, *d); },
+                          [page, d](int64_t) {
+                            const DeviceOptionPageState* s = state_of(page);
+                            SendDlgItemMessageW(page, kOptionCombo, CB_SETCURSEL,
+                                                static_cast<WPARAM>(s ? s->last_combo : -1), 0);
+                            StoreOptionSetting(page, *d);
+                          }};
+  ChangeOptions options = change_options([page](WORD control) {
+    return DoConstraints(0, page, tooltip_of(page), control, feature_index_arg(page));
+  });
+  Page_StoreAndCheck(page, kPage, kOptionCombo, field, options);
+  options.on_changed = [page, sheet] {
+    FillDeviceOptionList(page, sheet);
+    remember_combo(page);
+  };
+  options.enable_pass = [](HWND p) { InvalidateRect(p, nullptr, TRUE); };
+  Page_EndChange(page, kPage, true, options);
 }
 
 void on_vistaweb_chosen(HWND page, SheetHandle sheet) {
   DevOption* d = Sheet_GetDevOption(sheet);
   if (!d) return;
-  const BYTE before = d->Vistaweb;
-  StoreVistawebChoice(page, *d);
-  if (refused(DoConstraints(0, page, tooltip_of(page), kVistaweb, -1))) {
-    d->Vistaweb = before;
-    SelectVistawebRow(page, *d);
-  }
-  hints(page);
-  if (d->Vistaweb != before) changed(page);
-  UpdateDeviceOptionControls(page, sheet);
+  const ChangeField field{[d] { return static_cast<int64_t>(d->Vistaweb); },
+                          [page, d] { StoreVistawebChoice(page, *d); },
+                          [page, d](int64_t before) {
+                            d->Vistaweb = static_cast<BYTE>(before);
+                            SelectVistawebRow(page, *d);
+                          }};
+  ChangeOptions options =
+      change_options([page](WORD control) { return DoConstraints(0, page, tooltip_of(page), control, -1); });
+  options.enable_pass = [sheet](HWND p) { UpdateDeviceOptionControls(p, sheet); };
+  RunChangeCycle(page, kPage, kVistaweb, field, options);
 }
 
 void on_key_check(HWND page, SheetHandle sheet) {
   DevOption* d = Sheet_GetDevOption(sheet);
   if (!d || !has_encryption_key()) return;
-  const int16_t before = d->EncryptionKey.get();
-  d->EncryptionKey.set(IsDlgButtonChecked(page, kKeyCheck) == BST_CHECKED ? 1 : 0);
-  if (refused(DoConstraints(0, page, nullptr, kKeyCheck, -1))) {
-    d->EncryptionKey.set(before);
-    ShowEncryptionKeyCheck(page, *d);
-  }
-  hints(page);
-  if (d->EncryptionKey.get() != before) changed(page);
-  UpdateDeviceOptionControls(page, sheet);
+  const ChangeField field{[d] { return static_cast<int64_t>(d->EncryptionKey.get()); },
+                          [page, d] { d->EncryptionKey.set(IsDlgButtonChecked(page, kKeyCheck) == BST_CHECKED ? 1 : 0); },
+                          [page, d](int64_t before) {
+                            d->EncryptionKey.set(static_cast<int16_t>(before));
+                            ShowEncryptionKeyCheck(page, *d);
+                          }};
+  // The key's check shows no constraint icon.
+  ChangeOptions options =
+      change_options([page](WORD control) { return DoConstraints(0, page, nullptr, control, -1); });
+  options.enable_pass = [sheet](HWND p) { UpdateDeviceOptionControls(p, sheet); };
+  RunChangeCycle(page, kPage, kKeyCheck, field, options);
 }
 
 INT_PTR on_passphrase_typed(HWND page, SheetHandle sheet) {

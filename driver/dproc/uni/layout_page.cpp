@@ -490,63 +490,37 @@ bool store_binding(HWND page) {
 
 // ---- changes -----------------------------------------------------------------
 
-struct Change {
-  std::function<int64_t()> get;
-  std::function<bool()> store;  // false: nothing stored (no selection)
-  std::function<void(int64_t)> restore;
-  PreviewOverride* previous = nullptr;
-};
-
 PreviewOverrides* overrides_of(HWND page) {
   PageWorkData* work = Sheet_GetWorkData(page_sheet(page));
   return work ? &work->PreviewOverride : nullptr;
 }
 
-// The change cycle up to the hint refresh: the constraint answer, or 0 when
-// nothing was stored. changed tells whether the field moved.
-int run_check(HWND page, WORD control, const Change& c, bool& changed) {
-  const int64_t kept = c.get();
-  if (c.previous) {
-    c.previous->bSet = 1;
-    c.previous->nValue = static_cast<int32_t>(kept);
-  }
-  if (!c.store()) {
-    if (c.previous) *c.previous = PreviewOverride{};
-    changed = false;
-    return 0;
-  }
-  const int result = Page_ConstraintPass(page, kPageId, control);
-  // 100: the user declined; 101: a rule refused. Both undo the change.
-  if (static_cast<unsigned>(result - 100) < 2) c.restore(kept);
-  if (c.previous) *c.previous = PreviewOverride{};
-  changed = c.get() != kept;
-  return result;
+// A store step that always has a value leaves nothing to tell: the page's
+// own rules run between the two halves of the spine's cycle.
+ChangeOptions change_options(PreviewOverride* previous) {
+  ChangeOptions options;
+  options.pPrevious = previous;
+  options.enable_pass = enable_pass;
+  return options;
 }
 
-void finish(HWND page, bool changed) {
-  hint_panel::DispHintControl(page, page_sheet(page), kPageId);
-  if (changed) Page_MarkChanged(page, true);
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+ChangeOutcome store_and_check(HWND page, WORD control, const ChangeField& c, PreviewOverride* previous = nullptr) {
+  return Page_StoreAndCheck(page, kPageId, control, c, change_options(previous));
 }
 
-Change check_change(HWND page, int id, BYTE& field) {
+void finish(HWND page, bool changed) { Page_EndChange(page, kPageId, changed, change_options(nullptr)); }
+
+ChangeField check_change(HWND page, int id, BYTE& field) {
   return {[&field] { return static_cast<int64_t>(field); },
-          [&field, page, id] {
-            field = checked(page, id) ? 1 : 0;
-            return true;
-          },
+          [&field, page, id] { field = checked(page, id) ? 1 : 0; },
           [&field, page, id](int64_t kept) {
             field = static_cast<BYTE>(kept);
             check(page, id, kept != 0);
-          },
-          nullptr};
+          }};
 }
 
 void change_plain_check(HWND page, int id, BYTE& field) {
-  bool changed = false;
-  run_check(page, static_cast<WORD>(id), check_change(page, id, field), changed);
-  finish(page, changed);
+  RunChangeCycle(page, kPageId, static_cast<WORD>(id), check_change(page, id, field), change_options(nullptr));
 }
 
 // Turning N-up on over a poster value while the zoom is manual asks first:
@@ -565,25 +539,22 @@ void change_nup_check(HWND page) {
     }
     make_2up = true;
   }
-  const Change c{[&r] { return static_cast<int64_t>(r.bNup) | (static_cast<int64_t>(r.nNup) << 8); },
-                 [page, &r, make_2up] {
-                   if (make_2up) {
-                     r.nNup = 1;
-                     select_value(page, kNupCombo, r.nNup);
-                   }
-                   store_nup_check(page);
-                   return true;
-                 },
-                 [&r, page](int64_t kept) {
-                   r.bNup = static_cast<BYTE>(kept & 0xFF);
-                   r.nNup = static_cast<BYTE>((kept >> 8) & 0xFF);
-                   check(page, kNupCheck, r.bNup != 0);
-                   select_value(page, kNupCombo, r.nNup);
-                 },
-                 o ? &o->bNup : nullptr};
+  const ChangeField c{[&r] { return static_cast<int64_t>(r.bNup) | (static_cast<int64_t>(r.nNup) << 8); },
+                      [page, &r, make_2up] {
+                        if (make_2up) {
+                          r.nNup = 1;
+                          select_value(page, kNupCombo, r.nNup);
+                        }
+                        store_nup_check(page);
+                      },
+                      [&r, page](int64_t kept) {
+                        r.bNup = static_cast<BYTE>(kept & 0xFF);
+                        r.nNup = static_cast<BYTE>((kept >> 8) & 0xFF);
+                        check(page, kNupCheck, r.bNup != 0);
+                        select_value(page, kNupCombo, r.nNup);
+                      }};
   const BYTE kept_on = r.bNup;
-  bool changed = false;
-  run_check(page, kNupCheck, c, changed);
+  const ChangeOutcome done = store_and_check(page, kNupCheck, c, o ? &o->bNup : nullptr);
   if (r.bNup != kept_on) {
     Sheet_NormalizeBinding(page_sheet(page));
     refill_binding(page);
@@ -591,7 +562,7 @@ void change_nup_check(HWND page) {
     NormalizeLayoutMode(&model(), r);
     refill_combination(page);
   }
-  finish(page, changed);
+  finish(page, done.changed);
 }
 
 void change_nup(HWND page) {
@@ -603,22 +574,20 @@ void change_nup(HWND page) {
     o->nPageLayout.bSet = 1;
     o->nPageLayout.nValue = kept_order;
   }
-  const Change c{[&r] { return static_cast<int64_t>(r.nNup) | (static_cast<int64_t>(r.nPageLayout) << 8) |
-                               (static_cast<int64_t>(r.byPosterPages) << 16); },
-                 [page, &r] {
-                   if (!store_nup(page)) return false;
-                   NormalizePageLayoutOrder(r);
-                   return true;
-                 },
-                 [&r, page](int64_t kept) {
-                   r.nNup = static_cast<BYTE>(kept & 0xFF);
-                   r.nPageLayout = static_cast<BYTE>((kept >> 8) & 0xFF);
-                   r.byPosterPages = static_cast<BYTE>((kept >> 16) & 0xFF);
-                   select_value(page, kNupCombo, r.nNup);
-                 },
-                 o ? &o->nNup : nullptr};
-  bool changed = false;
-  run_check(page, kNupCombo, c, changed);
+  const ChangeField c{[&r] { return static_cast<int64_t>(r.nNup) | (static_cast<int64_t>(r.nPageLayout) << 8) |
+                                    (static_cast<int64_t>(r.byPosterPages) << 16); },
+                      [page, &r] {
+                        if (!store_nup(page)) return false;
+                        NormalizePageLayoutOrder(r);
+                        return true;
+                      },
+                      [&r, page](int64_t kept) {
+                        r.nNup = static_cast<BYTE>(kept & 0xFF);
+                        r.nPageLayout = static_cast<BYTE>((kept >> 8) & 0xFF);
+                        r.byPosterPages = static_cast<BYTE>((kept >> 16) & 0xFF);
+                        select_value(page, kNupCombo, r.nNup);
+                      }};
+  const ChangeOutcome done = store_and_check(page, kNupCombo, c, o ? &o->nNup : nullptr);
   if (o) o->nPageLayout = PreviewOverride{};
   if (r.nNup != kept_nup) {
     Sheet_NormalizeBinding(page_sheet(page));
@@ -631,41 +600,35 @@ void change_nup(HWND page) {
   fill_binding(page);
   Sheet_NormalizeBinding(page_sheet(page));
   select_binding(page);
-  finish(page, changed);
+  finish(page, done.changed);
 }
 
 void change_layout_check(HWND page) {
   OEMDEV& r = *record_of(page);
   PreviewOverrides* o = overrides_of(page);
-  Change c = check_change(page, kLayoutCheck, r.bLayout);
+  ChangeField c = check_change(page, kLayoutCheck, r.bLayout);
   c.store = [page, &r] {
     r.bLayout = checked(page, kLayoutCheck) ? 1 : 0;
     fit_zoom(r);
-    return true;
   };
-  c.previous = o ? &o->bLayout : nullptr;
-  bool changed = false;
-  run_check(page, kLayoutCheck, c, changed);
+  const ChangeOutcome done = store_and_check(page, kLayoutCheck, c, o ? &o->bLayout : nullptr);
   Page_ConstraintPass(page, kPageId, kLayoutCheck);
-  if (changed) {
+  if (done.changed) {
     NormalizeLayoutMode(&model(), r);
     refill_combination(page);
   }
-  finish(page, changed);
+  finish(page, done.changed);
 }
 
 void change_combination(HWND page) {
   OEMDEV& r = *record_of(page);
   PreviewOverrides* o = overrides_of(page);
-  const Change c{[&r] { return static_cast<int64_t>(r.nLayoutMode); }, [page] { return store_combination(page); },
-                 [&r, page](int64_t kept) {
-                   r.nLayoutMode = static_cast<BYTE>(kept);
-                   select_value(page, kLayoutCombo, r.nLayoutMode);
-                 },
-                 o ? &o->nLayoutMode : nullptr};
-  bool changed = false;
-  run_check(page, kLayoutCombo, c, changed);
-  finish(page, changed);
+  const ChangeField c{[&r] { return static_cast<int64_t>(r.nLayoutMode); }, [page] { return store_combination(page); },
+                      [&r, page](int64_t kept) {
+                        r.nLayoutMode = static_cast<BYTE>(kept);
+                        select_value(page, kLayoutCombo, r.nLayoutMode);
+                      }};
+  finish(page, store_and_check(page, kLayoutCombo, c, o ? &o->nLayoutMode : nullptr).changed);
 }
 
 void change_duplex(HWND page) {
@@ -675,18 +638,16 @@ void change_duplex(HWND page) {
   DEVMODEW* dm = Sheet_GetPublicDM(sheet);
   const short kept_dm = dm ? dm->dmDuplex : short{0};
   const int16_t kept_scale = r.nScale.get();
-  const Change c{[&r] { return static_cast<int64_t>(r.nDuplex); }, [page] { return store_duplex(page); },
-                 [&r, page, dm, kept_dm, kept_scale](int64_t kept) {
-                   r.nDuplex = static_cast<BYTE>(kept);
-                   r.nScale.set(kept_scale);
-                   if (dm) dm->dmDuplex = kept_dm;
-                   select_value(page, kDuplexCombo, r.nDuplex);
-                 },
-                 o ? &o->nDuplex : nullptr};
-  bool changed = false;
-  const int result = run_check(page, kDuplexCombo, c, changed);
-  if (result) Page_ConstraintPass(page, kPageId, kDuplexCombo);
-  if (changed) {
+  const ChangeField c{[&r] { return static_cast<int64_t>(r.nDuplex); }, [page] { return store_duplex(page); },
+                      [&r, page, dm, kept_dm, kept_scale](int64_t kept) {
+                        r.nDuplex = static_cast<BYTE>(kept);
+                        r.nScale.set(kept_scale);
+                        if (dm) dm->dmDuplex = kept_dm;
+                        select_value(page, kDuplexCombo, r.nDuplex);
+                      }};
+  const ChangeOutcome done = store_and_check(page, kDuplexCombo, c, o ? &o->nDuplex : nullptr);
+  if (done.result != kConstraintsBound) Page_ConstraintPass(page, kPageId, kDuplexCombo);
+  if (done.changed) {
     Sheet_NormalizeBinding(sheet);
     refill_binding(page);
     NormalizePageLayoutOrder(r);
@@ -696,45 +657,41 @@ void change_duplex(HWND page) {
   }
   const ModelInfo& m = model();
   if (booklet_applies(r) && m.fsFCoverPrint && m.fsBCoverPrint && r.bFrontCover) r.nBackCoverTray = r.nFrontCoverTray;
-  finish(page, changed);
+  finish(page, done.changed);
 }
 
 void change_binding(HWND page) {
   OEMDEV& r = *record_of(page);
   PreviewOverrides* o = overrides_of(page);
-  const Change c{[&r] { return static_cast<int64_t>(r.nBinding); },
-                 [page, &r] {
-                   const auto row = selected_row(page, kBindingCombo);
-                   if (!row) return false;
-                   r.nBinding = static_cast<BYTE>(row->nValue);
-                   return true;
-                 },
-                 [&r, page](int64_t kept) {
-                   r.nBinding = static_cast<BYTE>(kept);
-                   select_value(page, kBindingCombo, r.nBinding);
-                 },
-                 o ? &o->nBinding : nullptr};
-  bool changed = false;
-  run_check(page, kBindingCombo, c, changed);
-  if (changed) {
+  const ChangeField c{[&r] { return static_cast<int64_t>(r.nBinding); },
+                      [page, &r] {
+                        const auto row = selected_row(page, kBindingCombo);
+                        if (!row) return false;
+                        r.nBinding = static_cast<BYTE>(row->nValue);
+                        return true;
+                      },
+                      [&r, page](int64_t kept) {
+                        r.nBinding = static_cast<BYTE>(kept);
+                        select_value(page, kBindingCombo, r.nBinding);
+                      }};
+  const ChangeOutcome done = store_and_check(page, kBindingCombo, c, o ? &o->nBinding : nullptr);
+  if (done.changed) {
     Sheet_NormalizeStaplePosition(page_sheet(page));
     NormalizePunchPosition(&model(), r);
   }
-  finish(page, changed);
+  finish(page, done.changed);
 }
 
 void change_adhesive(HWND page) {
   OEMDEV& r = *record_of(page);
-  Change c = check_change(page, kAdhesive, r.bMusenToji);
+  ChangeField c = check_change(page, kAdhesive, r.bMusenToji);
   c.store = [page, &r] {
     r.bMusenToji = checked(page, kAdhesive) ? 1 : 0;
     fit_zoom(r);
-    return true;
   };
-  bool changed = false;
-  run_check(page, kAdhesive, c, changed);
+  const ChangeOutcome done = store_and_check(page, kAdhesive, c);
   Page_ConstraintPass(page, kPageId, kAdhesive);
-  finish(page, changed);
+  finish(page, done.changed);
 }
 
 // Typing: the text stays below 512 bytes of the ANSI code page; it reaches

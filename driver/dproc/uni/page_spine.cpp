@@ -156,6 +156,11 @@ INT_PTR own_switch(const PageSpec& spec, const PageHandlers& own, HWND page, UIN
   }
 }
 
+void mark_changed(HWND page, SheetHandle sheet, bool favourite) {
+  SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  if (favourite) MarkEasySetModified(page, Sheet_GetOEMDev(sheet));
+}
+
 }  // namespace
 
 std::span<const DocumentPageRow> document_page_table() { return kPages; }
@@ -229,30 +234,51 @@ void Page_EnablePassEnd(HWND page, const PageSpec& spec) {
   if (!Sheet_CanEditDocument(sheet)) Page_DisableList(page, spec.ReadOnly);
 }
 
-void Page_MarkChanged(HWND page, bool favourite) {
-  SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-  if (favourite) MarkEasySetModified(page, Sheet_GetOEMDev(page_sheet(page)));
+void Page_MarkChanged(HWND page, bool favourite) { mark_changed(page, page_sheet(page), favourite); }
+
+ChangeOutcome Page_StoreAndCheck(HWND page, int page_id, WORD control, const ChangeField& field,
+                                 const ChangeOptions& options) {
+  ChangeOutcome outcome;
+  outcome.kept = field.get();
+  if (options.pPrevious) {
+    options.pPrevious->bSet = 1;
+    options.pPrevious->nValue = static_cast<int32_t>(outcome.kept);
+  }
+  outcome.stored = field.store();
+  if (!outcome.stored) {
+    if (options.pPrevious) *options.pPrevious = PreviewOverride{};
+    outcome.result = kConstraintsBound;
+    return outcome;
+  }
+  if (!options.bCheck)
+    outcome.result = kConstraintsAccepted;
+  else
+    outcome.result = options.check ? options.check(control) : Page_ConstraintPass(page, page_id, control);
+  if (options.after_pass) options.after_pass();
+  // Declined by the user or refused by a rule: both undo the change.
+  if (outcome.result == kConstraintsDeclined || outcome.result == kConstraintsRefused) field.restore(outcome.kept);
+  if (options.pPrevious) *options.pPrevious = PreviewOverride{};
+  outcome.changed = field.get() != outcome.kept;
+  return outcome;
+}
+
+void Page_EndChange(HWND page, int page_id, bool changed, const ChangeOptions& options) {
+  const SheetHandle sheet = options.sheet ? options.sheet : page_sheet(page);
+  if (options.bHints) hint_panel::DispHintControl(page, sheet, static_cast<uint16_t>(page_id));
+  if (changed) {
+    if (options.on_changed) options.on_changed();
+    mark_changed(page, sheet, options.bMarkFavourite);
+  }
+  if (options.enable_pass) options.enable_pass(page);
+  if (options.bRepaint) InvalidateRect(page, nullptr, FALSE);
 }
 
 int RunChangeCycle(HWND page, int page_id, WORD control, const ChangeField& field, const ChangeOptions& options) {
-  const int64_t kept = field.get();
-  if (options.pPrevious) {
-    options.pPrevious->bSet = 1;
-    options.pPrevious->nValue = static_cast<int32_t>(kept);
-  }
-  field.store();
-  int result = 199;
-  if (options.bCheck) result = Page_ConstraintPass(page, page_id, control);
-  if (options.after_pass) options.after_pass();
-  // 100: the user declined; 101: a rule refused. Both undo the change.
-  if (static_cast<unsigned>(result - 100) < 2) field.restore(kept);
-  if (options.pPrevious) *options.pPrevious = PreviewOverride{};
-  if (options.after_undo) options.after_undo(kept);
-  hint_panel::DispHintControl(page, page_sheet(page), static_cast<uint16_t>(page_id));
-  if (field.get() != kept) Page_MarkChanged(page, options.bMarkFavourite);
-  if (options.enable_pass) options.enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
-  return result;
+  const ChangeOutcome outcome = Page_StoreAndCheck(page, page_id, control, field, options);
+  if (!outcome.stored) return outcome.result;
+  if (options.after_undo) options.after_undo(outcome.kept);
+  Page_EndChange(page, page_id, field.get() != outcome.kept, options);
+  return outcome.result;
 }
 
 bool UserCanChange(HWND control) {

@@ -6,6 +6,7 @@
 // handlers; the spine does the rest.
 #pragma once
 
+#include "constraint_engine.h"
 #include "sheet_accessors.h"
 
 #include <common/records/oemdev_record.h>
@@ -16,10 +17,12 @@
 #include <platform/types.h>
 #include <platform/window.h>
 
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <span>
+#include <type_traits>
 
 // A help pair: a control and its help context (-1: no topic).
 struct PageHelpPair {
@@ -126,23 +129,76 @@ bool Page_CopyDefault(T& field, const T& from) {
   return true;
 }
 
+// A control's store step: a callable that stores and returns nothing, or
+// one that returns false when the control has nothing to store (a combo box
+// without a selection), which ends the change before any check.
+class ChangeStore {
+ public:
+  ChangeStore() = default;
+  template <class F>
+    requires std::invocable<F&> && (!std::same_as<std::remove_cvref_t<F>, ChangeStore>)
+  ChangeStore(F f)  // NOLINT: converts like the std::function it wraps
+      : store_([f = std::move(f)]() mutable {
+          if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+            f();
+            return true;
+          } else {
+            return static_cast<bool>(f());
+          }
+        }) {}
+  bool operator()() const { return store_(); }
+  explicit operator bool() const { return static_cast<bool>(store_); }
+
+ private:
+  std::function<bool()> store_;
+};
+
 // One control's change: the field as it is, storing the control's value,
 // putting a kept value back (field and control). The cycle's result is the
-// constraint engine's (199 when no check runs).
+// constraint engine's (kConstraintsAccepted when no check runs).
 struct ChangeField {
   std::function<int64_t()> get;
-  std::function<void()> store;
+  ChangeStore store;
   std::function<void(int64_t)> restore;
 };
 struct ChangeOptions {
   bool bCheck = true;          // run the constraint check
   bool bMarkFavourite = true;  // a change marks the favourite selection
+  bool bRepaint = true;        // repaint the whole page at the end
+  bool bHints = true;          // show the page's hints once the check is done
+  // The page's own constraint pass (its tooltip, its feature), for a page
+  // the document spine does not run; null: the document page's pass.
+  std::function<int(WORD control)> check;
+  SheetHandle sheet = nullptr;  // the sheet of the hints and the favourite mark (null: the page's)
   PreviewOverride* pPrevious = nullptr;  // the previous-value slot, when the control has one
   std::function<void(HWND)> enable_pass;
   std::function<void()> after_pass;             // after the check, before a refusal is undone
-  std::function<void(int64_t kept)> after_undo;  // after a refusal is undone, before "changed"
+  std::function<void(int64_t kept)> after_undo;  // after a refusal is undone, before the hints
+  std::function<void()> on_changed;             // after the hints, before a change is reported
 };
+
+// What the first half of a change came to.
+struct ChangeOutcome {
+  int result = 0;        // the engine's answer; kConstraintsBound when nothing was stored
+  int64_t kept = 0;      // the field before the change
+  bool stored = false;   // the control had a value to store
+  bool changed = false;  // the field moved, once a refusal was undone
+};
+
+// The whole change of one control: keep, store, check, undo on refusal,
+// then hints, "changed", the enable pass and the repaint. A store with
+// nothing to store ends it at once. Returns the engine's result.
 int RunChangeCycle(HWND page, int page_id, WORD control, const ChangeField& field, const ChangeOptions& options);
+
+// The cycle in its two halves, for a page whose change does more between
+// them (follow-up rules, a dialog the change opens, a focus kept on
+// refusal). The first half keeps the field, fills the previous-value slot,
+// stores, checks, runs after_pass and undoes a refusal; the second shows
+// the hints, runs on_changed and reports "changed" when the field moved,
+// then the enable pass and the repaint.
+ChangeOutcome Page_StoreAndCheck(HWND page, int page_id, WORD control, const ChangeField& field,
+                                 const ChangeOptions& options);
+void Page_EndChange(HWND page, int page_id, bool changed, const ChangeOptions& options);
 
 // A control the user cannot change (missing, hidden, disabled, or a combo
 // box with an empty list): a validation never refuses its value.

@@ -9,6 +9,7 @@
 #include "dialog_texts.h"
 #include "hint_panel.h"
 #include "modal_dialogs.h"
+#include "page_spine.h"
 #include "page_state.h"
 #include "page_tables.h"
 #include "page_utils.h"
@@ -130,16 +131,19 @@ void on_set_active(HWND page, SheetHandle sheet) {
 void on_flag_clicked(HWND page, SheetHandle sheet, const FlagBox& box) {
   DevOption* d = Sheet_GetDevOption(sheet);
   if (!d) return;
-  const int16_t before = (d->*box.flag).get();
-  (d->*box.flag).set(checked(page, box.id) ? 1 : 0);
-  const int answer = DoConstraints(0, page, tooltip_of(page), static_cast<WORD>(box.id), -1);
-  if (answer == 100 || answer == 101) {
-    (d->*box.flag).set(before);
-    CheckDlgButton(page, box.id, before ? BST_CHECKED : BST_UNCHECKED);
-  }
-  hints(page);
-  if ((d->*box.flag).get() != before) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-  PrnSetPage_UpdateControls(page, sheet);
+  auto& flag = d->*box.flag;
+  const ChangeField field{[&flag] { return static_cast<int64_t>(flag.get()); },
+                          [&flag, page, &box] { flag.set(checked(page, box.id) ? 1 : 0); },
+                          [&flag, page, &box](int64_t before) {
+                            flag.set(static_cast<int16_t>(before));
+                            CheckDlgButton(page, box.id, before ? BST_CHECKED : BST_UNCHECKED);
+                          }};
+  ChangeOptions options;
+  options.bMarkFavourite = false;  // printer settings are no part of a favourite
+  options.bRepaint = false;
+  options.check = [page](WORD control) { return DoConstraints(0, page, tooltip_of(page), control, -1); };
+  options.enable_pass = [sheet](HWND p) { PrnSetPage_UpdateControls(p, sheet); };
+  RunChangeCycle(page, kPage, static_cast<WORD>(box.id), field, options);
 }
 
 // Leaving writes what the boxes show; a hidden box shows what the flag had.

@@ -517,24 +517,15 @@ void leave(Page p, HWND page) {
 
 // ---- changes ---------------------------------------------------------------
 
-struct Change {
-  std::function<int64_t()> get;
-  std::function<bool()> store;  // false: nothing to store (no selection)
-  std::function<void(int64_t)> restore;
-  std::function<void()> after_check;  // between the check and the hint refresh
-};
-
-void run_change(Page p, HWND page, WORD control, const Change& c, bool repaint) {
-  const int64_t kept = c.get();
-  if (!c.store()) return;
-  const int result = Page_ConstraintPass(page, p.id(), control);
-  // 100: declined, 101: prohibited; both put the old value back.
-  if (static_cast<unsigned>(result - 100) < 2) c.restore(kept);
-  if (c.after_check) c.after_check();
-  hint_panel::DispHintControl(page, page_sheet(page), static_cast<uint16_t>(p.id()));
-  if (c.get() != kept) Page_MarkChanged(page, true);
-  enable_pass(p, page);
-  if (repaint) InvalidateRect(page, nullptr, FALSE);
+// A change through the spine's cycle; `after_check` runs once a refusal is
+// undone, before the hints.
+void run_change(Page p, HWND page, WORD control, const ChangeField& c, bool repaint,
+                std::function<void()> after_check = {}) {
+  ChangeOptions options;
+  options.bRepaint = repaint;
+  options.enable_pass = [p](HWND w) { enable_pass(p, w); };
+  if (after_check) options.after_undo = [after_check = std::move(after_check)](int64_t) { after_check(); };
+  RunChangeCycle(page, p.id(), control, c, options);
 }
 
 // A byte of the record behind a check box.
@@ -548,8 +539,7 @@ void change_check(Page p, HWND page, int id, BYTE& field, bool repaint) {
               [&field, page, id](int64_t kept) {
                 field = static_cast<BYTE>(kept);
                 check(page, id, kept != 0);
-              },
-              {}},
+              }},
              repaint);
 }
 
@@ -566,8 +556,7 @@ void change_combo(Page p, HWND page, int id, BYTE& field, bool repaint) {
               [&field, page, id](int64_t kept) {
                 field = static_cast<BYTE>(kept);
                 select_value(page, id, field);
-              },
-              {}},
+              }},
              repaint);
 }
 
@@ -585,8 +574,7 @@ void change_matching(Page p, HWND page) {
               [&r, page, sheet](int64_t kept) {
                 set_matching(sheet, r, kept);
                 select_value(page, kMatch, r.nColorMatch);
-              },
-              {}},
+              }},
              true);
 }
 
@@ -602,12 +590,11 @@ void change_resolution(Page p, HWND page) {
               [&r, page, sheet](int64_t kept) {
                 set_resolution(sheet, r, kept);
                 select_value(page, kResolution, r.byResolution);
-              },
-              [&r, sheet] {
-                if (PageWorkData* work = Sheet_GetWorkData(sheet))
-                  FitWatermarkSizes(sheet, &r, work->WatermarkFittedSizes, std::size(work->WatermarkFittedSizes));
               }},
-             false);
+             false, [&r, sheet] {
+               if (PageWorkData* work = Sheet_GetWorkData(sheet))
+                 FitWatermarkSizes(sheet, &r, work->WatermarkFittedSizes, std::size(work->WatermarkFittedSizes));
+             });
 }
 
 void change_colour_radio(Page p, HWND page, int clicked) {
@@ -621,8 +608,7 @@ void change_colour_radio(Page p, HWND page, int clicked) {
               [&r, page](int64_t kept) {
                 r.nColorMode = static_cast<BYTE>(kept);
                 select_colour_mode(page, r);
-              },
-              {}},
+              }},
              true);
 }
 

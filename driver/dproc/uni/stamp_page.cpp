@@ -498,16 +498,16 @@ void change_header_footer_row(HWND page) {
 // numbering): the cycle without the constraint check's hint step.
 template <class Get, class Set>
 void change_quiet(HWND page, int id, Get get, Set set) {
-  const int64_t kept = get();
-  set(checked(page, id) ? 1 : 0);
-  const int result = Page_ConstraintPass(page, kPageId, static_cast<WORD>(id));
-  if (static_cast<unsigned>(result - 100) < 2) {
-    set(static_cast<BYTE>(kept));
-    check(page, id, kept != 0);
-  }
-  if (get() != kept) Page_MarkChanged(page, true);
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+  const ChangeField field{[get] { return static_cast<int64_t>(get()); },
+                          [set, page, id] { set(checked(page, id) ? 1 : 0); },
+                          [set, page, id](int64_t kept) {
+                            set(static_cast<BYTE>(kept));
+                            check(page, id, kept != 0);
+                          }};
+  ChangeOptions options;
+  options.bHints = false;
+  options.enable_pass = enable_pass;
+  RunChangeCycle(page, kPageId, static_cast<WORD>(id), field, options);
 }
 
 // --- dialog buttons ----------------------------------------------------------
