@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "dev_header_footer.h"
 #include "device_login_client.h"
@@ -126,15 +127,17 @@ BOOL FetchDevCopyProtectList(HWND dialog, SheetHandle sheet, BOOL* shown) {
   return ok;
 }
 
-void CPE_FillStringCombo(HWND dialog) { fill_combo(dialog, kCopyProtectTextCombo, option_name::CPE_String); }
-void CPE_FillPatternCombo(HWND dialog) { fill_combo(dialog, kCopyProtectPatternCombo, option_name::CPE_CP_Pattern); }
+void CPE_FillStringCombo(HWND dialog) { fill_combo(dialog, IDC_COPY_PROTECT_TEXT_COMBO, option_name::CPE_String); }
+void CPE_FillPatternCombo(HWND dialog) {
+  fill_combo(dialog, IDC_COPY_PROTECT_PATTERN_COMBO, option_name::CPE_CP_Pattern);
+}
 
 void CPE_SelectStringCombo(HWND dialog, SheetHandle sheet) {
   const OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!d) return;
   const bool device = d->nStampType == 1;
   const int value = device ? d->nRecordStamp : d->nFixedStamp;
-  select_where(dialog, kCopyProtectTextCombo, [&](const StampOptionItem& row) {
+  select_where(dialog, IDC_COPY_PROTECT_TEXT_COMBO, [&](const StampOptionItem& row) {
     return (row.bDeviceSlot != 0) == device && row.item.nValue.get() == value;
   });
 }
@@ -142,13 +145,13 @@ void CPE_SelectStringCombo(HWND dialog, SheetHandle sheet) {
 void CPE_SelectPatternCombo(HWND dialog, SheetHandle sheet) {
   const OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!d) return;
-  select_where(dialog, kCopyProtectPatternCombo, [&](const StampOptionItem& row) {
+  select_where(dialog, IDC_COPY_PROTECT_PATTERN_COMBO, [&](const StampOptionItem& row) {
     return row.bDeviceSlot && row.item.nValue.get() == d->nBackPattern;
   });
 }
 
 BOOL CPE_StoreStringSel(HWND dialog, SheetHandle sheet) {
-  const StampOptionItem* row = selected_row(dialog, kCopyProtectTextCombo);
+  const StampOptionItem* row = selected_row(dialog, IDC_COPY_PROTECT_TEXT_COMBO);
   OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!row || !d) return FALSE;
   if (row->bDeviceSlot) {
@@ -162,7 +165,7 @@ BOOL CPE_StoreStringSel(HWND dialog, SheetHandle sheet) {
 }
 
 BOOL CPE_StorePatternSel(HWND dialog, SheetHandle sheet) {
-  const StampOptionItem* row = selected_row(dialog, kCopyProtectPatternCombo);
+  const StampOptionItem* row = selected_row(dialog, IDC_COPY_PROTECT_PATTERN_COMBO);
   OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!row || !d) return FALSE;
   if (row->bDeviceSlot) d->nBackPattern = static_cast<BYTE>(row->item.nValue.get());
@@ -173,7 +176,6 @@ BOOL CPE_StorePatternSel(HWND dialog, SheetHandle sheet) {
 
 namespace {
 
-constexpr int kDefault = 1032;
 constexpr WORD kHelpContext = 4700;
 constexpr int kLocked[] = {2367, 2129, 2154, 2155, 1032};
 constexpr HelpIdPair kHelpMap[] = {{2367, 4731}, {2129, 4731}, {2154, 4920}, {2155, 4920},
@@ -214,7 +216,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
 void on_text(HWND dialog, SheetHandle sheet, OEMDEV& d) {
   const BYTE fixed = d.nFixedStamp, record = d.nRecordStamp, type = d.nStampType;
   CPE_StoreStringSel(dialog, sheet);
-  if (declined(DoConstraints(0, dialog, nullptr, kCopyProtectTextCombo, -1))) {
+  if (declined(DoConstraints(0, dialog, nullptr, IDC_COPY_PROTECT_TEXT_COMBO, -1))) {
     d.nFixedStamp = fixed;
     d.nRecordStamp = record;
     d.nStampType = type;
@@ -225,14 +227,14 @@ void on_text(HWND dialog, SheetHandle sheet, OEMDEV& d) {
 void on_pattern(HWND dialog, SheetHandle sheet, OEMDEV& d) {
   const BYTE before = d.nBackPattern;
   CPE_StorePatternSel(dialog, sheet);
-  if (declined(DoConstraints(0, dialog, nullptr, kCopyProtectPatternCombo, -1))) {
+  if (declined(DoConstraints(0, dialog, nullptr, IDC_COPY_PROTECT_PATTERN_COMBO, -1))) {
     d.nBackPattern = before;
     CPE_SelectPatternCombo(dialog, sheet);
   }
 }
 
 void on_default(HWND dialog, SheetHandle sheet, OEMDEV& d) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(sheet, uiproc_model_info());
   if (!def) return;
   d.nStampType = def->nStampType;
@@ -250,15 +252,15 @@ void on_command(HWND dialog, int id, int code) {
   OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!d) return;
   switch (id) {
-    case kCopyProtectTextCombo:
+    case IDC_COPY_PROTECT_TEXT_COMBO:
       if (code != CBN_SELENDOK) return;
       on_text(dialog, sheet, *d);
       break;
-    case kCopyProtectPatternCombo:
+    case IDC_COPY_PROTECT_PATTERN_COMBO:
       if (code != CBN_SELENDOK) return;
       on_pattern(dialog, sheet, *d);
       break;
-    case kDefault:
+    case IDC_DEFAULT:
       if (code != BN_CLICKED) return;
       on_default(dialog, sheet, *d);
       break;

@@ -15,8 +15,6 @@
 #include <span>
 
 constexpr int kCopyProtectSimpleTemplate = 198;
-constexpr int kCopyProtectTextCombo = 2129;
-constexpr int kCopyProtectPatternCombo = 2155;
 
 // One text the device registered, as its library delivers it.
 struct DevCopyProtectItem {

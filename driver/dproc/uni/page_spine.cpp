@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -70,11 +71,11 @@ void page_init(const PageSpec& spec, const PageHandlers& own, HWND page, LPARAM 
 
 bool draw_shared(const PageSpec& spec, HWND page, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
-    case 1015: DrawHintIcon(item); return true;
-    case 1123:
+    case IDC_HINT_ICON: DrawHintIcon(item); return true;
+    case IDC_STATUS_GRID:
       DrawStatusIconGrid(item.hDC, &item.rcItem, page, PageToolTipWnd(page_sheet(page), spec.nPageId));
       return true;
-    case 1235: DrawPreviewPane(spec.nPageId, page, item.hDC, &item.rcItem, page_sheet(page)); return true;
+    case IDC_PREVIEW: DrawPreviewPane(spec.nPageId, page, item.hDC, &item.rcItem, page_sheet(page)); return true;
     default: return DrawStopInfoIcon(page, static_cast<int32_t>(item.CtlID), &item, stop_icon_table());
   }
 }
@@ -241,11 +242,11 @@ int RunChangeCycle(HWND page, int page_id, WORD control, const ChangeField& fiel
     options.pPrevious->nValue = static_cast<int32_t>(kept);
   }
   field.store();
-  int result = 199;
+  int result = kConstraintsAccepted;
   if (options.bCheck) result = Page_ConstraintPass(page, page_id, control);
   if (options.after_pass) options.after_pass();
   // 100: the user declined; 101: a rule refused. Both undo the change.
-  if (static_cast<unsigned>(result - 100) < 2) field.restore(kept);
+  if (ConstraintsUndo(result)) field.restore(kept);
   if (options.pPrevious) *options.pPrevious = PreviewOverride{};
   if (options.after_undo) options.after_undo(kept);
   hint_panel::DispHintControl(page, page_sheet(page), static_cast<uint16_t>(page_id));

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -40,7 +41,6 @@ namespace {
 using page_controls::checked;
 using width_entry::Width;
 
-constexpr int kDefault = 1032, kHintIcon = 1015;
 constexpr UINT kComboItemHeight = 16;
 
 // The state both dialogs keep; the rest lives in the sheet's record.
@@ -52,7 +52,6 @@ WidthDialog* open_state(HWND dialog, LPARAM lparam, std::span<DispStringItem> te
   return settings_dialog::Begin<WidthDialog>(dialog, lparam, {.texts = texts.data()});
 }
 
-void enable_if_visible(HWND dialog, int id, bool on) { EnableWindowIfVisible(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 void disable(HWND dialog, int id) { EnableWindow(GetDlgItem(dialog, id), FALSE); }
 
 bool is_spin_of(const NMUPDOWN* step, int updown) {
@@ -62,7 +61,6 @@ bool is_spin_of(const NMUPDOWN* step, int updown) {
 // ---- perfect binding ---------------------------------------------------------
 
 constexpr uint16_t kPerfectBinding = 2308;
-constexpr int kModeCombo = 2311, kTrayCombo = 2313, kDuplex = 2314, kTrim = 2315, kStopIcon = 2316;
 constexpr Width kSpine{2319, 2320, 2321, &OEMDEV::nSpinWidth_mm, &FieldLimits::PBSpinWidth, 57};
 constexpr int kSpineControls[] = {2318, 2319, 2320, 2321};
 constexpr HelpIdPair kPerfectBindingHelp[] = {{2310, 12380}, {2311, 12380}, {2312, 12390}, {2313, 12390},
@@ -70,8 +68,8 @@ constexpr HelpIdPair kPerfectBindingHelp[] = {{2310, 12380}, {2311, 12380}, {231
                                               {2319, 12420}, {2320, 12420}, {2321, 12420}, {1032, 9510},
                                               {0, 0}};
 
-BYTE& combo_field(OEMDEV& d, int combo) { return combo == kModeCombo ? d.nCoverMode : d.nCoverTray; }
-BYTE& check_field(OEMDEV& d, int check) { return check == kDuplex ? d.bCoverDuplex : d.bCoverTrim; }
+BYTE& combo_field(OEMDEV& d, int combo) { return combo == IDC_MODE_COMBO ? d.nCoverMode : d.nCoverTray; }
+BYTE& check_field(OEMDEV& d, int check) { return check == IDC_PERFECT_BINDING_DUPLEX ? d.bCoverDuplex : d.bCoverTrim; }
 
 // Every row of a list with its display text; the item data is the row.
 void fill(HWND dialog, int combo, std::span<const OptionItem> rows) {
@@ -84,10 +82,10 @@ void fill(HWND dialog, int combo, std::span<const OptionItem> rows) {
 }
 
 void show_values(HWND dialog, const OEMDEV& d) {
-  page_controls::select_value(dialog, kModeCombo, d.nCoverMode);
-  page_controls::select_value(dialog, kTrayCombo, d.nCoverTray);
-  page_controls::check(dialog, kDuplex, d.bCoverDuplex != 0);
-  page_controls::check(dialog, kTrim, d.bCoverTrim != 0);
+  page_controls::select_value(dialog, IDC_MODE_COMBO, d.nCoverMode);
+  page_controls::select_value(dialog, IDC_TRAY_COMBO, d.nCoverTray);
+  page_controls::check(dialog, IDC_PERFECT_BINDING_DUPLEX, d.bCoverDuplex != 0);
+  page_controls::check(dialog, IDC_PERFECT_BINDING_TRIM, d.bCoverTrim != 0);
   width_entry::Show(dialog, kSpine, d);
 }
 
@@ -97,11 +95,11 @@ void width_rule(HWND dialog, const WidthDialog& s) {
   const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   const bool on = d && d->nCoverMode > 2;
   for (int id : kSpineControls) {
-    if (on) enable_if_visible(dialog, id, true);
+    if (on) EnableDlgItemIfVisible(dialog, id, true);
     else disable(dialog, id);
   }
   if (!Sheet_CanEditDocument(s.sheet))
-    for (int id : {2310, 2311, 2312, 2313, 2314, 2315, 2319, 2320, kDefault}) disable(dialog, id);
+    for (int id : {2310, 2311, 2312, 2313, 2314, 2315, 2319, 2320, IDC_DEFAULT}) disable(dialog, id);
 }
 
 bool accepted(HWND dialog, const WidthDialog& s, int control) {
@@ -112,10 +110,10 @@ void pb_init(HWND dialog, LPARAM lparam) {
   WidthDialog* s = open_state(dialog, lparam, ui_text::Dlg_PerfectBinding);
   if (!s) return;
   OEMDEV& d = *Sheet_GetOEMDev(s->sheet);
-  fill(dialog, kModeCombo, table_rows(option_name::PBCoverMode.data()));
-  fill(dialog, kTrayCombo, table_rows(option_name::PBCoverTray.data()));
+  fill(dialog, IDC_MODE_COMBO, table_rows(option_name::PBCoverMode.data()));
+  fill(dialog, IDC_TRAY_COMBO, table_rows(option_name::PBCoverTray.data()));
   width_entry::SetUp(dialog, kSpine);
-  for (int id = 2310; id <= 2315; ++id) enable_if_visible(dialog, id, true);
+  for (int id = 2310; id <= 2315; ++id) EnableDlgItemIfVisible(dialog, id, true);
   show_values(dialog, d);
   hint_panel::DispHintControl(dialog, s->sheet, kPerfectBinding);
   width_rule(dialog, *s);
@@ -152,7 +150,7 @@ void pb_check(HWND dialog, const WidthDialog& s, int check) {
 }
 
 void pb_default(HWND dialog, const WidthDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!def) return;
@@ -170,18 +168,18 @@ void pb_default(HWND dialog, const WidthDialog& s) {
 
 void pb_command(HWND dialog, WidthDialog& s, int id, int code) {
   switch (id) {
-    case kModeCombo:
-    case kTrayCombo:
+    case IDC_MODE_COMBO:
+    case IDC_TRAY_COMBO:
       if (code == CBN_SELENDOK) pb_combo(dialog, s, id);
       return;
-    case kDuplex:
-    case kTrim:
+    case IDC_PERFECT_BINDING_DUPLEX:
+    case IDC_PERFECT_BINDING_TRIM:
       if (code == BN_CLICKED) pb_check(dialog, s, id);
       return;
-    case 2319:
+    case IDC_SPINE:
       if (code == EN_UPDATE) width_entry::OnEditUpdate(dialog, s.sheet, kSpine, *Sheet_GetOEMDev(s.sheet));
       return;
-    case kDefault:
+    case IDC_DEFAULT:
       if (code == BN_CLICKED) pb_default(dialog, s);
       return;
     case IDOK:
@@ -201,9 +199,9 @@ constexpr Width kTabWidth{2325, 2326, 2327, &OEMDEV::nTABWidth_mm, &FieldLimits:
 constexpr HelpIdPair kTabHelp[] = {{2324, 12440}, {2325, 12440}, {2326, 12440}, {2327, 12440}, {1032, 9510}, {0, 0}};
 
 void tab_enable(HWND dialog, const WidthDialog& s) {
-  for (int id = 2324; id <= 2327; ++id) enable_if_visible(dialog, id, true);
+  for (int id = 2324; id <= 2327; ++id) EnableDlgItemIfVisible(dialog, id, true);
   if (!Sheet_CanEditDocument(s.sheet))
-    for (int id : {2325, 2326, kDefault}) disable(dialog, id);
+    for (int id : {2325, 2326, IDC_DEFAULT}) disable(dialog, id);
 }
 
 void tab_init(HWND dialog, LPARAM lparam) {
@@ -218,7 +216,7 @@ void tab_init(HWND dialog, LPARAM lparam) {
 }
 
 void tab_default(HWND dialog, const WidthDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!def) return;
@@ -232,10 +230,10 @@ void tab_default(HWND dialog, const WidthDialog& s) {
 
 void tab_command(HWND dialog, WidthDialog& s, int id, int code) {
   switch (id) {
-    case 2325:
+    case IDC_TABIMAGE_SHIFT_TAB:
       if (code == EN_UPDATE) width_entry::OnEditUpdate(dialog, s.sheet, kTabWidth, *Sheet_GetOEMDev(s.sheet));
       return;
-    case kDefault:
+    case IDC_DEFAULT:
       if (code == BN_CLICKED) tab_default(dialog, s);
       return;
     case IDOK:
@@ -285,7 +283,7 @@ INT_PTR PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
     case WM_COMMAND: pb_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!item || (item->CtlID != kModeCombo && item->CtlID != kTrayCombo)) return FALSE;
+      if (!item || (item->CtlID != IDC_MODE_COMBO && item->CtlID != IDC_TRAY_COMBO)) return FALSE;
       item->itemHeight = kComboItemHeight;
       return TRUE;
     }
@@ -293,10 +291,12 @@ INT_PTR PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
       switch (item->CtlID) {
-        case kModeCombo:
-        case kTrayCombo: DrawOwnerComboItem(s->sheet, item); return TRUE;
-        case kStopIcon: DrawStopInfoIcon(dialog, kStopIcon, item, stop_icon_table()); return TRUE;
-        case kHintIcon: DrawHintIcon(*item); return TRUE;
+        case IDC_MODE_COMBO:
+        case IDC_TRAY_COMBO: DrawOwnerComboItem(s->sheet, item); return TRUE;
+        case IDC_PERFECT_BINDING_STOP_ICON:
+          DrawStopInfoIcon(dialog, IDC_PERFECT_BINDING_STOP_ICON, item, stop_icon_table());
+          return TRUE;
+        case IDC_HINT_ICON: DrawHintIcon(*item); return TRUE;
         default: return FALSE;
       }
     }
@@ -318,7 +318,7 @@ INT_PTR TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     case WM_COMMAND: tab_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != kHintIcon) return FALSE;
+      if (!item || item->CtlID != IDC_HINT_ICON) return FALSE;
       DrawHintIcon(*item);
       return TRUE;
     }
