@@ -22,6 +22,7 @@
 #include <platform/spooler.h>
 #include <platform/text.h>
 
+#include "control_ids.h"
 #include "uiproc_bench_root.h"
 
 #include <benchmark/benchmark.h>
@@ -218,11 +219,11 @@ void BM_SummaryTabSwitchCostInReads(benchmark::State& state) {
   auto record = std::make_unique<OEMDEV>(*r.doc.live);
   Clock::duration reading{}, switching{}, rebuilding{};
   sheet.open([&](const script::ModalDialog& d) {
-    if (!script::click(d.dialog, kEditEasyShowSetting)) return state.SkipWithError("no summary");
-    HWND tabs = GetDlgItem(d.dialog, kSummaryTabs);
-    const LRESULT row = SendDlgItemMessageW(d.dialog, kEditEasyList, LB_GETCURSEL, 0, 0);
+    if (!script::click(d.dialog, IDC_EDIT_EASY_SHOW_SETTING)) return state.SkipWithError("no summary");
+    HWND tabs = GetDlgItem(d.dialog, IDC_SUMMARY_TABS);
+    const LRESULT row = SendDlgItemMessageW(d.dialog, IDC_EDIT_EASY_LIST, LB_GETCURSEL, 0, 0);
     const auto* entry = reinterpret_cast<const EasySetEditEntry*>(
-        SendDlgItemMessageW(d.dialog, kEditEasyList, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+        SendDlgItemMessageW(d.dialog, IDC_EDIT_EASY_LIST, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
     if (row < 0 || !entry || !entry->settings) return state.SkipWithError("no favourite's settings");
     int tab = 0;
     for (auto _ : state) {

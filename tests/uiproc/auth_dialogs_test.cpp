@@ -1,6 +1,7 @@
 // The authentication and user setting dialogs in process, on a document
 // sheet of a model printer, driven by the scripted user: what they store,
 // what they keep on Cancel, what they refuse, and their pictures.
+#include "control_ids.h"
 #include "driver_cipher.h"
 #include "sheet_printer_fixture.h"
 #include "support/deliverable.h"
@@ -550,7 +551,7 @@ TEST_F(AuthDialogs, WithoutAHintTheDialogsCloseTheHintBand) {
       RECT ok{}, panel{}, client{};
       GetWindowRect(GetDlgItem(d, IDOK), &ok);
       MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&ok), 2);
-      GetWindowRect(GetDlgItem(d, kHintTextControl), &panel);
+      GetWindowRect(GetDlgItem(d, IDC_HINT_TEXT), &panel);
       GetClientRect(d, &client);
       EXPECT_TRUE(IsRectEmpty(&panel));
       EXPECT_EQ(ok.top, units.top);
@@ -576,7 +577,7 @@ TEST_F(AuthDialogs, TheHintBandOpensForAHint) {
     // The dialog's own band is closed; a band of the test's own opens the
     // same way once a hint shows.
     HintBand band;
-    SetDlgItemTextW(d, kHintTextControl, u"A hint");
+    SetDlgItemTextW(d, IDC_HINT_TEXT, u"A hint");
     ShowHintPanel(d, 159);
     RECT units{0, 38, 0, 73};
     MapDialogRect(d, &units);
@@ -588,7 +589,7 @@ TEST_F(AuthDialogs, TheHintBandOpensForAHint) {
     GetClientRect(d, &open_client);
     EXPECT_EQ(open_client.bottom, closed.bottom + (units.bottom - units.top));
     // The hint gone: closed again.
-    SetDlgItemTextW(d, kHintTextControl, u"");
+    SetDlgItemTextW(d, IDC_HINT_TEXT, u"");
     FitHintBand(d, 159, band);
     EXPECT_GT(band.closed, 0);
     RECT again{};

@@ -2,6 +2,7 @@
 // on the colour settings template 2505 of dialogres: stored places, show
 // flags, the two rows of control 1120, their tooltips, the status-cell
 // tooltips and the four exports devproc binds, through the real uiproc.so.
+#include "control_ids.h"
 #include "control_places.h"
 #include "uiproc_state.h"
 
@@ -222,7 +223,7 @@ TEST_F(Balloons, StatusCellTipsFormatTheWatermarkTitle) {
 
   const std::u16string first(message_text(message_table(MsgTable::ViewTipsStr), 1));
   const RECT cell{2, 3, 20, 30};
-  const RECT grid = place(dialog_, kStatusGridControl);
+  const RECT grid = place(dialog_, IDC_STATUS_GRID);
   const auto tip_of = [&](std::vector<int32_t> slots) {
     HWND tooltip = CreateToolTipWnd(dialog_);
     SetStatusCellTip(dialog_, tooltip, cell, slots);

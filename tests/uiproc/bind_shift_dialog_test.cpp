@@ -5,6 +5,7 @@
 #include "page_dialog_fixture.h"
 
 #include "bind_shift_dialog.h"
+#include "control_ids.h"
 
 #include <regex>
 #include <set>
@@ -16,7 +17,6 @@ using namespace page_dialog;
 
 constexpr char16_t kPrinter[] = u"Binding Margin Printer";
 constexpr Opener kFromLayout{1, 101, 1288, 1052};
-constexpr int kFront = 1362, kBack = 1365, kSame = 1423, kMm = 1240, kInch = 1241;
 
 class BindShiftDialogTest : public PageDialogTest {
  protected:
@@ -47,34 +47,34 @@ TEST_F(BindShiftDialogTest, BothUnitsAndTheClampingSwitch) {
     std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
     EXPECT_EQ(text_of(dialog, 1347), u"mm [0...50]");
     EXPECT_EQ(text_of(dialog, 1348), u"mm [0...50]");
-    EXPECT_EQ(text_of(dialog, kFront), u"10");
-    ASSERT_TRUE(script::replace_text(dialog, kFront, u"25"));
+    EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_FRONT), u"10");
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, u"25"));
     EXPECT_EQ(r.nBindingUp.get(), 25);
     EXPECT_EQ(r.nBindingUp_Inch.get(), 98);
     // Typed key by key: the last keystroke that gave a value in range stored.
-    ASSERT_TRUE(script::replace_text(dialog, kFront, u"51"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, u"51"));
     EXPECT_EQ(r.nBindingUp.get(), 5) << "51 is above the range: 5 stays";
-    ASSERT_TRUE(script::replace_text(dialog, kFront, u"2.5"));
-    EXPECT_EQ(text_of(dialog, kFront), u"25") << "no point in millimetres";
-    ASSERT_TRUE(script::replace_text(dialog, kFront, u"50"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, u"2.5"));
+    EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_FRONT), u"25") << "no point in millimetres";
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, u"50"));
     EXPECT_EQ(r.nBindingUp_Inch.get(), 197);
-    ASSERT_TRUE(script::click(dialog, kInch));
+    ASSERT_TRUE(script::click(dialog, IDC_INCH));
     EXPECT_EQ(r.byBindingUnit, 1);
     EXPECT_EQ(text_of(dialog, 1347), u"inch [0.00...1.96]");
-    EXPECT_EQ(text_of(dialog, kFront), u"1.96");
+    EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_FRONT), u"1.96");
     EXPECT_EQ(r.nBindingUp_Inch.get(), 196);
     EXPECT_EQ(r.nBindingUp.get(), 50);
-    EXPECT_EQ(text_of(dialog, kBack), u"0.39");
-    ASSERT_TRUE(script::replace_text(dialog, kFront, u"1.50"));
+    EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_BACK), u"0.39");
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, u"1.50"));
     EXPECT_EQ(r.nBindingUp_Inch.get(), 150);
     EXPECT_EQ(r.nBindingUp.get(), 38);
-    ASSERT_TRUE(script::replace_text(dialog, kFront, u"1.97"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, u"1.97"));
     EXPECT_EQ(r.nBindingUp_Inch.get(), 190) << "1.97 is above the inch range: 1.9 stays";
     ASSERT_TRUE(script::click(dialog, IDOK));
     const auto texts = box_texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter a binding margin between 0.00 and 1.96 inches.");
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFront));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_BINDING_MARGIN_FRONT));
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
     EXPECT_TRUE(same_bytes(at_open, r));
   });
@@ -90,20 +90,20 @@ TEST_F(BindShiftDialogTest, BackRangeAtOkAndSameAsFront) {
   }));
   open([&](HWND dialog, OEMDEV& r) {
     EXPECT_EQ(text_of(dialog, 1348), u"mm [0...30]");
-    EXPECT_TRUE(enabled(dialog, kBack));
-    ASSERT_TRUE(script::replace_text(dialog, kBack, u"40"));
+    EXPECT_TRUE(enabled(dialog, IDC_BINDING_MARGIN_BACK));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_BACK, u"40"));
     EXPECT_EQ(r.nBindingDown.get(), 4) << "40 is above the back range: 4 stays";
     ASSERT_TRUE(script::click(dialog, IDOK));
     auto texts = box_texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter a binding margin between 0 and 30 mm.");
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kBack));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_BINDING_MARGIN_BACK));
     platform::clear_message_box_calls();
-    ASSERT_TRUE(script::replace_text(dialog, kFront, u"45"));
-    ASSERT_TRUE(script::click(dialog, kSame));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, u"45"));
+    ASSERT_TRUE(script::click(dialog, IDC_SAME));
     EXPECT_EQ(r.bBindingSame, 1);
-    EXPECT_FALSE(enabled(dialog, kBack));
-    EXPECT_EQ(text_of(dialog, kBack), u"45");
+    EXPECT_FALSE(enabled(dialog, IDC_BINDING_MARGIN_BACK));
+    EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_BACK), u"45");
     EXPECT_EQ(r.nBindingDown.get(), 45);
     EXPECT_EQ(r.nBindingDown_Inch.get(), 177);
     ASSERT_TRUE(script::click(dialog, 1243));
@@ -119,12 +119,12 @@ TEST_F(BindShiftDialogTest, BackRangeAtOkAndSameAsFront) {
 TEST_F(BindShiftDialogTest, OneSidedBackFollowsTheFront) {
   open(
       [&](HWND dialog, OEMDEV& r) {
-        EXPECT_TRUE(checked(dialog, kSame));
-        for (int id : {kSame, 1345, kBack, 1367, 1348}) EXPECT_FALSE(enabled(dialog, id)) << id;
-        EXPECT_EQ(text_of(dialog, kBack), u"12");
+        EXPECT_TRUE(checked(dialog, IDC_SAME));
+        for (int id : {IDC_SAME, 1345, IDC_BINDING_MARGIN_BACK, 1367, 1348}) EXPECT_FALSE(enabled(dialog, id)) << id;
+        EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_BACK), u"12");
         EXPECT_EQ(r.nBindingDown.get(), 12);
-        ASSERT_TRUE(script::replace_text(dialog, kFront, u"20"));
-        EXPECT_EQ(text_of(dialog, kBack), u"20");
+        ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, u"20"));
+        EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_BACK), u"20");
         EXPECT_EQ(r.nBindingDown.get(), 20);
         EXPECT_EQ(r.nBindingDown_Inch.get(), 79);
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
@@ -152,12 +152,12 @@ when: Copies >= 0
 cstmsg: 10
 )"));
   open([&](HWND dialog, OEMDEV& r) {
-    ASSERT_TRUE(script::click(dialog, kInch));
+    ASSERT_TRUE(script::click(dialog, IDC_INCH));
     EXPECT_EQ(r.byBindingUnit, 0);
-    EXPECT_TRUE(checked(dialog, kMm));
-    EXPECT_FALSE(checked(dialog, kInch));
+    EXPECT_TRUE(checked(dialog, IDC_MM));
+    EXPECT_FALSE(checked(dialog, IDC_INCH));
     EXPECT_EQ(text_of(dialog, 1347), u"mm [0...50]");
-    EXPECT_EQ(text_of(dialog, kFront), u"10");
+    EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_FRONT), u"10");
   });
 }
 
@@ -168,7 +168,7 @@ TEST_F(BindShiftDialogTest, StoredValueOutOfRange) {
       [&](HWND dialog, OEMDEV& r) {
         OEMDEV at_open{};
         std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
-        EXPECT_EQ(text_of(dialog, kFront), u"32767");
+        EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_FRONT), u"32767");
         ASSERT_TRUE(script::click(dialog, IDOK));
         const auto texts = box_texts();
         ASSERT_EQ(texts.size(), 1u);

@@ -1,6 +1,7 @@
 // The built-in checks of the constraint pass on the compiled tarvin model:
 // posters and booklets against the printer and zoom, finishing against the
 // binding edge, and the staple and punch modes a new binding edge replaces.
+#include "control_ids.h"
 #include "sheet_printer_fixture.h"
 #include "support/temp_root.h"
 
@@ -307,7 +308,7 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
   HostFormList forms;
   // The watermark dialog's list: shared entries first, then private ones.
   HWND watermarks = CreateWindowExW(0, WC_LISTBOXW, u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 20, 20, dialog_.get(),
-                                    reinterpret_cast<HMENU>(intptr_t{kWatermarkDialogList}), nullptr, nullptr);
+                                    reinterpret_cast<HMENU>(intptr_t{IDC_WATERMARK_DIALOG_LIST}), nullptr, nullptr);
   std::vector<WMarkListItem> entries;
   auto list_watermarks = [&](BalloonFacts& f, int shared, int own, int selected, BYTE mode) {
     f.dialog = dialog_.get();

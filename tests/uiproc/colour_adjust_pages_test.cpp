@@ -4,6 +4,7 @@
 // current and Apply before OK, the object list filled and the radios and
 // list stored as a frame would. uiproc's own start-up in this process reads
 // the root's compiled model and loads the real dialogres and imageres.
+#include "control_ids.h"
 #include "devproc/profile_sheet.h"
 #include "support/model_edit.h"
 #include "support/snapshot_file.h"
@@ -145,9 +146,9 @@ class TestFrame {
     }
     if (msg == WM_COMMAND) {
       const int id = LOWORD(wparam), code = HIWORD(wparam);
-      if ((id == kColAdjAllObjects || id == kColAdjEachObject) && code == BN_CLICKED)
-        self->choose_all_objects(id == kColAdjAllObjects);
-      if (id == kColAdjObjectList && code == LBN_SELCHANGE) {
+      if ((id == IDC_COL_ADJ_ALL_OBJECTS || id == IDC_COL_ADJ_EACH_OBJECT) && code == BN_CLICKED)
+        self->choose_all_objects(id == IDC_COL_ADJ_ALL_OBJECTS);
+      if (id == IDC_COL_ADJ_OBJECT_LIST && code == LBN_SELCHANGE) {
         const int object = ColAdj_SelectedObject(frame);
         if (object >= 0) self->choose_object(object);
       }
@@ -155,8 +156,8 @@ class TestFrame {
     }
     if (msg == WM_NOTIFY) {
       const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
-      if (hdr && hdr->idFrom == kColAdjTabs && hdr->code == TCN_SELCHANGE)
-        self->select_tab(static_cast<int>(SendDlgItemMessageW(frame, kColAdjTabs, TCM_GETCURSEL, 0, 0)));
+      if (hdr && hdr->idFrom == IDC_COL_ADJ_TABS && hdr->code == TCN_SELCHANGE)
+        self->select_tab(static_cast<int>(SendDlgItemMessageW(frame, IDC_COL_ADJ_TABS, TCM_GETCURSEL, 0, 0)));
       return TRUE;
     }
     return FALSE;
@@ -167,7 +168,7 @@ class TestFrame {
     PageWorkData* work = Sheet_GetWorkData(sheet_);
     work->hColAdjFrame = frame;
     work->nColAdjTab = 0;
-    HWND list = GetDlgItem(frame, kColAdjObjectList);
+    HWND list = GetDlgItem(frame, IDC_COL_ADJ_OBJECT_LIST);
     for (const OptionItem& row : option_name::ColAdj_EachObject) {
       if (!row.head.szKeyword[0]) break;
       const std::u16string text(platform::from_fixed(std::span<const char16_t>(row.szDisplay)));
@@ -175,9 +176,9 @@ class TestFrame {
       SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row));
     }
     RECT area{};
-    GetWindowRect(GetDlgItem(frame, kColAdjTabs), &area);
+    GetWindowRect(GetDlgItem(frame, IDC_COL_ADJ_TABS), &area);
     MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&area), 2);
-    SendDlgItemMessageW(frame, kColAdjTabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    SendDlgItemMessageW(frame, IDC_COL_ADJ_TABS, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
     for (const ColAdjPageRow& row : ColAdjPageTable) {
       HWND page = CreateDialogParamW(dialogres_module(), MAKEINTRESOURCEW(row.nTemplateId), frame, row.pfnProc,
                                      reinterpret_cast<LPARAM>(sheet_));
@@ -191,7 +192,7 @@ class TestFrame {
   }
 
   void rebuild_tabs() {
-    HWND tabs = GetDlgItem(frame_, kColAdjTabs);
+    HWND tabs = GetDlgItem(frame_, IDC_COL_ADJ_TABS);
     SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
     std::vector<int> shown;
     for (int tab = 0; tab < 3; ++tab) {
@@ -307,13 +308,14 @@ TEST_F(ColourAdjustPages, PageStateTable) {
           EXPECT_EQ(script::visible(f.page(page.nTemplateId)), shown) << page.nTemplateId;
           EXPECT_EQ(script::enabled(f.page(page.nTemplateId)), shown) << page.nTemplateId;
         }
-        EXPECT_EQ(visible(frame, kColAdjTabs), row.tabbed);
-        EXPECT_EQ(visible(frame, kColAdjBlankFrame), !row.tabbed);
-        EXPECT_FALSE(enabled(frame, kColAdjBlankFrame));
-        EXPECT_EQ(visible(frame, kColAdjManageProfiles), row.icc);
-        EXPECT_EQ(visible(frame, kColAdjDownloadManager), row.icc);
-        if (row.icc) EXPECT_FALSE(enabled(frame, kColAdjDownloadManager)) << "no download manager on this machine";
-        EXPECT_EQ(enabled(frame, kColAdjObjectList), row.mode == 1 && !row.standby);
+        EXPECT_EQ(visible(frame, IDC_COL_ADJ_TABS), row.tabbed);
+        EXPECT_EQ(visible(frame, IDC_COL_ADJ_BLANK_FRAME), !row.tabbed);
+        EXPECT_FALSE(enabled(frame, IDC_COL_ADJ_BLANK_FRAME));
+        EXPECT_EQ(visible(frame, IDC_COL_ADJ_MANAGE_PROFILES), row.icc);
+        EXPECT_EQ(visible(frame, IDC_COL_ADJ_DOWNLOAD_MANAGER), row.icc);
+        if (row.icc)
+          EXPECT_FALSE(enabled(frame, IDC_COL_ADJ_DOWNLOAD_MANAGER)) << "no download manager on this machine";
+        EXPECT_EQ(enabled(frame, IDC_COL_ADJ_OBJECT_LIST), row.mode == 1 && !row.standby);
       }
       frame_.reset();
     }
@@ -326,8 +328,8 @@ TEST_F(ColourAdjustPages, ModelSwitchesHideTheProfileButtons) {
   const struct {
     const char* key;
     int hidden, kept;
-  } cases[] = {{"ColAdj_MngProf", kColAdjManageProfiles, kColAdjDownloadManager},
-               {"ColAdj_DLMgr", kColAdjDownloadManager, kColAdjManageProfiles}};
+  } cases[] = {{"ColAdj_MngProf", IDC_COL_ADJ_MANAGE_PROFILES, IDC_COL_ADJ_DOWNLOAD_MANAGER},
+               {"ColAdj_DLMgr", IDC_COL_ADJ_DOWNLOAD_MANAGER, IDC_COL_ADJ_MANAGE_PROFILES}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     attach({{"ColorAdjustIccProf", "Enable"}, {c.key, "Disable"}});
@@ -520,7 +522,7 @@ TEST_F(ColourAdjustPages, PerObjectFigureLeavesTheValuePagesAlone) {
   EXPECT_TRUE(script::visible(each));
   EXPECT_EQ(item_text(each, 1887, selection(each, 1887)), u"Photo");
   snapshot("coladj_each_object_tabbed");
-  SendDlgItemMessageW(f.frame(), kColAdjObjectList, LB_SETCURSEL, 2, 0);
+  SendDlgItemMessageW(f.frame(), IDC_COL_ADJ_OBJECT_LIST, LB_SETCURSEL, 2, 0);
   ASSERT_TRUE(script::click(each, 1032));
   EXPECT_EQ(record().ColorAdjustMFP.EachEtc.nMatchBalance, defaults().ColorAdjustMFP.EachEtc.nMatchBalance);
   EXPECT_EQ(record().ColorAdjustMFP.EachEtc.nScreenSmooth, defaults().ColorAdjustMFP.EachEtc.nScreenSmooth);
@@ -573,14 +575,14 @@ TEST_F(ColourAdjustPages, FigureWithoutTheProfilePageIsUntabbed) {
   record().ColorAdjustMFP.nMatchSettings = 1;
   record().ColorAdjustMFP.nMatchType = 2;
   TestFrame& f = open();
-  EXPECT_FALSE(visible(f.frame(), kColAdjTabs));
-  EXPECT_TRUE(visible(f.frame(), kColAdjBlankFrame));
+  EXPECT_FALSE(visible(f.frame(), IDC_COL_ADJ_TABS));
+  EXPECT_TRUE(visible(f.frame(), IDC_COL_ADJ_BLANK_FRAME));
   EXPECT_TRUE(script::visible(f.page(kColAdjEachObjectPage)));
   snapshot("coladj_each_object_untabbed");
   // Text chosen in the frame's list: the tabs come back with page 147.
-  ASSERT_TRUE(script::select_index(f.frame(), kColAdjObjectList, 0));
+  ASSERT_TRUE(script::select_index(f.frame(), IDC_COL_ADJ_OBJECT_LIST, 0));
   EXPECT_EQ(record().ColorAdjustMFP.nMatchType, 0);
-  EXPECT_TRUE(visible(f.frame(), kColAdjTabs));
+  EXPECT_TRUE(visible(f.frame(), IDC_COL_ADJ_TABS));
   EXPECT_TRUE(script::visible(f.page(kColAdjMatchingPage)));
   EXPECT_FALSE(script::visible(f.page(kColAdjEachObjectPage)));
 }
@@ -848,7 +850,7 @@ TEST_F(ColourAdjustPages, ProfileChoicesDefaultAndNumbersPastTheList) {
   EXPECT_EQ(record().nImageDestColor.get(), 128);
   EXPECT_EQ(std::memcmp(&record().ImageDestSc, &sheet_.dest[0], sizeof(ProfileEntry)), 0);
   // Default, photo selected in the frame's list.
-  SendDlgItemMessageW(f.frame(), kColAdjObjectList, LB_SETCURSEL, 1, 0);
+  SendDlgItemMessageW(f.frame(), IDC_COL_ADJ_OBJECT_LIST, LB_SETCURSEL, 1, 0);
   ASSERT_TRUE(script::click(page, 1032));
   EXPECT_EQ(record().nImageRGBColor.get(), defaults().nImageRGBColor.get());
   EXPECT_EQ(record().nImageDestColor.get(), defaults().nImageDestColor.get());

@@ -2,6 +2,8 @@
 // which devproc's hook runs and checks through the export, refusing a colour
 // choice by a rule of the model; and a damaged rule file, which leaves the
 // engine without rules.
+#include "constraint_engine.h"
+#include "control_ids.h"
 #include "devproc/profile_sheet.h"
 #include "support/deliverable.h"
 #include "support/temp_root.h"
@@ -77,7 +79,6 @@ std::u16string expanded(std::u16string text) {
 }
 
 TEST_F(ColourRefusal, AColourChoiceTheModelRefusesAnswers101AndLeavesFieldAndCombo) {
-  constexpr int kTextGray = 1334;
   constexpr LRESULT kBlackOnly = 2;
   constexpr int16_t kDeviceRgb = 0, kAdobeRgb = 128;
   for (int16_t source : {kDeviceRgb, kAdobeRgb}) {
@@ -90,9 +91,9 @@ TEST_F(ColourRefusal, AColourChoiceTheModelRefusesAnswers101AndLeavesFieldAndCom
     int field = -1;
     bool option_listed = false;
     script::queue_dialog_script([&](const script::ModalDialog& d) {
-      option_listed = SendDlgItemMessageW(d.dialog, kTextGray, CB_GETITEMDATA, kBlackOnly, 0) == kBlackOnly;
-      EXPECT_TRUE(script::select_index(d.dialog, kTextGray, static_cast<int>(kBlackOnly)));
-      shown = SendDlgItemMessageW(d.dialog, kTextGray, CB_GETCURSEL, 0, 0);
+      option_listed = SendDlgItemMessageW(d.dialog, IDC_TEXT_GRAY, CB_GETITEMDATA, kBlackOnly, 0) == kBlackOnly;
+      EXPECT_TRUE(script::select_index(d.dialog, IDC_TEXT_GRAY, static_cast<int>(kBlackOnly)));
+      shown = SendDlgItemMessageW(d.dialog, IDC_TEXT_GRAY, CB_GETCURSEL, 0, 0);
       field = sheet_.live->ColorChar.nMkBlack;
       EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
     });
@@ -215,7 +216,7 @@ TEST_F(CallFacts, EachCallRecordsItsSheet) {
   SetWindowLongPtrW(page.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&document.page));
   EXPECT_EQ(DoConstraints(1, page.get(), nullptr, 0, 3), 0) << "bind only";
   EXPECT_EQ(facts.nDevOptIndex, 77);
-  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 0, -5), 199);
+  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 0, -5), kConstraintsAccepted);
   EXPECT_EQ(facts.nDevOptIndex, -1);
   EXPECT_FALSE(facts.bPrinterSheet);
   EXPECT_FALSE(facts.bStandby);
@@ -233,7 +234,7 @@ TEST_F(CallFacts, EachCallRecordsItsSheet) {
   PROPSHEETPAGEW printer_page{};
   printer_page.lParam = reinterpret_cast<LPARAM>(printer.get());
   SetWindowLongPtrW(page.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&printer_page));
-  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 1011, 2), 199);
+  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 1011, 2), kConstraintsAccepted);
   EXPECT_EQ(facts.nDevOptIndex, 2);
   EXPECT_TRUE(facts.bPrinterSheet);
   EXPECT_EQ(facts.nDisplayConstMsg, 1);
@@ -241,7 +242,7 @@ TEST_F(CallFacts, EachCallRecordsItsSheet) {
   EXPECT_EQ(facts.oemdev, &printer->prn.OEMDev);
 
   SetWindowLongPtrW(page.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&document.standby_page));
-  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 0, -1), 199);
+  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 0, -1), kConstraintsAccepted);
   EXPECT_TRUE(facts.bStandby);
   EXPECT_FALSE(facts.bPrinterSheet);
   EXPECT_EQ(facts.nDisplayConstMsg, 1) << "no device options: messages on";

@@ -3,6 +3,7 @@
 // one (2124, its pages 2126 and 2145 or 192, the colour dialogs 2090 and
 // 2103) on the real document sheet, with the device-login stand-in as the
 // printer where the device's settings or texts matter.
+#include "control_ids.h"
 #include "document_sheet_fixture.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 
@@ -39,7 +40,6 @@ namespace script = platform::script;
 
 constexpr char16_t kPrinter[] = u"Copy Protect Printer";
 constexpr int kStampTab = 4, kStampPageId = 104;
-constexpr int kHeaderFooterBox = 1202, kHeaderFooterButton = 1162, kCopyProtectBox = 1164, kCopyProtectButton = 1166;
 
 using sheet_page::record_of;
 using sheet_page::sheet_of;
@@ -266,7 +266,7 @@ TEST_F(CopyProtectDialogs, HeaderFooterCountsAndNames) {
     SCOPED_TRACE(row.name);
     if (!fake_.get()) ASSERT_NO_FATAL_FAILURE(link_fake_device());
     device_header_footer(row.answer);
-    open(kHeaderFooterBox, kHeaderFooterButton, 185, [&](HWND page, HWND dialog, OEMDEV& r) {
+    open(IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185, [&](HWND page, HWND dialog, OEMDEV& r) {
       EXPECT_EQ(Sheet_GetWorkData(sheet_of(page))->bNoDevHeaderFooter, row.no_settings);
       EXPECT_EQ(items_of(dialog, 2244), row.names);
       if (row.no_settings) {
@@ -290,7 +290,7 @@ TEST_F(CopyProtectDialogs, HeaderFooterDetailsAndStartNumber) {
   HFItem second{true, "Beta", "Date3", "", "", {false, true, false, false}};
   device_header_footer(header_footer_answer(2, {first, second}));
   open(
-      kHeaderFooterBox, kHeaderFooterButton, 185,
+      IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185,
       [&](HWND, HWND dialog, OEMDEV& r) {
         EXPECT_EQ(selected_text(dialog, 2244), u"*Alpha");
         const std::vector<std::u16string> header = {u"Top line", u"MM/DD/YY HH:MM", u"On", u"Off", u"Off"};
@@ -310,7 +310,7 @@ TEST_F(CopyProtectDialogs, HeaderFooterDetailsAndStartNumber) {
         r.bHFE_Digit = 0;
       });
   open(
-      kHeaderFooterBox, kHeaderFooterButton, 185,
+      IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185,
       [&](HWND, HWND dialog, OEMDEV&) { EXPECT_EQ(text_of(dialog, 2250), u"42"); },
       [](OEMDEV& r) {
         r.dwHFE_StartNumber.set(42);
@@ -324,11 +324,11 @@ TEST_F(CopyProtectDialogs, HeaderFooterSecondFetchRestoresModelNames) {
   ASSERT_NO_FATAL_FAILURE(link_fake_device());
   ASSERT_NO_FATAL_FAILURE(hold_uiproc());
   device_header_footer(header_footer_answer(2, {{true, "Alpha"}, {true, "Beta"}}));
-  open(kHeaderFooterBox, kHeaderFooterButton, 185, [&](HWND, HWND dialog, OEMDEV&) {
+  open(IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185, [&](HWND, HWND dialog, OEMDEV&) {
     EXPECT_EQ(items_of(dialog, 2244)[1], u"*Beta");
   });
   device_header_footer(header_footer_answer(1, {{true, "Gamma"}}));
-  open(kHeaderFooterBox, kHeaderFooterButton, 185, [&](HWND, HWND dialog, OEMDEV&) {
+  open(IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185, [&](HWND, HWND dialog, OEMDEV&) {
     EXPECT_EQ(items_of(dialog, 2244)[0], u"*Gamma");
     EXPECT_EQ(items_of(dialog, 2244)[1], u"Setting 2");
     ASSERT_TRUE(script::select_index(dialog, 2244, 1));
@@ -341,7 +341,7 @@ TEST_F(CopyProtectDialogs, HeaderFooterSecondFetchRestoresModelNames) {
 // the dialog open with the focus on it.
 TEST_F(CopyProtectDialogs, HeaderFooterWithoutDeviceAndItsOk) {
   open(
-      kHeaderFooterBox, kHeaderFooterButton, 185,
+      IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185,
       [&](HWND, HWND dialog, OEMDEV& r) {
         for (int i = 0; i < 5; ++i) EXPECT_EQ(cell(dialog, i, 2), u"Unknown") << i;
         EXPECT_FALSE(visible(dialog, 2255));
@@ -372,7 +372,7 @@ TEST_F(CopyProtectDialogs, HeaderFooterWithoutDeviceAndItsOk) {
 // stays.
 TEST_F(CopyProtectDialogs, DistributionNumberFromHeaderFooter) {
   open(
-      kHeaderFooterBox, kHeaderFooterButton, 185,
+      IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185,
       [&](HWND page, HWND dialog, OEMDEV& r) {
         nested(dialog, 2251, 183, [&](HWND inner) {
           EXPECT_EQ(Sheet_GetWorkData(sheet_of(page))->byShareNumberCaller, 2);
@@ -422,7 +422,7 @@ TEST_F(CopyProtectDialogs, SimpleDialogSelectsAndStores) {
   for (const auto& row : rows) {
     SCOPED_TRACE(platform::to_utf8(row.want));
     open(
-        kCopyProtectBox, kCopyProtectButton, 198,
+        IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 198,
         [&](HWND, HWND dialog, OEMDEV& r) {
           EXPECT_EQ(items_of(dialog, 2129).size(), 16u);
           EXPECT_EQ(selected_text(dialog, 2129), row.want);
@@ -466,7 +466,7 @@ TEST_F(CopyProtectEdit, DeviceTextsInTheirSlots) {
   ASSERT_NO_FATAL_FAILURE(link_fake_device());
   ASSERT_NO_FATAL_FAILURE(hold_uiproc());
   device_copy_protect(copy_protect_answer(3, {{2, true, "A"}, {5, true, "B"}, {7, true, ""}}));
-  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+  open(IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124, [&](HWND, HWND dialog, OEMDEV&) {
     const auto texts = items_of(page_at(dialog, 0), 2129);
     ASSERT_EQ(texts.size(), 15u);
     EXPECT_EQ(texts[9], u"*A");
@@ -476,13 +476,13 @@ TEST_F(CopyProtectEdit, DeviceTextsInTheirSlots) {
   });
   EXPECT_EQ(requests_of_kind("kind=6"), 1);
   device_copy_protect(copy_protect_answer(0, {}));
-  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+  open(IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124, [&](HWND, HWND dialog, OEMDEV&) {
     const auto texts = items_of(page_at(dialog, 0), 2129);
     ASSERT_EQ(texts.size(), 16u);
     EXPECT_EQ(texts[9], u"Machine Setting 2");
   });
   ASSERT_NO_FATAL_FAILURE(set_auto_acquisition(0));
-  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND, OEMDEV&) {});
+  open(IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124, [&](HWND, HWND, OEMDEV&) {});
   EXPECT_EQ(requests_of_kind("kind=6"), 2) << "no request without automatic acquisition";
 }
 
@@ -493,13 +493,13 @@ TEST_F(CopyProtectEdit, FailedDeviceKeepsOrResetsTexts) {
   ASSERT_NO_FATAL_FAILURE(hold_uiproc());
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
   device_copy_protect(copy_protect_answer(1, {{1, true, "Kept"}}));
-  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND, OEMDEV&) {});
+  open(IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124, [&](HWND, HWND, OEMDEV&) {});
   fake<FakeDevApiQueueResultFn>("FakeDevApi_QueueResult")("login", 3);
-  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+  open(IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124, [&](HWND, HWND dialog, OEMDEV&) {
     EXPECT_EQ(items_of(page_at(dialog, 0), 2129)[8], u"*Kept");
   });
   fake<FakeDevApiQueueResultFn>("FakeDevApi_QueueResult")("fileinfo", 2);
-  open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+  open(IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124, [&](HWND, HWND dialog, OEMDEV&) {
     EXPECT_EQ(items_of(page_at(dialog, 0), 2129)[8], u"Machine Setting 1");
   });
 }
@@ -511,7 +511,7 @@ TEST_F(CopyProtectEdit, FailedDeviceKeepsOrResetsTexts) {
 TEST_F(CopyProtectEdit, PrintItemsNeedOneItem) {
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
   open(
-      kCopyProtectBox, kCopyProtectButton, 2124,
+      IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124,
       [&](HWND, HWND dialog, OEMDEV& r) {
         HWND items = page_at(dialog, 0);
         EXPECT_TRUE(IsDlgButtonChecked(items, 2128));
@@ -546,7 +546,7 @@ TEST_F(CopyProtectEdit, PrintItemsNeedOneItem) {
 // number dialog the copy-protect pair (caller 1).
 TEST_F(CopyProtectEdit, PrintItemButtons) {
   open(
-      kCopyProtectBox, kCopyProtectButton, 2124,
+      IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124,
       [&](HWND page, HWND dialog, OEMDEV& r) {
         HWND items = page_at(dialog, 0);
         EXPECT_EQ(text_of(items, 2132), u"YY/MM/DD");
@@ -589,7 +589,7 @@ TEST_F(CopyProtectEdit, PrintItemButtons) {
 TEST_F(CopyProtectEdit, PatternPageAndColourDialogs) {
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
   open(
-      kCopyProtectBox, kCopyProtectButton, 2124,
+      IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124,
       [&](HWND, HWND dialog, OEMDEV& r) {
         ASSERT_TRUE(to_tab(dialog, 1));
         HWND pattern = page_at(dialog, 1);
@@ -636,7 +636,7 @@ TEST_F(CopyProtectEdit, RulesReachTheChoicesOfBothPages) {
       "rule: prohibit\ntarget: CPE_DistributionNumber\nvalue: CPE_DistributionNumber = CPE_DistributionNumberOn\nwhen: Copies >= 0\ncstmsg: 10\n"));
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
   open(
-      kCopyProtectBox, kCopyProtectButton, 2124,
+      IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124,
       [&](HWND, HWND dialog, OEMDEV& r) {
         HWND items = page_at(dialog, 0);
         platform::clear_message_box_calls();
@@ -669,7 +669,7 @@ TEST_F(CopyProtectEdit, ColourDensityWithoutRule) {
     }
   }));
   open(
-      kCopyProtectBox, kCopyProtectButton, 2124,
+      IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124,
       [&](HWND, HWND dialog, OEMDEV& r) {
         ASSERT_TRUE(to_tab(dialog, 1));
         nested(page_at(dialog, 1), 2158, 2090, [&](HWND colour) {
@@ -721,7 +721,7 @@ TEST_F(CopyProtectDialogs, TypeTwoUsesPage192) {
   ASSERT_NO_FATAL_FAILURE(variant({{"CopyProtect_DlgType", "TYPE2"}}));
   std::u16string caption;
   for (int round = 0; round < 2; ++round) {
-    open(kCopyProtectBox, kCopyProtectButton, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+    open(IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124, [&](HWND, HWND dialog, OEMDEV&) {
       HWND items = page_at(dialog, 0);
       for (int id : {2135, 2136, 2137, 2138, 2139, 2230}) EXPECT_FALSE(visible(items, id)) << id;
       EXPECT_TRUE(visible(items, 2134));

@@ -2,6 +2,7 @@
 // model printer, driven by the scripted user: new rows, the names it refuses,
 // the sizes in both units and both figure types, and what OK leaves in the
 // printer data and the spooler's forms (and what a failed write leaves).
+#include "control_ids.h"
 #include "sheet_printer_fixture.h"
 #include "support/snapshot_file.h"
 
@@ -35,8 +36,6 @@ namespace {
 namespace script = platform::script;
 using custom_paper::Figures;
 
-constexpr int kList = 1547, kFull = 1548, kAdd = 1549, kDelete = 1550, kName = 1553, kWidth = 1555, kLength = 1559,
-              kMm = 1240, kInch = 1241;
 
 struct Paper {
   std::u16string name;
@@ -169,14 +168,14 @@ TEST_F(CustomPaperDialog, AddCopiesTheSelectedRowWithTheLowestFreeId) {
                                           {u"Two", 120000, 180000, 513, 1},
                                           {u"Five", 130000, 190000, 515}})));
   const INT_PTR r = open([&](HWND d) {
-    ASSERT_TRUE(script::select_index(d, kList, 1));
-    ASSERT_TRUE(script::click(d, kAdd));
-    EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCOUNT, 0, 0), 4);
-    EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCURSEL, 0, 0), 3);
-    EXPECT_EQ(text_of(d, kName), u"");
+    ASSERT_TRUE(script::select_index(d, IDC_CUSTOM_PAPER_LIST, 1));
+    ASSERT_TRUE(script::click(d, IDC_CUSTOM_PAPER_ADD));
+    EXPECT_EQ(SendDlgItemMessageW(d, IDC_CUSTOM_PAPER_LIST, LB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendDlgItemMessageW(d, IDC_CUSTOM_PAPER_LIST, LB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(text_of(d, IDC_PAPER_NAME_EDIT), u"");
     EXPECT_FALSE(script::enabled(GetDlgItem(d, IDOK))) << "a row without name";
-    EXPECT_EQ(IsDlgButtonChecked(d, kInch), BST_CHECKED);
-    ASSERT_TRUE(script::replace_text(d, kName, u"Copy"));
+    EXPECT_EQ(IsDlgButtonChecked(d, IDC_INCH), BST_CHECKED);
+    ASSERT_TRUE(script::replace_text(d, IDC_PAPER_NAME_EDIT, u"Copy"));
     ASSERT_TRUE(script::click(d, IDOK));
   });
   EXPECT_EQ(r, IDOK);
@@ -206,9 +205,9 @@ TEST_F(CustomPaperDialog, AddWithoutRowsTakesTheLocalePaper) {
     ASSERT_TRUE(platform::set_user_locale(c.locale));
     ASSERT_NO_FATAL_FAILURE(store(value_of({})));
     const INT_PTR r = open([&](HWND d) {
-      EXPECT_FALSE(script::enabled(GetDlgItem(d, kName))) << "no row to edit";
-      ASSERT_TRUE(script::click(d, kAdd));
-      ASSERT_TRUE(script::replace_text(d, kName, c.paper));
+      EXPECT_FALSE(script::enabled(GetDlgItem(d, IDC_PAPER_NAME_EDIT))) << "no row to edit";
+      ASSERT_TRUE(script::click(d, IDC_CUSTOM_PAPER_ADD));
+      ASSERT_TRUE(script::replace_text(d, IDC_PAPER_NAME_EDIT, c.paper));
       ASSERT_TRUE(script::click(d, IDOK));
     });
     EXPECT_EQ(r, IDOK);
@@ -236,17 +235,17 @@ TEST_F(CustomPaperDialog, TakenNamesAreRefused) {
     for (const char16_t* name : {u"A4", u"a4", u"Nearest Paper Size", u"SECOND", u"foreign"}) {
       SCOPED_TRACE(platform::to_utf8(name));
       platform::clear_message_box_calls();
-      ASSERT_TRUE(script::replace_text(d, kName, name));
+      ASSERT_TRUE(script::replace_text(d, IDC_PAPER_NAME_EDIT, name));
       ASSERT_TRUE(script::click(d, IDOK));
       const auto texts = box_texts();
       ASSERT_EQ(texts.size(), 1u);
       EXPECT_EQ(texts[0], u"Enter a name that no other custom paper size has: \"" + std::u16string(name) + u"\".");
-      EXPECT_EQ(GetFocus(), GetDlgItem(d, kName));
+      EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_PAPER_NAME_EDIT));
       // Changing rows is refused the same way.
       platform::clear_message_box_calls();
-      ASSERT_TRUE(script::select_index(d, kList, 1));
+      ASSERT_TRUE(script::select_index(d, IDC_CUSTOM_PAPER_LIST, 1));
       EXPECT_EQ(box_texts().size(), 1u);
-      EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCURSEL, 0, 0), 0);
+      EXPECT_EQ(SendDlgItemMessageW(d, IDC_CUSTOM_PAPER_LIST, LB_GETCURSEL, 0, 0), 0);
     }
     ASSERT_TRUE(script::click(d, IDCANCEL));
   });
@@ -263,14 +262,14 @@ TEST_F(CustomPaperDialog, OkReplacesOwnFormsOnly) {
   ASSERT_NO_FATAL_FAILURE(add_form(u"Gone", 110000, 160000));
   ASSERT_NO_FATAL_FAILURE(add_form(u"Foreign", 100000, 100000));
   const INT_PTR r = open([&](HWND d) {
-    ASSERT_TRUE(script::replace_text(d, kName, u"Renamed"));
-    ASSERT_TRUE(script::select_index(d, kList, 1));
-    ASSERT_TRUE(script::click(d, kDelete));
+    ASSERT_TRUE(script::replace_text(d, IDC_PAPER_NAME_EDIT, u"Renamed"));
+    ASSERT_TRUE(script::select_index(d, IDC_CUSTOM_PAPER_LIST, 1));
+    ASSERT_TRUE(script::click(d, IDC_CUSTOM_PAPER_DELETE));
     EXPECT_EQ(box_texts().size(), 1u) << "asked before deleting";
-    ASSERT_TRUE(script::click(d, kAdd));
-    ASSERT_TRUE(script::replace_text(d, kName, u"mine"));
-    ASSERT_TRUE(script::replace_text(d, kWidth, u"200.0"));
-    ASSERT_TRUE(script::replace_text(d, kLength, u"250.0"));
+    ASSERT_TRUE(script::click(d, IDC_CUSTOM_PAPER_ADD));
+    ASSERT_TRUE(script::replace_text(d, IDC_PAPER_NAME_EDIT, u"mine"));
+    ASSERT_TRUE(script::replace_text(d, IDC_CUSTOM_PAPER_WIDTH_EDIT, u"200.0"));
+    ASSERT_TRUE(script::replace_text(d, IDC_CUSTOM_PAPER_LENGTH_EDIT, u"250.0"));
     platform::clear_message_box_calls();
     ASSERT_TRUE(script::click(d, IDOK));
     EXPECT_TRUE(box_texts().empty());
@@ -308,7 +307,7 @@ TEST_F(CustomPaperDialog, FailedWriteKeepsValueAndForms) {
   const std::vector<BYTE> before = stored();
   ASSERT_NO_FATAL_FAILURE(fail_writes_of("CustomPaperData"));
   const INT_PTR r = open([&](HWND d) {
-    ASSERT_TRUE(script::replace_text(d, kName, u"Other"));
+    ASSERT_TRUE(script::replace_text(d, IDC_PAPER_NAME_EDIT, u"Other"));
     ASSERT_TRUE(script::click(d, IDOK));
     const auto texts = box_texts();
     ASSERT_EQ(texts.size(), 1u);
@@ -330,21 +329,21 @@ TEST_F(CustomPaperDialog, LengthBelowWidthAndTheTenRowLimit) {
     ten.push_back({u"P" + platform::to_utf16(std::to_string(i)), 100000, 150000, static_cast<uint16_t>(512 + i)});
   ASSERT_NO_FATAL_FAILURE(store(value_of(ten)));
   const INT_PTR r = open([&](HWND d) {
-    EXPECT_FALSE(script::enabled(GetDlgItem(d, kAdd)));
-    EXPECT_TRUE(script::visible(GetDlgItem(d, kFull)));
-    ASSERT_TRUE(script::replace_text(d, kWidth, u"200.0"));
-    ASSERT_TRUE(script::replace_text(d, kLength, u"150.0"));
+    EXPECT_FALSE(script::enabled(GetDlgItem(d, IDC_CUSTOM_PAPER_ADD)));
+    EXPECT_TRUE(script::visible(GetDlgItem(d, IDC_CUSTOM_PAPER_CUSTOM_PAPER_SIZES_BUTTON)));
+    ASSERT_TRUE(script::replace_text(d, IDC_CUSTOM_PAPER_WIDTH_EDIT, u"200.0"));
+    ASSERT_TRUE(script::replace_text(d, IDC_CUSTOM_PAPER_LENGTH_EDIT, u"150.0"));
     ASSERT_TRUE(script::click(d, IDOK));
     const auto texts = box_texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], u"The length must not be smaller than the width.");
-    EXPECT_EQ(GetFocus(), GetDlgItem(d, kWidth));
-    ASSERT_TRUE(script::replace_text(d, kLength, u"250.0"));
-    ASSERT_TRUE(script::click(d, kDelete));
-    EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCOUNT, 0, 0), 9);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_CUSTOM_PAPER_WIDTH_EDIT));
+    ASSERT_TRUE(script::replace_text(d, IDC_CUSTOM_PAPER_LENGTH_EDIT, u"250.0"));
+    ASSERT_TRUE(script::click(d, IDC_CUSTOM_PAPER_DELETE));
+    EXPECT_EQ(SendDlgItemMessageW(d, IDC_CUSTOM_PAPER_LIST, LB_GETCOUNT, 0, 0), 9);
     EXPECT_EQ(work_copy().nCount.get(), 9);
-    EXPECT_TRUE(script::enabled(GetDlgItem(d, kAdd)));
-    EXPECT_FALSE(script::visible(GetDlgItem(d, kFull)));
+    EXPECT_TRUE(script::enabled(GetDlgItem(d, IDC_CUSTOM_PAPER_ADD)));
+    EXPECT_FALSE(script::visible(GetDlgItem(d, IDC_CUSTOM_PAPER_CUSTOM_PAPER_SIZES_BUTTON)));
     ASSERT_TRUE(script::click(d, IDCANCEL));
   });
   EXPECT_EQ(r, IDCANCEL);
@@ -357,26 +356,26 @@ TEST_F(CustomPaperDialog, ShowsBothUnitsAndKeepsMicrometres) {
   ASSERT_NO_FATAL_FAILURE(store(value_of({{u"Metric", 210123, 297000, 512}, {u"Letterish", 215900, 279400, 513, 1}})));
   const INT_PTR r = open(
       [&](HWND d) {
-        const auto rows = script::items(GetDlgItem(d, kList));
+        const auto rows = script::items(GetDlgItem(d, IDC_CUSTOM_PAPER_LIST));
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[0], u"Metric\t(210.1 x 297.0mm)");
         EXPECT_EQ(rows[1], u"Letterish\t(8.500 x 11.000inch)");
-        EXPECT_EQ(text_of(d, kWidth), u"210.1");
+        EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_WIDTH_EDIT), u"210.1");
         EXPECT_EQ(text_of(d, 1557), u"mm [90.0...320.0]");
-        ASSERT_TRUE(script::click(d, kInch));
-        EXPECT_EQ(text_of(d, kWidth), u"8.273");
+        ASSERT_TRUE(script::click(d, IDC_INCH));
+        EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_WIDTH_EDIT), u"8.273");
         EXPECT_EQ(text_of(d, 1557), u"inch [3.544...12.598]");
-        ASSERT_TRUE(script::click(d, kMm));
+        ASSERT_TRUE(script::click(d, IDC_MM));
         EXPECT_EQ(work_copy().Papers[0].nWidth.get(), 210123) << "showing never stores";
         // An up-down step stays inside the range.
-        ASSERT_TRUE(script::replace_text(d, kLength, u"1200.0"));
-        ASSERT_TRUE(script::press_key(d, kLength, VK_UP));
-        EXPECT_EQ(text_of(d, kLength), u"1200.0");
-        ASSERT_TRUE(script::press_key(d, kLength, VK_DOWN));
-        EXPECT_EQ(text_of(d, kLength), u"1199.9");
+        ASSERT_TRUE(script::replace_text(d, IDC_CUSTOM_PAPER_LENGTH_EDIT, u"1200.0"));
+        ASSERT_TRUE(script::press_key(d, IDC_CUSTOM_PAPER_LENGTH_EDIT, VK_UP));
+        EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_LENGTH_EDIT), u"1200.0");
+        ASSERT_TRUE(script::press_key(d, IDC_CUSTOM_PAPER_LENGTH_EDIT, VK_DOWN));
+        EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_LENGTH_EDIT), u"1199.9");
         EXPECT_EQ(work_copy().Papers[0].nLength.get(), 1199900);
-        ASSERT_TRUE(script::select_index(d, kList, 1));
-        EXPECT_EQ(text_of(d, kWidth), u"8.500");
+        ASSERT_TRUE(script::select_index(d, IDC_CUSTOM_PAPER_LIST, 1));
+        EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_WIDTH_EDIT), u"8.500");
         ASSERT_TRUE(script::click(d, IDCANCEL));
       },
       "uiproc_custom_paper_115");
@@ -388,7 +387,7 @@ TEST_F(CustomPaperDialog, ShowsBothUnitsAndKeepsMicrometres) {
 // exact one.
 TEST_F(CustomPaperDialog, WholeMillimetreModel) {
   ModelInfo& m = model();
-  auto* rule = const_cast<EditRule*>(edit_rule::Find(kWidth));
+  auto* rule = const_cast<EditRule*>(edit_rule::Find(IDC_CUSTOM_PAPER_WIDTH_EDIT));
   ASSERT_TRUE(rule);
   const auto figure = m.bFigureTypeMFP;
   const auto width_min = rule->nMinValue;
@@ -397,19 +396,19 @@ TEST_F(CustomPaperDialog, WholeMillimetreModel) {
   ASSERT_NO_FATAL_FAILURE(store(value_of({{u"Metric", 210123, 297000, 512}, {u"Letterish", 215900, 279400, 513, 1}})));
   const INT_PTR r = open(
       [&](HWND d) {
-        const auto rows = script::items(GetDlgItem(d, kList));
+        const auto rows = script::items(GetDlgItem(d, IDC_CUSTOM_PAPER_LIST));
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[0], u"Metric\t(210 x 297mm)");
         EXPECT_EQ(rows[1], u"Letterish\t(8.50 x 11.00inch)");
-        EXPECT_EQ(text_of(d, kWidth), u"210");
+        EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_WIDTH_EDIT), u"210");
         EXPECT_EQ(text_of(d, 1557), u"mm [98...320]");
-        ASSERT_TRUE(script::replace_text(d, kWidth, u"98"));
+        ASSERT_TRUE(script::replace_text(d, IDC_CUSTOM_PAPER_WIDTH_EDIT, u"98"));
         EXPECT_EQ(work_copy().Papers[0].nWidth.get(), 98400);
-        ASSERT_TRUE(script::click(d, kInch));
-        EXPECT_EQ(text_of(d, kWidth), u"3.88");
+        ASSERT_TRUE(script::click(d, IDC_INCH));
+        EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_WIDTH_EDIT), u"3.88");
         EXPECT_EQ(text_of(d, 1557), u"inch [3.88...12.59]");
-        ASSERT_TRUE(script::select_index(d, kList, 1));
-        EXPECT_EQ(text_of(d, kWidth), u"8.50");
+        ASSERT_TRUE(script::select_index(d, IDC_CUSTOM_PAPER_LIST, 1));
+        EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_WIDTH_EDIT), u"8.50");
         ASSERT_TRUE(script::click(d, IDCANCEL));
       },
       "uiproc_custom_paper_115_whole_mm");
@@ -433,10 +432,10 @@ TEST_F(CustomPaperDialog, DamagedValuesLoad) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(store(c.bytes));
     const INT_PTR r = open([&](HWND d) {
-      const auto rows = script::items(GetDlgItem(d, kList));
+      const auto rows = script::items(GetDlgItem(d, IDC_CUSTOM_PAPER_LIST));
       ASSERT_EQ(static_cast<int>(rows.size()), c.rows);
       if (rows.empty()) return (void)script::click(d, IDCANCEL);
-      EXPECT_EQ(IsDlgButtonChecked(d, kMm), BST_CHECKED) << "unit 7 shows as millimetres";
+      EXPECT_EQ(IsDlgButtonChecked(d, IDC_MM), BST_CHECKED) << "unit 7 shows as millimetres";
       EXPECT_EQ(rows[0], u"A\t(100.0 x 150.0mm)");
       EXPECT_LE(work_copy().nCount.get(), 10);
       ASSERT_TRUE(script::click(d, IDCANCEL));

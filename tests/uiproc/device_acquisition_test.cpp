@@ -5,6 +5,7 @@
 // device-login library by its stand-in.
 #include "uiproc_state.h"
 
+#include "control_ids.h"
 #include "devproc/snmpd_agent.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 #include "support/fake_devproc/fake_devproc.h"
@@ -1029,7 +1030,7 @@ TEST_F(DeviceOptionPage, TrayListColumnsFollowTheMediaClassAndSwitches) {
       {0, true, false, false, 5},  // no "Dlg_MediaType": the list still follows the switches
   };
   HWND page = open(207);
-  HWND list = item(kTrayMediaList);
+  HWND list = item(IDC_PRINTER_LIST);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.media_class * 1000 + r.weight * 100 + r.color * 10 + r.hole);
     model().fsDlg_MediaType = r.media_class;
@@ -1038,7 +1039,7 @@ TEST_F(DeviceOptionPage, TrayListColumnsFollowTheMediaClassAndSwitches) {
     model().fsMediaPrePunched = r.hole;
     SetupTrayMediaColumns(page);
     EXPECT_EQ(header_count(list), r.columns);
-    EXPECT_EQ(FillTrayMediaListView(page, &sheet_, kTrayMediaList), r.columns);
+    EXPECT_EQ(FillTrayMediaListView(page, &sheet_, IDC_PRINTER_LIST), r.columns);
   }
 }
 
@@ -1082,9 +1083,9 @@ TEST_F(DeviceOptionPage, TrayListStampsTheListedTraysOnly) {
   devoption().TraySlot[1].PaperSize.set(static_cast<int16_t>(paper_id("A4")));
   devoption().TraySlot[1].PaperDir.set(1);
   HWND page = open(207);
-  HWND list = item(kTrayMediaList);
+  HWND list = item(IDC_PRINTER_LIST);
   SetupTrayMediaColumns(page);
-  EXPECT_EQ(FillTrayMediaListView(page, &sheet_, kTrayMediaList), 6);
+  EXPECT_EQ(FillTrayMediaListView(page, &sheet_, IDC_PRINTER_LIST), 6);
   ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
   const char* stamped[] = {"InTray1", "InTray2", "InTrayLCT"};
   const int32_t ids[] = {257, 258, 1000};
@@ -1112,22 +1113,22 @@ TEST_F(DeviceOptionPage, TwelveTraysListTenAndRefillingKeepsTheScroll) {
   for (int i = 1; i <= 12; ++i) trays[static_cast<size_t>(i)] = tray_row(("InTray" + std::to_string(i)).c_str(), 256 + i);
   model().pInTray = std::move(trays);
   HWND page = open(207);
-  HWND list = item(kTrayMediaList);
+  HWND list = item(IDC_PRINTER_LIST);
   SetupTrayMediaColumns(page);
-  FillTrayMediaListView(page, &sheet_, kTrayMediaList);
+  FillTrayMediaListView(page, &sheet_, IDC_PRINTER_LIST);
   ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 10);
   EXPECT_STREQ(devoption().TraySlot[9].szTray, "InTray10");
   SendMessageW(list, LVM_ENSUREVISIBLE, 9, FALSE);
   const LRESULT top = SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
   ASSERT_GT(top, 0) << "the list must be shorter than its rows for this test";
-  FillTrayMediaListView(page, &sheet_, kTrayMediaList);
+  FillTrayMediaListView(page, &sheet_, IDC_PRINTER_LIST);
   EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), top);
 }
 
 TEST_F(DeviceOptionPage, WithoutTheTrayListNothingIsStamped) {
   for (auto& slot : devoption().TraySlot) std::strcpy(slot.szTray, "kept");
   HWND page = open(102);
-  EXPECT_EQ(FillTrayMediaListView(page, &sheet_, kTrayMediaList), 0);
+  EXPECT_EQ(FillTrayMediaListView(page, &sheet_, IDC_PRINTER_LIST), 0);
   EXPECT_STREQ(devoption().TraySlot[0].szTray, "kept");
 }
 

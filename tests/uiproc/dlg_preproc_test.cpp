@@ -4,6 +4,7 @@
 // model's texts), the destroyed dialog, and the subclassed combo box that
 // shows its clipped entry. The scripted user acts through the controls'
 // own input.
+#include "control_ids.h"
 #include "devproc/profile_sheet.h"
 #include "uiproc_state.h"
 
@@ -39,7 +40,6 @@ namespace script = platform::script;
 using windows_test::bytes_of;
 using windows_test::item;
 
-constexpr int kDuplex = 1286, kStaple = 1047, kSimple = 1500, kButton = 1400, kPaper = 1350, kText = 1678;
 
 // The duplex entries as the Layout page lists them: the text of each of the
 // model's rows, its item data the row's combo value (its position).
@@ -49,16 +49,17 @@ INT_PTR preproc_dialog(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
     const OptionRows rows = feature_options("DoubleSides");
     for (size_t i = 0; i < rows.count(); ++i) {
       const std::u16string text = platform::to_utf16(rows.keyword(i));
-      const LRESULT at = SendDlgItemMessageW(dialog, kDuplex, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-      SendDlgItemMessageW(dialog, kDuplex, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+      const LRESULT at =
+          SendDlgItemMessageW(dialog, IDC_LAYOUT_DUPLEX, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      SendDlgItemMessageW(dialog, IDC_LAYOUT_DUPLEX, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
     }
-    SendDlgItemMessageW(dialog, kDuplex, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessageW(dialog, IDC_LAYOUT_DUPLEX, CB_SETCURSEL, 0, 0);
     for (const char16_t* s : {u"Off", u"Top Left", u"Two Left"})
-      SendDlgItemMessageW(dialog, kStaple, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-    SendDlgItemMessageW(dialog, kStaple, CB_SETCURSEL, 0, 0);
+      SendDlgItemMessageW(dialog, IDC_STAPLE_MODE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendDlgItemMessageW(dialog, IDC_STAPLE_MODE, CB_SETCURSEL, 0, 0);
     for (const char16_t* s : {u"A4", u"Letter", u"A paper size whose name runs far beyond its list"})
-      SendDlgItemMessageW(dialog, kPaper, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-    SendDlgItemMessageW(dialog, kPaper, CB_SETCURSEL, 0, 0);
+      SendDlgItemMessageW(dialog, IDC_FONT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendDlgItemMessageW(dialog, IDC_FONT, CB_SETCURSEL, 0, 0);
   }
   CmnDlgPreProc(dialog, msg, wparam, lparam);
   return msg == WM_INITDIALOG;
@@ -77,12 +78,12 @@ class PreHandler : public AttachedModelTest {
     FreeProhibitionTips();
     auto t = windows_test::dialog({
         item(u"Static", 100, 0, 5, 7, 60, 8, u"2-Sided Printing:"),
-        item(u"ComboBox", kDuplex, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 70, 5, 90, 80),
-        item(u"ComboBox", kStaple, WS_TABSTOP | CBS_DROPDOWNLIST, 70, 22, 90, 80),
-        item(u"ComboBox", kSimple, WS_TABSTOP | CBS_SIMPLE, 170, 5, 60, 40),
-        item(u"ComboBox", kPaper, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 70, 39, 60, 80),
-        item(u"Button", kButton, WS_TABSTOP | BS_PUSHBUTTON, 70, 100, 50, 14, u"Details..."),
-        item(u"Edit", kText, WS_TABSTOP | ES_AUTOHSCROLL, 250, 60, 100, 12),
+        item(u"ComboBox", IDC_LAYOUT_DUPLEX, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 70, 5, 90, 80),
+        item(u"ComboBox", IDC_STAPLE_MODE, WS_TABSTOP | CBS_DROPDOWNLIST, 70, 22, 90, 80),
+        item(u"ComboBox", IDC_SIMPLE, WS_TABSTOP | CBS_SIMPLE, 170, 5, 60, 40),
+        item(u"ComboBox", IDC_FONT, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 70, 39, 60, 80),
+        item(u"Button", IDC_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 70, 100, 50, 14, u"Details..."),
+        item(u"Edit", IDC_TEXT, WS_TABSTOP | ES_AUTOHSCROLL, 250, 60, 100, 12),
     });
     t.cx = 400;
     t.cy = 140;
@@ -131,21 +132,22 @@ class PreHandler : public AttachedModelTest {
 };
 
 TEST_F(PreHandler, DropDownCombosGetTheExtendedKeyboardASimpleOneKeepsItsOwn) {
-  for (int id : {kDuplex, kStaple, kPaper}) EXPECT_TRUE(SendMessageW(combo(id), CB_GETEXTENDEDUI, 0, 0)) << id;
-  EXPECT_FALSE(SendMessageW(combo(kSimple), CB_GETEXTENDEDUI, 0, 0));
+  for (int id : {IDC_LAYOUT_DUPLEX, IDC_STAPLE_MODE, IDC_FONT})
+    EXPECT_TRUE(SendMessageW(combo(id), CB_GETEXTENDEDUI, 0, 0)) << id;
+  EXPECT_FALSE(SendMessageW(combo(IDC_SIMPLE), CB_GETEXTENDEDUI, 0, 0));
   // The down arrow opens an extended list.
-  ASSERT_TRUE(script::press_key(combo(kStaple), VK_DOWN));
-  EXPECT_TRUE(dropped(kStaple));
-  ASSERT_TRUE(script::close_up(combo(kStaple), false));
-  ASSERT_TRUE(script::press_key(combo(kSimple), VK_DOWN));
-  EXPECT_FALSE(SendMessageW(combo(kSimple), CB_GETDROPPEDSTATE, 0, 0));
+  ASSERT_TRUE(script::press_key(combo(IDC_STAPLE_MODE), VK_DOWN));
+  EXPECT_TRUE(dropped(IDC_STAPLE_MODE));
+  ASSERT_TRUE(script::close_up(combo(IDC_STAPLE_MODE), false));
+  ASSERT_TRUE(script::press_key(combo(IDC_SIMPLE), VK_DOWN));
+  EXPECT_FALSE(SendMessageW(combo(IDC_SIMPLE), CB_GETDROPPEDSTATE, 0, 0));
 }
 
 TEST_F(PreHandler, NoFieldKeepsACharacterXmlCannotCarry) {
   // Every text of the settings goes into the job's ticket: what XML cannot
   // carry, typed or put into a field, goes at once, the caret staying where
   // it was in the rest; an editable combo box alike.
-  HWND edit = GetDlgItem(dialog_, kText);
+  HWND edit = GetDlgItem(dialog_, IDC_TEXT);
   ASSERT_TRUE(script::type_text(edit, u"ab\uFFFFc"));
   EXPECT_EQ(script::text(edit), u"abc");
   SetWindowTextW(edit, u"x\u0001y\uFFFEz");
@@ -156,44 +158,45 @@ TEST_F(PreHandler, NoFieldKeepsACharacterXmlCannotCarry) {
   DWORD start = 0, end = 0;
   SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(end, 2u);
-  ASSERT_TRUE(script::type_text(combo(kSimple), u"F\uFFFFont"));
-  EXPECT_EQ(script::text(combo(kSimple)), u"Font");
+  ASSERT_TRUE(script::type_text(combo(IDC_SIMPLE), u"F\uFFFFont"));
+  EXPECT_EQ(script::text(combo(IDC_SIMPLE)), u"Font");
 }
 
 TEST_F(PreHandler, ALeftListKeepsTheSelectionItHadUnlessAnEntryWasChosen) {
   // Escape after resting on another entry.
   run("drop 1047\nhover 1047 2\nclose 1047 cancel\n");
-  EXPECT_EQ(selection(kStaple), 0);
+  EXPECT_EQ(selection(IDC_STAPLE_MODE), 0);
   // Enter takes the entry.
   run("drop 1047\nhover 1047 2\nclose 1047 ok\n");
-  EXPECT_EQ(selection(kStaple), 2);
+  EXPECT_EQ(selection(IDC_STAPLE_MODE), 2);
   // A click on a button closes the open list; the old entry comes back.
   run("drop 1047\nhover 1047 1\nclick 1400\n");
-  EXPECT_FALSE(dropped(kStaple));
-  EXPECT_EQ(selection(kStaple), 2);
+  EXPECT_FALSE(dropped(IDC_STAPLE_MODE));
+  EXPECT_EQ(selection(IDC_STAPLE_MODE), 2);
   // A command that moves no focus (an accelerator of the dialog) closes the
   // list the same way.
   run("drop 1047\nhover 1047 0\n");
-  ASSERT_TRUE(dropped(kStaple));
-  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kButton, BN_CLICKED), reinterpret_cast<LPARAM>(combo(kButton)));
+  ASSERT_TRUE(dropped(IDC_STAPLE_MODE));
+  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(IDC_BUTTON, BN_CLICKED), reinterpret_cast<LPARAM>(combo(IDC_BUTTON)));
   platform::pump_messages();
-  EXPECT_FALSE(dropped(kStaple));
-  EXPECT_EQ(selection(kStaple), 2);
+  EXPECT_FALSE(dropped(IDC_STAPLE_MODE));
+  EXPECT_EQ(selection(IDC_STAPLE_MODE), 2);
   // The list's own command does not count as foreign.
   run("drop 1047\nhover 1047 1\n");
-  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kStaple, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo(kStaple)));
-  EXPECT_TRUE(dropped(kStaple));
+  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(IDC_STAPLE_MODE, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo(IDC_STAPLE_MODE)));
+  EXPECT_TRUE(dropped(IDC_STAPLE_MODE));
   run("close 1047 ok\n");
-  EXPECT_EQ(selection(kStaple), 1);
+  EXPECT_EQ(selection(IDC_STAPLE_MODE), 1);
 }
 
 TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) {
   // What the engine's tooltip step leaves for a prohibited "Booklet" and
   // "Duplex": the reasons of the rules that hold, one a line.
   const int32_t booklet = duplex_value("Booklet");
-  AppendProhibitionTip(kDuplex, booklet, tip_text(512));
-  AppendProhibitionTip(kDuplex, booklet, tip_text(516));
-  AppendProhibitionTip(kDuplex, duplex_value("Duplex"), tip_text(516));
+  AppendProhibitionTip(IDC_LAYOUT_DUPLEX, booklet, tip_text(512));
+  AppendProhibitionTip(IDC_LAYOUT_DUPLEX, booklet, tip_text(516));
+  AppendProhibitionTip(IDC_LAYOUT_DUPLEX, duplex_value("Duplex"), tip_text(516));
   ASSERT_FALSE(tip_text(512).empty());
 
   const int booklet_entry = duplex_entry("Booklet");
@@ -212,12 +215,12 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
   // Beside the entry: the list's right edge, at the entry's top.
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
-  ASSERT_TRUE(GetComboBoxInfo(combo(kDuplex), &info));
+  ASSERT_TRUE(GetComboBoxInfo(combo(IDC_LAYOUT_DUPLEX), &info));
   RECT list{};
   GetWindowRect(info.hwndList, &list);
   LONG top = list.top;
-  for (int i = static_cast<int>(SendMessageW(combo(kDuplex), CB_GETTOPINDEX, 0, 0)); i < booklet_entry; ++i)
-    top += static_cast<LONG>(SendMessageW(combo(kDuplex), CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+  for (int i = static_cast<int>(SendMessageW(combo(IDC_LAYOUT_DUPLEX), CB_GETTOPINDEX, 0, 0)); i < booklet_entry; ++i)
+    top += static_cast<LONG>(SendMessageW(combo(IDC_LAYOUT_DUPLEX), CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
   EXPECT_EQ(state->track_pos.x, list.right);
   EXPECT_EQ(state->track_pos.y, top);
   keep_picture(dialog_, "dlg_preproc_duplex_tip");
@@ -236,7 +239,7 @@ TEST_F(PreHandler, HoveringAProhibitedDuplexEntryShowsTheModelsReasonsBesideIt) 
   // Closing the list ends it.
   run("close 1286 cancel\n");
   EXPECT_EQ(hover_tip_window(dialog_), nullptr);
-  EXPECT_EQ(selection(kDuplex), 0);
+  EXPECT_EQ(selection(IDC_LAYOUT_DUPLEX), 0);
 }
 
 // The reasons as a real constraint pass over the model's rules leaves them:
@@ -286,8 +289,8 @@ TEST_F(PreHandler, AConstraintPassOnTheModelsRulesFillsTheReasonsTheHoverShows) 
 
 TEST_F(PreHandler, ACombosOwnValuesFindTheirReasonsToo) {
   // Any combo box but the duplex one: the item data is the value.
-  SendMessageW(combo(kStaple), CB_SETITEMDATA, 2, 7);
-  AppendProhibitionTip(kStaple, 7, u"first line\\nsecond line");
+  SendMessageW(combo(IDC_STAPLE_MODE), CB_SETITEMDATA, 2, 7);
+  AppendProhibitionTip(IDC_STAPLE_MODE, 7, u"first line\\nsecond line");
   run("drop 1047\nhover 1047 2\nwait 100\n");
   ASSERT_TRUE(hover_tip_window(dialog_));
   EXPECT_EQ(platform::tooltip_state(hover_tip_window(dialog_))->tools[0].text, u"first line \nsecond line");
@@ -298,9 +301,10 @@ TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
   // A list the dialog was told of but that never closed (no CBN_CLOSEUP
   // comes when it goes): its timer, tooltip and remembered selection.
   run("select 1047 2\n");
-  SendMessageW(combo(kStaple), CB_SETITEMDATA, 2, 7);
-  AppendProhibitionTip(kStaple, 7, tip_text(517));
-  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kStaple, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo(kStaple)));
+  SendMessageW(combo(IDC_STAPLE_MODE), CB_SETITEMDATA, 2, 7);
+  AppendProhibitionTip(IDC_STAPLE_MODE, 7, tip_text(517));
+  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(IDC_STAPLE_MODE, CBN_DROPDOWN),
+               reinterpret_cast<LPARAM>(combo(IDC_STAPLE_MODE)));
   platform::advance_ui_clock(100);
   ASSERT_TRUE(hover_tip_window(dialog_));
   HWND gone = dialog_;
@@ -312,24 +316,24 @@ TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
                                        reinterpret_cast<LPARAM>(&page_));
   ShowWindow(dialog_, SW_SHOW);
   run("click 1400\n");
-  EXPECT_EQ(selection(kStaple), 0);
-  EXPECT_FALSE(dropped(kStaple));
+  EXPECT_EQ(selection(IDC_STAPLE_MODE), 0);
+  EXPECT_FALSE(dropped(IDC_STAPLE_MODE));
 }
 
 TEST_F(PreHandler, ASubclassedComboShowsItsClippedEntryAndGetsItsProcedureBack) {
-  const auto before = GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC);
-  ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, kPaper));
-  ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, kStaple));
+  const auto before = GetWindowLongPtrW(combo(IDC_FONT), GWLP_WNDPROC);
+  ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, IDC_FONT));
+  ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, IDC_STAPLE_MODE));
   EXPECT_FALSE(SubclassComboForClipTip(&page_, dialog_, 4242));
   PageWorkData& work = standby_context().WorkData;
   const ComboSubclassList* subclasses = combo_subclasses(work);
   ASSERT_TRUE(subclasses);
   EXPECT_EQ(subclasses->nCount, 2);
   EXPECT_EQ(subclasses->entries.back().nCtrlId, -1);
-  EXPECT_NE(GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC), before);
+  EXPECT_NE(GetWindowLongPtrW(combo(IDC_FONT), GWLP_WNDPROC), before);
 
   // The subclassed combo still works as a combo box.
-  EXPECT_EQ(SendMessageW(combo(kPaper), CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(combo(IDC_FONT), CB_GETCOUNT, 0, 0), 3);
   run("drop 1350\nhover 1350 2\n");
   ASSERT_TRUE(work.hClipTip);
   auto state = platform::tooltip_state(work.hClipTip);
@@ -338,7 +342,7 @@ TEST_F(PreHandler, ASubclassedComboShowsItsClippedEntryAndGetsItsProcedureBack) 
   EXPECT_EQ(state->tools[0].text, u"A paper size whose name runs far beyond its list");
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
-  ASSERT_TRUE(GetComboBoxInfo(combo(kPaper), &info));
+  ASSERT_TRUE(GetComboBoxInfo(combo(IDC_FONT), &info));
   RECT list{}, row{};
   GetWindowRect(info.hwndList, &list);
   SendMessageW(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
@@ -348,15 +352,15 @@ TEST_F(PreHandler, ASubclassedComboShowsItsClippedEntryAndGetsItsProcedureBack) 
   EXPECT_EQ(state->track_pos.y, row_top.y) << "on the entry's row";
   keep_picture(dialog_, "dlg_preproc_clipped_entry");
   run("hover 1350 0\n");
-  InvalidateRect(GetDlgItem(dialog_, kPaper), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(dialog_, IDC_FONT), nullptr, TRUE);
   platform::pump_messages();
   EXPECT_FALSE(platform::tooltip_state(work.hClipTip)->tracking) << "A4 fits";
   run("close 1350 ok\n");
-  EXPECT_EQ(selection(kPaper), 0);
+  EXPECT_EQ(selection(IDC_FONT), 0);
 
   RestoreSubclassedCtrls(&page_, dialog_);
-  EXPECT_EQ(GetWindowLongPtrW(combo(kPaper), GWLP_WNDPROC), before);
-  EXPECT_EQ(GetWindowLongPtrW(combo(kStaple), GWLP_WNDPROC), before);
+  EXPECT_EQ(GetWindowLongPtrW(combo(IDC_FONT), GWLP_WNDPROC), before);
+  EXPECT_EQ(GetWindowLongPtrW(combo(IDC_STAPLE_MODE), GWLP_WNDPROC), before);
   EXPECT_EQ(work.pComboSubclass, nullptr);
   EXPECT_EQ(work.hClipTip, nullptr);
   RestoreSubclassedCtrls(&page_, dialog_);  // twice: nothing left to do

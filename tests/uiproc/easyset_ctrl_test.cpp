@@ -4,6 +4,7 @@
 // entries and selection, choosing a favourite, the Save button's limits, the
 // Apply that saves once per sheet, the release with the pages and the
 // favourite facts the balloons read.
+#include "control_ids.h"
 #include "favourite_saving.h"
 #include "sheet_printer_fixture.h"
 #include "windows/window_fixture.h"
@@ -62,11 +63,11 @@ class EasySetStrip : public SheetPrinterTest {
     live_ = default_oemdev();
     g_activations = 0;
     auto t = windows_test::dialog({
-        item(u"Static", kEasySetLabel, 0, 5, 7, 50, 8, u"Favorites:"),
-        item(u"ComboBox", kEasySetCombo,
+        item(u"Static", IDC_EASY_SET_LABEL, 0, 5, 7, 50, 8, u"Favorites:"),
+        item(u"ComboBox", IDC_EASY_SET_COMBO,
              WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL, 60, 5, 120, 90),
-        item(u"Button", kEasySetSave, WS_TABSTOP | BS_PUSHBUTTON, 185, 5, 40, 14, u"Save..."),
-        item(u"Button", kEasySetEdit, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 230, 5, 40, 14, u"Edit..."),
+        item(u"Button", IDC_EASY_SET_SAVE, WS_TABSTOP | BS_PUSHBUTTON, 185, 5, 40, 14, u"Save..."),
+        item(u"Button", IDC_EASY_SET_EDIT, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 230, 5, 40, 14, u"Edit..."),
     });
     t.cx = 300;
     t.cy = 60;
@@ -110,9 +111,9 @@ class EasySetStrip : public SheetPrinterTest {
     return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
   }
   static void choose(HWND page, int at) {
-    SendDlgItemMessageW(page, kEasySetCombo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kEasySetCombo, CBN_SELENDOK),
-                 reinterpret_cast<LPARAM>(GetDlgItem(page, kEasySetCombo)));
+    SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_EASY_SET_COMBO, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_EASY_SET_COMBO)));
   }
 
   EasySetList* list() { return easyset_list(*Sheet_GetWorkData(&page_)); }
@@ -120,12 +121,13 @@ class EasySetStrip : public SheetPrinterTest {
   // node at that place, "0" for none, "?" for anything else.
   static std::vector<std::string> entries(HWND page, const EasySetList* list) {
     std::vector<std::string> out;
-    const LRESULT n = SendDlgItemMessageW(page, kEasySetCombo, CB_GETCOUNT, 0, 0);
+    const LRESULT n = SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_GETCOUNT, 0, 0);
     const EasySetNode* node = list ? list->pHead : nullptr;
     for (LRESULT i = 0; i < n; ++i) {
       char16_t text[64] = {};
-      SendDlgItemMessageW(page, kEasySetCombo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      const LPARAM data = SendDlgItemMessageW(page, kEasySetCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+      SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                          reinterpret_cast<LPARAM>(text));
+      const LPARAM data = SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
       const char* mark = data == 0 ? "0" : data == reinterpret_cast<LPARAM>(node) ? "*" : "?";
       out.push_back(platform::to_utf8(text) + mark);
       if (node) node = node->pNext;
@@ -137,7 +139,7 @@ class EasySetStrip : public SheetPrinterTest {
     auto s = platform::script::run_script(page, text, out);
     ASSERT_TRUE(s) << s.error().message;
   }
-  static LRESULT selected(HWND page) { return SendDlgItemMessageW(page, kEasySetCombo, CB_GETCURSEL, 0, 0); }
+  static LRESULT selected(HWND page) { return SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_GETCURSEL, 0, 0); }
   static bool enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
 
   const BYTE* recall_ = nullptr;  // the recall selection of the favourites made
@@ -153,8 +155,8 @@ TEST_F(EasySetStrip, ListsTheFavouritesInOrderAndTheUntitledEntryWhenNoneIsCurre
   const std::vector<std::string> want{"Default*", "Office*", "Mine*", "Untitled0"};
   EXPECT_EQ(entries(page, list()), want);
   EXPECT_EQ(selected(page), 3);
-  EXPECT_TRUE(enabled(page, kEasySetSave));
-  EXPECT_FALSE(enabled(page, kEasySetEdit));
+  EXPECT_TRUE(enabled(page, IDC_EASY_SET_SAVE));
+  EXPECT_FALSE(enabled(page, IDC_EASY_SET_EDIT));
   // Each favourite's comment waits for the drop-down tip under its entry.
   ASSERT_EQ(list()->tip.tips.size(), 3u);
   EXPECT_EQ(list()->tip.tips[2].nIndex, 2);
@@ -165,7 +167,7 @@ TEST_F(EasySetStrip, ListsTheFavouritesInOrderAndTheUntitledEntryWhenNoneIsCurre
   notify(page, PSN_SETACTIVE);
   EXPECT_EQ(entries(page, list()), (std::vector<std::string>{"Default*", "Office*", "Mine*"}));
   EXPECT_EQ(selected(page), 1);
-  EXPECT_FALSE(enabled(page, kEasySetSave));
+  EXPECT_FALSE(enabled(page, IDC_EASY_SET_SAVE));
 
   // Facts for the balloons: the Default counts as shared.
   const FavouriteFacts facts = ReadFavouriteFacts(page, &page_);
@@ -191,7 +193,7 @@ TEST_F(EasySetStrip, AChangedSettingShowsUntitledAndChoosingAFavouriteAppliesIt)
   EXPECT_EQ(list()->pCurrent, nullptr);
   EXPECT_EQ(entries(page, list()), (std::vector<std::string>{"Default*", "Wide*", "Untitled0"}));
   EXPECT_EQ(selected(page), 2);
-  EXPECT_TRUE(enabled(page, kEasySetSave));
+  EXPECT_TRUE(enabled(page, IDC_EASY_SET_SAVE));
 
   // Choosing "Wide" applies its settings and refreshes the page.
   const int before = g_activations;
@@ -201,7 +203,7 @@ TEST_F(EasySetStrip, AChangedSettingShowsUntitledAndChoosingAFavouriteAppliesIt)
   EXPECT_EQ(g_activations, before + 1);
   EXPECT_EQ(entries(page, list()), (std::vector<std::string>{"Default*", "Wide*"}));
   EXPECT_EQ(selected(page), 1);
-  EXPECT_FALSE(enabled(page, kEasySetSave));
+  EXPECT_FALSE(enabled(page, IDC_EASY_SET_SAVE));
 
   // "Untitled" applies nothing but still refreshes the page.
   MarkEasySetModified(page, &live_);
@@ -295,7 +297,7 @@ TEST_F(EasySetStrip, SaveKeepsToTheLimitsOfTheUser) {
       ps_.hPrinter = printer_.get();
     }
     HWND page = open_page();
-    EXPECT_EQ(enabled(page, kEasySetSave), c.can_save);
+    EXPECT_EQ(enabled(page, IDC_EASY_SET_SAVE), c.can_save);
     DestroyWindow(page);
     EXPECT_EQ(easyset_list(*Sheet_GetWorkData(&page_)), nullptr);
   }
@@ -307,10 +309,10 @@ TEST_F(EasySetStrip, AnApplicationsDocumentOnAConnectionCanOnlyChoose) {
   sheet_lists_testing::set_connection_check([](HANDLE) { return true; });
   live_.byEasySetKind = kEasySetKindUntitled;
   HWND page = open_page();
-  EnableWindow(GetDlgItem(page, kEasySetEdit), TRUE);
+  EnableWindow(GetDlgItem(page, IDC_EASY_SET_EDIT), TRUE);
   notify(page, PSN_SETACTIVE);
-  EXPECT_FALSE(enabled(page, kEasySetSave));
-  EXPECT_FALSE(enabled(page, kEasySetEdit));
+  EXPECT_FALSE(enabled(page, IDC_EASY_SET_SAVE));
+  EXPECT_FALSE(enabled(page, IDC_EASY_SET_EDIT));
   choose(page, 1);
   EXPECT_EQ(list()->pCurrent, list()->pHead->pNext);
 }
@@ -368,10 +370,10 @@ TEST_F(EasySetStrip, TheOpenListShowsTheHighlightedFavouritesComment) {
   // Beside the entry: the list's right edge, at the entry's top.
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
-  ASSERT_TRUE(GetComboBoxInfo(GetDlgItem(page, kEasySetCombo), &info));
+  ASSERT_TRUE(GetComboBoxInfo(GetDlgItem(page, IDC_EASY_SET_COMBO), &info));
   RECT frame{};
   GetWindowRect(info.hwndList, &frame);
-  const LONG height = static_cast<LONG>(SendDlgItemMessageW(page, kEasySetCombo, CB_GETITEMHEIGHT, 0, 0));
+  const LONG height = static_cast<LONG>(SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_GETITEMHEIGHT, 0, 0));
   EXPECT_EQ(state->track_pos.x, frame.right);
   EXPECT_EQ(state->track_pos.y, frame.top + height);
 
@@ -392,13 +394,14 @@ TEST_F(EasySetStrip, IconsOfferedFollowTheModelsFinishing) {
   ASSERT_EQ(GetEasySetIconCount(), 80);
   HWND page = open_page();
   const auto offered = [&] {
-    SendDlgItemMessageW(page, kEasySetCombo, CB_RESETCONTENT, 0, 0);
-    FillEasySetIconCombo(page, kEasySetCombo);
+    SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_RESETCONTENT, 0, 0);
+    FillEasySetIconCombo(page, IDC_EASY_SET_COMBO);
     std::vector<int> numbers;
-    const LRESULT n = SendDlgItemMessageW(page, kEasySetCombo, CB_GETCOUNT, 0, 0);
+    const LRESULT n = SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
       char16_t text[8] = {};
-      SendDlgItemMessageW(page, kEasySetCombo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                          reinterpret_cast<LPARAM>(text));
       EXPECT_EQ(std::char_traits<char16_t>::length(text), 3u);
       numbers.push_back(std::stoi(platform::to_utf8(text)));
     }
@@ -482,7 +485,7 @@ TEST_F(EasySetStrip, OwnerDrawPlacesGlyphIconAndText) {
     FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_COMBOBOX;
-    item.hwndItem = GetDlgItem(page, kEasySetCombo);
+    item.hwndItem = GetDlgItem(page, IDC_EASY_SET_COMBO);
     item.itemID = 0;
     item.itemAction = ODA_DRAWENTIRE;
     item.itemState = c.state;

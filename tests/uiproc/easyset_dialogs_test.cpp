@@ -2,6 +2,7 @@
 // real dialogres templates, on a document sheet of a printer of the test
 // root: the strip on page template 100 opens the save dialog, a scripted user
 // fills it, and the store, the list, the strip and the record are read back.
+#include "control_ids.h"
 #include "favourite_saving.h"
 #include "sheet_printer_fixture.h"
 
@@ -167,7 +168,7 @@ void snapshot_strip(HWND page, const std::string& name) {
   auto pixels = platform::render_window(page);
   ASSERT_TRUE(pixels);
   const std::vector<int> undrawn = platform::undrawn_controls(page, *pixels);
-  for (int id : {kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit})
+  for (int id : {IDC_EASY_SET_LABEL, IDC_EASY_SET_COMBO, IDC_EASY_SET_SAVE, IDC_EASY_SET_EDIT})
     EXPECT_EQ(std::count(undrawn.begin(), undrawn.end(), id), 0) << name << ": nothing drawn at " << id;
   testing_support::write_snapshot(*pixels, name);
 }
@@ -175,21 +176,21 @@ void snapshot_strip(HWND page, const std::string& name) {
 TEST_F(EasySetDialogs, SaveThroughTheStripStoresAPrivateFavouriteAndSelectsIt) {
   ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {}));
   HWND page = open_page();
-  ASSERT_TRUE(script::enabled(GetDlgItem(page, kEasySetSave)));
+  ASSERT_TRUE(script::enabled(GetDlgItem(page, IDC_EASY_SET_SAVE)));
   script::ControlState share;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     EXPECT_EQ(d.caption, u"Save Favorite");
-    EXPECT_EQ(script::text(GetDlgItem(d.dialog, kSaveEasyNameLabel)), u"Name:");
-    share = script::state(GetDlgItem(d.dialog, kSaveEasySharing));
-    EXPECT_TRUE(script::set_check(d.dialog, kSaveEasySharing, BST_UNCHECKED));
-    EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyName, u"Draft two-sided"));
-    EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyComment, u"For proofs"));
-    EXPECT_TRUE(script::select_text(d.dialog, kSaveEasyIconList, u"012"));
-    EXPECT_TRUE(script::focus(GetDlgItem(d.dialog, kSaveEasyComment)));
+    EXPECT_EQ(script::text(GetDlgItem(d.dialog, IDC_SAVE_EASY_NAME_LABEL)), u"Name:");
+    share = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_SHARING));
+    EXPECT_TRUE(script::set_check(d.dialog, IDC_SAVE_EASY_SHARING, BST_UNCHECKED));
+    EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"Draft two-sided"));
+    EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_COMMENT, u"For proofs"));
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_SAVE_EASY_ICON_LIST, u"012"));
+    EXPECT_TRUE(script::focus(GetDlgItem(d.dialog, IDC_SAVE_EASY_COMMENT)));
     ASSERT_NO_FATAL_FAILURE(snapshot(d.dialog, "uiproc_save_easyset_167"));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
-  ASSERT_TRUE(script::click(page, kEasySetSave));
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_SAVE));
 
   const auto records = script::modal_records();
   ASSERT_EQ(records.size(), 1u);
@@ -202,10 +203,10 @@ TEST_F(EasySetDialogs, SaveThroughTheStripStoresAPrivateFavouriteAndSelectsIt) {
   // The strip lists the new favourite, selected; the record names it.
   EXPECT_EQ(names_of(list()), (std::vector<std::string>{"S Default", "S Office", "P Draft two-sided"}));
   EXPECT_EQ(list()->pCurrent, list()->pTail);
-  EXPECT_EQ(script::items(GetDlgItem(page, kEasySetCombo)),
+  EXPECT_EQ(script::items(GetDlgItem(page, IDC_EASY_SET_COMBO)),
             (std::vector<std::u16string>{u"Default", u"Office", u"Draft two-sided"}));
-  EXPECT_EQ(script::state(GetDlgItem(page, kEasySetCombo)).selection, 2);
-  EXPECT_FALSE(script::enabled(GetDlgItem(page, kEasySetSave)));
+  EXPECT_EQ(script::state(GetDlgItem(page, IDC_EASY_SET_COMBO)).selection, 2);
+  EXPECT_FALSE(script::enabled(GetDlgItem(page, IDC_EASY_SET_SAVE)));
   EXPECT_EQ(live_.byEasySetKind, kEasySetKindPrivate);
   EXPECT_EQ(read_wide_field(live_.szEasySetName), u"Draft two-sided");
   ASSERT_NO_FATAL_FAILURE(snapshot_strip(page, "uiproc_page_100_strip"));
@@ -229,7 +230,7 @@ TEST_F(EasySetDialogs, SaveThroughTheStripStoresAPrivateFavouriteAndSelectsIt) {
 TEST_F(EasySetDialogs, APageThatRefusesToBeLeftKeepsTheSaveDialogShut) {
   HWND page = open_page();
   g_refuse_leaving = true;
-  ASSERT_TRUE(script::click(page, kEasySetSave));
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_SAVE));
   EXPECT_TRUE(script::modal_records().empty());
 }
 
@@ -257,12 +258,12 @@ TEST_F(EasySetDialogs, SharingBoxFollowsRightsAndCounts) {
     script::ControlState share, icons;
     std::u16string icon;
     run_save(dialogres_module(), [&](const script::ModalDialog& d) {
-      share = script::state(GetDlgItem(d.dialog, kSaveEasySharing));
-      icons = script::state(GetDlgItem(d.dialog, kSaveEasyIconBox));
-      icon = script::text(GetDlgItem(d.dialog, kSaveEasyIconList));
+      share = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_SHARING));
+      icons = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_BOX));
+      icon = script::text(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_LIST));
       if (!c.list) {
         // Without a favourites list nothing can be stored: OK keeps the dialog.
-        EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyName, u"Nowhere"));
+        EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"Nowhere"));
         EXPECT_TRUE(script::click(d.dialog, IDOK));
         EXPECT_TRUE(IsWindow(d.dialog));
       }
@@ -284,7 +285,7 @@ TEST_F(EasySetDialogs, SharingBoxFollowsRightsAndCounts) {
 // the dialog's own message asks for a name.
 TEST_F(EasySetDialogs, AnEmptyNameIsRefused) {
   open_page();
-  auto* rule = const_cast<EditRule*>(edit_rule::Find(kSaveEasyName));
+  auto* rule = const_cast<EditRule*>(edit_rule::Find(IDC_SAVE_EASY_NAME));
   ASSERT_NE(rule, nullptr);
   const int32_t minimum = rule->nMinLength;
   const struct {
@@ -302,7 +303,7 @@ TEST_F(EasySetDialogs, AnEmptyNameIsRefused) {
     bool name_focused = false;
     const INT_PTR result = run_save(dialogres_module(), [&](const script::ModalDialog& d) {
       EXPECT_TRUE(script::click(d.dialog, IDOK));
-      name_focused = script::state(GetDlgItem(d.dialog, kSaveEasyName)).focused;
+      name_focused = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_NAME)).focused;
       EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
     });
     rule->nMinLength = minimum;
@@ -322,12 +323,12 @@ TEST_F(EasySetDialogs, ANameTheSameKindHasIsRefused) {
   bool name_focused = false, open_after_refusal = false;
   const INT_PTR result = run_save(dialogres_module(), [&](const script::ModalDialog& d) {
     // A shared favourite of that name exists: refused while shared...
-    EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyName, u"Office"));
+    EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"Office"));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
     open_after_refusal = IsWindow(d.dialog);
-    name_focused = script::state(GetDlgItem(d.dialog, kSaveEasyName)).focused;
+    name_focused = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_NAME)).focused;
     // ...and saved as a private one.
-    EXPECT_TRUE(script::set_check(d.dialog, kSaveEasySharing, BST_UNCHECKED));
+    EXPECT_TRUE(script::set_check(d.dialog, IDC_SAVE_EASY_SHARING, BST_UNCHECKED));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
   EXPECT_EQ(result, IDOK);
@@ -340,7 +341,7 @@ TEST_F(EasySetDialogs, ANameTheSameKindHasIsRefused) {
   EXPECT_EQ(names_of(list()), (std::vector<std::string>{"S Default", "S Office", "P Office"}));
   // A shared favourite is stored with the printer's data.
   const INT_PTR shared = run_save(dialogres_module(), [&](const script::ModalDialog& d) {
-    EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyName, u"Team"));
+    EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"Team"));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
   EXPECT_EQ(shared, IDOK);
@@ -355,9 +356,9 @@ TEST_F(EasySetDialogs, WithoutIconsAFavouriteIsSavedWithoutIcon) {
   script::ControlState box, icons;
   // The template comes from the copy of dialogres the fixture holds.
   const INT_PTR result = run_save(folder_module_.get(), [&](const script::ModalDialog& d) {
-    box = script::state(GetDlgItem(d.dialog, kSaveEasyIconBox));
-    icons = script::state(GetDlgItem(d.dialog, kSaveEasyIconList));
-    EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyName, u"Plain"));
+    box = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_BOX));
+    icons = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_LIST));
+    EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"Plain"));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
   load_resource_libraries(folder_module_.get());
@@ -376,7 +377,7 @@ TEST_F(EasySetDialogs, AStoreThatRefusesLeavesListAndStoreAsTheyWere) {
   const EasySetNode* current = list()->pCurrent;
   bool open_after_ok = false;
   const INT_PTR result = run_save(dialogres_module(), [&](const script::ModalDialog& d) {
-    EXPECT_TRUE(script::type_text(d.dialog, kSaveEasyName, u"Team"));
+    EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"Team"));
     // The administrator's rights are gone by the time OK is pressed.
     platform::set_current_user_name("guest");
     EXPECT_TRUE(script::click(d.dialog, IDOK));
@@ -416,11 +417,11 @@ TEST_F(EasySetDialogs, SaveKilledBeforeItsOrderLeavesTheStoreAsItWas) {
       if (++rows == kill_at) _exit(9);
     });
     script::queue_dialog_script([](const script::ModalDialog& d) {
-      static_cast<void>(script::set_check(d.dialog, kSaveEasySharing, BST_UNCHECKED));
-      static_cast<void>(script::type_text(d.dialog, kSaveEasyName, u"Late"));
+      static_cast<void>(script::set_check(d.dialog, IDC_SAVE_EASY_SHARING, BST_UNCHECKED));
+      static_cast<void>(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"Late"));
       static_cast<void>(script::click(d.dialog, IDOK));
     });
-    static_cast<void>(script::click(page_window_, kEasySetSave));
+    static_cast<void>(script::click(page_window_, IDC_EASY_SET_SAVE));
     _exit(rows > 0 && rows < 200 ? rows : 255);
   };
   int status = 0;
@@ -472,12 +473,12 @@ TEST_F(EasySetOptions, SelectAllAndDefaultKeepToTheUsersRights) {
     int button;
     std::array<BYTE, 8> after;
   } cases[] = {
-      {"user selects all: shared watermarks and profiles kept", "guest", {0, 0, 0, 0, 0, 0, 0, 0}, kEasyOptSelectAll,
+      {"user selects all: shared watermarks and profiles kept", "guest", {0, 0, 0, 0, 0, 0, 0, 0}, IDC_EASY_OPT_SELECT_ALL,
        {1, 1, 1, 1, 1, 1, 0, 0}},
-      {"user's stored shared watermarks kept", "guest", {0, 0, 0, 0, 0, 0, 1, 0}, kEasyOptSelectAll,
+      {"user's stored shared watermarks kept", "guest", {0, 0, 0, 0, 0, 0, 1, 0}, IDC_EASY_OPT_SELECT_ALL,
        {1, 1, 1, 1, 1, 1, 1, 0}},
-      {"administrator selects all", "", {0, 0, 0, 0, 0, 0, 0, 0}, kEasyOptSelectAll, {1, 1, 1, 1, 1, 1, 1, 0}},
-      {"administrator's default clears all but profiles", "", {1, 1, 1, 1, 1, 1, 1, 1}, kEasyOptDefault,
+      {"administrator selects all", "", {0, 0, 0, 0, 0, 0, 0, 0}, IDC_EASY_OPT_SELECT_ALL, {1, 1, 1, 1, 1, 1, 1, 0}},
+      {"administrator's default clears all but profiles", "", {1, 1, 1, 1, 1, 1, 1, 1}, IDC_DEFAULT,
        {0, 0, 0, 0, 0, 0, 0, 1}},
   };
   for (const auto& c : cases) {
@@ -487,15 +488,15 @@ TEST_F(EasySetOptions, SelectAllAndDefaultKeepToTheUsersRights) {
     script::ControlState shared_wm, profiles;
     const INT_PTR result = run_options(selection.data(), [&](const script::ModalDialog& d) {
       EXPECT_TRUE(script::click(d.dialog, c.button));
-      shared_wm = script::state(GetDlgItem(d.dialog, kEasyOptSharedWatermarks));
-      profiles = script::state(GetDlgItem(d.dialog, kEasyOptColorProfile));
+      shared_wm = script::state(GetDlgItem(d.dialog, IDC_EASY_OPT_SHARED_WATERMARKS));
+      profiles = script::state(GetDlgItem(d.dialog, IDC_EASY_OPT_COLOR_PROFILE));
       EXPECT_TRUE(script::click(d.dialog, IDOK));
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(selection, c.after);
     EXPECT_FALSE(profiles.visible);
     // Shared watermarks: an administrator's, and only with the watermarks.
-    EXPECT_EQ(shared_wm.enabled, *c.user == 0 && c.button == kEasyOptSelectAll);
+    EXPECT_EQ(shared_wm.enabled, *c.user == 0 && c.button == IDC_EASY_OPT_SELECT_ALL);
     if (*c.user) EXPECT_EQ(shared_wm.check, static_cast<UINT>(BST_UNCHECKED));
   }
 }
@@ -506,11 +507,11 @@ TEST_F(EasySetOptions, ChecksShowTheSelectionAndCancelKeepsIt) {
   bool shared_enabled_before = false, shared_enabled_after = true;
   const INT_PTR result = run_options(selection.data(), [&](const script::ModalDialog& d) {
     EXPECT_EQ(d.caption, u"Recall Options");
-    for (int id = kEasyOptFirst; id <= kEasyOptSharedWatermarks; ++id)
+    for (int id = IDC_EASY_OPT_FIRST; id <= IDC_EASY_OPT_SHARED_WATERMARKS; ++id)
       checks.push_back(script::state(GetDlgItem(d.dialog, id)).check);
-    shared_enabled_before = script::enabled(GetDlgItem(d.dialog, kEasyOptSharedWatermarks));
-    EXPECT_TRUE(script::set_check(d.dialog, kEasyOptWatermarks, BST_UNCHECKED));
-    shared_enabled_after = script::enabled(GetDlgItem(d.dialog, kEasyOptSharedWatermarks));
+    shared_enabled_before = script::enabled(GetDlgItem(d.dialog, IDC_EASY_OPT_SHARED_WATERMARKS));
+    EXPECT_TRUE(script::set_check(d.dialog, IDC_EASY_OPT_WATERMARKS, BST_UNCHECKED));
+    shared_enabled_after = script::enabled(GetDlgItem(d.dialog, IDC_EASY_OPT_SHARED_WATERMARKS));
     ASSERT_NO_FATAL_FAILURE(snapshot(d.dialog, "uiproc_easyset_options_170"));
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   });
@@ -528,10 +529,10 @@ TEST_F(EasySetOptions, ListsTheModelLacksAreHiddenAndKeepTheirBytes) {
   std::array<BYTE, 8> selection{};
   std::vector<bool> visible;
   run_options(selection.data(), [&](const script::ModalDialog& d) {
-    for (int id : {kEasyOptPaperTypeList, kEasyOptOverlayList, kEasyOptPerPageList, kEasyOptColorProfile,
-                   kEasyOptFirst})
+    for (int id : {IDC_EASY_OPT_PAPER_TYPE_LIST, IDC_EASY_OPT_OVERLAY_LIST, IDC_EASY_OPT_PER_PAGE_LIST,
+                   IDC_EASY_OPT_COLOR_PROFILE, IDC_EASY_OPT_FIRST})
       visible.push_back(script::state(GetDlgItem(d.dialog, id)).visible);
-    EXPECT_TRUE(script::click(d.dialog, kEasyOptSelectAll));
+    EXPECT_TRUE(script::click(d.dialog, IDC_EASY_OPT_SELECT_ALL));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
   EXPECT_EQ(visible, (std::vector<bool>{false, false, false, false, true}));
@@ -549,9 +550,9 @@ TEST_F(EasySetOptions, HelpOpensEachDialogsTopicAndTable) {
     DWORD topic;
     std::vector<std::pair<DWORD, DWORD>> table;
   } cases[] = {
-      {"save", kSaveEasyComment, 9595,
+      {"save", IDC_SAVE_EASY_COMMENT, 9595,
        {{1900, 9600}, {1901, 9600}, {1902, 9630}, {1903, 9630}, {1904, 9620}, {1905, 9610}, {1906, 9610}}},
-      {"options", kEasyOptWatermarks, 9845,
+      {"options", IDC_EASY_OPT_WATERMARKS, 9845,
        {{1919, 9850}, {1920, 9860}, {1921, 9870}, {1922, 9880}, {1923, 9890}, {1924, 9900}, {1925, 9910},
         {1926, 9920}, {1928, 9921}, {1034, 9923}, {1032, 9510}}},
   };

@@ -3,6 +3,7 @@
 // the printhost script cannot reach (a store that refuses at OK, a list of
 // one row, a user without administrator rights), and the summary builders
 // on the compiled model's labels with records made for each case.
+#include "control_ids.h"
 #include "favourite_saving.h"
 #include "sheet_printer_fixture.h"
 
@@ -136,9 +137,9 @@ TEST_F(EasySetEditDialog, AStoreThatRefusesAtOkKeepsTheDialogOpenAndChangesNothi
   const auto store_before = stored();
   bool open_after_ok = false;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
-    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Mine"));
-    EXPECT_TRUE(script::replace_text(d.dialog, kEditEasyName, u"Yours"));
-    EXPECT_TRUE(script::click(d.dialog, kEditEasyUp));
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Mine"));
+    EXPECT_TRUE(script::replace_text(d.dialog, IDC_SAVE_EASY_NAME, u"Yours"));
+    EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_UP));
     // The rights are gone by OK: the shared favourites cannot be written,
     // and the private ones and the order must not be written alone.
     platform::set_current_user_name("guest");
@@ -146,7 +147,7 @@ TEST_F(EasySetEditDialog, AStoreThatRefusesAtOkKeepsTheDialogOpenAndChangesNothi
     open_after_ok = IsWindow(d.dialog);
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   });
-  ASSERT_TRUE(script::click(page, kEasySetEdit));
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
   platform::set_current_user_name("");
   EXPECT_TRUE(open_after_ok);
   const auto boxes = platform::message_box_calls();
@@ -160,20 +161,20 @@ TEST_F(EasySetEditDialog, OkStoresRenamesMovesAndDeletionsAsOneList) {
   ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine", u"Draft"}));
   HWND page = open_page();
   script::queue_dialog_script([&](const script::ModalDialog& d) {
-    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Draft"));
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Draft"));
     platform::queue_message_box_answers({IDYES});
-    EXPECT_TRUE(script::click(d.dialog, kEditEasyDelete));
-    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Mine"));
-    EXPECT_TRUE(script::replace_text(d.dialog, kEditEasyName, u"Yours"));
-    EXPECT_TRUE(script::click(d.dialog, kEditEasyUp));
+    EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_DELETE));
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Mine"));
+    EXPECT_TRUE(script::replace_text(d.dialog, IDC_SAVE_EASY_NAME, u"Yours"));
+    EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_UP));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
-  ASSERT_TRUE(script::click(page, kEasySetEdit));
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
   const std::vector<std::string> expected{"S Default", "P Yours", "S Office"};
   EXPECT_EQ(names_of(list()), expected);
   EXPECT_EQ(stored(), (std::vector<std::string>{"S Office", "P Yours", "order 0 Default", "order 1 Yours",
                                                 "order 0 Office"}));
-  EXPECT_EQ(script::items(GetDlgItem(page, kEasySetCombo)),
+  EXPECT_EQ(script::items(GetDlgItem(page, IDC_EASY_SET_COMBO)),
             (std::vector<std::u16string>{u"Default", u"Yours", u"Office", u"Untitled"}));
 }
 
@@ -189,12 +190,12 @@ TEST_F(EasySetEditDialog, DeletingTheOnlyRowLeavesTheFocusOnOk) {
   int rows = -1;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     platform::queue_message_box_answers({IDYES});
-    EXPECT_TRUE(script::click(d.dialog, kEditEasyDelete));
-    rows = static_cast<int>(SendDlgItemMessageW(d.dialog, kEditEasyList, LB_GETCOUNT, 0, 0));
+    EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_DELETE));
+    rows = static_cast<int>(SendDlgItemMessageW(d.dialog, IDC_EDIT_EASY_LIST, LB_GETCOUNT, 0, 0));
     focus_on_ok = GetFocus() == GetDlgItem(d.dialog, IDOK);
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   });
-  ASSERT_TRUE(script::click(page, kEasySetEdit));
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
   EXPECT_EQ(rows, 0);
   EXPECT_TRUE(focus_on_ok);
 }
@@ -205,18 +206,18 @@ TEST_F(EasySetEditDialog, AUserEditsHisOwnFavouritesAndOnlyReadsSharedOnes) {
   HWND page = open_page();
   script::ControlState shared_name, shared_box, own_name, own_box, import, count;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
-    count = script::state(GetDlgItem(d.dialog, kEditEasyCount));
-    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Office"));
-    shared_name = script::state(GetDlgItem(d.dialog, kEditEasyName));
-    shared_box = script::state(GetDlgItem(d.dialog, kEditEasySharing));
-    import = script::state(GetDlgItem(d.dialog, kEditEasyImport));
-    EXPECT_TRUE(script::select_text(d.dialog, kEditEasyList, u"Mine"));
-    own_name = script::state(GetDlgItem(d.dialog, kEditEasyName));
-    own_box = script::state(GetDlgItem(d.dialog, kEditEasySharing));
-    EXPECT_TRUE(script::replace_text(d.dialog, kEditEasyName, u"Still mine"));
+    count = script::state(GetDlgItem(d.dialog, IDC_EDIT_EASY_COUNT));
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Office"));
+    shared_name = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_NAME));
+    shared_box = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_SHARING));
+    import = script::state(GetDlgItem(d.dialog, IDC_EDIT_EASY_IMPORT));
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Mine"));
+    own_name = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_NAME));
+    own_box = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_SHARING));
+    EXPECT_TRUE(script::replace_text(d.dialog, IDC_SAVE_EASY_NAME, u"Still mine"));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
-  ASSERT_TRUE(script::click(page, kEasySetEdit));
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
   EXPECT_EQ(count.text, u"Favorites you can add: 19");
   EXPECT_FALSE(shared_name.enabled);
   EXPECT_FALSE(shared_box.enabled);

@@ -3,6 +3,7 @@
 // 169 of the real dialogres: the checks an import passes before the open
 // dialog closes, the export's file and its retries, and a favourite carried
 // from one printer to another.
+#include "control_ids.h"
 #include "favourite_file_text.h"
 #include "sheet_printer_fixture.h"
 #include "support/snapshot_file.h"
@@ -79,7 +80,7 @@ class EasySetFileDialog : public SheetPrinterTest {
                             nullptr);
     ASSERT_TRUE(edit_);
     list_ = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, edit_,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEasySetEditList)), nullptr, nullptr);
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_EDIT_EASY_LIST)), nullptr, nullptr);
     ASSERT_TRUE(list_);
   }
   void TearDown() override {
@@ -254,15 +255,15 @@ TEST_F(EasySetFileDialog, SelectingAFileShowsItsNameOrEmptiesTheFields) {
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     std::string out;
     ASSERT_TRUE(script::run_script(d.dialog, path_script() + "select 1120 \"good.VSF\"\n", out));
-    EXPECT_EQ(field(d.dialog, kEasyFileName), u"Good one");
-    EXPECT_EQ(field(d.dialog, kEasyFileComment), u"A comment");
+    EXPECT_EQ(field(d.dialog, IDC_SAVE_EASY_NAME), u"Good one");
+    EXPECT_EQ(field(d.dialog, IDC_SAVE_EASY_COMMENT), u"A comment");
     ASSERT_TRUE(script::run_script(d.dialog, "select 1120 \"junk.VSF\"\n", out));
-    EXPECT_EQ(field(d.dialog, kEasyFileName), u"");
-    EXPECT_EQ(field(d.dialog, kEasyFileComment), u"");
+    EXPECT_EQ(field(d.dialog, IDC_SAVE_EASY_NAME), u"");
+    EXPECT_EQ(field(d.dialog, IDC_SAVE_EASY_COMMENT), u"");
     ASSERT_TRUE(script::run_script(d.dialog, "click 1\n", out));
     EXPECT_EQ(platform::message_box_calls().size(), 1u);
     // A name typed without its extension is found with it.
-    HWND hook = GetParent(script::find_control(d.dialog, kEasyFileName));
+    HWND hook = GetParent(script::find_control(d.dialog, IDC_SAVE_EASY_NAME));
     char16_t path[260] = {};
     ASSERT_TRUE(script::run_script(d.dialog, "set 1152 \"good\"\n", out));
     EXPECT_TRUE(EasyFileDlg_GetPath(hook, nullptr, path));
@@ -270,8 +271,8 @@ TEST_F(EasySetFileDialog, SelectingAFileShowsItsNameOrEmptiesTheFields) {
     ASSERT_TRUE(script::run_script(d.dialog, "set 1152 \"none\"\n", out));
     EXPECT_FALSE(EasyFileDlg_GetPath(hook, nullptr, path));
     // The name takes 30 characters, the comment 255.
-    EXPECT_TRUE(script::type_text(script::find_control(d.dialog, kEasyFileName), std::u16string(40, u'n')));
-    EXPECT_EQ(field(d.dialog, kEasyFileName).size(), 30u);
+    EXPECT_TRUE(script::type_text(script::find_control(d.dialog, IDC_SAVE_EASY_NAME), std::u16string(40, u'n')));
+    EXPECT_EQ(field(d.dialog, IDC_SAVE_EASY_NAME).size(), 30u);
     testing_support::write_snapshot(d.dialog, "easyset_import_dialog");
     ASSERT_TRUE(script::run_script(d.dialog, "click 2\n", out));
   });
@@ -299,17 +300,21 @@ TEST_F(EasySetFileDialog, HelpFollowsTheKindOfDialog) {
     EXPECT_TRUE(script::help(script::find_control(d.dialog, second)));
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   };
-  script::queue_dialog_script([&](const script::ModalDialog& d) { help_on(d, kEasyFileName, kEasyFileComment); });
+  script::queue_dialog_script(
+      [&](const script::ModalDialog& d) { help_on(d, IDC_SAVE_EASY_NAME, IDC_SAVE_EASY_COMMENT); });
   EXPECT_FALSE(import());
   UniqueNode node = made_favourite(printer_.get());
   ASSERT_TRUE(node);
-  script::queue_dialog_script([&](const script::ModalDialog& d) { help_on(d, kEasyFileNameLabel, kEasyFileCommentLabel); });
+  script::queue_dialog_script(
+      [&](const script::ModalDialog& d) { help_on(d, IDC_SAVE_EASY_NAME_LABEL, IDC_SAVE_EASY_COMMENT_LABEL); });
   EXPECT_FALSE(EasySetFile_Export(edit_, printer_.get(), u"Sheet Printer", node.get()));
   platform::set_reported_version(0, 0);
   std::vector<DWORD> ids;
   for (const auto& call : platform::help_calls())
     for (const auto& [control, id] : call.ids)
-      if (control == static_cast<DWORD>(kEasyFileName) || control == static_cast<DWORD>(kEasyFileCommentLabel)) ids.push_back(id);
+      if (control == static_cast<DWORD>(IDC_SAVE_EASY_NAME) ||
+          control == static_cast<DWORD>(IDC_SAVE_EASY_COMMENT_LABEL))
+        ids.push_back(id);
   // Each call hands the whole table: 1901 and 1905 of the import's two
   // calls, then of the export's.
   EXPECT_EQ(ids, (std::vector<DWORD>{9930, 9935, 9930, 9935, 9940, 9945, 9940, 9945}));
@@ -347,16 +352,16 @@ TEST_F(EasySetFileDialog, AnExportWritesTheFavouritesText) {
   ASSERT_TRUE(node);
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     caption_ = d.caption;
-    HWND name = script::find_control(d.dialog, kEasyFileName);
+    HWND name = script::find_control(d.dialog, IDC_SAVE_EASY_NAME);
     EXPECT_EQ(script::text(name), u"Carried");
-    EXPECT_EQ(field(d.dialog, kEasyFileComment), u"Both ways");
+    EXPECT_EQ(field(d.dialog, IDC_SAVE_EASY_COMMENT), u"Both ways");
     EXPECT_NE(GetWindowLongPtrW(name, GWL_STYLE) & ES_READONLY, 0);
-    EXPECT_NE(GetWindowLongPtrW(script::find_control(d.dialog, kEasyFileComment), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_NE(GetWindowLongPtrW(script::find_control(d.dialog, IDC_SAVE_EASY_COMMENT), GWL_STYLE) & ES_READONLY, 0);
     // The name row lines up with the file-type row.
     RECT n{}, box{}, label{}, type_label{};
     GetWindowRect(name, &n);
     GetWindowRect(GetDlgItem(d.dialog, kFileDialogTypeCombo), &box);
-    GetWindowRect(script::find_control(d.dialog, kEasyFileNameLabel), &label);
+    GetWindowRect(script::find_control(d.dialog, IDC_SAVE_EASY_NAME_LABEL), &label);
     GetWindowRect(GetDlgItem(d.dialog, kFileDialogTypeLabel), &type_label);
     EXPECT_EQ(n.right, box.right);
     EXPECT_EQ(label.left, type_label.left);

@@ -6,6 +6,7 @@
 // a recording IPrintOemDriverUI.
 #pragma once
 
+#include "control_ids.h"
 #include "favourite_saving.h"
 #include "recording_driver_ui.h"
 #include "sheet_printer_fixture.h"
@@ -40,7 +41,6 @@ class FavouritesSheetTest : public SheetPrinterTest {
   static constexpr char16_t kPrinter[] = u"Sheet Printer";
   static constexpr char16_t kDriver[] = u"test driver";
   static constexpr WORD kPageIds[] = {100, 101, 110};
-  static constexpr int kPageText = 1199;
 
   // What a test page does after EasySetCtrlProc had the message.
   using PageHook = std::function<void(HWND page, UINT msg, WPARAM wparam, LPARAM lparam)>;
@@ -61,15 +61,15 @@ class FavouritesSheetTest : public SheetPrinterTest {
     for (WORD id : kPageIds) {
       auto t = windows_test::dialog(
           {
-              windows_test::item(u"Static", kEasySetLabel, 0, 5, 7, 50, 8, u"Favorites:"),
-              windows_test::item(u"ComboBox", kEasySetCombo,
+              windows_test::item(u"Static", IDC_EASY_SET_LABEL, 0, 5, 7, 50, 8, u"Favorites:"),
+              windows_test::item(u"ComboBox", IDC_EASY_SET_COMBO,
                                  WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL, 60,
                                  5, 100, 90),
-              windows_test::item(u"Button", kEasySetSave, WS_TABSTOP | BS_PUSHBUTTON, 165, 5, 40, 14, u"Save..."),
-              windows_test::item(u"Button", kEasySetEdit, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 208, 5, 40, 14,
+              windows_test::item(u"Button", IDC_EASY_SET_SAVE, WS_TABSTOP | BS_PUSHBUTTON, 165, 5, 40, 14, u"Save..."),
+              windows_test::item(u"Button", IDC_EASY_SET_EDIT, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 208, 5, 40, 14,
                                  u"Edit..."),
               windows_test::item(u"Static", 1069, SS_ETCHEDHORZ, 5, 24, 242, 1),
-              windows_test::item(u"Static", kPageText, 0, 5, 40, 200, 10, u"page"),
+              windows_test::item(u"Static", IDC_PAGE_TEXT, 0, 5, 40, 200, 10, u"page"),
           },
           WS_CHILD | DS_CONTROL | DS_SETFONT);
       t.cx = 252;
@@ -140,9 +140,9 @@ class FavouritesSheetTest : public SheetPrinterTest {
 
   EasySetList* list() { return easyset_list(*Sheet_GetWorkData(&page_)); }
   std::vector<std::u16string> entries(HWND page) {
-    return platform::script::items(GetDlgItem(page, kEasySetCombo));
+    return platform::script::items(GetDlgItem(page, IDC_EASY_SET_COMBO));
   }
-  static int selected(HWND page) { return platform::script::state(GetDlgItem(page, kEasySetCombo)).selection; }
+  static int selected(HWND page) { return platform::script::state(GetDlgItem(page, IDC_EASY_SET_COMBO)).selection; }
   static bool enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
 
   PageHook hook_;

@@ -3,6 +3,7 @@
 // selection names and tells the host's own items, "Untitled" applies
 // nothing, Apply through the sheet saves the order and the lists once, and
 // uncollated copies switch OHP interleave off in a constraint pass.
+#include "control_ids.h"
 #include "favourites_sheet_fixture.h"
 #include "watermark_rows.h"
 
@@ -75,7 +76,7 @@ TEST_F(FavouritesSheet, AChangeShowsUntitledAndChoosingAFavouriteAppliesItsRecal
     MarkEasySetModified(page, &live_);
     EXPECT_EQ(entries(page), (std::vector<std::u16string>{u"Default", u"Office", u"Untitled"}));
     EXPECT_EQ(selected(page), 2);
-    EXPECT_TRUE(enabled(page, kEasySetSave));
+    EXPECT_TRUE(enabled(page, IDC_EASY_SET_SAVE));
     EXPECT_EQ(live_.byEasySetKind, kEasySetKindUntitled);
 
     // Choosing "Office". The device is asked for nothing (no automatic
@@ -88,7 +89,7 @@ TEST_F(FavouritesSheet, AChangeShowsUntitledAndChoosingAFavouriteAppliesItsRecal
     work.bHeaderFooterAcquired = 1;
     host_.calls.clear();
     const int before = activations;
-    ASSERT_TRUE(platform::script::select_index(page, kEasySetCombo, 1));
+    ASSERT_TRUE(platform::script::select_index(page, IDC_EASY_SET_COMBO, 1));
     applied = live_;
     EXPECT_EQ(activations, before + 1) << "the page refreshed";
     EXPECT_EQ(std::string(work.szDeviceAddress), "192.0.2.7");
@@ -96,14 +97,14 @@ TEST_F(FavouritesSheet, AChangeShowsUntitledAndChoosingAFavouriteAppliesItsRecal
     work.bHeaderFooterAcquired = 1;
     EXPECT_EQ(entries(page), (std::vector<std::u16string>{u"Default", u"Office"}));
     EXPECT_EQ(selected(page), 1);
-    EXPECT_FALSE(enabled(page, kEasySetSave));
+    EXPECT_FALSE(enabled(page, IDC_EASY_SET_SAVE));
 
     // "Untitled" after another change applies nothing but refreshes.
     MarkEasySetModified(page, &live_);
     live_.nOrientation = 1;
     const OEMDEV changed = live_;
     const size_t told_before = host_.calls.size();
-    ASSERT_TRUE(platform::script::select_index(page, kEasySetCombo, 2));
+    ASSERT_TRUE(platform::script::select_index(page, IDC_EASY_SET_COMBO, 2));
     EXPECT_EQ(std::memcmp(&live_, &changed, sizeof changed), 0);
     EXPECT_EQ(host_.calls.size(), told_before);
     EXPECT_EQ(work.bHeaderFooterAcquired, 1u);

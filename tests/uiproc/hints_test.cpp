@@ -2,6 +2,7 @@
 // over the compiled model's "HintStr" texts: the computed hint of each page,
 // the notices a constraint pass listed for it, where the panel goes, what is
 // cut, and the tooltips' line breaks.
+#include "control_ids.h"
 #include "control_places.h"
 #include "sheet_printer_fixture.h"
 
@@ -36,7 +37,7 @@ INT_PTR CALLBACK page_proc(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
   if (message == WM_INITDIALOG) return TRUE;
   if (message == WM_DRAWITEM) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-    if (item->CtlID == kHintIconControl) DrawHintIcon(*item);
+    if (item->CtlID == IDC_HINT_ICON) DrawHintIcon(*item);
     (void)dialog;
     return TRUE;
   }
@@ -116,11 +117,11 @@ class HintPanel : public SheetPrinterTest {
   std::u16string shown(int32_t page, const std::function<void(HWND)>& prepare = {}) {
     HWND d = open();
     if (prepare) prepare(d);
-    SetDlgItemTextW(d, kHintTextControl, u"");
+    SetDlgItemTextW(d, IDC_HINT_TEXT, u"");
     hint_panel::DispHintControl(d, &page_, static_cast<uint16_t>(page));
-    const RECT text = place(d, kHintTextControl), icon = place(d, kHintIconControl);
+    const RECT text = place(d, IDC_HINT_TEXT), icon = place(d, IDC_HINT_ICON);
     if (same(text, RECT{}) && same(icon, RECT{})) return u"";
-    return window_text(GetDlgItem(d, kHintTextControl));
+    return window_text(GetDlgItem(d, IDC_HINT_TEXT));
   }
 
   UniqueHModule fixture_;
@@ -292,37 +293,37 @@ TEST_F(HintPanel, MappedPagesUseTheirSharedRow) {
 
 TEST_F(HintPanel, APageWithoutRowGetsItsHintWithoutMovingThePanel) {
   HWND d = open();
-  const RECT text = place(d, kHintTextControl), icon = place(d, kHintIconControl);
+  const RECT text = place(d, IDC_HINT_TEXT), icon = place(d, IDC_HINT_ICON);
   hint_panel::DispHintControl(d, &page_, 151);
-  EXPECT_EQ(window_text(GetDlgItem(d, kHintTextControl)), hint(13));
-  EXPECT_TRUE(same(place(d, kHintTextControl), text));
-  EXPECT_TRUE(same(place(d, kHintIconControl), icon));
+  EXPECT_EQ(window_text(GetDlgItem(d, IDC_HINT_TEXT)), hint(13));
+  EXPECT_TRUE(same(place(d, IDC_HINT_TEXT), text));
+  EXPECT_TRUE(same(place(d, IDC_HINT_ICON), icon));
 
   // A stand-by sheet has no computed hint there: the text stays.
   PROPSHEETPAGEW standby_page{};
   standby_page.lParam = reinterpret_cast<LPARAM>(&standby_context());
   HWND standby = open(9101, &standby_page);
-  SetDlgItemTextW(standby, kHintTextControl, u"old");
+  SetDlgItemTextW(standby, IDC_HINT_TEXT, u"old");
   hint_panel::DispHintControl(standby, &standby_page, 151);
-  EXPECT_EQ(window_text(GetDlgItem(standby, kHintTextControl)), u"old");
-  EXPECT_TRUE(same(place(standby, kHintTextControl), text));
+  EXPECT_EQ(window_text(GetDlgItem(standby, IDC_HINT_TEXT)), u"old");
+  EXPECT_TRUE(same(place(standby, IDC_HINT_TEXT), text));
 }
 
 TEST_F(HintPanel, EmptyPageCollapsesBothControlsAndAHintBringsThemBack) {
   HWND d = open();
-  const RECT text = inner(d, kHintTextControl), icon = inner(d, kHintIconControl);
+  const RECT text = inner(d, IDC_HINT_TEXT), icon = inner(d, IDC_HINT_ICON);
   hint_panel::DispHintControl(d, &page_, 100);
-  EXPECT_TRUE(same(place(d, kHintTextControl), RECT{})) << str(place(d, kHintTextControl));
-  EXPECT_TRUE(same(place(d, kHintIconControl), RECT{}));
+  EXPECT_TRUE(same(place(d, IDC_HINT_TEXT), RECT{})) << str(place(d, IDC_HINT_TEXT));
+  EXPECT_TRUE(same(place(d, IDC_HINT_ICON), RECT{}));
   list_hints(100, {1, 2});
   hint_panel::DispHintControl(d, &page_, 100);
-  EXPECT_TRUE(same(place(d, kHintTextControl), text)) << "at its client rectangle: " << str(text);
+  EXPECT_TRUE(same(place(d, IDC_HINT_TEXT), text)) << "at its client rectangle: " << str(text);
   // The bulb grows to the bitmap's 32 x 32 about its centre.
-  const RECT bulb = place(d, kHintIconControl);
+  const RECT bulb = place(d, IDC_HINT_ICON);
   EXPECT_EQ(bulb.right - bulb.left, std::max<int>(32, (icon.right - icon.left) / 2 * 2));
   EXPECT_EQ(bulb.bottom - bulb.top, std::max<int>(32, (icon.bottom - icon.top) / 2 * 2));
   EXPECT_EQ(bulb.left + (bulb.right - bulb.left) / 2, icon.left + (icon.right - icon.left) / 2);
-  EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, kHintIconControl)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, IDC_HINT_ICON)));
 
   testing_support::write_snapshot(d, "uiproc_hint_panel_101");
 }
@@ -330,18 +331,18 @@ TEST_F(HintPanel, EmptyPageCollapsesBothControlsAndAHintBringsThemBack) {
 TEST_F(HintPanel, APageIdIsMeasuredOnceWhereItsFirstDialogPutThePanel) {
   list_hints(101, {1});
   HWND first = open(9101);
-  const RECT text = inner(first, kHintTextControl);
+  const RECT text = inner(first, IDC_HINT_TEXT);
   hint_panel::DispHintControl(first, &page_, 101);
   HWND second = open(9102);
-  const RECT own = inner(second, kHintTextControl);
+  const RECT own = inner(second, IDC_HINT_TEXT);
   ASSERT_FALSE(same(own, text));
   hint_panel::DispHintControl(second, &page_, 101);
-  EXPECT_EQ(place(second, kHintTextControl).top, text.top) << "the first dialog fixed page 101's place";
+  EXPECT_EQ(place(second, IDC_HINT_TEXT).top, text.top) << "the first dialog fixed page 101's place";
   // Another page id takes its own dialog's place.
   HWND third = open(9102);
   list_hints(104, {1});
   hint_panel::DispHintControl(third, &page_, 104);
-  EXPECT_EQ(place(third, kHintTextControl).top, own.top);
+  EXPECT_EQ(place(third, IDC_HINT_TEXT).top, own.top);
 }
 
 TEST_F(HintPanel, TextsAreCutAtThePanelAndTheComputedHintBounds) {
@@ -404,7 +405,7 @@ TEST_F(HintPanel, BulbIsPaintedMaskedAndCentred) {
   UniqueHBrush white(CreateSolidBrush(RGB(255, 255, 255)));
   FillRect(dc.get(), &all, white.get());
   DRAWITEMSTRUCT item{};
-  item.CtlID = kHintIconControl;
+  item.CtlID = IDC_HINT_ICON;
   item.hDC = dc.get();
   item.rcItem = all;
   DrawHintIcon(item);

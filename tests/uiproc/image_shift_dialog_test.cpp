@@ -2,6 +2,7 @@
 // real document sheet: signed shifts in both units rounded half away from
 // zero, the group titles' ranges, the inch warning's sign, one-sided
 // printing, an emptied edit, a unit refused by a rule, and Cancel.
+#include "control_ids.h"
 #include "page_dialog_fixture.h"
 
 #include <regex>
@@ -12,7 +13,6 @@ using namespace page_dialog;
 
 constexpr char16_t kPrinter[] = u"Image Shift Printer";
 constexpr Opener kFromLayout{1, 101, 1291, 1212};
-constexpr int kFrontH = 1258, kFrontV = 1269, kBackH = 1265, kBackV = 1363, kMm = 1240, kInch = 1241;
 
 class ImageShiftDialogTest : public PageDialogTest {
  protected:
@@ -48,29 +48,29 @@ TEST_F(ImageShiftDialogTest, SignedShiftsInBothUnits) {
     EXPECT_EQ(text_of(dialog, 1262), u"Front Side [-50.0...+50.0mm]");
     EXPECT_EQ(text_of(dialog, 1263), u"Back Side [-50.0...+50.0mm]");
     EXPECT_EQ(text_of(dialog, 1260), u"mm");
-    EXPECT_EQ(text_of(dialog, kFrontH), u"0.0");
-    ASSERT_TRUE(script::replace_text(dialog, kFrontH, u"-1.0"));
+    EXPECT_EQ(text_of(dialog, IDC_FRONT_H), u"0.0");
+    ASSERT_TRUE(script::replace_text(dialog, IDC_FRONT_H, u"-1.0"));
     EXPECT_EQ(r.nFrontImgShiftX.get(), -10);
     EXPECT_EQ(r.nFrontImgShiftX_Inch.get(), -4);
-    ASSERT_TRUE(script::replace_text(dialog, kBackV, u"12.34"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BACK_V, u"12.34"));
     EXPECT_EQ(r.nBackImgShiftY.get(), 123) << "tenths, truncated";
-    ASSERT_TRUE(script::click(dialog, kInch));
+    ASSERT_TRUE(script::click(dialog, IDC_INCH));
     EXPECT_EQ(r.byImageShiftUnit, 1);
     EXPECT_EQ(text_of(dialog, 1262), u"Front Side [-1.96...+1.96inch]");
     EXPECT_EQ(text_of(dialog, 1386), u"inch");
-    EXPECT_EQ(text_of(dialog, kFrontH), u"-0.04");
-    ASSERT_TRUE(script::replace_text(dialog, kFrontV, u"-0.04"));
+    EXPECT_EQ(text_of(dialog, IDC_FRONT_H), u"-0.04");
+    ASSERT_TRUE(script::replace_text(dialog, IDC_FRONT_V, u"-0.04"));
     EXPECT_EQ(r.nFrontImgShiftY_Inch.get(), -4);
     EXPECT_EQ(r.nFrontImgShiftY.get(), -10);
-    ASSERT_TRUE(script::replace_text(dialog, kFrontV, u"0.04"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_FRONT_V, u"0.04"));
     EXPECT_EQ(r.nFrontImgShiftY.get(), 10);
-    ASSERT_TRUE(script::replace_text(dialog, kFrontV, u"2.00"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_FRONT_V, u"2.00"));
     EXPECT_EQ(r.nFrontImgShiftY_Inch.get(), 4) << "2 is outside the range from its first key";
     ASSERT_TRUE(script::click(dialog, IDOK));
     const auto texts = box_texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter an image shift between -1.96 and 1.96 inches.");
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFrontV));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_FRONT_V));
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
     EXPECT_TRUE(same_bytes(at_open, r));
   });
@@ -96,14 +96,14 @@ TEST_F(ImageShiftDialogTest, RangesInTitlesAndWarnings) {
     ASSERT_NO_FATAL_FAILURE(use_range(row.mm));
     open([&](HWND dialog, OEMDEV&) {
       EXPECT_EQ(text_of(dialog, 1262), row.title_mm);
-      ASSERT_TRUE(script::click(dialog, kInch));
+      ASSERT_TRUE(script::click(dialog, IDC_INCH));
       EXPECT_EQ(text_of(dialog, 1262), row.title_inch);
-      ASSERT_TRUE(script::replace_text(dialog, kFrontH, u""));
+      ASSERT_TRUE(script::replace_text(dialog, IDC_FRONT_H, u""));
       ASSERT_TRUE(script::click(dialog, IDOK));
       const auto texts = box_texts();
       ASSERT_EQ(texts.size(), 1u);
       EXPECT_EQ(texts[0], std::u16string(u"The value is out of range. \n\n\n") + row.warning);
-      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFrontH));
+      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_FRONT_H));
       ASSERT_TRUE(script::click(dialog, IDCANCEL));
     });
   }
@@ -114,9 +114,9 @@ TEST_F(ImageShiftDialogTest, RangesInTitlesAndWarnings) {
 TEST_F(ImageShiftDialogTest, OneSidedBackNeverBlocksOk) {
   open(
       [&](HWND dialog, OEMDEV& r) {
-        for (int id : {1263, kBackH, 1266, kBackV, 1649}) EXPECT_FALSE(enabled(dialog, id)) << id;
-        EXPECT_EQ(text_of(dialog, kBackH), u"");
-        ASSERT_TRUE(script::replace_text(dialog, kFrontH, u"5.5"));
+        for (int id : {1263, IDC_BACK_H, 1266, IDC_BACK_V, 1649}) EXPECT_FALSE(enabled(dialog, id)) << id;
+        EXPECT_EQ(text_of(dialog, IDC_BACK_H), u"");
+        ASSERT_TRUE(script::replace_text(dialog, IDC_FRONT_H, u"5.5"));
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_TRUE(box_texts().empty());
         EXPECT_EQ(r.nFrontImgShiftX.get(), 55);
@@ -135,12 +135,12 @@ TEST_F(ImageShiftDialogTest, StoredShiftOutOfRange) {
       [&](HWND dialog, OEMDEV& r) {
         OEMDEV at_open{};
         std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
-        EXPECT_EQ(text_of(dialog, kBackV), u"3276.7");
+        EXPECT_EQ(text_of(dialog, IDC_BACK_V), u"3276.7");
         ASSERT_TRUE(script::click(dialog, IDOK));
         const auto texts = box_texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter an image shift between -50 and 50 mm.");
-        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kBackV));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_BACK_V));
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
         EXPECT_TRUE(same_bytes(at_open, r));
       },
@@ -158,9 +158,9 @@ when: Copies >= 0
 cstmsg: 10
 )"));
   open([&](HWND dialog, OEMDEV& r) {
-    ASSERT_TRUE(script::click(dialog, kInch));
+    ASSERT_TRUE(script::click(dialog, IDC_INCH));
     EXPECT_EQ(r.byImageShiftUnit, 0);
-    EXPECT_TRUE(checked(dialog, kMm));
+    EXPECT_TRUE(checked(dialog, IDC_MM));
     EXPECT_EQ(text_of(dialog, 1262), u"Front Side [-50.0...+50.0mm]");
   });
 }

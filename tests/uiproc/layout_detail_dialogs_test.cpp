@@ -3,6 +3,7 @@
 // booklet button and the print position dialog (163). Lists by orientation
 // and model, poster layouts, refused and cancelled changes, stored values no
 // row has, and the cells the rows are drawn with against the real strips.
+#include "control_ids.h"
 #include "page_dialog_fixture.h"
 
 #include <nup_style_dialog.h>
@@ -25,9 +26,6 @@ constexpr char16_t kPrinter[] = u"Layout Detail Printer";
 constexpr Opener kStyle{1, 101, 1779, 1124};
 constexpr Opener kBooklet{1, 101, 0, 1128};
 constexpr Opener kPosition{1, 101, 0, 1204};
-constexpr int kNupCombo = 1025, kOrderCombo = 1405, kBorderCombo = 1578, kPaste = 1580;
-constexpr int kOpening = 1590, kBookletBorder = 1406;
-constexpr int kTop = 1892, kCenter = 1893, kBack = 1894, kPicture = 1896;
 
 std::vector<std::u16string> items(HWND dialog, int id) { return script::items(GetDlgItem(dialog, id)); }
 int selection(HWND dialog, int id) { return static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0)); }
@@ -118,31 +116,31 @@ TEST_F(LayoutDetailDialogs, StyleListsFollowTheLayout) {
                                         u"9 Pages per Sheet", u"16 Pages per Sheet", u"Poster 2 x 2",
                                         u"Poster 3 x 3",      u"Poster 4 x 4"};
   style([&](HWND dialog, OEMDEV& r) {
-    EXPECT_EQ(items(dialog, kNupCombo), all);
-    EXPECT_EQ(selection(dialog, kNupCombo), 0);
-    EXPECT_EQ(items(dialog, kOrderCombo), (std::vector<std::u16string>{u"Left to Right", u"Right to Left"}));
-    EXPECT_EQ(items(dialog, kBorderCombo), (std::vector<std::u16string>{u"Frame", u"Dividing Line"}));
-    for (int id : {1404, kOrderCombo, 1837, kBorderCombo}) EXPECT_TRUE(shown(dialog, id)) << id;
-    EXPECT_FALSE(shown(dialog, kPaste));
-    pick(dialog, kNupCombo, u"4 Pages per Sheet");
+    EXPECT_EQ(items(dialog, IDC_NUP_COMBO), all);
+    EXPECT_EQ(selection(dialog, IDC_NUP_COMBO), 0);
+    EXPECT_EQ(items(dialog, IDC_ORDER_COMBO), (std::vector<std::u16string>{u"Left to Right", u"Right to Left"}));
+    EXPECT_EQ(items(dialog, IDC_BORDER_COMBO), (std::vector<std::u16string>{u"Frame", u"Dividing Line"}));
+    for (int id : {1404, IDC_ORDER_COMBO, 1837, IDC_BORDER_COMBO}) EXPECT_TRUE(shown(dialog, id)) << id;
+    EXPECT_FALSE(shown(dialog, IDC_PASTE));
+    pick(dialog, IDC_NUP_COMBO, u"4 Pages per Sheet");
     EXPECT_EQ(r.nNup, 2);
     EXPECT_EQ(r.nPageLayout, 4) << "normalised into the grid orders";
-    EXPECT_EQ(items(dialog, kOrderCombo).size(), 4u);
-    EXPECT_EQ(selection(dialog, kOrderCombo), 0);
-    pick(dialog, kOrderCombo, u"Upper Right, Down");
+    EXPECT_EQ(items(dialog, IDC_ORDER_COMBO).size(), 4u);
+    EXPECT_EQ(selection(dialog, IDC_ORDER_COMBO), 0);
+    pick(dialog, IDC_ORDER_COMBO, u"Upper Right, Down");
     EXPECT_EQ(r.nPageLayout, 7);
-    pick(dialog, kNupCombo, u"Poster 3 x 3");
+    pick(dialog, IDC_NUP_COMBO, u"Poster 3 x 3");
     EXPECT_EQ(r.nNup, 8);
     EXPECT_EQ(r.byPosterPages, 3);
-    for (int id : {1404, kOrderCombo, 1837, kBorderCombo}) EXPECT_FALSE(shown(dialog, id)) << id;
-    EXPECT_TRUE(shown(dialog, kPaste));
-    ASSERT_TRUE(script::click(dialog, kPaste));
+    for (int id : {1404, IDC_ORDER_COMBO, 1837, IDC_BORDER_COMBO}) EXPECT_FALSE(shown(dialog, id)) << id;
+    EXPECT_TRUE(shown(dialog, IDC_PASTE));
+    ASSERT_TRUE(script::click(dialog, IDC_PASTE));
     EXPECT_EQ(r.nPosterMarginLine, 1);
     ASSERT_TRUE(script::click(dialog, IDOK));
   });
   style([&](HWND dialog, OEMDEV&) {
-    EXPECT_EQ(items(dialog, kOrderCombo), (std::vector<std::u16string>{u"Top to Bottom", u"Bottom to Top"}));
-    EXPECT_EQ(selection(dialog, kOrderCombo), 1) << "3 stays 3";
+    EXPECT_EQ(items(dialog, IDC_ORDER_COMBO), (std::vector<std::u16string>{u"Top to Bottom", u"Bottom to Top"}));
+    EXPECT_EQ(selection(dialog, IDC_ORDER_COMBO), 1) << "3 stays 3";
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
   }, [](OEMDEV& r) {
     r.nOrientation = 2;
@@ -156,7 +154,7 @@ TEST_F(LayoutDetailDialogs, NoPostersWithoutTheFeature) {
     text = std::regex_replace(text, std::regex("\nPoster( *)= Enable"), "\nPoster$1= Disable");
   }));
   style([&](HWND dialog, OEMDEV&) {
-    EXPECT_EQ(items(dialog, kNupCombo),
+    EXPECT_EQ(items(dialog, IDC_NUP_COMBO),
               (std::vector<std::u16string>{u"2 Pages per Sheet", u"4 Pages per Sheet", u"6 Pages per Sheet",
                                            u"9 Pages per Sheet", u"16 Pages per Sheet"}));
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
@@ -170,13 +168,13 @@ TEST_F(LayoutDetailDialogs, StyleRefusedAndCancelled) {
   style([&](HWND dialog, OEMDEV& r) {
     OEMDEV at_open{};
     std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
-    pick(dialog, kNupCombo, u"Poster 3 x 3");
+    pick(dialog, IDC_NUP_COMBO, u"Poster 3 x 3");
     EXPECT_EQ(r.nNup, 1);
     EXPECT_EQ(r.byPosterPages, 1);
     EXPECT_EQ(r.nPageLayout, 0);
-    EXPECT_EQ(selection(dialog, kNupCombo), 0);
-    EXPECT_FALSE(shown(dialog, kPaste));
-    pick(dialog, kNupCombo, u"Poster 2 x 2");
+    EXPECT_EQ(selection(dialog, IDC_NUP_COMBO), 0);
+    EXPECT_FALSE(shown(dialog, IDC_PASTE));
+    pick(dialog, IDC_NUP_COMBO, u"Poster 2 x 2");
     EXPECT_EQ(r.byPosterPages, 2);
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
     EXPECT_TRUE(same_bytes(at_open, r));
@@ -188,11 +186,11 @@ TEST_F(LayoutDetailDialogs, StyleRefusedAndCancelled) {
 TEST_F(LayoutDetailDialogs, UnknownPagesPerSheetAsksForAChoice) {
   style(
       [&](HWND dialog, OEMDEV& r) {
-        EXPECT_EQ(selection(dialog, kNupCombo), -1);
+        EXPECT_EQ(selection(dialog, IDC_NUP_COMBO), -1);
         ASSERT_TRUE(script::click(dialog, IDOK));
-        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kNupCombo));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_NUP_COMBO));
         EXPECT_EQ(r.nNup, 6);
-        pick(dialog, kNupCombo, u"9 Pages per Sheet");
+        pick(dialog, IDC_NUP_COMBO, u"9 Pages per Sheet");
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_EQ(r.nNup, 4);
       },
@@ -203,11 +201,11 @@ TEST_F(LayoutDetailDialogs, UnknownPagesPerSheetAsksForAChoice) {
 // normalised; a change and the border are stored, Cancel puts both back.
 TEST_F(LayoutDetailDialogs, BookletFollowsTheOrientation) {
   booklet([&](HWND dialog, OEMDEV& r) {
-    EXPECT_EQ(items(dialog, kOpening), (std::vector<std::u16string>{u"Left Binding", u"Right Binding"}));
-    EXPECT_EQ(selection(dialog, kOpening), 0);
-    pick(dialog, kOpening, u"Right Binding");
+    EXPECT_EQ(items(dialog, IDC_OPENING), (std::vector<std::u16string>{u"Left Binding", u"Right Binding"}));
+    EXPECT_EQ(selection(dialog, IDC_OPENING), 0);
+    pick(dialog, IDC_OPENING, u"Right Binding");
     EXPECT_EQ(r.nBookletOrder, 2);
-    ASSERT_TRUE(script::click(dialog, kBookletBorder));
+    ASSERT_TRUE(script::click(dialog, IDC_BOOKLET_BORDER));
     EXPECT_EQ(r.bBookletBorder, 1);
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
     EXPECT_EQ(r.nBookletOrder, 1);
@@ -215,10 +213,10 @@ TEST_F(LayoutDetailDialogs, BookletFollowsTheOrientation) {
   });
   booklet(
       [&](HWND dialog, OEMDEV& r) {
-        EXPECT_EQ(items(dialog, kOpening), (std::vector<std::u16string>{u"Top Binding", u"Bottom Binding"}));
+        EXPECT_EQ(items(dialog, IDC_OPENING), (std::vector<std::u16string>{u"Top Binding", u"Bottom Binding"}));
         EXPECT_EQ(r.nBookletOrder, 3);
-        EXPECT_EQ(selection(dialog, kOpening), 0);
-        pick(dialog, kOpening, u"Bottom Binding");
+        EXPECT_EQ(selection(dialog, IDC_OPENING), 0);
+        pick(dialog, IDC_OPENING, u"Bottom Binding");
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_EQ(r.nBookletOrder, 4);
       },
@@ -233,8 +231,8 @@ TEST_F(LayoutDetailDialogs, BookletFollowsTheOrientation) {
 TEST_F(LayoutDetailDialogs, PositionUnknownValueKept) {
   position(
       [&](HWND dialog, OEMDEV& r) {
-        for (int id : {kTop, kCenter, kBack}) EXPECT_FALSE(checked(dialog, id)) << id;
-        EXPECT_FALSE(paints(dialog, kPicture));
+        for (int id : {IDC_TOP, IDC_CENTER, IDC_PRINT_POSITION_BACK}) EXPECT_FALSE(checked(dialog, id)) << id;
+        EXPECT_FALSE(paints(dialog, IDC_PRINT_POSITION_PICTURE));
         EXPECT_TRUE(paints(dialog, 1897)) << "the arrow is always drawn";
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_EQ(r.nPrintPosition, 3);
@@ -250,22 +248,22 @@ TEST_F(LayoutDetailDialogs, PositionUnknownValueKept) {
 // a refused click puts the check marks back.
 TEST_F(LayoutDetailDialogs, PositionClicksRefusalAndCancel) {
   position([&](HWND dialog, OEMDEV& r) {
-    EXPECT_TRUE(checked(dialog, kTop));
-    EXPECT_TRUE(paints(dialog, kPicture));
-    ASSERT_TRUE(script::click(dialog, kCenter));
+    EXPECT_TRUE(checked(dialog, IDC_TOP));
+    EXPECT_TRUE(paints(dialog, IDC_PRINT_POSITION_PICTURE));
+    ASSERT_TRUE(script::click(dialog, IDC_CENTER));
     EXPECT_EQ(r.nPrintPosition, 1);
-    ASSERT_TRUE(script::click(dialog, kBack));
+    ASSERT_TRUE(script::click(dialog, IDC_PRINT_POSITION_BACK));
     EXPECT_EQ(r.nPrintPosition, 2);
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
     EXPECT_EQ(r.nPrintPosition, 0);
   });
   ASSERT_NO_FATAL_FAILURE(refuse("PrintPosition", "PrnPos_Center"));
   position([&](HWND dialog, OEMDEV& r) {
-    ASSERT_TRUE(script::click(dialog, kCenter));
+    ASSERT_TRUE(script::click(dialog, IDC_CENTER));
     EXPECT_EQ(r.nPrintPosition, 0);
-    EXPECT_TRUE(checked(dialog, kTop));
-    EXPECT_FALSE(checked(dialog, kCenter));
-    ASSERT_TRUE(script::click(dialog, kBack));
+    EXPECT_TRUE(checked(dialog, IDC_TOP));
+    EXPECT_FALSE(checked(dialog, IDC_CENTER));
+    ASSERT_TRUE(script::click(dialog, IDC_PRINT_POSITION_BACK));
     ASSERT_TRUE(script::click(dialog, IDOK));
     EXPECT_EQ(r.nPrintPosition, 2);
   });

@@ -5,6 +5,7 @@
 // printer's list, media class 3 and a refused tray change.
 // Automatic tray (164): its values shown and stored, a refused choice
 // undone, Default taken without a check, and Cancel.
+#include "control_ids.h"
 #include "page_dialog_fixture.h"
 
 #include <common/records/devoption_record.h>
@@ -21,8 +22,6 @@ using namespace page_dialog;
 constexpr char16_t kPrinter[] = u"Media Dialog Printer";
 constexpr Opener kAutoTray{0, 100, 0, 1898};
 constexpr Opener kPerTray{0, 100, 0, 1287};
-constexpr int kType = 1003, kColor = 1091, kHole = 1094, kWeight = 1086, kDefault = 1032;
-constexpr int kTrays = 1848, kPrinterList = 1844, kCopy = 1899;
 
 class MediaTypeDialogs : public PageDialogTest {
  protected:
@@ -32,11 +31,12 @@ class MediaTypeDialogs : public PageDialogTest {
 };
 
 int selected_tray(HWND dialog) {
-  return static_cast<int>(SendDlgItemMessageW(dialog, kTrays, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return static_cast<int>(
+      SendDlgItemMessageW(dialog, IDC_TRAYS, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
-void choose_tray(HWND dialog, int row) { ASSERT_TRUE(script::select_index(GetDlgItem(dialog, kTrays), row)) << row; }
+void choose_tray(HWND dialog, int row) { ASSERT_TRUE(script::select_index(GetDlgItem(dialog, IDC_TRAYS), row)) << row; }
 int tray_columns(HWND dialog) {
-  HWND header = reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, kTrays, LVM_GETHEADER, 0, 0));
+  HWND header = reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, IDC_TRAYS, LVM_GETHEADER, 0, 0));
   return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : -1;
 }
 int height_of(HWND window) {
@@ -69,13 +69,13 @@ TEST_F(MediaTypeDialogs, PerTrayFromTheAutomaticTray) {
         HWND dialog = d.dialog;
         EXPECT_EQ(selected_tray(dialog), 0);
         EXPECT_EQ(r.nDefaultSource.get(), 257);
-        EXPECT_EQ(shown(dialog, kType), u"Plain");
-        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, kType), u"Coated"));
+        EXPECT_EQ(shown(dialog, IDC_TYPE), u"Plain");
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_TYPE), u"Coated"));
         EXPECT_EQ(r.PTInfoEach[0].nPaperType2.get(), 264);
         EXPECT_EQ(r.nMediaType.get(), 264);
         choose_tray(dialog, 1);
         EXPECT_EQ(r.nDefaultSource.get(), 258);
-        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, kColor), u"Pink"));
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_COLOR), u"Pink"));
         EXPECT_EQ(r.PTInfoEach[1].nPaperColor.get(), 261);
         ASSERT_TRUE(script::click(dialog, button));
       });
@@ -100,7 +100,7 @@ TEST_F(MediaTypeDialogs, PerTrayAsksForATray) {
   per_tray(
       [&](HWND dialog, OEMDEV&) {
         EXPECT_EQ(selected_tray(dialog), -1);
-        EXPECT_EQ(SendDlgItemMessageW(dialog, kType, CB_GETCURSEL, 0, 0), -1);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_TYPE, CB_GETCURSEL, 0, 0), -1);
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_EQ(box_texts(), std::vector<std::u16string>{u"Please select one tray."});
         EXPECT_TRUE(IsWindow(dialog));
@@ -126,22 +126,22 @@ TEST_F(MediaTypeDialogs, PerTrayCopiesThePrintersMedia) {
   }));
   per_tray(
       [&](HWND dialog, OEMDEV& r) {
-        ASSERT_TRUE(script::click(dialog, kCopy));
+        ASSERT_TRUE(script::click(dialog, IDC_COPY));
         EXPECT_EQ(r.PTInfoEach[1].nPaperType2.get(), 258);
         EXPECT_EQ(r.PTInfoEach[1].nPaperColor.get(), 261) << "-1: kept";
         EXPECT_EQ(r.PTInfoEach[1].nPaperPrePunched, 0) << "no row has 77";
         EXPECT_EQ(r.PTInfoEach[0].nPaperType2.get(), 257) << "tray 1 was not reported";
-        EXPECT_EQ(shown(dialog, kType), u"Recycled");
+        EXPECT_EQ(shown(dialog, IDC_TYPE), u"Recycled");
         // Tray 3 holds a type in no list: an empty cell, no choice shown.
         char16_t cell[64] = {u'x'};
         LVITEMW sub{};
         sub.iSubItem = 1;
         sub.pszText = cell;
         sub.cchTextMax = 64;
-        SendDlgItemMessageW(dialog, kTrays, LVM_GETITEMTEXTW, 2, reinterpret_cast<LPARAM>(&sub));
+        SendDlgItemMessageW(dialog, IDC_TRAYS, LVM_GETITEMTEXTW, 2, reinterpret_cast<LPARAM>(&sub));
         EXPECT_EQ(std::u16string(cell), u"");
         choose_tray(dialog, 2);
-        EXPECT_EQ(SendDlgItemMessageW(dialog, kType, CB_GETCURSEL, 0, 0), -1);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_TYPE, CB_GETCURSEL, 0, 0), -1);
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
       },
       [](OEMDEV& r) {
@@ -168,9 +168,9 @@ TEST_F(MediaTypeDialogs, PerTrayShorterAndClassThree) {
   }));
   per_tray([&](HWND dialog, OEMDEV&) {
     EXPECT_LT(height_of(dialog), full);
-    for (int id : {kPrinterList, kCopy, 1845}) EXPECT_FALSE(script::visible(GetDlgItem(dialog, id))) << id;
-    EXPECT_TRUE(script::visible(GetDlgItem(dialog, kType)));
-    for (int id : {kWeight, kColor, kHole}) EXPECT_FALSE(script::visible(GetDlgItem(dialog, id))) << id;
+    for (int id : {IDC_PRINTER_LIST, IDC_COPY, 1845}) EXPECT_FALSE(script::visible(GetDlgItem(dialog, id))) << id;
+    EXPECT_TRUE(script::visible(GetDlgItem(dialog, IDC_TYPE)));
+    for (int id : {IDC_WEIGHT, IDC_COLOR, IDC_HOLE}) EXPECT_FALSE(script::visible(GetDlgItem(dialog, id))) << id;
     EXPECT_EQ(tray_columns(dialog), 2);
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
   });
@@ -192,11 +192,11 @@ cstmsg: 10
         choose_tray(dialog, 3);
         EXPECT_EQ(selected_tray(dialog), 3);
         EXPECT_EQ(r.nDefaultSource.get(), 260) << "refused: the tray stays";
-        EXPECT_FALSE(script::enabled(GetDlgItem(dialog, kType)));
-        EXPECT_FALSE(script::enabled(GetDlgItem(dialog, kColor)));
+        EXPECT_FALSE(script::enabled(GetDlgItem(dialog, IDC_TYPE)));
+        EXPECT_FALSE(script::enabled(GetDlgItem(dialog, IDC_COLOR)));
         choose_tray(dialog, 1);
         EXPECT_EQ(r.nDefaultSource.get(), 258);
-        EXPECT_TRUE(script::enabled(GetDlgItem(dialog, kType)));
+        EXPECT_TRUE(script::enabled(GetDlgItem(dialog, IDC_TYPE)));
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
       },
       [](OEMDEV& r) { r.nDefaultSource.set(257); });
@@ -209,12 +209,12 @@ TEST_F(MediaTypeDialogs, AutoTrayShowsAndStores) {
       [&](HWND dialog, OEMDEV& r) {
         OEMDEV at_open{};
         std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
-        EXPECT_EQ(shown(dialog, kType), u"Recycled");
-        EXPECT_EQ(SendDlgItemMessageW(dialog, kColor, CB_GETCURSEL, 0, 0), -1) << "999 is in no row";
-        EXPECT_FALSE(script::visible(GetDlgItem(dialog, kWeight))) << "the model's media class has no weight";
-        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, kType), u"Coated"));
+        EXPECT_EQ(shown(dialog, IDC_TYPE), u"Recycled");
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETCURSEL, 0, 0), -1) << "999 is in no row";
+        EXPECT_FALSE(script::visible(GetDlgItem(dialog, IDC_WEIGHT))) << "the model's media class has no weight";
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_TYPE), u"Coated"));
         EXPECT_EQ(r.PTInfoAuto.nPaperType2.get(), 264);
-        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, kHole), u"Not Pre-punched"));
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_HOLE), u"Not Pre-punched"));
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
         EXPECT_TRUE(same_bytes(at_open, r));
       },
@@ -243,15 +243,15 @@ cstmsg: 10
 )"));
   auto_tray(
       [&](HWND dialog, OEMDEV& r) {
-        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, kType), u"Coated"));
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_TYPE), u"Coated"));
         EXPECT_EQ(r.PTInfoAuto.nPaperType2.get(), 258);
-        EXPECT_EQ(shown(dialog, kType), u"Recycled");
-        ASSERT_TRUE(script::click(dialog, kDefault));
+        EXPECT_EQ(shown(dialog, IDC_TYPE), u"Recycled");
+        ASSERT_TRUE(script::click(dialog, IDC_DEFAULT));
         EXPECT_EQ(r.PTInfoAuto.nPaperType2.get(), 257) << "Plain, prohibited, taken all the same";
         EXPECT_NE(r.PTInfoAuto.nPaperColor.get(), 999);
         EXPECT_NE(r.PTInfoAuto.nPaperWeight.get(), 77);
-        EXPECT_NE(SendDlgItemMessageW(dialog, kColor, CB_GETCURSEL, 0, 0), -1);
-        EXPECT_EQ(shown(dialog, kType), u"Plain");
+        EXPECT_NE(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETCURSEL, 0, 0), -1);
+        EXPECT_EQ(shown(dialog, IDC_TYPE), u"Plain");
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_EQ(r.PTInfoAuto.nPaperType2.get(), 257);
       },

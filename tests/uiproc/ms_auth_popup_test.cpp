@@ -1,5 +1,6 @@
 // The middle-server login dialog at job start: no description, too many
 // items, answers typed and stored enciphered in "InterimUITmp".
+#include "control_ids.h"
 #include "driver_cipher.h"
 #include "sheet_printer_fixture.h"
 #include "support/deliverable.h"
@@ -102,7 +103,7 @@ TEST_F(MSAuthPopup, WithoutADescriptionOnlyThePublicUser) {
     const int r = popup([&](HWND d) {
       checked = IsDlgButtonChecked(d, kMSAuthPublicUser) == BST_CHECKED;
       enabled = script::enabled(GetDlgItem(d, kMSAuthPublicUser));
-      verify_or_items = script::visible(GetDlgItem(d, kMSAuthItemGroup));
+      verify_or_items = script::visible(GetDlgItem(d, IDC_MS_AUTH_ITEM_GROUP));
       EXPECT_TRUE(script::click(d, button));
     });
     EXPECT_TRUE(checked);
@@ -432,12 +433,13 @@ TEST_F(MSAuthVerify, LogsInWithTheShownAnswersAndKeepsNothing) {
     bool verify_enabled = false, open_after = false;
     BYTE user_type_after = 0xFF;
     const int r = export_popup([&](HWND d) {
-      verify_enabled = script::visible(GetDlgItem(d, kMSAuthVerify)) && script::enabled(GetDlgItem(d, kMSAuthVerify));
+      verify_enabled =
+          script::visible(GetDlgItem(d, IDC_MS_AUTH_VERIFY)) && script::enabled(GetDlgItem(d, IDC_MS_AUTH_VERIFY));
       EXPECT_TRUE(script::replace_text(d, kMSAuthTextIds, u"Room 9"));
       EXPECT_TRUE(script::replace_text(d, kMSAuthNumberIds, u"12"));
       if (!row.saved_before) EXPECT_TRUE(SecReg_DeleteInterimUITmp(printer_.get()));
       before = saved_answers();
-      EXPECT_TRUE(script::click(d, kMSAuthVerify));
+      EXPECT_TRUE(script::click(d, IDC_MS_AUTH_VERIFY));
       open_after = IsWindow(d) != FALSE;
       after = saved_answers();
       user_type_after = live_.byUserType;

@@ -1,6 +1,7 @@
 // The small utilities of the pages: fixed-point text, 8.3 names, the numeric
 // edit filter on a real edit control, the comma pair, heap texts, language
 // tags and watermark order rows.
+#include "control_ids.h"
 #include "windows/window_fixture.h"
 
 #include <number_text.h>
@@ -169,11 +170,10 @@ TEST(NumberText, WatermarkOrderRows) {
 
 class NumericEdit : public windows_test::WindowTest {
  protected:
-  static constexpr int kEdit = 1200;
   void SetUp() override {
     WindowTest::SetUp();
     bytes_ = windows_test::bytes_of(
-        windows_test::dialog({windows_test::item(u"Edit", kEdit, WS_TABSTOP | WS_BORDER, 5, 5, 60, 12)}));
+        windows_test::dialog({windows_test::item(u"Edit", IDC_EDIT, WS_TABSTOP | WS_BORDER, 5, 5, 60, 12)}));
     dlg_ = CreateDialogIndirectParamW(nullptr, windows_test::as_template(bytes_), nullptr,
                                       [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_TRUE(dlg_);
@@ -198,17 +198,17 @@ TEST_F(NumericEdit, CutsAtTheFirstRefusedCharacter) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(platform::to_utf8(r.typed));
-    SetDlgItemTextW(dlg_, kEdit, r.typed);
+    SetDlgItemTextW(dlg_, IDC_EDIT, r.typed);
     char16_t text[32];
-    GetDlgItemTextW(dlg_, kEdit, text, 32);
-    EXPECT_EQ(FilterNumericEdit(dlg_, kEdit, text, r.minus, r.point), r.result);
+    GetDlgItemTextW(dlg_, IDC_EDIT, text, 32);
+    EXPECT_EQ(FilterNumericEdit(dlg_, IDC_EDIT, text, r.minus, r.point), r.result);
     EXPECT_EQ(std::u16string(text), r.kept);
     char16_t shown[32];
-    GetDlgItemTextW(dlg_, kEdit, shown, 32);
+    GetDlgItemTextW(dlg_, IDC_EDIT, shown, 32);
     EXPECT_EQ(std::u16string(shown), r.kept);
     if (r.result == 0) {
       DWORD start = 99, end = 99;
-      SendDlgItemMessageW(dlg_, kEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+      SendDlgItemMessageW(dlg_, IDC_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
       EXPECT_EQ(start, std::u16string_view(r.kept).size());
       EXPECT_EQ(end, start);
     }

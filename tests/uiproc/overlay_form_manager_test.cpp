@@ -6,6 +6,7 @@
 // saved them.
 #include "document_sheet_fixture.h"
 
+#include "control_ids.h"
 #include "form_lists.h"
 #include "printer_key_name.h"
 #include "sheet_lists.h"
@@ -39,7 +40,6 @@ using sheet_page::sheet_of;
 constexpr char16_t kPrinter[] = u"Form Manager Printer";
 constexpr char16_t kDriver[] = u"tarvin 6275";
 constexpr int kStampTab = 4;
-constexpr int kAvailable = 1563, kDriverList = 1568;
 
 struct Row {
   std::u16string file, form, location;
@@ -186,16 +186,16 @@ TEST_F(OvlFormManager, DeviceFormsMergeWithTheUsersList) {
   device_form("Card Form", "FORM02", "OvlForm_MemoryCard1");
   device_form("Lost", "FORM03", "OvlForm_Nowhere");
   in_manager([&](HWND m) {
-    EXPECT_EQ(shown(m, kDriverList), (std::vector<Row>{{u"FORM01", u"Stored Name", u"Hard Disk", true},
+    EXPECT_EQ(shown(m, IDC_FORM_DRIVER), (std::vector<Row>{{u"FORM01", u"Stored Name", u"Hard Disk", true},
                                                        {u"HAND", u"Made by hand", u"Memory Card", false}}));
-    EXPECT_EQ(shown(m, kAvailable), (std::vector<Row>{{u"FORM02", u"Card Form", u"Memory Card", true},
+    EXPECT_EQ(shown(m, IDC_FORM_AVAILABLE), (std::vector<Row>{{u"FORM02", u"Card Form", u"Memory Card", true},
                                                       {u"FORM03", u"Lost", u"Hard Disk", true}}));
     EXPECT_FALSE(enabled(m, 1564)) << "nothing available selected";
     EXPECT_TRUE(enabled(m, 1565));
     EXPECT_FALSE(enabled(m, 1566)) << "no driver row selected";
     ASSERT_TRUE(script::click(m, 1565));
-    EXPECT_TRUE(shown(m, kAvailable).empty());
-    EXPECT_EQ(script::state(GetDlgItem(m, kDriverList)).selection, 3) << "the last moved row";
+    EXPECT_TRUE(shown(m, IDC_FORM_AVAILABLE).empty());
+    EXPECT_EQ(script::state(GetDlgItem(m, IDC_FORM_DRIVER)).selection, 3) << "the last moved row";
     // A reported form keeps its file name; its form name may change.
     EXPECT_FALSE(enabled(m, 1572));
     EXPECT_TRUE(enabled(m, 1574));
@@ -217,16 +217,16 @@ TEST_F(OvlFormManager, RemoveReturnsReportedFormsAndDeletesOthers) {
   device_form("Dev", "FORM01", "OvlForm_HDD");
   answer_yes();
   in_manager([&](HWND m) {
-    ASSERT_TRUE(script::select_index(m, kDriverList, 0));
+    ASSERT_TRUE(script::select_index(m, IDC_FORM_DRIVER, 0));
     EXPECT_EQ(script::text(GetDlgItem(m, 1572)), u"FORM01");
     EXPECT_EQ(script::text(GetDlgItem(m, 1574)), u"Stored");
     ASSERT_TRUE(script::click(m, 1566));
-    EXPECT_EQ(shown(m, kAvailable), (std::vector<Row>{{u"FORM01", u"Stored", u"Hard Disk", true}}));
-    EXPECT_EQ(script::state(GetDlgItem(m, kDriverList)).selection, 0) << "the row now in its place";
+    EXPECT_EQ(shown(m, IDC_FORM_AVAILABLE), (std::vector<Row>{{u"FORM01", u"Stored", u"Hard Disk", true}}));
+    EXPECT_EQ(script::state(GetDlgItem(m, IDC_FORM_DRIVER)).selection, 0) << "the row now in its place";
     EXPECT_EQ(script::text(GetDlgItem(m, 1572)), u"HAND");
     ASSERT_TRUE(script::click(m, 1566));
-    EXPECT_EQ(shown(m, kDriverList), (std::vector<Row>{{u"KEEP", u"Kept", u"Hard Disk", false}}));
-    EXPECT_EQ(shown(m, kAvailable).size(), 1u);
+    EXPECT_EQ(shown(m, IDC_FORM_DRIVER), (std::vector<Row>{{u"KEEP", u"Kept", u"Hard Disk", false}}));
+    EXPECT_EQ(shown(m, IDC_FORM_AVAILABLE).size(), 1u);
     ASSERT_TRUE(script::click(m, IDOK));
   });
   const auto boxes = platform::message_box_calls();
@@ -244,11 +244,11 @@ TEST_F(OvlFormManager, InvalidEntriesLockTheDialog) {
   in_manager([&](HWND m) {
     const auto locked = [&] {
       bool all = true;
-      for (int id : {IDOK, kDriverList, kAvailable, 1565, 1566, 1569}) all = all && !enabled(m, id);
+      for (int id : {IDOK, IDC_FORM_DRIVER, IDC_FORM_AVAILABLE, 1565, 1566, 1569}) all = all && !enabled(m, id);
       return all;
     };
     EXPECT_TRUE(enabled(m, IDOK)) << "one name at two locations";
-    ASSERT_TRUE(script::select_index(m, kDriverList, 1));
+    ASSERT_TRUE(script::select_index(m, IDC_FORM_DRIVER, 1));
     ASSERT_TRUE(script::select_text(m, 1619, u"Hard Disk"));
     EXPECT_TRUE(locked()) << "the same name, case aside, at the same location";
     EXPECT_FALSE(script::click(m, IDOK));
@@ -286,8 +286,8 @@ TEST_F(OvlFormManager, SecondKindDropsUnregisteredDeviceForms) {
   device_form("Two", "FORM02", "OvlForm_HDD");
   in_manager(
       [&](HWND m) {
-        EXPECT_FALSE(GetDlgItem(m, kAvailable));
-        EXPECT_EQ(shown(m, kDriverList), (std::vector<Row>{{u"FORM01", u"One", u"Hard Disk", true}}));
+        EXPECT_FALSE(GetDlgItem(m, IDC_FORM_AVAILABLE));
+        EXPECT_EQ(shown(m, IDC_FORM_DRIVER), (std::vector<Row>{{u"FORM01", u"One", u"Hard Disk", true}}));
         ASSERT_TRUE(script::click(m, IDOK));
       },
       0,
@@ -324,7 +324,7 @@ TEST_F(OvlFormManager, CancelKeepsTheRegisteredFormsAndTheLocation) {
   location_kept_on_cancel_ = true;
   in_manager(
       [&](HWND m) {
-        EXPECT_EQ(shown(m, kAvailable).size(), 1u);
+        EXPECT_EQ(shown(m, IDC_FORM_AVAILABLE).size(), 1u);
         EXPECT_EQ(record_of(m).dwOvlSrcType.get(), 0u) << "the default location while open";
         ASSERT_TRUE(script::click(m, IDCANCEL));
       },
@@ -359,8 +359,8 @@ TEST_F(OvlFormManager, UnreachableDeviceShowsNoDeviceForms) {
     device_form("Two", "FORM02", "OvlForm_HDD");
     platform::clear_message_box_calls();
     in_manager([&](HWND m) {
-      EXPECT_TRUE(shown(m, kAvailable).empty());
-      EXPECT_EQ(shown(m, kDriverList), (std::vector<Row>{{u"FORM01", u"One", u"Hard Disk", false}}));
+      EXPECT_TRUE(shown(m, IDC_FORM_AVAILABLE).empty());
+      EXPECT_EQ(shown(m, IDC_FORM_DRIVER), (std::vector<Row>{{u"FORM01", u"One", u"Hard Disk", false}}));
     });
     const auto boxes = platform::message_box_calls();
     ASSERT_EQ(boxes.size(), c.boxes);

@@ -3,6 +3,7 @@
 // model's titles, the authentication warning once per sheet, ClipTest's
 // report from the debugger output with the keys held by the scripted
 // keyboard, the list-width test and the nesting wait cursor.
+#include "control_ids.h"
 #include "recording_driver_ui.h"
 #include "sheet_printer_fixture.h"
 

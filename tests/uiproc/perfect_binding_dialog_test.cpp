@@ -2,6 +2,7 @@
 // the Finishing page of a model copy that binds, and TAB image shift (2322)
 // from the Layout page. Widths typed in tenths, the range at OK whatever the
 // cover mode, the spin at its end, the cover choices and Cancel.
+#include "control_ids.h"
 #include "page_dialog_fixture.h"
 
 #include <platform/messages.h>
@@ -15,7 +16,6 @@ using namespace page_dialog;
 constexpr char16_t kPrinter[] = u"Width Dialogs Printer";
 constexpr Opener kFromFinishing{2, 110, 2304, 2305};
 constexpr Opener kFromLayout{1, 101, 2306, 2307};
-constexpr int kSpine = 2319, kModeCombo = 2311, kDuplex = 2314, kTab = 2325;
 
 class WidthDialogsTest : public PageDialogTest {
  protected:
@@ -38,27 +38,27 @@ TEST_F(WidthDialogsTest, SpineWidthTypedAndCheckedAtOk) {
         OEMDEV at_open{};
         std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
         EXPECT_EQ(text_of(dialog, 2321), u"mm[1.0...30.0]");
-        EXPECT_EQ(text_of(dialog, kSpine), u"15.0");
-        EXPECT_TRUE(enabled(dialog, kSpine));
-        ASSERT_TRUE(script::replace_text(dialog, kSpine, u"30.05"));
-        EXPECT_EQ(text_of(dialog, kSpine), u"30.0") << "the edit takes as many characters as 30.0";
+        EXPECT_EQ(text_of(dialog, IDC_SPINE), u"15.0");
+        EXPECT_TRUE(enabled(dialog, IDC_SPINE));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_SPINE, u"30.05"));
+        EXPECT_EQ(text_of(dialog, IDC_SPINE), u"30.0") << "the edit takes as many characters as 30.0";
         EXPECT_EQ(r.nSpinWidth_mm.get(), 300);
         // Longer text set whole is read in tenths, the rest cut off.
-        SetDlgItemTextW(dialog, kSpine, u"12.39");
+        SetDlgItemTextW(dialog, IDC_SPINE, u"12.39");
         EXPECT_EQ(r.nSpinWidth_mm.get(), 123);
-        SetDlgItemTextW(dialog, kSpine, u"30.05");
+        SetDlgItemTextW(dialog, IDC_SPINE, u"30.05");
         EXPECT_EQ(r.nSpinWidth_mm.get(), 300);
-        ASSERT_TRUE(script::replace_text(dialog, kSpine, u"30.1"));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_SPINE, u"30.1"));
         EXPECT_EQ(r.nSpinWidth_mm.get(), 300) << "30.1 is above the range";
         ASSERT_TRUE(script::click(dialog, IDOK));
         const auto texts = box_texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0], u"The value is out of range. \nEnter a spine width between 1 and 30 mm.");
-        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kSpine));
-        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, kModeCombo), u"Print First Page on Cover"));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_SPINE));
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_MODE_COMBO), u"Print First Page on Cover"));
         EXPECT_EQ(r.nCoverMode, 2);
-        EXPECT_FALSE(enabled(dialog, kSpine));
-        ASSERT_TRUE(script::click(dialog, kDuplex));
+        EXPECT_FALSE(enabled(dialog, IDC_SPINE));
+        ASSERT_TRUE(script::click(dialog, IDC_PERFECT_BINDING_DUPLEX));
         EXPECT_EQ(r.bCoverDuplex, 1);
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
         EXPECT_TRUE(same_bytes(at_open, r));
@@ -75,8 +75,8 @@ TEST_F(WidthDialogsTest, SpineWidthTypedAndCheckedAtOk) {
 TEST_F(WidthDialogsTest, DisabledWidthIsStillChecked) {
   perfect_binding(
       [&](HWND dialog, OEMDEV& r) {
-        EXPECT_FALSE(enabled(dialog, kSpine));
-        EXPECT_EQ(text_of(dialog, kSpine), u"0.5");
+        EXPECT_FALSE(enabled(dialog, IDC_SPINE));
+        EXPECT_EQ(text_of(dialog, IDC_SPINE), u"0.5");
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_EQ(box_texts().size(), 1u);
         EXPECT_EQ(r.nSpinWidth_mm.get(), 5);
@@ -93,11 +93,11 @@ TEST_F(WidthDialogsTest, DisabledWidthIsStillChecked) {
 TEST_F(WidthDialogsTest, SpinAtTheMaximum) {
   perfect_binding(
       [&](HWND dialog, OEMDEV& r) {
-        ASSERT_TRUE(script::press_key(dialog, kSpine, VK_UP));
-        EXPECT_EQ(text_of(dialog, kSpine), u"30.0");
+        ASSERT_TRUE(script::press_key(dialog, IDC_SPINE, VK_UP));
+        EXPECT_EQ(text_of(dialog, IDC_SPINE), u"30.0");
         EXPECT_EQ(r.nSpinWidth_mm.get(), 300);
-        ASSERT_TRUE(script::press_key(dialog, kSpine, VK_UP));
-        EXPECT_EQ(text_of(dialog, kSpine), u"30.0");
+        ASSERT_TRUE(script::press_key(dialog, IDC_SPINE, VK_UP));
+        EXPECT_EQ(text_of(dialog, IDC_SPINE), u"30.0");
         EXPECT_EQ(r.nSpinWidth_mm.get(), 300);
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_TRUE(box_texts().empty());
@@ -115,18 +115,18 @@ TEST_F(WidthDialogsTest, TabWidth) {
       kFromLayout, 2322,
       [&](HWND dialog, OEMDEV& r) {
         EXPECT_EQ(text_of(dialog, 2327), u"mm[10.0...15.0]");
-        EXPECT_EQ(text_of(dialog, kTab), u"11.0");
-        ASSERT_TRUE(script::replace_text(dialog, kTab, u"12.5"));
+        EXPECT_EQ(text_of(dialog, IDC_TABIMAGE_SHIFT_TAB), u"11.0");
+        ASSERT_TRUE(script::replace_text(dialog, IDC_TABIMAGE_SHIFT_TAB, u"12.5"));
         EXPECT_EQ(r.nTABWidth_mm.get(), 125);
-        ASSERT_TRUE(script::replace_text(dialog, kTab, u"15.1"));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_TABIMAGE_SHIFT_TAB, u"15.1"));
         EXPECT_EQ(r.nTABWidth_mm.get(), 150);
         ASSERT_TRUE(script::click(dialog, IDOK));
         const auto texts = box_texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0], u"The value is out of range. \nEnter a tab paper shift between 10 and 15 mm.");
-        ASSERT_TRUE(script::replace_text(dialog, kTab, u"14"));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_TABIMAGE_SHIFT_TAB, u"14"));
         ASSERT_TRUE(script::click(dialog, 1032));
-        EXPECT_EQ(text_of(dialog, kTab), u"12.5");
+        EXPECT_EQ(text_of(dialog, IDC_TABIMAGE_SHIFT_TAB), u"12.5");
         EXPECT_EQ(r.nTABWidth_mm.get(), 125);
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_EQ(box_texts().size(), 1u);

@@ -2,6 +2,7 @@
 // from the colour setting dialog's Manage Profiles button with the stand-in
 // devproc, which reports the printer's profiles over its SNMP query: what is
 // offered, moving, editing and its checks, and what OK and Cancel store.
+#include "control_ids.h"
 #include "document_sheet_fixture.h"
 #include "support/snapshot_file.h"
 
@@ -35,8 +36,6 @@ using namespace sheet_page;
 
 constexpr char16_t kPrinter[] = u"Profile Printer";
 constexpr int kQualityTab = 5;
-constexpr int kTab = 1531, kAvailable = 1533, kAddSel = 1534, kAddAll = 1535, kRemove = 1536, kDriver = 1538;
-constexpr int kNew = 1540, kFileEdit = 1543, kProfEdit = 1545, kLocation = 1624;
 
 std::vector<std::u16string> rows(HWND dialog, int id) {
   HWND list = GetDlgItem(dialog, id);
@@ -151,42 +150,44 @@ TEST_F(ProfileManageDialog, MovesAndNewRowsAreStoredAtOk) {
   odd.dwSrcType.set(9);
   ASSERT_EQ(WriteDestinationProfList(printer_.get(), std::vector<PrnProfileInfo>{odd}), ERROR_SUCCESS);
   open_manager([&](HWND d, OEMDEV&) {
-    EXPECT_EQ(rows(d, kAvailable),
+    EXPECT_EQ(rows(d, IDC_PROFILE_AVAILABLE),
               (std::vector<std::u16string>{u"office.icc|Office|Hard Disk", u"photo.icc|Photo|Memory Card"}));
-    EXPECT_TRUE(rows(d, kDriver).empty());
-    EXPECT_FALSE(on(d, kAddSel));
-    EXPECT_TRUE(on(d, kAddAll));
-    EXPECT_FALSE(on(d, kFileEdit));
-    ASSERT_TRUE(script::select_index(d, kAvailable, 1));
-    ASSERT_TRUE(script::click(d, kAddSel));
-    EXPECT_EQ(rows(d, kDriver), (std::vector<std::u16string>{u"photo.icc|Photo|Memory Card"}));
-    EXPECT_EQ(rows(d, kAvailable), (std::vector<std::u16string>{u"office.icc|Office|Hard Disk"}));
+    EXPECT_TRUE(rows(d, IDC_PROFILE_DRIVER).empty());
+    EXPECT_FALSE(on(d, IDC_ADD_SEL));
+    EXPECT_TRUE(on(d, IDC_PROFILE_ADD_ALL));
+    EXPECT_FALSE(on(d, IDC_PROFILE_FILE_EDIT));
+    ASSERT_TRUE(script::select_index(d, IDC_PROFILE_AVAILABLE, 1));
+    ASSERT_TRUE(script::click(d, IDC_ADD_SEL));
+    EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER), (std::vector<std::u16string>{u"photo.icc|Photo|Memory Card"}));
+    EXPECT_EQ(rows(d, IDC_PROFILE_AVAILABLE), (std::vector<std::u16string>{u"office.icc|Office|Hard Disk"}));
     // A printer row: its file name and location are the printer's.
-    ASSERT_TRUE(script::select_index(d, kDriver, 0));
-    EXPECT_FALSE(on(d, kFileEdit));
-    EXPECT_FALSE(on(d, kLocation));
-    EXPECT_TRUE(on(d, kProfEdit));
+    ASSERT_TRUE(script::select_index(d, IDC_PROFILE_DRIVER, 0));
+    EXPECT_FALSE(on(d, IDC_PROFILE_FILE_EDIT));
+    EXPECT_FALSE(on(d, IDC_PROFILE_LOCATION));
+    EXPECT_TRUE(on(d, IDC_PROF_EDIT));
 
     // New: empty, so only the edits can be used until it has a name.
-    ASSERT_TRUE(script::click(d, kNew));
-    for (int id : {kAddSel, kAddAll, kRemove, kNew, IDOK, kAvailable, kDriver, kTab}) EXPECT_FALSE(on(d, id)) << id;
-    EXPECT_TRUE(on(d, kFileEdit));
-    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"Mine.icc"));
-    ASSERT_TRUE(script::replace_text(d, kProfEdit, u"My own"));
-    ASSERT_TRUE(script::select_text(d, kLocation, u"Printer Memory"));
+    ASSERT_TRUE(script::click(d, IDC_PROFILE_NEW));
+    for (int id : {IDC_ADD_SEL, IDC_PROFILE_ADD_ALL, IDC_PROFILE_REMOVE, IDC_PROFILE_NEW, IDOK, IDC_PROFILE_AVAILABLE,
+                   IDC_PROFILE_DRIVER, IDC_PROFILE_TAB})
+      EXPECT_FALSE(on(d, id)) << id;
+    EXPECT_TRUE(on(d, IDC_PROFILE_FILE_EDIT));
+    ASSERT_TRUE(script::replace_text(d, IDC_PROFILE_FILE_EDIT, u"Mine.icc"));
+    ASSERT_TRUE(script::replace_text(d, IDC_PROF_EDIT, u"My own"));
+    ASSERT_TRUE(script::select_text(d, IDC_PROFILE_LOCATION, u"Printer Memory"));
     EXPECT_TRUE(on(d, IDOK));
-    EXPECT_EQ(rows(d, kDriver)[1], u"Mine.icc|My own|Printer Memory");
+    EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER)[1], u"Mine.icc|My own|Printer Memory");
 
-    ASSERT_TRUE(script::select_index(d, kTab, 1));
-    EXPECT_EQ(rows(d, kAvailable),
+    ASSERT_TRUE(script::select_index(d, IDC_PROFILE_TAB, 1));
+    EXPECT_EQ(rows(d, IDC_PROFILE_AVAILABLE),
               (std::vector<std::u16string>{u"gloss.icc|Gloss|Hard Disk", u"matte.icc|Matte|Printer Memory"}));
-    ASSERT_TRUE(script::click(d, kAddAll));
-    EXPECT_TRUE(rows(d, kAvailable).empty());
-    EXPECT_EQ(rows(d, kDriver), (std::vector<std::u16string>{u"odd.icc||", u"gloss.icc|Gloss|Hard Disk",
+    ASSERT_TRUE(script::click(d, IDC_PROFILE_ADD_ALL));
+    EXPECT_TRUE(rows(d, IDC_PROFILE_AVAILABLE).empty());
+    EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER), (std::vector<std::u16string>{u"odd.icc||", u"gloss.icc|Gloss|Hard Disk",
                                                              u"matte.icc|Matte|Printer Memory"}));
     snapshot(d, "uiproc_manage_profiles_destination");
-    ASSERT_TRUE(script::select_index(d, kTab, 0));
-    EXPECT_EQ(rows(d, kDriver).size(), 2u) << "the first tab's rows were kept";
+    ASSERT_TRUE(script::select_index(d, IDC_PROFILE_TAB, 0));
+    EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER).size(), 2u) << "the first tab's rows were kept";
     snapshot(d, "uiproc_manage_profiles_rgb");
     EXPECT_EQ(refreshes(), 0);
     ASSERT_TRUE(script::click(d, IDOK));
@@ -204,7 +205,7 @@ TEST_F(ProfileManageDialog, CancelChangesNothing) {
   open_manager(
       [&](HWND d, OEMDEV& record) {
         EXPECT_EQ(record.dwProfSrcType.get(), 0u) << "new rows start at the model's default";
-        ASSERT_TRUE(script::click(d, kAddAll));
+        ASSERT_TRUE(script::click(d, IDC_PROFILE_ADD_ALL));
         ASSERT_TRUE(script::click(d, IDCANCEL));
       },
       [](OEMDEV& record) { record.dwProfSrcType = 3; },
@@ -249,40 +250,40 @@ TEST_F(ProfileManageDialog, DuplicatesLimitsAndRemove) {
   open_manager([&](HWND d, OEMDEV&) {
     // office.icc on the hard disk is listed already (in capitals); on the
     // card it is another profile.
-    EXPECT_EQ(rows(d, kAvailable), (std::vector<std::u16string>{u"photo.icc|Photo|Memory Card",
+    EXPECT_EQ(rows(d, IDC_PROFILE_AVAILABLE), (std::vector<std::u16string>{u"photo.icc|Photo|Memory Card",
                                                                 u"office.icc|Office card|Memory Card",
                                                                 u"third.icc|Third|Hard Disk"}));
-    ASSERT_EQ(rows(d, kDriver).size(), 9u);
-    EXPECT_EQ(rows(d, kDriver)[8], u"OFFICE.ICC||Hard Disk");
-    EXPECT_FALSE(on(d, kAddAll)) << "9 and 3 do not fit 10";
-    ASSERT_TRUE(script::select_index(d, kAvailable, 0));
-    EXPECT_TRUE(on(d, kAddSel));
-    ASSERT_TRUE(script::click(d, kAddSel));
-    EXPECT_FALSE(on(d, kAddSel));
-    EXPECT_FALSE(on(d, kNew));
+    ASSERT_EQ(rows(d, IDC_PROFILE_DRIVER).size(), 9u);
+    EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER)[8], u"OFFICE.ICC||Hard Disk");
+    EXPECT_FALSE(on(d, IDC_PROFILE_ADD_ALL)) << "9 and 3 do not fit 10";
+    ASSERT_TRUE(script::select_index(d, IDC_PROFILE_AVAILABLE, 0));
+    EXPECT_TRUE(on(d, IDC_ADD_SEL));
+    ASSERT_TRUE(script::click(d, IDC_ADD_SEL));
+    EXPECT_FALSE(on(d, IDC_ADD_SEL));
+    EXPECT_FALSE(on(d, IDC_PROFILE_NEW));
 
     // A hand-made row renamed to another row's name at its location.
-    ASSERT_TRUE(script::select_index(d, kDriver, 1));
-    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"OWN0.icc"));
+    ASSERT_TRUE(script::select_index(d, IDC_PROFILE_DRIVER, 1));
+    ASSERT_TRUE(script::replace_text(d, IDC_PROFILE_FILE_EDIT, u"OWN0.icc"));
     EXPECT_FALSE(on(d, IDOK));
-    EXPECT_FALSE(on(d, kTab));
-    EXPECT_FALSE(script::select_index(d, kTab, 1)) << "no tab change meanwhile";
-    ASSERT_TRUE(script::select_text(d, kLocation, u"Flash Memory"));
+    EXPECT_FALSE(on(d, IDC_PROFILE_TAB));
+    EXPECT_FALSE(script::select_index(d, IDC_PROFILE_TAB, 1)) << "no tab change meanwhile";
+    ASSERT_TRUE(script::select_text(d, IDC_PROFILE_LOCATION, u"Flash Memory"));
     EXPECT_TRUE(on(d, IDOK)) << "at another location it is another profile";
-    ASSERT_TRUE(script::replace_text(d, kFileEdit, u""));
+    ASSERT_TRUE(script::replace_text(d, IDC_PROFILE_FILE_EDIT, u""));
     EXPECT_FALSE(on(d, IDOK)) << "a name is needed";
-    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"ninechars.icc"));
+    ASSERT_TRUE(script::replace_text(d, IDC_PROFILE_FILE_EDIT, u"ninechars.icc"));
     EXPECT_TRUE(on(d, IDOK)) << "the model takes long names";
 
     // Remove: a printer row goes back to the offer, a hand-made one is gone.
-    ASSERT_TRUE(script::select_index(d, kDriver, 9));
-    ASSERT_TRUE(script::click(d, kRemove));
-    EXPECT_EQ(rows(d, kDriver).size(), 9u);
-    EXPECT_EQ(rows(d, kAvailable).back(), u"photo.icc|Photo|Memory Card");
-    ASSERT_TRUE(script::select_index(d, kDriver, 0));
-    ASSERT_TRUE(script::click(d, kRemove));
-    EXPECT_EQ(rows(d, kDriver).size(), 8u);
-    EXPECT_EQ(rows(d, kAvailable).size(), 3u);
+    ASSERT_TRUE(script::select_index(d, IDC_PROFILE_DRIVER, 9));
+    ASSERT_TRUE(script::click(d, IDC_PROFILE_REMOVE));
+    EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER).size(), 9u);
+    EXPECT_EQ(rows(d, IDC_PROFILE_AVAILABLE).back(), u"photo.icc|Photo|Memory Card");
+    ASSERT_TRUE(script::select_index(d, IDC_PROFILE_DRIVER, 0));
+    ASSERT_TRUE(script::click(d, IDC_PROFILE_REMOVE));
+    EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER).size(), 8u);
+    EXPECT_EQ(rows(d, IDC_PROFILE_AVAILABLE).size(), 3u);
     ASSERT_TRUE(script::click(d, IDOK));
   });
   const auto rgb = stored(printer_.get(), ReadRGBSourceProfList);
@@ -298,10 +299,10 @@ TEST_F(ProfileManageDialog, ShortNamesWhereTheModelAsksForThem) {
     if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), "ColorProfile_FileName = TYPE2");
   }));
   open_manager([&](HWND d, OEMDEV&) {
-    ASSERT_TRUE(script::click(d, kNew));
-    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"ninechars.icc"));
+    ASSERT_TRUE(script::click(d, IDC_PROFILE_NEW));
+    ASSERT_TRUE(script::replace_text(d, IDC_PROFILE_FILE_EDIT, u"ninechars.icc"));
     EXPECT_FALSE(on(d, IDOK));
-    ASSERT_TRUE(script::replace_text(d, kFileEdit, u"eightchr.icc"));
+    ASSERT_TRUE(script::replace_text(d, IDC_PROFILE_FILE_EDIT, u"eightchr.icc"));
     EXPECT_TRUE(on(d, IDOK));
     ASSERT_TRUE(script::click(d, IDCANCEL));
   });

@@ -2,6 +2,7 @@
 // and Applies made in turn on the one and the other stay with their own
 // sheet, and so does what each sheet's pages keep between messages (the
 // Layout page's poster memory, each page's constraint tooltip).
+#include "control_ids.h"
 #include "document_sheet_fixture.h"
 
 #include <device_option_page.h>
@@ -36,10 +37,6 @@ constexpr char16_t kFirst[] = u"First Printer";
 constexpr char16_t kSecond[] = u"Second Printer";
 constexpr int kLayoutTab = 1;
 constexpr int kLayoutPage = 101;
-constexpr int kRotate = 1289;
-constexpr int kNupSwitch = 1779;
-constexpr int kNup = 1025;
-constexpr int kDuplex = 1286;
 
 // The record a sheet hands back, with the public fields it must agree with.
 struct Handed {
@@ -109,18 +106,18 @@ TEST_F(SheetsSideBySide, InterleavedChangesAndAppliesStayWithTheirSheet) {
           EXPECT_TRUE(IsWindow(second_tip));
           EXPECT_NE(first_tip, second_tip);
 
-          ASSERT_TRUE(script::set_check(page_a, kRotate, BST_CHECKED));
-          ASSERT_TRUE(script::set_check(page_b, kNupSwitch, BST_CHECKED));
-          ASSERT_NO_FATAL_FAILURE(pick(page_b, kNup, u"2 Pages per Sheet"));
+          ASSERT_TRUE(script::set_check(page_a, IDC_ROTATE, BST_CHECKED));
+          ASSERT_TRUE(script::set_check(page_b, IDC_NUP_CHECK, BST_CHECKED));
+          ASSERT_NO_FATAL_FAILURE(pick(page_b, IDC_NUP_COMBO, u"2 Pages per Sheet"));
           const int32_t two_up = record_of(page_b).nNup;
           ASSERT_TRUE(script::click(sheet_a, kApplyNowId));
-          ASSERT_NO_FATAL_FAILURE(pick(page_b, kNup, u"Poster 2 x 2"));
-          ASSERT_NO_FATAL_FAILURE(pick(page_a, kDuplex, u"2-Sided Printing"));
+          ASSERT_NO_FATAL_FAILURE(pick(page_b, IDC_NUP_COMBO, u"Poster 2 x 2"));
+          ASSERT_NO_FATAL_FAILURE(pick(page_a, IDC_LAYOUT_DUPLEX, u"2-Sided Printing"));
           ASSERT_TRUE(script::click(sheet_b, kApplyNowId));
           ASSERT_TRUE(script::click(sheet_a, kApplyNowId));
           // Changes after each sheet's last Apply, both to be cancelled.
-          ASSERT_TRUE(script::set_check(page_b, kRotate, BST_CHECKED));
-          ASSERT_TRUE(script::set_check(page_a, kRotate, BST_UNCHECKED));
+          ASSERT_TRUE(script::set_check(page_b, IDC_ROTATE, BST_CHECKED));
+          ASSERT_TRUE(script::set_check(page_a, IDC_ROTATE, BST_UNCHECKED));
 
           EXPECT_EQ(record_of(page_a).bRotate180, 0);
           EXPECT_EQ(record_of(page_a).nDuplex, 2);
@@ -137,7 +134,7 @@ TEST_F(SheetsSideBySide, InterleavedChangesAndAppliesStayWithTheirSheet) {
     // rules still run over its own record.
     EXPECT_EQ(PageToolTipWnd(sheet_of(page_a), kLayoutPage), first_tip);
     EXPECT_TRUE(IsWindow(first_tip));
-    ASSERT_NO_FATAL_FAILURE(pick(page_a, kDuplex, u"1-Sided Printing"));
+    ASSERT_NO_FATAL_FAILURE(pick(page_a, IDC_LAYOUT_DUPLEX, u"1-Sided Printing"));
     EXPECT_EQ(record_of(page_a).nDuplex, 1);
     EXPECT_EQ(record_of(page_a).bRotate180, 0);
   });

@@ -4,6 +4,7 @@
 // user does, on the model as shipped and on edited copies of it.
 #include "document_sheet_fixture.h"
 
+#include "control_ids.h"
 #include "date_time_format_dialog.h"
 
 #include <common/records/oemdev_record.h>
@@ -29,7 +30,6 @@ namespace script = platform::script;
 constexpr char16_t kPrinter[] = u"Stamp Dialogs Printer";
 constexpr int kStampTab = 4;
 constexpr int kStampPageId = 104;
-constexpr int kDateTimeButton = 2115, kNumberingButton = 2339;
 
 using sheet_page::record_of;
 using sheet_page::sheet_of;
@@ -86,7 +86,7 @@ class StampDialogs : public DocumentSheetTest {
         kStampTab, kStampPageId,
         [&](HWND, HWND page) {
           OEMDEV& r = record_of(page);
-          ASSERT_TRUE(script::set_check(page, button == kDateTimeButton ? 2113 : 2338, BST_CHECKED));
+          ASSERT_TRUE(script::set_check(page, button == IDC_OVERLAY_DATE_TIME_BUTTON ? 2113 : 2338, BST_CHECKED));
           if (prepare) prepare(r);
           script::queue_dialog_script([&](const script::ModalDialog& d) {
             ASSERT_EQ(d.template_id, template_id);
@@ -123,7 +123,7 @@ void set_format(DateTimeFormat& f, uint16_t date, uint32_t with_time, uint16_t t
 TEST_F(StampDialogs, DateTimeFormatShowsTheSampleOfTheChoices) {
   ASSERT_NO_FATAL_FAILURE(use_template_2055("TYPE1"));
   open(
-      kDateTimeButton, 2055,
+      IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
       [&](HWND page, HWND dialog, OEMDEV& r) {
         EXPECT_EQ(text_of(dialog, 2059), u"YY/MM/DD HH:MM");
         nested(dialog, 2060, 2083, [&](HWND format) {
@@ -158,7 +158,7 @@ TEST_F(StampDialogs, DateTimeFormatShowsTheSampleOfTheChoices) {
 TEST_F(StampDialogs, DateTimeFormatWithoutDateRowKeepsOkAndCancels) {
   ASSERT_NO_FATAL_FAILURE(use_template_2055("TYPE1"));
   open(
-      kDateTimeButton, 2055,
+      IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
       [&](HWND, HWND dialog, OEMDEV& r) {
         nested(dialog, 2060, 2083, [&](HWND format) {
           EXPECT_EQ(selection(format, 2085), -1);
@@ -196,7 +196,7 @@ TEST_F(StampDialogs, SelectorChoosesTheRecord) {
 // range is not taken and keeps OK on 2240.
 TEST_F(StampDialogs, ShortFormFollowsThePageNumberBox) {
   open(
-      kDateTimeButton, 191,
+      IDC_OVERLAY_DATE_TIME_BUTTON, 191,
       [&](HWND, HWND dialog, OEMDEV& r) {
         EXPECT_EQ(count_of(dialog, 1051), 3);
         EXPECT_EQ(range_of(dialog, 1376), std::make_pair(1, 9999));
@@ -234,7 +234,7 @@ TEST_F(StampDialogs, ShortFormFollowsThePageNumberBox) {
 TEST_F(StampDialogs, ChapterNumbersComeFromTheStartDialog) {
   ASSERT_NO_FATAL_FAILURE(use_template_2055("TYPE2"));
   open(
-      kDateTimeButton, 2055,
+      IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
       [&](HWND, HWND dialog, OEMDEV& r) {
         for (int id : {1606, 2241, 1378, 1392, 2063, 2064, 2079, 2080}) EXPECT_FALSE(visible(dialog, id)) << id;
         for (int id : {2548, 2549, 2550}) EXPECT_TRUE(visible(dialog, id)) << id;
@@ -280,7 +280,7 @@ TEST_F(StampDialogs, MonoDriverAndReadOnlySheetDisableTheirGroups) {
   ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275 Mono"));
   ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Stamp Mono", u"tarvin 6275 Mono"));
   open(
-      kDateTimeButton, 2055,
+      IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
       [&](HWND, HWND dialog, OEMDEV&) {
         for (int id : {2063, 2064, 2079, 2080}) EXPECT_FALSE(enabled(dialog, id)) << id;
         for (int id : {2237, 2240, 2066, 1032}) EXPECT_TRUE(enabled(dialog, id)) << id;
@@ -299,8 +299,8 @@ TEST_F(StampDialogs, MonoDriverAndReadOnlySheetDisableTheirGroups) {
       EXPECT_TRUE(enabled(d.dialog, IDCANCEL));
     });
     // The page's own controls are locked too: its handler opens the dialog.
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kDateTimeButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(page, kDateTimeButton)));
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_OVERLAY_DATE_TIME_BUTTON, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_OVERLAY_DATE_TIME_BUTTON)));
   });
   EXPECT_TRUE(opened);
 }
@@ -310,7 +310,7 @@ TEST_F(StampDialogs, MonoDriverAndReadOnlySheetDisableTheirGroups) {
 TEST_F(StampDialogs, NumberingStartNumberMustLieInTheRange) {
   ASSERT_NO_FATAL_FAILURE(use_numbering());
   open(
-      kNumberingButton, 193,
+      IDC_NUMBERING_BUTTON, 193,
       [&](HWND, HWND dialog, OEMDEV& r) {
         EXPECT_EQ(text_of(dialog, 1716), u"(1 - 9999)");
         EXPECT_TRUE(visible(dialog, 1706));
@@ -338,7 +338,7 @@ TEST_F(StampDialogs, NumberingStartNumberMustLieInTheRange) {
 TEST_F(StampDialogs, NumberingHiddenTypeKeepsItsValue) {
   ASSERT_NO_FATAL_FAILURE(use_numbering(false));
   open(
-      kNumberingButton, 193,
+      IDC_NUMBERING_BUTTON, 193,
       [&](HWND, HWND dialog, OEMDEV& r) {
         for (int id : {1705, 1706, 2539}) EXPECT_FALSE(visible(dialog, id)) << id;
         EXPECT_EQ(selection(dialog, 1706), -1);
@@ -366,7 +366,7 @@ chgmsg: 10
 lock: 0
 )"));
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
-  open(kNumberingButton, 193, [&](HWND, HWND dialog, OEMDEV& r) {
+  open(IDC_NUMBERING_BUTTON, 193, [&](HWND, HWND dialog, OEMDEV& r) {
     // The first Default brings the defaults; the second changes nothing.
     ASSERT_TRUE(script::click(dialog, 1032));
     ASSERT_EQ(r.nNumberingType, 0);

@@ -1,6 +1,7 @@
 // The user-defined paper dialog (151) opened from the Basic page's paper
 // combos on the real document sheet: ranges and values in both units, what
 // typing stores in both forms of the record, the checks at OK, Cancel.
+#include "control_ids.h"
 #include "document_sheet_fixture.h"
 
 #include <common/records/oemdev_record.h>
@@ -23,7 +24,6 @@ namespace {
 namespace script = platform::script;
 
 constexpr char16_t kPrinter[] = u"User Paper Printer";
-constexpr int kWidth = 1336, kLength = 1337, kMm = 1240, kInch = 1241;
 
 SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
 OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
@@ -78,24 +78,24 @@ class UserPaperDialogTest : public DocumentSheetTest {
 // inch form the record holds.
 TEST_F(UserPaperDialogTest, TenthsModelShowsBothUnits) {
   open(1000, [&](HWND dialog, OEMDEV& r) {
-    ASSERT_TRUE(script::click(dialog, kMm));
+    ASSERT_TRUE(script::click(dialog, IDC_MM));
     EXPECT_EQ(text_of(dialog, 1273), u"mm [90.0...320.0]");
     EXPECT_EQ(text_of(dialog, 1411), u"mm [139.0...1200.0]");
-    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"250.5"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"250.5"));
     EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), 2505);
     EXPECT_EQ(r.sizInUserDefPaperIN.cx.get(), 9862u);
     // A typed minus is refused; below the range nothing is stored.
-    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"12-5"));
-    EXPECT_EQ(text_of(dialog, kWidth), u"125");
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"12-5"));
+    EXPECT_EQ(text_of(dialog, IDC_WIDTH), u"125");
     EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), 1250);
-    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"8"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"8"));
     EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), 1250) << "below the range: not stored";
-    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"250.5"));
-    ASSERT_TRUE(script::click(dialog, kInch));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"250.5"));
+    ASSERT_TRUE(script::click(dialog, IDC_INCH));
     EXPECT_EQ(r.byUnitInUserDefPaper, 1);
     EXPECT_EQ(text_of(dialog, 1273), u"inch [3.544...12.598]");
-    EXPECT_EQ(text_of(dialog, kWidth), u"9.862");
-    ASSERT_TRUE(script::replace_text(dialog, kLength, u"11.000"));
+    EXPECT_EQ(text_of(dialog, IDC_WIDTH), u"9.862");
+    ASSERT_TRUE(script::replace_text(dialog, IDC_LENGTH, u"11.000"));
     EXPECT_EQ(r.sizInUserDefPaperIN.cy.get(), 11000u);
     EXPECT_EQ(r.sizInUserDefPaperMM.cy.get(), 2794);
     ASSERT_TRUE(script::click(dialog, IDOK));
@@ -108,20 +108,20 @@ TEST_F(UserPaperDialogTest, TenthsModelShowsBothUnits) {
 TEST_F(UserPaperDialogTest, WholeMillimetresMeanTheRangeEnds) {
   ASSERT_NO_FATAL_FAILURE(use_whole_mm_model());
   open(1000, [&](HWND dialog, OEMDEV& r) {
-    ASSERT_TRUE(script::click(dialog, kMm));
+    ASSERT_TRUE(script::click(dialog, IDC_MM));
     EXPECT_EQ(text_of(dialog, 1273), u"mm [98...320]");
-    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"98"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"98"));
     EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), 984);
     EXPECT_EQ(r.sizInUserDefPaperIN.cx.get(), 388u);
-    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"9.8"));
-    EXPECT_EQ(text_of(dialog, kWidth), u"98") << "no point in whole millimetres";
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"9.8"));
+    EXPECT_EQ(text_of(dialog, IDC_WIDTH), u"98") << "no point in whole millimetres";
     EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), 984);
-    ASSERT_TRUE(script::click(dialog, kInch));
+    ASSERT_TRUE(script::click(dialog, IDC_INCH));
     EXPECT_EQ(text_of(dialog, 1273), u"inch [3.88...12.59]");
-    EXPECT_EQ(text_of(dialog, kWidth), u"3.88");
+    EXPECT_EQ(text_of(dialog, IDC_WIDTH), u"3.88");
     // Below the range in whole millimetres the warning gives the exact end.
-    ASSERT_TRUE(script::click(dialog, kMm));
-    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"50"));
+    ASSERT_TRUE(script::click(dialog, IDC_MM));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"50"));
     ASSERT_TRUE(script::click(dialog, IDOK));
     const auto texts = box_texts();
     ASSERT_EQ(texts.size(), 1u);
@@ -138,8 +138,8 @@ TEST_F(UserPaperDialogTest, InchOkWithoutTypingKeepsBothForms) {
   open(
       1000,
       [&](HWND dialog, OEMDEV& r) {
-        EXPECT_TRUE(checked(dialog, kInch));
-        EXPECT_EQ(text_of(dialog, kWidth), u"8.30");
+        EXPECT_TRUE(checked(dialog, IDC_INCH));
+        EXPECT_EQ(text_of(dialog, IDC_WIDTH), u"8.30");
         std::memcpy(static_cast<void*>(&before), &r, sizeof r);
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_TRUE(box_texts().empty());
@@ -166,9 +166,9 @@ TEST_F(UserPaperDialogTest, WidthOverLength) {
         text = std::regex_replace(text, std::regex("MSG_220 = \"[^\"]*\""), "MSG_220 = \"\"");
       }));
     open(1000, [&](HWND dialog, OEMDEV& r) {
-      ASSERT_TRUE(script::click(dialog, kMm));
-      ASSERT_TRUE(script::replace_text(dialog, kWidth, u"300.0"));
-      ASSERT_TRUE(script::replace_text(dialog, kLength, u"200.0"));
+      ASSERT_TRUE(script::click(dialog, IDC_MM));
+      ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"300.0"));
+      ASSERT_TRUE(script::replace_text(dialog, IDC_LENGTH, u"200.0"));
       ASSERT_TRUE(script::click(dialog, IDOK));
       const auto texts = box_texts();
       if (empty_text) {
@@ -179,7 +179,7 @@ TEST_F(UserPaperDialogTest, WidthOverLength) {
       }
       ASSERT_EQ(texts.size(), 1u);
       EXPECT_EQ(texts[0], u"The length must not be smaller than the width.");
-      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kWidth));
+      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_WIDTH));
       ASSERT_TRUE(script::click(dialog, IDCANCEL));
     });
   }
@@ -194,17 +194,17 @@ TEST_F(UserPaperDialogTest, OutOfRangeWarnsAndCancelRestores) {
       [&](HWND dialog, OEMDEV& r) {
         OEMDEV at_open{};
         std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
-        EXPECT_TRUE(checked(dialog, kInch));
-        EXPECT_EQ(text_of(dialog, kWidth), u"0.000");
+        EXPECT_TRUE(checked(dialog, IDC_INCH));
+        EXPECT_EQ(text_of(dialog, IDC_WIDTH), u"0.000");
         ASSERT_TRUE(script::click(dialog, IDOK));
         auto texts = box_texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter a width between 3.544 and 12.598 inches.");
-        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kWidth));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_WIDTH));
         platform::clear_message_box_calls();
-        ASSERT_TRUE(script::replace_text(dialog, kWidth, u""));
-        ASSERT_TRUE(script::replace_text(dialog, kLength, u"10.000"));
-        ASSERT_TRUE(script::click(dialog, kMm));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u""));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_LENGTH, u"10.000"));
+        ASSERT_TRUE(script::click(dialog, IDC_MM));
         ASSERT_TRUE(script::click(dialog, IDOK));
         texts = box_texts();
         ASSERT_EQ(texts.size(), 1u);
@@ -230,10 +230,10 @@ TEST_F(UserPaperDialogTest, OutputPaperHasItsOwnFields) {
   open(1040, [&](HWND dialog, OEMDEV& r) {
     const int16_t in_width = r.sizInUserDefPaperMM.cx.get();
     const uint32_t in_inch = r.sizInUserDefPaperIN.cx.get();
-    ASSERT_TRUE(script::click(dialog, kMm));
+    ASSERT_TRUE(script::click(dialog, IDC_MM));
     EXPECT_EQ(r.byUnitOutUserDefPaper, 0);
-    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"250.0"));
-    ASSERT_TRUE(script::replace_text(dialog, kLength, u"300.0"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"250.0"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_LENGTH, u"300.0"));
     EXPECT_EQ(r.sizOutUserDefPaperMM.cx.get(), 2500);
     EXPECT_EQ(r.sizOutUserDefPaperIN.cx.get(), 9843u);
     ASSERT_TRUE(script::click(dialog, IDOK));
@@ -248,11 +248,11 @@ TEST_F(UserPaperDialogTest, OutputPaperHasItsOwnFields) {
 // and stores it in both forms.
 TEST_F(UserPaperDialogTest, SpinAtTheMaximum) {
   open(1000, [&](HWND dialog, OEMDEV& r) {
-    ASSERT_TRUE(script::click(dialog, kMm));
-    ASSERT_TRUE(script::replace_text(dialog, kWidth, u"319.9"));
+    ASSERT_TRUE(script::click(dialog, IDC_MM));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, u"319.9"));
     for (int step = 0; step < 2; ++step) {
-      ASSERT_TRUE(script::press_key(dialog, kWidth, VK_UP));
-      EXPECT_EQ(text_of(dialog, kWidth), u"320.0");
+      ASSERT_TRUE(script::press_key(dialog, IDC_WIDTH, VK_UP));
+      EXPECT_EQ(text_of(dialog, IDC_WIDTH), u"320.0");
       EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), 3200);
       EXPECT_EQ(r.sizInUserDefPaperIN.cx.get(), 12598u);
     }

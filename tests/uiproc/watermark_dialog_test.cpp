@@ -5,6 +5,7 @@
 // the three lists OK leaves in the sheet.
 #include "document_sheet_fixture.h"
 
+#include "control_ids.h"
 #include "sheet_lists.h"
 #include "sheet_objects.h"
 #include "text_utilities.h"
@@ -35,16 +36,18 @@ namespace script = platform::script;
 
 constexpr char16_t kPrinter[] = u"Watermark Printer";
 constexpr int kStampTab = 4, kStampPageId = 104;
-constexpr int kList = 1681, kUp = 1679, kDown = 1680, kName = 1677, kText = 1678, kNew = 1602, kDelete = 1684;
-constexpr int kSize = 1689, kAngle = 1344, kSharing = 1581, kDefault = 1032, kRepeat = 1234;
 
 SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
 OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
 PageWorkData& work_of(HWND page) { return *Sheet_GetWorkData(sheet_of(page)); }
 std::u16string title(const WMInfo& w) { return read_wide_field(w.szWmkTitle); }
 bool enabled(HWND dialog, int id) { return script::enabled(GetDlgItem(dialog, id)); }
-int count(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCOUNT, 0, 0)); }
-int selected(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCURSEL, 0, 0)); }
+int count(HWND dialog) {
+  return static_cast<int>(SendDlgItemMessageW(dialog, IDC_WATERMARK_DIALOG_LIST, LB_GETCOUNT, 0, 0));
+}
+int selected(HWND dialog) {
+  return static_cast<int>(SendDlgItemMessageW(dialog, IDC_WATERMARK_DIALOG_LIST, LB_GETCURSEL, 0, 0));
+}
 bool focus_on(HWND dialog, int id) { return GetFocus() == GetDlgItem(dialog, id); }
 void command(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 bool shared_mark(HWND page) { return (work_of(page).bPageFlags & 0x60) == 0x20; }
@@ -171,10 +174,10 @@ TEST_F(WatermarkDialogTest, DeleteSelectsTheEntryAbove) {
   const INT_PTR r = run(
       [&](HWND dialog, HWND page) {
         n = count(dialog);
-        ASSERT_TRUE(script::select_index(dialog, kList, n - 1));
+        ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, n - 1));
         EXPECT_EQ(title(record_of(page).WmkInfo), u"P2");
-        ASSERT_TRUE(enabled(dialog, kDelete));
-        ASSERT_TRUE(script::click(dialog, kDelete));
+        ASSERT_TRUE(enabled(dialog, IDC_WATERMARK_DELETE));
+        ASSERT_TRUE(script::click(dialog, IDC_WATERMARK_DELETE));
         EXPECT_TRUE(box_says(u"P2"));
         EXPECT_EQ(count(dialog), n - 1);
         EXPECT_EQ(selected(dialog), n - 2);
@@ -197,13 +200,14 @@ TEST_F(WatermarkDialogTest, DeletingTheOnlyEntryLeavesBlankAndEmptyLists) {
   const INT_PTR r = run(
       [&](HWND dialog, HWND page) {
         ASSERT_EQ(count(dialog), 1);
-        ASSERT_TRUE(script::click(dialog, kDelete));
+        ASSERT_TRUE(script::click(dialog, IDC_WATERMARK_DELETE));
         EXPECT_EQ(count(dialog), 0);
         EXPECT_EQ(record_of(page).wWmkListPos.get(), 0);
         expect_blank(record_of(page).WmkInfo);
-        for (int id : {kName, kText, kSize, kAngle, kDelete, kSharing, kDefault, kRepeat, kUp, kDown})
+        for (int id : {IDC_NAME, IDC_TEXT, IDC_WATERMARK_SIZE, IDC_WATERMARK_ANGLE, IDC_WATERMARK_DELETE, IDC_SHARING,
+                       IDC_DEFAULT, IDC_REPEAT, IDC_UP, IDC_DOWN})
           EXPECT_FALSE(enabled(dialog, id)) << id;
-        EXPECT_TRUE(enabled(dialog, kNew));
+        EXPECT_TRUE(enabled(dialog, IDC_WATERMARK_NEW));
         ASSERT_TRUE(script::click(dialog, IDOK));
       },
       [](PageWorkData& w, OEMDEV& rec) {
@@ -227,18 +231,18 @@ TEST_F(WatermarkDialogTest, AdministratorAddsSharedUntilThirty) {
     run(
         [&](HWND dialog, HWND page) {
           const int n = count(dialog);
-          ASSERT_TRUE(script::click(dialog, kNew));
+          ASSERT_TRUE(script::click(dialog, IDC_WATERMARK_NEW));
           EXPECT_EQ(count(dialog), n + 1);
           EXPECT_EQ(selected(dialog), n);
           EXPECT_EQ(record_of(page).wWmkListPos.get(), n);
           expect_blank(record_of(page).WmkInfo);
           EXPECT_EQ(shared_mark(page), !full);
-          EXPECT_EQ(IsDlgButtonChecked(dialog, kSharing), full ? BST_UNCHECKED : BST_CHECKED);
-          EXPECT_TRUE(focus_on(dialog, kName));
+          EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SHARING), full ? BST_UNCHECKED : BST_CHECKED);
+          EXPECT_TRUE(focus_on(dialog, IDC_NAME));
           // At 30 shared and now 20 private entries there is no room left.
-          EXPECT_EQ(enabled(dialog, kNew), !full);
-          ASSERT_TRUE(script::replace_text(dialog, kName, u"Mine"));
-          ASSERT_TRUE(script::replace_text(dialog, kText, u"Hello"));
+          EXPECT_EQ(enabled(dialog, IDC_WATERMARK_NEW), !full);
+          ASSERT_TRUE(script::replace_text(dialog, IDC_NAME, u"Mine"));
+          ASSERT_TRUE(script::replace_text(dialog, IDC_TEXT, u"Hello"));
           ASSERT_TRUE(script::click(dialog, IDOK));
           EXPECT_TRUE(box_texts().empty());
         },
@@ -263,17 +267,17 @@ TEST_F(WatermarkDialogTest, AdministratorAddsSharedUntilThirty) {
 TEST_F(WatermarkDialogTest, BuiltinSharedEntriesStay) {
   run(
       [&](HWND dialog, HWND page) {
-        ASSERT_TRUE(script::select_index(dialog, kList, 0));
+        ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, 0));
         ASSERT_NE(record_of(page).WmkInfo.szKey[0], '\0');
         EXPECT_TRUE(shared_mark(page));
-        EXPECT_FALSE(enabled(dialog, kDelete));
-        EXPECT_FALSE(enabled(dialog, kSharing));
-        for (int id : {kName, kText, kSize, kDefault}) EXPECT_TRUE(enabled(dialog, id)) << id;
-        ASSERT_TRUE(script::select_index(dialog, kList, count(dialog) - 1));
+        EXPECT_FALSE(enabled(dialog, IDC_WATERMARK_DELETE));
+        EXPECT_FALSE(enabled(dialog, IDC_SHARING));
+        for (int id : {IDC_NAME, IDC_TEXT, IDC_WATERMARK_SIZE, IDC_DEFAULT}) EXPECT_TRUE(enabled(dialog, id)) << id;
+        ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, count(dialog) - 1));
         EXPECT_EQ(title(record_of(page).WmkInfo), u"Team 1");
-        EXPECT_TRUE(enabled(dialog, kDelete));
-        EXPECT_TRUE(enabled(dialog, kSharing));
-        ASSERT_TRUE(script::set_check(dialog, kSharing, BST_UNCHECKED));
+        EXPECT_TRUE(enabled(dialog, IDC_WATERMARK_DELETE));
+        EXPECT_TRUE(enabled(dialog, IDC_SHARING));
+        ASSERT_TRUE(script::set_check(dialog, IDC_SHARING, BST_UNCHECKED));
         EXPECT_FALSE(shared_mark(page));
         ASSERT_TRUE(script::click(dialog, IDOK));
       },
@@ -298,13 +302,13 @@ TEST_F(WatermarkDialogTest, EachEntryShowsItsOwnSharing) {
         for (int i = n - 1; i >= 0; --i) walk.push_back(i);
         for (int i : walk) {
           SCOPED_TRACE(i);
-          ASSERT_TRUE(script::select_index(dialog, kList, i));
+          ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, i));
           const bool shared = order_before[static_cast<size_t>(i)][0] == u'S';
-          EXPECT_EQ(IsDlgButtonChecked(dialog, kSharing) == BST_CHECKED, shared);
+          EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SHARING) == BST_CHECKED, shared);
           EXPECT_EQ(shared_mark(page), shared);
           const bool builtin = record_of(page).WmkInfo.szKey[0] != '\0';
-          EXPECT_EQ(enabled(dialog, kDelete), !builtin);
-          EXPECT_EQ(enabled(dialog, kSharing), !builtin);
+          EXPECT_EQ(enabled(dialog, IDC_WATERMARK_DELETE), !builtin);
+          EXPECT_EQ(enabled(dialog, IDC_SHARING), !builtin);
         }
         ASSERT_TRUE(script::click(dialog, IDOK));
       },
@@ -325,24 +329,24 @@ TEST_F(WatermarkDialogTest, DuplicateNameRefused) {
       [&](HWND dialog, HWND page) {
         const int n = count(dialog);
         const int p1 = n - 2;
-        ASSERT_TRUE(script::select_index(dialog, kList, p1));
-        ASSERT_TRUE(script::replace_text(dialog, kName, u"P2"));
+        ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, p1));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_NAME, u"P2"));
         const auto try_action = [&](const char* what, const std::function<void()>& act) {
           SCOPED_TRACE(what);
           platform::clear_message_box_calls();
           act();
           EXPECT_TRUE(box_says(u"Another watermark is named \"P2\"")) << box_texts().size();
-          EXPECT_TRUE(focus_on(dialog, kName));
+          EXPECT_TRUE(focus_on(dialog, IDC_NAME));
           EXPECT_EQ(selected(dialog), p1);
           EXPECT_EQ(record_of(page).wWmkListPos.get(), p1);
           EXPECT_EQ(count(dialog), n);
         };
-        try_action("selection", [&] { (void)script::select_index(dialog, kList, 0); });
-        try_action("new", [&] { (void)script::click(dialog, kNew); });
+        try_action("selection", [&] { (void)script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, 0); });
+        try_action("new", [&] { (void)script::click(dialog, IDC_WATERMARK_NEW); });
         try_action("ok", [&] { (void)script::click(dialog, IDOK); });
         EXPECT_TRUE(IsWindow(dialog));
         // Distinct again: OK goes through and keeps the new name.
-        ASSERT_TRUE(script::replace_text(dialog, kName, u"P1 renamed"));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_NAME, u"P1 renamed"));
         ASSERT_TRUE(script::click(dialog, IDOK));
       },
       [](PageWorkData& w, OEMDEV&) { install(w, true, {}, numbered(u"P", 2)); },
@@ -361,28 +365,28 @@ TEST_F(WatermarkDialogTest, DefaultRestoresBuiltinsWholeOthersKeepNameAndText) {
   run(
       [&](HWND dialog, HWND page) {
         OEMDEV& rec = record_of(page);
-        ASSERT_TRUE(script::select_index(dialog, kList, 0));
+        ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, 0));
         ASSERT_NE(rec.WmkInfo.szKey[0], '\0');
-        ASSERT_TRUE(script::replace_text(dialog, kSize, u"111"));
-        ASSERT_TRUE(script::replace_text(dialog, kAngle, u"-33"));
-        ASSERT_TRUE(script::replace_text(dialog, kText, u"scribbled"));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_WATERMARK_SIZE, u"111"));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_WATERMARK_ANGLE, u"-33"));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_TEXT, u"scribbled"));
         EXPECT_EQ(rec.WmkInfo.wSize.get(), 111);
-        ASSERT_TRUE(script::click(dialog, kDefault));
+        ASSERT_TRUE(script::click(dialog, IDC_DEFAULT));
         EXPECT_EQ(std::memcmp(&rec.WmkInfo, &builtin, sizeof builtin), 0);
-        EXPECT_EQ(script::text(GetDlgItem(dialog, kText)), read_wide_field(builtin.szWmkStr));
+        EXPECT_EQ(script::text(GetDlgItem(dialog, IDC_TEXT)), read_wide_field(builtin.szWmkStr));
 
         const int own = count(dialog) - 1;
-        ASSERT_TRUE(script::select_index(dialog, kList, own));
-        ASSERT_TRUE(script::replace_text(dialog, kSize, u"150"));
-        ASSERT_TRUE(script::set_check(dialog, kRepeat, BST_CHECKED));
-        ASSERT_TRUE(script::click(dialog, kDefault));
+        ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, own));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_WATERMARK_SIZE, u"150"));
+        ASSERT_TRUE(script::set_check(dialog, IDC_REPEAT, BST_CHECKED));
+        ASSERT_TRUE(script::click(dialog, IDC_DEFAULT));
         WMInfo expected = rec.WmkInfo;
         write_wide_field(expected.szWmkTitle, u"");
         write_wide_field(expected.szWmkStr, u"");
         expect_blank(expected);
         EXPECT_EQ(title(rec.WmkInfo), u"P1");
         EXPECT_EQ(read_wide_field(rec.WmkInfo.szWmkStr), u"P1 text");
-        EXPECT_TRUE(focus_on(dialog, kDefault));
+        EXPECT_TRUE(focus_on(dialog, IDC_DEFAULT));
       },
       [&](PageWorkData& w, OEMDEV&) {
         install(w, true, {}, numbered(u"P", 1));
@@ -397,20 +401,20 @@ TEST_F(WatermarkDialogTest, UpAndDownAtTheEnds) {
   run(
       [&](HWND dialog, HWND page) {
         const int n = count(dialog);
-        ASSERT_TRUE(script::select_index(dialog, kList, 0));
-        EXPECT_FALSE(enabled(dialog, kUp));
-        command(dialog, kUp);
+        ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, 0));
+        EXPECT_FALSE(enabled(dialog, IDC_UP));
+        command(dialog, IDC_UP);
         EXPECT_EQ(selected(dialog), 0);
         EXPECT_EQ(record_of(page).wWmkListPos.get(), 0);
-        ASSERT_TRUE(script::select_index(dialog, kList, n - 1));
-        EXPECT_FALSE(enabled(dialog, kDown));
-        command(dialog, kDown);
+        ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, n - 1));
+        EXPECT_FALSE(enabled(dialog, IDC_DOWN));
+        command(dialog, IDC_DOWN);
         EXPECT_EQ(selected(dialog), n - 1);
-        ASSERT_TRUE(script::click(dialog, kUp));
+        ASSERT_TRUE(script::click(dialog, IDC_UP));
         EXPECT_EQ(selected(dialog), n - 2);
         EXPECT_EQ(record_of(page).wWmkListPos.get(), n - 2);
         EXPECT_EQ(title(record_of(page).WmkInfo), u"P2");
-        EXPECT_TRUE(enabled(dialog, kDown));
+        EXPECT_TRUE(enabled(dialog, IDC_DOWN));
         ASSERT_TRUE(script::click(dialog, IDOK));
       },
       [&](PageWorkData& w, OEMDEV&) {
@@ -431,14 +435,14 @@ TEST_F(WatermarkDialogTest, SizeOutOfRangeReportedAtOk) {
   run([&](HWND dialog, HWND page) {
     const uint16_t size = record_of(page).WmkInfo.wSize.get();
     // Pasted whole: typed, "20" on the way would be a size of its own.
-    SetDlgItemTextW(dialog, kSize, u"201");
+    SetDlgItemTextW(dialog, IDC_WATERMARK_SIZE, u"201");
     EXPECT_EQ(record_of(page).WmkInfo.wSize.get(), size);
     ASSERT_TRUE(script::click(dialog, IDOK));
     EXPECT_TRUE(box_says(u"Enter a size between 7 and 200 points.")) << box_texts().size();
     EXPECT_TRUE(IsWindow(dialog));
-    EXPECT_TRUE(focus_on(dialog, kSize));
+    EXPECT_TRUE(focus_on(dialog, IDC_WATERMARK_SIZE));
     ASSERT_TRUE(script::replace_text(dialog, 1443, u"101"));
-    ASSERT_TRUE(script::replace_text(dialog, kSize, u"20"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WATERMARK_SIZE, u"20"));
     platform::clear_message_box_calls();
     ASSERT_TRUE(script::click(dialog, IDOK));
     EXPECT_TRUE(box_says(u"Enter a position between -100 and 100 percent.")) << box_texts().size();
@@ -460,20 +464,20 @@ LRESULT CALLBACK count_preview_draws(HWND dialog, UINT msg, WPARAM wparam, LPARA
 // of them held the dialog for minutes. A value that changes draws it.
 TEST_F(WatermarkDialogTest, RefusedKeystrokesDrawNoPreview) {
   run([&](HWND dialog, HWND page) {
-    ASSERT_TRUE(script::replace_text(dialog, kAngle, u"30"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WATERMARK_ANGLE, u"30"));
     g_preview_draws = 0;
     g_dialog_proc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(count_preview_draws)));
-    ASSERT_TRUE(script::type_text(dialog, kAngle, std::u16string(200, u'a')));
+    ASSERT_TRUE(script::type_text(dialog, IDC_WATERMARK_ANGLE, std::u16string(200, u'a')));
     ASSERT_TRUE(script::type_text(dialog, 1443, u"x?"));
-    EXPECT_EQ(script::text(script::find_control(dialog, kAngle)), u"30");
+    EXPECT_EQ(script::text(script::find_control(dialog, IDC_WATERMARK_ANGLE)), u"30");
     EXPECT_EQ(record_of(page).WmkInfo.nAngle.get(), 30);
     EXPECT_EQ(g_preview_draws, 0);
     // 305 is out of range: the angle stays and nothing is drawn either.
-    ASSERT_TRUE(script::type_text(dialog, kAngle, u"5"));
+    ASSERT_TRUE(script::type_text(dialog, IDC_WATERMARK_ANGLE, u"5"));
     EXPECT_EQ(record_of(page).WmkInfo.nAngle.get(), 30);
     EXPECT_EQ(g_preview_draws, 0);
-    ASSERT_TRUE(script::replace_text(dialog, kAngle, u"45"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WATERMARK_ANGLE, u"45"));
     EXPECT_EQ(record_of(page).WmkInfo.nAngle.get(), 45);
     EXPECT_GE(g_preview_draws, 1);
     SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialog_proc));
@@ -488,10 +492,10 @@ TEST_F(WatermarkDialogTest, CancelRestoresTheWholeRecord) {
   std::vector<std::u16string> order;
   const INT_PTR r = run(
       [&](HWND dialog, HWND page) {
-        ASSERT_TRUE(script::select_index(dialog, kList, 1));
-        ASSERT_TRUE(script::replace_text(dialog, kSize, u"99"));
-        ASSERT_TRUE(script::set_check(dialog, kRepeat, BST_CHECKED));
-        ASSERT_TRUE(script::click(dialog, kNew));
+        ASSERT_TRUE(script::select_index(dialog, IDC_WATERMARK_DIALOG_LIST, 1));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_WATERMARK_SIZE, u"99"));
+        ASSERT_TRUE(script::set_check(dialog, IDC_REPEAT, BST_CHECKED));
+        ASSERT_TRUE(script::click(dialog, IDC_WATERMARK_NEW));
         EXPECT_NE(std::memcmp(&record_of(page), before.data(), before.size()), 0);
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
       },
@@ -520,7 +524,7 @@ TEST_F(WatermarkDialogTest, ThePreviewOpensOnTheSelectedEntry) {
         EXPECT_EQ(info->lf.lfEscapement, 450);
         EXPECT_EQ(info->lf.lfHeight, 60);
         EXPECT_EQ(std::u16string(info->szText), u"TURNED");
-        EXPECT_EQ(script::text(GetDlgItem(dialog, kAngle)), u"45");
+        EXPECT_EQ(script::text(GetDlgItem(dialog, IDC_WATERMARK_ANGLE)), u"45");
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
       },
       [&](PageWorkData& w, OEMDEV& rec) {
@@ -535,14 +539,14 @@ TEST_F(WatermarkDialogTest, ThePreviewOpensOnTheSelectedEntry) {
 // at 7 points and the warning names 7.
 TEST_F(WatermarkDialogTest, UnshowableTextStopsTheSizeSearchAtSeven) {
   run([&](HWND dialog, HWND page) {
-    ASSERT_TRUE(script::replace_text(dialog, kText, u"A\U0010FFFDB"));
-    ASSERT_TRUE(script::replace_text(dialog, kSize, u"12"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_TEXT, u"A\U0010FFFDB"));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_WATERMARK_SIZE, u"12"));
     ASSERT_EQ(record_of(page).WmkInfo.wSize.get(), 12);
     ASSERT_TRUE(script::click(dialog, IDOK));
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_TRUE(box_says(u"it will print at 7 points")) << (box_texts().empty() ? std::string("no box")
                                                                                   : platform::to_utf8(box_texts()[0]));
-    EXPECT_TRUE(focus_on(dialog, kSize));
+    EXPECT_TRUE(focus_on(dialog, IDC_WATERMARK_SIZE));
   });
 }
 

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include "control_ids.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   if (!dialogres.get()) return fail("dialogres does not load");
   HWND dialog = CreateDialogParamW(dialogres.get(), MAKEINTRESOURCEW(111), nullptr, quiet_dialog, 0);
   if (!dialog) return fail("template 111 gives no dialog");
-  HWND control = GetDlgItem(dialog, kWatermarkPreviewControl);
+  HWND control = GetDlgItem(dialog, IDC_WATERMARK_PREVIEW);
   RECT client{};
   if (!control || !GetClientRect(control, &client)) return fail("the dialog has no preview control");
   const int cw = client.right - client.left, ch = client.bottom - client.top;

@@ -1,6 +1,7 @@
 #include "acquisition_dialog.h"
 
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "credential_fields.h"
 #include "device_option_page.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int kAuto = 1851, kPortSource = 1852, kAddressSource = 1855, kAddress = 1857, kDefault = 1032;
 constexpr int kAddressChars = 63;
 constexpr BYTE kFromPort = 0, kFromAddress = 2;
 constexpr WORD kHelpContext = 14000;
@@ -49,26 +49,25 @@ struct AcquisitionDialog : settings_dialog::Base {
 void show_source(HWND dialog, BYTE source) {
   // Any other stored value leaves the radios as the template has them.
   if (source != kFromPort && source != kFromAddress) return;
-  CheckDlgButton(dialog, kPortSource, source == kFromPort ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kAddressSource, source == kFromAddress ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_PORT_SOURCE, source == kFromPort ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_ADDRESS_SOURCE, source == kFromAddress ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void enable_address(HWND dialog, const DevOption& d) {
-  EnableWindow(GetDlgItem(dialog, kAddress), d.CustomAcquisition == kFromAddress ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_ADDRESS), d.CustomAcquisition == kFromAddress ? TRUE : FALSE);
 }
 
 void show_all(HWND dialog, const DevOption& d) {
-  CheckDlgButton(dialog, kAuto, d.AutoAcquisition.get() ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_AUTO, d.AutoAcquisition.get() ? BST_CHECKED : BST_UNCHECKED);
   show_source(dialog, d.CustomAcquisition);
-  SetDlgItemTextW(dialog, kAddress, read_wide_field(d.IPAddress).c_str());
+  SetDlgItemTextW(dialog, IDC_ADDRESS, read_wide_field(d.IPAddress).c_str());
   enable_address(dialog, d);
 }
 
 BYTE checked_source(HWND dialog) {
-  return IsDlgButtonChecked(dialog, kPortSource) == BST_CHECKED ? kFromPort : kFromAddress;
+  return IsDlgButtonChecked(dialog, IDC_PORT_SOURCE) == BST_CHECKED ? kFromPort : kFromAddress;
 }
 
-bool refused(int answer) { return answer == 100 || answer == 101; }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
   const DevOption* d = Sheet_GetDevOption(reinterpret_cast<SheetHandle>(lparam));
@@ -89,16 +88,16 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
                           .stop_icon_tips = false,
                           .opening_pass = false});
   show_all(dialog, *d);
-  edit_rule::SetLimit(dialog, kAddress, kAddressChars);
+  edit_rule::SetLimit(dialog, IDC_ADDRESS, kAddressChars);
   return TRUE;
 }
 
 void on_auto(HWND dialog, DevOption& d) {
   const Le<int16_t> before = d.AutoAcquisition;
-  d.AutoAcquisition.set(IsDlgButtonChecked(dialog, kAuto) == BST_CHECKED ? 1 : 0);
-  if (refused(DoConstraints(0, dialog, nullptr, kAuto, -1))) {
+  d.AutoAcquisition.set(IsDlgButtonChecked(dialog, IDC_AUTO) == BST_CHECKED ? 1 : 0);
+  if (ConstraintsUndo(DoConstraints(0, dialog, nullptr, IDC_AUTO, -1))) {
     d.AutoAcquisition = before;
-    CheckDlgButton(dialog, kAuto, before.get() ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_AUTO, before.get() ? BST_CHECKED : BST_UNCHECKED);
   }
   enable_address(dialog, d);
 }
@@ -106,7 +105,7 @@ void on_auto(HWND dialog, DevOption& d) {
 void on_source(HWND dialog, const AcquisitionDialog& s, DevOption& d, int control) {
   const BYTE before = d.CustomAcquisition;
   d.CustomAcquisition = checked_source(dialog);
-  if (refused(DoConstraints(0, dialog, DeviceOptionPageTooltip(s.sheet), static_cast<WORD>(control), -1))) {
+  if (ConstraintsUndo(DoConstraints(0, dialog, DeviceOptionPageTooltip(s.sheet), static_cast<WORD>(control), -1))) {
     d.CustomAcquisition = before;
     show_source(dialog, before);
   }
@@ -114,18 +113,18 @@ void on_source(HWND dialog, const AcquisitionDialog& s, DevOption& d, int contro
 }
 
 bool on_ok(HWND dialog, DevOption& d) {
-  if (!edit_rule::CheckOnOK(dialog, kAddress, 0, 0, 0, kAddressChars)) return false;
+  if (!edit_rule::CheckOnOK(dialog, IDC_ADDRESS, 0, 0, 0, kAddressChars)) return false;
   // The field's last unit stays a terminator.
-  const std::u16string typed = ReadEditText(dialog, kAddress, kAddressChars - 1);
+  const std::u16string typed = ReadEditText(dialog, IDC_ADDRESS, kAddressChars - 1);
   if (d.CustomAcquisition == kFromAddress) {
     write_wide_field(d.IPAddress, typed);
     if (typed.empty()) {
       MsgStrBox(dialog, 1, 3, 150, MB_OK | MB_ICONWARNING, 0, 0);
-      SetFocusDlgItem(dialog, kAddress);
+      SetFocusDlgItem(dialog, IDC_ADDRESS);
       return false;
     }
   }
-  d.AutoAcquisition.set(IsDlgButtonChecked(dialog, kAuto) == BST_CHECKED ? 1 : 0);
+  d.AutoAcquisition.set(IsDlgButtonChecked(dialog, IDC_AUTO) == BST_CHECKED ? 1 : 0);
   d.CustomAcquisition = checked_source(dialog);
   write_wide_field(d.IPAddress, typed);
   return true;
@@ -138,7 +137,7 @@ void on_cancel(const AcquisitionDialog& s, DevOption& d) {
 }
 
 void on_default(HWND dialog, const AcquisitionDialog& s, DevOption& d) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   const DevOption def = ReadDefaultDevOption(Sheet_GetPrinter(s.sheet));
   d.AutoAcquisition = def.AutoAcquisition;
   d.CustomAcquisition = def.CustomAcquisition;
@@ -152,21 +151,21 @@ void on_command(HWND dialog, AcquisitionDialog& s, int id, int code) {
   DevOption* d = Sheet_GetDevOption(s.sheet);
   if (!d) return;
   switch (id) {
-    case kAuto:
+    case IDC_AUTO:
       if (code == BN_CLICKED) on_auto(dialog, *d);
       return;
-    case kPortSource:
-    case kAddressSource:
+    case IDC_PORT_SOURCE:
+    case IDC_ADDRESS_SOURCE:
       if (code == BN_CLICKED) on_source(dialog, s, *d, id);
       return;
-    case kAddress:
-      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, kAddress, kAddressChars);
+    case IDC_ADDRESS:
+      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, IDC_ADDRESS, kAddressChars);
       return;
     default:
       // The device options are no sheet record: Cancel puts back what the
       // dialog found as it opened.
       settings_dialog::Tail(
-          dialog, id, code, kDefault, kHelpContext, [&] { on_default(dialog, s, *d); },
+          dialog, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s, *d); },
           [&] { return on_ok(dialog, *d); }, [&] { on_cancel(s, *d); });
       return;
   }

@@ -2,6 +2,8 @@
 // sizes, zoom, orientation, tray and media type, copies and collate, job
 // offset, output method and the paper options.
 #include "basic_page.h"
+#include "constraint_engine.h"
+#include "control_ids.h"
 #include "layout_page.h"
 #include "page_state.h"
 
@@ -58,17 +60,7 @@ namespace {
 
 constexpr int kPageId = 100;
 
-constexpr int kPortrait = 1020, kLandscape = 1023, kOrientationPicture = 1211;
-constexpr int kPaper = 1000, kOutPaper = 1040, kOutPaperPicture = 1141;
-constexpr int kZoomGroup = 1178, kZoomAuto = 1227, kZoomManual = 1228, kZoomEdit = 1033, kZoomSpin = 1206;
-constexpr int kTray = 1006, kMediaLabel = 1005, kMedia = 1003, kAutoPaperSetting = 1898, kPaperSetting = 1287;
-constexpr int kMediaInfo = 1108;
-constexpr int kOutputMethod = 1138, kUserSetting = 1285, kAuthentication = 2170, kAuthenticationIcon = 2504;
-constexpr int kCopies = 1011, kCopiesSpin = 1012, kCopiesRange = 1126;
-constexpr int kCollate = 1014, kCollatePicture = 1203;
-constexpr int kJobOffset = 1018, kJobOffsetPicture = 1145;
-constexpr int kPaperOption1 = 1193, kPaperOption2 = 1194, kFullBleed = 2500;
-constexpr int kDefaultButton = 1032;
+constexpr int kPaperOption2 = 1194, kFullBleed = 2500;
 
 constexpr int kPaperDialog = 130, kUserSettingDialog = 131, kCustomPaperDialog = 151, kAutoPaperDialog = 164;
 constexpr int kAuthenticationDialog = 2171;
@@ -144,12 +136,6 @@ class Filling {
   BasicPageState* state_;
 };
 
-const ModelInfo& model() {
-  static const ModelInfo empty{};
-  const ModelInfo* m = uiproc_model_info();
-  return m ? *m : empty;
-}
-
 OEMDEV* record_of(HWND page) { return Sheet_GetOEMDev(page_sheet(page)); }
 PageWorkData* work_of(HWND page) { return Sheet_GetWorkData(page_sheet(page)); }
 
@@ -160,7 +146,6 @@ using page_controls::row_at;
 using page_controls::selected_row;
 using page_controls::select_value;
 
-void enable_if_visible(HWND page, int id, bool on) { EnableWindowIfVisible(GetDlgItem(page, id), on); }
 void invalidate(HWND page, int id) {
   if (HWND w = GetDlgItem(page, id)) InvalidateRect(w, nullptr, FALSE);
 }
@@ -205,7 +190,7 @@ int32_t selected_paper(HWND page, int id) {
 }
 
 void fill_papers(HWND page) {
-  SendDlgItemMessageW(page, kPaper, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, IDC_PAPER, CB_RESETCONTENT, 0, 0);
   const auto in = in_list(page);
   int user_at = -1;
   for (size_t i = 0; i < in.size(); ++i) {
@@ -213,17 +198,17 @@ void fill_papers(HWND page) {
       user_at = static_cast<int>(i);
       continue;
     }
-    add_item(page, kPaper, platform::from_fixed(std::span<const char16_t>(in[i].item.szDisplay)), &in[i].item.head);
+    add_item(page, IDC_PAPER, platform::from_fixed(std::span<const char16_t>(in[i].item.szDisplay)), &in[i].item.head);
   }
   // The user size comes last, from the model's paper row at the same place.
   if (user_at >= 0) {
-    const auto papers = table_rows(model().pPaperInfo.get());
+    const auto papers = table_rows(uiproc_model().pPaperInfo.get());
     if (static_cast<size_t>(user_at) < papers.size()) {
       const PaperInfo& row = papers[static_cast<size_t>(user_at)];
-      add_item(page, kPaper, platform::from_fixed(std::span<const char16_t>(row.szDisplay)), &row.head);
+      add_item(page, IDC_PAPER, platform::from_fixed(std::span<const char16_t>(row.szDisplay)), &row.head);
     }
   }
-  SendDlgItemMessageW(page, kOutPaper, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, IDC_OUT_PAPER, CB_RESETCONTENT, 0, 0);
   const auto out = out_list(page);
   const PaperListRow* user = nullptr;
   for (const PaperListRow& row : out) {
@@ -231,9 +216,11 @@ void fill_papers(HWND page) {
       user = &row;
       continue;
     }
-    add_item(page, kOutPaper, platform::from_fixed(std::span<const char16_t>(row.item.szDisplay)), &row.item.head);
+    add_item(page, IDC_OUT_PAPER, platform::from_fixed(std::span<const char16_t>(row.item.szDisplay)), &row.item.head);
   }
-  if (user) add_item(page, kOutPaper, platform::from_fixed(std::span<const char16_t>(user->item.szDisplay)), &user->item.head);
+  if (user)
+    add_item(page, IDC_OUT_PAPER, platform::from_fixed(std::span<const char16_t>(user->item.szDisplay)),
+             &user->item.head);
 }
 
 // The server size of a server form or a user paper; other ids leave it.
@@ -266,11 +253,11 @@ bool has_item(HWND page, int id, int32_t value) {
 void show_papers(HWND page, OEMDEV& r) {
   const OEMDEV* defaults = Sheet_GetDefaultOEMDev(page_sheet(page));
   // A stored paper no list holds falls back to the default record's.
-  if (!has_item(page, kPaper, r.nPaperSize.get()) && defaults) r.nPaperSize = defaults->nPaperSize;
+  if (!has_item(page, IDC_PAPER, r.nPaperSize.get()) && defaults) r.nPaperSize = defaults->nPaperSize;
   set_server_size(page, r, r.nPaperSize.get());
-  select_value(page, kPaper, r.nPaperSize.get());
-  if (!has_item(page, kOutPaper, r.nOutPaperSize.get()) && defaults) r.nOutPaperSize = defaults->nOutPaperSize;
-  select_value(page, kOutPaper, r.nOutPaperSize.get());
+  select_value(page, IDC_PAPER, r.nPaperSize.get());
+  if (!has_item(page, IDC_OUT_PAPER, r.nOutPaperSize.get()) && defaults) r.nOutPaperSize = defaults->nOutPaperSize;
+  select_value(page, IDC_OUT_PAPER, r.nOutPaperSize.get());
 }
 
 void update_dimensions(HWND page, OEMDEV& r) {
@@ -317,7 +304,7 @@ void update_dimensions(HWND page, OEMDEV& r) {
 
 bool store_paper(HWND page, OEMDEV& r) {
   const auto in = in_list(page);
-  const int32_t a = selected_paper(page, kPaper);
+  const int32_t a = selected_paper(page, IDC_PAPER);
   if (in.empty() || a < 0) return false;
   const SheetHandle sheet = page_sheet(page);
   if (a == kPaperUserSize) {
@@ -346,7 +333,7 @@ bool store_paper(HWND page, OEMDEV& r) {
 }
 
 bool store_out_paper(HWND page, OEMDEV& r) {
-  const int32_t a = selected_paper(page, kOutPaper);
+  const int32_t a = selected_paper(page, IDC_OUT_PAPER);
   if (a >= 0) r.nOutPaperSize.set(static_cast<int16_t>(a));
   update_dimensions(page, r);
   return true;
@@ -356,10 +343,10 @@ bool store_out_paper(HWND page, OEMDEV& r) {
 
 void show_zoom(HWND page, const OEMDEV& r) {
   const Filling filling(page);
-  check(page, kZoomAuto, r.bScaleAuto != 0);
-  check(page, kZoomManual, r.bScaleAuto == 0);
-  SetDlgItemInt(page, kZoomEdit, static_cast<UINT>(r.nScale.get()), TRUE);
-  SendDlgItemMessageW(page, kZoomSpin, UDM_SETPOS32, 0, r.nScale.get());
+  check(page, IDC_ZOOM_AUTO, r.bScaleAuto != 0);
+  check(page, IDC_ZOOM_MANUAL, r.bScaleAuto == 0);
+  SetDlgItemInt(page, IDC_ZOOM_EDIT, static_cast<UINT>(r.nScale.get()), TRUE);
+  SendDlgItemMessageW(page, IDC_ZOOM_SPIN, UDM_SETPOS32, 0, r.nScale.get());
 }
 
 bool validating(HWND page) {
@@ -368,8 +355,8 @@ bool validating(HWND page) {
 }
 
 bool store_zoom(HWND page, OEMDEV& r) {
-  const ModelInfo& m = model();
-  const UINT value = GetDlgItemInt(page, kZoomEdit, nullptr, FALSE);
+  const ModelInfo& m = uiproc_model();
+  const UINT value = GetDlgItemInt(page, IDC_ZOOM_EDIT, nullptr, FALSE);
   if (validating(page) && (static_cast<int64_t>(value) < m.nZoomMin || static_cast<int64_t>(value) > m.nZoomMax)) {
     MsgStrBox(page, 1, 2, 10, MB_OK | MB_ICONWARNING, m.nZoomMin, m.nZoomMax);
     return false;
@@ -382,13 +369,13 @@ void show_fitted_zoom(HWND page, const OEMDEV& r, bool only_when_different) {
   if (!r.bScaleAuto) return;
   const int fit = CalcFitToPaperZoom(uiproc_model_info(), r);
   if (fit <= 0) return;
-  if (only_when_different && fit == static_cast<int>(GetDlgItemInt(page, kZoomEdit, nullptr, TRUE))) return;
-  SetDlgItemInt(page, kZoomEdit, static_cast<UINT>(fit), TRUE);
+  if (only_when_different && fit == static_cast<int>(GetDlgItemInt(page, IDC_ZOOM_EDIT, nullptr, TRUE))) return;
+  SetDlgItemInt(page, IDC_ZOOM_EDIT, static_cast<UINT>(fit), TRUE);
 }
 
 // ---- trays and media --------------------------------------------------------
 
-bool per_tray_media() { return model().fsPaperSourceTraySetting && !model().fsMediaTypeDetail; }
+bool per_tray_media() { return uiproc_model().fsPaperSourceTraySetting && !uiproc_model().fsMediaTypeDetail; }
 
 void write_tray_entry(OEMDEV& r) {
   const int i = GetTrayInfoIndex(r.nDefaultSource.get(), r);
@@ -399,19 +386,19 @@ void show_media(HWND page, const OEMDEV& r) {
   const int32_t tray = r.nDefaultSource.get();
   const int i = GetTrayInfoIndex(tray, r);
   if (per_tray_media() && tray != kTrayAuto && i >= 0 && i <= 9)
-    select_value(page, kMedia, r.PTInfoEach[i].nPaperType2.get());
+    select_value(page, IDC_TYPE, r.PTInfoEach[i].nPaperType2.get());
   else
-    select_value(page, kMedia, r.nMediaType.get());
+    select_value(page, IDC_TYPE, r.nMediaType.get());
 }
 
 bool store_tray(HWND page, OEMDEV& r) {
-  const OptionHead* row = selected_row(page, kTray);
+  const OptionHead* row = selected_row(page, IDC_TRAY);
   if (!row) return false;
   r.nDefaultSource.set(static_cast<int16_t>(row->nValue));
   const SheetHandle sheet = page_sheet(page);
   if (DEVMODEW* dm = Sheet_GetPublicDM(sheet)) dm->dmDefaultSource = static_cast<SHORT>(row->nValue);
   char16_t text[64] = {};
-  SendDlgItemMessageW(page, kTray, CB_GETLBTEXT, SendDlgItemMessageW(page, kTray, CB_GETCURSEL, 0, 0),
+  SendDlgItemMessageW(page, IDC_TRAY, CB_GETLBTEXT, SendDlgItemMessageW(page, IDC_TRAY, CB_GETCURSEL, 0, 0),
                       reinterpret_cast<LPARAM>(text));
   UpdateCoreOptItemByParam(sheet, DMPUB_DEFSOURCE, text);
   return true;
@@ -422,21 +409,21 @@ bool store_tray(HWND page, OEMDEV& r) {
 bool ohp_interleave_accepts(HWND page, OEMDEV& r);
 
 bool store_media(HWND page, OEMDEV& r) {
-  const OptionHead* row = selected_row(page, kMedia);
+  const OptionHead* row = selected_row(page, IDC_TYPE);
   if (!row) return false;
   const int16_t kept = r.nMediaType.get();
-  if (!model().fsMediaTypeDetail) r.nMediaType.set(static_cast<int16_t>(row->nValue));
+  if (!uiproc_model().fsMediaTypeDetail) r.nMediaType.set(static_cast<int16_t>(row->nValue));
   if (per_tray_media()) write_tray_entry(r);
   if (r.nMediaType.get() != kept && !ohp_interleave_accepts(page, r)) {
     r.nMediaType.set(kept);
     if (per_tray_media()) write_tray_entry(r);
-    select_value(page, kMedia, kept);
+    select_value(page, IDC_TYPE, kept);
     return false;
   }
   const SheetHandle sheet = page_sheet(page);
   if (DEVMODEW* dm = Sheet_GetPublicDM(sheet)) dm->dmMediaType = static_cast<DWORD>(r.nMediaType.get());
   char16_t text[64] = {};
-  SendDlgItemMessageW(page, kMedia, CB_GETLBTEXT, SendDlgItemMessageW(page, kMedia, CB_GETCURSEL, 0, 0),
+  SendDlgItemMessageW(page, IDC_TYPE, CB_GETLBTEXT, SendDlgItemMessageW(page, IDC_TYPE, CB_GETCURSEL, 0, 0),
                       reinterpret_cast<LPARAM>(text));
   UpdateCoreOptItemByParam(sheet, DMPUB_MEDIATYPE, text);
   return true;
@@ -456,13 +443,13 @@ void publish_copies(HWND page, const OEMDEV& r) {
 
 void show_copies(HWND page, const OEMDEV& r) {
   const Filling filling(page);
-  SetDlgItemInt(page, kCopies, r.nCopies.get(), FALSE);
-  SendDlgItemMessageW(page, kCopiesSpin, UDM_SETPOS32, 0, r.nCopies.get());
+  SetDlgItemInt(page, IDC_COPIES, r.nCopies.get(), FALSE);
+  SendDlgItemMessageW(page, IDC_COPIES_SPIN, UDM_SETPOS32, 0, r.nCopies.get());
 }
 
 bool store_copies(HWND page, OEMDEV& r) {
-  const ModelInfo& m = model();
-  const int value = static_cast<int>(GetDlgItemInt(page, kCopies, nullptr, TRUE));
+  const ModelInfo& m = uiproc_model();
+  const int value = static_cast<int>(GetDlgItemInt(page, IDC_COPIES, nullptr, TRUE));
   if (validating(page) && (value < m.nCopiesMin || value > m.nCopiesMax)) {
     MsgStrBox(page, 1, 2, 11, MB_OK | MB_ICONWARNING, m.nCopiesMin, m.nCopiesMax);
     return false;
@@ -470,7 +457,7 @@ bool store_copies(HWND page, OEMDEV& r) {
   // The spin clamps the typed number to the range; out of range it is the
   // edit's own value that counts for the question below.
   const uint16_t kept = r.nCopies.get();
-  const LRESULT pos = SendDlgItemMessageW(page, kCopiesSpin, UDM_GETPOS32, 0, 0);
+  const LRESULT pos = SendDlgItemMessageW(page, IDC_COPIES_SPIN, UDM_GETPOS32, 0, 0);
   r.nCopies.set(static_cast<uint16_t>(pos));
   if (r.nCopies.get() != kept && !ohp_interleave_accepts(page, r)) {
     r.nCopies.set(kept);
@@ -483,10 +470,10 @@ bool store_copies(HWND page, OEMDEV& r) {
 
 bool store_collate(HWND page, OEMDEV& r) {
   const BYTE kept = r.bCollate;
-  r.bCollate = checked(page, kCollate) ? 1 : 0;
+  r.bCollate = checked(page, IDC_COLLATE) ? 1 : 0;
   if (r.bCollate != kept && !ohp_interleave_accepts(page, r)) {
     r.bCollate = kept;
-    check(page, kCollate, kept != 0);
+    check(page, IDC_COLLATE, kept != 0);
     return false;
   }
   publish_copies(page, r);
@@ -494,7 +481,7 @@ bool store_collate(HWND page, OEMDEV& r) {
 }
 
 bool store_orientation(HWND page, OEMDEV& r) {
-  r.nOrientation = checked(page, kPortrait) ? 1 : 2;
+  r.nOrientation = checked(page, IDC_PORTRAIT) ? 1 : 2;
   const SheetHandle sheet = page_sheet(page);
   if (DEVMODEW* dm = Sheet_GetPublicDM(sheet)) dm->dmOrientation = r.nOrientation;
   UpdateCoreOptItemByParam(sheet, DMPUB_ORIENTATION, r.nOrientation == 1 ? u"Portrait" : u"Landscape");
@@ -502,15 +489,15 @@ bool store_orientation(HWND page, OEMDEV& r) {
 }
 
 bool store_output_method(HWND page, OEMDEV& r) {
-  const OptionHead* row = selected_row(page, kOutputMethod);
+  const OptionHead* row = selected_row(page, IDC_OUTPUT_METHOD);
   if (!row) return false;
   r.nOutputMethod = static_cast<BYTE>(row->nValue);
   return true;
 }
 
 void show_orientation(HWND page, const OEMDEV& r) {
-  check(page, kPortrait, r.nOrientation == 1);
-  check(page, kLandscape, r.nOrientation != 1);
+  check(page, IDC_PORTRAIT, r.nOrientation == 1);
+  check(page, IDC_LANDSCAPE, r.nOrientation != 1);
 }
 
 // ---- the enable-state pass ----------------------------------------------------
@@ -519,31 +506,31 @@ void enable_pass(HWND page) {
   const SheetHandle sheet = page_sheet(page);
   const OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;
-  const ModelInfo& m = model();
-  enable_if_visible(page, kZoomEdit, r->bScaleAuto == 0);
-  enable_if_visible(page, kZoomSpin, r->bScaleAuto == 0);
+  const ModelInfo& m = uiproc_model();
+  EnableDlgItemIfVisible(page, IDC_ZOOM_EDIT, r->bScaleAuto == 0);
+  EnableDlgItemIfVisible(page, IDC_ZOOM_SPIN, r->bScaleAuto == 0);
   if (m.fsPaperSourceTraySetting) {
-    const int media = m.fsMediaTypeDetail ? kAutoPaperSetting : kMedia;
+    const int media = m.fsMediaTypeDetail ? IDC_AUTO_PAPER_SETTING : IDC_TYPE;
     const bool automatic = r->nDefaultSource.get() == kTrayAuto;
-    ShowWindow(GetDlgItem(page, kMediaInfo), automatic ? SW_HIDE : SW_SHOW);
+    ShowWindow(GetDlgItem(page, IDC_MEDIA_INFO), automatic ? SW_HIDE : SW_SHOW);
     if (automatic)
-      enable_if_visible(page, media, true);
+      EnableDlgItemIfVisible(page, media, true);
     else if (HWND w = GetDlgItem(page, media))
       EnableWindow(w, FALSE);
   }
   ShowDevWebButton(page, sheet);
   if (!m.fsUserAuthentication && !m.fsAccountTrackSetting) {
-    ShowWindow(GetDlgItem(page, kAuthenticationIcon), SW_HIDE);
-    ShowWindow(GetDlgItem(page, kAuthentication), SW_HIDE);
+    ShowWindow(GetDlgItem(page, IDC_AUTHENTICATION_ICON), SW_HIDE);
+    ShowWindow(GetDlgItem(page, IDC_AUTHENTICATION), SW_HIDE);
   }
-  enable_if_visible(page, kAuthentication, true);
+  EnableDlgItemIfVisible(page, IDC_AUTHENTICATION, true);
   if (m.fsJobRetention) {
     bool locked = false;
     if (const ConstraintItemTable* table = uiproc_tables().constraint_items.get()) {
-      const int at = FindConstraintItem(*table, kOutputMethod);
+      const int at = FindConstraintItem(*table, IDC_OUTPUT_METHOD);
       locked = at >= 0 && (*table)[static_cast<size_t>(at)].bLocked;
     }
-    enable_if_visible(page, kOutputMethod, !locked);
+    EnableDlgItemIfVisible(page, IDC_OUTPUT_METHOD, !locked);
   }
   if (!Sheet_CanEditDocument(sheet)) Page_DisableList(page, kReadOnly);
 }
@@ -551,7 +538,7 @@ void enable_pass(HWND page) {
 // ---- the transparency question ----------------------------------------------
 
 bool is_ohp_medium(int16_t media) {
-  for (const OptionTextItem& row : table_rows(model().pMediaType.get())) {
+  for (const OptionTextItem& row : table_rows(uiproc_model().pMediaType.get())) {
     if (row.head.nValue != media) continue;
     const std::string_view keyword(row.head.szKeyword, strnlen(row.head.szKeyword, sizeof row.head.szKeyword));
     if (platform::iequals_ascii(keyword, "OHP") || platform::iequals_ascii(keyword, "OHP2")) return true;
@@ -560,7 +547,7 @@ bool is_ohp_medium(int16_t media) {
 }
 
 bool ohp_interleave_accepts(HWND page, OEMDEV& r) {
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   if (!m.fsOHP_Interleave || !m.fsOHPPrint || !r.bOHP) return true;
   const int16_t media = GetTrayMediaType(uiproc_model_info(), r.nDefaultSource.get(), r);
   if (!is_ohp_medium(media) || r.bCollate || r.nCopies.get() <= 1) return true;
@@ -574,7 +561,7 @@ bool ohp_interleave_accepts(HWND page, OEMDEV& r) {
 // ---- activation -------------------------------------------------------------
 
 void fill_output_methods(HWND page) {
-  SendDlgItemMessageW(page, kOutputMethod, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, IDC_OUTPUT_METHOD, CB_RESETCONTENT, 0, 0);
   for (size_t i = 0; i < std::size(kOutputMethods); ++i) {
     OptionItem& row = g_output_rows[i];
     row = {};
@@ -590,8 +577,8 @@ void fill_output_methods(HWND page) {
         row.head.wIconId = model_row.head.wIconId;
       }
     const std::u16string text(platform::from_fixed(std::span<const char16_t>(row.szDisplay)));
-    SendDlgItemMessageW(page, kOutputMethod, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text.c_str()));
-    SendDlgItemMessageW(page, kOutputMethod, CB_SETITEMDATA, i, reinterpret_cast<LPARAM>(&row.head));
+    SendDlgItemMessageW(page, IDC_OUTPUT_METHOD, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text.c_str()));
+    SendDlgItemMessageW(page, IDC_OUTPUT_METHOD, CB_SETITEMDATA, i, reinterpret_cast<LPARAM>(&row.head));
   }
 }
 
@@ -620,23 +607,23 @@ void refresh(HWND page, bool focus_tab) {
   if (!r) return;
   if (per_tray_media()) write_tray_entry(*r);
   fill_papers(page);
-  fill_rows(page, kTray, model().pInTray.get());
-  fill_rows(page, kMedia, model().pMediaType.get());
+  fill_rows(page, IDC_TRAY, uiproc_model().pInTray.get());
+  fill_rows(page, IDC_TYPE, uiproc_model().pMediaType.get());
   fill_output_methods(page);
   show_papers(page, *r);
   show_zoom(page, *r);
   show_orientation(page, *r);
-  select_value(page, kTray, r->nDefaultSource.get());
+  select_value(page, IDC_TRAY, r->nDefaultSource.get());
   show_media(page, *r);
   show_copies(page, *r);
-  check(page, kCollate, r->bCollate != 0);
-  check(page, kJobOffset, r->bJobOffset != 0);
-  select_value(page, kOutputMethod, r->nOutputMethod);
-  check(page, kPaperOption1, r->bPaperOption1 != 0);
+  check(page, IDC_COLLATE, r->bCollate != 0);
+  check(page, IDC_JOB_OFFSET, r->bJobOffset != 0);
+  select_value(page, IDC_OUTPUT_METHOD, r->nOutputMethod);
+  check(page, IDC_PAPER_OPTION1, r->bPaperOption1 != 0);
   check(page, kPaperOption2, r->bPaperOption2 != 0);
   check(page, kFullBleed, r->nFullBleed.get() != 0);
-  enable_if_visible(page, kZoomEdit, r->bScaleAuto == 0);
-  enable_if_visible(page, kZoomSpin, r->bScaleAuto == 0);
+  EnableDlgItemIfVisible(page, IDC_ZOOM_EDIT, r->bScaleAuto == 0);
+  EnableDlgItemIfVisible(page, IDC_ZOOM_SPIN, r->bScaleAuto == 0);
   run_normalisers(page, true);
   enable_pass(page);
 }
@@ -645,20 +632,21 @@ void refresh(HWND page, bool focus_tab) {
 
 void init(HWND page, SheetHandle) {
   const Filling filling(page);
-  const ModelInfo& m = model();
-  SendDlgItemMessageW(page, kZoomEdit, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(m.nZoomMin, m.nZoomMax)), 0);
-  SendDlgItemMessageW(page, kZoomSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, kZoomEdit)), 0);
-  SendDlgItemMessageW(page, kZoomSpin, UDM_SETRANGE32, static_cast<WPARAM>(m.nZoomMin), m.nZoomMax);
-  char16_t caption[49] = {};
-  GetDlgItemTextW(page, kZoomGroup, caption, static_cast<int>(std::size(caption)));
-  if (auto text = platform::format(std::u16string_view(caption), m.nZoomMin, m.nZoomMax))
-    SetDlgItemTextW(page, kZoomGroup, text->c_str());
-
-  SendDlgItemMessageW(page, kCopies, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(m.nCopiesMin, m.nCopiesMax)),
+  const ModelInfo& m = uiproc_model();
+  SendDlgItemMessageW(page, IDC_ZOOM_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(m.nZoomMin, m.nZoomMax)),
                       0);
-  if (SendDlgItemMessageW(page, kCopiesSpin, UDM_GETBASE, 0, 0) != 10)
-    SendDlgItemMessageW(page, kCopiesSpin, UDM_SETBASE, 10, 0);
-  SendDlgItemMessageW(page, kCopiesSpin, UDM_SETRANGE32, static_cast<WPARAM>(m.nCopiesMin), m.nCopiesMax);
+  SendDlgItemMessageW(page, IDC_ZOOM_SPIN, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_ZOOM_EDIT)), 0);
+  SendDlgItemMessageW(page, IDC_ZOOM_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(m.nZoomMin), m.nZoomMax);
+  char16_t caption[49] = {};
+  GetDlgItemTextW(page, IDC_ZOOM_GROUP, caption, static_cast<int>(std::size(caption)));
+  if (auto text = platform::format(std::u16string_view(caption), m.nZoomMin, m.nZoomMax))
+    SetDlgItemTextW(page, IDC_ZOOM_GROUP, text->c_str());
+
+  SendDlgItemMessageW(page, IDC_COPIES, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(m.nCopiesMin, m.nCopiesMax)),
+                      0);
+  if (SendDlgItemMessageW(page, IDC_COPIES_SPIN, UDM_GETBASE, 0, 0) != 10)
+    SendDlgItemMessageW(page, IDC_COPIES_SPIN, UDM_SETBASE, 10, 0);
+  SendDlgItemMessageW(page, IDC_COPIES_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(m.nCopiesMin), m.nCopiesMax);
   for (const DispStringItem& row : ui_text::Property_1) {
     if (row.nCtrlId[0] != -1 || std::strncmp(row.szKeyword, "CopiesRange", 11) != 0) continue;
     std::u16string format(platform::from_fixed(std::span<const char16_t>(row.szText)));
@@ -666,15 +654,15 @@ void init(HWND page, SheetHandle) {
     // The text is model data: only a format that takes the two numbers is used.
     if (auto text = platform::format(std::u16string_view(format), static_cast<int>(m.nCopiesMin),
                                      static_cast<int>(m.nCopiesMax)))
-      SetDlgItemTextW(page, kCopiesRange, text->c_str());
+      SetDlgItemTextW(page, IDC_COPIES_RANGE, text->c_str());
   }
   if (m.fsMediaTypeDetail) {
-    ShowWindow(GetDlgItem(page, kMediaLabel), SW_HIDE);
-    ShowWindow(GetDlgItem(page, kMedia), SW_HIDE);
+    ShowWindow(GetDlgItem(page, IDC_MEDIA_LABEL), SW_HIDE);
+    ShowWindow(GetDlgItem(page, IDC_TYPE), SW_HIDE);
   } else {
-    ShowWindow(GetDlgItem(page, kAutoPaperSetting), SW_HIDE);
+    ShowWindow(GetDlgItem(page, IDC_AUTO_PAPER_SETTING), SW_HIDE);
   }
-  if (!m.fsPaperSourceTraySetting && !m.fsMediaTypeDetail) ShowWindow(GetDlgItem(page, kMediaInfo), SW_HIDE);
+  if (!m.fsPaperSourceTraySetting && !m.fsMediaTypeDetail) ShowWindow(GetDlgItem(page, IDC_MEDIA_INFO), SW_HIDE);
 }
 
 // ---- change handlers ----------------------------------------------------------
@@ -685,7 +673,6 @@ ChangeOptions change_options() {
   return options;
 }
 
-bool refused(int result) { return static_cast<unsigned>(result - 100) < 2; }
 
 void change_orientation(HWND page, int clicked) {
   OEMDEV* r = record_of(page);
@@ -711,7 +698,7 @@ void change_orientation(HWND page, int clicked) {
   options.on_changed = [page] { run_normalisers(page, false); };
   options.enable_pass = [](HWND p) {
     enable_pass(p);
-    invalidate(p, kOrientationPicture);
+    invalidate(p, IDC_ORIENTATION_PICTURE);
   };
   RunChangeCycle(page, kPageId, static_cast<WORD>(clicked), field, options);
 }
@@ -729,7 +716,7 @@ void change_tray(HWND page) {
                             const int i = GetTrayInfoIndex(tray, *r);
                             if (per_tray_media() && tray != kTrayAuto && i >= 0 && i <= 9) {
                               r->nMediaType = r->PTInfoEach[i].nPaperType2;
-                              select_value(page, kMedia, r->nMediaType.get());
+                              select_value(page, IDC_TYPE, r->nMediaType.get());
                             }
                             return true;
                           },
@@ -739,7 +726,7 @@ void change_tray(HWND page) {
                             // refresh would otherwise write the refused tray's medium into the old
                             // tray's entry.
                             r->nMediaType.set(kept_media);
-                            select_value(page, kTray, static_cast<int32_t>(old));
+                            select_value(page, IDC_TRAY, static_cast<int32_t>(old));
                             store_tray(page, *r);
                             show_media(page, *r);
                           }};
@@ -755,7 +742,7 @@ void change_tray(HWND page) {
     }
     enable_pass(p);
   };
-  RunChangeCycle(page, kPageId, kTray, field, options);
+  RunChangeCycle(page, kPageId, IDC_TRAY, field, options);
 }
 
 // A store through the change cycle (a failing store ends the handler).
@@ -783,11 +770,11 @@ void change_copies(HWND page) {
                             show_copies(page, *r);
                             publish_copies(page, *r);
                           }};
-  const ChangeOutcome done = Page_StoreAndCheck(page, kPageId, kCopies, field, change_options());
+  const ChangeOutcome done = Page_StoreAndCheck(page, kPageId, IDC_COPIES, field, change_options());
   if (!done.stored) return;
   // Declined: the focus stays on the number.
   if (done.result == kConstraintsDeclined) {
-    Page_RefuseLeave(page, kCopies);
+    Page_RefuseLeave(page, IDC_COPIES);
     return;
   }
   Page_EndChange(page, kPageId, done.changed, change_options());
@@ -825,9 +812,9 @@ void change_output_method(HWND page) {
                           [page, r] { return store_output_method(page, *r); },
                           [page, r](int64_t old) {
                             r->nOutputMethod = static_cast<BYTE>(old);
-                            select_value(page, kOutputMethod, r->nOutputMethod);
+                            select_value(page, IDC_OUTPUT_METHOD, r->nOutputMethod);
                           }};
-  if (!Page_StoreAndCheck(page, kPageId, kOutputMethod, field, change_options()).stored) return;
+  if (!Page_StoreAndCheck(page, kPageId, IDC_OUTPUT_METHOD, field, change_options()).stored) return;
   hint_panel::DispHintControl(page, page_sheet(page), kPageId);
   if (r->nOutputMethod == kSecuredJob) {
     if (!secure_password_stored(page, *r) && enter_toggle_allows(page, &BasicPageState::enter_output_method)) {
@@ -839,7 +826,7 @@ void change_output_method(HWND page) {
         Page_MarkChanged(page, true);
       } else {
         r->nOutputMethod = kept;
-        select_value(page, kOutputMethod, kept);
+        select_value(page, IDC_OUTPUT_METHOD, kept);
       }
     }
   }
@@ -850,7 +837,7 @@ void change_paper(HWND page, bool output) {
   OEMDEV* r = record_of(page);
   PageWorkData* w = work_of(page);
   if (!r) return;
-  const int id = output ? kOutPaper : kPaper;
+  const int id = output ? IDC_OUT_PAPER : IDC_PAPER;
   Le<int16_t>& field = output ? r->nOutPaperSize : r->nPaperSize;
   ShortSize& mm = output ? r->sizOutUserDefPaperMM : r->sizInUserDefPaperMM;
   DwordSize& in = output ? r->sizOutUserDefPaperIN : r->sizInUserDefPaperIN;
@@ -874,7 +861,8 @@ void change_paper(HWND page, bool output) {
   bool skip_check = false;
   if (c == kPaperUserSize) {
     const PaperListRow* entry = find_paper(output ? out_list(page) : in_list(page), kPaperUserSize);
-    if (entry && entry->item.head.dwFlags && Page_ConstraintPass(page, kPageId, static_cast<WORD>(id)) == 101) {
+    if (entry && entry->item.head.dwFlags &&
+        Page_ConstraintPass(page, kPageId, static_cast<WORD>(id)) == kConstraintsRefused) {
       restore();
       select_value(page, id, kept);
       skip_check = true;
@@ -903,7 +891,7 @@ void change_paper(HWND page, bool output) {
       }
     }
     const int result = Page_ConstraintPass(page, kPageId, static_cast<WORD>(id));
-    if (refused(result)) {
+    if (ConstraintsUndo(result)) {
       restore();
       if (opened) {
         refresh(page, false);
@@ -911,9 +899,9 @@ void change_paper(HWND page, bool output) {
         select_value(page, id, kept);
       }
       output ? store_out_paper(page, *r) : (update_dimensions(page, *r), true);
-    } else if (result == 199 && opened) {
+    } else if (result == kConstraintsAccepted && opened) {
       auto recompute = [](int16_t mm_value, Le<uint32_t>& inch) {
-        if (model().bFigureTypeMFP) {
+        if (uiproc_model().bFigureTypeMFP) {
           const int64_t i = inch.get();
           if ((i * 254 + 500) / 1000 != mm_value) inch.set(static_cast<uint32_t>((mm_value * 1000 + 127) / 254));
         } else {
@@ -940,7 +928,7 @@ void change_zoom_mode(HWND page, int clicked) {
   OEMDEV* r = record_of(page);
   if (!r) return;
   const ChangeField field{[r] { return static_cast<int64_t>(r->bScaleAuto); },
-                          [page, r] { r->bScaleAuto = checked(page, kZoomAuto) ? 1 : 0; },
+                          [page, r] { r->bScaleAuto = checked(page, IDC_ZOOM_AUTO) ? 1 : 0; },
                           [page, r](int64_t kept) {
                             r->bScaleAuto = static_cast<BYTE>(kept);
                             show_zoom(page, *r);
@@ -959,16 +947,16 @@ bool manual_zoom_allowed(HWND page) {
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return false;
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   const bool booklet = (r->nDuplex == 3 || r->nDuplex == 4) && m.fsBookletPrint;
   const bool poster = r->bNup && (r->nNup == 7 || r->nNup == 8 || r->nNup == 9) && m.fsPoster;
   if (!booklet && !poster) return true;
   const DevOption* d = Sheet_GetDevOption(sheet);
   if (d && d->DisplayConstMsg.get() != 0) {
     if (MsgStrBox(page, 0, 1, booklet ? 72 : 73, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) {
-      check(page, kZoomAuto, true);
-      check(page, kZoomManual, false);
-      SetFocus(GetDlgItem(page, kZoomAuto));
+      check(page, IDC_ZOOM_AUTO, true);
+      check(page, IDC_ZOOM_MANUAL, false);
+      SetFocus(GetDlgItem(page, IDC_ZOOM_AUTO));
       return false;
     }
   }
@@ -994,9 +982,9 @@ void change_zoom_edit(HWND page) {
 }
 
 void leave_zoom_edit(HWND page) {
-  const int result = Page_ConstraintPass(page, kPageId, kZoomEdit);
-  if (refused(result)) {
-    SetFocus(GetDlgItem(page, kZoomEdit));
+  const int result = Page_ConstraintPass(page, kPageId, IDC_ZOOM_EDIT);
+  if (ConstraintsUndo(result)) {
+    SetFocus(GetDlgItem(page, IDC_ZOOM_EDIT));
     SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
     return;
   }
@@ -1006,23 +994,24 @@ void leave_zoom_edit(HWND page) {
 // ---- validation ---------------------------------------------------------------
 
 INT_PTR validate(HWND page, OEMDEV& r) {
-  if (UserCanChange(GetDlgItem(page, kPaper)) && !store_paper(page, r)) return Page_RefuseLeave(page, kPaper);
-  if (UserCanChange(GetDlgItem(page, kOutPaper)) && !store_out_paper(page, r)) return Page_RefuseLeave(page, kOutPaper);
-  r.bScaleAuto = checked(page, kZoomAuto) ? 1 : 0;
-  if (!store_zoom(page, r)) return Page_RefuseLeave(page, kZoomEdit);
+  if (UserCanChange(GetDlgItem(page, IDC_PAPER)) && !store_paper(page, r)) return Page_RefuseLeave(page, IDC_PAPER);
+  if (UserCanChange(GetDlgItem(page, IDC_OUT_PAPER)) && !store_out_paper(page, r))
+    return Page_RefuseLeave(page, IDC_OUT_PAPER);
+  r.bScaleAuto = checked(page, IDC_ZOOM_AUTO) ? 1 : 0;
+  if (!store_zoom(page, r)) return Page_RefuseLeave(page, IDC_ZOOM_EDIT);
   store_orientation(page, r);
-  if (!model().fsMediaTypeDetail && UserCanChange(GetDlgItem(page, kMedia)) && !store_media(page, r))
-    return Page_RefuseLeave(page, kMedia);
-  if (UserCanChange(GetDlgItem(page, kTray)) && !store_tray(page, r)) return Page_RefuseLeave(page, kTray);
-  if (!store_copies(page, r)) return Page_RefuseLeave(page, kCopies);
+  if (!uiproc_model().fsMediaTypeDetail && UserCanChange(GetDlgItem(page, IDC_TYPE)) && !store_media(page, r))
+    return Page_RefuseLeave(page, IDC_TYPE);
+  if (UserCanChange(GetDlgItem(page, IDC_TRAY)) && !store_tray(page, r)) return Page_RefuseLeave(page, IDC_TRAY);
+  if (!store_copies(page, r)) return Page_RefuseLeave(page, IDC_COPIES);
   if (!store_collate(page, r)) {
     SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
     return 1;
   }
   // A stored output method the combo has no row for selects nothing: the
   // record keeps it and the page can still be left.
-  if (UserCanChange(GetDlgItem(page, kOutputMethod))) store_output_method(page, r);
-  r.bPaperOption1 = checked(page, kPaperOption1) ? 1 : 0;
+  if (UserCanChange(GetDlgItem(page, IDC_OUTPUT_METHOD))) store_output_method(page, r);
+  r.bPaperOption1 = checked(page, IDC_PAPER_OPTION1) ? 1 : 0;
   r.bPaperOption2 = checked(page, kPaperOption2) ? 1 : 0;
   if (GetDlgItem(page, kFullBleed)) r.nFullBleed.set(checked(page, kFullBleed) ? 1 : 0);
   return 0;
@@ -1046,7 +1035,7 @@ void apply(HWND page) {
 // ---- restore defaults ---------------------------------------------------------
 
 void restore_defaults(HWND page) {
-  SetFocus(GetDlgItem(page, kDefaultButton));
+  SetFocus(GetDlgItem(page, IDC_DEFAULT));
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet);
@@ -1061,29 +1050,29 @@ void restore_defaults(HWND page) {
   };
   if (take(r->nFullBleed, d->nFullBleed)) check(page, kFullBleed, r->nFullBleed.get() != 0);
   if (take(r->nPaperSize, d->nPaperSize)) {
-    select_value(page, kPaper, r->nPaperSize.get());
+    select_value(page, IDC_PAPER, r->nPaperSize.get());
     store_paper(page, *r);
   }
   if (take(r->nOutPaperSize, d->nOutPaperSize)) {
-    select_value(page, kOutPaper, r->nOutPaperSize.get());
+    select_value(page, IDC_OUT_PAPER, r->nOutPaperSize.get());
     store_out_paper(page, *r);
   }
   take(r->byUnitInUserDefPaper, d->byUnitInUserDefPaper);
   take(r->byUnitOutUserDefPaper, d->byUnitOutUserDefPaper);
-  if (take(r->nDefaultSource, d->nDefaultSource)) select_value(page, kTray, r->nDefaultSource.get());
+  if (take(r->nDefaultSource, d->nDefaultSource)) select_value(page, IDC_TRAY, r->nDefaultSource.get());
   if (take(r->nMediaType, d->nMediaType)) show_media(page, *r);
   if (take(r->nCopies, d->nCopies) ||
-      GetDlgItemInt(page, kCopies, nullptr, FALSE) != static_cast<UINT>(r->nCopies.get())) {
+      GetDlgItemInt(page, IDC_COPIES, nullptr, FALSE) != static_cast<UINT>(r->nCopies.get())) {
     show_copies(page, *r);
     changed = true;
   }
   if (take(r->bCollate, d->bCollate)) {
-    check(page, kCollate, r->bCollate != 0);
-    invalidate(page, kCollatePicture);
+    check(page, IDC_COLLATE, r->bCollate != 0);
+    invalidate(page, IDC_COLLATE_PICTURE);
   }
   if (take(r->bJobOffset, d->bJobOffset)) {
-    check(page, kJobOffset, r->bJobOffset != 0);
-    invalidate(page, kJobOffsetPicture);
+    check(page, IDC_JOB_OFFSET, r->bJobOffset != 0);
+    invalidate(page, IDC_JOB_OFFSET_PICTURE);
   }
   if (take(r->nOrientation, d->nOrientation)) {
     show_orientation(page, *r);
@@ -1094,8 +1083,8 @@ void restore_defaults(HWND page) {
   const PageWorkData* w = Sheet_GetWorkData(sheet);
   const bool fixed =
       w && IsFixedSetting(std::as_bytes(std::span(w->FixSettingList)), "OutputMethod") != 0;
-  if (!fixed && take(r->nOutputMethod, d->nOutputMethod)) select_value(page, kOutputMethod, r->nOutputMethod);
-  if (take(r->bPaperOption1, d->bPaperOption1)) check(page, kPaperOption1, r->bPaperOption1 != 0);
+  if (!fixed && take(r->nOutputMethod, d->nOutputMethod)) select_value(page, IDC_OUTPUT_METHOD, r->nOutputMethod);
+  if (take(r->bPaperOption1, d->bPaperOption1)) check(page, IDC_PAPER_OPTION1, r->bPaperOption1 != 0);
   if (take(r->bPaperOption2, d->bPaperOption2)) check(page, kPaperOption2, r->bPaperOption2 != 0);
   publish_copies(page, *r);
   if (changed) {
@@ -1164,7 +1153,7 @@ void authenticate(HWND page) {
   const HANDLE printer = Sheet_GetPrinter(sheet);
   if (!r) return;
   bool login = false;
-  if (model().fsInterimAuthenticSetting && d) {
+  if (uiproc_model().fsInterimAuthenticSetting && d) {
     const bool m = IsDevMiddleServerAuth(*d, uiproc_model_info(), uiproc_devoption_table());
     if (d->AutoAcquisition.get() == 0 && !m) {
       BYTE type = 0;
@@ -1215,55 +1204,58 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
   if (!r) return 0;
   if (code == CBN_SELENDOK) {
     switch (id) {
-      case kPaper: change_paper(page, false); return 1;
-      case kOutPaper: change_paper(page, true); return 1;
-      case kTray: change_tray(page); return 1;
-      case kMedia:
+      case IDC_PAPER: change_paper(page, false); return 1;
+      case IDC_OUT_PAPER: change_paper(page, true); return 1;
+      case IDC_TRAY: change_tray(page); return 1;
+      case IDC_TYPE:
         change_value(
-            page, kMedia, [](const OEMDEV& x) { return static_cast<int64_t>(x.nMediaType.get()); },
+            page, IDC_TYPE, [](const OEMDEV& x) { return static_cast<int64_t>(x.nMediaType.get()); },
             [](OEMDEV& x, int64_t v) {
               x.nMediaType.set(static_cast<int16_t>(v));
               if (per_tray_media()) write_tray_entry(x);
             },
             store_media, show_media);
         return 1;
-      case kOutputMethod: change_output_method(page); return 1;
+      case IDC_OUTPUT_METHOD: change_output_method(page); return 1;
       default: return 0;
     }
   }
   if (code == EN_CHANGE) {
-    if (const BasicPageState* state = basic_state(page); state && state->filling > 0 && (id == kCopies || id == kZoomEdit))
+    if (const BasicPageState* state = basic_state(page);
+        state && state->filling > 0 && (id == IDC_COPIES || id == IDC_ZOOM_EDIT))
       return 1;
-    if (id == kCopies) {
+    if (id == IDC_COPIES) {
       change_copies(page);
       return 1;
     }
-    if (id == kZoomEdit) {
+    if (id == IDC_ZOOM_EDIT) {
       change_zoom_edit(page);
       return 1;
     }
     return 0;
   }
   if (code == EN_KILLFOCUS) {
-    if (id == kZoomEdit) leave_zoom_edit(page);
-    return id == kZoomEdit || id == kCopies ? 1 : 0;
+    if (id == IDC_ZOOM_EDIT) leave_zoom_edit(page);
+    return id == IDC_ZOOM_EDIT || id == IDC_COPIES ? 1 : 0;
   }
   if (code != BN_CLICKED) return 0;
   switch (id) {
-    case kCollate:
+    case IDC_COLLATE:
       change_value(
-          page, kCollate, [](const OEMDEV& x) { return static_cast<int64_t>(x.bCollate); },
+          page, IDC_COLLATE, [](const OEMDEV& x) { return static_cast<int64_t>(x.bCollate); },
           [page](OEMDEV& x, int64_t v) {
             x.bCollate = static_cast<BYTE>(v);
             publish_copies(page, x);
           },
-          store_collate, [](HWND p, const OEMDEV& x) { check(p, kCollate, x.bCollate != 0); });
-      invalidate(page, kCollatePicture);
+          store_collate, [](HWND p, const OEMDEV& x) { check(p, IDC_COLLATE, x.bCollate != 0); });
+      invalidate(page, IDC_COLLATE_PICTURE);
       return 1;
-    case kJobOffset:
-    case kPaperOption1:
+    case IDC_JOB_OFFSET:
+    case IDC_PAPER_OPTION1:
     case kPaperOption2: {
-      BYTE& field = id == kJobOffset ? r->bJobOffset : id == kPaperOption1 ? r->bPaperOption1 : r->bPaperOption2;
+      BYTE& field = id == IDC_JOB_OFFSET      ? r->bJobOffset
+                    : id == IDC_PAPER_OPTION1 ? r->bPaperOption1
+                                              : r->bPaperOption2;
       change_value(
           page, id, [&field](const OEMDEV&) { return static_cast<int64_t>(field); },
           [&field](OEMDEV&, int64_t v) { field = static_cast<BYTE>(v); },
@@ -1272,30 +1264,30 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
             return true;
           },
           [&field, id](HWND p, const OEMDEV&) { check(p, id, field != 0); });
-      if (id == kJobOffset) invalidate(page, kJobOffsetPicture);
+      if (id == IDC_JOB_OFFSET) invalidate(page, IDC_JOB_OFFSET_PICTURE);
       return 1;
     }
     case kFullBleed:
       r->nFullBleed.set(checked(page, kFullBleed) ? 1 : 0);
       Page_MarkChanged(page, false);
       return 1;
-    case kPortrait:
-    case kLandscape: change_orientation(page, id); return 1;
-    case kZoomAuto: change_zoom_mode(page, id); return 1;
-    case kZoomManual:
+    case IDC_PORTRAIT:
+    case IDC_LANDSCAPE: change_orientation(page, id); return 1;
+    case IDC_ZOOM_AUTO: change_zoom_mode(page, id); return 1;
+    case IDC_ZOOM_MANUAL:
       if (manual_zoom_allowed(page)) change_zoom_mode(page, id);
       return 1;
-    case kUserSetting: {
+    case IDC_USER_SETTING: {
       if (Page_RunSettingsDialog(page, kUserSettingDialog) == IDOK) {}
       if (PageWorkData* w = work_of(page)) w->dwDialogMode &= ~kDialogModeUserSetting;
       enable_pass(page);
       InvalidateRect(page, nullptr, FALSE);
       return 1;
     }
-    case kPaperSetting: {
+    case IDC_PAPER_SETTING: {
       if (per_tray_media()) write_tray_entry(*r);
       if (OpenPageDialog(page, kPaperDialog) == IDOK) {
-        if (!model().fsMediaTypeDetail) {
+        if (!uiproc_model().fsMediaTypeDetail) {
           show_media(page, *r);
           const int i = GetTrayInfoIndex(r->nDefaultSource.get(), *r);
           if (r->nDefaultSource.get() != kTrayAuto && i >= 0 && i <= 9) r->nMediaType = r->PTInfoEach[i].nPaperType2;
@@ -1305,12 +1297,12 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
       after_dialog_refresh(page);
       return 1;
     }
-    case kAutoPaperSetting:
+    case IDC_AUTO_PAPER_SETTING:
       Page_RunSettingsDialog(page, kAutoPaperDialog);
       after_dialog_refresh(page);
       return 1;
-    case kAuthentication: authenticate(page); return 1;
-    case kDefaultButton: restore_defaults(page); return 1;
+    case IDC_AUTHENTICATION: authenticate(page); return 1;
+    case IDC_DEFAULT: restore_defaults(page); return 1;
     default: return 0;
   }
 }
@@ -1397,19 +1389,19 @@ void draw_paper_item(HWND page, const DRAWITEMSTRUCT& item) {
 bool draw(HWND page, const DRAWITEMSTRUCT& item) {
   const OEMDEV* r = record_of(page);
   switch (static_cast<int>(item.CtlID)) {
-    case kPaper: draw_paper_item(page, item); return true;
-    case kOutPaper:
-    case kTray:
-    case kMedia: draw_option_item(item); return true;
-    case kOutputMethod: draw_output_method(item); return true;
-    case kOrientationPicture:
+    case IDC_PAPER: draw_paper_item(page, item); return true;
+    case IDC_OUT_PAPER:
+    case IDC_TRAY:
+    case IDC_TYPE: draw_option_item(item); return true;
+    case IDC_OUTPUT_METHOD: draw_output_method(item); return true;
+    case IDC_ORIENTATION_PICTURE:
       if (r) r->nOrientation == 1 ? draw_picture(item, 192, 193) : draw_picture(item, 408, 409);
       return true;
-    case kOutPaperPicture: draw_picture(item, 431, 432); return true;
-    case kCollatePicture:
+    case IDC_OUT_PAPER_PICTURE: draw_picture(item, 431, 432); return true;
+    case IDC_COLLATE_PICTURE:
       if (r) r->bCollate ? draw_picture(item, 194, 195) : draw_picture(item, 196, 197);
       return true;
-    case kJobOffsetPicture:
+    case IDC_JOB_OFFSET_PICTURE:
       if (r) r->bJobOffset ? draw_picture(item, 6073, 6074) : draw_picture(item, 6075, 6076);
       return true;
     default: return false;

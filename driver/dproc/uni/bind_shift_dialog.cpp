@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -42,8 +43,6 @@ namespace {
 using dual_unit::Range;
 
 constexpr uint16_t kTemplate = 117;
-constexpr int kParallel = 1242, kStretch = 1243, kPicture = 1591, kStopIcon = 1399;
-constexpr int kSame = 1423, kMm = 1240, kInch = 1241, kDefault = 1032, kHintIcon = 1015;
 constexpr WORD kHelpContext = 2290;
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
 
@@ -129,22 +128,22 @@ void show_values(HWND dialog, BindShiftDialog& s, const OEMDEV& d) {
 
 void enable_states(HWND dialog, const OEMDEV& d) {
   if (d.nDuplex != 1) {
-    EnableWindowIfVisible(GetDlgItem(dialog, kSame), TRUE);
+    EnableWindowIfVisible(GetDlgItem(dialog, IDC_SAME), TRUE);
     for (int id : kBackControls) EnableWindowIfVisible(GetDlgItem(dialog, id), d.bBindingSame == 0);
   } else {
     for (int id : kBackControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
-    EnableWindow(GetDlgItem(dialog, kSame), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_SAME), FALSE);
   }
 }
 
 void show_all(HWND dialog, BindShiftDialog& s, const OEMDEV& d) {
   show_ranges(dialog, inch_unit(d));
   show_values(dialog, s, d);
-  check_pair(dialog, kMm, kInch, !inch_unit(d));
-  CheckDlgButton(dialog, kSame, d.bBindingSame ? BST_CHECKED : BST_UNCHECKED);
-  check_pair(dialog, kParallel, kStretch, d.nBindingMode == 0);
+  check_pair(dialog, IDC_MM, IDC_INCH, !inch_unit(d));
+  CheckDlgButton(dialog, IDC_SAME, d.bBindingSame ? BST_CHECKED : BST_UNCHECKED);
+  check_pair(dialog, IDC_PARALLEL, IDC_STRETCH, d.nBindingMode == 0);
   enable_states(dialog, d);
-  InvalidateRect(GetDlgItem(dialog, kPicture), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(dialog, IDC_BINDING_MARGIN_PICTURE), nullptr, TRUE);
 }
 
 // A side from its edit in the record's unit; out of range it fails, or
@@ -225,10 +224,10 @@ void on_unit(HWND dialog, BindShiftDialog& s, int clicked) {
   store_side(dialog, kFront, *d, true);
   store_side(dialog, kBack, *d, true);
   const BYTE before = d->byBindingUnit;
-  d->byBindingUnit = checked(dialog, kMm) ? 0 : 1;
+  d->byBindingUnit = checked(dialog, IDC_MM) ? 0 : 1;
   if (!accepted(dialog, s, clicked)) {
     d->byBindingUnit = before;
-    check_pair(dialog, kMm, kInch, before == 0);
+    check_pair(dialog, IDC_MM, IDC_INCH, before == 0);
   }
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   show_ranges(dialog, inch_unit(*d));
@@ -244,10 +243,10 @@ void on_same(HWND dialog, BindShiftDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
   const BYTE before = d->bBindingSame;
-  d->bBindingSame = checked(dialog, kSame) ? 1 : 0;
-  if (!accepted(dialog, s, kSame)) {
+  d->bBindingSame = checked(dialog, IDC_SAME) ? 1 : 0;
+  if (!accepted(dialog, s, IDC_SAME)) {
     d->bBindingSame = before;
-    CheckDlgButton(dialog, kSame, before ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_SAME, before ? BST_CHECKED : BST_UNCHECKED);
   }
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   if (d->bBindingSame) copy_front_to_back(*d);
@@ -259,18 +258,18 @@ void on_mode(HWND dialog, BindShiftDialog& s, int clicked) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
   const BYTE before = d->nBindingMode;
-  d->nBindingMode = checked(dialog, kParallel) ? 0 : 1;
+  d->nBindingMode = checked(dialog, IDC_PARALLEL) ? 0 : 1;
   if (!accepted(dialog, s, clicked)) {
     d->nBindingMode = before;
-    check_pair(dialog, kParallel, kStretch, before == 0);
+    check_pair(dialog, IDC_PARALLEL, IDC_STRETCH, before == 0);
   }
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   enable_states(dialog, *d);
-  InvalidateRect(GetDlgItem(dialog, kPicture), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(dialog, IDC_BINDING_MARGIN_PICTURE), nullptr, TRUE);
 }
 
 void on_default(HWND dialog, BindShiftDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!d || !def) return;
@@ -291,8 +290,8 @@ void on_default(HWND dialog, BindShiftDialog& s) {
 bool on_ok(HWND dialog, BindShiftDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return true;
-  d->byBindingUnit = checked(dialog, kMm) ? 0 : 1;
-  d->bBindingSame = checked(dialog, kSame) ? 1 : 0;
+  d->byBindingUnit = checked(dialog, IDC_MM) ? 0 : 1;
+  d->bBindingSame = checked(dialog, IDC_SAME) ? 1 : 0;
   if (!store_side(dialog, kFront, *d, false)) {
     range_warning(dialog, *d, kFront);
     SetFocusDlgItem(dialog, kFront.edit);
@@ -305,7 +304,7 @@ bool on_ok(HWND dialog, BindShiftDialog& s) {
     SetFocusDlgItem(dialog, kBack.edit);
     return false;
   }
-  d->nBindingMode = checked(dialog, kParallel) ? 0 : 1;
+  d->nBindingMode = checked(dialog, IDC_PARALLEL) ? 0 : 1;
   return true;
 }
 
@@ -314,12 +313,12 @@ void on_help(HWND dialog, const BindShiftDialog& s) {
     constexpr const char16_t* kName = u"Binding Margin Settings Dialog";
     ClipTest_Trace(kName, 1);
     ClipTest_CheckCtrl(dialog, 1410, 5, kind);
-    for (int id : {kParallel, kStretch}) ClipTest_CheckCtrl(dialog, id, 4, kind);
+    for (int id : {IDC_PARALLEL, IDC_STRETCH}) ClipTest_CheckCtrl(dialog, id, 4, kind);
     for (int id : {1343, 1347, 1345, 1348}) ClipTest_CheckCtrl(dialog, id, 2, kind);
-    ClipTest_CheckCtrl(dialog, kSame, 3, kind);
+    ClipTest_CheckCtrl(dialog, IDC_SAME, 3, kind);
     ClipTest_CheckCtrl(dialog, 1409, 5, kind);
-    for (int id : {kMm, kInch}) ClipTest_CheckCtrl(dialog, id, 4, kind);
-    for (int id : {IDOK, IDCANCEL, kDefault, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
+    for (int id : {IDC_MM, IDC_INCH}) ClipTest_CheckCtrl(dialog, id, 4, kind);
+    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
     ClipTest_Trace(kName, 0);
     return;
   }
@@ -328,24 +327,24 @@ void on_help(HWND dialog, const BindShiftDialog& s) {
 
 void on_command(HWND dialog, BindShiftDialog& s, int id, int code) {
   switch (id) {
-    case 1362:
-    case 1365:
+    case IDC_BINDING_MARGIN_FRONT:
+    case IDC_BINDING_MARGIN_BACK:
       if (code == EN_CHANGE) on_typing(dialog, s, id == kFront.edit ? kFront : kBack);
       return;
-    case kMm:
-    case kInch:
+    case IDC_MM:
+    case IDC_INCH:
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return;
-    case kSame:
+    case IDC_SAME:
       if (code == BN_CLICKED) on_same(dialog, s);
       return;
-    case kParallel:
-    case kStretch:
+    case IDC_PARALLEL:
+    case IDC_STRETCH:
       if (code == BN_CLICKED) on_mode(dialog, s, id);
       return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
           [&] { return on_ok(dialog, s); });
       return;
   }
@@ -419,9 +418,11 @@ INT_PTR BindShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
       switch (item->CtlID) {
-        case kHintIcon: DrawHintIcon(*item); return TRUE;
-        case kStopIcon: DrawStopInfoIcon(dialog, kStopIcon, item, stop_icon_table()); return TRUE;
-        case kPicture: draw_picture(*item, *s); return TRUE;
+        case IDC_HINT_ICON: DrawHintIcon(*item); return TRUE;
+        case IDC_BINDING_MARGIN_STOP_ICON:
+          DrawStopInfoIcon(dialog, IDC_BINDING_MARGIN_STOP_ICON, item, stop_icon_table());
+          return TRUE;
+        case IDC_BINDING_MARGIN_PICTURE: draw_picture(*item, *s); return TRUE;
         default: return FALSE;
       }
     }

@@ -1,5 +1,6 @@
 // The built-in layout and finishing checks of the constraint pass.
 #include "builtin_checks.h"
+#include "control_ids.h"
 
 #include <common/rules/binding_rules.h>
 
@@ -14,11 +15,6 @@
 
 namespace {
 
-constexpr int32_t kNupControl = 1025;
-constexpr int32_t kDuplexControl = 1286;
-constexpr int32_t kBindingControl = 1046;
-constexpr int32_t kStapleControl = 1047;
-constexpr int32_t kPunchControl = 1050;
 constexpr int32_t kAutomaticBinding = 14;
 constexpr int32_t kFirstPosition = 15;  // left; 16 right, 17 top
 constexpr int32_t kLastPosition = 17;
@@ -103,12 +99,12 @@ bool CheckLayoutRestrictions(ConstraintItemTable& items, const LayoutFacts& fact
   const ModelInfo& m = *facts.model;
   const OEMDEV& r = *facts.record;
   bool refused = false;
-  if (warning && (changed_control == kStapleControl || changed_control == kPunchControl) && !m.fsBindingEdge)
+  if (warning && (changed_control == IDC_STAPLE_MODE || changed_control == IDC_PUNCH_MODE) && !m.fsBindingEdge)
     refused = AppendBindingFinishMessage(facts.model, r, changed_control, *warning);
 
   const bool driver_booklet = m.fsBookletPrint != 0;
-  const bool nup_change = changed_control == kNupControl && poster_nup(r);
-  const bool booklet_change = changed_control == kDuplexControl && booklet(r) && driver_booklet;
+  const bool nup_change = changed_control == IDC_NUP_COMBO && poster_nup(r);
+  const bool booklet_change = changed_control == IDC_LAYOUT_DUPLEX && booklet(r) && driver_booklet;
   int32_t slot = 0;
   if (facts.bRawOnly) {
     slot = nup_change || booklet_change ? 71 : 0;
@@ -142,10 +138,10 @@ bool AppendBindingFinishMessage(const ModelInfo* model, const OEMDEV& record, in
   if (!model) return false;
   const FinishingItem* table = nullptr;
   int32_t value = 0;
-  if (changed_control == kStapleControl) {
+  if (changed_control == IDC_STAPLE_MODE) {
     table = model->pStaple.get();
     value = record.nStapleMode;
-  } else if (changed_control == kPunchControl) {
+  } else if (changed_control == IDC_PUNCH_MODE) {
     table = model->pHolePunch.get();
     value = record.nPunchNum;
   } else {
@@ -169,7 +165,7 @@ bool BuiltinChangeControl(const ModelInfo* model, int32_t changed_control) {
 bool CheckBuiltinChanges(ConstraintItemTable& items, const ModelInfo* model, const OEMDEV& record,
                          int32_t changed_control, RuleMessageLines& change, std::vector<ChangeListEntry>& list) {
   list.clear();
-  if (!model || (changed_control != kBindingControl && record.nBinding != kAutomaticBinding)) return false;
+  if (!model || (changed_control != IDC_BINDING && record.nBinding != kAutomaticBinding)) return false;
   const int32_t position = binding_position(model, record);
   bool added = false;
   struct Mode {
@@ -180,8 +176,8 @@ bool CheckBuiltinChanges(ConstraintItemTable& items, const ModelInfo* model, con
     int32_t (*rule)(const ModelInfo*, int32_t, int32_t, int32_t*);
   };
   const Mode modes[] = {
-      {"Staple_op", kStapleControl, record.nStapleMode, record.bStaple != 0, GetStapleBindingRule},
-      {"HolePunch_op", kPunchControl, record.nPunchNum, record.bPunch != 0, GetPunchBindingRule},
+      {"Staple_op", IDC_STAPLE_MODE, record.nStapleMode, record.bStaple != 0, GetStapleBindingRule},
+      {"HolePunch_op", IDC_PUNCH_MODE, record.nPunchNum, record.bPunch != 0, GetPunchBindingRule},
   };
   for (const Mode& mode : modes) {
     const int at = find_constraint_item(items, mode.feature);
@@ -206,17 +202,17 @@ bool ApplyChangeList(HWND dialog, const ConstraintItemTable& items, const std::v
     HWND control = GetDlgItem(dialog, e.nCtrlId);
     if (!control) continue;
     switch (e.nCtrlId) {
-      case kStapleControl:
-      case kPunchControl:
-      case 1081:
+      case IDC_STAPLE_MODE:
+      case IDC_PUNCH_MODE:
+      case IDC_CONFIGURE_COMBO:
         select_value(control, e.nValue);
         break;
       case 1159:
-      case 1205:
-      case 1276:
+      case IDC_OVERLAY:
+      case IDC_CREATE:
       case 2189:
       case 2190:
-      case 2266:
+      case IDC_SETTINGS_USE_EMF_SPOOLING:
         SendMessageW(control, BM_SETCHECK, e.nValue ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       default:

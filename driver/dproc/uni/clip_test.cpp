@@ -1,5 +1,6 @@
 // Whether control texts fit their controls: the developers' ClipTest report
 // and the drop-down lists' test of an entry's width.
+#include "control_ids.h"
 #include "page_utils.h"
 
 #include <platform/controls.h>
@@ -140,10 +141,10 @@ bool ComboItemFits(HWND combo, HWND list, LPCWSTR text) {
   const int id = GetDlgCtrlID(combo);
   int extra = 0;
   switch (id) {
-    case 1053: extra = LOWORD(GetDialogBaseUnits()) + 32; break;
-    case 1144:
-    case 1179: extra = 20; break;
-    case 1350: extra = 0; break;
+    case IDC_FOLD_MODE: extra = LOWORD(GetDialogBaseUnits()) + 32; break;
+    case IDC_FINISH_ORDER:
+    case IDC_OUT_BIN: extra = 20; break;
+    case IDC_FONT: extra = 0; break;
     default: return true;  // also no id
   }
   RECT client{};

@@ -1,5 +1,6 @@
 #include "colour_adjust_frame.h"
 
+#include "control_ids.h"
 #include "dl_manager.h"
 #include "easyset_ctrl.h"
 #include "page_spine.h"
@@ -15,13 +16,7 @@
 
 namespace {
 
-const ModelInfo& model() {
-  static const ModelInfo none{};
-  const ModelInfo* m = uiproc_model_info();
-  return m ? *m : none;
-}
-
-bool icc_profiles() { return model().fsColorAdjustIccProf != 0; }
+bool icc_profiles() { return uiproc_model().fsColorAdjustIccProf != 0; }
 
 size_t slot_of(int template_id) {
   switch (template_id) {
@@ -79,13 +74,13 @@ void ColAdj_ShowMatchSettingsRadio(HWND frame, SheetHandle sheet) {
   if (!r) return;
   const BYTE mode = r->ColorAdjustMFP.nMatchSettings;
   if (mode > 1) return;
-  CheckDlgButton(frame, kColAdjAllObjects, mode == 0 ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(frame, kColAdjEachObject, mode == 1 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(frame, IDC_COL_ADJ_ALL_OBJECTS, mode == 0 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(frame, IDC_COL_ADJ_EACH_OBJECT, mode == 1 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void ColAdj_SelectMatchObject(HWND frame, SheetHandle sheet) {
   const OEMDEV* r = Sheet_GetOEMDev(sheet);
-  HWND list = GetDlgItem(frame, kColAdjObjectList);
+  HWND list = GetDlgItem(frame, IDC_COL_ADJ_OBJECT_LIST);
   if (!r || !list) return;
   const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count && i < 3; ++i) {
@@ -98,7 +93,7 @@ void ColAdj_SelectMatchObject(HWND frame, SheetHandle sheet) {
 }
 
 int ColAdj_SelectedObject(HWND frame) {
-  HWND list = GetDlgItem(frame, kColAdjObjectList);
+  HWND list = GetDlgItem(frame, IDC_COL_ADJ_OBJECT_LIST);
   if (!list) return -1;
   const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
   if (at < 0) return -1;
@@ -130,20 +125,20 @@ void ColAdj_UpdatePageStates(HWND frame, SheetHandle sheet) {
   const OEMDEV* r = Sheet_GetOEMDev(sheet);
   const PageWorkData* work = Sheet_GetWorkData(sheet);
   if (!frame || !work) return;
-  const ModelInfo& m = model();
-  HWND list = GetDlgItem(frame, kColAdjObjectList);
+  const ModelInfo& m = uiproc_model();
+  HWND list = GetDlgItem(frame, IDC_COL_ADJ_OBJECT_LIST);
   const bool per_object = r && r->ColorAdjustMFP.nMatchSettings == 1;
   EnableWindow(list, ColAdj_HasVisibleStyle(list) && per_object ? TRUE : FALSE);
 
   const bool icc = icc_profiles();
-  show(frame, kColAdjManageProfiles, icc);
-  show(frame, kColAdjDownloadManager, icc);
-  if (icc) EnableWindow(GetDlgItem(frame, kColAdjDownloadManager), IsInstalledDLManagerImpl());
-  if (!m.fsColAdj_MngProf) show(frame, kColAdjManageProfiles, false);
-  if (!m.fsColAdj_DLMgr) show(frame, kColAdjDownloadManager, false);
+  show(frame, IDC_COL_ADJ_MANAGE_PROFILES, icc);
+  show(frame, IDC_COL_ADJ_DOWNLOAD_MANAGER, icc);
+  if (icc) EnableWindow(GetDlgItem(frame, IDC_COL_ADJ_DOWNLOAD_MANAGER), IsInstalledDLManagerImpl());
+  if (!m.fsColAdj_MngProf) show(frame, IDC_COL_ADJ_MANAGE_PROFILES, false);
+  if (!m.fsColAdj_DLMgr) show(frame, IDC_COL_ADJ_DOWNLOAD_MANAGER, false);
 
   const bool tabbed = ColAdj_IsTabbed(sheet);
-  show(frame, kColAdjTabs, tabbed);
+  show(frame, IDC_COL_ADJ_TABS, tabbed);
   const int current = ColAdj_PageForTab(sheet, work->nColAdjTab);
   // A page another tab showed before this change must not stay over the
   // current one.
@@ -160,9 +155,9 @@ void ColAdj_UpdatePageStates(HWND frame, SheetHandle sheet) {
     }
   set_page(frame, sheet, current, tabbed);
 
-  show(frame, kColAdjBlankFrame, !tabbed);
+  show(frame, IDC_COL_ADJ_BLANK_FRAME, !tabbed);
   if (!icc) set_page(frame, sheet, kColAdjEachObjectPage, !tabbed);
-  EnableWindow(GetDlgItem(frame, kColAdjBlankFrame), FALSE);
+  EnableWindow(GetDlgItem(frame, IDC_COL_ADJ_BLANK_FRAME), FALSE);
 }
 
 SheetHandle ColAdj_PageSheet(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }

@@ -27,13 +27,6 @@ inline constexpr UINT ColAdjMsg_Refresh = WM_APP + 1003;
 
 // Frame template and controls.
 inline constexpr int kColAdjFrameTemplate = 146;
-inline constexpr int kColAdjAllObjects = 1740;
-inline constexpr int kColAdjEachObject = 1741;
-inline constexpr int kColAdjObjectList = 1739;
-inline constexpr int kColAdjManageProfiles = 1528;
-inline constexpr int kColAdjDownloadManager = 1393;
-inline constexpr int kColAdjTabs = 1877;
-inline constexpr int kColAdjBlankFrame = 1890;
 
 // Page templates.
 inline constexpr int kColAdjMatchingPage = 147;

@@ -6,6 +6,7 @@
 #include "constraint_engine.h"
 #include "constraint_eval.h"
 #include "constraint_items.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-constexpr int kDefault = 1032;
 constexpr int kSliderMin = -9, kSliderMax = 9;
 constexpr int kQualityColourPage = 105, kQualityMonoPage = 2531;
 
@@ -82,39 +82,27 @@ constexpr BalanceRow kBalanceRows[] = {
 };
 // Apply checks cyan, magenta, yellow, black.
 constexpr size_t kBalanceApplyOrder[] = {2, 1, 0, 3};
-constexpr int kBalanceStop = 2226;
 
-constexpr int kTypeLabel = 1742, kTypeCombo = 1744, kTypeStop = 2281;
 // What an ordinary sheet hides: the slider rows with their samples and stop
 // icons (the track bars included: the matching page then offers the type
 // alone).
 constexpr int kStandbyOnly[] = {1452, 1453, 1454, 1455, 1456, 1457, 1458, 1459, 1460, 1461, 1470, 1472, 1474,
                                 1476, 1478, 1479, 1480, 2024, 2025, 2026, 2231, 2232, 2233, 1733, 1734};
 
-constexpr int kPureBlackLabel = 1776, kPureBlackCombo = 1777, kPureBlackStop = 2282;
-constexpr int kScreenLabel = 1746, kScreenCombo = 1748;
-constexpr int kSmoothLabel = 1750, kSmoothCombo = 1752, kSmoothStop = 2221;
 
-constexpr int kEachMatchLabel = 1883, kEachMatchCombo = 1887;
-constexpr int kEachScreenLabel = 1885, kEachScreenCombo = 1889;
 
-constexpr int kMatchingInputs[] = {kTypeLabel, kTypeCombo, 1452, 1733, 1456, 1457, 1453, 1454, 1458, 1734, 1462,
-                                   1463, 1459, 1460, 1470, 1472, 1474, 1476, 1478, 1479, kDefault};
+constexpr int kMatchingInputs[] = {IDC_TYPE_LABEL, IDC_TYPE_COMBO, 1452, 1733, 1456, 1457, 1453, 1454, 1458, 1734, 1462,
+                                   1463, 1459, 1460, 1470, 1472, 1474, 1476, 1478, 1479, IDC_DEFAULT};
 constexpr int kBalanceInputs[] = {1766, 1767, 1768, 1770, 1771, 1772, 1759, 1760, 1764, 1765, 1761, 1762, 1754,
-                                  1755, 1774, 1775, 1756, 1757, 1481, 1483, 1484, 1485, 1487, 1488, kDefault};
-constexpr int kOthersInputs[] = {kPureBlackLabel, kPureBlackCombo, kScreenLabel, kScreenCombo, kSmoothLabel,
-                                 kSmoothCombo, kDefault};
-constexpr int kEachInputs[] = {kEachMatchLabel, kEachMatchCombo, kEachScreenLabel, kEachScreenCombo, kDefault};
+                                  1755, 1774, 1775, 1756, 1757, 1481, 1483, 1484, 1485, 1487, 1488, IDC_DEFAULT};
+constexpr int kOthersInputs[] = {IDC_PURE_BLACK_LABEL, IDC_PURE_BLACK_COMBO, IDC_SCREEN_LABEL, IDC_SCREEN_COMBO,
+                                 IDC_SMOOTH_LABEL,     IDC_SMOOTH_COMBO,     IDC_DEFAULT};
+constexpr int kEachInputs[] = {IDC_EACH_MATCH_LABEL, IDC_EACH_MATCH_COMBO, IDC_EACH_SCREEN_LABEL, IDC_EACH_SCREEN_COMBO,
+                               IDC_DEFAULT};
 
 constexpr HelpIdPair kMatchingHelp[] = {{1452, 6200}, {1733, 6200}, {1453, 6200}, {1454, 6200}, {1458, 6210},
-                                        {1734, 6210}, {1459, 6210}, {1460, 6210}, {kDefault, 9510}, {0, 0}};
-constexpr HelpIdPair kDefaultOnlyHelp[] = {{kDefault, 9510}, {0, 0}};
-
-const ModelInfo& model() {
-  static const ModelInfo none{};
-  const ModelInfo* m = uiproc_model_info();
-  return m ? *m : none;
-}
+                                        {1734, 6210}, {1459, 6210}, {1460, 6210}, {IDC_DEFAULT, 9510}, {0, 0}};
+constexpr HelpIdPair kDefaultOnlyHelp[] = {{IDC_DEFAULT, 9510}, {0, 0}};
 
 std::u16string decimal(int v) { return platform::to_utf16(std::to_string(v)); }
 
@@ -320,10 +308,10 @@ constexpr const SliderRow* kMatchApplyOrder[] = {&kMatchRows[kBrightness], &kMat
 void matching_refresh(HWND page, SheetHandle sheet) {
   ColAdj_SetTexts(page, kColAdjMatchingPage);
   refresh_hints(page, sheet, kColAdjMatchingPage);
-  FillOptionCombo(page, kTypeCombo, option_name::ColAdj_ColorMatchType);
+  FillOptionCombo(page, IDC_TYPE_COMBO, option_name::ColAdj_ColorMatchType);
   const auto set = current_set(sheet);
-  SendDlgItemMessageW(page, kTypeCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  if (set) SelectOptionValue(page, kTypeCombo, set->match->nType);
+  SendDlgItemMessageW(page, IDC_TYPE_COMBO, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  if (set) SelectOptionValue(page, IDC_TYPE_COMBO, set->match->nType);
   for (const SliderRow& row : kMatchRows) {
     set_up_slider(page, row);
     show_slider(page, row, set);
@@ -335,7 +323,8 @@ bool matching_apply(HWND page, SheetHandle sheet) {
   if (!check_sliders(page, kMatchApplyOrder)) return false;
   const auto set = current_set(sheet);
   if (!set) return true;
-  if (const OptionItem* row = SelectedOptionRow(page, kTypeCombo)) set->match->nType = static_cast<BYTE>(row->head.nValue);
+  if (const OptionItem* row = SelectedOptionRow(page, IDC_TYPE_COMBO))
+    set->match->nType = static_cast<BYTE>(row->head.nValue);
   for (const SliderRow& row : kMatchRows) *row.field(*set) = static_cast<int8_t>(*slider_value(page, row));
   return true;
 }
@@ -345,9 +334,9 @@ void matching_type_changed(HWND page, SheetHandle sheet) {
   const auto set = current_set(sheet);
   if (!r || !set) return;
   const BYTE old = set->match->nType;
-  const OptionItem* row = SelectedOptionRow(page, kTypeCombo);
+  const OptionItem* row = SelectedOptionRow(page, IDC_TYPE_COMBO);
   if (!row || !check_sliders(page, kMatchApplyOrder)) {
-    SelectOptionValue(page, kTypeCombo, old);
+    SelectOptionValue(page, IDC_TYPE_COMBO, old);
     return;
   }
   BYTE& type = set->match->nType;
@@ -355,7 +344,7 @@ void matching_type_changed(HWND page, SheetHandle sheet) {
                           [&type, row] { type = static_cast<BYTE>(row->head.nValue); },
                           [&type, page](int64_t kept) {
                             type = static_cast<BYTE>(kept);
-                            SelectOptionValue(page, kTypeCombo, type);
+                            SelectOptionValue(page, IDC_TYPE_COMBO, type);
                           }};
   ChangeOptions options = ColAdj_ChangeOptions(page, sheet);
   // The rules name the matching type through the all-objects field: a
@@ -370,11 +359,11 @@ void matching_type_changed(HWND page, SheetHandle sheet) {
     return result;
   };
   options.enable_pass = [sheet](HWND p) { ColAdj_UpdatePageStates(GetParent(p), sheet); };
-  RunChangeCycle(page, kColAdjMatchingPage, kTypeCombo, cycle, options);
+  RunChangeCycle(page, kColAdjMatchingPage, IDC_TYPE_COMBO, cycle, options);
 }
 
 void matching_default(HWND page, SheetHandle sheet) {
-  SetFocusDlgItem(page, kDefault);
+  SetFocusDlgItem(page, IDC_DEFAULT);
   bool changed = false;
   const OEMDEV* def_record = default_record(sheet);
   if (def_record) {
@@ -400,8 +389,8 @@ void matching_command(HWND page, SheetHandle sheet, int id, int code) {
         InvalidateRect(GetDlgItem(page, row.sample), nullptr, TRUE);
       return;
     }
-  if (id == kTypeCombo && code == CBN_SELENDOK) matching_type_changed(page, sheet);
-  if (id == kDefault && code == BN_CLICKED) matching_default(page, sheet);
+  if (id == IDC_TYPE_COMBO && code == CBN_SELENDOK) matching_type_changed(page, sheet);
+  if (id == IDC_DEFAULT && code == BN_CLICKED) matching_default(page, sheet);
 }
 
 // A track bar moved: the spin and the edit follow, and the field is stored
@@ -420,7 +409,7 @@ bool on_track(HWND page, const Rows& rows, HWND track) {
 
 bool matching_draw(HWND page, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
-  if (id == kTypeCombo) {
+  if (id == IDC_TYPE_COMBO) {
     ColAdj_DrawOptionItem(item);
     return true;
   }
@@ -436,13 +425,13 @@ bool matching_draw(HWND page, const DRAWITEMSTRUCT& item) {
                      i == kChroma ? v : 0);
     return true;
   }
-  if (id == kTypeStop) return DrawStopInfoIcon(page, id, &item, stop_icon_table());
+  if (id == IDC_TYPE_STOP) return DrawStopInfoIcon(page, id, &item, stop_icon_table());
   return false;
 }
 
 void matching_init(HWND page, SheetHandle sheet) {
   StoreStopIconRect(page, stop_icon_table());
-  for (int icon : {2231, 2232, 2233, kTypeStop}) RecreateStopIconTip(page, icon, stop_icon_table());
+  for (int icon : {2231, 2232, 2233, IDC_TYPE_STOP}) RecreateStopIconTip(page, icon, stop_icon_table());
   run_constraints(page, 0);
   if (!Sheet_IsStandby(sheet))
     for (int id : kStandbyOnly) ShowWindow(GetDlgItem(page, id), SW_HIDE);
@@ -472,7 +461,7 @@ bool balance_apply(HWND page, SheetHandle sheet) {
 }
 
 void balance_default(HWND page, SheetHandle sheet) {
-  SetFocusDlgItem(page, kDefault);
+  SetFocusDlgItem(page, IDC_DEFAULT);
   bool changed = false;
   if (const OEMDEV* def_record = default_record(sheet)) {
     OEMDEV def = *def_record;
@@ -490,7 +479,7 @@ void balance_command(HWND page, SheetHandle sheet, int id, int code) {
       if (filter_edit(page, id)) store_slider(page, b.row, sheet);
       return;
     }
-  if (id == kDefault && code == BN_CLICKED) balance_default(page, sheet);
+  if (id == IDC_DEFAULT && code == BN_CLICKED) balance_default(page, sheet);
 }
 
 // ---------------------------------------------------------------------------
@@ -502,11 +491,11 @@ struct ListField {
   int8_t* (*field)(const ColAdjSet&);
 };
 const ListField kOthersLists[] = {
-    {kPureBlackCombo, option_name::ColAdj_PureBlack, [](const ColAdjSet& s) { return &s.others->nPureBlack; }},
-    {kScreenCombo, option_name::ColAdj_Screen, [](const ColAdjSet& s) { return &s.others->nScreen; }},
-    {kSmoothCombo, option_name::ColAdj_Smoothing, [](const ColAdjSet& s) { return &s.others->nSmoothing; }},
+    {IDC_PURE_BLACK_COMBO, option_name::ColAdj_PureBlack, [](const ColAdjSet& s) { return &s.others->nPureBlack; }},
+    {IDC_SCREEN_COMBO, option_name::ColAdj_Screen, [](const ColAdjSet& s) { return &s.others->nScreen; }},
+    {IDC_SMOOTH_COMBO, option_name::ColAdj_Smoothing, [](const ColAdjSet& s) { return &s.others->nSmoothing; }},
 };
-constexpr int kOthersCombos[] = {kPureBlackCombo, kScreenCombo, kSmoothCombo};
+constexpr int kOthersCombos[] = {IDC_PURE_BLACK_COMBO, IDC_SCREEN_COMBO, IDC_SMOOTH_COMBO};
 
 void others_refresh(HWND page, SheetHandle sheet) {
   ColAdj_SetTexts(page, kColAdjOthersPage);
@@ -518,7 +507,7 @@ void others_refresh(HWND page, SheetHandle sheet) {
     if (set) SelectOptionValue(page, l.combo, *l.field(*set));
   }
   // The show function decides whether smoothing is offered.
-  for (int id : {kSmoothLabel, kSmoothCombo, kSmoothStop}) ShowWindow(GetDlgItem(page, id), SW_HIDE);
+  for (int id : {IDC_SMOOTH_LABEL, IDC_SMOOTH_COMBO, IDC_SMOOTH_STOP}) ShowWindow(GetDlgItem(page, id), SW_HIDE);
 }
 
 void others_command(HWND page, SheetHandle sheet, int id, int code) {
@@ -529,8 +518,8 @@ void others_command(HWND page, SheetHandle sheet, int id, int code) {
         ColAdj_UpdatePageStates(GetParent(page), sheet);
         return;
       }
-  if (id == kDefault && code == BN_CLICKED) {
-    SetFocusDlgItem(page, kDefault);
+  if (id == IDC_DEFAULT && code == BN_CLICKED) {
+    SetFocusDlgItem(page, IDC_DEFAULT);
     bool changed = false;
     if (const OEMDEV* def_record = default_record(sheet)) {
       OEMDEV def = *def_record;
@@ -559,10 +548,10 @@ struct EtcField {
   int8_t ColorEtcAdjust::*field;
 };
 const EtcField kEachLists[] = {
-    {kEachMatchCombo, option_name::ColAdj_MatchBalance, &ColorEtcAdjust::nMatchBalance},
-    {kEachScreenCombo, option_name::ColAdj_ScreenSmooth, &ColorEtcAdjust::nScreenSmooth},
+    {IDC_EACH_MATCH_COMBO, option_name::ColAdj_MatchBalance, &ColorEtcAdjust::nMatchBalance},
+    {IDC_EACH_SCREEN_COMBO, option_name::ColAdj_ScreenSmooth, &ColorEtcAdjust::nScreenSmooth},
 };
-constexpr int kEachCombos[] = {kEachMatchCombo, kEachScreenCombo};
+constexpr int kEachCombos[] = {IDC_EACH_MATCH_COMBO, IDC_EACH_SCREEN_COMBO};
 
 void permission_rule(HWND page, SheetHandle sheet, std::span<const int> inputs) {
   if (!Sheet_CanEditDocument(sheet)) ColAdj_DisableAll(page, inputs);
@@ -589,8 +578,8 @@ void each_command(HWND page, SheetHandle sheet, int id, int code) {
         ColAdj_UpdatePageStates(GetParent(page), sheet);
         return;
       }
-  if (id == kDefault && code == BN_CLICKED) {
-    SetFocusDlgItem(page, kDefault);
+  if (id == IDC_DEFAULT && code == BN_CLICKED) {
+    SetFocusDlgItem(page, IDC_DEFAULT);
     bool changed = false;
     const OEMDEV* def = default_record(sheet);
     // Only a figure in per-object mode has this page's group.
@@ -653,7 +642,7 @@ INT_PTR run_page(const ValuePage& p, HWND page, UINT msg, WPARAM wparam, LPARAM 
 
 bool balance_draw(HWND page, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
-  if (id == kBalanceStop) return DrawStopInfoIcon(page, id, &item, stop_icon_table());
+  if (id == IDC_BALANCE_STOP) return DrawStopInfoIcon(page, id, &item, stop_icon_table());
   for (const BalanceRow& b : kBalanceRows)
     if (id == b.picture) return draw_picture_button(item, b.bitmap);
   return false;
@@ -661,7 +650,7 @@ bool balance_draw(HWND page, const DRAWITEMSTRUCT& item) {
 
 bool others_draw(HWND page, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
-  if (id == kPureBlackStop || id == kSmoothStop) return DrawStopInfoIcon(page, id, &item, stop_icon_table());
+  if (id == IDC_PURE_BLACK_STOP || id == IDC_SMOOTH_STOP) return DrawStopInfoIcon(page, id, &item, stop_icon_table());
   for (int combo : kOthersCombos)
     if (id == combo) {
       ColAdj_DrawOptionItem(item);
@@ -681,14 +670,14 @@ bool each_draw(HWND, const DRAWITEMSTRUCT& item) {
 
 constexpr SliderRow kBalanceSliders[] = {kBalanceRows[0].row, kBalanceRows[1].row, kBalanceRows[2].row,
                                          kBalanceRows[3].row};
-constexpr int kMatchingCombos[] = {kTypeCombo};
+constexpr int kMatchingCombos[] = {IDC_TYPE_COMBO};
 
 const ValuePage kMatching{kColAdjMatchingPage, matching_init, matching_refresh, matching_command,  matching_apply,
                           matching_draw,       kMatchingCombos, kMatchRows,     kMatchingHelp};
 const ValuePage kBalance{kColAdjBalancePage,
                          [](HWND page, SheetHandle) {
                            StoreStopIconRect(page, stop_icon_table());
-                           RecreateStopIconTip(page, kBalanceStop, stop_icon_table());
+                           RecreateStopIconTip(page, IDC_BALANCE_STOP, stop_icon_table());
                          },
                          balance_refresh,
                          balance_command,
@@ -700,7 +689,8 @@ const ValuePage kBalance{kColAdjBalancePage,
 const ValuePage kOthers{kColAdjOthersPage,
                         [](HWND page, SheetHandle) {
                           StoreStopIconRect(page, stop_icon_table());
-                          for (int icon : {kSmoothStop, kPureBlackStop}) RecreateStopIconTip(page, icon, stop_icon_table());
+                          for (int icon : {IDC_SMOOTH_STOP, IDC_PURE_BLACK_STOP})
+                            RecreateStopIconTip(page, icon, stop_icon_table());
                           run_constraints(page, 0);
                         },
                         others_refresh,
@@ -788,7 +778,7 @@ void ColAdj_ShowBalancePage(HWND frame, SheetHandle sheet, bool shown) {
   HWND page = ColAdj_PageWindow(sheet, kColAdjBalancePage);
   if (!page) return;
   if (shown) {
-    ShowWindow(GetDlgItem(page, kBalanceStop), SW_SHOW);
+    ShowWindow(GetDlgItem(page, IDC_BALANCE_STOP), SW_SHOW);
     for (const BalanceRow& b : kBalanceRows) ShowWindow(GetDlgItem(page, b.picture), SW_HIDE);
     // The balance is shown but not edited here.
     ColAdj_DisableAll(page, std::span<const int>(kBalanceInputs).first(std::size(kBalanceInputs) - 1));
@@ -802,13 +792,13 @@ void ColAdj_ShowOthersPage(HWND frame, SheetHandle sheet, bool shown) {
   if (!page) return;
   const bool per_object = r && r->ColorAdjustMFP.nMatchSettings == 1;
   const int type = r ? r->ColorAdjustMFP.nMatchType : -1;
-  const bool offered = model().fsColAdj_Smoothing != 0 || !per_object || (type != 0 && type != 1);
-  for (int id : {kSmoothLabel, kSmoothCombo}) ShowWindow(GetDlgItem(page, id), offered ? SW_SHOW : SW_HIDE);
-  show_stop(page, kSmoothStop, shown && offered);
+  const bool offered = uiproc_model().fsColAdj_Smoothing != 0 || !per_object || (type != 0 && type != 1);
+  for (int id : {IDC_SMOOTH_LABEL, IDC_SMOOTH_COMBO}) ShowWindow(GetDlgItem(page, id), offered ? SW_SHOW : SW_HIDE);
+  show_stop(page, IDC_SMOOTH_STOP, shown && offered);
   if (offered) {
-    const bool locked = IsCtrlFixed(kColAdjOthersPage, kSmoothCombo, uiproc_tables().constraint_items.get()) != 0;
+    const bool locked = IsCtrlFixed(kColAdjOthersPage, IDC_SMOOTH_COMBO, uiproc_tables().constraint_items.get()) != 0;
     const bool text_object = per_object && ColAdj_SelectedObject(frame) == 0;
-    for (int id : {kSmoothLabel, kSmoothCombo}) {
+    for (int id : {IDC_SMOOTH_LABEL, IDC_SMOOTH_COMBO}) {
       HWND control = GetDlgItem(page, id);
       EnableWindow(control, ColAdj_HasVisibleStyle(control) && !locked && !text_object ? TRUE : FALSE);
     }

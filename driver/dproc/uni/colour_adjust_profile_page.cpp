@@ -6,6 +6,7 @@
 #include "constraint_engine.h"
 #include "constraint_eval.h"
 #include "constraint_items.h"
+#include "control_ids.h"
 #include "devproc_binding.h"
 #include "dlg_preproc.h"
 #include "hint_panel.h"
@@ -35,21 +36,25 @@
 
 namespace {
 
-constexpr int kDefault = 1032, kSeparator = 1069;
-constexpr int kRgbLabel = 2267, kRgbList = 2268, kDestLabel = 2269, kDestList = 2270;
-constexpr int kSimLabel = 2272, kSimList = 2273, kPaperCheck = 2274, kGrayLabel = 2275, kGrayList = 2276;
-constexpr int kRgbStop = 2518, kDestStop = 2519, kSimStop = 2271, kPaperStop = 2520, kGrayStop = 2521;
-constexpr int kStops[] = {kSimStop, kRgbStop, kDestStop, kPaperStop, kGrayStop};
+constexpr int kStops[] = {IDC_SIM_STOP, IDC_RGB_STOP, IDC_DEST_STOP, IDC_PAPER_STOP, IDC_GRAY_STOP};
 // The page offers source and destination profiles only.
-constexpr int kSimulationBlock[] = {kSeparator, kSimStop, kSimLabel, kSimList, kPaperStop, kPaperCheck, kGrayStop,
-                                    kGrayLabel, kGrayList};
-constexpr int kInputs[] = {kRgbLabel, kRgbList,    kDestLabel, kDestList, kSimLabel,
-                           kSimList,  kPaperCheck, kGrayLabel, kGrayList, kDefault};
-constexpr int kCombos[] = {kRgbList, kDestList, kSimList, kGrayList};
+constexpr int kSimulationBlock[] = {IDC_SEPARATOR,   IDC_SIM_STOP,  IDC_SIM_LABEL,  IDC_SIM_LIST, IDC_PAPER_STOP,
+                                    IDC_PAPER_CHECK, IDC_GRAY_STOP, IDC_GRAY_LABEL, IDC_GRAY_LIST};
+constexpr int kInputs[] = {IDC_RGB_LABEL, IDC_RGB_LIST,    IDC_DEST_LABEL, IDC_DEST_LIST, IDC_SIM_LABEL,
+                           IDC_SIM_LIST,  IDC_PAPER_CHECK, IDC_GRAY_LABEL, IDC_GRAY_LIST, IDC_DEFAULT};
+constexpr int kCombos[] = {IDC_RGB_LIST, IDC_DEST_LIST, IDC_SIM_LIST, IDC_GRAY_LIST};
 
-constexpr HelpIdPair kHelp[] = {{kRgbLabel, 6330},  {kRgbList, 6330},  {kDestLabel, 6331}, {kDestList, 6331},
-                                {kSimLabel, 6332},  {kSimList, 6332},  {kPaperCheck, 6333}, {kGrayLabel, 6334},
-                                {kGrayList, 6334},  {kDefault, 9510},  {0, 0}};
+constexpr HelpIdPair kHelp[] = {{IDC_RGB_LABEL, 6330},
+                                {IDC_RGB_LIST, 6330},
+                                {IDC_DEST_LABEL, 6331},
+                                {IDC_DEST_LIST, 6331},
+                                {IDC_SIM_LABEL, 6332},
+                                {IDC_SIM_LIST, 6332},
+                                {IDC_PAPER_CHECK, 6333},
+                                {IDC_GRAY_LABEL, 6334},
+                                {IDC_GRAY_LIST, 6334},
+                                {IDC_DEFAULT, 9510},
+                                {0, 0}};
 
 enum class Kind { Rgb, Dest, Sim };
 
@@ -67,10 +72,10 @@ struct ProfileList {
 
 const ProfileList& list_of(Kind kind) {
   static const ProfileList kLists[] = {
-      {Kind::Rgb, kRgbList, option_name::ColAdj_RGBProf, 256, Sheet_RgbProfiles, &PageWorkData::cColAdjRgbBuiltin},
-      {Kind::Dest, kDestList, option_name::ColAdj_DestinationProf, 128, Sheet_DestProfiles,
+      {Kind::Rgb, IDC_RGB_LIST, option_name::ColAdj_RGBProf, 256, Sheet_RgbProfiles, &PageWorkData::cColAdjRgbBuiltin},
+      {Kind::Dest, IDC_DEST_LIST, option_name::ColAdj_DestinationProf, 128, Sheet_DestProfiles,
        &PageWorkData::cColAdjDestBuiltin},
-      {Kind::Sim, kSimList, option_name::ColAdj_SimulationProf, 128, Sheet_SimProfiles,
+      {Kind::Sim, IDC_SIM_LIST, option_name::ColAdj_SimulationProf, 128, Sheet_SimProfiles,
        &PageWorkData::cColAdjSimBuiltin},
   };
   return kLists[static_cast<size_t>(kind)];
@@ -209,30 +214,31 @@ void select_current(HWND page, SheetHandle sheet, const ProfileList& list) {
 
 void select_gray(HWND page, SheetHandle sheet) {
   OEMDEV* r = Sheet_GetOEMDev(sheet);
-  SendDlgItemMessageW(page, kGrayList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  SendDlgItemMessageW(page, IDC_GRAY_LIST, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   if (!r) return;
   const int mode = r->ColorAdjustMFP.nMatchSettings;
   if (mode == 0) {
-    SendDlgItemMessageW(page, kGrayList, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessageW(page, IDC_GRAY_LIST, CB_SETCURSEL, 0, 0);
     return;
   }
-  if (mode != 1 || SelectOptionValue(page, kGrayList, r->nSimCMYKGray.get())) return;
-  SendDlgItemMessageW(page, kGrayList, CB_SETCURSEL, 0, 0);
-  if (const OptionItem* row = SelectedOptionRow(page, kGrayList)) r->nSimCMYKGray.set(static_cast<int16_t>(row->head.nValue));
+  if (mode != 1 || SelectOptionValue(page, IDC_GRAY_LIST, r->nSimCMYKGray.get())) return;
+  SendDlgItemMessageW(page, IDC_GRAY_LIST, CB_SETCURSEL, 0, 0);
+  if (const OptionItem* row = SelectedOptionRow(page, IDC_GRAY_LIST))
+    r->nSimCMYKGray.set(static_cast<int16_t>(row->head.nValue));
 }
 
 void select_all(HWND page, SheetHandle sheet) {
   for (Kind kind : {Kind::Rgb, Kind::Dest, Kind::Sim}) select_current(page, sheet, list_of(kind));
   select_gray(page, sheet);
   const OEMDEV* r = Sheet_GetOEMDev(sheet);
-  CheckDlgButton(page, kPaperCheck, r && r->bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, IDC_PAPER_CHECK, r && r->bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void refresh(HWND page, SheetHandle sheet) {
   ColAdj_SetTexts(page, kColAdjProfilePage);
   hint_panel::DispHintControl(page, sheet, kColAdjProfilePage);
   for (Kind kind : {Kind::Rgb, Kind::Dest, Kind::Sim}) fill_list(page, sheet, list_of(kind));
-  FillOptionCombo(page, kGrayList, option_name::ColAdj_Simu_CMYKGray);
+  FillOptionCombo(page, IDC_GRAY_LIST, option_name::ColAdj_Simu_CMYKGray);
   select_all(page, sheet);
 }
 
@@ -270,28 +276,29 @@ void change_profile(HWND page, SheetHandle sheet, const ProfileList& list) {
 void change_plain(HWND page, SheetHandle sheet, int control) {
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;
-  if (control == kPaperCheck) {
-    const ChangeField cycle{[r] { return static_cast<int64_t>(r->bMatchPaperColor); },
-                            [r, page] { r->bMatchPaperColor = IsDlgButtonChecked(page, kPaperCheck) == BST_CHECKED ? 1 : 0; },
-                            [r, page](int64_t old) {
-                              r->bMatchPaperColor = static_cast<BYTE>(old);
-                              CheckDlgButton(page, kPaperCheck, old ? BST_CHECKED : BST_UNCHECKED);
-                            }};
-    RunChangeCycle(page, kColAdjProfilePage, kPaperCheck, cycle, change_options(page, sheet));
+  if (control == IDC_PAPER_CHECK) {
+    const ChangeField cycle{
+        [r] { return static_cast<int64_t>(r->bMatchPaperColor); },
+        [r, page] { r->bMatchPaperColor = IsDlgButtonChecked(page, IDC_PAPER_CHECK) == BST_CHECKED ? 1 : 0; },
+        [r, page](int64_t old) {
+          r->bMatchPaperColor = static_cast<BYTE>(old);
+          CheckDlgButton(page, IDC_PAPER_CHECK, old ? BST_CHECKED : BST_UNCHECKED);
+        }};
+    RunChangeCycle(page, kColAdjProfilePage, IDC_PAPER_CHECK, cycle, change_options(page, sheet));
     return;
   }
   const ChangeField cycle{[r] { return static_cast<int64_t>(r->nSimCMYKGray.get()); },
                           [r, page] {
-                            const OptionItem* row = SelectedOptionRow(page, kGrayList);
+                            const OptionItem* row = SelectedOptionRow(page, IDC_GRAY_LIST);
                             if (!row) return false;
                             r->nSimCMYKGray.set(static_cast<int16_t>(row->head.nValue));
                             return true;
                           },
                           [r, page](int64_t old) {
                             r->nSimCMYKGray.set(static_cast<int16_t>(old));
-                            SelectOptionValue(page, kGrayList, static_cast<int32_t>(old));
+                            SelectOptionValue(page, IDC_GRAY_LIST, static_cast<int32_t>(old));
                           }};
-  RunChangeCycle(page, kColAdjProfilePage, kGrayList, cycle, change_options(page, sheet));
+  RunChangeCycle(page, kColAdjProfilePage, IDC_GRAY_LIST, cycle, change_options(page, sheet));
 }
 
 void on_default(HWND page, SheetHandle sheet) {
@@ -334,22 +341,24 @@ void apply(HWND page, SheetHandle sheet) {
     const int at = static_cast<int>(SendDlgItemMessageW(page, list.control, CB_GETCURSEL, 0, 0));
     if (const auto value = item_value(page, sheet, list, at)) store_profile(sheet, kind, object, *value);
   }
-  r->bMatchPaperColor = IsDlgButtonChecked(page, kPaperCheck) == BST_CHECKED ? 1 : 0;
-  if (const OptionItem* row = SelectedOptionRow(page, kGrayList)) r->nSimCMYKGray.set(static_cast<int16_t>(row->head.nValue));
+  r->bMatchPaperColor = IsDlgButtonChecked(page, IDC_PAPER_CHECK) == BST_CHECKED ? 1 : 0;
+  if (const OptionItem* row = SelectedOptionRow(page, IDC_GRAY_LIST))
+    r->nSimCMYKGray.set(static_cast<int16_t>(row->head.nValue));
 }
 
 void on_command(HWND page, SheetHandle sheet, int id, int code) {
-  if (id == kDefault) {
+  if (id == IDC_DEFAULT) {
     if (code == BN_CLICKED) on_default(page, sheet);
     return;
   }
-  const bool list_choice = code == CBN_SELENDOK && (id == kRgbList || id == kDestList || id == kSimList || id == kGrayList);
-  const bool check = id == kPaperCheck && code == BN_CLICKED;
+  const bool list_choice =
+      code == CBN_SELENDOK && (id == IDC_RGB_LIST || id == IDC_DEST_LIST || id == IDC_SIM_LIST || id == IDC_GRAY_LIST);
+  const bool check = id == IDC_PAPER_CHECK && code == BN_CLICKED;
   if (!list_choice && !check) return;
   if (per_object(sheet)) {
-    if (id == kRgbList) change_profile(page, sheet, list_of(Kind::Rgb));
-    else if (id == kDestList) change_profile(page, sheet, list_of(Kind::Dest));
-    else if (id == kSimList) change_profile(page, sheet, list_of(Kind::Sim));
+    if (id == IDC_RGB_LIST) change_profile(page, sheet, list_of(Kind::Rgb));
+    else if (id == IDC_DEST_LIST) change_profile(page, sheet, list_of(Kind::Dest));
+    else if (id == IDC_SIM_LIST) change_profile(page, sheet, list_of(Kind::Sim));
     else change_plain(page, sheet, id);
   }
   ColAdj_UpdatePageStates(GetParent(page), sheet);
@@ -366,7 +375,7 @@ bool draw(HWND page, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
   for (int stop : kStops)
     if (id == stop) return DrawStopInfoIcon(page, id, &item, stop_icon_table());
-  if (id == kGrayList) {
+  if (id == IDC_GRAY_LIST) {
     ColAdj_DrawOptionItem(item);
     return true;
   }
@@ -440,7 +449,7 @@ INT_PTR ColAdj_ProfileTabProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam)
 void ColAdj_ShowProfilePage(HWND, SheetHandle sheet, bool shown) {
   HWND page = ColAdj_PageWindow(sheet, kColAdjProfilePage);
   if (!page) return;
-  for (int stop : {kRgbStop, kDestStop}) {
+  for (int stop : {IDC_RGB_STOP, IDC_DEST_STOP}) {
     if (shown) DrawStopInfoIcon(page, stop, nullptr, stop_icon_table());
     else ShowWindow(GetDlgItem(page, stop), SW_HIDE);
   }
@@ -450,15 +459,18 @@ void ColAdj_ShowProfilePage(HWND, SheetHandle sheet, bool shown) {
   // engine holds it.
   const struct {
     int label, control;
-  } pairs[] = {{kRgbLabel, kRgbList}, {kDestLabel, kDestList}, {kSimLabel, kSimList}, {0, kPaperCheck},
-               {kGrayLabel, kGrayList}};
+  } pairs[] = {{IDC_RGB_LABEL, IDC_RGB_LIST},
+               {IDC_DEST_LABEL, IDC_DEST_LIST},
+               {IDC_SIM_LABEL, IDC_SIM_LIST},
+               {0, IDC_PAPER_CHECK},
+               {IDC_GRAY_LABEL, IDC_GRAY_LIST}};
   for (const auto& p : pairs) {
     HWND control = GetDlgItem(page, p.control);
     const bool on = each && ColAdj_HasVisibleStyle(control) && !IsCtrlFixed(kColAdjProfilePage, p.control, items);
     EnableWindow(control, on ? TRUE : FALSE);
     if (p.label) EnableWindow(GetDlgItem(page, p.label), on ? TRUE : FALSE);
   }
-  EnableWindow(GetDlgItem(page, kDefault), each ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(page, IDC_DEFAULT), each ? TRUE : FALSE);
   for (int id : kSimulationBlock) ShowWindow(GetDlgItem(page, id), SW_HIDE);
   if (!Sheet_CanEditDocument(sheet)) ColAdj_DisableAll(page, kInputs);
 }

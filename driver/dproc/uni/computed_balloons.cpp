@@ -2,6 +2,7 @@
 // and the sheet, and the "ToolChipStr" slot it shows.
 #include "computed_balloons.h"
 
+#include "control_ids.h"
 #include "dl_manager.h"
 #include "form_lists.h"
 #include "message_tables.h"
@@ -84,7 +85,7 @@ struct WatermarkListView {
 
 WatermarkListView watermark_list(const BalloonFacts& f) {
   WatermarkListView v;
-  HWND list = f.dialog ? GetDlgItem(f.dialog, kWatermarkDialogList) : nullptr;
+  HWND list = f.dialog ? GetDlgItem(f.dialog, IDC_WATERMARK_DIALOG_LIST) : nullptr;
   if (list) {
     v.nShared = CountPublicWMarkItems(list);
     v.nPrivate = CountPrivateWMarkItems(list);
@@ -129,53 +130,56 @@ int32_t slot_for(int32_t icon, const BalloonFacts& f) {
   const ModelInfo& m = *f.model;
   const OEMDEV& r = *f.record;
   switch (icon) {
-    case 1108: return m.fsPaperSourceTraySetting && r.nDefaultSource.get() != kAutomaticTray ? 40 : 0;
-    case 1113: return booklet(f) ? 154 : 0;
-    case 1119: return r.nColorMatch != 7 && r.nColorMatch != 8 ? 251 : 0;
-    case 1154: return OhpInterleaveConflict(f) ? 132 : 0;
-    case 1153: return m.fsBCoverPrint && booklet(f) && r.bFrontCover && r.bBackCover ? 131 : 0;
-    case 1158: return m.fsSeparatePagePrint && f.bNT6 && f.bConnection && !tip(311).empty() ? 311 : 0;
-    case 1192:
+    case IDC_MEDIA_INFO: return m.fsPaperSourceTraySetting && r.nDefaultSource.get() != kAutomaticTray ? 40 : 0;
+    case IDC_LAYOUT_DOUBLE_SIDES_BUTTON: return booklet(f) ? 154 : 0;
+    case IDC_MATCH_BUTTON_ICON: return r.nColorMatch != 7 && r.nColorMatch != 8 ? 251 : 0;
+    case IDC_OHP_ICON: return OhpInterleaveConflict(f) ? 132 : 0;
+    case IDC_COVER_PAGE_BACK_COVER_INPUT_TRAY_BUTTON:
+      return m.fsBCoverPrint && booklet(f) && r.bFrontCover && r.bBackCover ? 131 : 0;
+    case IDC_COVER_PAGE_SEPARATOR_PAGE_BUTTON:
+      return m.fsSeparatePagePrint && f.bNT6 && f.bConnection && !tip(311).empty() ? 311 : 0;
+    case IDC_DOWNLOAD_ICON:
       return m.fsPrinterOverlay_DLMgr && m.fsOverlay_DlgType != 1 && m.fsOverlay_DlgType != 2 &&
                      !IsInstalledDLManagerImpl()
                  ? 205
                  : 0;
-    case 1530: return m.fsColorSetting_DLMgr && !IsInstalledDLManagerImpl() ? 205 : 0;
-    case 1219:
+    case IDC_COLOR_DOWNLOAD_MANAGER_BUTTON: return m.fsColorSetting_DLMgr && !IsInstalledDLManagerImpl() ? 205 : 0;
+    case IDC_OVERLAY_ICON:
       if (!f.work || !f.work->pFormList || m.fsOverlay_DlgType == 2 ||
           ((m.fsOverlay_DlgType == 0 || m.fsOverlay_DlgType == 1) && !has_form(f)))
         return 158;
       return booklet(f) ? 157 : 0;
-    case 1399: return r.nDuplex == 1 ? 91 : r.bBindingSame ? 90 : 0;
-    case 1425: return r.nDuplex == 1 ? 101 : 0;
-    case 1297: return !f.bResolutionLocked && f.bExcelJob ? 253 : 0;
-    case 1548: return f.dialog && SendDlgItemMessageW(f.dialog, 1547, LB_GETCOUNT, 0, 0) == 10 ? 292 : 0;
-    case 2220: return m.fs2Color && r.nColorMode != 2 ? 250 : 0;
-    case 2221: return r.ColorAdjustMFP.nMatchSettings == 1 && r.ColorAdjustMFP.nMatchType == 0 ? 270 : 0;
-    case 2260: return f.bExcelJob ? 41 : 0;
-    case 2354: return m.fsPrintWithBlack && r.nColorMode != 1 ? 271 : 0;
-    case 2501: {
+    case IDC_BINDING_MARGIN_STOP_ICON: return r.nDuplex == 1 ? 91 : r.bBindingSame ? 90 : 0;
+    case IDC_IMAGE_SHIFT_STOP_ICON: return r.nDuplex == 1 ? 101 : 0;
+    case IDC_QUALITY_RESOLUTION_BUTTON: return !f.bResolutionLocked && f.bExcelJob ? 253 : 0;
+    case IDC_CUSTOM_PAPER_CUSTOM_PAPER_SIZES_BUTTON:
+      return f.dialog && SendDlgItemMessageW(f.dialog, 1547, LB_GETCOUNT, 0, 0) == 10 ? 292 : 0;
+    case IDC_TWO_COLOURS_ICON: return m.fs2Color && r.nColorMode != 2 ? 250 : 0;
+    case IDC_SMOOTH_STOP: return r.ColorAdjustMFP.nMatchSettings == 1 && r.ColorAdjustMFP.nMatchType == 0 ? 270 : 0;
+    case IDC_BASICS_ORIGINAL_SIZE_BUTTON: return f.bExcelJob ? 41 : 0;
+    case IDC_PRINT_BLACK_ICON: return m.fsPrintWithBlack && r.nColorMode != 1 ? 271 : 0;
+    case IDC_INITIALIZE_EMAIL_NOTIFICATION_BUTTON: {
       HWND email = f.dialog ? GetDlgItem(f.dialog, 1218) : nullptr;
       return m.fsEmailNotify && email && IsWindowEnabled(email) ? 301 : 0;
     }
-    case 2223: return booklet(f) ? 73 : 0;
-    case 2224: return booklet(f) ? 74 : 0;
-    case 2262: return 303;
-    case 2264: return 302;
-    case 2523: return f.bConnection && !tip(311).empty() ? 311 : 0;
-    case 3105:
+    case IDC_LAYOUT_BINDING_EDGE_BUTTON: return booklet(f) ? 73 : 0;
+    case IDC_LAYOUT_BINDING_MARGIN_BUTTON: return booklet(f) ? 74 : 0;
+    case IDC_OTHER_MS_POWER_POINT_JOB_CONTROL_BUTTON: return 303;
+    case IDC_SETTINGS_MS_EXCEL_JOB_CONTROL_BUTTON: return 302;
+    case IDC_OVERLAY_WATERMARK_BUTTON: return f.bConnection && !tip(311).empty() ? 311 : 0;
+    case IDC_SWITCH_ICON:
       return m.fsOverlay_DlgType == 2 && r.bOverlay_Switch && r.nOverlay_Switch_op == 1 && !has_form(f) ? 323 : 0;
-    case 1927: return favourite_move_slot(f);
-    case 1929:
+    case IDC_EDIT_EASY_SHARING_STOP: return favourite_move_slot(f);
+    case IDC_EDIT_EASY_IMPORT_STOP:
       return f.favourites.selected != FavouriteEntryKind::None && f.favourites.nShared >= kSharedFavourites ? 4 : 0;
-    case 1995: return favourite_full_slot(f);
-    case 2222:
+    case IDC_SAVE_EASY_SHARING_STOP: return favourite_full_slot(f);
+    case IDC_CONFIGURE_START_UP_BUTTON:
       return f.options && f.options->Vistaweb == 0 && !(f.work && f.work->szDeviceAddress[0]) ? 282 : 0;
-    case 2563: return f.bFavouriteOptionsFixed ? 170 : 171;
-    case 2217: return watermark_full_slot(f);
-    case 2218: return watermark_owner_slot(f);
-    case 2219: return watermark_sharing_slot(f);
-    case 2547: return private_in_shared_mode(f, watermark_list(f)) ? 151 : 0;
+    case IDC_PAGE_NUM_START_RANGE_BUTTON: return f.bFavouriteOptionsFixed ? 170 : 171;
+    case IDC_WATERMARK_DELETE_BUTTON: return watermark_full_slot(f);
+    case IDC_WATERMARK_NAME_BUTTON: return watermark_owner_slot(f);
+    case IDC_WATERMARK_TEXT_BUTTON: return watermark_sharing_slot(f);
+    case IDC_WATERMARK_SIZE_RANGE_BUTTON: return private_in_shared_mode(f, watermark_list(f)) ? 151 : 0;
     default: return 0;
   }
 }

@@ -4,6 +4,7 @@
 // compile time), so a value written through an item reads back as written.
 #include "constraint_items.h"
 
+#include "control_ids.h"
 #include "devproc_binding.h"
 #include "ui_utilities.h"
 
@@ -489,7 +490,7 @@ void BindConstraintFields(const ModelInfo* model, HWND dialog, int32_t changed_c
   if (oemdev && model && model->fsBindingEdge) SelectBindingEdgeItem(items, model, oemdev);
   const int binding_edge = binding_edge_item(*items);
   CustomPaperRecord* paper = nullptr;
-  if (work && dialog && changed_control != 0 && GetDlgItem(dialog, kCustomPaperList))
+  if (work && dialog && changed_control != 0 && GetDlgItem(dialog, IDC_CUSTOM_PAPER_LIST))
     paper = GetSelectedCustomPaper(dialog);
   auto ask_devproc = devproc_calls().DDProc_FeatureNameValuePtr;
 

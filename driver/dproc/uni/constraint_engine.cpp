@@ -5,6 +5,7 @@
 #include "constraint_engine.h"
 
 #include "constraint_hooks.h"
+#include "control_ids.h"
 #include "page_helpers.h"
 #include "page_tables.h"
 
@@ -25,10 +26,6 @@
 
 namespace {
 
-// The paper source tray dialog: it edits the media type of one tray.
-constexpr int32_t kMediaTrayDialogMark = 1848;
-constexpr int32_t kMediaTrayTypeControl = 1006;
-constexpr int32_t kMediaTrayTrayControl = 1003;
 // The custom paper list's control: its changes are checked by the dialog.
 constexpr int32_t kNoProhibitionCheckControl = 1539;
 // The per-page settings list: its first option comes back on a declined change.
@@ -250,12 +247,12 @@ void Pass::apply_fixed_settings() {
 bool Pass::change_rule_holds(int32_t r) {
   const bool require = changed_ != 0;
   const int32_t use = static_cast<int32_t>(rule(r).conds.size());
-  if (!control_exists(dialog_, kMediaTrayDialogMark)) return holds(r, use, require);
-  if (changed_ == kMediaTrayTypeControl) return false;
+  if (!control_exists(dialog_, IDC_TRAYS)) return holds(r, use, require);
+  if (changed_ == IDC_TRAY) return false;
   const MediaDialogValues& media = media_dialog_values();
   int32_t stand_in = -1;
-  if (changed_ == kMediaTrayTrayControl) {
-    const int32_t tray_item = FindConstraintItem(items_, kMediaTrayTrayControl);
+  if (changed_ == IDC_TYPE) {
+    const int32_t tray_item = FindConstraintItem(items_, IDC_TYPE);
     const int32_t at = target(r);
     const bool other_tray = facts_.oemdev && facts_.oemdev->nDefaultSource.get() != media.nTrayId;
     if (other_tray && !(valid_item(items_, at) && item(at).feature == "MediaType")) stand_in = tray_item;

@@ -15,6 +15,11 @@ inline constexpr int kConstraintsDeclined = 100;  // the user answered No to the
 inline constexpr int kConstraintsRefused = 101;   // a prohibited option, or a built-in check refused
 inline constexpr int kConstraintsAccepted = 199;
 
+// An answer that puts the change back: the user declined it or a rule refused it.
+inline bool ConstraintsUndo(int result) {
+  return result == kConstraintsDeclined || result == kConstraintsRefused;
+}
+
 // The pass over every rule for dialog with the call's facts already recorded
 // (constraint_call_facts()): changed_control 0 is a page's first pass.
 int EvalConstraints(const RuleTables& tables, HWND dialog, int32_t changed_control);

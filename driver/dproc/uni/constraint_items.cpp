@@ -1,5 +1,6 @@
 #include "constraint_items.h"
 
+#include "control_ids.h"
 #include "devproc_binding.h"
 #include "option_name_tables.h"
 #include "settings_rules.h"
@@ -18,7 +19,6 @@ constexpr ControlTableRow kControlTable[] = {
 };
 static_assert(std::size(kControlTable) == 348);
 
-constexpr int32_t kBindingEdgeControl = 1046;
 
 ConstraintItemPositions g_positions;
 
@@ -212,9 +212,9 @@ void reset_constraint_item_positions() { g_positions = {}; }
 
 int binding_edge_item(const ConstraintItemTable& items) {
   const int32_t at = g_positions.nBindingEdge;
-  if (at >= 0 && static_cast<size_t>(at) < items.size() && items[static_cast<size_t>(at)].nCtrlId == kBindingEdgeControl)
+  if (at >= 0 && static_cast<size_t>(at) < items.size() && items[static_cast<size_t>(at)].nCtrlId == IDC_BINDING)
     return at;
-  g_positions.nBindingEdge = FindConstraintItem(items, kBindingEdgeControl);
+  g_positions.nBindingEdge = FindConstraintItem(items, IDC_BINDING);
   return g_positions.nBindingEdge;
 }
 
@@ -254,7 +254,7 @@ bool same_name(std::string_view item_name, std::string_view name) {
 }
 
 bool answers_binding_edge(const ConstraintItem& item, const ModelInfo* info, std::string_view feature) {
-  if (!(info && info->fsBindingEdge) || item.nCtrlId != kBindingEdgeControl) return false;
+  if (!(info && info->fsBindingEdge) || item.nCtrlId != IDC_BINDING) return false;
   return feature == kBindingEdgePortrait || feature == kBindingEdgeLandscape || feature == "BindingEdge_PS";
 }
 

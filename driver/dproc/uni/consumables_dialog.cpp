@@ -1,6 +1,7 @@
 #include "consumables_dialog.h"
 
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "device_acquisition.h"
 #include "device_login_settings.h"
 #include "devproc_binding.h"
@@ -33,8 +34,7 @@
 namespace {
 
 constexpr int kRows = 12;
-constexpr int kFirstLabel = 1784;
-constexpr int kRefresh = 1782, kOrder = 1783, kClose = 2, kHintIcon = 1015;
+constexpr int kClose = 2;
 constexpr WORD kHintPage = kConsumablesTemplate;
 // The supplies shop when the model data names none: a setting of the build.
 constexpr char16_t kBuiltInShop[] = u"https://supplies.arvelon.example/";
@@ -43,14 +43,14 @@ constexpr const char* kStateWords[] = {"ConsumEmpty", "ConsumNearEmpty", "Consum
                                        "ConsumReady"};
 
 // The four controls of row k (0 to 11).
-int label_id(int k) { return kFirstLabel + 4 * k; }
+int label_id(int k) { return IDC_FIRST_LABEL + 4 * k; }
 int status_id(int k) { return label_id(k) + 1; }
 int bar_id(int k) { return label_id(k) + 2; }
 int percent_id(int k) { return label_id(k) + 3; }
 
 constexpr HelpIdPair kHelpMap[] = {
-#define ROW(k, topic) {kFirstLabel + 4 * (k), topic}, {kFirstLabel + 4 * (k) + 1, topic}, \
-                      {kFirstLabel + 4 * (k) + 2, topic}, {kFirstLabel + 4 * (k) + 3, topic}
+#define ROW(k, topic) {IDC_FIRST_LABEL + 4 * (k), topic}, {IDC_FIRST_LABEL + 4 * (k) + 1, topic}, \
+                      {IDC_FIRST_LABEL + 4 * (k) + 2, topic}, {IDC_FIRST_LABEL + 4 * (k) + 3, topic}
     ROW(0, 7150), ROW(1, 7160), ROW(2, 7170), ROW(3, 7180), ROW(4, 7190), ROW(5, 7191),
     ROW(6, 7192), ROW(7, 7193), ROW(8, 7194), ROW(9, 7195), ROW(10, 7200), ROW(11, 7196),
 #undef ROW
@@ -180,8 +180,8 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   DoConstraints(0, dialog, nullptr, 0, -1);
   hint_panel::DispHintControl(dialog, sheet_of(dialog), kHintPage);
   if (supplies_shop_switch() == 0) {
-    SetWindowPos(GetDlgItem(dialog, kOrder), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
-    EnableWindow(GetDlgItem(dialog, kOrder), FALSE);
+    SetWindowPos(GetDlgItem(dialog, IDC_CONSUMABLES_ORDER), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+    EnableWindow(GetDlgItem(dialog, IDC_CONSUMABLES_ORDER), FALSE);
   }
   return TRUE;
 }
@@ -195,17 +195,17 @@ INT_PTR ConsumablesDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case kClose: EndDialog(dialog, IDCANCEL); return TRUE;
-        case kRefresh:
+        case IDC_REFRESH:
           if (HIWORD(wparam) == BN_CLICKED) RefreshConsumables(dialog);
           return TRUE;
-        case kOrder:
+        case IDC_CONSUMABLES_ORDER:
           if (HIWORD(wparam) == BN_CLICKED) open_shop(dialog);
           return TRUE;
         default: return FALSE;
       }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != static_cast<UINT>(kHintIcon)) return FALSE;
+      if (!item || item->CtlID != static_cast<UINT>(IDC_HINT_ICON)) return FALSE;
       DrawHintIcon(*item);
       return TRUE;
     }

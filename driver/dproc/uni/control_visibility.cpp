@@ -17,6 +17,14 @@ void ShowEnableWindow(HWND window, BOOL show) {
 
 void ShowDlgItem(HWND dialog, int control, BOOL show) { ShowEnableWindow(GetDlgItem(dialog, control), show); }
 
+void EnableDlgItem(HWND dialog, int control, bool enable) {
+  if (HWND w = GetDlgItem(dialog, control)) EnableWindow(w, enable ? TRUE : FALSE);
+}
+
+void EnableDlgItemIfVisible(HWND dialog, int control, bool enable) {
+  EnableWindowIfVisible(GetDlgItem(dialog, control), enable ? TRUE : FALSE);
+}
+
 void EnableWindowIfVisible(HWND window, BOOL enable) {
   if (!window) return;
   // The window's own style, not IsWindowVisible: a page fills its controls

@@ -11,3 +11,6 @@ void ShowEnableWindow(HWND window, BOOL show);
 // Enabled only while visible: a hidden window stays hidden and disabled.
 // Cleared: disabled. Nothing for a null handle.
 void EnableWindowIfVisible(HWND window, BOOL enable);
+// The same by control id; nothing for a missing control.
+void EnableDlgItem(HWND dialog, int control, bool enable);
+void EnableDlgItemIfVisible(HWND dialog, int control, bool enable);

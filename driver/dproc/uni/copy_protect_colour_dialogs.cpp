@@ -2,6 +2,7 @@
 
 #include "colour_swatches.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr int kDefault = 1032;
 constexpr int kStampPageId = 104;
 constexpr int kItemHeight = 20;
 constexpr int kContrastMin = -2, kContrastMax = 2;
@@ -263,7 +263,7 @@ void on_colour(HWND dialog, ColourDialog& s, OEMDEV& d) {
 }
 
 void on_default(HWND dialog, ColourDialog& s, OEMDEV& d) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!def) return;
   d.*(s.spec->colour) = def->*(s.spec->colour);
@@ -313,7 +313,7 @@ void on_command(HWND dialog, ColourDialog& s, int id, int code) {
     return;
   }
   switch (id) {
-    case kDefault:
+    case IDC_DEFAULT:
       if (code == BN_CLICKED) on_default(dialog, s, *d);
       return;
     case IDOK:

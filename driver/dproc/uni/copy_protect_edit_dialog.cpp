@@ -3,6 +3,7 @@
 #include "balloons.h"
 #include "colour_swatches.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "copy_protect_colour_dialogs.h"
 #include "copy_protect_lists.h"
@@ -47,7 +48,6 @@
 
 namespace {
 
-constexpr int kTab = 2125, kDefault = 1032, kReflect = 2581;
 constexpr int kStampPageId = 104;
 constexpr WORD kHelpContext = 4700;
 constexpr int kWarningCaptionSlot = 7, kNoItemSlot = 260, kSlotChars = 290;
@@ -61,7 +61,6 @@ bool dialog_type2() {
 }
 void check(HWND w, int id, bool on) { CheckDlgButton(w, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool checked(HWND w, int id) { return IsDlgButtonChecked(w, id) == BST_CHECKED; }
-void enable_if_visible(HWND w, int id, bool on) { EnableWindowIfVisible(GetDlgItem(w, id), on ? TRUE : FALSE); }
 void disable(HWND w, std::initializer_list<int> ids) {
   for (int id : ids) EnableWindow(GetDlgItem(w, id), FALSE);
 }
@@ -106,10 +105,8 @@ void choose_short(HWND page, int combo, Le<int16_t>& field, HWND tooltip) {
 
 namespace print_items {
 
-constexpr int kStamp = 2128, kText = kCopyProtectTextCombo, kDateTime = 2130, kDateTimeText = 2132;
-constexpr int kDateTimeButton = 2133, kSerial = 2134, kShare = 2135, kStartText = 2137, kShareButton = 2138;
-constexpr int kJob = 2139, kSize = 2142, kAngle = 2144;
-constexpr int kChecks[] = {kStamp, kDateTime, kSerial, kShare, kJob};
+constexpr int kStamp = 2128, kText = IDC_COPY_PROTECT_TEXT_COMBO, kDateTime = 2130, kDateTimeText = 2132;
+constexpr int kChecks[] = {kStamp, kDateTime, IDC_SERIAL, IDC_SHARE, IDC_JOB};
 constexpr int kAngleImage = 11100, kAngleMask = 11101;
 constexpr HelpIdPair kHelpMap[] = {
     {2127, 4720}, {2128, 4730}, {2129, 4730}, {2130, 4740}, {2131, 4750}, {2132, 4750}, {2133, 4760},
@@ -120,8 +117,8 @@ BYTE& field_of(OEMDEV& d, int id) {
   switch (id) {
     case kStamp: return d.bStamp;
     case kDateTime: return d.bTimeDate;
-    case kSerial: return d.bSerialNo;
-    case kShare: return d.bDistributionNumber;
+    case IDC_SERIAL: return d.bSerialNo;
+    case IDC_SHARE: return d.bDistributionNumber;
     default: return d.bJobNumber;
   }
 }
@@ -131,28 +128,28 @@ void show_date_time(HWND page, const OEMDEV& d) {
 }
 
 void show_start_number(HWND page, const OEMDEV& d) {
-  SetDlgItemTextW(page, kStartText, ShareNumberText(d.dwStartNumber.get(), d.bDigit.get() != 0).c_str());
+  SetDlgItemTextW(page, IDC_START_TEXT, ShareNumberText(d.dwStartNumber.get(), d.bDigit.get() != 0).c_str());
 }
 
 void show_record(HWND page, SheetHandle sheet, const OEMDEV& d) {
   for (int id : kChecks) check(page, id, field_of(const_cast<OEMDEV&>(d), id) != 0);
   CPE_SelectStringCombo(page, sheet);
-  SelectOptionValue(page, kSize, d.nPatternSize);
-  SelectOptionValue(page, kAngle, d.nAngle.get());
+  SelectOptionValue(page, IDC_PRINT_ITEM_SIZE, d.nPatternSize);
+  SelectOptionValue(page, IDC_PRINT_ITEM_ANGLE, d.nAngle.get());
   show_date_time(page, d);
   show_start_number(page, d);
 }
 
 void enable_states(HWND page, SheetHandle sheet, const OEMDEV& d) {
-  enable_if_visible(page, kText, d.bStamp != 0);
-  for (int id : {2131, 2132, 2133}) enable_if_visible(page, id, d.bTimeDate != 0);
-  for (int id : {2136, 2137, 2138}) enable_if_visible(page, id, d.bDistributionNumber != 0);
+  EnableDlgItemIfVisible(page, kText, d.bStamp != 0);
+  for (int id : {2131, 2132, 2133}) EnableDlgItemIfVisible(page, id, d.bTimeDate != 0);
+  for (int id : {2136, 2137, 2138}) EnableDlgItemIfVisible(page, id, d.bDistributionNumber != 0);
   if (dialog_type2()) hide(page, {2230, 2135, 2136, 2137, 2138, 2139});
   if (!Sheet_CanEditDocument(sheet)) {
     disable_range(page, 2127, 2132);
     disable_range(page, 2134, 2137);
     disable_range(page, 2139, 2144);
-    disable(page, {kReflect, kDefault});
+    disable(page, {IDC_COPY_PROTECT_REFLECT, IDC_DEFAULT});
   }
 }
 
@@ -173,11 +170,11 @@ BOOL on_init(HWND page, LPARAM lparam) {
   StoreStopIconRect(page, stop_icon_table());
   DoConstraints(0, page, nullptr, 0, -1);
   CPE_FillStringCombo(page);
-  FillOptionCombo(page, kSize, option_name::CPE_TextSize);
-  FillOptionCombo(page, kAngle, option_name::CPE_TextAngle);
+  FillOptionCombo(page, IDC_PRINT_ITEM_SIZE, option_name::CPE_TextSize);
+  FillOptionCombo(page, IDC_PRINT_ITEM_ANGLE, option_name::CPE_TextAngle);
   show_record(page, sheet, *d);
   enable_states(page, sheet, *d);
-  hide(page, {kReflect});
+  hide(page, {IDC_COPY_PROTECT_REFLECT});
   return TRUE;
 }
 
@@ -218,7 +215,7 @@ void on_share_button(HWND page, SheetHandle sheet, OEMDEV& d) {
 }
 
 void on_default(HWND page, SheetHandle sheet, OEMDEV& d) {
-  SetFocusDlgItem(page, kDefault);
+  SetFocusDlgItem(page, IDC_DEFAULT);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(sheet, uiproc_model_info());
   if (!def) return;
   d.bStamp = def->bStamp;
@@ -253,8 +250,10 @@ LRESULT on_leave(HWND page, SheetHandle sheet, OEMDEV& d) {
   }
   for (int id : kChecks) field_of(d, id) = checked(page, id) ? 1 : 0;
   CPE_StoreStringSel(page, sheet);
-  if (const OptionItem* row = SelectedOptionRow(page, kSize)) d.nPatternSize = static_cast<BYTE>(row->head.nValue);
-  if (const OptionItem* row = SelectedOptionRow(page, kAngle)) d.nAngle.set(static_cast<int16_t>(row->head.nValue));
+  if (const OptionItem* row = SelectedOptionRow(page, IDC_PRINT_ITEM_SIZE))
+    d.nPatternSize = static_cast<BYTE>(row->head.nValue);
+  if (const OptionItem* row = SelectedOptionRow(page, IDC_PRINT_ITEM_ANGLE))
+    d.nAngle.set(static_cast<int16_t>(row->head.nValue));
   return 0;
 }
 
@@ -262,9 +261,9 @@ void on_command(HWND page, SheetHandle sheet, OEMDEV& d, int id, int code) {
   switch (id) {
     case kStamp:
     case kDateTime:
-    case kSerial:
-    case kShare:
-    case kJob:
+    case IDC_SERIAL:
+    case IDC_SHARE:
+    case IDC_JOB:
       if (code != BN_CLICKED) return;
       on_check(page, sheet, d, id);
       break;
@@ -272,21 +271,21 @@ void on_command(HWND page, SheetHandle sheet, OEMDEV& d, int id, int code) {
       if (code != CBN_SELENDOK) return;
       on_text(page, sheet, d);
       break;
-    case kSize:
+    case IDC_PRINT_ITEM_SIZE:
       if (code != CBN_SELENDOK) return;
-      choose_byte(page, kSize, d.nPatternSize, stamp_tooltip(page));
+      choose_byte(page, IDC_PRINT_ITEM_SIZE, d.nPatternSize, stamp_tooltip(page));
       break;
-    case kAngle:
+    case IDC_PRINT_ITEM_ANGLE:
       if (code != CBN_SELENDOK) return;
-      choose_short(page, kAngle, d.nAngle, stamp_tooltip(page));
+      choose_short(page, IDC_PRINT_ITEM_ANGLE, d.nAngle, stamp_tooltip(page));
       break;
-    case kDateTimeButton:
+    case IDC_PRINT_ITEM_DATE_TIME_BUTTON:
       if (code == BN_CLICKED) on_date_time_button(page, sheet, d);
       return;
-    case kShareButton:
+    case IDC_SHARE_BUTTON:
       if (code == BN_CLICKED) on_share_button(page, sheet, d);
       return;
-    case kDefault:
+    case IDC_DEFAULT:
       if (code != BN_CLICKED) return;
       on_default(page, sheet, d);
       break;
@@ -296,7 +295,7 @@ void on_command(HWND page, SheetHandle sheet, OEMDEV& d, int id, int code) {
 }
 
 bool draw(HWND page, const DRAWITEMSTRUCT& item) {
-  if (item.CtlID == kAngle) {
+  if (item.CtlID == IDC_PRINT_ITEM_ANGLE) {
     DrawOwnerItem(&item, [&] {
       FillItemBackground(&item);
       const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
@@ -315,10 +314,8 @@ bool draw(HWND page, const DRAWITEMSTRUCT& item) {
 
 namespace pattern {
 
-constexpr int kPicture = 2146, kCopyProtect = 2147, kStampPattern = 2148, kEffect = 2151, kPlacement = 2153;
-constexpr int kPattern = kCopyProtectPatternCombo, kColour = 2157, kColourButton = 2158, kStampPlacement = 2161;
-constexpr int kStampColour = 2105, kStampButton = 2164;
-constexpr int kTall[] = {kEffect, kPlacement, kStampPlacement};
+constexpr int kPattern = IDC_COPY_PROTECT_PATTERN_COMBO, kColour = 2157, kColourButton = 2158, kStampPlacement = 2161;
+constexpr int kTall[] = {IDC_EFFECT, IDC_PATTERN_PLACEMENT, kStampPlacement};
 constexpr HelpIdPair kHelpMap[] = {
     {2146, static_cast<DWORD>(-1)}, {2147, 4870}, {2148, 4880}, {2149, 4890}, {2150, 4900}, {2151, 4900},
     {2152, 4910}, {2153, 4910}, {2154, 4920}, {2155, 4920}, {2156, 4930}, {2157, 4930}, {2158, 4940},
@@ -335,24 +332,24 @@ int colour_bitmap(int value) {
 }
 
 void show_record(HWND page, SheetHandle sheet, const OEMDEV& d) {
-  check(page, kCopyProtect, d.bCompositeMethod != 0);
-  check(page, kStampPattern, d.bCompositeMethod == 0);
-  SelectOptionValue(page, kEffect, d.nPattern);
-  SelectOptionValue(page, kPlacement, d.nCPE_CP_Placement);
+  check(page, IDC_PATTERN_COPY_PROTECT, d.bCompositeMethod != 0);
+  check(page, IDC_STAMP_PATTERN, d.bCompositeMethod == 0);
+  SelectOptionValue(page, IDC_EFFECT, d.nPattern);
+  SelectOptionValue(page, IDC_PATTERN_PLACEMENT, d.nCPE_CP_Placement);
   SelectOptionValue(page, kColour, d.nCPE_CP_Color.get());
   if (dialog_type2()) return;
   CPE_SelectPatternCombo(page, sheet);
   SelectOptionValue(page, kStampPlacement, d.nCPE_SS_Placement);
-  SelectOptionValue(page, kStampColour, d.nCPE_SS_Color.get());
+  SelectOptionValue(page, IDC_STAMP_COLOUR, d.nCPE_SS_Color.get());
 }
 
 void enable_states(HWND page, SheetHandle sheet, const OEMDEV& d) {
-  for (int id = 2149; id <= 2158; ++id) enable_if_visible(page, id, d.bCompositeMethod != 0);
-  for (int id : {2159, 2160, 2161, 2162, 2105, 2164}) enable_if_visible(page, id, d.bCompositeMethod == 0);
+  for (int id = 2149; id <= 2158; ++id) EnableDlgItemIfVisible(page, id, d.bCompositeMethod != 0);
+  for (int id : {2159, 2160, 2161, 2162, 2105, 2164}) EnableDlgItemIfVisible(page, id, d.bCompositeMethod == 0);
   if (!Sheet_CanEditDocument(sheet)) {
     disable_range(page, 2147, 2157);
     disable_range(page, 2159, 2162);
-    disable(page, {2105, kReflect, kDefault});
+    disable(page, {2105, IDC_COPY_PROTECT_REFLECT, IDC_DEFAULT});
   }
   if (SheetPrinterIsMono(sheet)) disable(page, {2156, 2157, 2162, 2105});
 }
@@ -365,30 +362,30 @@ BOOL on_init(HWND page, LPARAM lparam) {
   ui_dialogs::ReplaceDlgDispStringCmn(page, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(page, ui_text::Dlg_CopyProtectEdit_1.data());
   StoreStopIconRect(page, stop_icon_table());
-  FillOptionCombo(page, kEffect, option_name::CPE_CP_Effect);
-  FillOptionCombo(page, kPlacement, option_name::CPE_CP_Placement);
+  FillOptionCombo(page, IDC_EFFECT, option_name::CPE_CP_Effect);
+  FillOptionCombo(page, IDC_PATTERN_PLACEMENT, option_name::CPE_CP_Placement);
   CPE_FillPatternCombo(page);
   FillOptionCombo(page, kColour, option_name::CPE_CP_Color_1);
   FillOptionCombo(page, kStampPlacement, option_name::CPE_SS_Placement);
-  FillOptionCombo(page, kStampColour, option_name::CPE_SS_Color);
+  FillOptionCombo(page, IDC_STAMP_COLOUR, option_name::CPE_SS_Color);
   show_record(page, sheet, *d);
   enable_states(page, sheet, *d);
   // The colours are kept but not chosen here; their dialogs hide them too.
-  hide(page, {2156, 2157, 2162, 2105, kReflect});
+  hide(page, {2156, 2157, 2162, 2105, IDC_COPY_PROTECT_REFLECT});
   return TRUE;
 }
 
 void on_radio(HWND page, OEMDEV& d, int id) {
   const BYTE before = d.bCompositeMethod;
   check(page, id, true);
-  check(page, id == kCopyProtect ? kStampPattern : kCopyProtect, false);
-  d.bCompositeMethod = checked(page, kCopyProtect) ? 1 : 0;
+  check(page, id == IDC_PATTERN_COPY_PROTECT ? IDC_STAMP_PATTERN : IDC_PATTERN_COPY_PROTECT, false);
+  d.bCompositeMethod = checked(page, IDC_PATTERN_COPY_PROTECT) ? 1 : 0;
   if (declined(DoConstraints(0, page, stamp_tooltip(page), static_cast<WORD>(id), -1))) {
     d.bCompositeMethod = before;
-    check(page, kCopyProtect, before != 0);
-    check(page, kStampPattern, before == 0);
+    check(page, IDC_PATTERN_COPY_PROTECT, before != 0);
+    check(page, IDC_STAMP_PATTERN, before == 0);
   }
-  InvalidateRect(GetDlgItem(page, kPicture), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(page, IDC_PATTERN_PICTURE), nullptr, TRUE);
 }
 
 void on_pattern(HWND page, SheetHandle sheet, OEMDEV& d) {
@@ -407,13 +404,13 @@ void on_colour_dialog(HWND page, SheetHandle sheet, const OEMDEV& d, bool stamp)
                                             reinterpret_cast<LPARAM>(sheet));
   if (r != IDOK) return;
   if (stamp)
-    SelectOptionValue(page, kStampColour, d.nCPE_SS_Color.get());
+    SelectOptionValue(page, IDC_STAMP_COLOUR, d.nCPE_SS_Color.get());
   else
     SelectOptionValue(page, kColour, d.nCPE_CP_Color.get());
 }
 
 void on_default(HWND page, SheetHandle sheet, OEMDEV& d) {
-  SetFocusDlgItem(page, kDefault);
+  SetFocusDlgItem(page, IDC_DEFAULT);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(sheet, uiproc_model_info());
   if (!def) return;
   d.bCompositeMethod = def->bCompositeMethod;
@@ -428,16 +425,16 @@ void on_default(HWND page, SheetHandle sheet, OEMDEV& d) {
   d.nCPE_SS_Density = def->nCPE_SS_Density;
   show_record(page, sheet, d);
   DoConstraints(0, page, stamp_tooltip(page), 0, -1);
-  if (!dialog_type2()) InvalidateRect(GetDlgItem(page, kPicture), nullptr, TRUE);
+  if (!dialog_type2()) InvalidateRect(GetDlgItem(page, IDC_PATTERN_PICTURE), nullptr, TRUE);
 }
 
 // The controls into the record; a combo without a row for the stored value
 // keeps it.
 LRESULT on_leave(HWND page, SheetHandle sheet, OEMDEV& d) {
   const bool type1 = !dialog_type2();
-  if (type1) d.bCompositeMethod = checked(page, kCopyProtect) ? 1 : 0;
-  if (const OptionItem* row = SelectedOptionRow(page, kEffect)) d.nPattern = static_cast<BYTE>(row->head.nValue);
-  if (const OptionItem* row = SelectedOptionRow(page, kPlacement))
+  if (type1) d.bCompositeMethod = checked(page, IDC_PATTERN_COPY_PROTECT) ? 1 : 0;
+  if (const OptionItem* row = SelectedOptionRow(page, IDC_EFFECT)) d.nPattern = static_cast<BYTE>(row->head.nValue);
+  if (const OptionItem* row = SelectedOptionRow(page, IDC_PATTERN_PLACEMENT))
     d.nCPE_CP_Placement = static_cast<BYTE>(row->head.nValue);
   if (const OptionItem* row = SelectedOptionRow(page, kColour))
     d.nCPE_CP_Color.set(static_cast<int16_t>(row->head.nValue));
@@ -445,7 +442,7 @@ LRESULT on_leave(HWND page, SheetHandle sheet, OEMDEV& d) {
   CPE_StorePatternSel(page, sheet);
   if (const OptionItem* row = SelectedOptionRow(page, kStampPlacement))
     d.nCPE_SS_Placement = static_cast<BYTE>(row->head.nValue);
-  if (const OptionItem* row = SelectedOptionRow(page, kStampColour))
+  if (const OptionItem* row = SelectedOptionRow(page, IDC_STAMP_COLOUR))
     d.nCPE_SS_Color.set(static_cast<int16_t>(row->head.nValue));
   return 0;
 }
@@ -453,12 +450,12 @@ LRESULT on_leave(HWND page, SheetHandle sheet, OEMDEV& d) {
 void on_command(HWND page, SheetHandle sheet, OEMDEV& d, int id, int code) {
   if (code == CBN_SELENDOK) {
     switch (id) {
-      case kEffect: choose_byte(page, id, d.nPattern, stamp_tooltip(page)); break;
-      case kPlacement: choose_byte(page, id, d.nCPE_CP_Placement, stamp_tooltip(page)); break;
+      case IDC_EFFECT: choose_byte(page, id, d.nPattern, stamp_tooltip(page)); break;
+      case IDC_PATTERN_PLACEMENT: choose_byte(page, id, d.nCPE_CP_Placement, stamp_tooltip(page)); break;
       case kPattern: on_pattern(page, sheet, d); break;
       case kColour: choose_short(page, id, d.nCPE_CP_Color, stamp_tooltip(page)); break;
       case kStampPlacement: choose_byte(page, id, d.nCPE_SS_Placement, stamp_tooltip(page)); break;
-      case kStampColour: choose_short(page, id, d.nCPE_SS_Color, stamp_tooltip(page)); break;
+      case IDC_STAMP_COLOUR: choose_short(page, id, d.nCPE_SS_Color, stamp_tooltip(page)); break;
       default: return;
     }
     enable_states(page, sheet, d);
@@ -466,11 +463,11 @@ void on_command(HWND page, SheetHandle sheet, OEMDEV& d, int id, int code) {
   }
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kCopyProtect:
-    case kStampPattern: on_radio(page, d, id); break;
+    case IDC_PATTERN_COPY_PROTECT:
+    case IDC_STAMP_PATTERN: on_radio(page, d, id); break;
     case kColourButton: on_colour_dialog(page, sheet, d, false); return;
-    case kStampButton: on_colour_dialog(page, sheet, d, true); return;
-    case kDefault: on_default(page, sheet, d); break;
+    case IDC_STAMP_BUTTON: on_colour_dialog(page, sheet, d, true); return;
+    case IDC_DEFAULT: on_default(page, sheet, d); break;
     default: return;
   }
   enable_states(page, sheet, d);
@@ -498,13 +495,13 @@ void draw_picture(const DRAWITEMSTRUCT& item, const OEMDEV& d) {
 bool draw(HWND page, const DRAWITEMSTRUCT& item) {
   const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
   switch (item.CtlID) {
-    case kPicture:
+    case IDC_PATTERN_PICTURE:
       if (const OEMDEV* d = Sheet_GetOEMDev(sheet_of(page)); d && !dialog_type2()) draw_picture(item, *d);
       return true;
-    case kEffect:
-    case kPlacement:
+    case IDC_EFFECT:
+    case IDC_PATTERN_PLACEMENT:
     case kStampPlacement: {
-      const bool effect = item.CtlID == kEffect;
+      const bool effect = item.CtlID == IDC_EFFECT;
       DrawOwnerItem(&item, [&] {
         FillItemBackground(&item);
         DrawItemBitmapText(&item, imageres_module(), effect ? 11106 : 11104, effect ? 11107 : 11105,
@@ -513,7 +510,7 @@ bool draw(HWND page, const DRAWITEMSTRUCT& item) {
       return true;
     }
     case kColour:
-    case kStampColour:
+    case IDC_STAMP_COLOUR:
       DrawColourItem(item, row ? colour_bitmap(row->head.nValue) : 0, display_of(row).c_str());
       return true;
     default: return false;
@@ -570,7 +567,7 @@ INT_PTR page_proc(const PageProcs& p, HWND page, UINT message, WPARAM wparam, LP
   }
 }
 
-constexpr int kPrintItemTall[] = {print_items::kAngle};
+constexpr int kPrintItemTall[] = {IDC_PRINT_ITEM_ANGLE};
 
 const PageProcs& print_item_procs() {
   static const PageProcs p{kCopyProtectPrintItemPage, print_items::on_init, print_items::show_record,
@@ -610,7 +607,7 @@ std::u16string caption_of(int template_id) {
 }
 
 HWND current_page(HWND dialog, const CopyProtectEditDialog& s) {
-  const auto at = static_cast<int>(SendDlgItemMessageW(dialog, kTab, TCM_GETCURSEL, 0, 0));
+  const auto at = static_cast<int>(SendDlgItemMessageW(dialog, IDC_COPY_PROTECT_EDIT_TAB, TCM_GETCURSEL, 0, 0));
   return at >= 0 && at < static_cast<int>(s.pages.size()) ? s.pages[static_cast<size_t>(at)].window : nullptr;
 }
 
@@ -627,7 +624,7 @@ void undo_type2(CopyProtectEditDialog& s) {
 }
 
 bool make_pages(HWND dialog, CopyProtectEditDialog& s) {
-  HWND tab = GetDlgItem(dialog, kTab);
+  HWND tab = GetDlgItem(dialog, IDC_COPY_PROTECT_EDIT_TAB);
   RECT area{};
   GetWindowRect(tab, &area);
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&area), 2);
@@ -689,12 +686,12 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kTab)), TRUE);
+  PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_COPY_PROTECT_EDIT_TAB)), TRUE);
   return TRUE;
 }
 
 INT_PTR on_notify(HWND dialog, CopyProtectEditDialog& s, const NMHDR& hdr) {
-  if (hdr.idFrom != kTab) return FALSE;
+  if (hdr.idFrom != IDC_COPY_PROTECT_EDIT_TAB) return FALSE;
   if (hdr.code == TCN_SELCHANGING) {
     HWND page = current_page(dialog, s);
     if (page && SendMessageW(page, kCopyProtectPageLeave, 0, 0) != 0) return answer(dialog, TRUE);
@@ -720,11 +717,11 @@ void on_command(HWND dialog, CopyProtectEditDialog& s, WPARAM wparam, LPARAM lpa
     }
     case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
     case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    case kDefault:
-    case 2133:
-    case 2138:
-    case 2158:
-    case 2164:
+    case IDC_DEFAULT:
+    case IDC_PRINT_ITEM_DATE_TIME_BUTTON:
+    case IDC_SHARE_BUTTON:
+    case IDC_PATTERN_COLOUR_BUTTON:
+    case IDC_STAMP_BUTTON:
       if (HWND page = current_page(dialog, s)) SendMessageW(page, WM_COMMAND, wparam, lparam);
       return;
     default: return;

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "dev_header_footer.h"
 #include "device_login_client.h"
@@ -126,15 +127,17 @@ BOOL FetchDevCopyProtectList(HWND dialog, SheetHandle sheet, BOOL* shown) {
   return ok;
 }
 
-void CPE_FillStringCombo(HWND dialog) { fill_combo(dialog, kCopyProtectTextCombo, option_name::CPE_String); }
-void CPE_FillPatternCombo(HWND dialog) { fill_combo(dialog, kCopyProtectPatternCombo, option_name::CPE_CP_Pattern); }
+void CPE_FillStringCombo(HWND dialog) { fill_combo(dialog, IDC_COPY_PROTECT_TEXT_COMBO, option_name::CPE_String); }
+void CPE_FillPatternCombo(HWND dialog) {
+  fill_combo(dialog, IDC_COPY_PROTECT_PATTERN_COMBO, option_name::CPE_CP_Pattern);
+}
 
 void CPE_SelectStringCombo(HWND dialog, SheetHandle sheet) {
   const OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!d) return;
   const bool device = d->nStampType == 1;
   const int value = device ? d->nRecordStamp : d->nFixedStamp;
-  select_where(dialog, kCopyProtectTextCombo, [&](const StampOptionItem& row) {
+  select_where(dialog, IDC_COPY_PROTECT_TEXT_COMBO, [&](const StampOptionItem& row) {
     return (row.bDeviceSlot != 0) == device && row.item.nValue.get() == value;
   });
 }
@@ -142,13 +145,13 @@ void CPE_SelectStringCombo(HWND dialog, SheetHandle sheet) {
 void CPE_SelectPatternCombo(HWND dialog, SheetHandle sheet) {
   const OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!d) return;
-  select_where(dialog, kCopyProtectPatternCombo, [&](const StampOptionItem& row) {
+  select_where(dialog, IDC_COPY_PROTECT_PATTERN_COMBO, [&](const StampOptionItem& row) {
     return row.bDeviceSlot && row.item.nValue.get() == d->nBackPattern;
   });
 }
 
 BOOL CPE_StoreStringSel(HWND dialog, SheetHandle sheet) {
-  const StampOptionItem* row = selected_row(dialog, kCopyProtectTextCombo);
+  const StampOptionItem* row = selected_row(dialog, IDC_COPY_PROTECT_TEXT_COMBO);
   OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!row || !d) return FALSE;
   if (row->bDeviceSlot) {
@@ -162,7 +165,7 @@ BOOL CPE_StoreStringSel(HWND dialog, SheetHandle sheet) {
 }
 
 BOOL CPE_StorePatternSel(HWND dialog, SheetHandle sheet) {
-  const StampOptionItem* row = selected_row(dialog, kCopyProtectPatternCombo);
+  const StampOptionItem* row = selected_row(dialog, IDC_COPY_PROTECT_PATTERN_COMBO);
   OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!row || !d) return FALSE;
   if (row->bDeviceSlot) d->nBackPattern = static_cast<BYTE>(row->item.nValue.get());

@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <span>
 
-constexpr int kCopyProtectTextCombo = 2129;
-constexpr int kCopyProtectPatternCombo = 2155;
 
 // One text the device registered, as its library delivers it.
 struct DevCopyProtectItem {

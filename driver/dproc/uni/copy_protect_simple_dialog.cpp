@@ -1,5 +1,6 @@
 #include "copy_protect_simple_dialog.h"
 
+#include "control_ids.h"
 #include "copy_protect_lists.h"
 
 #include "balloons.h"
@@ -25,7 +26,6 @@ namespace {
 
 using settings_dialog::Base;
 
-constexpr int kDefault = 1032;
 constexpr WORD kHelpContext = 4700;
 constexpr int kLocked[] = {2367, 2129, 2154, 2155, 1032};
 constexpr HelpIdPair kHelpMap[] = {{2367, 4731}, {2129, 4731}, {2154, 4920}, {2155, 4920},
@@ -61,7 +61,7 @@ bool accepted(HWND dialog, int control) {
 void on_text(HWND dialog, SheetHandle sheet, OEMDEV& d) {
   const BYTE fixed = d.nFixedStamp, record = d.nRecordStamp, type = d.nStampType;
   CPE_StoreStringSel(dialog, sheet);
-  if (!accepted(dialog, kCopyProtectTextCombo)) {
+  if (!accepted(dialog, IDC_COPY_PROTECT_TEXT_COMBO)) {
     d.nFixedStamp = fixed;
     d.nRecordStamp = record;
     d.nStampType = type;
@@ -72,14 +72,14 @@ void on_text(HWND dialog, SheetHandle sheet, OEMDEV& d) {
 void on_pattern(HWND dialog, SheetHandle sheet, OEMDEV& d) {
   const BYTE before = d.nBackPattern;
   CPE_StorePatternSel(dialog, sheet);
-  if (!accepted(dialog, kCopyProtectPatternCombo)) {
+  if (!accepted(dialog, IDC_COPY_PROTECT_PATTERN_COMBO)) {
     d.nBackPattern = before;
     CPE_SelectPatternCombo(dialog, sheet);
   }
 }
 
 void on_default(HWND dialog, SheetHandle sheet, OEMDEV& d) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(sheet, uiproc_model_info());
   if (!def) return;
   d.nStampType = def->nStampType;
@@ -104,17 +104,17 @@ void on_command(HWND dialog, const Base& s, int id, int code) {
   OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!d) return;
   switch (id) {
-    case kCopyProtectTextCombo:
+    case IDC_COPY_PROTECT_TEXT_COMBO:
       if (code != CBN_SELENDOK) return;
       on_text(dialog, sheet, *d);
       break;
-    case kCopyProtectPatternCombo:
+    case IDC_COPY_PROTECT_PATTERN_COMBO:
       if (code != CBN_SELENDOK) return;
       on_pattern(dialog, sheet, *d);
       break;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, kHelpContext,
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext,
           [&] {
             on_default(dialog, sheet, *d);
             lock_if_read_only(dialog, sheet);

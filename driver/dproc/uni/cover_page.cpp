@@ -5,6 +5,7 @@
 
 #include "computed_balloons.h"
 #include "constraint_items.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "hint_panel.h"
@@ -38,12 +39,6 @@ namespace {
 
 constexpr int kPage = 112;
 
-constexpr int kFront = 1148, kFrontMode = 1305, kFrontTray = 1311;
-constexpr int kBack = 1150, kBackMode = 1314, kBackTray = 1316;
-constexpr int kSeparator = 1149, kSeparatorMode = 1317, kSeparatorTray = 1327;
-constexpr int kOhp = 1214, kOhpIcon = 1154, kOhpModeLabel = 1319, kOhpMode = 1320;
-constexpr int kOhpTrayIcon = 1155, kOhpTrayLabel = 1321, kOhpTray = 1322;
-constexpr int kDefaultButton = 1032;
 
 constexpr int32_t kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1305, 1308, 1311,
                                  1314, 1315, 1316, 1317, 1156, 1327, 1320, 1321, 1322, 1032};
@@ -64,12 +59,6 @@ constexpr ClipTestRow kClipTest[] = {
     {1214, 3}, {1321, 2}, {1032, 1}, {1130, 1}, {1201, 1}, {1132, 6}, {1305, 6}, {1314, 6}, {1317, 6},
     {1320, 6}, {1311, 6}, {1316, 6}, {1327, 6}, {1322, 6}};
 
-const ModelInfo& model() {
-  static const ModelInfo empty{};
-  const ModelInfo* m = uiproc_model_info();
-  return m ? *m : empty;
-}
-
 OEMDEV* record_of(HWND page) { return Sheet_GetOEMDev(page_sheet(page)); }
 
 using page_controls::checked;
@@ -80,10 +69,6 @@ using page_controls::selected_row;
 using page_controls::select_value;
 
 void hide(HWND page, int id) { ShowDlgItem(page, id, FALSE); }
-void enable_if_visible(HWND page, int id, bool on) { EnableWindowIfVisible(GetDlgItem(page, id), on); }
-void enable(HWND page, int id, bool on) {
-  if (HWND w = GetDlgItem(page, id)) EnableWindow(w, on);
-}
 bool enabled(HWND page, int id) {
   HWND w = GetDlgItem(page, id);
   return w && IsWindowEnabled(w);
@@ -143,7 +128,7 @@ RECT rect_of(HWND page, int id) {
 
 // Booklets made by the driver take the front cover's tray for both covers.
 bool booklet_covers(const OEMDEV& r) {
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   return (r.nDuplex == 3 || r.nDuplex == 4) && m.fsBookletPrint && m.fsFCoverPrint && m.fsBCoverPrint;
 }
 
@@ -152,19 +137,19 @@ const PageSpec& spec();
 // ---- showing ---------------------------------------------------------------
 
 void show_values(HWND page, const OEMDEV& r) {
-  check(page, kFront, r.bFrontCover);
-  select_value(page, kFrontMode, r.nFrontCoverMode);
-  select_value(page, kFrontTray, r.nFrontCoverTray.get());
-  check(page, kBack, r.bBackCover);
-  select_value(page, kBackMode, r.nBackCoverMode);
-  select_value(page, kBackTray, r.nBackCoverTray.get());
-  check(page, kSeparator, r.CoverPrinter.bSeparator);
-  select_value(page, kSeparatorMode, r.CoverPrinter.nSeparatorMode);
-  select_value(page, kSeparatorTray, r.CoverPrinter.nSeparatorTray.get());
-  if (model().fsOHP_Interleave) {
-    check(page, kOhp, r.bOHP);
-    select_value(page, kOhpMode, r.nOHPMode);
-    select_value(page, kOhpTray, r.nOHPTray.get());
+  check(page, IDC_COVER_PAGE_FRONT, r.bFrontCover);
+  select_value(page, IDC_FRONT_MODE, r.nFrontCoverMode);
+  select_value(page, IDC_FRONT_TRAY, r.nFrontCoverTray.get());
+  check(page, IDC_COVER_PAGE_BACK, r.bBackCover);
+  select_value(page, IDC_BACK_MODE, r.nBackCoverMode);
+  select_value(page, IDC_BACK_TRAY, r.nBackCoverTray.get());
+  check(page, IDC_COVER_PAGE_SEPARATOR, r.CoverPrinter.bSeparator);
+  select_value(page, IDC_SEPARATOR_MODE, r.CoverPrinter.nSeparatorMode);
+  select_value(page, IDC_SEPARATOR_TRAY, r.CoverPrinter.nSeparatorTray.get());
+  if (uiproc_model().fsOHP_Interleave) {
+    check(page, IDC_OHP, r.bOHP);
+    select_value(page, IDC_OHP_MODE, r.nOHPMode);
+    select_value(page, IDC_OHP_TRAY, r.nOHPTray.get());
   }
 }
 
@@ -172,42 +157,44 @@ void enable_pass(HWND page) {
   const SheetHandle sheet = page_sheet(page);
   const OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;
-  const ModelInfo& m = model();
-  const bool front = checked(page, kFront);
-  enable_if_visible(page, kFrontMode, front);
-  enable_if_visible(page, kFrontTray, front);
-  const bool back = enabled(page, kBack) && checked(page, kBack);
-  enable_if_visible(page, kBackMode, back);
-  enable_if_visible(page, kBackTray, back);
-  if (booklet_covers(*r) && front && checked(page, kBack)) enable(page, kBackTray, false);
-  const bool separator = checked(page, kSeparator);
-  enable_if_visible(page, kSeparatorMode, separator);
-  enable_if_visible(page, kSeparatorTray, separator);
-  if (m.fsOHPPrint) enable_if_visible(page, kOhp, ohp_interleave_allowed());
-  const bool ohp = checked(page, kOhp);
-  if (m.fsOHP_Interleave_op) enable_if_visible(page, kOhpMode, ohp);
-  enable_if_visible(page, kOhpTray, ohp);
+  const ModelInfo& m = uiproc_model();
+  const bool front = checked(page, IDC_COVER_PAGE_FRONT);
+  EnableDlgItemIfVisible(page, IDC_FRONT_MODE, front);
+  EnableDlgItemIfVisible(page, IDC_FRONT_TRAY, front);
+  const bool back = enabled(page, IDC_COVER_PAGE_BACK) && checked(page, IDC_COVER_PAGE_BACK);
+  EnableDlgItemIfVisible(page, IDC_BACK_MODE, back);
+  EnableDlgItemIfVisible(page, IDC_BACK_TRAY, back);
+  if (booklet_covers(*r) && front && checked(page, IDC_COVER_PAGE_BACK)) EnableDlgItem(page, IDC_BACK_TRAY, false);
+  const bool separator = checked(page, IDC_COVER_PAGE_SEPARATOR);
+  EnableDlgItemIfVisible(page, IDC_SEPARATOR_MODE, separator);
+  EnableDlgItemIfVisible(page, IDC_SEPARATOR_TRAY, separator);
+  if (m.fsOHPPrint) EnableDlgItemIfVisible(page, IDC_OHP, ohp_interleave_allowed());
+  const bool ohp = checked(page, IDC_OHP);
+  if (m.fsOHP_Interleave_op) EnableDlgItemIfVisible(page, IDC_OHP_MODE, ohp);
+  EnableDlgItemIfVisible(page, IDC_OHP_TRAY, ohp);
   Page_EnablePassEnd(page, spec());
 }
 
 // ---- initialisation and activation -------------------------------------------
 
 void init(HWND page, SheetHandle) {
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   if (!m.fsOHP_Interleave) {
-    for (int id : {kOhpIcon, kOhp, kOhpModeLabel, kOhpMode, kOhpTrayIcon, kOhpTrayLabel, kOhpTray}) hide(page, id);
+    for (int id :
+         {IDC_OHP_ICON, IDC_OHP, IDC_OHP_MODE_LABEL, IDC_OHP_MODE, IDC_OHP_TRAY_ICON, IDC_OHP_TRAY_LABEL, IDC_OHP_TRAY})
+      hide(page, id);
   } else if (!m.fsOHP_Interleave_op) {
     // No choice of mode: the tray rows take the mode combo's place.
-    const int top = rect_of(page, kOhpMode).top;
-    const int d = std::min({rect_of(page, kOhpTrayIcon).top - top, rect_of(page, kOhpTray).top - top,
-                            rect_of(page, kOhpTrayLabel).top - top});
-    for (int id : {kOhpTrayIcon, kOhpTrayLabel, kOhpTray}) {
+    const int top = rect_of(page, IDC_OHP_MODE).top;
+    const int d = std::min({rect_of(page, IDC_OHP_TRAY_ICON).top - top, rect_of(page, IDC_OHP_TRAY).top - top,
+                            rect_of(page, IDC_OHP_TRAY_LABEL).top - top});
+    for (int id : {IDC_OHP_TRAY_ICON, IDC_OHP_TRAY_LABEL, IDC_OHP_TRAY}) {
       const RECT r = rect_of(page, id);
       if (HWND w = GetDlgItem(page, id))
         SetWindowPos(w, nullptr, r.left, r.top - d, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    hide(page, kOhpModeLabel);
-    hide(page, kOhpMode);
+    hide(page, IDC_OHP_MODE_LABEL);
+    hide(page, IDC_OHP_MODE);
   }
 }
 
@@ -218,26 +205,26 @@ void activate(HWND page) {
   hint_panel::DispHintControl(page, sheet, kPage);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;
-  const ModelInfo& m = model();
-  fill_covers(page, kFrontMode, "FrontCover_op", names_of(option_name::FrontCover_1, option_name::FrontCover_2));
-  set_height(page, kFrontMode, 32);
-  fill(page, kFrontTray, m.pFCoverTray.get());
-  fill_covers(page, kBackMode, "BackCover_op", names_of(option_name::BackCover_1, option_name::BackCover_2));
-  set_height(page, kBackMode, 32);
-  fill(page, kBackTray, m.pBCoverTray.get());
-  fill(page, kSeparatorMode, option_name::SeparatePage.data());
-  set_height(page, kSeparatorMode, 32);
-  fill(page, kSeparatorTray, m.pSeparatePageTray.get());
+  const ModelInfo& m = uiproc_model();
+  fill_covers(page, IDC_FRONT_MODE, "FrontCover_op", names_of(option_name::FrontCover_1, option_name::FrontCover_2));
+  set_height(page, IDC_FRONT_MODE, 32);
+  fill(page, IDC_FRONT_TRAY, m.pFCoverTray.get());
+  fill_covers(page, IDC_BACK_MODE, "BackCover_op", names_of(option_name::BackCover_1, option_name::BackCover_2));
+  set_height(page, IDC_BACK_MODE, 32);
+  fill(page, IDC_BACK_TRAY, m.pBCoverTray.get());
+  fill(page, IDC_SEPARATOR_MODE, option_name::SeparatePage.data());
+  set_height(page, IDC_SEPARATOR_MODE, 32);
+  fill(page, IDC_SEPARATOR_TRAY, m.pSeparatePageTray.get());
   if (m.fsOHP_Interleave) {
-    fill(page, kOhpMode, m.pOHP_Interleave.get());
-    set_height(page, kOhpMode, 32);
-    enable_if_visible(page, kOhpMode, true);
+    fill(page, IDC_OHP_MODE, m.pOHP_Interleave.get());
+    set_height(page, IDC_OHP_MODE, 32);
+    EnableDlgItemIfVisible(page, IDC_OHP_MODE, true);
     // Uncollated copies cannot be interleaved; the record follows quietly.
     if (r->nCopies.get() >= 2 && !r->bCollate) {
       r->bOHP = 0;
-      enable(page, kOhpMode, false);
+      EnableDlgItem(page, IDC_OHP_MODE, false);
     }
-    fill(page, kOhpTray, m.pOHPIntTray.get());
+    fill(page, IDC_OHP_TRAY, m.pOHPIntTray.get());
   }
   show_values(page, *r);
   if (Sheet_ResetPosterForSpoolMode(sheet)) Page_MarkChanged(page, true);
@@ -291,7 +278,7 @@ void change_combo(HWND page, int id, Field& field, std::function<void(int64_t)> 
 // The back cover takes the front cover's tray.
 void copy_front_tray(HWND page, OEMDEV& r) {
   r.nBackCoverTray = r.nFrontCoverTray;
-  select_value(page, kBackTray, r.nBackCoverTray.get());
+  select_value(page, IDC_BACK_TRAY, r.nBackCoverTray.get());
 }
 
 void invalidate(HWND page, int id) { InvalidateRect(GetDlgItem(page, id), nullptr, FALSE); }
@@ -299,7 +286,7 @@ void invalidate(HWND page, int id) { InvalidateRect(GetDlgItem(page, id), nullpt
 // ---- Default -----------------------------------------------------------------
 
 void restore_defaults(HWND page) {
-  SetFocus(GetDlgItem(page, kDefaultButton));
+  SetFocus(GetDlgItem(page, IDC_DEFAULT));
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet);
@@ -336,42 +323,42 @@ INT_PTR command(HWND page, WPARAM wparam) {
   if (!r) return 0;
   if (code == BN_CLICKED) {
     switch (id) {
-      case kDefaultButton: restore_defaults(page); return 1;
-      case kFront:
+      case IDC_DEFAULT: restore_defaults(page); return 1;
+      case IDC_COVER_PAGE_FRONT:
         change_check(page, id, r->bFrontCover, [page, r](int64_t) {
           if (booklet_covers(*r) && r->bFrontCover) copy_front_tray(page, *r);
         });
-        invalidate(page, kFrontMode);
+        invalidate(page, IDC_FRONT_MODE);
         return 1;
-      case kBack:
+      case IDC_COVER_PAGE_BACK:
         change_check(page, id, r->bBackCover);
-        invalidate(page, kBackMode);
+        invalidate(page, IDC_BACK_MODE);
         return 1;
-      case kSeparator:
+      case IDC_COVER_PAGE_SEPARATOR:
         change_check(page, id, r->CoverPrinter.bSeparator);
-        invalidate(page, kSeparatorMode);
+        invalidate(page, IDC_SEPARATOR_MODE);
         return 1;
-      case kOhp:
+      case IDC_OHP:
         change_check(page, id, r->bOHP);
-        if (model().fsOHP_Interleave_op) invalidate(page, kOhpMode);
+        if (uiproc_model().fsOHP_Interleave_op) invalidate(page, IDC_OHP_MODE);
         return 1;
       default: return 0;
     }
   }
   if (code != CBN_SELENDOK) return 0;
   switch (id) {
-    case kFrontMode: change_combo(page, id, r->nFrontCoverMode); return 1;
-    case kFrontTray:
+    case IDC_FRONT_MODE: change_combo(page, id, r->nFrontCoverMode); return 1;
+    case IDC_FRONT_TRAY:
       change_combo(page, id, r->nFrontCoverTray, [page, r](int64_t kept) {
         if (r->nFrontCoverTray.get() != kept && (r->nDuplex == 3 || r->nDuplex == 4)) copy_front_tray(page, *r);
       });
       return 1;
-    case kBackMode: change_combo(page, id, r->nBackCoverMode); return 1;
-    case kBackTray: change_combo(page, id, r->nBackCoverTray); return 1;
-    case kSeparatorMode: change_combo(page, id, r->CoverPrinter.nSeparatorMode); return 1;
-    case kSeparatorTray: change_combo(page, id, r->CoverPrinter.nSeparatorTray); return 1;
-    case kOhpMode: change_combo(page, id, r->nOHPMode); return 1;
-    case kOhpTray: change_combo(page, id, r->nOHPTray); return 1;
+    case IDC_BACK_MODE: change_combo(page, id, r->nBackCoverMode); return 1;
+    case IDC_BACK_TRAY: change_combo(page, id, r->nBackCoverTray); return 1;
+    case IDC_SEPARATOR_MODE: change_combo(page, id, r->CoverPrinter.nSeparatorMode); return 1;
+    case IDC_SEPARATOR_TRAY: change_combo(page, id, r->CoverPrinter.nSeparatorTray); return 1;
+    case IDC_OHP_MODE: change_combo(page, id, r->nOHPMode); return 1;
+    case IDC_OHP_TRAY: change_combo(page, id, r->nOHPTray); return 1;
     default: return 0;
   }
 }
@@ -433,14 +420,14 @@ void draw_tray_item(const DRAWITEMSTRUCT& item) {
 
 bool draw(HWND, const DRAWITEMSTRUCT& item) {
   switch (static_cast<int>(item.CtlID)) {
-    case kFrontMode: draw_picture_item(item, 178, 180, cover_cell, true); return true;
-    case kBackMode: draw_picture_item(item, 181, 182, cover_cell, true); return true;
-    case kSeparatorMode: draw_picture_item(item, 185, 186, separator_cell, false); return true;
-    case kOhpMode: draw_picture_item(item, 183, 184, ohp_cell, false); return true;
-    case kFrontTray:
-    case kBackTray:
-    case kSeparatorTray:
-    case kOhpTray: draw_tray_item(item); return true;
+    case IDC_FRONT_MODE: draw_picture_item(item, 178, 180, cover_cell, true); return true;
+    case IDC_BACK_MODE: draw_picture_item(item, 181, 182, cover_cell, true); return true;
+    case IDC_SEPARATOR_MODE: draw_picture_item(item, 185, 186, separator_cell, false); return true;
+    case IDC_OHP_MODE: draw_picture_item(item, 183, 184, ohp_cell, false); return true;
+    case IDC_FRONT_TRAY:
+    case IDC_BACK_TRAY:
+    case IDC_SEPARATOR_TRAY:
+    case IDC_OHP_TRAY: draw_tray_item(item); return true;
     default: return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "credential_fields.h"
 #include "devproc_binding.h"
@@ -176,7 +177,7 @@ void on_radio(HWND dialog, SettingDialog& s, int id) {
   const BYTE before = d.byUserType;
   d.byUserType = IsDlgButtonChecked(dialog, 1871) == BST_CHECKED ? 0 : 1;
   const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(id), -1);
-  if (r == 100 || r == 101) {
+  if (ConstraintsUndo(r)) {
     d.byUserType = before;
     set_radios(dialog, before);
   }
@@ -304,20 +305,26 @@ INT_PTR setting_proc(Kind kind, HWND dialog, UINT message, WPARAM wparam, LPARAM
   const int id = LOWORD(wparam);
   const int code = HIWORD(wparam);
   switch (id) {
-    case 1871:
-    case 1872:
+    case IDC_ATTESTATION_PUBLIC_USER:
+    case IDC_ATTESTATION_RECIPIENT_USER:
       if (code == BN_CLICKED && kind == Kind::UserAuth) on_radio(dialog, *s, id);
       return TRUE;
-    case 1874: if (code == EN_UPDATE && !s->filling) edit_rule::CheckTyping(dialog, id, kUserNameChars); return TRUE;
-    case 2028: if (code == EN_UPDATE && !s->filling) edit_rule::CheckTyping(dialog, id, kUserPassChars); return TRUE;
-    case 1870: if (code == EN_UPDATE && !s->filling) edit_rule::CheckTyping(dialog, id, 80); return TRUE;
-    case 2029:
+    case IDC_ATTESTATION_USER_NAME_EDIT:
+      if (code == EN_UPDATE && !s->filling) edit_rule::CheckTyping(dialog, id, kUserNameChars);
+      return TRUE;
+    case IDC_ATTESTATION_PASSWORD_EDIT:
+      if (code == EN_UPDATE && !s->filling) edit_rule::CheckTyping(dialog, id, kUserPassChars);
+      return TRUE;
+    case IDC_DEPARTMENT_DEPARTMENT_NAME_EDIT:
+      if (code == EN_UPDATE && !s->filling) edit_rule::CheckTyping(dialog, id, 80);
+      return TRUE;
+    case IDC_DEPARTMENT_ACCESS_CODE_EDIT:
       if (code == EN_UPDATE && !s->filling) edit_rule::CheckTyping(dialog, id, kDepartmentPassChars);
       return TRUE;
-    case 1880:
+    case IDC_ADDRESS_EDIT:
       if (code == EN_UPDATE && !s->filling) on_email_typed(dialog, *s);
       return TRUE;
-    case 1032:
+    case IDC_DEFAULT:
       if (code == BN_CLICKED) on_default(dialog, *s);
       return TRUE;
     case IDOK:

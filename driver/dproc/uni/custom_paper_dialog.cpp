@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -127,8 +128,6 @@ namespace {
 using custom_paper::Figures;
 
 constexpr uint16_t kTemplate = kCustomPaperTemplate;
-constexpr int kLabel = 1546, kList = 1547, kFullIcon = 1548, kAdd = 1549, kDelete = 1550, kName = 1553,
-              kMm = 1240, kInch = 1241, kHintIcon = 1015;
 constexpr int kNameChars = 16;       // the name edit's limit without a rule
 constexpr size_t kNameField = 19;    // characters the record keeps
 constexpr int kListTabStop = 140;    // dialog units
@@ -166,7 +165,6 @@ struct Dialog : settings_dialog::Base {
   std::vector<std::unique_ptr<CustomPaperRecord>> rows;
 };
 
-const ModelInfo* model() { return uiproc_model_info(); }
 
 // The model's range of a size in 0.1 mm: the edit rule's, else the user
 // paper's.
@@ -174,14 +172,16 @@ std::pair<int32_t, int32_t> range_of(const SizeField& f) {
   if (const EditRule* rule = edit_rule::Find(f.edit);
       rule && rule->nMinValue != kEditNoBound && rule->nMaxValue != kEditNoBound)
     return {rule->nMinValue, rule->nMaxValue};
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   if (!m) return {0, 0};
   return &f == &kWidth ? std::pair<int32_t, int32_t>{m->nUserPaperWidthMin, m->nUserPaperWidthMax}
                        : std::pair<int32_t, int32_t>{m->nUserPaperLengthMin, m->nUserPaperLengthMax};
 }
 
 Figures figures(const Dialog& s, const CustomPaperRecord& r) { return {s.mfp, r.wUnit.get() == 1}; }
-Figures shown_figures(HWND dialog, const Dialog& s) { return {s.mfp, IsDlgButtonChecked(dialog, kMm) != BST_CHECKED}; }
+Figures shown_figures(HWND dialog, const Dialog& s) {
+  return {s.mfp, IsDlgButtonChecked(dialog, IDC_MM) != BST_CHECKED};
+}
 
 int unit_code(Figures f) { return (f.inch ? kEditUnitHundredthInch : kEditUnitMm) + (f.mfp ? 1 : 0); }
 int decimals(Figures f) {
@@ -193,7 +193,9 @@ CustomPaperRecord* row(Dialog& s, int index) {
   return index >= 0 && static_cast<size_t>(index) < s.rows.size() ? s.rows[static_cast<size_t>(index)].get() : nullptr;
 }
 
-int selected_row(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCURSEL, 0, 0)); }
+int selected_row(HWND dialog) {
+  return static_cast<int>(SendDlgItemMessageW(dialog, IDC_CUSTOM_PAPER_LIST, LB_GETCURSEL, 0, 0));
+}
 
 void set_editing(Dialog& s, int index) {
   s.editing = index;
@@ -203,7 +205,7 @@ void set_editing(Dialog& s, int index) {
 // The name as the record keeps it: at most 19 characters.
 std::u16string name_text(HWND dialog) {
   char16_t buffer[kNameField + 1] = {};
-  GetDlgItemTextW(dialog, kName, buffer, static_cast<int>(std::size(buffer)));
+  GetDlgItemTextW(dialog, IDC_PAPER_NAME_EDIT, buffer, static_cast<int>(std::size(buffer)));
   return buffer;
 }
 
@@ -230,7 +232,7 @@ void write_work_copy(const Dialog& s) {
 void refresh_row_text(HWND dialog, Dialog& s, int index) {
   const CustomPaperRecord* r = row(s, index);
   if (!r) return;
-  HWND list = GetDlgItem(dialog, kList);
+  HWND list = GetDlgItem(dialog, IDC_CUSTOM_PAPER_LIST);
   const int keep = selected_row(dialog);
   const std::u16string text = row_text(s, *r);
   SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
@@ -241,8 +243,8 @@ void refresh_row_text(HWND dialog, Dialog& s, int index) {
 
 void show_unit(HWND dialog, const CustomPaperRecord* r) {
   const bool inch = r && r->wUnit.get() == 1;
-  CheckDlgButton(dialog, kMm, r && !inch ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kInch, inch ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_MM, r && !inch ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_INCH, inch ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CustPaper_SetSizeEditRules(HWND dialog, const Dialog& s, Figures f) {
@@ -287,26 +289,26 @@ std::u16string shown_text(const Dialog& s, const SizeField& field, const CustomP
 
 void show_name(HWND dialog, Dialog& s, const CustomPaperRecord* r) {
   s.filling = true;
-  SetDlgItemTextW(dialog, kName, r ? read_wide_field(r->szName).c_str() : u"");
+  SetDlgItemTextW(dialog, IDC_PAPER_NAME_EDIT, r ? read_wide_field(r->szName).c_str() : u"");
   s.filling = false;
 }
 
 void CustPaper_EnableEditCtrls(HWND dialog, bool on) {
-  for (int id : {1552, 1553, 1554, 1555, 1556, 1558, 1559, 1560, kMm, kInch})
+  for (int id : {1552, 1553, 1554, 1555, 1556, 1558, 1559, 1560, IDC_MM, IDC_INCH})
     EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
 }
 
-bool name_empty(HWND dialog) { return GetWindowTextLengthW(GetDlgItem(dialog, kName)) == 0; }
+bool name_empty(HWND dialog) { return GetWindowTextLengthW(GetDlgItem(dialog, IDC_PAPER_NAME_EDIT)) == 0; }
 
 void CustPaper_UpdateButtons(HWND dialog, const Dialog& s) {
   const size_t n = s.rows.size();
   const bool named = s.editing == -1 || !name_empty(dialog);
-  ShowDlgItem(dialog, kFullIcon, n >= kCustomPaperRecords ? TRUE : FALSE);
-  EnableWindow(GetDlgItem(dialog, kAdd), n < kCustomPaperRecords && named ? TRUE : FALSE);
-  EnableWindow(GetDlgItem(dialog, kDelete), n >= 1 ? TRUE : FALSE);
+  ShowDlgItem(dialog, IDC_CUSTOM_PAPER_CUSTOM_PAPER_SIZES_BUTTON, n >= kCustomPaperRecords ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_CUSTOM_PAPER_ADD), n < kCustomPaperRecords && named ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_CUSTOM_PAPER_DELETE), n >= 1 ? TRUE : FALSE);
   EnableWindow(GetDlgItem(dialog, IDOK), named ? TRUE : FALSE);
-  EnableWindow(GetDlgItem(dialog, kList), n >= 1 && named ? TRUE : FALSE);
-  EnableWindow(GetDlgItem(dialog, kLabel), n >= 1 && named ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_CUSTOM_PAPER_LIST), n >= 1 && named ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_CUSTOM_PAPER_LABEL), n >= 1 && named ? TRUE : FALSE);
   hints(dialog, s);
 }
 
@@ -332,7 +334,7 @@ bool listed_as_own_form(const Dialog& s, std::u16string_view name) {
 }
 
 bool CustPaper_IsNameUnique(const Dialog& s, std::u16string_view name, int own_row) {
-  if (const ModelInfo* m = model()) {
+  if (const ModelInfo* m = uiproc_model_info()) {
     for (const PaperInfo& p : table_rows(m->pPaperInfo.get()))
       if (platform::iequals(platform::from_fixed(std::span<const char16_t>(p.szDisplay)), name)) return false;
     for (const OutPaperInfo& p : table_rows(m->pOutPaperSize.get()))
@@ -355,14 +357,14 @@ int CustPaper_Validate(HWND dialog, Dialog& s) {
   const std::u16string name = name_text(dialog);
   if (name.empty() || !CustPaper_IsNameUnique(s, name, s.editing)) {
     MsgStrBoxStr(dialog, 1, kMsgNameInUse, 0, MB_OK | MB_ICONWARNING, name.c_str(), nullptr);
-    return kName;
+    return IDC_PAPER_NAME_EDIT;
   }
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   if (m && m->fsPaper_L_LargerThan_W && r->nLength.get() < r->nWidth.get()) {
     MsgStrBox(dialog, 1, kMsgLengthBelowWidth, 0, MB_OK | MB_ICONWARNING, 0, 0);
     return kWidth.edit;
   }
-  if (!edit_rule::CheckOnOK(dialog, kName, 0, 0, 0, kNameChars)) return kName;
+  if (!edit_rule::CheckOnOK(dialog, IDC_PAPER_NAME_EDIT, 0, 0, 0, kNameChars)) return IDC_PAPER_NAME_EDIT;
   const int unit = unit_code(figures(s, *r));
   for (const SizeField* f : {&kWidth, &kLength})
     if (!edit_rule::CheckOnOK(dialog, f->edit, 1, kEditUnitTenthMm, unit, kNameChars)) return f->edit;
@@ -378,7 +380,7 @@ bool CommitCustPaperRow(HWND dialog, Dialog& s) {
   r->nWidth.set(width / 100);
   r->nLength.set(length / 100);
   const int answer = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(kLength.edit), -1);
-  if (answer == 100) {
+  if (answer == kConstraintsDeclined) {
     r->nWidth.set(width);
     r->nLength.set(length);
     SetFocusDlgItem(dialog, kWidth.edit);
@@ -386,7 +388,7 @@ bool CommitCustPaperRow(HWND dialog, Dialog& s) {
   }
   const auto back = [&](Le<int32_t>& field, int32_t exact) {
     // Unchanged by the engine: the exact micrometres, else its value.
-    if (answer == 199 && field.get() == exact / 100) field.set(exact);
+    if (answer == kConstraintsAccepted && field.get() == exact / 100) field.set(exact);
     else field.set(static_cast<int32_t>(std::clamp<int64_t>(int64_t{field.get()} * 100, INT32_MIN, INT32_MAX)));
   };
   back(r->nWidth, width);
@@ -445,12 +447,12 @@ INT_PTR on_size_typed(HWND dialog, Dialog& s, const SizeField& field) {
 void on_unit(HWND dialog, Dialog& s, int clicked) {
   CustomPaperRecord* r = row(s, s.editing);
   if (!r) return;
-  const bool to_inch = IsDlgButtonChecked(dialog, kMm) != BST_CHECKED;
+  const bool to_inch = IsDlgButtonChecked(dialog, IDC_MM) != BST_CHECKED;
   (to_inch ? s.switching_inch : s.switching_mm) = true;
   const uint16_t before = r->wUnit.get();
   r->wUnit.set(to_inch ? 1 : 0);
   const int answer = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(clicked), -1);
-  if (answer == 100 || answer == 101) {
+  if (ConstraintsUndo(answer)) {
     r->wUnit.set(before);
     show_unit(dialog, r);
   }
@@ -468,12 +470,12 @@ void on_select(HWND dialog, Dialog& s) {
   if (now == s.editing) return;
   if (s.editing >= 0) {
     if (const int control = CustPaper_Validate(dialog, s)) {
-      SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(s.editing), 0);
+      SendDlgItemMessageW(dialog, IDC_CUSTOM_PAPER_LIST, LB_SETCURSEL, static_cast<WPARAM>(s.editing), 0);
       SetFocusDlgItem(dialog, control);
       return;
     }
     if (!CommitCustPaperRow(dialog, s)) {
-      SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(s.editing), 0);
+      SendDlgItemMessageW(dialog, IDC_CUSTOM_PAPER_LIST, LB_SETCURSEL, static_cast<WPARAM>(s.editing), 0);
       return;
     }
     refresh_row_text(dialog, s, s.editing);
@@ -491,7 +493,7 @@ uint16_t lowest_free_id(const Dialog& s) {
 
 // The locale's paper with the model's user-paper margins.
 CustomPaperRecord locale_paper() {
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   ApplyLocalePaperDefaults(m);
   const OEMDEV& d = default_oemdev();
   CustomPaperRecord r{};
@@ -522,7 +524,7 @@ void on_add(HWND dialog, Dialog& s) {
   write_wide_field(paper->szName, u"");
   paper->wPaperId.set(lowest_free_id(s));
   const std::u16string text = row_text(s, *paper);
-  HWND list = GetDlgItem(dialog, kList);
+  HWND list = GetDlgItem(dialog, IDC_CUSTOM_PAPER_LIST);
   const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   if (at < 0) return;
   SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(paper.get()));
@@ -531,7 +533,7 @@ void on_add(HWND dialog, Dialog& s) {
   set_editing(s, static_cast<int>(at));
   write_work_copy(s);
   show_row(dialog, s);
-  SetFocusDlgItem(dialog, kName);
+  SetFocusDlgItem(dialog, IDC_PAPER_NAME_EDIT);
 }
 
 void on_delete(HWND dialog, Dialog& s) {
@@ -542,7 +544,7 @@ void on_delete(HWND dialog, Dialog& s) {
       IDYES)
     return;
   set_editing(s, -1);  // the engine must not look at the row going away
-  HWND list = GetDlgItem(dialog, kList);
+  HWND list = GetDlgItem(dialog, IDC_CUSTOM_PAPER_LIST);
   SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
   s.rows.erase(s.rows.begin() + at);
   const int next = s.rows.empty() ? -1 : std::min(at, static_cast<int>(s.rows.size()) - 1);
@@ -551,7 +553,7 @@ void on_delete(HWND dialog, Dialog& s) {
   set_editing(s, next);
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   show_row(dialog, s);
-  SetFocusDlgItem(dialog, s.rows.empty() ? kAdd : kList);
+  SetFocusDlgItem(dialog, s.rows.empty() ? IDC_CUSTOM_PAPER_ADD : IDC_CUSTOM_PAPER_LIST);
 }
 
 // The spooler's form of a paper: its printable area, or, on models that
@@ -562,7 +564,7 @@ FORM_INFO_1W form_of(const CustomPaperRecord& r, const std::u16string& name) {
   form.pName = const_cast<LPWSTR>(name.c_str());
   form.Size = {r.nWidth.get(), r.nLength.get()};
   form.ImageableArea = {r.nImageLeft.get(), r.nImageTop.get(), r.nImageRight.get(), r.nImageBottom.get()};
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   if (m && m->fsCustomPaperType == kCustomPaperTypeLeftAligned &&
       int64_t{r.nWidth.get()} > int64_t{m->nPrintableWidth} * 100) {
     form.ImageableArea.left = 0;
@@ -623,29 +625,29 @@ void on_cancel(Dialog& s) {
 
 INT_PTR on_command(HWND dialog, Dialog& s, int id, int code) {
   switch (id) {
-    case kMm:
-    case kInch:
+    case IDC_MM:
+    case IDC_INCH:
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return TRUE;
-    case kAdd:
+    case IDC_CUSTOM_PAPER_ADD:
       if (code == BN_CLICKED) on_add(dialog, s);
       return TRUE;
-    case kDelete:
+    case IDC_CUSTOM_PAPER_DELETE:
       if (code == BN_CLICKED) on_delete(dialog, s);
       return TRUE;
-    case kList:
+    case IDC_CUSTOM_PAPER_LIST:
       if (code == LBN_SELCHANGE) on_select(dialog, s);
       return TRUE;
-    case kName:
-      if (code == EN_UPDATE && !s.filling) return edit_rule::CheckTyping(dialog, kName, kNameChars);
+    case IDC_PAPER_NAME_EDIT:
+      if (code == EN_UPDATE && !s.filling) return edit_rule::CheckTyping(dialog, IDC_PAPER_NAME_EDIT, kNameChars);
       if (code == EN_CHANGE && !s.filling) {
         CustPaper_StoreName(dialog, s);
         refresh_row_text(dialog, s, s.editing);
         CustPaper_UpdateButtons(dialog, s);
       }
       return TRUE;
-    case 1555:
-    case 1559:
+    case IDC_CUSTOM_PAPER_WIDTH_EDIT:
+    case IDC_CUSTOM_PAPER_LENGTH_EDIT:
       if (code == EN_CHANGE) return on_size_typed(dialog, s, id == kWidth.edit ? kWidth : kLength);
       return TRUE;
     default:
@@ -667,19 +669,19 @@ void on_init(HWND dialog, LPARAM lparam) {
   }
   Dialog& s = *settings_dialog::Attach<Dialog>(dialog);
   s.sheet = reinterpret_cast<SheetHandle>(lparam);
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   s.mfp = m && m->bFigureTypeMFP;
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
   settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_CustomPaper.data(), .opening_pass = false});
   dual_unit::ClearSpinEcho(s.sheet);
   ReadCustomPaperData(Sheet_GetPrinter(s.sheet), work->CustomPaperData);
   std::memcpy(s.orig.data(), work->CustomPaperData, s.orig.size());
-  edit_rule::SetLimit(dialog, kName, kNameChars);
+  edit_rule::SetLimit(dialog, IDC_PAPER_NAME_EDIT, kNameChars);
   for (const SizeField* f : {&kWidth, &kLength}) {
     SendDlgItemMessageW(dialog, f->updown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, f->edit)), 0);
     SendDlgItemMessageW(dialog, f->updown, UDM_SETBASE, 10, 0);
   }
-  HWND list = GetDlgItem(dialog, kList);
+  HWND list = GetDlgItem(dialog, IDC_CUSTOM_PAPER_LIST);
   const int stop = kListTabStop;
   SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   for (const CustomPaperRecord& r : ParseCustomPaperData(work->CustomPaperData, kCustomPaperDataBytes)) {
@@ -727,7 +729,7 @@ INT_PTR CustPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
-      if (item->CtlID == kHintIcon) {
+      if (item->CtlID == IDC_HINT_ICON) {
         DrawHintIcon(*item);
         return TRUE;
       }

@@ -1,6 +1,7 @@
 #include "date_time_format_dialog.h"
 
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "date_time_sample.h"
 #include "devproc_binding.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kDateCombo = 2085, kTimeBox = 2086, kTimeCombo = 2087, kSample = 2089, kDefault = 1032;
 constexpr WORD kHelpContext = 5900;
 constexpr int kLocked[] = {2084, 2085, 2086, 2087, 2088, 2089, 1032};
 constexpr HelpIdPair kHelpMap[] = {{2084, 5910}, {2085, 5910}, {2086, 5920}, {2087, 5920},
@@ -41,21 +41,21 @@ struct DateTimeFormatDialog : settings_dialog::Base {
 
 void update_states(HWND dialog, const DateTimeFormatDialog& s) {
   const DateTimeFormat* f = GetDateTimeFormatTarget(s.sheet);
-  EnableWindowIfVisible(GetDlgItem(dialog, kTimeCombo), f && f->bTimeFormat.get() != 0 ? TRUE : FALSE);
+  EnableWindowIfVisible(GetDlgItem(dialog, IDC_TIME_COMBO), f && f->bTimeFormat.get() != 0 ? TRUE : FALSE);
   if (!Sheet_CanEditDocument(s.sheet))
     for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
 void show_record(HWND dialog, const DateTimeFormat& f) {
-  FillOptionCombo(dialog, kDateCombo, option_name::DateFormat);
-  FillOptionCombo(dialog, kTimeCombo, option_name::TimeFormat);
-  SelectOptionValue(dialog, kDateCombo, f.wDateFormat.get());
-  SelectOptionValue(dialog, kTimeCombo, f.wTimeFormat.get());
-  CheckDlgButton(dialog, kTimeBox, f.bTimeFormat.get() != 0 ? BST_CHECKED : BST_UNCHECKED);
+  FillOptionCombo(dialog, IDC_DATE_COMBO, option_name::DateFormat);
+  FillOptionCombo(dialog, IDC_TIME_COMBO, option_name::TimeFormat);
+  SelectOptionValue(dialog, IDC_DATE_COMBO, f.wDateFormat.get());
+  SelectOptionValue(dialog, IDC_TIME_COMBO, f.wTimeFormat.get());
+  CheckDlgButton(dialog, IDC_TIME_BOX, f.bTimeFormat.get() != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void refresh(HWND dialog, const DateTimeFormatDialog& s) {
-  ShowDateTimeSample(dialog, kDateCombo, kTimeCombo, kTimeBox, kSample);
+  ShowDateTimeSample(dialog, IDC_DATE_COMBO, IDC_TIME_COMBO, IDC_TIME_BOX, IDC_DATE_TIME_SAMPLE);
   update_states(dialog, s);
 }
 
@@ -95,16 +95,16 @@ void on_choice(HWND dialog, DateTimeFormatDialog& s, int combo, Le<uint16_t>& fi
 
 void on_time_box(HWND dialog, DateTimeFormatDialog& s, DateTimeFormat& f) {
   const uint32_t before = f.bTimeFormat.get();
-  f.bTimeFormat.set(IsDlgButtonChecked(dialog, kTimeBox) == BST_CHECKED ? 1 : 0);
-  const int r = DoConstraints(0, dialog, s.tooltip, kTimeBox, -1);
+  f.bTimeFormat.set(IsDlgButtonChecked(dialog, IDC_TIME_BOX) == BST_CHECKED ? 1 : 0);
+  const int r = DoConstraints(0, dialog, s.tooltip, IDC_TIME_BOX, -1);
   if (r == kConstraintsDeclined || r == kConstraintsRefused) {
     f.bTimeFormat.set(before);
-    CheckDlgButton(dialog, kTimeBox, before ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_TIME_BOX, before ? BST_CHECKED : BST_UNCHECKED);
   }
 }
 
 void on_default(HWND dialog, DateTimeFormatDialog& s, DateTimeFormat& f) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!live || !def) return;
@@ -118,19 +118,19 @@ void on_default(HWND dialog, DateTimeFormatDialog& s, DateTimeFormat& f) {
 
 // Both rows must be chosen, the time row even when the time is not printed.
 bool on_ok(HWND dialog, DateTimeFormat& f) {
-  const OptionItem* date = SelectedOptionRow(dialog, kDateCombo);
+  const OptionItem* date = SelectedOptionRow(dialog, IDC_DATE_COMBO);
   if (!date) {
-    SetFocusDlgItem(dialog, kDateCombo);
+    SetFocusDlgItem(dialog, IDC_DATE_COMBO);
     return false;
   }
-  const OptionItem* time = SelectedOptionRow(dialog, kTimeCombo);
+  const OptionItem* time = SelectedOptionRow(dialog, IDC_TIME_COMBO);
   if (!time) {
-    SetFocusDlgItem(dialog, kTimeCombo);
+    SetFocusDlgItem(dialog, IDC_TIME_COMBO);
     return false;
   }
   f.wDateFormat.set(static_cast<uint16_t>(date->head.nValue));
   f.wTimeFormat.set(static_cast<uint16_t>(time->head.nValue));
-  f.bTimeFormat.set(IsDlgButtonChecked(dialog, kTimeBox) == BST_CHECKED ? 1 : 0);
+  f.bTimeFormat.set(IsDlgButtonChecked(dialog, IDC_TIME_BOX) == BST_CHECKED ? 1 : 0);
   return true;
 }
 
@@ -138,18 +138,18 @@ void on_command(HWND dialog, DateTimeFormatDialog& s, int id, int code) {
   DateTimeFormat* f = GetDateTimeFormatTarget(s.sheet);
   if (!f) return;
   switch (id) {
-    case kDateCombo:
-    case kTimeCombo:
+    case IDC_DATE_COMBO:
+    case IDC_TIME_COMBO:
       if (code != CBN_SELCHANGE) return;
-      on_choice(dialog, s, id, id == kDateCombo ? f->wDateFormat : f->wTimeFormat);
+      on_choice(dialog, s, id, id == IDC_DATE_COMBO ? f->wDateFormat : f->wTimeFormat);
       refresh(dialog, s);
       return;
-    case kTimeBox:
+    case IDC_TIME_BOX:
       if (code != BN_CLICKED) return;
       on_time_box(dialog, s, *f);
       refresh(dialog, s);
       return;
-    case kDefault:
+    case IDC_DEFAULT:
       if (code == BN_CLICKED) on_default(dialog, s, *f);
       return;
     case IDOK:

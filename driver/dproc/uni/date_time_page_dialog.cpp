@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "date_time_format_dialog.h"
 #include "date_time_sample.h"
@@ -40,13 +41,7 @@
 
 namespace {
 
-constexpr int kDateBox = 2237, kDateSample = 2059, kDateFormat = 2060, kDatePages = 2238;
-constexpr int kDateColor = 2064, kDatePosition = 2066;
-constexpr int kPageBox = 2239, kStartPage = 2240, kStartPageSpin = 1376, kStartNum = 2241, kStartNumSpin = 1378;
-constexpr int kNumberSample = 2549, kNumberFormat = 2550, kCoverBox = 2077, kCover = 1051;
-constexpr int kPageColor = 2080, kPagePosition = 2082, kDefault = 1032;
 // The check boxes are checked as the Stamp/Composition page's own.
-constexpr WORD kPageDateControl = 2113, kPageNumberControl = 2114;
 constexpr int kPositionImage = 1064, kPositionMask = 1065;
 constexpr WORD kHelpContext = 4400;
 constexpr int kStopIcons[] = {2195, 2196, 2236, 2242};
@@ -100,32 +95,33 @@ void RefreshDateTimePageEdit(HWND dialog, const DateTimePageDialog& s) {
   if (!d) return;
   const DateTimePageNoInfo& n = d->DateTimePageNo;
   if (full(s))
-    if (const auto sample = DateTimeRecordSample(d->DPE_DateTime)) SetDlgItemTextW(dialog, kDateSample, sample->c_str());
+    if (const auto sample = DateTimeRecordSample(d->DPE_DateTime))
+      SetDlgItemTextW(dialog, IDC_DATE_SAMPLE, sample->c_str());
   const bool date = n.bDateTime != 0, page = n.bPageNo != 0;
   if (full(s)) {
-    follow(dialog, s, kDateSample, {2058}, date);
-    follow(dialog, s, kDateFormat, {}, date);
-    follow(dialog, s, kDateColor, {2063}, date);
-    follow(dialog, s, kDatePosition, {2065}, date);
+    follow(dialog, s, IDC_DATE_SAMPLE, {2058}, date);
+    follow(dialog, s, IDC_DATE_FORMAT, {}, date);
+    follow(dialog, s, IDC_DATE_COLOR, {2063}, date);
+    follow(dialog, s, IDC_DATE_POSITION, {2065}, date);
   }
-  follow(dialog, s, kDatePages, {1041}, date);
-  follow(dialog, s, kStartPage, {1604, kStartPageSpin, 1390}, page);
+  follow(dialog, s, IDC_DATE_PAGES, {1041}, date);
+  follow(dialog, s, IDC_START_PAGE, {1604, IDC_START_PAGE_SPIN, 1390}, page);
   if (s.chapter_numbers) {
-    follow(dialog, s, kNumberSample, {2548}, page);
-    follow(dialog, s, kNumberFormat, {}, page);
+    follow(dialog, s, IDC_NUMBER_SAMPLE, {2548}, page);
+    follow(dialog, s, IDC_NUMBER_FORMAT, {}, page);
   } else {
-    follow(dialog, s, kStartNum, {1606, kStartNumSpin, 1392}, page);
+    follow(dialog, s, IDC_DATE_TIME_PAGE_EDIT_START, {1606, IDC_DATE_TIME_PAGE_EDIT_START_SPIN, 1392}, page);
   }
   if (full(s)) {
-    follow(dialog, s, kCoverBox, {}, page);
-    const bool cover = IsWindowEnabled(GetDlgItem(dialog, kCoverBox)) && checked(dialog, kCoverBox);
-    follow(dialog, s, kCover, {}, cover);
-    follow(dialog, s, kPageColor, {2079}, page);
-    follow(dialog, s, kPagePosition, {2081}, page);
+    follow(dialog, s, IDC_COVER_BOX, {}, page);
+    const bool cover = IsWindowEnabled(GetDlgItem(dialog, IDC_COVER_BOX)) && checked(dialog, IDC_COVER_BOX);
+    follow(dialog, s, IDC_COVER, {}, cover);
+    follow(dialog, s, IDC_PAGE_COLOR, {2079}, page);
+    follow(dialog, s, IDC_PAGE_POSITION, {2081}, page);
   } else {
     // The short form has no cover box: the skip choice follows the page
     // numbers themselves.
-    follow(dialog, s, kCover, {2573}, page);
+    follow(dialog, s, IDC_COVER, {2573}, page);
   }
   if (!Sheet_CanEditDocument(s.sheet))
     for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
@@ -134,24 +130,24 @@ void RefreshDateTimePageEdit(HWND dialog, const DateTimePageDialog& s) {
 }
 
 void show_number_sample(HWND dialog, const DateTimePageDialog& s) {
-  if (s.chapter_numbers) SetPageNumberSample(dialog, s.sheet, kNumberSample);
+  if (s.chapter_numbers) SetPageNumberSample(dialog, s.sheet, IDC_NUMBER_SAMPLE);
 }
 
 void show_record(HWND dialog, DateTimePageDialog& s) {
   const DateTimePageNoInfo* n = numbers(s);
   if (!n) return;
   s.filling = true;
-  set_check(dialog, kDateBox, n->bDateTime != 0);
-  SelectOptionValue(dialog, kDatePages, n->nDT_PagetoPrint.get());
-  SelectOptionValue(dialog, kDateColor, n->nDT_Color.get());
-  SelectOptionValue(dialog, kDatePosition, n->nDT_Position.get());
-  set_check(dialog, kPageBox, n->bPageNo != 0);
-  ShowNumberEdit(dialog, kStartPage, kStartPageSpin, n->nPN_StartPage.get());
-  ShowNumberEdit(dialog, kStartNum, kStartNumSpin, n->nPN_StartNum.get());
-  if (full(s)) set_check(dialog, kCoverBox, n->bPN_PrintCoverCK != 0);
-  SelectOptionValue(dialog, kCover, n->nPN_PrintCover.get());
-  SelectOptionValue(dialog, kPageColor, n->nPN_PrintNumColor.get());
-  SelectOptionValue(dialog, kPagePosition, n->nPN_PrintNumPos.get());
+  set_check(dialog, IDC_DATE_BOX, n->bDateTime != 0);
+  SelectOptionValue(dialog, IDC_DATE_PAGES, n->nDT_PagetoPrint.get());
+  SelectOptionValue(dialog, IDC_DATE_COLOR, n->nDT_Color.get());
+  SelectOptionValue(dialog, IDC_DATE_POSITION, n->nDT_Position.get());
+  set_check(dialog, IDC_PAGE_BOX, n->bPageNo != 0);
+  ShowNumberEdit(dialog, IDC_START_PAGE, IDC_START_PAGE_SPIN, n->nPN_StartPage.get());
+  ShowNumberEdit(dialog, IDC_DATE_TIME_PAGE_EDIT_START, IDC_DATE_TIME_PAGE_EDIT_START_SPIN, n->nPN_StartNum.get());
+  if (full(s)) set_check(dialog, IDC_COVER_BOX, n->bPN_PrintCoverCK != 0);
+  SelectOptionValue(dialog, IDC_COVER, n->nPN_PrintCover.get());
+  SelectOptionValue(dialog, IDC_PAGE_COLOR, n->nPN_PrintNumColor.get());
+  SelectOptionValue(dialog, IDC_PAGE_POSITION, n->nPN_PrintNumPos.get());
   s.filling = false;
 }
 
@@ -186,23 +182,24 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   if (!state) return TRUE;
   DateTimePageDialog& s = *state;
 
-  SetNumberEditRange(dialog, kStartPage, kStartPageSpin, s.start_page);
-  SetNumberEditRange(dialog, kStartNum, kStartNumSpin, s.start_number);
-  FillOptionCombo(dialog, kDatePages, option_name::DPE_DateTimePagetoPrint);
-  FillOptionCombo(dialog, kCover, cover_rows(s));
+  SetNumberEditRange(dialog, IDC_START_PAGE, IDC_START_PAGE_SPIN, s.start_page);
+  SetNumberEditRange(dialog, IDC_DATE_TIME_PAGE_EDIT_START, IDC_DATE_TIME_PAGE_EDIT_START_SPIN, s.start_number);
+  FillOptionCombo(dialog, IDC_DATE_PAGES, option_name::DPE_DateTimePagetoPrint);
+  FillOptionCombo(dialog, IDC_COVER, cover_rows(s));
   if (full(s)) {
-    FillOptionCombo(dialog, kDateColor, option_name::DPE_DateTimeColor);
-    FillOptionCombo(dialog, kDatePosition, option_name::DPE_DateTimePosition);
-    FillOptionCombo(dialog, kPageColor, option_name::DPE_PageNumColor);
-    FillOptionCombo(dialog, kPagePosition, option_name::DPE_PageNumPosition);
+    FillOptionCombo(dialog, IDC_DATE_COLOR, option_name::DPE_DateTimeColor);
+    FillOptionCombo(dialog, IDC_DATE_POSITION, option_name::DPE_DateTimePosition);
+    FillOptionCombo(dialog, IDC_PAGE_COLOR, option_name::DPE_PageNumColor);
+    FillOptionCombo(dialog, IDC_PAGE_POSITION, option_name::DPE_PageNumPosition);
   }
   show_record(dialog, s);
   show_number_sample(dialog, s);
   RefreshDateTimePageEdit(dialog, s);
   if (full(s)) {
-    if (s.chapter_numbers) hide(dialog, {1606, kStartNum, kStartNumSpin, 1392});
-    else hide(dialog, {2548, kNumberSample, kNumberFormat});
-    hide(dialog, {2063, kDateColor, 2079, kPageColor});
+    if (s.chapter_numbers)
+      hide(dialog, {1606, IDC_DATE_TIME_PAGE_EDIT_START, IDC_DATE_TIME_PAGE_EDIT_START_SPIN, 1392});
+    else hide(dialog, {2548, IDC_NUMBER_SAMPLE, IDC_NUMBER_FORMAT});
+    hide(dialog, {2063, IDC_DATE_COLOR, 2079, IDC_PAGE_COLOR});
   }
   return TRUE;
 }
@@ -256,7 +253,7 @@ void on_number_format(HWND dialog, DateTimePageDialog& s) {
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   if (const DateTimePageNoInfo* n = numbers(s)) {
     s.filling = true;
-    ShowNumberEdit(dialog, kStartPage, kStartPageSpin, n->nPN_StartPage.get());
+    ShowNumberEdit(dialog, IDC_START_PAGE, IDC_START_PAGE_SPIN, n->nPN_StartPage.get());
     s.filling = false;
   }
   show_number_sample(dialog, s);
@@ -308,60 +305,64 @@ bool take_number(HWND dialog, int edit, NumberRange range, Le<uint32_t>& field) 
 bool EndDateTimePageEdit(HWND dialog, DateTimePageDialog& s) {
   DateTimePageNoInfo* n = numbers(s);
   if (!n) return true;
-  n->bDateTime = checked(dialog, kDateBox) ? 1 : 0;
-  if (!take_row(dialog, kDatePages, n->nDT_PagetoPrint)) return false;
-  if (full(s) && !(take_row(dialog, kDateColor, n->nDT_Color) && take_row(dialog, kDatePosition, n->nDT_Position)))
+  n->bDateTime = checked(dialog, IDC_DATE_BOX) ? 1 : 0;
+  if (!take_row(dialog, IDC_DATE_PAGES, n->nDT_PagetoPrint)) return false;
+  if (full(s) &&
+      !(take_row(dialog, IDC_DATE_COLOR, n->nDT_Color) && take_row(dialog, IDC_DATE_POSITION, n->nDT_Position)))
     return false;
-  n->bPageNo = checked(dialog, kPageBox) ? 1 : 0;
-  if (!take_number(dialog, kStartPage, s.start_page, n->nPN_StartPage)) return false;
-  if (start_number_here(s) && !take_number(dialog, kStartNum, s.start_number, n->nPN_StartNum)) return false;
-  n->bPN_PrintCoverCK = full(s) && checked(dialog, kCoverBox) ? 1 : 0;
-  if (!take_row(dialog, kCover, n->nPN_PrintCover)) return false;
+  n->bPageNo = checked(dialog, IDC_PAGE_BOX) ? 1 : 0;
+  if (!take_number(dialog, IDC_START_PAGE, s.start_page, n->nPN_StartPage)) return false;
+  if (start_number_here(s) && !take_number(dialog, IDC_DATE_TIME_PAGE_EDIT_START, s.start_number, n->nPN_StartNum))
+    return false;
+  n->bPN_PrintCoverCK = full(s) && checked(dialog, IDC_COVER_BOX) ? 1 : 0;
+  if (!take_row(dialog, IDC_COVER, n->nPN_PrintCover)) return false;
   if (!full(s)) return true;
-  return take_row(dialog, kPageColor, n->nPN_PrintNumColor) && take_row(dialog, kPagePosition, n->nPN_PrintNumPos);
+  return take_row(dialog, IDC_PAGE_COLOR, n->nPN_PrintNumColor) &&
+         take_row(dialog, IDC_PAGE_POSITION, n->nPN_PrintNumPos);
 }
 
 void on_command(HWND dialog, DateTimePageDialog& s, int id, int code) {
   DateTimePageNoInfo* n = numbers(s);
   if (!n) return;
   switch (id) {
-    case kDateBox:
+    case IDC_DATE_BOX:
       if (code != BN_CLICKED) return;
-      on_box(dialog, s, kDateBox, kPageDateControl, n->bDateTime);
+      on_box(dialog, s, IDC_DATE_BOX, IDC_PAGE_DATE, n->bDateTime);
       break;
-    case kPageBox:
+    case IDC_PAGE_BOX:
       if (code != BN_CLICKED) return;
-      on_box(dialog, s, kPageBox, kPageNumberControl, n->bPageNo);
+      on_box(dialog, s, IDC_PAGE_BOX, IDC_PAGE_NUMBER, n->bPageNo);
       break;
-    case kDateFormat:
+    case IDC_DATE_FORMAT:
       if (code != BN_CLICKED) return;
       on_date_format(dialog, s);
       break;
-    case kCoverBox:
+    case IDC_COVER_BOX:
       if (code != BN_CLICKED) return;
-      if (const OptionItem* row = SelectedOptionRow(dialog, kCover))
+      if (const OptionItem* row = SelectedOptionRow(dialog, IDC_COVER))
         n->nPN_PrintCover.set(static_cast<int16_t>(row->head.nValue));
       break;
-    case kDateColor:
-    case kPageColor:
+    case IDC_DATE_COLOR:
+    case IDC_PAGE_COLOR:
       if (code != CBN_SELCHANGE) return;
-      on_colour(dialog, s, id, id == kDateColor ? n->nDT_Color : n->nPN_PrintNumColor);
+      on_colour(dialog, s, id, id == IDC_DATE_COLOR ? n->nDT_Color : n->nPN_PrintNumColor);
       break;
-    case kStartPage:
+    case IDC_START_PAGE:
       if (code != EN_CHANGE || s.filling) return;
-      on_number(dialog, s, kStartPage, kStartPageSpin, s.start_page, n->nPN_StartPage);
+      on_number(dialog, s, IDC_START_PAGE, IDC_START_PAGE_SPIN, s.start_page, n->nPN_StartPage);
       break;
-    case kStartNum:
+    case IDC_DATE_TIME_PAGE_EDIT_START:
       if (code != EN_CHANGE || s.filling || !start_number_here(s)) return;
-      on_number(dialog, s, kStartNum, kStartNumSpin, s.start_number, n->nPN_StartNum);
+      on_number(dialog, s, IDC_DATE_TIME_PAGE_EDIT_START, IDC_DATE_TIME_PAGE_EDIT_START_SPIN, s.start_number,
+                n->nPN_StartNum);
       break;
-    case kNumberFormat:
+    case IDC_NUMBER_FORMAT:
       if (code != BN_CLICKED) return;
       on_number_format(dialog, s);
       break;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, kHelpContext,
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext,
           [&] {
             on_default(dialog, s);
             RefreshDateTimePageEdit(dialog, s);
@@ -379,7 +380,7 @@ std::u16string display_of(const OptionItem* row) {
 bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
   const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
-  if (id == kDatePosition || id == kPagePosition) {
+  if (id == IDC_DATE_POSITION || id == IDC_PAGE_POSITION) {
     DrawOwnerItem(&item, [&] {
       FillItemBackground(&item);
       const int cell = row && row->head.nValue > 0 ? 2 * row->head.nValue - 2 : 0;
@@ -388,7 +389,7 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
     });
     return true;
   }
-  if (id == kDateColor || id == kPageColor) {
+  if (id == IDC_DATE_COLOR || id == IDC_PAGE_COLOR) {
     DrawOwnerItem(&item, [&] {
       FillItemBackground(&item);
       DrawItemIconText(&item, 0, display_of(row).c_str());
@@ -402,10 +403,10 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
 
 int item_height(int id) {
   switch (id) {
-    case kDateColor:
-    case kPageColor: return 20;
-    case kDatePosition:
-    case kPagePosition: return 32;
+    case IDC_DATE_COLOR:
+    case IDC_PAGE_COLOR: return 20;
+    case IDC_DATE_POSITION:
+    case IDC_PAGE_POSITION: return 32;
     default: return 0;
   }
 }

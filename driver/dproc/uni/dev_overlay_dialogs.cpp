@@ -2,6 +2,7 @@
 
 #include "constraint_engine.h"
 #include "constraint_eval.h"
+#include "control_ids.h"
 #include "dev_overlay_slots.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -113,12 +114,6 @@ void mark_favourite_changed(HWND dialog, OEMDEV* record) {
 // 3108: the device overlay dialog
 // ============================================================================
 
-constexpr int kInfoList = 3110, kGetInfo = 3111;
-constexpr int kFrontPrint = 3114, kFrontNumber = 3116, kFrontFile = 3117, kFrontColor = 3119;
-constexpr int kFrontDensity = 3121, kFrontSpin = 3122, kFrontPlacement = 3125;
-constexpr int kBackPrint = 3126, kBackNumber = 3128, kBackFile = 3129, kBackColor = 3131;
-constexpr int kBackDensity = 3133, kBackSpin = 3134, kBackPlacement = 3137;
-constexpr int kSameSurface = 3138, kPages = 3140, kDefault = 1032, kHintIcon = 1015;
 constexpr ULONG_PTR kInfoHelp = 13300;
 
 constexpr HelpIdPair kInfoHelpMap[] = {
@@ -138,8 +133,8 @@ enum class Kind { Number, Color, Placement };
 struct SideCombos {
   int number, color, placement, density, spin;
 };
-constexpr SideCombos kFront{kFrontNumber, kFrontColor, kFrontPlacement, kFrontDensity, kFrontSpin};
-constexpr SideCombos kBack{kBackNumber, kBackColor, kBackPlacement, kBackDensity, kBackSpin};
+constexpr SideCombos kFront{IDC_FRONT_NUMBER, IDC_FRONT_COLOR, IDC_FRONT_PLACEMENT, IDC_FRONT_DENSITY, IDC_FRONT_SPIN};
+constexpr SideCombos kBack{IDC_BACK_NUMBER, IDC_BACK_COLOR, IDC_BACK_PLACEMENT, IDC_BACK_DENSITY, IDC_BACK_SPIN};
 
 struct InfoDialog : settings_dialog::Base {
   int writing = 0;  // the dialog writes a control itself
@@ -156,29 +151,29 @@ bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 
 std::span<const OptionItem> rows_of(int id) {
   switch (id) {
-    case kFrontColor: return option_name::DevOvlSurfaceSelColor;
-    case kFrontPlacement: return option_name::DevOvlSurfaceSelPlacement;
-    case kBackColor: return option_name::DevOvlBackSelColor;
-    case kBackPlacement: return option_name::DevOvlBackSelPlacement;
-    case kPages: return option_name::DevOvlPages;
+    case IDC_FRONT_COLOR: return option_name::DevOvlSurfaceSelColor;
+    case IDC_FRONT_PLACEMENT: return option_name::DevOvlSurfaceSelPlacement;
+    case IDC_BACK_COLOR: return option_name::DevOvlBackSelColor;
+    case IDC_BACK_PLACEMENT: return option_name::DevOvlBackSelPlacement;
+    case IDC_DEV_OVERLAY_INFO_PAGES: return option_name::DevOvlPages;
     default: return {};
   }
 }
 
 BYTE* field_of(DevOvlSettings& s, int id) {
   switch (id) {
-    case kFrontPrint: return &s.bDevOvlSurfacePrint;
-    case kFrontNumber: return &s.DevOvlSurface.nDevOvlNo;
-    case kFrontColor: return &s.DevOvlSurface.nDevOvlColor;
-    case kFrontDensity: return &s.DevOvlSurface.nDevOvlDensity;
-    case kFrontPlacement: return &s.DevOvlSurface.nDevOvlPlacement;
-    case kBackPrint: return &s.bDevOvlBackPrint;
-    case kBackNumber: return &s.DevOvlBack.nDevOvlNo;
-    case kBackColor: return &s.DevOvlBack.nDevOvlColor;
-    case kBackDensity: return &s.DevOvlBack.nDevOvlDensity;
-    case kBackPlacement: return &s.DevOvlBack.nDevOvlPlacement;
-    case kSameSurface: return &s.bDevOvlSameSurface;
-    case kPages: return &s.nDevOvlPages;
+    case IDC_FRONT_PRINT: return &s.bDevOvlSurfacePrint;
+    case IDC_FRONT_NUMBER: return &s.DevOvlSurface.nDevOvlNo;
+    case IDC_FRONT_COLOR: return &s.DevOvlSurface.nDevOvlColor;
+    case IDC_FRONT_DENSITY: return &s.DevOvlSurface.nDevOvlDensity;
+    case IDC_FRONT_PLACEMENT: return &s.DevOvlSurface.nDevOvlPlacement;
+    case IDC_BACK_PRINT: return &s.bDevOvlBackPrint;
+    case IDC_BACK_NUMBER: return &s.DevOvlBack.nDevOvlNo;
+    case IDC_BACK_COLOR: return &s.DevOvlBack.nDevOvlColor;
+    case IDC_BACK_DENSITY: return &s.DevOvlBack.nDevOvlDensity;
+    case IDC_BACK_PLACEMENT: return &s.DevOvlBack.nDevOvlPlacement;
+    case IDC_SAME_SURFACE: return &s.bDevOvlSameSurface;
+    case IDC_DEV_OVERLAY_INFO_PAGES: return &s.nDevOvlPages;
     default: return nullptr;
   }
 }
@@ -197,7 +192,7 @@ void fill_options(HWND dialog, int id) {
 // data the number.
 void DevOvlInfo_FillNumberChoices(HWND dialog, const InfoDialog& d) {
   const auto order = stored_order(d.sheet);
-  for (int id : {kFrontNumber, kBackNumber}) {
+  for (int id : {IDC_FRONT_NUMBER, IDC_BACK_NUMBER}) {
     HWND combo = GetDlgItem(dialog, id);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     for (DWORD number : order) {
@@ -240,7 +235,7 @@ void show_side(HWND dialog, InfoDialog& d, const SideCombos& side, const DevOvlS
 
 // The six texts of the chosen overlays: column 1 the front's, 2 the back's.
 void DevOvlInfo_ShowOverlayInfo(HWND dialog, const InfoDialog& d) {
-  HWND list = GetDlgItem(dialog, kInfoList);
+  HWND list = GetDlgItem(dialog, IDC_INFO_LIST);
   const DevOvlSettings* s = settings_of(d);
   if (!list || !s) return;
   const int numbers[] = {s->DevOvlSurface.nDevOvlNo, s->DevOvlBack.nDevOvlNo};
@@ -261,7 +256,7 @@ void DevOvlInfo_ShowOverlayInfo(HWND dialog, const InfoDialog& d) {
 }
 
 void DevOvlInfo_BuildInfoList(HWND dialog) {
-  HWND list = GetDlgItem(dialog, kInfoList);
+  HWND list = GetDlgItem(dialog, IDC_INFO_LIST);
   if (!list) return;
   RECT client{};
   GetClientRect(list, &client);
@@ -293,22 +288,22 @@ void enable_if_free(HWND dialog, int id, bool on) {
 }
 
 void DevOvlInfo_UpdateControls(HWND dialog, const InfoDialog& d) {
-  const bool front = checked(dialog, kFrontPrint), back = checked(dialog, kBackPrint);
-  const bool same = checked(dialog, kSameSurface);
-  enable_if_free(dialog, kFrontPrint, true);
-  enable_if_free(dialog, kBackPrint, true);
+  const bool front = checked(dialog, IDC_FRONT_PRINT), back = checked(dialog, IDC_BACK_PRINT);
+  const bool same = checked(dialog, IDC_SAME_SURFACE);
+  enable_if_free(dialog, IDC_FRONT_PRINT, true);
+  enable_if_free(dialog, IDC_BACK_PRINT, true);
   for (int id : kFrontControls) enable_if_free(dialog, id, front);
   for (int id : kBackControls) enable_if_free(dialog, id, back && !same);
-  enable_if_free(dialog, kSameSurface, back);
-  for (int id : {3139, kPages}) enable_if_free(dialog, id, front || back);
+  enable_if_free(dialog, IDC_SAME_SURFACE, back);
+  for (int id : {3139, IDC_DEV_OVERLAY_INFO_PAGES}) enable_if_free(dialog, id, front || back);
   if (!Sheet_CanEditDocument(d.sheet)) {
     for (int id = 3109; id <= 3111; ++id) EnableWindow(GetDlgItem(dialog, id), FALSE);
     for (int id = 3114; id <= 3140; ++id) EnableWindow(GetDlgItem(dialog, id), FALSE);
-    EnableWindow(GetDlgItem(dialog, kDefault), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_DEFAULT), FALSE);
   }
   if (d.mono)
     for (int id : kColorControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
-  InvalidateRect(GetDlgItem(dialog, kInfoList), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(dialog, IDC_INFO_LIST), nullptr, TRUE);
 }
 
 void copy_front_to_back(DevOvlSettings& s) { s.DevOvlBack = s.DevOvlSurface; }
@@ -316,16 +311,15 @@ void copy_front_to_back(DevOvlSettings& s) { s.DevOvlBack = s.DevOvlSurface; }
 void show_all(HWND dialog, InfoDialog& d) {
   const DevOvlSettings* s = settings_of(d);
   if (!s) return;
-  CheckDlgButton(dialog, kFrontPrint, s->bDevOvlSurfacePrint ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kBackPrint, s->bDevOvlBackPrint ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kSameSurface, s->bDevOvlSameSurface ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_FRONT_PRINT, s->bDevOvlSurfacePrint ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_BACK_PRINT, s->bDevOvlBackPrint ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_SAME_SURFACE, s->bDevOvlSameSurface ? BST_CHECKED : BST_UNCHECKED);
   show_side(dialog, d, kFront, s->DevOvlSurface);
   show_side(dialog, d, kBack, s->DevOvlBack);
-  SelectComboValue(dialog, kPages, s->nDevOvlPages);
+  SelectComboValue(dialog, IDC_DEV_OVERLAY_INFO_PAGES, s->nDevOvlPages);
   DevOvlInfo_ShowOverlayInfo(dialog, d);
 }
 
-bool refused(int result) { return result == 100 || result == 101; }
 
 BOOL DevOvlInfo_OnInitDialog(HWND dialog, LPARAM lparam) {
   if (!Sheet_GetWorkData(reinterpret_cast<SheetHandle>(lparam))) {
@@ -352,11 +346,12 @@ BOOL DevOvlInfo_OnInitDialog(HWND dialog, LPARAM lparam) {
   }
   DevOvlInfo_BuildInfoList(dialog);
   DevOvlInfo_FillNumberChoices(dialog, d);
-  for (int id : {kFrontColor, kFrontPlacement, kBackColor, kBackPlacement, kPages}) fill_options(dialog, id);
+  for (int id : {IDC_FRONT_COLOR, IDC_FRONT_PLACEMENT, IDC_BACK_COLOR, IDC_BACK_PLACEMENT, IDC_DEV_OVERLAY_INFO_PAGES})
+    fill_options(dialog, id);
   show_all(dialog, d);
   DoConstraints(0, dialog, d.tooltip, 0, -1);
   DevOvlInfo_UpdateControls(dialog, d);
-  ShowWindow(GetDlgItem(dialog, kGetInfo), SW_HIDE);
+  ShowWindow(GetDlgItem(dialog, IDC_GET_INFO), SW_HIDE);
   hint_panel::DispHintControl(dialog, d.sheet, kDevOvlInfoTemplate);
   return TRUE;
 }
@@ -368,13 +363,13 @@ void on_check(HWND dialog, InfoDialog& d, int id) {
   if (!field) return;
   const BYTE before = *field;
   *field = checked(dialog, id) ? 1 : 0;
-  if (refused(DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1))) {
+  if (ConstraintsUndo(DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1))) {
     *field = before;
     CheckDlgButton(dialog, id, before ? BST_CHECKED : BST_UNCHECKED);
   }
   hint_panel::DispHintControl(dialog, d.sheet, kDevOvlInfoTemplate);
   if (*field != before) owner_changed(dialog);
-  if (id == kSameSurface && *field && !before) {
+  if (id == IDC_SAME_SURFACE && *field && !before) {
     copy_front_to_back(*s);
     show_side(dialog, d, kBack, s->DevOvlBack);
     DevOvlInfo_ShowOverlayInfo(dialog, d);
@@ -389,19 +384,21 @@ void on_combo(HWND dialog, InfoDialog& d, int id) {
   if (!field || !value) return;
   const BYTE before = *field;
   *field = static_cast<BYTE>(*value);
-  if (refused(DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1))) {
+  if (ConstraintsUndo(DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1))) {
     *field = before;
     SelectComboValue(dialog, id, before);
   }
   if (*field == before) return;
-  const bool front = id == kFrontNumber || id == kFrontColor || id == kFrontPlacement;
+  const bool front = id == IDC_FRONT_NUMBER || id == IDC_FRONT_COLOR || id == IDC_FRONT_PLACEMENT;
   if (front && s->bDevOvlSameSurface) {
     copy_front_to_back(*s);
-    const int back = id == kFrontNumber ? kBackNumber : id == kFrontColor ? kBackColor : kBackPlacement;
+    const int back = id == IDC_FRONT_NUMBER  ? IDC_BACK_NUMBER
+                     : id == IDC_FRONT_COLOR ? IDC_BACK_COLOR
+                                             : IDC_BACK_PLACEMENT;
     SelectComboValue(dialog, back, *field_of(*s, back));
   }
   mark_favourite_changed(dialog, record_of(d));
-  if (id == kFrontNumber || id == kBackNumber) DevOvlInfo_ShowOverlayInfo(dialog, d);
+  if (id == IDC_FRONT_NUMBER || id == IDC_BACK_NUMBER) DevOvlInfo_ShowOverlayInfo(dialog, d);
   DevOvlInfo_UpdateControls(dialog, d);
 }
 
@@ -412,7 +409,7 @@ void on_density_typed(HWND dialog, InfoDialog& d, int id) {
   ++d.writing;
   FilterNumericEdit(dialog, id, text, false, false);
   --d.writing;
-  if (id != kFrontDensity) return;
+  if (id != IDC_FRONT_DENSITY) return;
   DevOvlSettings* s = settings_of(d);
   const std::optional<int> value = density_in(dialog, id);
   if (!s || !value) return;
@@ -425,7 +422,8 @@ void on_density_typed(HWND dialog, InfoDialog& d, int id) {
 
 void on_density_left(HWND dialog, InfoDialog& d, int id) {
   if (d.writing) return;
-  if (DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1) == 100) SetFocus(GetDlgItem(dialog, id));
+  if (DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1) == kConstraintsDeclined)
+    SetFocus(GetDlgItem(dialog, id));
 }
 
 void DevOvlInfo_ChooseFile(HWND dialog, InfoDialog& d, bool front) {
@@ -440,8 +438,8 @@ void DevOvlInfo_ChooseFile(HWND dialog, InfoDialog& d, bool front) {
   if (front && s->bDevOvlSameSurface) copy_front_to_back(*s);
   // The order may have changed: both combos again.
   DevOvlInfo_FillNumberChoices(dialog, d);
-  SelectComboValue(dialog, kFrontNumber, s->DevOvlSurface.nDevOvlNo);
-  SelectComboValue(dialog, kBackNumber, s->DevOvlBack.nDevOvlNo);
+  SelectComboValue(dialog, IDC_FRONT_NUMBER, s->DevOvlSurface.nDevOvlNo);
+  SelectComboValue(dialog, IDC_BACK_NUMBER, s->DevOvlBack.nDevOvlNo);
   DevOvlInfo_ShowOverlayInfo(dialog, d);
   mark_favourite_changed(dialog, record_of(d));
   DevOvlInfo_UpdateControls(dialog, d);
@@ -452,8 +450,8 @@ void DevOvlInfo_Refresh(HWND dialog, InfoDialog& d) {
   BOOL shown = FALSE;
   if (FetchDevOverlayList(dialog, d.sheet, &needed, &shown)) {
     DevOvlInfo_ShowOverlayInfo(dialog, d);
-    InvalidateRect(GetDlgItem(dialog, kFrontNumber), nullptr, TRUE);
-    InvalidateRect(GetDlgItem(dialog, kBackNumber), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(dialog, IDC_FRONT_NUMBER), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(dialog, IDC_BACK_NUMBER), nullptr, TRUE);
   } else if (!shown) {
     MsgStrBox(dialog, 7, 154, 0, MB_OK | MB_ICONWARNING, 0, 0);
   }
@@ -480,21 +478,22 @@ bool DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
   DevOvlSettings* s = settings_of(d);
   if (!s) return false;
   if (s->bDevOvlSameSurface) copy_front_to_back(*s);
-  if (!checked(dialog, kFrontPrint) && !checked(dialog, kBackPrint)) {
+  if (!checked(dialog, IDC_FRONT_PRINT) && !checked(dialog, IDC_BACK_PRINT)) {
     MsgStrBox(dialog, 7, 296, 0, MB_OK | MB_ICONWARNING, 0, 0);
     return false;
   }
-  const int order[] = {kFrontPrint, kFrontNumber, kFrontColor, kFrontDensity, kFrontPlacement, kBackPrint,
-                       kBackNumber, kBackColor,   kBackDensity, kBackPlacement, kSameSurface,   kPages};
+  const int order[] = {IDC_FRONT_PRINT,     IDC_FRONT_NUMBER,   IDC_FRONT_COLOR,  IDC_FRONT_DENSITY,
+                       IDC_FRONT_PLACEMENT, IDC_BACK_PRINT,     IDC_BACK_NUMBER,  IDC_BACK_COLOR,
+                       IDC_BACK_DENSITY,    IDC_BACK_PLACEMENT, IDC_SAME_SURFACE, IDC_DEV_OVERLAY_INFO_PAGES};
   for (int id : order) {
     BYTE* field = field_of(*s, id);
     // A control the user cannot reach holds nothing up: its field stays.
     HWND w = GetDlgItem(dialog, id);
     const bool reachable = w && IsWindowVisible(w) && IsWindowEnabled(w);
     bool ok = true;
-    if (id == kFrontPrint || id == kBackPrint || id == kSameSurface) {
+    if (id == IDC_FRONT_PRINT || id == IDC_BACK_PRINT || id == IDC_SAME_SURFACE) {
       *field = checked(dialog, id) ? 1 : 0;
-    } else if (id == kFrontDensity || id == kBackDensity) {
+    } else if (id == IDC_FRONT_DENSITY || id == IDC_BACK_DENSITY) {
       const std::optional<int> value = density_in(dialog, id);
       if (value)
         *field = static_cast<BYTE>(*value);
@@ -507,7 +506,7 @@ bool DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
       else
         ok = !reachable;
     }
-    if (ok && reachable && refused(DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1))) ok = false;
+    if (ok && reachable && ConstraintsUndo(DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1))) ok = false;
     if (!ok) {
       SetFocus(w);
       return false;
@@ -519,34 +518,34 @@ bool DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
 
 void info_command(HWND dialog, InfoDialog& d, int id, WORD code) {
   switch (id) {
-    case kFrontDensity:
-    case kBackDensity:
+    case IDC_FRONT_DENSITY:
+    case IDC_BACK_DENSITY:
       if (code == EN_CHANGE) on_density_typed(dialog, d, id);
       if (code == EN_KILLFOCUS) on_density_left(dialog, d, id);
       return;
-    case kFrontNumber:
-    case kFrontColor:
-    case kFrontPlacement:
-    case kBackNumber:
-    case kBackColor:
-    case kBackPlacement:
-    case kPages:
+    case IDC_FRONT_NUMBER:
+    case IDC_FRONT_COLOR:
+    case IDC_FRONT_PLACEMENT:
+    case IDC_BACK_NUMBER:
+    case IDC_BACK_COLOR:
+    case IDC_BACK_PLACEMENT:
+    case IDC_DEV_OVERLAY_INFO_PAGES:
       if (code == CBN_SELENDOK) on_combo(dialog, d, id);
       return;
     default: break;
   }
   if (settings_dialog::Command(
-          dialog, d, id, code, kDefault, kInfoHelp, [&] { DevOvlInfo_OnDefault(dialog, d); },
+          dialog, d, id, code, IDC_DEFAULT, kInfoHelp, [&] { DevOvlInfo_OnDefault(dialog, d); },
           [&] { return DevOvlInfo_OnOK(dialog, d); }))
     return;
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kFrontPrint:
-    case kBackPrint:
-    case kSameSurface: on_check(dialog, d, id); return;
-    case kFrontFile: DevOvlInfo_ChooseFile(dialog, d, true); return;
-    case kBackFile: DevOvlInfo_ChooseFile(dialog, d, false); return;
-    case kGetInfo: DevOvlInfo_Refresh(dialog, d); return;
+    case IDC_FRONT_PRINT:
+    case IDC_BACK_PRINT:
+    case IDC_SAME_SURFACE: on_check(dialog, d, id); return;
+    case IDC_FRONT_FILE: DevOvlInfo_ChooseFile(dialog, d, true); return;
+    case IDC_BACK_FILE: DevOvlInfo_ChooseFile(dialog, d, false); return;
+    case IDC_GET_INFO: DevOvlInfo_Refresh(dialog, d); return;
     default: return;
   }
 }
@@ -555,7 +554,7 @@ void info_command(HWND dialog, InfoDialog& d, int id, WORD code) {
 // side prints, the rest on the button face.
 void draw_info_row(HWND dialog, const DRAWITEMSTRUCT& item) {
   HWND list = item.hwndItem;
-  const bool sides[] = {false, checked(dialog, kFrontPrint), checked(dialog, kBackPrint)};
+  const bool sides[] = {false, checked(dialog, IDC_FRONT_PRINT), checked(dialog, IDC_BACK_PRINT)};
   const bool enabled = IsWindowEnabled(list);
   int x = item.rcItem.left;
   SetBkMode(item.hDC, TRANSPARENT);
@@ -596,15 +595,15 @@ void draw_number_item(const InfoDialog& d, const DRAWITEMSTRUCT& item) {
 
 bool info_draw(HWND dialog, const InfoDialog& d, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
-    case kInfoList: draw_info_row(dialog, item); return true;
-    case kFrontNumber:
-    case kBackNumber: draw_number_item(d, item); return true;
-    case kFrontColor:
-    case kFrontPlacement:
-    case kBackColor:
-    case kBackPlacement:
-    case kPages: DrawOwnerComboItem(nullptr, &item); return true;
-    case kHintIcon: DrawHintIcon(item); return true;
+    case IDC_INFO_LIST: draw_info_row(dialog, item); return true;
+    case IDC_FRONT_NUMBER:
+    case IDC_BACK_NUMBER: draw_number_item(d, item); return true;
+    case IDC_FRONT_COLOR:
+    case IDC_FRONT_PLACEMENT:
+    case IDC_BACK_COLOR:
+    case IDC_BACK_PLACEMENT:
+    case IDC_DEV_OVERLAY_INFO_PAGES: DrawOwnerComboItem(nullptr, &item); return true;
+    case IDC_HINT_ICON: DrawHintIcon(item); return true;
     default: return false;
   }
 }
@@ -613,7 +612,6 @@ bool info_draw(HWND dialog, const InfoDialog& d, const DRAWITEMSTRUCT& item) {
 // 3141: the overlay file dialog
 // ============================================================================
 
-constexpr int kFileList = 3143;
 constexpr ULONG_PTR kFileHelp = 13480;
 constexpr HelpIdPair kFileHelpMap[] = {{3142, 13490}, {3143, 13490}, {0, 0}};
 constexpr uint16_t kAscendingIcon = 1092, kDescendingIcon = 1091;
@@ -666,7 +664,7 @@ std::u16string file_heading(size_t column) {
 }
 
 void DevOvlFile_BuildColumns(HWND dialog, FileDialog& f) {
-  HWND list = GetDlgItem(dialog, kFileList);
+  HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
   if (!list) return;
   for (size_t c = 0; c < std::size(kFileColumns); ++c) {
     std::u16string text = file_heading(c);
@@ -692,7 +690,7 @@ void DevOvlFile_BuildColumns(HWND dialog, FileDialog& f) {
 // The last column takes what the others leave of the list, at least its
 // heading.
 void fit_last_column(HWND dialog) {
-  HWND list = GetDlgItem(dialog, kFileList);
+  HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
   if (!list) return;
   constexpr int last = static_cast<int>(std::size(kFileColumns)) - 1;
   RECT client{};
@@ -754,7 +752,7 @@ BOOL DevOvlFile_OnInitDialog(HWND dialog, LPARAM lparam) {
     SetCursor(old);
   }
   f.stored = stored_order(f.sheet);
-  HWND list = GetDlgItem(dialog, kFileList);
+  HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
   int at = 0;
   for (DWORD number : f.stored) {
     if (!name_row(static_cast<int>(number))) continue;
@@ -776,7 +774,7 @@ BOOL DevOvlFile_OnInitDialog(HWND dialog, LPARAM lparam) {
   select_number(list, static_cast<int>(work->nDevOvlFileNo));
   fit_last_column(dialog);
   if (!Sheet_CanEditDocument(f.sheet))
-    for (int id : {3142, kFileList}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    for (int id : {3142, IDC_FILE_LIST}) EnableWindow(GetDlgItem(dialog, id), FALSE);
   return TRUE;
 }
 
@@ -804,7 +802,7 @@ int CALLBACK DevOvlFile_CompareRows(LPARAM a, LPARAM b, LPARAM context) {
 }
 
 void show_sort_mark(HWND dialog, const FileDialog& f) {
-  HWND list = GetDlgItem(dialog, kFileList);
+  HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
   HWND header = list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr;
   if (!header) return;
   const auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
@@ -832,7 +830,7 @@ void DevOvlFile_OnColumnClick(HWND dialog, FileDialog& f, int column) {
     f.sort_column = column;
     f.state = SortState::Ascending;
   }
-  HWND list = GetDlgItem(dialog, kFileList);
+  HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
   CompareContext context{&f, Sheet_GetWorkData(f.sheet)};
   if (!context.work) return;
   SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context), reinterpret_cast<LPARAM>(&DevOvlFile_CompareRows));
@@ -842,7 +840,7 @@ void DevOvlFile_OnColumnClick(HWND dialog, FileDialog& f, int column) {
 }
 
 void DevOvlFile_OnOK(HWND dialog, FileDialog& f) {
-  HWND list = GetDlgItem(dialog, kFileList);
+  HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
   PageWorkData* work = Sheet_GetWorkData(f.sheet);
   if (!list || !work) return;
   std::array<DWORD, kDevOvlOrderCount> order{};
@@ -970,7 +968,7 @@ INT_PTR DevOvlFileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
     return result;
   if (message == WM_MEASUREITEM) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || item->CtlID != static_cast<UINT>(kFileList)) return FALSE;
+    if (!item || item->CtlID != static_cast<UINT>(IDC_FILE_LIST)) return FALSE;
     item->itemHeight = kRowHeight;
     return TRUE;
   }
@@ -987,13 +985,13 @@ INT_PTR DevOvlFileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
       }
     case WM_NOTIFY: {
       const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
-      if (!hdr || hdr->idFrom != static_cast<UINT_PTR>(kFileList) || hdr->code != LVN_COLUMNCLICK) return FALSE;
+      if (!hdr || hdr->idFrom != static_cast<UINT_PTR>(IDC_FILE_LIST) || hdr->code != LVN_COLUMNCLICK) return FALSE;
       DevOvlFile_OnColumnClick(dialog, *f, reinterpret_cast<const NMLISTVIEW*>(hdr)->iSubItem);
       return TRUE;
     }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != static_cast<UINT>(kFileList)) return FALSE;
+      if (!item || item->CtlID != static_cast<UINT>(IDC_FILE_LIST)) return FALSE;
       draw_file_row(*item);
       return TRUE;
     }
@@ -1003,7 +1001,7 @@ INT_PTR DevOvlFileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
       std::unique_ptr<FileDialog> owned(f);
       SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
       // The header keeps the list only by handle: take it back first.
-      if (HWND list = GetDlgItem(dialog, kFileList))
+      if (HWND list = GetDlgItem(dialog, IDC_FILE_LIST))
         if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
           SendMessageW(header, HDM_SETIMAGELIST, 0, 0);
       if (owned->header_images) ImageList_Destroy(owned->header_images);

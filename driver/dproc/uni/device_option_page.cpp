@@ -4,6 +4,7 @@
 #include "balloons.h"
 #include "consumables_dialog.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_rects.h"
 #include "control_visibility.h"
 #include "core_items.h"
@@ -65,9 +66,6 @@
 namespace {
 
 constexpr WORD kPage = kDeviceOptionPage;
-constexpr int kFeatureList = 1078, kOptionCombo = 1081, kRefresh = 1062, kAcquisition = 1858, kVistaweb = 1841,
-              kStartUp = 1842, kKeyCheck = 2187, kPassphrase = 2188, kMediaButton = 1847, kConsumables = 1101,
-              kWebPage = 1103, kPreview = 1104, kHintIcon = 1015;
 constexpr int kAddressIcons[] = {1187, 1190, 1191};
 constexpr int kAddressTips[] = {71, 121, 74};  // "ToolChipStr" slots
 constexpr int kPassphraseChars = 20;
@@ -95,9 +93,8 @@ HWND tooltip_of(HWND page) {
   return s ? s->tooltip : nullptr;
 }
 
-const ModelInfo* model() { return uiproc_model_info(); }
-bool has_encryption_key() { return model() && model()->fsEncryptionKey != 0; }
-bool has_interim_auth() { return model() && model()->fsInterimAuthenticSetting != 0; }
+bool has_encryption_key() { return uiproc_model_info() && uiproc_model_info()->fsEncryptionKey != 0; }
+bool has_interim_auth() { return uiproc_model_info() && uiproc_model_info()->fsInterimAuthenticSetting != 0; }
 
 std::span<const DevOptFeature> features() {
   const DevOptFeature* table = uiproc_devoption_table();
@@ -126,9 +123,10 @@ std::optional<size_t> feature_by_value(LRESULT value) {
 }
 
 std::optional<size_t> selected_feature(HWND page) {
-  const LRESULT row = SendDlgItemMessageW(page, kFeatureList, LB_GETCURSEL, 0, 0);
+  const LRESULT row = SendDlgItemMessageW(page, IDC_DEV_OPTION_FEATURE_LIST, LB_GETCURSEL, 0, 0);
   if (row < 0) return std::nullopt;
-  return feature_by_value(SendDlgItemMessageW(page, kFeatureList, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+  return feature_by_value(
+      SendDlgItemMessageW(page, IDC_DEV_OPTION_FEATURE_LIST, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
 }
 
 int feature_index_arg(HWND page) {
@@ -187,7 +185,7 @@ int widest_row_width(HWND page, HWND list, const std::vector<std::u16string>& ro
 }  // namespace
 
 void FillDeviceOptionList(HWND page, SheetHandle sheet) {
-  HWND list = GetDlgItem(page, kFeatureList);
+  HWND list = GetDlgItem(page, IDC_DEV_OPTION_FEATURE_LIST);
   const DevOption* d = Sheet_GetDevOption(sheet);
   if (!list || !d) return;
   const LRESULT keep = SendMessageW(list, LB_GETCURSEL, 0, 0);
@@ -217,7 +215,7 @@ void FillOptionSettingCombo(HWND page, SheetHandle sheet) {
   const auto feature = selected_feature(page);
   const DevOption* d = Sheet_GetDevOption(sheet);
   if (!feature || !d) return;
-  HWND combo = GetDlgItem(page, kOptionCombo);
+  HWND combo = GetDlgItem(page, IDC_CONFIGURE_COMBO);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   const auto options = table_rows(features()[*feature].pOptions.get());
   for (const OptionItem& row : options) {
@@ -273,9 +271,10 @@ namespace {
 // cascade.
 void StoreOptionSetting(HWND page, DevOption& d) {
   const auto feature = selected_feature(page);
-  const LRESULT at = SendDlgItemMessageW(page, kOptionCombo, CB_GETCURSEL, 0, 0);
+  const LRESULT at = SendDlgItemMessageW(page, IDC_CONFIGURE_COMBO, CB_GETCURSEL, 0, 0);
   if (!feature || at < 0) return;
-  const auto value = static_cast<int32_t>(SendDlgItemMessageW(page, kOptionCombo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  const auto value =
+      static_cast<int32_t>(SendDlgItemMessageW(page, IDC_CONFIGURE_COMBO, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
   const auto options = table_rows(features()[*feature].pOptions.get());
   for (size_t k = 0; k < options.size(); ++k) {
     if (options[k].head.nValue != value) continue;
@@ -291,7 +290,7 @@ void StoreOptionSetting(HWND page, DevOption& d) {
 std::span<const OptionItem> vistaweb_rows() { return table_rows(option_name::Vistaweb.data()); }
 
 void SelectVistawebRow(HWND page, const DevOption& d) {
-  HWND combo = GetDlgItem(page, kVistaweb);
+  HWND combo = GetDlgItem(page, IDC_VISTAWEB);
   const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
   LRESULT pick = -1;
   for (LRESULT i = 0; i < count && pick < 0; ++i) {
@@ -302,7 +301,7 @@ void SelectVistawebRow(HWND page, const DevOption& d) {
 }
 
 void FillVistawebCombo(HWND page, const DevOption& d) {
-  HWND combo = GetDlgItem(page, kVistaweb);
+  HWND combo = GetDlgItem(page, IDC_VISTAWEB);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   for (const OptionItem& row : vistaweb_rows()) {
     const std::u16string text = display(row.szDisplay);
@@ -313,9 +312,10 @@ void FillVistawebCombo(HWND page, const DevOption& d) {
 }
 
 bool StoreVistawebChoice(HWND page, DevOption& d) {
-  const LRESULT at = SendDlgItemMessageW(page, kVistaweb, CB_GETCURSEL, 0, 0);
+  const LRESULT at = SendDlgItemMessageW(page, IDC_VISTAWEB, CB_GETCURSEL, 0, 0);
   if (at < 0) return false;
-  const auto* row = reinterpret_cast<const OptionItem*>(SendDlgItemMessageW(page, kVistaweb, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  const auto* row = reinterpret_cast<const OptionItem*>(
+      SendDlgItemMessageW(page, IDC_VISTAWEB, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
   if (!row) return false;
   d.Vistaweb = static_cast<BYTE>(row->head.nValue);
   return true;
@@ -323,11 +323,11 @@ bool StoreVistawebChoice(HWND page, DevOption& d) {
 
 void ShowEncryptionKeyCheck(HWND page, const DevOption& d) {
   if (!has_encryption_key()) return;
-  CheckDlgButton(page, kKeyCheck, d.EncryptionKey.get() ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, IDC_KEY_CHECK, d.EncryptionKey.get() ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void ShowEncryptionPassphrase(HWND page, SheetHandle sheet) {
-  HWND edit = GetDlgItem(page, kPassphrase);
+  HWND edit = GetDlgItem(page, IDC_PASSPHRASE);
   const PageWorkData* work = Sheet_GetWorkData(sheet);
   const DevOption* d = Sheet_GetDevOption(sheet);
   if (!has_encryption_key() || !edit || !work || !d) return;
@@ -338,7 +338,7 @@ void ShowEncryptionPassphrase(HWND page, SheetHandle sheet) {
     SetWindowTextW(edit, text->c_str());
     return;
   }
-  ShowStoredPassword(page, kPassphrase, Sheet_GetPrinter(sheet), d->szEncPassphrase,
+  ShowStoredPassword(page, IDC_PASSPHRASE, Sheet_GetPrinter(sheet), d->szEncPassphrase,
                      static_cast<uint16_t>(std::max<int16_t>(d->nEncPassphraseLen.get(), 0)));
 }
 
@@ -353,15 +353,16 @@ void set_typed_passphrase(PageWorkData& work, std::u16string_view plain) {
 // (an absent edit read as empty would replace the installed passphrase); a
 // passphrase that cannot be stored enciphered warns and keeps the stored one.
 bool StoreEncryptionPassphrase(HWND page, SheetHandle sheet) {
-  HWND edit = GetDlgItem(page, kPassphrase);
+  HWND edit = GetDlgItem(page, IDC_PASSPHRASE);
   PageWorkData* work = Sheet_GetWorkData(sheet);
   DevOption* d = Sheet_GetDevOption(sheet);
   if (!has_encryption_key() || !edit || !work || !d) return true;
   platform::Wiped<std::u16string> plain;
-  ReadEditSecret(page, kPassphrase, kPassphraseEditChars, plain);
+  ReadEditSecret(page, IDC_PASSPHRASE, kPassphraseEditChars, plain);
   Le<uint16_t> length{};
   length.set(static_cast<uint16_t>(std::max<int16_t>(d->nEncPassphraseLen.get(), 0)));
-  if (!StoreEditPassword(page, kPassphrase, kPassphraseEditChars, Sheet_GetPrinter(sheet), d->szEncPassphrase, length))
+  if (!StoreEditPassword(page, IDC_PASSPHRASE, kPassphraseEditChars, Sheet_GetPrinter(sheet), d->szEncPassphrase,
+                         length))
     return false;
   d->nEncPassphraseLen.set(static_cast<int16_t>(length.get()));
   set_typed_passphrase(*work, *plain);
@@ -391,8 +392,8 @@ void UpdateDeviceOptionControls(HWND page, SheetHandle sheet) {
   const PageWorkData* work = Sheet_GetWorkData(sheet);
   if (!d || !work) return;
   const bool automatic = d->AutoAcquisition.get() != 0;
-  EnableWindowIfVisible(GetDlgItem(page, kMediaButton), automatic && work->bOptionsAcquired ? FALSE : TRUE);
-  EnableWindowIfVisible(GetDlgItem(page, kOptionCombo), TRUE);
+  EnableWindowIfVisible(GetDlgItem(page, IDC_MEDIA_BUTTON), automatic && work->bOptionsAcquired ? FALSE : TRUE);
+  EnableWindowIfVisible(GetDlgItem(page, IDC_CONFIGURE_COMBO), TRUE);
   const bool known = !device_address(sheet).empty();
   DeviceOptionPageState* s = state_of(page);
   for (size_t i = 0; s && i < std::size(kAddressIcons); ++i) {
@@ -404,21 +405,22 @@ void UpdateDeviceOptionControls(HWND page, SheetHandle sheet) {
     MoveWindow(icon, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   }
   if (work->bEncryptionRead && automatic) {
-    EnableWindow(GetDlgItem(page, kKeyCheck), FALSE);
-    EnableWindow(GetDlgItem(page, kPassphrase), FALSE);
+    EnableWindow(GetDlgItem(page, IDC_KEY_CHECK), FALSE);
+    EnableWindow(GetDlgItem(page, IDC_PASSPHRASE), FALSE);
   } else {
-    EnableWindowIfVisible(GetDlgItem(page, kKeyCheck), TRUE);
-    EnableWindowIfVisible(GetDlgItem(page, kPassphrase),
-                          IsDlgButtonChecked(page, kKeyCheck) == BST_CHECKED ? TRUE : FALSE);
+    EnableWindowIfVisible(GetDlgItem(page, IDC_KEY_CHECK), TRUE);
+    EnableWindowIfVisible(GetDlgItem(page, IDC_PASSPHRASE),
+                          IsDlgButtonChecked(page, IDC_KEY_CHECK) == BST_CHECKED ? TRUE : FALSE);
   }
-  EnableWindowIfVisible(GetDlgItem(page, kStartUp), d->Vistaweb != 0 || known ? TRUE : FALSE);
+  EnableWindowIfVisible(GetDlgItem(page, IDC_START_UP), d->Vistaweb != 0 || known ? TRUE : FALSE);
   if (!Sheet_CanEditPrinter(sheet))
-    for (int id : {kOptionCombo, kRefresh, kMediaButton, kAcquisition, kVistaweb, kStartUp, kKeyCheck, kPassphrase})
+    for (int id : {IDC_CONFIGURE_COMBO, IDC_CONFIGURE_REFRESH, IDC_MEDIA_BUTTON, IDC_ACQUISITION, IDC_VISTAWEB,
+                   IDC_START_UP, IDC_KEY_CHECK, IDC_PASSPHRASE})
       EnableWindow(GetDlgItem(page, id), FALSE);
 }
 
 int remember_combo(HWND page) {
-  const int row = static_cast<int>(SendDlgItemMessageW(page, kOptionCombo, CB_GETCURSEL, 0, 0));
+  const int row = static_cast<int>(SendDlgItemMessageW(page, IDC_CONFIGURE_COMBO, CB_GETCURSEL, 0, 0));
   if (DeviceOptionPageState* s = state_of(page)) s->last_combo = row;
   return row;
 }
@@ -428,7 +430,7 @@ bool inter_sv_selected(const DevOption& d) {
 }
 
 void fill_trays(HWND page, SheetHandle sheet) {
-  const int columns = FillTrayMediaListView(page, sheet, kTrayMediaList);
+  const int columns = FillTrayMediaListView(page, sheet, IDC_PRINTER_LIST);
   if (DeviceOptionPageState* s = state_of(page)) s->tray_columns = columns;
 }
 
@@ -467,7 +469,7 @@ void on_init(HWND page, SheetHandle sheet) {
   SubclassPreviewScroll(kPage, page, sheet);
   ResetPreviewScroll(kPage, page, sheet);
   if (PageWorkData* work = Sheet_GetWorkData(sheet)) work->bSkipRefresh = 0;
-  SubclassFullWidthRepaint(GetDlgItem(page, kTrayMediaList));
+  SubclassFullWidthRepaint(GetDlgItem(page, IDC_PRINTER_LIST));
   ui_dialogs::ReplaceDlgDispString(page, ui_text::Property_10.data());
   s->tooltip = CreateToolTipWnd(page);
   CreateStopIconTips(page, stop_icon_table());
@@ -480,7 +482,7 @@ void on_init(HWND page, SheetHandle sheet) {
   SetDeviceOptionPageHook(page_hook);
 
   // The tab stop leaves room for the widest feature name the list shows.
-  if (HWND list = GetDlgItem(page, kFeatureList)) {
+  if (HWND list = GetDlgItem(page, IDC_DEV_OPTION_FEATURE_LIST)) {
     int widest = 0;
     with_list_dc(page, list, [&](HDC dc) {
       for (const DevOptFeature& f : features())
@@ -496,9 +498,9 @@ void on_init(HWND page, SheetHandle sheet) {
     SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   }
   SetupTrayMediaColumns(page);
-  edit_rule::SetLimit(page, kPassphrase, kPassphraseChars);
+  edit_rule::SetLimit(page, IDC_PASSPHRASE, kPassphraseChars);
   FillDeviceOptionList(page, sheet);
-  SendDlgItemMessageW(page, kFeatureList, LB_SETCURSEL, 0, 0);
+  SendDlgItemMessageW(page, IDC_DEV_OPTION_FEATURE_LIST, LB_SETCURSEL, 0, 0);
 }
 
 void on_set_active(HWND page, SheetHandle sheet) {
@@ -560,14 +562,14 @@ LRESULT on_kill_active(HWND page, SheetHandle sheet) {
   work->bSkipRefresh = 0;
   // Only a choice the user can make refuses leaving: a read-only user or a
   // model without rows must still be able to change pages.
-  HWND vistaweb = GetDlgItem(page, kVistaweb);
+  HWND vistaweb = GetDlgItem(page, IDC_VISTAWEB);
   if (!StoreVistawebChoice(page, *d) && user_can_choose(vistaweb)) {
     SetFocus(vistaweb);
     return TRUE;
   }
-  if (has_encryption_key() && user_can_type(GetDlgItem(page, kPassphrase))) {
-    if (d->EncryptionKey.get() && !edit_rule::CheckOnOK(page, kPassphrase, 0, 0, 0, kPassphraseChars)) {
-      SetFocus(GetDlgItem(page, kPassphrase));
+  if (has_encryption_key() && user_can_type(GetDlgItem(page, IDC_PASSPHRASE))) {
+    if (d->EncryptionKey.get() && !edit_rule::CheckOnOK(page, IDC_PASSPHRASE, 0, 0, 0, kPassphraseChars)) {
+      SetFocus(GetDlgItem(page, IDC_PASSPHRASE));
       return TRUE;
     }
     if (!StoreEncryptionPassphrase(page, sheet)) return TRUE;
@@ -609,7 +611,7 @@ LRESULT on_apply(HWND page, SheetHandle sheet) {
 void on_feature_selected(HWND page, SheetHandle sheet) {
   const auto feature = selected_feature(page);
   if (!feature) return;
-  DoConstraints(0, page, tooltip_of(page), kFeatureList, static_cast<int>(*feature));
+  DoConstraints(0, page, tooltip_of(page), IDC_DEV_OPTION_FEATURE_LIST, static_cast<int>(*feature));
   hints(page);
   FillOptionSettingCombo(page, sheet);
   remember_combo(page);
@@ -635,14 +637,14 @@ void on_option_chosen(HWND page, SheetHandle sheet) {
   const ChangeField field{[] { return int64_t{0}; }, [page, d] { StoreOptionSetting(page, *d); },
                           [page, d](int64_t) {
                             const DeviceOptionPageState* s = state_of(page);
-                            SendDlgItemMessageW(page, kOptionCombo, CB_SETCURSEL,
+                            SendDlgItemMessageW(page, IDC_CONFIGURE_COMBO, CB_SETCURSEL,
                                                 static_cast<WPARAM>(s ? s->last_combo : -1), 0);
                             StoreOptionSetting(page, *d);
                           }};
   ChangeOptions options = change_options([page](WORD control) {
     return DoConstraints(0, page, tooltip_of(page), control, feature_index_arg(page));
   });
-  Page_StoreAndCheck(page, kPage, kOptionCombo, field, options);
+  Page_StoreAndCheck(page, kPage, IDC_CONFIGURE_COMBO, field, options);
   options.on_changed = [page, sheet] {
     FillDeviceOptionList(page, sheet);
     remember_combo(page);
@@ -663,23 +665,24 @@ void on_vistaweb_chosen(HWND page, SheetHandle sheet) {
   ChangeOptions options =
       change_options([page](WORD control) { return DoConstraints(0, page, tooltip_of(page), control, -1); });
   options.enable_pass = [sheet](HWND p) { UpdateDeviceOptionControls(p, sheet); };
-  RunChangeCycle(page, kPage, kVistaweb, field, options);
+  RunChangeCycle(page, kPage, IDC_VISTAWEB, field, options);
 }
 
 void on_key_check(HWND page, SheetHandle sheet) {
   DevOption* d = Sheet_GetDevOption(sheet);
   if (!d || !has_encryption_key()) return;
-  const ChangeField field{[d] { return static_cast<int64_t>(d->EncryptionKey.get()); },
-                          [page, d] { d->EncryptionKey.set(IsDlgButtonChecked(page, kKeyCheck) == BST_CHECKED ? 1 : 0); },
-                          [page, d](int64_t before) {
-                            d->EncryptionKey.set(static_cast<int16_t>(before));
-                            ShowEncryptionKeyCheck(page, *d);
-                          }};
+  const ChangeField field{
+      [d] { return static_cast<int64_t>(d->EncryptionKey.get()); },
+      [page, d] { d->EncryptionKey.set(IsDlgButtonChecked(page, IDC_KEY_CHECK) == BST_CHECKED ? 1 : 0); },
+      [page, d](int64_t before) {
+        d->EncryptionKey.set(static_cast<int16_t>(before));
+        ShowEncryptionKeyCheck(page, *d);
+      }};
   // The key's check shows no constraint icon.
   ChangeOptions options =
       change_options([page](WORD control) { return DoConstraints(0, page, nullptr, control, -1); });
   options.enable_pass = [sheet](HWND p) { UpdateDeviceOptionControls(p, sheet); };
-  RunChangeCycle(page, kPage, kKeyCheck, field, options);
+  RunChangeCycle(page, kPage, IDC_KEY_CHECK, field, options);
 }
 
 INT_PTR on_passphrase_typed(HWND page, SheetHandle sheet) {
@@ -687,10 +690,10 @@ INT_PTR on_passphrase_typed(HWND page, SheetHandle sheet) {
   const DevOption* d = Sheet_GetDevOption(sheet);
   if (!work || !d) return FALSE;
   if (!d->AutoAcquisition.get()) work->bEncryptionRead = 0;
-  const int result = edit_rule::CheckTyping(page, kPassphrase, kPassphraseChars);
+  const int result = edit_rule::CheckTyping(page, IDC_PASSPHRASE, kPassphraseChars);
   if (result == 1) {
     platform::Wiped<std::u16string> typed;
-    ReadEditSecret(page, kPassphrase, kPassphraseEditChars, typed);
+    ReadEditSecret(page, IDC_PASSPHRASE, kPassphraseEditChars, typed);
     platform::Wiped<std::u16string> kept;
     *kept = platform::mb_to_wide(read_ansi_field(work->szTypedPassphrase));
     if (*typed != *kept) changed(page);
@@ -718,7 +721,8 @@ void on_refresh(HWND page, SheetHandle sheet) {
         if (const DevOption* d = Sheet_GetDevOption(sheet)) ShowEncryptionKeyCheck(page, *d);
         ShowEncryptionPassphrase(page, sheet);
       }
-      if (const auto f = selected_feature(page)) DoConstraints(0, page, tooltip_of(page), kFeatureList, static_cast<int>(*f));
+      if (const auto f = selected_feature(page))
+        DoConstraints(0, page, tooltip_of(page), IDC_DEV_OPTION_FEATURE_LIST, static_cast<int>(*f));
       UpdateDeviceOptionControls(page, sheet);
       ApplyTrayStatus(page, sheet, address.c_str(), &request.r);
     }
@@ -762,45 +766,45 @@ void on_acquisition_setting(HWND page, SheetHandle sheet) {
     work->bAuthQueried = 1;
     AcquireDeviceInfo(page, sheet, FALSE, FALSE, &request.r);
   }
-  DoConstraints(0, page, tooltip_of(page), kRefresh, -1);
+  DoConstraints(0, page, tooltip_of(page), IDC_CONFIGURE_REFRESH, -1);
   UpdateDeviceOptionControls(page, sheet);
   InvalidateRect(page, nullptr, TRUE);
 }
 
 void on_command(HWND page, SheetHandle sheet, int id, int code) {
   switch (id) {
-    case kRefresh:
+    case IDC_CONFIGURE_REFRESH:
       if (code == BN_CLICKED) on_refresh(page, sheet);
       return;
-    case kConsumables:
+    case IDC_CONSUMABLES:
       if (code == BN_CLICKED)
         ui_dialogs::MyDialogBox(dialogres_module(), page, kConsumablesTemplate, &ConsumablesDlgProc,
                                 reinterpret_cast<LPARAM>(sheet));
       return;
-    case kWebPage:
+    case IDC_WEB_PAGE:
       if (code == BN_CLICKED) OpenDeviceWebPage(page, device_address(sheet));
       return;
-    case kStartUp:
+    case IDC_START_UP:
       if (code == BN_CLICKED)
         if (const DevOption* d = Sheet_GetDevOption(sheet); d && d->Vistaweb == 0)
           OpenDeviceWebPage(page, device_address(sheet));
       return;
-    case kMediaButton:
+    case IDC_MEDIA_BUTTON:
       if (code == BN_CLICKED) fill_trays(page, sheet);
       return;
-    case kAcquisition:
+    case IDC_ACQUISITION:
       if (code == BN_CLICKED) on_acquisition_setting(page, sheet);
       return;
-    case kKeyCheck:
+    case IDC_KEY_CHECK:
       if (code == BN_CLICKED) on_key_check(page, sheet);
       return;
-    case kFeatureList:
+    case IDC_DEV_OPTION_FEATURE_LIST:
       if (code == LBN_SELCHANGE) on_feature_selected(page, sheet);
       return;
-    case kOptionCombo:
+    case IDC_CONFIGURE_COMBO:
       if (code == CBN_SELENDOK) on_option_chosen(page, sheet);
       return;
-    case kVistaweb:
+    case IDC_VISTAWEB:
       if (code == CBN_SELENDOK) on_vistaweb_chosen(page, sheet);
       return;
     default: return;
@@ -818,7 +822,7 @@ void draw_option_item(const DRAWITEMSTRUCT* item, const OptionItem* row) {
 
 const OptionItem* option_row_of(HWND page, SheetHandle, const DRAWITEMSTRUCT* item) {
   if (item->itemID == static_cast<UINT>(-1)) return nullptr;
-  if (item->CtlID == static_cast<UINT>(kVistaweb)) return reinterpret_cast<const OptionItem*>(item->itemData);
+  if (item->CtlID == static_cast<UINT>(IDC_VISTAWEB)) return reinterpret_cast<const OptionItem*>(item->itemData);
   const auto feature = selected_feature(page);
   if (!feature) return nullptr;
   for (const OptionItem& row : table_rows(features()[*feature].pOptions.get()))
@@ -829,20 +833,20 @@ const OptionItem* option_row_of(HWND page, SheetHandle, const DRAWITEMSTRUCT* it
 BOOL on_draw_item(HWND page, SheetHandle sheet, const DRAWITEMSTRUCT* item) {
   if (!item) return FALSE;
   const int id = static_cast<int>(item->CtlID);
-  if (id == kHintIcon) {
+  if (id == IDC_HINT_ICON) {
     DrawHintIcon(*item);
     return TRUE;
   }
-  if (id == kOptionCombo || id == kVistaweb) {
+  if (id == IDC_CONFIGURE_COMBO || id == IDC_VISTAWEB) {
     draw_option_item(item, option_row_of(page, sheet, item));
     return TRUE;
   }
-  if (id == kPreview) {
+  if (id == IDC_CONFIGURE_PREVIEW) {
     DrawPreviewPane(kPage, page, item->hDC, &item->rcItem, sheet);
     return TRUE;
   }
   const DeviceOptionPageState* s = state_of(page);
-  if (id == kTrayMediaList) {
+  if (id == IDC_PRINTER_LIST) {
     DrawTrayMediaRow(page, item, s && s->tray_columns ? s->tray_columns : TrayMediaColumnCount());
     return TRUE;
   }
@@ -890,7 +894,7 @@ INT_PTR DeviceOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
   switch (message) {
     case WM_INITDIALOG: on_init(page, sheet); return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wparam) == kPassphrase && HIWORD(wparam) == EN_UPDATE) return on_passphrase_typed(page, sheet);
+      if (LOWORD(wparam) == IDC_PASSPHRASE && HIWORD(wparam) == EN_UPDATE) return on_passphrase_typed(page, sheet);
       on_command(page, sheet, LOWORD(wparam), HIWORD(wparam));
       return TRUE;
     case WM_NOTIFY: {
@@ -910,7 +914,8 @@ INT_PTR DeviceOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
     case WM_DRAWITEM: return on_draw_item(page, sheet, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!item || (item->CtlID != static_cast<UINT>(kOptionCombo) && item->CtlID != static_cast<UINT>(kVistaweb)))
+      if (!item ||
+          (item->CtlID != static_cast<UINT>(IDC_CONFIGURE_COMBO) && item->CtlID != static_cast<UINT>(IDC_VISTAWEB)))
         return FALSE;
       item->itemHeight = kItemHeight;
       return TRUE;

@@ -1,6 +1,7 @@
 #include "dlg_preproc.h"
 
 #include "constraint_eval.h"
+#include "control_ids.h"
 #include "page_utils.h"
 #include "sheet_objects.h"
 #include "tooltips.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr UINT kHoverMs = 100;
-constexpr int kDuplexCombo = 1286;
 constexpr LPARAM kMaxTipWidth = 1024;
 
 // A dialog's open drop-down list and its hover tip.
@@ -131,10 +131,10 @@ int32_t entry_value(int control, LRESULT data) {
   const ConstraintItemTable* items = uiproc_tables().constraint_items.get();
   const int at = items ? FindConstraintItem(*items, control) : -1;
   const OptionRows rows = at >= 0 ? (*items)[static_cast<size_t>(at)].options
-                        : control == kDuplexCombo ? feature_options("DoubleSides")
+                        : control == IDC_LAYOUT_DUPLEX ? feature_options("DoubleSides")
                                                   : OptionRows{};
   const size_t count = rows.bytes ? rows.count() : 0;
-  if (control == kDuplexCombo) {
+  if (control == IDC_LAYOUT_DUPLEX) {
     if (rows.row_size != sizeof(DuplexOptionItem)) return -1;
     for (size_t i = 0; i < count; ++i) {
       DuplexOptionItem row;

@@ -1,5 +1,6 @@
 #include "easyset_ctrl.h"
 
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_item_sync.h"
 #include "dlg_preproc.h"
@@ -63,7 +64,7 @@ PrinterNames names_of(HANDLE printer) {
 }
 
 LRESULT combo_message(HWND page, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
-  return SendDlgItemMessageW(page, kEasySetCombo, msg, wparam, lparam);
+  return SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, msg, wparam, lparam);
 }
 
 void tell_sheet_changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0); }
@@ -167,12 +168,12 @@ void on_select(HWND page) {
 void on_command(HWND page, WPARAM wparam) {
   const int id = LOWORD(wparam);
   const WORD code = HIWORD(wparam);
-  if (id == kEasySetCombo) {
+  if (id == IDC_EASY_SET_COMBO) {
     if (EasySetList* list = sheet_of(page).list()) EasySetTip_OnComboNotify(page, list, code);
   }
-  if (id == kEasySetSave && code == BN_CLICKED) EasySetCtrl_OnSave(page);
-  if (id == kEasySetEdit && code == BN_CLICKED) EasySetCtrl_OnEdit(page);
-  if (id == kEasySetCombo && code == CBN_SELENDOK) on_select(page);
+  if (id == IDC_EASY_SET_SAVE && code == BN_CLICKED) EasySetCtrl_OnSave(page);
+  if (id == IDC_EASY_SET_EDIT && code == BN_CLICKED) EasySetCtrl_OnEdit(page);
+  if (id == IDC_EASY_SET_COMBO && code == CBN_SELENDOK) on_select(page);
 }
 
 void on_notify(HWND page, const NMHDR* hdr) {
@@ -205,7 +206,7 @@ void EasySetCtrlProc(HWND page, UINT msg, WPARAM wparam, LPARAM lparam) {
       on_command(page, wparam);
       break;
     case WM_DRAWITEM:
-      if (wparam == static_cast<WPARAM>(kEasySetCombo))
+      if (wparam == static_cast<WPARAM>(IDC_EASY_SET_COMBO))
         DrawEasySetItem(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), kEasySetDrawNode);
       break;
     default:
@@ -262,10 +263,10 @@ void EasySetCtrl_UpdateButtons(HWND page, SheetHandle sheet) {
   // An application's document on a printer connection keeps its favourites
   // as they are: they can be chosen, not saved or edited.
   if (!standby && Sheet_IsAppDocument(sheet) && printer && SheetLists_IsConnection(printer)) {
-    EnableWindow(GetDlgItem(page, kEasySetEdit), FALSE);
+    EnableWindow(GetDlgItem(page, IDC_EASY_SET_EDIT), FALSE);
     allowed = false;
   }
-  EnableWindowIfVisible(GetDlgItem(page, kEasySetSave), allowed ? TRUE : FALSE);
+  EnableWindowIfVisible(GetDlgItem(page, IDC_EASY_SET_SAVE), allowed ? TRUE : FALSE);
 }
 
 void EasySetCtrl_SyncState(HWND page, const EasySetList* list, OEMDEV* record) {

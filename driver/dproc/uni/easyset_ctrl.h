@@ -15,10 +15,6 @@
 
 #include <memory>
 
-inline constexpr int kEasySetLabel = 1131;
-inline constexpr int kEasySetCombo = 1132;
-inline constexpr int kEasySetSave = 1133;
-inline constexpr int kEasySetEdit = 1134;
 
 // Room for one more favourite: an administrator may keep 50 in the list
 // (the Default included), any other user 20 private ones.

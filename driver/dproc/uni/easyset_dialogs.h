@@ -6,6 +6,7 @@
 // first; what it handles ends there. The edit dialog keeps its messages.
 #pragma once
 
+#include "control_ids.h"
 #include "easyset_store.h"
 #include "favourite_facts.h"
 
@@ -18,15 +19,6 @@
 inline constexpr int kSaveEasySetTemplate = 167;
 inline constexpr int kEasySetOptTemplate = 170;
 
-// Save dialog controls.
-inline constexpr int kSaveEasyNameLabel = 1900;
-inline constexpr int kSaveEasyName = 1901;
-inline constexpr int kSaveEasyIconBox = 1902;
-inline constexpr int kSaveEasyIconList = 1903;
-inline constexpr int kSaveEasySharing = 1904;
-inline constexpr int kSaveEasyCommentLabel = 1905;
-inline constexpr int kSaveEasyComment = 1906;
-inline constexpr int kSaveEasySharingStop = 1995;
 // Field lengths when the model gives no edit rule, and what OK reads.
 inline constexpr int kSaveEasyNameLimit = 30;
 inline constexpr int kSaveEasyCommentLimit = 255;
@@ -44,19 +36,6 @@ inline constexpr int kSaveEasyEmptyText = 100;
 inline constexpr int kSaveEasyInUseHead = 4;
 inline constexpr int kSaveEasyInUseText = 160;
 inline constexpr int kSaveEasyStoreFailed = 244;
-
-// Options dialog controls: check box kEasyOptFirst + k stands for byte k of
-// the recall selection (k = 0 to 6), kEasyOptColorProfile for byte 7.
-inline constexpr int kEasyOptGroup = 1919;
-inline constexpr int kEasyOptFirst = 1920;
-inline constexpr int kEasyOptPaperTypeList = 1922;
-inline constexpr int kEasyOptOverlayList = 1923;
-inline constexpr int kEasyOptPerPageList = 1924;
-inline constexpr int kEasyOptWatermarks = 1925;
-inline constexpr int kEasyOptSharedWatermarks = 1926;
-inline constexpr int kEasyOptColorProfile = 1928;
-inline constexpr int kEasyOptSelectAll = 1034;
-inline constexpr int kEasyOptDefault = 1032;
 
 // The strip's Save button: the page checks its fields (PSN_KILLACTIVE), then
 // the save dialog runs; after OK the strip shows the new favourite.
@@ -77,27 +56,6 @@ INT_PTR EasySetOptDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam);
 // button: the favourites renamed, re-commented, re-iconed, shared, moved,
 // deleted, imported and exported on copies, stored together at OK.
 inline constexpr int kEditEasySetTemplate = 168;
-inline constexpr int kEditEasyName = 1901;
-inline constexpr int kEditEasyNameLabel = 1900;
-inline constexpr int kEditEasyIconBox = 1902;
-inline constexpr int kEditEasyIconList = 1903;
-inline constexpr int kEditEasySharing = 1904;
-inline constexpr int kEditEasyCommentLabel = 1905;
-inline constexpr int kEditEasyComment = 1906;
-inline constexpr int kEditEasyList = 1907;
-inline constexpr int kEditEasyUp = 1908;
-inline constexpr int kEditEasyDown = 1909;
-inline constexpr int kEditEasyDelete = 1910;
-inline constexpr int kEditEasyImport = 1911;
-inline constexpr int kEditEasyExport = 1912;
-inline constexpr int kEditEasyOption = 1913;
-inline constexpr int kEditEasyShowSetting = 1914;
-inline constexpr int kEditEasyListLabel = 1917;
-inline constexpr int kEditEasyCount = 1918;
-inline constexpr int kEditEasySharingStop = 1927;
-inline constexpr int kEditEasyImportStop = 1929;
-inline constexpr int kEditEasyPreviewFrame = 1199;
-inline constexpr int kEditEasyPreview = 1235;
 // Posted by the list's owner-draw (and its selection change) when a row
 // other than the current one is selected.
 inline constexpr UINT kEditEasySelectMsg = 1792;

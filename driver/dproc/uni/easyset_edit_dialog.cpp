@@ -5,6 +5,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "dialog_texts.h"
 #include "easyset_ctrl.h"
@@ -48,12 +49,12 @@
 namespace {
 
 constexpr HelpIdPair kEditHelp[] = {
-    {kEditEasyListLabel, 9650}, {kEditEasyList, 9650},    {kEditEasyCount, 9660},       {kEditEasyUp, 9670},
-    {kEditEasyDown, 9680},      {kEditEasyDelete, 9690},  {kEditEasyImport, 9700},      {kEditEasyExport, 9710},
-    {kEditEasyNameLabel, 9720}, {kEditEasyName, 9720},    {kEditEasyIconBox, 9740},     {kEditEasyIconList, 9740},
-    {kEditEasySharing, 9750},   {kEditEasyCommentLabel, 9730}, {kEditEasyComment, 9730}, {kEditEasyOption, 9760},
-    {kEditEasyShowSetting, 9770}, {kSummaryTabs, 9780},   {kEditEasyPreviewFrame, static_cast<DWORD>(-1)},
-    {kEditEasyPreview, static_cast<DWORD>(-1)},           {0, 0},
+    {IDC_EDIT_EASY_LIST_LABEL, 9650}, {IDC_EDIT_EASY_LIST, 9650},    {IDC_EDIT_EASY_COUNT, 9660},       {IDC_EDIT_EASY_UP, 9670},
+    {IDC_EDIT_EASY_DOWN, 9680},      {IDC_EDIT_EASY_DELETE, 9690},  {IDC_EDIT_EASY_IMPORT, 9700},      {IDC_EDIT_EASY_EXPORT, 9710},
+    {IDC_SAVE_EASY_NAME_LABEL, 9720}, {IDC_SAVE_EASY_NAME, 9720},    {IDC_SAVE_EASY_ICON_BOX, 9740},     {IDC_SAVE_EASY_ICON_LIST, 9740},
+    {IDC_SAVE_EASY_SHARING, 9750},   {IDC_SAVE_EASY_COMMENT_LABEL, 9730}, {IDC_SAVE_EASY_COMMENT, 9730}, {IDC_EDIT_EASY_OPTION, 9760},
+    {IDC_EDIT_EASY_SHOW_SETTING, 9770}, {IDC_SUMMARY_TABS, 9780},   {IDC_PAGE_TEXT, static_cast<DWORD>(-1)},
+    {IDC_PREVIEW, static_cast<DWORD>(-1)},           {0, 0},
 };
 constexpr DWORD kEditHelpButton = 9645;
 constexpr int kNameLimit = 30;
@@ -108,7 +109,7 @@ EditState* state_of(HWND dialog) {
 }
 
 LRESULT list_msg(HWND dialog, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
-  return SendDlgItemMessageW(dialog, kEditEasyList, msg, wparam, lparam);
+  return SendDlgItemMessageW(dialog, IDC_EDIT_EASY_LIST, msg, wparam, lparam);
 }
 int row_count(HWND dialog) { return static_cast<int>(std::max<LRESULT>(0, list_msg(dialog, LB_GETCOUNT))); }
 EasySetEditEntry* entry_at(HWND dialog, int row) {
@@ -135,7 +136,7 @@ void enable(HWND dialog, int id, bool on) {
   if (!on && GetFocus() == control) {
     // A button losing its enabled state with the focus hands the focus on.
     SendMessageW(control, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    SetFocusDlgItem(dialog, kEditEasyList);
+    SetFocusDlgItem(dialog, IDC_EDIT_EASY_LIST);
   }
   EnableWindow(control, on ? TRUE : FALSE);
 }
@@ -172,15 +173,15 @@ int add_row(HWND dialog, UniqueEntry entry, int at) {
 
 void show_entry(HWND dialog, const EasySetEditEntry* entry) {
   const EasySetNode* node = entry ? entry->pNode : nullptr;
-  SetDlgItemTextW(dialog, kEditEasyName,
+  SetDlgItemTextW(dialog, IDC_SAVE_EASY_NAME,
                   node ? platform::read_wide_field(node->header.szName).c_str() : u"");
-  SetDlgItemTextW(dialog, kEditEasyComment,
+  SetDlgItemTextW(dialog, IDC_SAVE_EASY_COMMENT,
                   node ? platform::read_wide_field(node->header.szComment).c_str() : u"");
   if (!node) return;
-  CheckDlgButton(dialog, kEditEasyIconBox, node->header.wIconOn.get() ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_SAVE_EASY_ICON_BOX, node->header.wIconOn.get() ? BST_CHECKED : BST_UNCHECKED);
   const int at = GetEasySetIconPos(node->header.wIconNo.get());
-  if (at >= 0) SendDlgItemMessageW(dialog, kEditEasyIconList, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-  CheckDlgButton(dialog, kEditEasySharing, node->bPrivate ? BST_UNCHECKED : BST_CHECKED);
+  if (at >= 0) SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  CheckDlgButton(dialog, IDC_SAVE_EASY_SHARING, node->bPrivate ? BST_UNCHECKED : BST_CHECKED);
 }
 
 void update_fields(HWND dialog) {
@@ -195,21 +196,22 @@ void update_fields(HWND dialog) {
     can_share = node->bPrivate ? s->admin && c.shared < kSharedMax : s->admin && c.own < kPrivateMax;
   }
   const bool icons = GetEasySetIconCount() > 0;
-  for (int id : {kEditEasyName, kEditEasyComment, kEditEasyDelete, kEditEasyOption}) enable(dialog, id, editable);
-  enable(dialog, kEditEasyIconBox, editable && icons);
-  enable(dialog, kEditEasyIconList, editable && icons && node && node->header.wIconOn.get());
-  enable(dialog, kEditEasySharing, can_share);
-  const bool named = GetWindowTextLengthW(GetDlgItem(dialog, kEditEasyName)) > 0;
-  enable(dialog, kEditEasyImport, named && c.own < kPrivateMax);
-  enable(dialog, kEditEasyExport, named && node && editable);
+  for (int id : {IDC_SAVE_EASY_NAME, IDC_SAVE_EASY_COMMENT, IDC_EDIT_EASY_DELETE, IDC_EDIT_EASY_OPTION})
+    enable(dialog, id, editable);
+  enable(dialog, IDC_SAVE_EASY_ICON_BOX, editable && icons);
+  enable(dialog, IDC_SAVE_EASY_ICON_LIST, editable && icons && node && node->header.wIconOn.get());
+  enable(dialog, IDC_SAVE_EASY_SHARING, can_share);
+  const bool named = GetWindowTextLengthW(GetDlgItem(dialog, IDC_SAVE_EASY_NAME)) > 0;
+  enable(dialog, IDC_EDIT_EASY_IMPORT, named && c.own < kPrivateMax);
+  enable(dialog, IDC_EDIT_EASY_EXPORT, named && node && editable);
 }
 
 void update_up_down(HWND dialog) {
   const LRESULT sel = list_msg(dialog, LB_GETCURSEL);
   const int n = row_count(dialog);
-  const bool named = GetWindowTextLengthW(GetDlgItem(dialog, kEditEasyName)) > 0 || !current_entry(dialog);
-  enable(dialog, kEditEasyUp, named && sel > 0);
-  enable(dialog, kEditEasyDown, named && sel >= 0 && sel < n - 1);
+  const bool named = GetWindowTextLengthW(GetDlgItem(dialog, IDC_SAVE_EASY_NAME)) > 0 || !current_entry(dialog);
+  enable(dialog, IDC_EDIT_EASY_UP, named && sel > 0);
+  enable(dialog, IDC_EDIT_EASY_DOWN, named && sel >= 0 && sel < n - 1);
 }
 
 void update_count(HWND dialog) {
@@ -221,14 +223,14 @@ void update_count(HWND dialog) {
   const std::u16string format(row ? platform::from_fixed(std::span<const char16_t>(row->szText)) : u"");
   // The text is model data: only a format taking the one number is used.
   auto text = platform::format(std::u16string_view(format), room);
-  SetDlgItemTextW(dialog, kEditEasyCount, text ? text->c_str() : format.c_str());
+  SetDlgItemTextW(dialog, IDC_EDIT_EASY_COUNT, text ? text->c_str() : format.c_str());
 }
 
 void preview(HWND dialog) {
   const EditState* s = state_of(dialog);
   const EasySetEditEntry* entry = current_entry(dialog);
   if (s && entry) EasySet_ParseInto(s->sheet, entry->pNode, Sheet_GetOEMDev(s->sheet));
-  InvalidateRect(GetDlgItem(dialog, kEditEasyPreview), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(dialog, IDC_PREVIEW), nullptr, TRUE);
 }
 
 void refill_summary(HWND dialog) {
@@ -252,7 +254,7 @@ bool commit_entry(HWND dialog) {
   EditState* s = state_of(dialog);
   EasySetEditEntry* entry = current_entry(dialog);
   if (!s || !entry) return true;
-  const std::u16string name = text_of(dialog, kEditEasyName, 31);
+  const std::u16string name = text_of(dialog, IDC_SAVE_EASY_NAME, 31);
   hint(dialog);
   bool ok = !name.empty();
   if (ok) {
@@ -268,7 +270,7 @@ bool commit_entry(HWND dialog) {
   }
   if (!ok) {
     list_msg(dialog, LB_SETCURSEL, static_cast<WPARAM>(s->current));
-    SetFocusDlgItem(dialog, kEditEasyName);
+    SetFocusDlgItem(dialog, IDC_SAVE_EASY_NAME);
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
     return false;
   }
@@ -276,15 +278,15 @@ bool commit_entry(HWND dialog) {
   const SettingHeader before = node->header;
   platform::write_wide_field(node->header.szName, u"");
   platform::write_wide_field(node->header.szName, name);
-  const std::u16string comment = text_of(dialog, kEditEasyComment, kCommentLimit);
+  const std::u16string comment = text_of(dialog, IDC_SAVE_EASY_COMMENT, kCommentLimit);
   platform::write_wide_field(node->header.szComment, u"");
   platform::write_wide_field(node->header.szComment, comment);
-  node->header.wIconOn = checked(dialog, kEditEasyIconBox) ? 1 : 0;
-  LRESULT at = SendDlgItemMessageW(dialog, kEditEasyIconList, CB_GETCURSEL, 0, 0);
+  node->header.wIconOn = checked(dialog, IDC_SAVE_EASY_ICON_BOX) ? 1 : 0;
+  LRESULT at = SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETCURSEL, 0, 0);
   if (at < 0) at = 0;
   char16_t digits[8] = {};
-  if (SendDlgItemMessageW(dialog, kEditEasyIconList, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < 8 &&
-      SendDlgItemMessageW(dialog, kEditEasyIconList, CB_GETLBTEXT, static_cast<WPARAM>(at),
+  if (SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < 8 &&
+      SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXT, static_cast<WPARAM>(at),
                           reinterpret_cast<LPARAM>(digits)) > 0) {
     WORD icon = 0;
     for (const char16_t* c = digits; *c >= u'0' && *c <= u'9'; ++c) icon = static_cast<WORD>(icon * 10 + (*c - u'0'));
@@ -307,7 +309,7 @@ void on_selected(HWND dialog) {
   if (sel < 0 || sel == s->current) return;
   if (s->current >= 0 && !commit_entry(dialog)) return;
   s->current = static_cast<int>(sel);
-  constraints(dialog, kEditEasyList);
+  constraints(dialog, IDC_EDIT_EASY_LIST);
   show_entry(dialog, current_entry(dialog));
   update_up_down(dialog);
   update_fields(dialog);
@@ -333,8 +335,8 @@ void set_expanded(HWND dialog, bool expanded) {
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
     return r;
   };
-  const RECT toggle = rect_in_dialog(kEditEasyShowSetting);
-  const RECT tabs = rect_in_dialog(kSummaryTabs);
+  const RECT toggle = rect_in_dialog(IDC_EDIT_EASY_SHOW_SETTING);
+  const RECT tabs = rect_in_dialog(IDC_SUMMARY_TABS);
   const int top = expanded ? tabs.bottom + 5 : toggle.top;
   int bottom = top;
   for (int id : {IDOK, IDCANCEL, IDHELP}) {
@@ -342,8 +344,8 @@ void set_expanded(HWND dialog, bool expanded) {
     SetWindowPos(GetDlgItem(dialog, id), nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     bottom = top + (r.bottom - r.top);
   }
-  ShowDlgItem(dialog, kSummaryTabs, expanded ? TRUE : FALSE);
-  ShowDlgItem(dialog, kSummaryList, expanded ? TRUE : FALSE);
+  ShowDlgItem(dialog, IDC_SUMMARY_TABS, expanded ? TRUE : FALSE);
+  ShowDlgItem(dialog, IDC_SUMMARY_LIST, expanded ? TRUE : FALSE);
   RECT window{}, client{};
   GetWindowRect(dialog, &window);
   GetClientRect(dialog, &client);
@@ -353,17 +355,17 @@ void set_expanded(HWND dialog, bool expanded) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   const DispStringItem* row =
       find_disp_string(ui_text::Dlg_EditEasySet, expanded ? "EditEasy_HideSetting" : "EditEasy_ShowSetting");
-  if (row && row->szText[0]) SetDlgItemTextW(dialog, kEditEasyShowSetting, row->szText);
+  if (row && row->szText[0]) SetDlgItemTextW(dialog, IDC_EDIT_EASY_SHOW_SETTING, row->szText);
   if (expanded) refill_summary(dialog);
 }
 
 void fill_icons(HWND dialog) {
   if (GetEasySetIconCount() > 0) {
-    FillEasySetIconCombo(dialog, kEditEasyIconList);
-    SendDlgItemMessageW(dialog, kEditEasyIconList, CB_SETCURSEL, 0, 0);
+    FillEasySetIconCombo(dialog, IDC_SAVE_EASY_ICON_LIST);
+    SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_SETCURSEL, 0, 0);
   } else {
-    EnableWindow(GetDlgItem(dialog, kEditEasyIconBox), FALSE);
-    EnableWindow(GetDlgItem(dialog, kEditEasyIconList), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_BOX), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
   }
 }
 
@@ -394,14 +396,14 @@ void on_init(HWND dialog, SheetHandle sheet) {
 
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_EditEasySet.data());
-  CreateSummaryTabs(GetDlgItem(dialog, kSummaryTabs));
-  CreateSummaryColumns(GetDlgItem(dialog, kSummaryList));
+  CreateSummaryTabs(GetDlgItem(dialog, IDC_SUMMARY_TABS));
+  CreateSummaryColumns(GetDlgItem(dialog, IDC_SUMMARY_LIST));
   set_expanded(dialog, false);
   CreateStopIconTips(dialog, stop_icon_table());
   s->tooltip = CreateToolTipWnd(dialog);
   StoreStopIconRect(dialog, stop_icon_table());
-  edit_rule::SetLimit(dialog, kEditEasyName, kNameLimit);
-  edit_rule::SetLimit(dialog, kEditEasyComment, kCommentLimit);
+  edit_rule::SetLimit(dialog, IDC_SAVE_EASY_NAME, kNameLimit);
+  edit_rule::SetLimit(dialog, IDC_SAVE_EASY_COMMENT, kCommentLimit);
 
   s->filling = true;
   const EasySetList* list = list_of(sheet);
@@ -436,18 +438,18 @@ void on_init(HWND dialog, SheetHandle sheet) {
   hint(dialog);
   LoadEasySummaryTable();
   refill_summary(dialog);
-  SetFocusDlgItem(dialog, kEditEasyPreviewFrame);
+  SetFocusDlgItem(dialog, IDC_PAGE_TEXT);
 }
 
 void on_name_changed(HWND dialog) {
-  const std::u16string name = text_of(dialog, kEditEasyName, 31);
+  const std::u16string name = text_of(dialog, IDC_SAVE_EASY_NAME, 31);
   if (EasySetEditEntry* entry = current_entry(dialog)) {
     platform::write_wide_field(entry->pNode->header.szName, u"");
     platform::write_wide_field(entry->pNode->header.szName, name);
-    InvalidateRect(GetDlgItem(dialog, kEditEasyList), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(dialog, IDC_EDIT_EASY_LIST), nullptr, TRUE);
   }
   const bool named = !name.empty();
-  EnableWindow(GetDlgItem(dialog, kEditEasyList), named ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_EDIT_EASY_LIST), named ? TRUE : FALSE);
   EnableWindow(GetDlgItem(dialog, IDOK), named ? TRUE : FALSE);
   update_up_down(dialog);
   update_fields(dialog);
@@ -485,18 +487,18 @@ void on_delete(HWND dialog) {
   const int at = s->current;
   list_msg(dialog, LB_DELETESTRING, static_cast<WPARAM>(at));  // frees the entry
   s->current = -1;
-  SetDlgItemTextW(dialog, kEditEasyName, u"");
-  SetDlgItemTextW(dialog, kEditEasyComment, u"");
-  constraints(dialog, kEditEasyList);
+  SetDlgItemTextW(dialog, IDC_SAVE_EASY_NAME, u"");
+  SetDlgItemTextW(dialog, IDC_SAVE_EASY_COMMENT, u"");
+  constraints(dialog, IDC_EDIT_EASY_LIST);
   const int n = row_count(dialog);
   if (n == 0) {
-    EnableWindow(GetDlgItem(dialog, kEditEasyList), TRUE);
+    EnableWindow(GetDlgItem(dialog, IDC_EDIT_EASY_LIST), TRUE);
     EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
     SetFocusDlgItem(dialog, IDOK);
   } else {
-    EnableWindow(GetDlgItem(dialog, kEditEasyList), TRUE);
+    EnableWindow(GetDlgItem(dialog, IDC_EDIT_EASY_LIST), TRUE);
     EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
-    SetFocusDlgItem(dialog, kEditEasyList);
+    SetFocusDlgItem(dialog, IDC_EDIT_EASY_LIST);
     select_row(dialog, std::min(at, n - 1));
   }
   update_count(dialog);
@@ -580,55 +582,56 @@ void on_command(HWND dialog, int id, WORD code) {
   EditState* s = state_of(dialog);
   if (!s) return;
   switch (id) {
-    case kEditEasyList:
+    case IDC_EDIT_EASY_LIST:
       if (code == LBN_SELCHANGE) PostMessageW(dialog, kEditEasySelectMsg, 0, 0);
       break;
-    case kEditEasyName:
+    case IDC_SAVE_EASY_NAME:
       if (code == EN_CHANGE) on_name_changed(dialog);
-      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, kEditEasyName, kNameLimit);
+      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, IDC_SAVE_EASY_NAME, kNameLimit);
       break;
-    case kEditEasyComment:
-      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, kEditEasyComment, kCommentLimit);
+    case IDC_SAVE_EASY_COMMENT:
+      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, IDC_SAVE_EASY_COMMENT, kCommentLimit);
       break;
-    case kEditEasyIconBox:
+    case IDC_SAVE_EASY_ICON_BOX:
       if (EasySetEditEntry* entry = current_entry(dialog)) {
-        entry->pNode->header.wIconOn = checked(dialog, kEditEasyIconBox) ? 1 : 0;
-        enable(dialog, kEditEasyIconList, entry->pNode->header.wIconOn.get() != 0);
+        entry->pNode->header.wIconOn = checked(dialog, IDC_SAVE_EASY_ICON_BOX) ? 1 : 0;
+        enable(dialog, IDC_SAVE_EASY_ICON_LIST, entry->pNode->header.wIconOn.get() != 0);
       }
       break;
-    case kEditEasyIconList:
+    case IDC_SAVE_EASY_ICON_LIST:
       if (code == CBN_SELENDOK)
         if (EasySetEditEntry* entry = current_entry(dialog)) {
-          const LRESULT at = SendDlgItemMessageW(dialog, kEditEasyIconList, CB_GETCURSEL, 0, 0);
+          const LRESULT at = SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETCURSEL, 0, 0);
           char16_t digits[8] = {};
-          if (at >= 0 && SendDlgItemMessageW(dialog, kEditEasyIconList, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < 8 &&
-              SendDlgItemMessageW(dialog, kEditEasyIconList, CB_GETLBTEXT, static_cast<WPARAM>(at),
+          if (at >= 0 &&
+              SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < 8 &&
+              SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXT, static_cast<WPARAM>(at),
                                   reinterpret_cast<LPARAM>(digits)) > 0) {
             WORD icon = 0;
             for (const char16_t* c = digits; *c >= u'0' && *c <= u'9'; ++c)
               icon = static_cast<WORD>(icon * 10 + (*c - u'0'));
             entry->pNode->header.wIconNo = icon;
-            InvalidateRect(GetDlgItem(dialog, kEditEasyList), nullptr, TRUE);
+            InvalidateRect(GetDlgItem(dialog, IDC_EDIT_EASY_LIST), nullptr, TRUE);
           }
         }
       break;
-    case kEditEasySharing:
+    case IDC_SAVE_EASY_SHARING:
       if (EasySetEditEntry* entry = current_entry(dialog)) {
-        entry->pNode->bPrivate = checked(dialog, kEditEasySharing) ? FALSE : TRUE;
-        InvalidateRect(GetDlgItem(dialog, kEditEasyList), nullptr, TRUE);
-        constraints(dialog, kEditEasyList);
+        entry->pNode->bPrivate = checked(dialog, IDC_SAVE_EASY_SHARING) ? FALSE : TRUE;
+        InvalidateRect(GetDlgItem(dialog, IDC_EDIT_EASY_LIST), nullptr, TRUE);
+        constraints(dialog, IDC_EDIT_EASY_LIST);
         update_up_down(dialog);
         update_fields(dialog);
         update_count(dialog);
       }
       break;
-    case kEditEasyOption: on_options(dialog); break;
-    case kEditEasyUp: move_row(dialog, -1); break;
-    case kEditEasyDown: move_row(dialog, 1); break;
-    case kEditEasyDelete: on_delete(dialog); break;
-    case kEditEasyImport: on_import(dialog); break;
-    case kEditEasyExport: on_export(dialog); break;
-    case kEditEasyShowSetting: set_expanded(dialog, !s->expanded); break;
+    case IDC_EDIT_EASY_OPTION: on_options(dialog); break;
+    case IDC_EDIT_EASY_UP: move_row(dialog, -1); break;
+    case IDC_EDIT_EASY_DOWN: move_row(dialog, 1); break;
+    case IDC_EDIT_EASY_DELETE: on_delete(dialog); break;
+    case IDC_EDIT_EASY_IMPORT: on_import(dialog); break;
+    case IDC_EDIT_EASY_EXPORT: on_export(dialog); break;
+    case IDC_EDIT_EASY_SHOW_SETTING: set_expanded(dialog, !s->expanded); break;
     case IDOK: on_ok(dialog); break;
     case IDCANCEL:
       s->current = -1;
@@ -643,19 +646,19 @@ INT_PTR on_draw_item(HWND dialog, const DRAWITEMSTRUCT* item) {
   EditState* s = state_of(dialog);
   if (!item || !s) return FALSE;
   switch (item->CtlID) {
-    case kEditEasyList:
+    case IDC_EDIT_EASY_LIST:
       DrawEasySetItem(dialog, item, kEasySetDrawEditEntry);
       if (!s->filling && static_cast<int>(item->itemID) >= 0 && (item->itemState & ODS_SELECTED) &&
           static_cast<int>(item->itemID) != s->current)
         PostMessageW(dialog, kEditEasySelectMsg, 0, 0);
       return TRUE;
-    case kEditEasyIconList: DrawEasySetIconItem(dialog, item); return TRUE;
-    case kEditEasyPreview:
+    case IDC_SAVE_EASY_ICON_LIST: DrawEasySetIconItem(dialog, item); return TRUE;
+    case IDC_PREVIEW:
       if (s->current >= 0) DrawPaperPreview(item->hDC, &item->rcItem, s->sheet);
       return TRUE;
-    case kHintIconControl: DrawHintIcon(*item); return TRUE;
-    case kEditEasySharingStop:
-    case kEditEasyImportStop:
+    case IDC_HINT_ICON: DrawHintIcon(*item); return TRUE;
+    case IDC_EDIT_EASY_SHARING_STOP:
+    case IDC_EDIT_EASY_IMPORT_STOP:
       DrawStopInfoIcon(dialog, static_cast<int32_t>(item->CtlID), item, stop_icon_table());
       return TRUE;
     default: return FALSE;
@@ -708,7 +711,7 @@ INT_PTR EditEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
       return TRUE;
     case WM_NOTIFY: {
       const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
-      if (hdr && hdr->idFrom == static_cast<UINT_PTR>(kSummaryTabs) && hdr->code == TCN_SELCHANGE)
+      if (hdr && hdr->idFrom == static_cast<UINT_PTR>(IDC_SUMMARY_TABS) && hdr->code == TCN_SELCHANGE)
         refill_summary(dialog);
       return FALSE;
     }
@@ -716,7 +719,8 @@ INT_PTR EditEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
-      if (item->CtlID != static_cast<UINT>(kEditEasyIconList) && item->CtlID != static_cast<UINT>(kEditEasyList))
+      if (item->CtlID != static_cast<UINT>(IDC_SAVE_EASY_ICON_LIST) &&
+          item->CtlID != static_cast<UINT>(IDC_EDIT_EASY_LIST))
         return FALSE;
       item->itemHeight = std::max<UINT>(item->itemHeight, kEasySetIconCell + 2);
       return TRUE;
@@ -724,7 +728,7 @@ INT_PTR EditEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
     case WM_DELETEITEM: {
       const auto* item = reinterpret_cast<const DELETEITEMSTRUCT*>(lparam);
       // A row owns its entry: deleting the row frees it.
-      if (item && item->CtlID == static_cast<UINT>(kEditEasyList))
+      if (item && item->CtlID == static_cast<UINT>(IDC_EDIT_EASY_LIST))
         UniqueEntry(reinterpret_cast<EasySetEditEntry*>(item->itemData)).reset();
       return TRUE;
     }

@@ -1,5 +1,6 @@
 #include "easyset_file_dialog.h"
 
+#include "control_ids.h"
 #include "dialog_texts.h"
 #include "easyset_ctrl.h"
 #include "edit_rules.h"
@@ -99,8 +100,9 @@ void line_up(HWND hook) {
   HWND dialog = GetParent(hook);
   HWND type_label = GetDlgItem(dialog, kFileDialogTypeLabel);
   HWND type_box = GetDlgItem(dialog, kFileDialogTypeCombo);
-  HWND name_label = GetDlgItem(hook, kEasyFileNameLabel), comment_label = GetDlgItem(hook, kEasyFileCommentLabel);
-  HWND name = GetDlgItem(hook, kEasyFileName), comment = GetDlgItem(hook, kEasyFileComment);
+  HWND name_label = GetDlgItem(hook, IDC_SAVE_EASY_NAME_LABEL),
+       comment_label = GetDlgItem(hook, IDC_SAVE_EASY_COMMENT_LABEL);
+  HWND name = GetDlgItem(hook, IDC_SAVE_EASY_NAME), comment = GetDlgItem(hook, IDC_SAVE_EASY_COMMENT);
   if (!type_label || !type_box || !name_label || !comment_label || !name || !comment) return;
   const int label_dx = rect_in(type_label, hook).left - rect_in(name_label, hook).left;
   const int field_dx = rect_in(type_box, hook).right - rect_in(name, hook).right;
@@ -113,13 +115,13 @@ void line_up(HWND hook) {
 bool is_read_only(HWND edit) { return edit && (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) != 0; }
 
 void show_help(HWND hook, UINT msg, WPARAM wparam, LPARAM lparam) {
-  const bool exporting = is_read_only(GetDlgItem(hook, kEasyFileName));
+  const bool exporting = is_read_only(GetDlgItem(hook, IDC_SAVE_EASY_NAME));
   const DWORD name = exporting ? kExportNameHelp : kImportNameHelp;
   const DWORD comment = exporting ? kExportCommentHelp : kImportCommentHelp;
-  const HelpIdPair table[] = {{kEasyFileNameLabel, name},
-                              {kEasyFileName, name},
-                              {kEasyFileCommentLabel, comment},
-                              {kEasyFileComment, comment},
+  const HelpIdPair table[] = {{IDC_SAVE_EASY_NAME_LABEL, name},
+                              {IDC_SAVE_EASY_NAME, name},
+                              {IDC_SAVE_EASY_COMMENT_LABEL, comment},
+                              {IDC_SAVE_EASY_COMMENT, comment},
                               {0, 0}};
   ShowDialogHelp(msg, wparam, lparam, table);
 }
@@ -187,7 +189,7 @@ bool reads_whole(HANDLE printer, LPCWSTR path, SettingHeader* header, std::strin
 // A private favourite of the edit dialog's list has this name.
 bool private_name_taken(HWND edit_dialog, std::u16string_view name) {
   if (!edit_dialog) return false;
-  HWND list = GetDlgItem(edit_dialog, kEasySetEditList);
+  HWND list = GetDlgItem(edit_dialog, IDC_EDIT_EASY_LIST);
   if (!list) return false;
   const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
@@ -209,8 +211,8 @@ int refuse(HWND hook, int slot, LPCWSTR text1 = nullptr, LPCWSTR text2 = nullptr
 // 0 accepts the file the open dialog names; otherwise the dialog stays open.
 int check_import(HWND hook, EasyFileRequest& request) {
   OPENFILENAMEW* ofn = ofn_of(hook);
-  platform::copy_to_fixed(std::span<char16_t>(request.szName), item_text(hook, kEasyFileName, 31));
-  platform::copy_to_fixed(std::span<char16_t>(request.szComment), item_text(hook, kEasyFileComment, 255));
+  platform::copy_to_fixed(std::span<char16_t>(request.szName), item_text(hook, IDC_SAVE_EASY_NAME, 31));
+  platform::copy_to_fixed(std::span<char16_t>(request.szComment), item_text(hook, IDC_SAVE_EASY_COMMENT, 255));
 
   std::array<char16_t, kPathChars> path{};
   if (ofn && ofn->lpstrFile && ofn->lpstrFile[0])
@@ -256,14 +258,15 @@ void on_init(HWND hook, OPENFILENAMEW* ofn) {
   ui_dialogs::ReplaceDlgDispString(hook, table_of(*request));
   line_up(hook);
   if (!request->bImport) {
-    SendDlgItemMessageW(hook, kEasyFileName, EM_SETREADONLY, TRUE, 0);
-    SendDlgItemMessageW(hook, kEasyFileComment, EM_SETREADONLY, TRUE, 0);
-    SetDlgItemTextW(hook, kEasyFileName, std::u16string(platform::from_fixed(std::span<const char16_t>(request->szName))).c_str());
-    SetDlgItemTextW(hook, kEasyFileComment,
+    SendDlgItemMessageW(hook, IDC_SAVE_EASY_NAME, EM_SETREADONLY, TRUE, 0);
+    SendDlgItemMessageW(hook, IDC_SAVE_EASY_COMMENT, EM_SETREADONLY, TRUE, 0);
+    SetDlgItemTextW(hook, IDC_SAVE_EASY_NAME,
+                    std::u16string(platform::from_fixed(std::span<const char16_t>(request->szName))).c_str());
+    SetDlgItemTextW(hook, IDC_SAVE_EASY_COMMENT,
                     std::u16string(platform::from_fixed(std::span<const char16_t>(request->szComment))).c_str());
   }
-  SendDlgItemMessageW(hook, kEasyFileName, EM_LIMITTEXT, kEasyFileNameMaxChars, 0);
-  SendDlgItemMessageW(hook, kEasyFileComment, EM_LIMITTEXT, kEasyFileCommentMaxChars, 0);
+  SendDlgItemMessageW(hook, IDC_SAVE_EASY_NAME, EM_LIMITTEXT, kEasyFileNameMaxChars, 0);
+  SendDlgItemMessageW(hook, IDC_SAVE_EASY_COMMENT, EM_LIMITTEXT, kEasyFileCommentMaxChars, 0);
 }
 
 // Import: the selected file's name and comment, or empty fields for a file
@@ -272,8 +275,9 @@ void on_selection(HWND hook, const EasyFileRequest& request) {
   std::array<char16_t, kPathChars> path{};
   SettingHeader header{};
   const bool read = EasyFileDlg_GetPath(hook, &request, path.data()) && EasySet_ReadFileHeader(path.data(), &header);
-  SetDlgItemTextW(hook, kEasyFileName, read ? std::u16string(platform::read_wide_field(header.szName)).c_str() : u"");
-  SetDlgItemTextW(hook, kEasyFileComment,
+  SetDlgItemTextW(hook, IDC_SAVE_EASY_NAME,
+                  read ? std::u16string(platform::read_wide_field(header.szName)).c_str() : u"");
+  SetDlgItemTextW(hook, IDC_SAVE_EASY_COMMENT,
                   read ? std::u16string(platform::read_wide_field(header.szComment)).c_str() : u"");
 }
 
@@ -346,10 +350,10 @@ INT_PTR CALLBACK EasyFileDlgHookProc(HWND hook, UINT msg, WPARAM wparam, LPARAM 
       return FALSE;
     }
     case WM_COMMAND:
-      if (HIWORD(wparam) == EN_UPDATE && LOWORD(wparam) == kEasyFileName)
-        edit_rule::CheckTyping(hook, kEasyFileName, kEasyFileNameMaxChars);
-      if (HIWORD(wparam) == EN_UPDATE && LOWORD(wparam) == kEasyFileComment)
-        edit_rule::CheckTyping(hook, kEasyFileComment, kEasyFileCommentMaxChars);
+      if (HIWORD(wparam) == EN_UPDATE && LOWORD(wparam) == IDC_SAVE_EASY_NAME)
+        edit_rule::CheckTyping(hook, IDC_SAVE_EASY_NAME, kEasyFileNameMaxChars);
+      if (HIWORD(wparam) == EN_UPDATE && LOWORD(wparam) == IDC_SAVE_EASY_COMMENT)
+        edit_rule::CheckTyping(hook, IDC_SAVE_EASY_COMMENT, kEasyFileCommentMaxChars);
       return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU:

@@ -10,12 +10,7 @@
 #include <platform/types.h>
 
 constexpr WORD kEasyFileTemplate = 169;
-constexpr int kEasyFileNameLabel = 1900;
-constexpr int kEasyFileName = 1901;
-constexpr int kEasyFileCommentLabel = 1905;
-constexpr int kEasyFileComment = 1906;
 // The favourite edit dialog's list, whose rows carry an EasySetEditEntry.
-constexpr int kEasySetEditList = 1907;
 constexpr int kEasyFileNameMaxChars = 30;
 constexpr int kEasyFileCommentMaxChars = 255;
 

@@ -2,6 +2,7 @@
 // a favourite restores beyond its settings.
 #include "easyset_dialogs.h"
 
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -24,14 +25,15 @@
 namespace {
 
 constexpr HelpIdPair kOptionsHelp[] = {
-    {kEasyOptGroup, 9850},         {kEasyOptFirst, 9860},         {kEasyOptFirst + 1, 9870},
-    {kEasyOptPaperTypeList, 9880}, {kEasyOptOverlayList, 9890},   {kEasyOptPerPageList, 9900},
-    {kEasyOptWatermarks, 9910},    {kEasyOptSharedWatermarks, 9920}, {kEasyOptColorProfile, 9921},
-    {kEasyOptSelectAll, 9923},     {kEasyOptDefault, 9510},       {0, 0},
+    {IDC_EASY_OPT_GROUP, 9850},         {IDC_EASY_OPT_FIRST, 9860},         {IDC_EASY_OPT_FIRST + 1, 9870},
+    {IDC_EASY_OPT_PAPER_TYPE_LIST, 9880}, {IDC_EASY_OPT_OVERLAY_LIST, 9890},   {IDC_EASY_OPT_PER_PAGE_LIST, 9900},
+    {IDC_EASY_OPT_WATERMARKS, 9910},    {IDC_EASY_OPT_SHARED_WATERMARKS, 9920}, {IDC_EASY_OPT_COLOR_PROFILE, 9921},
+    {IDC_EASY_OPT_SELECT_ALL, 9923},     {IDC_DEFAULT, 9510},       {0, 0},
 };
 constexpr DWORD kOptionsHelpButton = 9845;
-// The boxes of bytes 0 to 6.
-constexpr int kBoxes = kEasyOptSharedWatermarks - kEasyOptFirst + 1;
+// The boxes of bytes 0 to 6: check box IDC_EASY_OPT_FIRST + k stands for byte
+// k of the recall selection, IDC_EASY_OPT_COLOR_PROFILE for byte 7.
+constexpr int kBoxes = IDC_EASY_OPT_SHARED_WATERMARKS - IDC_EASY_OPT_FIRST + 1;
 constexpr BYTE kAllRecalled[kRestoreItems] = {1, 1, 1, 1, 1, 1, 1, 1};
 
 const EasySetOptParam* param_of(HWND dialog) {
@@ -51,16 +53,17 @@ bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 // Shared watermarks are an administrator's to recall, and only with the
 // watermarks themselves.
 void update_shared_watermarks(HWND dialog, bool admin) {
-  HWND box = GetDlgItem(dialog, kEasyOptSharedWatermarks);
-  if (admin && checked(dialog, kEasyOptWatermarks))
+  HWND box = GetDlgItem(dialog, IDC_EASY_OPT_SHARED_WATERMARKS);
+  if (admin && checked(dialog, IDC_EASY_OPT_WATERMARKS))
     EnableWindowIfVisible(box, TRUE);
   else
     EnableWindow(box, FALSE);
 }
 
 void EasySetOpt_SetChecks(HWND dialog, const BYTE* selection, bool admin) {
-  for (int k = 0; k < kBoxes; ++k) CheckDlgButton(dialog, kEasyOptFirst + k, selection[k] ? BST_CHECKED : BST_UNCHECKED);
-  if (!admin) CheckDlgButton(dialog, kEasyOptSharedWatermarks, BST_UNCHECKED);
+  for (int k = 0; k < kBoxes; ++k)
+    CheckDlgButton(dialog, IDC_EASY_OPT_FIRST + k, selection[k] ? BST_CHECKED : BST_UNCHECKED);
+  if (!admin) CheckDlgButton(dialog, IDC_EASY_OPT_SHARED_WATERMARKS, BST_UNCHECKED);
   update_shared_watermarks(dialog, admin);
 }
 
@@ -69,11 +72,11 @@ void on_init(HWND dialog, const EasySetOptParam* param) {
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_EasySetOpt.data());
   const ModelInfo* model = uiproc_model_info();
-  ShowDlgItem(dialog, kEasyOptColorProfile, FALSE);
-  ShowDlgItem(dialog, kEasyOptPaperTypeList, model && model->fsPaperSourceTraySetting ? TRUE : FALSE);
+  ShowDlgItem(dialog, IDC_EASY_OPT_COLOR_PROFILE, FALSE);
+  ShowDlgItem(dialog, IDC_EASY_OPT_PAPER_TYPE_LIST, model && model->fsPaperSourceTraySetting ? TRUE : FALSE);
   // "PrinterOverlay" (0) keeps its forms on the device: nothing to recall.
-  ShowDlgItem(dialog, kEasyOptOverlayList, model && model->fsOverlay_DlgType != 0 ? TRUE : FALSE);
-  ShowDlgItem(dialog, kEasyOptPerPageList, model && model->fsPerPageSetting ? TRUE : FALSE);
+  ShowDlgItem(dialog, IDC_EASY_OPT_OVERLAY_LIST, model && model->fsOverlay_DlgType != 0 ? TRUE : FALSE);
+  ShowDlgItem(dialog, IDC_EASY_OPT_PER_PAGE_LIST, model && model->fsPerPageSetting ? TRUE : FALSE);
   static constexpr BYTE kNone[kRestoreItems] = {};
   EasySetOpt_SetChecks(dialog, param && param->pInclude ? param->pInclude : kNone, is_admin(param));
 }
@@ -83,11 +86,11 @@ void on_ok(HWND dialog) {
   if (param && param->pInclude) {
     const bool admin = is_admin(param);
     for (int k = 0; k < kBoxes; ++k) {
-      const int id = kEasyOptFirst + k;
+      const int id = IDC_EASY_OPT_FIRST + k;
       // A box the model does not show is no choice of the user's: Select
       // All and Default must not change what it stands for.
       if (!(GetWindowLongPtrW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE)) continue;
-      if (id == kEasyOptSharedWatermarks && !admin) continue;
+      if (id == IDC_EASY_OPT_SHARED_WATERMARKS && !admin) continue;
       param->pInclude[k] = checked(dialog, id) ? 1 : 0;
     }
   }
@@ -96,14 +99,14 @@ void on_ok(HWND dialog) {
 
 void on_command(HWND dialog, int id) {
   switch (id) {
-    case kEasyOptWatermarks:
+    case IDC_EASY_OPT_WATERMARKS:
       update_shared_watermarks(dialog, is_admin(param_of(dialog)));
       break;
-    case kEasyOptDefault:
-      SetFocusDlgItem(dialog, kEasyOptDefault);
+    case IDC_DEFAULT:
+      SetFocusDlgItem(dialog, IDC_DEFAULT);
       EasySetOpt_SetChecks(dialog, kEasySetDefaultRecall, is_admin(param_of(dialog)));
       break;
-    case kEasyOptSelectAll:
+    case IDC_EASY_OPT_SELECT_ALL:
       EasySetOpt_SetChecks(dialog, kAllRecalled, is_admin(param_of(dialog)));
       break;
     case IDOK:

@@ -4,6 +4,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -38,9 +39,9 @@
 namespace {
 
 constexpr HelpIdPair kSaveHelp[] = {
-    {kSaveEasyNameLabel, 9600},    {kSaveEasyName, 9600},    {kSaveEasyIconBox, 9630},
-    {kSaveEasyIconList, 9630},     {kSaveEasySharing, 9620}, {kSaveEasyCommentLabel, 9610},
-    {kSaveEasyComment, 9610},      {0, 0},
+    {IDC_SAVE_EASY_NAME_LABEL, 9600},    {IDC_SAVE_EASY_NAME, 9600},    {IDC_SAVE_EASY_ICON_BOX, 9630},
+    {IDC_SAVE_EASY_ICON_LIST, 9630},     {IDC_SAVE_EASY_SHARING, 9620}, {IDC_SAVE_EASY_COMMENT_LABEL, 9610},
+    {IDC_SAVE_EASY_COMMENT, 9610},      {0, 0},
 };
 constexpr DWORD kSaveHelpButton = 9595;
 
@@ -91,22 +92,22 @@ void set_sharing_box(HWND dialog, SheetHandle sheet) {
     check = true;
     enable = own < kSaveEasyPrivateMax;
   }
-  CheckDlgButton(dialog, kSaveEasySharing, check ? BST_CHECKED : BST_UNCHECKED);
-  EnableWindow(GetDlgItem(dialog, kSaveEasySharing), enable ? TRUE : FALSE);
+  CheckDlgButton(dialog, IDC_SAVE_EASY_SHARING, check ? BST_CHECKED : BST_UNCHECKED);
+  EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_SHARING), enable ? TRUE : FALSE);
 }
 
 void set_icon_list(HWND dialog) {
   const int count = GetEasySetIconCount();
   if (count > 0) {
-    FillEasySetIconCombo(dialog, kSaveEasyIconList);
+    FillEasySetIconCombo(dialog, IDC_SAVE_EASY_ICON_LIST);
     const int at = count > kSaveEasyPreferredIcon ? GetEasySetIconPos(kSaveEasyPreferredIcon) : 0;
-    SendDlgItemMessageW(dialog, kSaveEasyIconList, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    CheckDlgButton(dialog, kSaveEasyIconBox, BST_CHECKED);
+    SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    CheckDlgButton(dialog, IDC_SAVE_EASY_ICON_BOX, BST_CHECKED);
   } else {
-    EnableWindow(GetDlgItem(dialog, kSaveEasyIconBox), FALSE);
-    EnableWindow(GetDlgItem(dialog, kSaveEasyIconList), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_BOX), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
   }
-  if (!checked(dialog, kSaveEasyIconBox)) EnableWindow(GetDlgItem(dialog, kSaveEasyIconList), FALSE);
+  if (!checked(dialog, IDC_SAVE_EASY_ICON_BOX)) EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
 }
 
 void on_init(HWND dialog, SheetHandle sheet) {
@@ -118,8 +119,8 @@ void on_init(HWND dialog, SheetHandle sheet) {
   StoreStopIconRect(dialog, stop_icon_table());
   DoConstraints(0, dialog, tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, sheet, kSaveEasySetTemplate);
-  edit_rule::SetLimit(dialog, kSaveEasyName, kSaveEasyNameLimit);
-  edit_rule::SetLimit(dialog, kSaveEasyComment, kSaveEasyCommentLimit);
+  edit_rule::SetLimit(dialog, IDC_SAVE_EASY_NAME, kSaveEasyNameLimit);
+  edit_rule::SetLimit(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
   set_sharing_box(dialog, sheet);
   set_icon_list(dialog);
 }
@@ -145,28 +146,29 @@ bool store(EasySetList* list, bool is_private, const SheetNames& names) {
 }
 
 void on_ok(HWND dialog) {
-  if (!edit_rule::CheckOnOK(dialog, kSaveEasyName, 0, 0, 0, kSaveEasyNameLimit)) return;
-  if (!edit_rule::CheckOnOK(dialog, kSaveEasyComment, 0, 0, 0, kSaveEasyCommentLimit)) return;
-  const std::u16string name = text_of(dialog, kSaveEasyName, 31);
-  if (name.empty()) return refuse(dialog, kSaveEasyName, kSaveEasyEmptyHead, kSaveEasyEmptyText, nullptr);
+  if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_NAME, 0, 0, 0, kSaveEasyNameLimit)) return;
+  if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_COMMENT, 0, 0, 0, kSaveEasyCommentLimit)) return;
+  const std::u16string name = text_of(dialog, IDC_SAVE_EASY_NAME, 31);
+  if (name.empty()) return refuse(dialog, IDC_SAVE_EASY_NAME, kSaveEasyEmptyHead, kSaveEasyEmptyText, nullptr);
   const SheetHandle sheet = sheet_of(dialog);
   EasySetList* list = list_of(sheet);
-  const bool is_private = !checked(dialog, kSaveEasySharing);
+  const bool is_private = !checked(dialog, IDC_SAVE_EASY_SHARING);
   if (EasySet_FindByName(list, name.c_str(), is_private ? TRUE : FALSE))
-    return refuse(dialog, kSaveEasyName, kSaveEasyInUseHead, kSaveEasyInUseText, name.c_str());
+    return refuse(dialog, IDC_SAVE_EASY_NAME, kSaveEasyInUseHead, kSaveEasyInUseText, name.c_str());
 
-  const std::u16string comment = text_of(dialog, kSaveEasyComment, kSaveEasyCommentLimit);
+  const std::u16string comment = text_of(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
   // Only a checked icon box asks for an icon: without icons the box is off
   // and disabled, and the favourite is still saved.
-  const bool icon_on = checked(dialog, kSaveEasyIconBox);
+  const bool icon_on = checked(dialog, IDC_SAVE_EASY_ICON_BOX);
   WORD icon = 0;
   if (icon_on) {
-    const LRESULT at = SendDlgItemMessageW(dialog, kSaveEasyIconList, CB_GETCURSEL, 0, 0);
+    const LRESULT at = SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETCURSEL, 0, 0);
     char16_t digits[8] = {};
-    if (at < 0 || SendDlgItemMessageW(dialog, kSaveEasyIconList, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) >= 8 ||
-        SendDlgItemMessageW(dialog, kSaveEasyIconList, CB_GETLBTEXT, static_cast<WPARAM>(at),
+    if (at < 0 ||
+        SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) >= 8 ||
+        SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXT, static_cast<WPARAM>(at),
                             reinterpret_cast<LPARAM>(digits)) <= 0)
-      return SetFocusDlgItem(dialog, kSaveEasyIconList);
+      return SetFocusDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST);
     for (const char16_t* c = digits; *c >= u'0' && *c <= u'9'; ++c) icon = static_cast<WORD>(icon * 10 + (*c - u'0'));
   }
 
@@ -193,17 +195,17 @@ void on_ok(HWND dialog) {
 
 void on_command(HWND dialog, int id, WORD code) {
   switch (id) {
-    case kSaveEasyIconBox:
-      if (checked(dialog, kSaveEasyIconBox))
-        EnableWindowIfVisible(GetDlgItem(dialog, kSaveEasyIconList), TRUE);
+    case IDC_SAVE_EASY_ICON_BOX:
+      if (checked(dialog, IDC_SAVE_EASY_ICON_BOX))
+        EnableWindowIfVisible(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), TRUE);
       else
-        EnableWindow(GetDlgItem(dialog, kSaveEasyIconList), FALSE);
+        EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
       break;
-    case kSaveEasyName:
-      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, kSaveEasyName, kSaveEasyNameLimit);
+    case IDC_SAVE_EASY_NAME:
+      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, IDC_SAVE_EASY_NAME, kSaveEasyNameLimit);
       break;
-    case kSaveEasyComment:
-      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, kSaveEasyComment, kSaveEasyCommentLimit);
+    case IDC_SAVE_EASY_COMMENT:
+      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
       break;
     case IDHELP:
       ShowDriverHelp(dialog, HELP_CONTEXT, kSaveHelpButton);
@@ -221,12 +223,12 @@ void on_command(HWND dialog, int id, WORD code) {
 
 INT_PTR on_draw_item(HWND dialog, const DRAWITEMSTRUCT* item) {
   if (!item) return FALSE;
-  if (item->CtlID == static_cast<UINT>(kSaveEasyIconList)) {
+  if (item->CtlID == static_cast<UINT>(IDC_SAVE_EASY_ICON_LIST)) {
     DrawEasySetIconItem(dialog, item);
     return TRUE;
   }
-  if (item->CtlID == static_cast<UINT>(kSaveEasySharingStop)) {
-    DrawStopInfoIcon(dialog, kSaveEasySharingStop, item, stop_icon_table());
+  if (item->CtlID == static_cast<UINT>(IDC_SAVE_EASY_SHARING_STOP)) {
+    DrawStopInfoIcon(dialog, IDC_SAVE_EASY_SHARING_STOP, item, stop_icon_table());
     return TRUE;
   }
   return FALSE;
@@ -248,7 +250,7 @@ INT_PTR SaveEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
     case WM_MEASUREITEM: {
       // An icon entry is a whole 16-pixel cell, whatever the font's height.
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != static_cast<UINT>(kSaveEasyIconList)) return FALSE;
+      if (!item || item->CtlID != static_cast<UINT>(IDC_SAVE_EASY_ICON_LIST)) return FALSE;
       item->itemHeight = std::max<UINT>(item->itemHeight, kEasySetIconCell + 2);
       return TRUE;
     }

@@ -1,5 +1,6 @@
 #include "easyset_summary.h"
 
+#include "control_ids.h"
 #include "form_files.h"
 #include "form_lists.h"
 #include "index_lists.h"
@@ -151,12 +152,6 @@ void end(HWND list, bool dashes) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
-const ModelInfo& model() {
-  static const ModelInfo empty{};
-  const ModelInfo* m = uiproc_model_info();
-  return m ? *m : empty;
-}
-
 std::span<const PaperListRow> papers(void* rows, DWORD count) {
   return rows ? std::span<const PaperListRow>(static_cast<const PaperListRow*>(rows), count)
               : std::span<const PaperListRow>{};
@@ -164,7 +159,7 @@ std::span<const PaperListRow> papers(void* rows, DWORD count) {
 
 // The tray media entry that applies to the record, or null.
 const PTInfo* tray_media(const OEMDEV& r) {
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   constexpr int kAutoTray = 7;
   if (r.nDefaultSource.get() == kAutoTray && m.fsMediaTypeDetail) return &r.PTInfoAuto;
   if (!m.fsPaperSourceTraySetting) return nullptr;
@@ -469,8 +464,8 @@ void SetSummaryValue(HWND list, int row, int column, std::u16string_view text) {
 }
 
 void EditEasySet_FillSummary(HWND dialog, SheetHandle sheet, const SettingData* data) {
-  HWND list = GetDlgItem(dialog, kSummaryList);
-  HWND tabs = GetDlgItem(dialog, kSummaryTabs);
+  HWND list = GetDlgItem(dialog, IDC_SUMMARY_LIST);
+  HWND tabs = GetDlgItem(dialog, IDC_SUMMARY_TABS);
   if (!list || !tabs) return;
   if (!data || !data->settings) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
@@ -494,7 +489,7 @@ void EditEasySet_FillSummary(HWND dialog, SheetHandle sheet, const SettingData* 
 
 void FillSummaryBasic(SheetHandle sheet, HWND list, const SettingData& data) {
   const OEMDEV& r = *data.settings;
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   begin(list);
   Rows rows(list);
   rows.add("ES_Orientation");
@@ -538,7 +533,7 @@ void FillSummaryBasic(SheetHandle sheet, HWND list, const SettingData& data) {
 
 void FillSummaryLayout(SheetHandle sheet, HWND list, const SettingData& data) {
   const OEMDEV& r = *data.settings;
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   begin(list);
   Rows rows(list);
   const bool poster = r.nNup >= 7 && r.nNup <= 9;
@@ -625,7 +620,7 @@ void FillSummaryLayout(SheetHandle sheet, HWND list, const SettingData& data) {
 
 void FillSummaryFinishing(SheetHandle, HWND list, const SettingData& data) {
   const OEMDEV& r = *data.settings;
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   begin(list);
   Rows rows(list);
   if (m.fsStaple) {
@@ -666,7 +661,7 @@ void FillSummaryFinishing(SheetHandle, HWND list, const SettingData& data) {
 
 void FillSummaryCover(SheetHandle, HWND list, const SettingData& data) {
   const OEMDEV& r = *data.settings;
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   begin(list);
   Rows rows(list);
   // Modes 2 and 3 (cover pages the device prints itself) are never shown.
@@ -723,7 +718,7 @@ std::u16string host_form_text(const FormEntry& form) {
 }
 
 std::u16string location_text(int32_t value) {
-  return option_text(model().pOvlForm_Location.get(), value);
+  return option_text(uiproc_model().pOvlForm_Location.get(), value);
 }
 
 std::u16string device_form_text(const FormEntry& form, bool with_title) {
@@ -746,7 +741,7 @@ void overlay_row(Rows& rows, const OEMDEV& r, const SettingData& data, int kind)
 
 void FillSummaryStamp(SheetHandle, HWND list, const SettingData& data) {
   const OEMDEV& r = *data.settings;
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   begin(list);
   Rows rows(list);
   rows.check("ES_Watermark", r.bWmk != 0);
@@ -836,7 +831,7 @@ void FillSummaryStamp(SheetHandle, HWND list, const SettingData& data) {
 
 void FillSummaryQuality(SheetHandle sheet, HWND list, const SettingData& data) {
   const OEMDEV& r = *data.settings;
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   begin(list);
   Rows rows(list);
   if (m.fsSmoothing) {
@@ -892,6 +887,6 @@ void FillSummaryOther(SheetHandle, HWND list, const SettingData& data) {
   begin(list);
   Rows rows(list);
   rows.check("ES_OverlayForPPT", r.bPPTRmvWhiteBkg.get() != 0);
-  if (model().fsRectOutMode) rows.check("ES_RectOutMode", r.bRectOutMode != 0);
+  if (uiproc_model().fsRectOutMode) rows.check("ES_RectOutMode", r.bRectOutMode != 0);
   end(list, false);
 }

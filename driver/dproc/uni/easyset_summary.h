@@ -14,8 +14,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int kSummaryTabs = 1915;
-inline constexpr int kSummaryList = 1916;
 
 // One label of "Easy_ShowSetting": the key (compared ignoring ASCII case)
 // and its text, each cut to 259 characters.

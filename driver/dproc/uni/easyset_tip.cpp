@@ -1,5 +1,6 @@
 #include "easyset_ctrl.h"
 
+#include "control_ids.h"
 #include "sheet_accessors.h"
 #include "sheet_objects.h"
 #include "tooltips.h"
@@ -105,8 +106,8 @@ void EasySetTip_OnComboNotify(HWND page, EasySetList* list, WORD code) {
       if (tip.nTimerId && tip.hPage) KillTimer(tip.hPage, tip.nTimerId);
       tip.nLastHighlighted = -1;
       tip.hPage = page;
-      tip.hCombo = GetDlgItem(page, kEasySetCombo);
-      tip.nTimerId = SetTimer(page, static_cast<UINT_PTR>(kEasySetCombo) + GetTickCount(), kTipMs,
+      tip.hCombo = GetDlgItem(page, IDC_EASY_SET_COMBO);
+      tip.nTimerId = SetTimer(page, static_cast<UINT_PTR>(IDC_EASY_SET_COMBO) + GetTickCount(), kTipMs,
                               EasySetTip_TimerProc);
       break;
     case CBN_CLOSEUP:

@@ -1,5 +1,6 @@
 #include "email_address.h"
 
+#include "control_ids.h"
 #include "page_spine.h"
 
 #include <common/records/record_text.h>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kAddressEdit = 1880;
 
 bool is_lead_byte(unsigned char c) {
   if (GetACP() != 932) return false;
@@ -49,7 +49,7 @@ bool IsValidEmailAddress(std::u16string_view text) {
 }
 
 void LimitEmailAddressBytes(HWND page) {
-  HWND edit = GetDlgItem(page, kAddressEdit);
+  HWND edit = GetDlgItem(page, IDC_ADDRESS_EDIT);
   if (!edit) return;
   char16_t text[kEmailAddressChars + 1] = {};
   GetWindowTextW(edit, text, static_cast<int>(std::size(text)));

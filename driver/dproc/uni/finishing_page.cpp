@@ -4,6 +4,8 @@
 // up-down moving twice for one click.
 #include "finishing_page.h"
 
+#include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "easyset_store.h"
@@ -43,13 +45,6 @@ namespace {
 
 constexpr int kPage = 110;
 
-constexpr int kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchMode = 1050;
-constexpr int kFold = 1037, kFoldMode = 1053, kCenterStaple = 1780, kCenterErase = 1781, kTrim = 1044;
-constexpr int kDivide = 1182, kCountLabel = 1021, kCount = 1184, kCountSpin = 1185, kCountRange = 1186;
-constexpr int kOutBin = 1179, kOrder = 1144;
-constexpr int kArrange = 2118, kPile = 1183, kTandem = 1055;
-constexpr int kPerfect = 2304, kPerfectButton = 2305;
-constexpr int kDefaultButton = 1032;
 constexpr int kPerfectBindingDialog = 2308;
 
 constexpr int32_t kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1026, 1047, 1029,
@@ -95,20 +90,12 @@ constexpr HidingRow kHiding[] = {
     {2117, &ModelInfo::fsPaperArrangement}, {2118, &ModelInfo::fsPaperArrangement},
     {2206, &ModelInfo::fsPaperArrangement}};
 
-const ModelInfo& model() {
-  static const ModelInfo empty{};
-  const ModelInfo* m = uiproc_model_info();
-  return m ? *m : empty;
-}
-
 using page_controls::checked;
 using page_controls::check;
 using page_controls::count_of;
 using page_controls::row_at;
 using page_controls::selected_row;
 using page_controls::select_value;
-
-void enable_if_visible(HWND page, int id, bool on) { EnableWindowIfVisible(GetDlgItem(page, id), on); }
 
 template <class Row>
 void fill(HWND page, int id, const Row* table) {
@@ -151,28 +138,28 @@ void clear_marks(Row* table) {
 // ---- showing -------------------------------------------------------------------
 
 void show_count(HWND page, const OEMDEV& r) {
-  SetDlgItemInt(page, kCount, static_cast<UINT>(static_cast<uint16_t>(r.nPageLoopNum.get())), FALSE);
-  SendDlgItemMessageW(page, kCountSpin, UDM_SETPOS32, 0, r.nPageLoopNum.get());
+  SetDlgItemInt(page, IDC_COUNT, static_cast<UINT>(static_cast<uint16_t>(r.nPageLoopNum.get())), FALSE);
+  SendDlgItemMessageW(page, IDC_COUNT_SPIN, UDM_SETPOS32, 0, r.nPageLoopNum.get());
 }
 
 void show_values(HWND page, const OEMDEV& r) {
-  check(page, kStaple, r.bStaple);
-  select_value(page, kStapleMode, r.nStapleMode);
-  check(page, kPunch, r.bPunch);
-  select_value(page, kPunchMode, r.nPunchNum);
-  check(page, kCenterStaple, r.bCenterStapleFold);
-  check(page, kCenterErase, r.bCenterErase);
-  check(page, kFold, r.bFolding);
-  select_value(page, kFoldMode, r.nFoldingMode);
-  check(page, kTrim, r.bTrim);
-  check(page, kDivide, r.bPageLoop);
+  check(page, IDC_STAPLE_CHECK, r.bStaple);
+  select_value(page, IDC_STAPLE_MODE, r.nStapleMode);
+  check(page, IDC_PUNCH_CHECK, r.bPunch);
+  select_value(page, IDC_PUNCH_MODE, r.nPunchNum);
+  check(page, IDC_CENTER_STAPLE, r.bCenterStapleFold);
+  check(page, IDC_CENTER_ERASE, r.bCenterErase);
+  check(page, IDC_FOLD, r.bFolding);
+  select_value(page, IDC_FOLD_MODE, r.nFoldingMode);
+  check(page, IDC_FINISH_TRIM, r.bTrim);
+  check(page, IDC_DIVIDE, r.bPageLoop);
   show_count(page, r);
-  select_value(page, kOutBin, r.nOutBin.get());
-  select_value(page, kOrder, r.nOutputMode);
-  check(page, kPile, r.bPileMode);
-  check(page, kTandem, r.bTandem);
-  check(page, kPerfect, r.bPerfectBinding);
-  if (model().fsPaperArrangement) select_value(page, kArrange, r.bPaperArrangement);
+  select_value(page, IDC_OUT_BIN, r.nOutBin.get());
+  select_value(page, IDC_FINISH_ORDER, r.nOutputMode);
+  check(page, IDC_PILE, r.bPileMode);
+  check(page, IDC_TANDEM, r.bTandem);
+  check(page, IDC_PERFECT, r.bPerfectBinding);
+  if (uiproc_model().fsPaperArrangement) select_value(page, IDC_ARRANGE, r.bPaperArrangement);
 }
 
 const PageSpec& spec();
@@ -180,11 +167,11 @@ const PageSpec& spec();
 void enable_pass(HWND page) {
   const OEMDEV* r = Sheet_GetOEMDev(page_sheet(page));
   if (!r) return;
-  enable_if_visible(page, kStapleMode, r->bStaple);
-  enable_if_visible(page, kPunchMode, r->bPunch);
-  enable_if_visible(page, kFoldMode, r->bFolding);
-  for (int id : {kCountLabel, kCount, kCountRange}) enable_if_visible(page, id, r->bPageLoop);
-  enable_if_visible(page, kPerfectButton, r->bPerfectBinding);
+  EnableDlgItemIfVisible(page, IDC_STAPLE_MODE, r->bStaple);
+  EnableDlgItemIfVisible(page, IDC_PUNCH_MODE, r->bPunch);
+  EnableDlgItemIfVisible(page, IDC_FOLD_MODE, r->bFolding);
+  for (int id : {IDC_COUNT_LABEL, IDC_COUNT, IDC_COUNT_RANGE}) EnableDlgItemIfVisible(page, id, r->bPageLoop);
+  EnableDlgItemIfVisible(page, IDC_PERFECT_BUTTON, r->bPerfectBinding);
   Page_EnablePassEnd(page, spec());
 }
 
@@ -198,9 +185,9 @@ int digits(int32_t v) {
 
 void init(HWND page, SheetHandle) {
   const FieldLimit range = count_range();
-  SendDlgItemMessageW(page, kCount, EM_LIMITTEXT, static_cast<WPARAM>(digits(std::max(range.nMin, range.nMax))), 0);
-  HWND spin = GetDlgItem(page, kCountSpin);
-  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, kCount)), 0);
+  SendDlgItemMessageW(page, IDC_COUNT, EM_LIMITTEXT, static_cast<WPARAM>(digits(std::max(range.nMin, range.nMax))), 0);
+  HWND spin = GetDlgItem(page, IDC_COUNT_SPIN);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_COUNT)), 0);
   if (SendMessageW(spin, UDM_GETBASE, 0, 0) != 10) SendMessageW(spin, UDM_SETBASE, 10, 0);
   SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(range.nMin), range.nMax);
 }
@@ -229,14 +216,14 @@ void activate(HWND page) {
   Page_ConstraintPass(page, kPage);
   MarkStaplePunchByBinding(page, sheet);
   hint_panel::DispHintControl(page, sheet, kPage);
-  const ModelInfo& mi = model();
-  fill(page, kStapleMode, mi.pStaple.get());
-  fill(page, kPunchMode, mi.pHolePunch.get());
-  fill(page, kFoldMode, mi.pFolding.get());
-  SendDlgItemMessageW(page, kFoldMode, CB_SETITEMHEIGHT, 0, 32);
-  fill(page, kOutBin, mi.pOutputTray.get());
-  fill(page, kOrder, mi.pOutputOrder.get());
-  if (mi.fsPaperArrangement) fill(page, kArrange, mi.pPaperArrangement.get());
+  const ModelInfo& mi = uiproc_model();
+  fill(page, IDC_STAPLE_MODE, mi.pStaple.get());
+  fill(page, IDC_PUNCH_MODE, mi.pHolePunch.get());
+  fill(page, IDC_FOLD_MODE, mi.pFolding.get());
+  SendDlgItemMessageW(page, IDC_FOLD_MODE, CB_SETITEMHEIGHT, 0, 32);
+  fill(page, IDC_OUT_BIN, mi.pOutputTray.get());
+  fill(page, IDC_FINISH_ORDER, mi.pOutputOrder.get());
+  if (mi.fsPaperArrangement) fill(page, IDC_ARRANGE, mi.pPaperArrangement.get());
   show_values(page, *r);
   enable_pass(page);
 }
@@ -292,7 +279,7 @@ void change_combo(HWND page, int id, Field& field, PreviewOverride* previous = n
 // it is refused with the range warning.
 enum class CountCheck { kTyping, kValidating };
 bool store_count(HWND page, OEMDEV& r, CountCheck check) {
-  const UINT n = GetDlgItemInt(page, kCount, nullptr, FALSE);
+  const UINT n = GetDlgItemInt(page, IDC_COUNT, nullptr, FALSE);
   const FieldLimit range = count_range();
   if (check == CountCheck::kValidating && (static_cast<int64_t>(n) < range.nMin || static_cast<int64_t>(n) > range.nMax)) {
     MsgStrBox(page, 1, 2, 50, MB_ICONWARNING, range.nMin, range.nMax);
@@ -307,8 +294,8 @@ void count_changed(HWND page, OEMDEV& r) {
   if (PageWorkData* work = work_of(page); work && (work->dwDialogMode & kDialogModeSpinMoved)) {
     work->dwDialogMode &= ~kDialogModeSpinMoved;
   } else {
-    SendDlgItemMessageW(page, kCountSpin, UDM_SETPOS32, 0,
-                        static_cast<LPARAM>(GetDlgItemInt(page, kCount, nullptr, FALSE)));
+    SendDlgItemMessageW(page, IDC_COUNT_SPIN, UDM_SETPOS32, 0,
+                        static_cast<LPARAM>(GetDlgItemInt(page, IDC_COUNT, nullptr, FALSE)));
   }
   store_count(page, r, CountCheck::kTyping);
   if (r.nPageLoopNum.get() != kept) Page_MarkChanged(page, true);
@@ -317,10 +304,10 @@ void count_changed(HWND page, OEMDEV& r) {
 }
 
 void count_left(HWND page) {
-  const int result = Page_ConstraintPass(page, kPage, kCount);
+  const int result = Page_ConstraintPass(page, kPage, IDC_COUNT);
   MarkStaplePunchByBinding(page, page_sheet(page));
-  if (result == 100) {
-    SetFocus(GetDlgItem(page, kCount));
+  if (result == kConstraintsDeclined) {
+    SetFocus(GetDlgItem(page, IDC_COUNT));
     SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
   } else {
     hint_panel::DispHintControl(page, page_sheet(page), kPage);
@@ -330,7 +317,7 @@ void count_left(HWND page) {
 void divide_clicked(HWND page, OEMDEV& r) {
   const FieldLimit range = count_range();
   const int n = r.nPageLoopNum.get();
-  if (!checked(page, kDivide) && (n < range.nMin || n > range.nMax)) {
+  if (!checked(page, IDC_DIVIDE) && (n < range.nMin || n > range.nMax)) {
     if (const OEMDEV* d = Sheet_GetDefaultOEMDev(page_sheet(page))) {
       r.nPageLoopNum = d->nPageLoopNum;
       show_count(page, r);
@@ -340,7 +327,7 @@ void divide_clicked(HWND page, OEMDEV& r) {
     hint_panel::DispHintControl(page, page_sheet(page), kPage);
     Page_MarkChanged(page, true);
   }
-  change_check(page, kDivide, r.bPageLoop);
+  change_check(page, IDC_DIVIDE, r.bPageLoop);
 }
 
 // The up-down writes its clamped next value into the edit; the edit's change
@@ -370,21 +357,22 @@ INT_PTR validate(HWND page) {
     return true;
   };
   int failed = 0;
-  if (!byte_of(kStapleMode, [r](int v) { r->nStapleMode = static_cast<BYTE>(v); })) failed = kStapleMode;
-  else if (!byte_of(kPunchMode, [r](int v) { r->nPunchNum = static_cast<BYTE>(v); })) failed = kPunchMode;
-  else if (!byte_of(kOutBin, [r](int v) { r->nOutBin.set(static_cast<int16_t>(v)); })) failed = kOutBin;
-  else if (!byte_of(kOrder, [r](int v) { r->nOutputMode = static_cast<BYTE>(v); })) failed = kOrder;
-  else if (!byte_of(kFoldMode, [r](int v) { r->nFoldingMode = static_cast<BYTE>(v); })) failed = kFoldMode;
-  else if (UserCanChange(GetDlgItem(page, kCount)) && !store_count(page, *r, CountCheck::kValidating)) failed = kCount;
+  if (!byte_of(IDC_STAPLE_MODE, [r](int v) { r->nStapleMode = static_cast<BYTE>(v); })) failed = IDC_STAPLE_MODE;
+  else if (!byte_of(IDC_PUNCH_MODE, [r](int v) { r->nPunchNum = static_cast<BYTE>(v); })) failed = IDC_PUNCH_MODE;
+  else if (!byte_of(IDC_OUT_BIN, [r](int v) { r->nOutBin.set(static_cast<int16_t>(v)); })) failed = IDC_OUT_BIN;
+  else if (!byte_of(IDC_FINISH_ORDER, [r](int v) { r->nOutputMode = static_cast<BYTE>(v); })) failed = IDC_FINISH_ORDER;
+  else if (!byte_of(IDC_FOLD_MODE, [r](int v) { r->nFoldingMode = static_cast<BYTE>(v); })) failed = IDC_FOLD_MODE;
+  else if (UserCanChange(GetDlgItem(page, IDC_COUNT)) && !store_count(page, *r, CountCheck::kValidating))
+    failed = IDC_COUNT;
   if (failed) return Page_RefuseLeave(page, failed);
-  r->bPerfectBinding = checked(page, kPerfect);
+  r->bPerfectBinding = checked(page, IDC_PERFECT);
   return 0;
 }
 
 // ---- Default -----------------------------------------------------------------
 
 void restore_defaults(HWND page) {
-  SetFocus(GetDlgItem(page, kDefaultButton));
+  SetFocus(GetDlgItem(page, IDC_DEFAULT));
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet);
@@ -431,7 +419,7 @@ INT_PTR command(HWND page, WPARAM wparam) {
   const WORD code = HIWORD(wparam);
   OEMDEV* r = Sheet_GetOEMDev(page_sheet(page));
   if (!r) return 0;
-  if (id == kCount) {
+  if (id == IDC_COUNT) {
     if (code == EN_CHANGE) count_changed(page, *r);
     else if (code == EN_KILLFOCUS) count_left(page);
     else return 0;
@@ -439,20 +427,20 @@ INT_PTR command(HWND page, WPARAM wparam) {
   }
   if (code == BN_CLICKED) {
     switch (id) {
-      case kDefaultButton: restore_defaults(page); return 1;
-      case kStaple: change_check(page, id, r->bStaple, slot_of(page, &PreviewOverrides::bStaple)); return 1;
-      case kPunch: change_check(page, id, r->bPunch, slot_of(page, &PreviewOverrides::bPunch)); return 1;
-      case kFold: change_check(page, id, r->bFolding, slot_of(page, &PreviewOverrides::bFolding)); return 1;
-      case kCenterStaple:
+      case IDC_DEFAULT: restore_defaults(page); return 1;
+      case IDC_STAPLE_CHECK: change_check(page, id, r->bStaple, slot_of(page, &PreviewOverrides::bStaple)); return 1;
+      case IDC_PUNCH_CHECK: change_check(page, id, r->bPunch, slot_of(page, &PreviewOverrides::bPunch)); return 1;
+      case IDC_FOLD: change_check(page, id, r->bFolding, slot_of(page, &PreviewOverrides::bFolding)); return 1;
+      case IDC_CENTER_STAPLE:
         change_check(page, id, r->bCenterStapleFold, slot_of(page, &PreviewOverrides::bCenterStapleFold));
         return 1;
-      case kCenterErase: change_check(page, id, r->bCenterErase); return 1;
-      case kTrim: change_check(page, id, r->bTrim); return 1;
-      case kPile: change_check(page, id, r->bPileMode); return 1;
-      case kTandem: change_check(page, id, r->bTandem); return 1;
-      case kPerfect: change_check(page, id, r->bPerfectBinding); return 1;
-      case kDivide: divide_clicked(page, *r); return 1;
-      case kPerfectButton:
+      case IDC_CENTER_ERASE: change_check(page, id, r->bCenterErase); return 1;
+      case IDC_FINISH_TRIM: change_check(page, id, r->bTrim); return 1;
+      case IDC_PILE: change_check(page, id, r->bPileMode); return 1;
+      case IDC_TANDEM: change_check(page, id, r->bTandem); return 1;
+      case IDC_PERFECT: change_check(page, id, r->bPerfectBinding); return 1;
+      case IDC_DIVIDE: divide_clicked(page, *r); return 1;
+      case IDC_PERFECT_BUTTON:
         if (Page_RunSettingsDialog(page, kPerfectBindingDialog) == IDOK) {
           enable_pass(page);
           InvalidateRect(page, nullptr, FALSE);
@@ -463,12 +451,16 @@ INT_PTR command(HWND page, WPARAM wparam) {
   }
   if (code != CBN_SELENDOK) return 0;
   switch (id) {
-    case kStapleMode: change_combo(page, id, r->nStapleMode, slot_of(page, &PreviewOverrides::nStapleMode)); return 1;
-    case kPunchMode: change_combo(page, id, r->nPunchNum, slot_of(page, &PreviewOverrides::nPunchNum)); return 1;
-    case kFoldMode: change_combo(page, id, r->nFoldingMode, slot_of(page, &PreviewOverrides::nFoldingMode)); return 1;
-    case kOutBin: change_combo(page, id, r->nOutBin, slot_of(page, &PreviewOverrides::nOutBin)); return 1;
-    case kOrder: change_combo(page, id, r->nOutputMode); return 1;
-    case kArrange: change_combo(page, id, r->bPaperArrangement); return 1;
+    case IDC_STAPLE_MODE:
+      change_combo(page, id, r->nStapleMode, slot_of(page, &PreviewOverrides::nStapleMode));
+      return 1;
+    case IDC_PUNCH_MODE: change_combo(page, id, r->nPunchNum, slot_of(page, &PreviewOverrides::nPunchNum)); return 1;
+    case IDC_FOLD_MODE:
+      change_combo(page, id, r->nFoldingMode, slot_of(page, &PreviewOverrides::nFoldingMode));
+      return 1;
+    case IDC_OUT_BIN: change_combo(page, id, r->nOutBin, slot_of(page, &PreviewOverrides::nOutBin)); return 1;
+    case IDC_FINISH_ORDER: change_combo(page, id, r->nOutputMode); return 1;
+    case IDC_ARRANGE: change_combo(page, id, r->bPaperArrangement); return 1;
     default: return 0;
   }
 }
@@ -479,7 +471,7 @@ INT_PTR notify(HWND page, const NMHDR& hdr) {
     case PSN_KILLACTIVE: return validate(page);
     case PSN_APPLY: NotifyCoreApplyNow(page_sheet(page), nullptr); return 0;
     case UDN_DELTAPOS:
-      if (hdr.idFrom != static_cast<UINT_PTR>(kCountSpin)) return 0;
+      if (hdr.idFrom != static_cast<UINT_PTR>(IDC_COUNT_SPIN)) return 0;
       return spin(page, reinterpret_cast<const NMUPDOWN&>(hdr));
     default: return 0;
   }
@@ -526,12 +518,12 @@ void draw_row_item(const DRAWITEMSTRUCT& item) {
 
 bool draw(HWND, const DRAWITEMSTRUCT& item) {
   switch (static_cast<int>(item.CtlID)) {
-    case kFoldMode: draw_fold_item(item); return true;
-    case kStapleMode:
-    case kPunchMode:
-    case kOutBin:
-    case kOrder:
-    case kArrange: draw_row_item(item); return true;
+    case IDC_FOLD_MODE: draw_fold_item(item); return true;
+    case IDC_STAPLE_MODE:
+    case IDC_PUNCH_MODE:
+    case IDC_OUT_BIN:
+    case IDC_FINISH_ORDER:
+    case IDC_ARRANGE: draw_row_item(item); return true;
     default: return false;
   }
 }

@@ -1,6 +1,7 @@
 #include "font_setting_dialog.h"
 
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "devproc_binding.h"
@@ -38,12 +39,10 @@
 
 namespace {
 
-constexpr int kMethod = 1491, kSubstitute = 1492, kTableGroup = 1493, kSeparator = 1069, kDefault = 1032;
-constexpr int kTable = 1496, kPrinterHead = 1495, kSelectedFont = 1499, kPrinterFont = 1283;
 constexpr int kItemHeight = 16;
 constexpr WORD kHelpContext = 6350;
-constexpr int kTableControls[] = {1493, 1494, 1495, 1496, 1497, 1498, 1499, 1500, kPrinterFont};
-constexpr int kButtons[] = {kSeparator, IDOK, IDCANCEL, kDefault, IDHELP};
+constexpr int kTableControls[] = {1493, 1494, 1495, 1496, 1497, 1498, 1499, 1500, IDC_PRINTER_FONT};
+constexpr int kButtons[] = {IDC_SEPARATOR, IDOK, IDCANCEL, IDC_DEFAULT, IDHELP};
 constexpr int kLocked[] = {1490, 1491, 1492, 1493, 1494, 1495, 1497, 1498, 1499, 1500, 1283, 1032};
 constexpr HelpIdPair kHelpMap[] = {{1490, 6360}, {1491, 6360}, {1492, 6370}, {1032, 9510}, {0, 0}};
 
@@ -83,7 +82,7 @@ RECT place_of(HWND dialog, int id) {
 // Without the substitution table the buttons move up to where the table
 // began and the dialog ends below them.
 void shorten(HWND dialog) {
-  const int distance = place_of(dialog, kSeparator).top - place_of(dialog, kTableGroup).top;
+  const int distance = place_of(dialog, IDC_SEPARATOR).top - place_of(dialog, IDC_TABLE_GROUP).top;
   if (distance <= 0) return;
   for (int id : kButtons) {
     const RECT r = place_of(dialog, id);
@@ -99,7 +98,7 @@ void shorten(HWND dialog) {
 // The host driver's download item takes the index of the chosen row.
 void update_core_download(HWND dialog, const FontSettingDialog& s) {
   if (Sheet_IsStandby(s.sheet)) return;
-  const LRESULT at = SendDlgItemMessageW(dialog, kMethod, CB_GETCURSEL, 0, 0);
+  const LRESULT at = SendDlgItemMessageW(dialog, IDC_METHOD, CB_GETCURSEL, 0, 0);
   if (at >= 0) UpdateCoreNamedOptItemSel(s.sheet, kCoreFontDownloadItemName, static_cast<LONG>(at));
 }
 
@@ -121,30 +120,31 @@ const DownloadFontEntry* printer_font_of(const OEMDEV& d, std::u16string_view fa
 }
 
 std::u16string list_text(HWND dialog, int index) {
-  const LRESULT length = SendDlgItemMessageW(dialog, kTable, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  const LRESULT length = SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length <= 0) return {};
   std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  SendDlgItemMessageW(dialog, kTable, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(std::u16string_view(text.c_str()).size());
   return text;
 }
 
 const DownloadFontEntry* entry_at(HWND dialog, int index) {
-  const LRESULT data = SendDlgItemMessageW(dialog, kTable, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+  const LRESULT data = SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
   return data == LB_ERR ? nullptr : reinterpret_cast<const DownloadFontEntry*>(data);
 }
 
 // The TrueType faces of the dialog's display, each with the printer font
 // its pair names; the font list lives only while the table is filled.
 void fill_table(HWND dialog, const OEMDEV& d) {
-  SendDlgItemMessageW(dialog, kTable, LB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(dialog, IDC_TABLE, LB_RESETCONTENT, 0, 0);
   FontNameList fonts;
   if (UniqueWindowDC dc(dialog); dc) FillFontNameList(&fonts, dc.get());
   for (const FontNameNode& node : fonts.nodes) {
-    const LRESULT at = SendDlgItemMessageW(dialog, kTable, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node.lf.lfFaceName));
+    const LRESULT at =
+        SendDlgItemMessageW(dialog, IDC_TABLE, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node.lf.lfFaceName));
     if (at < 0) continue;
     const std::u16string_view face = platform::from_fixed(std::span<const WCHAR>(node.lf.lfFaceName));
-    SendDlgItemMessageW(dialog, kTable, LB_SETITEMDATA, static_cast<WPARAM>(at),
+    SendDlgItemMessageW(dialog, IDC_TABLE, LB_SETITEMDATA, static_cast<WPARAM>(at),
                         reinterpret_cast<LPARAM>(printer_font_of(d, face)));
   }
   ClearFontNameList(&fonts);
@@ -152,24 +152,26 @@ void fill_table(HWND dialog, const OEMDEV& d) {
 
 // The printer fonts the module named, after the row that names none.
 void fill_printer_fonts(HWND dialog) {
-  SendDlgItemMessageW(dialog, kPrinterFont, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_RESETCONTENT, 0, 0);
   const auto& table = DownloadFontTable();
   for (size_t i = 0; i < table.size() && table[i].szName[0] != u'\0'; ++i) {
-    const LRESULT at = SendDlgItemMessageW(dialog, kPrinterFont, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(table[i].szName));
-    if (at >= 0) SendDlgItemMessageW(dialog, kPrinterFont, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    const LRESULT at =
+        SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(table[i].szName));
+    if (at >= 0)
+      SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
   }
   const std::u16string none(platform::from_fixed(std::span<const char16_t>(single_texts().szPrinterFontNotUse)));
-  SendDlgItemMessageW(dialog, kPrinterFont, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(none.c_str()));
-  SendDlgItemMessageW(dialog, kPrinterFont, CB_SETITEMDATA, 0, static_cast<LPARAM>(-1));
+  SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(none.c_str()));
+  SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_SETITEMDATA, 0, static_cast<LPARAM>(-1));
 }
 
 // The combo row of a table entry; row 0 ("not use") for none.
 int printer_font_row(HWND dialog, const DownloadFontEntry* entry) {
   if (!entry) return 0;
   const auto& table = DownloadFontTable();
-  const LRESULT rows = SendDlgItemMessageW(dialog, kPrinterFont, CB_GETCOUNT, 0, 0);
+  const LRESULT rows = SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_GETCOUNT, 0, 0);
   for (LRESULT row = 1; row < rows; ++row) {
-    const LRESULT i = SendDlgItemMessageW(dialog, kPrinterFont, CB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    const LRESULT i = SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_GETITEMDATA, static_cast<WPARAM>(row), 0);
     if (i >= 0 && static_cast<size_t>(i) < table.size() && &table[static_cast<size_t>(i)] == entry)
       return static_cast<int>(row);
   }
@@ -177,49 +179,49 @@ int printer_font_row(HWND dialog, const DownloadFontEntry* entry) {
 }
 
 void show_selected_font(HWND dialog) {
-  const int at = static_cast<int>(SendDlgItemMessageW(dialog, kTable, LB_GETCURSEL, 0, 0));
-  SetDlgItemTextW(dialog, kSelectedFont, at >= 0 ? list_text(dialog, at).c_str() : u"");
-  SendDlgItemMessageW(dialog, kPrinterFont, CB_SETCURSEL,
+  const int at = static_cast<int>(SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETCURSEL, 0, 0));
+  SetDlgItemTextW(dialog, IDC_SELECTED_FONT, at >= 0 ? list_text(dialog, at).c_str() : u"");
+  SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_SETCURSEL,
                       static_cast<WPARAM>(at >= 0 ? printer_font_row(dialog, entry_at(dialog, at)) : -1), 0);
 }
 
 // A TrueType face may take a printer font while fewer than 27 have one, or
 // when it has one already.
 void update_table_states(HWND dialog) {
-  const int rows = static_cast<int>(SendDlgItemMessageW(dialog, kTable, LB_GETCOUNT, 0, 0));
+  const int rows = static_cast<int>(SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETCOUNT, 0, 0));
   size_t paired = 0;
   for (int i = 0; i < rows; ++i) paired += entry_at(dialog, i) != nullptr;
-  const int at = static_cast<int>(SendDlgItemMessageW(dialog, kTable, LB_GETCURSEL, 0, 0));
+  const int at = static_cast<int>(SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETCURSEL, 0, 0));
   const bool own = at >= 0 && entry_at(dialog, at);
-  EnableWindow(GetDlgItem(dialog, kPrinterFont), paired < kSubFontRows || own);
+  EnableWindow(GetDlgItem(dialog, IDC_PRINTER_FONT), paired < kSubFontRows || own);
 }
 
 // The table, with the selection kept where it can be.
 void show_table(HWND dialog, const OEMDEV& d) {
-  const LRESULT kept = SendDlgItemMessageW(dialog, kTable, LB_GETCURSEL, 0, 0);
+  const LRESULT kept = SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETCURSEL, 0, 0);
   fill_table(dialog, d);
-  const LRESULT rows = SendDlgItemMessageW(dialog, kTable, LB_GETCOUNT, 0, 0);
-  SendDlgItemMessageW(dialog, kTable, LB_SETCURSEL, static_cast<WPARAM>(kept >= 0 && kept < rows ? kept : 0), 0);
+  const LRESULT rows = SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETCOUNT, 0, 0);
+  SendDlgItemMessageW(dialog, IDC_TABLE, LB_SETCURSEL, static_cast<WPARAM>(kept >= 0 && kept < rows ? kept : 0), 0);
   show_selected_font(dialog);
   update_table_states(dialog);
 }
 
 void on_printer_font(HWND dialog) {
-  const int at = static_cast<int>(SendDlgItemMessageW(dialog, kTable, LB_GETCURSEL, 0, 0));
-  const LRESULT row = SendDlgItemMessageW(dialog, kPrinterFont, CB_GETCURSEL, 0, 0);
+  const int at = static_cast<int>(SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETCURSEL, 0, 0));
+  const LRESULT row = SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_GETCURSEL, 0, 0);
   if (at < 0 || row < 0) return;
-  const LRESULT i = SendDlgItemMessageW(dialog, kPrinterFont, CB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+  const LRESULT i = SendDlgItemMessageW(dialog, IDC_PRINTER_FONT, CB_GETITEMDATA, static_cast<WPARAM>(row), 0);
   const auto& table = DownloadFontTable();
   const DownloadFontEntry* entry = i >= 0 && static_cast<size_t>(i) < table.size() ? &table[static_cast<size_t>(i)] : nullptr;
-  SendDlgItemMessageW(dialog, kTable, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry));
-  InvalidateRect(GetDlgItem(dialog, kTable), nullptr, TRUE);
+  SendDlgItemMessageW(dialog, IDC_TABLE, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry));
+  InvalidateRect(GetDlgItem(dialog, IDC_TABLE), nullptr, TRUE);
   update_table_states(dialog);
 }
 
 // The pairs again from the table, in its order: the faces whose printer font
 // the combo still offers, at most 27.
 void store_table(HWND dialog, OEMDEV& d) {
-  const int rows = static_cast<int>(SendDlgItemMessageW(dialog, kTable, LB_GETCOUNT, 0, 0));
+  const int rows = static_cast<int>(SendDlgItemMessageW(dialog, IDC_TABLE, LB_GETCOUNT, 0, 0));
   size_t pairs = 0;
   for (int i = 0; i < rows && pairs < kSubFontRows; ++i) {
     const DownloadFontEntry* entry = entry_at(dialog, i);
@@ -236,7 +238,7 @@ void draw_table_row(HWND dialog, const DRAWITEMSTRUCT& item) {
     RECT quarter{0, 0, 1, 0};
     MapDialogRect(dialog, &quarter);
     RECT head{};
-    GetWindowRect(GetDlgItem(dialog, kPrinterHead), &head);
+    GetWindowRect(GetDlgItem(dialog, IDC_PRINTER_HEAD), &head);
     MapWindowPoints(nullptr, item.hwndItem, reinterpret_cast<POINT*>(&head), 2);
     const auto* entry = reinterpret_cast<const DownloadFontEntry*>(item.itemData);
     const std::u16string printer = entry ? std::u16string(platform::from_fixed(std::span<const WCHAR>(entry->szName)))
@@ -260,8 +262,8 @@ void draw_table_row(HWND dialog, const DRAWITEMSTRUCT& item) {
 }
 
 void show_record(HWND dialog, const OEMDEV& d) {
-  SelectOptionValue(dialog, kMethod, d.nFontDownLoad);
-  CheckDlgButton(dialog, kSubstitute, d.nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
+  SelectOptionValue(dialog, IDC_METHOD, d.nFontDownLoad);
+  CheckDlgButton(dialog, IDC_SUBSTITUTE, d.nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
@@ -288,17 +290,17 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
   if (!s.standby) shorten(dialog);
   LoadDownloadFontTable();
-  FillOptionCombo(dialog, kMethod, option_name::FontDownload);
+  FillOptionCombo(dialog, IDC_METHOD, option_name::FontDownload);
   // A stand-by context offers neither the automatic choice nor the native
   // TrueType download.
   if (s.standby)
     for (int value : {0, 3}) {
-      const LRESULT rows = SendDlgItemMessageW(dialog, kMethod, CB_GETCOUNT, 0, 0);
+      const LRESULT rows = SendDlgItemMessageW(dialog, IDC_METHOD, CB_GETCOUNT, 0, 0);
       for (LRESULT row = rows - 1; row >= 0; --row) {
         const auto* item = reinterpret_cast<const OptionItem*>(
-            SendDlgItemMessageW(dialog, kMethod, CB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+            SendDlgItemMessageW(dialog, IDC_METHOD, CB_GETITEMDATA, static_cast<WPARAM>(row), 0));
         if (item && item != reinterpret_cast<const OptionItem*>(CB_ERR) && item->head.nValue == value)
-          SendDlgItemMessageW(dialog, kMethod, CB_DELETESTRING, static_cast<WPARAM>(row), 0);
+          SendDlgItemMessageW(dialog, IDC_METHOD, CB_DELETESTRING, static_cast<WPARAM>(row), 0);
       }
     }
   if (s.standby) {
@@ -311,14 +313,14 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
 }
 
 void on_method(HWND dialog, FontSettingDialog& s, OEMDEV& d) {
-  const OptionItem* row = SelectedOptionRow(dialog, kMethod);
+  const OptionItem* row = SelectedOptionRow(dialog, IDC_METHOD);
   if (!row) return;
   const BYTE before = d.nFontDownLoad;
   d.nFontDownLoad = static_cast<BYTE>(row->head.nValue);
   update_core_download(dialog, s);
-  if (declined(DoConstraints(0, dialog, nullptr, kMethod, -1))) {
+  if (declined(DoConstraints(0, dialog, nullptr, IDC_METHOD, -1))) {
     d.nFontDownLoad = before;
-    SelectOptionValue(dialog, kMethod, before);
+    SelectOptionValue(dialog, IDC_METHOD, before);
     update_core_download(dialog, s);
   }
   hint_panel::DispHintControl(dialog, s.sheet, kFontSettingTemplate);
@@ -326,16 +328,16 @@ void on_method(HWND dialog, FontSettingDialog& s, OEMDEV& d) {
 
 void on_substitute(HWND dialog, FontSettingDialog& s, OEMDEV& d) {
   const BYTE before = d.nTTFont;
-  d.nTTFont = IsDlgButtonChecked(dialog, kSubstitute) == BST_CHECKED ? 0 : 1;
-  if (declined(DoConstraints(0, dialog, nullptr, kSubstitute, -1))) {
+  d.nTTFont = IsDlgButtonChecked(dialog, IDC_SUBSTITUTE) == BST_CHECKED ? 0 : 1;
+  if (declined(DoConstraints(0, dialog, nullptr, IDC_SUBSTITUTE, -1))) {
     d.nTTFont = before;
-    CheckDlgButton(dialog, kSubstitute, before == 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_SUBSTITUTE, before == 0 ? BST_CHECKED : BST_UNCHECKED);
   }
   hint_panel::DispHintControl(dialog, s.sheet, kFontSettingTemplate);
 }
 
 void on_default(HWND dialog, FontSettingDialog& s, OEMDEV& d) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   const OEMDEV* def = defaults_of(s);
   if (!def) return;
   d.nTTFont = def->nTTFont;
@@ -352,9 +354,10 @@ void on_default(HWND dialog, FontSettingDialog& s, OEMDEV& d) {
 
 void EndFontSettingDialog(HWND dialog, FontSettingDialog& s, OEMDEV& d) {
   // With no method chosen the stored one stays and the dialog still closes.
-  if (const OptionItem* row = SelectedOptionRow(dialog, kMethod)) d.nFontDownLoad = static_cast<BYTE>(row->head.nValue);
+  if (const OptionItem* row = SelectedOptionRow(dialog, IDC_METHOD))
+    d.nFontDownLoad = static_cast<BYTE>(row->head.nValue);
   update_core_download(dialog, s);
-  d.nTTFont = IsDlgButtonChecked(dialog, kSubstitute) == BST_CHECKED ? 0 : 1;
+  d.nTTFont = IsDlgButtonChecked(dialog, IDC_SUBSTITUTE) == BST_CHECKED ? 0 : 1;
   if (s.standby)
     store_table(dialog, d);
   else
@@ -365,26 +368,26 @@ void on_command(HWND dialog, FontSettingDialog& s, int id, int code) {
   OEMDEV* d = record_of(s);
   if (!d) return;
   switch (id) {
-    case kTable:
+    case IDC_TABLE:
       if (code != LBN_SELCHANGE || !s.standby) return;
       show_selected_font(dialog);
       update_table_states(dialog);
       break;
-    case kPrinterFont:
+    case IDC_PRINTER_FONT:
       if (code != CBN_SELCHANGE || !s.standby) return;
       on_printer_font(dialog);
       break;
-    case kMethod:
+    case IDC_METHOD:
       if (code != CBN_SELCHANGE) return;
       on_method(dialog, s, *d);
       break;
-    case kSubstitute:
+    case IDC_SUBSTITUTE:
       if (code != BN_CLICKED) return;
       on_substitute(dialog, s, *d);
       break;
     default:
       settings_dialog::Tail(
-          dialog, id, code, kDefault, kHelpContext,
+          dialog, id, code, IDC_DEFAULT, kHelpContext,
           [&] {
             on_default(dialog, s, *d);
             lock_if_read_only(dialog, s);
@@ -424,7 +427,7 @@ INT_PTR FontSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
   // Sent while the controls are made, before WM_INITDIALOG.
   if (message == WM_MEASUREITEM) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || (item->CtlID != static_cast<UINT>(kMethod) && item->CtlID != 1496u)) return FALSE;
+    if (!item || (item->CtlID != static_cast<UINT>(IDC_METHOD) && item->CtlID != 1496u)) return FALSE;
     item->itemHeight = kItemHeight;
     return TRUE;
   }
@@ -435,11 +438,11 @@ INT_PTR FontSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
-      if (item->CtlID == static_cast<UINT>(kTable)) {
+      if (item->CtlID == static_cast<UINT>(IDC_TABLE)) {
         draw_table_row(dialog, *item);
         return TRUE;
       }
-      if (item->CtlID != static_cast<UINT>(kMethod)) return FALSE;
+      if (item->CtlID != static_cast<UINT>(IDC_METHOD)) return FALSE;
       draw_method(*item);
       return TRUE;
     }

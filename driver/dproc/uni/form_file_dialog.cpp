@@ -1,5 +1,6 @@
 #include "form_file_dialog.h"
 
+#include "control_ids.h"
 #include "dialog_texts.h"
 #include "form_files.h"
 #include "resource_libraries.h"
@@ -55,8 +56,8 @@ void line_up(HWND hook) {
   HWND dialog = GetParent(hook);
   HWND type_label = GetDlgItem(dialog, kFileDialogTypeLabel);
   HWND type_combo = GetDlgItem(dialog, kFileDialogTypeCombo);
-  HWND label = GetDlgItem(hook, kFormNameLabel);
-  HWND edit = GetDlgItem(hook, kFormNameEdit);
+  HWND label = GetDlgItem(hook, IDC_FORM_NAME_LABEL);
+  HWND edit = GetDlgItem(hook, IDC_FORM_NAME_EDIT);
   if (!type_label || !type_combo || !label || !edit) return;
   const RECT tl = rect_in(type_label, hook), tc = rect_in(type_combo, hook);
   const RECT l = rect_in(label, hook), e = rect_in(edit, hook);
@@ -76,9 +77,9 @@ void centre_on_work_area(HWND dialog) {
 }
 
 void show_help(HWND hook, HWND control, UINT command) {
-  HWND edit = GetDlgItem(hook, kFormNameEdit);
+  HWND edit = GetDlgItem(hook, IDC_FORM_NAME_EDIT);
   const DWORD id = edit && IsWindowEnabled(edit) ? kFormNameHelp : kFormNameDisabledHelp;
-  const std::array<HelpIdPair, 3> table{{{kFormNameLabel, id}, {kFormNameEdit, id}, {0, 0}}};
+  const std::array<HelpIdPair, 3> table{{{IDC_FORM_NAME_LABEL, id}, {IDC_FORM_NAME_EDIT, id}, {0, 0}}};
   ShowDriverHelp(control, command, reinterpret_cast<ULONG_PTR>(table.data()));
 }
 
@@ -91,10 +92,10 @@ void FormFileDlgInit(HWND hook, OPENFILENAMEW* ofn) {
   ui_dialogs::ReplaceDlgDispStringCmn(hook, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(hook, ui_text::Dlg_CreateOvlForm.data());
   line_up(hook);
-  SendDlgItemMessageW(hook, kFormNameEdit, EM_LIMITTEXT, kFormNameMaxChars, 0);
+  SendDlgItemMessageW(hook, IDC_FORM_NAME_EDIT, EM_LIMITTEXT, kFormNameMaxChars, 0);
   if (!is_create(*request)) {
-    EnableWindow(GetDlgItem(hook, kFormNameLabel), FALSE);
-    EnableWindow(GetDlgItem(hook, kFormNameEdit), FALSE);
+    EnableWindow(GetDlgItem(hook, IDC_FORM_NAME_LABEL), FALSE);
+    EnableWindow(GetDlgItem(hook, IDC_FORM_NAME_EDIT), FALSE);
   }
   // Nobody owns it: in front of everything until it shows.
   if (!request->hOwner) centre_on_work_area(GetParent(hook));
@@ -107,7 +108,7 @@ void FormFileDlgOnSelChange(HWND hook) {
   FormFileHeader header{};
   if (!ReadFormFileHeader(path.data(), &header)) return;
   const std::u16string name = FormFileHeaderName(header);
-  SetDlgItemTextW(hook, kFormNameEdit, name.c_str());
+  SetDlgItemTextW(hook, IDC_FORM_NAME_EDIT, name.c_str());
 }
 
 INT_PTR CALLBACK FormFileDlgHookProc(HWND hook, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -133,7 +134,7 @@ INT_PTR CALLBACK FormFileDlgHookProc(HWND hook, UINT msg, WPARAM wparam, LPARAM 
       if (notify->hdr.code == CDN_FILEOK && is_create(*request)) {
         // Any name, an empty one too, is taken.
         std::fill(std::begin(request->szFormName), std::end(request->szFormName), u'\0');
-        GetDlgItemTextW(hook, kFormNameEdit, request->szFormName, static_cast<int>(kFormNameChars));
+        GetDlgItemTextW(hook, IDC_FORM_NAME_EDIT, request->szFormName, static_cast<int>(kFormNameChars));
         SetWindowLongPtrW(hook, DWLP_MSGRESULT, 0);
       }
       return FALSE;

@@ -9,8 +9,6 @@
 #include <platform/types.h>
 
 constexpr WORD kFormFileTemplate = 108;
-constexpr int kFormNameLabel = 1282;
-constexpr int kFormNameEdit = 1281;
 constexpr int kFormNameMaxChars = 31;
 constexpr DWORD kFormNameHelp = 4180;          // the name part while it takes a name
 constexpr DWORD kFormNameDisabledHelp = 4170;  // and while it does not (import)

@@ -3,6 +3,7 @@
 #include "balloons.h"
 #include "colour_swatches.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "dev_header_footer.h"
 #include "devproc_binding.h"
@@ -43,16 +44,12 @@
 
 namespace {
 
-constexpr int kSetting = 2244, kReflect = 2582, kDetails = 2245, kPrintHeader = 2247, kPrintFooter = 2248;
-constexpr int kStartNumber = 2250, kNumberButton = 2251, kPages = 2253, kColourLabel = 2254, kColour = 2255;
-constexpr int kHeaderPosLabel = 2564, kHeaderPos = 2565, kHeaderPosIcon = 2571;
-constexpr int kFooterPosLabel = 2566, kFooterPos = 2567, kFooterPosIcon = 2572, kDefault = 1032;
-constexpr int kColourIcon = 2285;
 constexpr WORD kHelpContext = 4600;
 constexpr int kItemHeight = 16;
 constexpr size_t kNameChars = 47;
-constexpr int kStopIcons[] = {2283, 2284, kColourIcon, kHeaderPosIcon, kFooterPosIcon};
-constexpr int kCombos[] = {kSetting, kPages, kColour, kHeaderPos, kFooterPos};
+constexpr int kStopIcons[] = {2283, 2284, IDC_COLOUR_ICON, IDC_HEADER_POS_ICON, IDC_FOOTER_POS_ICON};
+constexpr int kCombos[] = {IDC_SETTING, IDC_HEADER_FOOTER_PAGES, IDC_HEADER_FOOTER_COLOUR, IDC_HEADER_POS,
+                           IDC_FOOTER_POS};
 constexpr int kLocked[] = {2243, 2244, 2245, 2246, 2247, 2248, 2249, 2250, 2252, 2253, 2254,
                            2255, 2564, 2565, 2566, 2567, 2582, 1032};
 constexpr HelpIdPair kHelpMap[] = {
@@ -88,7 +85,7 @@ std::u16string setting_text(const OptionDeviceItem& row) {
 }
 
 void fill_settings(HWND dialog) {
-  HWND combo = GetDlgItem(dialog, kSetting);
+  HWND combo = GetDlgItem(dialog, IDC_SETTING);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   for (const OptionDeviceItem& row : option_name::HFE_SelectDevSetting) {
     if (row.item.szKeyword[0] == '\0') break;
@@ -100,20 +97,20 @@ void fill_settings(HWND dialog) {
 
 const OptionDeviceItem* setting_row(HWND dialog, int index) {
   if (index < 0) return nullptr;
-  const LRESULT data = SendDlgItemMessageW(dialog, kSetting, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+  const LRESULT data = SendDlgItemMessageW(dialog, IDC_SETTING, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
   return data == CB_ERR ? nullptr : reinterpret_cast<const OptionDeviceItem*>(data);
 }
 
 const OptionDeviceItem* selected_setting(HWND dialog) {
-  return setting_row(dialog, static_cast<int>(SendDlgItemMessageW(dialog, kSetting, CB_GETCURSEL, 0, 0)));
+  return setting_row(dialog, static_cast<int>(SendDlgItemMessageW(dialog, IDC_SETTING, CB_GETCURSEL, 0, 0)));
 }
 
 void select_setting(HWND dialog, int value) {
-  const auto count = static_cast<int>(SendDlgItemMessageW(dialog, kSetting, CB_GETCOUNT, 0, 0));
+  const auto count = static_cast<int>(SendDlgItemMessageW(dialog, IDC_SETTING, CB_GETCOUNT, 0, 0));
   int at = -1;
   for (int i = 0; i < count && at < 0; ++i)
     if (const OptionDeviceItem* row = setting_row(dialog, i); row && row->item.nValue.get() == value) at = i;
-  SendDlgItemMessageW(dialog, kSetting, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendDlgItemMessageW(dialog, IDC_SETTING, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
 // --- the detail list ---------------------------------------------------------
@@ -172,7 +169,7 @@ void set_cell(HWND list, int row, int column, const std::u16string& text) {
 }
 
 void show_details(HWND dialog, HeaderFooterDialog& s) {
-  HWND list = GetDlgItem(dialog, kDetails);
+  HWND list = GetDlgItem(dialog, IDC_HEADER_FOOTER_DETAILS);
   if (!list) return;
   if (!s.columns) {
     RECT client{};
@@ -225,26 +222,26 @@ void show_details(HWND dialog, HeaderFooterDialog& s) {
 // --- showing and enabling ----------------------------------------------------
 
 void show_start_number(HWND dialog, const OEMDEV& d) {
-  SetDlgItemTextW(dialog, kStartNumber, ShareNumberText(d.dwHFE_StartNumber.get(), d.bHFE_Digit != 0).c_str());
+  SetDlgItemTextW(dialog, IDC_START_NUMBER, ShareNumberText(d.dwHFE_StartNumber.get(), d.bHFE_Digit != 0).c_str());
 }
 
 void fill_all(HWND dialog) {
   fill_settings(dialog);
-  FillOptionCombo(dialog, kPages, option_name::HFE_PagetoPrint);
-  FillOptionCombo(dialog, kColour, option_name::HFE_TextColor);
-  FillOptionCombo(dialog, kHeaderPos, option_name::HFE_HeaderPosition);
-  FillOptionCombo(dialog, kFooterPos, option_name::HFE_FooterPosition);
+  FillOptionCombo(dialog, IDC_HEADER_FOOTER_PAGES, option_name::HFE_PagetoPrint);
+  FillOptionCombo(dialog, IDC_HEADER_FOOTER_COLOUR, option_name::HFE_TextColor);
+  FillOptionCombo(dialog, IDC_HEADER_POS, option_name::HFE_HeaderPosition);
+  FillOptionCombo(dialog, IDC_FOOTER_POS, option_name::HFE_FooterPosition);
 }
 
 void show_record(HWND dialog, HeaderFooterDialog& s, const OEMDEV& d) {
   select_setting(dialog, d.nHFE_DevSetting.get());
-  SelectOptionValue(dialog, kPages, d.nHFE_PagetoPrint);
-  SelectOptionValue(dialog, kColour, d.nHFE_TextColor.get());
-  SelectOptionValue(dialog, kHeaderPos, d.nHFE_HeaderPos);
-  SelectOptionValue(dialog, kFooterPos, d.nHFE_FooterPos);
+  SelectOptionValue(dialog, IDC_HEADER_FOOTER_PAGES, d.nHFE_PagetoPrint);
+  SelectOptionValue(dialog, IDC_HEADER_FOOTER_COLOUR, d.nHFE_TextColor.get());
+  SelectOptionValue(dialog, IDC_HEADER_POS, d.nHFE_HeaderPos);
+  SelectOptionValue(dialog, IDC_FOOTER_POS, d.nHFE_FooterPos);
   show_details(dialog, s);
-  CheckDlgButton(dialog, kPrintHeader, d.bHFE_PrintHeader ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kPrintFooter, d.bHFE_PrintFooter ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_PRINT_HEADER, d.bHFE_PrintHeader ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_PRINT_FOOTER, d.bHFE_PrintFooter ? BST_CHECKED : BST_UNCHECKED);
   show_start_number(dialog, d);
 }
 
@@ -252,7 +249,7 @@ void update_controls(HWND dialog, const HeaderFooterDialog& s) {
   if (!Sheet_CanEditDocument(s.sheet))
     for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
   if (SheetPrinterIsMono(s.sheet))
-    for (int id : {kColourLabel, kColour}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    for (int id : {IDC_COLOUR_LABEL, IDC_HEADER_FOOTER_COLOUR}) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
 void hide(HWND dialog, std::initializer_list<int> ids) {
@@ -260,10 +257,10 @@ void hide(HWND dialog, std::initializer_list<int> ids) {
 }
 
 void hide_unused(HWND dialog) {
-  hide(dialog, {kReflect, kColourLabel, kColour, kColourIcon});
+  hide(dialog, {IDC_HEADER_FOOTER_REFLECT, IDC_COLOUR_LABEL, IDC_HEADER_FOOTER_COLOUR, IDC_COLOUR_ICON});
   const ModelInfo* m = uiproc_model_info();
-  if (!m || !m->fsHeaderPosition) hide(dialog, {kHeaderPosLabel, kHeaderPos, kHeaderPosIcon});
-  if (!m || !m->fsFooterPosition) hide(dialog, {kFooterPosLabel, kFooterPos, kFooterPosIcon});
+  if (!m || !m->fsHeaderPosition) hide(dialog, {IDC_HEADER_POS_LABEL, IDC_HEADER_POS, IDC_HEADER_POS_ICON});
+  if (!m || !m->fsFooterPosition) hide(dialog, {IDC_FOOTER_POS_LABEL, IDC_FOOTER_POS, IDC_FOOTER_POS_ICON});
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
@@ -290,16 +287,16 @@ struct ComboField {
 
 ComboField field_of(int combo) {
   switch (combo) {
-    case kSetting:
+    case IDC_SETTING:
       return {[](const OEMDEV& d) { return int{d.nHFE_DevSetting.get()}; },
               [](OEMDEV& d, int v) { d.nHFE_DevSetting.set(static_cast<int16_t>(v)); }};
-    case kPages:
+    case IDC_HEADER_FOOTER_PAGES:
       return {[](const OEMDEV& d) { return int{d.nHFE_PagetoPrint}; },
               [](OEMDEV& d, int v) { d.nHFE_PagetoPrint = static_cast<BYTE>(v); }};
-    case kColour:
+    case IDC_HEADER_FOOTER_COLOUR:
       return {[](const OEMDEV& d) { return int{d.nHFE_TextColor.get()}; },
               [](OEMDEV& d, int v) { d.nHFE_TextColor.set(static_cast<int16_t>(v)); }};
-    case kHeaderPos:
+    case IDC_HEADER_POS:
       return {[](const OEMDEV& d) { return int{d.nHFE_HeaderPos}; },
               [](OEMDEV& d, int v) { d.nHFE_HeaderPos = static_cast<BYTE>(v); }};
     default:
@@ -310,7 +307,7 @@ ComboField field_of(int combo) {
 
 // The value of a combo's selected entry; nothing without a selection.
 std::optional<int> selected_value(HWND dialog, int combo) {
-  if (combo == kSetting) {
+  if (combo == IDC_SETTING) {
     const OptionDeviceItem* row = selected_setting(dialog);
     return row ? std::optional<int>(row->item.nValue.get()) : std::nullopt;
   }
@@ -319,7 +316,7 @@ std::optional<int> selected_value(HWND dialog, int combo) {
 }
 
 void reselect(HWND dialog, int combo, int value) {
-  if (combo == kSetting)
+  if (combo == IDC_SETTING)
     select_setting(dialog, value);
   else
     SelectOptionValue(dialog, combo, value);
@@ -336,13 +333,13 @@ void on_choice(HWND dialog, HeaderFooterDialog& s, int combo) {
     f.set(*d, before);
     reselect(dialog, combo, before);
   }
-  if (combo == kSetting) show_details(dialog, s);
+  if (combo == IDC_SETTING) show_details(dialog, s);
 }
 
 void on_check(HWND dialog, HeaderFooterDialog& s, int id) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
-  BYTE& field = id == kPrintHeader ? d->bHFE_PrintHeader : d->bHFE_PrintFooter;
+  BYTE& field = id == IDC_PRINT_HEADER ? d->bHFE_PrintHeader : d->bHFE_PrintFooter;
   const BYTE before = field;
   field = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
   if (declined(DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(id), -1))) {
@@ -376,7 +373,7 @@ void on_reflect(HWND dialog, HeaderFooterDialog& s) {
 }
 
 void on_default(HWND dialog, HeaderFooterDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!d || !def) return;
@@ -408,40 +405,40 @@ bool take(HWND dialog, OEMDEV& d, int combo) {
 bool on_ok(HWND dialog, const HeaderFooterDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return true;
-  if (!take(dialog, *d, kSetting)) return false;
-  d->bHFE_PrintHeader = IsDlgButtonChecked(dialog, kPrintHeader) == BST_CHECKED ? 1 : 0;
-  d->bHFE_PrintFooter = IsDlgButtonChecked(dialog, kPrintFooter) == BST_CHECKED ? 1 : 0;
-  for (int combo : {kPages, kColour, kHeaderPos, kFooterPos})
+  if (!take(dialog, *d, IDC_SETTING)) return false;
+  d->bHFE_PrintHeader = IsDlgButtonChecked(dialog, IDC_PRINT_HEADER) == BST_CHECKED ? 1 : 0;
+  d->bHFE_PrintFooter = IsDlgButtonChecked(dialog, IDC_PRINT_FOOTER) == BST_CHECKED ? 1 : 0;
+  for (int combo : {IDC_HEADER_FOOTER_PAGES, IDC_HEADER_FOOTER_COLOUR, IDC_HEADER_POS, IDC_FOOTER_POS})
     if (!take(dialog, *d, combo)) return false;
   return true;
 }
 
 void on_command(HWND dialog, HeaderFooterDialog& s, int id, int code) {
   switch (id) {
-    case kSetting:
-    case kPages:
-    case kColour:
-    case kHeaderPos:
-    case kFooterPos:
+    case IDC_SETTING:
+    case IDC_HEADER_FOOTER_PAGES:
+    case IDC_HEADER_FOOTER_COLOUR:
+    case IDC_HEADER_POS:
+    case IDC_FOOTER_POS:
       if (code != CBN_SELENDOK) return;
       on_choice(dialog, s, id);
       break;
-    case kPrintHeader:
-    case kPrintFooter:
+    case IDC_PRINT_HEADER:
+    case IDC_PRINT_FOOTER:
       if (code != BN_CLICKED) return;
       on_check(dialog, s, id);
       break;
-    case kNumberButton:
+    case IDC_NUMBER_BUTTON:
       if (code != BN_CLICKED) return;
       on_number_button(dialog, s);
       break;
-    case kReflect:
-      if (code != BN_CLICKED || !IsWindowVisible(GetDlgItem(dialog, kReflect))) return;
+    case IDC_HEADER_FOOTER_REFLECT:
+      if (code != BN_CLICKED || !IsWindowVisible(GetDlgItem(dialog, IDC_HEADER_FOOTER_REFLECT))) return;
       on_reflect(dialog, s);
       break;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, kHelpContext,
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext,
           [&] {
             on_default(dialog, s);
             update_controls(dialog, s);
@@ -454,7 +451,7 @@ void on_command(HWND dialog, HeaderFooterDialog& s, int id, int code) {
 
 bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
-  if (id == kSetting) {
+  if (id == IDC_SETTING) {
     DrawOwnerItem(&item, [&] {
       FillItemBackground(&item);
       const auto* row = reinterpret_cast<const OptionDeviceItem*>(item.itemData);
@@ -462,7 +459,7 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
     });
     return true;
   }
-  if (id == kColour) {
+  if (id == IDC_HEADER_FOOTER_COLOUR) {
     const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
     DrawColourItem(item, row ? ColourSwatchBitmap(row->head.nValue) : 0, display_of(row).c_str());
     return true;

@@ -1,6 +1,7 @@
 #include "hint_panel.h"
 
 #include "balloons.h"
+#include "control_ids.h"
 #include "control_rects.h"
 #include "favourite_facts.h"
 #include "message_tables.h"
@@ -31,8 +32,6 @@
 namespace {
 
 // Controls the computed hints read.
-constexpr int kPaperNameEdit = 1553;
-constexpr int kFavouriteNameEdit = 1901;
 constexpr size_t kPaperNameChars = 20;
 constexpr size_t kFavouriteNameChars = 32;
 constexpr size_t kFileNameChars = 260;
@@ -93,7 +92,7 @@ std::vector<int32_t> favourite_slots(HWND dialog, SheetHandle sheet) {
   } else if (facts.bDefault || facts.selected != FavouriteEntryKind::Private) {
     slots.push_back(34);
   }
-  if (control_empty(dialog, kFavouriteNameEdit, kFavouriteNameChars)) slots.push_back(35);
+  if (control_empty(dialog, IDC_SAVE_EASY_NAME, kFavouriteNameChars)) slots.push_back(35);
   return slots;
 }
 
@@ -113,7 +112,7 @@ std::vector<int32_t> computed_slots(HWND dialog, SheetHandle sheet, int32_t page
       if (record && record->bNup && (record->bFrontCover || record->bBackCover)) return {130};
       return {};
     case 115:
-      if (custom_paper_count(sheet) >= 1 && control_empty(dialog, kPaperNameEdit, kPaperNameChars)) return {291};
+      if (custom_paper_count(sheet) >= 1 && control_empty(dialog, IDC_PAPER_NAME_EDIT, kPaperNameChars)) return {291};
       return {};
     case 131: {
       const PageWorkData* work = sheet ? Sheet_GetWorkData(sheet) : nullptr;
@@ -128,15 +127,15 @@ std::vector<int32_t> computed_slots(HWND dialog, SheetHandle sheet, int32_t page
       if (custom_paper_count(sheet) < kCustomPapers) return {290};
       return {};
     case 2286:
-      if (int32_t slot = file_entry_slot(dialog, kProfileFileEdit, &ModelInfo::fsColorProfile_FileName,
+      if (int32_t slot = file_entry_slot(dialog, IDC_PROFILE_FILE_EDIT, &ModelInfo::fsColorProfile_FileName,
                                          CheckDupProfileFileName))
         return {slot};
       return {};
     case 2287: return {profile_lists_empty(sheet) ? 261 : 262};
     case 2516:
-      return {SendDlgItemMessageW(dialog, kFormDeviceList, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200};
+      return {SendDlgItemMessageW(dialog, IDC_FORM_AVAILABLE, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200};
     case 2517:
-      if (int32_t slot = file_entry_slot(dialog, kFormFileEdit, &ModelInfo::fsPrinterOverlay_FileName,
+      if (int32_t slot = file_entry_slot(dialog, IDC_FORM_FILE_EDIT, &ModelInfo::fsPrinterOverlay_FileName,
                                          CheckDupFormFileName))
         return {slot};
       return {};
@@ -222,8 +221,8 @@ HintPanelLayout* FindHintLayout(int32_t page_id) {
 
 void MeasureHintPanel(HWND dialog, HintPanelLayout& layout) {
   if (layout.bMeasured) return;
-  GetCtrlRectInParent(GetDlgItem(dialog, kHintTextControl), &layout.rcText);
-  GetCtrlRectInParent(GetDlgItem(dialog, kHintIconControl), &layout.rcIcon);
+  GetCtrlRectInParent(GetDlgItem(dialog, IDC_HINT_TEXT), &layout.rcText);
+  GetCtrlRectInParent(GetDlgItem(dialog, IDC_HINT_ICON), &layout.rcIcon);
   SIZE bulb{};
   if (bitmap_size(load_bitmap(kHintBulbImage).get(), &bulb)) {
     RECT& r = layout.rcIcon;
@@ -240,16 +239,16 @@ void ShowHintPanel(HWND dialog, int32_t page_id) {
   HintPanelLayout* layout = FindHintLayout(page_id);
   if (!layout) return;
   MeasureHintPanel(dialog, *layout);
-  move_control(dialog, kHintTextControl, layout->rcText);
-  move_control(dialog, kHintIconControl, layout->rcIcon);
+  move_control(dialog, IDC_HINT_TEXT, layout->rcText);
+  move_control(dialog, IDC_HINT_ICON, layout->rcIcon);
 }
 
 void HideHintPanel(HWND dialog, int32_t page_id) {
   HintPanelLayout* layout = FindHintLayout(page_id);
   if (!layout) return;
   MeasureHintPanel(dialog, *layout);
-  move_control(dialog, kHintTextControl, RECT{});
-  move_control(dialog, kHintIconControl, RECT{});
+  move_control(dialog, IDC_HINT_TEXT, RECT{});
+  move_control(dialog, IDC_HINT_ICON, RECT{});
 }
 
 namespace {
@@ -274,7 +273,7 @@ void grow_by(HWND dialog, int dy) {
 }
 
 bool panel_shows_text(HWND dialog) {
-  HWND text = GetDlgItem(dialog, kHintTextControl);
+  HWND text = GetDlgItem(dialog, IDC_HINT_TEXT);
   if (!text || GetWindowTextLengthW(text) == 0) return false;
   RECT r{};
   GetWindowRect(text, &r);
@@ -300,7 +299,7 @@ void FitHintBand(HWND dialog, int32_t page_id, HintBand& band) {
   if (band.closed != 0) return;
   // The layout holds the text's client area; the band takes in its frame.
   RECT text = layout->rcText;
-  if (HWND edit = GetDlgItem(dialog, kHintTextControl))
+  if (HWND edit = GetDlgItem(dialog, IDC_HINT_TEXT))
     AdjustWindowRectEx(&text, static_cast<DWORD>(GetWindowLongPtrW(edit, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(edit, GWL_EXSTYLE)));
   RECT panel{};
@@ -310,7 +309,7 @@ void FitHintBand(HWND dialog, int32_t page_id, HintBand& band) {
   LONG first = std::numeric_limits<LONG>::max();
   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     const int id = GetDlgCtrlID(c);
-    if (id == kHintTextControl || id == kHintIconControl) continue;
+    if (id == IDC_HINT_TEXT || id == IDC_HINT_ICON) continue;
     const RECT r = rect_in_dialog(dialog, c);
     if (IsRectEmpty(&r) || r.top < panel.bottom) continue;
     below.push_back(c);
@@ -342,7 +341,7 @@ void hint_panel::DispHintControl(HWND dialog, SheetHandle sheet, uint16_t page_i
     return;
   }
   ShowHintPanel(dialog, mapped);
-  SetHintText(dialog, kHintTextControl, std::u16string_view(text.data()));
+  SetHintText(dialog, IDC_HINT_TEXT, std::u16string_view(text.data()));
 }
 
 void DrawHintIcon(const DRAWITEMSTRUCT& item) {

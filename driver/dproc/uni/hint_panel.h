@@ -13,8 +13,6 @@
 #include <span>
 #include <vector>
 
-inline constexpr int kHintIconControl = 1015;
-inline constexpr int kHintTextControl = 1016;
 inline constexpr size_t kHintTextChars = 2048;      // the panel's text with its terminator
 inline constexpr size_t kComputedHintChars = 290;   // a computed hint with its terminator
 inline constexpr uint16_t kHintBulbImage = 410;

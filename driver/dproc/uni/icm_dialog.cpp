@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "devproc_binding.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-constexpr int kStopIcon = 1464, kMethodGroup = 1381, kHost = 1355, kPrinter = 1356, kCalibration = 1357;
-constexpr int kIntentGroup = 1382, kPictures = 1358, kGraphics = 1359, kProof = 1360, kMatch = 1361;
-constexpr int kDefault = 1032;
 constexpr WORD kHelpContext = 6520;
 // The core driver's ICM items, by their public DEVMODE ids.
 constexpr BYTE kIcmMethodItem = 10, kIcmIntentItem = 11;
@@ -46,8 +44,8 @@ struct Choice {
   int control;
   BYTE value;
 };
-constexpr Choice kMethods[] = {{kHost, 2}, {kPrinter, 3}, {kCalibration, 4}};
-constexpr Choice kIntents[] = {{kPictures, 2}, {kGraphics, 1}, {kProof, 3}, {kMatch, 4}};
+constexpr Choice kMethods[] = {{IDC_HOST, 2}, {IDC_PRINTER, 3}, {IDC_CALIBRATION, 4}};
+constexpr Choice kIntents[] = {{IDC_PICTURES, 2}, {IDC_GRAPHICS, 1}, {IDC_PROOF, 3}, {IDC_ICM_MATCH, 4}};
 
 struct IcmDialog : settings_dialog::Base {};
 
@@ -87,13 +85,13 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   const OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   show_all(dialog, *live);
   if (!Sheet_CanEditDocument(s.sheet))
-    for (int id : {kMethodGroup, kHost, kPrinter, kCalibration, kIntentGroup, kPictures, kGraphics, kProof, kMatch,
-                   kDefault})
+    for (int id : {IDC_METHOD_GROUP, IDC_HOST, IDC_PRINTER, IDC_CALIBRATION, IDC_INTENT_GROUP, IDC_PICTURES,
+                   IDC_GRAPHICS, IDC_PROOF, IDC_ICM_MATCH, IDC_DEFAULT})
       EnableWindow(GetDlgItem(dialog, id), FALSE);
   // The system manages colour itself from NT 6.0 on: only the host's way
   // can be chosen there (a stored printer way still shows checked).
   if (IsNT6OrLater())
-    for (int id : {kPrinter, kCalibration}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    for (int id : {IDC_PRINTER, IDC_CALIBRATION}) EnableWindow(GetDlgItem(dialog, id), FALSE);
   return TRUE;
 }
 
@@ -110,7 +108,7 @@ void on_radio(HWND dialog, IcmDialog& s, OEMDEV& r, int control, bool method) {
 }
 
 void on_default(HWND dialog, IcmDialog& s, OEMDEV& r) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   if (const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info())) {
     r.ColorICM.nMethod = def->ColorICM.nMethod;
     r.ColorICM.nIntent = def->ColorICM.nIntent;
@@ -124,20 +122,20 @@ void on_command(HWND dialog, IcmDialog& s, int id, int code) {
   OEMDEV* r = Sheet_GetOEMDev(s.sheet);
   if (!r) return;
   switch (id) {
-    case kHost:
-    case kPrinter:
-    case kCalibration:
+    case IDC_HOST:
+    case IDC_PRINTER:
+    case IDC_CALIBRATION:
       if (code == BN_CLICKED) on_radio(dialog, s, *r, id, true);
       return;
-    case kPictures:
-    case kGraphics:
-    case kProof:
-    case kMatch:
+    case IDC_PICTURES:
+    case IDC_GRAPHICS:
+    case IDC_PROOF:
+    case IDC_ICM_MATCH:
       if (code == BN_CLICKED) on_radio(dialog, s, *r, id, false);
       return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, kHelpContext, [&] { on_default(dialog, s, *r); },
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s, *r); },
           [&] {
             store_all(dialog, *r);
             UpdateCoreOptItemSel(s.sheet, kIcmMethodItem, r->ColorICM.nMethod - 1);
@@ -158,8 +156,8 @@ INT_PTR IcmDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != kStopIcon) return FALSE;
-      DrawStopInfoIcon(dialog, kStopIcon, item, stop_icon_table());
+      if (!item || item->CtlID != IDC_ICM_STOP_ICON) return FALSE;
+      DrawStopInfoIcon(dialog, IDC_ICM_STOP_ICON, item, stop_icon_table());
       return TRUE;
     }
     case WM_HELP:

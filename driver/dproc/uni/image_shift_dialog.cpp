@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -38,8 +39,6 @@ namespace {
 using dual_unit::Range;
 
 constexpr uint16_t kTemplate = 135;
-constexpr int kFrontGroup = 1262, kBackGroup = 1263, kStopIcon = 1425;
-constexpr int kMm = 1240, kInch = 1241, kDefault = 1032, kHintIcon = 1015;
 constexpr WORD kHelpContext = 2390;
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
 
@@ -93,8 +92,8 @@ int decimals(bool inch) { return inch ? 2 : 1; }
 bool one_sided(const OEMDEV& d) { return d.nDuplex == 1; }
 
 void show_unit(HWND dialog, bool inch) {
-  CheckDlgButton(dialog, kMm, inch ? BST_UNCHECKED : BST_CHECKED);
-  CheckDlgButton(dialog, kInch, inch ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_MM, inch ? BST_UNCHECKED : BST_CHECKED);
+  CheckDlgButton(dialog, IDC_INCH, inch ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // The group title up to its first "[", then the side's horizontal range:
@@ -122,8 +121,8 @@ void show_ranges(HWND dialog, bool inch) {
     dual_unit::SetPairRange(dialog, f.edit, f.updown, inch ? inch_range(f) : mm_range(f), decimals(inch));
     SetDlgItemTextW(dialog, f.unit_label, inch ? u"inch" : u"mm");
   }
-  show_group_range(dialog, kFrontGroup, kFrontH, inch);
-  show_group_range(dialog, kBackGroup, kBackH, inch);
+  show_group_range(dialog, IDC_FRONT_GROUP, kFrontH, inch);
+  show_group_range(dialog, IDC_BACK_GROUP, kBackH, inch);
 }
 
 void show_values(HWND dialog, ImageShiftDialog& s, const OEMDEV& d) {
@@ -208,7 +207,7 @@ void on_typing(HWND dialog, ImageShiftDialog& s, const Field& f) {
 void on_unit(HWND dialog, ImageShiftDialog& s, int clicked) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
-  const bool to_inch = IsDlgButtonChecked(dialog, kMm) != BST_CHECKED;
+  const bool to_inch = IsDlgButtonChecked(dialog, IDC_MM) != BST_CHECKED;
   (to_inch ? s.switching_inch : s.switching_mm) = true;
   const BYTE before = d->byImageShiftUnit;
   d->byImageShiftUnit = to_inch ? 1 : 0;
@@ -224,7 +223,7 @@ void on_unit(HWND dialog, ImageShiftDialog& s, int clicked) {
 }
 
 void on_default(HWND dialog, ImageShiftDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!d || !def) return;
@@ -241,7 +240,7 @@ void on_default(HWND dialog, ImageShiftDialog& s) {
 bool on_ok(HWND dialog, ImageShiftDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return true;
-  d->byImageShiftUnit = IsDlgButtonChecked(dialog, kMm) == BST_CHECKED ? 0 : 1;
+  d->byImageShiftUnit = IsDlgButtonChecked(dialog, IDC_MM) == BST_CHECKED ? 0 : 1;
   for (const Field& f : kFields) {
     if (store_field(dialog, s, f, *d, false)) continue;
     range_warning(dialog, *d, f);
@@ -269,13 +268,13 @@ void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
     return;
   }
   switch (id) {
-    case kMm:
-    case kInch:
+    case IDC_MM:
+    case IDC_INCH:
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, kHelpContext, [&] { on_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s); },
           [&] { return on_ok(dialog, s); });
       return;
   }
@@ -303,8 +302,9 @@ INT_PTR ImgShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
-      if (item->CtlID == kHintIcon) DrawHintIcon(*item);
-      else if (item->CtlID == kStopIcon) DrawStopInfoIcon(dialog, kStopIcon, item, stop_icon_table());
+      if (item->CtlID == IDC_HINT_ICON) DrawHintIcon(*item);
+      else if (item->CtlID == IDC_IMAGE_SHIFT_STOP_ICON)
+        DrawStopInfoIcon(dialog, IDC_IMAGE_SHIFT_STOP_ICON, item, stop_icon_table());
       else return FALSE;
       return TRUE;
     }

@@ -1,5 +1,6 @@
 #include "initialize_page.h"
 
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "hint_panel.h"
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr int kPageId = kInitializePage;
-constexpr int kUserAuth = 1866, kUserAuthButton = 1867, kAccountTrack = 1229, kAccountButton = 1220,
-              kEmailNotify = 1218, kEmailButton = 1233, kAccessNumber = 1875, kDefault = 1032;
 constexpr int kUserAuthDialog = 158, kEmailDialog = 159, kAccountDialog = 160;
 constexpr int kAccessChars = 4;
 constexpr int kMsgAccessNumber = 246;
@@ -41,10 +40,10 @@ constexpr PageHelpPair kHelp[] = {
     {1135, -1},    {1074, -1},    {1015, -1},    {1016, -1},   {0, 0},
 };
 constexpr HidingRow kHiding[] = {
-    {kUserAuth, &ModelInfo::fsUserAuthentication}, {kUserAuthButton, &ModelInfo::fsUserAuthentication},
-    {kEmailNotify, &ModelInfo::fsEmailNotify},     {kEmailButton, &ModelInfo::fsEmailNotify},
-    {kAccountTrack, nullptr},                      {kAccountButton, nullptr},
-    {1868, nullptr},                               {kAccessNumber, nullptr},
+    {IDC_USER_AUTH, &ModelInfo::fsUserAuthentication}, {IDC_USER_AUTH_BUTTON, &ModelInfo::fsUserAuthentication},
+    {IDC_EMAIL_NOTIFY, &ModelInfo::fsEmailNotify},     {IDC_EMAIL_BUTTON, &ModelInfo::fsEmailNotify},
+    {IDC_ACCOUNT_TRACK, nullptr},                      {IDC_ACCOUNT_BUTTON, nullptr},
+    {1868, nullptr},                               {IDC_ACCESS_NUMBER, nullptr},
     {1869, nullptr},
 };
 constexpr ClipTestRow kClipTest[] = {
@@ -64,20 +63,20 @@ void InitPage_UpdateButtons(HWND page) {
   const SheetHandle sheet = page_sheet(page);
   const OEMDEV* record = Sheet_GetOEMDev(sheet);
   if (!record) return;
-  EnableWindowIfVisible(GetDlgItem(page, kUserAuthButton), record->byUserAuthentication ? TRUE : FALSE);
-  EnableWindowIfVisible(GetDlgItem(page, kAccountButton), record->byAccountTrack ? TRUE : FALSE);
-  EnableWindowIfVisible(GetDlgItem(page, kAccessNumber), record->byAccountTrack ? TRUE : FALSE);
-  EnableWindowIfVisible(GetDlgItem(page, kEmailButton), record->byEmailNotify ? TRUE : FALSE);
+  EnableWindowIfVisible(GetDlgItem(page, IDC_USER_AUTH_BUTTON), record->byUserAuthentication ? TRUE : FALSE);
+  EnableWindowIfVisible(GetDlgItem(page, IDC_ACCOUNT_BUTTON), record->byAccountTrack ? TRUE : FALSE);
+  EnableWindowIfVisible(GetDlgItem(page, IDC_ACCESS_NUMBER), record->byAccountTrack ? TRUE : FALSE);
+  EnableWindowIfVisible(GetDlgItem(page, IDC_EMAIL_BUTTON), record->byEmailNotify ? TRUE : FALSE);
   ShowDevWebButton(page, sheet);
   if (!Sheet_CanEditDocument(sheet)) Page_DisableList(page, kReadOnly);
 }
 
-void SetEmailNotifyCheck(HWND page, const OEMDEV& record) { check(page, kEmailNotify, record.byEmailNotify != 0); }
+void SetEmailNotifyCheck(HWND page, const OEMDEV& record) { check(page, IDC_EMAIL_NOTIFY, record.byEmailNotify != 0); }
 
 void show_settings(HWND page, const OEMDEV& record) {
-  SetDlgItemTextW(page, kAccessNumber, platform::mb_to_wide(access_number(record)).c_str());
-  check(page, kUserAuth, record.byUserAuthentication != 0);
-  check(page, kAccountTrack, record.byAccountTrack != 0);
+  SetDlgItemTextW(page, IDC_ACCESS_NUMBER, platform::mb_to_wide(access_number(record)).c_str());
+  check(page, IDC_USER_AUTH, record.byUserAuthentication != 0);
+  check(page, IDC_ACCOUNT_TRACK, record.byAccountTrack != 0);
   SetEmailNotifyCheck(page, record);
 }
 
@@ -85,7 +84,7 @@ void show_settings(HWND page, const OEMDEV& record) {
 // whether it may stay and warns when not.
 bool CheckAccessNumber(HWND page, OEMDEV& record, bool leaving) {
   char16_t text[kAccessChars + 1] = {};
-  GetDlgItemTextW(page, kAccessNumber, text, kAccessChars + 1);
+  GetDlgItemTextW(page, IDC_ACCESS_NUMBER, text, kAccessChars + 1);
   const std::string number = platform::wide_to_mb(text);
   write_ansi_field(record.szAccessNumber, std::string_view(number).substr(0, kAccessChars));
   if (!leaving || AccessNumberValid(access_number(record))) return true;
@@ -94,7 +93,7 @@ bool CheckAccessNumber(HWND page, OEMDEV& record, bool leaving) {
 }
 
 void init(HWND page, SheetHandle) {
-  SendDlgItemMessageW(page, kAccessNumber, EM_LIMITTEXT, kAccessChars, 0);
+  SendDlgItemMessageW(page, IDC_ACCESS_NUMBER, EM_LIMITTEXT, kAccessChars, 0);
   InitPage_UpdateButtons(page);
 }
 
@@ -112,11 +111,11 @@ INT_PTR leave(HWND page) {
   if (!record) return 0;
   // Only a number the user can change keeps the page: one stored invalid
   // while the field is hidden stays as it is.
-  if (UserCanChange(GetDlgItem(page, kAccessNumber)) && !CheckAccessNumber(page, *record, true))
-    return Page_RefuseLeave(page, kAccessNumber);
-  record->byUserAuthentication = checked(page, kUserAuth) ? 1 : 0;
-  record->byAccountTrack = checked(page, kAccountTrack) ? 1 : 0;
-  record->byEmailNotify = checked(page, kEmailNotify) ? 1 : 0;
+  if (UserCanChange(GetDlgItem(page, IDC_ACCESS_NUMBER)) && !CheckAccessNumber(page, *record, true))
+    return Page_RefuseLeave(page, IDC_ACCESS_NUMBER);
+  record->byUserAuthentication = checked(page, IDC_USER_AUTH) ? 1 : 0;
+  record->byAccountTrack = checked(page, IDC_ACCOUNT_TRACK) ? 1 : 0;
+  record->byEmailNotify = checked(page, IDC_EMAIL_NOTIFY) ? 1 : 0;
   return 0;
 }
 
@@ -145,7 +144,7 @@ void access_number_typed(HWND page) {
 }
 
 void restore_defaults(HWND page) {
-  SetFocus(GetDlgItem(page, kDefault));
+  SetFocus(GetDlgItem(page, IDC_DEFAULT));
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* record = Sheet_GetOEMDev(sheet);
   const OEMDEV* defaults = Sheet_GetDefaultOEMDev(sheet);
@@ -162,25 +161,25 @@ void restore_defaults(HWND page) {
 INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
   const int id = LOWORD(wparam);
   const WORD code = HIWORD(wparam);
-  if (id == kAccessNumber) {
+  if (id == IDC_ACCESS_NUMBER) {
     if (code != EN_CHANGE) return 0;
     access_number_typed(page);
     return 1;
   }
   if (code != BN_CLICKED) return 0;
   switch (id) {
-    case kUserAuth: change_flag(page, id, &OEMDEV::byUserAuthentication); return 1;
-    case kAccountTrack: change_flag(page, id, &OEMDEV::byAccountTrack); return 1;
-    case kEmailNotify: change_flag(page, id, &OEMDEV::byEmailNotify); return 1;
-    case kUserAuthButton:
-    case kAccountButton:
-    case kEmailButton:
-      Page_RunSettingsDialog(page, id == kUserAuthButton ? kUserAuthDialog
-                                   : id == kAccountButton ? kAccountDialog
+    case IDC_USER_AUTH: change_flag(page, id, &OEMDEV::byUserAuthentication); return 1;
+    case IDC_ACCOUNT_TRACK: change_flag(page, id, &OEMDEV::byAccountTrack); return 1;
+    case IDC_EMAIL_NOTIFY: change_flag(page, id, &OEMDEV::byEmailNotify); return 1;
+    case IDC_USER_AUTH_BUTTON:
+    case IDC_ACCOUNT_BUTTON:
+    case IDC_EMAIL_BUTTON:
+      Page_RunSettingsDialog(page, id == IDC_USER_AUTH_BUTTON ? kUserAuthDialog
+                                   : id == IDC_ACCOUNT_BUTTON ? kAccountDialog
                                                           : kEmailDialog);
       InitPage_UpdateButtons(page);
       return 1;
-    case kDefault: restore_defaults(page); return 1;
+    case IDC_DEFAULT: restore_defaults(page); return 1;
     default: return 0;
   }
 }

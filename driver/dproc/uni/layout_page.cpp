@@ -1,6 +1,7 @@
 // The Layout page (101): N-up and posters, the two-page combination,
 // duplex and booklet printing, the binding edge and margin, image and tab
 // shift, rotation, blank-page saving and chapter division.
+#include "control_ids.h"
 #include "layout_page.h"
 #include "page_state.h"
 
@@ -49,19 +50,6 @@ namespace {
 
 constexpr int kPageId = 101;
 
-// Controls of the page.
-constexpr int kNupCheck = 1779, kNupCombo = 1025, kStyleButton = 1124;
-constexpr int kLayoutCheck = 1296, kLayoutCombo = 1031;
-constexpr int kRotate = 1289, kBlank = 1290;
-constexpr int kChapterCheck = 1294, kChapterLabel = 1035, kChapterEdit = 1147;
-constexpr int kPositionButton = 1204;
-constexpr int kDuplexCombo = 1286;
-constexpr int kAdhesive = 1230, kBookletButton = 1128;
-constexpr int kBindingLabel = 1049, kBindingCombo = 1046;
-constexpr int kMarginCheck = 1288, kMarginButton = 1052;
-constexpr int kShiftCheck = 1291, kShiftButton = 1212;
-constexpr int kTabShiftCheck = 2306, kTabShiftButton = 2307;
-constexpr int kDefaultButton = 1032;
 
 // The settings dialogs the buttons open, by template.
 constexpr int kStyleDialog = 116, kMarginDialog = 117, kBookletDialog = 134, kShiftDialog = 135;
@@ -114,24 +102,13 @@ constexpr ClipTestRow kClipTest[] = {
 
 using UniqueGlobalText = Unique<HGLOBAL, &GlobalFree>;
 
-const ModelInfo& model() {
-  static const ModelInfo empty{};
-  const ModelInfo* m = uiproc_model_info();
-  return m ? *m : empty;
-}
-
 OEMDEV* record_of(HWND page) { return Sheet_GetOEMDev(page_sheet(page)); }
 
 bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 void check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-void enable_if_visible(HWND page, int id, bool on) { EnableWindowIfVisible(GetDlgItem(page, id), on); }
-void enable(HWND page, int id, bool on) {
-  if (HWND w = GetDlgItem(page, id)) EnableWindow(w, on);
-}
-
 bool is_poster(int value) { return value >= kPoster2x2 && value <= kPoster4x4; }
 
-bool booklet_applies(const OEMDEV& r) { return (r.nDuplex == 3 || r.nDuplex == 4) && model().fsBookletPrint; }
+bool booklet_applies(const OEMDEV& r) { return (r.nDuplex == 3 || r.nDuplex == 4) && uiproc_model().fsBookletPrint; }
 
 // ---- combo boxes -------------------------------------------------------------
 //
@@ -154,7 +131,7 @@ void add_item(HWND page, int id, std::u16string_view text, LPARAM data) {
 }
 
 std::span<const OptionItem> duplex_rows() {
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   return m.pDoubleSides ? table_rows(m.pDoubleSides.get()) : std::span<const OptionItem>{};
 }
 
@@ -168,7 +145,7 @@ struct EntryRow {
 std::optional<EntryRow> row_at(HWND page, int id, int index) {
   const LRESULT data = data_at(page, id, index);
   if (data == CB_ERR) return std::nullopt;
-  if (id == kDuplexCombo) {
+  if (id == IDC_LAYOUT_DUPLEX) {
     const auto rows = duplex_rows();
     if (data < 0 || static_cast<size_t>(data) >= rows.size()) return std::nullopt;
     const OptionHead& head = rows[static_cast<size_t>(data)].head;
@@ -178,7 +155,7 @@ std::optional<EntryRow> row_at(HWND page, int id, int index) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   EntryRow row;
   std::memcpy(&row.nValue, bytes + offsetof(OptionHead, nValue), sizeof row.nValue);
-  if (id == kNupCombo) {
+  if (id == IDC_NUP_COMBO) {
     Le<uint16_t> name;
     std::memcpy(&name, bytes + offsetof(NupOptionItem, wNameId), sizeof name);
     row.wNameId = name.get();
@@ -212,21 +189,21 @@ std::u16string display_of(const Le<char16_t>* field, size_t n) {
 const NupOptionItem* nup_rows(HWND page) { return GetNupOptionTable(page_sheet(page), nullptr); }
 
 void fill_nup(HWND page) {
-  SendDlgItemMessageW(page, kNupCombo, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, IDC_NUP_COMBO, CB_RESETCONTENT, 0, 0);
   const NupOptionItem* rows = nup_rows(page);
   for (size_t i = 0; rows && rows[i].item.szKeyword[0]; ++i) {
-    if (is_poster(rows[i].item.nValue.get()) && !model().fsPoster) continue;
-    add_item(page, kNupCombo, display_of(rows[i].item.szDisplay, std::size(rows[i].item.szDisplay)),
+    if (is_poster(rows[i].item.nValue.get()) && !uiproc_model().fsPoster) continue;
+    add_item(page, IDC_NUP_COMBO, display_of(rows[i].item.szDisplay, std::size(rows[i].item.szDisplay)),
              reinterpret_cast<LPARAM>(&rows[i]));
   }
 }
 
-bool portrait_sheet(const OEMDEV& r) { return GetLayoutOrientation(&model(), r.nOrientation, r) == 1; }
+bool portrait_sheet(const OEMDEV& r) { return GetLayoutOrientation(&uiproc_model(), r.nOrientation, r) == 1; }
 
 void fill_combination(HWND page) {
-  SendDlgItemMessageW(page, kLayoutCombo, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, IDC_LAYOUT_COMBO, CB_RESETCONTENT, 0, 0);
   const OEMDEV* r = record_of(page);
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   if (!r || !m.pCombination) return;
   static constexpr std::string_view kPortrait[] = {"TwoInOne", "TwoRepeat", "TwoRepeatR_U", "TwoRepeatR_D"};
   static constexpr std::string_view kLandscape[] = {"TwoInOne", "TwoRepeat", "TwoRepeatR_L", "TwoRepeatR_R"};
@@ -235,7 +212,7 @@ void fill_combination(HWND page) {
     const std::string_view keyword(row.head.szKeyword, strnlen(row.head.szKeyword, sizeof row.head.szKeyword));
     for (std::string_view k : keywords)
       if (k == keyword) {
-        add_item(page, kLayoutCombo, platform::from_fixed(std::span<const char16_t>(row.szDisplay)),
+        add_item(page, IDC_LAYOUT_COMBO, platform::from_fixed(std::span<const char16_t>(row.szDisplay)),
                  reinterpret_cast<LPARAM>(&row.head));
         break;
       }
@@ -243,10 +220,10 @@ void fill_combination(HWND page) {
 }
 
 void fill_duplex(HWND page) {
-  SendDlgItemMessageW(page, kDuplexCombo, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, IDC_LAYOUT_DUPLEX, CB_RESETCONTENT, 0, 0);
   const auto rows = duplex_rows();
   for (size_t i = 0; i < rows.size(); ++i)
-    add_item(page, kDuplexCombo, platform::from_fixed(std::span<const char16_t>(rows[i].szDisplay)),
+    add_item(page, IDC_LAYOUT_DUPLEX, platform::from_fixed(std::span<const char16_t>(rows[i].szDisplay)),
              static_cast<LPARAM>(i));
 }
 
@@ -254,24 +231,24 @@ void fill_duplex(HWND page) {
 // on; a layout that lands on neither (no N-up row of its own) has none.
 bool binding_table_fits(const OEMDEV& r) {
   const int landscape = GetNupSheetLandscape(r);
-  return !model().fsBindingEdge || landscape == 0 || landscape == 1;
+  return !uiproc_model().fsBindingEdge || landscape == 0 || landscape == 1;
 }
 
 // The built-in binding rows in the model's order, with the model's texts.
 void fill_binding(HWND page) {
-  SendDlgItemMessageW(page, kBindingCombo, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, IDC_BINDING, CB_RESETCONTENT, 0, 0);
   const OEMDEV* r = record_of(page);
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   if (!r) return;
   if (m.fsBindingEdge) {
     if (!binding_table_fits(*r)) {
-      enable(page, kBindingCombo, false);
+      EnableDlgItem(page, IDC_BINDING, false);
       return;
     }
     auto& table = GetNupSheetLandscape(*r) == 0 ? option_name::BindingEdge_PRN_Portrait
                                                 : option_name::BindingEdge_PRN_Landscape;
     for (const OptionItem& row : table_rows(table.data()))
-      add_item(page, kBindingCombo, platform::from_fixed(std::span<const char16_t>(row.szDisplay)),
+      add_item(page, IDC_BINDING, platform::from_fixed(std::span<const char16_t>(row.szDisplay)),
                reinterpret_cast<LPARAM>(&row.head));
     return;
   }
@@ -284,7 +261,7 @@ void fill_binding(HWND page) {
       std::memset(row.szDisplay, 0, sizeof row.szDisplay);
       const std::u16string_view text = platform::from_fixed(std::span<const char16_t>(listed.szDisplay));
       std::memcpy(row.szDisplay, text.data(), std::min<size_t>(text.size(), 47) * sizeof(char16_t));
-      add_item(page, kBindingCombo, platform::from_fixed(std::span<const char16_t>(row.szDisplay)),
+      add_item(page, IDC_BINDING, platform::from_fixed(std::span<const char16_t>(row.szDisplay)),
                reinterpret_cast<LPARAM>(&row.head));
       break;
     }
@@ -295,14 +272,14 @@ void fill_binding(HWND page) {
 void select_binding(HWND page) {
   OEMDEV* r = record_of(page);
   if (!r) return;
-  const int at = index_of(page, kBindingCombo, r->nBinding);
+  const int at = index_of(page, IDC_BINDING, r->nBinding);
   if (at >= 0) {
-    SendDlgItemMessageW(page, kBindingCombo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendDlgItemMessageW(page, IDC_BINDING, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     return;
   }
-  if (SendDlgItemMessageW(page, kBindingCombo, CB_GETCURSEL, 0, 0) < 0 && count_of(page, kBindingCombo) > 0)
-    SendDlgItemMessageW(page, kBindingCombo, CB_SETCURSEL, 0, 0);
-  if (const auto row = selected_row(page, kBindingCombo)) r->nBinding = static_cast<BYTE>(row->nValue);
+  if (SendDlgItemMessageW(page, IDC_BINDING, CB_GETCURSEL, 0, 0) < 0 && count_of(page, IDC_BINDING) > 0)
+    SendDlgItemMessageW(page, IDC_BINDING, CB_SETCURSEL, 0, 0);
+  if (const auto row = selected_row(page, IDC_BINDING)) r->nBinding = static_cast<BYTE>(row->nValue);
 }
 
 void refill_binding(HWND page) {
@@ -312,7 +289,7 @@ void refill_binding(HWND page) {
 
 void refill_combination(HWND page) {
   fill_combination(page);
-  if (const OEMDEV* r = record_of(page)) select_value(page, kLayoutCombo, r->nLayoutMode);
+  if (const OEMDEV* r = record_of(page)) select_value(page, IDC_LAYOUT_COMBO, r->nLayoutMode);
 }
 
 // ---- enable-state pass -------------------------------------------------------
@@ -321,34 +298,34 @@ void enable_pass(HWND page) {
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;
-  const ModelInfo& m = model();
-  enable_if_visible(page, kStyleButton, r->bNup != 0);
-  enable_if_visible(page, kNupCombo, r->bNup != 0);
+  const ModelInfo& m = uiproc_model();
+  EnableDlgItemIfVisible(page, IDC_STYLE_BUTTON, r->bNup != 0);
+  EnableDlgItemIfVisible(page, IDC_NUP_COMBO, r->bNup != 0);
   const bool booklet = booklet_applies(*r);
   if (booklet) {
     if (m.fsBindingShift && r->bBinding) {
-      check(page, kMarginCheck, false);
+      check(page, IDC_MARGIN_CHECK, false);
       r->bBinding = 0;
     }
-    for (int id : {kMarginCheck, kBindingCombo, kMarginButton, kBindingLabel}) enable(page, id, false);
-    enable_if_visible(page, kBookletButton, true);
+    for (int id : {IDC_MARGIN_CHECK, IDC_BINDING, IDC_MARGIN_BUTTON, IDC_BINDING_LABEL}) EnableDlgItem(page, id, false);
+    EnableDlgItemIfVisible(page, IDC_BOOKLET_BUTTON, true);
   } else {
-    for (int id : {kMarginCheck, kMarginButton, kBindingLabel}) enable_if_visible(page, id, true);
+    for (int id : {IDC_MARGIN_CHECK, IDC_MARGIN_BUTTON, IDC_BINDING_LABEL}) EnableDlgItemIfVisible(page, id, true);
     if (binding_table_fits(*r))
-      enable_if_visible(page, kBindingCombo, true);
+      EnableDlgItemIfVisible(page, IDC_BINDING, true);
     else
-      enable(page, kBindingCombo, false);
-    enable(page, kBookletButton, false);
+      EnableDlgItem(page, IDC_BINDING, false);
+    EnableDlgItem(page, IDC_BOOKLET_BUTTON, false);
   }
-  enable_if_visible(page, kLayoutCombo, r->bLayout != 0);
+  EnableDlgItemIfVisible(page, IDC_LAYOUT_COMBO, r->bLayout != 0);
   if (!r->bBinding || booklet)
-    enable(page, kMarginButton, false);
+    EnableDlgItem(page, IDC_MARGIN_BUTTON, false);
   else
-    enable_if_visible(page, kMarginButton, true);
-  enable_if_visible(page, kShiftButton, r->bImgShift != 0);
-  enable_if_visible(page, kChapterEdit, r->bChapterMode != 0);
-  enable_if_visible(page, kChapterLabel, r->bChapterMode != 0);
-  enable_if_visible(page, kTabShiftButton, r->bTABImageShift != 0);
+    EnableDlgItemIfVisible(page, IDC_MARGIN_BUTTON, true);
+  EnableDlgItemIfVisible(page, IDC_SHIFT_BUTTON, r->bImgShift != 0);
+  EnableDlgItemIfVisible(page, IDC_CHAPTER_EDIT, r->bChapterMode != 0);
+  EnableDlgItemIfVisible(page, IDC_CHAPTER_LABEL, r->bChapterMode != 0);
+  EnableDlgItemIfVisible(page, IDC_TAB_SHIFT_BUTTON, r->bTABImageShift != 0);
   ShowDevWebButton(page, sheet);
   if (!Sheet_CanEditDocument(sheet)) Page_DisableList(page, kReadOnly);
 }
@@ -356,29 +333,29 @@ void enable_pass(HWND page) {
 // ---- refresh -----------------------------------------------------------------
 
 int chapter_max() {
-  const int32_t n = model().fsChapterMaxCnt;
+  const int32_t n = uiproc_model().fsChapterMaxCnt;
   return n >= 31 && n <= 99 ? n : 30;
 }
 
 void show_chapter_text(HWND page, const OEMDEV& r) {
-  SetDlgItemTextW(page, kChapterEdit, read_wide_field(r.szChapterPage).c_str());
+  SetDlgItemTextW(page, IDC_CHAPTER_EDIT, read_wide_field(r.szChapterPage).c_str());
 }
 
 void show_all(HWND page, const OEMDEV& r) {
-  check(page, kNupCheck, r.bNup != 0);
-  select_value(page, kNupCombo, r.nNup);
-  check(page, kLayoutCheck, r.bLayout != 0);
-  select_value(page, kLayoutCombo, r.nLayoutMode);
-  select_value(page, kDuplexCombo, r.nDuplex);
-  check(page, kAdhesive, r.bMusenToji != 0);
+  check(page, IDC_NUP_CHECK, r.bNup != 0);
+  select_value(page, IDC_NUP_COMBO, r.nNup);
+  check(page, IDC_LAYOUT_CHECK, r.bLayout != 0);
+  select_value(page, IDC_LAYOUT_COMBO, r.nLayoutMode);
+  select_value(page, IDC_LAYOUT_DUPLEX, r.nDuplex);
+  check(page, IDC_ADHESIVE, r.bMusenToji != 0);
   select_binding(page);
-  check(page, kMarginCheck, r.bBinding != 0);
-  check(page, kRotate, r.bRotate180 != 0);
-  check(page, kBlank, r.bStopBlankPaper != 0);
-  check(page, kShiftCheck, r.bImgShift != 0);
-  check(page, kChapterCheck, r.bChapterMode != 0);
+  check(page, IDC_MARGIN_CHECK, r.bBinding != 0);
+  check(page, IDC_ROTATE, r.bRotate180 != 0);
+  check(page, IDC_BLANK, r.bStopBlankPaper != 0);
+  check(page, IDC_SHIFT_CHECK, r.bImgShift != 0);
+  check(page, IDC_CHAPTER_CHECK, r.bChapterMode != 0);
   show_chapter_text(page, r);
-  check(page, kTabShiftCheck, r.bTABImageShift != 0);
+  check(page, IDC_TAB_SHIFT_CHECK, r.bTABImageShift != 0);
 }
 
 void activate(HWND page) {
@@ -387,7 +364,7 @@ void activate(HWND page) {
   Page_ConstraintPass(page, kPageId);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;
-  const ModelInfo* m = &model();
+  const ModelInfo* m = &uiproc_model();
   const auto note = [page](int changed) {
     if (changed) Page_MarkChanged(page, true);
   };
@@ -403,9 +380,9 @@ void activate(HWND page) {
   fill_combination(page);
   fill_duplex(page);
   fill_binding(page);
-  const int32_t most = model().fsChapterMaxCnt;
+  const int32_t most = uiproc_model().fsChapterMaxCnt;
   const int limit = 5 * most >= 160 && most >= 31 && most <= 99 ? 5 * most : 160;
-  SendDlgItemMessageW(page, kChapterEdit, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+  SendDlgItemMessageW(page, IDC_CHAPTER_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
   show_all(page, *r);
   enable_pass(page);
 }
@@ -414,7 +391,7 @@ void activate(HWND page) {
 
 void fit_zoom(OEMDEV& r) {
   if (!r.bScaleAuto) return;
-  if (const int zoom = CalcFitToPaperZoom(&model(), r); zoom > 0) r.nScale.set(static_cast<int16_t>(zoom));
+  if (const int zoom = CalcFitToPaperZoom(&uiproc_model(), r); zoom > 0) r.nScale.set(static_cast<int16_t>(zoom));
 }
 
 void host_nup(SheetHandle sheet, WORD name_id) {
@@ -423,8 +400,8 @@ void host_nup(SheetHandle sheet, WORD name_id) {
 
 void store_nup_check(HWND page) {
   OEMDEV& r = *record_of(page);
-  r.bNup = checked(page, kNupCheck) ? 1 : 0;
-  const auto row = selected_row(page, kNupCombo);
+  r.bNup = checked(page, IDC_NUP_CHECK) ? 1 : 0;
+  const auto row = selected_row(page, IDC_NUP_COMBO);
   if (!r.bNup)
     host_nup(page_sheet(page), kHostOnePageNameId);
   else if (row)
@@ -432,7 +409,7 @@ void store_nup_check(HWND page) {
 }
 
 bool store_nup(HWND page) {
-  const auto row = selected_row(page, kNupCombo);
+  const auto row = selected_row(page, IDC_NUP_COMBO);
   if (!row) return false;
   OEMDEV& r = *record_of(page);
   r.nNup = static_cast<BYTE>(row->nValue);
@@ -442,7 +419,7 @@ bool store_nup(HWND page) {
 }
 
 bool store_combination(HWND page) {
-  const auto row = selected_row(page, kLayoutCombo);
+  const auto row = selected_row(page, IDC_LAYOUT_COMBO);
   if (!row) return false;
   record_of(page)->nLayoutMode = static_cast<BYTE>(row->nValue);
   return true;
@@ -455,7 +432,7 @@ std::u16string imageres_string(UINT id) {
 }
 
 bool store_duplex(HWND page) {
-  const auto row = selected_row(page, kDuplexCombo);
+  const auto row = selected_row(page, IDC_LAYOUT_DUPLEX);
   if (!row) return false;
   const SheetHandle sheet = page_sheet(page);
   OEMDEV& r = *record_of(page);
@@ -465,7 +442,7 @@ bool store_duplex(HWND page) {
     UINT text = 9015;
     short duplex = DMDUP_SIMPLEX;
     if (r.nDuplex >= 2 && r.nDuplex <= 4) {
-      const bool long_edge = IsLongEdgeBinding(&model(), r.nOrientation, r);
+      const bool long_edge = IsLongEdgeBinding(&uiproc_model(), r.nOrientation, r);
       text = long_edge ? 9016 : 9017;
       duplex = long_edge ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
     }
@@ -482,7 +459,7 @@ bool store_duplex(HWND page) {
 // Without a row only booklet printing, which has no binding edge, passes.
 bool store_binding(HWND page) {
   OEMDEV& r = *record_of(page);
-  const auto row = selected_row(page, kBindingCombo);
+  const auto row = selected_row(page, IDC_BINDING);
   if (!row) return r.nDuplex == 3 || r.nDuplex == 4;
   r.nBinding = static_cast<BYTE>(row->nValue);
   return true;
@@ -528,13 +505,13 @@ void change_plain_check(HWND page, int id, BYTE& field) {
 void change_nup_check(HWND page) {
   OEMDEV& r = *record_of(page);
   PreviewOverrides* o = overrides_of(page);
-  const bool turning_on = checked(page, kNupCheck);
+  const bool turning_on = checked(page, IDC_NUP_CHECK);
   const DevOption* options = Sheet_GetDevOption(page_sheet(page));
   const bool messages = options ? options->DisplayConstMsg.get() != 0 : true;
   bool make_2up = false;
-  if (turning_on && !r.bNup && !r.bScaleAuto && is_poster(r.nNup) && model().fsPoster && messages) {
+  if (turning_on && !r.bNup && !r.bScaleAuto && is_poster(r.nNup) && uiproc_model().fsPoster && messages) {
     if (MsgStrBox(page, kSlotCaption, kSlotHeading, kSlotPosterZoom, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) {
-      check(page, kNupCheck, false);
+      check(page, IDC_NUP_CHECK, false);
       return;
     }
     make_2up = true;
@@ -543,23 +520,23 @@ void change_nup_check(HWND page) {
                       [page, &r, make_2up] {
                         if (make_2up) {
                           r.nNup = 1;
-                          select_value(page, kNupCombo, r.nNup);
+                          select_value(page, IDC_NUP_COMBO, r.nNup);
                         }
                         store_nup_check(page);
                       },
                       [&r, page](int64_t kept) {
                         r.bNup = static_cast<BYTE>(kept & 0xFF);
                         r.nNup = static_cast<BYTE>((kept >> 8) & 0xFF);
-                        check(page, kNupCheck, r.bNup != 0);
-                        select_value(page, kNupCombo, r.nNup);
+                        check(page, IDC_NUP_CHECK, r.bNup != 0);
+                        select_value(page, IDC_NUP_COMBO, r.nNup);
                       }};
   const BYTE kept_on = r.bNup;
-  const ChangeOutcome done = store_and_check(page, kNupCheck, c, o ? &o->bNup : nullptr);
+  const ChangeOutcome done = store_and_check(page, IDC_NUP_CHECK, c, o ? &o->bNup : nullptr);
   if (r.bNup != kept_on) {
     Sheet_NormalizeBinding(page_sheet(page));
     refill_binding(page);
     NormalizePageLayoutOrder(r);
-    NormalizeLayoutMode(&model(), r);
+    NormalizeLayoutMode(&uiproc_model(), r);
     refill_combination(page);
   }
   finish(page, done.changed);
@@ -585,14 +562,14 @@ void change_nup(HWND page) {
                         r.nNup = static_cast<BYTE>(kept & 0xFF);
                         r.nPageLayout = static_cast<BYTE>((kept >> 8) & 0xFF);
                         r.byPosterPages = static_cast<BYTE>((kept >> 16) & 0xFF);
-                        select_value(page, kNupCombo, r.nNup);
+                        select_value(page, IDC_NUP_COMBO, r.nNup);
                       }};
-  const ChangeOutcome done = store_and_check(page, kNupCombo, c, o ? &o->nNup : nullptr);
+  const ChangeOutcome done = store_and_check(page, IDC_NUP_COMBO, c, o ? &o->nNup : nullptr);
   if (o) o->nPageLayout = PreviewOverride{};
   if (r.nNup != kept_nup) {
     Sheet_NormalizeBinding(page_sheet(page));
     NormalizePageLayoutOrder(r);
-    NormalizeLayoutMode(&model(), r);
+    NormalizeLayoutMode(&uiproc_model(), r);
     refill_combination(page);
   }
   if (r.bNup && is_poster(r.nNup) && kept_nup != r.nNup)
@@ -606,15 +583,15 @@ void change_nup(HWND page) {
 void change_layout_check(HWND page) {
   OEMDEV& r = *record_of(page);
   PreviewOverrides* o = overrides_of(page);
-  ChangeField c = check_change(page, kLayoutCheck, r.bLayout);
+  ChangeField c = check_change(page, IDC_LAYOUT_CHECK, r.bLayout);
   c.store = [page, &r] {
-    r.bLayout = checked(page, kLayoutCheck) ? 1 : 0;
+    r.bLayout = checked(page, IDC_LAYOUT_CHECK) ? 1 : 0;
     fit_zoom(r);
   };
-  const ChangeOutcome done = store_and_check(page, kLayoutCheck, c, o ? &o->bLayout : nullptr);
-  Page_ConstraintPass(page, kPageId, kLayoutCheck);
+  const ChangeOutcome done = store_and_check(page, IDC_LAYOUT_CHECK, c, o ? &o->bLayout : nullptr);
+  Page_ConstraintPass(page, kPageId, IDC_LAYOUT_CHECK);
   if (done.changed) {
-    NormalizeLayoutMode(&model(), r);
+    NormalizeLayoutMode(&uiproc_model(), r);
     refill_combination(page);
   }
   finish(page, done.changed);
@@ -626,9 +603,9 @@ void change_combination(HWND page) {
   const ChangeField c{[&r] { return static_cast<int64_t>(r.nLayoutMode); }, [page] { return store_combination(page); },
                       [&r, page](int64_t kept) {
                         r.nLayoutMode = static_cast<BYTE>(kept);
-                        select_value(page, kLayoutCombo, r.nLayoutMode);
+                        select_value(page, IDC_LAYOUT_COMBO, r.nLayoutMode);
                       }};
-  finish(page, store_and_check(page, kLayoutCombo, c, o ? &o->nLayoutMode : nullptr).changed);
+  finish(page, store_and_check(page, IDC_LAYOUT_COMBO, c, o ? &o->nLayoutMode : nullptr).changed);
 }
 
 void change_duplex(HWND page) {
@@ -643,19 +620,19 @@ void change_duplex(HWND page) {
                         r.nDuplex = static_cast<BYTE>(kept);
                         r.nScale.set(kept_scale);
                         if (dm) dm->dmDuplex = kept_dm;
-                        select_value(page, kDuplexCombo, r.nDuplex);
+                        select_value(page, IDC_LAYOUT_DUPLEX, r.nDuplex);
                       }};
-  const ChangeOutcome done = store_and_check(page, kDuplexCombo, c, o ? &o->nDuplex : nullptr);
-  if (done.result != kConstraintsBound) Page_ConstraintPass(page, kPageId, kDuplexCombo);
+  const ChangeOutcome done = store_and_check(page, IDC_LAYOUT_DUPLEX, c, o ? &o->nDuplex : nullptr);
+  if (done.result != kConstraintsBound) Page_ConstraintPass(page, kPageId, IDC_LAYOUT_DUPLEX);
   if (done.changed) {
     Sheet_NormalizeBinding(sheet);
     refill_binding(page);
     NormalizePageLayoutOrder(r);
     NormalizeBookletOrder(r);
-    NormalizeLayoutMode(&model(), r);
+    NormalizeLayoutMode(&uiproc_model(), r);
     refill_combination(page);
   }
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   if (booklet_applies(r) && m.fsFCoverPrint && m.fsBCoverPrint && r.bFrontCover) r.nBackCoverTray = r.nFrontCoverTray;
   finish(page, done.changed);
 }
@@ -665,39 +642,39 @@ void change_binding(HWND page) {
   PreviewOverrides* o = overrides_of(page);
   const ChangeField c{[&r] { return static_cast<int64_t>(r.nBinding); },
                       [page, &r] {
-                        const auto row = selected_row(page, kBindingCombo);
+                        const auto row = selected_row(page, IDC_BINDING);
                         if (!row) return false;
                         r.nBinding = static_cast<BYTE>(row->nValue);
                         return true;
                       },
                       [&r, page](int64_t kept) {
                         r.nBinding = static_cast<BYTE>(kept);
-                        select_value(page, kBindingCombo, r.nBinding);
+                        select_value(page, IDC_BINDING, r.nBinding);
                       }};
-  const ChangeOutcome done = store_and_check(page, kBindingCombo, c, o ? &o->nBinding : nullptr);
+  const ChangeOutcome done = store_and_check(page, IDC_BINDING, c, o ? &o->nBinding : nullptr);
   if (done.changed) {
     Sheet_NormalizeStaplePosition(page_sheet(page));
-    NormalizePunchPosition(&model(), r);
+    NormalizePunchPosition(&uiproc_model(), r);
   }
   finish(page, done.changed);
 }
 
 void change_adhesive(HWND page) {
   OEMDEV& r = *record_of(page);
-  ChangeField c = check_change(page, kAdhesive, r.bMusenToji);
+  ChangeField c = check_change(page, IDC_ADHESIVE, r.bMusenToji);
   c.store = [page, &r] {
-    r.bMusenToji = checked(page, kAdhesive) ? 1 : 0;
+    r.bMusenToji = checked(page, IDC_ADHESIVE) ? 1 : 0;
     fit_zoom(r);
   };
-  const ChangeOutcome done = store_and_check(page, kAdhesive, c);
-  Page_ConstraintPass(page, kPageId, kAdhesive);
+  const ChangeOutcome done = store_and_check(page, IDC_ADHESIVE, c);
+  Page_ConstraintPass(page, kPageId, IDC_ADHESIVE);
   finish(page, done.changed);
 }
 
 // Typing: the text stays below 512 bytes of the ANSI code page; it reaches
 // the record only through the validation.
 void chapter_typed(HWND page) {
-  HWND edit = GetDlgItem(page, kChapterEdit);
+  HWND edit = GetDlgItem(page, IDC_CHAPTER_EDIT);
   const OEMDEV* r = record_of(page);
   if (!edit || !r) return;
   char16_t text[kChapterChars + 1] = {};
@@ -722,7 +699,7 @@ int check_chapters(HWND page) {
   const OEMDEV* r = record_of(page);
   if (!r || !r->bChapterMode) return 0;
   char16_t text[kChapterChars + 1] = {};
-  GetDlgItemTextW(page, kChapterEdit, text, kChapterChars + 1);
+  GetDlgItemTextW(page, IDC_CHAPTER_EDIT, text, kChapterChars + 1);
   if (!text[0]) {
     MsgStrBox(page, kSlotWarning, kSlotEmptyText, kSlotChapterEmpty, MB_OK | MB_ICONWARNING, 0, 0);
     return 1;
@@ -759,14 +736,14 @@ int check_chapters(HWND page) {
     case kRangesTooManyPages:
       MsgStrBox(page, kSlotWarning, kSlotTooMany, 0, MB_OK | MB_ICONWARNING, MsgStrHasNumberArg() ? most : 0, 0);
       return 1;
-    default: SetDlgItemTextW(page, kChapterEdit, buffer); return 0;
+    default: SetDlgItemTextW(page, IDC_CHAPTER_EDIT, buffer); return 0;
   }
 }
 
 INT_PTR leave(HWND page) {
   OEMDEV* r = record_of(page);
   if (!r) return 0;
-  r->bNup = checked(page, kNupCheck) ? 1 : 0;
+  r->bNup = checked(page, IDC_NUP_CHECK) ? 1 : 0;
   // A control the user cannot change never keeps the page: its field stays.
   // Nor does a combo showing no choice (a stored value no row carries): the
   // user never chose anything there, and the stored value stays as it was.
@@ -775,30 +752,30 @@ INT_PTR leave(HWND page) {
     if (SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0) < 0) return true;
     return step(page);
   };
-  if (!store(kNupCombo, store_nup)) return Page_RefuseLeave(page, kNupCombo);
-  if (UserCanChange(GetDlgItem(page, kLayoutCheck))) {
-    r->bLayout = checked(page, kLayoutCheck) ? 1 : 0;
+  if (!store(IDC_NUP_COMBO, store_nup)) return Page_RefuseLeave(page, IDC_NUP_COMBO);
+  if (UserCanChange(GetDlgItem(page, IDC_LAYOUT_CHECK))) {
+    r->bLayout = checked(page, IDC_LAYOUT_CHECK) ? 1 : 0;
     fit_zoom(*r);
   }
-  if (!store(kLayoutCombo, store_combination)) return Page_RefuseLeave(page, kLayoutCombo);
-  if (!store(kDuplexCombo, store_duplex)) return Page_RefuseLeave(page, kDuplexCombo);
+  if (!store(IDC_LAYOUT_COMBO, store_combination)) return Page_RefuseLeave(page, IDC_LAYOUT_COMBO);
+  if (!store(IDC_LAYOUT_DUPLEX, store_duplex)) return Page_RefuseLeave(page, IDC_LAYOUT_DUPLEX);
   // The binding combo is the exception: on a model with the four-edge
   // tables, a sheet layout that no table fits leaves it empty, and only
   // booklet printing, which binds by itself, may go on. A model whose own
   // list offers no row has nothing to choose, and a sheet that may not
   // change settings never holds the user.
-  const bool binding_required = model().fsBindingEdge || count_of(page, kBindingCombo) > 0;
+  const bool binding_required = uiproc_model().fsBindingEdge || count_of(page, IDC_BINDING) > 0;
   if (!store_binding(page) && binding_required && Sheet_CanEditDocument(page_sheet(page)))
-    return Page_RefuseLeave(page, kBindingCombo);
-  if (UserCanChange(GetDlgItem(page, kMarginCheck))) r->bBinding = checked(page, kMarginCheck) ? 1 : 0;
-  r->bRotate180 = checked(page, kRotate) ? 1 : 0;
-  r->bStopBlankPaper = checked(page, kBlank) ? 1 : 0;
-  if (model().fsChapter) r->bChapterMode = checked(page, kChapterCheck) ? 1 : 0;
-  if (model().fsImageShift) r->bImgShift = checked(page, kShiftCheck) ? 1 : 0;
-  if (model().fsChapter) {
-    if (check_chapters(page)) return Page_RefuseLeave(page, kChapterEdit);
+    return Page_RefuseLeave(page, IDC_BINDING);
+  if (UserCanChange(GetDlgItem(page, IDC_MARGIN_CHECK))) r->bBinding = checked(page, IDC_MARGIN_CHECK) ? 1 : 0;
+  r->bRotate180 = checked(page, IDC_ROTATE) ? 1 : 0;
+  r->bStopBlankPaper = checked(page, IDC_BLANK) ? 1 : 0;
+  if (uiproc_model().fsChapter) r->bChapterMode = checked(page, IDC_CHAPTER_CHECK) ? 1 : 0;
+  if (uiproc_model().fsImageShift) r->bImgShift = checked(page, IDC_SHIFT_CHECK) ? 1 : 0;
+  if (uiproc_model().fsChapter) {
+    if (check_chapters(page)) return Page_RefuseLeave(page, IDC_CHAPTER_EDIT);
     char16_t text[kChapterChars + 1] = {};
-    GetDlgItemTextW(page, kChapterEdit, text, kChapterChars + 1);
+    GetDlgItemTextW(page, IDC_CHAPTER_EDIT, text, kChapterChars + 1);
     write_wide_field(std::span(r->szChapterPage), text);
   }
   r->bNupBorder = 0;
@@ -833,14 +810,14 @@ void style_setting(HWND page) {
   OEMDEV* r = record_of(page);
   if (r && result == 1) {
     activate(page);
-    select_value(page, kNupCombo, r->nNup);
+    select_value(page, IDC_NUP_COMBO, r->nNup);
     change_nup(page);
     refill_binding(page);
     Sheet_NormalizeBinding(page_sheet(page));
     select_binding(page);
     Page_MarkChanged(page, true);
   } else if (r) {
-    select_value(page, kNupCombo, r->nNup);
+    select_value(page, IDC_NUP_COMBO, r->nNup);
     Page_ConstraintPass(page, kPageId);
   }
   enable_pass(page);
@@ -848,7 +825,7 @@ void style_setting(HWND page) {
 }
 
 void restore_defaults(HWND page) {
-  SetFocus(GetDlgItem(page, kDefaultButton));
+  SetFocus(GetDlgItem(page, IDC_DEFAULT));
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet);
@@ -864,48 +841,48 @@ void restore_defaults(HWND page) {
     r->bNup = d->bNup;
     r->nNup = d->nNup;
     r->byNupPages = d->byNupPages;
-    check(page, kNupCheck, r->bNup != 0);
-    select_value(page, kNupCombo, r->nNup);
+    check(page, IDC_NUP_CHECK, r->bNup != 0);
+    select_value(page, IDC_NUP_COMBO, r->nNup);
     changed = true;
   }
-  copy_check(r->bLayout, d->bLayout, kLayoutCheck);
+  copy_check(r->bLayout, d->bLayout, IDC_LAYOUT_CHECK);
   if (r->nLayoutMode != d->nLayoutMode) {
     r->nLayoutMode = d->nLayoutMode;
-    NormalizeLayoutMode(&model(), *r);
+    NormalizeLayoutMode(&uiproc_model(), *r);
     refill_combination(page);
     changed = true;
   }
   if (r->nDuplex != d->nDuplex) {
     r->nDuplex = d->nDuplex;
-    select_value(page, kDuplexCombo, r->nDuplex);
+    select_value(page, IDC_LAYOUT_DUPLEX, r->nDuplex);
     changed = true;
   }
-  copy_check(r->bMusenToji, d->bMusenToji, kAdhesive);
-  copy_check(r->bBinding, d->bBinding, kMarginCheck);
+  copy_check(r->bMusenToji, d->bMusenToji, IDC_ADHESIVE);
+  copy_check(r->bBinding, d->bBinding, IDC_MARGIN_CHECK);
   if (r->nBinding != d->nBinding) {
     r->nBinding = d->nBinding;
-    NormalizeBindingPosition(&model(), *r);
+    NormalizeBindingPosition(&uiproc_model(), *r);
     refill_binding(page);
     changed = true;
   }
-  copy_check(r->bRotate180, d->bRotate180, kRotate);
-  copy_check(r->bStopBlankPaper, d->bStopBlankPaper, kBlank);
-  copy_check(r->bImgShift, d->bImgShift, kShiftCheck);
+  copy_check(r->bRotate180, d->bRotate180, IDC_ROTATE);
+  copy_check(r->bStopBlankPaper, d->bStopBlankPaper, IDC_BLANK);
+  copy_check(r->bImgShift, d->bImgShift, IDC_SHIFT_CHECK);
   for (auto [field, value] : {std::pair{&r->byBindingUnit, d->byBindingUnit},
                               std::pair{&r->byImageShiftUnit, d->byImageShiftUnit}})
     if (*field != value) {
       *field = value;
       changed = true;
     }
-  copy_check(r->bChapterMode, d->bChapterMode, kChapterCheck);
+  copy_check(r->bChapterMode, d->bChapterMode, IDC_CHAPTER_CHECK);
   char16_t shown[kChapterChars + 1] = {};
-  GetDlgItemTextW(page, kChapterEdit, shown, kChapterChars + 1);
+  GetDlgItemTextW(page, IDC_CHAPTER_EDIT, shown, kChapterChars + 1);
   if (read_wide_field(d->szChapterPage) != std::u16string_view(shown)) {
     std::memcpy(r->szChapterPage, d->szChapterPage, sizeof r->szChapterPage);
     show_chapter_text(page, *r);
     changed = true;
   }
-  copy_check(r->bTABImageShift, d->bTABImageShift, kTabShiftCheck);
+  copy_check(r->bTABImageShift, d->bTABImageShift, IDC_TAB_SHIFT_CHECK);
   for (auto [field, value] : {std::pair{&r->byNupPages, d->byNupPages}, std::pair{&r->byBookletOrder, BYTE{1}},
                               std::pair{&r->bNupBorder, BYTE{0}}, std::pair{&r->bPosterBorder, d->bPosterBorder}})
     if (*field != value) {
@@ -914,7 +891,7 @@ void restore_defaults(HWND page) {
     }
   if (changed) {
     Sheet_NormalizeStaplePosition(sheet);
-    NormalizePunchPosition(&model(), *r);
+    NormalizePunchPosition(&uiproc_model(), *r);
     Page_ConstraintPass(page, kPageId);
     hint_panel::DispHintControl(page, sheet, kPageId);
     Page_MarkChanged(page, true);
@@ -928,37 +905,37 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
   const WORD code = HIWORD(wparam);
   OEMDEV* r = record_of(page);
   if (!r) return 0;
-  if (code == EN_UPDATE && id == kChapterEdit) {
+  if (code == EN_UPDATE && id == IDC_CHAPTER_EDIT) {
     chapter_typed(page);
     return 1;
   }
   if (code == CBN_SELENDOK) {
     switch (id) {
-      case kNupCombo: change_nup(page); return 1;
-      case kLayoutCombo: change_combination(page); return 1;
-      case kBindingCombo: change_binding(page); return 1;
-      case kDuplexCombo: change_duplex(page); return 1;
+      case IDC_NUP_COMBO: change_nup(page); return 1;
+      case IDC_LAYOUT_COMBO: change_combination(page); return 1;
+      case IDC_BINDING: change_binding(page); return 1;
+      case IDC_LAYOUT_DUPLEX: change_duplex(page); return 1;
       default: return 0;
     }
   }
   if (code != BN_CLICKED) return 0;
   switch (id) {
-    case kDefaultButton: restore_defaults(page); return 1;
-    case kMarginButton: run_dialog(page, kMarginDialog); return 1;
-    case kStyleButton: style_setting(page); return 1;
-    case kBookletButton: run_dialog(page, kBookletDialog); return 1;
-    case kPositionButton: run_dialog(page, kPositionDialog); return 1;
-    case kShiftButton: run_dialog(page, kShiftDialog); return 1;
-    case kTabShiftButton: run_dialog(page, kTabShiftDialog); return 1;
-    case kAdhesive: change_adhesive(page); return 1;
-    case kMarginCheck: change_plain_check(page, id, r->bBinding); return 1;
-    case kRotate: change_plain_check(page, id, r->bRotate180); return 1;
-    case kBlank: change_plain_check(page, id, r->bStopBlankPaper); return 1;
-    case kShiftCheck: change_plain_check(page, id, r->bImgShift); return 1;
-    case kChapterCheck: change_plain_check(page, id, r->bChapterMode); return 1;
-    case kLayoutCheck: change_layout_check(page); return 1;
-    case kNupCheck: change_nup_check(page); return 1;
-    case kTabShiftCheck: change_plain_check(page, id, r->bTABImageShift); return 1;
+    case IDC_DEFAULT: restore_defaults(page); return 1;
+    case IDC_MARGIN_BUTTON: run_dialog(page, kMarginDialog); return 1;
+    case IDC_STYLE_BUTTON: style_setting(page); return 1;
+    case IDC_BOOKLET_BUTTON: run_dialog(page, kBookletDialog); return 1;
+    case IDC_POSITION_BUTTON: run_dialog(page, kPositionDialog); return 1;
+    case IDC_SHIFT_BUTTON: run_dialog(page, kShiftDialog); return 1;
+    case IDC_TAB_SHIFT_BUTTON: run_dialog(page, kTabShiftDialog); return 1;
+    case IDC_ADHESIVE: change_adhesive(page); return 1;
+    case IDC_MARGIN_CHECK: change_plain_check(page, id, r->bBinding); return 1;
+    case IDC_ROTATE: change_plain_check(page, id, r->bRotate180); return 1;
+    case IDC_BLANK: change_plain_check(page, id, r->bStopBlankPaper); return 1;
+    case IDC_SHIFT_CHECK: change_plain_check(page, id, r->bImgShift); return 1;
+    case IDC_CHAPTER_CHECK: change_plain_check(page, id, r->bChapterMode); return 1;
+    case IDC_LAYOUT_CHECK: change_layout_check(page); return 1;
+    case IDC_NUP_CHECK: change_nup_check(page); return 1;
+    case IDC_TAB_SHIFT_CHECK: change_plain_check(page, id, r->bTABImageShift); return 1;
     default: return 0;
   }
 }
@@ -985,7 +962,7 @@ bool option_refused(int control, int32_t value) {
 
 bool poster_row_disabled() {
   for (int value = kPoster2x2; value <= kPoster4x4; ++value)
-    if (option_refused(kNupCombo, value)) return true;
+    if (option_refused(IDC_NUP_COMBO, value)) return true;
   return false;
 }
 
@@ -1022,14 +999,14 @@ std::pair<int, int> combination_pair(const OEMDEV& r, int value) {
 int duplex_cell(int value) {
   switch (value) {
     case 2: return 1;
-    case 3: return option_refused(kDuplexCombo, 3) ? 3 : 2;
-    case 4: return option_refused(kDuplexCombo, 4) ? 3 : 2;
+    case 3: return option_refused(IDC_LAYOUT_DUPLEX, 3) ? 3 : 2;
+    case 4: return option_refused(IDC_LAYOUT_DUPLEX, 4) ? 3 : 2;
     default: return 0;
   }
 }
 
 int duplex_sheet(const OEMDEV& r) {
-  int s = GetLayoutOrientation(&model(), r.nOrientation, r);
+  int s = GetLayoutOrientation(&uiproc_model(), r.nOrientation, r);
   const int n = r.bNup && !is_poster(r.nNup) ? r.nNup : 0;
   if (booklet_applies(r) && (n == 0 || n == 2 || n == 4 || n == 5)) s = s == 1 ? 2 : s == 2 ? 1 : s;
   return s;
@@ -1037,9 +1014,10 @@ int duplex_sheet(const OEMDEV& r) {
 
 int binding_cell(const OEMDEV& r, int value) {
   if (value == kBindingAutomatic)
-    value = GetDefaultBindingEdge(&model(), GetEffectivePaperId(&model(), r.nPaperSize.get(), r.nOutPaperSize.get()),
+    value = GetDefaultBindingEdge(&uiproc_model(),
+                                  GetEffectivePaperId(&uiproc_model(), r.nPaperSize.get(), r.nOutPaperSize.get()),
                                   r.nOrientation, r);
-  const bool p = GetLayoutOrientation(&model(), r.nOrientation, r) == 1;
+  const bool p = GetLayoutOrientation(&uiproc_model(), r.nOrientation, r) == 1;
   switch (value) {
     case 0: return 0;
     case 1: return 1;
@@ -1058,7 +1036,7 @@ int binding_cell(const OEMDEV& r, int value) {
 
 bool draw(HWND page, const DRAWITEMSTRUCT& item) {
   const auto id = static_cast<int>(item.CtlID);
-  if (id != kNupCombo && id != kLayoutCombo && id != kDuplexCombo && id != kBindingCombo) return false;
+  if (id != IDC_NUP_COMBO && id != IDC_LAYOUT_COMBO && id != IDC_LAYOUT_DUPLEX && id != IDC_BINDING) return false;
   const OEMDEV* r = record_of(page);
   if (!r) return true;
   DrawOwnerItem(&item, [&] {
@@ -1070,20 +1048,20 @@ bool draw(HWND page, const DRAWITEMSTRUCT& item) {
     const int value = row ? row->nValue : -1;
     HMODULE images = imageres_module();
     switch (id) {
-      case kNupCombo: DrawItemBitmapText(&item, images, 6050, 6051, nup_cell(*r, value), text, 32, 32); break;
-      case kLayoutCombo: {
+      case IDC_NUP_COMBO: DrawItemBitmapText(&item, images, 6050, 6051, nup_cell(*r, value), text, 32, 32); break;
+      case IDC_LAYOUT_COMBO: {
         const auto [image, mask] = combination_pair(*r, value);
         DrawItemBitmapText(&item, images, image, mask, 0, text, 32, 32);
         break;
       }
-      case kDuplexCombo: {
+      case IDC_LAYOUT_DUPLEX: {
         const bool two = duplex_sheet(*r) == 2;
         DrawItemBitmapText(&item, images, two ? 449 : 451, two ? 450 : 452, duplex_cell(value), text, 32, 32);
         break;
       }
       default: {
         const bool simplex = r->nDuplex == 1;
-        const bool off = row && option_refused(kBindingCombo, row->nValue);
+        const bool off = row && option_refused(IDC_BINDING, row->nValue);
         DrawItemBitmapOverlayText(&item, images, simplex ? 6069 : 6071, simplex ? 6070 : 6072,
                                   binding_cell(*r, value), text, off ? 779 : 0, off ? 780 : 0);
         break;
@@ -1115,10 +1093,11 @@ const PageSpec& spec() {
 
 void SelectNupCombo(HWND dialog, SheetHandle sheet) {
   const OEMDEV* r = Sheet_GetOEMDev(sheet);
-  SendDlgItemMessageW(dialog, kNupCombo, CB_SETCURSEL, static_cast<WPARAM>(r ? index_of(dialog, kNupCombo, r->nNup) : -1), 0);
+  SendDlgItemMessageW(dialog, IDC_NUP_COMBO, CB_SETCURSEL,
+                      static_cast<WPARAM>(r ? index_of(dialog, IDC_NUP_COMBO, r->nNup) : -1), 0);
 }
 
-bool IsNupGridUnavailable() { return !model().fsPoster; }
+bool IsNupGridUnavailable() { return !uiproc_model().fsPoster; }
 
 int32_t LayoutPrePosterNup(SheetHandle sheet) {
   const SheetPageState* state = sheet_page_state(sheet);

@@ -2,6 +2,7 @@
 
 #include "constraint_engine.h"
 #include "constraint_items.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dlg_preproc.h"
@@ -42,7 +43,6 @@ namespace {
 using settings_dialog::Base;
 
 constexpr uint16_t kAutoTemplate = 164;
-constexpr int kDefault = 1032, kHintIcon = 1015;
 constexpr UINT kItemHeight = 16;
 constexpr int kWarningIcon = 32515;
 
@@ -156,7 +156,7 @@ void copy_tray_status(SheetHandle sheet) {
 void setup_tray_list(HWND dialog, MediaDialog& s) {
   copy_tray_status(s.sheet);
   SetupTrayMediaColumns(dialog);
-  s.tray_columns = FillTrayMediaListView(dialog, s.sheet, kTrayMediaList);
+  s.tray_columns = FillTrayMediaListView(dialog, s.sheet, IDC_PRINTER_LIST);
 }
 
 void draw_combo_item(const DRAWITEMSTRUCT& item) {
@@ -185,7 +185,7 @@ void note_tray(const OEMDEV& r) {
 // ---- the automatic tray (164) ----------------------------------------------------
 
 void auto_init(HWND dialog, LPARAM lparam) {
-  SubclassFullWidthRepaint(GetDlgItem(dialog, kTrayMediaList));
+  SubclassFullWidthRepaint(GetDlgItem(dialog, IDC_PRINTER_LIST));
   MediaDialog* state = settings_dialog::Begin<MediaDialog>(
       dialog, lparam,
       {.texts = ui_text::Dlg_MediaTypeAuto.data(), .tooltip = settings_dialog::Tooltip::kOwn, .opening_pass = false});
@@ -219,7 +219,7 @@ void auto_combo(HWND dialog, const MediaDialog& s, const Pair& p) {
 
 // The four values from the default record, without a check.
 void auto_default(HWND dialog, const MediaDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV& r = record(s);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!d) return;
@@ -240,7 +240,7 @@ void auto_command(HWND dialog, const MediaDialog& s, int id, int code) {
   switch (id) {
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, 1560, [&] { auto_default(dialog, s); }, [] { return true; });
+          dialog, s, id, code, IDC_DEFAULT, 1560, [&] { auto_default(dialog, s); }, [] { return true; });
       return;
   }
 }
@@ -249,8 +249,6 @@ void auto_command(HWND dialog, const MediaDialog& s, int id, int code) {
 // ---- each real tray (130) ---------------------------------------------------------
 
 constexpr uint16_t kTrayTemplate = 130;
-constexpr int kTrayList = 1848, kMediaGroup = 1846, kPrinterGroup = 1845, kCopyButton = 1899;
-constexpr int kInTrayControl = 1006;
 constexpr int kTrayIndent = 20, kCellIndent = 3;
 
 constexpr HelpIdPair kTrayHelp[] = {{1844, 1510}, {1845, 1510}, {1846, 1520}, {1848, 1520}, {1005, 1530},
@@ -301,7 +299,7 @@ bool has_row(const Pair& p, int value) {
   return false;
 }
 
-HWND tray_list(HWND dialog) { return GetDlgItem(dialog, kTrayList); }
+HWND tray_list(HWND dialog) { return GetDlgItem(dialog, IDC_TRAYS); }
 
 void set_cell(HWND list, int row, int column, const std::u16string& text) {
   LVITEMW item{};
@@ -418,10 +416,10 @@ void show_selected_entry(HWND dialog, const OEMDEV& r) {
 // Without the printer's tray list the dialog closes the gap it leaves.
 void drop_printer_list(HWND dialog) {
   RECT media{}, printer{};
-  GetWindowRect(GetDlgItem(dialog, kMediaGroup), &media);
-  GetWindowRect(GetDlgItem(dialog, kPrinterGroup), &printer);
+  GetWindowRect(GetDlgItem(dialog, IDC_MEDIA_GROUP), &media);
+  GetWindowRect(GetDlgItem(dialog, IDC_PRINTER_GROUP), &printer);
   const int shift = media.top - printer.top;
-  for (int id : {kPrinterGroup, kTrayMediaList, kCopyButton}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+  for (int id : {IDC_PRINTER_GROUP, IDC_PRINTER_LIST, IDC_COPY}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
   for (int id : kMovedUp) {
     HWND control = GetDlgItem(dialog, id);
     RECT at{};
@@ -438,7 +436,7 @@ void drop_printer_list(HWND dialog) {
 
 void tray_init(HWND dialog, LPARAM lparam) {
   SubclassFullWidthRepaint(tray_list(dialog));
-  SubclassFullWidthRepaint(GetDlgItem(dialog, kTrayMediaList));
+  SubclassFullWidthRepaint(GetDlgItem(dialog, IDC_PRINTER_LIST));
   MediaDialog* state = settings_dialog::Begin<MediaDialog>(
       dialog, lparam,
       {.texts = ui_text::Dlg_MediaType.data(), .tooltip = settings_dialog::Tooltip::kOwn, .opening_pass = false});
@@ -494,7 +492,7 @@ void tray_changed(HWND dialog, const MediaDialog& s, int row) {
       break;
     }
   note_tray(r);
-  const int result = DoConstraints(0, dialog, s.tooltip, kInTrayControl, -1);
+  const int result = DoConstraints(0, dialog, s.tooltip, IDC_TRAY, -1);
   if (result == kConstraintsDeclined) {
     tray_of(dialog).selected = previous;
     r.nDefaultSource.set(previous_source);
@@ -581,7 +579,7 @@ void tray_command(HWND dialog, const MediaDialog& s, int id, int code) {
   }
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kCopyButton: copy_device_status(dialog, s); return;
+    case IDC_COPY: copy_device_status(dialog, s); return;
     case IDOK: tray_ok(dialog); return;
     case IDCANCEL:
       tray_of(dialog).refused = false;
@@ -602,11 +600,11 @@ INT_PTR tray_notify(HWND dialog, const MediaDialog& s, const NMHDR& hdr) {
     return FALSE;
   }
   if (hdr.code != LVN_ITEMCHANGED) return FALSE;
-  if (static_cast<int>(hdr.idFrom) == kTrayMediaList) {
+  if (static_cast<int>(hdr.idFrom) == IDC_PRINTER_LIST) {
     ShowMediaItemControls(dialog, s.sheet);
     return FALSE;
   }
-  if (static_cast<int>(hdr.idFrom) != kTrayList) return FALSE;
+  if (static_cast<int>(hdr.idFrom) != IDC_TRAYS) return FALSE;
   const auto& change = reinterpret_cast<const NMLISTVIEW&>(hdr);
   const bool now_selected = (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED);
   if (!(change.uChanged & LVIF_STATE) || !now_selected) return FALSE;
@@ -697,9 +695,9 @@ INT_PTR MediaTypeAutoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
-      if (static_cast<int>(item->CtlID) == kTrayMediaList) DrawTrayMediaRow(dialog, item, s->tray_columns);
+      if (static_cast<int>(item->CtlID) == IDC_PRINTER_LIST) DrawTrayMediaRow(dialog, item, s->tray_columns);
       else if (pair_of(static_cast<int>(item->CtlID))) draw_combo_item(*item);
-      else if (static_cast<int>(item->CtlID) == kHintIcon) DrawHintIcon(*item);
+      else if (static_cast<int>(item->CtlID) == IDC_HINT_ICON) DrawHintIcon(*item);
       else return FALSE;
       return TRUE;
     }
@@ -740,10 +738,10 @@ INT_PTR MediaTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
       const auto id = static_cast<int>(item->CtlID);
-      if (id == kTrayMediaList) DrawTrayMediaRow(dialog, item, s->tray_columns);
-      else if (id == kTrayList) draw_tray_row(*item);
+      if (id == IDC_PRINTER_LIST) DrawTrayMediaRow(dialog, item, s->tray_columns);
+      else if (id == IDC_TRAYS) draw_tray_row(*item);
       else if (pair_of(id)) draw_combo_item(*item);
-      else if (id == kHintIcon) DrawHintIcon(*item);
+      else if (id == IDC_HINT_ICON) DrawHintIcon(*item);
       else return FALSE;
       return TRUE;
     }

@@ -1,6 +1,7 @@
 #include "mono_adjust_dialog.h"
 
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr int kSeparator = 1069, kDefault = 1032;
 constexpr WORD kHelpContext = 6150;
 
 // The controls of one row, in the order rows are moved onto each other.
@@ -129,7 +129,7 @@ void layout(HWND dialog, bool standby) {
   const int last = standby ? kRows[kContrast].zero_label : kRows[kBrightness].zero_label;
   const int shift = contrast_zero_bottom - rect_in_dialog(dialog, last).bottom;
   if (shift > 0) {
-    for (int id : {kSeparator, IDOK, IDCANCEL, IDHELP, kDefault}) {
+    for (int id : {IDC_SEPARATOR, IDOK, IDCANCEL, IDHELP, IDC_DEFAULT}) {
       const RECT r = rect_in_dialog(dialog, id);
       move_to(dialog, id, r.left, r.top - shift);
     }
@@ -230,7 +230,7 @@ bool on_ok(HWND dialog, const MonoAdjustDialog& s) {
 }
 
 void on_default(HWND dialog, MonoAdjustDialog& s, OEMDEV& d) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (def) {
     bool changed = false;
@@ -262,7 +262,7 @@ void on_command(HWND dialog, MonoAdjustDialog& s, int id, int code) {
   switch (id) {
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, kHelpContext, [&] { on_default(dialog, s, *d); },
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s, *d); },
           [&] { return on_ok(dialog, s); });
       return;
   }

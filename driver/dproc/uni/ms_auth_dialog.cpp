@@ -2,6 +2,7 @@
 // dialog procedure.
 #include "ms_auth_dialog.h"
 
+#include "control_ids.h"
 #include "modal_dialogs.h"
 
 #include <platform/dialog.h>
@@ -166,8 +167,7 @@ void set_wide(HWND dialog, int id, std::string_view utf8) {
   SetDlgItemTextW(dialog, id, wide->c_str());
 }
 
-const ModelInfo* model() { return uiproc_model_info(); }
-bool model_switch(int32_t ModelInfo::*field) { return model() && model()->*field != 0; }
+bool model_switch(int32_t ModelInfo::*field) { return uiproc_model_info() && uiproc_model_info()->*field != 0; }
 
 // ---- filling --------------------------------------------------------------
 
@@ -323,7 +323,7 @@ void MSAuth_UpdateButtons(HWND dialog) {
   MSAuthDlgState* s = state_of(dialog);
   if (!s) return;
   if (!s->items && s->bMissing) EnableWindow(GetDlgItem(dialog, kMSAuthPublicUser), FALSE);
-  HWND verify = GetDlgItem(dialog, kMSAuthVerify);
+  HWND verify = GetDlgItem(dialog, IDC_MS_AUTH_VERIFY);
   if (!model_switch(&ModelInfo::fsAuthenticationVerify)) {
     ShowWindow(verify, SW_HIDE);
   } else {
@@ -724,7 +724,7 @@ INT_PTR MSAuth_DlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) 
       if (id == kMSAuthPublicUser) {
         MSAuth_ApplyItemStates(dialog, s->items.get(), checked(dialog, kMSAuthPublicUser));
         MSAuth_UpdateButtons(dialog);
-      } else if (id == kMSAuthVerify) {
+      } else if (id == IDC_MS_AUTH_VERIFY) {
         if (!checked(dialog, kMSAuthPublicUser)) {
           const bool ok = MSAuth_CheckRequired(dialog) && MSAuth_CheckLists(dialog);
           if (!ok || !MSAuth_CollectAnswers(dialog, MSAuthCollect::Check)) return TRUE;

@@ -2,6 +2,7 @@
 // dialog's height, the group box over all of them, the buttons below.
 #include "ms_auth_template.h"
 
+#include "control_ids.h"
 #include "ui_text_tables.h"
 
 #include <platform/dialog.h>
@@ -217,16 +218,16 @@ void MSAuth_LayoutControls(HWND dialog, MSAuthItemNode* head) {
   if (head) {
     const int group_width = std::max(rightmost - 2, 500);
     group_bottom = lowest + 5;
-    place(dialog, kMSAuthItemGroup, 10, 37, group_width, group_bottom - 37);
+    place(dialog, IDC_MS_AUTH_ITEM_GROUP, 10, 37, group_width, group_bottom - 37);
     width = group_width + 25;
   } else {
-    hide(dialog, kMSAuthItemGroup);
+    hide(dialog, IDC_MS_AUTH_ITEM_GROUP);
   }
 
   const int verify_top = group_bottom + 10;
-  place(dialog, kMSAuthVerify, width - 195, verify_top, 170, 19);
+  place(dialog, IDC_MS_AUTH_VERIFY, width - 195, verify_top, 170, 19);
   const int line_top = verify_top + 19 + 10;
-  place(dialog, kMSAuthLine, 10, line_top, width - 35, 1);
+  place(dialog, IDC_SEPARATOR, 10, line_top, width - 35, 1);
   const int buttons_top = line_top + 1 + 5;
   place(dialog, IDOK, width - 195, buttons_top, 80, 19);
   place(dialog, IDCANCEL, width - 105, buttons_top, 80, 19);

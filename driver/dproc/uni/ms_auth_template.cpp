@@ -1,6 +1,7 @@
 // The middle-server login dialog's item list and in-memory template.
 #include "ms_auth_template.h"
 
+#include "control_ids.h"
 #include "ms_auth_dialog.h"
 
 #include <platform/controls.h>
@@ -194,7 +195,7 @@ struct IdCounters {
   // A run of label ids never takes the separator line's id: from the seventh
   // date-time item on, the runs of ten would reach it.
   int labels(int run) {
-    if (label <= kMSAuthLine && kMSAuthLine < label + run) label = kMSAuthLine + 1;
+    if (label <= IDC_SEPARATOR && IDC_SEPARATOR < label + run) label = IDC_SEPARATOR + 1;
     const int first = label;
     label += run;
     return first;
@@ -270,12 +271,12 @@ bool MSAuth_WriteTemplate(std::span<std::byte> block, MSAuthItemNode* head) {
   bool ok = w.header(u"???", 9, u"MS Shell Dlg") &&
             w.control(kButtonClass, WS_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP | WS_VISIBLE, kMSAuthPublicUser,
                       u"Public user") &&
-            w.control(kButtonClass, kGroupStyle, kMSAuthItemGroup, u"");
+            w.control(kButtonClass, kGroupStyle, IDC_MS_AUTH_ITEM_GROUP, u"");
   for (MSAuthItemNode* n = head; ok && n; n = n->next.get()) ok = write_item(w, *n, ids);
   ok = ok &&
-       w.control(kButtonClass, WS_CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_VISIBLE, kMSAuthVerify,
+       w.control(kButtonClass, WS_CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_VISIBLE, IDC_MS_AUTH_VERIFY,
                  u"Verify") &&
-       w.control(kStaticClass, WS_CHILD | SS_ETCHEDHORZ | WS_GROUP | WS_VISIBLE, kMSAuthLine, u"") &&
+       w.control(kStaticClass, WS_CHILD | SS_ETCHEDHORZ | WS_GROUP | WS_VISIBLE, IDC_SEPARATOR, u"") &&
        w.control(kButtonClass, WS_CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_VISIBLE, IDOK, u"OK") &&
        w.control(kButtonClass, WS_CHILD | BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_VISIBLE, IDCANCEL, u"CANCEL");
   if (ok) w.finish();

@@ -19,9 +19,6 @@ struct MSAuthDlgState;
 
 // Fixed controls of the dialog.
 constexpr int kMSAuthPublicUser = 999;
-constexpr int kMSAuthItemGroup = 2172;
-constexpr int kMSAuthVerify = 2177;
-constexpr int kMSAuthLine = 1069;
 
 // First ids of each counter.
 constexpr int kMSAuthLabelIds = 1000;

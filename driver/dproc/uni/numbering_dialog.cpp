@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -33,13 +34,11 @@
 
 namespace {
 
-constexpr int kType = 1706, kPages = 1708, kColor = 1039, kDensity = 2342;
-constexpr int kStart = 1714, kStartSpin = 1715, kRangeLabel = 1716, kDefault = 1032;
 constexpr size_t kRangeLabelChars = 47;
 constexpr int32_t kFieldMax = 32767;  // nNumberingStartNum is a signed 16-bit field
 constexpr WORD kHelpContext = 5441;
 constexpr int kStopIcons[] = {2539, 2540, 2541, 2542, 2543};
-constexpr int kCombos[] = {kType, kPages, kColor, kDensity};
+constexpr int kCombos[] = {IDC_NUMBERING_TYPE, IDC_NUMBERING_PAGES, IDC_NUMBERING_COLOR, IDC_NUMBERING_DENSITY};
 constexpr int kLocked[] = {1705, 1706, 1710, 1708, 1717, 1039, 2341, 2342, 1712, 1714, 1715, 1716, 1579, 1032};
 constexpr HelpIdPair kHelpMap[] = {{1705, 5450}, {1706, 5450}, {1710, 5460}, {1708, 5460}, {1717, 5470},
                                    {1039, 5470}, {1712, 5480}, {1714, 5480}, {1715, 5480}, {1716, 5480},
@@ -53,10 +52,10 @@ bool declined(int r) { return !settings_dialog::Accepted(r); }
 
 BYTE* field_of(OEMDEV& d, int combo) {
   switch (combo) {
-    case kType: return &d.nNumberingType;
-    case kPages: return &d.nNumberingMode;
-    case kColor: return &d.nNumberingColor;
-    case kDensity: return &d.nNumberingDensity;
+    case IDC_NUMBERING_TYPE: return &d.nNumberingType;
+    case IDC_NUMBERING_PAGES: return &d.nNumberingMode;
+    case IDC_NUMBERING_COLOR: return &d.nNumberingColor;
+    case IDC_NUMBERING_DENSITY: return &d.nNumberingDensity;
     default: return nullptr;
   }
 }
@@ -67,16 +66,17 @@ void lock_if_read_only(HWND dialog, const NumberingDialog& s) {
 }
 
 void show_record(HWND dialog, const OEMDEV& d) {
-  SelectOptionValue(dialog, kType, d.nNumberingType);
-  SelectOptionValue(dialog, kPages, d.nNumberingMode);
-  SelectOptionValue(dialog, kColor, d.nNumberingColor);
-  ShowNumberEdit(dialog, kStart, kStartSpin, d.nNumberingStartNum.get());
+  SelectOptionValue(dialog, IDC_NUMBERING_TYPE, d.nNumberingType);
+  SelectOptionValue(dialog, IDC_NUMBERING_PAGES, d.nNumberingMode);
+  SelectOptionValue(dialog, IDC_NUMBERING_COLOR, d.nNumberingColor);
+  ShowNumberEdit(dialog, IDC_NUMBERING_START, IDC_NUMBERING_START_SPIN, d.nNumberingStartNum.get());
 }
 
 std::u16string range_format() {
   for (const DispStringItem& row : ui_text::Dlg_NumberingEdit) {
     if (row.szKeyword[0] == '\0') break;
-    if (row.nCtrlId[0] == kRangeLabel) return std::u16string(platform::from_fixed(std::span<const char16_t>(row.szText)));
+    if (row.nCtrlId[0] == IDC_RANGE_LABEL)
+      return std::u16string(platform::from_fixed(std::span<const char16_t>(row.szText)));
   }
   return {};
 }
@@ -102,19 +102,19 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   s.range = NumberingStartRange();
   const OEMDEV* live = Sheet_GetOEMDev(s.sheet);
 
-  SetNumberEditRange(dialog, kStart, kStartSpin, s.range);
-  SetDlgItemTextW(dialog, kRangeLabel, NumberingRangeLabel(range_format(), s.range).c_str());
-  FillOptionCombo(dialog, kType, option_name::NME_Type);
-  FillOptionCombo(dialog, kPages, option_name::NME_PagetoPrint);
-  FillOptionCombo(dialog, kColor, option_name::NME_Color);
+  SetNumberEditRange(dialog, IDC_NUMBERING_START, IDC_NUMBERING_START_SPIN, s.range);
+  SetDlgItemTextW(dialog, IDC_RANGE_LABEL, NumberingRangeLabel(range_format(), s.range).c_str());
+  FillOptionCombo(dialog, IDC_NUMBERING_TYPE, option_name::NME_Type);
+  FillOptionCombo(dialog, IDC_NUMBERING_PAGES, option_name::NME_PagetoPrint);
+  FillOptionCombo(dialog, IDC_NUMBERING_COLOR, option_name::NME_Color);
 
   DoConstraints(0, dialog, nullptr, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kNumberingTemplate);
   show_record(dialog, *live);
   lock_if_read_only(dialog, s);
-  if (!model->fsNumberDlg_Type) hide(dialog, {1705, kType, 2539});
-  if (!model->fsNumberDlg_Color) hide(dialog, {1717, kColor, 2542});
-  hide(dialog, {2341, kDensity, 2543});
+  if (!model->fsNumberDlg_Type) hide(dialog, {1705, IDC_NUMBERING_TYPE, 2539});
+  if (!model->fsNumberDlg_Color) hide(dialog, {1717, IDC_NUMBERING_COLOR, 2542});
+  hide(dialog, {2341, IDC_NUMBERING_DENSITY, 2543});
   return TRUE;
 }
 
@@ -134,8 +134,8 @@ void on_choice(HWND dialog, NumberingDialog& s, int combo) {
 
 // True when the focus has to go back to the start number.
 bool on_start_left(HWND dialog, NumberingDialog& s) {
-  if (DoConstraints(0, dialog, nullptr, kStart, -1) == kConstraintsDeclined) {
-    SetFocusDlgItem(dialog, kStart);
+  if (DoConstraints(0, dialog, nullptr, IDC_NUMBERING_START, -1) == kConstraintsDeclined) {
+    SetFocusDlgItem(dialog, IDC_NUMBERING_START);
     return true;
   }
   hint_panel::DispHintControl(dialog, s.sheet, kNumberingTemplate);
@@ -143,7 +143,7 @@ bool on_start_left(HWND dialog, NumberingDialog& s) {
 }
 
 void on_default(HWND dialog, NumberingDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!d || !def) return;
@@ -177,11 +177,13 @@ bool take_row(HWND dialog, OEMDEV& d, int combo) {
 bool on_ok(HWND dialog, const NumberingDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return true;
-  if (!take_row(dialog, *d, kType) || !take_row(dialog, *d, kColor) || !take_row(dialog, *d, kPages)) return false;
+  if (!take_row(dialog, *d, IDC_NUMBERING_TYPE) || !take_row(dialog, *d, IDC_NUMBERING_COLOR) ||
+      !take_row(dialog, *d, IDC_NUMBERING_PAGES))
+    return false;
   // Text that is no number reads as 0, which no range of the model holds.
-  const int64_t start = ReadNumberEdit(dialog, kStart).value_or(0);
+  const int64_t start = ReadNumberEdit(dialog, IDC_NUMBERING_START).value_or(0);
   if (!s.range.contains(start)) {
-    SetFocusDlgItem(dialog, kStart);
+    SetFocusDlgItem(dialog, IDC_NUMBERING_START);
     return false;
   }
   d->nNumberingStartNum.set(static_cast<int16_t>(start));
@@ -190,19 +192,19 @@ bool on_ok(HWND dialog, const NumberingDialog& s) {
 
 void on_command(HWND dialog, NumberingDialog& s, int id, int code) {
   switch (id) {
-    case kType:
-    case kPages:
-    case kColor:
-    case kDensity:
+    case IDC_NUMBERING_TYPE:
+    case IDC_NUMBERING_PAGES:
+    case IDC_NUMBERING_COLOR:
+    case IDC_NUMBERING_DENSITY:
       if (code == CBN_SELCHANGE) on_choice(dialog, s, id);
       break;
-    case kStart:
-      if (code == EN_CHANGE) FilterNumberEditChange(dialog, kStart);
+    case IDC_NUMBERING_START:
+      if (code == EN_CHANGE) FilterNumberEditChange(dialog, IDC_NUMBERING_START);
       if (code == EN_KILLFOCUS && on_start_left(dialog, s)) SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
       break;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, kHelpContext,
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext,
           [&] {
             on_default(dialog, s);
             lock_if_read_only(dialog, s);

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_item_sync.h"
 #include "core_items.h"
@@ -46,12 +47,8 @@ using settings_dialog::Base;
 
 constexpr uint16_t kNupTemplate = 116, kBookletTemplate = 134;
 constexpr int kLayoutPage = 101;
-constexpr int kPreview = 1235, kDefault = 1032, kItemHeight = 32;
-constexpr int kNupLabel = 1022, kNupCombo = 1025, kPaste = 1580, kOrderLabel = 1404, kOrderCombo = 1405;
-constexpr int kBorderCheck = 1837, kBorderCombo = 1578;
-constexpr int kOpeningLabel = 1586, kOpeningCombo = 1590, kBookletBorder = 1406;
+constexpr int kItemHeight = 32;
 constexpr int kNupStops[] = {1112, 1407};
-constexpr int kBookletStop = 1608;
 constexpr int kPoster2x2 = 7, kPoster4x4 = 9;
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
 
@@ -62,12 +59,6 @@ constexpr HelpIdPair kBookletHelp[] = {{1608, 2810}, {1586, 2810}, {1590, 2810},
                                        {1235, kNoHelp}, {1069, kNoHelp}, {1032, 9510}, {0, 0}};
 constexpr int kNupReadOnly[] = {1235, 1022, 1025, 1580, 1404, 1405, 1837, 1578, 1032};
 constexpr int kBookletReadOnly[] = {1235, 1586, 1590, 1406, 1032};
-
-const ModelInfo& model() {
-  static const ModelInfo empty{};
-  const ModelInfo* m = uiproc_model_info();
-  return m ? *m : empty;
-}
 
 OEMDEV& record(const Base& s) { return *Sheet_GetOEMDev(s.sheet); }
 bool is_poster(int value) { return value >= kPoster2x2 && value <= kPoster4x4; }
@@ -89,7 +80,7 @@ std::optional<Row> row_at(HWND dialog, int id, int index) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   Row row;
   std::memcpy(&row.value, bytes + offsetof(OptionHead, nValue), sizeof row.value);
-  if (id == kNupCombo) {
+  if (id == IDC_NUP_COMBO) {
     Le<uint16_t> name;
     std::memcpy(&name, bytes + offsetof(NupOptionItem, wNameId), sizeof name);
     row.name_id = name.get();
@@ -137,11 +128,11 @@ std::span<const OptionItem> rows_of(const auto& table) { return {table.data(), t
 const NupOptionItem* nup_rows(const Base& s) { return GetNupOptionTable(s.sheet, nullptr); }
 
 void fill_nup(HWND dialog, const Base& s) {
-  SendDlgItemMessageW(dialog, kNupCombo, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(dialog, IDC_NUP_COMBO, CB_RESETCONTENT, 0, 0);
   const NupOptionItem* rows = nup_rows(s);
   for (size_t i = 0; rows && rows[i].item.szKeyword[0]; ++i) {
     if (is_poster(rows[i].item.nValue.get()) && IsNupGridUnavailable()) continue;
-    add(dialog, kNupCombo, display_of(rows[i].item.szDisplay, std::size(rows[i].item.szDisplay)), &rows[i]);
+    add(dialog, IDC_NUP_COMBO, display_of(rows[i].item.szDisplay, std::size(rows[i].item.szDisplay)), &rows[i]);
   }
 }
 
@@ -149,9 +140,9 @@ void fill_nup(HWND dialog, const Base& s) {
 // one above the other, or the four orders of a grid.
 void fill_order(HWND dialog, const OEMDEV& r) {
   switch (GetNupLayoutKind(r)) {
-    case 1: fill_rows(dialog, kOrderCombo, rows_of(option_name::NupStyle), 2, 3); break;
-    case 2: fill_rows(dialog, kOrderCombo, rows_of(option_name::NupStyle), 4, 7); break;
-    default: fill_rows(dialog, kOrderCombo, rows_of(option_name::NupStyle), 0, 1); break;
+    case 1: fill_rows(dialog, IDC_ORDER_COMBO, rows_of(option_name::NupStyle), 2, 3); break;
+    case 2: fill_rows(dialog, IDC_ORDER_COMBO, rows_of(option_name::NupStyle), 4, 7); break;
+    default: fill_rows(dialog, IDC_ORDER_COMBO, rows_of(option_name::NupStyle), 0, 1); break;
   }
 }
 
@@ -181,24 +172,25 @@ void refill(HWND dialog, const Base& s) {
   fill_nup(dialog, s);
   SelectNupCombo(dialog, s.sheet);
   fill_order(dialog, r);
-  select_value(dialog, kOrderCombo, r.nPageLayout);
+  select_value(dialog, IDC_ORDER_COMBO, r.nPageLayout);
 }
 
 void show_hide(HWND dialog, const Base& s) {
   const OEMDEV& r = record(s);
   const bool grid = r.nNup >= 1 && r.nNup <= 5;
-  ShowDlgItem(dialog, kPaste, grid ? FALSE : TRUE);
-  for (int id : {kOrderLabel, kOrderCombo, kBorderCheck, kBorderCombo}) ShowDlgItem(dialog, id, grid ? TRUE : FALSE);
-  if (grid) EnableWindow(GetDlgItem(dialog, kBorderCombo), r.bNupBorder_ui ? TRUE : FALSE);
+  ShowDlgItem(dialog, IDC_PASTE, grid ? FALSE : TRUE);
+  for (int id : {IDC_ORDER_LABEL, IDC_ORDER_COMBO, IDC_BORDER_CHECK, IDC_BORDER_COMBO})
+    ShowDlgItem(dialog, id, grid ? TRUE : FALSE);
+  if (grid) EnableWindow(GetDlgItem(dialog, IDC_BORDER_COMBO), r.bNupBorder_ui ? TRUE : FALSE);
   refill(dialog, s);
 }
 
 void show_values(HWND dialog, const Base& s) {
   const OEMDEV& r = record(s);
   refill(dialog, s);
-  select_value(dialog, kBorderCombo, r.bPageBorder);
-  page_controls::check(dialog, kPaste, r.nPosterMarginLine != 0);
-  page_controls::check(dialog, kBorderCheck, r.bNupBorder_ui != 0);
+  select_value(dialog, IDC_BORDER_COMBO, r.bPageBorder);
+  page_controls::check(dialog, IDC_PASTE, r.nPosterMarginLine != 0);
+  page_controls::check(dialog, IDC_BORDER_CHECK, r.bNupBorder_ui != 0);
 }
 
 void repaint(HWND dialog) { InvalidateRect(dialog, nullptr, FALSE); }
@@ -217,7 +209,7 @@ void nup_init(HWND dialog, LPARAM lparam) {
   // The order put right before the copy: Cancel keeps it right.
   Base* state = settings_dialog::Begin<Base>(dialog, lparam, [&](Base& s) {
     settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_SetNupStyle.data(), .opening_pass = false});
-    fill_rows(dialog, kBorderCombo, rows_of(option_name::BorderLine), 1, 2);
+    fill_rows(dialog, IDC_BORDER_COMBO, rows_of(option_name::BorderLine), 1, 2);
     NormalizePageLayoutOrder(record(s));
     show_values(dialog, s);
     show_hide(dialog, s);
@@ -235,7 +227,7 @@ PreviewOverrides* overrides(const Base& s) {
 }
 
 void on_nup(HWND dialog, const Base& s) {
-  const auto row = selected_row(dialog, kNupCombo);
+  const auto row = selected_row(dialog, IDC_NUP_COMBO);
   if (!row) return;
   OEMDEV& r = record(s);
   const BYTE kept_nup = r.nNup, kept_order = r.nPageLayout, kept_pages = r.byPosterPages;
@@ -246,7 +238,7 @@ void on_nup(HWND dialog, const Base& s) {
   }
   store_nup(s, r, row->value);
   NormalizePageLayoutOrder(r);
-  if (!check(dialog, s, kNupCombo)) {
+  if (!check(dialog, s, IDC_NUP_COMBO)) {
     // Everything the choice moved goes back, the host's item too.
     r.nNup = kept_nup;
     r.nPageLayout = kept_order;
@@ -259,37 +251,37 @@ void on_nup(HWND dialog, const Base& s) {
   if (r.nNup != kept_nup) {
     Sheet_NormalizeBinding(s.sheet);
     NormalizePageLayoutOrder(r);
-    NormalizeLayoutMode(&model(), r);
+    NormalizeLayoutMode(&uiproc_model(), r);
   }
   show_hide(dialog, s);
   repaint(dialog);
 }
 
 void on_order(HWND dialog, const Base& s) {
-  const auto row = selected_row(dialog, kOrderCombo);
+  const auto row = selected_row(dialog, IDC_ORDER_COMBO);
   if (!row) return;
   OEMDEV& r = record(s);
   const BYTE kept = r.nPageLayout;
   PreviewOverrides* o = overrides(s);
   if (o) o->nPageLayout = {1, kept};
   r.nPageLayout = static_cast<BYTE>(row->value);
-  if (!check(dialog, s, kOrderCombo)) {
+  if (!check(dialog, s, IDC_ORDER_COMBO)) {
     r.nPageLayout = kept;
-    select_value(dialog, kOrderCombo, kept);
+    select_value(dialog, IDC_ORDER_COMBO, kept);
   }
   if (o) o->nPageLayout = PreviewOverride{};
   finish(dialog, s, kNupTemplate);
 }
 
 void on_border_kind(HWND dialog, const Base& s) {
-  const auto row = selected_row(dialog, kBorderCombo);
+  const auto row = selected_row(dialog, IDC_BORDER_COMBO);
   if (!row) return;
   OEMDEV& r = record(s);
   const BYTE kept = r.bPageBorder;
   r.bPageBorder = static_cast<BYTE>(row->value);
-  if (!check(dialog, s, kBorderCombo)) {
+  if (!check(dialog, s, IDC_BORDER_COMBO)) {
     r.bPageBorder = kept;
-    select_value(dialog, kBorderCombo, kept);
+    select_value(dialog, IDC_BORDER_COMBO, kept);
   }
   finish(dialog, s, kNupTemplate);
 }
@@ -305,7 +297,7 @@ void on_check(HWND dialog, const Base& s, int id, BYTE& field, int page) {
 }
 
 void nup_default(HWND dialog, const Base& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV& r = record(s);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!d) return;
@@ -325,29 +317,29 @@ void nup_default(HWND dialog, const Base& s) {
 // with the focus there.
 bool nup_ok(HWND dialog, const Base& s) {
   OEMDEV& r = record(s);
-  const auto nup = selected_row(dialog, kNupCombo);
+  const auto nup = selected_row(dialog, IDC_NUP_COMBO);
   if (!nup) {
-    SetFocusDlgItem(dialog, kNupCombo);
+    SetFocusDlgItem(dialog, IDC_NUP_COMBO);
     return false;
   }
   store_nup(s, r, nup->value);
   if (is_poster(r.nNup)) {
-    r.nPosterMarginLine = checked(dialog, kPaste) ? 1 : 0;
+    r.nPosterMarginLine = checked(dialog, IDC_PASTE) ? 1 : 0;
     return true;
   }
-  const auto order = selected_row(dialog, kOrderCombo);
+  const auto order = selected_row(dialog, IDC_ORDER_COMBO);
   if (!order) {
-    SetFocusDlgItem(dialog, kOrderCombo);
+    SetFocusDlgItem(dialog, IDC_ORDER_COMBO);
     return false;
   }
   r.nPageLayout = static_cast<BYTE>(order->value);
-  const auto border = selected_row(dialog, kBorderCombo);
+  const auto border = selected_row(dialog, IDC_BORDER_COMBO);
   if (!border) {
-    SetFocusDlgItem(dialog, kBorderCombo);
+    SetFocusDlgItem(dialog, IDC_BORDER_COMBO);
     return false;
   }
   r.bPageBorder = static_cast<BYTE>(border->value);
-  r.bNupBorder_ui = checked(dialog, kBorderCheck) ? 1 : 0;
+  r.bNupBorder_ui = checked(dialog, IDC_BORDER_CHECK) ? 1 : 0;
   return true;
 }
 
@@ -361,29 +353,29 @@ void nup_help(HWND dialog, const Base& s) {
   }
   constexpr const char16_t* kName = u"Combination Details Dialog";
   ClipTest_Trace(kName, 1);
-  ClipTest_CheckCtrl(dialog, kNupLabel, 2, kind);
-  ClipTest_CheckCombo(dialog, kNupCombo, u"Nup Combo", combo_margin(), kind);
-  ClipTest_CheckCtrl(dialog, kPaste, 3, kind);
-  ClipTest_CheckCtrl(dialog, kOrderLabel, 2, kind);
-  ClipTest_CheckCombo(dialog, kOrderCombo, u"NupStyle Combo", combo_margin(), kind);
-  ClipTest_CheckCtrl(dialog, kBorderCheck, 3, kind);
-  ClipTest_CheckCombo(dialog, kBorderCombo, u"BorderLine Combo", combo_margin(), kind);
-  for (int id : {IDOK, IDCANCEL, kDefault, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
+  ClipTest_CheckCtrl(dialog, IDC_NUP_LABEL, 2, kind);
+  ClipTest_CheckCombo(dialog, IDC_NUP_COMBO, u"Nup Combo", combo_margin(), kind);
+  ClipTest_CheckCtrl(dialog, IDC_PASTE, 3, kind);
+  ClipTest_CheckCtrl(dialog, IDC_ORDER_LABEL, 2, kind);
+  ClipTest_CheckCombo(dialog, IDC_ORDER_COMBO, u"NupStyle Combo", combo_margin(), kind);
+  ClipTest_CheckCtrl(dialog, IDC_BORDER_CHECK, 3, kind);
+  ClipTest_CheckCombo(dialog, IDC_BORDER_COMBO, u"BorderLine Combo", combo_margin(), kind);
+  for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
   ClipTest_Trace(kName, 0);
 }
 
 void nup_command(HWND dialog, const Base& s, int id, int code) {
   OEMDEV& r = record(s);
   if (code == CBN_SELENDOK) {
-    if (id == kNupCombo) on_nup(dialog, s);
-    else if (id == kOrderCombo) on_order(dialog, s);
-    else if (id == kBorderCombo) on_border_kind(dialog, s);
+    if (id == IDC_NUP_COMBO) on_nup(dialog, s);
+    else if (id == IDC_ORDER_COMBO) on_order(dialog, s);
+    else if (id == IDC_BORDER_COMBO) on_border_kind(dialog, s);
     return;
   }
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kBorderCheck: on_check(dialog, s, id, r.bNupBorder_ui, kNupTemplate); return;
-    case kPaste: on_check(dialog, s, id, r.nPosterMarginLine, kNupTemplate); return;
+    case IDC_BORDER_CHECK: on_check(dialog, s, id, r.bNupBorder_ui, kNupTemplate); return;
+    case IDC_PASTE: on_check(dialog, s, id, r.nPosterMarginLine, kNupTemplate); return;
     case IDCANCEL:
       // The host's item goes back with the record.
       Sheet_RestoreSavedOEMDev(s.sheet);
@@ -392,7 +384,7 @@ void nup_command(HWND dialog, const Base& s, int id, int code) {
       return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, [&] { nup_help(dialog, s); }, [&] { nup_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, [&] { nup_help(dialog, s); }, [&] { nup_default(dialog, s); },
           [&] { return nup_ok(dialog, s); });
       return;
   }
@@ -401,13 +393,13 @@ void nup_command(HWND dialog, const Base& s, int id, int code) {
 // ---- the booklet dialog (134) -----------------------------------------------------
 
 void fill_opening(HWND dialog, const OEMDEV& r) {
-  if (r.nOrientation == 1) fill_rows(dialog, kOpeningCombo, rows_of(option_name::BookletBinding_Port), 1, 2);
-  else fill_rows(dialog, kOpeningCombo, rows_of(option_name::BookletBinding_Land), 3, 4);
+  if (r.nOrientation == 1) fill_rows(dialog, IDC_OPENING, rows_of(option_name::BookletBinding_Port), 1, 2);
+  else fill_rows(dialog, IDC_OPENING, rows_of(option_name::BookletBinding_Land), 3, 4);
 }
 
 void show_booklet(HWND dialog, const OEMDEV& r) {
-  select_value(dialog, kOpeningCombo, r.nBookletOrder);
-  page_controls::check(dialog, kBookletBorder, r.bBookletBorder != 0);
+  select_value(dialog, IDC_OPENING, r.nBookletOrder);
+  page_controls::check(dialog, IDC_BOOKLET_BORDER, r.bBookletBorder != 0);
 }
 
 void booklet_init(HWND dialog, LPARAM lparam) {
@@ -429,15 +421,15 @@ void booklet_init(HWND dialog, LPARAM lparam) {
 }
 
 void on_opening(HWND dialog, const Base& s) {
-  const auto row = selected_row(dialog, kOpeningCombo);
+  const auto row = selected_row(dialog, IDC_OPENING);
   if (!row) return;
   OEMDEV& r = record(s);
   const BYTE kept = r.nBookletOrder;
   r.nBookletOrder = static_cast<BYTE>(row->value);
   NormalizeBookletOrder(r);
-  if (!check(dialog, s, kOpeningCombo)) {
+  if (!check(dialog, s, IDC_OPENING)) {
     r.nBookletOrder = kept;
-    select_value(dialog, kOpeningCombo, kept);
+    select_value(dialog, IDC_OPENING, kept);
   }
   hint_panel::DispHintControl(dialog, s.sheet, kBookletTemplate);
   if (r.nBookletOrder != kept) NormalizeBookletOrder(r);
@@ -445,7 +437,7 @@ void on_opening(HWND dialog, const Base& s) {
 }
 
 void booklet_default(HWND dialog, const Base& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV& r = record(s);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!d) return;
@@ -467,30 +459,30 @@ void booklet_help(HWND dialog, const Base& s) {
   }
   constexpr const char16_t* kName = u"Combination Details Dialog";
   ClipTest_Trace(kName, 1);
-  ClipTest_CheckCtrl(dialog, kOpeningLabel, 2, kind);
-  ClipTest_CheckCombo(dialog, kOpeningCombo, u"BookletBinding Combo", combo_margin(), kind);
-  ClipTest_CheckCtrl(dialog, kBookletBorder, 3, kind);
-  for (int id : {IDOK, IDCANCEL, kDefault, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
+  ClipTest_CheckCtrl(dialog, IDC_OPENING_LABEL, 2, kind);
+  ClipTest_CheckCombo(dialog, IDC_OPENING, u"BookletBinding Combo", combo_margin(), kind);
+  ClipTest_CheckCtrl(dialog, IDC_BOOKLET_BORDER, 3, kind);
+  for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
   ClipTest_Trace(kName, 0);
 }
 
 void booklet_command(HWND dialog, const Base& s, int id, int code) {
   OEMDEV& r = record(s);
   if (code == CBN_SELENDOK) {
-    if (id == kOpeningCombo) on_opening(dialog, s);
+    if (id == IDC_OPENING) on_opening(dialog, s);
     return;
   }
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kBookletBorder: on_check(dialog, s, id, r.bBookletBorder, kBookletTemplate); return;
+    case IDC_BOOKLET_BORDER: on_check(dialog, s, id, r.bBookletBorder, kBookletTemplate); return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, [&] { booklet_help(dialog, s); }, [&] { booklet_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, [&] { booklet_help(dialog, s); }, [&] { booklet_default(dialog, s); },
           [&] {
-            const auto row = selected_row(dialog, kOpeningCombo);
+            const auto row = selected_row(dialog, IDC_OPENING);
             if (!row) return false;
             r.nBookletOrder = static_cast<BYTE>(row->value);
-            r.bBookletBorder = checked(dialog, kBookletBorder) ? 1 : 0;
+            r.bBookletBorder = checked(dialog, IDC_BOOKLET_BORDER) ? 1 : 0;
             return true;
           });
       return;
@@ -523,23 +515,24 @@ void draw_row(const DRAWITEMSTRUCT& item, int image, int mask, int cell) {
 
 bool draw(HWND dialog, const Base& s, const DRAWITEMSTRUCT& item, bool booklet) {
   const auto id = static_cast<int>(item.CtlID);
-  if (id == kPreview) {
+  if (id == IDC_PREVIEW) {
     draw_preview(dialog, s, item, booklet ? kLayoutPage : kNupTemplate);
     return true;
   }
-  if (booklet ? id == kBookletStop : std::ranges::find(kNupStops, id) != std::end(kNupStops)) {
+  if (booklet ? id == IDC_BOOKLET_STOP : std::ranges::find(kNupStops, id) != std::end(kNupStops)) {
     DrawStopInfoIcon(dialog, id, &item, stop_icon_table());
     return true;
   }
-  const bool listed = booklet ? id == kOpeningCombo : (id == kNupCombo || id == kOrderCombo || id == kBorderCombo);
+  const bool listed =
+      booklet ? id == IDC_OPENING : (id == IDC_NUP_COMBO || id == IDC_ORDER_COMBO || id == IDC_BORDER_COMBO);
   if (!listed) return false;
   const OEMDEV& r = record(s);
   const auto row = item.itemID == static_cast<UINT>(-1) ? std::nullopt : row_at(dialog, id, static_cast<int>(item.itemID));
   const int value = row ? row->value : -1;
   switch (id) {
-    case kNupCombo: draw_row(item, 6050, 6051, NupRowCell(r, value, !IsNupGridUnavailable())); break;
-    case kOrderCombo: draw_row(item, 5191, 5190, PageOrderCell(r, value)); break;
-    case kBorderCombo: draw_row(item, 1008, 1007, BorderKindCell(r, model(), value)); break;
+    case IDC_NUP_COMBO: draw_row(item, 6050, 6051, NupRowCell(r, value, !IsNupGridUnavailable())); break;
+    case IDC_ORDER_COMBO: draw_row(item, 5191, 5190, PageOrderCell(r, value)); break;
+    case IDC_BORDER_COMBO: draw_row(item, 1008, 1007, BorderKindCell(r, uiproc_model(), value)); break;
     default: draw_row(item, 6050, 6051, 0); break;
   }
   return true;

@@ -2,6 +2,7 @@
 // e-mail notification with its address, and the version information.
 #include "other_page.h"
 
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "email_address.h"
@@ -32,14 +33,6 @@
 namespace {
 
 constexpr int kPageId = 187;
-constexpr int kExcelJob = 2263;
-constexpr int kPptJob = 2261;
-constexpr int kEmailNotify = 1218;
-constexpr int kEmailAddress = 1880;
-constexpr int kRectOut = 2527;
-constexpr int kTwoColour = 2592;
-constexpr int kVersionButton = 1865;
-constexpr int kDefaultButton = 1032;
 constexpr int kVersionDialog = 186;
 
 constexpr int32_t kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 2263, 2261, 1218, 1880, 2527, 2592, 1032};
@@ -71,28 +64,28 @@ using page_controls::check;
 
 std::u16string edit_text(HWND page) {
   char16_t text[kEmailAddressChars + 1] = {};
-  GetDlgItemTextW(page, kEmailAddress, text, static_cast<int>(std::size(text)));
+  GetDlgItemTextW(page, IDC_ADDRESS_EDIT, text, static_cast<int>(std::size(text)));
   return text;
 }
 
 void show_address(HWND page, const OEMDEV& record) {
-  SetDlgItemTextW(page, kEmailAddress, read_wide_field(record.szEmailAddress).c_str());
+  SetDlgItemTextW(page, IDC_ADDRESS_EDIT, read_wide_field(record.szEmailAddress).c_str());
 }
 
 void enable_pass(HWND page) {
   const SheetHandle sheet = page_sheet(page);
   ShowDevWebButton(page, sheet);
-  if (email_on()) EnableWindowIfVisible(GetDlgItem(page, kEmailAddress), checked(page, kEmailNotify));
+  if (email_on()) EnableWindowIfVisible(GetDlgItem(page, IDC_ADDRESS_EDIT), checked(page, IDC_EMAIL_NOTIFY));
   if (!Sheet_CanEditDocument(sheet)) Page_DisableList(page, kReadOnly);
-  EnableWindow(GetDlgItem(page, kExcelJob), FALSE);
-  EnableWindow(GetDlgItem(page, kPptJob), FALSE);
+  EnableWindow(GetDlgItem(page, IDC_EXCEL_JOB), FALSE);
+  EnableWindow(GetDlgItem(page, IDC_PPT_JOB), FALSE);
 }
 
 void init(HWND page, SheetHandle sheet) {
   if (!email_on()) return;
   const OEMDEV* record = Sheet_GetOEMDev(sheet);
-  check(page, kEmailNotify, record && record->byEmailNotify);
-  SendDlgItemMessageW(page, kEmailAddress, EM_LIMITTEXT, kEmailAddressChars, 0);
+  check(page, IDC_EMAIL_NOTIFY, record && record->byEmailNotify);
+  SendDlgItemMessageW(page, IDC_ADDRESS_EDIT, EM_LIMITTEXT, kEmailAddressChars, 0);
   if (record) show_address(page, *record);
 }
 
@@ -105,12 +98,13 @@ void activate(HWND page) {
   if (Sheet_ResetBookletForSpoolMode(sheet)) Page_MarkChanged(page, true);
   OEMDEV* record = Sheet_GetOEMDev(sheet);
   if (!record) return;
-  check(page, kPptJob, record->bPPTRmvWhiteBkg.get() != 0);
-  check(page, kRectOut, record->bRectOutMode != 0);
-  check(page, kTwoColour, record->b2ColorGradation != 0);
-  EnableWindowIfVisible(GetDlgItem(page, kExcelJob), Sheet_CanEditDocument(sheet) && IsHostExplorer());
-  if (const DocumentSheetContext* doc = sheet_document_context(sheet)) check(page, kExcelJob, doc->dwExcelJobCtrl != 0);
-  check(page, kEmailNotify, record->byEmailNotify != 0);
+  check(page, IDC_PPT_JOB, record->bPPTRmvWhiteBkg.get() != 0);
+  check(page, IDC_RECT_OUT, record->bRectOutMode != 0);
+  check(page, IDC_TWO_COLOUR, record->b2ColorGradation != 0);
+  EnableWindowIfVisible(GetDlgItem(page, IDC_EXCEL_JOB), Sheet_CanEditDocument(sheet) && IsHostExplorer());
+  if (const DocumentSheetContext* doc = sheet_document_context(sheet))
+    check(page, IDC_EXCEL_JOB, doc->dwExcelJobCtrl != 0);
+  check(page, IDC_EMAIL_NOTIFY, record->byEmailNotify != 0);
   show_address(page, *record);
   enable_pass(page);
 }
@@ -137,17 +131,18 @@ INT_PTR leave(HWND page) {
   OEMDEV* record = Sheet_GetOEMDev(page_sheet(page));
   if (!record) return 0;
   // A control the user cannot change never keeps the page: its field stays.
-  if (UserCanChange(GetDlgItem(page, kEmailNotify))) record->byEmailNotify = checked(page, kEmailNotify) ? 1 : 0;
-  if (!UserCanChange(GetDlgItem(page, kEmailAddress))) return 0;
+  if (UserCanChange(GetDlgItem(page, IDC_EMAIL_NOTIFY)))
+    record->byEmailNotify = checked(page, IDC_EMAIL_NOTIFY) ? 1 : 0;
+  if (!UserCanChange(GetDlgItem(page, IDC_ADDRESS_EDIT))) return 0;
   const std::u16string address = edit_text(page);
   write_wide_field(std::span(record->szEmailAddress), address);
   if (record->byEmailNotify && address.empty()) {
     MsgStrBox(page, 1, 3, 110, MB_OK | MB_ICONWARNING, 0, 0);
-    return Page_RefuseLeave(page, kEmailAddress);
+    return Page_RefuseLeave(page, IDC_ADDRESS_EDIT);
   }
   if (!IsValidEmailAddress(address)) {
     MsgStrBox(page, 1, 221, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    return Page_RefuseLeave(page, kEmailAddress);
+    return Page_RefuseLeave(page, IDC_ADDRESS_EDIT);
   }
   return 0;
 }
@@ -182,7 +177,7 @@ DWORD default_excel_job_ctrl(HANDLE printer) {
 }
 
 void restore_defaults(HWND page) {
-  SetFocus(GetDlgItem(page, kDefaultButton));
+  SetFocus(GetDlgItem(page, IDC_DEFAULT));
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* record = Sheet_GetOEMDev(sheet);
   const OEMDEV* defaults = Sheet_GetDefaultOEMDev(sheet);
@@ -191,36 +186,36 @@ void restore_defaults(HWND page) {
   bool changed = false;
   if (record->bPPTRmvWhiteBkg.get() != defaults->bPPTRmvWhiteBkg.get()) {
     record->bPPTRmvWhiteBkg = defaults->bPPTRmvWhiteBkg;
-    check(page, kPptJob, record->bPPTRmvWhiteBkg.get() != 0);
+    check(page, IDC_PPT_JOB, record->bPPTRmvWhiteBkg.get() != 0);
     record_changed = true;
   }
   if (record->bRectOutMode != defaults->bRectOutMode) {
     record->bRectOutMode = defaults->bRectOutMode;
-    check(page, kRectOut, record->bRectOutMode != 0);
+    check(page, IDC_RECT_OUT, record->bRectOutMode != 0);
     record_changed = true;
   }
   if (record->b2ColorGradation != defaults->b2ColorGradation) {
     record->b2ColorGradation = defaults->b2ColorGradation;
-    check(page, kTwoColour, record->b2ColorGradation != 0);
+    check(page, IDC_TWO_COLOUR, record->b2ColorGradation != 0);
     record_changed = true;
   }
   if (DocumentSheetContext* doc = sheet_document_context(sheet); doc && IsHostExplorer()) {
     const DWORD value = default_excel_job_ctrl(Sheet_GetPrinter(sheet));
     if (value != doc->dwExcelJobCtrl) {
       doc->dwExcelJobCtrl = value;
-      check(page, kExcelJob, value != 0);
+      check(page, IDC_EXCEL_JOB, value != 0);
       changed = true;
     }
   }
   if (record->byEmailNotify != defaults->byEmailNotify) {
     record->byEmailNotify = defaults->byEmailNotify;
-    check(page, kEmailNotify, record->byEmailNotify != 0);
+    check(page, IDC_EMAIL_NOTIFY, record->byEmailNotify != 0);
     changed = true;
   }
   const std::u16string address = read_wide_field(defaults->szEmailAddress).substr(0, kEmailAddressChars);
   if (!platform::iequals_ascii(edit_text(page), address)) {
     write_wide_field(std::span(record->szEmailAddress), address);
-    SetDlgItemTextW(page, kEmailAddress, address.c_str());
+    SetDlgItemTextW(page, IDC_ADDRESS_EDIT, address.c_str());
     changed = true;
   }
   if (changed || record_changed) {
@@ -237,42 +232,42 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
   const WORD code = HIWORD(wparam);
   OEMDEV* record = Sheet_GetOEMDev(page_sheet(page));
   if (!record) return 0;
-  if (id == kEmailAddress) {
+  if (id == IDC_ADDRESS_EDIT) {
     if (code != EN_CHANGE) return 0;
     LimitEmailAddressBytes(page);
     return 1;
   }
   if (code != BN_CLICKED) return 0;
   switch (id) {
-    case kPptJob:
+    case IDC_PPT_JOB:
       change_check(page, id, true, true, [record] { return record->bPPTRmvWhiteBkg.get(); },
                    [record](uint32_t v) { record->bPPTRmvWhiteBkg.set(v); });
       return 1;
-    case kRectOut:
+    case IDC_RECT_OUT:
       change_check(page, id, true, true, [record] { return record->bRectOutMode; },
                    [record](uint32_t v) { record->bRectOutMode = static_cast<BYTE>(v); });
       return 1;
-    case kTwoColour:
+    case IDC_TWO_COLOUR:
       change_check(page, id, true, true, [record] { return record->b2ColorGradation; },
                    [record](uint32_t v) { record->b2ColorGradation = static_cast<BYTE>(v); });
       return 1;
-    case kEmailNotify:
+    case IDC_EMAIL_NOTIFY:
       change_check(page, id, true, false, [record] { return record->byEmailNotify; },
                    [record](uint32_t v) { record->byEmailNotify = static_cast<BYTE>(v); });
       return 1;
-    case kExcelJob: {
+    case IDC_EXCEL_JOB: {
       DocumentSheetContext* doc = sheet_document_context(page_sheet(page));
       if (!doc) return 0;
       change_check(page, id, false, false, [doc] { return doc->dwExcelJobCtrl; },
                    [doc](uint32_t v) { doc->dwExcelJobCtrl = v; });
       return 1;
     }
-    case kVersionButton:
+    case IDC_VERSION_BUTTON:
       OpenPageDialog(page, kVersionDialog);
       enable_pass(page);
       InvalidateRect(page, nullptr, FALSE);
       return 1;
-    case kDefaultButton: restore_defaults(page); return 1;
+    case IDC_DEFAULT: restore_defaults(page); return 1;
     default: return 0;
   }
 }

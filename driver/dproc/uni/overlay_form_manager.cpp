@@ -2,6 +2,8 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
+#include "control_visibility.h"
 #include "device_acquisition.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -48,10 +50,6 @@
 
 namespace {
 
-constexpr int kAvailable = 1563, kAddSelected = 1564, kAddAll = 1565, kRemove = 1566;
-constexpr int kDriver = 1568, kNew = 1569;
-constexpr int kFileLabel = 1571, kFileEdit = 1572, kFormLabel = 1573, kFormEdit = 1574;
-constexpr int kLocationLabel = 1617, kLocationStop = 1643, kLocation = 1619, kHintIcon = 1015;
 constexpr int kFileChars = 40, kFormChars = 31;
 constexpr int kFileBytes = 40, kFormBytes = 63;  // the node's fields, NUL aside
 constexpr int kRowHeight = 16, kIconSide = 16, kMinColumn = 50;
@@ -65,7 +63,8 @@ constexpr HelpIdPair kHelpMap[] = {{1562, 4300}, {1563, 4300}, {1564, 4310}, {15
                                    {1572, 4380}, {1573, 4360}, {1574, 4360}, {1617, 4370}, {1643, 4370},
                                    {1619, 4370}, {1015, kNoHelp}, {1016, kNoHelp}, {1069, kNoHelp}, {0, 0}};
 // What an entry being corrected holds still: everything but the entry.
-constexpr int kLockedWhileInvalid[] = {kAddSelected, kAddAll, kRemove, kNew, IDOK, kAvailable, kDriver};
+constexpr int kLockedWhileInvalid[] = {IDC_ADD_SELECTED,   IDC_FORM_ADD_ALL, IDC_FORM_REMOVE, IDC_FORM_NEW, IDOK,
+                                       IDC_FORM_AVAILABLE, IDC_FORM_DRIVER};
 
 constexpr const char* kColumnKeys[] = {"OvlForm_FileNameList", "OvlForm_FormNameList", "OvlForm_LocationList"};
 constexpr const char16_t* kColumnDefaults[] = {u"File Name", u"Overlay Name", u"Location"};
@@ -80,10 +79,9 @@ struct OvlMgr : settings_dialog::Base {
   UniqueHBitmap status_mask;
 };
 
-const ModelInfo* model() { return uiproc_model_info(); }
 
 std::span<const OptionWideTextItem> locations() {
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   return m ? table_rows(m->pOvlForm_Location.get()) : std::span<const OptionWideTextItem>();
 }
 
@@ -245,46 +243,45 @@ void write_edit(HWND dialog, OvlMgr& d, int id, const std::u16string& text) {
   --d.writing;
 }
 
-int location_count(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, kLocation, CB_GETCOUNT, 0, 0)); }
+int location_count(HWND dialog) {
+  return static_cast<int>(SendDlgItemMessageW(dialog, IDC_FORM_LOCATION, CB_GETCOUNT, 0, 0));
+}
 void select_location(HWND dialog, DWORD value) {
   int at = -1;
   for (int i = 0; i < location_count(dialog) && at < 0; ++i)
-    if (static_cast<DWORD>(SendDlgItemMessageW(dialog, kLocation, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value)
+    if (static_cast<DWORD>(SendDlgItemMessageW(dialog, IDC_FORM_LOCATION, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) ==
+        value)
       at = i;
-  SendDlgItemMessageW(dialog, kLocation, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendDlgItemMessageW(dialog, IDC_FORM_LOCATION, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
 // --- enabling and validation ------------------------------------------------------
 
-void enable(HWND dialog, int id, bool on) {
-  if (HWND w = GetDlgItem(dialog, id)) EnableWindow(w, on ? TRUE : FALSE);
-}
-
 void OvlMgr_UpdateControls(HWND dialog, const OvlMgr& d) {
-  const int driver = selected_row(dialog, kDriver);
-  const DevFormNode* node = node_at(dialog, kDriver, driver);
+  const int driver = selected_row(dialog, IDC_FORM_DRIVER);
+  const DevFormNode* node = node_at(dialog, IDC_FORM_DRIVER, driver);
   const bool file_editable = driver >= 0 && node && !node->bOnDevice;
-  enable(dialog, kAddSelected, selected_row(dialog, kAvailable) >= 0);
-  enable(dialog, kNew, true);
-  enable(dialog, kAddAll, rows(dialog, kAvailable) > 0);
-  enable(dialog, kRemove, driver >= 0);
-  enable(dialog, kFileLabel, file_editable);
-  enable(dialog, kFileEdit, file_editable);
-  enable(dialog, kFormLabel, driver >= 0);
-  enable(dialog, kFormEdit, driver >= 0);
+  EnableDlgItem(dialog, IDC_ADD_SELECTED, selected_row(dialog, IDC_FORM_AVAILABLE) >= 0);
+  EnableDlgItem(dialog, IDC_FORM_NEW, true);
+  EnableDlgItem(dialog, IDC_FORM_ADD_ALL, rows(dialog, IDC_FORM_AVAILABLE) > 0);
+  EnableDlgItem(dialog, IDC_FORM_REMOVE, driver >= 0);
+  EnableDlgItem(dialog, IDC_FORM_FILE_LABEL, file_editable);
+  EnableDlgItem(dialog, IDC_FORM_FILE_EDIT, file_editable);
+  EnableDlgItem(dialog, IDC_FORM_LABEL, driver >= 0);
+  EnableDlgItem(dialog, IDC_FORM_EDIT, driver >= 0);
   const bool location = !d.location_locked && location_count(dialog) >= 2 && file_editable;
-  enable(dialog, kLocationLabel, location);
-  enable(dialog, kLocation, location);
+  EnableDlgItem(dialog, IDC_FORM_LOCATION_LABEL, location);
+  EnableDlgItem(dialog, IDC_FORM_LOCATION, location);
   if (!d.valid)
-    for (int id : kLockedWhileInvalid) enable(dialog, id, false);
+    for (int id : kLockedWhileInvalid) EnableDlgItem(dialog, id, false);
 }
 
 bool entry_valid(HWND dialog) {
-  if (selected_row(dialog, kDriver) < 0) return true;
-  const std::u16string file = edit_text(dialog, kFileEdit, 259);
+  if (selected_row(dialog, IDC_FORM_DRIVER) < 0) return true;
+  const std::u16string file = edit_text(dialog, IDC_FORM_FILE_EDIT, 259);
   if (file.empty()) return false;
   if (!CheckDupFormFileName(dialog)) return false;
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   if (m && m->fsPrinterOverlay_FileName == 2 && !IsValid83FileName(file.c_str())) return false;
   return true;
 }
@@ -292,7 +289,7 @@ bool entry_valid(HWND dialog) {
 void OvlMgr_ValidateEntry(HWND dialog, OvlMgr& d) {
   d.valid = entry_valid(dialog);
   if (d.valid)
-    for (int id : kLockedWhileInvalid) enable(dialog, id, true);
+    for (int id : kLockedWhileInvalid) EnableDlgItem(dialog, id, true);
   OvlMgr_UpdateControls(dialog, d);
   hint_panel::DispHintControl(dialog, d.sheet, kHintEdited);
 }
@@ -345,18 +342,18 @@ void ask_device(HWND dialog, OvlMgr& d, DevFormList& list) {
 }
 
 void OvlMgr_FillLists(HWND dialog, OvlMgr& d, const DevFormList& list) {
-  for (int id : {kAvailable, kDriver})
+  for (int id : {IDC_FORM_AVAILABLE, IDC_FORM_DRIVER})
     if (HWND w = list_of(dialog, id)) SendMessageW(w, LVM_DELETEALLITEMS, 0, 0);
   for (const DevFormNode& node : list.nodes) {
     if (node.bRegistered)
-      append_row(dialog, kDriver, copy_of(&node));
+      append_row(dialog, IDC_FORM_DRIVER, copy_of(&node));
     else if (node.bOnDevice)
-      append_row(dialog, kAvailable, copy_of(&node));
+      append_row(dialog, IDC_FORM_AVAILABLE, copy_of(&node));
   }
-  write_edit(dialog, d, kFileEdit, u"");
-  write_edit(dialog, d, kFormEdit, u"");
-  OvlMgr_FitColumns(dialog, kAvailable);
-  OvlMgr_FitColumns(dialog, kDriver);
+  write_edit(dialog, d, IDC_FORM_FILE_EDIT, u"");
+  write_edit(dialog, d, IDC_FORM_EDIT, u"");
+  OvlMgr_FitColumns(dialog, IDC_FORM_AVAILABLE);
+  OvlMgr_FitColumns(dialog, IDC_FORM_DRIVER);
 }
 
 BOOL OvlMgr_OnInitDialog(HWND dialog, LPARAM lparam) {
@@ -378,21 +375,23 @@ BOOL OvlMgr_OnInitDialog(HWND dialog, LPARAM lparam) {
   d.found_src_type = record->dwOvlSrcType.get();
   record->dwOvlSrcType = default_location(d.sheet);
   DoConstraints(0, dialog, d.tooltip, 0, -1);
-  d.location_locked = !IsStopIconHidden(kLocationStop, stop_icon_table());
+  d.location_locked = !IsStopIconHidden(IDC_LOCATION_STOP, stop_icon_table());
 
-  build_columns(dialog, kAvailable);
-  build_columns(dialog, kDriver);
-  SendDlgItemMessageW(dialog, kFileEdit, EM_LIMITTEXT, kFileChars, 0);
-  SendDlgItemMessageW(dialog, kFormEdit, EM_LIMITTEXT, kFormChars, 0);
+  build_columns(dialog, IDC_FORM_AVAILABLE);
+  build_columns(dialog, IDC_FORM_DRIVER);
+  SendDlgItemMessageW(dialog, IDC_FORM_FILE_EDIT, EM_LIMITTEXT, kFileChars, 0);
+  SendDlgItemMessageW(dialog, IDC_FORM_EDIT, EM_LIMITTEXT, kFormChars, 0);
 
   ask_device(dialog, d, *list);
   OvlMgr_FillLists(dialog, d, *list);
 
   for (const OptionWideTextItem& row : locations()) {
     const std::u16string text = display_of(row);
-    const LRESULT at = SendDlgItemMessageW(dialog, kLocation, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const LRESULT at =
+        SendDlgItemMessageW(dialog, IDC_FORM_LOCATION, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (at >= 0)
-      SendDlgItemMessageW(dialog, kLocation, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(row.head.nValue));
+      SendDlgItemMessageW(dialog, IDC_FORM_LOCATION, CB_SETITEMDATA, static_cast<WPARAM>(at),
+                          static_cast<LPARAM>(row.head.nValue));
   }
   select_location(dialog, record->dwOvlSrcType.get());
   OvlMgr_UpdateControls(dialog, d);
@@ -417,60 +416,60 @@ void select_after_leaving(HWND dialog, int id, int row) {
 // Moves available row to the end of the driver list, registered; its new
 // index, or -1.
 int move_to_driver(HWND dialog, int row) {
-  std::unique_ptr<DevFormNode> node = copy_of(node_at(dialog, kAvailable, row));
+  std::unique_ptr<DevFormNode> node = copy_of(node_at(dialog, IDC_FORM_AVAILABLE, row));
   if (!node) return -1;
   node->bRegistered = 1;
-  delete_row(dialog, kAvailable, row);
-  return append_row(dialog, kDriver, std::move(node));
+  delete_row(dialog, IDC_FORM_AVAILABLE, row);
+  return append_row(dialog, IDC_FORM_DRIVER, std::move(node));
 }
 
 void OvlMgr_AddSelected(HWND dialog, OvlMgr& d) {
-  clear_selection(dialog, kDriver);
-  const int row = selected_row(dialog, kAvailable);
+  clear_selection(dialog, IDC_FORM_DRIVER);
+  const int row = selected_row(dialog, IDC_FORM_AVAILABLE);
   if (row < 0) return;
   const int at = move_to_driver(dialog, row);
   if (at < 0) return;
-  select_row(dialog, kDriver, at);
-  OvlMgr_FitColumns(dialog, kDriver);
-  select_after_leaving(dialog, kAvailable, row);
+  select_row(dialog, IDC_FORM_DRIVER, at);
+  OvlMgr_FitColumns(dialog, IDC_FORM_DRIVER);
+  select_after_leaving(dialog, IDC_FORM_AVAILABLE, row);
   OvlMgr_OnEntryEdited(dialog, d);
 }
 
 void OvlMgr_AddAll(HWND dialog, OvlMgr& d) {
-  clear_selection(dialog, kDriver);
-  HWND driver = list_of(dialog, kDriver);
+  clear_selection(dialog, IDC_FORM_DRIVER);
+  HWND driver = list_of(dialog, IDC_FORM_DRIVER);
   SendMessageW(driver, WM_SETREDRAW, FALSE, 0);
   int last = -1;
-  while (rows(dialog, kAvailable) > 0) {
+  while (rows(dialog, IDC_FORM_AVAILABLE) > 0) {
     const int at = move_to_driver(dialog, 0);
     if (at < 0) break;
     last = at;
   }
   SendMessageW(driver, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(driver, nullptr, TRUE);
-  if (last >= 0) select_row(dialog, kDriver, last);
-  OvlMgr_FitColumns(dialog, kDriver);
-  if (rows(dialog, kAvailable) == 0) SetFocus(GetDlgItem(dialog, IDOK));
+  if (last >= 0) select_row(dialog, IDC_FORM_DRIVER, last);
+  OvlMgr_FitColumns(dialog, IDC_FORM_DRIVER);
+  if (rows(dialog, IDC_FORM_AVAILABLE) == 0) SetFocus(GetDlgItem(dialog, IDOK));
   OvlMgr_OnEntryEdited(dialog, d);
 }
 
 void OvlMgr_Remove(HWND dialog, OvlMgr& d) {
-  const int row = selected_row(dialog, kDriver);
+  const int row = selected_row(dialog, IDC_FORM_DRIVER);
   if (row < 0) return;
-  const std::u16string file = edit_text(dialog, kFileEdit, kFileChars);
-  const std::u16string form = edit_text(dialog, kFormEdit, kFormChars);
+  const std::u16string file = edit_text(dialog, IDC_FORM_FILE_EDIT, kFileChars);
+  const std::u16string form = edit_text(dialog, IDC_FORM_EDIT, kFormChars);
   if (MsgStrBoxStr(dialog, 5, 6, 310, MB_ICONQUESTION | MB_YESNO, file.c_str(), form.c_str()) != IDYES) return;
-  std::unique_ptr<DevFormNode> node = copy_of(node_at(dialog, kDriver, row));
-  delete_row(dialog, kDriver, row);
-  write_edit(dialog, d, kFileEdit, u"");
-  write_edit(dialog, d, kFormEdit, u"");
+  std::unique_ptr<DevFormNode> node = copy_of(node_at(dialog, IDC_FORM_DRIVER, row));
+  delete_row(dialog, IDC_FORM_DRIVER, row);
+  write_edit(dialog, d, IDC_FORM_FILE_EDIT, u"");
+  write_edit(dialog, d, IDC_FORM_EDIT, u"");
   if (node && node->bOnDevice) {
     node->bRegistered = 0;
-    const int at = append_row(dialog, kAvailable, std::move(node));
-    select_row(dialog, kAvailable, at);
-    OvlMgr_FitColumns(dialog, kAvailable);
+    const int at = append_row(dialog, IDC_FORM_AVAILABLE, std::move(node));
+    select_row(dialog, IDC_FORM_AVAILABLE, at);
+    OvlMgr_FitColumns(dialog, IDC_FORM_AVAILABLE);
   }
-  select_after_leaving(dialog, kDriver, row);
+  select_after_leaving(dialog, IDC_FORM_DRIVER, row);
   OvlMgr_OnEntryEdited(dialog, d);
 }
 
@@ -481,13 +480,13 @@ void OvlMgr_New(HWND dialog, OvlMgr& d) {
   node->bOnDevice = 0;
   node->dwSrcType = record ? record->dwOvlSrcType.get() : default_location(d.sheet);
   const DWORD source = node->dwSrcType;
-  clear_selection(dialog, kDriver);
-  const int at = append_row(dialog, kDriver, std::move(node));
+  clear_selection(dialog, IDC_FORM_DRIVER);
+  const int at = append_row(dialog, IDC_FORM_DRIVER, std::move(node));
   if (at < 0) return;
   select_location(dialog, source);
-  select_row(dialog, kDriver, at);
+  select_row(dialog, IDC_FORM_DRIVER, at);
   OvlMgr_ValidateEntry(dialog, d);
-  SetFocus(GetDlgItem(dialog, kFileEdit));
+  SetFocus(GetDlgItem(dialog, IDC_FORM_FILE_EDIT));
   hint_panel::DispHintControl(dialog, d.sheet, kHintEdited);
 }
 
@@ -503,46 +502,47 @@ std::u16string take_edit(HWND dialog, OvlMgr& d, int id, size_t max_chars) {
 }
 
 void OvlMgr_OnFileNameChange(HWND dialog, OvlMgr& d) {
-  const std::u16string text = take_edit(dialog, d, kFileEdit, kFileChars);
-  clear_selection(dialog, kAvailable);
-  const int row = selected_row(dialog, kDriver);
-  if (DevFormNode* node = node_at(dialog, kDriver, row)) {
+  const std::u16string text = take_edit(dialog, d, IDC_FORM_FILE_EDIT, kFileChars);
+  clear_selection(dialog, IDC_FORM_AVAILABLE);
+  const int row = selected_row(dialog, IDC_FORM_DRIVER);
+  if (DevFormNode* node = node_at(dialog, IDC_FORM_DRIVER, row)) {
     put_ansi(node->szFname, text, kFileBytes);
-    set_row_text(list_of(dialog, kDriver), row, 0, text);
-    OvlMgr_FitColumns(dialog, kDriver);
+    set_row_text(list_of(dialog, IDC_FORM_DRIVER), row, 0, text);
+    OvlMgr_FitColumns(dialog, IDC_FORM_DRIVER);
   }
   OvlMgr_OnEntryEdited(dialog, d);
 }
 
 void OvlMgr_OnFormNameChange(HWND dialog, OvlMgr& d) {
-  const std::u16string text = take_edit(dialog, d, kFormEdit, kFormChars);
-  clear_selection(dialog, kAvailable);
-  const int row = selected_row(dialog, kDriver);
-  if (DevFormNode* node = node_at(dialog, kDriver, row)) {
+  const std::u16string text = take_edit(dialog, d, IDC_FORM_EDIT, kFormChars);
+  clear_selection(dialog, IDC_FORM_AVAILABLE);
+  const int row = selected_row(dialog, IDC_FORM_DRIVER);
+  if (DevFormNode* node = node_at(dialog, IDC_FORM_DRIVER, row)) {
     put_ansi(node->szFormName, text, kFormBytes);
-    set_row_text(list_of(dialog, kDriver), row, 1, text);
-    OvlMgr_FitColumns(dialog, kDriver);
+    set_row_text(list_of(dialog, IDC_FORM_DRIVER), row, 1, text);
+    OvlMgr_FitColumns(dialog, IDC_FORM_DRIVER);
   }
   OvlMgr_OnEntryEdited(dialog, d);
 }
 
 void OvlMgr_OnLocationChange(HWND dialog, OvlMgr& d) {
-  const auto at = static_cast<int>(SendDlgItemMessageW(dialog, kLocation, CB_GETCURSEL, 0, 0));
-  const int row = selected_row(dialog, kDriver);
-  DevFormNode* node = node_at(dialog, kDriver, row);
+  const auto at = static_cast<int>(SendDlgItemMessageW(dialog, IDC_FORM_LOCATION, CB_GETCURSEL, 0, 0));
+  const int row = selected_row(dialog, IDC_FORM_DRIVER);
+  DevFormNode* node = node_at(dialog, IDC_FORM_DRIVER, row);
   if (at < 0 || !node) return;
-  const auto value = static_cast<DWORD>(SendDlgItemMessageW(dialog, kLocation, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  const auto value =
+      static_cast<DWORD>(SendDlgItemMessageW(dialog, IDC_FORM_LOCATION, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
   node->dwSrcType = value;
-  set_row_text(list_of(dialog, kDriver), row, 2, GetOvlLocationText(value));
+  set_row_text(list_of(dialog, IDC_FORM_DRIVER), row, 2, GetOvlLocationText(value));
   OvlMgr_OnEntryEdited(dialog, d);
 }
 
 void OvlMgr_OnItemChanged(HWND dialog, OvlMgr& d, const NMLISTVIEW& change) {
   if (!(change.uChanged & LVIF_STATE) || ((change.uNewState ^ change.uOldState) & LVIS_SELECTED) == 0) return;
-  if (change.hdr.idFrom == static_cast<UINT_PTR>(kDriver) && (change.uNewState & LVIS_SELECTED)) {
-    if (const DevFormNode* node = node_at(dialog, kDriver, change.iItem)) {
-      write_edit(dialog, d, kFileEdit, wide_of(node->szFname));
-      write_edit(dialog, d, kFormEdit, wide_of(node->szFormName));
+  if (change.hdr.idFrom == static_cast<UINT_PTR>(IDC_FORM_DRIVER) && (change.uNewState & LVIS_SELECTED)) {
+    if (const DevFormNode* node = node_at(dialog, IDC_FORM_DRIVER, change.iItem)) {
+      write_edit(dialog, d, IDC_FORM_FILE_EDIT, wide_of(node->szFname));
+      write_edit(dialog, d, IDC_FORM_EDIT, wide_of(node->szFormName));
       if (location_count(dialog) > 0) select_location(dialog, node->dwSrcType);
     }
   }
@@ -554,7 +554,7 @@ bool OvlMgr_OnOK(HWND dialog, OvlMgr& d) {
   DevFormList* list = Sheet_DevFormList(d.sheet);
   if (!list) return false;
   list->nodes.clear();
-  for (int id : {kAvailable, kDriver})
+  for (int id : {IDC_FORM_AVAILABLE, IDC_FORM_DRIVER})
     for (int row = 0; row < rows(dialog, id); ++row) {
       const DevFormNode* shown = node_at(dialog, id, row);
       if (!shown) continue;
@@ -576,13 +576,14 @@ void OvlMgr_OnCancel(OvlMgr& d) {
 
 void on_command(HWND dialog, OvlMgr& d, int id, WORD code) {
   switch (id) {
-    case kFileEdit:
-    case kFormEdit:
+    case IDC_FORM_FILE_EDIT:
+    case IDC_FORM_EDIT:
       if (d.writing) return;
-      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, id, id == kFileEdit ? kFileBytes : kFormBytes);
-      if (code == EN_CHANGE) id == kFileEdit ? OvlMgr_OnFileNameChange(dialog, d) : OvlMgr_OnFormNameChange(dialog, d);
+      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, id, id == IDC_FORM_FILE_EDIT ? kFileBytes : kFormBytes);
+      if (code == EN_CHANGE)
+        id == IDC_FORM_FILE_EDIT ? OvlMgr_OnFileNameChange(dialog, d) : OvlMgr_OnFormNameChange(dialog, d);
       return;
-    case kLocation:
+    case IDC_FORM_LOCATION:
       if (code == CBN_SELCHANGE) OvlMgr_OnLocationChange(dialog, d);
       return;
     default:
@@ -594,10 +595,10 @@ void on_command(HWND dialog, OvlMgr& d, int id, WORD code) {
   }
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kAddSelected: OvlMgr_AddSelected(dialog, d); return;
-    case kAddAll: OvlMgr_AddAll(dialog, d); return;
-    case kRemove: OvlMgr_Remove(dialog, d); return;
-    case kNew: OvlMgr_New(dialog, d); return;
+    case IDC_ADD_SELECTED: OvlMgr_AddSelected(dialog, d); return;
+    case IDC_FORM_ADD_ALL: OvlMgr_AddAll(dialog, d); return;
+    case IDC_FORM_REMOVE: OvlMgr_Remove(dialog, d); return;
+    case IDC_FORM_NEW: OvlMgr_New(dialog, d); return;
     default: return;
   }
 }
@@ -612,7 +613,7 @@ void draw_row(HWND dialog, const OvlMgr& d, const DRAWITEMSTRUCT& item) {
   RECT row = item.rcItem;
   FillRect(item.hDC, &row, GetSysColorBrush(back));
   const auto* node = reinterpret_cast<const DevFormNode*>(item.itemData);
-  const bool icon = item.CtlID == static_cast<UINT>(kAvailable) || (node && node->bOnDevice);
+  const bool icon = item.CtlID == static_cast<UINT>(IDC_FORM_AVAILABLE) || (node && node->bOnDevice);
   if (icon && d.status_image.get())
     BlitMasked(item.hDC, row.left + 1, row.top + (row.bottom - row.top - kIconSide) / 2, kIconSide, kIconSide,
                d.status_image.get(), d.status_mask.get());
@@ -635,19 +636,20 @@ void draw_row(HWND dialog, const OvlMgr& d, const DRAWITEMSTRUCT& item) {
 
 bool draw(HWND dialog, const OvlMgr& d, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
-    case kAvailable:
-    case kDriver: draw_row(dialog, d, item); return true;
-    case kLocation: DrawOwnerComboItem(nullptr, &item); return true;
-    case kLocationStop:
+    case IDC_FORM_AVAILABLE:
+    case IDC_FORM_DRIVER: draw_row(dialog, d, item); return true;
+    case IDC_FORM_LOCATION: DrawOwnerComboItem(nullptr, &item); return true;
+    case IDC_LOCATION_STOP:
       DrawStopInfoIcon(dialog, static_cast<int32_t>(item.CtlID), &item, stop_icon_table());
       return true;
-    case kHintIcon: DrawHintIcon(item); return true;
+    case IDC_HINT_ICON: DrawHintIcon(item); return true;
     default: return false;
   }
 }
 
 INT_PTR on_notify(HWND dialog, OvlMgr& d, const NMHDR& hdr) {
-  if (hdr.idFrom != static_cast<UINT_PTR>(kAvailable) && hdr.idFrom != static_cast<UINT_PTR>(kDriver)) return FALSE;
+  if (hdr.idFrom != static_cast<UINT_PTR>(IDC_FORM_AVAILABLE) && hdr.idFrom != static_cast<UINT_PTR>(IDC_FORM_DRIVER))
+    return FALSE;
   const auto& change = reinterpret_cast<const NMLISTVIEW&>(hdr);
   switch (hdr.code) {
     case LVN_ITEMCHANGED: OvlMgr_OnItemChanged(dialog, d, change); return TRUE;
@@ -663,7 +665,7 @@ void on_destroy(HWND dialog, const OvlMgr& d) {
   // Forms only seen on the device do not outlive the dialog, whatever ended it.
   if (DevFormList* list = Sheet_DevFormList(d.sheet))
     std::erase_if(list->nodes, [](const DevFormNode& n) { return n.bOnDevice && !n.bRegistered; });
-  for (int id : {kAvailable, kDriver})
+  for (int id : {IDC_FORM_AVAILABLE, IDC_FORM_DRIVER})
     if (HWND w = list_of(dialog, id)) SendMessageW(w, LVM_DELETEALLITEMS, 0, 0);
   settings_dialog::Detach<OvlMgr>(dialog);
 }
@@ -671,7 +673,7 @@ void on_destroy(HWND dialog, const OvlMgr& d) {
 }  // namespace
 
 int OvlMgrTemplateId() {
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   return m && m->fsPrinterOverlay_MgrType == 2 ? kOvlMgrTemplate2 : kOvlMgrTemplate;
 }
 
@@ -687,8 +689,9 @@ INT_PTR OvlMgrDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     return result;
   if (message == WM_MEASUREITEM) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || (item->CtlID != static_cast<UINT>(kAvailable) && item->CtlID != static_cast<UINT>(kDriver) &&
-                  item->CtlID != static_cast<UINT>(kLocation)))
+    if (!item ||
+        (item->CtlID != static_cast<UINT>(IDC_FORM_AVAILABLE) && item->CtlID != static_cast<UINT>(IDC_FORM_DRIVER) &&
+         item->CtlID != static_cast<UINT>(IDC_FORM_LOCATION)))
       return FALSE;
     item->itemHeight = kRowHeight;
     return TRUE;

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "devproc_binding.h"
 #include "dl_manager.h"
 #include "dialog_texts.h"
@@ -45,10 +46,6 @@
 
 namespace {
 
-constexpr int kSelectGroup = 2122, kList = 1326, kImport = 1277, kDelete = 1278;
-constexpr int kDetails = 1436, kManage = 1143, kManageIcon = 1197, kDownload = 1210, kDownloadIcon = 1192;
-constexpr int kPagesLabel = 1271, kPages = 1272, kPlacementLabel = 1274, kPlacement = 1275;
-constexpr int kDefault = 1032, kHintIcon = 1015;
 constexpr int kManageTemplate = 127, kManageTemplate2 = 194;
 constexpr int32_t kUserDefinedPaper = 256;
 constexpr ULONG_PTR kHelpContext = 4010;
@@ -58,7 +55,13 @@ constexpr HelpIdPair kHelpMap[] = {{2122, 4052}, {1326, 4052}, {2123, 4022}, {14
                                    {1275, 4040}, {1143, 4142}, {1210, 4144}, {1032, 4130}, {1069, static_cast<DWORD>(-1)},
                                    {1437, 4110}, {1438, 4120}, {0, 0}};
 constexpr int kLockList[] = {2122, 1326, 1435, 1436, 1437, 1438, 1278, 1277, 2123, 1271, 1272, 1274, 1275, 1032};
-constexpr int kListRule[] = {kSelectGroup, kList, kDelete, kPagesLabel, kPages, kPlacementLabel, kPlacement};
+constexpr int kListRule[] = {IDC_SELECT_GROUP,
+                             IDC_OVERLAY_INFORMATION_LIST,
+                             IDC_OVERLAY_INFORMATION_DELETE,
+                             IDC_PAGES_LABEL,
+                             IDC_OVERLAY_INFORMATION_PAGES,
+                             IDC_PLACEMENT_LABEL,
+                             IDC_OVERLAY_INFORMATION_PLACEMENT};
 constexpr const char* kDetailKeys[] = {"OvlInfo_FormName", "OvlInfo_FileName",    "OvlInfo_Folder",
                                        "OvlInfo_Paper",    "OvlInfo_Orientation", "OvlInfo_Color",
                                        "OvlInfo_Resolution"};
@@ -112,11 +115,16 @@ void set_info_item(const Dialog& d, void* node) {
   if (PageWorkData* work = Sheet_GetWorkData(d.sheet)) work->pOvlInfoItem = node;
 }
 
-int entries(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCOUNT, 0, 0)); }
-int selected(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCURSEL, 0, 0)); }
+int entries(HWND dialog) {
+  return static_cast<int>(SendDlgItemMessageW(dialog, IDC_OVERLAY_INFORMATION_LIST, LB_GETCOUNT, 0, 0));
+}
+int selected(HWND dialog) {
+  return static_cast<int>(SendDlgItemMessageW(dialog, IDC_OVERLAY_INFORMATION_LIST, LB_GETCURSEL, 0, 0));
+}
 void* node_at(HWND dialog, int index) {
   if (index < 0 || index >= entries(dialog)) return nullptr;
-  const LRESULT data = SendDlgItemMessageW(dialog, kList, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+  const LRESULT data =
+      SendDlgItemMessageW(dialog, IDC_OVERLAY_INFORMATION_LIST, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
   return data == LB_ERR ? nullptr : reinterpret_cast<void*>(data);
 }
 int index_of(HWND dialog, const void* node) {
@@ -127,8 +135,9 @@ int index_of(HWND dialog, const void* node) {
 
 void write_details(HWND dialog, const Dialog& d) {
   if (!host(d)) return;
-  SetDlgItemTextW(dialog, kDetails, u"");
-  if (const void* item = info_item(d)) SetDlgItemTextW(dialog, kDetails, OverlayFormDetails(item).c_str());
+  SetDlgItemTextW(dialog, IDC_OVERLAY_INFORMATION_DETAILS, u"");
+  if (const void* item = info_item(d))
+    SetDlgItemTextW(dialog, IDC_OVERLAY_INFORMATION_DETAILS, OverlayFormDetails(item).c_str());
 }
 
 // Rows of a table of the record's choices, with the value as item data.
@@ -163,7 +172,7 @@ void after_change(HWND dialog) {
 
 // The tab stop that lines the values up behind the widest label.
 void set_tab_stop(HWND dialog) {
-  HWND edit = GetDlgItem(dialog, kDetails);
+  HWND edit = GetDlgItem(dialog, IDC_OVERLAY_INFORMATION_DETAILS);
   if (!edit) return;
   UniqueScreenDC dc(GetDC(nullptr));
   if (!dc.get()) return;
@@ -225,16 +234,17 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
     set_tab_stop(dialog);
     check_form(dialog, d);
   }
-  FillOverlayList(dialog, kList, d.sheet);
-  SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(index_of(dialog, info_item(d))), 0);
-  fill_combo(dialog, kPages, option_name::Ovl_Pages);
-  SelectComboValue(dialog, kPages, live->nOverlay);
+  FillOverlayList(dialog, IDC_OVERLAY_INFORMATION_LIST, d.sheet);
+  SendDlgItemMessageW(dialog, IDC_OVERLAY_INFORMATION_LIST, LB_SETCURSEL,
+                      static_cast<WPARAM>(index_of(dialog, info_item(d))), 0);
+  fill_combo(dialog, IDC_OVERLAY_INFORMATION_PAGES, option_name::Ovl_Pages);
+  SelectComboValue(dialog, IDC_OVERLAY_INFORMATION_PAGES, live->nOverlay);
   if (host(d)) {
-    fill_combo(dialog, kPlacement, option_name::Ovl_Placement);
-    SelectComboValue(dialog, kPlacement, live->nFormLaying);
+    fill_combo(dialog, IDC_OVERLAY_INFORMATION_PLACEMENT, option_name::Ovl_Placement);
+    SelectComboValue(dialog, IDC_OVERLAY_INFORMATION_PLACEMENT, live->nFormLaying);
     write_details(dialog, d);
   } else {
-    if (!IsInstalledDLManagerImpl()) EnableWindow(GetDlgItem(dialog, kDownload), FALSE);
+    if (!IsInstalledDLManagerImpl()) EnableWindow(GetDlgItem(dialog, IDC_DOWNLOAD), FALSE);
     DoConstraints(0, dialog, d.tooltip, 0, -1);
   }
   list_rule(dialog);
@@ -242,7 +252,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
     for (int id : kLockList) EnableWindow(GetDlgItem(dialog, id), FALSE);
   const ModelInfo* m = uiproc_model_info();
   if (m && !m->fsPrinterOverlay_DLMgr)
-    for (int id : {kDownload, kDownloadIcon}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    for (int id : {IDC_DOWNLOAD, IDC_DOWNLOAD_ICON}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
   return TRUE;
 }
 
@@ -254,7 +264,7 @@ void change_combo(HWND dialog, Dialog& d, int id, BYTE OEMDEV::*field) {
   const BYTE before = r->*field;
   r->*field = static_cast<BYTE>(*value);
   const int result = DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1);
-  if (result == 100 || result == 101) {
+  if (ConstraintsUndo(result)) {
     r->*field = before;
     SelectComboValue(dialog, id, before);
   }
@@ -272,9 +282,11 @@ bool reachable(HWND dialog, int id) {
 bool on_ok(HWND dialog, Dialog& d) {
   OEMDEV* r = Sheet_GetOEMDev(d.sheet);
   if (!r) return false;
-  const std::optional<int> pages = SelectedComboValue(dialog, kPages);
-  const std::optional<int> placement = SelectedComboValue(dialog, kPlacement);
-  if ((!pages && reachable(dialog, kPages)) || (host(d) && !placement && reachable(dialog, kPlacement))) return false;
+  const std::optional<int> pages = SelectedComboValue(dialog, IDC_OVERLAY_INFORMATION_PAGES);
+  const std::optional<int> placement = SelectedComboValue(dialog, IDC_OVERLAY_INFORMATION_PLACEMENT);
+  if ((!pages && reachable(dialog, IDC_OVERLAY_INFORMATION_PAGES)) ||
+      (host(d) && !placement && reachable(dialog, IDC_OVERLAY_INFORMATION_PLACEMENT)))
+    return false;
   r->nFormListPos = static_cast<int16_t>(selected(dialog));
   if (pages) r->nOverlay = static_cast<BYTE>(*pages);
   if (host(d) && placement) r->nFormLaying = static_cast<BYTE>(*placement);
@@ -301,14 +313,14 @@ void on_cancel(HWND dialog, Dialog& d) {
 }
 
 void on_default(HWND dialog, Dialog& d) {
-  SetFocus(GetDlgItem(dialog, kDefault));
+  SetFocus(GetDlgItem(dialog, IDC_DEFAULT));
   OEMDEV* r = Sheet_GetOEMDev(d.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(d.sheet, uiproc_model_info());
   if (!r || !def) return;
   bool changed = Page_CopyDefault(r->nOverlay, def->nOverlay);
   changed = Page_CopyDefault(r->nFormLaying, def->nFormLaying) || changed;
-  SelectComboValue(dialog, kPages, r->nOverlay);
-  SelectComboValue(dialog, kPlacement, r->nFormLaying);
+  SelectComboValue(dialog, IDC_OVERLAY_INFORMATION_PAGES, r->nOverlay);
+  SelectComboValue(dialog, IDC_OVERLAY_INFORMATION_PLACEMENT, r->nFormLaying);
   list_rule(dialog);
   if (changed) owner_changed(dialog);
   refresh(dialog);
@@ -319,7 +331,7 @@ void store_position(HWND dialog, const Dialog& d) {
 }
 
 void show_entry(HWND dialog, Dialog& d, int index) {
-  SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendDlgItemMessageW(dialog, IDC_OVERLAY_INFORMATION_LIST, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
   store_position(dialog, d);
   set_info_item(d, node_at(dialog, index));
   write_details(dialog, d);
@@ -343,7 +355,7 @@ void on_import(HWND dialog, Dialog& d) {
     if (found >= 0) {
       show_entry(dialog, d, found);
     } else if (AddHostFormItem(path.c_str(), list)) {
-      FillOverlayList(dialog, kList, d.sheet);
+      FillOverlayList(dialog, IDC_OVERLAY_INFORMATION_LIST, d.sheet);
       show_entry(dialog, d, entries(dialog) - 1);
     }
     SaveHostFormList(list);
@@ -378,21 +390,21 @@ void on_delete(HWND dialog, Dialog& d) {
     removed = list && RemoveDevFormItem(list, static_cast<DevFormNode*>(node));
     if (removed) SaveDevFormList(list);
   }
-  if (removed) SendDlgItemMessageW(dialog, kList, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+  if (removed) SendDlgItemMessageW(dialog, IDC_OVERLAY_INFORMATION_LIST, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
   if (entries(dialog) > 0) {
-    SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, 0, 0);
-    SetFocus(GetDlgItem(dialog, kList));
+    SendDlgItemMessageW(dialog, IDC_OVERLAY_INFORMATION_LIST, LB_SETCURSEL, 0, 0);
+    SetFocus(GetDlgItem(dialog, IDC_OVERLAY_INFORMATION_LIST));
     set_info_item(d, node_at(dialog, 0));
     write_details(dialog, d);
   } else {
     if (host(d)) {
-      SetDlgItemTextW(dialog, kDetails, u"");
+      SetDlgItemTextW(dialog, IDC_OVERLAY_INFORMATION_DETAILS, u"");
     } else if (OEMDEV* r = Sheet_GetOEMDev(d.sheet)) {
       std::fill(std::begin(r->szOvlFname_PS), std::end(r->szOvlFname_PS), Le<char16_t>{});
       if (const OEMDEV* def = Sheet_GetDefaultOEMDev(d.sheet, uiproc_model_info()))
         r->dwOvlSrcType = def->dwOvlSrcType;
     }
-    SetFocus(GetDlgItem(dialog, host(d) ? kImport : kManage));
+    SetFocus(GetDlgItem(dialog, host(d) ? IDC_IMPORT : IDC_MANAGE));
     set_info_item(d, nullptr);
   }
   store_position(dialog, d);
@@ -403,9 +415,10 @@ void on_manage(HWND dialog, Dialog& d) {
   const ModelInfo* m = uiproc_model_info();
   const int id = m && m->fsPrinterOverlay_MgrType == 2 ? kManageTemplate2 : kManageTemplate;
   if (OpenPageDialog(dialog, id) != IDOK) return;
-  FillOverlayList(dialog, kList, d.sheet);
-  SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(index_of(dialog, info_item(d))), 0);
-  if (const OEMDEV* r = Sheet_GetOEMDev(d.sheet)) SelectComboValue(dialog, kPages, r->nOverlay);
+  FillOverlayList(dialog, IDC_OVERLAY_INFORMATION_LIST, d.sheet);
+  SendDlgItemMessageW(dialog, IDC_OVERLAY_INFORMATION_LIST, LB_SETCURSEL,
+                      static_cast<WPARAM>(index_of(dialog, info_item(d))), 0);
+  if (const OEMDEV* r = Sheet_GetOEMDev(d.sheet)) SelectComboValue(dialog, IDC_OVERLAY_INFORMATION_PAGES, r->nOverlay);
   if (DevFormList* list = Sheet_DevFormList(d.sheet)) SaveDevFormList(list);
   after_change(dialog);
 }
@@ -420,41 +433,43 @@ void on_command(HWND dialog, Dialog& d, int id, WORD code) {
   switch (id) {
     // Cancel after the form list on disk changed ends with OK.
     case IDCANCEL: on_cancel(dialog, d); return;
-    case kList:
+    case IDC_OVERLAY_INFORMATION_LIST:
       if (code == LBN_SELCHANGE) {
         set_info_item(d, node_at(dialog, selected(dialog)));
         write_details(dialog, d);
       }
       return;
-    case kPages:
-      if (code == CBN_SELENDOK) change_combo(dialog, d, kPages, &OEMDEV::nOverlay);
+    case IDC_OVERLAY_INFORMATION_PAGES:
+      if (code == CBN_SELENDOK) change_combo(dialog, d, IDC_OVERLAY_INFORMATION_PAGES, &OEMDEV::nOverlay);
       return;
-    case kPlacement:
-      if (code == CBN_SELENDOK) change_combo(dialog, d, kPlacement, &OEMDEV::nFormLaying);
+    case IDC_OVERLAY_INFORMATION_PLACEMENT:
+      if (code == CBN_SELENDOK) change_combo(dialog, d, IDC_OVERLAY_INFORMATION_PLACEMENT, &OEMDEV::nFormLaying);
       return;
     default: break;
   }
   if (settings_dialog::Command(
-          dialog, d, id, code, kDefault, kHelpContext, [&] { on_default(dialog, d); },
+          dialog, d, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, d); },
           [&] { return on_ok(dialog, d); }))
     return;
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kImport: on_import(dialog, d); return;
-    case kDelete: on_delete(dialog, d); return;
-    case kManage: on_manage(dialog, d); return;
-    case kDownload: on_download(dialog); return;
+    case IDC_IMPORT: on_import(dialog, d); return;
+    case IDC_OVERLAY_INFORMATION_DELETE: on_delete(dialog, d); return;
+    case IDC_MANAGE: on_manage(dialog, d); return;
+    case IDC_DOWNLOAD: on_download(dialog); return;
     default: return;
   }
 }
 
 bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
-    case kManageIcon:
-    case kDownloadIcon: DrawStopInfoIcon(dialog, static_cast<int32_t>(item.CtlID), &item, stop_icon_table()); return true;
-    case kPages:
-    case kPlacement: DrawOwnerComboItem(nullptr, &item); return true;
-    case kHintIcon: DrawHintIcon(item); return true;
+    case IDC_MANAGE_ICON:
+    case IDC_DOWNLOAD_ICON:
+      DrawStopInfoIcon(dialog, static_cast<int32_t>(item.CtlID), &item, stop_icon_table());
+      return true;
+    case IDC_OVERLAY_INFORMATION_PAGES:
+    case IDC_OVERLAY_INFORMATION_PLACEMENT: DrawOwnerComboItem(nullptr, &item); return true;
+    case IDC_HINT_ICON: DrawHintIcon(item); return true;
     default: return false;
   }
 }
@@ -493,7 +508,8 @@ INT_PTR OverlayInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
   if (INT_PTR result = 0; OfferToDeviceHook(template_for_kind(), dialog, message, wparam, lparam, &result)) return result;
   if (message == WM_MEASUREITEM) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || (item->CtlID != static_cast<UINT>(kPages) && item->CtlID != static_cast<UINT>(kPlacement)))
+    if (!item || (item->CtlID != static_cast<UINT>(IDC_OVERLAY_INFORMATION_PAGES) &&
+                  item->CtlID != static_cast<UINT>(IDC_OVERLAY_INFORMATION_PLACEMENT)))
       return FALSE;
     item->itemHeight = 16;
     return TRUE;

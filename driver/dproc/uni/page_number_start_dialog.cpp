@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-constexpr int kFormat = 2553, kChapter = 2555, kChapterSpin = 2556, kStart = 2241, kStartSpin = 1378;
-constexpr int kSample = 2560, kPreviewLabel = 2561, kPreview = 2562, kDefault = 1032;
 constexpr NumberRange kChapterRange{1, 100};
 constexpr int kChapterDigits = 3;
 constexpr size_t kPreviewChars = 511;
@@ -76,23 +75,23 @@ void take_start_number_texts() {
 }
 
 void show_chapter_preview(HWND dialog, const PageNumStartDialog& s) {
-  const bool open = !IsCtrlFixed(kPageNumStartTemplate, kChapter, uiproc_tables().constraint_items.get());
-  for (int id : {kPreviewLabel, kPreview}) {
+  const bool open = !IsCtrlFixed(kPageNumStartTemplate, IDC_CHAPTER, uiproc_tables().constraint_items.get());
+  for (int id : {IDC_PREVIEW_LABEL, IDC_PAGE_NUM_START_PREVIEW}) {
     ShowWindow(GetDlgItem(dialog, id), open ? SW_SHOW : SW_HIDE);
     EnableWindow(GetDlgItem(dialog, id), open ? TRUE : FALSE);
   }
   const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!open || !d) {
-    SetDlgItemTextW(dialog, kPreview, u"");
+    SetDlgItemTextW(dialog, IDC_PAGE_NUM_START_PREVIEW, u"");
     return;
   }
   std::u16string text;
   for (size_t i = 0; i < kPreviewChars && d->szChapterPage[i].get() != u'\0'; ++i) text.push_back(d->szChapterPage[i].get());
-  SetDlgItemTextW(dialog, kPreview, text.c_str());
+  SetDlgItemTextW(dialog, IDC_PAGE_NUM_START_PREVIEW, text.c_str());
 }
 
 void show_samples(HWND dialog, const PageNumStartDialog& s) {
-  SetPageNumberSample(dialog, s.sheet, kSample);
+  SetPageNumberSample(dialog, s.sheet, IDC_PAGE_NUM_START_SAMPLE);
   show_chapter_preview(dialog, s);
 }
 
@@ -105,9 +104,9 @@ void show_record(HWND dialog, PageNumStartDialog& s) {
   const DateTimePageNoInfo* n = numbers(s);
   if (!n) return;
   s.filling = true;
-  SelectOptionValue(dialog, kFormat, n->bPN_PageNumFormat);
-  ShowNumberEdit(dialog, kChapter, kChapterSpin, n->nPN_ChapterNum.get());
-  ShowNumberEdit(dialog, kStart, kStartSpin, n->nPN_StartNum.get());
+  SelectOptionValue(dialog, IDC_FORMAT, n->bPN_PageNumFormat);
+  ShowNumberEdit(dialog, IDC_CHAPTER, IDC_CHAPTER_SPIN, n->nPN_ChapterNum.get());
+  ShowNumberEdit(dialog, IDC_DATE_TIME_PAGE_EDIT_START, IDC_DATE_TIME_PAGE_EDIT_START_SPIN, n->nPN_StartNum.get());
   s.filling = false;
 }
 
@@ -131,12 +130,12 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kPageNumStartTemplate);
   std::memcpy(static_cast<void*>(&s.saved), live, sizeof(OEMDEV));
-  SendDlgItemMessageW(dialog, kChapter, EM_LIMITTEXT, kChapterDigits, 0);
-  SetNumberEditRange(dialog, kChapter, kChapterSpin, kChapterRange);
+  SendDlgItemMessageW(dialog, IDC_CHAPTER, EM_LIMITTEXT, kChapterDigits, 0);
+  SetNumberEditRange(dialog, IDC_CHAPTER, IDC_CHAPTER_SPIN, kChapterRange);
   if (const ModelInfo* model = uiproc_model_info())
     s.start_number = {model->nPageNumStartNumberMin, model->nPageNumStartNumberMax};
-  SetNumberEditRange(dialog, kStart, kStartSpin, s.start_number);
-  FillOptionCombo(dialog, kFormat, option_name::DPE_PN_PageNumFormat);
+  SetNumberEditRange(dialog, IDC_DATE_TIME_PAGE_EDIT_START, IDC_DATE_TIME_PAGE_EDIT_START_SPIN, s.start_number);
+  FillOptionCombo(dialog, IDC_FORMAT, option_name::DPE_PN_PageNumFormat);
   show_record(dialog, s);
   show_samples(dialog, s);
   lock_if_read_only(dialog, s);
@@ -145,13 +144,13 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
 
 void on_format(HWND dialog, PageNumStartDialog& s) {
   DateTimePageNoInfo* n = numbers(s);
-  const OptionItem* row = SelectedOptionRow(dialog, kFormat);
+  const OptionItem* row = SelectedOptionRow(dialog, IDC_FORMAT);
   if (!n || !row) return;
   const BYTE before = n->bPN_PageNumFormat;
   n->bPN_PageNumFormat = static_cast<BYTE>(row->head.nValue);
-  if (declined(DoConstraints(0, dialog, s.tooltip, kFormat, -1))) {
+  if (declined(DoConstraints(0, dialog, s.tooltip, IDC_FORMAT, -1))) {
     n->bPN_PageNumFormat = before;
-    SelectOptionValue(dialog, kFormat, before);
+    SelectOptionValue(dialog, IDC_FORMAT, before);
   }
 }
 
@@ -174,7 +173,7 @@ void on_number(HWND dialog, PageNumStartDialog& s, int edit, int updown, NumberR
 }
 
 void on_default(HWND dialog, PageNumStartDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   DateTimePageNoInfo* n = numbers(s);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!n || !def) return;
@@ -188,19 +187,19 @@ void on_default(HWND dialog, PageNumStartDialog& s) {
 bool on_ok(HWND dialog, PageNumStartDialog& s) {
   DateTimePageNoInfo* n = numbers(s);
   if (!n) return true;
-  const OptionItem* row = SelectedOptionRow(dialog, kFormat);
+  const OptionItem* row = SelectedOptionRow(dialog, IDC_FORMAT);
   if (!row) {
-    SetFocusDlgItem(dialog, kFormat);
+    SetFocusDlgItem(dialog, IDC_FORMAT);
     return false;
   }
-  const std::optional<int64_t> chapter = ReadNumberEdit(dialog, kChapter);
+  const std::optional<int64_t> chapter = ReadNumberEdit(dialog, IDC_CHAPTER);
   if (!chapter || !kChapterRange.contains(*chapter)) {
-    SetFocusDlgItem(dialog, kChapter);
+    SetFocusDlgItem(dialog, IDC_CHAPTER);
     return false;
   }
-  const std::optional<int64_t> start = ReadNumberEdit(dialog, kStart);
+  const std::optional<int64_t> start = ReadNumberEdit(dialog, IDC_DATE_TIME_PAGE_EDIT_START);
   if (!start || !s.start_number.contains(*start)) {
-    SetFocusDlgItem(dialog, kStart);
+    SetFocusDlgItem(dialog, IDC_DATE_TIME_PAGE_EDIT_START);
     return false;
   }
   n->bPN_PageNumFormat = static_cast<BYTE>(row->head.nValue);
@@ -213,19 +212,20 @@ void on_command(HWND dialog, PageNumStartDialog& s, int id, int code) {
   DateTimePageNoInfo* n = numbers(s);
   if (!n) return;
   switch (id) {
-    case kFormat:
+    case IDC_FORMAT:
       if (code != CBN_SELCHANGE) return;
       on_format(dialog, s);
       break;
-    case kChapter:
+    case IDC_CHAPTER:
       if (code != EN_CHANGE || s.filling) return;
-      on_number(dialog, s, kChapter, kChapterSpin, kChapterRange, n->nPN_ChapterNum, false);
+      on_number(dialog, s, IDC_CHAPTER, IDC_CHAPTER_SPIN, kChapterRange, n->nPN_ChapterNum, false);
       break;
-    case kStart:
+    case IDC_DATE_TIME_PAGE_EDIT_START:
       if (code != EN_CHANGE || s.filling) return;
-      on_number(dialog, s, kStart, kStartSpin, s.start_number, n->nPN_StartNum, true);
+      on_number(dialog, s, IDC_DATE_TIME_PAGE_EDIT_START, IDC_DATE_TIME_PAGE_EDIT_START_SPIN, s.start_number,
+                n->nPN_StartNum, true);
       break;
-    case kDefault:
+    case IDC_DEFAULT:
       if (code == BN_CLICKED) on_default(dialog, s);
       break;
     case IDOK:
@@ -243,7 +243,7 @@ void on_command(HWND dialog, PageNumStartDialog& s, int id, int code) {
 }
 
 bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
-  if (item.CtlID == static_cast<UINT>(kFormat)) {
+  if (item.CtlID == static_cast<UINT>(IDC_FORMAT)) {
     DrawOwnerItem(&item, [&] {
       FillItemBackground(&item);
       const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
@@ -267,7 +267,7 @@ INT_PTR PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
   // Sent while the controls are made, before WM_INITDIALOG.
   if (message == WM_MEASUREITEM) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || item->CtlID != static_cast<UINT>(kFormat)) return FALSE;
+    if (!item || item->CtlID != static_cast<UINT>(IDC_FORMAT)) return FALSE;
     item->itemHeight = 16;
     return TRUE;
   }

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -70,11 +71,11 @@ void page_init(const PageSpec& spec, const PageHandlers& own, HWND page, LPARAM 
 
 bool draw_shared(const PageSpec& spec, HWND page, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
-    case 1015: DrawHintIcon(item); return true;
-    case 1123:
+    case IDC_HINT_ICON: DrawHintIcon(item); return true;
+    case IDC_STATUS_GRID:
       DrawStatusIconGrid(item.hDC, &item.rcItem, page, PageToolTipWnd(page_sheet(page), spec.nPageId));
       return true;
-    case 1235: DrawPreviewPane(spec.nPageId, page, item.hDC, &item.rcItem, page_sheet(page)); return true;
+    case IDC_PREVIEW: DrawPreviewPane(spec.nPageId, page, item.hDC, &item.rcItem, page_sheet(page)); return true;
     default: return DrawStopInfoIcon(page, static_cast<int32_t>(item.CtlID), &item, stop_icon_table());
   }
 }

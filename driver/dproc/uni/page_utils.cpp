@@ -1,5 +1,6 @@
 #include "page_utils.h"
 
+#include "control_ids.h"
 #include "core_item_sync.h"
 #include "message_boxes.h"
 #include "page_tables.h"

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -40,7 +41,6 @@ namespace {
 using page_controls::checked;
 using width_entry::Width;
 
-constexpr int kDefault = 1032, kHintIcon = 1015;
 constexpr UINT kComboItemHeight = 16;
 
 using width_entry::Disable;
@@ -50,7 +50,6 @@ using WidthDialog = width_entry::Dialog;
 // ---- perfect binding ---------------------------------------------------------
 
 constexpr uint16_t kPerfectBinding = 2308;
-constexpr int kModeCombo = 2311, kTrayCombo = 2313, kDuplex = 2314, kTrim = 2315, kStopIcon = 2316;
 constexpr Width kSpine{2319, 2320, 2321, &OEMDEV::nSpinWidth_mm, &FieldLimits::PBSpinWidth, 57};
 constexpr int kSpineControls[] = {2318, 2319, 2320, 2321};
 constexpr HelpIdPair kPerfectBindingHelp[] = {{2310, 12380}, {2311, 12380}, {2312, 12390}, {2313, 12390},
@@ -58,8 +57,8 @@ constexpr HelpIdPair kPerfectBindingHelp[] = {{2310, 12380}, {2311, 12380}, {231
                                               {2319, 12420}, {2320, 12420}, {2321, 12420}, {1032, 9510},
                                               {0, 0}};
 
-BYTE& combo_field(OEMDEV& d, int combo) { return combo == kModeCombo ? d.nCoverMode : d.nCoverTray; }
-BYTE& check_field(OEMDEV& d, int check) { return check == kDuplex ? d.bCoverDuplex : d.bCoverTrim; }
+BYTE& combo_field(OEMDEV& d, int combo) { return combo == IDC_MODE_COMBO ? d.nCoverMode : d.nCoverTray; }
+BYTE& check_field(OEMDEV& d, int check) { return check == IDC_PERFECT_BINDING_DUPLEX ? d.bCoverDuplex : d.bCoverTrim; }
 
 // Every row of a list with its display text; the item data is the row.
 void fill(HWND dialog, int combo, std::span<const OptionItem> rows) {
@@ -72,10 +71,10 @@ void fill(HWND dialog, int combo, std::span<const OptionItem> rows) {
 }
 
 void show_values(HWND dialog, const OEMDEV& d) {
-  page_controls::select_value(dialog, kModeCombo, d.nCoverMode);
-  page_controls::select_value(dialog, kTrayCombo, d.nCoverTray);
-  page_controls::check(dialog, kDuplex, d.bCoverDuplex != 0);
-  page_controls::check(dialog, kTrim, d.bCoverTrim != 0);
+  page_controls::select_value(dialog, IDC_MODE_COMBO, d.nCoverMode);
+  page_controls::select_value(dialog, IDC_TRAY_COMBO, d.nCoverTray);
+  page_controls::check(dialog, IDC_PERFECT_BINDING_DUPLEX, d.bCoverDuplex != 0);
+  page_controls::check(dialog, IDC_PERFECT_BINDING_TRIM, d.bCoverTrim != 0);
   width_entry::Show(dialog, kSpine, d);
 }
 
@@ -89,7 +88,7 @@ void width_rule(HWND dialog, const WidthDialog& s) {
     else Disable(dialog, id);
   }
   if (!Sheet_CanEditDocument(s.sheet))
-    for (int id : {2310, 2311, 2312, 2313, 2314, 2315, 2319, 2320, kDefault}) Disable(dialog, id);
+    for (int id : {2310, 2311, 2312, 2313, 2314, 2315, 2319, 2320, IDC_DEFAULT}) Disable(dialog, id);
 }
 
 bool accepted(HWND dialog, const WidthDialog& s, int control) {
@@ -100,8 +99,8 @@ void pb_init(HWND dialog, LPARAM lparam) {
   WidthDialog* s = settings_dialog::Begin<WidthDialog>(dialog, lparam, {.texts = ui_text::Dlg_PerfectBinding.data()});
   if (!s) return;
   OEMDEV& d = *Sheet_GetOEMDev(s->sheet);
-  fill(dialog, kModeCombo, table_rows(option_name::PBCoverMode.data()));
-  fill(dialog, kTrayCombo, table_rows(option_name::PBCoverTray.data()));
+  fill(dialog, IDC_MODE_COMBO, table_rows(option_name::PBCoverMode.data()));
+  fill(dialog, IDC_TRAY_COMBO, table_rows(option_name::PBCoverTray.data()));
   width_entry::SetUp(dialog, kSpine);
   for (int id = 2310; id <= 2315; ++id) EnableIfVisible(dialog, id, true);
   show_values(dialog, d);
@@ -138,7 +137,7 @@ void pb_check(HWND dialog, const WidthDialog& s, int check) {
 }
 
 void pb_default(HWND dialog, const WidthDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!def) return;
@@ -156,22 +155,22 @@ void pb_default(HWND dialog, const WidthDialog& s) {
 
 void pb_command(HWND dialog, WidthDialog& s, int id, int code) {
   switch (id) {
-    case kModeCombo:
-    case kTrayCombo:
+    case IDC_MODE_COMBO:
+    case IDC_TRAY_COMBO:
       if (code == CBN_SELENDOK) pb_combo(dialog, s, id);
       return;
-    case kDuplex:
-    case kTrim:
+    case IDC_PERFECT_BINDING_DUPLEX:
+    case IDC_PERFECT_BINDING_TRIM:
       if (code == BN_CLICKED) pb_check(dialog, s, id);
       return;
-    case 2319:
+    case IDC_SPINE:
       if (code == EN_UPDATE) width_entry::OnEditUpdate(dialog, s.sheet, kSpine, *Sheet_GetOEMDev(s.sheet));
       return;
     default:
       // OK checks the width whatever the cover mode: a disabled width is
       // still stored.
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, 12370, [&] { pb_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, 12370, [&] { pb_default(dialog, s); },
           [&] { return width_entry::CheckAndStore(dialog, kSpine, *Sheet_GetOEMDev(s.sheet)); });
       return;
   }
@@ -191,7 +190,7 @@ INT_PTR PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
     case WM_COMMAND: pb_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!item || (item->CtlID != kModeCombo && item->CtlID != kTrayCombo)) return FALSE;
+      if (!item || (item->CtlID != IDC_MODE_COMBO && item->CtlID != IDC_TRAY_COMBO)) return FALSE;
       item->itemHeight = kComboItemHeight;
       return TRUE;
     }
@@ -199,10 +198,12 @@ INT_PTR PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;
       switch (item->CtlID) {
-        case kModeCombo:
-        case kTrayCombo: DrawOwnerComboItem(s->sheet, item); return TRUE;
-        case kStopIcon: DrawStopInfoIcon(dialog, kStopIcon, item, stop_icon_table()); return TRUE;
-        case kHintIcon: DrawHintIcon(*item); return TRUE;
+        case IDC_MODE_COMBO:
+        case IDC_TRAY_COMBO: DrawOwnerComboItem(s->sheet, item); return TRUE;
+        case IDC_PERFECT_BINDING_STOP_ICON:
+          DrawStopInfoIcon(dialog, IDC_PERFECT_BINDING_STOP_ICON, item, stop_icon_table());
+          return TRUE;
+        case IDC_HINT_ICON: DrawHintIcon(*item); return TRUE;
         default: return FALSE;
       }
     }

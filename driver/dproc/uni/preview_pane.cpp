@@ -1,5 +1,6 @@
 #include "preview_pane.h"
 
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "dev_header_footer.h"
 #include "devproc_binding.h"
@@ -102,8 +103,6 @@ void DrawPreviewFrame(HDC dc, const RECT* r) {
 
 namespace {
 
-constexpr int kToggleButton = 1130;
-constexpr int kWebButton = 1201;
 
 PageWorkData* work_of(SheetHandle sheet) { return sheet ? Sheet_GetWorkData(sheet) : nullptr; }
 
@@ -203,17 +202,17 @@ void SetPreviewToggleCaption(int page, HWND dialog, DWORD printer_view) {
   for (const DispStringItem& row : ui_text::Property_0) {
     if (row.szKeyword[0] == '\0') break;
     if (std::string_view(row.szKeyword) != key) continue;
-    if (std::find(std::begin(row.nCtrlId), std::end(row.nCtrlId), kToggleButton) == std::end(row.nCtrlId)) continue;
+    if (std::find(std::begin(row.nCtrlId), std::end(row.nCtrlId), IDC_TOGGLE_BUTTON) == std::end(row.nCtrlId)) continue;
     WCHAR text[sizeof(DispStringItem::szText) / sizeof(char16_t) + 1] = {};
     std::copy(std::begin(row.szText), std::end(row.szText), text);
-    SetDlgItemTextW(dialog, kToggleButton, text);
+    SetDlgItemTextW(dialog, IDC_TOGGLE_BUTTON, text);
     return;
   }
 }
 
 void ShowDevWebButton(HWND dialog, SheetHandle sheet) {
   const PageWorkData* work = work_of(sheet);
-  EnableWindowIfVisible(GetDlgItem(dialog, kWebButton), work && !address_of(*work).empty());
+  EnableWindowIfVisible(GetDlgItem(dialog, IDC_WEB_BUTTON), work && !address_of(*work).empty());
 }
 
 void SubclassPreviewScroll(int page, HWND dialog, SheetHandle sheet) {
@@ -296,14 +295,14 @@ void CmnPageHandler(int page, HWND dialog, UINT message, WPARAM wparam, LPARAM l
     case WM_COMMAND: {
       if (HIWORD(wparam) != 0) return;
       const SheetHandle sheet = Sheet_FromDialog(dialog);
-      if (LOWORD(wparam) == kToggleButton) {
+      if (LOWORD(wparam) == IDC_TOGGLE_BUTTON) {
         PageWorkData* work = work_of(sheet);
         if (!work) return;
         work->bPreviewPrinterView = work->bPreviewPrinterView ? 0 : 1;
         ResetPreviewScroll(page, dialog, sheet);
         SetPreviewToggleCaption(page, dialog, work->bPreviewPrinterView);
         InvalidateRect(dialog, nullptr, FALSE);
-      } else if (LOWORD(wparam) == kWebButton) {
+      } else if (LOWORD(wparam) == IDC_WEB_BUTTON) {
         open_device_web_page(dialog, sheet);
       }
       return;

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "hint_panel.h"
@@ -27,10 +28,8 @@ namespace {
 
 constexpr uint16_t kTemplate = 163;
 constexpr int kLayoutPage = 101;
-constexpr int kStopIcon = 1891, kTop = 1892, kCenter = 1893, kBack = 1894, kDirectionLabel = 1895;
-constexpr int kPicture = 1896, kArrow = 1897, kDefault = 1032, kHintIcon = 1015;
 constexpr WORD kHelpContext = 9300;
-constexpr int kRadios[] = {kTop, kCenter, kBack};
+constexpr int kRadios[] = {IDC_TOP, IDC_CENTER, IDC_PRINT_POSITION_BACK};
 
 constexpr HelpIdPair kHelpMap[] = {{1891, 9310}, {1892, 9310}, {1893, 9310}, {1894, 9310}, {1032, 9510}, {0, 0}};
 
@@ -66,8 +65,10 @@ void on_init(HWND dialog, LPARAM lparam) {
   Base& s = *state;
   show_radios(dialog, *record(s));
   if (!Sheet_CanEditDocument(s.sheet))
-    for (int id : {kTop, kCenter, kBack, kDirectionLabel, kDefault}) EnableWindow(GetDlgItem(dialog, id), FALSE);
-  for (int id : {kPicture, kArrow}) EnableWindowIfVisible(GetDlgItem(dialog, id), TRUE);
+    for (int id : {IDC_TOP, IDC_CENTER, IDC_PRINT_POSITION_BACK, IDC_DIRECTION_LABEL, IDC_DEFAULT})
+      EnableWindow(GetDlgItem(dialog, id), FALSE);
+  for (int id : {IDC_PRINT_POSITION_PICTURE, IDC_PRINT_POSITION_ARROW})
+    EnableWindowIfVisible(GetDlgItem(dialog, id), TRUE);
 }
 
 void on_radio(HWND dialog, const Base& s, int clicked) {
@@ -82,13 +83,13 @@ void on_radio(HWND dialog, const Base& s, int clicked) {
 }
 
 void on_default(HWND dialog, const Base& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV& d = *record(s);
   if (const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info())) d.nPrintPosition = def->nPrintPosition;
   DoConstraints(0, dialog, s.tooltip, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   show_radios(dialog, d);
-  InvalidateRect(GetDlgItem(dialog, kPicture), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(dialog, IDC_PRINT_POSITION_PICTURE), nullptr, TRUE);
 }
 
 void on_help(HWND dialog, const Base& s) {
@@ -96,8 +97,8 @@ void on_help(HWND dialog, const Base& s) {
     constexpr const char16_t* kName = u"Print Position Settings Dialog";
     ClipTest_Trace(kName, 1);
     for (int id : kRadios) ClipTest_CheckCtrl(dialog, id, 4, kind);
-    ClipTest_CheckCtrl(dialog, kDirectionLabel, 2, kind);
-    for (int id : {IDOK, IDCANCEL, kDefault, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
+    ClipTest_CheckCtrl(dialog, IDC_DIRECTION_LABEL, 2, kind);
+    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
     ClipTest_Trace(kName, 0);
     return;
   }
@@ -106,14 +107,14 @@ void on_help(HWND dialog, const Base& s) {
 
 void on_command(HWND dialog, const Base& s, int id, int code) {
   switch (id) {
-    case kTop:
-    case kCenter:
-    case kBack:
+    case IDC_TOP:
+    case IDC_CENTER:
+    case IDC_PRINT_POSITION_BACK:
       if (code == BN_CLICKED) on_radio(dialog, s, id);
       return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
           [&] {
             read_radios(dialog, *record(s));
             return true;
@@ -141,10 +142,14 @@ void draw_picture(const DRAWITEMSTRUCT& item, PrintPositionPicture picture) {
 
 bool on_draw(HWND dialog, const Base& s, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
-    case kPicture: draw_picture(item, PrintPositionPictureFor(record(s)->nPrintPosition)); return true;
-    case kArrow: draw_picture(item, {471, 472}); return true;
-    case kHintIcon: DrawHintIcon(item); return true;
-    case kStopIcon: DrawStopInfoIcon(dialog, kStopIcon, &item, stop_icon_table()); return true;
+    case IDC_PRINT_POSITION_PICTURE:
+      draw_picture(item, PrintPositionPictureFor(record(s)->nPrintPosition));
+      return true;
+    case IDC_PRINT_POSITION_ARROW: draw_picture(item, {471, 472}); return true;
+    case IDC_HINT_ICON: DrawHintIcon(item); return true;
+    case IDC_PRINT_POSITION_STOP_ICON:
+      DrawStopInfoIcon(dialog, IDC_PRINT_POSITION_STOP_ICON, &item, stop_icon_table());
+      return true;
     default: return false;
   }
 }

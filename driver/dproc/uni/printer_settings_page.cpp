@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "custom_paper_dialog.h"
@@ -34,9 +35,7 @@
 namespace {
 
 constexpr WORD kPage = kPrinterSettingsPage;
-constexpr int kEmfSpool = 2266, kFirstSheetAll = 1864, kHardSecurity = 1863, kVerifyAuth = 2189, kPopupAuth = 2190,
-              kCustomPaper = 1232, kPreview = 1104, kHintIcon = 1015, kFirstSheetAllIcon = 2236,
-              kHardSecurityIcon = 2264;
+constexpr int kVerifyAuth = 2189, kPopupAuth = 2190;
 constexpr WORD kHelpContext = 8000;
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
 
@@ -50,11 +49,11 @@ struct FlagBox {
   Le<int16_t> DevOption::*flag;
 };
 constexpr FlagBox kFlags[] = {
-    {kEmfSpool, &DevOption::EMFSpool},
+    {IDC_SETTINGS_USE_EMF_SPOOLING, &DevOption::EMFSpool},
     {1106, &DevOption::DisplayConstMsg},
     {1238, &DevOption::UseServerForm},
-    {kFirstSheetAll, &DevOption::FirstSheetAll},
-    {kHardSecurity, &DevOption::HardSecurityMode},
+    {IDC_FIRST_SHEET_ALL, &DevOption::FirstSheetAll},
+    {IDC_HARD_SECURITY, &DevOption::HardSecurityMode},
     {kVerifyAuth, &DevOption::bVerifyAuthBeforePrint},
     {kPopupAuth, &DevOption::bAuthDialogAtPrint},
 };
@@ -86,13 +85,14 @@ void hints(HWND page) { hint_panel::DispHintControl(page, sheet_of(page), kPage)
 bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
 void PrnSetPage_UpdateControls(HWND page, SheetHandle sheet) {
-  if (printer_sheet(sheet)) ShowDlgItem(page, kEmfSpool, FALSE);
+  if (printer_sheet(sheet)) ShowDlgItem(page, IDC_SETTINGS_USE_EMF_SPOOLING, FALSE);
   EnableWindowIfVisible(GetDlgItem(page, kVerifyAuth), TRUE);
   EnableWindowIfVisible(GetDlgItem(page, kPopupAuth), TRUE);
   // The first-sheet switch is printer-wide like the others: a user who may
   // not change the printer cannot change it either.
   if (!Sheet_CanEditPrinter(sheet))
-    for (int id : {kEmfSpool, 1106, 1238, kFirstSheetAll, kVerifyAuth, kPopupAuth, kCustomPaper})
+    for (int id :
+         {IDC_SETTINGS_USE_EMF_SPOOLING, 1106, 1238, IDC_FIRST_SHEET_ALL, kVerifyAuth, kPopupAuth, IDC_CUSTOM_PAPER})
       EnableWindow(GetDlgItem(page, id), FALSE);
 }
 
@@ -105,14 +105,14 @@ void on_init(HWND page, SheetHandle sheet) {
   StoreStopIconRect(page, stop_icon_table());
   hints(page);
   const ModelInfo* model = uiproc_model_info();
-  if (printer_sheet(sheet)) ShowDlgItem(page, kCustomPaper, FALSE);
+  if (printer_sheet(sheet)) ShowDlgItem(page, IDC_CUSTOM_PAPER, FALSE);
   // A switch the page never offers takes its constraint icon with it.
   if (!model || !model->fsFirstSheetAll) {
-    ShowDlgItem(page, kFirstSheetAll, FALSE);
-    ShowDlgItem(page, kFirstSheetAllIcon, FALSE);
+    ShowDlgItem(page, IDC_FIRST_SHEET_ALL, FALSE);
+    ShowDlgItem(page, IDC_FIRST_SHEET_ALL_ICON, FALSE);
   }
-  ShowDlgItem(page, kHardSecurity, FALSE);
-  ShowDlgItem(page, kHardSecurityIcon, FALSE);
+  ShowDlgItem(page, IDC_HARD_SECURITY, FALSE);
+  ShowDlgItem(page, IDC_SETTINGS_MS_EXCEL_JOB_CONTROL_BUTTON, FALSE);
   if (!model || !model->fsVerifyAuthentic) ShowDlgItem(page, kVerifyAuth, FALSE);
   for (int id : kNeverShown) ShowDlgItem(page, id, FALSE);
 }
@@ -156,23 +156,23 @@ void on_kill_active(HWND page, SheetHandle sheet) {
 
 void on_command(HWND page, SheetHandle sheet, int id, int code) {
   if (code != BN_CLICKED) return;
-  if (id == kCustomPaper) {
+  if (id == IDC_CUSTOM_PAPER) {
     ui_dialogs::MyDialogBox(dialogres_module(), page, kCustomPaperTemplate, &CustPaperDlgProc,
                             reinterpret_cast<LPARAM>(sheet));
     return;
   }
   for (const FlagBox& box : kFlags)
-    if (box.id == id && box.id != kEmfSpool) on_flag_clicked(page, sheet, box);
+    if (box.id == id && box.id != IDC_SETTINGS_USE_EMF_SPOOLING) on_flag_clicked(page, sheet, box);
 }
 
 BOOL on_draw_item(HWND page, SheetHandle sheet, const DRAWITEMSTRUCT* item) {
   if (!item) return FALSE;
   const int id = static_cast<int>(item->CtlID);
-  if (id == kHintIcon) {
+  if (id == IDC_HINT_ICON) {
     DrawHintIcon(*item);
     return TRUE;
   }
-  if (id == kPreview) {
+  if (id == IDC_CONFIGURE_PREVIEW) {
     DrawPreviewPane(kPage, page, item->hDC, &item->rcItem, sheet);
     return TRUE;
   }

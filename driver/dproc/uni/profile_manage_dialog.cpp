@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -47,11 +48,8 @@
 
 namespace {
 
-constexpr int kTab = 1531, kAvailableLabel = 1532, kAvailable = 1533, kAddSel = 1534, kAddAll = 1535;
-constexpr int kRemove = 1536, kDriverLabel = 1537, kDriver = 1538, kNew = 1540, kEditGroup = 1541;
-constexpr int kFileLabel = 1542, kFileEdit = 1543, kProfLabel = 1544, kProfEdit = 1545;
-constexpr int kLocationLabel = 1621, kLocation = 1624, kStopIcon = 1640;
-static_assert(kFileEdit == kProfileFileEdit && kDriver == kProfileDriverList && kAvailable == kProfileDeviceList);
+static_assert(IDC_PROFILE_FILE_EDIT == IDC_PROFILE_FILE_EDIT && IDC_PROFILE_DRIVER == IDC_PROFILE_DRIVER &&
+              IDC_PROFILE_AVAILABLE == IDC_PROFILE_AVAILABLE);
 
 constexpr int kMaxDriverRows = 10;
 constexpr int kNameChars = 40;
@@ -223,7 +221,7 @@ void fit_columns(HWND list) {
 }
 
 void fill_available(HWND dialog, const ProfileDialog& s) {
-  HWND list = item(dialog, kAvailable);
+  HWND list = item(dialog, IDC_PROFILE_AVAILABLE);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   PageWorkData* w = Sheet_GetWorkData(s.sheet);
   if (!w) return;
@@ -236,7 +234,7 @@ void fill_available(HWND dialog, const ProfileDialog& s) {
 }
 
 void fill_driver(HWND dialog, ProfileDialog& s) {
-  HWND list = item(dialog, kDriver);
+  HWND list = item(dialog, IDC_PROFILE_DRIVER);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   if (PageWorkData* w = Sheet_GetWorkData(s.sheet)) {
     const TabLists l = lists_of(*w, s.tab);
@@ -246,8 +244,8 @@ void fill_driver(HWND dialog, ProfileDialog& s) {
                      std::any_of(printer.begin(), printer.end(), [&](const PrnProfileInfo& r) { return same_profile(p, r); }));
   }
   s.filling = true;
-  SetDlgItemTextW(dialog, kFileEdit, u"");
-  SetDlgItemTextW(dialog, kProfEdit, u"");
+  SetDlgItemTextW(dialog, IDC_PROFILE_FILE_EDIT, u"");
+  SetDlgItemTextW(dialog, IDC_PROF_EDIT, u"");
   s.filling = false;
   fit_columns(list);
 }
@@ -258,7 +256,7 @@ void StoreDriverProfiles(HWND dialog, const ProfileDialog& s) {
   if (!w) return;
   TabLists l = lists_of(*w, s.tab);
   if (!l.work) return;
-  HWND list = item(dialog, kDriver);
+  HWND list = item(dialog, IDC_PROFILE_DRIVER);
   const int rows = std::min(row_count(list), static_cast<int>(kProfileListRows));
   for (int row = 0; row < rows; ++row) {
     PrnProfileInfo& p = l.work[row];
@@ -276,38 +274,39 @@ void StoreDriverProfiles(HWND dialog, const ProfileDialog& s) {
 
 // Only a visible control is enabled, by its own style: the dialog itself is
 // still hidden while it opens.
-void enable(HWND dialog, int id, bool on) { EnableWindowIfVisible(item(dialog, id), on ? TRUE : FALSE); }
-
 // Whether the constraint pass shows the location's stop icon (a hidden one
 // is shrunk to nothing, not made invisible).
 bool stop_shown() {
   for (const StopIconRec& row : stop_icon_table()) {
     if (row.nIconId == 0) break;
-    if (row.nIconId == kStopIcon) return row.bShow != 0;
+    if (row.nIconId == IDC_PROFILE_STOP_ICON) return row.bShow != 0;
   }
   return false;
 }
 
 void update_states(HWND dialog, const ProfileDialog& s) {
-  HWND available = item(dialog, kAvailable), driver = item(dialog, kDriver);
+  HWND available = item(dialog, IDC_PROFILE_AVAILABLE), driver = item(dialog, IDC_PROFILE_DRIVER);
   const int drivers = row_count(driver), availables = row_count(available);
   const int driver_sel = selected_row(driver);
   const bool by_hand = driver_sel >= 0 && !printer_row(data_of(driver, driver_sel));
-  enable(dialog, kAddSel, selected_row(available) >= 0 && drivers < kMaxDriverRows);
-  enable(dialog, kNew, drivers < kMaxDriverRows);
-  enable(dialog, kAddAll, availables > 0 && drivers + availables <= kMaxDriverRows);
-  enable(dialog, kRemove, driver_sel >= 0);
-  enable(dialog, kFileLabel, by_hand);
-  enable(dialog, kFileEdit, by_hand);
+  EnableDlgItemIfVisible(dialog, IDC_ADD_SEL, selected_row(available) >= 0 && drivers < kMaxDriverRows);
+  EnableDlgItemIfVisible(dialog, IDC_PROFILE_NEW, drivers < kMaxDriverRows);
+  EnableDlgItemIfVisible(dialog, IDC_PROFILE_ADD_ALL, availables > 0 && drivers + availables <= kMaxDriverRows);
+  EnableDlgItemIfVisible(dialog, IDC_PROFILE_REMOVE, driver_sel >= 0);
+  EnableDlgItemIfVisible(dialog, IDC_PROFILE_FILE_LABEL, by_hand);
+  EnableDlgItemIfVisible(dialog, IDC_PROFILE_FILE_EDIT, by_hand);
   const bool location = by_hand && s.stop_hidden && !stop_shown() && s.locations >= 2;
-  enable(dialog, kLocationLabel, location);
-  enable(dialog, kLocation, location);
-  enable(dialog, kProfLabel, driver_sel >= 0);
-  enable(dialog, kProfEdit, driver_sel >= 0);
-  for (int id : {kAvailable, kDriver, kTab, IDOK}) enable(dialog, id, true);
+  EnableDlgItemIfVisible(dialog, IDC_PROFILE_LOCATION_LABEL, location);
+  EnableDlgItemIfVisible(dialog, IDC_PROFILE_LOCATION, location);
+  EnableDlgItemIfVisible(dialog, IDC_PROF_LABEL, driver_sel >= 0);
+  EnableDlgItemIfVisible(dialog, IDC_PROF_EDIT, driver_sel >= 0);
+  for (int id : {IDC_PROFILE_AVAILABLE, IDC_PROFILE_DRIVER, IDC_PROFILE_TAB, IDOK})
+    EnableDlgItemIfVisible(dialog, id, true);
   if (!Sheet_CanEditDocument(s.sheet))
-    for (int id : {kAvailableLabel, kAvailable, kAddSel, kAddAll, kRemove, kDriverLabel, kDriver, kNew, kEditGroup,
-                   kFileLabel, kFileEdit, kProfLabel, kProfEdit, kLocationLabel, kLocation})
+    for (int id :
+         {IDC_AVAILABLE_LABEL, IDC_PROFILE_AVAILABLE, IDC_ADD_SEL, IDC_PROFILE_ADD_ALL, IDC_PROFILE_REMOVE,
+          IDC_DRIVER_LABEL, IDC_PROFILE_DRIVER, IDC_PROFILE_NEW, IDC_EDIT_GROUP, IDC_PROFILE_FILE_LABEL,
+          IDC_PROFILE_FILE_EDIT, IDC_PROF_LABEL, IDC_PROF_EDIT, IDC_PROFILE_LOCATION_LABEL, IDC_PROFILE_LOCATION})
       EnableWindow(item(dialog, id), FALSE);
 }
 
@@ -317,7 +316,8 @@ bool check_edit(HWND dialog, const ProfileDialog& s) {
   if (valid) {
     update_states(dialog, s);
   } else {
-    for (int id : {kAddSel, kAddAll, kRemove, kNew, IDOK, kAvailable, kDriver, kTab})
+    for (int id : {IDC_ADD_SEL, IDC_PROFILE_ADD_ALL, IDC_PROFILE_REMOVE, IDC_PROFILE_NEW, IDOK, IDC_PROFILE_AVAILABLE,
+                   IDC_PROFILE_DRIVER, IDC_PROFILE_TAB})
       EnableWindow(item(dialog, id), FALSE);
   }
   hint_panel::DispHintControl(dialog, s.sheet, kEditHints);
@@ -325,7 +325,7 @@ bool check_edit(HWND dialog, const ProfileDialog& s) {
 }
 
 void select_location(HWND dialog, DWORD id) {
-  HWND combo = item(dialog, kLocation);
+  HWND combo = item(dialog, IDC_PROFILE_LOCATION);
   const auto n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < n; ++i)
     if (static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == id) {
@@ -336,7 +336,7 @@ void select_location(HWND dialog, DWORD id) {
 }
 
 void fill_locations(HWND dialog, ProfileDialog& s, DWORD current) {
-  HWND combo = item(dialog, kLocation);
+  HWND combo = item(dialog, IDC_PROFILE_LOCATION);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   const ModelInfo* model = uiproc_model_info();
   for (const OptionWideTextItem& row : table_rows(model ? model->pProf_Location.get() : nullptr)) {
@@ -383,7 +383,8 @@ void setup_tabs(HWND dialog) {
     TCITEMW tab{};
     tab.mask = TCIF_TEXT;
     tab.pszText = caption.data();
-    SendDlgItemMessageW(dialog, kTab, TCM_INSERTITEMW, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(&tab));
+    SendDlgItemMessageW(dialog, IDC_PROFILE_TAB, TCM_INSERTITEMW, static_cast<WPARAM>(at++),
+                        reinterpret_cast<LPARAM>(&tab));
   }
 }
 
@@ -436,8 +437,8 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   s.stop_hidden = !stop_shown();
 
   setup_tabs(dialog);
-  setup_columns(item(dialog, kAvailable));
-  setup_columns(item(dialog, kDriver));
+  setup_columns(item(dialog, IDC_PROFILE_AVAILABLE));
+  setup_columns(item(dialog, IDC_PROFILE_DRIVER));
   s.images = row_images();
 
   w->pWorkRgbProfiles = copy_rows(w->pRgbProfiles, w->cRgbProfiles, w->cWorkRgbProfiles);
@@ -446,7 +447,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
 
   LoadPrinterProfileLists(dialog, s.sheet);
 
-  for (int id : {kFileEdit, kProfEdit}) SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, kNameChars, 0);
+  for (int id : {IDC_PROFILE_FILE_EDIT, IDC_PROF_EDIT}) SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, kNameChars, 0);
   fill_available(dialog, s);
   fill_driver(dialog, s);
   fill_locations(dialog, s, record->dwProfSrcType.get());
@@ -469,7 +470,7 @@ void focus_row(HWND dialog, HWND list, int row) {
 
 // Moves available row `row` to the end of the driver list, selected.
 void move_to_driver(HWND dialog, int row) {
-  HWND available = item(dialog, kAvailable), driver = item(dialog, kDriver);
+  HWND available = item(dialog, IDC_PROFILE_AVAILABLE), driver = item(dialog, IDC_PROFILE_DRIVER);
   const std::u16string file = cell(available, row, 0), profile = cell(available, row, 1),
                        location = cell(available, row, 2);
   const LPARAM data = data_of(available, row);
@@ -482,7 +483,7 @@ void move_to_driver(HWND dialog, int row) {
 }
 
 void on_add_selected(HWND dialog, ProfileDialog& s) {
-  HWND available = item(dialog, kAvailable), driver = item(dialog, kDriver);
+  HWND available = item(dialog, IDC_PROFILE_AVAILABLE), driver = item(dialog, IDC_PROFILE_DRIVER);
   clear_selection(driver);
   const int row = selected_row(available);
   if (row < 0 || row_count(driver) >= kMaxDriverRows) return;
@@ -497,7 +498,7 @@ void on_add_selected(HWND dialog, ProfileDialog& s) {
 }
 
 void on_add_all(HWND dialog, ProfileDialog& s) {
-  HWND available = item(dialog, kAvailable), driver = item(dialog, kDriver);
+  HWND available = item(dialog, IDC_PROFILE_AVAILABLE), driver = item(dialog, IDC_PROFILE_DRIVER);
   if (row_count(driver) + row_count(available) > kMaxDriverRows) return;
   SendMessageW(available, WM_SETREDRAW, FALSE, 0);
   SendMessageW(driver, WM_SETREDRAW, FALSE, 0);
@@ -513,7 +514,7 @@ void on_add_all(HWND dialog, ProfileDialog& s) {
 }
 
 void on_remove(HWND dialog, ProfileDialog& s) {
-  HWND available = item(dialog, kAvailable), driver = item(dialog, kDriver);
+  HWND available = item(dialog, IDC_PROFILE_AVAILABLE), driver = item(dialog, IDC_PROFILE_DRIVER);
   clear_selection(available);
   const int row = selected_row(driver);
   if (row < 0) return;
@@ -522,8 +523,8 @@ void on_remove(HWND dialog, ProfileDialog& s) {
   const LPARAM data = data_of(driver, row);
   SendMessageW(driver, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
   s.filling = true;
-  SetDlgItemTextW(dialog, kFileEdit, u"");
-  SetDlgItemTextW(dialog, kProfEdit, u"");
+  SetDlgItemTextW(dialog, IDC_PROFILE_FILE_EDIT, u"");
+  SetDlgItemTextW(dialog, IDC_PROF_EDIT, u"");
   s.filling = false;
   if (printer_row(data)) {
     const int at = append_row(available, file, profile, location, data);
@@ -539,7 +540,7 @@ void on_remove(HWND dialog, ProfileDialog& s) {
 }
 
 void on_new(HWND dialog, ProfileDialog& s) {
-  HWND driver = item(dialog, kDriver);
+  HWND driver = item(dialog, IDC_PROFILE_DRIVER);
   if (row_count(driver) >= kMaxDriverRows) return;
   const OEMDEV* record = Sheet_GetOEMDev(s.sheet);
   const DWORD id = record ? record->dwProfSrcType.get() : 0;
@@ -550,19 +551,19 @@ void on_new(HWND dialog, ProfileDialog& s) {
   set_selected(driver, at, true);
   SendMessageW(driver, LVM_ENSUREVISIBLE, static_cast<WPARAM>(at), FALSE);
   check_edit(dialog, s);
-  SetFocus(item(dialog, kFileEdit));
+  SetFocus(item(dialog, IDC_PROFILE_FILE_EDIT));
   hint_panel::DispHintControl(dialog, s.sheet, kEditHints);
 }
 
 // A driver row became selected: its texts into the edits.
 void on_driver_selected(HWND dialog, ProfileDialog& s, int row) {
-  HWND driver = item(dialog, kDriver);
+  HWND driver = item(dialog, IDC_PROFILE_DRIVER);
   s.filling = true;
-  SetDlgItemTextW(dialog, kFileEdit, cell(driver, row, 0).c_str());
-  SetDlgItemTextW(dialog, kProfEdit, cell(driver, row, 1).c_str());
+  SetDlgItemTextW(dialog, IDC_PROFILE_FILE_EDIT, cell(driver, row, 0).c_str());
+  SetDlgItemTextW(dialog, IDC_PROF_EDIT, cell(driver, row, 1).c_str());
   s.filling = false;
   const std::u16string location = cell(driver, row, 2);
-  HWND combo = item(dialog, kLocation);
+  HWND combo = item(dialog, IDC_PROFILE_LOCATION);
   int match = -1;
   const auto n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < n && match < 0; ++i) {
@@ -577,24 +578,24 @@ void on_driver_selected(HWND dialog, ProfileDialog& s, int row) {
 
 void on_edit_changed(HWND dialog, ProfileDialog& s, int edit) {
   if (s.filling) return;
-  HWND driver = item(dialog, kDriver);
+  HWND driver = item(dialog, IDC_PROFILE_DRIVER);
   const int row = selected_row(driver);
   if (row < 0) return;
-  set_cell(driver, row, edit == kFileEdit ? 0 : 1, control_text(dialog, edit, kNameChars));
+  set_cell(driver, row, edit == IDC_PROFILE_FILE_EDIT ? 0 : 1, control_text(dialog, edit, kNameChars));
   fit_columns(driver);
-  clear_selection(item(dialog, kAvailable));
+  clear_selection(item(dialog, IDC_PROFILE_AVAILABLE));
   check_edit(dialog, s);
 }
 
 void on_location_chosen(HWND dialog, ProfileDialog& s) {
-  HWND driver = item(dialog, kDriver), combo = item(dialog, kLocation);
+  HWND driver = item(dialog, IDC_PROFILE_DRIVER), combo = item(dialog, IDC_PROFILE_LOCATION);
   const int row = selected_row(driver);
   const auto at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
   if (row < 0 || at < 0) return;
   const auto id = static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
   set_cell(driver, row, 2, location_name(id));
   set_data(driver, row, row_data(printer_row(data_of(driver, row)), id));
-  clear_selection(item(dialog, kAvailable));
+  clear_selection(item(dialog, IDC_PROFILE_AVAILABLE));
   check_edit(dialog, s);
 }
 
@@ -629,24 +630,24 @@ void on_cancel(const ProfileDialog& s) {
 
 void on_command(HWND dialog, ProfileDialog& s, int id, int code) {
   switch (id) {
-    case kAddSel:
+    case IDC_ADD_SEL:
       if (code == BN_CLICKED) on_add_selected(dialog, s);
       return;
-    case kAddAll:
+    case IDC_PROFILE_ADD_ALL:
       if (code == BN_CLICKED) on_add_all(dialog, s);
       return;
-    case kRemove:
+    case IDC_PROFILE_REMOVE:
       if (code == BN_CLICKED) on_remove(dialog, s);
       return;
-    case kNew:
+    case IDC_PROFILE_NEW:
       if (code == BN_CLICKED) on_new(dialog, s);
       return;
-    case kFileEdit:
-    case kProfEdit:
+    case IDC_PROFILE_FILE_EDIT:
+    case IDC_PROF_EDIT:
       if (code == EN_UPDATE && !s.filling) edit_rule::CheckTyping(dialog, id, kNameChars);
       if (code == EN_CHANGE) on_edit_changed(dialog, s, id);
       return;
-    case kLocation:
+    case IDC_PROFILE_LOCATION:
       if (code == CBN_SELCHANGE) on_location_chosen(dialog, s);
       return;
     default:
@@ -659,7 +660,7 @@ void on_command(HWND dialog, ProfileDialog& s, int id, int code) {
 }
 
 INT_PTR on_notify(HWND dialog, ProfileDialog& s, const NMHDR& n, LPARAM lparam) {
-  if (n.idFrom == static_cast<UINT_PTR>(kTab)) {
+  if (n.idFrom == static_cast<UINT_PTR>(IDC_PROFILE_TAB)) {
     if (n.code == TCN_SELCHANGING) {
       const BOOL refuse = ValidateProfileEdit(dialog) ? FALSE : TRUE;
       if (!refuse) StoreDriverProfiles(dialog, s);
@@ -667,7 +668,7 @@ INT_PTR on_notify(HWND dialog, ProfileDialog& s, const NMHDR& n, LPARAM lparam) 
       return TRUE;
     }
     if (n.code == TCN_SELCHANGE) {
-      s.tab = std::max(0, static_cast<int>(SendDlgItemMessageW(dialog, kTab, TCM_GETCURSEL, 0, 0)));
+      s.tab = std::max(0, static_cast<int>(SendDlgItemMessageW(dialog, IDC_PROFILE_TAB, TCM_GETCURSEL, 0, 0)));
       fill_available(dialog, s);
       fill_driver(dialog, s);
       SetFocus(dialog);
@@ -677,12 +678,12 @@ INT_PTR on_notify(HWND dialog, ProfileDialog& s, const NMHDR& n, LPARAM lparam) 
   }
   if (n.code != LVN_ITEMCHANGED) return FALSE;
   const auto* change = reinterpret_cast<const NMLISTVIEW*>(lparam);
-  if (n.idFrom == static_cast<UINT_PTR>(kDriver)) {
+  if (n.idFrom == static_cast<UINT_PTR>(IDC_PROFILE_DRIVER)) {
     if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
       on_driver_selected(dialog, s, change->iItem);
     else
       update_states(dialog, s);
-  } else if (n.idFrom == static_cast<UINT_PTR>(kAvailable)) {
+  } else if (n.idFrom == static_cast<UINT_PTR>(IDC_PROFILE_AVAILABLE)) {
     update_states(dialog, s);
   }
   return FALSE;
@@ -701,7 +702,7 @@ void draw_row(HWND dialog, const ProfileDialog& s, const DRAWITEMSTRUCT& d) {
   UniqueHBrush brush(CreateSolidBrush(GetSysColor(back)));
   FillRect(d.hDC, &row, brush.get());
   const int id = static_cast<int>(d.CtlID);
-  const bool icon = id == kAvailable || printer_row(data_of(list, static_cast<int>(d.itemID)));
+  const bool icon = id == IDC_PROFILE_AVAILABLE || printer_row(data_of(list, static_cast<int>(d.itemID)));
   if (icon && s.images)
     ImageList_Draw(s.images, 0, d.hDC, d.rcItem.left, d.rcItem.top + (d.rcItem.bottom - d.rcItem.top - kIconSide) / 2,
                    ILD_TRANSPARENT);
@@ -724,9 +725,9 @@ void draw_row(HWND dialog, const ProfileDialog& s, const DRAWITEMSTRUCT& d) {
 }  // namespace
 
 bool ValidateProfileEdit(HWND dialog) {
-  HWND driver = item(dialog, kDriver);
+  HWND driver = item(dialog, IDC_PROFILE_DRIVER);
   if (!driver || selected_row(driver) < 0) return true;
-  const std::u16string name = control_text(dialog, kFileEdit, kNameChars);
+  const std::u16string name = control_text(dialog, IDC_PROFILE_FILE_EDIT, kNameChars);
   if (name.empty()) return false;
   if (!CheckDupProfileFileName(dialog)) return false;
   const ModelInfo* model = uiproc_model_info();
@@ -744,19 +745,23 @@ INT_PTR ManageProfileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
   switch (message) {
     case WM_MEASUREITEM: {
       auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!m || (m->CtlID != static_cast<UINT>(kAvailable) && m->CtlID != static_cast<UINT>(kDriver))) return FALSE;
+      if (!m ||
+          (m->CtlID != static_cast<UINT>(IDC_PROFILE_AVAILABLE) && m->CtlID != static_cast<UINT>(IDC_PROFILE_DRIVER)))
+        return FALSE;
       m->itemHeight = kRowHeight;
       return TRUE;
     }
     case WM_DRAWITEM: {
       const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!d) return FALSE;
-      if (d->CtlID == static_cast<UINT>(kStopIcon)) return DrawStopInfoIcon(dialog, kStopIcon, d, stop_icon_table());
-      if (d->CtlID == static_cast<UINT>(kHintIconControl)) {
+      if (d->CtlID == static_cast<UINT>(IDC_PROFILE_STOP_ICON))
+        return DrawStopInfoIcon(dialog, IDC_PROFILE_STOP_ICON, d, stop_icon_table());
+      if (d->CtlID == static_cast<UINT>(IDC_HINT_ICON)) {
         DrawHintIcon(*d);
         return TRUE;
       }
-      if (d->CtlID != static_cast<UINT>(kAvailable) && d->CtlID != static_cast<UINT>(kDriver)) return FALSE;
+      if (d->CtlID != static_cast<UINT>(IDC_PROFILE_AVAILABLE) && d->CtlID != static_cast<UINT>(IDC_PROFILE_DRIVER))
+        return FALSE;
       draw_row(dialog, *s, *d);
       return TRUE;
     }

@@ -6,6 +6,7 @@
 
 #include "color_setting_proc.h"
 #include "constraint_items.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "hint_panel.h"
@@ -46,24 +47,7 @@ constexpr int kColourPage = 105;
 constexpr int kMonoPage = 2531;
 
 // Controls of the pages.
-constexpr int kColourGroup = 1292, kColour = 1060, kGrayscale = 1061;
-constexpr int kSelectColourLabel = 1832, kSelectColour = 1833, kSelectColourIcon = 2280;
-constexpr int kTwoColoursLabel = 1834, kTwoColours = 1835, kTwoColoursIcon = 2220;
-constexpr int kMatchLabel = 1019, kMatch = 1028, kMatchIcon = 1117;
-constexpr int kMatchButton = 1007, kMatchButtonIcon = 1119;
-constexpr int kResolutionLabel = 1165, kResolution = 1013;
-constexpr int kPatternLabel = 1304, kPattern = 1307;
-constexpr int kCompressLabel = 1299, kCompress = 1300, kCompressIcon = 2544;
-constexpr int kGlossy = 1298, kGlossyIcon = 2213;
-constexpr int kSeparation = 1310, kSeparationIcon = 1168;
-constexpr int kTonerSave = 1009, kTonerSaveIcon = 1167;
-constexpr int kPoint4 = 2256, kPoint4Icon = 2257;
-constexpr int kBarcode = 2258, kBarcodeIcon = 2259;
-constexpr int kEdge = 2347, kEdgeIcon = 2346, kEdgeType = 2348;
-constexpr int kPrintBlack = 2355, kPrintBlackIcon = 2354, kPrintBlackType = 2356;
-constexpr int kAdjustButton = 1295, kFontButton = 1301, kQualityOption = 1129;
-constexpr int kDefaultButton = 1032;
-constexpr int kPreview = 1236;
+constexpr int kQualityOption = 1129;
 
 constexpr int kIcmDialog = 129;
 constexpr int kColourAdjustDialog = 197;
@@ -102,25 +86,14 @@ struct Page {
   int id() const { return colour ? kColourPage : kMonoPage; }
 };
 
-const ModelInfo& model() {
-  static const ModelInfo empty{};
-  const ModelInfo* m = uiproc_model_info();
-  return m ? *m : empty;
-}
-
 OEMDEV* record_of(HWND page) { return Sheet_GetOEMDev(page_sheet(page)); }
 
 bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 void check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void hide(HWND page, int id) { ShowDlgItem(page, id, FALSE); }
 void show(HWND page, int id) { ShowDlgItem(page, id, TRUE); }
-void enable_if_visible(HWND page, int id, bool on) { EnableWindowIfVisible(GetDlgItem(page, id), on); }
-void enable(HWND page, int id, bool on) {
-  if (HWND w = GetDlgItem(page, id)) EnableWindow(w, on);
-}
-
 // Lists and combos: the same messages by kind.
-bool is_list(int id) { return id == kMatch; }
+bool is_list(int id) { return id == IDC_QUALITY_MATCH; }
 UINT msg_reset(int id) { return is_list(id) ? LB_RESETCONTENT : CB_RESETCONTENT; }
 UINT msg_add(int id) { return is_list(id) ? LB_ADDSTRING : CB_ADDSTRING; }
 UINT msg_data(int id) { return is_list(id) ? LB_SETITEMDATA : CB_SETITEMDATA; }
@@ -237,7 +210,7 @@ void set_resolution(SheetHandle sheet, OEMDEV& r, int64_t v) {
 }
 // The entry with the index's values; nothing for an index the list lacks.
 bool store_resolution(SheetHandle sheet, OEMDEV& r, int index) {
-  for (const ResolutionItem& row : table_rows(model().pResolution.get()))
+  for (const ResolutionItem& row : table_rows(uiproc_model().pResolution.get()))
     if (row.head.nValue == index) {
       r.byResolution = static_cast<BYTE>(index);
       r.nResoH.set(row.nResoH);
@@ -252,38 +225,38 @@ bool store_resolution(SheetHandle sheet, OEMDEV& r, int index) {
 // ---- selecting the controls from the record ------------------------------
 
 void select_colour_mode(HWND page, const OEMDEV& r) {
-  if (model().fs2Color) {
-    select_value(page, kSelectColour, r.nColorMode);
+  if (uiproc_model().fs2Color) {
+    select_value(page, IDC_SELECT_COLOUR, r.nColorMode);
   } else if (r.nColorMode == 0 || r.nColorMode == 1) {
-    check(page, kColour, r.nColorMode == 0);
-    check(page, kGrayscale, r.nColorMode == 1);
+    check(page, IDC_QUALITY_COLOUR, r.nColorMode == 0);
+    check(page, IDC_GRAYSCALE, r.nColorMode == 1);
   }
 }
 
 void select_all(Page p, HWND page, const OEMDEV& r) {
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   if (p.colour) {
     select_colour_mode(page, r);
-    if (m.fs2Color) select_value(page, kTwoColours, r.nSelectTwoColors);
+    if (m.fs2Color) select_value(page, IDC_TWO_COLOURS, r.nSelectTwoColors);
   }
-  select_value(page, kMatch, r.nColorMatch);
-  select_value(page, kResolution, r.byResolution);
+  select_value(page, IDC_QUALITY_MATCH, r.nColorMatch);
+  select_value(page, IDC_RESOLUTION, r.byResolution);
   if (p.colour) {
-    check(page, kGlossy, r.bGlossyMode);
-    check(page, kTonerSave, r.bTonerSave);
-    check(page, kPoint4, r.bPoint4Char);
-    check(page, kBarcode, r.bDiminBarcode);
-    check(page, kSeparation, r.bColorSeparation);
-    select_value(page, kCompress, r.nCompressMode);
-    select_value(page, kPattern, r.nColorPattern);
-    check(page, kEdge, r.bEdgeType);
-    select_value(page, kEdgeType, r.nEdgeType);
+    check(page, IDC_GLOSSY, r.bGlossyMode);
+    check(page, IDC_TONER_SAVE, r.bTonerSave);
+    check(page, IDC_POINT4, r.bPoint4Char);
+    check(page, IDC_BARCODE, r.bDiminBarcode);
+    check(page, IDC_SEPARATION, r.bColorSeparation);
+    select_value(page, IDC_COMPRESS, r.nCompressMode);
+    select_value(page, IDC_PATTERN, r.nColorPattern);
+    check(page, IDC_EDGE, r.bEdgeType);
+    select_value(page, IDC_EDGE_TYPE, r.nEdgeType);
   } else {
-    if (m.fsDnst_TonerSave) check(page, kTonerSave, r.bTonerSave);
-    if (m.fsPatternQuality) select_value(page, kPattern, r.nColorPattern);
+    if (m.fsDnst_TonerSave) check(page, IDC_TONER_SAVE, r.bTonerSave);
+    if (m.fsPatternQuality) select_value(page, IDC_PATTERN, r.nColorPattern);
   }
-  check(page, kPrintBlack, r.bPrintBlack);
-  select_value(page, kPrintBlackType, r.nPrintBlack);
+  check(page, IDC_PRINT_BLACK, r.bPrintBlack);
+  select_value(page, IDC_PRINT_BLACK_TYPE, r.nPrintBlack);
 }
 
 // ---- enable rules ----------------------------------------------------------
@@ -292,49 +265,50 @@ void enable_pass(Page p, HWND page) {
   const SheetHandle sheet = page_sheet(page);
   const OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;
-  const ModelInfo& m = model();
-  enable_if_visible(page, kMatchButton,
+  const ModelInfo& m = uiproc_model();
+  EnableDlgItemIfVisible(page, IDC_MATCH_BUTTON,
                     r->nColorMatch == kMatchCustom || (r->nColorMatch == kMatchIcm && !Sheet_IsChanged(sheet)));
   if (p.colour) {
-    enable_if_visible(page, kSeparation, (r->nColorMode == 0 || r->nColorMode == 2) && m.fsColorSeparation);
+    EnableDlgItemIfVisible(page, IDC_SEPARATION, (r->nColorMode == 0 || r->nColorMode == 2) && m.fsColorSeparation);
     const bool two = r->nColorMode == 2 && m.fs2Color;
-    enable_if_visible(page, kTwoColoursLabel, two);
-    enable_if_visible(page, kTwoColours, two);
+    EnableDlgItemIfVisible(page, IDC_TWO_COLOURS_LABEL, two);
+    EnableDlgItemIfVisible(page, IDC_TWO_COLOURS, two);
     // The icon belongs to two-colour models only: it is drawn on no other.
-    if (m.fs2Color) ShowWindow(GetDlgItem(page, kTwoColoursIcon), two ? SW_HIDE : SW_SHOW);
+    if (m.fs2Color) ShowWindow(GetDlgItem(page, IDC_TWO_COLOURS_ICON), two ? SW_HIDE : SW_SHOW);
   }
-  if (count_of(page, kResolution) == 1) {
-    enable(page, kResolutionLabel, false);
-    enable(page, kResolution, false);
+  if (count_of(page, IDC_RESOLUTION) == 1) {
+    EnableDlgItem(page, IDC_RESOLUTION_LABEL, false);
+    EnableDlgItem(page, IDC_RESOLUTION, false);
   }
   if (p.colour && m.fsEdgeType) {
-    enable_if_visible(page, kEdgeType, r->bEdgeType != 0);
-    if (IsWindowEnabled(GetDlgItem(page, kEdgeType)) && count_of(page, kEdgeType) == 1) enable(page, kEdgeType, false);
+    EnableDlgItemIfVisible(page, IDC_EDGE_TYPE, r->bEdgeType != 0);
+    if (IsWindowEnabled(GetDlgItem(page, IDC_EDGE_TYPE)) && count_of(page, IDC_EDGE_TYPE) == 1)
+      EnableDlgItem(page, IDC_EDGE_TYPE, false);
   }
   ShowDevWebButton(page, sheet);
   if (p.colour && quality_mono_driver_flag(sheet)) {
-    for (int id : {kSelectColourLabel, kSelectColour, kSelectColourIcon, kTwoColoursLabel, kTwoColours, kColour,
-                   kGrayscale, kColourGroup})
-      enable(page, id, false);
-    ShowWindow(GetDlgItem(page, kTwoColoursIcon), SW_HIDE);
+    for (int id : {IDC_SELECT_COLOUR_LABEL, IDC_SELECT_COLOUR, IDC_SELECT_COLOUR_ICON, IDC_TWO_COLOURS_LABEL,
+                   IDC_TWO_COLOURS, IDC_QUALITY_COLOUR, IDC_GRAYSCALE, IDC_COLOUR_GROUP})
+      EnableDlgItem(page, id, false);
+    ShowWindow(GetDlgItem(page, IDC_TWO_COLOURS_ICON), SW_HIDE);
   }
-  enable_if_visible(page, kCompressLabel, true);
-  enable_if_visible(page, kCompress, true);
+  EnableDlgItemIfVisible(page, IDC_COMPRESS_LABEL, true);
+  EnableDlgItemIfVisible(page, IDC_COMPRESS, true);
   if (p.colour) {
     if (m.fsPrintWithBlack && r->nColorMode == 1) {
-      enable_if_visible(page, kPrintBlack, true);
-      enable_if_visible(page, kPrintBlackType, r->bPrintBlack != 0);
+      EnableDlgItemIfVisible(page, IDC_PRINT_BLACK, true);
+      EnableDlgItemIfVisible(page, IDC_PRINT_BLACK_TYPE, r->bPrintBlack != 0);
     } else if (m.fsPrintWithBlack) {
-      enable(page, kPrintBlack, false);
-      enable(page, kPrintBlackType, false);
-      enable_if_visible(page, kPrintBlackIcon, true);
+      EnableDlgItem(page, IDC_PRINT_BLACK, false);
+      EnableDlgItem(page, IDC_PRINT_BLACK_TYPE, false);
+      EnableDlgItemIfVisible(page, IDC_PRINT_BLACK_ICON, true);
     } else {
-      enable(page, kPrintBlack, false);
-      enable(page, kPrintBlackType, false);
-      enable(page, kPrintBlackIcon, false);
+      EnableDlgItem(page, IDC_PRINT_BLACK, false);
+      EnableDlgItem(page, IDC_PRINT_BLACK_TYPE, false);
+      EnableDlgItem(page, IDC_PRINT_BLACK_ICON, false);
     }
   } else {
-    enable_if_visible(page, kPrintBlackType, r->bPrintBlack != 0);
+    EnableDlgItemIfVisible(page, IDC_PRINT_BLACK_TYPE, r->bPrintBlack != 0);
   }
   if (!Sheet_CanEditDocument(sheet)) {
     if (p.colour)
@@ -349,86 +323,87 @@ void enable_pass(Page p, HWND page) {
 // Rows of the print-black and colour-adjust groups are placed one under the
 // other below the colour-mode controls, g apart.
 void lay_out(HWND page, bool icm_or_custom) {
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   RECT unit{0, 0, 0, 3};
   MapDialogRect(page, &unit);
   const int g = unit.bottom;
-  int y = rect_of(page, m.fs2Color ? kTwoColours : kColourGroup).bottom + g;
+  int y = rect_of(page, m.fs2Color ? IDC_TWO_COLOURS : IDC_COLOUR_GROUP).bottom + g;
   if (m.fsPrintWithBlack) {
-    const RECT black = rect_of(page, kPrintBlack);
+    const RECT black = rect_of(page, IDC_PRINT_BLACK);
     const int dy = y - black.top;
-    move_to(page, kPrintBlack, black.left, y);
-    move_by(page, kPrintBlackIcon, dy);
-    move_by(page, kPrintBlackType, dy);
-    y = rect_of(page, kPrintBlackType).bottom + g;
+    move_to(page, IDC_PRINT_BLACK, black.left, y);
+    move_by(page, IDC_PRINT_BLACK_ICON, dy);
+    move_by(page, IDC_PRINT_BLACK_TYPE, dy);
+    y = rect_of(page, IDC_PRINT_BLACK_TYPE).bottom + g;
   }
-  if (m.fsDlg_ColorAdjust) move_to(page, kAdjustButton, rect_of(page, kAdjustButton).left, y);
+  if (m.fsDlg_ColorAdjust) move_to(page, IDC_ADJUST_BUTTON, rect_of(page, IDC_ADJUST_BUTTON).left, y);
   if (!icm_or_custom) {
-    const int dy = rect_of(page, kMatchButton).bottom - rect_of(page, kMatch).bottom;
-    for (int id : {kMatchIcon, kMatchLabel, kMatch}) move_by(page, id, dy);
+    const int dy = rect_of(page, IDC_MATCH_BUTTON).bottom - rect_of(page, IDC_QUALITY_MATCH).bottom;
+    for (int id : {IDC_MATCH_ICON, IDC_MATCH_LABEL, IDC_QUALITY_MATCH}) move_by(page, id, dy);
   }
 }
 
 // The shared hiding of both pages.
 void hide_common(HWND page) {
-  const ModelInfo& m = model();
-  if (!m.fsDlg_ColorAdjust) hide(page, kAdjustButton);
+  const ModelInfo& m = uiproc_model();
+  if (!m.fsDlg_ColorAdjust) hide(page, IDC_ADJUST_BUTTON);
   if (!m.fsPatternQuality) {
-    hide(page, kPatternLabel);
-    hide(page, kPattern);
+    hide(page, IDC_PATTERN_LABEL);
+    hide(page, IDC_PATTERN);
   }
   // The compression group is never offered; its value is still kept.
-  for (int id : {kCompressLabel, kCompress, kCompressIcon}) hide(page, id);
+  for (int id : {IDC_COMPRESS_LABEL, IDC_COMPRESS, IDC_COMPRESS_ICON}) hide(page, id);
   if (!m.fsPrintWithBlack)
-    for (int id : {kPrintBlack, kPrintBlackIcon, kPrintBlackType}) hide(page, id);
-  hide(page, kFontButton);
+    for (int id : {IDC_PRINT_BLACK, IDC_PRINT_BLACK_ICON, IDC_PRINT_BLACK_TYPE}) hide(page, id);
+  hide(page, IDC_FONT_BUTTON);
   if (!m.fsQualityOption) hide(page, kQualityOption);
 }
 
 void init_colour(HWND page, SheetHandle sheet) {
-  const ModelInfo& m = model();
-  const RECT point = rect_of(page, kPoint4);
-  const RECT point_icon = rect_of(page, kPoint4Icon);
-  move_to(page, kTonerSave, point.left, point.top);
-  move_to(page, kTonerSaveIcon, point_icon.left, point_icon.top);
+  const ModelInfo& m = uiproc_model();
+  const RECT point = rect_of(page, IDC_POINT4);
+  const RECT point_icon = rect_of(page, IDC_POINT4_ICON);
+  move_to(page, IDC_TONER_SAVE, point.left, point.top);
+  move_to(page, IDC_TONER_SAVE_ICON, point_icon.left, point_icon.top);
   if (SheetPageState* state = sheet_page_state(sheet))
     state->quality_mono_driver = IsMonoDriverPrinter(Sheet_GetPrinter(sheet), u"");
   if (!m.fsColorSeparation) {
-    hide(page, kSeparation);
-    hide(page, kSeparationIcon);
+    hide(page, IDC_SEPARATION);
+    hide(page, IDC_SEPARATION_ICON);
   }
   if (!m.fsEdgeType) {
-    for (int id : {kEdge, kEdgeIcon, kEdgeType}) hide(page, id);
+    for (int id : {IDC_EDGE, IDC_EDGE_ICON, IDC_EDGE_TYPE}) hide(page, id);
   } else if (!m.fsEdgeType_op) {
-    hide(page, kEdgeType);
+    hide(page, IDC_EDGE_TYPE);
   }
-  const int two[] = {kSelectColourLabel, kSelectColour, kSelectColourIcon, kTwoColoursLabel, kTwoColours};
-  const int radios[] = {kColourGroup, kColour, kGrayscale};
+  const int two[] = {IDC_SELECT_COLOUR_LABEL, IDC_SELECT_COLOUR, IDC_SELECT_COLOUR_ICON, IDC_TWO_COLOURS_LABEL,
+                     IDC_TWO_COLOURS};
+  const int radios[] = {IDC_COLOUR_GROUP, IDC_QUALITY_COLOUR, IDC_GRAYSCALE};
   for (int id : two) m.fs2Color ? show(page, id) : hide(page, id);
   for (int id : radios) m.fs2Color ? hide(page, id) : show(page, id);
-  if (!m.fs2Color) hide(page, kTwoColoursIcon);
+  if (!m.fs2Color) hide(page, IDC_TWO_COLOURS_ICON);
   const bool icm_or_custom = has_icm_or_custom();
   lay_out(page, icm_or_custom);
   if (!icm_or_custom) {
-    hide(page, kMatchButton);
-    hide(page, kMatchButtonIcon);
+    hide(page, IDC_MATCH_BUTTON);
+    hide(page, IDC_MATCH_BUTTON_ICON);
   }
   hide_common(page);
   if (!m.fsGlossyMode) {
-    hide(page, kGlossy);
-    hide(page, kGlossyIcon);
+    hide(page, IDC_GLOSSY);
+    hide(page, IDC_GLOSSY_ICON);
   }
   if (!m.fsTonerSave) {
-    hide(page, kTonerSave);
-    hide(page, kTonerSaveIcon);
+    hide(page, IDC_TONER_SAVE);
+    hide(page, IDC_TONER_SAVE_ICON);
   }
-  for (int id : {kPoint4, kPoint4Icon, kBarcode, kBarcodeIcon}) hide(page, id);
+  for (int id : {IDC_POINT4, IDC_POINT4_ICON, IDC_BARCODE, IDC_BARCODE_ICON}) hide(page, id);
 }
 
 void init_mono(HWND page, SheetHandle) {
-  if (!model().fsDnst_TonerSave) {
-    hide(page, kTonerSave);
-    hide(page, kTonerSaveIcon);
+  if (!uiproc_model().fsDnst_TonerSave) {
+    hide(page, IDC_TONER_SAVE);
+    hide(page, IDC_TONER_SAVE_ICON);
   }
   hide_common(page);
 }
@@ -436,24 +411,24 @@ void init_mono(HWND page, SheetHandle) {
 // ---- activation and leaving ------------------------------------------------
 
 void fill_lists(Page p, HWND page) {
-  const ModelInfo& m = model();
-  HWND list = GetDlgItem(page, kMatch);
+  const ModelInfo& m = uiproc_model();
+  HWND list = GetDlgItem(page, IDC_QUALITY_MATCH);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  fill(page, kMatch, index_list::ColorSetting);
+  fill(page, IDC_QUALITY_MATCH, index_list::ColorSetting);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  fill(page, kResolution, table_rows(m.pResolution.get()));
+  fill(page, IDC_RESOLUTION, table_rows(m.pResolution.get()));
   if (p.colour) {
-    fill(page, kCompress, option_name::ImageCompression);
-    fill(page, kEdgeType, option_name::EdgeType_op);
-    fill(page, kPattern, option_name::Pattern);
+    fill(page, IDC_COMPRESS, option_name::ImageCompression);
+    fill(page, IDC_EDGE_TYPE, option_name::EdgeType_op);
+    fill(page, IDC_PATTERN, option_name::Pattern);
     if (m.fs2Color) {
-      fill(page, kSelectColour, option_name::SelectColor);
-      fill(page, kTwoColours, option_name::TwoColors);
+      fill(page, IDC_SELECT_COLOUR, option_name::SelectColor);
+      fill(page, IDC_TWO_COLOURS, option_name::TwoColors);
     }
   } else if (m.fsPatternQuality) {
-    fill(page, kPattern, option_name::Pattern);
+    fill(page, IDC_PATTERN, option_name::Pattern);
   }
-  fill(page, kPrintBlackType, index_list::PrintWithBlack);
+  fill(page, IDC_PRINT_BLACK_TYPE, index_list::PrintWithBlack);
 }
 
 void activate(Page p, HWND page) {
@@ -471,12 +446,13 @@ void activate(Page p, HWND page) {
   select_all(p, page, *r);
   if (!p.colour) {
     bool icm_or_custom = false;
-    for (int i = 0, n = count_of(page, kMatch); i < n; ++i)
-      if (const OptionHead* row = row_at(page, kMatch, i); row && (row->nValue == kMatchIcm || row->nValue == kMatchCustom))
+    for (int i = 0, n = count_of(page, IDC_QUALITY_MATCH); i < n; ++i)
+      if (const OptionHead* row = row_at(page, IDC_QUALITY_MATCH, i);
+          row && (row->nValue == kMatchIcm || row->nValue == kMatchCustom))
         icm_or_custom = true;
     if (!icm_or_custom) {
-      hide(page, kMatchButton);
-      hide(page, kMatchButtonIcon);
+      hide(page, IDC_MATCH_BUTTON);
+      hide(page, IDC_MATCH_BUTTON_ICON);
     }
   }
   enable_pass(p, page);
@@ -486,32 +462,32 @@ void leave(Page p, HWND page) {
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   if (!r) return;
-  const ModelInfo& m = model();
+  const ModelInfo& m = uiproc_model();
   const auto byte_of = [&](int id, BYTE& field) {
     if (const OptionHead* row = selected_row(page, id)) field = static_cast<BYTE>(row->nValue);
   };
   if (p.colour) {
     if (m.fs2Color) {
-      byte_of(kSelectColour, r->nColorMode);
-      byte_of(kTwoColours, r->nSelectTwoColors);
+      byte_of(IDC_SELECT_COLOUR, r->nColorMode);
+      byte_of(IDC_TWO_COLOURS, r->nSelectTwoColors);
     } else {
-      r->nColorMode = checked(page, kColour) ? 0 : 1;
+      r->nColorMode = checked(page, IDC_QUALITY_COLOUR) ? 0 : 1;
     }
   }
-  if (const OptionHead* row = selected_row(page, kMatch)) store_matching(sheet, *r, row->nValue);
-  if (const OptionHead* row = selected_row(page, kResolution)) store_resolution(sheet, *r, row->nValue);
+  if (const OptionHead* row = selected_row(page, IDC_QUALITY_MATCH)) store_matching(sheet, *r, row->nValue);
+  if (const OptionHead* row = selected_row(page, IDC_RESOLUTION)) store_resolution(sheet, *r, row->nValue);
   if (p.colour) {
-    r->bGlossyMode = checked(page, kGlossy);
-    r->bTonerSave = checked(page, kTonerSave);
-    r->bPoint4Char = checked(page, kPoint4);
-    r->bDiminBarcode = checked(page, kBarcode);
-    r->bColorSeparation = checked(page, kSeparation);
-    byte_of(kCompress, r->nCompressMode);
-    byte_of(kPattern, r->nColorPattern);
-    r->bEdgeType = checked(page, kEdge);
-    byte_of(kEdgeType, r->nEdgeType);
+    r->bGlossyMode = checked(page, IDC_GLOSSY);
+    r->bTonerSave = checked(page, IDC_TONER_SAVE);
+    r->bPoint4Char = checked(page, IDC_POINT4);
+    r->bDiminBarcode = checked(page, IDC_BARCODE);
+    r->bColorSeparation = checked(page, IDC_SEPARATION);
+    byte_of(IDC_COMPRESS, r->nCompressMode);
+    byte_of(IDC_PATTERN, r->nColorPattern);
+    r->bEdgeType = checked(page, IDC_EDGE);
+    byte_of(IDC_EDGE_TYPE, r->nEdgeType);
   } else if (m.fsDnst_TonerSave) {
-    r->bTonerSave = checked(page, kTonerSave);
+    r->bTonerSave = checked(page, IDC_TONER_SAVE);
   }
 }
 
@@ -563,17 +539,17 @@ void change_combo(Page p, HWND page, int id, BYTE& field, bool repaint) {
 void change_matching(Page p, HWND page) {
   const SheetHandle sheet = page_sheet(page);
   OEMDEV& r = *Sheet_GetOEMDev(sheet);
-  run_change(p, page, kMatch,
+  run_change(p, page, IDC_QUALITY_MATCH,
              {[&r] { return matching_of(r); },
               [&r, page, sheet] {
-                const OptionHead* row = selected_row(page, kMatch);
+                const OptionHead* row = selected_row(page, IDC_QUALITY_MATCH);
                 if (!row) return false;
                 store_matching(sheet, r, row->nValue);
                 return true;
               },
               [&r, page, sheet](int64_t kept) {
                 set_matching(sheet, r, kept);
-                select_value(page, kMatch, r.nColorMatch);
+                select_value(page, IDC_QUALITY_MATCH, r.nColorMatch);
               }},
              true);
 }
@@ -581,15 +557,15 @@ void change_matching(Page p, HWND page) {
 void change_resolution(Page p, HWND page) {
   const SheetHandle sheet = page_sheet(page);
   OEMDEV& r = *Sheet_GetOEMDev(sheet);
-  run_change(p, page, kResolution,
+  run_change(p, page, IDC_RESOLUTION,
              {[&r] { return resolution_of(r); },
               [&r, page, sheet] {
-                const OptionHead* row = selected_row(page, kResolution);
+                const OptionHead* row = selected_row(page, IDC_RESOLUTION);
                 return row && store_resolution(sheet, r, row->nValue);
               },
               [&r, page, sheet](int64_t kept) {
                 set_resolution(sheet, r, kept);
-                select_value(page, kResolution, r.byResolution);
+                select_value(page, IDC_RESOLUTION, r.byResolution);
               }},
              false, [&r, sheet] {
                if (PageWorkData* work = Sheet_GetWorkData(sheet))
@@ -602,7 +578,7 @@ void change_colour_radio(Page p, HWND page, int clicked) {
   run_change(p, page, static_cast<WORD>(clicked),
              {[&r] { return static_cast<int64_t>(r.nColorMode); },
               [&r, page] {
-                r.nColorMode = checked(page, kColour) ? 0 : 1;
+                r.nColorMode = checked(page, IDC_QUALITY_COLOUR) ? 0 : 1;
                 return true;
               },
               [&r, page](int64_t kept) {
@@ -615,7 +591,7 @@ void change_colour_radio(Page p, HWND page, int clicked) {
 // ---- Default -----------------------------------------------------------------
 
 void restore_defaults(Page p, HWND page) {
-  SetFocus(GetDlgItem(page, kDefaultButton));
+  SetFocus(GetDlgItem(page, IDC_DEFAULT));
   const SheetHandle sheet = page_sheet(page);
   OEMDEV* r = Sheet_GetOEMDev(sheet);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet);
@@ -703,7 +679,7 @@ void restore_defaults(Page p, HWND page) {
 void open_dialog(Page p, HWND page, int button) {
   const SheetHandle sheet = page_sheet(page);
   INT_PTR result = 2;
-  if (button == kMatchButton) {
+  if (button == IDC_MATCH_BUTTON) {
     const OEMDEV* r = Sheet_GetOEMDev(sheet);
     if (r && r->nColorMatch == kMatchIcm) result = OpenPageDialog(page, kIcmDialog);
     else if (r && r->nColorMatch == kMatchCustom) result = ShowColorSettingDlg(page, sheet);
@@ -727,40 +703,40 @@ INT_PTR command(Page p, HWND page, WPARAM wparam) {
   const bool click = code == BN_CLICKED;
   const bool accepted = code == CBN_SELENDOK;
   switch (id) {
-    case kMatch:
+    case IDC_QUALITY_MATCH:
       if (code != LBN_SELCHANGE) return 0;
       change_matching(p, page);
       return 1;
-    case kResolution:
+    case IDC_RESOLUTION:
       if (!accepted) return 0;
       change_resolution(p, page);
       return 1;
-    case kPattern:
+    case IDC_PATTERN:
       if (!accepted) return 0;
       change_combo(p, page, id, r->nColorPattern, false);
       return 1;
-    case kCompress:
+    case IDC_COMPRESS:
       if (!accepted) return 0;
       change_combo(p, page, id, r->nCompressMode, false);
       return 1;
-    case kTonerSave:
+    case IDC_TONER_SAVE:
       if (!click) return 0;
       change_check(p, page, id, r->bTonerSave, true);
       return 1;
-    case kPrintBlack:
+    case IDC_PRINT_BLACK:
       if (!click) return 0;
       change_check(p, page, id, r->bPrintBlack, true);
       return 1;
-    case kPrintBlackType:
+    case IDC_PRINT_BLACK_TYPE:
       if (!accepted) return 0;
       change_combo(p, page, id, r->nPrintBlack, false);
       return 1;
-    case kMatchButton:
-    case kAdjustButton:
+    case IDC_MATCH_BUTTON:
+    case IDC_ADJUST_BUTTON:
       if (!click) return 0;
       open_dialog(p, page, id);
       return 1;
-    case kDefaultButton:
+    case IDC_DEFAULT:
       if (!click) return 0;
       restore_defaults(p, page);
       return 1;
@@ -768,40 +744,40 @@ INT_PTR command(Page p, HWND page, WPARAM wparam) {
   }
   if (!p.colour) return 0;
   switch (id) {
-    case kColour:
-    case kGrayscale:
+    case IDC_QUALITY_COLOUR:
+    case IDC_GRAYSCALE:
       if (!click) return 0;
       change_colour_radio(p, page, id);
       return 1;
-    case kSelectColour:
+    case IDC_SELECT_COLOUR:
       if (!accepted) return 0;
       change_combo(p, page, id, r->nColorMode, true);
       return 1;
-    case kTwoColours:
+    case IDC_TWO_COLOURS:
       if (!accepted) return 0;
       change_combo(p, page, id, r->nSelectTwoColors, false);
       return 1;
-    case kGlossy:
+    case IDC_GLOSSY:
       if (!click) return 0;
       change_check(p, page, id, r->bGlossyMode, true);
       return 1;
-    case kPoint4:
+    case IDC_POINT4:
       if (!click) return 0;
       change_check(p, page, id, r->bPoint4Char, true);
       return 1;
-    case kBarcode:
+    case IDC_BARCODE:
       if (!click) return 0;
       change_check(p, page, id, r->bDiminBarcode, true);
       return 1;
-    case kSeparation:
+    case IDC_SEPARATION:
       if (!click) return 0;
       change_check(p, page, id, r->bColorSeparation, true);
       return 1;
-    case kEdge:
+    case IDC_EDGE:
       if (!click) return 0;
       change_check(p, page, id, r->bEdgeType, true);
       return 1;
-    case kEdgeType:
+    case IDC_EDGE_TYPE:
       if (!accepted) return 0;
       change_combo(p, page, id, r->nEdgeType, false);
       return 1;
@@ -840,7 +816,7 @@ void draw_match_item(const DRAWITEMSTRUCT& item) {
     const int base_x = LOWORD(units);
     const RECT& rc = item.rcItem;
     if (!row) return;
-    if (refused(kMatch, row->head)) {
+    if (refused(IDC_QUALITY_MATCH, row->head)) {
       if (HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(row->head.wIconId)))
         DrawIconEx(item.hDC, rc.left + base_x / 2, rc.top + (rc.bottom - rc.top - 16) / 2, icon, 16, 16, 0, nullptr,
                    DI_NORMAL);
@@ -867,11 +843,11 @@ void draw_option_item(const DRAWITEMSTRUCT& item) {
 
 bool draw(Page p, HWND page, const DRAWITEMSTRUCT& item) {
   const auto id = static_cast<int32_t>(item.CtlID);
-  if (id == kPreview) {
+  if (id == IDC_QUALITY_PREVIEW) {
     DrawPreviewPane(p.id(), page, item.hDC, &item.rcItem, page_sheet(page));
     return true;
   }
-  if (id == kMatch) {
+  if (id == IDC_QUALITY_MATCH) {
     draw_match_item(item);
     return true;
   }

@@ -1,5 +1,6 @@
 #include "share_number_dialog.h"
 
+#include "control_ids.h"
 #include "devproc_binding.h"
 #include "control_visibility.h"
 #include "dialog_texts.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int kNumber = 2109, kNumberSpin = 2110, kEightDigits = 2167, kNeededDigits = 2168, kPreview = 2169;
-constexpr int kDefault = 1032;
 constexpr WORD kHelpContext = 5940;
 constexpr NumberRange kRange{1, 99'999'999};
 constexpr int kLocked[] = {2165, 2109, 2110, 2166, 2167, 2168, 2088, 2169, 1032};
@@ -63,16 +62,16 @@ void set_digits(const ShareNumberDialog& s, OEMDEV& d, bool needed) {
 
 void show_preview(HWND dialog, const ShareNumberDialog& s) {
   if (const OEMDEV* d = Sheet_GetOEMDev(s.sheet))
-    SetDlgItemTextW(dialog, kPreview, ShareNumberText(number_of(s, *d), digits_needed(s, *d)).c_str());
+    SetDlgItemTextW(dialog, IDC_SHARE_NUMBER_PREVIEW, ShareNumberText(number_of(s, *d), digits_needed(s, *d)).c_str());
   if (Sheet_CanEditDocument(s.sheet)) return;
   for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
 void show_all(HWND dialog, const ShareNumberDialog& s, const OEMDEV& d) {
-  ShowNumberEdit(dialog, kNumber, kNumberSpin, number_of(s, d));
+  ShowNumberEdit(dialog, IDC_NUMBER, IDC_NUMBER_SPIN, number_of(s, d));
   const bool needed = digits_needed(s, d);
-  CheckDlgButton(dialog, kEightDigits, needed ? BST_UNCHECKED : BST_CHECKED);
-  CheckDlgButton(dialog, kNeededDigits, needed ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_EIGHT_DIGITS, needed ? BST_UNCHECKED : BST_CHECKED);
+  CheckDlgButton(dialog, IDC_NEEDED_DIGITS, needed ? BST_CHECKED : BST_UNCHECKED);
   show_preview(dialog, s);
 }
 
@@ -93,26 +92,27 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DistributionNumEdit.data());
   settings_dialog::CreateOwnTooltip(dialog, s);
-  SetNumberEditRange(dialog, kNumber, kNumberSpin, kRange);
+  SetNumberEditRange(dialog, IDC_NUMBER, IDC_NUMBER_SPIN, kRange);
   show_all(dialog, s, *live);
   return TRUE;
 }
 
 void on_number_changed(HWND dialog, ShareNumberDialog& s) {
-  if (!FilterNumberEditChange(dialog, kNumber)) return;  // the cut text comes back as its own change
+  if (!FilterNumberEditChange(dialog, IDC_NUMBER)) return;  // the cut text comes back as its own change
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
-  const auto v = ReadNumberEdit(dialog, kNumber);
+  const auto v = ReadNumberEdit(dialog, IDC_NUMBER);
   if (d && v && kRange.contains(*v)) set_number(s, *d, static_cast<uint32_t>(*v));
   show_preview(dialog, s);
 }
 
 void on_radio(HWND dialog, ShareNumberDialog& s) {
-  if (OEMDEV* d = Sheet_GetOEMDev(s.sheet)) set_digits(s, *d, IsDlgButtonChecked(dialog, kEightDigits) != BST_CHECKED);
+  if (OEMDEV* d = Sheet_GetOEMDev(s.sheet))
+    set_digits(s, *d, IsDlgButtonChecked(dialog, IDC_EIGHT_DIGITS) != BST_CHECKED);
   show_preview(dialog, s);
 }
 
 void on_default(HWND dialog, ShareNumberDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!d || !def) return;
@@ -124,26 +124,26 @@ void on_default(HWND dialog, ShareNumberDialog& s) {
 bool on_ok(HWND dialog, ShareNumberDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return true;
-  const auto v = ReadNumberEdit(dialog, kNumber);
+  const auto v = ReadNumberEdit(dialog, IDC_NUMBER);
   if (!v || !kRange.contains(*v)) {
-    SetFocusDlgItem(dialog, kNumber);
+    SetFocusDlgItem(dialog, IDC_NUMBER);
     return false;
   }
   set_number(s, *d, static_cast<uint32_t>(*v));
-  set_digits(s, *d, IsDlgButtonChecked(dialog, kEightDigits) != BST_CHECKED);
+  set_digits(s, *d, IsDlgButtonChecked(dialog, IDC_EIGHT_DIGITS) != BST_CHECKED);
   return true;
 }
 
 void on_command(HWND dialog, ShareNumberDialog& s, int id, int code) {
   switch (id) {
-    case kNumber:
+    case IDC_NUMBER:
       if (code == EN_CHANGE) on_number_changed(dialog, s);
       return;
-    case kEightDigits:
-    case kNeededDigits:
+    case IDC_EIGHT_DIGITS:
+    case IDC_NEEDED_DIGITS:
       if (code == BN_CLICKED) on_radio(dialog, s);
       return;
-    case kDefault:
+    case IDC_DEFAULT:
       if (code == BN_CLICKED) on_default(dialog, s);
       return;
     case IDOK:

@@ -1,6 +1,7 @@
 #include "stamp_overlays.h"
 
 #include "constraint_items.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "dev_overlay_slots.h"
 #include "easyset_ctrl.h"
@@ -32,12 +33,9 @@
 namespace {
 
 constexpr int kPageId = 104;
-constexpr int kOverlay = 1205, kOverlayIcon = 1219, kOverlayList = 1326, kCreate = 1276, kCreateIcon = 2533;
-constexpr int kInfo = 1279, kSwitch = 3103, kSwitchIcon = 3105, kSwitchCombo = 3104, kSides = 3106;
-constexpr int kSidesInfo = 3107;
 constexpr int kDevOverlayDialog = 3108, kHostInfoDialog = 119, kDevInfoDialog = 195;
 constexpr BYTE kHostCreate = 0, kHostPrint = 1, kDevicePrint = 2;
-constexpr int kDeviceControls[] = {kSwitchIcon, kSwitch, kSwitchCombo, kSides, kSidesInfo};
+constexpr int kDeviceControls[] = {IDC_SWITCH_ICON, IDC_SWITCH, IDC_SWITCH_COMBO, IDC_SIDES, IDC_SIDES_INFO};
 constexpr size_t kOvlFnameChars = 40;
 
 struct State {
@@ -50,22 +48,17 @@ State state_of(HWND page) {
   return {sheet, Sheet_GetOEMDev(sheet), Sheet_GetWorkData(sheet)};
 }
 
-const ModelInfo* model() { return uiproc_model_info(); }
-bool overlays_on() { return model() && model()->fsOverlay != 0; }
+bool overlays_on() { return uiproc_model_info() && uiproc_model_info()->fsOverlay != 0; }
 
 void show(HWND page, int id, bool on) {
   if (HWND w = GetDlgItem(page, id)) ShowWindow(w, on ? SW_SHOW : SW_HIDE);
 }
-void enable(HWND page, int id, bool on) {
-  if (HWND w = GetDlgItem(page, id)) EnableWindow(w, on ? TRUE : FALSE);
-}
-void enable_if_visible(HWND page, int id, bool on) {
-  if (HWND w = GetDlgItem(page, id)) EnableWindowIfVisible(w, on ? TRUE : FALSE);
-}
 bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 void check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
-int entries(HWND page) { return static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0)); }
+int entries(HWND page) {
+  return static_cast<int>(SendDlgItemMessageW(page, IDC_OVERLAY_INFORMATION_LIST, LB_GETCOUNT, 0, 0));
+}
 
 bool locked(std::string_view feature) {
   const ConstraintItemTable* items = uiproc_tables().constraint_items.get();
@@ -79,7 +72,7 @@ std::u16string file_part(std::u16string_view path) {
 }
 
 std::u16string location_text(DWORD source) {
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   if (!m) return {};
   for (const OptionWideTextItem& row : table_rows(m->pOvlForm_Location.get()))
     if (static_cast<DWORD>(row.head.nValue) == source)
@@ -91,7 +84,8 @@ std::u16string location_text(DWORD source) {
 
 void* node_at(HWND page, int index) {
   if (index < 0 || index >= entries(page)) return nullptr;
-  const LRESULT data = SendDlgItemMessageW(page, kOverlayList, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+  const LRESULT data =
+      SendDlgItemMessageW(page, IDC_OVERLAY_INFORMATION_LIST, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
   return data == LB_ERR ? nullptr : reinterpret_cast<void*>(data);
 }
 
@@ -109,7 +103,7 @@ void select_list_entry(HWND page) {
     enable_pass(page);
     InvalidateRect(page, nullptr, FALSE);
   }
-  SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, static_cast<WPARAM>(r->nFormListPos.get()), 0);
+  SendDlgItemMessageW(page, IDC_OVERLAY_INFORMATION_LIST, LB_SETCURSEL, static_cast<WPARAM>(r->nFormListPos.get()), 0);
 }
 
 void set_ovl_fname(OEMDEV& r, std::u16string_view name) {
@@ -120,7 +114,7 @@ void set_ovl_fname(OEMDEV& r, std::u16string_view name) {
 void store_list_selection(HWND page) {
   const State s = state_of(page);
   if (!s.record) return;
-  const auto at = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0));
+  const auto at = static_cast<int>(SendDlgItemMessageW(page, IDC_OVERLAY_INFORMATION_LIST, LB_GETCURSEL, 0, 0));
   if (at < 0) return;
   s.record->nFormListPos = static_cast<int16_t>(at);
   if (OverlayKind() != 0) return;
@@ -139,13 +133,13 @@ void take_first_form(HWND page) {
   if (!r || entries(page) == 0) return;
   if (r->nFormListPos.get() == -1) {
     r->nFormListPos = 0;
-    SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, 0, 0);
+    SendDlgItemMessageW(page, IDC_OVERLAY_INFORMATION_LIST, LB_SETCURSEL, 0, 0);
   }
   store_list_selection(page);
 }
 
 void fill_switch_combo(HWND page) {
-  HWND combo = GetDlgItem(page, kSwitchCombo);
+  HWND combo = GetDlgItem(page, IDC_SWITCH_COMBO);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   int rows = 0;
   for (const OptionItem& row : index_list::Overlay_Switch) {
@@ -156,22 +150,22 @@ void fill_switch_combo(HWND page) {
 }
 
 const OptionItem* switch_row(HWND page, int index) {
-  const LRESULT data = SendDlgItemMessageW(page, kSwitchCombo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+  const LRESULT data = SendDlgItemMessageW(page, IDC_SWITCH_COMBO, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
   return index < 0 || data == CB_ERR ? nullptr : reinterpret_cast<const OptionItem*>(data);
 }
 
 void select_switch(HWND page, const OEMDEV& r) {
-  const auto count = static_cast<int>(SendDlgItemMessageW(page, kSwitchCombo, CB_GETCOUNT, 0, 0));
+  const auto count = static_cast<int>(SendDlgItemMessageW(page, IDC_SWITCH_COMBO, CB_GETCOUNT, 0, 0));
   int at = -1;
   for (int i = 0; i < count && at < 0; ++i)
     if (const OptionItem* row = switch_row(page, i); row && row->head.nValue == r.nOverlay_Switch_op) at = i;
-  SendDlgItemMessageW(page, kSwitchCombo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendDlgItemMessageW(page, IDC_SWITCH_COMBO, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
 void write_sides(HWND page) {
   const State s = state_of(page);
   if (!s.record) return;
-  SetDlgItemTextW(page, kSides, DevOverlaySidesText(*s.record, Sheet_DevOverlaySlots(s.sheet)).c_str());
+  SetDlgItemTextW(page, IDC_SIDES, DevOverlaySidesText(*s.record, Sheet_DevOverlaySlots(s.sheet)).c_str());
 }
 
 // The device's overlays asked for once per sheet, when the printer may be
@@ -216,7 +210,7 @@ int change_check(HWND page, int id, Field& field) {
 void change_overlay(HWND page) {
   OEMDEV& r = *state_of(page).record;
   const BYTE before = r.bOverlay;
-  change_check(page, kOverlay, r.bOverlay);
+  change_check(page, IDC_OVERLAY, r.bOverlay);
   if (r.bOverlay != before && r.bOverlay) take_first_form(page);
   Overlay_EnablePass(page);
   InvalidateRect(page, nullptr, FALSE);
@@ -241,9 +235,9 @@ void change_list(HWND page) {
       std::memcpy(r.szOvlFname_PS, kept_name, sizeof kept_name);
       r.dwOvlSrcType = kept_source;
     }
-    SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, static_cast<WPARAM>(kept), 0);
+    SendDlgItemMessageW(page, IDC_OVERLAY_INFORMATION_LIST, LB_SETCURSEL, static_cast<WPARAM>(kept), 0);
   };
-  RunChangeCycle(page, kPageId, kOverlayList, f, options());
+  RunChangeCycle(page, kPageId, IDC_OVERLAY_INFORMATION_LIST, f, options());
   // A device form is known by its name: another name at the same place is a
   // change too.
   if (device && !refused && r.nFormListPos.get() == kept_pos &&
@@ -256,7 +250,7 @@ void change_switch(HWND page) {
   const State s = state_of(page);
   OEMDEV& r = *s.record;
   const BYTE before = r.bOverlay_Switch;
-  change_check(page, kSwitch, r.bOverlay_Switch);
+  change_check(page, IDC_SWITCH, r.bOverlay_Switch);
   if (r.bOverlay_Switch != before) {
     const int kind = OverlayKind();
     if (((kind == 1 && r.bOverlay) || (kind == 2 && r.bOverlay_Switch && r.nOverlay_Switch_op == kHostPrint)))
@@ -275,7 +269,7 @@ void change_switch_row(HWND page) {
   ChangeField f;
   f.get = [&r] { return static_cast<int64_t>(r.nOverlay_Switch_op); };
   f.store = [page, &r] {
-    const auto at = static_cast<int>(SendDlgItemMessageW(page, kSwitchCombo, CB_GETCURSEL, 0, 0));
+    const auto at = static_cast<int>(SendDlgItemMessageW(page, IDC_SWITCH_COMBO, CB_GETCURSEL, 0, 0));
     if (const OptionItem* row = switch_row(page, at)) r.nOverlay_Switch_op = static_cast<BYTE>(row->head.nValue);
   };
   f.restore = [page, &r](int64_t kept) {
@@ -283,7 +277,7 @@ void change_switch_row(HWND page) {
     select_switch(page, r);
   };
   const BYTE before = r.nOverlay_Switch_op;
-  RunChangeCycle(page, kPageId, kSwitchCombo, f, options());
+  RunChangeCycle(page, kPageId, IDC_SWITCH_COMBO, f, options());
   if (r.nOverlay_Switch_op != before) fetch_when_due(page);
   write_sides(page);
   Overlay_EnablePass(page);
@@ -300,12 +294,12 @@ void on_info(HWND page) {
     if (OpenPageDialog(page, kDevOverlayDialog) == IDOK) write_sides(page);
     return;
   }
-  const auto at = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0));
+  const auto at = static_cast<int>(SendDlgItemMessageW(page, IDC_OVERLAY_INFORMATION_LIST, LB_GETCURSEL, 0, 0));
   void* item = node_at(page, at);
   s.work->pOvlInfoItem = item ? item : FirstOverlayNode(s.sheet);
   if (OpenPageDialog(page, kind == 0 ? kDevInfoDialog : kHostInfoDialog) != IDOK) return;
-  if (FillOverlayList(page, kOverlayList, s.sheet) == 0) {
-    check(page, kOverlay, false);
+  if (FillOverlayList(page, IDC_OVERLAY_INFORMATION_LIST, s.sheet) == 0) {
+    check(page, IDC_OVERLAY, false);
     s.record->bOverlay = 0;
   }
   select_list_entry(page);
@@ -401,17 +395,18 @@ void Overlay_Init(HWND page, SheetHandle sheet) {
   const int kind = OverlayKind();
   if (kind != 0) check_form(page, sheet);
   if (!overlays_on()) {
-    for (int id : {kCreate, kCreateIcon, kOverlay, kOverlayIcon, kOverlayList, kInfo}) show(page, id, false);
+    for (int id : {IDC_CREATE, IDC_CREATE_ICON, IDC_OVERLAY, IDC_OVERLAY_ICON, IDC_OVERLAY_INFORMATION_LIST, IDC_INFO})
+      show(page, id, false);
     for (int id : kDeviceControls) show(page, id, false);
   } else if (kind == 0) {
-    for (int id : {kCreate, kCreateIcon}) show(page, id, false);
+    for (int id : {IDC_CREATE, IDC_CREATE_ICON}) show(page, id, false);
     for (int id : kDeviceControls) show(page, id, false);
   } else if (kind == 1) {
     for (int id : kDeviceControls) show(page, id, false);
   } else {
     // The switch and its choices stand where the check boxes and the button
     // of the host-only models stand: those choices are the switch's rows.
-    for (int id : {kOverlay, kOverlayIcon, kCreate, kCreateIcon, kInfo}) show(page, id, false);
+    for (int id : {IDC_OVERLAY, IDC_OVERLAY_ICON, IDC_CREATE, IDC_CREATE_ICON, IDC_INFO}) show(page, id, false);
   }
   PageWorkData* work = Sheet_GetWorkData(sheet);
   DevOverlayRow* slots = Sheet_DevOverlaySlots(sheet);
@@ -425,16 +420,16 @@ void Overlay_Init(HWND page, SheetHandle sheet) {
 void Overlay_Activate(HWND page) {
   const State s = state_of(page);
   if (!s.record) return;
-  FillOverlayList(page, kOverlayList, s.sheet);
+  FillOverlayList(page, IDC_OVERLAY_INFORMATION_LIST, s.sheet);
   if (OverlayKind() == 2) {
     fill_switch_combo(page);
-    check(page, kSwitch, s.record->bOverlay_Switch != 0);
+    check(page, IDC_SWITCH, s.record->bOverlay_Switch != 0);
     select_switch(page, *s.record);
     select_list_entry(page);
     write_sides(page);
   } else {
-    check(page, kCreate, s.record->bCreateForm != 0);
-    check(page, kOverlay, s.record->bOverlay != 0);
+    check(page, IDC_CREATE, s.record->bCreateForm != 0);
+    check(page, IDC_OVERLAY, s.record->bOverlay != 0);
     select_list_entry(page);
   }
 }
@@ -446,61 +441,61 @@ void Overlay_EnablePass(HWND page) {
   const int kind = OverlayKind();
   if (kind == 2) {
     if (r.bOverlay_Switch && !locked("Overlay_Switch_op"))
-      enable_if_visible(page, kSwitchCombo, true);
+      EnableDlgItemIfVisible(page, IDC_SWITCH_COMBO, true);
     else
-      enable(page, kSwitchCombo, false);
+      EnableDlgItem(page, IDC_SWITCH_COMBO, false);
     const bool device = r.nOverlay_Switch_op == kDevicePrint;
     if (device) {
-      show(page, kOverlayList, false);
+      show(page, IDC_OVERLAY_INFORMATION_LIST, false);
       RECT place{};
-      GetWindowRect(GetDlgItem(page, kOverlayList), &place);
+      GetWindowRect(GetDlgItem(page, IDC_OVERLAY_INFORMATION_LIST), &place);
       MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&place), 2);
-      SetWindowPos(GetDlgItem(page, kSides), nullptr, place.left, place.top, place.right - place.left,
+      SetWindowPos(GetDlgItem(page, IDC_SIDES), nullptr, place.left, place.top, place.right - place.left,
                    place.bottom - place.top, SWP_NOZORDER);
-      show(page, kSides, true);
+      show(page, IDC_SIDES, true);
     } else {
-      show(page, kSides, false);
-      show(page, kOverlayList, true);
+      show(page, IDC_SIDES, false);
+      show(page, IDC_OVERLAY_INFORMATION_LIST, true);
     }
     const bool list_locked = locked("Overlay_op");
     const bool host_print = r.bOverlay_Switch && r.nOverlay_Switch_op == kHostPrint;
     if (host_print && !list_locked)
-      enable_if_visible(page, kOverlayList, true);
+      EnableDlgItemIfVisible(page, IDC_OVERLAY_INFORMATION_LIST, true);
     else
-      enable(page, kOverlayList, false);
+      EnableDlgItem(page, IDC_OVERLAY_INFORMATION_LIST, false);
     if (r.bOverlay_Switch && device)
-      enable_if_visible(page, kSides, true);
+      EnableDlgItemIfVisible(page, IDC_SIDES, true);
     else
-      enable(page, kSides, false);
+      EnableDlgItem(page, IDC_SIDES, false);
     if (r.nOverlay_Switch_op != kHostCreate)
-      enable_if_visible(page, kSidesInfo, true);
+      EnableDlgItemIfVisible(page, IDC_SIDES_INFO, true);
     else
-      enable(page, kSidesInfo, false);
+      EnableDlgItem(page, IDC_SIDES_INFO, false);
   } else {
     if (r.bOverlay)
-      enable_if_visible(page, kOverlayList, true);
+      EnableDlgItemIfVisible(page, IDC_OVERLAY_INFORMATION_LIST, true);
     else
-      enable(page, kOverlayList, false);
+      EnableDlgItem(page, IDC_OVERLAY_INFORMATION_LIST, false);
   }
-  enable_if_visible(page, kCreate, true);
-  enable_if_visible(page, kOverlay, true);
-  if (checked(page, kOverlay))
-    enable(page, kCreate, false);
+  EnableDlgItemIfVisible(page, IDC_CREATE, true);
+  EnableDlgItemIfVisible(page, IDC_OVERLAY, true);
+  if (checked(page, IDC_OVERLAY))
+    EnableDlgItem(page, IDC_CREATE, false);
   else
-    enable_if_visible(page, kCreate, true);
-  if (checked(page, kCreate) || entries(page) == 0)
-    enable(page, kOverlay, false);
+    EnableDlgItemIfVisible(page, IDC_CREATE, true);
+  if (checked(page, IDC_CREATE) || entries(page) == 0)
+    EnableDlgItem(page, IDC_OVERLAY, false);
   else
-    enable_if_visible(page, kOverlay, true);
+    EnableDlgItemIfVisible(page, IDC_OVERLAY, true);
   if (kind != 2) {
-    if (checked(page, kOverlay) || entries(page) == 0)
-      enable_if_visible(page, kOverlayList, true);
+    if (checked(page, IDC_OVERLAY) || entries(page) == 0)
+      EnableDlgItemIfVisible(page, IDC_OVERLAY_INFORMATION_LIST, true);
     else
-      enable(page, kOverlayList, false);
-    if (checked(page, kCreate))
-      enable(page, kInfo, false);
+      EnableDlgItem(page, IDC_OVERLAY_INFORMATION_LIST, false);
+    if (checked(page, IDC_CREATE))
+      EnableDlgItem(page, IDC_INFO, false);
     else
-      enable_if_visible(page, kInfo, true);
+      EnableDlgItemIfVisible(page, IDC_INFO, true);
   }
 }
 
@@ -508,25 +503,25 @@ bool Overlay_Command(HWND page, int id, WORD code) {
   OEMDEV* r = state_of(page).record;
   if (!r) return false;
   switch (id) {
-    case kOverlayList:
+    case IDC_OVERLAY_INFORMATION_LIST:
       if (code == LBN_SELCHANGE) change_list(page);
       return true;
-    case kSwitchCombo:
+    case IDC_SWITCH_COMBO:
       if (code == CBN_SELENDOK) change_switch_row(page);
       return true;
     default: break;
   }
   if (code != BN_CLICKED) return false;
   switch (id) {
-    case kOverlay: change_overlay(page); return true;
-    case kCreate:
-      change_check(page, kCreate, r->bCreateForm);
+    case IDC_OVERLAY: change_overlay(page); return true;
+    case IDC_CREATE:
+      change_check(page, IDC_CREATE, r->bCreateForm);
       Overlay_EnablePass(page);
       InvalidateRect(page, nullptr, FALSE);
       return true;
-    case kSwitch: change_switch(page); return true;
-    case kInfo:
-    case kSidesInfo: on_info(page); return true;
+    case IDC_SWITCH: change_switch(page); return true;
+    case IDC_INFO:
+    case IDC_SIDES_INFO: on_info(page); return true;
     default: return false;
   }
 }
@@ -554,7 +549,7 @@ bool Overlay_Default(HWND page, const OEMDEV& d) {
   if ((kind == 1 && r.bOverlay) || (kind == 2 && r.bOverlay_Switch && r.nOverlay_Switch_op == kHostPrint))
     changed = Page_CopyDefault(r.nFormListPos, d.nFormListPos) || changed;
   if (kind == 2) {
-    check(page, kSwitch, r.bOverlay_Switch != 0);
+    check(page, IDC_SWITCH, r.bOverlay_Switch != 0);
     select_switch(page, r);
     select_list_entry(page);
     write_sides(page);
@@ -562,21 +557,21 @@ bool Overlay_Default(HWND page, const OEMDEV& d) {
     changed = Page_CopyDefault(r.nOverlay, d.nOverlay) || changed;
     changed = Page_CopyDefault(r.nFormLaying, d.nFormLaying) || changed;
     changed = Page_CopyDefault(r.bCreateForm, d.bCreateForm) || changed;
-    check(page, kOverlay, r.bOverlay != 0);
+    check(page, IDC_OVERLAY, r.bOverlay != 0);
     select_list_entry(page);
-    check(page, kCreate, r.bCreateForm != 0);
+    check(page, IDC_CREATE, r.bCreateForm != 0);
   } else {
     if (!platform::iequals(read_wide_field(r.szOvlFname_PS), read_wide_field(d.szOvlFname_PS))) changed = true;
     std::memcpy(r.szOvlFname_PS, d.szOvlFname_PS, sizeof r.szOvlFname_PS);
     changed = Page_CopyDefault(r.nOverlay, d.nOverlay) || changed;
-    check(page, kOverlay, r.bOverlay != 0);
+    check(page, IDC_OVERLAY, r.bOverlay != 0);
     select_list_entry(page);
   }
   return changed;
 }
 
 bool Overlay_Draw(HWND, const DRAWITEMSTRUCT& item) {
-  if (item.CtlID != static_cast<UINT>(kSwitchCombo)) return false;
+  if (item.CtlID != static_cast<UINT>(IDC_SWITCH_COMBO)) return false;
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
     const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);

@@ -4,6 +4,7 @@
 #include "stamp_page.h"
 
 #include "constraint_items.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
 #include "dev_header_footer.h"
@@ -53,23 +54,6 @@ namespace {
 constexpr int kPageId = 104;
 constexpr int kTemplateId = 190;
 
-constexpr int kWatermark = 1208;
-constexpr int kWatermarkList = 1280;
-constexpr int kWatermarkEdit = 1255;
-constexpr int kCopyProtect = 1164;
-constexpr int kCopyProtectButton = 1166;
-constexpr int kDateTime = 2113;
-constexpr int kPageNumber = 2114;
-constexpr int kDateTimeButton = 2115;
-constexpr int kHeaderFooter = 1202;
-constexpr int kHeaderFooterCombo = 2116;
-constexpr int kHeaderFooterButton = 1162;
-constexpr int kHeaderFooterIcon = 2194;
-constexpr int kNumbering = 2338;
-constexpr int kNumberingButton = 2339;
-constexpr int kNumberingIcon = 2340;
-constexpr int kStatusGrid = 1123;
-constexpr int kDefaultButton = 1032;
 
 constexpr int kWatermarkDialog = 111;
 constexpr int kHeaderFooterDialog = 185;
@@ -100,7 +84,7 @@ constexpr PageHelpPair kHelp[] = {
     {1275, 4040}, {0, 0},
 };
 
-constexpr ItemHeightRow kItemHeights[] = {{kHeaderFooterCombo, 16}, {3104, 16}};
+constexpr ItemHeightRow kItemHeights[] = {{IDC_HEADER_FOOTER_COMBO, 16}, {3104, 16}};
 
 constexpr ClipTestRow kClipTest[] = {
     {1131, 2}, {1132, 6, u"EasySet Combo", 34, true}, {1133, 1}, {1134, 1}, {1208, 3},
@@ -111,20 +95,13 @@ constexpr ClipTestRow kClipTest[] = {
 
 constexpr HidingRow kHiding[] = {
     {2191, &ModelInfo::fsCopyProtect},
-    {kHeaderFooterIcon, &ModelInfo::fsHeaderFooterNumber_HeaderFooter},
+    {IDC_HEADER_FOOTER_ICON, &ModelInfo::fsHeaderFooterNumber_HeaderFooter},
 };
 
-const ModelInfo* model() { return uiproc_model_info(); }
-bool number_model() { return model() && model()->fsHeaderFooterNumber_Number; }
+bool number_model() { return uiproc_model_info() && uiproc_model_info()->fsHeaderFooterNumber_Number; }
 
 void check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-void enable(HWND page, int id, bool on) {
-  if (HWND w = GetDlgItem(page, id)) EnableWindow(w, on ? TRUE : FALSE);
-}
-void enable_if_visible(HWND page, int id, bool on) {
-  if (HWND w = GetDlgItem(page, id)) EnableWindowIfVisible(w, on ? TRUE : FALSE);
-}
 void repaint(HWND page, int id) {
   if (HWND w = GetDlgItem(page, id)) InvalidateRect(w, nullptr, FALSE);
 }
@@ -147,7 +124,7 @@ void update_draw_info(HWND page) {
 // --- the watermark list ------------------------------------------------------
 
 const WMOrder* row_at(HWND page, int index) {
-  HWND list = GetDlgItem(page, kWatermarkList);
+  HWND list = GetDlgItem(page, IDC_OVERLAY_WATERMARK_LIST);
   const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
   if (index < 0 || index >= count) return nullptr;
   const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
@@ -170,7 +147,7 @@ bool find_watermark(HWND page, int index, WMInfo& out) {
 }
 
 bool store_selection(HWND page, OEMDEV& record) {
-  const auto at = static_cast<int>(SendDlgItemMessageW(page, kWatermarkList, LB_GETCURSEL, 0, 0));
+  const auto at = static_cast<int>(SendDlgItemMessageW(page, IDC_OVERLAY_WATERMARK_LIST, LB_GETCURSEL, 0, 0));
   WMInfo found{};
   if (at < 0 || !find_watermark(page, at, found)) return false;
   record.WmkInfo = found;
@@ -179,7 +156,7 @@ bool store_selection(HWND page, OEMDEV& record) {
 }
 
 void fill_watermark_list(HWND page) {
-  HWND list = GetDlgItem(page, kWatermarkList);
+  HWND list = GetDlgItem(page, IDC_OVERLAY_WATERMARK_LIST);
   const PageWorkData* work = state_of(page).work;
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
@@ -198,7 +175,7 @@ void enable_pass(HWND page);
 void select_and_sync(HWND page) {
   OEMDEV* record = state_of(page).record;
   if (!record) return;
-  const auto count = static_cast<int>(SendDlgItemMessageW(page, kWatermarkList, LB_GETCOUNT, 0, 0));
+  const auto count = static_cast<int>(SendDlgItemMessageW(page, IDC_OVERLAY_WATERMARK_LIST, LB_GETCOUNT, 0, 0));
   if (record->wWmkListPos.get() >= count && record->wWmkListPos.get() != 0) {
     record->wWmkListPos = 0;
     Page_MarkChanged(page, true);
@@ -211,7 +188,7 @@ void select_and_sync(HWND page) {
     Page_MarkChanged(page, true);
   }
   enable_pass(page);
-  SendDlgItemMessageW(page, kWatermarkList, LB_SETCURSEL, record->wWmkListPos.get(), 0);
+  SendDlgItemMessageW(page, IDC_OVERLAY_WATERMARK_LIST, LB_SETCURSEL, record->wWmkListPos.get(), 0);
 }
 
 void fit_watermark(HWND page) {
@@ -225,7 +202,7 @@ void fit_watermark(HWND page) {
 // --- the header/footer combo -------------------------------------------------
 
 void fill_header_footer_combo(HWND page) {
-  HWND combo = GetDlgItem(page, kHeaderFooterCombo);
+  HWND combo = GetDlgItem(page, IDC_HEADER_FOOTER_COMBO);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   for (const OptionDeviceItem& row : option_name::HFE_SelectDevSetting) {
     if (row.item.szKeyword[0] == '\0') break;
@@ -236,12 +213,13 @@ void fill_header_footer_combo(HWND page) {
 }
 
 const OptionDeviceItem* header_footer_row(HWND page, int index) {
-  const LRESULT data = SendDlgItemMessageW(page, kHeaderFooterCombo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+  const LRESULT data =
+      SendDlgItemMessageW(page, IDC_HEADER_FOOTER_COMBO, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
   return data == CB_ERR || index < 0 ? nullptr : reinterpret_cast<const OptionDeviceItem*>(data);
 }
 
 void select_header_footer(HWND page, const OEMDEV& record) {
-  HWND combo = GetDlgItem(page, kHeaderFooterCombo);
+  HWND combo = GetDlgItem(page, IDC_HEADER_FOOTER_COMBO);
   const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   int at = -1;
   for (int i = 0; i < count && at < 0; ++i)
@@ -270,21 +248,21 @@ void enable_pass(HWND page) {
   if (!s.record) return;
   const OEMDEV& r = *s.record;
   if (header_footer_locked()) {
-    enable(page, kHeaderFooter, false);
-    enable(page, kHeaderFooterCombo, false);
+    EnableDlgItem(page, IDC_HEADER_FOOTER, false);
+    EnableDlgItem(page, IDC_HEADER_FOOTER_COMBO, false);
   } else {
-    enable_if_visible(page, kHeaderFooterCombo, r.bHeadFooter != 0);
+    EnableDlgItemIfVisible(page, IDC_HEADER_FOOTER_COMBO, r.bHeadFooter != 0);
   }
   ShowDevWebButton(page, s.sheet);
-  enable(page, kWatermarkList, r.bWmk != 0);
+  EnableDlgItem(page, IDC_OVERLAY_WATERMARK_LIST, r.bWmk != 0);
   if (r.bWmk)
-    enable_if_visible(page, kWatermarkEdit, true);
+    EnableDlgItemIfVisible(page, IDC_WATERMARK_EDIT, true);
   else
-    enable(page, kWatermarkEdit, false);
-  enable_if_visible(page, kHeaderFooterButton, r.bHeadFooter != 0);
-  enable_if_visible(page, kCopyProtectButton, r.bCopyProtect != 0);
-  enable_if_visible(page, kDateTimeButton, r.DateTimePageNo.bDateTime || r.DateTimePageNo.bPageNo);
-  if (number_model()) enable_if_visible(page, kNumberingButton, r.bNumbering != 0);
+    EnableDlgItem(page, IDC_WATERMARK_EDIT, false);
+  EnableDlgItemIfVisible(page, IDC_HEADER_FOOTER_BUTTON, r.bHeadFooter != 0);
+  EnableDlgItemIfVisible(page, IDC_COPY_PROTECT_BUTTON, r.bCopyProtect != 0);
+  EnableDlgItemIfVisible(page, IDC_OVERLAY_DATE_TIME_BUTTON, r.DateTimePageNo.bDateTime || r.DateTimePageNo.bPageNo);
+  if (number_model()) EnableDlgItemIfVisible(page, IDC_NUMBERING_BUTTON, r.bNumbering != 0);
   Overlay_EnablePass(page);
   if (!Sheet_CanEditDocument(s.sheet)) Page_DisableList(page, kReadOnly);
 }
@@ -303,11 +281,12 @@ int builtin_watermark_count() {
 void init(HWND page, SheetHandle sheet) {
   // Which group the model shows: the header/footer group and the numbering
   // group share their place on the template.
-  if (const ModelInfo* m = model()) {
+  if (const ModelInfo* m = uiproc_model_info()) {
     if (m->fsHeaderFooterNumber_HeaderFooter)
-      for (int id : {kNumbering, kNumberingButton, kNumberingIcon}) ShowWindow(GetDlgItem(page, id), SW_HIDE);
+      for (int id : {IDC_NUMBERING, IDC_NUMBERING_BUTTON, IDC_NUMBERING_ICON})
+        ShowWindow(GetDlgItem(page, id), SW_HIDE);
     if (m->fsHeaderFooterNumber_Number)
-      for (int id : {kHeaderFooter, kHeaderFooterCombo, kHeaderFooterButton, kHeaderFooterIcon})
+      for (int id : {IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_COMBO, IDC_HEADER_FOOTER_BUTTON, IDC_HEADER_FOOTER_ICON})
         ShowWindow(GetDlgItem(page, id), SW_HIDE);
   }
   const HANDLE printer = Sheet_GetPrinter(sheet);
@@ -346,7 +325,8 @@ void destroy(HWND page) {
 void set_paper(const PageState& s) {
   SIZE size{};
   RECT margins{};
-  if (!GetPaperSizeAndMargins(model(), *s.record, s.record->nPaperSize.get(), false, &size, &margins)) size = SIZE{};
+  if (!GetPaperSizeAndMargins(uiproc_model_info(), *s.record, s.record->nPaperSize.get(), false, &size, &margins))
+    size = SIZE{};
   WmkDrawInfo* draw = wmk_draw_info(*s.work);
   if (!draw) return;
   if (s.record->nOrientation != 1) std::swap(size.cx, size.cy);
@@ -367,14 +347,14 @@ void activate(HWND page) {
   if (!s.record || !s.work) return;
   set_paper(s);
   fill_watermark_list(page);
-  check(page, kWatermark, s.record->bWmk != 0);
+  check(page, IDC_WATERMARK, s.record->bWmk != 0);
   select_and_sync(page);
-  check(page, kHeaderFooter, s.record->bHeadFooter != 0);
-  check(page, kCopyProtect, s.record->bCopyProtect != 0);
-  check(page, kNumbering, s.record->bNumbering != 0);
+  check(page, IDC_HEADER_FOOTER, s.record->bHeadFooter != 0);
+  check(page, IDC_OVERLAY_COPY_PROTECT, s.record->bCopyProtect != 0);
+  check(page, IDC_NUMBERING, s.record->bNumbering != 0);
   fill_header_footer_combo(page);
-  check(page, kDateTime, s.record->DateTimePageNo.bDateTime != 0);
-  check(page, kPageNumber, s.record->DateTimePageNo.bPageNo != 0);
+  check(page, IDC_PAGE_DATE, s.record->DateTimePageNo.bDateTime != 0);
+  check(page, IDC_PAGE_NUMBER, s.record->DateTimePageNo.bPageNo != 0);
   select_header_footer(page, *s.record);
   Overlay_Activate(page);
   enable_pass(page);
@@ -418,9 +398,9 @@ void change_watermark_list(HWND page) {
   };
   ChangeOptions options;
   options.enable_pass = enable_pass;
-  RunChangeCycle(page, kPageId, kWatermarkList, field, options);
+  RunChangeCycle(page, kPageId, IDC_OVERLAY_WATERMARK_LIST, field, options);
   update_draw_info(page);
-  repaint(page, kStatusGrid);
+  repaint(page, IDC_STATUS_GRID);
   if (r.bWmk) InvalidateRect(page, nullptr, FALSE);
 }
 
@@ -430,7 +410,7 @@ void change_watermark(HWND page) {
   ChangeField field;
   field.get = [&r] { return static_cast<int64_t>(r.bWmk); };
   field.store = [page, &r] {
-    if (checked(page, kWatermark)) {
+    if (checked(page, IDC_WATERMARK)) {
       r.bWmk = 1;
       store_selection(page, r);
     } else {
@@ -440,14 +420,14 @@ void change_watermark(HWND page) {
   };
   field.restore = [page, &r](int64_t kept) {
     r.bWmk = static_cast<BYTE>(kept);
-    check(page, kWatermark, kept != 0);
+    check(page, IDC_WATERMARK, kept != 0);
   };
   ChangeOptions options;
   options.enable_pass = enable_pass;
-  RunChangeCycle(page, kPageId, kWatermark, field, options);
+  RunChangeCycle(page, kPageId, IDC_WATERMARK, field, options);
   if (r.bWmk != before) {
     update_draw_info(page);
-    repaint(page, kStatusGrid);
+    repaint(page, IDC_STATUS_GRID);
     InvalidateRect(page, nullptr, FALSE);
   }
 }
@@ -456,7 +436,7 @@ void change_header_footer(HWND page) {
   const PageState s = state_of(page);
   OEMDEV& r = *s.record;
   const BYTE before = r.bHeadFooter;
-  change_check(page, kHeaderFooter, [&r] { return r.bHeadFooter; }, [&r](BYTE v) { r.bHeadFooter = v; });
+  change_check(page, IDC_HEADER_FOOTER, [&r] { return r.bHeadFooter; }, [&r](BYTE v) { r.bHeadFooter = v; });
   if (r.bHeadFooter == before) return;
   if (r.bHeadFooter == 1) {
     const DevOption* option = Sheet_GetDevOption(s.sheet);
@@ -472,7 +452,7 @@ void change_header_footer(HWND page) {
     }
   }
   update_draw_info(page);
-  repaint(page, kStatusGrid);
+  repaint(page, IDC_STATUS_GRID);
   enable_pass(page);
 }
 
@@ -481,7 +461,7 @@ void change_header_footer_row(HWND page) {
   ChangeField field;
   field.get = [&r] { return static_cast<int64_t>(r.nHFE_DevSetting.get()); };
   field.store = [page, &r] {
-    const auto at = static_cast<int>(SendDlgItemMessageW(page, kHeaderFooterCombo, CB_GETCURSEL, 0, 0));
+    const auto at = static_cast<int>(SendDlgItemMessageW(page, IDC_HEADER_FOOTER_COMBO, CB_GETCURSEL, 0, 0));
     if (const OptionDeviceItem* row = header_footer_row(page, at))
       r.nHFE_DevSetting = static_cast<int16_t>(row->item.nValue.get());
   };
@@ -491,7 +471,7 @@ void change_header_footer_row(HWND page) {
   };
   ChangeOptions options;
   options.enable_pass = enable_pass;
-  RunChangeCycle(page, kPageId, kHeaderFooterCombo, field, options);
+  RunChangeCycle(page, kPageId, IDC_HEADER_FOOTER_COMBO, field, options);
 }
 
 // A check box whose change refreshes no hint (date/time, page number,
@@ -521,10 +501,10 @@ void on_watermark_dialog(HWND page) {
   if (OpenPageDialog(page, kWatermarkDialog) != IDOK) return;
   fill_watermark_list(page);
   select_and_sync(page);
-  Page_ConstraintPass(page, kPageId, kWatermarkEdit);  // its answer changes nothing here
+  Page_ConstraintPass(page, kPageId, IDC_WATERMARK_EDIT);  // its answer changes nothing here
   enable_pass(page);
   update_draw_info(page);
-  repaint(page, kStatusGrid);
+  repaint(page, IDC_STATUS_GRID);
   InvalidateRect(page, nullptr, FALSE);
   changed_after_dialog(page);
 }
@@ -538,17 +518,17 @@ void on_header_footer_dialog(HWND page) {
 }
 
 void on_copy_protect_dialog(HWND page) {
-  const bool simple = model() && model()->fsCopyProtect_DlgType == 3;
+  const bool simple = uiproc_model_info() && uiproc_model_info()->fsCopyProtect_DlgType == 3;
   if (OpenPageDialog(page, simple ? kSimpleStampDialog : kCopyProtectDialog) == IDOK) changed_after_dialog(page);
   if (!simple) InvalidateRect(page, nullptr, FALSE);
 }
 
 void on_date_time_dialog(HWND page) {
-  const bool print_cover = model() && model()->fsDateTimePage_DlgType == 1;
+  const bool print_cover = uiproc_model_info() && uiproc_model_info()->fsDateTimePage_DlgType == 1;
   if (OpenPageDialog(page, print_cover ? kDateTimePrintCoverDialog : kDateTimeDialog) == IDOK) {
     if (const OEMDEV* r = state_of(page).record) {
-      check(page, kDateTime, r->DateTimePageNo.bDateTime != 0);
-      check(page, kPageNumber, r->DateTimePageNo.bPageNo != 0);
+      check(page, IDC_PAGE_DATE, r->DateTimePageNo.bDateTime != 0);
+      check(page, IDC_PAGE_NUMBER, r->DateTimePageNo.bPageNo != 0);
     }
     enable_pass(page);
     changed_after_dialog(page);
@@ -591,7 +571,7 @@ void restore_builtin_watermarks(PageWorkData& work) {
 }
 
 void restore_defaults(HWND page) {
-  SetFocus(GetDlgItem(page, kDefaultButton));
+  SetFocus(GetDlgItem(page, IDC_DEFAULT));
   const PageState s = state_of(page);
   const OEMDEV* d = Sheet_GetDefaultOEMDev(s.sheet);
   if (!s.record || !d || !s.work) return;
@@ -615,16 +595,16 @@ void restore_defaults(HWND page) {
   changed = Overlay_Default(page, *d) || changed;
   restore_builtin_watermarks(*s.work);
   fill_watermark_list(page);
-  check(page, kWatermark, r.bWmk != 0);
+  check(page, IDC_WATERMARK, r.bWmk != 0);
   select_and_sync(page);
-  check(page, kHeaderFooter, r.bHeadFooter != 0);
-  check(page, kCopyProtect, r.bCopyProtect != 0);
-  check(page, kNumbering, r.bNumbering != 0);
+  check(page, IDC_HEADER_FOOTER, r.bHeadFooter != 0);
+  check(page, IDC_OVERLAY_COPY_PROTECT, r.bCopyProtect != 0);
+  check(page, IDC_NUMBERING, r.bNumbering != 0);
   select_header_footer(page, r);
   copy(r.DateTimePageNo.bDateTime, d->DateTimePageNo.bDateTime);
   copy(r.DateTimePageNo.bPageNo, d->DateTimePageNo.bPageNo);
-  check(page, kDateTime, r.DateTimePageNo.bDateTime != 0);
-  check(page, kPageNumber, r.DateTimePageNo.bPageNo != 0);
+  check(page, IDC_PAGE_DATE, r.DateTimePageNo.bDateTime != 0);
+  check(page, IDC_PAGE_NUMBER, r.DateTimePageNo.bPageNo != 0);
   if (changed) {
     Page_ConstraintPass(page, kPageId);
     hint_panel::DispHintControl(page, s.sheet, kPageId);
@@ -633,7 +613,7 @@ void restore_defaults(HWND page) {
   enable_pass(page);
   InvalidateRect(page, nullptr, FALSE);
   update_draw_info(page);
-  repaint(page, kStatusGrid);
+  repaint(page, IDC_STATUS_GRID);
 }
 
 // --- messages ----------------------------------------------------------------
@@ -644,39 +624,39 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
   OEMDEV* record = state_of(page).record;
   if (!record) return 0;
   if (Overlay_Command(page, id, code)) return 1;
-  if (id == kWatermarkList) {
+  if (id == IDC_OVERLAY_WATERMARK_LIST) {
     if (code == LBN_SELCHANGE) change_watermark_list(page);
     return 1;
   }
-  if (id == kHeaderFooterCombo) {
+  if (id == IDC_HEADER_FOOTER_COMBO) {
     if (code == CBN_SELENDOK) change_header_footer_row(page);
     return 1;
   }
   if (code != BN_CLICKED) return 0;
   OEMDEV& r = *record;
   switch (id) {
-    case kWatermark: change_watermark(page); return 1;
-    case kHeaderFooter: change_header_footer(page); return 1;
-    case kCopyProtect:
+    case IDC_WATERMARK: change_watermark(page); return 1;
+    case IDC_HEADER_FOOTER: change_header_footer(page); return 1;
+    case IDC_OVERLAY_COPY_PROTECT:
       change_check(page, id, [&r] { return r.bCopyProtect; }, [&r](BYTE v) { r.bCopyProtect = v; });
       update_draw_info(page);
-      repaint(page, kStatusGrid);
+      repaint(page, IDC_STATUS_GRID);
       return 1;
-    case kDateTime:
+    case IDC_PAGE_DATE:
       change_quiet(page, id, [&r] { return r.DateTimePageNo.bDateTime; }, [&r](BYTE v) { r.DateTimePageNo.bDateTime = v; });
       return 1;
-    case kPageNumber:
+    case IDC_PAGE_NUMBER:
       change_quiet(page, id, [&r] { return r.DateTimePageNo.bPageNo; }, [&r](BYTE v) { r.DateTimePageNo.bPageNo = v; });
       return 1;
-    case kNumbering:
+    case IDC_NUMBERING:
       change_quiet(page, id, [&r] { return r.bNumbering; }, [&r](BYTE v) { r.bNumbering = v; });
       return 1;
-    case kWatermarkEdit: on_watermark_dialog(page); return 1;
-    case kHeaderFooterButton: on_header_footer_dialog(page); return 1;
-    case kCopyProtectButton: on_copy_protect_dialog(page); return 1;
-    case kDateTimeButton: on_date_time_dialog(page); return 1;
-    case kNumberingButton: on_numbering_dialog(page); return 1;
-    case kDefaultButton: restore_defaults(page); return 1;
+    case IDC_WATERMARK_EDIT: on_watermark_dialog(page); return 1;
+    case IDC_HEADER_FOOTER_BUTTON: on_header_footer_dialog(page); return 1;
+    case IDC_COPY_PROTECT_BUTTON: on_copy_protect_dialog(page); return 1;
+    case IDC_OVERLAY_DATE_TIME_BUTTON: on_date_time_dialog(page); return 1;
+    case IDC_NUMBERING_BUTTON: on_numbering_dialog(page); return 1;
+    case IDC_DEFAULT: restore_defaults(page); return 1;
     default: return 0;
   }
 }
@@ -718,8 +698,8 @@ void draw_header_footer_entry(const DRAWITEMSTRUCT& item) {
 
 bool draw(HWND page, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
-    case kWatermarkList: draw_watermark_entry(item); return true;
-    case kHeaderFooterCombo: draw_header_footer_entry(item); return true;
+    case IDC_OVERLAY_WATERMARK_LIST: draw_watermark_entry(item); return true;
+    case IDC_HEADER_FOOTER_COMBO: draw_header_footer_entry(item); return true;
     default: return Overlay_Draw(page, item);
   }
 }
@@ -754,7 +734,7 @@ const PageSpec& stamp_page_spec() { return spec(); }
 BOOL FetchDevHeaderFooter(HWND page, SheetHandle sheet, DWORD* needed, BOOL* shown) {
   PageWorkData* work = sheet && !Sheet_IsStandby(sheet) ? Sheet_GetWorkData(sheet) : nullptr;
   const DevOption* option = Sheet_GetDevOption(sheet);
-  const ModelInfo* m = model();
+  const ModelInfo* m = uiproc_model_info();
   if (!work || !option || !m) return FALSE;
   Sheet_UpdateDeviceAddress(nullptr, sheet);
   BYTE* buffer = Sheet_DevHeaderFooter(sheet);

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "hint_panel.h"
@@ -26,7 +27,6 @@ using width_entry::EnableIfVisible;
 using width_entry::Width;
 using WidthDialog = width_entry::Dialog;
 
-constexpr int kDefault = 1032, kHintIcon = 1015;
 constexpr uint16_t kTabImageShift = 2322;
 constexpr Width kTabWidth{2325, 2326, 2327, &OEMDEV::nTABWidth_mm, &FieldLimits::TABImageShift, 55};
 constexpr HelpIdPair kTabHelp[] = {{2324, 12440}, {2325, 12440}, {2326, 12440}, {2327, 12440}, {1032, 9510}, {0, 0}};
@@ -34,7 +34,7 @@ constexpr HelpIdPair kTabHelp[] = {{2324, 12440}, {2325, 12440}, {2326, 12440}, 
 void tab_enable(HWND dialog, const WidthDialog& s) {
   for (int id = 2324; id <= 2327; ++id) EnableIfVisible(dialog, id, true);
   if (!Sheet_CanEditDocument(s.sheet))
-    for (int id : {2325, 2326, kDefault}) Disable(dialog, id);
+    for (int id : {2325, 2326, IDC_DEFAULT}) Disable(dialog, id);
 }
 
 void tab_init(HWND dialog, LPARAM lparam) {
@@ -47,7 +47,7 @@ void tab_init(HWND dialog, LPARAM lparam) {
 }
 
 void tab_default(HWND dialog, const WidthDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV& d = *Sheet_GetOEMDev(s.sheet);
   const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!def) return;
@@ -65,7 +65,7 @@ void tab_command(HWND dialog, WidthDialog& s, int id, int code) {
     return;
   }
   settings_dialog::Command(
-      dialog, s, id, code, kDefault, 12430, [&] { tab_default(dialog, s); },
+      dialog, s, id, code, IDC_DEFAULT, 12430, [&] { tab_default(dialog, s); },
       [&] { return width_entry::CheckAndStore(dialog, kTabWidth, *Sheet_GetOEMDev(s.sheet)); });
 }
 
@@ -83,7 +83,7 @@ INT_PTR TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     case WM_COMMAND: tab_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != kHintIcon) return FALSE;
+      if (!item || item->CtlID != IDC_HINT_ICON) return FALSE;
       DrawHintIcon(*item);
       return TRUE;
     }

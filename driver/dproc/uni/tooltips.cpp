@@ -1,5 +1,6 @@
 #include "tooltips.h"
 
+#include "control_ids.h"
 #include "control_rects.h"
 #include "message_tables.h"
 #include "page_helpers.h"
@@ -95,7 +96,7 @@ void SetStatusCellTip(HWND dialog, HWND tooltip, const RECT& cell, std::span<con
   if (!tooltip) return;
   RECT rect = cell;
   RECT grid{};
-  if (GetCtrlClientRect(dialog, kStatusGridControl, &grid)) OffsetRect(&rect, grid.left, grid.top);
+  if (GetCtrlClientRect(dialog, IDC_STATUS_GRID, &grid)) OffsetRect(&rect, grid.left, grid.top);
   size_t capacity = slots.size() * kMsgSlotChars;
   for (int32_t slot : slots)
     if (is_title_format(slot)) capacity += kTitleRoom;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <span>
 
-inline constexpr int kStatusGridControl = 1123;
 // The status-cell slots that are formats for the sheet's watermark title.
 inline constexpr int32_t kWatermarkTitleTipSlots[] = {151, 152};
 

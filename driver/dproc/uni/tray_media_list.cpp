@@ -1,5 +1,6 @@
 #include "tray_media_list.h"
 
+#include "control_ids.h"
 #include "resource_libraries.h"
 #include "uiproc_tables.h"
 
@@ -140,7 +141,7 @@ int TrayMediaColumnCount() {
 }
 
 void SetupTrayMediaColumns(HWND dialog) {
-  HWND list = GetDlgItem(dialog, kTrayMediaList);
+  HWND list = GetDlgItem(dialog, IDC_PRINTER_LIST);
   if (!list) return;
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));

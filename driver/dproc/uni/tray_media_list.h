@@ -10,7 +10,6 @@
 
 #include <string_view>
 
-constexpr int kTrayMediaList = 1844;
 
 // With redrawing suspended: the header's buttons off, the present columns
 // (Tray, Size, Orientation, Type, then Weight, Color and Hole as the model

@@ -1,5 +1,6 @@
 #include "ui_utilities.h"
 
+#include "control_ids.h"
 #include "message_tables.h"
 #include "printer_queries.h"
 #include "resource_libraries.h"
@@ -110,9 +111,10 @@ int GetMaxDigitCount(int a, int b) {
 }
 
 bool IsAuthDevOptionSelected(HWND dialog) {
-  const LRESULT row = SendDlgItemMessageW(dialog, kDevOptionFeatureList, LB_GETCURSEL, 0, 0);
+  const LRESULT row = SendDlgItemMessageW(dialog, IDC_DEV_OPTION_FEATURE_LIST, LB_GETCURSEL, 0, 0);
   if (row == LB_ERR) return false;
-  const LRESULT index = SendDlgItemMessageW(dialog, kDevOptionFeatureList, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+  const LRESULT index =
+      SendDlgItemMessageW(dialog, IDC_DEV_OPTION_FEATURE_LIST, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
   const auto features = table_rows(uiproc_devoption_table());
   if (index < 0 || static_cast<size_t>(index) >= features.size()) return false;
   const auto& feature = features[static_cast<size_t>(index)];
@@ -121,7 +123,7 @@ bool IsAuthDevOptionSelected(HWND dialog) {
 }
 
 CustomPaperRecord* GetSelectedCustomPaper(HWND dialog) {
-  HWND list = GetDlgItem(dialog, kCustomPaperList);
+  HWND list = GetDlgItem(dialog, IDC_CUSTOM_PAPER_LIST);
   const int row = user_paper_current_row();
   if (!list || row == -1) return nullptr;
   const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
@@ -178,11 +180,11 @@ bool check_duplicate_name(HWND dialog, int driver_list, int device_list, int edi
 }  // namespace
 
 bool CheckDupFormFileName(HWND dialog) {
-  return check_duplicate_name(dialog, kFormDriverList, kFormDeviceList, kFormFileEdit);
+  return check_duplicate_name(dialog, IDC_FORM_DRIVER, IDC_FORM_AVAILABLE, IDC_FORM_FILE_EDIT);
 }
 
 bool CheckDupProfileFileName(HWND dialog) {
-  return check_duplicate_name(dialog, kProfileDriverList, kProfileDeviceList, kProfileFileEdit);
+  return check_duplicate_name(dialog, IDC_PROFILE_DRIVER, IDC_PROFILE_AVAILABLE, IDC_PROFILE_FILE_EDIT);
 }
 
 HIMAGELIST CreateCheckImageList() {

@@ -39,9 +39,6 @@ bool CanMeasureAllChars(HDC dc, LPCWSTR text);
 // Characters of the longer of a and b in decimal ("%d").
 int GetMaxDigitCount(int a, int b);
 
-// Control ids these readers use.
-constexpr int kDevOptionFeatureList = 1078;
-constexpr int kCustomPaperList = 1547;
 
 // Whether the feature selected in the device-option list is user
 // authentication or account tracking.
@@ -56,12 +53,6 @@ std::u16string DriverNameOf(HANDLE printer);
 
 // The list views and edit fields of the overlay form and colour profile
 // management dialogs.
-constexpr int kFormDriverList = 1568;
-constexpr int kFormDeviceList = 1563;
-constexpr int kFormFileEdit = 1572;
-constexpr int kProfileDriverList = 1538;
-constexpr int kProfileDeviceList = 1533;
-constexpr int kProfileFileEdit = 1543;
 // False when the typed file name is listed already for the location of the
 // row selected in the driver's list (another row of it, or any row of the
 // device's list: first column the name, third the location, ignoring case).

@@ -16,6 +16,9 @@
 
 // Null until start-up has built them.
 const ModelInfo* uiproc_model_info();
+// The model record, or an empty one before start-up: pages and dialogs read
+// its flags without asking first.
+const ModelInfo& uiproc_model();
 void set_uiproc_model_info(std::unique_ptr<ModelInfo> info);
 const DevOptFeature* uiproc_devoption_table();
 void set_uiproc_devoption_table(DevOptionTable table);

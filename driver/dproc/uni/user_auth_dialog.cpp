@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "credential_fields.h"
 #include "device_login_client.h"
@@ -87,8 +88,7 @@ struct OpenArgs {
 
 AuthDialog* state_of(HWND dialog) { return settings_dialog::StateOf<AuthDialog>(dialog); }
 
-const ModelInfo* model() { return uiproc_model_info(); }
-bool model_switch(int32_t ModelInfo::*field) { return model() && model()->*field != 0; }
+bool model_switch(int32_t ModelInfo::*field) { return uiproc_model_info() && uiproc_model_info()->*field != 0; }
 
 bool option_is(const DevOption* devoption, std::string_view feature, std::string_view option) {
   return devoption && IsDevOptionSelected(*devoption, uiproc_devoption_table(), feature, option);
@@ -99,8 +99,6 @@ bool use_device(const DevOption* devoption, const AuthDeviceAnswer& device) {
 }
 
 bool can_edit(const AuthDialog& s) { return s.popup || Sheet_CanEditDocument(s.sheet); }
-
-void enable(HWND dialog, int id, bool on) { EnableWindowIfVisible(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
@@ -285,7 +283,7 @@ void on_radio(HWND dialog, AuthDialog& s, int id) {
   s.dev->byUserType = checked(dialog, 1871) ? 0 : 1;
   if (!s.popup) {
     const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(id), -1);
-    if (r == 100 || r == 101) {
+    if (ConstraintsUndo(r)) {
       s.dev->byUserType = before;
       set_radios(dialog, before);
     }
@@ -386,26 +384,26 @@ INT_PTR user_auth_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, 
   const int id = LOWORD(wparam);
   const int code = HIWORD(wparam);
   switch (id) {
-    case 1871:
-    case 1872:
+    case IDC_ATTESTATION_PUBLIC_USER:
+    case IDC_ATTESTATION_RECIPIENT_USER:
       if (code == BN_CLICKED) on_radio(dialog, *s, id);
       return TRUE;
-    case 1874:
-    case 2028:
-    case 1870:
-    case 2029:
+    case IDC_ATTESTATION_USER_NAME_EDIT:
+    case IDC_ATTESTATION_PASSWORD_EDIT:
+    case IDC_DEPARTMENT_DEPARTMENT_NAME_EDIT:
+    case IDC_DEPARTMENT_ACCESS_CODE_EDIT:
       if (code == EN_UPDATE) {
         const int length = id == 1874 ? kUserNameChars : id == 2028 ? kUserPassChars : id == 1870 ? 80 : kDepartmentPassChars;
         edit_rule::CheckTyping(dialog, id, length);
       }
       return TRUE;
-    case 2174:
+    case IDC_AUTH_AUTHENTICATION_SERVER:
       if (code != BN_CLICKED) return TRUE;
       if (!store_user_fields(dialog, *s)) return TRUE;
       if (run_server_dialog(dialog, *s) == IDOK && !s->popup) mark_changed(dialog);
       UpdateUserAuthCtrls(dialog);
       return TRUE;
-    case 2177:
+    case IDC_MS_AUTH_VERIFY:
       if (code == BN_CLICKED) VerifyUserAuth(dialog);
       return TRUE;
     default:
@@ -622,9 +620,9 @@ INT_PTR server_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, boo
   const int id = LOWORD(wparam);
   const int code = HIWORD(wparam);
   switch (id) {
-    case 2182:
-    case 2184:
-    case 2186:
+    case IDC_AUTH_SERVER_DOMAIN_NAME_EDIT:
+    case IDC_AUTH_SERVER_BILLING_CODE_EDIT:
+    case IDC_AUTH_SERVER_BILLING_CODE_PASSWORD_EDIT:
       if (code == EN_UPDATE)
         edit_rule::CheckTyping(dialog, id, id == 2182 ? kTreeDomainChars : id == 2184 ? kExpenseCodeChars : kExpensePassChars);
       return TRUE;
@@ -644,16 +642,17 @@ void UpdateUserAuthCtrls(HWND dialog) {
   const int auth = GetUserAuthKind(s->devoption, s->device);
   const int acct = GetAcctTrackKind(s->devoption, s->device);
   const BYTE type = s->dev->byUserType;
-  enable(dialog, 1871, auth != 0);
-  enable(dialog, 1872, auth != 0);
-  for (int id : {1873, 1874, 2173, 2028}) enable(dialog, id, auth != 0 && type == 1);
+  EnableDlgItemIfVisible(dialog, 1871, auth != 0);
+  EnableDlgItemIfVisible(dialog, 1872, auth != 0);
+  for (int id : {1873, 1874, 2173, 2028}) EnableDlgItemIfVisible(dialog, id, auth != 0 && type == 1);
   if (model_switch(&ModelInfo::fsAuthenticationServerSetting))
-    enable(dialog, 2174, auth == 2 || auth == 3);
+    EnableDlgItemIfVisible(dialog, 2174, auth == 2 || auth == 3);
   else
     ShowWindow(GetDlgItem(dialog, 2174), SW_HIDE);
-  for (int id : {1876, 1870, 2176, 2029}) enable(dialog, id, department_fields_in_use(auth, acct, type));
+  for (int id : {1876, 1870, 2176, 2029})
+    EnableDlgItemIfVisible(dialog, id, department_fields_in_use(auth, acct, type));
   if (model_switch(&ModelInfo::fsAuthenticationVerify))
-    enable(dialog, 2177, s->device.answered && (auth != 0 || acct != 0));
+    EnableDlgItemIfVisible(dialog, 2177, s->device.answered && (auth != 0 || acct != 0));
   else
     ShowWindow(GetDlgItem(dialog, 2177), SW_HIDE);
   if (!can_edit(*s))

@@ -1,6 +1,7 @@
 #include "user_paper_dialog.h"
 
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -34,7 +35,6 @@ namespace {
 using dual_unit::Range;
 
 constexpr uint16_t kTemplate = 151;
-constexpr int kMm = 1240, kInch = 1241, kDefault = 1032, kHintIcon = 1015;
 constexpr WORD kHelpContext = 1190;
 constexpr int kMsgPaperLargerThanW = 220;
 constexpr DWORD kNoHelp = 0xFFFFFFFF;  // the line above the buttons has none
@@ -94,7 +94,7 @@ Range mm_range(const FieldSpec& f) {
 
 Range inch_range(const UserPaperDialog& s, const FieldSpec& f) { return dual_unit::InchRange(mm_range(f), s.k); }
 
-bool inch_unit(HWND dialog) { return IsDlgButtonChecked(dialog, kMm) != BST_CHECKED; }
+bool inch_unit(HWND dialog) { return IsDlgButtonChecked(dialog, IDC_MM) != BST_CHECKED; }
 
 // Whole millimetres on the models without tenths: the shown form of a 0.1 mm
 // value.
@@ -132,8 +132,8 @@ void show_values(HWND dialog, UserPaperDialog& s, bool inch) {
 }
 
 void show_unit(HWND dialog, BYTE unit) {
-  CheckDlgButton(dialog, kMm, unit == 0 ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kInch, unit == 0 ? BST_UNCHECKED : BST_CHECKED);
+  CheckDlgButton(dialog, IDC_MM, unit == 0 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_INCH, unit == 0 ? BST_UNCHECKED : BST_CHECKED);
 }
 
 void show_all(HWND dialog, UserPaperDialog& s) {
@@ -276,7 +276,7 @@ void on_unit(HWND dialog, UserPaperDialog& s, int clicked) {
 }
 
 void on_default(HWND dialog, UserPaperDialog& s) {
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
   if (!d || !def) return;
@@ -334,17 +334,17 @@ void on_help(HWND dialog, const UserPaperDialog& s) {
 
 void on_command(HWND dialog, UserPaperDialog& s, int id, int code) {
   switch (id) {
-    case 1336:
-    case 1337:
+    case IDC_WIDTH:
+    case IDC_LENGTH:
       if (code == EN_CHANGE) on_typing(dialog, s, id == 1336 ? kWidth : kLength);
       return;
-    case kMm:
-    case kInch:
+    case IDC_MM:
+    case IDC_INCH:
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
           [&] { return on_ok(dialog, s); });
       return;
   }
@@ -372,7 +372,7 @@ INT_PTR UserPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != kHintIcon) return FALSE;
+      if (!item || item->CtlID != IDC_HINT_ICON) return FALSE;
       DrawHintIcon(*item);
       return TRUE;
     }

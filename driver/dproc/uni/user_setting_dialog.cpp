@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "credential_fields.h"
 #include "devproc_binding.h"
@@ -197,8 +198,8 @@ void on_default(HWND dialog, UserSettingDialog& s) {
 void on_command(HWND dialog, UserSettingDialog& s, int id, int code) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   switch (id) {
-    case 1414:
-    case 1416: {
+    case IDC_USER_AUTO:
+    case IDC_USER_CUSTOM: {
       if (code != BN_CLICKED) return;
       const BYTE before = d->byJobNameMode;
       d->byJobNameMode = IsDlgButtonChecked(dialog, 1414) == BST_CHECKED ? 0 : 1;
@@ -210,7 +211,7 @@ void on_command(HWND dialog, UserSettingDialog& s, int id, int code) {
       update_states(dialog, s);
       return;
     }
-    case 1418: {
+    case IDC_USER_HIDE_PASSWORD: {
       if (code != BN_CLICKED) return;
       const BYTE before = d->bHidePassword;
       d->bHidePassword = IsDlgButtonChecked(dialog, 1418) == BST_CHECKED ? 1 : 0;
@@ -222,10 +223,10 @@ void on_command(HWND dialog, UserSettingDialog& s, int id, int code) {
       update_states(dialog, s);
       return;
     }
-    case 1417:
+    case IDC_USER_CUSTOM_EDIT:
       if (code == EN_CHANGE && !s.filling) on_job_name_text(dialog, s);
       return;
-    case 2027:
+    case IDC_USER_PASSWORD_EDIT:
       if (code == EN_UPDATE && !s.filling) edit_rule::CheckTyping(dialog, 2027, kDefaultPasswordDigits);
       return;
     default:

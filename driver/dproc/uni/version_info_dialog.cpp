@@ -1,5 +1,6 @@
 #include "version_info_dialog.h"
 
+#include "control_ids.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
 #include "ui_text_tables.h"
@@ -30,7 +31,7 @@ INT_PTR CALLBACK VersionInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LP
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDOK:
-        case 2265: EndDialog(dialog, IDOK); return TRUE;
+        case IDC_VERSION_CLOSE: EndDialog(dialog, IDOK); return TRUE;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         default: return FALSE;
       }

@@ -1,5 +1,6 @@
 #include "version_pages.h"
 
+#include "control_ids.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
 #include "page_spine.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-constexpr int kPicture = 1224;
-constexpr int kDriverName = 1225;
-constexpr int kDriverVersion = 1170;
-constexpr int kVersionLines = 2227;
-constexpr int kCentred[] = {kDriverName, kDriverVersion, kVersionLines, 1171, 1172, 1174};
+constexpr int kCentred[] = {IDC_DRIVER_NAME, IDC_DRIVER_VERSION, IDC_VERSION_LINES, 1171, 1172, 1174};
 constexpr int kNotices[] = {1171, 1172, 1174};
 
 constexpr PageHelpPair kPageHelp[] = {
@@ -90,26 +87,26 @@ std::u16string VersionLines(const DispStringItem* labels, bool labels_filled, si
 
 void FillVersionTexts(HWND dialog, SheetHandle sheet, const DispStringItem* labels, bool labels_filled) {
   char16_t driver[260] = {};
-  if (GetDriverNameByHandle(Sheet_GetPrinter(sheet), driver)) SetDlgItemTextW(dialog, kDriverName, driver);
+  if (GetDriverNameByHandle(Sheet_GetPrinter(sheet), driver)) SetDlgItemTextW(dialog, IDC_DRIVER_NAME, driver);
   const std::u16string version = std::u16string(single_texts().szVersionDriver) + u" " + version_texts().szDriver;
-  SetDlgItemTextW(dialog, kDriverVersion, version.c_str());
+  SetDlgItemTextW(dialog, IDC_DRIVER_VERSION, version.c_str());
   size_t longest = 0;
   const std::u16string lines = VersionLines(labels, labels_filled, &longest);
   int stop = static_cast<int>(4 * longest + 4);
-  SendDlgItemMessageW(dialog, kVersionLines, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
-  SetDlgItemTextW(dialog, kVersionLines, lines.c_str());
+  SendDlgItemMessageW(dialog, IDC_VERSION_LINES, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  SetDlgItemTextW(dialog, IDC_VERSION_LINES, lines.c_str());
   for (size_t i = 0; i < std::size(kNotices); ++i) SetDlgItemTextW(dialog, kNotices[i], single_texts().szNotice[i]);
 }
 
 void PaintVersionTexts(HWND dialog) {
-  ShowWindow(GetDlgItem(dialog, kPicture), SW_HIDE);
+  ShowWindow(GetDlgItem(dialog, IDC_VERSION_PICTURE), SW_HIDE);
   RECT client{};
   GetClientRect(dialog, &client);
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(dialog, &ps);
   if (const auto logo = devproc_calls().DrawLogoVersionTab) {
     RECT name{};
-    if (HWND control = GetDlgItem(dialog, kDriverName)) {
+    if (HWND control = GetDlgItem(dialog, IDC_DRIVER_NAME)) {
       GetWindowRect(control, &name);
       MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&name), 2);
     }

@@ -2,6 +2,7 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
 #include "dialog_texts.h"
@@ -56,22 +57,7 @@ namespace {
 constexpr int kTemplate = 111;
 constexpr WORD kHelpContext = 5000;
 
-constexpr int kWmList = kWatermarkDialogList;
-constexpr int kUp = 1679, kDown = 1680;
-constexpr int kName = 1677, kText = 1678;
-constexpr int kNew = 1602, kDelete = 1684;
-constexpr int kTrackX = 1697, kTrackY = 1696;
-constexpr int kEditX = 1443, kSpinX = 1444, kEditY = 1447, kSpinY = 1448;
-constexpr int kCentre = 1342;
-constexpr int kEditAngle = 1344, kSpinAngle = 1346;
-constexpr int kFont = 1350, kStyle = 1352, kColor = 1351, kColorLabel = 1687;
-constexpr int kEditSize = 1689, kSpinSize = 1349;
-constexpr int kFrame = 1692;
-constexpr int kDensity = 1675, kDensitySample = 1451;
-constexpr int kSharing = 1581;
-constexpr int kTransparent = 1056, kFirstPage = 1054, kRepeat = 1234;
-constexpr int kDefault = 1032;
-constexpr int kPictureX = 1439, kPictureY = 1440;
+constexpr int kWmList = IDC_WATERMARK_DIALOG_LIST;
 constexpr int kStopIcons[] = {2217, 2218, 2219, 2547};
 
 constexpr int kPositionMin = -100, kPositionMax = 100;
@@ -191,7 +177,7 @@ void set_position(SheetHandle sheet, int index) {
 
 bool accepted(HWND dialog, const WatermarkDialog& s, int control) {
   const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(control), -1);
-  return r != 100 && r != 101;
+  return !ConstraintsUndo(r);
 }
 
 void start_pass(HWND dialog, const WatermarkDialog& s) { DoConstraints(0, dialog, s.tooltip, 0, -1); }
@@ -205,7 +191,7 @@ void repaint(HWND dialog, int id) { InvalidateRect(GetDlgItem(dialog, id), nullp
 
 void refresh_preview(HWND dialog, SheetHandle sheet) {
   if (OEMDEV* r = record_of(sheet)) SetWmkDrawInfo(draw_info(sheet), &r->WmkInfo);
-  repaint(dialog, kWatermarkPreviewControl);
+  repaint(dialog, IDC_WATERMARK_PREVIEW);
 }
 
 COLORREF density_grey(int v) {
@@ -284,28 +270,28 @@ void show_controls(HWND dialog, WatermarkDialog& s) {
   if (!r) return;
   const WMInfo& w = r->WmkInfo;
   s.filling = true;
-  SetDlgItemTextW(dialog, kName, read_wide_field(w.szWmkTitle).c_str());
-  SetDlgItemTextW(dialog, kText, read_wide_field(w.szWmkStr).c_str());
+  SetDlgItemTextW(dialog, IDC_NAME, read_wide_field(w.szWmkTitle).c_str());
+  SetDlgItemTextW(dialog, IDC_TEXT, read_wide_field(w.szWmkStr).c_str());
   const std::u16string face = read_wide_field(w.szFontName);
-  const auto at = SendDlgItemMessageW(dialog, kFont, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+  const auto at = SendDlgItemMessageW(dialog, IDC_FONT, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                       reinterpret_cast<LPARAM>(face.c_str()));
-  SendDlgItemMessageW(dialog, kFont, CB_SETCURSEL, static_cast<WPARAM>(at < 0 ? -1 : at), 0);
-  select_row_value(dialog, kStyle, w.nStyle.get());
-  select_row_value(dialog, kFrame, w.wFrame.get());
-  set_number(dialog, kSpinSize, w.wSize.get());
-  set_number(dialog, kSpinAngle, w.nAngle.get());
+  SendDlgItemMessageW(dialog, IDC_FONT, CB_SETCURSEL, static_cast<WPARAM>(at < 0 ? -1 : at), 0);
+  select_row_value(dialog, IDC_STYLE, w.nStyle.get());
+  select_row_value(dialog, IDC_FRAME, w.wFrame.get());
+  set_number(dialog, IDC_SPIN_SIZE, w.wSize.get());
+  set_number(dialog, IDC_SPIN_ANGLE, w.nAngle.get());
   const int x = static_cast<int>(w.ptWmkPos.x.get()), y = static_cast<int>(w.ptWmkPos.y.get());
-  set_number(dialog, kSpinX, x);
-  set_number(dialog, kSpinY, y);
-  SendDlgItemMessageW(dialog, kTrackX, TBM_SETPOS, TRUE, x);
-  SendDlgItemMessageW(dialog, kTrackY, TBM_SETPOS, TRUE, -y);
-  SendDlgItemMessageW(dialog, kDensity, TBM_SETPOS, TRUE, 255 - GetRValue(w.crColor.get()));
-  CheckDlgButton(dialog, kSharing, marks_shared(s.sheet) ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kTransparent, w.bBkGrnd ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kFirstPage, w.bFstPg ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kRepeat, w.bMultiStamp ? BST_CHECKED : BST_UNCHECKED);
+  set_number(dialog, IDC_SPIN_X, x);
+  set_number(dialog, IDC_SPIN_Y, y);
+  SendDlgItemMessageW(dialog, IDC_TRACK_X, TBM_SETPOS, TRUE, x);
+  SendDlgItemMessageW(dialog, IDC_TRACK_Y, TBM_SETPOS, TRUE, -y);
+  SendDlgItemMessageW(dialog, IDC_WATERMARK_DENSITY, TBM_SETPOS, TRUE, 255 - GetRValue(w.crColor.get()));
+  CheckDlgButton(dialog, IDC_SHARING, marks_shared(s.sheet) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_TRANSPARENT, w.bBkGrnd ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_FIRST_PAGE, w.bFstPg ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_REPEAT, w.bMultiStamp ? BST_CHECKED : BST_UNCHECKED);
   s.filling = false;
-  repaint(dialog, kDensitySample);
+  repaint(dialog, IDC_DENSITY_SAMPLE);
 }
 
 void enable_group(HWND dialog, std::span<const int> ids, bool enable) {
@@ -316,7 +302,7 @@ void enable_one(HWND dialog, int id, bool enable) {
   HWND control = GetDlgItem(dialog, id);
   if (!enable && control && GetFocus() == control) {
     // The focus moves on before the control goes grey (back for Down).
-    HWND next = GetNextDlgTabItem(dialog, control, id == kDown ? TRUE : FALSE);
+    HWND next = GetNextDlgTabItem(dialog, control, id == IDC_DOWN ? TRUE : FALSE);
     if (next && next != control) SetFocus(next);
   }
   EnableWindowIfVisible(control, enable ? TRUE : FALSE);
@@ -354,21 +340,21 @@ void fill_controls(HWND dialog) {
   if (const WatermarkDialog* s = settings_dialog::StateOf<WatermarkDialog>(dialog)) work = work_of(s->sheet);
   if (const FontNameList* fonts = work ? font_name_list(*work) : nullptr)
     for (const FontNameNode& node : fonts->nodes)
-      SendDlgItemMessageW(dialog, kFont, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node.lf.lfFaceName));
-  fill_rows(dialog, kStyle, option_name::WM_Style);
-  fill_rows(dialog, kFrame, option_name::WM_Box);
-  prepare_number(dialog, kEditX, kSpinX, kPositionMin, kPositionMax, 4);
-  prepare_number(dialog, kEditY, kSpinY, kPositionMin, kPositionMax, 4);
-  prepare_number(dialog, kEditAngle, kSpinAngle, kAngleMin, kAngleMax, 4);
-  prepare_number(dialog, kEditSize, kSpinSize, kSizeMin, kSizeMax, 3);
-  for (int bar : {kTrackX, kTrackY}) {
+      SendDlgItemMessageW(dialog, IDC_FONT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node.lf.lfFaceName));
+  fill_rows(dialog, IDC_STYLE, option_name::WM_Style);
+  fill_rows(dialog, IDC_FRAME, option_name::WM_Box);
+  prepare_number(dialog, IDC_EDIT_X, IDC_SPIN_X, kPositionMin, kPositionMax, 4);
+  prepare_number(dialog, IDC_EDIT_Y, IDC_SPIN_Y, kPositionMin, kPositionMax, 4);
+  prepare_number(dialog, IDC_WATERMARK_ANGLE, IDC_SPIN_ANGLE, kAngleMin, kAngleMax, 4);
+  prepare_number(dialog, IDC_WATERMARK_SIZE, IDC_SPIN_SIZE, kSizeMin, kSizeMax, 3);
+  for (int bar : {IDC_TRACK_X, IDC_TRACK_Y}) {
     SendDlgItemMessageW(dialog, bar, TBM_SETRANGEMIN, FALSE, kPositionMin);
     SendDlgItemMessageW(dialog, bar, TBM_SETRANGEMAX, TRUE, kPositionMax);
     SendDlgItemMessageW(dialog, bar, TBM_SETTICFREQ, 50, 0);
   }
-  SendDlgItemMessageW(dialog, kDensity, TBM_SETRANGE, TRUE, MAKELPARAM(0, 255));
-  SendDlgItemMessageW(dialog, kDensity, TBM_SETPAGESIZE, 0, 32);
-  SendDlgItemMessageW(dialog, kDensity, TBM_SETTICFREQ, 32, 0);
+  SendDlgItemMessageW(dialog, IDC_WATERMARK_DENSITY, TBM_SETRANGE, TRUE, MAKELPARAM(0, 255));
+  SendDlgItemMessageW(dialog, IDC_WATERMARK_DENSITY, TBM_SETPAGESIZE, 0, 32);
+  SendDlgItemMessageW(dialog, IDC_WATERMARK_DENSITY, TBM_SETTICFREQ, 32, 0);
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
@@ -379,8 +365,8 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   WatermarkDialog* state = settings_dialog::Begin<WatermarkDialog>(dialog, lparam, [&](WatermarkDialog& s) {
     settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_Watermark.data(), .opening_pass = false});
     s.picture_tip = CreateToolTipWnd(dialog);
-    SetToolTipMsg(GetDlgItem(dialog, kPictureX), s.picture_tip, 180);
-    SetToolTipMsg(GetDlgItem(dialog, kPictureY), s.picture_tip, 181);
+    SetToolTipMsg(GetDlgItem(dialog, IDC_PICTURE_X), s.picture_tip, 180);
+    SetToolTipMsg(GetDlgItem(dialog, IDC_PICTURE_Y), s.picture_tip, 181);
     start_pass(dialog, s);
     hints(dialog, s);
   });
@@ -392,14 +378,14 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   if (!work->pWmkOrder || work->cWmkOrder == 0) live->WmkInfo = default_watermark_record();
   SetWmkDrawInfo(draw_info(s.sheet), &live->WmkInfo);
 
-  ShowWindow(GetDlgItem(dialog, kColorLabel), SW_HIDE);
-  ShowWindow(GetDlgItem(dialog, kColor), SW_HIDE);
-  EnableWindow(GetDlgItem(dialog, kColorLabel), FALSE);
-  EnableWindow(GetDlgItem(dialog, kColor), FALSE);
+  ShowWindow(GetDlgItem(dialog, IDC_COLOR_LABEL), SW_HIDE);
+  ShowWindow(GetDlgItem(dialog, IDC_WATERMARK_COLOR), SW_HIDE);
+  EnableWindow(GetDlgItem(dialog, IDC_COLOR_LABEL), FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_WATERMARK_COLOR), FALSE);
   const int limit = Sheet_IsChanged(s.sheet) ? kLongLimit : kShortLimit;
-  SendDlgItemMessageW(dialog, kName, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+  SendDlgItemMessageW(dialog, IDC_NAME, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
   s.text_limit = limit;
-  edit_rule::SetLimit(dialog, kText, limit);
+  edit_rule::SetLimit(dialog, IDC_TEXT, limit);
 
   FillWatermarkList(dialog, s.sheet);
   fill_controls(dialog);
@@ -411,7 +397,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   // The selected entry may have brought another record than the one the
   // preview was first built from: the preview shows the entry's.
   refresh_preview(dialog, s.sheet);
-  SubclassComboForClipTip(s.sheet, dialog, kFont);
+  SubclassComboForClipTip(s.sheet, dialog, IDC_FONT);
   return TRUE;
 }
 
@@ -439,7 +425,7 @@ void on_selection_change(HWND dialog, WatermarkDialog& s) {
 void on_name_typed(HWND dialog, const WatermarkDialog& s) {
   const auto at = static_cast<int>(SendDlgItemMessageW(dialog, kWmList, LB_GETCURSEL, 0, 0));
   if (at < 0 || s.filling) return;
-  const std::u16string typed = control_text(dialog, kName, kNameReadChars);
+  const std::u16string typed = control_text(dialog, IDC_NAME, kNameReadChars);
   if (entry_text(dialog, at) == typed) return;
   auto* item = item_at(dialog, at);
   HWND list = list_of(dialog);
@@ -455,8 +441,8 @@ void on_name_typed(HWND dialog, const WatermarkDialog& s) {
 void on_text_typed(HWND dialog, const WatermarkDialog& s) {
   OEMDEV* r = record_of(s.sheet);
   if (!r || s.filling) return;
-  edit_rule::CheckTyping(dialog, kText, s.text_limit);
-  const std::u16string text = control_text(dialog, kText, kTextChars);
+  edit_rule::CheckTyping(dialog, IDC_TEXT, s.text_limit);
+  const std::u16string text = control_text(dialog, IDC_TEXT, kTextChars);
   // A keystroke the rule refused leaves the text as it was (the rule's own
   // change of the field was seen on its way): the preview, which costs a
   // whole picture, is drawn again only for a text that changed.
@@ -466,7 +452,7 @@ void on_text_typed(HWND dialog, const WatermarkDialog& s) {
     std::fill(std::begin(info->szText), std::end(info->szText), u'\0');
     platform::copy_to_fixed(std::span<char16_t>(info->szText), text);
   }
-  repaint(dialog, kWatermarkPreviewControl);
+  repaint(dialog, IDC_WATERMARK_PREVIEW);
 }
 
 // Size, angle, X and Y: a value within range goes into its field at once.
@@ -474,7 +460,7 @@ void on_number_typed(HWND dialog, const WatermarkDialog& s, int id) {
   OEMDEV* r = record_of(s.sheet);
   if (!r || s.filling) return;
   WMInfo& w = r->WmkInfo;
-  if (id != kEditSize) {
+  if (id != IDC_WATERMARK_SIZE) {
     char16_t text[16] = {};
     GetDlgItemTextW(dialog, id, text, static_cast<int>(std::size(text)));
     // A refused character is cut off again; that change of the field came
@@ -486,41 +472,41 @@ void on_number_typed(HWND dialog, const WatermarkDialog& s, int id) {
   // the value as it was (refused, or a value out of range) draw nothing.
   bool changed = false;
   switch (id) {
-    case kEditSize:
+    case IDC_WATERMARK_SIZE:
       if (const auto v = number_in(dialog, id, kSizeMin, kSizeMax); v && *v != w.wSize.get()) {
         w.wSize.set(static_cast<uint16_t>(*v));
         if (info) info->lf.lfHeight = *v;
         changed = true;
       }
       break;
-    case kEditAngle:
+    case IDC_WATERMARK_ANGLE:
       if (const auto v = number_in(dialog, id, kAngleMin, kAngleMax); v && *v != w.nAngle.get()) {
         w.nAngle.set(static_cast<int16_t>(*v));
         if (info) info->lf.lfEscapement = *v * 10;
         changed = true;
       }
       break;
-    case kEditX:
+    case IDC_EDIT_X:
       if (const auto v = number_in(dialog, id, kPositionMin, kPositionMax);
           v && *v != static_cast<int32_t>(w.ptWmkPos.x.get())) {
         w.ptWmkPos.x.set(static_cast<uint32_t>(*v));
         if (info) info->ptPos[0] = *v;
-        SendDlgItemMessageW(dialog, kTrackX, TBM_SETPOS, TRUE, *v);
+        SendDlgItemMessageW(dialog, IDC_TRACK_X, TBM_SETPOS, TRUE, *v);
         changed = true;
       }
       break;
-    case kEditY:
+    case IDC_EDIT_Y:
       if (const auto v = number_in(dialog, id, kPositionMin, kPositionMax);
           v && *v != static_cast<int32_t>(w.ptWmkPos.y.get())) {
         w.ptWmkPos.y.set(static_cast<uint32_t>(*v));
         if (info) info->ptPos[1] = *v;
-        SendDlgItemMessageW(dialog, kTrackY, TBM_SETPOS, TRUE, -*v);
+        SendDlgItemMessageW(dialog, IDC_TRACK_Y, TBM_SETPOS, TRUE, -*v);
         changed = true;
       }
       break;
     default: return;
   }
-  if (changed) repaint(dialog, kWatermarkPreviewControl);
+  if (changed) repaint(dialog, IDC_WATERMARK_PREVIEW);
 }
 
 void on_track(HWND dialog, const WatermarkDialog& s, HWND bar) {
@@ -530,34 +516,34 @@ void on_track(HWND dialog, const WatermarkDialog& s, HWND bar) {
   const auto pos = static_cast<int>(SendMessageW(bar, TBM_GETPOS, 0, 0));
   WmkDrawInfo* info = draw_info(s.sheet);
   switch (id) {
-    case kTrackX:
-      set_number(dialog, kSpinX, pos);
+    case IDC_TRACK_X:
+      set_number(dialog, IDC_SPIN_X, pos);
       r->WmkInfo.ptWmkPos.x.set(static_cast<uint32_t>(pos));
       if (info) info->ptPos[0] = pos;
       break;
-    case kTrackY:
-      set_number(dialog, kSpinY, -pos);
+    case IDC_TRACK_Y:
+      set_number(dialog, IDC_SPIN_Y, -pos);
       r->WmkInfo.ptWmkPos.y.set(static_cast<uint32_t>(-pos));
       if (info) info->ptPos[1] = -pos;
       break;
-    case kDensity:
+    case IDC_WATERMARK_DENSITY:
       r->WmkInfo.crColor.set(density_grey(pos));
       if (info) info->crColor = density_grey(pos);
-      repaint(dialog, kDensitySample);
+      repaint(dialog, IDC_DENSITY_SAMPLE);
       break;
     default: return;
   }
-  repaint(dialog, kWatermarkPreviewControl);
+  repaint(dialog, IDC_WATERMARK_PREVIEW);
 }
 
 void on_font(HWND dialog, WatermarkDialog& s) {
   OEMDEV* r = record_of(s.sheet);
   if (!r) return;
   const WMInfo kept = r->WmkInfo;
-  const std::u16string face = control_text(dialog, kFont, 63);
+  const std::u16string face = control_text(dialog, IDC_FONT, 63);
   write_wide_field(r->WmkInfo.szFontName, face);
   refresh_preview(dialog, s.sheet);
-  if (!accepted(dialog, s, kFont)) {
+  if (!accepted(dialog, s, IDC_FONT)) {
     std::memcpy(r->WmkInfo.szFontName, kept.szFontName, sizeof kept.szFontName);
     show_controls(dialog, s);
     refresh_preview(dialog, s.sheet);
@@ -571,7 +557,7 @@ void on_row_choice(HWND dialog, WatermarkDialog& s, int id) {
   if (!r || !row) return;
   WMInfo& w = r->WmkInfo;
   const WMInfo kept = w;
-  if (id == kStyle) {
+  if (id == IDC_STYLE) {
     w.nStyle.set(static_cast<int16_t>(row->nValue));
     SetWmkFontStyle(draw_info(s.sheet), row->nValue);
   } else {
@@ -582,16 +568,18 @@ void on_row_choice(HWND dialog, WatermarkDialog& s, int id) {
     w.nStyle = kept.nStyle;
     w.wFrame = kept.wFrame;
     SetWmkDrawInfo(draw_info(s.sheet), &w);
-    select_row_value(dialog, id, id == kStyle ? w.nStyle.get() : w.wFrame.get());
+    select_row_value(dialog, id, id == IDC_STYLE ? w.nStyle.get() : w.wFrame.get());
   }
-  repaint(dialog, kWatermarkPreviewControl);
+  repaint(dialog, IDC_WATERMARK_PREVIEW);
   after_action(dialog, s);
 }
 
 void on_flag_box(HWND dialog, WatermarkDialog& s, int id) {
   OEMDEV* r = record_of(s.sheet);
   if (!r) return;
-  BYTE& field = id == kTransparent ? r->WmkInfo.bBkGrnd : id == kFirstPage ? r->WmkInfo.bFstPg : r->WmkInfo.bMultiStamp;
+  BYTE& field = id == IDC_TRANSPARENT  ? r->WmkInfo.bBkGrnd
+                : id == IDC_FIRST_PAGE ? r->WmkInfo.bFstPg
+                                       : r->WmkInfo.bMultiStamp;
   const BYTE before = field;
   field = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
   if (!accepted(dialog, s, id)) {
@@ -599,19 +587,19 @@ void on_flag_box(HWND dialog, WatermarkDialog& s, int id) {
     CheckDlgButton(dialog, id, before ? BST_CHECKED : BST_UNCHECKED);
   }
   if (field != before) mark_sheet_changed(dialog);
-  if (id != kFirstPage) refresh_preview(dialog, s.sheet);
+  if (id != IDC_FIRST_PAGE) refresh_preview(dialog, s.sheet);
   after_action(dialog, s);
 }
 
 void on_sharing(HWND dialog, WatermarkDialog& s) {
   const bool before = marks_shared(s.sheet);
-  const bool shared = IsDlgButtonChecked(dialog, kSharing) == BST_CHECKED;
+  const bool shared = IsDlgButtonChecked(dialog, IDC_SHARING) == BST_CHECKED;
   set_marks(s.sheet, shared);
   if (WMarkListItem* item = item_at(dialog, position(s.sheet))) item->bPublic = shared ? 1 : 0;
-  if (!accepted(dialog, s, kSharing)) {
+  if (!accepted(dialog, s, IDC_SHARING)) {
     set_marks(s.sheet, before);
     if (WMarkListItem* item = item_at(dialog, position(s.sheet))) item->bPublic = before ? 1 : 0;
-    CheckDlgButton(dialog, kSharing, before ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_SHARING, before ? BST_CHECKED : BST_UNCHECKED);
   }
   InvalidateRect(list_of(dialog), nullptr, TRUE);
   after_action(dialog, s);
@@ -651,7 +639,7 @@ void on_new(HWND dialog, WatermarkDialog& s) {
   refresh_preview(dialog, s.sheet);
   show_controls(dialog, s);
   UpdateWatermarkCtrlStates(dialog, s.sheet);
-  SetFocusDlgItem(dialog, kName);
+  SetFocusDlgItem(dialog, IDC_NAME);
   DoConstraints(0, dialog, s.tooltip, kWmList, -1);
 }
 
@@ -688,10 +676,10 @@ void on_delete(HWND dialog, WatermarkDialog& s) {
 void on_default(HWND dialog, WatermarkDialog& s) {
   OEMDEV* r = record_of(s.sheet);
   if (!r) return;
-  SetFocusDlgItem(dialog, kDefault);
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
   WMInfo result = default_watermark_record();
-  write_wide_field(result.szWmkTitle, control_text(dialog, kName, kNameReadChars));
-  write_wide_field(result.szWmkStr, control_text(dialog, kText, kTextChars));
+  write_wide_field(result.szWmkTitle, control_text(dialog, IDC_NAME, kNameReadChars));
+  write_wide_field(result.szWmkStr, control_text(dialog, IDC_TEXT, kTextChars));
   const std::string_view key = platform::from_fixed(std::span<const char>(r->WmkInfo.szKey));
   if (marks_shared(s.sheet) && !key.empty()) {
     for (const WMInfo& preset : watermark_preset_list()) {
@@ -729,7 +717,7 @@ bool size_fits(HWND dialog, const WatermarkDialog& s) {
   fit_watermark_sizes(probe, table_rows(model->pResolution.get()), sizes, notice, watermark_glyph_test, kSizeMin);
   if (notice.nFirst == 0) return true;
   MsgStrBox(dialog, kMsgNotice, kMsgTooLarge, 0, MB_OK | MB_ICONWARNING, notice.nFirst, notice.nSecond);
-  SetFocusDlgItem(dialog, kEditSize);
+  SetFocusDlgItem(dialog, IDC_WATERMARK_SIZE);
   return false;
 }
 
@@ -762,7 +750,7 @@ void rebuild_lists(HWND dialog, SheetHandle sheet) {
 }
 
 bool on_ok(HWND dialog, WatermarkDialog& s) {
-  if (!edit_rule::CheckOnOK(dialog, kText, 0, 0, 0, s.text_limit)) return false;
+  if (!edit_rule::CheckOnOK(dialog, IDC_TEXT, 0, 0, 0, s.text_limit)) return false;
   if (!size_fits(dialog, s)) return false;
   const int old = position(s.sheet);
   if (!CommitWatermarkSelection(dialog, s.sheet)) return false;
@@ -780,13 +768,14 @@ void on_help(HWND dialog, const WatermarkDialog& s) {
     for (int id : {1450, 1441}) ClipTest_CheckCtrl(dialog, id, 5, kind);
     for (int id : {1682, 1683, 1442, 1446, 1383, 1384, 1685, 1686, 1687, 1688, 1690, 1691, 1385, 1694, 1695})
       ClipTest_CheckCtrl(dialog, id, 2, kind);
-    for (int id : {1679, 1680, 1602, 1684, 1342, IDOK, IDCANCEL, kDefault, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
-    for (int id : {kSharing, kTransparent, kFirstPage, kRepeat}) ClipTest_CheckCtrl(dialog, id, 3, kind);
+    for (int id : {1679, 1680, 1602, 1684, 1342, IDOK, IDCANCEL, IDC_DEFAULT, IDHELP})
+      ClipTest_CheckCtrl(dialog, id, 1, kind);
+    for (int id : {IDC_SHARING, IDC_TRANSPARENT, IDC_FIRST_PAGE, IDC_REPEAT}) ClipTest_CheckCtrl(dialog, id, 3, kind);
     ClipTest_CheckList(dialog, kWmList, u"Watermark List", 16, kind);
-    ClipTest_CheckCombo(dialog, kFont, u"WM_Font Combo", 0, kind);
-    ClipTest_CheckCombo(dialog, kStyle, u"WM_Style Combo", 0, kind);
-    ClipTest_CheckCombo(dialog, kColor, u"WM_Color Combo", 0, kind);
-    ClipTest_CheckCombo(dialog, kFrame, u"WM_Box Combo", 0, kind);
+    ClipTest_CheckCombo(dialog, IDC_FONT, u"WM_Font Combo", 0, kind);
+    ClipTest_CheckCombo(dialog, IDC_STYLE, u"WM_Style Combo", 0, kind);
+    ClipTest_CheckCombo(dialog, IDC_WATERMARK_COLOR, u"WM_Color Combo", 0, kind);
+    ClipTest_CheckCombo(dialog, IDC_FRAME, u"WM_Box Combo", 0, kind);
     ClipTest_Trace(kPass, 0);
     return;
   }
@@ -800,19 +789,19 @@ void on_command(HWND dialog, WatermarkDialog& s, int id, int code) {
       // runs once per new index.
       if (code == LBN_SELCHANGE) PostMessageW(dialog, kWatermarkSelChange, 0, 0);
       return;
-    case kName:
+    case IDC_NAME:
       if (code == EN_CHANGE) on_name_typed(dialog, s);
       return;
-    case kText:
+    case IDC_TEXT:
       if (code == EN_CHANGE) on_text_typed(dialog, s);
       return;
-    case kEditSize:
-    case kEditAngle:
-    case kEditX:
-    case kEditY:
+    case IDC_WATERMARK_SIZE:
+    case IDC_WATERMARK_ANGLE:
+    case IDC_EDIT_X:
+    case IDC_EDIT_Y:
       if (code == EN_CHANGE) on_number_typed(dialog, s, id);
       return;
-    case kFont:
+    case IDC_FONT:
       if (code == CBN_SELCHANGE) on_font(dialog, s);
       if (code == CBN_CLOSEUP)
         if (PageWorkData* work = work_of(s.sheet); work && work->hClipTip) {
@@ -820,37 +809,37 @@ void on_command(HWND dialog, WatermarkDialog& s, int id, int code) {
           work->hClipTip = nullptr;
         }
       return;
-    case kStyle:
-    case kFrame:
+    case IDC_STYLE:
+    case IDC_FRAME:
       if (code == CBN_SELCHANGE) on_row_choice(dialog, s, id);
       return;
-    case kTransparent:
-    case kFirstPage:
-    case kRepeat:
+    case IDC_TRANSPARENT:
+    case IDC_FIRST_PAGE:
+    case IDC_REPEAT:
       if (code == BN_CLICKED) on_flag_box(dialog, s, id);
       return;
-    case kSharing:
+    case IDC_SHARING:
       if (code == BN_CLICKED) on_sharing(dialog, s);
       return;
-    case kCentre:
+    case IDC_CENTRE:
       if (code == BN_CLICKED) {
-        SetDlgItemTextW(dialog, kEditX, u"0");
-        SetDlgItemTextW(dialog, kEditY, u"0");
+        SetDlgItemTextW(dialog, IDC_EDIT_X, u"0");
+        SetDlgItemTextW(dialog, IDC_EDIT_Y, u"0");
       }
       return;
-    case kUp:
-    case kDown:
-      if (code == BN_CLICKED) move_entry(dialog, s, id == kUp ? -1 : 1);
+    case IDC_UP:
+    case IDC_DOWN:
+      if (code == BN_CLICKED) move_entry(dialog, s, id == IDC_UP ? -1 : 1);
       return;
-    case kNew:
+    case IDC_WATERMARK_NEW:
       if (code == BN_CLICKED) on_new(dialog, s);
       return;
-    case kDelete:
+    case IDC_WATERMARK_DELETE:
       if (code == BN_CLICKED) on_delete(dialog, s);
       return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, kDefault, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
           [&] { return on_ok(dialog, s); });
       return;
   }
@@ -902,7 +891,7 @@ void draw_picture(const WatermarkDialog& s, const DRAWITEMSTRUCT& item) {
   if (!images) return;
   const OEMDEV* r = record_of(s.sheet);
   const bool upright = r && r->sizPaper.cx.get() < r->sizPaper.cy.get();
-  const int image_id = item.CtlID == static_cast<UINT>(kPictureX) ? 405 : (upright ? 201 : 200);
+  const int image_id = item.CtlID == static_cast<UINT>(IDC_PICTURE_X) ? 405 : (upright ? 201 : 200);
   UniqueHBitmap image(static_cast<HBITMAP>(LoadImageW(images, MAKEINTRESOURCEW(image_id), IMAGE_BITMAP, 0, 0, 0)));
   if (!image.get()) return;
   UniqueHBitmap mask;
@@ -925,15 +914,15 @@ bool draw(HWND dialog, WatermarkDialog& s, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
   switch (id) {
     case kWmList: draw_entry(dialog, s, item); return true;
-    case kStyle:
-    case kFrame:
-    case kColor: draw_row(item); return true;
-    case kWatermarkPreviewControl:
+    case IDC_STYLE:
+    case IDC_FRAME:
+    case IDC_WATERMARK_COLOR: draw_row(item); return true;
+    case IDC_WATERMARK_PREVIEW:
       if (const OEMDEV* r = record_of(s.sheet)) DrawWatermarkPreview(draw_info(s.sheet), dialog, r, item.hDC);
       return true;
-    case kDensitySample: draw_density_sample(s, item); return true;
-    case kPictureX:
-    case kPictureY: draw_picture(s, item); return true;
+    case IDC_DENSITY_SAMPLE: draw_density_sample(s, item); return true;
+    case IDC_PICTURE_X:
+    case IDC_PICTURE_Y: draw_picture(s, item); return true;
     default: break;
   }
   if (std::find(std::begin(kStopIcons), std::end(kStopIcons), id) != std::end(kStopIcons))
@@ -981,10 +970,10 @@ void SelectWatermarkItem(HWND dialog, SheetHandle sheet) {
 bool CheckWatermarkName(HWND dialog, SheetHandle sheet) {
   OEMDEV* r = record_of(sheet);
   if (!r) return false;
-  const std::u16string name = control_text(dialog, kName, kNameReadChars);
+  const std::u16string name = control_text(dialog, IDC_NAME, kNameReadChars);
   if (name.empty()) {
     MsgStrBox(dialog, kMsgWarning, kMsgEmpty, kMsgNoName, MB_OK | MB_ICONWARNING, 0, 0);
-    SetFocusDlgItem(dialog, kName);
+    SetFocusDlgItem(dialog, IDC_NAME);
     return false;
   }
   const int own = position(sheet);
@@ -992,7 +981,7 @@ bool CheckWatermarkName(HWND dialog, SheetHandle sheet) {
   for (int i = 0; i < n; ++i) {
     if (i == own || entry_text(dialog, i) != name) continue;
     MsgStrBoxStr(dialog, kMsgWarning, kMsgNameUsed, kMsgDuplicate, MB_OK | MB_ICONWARNING, name.c_str(), nullptr);
-    SetFocusDlgItem(dialog, kName);
+    SetFocusDlgItem(dialog, IDC_NAME);
     return false;
   }
   write_wide_field(r->WmkInfo.szWmkTitle, name);
@@ -1009,8 +998,8 @@ bool ReadWatermarkCtrls(HWND dialog, SheetHandle sheet) {
     return false;
   };
   if (!CheckWatermarkName(dialog, sheet)) return false;
-  const std::u16string text = control_text(dialog, kText, kTextChars);
-  if (text.empty()) return fail(kText, kMsgNoText, 0, 0);
+  const std::u16string text = control_text(dialog, IDC_TEXT, kTextChars);
+  if (text.empty()) return fail(IDC_TEXT, kMsgNoText, 0, 0);
   write_wide_field(w.szWmkStr, text);
   if (WmkDrawInfo* info = draw_info(sheet)) {
     std::fill(std::begin(info->szText), std::end(info->szText), u'\0');
@@ -1018,33 +1007,33 @@ bool ReadWatermarkCtrls(HWND dialog, SheetHandle sheet) {
   }
   // A face the display's list lacks shows no selection; the stored face
   // stays rather than becoming empty.
-  if (SendDlgItemMessageW(dialog, kFont, CB_GETCURSEL, 0, 0) >= 0)
-    write_wide_field(w.szFontName, control_text(dialog, kFont, 63));
-  const auto size = number_in(dialog, kEditSize, kSizeMin, kSizeMax);
-  if (!size) return fail(kEditSize, kMsgSize, kSizeMin, kSizeMax);
+  if (SendDlgItemMessageW(dialog, IDC_FONT, CB_GETCURSEL, 0, 0) >= 0)
+    write_wide_field(w.szFontName, control_text(dialog, IDC_FONT, 63));
+  const auto size = number_in(dialog, IDC_WATERMARK_SIZE, kSizeMin, kSizeMax);
+  if (!size) return fail(IDC_WATERMARK_SIZE, kMsgSize, kSizeMin, kSizeMax);
   w.wSize.set(static_cast<uint16_t>(*size));
-  const OptionHead* style = row_of_selection(dialog, kStyle);
-  if (!style) return fail(kStyle, 0, 0, 0);
+  const OptionHead* style = row_of_selection(dialog, IDC_STYLE);
+  if (!style) return fail(IDC_STYLE, 0, 0, 0);
   w.nStyle.set(static_cast<int16_t>(style->nValue));
-  const auto angle = number_in(dialog, kEditAngle, kAngleMin, kAngleMax);
-  if (!angle) return fail(kEditAngle, kMsgAngle, kAngleMin, kAngleMax);
+  const auto angle = number_in(dialog, IDC_WATERMARK_ANGLE, kAngleMin, kAngleMax);
+  if (!angle) return fail(IDC_WATERMARK_ANGLE, kMsgAngle, kAngleMin, kAngleMax);
   w.nAngle.set(static_cast<int16_t>(*angle));
-  w.crColor.set(density_grey(static_cast<int>(SendDlgItemMessageW(dialog, kDensity, TBM_GETPOS, 0, 0))));
-  const OptionHead* frame = row_of_selection(dialog, kFrame);
-  if (!frame) return fail(kFrame, 0, 0, 0);
+  w.crColor.set(density_grey(static_cast<int>(SendDlgItemMessageW(dialog, IDC_WATERMARK_DENSITY, TBM_GETPOS, 0, 0))));
+  const OptionHead* frame = row_of_selection(dialog, IDC_FRAME);
+  if (!frame) return fail(IDC_FRAME, 0, 0, 0);
   w.wFrame.set(static_cast<uint16_t>(frame->nValue));
-  const auto x = number_in(dialog, kEditX, kPositionMin, kPositionMax);
-  if (!x) return fail(kEditX, kMsgPosition, kPositionMin, kPositionMax);
-  const auto y = number_in(dialog, kEditY, kPositionMin, kPositionMax);
-  if (!y) return fail(kEditY, kMsgPosition, kPositionMin, kPositionMax);
+  const auto x = number_in(dialog, IDC_EDIT_X, kPositionMin, kPositionMax);
+  if (!x) return fail(IDC_EDIT_X, kMsgPosition, kPositionMin, kPositionMax);
+  const auto y = number_in(dialog, IDC_EDIT_Y, kPositionMin, kPositionMax);
+  if (!y) return fail(IDC_EDIT_Y, kMsgPosition, kPositionMin, kPositionMax);
   w.ptWmkPos.x.set(static_cast<uint32_t>(*x));
   w.ptWmkPos.y.set(static_cast<uint32_t>(*y));
-  const bool shared = IsDlgButtonChecked(dialog, kSharing) == BST_CHECKED;
+  const bool shared = IsDlgButtonChecked(dialog, IDC_SHARING) == BST_CHECKED;
   set_marks(sheet, shared);
   if (WMarkListItem* item = item_at(dialog, position(sheet))) item->bPublic = shared ? 1 : 0;
-  w.bBkGrnd = IsDlgButtonChecked(dialog, kTransparent) == BST_CHECKED ? 1 : 0;
-  w.bFstPg = IsDlgButtonChecked(dialog, kFirstPage) == BST_CHECKED ? 1 : 0;
-  w.bMultiStamp = IsDlgButtonChecked(dialog, kRepeat) == BST_CHECKED ? 1 : 0;
+  w.bBkGrnd = IsDlgButtonChecked(dialog, IDC_TRANSPARENT) == BST_CHECKED ? 1 : 0;
+  w.bFstPg = IsDlgButtonChecked(dialog, IDC_FIRST_PAGE) == BST_CHECKED ? 1 : 0;
+  w.bMultiStamp = IsDlgButtonChecked(dialog, IDC_REPEAT) == BST_CHECKED ? 1 : 0;
   return true;
 }
 
@@ -1072,15 +1061,16 @@ void UpdateWatermarkCtrlStates(HWND dialog, SheetHandle sheet) {
   const bool builtin = shared && r->WmkInfo.szKey[0] != '\0';
   const bool editable = (shared ? admin : true) && any;
   if (editable) enable_group(dialog, kEditGroup, true);
-  enable_one(dialog, kSharing,
+  enable_one(dialog, IDC_SHARING,
              admin && (shared ? private_count < kMaxPrivateWatermarks && !builtin : shared_count < kMaxSharedWatermarks) &&
                  any);
-  enable_one(dialog, kNew, private_count < kMaxPrivateWatermarks || (admin && shared_count < kMaxSharedWatermarks));
-  enable_one(dialog, kDelete, (!shared || (admin && !builtin)) && any);
+  enable_one(dialog, IDC_WATERMARK_NEW,
+             private_count < kMaxPrivateWatermarks || (admin && shared_count < kMaxSharedWatermarks));
+  enable_one(dialog, IDC_WATERMARK_DELETE, (!shared || (admin && !builtin)) && any);
   const int at = r->wWmkListPos.get();
-  enable_one(dialog, kUp, at > 0);
-  enable_one(dialog, kDown, at + 1 < shared_count + private_count);
-  for (int id : {kTransparent, kFirstPage, kRepeat, kDefault}) enable_one(dialog, id, any);
+  enable_one(dialog, IDC_UP, at > 0);
+  enable_one(dialog, IDC_DOWN, at + 1 < shared_count + private_count);
+  for (int id : {IDC_TRANSPARENT, IDC_FIRST_PAGE, IDC_REPEAT, IDC_DEFAULT}) enable_one(dialog, id, any);
   if (!editable) enable_group(dialog, kEditGroup, false);
   if (!Sheet_CanEditDocument(sheet)) enable_group(dialog, kLockedGroup, false);
 }
@@ -1094,7 +1084,7 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
     if (!item) return FALSE;
     const int id = static_cast<int>(item->CtlID);
-    if (id != kWmList && id != kStyle && id != kFrame && id != kColor) return FALSE;
+    if (id != kWmList && id != IDC_STYLE && id != IDC_FRAME && id != IDC_WATERMARK_COLOR) return FALSE;
     item->itemHeight = kRowHeight;
     return TRUE;
   }

@@ -20,8 +20,6 @@ static_assert(sizeof(WMarkListItem) == 456);
 static_assert(offsetof(WMarkListItem, bPublic) == 0);
 static_assert(offsetof(WMarkListItem, Info) == 4);
 
-// The watermark dialog's list box.
-inline constexpr int32_t kWatermarkDialogList = 1681;
 // The page work data's watermark mode bits (of `bPageFlags`), and the mode
 // the balloons of the dialog speak of.
 inline constexpr BYTE kWatermarkModeMask = 0x60;

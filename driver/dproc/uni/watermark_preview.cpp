@@ -1,5 +1,6 @@
 #include "watermark_preview.h"
 
+#include "control_ids.h"
 #include "degree_tables.h"
 #include "preview_pane.h"
 #include "uiproc_tables.h"
@@ -312,7 +313,7 @@ void render_watermark_preview(WmkDrawInfo& info, const OEMDEV& record, HDC targe
 
 void DrawWatermarkPreview(WmkDrawInfo* info, HWND dialog, const OEMDEV* record, HDC dc) {
   if (!info || !record) return;
-  HWND control = GetDlgItem(dialog, kWatermarkPreviewControl);
+  HWND control = GetDlgItem(dialog, IDC_WATERMARK_PREVIEW);
   if (!control) return;
   RECT client{};
   GetClientRect(control, &client);

@@ -16,8 +16,6 @@
 #include <array>
 #include <vector>
 
-// The preview control of the watermark dialog.
-inline constexpr int kWatermarkPreviewControl = 1693;
 
 // The point (x, y) turned counter-clockwise by angle degrees on a y-down
 // device: the table values cut to 10,000ths, every quotient truncated.
