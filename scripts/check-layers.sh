@@ -27,15 +27,22 @@ order="support base files net loader registry security spooler com xml printtick
 common_order="records peers host modeldata tables rules credentials devicelogin ui ptmodel"
 # One folder per deliverable (the filters are one: they share their settings
 # readers); driver/xps/filter/common is the filter framework they all link.
+# uiproc's folders from the ground up (folders of driver/dproc/uni); folders
+# joined by "+" are one layer and may include one another. The files at the
+# folder's top (the exports and start-up) sit above every layer.
+uiproc_order="base model settings device rules framework+favourites dialogs+pages"
 deliverables="dproc/uni cpsui/ptprov cps/umode ddproc/uni xps/filter/filters resimage rdlg/w32"
 
 # The build's interpreter (see CMakeLists.txt), else the first on PATH.
 python=$(sed -n 's/^PRINTHOST_PYTHON:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
-exec "${python:-python3}" - "$build" "$order" "$common_order" "$deliverables" <<'EOF'
+exec "${python:-python3}" - "$build" "$order" "$common_order" "$deliverables" "$uiproc_order" <<'EOF'
 import json, os, re, subprocess, sys
 
 build, order = sys.argv[1], sys.argv[2].split()
 common_order, deliverables = sys.argv[3].split(), sys.argv[4].split()
+uiproc = "dproc/uni"
+uiproc_rank = {folder: i for i, layer in enumerate(sys.argv[5].split()) for folder in layer.split("+")}
+uiproc_top = len(uiproc_rank)
 rank = {area: i for i, area in enumerate(order)}
 platform = os.path.abspath("platform")
 
@@ -78,6 +85,8 @@ def home(path):
 def refused(includer, target):
     """Why includer may not include target, or None."""
     a, b = home(includer), home(target)
+    if a == b == ("deliverable", uiproc):
+        return uiproc_refused(includer, target)
     if b is None or a == b:
         return None
     if a == ("layer", None):
@@ -98,11 +107,31 @@ def refused(includer, target):
         return f"of another deliverable's folder, driver/{b[1]}"
     return None
 
+def uiproc_layer(path):
+    """The layer folder of a file of uiproc (None for the files at its top)."""
+    parts = path.split("/")[2:]
+    return parts[0] if len(parts) > 1 else None
+
+def uiproc_refused(includer, target):
+    a, b = uiproc_layer(includer), uiproc_layer(target)
+    ra = uiproc_top if a is None else uiproc_rank.get(a, -1)
+    rb = uiproc_top if b is None else uiproc_rank.get(b, -1)
+    if a is not None and b is None:
+        return "at the top of uiproc, above every layer"
+    if rb > ra:
+        return f"of uiproc's layer {b}, above {a}"
+    return None
+
 for name in sorted(os.listdir("driver/common")):
     if os.path.isdir(os.path.join("driver/common", name)) and name not in layer_rank:
         fail(f"driver/common/{name} is in no layer: add it to common_order in scripts/check-layers.sh")
     elif name.endswith((".h", ".hpp", ".inc", ".cpp", ".cc", ".c")):
         fail(f"driver/common/{name} is in no layer: move it into the folder of its layer")
+
+for name in sorted(os.listdir("driver/" + uiproc)):
+    path = os.path.join("driver", uiproc, name)
+    if os.path.isdir(path) and name not in uiproc_rank:
+        fail(f"{path} is in no layer: add it to uiproc_order in scripts/check-layers.sh")
 
 include = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 for path in sources:
@@ -133,16 +162,22 @@ if not os.path.exists(commands):
     sys.exit(f"check-layers: no {commands} (configure and build first)")
 area_of = {}  # object file -> area
 layer_of = {}  # object file of driver/common -> layer
+uiproc_of = {}  # object file of uiproc's layer folders -> folder (None at its top)
 common = os.path.abspath("driver/common")
+uiproc_root = os.path.abspath("driver/" + uiproc)
 for entry in json.load(open(commands)):
     source = os.path.abspath(os.path.join(entry["directory"], entry["file"]))
     if source.startswith(platform + os.sep):
         objects, root = area_of, platform
     elif source.startswith(common + os.sep):
         objects, root = layer_of, common
+    elif source.startswith(uiproc_root + os.sep):
+        objects, root = uiproc_of, uiproc_root
     else:
         continue
     area = os.path.relpath(source, root).split(os.sep)[0]
+    if objects is uiproc_of and area.endswith((".cpp", ".cc", ".c")):
+        area = None
     args = entry["command"].split()
     obj = os.path.join(entry["directory"], args[args.index("-o") + 1])
     if not os.path.exists(obj):
@@ -186,6 +221,21 @@ for obj, kind, name in symbols("--undefined-only", layer_of) if layer_of else ()
         out = subprocess.run(["c++filt", name], capture_output=True, text=True).stdout.strip()
         fail(f"driver/common/{layer_of[obj]}/{os.path.basename(obj)} calls {out or name} of layer {callee}")
 
+# uiproc's layers by their objects too.
+uiproc_owner = {}
+for obj, kind, name in symbols("--defined-only", uiproc_of) if uiproc_of else ():
+    if kind in "TDBRG":
+        uiproc_owner.setdefault(name, uiproc_of[obj])
+rank_of = lambda folder: uiproc_top if folder is None else uiproc_rank.get(folder, -1)
+for obj, kind, name in symbols("--undefined-only", uiproc_of) if uiproc_of else ():
+    if name not in uiproc_owner:
+        continue
+    callee = uiproc_owner[name]
+    if rank_of(callee) > rank_of(uiproc_of[obj]):
+        out = subprocess.run(["c++filt", name], capture_output=True, text=True).stdout.strip()
+        fail(f"driver/{uiproc}/{uiproc_of[obj] or '.'}/{os.path.basename(obj)} calls {out or name} "
+             f"of {'the top' if callee is None else 'layer ' + callee}")
+
 for obj, kind, name in symbols("--undefined-only"):
     area = area_of[obj]
     callee = owner.get(name)
@@ -196,10 +246,12 @@ for obj, kind, name in symbols("--undefined-only"):
 if bad:
     print("check-layers: an area calls one above it; the order is " + " ".join(order))
 if driver_bad:
-    print("check-layers: an include or a call goes up or across; driver/common's order is " + " ".join(common_order))
+    print("check-layers: an include or a call goes up or across; driver/common's order is " + " ".join(common_order)
+          + "; uiproc's is " + sys.argv[5])
 if bad or driver_bad:
     sys.exit(1)
 print(f"check-layers: the {len(order)} layers of the platform call down only")
+print(f"check-layers: uiproc's layers include and call down only ({' '.join(sys.argv[5].split())})")
 print(f"check-layers: the {len(common_order)} layers of driver/common include and call down only, "
       "and no deliverable's folder includes another's")
 EOF

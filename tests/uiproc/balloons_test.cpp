@@ -10,7 +10,7 @@
 #include "support/snapshot_file.h"
 
 #include <balloons.h>
-#include <sheet_accessors.h>
+#include <uiproc_sheet.h>
 #include <message_tables.h>
 #include <page_tables.h>
 #include <resource_libraries.h>

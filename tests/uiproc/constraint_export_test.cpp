@@ -13,7 +13,7 @@
 #include <constraint_engine.h>
 #include <message_tables.h>
 #include <modal_dialogs.h>
-#include <color_setting_proc.h>
+#include <colour_setting_dialog.h>
 
 #include <common/modeldata/text_section.h>
 #include <common/peers/uiproc_calls.h>

@@ -12,7 +12,7 @@
 #include "windows/window_fixture.h"
 
 #include <modal_dialogs.h>
-#include <color_setting_proc.h>
+#include <colour_setting_dialog.h>
 
 #include <common/ui/color_setting_help.h>
 

@@ -16,7 +16,7 @@
 #include <constraint_items.h>
 #include <dlg_preproc.h>
 #include <message_tables.h>
-#include <sheet_accessors.h>
+#include <uiproc_sheet.h>
 #include <sheet_objects.h>
 #include <uiproc_tables.h>
 

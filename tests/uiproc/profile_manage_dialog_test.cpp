@@ -7,7 +7,7 @@
 #include "support/snapshot_file.h"
 
 #include <modal_dialogs.h>
-#include <color_setting_proc.h>
+#include <colour_setting_dialog.h>
 #include <profile_lists.h>
 
 #include <common/records/devoption_record.h>

@@ -11,7 +11,7 @@
 #include <builtin_state.h>
 #include <core_items.h>
 #include <module_startup.h>
-#include <sheet_accessors.h>
+#include <uiproc_sheet.h>
 #include <uiproc_tables.h>
 
 #include <common/host/basic_conversions.h>

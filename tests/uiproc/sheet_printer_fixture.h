@@ -7,7 +7,7 @@
 
 #include "support/test_printer.h"
 
-#include <sheet_accessors.h>
+#include <uiproc_sheet.h>
 #include <uiproc_tables.h>
 
 #include <common/tables/user_papers.h>

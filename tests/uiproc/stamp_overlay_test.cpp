@@ -7,7 +7,7 @@
 #include "document_sheet_fixture.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 
-#include "dev_overlay_slots.h"
+#include "device_overlay_slots.h"
 #include "printer_key_name.h"
 #include "sheet_objects.h"
 #include "ui_text_tables.h"

@@ -6,7 +6,7 @@
 #include "document_sheet_fixture.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 
-#include "dev_header_footer.h"
+#include "device_header_footer.h"
 #include "option_name_tables.h"
 #include "sheet_objects.h"
 #include "stamp_page.h"

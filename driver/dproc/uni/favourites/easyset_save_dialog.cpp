@@ -1,0 +1,282 @@
+// The save dialog (template 167): the sheet's live settings stored as a new
+// favourite, shared or private, and the strip's Save button that opens it.
+#include "easyset_dialogs.h"
+
+#include "balloons.h"
+#include "constraint_engine.h"
+#include "control_ids.h"
+#include "control_visibility.h"
+#include "devproc_binding.h"
+#include "dialog_texts.h"
+#include "easyset_ctrl.h"
+#include "edit_rules.h"
+#include "hint_panel.h"
+#include "message_boxes.h"
+#include "modal_dialogs.h"
+#include "page_tables.h"
+#include "printer_queries.h"
+#include "resource_libraries.h"
+#include "uiproc_sheet.h"
+#include "sheet_objects.h"
+#include "tooltips.h"
+#include "ui_text_tables.h"
+#include "ui_utilities.h"
+
+#include <common/ui/driver_help.h>
+
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <platform/help.h>
+#include <platform/messages.h>
+#include <platform/msgbox.h>
+#include <platform/propsheet.h>
+#include <platform/registry.h>
+#include <platform/window.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr HelpIdPair kSaveHelp[] = {
+    {IDC_SAVE_EASY_NAME_LABEL, 9600},    {IDC_SAVE_EASY_NAME, 9600},    {IDC_SAVE_EASY_ICON_BOX, 9630},
+    {IDC_SAVE_EASY_ICON_LIST, 9630},     {IDC_SAVE_EASY_SHARING, 9620}, {IDC_SAVE_EASY_COMMENT_LABEL, 9610},
+    {IDC_SAVE_EASY_COMMENT, 9610},      {0, 0},
+};
+constexpr DWORD kSaveHelpButton = 9595;
+
+struct SheetNames {
+  char16_t printer[1024] = {};
+  char16_t driver[260] = {};
+  bool ok = false;
+};
+
+SheetNames names_of(SheetHandle sheet) {
+  SheetNames n;
+  const HANDLE printer = sheet && !Sheet_IsStandby(sheet) ? Sheet_GetPrinter(sheet) : nullptr;
+  n.ok = printer && printer != INVALID_HANDLE_VALUE && GetPrinterNameByHandle(printer, n.printer, 1024) &&
+         GetDriverNameByHandle(printer, n.driver);
+  return n;
+}
+
+SheetHandle sheet_of(HWND dialog) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+
+EasySetList* list_of(SheetHandle sheet) {
+  if (!sheet || Sheet_IsStandby(sheet)) return nullptr;
+  const PageWorkData* work = Sheet_GetWorkData(sheet);
+  return work ? easyset_list(*work) : nullptr;
+}
+
+bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+std::u16string text_of(HWND dialog, int id, int chars) {
+  std::u16string text(static_cast<size_t>(chars) + 1, u'\0');
+  const UINT got = GetDlgItemTextW(dialog, id, text.data(), chars + 1);
+  text.resize(got);
+  return text;
+}
+
+// An administrator chooses while there is room on both sides; with the
+// private side full the favourite must be shared, with the shared side full
+// (or for any other user) it is private.
+void set_sharing_box(HWND dialog, SheetHandle sheet) {
+  const SheetNames names = names_of(sheet);
+  const bool admin = names.ok && IsPrinterAdmin(names.printer);
+  size_t shared = 0, own = 0;
+  const EasySetList* list = list_of(sheet);
+  for (const EasySetNode* n = list ? list->pHead : nullptr; n; n = n->pNext) ++(n->bPrivate ? own : shared);
+  bool check = false, enable = false;
+  if (admin && !list) {
+    check = enable = true;
+  } else if (admin && shared < kSaveEasySharedMax) {
+    check = true;
+    enable = own < kSaveEasyPrivateMax;
+  }
+  CheckDlgButton(dialog, IDC_SAVE_EASY_SHARING, check ? BST_CHECKED : BST_UNCHECKED);
+  EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_SHARING), enable ? TRUE : FALSE);
+}
+
+void set_icon_list(HWND dialog) {
+  const int count = GetEasySetIconCount();
+  if (count > 0) {
+    FillEasySetIconCombo(dialog, IDC_SAVE_EASY_ICON_LIST);
+    const int at = count > kSaveEasyPreferredIcon ? GetEasySetIconPos(kSaveEasyPreferredIcon) : 0;
+    SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    CheckDlgButton(dialog, IDC_SAVE_EASY_ICON_BOX, BST_CHECKED);
+  } else {
+    EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_BOX), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
+  }
+  if (!checked(dialog, IDC_SAVE_EASY_ICON_BOX)) EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
+}
+
+void on_init(HWND dialog, SheetHandle sheet) {
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(sheet));
+  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_SaveEasySet.data());
+  CreateStopIconTips(dialog, stop_icon_table());
+  HWND tooltip = CreateToolTipWnd(dialog);
+  StoreStopIconRect(dialog, stop_icon_table());
+  DoConstraints(0, dialog, tooltip, 0, -1);
+  hint_panel::DispHintControl(dialog, sheet, kSaveEasySetTemplate);
+  edit_rule::SetLimit(dialog, IDC_SAVE_EASY_NAME, kSaveEasyNameLimit);
+  edit_rule::SetLimit(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
+  set_sharing_box(dialog, sheet);
+  set_icon_list(dialog);
+}
+
+void refuse(HWND dialog, int focus, int head, int text, const char16_t* name) {
+  if (name)
+    MsgStrBoxStr(dialog, kSaveEasyCaptionSlot, head, text, MB_OK | MB_ICONWARNING, name, nullptr);
+  else
+    MsgStrBox(dialog, kSaveEasyCaptionSlot, head, text, MB_OK | MB_ICONWARNING, 0, 0);
+  SetFocusDlgItem(dialog, focus);
+}
+
+// The favourite's stream and the order go to the store together: a
+// favourite whose order row is missing would come back at the end of the
+// list, and an order row without its favourite would be dropped at the next
+// load. Nothing is written unless both are.
+bool store(EasySetList* list, bool is_private, const SheetNames& names) {
+  platform::StoreTransaction scope;
+  if (scope.status() != ERROR_SUCCESS) return false;
+  const BOOL stream = is_private ? EasySet_SavePrivate(list, names.printer, names.driver)
+                                 : EasySet_SaveSharedByName(list, names.printer);
+  return stream && EasySet_SaveOrder(list, names.printer, names.driver) && scope.commit() == ERROR_SUCCESS;
+}
+
+void on_ok(HWND dialog) {
+  if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_NAME, 0, 0, 0, kSaveEasyNameLimit)) return;
+  if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_COMMENT, 0, 0, 0, kSaveEasyCommentLimit)) return;
+  const std::u16string name = text_of(dialog, IDC_SAVE_EASY_NAME, 31);
+  if (name.empty()) return refuse(dialog, IDC_SAVE_EASY_NAME, kSaveEasyEmptyHead, kSaveEasyEmptyText, nullptr);
+  const SheetHandle sheet = sheet_of(dialog);
+  EasySetList* list = list_of(sheet);
+  const bool is_private = !checked(dialog, IDC_SAVE_EASY_SHARING);
+  if (EasySet_FindByName(list, name.c_str(), is_private ? TRUE : FALSE))
+    return refuse(dialog, IDC_SAVE_EASY_NAME, kSaveEasyInUseHead, kSaveEasyInUseText, name.c_str());
+
+  const std::u16string comment = text_of(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
+  // Only a checked icon box asks for an icon: without icons the box is off
+  // and disabled, and the favourite is still saved.
+  const bool icon_on = checked(dialog, IDC_SAVE_EASY_ICON_BOX);
+  WORD icon = 0;
+  if (icon_on) {
+    const LRESULT at = SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETCURSEL, 0, 0);
+    char16_t digits[8] = {};
+    if (at < 0 ||
+        SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) >= 8 ||
+        SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXT, static_cast<WPARAM>(at),
+                            reinterpret_cast<LPARAM>(digits)) <= 0)
+      return SetFocusDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST);
+    for (const char16_t* c = digits; *c >= u'0' && *c <= u'9'; ++c) icon = static_cast<WORD>(icon * 10 + (*c - u'0'));
+  }
+
+  const SheetNames names = names_of(sheet);
+  if (!list || !names.ok) return;
+  EasySetNode* node =
+      EasySet_CreateFromSettings(name.c_str(), comment.c_str(), kEasySetDefaultRecall, FALSE, icon_on ? TRUE : FALSE,
+                                 icon, Sheet_GetPrinter(sheet), names.printer, Sheet_GetOEMDev(sheet), sheet);
+  if (!node) return;
+  if (!EasySet_Append(list, node, is_private ? TRUE : FALSE)) return EasySet_FreeNode(node);
+  EasySetNode* before = list->pCurrent;
+  list->pCurrent = node;
+  if (!store(list, is_private, names)) {
+    // The store kept what it had: the list goes back to match it, and the
+    // user learns the favourite is not there.
+    EasySet_Remove(list, node);
+    EasySet_FreeNode(node);
+    list->pCurrent = before;
+    MsgStrBox(dialog, kSaveEasyCaptionSlot, kSaveEasyStoreFailed, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    return;
+  }
+  EndDialog(dialog, IDOK);
+}
+
+void on_command(HWND dialog, int id, WORD code) {
+  switch (id) {
+    case IDC_SAVE_EASY_ICON_BOX:
+      if (checked(dialog, IDC_SAVE_EASY_ICON_BOX))
+        EnableWindowIfVisible(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), TRUE);
+      else
+        EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
+      break;
+    case IDC_SAVE_EASY_NAME:
+      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, IDC_SAVE_EASY_NAME, kSaveEasyNameLimit);
+      break;
+    case IDC_SAVE_EASY_COMMENT:
+      if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
+      break;
+    case IDHELP:
+      ShowDriverHelp(dialog, HELP_CONTEXT, kSaveHelpButton);
+      break;
+    case IDCANCEL:
+      EndDialog(dialog, IDCANCEL);
+      break;
+    case IDOK:
+      on_ok(dialog);
+      break;
+    default:
+      break;
+  }
+}
+
+INT_PTR on_draw_item(HWND dialog, const DRAWITEMSTRUCT* item) {
+  if (!item) return FALSE;
+  if (item->CtlID == static_cast<UINT>(IDC_SAVE_EASY_ICON_LIST)) {
+    DrawEasySetIconItem(dialog, item);
+    return TRUE;
+  }
+  if (item->CtlID == static_cast<UINT>(IDC_SAVE_EASY_SHARING_STOP)) {
+    DrawStopInfoIcon(dialog, IDC_SAVE_EASY_SHARING_STOP, item, stop_icon_table());
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+INT_PTR SaveEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (INT_PTR result = 0; OfferToDeviceHook(kSaveEasySetTemplate, dialog, msg, wparam, lparam, &result)) return result;
+  switch (msg) {
+    case WM_INITDIALOG:
+      on_init(dialog, reinterpret_cast<SheetHandle>(lparam));
+      return TRUE;
+    case WM_COMMAND:
+      on_command(dialog, LOWORD(wparam), HIWORD(wparam));
+      return TRUE;
+    case WM_DRAWITEM:
+      return on_draw_item(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+    case WM_MEASUREITEM: {
+      // An icon entry is a whole 16-pixel cell, whatever the font's height.
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      if (!item || item->CtlID != static_cast<UINT>(IDC_SAVE_EASY_ICON_LIST)) return FALSE;
+      item->itemHeight = std::max<UINT>(item->itemHeight, kEasySetIconCell + 2);
+      return TRUE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogHelp(msg, wparam, lparam, kSaveHelp);
+    default:
+      return FALSE;
+  }
+}
+
+void EasySetCtrl_OnSave(HWND page) {
+  // The page's own checks first: a field it refuses keeps the dialog shut,
+  // and the page has shown why.
+  PSHNOTIFY note{};
+  note.hdr.hwndFrom = GetParent(page);
+  note.hdr.idFrom = 0;
+  note.hdr.code = PSN_KILLACTIVE;
+  if (SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note)) != 0) return;
+  const SheetHandle sheet = Sheet_FromDialog(page);
+  if (ui_dialogs::MyDialogBox(dialogres_module(), page, kSaveEasySetTemplate, &SaveEasySetDlgProc,
+                              reinterpret_cast<LPARAM>(sheet)) != IDOK)
+    return;
+  EasySetList* list = list_of(sheet);
+  EasySetCtrl_SyncState(page, list, Sheet_GetOEMDev(sheet));
+  EasySetCtrl_FillCombo(page, list);
+  EasySetCtrl_SelectCurrent(page, list);
+  EasySetCtrl_UpdateButtons(page, sheet);
+  SetFocus(page);
+}
