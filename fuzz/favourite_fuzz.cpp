@@ -80,7 +80,11 @@ void write_ticket(const std::vector<std::u16string>& texts, bool accepted) {
         !init->appendChild(*value) || !root.appendChild(*init))
       std::abort();
   }
+  // Read back as the ticket holds it: a text's leading and trailing white
+  // space (a line end a favourite's text may end with) is the text's own, not
+  // layout a reader may trim.
   Document back = Document::create();
+  back.put_preserveWhiteSpace(true);
   // Never an ill-formed ticket, whatever the texts hold.
   if (!back.loadXML(doc.xml())) std::abort();
   if (!accepted) return;
