@@ -31,17 +31,19 @@ struct Pipeline::Shared {
   HRESULT cancel_reason = S_OK;
   std::string cancel_message;
   std::string cancel_cause;  // the words of the filter that failed, if it gave any
+  bool ended_on_purpose = false;  // the cancel is a filter that deleted the job and ended with E_ABORT
   std::vector<bool> done;
   std::vector<HRESULT> results;
   std::vector<int> finished_calls;
 
-  void request_cancel(HRESULT reason, std::string message, std::string cause = {}) {
+  void request_cancel(HRESULT reason, std::string message, std::string cause = {}, bool on_purpose = false) {
     std::lock_guard lk(mu);
     if (!cancel_requested) {
       cancel_requested = true;
       cancel_reason = reason;
       cancel_message = std::move(message);
       cancel_cause = std::move(cause);
+      ended_on_purpose = on_purpose;
     }
     cv.notify_all();
   }
@@ -328,9 +330,11 @@ void FilterChain::run_filter(size_t i) {
   // job on its way out.
   if (FAILED(hr)) {
     const std::string filter = "filter " + filter_name(i);
-    shared_->request_cancel(hr, hr == E_ABORT && job_deleted(job_)
-                                    ? filter + " ended the job; the job was deleted"
-                                    : "the job failed in " + filter + " (" + hr_text(hr) + ")");
+    const bool on_purpose = hr == E_ABORT && job_deleted(job_);
+    shared_->request_cancel(hr,
+                            on_purpose ? filter + " ended the job; the job was deleted"
+                                       : "the job failed in " + filter + " (" + hr_text(hr) + ")",
+                            {}, on_purpose);
   }
   shared_->cv.notify_all();
 }
@@ -402,6 +406,10 @@ void FilterChain::report(PipelineReport& report) {
 Status FilterChain::outcome(const std::shared_ptr<ErrorRecord>& errors) {
   std::lock_guard lk(shared_->mu);
   if (shared_->cancel_requested) {
+    // A job a filter ended on purpose has no other cause: what the package
+    // writer may find after it (no document to write, as the filters after it
+    // end) follows from that end, whichever thread gets there first.
+    if (shared_->ended_on_purpose) return Error{shared_->cancel_reason, shared_->cancel_message};
     // What the package reader or writer found is the nearest cause; the
     // failing filter's own words come next.
     if (auto e = errors->first()) return Error{e->code, shared_->cancel_message + ": " + e->message};
