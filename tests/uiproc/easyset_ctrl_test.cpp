@@ -458,7 +458,7 @@ TEST_F(EasySetStrip, OwnerDrawPlacesGlyphIconAndText) {
   EasySetNode* node = favourite(u"Iconic");
   ASSERT_NE(node, nullptr);
   node->bPrivate = TRUE;
-  EasySetEditEntry entry;
+  EasySetEditEntry entry;  // owns the node
   entry.pNode = node;
   const int h = LOWORD(static_cast<DWORD>(GetDialogBaseUnits())) / 2;
 
@@ -518,7 +518,6 @@ TEST_F(EasySetStrip, OwnerDrawPlacesGlyphIconAndText) {
   EXPECT_EQ(GetPixel(dc.get(), kWidth / 2, kHeight / 2), RGB(0, 0, 0));
 
   SelectObject(dc.get(), old);
-  EasySet_FreeNode(node);
 }
 
 }  // namespace

@@ -200,6 +200,29 @@ TEST_F(EasySetEditDialog, DeletingTheOnlyRowLeavesTheFocusOnOk) {
   EXPECT_TRUE(focus_on_ok);
 }
 
+// The preview parses the selected favourite (the first row at opening, then
+// each one selected) into the live record; whichever button closes the
+// dialog, the record is the one the page had when it opened.
+TEST_F(EasySetEditDialog, PreviewedFavouritesLeaveTheLiveRecordAsThePageHadIt) {
+  ASSERT_NO_FATAL_FAILURE(store({}, {u"Stored"}));
+  // Neither the Default nor the stored favourite has the page's value.
+  const BYTE stored = live_.bCollate;
+  const BYTE page_value = stored ? 0 : 1;
+  live_.bCollate = page_value;
+  HWND page = open_page();
+  for (int button : {IDCANCEL, IDOK}) {
+    BYTE previewed = page_value;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Stored"));
+      previewed = live_.bCollate;
+      EXPECT_TRUE(script::click(d.dialog, button));
+    });
+    ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
+    EXPECT_EQ(previewed, stored) << "closed with " << button;
+    EXPECT_EQ(live_.bCollate, page_value) << "closed with " << button;
+  }
+}
+
 TEST_F(EasySetEditDialog, AUserEditsHisOwnFavouritesAndOnlyReadsSharedOnes) {
   ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine"}, "guest"));
   ASSERT_NO_FATAL_FAILURE(become("guest"));

@@ -86,7 +86,6 @@ class EasySetFileDialog : public SheetPrinterTest {
   void TearDown() override {
     script::clear_dialog_scripts();
     if (edit_) DestroyWindow(edit_);
-    for (auto& e : entries_) EasySet_FreeNode(e->pNode);
     SheetPrinterTest::TearDown();
   }
   virtual const char16_t* driver() { return kColourDriver; }
@@ -133,7 +132,7 @@ class EasySetFileDialog : public SheetPrinterTest {
   fs::path folder_;
   HWND edit_ = nullptr;
   HWND list_ = nullptr;
-  std::vector<std::unique_ptr<EasySetEditEntry>> entries_;
+  std::vector<std::unique_ptr<EasySetEditEntry>> entries_;  // each owns its node
   std::u16string caption_;
 };
 

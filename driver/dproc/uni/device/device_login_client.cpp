@@ -176,8 +176,7 @@ void read_credentials(HANDLE printer, const OEMDEV& dev, LoginTexts& t) {
 // The saved answers and the item list built from them, for one login.
 struct SavedAnswers {
   platform::SecretBytes record;
-  DCON_InterimItemList* items = nullptr;
-  ~SavedAnswers() { DCON_FreeInterimItemList(items); }
+  InterimItemListPtr items;
   const char* answers() const { return reinterpret_cast<const char*>(record.data() + 4); }
 };
 
@@ -188,8 +187,8 @@ bool load_saved_answers(HANDLE printer, SavedAnswers& saved) {
     return false;
   }
   if (!SecReg_ReadInterimUITmp(printer, saved.record.data())) return false;
-  saved.items = DCON_BuildInterimItemList(printer, std::span<const BYTE, sizeof(InterimUIRecord)>(
-                                                       saved.record.data(), sizeof(InterimUIRecord)));
+  saved.items.reset(DCON_BuildInterimItemList(
+      printer, std::span<const BYTE, sizeof(InterimUIRecord)>(saved.record.data(), sizeof(InterimUIRecord))));
   return saved.items != nullptr;
 }
 
@@ -391,7 +390,7 @@ DCON_Session* DCON_StartupAndLogin(BOOL show, HWND parent, HANDLE printer, const
       const bool have_answers = use_saved && load_saved_answers(printer, saved);
       if (!use_saved || have_answers)
         ok = login_session(s, false, t.user_type == 1, t.user, t.password, t.department, t.department_password,
-                           t.server, have_answers ? saved.answers() : nullptr, saved.items);
+                           t.server, have_answers ? saved.answers() : nullptr, saved.items.get());
     }
   } catch (const std::bad_alloc&) {
     ok = false;
@@ -429,7 +428,7 @@ DCON_Session* DconHiddenStartupAndConnect(HANDLE printer, const OEMDEV* dev, LPC
     public_login(s, t);
   else
     login_session(s, false, server_or_device ? t.user_type == 1 : true, t.user, t.password, t.department,
-                  t.department_password, t.server, have_answers ? saved.answers() : nullptr, saved.items);
+                  t.department_password, t.server, have_answers ? saved.answers() : nullptr, saved.items.get());
   return s;
 }
 

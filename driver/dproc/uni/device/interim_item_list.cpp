@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -75,20 +76,25 @@ std::string_view field_text(const BYTE (&bytes)[N]) {
   return {p, strnlen(p, N)};
 }
 
-char* dup_view(std::string_view text) {
-  char* copy = new (std::nothrow) char[text.size() + 1];
+// The list's texts sit in the library's record as plain char*: each is made
+// here as an OwnedText and goes back into one to be wiped and freed.
+struct WipeText {
+  void operator()(char* text) const {
+    platform::wipe(text, std::strlen(text));
+    delete[] text;
+  }
+};
+using OwnedText = std::unique_ptr<char[], WipeText>;
+
+OwnedText dup_view(std::string_view text) {
+  OwnedText copy(new (std::nothrow) char[text.size() + 1]);
   if (!copy) return nullptr;
-  std::memcpy(copy, text.data(), text.size());
+  std::memcpy(copy.get(), text.data(), text.size());
   copy[text.size()] = '\0';
   return copy;
 }
 
-void free_text(char*& text) {
-  if (!text) return;
-  platform::wipe(text, std::strlen(text));
-  delete[] text;
-  text = nullptr;
-}
+void free_text(char*& text) { OwnedText(std::exchange(text, nullptr)); }
 
 // One number of a date-time answer: its width, precision and value for
 // "%*.*d"; width and precision 0 with the value 0 print nothing.
@@ -193,32 +199,31 @@ void DCON_FormatInterimDateTime(const InterimAnswer& answer, std::span<char, kDc
 #undef DCON_N
 }
 
-char* DCON_DupAnsiText(const char* text) { return text ? dup_view(text) : nullptr; }
+char* DCON_DupAnsiText(const char* text) { return text ? dup_view(text).release() : nullptr; }
 
 DCON_InterimItemList* DCON_BuildInterimItemList(HANDLE printer, std::span<const BYTE, sizeof(InterimUIRecord)> record) {
   // The copy holds the deciphered answers: wiped whatever path leaves.
   auto copy = std::unique_ptr<platform::Wiped<InterimUIRecord>>(new (std::nothrow) platform::Wiped<InterimUIRecord>);
-  auto list = std::unique_ptr<DCON_InterimItemList, decltype(&DCON_FreeInterimItemList)>(
-      new (std::nothrow) DCON_InterimItemList{}, &DCON_FreeInterimItemList);
+  InterimItemListPtr list(new (std::nothrow) DCON_InterimItemList{});
   if (!copy || !list) return nullptr;
   InterimUIRecord& r = copy->get();
   std::memcpy(&r, record.data(), sizeof r);
   const int count = std::clamp<int>(r.nCount.get(), 0, static_cast<int>(kMiddleServerMaxItems));
   for (int i = 0; i < count; ++i) decipher_answer(printer, r.answers[i]);
 
-  list->pszClosing = dup_view(std::string_view(r.szClosing, strnlen(r.szClosing, sizeof r.szClosing)));
+  list->pszClosing = dup_view(std::string_view(r.szClosing, strnlen(r.szClosing, sizeof r.szClosing))).release();
   if (!list->pszClosing) return nullptr;
   list->wCount = static_cast<uint16_t>(count);
   for (int i = 0; i < count; ++i) {
     const InterimAnswer& a = r.answers[i];
     DCON_InterimItem& item = list->items[i];
-    item.pszKey = dup_view(std::string_view(a.szKey, strnlen(a.szKey, sizeof a.szKey)));
+    item.pszKey = dup_view(std::string_view(a.szKey, strnlen(a.szKey, sizeof a.szKey))).release();
     if (!item.pszKey) return nullptr;
     platform::Wiped<char[kDconDateTimeBytes]> scratch;
     std::string_view text;
     const bool has_value = value_text(a, *scratch, text);
     if (has_value) {
-      item.apszValues[0] = dup_view(text);
+      item.apszValues[0] = dup_view(text).release();
       if (!item.apszValues[0]) return nullptr;
       item.wValueCount = 1;
     }
@@ -233,5 +238,7 @@ void DCON_FreeInterimItemList(DCON_InterimItemList* list) {
     free_text(item.pszKey);
     for (auto& value : item.apszValues) free_text(value);
   }
+  // The list is the library's fixed record, handed out by the build above:
+  // this is its one freer.
   delete list;
 }

@@ -9,6 +9,7 @@
 #include <platform/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <span>
 
 constexpr size_t kDconDateTimeBytes = 260;
@@ -17,11 +18,16 @@ constexpr size_t kDconDateTimeBytes = 260;
 // out. The answer count is held to 0..10.
 DCON_InterimItemList* DCON_BuildInterimItemList(HANDLE printer, std::span<const BYTE, sizeof(InterimUIRecord)> record);
 void DCON_FreeInterimItemList(DCON_InterimItemList* list);
+struct InterimItemListDelete {
+  void operator()(DCON_InterimItemList* list) const { DCON_FreeInterimItemList(list); }
+};
+using InterimItemListPtr = std::unique_ptr<DCON_InterimItemList, InterimItemListDelete>;
 
 // The text of a date-time answer (kind 4) whose numeric texts are already
 // deciphered, into out (260 bytes); nothing for an unknown layout.
 void DCON_FormatInterimDateTime(const InterimAnswer& answer, std::span<char, kDconDateTimeBytes> out);
-// A new zero-terminated copy, or null (also for null).
+// A new zero-terminated copy, or null (also for null); for a text field of a
+// list, which DCON_FreeInterimItemList wipes and frees.
 char* DCON_DupAnsiText(const char* text);
 
 // A decimal number as the library's forms read it: blanks, a sign, digits up

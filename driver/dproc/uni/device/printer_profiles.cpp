@@ -3,6 +3,7 @@
 #include "device_acquisition.h"
 #include "device_login_client.h"
 #include "devproc_binding.h"
+#include "sheet_objects.h"
 #include "uiproc_sheet.h"
 #include "uiproc_tables.h"
 
@@ -24,7 +25,9 @@
 
 namespace {
 
-using Rows = std::unique_ptr<PrnProfileInfo[]>;
+struct ProfileInfoFree {
+  void operator()(MIB_ProfileInfo* info) const { FreeProfileInfo(info); }
+};
 
 const OptionWideTextItem* location_table() {
   const ModelInfo* model = uiproc_model_info();
@@ -59,10 +62,9 @@ MIB_ProfileItem block_row(const DevProfileItem& item, int32_t space) {
 
 // The rows of one list of a block that the model can place.
 size_t take_rows(const MIB_ProfileList& list, PrnProfileInfo*& rows, DWORD& count) {
-  std::unique_ptr<PrnProfileInfo[]>(std::exchange(rows, nullptr));
-  count = 0;
+  free_held_rows(rows, count);
   if (list.nCount == 0 || !list.pItems) return 0;
-  Rows built(new (std::nothrow) PrnProfileInfo[list.nCount]());
+  HeldRows<PrnProfileInfo> built = make_held_rows<PrnProfileInfo>(list.nCount);
   if (!built) return 0;
   DWORD n = 0;
   for (const MIB_ProfileItem& item : std::span(list.pItems, list.nCount)) {
@@ -74,7 +76,7 @@ size_t take_rows(const MIB_ProfileList& list, PrnProfileInfo*& rows, DWORD& coun
     row.dwSrcType = *id;
     row.nColorSpace = static_cast<uint32_t>(item.nColorSpace);
   }
-  rows = built.release();
+  hold_rows(rows, std::move(built));
   count = n;
   return n;
 }
@@ -94,8 +96,12 @@ void DecodeDevProfileList(std::span<const BYTE, kDconProfileListBytes> answer, M
     if (destination(item)) dest.push_back(block_row(item, kProfileCMYK));
   }
   const size_t total = rgb.size() + 2 * dest.size();
-  auto* info = static_cast<MIB_ProfileInfo*>(LocalAlloc(LPTR, sizeof(MIB_ProfileInfo) + total * sizeof(MIB_ProfileItem)));
-  if (!info) return;
+  // Local heap: the block goes out as devproc's own query block would, and
+  // devproc's release may free it.
+  std::unique_ptr<MIB_ProfileInfo, ProfileInfoFree> block(
+      static_cast<MIB_ProfileInfo*>(LocalAlloc(LPTR, sizeof(MIB_ProfileInfo) + total * sizeof(MIB_ProfileItem))));
+  if (!block) return;
+  MIB_ProfileInfo* info = block.get();
   auto* next = reinterpret_cast<MIB_ProfileItem*>(info + 1);
   const std::vector<MIB_ProfileItem>* lists[3] = {&rgb, nullptr, &dest};
   for (int l = 0; l < 3; ++l) {
@@ -107,7 +113,7 @@ void DecodeDevProfileList(std::span<const BYTE, kDconProfileListBytes> answer, M
     if (lists[l] && rows) std::memcpy(next, lists[l]->data(), rows * sizeof(MIB_ProfileItem));
     next += rows;
   }
-  *out = info;
+  *out = block.release();
 }
 
 void FreeProfileInfo(MIB_ProfileInfo* info) {
@@ -137,9 +143,11 @@ void LoadPrinterProfileLists(HWND dialog, SheetHandle sheet) {
   PageWorkData* work = Sheet_GetWorkData(sheet);
   const ModelInfo* model = uiproc_model_info();
   if (!work || !model) return;
-  MIB_ProfileInfo* info = nullptr;
+  std::unique_ptr<MIB_ProfileInfo, ProfileInfoFree> info;
   if (model->fsColorProfileSource) {
-    DCON_RequestProfileList(dialog, sheet, &info);
+    MIB_ProfileInfo* answered = nullptr;
+    DCON_RequestProfileList(dialog, sheet, &answered);
+    info.reset(answered);
   } else {
     // The address the sheet uses for the printer: the one set by hand when
     // there is one, else its port's.
@@ -149,12 +157,10 @@ void LoadPrinterProfileLists(HWND dialog, SheetHandle sheet) {
     const auto& calls = devproc_calls();
     if (!address[0] || !calls.MIB_IsModelOK || !calls.MIB_ProfileRequest) return;
     if (!calls.MIB_IsModelOK(address)) return;
-    info = calls.MIB_ProfileRequest(address);
+    info.reset(calls.MIB_ProfileRequest(address));
     if (!info) ShowDeviceNotAnswered(dialog);
   }
-  if (!info) return;
-  TakePrinterProfileLists(*work, *info);
-  FreeProfileInfo(info);
+  if (info) TakePrinterProfileLists(*work, *info);
 }
 
 void TakePrinterProfileLists(PageWorkData& work, const MIB_ProfileInfo& info) {
@@ -163,10 +169,8 @@ void TakePrinterProfileLists(PageWorkData& work, const MIB_ProfileInfo& info) {
 }
 
 void FreePrinterProfileLists(PageWorkData& work) {
-  std::unique_ptr<PrnProfileInfo[]>(std::exchange(work.pPrnRgbProfiles, nullptr));
-  std::unique_ptr<PrnProfileInfo[]>(std::exchange(work.pPrnDestProfiles, nullptr));
-  work.cPrnRgbProfiles = 0;
-  work.cPrnDestProfiles = 0;
+  free_held_rows(work.pPrnRgbProfiles, work.cPrnRgbProfiles);
+  free_held_rows(work.pPrnDestProfiles, work.cPrnDestProfiles);
 }
 
 std::optional<DWORD> FindProfileLocationId(std::string_view keyword) {

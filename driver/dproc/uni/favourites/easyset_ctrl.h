@@ -85,6 +85,12 @@ struct EasySetEditEntry {
   BOOL bCurrent = FALSE;  // the sheet's current favourite when the dialog opened
   std::unique_ptr<SettingData> settings;
   std::unique_ptr<OEMDEV> record;
+
+  EasySetEditEntry() = default;
+  EasySetEditEntry(const EasySetEditEntry&) = delete;
+  EasySetEditEntry& operator=(const EasySetEditEntry&) = delete;
+  // Frees the node and the settings' lists.
+  ~EasySetEditEntry();
 };
 
 // Owner-draw of a favourite entry: mode 1 the item data is a node (the

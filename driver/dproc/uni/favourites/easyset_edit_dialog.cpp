@@ -19,6 +19,7 @@
 #include "paper_preview.h"
 #include "printer_queries.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "uiproc_sheet.h"
 #include "sheet_objects.h"
 #include "tooltips.h"
@@ -42,8 +43,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -70,15 +71,7 @@ constexpr int kCaptionSlot = 1;
 constexpr int kInUseHead = 4;
 constexpr int kStoreFailed = 244;
 
-struct EntryDeleter {
-  void operator()(EasySetEditEntry* entry) const {
-    if (!entry) return;
-    if (entry->settings) FreeSettingsLists(entry->settings.get());
-    EasySet_FreeNode(entry->pNode);
-    delete entry;
-  }
-};
-using UniqueEntry = std::unique_ptr<EasySetEditEntry, EntryDeleter>;
+using UniqueEntry = std::unique_ptr<EasySetEditEntry>;
 
 struct Names {
   char16_t printer[1024] = {};
@@ -87,10 +80,7 @@ struct Names {
 };
 
 // What the open dialog keeps, in the dialog's own window.
-struct EditState {
-  HWND dialog = nullptr;
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
+struct EditState : settings_dialog::Base {
   int current = -1;
   bool admin = false;
   bool expanded = false;
@@ -98,14 +88,14 @@ struct EditState {
   Names names;
 };
 
-// Each open edit dialog's state by its window, on the thread that runs it:
-// the constraint pass asks any dialog for its favourite facts, so a window
-// is only taken for an edit dialog when it is one of these.
-thread_local std::map<HWND, std::unique_ptr<EditState>> t_states;
+// The open edit dialogs on the thread that runs them: the constraint pass
+// asks any dialog for its favourite facts, and another dialog's user data
+// holds another kind of state, so a window's state is only read as an edit
+// dialog's when the window is one of these.
+thread_local std::set<HWND> t_edit_dialogs;
 
 EditState* state_of(HWND dialog) {
-  const auto found = t_states.find(dialog);
-  return found == t_states.end() ? nullptr : found->second.get();
+  return t_edit_dialogs.contains(dialog) ? settings_dialog::StateOf<EditState>(dialog) : nullptr;
 }
 
 LRESULT list_msg(HWND dialog, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
@@ -152,7 +142,7 @@ Counts count_entries(HWND dialog) {
 }
 
 UniqueEntry make_entry(const EasySetNode* node, bool current, SheetHandle sheet) {
-  UniqueEntry entry(new EasySetEditEntry);
+  auto entry = std::make_unique<EasySetEditEntry>();
   entry->pNode = EasySet_Clone(node);
   if (!entry->pNode) return nullptr;
   entry->bCurrent = current ? TRUE : FALSE;
@@ -383,16 +373,17 @@ EasySetList* list_of(SheetHandle sheet) {
   return work ? easyset_list(*work) : nullptr;
 }
 
-void on_init(HWND dialog, SheetHandle sheet) {
-  auto& slot = t_states[dialog];
-  slot = std::make_unique<EditState>();
-  EditState* s = slot.get();
-  s->dialog = dialog;
-  s->sheet = sheet;
-  s->names = names_of(sheet);
-  s->admin = s->names.ok && IsPrinterAdmin(s->names.printer);
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(sheet));
-  if (OEMDEV* saved = Sheet_GetSavedOEMDev(sheet); saved && Sheet_GetOEMDev(sheet)) *saved = *Sheet_GetOEMDev(sheet);
+void on_init(HWND dialog, LPARAM lparam) {
+  // The copy is taken before anything else: the preview parses the
+  // selected favourite into the live record, and the copy puts it back when
+  // the dialog closes, OK or Cancel.
+  EditState* s = settings_dialog::Begin<EditState>(dialog, lparam, [&](EditState& state) {
+    t_edit_dialogs.insert(dialog);
+    state.names = names_of(state.sheet);
+    state.admin = state.names.ok && IsPrinterAdmin(state.names.printer);
+  });
+  if (!s) return;
+  const SheetHandle sheet = s->sheet;
 
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_EditEasySet.data());
@@ -400,7 +391,7 @@ void on_init(HWND dialog, SheetHandle sheet) {
   CreateSummaryColumns(GetDlgItem(dialog, IDC_SUMMARY_LIST));
   set_expanded(dialog, false);
   CreateStopIconTips(dialog, stop_icon_table());
-  s->tooltip = CreateToolTipWnd(dialog);
+  settings_dialog::CreateOwnTooltip(dialog, *s);
   StoreStopIconRect(dialog, stop_icon_table());
   edit_rule::SetLimit(dialog, IDC_SAVE_EASY_NAME, kNameLimit);
   edit_rule::SetLimit(dialog, IDC_SAVE_EASY_COMMENT, kCommentLimit);
@@ -544,9 +535,9 @@ void on_export(HWND dialog) {
 
 // The rows' copies as the sheet's new list, stored in one transaction with
 // the order; on any failure neither the store nor the sheet's list changes.
-void on_ok(HWND dialog) {
+bool on_ok(HWND dialog) {
   EditState* s = state_of(dialog);
-  if (!s || !commit_entry(dialog)) return;
+  if (!s || !commit_entry(dialog)) return false;
   EasySetList* sheet_list = list_of(s->sheet);
   EasySetList fresh;
   bool ok = sheet_list && s->names.ok;
@@ -569,18 +560,24 @@ void on_ok(HWND dialog) {
   if (!ok) {
     EasySet_FreeList(&fresh);
     MsgStrBox(dialog, kCaptionSlot, kStoreFailed, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    return;
+    return false;
   }
   EasySet_FreeList(sheet_list);
   sheet_list->pHead = fresh.pHead;
   sheet_list->pTail = fresh.pTail;
   sheet_list->pCurrent = fresh.pCurrent;
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
 void on_command(HWND dialog, int id, WORD code) {
   EditState* s = state_of(dialog);
   if (!s) return;
+  // Cancel puts back nothing of the record here: the destroy step does,
+  // after OK as after Cancel.
+  if (settings_dialog::Tail(
+          dialog, id, code, settings_dialog::kNoDefault, kEditHelpButton, [] {}, [&] { return on_ok(dialog); },
+          [&] { s->current = -1; }))
+    return;
   switch (id) {
     case IDC_EDIT_EASY_LIST:
       if (code == LBN_SELCHANGE) PostMessageW(dialog, kEditEasySelectMsg, 0, 0);
@@ -632,12 +629,6 @@ void on_command(HWND dialog, int id, WORD code) {
     case IDC_EDIT_EASY_IMPORT: on_import(dialog); break;
     case IDC_EDIT_EASY_EXPORT: on_export(dialog); break;
     case IDC_EDIT_EASY_SHOW_SETTING: set_expanded(dialog, !s->expanded); break;
-    case IDOK: on_ok(dialog); break;
-    case IDCANCEL:
-      s->current = -1;
-      EndDialog(dialog, IDCANCEL);
-      break;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kEditHelpButton); break;
     default: break;
   }
 }
@@ -668,14 +659,20 @@ INT_PTR on_draw_item(HWND dialog, const DRAWITEMSTRUCT* item) {
 void on_destroy(HWND dialog) {
   EditState* s = state_of(dialog);
   if (!s) return;
-  Sheet_RestoreSavedOEMDev(s->sheet);
+  settings_dialog::RestoreCopy(s->sheet);
   s->current = -1;
   FreeEasySummaryTable();
   // The list's rows go after this; their entries need no state.
-  t_states.erase(dialog);
+  t_edit_dialogs.erase(dialog);
+  settings_dialog::Detach<EditState>(dialog);
 }
 
 }  // namespace
+
+EasySetEditEntry::~EasySetEditEntry() {
+  if (settings) FreeSettingsLists(settings.get());
+  EasySet_FreeNode(pNode);
+}
 
 std::unique_ptr<SettingData> CreateSettingsForSummary(HANDLE printer, const EasySetNode* node, OEMDEV* settings) {
   if (!node || !settings) return nullptr;
@@ -701,7 +698,7 @@ bool EditEasySet_Facts(HWND dialog, FavouriteFacts* facts) {
 INT_PTR EditEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_INITDIALOG:
-      on_init(dialog, reinterpret_cast<SheetHandle>(lparam));
+      on_init(dialog, lparam);
       return FALSE;  // the focus is set
     case WM_COMMAND:
       on_command(dialog, LOWORD(wparam), HIWORD(wparam));

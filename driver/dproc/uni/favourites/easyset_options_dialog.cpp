@@ -7,6 +7,7 @@
 #include "devproc_binding.h"
 #include "dialog_texts.h"
 #include "printer_queries.h"
+#include "settings_dialog.h"
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
 #include "uiproc_tables.h"
@@ -21,6 +22,7 @@
 #include <platform/window.h>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -36,8 +38,16 @@ constexpr DWORD kOptionsHelpButton = 9845;
 constexpr int kBoxes = IDC_EASY_OPT_SHARED_WATERMARKS - IDC_EASY_OPT_FIRST + 1;
 constexpr BYTE kAllRecalled[kRestoreItems] = {1, 1, 1, 1, 1, 1, 1, 1};
 
+// The dialog changes no record: it edits a favourite's recall selection,
+// which only OK writes. It takes no copy of the sheet's record either, since
+// the edit dialog that opens it holds that copy for its own close.
+struct OptionsState : settings_dialog::Base {
+  const EasySetOptParam* param = nullptr;
+};
+
 const EasySetOptParam* param_of(HWND dialog) {
-  return reinterpret_cast<const EasySetOptParam*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  const OptionsState* s = settings_dialog::StateOf<OptionsState>(dialog);
+  return s ? s->param : nullptr;
 }
 
 bool is_admin(const EasySetOptParam* param) {
@@ -68,6 +78,10 @@ void EasySetOpt_SetChecks(HWND dialog, const BYTE* selection, bool admin) {
 }
 
 void on_init(HWND dialog, const EasySetOptParam* param) {
+  auto owned = std::make_unique<OptionsState>();
+  owned->sheet = param ? param->sheet : nullptr;
+  owned->param = param;
+  settings_dialog::Keep(dialog, std::move(owned));
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(param));
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_EasySetOpt.data());
@@ -81,7 +95,7 @@ void on_init(HWND dialog, const EasySetOptParam* param) {
   EasySetOpt_SetChecks(dialog, param && param->pInclude ? param->pInclude : kNone, is_admin(param));
 }
 
-void on_ok(HWND dialog) {
+bool on_ok(HWND dialog) {
   const EasySetOptParam* param = param_of(dialog);
   if (param && param->pInclude) {
     const bool admin = is_admin(param);
@@ -94,29 +108,24 @@ void on_ok(HWND dialog) {
       param->pInclude[k] = checked(dialog, id) ? 1 : 0;
     }
   }
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
-void on_command(HWND dialog, int id) {
+void on_command(HWND dialog, int id, int code) {
+  const auto reset = [&] {
+    SetFocusDlgItem(dialog, IDC_DEFAULT);
+    EasySetOpt_SetChecks(dialog, kEasySetDefaultRecall, is_admin(param_of(dialog)));
+  };
+  // Cancel leaves the selection as it was: nothing was written before OK.
+  if (settings_dialog::Tail(dialog, id, code, IDC_DEFAULT, kOptionsHelpButton, reset, [&] { return on_ok(dialog); },
+                            [] {}))
+    return;
   switch (id) {
     case IDC_EASY_OPT_WATERMARKS:
       update_shared_watermarks(dialog, is_admin(param_of(dialog)));
       break;
-    case IDC_DEFAULT:
-      SetFocusDlgItem(dialog, IDC_DEFAULT);
-      EasySetOpt_SetChecks(dialog, kEasySetDefaultRecall, is_admin(param_of(dialog)));
-      break;
     case IDC_EASY_OPT_SELECT_ALL:
       EasySetOpt_SetChecks(dialog, kAllRecalled, is_admin(param_of(dialog)));
-      break;
-    case IDOK:
-      on_ok(dialog);
-      break;
-    case IDCANCEL:
-      EndDialog(dialog, IDCANCEL);
-      break;
-    case IDHELP:
-      ShowDriverHelp(dialog, HELP_CONTEXT, kOptionsHelpButton);
       break;
     default:
       break;
@@ -132,10 +141,13 @@ INT_PTR EasySetOptDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
       on_init(dialog, reinterpret_cast<const EasySetOptParam*>(lparam));
       return TRUE;
     case WM_COMMAND:
-      on_command(dialog, LOWORD(wparam));
+      on_command(dialog, LOWORD(wparam), HIWORD(wparam));
       return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(msg, wparam, lparam, kOptionsHelp);
+    case WM_DESTROY:
+      settings_dialog::Detach<OptionsState>(dialog);
+      return FALSE;
     default:
       return FALSE;
   }

@@ -3,22 +3,19 @@
 #include "easyset_dialogs.h"
 
 #include "balloons.h"
-#include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
 #include "devproc_binding.h"
-#include "dialog_texts.h"
 #include "easyset_ctrl.h"
 #include "edit_rules.h"
-#include "hint_panel.h"
 #include "message_boxes.h"
 #include "modal_dialogs.h"
 #include "page_tables.h"
 #include "printer_queries.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "uiproc_sheet.h"
 #include "sheet_objects.h"
-#include "tooltips.h"
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
 
@@ -58,6 +55,10 @@ SheetNames names_of(SheetHandle sheet) {
          GetDriverNameByHandle(printer, n.driver);
   return n;
 }
+
+// The dialog reads the sheet and writes only the favourites' store: its
+// state is what every settings dialog keeps.
+using SaveState = settings_dialog::Base;
 
 SheetHandle sheet_of(HWND dialog) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
@@ -110,27 +111,23 @@ void set_icon_list(HWND dialog) {
   if (!checked(dialog, IDC_SAVE_EASY_ICON_BOX)) EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
 }
 
-void on_init(HWND dialog, SheetHandle sheet) {
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(sheet));
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_SaveEasySet.data());
-  CreateStopIconTips(dialog, stop_icon_table());
-  HWND tooltip = CreateToolTipWnd(dialog);
-  StoreStopIconRect(dialog, stop_icon_table());
-  DoConstraints(0, dialog, tooltip, 0, -1);
-  hint_panel::DispHintControl(dialog, sheet, kSaveEasySetTemplate);
-  edit_rule::SetLimit(dialog, IDC_SAVE_EASY_NAME, kSaveEasyNameLimit);
-  edit_rule::SetLimit(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
-  set_sharing_box(dialog, sheet);
-  set_icon_list(dialog);
+void on_init(HWND dialog, LPARAM lparam) {
+  settings_dialog::Begin<SaveState>(dialog, lparam, [&](SaveState& s) {
+    settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_SaveEasySet.data(), .hint_page = kSaveEasySetTemplate});
+    edit_rule::SetLimit(dialog, IDC_SAVE_EASY_NAME, kSaveEasyNameLimit);
+    edit_rule::SetLimit(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
+    set_sharing_box(dialog, s.sheet);
+    set_icon_list(dialog);
+  });
 }
 
-void refuse(HWND dialog, int focus, int head, int text, const char16_t* name) {
+bool refuse(HWND dialog, int focus, int head, int text, const char16_t* name) {
   if (name)
     MsgStrBoxStr(dialog, kSaveEasyCaptionSlot, head, text, MB_OK | MB_ICONWARNING, name, nullptr);
   else
     MsgStrBox(dialog, kSaveEasyCaptionSlot, head, text, MB_OK | MB_ICONWARNING, 0, 0);
   SetFocusDlgItem(dialog, focus);
+  return false;
 }
 
 // The favourite's stream and the order go to the store together: a
@@ -145,9 +142,10 @@ bool store(EasySetList* list, bool is_private, const SheetNames& names) {
   return stream && EasySet_SaveOrder(list, names.printer, names.driver) && scope.commit() == ERROR_SUCCESS;
 }
 
-void on_ok(HWND dialog) {
-  if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_NAME, 0, 0, 0, kSaveEasyNameLimit)) return;
-  if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_COMMENT, 0, 0, 0, kSaveEasyCommentLimit)) return;
+// True when the favourite is stored.
+bool on_ok(HWND dialog) {
+  if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_NAME, 0, 0, 0, kSaveEasyNameLimit)) return false;
+  if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_COMMENT, 0, 0, 0, kSaveEasyCommentLimit)) return false;
   const std::u16string name = text_of(dialog, IDC_SAVE_EASY_NAME, 31);
   if (name.empty()) return refuse(dialog, IDC_SAVE_EASY_NAME, kSaveEasyEmptyHead, kSaveEasyEmptyText, nullptr);
   const SheetHandle sheet = sheet_of(dialog);
@@ -167,18 +165,23 @@ void on_ok(HWND dialog) {
     if (at < 0 ||
         SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) >= 8 ||
         SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETLBTEXT, static_cast<WPARAM>(at),
-                            reinterpret_cast<LPARAM>(digits)) <= 0)
-      return SetFocusDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST);
+                            reinterpret_cast<LPARAM>(digits)) <= 0) {
+      SetFocusDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST);
+      return false;
+    }
     for (const char16_t* c = digits; *c >= u'0' && *c <= u'9'; ++c) icon = static_cast<WORD>(icon * 10 + (*c - u'0'));
   }
 
   const SheetNames names = names_of(sheet);
-  if (!list || !names.ok) return;
+  if (!list || !names.ok) return false;
   EasySetNode* node =
       EasySet_CreateFromSettings(name.c_str(), comment.c_str(), kEasySetDefaultRecall, FALSE, icon_on ? TRUE : FALSE,
                                  icon, Sheet_GetPrinter(sheet), names.printer, Sheet_GetOEMDev(sheet), sheet);
-  if (!node) return;
-  if (!EasySet_Append(list, node, is_private ? TRUE : FALSE)) return EasySet_FreeNode(node);
+  if (!node) return false;
+  if (!EasySet_Append(list, node, is_private ? TRUE : FALSE)) {
+    EasySet_FreeNode(node);
+    return false;
+  }
   EasySetNode* before = list->pCurrent;
   list->pCurrent = node;
   if (!store(list, is_private, names)) {
@@ -188,12 +191,17 @@ void on_ok(HWND dialog) {
     EasySet_FreeNode(node);
     list->pCurrent = before;
     MsgStrBox(dialog, kSaveEasyCaptionSlot, kSaveEasyStoreFailed, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    return;
+    return false;
   }
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
 void on_command(HWND dialog, int id, WORD code) {
+  const SaveState* s = settings_dialog::StateOf<SaveState>(dialog);
+  if (!s) return;
+  if (settings_dialog::Command(dialog, *s, id, code, settings_dialog::kNoDefault, kSaveHelpButton, [] {},
+                               [&] { return on_ok(dialog); }))
+    return;
   switch (id) {
     case IDC_SAVE_EASY_ICON_BOX:
       if (checked(dialog, IDC_SAVE_EASY_ICON_BOX))
@@ -206,15 +214,6 @@ void on_command(HWND dialog, int id, WORD code) {
       break;
     case IDC_SAVE_EASY_COMMENT:
       if (code == EN_UPDATE) edit_rule::CheckTyping(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
-      break;
-    case IDHELP:
-      ShowDriverHelp(dialog, HELP_CONTEXT, kSaveHelpButton);
-      break;
-    case IDCANCEL:
-      EndDialog(dialog, IDCANCEL);
-      break;
-    case IDOK:
-      on_ok(dialog);
       break;
     default:
       break;
@@ -240,7 +239,7 @@ INT_PTR SaveEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
   if (INT_PTR result = 0; OfferToDeviceHook(kSaveEasySetTemplate, dialog, msg, wparam, lparam, &result)) return result;
   switch (msg) {
     case WM_INITDIALOG:
-      on_init(dialog, reinterpret_cast<SheetHandle>(lparam));
+      on_init(dialog, lparam);
       return TRUE;
     case WM_COMMAND:
       on_command(dialog, LOWORD(wparam), HIWORD(wparam));
@@ -256,6 +255,9 @@ INT_PTR SaveEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(msg, wparam, lparam, kSaveHelp);
+    case WM_DESTROY:
+      settings_dialog::Detach<SaveState>(dialog);
+      return FALSE;
     default:
       return FALSE;
   }

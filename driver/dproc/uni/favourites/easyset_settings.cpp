@@ -401,7 +401,7 @@ EasySetList* EasySet_LoadList(SheetHandle sheet) {
     const EasySetReadScope scope;
     PrinterNames names;
     if (!names_of(printer, names)) return nullptr;
-    auto list = std::unique_ptr<EasySetList, decltype(&EasySet_DestroyList)>(new EasySetList{}, &EasySet_DestroyList);
+    UniqueEasySetList list = EasySet_NewList();
     auto defaults = std::make_unique<OEMDEV>();
     if (!ReadDefaultOEMDEV(printer, defaults.get()) || !refused_oemdev_value(*defaults, uiproc_model_info()).empty())
       *defaults = *Sheet_GetDefaultOEMDev(sheet);

@@ -4,15 +4,12 @@
 #include "device_login_client.h"
 #include "printer_queries.h"
 #include "sheet_lists.h"
+#include "sheet_objects.h"
 #include "uiproc_tables.h"
 
 #include <common/credentials/credential_store.h>
 #include <common/devicelogin/device_login_messages.h>
 #include <common/records/device_login_records.h>
-
-#include <memory>
-#include <new>
-#include <utility>
 
 namespace {
 
@@ -29,11 +26,9 @@ PageWorkData* work_of(SheetHandle sheet) {
 }
 
 BYTE* buffer(BYTE*& slot, size_t size) {
-  if (!slot) slot = new (std::nothrow) BYTE[size]();
+  if (!slot) hold_rows(slot, make_held_rows<BYTE>(size));
   return slot;
 }
-
-void release(BYTE*& slot) { std::unique_ptr<BYTE[]>(std::exchange(slot, nullptr)); }
 
 }  // namespace
 
@@ -48,8 +43,8 @@ BYTE* Sheet_DevOverlayList(SheetHandle sheet) {
 }
 
 void FreeSheetDeviceData(PageWorkData& work) {
-  release(work.pDevHeaderFooter);
-  release(work.pDevOverlayList);
+  free_held_rows(work.pDevHeaderFooter);
+  free_held_rows(work.pDevOverlayList);
   work.bHeaderFooterAcquired = 0;
   work.bDevOverlayListAcquired = 0;
 }

@@ -74,29 +74,17 @@ SheetParts parts_of(SheetHandle sheet) {
   return p;
 }
 
-template <class T>
-T* allocate_rows(size_t rows) {
-  return new (std::nothrow) T[rows]();
-}
-
-template <class T>
-void free_rows(T*& rows, DWORD& count) {
-  std::unique_ptr<T[]> owned(rows);
-  rows = nullptr;
-  count = 0;
-}
-
 // Copies at most capacity records into a new buffer of capacity records;
 // each watermark passes the font check. False when memory runs out.
 bool fill_watermarks(const std::vector<WMInfo>& read, DWORD capacity, WMInfo*& rows, DWORD& count) {
-  WMInfo* buffer = allocate_rows<WMInfo>(capacity);
+  HeldRows<WMInfo> buffer = make_held_rows<WMInfo>(capacity);
   if (!buffer) return false;
   const DWORD n = static_cast<DWORD>(std::min<size_t>(read.size(), capacity));
   for (DWORD i = 0; i < n; ++i) {
     buffer[i] = read[i];
     CheckWatermarkFont(&buffer[i]);
   }
-  rows = buffer;
+  hold_rows(rows, std::move(buffer));
   count = n;
   return true;
 }
@@ -132,7 +120,7 @@ void load_profiles(HANDLE printer, PrnProfileInfo*& rows, DWORD& count,
   DWORD n = 0;
   reader(printer, read, n);
   if (!read) return;
-  rows = read.release();
+  hold_rows(rows, std::move(read));
   count = std::min(n, kProfileListRows);
 }
 
@@ -195,10 +183,10 @@ void SheetLists_Load(SheetHandle sheet) {
     const std::span<const WMInfo> own(work.pPrivateWmk, work.pPrivateWmk ? work.cPrivateWmk : 0);
     const std::vector<WMOrder> order =
         names.ok ? ReadWMarkOrderList(names.printer, names.driver, shared, own) : std::vector<WMOrder>();
-    if (WMOrder* rows = allocate_rows<WMOrder>(kSheetWatermarkOrderRows)) {
+    if (HeldRows<WMOrder> rows = make_held_rows<WMOrder>(kSheetWatermarkOrderRows)) {
       const DWORD n = static_cast<DWORD>(std::min<size_t>(order.size(), kSheetWatermarkOrderRows));
-      std::copy_n(order.begin(), n, rows);
-      work.pWmkOrder = rows;
+      std::copy_n(order.begin(), n, rows.get());
+      hold_rows(work.pWmkOrder, std::move(rows));
       work.cWmkOrder = n;
     }
   }
@@ -296,21 +284,21 @@ void SheetLists_Release(SheetHandle sheet) {
       CloseDevFormList(DevFormListPtr(static_cast<DevFormList*>(work.pFormList)));
     work.pFormList = nullptr;
   }
-  free_rows(work.pPublicWmk, work.cPublicWmk);
-  free_rows(work.pPrivateWmk, work.cPrivateWmk);
-  free_rows(work.pWmkOrder, work.cWmkOrder);
+  free_held_rows(work.pPublicWmk, work.cPublicWmk);
+  free_held_rows(work.pPrivateWmk, work.cPrivateWmk);
+  free_held_rows(work.pWmkOrder, work.cWmkOrder);
   for (void*& slot : work.pInterSheet) {
     std::unique_ptr<InterSheetListRec> list(take_held<InterSheetListRec>(slot));
     if (list) FreeInterSheetList(list);
   }
-  free_rows(work.pRgbProfiles, work.cRgbProfiles);
-  free_rows(work.pSimProfiles, work.cSimProfiles);
-  free_rows(work.pDestProfiles, work.cDestProfiles);
+  free_held_rows(work.pRgbProfiles, work.cRgbProfiles);
+  free_held_rows(work.pSimProfiles, work.cSimProfiles);
+  free_held_rows(work.pDestProfiles, work.cDestProfiles);
   // The profile management dialog frees its lists when it closes; a sheet
   // torn down under it does not leave them behind.
-  free_rows(work.pWorkRgbProfiles, work.cWorkRgbProfiles);
-  free_rows(work.pWorkSimProfiles, work.cWorkSimProfiles);
-  free_rows(work.pWorkDestProfiles, work.cWorkDestProfiles);
+  free_held_rows(work.pWorkRgbProfiles, work.cWorkRgbProfiles);
+  free_held_rows(work.pWorkSimProfiles, work.cWorkSimProfiles);
+  free_held_rows(work.pWorkDestProfiles, work.cWorkDestProfiles);
   FreePrinterProfileLists(work);
   FreeSheetDeviceData(work);
 }

@@ -145,6 +145,10 @@ void EasySet_FreeList(EasySetList* list) {
   list->pHead = list->pTail = list->pCurrent = nullptr;
 }
 
+// The list is made here and destroyed here: EasySet_DestroyList takes back
+// what EasySet_NewList handed out.
+UniqueEasySetList EasySet_NewList() { return UniqueEasySetList(std::make_unique<EasySetList>().release()); }
+
 void EasySet_DestroyList(EasySetList* list) {
   const std::unique_ptr<EasySetList> owned(list);
   EasySet_FreeList(list);

@@ -140,6 +140,13 @@ void EasySet_Remove(EasySetList* list, EasySetNode* node);
 EasySetNode* EasySet_Clone(const EasySetNode* node);
 void EasySet_FreeList(EasySetList* list);
 void EasySet_DestroyList(EasySetList* list);
+// A list of its own on the heap, destroyed with its nodes by its owner
+// unless released (a sheet's list is released into its work data).
+struct EasySetListDestroyer {
+  void operator()(EasySetList* list) const { EasySet_DestroyList(list); }
+};
+using UniqueEasySetList = std::unique_ptr<EasySetList, EasySetListDestroyer>;
+UniqueEasySetList EasySet_NewList();
 
 // Settings.
 void EasySet_FindCurrent(SheetHandle sheet, EasySetList* list, BOOL verify);

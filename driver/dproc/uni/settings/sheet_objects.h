@@ -7,6 +7,8 @@
 #include <common/records/sheet_context.h>
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <utility>
 
 struct InterSheetListRec;
@@ -35,4 +37,43 @@ inline DevOverlayRow* dev_overlay_slots(const PageWorkData& work) {
 template <class T>
 T* take_held(void*& slot) {
   return static_cast<T*>(std::exchange(slot, nullptr));
+}
+
+// The row arrays of the work data (profile lists, watermark lists, device
+// answers) are typed slots the sheet owns. They are made, put into their
+// slot and freed only through these, so every slot's array has one owner at
+// any time: a HeldRows while it is being built or handed on, the slot while
+// the sheet keeps it.
+template <class T>
+using HeldRows = std::unique_ptr<T[]>;
+
+// rows value-initialised rows; empty when memory runs out (the callers
+// answer that as they always did, without an exception).
+template <class T>
+HeldRows<T> make_held_rows(size_t rows) {
+  return HeldRows<T>(new (std::nothrow) T[rows]());
+}
+
+// The slot's array, the slot left empty.
+template <class T>
+HeldRows<T> take_held_rows(T*& slot) {
+  return HeldRows<T>(std::exchange(slot, nullptr));
+}
+
+// The slot's array replaced by rows (the old one freed).
+template <class T>
+void hold_rows(T*& slot, HeldRows<T> rows) {
+  take_held_rows(slot).reset();
+  slot = rows.release();
+}
+
+// The slot's array freed (and its count cleared).
+template <class T>
+void free_held_rows(T*& slot) {
+  take_held_rows(slot).reset();
+}
+template <class T, class Count>
+void free_held_rows(T*& slot, Count& count) {
+  free_held_rows(slot);
+  count = 0;
 }

@@ -15,6 +15,7 @@
 #include "profile_lists.h"
 #include "resource_libraries.h"
 #include "settings_dialog.h"
+#include "sheet_objects.h"
 #include "uiproc_sheet.h"
 #include "single_texts.h"
 #include "text_utilities.h"
@@ -51,6 +52,8 @@ namespace {
 static_assert(IDC_PROFILE_FILE_EDIT == IDC_PROFILE_FILE_EDIT && IDC_PROFILE_DRIVER == IDC_PROFILE_DRIVER &&
               IDC_PROFILE_AVAILABLE == IDC_PROFILE_AVAILABLE);
 
+using UniqueImageList = Unique<HIMAGELIST, &ImageList_Destroy>;
+
 constexpr int kMaxDriverRows = 10;
 constexpr int kNameChars = 40;
 constexpr int kRowHeight = 16;
@@ -73,7 +76,7 @@ bool printer_row(LPARAM data) { return (data & 1) != 0; }
 DWORD row_id(LPARAM data) { return static_cast<DWORD>(static_cast<uint64_t>(data) >> 1); }
 
 struct ProfileDialog : settings_dialog::Base {
-  HIMAGELIST images = nullptr;
+  UniqueImageList images;
   bool stop_hidden = true;  // the location's stop icon at opening
   int locations = 0;        // entries of the location list
   int tab = 0;
@@ -388,31 +391,26 @@ void setup_tabs(HWND dialog) {
   }
 }
 
-HIMAGELIST row_images() {
-  HIMAGELIST list = ImageList_Create(kIconSide, kIconSide, ILC_COLOR24 | ILC_MASK, 1, 0);
-  if (!list) return nullptr;
+UniqueImageList row_images() {
+  UniqueImageList list(ImageList_Create(kIconSide, kIconSide, ILC_COLOR24 | ILC_MASK, 1, 0));
+  if (!list) return list;
   HMODULE resources = imageres_module();
   UniqueHBitmap image(resources ? LoadBitmapW(resources, MAKEINTRESOURCEW(kRowImage)) : nullptr);
   UniqueHBitmap mask(resources ? LoadBitmapW(resources, MAKEINTRESOURCEW(kRowMask)) : nullptr);
-  if (image.get() && mask.get()) ImageList_Add(list, image.get(), mask.get());
+  if (image.get() && mask.get()) ImageList_Add(list.get(), image.get(), mask.get());
   return list;
 }
 
-// A 12-row copy of a cached list; null when memory runs out.
-PrnProfileInfo* copy_rows(const PrnProfileInfo* rows, DWORD count, DWORD& copied) {
+// A 12-row copy of a cached list into a working slot; the slot empty when
+// memory runs out.
+void copy_rows(const PrnProfileInfo* rows, DWORD count, PrnProfileInfo*& slot, DWORD& copied) {
   copied = 0;
-  auto* out = new (std::nothrow) PrnProfileInfo[kProfileListRows]();
-  if (!out) return nullptr;
-  if (rows) {
+  HeldRows<PrnProfileInfo> out = make_held_rows<PrnProfileInfo>(kProfileListRows);
+  if (out && rows) {
     copied = std::min(count, kProfileListRows);
-    std::copy_n(rows, copied, out);
+    std::copy_n(rows, copied, out.get());
   }
-  return out;
-}
-
-void free_rows(PrnProfileInfo*& rows, DWORD& count) {
-  std::unique_ptr<PrnProfileInfo[]>(std::exchange(rows, nullptr));
-  count = 0;
+  hold_rows(slot, std::move(out));
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
@@ -441,9 +439,9 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   setup_columns(item(dialog, IDC_PROFILE_DRIVER));
   s.images = row_images();
 
-  w->pWorkRgbProfiles = copy_rows(w->pRgbProfiles, w->cRgbProfiles, w->cWorkRgbProfiles);
-  w->pWorkSimProfiles = copy_rows(w->pSimProfiles, w->cSimProfiles, w->cWorkSimProfiles);
-  w->pWorkDestProfiles = copy_rows(w->pDestProfiles, w->cDestProfiles, w->cWorkDestProfiles);
+  copy_rows(w->pRgbProfiles, w->cRgbProfiles, w->pWorkRgbProfiles, w->cWorkRgbProfiles);
+  copy_rows(w->pSimProfiles, w->cSimProfiles, w->pWorkSimProfiles, w->cWorkSimProfiles);
+  copy_rows(w->pDestProfiles, w->cDestProfiles, w->pWorkDestProfiles, w->cWorkDestProfiles);
 
   LoadPrinterProfileLists(dialog, s.sheet);
 
@@ -606,7 +604,7 @@ bool on_ok(HWND dialog, ProfileDialog& s) {
   if (!w) return false;
   StoreDriverProfiles(dialog, s);
   const auto take = [](PrnProfileInfo*& cached, DWORD& cached_count, const PrnProfileInfo* work, DWORD work_count) {
-    if (!cached) cached = new (std::nothrow) PrnProfileInfo[kProfileListRows]();
+    if (!cached) hold_rows(cached, make_held_rows<PrnProfileInfo>(kProfileListRows));
     if (!cached) {
       cached_count = 0;
       return;
@@ -704,7 +702,7 @@ void draw_row(HWND dialog, const ProfileDialog& s, const DRAWITEMSTRUCT& d) {
   const int id = static_cast<int>(d.CtlID);
   const bool icon = id == IDC_PROFILE_AVAILABLE || printer_row(data_of(list, static_cast<int>(d.itemID)));
   if (icon && s.images)
-    ImageList_Draw(s.images, 0, d.hDC, d.rcItem.left, d.rcItem.top + (d.rcItem.bottom - d.rcItem.top - kIconSide) / 2,
+    ImageList_Draw(s.images.get(), 0, d.hDC, d.rcItem.left, d.rcItem.top + (d.rcItem.bottom - d.rcItem.top - kIconSide) / 2,
                    ILD_TRANSPARENT);
   SetTextColor(d.hDC, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   const int old_mode = SetBkMode(d.hDC, TRANSPARENT);
@@ -773,11 +771,10 @@ INT_PTR ManageProfileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
     case WM_DESTROY: {
-      if (s->images) ImageList_Destroy(s->images);
       if (PageWorkData* w = Sheet_GetWorkData(s->sheet)) {
-        free_rows(w->pWorkRgbProfiles, w->cWorkRgbProfiles);
-        free_rows(w->pWorkSimProfiles, w->cWorkSimProfiles);
-        free_rows(w->pWorkDestProfiles, w->cWorkDestProfiles);
+        free_held_rows(w->pWorkRgbProfiles, w->cWorkRgbProfiles);
+        free_held_rows(w->pWorkSimProfiles, w->cWorkSimProfiles);
+        free_held_rows(w->pWorkDestProfiles, w->cWorkDestProfiles);
         FreePrinterProfileLists(*w);
       }
       settings_dialog::Detach<ProfileDialog>(dialog);

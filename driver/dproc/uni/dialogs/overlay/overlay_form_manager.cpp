@@ -47,6 +47,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,9 @@ struct OvlMgr : settings_dialog::Base {
   DWORD found_src_type = 0;      // the record's location as found, put back by Cancel
   UniqueHBitmap status_image;
   UniqueHBitmap status_mask;
+  // The form node of each row of both lists (a row's item data points at
+  // it); a row's node goes when the row is deleted, the rest with the dialog.
+  std::vector<std::unique_ptr<DevFormNode>> row_nodes;
 };
 
 
@@ -159,11 +163,12 @@ void clear_selection(HWND dialog, int id) {
   SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
 }
 
-// Appends a row owning node (freed when the row is deleted); its index, or
-// -1 with node freed.
+// Appends a row for node, which the dialog keeps while the row lasts; its
+// index, or -1 with node freed.
 int append_row(HWND dialog, int id, std::unique_ptr<DevFormNode> node) {
   HWND list = list_of(dialog, id);
-  if (!list || !node) return -1;
+  OvlMgr* d = settings_dialog::StateOf<OvlMgr>(dialog);
+  if (!list || !node || !d) return -1;
   const std::u16string file = wide_of(node->szFname);
   LVITEMW item{};
   item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -172,9 +177,9 @@ int append_row(HWND dialog, int id, std::unique_ptr<DevFormNode> node) {
   item.lParam = reinterpret_cast<LPARAM>(node.get());
   const auto at = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   if (at < 0) return -1;
-  const DevFormNode* owned = node.release();
-  set_row_text(list, at, 1, wide_of(owned->szFormName));
-  set_row_text(list, at, 2, GetOvlLocationText(owned->dwSrcType));
+  const DevFormNode& kept = *d->row_nodes.emplace_back(std::move(node));
+  set_row_text(list, at, 1, wide_of(kept.szFormName));
+  set_row_text(list, at, 2, GetOvlLocationText(kept.dwSrcType));
   return at;
 }
 std::unique_ptr<DevFormNode> copy_of(const DevFormNode* node) {
@@ -653,10 +658,11 @@ INT_PTR on_notify(HWND dialog, OvlMgr& d, const NMHDR& hdr) {
   const auto& change = reinterpret_cast<const NMLISTVIEW&>(hdr);
   switch (hdr.code) {
     case LVN_ITEMCHANGED: OvlMgr_OnItemChanged(dialog, d, change); return TRUE;
-    case LVN_DELETEITEM:
-      // Each row owns its copy of a form node.
-      delete reinterpret_cast<DevFormNode*>(change.lParam);
+    case LVN_DELETEITEM: {
+      const auto* node = reinterpret_cast<const DevFormNode*>(change.lParam);
+      std::erase_if(d.row_nodes, [&](const std::unique_ptr<DevFormNode>& kept) { return kept.get() == node; });
       return TRUE;
+    }
     default: return FALSE;
   }
 }
