@@ -274,6 +274,18 @@ void Page_EndChange(HWND page, int page_id, bool changed, const ChangeOptions& o
   if (options.bRepaint) InvalidateRect(page, nullptr, FALSE);
 }
 
+void Page_EndDefaults(HWND page, int page_id, bool changed, const ChangeOptions& options) {
+  if (changed) {
+    if (options.check) options.check(0);
+    else Page_ConstraintPass(page, page_id);
+    if (options.after_pass) options.after_pass();
+    Page_EndChange(page, page_id, true, options);
+    return;
+  }
+  if (options.enable_pass) options.enable_pass(page);
+  if (options.bRepaint) InvalidateRect(page, nullptr, FALSE);
+}
+
 int RunChangeCycle(HWND page, int page_id, WORD control, const ChangeField& field, const ChangeOptions& options) {
   const ChangeOutcome outcome = Page_StoreAndCheck(page, page_id, control, field, options);
   if (!outcome.stored) return outcome.result;

@@ -200,6 +200,12 @@ ChangeOutcome Page_StoreAndCheck(HWND page, int page_id, WORD control, const Cha
                                  const ChangeOptions& options);
 void Page_EndChange(HWND page, int page_id, bool changed, const ChangeOptions& options);
 
+// The Default button's tail, once the page has copied the default record's
+// fields (Page_CopyDefault) and shown them: when any moved, the whole-page
+// check, after_pass, the hints, on_changed and "changed"; then, moved or not,
+// the enable pass and the repaint. bCheck and pPrevious play no part.
+void Page_EndDefaults(HWND page, int page_id, bool changed, const ChangeOptions& options);
+
 // A control the user cannot change (missing, hidden, disabled, or a combo
 // box with an empty list): a validation never refuses its value.
 bool UserCanChange(HWND control);

@@ -305,13 +305,7 @@ void restore_defaults(HWND page) {
   changed |= Page_CopyDefault(r->nOHPMode, d->nOHPMode);
   changed |= Page_CopyDefault(r->nOHPTray, d->nOHPTray);
   show_values(page, *r);
-  if (changed) {
-    Page_ConstraintPass(page, kPage);
-    hint_panel::DispHintControl(page, sheet, kPage);
-    Page_MarkChanged(page, true);
-  }
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+  Page_EndDefaults(page, kPage, changed, change_options({}));
 }
 
 // ---- messages ----------------------------------------------------------------
@@ -392,12 +386,7 @@ int separator_cell(int value) {
 }
 int ohp_cell(int value) { return value == 1 || value == 2 ? value : 0; }
 
-std::u16string item_text(const DRAWITEMSTRUCT& item) {
-  char16_t text[64] = {};
-  if (item.itemID != static_cast<UINT>(-1))
-    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-  return text;
-}
+std::u16string item_text(const DRAWITEMSTRUCT& item) { return OwnerItemText(&item); }
 
 void draw_picture_item(const DRAWITEMSTRUCT& item, int image, int mask, int (*cell)(int), bool overlay) {
   DrawOwnerItem(&item, [&] {

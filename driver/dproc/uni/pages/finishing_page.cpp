@@ -402,14 +402,7 @@ void restore_defaults(HWND page) {
   changed |= Page_CopyDefault(r->bPerfectBinding, d->bPerfectBinding);
   changed |= Page_CopyDefault(r->bPaperArrangement, d->bPaperArrangement);
   show_values(page, *r);
-  if (changed) {
-    Page_ConstraintPass(page, kPage);
-    MarkStaplePunchByBinding(page, sheet);
-    hint_panel::DispHintControl(page, sheet, kPage);
-    Page_MarkChanged(page, true);
-  }
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+  Page_EndDefaults(page, kPage, changed, change_options(page, nullptr));
 }
 
 // ---- messages ----------------------------------------------------------------
@@ -487,12 +480,7 @@ constexpr FoldPicture kFoldPictures[] = {{1, 1002, 1003}, {2, 1002, 1003}, {3, 9
                                          {9, 980, 981},   {10, 982, 983},  {11, 984, 985},  {12, 986, 987},
                                          {13, 998, 989},  {14, 1000, 1001}, {15, 996, 997}};
 
-std::u16string item_text(const DRAWITEMSTRUCT& item) {
-  char16_t text[64] = {};
-  if (item.itemID != static_cast<UINT>(-1))
-    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-  return text;
-}
+std::u16string item_text(const DRAWITEMSTRUCT& item) { return OwnerItemText(&item); }
 
 void draw_fold_item(const DRAWITEMSTRUCT& item) {
   DrawOwnerItem(&item, [&] {

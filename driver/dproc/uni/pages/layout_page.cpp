@@ -892,12 +892,8 @@ void restore_defaults(HWND page) {
   if (changed) {
     Sheet_NormalizeStaplePosition(sheet);
     NormalizePunchPosition(&uiproc_model(), *r);
-    Page_ConstraintPass(page, kPageId);
-    hint_panel::DispHintControl(page, sheet, kPageId);
-    Page_MarkChanged(page, true);
   }
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+  Page_EndDefaults(page, kPageId, changed, change_options(nullptr));
 }
 
 INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
@@ -1042,28 +1038,27 @@ bool draw(HWND page, const DRAWITEMSTRUCT& item) {
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
     if (item.itemID == static_cast<UINT>(-1)) return;
-    char16_t text[64] = {};
-    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+    const std::u16string text = OwnerItemText(&item);
     const auto row = row_at(page, id, static_cast<int>(item.itemID));
     const int value = row ? row->nValue : -1;
     HMODULE images = imageres_module();
     switch (id) {
-      case IDC_NUP_COMBO: DrawItemBitmapText(&item, images, 6050, 6051, nup_cell(*r, value), text, 32, 32); break;
+      case IDC_NUP_COMBO: DrawItemBitmapText(&item, images, 6050, 6051, nup_cell(*r, value), text.c_str(), 32, 32); break;
       case IDC_LAYOUT_COMBO: {
         const auto [image, mask] = combination_pair(*r, value);
-        DrawItemBitmapText(&item, images, image, mask, 0, text, 32, 32);
+        DrawItemBitmapText(&item, images, image, mask, 0, text.c_str(), 32, 32);
         break;
       }
       case IDC_LAYOUT_DUPLEX: {
         const bool two = duplex_sheet(*r) == 2;
-        DrawItemBitmapText(&item, images, two ? 449 : 451, two ? 450 : 452, duplex_cell(value), text, 32, 32);
+        DrawItemBitmapText(&item, images, two ? 449 : 451, two ? 450 : 452, duplex_cell(value), text.c_str(), 32, 32);
         break;
       }
       default: {
         const bool simplex = r->nDuplex == 1;
         const bool off = row && option_refused(IDC_BINDING, row->nValue);
         DrawItemBitmapOverlayText(&item, images, simplex ? 6069 : 6071, simplex ? 6070 : 6072,
-                                  binding_cell(*r, value), text, off ? 779 : 0, off ? 780 : 0);
+                                  binding_cell(*r, value), text.c_str(), off ? 779 : 0, off ? 780 : 0);
         break;
       }
     }

@@ -218,13 +218,10 @@ void restore_defaults(HWND page) {
     SetDlgItemTextW(page, IDC_ADDRESS_EDIT, address.c_str());
     changed = true;
   }
-  if (changed || record_changed) {
-    Page_ConstraintPass(page, kPageId);
-    hint_panel::DispHintControl(page, sheet, kPageId);
-    Page_MarkChanged(page, record_changed);
-  }
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+  ChangeOptions options;
+  options.bMarkFavourite = record_changed;
+  options.enable_pass = enable_pass;
+  Page_EndDefaults(page, kPageId, changed || record_changed, options);
 }
 
 INT_PTR command(HWND page, WPARAM wparam, LPARAM) {

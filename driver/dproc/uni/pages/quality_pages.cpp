@@ -664,14 +664,13 @@ void restore_defaults(Page p, HWND page) {
   // a change of the control.
   if (r->byResolution != resolution) publish_resolution(sheet, *r);
   UpdateCoreOptItemSel(sheet, DMPUB_ICMMETHOD, static_cast<LONG>(r->ColorICM.nMethod) - 1);
-  if (changed) {
-    Page_ConstraintPass(page, p.id());
-    hint_panel::DispHintControl(page, sheet, static_cast<uint16_t>(p.id()));
-    Page_MarkChanged(page, true);
-  }
-  select_all(p, page, *r);
-  enable_pass(p, page);
-  InvalidateRect(page, nullptr, FALSE);
+  ChangeOptions options;
+  // The controls show what the check left before the enable pass reads them.
+  options.enable_pass = [p, r](HWND w) {
+    select_all(p, w, *r);
+    enable_pass(p, w);
+  };
+  Page_EndDefaults(page, p.id(), changed, options);
 }
 
 // ---- messages ----------------------------------------------------------------
@@ -834,10 +833,8 @@ void draw_option_item(const DRAWITEMSTRUCT& item) {
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
     const auto* head = reinterpret_cast<const OptionHead*>(item.itemData);
-    char16_t text[64] = {};
-    if (item.itemID != static_cast<UINT>(-1))
-      SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-    DrawItemIconText(&item, head && refused(static_cast<int>(item.CtlID), *head) ? head->wIconId : 0, text);
+    const std::u16string text = OwnerItemText(&item);
+    DrawItemIconText(&item, head && refused(static_cast<int>(item.CtlID), *head) ? head->wIconId : 0, text.c_str());
   });
 }
 

@@ -605,13 +605,9 @@ void restore_defaults(HWND page) {
   copy(r.DateTimePageNo.bPageNo, d->DateTimePageNo.bPageNo);
   check(page, IDC_PAGE_DATE, r.DateTimePageNo.bDateTime != 0);
   check(page, IDC_PAGE_NUMBER, r.DateTimePageNo.bPageNo != 0);
-  if (changed) {
-    Page_ConstraintPass(page, kPageId);
-    hint_panel::DispHintControl(page, s.sheet, kPageId);
-    Page_MarkChanged(page, true);
-  }
-  enable_pass(page);
-  InvalidateRect(page, nullptr, FALSE);
+  ChangeOptions options;
+  options.enable_pass = enable_pass;
+  Page_EndDefaults(page, kPageId, changed, options);
   update_draw_info(page);
   repaint(page, IDC_STATUS_GRID);
 }
