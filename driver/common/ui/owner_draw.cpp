@@ -195,15 +195,21 @@ void DrawItemBitmapOverlayText(const DRAWITEMSTRUCT* item, HMODULE images, int i
   draw_item_text(item, area.left + base + kCell, y, text);
 }
 
+std::u16string OwnerItemText(const DRAWITEMSTRUCT* item) {
+  if (!item || item->itemID == static_cast<UINT>(-1)) return {};
+  const bool combo = item->CtlType == ODT_COMBOBOX;
+  const LRESULT length = SendMessageW(item->hwndItem, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item->itemID, 0);
+  if (length <= 0) return {};
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  SendMessageW(item->hwndItem, combo ? CB_GETLBTEXT : LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::u16string_view(text.c_str()).size());
+  return text;
+}
+
 void DrawOwnerComboItem(const void*, const DRAWITEMSTRUCT* item) {
   DrawOwnerItem(item, [&] {
     FillItemBackground(item);
-    const bool combo = item->CtlType == ODT_COMBOBOX;
-    const LRESULT length =
-        SendMessageW(item->hwndItem, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item->itemID, 0);
-    if (length <= 0) return;
-    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-    SendMessageW(item->hwndItem, combo ? CB_GETLBTEXT : LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
-    DrawItemIconText(item, 0, text.c_str());
+    const std::u16string text = OwnerItemText(item);
+    if (!text.empty()) DrawItemIconText(item, 0, text.c_str());
   });
 }

@@ -8,6 +8,7 @@
 #include <platform/window.h>
 
 #include <cstdint>
+#include <string>
 
 // Width (low half) and height of a bitmap; 0 when it cannot be described.
 uint64_t GetBitmapSize(HBITMAP bitmap);
@@ -51,6 +52,10 @@ void DrawOwnerItem(const DRAWITEMSTRUCT* item, Paint&& paint) {
   if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
     DrawItemFocusRect(item);
 }
+
+// The text of a combo box's or list box's item, whatever its length; empty
+// for item -1 or an item without text.
+std::u16string OwnerItemText(const DRAWITEMSTRUCT* item);
 
 // A combo or list item drawn from the control's own text: background and
 // text when the whole item or its selection is drawn, the focus rectangle

@@ -1345,10 +1345,8 @@ void draw_option_item(const DRAWITEMSTRUCT& item) {
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
     const auto* head = reinterpret_cast<const OptionHead*>(item.itemData);
-    char16_t text[64] = {};
-    if (item.itemID != static_cast<UINT>(-1))
-      SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-    DrawItemIconText(&item, head && head->dwFlags ? head->wIconId : 0, text);
+    const std::u16string text = OwnerItemText(&item);
+    DrawItemIconText(&item, head && head->dwFlags ? head->wIconId : 0, text.c_str());
   });
 }
 
@@ -1356,9 +1354,7 @@ void draw_output_method(const DRAWITEMSTRUCT& item) {
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
     const auto* head = reinterpret_cast<const OptionHead*>(item.itemData);
-    char16_t text[64] = {};
-    if (item.itemID != static_cast<UINT>(-1))
-      SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+    const std::u16string text = OwnerItemText(&item);
     int image = 767;
     switch (head ? head->nValue : -1) {
       case 1: image = 771; break;
@@ -1368,7 +1364,7 @@ void draw_output_method(const DRAWITEMSTRUCT& item) {
       default: break;
     }
     const bool disabled = head && head->dwFlags;
-    DrawItemBitmapOverlayText(&item, imageres_module(), image, image + 1, 0, text, disabled ? 779 : 0,
+    DrawItemBitmapOverlayText(&item, imageres_module(), image, image + 1, 0, text.c_str(), disabled ? 779 : 0,
                               disabled ? 780 : 0);
   });
 }

@@ -736,12 +736,10 @@ void ColAdj_DrawOptionItem(const DRAWITEMSTRUCT& item) {
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
     const auto* head = reinterpret_cast<const OptionHead*>(item.itemData);
-    char16_t text[64] = {};
-    if (item.itemID != static_cast<UINT>(-1))
-      SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+    const std::u16string text = OwnerItemText(&item);
     const bool ruled_out =
         head && IsControlOptionDisabled(uiproc_tables().constraint_items.get(), static_cast<int>(item.CtlID), head->nValue);
-    DrawItemIconText(&item, ruled_out ? head->wIconId : 0, text);
+    DrawItemIconText(&item, ruled_out ? head->wIconId : 0, text.c_str());
   });
 }
 

@@ -503,13 +503,12 @@ void draw_preview(HWND dialog, const Base& s, const DRAWITEMSTRUCT& item, int pa
 void draw_row(const DRAWITEMSTRUCT& item, int image, int mask, int cell) {
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
-    char16_t text[64] = {};
-    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+    const std::u16string text = OwnerItemText(&item);
     if (cell < 0) {
-      DrawItemIconText(&item, 0, text);
+      DrawItemIconText(&item, 0, text.c_str());
       return;
     }
-    DrawItemBitmapText(&item, imageres_module(), image, mask, cell, text, 32, 32);
+    DrawItemBitmapText(&item, imageres_module(), image, mask, cell, text.c_str(), 32, 32);
   });
 }
 

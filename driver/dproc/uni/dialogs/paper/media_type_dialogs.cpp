@@ -162,13 +162,12 @@ void setup_tray_list(HWND dialog, MediaDialog& s) {
 void draw_combo_item(const DRAWITEMSTRUCT& item) {
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
-    char16_t text[64] = {};
-    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+    const std::u16string text = OwnerItemText(&item);
     const auto* row = reinterpret_cast<const OptionHead*>(item.itemData);
     const bool refused = row && item.itemData != static_cast<ULONG_PTR>(-1) &&
                          IsControlOptionDisabled(uiproc_tables().constraint_items.get(), static_cast<int>(item.CtlID),
                                                  row->nValue);
-    DrawItemIconText(&item, refused ? kWarningIcon : 0, text);
+    DrawItemIconText(&item, refused ? kWarningIcon : 0, text.c_str());
   });
 }
 

@@ -864,10 +864,8 @@ void draw_row(const DRAWITEMSTRUCT& item) {
   DrawOwnerItem(&item, [&] {
     FillItemBackground(&item);
     const auto* head = reinterpret_cast<const OptionHead*>(item.itemData);
-    char16_t text[64] = {};
-    if (item.itemID != static_cast<UINT>(-1))
-      SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-    DrawItemIconText(&item, head && head->dwFlags ? head->wIconId : 0, text);
+    const std::u16string text = OwnerItemText(&item);
+    DrawItemIconText(&item, head && head->dwFlags ? head->wIconId : 0, text.c_str());
   });
 }
 
