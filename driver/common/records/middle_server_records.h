@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr size_t kMiddleServerMaxItems = 10;  // only the first ten are ever used
 constexpr size_t kMiddleServerListEntries = 20;
@@ -289,6 +290,16 @@ struct InterimAnswer {
   BYTE value[404];  // the kind's layout below, at offset 36
 };
 static_assert(sizeof(InterimAnswer) == 440);
+
+// An answer's value read in the layout V of its kind (one of the values
+// below); the bytes are copied, as an answer's value has no alignment.
+template <class V>
+V InterimValueOf(const InterimAnswer& a) {
+  static_assert(sizeof(V) <= sizeof a.value && alignof(V) == 1);
+  V v;
+  std::memcpy(&v, a.value, sizeof v);
+  return v;
+}
 
 struct InterimTextValue {  // kinds 1, 5, 9, 10
   CipherField<401> text;

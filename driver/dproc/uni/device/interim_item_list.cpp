@@ -16,14 +16,6 @@
 namespace {
 
 template <class V>
-V value_of(const InterimAnswer& a) {
-  static_assert(sizeof(V) <= sizeof a.value && alignof(V) == 1);
-  V v;
-  std::memcpy(&v, a.value, sizeof v);
-  return v;
-}
-
-template <class V>
 void put_value(InterimAnswer& a, const V& v) {
   std::memcpy(a.value, &v, sizeof v);
   platform::wipe(const_cast<V*>(&v), sizeof v);
@@ -42,25 +34,25 @@ void decipher(HANDLE printer, CipherField<N>& field) {
 void decipher_answer(HANDLE printer, InterimAnswer& a) {
   switch (a.byKind) {
     case 1: case 5: case 9: case 10: {
-      auto v = value_of<InterimTextValue>(a);
+      auto v = InterimValueOf<InterimTextValue>(a);
       decipher(printer, v.text);
       put_value(a, v);
       break;
     }
     case 2: case 3: {
-      auto v = value_of<InterimShortValue>(a);
+      auto v = InterimValueOf<InterimShortValue>(a);
       decipher(printer, v.text);
       put_value(a, v);
       break;
     }
     case 6: {
-      auto v = value_of<InterimListValue>(a);
+      auto v = InterimValueOf<InterimListValue>(a);
       decipher(printer, v.key);
       put_value(a, v);
       break;
     }
     case 4: {
-      auto v = value_of<InterimDateValue>(a);
+      auto v = InterimValueOf<InterimDateValue>(a);
       decipher(printer, v.year, v.wYearLen);
       for (auto* f : {&v.month, &v.day, &v.hour, &v.minute, &v.zone_hours, &v.zone_minutes}) decipher(printer, *f);
       put_value(a, v);
@@ -115,24 +107,24 @@ DateNumber date_number(const BYTE (&bytes)[N], int digits) {
 bool value_text(const InterimAnswer& a, char (&out)[kDconDateTimeBytes], std::string_view& text) {
   switch (a.byKind) {
     case 1: case 5: case 9: case 10: {
-      const auto v = value_of<InterimTextValue>(a);
+      const auto v = InterimValueOf<InterimTextValue>(a);
       text = field_text(v.text.bytes);
       return true;
     }
     case 6: {
-      const auto v = value_of<InterimListValue>(a);
+      const auto v = InterimValueOf<InterimListValue>(a);
       text = field_text(v.key.bytes);
       return true;
     }
     case 2: {
-      const auto v = value_of<InterimShortValue>(a);
+      const auto v = InterimValueOf<InterimShortValue>(a);
       const auto digits = field_text(v.text.bytes);
       const int n = std::snprintf(out, sizeof out, "%ld", static_cast<long>(dcon_parse_number(digits.data(), digits.size())));
       text = std::string_view(out, static_cast<size_t>(std::max(n, 0)));
       return true;
     }
     case 3: {
-      const auto v = value_of<InterimShortValue>(a);
+      const auto v = InterimValueOf<InterimShortValue>(a);
       const auto digits = field_text(v.text.bytes);
       text = dcon_parse_number(digits.data(), digits.size()) != 0 ? "true" : "false";
       return true;
@@ -165,7 +157,7 @@ int32_t dcon_parse_number(const char* text, size_t size) {
 
 void DCON_FormatInterimDateTime(const InterimAnswer& answer, std::span<char, kDconDateTimeBytes> out) {
   out[0] = '\0';
-  const auto v = value_of<InterimDateValue>(answer);
+  const auto v = InterimValueOf<InterimDateValue>(answer);
   const DateNumber year = date_number(v.year, 4), month = date_number(v.month.bytes, 2),
                    day = date_number(v.day.bytes, 2), hour = date_number(v.hour.bytes, 2),
                    minute = date_number(v.minute.bytes, 2);

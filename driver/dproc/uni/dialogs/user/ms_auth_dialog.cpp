@@ -118,14 +118,6 @@ InterimAnswer* find_answer(InterimUIRecord& answers, const MiddleServerItem& ite
   return nullptr;
 }
 
-template <class V>
-V value_of(const InterimAnswer& a) {
-  static_assert(sizeof(V) <= sizeof a.value && alignof(V) == 1);
-  V v;
-  std::memcpy(&v, a.value, sizeof v);
-  return v;
-}
-
 // A field's deciphered text into out (wiped by its holder).
 void plain_of(HANDLE printer, std::span<const BYTE> field, uint16_t stored, platform::Wiped<std::string>& out) {
   platform::SecretBytes work(field.size());
@@ -210,10 +202,10 @@ void fill_item(HWND dialog, const MSAuthDlgState& s, const MSAuthItemNode& node)
       }
       platform::Wiped<std::string> text;
       if (node.nKind == 2) {
-        const auto v = value_of<InterimShortValue>(*answer);
+        const auto v = InterimValueOf<InterimShortValue>(*answer);
         plain_of(printer, v.text.bytes, v.text.wLen.get(), text);
       } else {
-        const auto v = value_of<InterimTextValue>(*answer);
+        const auto v = InterimValueOf<InterimTextValue>(*answer);
         plain_of(printer, v.text.bytes, v.text.wLen.get(), text);
       }
       set_wide(dialog, node.nCtrlId, *text);
@@ -223,7 +215,7 @@ void fill_item(HWND dialog, const MSAuthDlgState& s, const MSAuthItemNode& node)
       bool first = true;
       if (answer) {
         platform::Wiped<std::string> text;
-        const auto v = value_of<InterimShortValue>(*answer);
+        const auto v = InterimValueOf<InterimShortValue>(*answer);
         plain_of(printer, v.text.bytes, v.text.wLen.get(), text);
         first = ParseIntA(text->c_str()) != 0;
       }
@@ -238,7 +230,7 @@ void fill_item(HWND dialog, const MSAuthDlgState& s, const MSAuthItemNode& node)
                             static_cast<WPARAM>(MSAuth_FieldRange(kFields[f]).nMaxLength), 0);
       int32_t zone = kZoneNone;
       if (answer) {
-        const auto v = value_of<InterimDateValue>(*answer);
+        const auto v = InterimValueOf<InterimDateValue>(*answer);
         platform::Wiped<std::string> text;
         plain_of(printer, v.year, v.wYearLen.get(), text);
         set_wide(dialog, node.nCtrlId + kDateYear, *text);
@@ -260,7 +252,7 @@ void fill_item(HWND dialog, const MSAuthDlgState& s, const MSAuthItemNode& node)
     case 5: {
       if (!answer) return;
       platform::Wiped<std::string> text;
-      const auto v = value_of<InterimTextValue>(*answer);
+      const auto v = InterimValueOf<InterimTextValue>(*answer);
       plain_of(printer, v.text.bytes, v.text.wLen.get(), text);
       set_wide(dialog, node.nCtrlId, *text);
       return;
@@ -272,7 +264,7 @@ void fill_item(HWND dialog, const MSAuthDlgState& s, const MSAuthItemNode& node)
       platform::Wiped<std::string> key;
       int first_added = CB_ERR;
       if (answer) {
-        const auto v = value_of<InterimListValue>(*answer);
+        const auto v = InterimValueOf<InterimListValue>(*answer);
         plain_of(printer, v.key.bytes, v.key.wLen.get(), key);
         if (v.nFound.get() == 0) {
           const OptionItem& none = option_name::InterimSSC[0];
@@ -591,7 +583,7 @@ void store_answers(HWND dialog, const MSAuthDlgState& s, InterimUIRecord& into, 
       case 6: {
         InterimListValue v{};
         const InterimAnswer* before = find_answer(*previous, item);
-        v.nFound.set(before ? value_of<InterimListValue>(*before).nFound.get() : 0);
+        v.nFound.set(before ? InterimValueOf<InterimListValue>(*before).nFound.get() : 0);
         const LRESULT at = SendDlgItemMessageW(dialog, n->nCtrlId, CB_GETCURSEL, 0, 0);
         const LRESULT data =
             at < 0 ? 0 : SendDlgItemMessageW(dialog, n->nCtrlId, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
