@@ -66,6 +66,8 @@ Forms from_inch(const Length& l, LONG inch) {
 
 }  // namespace
 
+Length OfLimit(const Scale& scale, const FieldLimit& limit) { return {scale, {limit.nMin, limit.nMax}}; }
+
 int Decimals(const Scale& scale, bool inch) { return inch ? scale.inch_decimals : scale.mm_decimals; }
 
 Range InchRange(const Length& l) {

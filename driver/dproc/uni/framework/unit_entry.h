@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dual_unit.h"
+#include "model_limits.h"
 
 #include <common/ui/sheet_accessors.h>
 
@@ -44,6 +45,10 @@ struct Forms {
   LONG mm;
   LONG inch;
 };
+
+// A field whose range the model's edit rules give in the record's
+// millimetre unit.
+Length OfLimit(const Scale& scale, const FieldLimit& limit);
 
 int Decimals(const Scale& scale, bool inch);
 // The range in the record's inch unit: the inch values inside the

@@ -73,15 +73,11 @@ struct BindShiftDialog : settings_dialog::Base {
   bool filling = false;  // the dialog writes its own edits
 };
 
-unit_entry::Length length(const Side& side) {
-  const FieldLimit& l = field_limits().*side.limit;
-  return {kScale, {l.nMin, l.nMax}};
-}
+unit_entry::Length length(const Side& side) { return unit_entry::OfLimit(kScale, field_limits().*side.limit); }
 
 LONG mm_to_inch(LONG mm) { return unit_entry::InchOf(kScale, mm); }
 
 bool inch_unit(const OEMDEV& d) { return d.byBindingUnit != 0; }
-int decimals(bool inch) { return unit_entry::Decimals(kScale, inch); }
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void check_pair(HWND dialog, int first, int second, bool first_on) {
@@ -173,8 +169,8 @@ void on_init(HWND dialog, LPARAM lparam) {
 void on_typing(HWND dialog, BindShiftDialog& s, const Side& side) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (s.filling || !d) return;
-  const std::u16string text =
-      unit_entry::FollowTyping(dialog, s.sheet, side.edit, side.updown, decimals(inch_unit(*d)), false);
+  const int digits = unit_entry::Decimals(kScale, inch_unit(*d));
+  const std::u16string text = unit_entry::FollowTyping(dialog, s.sheet, side.edit, side.updown, digits, false);
   store_side(dialog, side, *d, false);
   // The back follows the front through its own edit, which stores it.
   if (&side == &kFront && d->bBindingSame) SetDlgItemTextW(dialog, kBack.edit, text.c_str());
@@ -307,6 +303,11 @@ void on_command(HWND dialog, BindShiftDialog& s, int id, int code) {
   }
 }
 
+void on_step(HWND dialog, const BindShiftDialog& s, LPARAM lparam) {
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, unit_entry::Decimals(kScale, d && inch_unit(*d)));
+}
+
 // The mode picture at the item's top-left, at the bitmap's own size.
 void draw_picture(const DRAWITEMSTRUCT& item, const BindShiftDialog& s) {
   const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
@@ -362,11 +363,7 @@ INT_PTR BindShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: {
-      const OEMDEV* d = Sheet_GetOEMDev(s->sheet);
-      unit_entry::Step(dialog, s->sheet, lparam, kUpDowns, decimals(d && inch_unit(*d)));
-      return FALSE;  // the up-down moves itself
-    }
+    case WM_NOTIFY: on_step(dialog, *s, lparam); return FALSE;  // the up-down moves itself
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;

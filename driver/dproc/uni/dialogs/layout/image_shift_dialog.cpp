@@ -81,15 +81,11 @@ struct ImageShiftDialog : settings_dialog::Base {
   bool filling = false;  // the dialog writes its own edits
 };
 
-unit_entry::Length length(const Field& f) {
-  const FieldLimit& l = field_limits().*f.limit;
-  return {kScale, {l.nMin, l.nMax}};
-}
+unit_entry::Length length(const Field& f) { return unit_entry::OfLimit(kScale, field_limits().*f.limit); }
 
 LONG to_inch(LONG tenth_mm) { return unit_entry::InchOf(kScale, tenth_mm); }
 
 bool inch_unit(const OEMDEV& d) { return d.byImageShiftUnit != 0; }
-int decimals(bool inch) { return unit_entry::Decimals(kScale, inch); }
 bool one_sided(const OEMDEV& d) { return d.nDuplex == 1; }
 
 // The group title up to its first "[", then the side's horizontal range:
@@ -170,7 +166,7 @@ void on_init(HWND dialog, LPARAM lparam) {
 void on_typing(HWND dialog, ImageShiftDialog& s, const Field& f) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (s.filling || !d) return;
-  unit_entry::FollowTyping(dialog, s.sheet, f.edit, f.updown, decimals(inch_unit(*d)), true);
+  unit_entry::FollowTyping(dialog, s.sheet, f.edit, f.updown, unit_entry::Decimals(kScale, inch_unit(*d)), true);
   store_field(dialog, s, f, *d, false);
 }
 
@@ -238,6 +234,11 @@ void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
   }
 }
 
+void on_step(HWND dialog, const ImageShiftDialog& s, LPARAM lparam) {
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, unit_entry::Decimals(kScale, d && inch_unit(*d)));
+}
+
 }  // namespace
 
 INT_PTR ImgShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -250,11 +251,7 @@ INT_PTR ImgShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: {
-      const OEMDEV* d = Sheet_GetOEMDev(s->sheet);
-      unit_entry::Step(dialog, s->sheet, lparam, kUpDowns, decimals(d && inch_unit(*d)));
-      return FALSE;  // the up-down moves itself
-    }
+    case WM_NOTIFY: on_step(dialog, *s, lparam); return FALSE;  // the up-down moves itself
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;

@@ -269,6 +269,10 @@ void on_command(HWND dialog, UserPaperDialog& s, int id, int code) {
   }
 }
 
+void on_step(HWND dialog, const UserPaperDialog& s, LPARAM lparam) {
+  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, decimals(s, inch_unit(dialog)));
+}
+
 }  // namespace
 
 INT_PTR UserPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -281,10 +285,7 @@ INT_PTR UserPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: {
-      unit_entry::Step(dialog, s->sheet, lparam, kUpDowns, decimals(*s, inch_unit(dialog)));
-      return FALSE;  // the up-down moves itself
-    }
+    case WM_NOTIFY: on_step(dialog, *s, lparam); return FALSE;  // the up-down moves itself
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item || item->CtlID != IDC_HINT_ICON) return FALSE;
