@@ -46,13 +46,6 @@ LONG parse(std::u16string_view text, int decimals) {
   }
 }
 
-// Where the up-down stands for a typed text: whole numbers rounded.
-LONG position(std::u16string_view text, int decimals) {
-  if (decimals != 0) return parse(text, decimals);
-  const std::u16string z(text);
-  return (ParseFixed2(z.c_str()) / 10 + 5) / 10;
-}
-
 Forms from_mm(const Length& l, LONG mm) {
   LONG inch = InchOf(l.scale, mm);
   const Range r = InchRange(l);
@@ -127,7 +120,7 @@ std::u16string FollowTyping(HWND dialog, SheetHandle sheet, int edit, int updown
   GetDlgItemTextW(dialog, edit, text, static_cast<int>(std::size(text)));
   FilterNumericEdit(dialog, edit, text, negative, decimals != 0);
   if (!dual_unit::TakeSpinEcho(sheet))
-    SendDlgItemMessageW(dialog, updown, UDM_SETPOS32, 0, static_cast<LPARAM>(position(text, decimals)));
+    SendDlgItemMessageW(dialog, updown, UDM_SETPOS32, 0, static_cast<LPARAM>(parse(text, decimals)));
   return text;
 }
 
