@@ -22,8 +22,8 @@ namespace {
 // millimetres, else 1.
 LONG per_step(const Scale& s) { return std::max<LONG>(1, (s.mm_decimals == 0 ? 10 : 1) / s.tenths_per_unit); }
 
-// Whole millimetres from tenths round half up, as the models without tenths
-// have always shown them.
+// A millimetre value in the edit's steps: tenths shown as whole millimetres
+// round half up, as the models without tenths have always shown them.
 LONG to_step(const Scale& s, LONG mm) {
   const LONG n = per_step(s);
   return (mm + n / 2) / n;
@@ -70,8 +70,6 @@ Range InchRange(const Length& l) {
 
 LONG InchOf(const Scale& scale, LONG mm) { return dual_unit::TenthMmToInch(mm * scale.tenths_per_unit, scale.k); }
 
-LONG Shown(const Length& l, Forms forms, bool inch) { return inch ? forms.inch : to_step(l.scale, forms.mm); }
-
 Range ShownRange(const Length& l, bool inch) {
   if (inch) return InchRange(l);
   return {to_step(l.scale, l.mm.nMin), to_step(l.scale, l.mm.nMax)};
@@ -89,7 +87,7 @@ void ShowRange(HWND dialog, int edit, int updown, const Length& l, bool inch) {
 }
 
 void ShowValue(HWND dialog, int edit, int updown, const Length& l, Forms forms, bool inch) {
-  const LONG value = Shown(l, forms, inch);
+  const LONG value = inch ? forms.inch : to_step(l.scale, forms.mm);
   dual_unit::ShowPairValue(dialog, edit, updown, value, value, Decimals(l.scale, inch));
 }
 

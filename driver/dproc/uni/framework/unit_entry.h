@@ -57,13 +57,13 @@ Range InchRange(const Length& length);
 // A value of the record's millimetre unit in its inch unit (not held).
 LONG InchOf(const Scale& scale, LONG mm);
 
-// The form the unit shows, in the edit's steps: millimetres kept in tenths
-// but shown whole are rounded half up.
-LONG Shown(const Length& length, Forms forms, bool inch);
+// The range as the unit shows it, in the edit's steps: millimetres kept in
+// tenths but shown whole are rounded half up.
 Range ShownRange(const Length& length, bool inch);
 // "mm [0...50]", "inch [3.544...12.598]".
 std::u16string RangeText(const Length& length, bool inch);
-// The up-down's range and the edit's text limit in the unit, then the value.
+// The up-down's range and the edit's text limit in the unit; the edit and
+// the up-down showing the form of the unit.
 void ShowRange(HWND dialog, int edit, int updown, const Length& length, bool inch);
 void ShowValue(HWND dialog, int edit, int updown, const Length& length, Forms forms, bool inch);
 
