@@ -176,6 +176,11 @@ void on_typing(HWND dialog, BindShiftDialog& s, const Side& side) {
   if (&side == &kFront && d->bBindingSame) SetDlgItemTextW(dialog, kBack.edit, text.c_str());
 }
 
+void on_step(HWND dialog, const BindShiftDialog& s, LPARAM lparam) {
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, unit_entry::Decimals(kScale, d && inch_unit(*d)));
+}
+
 void on_unit(HWND dialog, BindShiftDialog& s, int clicked) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
@@ -301,11 +306,6 @@ void on_command(HWND dialog, BindShiftDialog& s, int id, int code) {
           [&] { return on_ok(dialog, s); });
       return;
   }
-}
-
-void on_step(HWND dialog, const BindShiftDialog& s, LPARAM lparam) {
-  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
-  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, unit_entry::Decimals(kScale, d && inch_unit(*d)));
 }
 
 // The mode picture at the item's top-left, at the bitmap's own size.

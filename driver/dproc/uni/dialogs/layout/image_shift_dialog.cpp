@@ -170,6 +170,11 @@ void on_typing(HWND dialog, ImageShiftDialog& s, const Field& f) {
   store_field(dialog, s, f, *d, false);
 }
 
+void on_step(HWND dialog, const ImageShiftDialog& s, LPARAM lparam) {
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, unit_entry::Decimals(kScale, d && inch_unit(*d)));
+}
+
 void on_unit(HWND dialog, ImageShiftDialog& s, int clicked) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
@@ -232,11 +237,6 @@ void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
           [&] { return on_ok(dialog, s); });
       return;
   }
-}
-
-void on_step(HWND dialog, const ImageShiftDialog& s, LPARAM lparam) {
-  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
-  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, unit_entry::Decimals(kScale, d && inch_unit(*d)));
 }
 
 }  // namespace

@@ -180,6 +180,10 @@ void on_typing(HWND dialog, UserPaperDialog& s, const FieldSpec& f) {
   store_field(dialog, s, f, false, StoreWhen::Typing);
 }
 
+void on_step(HWND dialog, const UserPaperDialog& s, LPARAM lparam) {
+  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, decimals(s, inch_unit(dialog)));
+}
+
 void on_unit(HWND dialog, UserPaperDialog& s, int clicked) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
@@ -267,10 +271,6 @@ void on_command(HWND dialog, UserPaperDialog& s, int id, int code) {
           [&] { return on_ok(dialog, s); });
       return;
   }
-}
-
-void on_step(HWND dialog, const UserPaperDialog& s, LPARAM lparam) {
-  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, decimals(s, inch_unit(dialog)));
 }
 
 }  // namespace
