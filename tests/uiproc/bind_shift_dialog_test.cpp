@@ -7,6 +7,8 @@
 #include "bind_shift_dialog.h"
 #include "control_ids.h"
 
+#include <platform/utf8.h>
+
 #include <regex>
 #include <set>
 #include <utility>
@@ -195,6 +197,42 @@ TEST(BindShiftPicture, EveryCaseHasItsOwnPair) {
   EXPECT_EQ(BindShiftPictureFor(false, 1, 16), BindShiftPictureFor(false, 1, 1));
   EXPECT_EQ(BindShiftPictureFor(true, 2, 16), BindShiftPictureFor(true, 2, 5));
   EXPECT_EQ(BindShiftPictureFor(true, 2, 17), BindShiftPictureFor(true, 2, 2));
+}
+
+// Each unit's ends: typed at an end a margin is stored in both forms; typed
+// past it, the value its keys gave on the way stays, and the up arrow and
+// the unit switch take the end. Millimetres convert to the plain inch form,
+// even past the inch range's end; inches through tenths of a millimetre
+// rounded half up.
+TEST_F(BindShiftDialogTest, EachUnitTakesItsEndsAndNothingPast) {
+  const struct {
+    bool inch;
+    std::u16string_view typed;
+    int16_t mm, inch_form;
+  } rows[] = {
+      {false, u"0", 0, 0},     {false, u"50", 50, 197},  {false, u"51", 5, 20},
+      {true, u"0.00", 0, 0},   {true, u"1.96", 50, 196}, {true, u"1.97", 48, 190},
+  };
+  open([&](HWND dialog, OEMDEV& r) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(platform::to_utf8(row.typed));
+      if (row.inch && !checked(dialog, IDC_INCH)) ASSERT_TRUE(script::click(dialog, IDC_INCH));
+      ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, row.typed));
+      EXPECT_EQ(r.nBindingUp.get(), row.mm);
+      EXPECT_EQ(r.nBindingUp_Inch.get(), row.inch_form);
+    }
+    // The up arrow from the refused 1.97 stops at the end.
+    ASSERT_TRUE(script::press_key(dialog, IDC_BINDING_MARGIN_FRONT, VK_UP));
+    EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_FRONT), u"1.96");
+    EXPECT_EQ(r.nBindingUp_Inch.get(), 196);
+    // The unit switch takes a value typed past the end as the end.
+    ASSERT_TRUE(script::click(dialog, IDC_MM));
+    ASSERT_TRUE(script::replace_text(dialog, IDC_BINDING_MARGIN_FRONT, u"51"));
+    ASSERT_TRUE(script::click(dialog, IDC_INCH));
+    EXPECT_EQ(text_of(dialog, IDC_BINDING_MARGIN_FRONT), u"1.96");
+    EXPECT_EQ(r.nBindingUp.get(), 50);
+    EXPECT_EQ(r.nBindingUp_Inch.get(), 196);
+  });
 }
 
 }  // namespace

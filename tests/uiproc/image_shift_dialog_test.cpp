@@ -5,6 +5,8 @@
 #include "control_ids.h"
 #include "page_dialog_fixture.h"
 
+#include <platform/utf8.h>
+
 #include <regex>
 
 namespace {
@@ -162,6 +164,31 @@ cstmsg: 10
     EXPECT_EQ(r.byImageShiftUnit, 0);
     EXPECT_TRUE(checked(dialog, IDC_MM));
     EXPECT_EQ(text_of(dialog, 1262), u"Front Side [-50.0...+50.0mm]");
+  });
+}
+
+// Each unit's ends, both signs: typed at an end a shift is stored in both
+// forms, a millimetre end's inch form held inside the inch range (-50.0 mm
+// converts to -1.97 inch); typed past it, the value its keys gave on the way
+// stays.
+TEST_F(ImageShiftDialogTest, EachUnitTakesItsEndsAndNothingPast) {
+  const struct {
+    bool inch;
+    std::u16string_view typed;
+    int16_t mm, inch_form;
+  } rows[] = {
+      {false, u"-50.0", -500, -196}, {false, u"50.0", 500, 196},  {false, u"50.1", 500, 196},
+      {false, u"-50.1", -500, -196}, {true, u"-1.96", -498, -196}, {true, u"1.96", 498, 196},
+      {true, u"1.97", 483, 190},     {true, u"-1.97", -483, -190},
+  };
+  open([&](HWND dialog, OEMDEV& r) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(platform::to_utf8(row.typed));
+      if (row.inch && !checked(dialog, IDC_INCH)) ASSERT_TRUE(script::click(dialog, IDC_INCH));
+      ASSERT_TRUE(script::replace_text(dialog, IDC_FRONT_H, row.typed));
+      EXPECT_EQ(r.nFrontImgShiftX.get(), row.mm);
+      EXPECT_EQ(r.nFrontImgShiftX_Inch.get(), row.inch_form);
+    }
   });
 }
 

@@ -13,6 +13,7 @@
 #include <platform/msgbox.h>
 #include <platform/script.h>
 #include <platform/text.h>
+#include <platform/utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,96 @@ TEST_F(UserPaperDialogTest, SpinAtTheMaximum) {
     }
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
   });
+}
+
+// Each unit's ends, on the model of tenths and thousandths and on one of
+// whole millimetres and hundredths whose width ends (98.4 and 319.6 mm) are
+// not whole: typed at an end a width is stored in both forms, a millimetre
+// end's inch form held inside the inch range (90.0 mm converts to 3.543
+// inch), a rounded end shown meaning the end itself; typed past an end, the
+// value its keys gave on the way stays.
+TEST_F(UserPaperDialogTest, EachUnitTakesItsEndsAndNothingPast) {
+  struct Row {
+    bool inch;
+    std::u16string_view typed;
+    int16_t mm;
+    uint32_t inch_form;
+  };
+  const struct {
+    const char* name;
+    bool whole_mm;
+    std::vector<Row> rows;
+  } models[] = {
+      {"tenths",
+       false,
+       {{false, u"90.0", 900, 3544},
+        {false, u"320.0", 3200, 12598},
+        {false, u"320.1", 3200, 12598},
+        {false, u"89.9", 3200, 12598},
+        {true, u"3.544", 900, 3544},
+        {true, u"12.598", 3200, 12598},
+        {true, u"12.599", 3198, 12590},
+        {true, u"3.543", 3198, 12590}}},
+      {"whole millimetres",
+       true,
+       {{false, u"98", 984, 388},
+        {false, u"320", 3196, 1258},
+        {false, u"321", 3196, 1258},
+        {false, u"97", 3196, 1258},
+        {true, u"3.88", 986, 388},
+        {true, u"12.58", 3195, 1258},
+        {true, u"12.59", 3175, 1250}}},
+  };
+  for (const auto& model : models) {
+    SCOPED_TRACE(model.name);
+    if (model.whole_mm)
+      ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+        text = std::regex_replace(text, std::regex("FigureType = MFP"), "FigureType = Plain");
+        text = std::regex_replace(text, std::regex("value: 900 3200 2100"), "value: 984 3196 2100");
+      }));
+    open(1000, [&](HWND dialog, OEMDEV& r) {
+      ASSERT_TRUE(script::click(dialog, IDC_MM));
+      for (const Row& row : model.rows) {
+        SCOPED_TRACE(platform::to_utf8(row.typed));
+        if (row.inch && !checked(dialog, IDC_INCH)) ASSERT_TRUE(script::click(dialog, IDC_INCH));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, row.typed));
+        EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), row.mm);
+        EXPECT_EQ(r.sizInUserDefPaperIN.cx.get(), row.inch_form);
+      }
+      ASSERT_TRUE(script::click(dialog, IDCANCEL));
+    });
+  }
+}
+
+// Opened in inch on a model of hundredths, OK without typing checks the kept
+// inch form against the inch range: its end passes, a hundredth past it is
+// refused with the range.
+TEST_F(UserPaperDialogTest, InchOkWithoutTypingChecksTheKeptForm) {
+  ASSERT_NO_FATAL_FAILURE(use_whole_mm_model());
+  for (const uint32_t width : {1259u, 1260u}) {
+    SCOPED_TRACE(width);
+    open(
+        1000,
+        [&](HWND dialog, OEMDEV& r) {
+          ASSERT_TRUE(script::click(dialog, IDOK));
+          const auto texts = box_texts();
+          if (width == 1259u) {
+            EXPECT_TRUE(texts.empty());
+            EXPECT_EQ(r.sizInUserDefPaperIN.cx.get(), 1259u);
+            return;
+          }
+          ASSERT_EQ(texts.size(), 1u);
+          EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter a width between 3.88 and 12.59 inches.");
+          ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        },
+        [&](OEMDEV& r) {
+          r.byUnitInUserDefPaper = 1;
+          r.sizInUserDefPaperMM.cx.set(3198);
+          r.sizInUserDefPaperIN.cx.set(width);
+          r.sizInUserDefPaperMM.cy.set(3200);
+          r.sizInUserDefPaperIN.cy.set(1260);
+        });
+  }
 }
 
 }  // namespace

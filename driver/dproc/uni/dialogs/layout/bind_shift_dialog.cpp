@@ -20,6 +20,7 @@
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
 #include "uiproc_tables.h"
+#include "unit_entry.h"
 
 #include <common/records/sheet_context.h>
 #include <common/rules/binding_rules.h>
@@ -39,8 +40,6 @@
 #include <memory>
 
 namespace {
-
-using dual_unit::Range;
 
 constexpr uint16_t kTemplate = 117;
 constexpr WORD kHelpContext = 2290;
@@ -64,32 +63,21 @@ struct Side {
 };
 constexpr Side kFront{1343, 1362, 1364, 1347, &OEMDEV::nBindingUp, &OEMDEV::nBindingUp_Inch, &FieldLimits::BindShiftFront};
 constexpr Side kBack{1345, 1365, 1367, 1348, &OEMDEV::nBindingDown, &OEMDEV::nBindingDown_Inch, &FieldLimits::BindShiftBack};
+constexpr int kUpDowns[] = {kFront.updown, kBack.updown};
+
+// Whole millimetres and hundredths of an inch; a millimetre value's inch form
+// is its plain conversion, even past the inch range's end.
+constexpr unit_entry::Scale kScale{dual_unit::kInch100, 10, 0, 2, false};
 
 struct BindShiftDialog : settings_dialog::Base {
   bool filling = false;  // the dialog writes its own edits
 };
 
-Range mm_range(const Side& side) {
-  const FieldLimit& l = field_limits().*side.limit;
-  return {l.nMin, l.nMax};
-}
+unit_entry::Length length(const Side& side) { return unit_entry::OfLimit(kScale, field_limits().*side.limit); }
 
-// Whole millimetres in hundredths of an inch: 1 mm is 10 tenths.
-Range inch_range(const Side& side) {
-  const Range mm = mm_range(side);
-  return dual_unit::InchRange({mm.nMin * 10, mm.nMax * 10}, dual_unit::kInch100);
-}
-
-LONG mm_to_inch(LONG mm) { return dual_unit::TenthMmToInch(mm * 10, dual_unit::kInch100); }
-
-// Through tenths of a millimetre, each step rounded.
-LONG inch_to_mm(LONG inch) {
-  const LONG tenths = dual_unit::InchToTenthMm(inch, dual_unit::kInch100);
-  return tenths < 0 ? -((-tenths + 5) / 10) : (tenths + 5) / 10;
-}
+LONG mm_to_inch(LONG mm) { return unit_entry::InchOf(kScale, mm); }
 
 bool inch_unit(const OEMDEV& d) { return d.byBindingUnit != 0; }
-int decimals(bool inch) { return inch ? 2 : 0; }
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void check_pair(HWND dialog, int first, int second, bool first_on) {
@@ -104,20 +92,15 @@ void copy_front_to_back(OEMDEV& d) {
 
 void show_ranges(HWND dialog, bool inch) {
   for (const Side* side : {&kFront, &kBack}) {
-    const Range r = inch ? inch_range(*side) : mm_range(*side);
-    const int digits = decimals(inch);
-    const std::u16string label = std::u16string(inch ? u"inch [" : u"mm [") + dual_unit::ValueText(r.nMin, digits) +
-                                 u"..." + dual_unit::ValueText(r.nMax, digits) + u"]";
-    SetDlgItemTextW(dialog, side->range_label, label.c_str());
-    dual_unit::SetPairRange(dialog, side->edit, side->updown, r, digits);
+    SetDlgItemTextW(dialog, side->range_label, unit_entry::RangeText(length(*side), inch).c_str());
+    unit_entry::ShowRange(dialog, side->edit, side->updown, length(*side), inch);
   }
 }
 
 void show_value(HWND dialog, BindShiftDialog& s, const OEMDEV& d, const Side& side) {
-  const bool inch = inch_unit(d);
-  const LONG value = (d.*(inch ? side.inch : side.mm)).get();
   s.filling = true;
-  dual_unit::ShowPairValue(dialog, side.edit, side.updown, value, value, decimals(inch));
+  unit_entry::ShowValue(dialog, side.edit, side.updown, length(side), {(d.*side.mm).get(), (d.*side.inch).get()},
+                        inch_unit(d));
   s.filling = false;
 }
 
@@ -139,7 +122,7 @@ void enable_states(HWND dialog, const OEMDEV& d) {
 void show_all(HWND dialog, BindShiftDialog& s, const OEMDEV& d) {
   show_ranges(dialog, inch_unit(d));
   show_values(dialog, s, d);
-  check_pair(dialog, IDC_MM, IDC_INCH, !inch_unit(d));
+  unit_entry::ShowUnit(dialog, d.byBindingUnit);
   CheckDlgButton(dialog, IDC_SAME, d.bBindingSame ? BST_CHECKED : BST_UNCHECKED);
   check_pair(dialog, IDC_PARALLEL, IDC_STRETCH, d.nBindingMode == 0);
   enable_states(dialog, d);
@@ -149,34 +132,15 @@ void show_all(HWND dialog, BindShiftDialog& s, const OEMDEV& d) {
 // A side from its edit in the record's unit; out of range it fails, or
 // with clamping takes the nearer end.
 bool store_side(HWND dialog, const Side& side, OEMDEV& d, bool clamp) {
-  const std::u16string text = dual_unit::EditText(dialog, side.edit);
-  if (text.empty()) return false;
-  LONG mm = 0, inch = 0;
-  if (inch_unit(d)) {
-    const Range r = inch_range(side);
-    inch = ParseFixed2(text.c_str());
-    if (!dual_unit::Fit(inch, r, clamp)) return false;
-    mm = inch_to_mm(inch);
-  } else {
-    const Range r = mm_range(side);
-    mm = ParseFixed2(text.c_str()) / 100;
-    if (!dual_unit::Fit(mm, r, clamp)) return false;
-    inch = mm_to_inch(mm);
-  }
-  (d.*side.mm).set(static_cast<int16_t>(mm));
-  (d.*side.inch).set(static_cast<int16_t>(inch));
+  const auto forms = unit_entry::Read(length(side), dual_unit::EditText(dialog, side.edit), inch_unit(d), clamp);
+  if (!forms) return false;
+  (d.*side.mm).set(static_cast<int16_t>(forms->mm));
+  (d.*side.inch).set(static_cast<int16_t>(forms->inch));
   return true;
 }
 
 void range_warning(HWND dialog, const OEMDEV& d, const Side& side) {
-  if (inch_unit(d)) {
-    const Range r = inch_range(side);
-    MsgInchRangeWarning(dialog, 41, u"\n\n", r.nMin, r.nMax);
-    return;
-  }
-  const Range r = mm_range(side);
-  const int numbers[] = {r.nMin, r.nMax};
-  MsgRangeWarning(dialog, 40, u"\n\n", numbers);
+  unit_entry::WarnNumbers(dialog, length(side), inch_unit(d), 40, 41);
 }
 
 // A change the constraint engine checks; 100 and 101 undo it.
@@ -205,17 +169,16 @@ void on_init(HWND dialog, LPARAM lparam) {
 void on_typing(HWND dialog, BindShiftDialog& s, const Side& side) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (s.filling || !d) return;
-  const bool inch = inch_unit(*d);
-  char16_t text[32] = {};
-  GetDlgItemTextW(dialog, side.edit, text, static_cast<int>(std::size(text)));
-  FilterNumericEdit(dialog, side.edit, text, false, inch);
-  if (!dual_unit::TakeSpinEcho(s.sheet)) {
-    const LONG position = inch ? ParseFixed2(text) : (ParseFixed2(text) / 10 + 5) / 10;
-    SendDlgItemMessageW(dialog, side.updown, UDM_SETPOS32, 0, static_cast<LPARAM>(position));
-  }
+  const int digits = unit_entry::Decimals(kScale, inch_unit(*d));
+  const std::u16string text = unit_entry::FollowTyping(dialog, s.sheet, side.edit, side.updown, digits, false);
   store_side(dialog, side, *d, false);
   // The back follows the front through its own edit, which stores it.
-  if (&side == &kFront && d->bBindingSame) SetDlgItemTextW(dialog, kBack.edit, text);
+  if (&side == &kFront && d->bBindingSame) SetDlgItemTextW(dialog, kBack.edit, text.c_str());
+}
+
+void on_step(HWND dialog, const BindShiftDialog& s, LPARAM lparam) {
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, unit_entry::Decimals(kScale, d && inch_unit(*d)));
 }
 
 void on_unit(HWND dialog, BindShiftDialog& s, int clicked) {
@@ -223,12 +186,7 @@ void on_unit(HWND dialog, BindShiftDialog& s, int clicked) {
   if (!d) return;
   store_side(dialog, kFront, *d, true);
   store_side(dialog, kBack, *d, true);
-  const BYTE before = d->byBindingUnit;
-  d->byBindingUnit = checked(dialog, IDC_MM) ? 0 : 1;
-  if (!accepted(dialog, s, clicked)) {
-    d->byBindingUnit = before;
-    check_pair(dialog, IDC_MM, IDC_INCH, before == 0);
-  }
+  unit_entry::SwitchUnit(dialog, d->byBindingUnit, s.tooltip, clicked);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   show_ranges(dialog, inch_unit(*d));
   show_values(dialog, s, *d);
@@ -405,15 +363,7 @@ INT_PTR BindShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: {
-      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
-      if (!step || step->hdr.code != UDN_DELTAPOS) return FALSE;
-      const int id = static_cast<int>(step->hdr.idFrom);
-      if (id != kFront.updown && id != kBack.updown) return FALSE;
-      const OEMDEV* d = Sheet_GetOEMDev(s->sheet);
-      dual_unit::StepPair(dialog, s->sheet, *step, decimals(d && inch_unit(*d)));
-      return FALSE;  // the up-down moves itself
-    }
+    case WM_NOTIFY: on_step(dialog, *s, lparam); return FALSE;  // the up-down moves itself
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;

@@ -17,6 +17,7 @@
 #include "tooltips.h"
 #include "ui_text_tables.h"
 #include "uiproc_tables.h"
+#include "unit_entry.h"
 
 #include <common/records/sheet_context.h>
 #include <common/ui/driver_help.h>
@@ -35,8 +36,6 @@
 #include <memory>
 
 namespace {
-
-using dual_unit::Range;
 
 constexpr uint16_t kTemplate = 135;
 constexpr WORD kHelpContext = 2390;
@@ -70,6 +69,11 @@ constexpr Field kFields[] = {
 };
 const Field& kFrontH = kFields[0];
 const Field& kBackH = kFields[2];
+constexpr int kUpDowns[] = {kFields[0].updown, kFields[1].updown, kFields[2].updown, kFields[3].updown};
+
+// Tenths of a millimetre and hundredths of an inch; a millimetre value's
+// inch form stays inside the inch range.
+constexpr unit_entry::Scale kScale{dual_unit::kInch100, 1, 1, 2, true};
 
 struct ImageShiftDialog : settings_dialog::Base {
   bool switching_mm = false;
@@ -77,24 +81,12 @@ struct ImageShiftDialog : settings_dialog::Base {
   bool filling = false;  // the dialog writes its own edits
 };
 
-Range mm_range(const Field& f) {
-  const FieldLimit& l = field_limits().*f.limit;
-  return {l.nMin, l.nMax};
-}
+unit_entry::Length length(const Field& f) { return unit_entry::OfLimit(kScale, field_limits().*f.limit); }
 
-Range inch_range(const Field& f) { return dual_unit::SymmetricInchRange(mm_range(f), dual_unit::kInch100); }
-
-LONG to_inch(LONG tenth_mm) { return dual_unit::TenthMmToInch(tenth_mm, dual_unit::kInch100); }
-LONG to_tenth_mm(LONG inch) { return dual_unit::InchToTenthMm(inch, dual_unit::kInch100); }
+LONG to_inch(LONG tenth_mm) { return unit_entry::InchOf(kScale, tenth_mm); }
 
 bool inch_unit(const OEMDEV& d) { return d.byImageShiftUnit != 0; }
-int decimals(bool inch) { return inch ? 2 : 1; }
 bool one_sided(const OEMDEV& d) { return d.nDuplex == 1; }
-
-void show_unit(HWND dialog, bool inch) {
-  CheckDlgButton(dialog, IDC_MM, inch ? BST_UNCHECKED : BST_CHECKED);
-  CheckDlgButton(dialog, IDC_INCH, inch ? BST_CHECKED : BST_UNCHECKED);
-}
 
 // The group title up to its first "[", then the side's horizontal range:
 // "[-100.0...+100.0mm]" or "[-3.93...+3.93inch]".
@@ -104,7 +96,7 @@ void show_group_range(HWND dialog, int group, const Field& horizontal, bool inch
   const std::u16string_view text(title);
   const size_t bracket = text.find(u'[');
   if (bracket == std::u16string_view::npos) return;
-  const Range r = inch ? inch_range(horizontal) : mm_range(horizontal);
+  const unit_entry::Range r = unit_entry::ShownRange(length(horizontal), inch);
   const int scale = inch ? 100 : 10;
   auto sign = [](LONG v) { return v < 0 ? '-' : '+'; };
   const LONG lo = std::labs(r.nMin), hi = std::labs(r.nMax);
@@ -118,7 +110,7 @@ void show_group_range(HWND dialog, int group, const Field& horizontal, bool inch
 
 void show_ranges(HWND dialog, bool inch) {
   for (const Field& f : kFields) {
-    dual_unit::SetPairRange(dialog, f.edit, f.updown, inch ? inch_range(f) : mm_range(f), decimals(inch));
+    unit_entry::ShowRange(dialog, f.edit, f.updown, length(f), inch);
     SetDlgItemTextW(dialog, f.unit_label, inch ? u"inch" : u"mm");
   }
   show_group_range(dialog, IDC_FRONT_GROUP, kFrontH, inch);
@@ -130,14 +122,13 @@ void show_values(HWND dialog, ImageShiftDialog& s, const OEMDEV& d) {
   s.filling = true;
   for (const Field& f : kFields) {
     if (f.back && one_sided(d)) continue;
-    const LONG value = (d.*(inch ? f.inch : f.mm)).get();
-    dual_unit::ShowPairValue(dialog, f.edit, f.updown, value, value, decimals(inch));
+    unit_entry::ShowValue(dialog, f.edit, f.updown, length(f), {(d.*f.mm).get(), (d.*f.inch).get()}, inch);
   }
   s.filling = false;
 }
 
 void show_all(HWND dialog, ImageShiftDialog& s, const OEMDEV& d) {
-  show_unit(dialog, inch_unit(d));
+  unit_entry::ShowUnit(dialog, d.byImageShiftUnit);
   show_ranges(dialog, inch_unit(d));
   show_values(dialog, s, d);
 }
@@ -146,35 +137,16 @@ void show_all(HWND dialog, ImageShiftDialog& s, const OEMDEV& d) {
 // printing is not used: it succeeds without storing.
 bool store_field(HWND dialog, const ImageShiftDialog& s, const Field& f, OEMDEV& d, bool clamp) {
   if (f.back && one_sided(d)) return true;
-  const std::u16string text = dual_unit::EditText(dialog, f.edit);
-  if (text.empty() || s.switching_mm || s.switching_inch) return false;
-  const Range inch_r = inch_range(f);
-  LONG mm = 0, inch = 0;
-  if (inch_unit(d)) {
-    inch = ParseFixed2(text.c_str());
-    if (!dual_unit::Fit(inch, inch_r, clamp)) return false;
-    mm = to_tenth_mm(inch);
-  } else {
-    const Range r = mm_range(f);
-    mm = ParseFixed2(text.c_str()) / 10;
-    if (!dual_unit::Fit(mm, r, clamp)) return false;
-    inch = to_inch(mm);
-    if (inch_r.nMin != 0 || inch_r.nMax != 0) inch = dual_unit::Bound(inch, inch_r);
-  }
-  (d.*f.mm).set(static_cast<int16_t>(mm));
-  (d.*f.inch).set(static_cast<int16_t>(inch));
+  if (s.switching_mm || s.switching_inch) return false;
+  const auto forms = unit_entry::Read(length(f), dual_unit::EditText(dialog, f.edit), inch_unit(d), clamp);
+  if (!forms) return false;
+  (d.*f.mm).set(static_cast<int16_t>(forms->mm));
+  (d.*f.inch).set(static_cast<int16_t>(forms->inch));
   return true;
 }
 
 void range_warning(HWND dialog, const OEMDEV& d, const Field& f) {
-  if (inch_unit(d)) {
-    const Range r = inch_range(f);
-    MsgInchRangeWarning(dialog, 43, u"\n\n", r.nMin, r.nMax);
-    return;
-  }
-  const Range r = mm_range(f);
-  const int numbers[] = {r.nMin / 10, r.nMax / 10};
-  MsgRangeWarning(dialog, 42, u"\n\n", numbers);
+  unit_entry::WarnNumbers(dialog, length(f), inch_unit(d), 42, 43);
 }
 
 void on_init(HWND dialog, LPARAM lparam) {
@@ -194,27 +166,20 @@ void on_init(HWND dialog, LPARAM lparam) {
 void on_typing(HWND dialog, ImageShiftDialog& s, const Field& f) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (s.filling || !d) return;
-  char16_t text[32] = {};
-  GetDlgItemTextW(dialog, f.edit, text, static_cast<int>(std::size(text)));
-  FilterNumericEdit(dialog, f.edit, text, true, true);
-  if (!dual_unit::TakeSpinEcho(s.sheet)) {
-    const LONG position = inch_unit(*d) ? ParseFixed2(text) : ParseFixed2(text) / 10;
-    SendDlgItemMessageW(dialog, f.updown, UDM_SETPOS32, 0, static_cast<LPARAM>(position));
-  }
+  unit_entry::FollowTyping(dialog, s.sheet, f.edit, f.updown, unit_entry::Decimals(kScale, inch_unit(*d)), true);
   store_field(dialog, s, f, *d, false);
+}
+
+void on_step(HWND dialog, const ImageShiftDialog& s, LPARAM lparam) {
+  const OEMDEV* d = Sheet_GetOEMDev(s.sheet);
+  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, unit_entry::Decimals(kScale, d && inch_unit(*d)));
 }
 
 void on_unit(HWND dialog, ImageShiftDialog& s, int clicked) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
-  const bool to_inch = IsDlgButtonChecked(dialog, IDC_MM) != BST_CHECKED;
-  (to_inch ? s.switching_inch : s.switching_mm) = true;
-  const BYTE before = d->byImageShiftUnit;
-  d->byImageShiftUnit = to_inch ? 1 : 0;
-  if (!settings_dialog::Accepted(DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(clicked), -1))) {
-    d->byImageShiftUnit = before;
-    show_unit(dialog, inch_unit(*d));
-  }
+  (unit_entry::InchChecked(dialog) ? s.switching_inch : s.switching_mm) = true;
+  unit_entry::SwitchUnit(dialog, d->byImageShiftUnit, s.tooltip, clicked);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   // Each unit shows its own stored form: nothing is converted.
   show_ranges(dialog, inch_unit(*d));
@@ -256,12 +221,6 @@ const Field* field_of_edit(int id) {
   return nullptr;
 }
 
-bool is_updown(int id) {
-  for (const Field& f : kFields)
-    if (f.updown == id) return true;
-  return false;
-}
-
 void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
   if (const Field* f = field_of_edit(id)) {
     if (code == EN_CHANGE) on_typing(dialog, s, *f);
@@ -292,13 +251,7 @@ INT_PTR ImgShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: {
-      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
-      if (!step || step->hdr.code != UDN_DELTAPOS || !is_updown(static_cast<int>(step->hdr.idFrom))) return FALSE;
-      const OEMDEV* d = Sheet_GetOEMDev(s->sheet);
-      dual_unit::StepPair(dialog, s->sheet, *step, decimals(d && inch_unit(*d)));
-      return FALSE;  // the up-down moves itself
-    }
+    case WM_NOTIFY: on_step(dialog, *s, lparam); return FALSE;  // the up-down moves itself
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item) return FALSE;

@@ -15,6 +15,7 @@
 #include "ui_text_tables.h"
 #include "ui_utilities.h"
 #include "uiproc_tables.h"
+#include "unit_entry.h"
 
 #include <common/records/sheet_context.h>
 #include <common/ui/driver_help.h>
@@ -29,10 +30,9 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
-
-using dual_unit::Range;
 
 constexpr uint16_t kTemplate = 151;
 constexpr WORD kHelpContext = 1190;
@@ -54,10 +54,17 @@ struct FieldSpec {
 };
 constexpr FieldSpec kWidth{1336, 1338, 1273, 12, 13};
 constexpr FieldSpec kLength{1337, 1339, 1411, 14, 15};
+constexpr int kUpDowns[] = {kWidth.updown, kLength.updown};
+
+// Tenths of a millimetre; the models of the MFP figure type show them and
+// keep thousandths of an inch, the others show whole millimetres and keep
+// hundredths.
+constexpr unit_entry::Scale kTenthsScale{dual_unit::kInch1000, 1, 1, 3, true};
+constexpr unit_entry::Scale kWholeScale{dual_unit::kInch100, 1, 0, 2, true};
 
 struct UserPaperDialog : settings_dialog::Base {
   bool mfp = false;
-  LONG k = dual_unit::kInch100;
+  unit_entry::Scale scale = kWholeScale;
   bool switching_mm = false;
   bool switching_inch = false;
   bool inch_typed = false;
@@ -85,37 +92,26 @@ PaperFields paper(const UserPaperDialog& s, OEMDEV& d) {
 Le<int16_t>& mm_of(PaperFields p, const FieldSpec& f) { return &f == &kWidth ? p.mm.cx : p.mm.cy; }
 Le<uint32_t>& inch_of(PaperFields p, const FieldSpec& f) { return &f == &kWidth ? p.inch.cx : p.inch.cy; }
 
-Range mm_range(const FieldSpec& f) {
+unit_entry::Length length(const UserPaperDialog& s, const FieldSpec& f) {
   const ModelInfo* m = uiproc_model_info();
-  if (!m) return {0, 0};
-  return &f == &kWidth ? Range{m->nUserPaperWidthMin, m->nUserPaperWidthMax}
-                       : Range{m->nUserPaperLengthMin, m->nUserPaperLengthMax};
+  if (!m) return {s.scale, {0, 0}};
+  return {s.scale, &f == &kWidth ? unit_entry::Range{m->nUserPaperWidthMin, m->nUserPaperWidthMax}
+                                 : unit_entry::Range{m->nUserPaperLengthMin, m->nUserPaperLengthMax}};
 }
 
-Range inch_range(const UserPaperDialog& s, const FieldSpec& f) { return dual_unit::InchRange(mm_range(f), s.k); }
+bool inch_unit(HWND dialog) { return unit_entry::InchChecked(dialog); }
 
-bool inch_unit(HWND dialog) { return IsDlgButtonChecked(dialog, IDC_MM) != BST_CHECKED; }
-
-// Whole millimetres on the models without tenths: the shown form of a 0.1 mm
-// value.
-LONG whole_mm(LONG tenth_mm) { return (tenth_mm + 5) / 10; }
-
-int decimals(const UserPaperDialog& s, bool inch) {
-  if (inch) return s.mfp ? 3 : 2;
-  return s.mfp ? 1 : 0;
-}
+int decimals(const UserPaperDialog& s, bool inch) { return unit_entry::Decimals(s.scale, inch); }
 
 void show_ranges(HWND dialog, const UserPaperDialog& s, bool inch) {
   for (const FieldSpec* f : {&kWidth, &kLength}) {
-    const Range mm = mm_range(*f);
-    Range r = inch ? inch_range(s, *f) : mm;
-    if (!inch && !s.mfp) r = {whole_mm(mm.nMin), whole_mm(mm.nMax)};
-    const int digits = decimals(s, inch);
-    const std::u16string label = std::u16string(inch ? u"inch [" : u"mm [") + dual_unit::ValueText(r.nMin, digits) +
-                                 u"..." + dual_unit::ValueText(r.nMax, digits) + u"]";
-    SetDlgItemTextW(dialog, f->label, label.c_str());
-    dual_unit::SetPairRange(dialog, f->edit, f->updown, r, digits);
+    SetDlgItemTextW(dialog, f->label, unit_entry::RangeText(length(s, *f), inch).c_str());
+    unit_entry::ShowRange(dialog, f->edit, f->updown, length(s, *f), inch);
   }
+}
+
+unit_entry::Forms forms_of(PaperFields p, const FieldSpec& f) {
+  return {mm_of(p, f).get(), static_cast<LONG>(inch_of(p, f).get())};
 }
 
 void show_values(HWND dialog, UserPaperDialog& s, bool inch) {
@@ -123,36 +119,18 @@ void show_values(HWND dialog, UserPaperDialog& s, bool inch) {
   if (!d) return;
   const PaperFields p = paper(s, *d);
   s.filling = true;
-  for (const FieldSpec* f : {&kWidth, &kLength}) {
-    LONG value = inch ? static_cast<LONG>(inch_of(p, *f).get()) : mm_of(p, *f).get();
-    if (!inch && !s.mfp) value = whole_mm(value);
-    dual_unit::ShowPairValue(dialog, f->edit, f->updown, value, value, decimals(s, inch));
-  }
+  for (const FieldSpec* f : {&kWidth, &kLength})
+    unit_entry::ShowValue(dialog, f->edit, f->updown, length(s, *f), forms_of(p, *f), inch);
   s.filling = false;
-}
-
-void show_unit(HWND dialog, BYTE unit) {
-  CheckDlgButton(dialog, IDC_MM, unit == 0 ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, IDC_INCH, unit == 0 ? BST_UNCHECKED : BST_CHECKED);
 }
 
 void show_all(HWND dialog, UserPaperDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
   const bool inch = paper(s, *d).unit != 0;
-  show_unit(dialog, inch ? 1 : 0);
+  unit_entry::ShowUnit(dialog, inch ? 1 : 0);
   show_ranges(dialog, s, inch);
   show_values(dialog, s, inch);
-}
-
-// The inch form of a millimetre value, kept inside the inch range where that
-// range has ends above 0.
-LONG bounded_inch(const UserPaperDialog& s, const FieldSpec& f, LONG tenth_mm) {
-  const Range mm = mm_range(f), r = inch_range(s, f);
-  LONG i = dual_unit::TenthMmToInch(tenth_mm, s.k);
-  if (mm.nMin > 0 && r.nMin > 0 && i < r.nMin) i = r.nMin;
-  if (mm.nMax > 0 && r.nMax > 0 && i > r.nMax) i = r.nMax;
-  return i;
 }
 
 enum class StoreWhen { Typing, Ok };
@@ -164,68 +142,24 @@ bool store_field(HWND dialog, UserPaperDialog& s, const FieldSpec& f, bool clamp
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   const std::u16string text = dual_unit::EditText(dialog, f.edit);
   if (!d || text.empty() || s.switching_mm || s.switching_inch) return false;
-  const Range mm = mm_range(f);
-  LONG v = 0, i = 0;
-  if (!inch_unit(dialog)) {
-    if (s.mfp) {
-      v = ParseFixed2(text.c_str()) / 10;
-    } else {
-      const LONG n = ParseFixed2(text.c_str()) / 100;
-      v = n * 10;
-      // The shown ends are rounded: typing them means the ends themselves.
-      if (n == whole_mm(mm.nMax) && v > mm.nMax) v = mm.nMax;
-      if (n == whole_mm(mm.nMin) && v < mm.nMin) v = mm.nMin;
-    }
-    i = bounded_inch(s, f, v);
-    if (v < mm.nMin || v > mm.nMax) {
-      if (!clamp) return false;
-      v = dual_unit::Bound(v, mm);
-      i = dual_unit::TenthMmToInch(v, s.k);
-    }
+  const bool inch = inch_unit(dialog);
+  const unit_entry::Length l = length(s, f);
+  std::optional<unit_entry::Forms> forms;
+  if (inch && when == StoreWhen::Ok && !s.mfp && !s.inch_typed && kept) {
+    if (unit_entry::Inside(l, forms_of(*kept, f), true)) forms = forms_of(*kept, f);
   } else {
-    const Range r = inch_range(s, f);
-    const bool keep = when == StoreWhen::Ok && !s.mfp && !s.inch_typed && kept;
-    if (keep) {
-      i = static_cast<LONG>(inch_of(*kept, f).get());
-      v = mm_of(*kept, f).get();
-    } else {
-      i = s.mfp ? ParseFixed3(text.c_str()) : ParseFixed2(text.c_str());
-      v = dual_unit::InchToTenthMm(i, s.k);
-    }
-    if (i < r.nMin || i > r.nMax) {
-      if (!clamp) return false;
-      i = dual_unit::Bound(i, r);
-      v = dual_unit::InchToTenthMm(i, s.k);
-    }
-    if (when == StoreWhen::Typing) s.inch_typed = true;
+    forms = unit_entry::Read(l, text, inch, clamp);
   }
+  if (!forms) return false;
+  if (inch && when == StoreWhen::Typing) s.inch_typed = true;
   const PaperFields p = paper(s, *d);
-  mm_of(p, f).set(static_cast<int16_t>(v));
-  inch_of(p, f).set(static_cast<uint32_t>(i));
+  mm_of(p, f).set(static_cast<int16_t>(forms->mm));
+  inch_of(p, f).set(static_cast<uint32_t>(forms->inch));
   return true;
 }
 
-// A range end as the warning writes it.
-std::u16string end_text(const UserPaperDialog& s, const FieldSpec& f, bool inch, bool upper) {
-  if (inch) {
-    const Range r = inch_range(s, f);
-    return dual_unit::ValueText(upper ? r.nMax : r.nMin, decimals(s, true));
-  }
-  const Range mm = mm_range(f);
-  const LONG value = upper ? mm.nMax : mm.nMin;
-  if (s.mfp) return dual_unit::ValueText(value, 1);
-  const LONG r = whole_mm(value);
-  // The rounded end lies outside the range: the exact end follows it.
-  const bool outside = upper ? r * 10 > mm.nMax : r * 10 < mm.nMin;
-  std::u16string text = dual_unit::ValueText(r, 0);
-  if (outside) text += u"(" + dual_unit::ValueText(value, 1) + u")";
-  return text;
-}
-
 void range_warning(HWND dialog, const UserPaperDialog& s, const FieldSpec& f) {
-  const bool inch = inch_unit(dialog);
-  MsgRangeWarningStr(dialog, inch ? f.warn_inch : f.warn_mm, u"\n\n", end_text(s, f, inch, false),
-                     end_text(s, f, inch, true));
+  unit_entry::WarnTexts(dialog, length(s, f), inch_unit(dialog), f.warn_mm, f.warn_inch);
 }
 
 void on_init(HWND dialog, LPARAM lparam) {
@@ -235,24 +169,19 @@ void on_init(HWND dialog, LPARAM lparam) {
   UserPaperDialog& s = *state;
   const ModelInfo* model = uiproc_model_info();
   s.mfp = model && model->bFigureTypeMFP;
-  s.k = s.mfp ? dual_unit::kInch1000 : dual_unit::kInch100;
+  s.scale = s.mfp ? kTenthsScale : kWholeScale;
   dual_unit::ClearSpinEcho(s.sheet);
   show_all(dialog, s);
 }
 
 void on_typing(HWND dialog, UserPaperDialog& s, const FieldSpec& f) {
   if (s.filling) return;
-  const bool inch = inch_unit(dialog);
-  char16_t text[32] = {};
-  GetDlgItemTextW(dialog, f.edit, text, static_cast<int>(std::size(text)));
-  FilterNumericEdit(dialog, f.edit, text, false, inch || s.mfp);
-  if (!dual_unit::TakeSpinEcho(s.sheet)) {
-    LONG position = 0;
-    if (inch) position = s.mfp ? ParseFixed3(text) : ParseFixed2(text);
-    else position = s.mfp ? ParseFixed2(text) / 10 : (ParseFixed2(text) / 10 + 5) / 10;
-    SendDlgItemMessageW(dialog, f.updown, UDM_SETPOS32, 0, static_cast<LPARAM>(position));
-  }
+  unit_entry::FollowTyping(dialog, s.sheet, f.edit, f.updown, decimals(s, inch_unit(dialog)), false);
   store_field(dialog, s, f, false, StoreWhen::Typing);
+}
+
+void on_step(HWND dialog, const UserPaperDialog& s, LPARAM lparam) {
+  unit_entry::Step(dialog, s.sheet, lparam, kUpDowns, decimals(s, inch_unit(dialog)));
 }
 
 void on_unit(HWND dialog, UserPaperDialog& s, int clicked) {
@@ -262,13 +191,7 @@ void on_unit(HWND dialog, UserPaperDialog& s, int clicked) {
   (to_inch ? s.switching_inch : s.switching_mm) = true;
   if (to_inch) s.inch_typed = false;
   BYTE& unit = paper(s, *d).unit;
-  const BYTE before = unit;
-  unit = to_inch ? 1 : 0;
-  const int r = DoConstraints(0, dialog, nullptr, static_cast<WORD>(clicked), -1);
-  if (!settings_dialog::Accepted(r)) {
-    unit = before;
-    show_unit(dialog, before);
-  }
+  unit_entry::SwitchUnit(dialog, unit, nullptr, clicked);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   show_ranges(dialog, s, unit != 0);
   show_values(dialog, s, unit != 0);
@@ -283,8 +206,8 @@ void on_default(HWND dialog, UserPaperDialog& s) {
   const PaperFields p = paper(s, *d), from = paper(s, *def);
   p.unit = from.unit;
   p.mm = from.mm;
-  p.inch.cx.set(static_cast<uint32_t>(dual_unit::TenthMmToInch(p.mm.cx.get(), s.k)));
-  p.inch.cy.set(static_cast<uint32_t>(dual_unit::TenthMmToInch(p.mm.cy.get(), s.k)));
+  p.inch.cx.set(static_cast<uint32_t>(dual_unit::TenthMmToInch(p.mm.cx.get(), s.scale.k)));
+  p.inch.cy.set(static_cast<uint32_t>(dual_unit::TenthMmToInch(p.mm.cy.get(), s.scale.k)));
   DoConstraints(0, dialog, nullptr, 0, -1);
   hint_panel::DispHintControl(dialog, s.sheet, kTemplate);
   show_all(dialog, s);
@@ -362,14 +285,7 @@ INT_PTR UserPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: {
-      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
-      if (!step || step->hdr.code != UDN_DELTAPOS) return FALSE;
-      const int id = static_cast<int>(step->hdr.idFrom);
-      if (id != kWidth.updown && id != kLength.updown) return FALSE;
-      dual_unit::StepPair(dialog, s->sheet, *step, decimals(*s, inch_unit(dialog)));
-      return FALSE;  // the up-down moves itself
-    }
+    case WM_NOTIFY: on_step(dialog, *s, lparam); return FALSE;  // the up-down moves itself
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (!item || item->CtlID != IDC_HINT_ICON) return FALSE;
