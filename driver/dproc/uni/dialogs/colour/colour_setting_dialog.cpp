@@ -6,6 +6,7 @@
 #include "modal_dialogs.h"
 #include "profile_manage_dialog.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "uiproc_sheet.h"
 
 #include <common/ui/color_setting_help.h>
@@ -15,7 +16,6 @@
 #include <platform/messages.h>
 #include <platform/window.h>
 
-#include <cstring>
 
 namespace {
 
@@ -36,13 +36,11 @@ void launch_download_manager(HWND dialog) {
 // sheet and the record's copy that Cancel puts back.
 INT_PTR without_hook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      const auto sheet = reinterpret_cast<SheetHandle>(lparam);
-      OEMDEV* live = Sheet_GetOEMDev(sheet);
-      OEMDEV* saved = Sheet_GetSavedOEMDev(sheet);
-      if (live && saved) std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+    case WM_INITDIALOG:
+      // No opening steps of its own: devproc's hook, when there is one, does them.
+      settings_dialog::Begin<settings_dialog::Base>(dialog, lparam, [](settings_dialog::Base&) {});
       return TRUE;
-    }
+    case WM_DESTROY: settings_dialog::Detach<settings_dialog::Base>(dialog); return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU: {
       const auto table = color_help::help_table_of(dialog);
@@ -51,16 +49,10 @@ INT_PTR without_hook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDOK: EndDialog(dialog, IDOK); return TRUE;
-        case IDCANCEL:
-          Sheet_RestoreSavedOEMDev(sheet_of(dialog));
-          EndDialog(dialog, IDCANCEL);
-          return TRUE;
+        case IDCANCEL: settings_dialog::Cancel(dialog, sheet_of(dialog)); return TRUE;
         default: return FALSE;
       }
-    case WM_CLOSE:
-      Sheet_RestoreSavedOEMDev(sheet_of(dialog));
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
+    case WM_CLOSE: settings_dialog::Cancel(dialog, sheet_of(dialog)); return TRUE;
     default: return FALSE;
   }
 }

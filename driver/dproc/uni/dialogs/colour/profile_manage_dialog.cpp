@@ -52,7 +52,6 @@ namespace {
 static_assert(IDC_PROFILE_FILE_EDIT == IDC_PROFILE_FILE_EDIT && IDC_PROFILE_DRIVER == IDC_PROFILE_DRIVER &&
               IDC_PROFILE_AVAILABLE == IDC_PROFILE_AVAILABLE);
 
-using UniqueImageList = Unique<HIMAGELIST, &ImageList_Destroy>;
 
 constexpr int kMaxDriverRows = 10;
 constexpr int kNameChars = 40;
