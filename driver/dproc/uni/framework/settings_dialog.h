@@ -125,10 +125,12 @@ State* Attach(HWND dialog) {
 // no saved record. Then `prepare(state)`: the opening steps and whatever the
 // dialog sets up or puts right in the record before Cancel's copy is taken;
 // the copy last, so that what the opening fixed stays after Cancel.
-template <class State, class Prepare>
-  requires std::invocable<Prepare&, State&>
-State* Begin(HWND dialog, LPARAM lparam, Prepare&& prepare) {
-  if (!HasRecords(lparam)) {
+namespace detail {
+// The opening both Begins share: nothing kept and the dialog ended with
+// Cancel without the records; else the state kept, prepare, then the copy.
+template <class State, class Prepare, class TakeCopy>
+State* Open(HWND dialog, LPARAM lparam, bool records, Prepare& prepare, TakeCopy&& take_copy) {
+  if (!records) {
     EndDialog(dialog, IDCANCEL);
     return nullptr;
   }
@@ -136,8 +138,15 @@ State* Begin(HWND dialog, LPARAM lparam, Prepare&& prepare) {
   s->sheet = reinterpret_cast<SheetHandle>(lparam);
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
   prepare(*s);
-  detail::SaveCopy(s->sheet);
+  take_copy(*s);
   return s;
+}
+}  // namespace detail
+template <class State, class Prepare>
+  requires std::invocable<Prepare&, State&>
+State* Begin(HWND dialog, LPARAM lparam, Prepare&& prepare) {
+  return detail::Open<State>(dialog, lparam, HasRecords(lparam), prepare,
+                             [](const State& s) { detail::SaveCopy(s.sheet); });
 }
 // The common form: the opening steps, then the copy.
 template <class State>
@@ -181,16 +190,8 @@ void RestoreOwnCopy(const Nested& state);
 template <class State, class Prepare>
   requires std::derived_from<State, Nested> && std::invocable<Prepare&, State&>
 State* BeginNested(HWND dialog, LPARAM lparam, Prepare&& prepare) {
-  if (!Sheet_GetOEMDev(reinterpret_cast<SheetHandle>(lparam))) {
-    EndDialog(dialog, IDCANCEL);
-    return nullptr;
-  }
-  State* s = Attach<State>(dialog);
-  s->sheet = reinterpret_cast<SheetHandle>(lparam);
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  prepare(*s);
-  detail::SaveOwnCopy(*s);
-  return s;
+  return detail::Open<State>(dialog, lparam, Sheet_GetOEMDev(reinterpret_cast<SheetHandle>(lparam)) != nullptr,
+                             prepare, [](State& s) { detail::SaveOwnCopy(s); });
 }
 // The tail of a nested dialog: Cancel puts back the copy BeginNested took.
 template <class ShowHelp, class Reset, class Store>
