@@ -16,6 +16,7 @@
 #include <platform/messages.h>
 #include <platform/window.h>
 
+#include <cstring>
 
 namespace {
 
@@ -36,11 +37,13 @@ void launch_download_manager(HWND dialog) {
 // sheet and the record's copy that Cancel puts back.
 INT_PTR without_hook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_INITDIALOG:
-      // No opening steps of its own: devproc's hook, when there is one, does them.
-      settings_dialog::Begin<settings_dialog::Base>(dialog, lparam, [](settings_dialog::Base&) {});
+    case WM_INITDIALOG: {
+      const auto sheet = reinterpret_cast<SheetHandle>(lparam);
+      OEMDEV* live = Sheet_GetOEMDev(sheet);
+      OEMDEV* saved = Sheet_GetSavedOEMDev(sheet);
+      if (live && saved) std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
       return TRUE;
-    case WM_DESTROY: settings_dialog::Detach<settings_dialog::Base>(dialog); return FALSE;
+    }
     case WM_HELP:
     case WM_CONTEXTMENU: {
       const auto table = color_help::help_table_of(dialog);
