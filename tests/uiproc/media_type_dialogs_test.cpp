@@ -5,6 +5,7 @@
 // printer's list, media class 3 and a refused tray change.
 // Automatic tray (164): its values shown and stored, a refused choice
 // undone, Default taken without a check, and Cancel.
+#include "constraint_items.h"
 #include "control_ids.h"
 #include "page_dialog_fixture.h"
 
@@ -177,7 +178,9 @@ TEST_F(MediaTypeDialogs, PerTrayShorterAndClassThree) {
 }
 
 // A refused tray change keeps the tray and disables the pairs until another
-// tray is chosen.
+// tray is chosen. Cancel, after another tray or straight after the refusal,
+// gives back the record as it was at opening, byte for byte, and the engine
+// no longer sees the dialog open.
 TEST_F(MediaTypeDialogs, PerTrayRefusedChange) {
   ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
 version: Ver_Cst "1"
@@ -187,19 +190,39 @@ value: InTray = InTray4
 when: Copies >= 0
 cstmsg: 10
 )"));
-  per_tray(
-      [&](HWND dialog, OEMDEV& r) {
+  for (const bool another_tray : {true, false}) {
+    SCOPED_TRACE(another_tray ? "another tray, then Cancel" : "Cancel after the refusal");
+    platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+    bool opened = false;
+    open_sheet_on(kPerTray.tab, kPerTray.page_template, [&](HWND, HWND page) {
+      OEMDEV& r = sheet_page::record_of(page);
+      r.nDefaultSource.set(257);
+      OEMDEV at_open{};
+      std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
+      script::set_dialog_policy([&](const script::ModalDialog& d) {
+        if (d.template_id != 130) return;
+        opened = true;
+        HWND dialog = d.dialog;
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_TYPE), u"Coated"));
         choose_tray(dialog, 3);
         EXPECT_EQ(selected_tray(dialog), 3);
         EXPECT_EQ(r.nDefaultSource.get(), 260) << "refused: the tray stays";
         EXPECT_FALSE(script::enabled(GetDlgItem(dialog, IDC_TYPE)));
         EXPECT_FALSE(script::enabled(GetDlgItem(dialog, IDC_COLOR)));
-        choose_tray(dialog, 1);
-        EXPECT_EQ(r.nDefaultSource.get(), 258);
-        EXPECT_TRUE(script::enabled(GetDlgItem(dialog, IDC_TYPE)));
+        if (another_tray) {
+          choose_tray(dialog, 1);
+          EXPECT_EQ(r.nDefaultSource.get(), 258);
+          EXPECT_TRUE(script::enabled(GetDlgItem(dialog, IDC_TYPE)));
+        }
         ASSERT_TRUE(script::click(dialog, IDCANCEL));
-      },
-      [](OEMDEV& r) { r.nDefaultSource.set(257); });
+      });
+      ASSERT_TRUE(script::click(page, kPerTray.button));
+      script::set_dialog_policy({});
+      EXPECT_TRUE(same_bytes(at_open, r)) << "Cancel gives back every field";
+      EXPECT_EQ(media_dialog_values().nMediaDlgState, kMediaDlgNone) << "no media dialog open";
+    });
+    EXPECT_TRUE(opened);
+  }
 }
 
 // The tray's values are shown, a choice stored; a stored value in no row

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -271,6 +273,53 @@ TEST_F(StampDialogs, ChapterNumbersComeFromTheStartDialog) {
         r.DateTimePageNo.nPN_ChapterNum.set(2);
       });
   EXPECT_EQ(ended_with(2055), IDOK);
+}
+
+// The dialogs the date/time/page dialog opens keep their own copy for
+// Cancel: their Cancel gives back the record as that dialog had it (a change
+// made there since it opened included), and its own Cancel still gives back
+// what it found.
+TEST_F(StampDialogs, NestedCancelPutsBackItsOwnOpening) {
+  struct Nested {
+    const char* name;
+    const char* page_number_type;
+    int button;
+    int template_id;
+    std::function<void(HWND inner)> change;
+  };
+  const Nested kNested[] = {
+      {"page-number start", "TYPE2", 2550, 2551,
+       [](HWND inner) { ASSERT_TRUE(script::replace_text(inner, 2555, u"5")); }},
+      {"date and time format", "TYPE1", 2060, 2083,
+       [](HWND inner) { ASSERT_TRUE(script::select_text(inner, 2085, u"[MM/DD/YY]")); }},
+  };
+  for (const Nested& row : kNested) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NO_FATAL_FAILURE(use_template_2055(row.page_number_type));
+    OEMDEV at_open{};
+    open(
+        IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
+        [&](HWND, HWND dialog, OEMDEV& r) {
+          std::memcpy(static_cast<void*>(&at_open), &r, sizeof r);
+          r.DateTimePageNo.nPN_StartPage.set(41);  // the opener's own change
+          OEMDEV before{};
+          std::memcpy(static_cast<void*>(&before), &r, sizeof r);
+          nested(dialog, row.button, row.template_id, [&](HWND inner) {
+            ASSERT_NO_FATAL_FAILURE(row.change(inner));
+            EXPECT_NE(std::memcmp(&before, &r, sizeof r), 0) << "the change reached the record";
+            ASSERT_TRUE(script::click(inner, IDCANCEL));
+          });
+          EXPECT_EQ(ended_with(row.template_id), IDCANCEL);
+          EXPECT_EQ(std::memcmp(&before, &r, sizeof r), 0) << "the opener's record, its change kept";
+          ASSERT_TRUE(script::click(dialog, IDCANCEL));
+          EXPECT_EQ(std::memcmp(&at_open, &r, sizeof r), 0) << "the opener's Cancel gives back what it found";
+        },
+        [](OEMDEV& r) {
+          r.DateTimePageNo.bPageNo = 1;
+          r.DateTimePageNo.nPN_ChapterNum.set(2);
+          set_format(r.DPE_DateTime, 0, 1, 2);
+        });
+  }
 }
 
 // Who may not change what: a "Mono" driver disables the colour rows, a

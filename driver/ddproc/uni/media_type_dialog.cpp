@@ -79,7 +79,7 @@ struct DialogState {
   HWND tooltip = nullptr;
   peers::uiproc::DoConstraintsFn constraints = nullptr;
   peers::uiproc::DispHintControlFn hints = nullptr;
-  HIMAGELIST images = nullptr;
+  UniqueImageList images;
   std::array<Field, 7> columns{};  // the cells after the tray name
   int column_count = 0;            // columns written, the tray's included
   std::array<DevTraySlot, kDevOptionTraySlots> copy{};
@@ -288,12 +288,12 @@ void load_direction_images(HWND dialog) {
   const auto get_images = uiproc_calls().GetImgResInst;
   if (!get_images) return;
   HMODULE images = get_images();
-  state(dialog).images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+  state(dialog).images.reset(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0));
   for (int id : kDirectionIcons) {
     HICON icon = images ? LoadIconW(images, MAKEINTRESOURCEW(id)) : nullptr;
-    if (icon) ImageList_AddIcon(state(dialog).images, icon);
+    if (icon) ImageList_AddIcon(state(dialog).images.get(), icon);
   }
-  SendDlgItemMessageW(dialog, kList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(state(dialog).images));
+  SendDlgItemMessageW(dialog, kList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(state(dialog).images.get()));
   SendDlgItemMessageW(dialog, kList, LVM_DELETEALLITEMS, 0, 0);
 }
 
@@ -395,7 +395,7 @@ void paint_row(HWND dialog, const DRAWITEMSTRUCT* item) {
     if (c > 0 && state(dialog).columns[c - 1] == Field::Direction && state(dialog).images && option &&
         item->itemID < kDevOptionTraySlots) {
       const int image = option->TraySlot[item->itemID].PaperDir.get() == 1 ? 0 : 1;
-      ImageList_Draw(state(dialog).images, image, item->hDC, cell.left, cell.top + (cell.bottom - cell.top - 16) / 2,
+      ImageList_Draw(state(dialog).images.get(), image, item->hDC, cell.left, cell.top + (cell.bottom - cell.top - 16) / 2,
                      ILD_TRANSPARENT);
       area.left = cell.left + 16 + indent;
     }
@@ -461,8 +461,9 @@ INT_PTR media_type_proc(const Variant& variant, HWND dialog, UINT message, WPARA
         if (const Combo* c = combo_of(dialog, LOWORD(wparam))) change(dialog, *c);
       return FALSE;
     case WM_DESTROY:
+      // The list keeps the images only by handle: taken back before they go
+      // with the state.
       SendDlgItemMessageW(dialog, kList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
-      if (state(dialog).images) ImageList_Destroy(state(dialog).images);
       t_states.erase(dialog);
       FreeUiproc();
       return FALSE;

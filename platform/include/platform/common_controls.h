@@ -7,6 +7,7 @@
 #include <platform/controls.h>
 #include <platform/gdi.h>
 #include <platform/result.h>
+#include <platform/unique.h>
 #include <platform/window.h>
 
 #include <optional>
@@ -75,6 +76,7 @@ constexpr UINT ILD_IMAGE = 0x0020;
 // SRCINVERT, as the OS draws them.
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
 BOOL ImageList_Destroy(HIMAGELIST list);
+using UniqueImageList = Unique<HIMAGELIST, &ImageList_Destroy>;
 int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_SetImageCount(HIMAGELIST list, UINT count);
 // Adds as many images as the bitmap holds cells across; -1 on failure.

@@ -81,11 +81,16 @@ struct Names {
 
 // What the open dialog keeps, in the dialog's own window.
 struct EditState : settings_dialog::Base {
+  HWND dialog = nullptr;
   int current = -1;
   bool admin = false;
   bool expanded = false;
   bool filling = false;  // rows are being added: their drawing selects nothing
   Names names;
+  EditState() = default;
+  EditState(const EditState&) = delete;
+  EditState& operator=(const EditState&) = delete;
+  ~EditState();
 };
 
 // The open edit dialogs on the thread that runs them: the constraint pass
@@ -96,6 +101,15 @@ thread_local std::set<HWND> t_edit_dialogs;
 
 EditState* state_of(HWND dialog) {
   return t_edit_dialogs.contains(dialog) ? settings_dialog::StateOf<EditState>(dialog) : nullptr;
+}
+
+// The dialog's end, OK or Cancel: the preview parsed favourites into the live
+// record, which gets back the copy taken at opening. The list's rows go after
+// this; their entries need no state.
+EditState::~EditState() {
+  settings_dialog::RestoreCopy(sheet);
+  FreeEasySummaryTable();
+  t_edit_dialogs.erase(dialog);
 }
 
 LRESULT list_msg(HWND dialog, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
@@ -378,6 +392,7 @@ void on_init(HWND dialog, LPARAM lparam) {
   // selected favourite into the live record, and the copy puts it back when
   // the dialog closes, OK or Cancel.
   EditState* s = settings_dialog::Begin<EditState>(dialog, lparam, [&](EditState& state) {
+    state.dialog = dialog;
     t_edit_dialogs.insert(dialog);
     state.names = names_of(state.sheet);
     state.admin = state.names.ok && IsPrinterAdmin(state.names.printer);
@@ -656,17 +671,6 @@ INT_PTR on_draw_item(HWND dialog, const DRAWITEMSTRUCT* item) {
   }
 }
 
-void on_destroy(HWND dialog) {
-  EditState* s = state_of(dialog);
-  if (!s) return;
-  settings_dialog::RestoreCopy(s->sheet);
-  s->current = -1;
-  FreeEasySummaryTable();
-  // The list's rows go after this; their entries need no state.
-  t_edit_dialogs.erase(dialog);
-  settings_dialog::Detach<EditState>(dialog);
-}
-
 }  // namespace
 
 EasySetEditEntry::~EasySetEditEntry() {
@@ -731,9 +735,7 @@ INT_PTR EditEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) 
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(msg, wparam, lparam, kEditHelp);
-    case WM_DESTROY:
-      on_destroy(dialog);
-      return FALSE;
+    case WM_DESTROY: settings_dialog::Detach<EditState>(dialog); return FALSE;
     default: return FALSE;
   }
 }

@@ -50,7 +50,15 @@ void SaveCopy(SheetHandle sheet) {
   if (saved && live) std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
 }
 
+void SaveOwnCopy(Nested& s) {
+  if (const OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(&s.saved), live, sizeof(OEMDEV));
+}
+
 }  // namespace detail
+
+void RestoreOwnCopy(const Nested& s) {
+  if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &s.saved, sizeof(OEMDEV));
+}
 
 void RestoreCopy(SheetHandle sheet) { Sheet_RestoreSavedOEMDev(sheet); }
 

@@ -125,10 +125,12 @@ State* Attach(HWND dialog) {
 // no saved record. Then `prepare(state)`: the opening steps and whatever the
 // dialog sets up or puts right in the record before Cancel's copy is taken;
 // the copy last, so that what the opening fixed stays after Cancel.
-template <class State, class Prepare>
-  requires std::invocable<Prepare&, State&>
-State* Begin(HWND dialog, LPARAM lparam, Prepare&& prepare) {
-  if (!HasRecords(lparam)) {
+namespace detail {
+// The opening both Begins share: nothing kept and the dialog ended with
+// Cancel without the records; else the state kept, prepare, then the copy.
+template <class State, class Prepare, class TakeCopy>
+State* Open(HWND dialog, LPARAM lparam, bool records, Prepare& prepare, TakeCopy&& take_copy) {
+  if (!records) {
     EndDialog(dialog, IDCANCEL);
     return nullptr;
   }
@@ -136,8 +138,15 @@ State* Begin(HWND dialog, LPARAM lparam, Prepare&& prepare) {
   s->sheet = reinterpret_cast<SheetHandle>(lparam);
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
   prepare(*s);
-  detail::SaveCopy(s->sheet);
+  take_copy(*s);
   return s;
+}
+}  // namespace detail
+template <class State, class Prepare>
+  requires std::invocable<Prepare&, State&>
+State* Begin(HWND dialog, LPARAM lparam, Prepare&& prepare) {
+  return detail::Open<State>(dialog, lparam, HasRecords(lparam), prepare,
+                             [](const State& s) { detail::SaveCopy(s.sheet); });
 }
 // The common form: the opening steps, then the copy.
 template <class State>
@@ -153,6 +162,42 @@ void Detach(HWND dialog) {
   std::unique_ptr<State> owned(StateOf<State>(dialog));
   SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
   if (owned) Close(*owned);
+}
+// The state a message after WM_INITDIALOG works on: null when the dialog
+// keeps none, and at WM_DESTROY, whose step (Detach) has then run. What a
+// dialog frees at its end its state owns, so that this is its only destroy
+// step.
+template <class State>
+State* Live(HWND dialog, UINT message) {
+  if (message != WM_DESTROY) return StateOf<State>(dialog);
+  Detach<State>(dialog);
+  return nullptr;
+}
+
+// A dialog opened from one that holds the sheet's saved copy keeps a copy of
+// its own for its Cancel: taking the sheet's would overwrite its opener's,
+// whose Cancel must still put back what was there before either opened.
+struct Nested : Base {
+  OEMDEV saved{};
+};
+namespace detail {
+void SaveOwnCopy(Nested& state);
+}  // namespace detail
+// Cancel's undo of a nested dialog: its own copy back over the live record.
+void RestoreOwnCopy(const Nested& state);
+// Begin for a nested dialog: null (ended with Cancel, nothing kept) when the
+// sheet has no live record; the dialog's own copy taken after prepare.
+template <class State, class Prepare>
+  requires std::derived_from<State, Nested> && std::invocable<Prepare&, State&>
+State* BeginNested(HWND dialog, LPARAM lparam, Prepare&& prepare) {
+  return detail::Open<State>(dialog, lparam, Sheet_GetOEMDev(reinterpret_cast<SheetHandle>(lparam)) != nullptr,
+                             prepare, [](State& s) { detail::SaveOwnCopy(s); });
+}
+// The tail of a nested dialog: Cancel puts back the copy BeginNested took.
+template <class ShowHelp, class Reset, class Store>
+bool NestedCommand(HWND dialog, const Nested& s, int id, int code, int default_button, ShowHelp&& help,
+                   Reset&& reset, Store&& store) {
+  return Tail(dialog, id, code, default_button, help, reset, store, [&] { RestoreOwnCopy(s); });
 }
 
 }  // namespace settings_dialog

@@ -103,24 +103,18 @@ int slot_value(const DevTraySlot& slot, Column c) {
 // The lists' small images (the same two icons for every list), made for the
 // first list and kept until detach: a list set up later, on another sheet,
 // must not free what an open one still draws with.
-struct ImageListHolder {
-  HIMAGELIST list = nullptr;
-  void reset() {
-    if (list) ImageList_Destroy(std::exchange(list, nullptr));
-  }
-};
-ImageListHolder g_images;
+UniqueImageList g_images;
 
 void SetTrayMediaImageList(HWND list) {
-  if (!g_images.list) {
-    g_images.list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+  if (!g_images) {
+    g_images.reset(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0));
     HMODULE images = imageres_module();
     for (int id : {kPortraitIcon, kLandscapeIcon}) {
       HICON icon = images ? LoadIconW(images, MAKEINTRESOURCEW(id)) : nullptr;
-      if (icon) ImageList_AddIcon(g_images.list, icon);
+      if (icon) ImageList_AddIcon(g_images.get(), icon);
     }
   }
-  SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_images.list));
+  SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_images.get()));
 }
 
 void set_cell(HWND list, int row, int column, const std::u16string& text) {
@@ -238,9 +232,9 @@ void DrawTrayMediaRow(HWND dialog, const DRAWITEMSTRUCT* item, int columns) {
     if (!SendMessageW(list, LVM_GETSUBITEMRECT, item->itemID, reinterpret_cast<LPARAM>(&cell))) continue;
     if (c == 0) cell.right = cell.left + static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
     FillRect(item->hDC, &cell, brush.get());
-    if (column == Column::Orientation && g_images.list && option && item->itemID < kDevOptionTraySlots) {
+    if (column == Column::Orientation && g_images && option && item->itemID < kDevOptionTraySlots) {
       const int image = option->TraySlot[item->itemID].PaperDir.get() == 1 ? 0 : 1;
-      ImageList_Draw(g_images.list, image, item->hDC, cell.left, cell.top + (cell.bottom - cell.top - 16) / 2,
+      ImageList_Draw(g_images.get(), image, item->hDC, cell.left, cell.top + (cell.bottom - cell.top - 16) / 2,
                      ILD_TRANSPARENT);
     }
     char16_t text[261] = {};

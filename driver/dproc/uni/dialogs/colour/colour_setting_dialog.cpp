@@ -6,6 +6,7 @@
 #include "modal_dialogs.h"
 #include "profile_manage_dialog.h"
 #include "resource_libraries.h"
+#include "settings_dialog.h"
 #include "uiproc_sheet.h"
 
 #include <common/ui/color_setting_help.h>
@@ -51,16 +52,10 @@ INT_PTR without_hook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDOK: EndDialog(dialog, IDOK); return TRUE;
-        case IDCANCEL:
-          Sheet_RestoreSavedOEMDev(sheet_of(dialog));
-          EndDialog(dialog, IDCANCEL);
-          return TRUE;
+        case IDCANCEL: settings_dialog::Cancel(dialog, sheet_of(dialog)); return TRUE;
         default: return FALSE;
       }
-    case WM_CLOSE:
-      Sheet_RestoreSavedOEMDev(sheet_of(dialog));
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
+    case WM_CLOSE: settings_dialog::Cancel(dialog, sheet_of(dialog)); return TRUE;
     default: return FALSE;
   }
 }

@@ -52,7 +52,6 @@ namespace {
 static_assert(IDC_PROFILE_FILE_EDIT == IDC_PROFILE_FILE_EDIT && IDC_PROFILE_DRIVER == IDC_PROFILE_DRIVER &&
               IDC_PROFILE_AVAILABLE == IDC_PROFILE_AVAILABLE);
 
-using UniqueImageList = Unique<HIMAGELIST, &ImageList_Destroy>;
 
 constexpr int kMaxDriverRows = 10;
 constexpr int kNameChars = 40;
@@ -82,6 +81,18 @@ struct ProfileDialog : settings_dialog::Base {
   int tab = 0;
   bool filling = false;     // the edits are being set, not typed into
   DWORD saved_src_type = 0;
+  ProfileDialog() = default;
+  ProfileDialog(const ProfileDialog&) = delete;
+  ProfileDialog& operator=(const ProfileDialog&) = delete;
+  // The working and printer profile lists are the dialog's: they go with it.
+  ~ProfileDialog() {
+    if (PageWorkData* w = Sheet_GetWorkData(sheet)) {
+      free_held_rows(w->pWorkRgbProfiles, w->cWorkRgbProfiles);
+      free_held_rows(w->pWorkSimProfiles, w->cWorkSimProfiles);
+      free_held_rows(w->pWorkDestProfiles, w->cWorkDestProfiles);
+      FreePrinterProfileLists(*w);
+    }
+  }
 };
 
 // The working and printer lists of a tab.
@@ -738,7 +749,7 @@ INT_PTR ManageProfileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     return result;
   CmnDlgPreProc(dialog, message, wparam, lparam);
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  ProfileDialog* s = settings_dialog::StateOf<ProfileDialog>(dialog);
+  ProfileDialog* s = settings_dialog::Live<ProfileDialog>(dialog, message);
   if (!s) return FALSE;
   switch (message) {
     case WM_MEASUREITEM: {
@@ -770,16 +781,6 @@ INT_PTR ManageProfileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DESTROY: {
-      if (PageWorkData* w = Sheet_GetWorkData(s->sheet)) {
-        free_held_rows(w->pWorkRgbProfiles, w->cWorkRgbProfiles);
-        free_held_rows(w->pWorkSimProfiles, w->cWorkSimProfiles);
-        free_held_rows(w->pWorkDestProfiles, w->cWorkDestProfiles);
-        FreePrinterProfileLists(*w);
-      }
-      settings_dialog::Detach<ProfileDialog>(dialog);
-      return FALSE;
-    }
     default: return FALSE;
   }
 }

@@ -376,16 +376,15 @@ void nup_command(HWND dialog, const Base& s, int id, int code) {
   switch (id) {
     case IDC_BORDER_CHECK: on_check(dialog, s, id, r.bNupBorder_ui, kNupTemplate); return;
     case IDC_PASTE: on_check(dialog, s, id, r.nPosterMarginLine, kNupTemplate); return;
-    case IDCANCEL:
-      // The host's item goes back with the record.
-      Sheet_RestoreSavedOEMDev(s.sheet);
-      tell_host(s, r);
-      EndDialog(dialog, IDCANCEL);
-      return;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, [&] { nup_help(dialog, s); }, [&] { nup_default(dialog, s); },
-          [&] { return nup_ok(dialog, s); });
+      // Cancel: the host's item goes back with the record.
+      settings_dialog::Tail(
+          dialog, id, code, IDC_DEFAULT, [&] { nup_help(dialog, s); }, [&] { nup_default(dialog, s); },
+          [&] { return nup_ok(dialog, s); },
+          [&] {
+            settings_dialog::RestoreCopy(s.sheet);
+            tell_host(s, r);
+          });
       return;
   }
 }
@@ -551,12 +550,8 @@ INT_PTR run(uint16_t template_id, HWND dialog, UINT message, WPARAM wparam, LPAR
     else nup_init(dialog, lparam);
     return TRUE;
   }
-  Base* s = settings_dialog::StateOf<Base>(dialog);
+  Base* s = settings_dialog::Live<Base>(dialog, message);
   if (!s) return FALSE;
-  if (message == WM_DESTROY) {
-    settings_dialog::Detach<Base>(dialog);
-    return FALSE;
-  }
   if (!Sheet_GetOEMDev(s->sheet)) return FALSE;
   switch (message) {
     case WM_COMMAND:

@@ -171,12 +171,8 @@ INT_PTR PrintPositionDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     on_init(dialog, lparam);
     return TRUE;
   }
-  Base* s = settings_dialog::StateOf<Base>(dialog);
+  Base* s = settings_dialog::Live<Base>(dialog, message);
   if (!s) return FALSE;
-  if (message == WM_DESTROY) {
-    settings_dialog::Detach<Base>(dialog);
-    return FALSE;
-  }
   if (!record(*s)) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;

@@ -631,16 +631,25 @@ constexpr FileColumn kFileColumns[] = {
 
 enum class SortState { Stored, Ascending, Descending };
 
-struct FileDialog {
-  SheetHandle sheet = nullptr;
-  HWND tooltip = nullptr;
-  int sort_column = -1;
-  SortState state = SortState::Stored;
-  HIMAGELIST header_images = nullptr;
-  std::array<DWORD, kDevOvlOrderCount> stored{};  // the order as read at opening
+// The sort marks of the list's header. The header keeps them only by handle:
+// they are taken back from it before they go.
+struct HeaderImages {
+  HWND header = nullptr;
+  UniqueImageList images;
+  HeaderImages() = default;
+  HeaderImages(const HeaderImages&) = delete;
+  HeaderImages& operator=(const HeaderImages&) = delete;
+  ~HeaderImages() {
+    if (header && IsWindow(header)) SendMessageW(header, HDM_SETIMAGELIST, 0, 0);
+  }
 };
 
-FileDialog* file_of(HWND dialog) { return reinterpret_cast<FileDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
+struct FileDialog : settings_dialog::Base {
+  int sort_column = -1;
+  SortState state = SortState::Stored;
+  HeaderImages header_images;
+  std::array<DWORD, kDevOvlOrderCount> stored{};  // the order as read at opening
+};
 
 // The text of a number's column as the list shows it.
 std::u16string cell_text(SheetHandle sheet, int number, int column) {
@@ -676,15 +685,17 @@ void DevOvlFile_BuildColumns(HWND dialog, FileDialog& f) {
     column.iSubItem = static_cast<int>(c);
     SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
   }
-  f.header_images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
+  f.header_images.images.reset(ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0));
+  HIMAGELIST marks = f.header_images.images.get();
   HMODULE images = imageres_module();
   for (uint16_t id : {kAscendingIcon, kDescendingIcon}) {
     UniqueHIcon icon(static_cast<HICON>(
         images ? LoadImageW(images, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0) : nullptr));
-    if (f.header_images && icon.get()) ImageList_AddIcon(f.header_images, icon.get());
+    if (marks && icon.get()) ImageList_AddIcon(marks, icon.get());
   }
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-  if (header) SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(f.header_images));
+  f.header_images.header = header;
+  if (header) SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(marks));
 }
 
 // The last column takes what the others leave of the list, at least its
@@ -728,19 +739,18 @@ void select_number(HWND list, int number) {
 }
 
 BOOL DevOvlFile_OnInitDialog(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<FileDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  FileDialog& f = *owned;
-  PageWorkData* work = Sheet_GetWorkData(f.sheet);
+  const auto sheet = reinterpret_cast<SheetHandle>(lparam);
+  PageWorkData* work = Sheet_GetWorkData(sheet);
   if (!work) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  FileDialog& f = *settings_dialog::Attach<FileDialog>(dialog);
+  f.sheet = sheet;
   SetWindowLongPtrW(dialog, DWLP_USER, lparam);
   ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DevOvlDevFile.data());
-  f.tooltip = CreateToolTipWnd(dialog);
+  settings_dialog::CreateOwnTooltip(dialog, f);
   DevOvlFile_BuildColumns(dialog, f);
   if (!work->bDevOverlayListAcquired) {
     const HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -973,7 +983,7 @@ INT_PTR DevOvlFileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
     return TRUE;
   }
   if (message == WM_INITDIALOG) return DevOvlFile_OnInitDialog(dialog, lparam);
-  FileDialog* f = file_of(dialog);
+  FileDialog* f = settings_dialog::Live<FileDialog>(dialog, message);
   if (!f) return FALSE;
   switch (message) {
     case WM_COMMAND:
@@ -997,17 +1007,6 @@ INT_PTR DevOvlFileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kFileHelpMap);
-    case WM_DESTROY: {
-      std::unique_ptr<FileDialog> owned(f);
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-      // The header keeps the list only by handle: take it back first.
-      if (HWND list = GetDlgItem(dialog, IDC_FILE_LIST))
-        if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
-          SendMessageW(header, HDM_SETIMAGELIST, 0, 0);
-      if (owned->header_images) ImageList_Destroy(owned->header_images);
-      if (owned->tooltip) DestroyWindow(owned->tooltip);
-      return FALSE;
-    }
     default: return FALSE;
   }
 }

@@ -81,6 +81,14 @@ struct OvlMgr : settings_dialog::Base {
   // The form node of each row of both lists (a row's item data points at
   // it); a row's node goes when the row is deleted, the rest with the dialog.
   std::vector<std::unique_ptr<DevFormNode>> row_nodes;
+  OvlMgr() = default;
+  OvlMgr(const OvlMgr&) = delete;
+  OvlMgr& operator=(const OvlMgr&) = delete;
+  // Forms only seen on the device do not outlive the dialog, whatever ended it.
+  ~OvlMgr() {
+    if (DevFormList* list = Sheet_DevFormList(sheet))
+      std::erase_if(list->nodes, [](const DevFormNode& n) { return n.bOnDevice && !n.bRegistered; });
+  }
 };
 
 
@@ -667,15 +675,6 @@ INT_PTR on_notify(HWND dialog, OvlMgr& d, const NMHDR& hdr) {
   }
 }
 
-void on_destroy(HWND dialog, const OvlMgr& d) {
-  // Forms only seen on the device do not outlive the dialog, whatever ended it.
-  if (DevFormList* list = Sheet_DevFormList(d.sheet))
-    std::erase_if(list->nodes, [](const DevFormNode& n) { return n.bOnDevice && !n.bRegistered; });
-  for (int id : {IDC_FORM_AVAILABLE, IDC_FORM_DRIVER})
-    if (HWND w = list_of(dialog, id)) SendMessageW(w, LVM_DELETEALLITEMS, 0, 0);
-  settings_dialog::Detach<OvlMgr>(dialog);
-}
-
 }  // namespace
 
 int OvlMgrTemplateId() {
@@ -703,7 +702,7 @@ INT_PTR OvlMgrDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     return TRUE;
   }
   if (message == WM_INITDIALOG) return OvlMgr_OnInitDialog(dialog, lparam);
-  OvlMgr* d = settings_dialog::StateOf<OvlMgr>(dialog);
+  OvlMgr* d = settings_dialog::Live<OvlMgr>(dialog, message);
   if (!d) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *d, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -717,7 +716,6 @@ INT_PTR OvlMgrDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: on_destroy(dialog, *d); return FALSE;
     default: return FALSE;
   }
 }

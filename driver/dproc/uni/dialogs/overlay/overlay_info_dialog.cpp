@@ -308,8 +308,7 @@ void on_cancel(HWND dialog, Dialog& d) {
     EndDialog(dialog, IDOK);
     return;
   }
-  std::memcpy(static_cast<void*>(r), saved, sizeof(OEMDEV));
-  EndDialog(dialog, IDCANCEL);
+  settings_dialog::Cancel(dialog, d.sheet);
 }
 
 void on_default(HWND dialog, Dialog& d) {

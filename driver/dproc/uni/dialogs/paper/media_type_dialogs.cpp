@@ -105,9 +105,17 @@ struct PerTrayState {
   bool key = false;
 };
 
+// What the dialog's end puts right is its state's to do, so that Detach is the
+// one destroy step: the constraint engine no longer sees a media dialog open,
+// and the tray and media the per-tray dialog worked on never outlive it.
 struct MediaDialog : Base {
   int tray_columns = 0;
+  bool per_tray = false;
   PerTrayState tray;  // the per-tray dialog's; left as made in the automatic one
+  MediaDialog() = default;
+  MediaDialog(const MediaDialog&) = delete;
+  MediaDialog& operator=(const MediaDialog&) = delete;
+  ~MediaDialog();
 };
 
 // The per-tray state of a dialog whose state is attached.
@@ -172,6 +180,18 @@ void draw_combo_item(const DRAWITEMSTRUCT& item) {
 }
 
 void set_state(int32_t state) { media_dialog_values().nMediaDlgState = state; }
+
+MediaDialog::~MediaDialog() {
+  if (!per_tray) {
+    set_state(kMediaDlgNone);
+    return;
+  }
+  media_dialog_values() = MediaDialogValues{};
+  if (OEMDEV* r = Sheet_GetOEMDev(sheet)) {
+    r->nMediaType.set(tray.kept_media);
+    r->nDefaultSource.set(tray.kept_source);
+  }
+}
 
 // The tray the per-tray dialog works on, as the constraint engine reads it.
 void note_tray(const OEMDEV& r) {
@@ -441,6 +461,7 @@ void tray_init(HWND dialog, LPARAM lparam) {
       {.texts = ui_text::Dlg_MediaType.data(), .tooltip = settings_dialog::Tooltip::kOwn, .opening_pass = false});
   if (!state) return;
   MediaDialog& s = *state;
+  s.per_tray = true;
   set_state(kMediaDlgPerTray);
   OEMDEV& r = record(s);
   fill_combos(dialog);
@@ -562,13 +583,13 @@ void copy_device_status(HWND dialog, const MediaDialog& s) {
   ShowMediaItemControls(dialog, s.sheet);
 }
 
-void tray_ok(HWND dialog) {
+bool tray_ok(HWND dialog) {
   if (tray_of(dialog).selected < 0 || tray_of(dialog).selected > 9) {
     MessageBoxW(nullptr, u"Please select one tray.", u"PXM2", MB_OK);
-    return;
+    return false;
   }
   tray_of(dialog).refused = false;
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
 void tray_command(HWND dialog, const MediaDialog& s, int id, int code) {
@@ -579,13 +600,16 @@ void tray_command(HWND dialog, const MediaDialog& s, int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
     case IDC_COPY: copy_device_status(dialog, s); return;
-    case IDOK: tray_ok(dialog); return;
-    case IDCANCEL:
-      tray_of(dialog).refused = false;
-      settings_dialog::Cancel(dialog, s.sheet);
+    default:
+      // Cancel clears a refusal as OK does: the pairs it disables are enabled
+      // again whichever way the dialog ends.
+      settings_dialog::Tail(
+          dialog, id, code, settings_dialog::kNoDefault, 1500, [] {}, [&] { return tray_ok(dialog); },
+          [&] {
+            tray_of(dialog).refused = false;
+            settings_dialog::RestoreCopy(s.sheet);
+          });
       return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, 1500); return;
-    default: return;
   }
 }
 
@@ -681,13 +705,8 @@ INT_PTR MediaTypeAutoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
     auto_init(dialog, lparam);
     return TRUE;
   }
-  MediaDialog* s = settings_dialog::StateOf<MediaDialog>(dialog);
+  MediaDialog* s = settings_dialog::Live<MediaDialog>(dialog, message);
   if (!s) return FALSE;
-  if (message == WM_DESTROY) {
-    set_state(kMediaDlgNone);
-    settings_dialog::Detach<MediaDialog>(dialog);
-    return FALSE;
-  }
   if (!Sheet_GetOEMDev(s->sheet)) return FALSE;
   switch (message) {
     case WM_COMMAND: auto_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -714,18 +733,8 @@ INT_PTR MediaTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     tray_init(dialog, lparam);
     return TRUE;
   }
-  MediaDialog* s = settings_dialog::StateOf<MediaDialog>(dialog);
+  MediaDialog* s = settings_dialog::Live<MediaDialog>(dialog, message);
   if (!s) return FALSE;
-  if (message == WM_DESTROY) {
-    media_dialog_values() = MediaDialogValues{};
-    // The tray and media the dialog worked on never outlive it.
-    if (OEMDEV* r = Sheet_GetOEMDev(s->sheet)) {
-      r->nMediaType.set(s->tray.kept_media);
-      r->nDefaultSource.set(s->tray.kept_source);
-    }
-    settings_dialog::Detach<MediaDialog>(dialog);
-    return FALSE;
-  }
   if (!Sheet_GetOEMDev(s->sheet)) return FALSE;
   switch (message) {
     case WM_COMMAND: tray_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;

@@ -163,6 +163,11 @@ struct Dialog : settings_dialog::Base {
   std::array<BYTE, kCustomPaperDataBytes> orig{};
   // Each row's record; the list's item data points at it.
   std::vector<std::unique_ptr<CustomPaperRecord>> rows;
+  Dialog() = default;
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+  // The constraint engine reads no row of a dialog that is gone.
+  ~Dialog() { set_user_paper_current_row(-1); }
 };
 
 
@@ -701,11 +706,6 @@ void on_init(HWND dialog, LPARAM lparam) {
   hints(dialog, s);
 }
 
-void on_destroy(HWND dialog) {
-  set_user_paper_current_row(-1);
-  settings_dialog::Detach<Dialog>(dialog);
-}
-
 }  // namespace
 
 INT_PTR CustPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -714,7 +714,7 @@ INT_PTR CustPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     on_init(dialog, lparam);
     return TRUE;
   }
-  Dialog* s = settings_dialog::StateOf<Dialog>(dialog);
+  Dialog* s = settings_dialog::Live<Dialog>(dialog, message);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: return on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam));
@@ -737,7 +737,6 @@ INT_PTR CustPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: on_destroy(dialog); return FALSE;
     default: return FALSE;
   }
 }

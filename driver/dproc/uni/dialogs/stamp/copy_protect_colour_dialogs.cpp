@@ -33,7 +33,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -131,10 +130,9 @@ const Spec& stamp_spec() {
   return s;
 }
 
-struct ColourDialog : settings_dialog::Base {
+struct ColourDialog : settings_dialog::Nested {
   const Spec* spec = nullptr;
   DensityRange density;
-  OEMDEV saved{};
 };
 
 std::u16string decimal(int v) { return platform::to_utf16(std::to_string(v)); }
@@ -190,22 +188,16 @@ void apply_disabling(HWND dialog, const ColourDialog& s) {
 }
 
 BOOL on_init(HWND dialog, const Spec& spec, LPARAM lparam) {
-  auto owned = std::make_unique<ColourDialog>();
-  owned->spec = &spec;
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  ColourDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  if (!live) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  std::memcpy(static_cast<void*>(&s.saved), live, sizeof(OEMDEV));
-  s.density = CopyProtectDensityRange(spec.density_row.edit);
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, spec.texts);
-  settings_dialog::CreateOwnTooltip(dialog, s);
+  ColourDialog* state = settings_dialog::BeginNested<ColourDialog>(dialog, lparam, [&](ColourDialog& s) {
+    s.spec = &spec;
+    s.density = CopyProtectDensityRange(spec.density_row.edit);
+    ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+    ui_dialogs::ReplaceDlgDispString(dialog, spec.texts);
+    settings_dialog::CreateOwnTooltip(dialog, s);
+  });
+  if (!state) return TRUE;
+  ColourDialog& s = *state;
+  const OEMDEV* live = Sheet_GetOEMDev(s.sheet);
   FillOptionCombo(dialog, spec.colour_combo, spec.colours);
   set_row_range(dialog, spec.density_row, s.density.nMin, s.density.nMax);
   SetDlgItemNumberText(dialog, spec.light_key, static_cast<int>(std::strlen(spec.light_key)), spec.texts,
@@ -312,20 +304,9 @@ void on_command(HWND dialog, ColourDialog& s, int id, int code) {
     if (code == CBN_SELENDOK) on_colour(dialog, s, *d);
     return;
   }
-  switch (id) {
-    case IDC_DEFAULT:
-      if (code == BN_CLICKED) on_default(dialog, s, *d);
-      return;
-    case IDOK:
-      if (on_ok(dialog, s, *d)) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      std::memcpy(static_cast<void*>(d), &s.saved, sizeof(OEMDEV));
-      EndDialog(dialog, IDCANCEL);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, s.spec->help_context); return;
-    default: return;
-  }
+  settings_dialog::NestedCommand(
+      dialog, s, id, code, IDC_DEFAULT, s.spec->help_context, [&] { on_default(dialog, s, *d); },
+      [&] { return on_ok(dialog, s, *d); });
 }
 
 INT_PTR dialog_proc(const Spec& spec, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {

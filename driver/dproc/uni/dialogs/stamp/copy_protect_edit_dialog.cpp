@@ -596,6 +596,10 @@ struct CopyProtectEditDialog : settings_dialog::Base {
   std::array<PageEntry, 2> pages{{{kCopyProtectPrintItemPage, CPE_PrintItemDlgProc, {}, nullptr},
                                   {kCopyProtectPatternPage, CPE_PatternDlgProc, {}, nullptr}}};
   DispStringItem* retargeted = nullptr;  // the text row a type-2 dialog points at 192
+  CopyProtectEditDialog() = default;
+  CopyProtectEditDialog(const CopyProtectEditDialog&) = delete;
+  CopyProtectEditDialog& operator=(const CopyProtectEditDialog&) = delete;
+  ~CopyProtectEditDialog();
 };
 
 std::u16string caption_of(int template_id) {
@@ -621,6 +625,16 @@ void undo_type2(CopyProtectEditDialog& s) {
   if (!s.retargeted) return;
   s.retargeted->nCtrlId[0] = kCopyProtectPatternPage;
   s.retargeted = nullptr;
+}
+
+// The text row a type-2 dialog pointed at its own page is put back for the
+// next opening; the pages go with the state, as they always went at the
+// dialog's WM_DESTROY, ahead of the children the dialog takes with it. A page
+// already gone is left alone.
+CopyProtectEditDialog::~CopyProtectEditDialog() {
+  undo_type2(*this);
+  for (PageEntry& entry : pages)
+    if (entry.window && IsWindow(entry.window)) DestroyWindow(entry.window);
 }
 
 bool make_pages(HWND dialog, CopyProtectEditDialog& s) {
@@ -708,15 +722,15 @@ INT_PTR on_notify(HWND dialog, CopyProtectEditDialog& s, const NMHDR& hdr) {
 }
 
 void on_command(HWND dialog, CopyProtectEditDialog& s, WPARAM wparam, LPARAM lparam) {
+  // OK ends the dialog only when the page shown lets it go.
+  const auto page_lets_go = [&] {
+    HWND page = current_page(dialog, s);
+    return !page || SendMessageW(page, kCopyProtectPageLeave, 0, 0) == 0;
+  };
+  if (settings_dialog::Command(dialog, s, LOWORD(wparam), HIWORD(wparam), settings_dialog::kNoDefault, kHelpContext,
+                               [] {}, page_lets_go))
+    return;
   switch (LOWORD(wparam)) {
-    case IDOK: {
-      HWND page = current_page(dialog, s);
-      if (page && SendMessageW(page, kCopyProtectPageLeave, 0, 0) != 0) return;
-      EndDialog(dialog, IDOK);
-      return;
-    }
-    case IDCANCEL: settings_dialog::Cancel(dialog, s.sheet); return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
     case IDC_DEFAULT:
     case IDC_PRINT_ITEM_DATE_TIME_BUTTON:
     case IDC_SHARE_BUTTON:
@@ -743,7 +757,7 @@ INT_PTR CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
     return result;
   CmnDlgPreProc(dialog, message, wparam, lparam);
   if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  CopyProtectEditDialog* s = settings_dialog::StateOf<CopyProtectEditDialog>(dialog);
+  CopyProtectEditDialog* s = settings_dialog::Live<CopyProtectEditDialog>(dialog, message);
   if (!s) return FALSE;
   switch (message) {
     case WM_NOTIFY: {
@@ -753,13 +767,6 @@ INT_PTR CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
     case WM_COMMAND: on_command(dialog, *s, wparam, lparam); return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU: return TRUE;  // the dialog's own help map is empty
-    case WM_DESTROY: {
-      undo_type2(*s);
-      for (PageEntry& entry : s->pages)
-        if (entry.window && IsWindow(entry.window)) DestroyWindow(entry.window);
-      settings_dialog::Detach<CopyProtectEditDialog>(dialog);
-      return FALSE;
-    }
     default: return FALSE;
   }
 }

@@ -24,7 +24,6 @@
 #include <platform/window.h>
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -33,11 +32,7 @@ constexpr int kLocked[] = {2084, 2085, 2086, 2087, 2088, 2089, 1032};
 constexpr HelpIdPair kHelpMap[] = {{2084, 5910}, {2085, 5910}, {2086, 5920}, {2087, 5920},
                                    {2088, 5930}, {2089, 5930}, {1032, 9510}, {0, 0}};
 
-struct DateTimeFormatDialog : settings_dialog::Base {
-  // The whole record as it was when the dialog opened, for Cancel. Its own
-  // copy, not the sheet's: the dialog that opened this one keeps that.
-  OEMDEV saved;
-};
+struct DateTimeFormatDialog : settings_dialog::Nested {};
 
 void update_states(HWND dialog, const DateTimeFormatDialog& s) {
   const DateTimeFormat* f = GetDateTimeFormatTarget(s.sheet);
@@ -60,23 +55,14 @@ void refresh(HWND dialog, const DateTimeFormatDialog& s) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<DateTimeFormatDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  DateTimeFormatDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  DateTimeFormat* f = GetDateTimeFormatTarget(s.sheet);
-  if (!live || !f) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DateTimeFormat.data());
-  settings_dialog::CreateOwnTooltip(dialog, s);
-  std::memcpy(static_cast<void*>(&s.saved), live, sizeof(OEMDEV));
-  show_record(dialog, *f);
-  refresh(dialog, s);
+  DateTimeFormatDialog* s = settings_dialog::BeginNested<DateTimeFormatDialog>(dialog, lparam, [&](DateTimeFormatDialog& d) {
+    ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+    ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DateTimeFormat.data());
+    settings_dialog::CreateOwnTooltip(dialog, d);
+  });
+  if (!s) return TRUE;
+  show_record(dialog, *GetDateTimeFormatTarget(s->sheet));
+  refresh(dialog, *s);
   return TRUE;
 }
 
@@ -149,18 +135,11 @@ void on_command(HWND dialog, DateTimeFormatDialog& s, int id, int code) {
       on_time_box(dialog, s, *f);
       refresh(dialog, s);
       return;
-    case IDC_DEFAULT:
-      if (code == BN_CLICKED) on_default(dialog, s, *f);
+    default:
+      settings_dialog::NestedCommand(
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s, *f); },
+          [&] { return on_ok(dialog, *f); });
       return;
-    case IDOK:
-      if (on_ok(dialog, *f)) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &s.saved, sizeof(OEMDEV));
-      EndDialog(dialog, IDCANCEL);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
 }
 

@@ -29,7 +29,6 @@
 #include <platform/window.h>
 
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 namespace {
@@ -45,13 +44,10 @@ constexpr HelpIdPair kHelpMap[] = {{2552, 4570}, {2553, 4570}, {2554, 4580}, {25
                                    {2559, 4600}, {2560, 4600}, {2561, 4610}, {2562, 4610}, {1032, 9510},
                                    {0, 0}};
 
-struct PageNumStartDialog : settings_dialog::Base {
+struct PageNumStartDialog : settings_dialog::Nested {
   bool filling = false;  // the dialog writes its own edits
   // The start numbers the model allows, as its opener offers them.
   NumberRange start_number{1, 99999};
-  // The record as it was at the opening (the opener keeps the sheet's saved
-  // copy for its own Cancel).
-  OEMDEV saved;
 };
 
 DateTimePageNoInfo* numbers(const PageNumStartDialog& s) {
@@ -111,25 +107,12 @@ void show_record(HWND dialog, PageNumStartDialog& s) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<PageNumStartDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  PageNumStartDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  if (!live) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
   take_start_number_texts();
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_PageNumStartNum.data());
-  StoreStopIconRect(dialog, stop_icon_table());
-  CreateStopIconTips(dialog, stop_icon_table());
-  settings_dialog::CreateOwnTooltip(dialog, s);
-  DoConstraints(0, dialog, s.tooltip, 0, -1);
-  hint_panel::DispHintControl(dialog, s.sheet, kPageNumStartTemplate);
-  std::memcpy(static_cast<void*>(&s.saved), live, sizeof(OEMDEV));
+  PageNumStartDialog* state = settings_dialog::BeginNested<PageNumStartDialog>(dialog, lparam, [&](PageNumStartDialog& s) {
+    settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_PageNumStartNum.data(), .hint_page = kPageNumStartTemplate});
+  });
+  if (!state) return TRUE;
+  PageNumStartDialog& s = *state;
   SendDlgItemMessageW(dialog, IDC_CHAPTER, EM_LIMITTEXT, kChapterDigits, 0);
   SetNumberEditRange(dialog, IDC_CHAPTER, IDC_CHAPTER_SPIN, kChapterRange);
   if (const ModelInfo* model = uiproc_model_info())
@@ -228,15 +211,10 @@ void on_command(HWND dialog, PageNumStartDialog& s, int id, int code) {
     case IDC_DEFAULT:
       if (code == BN_CLICKED) on_default(dialog, s);
       break;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
+    default:
+      settings_dialog::NestedCommand(
+          dialog, s, id, code, settings_dialog::kNoDefault, kHelpContext, [] {}, [&] { return on_ok(dialog, s); });
       return;
-    case IDCANCEL:
-      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &s.saved, sizeof(OEMDEV));
-      EndDialog(dialog, IDCANCEL);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
   show_samples(dialog, s);
   lock_if_read_only(dialog, s);

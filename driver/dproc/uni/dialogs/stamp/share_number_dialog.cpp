@@ -21,8 +21,6 @@
 #include <platform/window.h>
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -33,10 +31,8 @@ constexpr HelpIdPair kHelpMap[] = {{2165, 5950}, {2109, 5950}, {2110, 5950}, {21
                                    {2168, 5970}, {2088, 5980}, {2169, 5980}, {1069, static_cast<DWORD>(-1)},
                                    {1032, 9510}, {0, 0}};
 
-struct ShareNumberDialog : settings_dialog::Base {
+struct ShareNumberDialog : settings_dialog::Nested {
   bool copy_protect = false;
-  // The whole record as it was at the opening, for Cancel.
-  OEMDEV saved{};
 };
 
 // The number and digit flag the caller chose; the header/footer's flag is a
@@ -76,24 +72,16 @@ void show_all(HWND dialog, const ShareNumberDialog& s, const OEMDEV& d) {
 }
 
 BOOL on_init(HWND dialog, LPARAM lparam) {
-  auto owned = std::make_unique<ShareNumberDialog>();
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  ShareNumberDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  if (!live) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  const PageWorkData* work = Sheet_GetWorkData(s.sheet);
-  s.copy_protect = work && work->byShareNumberCaller == 1;
-  std::memcpy(static_cast<void*>(&s.saved), live, sizeof(OEMDEV));
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DistributionNumEdit.data());
-  settings_dialog::CreateOwnTooltip(dialog, s);
+  ShareNumberDialog* state = settings_dialog::BeginNested<ShareNumberDialog>(dialog, lparam, [&](ShareNumberDialog& s) {
+    const PageWorkData* work = Sheet_GetWorkData(s.sheet);
+    s.copy_protect = work && work->byShareNumberCaller == 1;
+    ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
+    ui_dialogs::ReplaceDlgDispString(dialog, ui_text::Dlg_DistributionNumEdit.data());
+    settings_dialog::CreateOwnTooltip(dialog, s);
+  });
+  if (!state) return TRUE;
   SetNumberEditRange(dialog, IDC_NUMBER, IDC_NUMBER_SPIN, kRange);
-  show_all(dialog, s, *live);
+  show_all(dialog, *state, *Sheet_GetOEMDev(state->sheet));
   return TRUE;
 }
 
@@ -143,18 +131,11 @@ void on_command(HWND dialog, ShareNumberDialog& s, int id, int code) {
     case IDC_NEEDED_DIGITS:
       if (code == BN_CLICKED) on_radio(dialog, s);
       return;
-    case IDC_DEFAULT:
-      if (code == BN_CLICKED) on_default(dialog, s);
+    default:
+      settings_dialog::NestedCommand(
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s); },
+          [&] { return on_ok(dialog, s); });
       return;
-    case IDOK:
-      if (on_ok(dialog, s)) EndDialog(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      if (OEMDEV* live = Sheet_GetOEMDev(s.sheet)) std::memcpy(static_cast<void*>(live), &s.saved, sizeof(OEMDEV));
-      EndDialog(dialog, IDCANCEL);
-      return;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext); return;
-    default: return;
   }
 }
 

@@ -94,9 +94,20 @@ constexpr HelpIdPair kHelpMap[] = {{1681, 5010}, {1679, 5010}, {1680, 5010}, {16
                                    {1056, 5150}, {1054, 5160}, {1234, 5170}, {1032, 9510}, {0, 0}};
 
 struct WatermarkDialog : settings_dialog::Base {
-  HWND picture_tip = nullptr;
+  HWND dialog = nullptr;
   int text_limit = kShortLimit;
   bool filling = false;  // the dialog writes its own controls
+  // The list's entries: its item data points at them.
+  std::vector<std::unique_ptr<WMarkListItem>> items;
+  UniqueHwnd picture_tip;
+  WatermarkDialog() = default;
+  WatermarkDialog(const WatermarkDialog&) = delete;
+  WatermarkDialog& operator=(const WatermarkDialog&) = delete;
+  // The controls get their own procedures back while the entries they
+  // may read are still there.
+  ~WatermarkDialog() {
+    if (dialog) RestoreSubclassedCtrls(sheet, dialog);
+  }
 };
 
 OEMDEV* record_of(SheetHandle sheet) { return sheet ? Sheet_GetOEMDev(sheet) : nullptr; }
@@ -120,17 +131,20 @@ std::u16string entry_text(HWND dialog, int index) {
   return text;
 }
 
-// Items are blocks of the local heap, as the list's other readers expect.
-WMarkListItem* make_item(DWORD flag, const WMInfo& info) {
-  auto* item = static_cast<WMarkListItem*>(LocalAlloc(LPTR, sizeof(WMarkListItem)));
-  if (!item) return nullptr;
+// An entry kept by the dialog's state, which frees what is left at its end.
+WMarkListItem* make_item(HWND dialog, DWORD flag, const WMInfo& info) {
+  WatermarkDialog* s = settings_dialog::StateOf<WatermarkDialog>(dialog);
+  if (!s) return nullptr;
+  auto item = std::make_unique<WMarkListItem>();
   item->bPublic = flag;
   item->Info = info;
-  return item;
+  return s->items.emplace_back(std::move(item)).get();
 }
 
-void free_item(WMarkListItem* item) {
-  if (item) LocalFree(item);
+void free_item(HWND dialog, const WMarkListItem* item) {
+  WatermarkDialog* s = settings_dialog::StateOf<WatermarkDialog>(dialog);
+  if (!s || !item) return;
+  std::erase_if(s->items, [&](const std::unique_ptr<WMarkListItem>& kept) { return kept.get() == item; });
 }
 
 // Inserts (at index, -1 appends) an entry owning item; the item is freed
@@ -141,19 +155,11 @@ int insert_entry(HWND dialog, int index, std::u16string_view text, WMarkListItem
   const auto at = static_cast<int>(SendDlgItemMessageW(dialog, kWmList, LB_INSERTSTRING, static_cast<WPARAM>(index),
                                                        reinterpret_cast<LPARAM>(owned.c_str())));
   if (at < 0) {
-    free_item(item);
+    free_item(dialog, item);
     return -1;
   }
   SendDlgItemMessageW(dialog, kWmList, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(item));
   return at;
-}
-
-void free_all_items(HWND dialog) {
-  const int n = entry_count(dialog);
-  for (int i = 0; i < n; ++i) {
-    free_item(item_at(dialog, i));
-    SendDlgItemMessageW(dialog, kWmList, LB_SETITEMDATA, static_cast<WPARAM>(i), 0);
-  }
 }
 
 bool marks_shared(SheetHandle sheet) {
@@ -364,9 +370,10 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
   }
   WatermarkDialog* state = settings_dialog::Begin<WatermarkDialog>(dialog, lparam, [&](WatermarkDialog& s) {
     settings_dialog::Steps(dialog, s, {.texts = ui_text::Dlg_Watermark.data(), .opening_pass = false});
-    s.picture_tip = CreateToolTipWnd(dialog);
-    SetToolTipMsg(GetDlgItem(dialog, IDC_PICTURE_X), s.picture_tip, 180);
-    SetToolTipMsg(GetDlgItem(dialog, IDC_PICTURE_Y), s.picture_tip, 181);
+    s.dialog = dialog;
+    s.picture_tip.reset(CreateToolTipWnd(dialog));
+    SetToolTipMsg(GetDlgItem(dialog, IDC_PICTURE_X), s.picture_tip.get(), 180);
+    SetToolTipMsg(GetDlgItem(dialog, IDC_PICTURE_Y), s.picture_tip.get(), 181);
     start_pass(dialog, s);
     hints(dialog, s);
   });
@@ -630,7 +637,7 @@ void on_new(HWND dialog, WatermarkDialog& s) {
   }
   if (!accepted(dialog, s, kWmList)) set_position(s.sheet, old);
   const bool shared = printer_admin(s.sheet) && CountPublicWMarkItems(list_of(dialog)) < kMaxSharedWatermarks;
-  const int at = insert_entry(dialog, -1, u"", make_item(shared ? 1 : 0, default_watermark_record()));
+  const int at = insert_entry(dialog, -1, u"", make_item(dialog, shared ? 1 : 0, default_watermark_record()));
   if (at < 0) return;
   SendDlgItemMessageW(dialog, kWmList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
   set_position(s.sheet, at);
@@ -651,7 +658,7 @@ void on_delete(HWND dialog, WatermarkDialog& s) {
   if (MsgStrBoxStr(dialog, kMsgDeleteCaption, kMsgDeleteHead, kMsgDeleteTitle, MB_YESNO | MB_ICONQUESTION,
                    title.c_str(), nullptr) != IDYES)
     return;
-  free_item(item_at(dialog, at));
+  free_item(dialog, item_at(dialog, at));
   SendDlgItemMessageW(dialog, kWmList, LB_SETITEMDATA, static_cast<WPARAM>(at), 0);
   SendDlgItemMessageW(dialog, kWmList, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
   const int n = entry_count(dialog);
@@ -944,7 +951,7 @@ void FillWatermarkList(HWND dialog, SheetHandle sheet) {
         found = list[k];
         break;
       }
-    insert_entry(dialog, -1, read_wide_field(row.szName), make_item(shared ? 1 : 0, found));
+    insert_entry(dialog, -1, read_wide_field(row.szName), make_item(dialog, shared ? 1 : 0, found));
   }
 }
 
@@ -1086,7 +1093,7 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     item->itemHeight = kRowHeight;
     return TRUE;
   }
-  WatermarkDialog* s = settings_dialog::StateOf<WatermarkDialog>(dialog);
+  WatermarkDialog* s = settings_dialog::Live<WatermarkDialog>(dialog, message);
   if (!s) return FALSE;
   switch (message) {
     case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
@@ -1099,12 +1106,6 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     }
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap) ? TRUE : FALSE;
-    case WM_DESTROY:
-      free_all_items(dialog);
-      RestoreSubclassedCtrls(s->sheet, dialog);
-      if (s->picture_tip) DestroyWindow(s->picture_tip);
-      settings_dialog::Detach<WatermarkDialog>(dialog);
-      return FALSE;
     default: return FALSE;
   }
 }

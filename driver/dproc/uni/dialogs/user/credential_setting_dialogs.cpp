@@ -135,27 +135,13 @@ void fill(HWND dialog, SettingDialog& s) {
 }
 
 BOOL on_init(HWND dialog, Kind kind, LPARAM lparam) {
-  auto owned = std::make_unique<SettingDialog>();
-  owned->variant = &variant(kind);
-  owned->sheet = reinterpret_cast<SheetHandle>(lparam);
-  SettingDialog& s = *owned;
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  OEMDEV* saved = Sheet_GetSavedOEMDev(s.sheet);
-  if (!live || !saved) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-  SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-  ui_dialogs::ReplaceDlgDispStringCmn(dialog, ui_text::Property_0.data());
-  ui_dialogs::ReplaceDlgDispString(dialog, s.variant->texts);
-  StoreStopIconRect(dialog, stop_icon_table());
-  CreateStopIconTips(dialog, stop_icon_table());
-  settings_dialog::CreateOwnTooltip(dialog, s);
-  DoConstraints(0, dialog, s.tooltip, 0, -1);
-  hint_panel::DispHintControl(dialog, s.sheet, static_cast<uint16_t>(s.variant->template_id));
-  FitHintBand(dialog, s.variant->template_id, s.band);
-  std::memcpy(static_cast<void*>(saved), live, sizeof(OEMDEV));
+  SettingDialog* state = settings_dialog::Begin<SettingDialog>(dialog, lparam, [&](SettingDialog& s) {
+    s.variant = &variant(kind);
+    settings_dialog::Steps(dialog, s, {.texts = s.variant->texts, .hint_page = s.variant->template_id});
+    FitHintBand(dialog, s.variant->template_id, s.band);
+  });
+  if (!state) return TRUE;
+  SettingDialog& s = *state;
   switch (kind) {
     case Kind::UserAuth:
       edit_rule::SetLimit(dialog, 1874, kUserNameChars);
@@ -324,19 +310,12 @@ INT_PTR setting_proc(Kind kind, HWND dialog, UINT message, WPARAM wparam, LPARAM
     case IDC_ADDRESS_EDIT:
       if (code == EN_UPDATE && !s->filling) on_email_typed(dialog, *s);
       return TRUE;
-    case IDC_DEFAULT:
-      if (code == BN_CLICKED) on_default(dialog, *s);
-      return TRUE;
-    case IDOK:
-      if (on_ok(dialog, *s)) EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      if (const OEMDEV* saved = Sheet_GetSavedOEMDev(s->sheet))
-        std::memcpy(static_cast<void*>(Sheet_GetOEMDev(s->sheet)), saved, sizeof(OEMDEV));
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, v.help_context); return TRUE;
-    default: return FALSE;
+    default:
+      return settings_dialog::Command(
+                 dialog, *s, id, code, IDC_DEFAULT, v.help_context, [&] { on_default(dialog, *s); },
+                 [&] { return on_ok(dialog, *s); })
+                 ? TRUE
+                 : FALSE;
   }
 }
 

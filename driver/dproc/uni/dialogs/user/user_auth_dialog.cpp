@@ -357,8 +357,6 @@ bool tail(HWND dialog, AuthDialog& s, int id, int code, const char16_t* name, WO
       [&] { std::memcpy(static_cast<void*>(s.dev), s.saved.get(), sizeof(OEMDEV)); });
 }
 
-void destroy_state(HWND dialog) { settings_dialog::Detach<AuthDialog>(dialog); }
-
 INT_PTR user_auth_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, bool popup) {
   INT_PTR result = 0;
   if (OfferToDeviceHook(kUserAuthTemplate, dialog, message, wparam, lparam, &result)) return result;
@@ -371,15 +369,11 @@ INT_PTR user_auth_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, 
       args.sheet = reinterpret_cast<SheetHandle>(lparam);
     return init_user_auth(dialog, args);
   }
-  AuthDialog* s = state_of(dialog);
+  AuthDialog* s = settings_dialog::Live<AuthDialog>(dialog, message);
   if (!s) return FALSE;
   bool handled = false;
   result = common_messages(dialog, message, wparam, lparam, kHelpMap2171, handled);
   if (handled) return result;
-  if (message == WM_DESTROY) {
-    destroy_state(dialog);
-    return FALSE;
-  }
   if (message != WM_COMMAND) return FALSE;
   const int id = LOWORD(wparam);
   const int code = HIWORD(wparam);
@@ -592,7 +586,7 @@ INT_PTR server_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, boo
       args.sheet = reinterpret_cast<SheetHandle>(lparam);
     return init_server(dialog, args);
   }
-  AuthDialog* s = state_of(dialog);
+  AuthDialog* s = settings_dialog::Live<AuthDialog>(dialog, message);
   if (!s) return FALSE;
   if (message == WM_MEASUREITEM) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
@@ -612,10 +606,6 @@ INT_PTR server_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, boo
   bool handled = false;
   result = common_messages(dialog, message, wparam, lparam, kHelpMap2178, handled);
   if (handled) return result;
-  if (message == WM_DESTROY) {
-    destroy_state(dialog);
-    return FALSE;
-  }
   if (message != WM_COMMAND) return FALSE;
   const int id = LOWORD(wparam);
   const int code = HIWORD(wparam);
