@@ -122,7 +122,9 @@ TEST_F(SnmpWalk, WalksGiveUpAtTheirDeadline) {
     const auto took = Clock::now() - start;
     EXPECT_EQ(info, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
-    EXPECT_GE(took, budget);
+    // What is left is counted in whole milliseconds: the last part of one
+    // counts as none.
+    EXPECT_GE(took, budget - std::chrono::milliseconds(1));
     // The deadline is checked before each GET, and a GET here takes 20 ms.
     EXPECT_LT(took, budget + std::chrono::milliseconds(1500));
   }
