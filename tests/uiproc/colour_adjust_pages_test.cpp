@@ -458,6 +458,33 @@ TEST_F(ColourAdjustPages, SliderInputAndApplyRanges) {
   snapshot("coladj_matching_standby_values");
 }
 
+// Every slider row's spin and track bar span exactly the bounds its edit
+// accepts, -9 to +9: the arrows and the thumb reach both ends and no value
+// past them.
+TEST_F(ColourAdjustPages, SpinsAndTrackBarsSpanTheEditsBounds) {
+  attach();
+  const struct {
+    const char* row;
+    int tab, page, spin, track;
+  } rows[] = {{"brightness", 0, kColAdjMatchingPage, 1454, 1733}, {"contrast", 0, kColAdjMatchingPage, 1460, 1734},
+              {"chroma", 0, kColAdjMatchingPage, 1479, 1472},     {"yellow", 1, kColAdjBalancePage, 1772, 1767},
+              {"magenta", 1, kColAdjBalancePage, 1762, 1760},     {"cyan", 1, kColAdjBalancePage, 1757, 1755},
+              {"black", 1, kColAdjBalancePage, 1488, 1483}};
+  TestFrame& f = open(true);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    f.select_tab(r.tab);
+    HWND page = f.page(r.page);
+    ASSERT_TRUE(script::visible(page));
+    int low = 0, high = 0;
+    SendDlgItemMessageW(page, r.spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(low, -9);
+    EXPECT_EQ(high, 9);
+    EXPECT_EQ(SendDlgItemMessageW(page, r.track, TBM_GETRANGEMIN, 0, 0), -9);
+    EXPECT_EQ(SendDlgItemMessageW(page, r.track, TBM_GETRANGEMAX, 0, 0), 9);
+  }
+}
+
 // The balance page on a stand-by context checks cyan, magenta, yellow and
 // black in that order.
 TEST_F(ColourAdjustPages, BalanceApplyChecksItsRowsInOrder) {

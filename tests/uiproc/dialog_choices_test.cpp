@@ -23,6 +23,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -184,6 +185,25 @@ const DialogRow kDialogs[] = {
      {{"PerfectBinding", "Enable"}}},
 };
 
+// The arrows of each spin stop where its edit's bounds are (the model's
+// limits in the unit the dialog opens in: the binding margins and image
+// shifts in hundredths of an inch, the custom paper size in thousandths).
+struct SpinBounds {
+  const char* dialog;  // the row's name
+  int spin, low, high;
+};
+constexpr SpinBounds kSpins[] = {
+    {"binding margin", 1364, 0, 196},       {"binding margin", 1367, 0, 196},
+    {"image shift", 1256, -196, 196},       {"image shift", 1259, -196, 196},
+    {"image shift", 1266, -196, 196},       {"image shift", 1649, -196, 196},
+    {"tab image shift", 2326, 100, 150},    {"date, time and page number", 1376, 1, 9999},
+    {"date, time and page number", 1378, 1, 9999},
+    {"watermark", 1346, -180, 180},         {"watermark", 1349, 7, 200},
+    {"watermark", 1444, -100, 100},         {"watermark", 1448, -100, 100},
+    {"brightness", 1454, -15, 15},          {"custom paper size", 1338, 3544, 12598},
+    {"custom paper size", 1339, 5473, 47244}, {"perfect binding", 2320, 10, 300},
+};
+
 class DialogChoices : public PageDialogTest {
  protected:
   DialogChoices() : PageDialogTest(kPrinter) {}
@@ -232,6 +252,14 @@ class DialogChoices : public PageDialogTest {
     ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
       EXPECT_EQ(platform::to_utf8(script::text(dialog)), platform::to_utf8(row.caption)) << "the model's caption";
       opening = page_state::capture(dialog);
+      for (const SpinBounds& spin : kSpins) {
+        if (std::string_view(spin.dialog) != row.name) continue;
+        int low = 0, high = 0;
+        SendDlgItemMessageW(dialog, spin.spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                            reinterpret_cast<LPARAM>(&high));
+        EXPECT_EQ(low, spin.low) << "spin " << spin.spin;
+        EXPECT_EQ(high, spin.high) << "spin " << spin.spin;
+      }
       if (row.has_default) {
         // The focus elsewhere first: Default takes it to its button.
         SetFocus(GetDlgItem(dialog, IDOK));

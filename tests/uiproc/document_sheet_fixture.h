@@ -14,6 +14,7 @@
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/codepage.h>
+#include <platform/compstui.h>
 #include <platform/dialog.h>
 #include <platform/loader.h>
 #include <platform/driver_sheet.h>
@@ -44,6 +45,14 @@ namespace sheet_page {
 
 inline SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }
 inline OEMDEV& record_of(HWND page) { return *Sheet_GetOEMDev(sheet_of(page)); }
+// The host's own item for a public DEVMODE field, as the sheet holds it.
+inline const OPTITEM* host_item(HWND page, BYTE pub_id) {
+  const auto* context = reinterpret_cast<const SheetContext*>(sheet_of(page)->lParam);
+  const OEMCUIPPARAM* param = context ? context->doc.pOEMCUIPParam : nullptr;
+  for (DWORD i = 0; param && i < param->cDrvOptItems; ++i)
+    if (param->pDrvOptItems[i].DMPubID == pub_id) return &param->pDrvOptItems[i];
+  return nullptr;
+}
 inline bool apply_enabled(HWND sheet) { return platform::script::enabled(GetDlgItem(sheet, kApplyNowId)); }
 inline bool visible(HWND page, int id) { return platform::script::visible(GetDlgItem(page, id)); }
 inline bool enabled(HWND page, int id) { return platform::script::enabled(GetDlgItem(page, id)); }

@@ -225,6 +225,42 @@ cstmsg: 10
   }
 }
 
+// The rules see a type chosen for the tray the dialog opened on as that
+// tray's, before any other tray is chosen, as they do for a tray chosen
+// later: a type that brings a colour with it changes that tray's colour.
+TEST_F(MediaTypeDialogs, PerTrayTypeIsCheckedOnTheTrayItOpenedOn) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: MediaColor
+value: MediaColor = White
+when: MediaType == Coated
+chgmsg: 14
+)"));
+  per_tray(
+      [&](HWND dialog, OEMDEV& r) {
+        ASSERT_EQ(selected_tray(dialog), 1);
+        for (int row : {1, 2}) {
+          SCOPED_TRACE(row == 1 ? "the tray it opened on" : "a tray chosen after");
+          if (row != selected_tray(dialog)) choose_tray(dialog, row);
+          ASSERT_EQ(r.nDefaultSource.get(), 257 + row);
+          ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_TYPE), u"Coated"));
+          EXPECT_EQ(r.PTInfoEach[row].nPaperType2.get(), 264);
+          EXPECT_EQ(r.PTInfoEach[row].nPaperColor.get(), 258) << "White with Coated";
+          EXPECT_EQ(shown(dialog, IDC_COLOR), u"White");
+        }
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [](OEMDEV& r) {
+        r.nDefaultSource.set(258);
+        r.nMediaType.set(257);
+        for (int row : {1, 2}) {
+          r.PTInfoEach[row].nPaperType2.set(257);
+          r.PTInfoEach[row].nPaperColor.set(261);
+        }
+      });
+}
+
 // The tray's values are shown, a choice stored; a stored value in no row
 // shows nothing; Cancel gives back every byte.
 TEST_F(MediaTypeDialogs, AutoTrayShowsAndStores) {

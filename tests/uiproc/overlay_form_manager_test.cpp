@@ -276,6 +276,29 @@ TEST_F(OvlFormManager, InvalidEntriesLockTheDialog) {
             (std::vector<std::u16string>{u"FORM01.OVL,A,0", u"form01.ovl,B,3", u"NEW.OVL,Sales East,0"}));
 }
 
+// Each field of a listed entry edited in place (file, form name, location)
+// is what the entry holds: it shows again when the row is chosen anew, and
+// OK stores it.
+TEST_F(OvlFormManager, EditedEntryKeepsEachFieldAndOkStoresIt) {
+  ASSERT_NO_FATAL_FAILURE(use_features(
+      {{"Overlay_DlgType", "PrinterOverlay"}, {"PrinterOverlay_FileName", "TYPE2"}}));
+  ASSERT_NO_FATAL_FAILURE(set_rows({u"FORM01.OVL,A,0", u"FORM02.OVL,B,0"}));
+  in_manager([&](HWND m) {
+    ASSERT_TRUE(script::select_index(m, IDC_FORM_DRIVER, 0));
+    ASSERT_TRUE(script::replace_text(m, 1572, u"FORM09.OVL"));
+    ASSERT_TRUE(script::replace_text(m, 1574, u"Q"));
+    ASSERT_TRUE(script::select_text(m, 1619, u"Memory Card"));
+    ASSERT_TRUE(script::select_index(m, IDC_FORM_DRIVER, 1));
+    EXPECT_EQ(script::text(GetDlgItem(m, 1619)), u"Hard Disk");
+    ASSERT_TRUE(script::select_index(m, IDC_FORM_DRIVER, 0));
+    EXPECT_EQ(script::text(GetDlgItem(m, 1572)), u"FORM09.OVL");
+    EXPECT_EQ(script::text(GetDlgItem(m, 1574)), u"Q");
+    EXPECT_EQ(script::text(GetDlgItem(m, 1619)), u"Memory Card");
+    ASSERT_TRUE(script::click(m, IDOK));
+  });
+  EXPECT_EQ(stored_rows(), (std::vector<std::u16string>{u"FORM09.OVL,Q,3", u"FORM02.OVL,B,0"}));
+}
+
 // Template 194 shows the user's list alone: forms only on the device are
 // neither shown nor kept.
 TEST_F(OvlFormManager, SecondKindDropsUnregisteredDeviceForms) {

@@ -23,6 +23,7 @@
 #include <platform/security.h>
 #include <platform/snapshot.h>
 #include <platform/spooler.h>
+#include <platform/system.h>
 #include <platform/text.h>
 #include <platform/users.h>
 #include <platform/window.h>
@@ -500,6 +501,58 @@ cstmsg: 10
         EXPECT_EQ(r.ColorICM.nMethod, 2);
       },
       true);
+}
+
+// OK in the ICM dialog leaves the host's own ICM items showing what the
+// record now holds, whichever way the system lets the user choose: only the
+// host's way from NT 6.0 on, any of the three before it. Cancel leaves them
+// as they were.
+TEST_F(QualityPages, IcmDialogOkMakesTheHostsIcmItemsFollowTheRecord) {
+  struct Row {
+    const char* name;
+    DWORD major;  // the system's version; 0: the usual
+    std::vector<int> clicks;
+    bool ok;
+    BYTE method, intent;  // what the record holds after
+  };
+  const Row rows[] = {
+      {"host's way, proof", 0, {1360}, true, 2, 3},
+      {"printer's way, graphics, older system", 5, {1356, 1359}, true, 3, 1},
+      {"calibration, match, older system", 5, {1357, 1361}, true, 4, 4},
+      {"pictures, cancelled", 5, {1357, 1358}, false, 0, 0},
+  };
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::set_reported_version(row.major, 0);
+    run(
+        [&](HWND, HWND page) {
+          OEMDEV& r = record_of(page);
+          ASSERT_TRUE(script::select_text(GetDlgItem(page, 1028), u"ICM"));
+          const OPTITEM* method = host_item(page, DMPUB_ICMMETHOD);
+          const OPTITEM* intent = host_item(page, DMPUB_ICMINTENT);
+          ASSERT_TRUE(method && intent);
+          const LONG method_before = method->Sel, intent_before = intent->Sel;
+          const OEMDEV before = r;
+          script::queue_dialog_script([&](const script::ModalDialog& d) {
+            for (int id : row.clicks) EXPECT_TRUE(script::click(d.dialog, id)) << id;
+            EXPECT_TRUE(script::click(d.dialog, row.ok ? IDOK : IDCANCEL));
+          });
+          ASSERT_TRUE(script::click(page, 1007));
+          if (!row.ok) {
+            EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+            EXPECT_EQ(method->Sel, method_before);
+            EXPECT_EQ(intent->Sel, intent_before);
+            return;
+          }
+          ASSERT_EQ(r.ColorICM.nMethod, row.method);
+          ASSERT_EQ(r.ColorICM.nIntent, row.intent);
+          EXPECT_EQ(method->Sel, row.method - 1);
+          EXPECT_EQ(intent->Sel, row.intent - 1);
+        },
+        true);
+  }
+  platform::set_reported_version(0, 0);
 }
 
 // The monochrome colour adjustment dialog from the Quality page: on an

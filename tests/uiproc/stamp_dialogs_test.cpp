@@ -400,6 +400,30 @@ TEST_F(StampDialogs, NumberingHiddenTypeKeepsItsValue) {
   EXPECT_EQ(ended_with(193), IDOK);
 }
 
+// A type the rules refuse is undone in the record and in the combo, which
+// shows the type kept.
+TEST_F(StampDialogs, NumberingRefusedTypeShowsTheKeptOne) {
+  ASSERT_NO_FATAL_FAILURE(use_numbering());
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: NME_Type
+value: NME_Type = NME_Type_WM
+when: Copies >= 0
+cstmsg: 10
+)"));
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  open(IDC_NUMBERING_BUTTON, 193, [&](HWND, HWND dialog, OEMDEV& r) {
+    const BYTE kept = r.nNumberingType;
+    const std::u16string shown = text_of(dialog, 1706);
+    ASSERT_NE(shown, u"Watermark");
+    ASSERT_TRUE(script::select_text(dialog, 1706, u"Watermark"));
+    EXPECT_EQ(r.nNumberingType, kept);
+    EXPECT_EQ(text_of(dialog, 1706), shown);
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
+}
+
 // Default runs the constraint pass only when it changed something: the rule
 // below makes the numbering a watermark whenever a pass runs with two
 // copies, which the dialog's Default does not touch.

@@ -65,11 +65,13 @@ class UserPaperDialogTest : public DocumentSheetTest {
   }
 
   // A copy of the model whose millimetres are whole and whose inch unit is
-  // 1/100 inch, with a minimum width of 98.4 mm.
-  void use_whole_mm_model() {
-    ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+  // 1/100 inch, with the width's range in tenths of a millimetre (98.4 to
+  // 320 mm unless given).
+  void use_whole_mm_model(const char* width_range = "984 3200") {
+    ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
       text = std::regex_replace(text, std::regex("FigureType = MFP"), "FigureType = Plain");
-      text = std::regex_replace(text, std::regex("value: 900 3200 2100"), "value: 984 3200 2100");
+      text = std::regex_replace(text, std::regex("value: 900 3200 2100"),
+                                std::string("value: ") + width_range + " 2100");
     }));
   }
 };
@@ -129,6 +131,33 @@ TEST_F(UserPaperDialogTest, WholeMillimetresMeanTheRangeEnds) {
     EXPECT_EQ(texts[0], u"The value is out of range. \n\n\nEnter a width between 98(98.4) and 320 mm.");
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
   });
+}
+
+// In whole millimetres the warning names each end as it is shown, and
+// follows an end whose rounding lies outside the range with the exact end
+// (the lower rounded down, the upper rounded up), an end rounded inwards
+// alone.
+TEST_F(UserPaperDialogTest, WholeMillimetreWarningGivesTheExactEndPastARoundedOne) {
+  const struct {
+    const char* range;
+    const char16_t* typed;
+    const char16_t* ends;
+  } rows[] = {
+      {"984 3196", u"50", u"98(98.4) and 320(319.6)"},
+      {"986 3194", u"400", u"99 and 319"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.range);
+    ASSERT_NO_FATAL_FAILURE(use_whole_mm_model(row.range));
+    open(1000, [&](HWND dialog, OEMDEV&) {
+      ASSERT_TRUE(script::click(dialog, IDC_MM));
+      ASSERT_TRUE(script::replace_text(dialog, IDC_WIDTH, row.typed));
+      ASSERT_TRUE(script::click(dialog, IDOK));
+      EXPECT_EQ(box_texts(), std::vector<std::u16string>{u"The value is out of range. \n\n\nEnter a width between " +
+                                                          std::u16string(row.ends) + u" mm."});
+      ASSERT_TRUE(script::click(dialog, IDCANCEL));
+    });
+  }
 }
 
 // Opened in inch on a model of hundredths, OK without typing keeps both
