@@ -181,6 +181,19 @@ TEST_F(LayoutDetailDialogs, StyleRefusedAndCancelled) {
   });
 }
 
+// A page order the rules refuse is undone in the record and in its combo,
+// which shows the order kept.
+TEST_F(LayoutDetailDialogs, StyleRefusedOrderShowsTheKeptOne) {
+  ASSERT_NO_FATAL_FAILURE(refuse("NupStyle", "RightToLeft"));
+  style([&](HWND dialog, OEMDEV& r) {
+    ASSERT_EQ(selection(dialog, IDC_ORDER_COMBO), 0);
+    pick(dialog, IDC_ORDER_COMBO, u"Right to Left");
+    EXPECT_EQ(r.nPageLayout, 0);
+    EXPECT_EQ(selection(dialog, IDC_ORDER_COMBO), 0);
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
+}
+
 // A stored pages-per-sheet value no row has opens unselected and OK stays
 // until one is chosen.
 TEST_F(LayoutDetailDialogs, UnknownPagesPerSheetAsksForAChoice) {
