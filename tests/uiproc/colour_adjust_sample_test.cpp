@@ -201,8 +201,12 @@ TEST_F(RootTest, ShortTableIsNeverReadPastItsEnd) {
   auto curve = BuildToneCurve(0, 100, changed);
   ASSERT_TRUE(curve);
   ApplyToneCurve(*curve, changed);
-  EXPECT_EQ(entry(changed, 0).rgbRed, 255);
-  EXPECT_EQ(entry(changed, 1).rgbRed, 200);
+  // Every channel of an entry is mapped, not only red.
+  for (const auto& [at, level] : {std::pair{0, 255}, std::pair{1, 200}}) {
+    EXPECT_EQ(entry(changed, at).rgbRed, level) << at;
+    EXPECT_EQ(entry(changed, at).rgbGreen, level) << at;
+    EXPECT_EQ(entry(changed, at).rgbBlue, level) << at;
+  }
   EXPECT_TRUE(std::equal(changed.begin() + sizeof(BITMAPINFOHEADER) + 8, changed.end(),
                          dib.begin() + sizeof(BITMAPINFOHEADER) + 8))
       << "the rows are not touched";
@@ -263,8 +267,10 @@ TEST_F(RootTest, ToneCurveMapsPixelsOf24BitPictures) {
   ASSERT_TRUE(step);
   ApplyToneCurve(*step, dib);
   const auto* rows = reinterpret_cast<const uint8_t*>(dib.data()) + sizeof(BITMAPINFOHEADER);
-  EXPECT_EQ(rows[0], 0) << "100 falls below the step";
-  EXPECT_EQ(rows[3], 255);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(rows[c], 0) << "100 falls below the step, channel " << c;
+    EXPECT_EQ(rows[3 + c], 255) << "channel " << c;
+  }
   EXPECT_EQ(rows[8 + 3], 255) << "second row after its padding";
   EXPECT_EQ(rows[6], 0xEE) << "padding untouched";
 }
