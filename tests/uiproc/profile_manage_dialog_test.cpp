@@ -57,6 +57,24 @@ std::vector<std::u16string> rows(HWND dialog, int id) {
   return out;
 }
 bool on(HWND dialog, int id) { return script::enabled(GetDlgItem(dialog, id)); }
+// The edit fields and their labels, usable together or not at all: the file
+// name and location only for a row made by hand, the profile name for any
+// selected row.
+struct FieldStates {
+  bool file, location, name;
+};
+void expect_fields(HWND d, FieldStates want) {
+  const struct {
+    int label, field;
+    bool on;
+  } pairs[] = {{IDC_PROFILE_FILE_LABEL, IDC_PROFILE_FILE_EDIT, want.file},
+               {IDC_PROFILE_LOCATION_LABEL, IDC_PROFILE_LOCATION, want.location},
+               {IDC_PROF_LABEL, IDC_PROF_EDIT, want.name}};
+  for (const auto& p : pairs) {
+    EXPECT_EQ(on(d, p.label), p.on) << "label " << p.label;
+    EXPECT_EQ(on(d, p.field), p.on) << "field " << p.field;
+  }
+}
 
 std::vector<std::u16string> stored(HANDLE printer, LONG (*reader)(HANDLE, ProfileRows&, DWORD&)) {
   ProfileRows read;
@@ -155,23 +173,23 @@ TEST_F(ProfileManageDialog, MovesAndNewRowsAreStoredAtOk) {
     EXPECT_TRUE(rows(d, IDC_PROFILE_DRIVER).empty());
     EXPECT_FALSE(on(d, IDC_ADD_SEL));
     EXPECT_TRUE(on(d, IDC_PROFILE_ADD_ALL));
-    EXPECT_FALSE(on(d, IDC_PROFILE_FILE_EDIT));
+    EXPECT_FALSE(on(d, IDC_PROFILE_REMOVE));
+    expect_fields(d, {.file = false, .location = false, .name = false});
     ASSERT_TRUE(script::select_index(d, IDC_PROFILE_AVAILABLE, 1));
     ASSERT_TRUE(script::click(d, IDC_ADD_SEL));
     EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER), (std::vector<std::u16string>{u"photo.icc|Photo|Memory Card"}));
     EXPECT_EQ(rows(d, IDC_PROFILE_AVAILABLE), (std::vector<std::u16string>{u"office.icc|Office|Hard Disk"}));
     // A printer row: its file name and location are the printer's.
     ASSERT_TRUE(script::select_index(d, IDC_PROFILE_DRIVER, 0));
-    EXPECT_FALSE(on(d, IDC_PROFILE_FILE_EDIT));
-    EXPECT_FALSE(on(d, IDC_PROFILE_LOCATION));
-    EXPECT_TRUE(on(d, IDC_PROF_EDIT));
+    EXPECT_TRUE(on(d, IDC_PROFILE_REMOVE));
+    expect_fields(d, {.file = false, .location = false, .name = true});
 
     // New: empty, so only the edits can be used until it has a name.
     ASSERT_TRUE(script::click(d, IDC_PROFILE_NEW));
     for (int id : {IDC_ADD_SEL, IDC_PROFILE_ADD_ALL, IDC_PROFILE_REMOVE, IDC_PROFILE_NEW, IDOK, IDC_PROFILE_AVAILABLE,
                    IDC_PROFILE_DRIVER, IDC_PROFILE_TAB})
       EXPECT_FALSE(on(d, id)) << id;
-    EXPECT_TRUE(on(d, IDC_PROFILE_FILE_EDIT));
+    expect_fields(d, {.file = true, .location = true, .name = true});
     ASSERT_TRUE(script::replace_text(d, IDC_PROFILE_FILE_EDIT, u"Mine.icc"));
     ASSERT_TRUE(script::replace_text(d, IDC_PROF_EDIT, u"My own"));
     ASSERT_TRUE(script::select_text(d, IDC_PROFILE_LOCATION, u"Printer Memory"));
