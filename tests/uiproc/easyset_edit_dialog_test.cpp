@@ -410,6 +410,94 @@ TEST_F(EasySummary, EverySwitchRowTicksItsField) {
   }
 }
 
+// Every row that names a choice or a length shows the record's value, in
+// each of its forms (the unit chosen, the mode), with the model feature the
+// row needs turned on.
+TEST_F(EasySummary, EveryValueRowShowsTheRecordsChoice) {
+  using Fill = void (*)(SheetHandle, HWND, const SettingData&);
+  const auto label = [](const char* key) { return GetEasySummaryText(key); };
+  const struct {
+    const char* key;
+    Fill fill;
+    int32_t ModelInfo::*feature;  // null: always shown
+    void (*set)(OEMDEV&);
+    std::u16string want;  // a summary text key's text, or the value itself
+    // The headings the row follows, in turn, where its label is not unique.
+    std::vector<const char*> under = {};
+  } cases[] = {
+      {"ES_Orientation", FillSummaryBasic, nullptr, [](OEMDEV& r) { r.nOrientation = 1; }, label("ES_Portrait")},
+      {"ES_Orientation", FillSummaryBasic, nullptr, [](OEMDEV& r) { r.nOrientation = 2; }, label("ES_Landscape")},
+      {"ES_BindShift_Mode", FillSummaryLayout, &ModelInfo::fsBindingShift, [](OEMDEV& r) { r.nBindingMode = 1; },
+       label("ES_BindShift_Auto")},
+      {"ES_BindShift_Mode", FillSummaryLayout, &ModelInfo::fsBindingShift, [](OEMDEV& r) { r.nBindingMode = 0; },
+       label("ES_BindShift_Parallel")},
+      {"ES_BindShift_Unit", FillSummaryLayout, &ModelInfo::fsBindingShift, [](OEMDEV& r) { r.byBindingUnit = 1; },
+       label("ES_BindShift_Inch")},
+      {"ES_BindShift_Unit", FillSummaryLayout, &ModelInfo::fsBindingShift, [](OEMDEV& r) { r.byBindingUnit = 0; },
+       label("ES_BindShift_MM")},
+      {"ES_BindShift_Front", FillSummaryLayout, &ModelInfo::fsBindingShift,
+       [](OEMDEV& r) {
+         r.byBindingUnit = 0;
+         r.nBindingUp = 12;
+         r.nBindingUp_Inch = 47;
+       },
+       u"12"},
+      {"ES_BindShift_Front", FillSummaryLayout, &ModelInfo::fsBindingShift,
+       [](OEMDEV& r) {
+         r.byBindingUnit = 1;
+         r.nBindingUp = 12;
+         r.nBindingUp_Inch = 47;
+       },
+       u"0.47"},
+      {"ES_BindShift_Back", FillSummaryLayout, &ModelInfo::fsBindingShift,
+       [](OEMDEV& r) {
+         r.byBindingUnit = 1;
+         r.nBindingDown = 3;
+         r.nBindingDown_Inch = 8;
+       },
+       u"0.08"},
+      {"ES_ImgShiftPrn_Unit", FillSummaryLayout, &ModelInfo::fsImageShift, [](OEMDEV& r) { r.byImageShiftUnit = 1; },
+       label("ES_ImgShiftPrn_Inch"), {"ES_ImageShift"}},
+      {"ES_ImgShiftPrn_Unit", FillSummaryLayout, &ModelInfo::fsImageShift, [](OEMDEV& r) { r.byImageShiftUnit = 0; },
+       label("ES_ImgShiftPrn_MM"), {"ES_ImageShift"}},
+      {"ES_ImgShiftPrn_FrontH", FillSummaryLayout, &ModelInfo::fsImageShift,
+       [](OEMDEV& r) {
+         r.byImageShiftUnit = 0;
+         r.nFrontImgShiftX = 25;
+         r.nFrontImgShiftX_Inch = 10;
+       },
+       u"2.5", {"ES_ImageShift", "ES_ImgShiftPrn_Front"}},
+      {"ES_ImgShiftPrn_BackV", FillSummaryLayout, &ModelInfo::fsImageShift,
+       [](OEMDEV& r) {
+         r.byImageShiftUnit = 1;
+         r.nBackImgShiftY = 25;
+         r.nBackImgShiftY_Inch = 10;
+       },
+       u"0.10", {"ES_ImageShift", "ES_ImgShiftPrn_Back"}},
+      {"ES_PrintPositionSetting", FillSummaryLayout, &ModelInfo::fsPrintPosition,
+       [](OEMDEV& r) { r.nPrintPosition = 1; }, label("ES_PrnPos_Center")},
+      {"ES_PrintPositionSetting", FillSummaryLayout, &ModelInfo::fsPrintPosition,
+       [](OEMDEV& r) { r.nPrintPosition = 2; }, label("ES_PrnPos_BackEdge")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_FALSE(c.want.empty());
+    record_ = default_oemdev();
+    const int32_t shipped = c.feature ? model().*c.feature : 0;
+    if (c.feature) model().*c.feature = 1;
+    c.set(record_);
+    c.fill(&page_, list_, data_);
+    const auto all = rows();
+    auto at = all.begin();
+    for (const char* key : c.under) at = std::find_if(at, all.end(), [&](const Row& r) { return r.label == label(key); });
+    at = std::find_if(at, all.end(), [&](const Row& r) { return r.label == label(c.key); });
+    const Row* found = at == all.end() ? nullptr : &*at;
+    if (c.feature) model().*c.feature = shipped;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(platform::to_utf8(found->value), platform::to_utf8(c.want));
+  }
+}
+
 TEST_F(EasySummary, PosterSizesShowTheMarginLineAndNoStyleOrBorder) {
   model().fsPoster = 1;
   record_.bNup = 1;
