@@ -171,6 +171,20 @@ TEST_F(FileDialog, OpenListsFoldersThenFilteredFilesAndGoesIntoAFolder) {
     EXPECT_LE(name.bottom, area.bottom);
     EXPECT_GE(window_rect(GetDlgItem(hook_.hook, kHookEdit)).top, window_rect(GetDlgItem(d.dialog, IDCANCEL)).bottom);
     EXPECT_TRUE(IsWindowVisible(hook_.hook));
+    // The dialog's own controls in columns: the buttons one size, one under
+    // the other, beside the fields, which share their left and right edges;
+    // the list reaches as far right as the buttons.
+    const RECT ok = window_rect(GetDlgItem(d.dialog, IDOK)), cancel = window_rect(GetDlgItem(d.dialog, IDCANCEL));
+    const RECT field = window_rect(GetDlgItem(d.dialog, kFileDialogName));
+    const RECT type = window_rect(GetDlgItem(d.dialog, kFileDialogTypeCombo));
+    EXPECT_EQ(cancel.left, ok.left);
+    EXPECT_EQ(cancel.right, ok.right);
+    EXPECT_EQ(cancel.bottom - cancel.top, ok.bottom - ok.top);
+    EXPECT_GT(cancel.top, ok.bottom - 1);
+    EXPECT_EQ(type.left, field.left);
+    EXPECT_EQ(type.right, field.right);
+    EXPECT_LT(field.right, ok.left);
+    EXPECT_EQ(window_rect(list).right, ok.right);
 
     ASSERT_TRUE(script::select_index(d.dialog, kFileDialogTypeCombo, 1));
     EXPECT_EQ(script::items(list).size(), 6u) << "b.txt joins under the second filter";
