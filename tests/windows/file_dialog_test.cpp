@@ -23,6 +23,7 @@ namespace script = platform::script;
 using windows_test::MessageLog;
 
 constexpr int kHookEdit = 500;
+constexpr int kHookButton = 501;
 const HINSTANCE kHookModule = reinterpret_cast<HINSTANCE>(0x5150);
 constexpr WORD kHookTemplate = 77;
 constexpr char16_t kFilter[] = u"Forms (*.VFO)\0*.VFO\0Everything\0*.*\0";
@@ -97,10 +98,12 @@ class FileDialog : public windows_test::WindowTest {
     fs::create_directories(dir_ / "Zeta");
     for (const char* name : {"a.VFO", "c.vfo", "b.txt", ".hidden.VFO", "sub/inner.vfo"}) std::ofstream(dir_ / name) << "x";
     // The hook template: the area 1119 smaller than the dialog's controls,
-    // an edit below it that has to move down.
+    // an edit below it that has to move down, a button beside it that has
+    // to move right.
     platform::DialogTemplate t = windows_test::dialog(
         {windows_test::item(u"Static", kFileDialogHookArea, 0, 0, 0, 60, 20),
-         windows_test::item(u"Edit", kHookEdit, WS_BORDER | WS_TABSTOP, 4, 24, 80, 12)},
+         windows_test::item(u"Edit", kHookEdit, WS_BORDER | WS_TABSTOP, 4, 24, 80, 12),
+         windows_test::item(u"Button", kHookButton, WS_TABSTOP, 64, 2, 30, 14)},
         WS_CHILD | DS_CONTROL | DS_SETFONT);
     t.cx = 100;
     t.cy = 40;
@@ -170,6 +173,7 @@ TEST_F(FileDialog, OpenListsFoldersThenFilteredFilesAndGoesIntoAFolder) {
     EXPECT_GE(name.top, area.top);
     EXPECT_LE(name.bottom, area.bottom);
     EXPECT_GE(window_rect(GetDlgItem(hook_.hook, kHookEdit)).top, window_rect(GetDlgItem(d.dialog, IDCANCEL)).bottom);
+    EXPECT_GE(window_rect(GetDlgItem(hook_.hook, kHookButton)).left, window_rect(GetDlgItem(d.dialog, IDOK)).right);
     EXPECT_TRUE(IsWindowVisible(hook_.hook));
     // The dialog's own controls in columns: the buttons one size, one under
     // the other, beside the fields, which share their left and right edges;
