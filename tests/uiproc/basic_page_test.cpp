@@ -2,6 +2,7 @@
 // printer of the test root over the real uiproc, with the stand-in for
 // devproc. What a user sees in the page's combos and edits is checked against
 // the record, the public DEVMODE and the sheet's changed state.
+#include "control_ids.h"
 #include "document_sheet_fixture.h"
 #include "driver_cipher.h"
 
@@ -15,6 +16,9 @@
 #include <platform/devmode.h>
 #include <platform/dialog.h>
 #include <platform/driver_sheet.h>
+#include <platform/gdi.h>
+#include <platform/loader.h>
+#include <platform/resources.h>
 #include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
@@ -102,6 +106,62 @@ class BasicPage : public DocumentSheetTest {
               static_cast<DWORD>(ERROR_SUCCESS));
   }
 };
+
+// The page's pictures show the record's choice: each picture drawn is its
+// image over its mask, as the choice it stands for names them.
+TEST_F(BasicPage, PicturesShowTheRecordsChoice) {
+  UniqueHModule imageres(LoadLibraryW(u"imageres.so"));
+  ASSERT_TRUE(imageres.get());
+  const struct {
+    int control;
+    void (*set)(OEMDEV&);
+    int image, mask;
+  } cases[] = {
+      {IDC_ORIENTATION_PICTURE, [](OEMDEV& r) { r.nOrientation = 1; }, 192, 193},
+      {IDC_ORIENTATION_PICTURE, [](OEMDEV& r) { r.nOrientation = 2; }, 408, 409},
+      {IDC_OUT_PAPER_PICTURE, [](OEMDEV&) {}, 431, 432},
+      {IDC_COLLATE_PICTURE, [](OEMDEV& r) { r.bCollate = 1; }, 194, 195},
+      {IDC_COLLATE_PICTURE, [](OEMDEV& r) { r.bCollate = 0; }, 196, 197},
+      {IDC_JOB_OFFSET_PICTURE, [](OEMDEV& r) { r.bJobOffset = 1; }, 6073, 6074},
+      {IDC_JOB_OFFSET_PICTURE, [](OEMDEV& r) { r.bJobOffset = 0; }, 6075, 6076},
+  };
+  constexpr uint32_t kBackground = 0x204080;  // as the pixels read it: red highest
+  UniqueScreenDC screen(GetDC(nullptr));
+  UniqueMemDC dc(CreateCompatibleDC(screen.get()));
+  run([&](HWND, HWND page) {
+    OEMDEV& r = record_of(page);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.image);
+      UniqueHBitmap image(LoadBitmapW(imageres.get(), MAKEINTRESOURCEW(c.image)));
+      UniqueHBitmap mask(LoadBitmapW(imageres.get(), MAKEINTRESOURCEW(c.mask)));
+      ASSERT_TRUE(image.get() && mask.get());
+      const platform::Pixels i = platform::bitmap_pixels(image.get());
+      const platform::Pixels m = platform::bitmap_pixels(mask.get());
+      // Drawn on a colour of three different channels (white or black would
+      // hide a mask not applied), into a square of the picture's size.
+      UniqueHBitmap target(CreateCompatibleBitmap(screen.get(), i.width, i.height));
+      const HGDIOBJ old = SelectObject(dc.get(), target.get());
+      RECT all{0, 0, i.width, i.height};
+      FillRect(dc.get(), &all, UniqueHBrush(CreateSolidBrush(RGB(0x20, 0x40, 0x80))).get());
+      c.set(r);
+      DRAWITEMSTRUCT item{};
+      item.CtlType = ODT_STATIC;
+      item.CtlID = static_cast<UINT>(c.control);
+      item.itemAction = ODA_DRAWENTIRE;
+      item.hwndItem = GetDlgItem(page, c.control);
+      item.hDC = dc.get();
+      item.rcItem = all;
+      SendMessageW(page, WM_DRAWITEM, static_cast<WPARAM>(c.control), reinterpret_cast<LPARAM>(&item));
+      SelectObject(dc.get(), old);
+      const platform::Pixels drawn = platform::bitmap_pixels(target.get());
+      int wrong = 0;
+      for (int y = 0; y < i.height; ++y)
+        for (int x = 0; x < i.width; ++x)
+          if ((drawn.at(x, y) & 0xFFFFFF) != (((kBackground & m.at(x, y)) ^ i.at(x, y)) & 0xFFFFFF)) ++wrong;
+      EXPECT_EQ(wrong, 0) << "pixels unlike the image over its mask";
+    }
+  });
+}
 
 // Opening the page fills its edits; the up-downs write into their buddies as
 // they are set up. None of that is the user's: the zoom and copies stay as
