@@ -120,7 +120,7 @@ TEST(PageDialogs, OneRowPerTemplateAndOthersAnswerCancel) {
 // dialog it belongs to), its procedure gives it the model's caption (a row
 // bound to another dialog's procedure shows that one's), leaving it with
 // Cancel (Close for the version dialog) changes no setting, and where a row
-// names a change, OK after it does store something. The rows are grouped by
+// names a change made in the dialog, Cancel drops it and OK stores it. The rows are grouped by
 // the model and device they need, one sheet per group; between them they
 // open every template of the table.
 class PageDialogRows : public PageDialogTest {
@@ -176,7 +176,8 @@ TEST_F(PageDialogRows, EachOpensFromItsPageAndCancelChangesNothing) {
     std::u16string_view caption;
     int enabling_check = 0;  // 0: the button needs none
     int button = 0;          // 0: choosing pick in pick_combo opens the dialog
-    std::vector<Move> change = {};  // one change OK stores; empty: not tried here
+    // A change that Cancel drops and OK stores; empty: none is tried.
+    std::vector<Move> change = {};
     // A choice on the page that makes the button usable (or opens the dialog).
     int pick_combo = 0;
     std::u16string_view pick = {};
@@ -315,6 +316,7 @@ TEST_F(PageDialogRows, EachOpensFromItsPageAndCancelChangesNothing) {
         std::u16string caption;
         ASSERT_NO_FATAL_FAILURE(from_page([&](HWND dialog) {
           caption = script::text(dialog);
+          page_state::make(dialog, row.change);
           EXPECT_TRUE(script::click(dialog, row.close));
         }));
         EXPECT_EQ(platform::to_utf8(caption), platform::to_utf8(row.caption));
