@@ -120,9 +120,9 @@ TEST(PageDialogs, OneRowPerTemplateAndOthersAnswerCancel) {
 // dialog it belongs to), its procedure gives it the model's caption (a row
 // bound to another dialog's procedure shows that one's), leaving it with
 // Cancel (Close for the version dialog) changes no setting, and where a row
-// names a change made in the dialog, Cancel drops it and OK stores it. The rows are grouped by
-// the model and device they need, one sheet per group; between them they
-// open every template of the table.
+// names a change made in the dialog, Cancel drops it and OK stores it. The
+// rows are grouped by the model and device they need, one sheet per group;
+// between them they open every template of the table.
 class PageDialogRows : public PageDialogTest {
  protected:
   PageDialogRows() : PageDialogTest(u"Page Dialog Rows Printer") {}
