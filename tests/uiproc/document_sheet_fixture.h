@@ -136,6 +136,7 @@ class DocumentSheetTest : public testing_support::RootTest {
     auto sheet = platform::DriverSheet::open(printer ? printer : printer_name_, platform::DriverSheetKind::Document);
     EXPECT_TRUE(sheet) << (sheet ? "" : sheet.error().message);
     if (!sheet) return nullptr;
+    if (before_show_) before_show_(**sheet);
     script::queue_dialog_script([&](const script::ModalDialog& d) {
       HWND tabs = script::find_control(d.dialog, kSheetTabId);
       ASSERT_TRUE(script::select_index(tabs, tab));
@@ -230,6 +231,8 @@ class DocumentSheetTest : public testing_support::RootTest {
   }
 
   const char16_t* printer_name_;
+  // Runs on each sheet before it shows: where a test adds a host's own pages.
+  std::function<void(platform::DriverSheet&)> before_show_;
   std::unique_ptr<testing_support::Deliverable> devproc_;
   UniquePrinter printer_;
   std::vector<UniqueHModule> held_libraries_;

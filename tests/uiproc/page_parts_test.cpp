@@ -3,8 +3,10 @@
 // their pages in the real sheet, the version lines and the Version page on
 // a test sheet, and the desktop shell's image name.
 #include "page_dialog_fixture.h"
+#include "page_state.h"
 #include "sheet_printer_fixture.h"
 #include "support/deliverable.h"
+#include "support/fake_devapiclient/fake_devapiclient.h"
 
 #include <email_address.h>
 #include <other_page.h>
@@ -14,14 +16,19 @@
 #include <version_texts.h>
 
 #include <common/host/system_version.h>
+#include <common/records/record_text.h>
 
 #include <platform/codepage.h>
 #include <platform/dialog.h>
+#include <platform/loader.h>
+#include <platform/propsheet.h>
 #include <platform/resources.h>
 #include <platform/script.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -108,87 +115,224 @@ TEST(PageDialogs, OneRowPerTemplateAndOthersAnswerCancel) {
   }
 }
 
-// The table's rows driven from the real sheet: each button opens its row's
-// dialog, whose procedure gives it the model's caption (a row bound to
-// another dialog's procedure shows that one's), and leaving it with Cancel
-// (Close for the version dialog) changes no setting. One sheet per page.
+// The table's rows driven from the real sheet: each row's dialog opens from
+// its page's button (or the page choice that opens it, or the button of the
+// dialog it belongs to), its procedure gives it the model's caption (a row
+// bound to another dialog's procedure shows that one's), leaving it with
+// Cancel (Close for the version dialog) changes no setting, and where a row
+// names a change made in the dialog, Cancel drops it and OK stores it. The
+// rows are grouped by the model and device they need, one sheet per group;
+// between them they open every template of the table.
 class PageDialogRows : public PageDialogTest {
  protected:
   PageDialogRows() : PageDialogTest(u"Page Dialog Rows Printer") {}
+  void TearDown() override {
+    device_ = UniqueHModule();
+    PageDialogTest::TearDown();
+  }
+
+  // The device-login stand-in at the device's address, asked on its own.
+  void link_device() {
+    const std::filesystem::path link = root_.driver_dir() / "devapiclient.so";
+    std::filesystem::create_symlink(FAKE_DEVAPICLIENT, link);
+    device_ = UniqueHModule(LoadLibraryW(platform::to_utf16(link.string()).c_str()));
+    ASSERT_TRUE(device_.get());
+    GetProcAddressAs<FakeDevApiResetFn>(device_.get(), "FakeDevApi_Reset")();
+    ASSERT_NO_FATAL_FAILURE(edit_devoption([](DevOption& d) {
+      d.CustomAcquisition = 2;
+      d.AutoAcquisition = 1;
+      write_wide_field(d.IPAddress, u"127.0.0.1");
+    }));
+  }
+
+  // The Initialize page added after the plug-in's pages, as a host adds it.
+  static void add_initialize_page(platform::DriverSheet& sheet) {
+    const auto pages = sheet.host().pages();
+    ASSERT_FALSE(pages.empty());
+    const LPARAM context = platform::property_page_lparam(pages.back());
+    const auto* doc = reinterpret_cast<const SheetContext*>(context);
+    ASSERT_TRUE(doc && doc->doc.hDialogRes && doc->doc.hUiproc);
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof page;
+    page.hInstance = doc->doc.hDialogRes;
+    page.pszTemplate = MAKEINTRESOURCEW(161);
+    page.pfnDlgProc = GetProcAddressAs<DLGPROC>(doc->doc.hUiproc, "Prc_DocInitializeProc");
+    page.lParam = context;
+    ASSERT_TRUE(page.pfnDlgProc);
+    ASSERT_TRUE(platform::PropertySheetHost::function_table()(sheet.host().root(), CPSFUNC_ADD_PROPSHEETPAGEW,
+                                                             reinterpret_cast<LPARAM>(&page), 0));
+  }
+
+  UniqueHModule device_;
 };
 
 TEST_F(PageDialogRows, EachOpensFromItsPageAndCancelChangesNothing) {
   namespace script = platform::script;
+  using page_state::Move;
   struct Row {
+    int tab;
+    int page_template;
     int dialog;
-    int enabling_check;  // 0: the button needs none
-    int button;
     std::u16string_view caption;
-    int close = IDCANCEL;
-    // A choice on the page that makes the button usable: the combo, the text.
+    int enabling_check = 0;  // 0: the button needs none
+    int button = 0;          // 0: choosing pick in pick_combo opens the dialog
+    // A change that Cancel drops and OK stores; empty: none is tried.
+    std::vector<Move> change = {};
+    // A choice on the page that makes the button usable (or opens the dialog).
     int pick_combo = 0;
     std::u16string_view pick = {};
+    // The dialog whose button inner_button opens this one (0: the page's).
+    int outer = 0;
+    int inner_button = 0;
+    int close = IDCANCEL;
+    // The button is always hidden: only the page's command for it opens the dialog.
+    bool hidden = false;
   };
   const struct {
     const char* name;
-    int tab;
-    int page_template;
+    std::vector<std::pair<std::string, std::string>> model;  // FeatureSetting values; empty: as shipped
+    bool device = false;
+    bool initialize_page = false;
     std::vector<Row> rows;
-  } pages[] = {
-      {"Basic",
-       0,
-       100,
-       {{131, 0, 1285, u"User Settings"},
-        {164, 0, 1898, u"Paper Settings"},
-        {130, 0, 1287, u"Paper Source Settings"}}},
-      {"Layout",
-       1,
-       101,
-       {{117, 1288, 1052, u"Binding Margin"},
-        {135, 1291, 1212, u"Image Shift"},
-        {2322, 2306, 2307, u"Tab Paper Shift"},
-        {116, 1779, 1124, u"Layout Details"},
-        {163, 0, 1204, u"Print Position"},
-        {134, 0, 1128, u"Booklet Details", IDCANCEL, 1286, u"Booklet"}}},
-      {"Stamp/Composition",
-       4,
-       104,
-       {{111, 1208, 1255, u"Watermark"},
-        {191, 2113, 2115, u"Date/Time and Page Numbers"},
-        {185, 1202, 1162, u"Header/Footer"},
-        {198, 1164, 1166, u"Copy Protection"},
-        {119, 0, 1279, u"Overlay"}}},
-      {"Quality", 5, 2531, {{197, 0, 1295, u"Color Adjustment"}}},
-      {"Other", 6, 187, {{186, 0, 1865, u"About", 2265}}},
+  } groups[] = {
+      {"as shipped",
+       {},
+       false,
+       true,
+       {
+           {0, 100, 131, u"User Settings", 0, 1285,
+            {{Move::kClick, 1416}, {Move::kSet, 1417, u"Quarterly report"}}},
+           {0, 100, 164, u"Paper Settings", 0, 1898, {{Move::kPick, 1003, u"Recycled"}}},
+           {0, 100, 130, u"Paper Source Settings", 0, 1287, {{Move::kPick, 1091, u"Blue"}}},
+           {0, 100, 2171, u"Authentication Settings", 0, 2170},
+           {0, 100, 151, u"Custom Paper Size", 0, 0, {{Move::kClick, 1240}, {Move::kSet, 1336, u"200.0"}}, 1000,
+            u"Custom Size"},
+           {1, 101, 117, u"Binding Margin", 1288, 1052, {{Move::kClick, 1240}, {Move::kSet, 1362, u"12"}}},
+           {1, 101, 135, u"Image Shift", 1291, 1212, {{Move::kClick, 1240}, {Move::kSet, 1258, u"5.0"}}},
+           {1, 101, 2322, u"Tab Paper Shift", 2306, 2307, {{Move::kSet, 2325, u"14.0"}}},
+           {1, 101, 116, u"Layout Details", 1779, 1124, {{Move::kPick, 1025, u"4 Pages per Sheet"}}},
+           {1, 101, 163, u"Print Position", 0, 1204, {{Move::kClick, 1894}}},
+           {1, 101, 134, u"Booklet Details", 0, 1128, {{Move::kPick, 1590, u"Right Binding"}}, 1286, u"Booklet"},
+           {4, 104, 111, u"Watermark", 1208, 1255},
+           {4, 104, 191, u"Date/Time and Page Numbers", 2113, 2115, {{Move::kCheck, 2237}}},
+           {4, 104, 185, u"Header/Footer", 1202, 1162, {{Move::kPick, 2244, u"Setting 3"}}},
+           {4, 104, 198, u"Copy Protection", 1164, 1166, {{Move::kPick, 2155, u"Pattern 4"}}},
+           {4, 104, 119, u"Overlay", 0, 1279},
+           {5, 2531, 197, u"Color Adjustment", 0, 1295, {{Move::kSet, 1453, u"10"}}},
+           {5, 2531, 129, u"Image Color Management", 0, 1007, {{Move::kClick, 1360}}, 1028, u"ICM"},
+           {6, 187, 186, u"About", 0, 1865, {}, 0, {}, 0, 0, 2265},
+           {7, 161, 158, u"User Authentication Settings", 1866, 1867,
+            {{Move::kCheck, 1872}, {Move::kSet, 1874, u"alice"}}},
+           {7, 161, 160, u"Department Code Settings", 0, 1220, {{Move::kSet, 1870, u"Sales"}}, 0, {}, 0, 0, IDCANCEL,
+            true},
+           {7, 161, 159, u"E-mail Notification", 1218, 1233, {{Move::kSet, 1880, u"someone@example.com"}}},
+       }},
+      {"second dialogs, device forms",
+       {{"PerfectBinding", "Enable"},
+        {"CopyProtect_DlgType", "TYPE1"},
+        {"DateTimePage_DlgType", "TYPE1"},
+        {"HeaderFooterNumber", "Number"},
+        {"Overlay_DlgType", "PrinterOverlay"}},
+       false,
+       false,
+       {
+           {2, 110, 2308, u"Perfect Binding", 2304, 2305, {{Move::kCheck, 2314}}},
+           {4, 104, 2124, u"Copy Protection", 1164, 1166},
+           {4, 104, 2055, u"Date/Time and Page Numbers", 2113, 2115},
+           {4, 104, 193, u"Numbering", 2338, 2339, {{Move::kPick, 1706, u"Watermark"}}},
+           {4, 104, 195, u"Overlay", 0, 1279},
+           {4, 104, 127, u"Manage Overlay Forms", 0, 1279, {}, 0, {}, 195, 1143},
+       }},
+      {"second form manager",
+       {{"Overlay_DlgType", "PrinterOverlay"}, {"PrinterOverlay_MgrType", "TYPE2"}},
+       false,
+       false,
+       {{4, 104, 194, u"Manage Overlay Forms", 0, 1279, {}, 0, {}, 195, 1143}}},
+      {"host and device forms",
+       {{"Overlay_DlgType", "SoftAndPrinter2Overlay"}},
+       true,
+       false,
+       {
+           {4, 104, 3108, u"Printer Overlays", 3103, 3107, {}, 3104, u"Print with a Form Stored on the Printer"},
+           {4, 104, 3141, u"Overlays on the Printer", 3103, 3107, {}, 3104, u"Print with a Form Stored on the Printer",
+            3108, 3117},
+       }},
   };
+  // The finisher and its hole punch, for the finishing page's dialog.
+  ASSERT_NO_FATAL_FAILURE(edit_devoption([](DevOption& d) {
+    d.Option[5].set(1);
+    d.Option[6].set(1);
+  }));
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
-  for (const auto& page_row : pages) {
-    SCOPED_TRACE(page_row.name);
-    open_sheet_on(page_row.tab, page_row.page_template, [&](HWND, HWND page) {
-      OEMDEV& r = sheet_page::record_of(page);
-      for (const Row& row : page_row.rows) {
+  std::set<int> opened_rows;
+  for (const auto& group : groups) {
+    SCOPED_TRACE(group.name);
+    if (!group.model.empty())
+      ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) { set_values(text, group.model); }));
+    if (group.device) ASSERT_NO_FATAL_FAILURE(link_device());
+    before_show_ = group.initialize_page ? add_initialize_page : std::function<void(platform::DriverSheet&)>{};
+    const Row& first = group.rows.front();
+    open_sheet_on(first.tab, first.page_template, [&](HWND sheet, HWND) {
+      for (const Row& row : group.rows) {
         SCOPED_TRACE(row.dialog);
+        ASSERT_TRUE(script::select_index(script::find_control(sheet, kSheetTabId), row.tab));
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        ASSERT_EQ(GetDlgCtrlID(page), row.page_template);
+        OEMDEV& r = sheet_page::record_of(page);
         if (row.enabling_check && IsDlgButtonChecked(page, row.enabling_check) != BST_CHECKED)
           ASSERT_TRUE(script::click(page, row.enabling_check));
-        if (row.pick_combo) ASSERT_TRUE(script::select_text(GetDlgItem(page, row.pick_combo), row.pick));
+        if (row.pick_combo && row.button)
+          ASSERT_TRUE(script::select_text(GetDlgItem(page, row.pick_combo), row.pick));
+        // Opens the row's dialog from the page and runs in_row in it; the
+        // outer dialog, if any, then ends with Cancel.
+        const auto from_page = [&](const std::function<void(HWND dialog)>& in_row) {
+          std::vector<int> opened;
+          script::set_dialog_policy([&](const script::ModalDialog& d) {
+            opened.push_back(d.template_id);
+            if (row.outer && opened.size() == 1) {
+              ASSERT_TRUE(script::click(d.dialog, row.inner_button));
+              if (IsWindow(d.dialog)) EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+              return;
+            }
+            if (opened.size() == (row.outer ? 2u : 1u)) in_row(d.dialog);
+          });
+          if (row.hidden) {
+            EXPECT_FALSE(script::visible(GetDlgItem(page, row.button)));
+            SendMessageW(page, WM_COMMAND, MAKEWPARAM(row.button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(page, row.button)));
+          } else if (row.button) {
+            ASSERT_TRUE(script::enabled(GetDlgItem(page, row.button))) << row.button;
+            ASSERT_TRUE(script::click(page, row.button));
+          } else {
+            ASSERT_TRUE(script::select_text(GetDlgItem(page, row.pick_combo), row.pick));
+          }
+          script::set_dialog_policy({});
+          const std::vector<int> wanted =
+              row.outer ? std::vector<int>{row.outer, row.dialog} : std::vector<int>{row.dialog};
+          EXPECT_EQ(opened, wanted);
+          if (!opened.empty() && opened.back() == row.dialog) opened_rows.insert(row.dialog);
+        };
         const auto before = std::make_unique<OEMDEV>(r);
-        std::vector<int> opened;
         std::u16string caption;
-        script::set_dialog_policy([&](const script::ModalDialog& d) {
-          opened.push_back(d.template_id);
-          if (opened.size() > 1) return;
-          caption = script::text(d.dialog);
-          EXPECT_TRUE(script::click(d.dialog, row.close));
-        });
-        ASSERT_TRUE(script::enabled(GetDlgItem(page, row.button)));
-        ASSERT_TRUE(script::click(page, row.button));
-        script::set_dialog_policy({});
-        EXPECT_EQ(opened, std::vector<int>{row.dialog});
+        ASSERT_NO_FATAL_FAILURE(from_page([&](HWND dialog) {
+          caption = script::text(dialog);
+          page_state::make(dialog, row.change);
+          EXPECT_TRUE(script::click(dialog, row.close));
+        }));
         EXPECT_EQ(platform::to_utf8(caption), platform::to_utf8(row.caption));
-        EXPECT_TRUE(page_dialog::same_bytes(r, *before));
+        EXPECT_TRUE(page_dialog::same_bytes(r, *before)) << "Cancel changed the record";
+        if (row.change.empty()) continue;
+        ASSERT_NO_FATAL_FAILURE(from_page([&](HWND dialog) {
+          page_state::make(dialog, row.change);
+          EXPECT_TRUE(script::click(dialog, IDOK));
+        }));
+        EXPECT_FALSE(page_dialog::same_bytes(r, *before)) << "OK stored the change";
       }
     });
   }
+  std::set<int> table;
+  for (const PageDialogRow& row : page_dialog_table()) table.insert(row.nTemplateId);
+  EXPECT_EQ(opened_rows, table) << "every row of the table opened from its page";
 }
 
 // The page table: the Stamp page is shown on 190 and says 104; every page

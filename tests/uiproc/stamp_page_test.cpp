@@ -384,43 +384,6 @@ TEST_F(StampPage, DefaultRestoresBuiltinWatermarksUncounted) {
   });
 }
 
-// The dialog buttons ask the opener for the model's template.
-TEST_F(StampPage, DialogButtonsAskForTheModelsTemplates) {
-  const struct {
-    const char* name;
-    const char* copy_protect;
-    const char* date_time;
-    int copy_template;
-    int date_template;
-  } rows[] = {
-      {"model as shipped", "TYPE3", "TYPE2", 198, 191},
-      {"edited", "TYPE1", "TYPE1", 2124, 2055},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
-      set_values(text, {{"CopyProtect_DlgType", row.copy_protect}, {"DateTimePage_DlgType", row.date_time}});
-    }));
-    run([&](HWND, HWND page) {
-      for (int id : {1164, 2113}) ASSERT_TRUE(script::set_check(page, id, BST_CHECKED));
-      const struct {
-        int button;
-        int dialog;
-      } asks[] = {{1166, row.copy_template}, {2115, row.date_template}, {1162, 185}};
-      for (const auto& ask : asks) {
-        platform::clear_debug_output();
-        if (ask.button == 1162) ASSERT_TRUE(script::set_check(page, 1202, BST_CHECKED));
-        script::clear_dialog_scripts();
-        ASSERT_TRUE(script::click(page, ask.button)) << ask.button;
-        // Built: the dialog opens (and ends with Cancel unscripted).
-        const auto opened = script::modal_records();
-        ASSERT_FALSE(opened.empty()) << ask.button;
-        EXPECT_EQ(opened[0].template_id, ask.dialog) << ask.button;
-      }
-    });
-  }
-}
-
 // Which group shows is the model's: "HeaderFooter" the header/footer
 // group, "Number" the numbering group, whose button follows its check box.
 TEST_F(StampPage, ModelChoosesHeaderFooterOrNumbering) {
