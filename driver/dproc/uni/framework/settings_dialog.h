@@ -61,6 +61,19 @@ void RestoreCopy(SheetHandle sheet);
 // Cancel: the saved copy back over the live record, the dialog ended with 2.
 void Cancel(HWND dialog, SheetHandle sheet);
 void Help(HWND dialog, DWORD help_context);
+// The Help button of a dialog the clip test checks: while the test is active,
+// pass checks the dialog's controls (with the test's kind) between the
+// trace's start and end under name; else the help context opens.
+void HelpOrClipTest(HWND dialog, const Base& state, DWORD help_context, const char16_t* name,
+                    void (*pass)(HWND dialog, DWORD kind));
+// What the Default button resets from, the focus moved to the button first:
+// the sheet's live record and the model's default one (either null when
+// missing, and then the dialog changes nothing).
+struct DefaultRecords {
+  OEMDEV* live;
+  const OEMDEV* defaults;
+};
+DefaultRecords Defaults(HWND dialog, const Base& state);
 // The command tail every settings dialog ends with: its Default button
 // (clicked) calls reset; OK ends the dialog when store says the values stand;
 // Cancel calls undo and ends the dialog; Help opens the help context, or
