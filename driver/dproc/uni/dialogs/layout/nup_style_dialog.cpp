@@ -265,10 +265,8 @@ void on_order(HWND dialog, const Base& s) {
   PreviewOverrides* o = overrides(s);
   if (o) o->nPageLayout = {1, kept};
   r.nPageLayout = static_cast<BYTE>(row->value);
-  if (!check(dialog, s, IDC_ORDER_COMBO)) {
-    r.nPageLayout = kept;
-    select_value(dialog, IDC_ORDER_COMBO, kept);
-  }
+  // A refused order goes back in the record; finish reselects it.
+  if (!check(dialog, s, IDC_ORDER_COMBO)) r.nPageLayout = kept;
   if (o) o->nPageLayout = PreviewOverride{};
   finish(dialog, s, kNupTemplate);
 }
