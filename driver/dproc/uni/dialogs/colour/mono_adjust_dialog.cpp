@@ -262,8 +262,7 @@ void on_command(HWND dialog, MonoAdjustDialog& s, int id, int code) {
   switch (id) {
     default:
       settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s, *d); },
-          [&] { return on_ok(dialog, s); });
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s, *d); }, on_ok);
       return;
   }
 }

@@ -230,9 +230,7 @@ void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s); },
-          [&] { return on_ok(dialog, s); });
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, kHelpContext, on_default, on_ok);
       return;
   }
 }

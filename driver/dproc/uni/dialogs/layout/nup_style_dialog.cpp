@@ -462,7 +462,7 @@ void booklet_command(HWND dialog, Base& s, int id, int code) {
     case IDC_BOOKLET_BORDER: on_check(dialog, s, id, r.bBookletBorder, kBookletTemplate); return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, [&] { booklet_help(dialog, s); }, [&] { booklet_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, booklet_help, booklet_default,
           [&] {
             const auto row = selected_row(dialog, IDC_OPENING);
             if (!row) return false;

@@ -170,7 +170,7 @@ void pb_command(HWND dialog, WidthDialog& s, int id, int code) {
       // OK checks the width whatever the cover mode: a disabled width is
       // still stored.
       settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, 12370, [&] { pb_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, 12370, pb_default,
           [&] { return width_entry::CheckAndStore(dialog, kSpine, *Sheet_GetOEMDev(s.sheet)); });
       return;
   }

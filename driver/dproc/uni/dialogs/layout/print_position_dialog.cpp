@@ -109,7 +109,7 @@ void on_command(HWND dialog, Base& s, int id, int code) {
       return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, on_help, on_default,
           [&] {
             read_radios(dialog, *record(s));
             return true;

@@ -65,7 +65,7 @@ void tab_command(HWND dialog, WidthDialog& s, int id, int code) {
     return;
   }
   settings_dialog::Command(
-      dialog, s, id, code, IDC_DEFAULT, 12430, [&] { tab_default(dialog, s); },
+      dialog, s, id, code, IDC_DEFAULT, 12430, tab_default,
       [&] { return width_entry::CheckAndStore(dialog, kTabWidth, *Sheet_GetOEMDev(s.sheet)); });
 }
 

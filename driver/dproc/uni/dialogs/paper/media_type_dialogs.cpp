@@ -257,8 +257,7 @@ void auto_command(HWND dialog, MediaDialog& s, int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, 1560, [&] { auto_default(dialog, s); }, [] { return true; });
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, 1560, auto_default, [] { return true; });
       return;
   }
 }

@@ -261,9 +261,7 @@ void on_command(HWND dialog, UserPaperDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
-          [&] { return on_ok(dialog, s); });
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, on_help, on_default, on_ok);
       return;
   }
 }

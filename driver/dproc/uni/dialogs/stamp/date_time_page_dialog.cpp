@@ -367,7 +367,7 @@ void on_command(HWND dialog, DateTimePageDialog& s, int id, int code) {
             on_default(dialog, s);
             RefreshDateTimePageEdit(dialog, s);
           },
-          [&] { return EndDateTimePageEdit(dialog, s); });
+          EndDateTimePageEdit);
       return;
   }
   RefreshDateTimePageEdit(dialog, s);

@@ -440,7 +440,7 @@ void on_command(HWND dialog, HeaderFooterDialog& s, int id, int code) {
             on_default(dialog, s);
             update_controls(dialog, s);
           },
-          [&] { return on_ok(dialog, s); });
+          on_ok);
       return;
   }
   update_controls(dialog, s);

@@ -206,7 +206,7 @@ void on_command(HWND dialog, NumberingDialog& s, int id, int code) {
             on_default(dialog, s);
             lock_if_read_only(dialog, s);
           },
-          [&] { return on_ok(dialog, s); });
+          on_ok);
       return;
   }
   lock_if_read_only(dialog, s);

@@ -212,8 +212,7 @@ void on_command(HWND dialog, PageNumStartDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_default(dialog, s);
       break;
     default:
-      settings_dialog::NestedCommand(
-          dialog, s, id, code, settings_dialog::kNoDefault, kHelpContext, [] {}, [&] { return on_ok(dialog, s); });
+      settings_dialog::NestedCommand(dialog, s, id, code, settings_dialog::kNoDefault, kHelpContext, [] {}, on_ok);
       return;
   }
   show_samples(dialog, s);

@@ -130,9 +130,7 @@ void on_command(HWND dialog, ShareNumberDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_radio(dialog, s);
       return;
     default:
-      settings_dialog::NestedCommand(
-          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s); },
-          [&] { return on_ok(dialog, s); });
+      settings_dialog::NestedCommand(dialog, s, id, code, IDC_DEFAULT, kHelpContext, on_default, on_ok);
       return;
   }
 }

@@ -230,8 +230,7 @@ void on_command(HWND dialog, UserSettingDialog& s, int id, int code) {
       if (code == EN_UPDATE && !s.filling) edit_rule::CheckTyping(dialog, 2027, kDefaultPasswordDigits);
       return;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, 1032, kHelpContext, [&] { on_default(dialog, s); }, [&] { return on_ok(dialog, s); });
+      settings_dialog::Command(dialog, s, id, code, 1032, kHelpContext, on_default, on_ok);
       return;
   }
 }
