@@ -38,23 +38,22 @@ TEST(DualUnit, InchRangeLiesInsideTheMillimetreRange) {
   const struct {
     Range mm;
     LONG k;
-    Range inch, symmetric;
+    Range inch;
   } rows[] = {
       // Minimum width 98.4 mm: the lower end rounds up, the upper end down.
-      {{984, 3200}, 100, {388, 1259}, {388, 1259}},
-      {{900, 3200}, 1000, {3544, 12598}, {3544, 12598}},
-      {{0, 500}, 100, {0, 196}, {0, 196}},
-      {{-1000, 1000}, 100, {-393, 393}, {-393, 393}},
-      {{-100, 100}, 100, {-39, 39}, {-39, 39}},
+      {{984, 3200}, 100, {388, 1259}},
+      {{900, 3200}, 1000, {3544, 12598}},
+      {{0, 500}, 100, {0, 196}},
+      {{-1000, 1000}, 100, {-393, 393}},
+      {{-100, 100}, 100, {-39, 39}},
       // A negative lower end is rounded up too (toward 0).
-      {{-999, 1000}, 100, {-393, 393}, {-393, 393}},
-      {{-1000, 500}, 100, {-393, 196}, {-393, 196}},
-      {{0, 0}, 100, {0, 0}, {0, 0}},
+      {{-999, 1000}, 100, {-393, 393}},
+      {{-1000, 500}, 100, {-393, 196}},
+      {{0, 0}, 100, {0, 0}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.mm.nMin << ".." << r.mm.nMax << " k " << r.k);
     EXPECT_EQ(dual_unit::InchRange(r.mm, r.k), r.inch);
-    EXPECT_EQ(dual_unit::SymmetricInchRange(r.mm, r.k), r.symmetric);
   }
 }
 

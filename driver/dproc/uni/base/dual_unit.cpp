@@ -37,14 +37,6 @@ Range InchRange(Range tenth_mm, LONG k) {
           static_cast<LONG>(floor_div(static_cast<int64_t>(tenth_mm.nMax) * k, 254))};
 }
 
-Range SymmetricInchRange(Range tenth_mm, LONG k) {
-  const int64_t lo = std::llabs(static_cast<int64_t>(tenth_mm.nMin));
-  const int64_t hi = std::llabs(static_cast<int64_t>(tenth_mm.nMax));
-  if (lo != hi) return InchRange(tenth_mm, k);
-  const auto h = static_cast<LONG>(hi * k / 254);
-  return {-h, h};
-}
-
 LONG Bound(LONG v, Range r) {
   if (v > r.nMax) v = r.nMax;
   if (v < r.nMin) v = r.nMin;

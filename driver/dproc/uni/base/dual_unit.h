@@ -32,9 +32,6 @@ LONG InchToTenthMm(LONG inch, LONG k);
 // The inch units that lie inside a 0.1 mm range: the lower end rounded up,
 // the upper end rounded down.
 Range InchRange(Range tenth_mm, LONG k);
-// A range symmetric about 0 stays symmetric: -h..h with h the upper end
-// rounded toward 0. Any other range as InchRange.
-Range SymmetricInchRange(Range tenth_mm, LONG k);
 
 // v bounded to r (upper end first, so an empty range gives its minimum).
 LONG Bound(LONG v, Range r);

@@ -4,7 +4,7 @@
 
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "printer_queries.h"
 #include "settings_dialog.h"
@@ -77,7 +77,8 @@ void EasySetOpt_SetChecks(HWND dialog, const BYTE* selection, bool admin) {
   update_shared_watermarks(dialog, admin);
 }
 
-void on_init(HWND dialog, const EasySetOptParam* param) {
+void on_init(HWND dialog, LPARAM lparam) {
+  const auto* param = reinterpret_cast<const EasySetOptParam*>(lparam);
   auto owned = std::make_unique<OptionsState>();
   owned->sheet = param ? param->sheet : nullptr;
   owned->param = param;
@@ -111,7 +112,7 @@ bool on_ok(HWND dialog) {
   return true;
 }
 
-void on_command(HWND dialog, int id, int code) {
+void on_command(HWND dialog, OptionsState&, int id, int code) {
   const auto reset = [&] {
     SetFocusDlgItem(dialog, IDC_DEFAULT);
     EasySetOpt_SetChecks(dialog, kEasySetDefaultRecall, is_admin(param_of(dialog)));
@@ -132,23 +133,12 @@ void on_command(HWND dialog, int id, int code) {
   }
 }
 
+constexpr settings_dialog::Procedure<OptionsState> kProcedure{
+    .hook = kEasySetOptTemplate, .init = settings_dialog::SystemFocus<on_init>, .command = on_command,
+    .help = kOptionsHelp};
+
 }  // namespace
 
-INT_PTR EasySetOptDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kEasySetOptTemplate, dialog, msg, wparam, lparam, &result)) return result;
-  switch (msg) {
-    case WM_INITDIALOG:
-      on_init(dialog, reinterpret_cast<const EasySetOptParam*>(lparam));
-      return TRUE;
-    case WM_COMMAND:
-      on_command(dialog, LOWORD(wparam), HIWORD(wparam));
-      return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(msg, wparam, lparam, kOptionsHelp);
-    case WM_DESTROY:
-      settings_dialog::Detach<OptionsState>(dialog);
-      return FALSE;
-    default:
-      return FALSE;
-  }
+INT_PTR EasySetOptDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -5,7 +5,7 @@
 #include "balloons.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "easyset_ctrl.h"
 #include "edit_rules.h"
 #include "message_boxes.h"
@@ -196,10 +196,8 @@ bool on_ok(HWND dialog) {
   return true;
 }
 
-void on_command(HWND dialog, int id, WORD code) {
-  const SaveState* s = settings_dialog::StateOf<SaveState>(dialog);
-  if (!s) return;
-  if (settings_dialog::Command(dialog, *s, id, code, settings_dialog::kNoDefault, kSaveHelpButton, [] {},
+void on_command(HWND dialog, SaveState& s, int id, int code) {
+  if (settings_dialog::Command(dialog, s, id, code, settings_dialog::kNoDefault, kSaveHelpButton, [] {},
                                [&] { return on_ok(dialog); }))
     return;
   switch (id) {
@@ -220,47 +218,32 @@ void on_command(HWND dialog, int id, WORD code) {
   }
 }
 
-INT_PTR on_draw_item(HWND dialog, const DRAWITEMSTRUCT* item) {
-  if (!item) return FALSE;
-  if (item->CtlID == static_cast<UINT>(IDC_SAVE_EASY_ICON_LIST)) {
-    DrawEasySetIconItem(dialog, item);
-    return TRUE;
+bool draw(HWND dialog, SaveState&, const DRAWITEMSTRUCT& item) {
+  if (item.CtlID == static_cast<UINT>(IDC_SAVE_EASY_ICON_LIST)) {
+    DrawEasySetIconItem(dialog, &item);
+    return true;
   }
-  if (item->CtlID == static_cast<UINT>(IDC_SAVE_EASY_SHARING_STOP)) {
-    DrawStopInfoIcon(dialog, IDC_SAVE_EASY_SHARING_STOP, item, stop_icon_table());
-    return TRUE;
+  if (item.CtlID == static_cast<UINT>(IDC_SAVE_EASY_SHARING_STOP)) {
+    DrawStopInfoIcon(dialog, IDC_SAVE_EASY_SHARING_STOP, &item, stop_icon_table());
+    return true;
   }
-  return FALSE;
+  return false;
 }
+
+// An icon entry is a whole 16-pixel cell, whatever the font's height.
+UINT item_height(const MEASUREITEMSTRUCT& item) {
+  if (item.CtlID != static_cast<UINT>(IDC_SAVE_EASY_ICON_LIST)) return 0;
+  return std::max<UINT>(item.itemHeight, kEasySetIconCell + 2);
+}
+
+constexpr settings_dialog::Procedure<SaveState> kProcedure{
+    .hook = kSaveEasySetTemplate, .init = settings_dialog::SystemFocus<on_init>, .measure = item_height,
+    .command = on_command, .draw = draw, .help = kSaveHelp};
 
 }  // namespace
 
-INT_PTR SaveEasySetDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kSaveEasySetTemplate, dialog, msg, wparam, lparam, &result)) return result;
-  switch (msg) {
-    case WM_INITDIALOG:
-      on_init(dialog, lparam);
-      return TRUE;
-    case WM_COMMAND:
-      on_command(dialog, LOWORD(wparam), HIWORD(wparam));
-      return TRUE;
-    case WM_DRAWITEM:
-      return on_draw_item(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
-    case WM_MEASUREITEM: {
-      // An icon entry is a whole 16-pixel cell, whatever the font's height.
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != static_cast<UINT>(IDC_SAVE_EASY_ICON_LIST)) return FALSE;
-      item->itemHeight = std::max<UINT>(item->itemHeight, kEasySetIconCell + 2);
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(msg, wparam, lparam, kSaveHelp);
-    case WM_DESTROY:
-      settings_dialog::Detach<SaveState>(dialog);
-      return FALSE;
-    default:
-      return FALSE;
-  }
+INT_PTR SaveEasySetDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }
 
 void EasySetCtrl_OnSave(HWND page) {

@@ -2,12 +2,16 @@
 
 #include "balloons.h"
 #include "constraint_engine.h"
+#include "control_ids.h"
+#include "control_visibility.h"
 #include "dialog_texts.h"
 #include "hint_panel.h"
 #include "page_spine.h"
 #include "page_tables.h"
+#include "page_utils.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
+#include "uiproc_tables.h"
 
 #include <common/ui/driver_help.h>
 #include <common/ui/sheet_accessors.h>
@@ -68,6 +72,23 @@ void Cancel(HWND dialog, SheetHandle sheet) {
 }
 
 void Help(HWND dialog, DWORD help_context) { ShowDriverHelp(dialog, HELP_CONTEXT, help_context); }
+
+void HelpOrClipTest(HWND dialog, const Base& s, DWORD help_context, const char16_t* name,
+                    void (*pass)(HWND dialog, DWORD kind)) {
+  const DWORD kind = ClipTest_IsActive(dialog, Sheet_GetPrinter(s.sheet));
+  if (!kind) {
+    Help(dialog, help_context);
+    return;
+  }
+  ClipTest_Trace(name, 1);
+  pass(dialog, kind);
+  ClipTest_Trace(name, 0);
+}
+
+DefaultRecords Defaults(HWND dialog, const Base& s) {
+  SetFocusDlgItem(dialog, IDC_DEFAULT);
+  return {Sheet_GetOEMDev(s.sheet), Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info())};
+}
 
 void Close(const Base& s) {
   if (s.own_tooltip && s.tooltip) DestroyWindow(s.tooltip);

@@ -61,6 +61,19 @@ void RestoreCopy(SheetHandle sheet);
 // Cancel: the saved copy back over the live record, the dialog ended with 2.
 void Cancel(HWND dialog, SheetHandle sheet);
 void Help(HWND dialog, DWORD help_context);
+// The Help button of a dialog the clip test checks: while the test is active,
+// pass checks the dialog's controls (with the test's kind) between the
+// trace's start and end under name; else the help context opens.
+void HelpOrClipTest(HWND dialog, const Base& state, DWORD help_context, const char16_t* name,
+                    void (*pass)(HWND dialog, DWORD kind));
+// What the Default button resets from, the focus moved to the button first:
+// the sheet's live record and the model's default one (either null when
+// missing, and then the dialog changes nothing).
+struct DefaultRecords {
+  OEMDEV* live;
+  const OEMDEV* defaults;
+};
+DefaultRecords Defaults(HWND dialog, const Base& state);
 // The command tail every settings dialog ends with: its Default button
 // (clicked) calls reset; OK ends the dialog when store says the values stand;
 // Cancel calls undo and ends the dialog; Help opens the help context, or
@@ -90,11 +103,34 @@ bool Tail(HWND dialog, int id, int code, int default_button, ShowHelp&& help, Re
     default: return false;
   }
 }
+namespace detail {
+// A step of Command's tail as the dialog names it: a function of the dialog
+// and its state (on_default, on_ok), or one of nothing that took what it
+// needs; the help step may also be a help context.
+template <class Step, class State>
+decltype(auto) Run(Step& step, HWND dialog, State& s) {
+  if constexpr (std::is_invocable_v<Step&, HWND, State&>) return step(dialog, s);
+  else return step();
+}
+template <class ShowHelp, class State>
+decltype(auto) HelpStep(ShowHelp& help, HWND dialog, State& s) {
+  if constexpr (std::is_invocable_v<ShowHelp&, HWND, State&>) return [&help, dialog, &s] { help(dialog, s); };
+  else return help;
+}
+// The tail with the dialog's steps bound to it and its state.
+template <class State, class ShowHelp, class Reset, class Store, class Undo>
+bool StateTail(HWND dialog, State& s, int id, int code, int default_button, ShowHelp& help, Reset& reset,
+               Store& store, Undo&& undo) {
+  return Tail(dialog, id, code, default_button, HelpStep(help, dialog, s), [&] { Run(reset, dialog, s); },
+              [&] { return Run(store, dialog, s); }, undo);
+}
+}  // namespace detail
 // The tail of a dialog whose Cancel puts back the copy Begin took.
-template <class ShowHelp, class Reset, class Store>
-bool Command(HWND dialog, const Base& s, int id, int code, int default_button, ShowHelp&& help, Reset&& reset,
+template <class State, class ShowHelp, class Reset, class Store>
+  requires std::derived_from<std::remove_const_t<State>, Base>
+bool Command(HWND dialog, State& s, int id, int code, int default_button, ShowHelp&& help, Reset&& reset,
              Store&& store) {
-  return Tail(dialog, id, code, default_button, help, reset, store, [&] { RestoreCopy(s.sheet); });
+  return detail::StateTail(dialog, s, id, code, default_button, help, reset, store, [&] { RestoreCopy(s.sheet); });
 }
 // The destroy step: the dialog's own tooltip window goes with it.
 void Close(const Base& state);
@@ -194,10 +230,11 @@ State* BeginNested(HWND dialog, LPARAM lparam, Prepare&& prepare) {
                              prepare, [](State& s) { detail::SaveOwnCopy(s); });
 }
 // The tail of a nested dialog: Cancel puts back the copy BeginNested took.
-template <class ShowHelp, class Reset, class Store>
-bool NestedCommand(HWND dialog, const Nested& s, int id, int code, int default_button, ShowHelp&& help,
-                   Reset&& reset, Store&& store) {
-  return Tail(dialog, id, code, default_button, help, reset, store, [&] { RestoreOwnCopy(s); });
+template <class State, class ShowHelp, class Reset, class Store>
+  requires std::derived_from<std::remove_const_t<State>, Nested>
+bool NestedCommand(HWND dialog, State& s, int id, int code, int default_button, ShowHelp&& help, Reset&& reset,
+                   Store&& store) {
+  return detail::StateTail(dialog, s, id, code, default_button, help, reset, store, [&] { RestoreOwnCopy(s); });
 }
 
 }  // namespace settings_dialog

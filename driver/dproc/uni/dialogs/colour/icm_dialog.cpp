@@ -5,7 +5,7 @@
 #include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "hint_panel.h"
 #include "page_tables.h"
@@ -146,24 +146,17 @@ void on_command(HWND dialog, IcmDialog& s, int id, int code) {
   }
 }
 
+bool draw(HWND dialog, IcmDialog&, const DRAWITEMSTRUCT& item) {
+  if (item.CtlID != IDC_ICM_STOP_ICON) return false;
+  DrawStopInfoIcon(dialog, IDC_ICM_STOP_ICON, &item, stop_icon_table());
+  return true;
+}
+
+constexpr settings_dialog::Procedure<IcmDialog> kProcedure{
+    .hook = kIcmTemplate, .init = on_init, .command = on_command, .draw = draw, .help = kHelpMap};
+
 }  // namespace
 
 INT_PTR IcmDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kIcmTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  IcmDialog* s = settings_dialog::StateOf<IcmDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != IDC_ICM_STOP_ICON) return FALSE;
-      DrawStopInfoIcon(dialog, IDC_ICM_STOP_ICON, item, stop_icon_table());
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DESTROY: settings_dialog::Detach<IcmDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

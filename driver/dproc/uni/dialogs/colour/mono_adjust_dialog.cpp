@@ -3,7 +3,7 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "hint_panel.h"
 #include "message_boxes.h"
@@ -262,8 +262,7 @@ void on_command(HWND dialog, MonoAdjustDialog& s, int id, int code) {
   switch (id) {
     default:
       settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s, *d); },
-          [&] { return on_ok(dialog, s); });
+          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s, *d); }, on_ok);
       return;
   }
 }
@@ -283,19 +282,17 @@ void on_track(HWND dialog, MonoAdjustDialog& s, HWND track) {
   }
 }
 
+INT_PTR other(HWND dialog, MonoAdjustDialog& s, UINT message, WPARAM, LPARAM lparam) {
+  if (message != WM_HSCROLL) return FALSE;
+  on_track(dialog, s, reinterpret_cast<HWND>(lparam));
+  return TRUE;
+}
+
+constexpr settings_dialog::Procedure<MonoAdjustDialog> kProcedure{
+    .hook = kMonoAdjustTemplate, .init = on_init, .command = on_command, .help = kHelpMap, .other = other};
+
 }  // namespace
 
 INT_PTR MonoAdjustDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kMonoAdjustTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  MonoAdjustDialog* s = settings_dialog::StateOf<MonoAdjustDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_HSCROLL: on_track(dialog, *s, reinterpret_cast<HWND>(lparam)); return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DESTROY: settings_dialog::Detach<MonoAdjustDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

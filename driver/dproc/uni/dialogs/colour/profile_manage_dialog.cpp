@@ -4,9 +4,8 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
-#include "dlg_preproc.h"
 #include "edit_rules.h"
 #include "hint_panel.h"
 #include "message_boxes.h"
@@ -731,6 +730,41 @@ void draw_row(HWND dialog, const ProfileDialog& s, const DRAWITEMSTRUCT& d) {
   (void)dialog;
 }
 
+bool draw(HWND dialog, ProfileDialog& s, const DRAWITEMSTRUCT& d) {
+  if (d.CtlID == static_cast<UINT>(IDC_PROFILE_STOP_ICON))
+    return DrawStopInfoIcon(dialog, IDC_PROFILE_STOP_ICON, &d, stop_icon_table());
+  if (d.CtlID == static_cast<UINT>(IDC_HINT_ICON)) {
+    DrawHintIcon(d);
+    return true;
+  }
+  if (d.CtlID != static_cast<UINT>(IDC_PROFILE_AVAILABLE) && d.CtlID != static_cast<UINT>(IDC_PROFILE_DRIVER))
+    return false;
+  draw_row(dialog, s, d);
+  return true;
+}
+
+INT_PTR other(HWND dialog, ProfileDialog& s, UINT message, WPARAM, LPARAM lparam) {
+  switch (message) {
+    case WM_MEASUREITEM: {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      if (!m ||
+          (m->CtlID != static_cast<UINT>(IDC_PROFILE_AVAILABLE) && m->CtlID != static_cast<UINT>(IDC_PROFILE_DRIVER)))
+        return FALSE;
+      m->itemHeight = kRowHeight;
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      const auto* n = reinterpret_cast<const NMHDR*>(lparam);
+      return n ? on_notify(dialog, s, *n, lparam) : FALSE;
+    }
+    default: return FALSE;
+  }
+}
+
+constexpr settings_dialog::Procedure<ProfileDialog> kProcedure{
+    .hook = kManageProfileTemplate, .preproc = true, .init = on_init, .command = on_command, .draw = draw,
+    .help = kHelpMap, .other = other};
+
 }  // namespace
 
 bool ValidateProfileEdit(HWND dialog) {
@@ -745,42 +779,5 @@ bool ValidateProfileEdit(HWND dialog) {
 }
 
 INT_PTR ManageProfileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kManageProfileTemplate, dialog, message, wparam, lparam, &result))
-    return result;
-  CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  ProfileDialog* s = settings_dialog::Live<ProfileDialog>(dialog, message);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_MEASUREITEM: {
-      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!m ||
-          (m->CtlID != static_cast<UINT>(IDC_PROFILE_AVAILABLE) && m->CtlID != static_cast<UINT>(IDC_PROFILE_DRIVER)))
-        return FALSE;
-      m->itemHeight = kRowHeight;
-      return TRUE;
-    }
-    case WM_DRAWITEM: {
-      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!d) return FALSE;
-      if (d->CtlID == static_cast<UINT>(IDC_PROFILE_STOP_ICON))
-        return DrawStopInfoIcon(dialog, IDC_PROFILE_STOP_ICON, d, stop_icon_table());
-      if (d->CtlID == static_cast<UINT>(IDC_HINT_ICON)) {
-        DrawHintIcon(*d);
-        return TRUE;
-      }
-      if (d->CtlID != static_cast<UINT>(IDC_PROFILE_AVAILABLE) && d->CtlID != static_cast<UINT>(IDC_PROFILE_DRIVER))
-        return FALSE;
-      draw_row(dialog, *s, *d);
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      const auto* n = reinterpret_cast<const NMHDR*>(lparam);
-      return n ? on_notify(dialog, *s, *n, lparam) : FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -4,7 +4,7 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "dual_unit.h"
 #include "hint_panel.h"
@@ -227,9 +227,7 @@ void on_mode(HWND dialog, BindShiftDialog& s, int clicked) {
 }
 
 void on_default(HWND dialog, BindShiftDialog& s) {
-  SetFocusDlgItem(dialog, IDC_DEFAULT);
-  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
-  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  const auto [d, def] = settings_dialog::Defaults(dialog, s);
   if (!d || !def) return;
   d->nBindingMode = def->nBindingMode;
   d->bBindingSame = def->bBindingSame;
@@ -267,9 +265,7 @@ bool on_ok(HWND dialog, BindShiftDialog& s) {
 }
 
 void on_help(HWND dialog, const BindShiftDialog& s) {
-  if (const DWORD kind = ClipTest_IsActive(dialog, Sheet_GetPrinter(s.sheet))) {
-    constexpr const char16_t* kName = u"Binding Margin Settings Dialog";
-    ClipTest_Trace(kName, 1);
+  settings_dialog::HelpOrClipTest(dialog, s, kHelpContext, u"Binding Margin Settings Dialog", [](HWND dialog, DWORD kind) {
     ClipTest_CheckCtrl(dialog, 1410, 5, kind);
     for (int id : {IDC_PARALLEL, IDC_STRETCH}) ClipTest_CheckCtrl(dialog, id, 4, kind);
     for (int id : {1343, 1347, 1345, 1348}) ClipTest_CheckCtrl(dialog, id, 2, kind);
@@ -277,10 +273,7 @@ void on_help(HWND dialog, const BindShiftDialog& s) {
     ClipTest_CheckCtrl(dialog, 1409, 5, kind);
     for (int id : {IDC_MM, IDC_INCH}) ClipTest_CheckCtrl(dialog, id, 4, kind);
     for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
-    ClipTest_Trace(kName, 0);
-    return;
-  }
-  ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext);
+  });
 }
 
 void on_command(HWND dialog, BindShiftDialog& s, int id, int code) {
@@ -301,9 +294,7 @@ void on_command(HWND dialog, BindShiftDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_mode(dialog, s, id);
       return;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
-          [&] { return on_ok(dialog, s); });
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, on_help, on_default, on_ok);
       return;
   }
 }
@@ -325,6 +316,26 @@ void draw_picture(const DRAWITEMSTRUCT& item, const BindShiftDialog& s) {
   GetObjectW(image.get(), sizeof info, &info);
   BlitMasked(item.hDC, item.rcItem.left, item.rcItem.top, info.bmWidth, info.bmHeight, image.get(), mask.get());
 }
+
+bool draw(HWND dialog, BindShiftDialog& s, const DRAWITEMSTRUCT& item) {
+  switch (item.CtlID) {
+    case IDC_HINT_ICON: DrawHintIcon(item); return true;
+    case IDC_BINDING_MARGIN_STOP_ICON:
+      DrawStopInfoIcon(dialog, IDC_BINDING_MARGIN_STOP_ICON, &item, stop_icon_table());
+      return true;
+    case IDC_BINDING_MARGIN_PICTURE: draw_picture(item, s); return true;
+    default: return false;
+  }
+}
+
+INT_PTR other(HWND dialog, BindShiftDialog& s, UINT message, WPARAM, LPARAM lparam) {
+  if (message == WM_NOTIFY) on_step(dialog, s, lparam);
+  return FALSE;  // the up-down moves itself
+}
+
+constexpr settings_dialog::Procedure<BindShiftDialog> kProcedure{
+    .hook = kTemplate, .init = settings_dialog::SystemFocus<on_init>, .command = on_command, .draw = draw,
+    .help = kHelpMap, .other = other};
 
 }  // namespace
 
@@ -354,31 +365,5 @@ BindShiftPicture BindShiftPictureFor(bool stretch, int orientation, int binding_
 }
 
 INT_PTR BindShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    on_init(dialog, lparam);
-    return TRUE;
-  }
-  BindShiftDialog* s = settings_dialog::StateOf<BindShiftDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: on_step(dialog, *s, lparam); return FALSE;  // the up-down moves itself
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item) return FALSE;
-      switch (item->CtlID) {
-        case IDC_HINT_ICON: DrawHintIcon(*item); return TRUE;
-        case IDC_BINDING_MARGIN_STOP_ICON:
-          DrawStopInfoIcon(dialog, IDC_BINDING_MARGIN_STOP_ICON, item, stop_icon_table());
-          return TRUE;
-        case IDC_BINDING_MARGIN_PICTURE: draw_picture(*item, *s); return TRUE;
-        default: return FALSE;
-      }
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<BindShiftDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -4,7 +4,7 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "dual_unit.h"
 #include "hint_panel.h"
@@ -188,9 +188,7 @@ void on_unit(HWND dialog, ImageShiftDialog& s, int clicked) {
 }
 
 void on_default(HWND dialog, ImageShiftDialog& s) {
-  SetFocusDlgItem(dialog, IDC_DEFAULT);
-  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
-  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  const auto [d, def] = settings_dialog::Defaults(dialog, s);
   if (!d || !def) return;
   for (const Field& f : kFields) {
     d->*f.mm = def->*f.mm;
@@ -232,38 +230,30 @@ void on_command(HWND dialog, ImageShiftDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s); },
-          [&] { return on_ok(dialog, s); });
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, kHelpContext, on_default, on_ok);
       return;
   }
 }
 
+bool draw(HWND dialog, ImageShiftDialog&, const DRAWITEMSTRUCT& item) {
+  if (item.CtlID == IDC_HINT_ICON) DrawHintIcon(item);
+  else if (item.CtlID == IDC_IMAGE_SHIFT_STOP_ICON)
+    DrawStopInfoIcon(dialog, IDC_IMAGE_SHIFT_STOP_ICON, &item, stop_icon_table());
+  else return false;
+  return true;
+}
+
+INT_PTR other(HWND dialog, ImageShiftDialog& s, UINT message, WPARAM, LPARAM lparam) {
+  if (message == WM_NOTIFY) on_step(dialog, s, lparam);
+  return FALSE;  // the up-down moves itself
+}
+
+constexpr settings_dialog::Procedure<ImageShiftDialog> kProcedure{
+    .hook = kTemplate, .init = settings_dialog::SystemFocus<on_init>, .command = on_command, .draw = draw,
+    .help = kHelpMap, .other = other};
+
 }  // namespace
 
 INT_PTR ImgShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    on_init(dialog, lparam);
-    return TRUE;
-  }
-  ImageShiftDialog* s = settings_dialog::StateOf<ImageShiftDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: on_step(dialog, *s, lparam); return FALSE;  // the up-down moves itself
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item) return FALSE;
-      if (item->CtlID == IDC_HINT_ICON) DrawHintIcon(*item);
-      else if (item->CtlID == IDC_IMAGE_SHIFT_STOP_ICON)
-        DrawStopInfoIcon(dialog, IDC_IMAGE_SHIFT_STOP_ICON, item, stop_icon_table());
-      else return FALSE;
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<ImageShiftDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

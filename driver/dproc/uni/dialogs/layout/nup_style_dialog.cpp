@@ -6,7 +6,7 @@
 #include "control_visibility.h"
 #include "core_item_sync.h"
 #include "core_items.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "hint_panel.h"
 #include "layout_page.h"
 #include "option_name_tables.h"
@@ -265,10 +265,8 @@ void on_order(HWND dialog, const Base& s) {
   PreviewOverrides* o = overrides(s);
   if (o) o->nPageLayout = {1, kept};
   r.nPageLayout = static_cast<BYTE>(row->value);
-  if (!check(dialog, s, IDC_ORDER_COMBO)) {
-    r.nPageLayout = kept;
-    select_value(dialog, IDC_ORDER_COMBO, kept);
-  }
+  // A refused order goes back in the record; finish reselects it.
+  if (!check(dialog, s, IDC_ORDER_COMBO)) r.nPageLayout = kept;
   if (o) o->nPageLayout = PreviewOverride{};
   finish(dialog, s, kNupTemplate);
 }
@@ -346,25 +344,19 @@ bool nup_ok(HWND dialog, const Base& s) {
 int combo_margin() { return LOWORD(GetDialogBaseUnits()) + 32; }
 
 void nup_help(HWND dialog, const Base& s) {
-  const DWORD kind = ClipTest_IsActive(dialog, Sheet_GetPrinter(s.sheet));
-  if (!kind) {
-    ShowDriverHelp(dialog, HELP_CONTEXT, 2200);
-    return;
-  }
-  constexpr const char16_t* kName = u"Combination Details Dialog";
-  ClipTest_Trace(kName, 1);
-  ClipTest_CheckCtrl(dialog, IDC_NUP_LABEL, 2, kind);
-  ClipTest_CheckCombo(dialog, IDC_NUP_COMBO, u"Nup Combo", combo_margin(), kind);
-  ClipTest_CheckCtrl(dialog, IDC_PASTE, 3, kind);
-  ClipTest_CheckCtrl(dialog, IDC_ORDER_LABEL, 2, kind);
-  ClipTest_CheckCombo(dialog, IDC_ORDER_COMBO, u"NupStyle Combo", combo_margin(), kind);
-  ClipTest_CheckCtrl(dialog, IDC_BORDER_CHECK, 3, kind);
-  ClipTest_CheckCombo(dialog, IDC_BORDER_COMBO, u"BorderLine Combo", combo_margin(), kind);
-  for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
-  ClipTest_Trace(kName, 0);
+  settings_dialog::HelpOrClipTest(dialog, s, 2200, u"Combination Details Dialog", [](HWND dialog, DWORD kind) {
+    ClipTest_CheckCtrl(dialog, IDC_NUP_LABEL, 2, kind);
+    ClipTest_CheckCombo(dialog, IDC_NUP_COMBO, u"Nup Combo", combo_margin(), kind);
+    ClipTest_CheckCtrl(dialog, IDC_PASTE, 3, kind);
+    ClipTest_CheckCtrl(dialog, IDC_ORDER_LABEL, 2, kind);
+    ClipTest_CheckCombo(dialog, IDC_ORDER_COMBO, u"NupStyle Combo", combo_margin(), kind);
+    ClipTest_CheckCtrl(dialog, IDC_BORDER_CHECK, 3, kind);
+    ClipTest_CheckCombo(dialog, IDC_BORDER_COMBO, u"BorderLine Combo", combo_margin(), kind);
+    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
+  });
 }
 
-void nup_command(HWND dialog, const Base& s, int id, int code) {
+void nup_command(HWND dialog, Base& s, int id, int code) {
   OEMDEV& r = record(s);
   if (code == CBN_SELENDOK) {
     if (id == IDC_NUP_COMBO) on_nup(dialog, s);
@@ -451,21 +443,15 @@ void booklet_default(HWND dialog, const Base& s) {
 }
 
 void booklet_help(HWND dialog, const Base& s) {
-  const DWORD kind = ClipTest_IsActive(dialog, Sheet_GetPrinter(s.sheet));
-  if (!kind) {
-    ShowDriverHelp(dialog, HELP_CONTEXT, 2800);
-    return;
-  }
-  constexpr const char16_t* kName = u"Combination Details Dialog";
-  ClipTest_Trace(kName, 1);
-  ClipTest_CheckCtrl(dialog, IDC_OPENING_LABEL, 2, kind);
-  ClipTest_CheckCombo(dialog, IDC_OPENING, u"BookletBinding Combo", combo_margin(), kind);
-  ClipTest_CheckCtrl(dialog, IDC_BOOKLET_BORDER, 3, kind);
-  for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
-  ClipTest_Trace(kName, 0);
+  settings_dialog::HelpOrClipTest(dialog, s, 2800, u"Combination Details Dialog", [](HWND dialog, DWORD kind) {
+    ClipTest_CheckCtrl(dialog, IDC_OPENING_LABEL, 2, kind);
+    ClipTest_CheckCombo(dialog, IDC_OPENING, u"BookletBinding Combo", combo_margin(), kind);
+    ClipTest_CheckCtrl(dialog, IDC_BOOKLET_BORDER, 3, kind);
+    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
+  });
 }
 
-void booklet_command(HWND dialog, const Base& s, int id, int code) {
+void booklet_command(HWND dialog, Base& s, int id, int code) {
   OEMDEV& r = record(s);
   if (code == CBN_SELENDOK) {
     if (id == IDC_OPENING) on_opening(dialog, s);
@@ -476,7 +462,7 @@ void booklet_command(HWND dialog, const Base& s, int id, int code) {
     case IDC_BOOKLET_BORDER: on_check(dialog, s, id, r.bBookletBorder, kBookletTemplate); return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, [&] { booklet_help(dialog, s); }, [&] { booklet_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, booklet_help, booklet_default,
           [&] {
             const auto row = selected_row(dialog, IDC_OPENING);
             if (!row) return false;
@@ -536,37 +522,21 @@ bool draw(HWND dialog, const Base& s, const DRAWITEMSTRUCT& item, bool booklet) 
   return true;
 }
 
-INT_PTR run(uint16_t template_id, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(template_id, dialog, message, wparam, lparam, &result)) return result;
-  const bool booklet = template_id == kBookletTemplate;
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || item->CtlType != ODT_COMBOBOX) return FALSE;
-    item->itemHeight = kItemHeight;
-    return TRUE;
-  }
-  if (message == WM_INITDIALOG) {
-    if (booklet) booklet_init(dialog, lparam);
-    else nup_init(dialog, lparam);
-    return TRUE;
-  }
-  Base* s = settings_dialog::Live<Base>(dialog, message);
-  if (!s) return FALSE;
-  if (!Sheet_GetOEMDev(s->sheet)) return FALSE;
-  switch (message) {
-    case WM_COMMAND:
-      if (booklet) booklet_command(dialog, *s, LOWORD(wparam), HIWORD(wparam));
-      else nup_command(dialog, *s, LOWORD(wparam), HIWORD(wparam));
-      return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && draw(dialog, *s, *item, booklet) ? TRUE : FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, booklet ? kBookletHelp : kNupHelp);
-    default: return FALSE;
-  }
+UINT item_height(const MEASUREITEMSTRUCT& item) { return item.CtlType == ODT_COMBOBOX ? kItemHeight : 0; }
+
+bool has_record(const Base& s) { return Sheet_GetOEMDev(s.sheet) != nullptr; }
+
+template <bool booklet>
+bool draw_style(HWND dialog, Base& s, const DRAWITEMSTRUCT& item) {
+  return draw(dialog, s, item, booklet);
 }
+
+constexpr settings_dialog::Procedure<Base> kNupProcedure{
+    .hook = kNupTemplate, .init = settings_dialog::SystemFocus<nup_init>, .measure = item_height, .ready = has_record,
+    .command = nup_command, .draw = draw_style<false>, .help = kNupHelp};
+constexpr settings_dialog::Procedure<Base> kBookletProcedure{
+    .hook = kBookletTemplate, .init = settings_dialog::SystemFocus<booklet_init>, .measure = item_height,
+    .ready = has_record, .command = booklet_command, .draw = draw_style<true>, .help = kBookletHelp};
 
 }  // namespace
 
@@ -601,9 +571,9 @@ int BorderKindCell(const OEMDEV& r, const ModelInfo& m, int value) {
 }
 
 INT_PTR NupStyleDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  return run(kNupTemplate, dialog, message, wparam, lparam);
+  return settings_dialog::Dispatch(kNupProcedure, dialog, message, wparam, lparam);
 }
 
 INT_PTR BookletStyleDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  return run(kBookletTemplate, dialog, message, wparam, lparam);
+  return settings_dialog::Dispatch(kBookletProcedure, dialog, message, wparam, lparam);
 }

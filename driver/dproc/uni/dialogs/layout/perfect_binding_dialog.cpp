@@ -4,7 +4,7 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "dual_unit.h"
 #include "hint_panel.h"
@@ -170,43 +170,40 @@ void pb_command(HWND dialog, WidthDialog& s, int id, int code) {
       // OK checks the width whatever the cover mode: a disabled width is
       // still stored.
       settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, 12370, [&] { pb_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, 12370, pb_default,
           [&] { return width_entry::CheckAndStore(dialog, kSpine, *Sheet_GetOEMDev(s.sheet)); });
       return;
   }
 }
 
+bool draw(HWND dialog, WidthDialog& s, const DRAWITEMSTRUCT& item) {
+  switch (item.CtlID) {
+    case IDC_MODE_COMBO:
+    case IDC_TRAY_COMBO: DrawOwnerComboItem(s.sheet, &item); return true;
+    case IDC_PERFECT_BINDING_STOP_ICON:
+      DrawStopInfoIcon(dialog, IDC_PERFECT_BINDING_STOP_ICON, &item, stop_icon_table());
+      return true;
+    case IDC_HINT_ICON: DrawHintIcon(item); return true;
+    default: return false;
+  }
+}
+
+INT_PTR other(HWND dialog, WidthDialog& s, UINT message, WPARAM, LPARAM lparam) {
+  if (message == WM_MEASUREITEM) {
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+    if (!item || (item->CtlID != IDC_MODE_COMBO && item->CtlID != IDC_TRAY_COMBO)) return FALSE;
+    item->itemHeight = kComboItemHeight;
+    return TRUE;
+  }
+  return width_entry::StepMessage(dialog, s, message, lparam, kSpine.updown);
+}
+
+constexpr settings_dialog::Procedure<WidthDialog> kProcedure{
+    .hook = kPerfectBinding, .init = settings_dialog::SystemFocus<pb_init>, .command = pb_command, .draw = draw,
+    .help = kPerfectBindingHelp, .other = other};
+
 }  // namespace
 
 INT_PTR PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kPerfectBinding, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    pb_init(dialog, lparam);
-    return TRUE;
-  }
-  WidthDialog* s = settings_dialog::StateOf<WidthDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: pb_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!item || (item->CtlID != IDC_MODE_COMBO && item->CtlID != IDC_TRAY_COMBO)) return FALSE;
-      item->itemHeight = kComboItemHeight;
-      return TRUE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item) return FALSE;
-      switch (item->CtlID) {
-        case IDC_MODE_COMBO:
-        case IDC_TRAY_COMBO: DrawOwnerComboItem(s->sheet, item); return TRUE;
-        case IDC_PERFECT_BINDING_STOP_ICON:
-          DrawStopInfoIcon(dialog, IDC_PERFECT_BINDING_STOP_ICON, item, stop_icon_table());
-          return TRUE;
-        case IDC_HINT_ICON: DrawHintIcon(*item); return TRUE;
-        default: return FALSE;
-      }
-    }
-    default: return width_entry::CommonMessage(dialog, *s, message, wparam, lparam, kSpine.updown, kPerfectBindingHelp);
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

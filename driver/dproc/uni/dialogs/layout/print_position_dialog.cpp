@@ -4,7 +4,7 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "hint_panel.h"
 #include "page_controls.h"
 #include "page_tables.h"
@@ -93,19 +93,14 @@ void on_default(HWND dialog, const Base& s) {
 }
 
 void on_help(HWND dialog, const Base& s) {
-  if (const DWORD kind = ClipTest_IsActive(dialog, Sheet_GetPrinter(s.sheet))) {
-    constexpr const char16_t* kName = u"Print Position Settings Dialog";
-    ClipTest_Trace(kName, 1);
+  settings_dialog::HelpOrClipTest(dialog, s, kHelpContext, u"Print Position Settings Dialog", [](HWND dialog, DWORD kind) {
     for (int id : kRadios) ClipTest_CheckCtrl(dialog, id, 4, kind);
     ClipTest_CheckCtrl(dialog, IDC_DIRECTION_LABEL, 2, kind);
     for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDHELP}) ClipTest_CheckCtrl(dialog, id, 1, kind);
-    ClipTest_Trace(kName, 0);
-    return;
-  }
-  ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext);
+  });
 }
 
-void on_command(HWND dialog, const Base& s, int id, int code) {
+void on_command(HWND dialog, Base& s, int id, int code) {
   switch (id) {
     case IDC_TOP:
     case IDC_CENTER:
@@ -114,7 +109,7 @@ void on_command(HWND dialog, const Base& s, int id, int code) {
       return;
     default:
       settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
+          dialog, s, id, code, IDC_DEFAULT, on_help, on_default,
           [&] {
             read_radios(dialog, *record(s));
             return true;
@@ -140,7 +135,7 @@ void draw_picture(const DRAWITEMSTRUCT& item, PrintPositionPicture picture) {
   SetBkColor(item.hDC, back);
 }
 
-bool on_draw(HWND dialog, const Base& s, const DRAWITEMSTRUCT& item) {
+bool on_draw(HWND dialog, Base& s, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
     case IDC_PRINT_POSITION_PICTURE:
       draw_picture(item, PrintPositionPictureFor(record(s)->nPrintPosition));
@@ -154,6 +149,12 @@ bool on_draw(HWND dialog, const Base& s, const DRAWITEMSTRUCT& item) {
   }
 }
 
+bool has_record(const Base& s) { return record(s) != nullptr; }
+
+constexpr settings_dialog::Procedure<Base> kProcedure{
+    .hook = kTemplate, .init = settings_dialog::SystemFocus<on_init>, .ready = has_record, .command = on_command,
+    .draw = on_draw, .help = kHelpMap};
+
 }  // namespace
 
 PrintPositionPicture PrintPositionPictureFor(int position) {
@@ -166,22 +167,5 @@ PrintPositionPicture PrintPositionPictureFor(int position) {
 }
 
 INT_PTR PrintPositionDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    on_init(dialog, lparam);
-    return TRUE;
-  }
-  Base* s = settings_dialog::Live<Base>(dialog, message);
-  if (!s) return FALSE;
-  if (!record(*s)) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && on_draw(dialog, *s, *item) ? TRUE : FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -4,7 +4,7 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "hint_panel.h"
 #include "settings_dialog.h"
 #include "ui_text_tables.h"
@@ -65,28 +65,26 @@ void tab_command(HWND dialog, WidthDialog& s, int id, int code) {
     return;
   }
   settings_dialog::Command(
-      dialog, s, id, code, IDC_DEFAULT, 12430, [&] { tab_default(dialog, s); },
+      dialog, s, id, code, IDC_DEFAULT, 12430, tab_default,
       [&] { return width_entry::CheckAndStore(dialog, kTabWidth, *Sheet_GetOEMDev(s.sheet)); });
 }
+
+bool draw(HWND, WidthDialog&, const DRAWITEMSTRUCT& item) {
+  if (item.CtlID != IDC_HINT_ICON) return false;
+  DrawHintIcon(item);
+  return true;
+}
+
+INT_PTR other(HWND dialog, WidthDialog& s, UINT message, WPARAM, LPARAM lparam) {
+  return width_entry::StepMessage(dialog, s, message, lparam, kTabWidth.updown);
+}
+
+constexpr settings_dialog::Procedure<WidthDialog> kProcedure{
+    .hook = kTabImageShift, .init = settings_dialog::SystemFocus<tab_init>, .command = tab_command, .draw = draw,
+    .help = kTabHelp, .other = other};
 
 }  // namespace
 
 INT_PTR TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kTabImageShift, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    tab_init(dialog, lparam);
-    return TRUE;
-  }
-  WidthDialog* s = settings_dialog::StateOf<WidthDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: tab_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != IDC_HINT_ICON) return FALSE;
-      DrawHintIcon(*item);
-      return TRUE;
-    }
-    default: return width_entry::CommonMessage(dialog, *s, message, wparam, lparam, kTabWidth.updown, kTabHelp);
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -73,19 +73,11 @@ bool CheckAndStore(HWND dialog, const Width& w, OEMDEV& d) {
   return false;
 }
 
-INT_PTR CommonMessage(HWND dialog, Dialog& s, UINT message, WPARAM wparam, LPARAM lparam, int updown,
-                      const HelpIdPair* help) {
-  switch (message) {
-    case WM_NOTIFY: {
-      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
-      if (!step || step->hdr.code != UDN_DELTAPOS || static_cast<int>(step->hdr.idFrom) != updown) return FALSE;
-      return static_cast<INT_PTR>(OnWidthSpinDelta(dialog, s.sheet, *step));
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, help);
-    case WM_DESTROY: settings_dialog::Detach<Dialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+INT_PTR StepMessage(HWND dialog, Dialog& s, UINT message, LPARAM lparam, int updown) {
+  if (message != WM_NOTIFY) return FALSE;
+  const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
+  if (!step || step->hdr.code != UDN_DELTAPOS || static_cast<int>(step->hdr.idFrom) != updown) return FALSE;
+  return static_cast<INT_PTR>(OnWidthSpinDelta(dialog, s.sheet, *step));
 }
 
 void EnableIfVisible(HWND dialog, int id, bool on) { EnableWindowIfVisible(GetDlgItem(dialog, id), on ? TRUE : FALSE); }

@@ -10,8 +10,6 @@
 #include <common/records/oemdev_record.h>
 #include <common/ui/sheet_accessors.h>
 
-#include <common/ui/driver_help.h>
-
 #include <platform/common_controls.h>
 #include <platform/types.h>
 
@@ -38,10 +36,9 @@ bool CheckAndStore(HWND dialog, const Width& w, OEMDEV& d);
 
 // The state a width dialog keeps; the rest lives in the sheet's record.
 struct Dialog : settings_dialog::Base {};
-// The messages a width dialog treats like the others once its own are
-// handled: the width's up-down steps, help, and the destroy step.
-INT_PTR CommonMessage(HWND dialog, Dialog& s, UINT message, WPARAM wparam, LPARAM lparam, int updown,
-                      const HelpIdPair* help);
+// The width's up-down steps (WM_NOTIFY from updown), which every width
+// dialog takes alike.
+INT_PTR StepMessage(HWND dialog, Dialog& s, UINT message, LPARAM lparam, int updown);
 // A control enabled (when visible) or disabled.
 void EnableIfVisible(HWND dialog, int id, bool on);
 void Disable(HWND dialog, int id);

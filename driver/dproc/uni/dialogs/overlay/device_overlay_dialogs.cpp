@@ -4,7 +4,7 @@
 #include "constraint_eval.h"
 #include "control_ids.h"
 #include "device_overlay_slots.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "easyset_ctrl.h"
 #include "hint_panel.h"
@@ -516,7 +516,7 @@ bool DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
   return true;
 }
 
-void info_command(HWND dialog, InfoDialog& d, int id, WORD code) {
+void info_command(HWND dialog, InfoDialog& d, int id, int code) {
   switch (id) {
     case IDC_FRONT_DENSITY:
     case IDC_BACK_DENSITY:
@@ -593,7 +593,7 @@ void draw_number_item(const InfoDialog& d, const DRAWITEMSTRUCT& item) {
   });
 }
 
-bool info_draw(HWND dialog, const InfoDialog& d, const DRAWITEMSTRUCT& item) {
+bool info_draw(HWND dialog, InfoDialog& d, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
     case IDC_INFO_LIST: draw_info_row(dialog, item); return true;
     case IDC_FRONT_NUMBER:
@@ -904,6 +904,45 @@ void draw_file_row(const DRAWITEMSTRUCT& item) {
   if ((item.itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(item.hDC, &row);
 }
 
+// The rows are one height, whatever the control.
+UINT info_row_height(const MEASUREITEMSTRUCT&) { return kRowHeight; }
+
+constexpr settings_dialog::Procedure<InfoDialog> kInfoProcedure{
+    .hook = kDevOvlInfoTemplate, .init = DevOvlInfo_OnInitDialog, .measure = info_row_height, .command = info_command,
+    .draw = info_draw, .help = kInfoHelpMap};
+
+UINT file_row_height(const MEASUREITEMSTRUCT& item) {
+  return item.CtlID == static_cast<UINT>(IDC_FILE_LIST) ? kRowHeight : 0;
+}
+
+bool file_draw(HWND, FileDialog&, const DRAWITEMSTRUCT& item) {
+  if (item.CtlID != static_cast<UINT>(IDC_FILE_LIST)) return false;
+  draw_file_row(item);
+  return true;
+}
+
+// The buttons answer FALSE for any other control, and the list's column
+// heads sort it.
+INT_PTR file_other(HWND dialog, FileDialog& f, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND) {
+    switch (LOWORD(wparam)) {
+      case IDOK: DevOvlFile_OnOK(dialog, f); return TRUE;
+      case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+      case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kFileHelp); return TRUE;
+      default: return FALSE;
+    }
+  }
+  if (message != WM_NOTIFY) return FALSE;
+  const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
+  if (!hdr || hdr->idFrom != static_cast<UINT_PTR>(IDC_FILE_LIST) || hdr->code != LVN_COLUMNCLICK) return FALSE;
+  DevOvlFile_OnColumnClick(dialog, f, reinterpret_cast<const NMLISTVIEW*>(hdr)->iSubItem);
+  return TRUE;
+}
+
+constexpr settings_dialog::Procedure<FileDialog> kFileProcedure{
+    .hook = kDevOvlFileTemplate, .init = DevOvlFile_OnInitDialog, .measure = file_row_height, .draw = file_draw,
+    .help = kFileHelpMap, .other = file_other};
+
 }  // namespace
 
 BOOL ReadDevOvlOrder(SheetHandle sheet, std::span<DWORD, kDevOvlOrderCount> order) {
@@ -949,64 +988,9 @@ std::u16string GetDevOvlInfoText(std::string_view keyword) {
 }
 
 INT_PTR DevOvlInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kDevOvlInfoTemplate, dialog, message, wparam, lparam, &result))
-    return result;
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item) return FALSE;
-    item->itemHeight = kRowHeight;
-    return TRUE;
-  }
-  if (message == WM_INITDIALOG) return DevOvlInfo_OnInitDialog(dialog, lparam);
-  InfoDialog* d = settings_dialog::StateOf<InfoDialog>(dialog);
-  if (!d) return FALSE;
-  switch (message) {
-    case WM_COMMAND: info_command(dialog, *d, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && info_draw(dialog, *d, *item);
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kInfoHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<InfoDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kInfoProcedure, dialog, message, wparam, lparam);
 }
 
 INT_PTR DevOvlFileDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kDevOvlFileTemplate, dialog, message, wparam, lparam, &result))
-    return result;
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || item->CtlID != static_cast<UINT>(IDC_FILE_LIST)) return FALSE;
-    item->itemHeight = kRowHeight;
-    return TRUE;
-  }
-  if (message == WM_INITDIALOG) return DevOvlFile_OnInitDialog(dialog, lparam);
-  FileDialog* f = settings_dialog::Live<FileDialog>(dialog, message);
-  if (!f) return FALSE;
-  switch (message) {
-    case WM_COMMAND:
-      switch (LOWORD(wparam)) {
-        case IDOK: DevOvlFile_OnOK(dialog, *f); return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        case IDHELP: ShowDriverHelp(dialog, HELP_CONTEXT, kFileHelp); return TRUE;
-        default: return FALSE;
-      }
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
-      if (!hdr || hdr->idFrom != static_cast<UINT_PTR>(IDC_FILE_LIST) || hdr->code != LVN_COLUMNCLICK) return FALSE;
-      DevOvlFile_OnColumnClick(dialog, *f, reinterpret_cast<const NMLISTVIEW*>(hdr)->iSubItem);
-      return TRUE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || item->CtlID != static_cast<UINT>(IDC_FILE_LIST)) return FALSE;
-      draw_file_row(*item);
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kFileHelpMap);
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kFileProcedure, dialog, message, wparam, lparam);
 }

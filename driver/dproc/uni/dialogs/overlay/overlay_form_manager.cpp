@@ -6,6 +6,7 @@
 #include "control_visibility.h"
 #include "device_acquisition.h"
 #include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "edit_rules.h"
 #include "form_lists.h"
@@ -587,7 +588,7 @@ void OvlMgr_OnCancel(OvlMgr& d) {
   if (OEMDEV* record = Sheet_GetOEMDev(d.sheet)) record->dwOvlSrcType = d.found_src_type;
 }
 
-void on_command(HWND dialog, OvlMgr& d, int id, WORD code) {
+void on_command(HWND dialog, OvlMgr& d, int id, int code) {
   switch (id) {
     case IDC_FORM_FILE_EDIT:
     case IDC_FORM_EDIT:
@@ -647,7 +648,7 @@ void draw_row(HWND dialog, const OvlMgr& d, const DRAWITEMSTRUCT& item) {
   if ((item.itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(item.hDC, &row);
 }
 
-bool draw(HWND dialog, const OvlMgr& d, const DRAWITEMSTRUCT& item) {
+bool draw(HWND dialog, OvlMgr& d, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
     case IDC_FORM_AVAILABLE:
     case IDC_FORM_DRIVER: draw_row(dialog, d, item); return true;
@@ -675,6 +676,22 @@ INT_PTR on_notify(HWND dialog, OvlMgr& d, const NMHDR& hdr) {
   }
 }
 
+UINT row_height(const MEASUREITEMSTRUCT& item) {
+  const auto id = static_cast<int>(item.CtlID);
+  return id == IDC_FORM_AVAILABLE || id == IDC_FORM_DRIVER || id == IDC_FORM_LOCATION ? kRowHeight : 0;
+}
+
+INT_PTR other(HWND dialog, OvlMgr& d, UINT message, WPARAM, LPARAM lparam) {
+  if (message != WM_NOTIFY) return FALSE;
+  const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
+  return hdr ? on_notify(dialog, d, *hdr) : FALSE;
+}
+
+// The hook knows the dialog by the template shown.
+constexpr settings_dialog::Procedure<OvlMgr> kProcedure{
+    .init = OvlMgr_OnInitDialog, .measure = row_height, .command = on_command, .draw = draw, .help = kHelpMap,
+    .other = other};
+
 }  // namespace
 
 int OvlMgrTemplateId() {
@@ -689,33 +706,7 @@ std::u16string GetOvlLocationText(DWORD value) {
 }
 
 INT_PTR OvlMgrDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0;
-      OfferToDeviceHook(static_cast<UINT>(OvlMgrTemplateId()), dialog, message, wparam, lparam, &result))
-    return result;
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item ||
-        (item->CtlID != static_cast<UINT>(IDC_FORM_AVAILABLE) && item->CtlID != static_cast<UINT>(IDC_FORM_DRIVER) &&
-         item->CtlID != static_cast<UINT>(IDC_FORM_LOCATION)))
-      return FALSE;
-    item->itemHeight = kRowHeight;
-    return TRUE;
-  }
-  if (message == WM_INITDIALOG) return OvlMgr_OnInitDialog(dialog, lparam);
-  OvlMgr* d = settings_dialog::Live<OvlMgr>(dialog, message);
-  if (!d) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *d, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
-      return hdr ? on_notify(dialog, *d, *hdr) : FALSE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && draw(dialog, *d, *item);
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    default: return FALSE;
-  }
+  auto steps = kProcedure;
+  steps.hook = static_cast<UINT>(OvlMgrTemplateId());
+  return settings_dialog::Dispatch(steps, dialog, message, wparam, lparam);
 }

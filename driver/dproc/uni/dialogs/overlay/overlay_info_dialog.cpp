@@ -3,7 +3,7 @@
 #include "balloons.h"
 #include "constraint_engine.h"
 #include "control_ids.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dl_manager.h"
 #include "dialog_texts.h"
 #include "form_files.h"
@@ -428,7 +428,7 @@ void on_download(HWND dialog) {
   refresh(dialog);
 }
 
-void on_command(HWND dialog, Dialog& d, int id, WORD code) {
+void on_command(HWND dialog, Dialog& d, int id, int code) {
   switch (id) {
     // Cancel after the form list on disk changed ends with OK.
     case IDCANCEL: on_cancel(dialog, d); return;
@@ -460,7 +460,7 @@ void on_command(HWND dialog, Dialog& d, int id, WORD code) {
   }
 }
 
-bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
+bool draw(HWND dialog, Dialog&, const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
     case IDC_MANAGE_ICON:
     case IDC_DOWNLOAD_ICON:
@@ -472,6 +472,15 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
     default: return false;
   }
 }
+
+UINT row_height(const MEASUREITEMSTRUCT& item) {
+  const auto id = static_cast<int>(item.CtlID);
+  return id == IDC_OVERLAY_INFORMATION_PAGES || id == IDC_OVERLAY_INFORMATION_PLACEMENT ? 16 : 0;
+}
+
+// The hook knows the dialog by the template shown.
+constexpr settings_dialog::Procedure<Dialog> kProcedure{
+    .init = on_init, .measure = row_height, .command = on_command, .draw = draw, .help = kHelpMap};
 
 }  // namespace
 
@@ -504,27 +513,7 @@ std::u16string OverlayFormDetails(const void* item) {
 }
 
 INT_PTR OverlayInfoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(template_for_kind(), dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || (item->CtlID != static_cast<UINT>(IDC_OVERLAY_INFORMATION_PAGES) &&
-                  item->CtlID != static_cast<UINT>(IDC_OVERLAY_INFORMATION_PLACEMENT)))
-      return FALSE;
-    item->itemHeight = 16;
-    return TRUE;
-  }
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  Dialog* d = settings_dialog::StateOf<Dialog>(dialog);
-  if (!d) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *d, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && draw(dialog, *item);
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<Dialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  auto steps = kProcedure;
+  steps.hook = static_cast<UINT>(template_for_kind());
+  return settings_dialog::Dispatch(steps, dialog, message, wparam, lparam);
 }

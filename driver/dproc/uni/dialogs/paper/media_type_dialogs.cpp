@@ -4,8 +4,7 @@
 #include "constraint_items.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
-#include "dlg_preproc.h"
+#include "dialog_dispatch.h"
 #include "hint_panel.h"
 #include "page_controls.h"
 #include "settings_dialog.h"
@@ -250,7 +249,7 @@ void auto_default(HWND dialog, const MediaDialog& s) {
   }
 }
 
-void auto_command(HWND dialog, const MediaDialog& s, int id, int code) {
+void auto_command(HWND dialog, MediaDialog& s, int id, int code) {
   if (const Pair* p = pair_of(id)) {
     if (code == CBN_SELENDOK) auto_combo(dialog, s, *p);
     return;
@@ -258,8 +257,7 @@ void auto_command(HWND dialog, const MediaDialog& s, int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, 1560, [&] { auto_default(dialog, s); }, [] { return true; });
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, 1560, auto_default, [] { return true; });
       return;
   }
 }
@@ -592,7 +590,7 @@ bool tray_ok(HWND dialog) {
   return true;
 }
 
-void tray_command(HWND dialog, const MediaDialog& s, int id, int code) {
+void tray_command(HWND dialog, MediaDialog& s, int id, int code) {
   if (const Pair* p = pair_of(id)) {
     if (code == CBN_SELENDOK) tray_combo(dialog, s, *p);
     return;
@@ -688,73 +686,52 @@ void draw_tray_row(const DRAWITEMSTRUCT& item) {
 }
 
 // The combos of the media pairs have items kItemHeight high.
-BOOL measure_pair_item(LPARAM lparam) {
-  auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-  if (!item || !pair_of(static_cast<int>(item->CtlID))) return FALSE;
-  item->itemHeight = kItemHeight;
-  return TRUE;
+UINT pair_item_height(const MEASUREITEMSTRUCT& item) {
+  return pair_of(static_cast<int>(item.CtlID)) ? kItemHeight : 0;
 }
+
+bool has_record(const MediaDialog& s) { return Sheet_GetOEMDev(s.sheet) != nullptr; }
+
+bool auto_draw(HWND dialog, MediaDialog& s, const DRAWITEMSTRUCT& item) {
+  const auto id = static_cast<int>(item.CtlID);
+  if (id == IDC_PRINTER_LIST) DrawTrayMediaRow(dialog, &item, s.tray_columns);
+  else if (pair_of(id)) draw_combo_item(item);
+  else if (id == IDC_HINT_ICON) DrawHintIcon(item);
+  else return false;
+  return true;
+}
+
+constexpr settings_dialog::Procedure<MediaDialog> kAutoProcedure{
+    .hook = kAutoTemplate, .preproc = true, .init = settings_dialog::SystemFocus<auto_init>,
+    .measure = pair_item_height, .ready = has_record, .command = auto_command, .draw = auto_draw, .help = kAutoHelp};
+
+bool tray_draw(HWND dialog, MediaDialog& s, const DRAWITEMSTRUCT& item) {
+  const auto id = static_cast<int>(item.CtlID);
+  if (id == IDC_PRINTER_LIST) DrawTrayMediaRow(dialog, &item, s.tray_columns);
+  else if (id == IDC_TRAYS) draw_tray_row(item);
+  else if (pair_of(id)) draw_combo_item(item);
+  else if (id == IDC_HINT_ICON) DrawHintIcon(item);
+  else return false;
+  return true;
+}
+
+INT_PTR tray_other(HWND dialog, MediaDialog& s, UINT message, WPARAM, LPARAM lparam) {
+  if (message != WM_NOTIFY) return FALSE;
+  const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
+  return hdr ? tray_notify(dialog, s, *hdr) : FALSE;
+}
+
+constexpr settings_dialog::Procedure<MediaDialog> kTrayProcedure{
+    .hook = kTrayTemplate, .preproc = true, .init = settings_dialog::SystemFocus<tray_init>,
+    .measure = pair_item_height, .ready = has_record, .command = tray_command, .draw = tray_draw, .help = kTrayHelp,
+    .other = tray_other};
 
 }  // namespace
 
 INT_PTR MediaTypeAutoDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kAutoTemplate, dialog, message, wparam, lparam, &result)) return result;
-  CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_MEASUREITEM) return measure_pair_item(lparam);
-  if (message == WM_INITDIALOG) {
-    auto_init(dialog, lparam);
-    return TRUE;
-  }
-  MediaDialog* s = settings_dialog::Live<MediaDialog>(dialog, message);
-  if (!s) return FALSE;
-  if (!Sheet_GetOEMDev(s->sheet)) return FALSE;
-  switch (message) {
-    case WM_COMMAND: auto_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item) return FALSE;
-      if (static_cast<int>(item->CtlID) == IDC_PRINTER_LIST) DrawTrayMediaRow(dialog, item, s->tray_columns);
-      else if (pair_of(static_cast<int>(item->CtlID))) draw_combo_item(*item);
-      else if (static_cast<int>(item->CtlID) == IDC_HINT_ICON) DrawHintIcon(*item);
-      else return FALSE;
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kAutoHelp);
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kAutoProcedure, dialog, message, wparam, lparam);
 }
 
 INT_PTR MediaTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kTrayTemplate, dialog, message, wparam, lparam, &result)) return result;
-  CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_MEASUREITEM) return measure_pair_item(lparam);
-  if (message == WM_INITDIALOG) {
-    tray_init(dialog, lparam);
-    return TRUE;
-  }
-  MediaDialog* s = settings_dialog::Live<MediaDialog>(dialog, message);
-  if (!s) return FALSE;
-  if (!Sheet_GetOEMDev(s->sheet)) return FALSE;
-  switch (message) {
-    case WM_COMMAND: tray_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
-      return hdr ? tray_notify(dialog, *s, *hdr) : FALSE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item) return FALSE;
-      const auto id = static_cast<int>(item->CtlID);
-      if (id == IDC_PRINTER_LIST) DrawTrayMediaRow(dialog, item, s->tray_columns);
-      else if (id == IDC_TRAYS) draw_tray_row(*item);
-      else if (pair_of(id)) draw_combo_item(*item);
-      else if (id == IDC_HINT_ICON) DrawHintIcon(*item);
-      else return FALSE;
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kTrayHelp);
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kTrayProcedure, dialog, message, wparam, lparam);
 }

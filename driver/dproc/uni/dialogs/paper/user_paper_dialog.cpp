@@ -242,17 +242,12 @@ bool on_ok(HWND dialog, UserPaperDialog& s) {
 }
 
 void on_help(HWND dialog, const UserPaperDialog& s) {
-  if (const DWORD kind = ClipTest_IsActive(dialog, Sheet_GetPrinter(s.sheet))) {
-    constexpr const char16_t* kName = u"Custom Size Settings Dialog";
-    ClipTest_Trace(kName, 1);
+  settings_dialog::HelpOrClipTest(dialog, s, kHelpContext, u"Custom Size Settings Dialog", [](HWND dialog, DWORD kind) {
     for (int id : kClipLabels) ClipTest_CheckCtrl(dialog, id, 2, kind);
     ClipTest_CheckCtrl(dialog, 1409, 5, kind);
     for (int id : kClipRadios) ClipTest_CheckCtrl(dialog, id, 4, kind);
     for (int id : kClipButtons) ClipTest_CheckCtrl(dialog, id, 1, kind);
-    ClipTest_Trace(kName, 0);
-    return;
-  }
-  ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext);
+  });
 }
 
 void on_command(HWND dialog, UserPaperDialog& s, int id, int code) {
@@ -266,9 +261,7 @@ void on_command(HWND dialog, UserPaperDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_unit(dialog, s, id);
       return;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
-          [&] { return on_ok(dialog, s); });
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, on_help, on_default, on_ok);
       return;
   }
 }

@@ -5,7 +5,7 @@
 #include "control_visibility.h"
 #include "credential_fields.h"
 #include "device_option_page.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "edit_rules.h"
 #include "message_boxes.h"
@@ -171,18 +171,11 @@ void on_command(HWND dialog, AcquisitionDialog& s, int id, int code) {
   }
 }
 
+constexpr settings_dialog::Procedure<AcquisitionDialog> kProcedure{
+    .hook = kAcquisitionTemplate, .init = on_init, .command = on_command, .help = kHelpMap};
+
 }  // namespace
 
 INT_PTR AcquisitionDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kAcquisitionTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  AcquisitionDialog* s = settings_dialog::StateOf<AcquisitionDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<AcquisitionDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

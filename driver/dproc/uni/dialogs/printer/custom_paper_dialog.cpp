@@ -4,7 +4,7 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "dual_unit.h"
 #include "edit_rules.h"
@@ -706,37 +706,31 @@ void on_init(HWND dialog, LPARAM lparam) {
   hints(dialog, s);
 }
 
+bool draw(HWND dialog, Dialog&, const DRAWITEMSTRUCT& item) {
+  if (item.CtlID == IDC_HINT_ICON) {
+    DrawHintIcon(item);
+    return true;
+  }
+  return DrawStopInfoIcon(dialog, static_cast<int32_t>(item.CtlID), &item, stop_icon_table());
+}
+
+INT_PTR other(HWND dialog, Dialog& s, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Its command step gives an answer of its own (the typing check's).
+  if (message == WM_COMMAND) return on_command(dialog, s, LOWORD(wparam), HIWORD(wparam));
+  if (message != WM_NOTIFY) return FALSE;
+  const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
+  if (!step || step->hdr.code != UDN_DELTAPOS) return FALSE;
+  const int id = static_cast<int>(step->hdr.idFrom);
+  if (id != kWidth.updown && id != kLength.updown) return FALSE;
+  dual_unit::StepPair(dialog, s.sheet, *step, decimals(shown_figures(dialog, s)));
+  return FALSE;  // the up-down moves itself
+}
+
+constexpr settings_dialog::Procedure<Dialog> kProcedure{
+    .hook = kTemplate, .init = settings_dialog::SystemFocus<on_init>, .draw = draw, .help = kHelpMap, .other = other};
+
 }  // namespace
 
 INT_PTR CustPaperDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    on_init(dialog, lparam);
-    return TRUE;
-  }
-  Dialog* s = settings_dialog::Live<Dialog>(dialog, message);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: return on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam));
-    case WM_NOTIFY: {
-      const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
-      if (!step || step->hdr.code != UDN_DELTAPOS) return FALSE;
-      const int id = static_cast<int>(step->hdr.idFrom);
-      if (id != kWidth.updown && id != kLength.updown) return FALSE;
-      dual_unit::StepPair(dialog, s->sheet, *step, decimals(shown_figures(dialog, *s)));
-      return FALSE;  // the up-down moves itself
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item) return FALSE;
-      if (item->CtlID == IDC_HINT_ICON) {
-        DrawHintIcon(*item);
-        return TRUE;
-      }
-      return DrawStopInfoIcon(dialog, static_cast<int32_t>(item->CtlID), item, stop_icon_table()) ? TRUE : FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -4,9 +4,8 @@
 #include "control_ids.h"
 #include "control_visibility.h"
 #include "core_items.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
-#include "dlg_preproc.h"
 #include "font_download_module.h"
 #include "font_name_list.h"
 #include "font_substitution.h"
@@ -416,41 +415,28 @@ void draw_method(const DRAWITEMSTRUCT& item) {
   });
 }
 
+// Sent while the controls are made, before WM_INITDIALOG.
+UINT item_height(const MEASUREITEMSTRUCT& item) {
+  return item.CtlID == static_cast<UINT>(IDC_METHOD) || item.CtlID == 1496u ? kItemHeight : 0;
+}
+
+bool draw(HWND dialog, FontSettingDialog&, const DRAWITEMSTRUCT& item) {
+  if (item.CtlID == static_cast<UINT>(IDC_TABLE)) draw_table_row(dialog, item);
+  else if (item.CtlID == static_cast<UINT>(IDC_METHOD)) draw_method(item);
+  else return false;
+  return true;
+}
+
+constexpr settings_dialog::Procedure<FontSettingDialog> kProcedure{
+    .hook = kFontSettingTemplate, .preproc = true, .init = on_init, .measure = item_height, .command = on_command,
+    .draw = draw, .help = kHelpMap};
+
 }  // namespace
 
 namespace font_setting {
 
 INT_PTR FontSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kFontSettingTemplate, dialog, message, wparam, lparam, &result)) return result;
-  CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  // Sent while the controls are made, before WM_INITDIALOG.
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || (item->CtlID != static_cast<UINT>(IDC_METHOD) && item->CtlID != 1496u)) return FALSE;
-    item->itemHeight = kItemHeight;
-    return TRUE;
-  }
-  FontSettingDialog* s = settings_dialog::StateOf<FontSettingDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item) return FALSE;
-      if (item->CtlID == static_cast<UINT>(IDC_TABLE)) {
-        draw_table_row(dialog, *item);
-        return TRUE;
-      }
-      if (item->CtlID != static_cast<UINT>(IDC_METHOD)) return FALSE;
-      draw_method(*item);
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<FontSettingDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }
 
 }  // namespace font_setting

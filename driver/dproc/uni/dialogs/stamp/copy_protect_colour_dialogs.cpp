@@ -4,7 +4,7 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "edit_rules.h"
 #include "message_boxes.h"
@@ -309,34 +309,36 @@ void on_command(HWND dialog, ColourDialog& s, int id, int code) {
       [&] { return on_ok(dialog, s, *d); });
 }
 
-INT_PTR dialog_proc(const Spec& spec, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(spec.template_id, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) return on_init(dialog, spec, lparam);
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || static_cast<int>(item->CtlID) != spec.colour_combo) return FALSE;
-    item->itemHeight = kItemHeight;
-    return TRUE;
-  }
-  ColourDialog* s = settings_dialog::StateOf<ColourDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_HSCROLL: on_track(dialog, *s, reinterpret_cast<HWND>(lparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item || static_cast<int>(item->CtlID) != spec.colour_combo) return FALSE;
-      const auto* row = reinterpret_cast<const OptionItem*>(item->itemData);
-      const std::u16string text =
-          row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay))) : std::u16string();
-      DrawColourItem(*item, row ? ColourSwatchBitmap(row->head.nValue) : 0, text.c_str());
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, spec.help);
-    case WM_DESTROY: settings_dialog::Detach<ColourDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+bool draw(HWND, ColourDialog& s, const DRAWITEMSTRUCT& item) {
+  if (static_cast<int>(item.CtlID) != s.spec->colour_combo) return false;
+  const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
+  const std::u16string text =
+      row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay))) : std::u16string();
+  DrawColourItem(item, row ? ColourSwatchBitmap(row->head.nValue) : 0, text.c_str());
+  return true;
+}
+
+INT_PTR other(HWND dialog, ColourDialog& s, UINT message, WPARAM, LPARAM lparam) {
+  if (message != WM_HSCROLL) return FALSE;
+  on_track(dialog, s, reinterpret_cast<HWND>(lparam));
+  return TRUE;
+}
+
+// The two dialogs differ in their spec only; the measure step runs before
+// the state (which names the spec) is kept.
+template <const Spec& (*spec_of)()>
+INT_PTR dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  static const settings_dialog::Procedure<ColourDialog> steps{
+      .hook = static_cast<UINT>(spec_of().template_id),
+      .init = [](HWND d, LPARAM l) { return on_init(d, spec_of(), l); },
+      .measure = [](const MEASUREITEMSTRUCT& item) -> UINT {
+        return static_cast<int>(item.CtlID) == spec_of().colour_combo ? kItemHeight : 0;
+      },
+      .command = on_command,
+      .draw = draw,
+      .help = spec_of().help,
+      .other = other};
+  return settings_dialog::Dispatch(steps, dialog, message, wparam, lparam);
 }
 
 }  // namespace
@@ -356,9 +358,9 @@ DensityRange CopyProtectDensityRange(int edit) {
 }
 
 INT_PTR UCopyCAdjustDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  return dialog_proc(copy_protect_spec(), dialog, message, wparam, lparam);
+  return dialog_proc<copy_protect_spec>(dialog, message, wparam, lparam);
 }
 
 INT_PTR PspCAdjustDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  return dialog_proc(stamp_spec(), dialog, message, wparam, lparam);
+  return dialog_proc<stamp_spec>(dialog, message, wparam, lparam);
 }

@@ -10,6 +10,7 @@
 #include "date_time_format_dialog.h"
 #include "date_time_sample.h"
 #include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "dlg_preproc.h"
 #include "modal_dialogs.h"
@@ -742,6 +743,23 @@ void on_command(HWND dialog, CopyProtectEditDialog& s, WPARAM wparam, LPARAM lpa
   }
 }
 
+INT_PTR other(HWND dialog, CopyProtectEditDialog& s, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
+      return hdr ? on_notify(dialog, s, *hdr) : FALSE;
+    }
+    // Its pages take the buttons the dialog does not handle as they came.
+    case WM_COMMAND: on_command(dialog, s, wparam, lparam); return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return TRUE;  // the dialog's own help map is empty
+    default: return FALSE;
+  }
+}
+
+constexpr settings_dialog::Procedure<CopyProtectEditDialog> kProcedure{
+    .hook = kCopyProtectEditTemplate, .preproc = true, .init = on_init, .other = other};
+
 }  // namespace
 
 INT_PTR CPE_PrintItemDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -753,20 +771,5 @@ INT_PTR CPE_PatternDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam
 }
 
 INT_PTR CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kCopyProtectEditTemplate, dialog, message, wparam, lparam, &result))
-    return result;
-  CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  CopyProtectEditDialog* s = settings_dialog::Live<CopyProtectEditDialog>(dialog, message);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
-      return hdr ? on_notify(dialog, *s, *hdr) : FALSE;
-    }
-    case WM_COMMAND: on_command(dialog, *s, wparam, lparam); return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return TRUE;  // the dialog's own help map is empty
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -6,8 +6,7 @@
 #include "balloons.h"
 #include "constraint_engine.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
-#include "dlg_preproc.h"
+#include "dialog_dispatch.h"
 #include "hint_panel.h"
 #include "settings_dialog.h"
 #include "ui_text_tables.h"
@@ -99,7 +98,7 @@ bool on_ok(HWND dialog, SheetHandle sheet) {
   return true;
 }
 
-void on_command(HWND dialog, const Base& s, int id, int code) {
+void on_command(HWND dialog, Base& s, int id, int code) {
   const SheetHandle sheet = s.sheet;
   OEMDEV* d = Sheet_GetOEMDev(sheet);
   if (!d) return;
@@ -125,20 +124,11 @@ void on_command(HWND dialog, const Base& s, int id, int code) {
   lock_if_read_only(dialog, sheet);
 }
 
+constexpr settings_dialog::Procedure<Base> kProcedure{
+    .hook = kCopyProtectSimpleTemplate, .preproc = true, .init = on_init, .command = on_command, .help = kHelpMap};
+
 }  // namespace
 
 INT_PTR CopyProtectSimpleDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kCopyProtectSimpleTemplate, dialog, message, wparam, lparam, &result))
-    return result;
-  CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  Base* s = settings_dialog::StateOf<Base>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<Base>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

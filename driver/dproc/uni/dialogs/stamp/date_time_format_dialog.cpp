@@ -4,9 +4,8 @@
 #include "control_ids.h"
 #include "control_visibility.h"
 #include "date_time_sample.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
-#include "dlg_preproc.h"
 #include "option_combo.h"
 #include "option_name_tables.h"
 #include "settings_dialog.h"
@@ -90,9 +89,7 @@ void on_time_box(HWND dialog, DateTimeFormatDialog& s, DateTimeFormat& f) {
 }
 
 void on_default(HWND dialog, DateTimeFormatDialog& s, DateTimeFormat& f) {
-  SetFocusDlgItem(dialog, IDC_DEFAULT);
-  OEMDEV* live = Sheet_GetOEMDev(s.sheet);
-  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  const auto [live, def] = settings_dialog::Defaults(dialog, s);
   if (!live || !def) return;
   // The same record of the default settings as the one edited.
   const auto offset = reinterpret_cast<const std::byte*>(&f) - reinterpret_cast<const std::byte*>(live);
@@ -143,6 +140,10 @@ void on_command(HWND dialog, DateTimeFormatDialog& s, int id, int code) {
   }
 }
 
+// The device hook knows this dialog by its template.
+constexpr settings_dialog::Procedure<DateTimeFormatDialog> kProcedure{
+    .hook = kDateTimeFormatTemplate, .init = on_init, .command = on_command, .help = kHelpMap};
+
 }  // namespace
 
 DateTimeFormat* GetDateTimeFormatTarget(SheetHandle sheet) {
@@ -160,16 +161,5 @@ void ShowDateTimeSample(HWND dialog, int date_combo, int time_combo, int time_bo
 }
 
 INT_PTR DateTimeFormatDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  // The device hook knows this dialog by its template.
-  if (INT_PTR result = 0; OfferToDeviceHook(kDateTimeFormatTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  DateTimeFormatDialog* s = settings_dialog::StateOf<DateTimeFormatDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<DateTimeFormatDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

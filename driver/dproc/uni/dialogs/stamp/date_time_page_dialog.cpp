@@ -6,7 +6,7 @@
 #include "control_visibility.h"
 #include "date_time_format_dialog.h"
 #include "date_time_sample.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "hint_panel.h"
 #include "modal_dialogs.h"
@@ -367,7 +367,7 @@ void on_command(HWND dialog, DateTimePageDialog& s, int id, int code) {
             on_default(dialog, s);
             RefreshDateTimePageEdit(dialog, s);
           },
-          [&] { return EndDateTimePageEdit(dialog, s); });
+          EndDateTimePageEdit);
       return;
   }
   RefreshDateTimePageEdit(dialog, s);
@@ -377,7 +377,7 @@ std::u16string display_of(const OptionItem* row) {
   return row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay))) : std::u16string();
 }
 
-bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
+bool draw(HWND dialog, DateTimePageDialog&, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
   const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
   if (id == IDC_DATE_POSITION || id == IDC_PAGE_POSITION) {
@@ -401,8 +401,8 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
   return false;
 }
 
-int item_height(int id) {
-  switch (id) {
+UINT item_height(const MEASUREITEMSTRUCT& item) {
+  switch (static_cast<int>(item.CtlID)) {
     case IDC_DATE_COLOR:
     case IDC_PAGE_COLOR: return 20;
     case IDC_DATE_POSITION:
@@ -411,33 +411,15 @@ int item_height(int id) {
   }
 }
 
+constexpr settings_dialog::Procedure<DateTimePageDialog> kProcedure{
+    .init = on_init, .measure = item_height, .command = on_command, .draw = draw, .help = kHelpMap};
+
 }  // namespace
 
 INT_PTR DateTimePageEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   // The hook knows the dialog by the template shown.
   const ModelInfo* model = uiproc_model_info();
-  const int id = model && model->fsDateTimePage_DlgType == 1 ? kDateTimePageTemplate : kDateTimePageShortTemplate;
-  if (INT_PTR result = 0; OfferToDeviceHook(id, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  // Sent while the controls are made, before WM_INITDIALOG.
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    const int height = item ? item_height(static_cast<int>(item->CtlID)) : 0;
-    if (!height) return FALSE;
-    item->itemHeight = static_cast<UINT>(height);
-    return TRUE;
-  }
-  DateTimePageDialog* s = settings_dialog::StateOf<DateTimePageDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && draw(dialog, *item) ? TRUE : FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<DateTimePageDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  auto steps = kProcedure;
+  steps.hook = model && model->fsDateTimePage_DlgType == 1 ? kDateTimePageTemplate : kDateTimePageShortTemplate;
+  return settings_dialog::Dispatch(steps, dialog, message, wparam, lparam);
 }

@@ -6,9 +6,8 @@
 #include "control_ids.h"
 #include "control_visibility.h"
 #include "device_header_footer.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
-#include "dlg_preproc.h"
 #include "message_boxes.h"
 #include "modal_dialogs.h"
 #include "option_combo.h"
@@ -373,9 +372,7 @@ void on_reflect(HWND dialog, HeaderFooterDialog& s) {
 }
 
 void on_default(HWND dialog, HeaderFooterDialog& s) {
-  SetFocusDlgItem(dialog, IDC_DEFAULT);
-  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
-  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  const auto [d, def] = settings_dialog::Defaults(dialog, s);
   if (!d || !def) return;
   d->nHFE_DevSetting = def->nHFE_DevSetting;
   d->bHFE_PrintHeader = def->bHFE_PrintHeader;
@@ -443,13 +440,13 @@ void on_command(HWND dialog, HeaderFooterDialog& s, int id, int code) {
             on_default(dialog, s);
             update_controls(dialog, s);
           },
-          [&] { return on_ok(dialog, s); });
+          on_ok);
       return;
   }
   update_controls(dialog, s);
 }
 
-bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
+bool draw(HWND dialog, HeaderFooterDialog&, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
   if (id == IDC_SETTING) {
     DrawOwnerItem(&item, [&] {
@@ -477,6 +474,15 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
   return false;
 }
 
+UINT item_height(const MEASUREITEMSTRUCT& item) {
+  const bool combo = std::find(std::begin(kCombos), std::end(kCombos), static_cast<int>(item.CtlID)) != std::end(kCombos);
+  return combo ? kItemHeight : 0;
+}
+
+constexpr settings_dialog::Procedure<HeaderFooterDialog> kProcedure{
+    .hook = kHeaderFooterTemplate, .preproc = true, .init = on_init, .measure = item_height, .command = on_command,
+    .draw = draw, .help = kHelpMap};
+
 }  // namespace
 
 std::u16string GetHFEditText(std::string_view keyword) {
@@ -489,27 +495,5 @@ std::u16string GetHFEditText(std::string_view keyword) {
 }
 
 INT_PTR HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kHeaderFooterTemplate, dialog, message, wparam, lparam, &result)) return result;
-  CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || std::find(std::begin(kCombos), std::end(kCombos), static_cast<int>(item->CtlID)) == std::end(kCombos))
-      return FALSE;
-    item->itemHeight = kItemHeight;
-    return TRUE;
-  }
-  HeaderFooterDialog* s = settings_dialog::StateOf<HeaderFooterDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && draw(dialog, *item) ? TRUE : FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<HeaderFooterDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -4,9 +4,8 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
-#include "dlg_preproc.h"
 #include "hint_panel.h"
 #include "option_combo.h"
 #include "option_name_tables.h"
@@ -143,9 +142,7 @@ bool on_start_left(HWND dialog, NumberingDialog& s) {
 }
 
 void on_default(HWND dialog, NumberingDialog& s) {
-  SetFocusDlgItem(dialog, IDC_DEFAULT);
-  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
-  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  const auto [d, def] = settings_dialog::Defaults(dialog, s);
   if (!d || !def) return;
   const bool changed = d->nNumberingType != def->nNumberingType || d->nNumberingColor != def->nNumberingColor ||
                        d->nNumberingMode != def->nNumberingMode ||
@@ -209,13 +206,13 @@ void on_command(HWND dialog, NumberingDialog& s, int id, int code) {
             on_default(dialog, s);
             lock_if_read_only(dialog, s);
           },
-          [&] { return on_ok(dialog, s); });
+          on_ok);
       return;
   }
   lock_if_read_only(dialog, s);
 }
 
-bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
+bool draw(HWND dialog, NumberingDialog&, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
   if (std::find(std::begin(kCombos), std::end(kCombos), id) != std::end(kCombos)) {
     DrawOwnerItem(&item, [&] {
@@ -232,6 +229,16 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
     if (id == icon) return DrawStopInfoIcon(dialog, icon, &item, stop_icon_table());
   return false;
 }
+
+// Sent while the controls are made, before WM_INITDIALOG.
+UINT item_height(const MEASUREITEMSTRUCT& item) {
+  const bool combo = std::find(std::begin(kCombos), std::end(kCombos), static_cast<int>(item.CtlID)) != std::end(kCombos);
+  return combo ? 16 : 0;
+}
+
+constexpr settings_dialog::Procedure<NumberingDialog> kProcedure{
+    .hook = kNumberingTemplate, .preproc = true, .init = on_init, .measure = item_height, .command = on_command,
+    .draw = draw, .help = kHelpMap};
 
 }  // namespace
 
@@ -252,28 +259,5 @@ std::u16string NumberingRangeLabel(std::u16string_view format, NumberRange range
 }
 
 INT_PTR NumberingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kNumberingTemplate, dialog, message, wparam, lparam, &result)) return result;
-  CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  // Sent while the controls are made, before WM_INITDIALOG.
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || std::find(std::begin(kCombos), std::end(kCombos), static_cast<int>(item->CtlID)) == std::end(kCombos))
-      return FALSE;
-    item->itemHeight = 16;
-    return TRUE;
-  }
-  NumberingDialog* s = settings_dialog::StateOf<NumberingDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && draw(dialog, *item) ? TRUE : FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<NumberingDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -4,7 +4,7 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "hint_panel.h"
 #include "option_combo.h"
@@ -212,15 +212,14 @@ void on_command(HWND dialog, PageNumStartDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_default(dialog, s);
       break;
     default:
-      settings_dialog::NestedCommand(
-          dialog, s, id, code, settings_dialog::kNoDefault, kHelpContext, [] {}, [&] { return on_ok(dialog, s); });
+      settings_dialog::NestedCommand(dialog, s, id, code, settings_dialog::kNoDefault, kHelpContext, [] {}, on_ok);
       return;
   }
   show_samples(dialog, s);
   lock_if_read_only(dialog, s);
 }
 
-bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
+bool draw(HWND dialog, PageNumStartDialog&, const DRAWITEMSTRUCT& item) {
   if (item.CtlID == static_cast<UINT>(IDC_FORMAT)) {
     DrawOwnerItem(&item, [&] {
       FillItemBackground(&item);
@@ -237,29 +236,14 @@ bool draw(HWND dialog, const DRAWITEMSTRUCT& item) {
   return false;
 }
 
+UINT item_height(const MEASUREITEMSTRUCT& item) { return item.CtlID == static_cast<UINT>(IDC_FORMAT) ? 16 : 0; }
+
+constexpr settings_dialog::Procedure<PageNumStartDialog> kProcedure{
+    .hook = kPageNumStartTemplate, .init = on_init, .measure = item_height, .command = on_command, .draw = draw,
+    .help = kHelpMap};
+
 }  // namespace
 
 INT_PTR PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kPageNumStartTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  // Sent while the controls are made, before WM_INITDIALOG.
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || item->CtlID != static_cast<UINT>(IDC_FORMAT)) return FALSE;
-    item->itemHeight = 16;
-    return TRUE;
-  }
-  PageNumStartDialog* s = settings_dialog::StateOf<PageNumStartDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && draw(dialog, *item) ? TRUE : FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<PageNumStartDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

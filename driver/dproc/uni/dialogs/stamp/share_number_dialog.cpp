@@ -1,8 +1,8 @@
 #include "share_number_dialog.h"
 
 #include "control_ids.h"
-#include "devproc_binding.h"
 #include "control_visibility.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "settings_dialog.h"
 #include "stamp_number_edit.h"
@@ -100,9 +100,7 @@ void on_radio(HWND dialog, ShareNumberDialog& s) {
 }
 
 void on_default(HWND dialog, ShareNumberDialog& s) {
-  SetFocusDlgItem(dialog, IDC_DEFAULT);
-  OEMDEV* d = Sheet_GetOEMDev(s.sheet);
-  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
+  const auto [d, def] = settings_dialog::Defaults(dialog, s);
   if (!d || !def) return;
   set_number(s, *d, number_of(s, *def));
   set_digits(s, *d, digits_needed(s, *def));
@@ -132,12 +130,13 @@ void on_command(HWND dialog, ShareNumberDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_radio(dialog, s);
       return;
     default:
-      settings_dialog::NestedCommand(
-          dialog, s, id, code, IDC_DEFAULT, kHelpContext, [&] { on_default(dialog, s); },
-          [&] { return on_ok(dialog, s); });
+      settings_dialog::NestedCommand(dialog, s, id, code, IDC_DEFAULT, kHelpContext, on_default, on_ok);
       return;
   }
 }
+
+constexpr settings_dialog::Procedure<ShareNumberDialog> kProcedure{
+    .hook = kShareNumberTemplate, .init = on_init, .command = on_command, .help = kHelpMap};
 
 }  // namespace
 
@@ -148,15 +147,5 @@ std::u16string ShareNumberText(uint32_t number, bool needed) {
 }
 
 INT_PTR ShareNumberDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kShareNumberTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  ShareNumberDialog* s = settings_dialog::StateOf<ShareNumberDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_DESTROY: settings_dialog::Detach<ShareNumberDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

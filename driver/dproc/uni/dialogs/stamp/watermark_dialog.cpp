@@ -4,9 +4,8 @@
 #include "constraint_engine.h"
 #include "control_ids.h"
 #include "control_visibility.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
-#include "dlg_preproc.h"
 #include "edit_rules.h"
 #include "font_name_list.h"
 #include "hint_panel.h"
@@ -769,9 +768,7 @@ bool on_ok(HWND dialog, WatermarkDialog& s) {
 }
 
 void on_help(HWND dialog, const WatermarkDialog& s) {
-  if (const DWORD kind = ClipTest_IsActive(dialog, Sheet_GetPrinter(s.sheet))) {
-    constexpr const char16_t* kPass = u"Edit Watermark Tab";
-    ClipTest_Trace(kPass, 1);
+  settings_dialog::HelpOrClipTest(dialog, s, kHelpContext, u"Edit Watermark Tab", [](HWND dialog, DWORD kind) {
     for (int id : {1450, 1441}) ClipTest_CheckCtrl(dialog, id, 5, kind);
     for (int id : {1682, 1683, 1442, 1446, 1383, 1384, 1685, 1686, 1687, 1688, 1690, 1691, 1385, 1694, 1695})
       ClipTest_CheckCtrl(dialog, id, 2, kind);
@@ -783,10 +780,7 @@ void on_help(HWND dialog, const WatermarkDialog& s) {
     ClipTest_CheckCombo(dialog, IDC_STYLE, u"WM_Style Combo", 0, kind);
     ClipTest_CheckCombo(dialog, IDC_WATERMARK_COLOR, u"WM_Color Combo", 0, kind);
     ClipTest_CheckCombo(dialog, IDC_FRAME, u"WM_Box Combo", 0, kind);
-    ClipTest_Trace(kPass, 0);
-    return;
-  }
-  ShowDriverHelp(dialog, HELP_CONTEXT, kHelpContext);
+  });
 }
 
 void on_command(HWND dialog, WatermarkDialog& s, int id, int code) {
@@ -845,9 +839,7 @@ void on_command(HWND dialog, WatermarkDialog& s, int id, int code) {
       if (code == BN_CLICKED) on_delete(dialog, s);
       return;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, [&] { on_help(dialog, s); }, [&] { on_default(dialog, s); },
-          [&] { return on_ok(dialog, s); });
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, on_help, on_default, on_ok);
       return;
   }
 }
@@ -934,6 +926,25 @@ bool draw(HWND dialog, WatermarkDialog& s, const DRAWITEMSTRUCT& item) {
     return DrawStopInfoIcon(dialog, id, &item, stop_icon_table());
   return false;
 }
+
+// Sent while the controls are made, before WM_INITDIALOG.
+UINT item_height(const MEASUREITEMSTRUCT& item) {
+  const int id = static_cast<int>(item.CtlID);
+  return id == kWmList || id == IDC_STYLE || id == IDC_FRAME || id == IDC_WATERMARK_COLOR ? kRowHeight : 0;
+}
+
+INT_PTR other(HWND dialog, WatermarkDialog& s, UINT message, WPARAM, LPARAM lparam) {
+  switch (message) {
+    case kWatermarkSelChange: on_selection_change(dialog, s); return TRUE;
+    case WM_HSCROLL:
+    case WM_VSCROLL: on_track(dialog, s, reinterpret_cast<HWND>(lparam)); return TRUE;
+    default: return FALSE;
+  }
+}
+
+constexpr settings_dialog::Procedure<WatermarkDialog> kProcedure{
+    .hook = kTemplate, .preproc = true, .init = on_init, .measure = item_height, .command = on_command, .draw = draw,
+    .help = kHelpMap, .other = other};
 
 }  // namespace
 
@@ -1081,31 +1092,5 @@ void UpdateWatermarkCtrlStates(HWND dialog, SheetHandle sheet) {
 }
 
 INT_PTR CALLBACK WatermarkDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kTemplate, dialog, message, wparam, lparam, &result)) return result;
-  CmnDlgPreProc(dialog, message, wparam, lparam);
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  if (message == WM_MEASUREITEM) {
-    // Sent while the controls are made, before WM_INITDIALOG.
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item) return FALSE;
-    const int id = static_cast<int>(item->CtlID);
-    if (id != kWmList && id != IDC_STYLE && id != IDC_FRAME && id != IDC_WATERMARK_COLOR) return FALSE;
-    item->itemHeight = kRowHeight;
-    return TRUE;
-  }
-  WatermarkDialog* s = settings_dialog::Live<WatermarkDialog>(dialog, message);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case kWatermarkSelChange: on_selection_change(dialog, *s); return TRUE;
-    case WM_HSCROLL:
-    case WM_VSCROLL: on_track(dialog, *s, reinterpret_cast<HWND>(lparam)); return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      return item && draw(dialog, *s, *item) ? TRUE : FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap) ? TRUE : FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }

@@ -5,7 +5,7 @@
 #include "control_ids.h"
 #include "control_visibility.h"
 #include "credential_fields.h"
-#include "devproc_binding.h"
+#include "dialog_dispatch.h"
 #include "dialog_texts.h"
 #include "edit_rules.h"
 #include "hint_panel.h"
@@ -230,11 +230,19 @@ void on_command(HWND dialog, UserSettingDialog& s, int id, int code) {
       if (code == EN_UPDATE && !s.filling) edit_rule::CheckTyping(dialog, 2027, kDefaultPasswordDigits);
       return;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, 1032, kHelpContext, [&] { on_default(dialog, s); }, [&] { return on_ok(dialog, s); });
+      settings_dialog::Command(dialog, s, id, code, 1032, kHelpContext, on_default, on_ok);
       return;
   }
 }
+
+bool draw(HWND dialog, UserSettingDialog&, const DRAWITEMSTRUCT& item) {
+  if (item.CtlID == 1015) DrawHintIcon(item);
+  if (item.CtlID == 1615) DrawStopInfoIcon(dialog, 1615, &item, stop_icon_table());
+  return item.CtlID == 1015 || item.CtlID == 1615;
+}
+
+constexpr settings_dialog::Procedure<UserSettingDialog> kProcedure{
+    .hook = kUserSettingTemplate, .init = on_init, .command = on_command, .draw = draw, .help = kHelpMap};
 
 }  // namespace
 
@@ -246,22 +254,5 @@ std::u16string TrimToAnsiBytes(std::u16string_view text, size_t max_bytes) {
 }
 
 INT_PTR UserSettingDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (INT_PTR result = 0; OfferToDeviceHook(kUserSettingTemplate, dialog, message, wparam, lparam, &result)) return result;
-  if (message == WM_INITDIALOG) return on_init(dialog, lparam);
-  UserSettingDialog* s = settings_dialog::StateOf<UserSettingDialog>(dialog);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!item) return FALSE;
-      if (item->CtlID == 1015) DrawHintIcon(*item);
-      if (item->CtlID == 1615) DrawStopInfoIcon(dialog, 1615, item, stop_icon_table());
-      return item->CtlID == 1015 || item->CtlID == 1615;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
-    case WM_COMMAND: on_command(dialog, *s, LOWORD(wparam), HIWORD(wparam)); return TRUE;
-    case WM_DESTROY: settings_dialog::Detach<UserSettingDialog>(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return settings_dialog::Dispatch(kProcedure, dialog, message, wparam, lparam);
 }
