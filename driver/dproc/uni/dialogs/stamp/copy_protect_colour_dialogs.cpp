@@ -324,8 +324,8 @@ INT_PTR other(HWND dialog, ColourDialog& s, UINT message, WPARAM, LPARAM lparam)
   return TRUE;
 }
 
-// The two dialogs differ in their spec only; the measure step runs before
-// the state (which names the spec) is kept.
+// The two dialogs differ only in the table that describes them (Spec); the
+// measure step runs before the state, which points at that table, is kept.
 template <const Spec& (*spec_of)()>
 INT_PTR dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   static const settings_dialog::Procedure<ColourDialog> steps{
