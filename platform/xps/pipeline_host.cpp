@@ -32,6 +32,12 @@ struct Pipeline::Shared {
   std::string cancel_message;
   std::string cancel_cause;  // the words of the filter that failed, if it gave any
   bool ended_on_purpose = false;  // the cancel is a filter that deleted the job and ended with E_ABORT
+  // What the package reader and writer found; the first of it as it stood
+  // when the first cancel came. What they find after it (the writer's "no
+  // document" as the filters after a failed one are shut down) follows from
+  // the cancel and is no cause of it, whichever thread gets there first.
+  std::shared_ptr<ErrorRecord> errors;
+  std::optional<Error> error_at_cancel;
   std::vector<bool> done;
   std::vector<HRESULT> results;
   std::vector<int> finished_calls;
@@ -44,6 +50,7 @@ struct Pipeline::Shared {
       cancel_message = std::move(message);
       cancel_cause = std::move(cause);
       ended_on_purpose = on_purpose;
+      if (errors) error_at_cancel = errors->first();
     }
     cv.notify_all();
   }
@@ -219,7 +226,7 @@ class FilterChain {
   void report(PipelineReport& report);
   // The cancel that ended the run, if any, in the words of the first error
   // recorded.
-  Status outcome(const std::shared_ptr<ErrorRecord>& errors);
+  Status outcome();
 
  private:
   size_t size() const { return filters_.size(); }
@@ -403,16 +410,16 @@ void FilterChain::report(PipelineReport& report) {
   queues_.clear();
 }
 
-Status FilterChain::outcome(const std::shared_ptr<ErrorRecord>& errors) {
+Status FilterChain::outcome() {
   std::lock_guard lk(shared_->mu);
   if (shared_->cancel_requested) {
     // A job a filter ended on purpose has no other cause: what the package
     // writer may find after it (no document to write, as the filters after it
     // end) follows from that end, whichever thread gets there first.
     if (shared_->ended_on_purpose) return Error{shared_->cancel_reason, shared_->cancel_message};
-    // What the package reader or writer found is the nearest cause; the
-    // failing filter's own words come next.
-    if (auto e = errors->first()) return Error{e->code, shared_->cancel_message + ": " + e->message};
+    // What the package reader or writer had found when the cancel came is
+    // the nearest cause; the failing filter's own words come next.
+    if (const auto& e = shared_->error_at_cancel) return Error{e->code, shared_->cancel_message + ": " + e->message};
     if (!shared_->cancel_cause.empty())
       return Error{shared_->cancel_reason, shared_->cancel_message + ": " + shared_->cancel_cause};
     return Error{shared_->cancel_reason, shared_->cancel_message};
@@ -458,6 +465,10 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
   for (const auto& f : filters_) report_.filters.push_back({f.name, S_OK, 0});
   if (auto s = begin_run(*shared_, filters_.size()); !s) return s;
   auto errors = std::make_shared<ErrorRecord>();
+  {
+    std::lock_guard lk(shared_->mu);
+    shared_->errors = errors;
+  }
   PackageInfo info;
   auto reader = open_package(input, options_.limits, errors, &info, job_.sequence_ticket);
   if (!reader) return reader.error();
@@ -475,7 +486,7 @@ Status Pipeline::run(const std::filesystem::path& input, const std::filesystem::
     chain.start();
     chain.supervise();
     chain.report(report_);
-    if (auto s = chain.outcome(errors); !s) return s;
+    if (auto s = chain.outcome(); !s) return s;
   }
 
   report_.pages = package.pages_written();

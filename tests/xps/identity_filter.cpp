@@ -12,7 +12,16 @@
 
 namespace {
 
-enum class Mode { Identity, FailOnSecondPage, ShutdownOnFirstPage, RewritePages, EndJobOnSecondPage, SayWhyOnSecondPage };
+enum class Mode {
+  Identity,
+  FailOnSecondPage,
+  ShutdownOnFirstPage,
+  RewritePages,
+  EndJobOnSecondPage,
+  SayWhyOnSecondPage,
+  SayWhyAtStart,     // fails with its words before it hands anything on
+  CloseOnShutdown,   // hands every part on; asked to shut down, ends its output at once
+};
 
 // {5E2D6C1A-0B7F-4C1E-9A3D-7F60C2B81001} and the following ids.
 constexpr CLSID kClsids[] = {
@@ -22,14 +31,17 @@ constexpr CLSID kClsids[] = {
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x04}},
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x05}},
     {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x06}},
+    {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x07}},
+    {0x5E2D6C1A, 0x0B7F, 0x4C1E, {0x9A, 0x3D, 0x7F, 0x60, 0xC2, 0xB8, 0x10, 0x08}},
 };
 
-// What SayWhyOnSecondPage tells the pipeline.
+// What SayWhyOnSecondPage and SayWhyAtStart tell the pipeline.
 class Why final : public platform::ComObject<IImgErrorInfo> {
  public:
+  explicit Why(const char16_t* words) : words_(words) {}
   HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) override { return guid ? (*guid = GUID{}, S_OK) : E_POINTER; }
   HRESULT STDMETHODCALLTYPE GetSource(BSTR* out) override { return text(u"test", out); }
-  HRESULT STDMETHODCALLTYPE GetDescription(BSTR* out) override { return text(u"the second page is not wanted", out); }
+  HRESULT STDMETHODCALLTYPE GetDescription(BSTR* out) override { return text(words_, out); }
   HRESULT STDMETHODCALLTYPE GetHelpFile(BSTR* out) override { return text(u"", out); }
   HRESULT STDMETHODCALLTYPE GetHelpContext(DWORD* out) override { return out ? (*out = 0, S_OK) : E_POINTER; }
 
@@ -39,6 +51,7 @@ class Why final : public platform::ComObject<IImgErrorInfo> {
     *out = SysAllocString(t);
     return *out ? S_OK : E_OUTOFMEMORY;
   }
+  const char16_t* words_;
 };
 
 class TestFilter final : public platform::ComObject<IPrintPipelineFilter> {
@@ -54,6 +67,10 @@ class TestFilter final : public platform::ComObject<IPrintPipelineFilter> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ShutdownOperation() override {
+    if (mode_ == Mode::CloseOnShutdown && communicator_) {
+      ComPtr<IXpsDocumentConsumer> out;
+      if (SUCCEEDED(communicator_->RequestWriter(out.put_void()))) out->CloseSender();
+    }
     finish();
     return S_OK;
   }
@@ -103,6 +120,10 @@ class TestFilter final : public platform::ComObject<IPrintPipelineFilter> {
     if (!communicator_) return E_PENDING;
     if (HRESULT hr = communicator_->RequestReader(in.put_void()); FAILED(hr)) return hr;
     if (HRESULT hr = communicator_->RequestWriter(out.put_void()); FAILED(hr)) return hr;
+    if (mode_ == Mode::SayWhyAtStart) {
+      control_->RequestShutdown(E_FAIL, platform::make_com<Why>(u"the job is not wanted").get());
+      return E_FAIL;
+    }
     int pages = 0;
     HRESULT hr = S_OK;
     for (;;) {
@@ -127,7 +148,7 @@ class TestFilter final : public platform::ComObject<IPrintPipelineFilter> {
           // E_ABORT after deleting the job is ending it on purpose.
           delete_job();
           hr = mode_ == Mode::EndJobOnSecondPage ? E_ABORT : E_FAIL;
-          if (mode_ == Mode::SayWhyOnSecondPage) control_->RequestShutdown(hr, platform::make_com<Why>().get());
+          if (mode_ == Mode::SayWhyOnSecondPage) control_->RequestShutdown(hr, platform::make_com<Why>(u"the second page is not wanted").get());
           break;
         }
         if (mode_ == Mode::ShutdownOnFirstPage) control_->RequestShutdown(E_ABORT, nullptr);

@@ -261,6 +261,19 @@ TEST_F(PipelineTest, AFailingFilterThatSaysWhyHasItsWordsInTheMessage) {
   EXPECT_TRUE(files_in(out_dir_).empty());
 }
 
+// A filter that fails before anything reached the package writer is the
+// cause, said in its words: the writer then finding no document, as the
+// filter after it ends its output on being shut down, only follows from it.
+TEST_F(PipelineTest, AFilterFailingBeforeAnyDocumentIsTheCauseNotTheEmptyPackage) {
+  const Status s = run({identity(u"first"), {u"failing", u"identityfilter.so", test_clsid(7)},
+                        {u"last", u"identityfilter.so", test_clsid(8)}},
+                       fixtures() / "good" / "multi.xps");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().code, E_FAIL);
+  EXPECT_EQ(s.error().message, "the job failed in filter failing (0x80004005): the job is not wanted");
+  EXPECT_TRUE(files_in(out_dir_).empty());
+}
+
 TEST_F(PipelineTest, FilterThatEndsTheJobOnPurposeIsNamed) {
   xps::PipelineReport report;
   const Status s = run({identity(u"first"), {u"ender", u"identityfilter.so", test_clsid(5)}, identity(u"last")},
