@@ -126,15 +126,6 @@ EasySetEditEntry* current_entry(HWND dialog) {
   return s ? entry_at(dialog, s->current) : nullptr;
 }
 
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
-std::u16string text_of(HWND dialog, int id, int chars) {
-  std::u16string text(static_cast<size_t>(chars) + 1, u'\0');
-  const UINT got = GetDlgItemTextW(dialog, id, text.data(), chars + 1);
-  text.resize(got);
-  return text;
-}
-
 void enable(HWND dialog, int id, bool on) {
   HWND control = GetDlgItem(dialog, id);
   if (!on && GetFocus() == control) {
@@ -258,7 +249,7 @@ bool commit_entry(HWND dialog) {
   EditState* s = state_of(dialog);
   EasySetEditEntry* entry = current_entry(dialog);
   if (!s || !entry) return true;
-  const std::u16string name = text_of(dialog, IDC_SAVE_EASY_NAME, 31);
+  const std::u16string name = DlgItemText(dialog, IDC_SAVE_EASY_NAME, 31);
   hint(dialog);
   bool ok = !name.empty();
   if (ok) {
@@ -282,10 +273,10 @@ bool commit_entry(HWND dialog) {
   const SettingHeader before = node->header;
   platform::write_wide_field(node->header.szName, u"");
   platform::write_wide_field(node->header.szName, name);
-  const std::u16string comment = text_of(dialog, IDC_SAVE_EASY_COMMENT, kCommentLimit);
+  const std::u16string comment = DlgItemText(dialog, IDC_SAVE_EASY_COMMENT, kCommentLimit);
   platform::write_wide_field(node->header.szComment, u"");
   platform::write_wide_field(node->header.szComment, comment);
-  node->header.wIconOn = checked(dialog, IDC_SAVE_EASY_ICON_BOX) ? 1 : 0;
+  node->header.wIconOn = IsDlgItemChecked(dialog, IDC_SAVE_EASY_ICON_BOX) ? 1 : 0;
   LRESULT at = SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETCURSEL, 0, 0);
   if (at < 0) at = 0;
   char16_t digits[8] = {};
@@ -448,7 +439,7 @@ void on_init(HWND dialog, LPARAM lparam) {
 }
 
 void on_name_changed(HWND dialog) {
-  const std::u16string name = text_of(dialog, IDC_SAVE_EASY_NAME, 31);
+  const std::u16string name = DlgItemText(dialog, IDC_SAVE_EASY_NAME, 31);
   if (EasySetEditEntry* entry = current_entry(dialog)) {
     platform::write_wide_field(entry->pNode->header.szName, u"");
     platform::write_wide_field(entry->pNode->header.szName, name);
@@ -606,7 +597,7 @@ void on_command(HWND dialog, int id, WORD code) {
       break;
     case IDC_SAVE_EASY_ICON_BOX:
       if (EasySetEditEntry* entry = current_entry(dialog)) {
-        entry->pNode->header.wIconOn = checked(dialog, IDC_SAVE_EASY_ICON_BOX) ? 1 : 0;
+        entry->pNode->header.wIconOn = IsDlgItemChecked(dialog, IDC_SAVE_EASY_ICON_BOX) ? 1 : 0;
         enable(dialog, IDC_SAVE_EASY_ICON_LIST, entry->pNode->header.wIconOn.get() != 0);
       }
       break;
@@ -629,7 +620,7 @@ void on_command(HWND dialog, int id, WORD code) {
       break;
     case IDC_SAVE_EASY_SHARING:
       if (EasySetEditEntry* entry = current_entry(dialog)) {
-        entry->pNode->bPrivate = checked(dialog, IDC_SAVE_EASY_SHARING) ? FALSE : TRUE;
+        entry->pNode->bPrivate = IsDlgItemChecked(dialog, IDC_SAVE_EASY_SHARING) ? FALSE : TRUE;
         InvalidateRect(GetDlgItem(dialog, IDC_EDIT_EASY_LIST), nullptr, TRUE);
         constraints(dialog, IDC_EDIT_EASY_LIST);
         update_up_down(dialog);

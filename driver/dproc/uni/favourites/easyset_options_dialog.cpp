@@ -58,13 +58,11 @@ bool is_admin(const EasySetOptParam* param) {
          IsPrinterAdmin(name);
 }
 
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
 // Shared watermarks are an administrator's to recall, and only with the
 // watermarks themselves.
 void update_shared_watermarks(HWND dialog, bool admin) {
   HWND box = GetDlgItem(dialog, IDC_EASY_OPT_SHARED_WATERMARKS);
-  if (admin && checked(dialog, IDC_EASY_OPT_WATERMARKS))
+  if (admin && IsDlgItemChecked(dialog, IDC_EASY_OPT_WATERMARKS))
     EnableWindowIfVisible(box, TRUE);
   else
     EnableWindow(box, FALSE);
@@ -106,7 +104,7 @@ bool on_ok(HWND dialog) {
       // All and Default must not change what it stands for.
       if (!(GetWindowLongPtrW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE)) continue;
       if (id == IDC_EASY_OPT_SHARED_WATERMARKS && !admin) continue;
-      param->pInclude[k] = checked(dialog, id) ? 1 : 0;
+      param->pInclude[k] = IsDlgItemChecked(dialog, id) ? 1 : 0;
     }
   }
   return true;

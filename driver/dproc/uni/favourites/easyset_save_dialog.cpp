@@ -68,15 +68,6 @@ EasySetList* list_of(SheetHandle sheet) {
   return work ? easyset_list(*work) : nullptr;
 }
 
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
-std::u16string text_of(HWND dialog, int id, int chars) {
-  std::u16string text(static_cast<size_t>(chars) + 1, u'\0');
-  const UINT got = GetDlgItemTextW(dialog, id, text.data(), chars + 1);
-  text.resize(got);
-  return text;
-}
-
 // An administrator chooses while there is room on both sides; with the
 // private side full the favourite must be shared, with the shared side full
 // (or for any other user) it is private.
@@ -108,7 +99,7 @@ void set_icon_list(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_BOX), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
   }
-  if (!checked(dialog, IDC_SAVE_EASY_ICON_BOX)) EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
+  if (!IsDlgItemChecked(dialog, IDC_SAVE_EASY_ICON_BOX)) EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);
 }
 
 void on_init(HWND dialog, LPARAM lparam) {
@@ -146,18 +137,18 @@ bool store(EasySetList* list, bool is_private, const SheetNames& names) {
 bool on_ok(HWND dialog) {
   if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_NAME, 0, 0, 0, kSaveEasyNameLimit)) return false;
   if (!edit_rule::CheckOnOK(dialog, IDC_SAVE_EASY_COMMENT, 0, 0, 0, kSaveEasyCommentLimit)) return false;
-  const std::u16string name = text_of(dialog, IDC_SAVE_EASY_NAME, 31);
+  const std::u16string name = DlgItemText(dialog, IDC_SAVE_EASY_NAME, 31);
   if (name.empty()) return refuse(dialog, IDC_SAVE_EASY_NAME, kSaveEasyEmptyHead, kSaveEasyEmptyText, nullptr);
   const SheetHandle sheet = sheet_of(dialog);
   EasySetList* list = list_of(sheet);
-  const bool is_private = !checked(dialog, IDC_SAVE_EASY_SHARING);
+  const bool is_private = !IsDlgItemChecked(dialog, IDC_SAVE_EASY_SHARING);
   if (EasySet_FindByName(list, name.c_str(), is_private ? TRUE : FALSE))
     return refuse(dialog, IDC_SAVE_EASY_NAME, kSaveEasyInUseHead, kSaveEasyInUseText, name.c_str());
 
-  const std::u16string comment = text_of(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
+  const std::u16string comment = DlgItemText(dialog, IDC_SAVE_EASY_COMMENT, kSaveEasyCommentLimit);
   // Only a checked icon box asks for an icon: without icons the box is off
   // and disabled, and the favourite is still saved.
-  const bool icon_on = checked(dialog, IDC_SAVE_EASY_ICON_BOX);
+  const bool icon_on = IsDlgItemChecked(dialog, IDC_SAVE_EASY_ICON_BOX);
   WORD icon = 0;
   if (icon_on) {
     const LRESULT at = SendDlgItemMessageW(dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETCURSEL, 0, 0);
@@ -202,7 +193,7 @@ void on_command(HWND dialog, SaveState& s, int id, int code) {
     return;
   switch (id) {
     case IDC_SAVE_EASY_ICON_BOX:
-      if (checked(dialog, IDC_SAVE_EASY_ICON_BOX))
+      if (IsDlgItemChecked(dialog, IDC_SAVE_EASY_ICON_BOX))
         EnableWindowIfVisible(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), TRUE);
       else
         EnableWindow(GetDlgItem(dialog, IDC_SAVE_EASY_ICON_LIST), FALSE);

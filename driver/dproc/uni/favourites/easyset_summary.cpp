@@ -117,15 +117,7 @@ void begin(HWND list) {
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
 }
 
-std::u16string item_text(HWND list, int row, int column) {
-  char16_t buffer[300] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = buffer;
-  item.cchTextMax = 300;
-  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return buffer;
-}
+std::u16string item_text(HWND list, int row, int column) { return ListViewText(list, row, column, 300); }
 
 // Columns sized to content and header; with dashes, each separator row
 // gets a line in every column that holds some text.

@@ -17,6 +17,7 @@
 #include <platform/text.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -103,6 +104,37 @@ bool CanMeasureAllChars(HDC dc, LPCWSTR text) {
   return true;
 }
 
+bool IsDlgItemChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+std::u16string DlgItemText(HWND dialog, int id, int chars) {
+  std::u16string text(static_cast<size_t>(chars) + 1, u'\0');
+  const UINT got = GetDlgItemTextW(dialog, id, text.data(), chars + 1);
+  text.resize(got);
+  return text;
+}
+
+std::u16string ListViewText(HWND list, int row, int column, int chars) {
+  std::u16string text(static_cast<size_t>(chars), u'\0');
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text.data();
+  item.cchTextMax = chars;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  text.resize(std::char_traits<char16_t>::length(text.c_str()));
+  return text;
+}
+
+std::optional<int> ReadSignedEdit(HWND dialog, int edit) {
+  char16_t text[16] = {};
+  GetDlgItemTextW(dialog, edit, text, 16);
+  std::string ascii;
+  for (const char16_t* p = text; *p; ++p) ascii.push_back(static_cast<char>(*p));
+  int v = 0;
+  const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+  if (ascii.empty() || ec != std::errc{} || end != ascii.data() + ascii.size()) return std::nullopt;
+  return v;
+}
+
 int GetMaxDigitCount(int a, int b) {
   char buf[16];
   const int na = std::snprintf(buf, sizeof buf, "%d", a);
@@ -145,15 +177,7 @@ std::u16string DriverNameOf(HANDLE printer) {
 
 namespace {
 
-std::u16string list_text(HWND list, int row, int column) {
-  char16_t text[260] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = static_cast<int>(std::size(text));
-  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return std::u16string(platform::from_fixed(std::span<const char16_t>(text)));
-}
+std::u16string list_text(HWND list, int row, int column) { return ListViewText(list, row, column, 260); }
 
 bool check_duplicate_name(HWND dialog, int driver_list, int device_list, int edit) {
   HWND drivers = GetDlgItem(dialog, driver_list);

@@ -12,6 +12,7 @@
 #include <platform/window.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct CustomPaperRecord;
@@ -38,6 +39,15 @@ int ShowMsgTableWarning(HWND window, int caption_position, int text_position);
 bool CanMeasureAllChars(HDC dc, LPCWSTR text);
 // Characters of the longer of a and b in decimal ("%d").
 int GetMaxDigitCount(int a, int b);
+// Whether the button is checked.
+bool IsDlgItemChecked(HWND dialog, int id);
+// A control's text, at most chars characters of it.
+std::u16string DlgItemText(HWND dialog, int id, int chars);
+// A list view cell's text, at most chars - 1 characters of it.
+std::u16string ListViewText(HWND list, int row, int column, int chars);
+// An edit's whole text (up to 15 characters) as a signed decimal; nothing for
+// an empty edit or anything else.
+std::optional<int> ReadSignedEdit(HWND dialog, int edit);
 
 
 // Whether the feature selected in the device-option list is user

@@ -28,7 +28,6 @@
 #include <platform/window.h>
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -172,22 +171,11 @@ void show_values(HWND dialog, const OEMDEV& d) {
   }
 }
 
-std::optional<int> number_in(HWND dialog, int edit) {
-  char16_t text[16] = {};
-  GetDlgItemTextW(dialog, edit, text, 16);
-  std::string ascii;
-  for (const char16_t* p = text; *p; ++p) ascii.push_back(static_cast<char>(*p));
-  int v = 0;
-  const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-  if (ascii.empty() || ec != std::errc{} || end != ascii.data() + ascii.size()) return std::nullopt;
-  return v;
-}
-
 // A number within the row's range is stored (rounded toward zero to the
 // step) and the track bar follows; anything else changes nothing.
 void store_from_edit(HWND dialog, OEMDEV& d, int row) {
   const Range r = range_of(row);
-  const auto v = number_in(dialog, kRows[row].edit);
+  const auto v = ReadSignedEdit(dialog, kRows[row].edit);
   if (!v || *v < r.min || *v > r.max) return;
   const int stored = *v / r.step * r.step;
   value_of(d, row) = static_cast<int8_t>(stored);
@@ -220,7 +208,7 @@ bool on_ok(HWND dialog, const MonoAdjustDialog& s) {
   for (int row : {kBrightness, kContrast}) {
     if (row == kContrast && !s.standby) continue;
     const Range r = range_of(row);
-    const auto v = number_in(dialog, kRows[row].edit);
+    const auto v = ReadSignedEdit(dialog, kRows[row].edit);
     if (v && *v >= r.min && *v <= r.max) continue;
     MsgStrBox(dialog, 1, 2, kRows[row].message_slot, MB_OK | MB_ICONWARNING, r.min, r.max);
     SetFocusDlgItem(dialog, kRows[row].edit);

@@ -127,15 +127,7 @@ int selected_row(HWND list) {
   return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-std::u16string cell(HWND list, int row, int column) {
-  char16_t text[kNameChars * 2 + 1] = {};
-  LVITEMW it{};
-  it.iSubItem = column;
-  it.pszText = text;
-  it.cchTextMax = static_cast<int>(std::size(text));
-  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
-  return std::u16string(platform::from_fixed(std::span<const char16_t>(text)));
-}
+std::u16string cell(HWND list, int row, int column) { return ListViewText(list, row, column, kNameChars * 2 + 1); }
 void set_cell(HWND list, int row, int column, std::u16string text) {
   LVITEMW it{};
   it.iSubItem = column;

@@ -78,8 +78,6 @@ unit_entry::Length length(const Side& side) { return unit_entry::OfLimit(kScale,
 LONG mm_to_inch(LONG mm) { return unit_entry::InchOf(kScale, mm); }
 
 bool inch_unit(const OEMDEV& d) { return d.byBindingUnit != 0; }
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
 void check_pair(HWND dialog, int first, int second, bool first_on) {
   CheckDlgButton(dialog, first, first_on ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, second, first_on ? BST_UNCHECKED : BST_CHECKED);
@@ -201,7 +199,7 @@ void on_same(HWND dialog, BindShiftDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
   const BYTE before = d->bBindingSame;
-  d->bBindingSame = checked(dialog, IDC_SAME) ? 1 : 0;
+  d->bBindingSame = IsDlgItemChecked(dialog, IDC_SAME) ? 1 : 0;
   if (!accepted(dialog, s, IDC_SAME)) {
     d->bBindingSame = before;
     CheckDlgButton(dialog, IDC_SAME, before ? BST_CHECKED : BST_UNCHECKED);
@@ -216,7 +214,7 @@ void on_mode(HWND dialog, BindShiftDialog& s, int clicked) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return;
   const BYTE before = d->nBindingMode;
-  d->nBindingMode = checked(dialog, IDC_PARALLEL) ? 0 : 1;
+  d->nBindingMode = IsDlgItemChecked(dialog, IDC_PARALLEL) ? 0 : 1;
   if (!accepted(dialog, s, clicked)) {
     d->nBindingMode = before;
     check_pair(dialog, IDC_PARALLEL, IDC_STRETCH, before == 0);
@@ -246,8 +244,8 @@ void on_default(HWND dialog, BindShiftDialog& s) {
 bool on_ok(HWND dialog, BindShiftDialog& s) {
   OEMDEV* d = Sheet_GetOEMDev(s.sheet);
   if (!d) return true;
-  d->byBindingUnit = checked(dialog, IDC_MM) ? 0 : 1;
-  d->bBindingSame = checked(dialog, IDC_SAME) ? 1 : 0;
+  d->byBindingUnit = IsDlgItemChecked(dialog, IDC_MM) ? 0 : 1;
+  d->bBindingSame = IsDlgItemChecked(dialog, IDC_SAME) ? 1 : 0;
   if (!store_side(dialog, kFront, *d, false)) {
     range_warning(dialog, *d, kFront);
     SetFocusDlgItem(dialog, kFront.edit);
@@ -260,7 +258,7 @@ bool on_ok(HWND dialog, BindShiftDialog& s) {
     SetFocusDlgItem(dialog, kBack.edit);
     return false;
   }
-  d->nBindingMode = checked(dialog, IDC_PARALLEL) ? 0 : 1;
+  d->nBindingMode = IsDlgItemChecked(dialog, IDC_PARALLEL) ? 0 : 1;
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "text_utilities.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
+#include "ui_utilities.h"
 #include "uiproc_tables.h"
 
 #include <common/host/basic_conversions.h>
@@ -146,8 +147,6 @@ DevOvlSettings* settings_of(const InfoDialog& d) {
   OEMDEV* r = record_of(d);
   return r ? &r->DevOvlInfo : nullptr;
 }
-
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 std::span<const OptionItem> rows_of(int id) {
   switch (id) {
@@ -288,8 +287,8 @@ void enable_if_free(HWND dialog, int id, bool on) {
 }
 
 void DevOvlInfo_UpdateControls(HWND dialog, const InfoDialog& d) {
-  const bool front = checked(dialog, IDC_FRONT_PRINT), back = checked(dialog, IDC_BACK_PRINT);
-  const bool same = checked(dialog, IDC_SAME_SURFACE);
+  const bool front = IsDlgItemChecked(dialog, IDC_FRONT_PRINT), back = IsDlgItemChecked(dialog, IDC_BACK_PRINT);
+  const bool same = IsDlgItemChecked(dialog, IDC_SAME_SURFACE);
   enable_if_free(dialog, IDC_FRONT_PRINT, true);
   enable_if_free(dialog, IDC_BACK_PRINT, true);
   for (int id : kFrontControls) enable_if_free(dialog, id, front);
@@ -362,7 +361,7 @@ void on_check(HWND dialog, InfoDialog& d, int id) {
   BYTE* field = s ? field_of(*s, id) : nullptr;
   if (!field) return;
   const BYTE before = *field;
-  *field = checked(dialog, id) ? 1 : 0;
+  *field = IsDlgItemChecked(dialog, id) ? 1 : 0;
   if (ConstraintsUndo(DoConstraints(0, dialog, d.tooltip, static_cast<WORD>(id), -1))) {
     *field = before;
     CheckDlgButton(dialog, id, before ? BST_CHECKED : BST_UNCHECKED);
@@ -478,7 +477,7 @@ bool DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
   DevOvlSettings* s = settings_of(d);
   if (!s) return false;
   if (s->bDevOvlSameSurface) copy_front_to_back(*s);
-  if (!checked(dialog, IDC_FRONT_PRINT) && !checked(dialog, IDC_BACK_PRINT)) {
+  if (!IsDlgItemChecked(dialog, IDC_FRONT_PRINT) && !IsDlgItemChecked(dialog, IDC_BACK_PRINT)) {
     MsgStrBox(dialog, 7, 296, 0, MB_OK | MB_ICONWARNING, 0, 0);
     return false;
   }
@@ -492,7 +491,7 @@ bool DevOvlInfo_OnOK(HWND dialog, InfoDialog& d) {
     const bool reachable = w && IsWindowVisible(w) && IsWindowEnabled(w);
     bool ok = true;
     if (id == IDC_FRONT_PRINT || id == IDC_BACK_PRINT || id == IDC_SAME_SURFACE) {
-      *field = checked(dialog, id) ? 1 : 0;
+      *field = IsDlgItemChecked(dialog, id) ? 1 : 0;
     } else if (id == IDC_FRONT_DENSITY || id == IDC_BACK_DENSITY) {
       const std::optional<int> value = density_in(dialog, id);
       if (value)
@@ -554,7 +553,7 @@ void info_command(HWND dialog, InfoDialog& d, int id, int code) {
 // side prints, the rest on the button face.
 void draw_info_row(HWND dialog, const DRAWITEMSTRUCT& item) {
   HWND list = item.hwndItem;
-  const bool sides[] = {false, checked(dialog, IDC_FRONT_PRINT), checked(dialog, IDC_BACK_PRINT)};
+  const bool sides[] = {false, IsDlgItemChecked(dialog, IDC_FRONT_PRINT), IsDlgItemChecked(dialog, IDC_BACK_PRINT)};
   const bool enabled = IsWindowEnabled(list);
   int x = item.rcItem.left;
   SetBkMode(item.hDC, TRANSPARENT);

@@ -140,15 +140,7 @@ DevFormNode* node_at(HWND dialog, int id, int row) {
   if (!SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
   return reinterpret_cast<DevFormNode*>(item.lParam);
 }
-std::u16string row_text(HWND list, int row, int column) {
-  char16_t text[260] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = static_cast<int>(std::size(text));
-  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return std::u16string(platform::from_fixed(std::span<const char16_t>(text)));
-}
+std::u16string row_text(HWND list, int row, int column) { return ListViewText(list, row, column, 260); }
 void set_row_text(HWND list, int row, int column, const std::u16string& text) {
   LVITEMW item{};
   item.iSubItem = column;

@@ -404,17 +404,6 @@ void on_command(HWND dialog, FontSettingDialog& s, int id, int code) {
   lock_if_read_only(dialog, s);
 }
 
-void draw_method(const DRAWITEMSTRUCT& item) {
-  DrawOwnerItem(&item, [&] {
-    FillItemBackground(&item);
-    const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
-    const std::u16string text =
-        row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay))) : std::u16string();
-    // The icon marks a prohibited choice only.
-    DrawItemIconText(&item, row && row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
-  });
-}
-
 // Sent while the controls are made, before WM_INITDIALOG.
 UINT item_height(const MEASUREITEMSTRUCT& item) {
   return item.CtlID == static_cast<UINT>(IDC_METHOD) || item.CtlID == 1496u ? kItemHeight : 0;
@@ -422,7 +411,7 @@ UINT item_height(const MEASUREITEMSTRUCT& item) {
 
 bool draw(HWND dialog, FontSettingDialog&, const DRAWITEMSTRUCT& item) {
   if (item.CtlID == static_cast<UINT>(IDC_TABLE)) draw_table_row(dialog, item);
-  else if (item.CtlID == static_cast<UINT>(IDC_METHOD)) draw_method(item);
+  else if (item.CtlID == static_cast<UINT>(IDC_METHOD)) DrawOptionRow(item);
   else return false;
   return true;
 }

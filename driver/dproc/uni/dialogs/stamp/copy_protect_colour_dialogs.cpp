@@ -16,6 +16,7 @@
 #include "text_utilities.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
+#include "ui_utilities.h"
 #include "uiproc_tables.h"
 
 #include <common/records/sheet_context.h>
@@ -31,7 +32,6 @@
 #include <platform/utf8.h>
 #include <platform/window.h>
 
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -137,20 +137,8 @@ struct ColourDialog : settings_dialog::Nested {
 
 std::u16string decimal(int v) { return platform::to_utf16(std::to_string(v)); }
 
-// The edit's text as a signed integer; nothing for anything else.
-std::optional<int> number_in(HWND dialog, int edit) {
-  char16_t text[16] = {};
-  GetDlgItemTextW(dialog, edit, text, 16);
-  std::string ascii;
-  for (const char16_t* p = text; *p; ++p) ascii.push_back(static_cast<char>(*p));
-  int v = 0;
-  const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-  if (ascii.empty() || ec != std::errc{} || end != ascii.data() + ascii.size()) return std::nullopt;
-  return v;
-}
-
 std::optional<int> valid_in(HWND dialog, int edit, int low, int high) {
-  const auto v = number_in(dialog, edit);
+  const auto v = ReadSignedEdit(dialog, edit);
   return v && *v >= low && *v <= high ? v : std::nullopt;
 }
 

@@ -21,6 +21,7 @@
 #include "stamp_number_edit.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
+#include "ui_utilities.h"
 #include "uiproc_tables.h"
 
 #include <common/host/basic_conversions.h>
@@ -66,7 +67,6 @@ struct DateTimePageDialog : settings_dialog::Base {
 
 bool full(const DateTimePageDialog& s) { return s.template_id == kDateTimePageTemplate; }
 bool declined(int r) { return !settings_dialog::Accepted(r); }
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void set_check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 // The start number is typed here unless the start dialog sets it.
@@ -114,7 +114,7 @@ void RefreshDateTimePageEdit(HWND dialog, const DateTimePageDialog& s) {
   }
   if (full(s)) {
     follow(dialog, s, IDC_COVER_BOX, {}, page);
-    const bool cover = IsWindowEnabled(GetDlgItem(dialog, IDC_COVER_BOX)) && checked(dialog, IDC_COVER_BOX);
+    const bool cover = IsWindowEnabled(GetDlgItem(dialog, IDC_COVER_BOX)) && IsDlgItemChecked(dialog, IDC_COVER_BOX);
     follow(dialog, s, IDC_COVER, {}, cover);
     follow(dialog, s, IDC_PAGE_COLOR, {2079}, page);
     follow(dialog, s, IDC_PAGE_POSITION, {2081}, page);
@@ -206,7 +206,7 @@ BOOL on_init(HWND dialog, LPARAM lparam) {
 
 void on_box(HWND dialog, DateTimePageDialog& s, int box, WORD as_control, BYTE& field) {
   const BYTE before = field;
-  field = checked(dialog, box) ? 1 : 0;
+  field = IsDlgItemChecked(dialog, box) ? 1 : 0;
   if (declined(DoConstraints(0, dialog, s.tooltip, as_control, -1))) {
     field = before;
     set_check(dialog, box, before != 0);
@@ -261,35 +261,32 @@ void on_number_format(HWND dialog, DateTimePageDialog& s) {
 
 void on_default(HWND dialog, DateTimePageDialog& s) {
   DateTimePageNoInfo* n = numbers(s);
-  const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info());
-  if (!n || !def) return;
-  const DateTimePageNoInfo& from = def->DateTimePageNo;
-  n->bDateTime = from.bDateTime;
-  n->nDT_PagetoPrint = from.nDT_PagetoPrint;
-  n->nDT_Color = from.nDT_Color;
-  n->nDT_Position = from.nDT_Position;
-  n->bPageNo = from.bPageNo;
-  n->nPN_StartPage = from.nPN_StartPage;
-  n->bPN_PrintCoverCK = from.bPN_PrintCoverCK;
-  n->nPN_PrintCover = from.nPN_PrintCover;
-  n->nPN_PrintNumColor = from.nPN_PrintNumColor;
-  n->nPN_PrintNumPos = from.nPN_PrintNumPos;
-  // With chapter numbers the start number belongs to the start dialog.
-  if (!s.chapter_numbers) n->nPN_StartNum = from.nPN_StartNum;
-  show_record(dialog, s);
-  show_number_sample(dialog, s);
+  if (const OEMDEV* def = Sheet_GetDefaultOEMDev(s.sheet, uiproc_model_info()); n && def) {
+    const DateTimePageNoInfo& from = def->DateTimePageNo;
+    n->bDateTime = from.bDateTime;
+    n->nDT_PagetoPrint = from.nDT_PagetoPrint;
+    n->nDT_Color = from.nDT_Color;
+    n->nDT_Position = from.nDT_Position;
+    n->bPageNo = from.bPageNo;
+    n->nPN_StartPage = from.nPN_StartPage;
+    n->bPN_PrintCoverCK = from.bPN_PrintCoverCK;
+    n->nPN_PrintCover = from.nPN_PrintCover;
+    n->nPN_PrintNumColor = from.nPN_PrintNumColor;
+    n->nPN_PrintNumPos = from.nPN_PrintNumPos;
+    // With chapter numbers the start number belongs to the start dialog.
+    if (!s.chapter_numbers) n->nPN_StartNum = from.nPN_StartNum;
+    show_record(dialog, s);
+    show_number_sample(dialog, s);
+  }
+  RefreshDateTimePageEdit(dialog, s);
 }
 
-// A combo's row into field. A combo the user cannot see keeps a stored
-// value it has no row for; a visible one without a choice takes the focus.
+// A combo's row into field.
 bool take_row(HWND dialog, int combo, Le<int16_t>& field) {
-  if (const OptionItem* row = SelectedOptionRow(dialog, combo)) {
-    field.set(static_cast<int16_t>(row->head.nValue));
-    return true;
-  }
-  if (!IsWindowVisible(GetDlgItem(dialog, combo))) return true;
-  SetFocusDlgItem(dialog, combo);
-  return false;
+  const OptionItem* row = SelectedOptionRow(dialog, combo);
+  if (!row) return MissingChoiceAllowed(dialog, combo);
+  field.set(static_cast<int16_t>(row->head.nValue));
+  return true;
 }
 
 bool take_number(HWND dialog, int edit, NumberRange range, Le<uint32_t>& field) {
@@ -305,16 +302,16 @@ bool take_number(HWND dialog, int edit, NumberRange range, Le<uint32_t>& field) 
 bool EndDateTimePageEdit(HWND dialog, DateTimePageDialog& s) {
   DateTimePageNoInfo* n = numbers(s);
   if (!n) return true;
-  n->bDateTime = checked(dialog, IDC_DATE_BOX) ? 1 : 0;
+  n->bDateTime = IsDlgItemChecked(dialog, IDC_DATE_BOX) ? 1 : 0;
   if (!take_row(dialog, IDC_DATE_PAGES, n->nDT_PagetoPrint)) return false;
   if (full(s) &&
       !(take_row(dialog, IDC_DATE_COLOR, n->nDT_Color) && take_row(dialog, IDC_DATE_POSITION, n->nDT_Position)))
     return false;
-  n->bPageNo = checked(dialog, IDC_PAGE_BOX) ? 1 : 0;
+  n->bPageNo = IsDlgItemChecked(dialog, IDC_PAGE_BOX) ? 1 : 0;
   if (!take_number(dialog, IDC_START_PAGE, s.start_page, n->nPN_StartPage)) return false;
   if (start_number_here(s) && !take_number(dialog, IDC_DATE_TIME_PAGE_EDIT_START, s.start_number, n->nPN_StartNum))
     return false;
-  n->bPN_PrintCoverCK = full(s) && checked(dialog, IDC_COVER_BOX) ? 1 : 0;
+  n->bPN_PrintCoverCK = full(s) && IsDlgItemChecked(dialog, IDC_COVER_BOX) ? 1 : 0;
   if (!take_row(dialog, IDC_COVER, n->nPN_PrintCover)) return false;
   if (!full(s)) return true;
   return take_row(dialog, IDC_PAGE_COLOR, n->nPN_PrintNumColor) &&
@@ -361,13 +358,7 @@ void on_command(HWND dialog, DateTimePageDialog& s, int id, int code) {
       on_number_format(dialog, s);
       break;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, kHelpContext,
-          [&] {
-            on_default(dialog, s);
-            RefreshDateTimePageEdit(dialog, s);
-          },
-          EndDateTimePageEdit);
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, kHelpContext, on_default, EndDateTimePageEdit);
       return;
   }
   RefreshDateTimePageEdit(dialog, s);

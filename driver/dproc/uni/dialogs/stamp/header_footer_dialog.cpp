@@ -372,31 +372,28 @@ void on_reflect(HWND dialog, HeaderFooterDialog& s) {
 }
 
 void on_default(HWND dialog, HeaderFooterDialog& s) {
-  const auto [d, def] = settings_dialog::Defaults(dialog, s);
-  if (!d || !def) return;
-  d->nHFE_DevSetting = def->nHFE_DevSetting;
-  d->bHFE_PrintHeader = def->bHFE_PrintHeader;
-  d->bHFE_PrintFooter = def->bHFE_PrintFooter;
-  d->dwHFE_StartNumber = def->dwHFE_StartNumber;
-  d->bHFE_Digit = def->bHFE_Digit;
-  d->nHFE_PagetoPrint = def->nHFE_PagetoPrint;
-  d->nHFE_TextColor = def->nHFE_TextColor;
-  d->nHFE_HeaderPos = def->nHFE_HeaderPos;
-  d->nHFE_FooterPos = def->nHFE_FooterPos;
-  show_record(dialog, s, *d);
-  DoConstraints(0, dialog, nullptr, 0, -1);
+  if (const auto [d, def] = settings_dialog::Defaults(dialog, s); d && def) {
+    d->nHFE_DevSetting = def->nHFE_DevSetting;
+    d->bHFE_PrintHeader = def->bHFE_PrintHeader;
+    d->bHFE_PrintFooter = def->bHFE_PrintFooter;
+    d->dwHFE_StartNumber = def->dwHFE_StartNumber;
+    d->bHFE_Digit = def->bHFE_Digit;
+    d->nHFE_PagetoPrint = def->nHFE_PagetoPrint;
+    d->nHFE_TextColor = def->nHFE_TextColor;
+    d->nHFE_HeaderPos = def->nHFE_HeaderPos;
+    d->nHFE_FooterPos = def->nHFE_FooterPos;
+    show_record(dialog, s, *d);
+    DoConstraints(0, dialog, nullptr, 0, -1);
+  }
+  update_controls(dialog, s);
 }
 
-// A combo's entry into its field. One the user cannot see keeps a stored
-// value it has no entry for; a visible one without a choice takes the focus.
+// A combo's entry into its field.
 bool take(HWND dialog, OEMDEV& d, int combo) {
-  if (const auto v = selected_value(dialog, combo)) {
-    field_of(combo).set(d, *v);
-    return true;
-  }
-  if (!IsWindowVisible(GetDlgItem(dialog, combo))) return true;
-  SetFocusDlgItem(dialog, combo);
-  return false;
+  const auto v = selected_value(dialog, combo);
+  if (!v) return MissingChoiceAllowed(dialog, combo);
+  field_of(combo).set(d, *v);
+  return true;
 }
 
 bool on_ok(HWND dialog, const HeaderFooterDialog& s) {
@@ -434,13 +431,7 @@ void on_command(HWND dialog, HeaderFooterDialog& s, int id, int code) {
       on_reflect(dialog, s);
       break;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, kHelpContext,
-          [&] {
-            on_default(dialog, s);
-            update_controls(dialog, s);
-          },
-          on_ok);
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, kHelpContext, on_default, on_ok);
       return;
   }
   update_controls(dialog, s);

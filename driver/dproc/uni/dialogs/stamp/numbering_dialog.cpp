@@ -141,34 +141,33 @@ bool on_start_left(HWND dialog, NumberingDialog& s) {
   return false;
 }
 
+// The rule check and hints run again only when something went back.
 void on_default(HWND dialog, NumberingDialog& s) {
-  const auto [d, def] = settings_dialog::Defaults(dialog, s);
-  if (!d || !def) return;
-  const bool changed = d->nNumberingType != def->nNumberingType || d->nNumberingColor != def->nNumberingColor ||
-                       d->nNumberingMode != def->nNumberingMode ||
-                       d->nNumberingStartNum.get() != def->nNumberingStartNum.get() ||
-                       d->nNumberingDensity != def->nNumberingDensity;
-  d->nNumberingType = def->nNumberingType;
-  d->nNumberingColor = def->nNumberingColor;
-  d->nNumberingMode = def->nNumberingMode;
-  d->nNumberingStartNum = def->nNumberingStartNum;
-  d->nNumberingDensity = def->nNumberingDensity;
-  show_record(dialog, *d);
-  if (!changed) return;
-  DoConstraints(0, dialog, nullptr, 0, -1);
-  hint_panel::DispHintControl(dialog, s.sheet, kNumberingTemplate);
+  if (const auto [d, def] = settings_dialog::Defaults(dialog, s); d && def) {
+    const bool changed = d->nNumberingType != def->nNumberingType || d->nNumberingColor != def->nNumberingColor ||
+                         d->nNumberingMode != def->nNumberingMode ||
+                         d->nNumberingStartNum.get() != def->nNumberingStartNum.get() ||
+                         d->nNumberingDensity != def->nNumberingDensity;
+    d->nNumberingType = def->nNumberingType;
+    d->nNumberingColor = def->nNumberingColor;
+    d->nNumberingMode = def->nNumberingMode;
+    d->nNumberingStartNum = def->nNumberingStartNum;
+    d->nNumberingDensity = def->nNumberingDensity;
+    show_record(dialog, *d);
+    if (changed) {
+      DoConstraints(0, dialog, nullptr, 0, -1);
+      hint_panel::DispHintControl(dialog, s.sheet, kNumberingTemplate);
+    }
+  }
+  lock_if_read_only(dialog, s);
 }
 
-// A combo's row into its field. A combo the user cannot see keeps a stored
-// value it has no row for; a visible one without a choice takes the focus.
+// A combo's row into its field.
 bool take_row(HWND dialog, OEMDEV& d, int combo) {
-  if (const OptionItem* row = SelectedOptionRow(dialog, combo)) {
-    *field_of(d, combo) = static_cast<BYTE>(row->head.nValue);
-    return true;
-  }
-  if (!IsWindowVisible(GetDlgItem(dialog, combo))) return true;
-  SetFocusDlgItem(dialog, combo);
-  return false;
+  const OptionItem* row = SelectedOptionRow(dialog, combo);
+  if (!row) return MissingChoiceAllowed(dialog, combo);
+  *field_of(d, combo) = static_cast<BYTE>(row->head.nValue);
+  return true;
 }
 
 bool on_ok(HWND dialog, const NumberingDialog& s) {
@@ -200,13 +199,7 @@ void on_command(HWND dialog, NumberingDialog& s, int id, int code) {
       if (code == EN_KILLFOCUS && on_start_left(dialog, s)) SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
       break;
     default:
-      settings_dialog::Command(
-          dialog, s, id, code, IDC_DEFAULT, kHelpContext,
-          [&] {
-            on_default(dialog, s);
-            lock_if_read_only(dialog, s);
-          },
-          on_ok);
+      settings_dialog::Command(dialog, s, id, code, IDC_DEFAULT, kHelpContext, on_default, on_ok);
       return;
   }
   lock_if_read_only(dialog, s);
@@ -215,14 +208,7 @@ void on_command(HWND dialog, NumberingDialog& s, int id, int code) {
 bool draw(HWND dialog, NumberingDialog&, const DRAWITEMSTRUCT& item) {
   const int id = static_cast<int>(item.CtlID);
   if (std::find(std::begin(kCombos), std::end(kCombos), id) != std::end(kCombos)) {
-    DrawOwnerItem(&item, [&] {
-      FillItemBackground(&item);
-      const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
-      const std::u16string text =
-          row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay))) : std::u16string();
-      // The icon marks a prohibited choice only.
-      DrawItemIconText(&item, row && row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
-    });
+    DrawOptionRow(item);
     return true;
   }
   for (int icon : kStopIcons)

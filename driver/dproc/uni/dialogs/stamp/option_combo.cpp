@@ -1,5 +1,9 @@
 #include "option_combo.h"
 
+#include "control_visibility.h"
+
+#include <common/ui/owner_draw.h>
+
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/field_text.h>
@@ -39,6 +43,22 @@ const OptionItem* SelectedOptionRow(HWND dialog, int control) {
   const LRESULT data = SendDlgItemMessageW(dialog, control, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
   if (data == CB_ERR) return nullptr;
   return reinterpret_cast<const OptionItem*>(data);
+}
+
+bool MissingChoiceAllowed(HWND dialog, int control) {
+  if (!IsWindowVisible(GetDlgItem(dialog, control))) return true;
+  SetFocusDlgItem(dialog, control);
+  return false;
+}
+
+void DrawOptionRow(const DRAWITEMSTRUCT& item) {
+  DrawOwnerItem(&item, [&] {
+    FillItemBackground(&item);
+    const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
+    const std::u16string text =
+        row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay))) : std::u16string();
+    DrawItemIconText(&item, row && row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
+  });
 }
 
 void SelectComboValue(HWND dialog, int control, int value) {

@@ -221,14 +221,7 @@ void on_command(HWND dialog, PageNumStartDialog& s, int id, int code) {
 
 bool draw(HWND dialog, PageNumStartDialog&, const DRAWITEMSTRUCT& item) {
   if (item.CtlID == static_cast<UINT>(IDC_FORMAT)) {
-    DrawOwnerItem(&item, [&] {
-      FillItemBackground(&item);
-      const auto* row = reinterpret_cast<const OptionItem*>(item.itemData);
-      const std::u16string text = row ? std::u16string(platform::from_fixed(std::span<const char16_t>(row->szDisplay)))
-                                      : std::u16string();
-      // The icon marks a prohibited choice only.
-      DrawItemIconText(&item, row && row->head.dwFlags ? row->head.wIconId : 0, text.c_str());
-    });
+    DrawOptionRow(item);
     return true;
   }
   for (int id : kStopIcons)

@@ -73,6 +73,7 @@ void MSAuth_ApplyItemStates(HWND dialog, const MSAuthItemNode* head, bool is_pub
 #include "printer_queries.h"
 #include "settings_dialog.h"
 #include "ui_text_tables.h"
+#include "ui_utilities.h"
 #include "uiproc_module.h"
 #include "uiproc_tables.h"
 
@@ -105,8 +106,6 @@ constexpr size_t kEditChars = 260;
 MSAuthDlgState* state_of(HWND dialog) {
   return reinterpret_cast<MSAuthDlgState*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
 }
-
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 // The first answer below the count of the item's kind and key.
 InterimAnswer* find_answer(InterimUIRecord& answers, const MiddleServerItem& item) {
@@ -517,7 +516,7 @@ void store_answers(HWND dialog, const MSAuthDlgState& s, InterimUIRecord& into, 
   into.nRevision.set(static_cast<int32_t>(s.dwRevision));
   std::memset(into.szName, 0, sizeof into.szName);
   std::memcpy(into.szName, s.pSetting->szName, sizeof into.szName - 1);
-  user_type = checked(dialog, kMSAuthPublicUser) ? 0 : 1;
+  user_type = IsDlgItemChecked(dialog, kMSAuthPublicUser) ? 0 : 1;
   int i = 0;
   for (const MSAuthItemNode* n = s.items.get(); n && i < static_cast<int>(kMiddleServerMaxItems);
        n = n->next.get(), ++i) {
@@ -548,7 +547,7 @@ void store_answers(HWND dialog, const MSAuthDlgState& s, InterimUIRecord& into, 
       }
       case 3: {
         InterimShortValue v{};
-        seal(printer, v.text.bytes, v.text.wLen, checked(dialog, n->nCtrlId) ? "1" : "0", 16);
+        seal(printer, v.text.bytes, v.text.wLen, IsDlgItemChecked(dialog, n->nCtrlId) ? "1" : "0", 16);
         put_value(a, v);
         break;
       }
@@ -678,7 +677,7 @@ BOOL on_init(HWND dialog, MSAuthDlgState* s) {
 }
 
 bool on_ok(HWND dialog, MSAuthDlgState& s) {
-  if (!checked(dialog, kMSAuthPublicUser) && s.items) {
+  if (!IsDlgItemChecked(dialog, kMSAuthPublicUser) && s.items) {
     if (!MSAuth_CheckRequired(dialog) || !MSAuth_CheckLists(dialog)) return false;
     if (!MSAuth_CollectAnswers(dialog, MSAuthCollect::Check)) return false;
   }
@@ -714,10 +713,10 @@ INT_PTR MSAuth_DlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) 
               [&] { on_cancel(*s); }))
         return TRUE;
       if (id == kMSAuthPublicUser) {
-        MSAuth_ApplyItemStates(dialog, s->items.get(), checked(dialog, kMSAuthPublicUser));
+        MSAuth_ApplyItemStates(dialog, s->items.get(), IsDlgItemChecked(dialog, kMSAuthPublicUser));
         MSAuth_UpdateButtons(dialog);
       } else if (id == IDC_MS_AUTH_VERIFY) {
-        if (!checked(dialog, kMSAuthPublicUser)) {
+        if (!IsDlgItemChecked(dialog, kMSAuthPublicUser)) {
           const bool ok = MSAuth_CheckRequired(dialog) && MSAuth_CheckLists(dialog);
           if (!ok || !MSAuth_CollectAnswers(dialog, MSAuthCollect::Check)) return TRUE;
         }

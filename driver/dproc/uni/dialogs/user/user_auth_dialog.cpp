@@ -18,6 +18,7 @@
 #include "settings_dialog.h"
 #include "tooltips.h"
 #include "ui_text_tables.h"
+#include "ui_utilities.h"
 #include "uiproc_module.h"
 #include "uiproc_tables.h"
 #include "disp_string_single.h"
@@ -99,8 +100,6 @@ bool use_device(const DevOption* devoption, const AuthDeviceAnswer& device) {
 }
 
 bool can_edit(const AuthDialog& s) { return s.popup || Sheet_CanEditDocument(s.sheet); }
-
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 // Takes the records of the mode; false when they are missing.
 bool attach(HWND dialog, const OpenArgs& args, std::unique_ptr<AuthDialog>& out) {
@@ -280,7 +279,7 @@ BOOL init_user_auth(HWND dialog, const OpenArgs& args) {
 
 void on_radio(HWND dialog, AuthDialog& s, int id) {
   const BYTE before = s.dev->byUserType;
-  s.dev->byUserType = checked(dialog, 1871) ? 0 : 1;
+  s.dev->byUserType = IsDlgItemChecked(dialog, 1871) ? 0 : 1;
   if (!s.popup) {
     const int r = DoConstraints(0, dialog, s.tooltip, static_cast<WORD>(id), -1);
     if (ConstraintsUndo(r)) {
@@ -405,7 +404,7 @@ INT_PTR user_auth_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, 
                  dialog, *s, id, code, u"User Authentication/Account Track Dialog", kHelp2171,
                  [&] {
                    if (!check_fields(dialog, *s)) return false;
-                   s->dev->byUserType = checked(dialog, 1871) && IsWindowVisible(GetDlgItem(dialog, 1871)) ? 0 : 1;
+                   s->dev->byUserType = IsDlgItemChecked(dialog, 1871) && IsWindowVisible(GetDlgItem(dialog, 1871)) ? 0 : 1;
                    return store_user_fields(dialog, *s);
                  })
                  ? TRUE
