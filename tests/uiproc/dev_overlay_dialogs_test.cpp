@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -251,6 +252,13 @@ TEST_F(DevOverlayDialogs, SortedListBecomesTheStoredOrder) {
                 const std::vector<int> by_name = list_numbers(f.dialog, 3143);
                 // Starred device names first ("*Alpha" < "*Letter" < "*Report"), then the model's.
                 EXPECT_EQ(std::vector<int>(by_name.begin(), by_name.begin() + 3), (std::vector<int>{7, 3, 5}));
+                // Each row shows its number right-aligned in four places, then its name.
+                for (int row = 0; row < static_cast<int>(by_name.size()); ++row) {
+                  char number[8];
+                  std::snprintf(number, sizeof number, "%4d", by_name[static_cast<size_t>(row)]);
+                  EXPECT_EQ(cell(f.dialog, 3143, row, 0), std::u16string(number, number + 4)) << "row " << row;
+                }
+                EXPECT_EQ(cell(f.dialog, 3143, 0, 1), u"*Alpha");
                 ASSERT_TRUE(script::select_index(f.dialog, 3143, 1));
                 ASSERT_TRUE(script::click(f.dialog, IDOK));
               });
