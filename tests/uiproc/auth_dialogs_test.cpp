@@ -3,6 +3,7 @@
 // what they keep on Cancel, what they refuse, and their pictures.
 #include "control_ids.h"
 #include "driver_cipher.h"
+#include "page_state.h"
 #include "sheet_printer_fixture.h"
 #include "support/deliverable.h"
 #include "support/snapshot_file.h"
@@ -359,6 +360,7 @@ TEST_F(AuthDialogs, ServerDialogListsTheModelsServers) {
     EXPECT_EQ(names.size(), 20u);
     if (names.size() == 20) EXPECT_EQ(names[1], u"Server 2");
     EXPECT_EQ(script::state(GetDlgItem(d, 2180)).selection, 4);
+    page_state::expect_item_heights_as_answered(d);
     EXPECT_TRUE(script::select_index(d, 2180, 1));
     EXPECT_TRUE(script::click(d, IDOK));
   }, "uiproc_auth_server_2178");

@@ -7,6 +7,7 @@
 
 #include "control_ids.h"
 #include "devproc/snmpd_agent.h"
+#include "page_state.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 #include "support/fake_devproc/fake_devproc.h"
 #include "support/printhost_run.h"
@@ -971,7 +972,10 @@ TEST_F(DeviceOptionPage, ItemHeightsByControlId) {
     item.itemHeight = 0;
     SendMessageW(page, WM_MEASUREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
     EXPECT_EQ(static_cast<int>(item.itemHeight), height) << id;
+    // The combos were made with that height, before the page had its sheet.
+    if (height) EXPECT_EQ(SendDlgItemMessageW(page, id, CB_GETITEMHEIGHT, 0, 0), height) << id;
   }
+  page_state::expect_item_heights_as_answered(page);
 }
 
 // A stand-by context has work data but no device options, and a page

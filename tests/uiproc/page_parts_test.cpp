@@ -316,6 +316,7 @@ TEST_F(PageDialogRows, EachOpensFromItsPageAndCancelChangesNothing) {
         std::u16string caption;
         ASSERT_NO_FATAL_FAILURE(from_page([&](HWND dialog) {
           caption = script::text(dialog);
+          page_state::expect_item_heights_as_answered(dialog);
           page_state::make(dialog, row.change);
           EXPECT_TRUE(script::click(dialog, row.close));
         }));

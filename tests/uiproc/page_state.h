@@ -4,6 +4,7 @@
 // than the few controls they touched.
 #pragma once
 
+#include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/script.h>
 #include <platform/utf8.h>
@@ -134,6 +135,37 @@ inline void expect_moves_shown(const State& state, const std::vector<Move>& move
       case Move::kUncheck: EXPECT_EQ(c.check, static_cast<UINT>(BST_UNCHECKED)) << m.id; break;
       case Move::kClick: break;
       case Move::kSet: EXPECT_EQ(platform::to_utf8(c.text), platform::to_utf8(m.text)) << m.id; break;
+    }
+  }
+}
+
+// Every owner-drawn combo box, list box and list view in the window is as
+// high per item as the window answers when asked now. The controls ask while
+// they are made, before WM_INITDIALOG: an answer kept back until the window
+// has its state leaves them at the font's height.
+inline void expect_item_heights_as_answered(HWND window) {
+  std::vector<HWND> children;
+  EnumChildWindows(window, collect, reinterpret_cast<LPARAM>(&children));
+  for (HWND w : children) {
+    const auto style = static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE));
+    const std::u16string kind = platform::script::state(w).class_name;
+    const auto id = static_cast<UINT>(GetDlgCtrlID(w));
+    const auto asked = [&](UINT type, UINT item, int shown) {
+      MEASUREITEMSTRUCT m{type, id, item, 0, static_cast<UINT>(shown), 0};
+      SendMessageW(window, WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&m));
+      EXPECT_EQ(static_cast<int>(m.itemHeight), shown) << "control " << id << ", item " << static_cast<int>(item);
+    };
+    if (kind == u"ComboBox" && (style & CBS_OWNERDRAWFIXED)) {
+      asked(ODT_COMBOBOX, static_cast<UINT>(-1), static_cast<int>(SendMessageW(w, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)));
+      asked(ODT_COMBOBOX, 0, static_cast<int>(SendMessageW(w, CB_GETITEMHEIGHT, 0, 0)));
+    } else if (kind == u"ListBox" && (style & LBS_OWNERDRAWFIXED)) {
+      asked(ODT_LISTBOX, 0, static_cast<int>(SendMessageW(w, LB_GETITEMHEIGHT, 0, 0)));
+    } else if (kind == u"SysListView32" && (style & LVS_OWNERDRAWFIXED) &&
+               SendMessageW(w, LVM_GETITEMCOUNT, 0, 0) > 0) {
+      RECT row{};
+      row.left = LVIR_BOUNDS;
+      SendMessageW(w, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+      asked(ODT_LISTVIEW, 0, static_cast<int>(row.bottom - row.top));
     }
   }
 }

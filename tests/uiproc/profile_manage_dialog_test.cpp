@@ -4,6 +4,7 @@
 // offered, moving, editing and its checks, and what OK and Cancel store.
 #include "control_ids.h"
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 #include "support/snapshot_file.h"
 
 #include <modal_dialogs.h>
@@ -223,7 +224,17 @@ TEST_F(ProfileManageDialog, CancelChangesNothing) {
   open_manager(
       [&](HWND d, OEMDEV& record) {
         EXPECT_EQ(record.dwProfSrcType.get(), 0u) << "new rows start at the model's default";
+        // Both lists' rows are as high as their icons, from the first one made.
+        const auto row_height = [&](int id) {
+          RECT row{};
+          row.left = LVIR_BOUNDS;
+          EXPECT_TRUE(SendDlgItemMessageW(d, id, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) << id;
+          return row.bottom - row.top;
+        };
+        EXPECT_EQ(row_height(IDC_PROFILE_AVAILABLE), 16);
+        page_state::expect_item_heights_as_answered(d);
         ASSERT_TRUE(script::click(d, IDC_PROFILE_ADD_ALL));
+        EXPECT_EQ(row_height(IDC_PROFILE_DRIVER), 16);
         ASSERT_TRUE(script::click(d, IDCANCEL));
       },
       [](OEMDEV& record) { record.dwProfSrcType = 3; },

@@ -884,11 +884,25 @@ void OpenDeviceWebPage(HWND window, std::string_view address) {
   if (!url.empty()) OpenWithShell(window, url.c_str());
 }
 
+namespace {
+
+// The option combos ask while they are made, before the page knows its sheet.
+INT_PTR measure_item(LPARAM lparam) {
+  auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+  if (!item ||
+      (item->CtlID != static_cast<UINT>(IDC_CONFIGURE_COMBO) && item->CtlID != static_cast<UINT>(IDC_VISTAWEB)))
+    return FALSE;
+  item->itemHeight = kItemHeight;
+  return TRUE;
+}
+
+}  // namespace
+
 INT_PTR DeviceOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   const PageStateHold hold(page, message, lparam);
   if (message == WM_INITDIALOG) CommitPendingImport(page, wparam, lparam);
   const SheetHandle sheet = sheet_of(page);
-  if (!sheet) return FALSE;
+  if (!sheet) return message == WM_MEASUREITEM ? measure_item(lparam) : FALSE;
   if (INT_PTR result = 0; OfferToDeviceHook(kPage, page, message, wparam, lparam, &result)) return result;
   CmnDlgPreProc(page, message, wparam, lparam);
   switch (message) {
@@ -912,14 +926,7 @@ INT_PTR DeviceOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lpar
       return TRUE;
     }
     case WM_DRAWITEM: return on_draw_item(page, sheet, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
-    case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!item ||
-          (item->CtlID != static_cast<UINT>(IDC_CONFIGURE_COMBO) && item->CtlID != static_cast<UINT>(IDC_VISTAWEB)))
-        return FALSE;
-      item->itemHeight = kItemHeight;
-      return TRUE;
-    }
+    case WM_MEASUREITEM: return measure_item(lparam);
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowDialogHelp(message, wparam, lparam, kHelpMap);
     case WM_DESTROY: on_destroy(page, sheet); return FALSE;

@@ -735,27 +735,22 @@ bool draw(HWND dialog, ProfileDialog& s, const DRAWITEMSTRUCT& d) {
   return true;
 }
 
+// The lists ask while they are made, before the dialog has its state.
+UINT row_height(const MEASUREITEMSTRUCT& m) {
+  return m.CtlID == static_cast<UINT>(IDC_PROFILE_AVAILABLE) || m.CtlID == static_cast<UINT>(IDC_PROFILE_DRIVER)
+             ? kRowHeight
+             : 0;
+}
+
 INT_PTR other(HWND dialog, ProfileDialog& s, UINT message, WPARAM, LPARAM lparam) {
-  switch (message) {
-    case WM_MEASUREITEM: {
-      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (!m ||
-          (m->CtlID != static_cast<UINT>(IDC_PROFILE_AVAILABLE) && m->CtlID != static_cast<UINT>(IDC_PROFILE_DRIVER)))
-        return FALSE;
-      m->itemHeight = kRowHeight;
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      const auto* n = reinterpret_cast<const NMHDR*>(lparam);
-      return n ? on_notify(dialog, s, *n, lparam) : FALSE;
-    }
-    default: return FALSE;
-  }
+  if (message != WM_NOTIFY) return FALSE;
+  const auto* n = reinterpret_cast<const NMHDR*>(lparam);
+  return n ? on_notify(dialog, s, *n, lparam) : FALSE;
 }
 
 constexpr settings_dialog::Procedure<ProfileDialog> kProcedure{
-    .hook = kManageProfileTemplate, .preproc = true, .init = on_init, .command = on_command, .draw = draw,
-    .help = kHelpMap, .other = other};
+    .hook = kManageProfileTemplate, .preproc = true, .init = on_init, .measure = row_height, .command = on_command,
+    .draw = draw, .help = kHelpMap, .other = other};
 
 }  // namespace
 

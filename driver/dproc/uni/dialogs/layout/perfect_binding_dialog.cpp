@@ -188,19 +188,18 @@ bool draw(HWND dialog, WidthDialog& s, const DRAWITEMSTRUCT& item) {
   }
 }
 
+// The combos ask while they are made, before the dialog has its state.
+UINT item_height(const MEASUREITEMSTRUCT& item) {
+  return item.CtlID == IDC_MODE_COMBO || item.CtlID == IDC_TRAY_COMBO ? kComboItemHeight : 0;
+}
+
 INT_PTR other(HWND dialog, WidthDialog& s, UINT message, WPARAM, LPARAM lparam) {
-  if (message == WM_MEASUREITEM) {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-    if (!item || (item->CtlID != IDC_MODE_COMBO && item->CtlID != IDC_TRAY_COMBO)) return FALSE;
-    item->itemHeight = kComboItemHeight;
-    return TRUE;
-  }
   return width_entry::StepMessage(dialog, s, message, lparam, kSpine.updown);
 }
 
 constexpr settings_dialog::Procedure<WidthDialog> kProcedure{
-    .hook = kPerfectBinding, .init = settings_dialog::SystemFocus<pb_init>, .command = pb_command, .draw = draw,
-    .help = kPerfectBindingHelp, .other = other};
+    .hook = kPerfectBinding, .init = settings_dialog::SystemFocus<pb_init>, .measure = item_height,
+    .command = pb_command, .draw = draw, .help = kPerfectBindingHelp, .other = other};
 
 }  // namespace
 

@@ -585,8 +585,7 @@ INT_PTR server_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, boo
       args.sheet = reinterpret_cast<SheetHandle>(lparam);
     return init_server(dialog, args);
   }
-  AuthDialog* s = settings_dialog::Live<AuthDialog>(dialog, message);
-  if (!s) return FALSE;
+  // The server combo asks while it is made, before the dialog has its state.
   if (message == WM_MEASUREITEM) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
     if (item && item->CtlID == 2180) {
@@ -595,6 +594,8 @@ INT_PTR server_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, boo
     }
     return FALSE;
   }
+  AuthDialog* s = settings_dialog::Live<AuthDialog>(dialog, message);
+  if (!s) return FALSE;
   if (message == WM_DRAWITEM) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
     if (item && item->CtlID == 2180) {
