@@ -20,6 +20,7 @@
 #include <platform/shell.h>
 #include <platform/snapshot.h>
 #include <platform/text.h>
+#include <platform/utf8.h>
 #include <platform/window.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -315,6 +317,37 @@ TEST_F(PreviewPage, StatusGridRegistersEveryCellsTip) {
   in.record = Sheet_GetOEMDev(&page_);
   in.model = &model();
   EXPECT_EQ(state->tools.size(), ComposeStatusGrid(in).size());
+}
+
+// Each on/off cell's tip says what the record holds, for either state.
+TEST_F(PreviewPage, StatusGridTipsSayTheRecordsSetting) {
+  HWND d = open(100);
+  HWND grid = GetDlgItem(d, 1123);
+  RECT item{};
+  GetClientRect(grid, &item);
+  model().fsImageShift = 1;
+  model().fsChapter = 1;
+  model().fsDivideOutput = 1;
+  OEMDEV& r = *Sheet_GetOEMDev(&page_);
+  for (const BYTE on : {0, 1}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    r.bImgShift = on, r.bChapterMode = on, r.bPageLoop = on;
+    HWND tooltip = CreateToolTipWnd(d);
+    ASSERT_TRUE(tooltip);
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    UniqueHBitmap canvas(CreateCompatibleBitmap(dc.get(), item.right, item.bottom));
+    SelectedObject selected(dc.get(), canvas.get());
+    DrawStatusIconGrid(dc.get(), &item, d, tooltip);
+    const auto state = platform::tooltip_state(tooltip);
+    ASSERT_TRUE(state);
+    std::set<std::u16string> tips;
+    for (const auto& tool : state->tools) tips.insert(tool.text);
+    for (std::u16string_view setting : {u"Image Shift", u"Chapters", u"Divide Output"}) {
+      const std::u16string tip = std::u16string(setting) + (on ? u": On" : u": Off");
+      EXPECT_TRUE(tips.count(tip)) << platform::to_utf8(tip);
+    }
+    DestroyWindow(tooltip);
+  }
 }
 
 // The pane drawn through the real imageres: the paper's white shows in the
