@@ -237,6 +237,21 @@ TEST_F(PageChoices, StayAcrossActivationsNewSheetsAndDefault) {
   });
 }
 
+// F1 on any control of a page finds the control in the page's help table.
+TEST_F(PageChoices, EveryControlIsInItsPagesHelpTable) {
+  open_sheet_on(kPages[0].tab, kPages[0].page_id, [&](HWND sheet, HWND) {
+    for (const PageRow& row : kPages) {
+      SCOPED_TRACE(row.name);
+      HWND page = nullptr;
+      ASSERT_NO_FATAL_FAILURE(page = show_tab(sheet, row.tab, row.page_id));
+      // The OHP mode label, a hairline on this template, is not in the
+      // Cover page's table.
+      page_state::expect_every_control_in_help_table(page, row.page_id == 112 ? std::set<int>{1319} : std::set<int>{});
+    }
+    ASSERT_TRUE(script::click(sheet, IDCANCEL));
+  });
+}
+
 // A secure-print password typed in the user settings dialog stays while the
 // user opens the other pages for the first time (each loads the sheet's
 // lists), and OK stores it for the user.

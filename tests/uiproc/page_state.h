@@ -6,12 +6,15 @@
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>
+#include <platform/help.h>
 #include <platform/script.h>
+#include <platform/system.h>
 #include <platform/utf8.h>
 #include <platform/window.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -168,6 +171,33 @@ inline void expect_item_heights_as_answered(HWND window) {
       asked(ODT_LISTVIEW, 0, static_cast<int>(row.bottom - row.top));
     }
   }
+}
+
+// F1 on each control of the window within the user's reach finds the
+// control in the table the window hands the help viewer (with its topic, or
+// marked as having none); a control left out of the table, or named there
+// by a wrong id, would get the viewer's "no topic". Item help reaches the
+// viewer only on systems before 6.0, which the check reports while it runs.
+inline void expect_every_control_in_help_table(HWND window, const std::set<int>& except = {}) {
+  platform::set_reported_version(5, 1);
+  std::vector<HWND> children;
+  EnumChildWindows(window, collect, reinterpret_cast<LPARAM>(&children));
+  for (HWND control : children) {
+    const int id = GetDlgCtrlID(control);
+    if (id <= 0 || id == 0xFFFF || except.count(id) || !IsWindowVisible(control)) continue;
+    platform::clear_help_calls();
+    if (!platform::script::help(control)) continue;  // disabled or covered
+    const auto calls = platform::help_calls();
+    if (calls.size() != 1) {
+      ADD_FAILURE() << "control " << id << ": " << calls.size() << " help calls";
+      continue;
+    }
+    const auto& ids = calls[0].ids;
+    EXPECT_TRUE(std::any_of(ids.begin(), ids.end(), [&](const auto& pair) { return pair.first == static_cast<DWORD>(id); }))
+        << "control " << id << " has no entry";
+  }
+  platform::clear_help_calls();
+  platform::set_reported_version(0, 0);
 }
 
 }  // namespace page_state
