@@ -467,5 +467,45 @@ TEST_F(CommonControls, ImageListsDrawMaskedImages) {
   EXPECT_FALSE(ImageList_Destroy(il));
 }
 
+// A strip added with a mask strip of its own: each cell keeps its part of
+// the mask, pixel for pixel (white in the mask shows what lies beneath).
+TEST_F(CommonControls, ImageListsKeepEachCellsOwnMask) {
+  HIMAGELIST il = ImageList_Create(2, 1, ILC_COLOR32 | ILC_MASK, 2, 2);
+  ASSERT_TRUE(il);
+  UniqueHBitmap strip(CreateBitmap(4, 1, 1, 32, nullptr));
+  UniqueHBitmap mask(CreateBitmap(4, 1, 1, 1, nullptr));
+  {
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    HGDIOBJ old = SelectObject(dc.get(), strip.get());
+    for (int x : {0, 1}) SetPixel(dc.get(), x, 0, RGB(255, 0, 0));
+    for (int x : {2, 3}) SetPixel(dc.get(), x, 0, RGB(0, 255, 0));
+    SelectObject(dc.get(), mask.get());
+    // Cell 0 shows its left pixel, cell 1 its right one.
+    for (int x : {0, 3}) SetPixel(dc.get(), x, 0, RGB(0, 0, 0));
+    for (int x : {1, 2}) SetPixel(dc.get(), x, 0, RGB(255, 255, 255));
+    SelectObject(dc.get(), old);
+  }
+  EXPECT_EQ(ImageList_Add(il, strip.get(), mask.get()), 0);
+  ASSERT_EQ(ImageList_GetImageCount(il), 2);
+  const struct {
+    int cell;
+    COLORREF left, right;
+  } cases[] = {{0, 0xFF0000u, 0xFFFFFFu}, {1, 0xFFFFFFu, 0x00FF00u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    UniqueHBitmap target(CreateBitmap(2, 1, 1, 32, nullptr));
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    HGDIOBJ old = SelectObject(dc.get(), target.get());
+    RECT r{0, 0, 2, 1};
+    FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(ImageList_Draw(il, c.cell, dc.get(), 0, 0, ILD_TRANSPARENT));
+    SelectObject(dc.get(), old);
+    const auto p = platform::bitmap_pixels(target.get());
+    EXPECT_EQ(p.at(0, 0), c.left);
+    EXPECT_EQ(p.at(1, 0), c.right);
+  }
+  EXPECT_TRUE(ImageList_Destroy(il));
+}
+
 }  // namespace
 }  // namespace windows_test
