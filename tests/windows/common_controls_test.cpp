@@ -370,6 +370,23 @@ TEST_F(CommonControls, TrackbarMovesReachTheParentAsScrollCodes) {
   EXPECT_EQ((thumb.left + thumb.right) / 2, channel.left + (channel.right - channel.left) / 2);
 }
 
+// A trackbar with the focus shows it (a dotted frame round its client
+// area) and loses the frame with the focus.
+TEST_F(CommonControls, TrackbarShowsItsFocus) {
+  HWND tb = ctl(kTrack);
+  SetFocus(ctl(kSpinEdit));
+  const auto unfocused = platform::render_window(tb);
+  ASSERT_TRUE(unfocused);
+  SetFocus(tb);
+  const auto focused = platform::render_window(tb);
+  ASSERT_TRUE(focused);
+  EXPECT_NE(focused->argb, unfocused->argb) << "no focus frame";
+  SetFocus(ctl(kSpinEdit));
+  const auto left = platform::render_window(tb);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->argb, unfocused->argb) << "the frame stayed";
+}
+
 TEST_F(CommonControls, TabSelectionCanBeRefused) {
   HWND tab = ctl(kTab);
   for (auto s : {u"One", u"Two"}) {
