@@ -25,10 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 namespace {
 
@@ -158,6 +158,26 @@ class PreviewPage : public SheetPrinterTest {
     SheetPrinterTest::TearDown();
   }
   PageWorkData& work() { return doc_->doc.WorkData; }
+
+  // The tips the status grid of page d registers when drawn.
+  static std::vector<std::u16string> grid_tips(HWND d) {
+    std::vector<std::u16string> tips;
+    HWND tooltip = CreateToolTipWnd(d);
+    EXPECT_TRUE(tooltip);
+    if (!tooltip) return tips;
+    RECT item{};
+    GetClientRect(GetDlgItem(d, 1123), &item);
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    UniqueHBitmap canvas(CreateCompatibleBitmap(dc.get(), item.right, item.bottom));
+    {
+      SelectedObject selected(dc.get(), canvas.get());
+      DrawStatusIconGrid(dc.get(), &item, d, tooltip);
+    }
+    if (const auto state = platform::tooltip_state(tooltip))
+      for (const auto& tool : state->tools) tips.push_back(tool.text);
+    DestroyWindow(tooltip);
+    return tips;
+  }
 
   // A page opened as the document pages open: its user data the sheet, then
   // the common handler's WM_INITDIALOG.
@@ -300,31 +320,17 @@ TEST_F(PreviewPage, AddressLookedUpOncePerSheet) {
 
 TEST_F(PreviewPage, StatusGridRegistersEveryCellsTip) {
   HWND d = open(100);
-  HWND tooltip = CreateToolTipWnd(d);
-  ASSERT_TRUE(tooltip);
   model().fsJobRetention = 1;
   model().fsImageShift = 1;
-  HWND grid = GetDlgItem(d, 1123);
-  RECT item{};
-  GetClientRect(grid, &item);
-  UniqueMemDC dc(CreateCompatibleDC(nullptr));
-  UniqueHBitmap canvas(CreateCompatibleBitmap(dc.get(), item.right, item.bottom));
-  SelectedObject selected(dc.get(), canvas.get());
-  DrawStatusIconGrid(dc.get(), &item, d, tooltip);
-  const auto state = platform::tooltip_state(tooltip);
-  ASSERT_TRUE(state);
   StatusGridInput in;
   in.record = Sheet_GetOEMDev(&page_);
   in.model = &model();
-  EXPECT_EQ(state->tools.size(), ComposeStatusGrid(in).size());
+  EXPECT_EQ(grid_tips(d).size(), ComposeStatusGrid(in).size());
 }
 
 // Each on/off cell's tip says what the record holds, for either state.
 TEST_F(PreviewPage, StatusGridTipsSayTheRecordsSetting) {
   HWND d = open(100);
-  HWND grid = GetDlgItem(d, 1123);
-  RECT item{};
-  GetClientRect(grid, &item);
   model().fsImageShift = 1;
   model().fsChapter = 1;
   model().fsDivideOutput = 1;
@@ -332,21 +338,11 @@ TEST_F(PreviewPage, StatusGridTipsSayTheRecordsSetting) {
   for (const BYTE on : {0, 1}) {
     SCOPED_TRACE(on ? "on" : "off");
     r.bImgShift = on, r.bChapterMode = on, r.bPageLoop = on;
-    HWND tooltip = CreateToolTipWnd(d);
-    ASSERT_TRUE(tooltip);
-    UniqueMemDC dc(CreateCompatibleDC(nullptr));
-    UniqueHBitmap canvas(CreateCompatibleBitmap(dc.get(), item.right, item.bottom));
-    SelectedObject selected(dc.get(), canvas.get());
-    DrawStatusIconGrid(dc.get(), &item, d, tooltip);
-    const auto state = platform::tooltip_state(tooltip);
-    ASSERT_TRUE(state);
-    std::set<std::u16string> tips;
-    for (const auto& tool : state->tools) tips.insert(tool.text);
+    const std::vector<std::u16string> tips = grid_tips(d);
     for (std::u16string_view setting : {u"Image Shift", u"Chapters", u"Divide Output"}) {
       const std::u16string tip = std::u16string(setting) + (on ? u": On" : u": Off");
-      EXPECT_TRUE(tips.count(tip)) << platform::to_utf8(tip);
+      EXPECT_NE(std::find(tips.begin(), tips.end(), tip), tips.end()) << platform::to_utf8(tip);
     }
-    DestroyWindow(tooltip);
   }
 }
 
