@@ -230,6 +230,20 @@ TEST_F(Windows, RelationsAndClassNames) {
   EXPECT_FALSE(IsWindow(popup));
 }
 
+// WM_GETTEXT fills at most the units it is given, the last one a NUL, and
+// writes nothing into a buffer of none or a missing one.
+TEST_F(Windows, TextIsCutToTheBufferGiven) {
+  HWND p = top(u"Hello");
+  char16_t buf[4] = {u'x', u'x', u'x', u'x'};
+  EXPECT_EQ(SendMessageW(p, WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buf)), 0);
+  EXPECT_EQ(std::u16string_view(buf, 4), u"xxxx");
+  EXPECT_EQ(SendMessageW(p, WM_GETTEXT, 4, 0), 0);
+  EXPECT_EQ(SendMessageW(p, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(buf)), 3);
+  EXPECT_EQ(std::u16string_view(buf, 4), std::u16string_view(u"Hel\0", 4));
+  EXPECT_EQ(SendMessageW(p, WM_GETTEXTLENGTH, 0, 0), 5);
+  DestroyWindow(p);
+}
+
 TEST_F(Windows, GeometryFollowsFramesAndParents) {
   HWND p = top(u"P", WS_POPUP | WS_CAPTION | WS_BORDER);
   RECT r;
