@@ -43,6 +43,10 @@ TEST_F(MessageBoxTest, PolicyAndQueueAnswerAndEveryCallIsRecorded) {
   EXPECT_EQ(calls[2].caption, u"Narrow");
   platform::clear_message_box_calls();
   EXPECT_TRUE(platform::message_box_calls().empty());
+  // Clearing drops answers queued and not yet taken: the policy answers.
+  platform::queue_message_box_answers({IDCANCEL});
+  platform::clear_message_box_calls();
+  EXPECT_EQ(MessageBoxW(nullptr, u"Keep?", u"Caption", MB_YESNOCANCEL), IDYES);
 }
 
 }  // namespace
