@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,6 +36,10 @@ TEST(TabTips, TitlesByKeyAndTooltipsJoinedWithinTheirField) {
                     .text_section("Property_1", {{"Prop_Other", "Other"}, {"PROP_BASIC", "Basic"}})
                     .text_section("Tab_Prop_Basic", {{"L1", "Paper and copies"}, {"L2", ""}, {"L3", "Output"}})
                     .text_section("Tab_Prop_Layout", {{"L1", long_line}, {"L2", long_line}, {"L3", "short"}})
+                    // Two lines and their line break fill the field's 511
+                    // characters exactly; one more character does not fit.
+                    .text_section("Tab_Prop_FinishingPage", {{"L1", std::string(254, 'a')}, {"L2", std::string(255, 'b')}})
+                    .text_section("Tab_Prop_CoverPage", {{"L1", std::string(254, 'a')}, {"L2", std::string(256, 'b')}})
                     .open();
   LoadTabTipTexts(*reader.get());
   const auto tabs = sheet_tab_table();
@@ -42,6 +47,8 @@ TEST(TabTips, TitlesByKeyAndTooltipsJoinedWithinTheirField) {
   EXPECT_EQ(std::u16string(tabs[0].szTip), u"Paper and copies\r\nOutput");
   EXPECT_EQ(std::u16string(tabs[1].szTip), platform::to_utf16(long_line))
       << "the joined text stops before it would pass 511 characters";
+  EXPECT_EQ(std::u16string(tabs[2].szTip), std::u16string(254, u'a') + u"\r\n" + std::u16string(255, u'b'));
+  EXPECT_EQ(std::u16string(tabs[3].szTip), std::u16string(254, u'a'));
   EXPECT_EQ(tabs[2].szTitle[0], u'\0');
   EXPECT_EQ(tabs[8].szSection[0], '\0') << "eight rows and the end row";
   restore_builtin_state();
