@@ -32,6 +32,16 @@ class Lists : public RecordedDialog {
   }
 };
 
+// The list box class is the system's, with its class style: double clicks
+// reach it as such.
+TEST_F(Lists, ClassTakesDoubleClicks) {
+  EXPECT_TRUE(GetClassLongPtrW(ctl(kSorted), GCL_STYLE) & CS_DBLCLKS);
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetClassInfoExW(nullptr, u"ListBox", &info));
+  EXPECT_TRUE(info.style & CS_DBLCLKS);
+}
+
 TEST_F(Lists, ItemsSortFindAndCarryData) {
   HWND lb = ctl(kSorted);
   for (const char16_t* s : {u"pear", u"Apple", u"banana", u"apricot"}) add(lb, s);
