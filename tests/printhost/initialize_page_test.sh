@@ -90,9 +90,11 @@ hex=${hex:0:$sum_at}${be:6:2}${be:4:2}${be:2:2}${be:0:2}${hex:$((sum_at + 8))}
 grep -qx 'szAccessNumber = "0001"' "$tmp/settings"
 
 # The number's field is hidden: leaving the page is allowed and the number
-# stays as stored.
-printf 'select 12320 7\nselect 12320 0\nstate 12320\nclick 1\n' >"$tmp/leave.txt"
+# stays as stored. The new sheet shows the stored switches.
+printf 'select 12320 7\nstate 1866\nstate 1218\nselect 12320 0\nstate 12320\nclick 1\n' >"$tmp/leave.txt"
 "$printhost" sheet "tarvin 6275" --document --page 161 --script "$tmp/leave.txt" >"$tmp/out"
+grep -q '^state 1866: exists 1, visible 1, enabled 1, check 1,' "$tmp/out"
+grep -q '^state 1218: exists 1, visible 1, enabled 1, check 1,' "$tmp/out"
 grep -q '^state 12320: exists 1, visible 1, enabled 1, check 0, selection 0,' "$tmp/out"
 ! grep -q '^message box:' "$tmp/out"
 "$printhost" settings show "tarvin 6275" >"$tmp/settings"
