@@ -230,6 +230,47 @@ TEST_F(Windows, RelationsAndClassNames) {
   EXPECT_FALSE(IsWindow(popup));
 }
 
+// A class name is taken once per module; another module may take it for its
+// own, unless a global or system class holds it for every module.
+TEST(Classes, ANameIsTakenOncePerModuleUnlessGlobal) {
+  static int module_a = 0, module_b = 0;
+  const auto a = reinterpret_cast<HINSTANCE>(&module_a);
+  const auto b = reinterpret_cast<HINSTANCE>(&module_b);
+  auto reg = [](const char16_t* name, HINSTANCE module, WNDPROC proc, UINT style = 0) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = module;
+    wc.lpszClassName = name;
+    SetLastError(0);
+    return RegisterClassExW(&wc);
+  };
+  const WNDPROC proc_a = DefWindowProcW;
+  const WNDPROC proc_b = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); };
+
+  ASSERT_NE(reg(u"ScopedClass", a, proc_a), 0);
+  EXPECT_EQ(reg(u"scopedclass", a, proc_b), 0);
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+  ASSERT_NE(reg(u"ScopedClass", b, proc_b), 0);
+  WNDCLASSEXW got{};
+  got.cbSize = sizeof got;
+  ASSERT_TRUE(GetClassInfoExW(b, u"ScopedClass", &got));
+  EXPECT_EQ(got.lpfnWndProc, proc_b);
+  ASSERT_TRUE(GetClassInfoExW(a, u"ScopedClass", &got));
+  EXPECT_EQ(got.lpfnWndProc, proc_a);
+
+  ASSERT_NE(reg(u"GlobalClass", a, proc_a, CS_GLOBALCLASS), 0);
+  EXPECT_EQ(reg(u"GlobalClass", b, proc_b), 0);
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+  EXPECT_EQ(reg(u"Button", b, proc_b), 0);
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+
+  EXPECT_TRUE(UnregisterClassW(u"ScopedClass", a));
+  EXPECT_TRUE(UnregisterClassW(u"ScopedClass", b));
+  EXPECT_TRUE(UnregisterClassW(u"GlobalClass", a));
+}
+
 // WM_GETTEXT fills at most the units it is given, the last one a NUL, and
 // writes nothing into a buffer of none or a missing one.
 TEST_F(Windows, TextIsCutToTheBufferGiven) {
