@@ -503,6 +503,68 @@ cstmsg: 10
   platform::set_message_box_policy({});
 }
 
+// Without media details the page's media combo is the user's choice of
+// medium: a pick is stored in the record, the tray's own entry and the
+// public DEVMODE, and stays over a page change; a pick the
+// rules' question is declined for, or whose transparency question is
+// answered No, leaves all of them as they were; Yes to the transparency
+// question keeps the medium and drops the interleave sheets.
+TEST_F(BasicPage, MediaComboWithoutMediaDetails) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    text = std::regex_replace(text, std::regex("\\nMediaTypeDetail( *)= Enable"), "\nMediaTypeDetail$1= Disable");
+  }));
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: DoubleSides
+value: DoubleSides = Duplex
+when: MediaType == Recycled
+chgmsg: 14
+)"));
+  ASSERT_NO_FATAL_FAILURE(show_rule_messages());
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    ASSERT_TRUE(visible(page, 1003) && enabled(page, 1003));
+    // The automatic tray: a tray of its own brings its own medium.
+    ASSERT_EQ(r.nDefaultSource.get(), 7);
+    const int entry = GetTrayInfoIndex(7, r);
+    auto expect_medium = [&](int16_t value, const std::u16string& text) {
+      EXPECT_EQ(r.nMediaType.get(), value);
+      if (entry >= 0 && entry <= 9) EXPECT_EQ(r.PTInfoEach[entry].nPaperType2.get(), value);
+      EXPECT_EQ(public_dm(page).dmMediaType, static_cast<DWORD>(value));
+      EXPECT_EQ(selected_text(page, 1003), text);
+    };
+
+    answer_questions(IDOK);
+    pick(page, 1003, u"Heavyweight");
+    expect_medium(260, u"Heavyweight");
+    EXPECT_TRUE(apply_enabled(sheet));
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    expect_medium(260, u"Heavyweight");
+
+    answer_questions(IDNO);
+    platform::clear_message_box_calls();
+    pick(page, 1003, u"Recycled");
+    EXPECT_EQ(platform::message_box_calls().size(), 1u) << "the rule's question";
+    expect_medium(260, u"Heavyweight");
+
+    r.nCopies.set(2);
+    r.bCollate = 0;
+    r.bOHP = 1;
+    platform::clear_message_box_calls();
+    pick(page, 1003, u"Transparency");
+    EXPECT_EQ(platform::message_box_calls().size(), 1u) << "the transparency question";
+    expect_medium(260, u"Heavyweight");
+    EXPECT_EQ(r.bOHP, 1);
+
+    answer_questions(IDYES);
+    pick(page, 1003, u"Transparency");
+    expect_medium(265, u"Transparency");
+    EXPECT_EQ(r.bOHP, 0);
+  });
+  platform::set_message_box_policy({});
+}
+
 // The authentication button is there while the model has either of its two
 // switches, and hidden with its icon when it has neither.
 TEST_F(BasicPage, AuthenticationButtonNeedsOneOfItsSwitches) {

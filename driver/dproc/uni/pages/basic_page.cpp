@@ -408,6 +408,17 @@ bool store_tray(HWND page, OEMDEV& r) {
 // when the user refuses the change.
 bool ohp_interleave_accepts(HWND page, OEMDEV& r);
 
+// The record's medium into the public DEVMODE and the host's item, by the
+// combo's shown row.
+void publish_media(HWND page, const OEMDEV& r) {
+  const SheetHandle sheet = page_sheet(page);
+  if (DEVMODEW* dm = Sheet_GetPublicDM(sheet)) dm->dmMediaType = static_cast<DWORD>(r.nMediaType.get());
+  char16_t text[64] = {};
+  SendDlgItemMessageW(page, IDC_TYPE, CB_GETLBTEXT, SendDlgItemMessageW(page, IDC_TYPE, CB_GETCURSEL, 0, 0),
+                      reinterpret_cast<LPARAM>(text));
+  UpdateCoreOptItemByParam(sheet, DMPUB_MEDIATYPE, text);
+}
+
 bool store_media(HWND page, OEMDEV& r) {
   const OptionHead* row = selected_row(page, IDC_TYPE);
   if (!row) return false;
@@ -420,12 +431,7 @@ bool store_media(HWND page, OEMDEV& r) {
     select_value(page, IDC_TYPE, kept);
     return false;
   }
-  const SheetHandle sheet = page_sheet(page);
-  if (DEVMODEW* dm = Sheet_GetPublicDM(sheet)) dm->dmMediaType = static_cast<DWORD>(r.nMediaType.get());
-  char16_t text[64] = {};
-  SendDlgItemMessageW(page, IDC_TYPE, CB_GETLBTEXT, SendDlgItemMessageW(page, IDC_TYPE, CB_GETCURSEL, 0, 0),
-                      reinterpret_cast<LPARAM>(text));
-  UpdateCoreOptItemByParam(sheet, DMPUB_MEDIATYPE, text);
+  publish_media(page, r);
   return true;
 }
 
@@ -1214,7 +1220,11 @@ INT_PTR command(HWND page, WPARAM wparam, LPARAM) {
               x.nMediaType.set(static_cast<int16_t>(v));
               if (per_tray_media()) write_tray_entry(x);
             },
-            store_media, show_media);
+            store_media,
+            [](HWND p, const OEMDEV& x) {
+              show_media(p, x);
+              publish_media(p, x);
+            });
         return 1;
       case IDC_OUTPUT_METHOD: change_output_method(page); return 1;
       default: return 0;
