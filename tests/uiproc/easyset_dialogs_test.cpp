@@ -4,6 +4,7 @@
 // fills it, and the store, the list, the strip and the record are read back.
 #include "control_ids.h"
 #include "favourite_saving.h"
+#include "page_state.h"
 #include "sheet_printer_fixture.h"
 
 #include "support/snapshot_file.h"
@@ -186,6 +187,8 @@ TEST_F(EasySetDialogs, SaveThroughTheStripStoresAPrivateFavouriteAndSelectsIt) {
     EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"Draft two-sided"));
     EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_COMMENT, u"For proofs"));
     EXPECT_TRUE(script::select_text(d.dialog, IDC_SAVE_EASY_ICON_LIST, u"012"));
+    // An icon's row holds its whole cell with a pixel above and below.
+    page_state::expect_rows_at_least(d.dialog, IDC_SAVE_EASY_ICON_LIST, kEasySetIconCell + 2);
     EXPECT_TRUE(script::focus(GetDlgItem(d.dialog, IDC_SAVE_EASY_COMMENT)));
     ASSERT_NO_FATAL_FAILURE(snapshot(d.dialog, "uiproc_save_easyset_167"));
     EXPECT_TRUE(script::click(d.dialog, IDOK));

@@ -5,6 +5,7 @@
 // on the compiled model's labels with records made for each case.
 #include "control_ids.h"
 #include "favourite_saving.h"
+#include "page_state.h"
 #include "sheet_printer_fixture.h"
 
 #include <easyset_ctrl.h>
@@ -161,6 +162,10 @@ TEST_F(EasySetEditDialog, OkStoresRenamesMovesAndDeletionsAsOneList) {
   ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine", u"Draft"}));
   HWND page = open_page();
   script::queue_dialog_script([&](const script::ModalDialog& d) {
+    // The favourites' and the icons' rows hold a whole icon cell with a
+    // pixel above and below.
+    for (int id : {IDC_EDIT_EASY_LIST, IDC_SAVE_EASY_ICON_LIST})
+      page_state::expect_rows_at_least(d.dialog, id, kEasySetIconCell + 2);
     EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Draft"));
     platform::queue_message_box_answers({IDYES});
     EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_DELETE));

@@ -173,6 +173,15 @@ inline void expect_item_heights_as_answered(HWND window) {
   }
 }
 
+// An owner-drawn list's or combo's rows are at least height pixels high,
+// so that the picture each row draws is not cut.
+inline void expect_rows_at_least(HWND window, int id, int height) {
+  HWND w = GetDlgItem(window, id);
+  const bool list = platform::script::state(w).class_name == u"ListBox";
+  const auto row = static_cast<int>(SendMessageW(w, list ? LB_GETITEMHEIGHT : CB_GETITEMHEIGHT, 0, 0));
+  EXPECT_GE(row, height) << "control " << id;
+}
+
 // F1 on each control of the window within the user's reach finds the
 // control in the table the window hands the help viewer (with its topic, or
 // marked as having none); a control left out of the table, or named there
