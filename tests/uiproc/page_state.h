@@ -58,6 +58,8 @@ inline State capture(HWND window) {
     // An up-down's own position is what it last wrote: the value it
     // stands for is its buddy's text.
     if (s.class_name == u"msctls_updown32") c.selection = -1;
+    // A track bar's choice is its thumb's place.
+    if (s.class_name == u"msctls_trackbar32") c.selection = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
     GetWindowRect(w, &c.place);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&c.place), 2);
     // A control moved out of the way at no size (the hint panel without
@@ -101,9 +103,10 @@ inline std::string differences(const State& want, const State& got, const std::s
 
 // A user's choice on a control.
 struct Move {
-  enum Kind { kPick, kCheck, kUncheck, kClick, kSet } kind;
+  enum Kind { kPick, kCheck, kUncheck, kClick, kSet, kKey } kind;
   int id;
   std::u16string_view text = {};
+  int key = 0;  // kKey: the virtual key pressed on the control
 };
 
 inline void make(HWND window, const std::vector<Move>& moves) {
@@ -118,6 +121,7 @@ inline void make(HWND window, const std::vector<Move>& moves) {
       case Move::kUncheck: done = script::set_check(control, BST_UNCHECKED); break;
       case Move::kClick: done = script::click(control); break;
       case Move::kSet: done = script::replace_text(control, m.text); break;
+      case Move::kKey: done = script::press_key(control, m.key); break;
     }
     ASSERT_TRUE(done) << "control " << m.id << ": " << done.error().message;
   }
@@ -136,7 +140,8 @@ inline void expect_moves_shown(const State& state, const std::vector<Move>& move
         break;
       case Move::kCheck: EXPECT_EQ(c.check, static_cast<UINT>(BST_CHECKED)) << m.id; break;
       case Move::kUncheck: EXPECT_EQ(c.check, static_cast<UINT>(BST_UNCHECKED)) << m.id; break;
-      case Move::kClick: break;
+      case Move::kClick:
+      case Move::kKey: break;
       case Move::kSet: EXPECT_EQ(platform::to_utf8(c.text), platform::to_utf8(m.text)) << m.id; break;
     }
   }
