@@ -502,8 +502,28 @@ TEST_F(ColourAdjustPages, BalanceApplyChecksItsRowsInOrder) {
   for (int id : {1596, 1593, 1778, 1598}) EXPECT_FALSE(visible(page, id)) << "picture buttons hidden";
   EXPECT_FALSE(enabled(page, 1756)) << "shown read-only";
   snapshot("coladj_balance_standby");
+  // Each row alone names its own colour.
+  const struct {
+    const char* row;
+    int edit;
+    const char16_t* message;
+  } rows[] = {{"cyan", 1756, u"cyan balance between -9 and 9"},
+              {"magenta", 1761, u"magenta balance between -9 and 9"},
+              {"yellow", 1771, u"yellow balance between -9 and 9"},
+              {"black", 1487, u"black balance between -9 and 9"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    for (const auto& other : rows) SetDlgItemTextW(page, other.edit, u"1");
+    SetDlgItemTextW(page, r.edit, u"12");
+    boxes.clear();
+    EXPECT_FALSE(f.ok());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(r.message), std::u16string::npos) << platform::to_utf8(boxes[0]);
+  }
+  for (const auto& r : rows) SetDlgItemTextW(page, r.edit, u"1");
   SetDlgItemTextW(page, 1771, u"12");  // yellow
   SetDlgItemTextW(page, 1487, u"-12");  // black
+  boxes.clear();
   EXPECT_FALSE(f.ok());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(u"yellow balance between -9 and 9"), std::u16string::npos);
