@@ -44,7 +44,6 @@ struct Sheet {
   HWND tab = nullptr;
   bool modeless = false;
   bool applied = false;
-  INT_PTR restart = 0;
   INT_PTR result = 0;
   bool ended = false;
 };
@@ -175,7 +174,7 @@ bool apply(Sheet& s, bool ok) {
 
 void end_sheet(Sheet& s) {
   s.ended = true;
-  s.result = s.applied ? (s.restart ? s.restart : 1) : 0;
+  s.result = s.applied ? 1 : 0;
   if (s.modeless)
     DestroyWindow(s.dlg);
   else
@@ -319,10 +318,6 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (lparam) i = index_of_page(*s, reinterpret_cast<HPROPSHEETPAGE>(lparam));
       return answer(dlg, i >= 0 && change_page(*s, i));
     }
-    case PSM_SETCURSELID: {
-      const int i = index_of_template(*s, lparam);
-      return answer(dlg, i >= 0 && change_page(*s, i));
-    }
     case PSM_ADDPAGE:
     case PSM_INSERTPAGE: {
       auto h = reinterpret_cast<HPROPSHEETPAGE>(lparam);
@@ -336,56 +331,8 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) {
       add_tab(*s, at);
       return answer(dlg, TRUE);
     }
-    case PSM_REMOVEPAGE: {
-      int i = static_cast<int>(wparam);
-      if (lparam) i = index_of_page(*s, reinterpret_cast<HPROPSHEETPAGE>(lparam));
-      if (i < 0 || i >= static_cast<int>(s->pages.size())) return answer(dlg, FALSE);
-      if (HWND w = s->windows[static_cast<size_t>(i)]) DestroyWindow(w);
-      DestroyPropertySheetPage(s->pages[static_cast<size_t>(i)]);
-      s->pages.erase(s->pages.begin() + i);
-      s->windows.erase(s->windows.begin() + i);
-      s->changed.erase(s->changed.begin() + i);
-      SendMessageW(s->tab, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
-      if (s->current == i) {
-        s->current = -1;
-        if (!s->pages.empty()) set_active(*s, std::min(i, static_cast<int>(s->pages.size()) - 1));
-      } else if (s->current > i) {
-        --s->current;
-      }
-      refresh_apply(*s);
-      return answer(dlg, TRUE);
-    }
-    case PSM_QUERYSIBLINGS:
-      for (HWND w : s->windows)
-        if (w)
-          if (LRESULT r = SendMessageW(w, PSM_QUERYSIBLINGS, wparam, lparam)) return answer(dlg, r);
-      return answer(dlg, 0);
-    case PSM_APPLY: return answer(dlg, apply(*s, false));
-    case PSM_CANCELTOCLOSE:
-      EnableWindow(GetDlgItem(dlg, IDCANCEL), FALSE);
-      SetDlgItemTextW(dlg, IDOK, u"Close");
-      return answer(dlg, TRUE);
-    case PSM_RESTARTWINDOWS: s->restart = ID_PSRESTARTWINDOWS; return answer(dlg, TRUE);
-    case PSM_REBOOTSYSTEM: s->restart = ID_PSREBOOTSYSTEM; return answer(dlg, TRUE);
-    case PSM_SETTITLEW: {
-      const auto* t = reinterpret_cast<LPCWSTR>(lparam);
-      if (!t || IS_INTRESOURCE(t)) return answer(dlg, FALSE);
-      std::u16string title = t;
-      if (wparam & PSH_PROPTITLE) title += u" Properties";
-      SetWindowTextW(dlg, title.c_str());
-      return answer(dlg, TRUE);
-    }
     case PSM_INDEXTOHWND:
       return answer(dlg, wparam < s->windows.size() ? reinterpret_cast<LONG_PTR>(s->windows[wparam]) : 0);
-    case PSM_HWNDTOINDEX: {
-      auto it = std::find(s->windows.begin(), s->windows.end(), reinterpret_cast<HWND>(wparam));
-      return answer(dlg, it == s->windows.end() ? -1 : it - s->windows.begin());
-    }
-    case PSM_INDEXTOPAGE:
-      return answer(dlg, wparam < s->pages.size() ? reinterpret_cast<LONG_PTR>(s->pages[wparam]) : 0);
-    case PSM_PAGETOINDEX: return answer(dlg, index_of_page(*s, reinterpret_cast<HPROPSHEETPAGE>(lparam)));
-    case PSM_ISDIALOGMESSAGE: return answer(dlg, IsDialogMessageW(dlg, reinterpret_cast<LPMSG>(lparam)));
-    case PSM_GETRESULT: return answer(dlg, s->ended ? s->result : -1);
     default: return FALSE;
   }
 }
@@ -496,32 +443,16 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
   auto s = std::make_unique<Sheet>();
   std::memcpy(&s->header, header, std::min<size_t>(header->dwSize, sizeof(PROPSHEETHEADERW)));
   s->modeless = (header->dwFlags & PSH_MODELESS) != 0;
-  // The sheet owns the pages it is given, records or handles alike.
-  if (header->dwFlags & PSH_PROPSHEETPAGE) {
-    const auto* at = reinterpret_cast<const unsigned char*>(header->ppsp);
-    for (UINT i = 0; i < header->nPages && at; ++i) {
-      const auto* rec = reinterpret_cast<LPCPROPSHEETPAGEW>(at);
-      if (HPROPSHEETPAGE h = CreatePropertySheetPageW(rec)) s->pages.push_back(h);
-      at += rec->dwSize;
-    }
-  } else {
-    for (UINT i = 0; i < header->nPages && header->phpage; ++i)
-      if (page_of(header->phpage[i])) s->pages.push_back(header->phpage[i]);
-  }
+  // The sheet owns the pages it is given.
+  for (UINT i = 0; i < header->nPages && header->phpage; ++i)
+    if (page_of(header->phpage[i])) s->pages.push_back(header->phpage[i]);
   if (s->pages.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
   s->windows.assign(s->pages.size(), nullptr);
   s->changed.assign(s->pages.size(), false);
-  if (header->dwFlags & PSH_USEPSTARTPAGE) {
-    if (header->pStartPage && !IS_INTRESOURCE(header->pStartPage)) {
-      for (size_t i = 0; i < s->pages.size(); ++i)
-        if (auto p = page_of(s->pages[i]); p && p->title == header->pStartPage) s->start = static_cast<int>(i);
-    } else {
-      s->start = std::max(0, index_of_template(*s, resource_id_of(header->pStartPage)));
-    }
-  } else if (header->nStartPage < s->pages.size()) {
+  if (header->nStartPage < s->pages.size()) {
     s->start = static_cast<int>(header->nStartPage);
   }
   const auto tmpl = sheet_template(*s);
