@@ -92,19 +92,6 @@ class BasicPage : public DocumentSheetTest {
   }
 
   bool last_asked_ = false;
-
-  // The engine asks its questions only where the printer's settings say so.
-  void show_rule_messages() {
-    DevOption devoption{};
-    DWORD type = 0;
-    DWORD needed = 0;
-    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption,
-                    &needed);
-    devoption.DisplayConstMsg.set(1);
-    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
-                              sizeof devoption),
-              static_cast<DWORD>(ERROR_SUCCESS));
-  }
 };
 
 // The page's pictures show the record's choice: each picture drawn is its

@@ -9,6 +9,7 @@
 #include "support/vpdc_cache.h"
 #include "support/test_printer.h"
 
+#include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
 #include <common/records/sheet_context.h>
 #include <common/ui/sheet_accessors.h>
@@ -190,6 +191,19 @@ class DocumentSheetTest : public testing_support::RootTest {
   }
   // A changed model is read by the next sheet's own load.
   void release_sheet_libraries() { held_libraries_.clear(); }
+
+  // The engine asks its questions only where the printer's settings say so.
+  void show_rule_messages() {
+    DevOption devoption{};
+    DWORD type = 0;
+    DWORD needed = 0;
+    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption,
+                    &needed);
+    devoption.DisplayConstMsg.set(1);
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
+                              sizeof devoption),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
 
   // The model's constraint rules replaced by these.
   void use_rules(const std::string& rules) {

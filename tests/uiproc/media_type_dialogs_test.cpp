@@ -225,6 +225,41 @@ cstmsg: 10
   }
 }
 
+// A type whose rule question is answered No leaves the tray's entry, the
+// job's type and the combo as they were.
+TEST_F(MediaTypeDialogs, PerTrayDeclinedType) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: MediaColor
+value: MediaColor = White
+when: MediaType == Coated
+chgmsg: 14
+)"));
+  ASSERT_NO_FATAL_FAILURE(show_rule_messages());
+  platform::set_message_box_policy(
+      [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDNO : IDOK; });
+  per_tray(
+      [&](HWND dialog, OEMDEV& r) {
+        ASSERT_EQ(selected_tray(dialog), 1);
+        platform::clear_message_box_calls();
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_TYPE), u"Coated"));
+        EXPECT_EQ(platform::message_box_calls().size(), 1u) << "the type's question";
+        EXPECT_EQ(r.PTInfoEach[1].nPaperType2.get(), 257);
+        EXPECT_EQ(r.nMediaType.get(), 257);
+        EXPECT_EQ(shown(dialog, IDC_TYPE), u"Plain");
+        EXPECT_EQ(r.PTInfoEach[1].nPaperColor.get(), 261);
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [](OEMDEV& r) {
+        r.nDefaultSource.set(258);
+        r.nMediaType.set(257);
+        r.PTInfoEach[1].nPaperType2.set(257);
+        r.PTInfoEach[1].nPaperColor.set(261);
+      });
+  platform::set_message_box_policy({});
+}
+
 // The rules see a type chosen for the tray the dialog opened on as that
 // tray's, before any other tray is chosen, as they do for a tray chosen
 // later: a type that brings a colour with it changes that tray's colour.
