@@ -43,6 +43,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,30 @@ LRESULT CALLBACK count_samples(HWND page, UINT msg, WPARAM wparam, LPARAM lparam
   return CallWindowProcW(g_page_proc, page, msg, wparam, lparam);
 }
 
+// A slider row and the words its range message must hold.
+struct RangeRow {
+  const char* row;
+  int edit;
+  const char16_t* message;
+};
+
+// Each row alone holding bad, the others a good value: OK is refused with
+// one box that names the row, and the row's edit gets the focus where it
+// can take it.
+void expect_each_row_named(TestFrame& f, HWND page, std::span<const RangeRow> rows, const char16_t* bad,
+                           std::vector<std::u16string>& boxes, bool focus) {
+  for (const RangeRow& r : rows) {
+    SCOPED_TRACE(r.row);
+    for (const RangeRow& other : rows) SetDlgItemTextW(page, other.edit, u"1");
+    SetDlgItemTextW(page, r.edit, bad);
+    boxes.clear();
+    EXPECT_FALSE(f.ok());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(r.message), std::u16string::npos) << platform::to_utf8(boxes[0]);
+    if (focus) EXPECT_EQ(GetFocus(), GetDlgItem(page, r.edit));
+  }
+}
+
 TEST_F(ColourAdjustPages, SliderInputAndApplyRanges) {
   attach();
   std::vector<std::u16string> boxes;
@@ -405,25 +430,12 @@ TEST_F(ColourAdjustPages, SliderInputAndApplyRanges) {
     EXPECT_EQ(f.changes(), 0) << "typing tells the frame nothing";
   }
   frame_.reset();
-  const struct {
-    const char* row;
-    int edit;
-    const char16_t* message;
-  } rows[] = {{"brightness", 1453, u"brightness between -9 and 9"},
-              {"contrast", 1459, u"contrast between -9 and 9"},
-              {"chroma", 1478, u"chroma between -9 and 9"}};
+  const RangeRow rows[] = {{"brightness", 1453, u"brightness between -9 and 9"},
+                           {"contrast", 1459, u"contrast between -9 and 9"},
+                           {"chroma", 1478, u"chroma between -9 and 9"}};
   TestFrame& f = open(true);
   HWND page = f.page(kColAdjMatchingPage);
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.row);
-    for (const auto& other : rows) SetDlgItemTextW(page, other.edit, u"1");
-    SetDlgItemTextW(page, r.edit, u"-");
-    boxes.clear();
-    EXPECT_FALSE(f.ok());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(r.message), std::u16string::npos) << platform::to_utf8(boxes[0]);
-    EXPECT_EQ(GetFocus(), GetDlgItem(page, r.edit));
-  }
+  expect_each_row_named(f, page, rows, u"-", boxes, true);
   // The first bad row in order is the one reported.
   SetDlgItemTextW(page, 1459, u"10");
   SetDlgItemTextW(page, 1478, u"-10");
@@ -503,23 +515,12 @@ TEST_F(ColourAdjustPages, BalanceApplyChecksItsRowsInOrder) {
   EXPECT_FALSE(enabled(page, 1756)) << "shown read-only";
   snapshot("coladj_balance_standby");
   // Each row alone names its own colour.
-  const struct {
-    const char* row;
-    int edit;
-    const char16_t* message;
-  } rows[] = {{"cyan", 1756, u"cyan balance between -9 and 9"},
-              {"magenta", 1761, u"magenta balance between -9 and 9"},
-              {"yellow", 1771, u"yellow balance between -9 and 9"},
-              {"black", 1487, u"black balance between -9 and 9"}};
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.row);
-    for (const auto& other : rows) SetDlgItemTextW(page, other.edit, u"1");
-    SetDlgItemTextW(page, r.edit, u"12");
-    boxes.clear();
-    EXPECT_FALSE(f.ok());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(r.message), std::u16string::npos) << platform::to_utf8(boxes[0]);
-  }
+  const RangeRow rows[] = {{"cyan", 1756, u"cyan balance between -9 and 9"},
+                           {"magenta", 1761, u"magenta balance between -9 and 9"},
+                           {"yellow", 1771, u"yellow balance between -9 and 9"},
+                           {"black", 1487, u"black balance between -9 and 9"}};
+  // Shown read-only: the edits cannot take the focus.
+  expect_each_row_named(f, page, rows, u"12", boxes, false);
   for (const auto& r : rows) SetDlgItemTextW(page, r.edit, u"1");
   SetDlgItemTextW(page, 1771, u"12");  // yellow
   SetDlgItemTextW(page, 1487, u"-12");  // black
