@@ -55,6 +55,8 @@ struct DialogRow {
   // data rather than in the record, which Cancel puts back: the balloons of
   // a dialog that runs no rule pass as it opens, a mode kept for the sheet.
   std::set<int> carried_over = {};
+  // The device library's dialog hook hears the dialog's messages.
+  bool device_hook = false;
 };
 
 const DialogRow kDialogs[] = {
@@ -160,7 +162,11 @@ const DialogRow kDialogs[] = {
      true,
      true,
      {},
-     {{Move::kPick, 1000, u"Custom Size"}}},
+     {{Move::kPick, 1000, u"Custom Size"}},
+     {},
+     {},
+     {},
+     true},
     {"booklet",
      {1, 101, 0, 1128},
      134,
@@ -253,7 +259,13 @@ class DialogChoices : public PageDialogTest {
     const OEMDEV& r = sheet_page::record_of(page);
     const OEMDEV before = r;
     page_state::State opening, defaults, chosen;
+    const auto hook_heard = [&] {
+      return devproc_->get<FakeDevprocDlgMessagesFn>("FakeDevproc_DlgMessages")(static_cast<UINT>(row.dialog),
+                                                                               WM_INITDIALOG);
+    };
+    const int heard_before = hook_heard();
     ASSERT_TRUE(in_dialog(page, row, [&](HWND dialog) {
+      if (row.device_hook) EXPECT_GT(hook_heard(), heard_before) << "the device library's hook heard the opening";
       EXPECT_EQ(platform::to_utf8(script::text(dialog)), platform::to_utf8(row.caption)) << "the model's caption";
       opening = page_state::capture(dialog);
       for (const SpinBounds& spin : kSpins) {
