@@ -5,6 +5,7 @@
 // printer where the device's settings or texts matter.
 #include "control_ids.h"
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 
 #include <common/records/device_login_records.h>
@@ -624,6 +625,60 @@ TEST_F(CopyProtectEdit, PatternPageAndColourDialogs) {
         r.nCPE_SS_Density.set(1);
         r.nCPE_CP_Contrast.set(0);
       });
+}
+
+// Default on either page of the tabbed dialog takes that page's fields from
+// the defaults (the other page's stay as they were) and shows them: after
+// OK the dialog opens again looking the same.
+TEST_F(CopyProtectEdit, DefaultOnEachPageTakesItsOwnFields) {
+  OEMDEV def{};
+  page_state::State items_shown, pattern_shown;
+  const auto away = [](auto& field) { reinterpret_cast<unsigned char*>(&field)[0] ^= 1; };
+  const auto same = [&](const OEMDEV& r, const auto& field, const char* name) {
+    const auto at = reinterpret_cast<const std::byte*>(&field) - reinterpret_cast<const std::byte*>(&r);
+    EXPECT_EQ(std::memcmp(&field, reinterpret_cast<const std::byte*>(&def) + at, sizeof field), 0) << name;
+  };
+#define CP_ITEM_FIELDS(X)                                                                                         \
+  X(bStamp) X(nStampType) X(nFixedStamp) X(nRecordStamp) X(bTimeDate) X(CP_DateTime) X(bSerialNo)             \
+      X(bDistributionNumber) X(dwStartNumber) X(bDigit) X(bJobNumber) X(nPatternSize) X(nAngle)
+#define CP_PATTERN_FIELDS(X)                                                                                      \
+  X(bCompositeMethod) X(nPattern) X(nBackPattern) X(nCPE_CP_Placement) X(nCPE_CP_Color) X(nCPE_SS_Placement)   \
+      X(nCPE_SS_Color) X(nCPE_CP_Density) X(nCPE_CP_Contrast) X(nCPE_SS_Density)
+  open(
+      IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124,
+      [&](HWND page, HWND dialog, OEMDEV& r) {
+        def = *Sheet_GetDefaultOEMDev(sheet_of(page), nullptr);
+        const OEMDEV moved = r;
+        HWND items = page_at(dialog, 0);
+        ASSERT_TRUE(script::click(items, 1032));
+#define SAME(f) same(r, r.f, #f);
+        CP_ITEM_FIELDS(SAME)
+        EXPECT_EQ(r.bCompositeMethod, moved.bCompositeMethod) << "the pattern page's stay";
+        EXPECT_EQ(r.nBackPattern, moved.nBackPattern) << "the pattern page's stay";
+        items_shown = page_state::capture(items);
+        ASSERT_TRUE(to_tab(dialog, 1));
+        HWND pattern = page_at(dialog, 1);
+        ASSERT_TRUE(script::click(pattern, 1032));
+        CP_PATTERN_FIELDS(SAME)
+#undef SAME
+        pattern_shown = page_state::capture(pattern);
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [&](OEMDEV& r) {
+#define AWAY(f) away(r.f);
+        CP_ITEM_FIELDS(AWAY)
+        CP_PATTERN_FIELDS(AWAY)
+#undef AWAY
+      });
+#undef CP_ITEM_FIELDS
+#undef CP_PATTERN_FIELDS
+  EXPECT_EQ(ended_with(2124), IDOK);
+  open(IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+    EXPECT_EQ(page_state::differences(items_shown, page_state::capture(page_at(dialog, 0))), "");
+    ASSERT_TRUE(to_tab(dialog, 1));
+    EXPECT_EQ(page_state::differences(pattern_shown, page_state::capture(page_at(dialog, 1))), "");
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
 }
 
 // The tabbed dialog's pages are windows of their own: a rule on a choice of
