@@ -463,22 +463,63 @@ TEST_F(PaperPreview, CustomPapersAndFormsInTheLabel) {
   EXPECT_EQ(PaperDisplayName(77, rows, model_.get(), base_record(), 1, nullptr), u"");
 }
 
+int override_value(BYTE field) { return field; }
+template <class T>
+int override_value(const Le<T>& field) {
+  return static_cast<int>(field.get());
+}
+
+// Every choice the preview may be told to show ahead of the record is put
+// into the record for the drawing, alone, and taken out again on every path
+// out of the drawing.
 TEST(PreviewOverrides, PutForTheDrawingAndTakenOutOnEveryPath) {
+  struct Row {
+    const char* field;
+    void (*set)(PreviewOverrides&, int);
+    int (*get)(const OEMDEV&);
+  };
+#define ROW(f) \
+  Row { #f, [](PreviewOverrides& o, int v) { o.f = {1, v}; }, [](const OEMDEV& r) { return override_value(r.f); } }
+  const Row rows[] = {ROW(nOrientation), ROW(nPaperSize), ROW(nOutPaperSize), ROW(bNup),     ROW(nNup),
+                      ROW(bLayout),      ROW(nLayoutMode), ROW(nDuplex),      ROW(nBinding), ROW(bStaple),
+                      ROW(nStapleMode),  ROW(bPunch),      ROW(nPunchNum),    ROW(nPageLayout)};
+#undef ROW
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    OEMDEV r = base_record();
+    const OEMDEV before = r;
+    const int value = row.get(r) == 3 ? 5 : 3;
+    PreviewOverrides o{};
+    row.set(o, value);
+    try {
+      PreviewOverrideScope scope(r, o);
+      EXPECT_EQ(row.get(r), value);
+      for (const Row& other : rows)
+        if (&other != &row) EXPECT_EQ(other.get(r), other.get(before)) << other.field << " stays";
+      throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+  }
+
   OEMDEV r = base_record();
   PreviewOverrides o{};
-  o.nNup = {1, 5};
-  o.bNup = {1, 1};
   o.sizInUserDefPaperMM = {1, 1000, 2000};
+  o.sizInUserDefPaperIN = {1, 394, 787};
+  o.sizOutUserDefPaperMM = {1, 1480, 2100};
+  o.sizOutUserDefPaperIN = {1, 583, 827};
   o.nOutBin = {1, 271};  // read by the printer view, not put into the record
   const OEMDEV before = r;
-  try {
+  {
     PreviewOverrideScope scope(r, o);
-    EXPECT_EQ(r.nNup, 5);
-    EXPECT_EQ(r.bNup, 1);
+    EXPECT_EQ(r.sizInUserDefPaperMM.cx.get(), 1000);
     EXPECT_EQ(r.sizInUserDefPaperMM.cy.get(), 2000);
-    EXPECT_EQ(r.nOrientation, 1);  // not set: unchanged
-    throw 1;
-  } catch (int) {
+    EXPECT_EQ(r.sizInUserDefPaperIN.cx.get(), 394);
+    EXPECT_EQ(r.sizInUserDefPaperIN.cy.get(), 787);
+    EXPECT_EQ(r.sizOutUserDefPaperMM.cx.get(), 1480);
+    EXPECT_EQ(r.sizOutUserDefPaperMM.cy.get(), 2100);
+    EXPECT_EQ(r.sizOutUserDefPaperIN.cx.get(), 583);
+    EXPECT_EQ(r.sizOutUserDefPaperIN.cy.get(), 827);
   }
   EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
 }
