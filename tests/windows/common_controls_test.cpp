@@ -42,6 +42,7 @@ INT_PTR CALLBACK notes_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return answer(h->code == LVN_ITEMCHANGING && n->refuse_changing);
       }
       if (h->code == NM_CLICK) n->log.add("CLICK " + id);
+      if (h->code == LVN_KEYDOWN) n->log.add("KEY " + std::to_string(reinterpret_cast<const NMLVKEYDOWN*>(lp)->wVKey));
       if (h->code == UDN_DELTAPOS) {
         auto* u = reinterpret_cast<NMUPDOWN*>(lp);
         n->log.add("DELTAPOS " + std::to_string(u->iPos) + " " + std::to_string(u->iDelta));
@@ -182,6 +183,40 @@ TEST_F(CommonControls, ListViewItemsSubitemsStateAndNotificationOrder) {
   EXPECT_EQ(SendMessageW(lv, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(1)));
   EXPECT_TRUE(SendMessageW(lv, LVM_DELETEITEM, 0, 0));
   EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+// The keys a user moves through a list view with: each is told to the
+// parent first; the arrows, Home and End move the selection within the
+// rows; Space turns the focused row's check box.
+TEST_F(CommonControls, ListViewKeysMoveTheSelectionAndTellTheParent) {
+  HWND lv = ctl(kLv);
+  add_rows(lv, {{u"Tray 1", 1}, {u"Tray 2", 2}, {u"Tray 3", 3}, {u"Tray 4", 4}});
+  ASSERT_TRUE(script::select_index(lv, 1));
+  const struct {
+    int key;
+    int selected;
+  } moves[] = {{VK_DOWN, 2}, {VK_DOWN, 3}, {VK_DOWN, 3}, {VK_UP, 2}, {VK_HOME, 0},
+               {VK_UP, 0},   {VK_END, 3},  {VK_HOME, 0}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.key);
+    notes_.log.clear();
+    ASSERT_TRUE(script::press_key(lv, m.key));
+    ASSERT_FALSE(notes_.log.lines.empty());
+    EXPECT_EQ(notes_.log.lines.front(), "KEY " + std::to_string(m.key));
+    EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), m.selected);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), m.selected);
+  }
+  const auto check_of = [lv](int row) {
+    return (SendMessageW(lv, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12;
+  };
+  ASSERT_TRUE(script::press_key(lv, VK_SPACE));
+  EXPECT_EQ(check_of(0), 0) << "no check boxes, nothing to turn";
+  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+  ASSERT_TRUE(script::press_key(lv, VK_SPACE));
+  EXPECT_EQ(check_of(0), 2);
+  EXPECT_EQ(check_of(1), 1);
+  ASSERT_TRUE(script::press_key(lv, VK_SPACE));
+  EXPECT_EQ(check_of(0), 1);
 }
 
 TEST_F(CommonControls, OwnerDrawnListViewRowsAreMeasuredAndDrawnByTheOwner) {
