@@ -19,10 +19,12 @@
 #include <platform/dialog.h>
 #include <platform/loader.h>
 #include <platform/driver_sheet.h>
+#include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
 #include <platform/script.h>
 #include <platform/spooler.h>
+#include <platform/system.h>
 #include <platform/users.h>
 #include <platform/utf8.h>
 
@@ -35,6 +37,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,6 +94,28 @@ inline void erase_line(std::string& text, const std::string& start) {
   if (at == std::string::npos) return;
   const size_t end = text.find('\n', at + 1);
   text.erase(at, end - at);
+}
+
+// A combo or list the developer's clipping check names, and the margin its
+// items are measured with beyond the list's own.
+struct ClipRow {
+  std::u16string label;
+  int extra;
+};
+// Each row's items are in the report, under its label, each with its margin.
+inline void expect_clip_rows(const std::vector<std::u16string>& report, std::span<const ClipRow> rows) {
+  for (const ClipRow& row : rows) {
+    SCOPED_TRACE(platform::to_utf8(row.label));
+    const std::u16string named = row.label + u" -- \"";
+    const std::u16string margin = platform::to_utf16("MrgnAdd: " + std::to_string(row.extra) + "]#");
+    int lines = 0;
+    for (const std::u16string& line : report) {
+      if (line.find(named) == std::u16string::npos) continue;
+      ++lines;
+      EXPECT_NE(line.find(margin), std::u16string::npos) << platform::to_utf8(line);
+    }
+    EXPECT_GT(lines, 0) << "no item reported";
+  }
 }
 
 }  // namespace sheet_page
@@ -191,6 +216,21 @@ class DocumentSheetTest : public testing_support::RootTest {
   }
   // A changed model is read by the next sheet's own load.
   void release_sheet_libraries() { held_libraries_.clear(); }
+
+  // What the developer's clipping check reports for page: Help pressed with
+  // the printer value "ClipTest" at kind and the left Ctrl, Shift and Alt held.
+  std::vector<std::u16string> clip_test_report(HWND sheet, HWND page, DWORD kind = 3) {
+    EXPECT_EQ(SetPrinterDataW(printer_.get(), u"ClipTest", REG_DWORD, reinterpret_cast<const BYTE*>(&kind),
+                              sizeof kind),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    for (int k : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) platform::set_key_state(k, true);
+    platform::clear_debug_output();
+    NMHDR help{sheet, 0, static_cast<UINT>(PSN_HELP)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
+    for (int k : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) platform::set_key_state(k, false);
+    DeletePrinterDataW(printer_.get(), u"ClipTest");
+    return platform::debug_output();
+  }
 
   // The engine asks its questions only where the printer's settings say so.
   void show_rule_messages() {

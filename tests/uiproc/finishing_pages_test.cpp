@@ -451,6 +451,29 @@ TEST_F(FinishingPages, LeavingTheCoverPageNeverFails) {
   });
 }
 
+// The developer's clipping check names each combo of both pages and keeps
+// the room its pictures take: the favourites' combo the dialog base units'
+// width and 34, the picture combos that width and 32, the tray and plain
+// combos 20.
+TEST_F(FinishingPages, ClipTestNamesEachComboWithItsMargin) {
+  const int base = LOWORD(GetDialogBaseUnits()) / 2 * 2;
+  cover([&](HWND sheet, HWND page) {
+    const ClipRow rows[] = {{u"EasySet Combo", base + 34},     {u"FrontCover Combo", base + 32},
+                            {u"BackCover Combo", base + 32},   {u"SeparatePage Combo", base + 32},
+                            {u"OHP_Interleave Combo", base + 32}, {u"FCoverTray Combo", 20},
+                            {u"BCoverTray Combo", 20},         {u"SeparatePageTray Combo", 20},
+                            {u"OHPIntTray Combo", 20}};
+    expect_clip_rows(clip_test_report(sheet, page), rows);
+  });
+  finishing([&](HWND sheet, HWND page) {
+    const ClipRow rows[] = {{u"EasySet Combo", base + 34}, {u"Folding Combo", base + 32},
+                            {u"Staple Combo", 20},         {u"HolePunch Combo", 20},
+                            {u"OutputTray Combo", 20},     {u"OutputOrder Combo", 20},
+                            {u"PaperArrangement Combo", 20}};
+    expect_clip_rows(clip_test_report(sheet, page), rows);
+  });
+}
+
 // A sheet shown read-only has each page's read-only list disabled, also
 // after a change of a control outside it.
 TEST_F(FinishingPages, ReadOnlySheetDisablesTheLists) {

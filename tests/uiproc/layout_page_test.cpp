@@ -656,42 +656,20 @@ TEST_F(LayoutPage, ReadOnlySheetKeepsTheControlsDisabled) {
 }
 
 // The developer's clipping check (Help with its keys held) names the
-// picture combos and keeps room
-// for their pictures: the dialog base units' width and 32 (the favourites'
-// combo: 34).
+// picture combos and keeps room for their pictures: the dialog base units'
+// width and 32 (the favourites' combo: 34).
 TEST_F(LayoutPage, ClipTestKeepsRoomForThePictures) {
-  const DWORD kind = 3;
-  ASSERT_EQ(SetPrinterDataW(printer_.get(), u"ClipTest", REG_DWORD, reinterpret_cast<const BYTE*>(&kind), sizeof kind),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  for (int k : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) platform::set_key_state(k, true);
-  platform::clear_debug_output();
-  run([](HWND sheet, HWND page) {
-    NMHDR help{sheet, 0, static_cast<UINT>(PSN_HELP)};
-    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
-  });
-  for (int k : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) platform::set_key_state(k, false);
-  const std::vector<std::u16string> out = platform::debug_output();
-  const auto line_with = [&](std::u16string_view text) -> std::u16string {
-    for (const auto& line : out)
-      if (line.find(text) != std::u16string::npos) return line;
-    return {};
-  };
-  const int base = LOWORD(GetDialogBaseUnits());
-  const struct {
-    std::u16string label, item;
-    int extra;
-  } rows[] = {{u"Nup Combo", u"2 Pages per Sheet", base + 32},
-              {u"DoubleSides Combo", u"2-Sided Printing", base + 32},
-              {u"BindingEdge Combo", u"Left Edge", base + 32}};
-  EXPECT_FALSE(line_with(u"********** Layout Tab Start  ********************").empty());
-  for (const auto& row : rows) {
-    SCOPED_TRACE(platform::to_utf8(row.label));
-    const std::u16string line = line_with(row.label + u" -- \"" + row.item + u"\"");
-    ASSERT_FALSE(line.empty());
-    std::u16string extra;
-    for (char c : "MrgnAdd: " + std::to_string(row.extra) + "]#") extra.push_back(static_cast<char16_t>(c));
-    EXPECT_NE(line.find(extra), std::u16string::npos)        << platform::to_utf8(line);
-  }
+  std::vector<std::u16string> report;
+  run([&](HWND sheet, HWND page) { report = clip_test_report(sheet, page); });
+  EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const std::u16string& line) {
+    return line.starts_with(u"********** Layout Tab Start  ********************");
+  }));
+  const int base = LOWORD(GetDialogBaseUnits()) / 2 * 2;
+  const sheet_page::ClipRow rows[] = {{u"EasySet Combo", base + 34},
+                          {u"Nup Combo", base + 32},
+                          {u"DoubleSides Combo", base + 32},
+                          {u"BindingEdge Combo", base + 32}};
+  sheet_page::expect_clip_rows(report, rows);
 }
 
 }  // namespace

@@ -189,6 +189,17 @@ TEST_F(StampPage, UserSetsEveryStamp) {
   EXPECT_EQ(result, IDOK);
 }
 
+// The developer's clipping check names the favourites' combo and the
+// watermark list and keeps the room their pictures take: twice half the
+// dialog base units' width, and 34 and 16.
+TEST_F(StampPage, ClipTestNamesTheListsWithTheirMargins) {
+  const int base = LOWORD(GetDialogBaseUnits()) / 2 * 2;
+  run([&](HWND sheet, HWND page) {
+    const sheet_page::ClipRow rows[] = {{u"EasySet Combo", base + 34}, {u"Watermark List", base + 16}};
+    sheet_page::expect_clip_rows(clip_test_report(sheet, page), rows);
+  });
+}
+
 // A new document's record names the watermark the list starts with, with
 // the watermark off: opening the sheet and visiting the page leaves Apply
 // off.

@@ -56,8 +56,11 @@ constexpr ItemHeightRow kHeights[] = {{1305, 32}, {1314, 32}, {1317, 32}, {1320,
 
 constexpr ClipTestRow kClipTest[] = {
     {1131, 2}, {1133, 1}, {1134, 1}, {1148, 3}, {1308, 2}, {1150, 3}, {1315, 2}, {1149, 3}, {1156, 2},
-    {1214, 3}, {1321, 2}, {1032, 1}, {1130, 1}, {1201, 1}, {1132, 6}, {1305, 6}, {1314, 6}, {1317, 6},
-    {1320, 6}, {1311, 6}, {1316, 6}, {1327, 6}, {1322, 6}};
+    {1214, 3}, {1321, 2}, {1032, 1}, {1130, 1}, {1201, 1},
+    {1132, 6, u"EasySet Combo", 34, true}, {1305, 6, u"FrontCover Combo", 32, true},
+    {1314, 6, u"BackCover Combo", 32, true}, {1317, 6, u"SeparatePage Combo", 32, true},
+    {1320, 6, u"OHP_Interleave Combo", 32, true}, {1311, 6, u"FCoverTray Combo", 20},
+    {1316, 6, u"BCoverTray Combo", 20}, {1327, 6, u"SeparatePageTray Combo", 20}, {1322, 6, u"OHPIntTray Combo", 20}};
 
 OEMDEV* record_of(HWND page) { return Sheet_GetOEMDev(page_sheet(page)); }
 

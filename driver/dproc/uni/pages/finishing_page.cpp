@@ -65,8 +65,10 @@ constexpr ItemHeightRow kHeights[] = {{1047, 16}, {1050, 16}, {1144, 16}, {1179,
 constexpr ClipTestRow kClipTest[] = {
     {1131, 2}, {1133, 1}, {1134, 1}, {1026, 3}, {1029, 3}, {1037, 3}, {1780, 3}, {1781, 3}, {1044, 3},
     {1182, 3}, {1021, 2}, {1186, 2}, {1177, 2}, {1142, 2}, {2117, 2}, {1183, 3}, {1055, 3}, {1230, 3},
-    {1032, 1}, {1130, 1}, {1201, 1}, {1132, 6}, {1053, 6}, {1047, 6}, {1050, 6}, {1179, 6}, {1144, 6},
-    {2118, 6}};
+    {1032, 1}, {1130, 1}, {1201, 1},
+    {1132, 6, u"EasySet Combo", 34, true}, {1053, 6, u"Folding Combo", 32, true}, {1047, 6, u"Staple Combo", 20},
+    {1050, 6, u"HolePunch Combo", 20}, {1179, 6, u"OutputTray Combo", 20}, {1144, 6, u"OutputOrder Combo", 20},
+    {2118, 6, u"PaperArrangement Combo", 20}};
 
 // Controls hidden when the model lacks their feature, in this order.
 constexpr HidingRow kHiding[] = {
