@@ -405,6 +405,38 @@ TEST_F(CommonControls, TrackbarMovesReachTheParentAsScrollCodes) {
   EXPECT_EQ((thumb.left + thumb.right) / 2, channel.left + (channel.right - channel.left) / 2);
 }
 
+// Tick marks below the channel: every frequency step with TBS_AUTOTICKS,
+// each one set alone, and none with TBS_NOTICKS.
+TEST_F(CommonControls, TrackbarDrawsItsTicks) {
+  HWND tb = CreateWindowExW(0, TRACKBAR_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, 0, 60, 120, 30, dlg_,
+                            nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tb);
+  SendMessageW(tb, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+  SendMessageW(tb, TBM_SETTICFREQ, 25, 0);
+  EXPECT_TRUE(SendMessageW(tb, TBM_SETTIC, 0, 10));
+  EXPECT_FALSE(SendMessageW(tb, TBM_SETTIC, 0, 100)) << "the ends have their ticks";
+  RECT channel{};
+  SendMessageW(tb, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  // The values whose column shows a tick, of those that could have one.
+  auto ticks = [&] {
+    std::vector<int> shown;
+    const auto pixels = platform::render_window(tb);
+    EXPECT_TRUE(pixels);
+    for (int v : {10, 25, 37, 50, 62, 75, 90}) {
+      const int x = channel.left + MulDiv(v, channel.right - channel.left, 100);
+      const uint32_t p = pixels ? pixels->at(x, pixels->height - 4) : 0xFFFFFF;
+      if ((p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60) shown.push_back(v);
+    }
+    return shown;
+  };
+  EXPECT_EQ(ticks(), (std::vector<int>{10, 25, 50, 75}));
+  SetWindowLongW(tb, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+  EXPECT_EQ(ticks(), (std::vector<int>{10}));
+  SetWindowLongW(tb, GWL_STYLE, WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS | TBS_NOTICKS);
+  EXPECT_EQ(ticks(), (std::vector<int>{}));
+  DestroyWindow(tb);
+}
+
 // A trackbar with the focus shows it (a dotted frame round its client
 // area) and loses the frame with the focus.
 TEST_F(CommonControls, TrackbarShowsItsFocus) {
