@@ -120,6 +120,28 @@ TEST_F(Buttons, ClicksChangeEachKindAsTheOsDoes) {
   EXPECT_EQ(g.error().code, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
 }
 
+// Space clicks a button when it goes up on the button it went down on: once
+// per press; a release alone, or one after the focus left, clicks nothing.
+TEST_F(Buttons, SpaceClicksOncePerPress) {
+  HWND box = ctl(kAutoCheck);
+  rec_.log.clear();
+  ASSERT_TRUE(script::press_key(box, VK_SPACE));
+  EXPECT_EQ(check(kAutoCheck), BST_CHECKED);
+  EXPECT_EQ(commands_of(kAutoCheck).size(), 1u);
+  SendMessageW(box, WM_KEYUP, VK_SPACE, 0);
+  EXPECT_EQ(check(kAutoCheck), BST_CHECKED) << "a release alone clicked";
+  SendMessageW(box, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(SendMessageW(box, BM_GETSTATE, 0, 0) & BST_PUSHED, BST_PUSHED);
+  ASSERT_TRUE(script::focus(ctl(kPush)));
+  EXPECT_EQ(SendMessageW(box, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  SendMessageW(box, WM_KEYUP, VK_SPACE, 0);
+  EXPECT_EQ(check(kAutoCheck), BST_CHECKED) << "released after the focus left";
+  EXPECT_EQ(commands_of(kAutoCheck).size(), 1u);
+  rec_.log.clear();
+  ASSERT_TRUE(script::press_key(ctl(kPush), VK_SPACE));
+  EXPECT_EQ(commands_of(kPush).size(), 1u);
+}
+
 TEST_F(Buttons, DisabledButtonsTakeNoClicks) {
   EnableWindow(ctl(kAutoCheck), FALSE);
   rec_.log.clear();
