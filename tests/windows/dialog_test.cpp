@@ -338,5 +338,34 @@ TEST_F(Dialogs, ADialogWhoseQueueNeverEmptiesStillEnds) {
   EXPECT_EQ(platform::pump_messages(), 0);
 }
 
+// Works through a run of posted messages: each WM_USER posts the next until
+// its count is spent; a run started with lparam set then ends the dialog.
+constexpr WPARAM kRun = 40000;  // most of the run after which a queue counts as never emptying
+INT_PTR CALLBACK running_dialog(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_INITDIALOG) PostMessageW(dlg, WM_USER, kRun, 0);
+  if (msg == WM_USER) {
+    if (wparam > 0) PostMessageW(dlg, WM_USER, wparam - 1, lparam);
+    else if (lparam) EndDialog(dlg, IDOK);
+  }
+  return msg == WM_INITDIALOG;
+}
+
+// The messages in a row are counted from each time the queue ran empty: a
+// dialog busy twice, each time for less than the limit, is shown, gets its
+// script and ends as it says.
+TEST_F(Dialogs, EachRunOfMessagesIsCountedOnItsOwn) {
+  bool ran = false;
+  platform::script::queue_dialog_script([&](const ModalDialog& d) {
+    ran = true;
+    EXPECT_TRUE(IsWindowVisible(d.dialog));
+    PostMessageW(d.dialog, WM_USER, kRun, 1);
+  });
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, as_template(inner_), nullptr, running_dialog, 0), IDOK);
+  EXPECT_TRUE(ran);
+  const auto records = platform::script::modal_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_FALSE(records[0].ended_by_default);
+}
+
 }  // namespace
 }  // namespace windows_test
