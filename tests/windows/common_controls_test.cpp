@@ -454,6 +454,37 @@ TEST_F(CommonControls, TrackbarShowsItsFocus) {
   EXPECT_EQ(left->argb, unfocused->argb) << "the frame stayed";
 }
 
+// The selected tab stands out: its frame starts two pixels above the
+// others'.
+TEST_F(CommonControls, TheSelectedTabStandsOut) {
+  HWND tab = CreateWindowExW(0, WC_TABCONTROLW, nullptr, WS_CHILD | WS_VISIBLE, 0, 60, 160, 60, dlg_, nullptr,
+                             nullptr, nullptr);
+  ASSERT_TRUE(tab);
+  for (auto s : {u"One", u"Two"}) {
+    TCITEMW ti{};
+    ti.mask = TCIF_TEXT;
+    std::u16string t = s;
+    ti.pszText = t.data();
+    SendMessageW(tab, TCM_INSERTITEMW, 5, reinterpret_cast<LPARAM>(&ti));
+  }
+  for (int sel : {0, 1}) {
+    SCOPED_TRACE(sel);
+    SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    const auto pixels = platform::render_window(tab);
+    ASSERT_TRUE(pixels);
+    const uint32_t face = pixels->at(pixels->width - 2, 0);
+    int top[2] = {};
+    for (int i : {0, 1}) {
+      RECT r{};
+      ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)));
+      const int x = (r.left + r.right) / 2;
+      while (top[i] < pixels->height && pixels->at(x, top[i]) == face) ++top[i];
+    }
+    EXPECT_EQ(top[sel] + 2, top[1 - sel]);
+  }
+  DestroyWindow(tab);
+}
+
 TEST_F(CommonControls, TabSelectionCanBeRefused) {
   HWND tab = ctl(kTab);
   for (auto s : {u"One", u"Two"}) {
