@@ -323,6 +323,10 @@ TEST_F(CommonControls, UpDownAsksWithDeltaPosAndShowsInItsBuddy) {
   ASSERT_TRUE(script::replace_text(dlg_, kSpinEdit, u"42"));
   EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)), 42);
   EXPECT_FALSE(error);
+  // The 16-bit form answers the error in its high word.
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS, 0, 0), MAKELONG(42, 0));
+  ASSERT_TRUE(script::replace_text(dlg_, kSpinEdit, u"x"));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS, 0, 0), MAKELONG(42, 1));
 }
 
 // With UDS_ARROWKEYS the up and down keys in the buddy move the up-down as
