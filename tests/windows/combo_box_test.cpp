@@ -211,8 +211,17 @@ TEST_F(Combos, EditStylesReportTypingAndShowTheItemAfterSelChange) {
   EXPECT_EQ(commands_of(kDrop),
             (std::vector<std::string>{cbn(kDrop, CBN_SETFOCUS), cbn(kDrop, CBN_EDITUPDATE), cbn(kDrop, CBN_EDITCHANGE),
                                       cbn(kDrop, CBN_EDITUPDATE), cbn(kDrop, CBN_EDITCHANGE)}));
+  // Showing the chosen item in the edit is not typing: no edit notices.
+  const auto edit_notices = [&] {
+    std::vector<std::string> seen;
+    for (const auto& l : commands_of(kDrop))
+      if (l == cbn(kDrop, CBN_EDITUPDATE) || l == cbn(kDrop, CBN_EDITCHANGE)) seen.push_back(l);
+    return seen;
+  };
+  rec_.log.clear();
   SendMessageW(ctl(kDrop), CB_SETCURSEL, 1, 0);
   EXPECT_EQ(script::text(ctl(kDrop)), u"Legal");
+  EXPECT_EQ(edit_notices(), std::vector<std::string>{});
   ASSERT_TRUE(script::replace_text(dlg_, kDrop, u"zz"));
   EXPECT_EQ(cursel(kDrop), CB_ERR) << "no item starts with what was typed";
   std::u16string text_at_selchange;
@@ -223,6 +232,9 @@ TEST_F(Combos, EditStylesReportTypingAndShowTheItemAfterSelChange) {
   // The edit still shows the old text while CBN_SELCHANGE is handled.
   EXPECT_EQ(text_at_selchange, u"zz");
   EXPECT_EQ(script::text(ctl(kDrop)), u"A5");
+  rec_.log.clear();
+  ASSERT_TRUE(script::select_index(dlg_, kDrop, 2));
+  EXPECT_EQ(edit_notices(), std::vector<std::string>{});
   EXPECT_EQ(SendMessageW(ctl(kList), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"x")), CB_ERR);
   // A click in a simple combo box's list.
   rec_.log.clear();
