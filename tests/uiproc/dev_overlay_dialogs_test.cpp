@@ -278,6 +278,43 @@ TEST_F(DevOverlayDialogs, SortedListBecomesTheStoredOrder) {
   EXPECT_EQ(sorted, all) << "every number kept once";
 }
 
+// The file list draws each cell inside its column, 4 pixels in from the
+// column's left edge and 2 from its right: a name column just that much
+// wider than the name shows it whole, one pixel less cuts it.
+TEST_F(DevOverlayDialogs, FileListCellsStayInsideTheirColumns) {
+  in_dialog([](OEMDEV&) {},
+            [&](HWND d) {
+              script::queue_dialog_script([&](const script::ModalDialog& f) {
+                HWND list = GetDlgItem(f.dialog, 3143);
+                SIZE name{};
+                {
+                  HDC dc = GetDC(list);
+                  const SelectedObject font(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+                  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"*Alpha", 6, &name));
+                  ReleaseDC(list, dc);
+                }
+                const int left = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+                // What the row of "Alpha" shows in the name column.
+                const auto alpha = [&]() -> platform::DrawnText {
+                  const auto texts = platform::drawn_texts(list);
+                  EXPECT_TRUE(texts);
+                  for (const auto& t : texts ? *texts : std::vector<platform::DrawnText>{})
+                    if (t.window == list && (t.text == u"*Alpha" || t.whole == u"*Alpha")) return t;
+                  ADD_FAILURE() << "no name drawn";
+                  return {};
+                };
+                SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, name.cx + 6);
+                platform::DrawnText whole = alpha();
+                EXPECT_EQ(whole.text, u"*Alpha");
+                EXPECT_TRUE(whole.whole.empty()) << "cut";
+                EXPECT_EQ(whole.cell.left, left + 4);
+                SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, name.cx + 5);
+                EXPECT_EQ(alpha().whole, u"*Alpha") << "not cut";
+              });
+              ASSERT_TRUE(script::click(d, 3117));
+            });
+}
+
 // A number the device does not hold shows the model's name and "Off"; a
 // number the model has no name row for has no selection.
 TEST_F(DevOverlayDialogs, UnregisteredAndUnnamedNumbers) {
