@@ -150,6 +150,11 @@ TEST_F(Snapshots, DialogWithEveryControlKind) {
   GetClientRect(lv, &lvr);
   EXPECT_EQ(at_control(kListView, lvr.right - 3, lvr.bottom - 3), 0xFFFFFFu);
   EXPECT_EQ(pixels->at(6, pixels->height - 6), 0xD4D0C8u);
+  // The close box at the caption's right end shows its black cross.
+  int cross = 0;
+  for (int y = 4; y < 18; ++y)
+    for (int x = pixels->width - 24; x < pixels->width - 6; ++x) cross += pixels->at(x, y) == 0x000000u;
+  EXPECT_GE(cross, 10);
   EXPECT_EQ(platform::script::text(GetDlgItem(dlg, kSpinEdit)), u"2");
   // The tooltip shows over the dialog in its info colour.
   auto state = platform::tooltip_state(tip);
