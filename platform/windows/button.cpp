@@ -32,7 +32,6 @@ class ButtonControl final : public Control {
       case BM_GETCHECK: return checkable() ? check_ : 0;
       case BM_SETCHECK: set_check(static_cast<UINT>(wparam)); return 0;
       case BM_GETSTATE: return check_ | (pushed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0);
-      case BM_SETSTATE: set_pushed(wparam != 0); return 0;
       case BM_SETSTYLE:
         set_style_bits(hwnd(), static_cast<DWORD>(wparam) & BS_TYPEMASK, BS_TYPEMASK);
         if (lparam) InvalidateRect(hwnd(), nullptr, TRUE);
@@ -44,14 +43,6 @@ class ButtonControl final : public Control {
         mouse_click(hwnd(), POINT{0, 0});
         clicking_ = false;
         return 0;
-      case BM_GETIMAGE: return wparam == image_type_ ? reinterpret_cast<LRESULT>(image_) : 0;
-      case BM_SETIMAGE: {
-        HANDLE old = wparam == image_type_ ? image_ : nullptr;
-        image_type_ = static_cast<UINT>(wparam);
-        image_ = reinterpret_cast<HANDLE>(lparam);
-        InvalidateRect(hwnd(), nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
-      }
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
         if (type() == BS_GROUPBOX) return 0;
@@ -236,8 +227,6 @@ class ButtonControl final : public Control {
   bool space_ = false;
   bool clicking_ = false;
   HFONT font_ = nullptr;
-  HANDLE image_ = nullptr;
-  UINT image_type_ = IMAGE_BITMAP;
 };
 
 }  // namespace

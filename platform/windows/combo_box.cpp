@@ -37,7 +37,6 @@ class ComboBoxControl final : public Control {
       case CB_DELETESTRING: return on_delete_string(wparam, lparam);
       case CB_RESETCONTENT: return on_reset_content();
       case CB_SETCURSEL: return on_set_cur_sel(wparam);
-      case CB_SELECTSTRING: return on_select_string(wparam, lparam);
       case CB_SHOWDROPDOWN: return on_show_drop_down(wparam);
       case CB_GETDROPPEDSTATE: return dropped_ ? TRUE : FALSE;
       case CB_GETDROPPEDCONTROLRECT: return on_get_dropped_control_rect(lparam);
@@ -45,13 +44,9 @@ class ComboBoxControl final : public Control {
       case CB_GETEXTENDEDUI: return extended_ui_ ? TRUE : FALSE;
       case CB_SETITEMHEIGHT: return on_set_item_height(wparam, lparam);
       case CB_GETITEMHEIGHT: return on_get_item_height(wparam);
-      case CB_LIMITTEXT: return on_limit_text(wparam);
       case CB_GETEDITSEL: return edit_ ? SendMessageW(edit_, EM_GETSEL, wparam, lparam) : CB_ERR;
       case CB_SETEDITSEL: return on_set_edit_sel(lparam);
-      case CB_SETDROPPEDWIDTH: dropped_width_ = static_cast<int>(wparam); return dropped_width();
-      case CB_GETDROPPEDWIDTH: return dropped_width();
       case CB_GETCOMBOBOXINFO: return on_get_combo_box_info(lparam);
-      case CB_DIR: return CB_ERR;
       case WM_SETTEXT: return on_set_text(lparam);
       case WM_GETTEXT: return on_get_text(msg, wparam, lparam);
       case WM_GETTEXTLENGTH: return on_get_text_length(msg, wparam, lparam);
@@ -164,12 +159,6 @@ class ComboBoxControl final : public Control {
     return valid ? index : CB_ERR;
   }
 
-  LRESULT on_select_string(WPARAM wparam, LPARAM lparam) {
-    const LRESULT at = list(LB_FINDSTRING, wparam, lparam);
-    if (at != LB_ERR) SendMessageW(hwnd(), CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    return at;
-  }
-
   LRESULT on_show_drop_down(WPARAM wparam) {
     if (wparam)
       drop();
@@ -197,12 +186,6 @@ class ComboBoxControl final : public Control {
 
   LRESULT on_get_item_height(WPARAM wparam) const {
     return static_cast<int>(wparam) == -1 ? field_height_ : list(LB_GETITEMHEIGHT, wparam, 0);
-  }
-
-  LRESULT on_limit_text(WPARAM wparam) {
-    if (!edit_) return CB_ERR;
-    SendMessageW(edit_, EM_LIMITTEXT, wparam, 0);
-    return TRUE;
   }
 
   LRESULT on_set_edit_sel(LPARAM lparam) {

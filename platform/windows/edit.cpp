@@ -244,12 +244,9 @@ LRESULT EditControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     case EM_GETPASSWORDCHAR: return password_;
     case EM_GETMODIFY: return modified_ ? TRUE : FALSE;
-    case EM_SETMODIFY: modified_ = wparam != 0; return 0;
     case EM_GETLINECOUNT: return multiline() ? static_cast<LRESULT>(lines_of(text_).size()) : 1;
-    case EM_LINEFROMCHAR:
     case EM_LINEINDEX:
-    case EM_LINELENGTH:
-    case EM_GETLINE: {
+    case EM_LINELENGTH: {
       const auto lines = multiline() ? lines_of(text_) : std::vector<std::pair<size_t, size_t>>{{0, text_.size()}};
       auto line_of_char = [&](size_t at) {
         size_t n = 0;
@@ -257,27 +254,10 @@ LRESULT EditControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
         return n;
       };
       const auto arg = static_cast<LONG>(wparam);
-      if (msg == EM_LINEFROMCHAR) return static_cast<LRESULT>(line_of_char(arg < 0 ? sel_end_ : static_cast<size_t>(arg)));
       if (msg == EM_LINELENGTH) return static_cast<LRESULT>(lines[line_of_char(arg < 0 ? sel_end_ : static_cast<size_t>(arg))].second);
       const size_t line = arg < 0 ? line_of_char(sel_end_) : static_cast<size_t>(arg);
-      if (line >= lines.size()) return msg == EM_LINEINDEX ? -1 : 0;
-      if (msg == EM_LINEINDEX) return static_cast<LRESULT>(lines[line].first);
-      // EM_GETLINE: the buffer's first word holds its size; no NUL is added.
-      auto* buf = reinterpret_cast<WCHAR*>(lparam);
-      if (!buf) return 0;
-      const size_t room = static_cast<WORD>(buf[0]);
-      const size_t n = std::min(room, lines[line].second);
-      std::copy_n(text_.begin() + static_cast<ptrdiff_t>(lines[line].first), n, buf);
-      return static_cast<LRESULT>(n);
+      return line < lines.size() ? static_cast<LRESULT>(lines[line].first) : -1;
     }
-    case EM_CANUNDO:
-    case EM_UNDO: return FALSE;
-    case EM_EMPTYUNDOBUFFER: return 0;
-    case EM_SCROLLCARET: return TRUE;
-    case EM_GETFIRSTVISIBLELINE: return 0;
-    case EM_GETRECT:
-      if (lparam) *reinterpret_cast<RECT*>(lparam) = client_of(hwnd());
-      return 0;
     case WM_CHAR: on_char(static_cast<WCHAR>(wparam)); return 0;
     case WM_KEYDOWN: {
       const int vk = static_cast<int>(wparam);

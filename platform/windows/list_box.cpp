@@ -368,41 +368,27 @@ LRESULT ListBoxControl::on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
     case LB_GETTEXTLEN: return on_get_text_len(index);
     case LB_SETCURSEL: return on_set_cur_sel(index);
     case LB_GETCURSEL: return single() ? sel_ : caret_;
-    case LB_SETSEL: return on_set_sel(wparam, lparam);
     case LB_GETSEL: return on_get_sel(index);
     case LB_GETSELCOUNT: return on_get_sel_count();
     case LB_GETSELITEMS: return on_get_sel_items(wparam, lparam);
-    case LB_SELITEMRANGE:
-    case LB_SELITEMRANGEEX: return on_sel_item_range(msg, wparam, lparam);
     case LB_SETITEMDATA: return on_set_item_data(index, lparam);
     case LB_GETITEMDATA: return on_get_item_data(index);
     case LB_FINDSTRING: return find(index, lparam, false);
     case LB_FINDSTRINGEXACT: return find(index, lparam, true);
-    case LB_SELECTSTRING: return on_select_string(index, lparam);
     case LB_GETTOPINDEX: return top_;
     case LB_SETTOPINDEX: return on_set_top_index(index);
     case LB_GETITEMRECT: return on_get_item_rect(index, lparam);
-    case LB_ITEMFROMPOINT: return on_item_from_point(lparam);
     case LB_SETITEMHEIGHT: return on_set_item_height(index, lparam);
     case LB_GETITEMHEIGHT: return on_get_item_height(index);
     case LB_SETTABSTOPS: return on_set_tab_stops(wparam, lparam);
-    case LB_SETCARETINDEX: return on_set_caret_index(index);
-    case LB_GETCARETINDEX: return caret_;
-    case LB_SETANCHORINDEX: return on_set_anchor_index(index);
-    case LB_GETANCHORINDEX: return anchor_;
     case LB_SETHORIZONTALEXTENT:
       horizontal_extent_ = static_cast<int>(std::min<WPARAM>(wparam, 0x7FFF));
       update_horizontal_bar();
       return 0;
     case LB_GETHORIZONTALEXTENT: return horizontal_extent_;
-    case LB_SETCOLUMNWIDTH: return 0;
     case LB_INITSTORAGE: return static_cast<LRESULT>(items_.size() + wparam);
     case LB_SETLOCALE: return on_set_locale(wparam);
     case LB_GETLOCALE: return locale_;
-    case LB_GETLISTBOXINFO: return visible_count();
-    case LB_DIR:
-    case LB_ADDFILE:
-    case LB_SETCOUNT: return LB_ERR;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: return on_button_down(wparam, lparam);
     case WM_LBUTTONUP: return on_button_up();
@@ -506,18 +492,6 @@ LRESULT ListBoxControl::on_set_cur_sel(LONG_PTR index) {
   return index;
 }
 
-LRESULT ListBoxControl::on_set_sel(WPARAM wparam, LPARAM lparam) {
-  if (single()) return LB_ERR;
-  const auto at = static_cast<LONG_PTR>(static_cast<int>(lparam));
-  if (at == -1) {
-    for (int i = 0; i < count(); ++i) set_selected(i, wparam != 0);
-    return 0;
-  }
-  if (!valid(at)) return LB_ERR;
-  set_selected(static_cast<int>(at), wparam != 0);
-  return 0;
-}
-
 LRESULT ListBoxControl::on_get_sel(LONG_PTR index) const {
   if (!valid(index)) return LB_ERR;
   return items_[static_cast<size_t>(index)].selected ? 1 : 0;
@@ -537,16 +511,6 @@ LRESULT ListBoxControl::on_get_sel_items(WPARAM wparam, LPARAM lparam) const {
   return n;
 }
 
-LRESULT ListBoxControl::on_sel_item_range(UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (single()) return LB_ERR;
-  const bool on = msg == LB_SELITEMRANGE ? wparam != 0 : true;
-  int first = msg == LB_SELITEMRANGE ? LOWORD(static_cast<DWORD_PTR>(lparam)) : static_cast<int>(wparam);
-  int last = msg == LB_SELITEMRANGE ? HIWORD(static_cast<DWORD_PTR>(lparam)) : static_cast<int>(lparam);
-  if (first > last) std::swap(first, last);
-  for (int i = std::max(first, 0); i <= last && i < count(); ++i) set_selected(i, on);
-  return 0;
-}
-
 LRESULT ListBoxControl::on_set_item_data(LONG_PTR index, LPARAM lparam) {
   if (!valid(index)) return LB_ERR;
   items_[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lparam);
@@ -556,13 +520,6 @@ LRESULT ListBoxControl::on_set_item_data(LONG_PTR index, LPARAM lparam) {
 LRESULT ListBoxControl::on_get_item_data(LONG_PTR index) const {
   if (!valid(index)) return LB_ERR;
   return static_cast<LRESULT>(items_[static_cast<size_t>(index)].data);
-}
-
-LRESULT ListBoxControl::on_select_string(LONG_PTR index, LPARAM lparam) {
-  if (!single()) return LB_ERR;
-  const LRESULT at = find(index, lparam, false);
-  if (at != LB_ERR) select_quietly(static_cast<int>(at));
-  return at;
 }
 
 LRESULT ListBoxControl::on_set_top_index(LONG_PTR index) {
@@ -576,12 +533,6 @@ LRESULT ListBoxControl::on_get_item_rect(LONG_PTR index, LPARAM lparam) const {
   if (!valid(index) && !(index == 0 && items_.empty())) return LB_ERR;
   if (lparam) *reinterpret_cast<RECT*>(lparam) = item_rect(static_cast<int>(index));
   return 1;
-}
-
-LRESULT ListBoxControl::on_item_from_point(LPARAM lparam) const {
-  const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-  const int at = item_at(p);
-  return at >= 0 ? at : MAKELRESULT(static_cast<WORD>(std::max(count() - 1, 0)), 1);
 }
 
 LRESULT ListBoxControl::on_set_item_height(LONG_PTR index, LPARAM lparam) {
@@ -611,26 +562,6 @@ LRESULT ListBoxControl::on_set_tab_stops(WPARAM wparam, LPARAM lparam) {
   const auto* stops = reinterpret_cast<const int*>(lparam);
   for (WPARAM i = 0; stops && i < wparam; ++i) tab_stops_.push_back(stops[i]);
   return TRUE;
-}
-
-LRESULT ListBoxControl::on_set_caret_index(LONG_PTR index) {
-  if (!valid(index)) return LB_ERR;
-  if (single()) {
-    caret_ = static_cast<int>(index);
-  } else {
-    const int old = caret_;
-    caret_ = static_cast<int>(index);
-    redraw_item(old, ODA_FOCUS);
-    redraw_item(caret_, ODA_FOCUS);
-  }
-  ensure_visible(caret_);
-  return 0;
-}
-
-LRESULT ListBoxControl::on_set_anchor_index(LONG_PTR index) {
-  if (!valid(index)) return LB_ERR;
-  anchor_ = static_cast<int>(index);
-  return 0;
 }
 
 LRESULT ListBoxControl::on_set_locale(WPARAM wparam) {

@@ -48,7 +48,6 @@ class Header final : public Control {
         InvalidateRect(hwnd(), nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
       }
-      case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(images);
       case HDM_GETITEMW: return on_get_item(wparam, lparam);
       case HDM_SETITEMW: return on_set_item(wparam, lparam);
       case HDM_GETBITMAPMARGIN: return kMargin;
@@ -175,9 +174,7 @@ class ListView final : public Control {
       case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
       case LVM_GETHEADER: return reinterpret_cast<LRESULT>(header_);
       case LVM_GETITEMCOUNT: return static_cast<LRESULT>(items_.size());
-      case LVM_SETITEMCOUNT: return TRUE;
       case LVM_INSERTCOLUMNW: return on_insert_column(i, lparam);
-      case LVM_SETCOLUMNW: return on_set_column(i, lparam);
       case LVM_GETCOLUMNW: return on_get_column(i, lparam);
       case LVM_DELETECOLUMN: return on_delete_column(i);
       case LVM_GETCOLUMNWIDTH: return on_get_column_width(i);
@@ -192,28 +189,17 @@ class ListView final : public Control {
       case LVM_DELETEITEM: return remove(i) ? TRUE : FALSE;
       case LVM_DELETEALLITEMS: return on_delete_all_items();
       case LVM_GETNEXTITEM: return on_get_next_item(i, lparam);
-      case LVM_GETSELECTEDCOUNT: return on_get_selected_count();
-      case LVM_GETSELECTIONMARK: return mark_;
-      case LVM_SETSELECTIONMARK: return std::exchange(mark_, static_cast<int>(lparam));
       case LVM_GETITEMRECT: return on_get_item_rect(i, lparam);
       case LVM_GETSUBITEMRECT: return on_get_subitem_rect(i, lparam);
-      case LVM_HITTEST:
-      case LVM_SUBITEMHITTEST: return on_hit_test(lparam);
       case LVM_ENSUREVISIBLE: return on_ensure_visible(i);
       case LVM_GETTOPINDEX: return top_;
       case LVM_GETCOUNTPERPAGE: return std::max(1, (client_of(hwnd()).bottom - rows_top()) / row_height());
-      case LVM_REDRAWITEMS:
-      case LVM_UPDATE: redraw(); return TRUE;
+      case LVM_REDRAWITEMS: redraw(); return TRUE;
       case LVM_SETEXTENDEDLISTVIEWSTYLE: return on_set_extended_style(wparam, lparam);
-      case LVM_GETEXTENDEDLISTVIEWSTYLE: return ex_;
       case LVM_SETIMAGELIST: return on_set_image_list(i, lparam);
       case LVM_GETIMAGELIST: return i >= 0 && i <= 2 ? reinterpret_cast<LRESULT>(images_[i]) : 0;
       case LVM_SETBKCOLOR: bk_ = static_cast<COLORREF>(lparam); redraw(); return TRUE;
-      case LVM_GETBKCOLOR: return bk_;
-      case LVM_SETTEXTCOLOR: fg_ = static_cast<COLORREF>(lparam); redraw(); return TRUE;
-      case LVM_SETTEXTBKCOLOR: text_bk_ = static_cast<COLORREF>(lparam); redraw(); return TRUE;
-      case LVM_SORTITEMS:
-      case LVM_SORTITEMSEX: return on_sort_items(msg, wparam, lparam);
+      case LVM_SORTITEMS: return on_sort_items(wparam, lparam);
       case LVM_FINDITEMW: return on_find_item(i, lparam);
       case LVM_GETSTRINGWIDTHW: return on_get_string_width(lparam);
       case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -311,14 +297,6 @@ class ListView final : public Control {
     return static_cast<LRESULT>(at);
   }
 
-  LRESULT on_set_column(int i, LPARAM lparam) {
-    const auto* c = reinterpret_cast<const LVCOLUMNW*>(lparam);
-    if (!c || i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
-    apply_column(columns()[static_cast<size_t>(i)], *c);
-    redraw();
-    return TRUE;
-  }
-
   LRESULT on_get_column(int i, LPARAM lparam) const {
     auto* c = reinterpret_cast<LVCOLUMNW*>(lparam);
     if (!c || i < 0 || i >= static_cast<int>(columns().size())) return FALSE;
@@ -376,7 +354,6 @@ class ListView final : public Control {
     const UINT state = item.state;
     item.state = 0;
     items_.insert(items_.begin() + static_cast<ptrdiff_t>(at), item);
-    if (mark_ >= static_cast<int>(at)) ++mark_;
     NMLISTVIEW n{};
     n.iItem = static_cast<int>(at);
     notify_parent(n.hdr, LVN_INSERTITEM);
@@ -454,7 +431,6 @@ class ListView final : public Control {
       }
       items_.pop_back();
     }
-    mark_ = -1;
     top_ = 0;
     redraw();
     return TRUE;
@@ -471,10 +447,6 @@ class ListView final : public Control {
     return -1;
   }
 
-  LRESULT on_get_selected_count() const {
-    return std::count_if(items_.begin(), items_.end(), [](const Item& it) { return it.state & LVIS_SELECTED; });
-  }
-
   LRESULT on_get_item_rect(int i, LPARAM lparam) const {
     auto* r = reinterpret_cast<RECT*>(lparam);
     if (!r || !valid(i)) return FALSE;
@@ -487,16 +459,6 @@ class ListView final : public Control {
     if (!r || !valid(i)) return FALSE;
     *r = cell_rect(i, r->top);
     return TRUE;
-  }
-
-  LRESULT on_hit_test(LPARAM lparam) const {
-    auto* h = reinterpret_cast<LVHITTESTINFO*>(lparam);
-    if (!h) return -1;
-    const int at = item_at(h->pt);
-    h->iItem = at;
-    h->iSubItem = at >= 0 ? column_at(h->pt.x) : 0;
-    h->flags = at < 0 ? LVHT_NOWHERE : (on_state_icon(h->pt) ? LVHT_ONITEMSTATEICON : LVHT_ONITEMLABEL);
-    return at;
   }
 
   LRESULT on_ensure_visible(int i) {
@@ -524,17 +486,17 @@ class ListView final : public Control {
     return reinterpret_cast<LRESULT>(std::exchange(images_[i], reinterpret_cast<HIMAGELIST>(lparam)));
   }
 
-  LRESULT on_sort_items(UINT msg, WPARAM wparam, LPARAM lparam) {
+  LRESULT on_sort_items(WPARAM wparam, LPARAM lparam) {
     auto cmp = reinterpret_cast<PFNLVCOMPARE>(lparam);
     if (!cmp) return FALSE;
-    std::vector<std::pair<Item, int>> v;
-    for (size_t k = 0; k < items_.size(); ++k) v.emplace_back(items_[k], static_cast<int>(k));
+    // A copy is sorted: the callback may ask the list about its items
+    // meanwhile, and finds them as they were.
+    std::vector<Item> v = items_;
     const auto sort_param = static_cast<LPARAM>(wparam);
-    const bool by_index = msg == LVM_SORTITEMSEX;
-    std::stable_sort(v.begin(), v.end(), [&](const auto& a, const auto& b) {
-      return by_index ? cmp(a.second, b.second, sort_param) < 0 : cmp(a.first.param, b.first.param, sort_param) < 0;
+    std::stable_sort(v.begin(), v.end(), [&](const Item& a, const Item& b) {
+      return cmp(a.param, b.param, sort_param) < 0;
     });
-    for (size_t k = 0; k < v.size(); ++k) items_[k] = v[k].first;
+    for (size_t k = 0; k < v.size(); ++k) items_[k] = v[k];
     redraw();
     return TRUE;
   }
@@ -678,7 +640,6 @@ class ListView final : public Control {
     if (notify_parent(n.hdr, LVN_ITEMCHANGING)) return false;
     if (!valid(i)) return false;
     items_[static_cast<size_t>(i)].state = now;
-    if ((now & LVIS_SELECTED) && !(old & LVIS_SELECTED)) mark_ = i;
     redraw_row(i);
     NMLISTVIEW d{};
     d.iItem = i;
@@ -717,8 +678,6 @@ class ListView final : public Control {
     notify_parent(n.hdr, LVN_DELETEITEM);
     if (!valid(i)) return false;
     items_.erase(items_.begin() + i);
-    if (mark_ == i) mark_ = -1;
-    else if (mark_ > i) --mark_;
     top_ = std::min(top_, std::max(0, static_cast<int>(items_.size()) - 1));
     redraw();
     return true;
@@ -910,13 +869,11 @@ class ListView final : public Control {
   HIMAGELIST images_[3] = {nullptr, nullptr, nullptr};
   DWORD ex_ = 0;
   int top_ = 0;
-  int mark_ = -1;
   int measured_ = 0;
   mutable int text_height_ = -1;  // of the font, until WM_SETFONT
   bool focused_ = false;
   COLORREF bk_ = GetSysColor(COLOR_WINDOW);
   COLORREF fg_ = GetSysColor(COLOR_WINDOWTEXT);
-  COLORREF text_bk_ = GetSysColor(COLOR_WINDOW);
 };
 
 }  // namespace

@@ -25,14 +25,7 @@ class ProgressBar final : public Control {
                   static_cast<SHORT>(HIWORD(static_cast<DWORD>(lparam))));
         return old;
       }
-      case PBM_SETRANGE32: {
-        const LRESULT old = MAKELPARAM(static_cast<WORD>(min_), static_cast<WORD>(max_));
-        set_range(static_cast<int>(wparam), static_cast<int>(lparam));
-        return old;
-      }
-      case PBM_GETRANGE: return wparam ? min_ : max_;
       case PBM_SETPOS: return set_pos(static_cast<int>(wparam));
-      case PBM_DELTAPOS: return set_pos(pos_ + static_cast<int>(wparam));
       case PBM_GETPOS: return pos_;
       case PBM_SETBARCOLOR: {
         const COLORREF old = std::exchange(bar_, static_cast<COLORREF>(lparam));

@@ -53,22 +53,13 @@ class TabControl final : public Control {
         if (it->mask & TCIF_STATE) it->dwState = item.state & it->dwStateMask;
         return TRUE;
       }
-      case TCM_DELETEITEM:
-        if (!valid(i)) return FALSE;
-        items_.erase(items_.begin() + i);
-        if (sel_ == i) sel_ = -1;
-        else if (sel_ > i) --sel_;
-        InvalidateRect(hwnd(), nullptr, TRUE);
-        return TRUE;
       case TCM_DELETEALLITEMS:
         items_.clear();
         sel_ = -1;
         InvalidateRect(hwnd(), nullptr, TRUE);
         return TRUE;
       case TCM_GETCURSEL: return sel_;
-      case TCM_GETCURFOCUS: return sel_;
-      case TCM_SETCURSEL:
-      case TCM_SETCURFOCUS: {
+      case TCM_SETCURSEL: {
         if (!valid(i)) return -1;
         const int old = sel_;
         sel_ = i;
@@ -81,13 +72,6 @@ class TabControl final : public Control {
         *r = tab_rect(i);
         return TRUE;
       }
-      case TCM_HITTEST: {
-        auto* h = reinterpret_cast<TCHITTESTINFO*>(lparam);
-        if (!h) return -1;
-        const int at = tab_at(h->pt);
-        h->flags = at < 0 ? TCHT_NOWHERE : TCHT_ONITEMLABEL;
-        return at;
-      }
       case TCM_ADJUSTRECT: {
         auto* r = reinterpret_cast<RECT*>(lparam);
         if (!r) return 0;
@@ -99,14 +83,6 @@ class TabControl final : public Control {
         }
         return 0;
       }
-      case TCM_GETROWCOUNT: return 1;
-      case TCM_SETITEMSIZE: {
-        const LRESULT old = MAKELONG(static_cast<WORD>(fixed_w_), static_cast<WORD>(kTabHeight));
-        fixed_w_ = LOWORD(static_cast<DWORD>(lparam));
-        return old;
-      }
-      case TCM_SETIMAGELIST: return reinterpret_cast<LRESULT>(std::exchange(images_, reinterpret_cast<HIMAGELIST>(lparam)));
-      case TCM_GETIMAGELIST: return reinterpret_cast<LRESULT>(images_);
       case TCM_SETTOOLTIPS: tooltips_ = reinterpret_cast<HWND>(wparam); return 0;
       case TCM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(tooltips_);
       case WM_SETFONT:
@@ -231,7 +207,6 @@ class TabControl final : public Control {
   int fixed_w_ = 0;
   bool focused_ = false;
   HFONT font_ = nullptr;
-  HIMAGELIST images_ = nullptr;
   HWND tooltips_ = nullptr;
 };
 

@@ -45,33 +45,13 @@ class Tooltip final : public Control {
         }
         return 0;
       }
-      case TTM_NEWTOOLRECTW: {
-        const int i = find(ti);
-        if (i >= 0) state_.tools[static_cast<size_t>(i)].rect = ti->rect;
-        return 0;
-      }
-      case TTM_UPDATETIPTEXTW:
-      case TTM_SETTOOLINFOW: {
+      case TTM_UPDATETIPTEXTW: {
         const int i = find(ti);
         if (i < 0) return 0;
-        auto& t = state_.tools[static_cast<size_t>(i)];
-        t.text = text_of(*ti);
-        if (msg == TTM_SETTOOLINFOW) t.flags = ti->uFlags, t.rect = ti->rect;
+        state_.tools[static_cast<size_t>(i)].text = text_of(*ti);
         if (state_.shown_tool == i) place();
         return 0;
       }
-      case TTM_GETTOOLINFOW:
-      case TTM_GETCURRENTTOOLW: {
-        const int i = msg == TTM_GETCURRENTTOOLW ? state_.shown_tool : find(ti);
-        if (!ti) return i >= 0;
-        if (i < 0) return FALSE;
-        fill(*ti, state_.tools[static_cast<size_t>(i)], 80);
-        return TRUE;
-      }
-      case TTM_ENUMTOOLSW:
-        if (!ti || wparam >= state_.tools.size()) return FALSE;
-        fill(*ti, state_.tools[wparam], 80);
-        return TRUE;
       case TTM_GETTEXTW: {
         const int i = find(ti);
         if (i < 0 || !ti->lpszText) return 0;
@@ -80,10 +60,6 @@ class Tooltip final : public Control {
         return 0;
       }
       case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(state_.tools.size());
-      case TTM_ACTIVATE:
-        state_.active = wparam != 0;
-        if (!state_.active) hide();
-        return 0;
       case TTM_SETDELAYTIME: {
         const int v = static_cast<SHORT>(LOWORD(static_cast<DWORD>(lparam)));
         switch (wparam) {
@@ -109,17 +85,6 @@ class Tooltip final : public Control {
           default: return state_.delay_initial;
         }
       case TTM_SETMAXTIPWIDTH: return std::exchange(state_.max_width, static_cast<int>(lparam));
-      case TTM_GETMAXTIPWIDTH: return state_.max_width;
-      case TTM_SETTIPBKCOLOR: bk_ = static_cast<COLORREF>(wparam); return 0;
-      case TTM_SETTIPTEXTCOLOR: fg_ = static_cast<COLORREF>(wparam); return 0;
-      case TTM_GETTIPBKCOLOR: return bk_;
-      case TTM_GETTIPTEXTCOLOR: return fg_;
-      case TTM_SETMARGIN:
-        if (lparam) margin_ = *reinterpret_cast<const RECT*>(lparam);
-        return 0;
-      case TTM_GETMARGIN:
-        if (lparam) *reinterpret_cast<RECT*>(lparam) = margin_;
-        return 0;
       case TTM_TRACKACTIVATE: {
         const int i = find(ti);
         if (wparam && i >= 0 && (state_.tools[static_cast<size_t>(i)].flags & TTF_TRACK)) {
@@ -135,11 +100,6 @@ class Tooltip final : public Control {
         state_.track_pos = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
         if (state_.tracking) place();
         return 0;
-      case TTM_POP: hide(); return 0;
-      case TTM_UPDATE:
-        if (state_.shown_tool >= 0) place();
-        return 0;
-      case TTM_RELAYEVENT: return 0;
       case WM_SETFONT: font_ = reinterpret_cast<HFONT>(wparam); return 0;
       case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
       case WM_PAINT: paint(); return 0;
@@ -179,15 +139,6 @@ class Tooltip final : public Control {
     for (size_t i = 0; i < state_.tools.size(); ++i)
       if (state_.tools[i].hwnd == ti->hwnd && state_.tools[i].id == ti->uId) return static_cast<int>(i);
     return -1;
-  }
-
-  static void fill(TTTOOLINFOW& ti, const TooltipTool& t, size_t room) {
-    ti.uFlags = t.flags;
-    ti.hwnd = t.hwnd;
-    ti.uId = t.id;
-    ti.rect = t.rect;
-    if (ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACKW && !IS_INTRESOURCE(ti.lpszText))
-      copy_to_fixed(std::span<WCHAR>(ti.lpszText, room), t.text);
   }
 
   // The text as shown: lines break at LF; a maximum width wraps words.

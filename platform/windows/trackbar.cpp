@@ -35,36 +35,15 @@ class Trackbar final : public Control {
         if (static_cast<int>(lparam) <= min_ || static_cast<int>(lparam) >= max_) return FALSE;
         tics_.push_back(static_cast<int>(lparam));
         return TRUE;
-      case TBM_GETTIC: return wparam < tics_.size() ? tics_[wparam] : -1;
-      case TBM_CLEARTICS: tics_.clear(); if (wparam) redraw(); return 0;
-      case TBM_GETNUMTICS: return (style() & TBS_NOTICKS) ? 0 : static_cast<LRESULT>(tics_.size()) + 2;
       case TBM_SETTICFREQ: freq_ = std::max(1, static_cast<int>(wparam)); return 0;
       case TBM_SETPAGESIZE: return std::exchange(page_, static_cast<int>(lparam));
-      case TBM_GETPAGESIZE: return page_;
       case TBM_SETLINESIZE: return std::exchange(line_, static_cast<int>(lparam));
-      case TBM_GETLINESIZE: return line_;
-      case TBM_SETSEL:
-        sel_start_ = static_cast<SHORT>(LOWORD(static_cast<DWORD>(lparam)));
-        sel_end_ = static_cast<SHORT>(HIWORD(static_cast<DWORD>(lparam)));
-        if (wparam) redraw();
-        return 0;
-      case TBM_SETSELSTART: sel_start_ = static_cast<int>(lparam); return 0;
-      case TBM_SETSELEND: sel_end_ = static_cast<int>(lparam); return 0;
-      case TBM_GETSELSTART: return sel_start_;
-      case TBM_GETSELEND: return sel_end_;
-      case TBM_CLEARSEL: sel_start_ = sel_end_ = -1; return 0;
       case TBM_GETTHUMBRECT:
         if (lparam) *reinterpret_cast<RECT*>(lparam) = thumb_rect();
         return 0;
       case TBM_GETCHANNELRECT:
         if (lparam) *reinterpret_cast<RECT*>(lparam) = channel_rect();
         return 0;
-      case TBM_SETTHUMBLENGTH: thumb_len_ = static_cast<int>(wparam); return 0;
-      case TBM_GETTHUMBLENGTH: return thumb_len_;
-      case TBM_SETTOOLTIPS: tooltips_ = reinterpret_cast<HWND>(wparam); return 0;
-      case TBM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(tooltips_);
-      case TBM_SETBUDDY: return reinterpret_cast<LRESULT>(std::exchange(buddy_[wparam ? 0 : 1], reinterpret_cast<HWND>(lparam)));
-      case TBM_GETBUDDY: return reinterpret_cast<LRESULT>(buddy_[wparam ? 0 : 1]);
       case WM_GETDLGCODE: return DLGC_WANTARROWS;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
@@ -202,12 +181,8 @@ class Trackbar final : public Control {
   int page_ = 20;
   int freq_ = 1;
   int thumb_len_ = 21;
-  int sel_start_ = -1;
-  int sel_end_ = -1;
   std::vector<int> tics_;
   bool focused_ = false;
-  HWND tooltips_ = nullptr;
-  HWND buddy_[2] = {nullptr, nullptr};
 };
 
 }  // namespace

@@ -82,11 +82,6 @@ class UpDown final : public Control {
         // The buddy is the window before this one in z-order.
         if (auto_buddy_) set_buddy(GetWindow(hwnd(), GW_HWNDPREV));
         return 0;
-      case UDM_SETRANGE:
-        max_ = static_cast<SHORT>(LOWORD(static_cast<DWORD>(lparam)));
-        min_ = static_cast<SHORT>(HIWORD(static_cast<DWORD>(lparam)));
-        return 0;
-      case UDM_GETRANGE: return MAKELONG(static_cast<WORD>(max_), static_cast<WORD>(min_));
       case UDM_SETRANGE32:
         min_ = static_cast<int>(wparam);
         max_ = static_cast<int>(lparam);
@@ -95,11 +90,6 @@ class UpDown final : public Control {
         if (wparam) *reinterpret_cast<int*>(wparam) = min_;
         if (lparam) *reinterpret_cast<int*>(lparam) = max_;
         return 0;
-      case UDM_SETPOS: {
-        const int old = pos_;
-        set_pos(static_cast<SHORT>(LOWORD(static_cast<DWORD>(lparam))));
-        return static_cast<SHORT>(old);
-      }
       case UDM_SETPOS32: {
         const int old = pos_;
         set_pos(static_cast<int>(lparam));
