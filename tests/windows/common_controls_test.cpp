@@ -79,6 +79,17 @@ INT_PTR CALLBACK notes_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+// Tabs "One" and "Two" at the end of tab.
+void add_tabs(HWND tab) {
+  for (auto s : {u"One", u"Two"}) {
+    TCITEMW ti{};
+    ti.mask = TCIF_TEXT;
+    std::u16string t = s;
+    ti.pszText = t.data();
+    SendMessageW(tab, TCM_INSERTITEMW, 5, reinterpret_cast<LPARAM>(&ti));
+  }
+}
+
 class CommonControls : public WindowTest {
  protected:
   void SetUp() override {
@@ -240,13 +251,7 @@ TEST_F(CommonControls, RowHeightsAndTabWidthsFollowFontAndText) {
     return r.bottom - r.top;
   };
   HWND tab = ctl(kTab);
-  for (auto s : {u"One", u"Two"}) {
-    TCITEMW ti{};
-    ti.mask = TCIF_TEXT;
-    std::u16string t = s;
-    ti.pszText = t.data();
-    SendMessageW(tab, TCM_INSERTITEMW, 5, reinterpret_cast<LPARAM>(&ti));
-  }
+  add_tabs(tab);
   const auto second_tab_left = [tab] {
     RECT r{};
     EXPECT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
@@ -464,13 +469,7 @@ TEST_F(CommonControls, TheSelectedTabStandsOut) {
   HWND tab = CreateWindowExW(0, WC_TABCONTROLW, nullptr, WS_CHILD | WS_VISIBLE, 0, 60, 160, 60, dlg_, nullptr,
                              nullptr, nullptr);
   ASSERT_TRUE(tab);
-  for (auto s : {u"One", u"Two"}) {
-    TCITEMW ti{};
-    ti.mask = TCIF_TEXT;
-    std::u16string t = s;
-    ti.pszText = t.data();
-    SendMessageW(tab, TCM_INSERTITEMW, 5, reinterpret_cast<LPARAM>(&ti));
-  }
+  add_tabs(tab);
   for (int sel : {0, 1}) {
     SCOPED_TRACE(sel);
     SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(sel), 0);
