@@ -109,6 +109,39 @@ TEST_F(Scripts, UsersCannotReachHiddenOrDisabledControls) {
   EXPECT_EQ(run(), IDCANCEL);
 }
 
+// The mouse buttons a window of its program's own class got, with where.
+std::vector<std::string>& presses() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+LRESULT CALLBACK pressed_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP)
+    presses().push_back((msg == WM_LBUTTONDOWN ? "down " : "up ") + std::to_string(GET_X_LPARAM(lp)) + " " +
+                        std::to_string(GET_Y_LPARAM(lp)));
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// A window of its program's own class, not a control, is clicked as the
+// mouse clicks: pressed and released at its centre.
+TEST_F(Scripts, ClickPressesAWindowOfAnOwnClassAtItsCentre) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = pressed_proc;
+  wc.lpszClassName = u"TestPressedWindow";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  presses().clear();
+  script::queue_dialog_script([](const script::ModalDialog& d) {
+    HWND w = CreateWindowExW(0, u"TestPressedWindow", nullptr, WS_CHILD | WS_VISIBLE, 10, 150, 40, 20, d.dialog,
+                             reinterpret_cast<HMENU>(700), nullptr, nullptr);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(script::click(d.dialog, 700));
+    EXPECT_EQ(presses(), (std::vector<std::string>{"down 20 10", "up 20 10"}));
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run(), IDCANCEL);
+  UnregisterClassW(u"TestPressedWindow", nullptr);
+}
+
 TEST_F(Scripts, StateAndItemsReadWhatTheUserSees) {
   script::queue_dialog_script([](const script::ModalDialog& d) {
     EXPECT_EQ(d.caption, u"Test dialog");
