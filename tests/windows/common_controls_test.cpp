@@ -334,6 +334,23 @@ TEST_F(CommonControls, UpDownAsksWithDeltaPosAndShowsInItsBuddy) {
   EXPECT_EQ(SendMessageW(spin, UDM_GETPOS, 0, 0), MAKELONG(42, 1));
 }
 
+// Without UDS_SETBUDDYINT an up-down moves without writing into its buddy,
+// and reads its own position, not the buddy's text.
+TEST_F(CommonControls, UpDownWithoutSetBuddyIntLeavesItsBuddyAlone) {
+  HWND edit = CreateWindowExW(0, u"Edit", u"text", WS_CHILD | WS_VISIBLE, 0, 60, 40, 16, dlg_, nullptr, nullptr, nullptr);
+  HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 40, 60, 12, 16, dlg_, nullptr, nullptr,
+                              nullptr);
+  ASSERT_TRUE(edit && spin);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  SendMessageW(spin, UDM_SETRANGE32, 0, 10);
+  SendMessageW(spin, UDM_SETPOS32, 0, 4);
+  ASSERT_TRUE(script::click(spin));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 5);
+  EXPECT_EQ(script::text(edit), u"text");
+  DestroyWindow(spin);
+  DestroyWindow(edit);
+}
+
 // With UDS_ARROWKEYS the up and down keys in the buddy move the up-down as
 // its arrows do (asking the parent first); the buddy still types, and once
 // the up-down lets go of it or goes, its keys are its own again.
