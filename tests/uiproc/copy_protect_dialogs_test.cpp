@@ -394,6 +394,12 @@ TEST_F(CopyProtectDialogs, DistributionNumberFromHeaderFooter) {
         EXPECT_EQ(r.bHFE_Digit, 1);
         EXPECT_EQ(text_of(dialog, 2250), u"123");
         EXPECT_EQ(r.dwStartNumber.get(), 5u);
+        nested(dialog, 2251, 183, [&](HWND inner) {
+          ASSERT_TRUE(script::click(inner, 2167));
+          ASSERT_TRUE(script::click(inner, IDOK));
+        });
+        EXPECT_EQ(r.bHFE_Digit, 0) << "eight digits";
+        EXPECT_EQ(text_of(dialog, 2250), u"00000123");
         // Cancel of 183 puts its own opening state back.
         nested(dialog, 2251, 183, [&](HWND inner) {
           ASSERT_TRUE(script::replace_text(inner, 2109, u"999"));
@@ -569,6 +575,15 @@ TEST_F(CopyProtectEdit, PrintItemButtons) {
         EXPECT_EQ(text_of(items, 2137), u"42");
         EXPECT_EQ(r.bDigit.get(), 1u);
         EXPECT_EQ(r.dwHFE_StartNumber.get(), 9u);
+        // And back to eight digits.
+        nested(items, 2138, 183, [&](HWND share) {
+          EXPECT_EQ(text_of(share, 2169), u"42");
+          ASSERT_TRUE(script::click(share, 2167));
+          EXPECT_EQ(text_of(share, 2169), u"00000042");
+          ASSERT_TRUE(script::click(share, IDOK));
+        });
+        EXPECT_EQ(text_of(items, 2137), u"00000042");
+        EXPECT_EQ(r.bDigit.get(), 0u);
         ASSERT_TRUE(script::click(dialog, IDOK));
       },
       [](OEMDEV& r) {
