@@ -3,6 +3,7 @@
 // the real uiproc, with the stand-in for devproc, whose dialog hook a test
 // tells which message to take.
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 
 #include <common/host/user_key.h>
 #include <common/records/devoption_record.h>
@@ -356,6 +357,10 @@ TEST_F(DocumentPages, VersionDialogShowsTheVersions) {
       name = script::text(GetDlgItem(d.dialog, 1225));
       version = script::text(GetDlgItem(d.dialog, 1170));
       lines = script::text(GetDlgItem(d.dialog, 2227));
+      // The driver information and the version lines have no entry.
+      page_state::expect_help_topics(
+          d.dialog, {{9110, {2265}}, {page_state::kNoTopic, {1224, 1225, 1226, 1170, 1171, 1172, 1174}}},
+          {1176, 2227});
       EXPECT_TRUE(script::click(d.dialog, 2265));
     });
     ASSERT_TRUE(script::click(page, 1865));

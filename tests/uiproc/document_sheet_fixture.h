@@ -217,6 +217,24 @@ class DocumentSheetTest : public testing_support::RootTest {
   // A changed model is read by the next sheet's own load.
   void release_sheet_libraries() { held_libraries_.clear(); }
 
+  // The Initialize page added after the plug-in's pages, as a host adds it.
+  static void add_initialize_page(platform::DriverSheet& sheet) {
+    const auto pages = sheet.host().pages();
+    ASSERT_FALSE(pages.empty());
+    const LPARAM context = platform::property_page_lparam(pages.back());
+    const auto* doc = reinterpret_cast<const SheetContext*>(context);
+    ASSERT_TRUE(doc && doc->doc.hDialogRes && doc->doc.hUiproc);
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof page;
+    page.hInstance = doc->doc.hDialogRes;
+    page.pszTemplate = MAKEINTRESOURCEW(161);
+    page.pfnDlgProc = GetProcAddressAs<DLGPROC>(doc->doc.hUiproc, "Prc_DocInitializeProc");
+    page.lParam = context;
+    ASSERT_TRUE(page.pfnDlgProc);
+    ASSERT_TRUE(platform::PropertySheetHost::function_table()(sheet.host().root(), CPSFUNC_ADD_PROPSHEETPAGEW,
+                                                             reinterpret_cast<LPARAM>(&page), 0));
+  }
+
   // What the developer's clipping check reports for page: Help pressed with
   // the printer value "ClipTest" at kind and the left Ctrl, Shift and Alt held.
   std::vector<std::u16string> clip_test_report(HWND sheet, HWND page, DWORD kind = 3) {

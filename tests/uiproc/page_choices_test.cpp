@@ -237,19 +237,114 @@ TEST_F(PageChoices, StayAcrossActivationsNewSheetsAndDefault) {
   });
 }
 
-// F1 on any control of a page finds the control in the page's help table.
-TEST_F(PageChoices, EveryControlIsInItsPagesHelpTable) {
-  open_sheet_on(kPages[0].tab, kPages[0].page_id, [&](HWND sheet, HWND) {
-    for (const PageRow& row : kPages) {
-      SCOPED_TRACE(row.name);
+// F1 (and the context menu key) on each control of a page opens the topic
+// the page's description gives it.
+TEST_F(PageChoices, EveryControlOpensItsHelpTopic) {
+  using page_state::HelpTopic;
+  using page_state::kNoTopic;
+  // Every page's tail: the favourites, the preview and Default; the texts
+  // and icons without a topic.
+  const auto tail = [](std::vector<HelpTopic> topics, DWORD summary_label = 1235) {
+    topics.insert(topics.end(), {{9510, {1032}},
+                                 {9520, {1201}},
+                                 {9570, {1131, 1132}},
+                                 {9580, {1133}},
+                                 {9590, {1134}},
+                                 {11000, {1130}},
+                                 {kNoTopic, {1199, summary_label, 1123, 1069, 1135, 1074, 1015, 1016}}});
+    return topics;
+  };
+  const struct {
+    int tab;
+    int page_id;
+    std::vector<HelpTopic> topics;
+    // Controls the page's table leaves out.
+    std::set<int> except = {};
+  } pages[] = {
+      {0, 100, tail({{1010, {1063, 1211}}, {1020, {1020}}, {1030, {1023}}, {1040, {1001, 1000}},
+                     {1050, {1141, 1036, 1040}}, {1060, {1178, 1115, 1227, 1228, 1033, 1206, 1067}},
+                     {1070, {1110, 1008, 1006}}, {1080, {1005, 1003, 1108}}, {1090, {1064, 1011, 1012, 1126}},
+                     {1100, {1111, 1203, 1014}}, {1110, {1140, 1136, 1138}}, {1130, {1285}}, {1132, {2170, 2504}},
+                     {1135, {1195, 1193}}, {1136, {1196, 1194}}, {1140, {1145, 1018, 2242}}, {1150, {1287}},
+                     {1160, {1898}}})},
+      {1, 101, tail({{2010, {1112, 1296, 1031}}, {2020, {1025}}, {2025, {1779}}, {2030, {1124, 1125}},
+                     {2040, {1289}}, {2050, {1290, 2279}}, {2060, {1065, 1113, 1286}},
+                     {2500, {2211, 1294, 1147, 1035}}, {2510, {1128}}, {2520, {1049, 1046, 2223}},
+                     {2530, {1288, 2224}}, {2532, {1052}}, {2540, {2212, 1291}}, {2542, {1212}}, {2550, {1204}},
+                     {2555, {1230}}, {12350, {2306}}, {12360, {2307}}})},
+      {2, 110, tail({{12190, {1026, 1047}}, {12200, {1029, 1050}}, {12210, {1780}}, {12215, {1781}},
+                     {12220, {1037, 1053}}, {12240, {1044}}, {12250, {1182}}, {12260, {1021, 1184, 1185}},
+                     {12270, {1186}}, {12280, {1177, 1179}}, {12290, {1142, 1144}}, {12300, {1183}},
+                     {12310, {1055}}, {12320, {2117, 2118}}, {12330, {2304}}, {12340, {2305}}})},
+      {3, 112, tail({{3010, {1148, 1217, 1305}}, {3020, {1308, 1151, 1311}}, {3030, {1150, 1152, 1314}},
+                     {3040, {1315, 1153, 1316}}, {3050, {1149, 1158, 1317}}, {3060, {1156, 1160, 1327}},
+                     {3070, {1214, 1154, 1320}}, {3080, {1321, 1155, 1322}}}),
+       {1319}},  // the OHP mode label, a hairline on this template
+      // The Stamp page's table also keeps the topics of detail controls
+      // other templates carry.
+      {4, 104, tail({{5010, {1208, 1280}}, {5350, {1255}}, {5360, {1202, 2116}}, {5362, {1162}},
+                     {5370, {1164, 2191}}, {5372, {1166}}, {5390, {2113}}, {5392, {2114}}, {5394, {2115}},
+                     {5380, {1205}}, {4020, {1219, 1326}}, {4050, {1276}}, {5381, {3103, 3104}}, {4080, {1279, 1210}},
+                     {5382, {3107}}, {5030, {1056}}, {5040, {1054}}, {5050, {1234}}, {4030, {1271, 1272}},
+                     {4040, {1274, 1275}}})},
+      // This model's quality page is the monochrome one.
+      {5, 2531, tail({{6010, {1292, 1060, 1061}}, {6500, {1832, 1833, 2280}}, {6510, {1834, 1835}},
+                      {6081, {2354, 2355, 2356}}, {6020, {1295}}, {6030, {1117, 1019, 1028}}, {6040, {1119, 1007}},
+                      {6050, {1165, 1297, 1013}}, {6082, {1167, 1009}}, {6061, {2257, 2256}}, {6062, {2259, 2258}},
+                      {6070, {1168, 1310}}, {6080, {1299, 1300, 2544}}, {6090, {1301}}, {6100, {1129}},
+                      {6110, {1304, 1307}}, {6120, {2213, 1298}}, {6086, {2347, 2346, 2348}}},
+                     1236)},
+      {6, 187, tail({{9230, {1865}}, {9210, {2263, 2264}}, {9220, {2261, 2262}}, {13060, {2501, 1218}},
+                     {1330, {1880}}, {9240, {2527, 2528}}, {9250, {2592, 2591}}})},
+      // The Initialize page, which a host adds after the plug-in's pages.
+      {7, 161, tail({{13010, {1866}}, {13020, {1867}}, {13030, {1229}}, {13040, {1220}},
+                     {13050, {1868, 1875, 1869}}, {13060, {1218}}, {13070, {1233}}, {13080, {1865}}}),
+       {2501}},  // the e-mail label, which only the Other page's table names
+  };
+  before_show_ = add_initialize_page;
+  open_sheet_on(0, 100, [&](HWND sheet, HWND) {
+    for (const auto& row : pages) {
+      SCOPED_TRACE(row.page_id);
       HWND page = nullptr;
       ASSERT_NO_FATAL_FAILURE(page = show_tab(sheet, row.tab, row.page_id));
-      // The OHP mode label, a hairline on this template, is not in the
-      // Cover page's table.
-      page_state::expect_every_control_in_help_table(page, row.page_id == 112 ? std::set<int>{1319} : std::set<int>{});
+      page_state::expect_help_topics(page, row.topics, row.except);
     }
     ASSERT_TRUE(script::click(sheet, IDCANCEL));
   });
+}
+
+// The same on the printer sheet's pages that have help tables.
+TEST_F(PageChoices, PrinterSheetControlsOpenTheirHelpTopics) {
+  using page_state::HelpTopic;
+  using page_state::kNoTopic;
+  const std::map<int, std::vector<HelpTopic>> pages = {
+      {102,
+       {{11100, {1200, 1104}}, {7020, {1329, 1078}}, {7030, {1079, 1081}}, {7040, {1120, 1062}},
+        {7070, {1845, 1844}}, {7080, {1847}}, {7100, {1858}}, {7110, {2187, 2188}}, {7120, {1840, 1841}},
+        {7130, {1842}}, {kNoTopic, {1015, 1016}}}},
+      {107,
+       {{8010, {1083}}, {8040, {2266}}, {8050, {1106}}, {8060, {1238}}, {8070, {1232}}, {11100, {1104, 1200}},
+        {8075, {1864}}, {8080, {1863}}, {8082, {2189}}, {8084, {2190}}, {kNoTopic, {1015, 1016}}}},
+  };
+  std::set<int> seen;
+  auto sheet = platform::DriverSheet::open(kPrinter, platform::DriverSheetKind::Printer);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND tabs = script::find_control(d.dialog, kSheetTabId);
+    const auto count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int tab = 0; tab < count; ++tab) {
+      ASSERT_TRUE(script::select_index(tabs, tab));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(d.dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+      const auto it = pages.find(GetDlgCtrlID(page));
+      if (it == pages.end()) continue;
+      SCOPED_TRACE(it->first);
+      seen.insert(it->first);
+      page_state::expect_help_topics(page, it->second);
+    }
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  (*sheet)->show(nullptr);
+  EXPECT_EQ(seen, (std::set<int>{102, 107})) << "the pages with tables";
 }
 
 // A secure-print password typed in the user settings dialog stays while the

@@ -145,24 +145,6 @@ class PageDialogRows : public PageDialogTest {
     }));
   }
 
-  // The Initialize page added after the plug-in's pages, as a host adds it.
-  static void add_initialize_page(platform::DriverSheet& sheet) {
-    const auto pages = sheet.host().pages();
-    ASSERT_FALSE(pages.empty());
-    const LPARAM context = platform::property_page_lparam(pages.back());
-    const auto* doc = reinterpret_cast<const SheetContext*>(context);
-    ASSERT_TRUE(doc && doc->doc.hDialogRes && doc->doc.hUiproc);
-    PROPSHEETPAGEW page{};
-    page.dwSize = sizeof page;
-    page.hInstance = doc->doc.hDialogRes;
-    page.pszTemplate = MAKEINTRESOURCEW(161);
-    page.pfnDlgProc = GetProcAddressAs<DLGPROC>(doc->doc.hUiproc, "Prc_DocInitializeProc");
-    page.lParam = context;
-    ASSERT_TRUE(page.pfnDlgProc);
-    ASSERT_TRUE(platform::PropertySheetHost::function_table()(sheet.host().root(), CPSFUNC_ADD_PROPSHEETPAGEW,
-                                                             reinterpret_cast<LPARAM>(&page), 0));
-  }
-
   UniqueHModule device_;
 };
 
@@ -264,6 +246,75 @@ TEST_F(PageDialogRows, EachOpensFromItsPageAndCancelChangesNothing) {
     d.Option[6].set(1);
   }));
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  // F1 on each dialog's controls opens the topics its description gives.
+  using page_state::HelpTopic;
+  using page_state::kNoTopic;
+  const std::vector<HelpTopic> overlay_help = {
+      {4052, {2122, 1326}}, {4022, {2123}},       {4100, {1435, 1436}}, {4070, {1278}},    {4060, {1277}},
+      {4030, {1271, 1272}}, {4040, {1274, 1275}}, {4142, {1143}},       {4144, {1210}},    {4130, {1032}},
+      {kNoTopic, {1069}},   {4110, {1437}},       {4120, {1438}}};
+  const std::vector<HelpTopic> form_manager_help = {
+      {4300, {1562, 1563}}, {4310, {1564}},       {4320, {1565}},       {4330, {1566}},
+      {4340, {1567, 1568}}, {4350, {1569}},       {4260, {1570}},       {4380, {1571, 1572}},
+      {4360, {1573, 1574}}, {4370, {1617, 1643, 1619}}, {kNoTopic, {1015, 1016, 1069}}};
+  const std::vector<HelpTopic> date_time_help = {
+      {4410, {2237}}, {4420, {2058, 2059, 2060}}, {4430, {1041, 2238}}, {4440, {2063, 2064}}, {4450, {2065, 2066}},
+      {4460, {2239}}, {4470, {1604, 2240, 1376, 1390}}, {4480, {1606, 2241, 1378, 1392, 2548, 2549, 2550}},
+      {4490, {2077, 1051}}, {4500, {2079, 2080}}, {4510, {2081, 2082}}, {9510, {1032}}};
+  const std::map<int, std::vector<HelpTopic>> dialog_help = {
+      {131, {{1295, {1085, 1088}}, {1300, {1413, 1414, 1416, 1417}}, {1310, {1420, 2027, 1422}}, {1320, {1418}},
+             {9510, {1032}}, {kNoTopic, {1015, 1016, 1069}}}},
+      {164, {{1600, {1844, 1845}}, {1610, {1005, 1003}}, {1620, {1084, 1086}}, {1630, {1089, 1091}},
+             {1640, {1097, 1094}}, {9510, {1032}}}},
+      {130, {{1510, {1844, 1845}}, {1520, {1846, 1848}}, {1530, {1005, 1003}}, {1570, {1084, 1086}},
+             {1535, {1089, 1091}}, {1540, {1097, 1094}}, {1550, {1899}}}},
+      {2171, {{13010, {1871, 1872}}, {13020, {1873, 1874}}, {13030, {2173, 2028}}, {13040, {2174}},
+              {13050, {1876, 1870}}, {13060, {2176, 2029}}, {13070, {2177}}, {9510, {1032}}}},
+      {151, {{1200, {1379, 1336, 1338, 1273}}, {1210, {1380, 1337, 1339, 1411}}, {1220, {1409, 1240, 1241}},
+             {kNoTopic, {1069}}, {9510, {1032}}}},
+      {117, {{2340, {1410, 1591, 1242, 1243}}, {2300, {1343, 1362, 1364, 1347}}, {2310, {1345, 1399, 1365, 1367, 1348}},
+             {2320, {1423}}, {2330, {1409, 1240, 1241}}, {kNoTopic, {1069}}, {9510, {1032}}}},
+      {135, {{2400, {1262}}, {2410, {1257, 1258, 1259, 1260}}, {2420, {1261, 1269, 1256, 1270}}, {2430, {1425, 1263}},
+             {2440, {1264, 1265, 1266, 1267}}, {2450, {1268, 1363, 1649, 1386}}, {2460, {1409, 1240, 1241}},
+             {kNoTopic, {1069}}, {9510, {1032}}}},
+      {2322, {{12440, {2324, 2325, 2326, 2327}}, {9510, {1032}}}},
+      {116, {{2230, {1112, 1022, 1025}}, {2240, {1580}}, {2210, {1404, 1405}}, {2220, {1407, 1837, 1578}},
+             {kNoTopic, {1235, 1069}}, {9510, {1032}}}},
+      {163, {{9310, {1891, 1892, 1893, 1894}}, {9510, {1032}}}},
+      {134, {{2810, {1608, 1586, 1590}}, {2820, {1406}}, {kNoTopic, {1235, 1069}}, {9510, {1032}}}},
+      {111, {{5010, {1681, 1679, 1680}}, {5020, {1677}}, {5030, {1678}}, {5040, {1602}}, {5050, {1684}}, {5060, {1693}},
+             {5070, {1443, 1447, 1697, 1696, 1342}}, {5080, {1344}}, {5090, {1350}}, {5100, {1352}}, {5110, {1689}},
+             {5120, {1692}}, {5130, {1675}}, {5140, {1581}}, {5150, {1056}}, {5160, {1054}}, {5170, {1234}},
+             {9510, {1032}}}},
+      {191, date_time_help},
+      {2055, date_time_help},
+      {185, {{4600, {185}}, {4690, {2243}}, {4610, {2244, 2245}}, {4620, {2246}}, {4630, {2247, 2283}},
+             {4640, {2248, 2284}}, {4650, {2249, 2250}}, {4660, {2251}}, {4670, {2252, 2253}},
+             {4680, {2254, 2255, 2285}}, {4682, {2564, 2565}}, {4684, {2566, 2567}}, {4685, {2582}}, {9510, {1032}}}},
+      {198, {{4731, {2367, 2129}}, {4920, {2154, 2155}}, {9510, {1032}}, {kNoTopic, {1069}}}},
+      {119, overlay_help},
+      {195, overlay_help},
+      {197, {{6201, {2357, 2363, 2358, 2362, 2359, 2360, 2361, 2366}},
+             {6200, {1452, 1733, 1456, 2364, 1457, 1453, 1454, 1455}},
+             {6210, {1458, 1734, 1462, 2365, 1463, 1459, 1460, 1461}}, {9510, {1032}}}},
+      {129, {{6525, {1464, 1381}}, {6530, {1355}}, {6535, {1356}}, {6540, {1357}}, {6545, {1382}}, {6550, {1358}},
+             {6555, {1359}}, {6560, {1360}}, {6565, {1361}}, {9510, {1032}}}},
+      {158, {{13100, {1871, 1872}}, {13110, {1873, 1874}}, {13120, {1340, 2028}}, {9510, {1032}}}},
+      {160, {{13150, {1876, 1870}}, {13160, {1340, 2029}}, {9510, {1032}}}},
+      {159, {{13180, {1879, 1880}}, {9510, {1032}}}},
+      {2308, {{12380, {2310, 2311}}, {12390, {2312, 2313}}, {12400, {2314}}, {12410, {2315}},
+              {12420, {2316, 2318, 2319, 2320, 2321}}, {9510, {1032}}}},
+      {193, {{5450, {1705, 1706}}, {5460, {1710, 1708}}, {5470, {1717, 1039}}, {5480, {1712, 1714, 1715, 1716}},
+             {9510, {1032}}}},
+      {127, form_manager_help},
+      {194, form_manager_help},
+      {3108, {{13310, {3109, 3110}}, {13320, {3111}}, {13330, {3112, 3114}}, {13340, {3115, 3116}}, {13350, {3117}},
+              {13360, {3118, 3119}}, {13370, {3120, 3121, 3122, 3123}}, {13380, {3124, 3125}}, {13400, {3113, 3126}},
+              {13410, {3127, 3128}}, {13420, {3129}}, {13430, {3130, 3131}}, {13440, {3132, 3133, 3134, 3135}},
+              {13450, {3136, 3137}}, {13460, {3138}}, {13470, {3139, 3140}}, {9510, {1032}}}},
+      {3141, {{13490, {3142, 3143}}}},
+  };
+  std::set<int> helped;
   std::set<int> opened_rows;
   for (const auto& group : groups) {
     SCOPED_TRACE(group.name);
@@ -317,6 +368,10 @@ TEST_F(PageDialogRows, EachOpensFromItsPageAndCancelChangesNothing) {
         ASSERT_NO_FATAL_FAILURE(from_page([&](HWND dialog) {
           caption = script::text(dialog);
           page_state::expect_item_heights_as_answered(dialog);
+          if (const auto it = dialog_help.find(row.dialog); it != dialog_help.end()) {
+            page_state::expect_help_topics(dialog, it->second, {}, /*every_control_named=*/false);
+            helped.insert(row.dialog);
+          }
           page_state::make(dialog, row.change);
           EXPECT_TRUE(script::click(dialog, row.close));
         }));
@@ -334,6 +389,9 @@ TEST_F(PageDialogRows, EachOpensFromItsPageAndCancelChangesNothing) {
   std::set<int> table;
   for (const PageDialogRow& row : page_dialog_table()) table.insert(row.nTemplateId);
   EXPECT_EQ(opened_rows, table) << "every row of the table opened from its page";
+  std::set<int> with_help;
+  for (const auto& [id, topics] : dialog_help) with_help.insert(id);
+  EXPECT_EQ(helped, with_help) << "every dialog's help was tried";
 }
 
 // The page table: the Stamp page is shown on 190 and says 104; every page
@@ -449,6 +507,9 @@ TEST_F(VersionPage, ShowsTheVersionsWithEmptyLabels) {
   GetWindowRect(GetDlgItem(page, 2227), &text);
   MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&text), 2);
   EXPECT_LE(std::abs((text.left + text.right) - (client.left + client.right)), 1) << "centred";
+  // The driver information and the version lines have no entry.
+  page_state::expect_help_topics(page, {{page_state::kNoTopic, {1224, 1225, 1226, 1170, 1171, 1172, 1174}}},
+      {1176, 2227});
   DestroyWindow(page);
 }
 

@@ -187,18 +187,52 @@ inline void expect_rows_at_least(HWND window, int id, int height) {
   EXPECT_GE(row, height) << "control " << id;
 }
 
-// F1 on each control of the window within the user's reach finds the
-// control in the table the window hands the help viewer (with its topic, or
-// marked as having none); a control left out of the table, or named there
-// by a wrong id, would get the viewer's "no topic". Item help reaches the
+// The help topics of a window's controls as its description gives them:
+// each topic with the controls F1 opens it for.
+constexpr DWORD kNoTopic = static_cast<DWORD>(-1);  // the control has none
+struct HelpTopic {
+  DWORD topic;
+  std::vector<DWORD> controls;
+};
+
+// F1 on each control of the window within the user's reach hands the help
+// viewer the control and the window's table, and the viewer finds the
+// control there; the table is the one the topics give, whole (so a topic
+// off by one, a control named by a wrong id, or one the window hides also
+// show), and the context menu key hands the same. Item help reaches the
 // viewer only on systems before 6.0, which the check reports while it runs.
-inline void expect_every_control_in_help_table(HWND window, const std::set<int>& except = {}) {
+// A dialog whose table leaves its decorations out (hint, separator, stop
+// icons) is checked with every_control_named false: only the table.
+inline void expect_help_topics(HWND window, const std::vector<HelpTopic>& topics, const std::set<int>& except = {},
+                               bool every_control_named = true) {
+  using Pair = std::pair<DWORD, DWORD>;
+  std::vector<Pair> expected;
+  for (const auto& t : topics)
+    for (DWORD id : t.controls) expected.emplace_back(id, t.topic);
+  std::sort(expected.begin(), expected.end());
+  const auto compare = [&](std::vector<Pair> got, const char* how) {
+    std::sort(got.begin(), got.end());
+    if (got == expected) return true;
+    std::string diff;
+    for (const auto& p : expected)
+      if (!std::binary_search(got.begin(), got.end(), p))
+        diff += " missing {" + std::to_string(p.first) + ", " + std::to_string(static_cast<int>(p.second)) + "}";
+    for (const auto& p : got)
+      if (!std::binary_search(expected.begin(), expected.end(), p))
+        diff += " unexpected {" + std::to_string(p.first) + ", " + std::to_string(static_cast<int>(p.second)) + "}";
+    ADD_FAILURE() << how << " hands another table:" << diff;
+    return false;
+  };
   platform::set_reported_version(5, 1);
   std::vector<HWND> children;
   EnumChildWindows(window, collect, reinterpret_cast<LPARAM>(&children));
+  bool reached = false;
+  bool same = true;
   for (HWND control : children) {
     const int id = GetDlgCtrlID(control);
     if (id <= 0 || id == 0xFFFF || except.count(id) || !IsWindowVisible(control)) continue;
+    // The viewer has its own topics for a dialog's standard buttons.
+    if (id == IDOK || id == IDCANCEL || id == IDHELP) continue;
     platform::clear_help_calls();
     if (!platform::script::help(control)) continue;  // disabled or covered
     const auto calls = platform::help_calls();
@@ -206,10 +240,28 @@ inline void expect_every_control_in_help_table(HWND window, const std::set<int>&
       ADD_FAILURE() << "control " << id << ": " << calls.size() << " help calls";
       continue;
     }
+    EXPECT_EQ(calls[0].command, HELP_WM_HELP) << "control " << id;
+    EXPECT_EQ(calls[0].window, control) << "control " << id;
     const auto& ids = calls[0].ids;
-    EXPECT_TRUE(std::any_of(ids.begin(), ids.end(), [&](const auto& pair) { return pair.first == static_cast<DWORD>(id); }))
-        << "control " << id << " has no entry";
+    if (every_control_named)
+      EXPECT_TRUE(std::any_of(ids.begin(), ids.end(), [&](const auto& p) { return p.first == static_cast<DWORD>(id); }))
+          << "control " << id << " has no entry";
+    if (same) same = compare(ids, ("F1 on control " + std::to_string(id)).c_str());
+    if (!reached) {
+      reached = true;
+      platform::clear_help_calls();
+      EXPECT_TRUE(platform::script::context_menu(control));
+      const auto menu = platform::help_calls();
+      if (menu.size() == 1) {
+        EXPECT_EQ(menu[0].command, HELP_CONTEXTMENU);
+        EXPECT_EQ(menu[0].window, control);
+        compare(menu[0].ids, "the context menu key");
+      } else {
+        ADD_FAILURE() << "the context menu key: " << menu.size() << " help calls";
+      }
+    }
   }
+  EXPECT_TRUE(reached) << "no control took F1";
   platform::clear_help_calls();
   platform::set_reported_version(0, 0);
 }

@@ -14,8 +14,7 @@
 
 namespace color_help {
 
-// A control without help.
-inline constexpr DWORD kNoHelp = static_cast<DWORD>(-1);
+using ::kNoHelp;
 inline constexpr int kManageProfilesButton = 1528;
 inline constexpr int kDownloadManagerButton = 1393;
 inline constexpr int kSeparator = 1069;

@@ -10,6 +10,8 @@ struct HelpIdPair {
   DWORD help_id;
 };
 static_assert(sizeof(HelpIdPair) == 8);
+// The help id of a control without help.
+inline constexpr DWORD kNoHelp = static_cast<DWORD>(-1);
 
 // HELP_CONTEXT (or HH_HELP_CONTEXT) opens the topic data of the help file
 // beside the library that links this code; on systems before 6.0 the old

@@ -77,7 +77,7 @@ constexpr char kInterSvAuth[] = "DevUserAuthentic_InterSV";
 constexpr HelpIdPair kHelpMap[] = {{1200, 11100}, {1104, 11100}, {1329, 7020}, {1078, 7020}, {1079, 7030},
                                    {1081, 7030},  {1120, 7040},  {1062, 7040}, {1845, 7070}, {1844, 7070},
                                    {1847, 7080},  {1858, 7100},  {2187, 7110}, {2188, 7110}, {1840, 7120},
-                                   {1841, 7120},  {1842, 7130},  {0, 0}};
+                                   {1841, 7120},  {1842, 7130},  {1015, kNoHelp}, {1016, kNoHelp}, {0, 0}};
 
 
 SheetHandle sheet_of(HWND page) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)); }

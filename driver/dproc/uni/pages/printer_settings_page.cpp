@@ -37,7 +37,6 @@ namespace {
 constexpr WORD kPage = kPrinterSettingsPage;
 constexpr int kVerifyAuth = 2189, kPopupAuth = 2190;
 constexpr WORD kHelpContext = 8000;
-constexpr DWORD kNoHelp = 0xFFFFFFFF;
 
 constexpr HelpIdPair kHelpMap[] = {{1083, 8010}, {2266, 8040}, {1106, 8050}, {1238, 8060},    {1232, 8070},
                                    {1104, 11100}, {1200, 11100}, {1864, 8075}, {1863, 8080}, {2189, 8082},

@@ -43,7 +43,6 @@ namespace {
 
 constexpr uint16_t kTemplate = 117;
 constexpr WORD kHelpContext = 2290;
-constexpr DWORD kNoHelp = 0xFFFFFFFF;
 
 constexpr HelpIdPair kHelpMap[] = {
     {1410, 2340}, {1591, 2340}, {1242, 2340}, {1243, 2340}, {1343, 2300}, {1362, 2300}, {1364, 2300},

@@ -39,7 +39,6 @@ namespace {
 
 constexpr uint16_t kTemplate = 135;
 constexpr WORD kHelpContext = 2390;
-constexpr DWORD kNoHelp = 0xFFFFFFFF;
 
 constexpr HelpIdPair kHelpMap[] = {
     {1262, 2400}, {1257, 2410}, {1258, 2410}, {1259, 2410}, {1260, 2410}, {1261, 2420}, {1269, 2420},

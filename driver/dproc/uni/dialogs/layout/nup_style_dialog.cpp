@@ -50,7 +50,6 @@ constexpr int kLayoutPage = 101;
 constexpr int kItemHeight = 32;
 constexpr int kNupStops[] = {1112, 1407};
 constexpr int kPoster2x2 = 7, kPoster4x4 = 9;
-constexpr DWORD kNoHelp = 0xFFFFFFFF;
 
 constexpr HelpIdPair kNupHelp[] = {{1112, 2230}, {1022, 2230}, {1025, 2230}, {1580, 2240}, {1404, 2210},
                                    {1405, 2210}, {1407, 2220}, {1837, 2220}, {1578, 2220}, {1235, kNoHelp},

@@ -58,7 +58,6 @@ constexpr int kRowHeight = 16, kIconSide = 16, kMinColumn = 50;
 constexpr uint16_t kHintOpened = 2516, kHintEdited = 2517;
 constexpr uint16_t kStatusImage = 188, kStatusMask = 189;
 constexpr ULONG_PTR kHelpContext = 4190;
-constexpr DWORD kNoHelp = static_cast<DWORD>(-1);
 
 constexpr HelpIdPair kHelpMap[] = {{1562, 4300}, {1563, 4300}, {1564, 4310}, {1565, 4320}, {1566, 4330},
                                    {1567, 4340}, {1568, 4340}, {1569, 4350}, {1570, 4260}, {1571, 4380},

@@ -37,7 +37,6 @@ namespace {
 constexpr uint16_t kTemplate = 151;
 constexpr WORD kHelpContext = 1190;
 constexpr int kMsgPaperLargerThanW = 220;
-constexpr DWORD kNoHelp = 0xFFFFFFFF;  // the line above the buttons has none
 constexpr int kSlotChars = 290;  // "MessageStr" slots start every 290 characters
 
 constexpr HelpIdPair kHelpMap[] = {{1379, 1200}, {1336, 1200}, {1338, 1200}, {1273, 1200}, {1380, 1210},

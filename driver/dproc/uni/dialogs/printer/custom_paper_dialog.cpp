@@ -135,7 +135,6 @@ constexpr WORD kHelpContext = 8090;
 constexpr int kMsgNameInUse = 240, kMsgLengthBelowWidth = 220, kMsgDeleteQuestion = 6, kMsgDeleteLine = 330,
               kMsgNotSaved = 331;
 constexpr uint16_t kFirstPaperId = 512, kLastPaperId = 522;
-constexpr DWORD kNoHelp = 0xFFFFFFFF;
 constexpr int32_t kCustomPaperTypeLeftAligned = 3;
 
 constexpr HelpIdPair kHelpMap[] = {{1546, 8100}, {1547, 8100}, {1548, 8110}, {1549, 8110}, {1550, 8120},

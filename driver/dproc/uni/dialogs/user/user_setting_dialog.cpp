@@ -44,7 +44,7 @@ constexpr WCHAR kMaskCharacter = 0x25CF;
 
 constexpr HelpIdPair kHelpMap[] = {{1085, 1295}, {1088, 1295}, {1413, 1300}, {1414, 1300}, {1416, 1300},
                                    {1417, 1300}, {1420, 1310}, {2027, 1310}, {1422, 1310}, {1418, 1320},
-                                   {1032, 9510}, {0, 0}};
+                                   {1032, 9510}, {1015, kNoHelp}, {1016, kNoHelp}, {1069, kNoHelp}, {0, 0}};
 constexpr int kJobNameControls[] = {1413, 1414, 1416, 1417};
 constexpr int kPasswordControls[] = {1420, 2027, 1422, 1418};
 constexpr int kEditableControls[] = {1413, 1414, 1416, 1420, 2027, 1422, 1418, 1032};
