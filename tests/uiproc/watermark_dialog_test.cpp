@@ -17,6 +17,7 @@
 #include <common/records/sheet_context.h>
 #include <common/ui/sheet_accessors.h>
 
+#include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/msgbox.h>
@@ -551,3 +552,37 @@ TEST_F(WatermarkDialogTest, UnshowableTextStopsTheSizeSearchAtSeven) {
 }
 
 }  // namespace
+
+// The sharing box's stop icon tells a user who may not change the printer
+// why the box is not his to change; an administrator is not told so.
+TEST_F(WatermarkDialogTest, OnlyAUserIsToldSharingIsForAdministrators) {
+  // The tip of the icon's tool.
+  const auto tip_of = [](HWND icon) {
+    struct Search {
+      HWND icon;
+      std::u16string text;
+    } search{icon, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(lp);
+          if (const auto state = platform::tooltip_state(w))
+            for (const auto& tool : state->tools)
+              if (tool.hwnd == s.icon) s.text = tool.text;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.text;
+  };
+  const std::u16string only_administrators = u"Shared favorites can be changed by administrators only.";
+  for (const char* user : {"", "guest"}) {
+    SCOPED_TRACE(*user ? user : "administrator");
+    platform::set_current_user_name(user);
+    run([&](HWND dialog, HWND) {
+      const std::u16string tip = tip_of(GetDlgItem(dialog, 2219));
+      EXPECT_EQ(tip.find(only_administrators) != std::u16string::npos, *user != '\0') << platform::to_utf8(tip);
+      ASSERT_TRUE(script::click(dialog, IDCANCEL));
+    });
+  }
+  platform::set_current_user_name("");
+}
