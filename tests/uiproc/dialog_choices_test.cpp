@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -449,3 +450,52 @@ TEST_F(DialogChoices, DefaultResetsItsFieldsAndRunsTheRulePass) {
 }
 
 }  // namespace
+
+// A sheet the user may only look at: each dialog he can still open shows its
+// settings with nothing to change them by. Left enabled: OK, Cancel, Help,
+// the hint, the stop icons, read-only texts and lists that only show.
+TEST_F(DialogChoices, ReadOnlySheetLeavesNothingToChangeInItsDialogs) {
+  platform::set_message_box_policy(
+      [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDYES : IDOK; });
+  // Where a dialog's description leaves more: the colour adjustment's
+  // Default, the button that shows the distribution number.
+  const std::map<std::string_view, std::set<int>> also_enabled = {{"brightness", {1032}},
+                                                                  {"header and footer", {2251}}};
+  const auto for_viewing = [](HWND control) {
+    const int id = GetDlgCtrlID(control);
+    if (id == IDOK || id == IDCANCEL || id == IDHELP) return true;
+    const std::u16string cls = script::state(control).class_name;
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    if (cls == u"Static" || cls == u"SysListView32" || cls == u"SysHeader32") return true;
+    if (cls == u"Button") return (style & BS_TYPEMASK) == BS_OWNERDRAW;  // the hint and stop icons
+    if (cls == u"Edit") return (style & ES_READONLY) != 0;
+    return false;
+  };
+  std::set<int> opened;
+  for (const DialogRow& row : kDialogs) {
+    // A dialog a choice on the page opens cannot be opened here.
+    if (!row.open_with.empty()) continue;
+    SCOPED_TRACE(row.name);
+    if (!row.model.empty()) ASSERT_NO_FATAL_FAILURE(use_features(row.model));
+    open_sheet_on(row.opener.tab, row.opener.page_template, [&](HWND sheet, HWND page) {
+      if (row.opener.enabling_check) ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
+      ASSERT_NO_FATAL_FAILURE(page_state::make(page, row.page_moves));
+      ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
+      if (!script::enabled(GetDlgItem(page, row.opener.button))) return;
+      const auto more = also_enabled.find(row.name);
+      in_dialog(page, row, [&](HWND dialog) {
+        opened.insert(row.dialog);
+        std::vector<HWND> children;
+        EnumChildWindows(dialog, page_state::collect, reinterpret_cast<LPARAM>(&children));
+        for (HWND c : children) {
+          if (!IsWindowVisible(c) || !IsWindowEnabled(c) || for_viewing(c)) continue;
+          if (more != also_enabled.end() && more->second.count(GetDlgCtrlID(c))) continue;
+          ADD_FAILURE() << "control " << GetDlgCtrlID(c) << " (" << platform::to_utf8(script::state(c).class_name)
+                        << ") is enabled";
+        }
+        EXPECT_TRUE(script::click(dialog, IDCANCEL));
+      });
+    });
+  }
+  EXPECT_GE(opened.size(), 10u) << "most dialogs still open to be looked at";
+}
