@@ -361,6 +361,8 @@ TEST_F(AuthDialogs, ServerDialogListsTheModelsServers) {
     if (names.size() == 20) EXPECT_EQ(names[1], u"Server 2");
     EXPECT_EQ(script::state(GetDlgItem(d, 2180)).selection, 4);
     page_state::expect_item_heights_as_answered(d);
+    page_state::expect_help_topics(
+        d, {{13210, {2179, 2180}}, {13220, {2181, 2182}}, {13230, {2183, 2184}}, {13240, {2185, 2186}}}, {}, /*every_control_named=*/false);
     EXPECT_TRUE(script::select_index(d, 2180, 1));
     EXPECT_TRUE(script::click(d, IDOK));
   }, "uiproc_auth_server_2178");

@@ -556,10 +556,18 @@ TEST_F(CopyProtectEdit, PrintItemButtons) {
       IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124,
       [&](HWND page, HWND dialog, OEMDEV& r) {
         HWND items = page_at(dialog, 0);
+        page_state::expect_help_topics(items,
+                                       {{4720, {2127}}, {4730, {2128, 2129}}, {4740, {2130}}, {4750, {2131, 2132}},
+                                        {4760, {2133}}, {4770, {2134}}, {4780, {2135}}, {4790, {2136, 2137}},
+                                        {4800, {2138}}, {4810, {2139}}, {4820, {2140}}, {4830, {2141, 2142}},
+                                        {4840, {2143, 2144}}, {9510, {1032}}, {4850, {2581}}},
+                                       {}, /*every_control_named=*/false);
         EXPECT_EQ(text_of(items, 2132), u"YY/MM/DD");
         EXPECT_EQ(text_of(items, 2137), u"00000042");
         nested(items, 2133, 2083, [&](HWND format) {
           EXPECT_EQ(Sheet_GetWorkData(sheet_of(page))->byDateTimeFormatTarget, 1);
+          page_state::expect_help_topics(
+              format, {{5910, {2084, 2085}}, {5920, {2086, 2087}}, {5930, {2088, 2089}}, {9510, {1032}}}, {}, /*every_control_named=*/false);
           ASSERT_TRUE(script::click(format, 2086));
           ASSERT_TRUE(script::select_text(format, 2087, u"[HH:MM]"));
           ASSERT_TRUE(script::click(format, IDOK));
@@ -568,6 +576,10 @@ TEST_F(CopyProtectEdit, PrintItemButtons) {
         EXPECT_EQ(r.CP_DateTime.bTimeFormat.get(), 1u);
         nested(items, 2138, 183, [&](HWND share) {
           EXPECT_EQ(Sheet_GetWorkData(sheet_of(page))->byShareNumberCaller, 1);
+          page_state::expect_help_topics(share,
+                                         {{5950, {2165, 2109, 2110, 2166}}, {5960, {2167}}, {5970, {2168}},
+                                          {5980, {2088, 2169}}, {page_state::kNoTopic, {1069}}, {9510, {1032}}},
+                                         {}, /*every_control_named=*/false);
           EXPECT_EQ(text_of(share, 2169), u"00000042");
           ASSERT_TRUE(script::click(share, 2168));
           ASSERT_TRUE(script::click(share, IDOK));
@@ -610,6 +622,12 @@ TEST_F(CopyProtectEdit, PatternPageAndColourDialogs) {
         ASSERT_TRUE(to_tab(dialog, 1));
         HWND pattern = page_at(dialog, 1);
         EXPECT_TRUE(IsWindowVisible(pattern));
+        page_state::expect_help_topics(
+            pattern,
+            {{page_state::kNoTopic, {2146}}, {4870, {2147}}, {4880, {2148}}, {4890, {2149}}, {4900, {2150, 2151}},
+             {4910, {2152, 2153}}, {4920, {2154, 2155}}, {4930, {2156, 2157}}, {4940, {2158}}, {4950, {2159}},
+             {4960, {2160, 2161}}, {4970, {2162, 2105}}, {4980, {2164}}, {9510, {1032}}, {4850, {2581}}},
+            {}, /*every_control_named=*/false);
         EXPECT_TRUE(enabled(pattern, 2151));
         EXPECT_FALSE(enabled(pattern, 2161));
         ASSERT_TRUE(script::click(pattern, 2148));
@@ -617,6 +635,12 @@ TEST_F(CopyProtectEdit, PatternPageAndColourDialogs) {
         for (int id : {2149, 2151, 2153, 2155, 2158}) EXPECT_FALSE(enabled(pattern, id)) << id;
         for (int id : {2159, 2161, 2164}) EXPECT_TRUE(enabled(pattern, id)) << id;
         nested(pattern, 2164, 2103, [&](HWND stamp) {
+          page_state::expect_help_topics(stamp,
+                                         {{4972, {2104, 2105}},
+                                          {5860, {2106, 2108, 2109, 2110, 2111, 2112}},
+                                          {page_state::kNoTopic, {1069}},
+                                          {9510, {1032}}},
+                                         {}, /*every_control_named=*/false);
           EXPECT_FALSE(visible(stamp, 2105));
           ASSERT_TRUE(script::replace_text(stamp, 2109, u"-1"));
           EXPECT_EQ(r.nCPE_SS_Density.get(), -1);
@@ -625,6 +649,13 @@ TEST_F(CopyProtectEdit, PatternPageAndColourDialogs) {
         EXPECT_EQ(ended_with(2103), IDOK);
         ASSERT_TRUE(script::click(pattern, 2147));
         nested(pattern, 2158, 2090, [&](HWND colour) {
+          page_state::expect_help_topics(colour,
+                                         {{4932, {2091, 2092}},
+                                          {5810, {2093, 2094, 2095, 2096, 2097, 2098}},
+                                          {5820, {2099, 2120, 2121, 2100, 2101, 2102}},
+                                          {page_state::kNoTopic, {1069}},
+                                          {9510, {1032}}},
+                                         {}, /*every_control_named=*/false);
           ASSERT_TRUE(script::replace_text(colour, 2101, u"2"));
           EXPECT_EQ(r.nCPE_CP_Contrast.get(), 2);
           ASSERT_TRUE(script::click(colour, IDCANCEL));

@@ -3,6 +3,7 @@
 // the sizes in both units and both figure types, and what OK leaves in the
 // printer data and the spooler's forms (and what a failed write leaves).
 #include "control_ids.h"
+#include "page_state.h"
 #include "sheet_printer_fixture.h"
 #include "support/snapshot_file.h"
 
@@ -376,6 +377,12 @@ TEST_F(CustomPaperDialog, ShowsBothUnitsAndKeepsMicrometres) {
         EXPECT_EQ(work_copy().Papers[0].nLength.get(), 1199900);
         ASSERT_TRUE(script::select_index(d, IDC_CUSTOM_PAPER_LIST, 1));
         EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_WIDTH_EDIT), u"8.500");
+        page_state::expect_help_topics(
+            d,
+            {{8100, {1546, 1547}}, {8110, {1548, 1549}}, {8120, {1550}}, {8130, {1551}}, {8140, {1552, 1553}},
+             {8150, {1554, 1555, 1556, 1557}}, {8160, {1558, 1559, 1560, 1561}}, {8170, {1409, 1240, 1241}},
+             {page_state::kNoTopic, {1015, 1016, 1069}}},
+            {}, /*every_control_named=*/false);
         ASSERT_TRUE(script::click(d, IDCANCEL));
       },
       "uiproc_custom_paper_115");

@@ -1538,6 +1538,9 @@ TEST_F(AcquisitionDialog, OkStoresTheControlsAndRefusesAnEmptyManualAddress) {
   set_address(u"10.0.0.1");
   const INT_PTR answer = run([&](HWND d) {
     snapshot(d, "acquisition.png");
+    page_state::expect_help_topics(
+        d, {{14010, {1851}}, {14020, {1853}}, {14030, {1852}}, {14060, {1855}}, {14070, {1857}}, {9510, {1032}}}, {},
+        /*every_control_named=*/false);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1857)));
     SetDlgItemTextW(d, 1857, u"");
     click(d, IDOK);
@@ -1633,6 +1636,13 @@ TEST_F(ConsumablesDialog, RowsFollowTheirKindsAndAnUnreachableDeviceKeepsThem) {
   supply("Consumable11", 2, 2);
   auto row = [](int k, int part) { return 1784 + 4 * (k - 1) + part; };
   auto check = [&](HWND d) {
+    std::vector<page_state::HelpTopic> help = {{page_state::kNoTopic, {1015, 1016}}};
+    for (const DWORD topic : {7150, 7160, 7170, 7180, 7190, 7191, 7192, 7193, 7194, 7195, 7200, 7196}) {
+      const auto k = static_cast<int>(help.size());
+      help.push_back({topic, {}});
+      for (int part = 0; part < 4; ++part) help.back().controls.push_back(static_cast<DWORD>(row(k, part)));
+    }
+    page_state::expect_help_topics(d, help, {}, /*every_control_named=*/false);
     EXPECT_EQ(text(d, row(1, 0)), u"Toner");
     EXPECT_TRUE(shown(d, row(1, 0)));
     EXPECT_FALSE(shown(d, row(1, 1)) || shown(d, row(1, 2)) || shown(d, row(1, 3)));

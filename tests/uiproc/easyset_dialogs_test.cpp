@@ -191,6 +191,8 @@ TEST_F(EasySetDialogs, SaveThroughTheStripStoresAPrivateFavouriteAndSelectsIt) {
     page_state::expect_rows_at_least(d.dialog, IDC_SAVE_EASY_ICON_LIST, kEasySetIconCell + 2);
     EXPECT_TRUE(script::focus(GetDlgItem(d.dialog, IDC_SAVE_EASY_COMMENT)));
     ASSERT_NO_FATAL_FAILURE(snapshot(d.dialog, "uiproc_save_easyset_167"));
+    page_state::expect_help_topics(
+        d.dialog, {{9600, {1900, 1901}}, {9630, {1902, 1903}}, {9620, {1904}}, {9610, {1905, 1906}}}, {}, /*every_control_named=*/false);
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
   ASSERT_TRUE(script::click(page, IDC_EASY_SET_SAVE));
@@ -516,6 +518,11 @@ TEST_F(EasySetOptions, ChecksShowTheSelectionAndCancelKeepsIt) {
     EXPECT_TRUE(script::set_check(d.dialog, IDC_EASY_OPT_WATERMARKS, BST_UNCHECKED));
     shared_enabled_after = script::enabled(GetDlgItem(d.dialog, IDC_EASY_OPT_SHARED_WATERMARKS));
     ASSERT_NO_FATAL_FAILURE(snapshot(d.dialog, "uiproc_easyset_options_170"));
+    page_state::expect_help_topics(d.dialog,
+                                   {{9850, {1919}}, {9860, {1920}}, {9870, {1921}}, {9880, {1922}}, {9890, {1923}},
+                                    {9900, {1924}}, {9910, {1925}}, {9920, {1926}}, {9921, {1928}}, {9923, {1034}},
+                                    {9510, {1032}}},
+                                   {}, /*every_control_named=*/false);
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   });
   EXPECT_EQ(result, IDCANCEL);

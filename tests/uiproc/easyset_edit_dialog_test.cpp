@@ -138,6 +138,12 @@ TEST_F(EasySetEditDialog, AStoreThatRefusesAtOkKeepsTheDialogOpenAndChangesNothi
   const auto store_before = stored();
   bool open_after_ok = false;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
+    page_state::expect_help_topics(
+        d.dialog,
+        {{9650, {1917, 1907}}, {9660, {1918}}, {9670, {1908}}, {9680, {1909}}, {9690, {1910}}, {9700, {1911}},
+         {9710, {1912}}, {9720, {1900, 1901}}, {9740, {1902, 1903}}, {9750, {1904}}, {9730, {1905, 1906}},
+         {9760, {1913}}, {9770, {1914}}, {9780, {1915}}, {page_state::kNoTopic, {1199, 1235}}},
+        {}, /*every_control_named=*/false);
     EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Mine"));
     EXPECT_TRUE(script::replace_text(d.dialog, IDC_SAVE_EASY_NAME, u"Yours"));
     EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_UP));

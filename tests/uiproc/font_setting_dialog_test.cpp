@@ -5,6 +5,7 @@
 // and download items follow the choices.
 #include "support/snapshot_file.h"
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 
 #include "core_items.h"
 #include "font_download_module.h"
@@ -218,6 +219,8 @@ TEST_F(FontSettingDialog, DocumentSheetShowsNoTableAndTheHostItemsFollow) {
   INT_PTR result = 0;
   const auto items = open(
       [&](HWND dialog, OEMDEV& r) {
+        page_state::expect_help_topics(dialog, {{6360, {1490, 1491}}, {6370, {1492}}, {9510, {1032}}}, {},
+                                       /*every_control_named=*/false);
         // The table's printer-font combo goes with it: left showing below the
         // shortened dialog it would still take the focus on Tab.
         for (int id : {1493, 1494, 1495, 1496, 1497, 1498, 1499, 1500, 1283})

@@ -223,6 +223,17 @@ TEST_F(ProfileManageDialog, MovesAndNewRowsAreStoredAtOk) {
 TEST_F(ProfileManageDialog, CancelChangesNothing) {
   open_manager(
       [&](HWND d, OEMDEV& record) {
+        page_state::expect_help_topics(d,
+                                       {{6910, {1532, 1533}},
+                                        {6920, {1534}},
+                                        {6925, {1535}},
+                                        {6930, {1536}},
+                                        {6915, {1537, 1538}},
+                                        {6935, {1540}},
+                                        {6945, {1542, 1543}},
+                                        {6950, {1544, 1545}},
+                                        {6955, {1621, 1640, 1624}}},
+                                       {}, /*every_control_named=*/false);
         EXPECT_EQ(record.dwProfSrcType.get(), 0u) << "new rows start at the model's default";
         // Both lists' rows are as high as their icons, from the first one made.
         const auto row_height = [&](int id) {

@@ -3,6 +3,7 @@
 // template 190): opened by the page's buttons 2115 and 2339 and driven as a
 // user does, on the model as shipped and on edited copies of it.
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 
 #include "control_ids.h"
 #include "date_time_format_dialog.h"
@@ -243,6 +244,14 @@ TEST_F(StampDialogs, ChapterNumbersComeFromTheStartDialog) {
         EXPECT_EQ(range_of(dialog, 1376), std::make_pair(1, 99999));
         EXPECT_EQ(count_of(dialog, 1051), 2) << "the cover choices";
         nested(dialog, 2550, 2551, [&](HWND start) {
+          page_state::expect_help_topics(start,
+                                         {{4570, {2552, 2553}},
+                                          {4580, {2554, 2555, 2556, 2557}},
+                                          {4590, {1606, 2241, 1378, 1392}},
+                                          {4600, {2559, 2560}},
+                                          {4610, {2561, 2562}},
+                                          {9510, {1032}}},
+                                         {}, /*every_control_named=*/false);
           EXPECT_EQ(range_of(start, 1378), std::make_pair(1, 99999));
           EXPECT_EQ(text_of(start, 1606), u"Start Number:");
           ASSERT_TRUE(script::select_index(start, 2553, 4));

@@ -54,7 +54,7 @@ constexpr HelpIdPair kHelpMap[] = {
     ROW(0, 7150), ROW(1, 7160), ROW(2, 7170), ROW(3, 7180), ROW(4, 7190), ROW(5, 7191),
     ROW(6, 7192), ROW(7, 7193), ROW(8, 7194), ROW(9, 7195), ROW(10, 7200), ROW(11, 7196),
 #undef ROW
-    {0, 0}};
+    {1015, kNoHelp}, {1016, kNoHelp}, {0, 0}};
 
 SheetHandle sheet_of(HWND dialog) { return reinterpret_cast<SheetHandle>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
