@@ -359,6 +359,34 @@ TEST_F(DevOverlayDialogs, CancelRestoresTheSettings) {
             [&](HWND page) { EXPECT_EQ(record_of(page).DevOvlInfo.DevOvlSurface.nDevOvlNo, 3); });
 }
 
+// The lowest and the highest number the list offers are as choosable as
+// any other.
+TEST_F(DevOverlayDialogs, TheLowestAndHighestNumbersAreChosenFromTheList) {
+  int highest = 0;
+  in_dialog([](OEMDEV&) {},
+            [&](HWND d) {
+              for (const bool high : {false, true}) {
+                SCOPED_TRACE(high ? "highest" : "lowest");
+                int chosen = 0;
+                script::queue_dialog_script([&](const script::ModalDialog& f) {
+                  const std::vector<int> shown = list_numbers(f.dialog, 3143);
+                  ASSERT_FALSE(shown.empty());
+                  const auto at = high ? std::max_element(shown.begin(), shown.end())
+                                       : std::min_element(shown.begin(), shown.end());
+                  chosen = *at;
+                  ASSERT_TRUE(script::select_index(f.dialog, 3143, static_cast<int>(at - shown.begin())));
+                  ASSERT_TRUE(script::click(f.dialog, IDOK));
+                });
+                ASSERT_TRUE(script::click(d, 3117));
+                if (!high) EXPECT_EQ(chosen, 1) << "the list starts at 1";
+                EXPECT_EQ(selected_number(d, 3116), chosen);
+                if (high) highest = chosen;
+              }
+              ASSERT_TRUE(script::click(d, IDOK));
+            },
+            [&](HWND page) { EXPECT_EQ(record_of(page).DevOvlInfo.DevOvlSurface.nDevOvlNo, highest); });
+}
+
 // A stored order that is not 100 distinct numbers of 1..100 reads as 1..100.
 TEST_F(DevOverlayDialogs, MalformedOrderReadsAsNumberOrder) {
   std::vector<BYTE> good(400);
