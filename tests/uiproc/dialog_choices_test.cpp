@@ -458,21 +458,38 @@ TEST_F(DialogChoices, ReadOnlySheetLeavesNothingToChangeInItsDialogs) {
   platform::set_message_box_policy(
       [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDYES : IDOK; });
   // Where a dialog's description leaves more: the colour adjustment's
-  // Default, the button that shows the distribution number.
+  // Default; the buttons that open the dialogs showing the distribution
+  // number, the date format, the device's forms and the pattern colours.
   const std::map<std::string_view, std::set<int>> also_enabled = {{"brightness", {1032}},
-                                                                  {"header and footer", {2251}}};
+                                                                  {"header and footer", {2251}},
+                                                                  {"second date and time", {2060}},
+                                                                  {"device overlay", {1143}},
+                                                                  {"tabbed copy protection", {2158, 2164}}};
   const auto for_viewing = [](HWND control) {
     const int id = GetDlgCtrlID(control);
     if (id == IDOK || id == IDCANCEL || id == IDHELP) return true;
     const std::u16string cls = script::state(control).class_name;
     const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
-    if (cls == u"Static" || cls == u"SysListView32" || cls == u"SysHeader32") return true;
+    if (cls == u"Static" || cls == u"SysListView32" || cls == u"SysHeader32" || cls == u"SysTabControl32" ||
+        cls == u"#32770")  // a page of a tabbed dialog
+      return true;
     if (cls == u"Button") return (style & BS_TYPEMASK) == BS_OWNERDRAW;  // the hint and stop icons
     if (cls == u"Edit") return (style & ES_READONLY) != 0;
     return false;
   };
+  // The dialogs other models' settings open in place of these.
+  std::vector<DialogRow> rows(std::begin(kDialogs), std::end(kDialogs));
+  const auto variant = [&](const char* name, Opener opener, int dialog, std::vector<std::pair<std::string, std::string>> model) {
+    DialogRow row{name, opener, dialog, {}, {}};
+    row.model = std::move(model);
+    rows.push_back(std::move(row));
+  };
+  variant("tabbed copy protection", {4, 104, 1164, 1166}, 2124, {{"CopyProtect_DlgType", "TYPE1"}});
+  variant("second date and time", {4, 104, 2113, 2115}, 2055, {{"DateTimePage_DlgType", "TYPE1"}});
+  variant("numbering", {4, 104, 2338, 2339}, 193, {{"HeaderFooterNumber", "Number"}});
+  variant("device overlay", {4, 104, 0, 1279}, 195, {{"Overlay_DlgType", "PrinterOverlay"}});
   std::set<int> opened;
-  for (const DialogRow& row : kDialogs) {
+  for (const DialogRow& row : rows) {
     // A dialog a choice on the page opens cannot be opened here.
     if (!row.open_with.empty()) continue;
     SCOPED_TRACE(row.name);
@@ -487,12 +504,24 @@ TEST_F(DialogChoices, ReadOnlySheetLeavesNothingToChangeInItsDialogs) {
         opened.insert(row.dialog);
         std::vector<HWND> children;
         EnumChildWindows(dialog, page_state::collect, reinterpret_cast<LPARAM>(&children));
-        for (HWND c : children) {
-          if (!IsWindowVisible(c) || !IsWindowEnabled(c) || for_viewing(c)) continue;
-          if (more != also_enabled.end() && more->second.count(GetDlgCtrlID(c))) continue;
-          ADD_FAILURE() << "control " << GetDlgCtrlID(c) << " (" << platform::to_utf8(script::state(c).class_name)
-                        << ") is enabled";
-        }
+        const auto expect_nothing_to_change = [&](int tab) {
+          for (HWND c : children) {
+            if (!IsWindowVisible(c) || !IsWindowEnabled(c) || for_viewing(c)) continue;
+            if (more != also_enabled.end() && more->second.count(GetDlgCtrlID(c))) continue;
+            ADD_FAILURE() << "control " << GetDlgCtrlID(c) << " (" << platform::to_utf8(script::state(c).class_name)
+                          << ") is enabled, tab " << tab;
+          }
+        };
+        expect_nothing_to_change(0);
+        // Each page of a tabbed dialog in turn.
+        const auto tabs = std::find_if(children.begin(), children.end(), [](HWND c) {
+          return script::state(c).class_name == u"SysTabControl32";
+        });
+        if (tabs != children.end())
+          for (int tab = 1; tab < static_cast<int>(SendMessageW(*tabs, TCM_GETITEMCOUNT, 0, 0)); ++tab) {
+            ASSERT_TRUE(script::select_index(*tabs, tab));
+            expect_nothing_to_change(tab);
+          }
         EXPECT_TRUE(script::click(dialog, IDCANCEL));
       });
     });
