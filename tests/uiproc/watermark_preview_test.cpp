@@ -176,10 +176,14 @@ TEST(WatermarkOverlayMarks, ByDialogKindAndSwitch) {
     Canvas canvas(100, 120);
     draw_overlay_marks(canvas.dc(), r, row.kind, 10, 10, 90, 110);
     // Corners and arm ends of all four marks.
-    for (const POINT p : {POINT{15, 18}, POINT{26, 18}, POINT{15, 29}, POINT{85, 18}, POINT{74, 18}, POINT{85, 29},
-                          POINT{15, 102}, POINT{26, 102}, POINT{15, 91}, POINT{85, 102}, POINT{74, 102},
+    for (const POINT p : {POINT{15, 18}, POINT{27, 18}, POINT{15, 29}, POINT{85, 18}, POINT{73, 18}, POINT{85, 29},
+                          POINT{15, 102}, POINT{27, 102}, POINT{15, 91}, POINT{85, 102}, POINT{73, 102},
                           POINT{85, 91}})
       EXPECT_EQ(canvas.at(p.x, p.y), row.mark) << p.x << "," << p.y;
+    // Each arm is 12 pixels: nothing beyond its end.
+    for (const POINT p : {POINT{28, 18}, POINT{15, 30}, POINT{72, 18}, POINT{85, 30}, POINT{28, 102}, POINT{15, 90},
+                          POINT{72, 102}, POINT{85, 90}})
+      EXPECT_EQ(canvas.at(p.x, p.y), RGB(255, 255, 255)) << p.x << "," << p.y;
     EXPECT_EQ(canvas.at(50, 60), RGB(255, 255, 255));
   }
 }
