@@ -2,6 +2,8 @@
 // scripts, the item helpers, the order of controls and the dialog keyboard.
 #include "window_fixture.h"
 
+#include <cstdlib>
+
 namespace windows_test {
 namespace {
 
@@ -126,6 +128,44 @@ TEST_F(Dialogs, CreationSendsFontThenInitDialogAndFocusesTheFirstTabStop) {
   EXPECT_EQ(SendMessageW(dlg, WM_NOTIFY, kEdit, reinterpret_cast<LPARAM>(&nm)), 1234);
   DestroyWindow(dlg);
   EXPECT_EQ(log_.lines.back(), "DESTROY");
+}
+
+// Where a dialog opens: DS_CENTER centres its frame on the screen; otherwise
+// the template's place is in its owner's client coordinates (the screen's
+// without an owner).
+TEST_F(Dialogs, OpenCentredOrAtTheTemplatesPlaceInTheOwner) {
+  const auto bytes = [](DWORD style) {
+    return bytes_of(dialog({}, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | style));
+  };
+  HWND owner = CreateWindowExW(0, u"Static", u"", WS_POPUP, 300, 200, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  const auto centred = bytes(DS_CENTER);
+  HWND dlg = CreateDialogIndirectParamW(nullptr, as_template(centred), owner, logging_dialog, 0);
+  ASSERT_TRUE(dlg);
+  RECT r{};
+  GetWindowRect(dlg, &r);
+  EXPECT_LE(std::abs((r.left + r.right) - kScreenWidth), 1) << r.left << "," << r.right;
+  EXPECT_LE(std::abs((r.top + r.bottom) - kScreenHeight), 1) << r.top << "," << r.bottom;
+  DestroyWindow(dlg);
+
+  const auto placed = bytes(0);
+  for (HWND parent : {owner, static_cast<HWND>(nullptr)}) {
+    SCOPED_TRACE(parent ? "owned" : "no owner");
+    dlg = CreateDialogIndirectParamW(nullptr, as_template(placed), parent, logging_dialog, 0);
+    ASSERT_TRUE(dlg);
+    RECT du{10, 10, 0, 0};  // the template's x and y
+    MapDialogRect(dlg, &du);
+    POINT client{0, 0};
+    ClientToScreen(dlg, &client);
+    GetWindowRect(dlg, &r);
+    POINT at{du.left, du.top};
+    if (parent) ClientToScreen(parent, &at);
+    // The template's place is the client area's; the frame goes around it.
+    EXPECT_EQ(r.left, at.x - (client.x - r.left));
+    EXPECT_EQ(r.top, at.y - (client.y - r.top));
+    DestroyWindow(dlg);
+  }
+  DestroyWindow(owner);
 }
 
 TEST_F(Dialogs, ModalDialogsEndWithTheirEndDialogValue) {
