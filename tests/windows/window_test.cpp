@@ -13,6 +13,8 @@ namespace windows_test {
 namespace {
 
 MessageLog* g_log = nullptr;
+// The client origin the last WM_MOVE gave.
+LPARAM g_moved_to = 0;
 
 std::string name_of(HWND h) {
   WCHAR buf[64];
@@ -35,7 +37,10 @@ LRESULT logging_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return cs->lpCreateParams ? -1 : 0;
       }
       case WM_SIZE: g_log->add("SIZE " + name_of(h)); break;
-      case WM_MOVE: g_log->add("MOVE " + name_of(h)); break;
+      case WM_MOVE:
+        g_log->add("MOVE " + name_of(h));
+        g_moved_to = lp;
+        break;
       case WM_SHOWWINDOW: g_log->add("SHOWWINDOW " + name_of(h) + " " + std::to_string(wp)); break;
       case WM_PARENTNOTIFY:
         g_log->add("PARENTNOTIFY " + name_of(h) + " " + std::to_string(LOWORD(wp)) + " " +
@@ -299,8 +304,17 @@ TEST_F(Windows, GeometryFollowsFramesAndParents) {
   AdjustWindowRectEx(&adjusted, WS_POPUP | WS_CAPTION, FALSE, 0);
   EXPECT_EQ(adjusted.right - adjusted.left, 300);
 
+  // WM_MOVE gives the client area's origin: on the screen for a top-level
+  // window, in the parent's client area for a child.
+  ASSERT_TRUE(MoveWindow(p, 120, 90, 300, 200, TRUE));
+  EXPECT_EQ(GET_X_LPARAM(g_moved_to), 120 + frame);
+  EXPECT_EQ(GET_Y_LPARAM(g_moved_to), 90 + frame + GetSystemMetrics(SM_CYCAPTION));
+  ASSERT_TRUE(MoveWindow(p, 100, 100, 300, 200, TRUE));
+
   HWND c = child(p, u"C", 1, WS_VISIBLE | WS_BORDER);
   ASSERT_TRUE(MoveWindow(c, 30, 40, 60, 50, TRUE));
+  EXPECT_EQ(GET_X_LPARAM(g_moved_to), 31);
+  EXPECT_EQ(GET_Y_LPARAM(g_moved_to), 41);
   ASSERT_TRUE(GetWindowRect(c, &r));
   EXPECT_EQ(r.left, 100 + frame + 30);
   EXPECT_EQ(r.top, 100 + frame + GetSystemMetrics(SM_CYCAPTION) + 40);
