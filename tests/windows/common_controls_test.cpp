@@ -524,6 +524,9 @@ TEST_F(CommonControls, TabSelectionCanBeRefused) {
   ASSERT_TRUE(script::select_index(tab, 1));
   EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(notes_.log.starting("SEL"), (std::vector<std::string>{"SELCHANGING", "SELCHANGING", "SELCHANGE"}));
+  // And the first tab clicked back.
+  ASSERT_TRUE(script::select_index(tab, 0));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
   WCHAR buf[16] = {};
   TCITEMW get{};
   get.mask = TCIF_TEXT | TCIF_PARAM;
