@@ -193,6 +193,9 @@ TEST_F(EasySetPresets, TheModelsPresetsAreInstalledOnce) {
   EXPECT_TRUE(store() == emptied);
   EXPECT_FALSE(before == emptied);
   EXPECT_FALSE(set_(u"No Such Printer"));
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(by_handle_(nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE)) << "a caller is told why";
 }
 
 // The shipped files carry this driver's header and every key of a new
