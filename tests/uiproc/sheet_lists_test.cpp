@@ -200,6 +200,15 @@ TEST_F(SheetLists, PositionsStayInsideTheSheetsLists) {
   ASSERT_TRUE(WritePrinterWMarkList(kPrinter, marks("S", 4)));
   ASSERT_TRUE(WriteUserWMarkList(kPrinter, kDriver, marks("P", 3)));
   ASSERT_NO_FATAL_FAILURE(store_device_forms(5));
+  {
+    // Before the lists are loaded there is no form to point at.
+    OEMDEV r{};
+    r.nFormListPos.set(0);
+    r.bOverlay = 1;
+    Sheet_FixListPositions(&page_, &r);
+    EXPECT_EQ(r.nFormListPos.get(), -1);
+    EXPECT_EQ(r.bOverlay, 0);
+  }
   SheetLists_Load(&page_);
   ASSERT_EQ(Sheet_DevFormList(&page_)->nodes.size(), 5u);
   const struct {
