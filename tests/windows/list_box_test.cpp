@@ -98,6 +98,36 @@ TEST_F(Lists, UserSelectionNotifiesOnlyWithLbsNotify) {
   EXPECT_EQ(s.error().code, HRESULT_FROM_WIN32(ERROR_INVALID_INDEX));
 }
 
+// Page Down and Page Up move by the rows the list shows whole, less one, so
+// the row chosen last stays in sight; the view follows the selection.
+TEST_F(Lists, KeysMoveTheSelectionByRowAndByPage) {
+  HWND lb = ctl(kQuiet);
+  for (int i = 0; i < 30; ++i) add(lb, platform::to_utf16(std::to_string(100 + i)).c_str());
+  RECT c{};
+  GetClientRect(lb, &c);
+  const int rows = c.bottom / static_cast<int>(SendMessageW(lb, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GE(rows, 2);
+  ASSERT_LT(rows, 15);
+  SendMessageW(lb, LB_SETCURSEL, 0, 0);
+  const struct {
+    int vk;
+    int selected;
+  } steps[] = {
+      {VK_NEXT, rows - 1}, {VK_NEXT, 2 * (rows - 1)}, {VK_DOWN, 2 * rows - 1}, {VK_PRIOR, rows},
+      {VK_UP, rows - 1},   {VK_END, 29},              {VK_NEXT, 29},         {VK_HOME, 0},
+      {VK_PRIOR, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.vk);
+    ASSERT_TRUE(script::press_key(lb, step.vk));
+    const int selected = static_cast<int>(SendMessageW(lb, LB_GETCURSEL, 0, 0));
+    EXPECT_EQ(selected, step.selected);
+    const int top = static_cast<int>(SendMessageW(lb, LB_GETTOPINDEX, 0, 0));
+    EXPECT_LE(top, selected);
+    EXPECT_GT(top + rows, selected);
+  }
+}
+
 TEST_F(Lists, MultipleAndExtendedSelection) {
   for (int id : {kMulti, kExtended})
     for (const char16_t* s : {u"0", u"1", u"2", u"3"}) add(ctl(id), s);
