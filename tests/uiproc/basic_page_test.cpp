@@ -384,6 +384,29 @@ TEST_F(BasicPage, TransparencyInterleaveQuestion) {
   platform::set_message_box_policy({});
 }
 
+// Interleave sheets that another page left on between transparencies under
+// uncollated copies go off when the Basic page comes back, and the sheet has
+// a change to apply.
+TEST_F(BasicPage, UncollatedCopiesDropInterleavingOnReturn) {
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    ASSERT_TRUE(script::replace_text(page, 1011, u"2"));
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    ASSERT_FALSE(apply_enabled(sheet));
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+      // The model's transparency, for the automatic tray of a model with
+      // media details.
+      r.PTInfoAuto.nPaperType2.set(265);
+      r.nDefaultSource.set(7);
+      r.bCollate = 0;
+      r.bOHP = 1;
+    }));
+    EXPECT_EQ(r.bOHP, 0);
+    EXPECT_EQ(r.nCopies.get(), 2);
+    EXPECT_TRUE(apply_enabled(sheet));
+  });
+}
+
 // Secure print asks for the user settings (dialog 131 in its secure mode,
 // cleared after) only when the record keeps no password; a cancel goes back
 // to the old method. With Enter held only every second selection opens it.
