@@ -173,8 +173,13 @@ TEST_F(EasySetEditDialog, OkStoresRenamesMovesAndDeletionsAsOneList) {
     for (int id : {IDC_EDIT_EASY_LIST, IDC_SAVE_EASY_ICON_LIST})
       page_state::expect_rows_at_least(d.dialog, id, kEasySetIconCell + 2);
     EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Draft"));
+    // A row whose name was cleared can still go; the list and OK come back.
+    EXPECT_TRUE(script::replace_text(d.dialog, IDC_SAVE_EASY_NAME, u""));
+    EXPECT_FALSE(script::enabled(GetDlgItem(d.dialog, IDOK)));
     platform::queue_message_box_answers({IDYES});
     EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_DELETE));
+    EXPECT_TRUE(script::enabled(GetDlgItem(d.dialog, IDC_EDIT_EASY_LIST)));
+    EXPECT_TRUE(script::enabled(GetDlgItem(d.dialog, IDOK)));
     EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Mine"));
     EXPECT_TRUE(script::replace_text(d.dialog, IDC_SAVE_EASY_NAME, u"Yours"));
     EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_UP));
@@ -200,9 +205,14 @@ TEST_F(EasySetEditDialog, DeletingTheOnlyRowLeavesTheFocusOnOk) {
   bool focus_on_ok = false;
   int rows = -1;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
+    // Its name cleared first: the list and OK are disabled until the delete.
+    EXPECT_TRUE(script::replace_text(d.dialog, IDC_SAVE_EASY_NAME, u""));
+    EXPECT_FALSE(script::enabled(GetDlgItem(d.dialog, IDC_EDIT_EASY_LIST)));
     platform::queue_message_box_answers({IDYES});
     EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_DELETE));
     rows = static_cast<int>(SendDlgItemMessageW(d.dialog, IDC_EDIT_EASY_LIST, LB_GETCOUNT, 0, 0));
+    EXPECT_TRUE(script::enabled(GetDlgItem(d.dialog, IDC_EDIT_EASY_LIST)));
+    EXPECT_TRUE(script::enabled(GetDlgItem(d.dialog, IDOK)));
     focus_on_ok = GetFocus() == GetDlgItem(d.dialog, IDOK);
     EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
   });
