@@ -388,6 +388,8 @@ TEST_F(Scripts, DialogScriptsActOnTheDialogsTheBodyOpens) {
       {"a second block unused", "dialog\nclick 1\nend\ndialog\nclick 1\nend\n", true, "a dialog block was never used"},
       {"a failing line in the block", "dialog\nclick 4242\nend\n", true, "script line 2: no control with id 4242"},
       {"an answer no box took", "answer no\ndialog\nclick 1\nend\n", true, "an answer was never used"},
+      {"a wait for no time", "dialog\nwait\nend\n", true, "script line 2: wait takes a number of milliseconds"},
+      {"a wait back in time", "dialog\nwait -5\nend\n", true, "script line 2: wait takes a number of milliseconds"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
