@@ -52,6 +52,8 @@ TEST_F(Lists, ItemsSortFindAndCarryData) {
   // The search starts after the given item and wraps.
   EXPECT_EQ(SendMessageW(lb, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>(u"ap")), 2);
   EXPECT_EQ(SendMessageW(lb, LB_FINDSTRING, 2, reinterpret_cast<LPARAM>(u"ap")), 0);
+  // A start past the last item searches from the top.
+  EXPECT_EQ(SendMessageW(lb, LB_FINDSTRING, 5, reinterpret_cast<LPARAM>(u"ap")), 0);
   EXPECT_EQ(SendMessageW(lb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"BANANA")), 3);
   EXPECT_EQ(SendMessageW(lb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"ban")), LB_ERR);
   EXPECT_EQ(SendMessageW(lb, LB_SETITEMDATA, 3, 0xBEEF), TRUE);
@@ -73,6 +75,66 @@ TEST_F(Lists, ItemsSortFindAndCarryData) {
   EXPECT_TRUE(SendMessageW(lb, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)));
   const auto at = add(lb, u"name\tvalue");
   EXPECT_EQ(script::items(lb).at(static_cast<size_t>(at)), u"name\tvalue");
+}
+
+// Items put in or taken out before the selection or the top row move them
+// along; an insertion may append at the count.
+TEST_F(Lists, TheSelectionAndTheTopRowFollowTheirItems) {
+  HWND lb = ctl(kQuiet);
+  for (const char16_t* s : {u"a", u"b", u"c"}) add(lb, s);
+  SendMessageW(lb, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(SendMessageW(lb, LB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(u"x")), 1);
+  EXPECT_EQ(SendMessageW(lb, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(lb, LB_INSERTSTRING, 4, reinterpret_cast<LPARAM>(u"end")), 4);
+  EXPECT_EQ(SendMessageW(lb, LB_INSERTSTRING, 6, reinterpret_cast<LPARAM>(u"gap")), LB_ERR);
+  EXPECT_EQ(script::items(lb), (std::vector<std::u16string>{u"a", u"x", u"b", u"c", u"end"}));
+  // The last row shown alone, then taken: the row before it is the top.
+  ASSERT_EQ(SendMessageW(lb, LB_SETTOPINDEX, 4, 0), 0);
+  SendMessageW(lb, LB_DELETESTRING, 4, 0);
+  EXPECT_EQ(SendMessageW(lb, LB_GETTOPINDEX, 0, 0), 3);
+}
+
+// Requests out of range fail as the OS's do, and change nothing.
+TEST_F(Lists, RequestsOutOfRangeFail) {
+  HWND lb = ctl(kQuiet);
+  EXPECT_EQ(SendMessageW(lb, LB_SETTOPINDEX, 0, 0), 0) << "an empty list's top is its first row";
+  EXPECT_EQ(SendMessageW(lb, LB_SETTOPINDEX, 2, 0), LB_ERR);
+  EXPECT_EQ(SendMessageW(lb, LB_GETTOPINDEX, 0, 0), 0);
+  for (const char16_t* s : {u"a", u"b"}) add(lb, s);
+  SendMessageW(lb, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(SendMessageW(lb, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR) << "even though it worked";
+  EXPECT_EQ(SendMessageW(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+  // Row heights go up to 255 pixels, also when the owner measures more.
+  EXPECT_EQ(SendMessageW(lb, LB_SETITEMHEIGHT, 0, 255), 0);
+  EXPECT_EQ(SendMessageW(lb, LB_SETITEMHEIGHT, 0, 256), LB_ERR);
+  EXPECT_EQ(SendMessageW(lb, LB_GETITEMHEIGHT, 0, 0), 255);
+  rec_.measure_height = 300;
+  SendMessageW(ctl(kByData), LB_ADDSTRING, 0, 1);
+  EXPECT_EQ(SendMessageW(ctl(kByData), LB_GETITEMHEIGHT, 0, 0), 255);
+  // LB_GETSELITEMS fills no more than the room it is given.
+  HWND multi = ctl(kMulti);
+  for (const char16_t* s : {u"a", u"b", u"c"}) add(multi, s);
+  for (int i : {0, 2}) ASSERT_TRUE(script::select_index(multi, i));
+  int out[2] = {-1, -1};
+  EXPECT_EQ(SendMessageW(multi, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(out)), 1);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], -1);
+}
+
+// Without LBS_NOINTEGRALHEIGHT a list shows whole rows, one at the least.
+TEST_F(Lists, AShortListShowsOneWholeRow) {
+  HWND lb = ctl(kQuiet);
+  const int line = static_cast<int>(SendMessageW(lb, LB_GETITEMHEIGHT, 0, 0));
+  RECT w{}, c{};
+  GetWindowRect(lb, &w);
+  GetClientRect(lb, &c);
+  const int frame = (w.bottom - w.top) - c.bottom;
+  for (int given : {line / 2, line + line / 2}) {
+    SCOPED_TRACE(given);
+    SetWindowPos(lb, nullptr, 0, 0, w.right - w.left, frame + given, SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(lb, &c);
+    EXPECT_EQ(c.bottom, line);
+  }
 }
 
 TEST_F(Lists, UserSelectionNotifiesOnlyWithLbsNotify) {
@@ -99,7 +161,8 @@ TEST_F(Lists, UserSelectionNotifiesOnlyWithLbsNotify) {
 }
 
 // Page Down and Page Up move by the rows the list shows whole, less one, so
-// the row chosen last stays in sight; the view follows the selection.
+// the row chosen last stays in sight; the view follows the selection and
+// scrolls no further than it must.
 TEST_F(Lists, KeysMoveTheSelectionByRowAndByPage) {
   HWND lb = ctl(kQuiet);
   for (int i = 0; i < 30; ++i) add(lb, platform::to_utf16(std::to_string(100 + i)).c_str());
@@ -108,23 +171,62 @@ TEST_F(Lists, KeysMoveTheSelectionByRowAndByPage) {
   const int rows = c.bottom / static_cast<int>(SendMessageW(lb, LB_GETITEMHEIGHT, 0, 0));
   ASSERT_GE(rows, 2);
   ASSERT_LT(rows, 15);
-  SendMessageW(lb, LB_SETCURSEL, 0, 0);
+  ASSERT_EQ(SendMessageW(lb, LB_GETCURSEL, 0, 0), LB_ERR);
   const struct {
     int vk;
     int selected;
+    int top;
   } steps[] = {
-      {VK_NEXT, rows - 1}, {VK_NEXT, 2 * (rows - 1)}, {VK_DOWN, 2 * rows - 1}, {VK_PRIOR, rows},
-      {VK_UP, rows - 1},   {VK_END, 29},              {VK_NEXT, 29},         {VK_HOME, 0},
-      {VK_PRIOR, 0},
+      {VK_UP, 0, 0},  // nothing chosen yet: the first row
+      {VK_NEXT, rows - 1, 0},
+      {VK_NEXT, 2 * (rows - 1), rows - 1},
+      {VK_DOWN, 2 * rows - 1, rows},
+      {VK_PRIOR, rows, rows},
+      {VK_UP, rows - 1, rows - 1},
+      {VK_END, 29, 30 - rows},
+      {VK_NEXT, 29, 30 - rows},
+      {VK_HOME, 0, 0},
+      {VK_PRIOR, 0, 0},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.vk);
     ASSERT_TRUE(script::press_key(lb, step.vk));
-    const int selected = static_cast<int>(SendMessageW(lb, LB_GETCURSEL, 0, 0));
-    EXPECT_EQ(selected, step.selected);
-    const int top = static_cast<int>(SendMessageW(lb, LB_GETTOPINDEX, 0, 0));
-    EXPECT_LE(top, selected);
-    EXPECT_GT(top + rows, selected);
+    EXPECT_EQ(SendMessageW(lb, LB_GETCURSEL, 0, 0), step.selected);
+    EXPECT_EQ(SendMessageW(lb, LB_GETTOPINDEX, 0, 0), step.top);
+  }
+}
+
+// A key or a letter that leaves the selection where it is tells nothing.
+TEST_F(Lists, KeysThatMoveNothingNotifyNothing) {
+  HWND lb = ctl(kSorted);
+  for (const char16_t* s : {u"a", u"b"}) add(lb, s);
+  ASSERT_TRUE(script::select_index(lb, 0));
+  rec_.log.clear();
+  for (int vk : {VK_UP, VK_HOME, VK_PRIOR}) ASSERT_TRUE(script::press_key(lb, vk));
+  ASSERT_TRUE(script::type_text(lb, u"a"));
+  EXPECT_TRUE(commands_of(kSorted).empty());
+  ASSERT_TRUE(script::press_key(lb, VK_END));
+  EXPECT_EQ(commands_of(kSorted), (std::vector<std::string>{"COMMAND 400 1"}));
+}
+
+// A typed character picks the next item that starts with it, after the
+// selected one and round again; each move is told.
+TEST_F(Lists, TypingPicksTheNextItemStartingWithTheCharacter) {
+  HWND lb = ctl(kSorted);
+  for (const char16_t* s : {u"banana", u"cherry", u"blueberry", u"apple", u" blank"}) add(lb, s);
+  ASSERT_EQ(script::items(lb), (std::vector<std::u16string>{u" blank", u"apple", u"banana", u"blueberry", u"cherry"}));
+  const struct {
+    char16_t c;
+    int selected;
+  } steps[] = {{u'b', 2}, {u'B', 3}, {u'b', 2}, {u'c', 4}, {u'z', 4}, {u' ', 0}, {u'\t', 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(static_cast<int>(step.c));
+    const int before = static_cast<int>(SendMessageW(lb, LB_GETCURSEL, 0, 0));
+    rec_.log.clear();
+    ASSERT_TRUE(script::type_text(lb, std::u16string(1, step.c)));
+    EXPECT_EQ(SendMessageW(lb, LB_GETCURSEL, 0, 0), step.selected);
+    EXPECT_EQ(commands_of(kSorted),
+              before != step.selected ? std::vector<std::string>{"COMMAND 400 1"} : std::vector<std::string>{});
   }
 }
 
@@ -151,6 +253,51 @@ TEST_F(Lists, MultipleAndExtendedSelection) {
   EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "the scripted Ctrl is released again";
 }
 
+// The items an extended list has selected, in order.
+std::vector<int> selected_items(HWND lb) {
+  std::vector<int> out(static_cast<size_t>(SendMessageW(lb, LB_GETCOUNT, 0, 0)));
+  const auto n = SendMessageW(lb, LB_GETSELITEMS, out.size(), reinterpret_cast<LPARAM>(out.data()));
+  out.resize(static_cast<size_t>(std::max<LRESULT>(n, 0)));
+  return out;
+}
+
+// In an extended list an arrow key selects one item and sets the anchor;
+// with Shift it selects from the anchor to the caret. In a multiple list
+// arrows move only the caret and Space turns the caret's item on and off.
+// LB_GETCURSEL of either names the caret.
+TEST_F(Lists, KeyboardSelectionInMultipleAndExtendedLists) {
+  for (int id : {kMulti, kExtended})
+    for (const char16_t* s : {u"0", u"1", u"2", u"3", u"4"}) add(ctl(id), s);
+  const script::Modifiers shift{.shift = true};
+  const struct {
+    int id;
+    int vk;
+    script::Modifiers mods;
+    std::vector<int> selected;
+    int caret;
+  } steps[] = {
+      {kExtended, VK_HOME, {}, {0}, 0},
+      {kExtended, VK_DOWN, shift, {0, 1}, 1},
+      {kExtended, VK_DOWN, shift, {0, 1, 2}, 2},
+      {kExtended, VK_DOWN, {}, {3}, 3},
+      {kExtended, VK_UP, shift, {2, 3}, 2},
+      {kExtended, VK_HOME, shift, {0, 1, 2, 3}, 0},
+      {kMulti, VK_DOWN, {}, {}, 0},
+      {kMulti, VK_SPACE, {}, {0}, 0},
+      {kMulti, VK_DOWN, {}, {0}, 1},
+      {kMulti, VK_DOWN, {}, {0}, 2},
+      {kMulti, VK_SPACE, {}, {0, 2}, 2},
+      {kMulti, VK_HOME, {}, {0, 2}, 0},
+      {kMulti, VK_SPACE, {}, {2}, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.id << " key " << step.vk << (step.mods.shift ? " shift" : ""));
+    ASSERT_TRUE(script::press_key(ctl(step.id), step.vk, step.mods));
+    EXPECT_EQ(selected_items(ctl(step.id)), step.selected);
+    EXPECT_EQ(SendMessageW(ctl(step.id), LB_GETCURSEL, 0, 0), step.caret) << "the caret";
+  }
+}
+
 TEST_F(Lists, OwnerDrawnItemsAreMeasuredDrawnAndDeleted) {
   // The fixed list asked for its item height before the dialog's own
   // initialisation; the answer holds.
@@ -173,6 +320,31 @@ TEST_F(Lists, OwnerDrawnItemsAreMeasuredDrawnAndDeleted) {
   const auto draws = rec_.log.starting("DRAWITEM 404 1 " + select);
   ASSERT_FALSE(draws.empty());
   EXPECT_EQ(draws.front(), "DRAWITEM 404 1 " + select + " " + std::to_string(ODS_SELECTED | ODS_FOCUS));
+  // Choosing the chosen item again changes nothing to draw.
+  rec_.log.clear();
+  SendMessageW(lb, LB_SETCURSEL, 1, 0);
+  EXPECT_TRUE(rec_.log.starting("DRAWITEM").empty());
+  // Only the caret's item of the focused list draws the focus (the list
+  // scrolled to show the whole of item 1).
+  InvalidateRect(lb, nullptr, TRUE);
+  platform::pump_messages();
+  EXPECT_EQ(rec_.log.starting("DRAWITEM"),
+            (std::vector<std::string>{"DRAWITEM 404 1 " + entire + " " + std::to_string(ODS_SELECTED | ODS_FOCUS),
+                                      "DRAWITEM 404 2 " + entire + " 0"}));
+  rec_.log.clear();
+  SetFocus(ctl(kQuiet));
+  EXPECT_EQ(rec_.log.starting("DRAWITEM"),
+            (std::vector<std::string>{"DRAWITEM 404 1 " + std::to_string(ODA_FOCUS) + " " + std::to_string(ODS_SELECTED)}));
+  // A row that starts where the client area ends is not drawn.
+  RECT c{};
+  GetClientRect(lb, &c);
+  ASSERT_EQ(SendMessageW(lb, LB_SETITEMHEIGHT, 0, c.bottom / 3), 0);
+  ASSERT_EQ(c.bottom % 3, 0);
+  for (const char16_t* t : {u"four", u"five"}) add(lb, t);
+  rec_.log.clear();
+  InvalidateRect(lb, nullptr, TRUE);
+  platform::pump_messages();
+  EXPECT_EQ(rec_.log.starting("DRAWITEM").size(), 3u);
   rec_.log.clear();
   DestroyWindow(dlg_);
   EXPECT_EQ(rec_.log.starting("DELETEITEM"), (std::vector<std::string>{"DELETEITEM 404 1 7"}));
@@ -327,6 +499,7 @@ TEST_F(WideLists, ClicksOnTheBarScrollAndRowsStayClickable) {
   EXPECT_EQ(click(w - arrow - 2), line + w) << "the track right of the thumb pages on";
   EXPECT_EQ(click(arrow + 1), line) << "the track left of the thumb pages back";
   EXPECT_EQ(click(arrow / 2), 0) << "the left arrow";
+  EXPECT_EQ(click(w - arrow), line) << "the right arrow from its first column";
   // Scrolled to the far right, a row's middle lies left of the client
   // area: a user's click lands on the part that shows.
   scroll(lb_, SB_RIGHT);
