@@ -246,6 +246,148 @@ TEST_F(Combos, EditStylesReportTypingAndShowTheItemAfterSelChange) {
   EXPECT_EQ(script::text(ctl(kSimple)), u"Legal");
 }
 
+// Out of range, CB_SETCURSEL clears the selection and fails; the field's
+// height (item -1) is apart from the items' and sets the closed height.
+TEST_F(Combos, SelectionAndHeightRequests) {
+  HWND combo = ctl(kDrop);
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 4, 0), CB_ERR);
+  EXPECT_EQ(cursel(kDrop), CB_ERR);
+  EXPECT_EQ(script::text(combo), u"");
+  EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 3, 0), 3);
+  EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0), CB_ERR) << "even though it worked";
+  const LRESULT item = SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 30), CB_OKAY);
+  EXPECT_EQ(SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 256), CB_ERR);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 30);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), item);
+  RECT w{};
+  GetWindowRect(combo, &w);
+  EXPECT_EQ(w.bottom - w.top, closed_height(combo));
+  EXPECT_EQ(SendMessageW(combo, CB_SETITEMHEIGHT, 0, 255), 0);
+  EXPECT_EQ(SendMessageW(combo, CB_SETITEMHEIGHT, 0, 256), CB_ERR);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 255);
+  // Emptied, the combo box shows no text either.
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(script::text(combo), u"");
+}
+
+// A character typed into a drop-down list picks the next item starting with
+// it: at once when closed, in the list (which stays open) when open.
+TEST_F(Combos, TypingInADropDownListPicksAnItem) {
+  ASSERT_TRUE(script::type_text(ctl(kList), u"a"));
+  EXPECT_EQ(cursel(kList), 2);
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_SELENDOK), cbn(kList, CBN_SELCHANGE)}));
+  ASSERT_TRUE(script::drop_down(ctl(kList)));
+  rec_.log.clear();
+  ASSERT_TRUE(script::type_text(ctl(kList), u"a"));
+  EXPECT_EQ(cursel(kList), 3);
+  EXPECT_TRUE(SendMessageW(ctl(kList), CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_SELCHANGE)}));
+  ASSERT_TRUE(script::close_up(ctl(kList), true));
+}
+
+// What is typed into the edit picks the first item it starts only while the
+// list is open; an empty edit has no item. A chosen item's text is selected
+// in the edit that has the focus, to be typed over.
+TEST_F(Combos, TypingInTheEditFollowsTheListOnlyWhileOpen) {
+  HWND combo = ctl(kDrop);
+  ASSERT_TRUE(script::type_text(combo, u"Le"));
+  EXPECT_EQ(cursel(kDrop), CB_ERR) << "the list is closed";
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_TRUE(script::replace_text(combo, u"A"));
+  EXPECT_EQ(cursel(kDrop), 2);
+  ASSERT_TRUE(script::press_key(nullptr, VK_ESCAPE));
+  ASSERT_TRUE(script::replace_text(combo, u""));
+  EXPECT_EQ(cursel(kDrop), CB_ERR);
+  ASSERT_TRUE(script::press_key(nullptr, VK_DOWN));
+  EXPECT_EQ(script::text(combo), u"Letter");
+  EXPECT_EQ(SendMessageW(combo, CB_GETEDITSEL, 0, 0), MAKELPARAM(0, 6));
+}
+
+// Enter is the list's only while it is open; a closed combo box leaves it to
+// the dialog.
+TEST_F(Combos, EnterInAClosedComboBoxIsTheDialogs) {
+  ASSERT_TRUE(script::press_key(ctl(kList), VK_RETURN));
+  EXPECT_EQ(rec_.log.starting("COMMAND 1 "), (std::vector<std::string>{"COMMAND 1 0"}));
+}
+
+// The focus going between a drop-down combo box and its edit stays within
+// the combo box: nothing is told.
+TEST_F(Combos, TheFocusWithinAComboBoxIsNotTold) {
+  ASSERT_TRUE(script::focus(ctl(kDrop)));
+  EXPECT_EQ(commands_of(kDrop), (std::vector<std::string>{cbn(kDrop, CBN_SETFOCUS)}));
+  rec_.log.clear();
+  SetFocus(ctl(kDrop));
+  EXPECT_TRUE(commands_of(kDrop).empty());
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(ctl(kDrop), &info));
+  EXPECT_EQ(GetFocus(), info.hwndItem);
+}
+
+// A disabled combo box does not open, and disabling an open one closes it.
+TEST_F(Combos, DisabledComboBoxesStayClosed) {
+  HWND combo = ctl(kList);
+  SetFocus(ctl(kButton));  // so that nothing closes it but disabling
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  rec_.log.clear();
+  EnableWindow(combo, FALSE);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_SELENDCANCEL), cbn(kList, CBN_CLOSEUP)}));
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EnableWindow(combo, TRUE);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  EnableWindow(combo, TRUE);
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "enabling again leaves it open";
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+// A drop-down list opens from a click anywhere; a drop-down combo box with an
+// edit only from its button, from the button's first column on.
+TEST_F(Combos, ClicksThatOpenTheList) {
+  const auto opens = [&](int id, int x) {
+    HWND combo = ctl(id);
+    RECT c{};
+    GetClientRect(combo, &c);
+    SendMessageW(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, c.bottom / 2));
+    SendMessageW(combo, WM_LBUTTONUP, 0, MAKELPARAM(x, c.bottom / 2));
+    const bool open = SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    if (open) SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    return open;
+  };
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(ctl(kDrop), &info));
+  EXPECT_TRUE(opens(kList, 1));
+  EXPECT_FALSE(opens(kDrop, 1));
+  EXPECT_FALSE(opens(kDrop, info.rcButton.left - 1));
+  EXPECT_TRUE(opens(kDrop, info.rcButton.left));
+}
+
+// Only a simple combo box, whose list is always there, tells double clicks.
+TEST_F(Combos, ADoubleClickInASimpleListIsTold) {
+  for (int id : {kSimple, kList}) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(ctl(id), &info));
+    SendMessageW(info.hwndList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+  }
+  EXPECT_EQ(rec_.log.starting(cbn(kSimple, CBN_DBLCLK)).size(), 1u);
+  EXPECT_TRUE(rec_.log.starting(cbn(kList, CBN_DBLCLK)).empty());
+}
+
+// However short the combo box was made, its list shows one item.
+TEST_F(Combos, AShortComboBoxStillListsAnItem) {
+  DestroyWindow(dlg_);
+  open({item(u"ComboBox", kList, WS_TABSTOP | CBS_DROPDOWNLIST, 5, 5, 80, 8)});
+  RECT dropped{};
+  SendMessageW(ctl(kList), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, SendMessageW(ctl(kList), CB_GETITEMHEIGHT, 0, 0) + 2);
+}
+
 WNDPROC g_combo_prev = nullptr;
 int g_ctlcolor_seen = 0;
 LRESULT combo_subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -275,6 +417,26 @@ TEST_F(Combos, OwnerDrawnCombosMeasureBeforeInitAndDrawTheirField) {
   EXPECT_EQ(rec_.log.starting("DRAWITEM"),
             (std::vector<std::string>{"DRAWITEM 503 1 " + std::to_string(ODA_DRAWENTIRE) + " " +
                                       std::to_string(ODS_COMBOBOXEDIT)}));
+  // The field of the focused combo box shows the focus, until it opens.
+  const auto field_draws = [&] {
+    std::vector<std::string> out;
+    for (const auto& l : rec_.log.starting("DRAWITEM 503 1 " + std::to_string(ODA_DRAWENTIRE) + " "))
+      if (std::stoi(l.substr(l.rfind(' ') + 1)) & ODS_COMBOBOXEDIT) out.push_back(l);
+    return out;
+  };
+  const std::string field = "DRAWITEM 503 1 " + std::to_string(ODA_DRAWENTIRE) + " ";
+  SetFocus(ctl(kOwner));
+  rec_.log.clear();
+  InvalidateRect(ctl(kOwner), nullptr, TRUE);
+  platform::pump_messages();
+  EXPECT_EQ(field_draws(), (std::vector<std::string>{field + std::to_string(ODS_COMBOBOXEDIT | ODS_SELECTED | ODS_FOCUS)}));
+  SendMessageW(ctl(kOwner), CB_SHOWDROPDOWN, TRUE, 0);
+  rec_.log.clear();
+  InvalidateRect(ctl(kOwner), nullptr, TRUE);
+  platform::pump_messages();
+  EXPECT_EQ(field_draws(), (std::vector<std::string>{field + std::to_string(ODS_COMBOBOXEDIT)}));
+  SendMessageW(ctl(kOwner), CB_SHOWDROPDOWN, FALSE, 0);
+  SetFocus(nullptr);
   // The open list paints its items for the combo box's owner and asks for
   // its colours through the combo box, where a subclass sees them.
   g_combo_prev = reinterpret_cast<WNDPROC>(
