@@ -141,8 +141,8 @@ TEST_F(Edits, ReadOnlyPasswordNumberAndCaseForms) {
   EXPECT_EQ(SendMessageW(ctl(kPassword), EM_GETPASSWORDCHAR, 0, 0), 0x25CF);
   SendMessageW(ctl(kPassword), EM_SETPASSWORDCHAR, 0, 0);
   EXPECT_FALSE(GetWindowLongPtrW(ctl(kPassword), GWL_STYLE) & ES_PASSWORD);
-  ASSERT_TRUE(script::type_text(dlg_, kNumber, u"1a2-3"));
-  EXPECT_EQ(text(kNumber), u"123");
+  ASSERT_TRUE(script::type_text(dlg_, kNumber, u"1a2-39"));
+  EXPECT_EQ(text(kNumber), u"1239");
   ASSERT_TRUE(script::type_text(dlg_, kUpper, u"abc"));
   EXPECT_EQ(text(kUpper), u"ABC");
   SendMessageW(ctl(kReadOnly), EM_SETREADONLY, FALSE, 0);
@@ -198,6 +198,122 @@ TEST_F(Edits, KeysInAPlainEditReachWhereTheOsSendsThem) {
     EXPECT_EQ(rec_.log.starting("COMMAND "), r.dialog);
     EXPECT_EQ(text(kEdit), u"abc");
   }
+}
+
+DWORD caret(HWND edit) {
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return end;
+}
+
+// Backspace at the start, Delete at the end and arrows at either end of the
+// text change nothing and tell nothing.
+TEST_F(Edits, KeysAtTheEndsOfTheTextChangeNothing) {
+  HWND edit = ctl(kEdit);
+  SetWindowTextW(edit, u"a b");
+  ASSERT_TRUE(script::focus(edit));
+  rec_.log.clear();
+  const struct {
+    int vk;
+    DWORD caret;
+  } steps[] = {{VK_HOME, 0}, {VK_BACK, 0}, {VK_LEFT, 0}, {VK_END, 3}, {VK_DELETE, 3}, {VK_RIGHT, 3}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.vk);
+    ASSERT_TRUE(script::press_key(nullptr, step.vk));
+    EXPECT_EQ(caret(edit), step.caret);
+  }
+  EXPECT_EQ(text(kEdit), u"a b");
+  EXPECT_TRUE(commands_of(kEdit).empty());
+}
+
+// In a multi-line edit a line break (CR LF) goes as one character, and the
+// line messages count in lines of it.
+TEST_F(Edits, LineBreaksOfMultiLineEdits) {
+  HWND edit = ctl(kMulti);
+  ASSERT_TRUE(script::focus(edit));
+  SetWindowTextW(edit, u"one\r\nthree");
+  SendMessageW(edit, EM_SETSEL, 5, 5);
+  ASSERT_TRUE(script::press_key(nullptr, VK_BACK));
+  EXPECT_EQ(text(kMulti), u"onethree");
+  SetWindowTextW(edit, u"one\r\nthree");
+  SendMessageW(edit, EM_SETSEL, 3, 3);
+  ASSERT_TRUE(script::press_key(nullptr, VK_DELETE));
+  EXPECT_EQ(text(kMulti), u"onethree");
+  SetWindowTextW(edit, u"one\r\nthree");
+  EXPECT_EQ(SendMessageW(edit, EM_LINELENGTH, 5, 0), 5) << "the first character of the second line";
+  EXPECT_EQ(SendMessageW(edit, EM_LINEINDEX, 2, 0), -1);
+  SendMessageW(edit, EM_SETSEL, 7, 7);
+  EXPECT_EQ(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(-1), 0), 5) << "the caret's line";
+  EXPECT_EQ(SendMessageW(ctl(kEdit), EM_GETLINECOUNT, 0, 0), 1);
+  SetWindowTextW(edit, u"");
+  ASSERT_TRUE(script::type_text(edit, u"a\tb c"));
+  EXPECT_EQ(text(kMulti), u"a\tb c");
+}
+
+// EM_SETSEL takes its ends in either order (-1 for the end of the text);
+// WM_CLEAR takes the selection out unless read-only; new text and a click
+// put the caret at the start and at the end; EM_REPLACESEL puts in what fits.
+TEST_F(Edits, SelectionAndReplacingByMessage) {
+  HWND edit = ctl(kEdit);
+  SetWindowTextW(edit, u"abc");
+  SendMessageW(edit, EM_SETSEL, 2, 0);
+  EXPECT_EQ(SendMessageW(edit, EM_GETSEL, 0, 0), MAKELRESULT(0, 2));
+  SendMessageW(edit, WM_CLEAR, 0, 0);
+  EXPECT_EQ(text(kEdit), u"c");
+  SendMessageW(ctl(kReadOnly), EM_SETSEL, 0, -1);
+  SendMessageW(ctl(kReadOnly), WM_CLEAR, 0, 0);
+  EXPECT_EQ(text(kReadOnly), u"fixed");
+  SendMessageW(edit, EM_SETSEL, 0, 1);
+  SetWindowTextW(edit, u"abc");
+  EXPECT_EQ(SendMessageW(edit, EM_GETSEL, 0, 0), MAKELRESULT(0, 0));
+  SendMessageW(edit, EM_SETSEL, 0, 1);
+  SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(SendMessageW(edit, EM_GETSEL, 0, 0), MAKELRESULT(3, 3));
+  SendMessageW(edit, EM_LIMITTEXT, 5, 0);
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"12345"));
+  EXPECT_EQ(text(kEdit), u"abc12");
+}
+
+// Read-only and the mask set by message; WM_SETTEXT clears the modified
+// flag.
+TEST_F(Edits, FormsSetByMessage) {
+  SendMessageW(ctl(kEdit), EM_SETREADONLY, TRUE, 0);
+  EXPECT_TRUE(GetWindowLongPtrW(ctl(kEdit), GWL_STYLE) & ES_READONLY);
+  ASSERT_TRUE(script::type_text(ctl(kEdit), u"x"));
+  EXPECT_EQ(text(kEdit), u"");
+  EXPECT_EQ(SendMessageW(ctl(kMulti), EM_SETPASSWORDCHAR, '*', 0), 0);
+  EXPECT_EQ(SendMessageW(ctl(kMulti), EM_GETPASSWORDCHAR, 0, 0), 0) << "multi-line edits show their text";
+  EXPECT_FALSE(GetWindowLongPtrW(ctl(kMulti), GWL_STYLE) & ES_PASSWORD);
+  ASSERT_TRUE(script::type_text(ctl(kPassword), u"a"));
+  EXPECT_TRUE(SendMessageW(ctl(kPassword), EM_GETMODIFY, 0, 0));
+  SetWindowTextW(ctl(kPassword), u"set");
+  EXPECT_FALSE(SendMessageW(ctl(kPassword), EM_GETMODIFY, 0, 0));
+  // Drawn, a character beyond the basic plane is one bullet like any other.
+  SetFocus(nullptr);
+  const auto picture = [&](const char16_t* t) {
+    SetWindowTextW(ctl(kPassword), t);
+    auto p = platform::render_window(ctl(kPassword));
+    EXPECT_TRUE(p);
+    return p ? p->argb : std::vector<uint32_t>{};
+  };
+  EXPECT_EQ(picture(u"a\U0001F600"), picture(u"ab"));
+  EXPECT_NE(picture(u"abc"), picture(u"ab"));
+}
+
+// A multi-line edit without ES_WANTRETURN leaves Enter to the dialog; a
+// lower-case edit turns what is typed to lower case.
+TEST_F(Edits, EnterWithoutWantReturnAndLowerCase) {
+  DestroyWindow(dlg_);
+  open({item(u"Edit", kMulti, WS_TABSTOP | ES_MULTILINE, 5, 5, 80, 40),
+        item(u"Edit", kUpper, WS_TABSTOP | ES_LOWERCASE, 5, 50, 80, 12)});
+  rec_.log.clear();
+  ASSERT_TRUE(script::type_text(ctl(kMulti), u"a"));
+  ASSERT_TRUE(script::press_key(nullptr, VK_RETURN));
+  EXPECT_EQ(text(kMulti), u"a");
+  EXPECT_EQ(rec_.log.starting("COMMAND 1 "), (std::vector<std::string>{"COMMAND 1 0"}));
+  ASSERT_TRUE(script::type_text(ctl(kUpper), u"AbC"));
+  EXPECT_EQ(text(kUpper), u"abc");
 }
 
 }  // namespace
