@@ -413,6 +413,98 @@ TEST_F(CommonControls, UpDownStepsByItsFirstAcceleration) {
   EXPECT_EQ(notes_.log.starting("DELTAPOS").front(), "DELTAPOS 5 5");
 }
 
+// The buddy shows the position in the base and grouping asked for, and is
+// read back in them, its range's ends included; UDM_SETPOS32 and
+// UDM_SETBASE answer what was there before.
+TEST_F(CommonControls, UpDownShowsAndReadsItsPositionInTheBuddy) {
+  HWND edit = CreateWindowExW(0, u"Edit", nullptr, WS_CHILD | WS_VISIBLE, 0, 60, 60, 16, dlg_, nullptr, nullptr, nullptr);
+  HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT, 60, 60, 12, 16, dlg_,
+                              nullptr, nullptr, nullptr);
+  ASSERT_TRUE(edit && spin);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(-5000), 5000);
+  SendMessageW(spin, UDM_SETPOS32, 0, 7);
+  EXPECT_EQ(SendMessageW(spin, UDM_SETPOS32, 0, 0), 7);
+  EXPECT_EQ(script::text(edit), u"0");
+  SendMessageW(spin, UDM_SETPOS32, 0, -1234);
+  EXPECT_EQ(script::text(edit), u"-1,234");
+  SetWindowLongW(spin, GWL_STYLE, GetWindowLongW(spin, GWL_STYLE) | UDS_NOTHOUSANDS);
+  SendMessageW(spin, UDM_SETPOS32, 0, 1234);
+  EXPECT_EQ(script::text(edit), u"1234");
+  BOOL error = TRUE;
+  const struct {
+    const char16_t* text;
+    int pos;
+  } ends[] = {{u"-5000", -5000}, {u"5000", 5000}};
+  for (const auto& end : ends) {
+    SetWindowTextW(edit, end.text);
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)), end.pos);
+    EXPECT_FALSE(error) << "an end of the range is in it";
+  }
+  EXPECT_EQ(SendMessageW(spin, UDM_SETBASE, 8, 0), 0) << "only 10 and 16";
+  EXPECT_EQ(SendMessageW(spin, UDM_SETBASE, 16, 0), 10);
+  EXPECT_EQ(SendMessageW(spin, UDM_GETBASE, 0, 0), 16);
+  EXPECT_EQ(script::text(edit), u"0x1388");
+  SetWindowTextW(edit, u"0x10");
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)), 16);
+  EXPECT_FALSE(error);
+  DestroyWindow(spin);
+  DestroyWindow(edit);
+}
+
+// The lower (or left) half steps down, the upper (or right) half and the
+// up and right keys step up; with UDS_WRAP a step past an end comes round
+// to the other; a disabled up-down does not move.
+TEST_F(CommonControls, UpDownStepsByHalfKeyAndWrap) {
+  for (DWORD horz : {DWORD{0}, DWORD{UDS_HORZ}}) {
+    SCOPED_TRACE(horz);
+    HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | UDS_WRAP | horz, 60, 60, 20, 20,
+                                dlg_, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(spin);
+    SendMessageW(spin, UDM_SETRANGE32, 0, 3);
+    SendMessageW(spin, UDM_SETPOS32, 0, 1);
+    const auto pos = [&] { return SendMessageW(spin, UDM_GETPOS32, 0, 0); };
+    const auto click = [&](int x, int y) {
+      SendMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+      SendMessageW(spin, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+    const int low_x = horz ? 2 : 10, low_y = horz ? 10 : 17;
+    click(low_x, low_y);
+    EXPECT_EQ(pos(), 0);
+    click(low_x, low_y);
+    EXPECT_EQ(pos(), 3) << "wrapped to the top";
+    SendMessageW(spin, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(pos(), 0) << "wrapped to the bottom";
+    SendMessageW(spin, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(pos(), 1);
+    EnableWindow(spin, FALSE);
+    SendMessageW(spin, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(pos(), 1);
+    DestroyWindow(spin);
+  }
+}
+
+// UDS_ALIGNLEFT puts the arrows over the left end of the buddy, which
+// gives them its room.
+TEST_F(CommonControls, UpDownAlignedLeftTakesTheBuddysLeftEnd) {
+  HWND edit = CreateWindowExW(0, u"Edit", nullptr, WS_CHILD | WS_VISIBLE, 10, 60, 60, 16, dlg_, nullptr, nullptr, nullptr);
+  HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | UDS_ALIGNLEFT, 100, 100, 12, 10, dlg_,
+                              nullptr, nullptr, nullptr);
+  ASSERT_TRUE(edit && spin);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  RECT e{}, u{};
+  GetWindowRect(edit, &e);
+  GetWindowRect(spin, &u);
+  POINT origin{0, 0};
+  ClientToScreen(dlg_, &origin);
+  EXPECT_EQ(u.left - origin.x, 10);
+  EXPECT_EQ(u.right, e.left);
+  EXPECT_EQ(e.right - e.left, 48);
+  EXPECT_EQ(u.bottom - u.top, 16);
+  DestroyWindow(spin);
+  DestroyWindow(edit);
+}
+
 TEST_F(CommonControls, TrackbarMovesReachTheParentAsScrollCodes) {
   HWND tb = ctl(kTrack);
   SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
