@@ -373,6 +373,29 @@ TEST_F(Windows, PaintComesFromThePumpForVisibleInvalidWindows) {
   EXPECT_TRUE(log_.starting("PAINT").empty());
   RECT r;
   EXPECT_FALSE(GetUpdateRect(c, &r, FALSE));
+  // The invalid area reaches the children it covers, in their own
+  // coordinates (the child lies at 10,20 and is 50 by 30).
+  const struct {
+    const char* name;
+    RECT area;
+    bool child_invalid;
+    RECT child_area;
+  } areas[] = {
+      {"over the child's lower right part", {40, 30, 200, 150}, true, {30, 10, 50, 30}},
+      {"beside the child", {70, 0, 200, 150}, false, {}},
+  };
+  for (const auto& a : areas) {
+    SCOPED_TRACE(a.name);
+    InvalidateRect(p, &a.area, FALSE);
+    r = {};
+    EXPECT_EQ(GetUpdateRect(c, &r, FALSE) != FALSE, a.child_invalid);
+    if (a.child_invalid) EXPECT_TRUE(EqualRect(&r, &a.child_area)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    log_.clear();
+    platform::pump_messages();
+    const std::vector<std::string> painted =
+        a.child_invalid ? std::vector<std::string>{"PAINT P", "PAINT C"} : std::vector<std::string>{"PAINT P"};
+    EXPECT_EQ(log_.starting("PAINT"), painted);
+  }
   // A parent that clips its children keeps its invalid area to itself.
   SetWindowLongPtrW(p, GWL_STYLE, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
   log_.clear();
