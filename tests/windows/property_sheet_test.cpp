@@ -352,15 +352,29 @@ TEST_F(PropertySheets, InsertByIndexPlacesThePageAmongTheCallersChildren) {
     return CreatePropertySheetPageW(&psp);
   };
   HPROPSHEETPAGE a = page(kPage1), b = page(kPage2), c = page(kPage1);
-  ASSERT_TRUE(fn(host.root(), CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(a), 0));
-  ASSERT_TRUE(fn(host.root(), CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(b), 0));
-  INSERTPSUIPAGE_INFO ins{};
-  ins.cbSize = sizeof ins;
-  ins.Type = PSUIPAGEINSERT_HPROPSHEETPAGE;
-  ins.Mode = INSPSUIPAGE_MODE_INDEX;
-  ins.dwData1 = reinterpret_cast<ULONG_PTR>(c);
-  EXPECT_NE(fn(host.root(), CPSFUNC_INSERT_PSUIPAGEW, 1, reinterpret_cast<LPARAM>(&ins)), 0);
+  const LONG_PTR added_a = fn(host.root(), CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(a), 0);
+  const LONG_PTR added_b = fn(host.root(), CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(b), 0);
+  ASSERT_TRUE(added_a && added_b);
+  auto insert = [&](DWORD mode, LPARAM where, HPROPSHEETPAGE p) {
+    INSERTPSUIPAGE_INFO ins{};
+    ins.cbSize = sizeof ins;
+    ins.Type = PSUIPAGEINSERT_HPROPSHEETPAGE;
+    ins.Mode = static_cast<BYTE>(mode);
+    ins.dwData1 = reinterpret_cast<ULONG_PTR>(p);
+    return fn(host.root(), CPSFUNC_INSERT_PSUIPAGEW, where, reinterpret_cast<LPARAM>(&ins));
+  };
+  EXPECT_NE(insert(INSPSUIPAGE_MODE_INDEX, 1, c), 0);
   EXPECT_EQ(host.pages(), (std::vector<HPROPSHEETPAGE>{a, c, b}));
+  // Before and after a page by its handle, first among the caller's
+  // children; the caller's own node has no siblings to go beside.
+  HPROPSHEETPAGE d = page(kPage2), e = page(kPage1), f = page(kPage2), g = page(kPage1);
+  EXPECT_NE(insert(INSPSUIPAGE_MODE_BEFORE, added_b, d), 0);
+  EXPECT_NE(insert(INSPSUIPAGE_MODE_AFTER, added_a, e), 0);
+  EXPECT_NE(insert(INSPSUIPAGE_MODE_FIRST_CHILD, 0, f), 0);
+  EXPECT_EQ(insert(INSPSUIPAGE_MODE_BEFORE, 0, g), 0);
+  EXPECT_EQ(insert(INSPSUIPAGE_MODE_AFTER, 0, g), 0);
+  EXPECT_EQ(host.pages(), (std::vector<HPROPSHEETPAGE>{f, a, e, c, d, b}));
+  DestroyPropertySheetPage(g);
 }
 
 }  // namespace
