@@ -183,5 +183,96 @@ TEST_F(Buttons, NotifyStyleReportsFocus) {
   EXPECT_EQ(SendMessageW(ctl(kPush), BM_GETSTATE, 0, 0), static_cast<LRESULT>(BST_FOCUS));
 }
 
+// BM_GETSTATE carries the check state beside the pushed and focus bits.
+TEST_F(Buttons, StateIncludesTheCheck) {
+  for (UINT c : {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}) {
+    SCOPED_TRACE(c);
+    CheckDlgButton(dlg_, kAuto3, c);
+    EXPECT_EQ(SendMessageW(ctl(kAuto3), BM_GETSTATE, 0, 0) & 3, static_cast<LRESULT>(c));
+  }
+}
+
+// A group box is a frame: the mouse goes through it, and a press sent to it
+// anyway takes neither the focus nor a click.
+TEST_F(Buttons, GroupBoxesLetTheMouseThrough) {
+  EXPECT_EQ(SendMessageW(ctl(kGroup), WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+  EXPECT_EQ(SendMessageW(ctl(kPush), WM_NCHITTEST, 0, 0), HTCLIENT);
+  ASSERT_TRUE(script::focus(ctl(kPush)));
+  rec_.log.clear();
+  SendMessageW(ctl(kGroup), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  EXPECT_EQ(GetFocus(), ctl(kPush));
+  EXPECT_EQ(GetCapture(), nullptr);
+  SendMessageW(ctl(kGroup), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  SendMessageW(ctl(kGroup), WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(SendMessageW(ctl(kGroup), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  SendMessageW(ctl(kGroup), WM_KEYUP, VK_SPACE, 0);
+  EXPECT_TRUE(commands_of(kGroup).empty());
+}
+
+// A press whose capture another window takes is over: the button pops up and
+// the release that follows clicks nothing.
+TEST_F(Buttons, LosingTheCaptureCancelsAPress) {
+  HWND push = ctl(kPush);
+  rec_.log.clear();
+  SendMessageW(push, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  ASSERT_EQ(GetCapture(), push);
+  EXPECT_EQ(SendMessageW(push, BM_GETSTATE, 0, 0) & BST_PUSHED, BST_PUSHED);
+  SetCapture(ctl(kAutoCheck));
+  EXPECT_EQ(SendMessageW(push, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  ReleaseCapture();
+  SendMessageW(push, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_TRUE(commands_of(kPush).empty());
+}
+
+// Enabling, and a new font asked to redraw, show at once; a font set without
+// the redraw flag waits for the next paint.
+TEST_F(Buttons, EnablingAndRedrawnFontsRepaint) {
+  HWND push = ctl(kPush);
+  RECT r;
+  platform::pump_messages();
+  ASSERT_FALSE(GetUpdateRect(push, &r, FALSE));
+  EnableWindow(push, FALSE);
+  EXPECT_TRUE(GetUpdateRect(push, &r, FALSE)) << "disabling";
+  platform::pump_messages();
+  const auto font = SendMessageW(push, WM_GETFONT, 0, 0);
+  SendMessageW(push, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+  EXPECT_FALSE(GetUpdateRect(push, &r, FALSE)) << "a font without redraw";
+  SendMessageW(push, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+  EXPECT_TRUE(GetUpdateRect(push, &r, FALSE)) << "a font with redraw";
+  // Setting the check a box already has leaves it alone.
+  CheckDlgButton(dlg_, kAutoCheck, BST_CHECKED);
+  platform::pump_messages();
+  CheckDlgButton(dlg_, kAutoCheck, BST_CHECKED);
+  EXPECT_FALSE(GetUpdateRect(ctl(kAutoCheck), &r, FALSE)) << "the same check again";
+}
+
+// Push buttons ask their dialog for colours as buttons; check boxes, radio
+// buttons and group boxes sit on the dialog and ask as statics do.
+TEST_F(Buttons, PaintingAsksForTheColoursOfItsKind) {
+  rec_.colours = true;
+  rec_.log.clear();
+  for (int id : {kPush, kAutoCheck, kRadioA, kGroup, kOwner}) InvalidateRect(ctl(id), nullptr, TRUE);
+  platform::pump_messages();
+  const auto& l = rec_.log.lines;
+  auto saw = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); };
+  EXPECT_TRUE(saw("CTLCOLORBTN 223"));
+  EXPECT_TRUE(saw("CTLCOLORBTN 224"));
+  EXPECT_TRUE(saw("CTLCOLORSTATIC 220"));
+  EXPECT_TRUE(saw("CTLCOLORSTATIC 201"));
+  EXPECT_TRUE(saw("CTLCOLORSTATIC 225"));
+  EXPECT_FALSE(saw("CTLCOLORSTATIC 223"));
+  EXPECT_FALSE(saw("CTLCOLORBTN 220"));
+}
+
+// An owner-drawn button tells its dialog when it is disabled.
+TEST_F(Buttons, OwnerDrawnButtonsAreToldTheyAreDisabled) {
+  EnableWindow(ctl(kOwner), FALSE);
+  rec_.log.clear();
+  InvalidateRect(ctl(kOwner), nullptr, TRUE);
+  platform::pump_messages();
+  EXPECT_EQ(rec_.log.starting("DRAWITEM"),
+            (std::vector<std::string>{"DRAWITEM 224 0 " + std::to_string(ODA_DRAWENTIRE) + " " + std::to_string(ODS_DISABLED)}));
+}
+
 }  // namespace
 }  // namespace windows_test

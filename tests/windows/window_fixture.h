@@ -81,6 +81,7 @@ struct Recorder {
   MessageLog log;
   std::function<void(HWND dlg, WPARAM, LPARAM)> on_command;
   UINT measure_height = 0;  // the answer to WM_MEASUREITEM, when not 0
+  bool colours = false;     // log which WM_CTLCOLOR* each control asks with
 };
 inline Recorder* g_recorder = nullptr;
 
@@ -116,6 +117,13 @@ inline INT_PTR CALLBACK recording_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
       return c->itemData1 < c->itemData2 ? -1 : c->itemData1 > c->itemData2 ? 1 : 0;
     }
     case WM_CTLCOLORLISTBOX: r->log.add("CTLCOLORLISTBOX"); return FALSE;
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+      if (r->colours)
+        r->log.add(std::string(msg == WM_CTLCOLORBTN ? "CTLCOLORBTN " : msg == WM_CTLCOLORSTATIC ? "CTLCOLORSTATIC " : "CTLCOLOREDIT ") +
+                   std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(lp))));
+      return FALSE;
     case WM_HELP: {
       const auto* h = reinterpret_cast<const HELPINFO*>(lp);
       r->log.add("HELP " + std::to_string(h->iCtrlId));
