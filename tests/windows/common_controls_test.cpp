@@ -555,6 +555,105 @@ TEST_F(CommonControls, TrackbarDrawsItsTicks) {
   DestroyWindow(tb);
 }
 
+// Each key moves the thumb its own step, clamped to the range, and tells the
+// parent its code and then TB_ENDTRACK.
+TEST_F(CommonControls, TrackbarKeysMoveByLinePageAndToTheEnds) {
+  HWND tb = ctl(kTrack);
+  SendMessageW(tb, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+  EXPECT_EQ(SendMessageW(tb, TBM_SETLINESIZE, 0, 5), 1) << "the old line size";
+  EXPECT_EQ(SendMessageW(tb, TBM_SETPAGESIZE, 0, 30), 20) << "the old page size";
+  const struct {
+    int from, vk, to;
+    WORD code;
+  } rows[] = {
+      {50, VK_LEFT, 45, TB_LINEUP},   {50, VK_UP, 45, TB_LINEUP},      {50, VK_RIGHT, 55, TB_LINEDOWN},
+      {50, VK_DOWN, 55, TB_LINEDOWN}, {50, VK_PRIOR, 20, TB_PAGEUP},   {50, VK_NEXT, 80, TB_PAGEDOWN},
+      {50, VK_HOME, 0, TB_TOP},       {50, VK_END, 100, TB_BOTTOM},    {2, VK_LEFT, 0, TB_LINEUP},
+      {90, VK_NEXT, 100, TB_PAGEDOWN},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.from) + " key " + std::to_string(r.vk));
+    SendMessageW(tb, TBM_SETPOS, TRUE, r.from);
+    notes_.log.clear();
+    ASSERT_TRUE(script::press_key(tb, r.vk));
+    EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), r.to);
+    EXPECT_EQ(notes_.log.lines,
+              (std::vector<std::string>{"HSCROLL " + std::to_string(r.code) + " 0", "HSCROLL 8 0"}));
+  }
+}
+
+// A click beside the thumb pages toward the click; one on the thumb does not
+// move it. A vertical trackbar pages the same way along its length.
+TEST_F(CommonControls, TrackbarClicksBesideTheThumbPageTowardThem) {
+  for (DWORD style : {DWORD{0}, DWORD{TBS_VERT}}) {
+    SCOPED_TRACE(style);
+    HWND tb = CreateWindowExW(0, TRACKBAR_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | style, 0, 60, 100, 100, dlg_,
+                              nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tb);
+    SendMessageW(tb, TBM_SETPOS, TRUE, 50);
+    RECT t{};
+    SendMessageW(tb, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&t));
+    const int cx = (t.left + t.right) / 2, cy = (t.top + t.bottom) / 2;
+    const bool vert = style != 0;
+    RECT ch{}, c{};
+    SendMessageW(tb, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&ch));
+    GetClientRect(tb, &c);
+    EXPECT_EQ(vert ? ch.top - c.top : ch.left - c.left, vert ? c.bottom - ch.bottom : c.right - ch.right)
+        << "the channel is centred along the length";
+    const struct {
+      POINT at;
+      int to;
+      const char* code;
+    } rows[] = {
+        {{cx, cy}, 50, nullptr},
+        {vert ? POINT{cx, t.top - 3} : POINT{t.left - 3, cy}, 30, "2"},
+        {vert ? POINT{cx, t.bottom + 3} : POINT{t.right + 3, cy}, 50, "3"},
+    };
+    for (const auto& r : rows) {
+      notes_.log.clear();
+      SendMessageW(tb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.at.x, r.at.y));
+      SendMessageW(tb, WM_LBUTTONUP, 0, MAKELPARAM(r.at.x, r.at.y));
+      EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), r.to) << r.at.x << "," << r.at.y;
+      const std::string scroll = vert ? "VSCROLL " : "HSCROLL ";
+      const std::vector<std::string> want =
+          r.code ? std::vector<std::string>{scroll + r.code + " 0", scroll + "8 0"} : std::vector<std::string>{};
+      EXPECT_EQ(notes_.log.lines, want);
+    }
+    DestroyWindow(tb);
+  }
+}
+
+// The thumb goes to either end of the range, not past it; a range upside
+// down holds the thumb at its minimum.
+TEST_F(CommonControls, TrackbarReachesBothEndsOfItsRange) {
+  HWND tb = ctl(kTrack);
+  SendMessageW(tb, TBM_SETRANGE, FALSE, MAKELPARAM(10, 20));
+  ASSERT_TRUE(script::select_index(tb, 10));
+  ASSERT_TRUE(script::select_index(tb, 20));
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 20);
+  for (int bad : {9, 21}) {
+    auto s = script::select_index(tb, bad);
+    ASSERT_FALSE(s) << bad;
+    EXPECT_EQ(s.error().code, HRESULT_FROM_WIN32(ERROR_INVALID_INDEX));
+  }
+  RECT ch{}, t{}, c{};
+  SendMessageW(tb, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&ch));
+  GetClientRect(tb, &c);
+  EXPECT_EQ(ch.left - c.left, c.right - ch.right) << "the channel is centred";
+  SendMessageW(tb, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&t));
+  EXPECT_EQ((t.left + t.right) / 2, ch.right) << "at the maximum";
+  SendMessageW(tb, TBM_SETPOS, TRUE, 10);
+  SendMessageW(tb, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&t));
+  EXPECT_EQ((t.left + t.right) / 2, ch.left) << "at the minimum";
+  SendMessageW(tb, TBM_SETRANGEMIN, TRUE, 30);
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 30);
+  // A tick at either end is the end's own.
+  SendMessageW(tb, TBM_SETRANGE, FALSE, MAKELPARAM(0, 10));
+  EXPECT_FALSE(SendMessageW(tb, TBM_SETTIC, 0, 0));
+  EXPECT_FALSE(SendMessageW(tb, TBM_SETTIC, 0, 10));
+  EXPECT_TRUE(SendMessageW(tb, TBM_SETTIC, 0, 1));
+}
+
 // A trackbar with the focus shows it (a dotted frame round its client
 // area) and loses the frame with the focus.
 TEST_F(CommonControls, TrackbarShowsItsFocus) {
@@ -627,6 +726,125 @@ TEST_F(CommonControls, TabSelectionCanBeRefused) {
   ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMW, 1, reinterpret_cast<LPARAM>(&get)));
   EXPECT_EQ(std::u16string_view(buf), u"Two");
   EXPECT_EQ(get.lParam, 7);
+}
+
+// Tabs put in at or before the selected one move the selection with its tab;
+// a bad index changes nothing and says so; emptying the control leaves no
+// selection.
+TEST_F(CommonControls, TabSelectionFollowsItsTabAndRefusesBadIndexes) {
+  HWND tab = ctl(kTab);
+  add_tabs(tab);
+  EXPECT_EQ(SendMessageW(tab, TCM_SETCURSEL, 1, 0), 0) << "the old selection";
+  TCITEMW ti{};
+  ti.mask = TCIF_TEXT;
+  std::u16string t = u"New";
+  ti.pszText = t.data();
+  EXPECT_EQ(SendMessageW(tab, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&ti)), 1);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 2);
+  SendMessageW(tab, TCM_INSERTITEMW, 3, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 2) << "a tab after the selection";
+  for (int bad : {-1, 4}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(bad), 0), -1);
+    EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 2);
+    RECT r{};
+    EXPECT_FALSE(SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(bad), reinterpret_cast<LPARAM>(&r)));
+  }
+  // The tabs stand side by side.
+  RECT a{}, b{};
+  ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&a)));
+  ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&b)));
+  EXPECT_EQ(a.right, b.left);
+  EXPECT_LT(b.left, b.right);
+  EXPECT_TRUE(SendMessageW(tab, TCM_DELETEALLITEMS, 0, 0));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), -1);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 0);
+}
+
+// State bits change only under their mask, and come back under the asker's.
+TEST_F(CommonControls, TabStateBitsChangeUnderTheirMask) {
+  constexpr DWORD kPressed = 0x1, kLit = 0x2;  // the pressed and highlighted bits
+  HWND tab = ctl(kTab);
+  add_tabs(tab);
+  TCITEMW set{};
+  set.mask = TCIF_STATE;
+  set.dwStateMask = kPressed | kLit;
+  set.dwState = kPressed | kLit;
+  ASSERT_TRUE(SendMessageW(tab, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set)));
+  set.dwStateMask = kLit;
+  set.dwState = 0;
+  ASSERT_TRUE(SendMessageW(tab, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set)));
+  TCITEMW get{};
+  get.mask = TCIF_STATE;
+  get.dwStateMask = kPressed | kLit;
+  ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+  EXPECT_EQ(get.dwState, static_cast<DWORD>(kPressed));
+  // A buffer of one character still gets its terminator.
+  WCHAR buf[2] = {u'x', u'x'};
+  get.mask = TCIF_TEXT;
+  get.pszText = buf;
+  get.cchTextMax = 1;
+  ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+  EXPECT_EQ(buf[0], u'\0');
+}
+
+// The display area lies inside the window below the tabs, and the reverse
+// gives back the window.
+TEST_F(CommonControls, TabDisplayAreaAndWindowConvertBothWays) {
+  HWND tab = ctl(kTab);
+  add_tabs(tab);
+  RECT tab0{};
+  ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab0)));
+  const RECT window{0, 0, 100, 80};
+  RECT r = window;
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+  EXPECT_GE(r.top, tab0.bottom);
+  EXPECT_EQ(r.left - window.left, window.right - r.right) << "the side borders match";
+  EXPECT_EQ(r.left - window.left, window.bottom - r.bottom);
+  SendMessageW(tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+  EXPECT_TRUE(EqualRect(&r, &window));
+}
+
+// Arrow keys belong to the tab control: they move to the tab beside, asking
+// the dialog as a click does, and stop at the ends; the selected tab clicked
+// again tells nothing.
+TEST_F(CommonControls, ArrowsMoveAlongTheTabsAndStopAtTheEnds) {
+  HWND tab = ctl(kTab);
+  add_tabs(tab);
+  EXPECT_EQ(SendMessageW(tab, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
+  ASSERT_TRUE(script::focus(tab));
+  ASSERT_TRUE(script::press_key(dlg_, kTab, VK_LEFT));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+  EXPECT_TRUE(notes_.log.starting("SEL").empty());
+  ASSERT_TRUE(script::press_key(dlg_, kTab, VK_RIGHT));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(GetFocus(), tab);
+  ASSERT_TRUE(script::press_key(dlg_, kTab, VK_RIGHT));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
+  ASSERT_TRUE(script::select_index(tab, 1));
+  EXPECT_EQ(notes_.log.starting("SEL"), (std::vector<std::string>{"SELCHANGING", "SELCHANGE"}));
+}
+
+// Only the selected tab of a focused control carries the focus frame.
+TEST_F(CommonControls, OnlyTheSelectedTabOfAFocusedControlShowsFocus) {
+  HWND tab = ctl(kTab);
+  add_tabs(tab);
+  RECT sel{}, other{};
+  ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&sel)));
+  ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&other)));
+  auto pixels_in = [&](const RECT& r) {
+    const auto p = platform::render_window(tab);
+    std::vector<uint32_t> v;
+    if (!p) return v;
+    for (int y = r.top; y < r.bottom && y < p->height; ++y)
+      for (int x = r.left; x < r.right && x < p->width; ++x) v.push_back(p->at(x, y));
+    return v;
+  };
+  ASSERT_TRUE(script::focus(ctl(kSpinEdit)));
+  const auto sel_unfocused = pixels_in(sel), other_unfocused = pixels_in(other);
+  ASSERT_TRUE(script::focus(tab));
+  EXPECT_NE(pixels_in(sel), sel_unfocused);
+  EXPECT_EQ(pixels_in(other), other_unfocused);
 }
 
 TEST_F(CommonControls, TooltipRecordsToolsDelaysWidthAndShowsOnHover) {
