@@ -316,5 +316,23 @@ TEST_F(Edits, EnterWithoutWantReturnAndLowerCase) {
   EXPECT_EQ(text(kUpper), u"abc");
 }
 
+// An edit the user can type in asks its dialog for edit colours; a read-only
+// or disabled one is greyed as statics are, and asks for their colours.
+TEST_F(Edits, ReadOnlyAndDisabledEditsAskForStaticColours) {
+  EnableWindow(ctl(kNumber), FALSE);
+  rec_.colours = true;
+  rec_.log.clear();
+  for (int id : {kEdit, kReadOnly, kNumber}) InvalidateRect(ctl(id), nullptr, TRUE);
+  platform::pump_messages();
+  const auto& l = rec_.log.lines;
+  auto saw = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); };
+  EXPECT_TRUE(saw("CTLCOLOREDIT 300"));
+  EXPECT_TRUE(saw("CTLCOLORSTATIC 302")) << "enabled, read-only";
+  EXPECT_TRUE(saw("CTLCOLORSTATIC 304")) << "disabled";
+  EXPECT_FALSE(saw("CTLCOLOREDIT 302"));
+  EXPECT_FALSE(saw("CTLCOLOREDIT 304"));
+  EXPECT_FALSE(saw("CTLCOLORSTATIC 300"));
+}
+
 }  // namespace
 }  // namespace windows_test
