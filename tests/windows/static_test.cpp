@@ -3,6 +3,8 @@
 // shared by the GDI, pictures through the source the resources area sets.
 #include "window_fixture.h"
 
+#include <algorithm>
+
 namespace windows_test {
 namespace {
 
@@ -15,6 +17,8 @@ HANDLE const kFakeIcon = reinterpret_cast<HANDLE>(0x1C0);
 struct Drawing {
   std::vector<int> images;
   std::vector<HDC> drawn_with;
+  std::vector<UINT> states;          // of each owner drawing
+  std::vector<std::string> colours;  // "STATIC 700": who asked, and how
 };
 Drawing* g_drawing = nullptr;
 
@@ -26,9 +30,15 @@ HANDLE fake_picture(HINSTANCE, LPCWSTR name, UINT type) {
 INT_PTR CALLBACK static_dialog(HWND, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_DRAWITEM) {
     const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-    if (d->CtlType == ODT_STATIC) g_drawing->drawn_with.push_back(d->hDC);
+    if (d->CtlType == ODT_STATIC) {
+      g_drawing->drawn_with.push_back(d->hDC);
+      g_drawing->states.push_back(d->itemState);
+    }
     return TRUE;
   }
+  if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN)
+    g_drawing->colours.push_back(std::string(msg == WM_CTLCOLORSTATIC ? "STATIC " : "BTN ") +
+                                 std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(lp))));
   if (msg == WM_COMMAND) g_recorder->log.add(command_line(wp));
   return msg == WM_INITDIALOG;
 }
@@ -106,6 +116,53 @@ TEST_F(Statics, WindowsGetFontsPicturesAndDeviceContexts) {
   EXPECT_EQ(GetObjectType(dc), OBJ_DC);
   EXPECT_EQ(ReleaseDC(dlg_, dc), 1);
   EXPECT_EQ(GetObjectType(dc), 0u);
+}
+
+// A double click reaches the dialog from a notifying static only.
+TEST_F(Statics, NotifyingStaticsTellDoubleClicks) {
+  rec_.log.clear();
+  SendMessageW(ctl(kNotify), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(ctl(kText), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+  EXPECT_EQ(rec_.log.starting("COMMAND"), (std::vector<std::string>{"COMMAND 701 " + std::to_string(STN_DBLCLK)}));
+}
+
+// A picture static's new text names the picture to load; an empty name loads
+// nothing.
+TEST_F(Statics, PicturesLoadByNameButNotByAnEmptyOne) {
+  drawing_.images.clear();
+  SetWindowTextW(ctl(kIcon), u"");
+  EXPECT_TRUE(drawing_.images.empty());
+  SetWindowTextW(ctl(kIcon), u"Printer");
+  EXPECT_EQ(drawing_.images, (std::vector<int>{-1}));
+}
+
+// Statics paint with the colours their dialog gives statics, and an
+// owner-drawn one is told it is disabled.
+TEST_F(Statics, PaintingAsksForStaticColoursAndShowsDisabling) {
+  EnableWindow(ctl(kOwner), FALSE);
+  drawing_.states.clear();
+  drawing_.colours.clear();
+  for (int id : {kText, kOwner}) InvalidateRect(ctl(id), nullptr, TRUE);
+  platform::pump_messages();
+  const auto& c = drawing_.colours;
+  EXPECT_NE(std::find(c.begin(), c.end(), "STATIC 700"), c.end());
+  EXPECT_EQ(std::find(c.begin(), c.end(), "BTN 700"), c.end());
+  EXPECT_EQ(drawing_.states, (std::vector<UINT>{ODS_DISABLED}));
+}
+
+// New text shows at once; a font shows at once only when asked to redraw.
+TEST_F(Statics, TextAndRedrawnFontsRepaint) {
+  HWND label = ctl(kText);
+  RECT r;
+  platform::pump_messages();
+  SetWindowTextW(label, u"Other");
+  EXPECT_TRUE(GetUpdateRect(label, &r, FALSE)) << "new text";
+  platform::pump_messages();
+  const auto font = SendMessageW(label, WM_GETFONT, 0, 0);
+  SendMessageW(label, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+  EXPECT_FALSE(GetUpdateRect(label, &r, FALSE)) << "a font without redraw";
+  SendMessageW(label, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+  EXPECT_TRUE(GetUpdateRect(label, &r, FALSE)) << "a font with redraw";
 }
 
 }  // namespace
