@@ -59,6 +59,9 @@ LRESULT logging_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         g_log->add("ACTIVATE " + name_of(h) + " " + std::to_string(LOWORD(wp)));
         return 0;
       case WM_STYLECHANGED: g_log->add("STYLECHANGED " + name_of(h)); break;
+      case WM_CAPTURECHANGED:
+        g_log->add("CAPTURECHANGED " + name_of(h) + " to " + name_of(reinterpret_cast<HWND>(lp)));
+        break;
       default: break;
     }
   }
@@ -354,6 +357,79 @@ TEST_F(Windows, VisibilityEnablingAndFocus) {
   EXPECT_TRUE(IsWindowEnabled(b));
   DestroyWindow(p);
   EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+// A window that hides hands activation to its owner when the owner can take
+// it, else to another visible, enabled window; hiding an inactive window
+// moves nothing.
+TEST_F(Windows, HidingTheActiveWindowActivatesItsOwnerOrAnother) {
+  HWND o = top(u"O", WS_POPUP);
+  HWND x = top(u"X", WS_POPUP, o);
+  HWND p = top(u"P", WS_POPUP, o);
+  for (HWND h : {o, x, p}) ShowWindow(h, SW_SHOW);
+  ASSERT_EQ(GetActiveWindow(), p);
+  ShowWindow(p, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), o) << "the owner";
+  ShowWindow(p, SW_SHOW);
+  EnableWindow(o, FALSE);
+  ShowWindow(p, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), x) << "a disabled owner is passed over";
+  EnableWindow(o, TRUE);
+  ShowWindow(p, SW_SHOW);
+  ShowWindow(x, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), p) << "hiding an inactive window";
+  for (HWND h : {p, x, o}) DestroyWindow(h);
+}
+
+// SetFocus activates the window's top-level window first, and refuses a
+// disabled window or one inside a disabled parent, leaving the focus where
+// it was. EnableWindow answers whether the window was disabled, and a call
+// that changes nothing tells nothing.
+TEST_F(Windows, FocusActivatesItsTopLevelWindowAndSkipsDisabledOnes) {
+  HWND p = top(u"P", WS_POPUP);
+  HWND q = top(u"Q", WS_POPUP);
+  HWND a = child(p, u"A", 1);
+  HWND inner = child(p, u"Inner", 2);
+  HWND deep = child(inner, u"Deep", 3);
+  HWND b = child(q, u"B", 4);
+  ShowWindow(p, SW_SHOW);
+  ShowWindow(q, SW_SHOW);
+  SetFocus(a);
+  ASSERT_EQ(GetActiveWindow(), p);
+  SetFocus(b);
+  EXPECT_EQ(GetActiveWindow(), q);
+  EXPECT_EQ(GetFocus(), b);
+  SetFocus(a);
+  log_.clear();
+  EXPECT_FALSE(EnableWindow(inner, TRUE)) << "it was enabled";
+  EXPECT_TRUE(log_.starting("ENABLE").empty());
+  EXPECT_FALSE(EnableWindow(inner, FALSE));
+  EXPECT_TRUE(EnableWindow(inner, FALSE)) << "it was disabled";
+  EXPECT_EQ(log_.starting("ENABLE"), (std::vector<std::string>{"ENABLE Inner 0"}));
+  for (HWND refused : {inner, deep}) {
+    EXPECT_EQ(SetFocus(refused), nullptr);
+    EXPECT_EQ(GetFocus(), a) << name_of(refused);
+  }
+  EXPECT_FALSE(SetForegroundWindow(reinterpret_cast<HWND>(0x7FFF0)));
+  DestroyWindow(q);
+  DestroyWindow(p);
+}
+
+// The window losing the capture hears whom it went to; taking it again
+// tells nothing.
+TEST_F(Windows, CaptureChangesAreToldToTheWindowLosingIt) {
+  HWND p = top(u"P", WS_POPUP);
+  HWND a = child(p, u"A", 1);
+  HWND b = child(p, u"B", 2);
+  log_.clear();
+  SetCapture(a);
+  EXPECT_EQ(SetCapture(a), a);
+  EXPECT_EQ(SetCapture(b), a);
+  EXPECT_TRUE(ReleaseCapture());
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(log_.starting("CAPTURECHANGED"),
+            (std::vector<std::string>{"CAPTURECHANGED A to B", "CAPTURECHANGED B to "}));
+  DestroyWindow(p);
 }
 
 TEST_F(Windows, PaintComesFromThePumpForVisibleInvalidWindows) {
