@@ -504,6 +504,20 @@ TEST_F(Windows, ScrollBarsKeepTheirPageAndPositionInRange) {
   DestroyWindow(p);
 }
 
+// Outside a drag the tracking position is the position, as settled.
+TEST_F(Windows, ScrollTrackPositionFollowsThePosition) {
+  HWND p = top(u"P", WS_POPUP | WS_VSCROLL);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 95, 0};
+  SetScrollInfo(p, SB_VERT, &si, FALSE);
+  SCROLLINFO got{sizeof got, SIF_TRACKPOS, 0, 0, 0, 0, -1};
+  ASSERT_TRUE(GetScrollInfo(p, SB_VERT, &got));
+  EXPECT_EQ(got.nTrackPos, 90);
+  SetScrollPos(p, SB_VERT, 7, FALSE);
+  ASSERT_TRUE(GetScrollInfo(p, SB_VERT, &got));
+  EXPECT_EQ(got.nTrackPos, 7);
+  DestroyWindow(p);
+}
+
 TEST(Cursors, SystemCursorsLoadAndTheShownOneIsRecorded) {
   HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
   HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
