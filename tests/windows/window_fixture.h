@@ -120,9 +120,10 @@ inline INT_PTR CALLBACK recording_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
-      if (r->colours)
-        r->log.add(std::string(msg == WM_CTLCOLORBTN ? "CTLCOLORBTN " : msg == WM_CTLCOLORSTATIC ? "CTLCOLORSTATIC " : "CTLCOLOREDIT ") +
-                   std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(lp))));
+      if (r->colours) {
+        const char* kind = msg == WM_CTLCOLORBTN ? "CTLCOLORBTN " : msg == WM_CTLCOLORSTATIC ? "CTLCOLORSTATIC " : "CTLCOLOREDIT ";
+        r->log.add(kind + std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(lp))));
+      }
       return FALSE;
     case WM_HELP: {
       const auto* h = reinterpret_cast<const HELPINFO*>(lp);
