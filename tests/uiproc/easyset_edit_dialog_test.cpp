@@ -248,16 +248,18 @@ TEST_F(EasySetEditDialog, AUserEditsHisOwnFavouritesAndOnlyReadsSharedOnes) {
   ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine"}, "guest"));
   ASSERT_NO_FATAL_FAILURE(become("guest"));
   HWND page = open_page();
-  script::ControlState shared_name, shared_box, own_name, own_box, import, count;
+  script::ControlState shared_name, shared_box, shared_export, own_name, own_box, own_export, import, count;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     count = script::state(GetDlgItem(d.dialog, IDC_EDIT_EASY_COUNT));
     EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Office"));
     shared_name = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_NAME));
     shared_box = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_SHARING));
+    shared_export = script::state(GetDlgItem(d.dialog, IDC_EDIT_EASY_EXPORT));
     import = script::state(GetDlgItem(d.dialog, IDC_EDIT_EASY_IMPORT));
     EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Mine"));
     own_name = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_NAME));
     own_box = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_SHARING));
+    own_export = script::state(GetDlgItem(d.dialog, IDC_EDIT_EASY_EXPORT));
     EXPECT_TRUE(script::replace_text(d.dialog, IDC_SAVE_EASY_NAME, u"Still mine"));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
@@ -265,15 +267,113 @@ TEST_F(EasySetEditDialog, AUserEditsHisOwnFavouritesAndOnlyReadsSharedOnes) {
   EXPECT_EQ(count.text, u"Favorites you can add: 19");
   EXPECT_FALSE(shared_name.enabled);
   EXPECT_FALSE(shared_box.enabled);
+  EXPECT_FALSE(shared_export.enabled);
   EXPECT_TRUE(import.enabled);
   EXPECT_TRUE(own_name.enabled);
   EXPECT_FALSE(own_box.enabled);
+  EXPECT_TRUE(own_export.enabled);
   // OK stored his favourites without touching the shared ones.
   EXPECT_TRUE(platform::message_box_calls().empty());
   EXPECT_EQ(names_of(list()), (std::vector<std::string>{"S Default", "S Office", "P Still mine"}));
   ListOwner own;
   EasySet_LoadPrivate(kPrinter, kDriver, &own.list);
   EXPECT_EQ(names_of(&own.list), (std::vector<std::string>{"P Still mine"}));
+}
+
+// A favourite may change sides only while the other side has room, and an
+// import needs room among the private ones: each limit on both sides of
+// its edge. The Default counts as shared.
+TEST_F(EasySetEditDialog, SharingAndImportFollowTheRoomLeftOnEachSide) {
+  const struct {
+    int shared, own;  // stored besides the Default
+    const char16_t* select;
+    bool sharing, import;
+  } cases[] = {
+      {28, 1, u"P0", true, true},
+      {29, 1, u"P0", false, true},
+      {1, 19, u"S0", true, true},
+      {1, 20, u"S0", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shared << " shared, " << c.own << " private");
+    std::vector<std::u16string> shared, own;
+    for (int i = 0; i < c.shared; ++i) shared.push_back(u"S" + platform::to_utf16(std::to_string(i)));
+    for (int i = 0; i < c.own; ++i) own.push_back(u"P" + platform::to_utf16(std::to_string(i)));
+    ASSERT_NO_FATAL_FAILURE(store(shared, own));
+    if (page_window_) DestroyWindow(page_window_);
+    HWND page = open_page();
+    bool sharing = !c.sharing, import = !c.import;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, c.select));
+      sharing = script::enabled(GetDlgItem(d.dialog, IDC_SAVE_EASY_SHARING));
+      import = script::enabled(GetDlgItem(d.dialog, IDC_EDIT_EASY_IMPORT));
+      EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
+    EXPECT_EQ(sharing, c.sharing);
+    EXPECT_EQ(import, c.import);
+  }
+}
+
+// Names must differ only within a side: a private favourite may take the
+// name of a shared one.
+TEST_F(EasySetEditDialog, AFavouriteMayTakeTheNameOfOneOnTheOtherSide) {
+  ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine"}));
+  HWND page = open_page();
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Mine"));
+    EXPECT_TRUE(script::replace_text(d.dialog, IDC_SAVE_EASY_NAME, u"Office"));
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Default"));
+    EXPECT_TRUE(script::click(d.dialog, IDOK));
+  });
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
+  EXPECT_TRUE(platform::message_box_calls().empty());
+  EXPECT_EQ(names_of(list()), (std::vector<std::string>{"S Default", "S Office", "P Office"}));
+}
+
+// The icon fields show the selected favourite's icon, the first of the list
+// included, and OK keeps each favourite's own; the icon list follows the
+// box.
+TEST_F(EasySetEditDialog, EachFavouriteShowsAndKeepsItsOwnIcon) {
+  ASSERT_GT(GetEasySetIconCount(), 10);
+  const auto with_icon = [&](const char16_t* name, BOOL on, WORD icon) {
+    return EasySet_CreateFromSettings(name, u"", kEasySetDefaultRecall, FALSE, on, icon, printer_.get(), kPrinter,
+                                      &live_, &page_);
+  };
+  EasySetList stored;
+  ASSERT_TRUE(EasySet_Append(&stored, with_icon(u"Ten", TRUE, 10), TRUE));
+  ASSERT_TRUE(EasySet_Append(&stored, with_icon(u"Zero", TRUE, 0), TRUE));
+  ASSERT_TRUE(EasySet_Append(&stored, with_icon(u"Plain", FALSE, 0), TRUE));
+  ASSERT_TRUE(save_favourites(stored, printer_.get(), kPrinter, kDriver, ""));
+  HWND page = open_page();
+  const LRESULT ten_at = GetEasySetIconPos(10);
+  ASSERT_GT(ten_at, 0);
+  LRESULT shown_ten = -1, shown_zero = -1;
+  bool plain_list = true, plain_list_checked = false;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    const auto shown = [&] { return SendDlgItemMessageW(d.dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETCURSEL, 0, 0); };
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Ten"));
+    shown_ten = shown();
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Zero"));
+    shown_zero = shown();
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Plain"));
+    plain_list = script::enabled(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_LIST));
+    EXPECT_TRUE(script::set_check(d.dialog, IDC_SAVE_EASY_ICON_BOX, BST_CHECKED));
+    plain_list_checked = script::enabled(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_LIST));
+    EXPECT_TRUE(script::set_check(d.dialog, IDC_SAVE_EASY_ICON_BOX, BST_UNCHECKED));
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Zero"));
+    EXPECT_TRUE(script::click(d.dialog, IDOK));
+  });
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
+  EXPECT_EQ(shown_ten, ten_at);
+  EXPECT_EQ(shown_zero, 0);
+  EXPECT_FALSE(plain_list);
+  EXPECT_TRUE(plain_list_checked);
+  std::vector<std::string> icons;
+  for (const EasySetNode* n = list()->pHead->pNext; n; n = n->pNext)  // past the Default
+    icons.push_back(platform::to_utf8(read_wide_field(n->header.szName)) + " " +
+                    std::to_string(n->header.wIconOn.get()) + " " + std::to_string(n->header.wIconNo.get()));
+  EXPECT_EQ(icons, (std::vector<std::string>{"Ten 1 10", "Zero 1 0", "Plain 0 0"}));
 }
 
 // The builders on a report list of their own, labels from the compiled
