@@ -315,6 +315,35 @@ TEST_F(EasySetEditDialog, SharingAndImportFollowTheRoomLeftOnEachSide) {
   }
 }
 
+// Up and Down offer only the moves that stay within the list; a row moved
+// to an end takes its button away, and the focus goes back to the list.
+TEST_F(EasySetEditDialog, UpAndDownStopAtTheListsEnds) {
+  ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine"}));
+  HWND page = open_page();
+  std::vector<std::string> seen;
+  bool focus_on_list = false;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    const auto buttons = [&](const char* at) {
+      seen.push_back(std::string(at) + (script::enabled(GetDlgItem(d.dialog, IDC_EDIT_EASY_UP)) ? " up" : "") +
+                     (script::enabled(GetDlgItem(d.dialog, IDC_EDIT_EASY_DOWN)) ? " down" : ""));
+    };
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Default"));
+    buttons("first");
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Office"));
+    buttons("middle");
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Mine"));
+    buttons("last");
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Office"));
+    EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_DOWN));
+    buttons("moved last");
+    focus_on_list = GetFocus() == GetDlgItem(d.dialog, IDC_EDIT_EASY_LIST);
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
+  EXPECT_EQ(seen, (std::vector<std::string>{"first down", "middle up down", "last up", "moved last up"}));
+  EXPECT_TRUE(focus_on_list);
+}
+
 // Names must differ only within a side: a private favourite may take the
 // name of a shared one.
 TEST_F(EasySetEditDialog, AFavouriteMayTakeTheNameOfOneOnTheOtherSide) {
