@@ -344,6 +344,26 @@ TEST_F(EasySetEditDialog, UpAndDownStopAtTheListsEnds) {
   EXPECT_TRUE(focus_on_list);
 }
 
+// A deleted row's place goes to the row after it; the last row's to the
+// new last row. The fields show the favourite then selected.
+TEST_F(EasySetEditDialog, DeletingARowSelectsTheOneThatTookItsPlace) {
+  ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine", u"Draft"}));
+  HWND page = open_page();
+  std::vector<std::string> after;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    for (const char16_t* name : {u"Office", u"Draft"}) {
+      EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, name));
+      platform::queue_message_box_answers({IDYES});
+      EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_DELETE));
+      after.push_back(std::to_string(SendDlgItemMessageW(d.dialog, IDC_EDIT_EASY_LIST, LB_GETCURSEL, 0, 0)) + " " +
+                      platform::to_utf8(script::text(GetDlgItem(d.dialog, IDC_SAVE_EASY_NAME))));
+    }
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
+  EXPECT_EQ(after, (std::vector<std::string>{"1 Mine", "1 Mine"}));
+}
+
 // Names must differ only within a side: a private favourite may take the
 // name of a shared one.
 TEST_F(EasySetEditDialog, AFavouriteMayTakeTheNameOfOneOnTheOtherSide) {
