@@ -382,7 +382,7 @@ TEST_F(EasySetEditDialog, AFavouriteMayTakeTheNameOfOneOnTheOtherSide) {
 
 // The icon fields show the selected favourite's icon, the first of the list
 // included, and OK keeps each favourite's own; the icon list follows the
-// box.
+// box, and the Default's icon cannot be changed.
 TEST_F(EasySetEditDialog, EachFavouriteShowsAndKeepsItsOwnIcon) {
   ASSERT_GT(GetEasySetIconCount(), 10);
   const auto with_icon = [&](const char16_t* name, BOOL on, WORD icon) {
@@ -398,7 +398,7 @@ TEST_F(EasySetEditDialog, EachFavouriteShowsAndKeepsItsOwnIcon) {
   const LRESULT ten_at = GetEasySetIconPos(10);
   ASSERT_GT(ten_at, 0);
   LRESULT shown_ten = -1, shown_zero = -1;
-  bool plain_list = true, plain_list_checked = false;
+  bool plain_list = true, plain_list_checked = false, default_box = true;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     const auto shown = [&] { return SendDlgItemMessageW(d.dialog, IDC_SAVE_EASY_ICON_LIST, CB_GETCURSEL, 0, 0); };
     EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Ten"));
@@ -410,7 +410,8 @@ TEST_F(EasySetEditDialog, EachFavouriteShowsAndKeepsItsOwnIcon) {
     EXPECT_TRUE(script::set_check(d.dialog, IDC_SAVE_EASY_ICON_BOX, BST_CHECKED));
     plain_list_checked = script::enabled(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_LIST));
     EXPECT_TRUE(script::set_check(d.dialog, IDC_SAVE_EASY_ICON_BOX, BST_UNCHECKED));
-    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Zero"));
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Default"));
+    default_box = script::enabled(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_BOX));
     EXPECT_TRUE(script::click(d.dialog, IDOK));
   });
   ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
@@ -418,6 +419,7 @@ TEST_F(EasySetEditDialog, EachFavouriteShowsAndKeepsItsOwnIcon) {
   EXPECT_EQ(shown_zero, 0);
   EXPECT_FALSE(plain_list);
   EXPECT_TRUE(plain_list_checked);
+  EXPECT_FALSE(default_box);
   std::vector<std::string> icons;
   for (const EasySetNode* n = list()->pHead->pNext; n; n = n->pNext)  // past the Default
     icons.push_back(platform::to_utf8(read_wide_field(n->header.szName)) + " " +
