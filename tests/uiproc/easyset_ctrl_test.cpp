@@ -244,14 +244,17 @@ TEST_F(EasySetStrip, AFavouriteThatCannotBeUsedGoesBackAndSaysWhy) {
 }
 
 TEST_F(EasySetStrip, RecordKindAndNameFollowTheCurrentFavourite) {
-  ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine"}));
+  ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine", u"Draft"}));
   live_.byEasySetKind = kEasySetKindUntitled;
   HWND page = open_page();
   const struct {
     int at;
     BYTE kind;
     const char16_t* name;
-  } cases[] = {{0, kEasySetKindDefault, nullptr}, {1, kEasySetKindShared, u"Office"}, {2, kEasySetKindPrivate, u"Mine"}};
+  } cases[] = {{0, kEasySetKindDefault, nullptr},
+               {1, kEasySetKindShared, u"Office"},
+               {2, kEasySetKindPrivate, u"Mine"},
+               {3, kEasySetKindPrivate, u"Draft"}};  // the kind alone is no match
   for (const auto& c : cases) {
     EasySetNode* node = list()->pHead;
     for (int i = 0; i < c.at; ++i) node = node->pNext;
@@ -388,6 +391,25 @@ TEST_F(EasySetStrip, TheOpenListShowsTheHighlightedFavouritesComment) {
   EXPECT_EQ(tip.nTimerId, 0u);
   platform::advance_ui_clock(500);
   EXPECT_EQ(tip.hTip, nullptr);
+}
+
+// Each filling of the list (after an edit, say) replaces the comments the
+// tips show: a comment changed since an earlier filling is shown as it is.
+TEST_F(EasySetStrip, TheTipShowsTheCommentOfTheLastFilling) {
+  EasySetList stored;
+  ASSERT_TRUE(EasySet_Append(&stored, favourite(u"Office", u"Before"), FALSE));
+  ASSERT_TRUE(EasySet_SaveShared(&stored, printer_.get()));
+  EasySet_FreeList(&stored);
+  HWND page = open_page();
+  write_wide_field(list()->pHead->pNext->header.szComment, u"After");
+  notify(page, PSN_SETACTIVE);
+  ASSERT_NO_FATAL_FAILURE(run(page, "drop 1132\nhover 1132 1\nwait 100\n"));
+  ASSERT_TRUE(list()->tip.hTip);
+  const auto state = platform::tooltip_state(list()->tip.hTip);
+  ASSERT_TRUE(state);
+  ASSERT_EQ(state->tools.size(), 1u);
+  EXPECT_EQ(state->tools[0].text, u"After");
+  ASSERT_NO_FATAL_FAILURE(run(page, "close 1132 cancel\n"));
 }
 
 TEST_F(EasySetStrip, IconsOfferedFollowTheModelsFinishing) {
