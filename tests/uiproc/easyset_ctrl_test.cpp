@@ -53,6 +53,14 @@ INT_PTR strip_page(HWND page, UINT msg, WPARAM wparam, LPARAM lparam) {
   return msg == WM_INITDIALOG;
 }
 
+// PSM_CHANGED the sheet window received.
+int g_sheet_changes = 0;
+
+LRESULT CALLBACK sheet_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == PSM_CHANGED) ++g_sheet_changes;
+  return DefWindowProcW(window, msg, wparam, lparam);
+}
+
 class EasySetStrip : public SheetPrinterTest {
  protected:
   void SetUp() override {
@@ -96,8 +104,8 @@ class EasySetStrip : public SheetPrinterTest {
     return EasySet_CreateFromSettings(name, comment, recall_, FALSE, FALSE, 0, printer_.get(), kPrinter, &live_,
                                       &page_);
   }
-  HWND open_page() {
-    HWND page = CreateDialogIndirectParamW(nullptr, windows_test::as_template(bytes_), nullptr, strip_page,
+  HWND open_page(HWND sheet = nullptr) {
+    HWND page = CreateDialogIndirectParamW(nullptr, windows_test::as_template(bytes_), sheet, strip_page,
                                            reinterpret_cast<LPARAM>(&page_));
     EXPECT_TRUE(page);
     pages_.push_back(page);
@@ -267,6 +275,38 @@ TEST_F(EasySetStrip, RecordKindAndNameFollowTheCurrentFavourite) {
   EasySetCtrl_SyncState(page, list(), &live_);
   EXPECT_EQ(live_.byEasySetKind, kEasySetKindUntitled);
   EXPECT_EQ(read_wide_field(live_.szEasySetName), u"");
+}
+
+// The record coming to name another favourite, or none, and a favourite
+// chosen are changes the sheet must offer to apply; naming the same one
+// again is none.
+TEST_F(EasySetStrip, TheSheetLearnsOfEachChangeOfFavourite) {
+  ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {u"Mine"}));
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = sheet_window_proc;
+  wc.lpszClassName = u"EasySetStripSheet";
+  RegisterClassExW(&wc);
+  HWND sheet = CreateWindowExW(0, u"EasySetStripSheet", u"", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+  ASSERT_TRUE(sheet);
+  live_.byEasySetKind = kEasySetKindUntitled;
+  HWND page = open_page(sheet);
+  g_sheet_changes = 0;
+  std::vector<int> changes;
+  list()->pCurrent = list()->pTail;
+  EasySetCtrl_SyncState(page, list(), &live_);
+  changes.push_back(g_sheet_changes);
+  EasySetCtrl_SyncState(page, list(), &live_);
+  changes.push_back(g_sheet_changes);
+  list()->pCurrent = nullptr;
+  EasySetCtrl_SyncState(page, list(), &live_);
+  changes.push_back(g_sheet_changes);
+  choose(page, 1);
+  changes.push_back(g_sheet_changes);
+  EXPECT_EQ(changes, (std::vector<int>{1, 1, 2, 3}));
+  DestroyWindow(page);
+  DestroyWindow(sheet);
 }
 
 TEST_F(EasySetStrip, SaveKeepsToTheLimitsOfTheUser) {
