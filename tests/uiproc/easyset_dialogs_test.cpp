@@ -285,6 +285,20 @@ TEST_F(EasySetDialogs, SharingBoxFollowsRightsAndCounts) {
   }
 }
 
+// The icon list follows its box, off and on again.
+TEST_F(EasySetDialogs, TheIconListFollowsItsBox) {
+  open_page();
+  std::vector<bool> list_enabled;
+  run_save(dialogres_module(), [&](const script::ModalDialog& d) {
+    for (UINT check : {BST_UNCHECKED, BST_CHECKED}) {
+      EXPECT_TRUE(script::set_check(d.dialog, IDC_SAVE_EASY_ICON_BOX, check));
+      list_enabled.push_back(script::enabled(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_LIST)));
+    }
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(list_enabled, (std::vector<bool>{false, true}));
+}
+
 // An empty name: the model's rule for the field (at least one character)
 // refuses it with its own length message; under a rule that lets it pass,
 // the dialog's own message asks for a name.
