@@ -503,6 +503,38 @@ cstmsg: 10
       true);
 }
 
+// Default in the ICM dialog checks the rules again: a lock that followed a
+// chosen way lifts once Default puts the host's way back.
+TEST_F(QualityPages, IcmDialogDefaultChecksTheRulesAgain) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: ICM_Intent
+value: ICM_Intent = ICM_Proof
+when: ICM_Method == ICM_Printer
+chgmsg: 10
+lock: 0
+)"));
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  platform::set_reported_version(5, 0);
+  run(
+      [&](HWND, HWND page) {
+        ASSERT_TRUE(script::select_text(GetDlgItem(page, 1028), u"ICM"));
+        script::queue_dialog_script([&](const script::ModalDialog& d) {
+          ASSERT_TRUE(script::enabled(GetDlgItem(d.dialog, 1360)));
+          EXPECT_TRUE(script::click(d.dialog, 1356));
+          EXPECT_FALSE(script::enabled(GetDlgItem(d.dialog, 1360)));
+          EXPECT_TRUE(script::click(d.dialog, 1032));
+          EXPECT_EQ(IsDlgButtonChecked(d.dialog, 1355), static_cast<UINT>(BST_CHECKED));
+          EXPECT_TRUE(script::enabled(GetDlgItem(d.dialog, 1360)));
+          EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+        });
+        ASSERT_TRUE(script::click(page, 1007));
+      },
+      true);
+  platform::set_reported_version(0, 0);
+}
+
 // OK in the ICM dialog leaves the host's own ICM items showing what the
 // record now holds, whichever way the system lets the user choose: only the
 // host's way from NT 6.0 on, any of the three before it. Cancel leaves them

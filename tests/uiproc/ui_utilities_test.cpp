@@ -52,6 +52,14 @@ TEST_F(RootTest, OnlyWebAddressesAreOpened) {
     }
   }
   EXPECT_FALSE(OpenWithShell(nullptr, nullptr));
+  // An address is at most 2048 characters long.
+  for (size_t length : {size_t{2048}, size_t{2049}}) {
+    std::u16string address = u"https://a/";
+    address.resize(length, u'x');
+    platform::clear_shell_execute_calls();
+    EXPECT_EQ(OpenWithShell(nullptr, address.c_str()), length == 2048) << length;
+    EXPECT_EQ(platform::shell_execute_calls().size(), length == 2048 ? 1u : 0u);
+  }
   // Another verb, or parameters beside an address, start nothing either.
   platform::clear_shell_execute_calls();
   EXPECT_LE(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"print", u"https://a", nullptr, nullptr, SW_SHOW)), 32);

@@ -501,6 +501,13 @@ TEST_F(Windows, ScrollBarsKeepTheirPageAndPositionInRange) {
   EXPECT_EQ(lo, 10);
   EXPECT_EQ(hi, 20);
   EXPECT_FALSE(GetScrollInfo(p, SB_CTL, &got));
+  // A record of another size is refused and changes nothing.
+  SCROLLINFO wrong{sizeof wrong - 4, SIF_POS, 0, 0, 0, 15, 0};
+  EXPECT_EQ(SetScrollInfo(p, SB_VERT, &wrong, FALSE), 0);
+  EXPECT_EQ(GetScrollPos(p, SB_VERT), 20);
+  EXPECT_FALSE(GetScrollInfo(p, SB_VERT, &wrong));
+  EXPECT_EQ(SetScrollInfo(p, SB_VERT, nullptr, FALSE), 0);
+  EXPECT_FALSE(GetScrollInfo(p, SB_VERT, nullptr));
   DestroyWindow(p);
 }
 
