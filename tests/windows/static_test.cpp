@@ -16,6 +16,7 @@ HANDLE const kFakeIcon = reinterpret_cast<HANDLE>(0x1C0);
 
 struct Drawing {
   std::vector<int> images;
+  std::vector<HBITMAP> bitmaps;      // each bitmap the source made
   std::vector<HDC> drawn_with;
   std::vector<UINT> states;          // of each owner drawing
   std::vector<std::string> colours;  // "STATIC 700": who asked, and how
@@ -24,7 +25,8 @@ Drawing* g_drawing = nullptr;
 
 HANDLE fake_picture(HINSTANCE, LPCWSTR name, UINT type) {
   g_drawing->images.push_back(IS_INTRESOURCE(name) ? resource_id_of(name) : -1);
-  return type == IMAGE_ICON ? kFakeIcon : nullptr;
+  if (type == IMAGE_BITMAP) return g_drawing->bitmaps.emplace_back(CreateBitmap(2, 2, 1, 32, nullptr));
+  return kFakeIcon;
 }
 
 INT_PTR CALLBACK static_dialog(HWND, UINT msg, WPARAM wp, LPARAM lp) {
@@ -163,6 +165,43 @@ TEST_F(Statics, TextAndRedrawnFontsRepaint) {
   EXPECT_FALSE(GetUpdateRect(label, &r, FALSE)) << "a font without redraw";
   SendMessageW(label, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
   EXPECT_TRUE(GetUpdateRect(label, &r, FALSE)) << "a font with redraw";
+}
+
+// A bitmap static deletes the bitmaps it loaded itself once it lets go of
+// them, unless STM_SETIMAGE hands one back; a caller's bitmap stays the
+// caller's.
+TEST_F(Statics, LoadedBitmapsAreTheStaticsOwnAndCallersKeepTheirs) {
+  auto live = [](HANDLE h) { return GetObjectType(h) == OBJ_BITMAP; };
+  auto set_image = [](HWND w, UINT type, HANDLE h) {
+    return reinterpret_cast<HANDLE>(SendMessageW(w, STM_SETIMAGE, type, reinterpret_cast<LPARAM>(h)));
+  };
+  HWND w = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, 20, 20, dlg_, nullptr,
+                           nullptr, nullptr);
+  ASSERT_TRUE(w);
+  HBITMAP mine = CreateBitmap(2, 2, 1, 32, nullptr), other = CreateBitmap(2, 2, 1, 32, nullptr);
+  EXPECT_EQ(set_image(w, IMAGE_BITMAP, mine), nullptr);
+  drawing_.bitmaps.clear();
+  SetWindowTextW(w, u"Logo");
+  ASSERT_EQ(drawing_.bitmaps.size(), 1u);
+  EXPECT_TRUE(live(mine)) << "replaced by a loaded one";
+  SetWindowTextW(w, u"Logo");
+  ASSERT_EQ(drawing_.bitmaps.size(), 2u);
+  EXPECT_FALSE(live(drawing_.bitmaps[0])) << "a loaded one replaced by another";
+  EXPECT_EQ(set_image(w, IMAGE_BITMAP, mine), drawing_.bitmaps[1]);
+  EXPECT_TRUE(live(drawing_.bitmaps[1])) << "handed back";
+  EXPECT_EQ(set_image(w, IMAGE_ICON, kFakeIcon), nullptr);
+  EXPECT_TRUE(live(mine)) << "a caller's replaced by an icon";
+  EXPECT_EQ(set_image(w, IMAGE_BITMAP, other), nullptr);
+  SetWindowTextW(w, u"Logo");
+  ASSERT_EQ(drawing_.bitmaps.size(), 3u);
+  EXPECT_EQ(set_image(w, IMAGE_ICON, kFakeIcon), nullptr);
+  EXPECT_FALSE(live(drawing_.bitmaps[2])) << "a loaded one replaced by an icon";
+  SetWindowTextW(w, u"Logo");
+  ASSERT_EQ(drawing_.bitmaps.size(), 4u);
+  DestroyWindow(w);
+  EXPECT_FALSE(live(drawing_.bitmaps[3])) << "destroyed with its static";
+  EXPECT_TRUE(live(mine) && live(other) && live(drawing_.bitmaps[1]));
+  for (HBITMAP b : {mine, other, drawing_.bitmaps[1]}) DeleteObject(b);
 }
 
 }  // namespace
