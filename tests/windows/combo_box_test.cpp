@@ -388,6 +388,25 @@ TEST_F(Combos, AShortComboBoxStillListsAnItem) {
   EXPECT_EQ(dropped.bottom - dropped.top, SendMessageW(ctl(kList), CB_GETITEMHEIGHT, 0, 0) + 2);
 }
 
+// A drop-down list shows its selected item in its field, two pixels in from
+// the field's sides.
+TEST_F(Combos, TheFieldShowsTheSelectionInsideItsSides) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(ctl(kList), &info));
+  // A long item is cut at the same distance from the right side.
+  SendMessageW(ctl(kList), CB_SETCURSEL,
+               SendMessageW(ctl(kList), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Letter Extra Transverse Long")), 0);
+  auto texts = platform::drawn_texts(ctl(kList));
+  ASSERT_TRUE(texts);
+  ASSERT_EQ(texts->size(), 1u);
+  EXPECT_EQ((*texts)[0].text, u"Letter Extra Transverse Long");
+  EXPECT_EQ((*texts)[0].cell.left, info.rcItem.left + 2);
+  EXPECT_EQ((*texts)[0].shown.left, info.rcItem.left + 2);
+  EXPECT_GT((*texts)[0].cell.right, info.rcItem.right);
+  EXPECT_EQ((*texts)[0].shown.right, info.rcItem.right - 2);
+}
+
 WNDPROC g_combo_prev = nullptr;
 int g_ctlcolor_seen = 0;
 LRESULT combo_subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
