@@ -348,6 +348,30 @@ TEST_F(ProfileManageDialog, ShortNamesWhereTheModelAsksForThem) {
   });
 }
 
+// The rules are checked as the dialog opens, on the location the opening
+// chose: while its stop icon shows, a row made by hand keeps the location
+// list out of reach.
+TEST_F(ProfileManageDialog, ARuledLocationStaysOutOfReachFromTheOpening) {
+  for (const bool ruled : {false, true}) {
+    SCOPED_TRACE(ruled ? "ruled" : "free");
+    if (ruled)
+      ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: Prof_Location
+value: Prof_Location = Prof_HDD
+when: Copies >= 0
+chgmsg: 10
+tooltip: 10
+)"));
+    open_manager([&](HWND d, OEMDEV&) {
+      ASSERT_TRUE(script::click(d, IDC_PROFILE_NEW));
+      expect_fields(d, {.file = true, .location = !ruled, .name = true});
+      ASSERT_TRUE(script::click(d, IDCANCEL));
+    });
+  }
+}
+
 // A model of colour class 6 gets the halftone-only template, which has
 // neither profile button.
 TEST_F(ProfileManageDialog, ColourClassSixHasNoProfileButtons) {
