@@ -372,6 +372,28 @@ tooltip: 10
   }
 }
 
+// A model's rule for the file and profile names holds as they are typed:
+// the characters it refuses are taken out.
+TEST_F(ProfileManageDialog, TypedNamesKeepToTheModelsRules) {
+  int replaced = 0;
+  ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+    for (const char* name : {"[Prof_FileName] editrule\nlength: chars 0 260", "[Prof_ProfName] editrule\nlength: chars 0 30"}) {
+      const std::string from = std::string(name) + "\nvalue: none none\ncheck: never 0 0 0 0";
+      const std::string to = std::string(name) + "\nvalue: none none\nothers: remove \"*?\"\ncheck: typing 1 28 0 0";
+      if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to), ++replaced;
+    }
+  }));
+  ASSERT_EQ(replaced, 2);
+  open_manager([&](HWND d, OEMDEV&) {
+    ASSERT_TRUE(script::click(d, IDC_PROFILE_NEW));
+    ASSERT_TRUE(script::type_text(d, IDC_PROFILE_FILE_EDIT, u"ab*c.icc"));
+    EXPECT_EQ(script::text(GetDlgItem(d, IDC_PROFILE_FILE_EDIT)), u"abc.icc");
+    ASSERT_TRUE(script::type_text(d, IDC_PROF_EDIT, u"My?own"));
+    EXPECT_EQ(script::text(GetDlgItem(d, IDC_PROF_EDIT)), u"Myown");
+    ASSERT_TRUE(script::click(d, IDCANCEL));
+  });
+}
+
 // A model of colour class 6 gets the halftone-only template, which has
 // neither profile button.
 TEST_F(ProfileManageDialog, ColourClassSixHasNoProfileButtons) {
