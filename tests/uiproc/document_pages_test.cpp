@@ -148,6 +148,28 @@ TEST_F(DocumentPages, OtherPageWantsAnAddressForTheNotification) {
   EXPECT_EQ(platform::message_box_calls().size(), 1u);
 }
 
+// Default puts every choice of the page back as the model has it, in the
+// record and on the page, also the values this model shows no box for, and
+// leaves a change to apply.
+TEST_F(DocumentPages, DefaultPutsBackEveryChoiceOfThePage) {
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = *Sheet_GetOEMDev(reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)));
+    const OEMDEV opened = r;
+    r.bRectOutMode = !opened.bRectOutMode;
+    r.b2ColorGradation = !opened.b2ColorGradation;
+    ASSERT_TRUE(script::click(page, 1218));
+    ASSERT_TRUE(script::replace_text(page, 1880, u"someone@example.com"));
+    ASSERT_TRUE(script::click(page, 1032));
+    EXPECT_EQ(r.bRectOutMode, opened.bRectOutMode);
+    EXPECT_EQ(r.b2ColorGradation, opened.b2ColorGradation);
+    EXPECT_EQ(r.byEmailNotify, opened.byEmailNotify);
+    EXPECT_EQ(read_wide_field(r.szEmailAddress), read_wide_field(opened.szEmailAddress));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1218), opened.byEmailNotify ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(script::text(GetDlgItem(page, 1880)), read_wide_field(opened.szEmailAddress));
+    EXPECT_TRUE(apply_enabled(sheet));
+  });
+}
+
 // The page's initialisation answers 0: the dialog manager sets no focus.
 TEST_F(DocumentPages, InitialisationAnswersZero) {
   run([&](HWND, HWND page) {
