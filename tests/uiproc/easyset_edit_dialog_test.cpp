@@ -683,6 +683,51 @@ TEST_F(EasySummary, EveryValueRowShowsTheRecordsChoice) {
   }
 }
 
+// The paper summary's media rows come from the media entry of the tray the
+// record feeds from: each tray's own, the automatic tray's where media are
+// set in detail, and none for a tray past the tenth, which has no entry.
+TEST_F(EasySummary, MediaRowsComeFromTheTraysOwnEntry) {
+  const auto weights = table_rows(model().pMediaWeight.get());
+  ASSERT_GE(weights.size(), 3u);
+  const auto weight_of = [&](size_t row) { return std::u16string(platform::from_fixed(std::span(weights[row].szDisplay))); };
+  struct Trays {
+    ModelInfo& m;
+    OptionTable<TrayInfo> shipped = std::move(m.pInTray);
+    ~Trays() { m.pInTray = std::move(shipped); }
+  } trays{model()};
+  model().pInTray = std::make_unique<TrayInfo[]>(13);  // twelve trays and the end row
+  for (int i = 0; i < 12; ++i) {
+    TrayInfo& tray = model().pInTray[static_cast<size_t>(i)];
+    platform::copy_to_fixed(std::span(tray.head.szKeyword), "Tray" + std::to_string(i + 1));
+    tray.head.nValue = 101 + i;
+  }
+  const struct {
+    const char* what;
+    int32_t source;
+    std::optional<size_t> weight;  // the row of the weight shown
+  } cases[] = {
+      {"the second tray", 102, 1},
+      {"the tenth tray", 110, 2},
+      {"the eleventh tray", 111, std::nullopt},
+      {"the automatic tray", 7, 0},
+  };
+  const std::u16string label = GetEasySummaryText("ES_MediaWeight");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    record_ = default_oemdev();
+    record_.nDefaultSource.set(c.source);
+    record_.PTInfoAuto.nPaperWeight.set(weights[0].head.nValue);
+    for (auto& entry : record_.PTInfoEach) entry.nPaperWeight.set(weights[0].head.nValue);
+    record_.PTInfoEach[1].nPaperWeight.set(weights[1].head.nValue);
+    record_.PTInfoEach[9].nPaperWeight.set(weights[2].head.nValue);
+    FillSummaryBasic(&page_, list_, data_);
+    const auto all = rows();
+    const Row* found = find(all, label);
+    ASSERT_EQ(found != nullptr, c.weight.has_value());
+    if (found) EXPECT_EQ(found->value, weight_of(*c.weight));
+  }
+}
+
 TEST_F(EasySummary, PosterSizesShowTheMarginLineAndNoStyleOrBorder) {
   model().fsPoster = 1;
   record_.bNup = 1;
