@@ -264,6 +264,30 @@ TEST_F(Buttons, PaintingAsksForTheColoursOfItsKind) {
   EXPECT_FALSE(saw("CTLCOLORBTN 220"));
 }
 
+// A state change that an owner-drawn button draws at once comes with a DC
+// on the button's client area, given back after; the scripted click leaves
+// the mouse button up.
+TEST_F(Buttons, OwnerDrawnStateChangesComeWithADcOnTheButton) {
+  std::vector<std::string> boxes;
+  rec_.on_draw = [&](const DRAWITEMSTRUCT& d) {
+    RECT b{};
+    boxes.push_back(d.hDC && GetClipBox(d.hDC, &b) != RGN_ERROR
+                        ? std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+                              std::to_string(b.bottom)
+                        : "no DC");
+  };
+  const size_t dcs = platform::live_device_contexts();
+  ASSERT_TRUE(script::click(dlg_, kOwner));
+  rec_.on_draw = nullptr;
+  EXPECT_EQ(platform::live_device_contexts(), dcs);
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the button is up";
+  RECT c;
+  GetClientRect(ctl(kOwner), &c);
+  const std::string client = "0,0," + std::to_string(c.right) + "," + std::to_string(c.bottom);
+  ASSERT_FALSE(boxes.empty());
+  for (const auto& b : boxes) EXPECT_EQ(b, client);
+}
+
 // An owner-drawn button tells its dialog when it is disabled.
 TEST_F(Buttons, OwnerDrawnButtonsAreToldTheyAreDisabled) {
   EnableWindow(ctl(kOwner), FALSE);

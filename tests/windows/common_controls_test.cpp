@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <platform/common_controls.h>
+#include <platform/progress_bar.h>
 
 namespace windows_test {
 namespace {
@@ -880,6 +881,93 @@ TEST_F(CommonControls, TooltipRecordsToolsDelaysWidthAndShowsOnHover) {
   ASSERT_TRUE(script::hover(ctl(kTrack), POINT{3, 3}));
   EXPECT_FALSE(IsWindowVisible(tip));
   DestroyWindow(tip);
+}
+
+// A progress bar holds its position within its range (a top below the
+// bottom meets it), answers the old range, position and colour, and repaints
+// on every change.
+TEST_F(CommonControls, ProgressBarsHoldTheirPositionInTheirRange) {
+  HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 150, 104, 14, dlg_, nullptr,
+                             nullptr, nullptr);
+  ASSERT_TRUE(bar);
+  auto range = [](int low, int high) { return MAKELPARAM(static_cast<WORD>(low), static_cast<WORD>(high)); };
+  const struct {
+    const char* name;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    LRESULT answer;
+    int pos;
+  } steps[] = {
+      {"a range that pulls the position in", PBM_SETRANGE, 0, range(10, 20), range(0, 100), 10},
+      {"a position inside", PBM_SETPOS, 15, 0, 10, 15},
+      {"a position past the top", PBM_SETPOS, 50, 0, 15, 20},
+      {"a position below the bottom", PBM_SETPOS, 3, 0, 20, 10},
+      {"a narrower range", PBM_SETRANGE, 0, range(12, 14), range(10, 20), 12},
+      {"a top below the bottom", PBM_SETRANGE, 0, range(30, 5), range(12, 14), 30},
+      {"a range below zero", PBM_SETRANGE, 0, range(-50, -10), range(30, 30), -10},
+      {"a position below zero", PBM_SETPOS, static_cast<WPARAM>(-20), 0, -10, -20},
+      {"a colour", PBM_SETBARCOLOR, 0, static_cast<LPARAM>(RGB(0, 128, 0)), static_cast<LRESULT>(CLR_DEFAULT), -20},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    platform::pump_messages();
+    EXPECT_EQ(SendMessageW(bar, s.msg, s.wp, s.lp), s.answer);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), s.pos);
+    RECT u;
+    EXPECT_TRUE(GetUpdateRect(bar, &u, FALSE)) << "repaints";
+  }
+  EXPECT_EQ(SendMessageW(bar, PBM_GETBARCOLOR, 0, 0), static_cast<LRESULT>(RGB(0, 128, 0)));
+  DestroyWindow(bar);
+}
+
+// Inside its sunken frame a progress bar fills from the left the share of
+// its width that the position has of the range, in its colour (the
+// highlight colour by default), and the face colour fills the rest.
+TEST_F(CommonControls, ProgressBarsFillTheirShareOfTheWidth) {
+  HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 150, 104, 14, dlg_, nullptr,
+                             nullptr, nullptr);
+  ASSERT_TRUE(bar);
+  SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(100, 300));
+  auto rgb = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+  const uint32_t highlight = rgb(GetSysColor(COLOR_HIGHLIGHT)), face = rgb(GetSysColor(COLOR_3DFACE));
+  const uint32_t green = 0x008000;
+  RECT client, window;
+  GetClientRect(bar, &client);
+  GetWindowRect(bar, &window);
+  POINT origin{0, 0};
+  ClientToScreen(bar, &origin);
+  const int left = origin.x - window.left, y = origin.y - window.top + client.bottom / 2;
+  const int inside = client.right - 4;  // within the frame's two pixels a side
+  const struct {
+    const char* name;
+    int pos;
+    COLORREF colour;
+    uint32_t shown;
+    int share;  // percent of the inside
+  } rows[] = {
+      {"full, in a colour set", 300, RGB(0, 128, 0), green, 100},
+      {"a quarter, in the default colour", 150, CLR_DEFAULT, highlight, 25},
+      {"empty", 100, CLR_DEFAULT, highlight, 0},
+      {"a half", 200, CLR_DEFAULT, highlight, 50},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SendMessageW(bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(r.colour));
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(r.pos), 0);
+    auto px = platform::render_window(bar);
+    ASSERT_TRUE(px);
+    int filled = 0, blank = 0, other = 0;
+    for (int x = left + 2; x < left + 2 + inside; ++x) {
+      const uint32_t p = px->at(x, y);
+      (p == r.shown ? filled : p == face ? blank : other)++;
+    }
+    EXPECT_NEAR(filled, inside * r.share / 100, 1);
+    EXPECT_EQ(filled + blank, inside) << other << " pixels of another colour";
+    // The frame's two columns are neither face nor bar.
+    for (int x : {left, left + 1}) EXPECT_TRUE(px->at(x, y) != face && px->at(x, y) != r.shown) << x;
+  }
+  DestroyWindow(bar);
 }
 
 TEST_F(CommonControls, ImageListsDrawMaskedImages) {

@@ -304,6 +304,26 @@ TEST_F(Dialogs, ItemHelpersReadAndWriteNumbersTextAndChecks) {
   DestroyWindow(dlg);
 }
 
+// A helper given an id without a control, or a dialog that is gone, fails
+// and leaves the caller's buffer and flag saying so.
+TEST_F(Dialogs, ItemHelpersWithoutTheirControlFailCleanly) {
+  HWND dlg = create();
+  WCHAR buf[8] = u"stale";
+  EXPECT_EQ(GetDlgItemTextW(dlg, 999, buf, 8), 0u);
+  EXPECT_EQ(buf[0], 0);
+  BOOL ok = TRUE;
+  EXPECT_EQ(GetDlgItemInt(dlg, 999, &ok, TRUE), 0u);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(CheckDlgButton(dlg, 999, BST_CHECKED));
+  // A range of one checks its button and answers that it did.
+  EXPECT_TRUE(CheckRadioButton(dlg, kCheck, kCheck, kCheck));
+  EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), BST_CHECKED);
+  DestroyWindow(dlg);
+  SetLastError(0);
+  EXPECT_FALSE(CheckRadioButton(dlg, kCheck, kCheck, kCheck));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
 TEST_F(Dialogs, TabOrderSkipsHiddenDisabledAndNonTabControls) {
   HWND dlg = create();
   auto id_of = [](HWND h) { return h ? GetDlgCtrlID(h) : 0; };

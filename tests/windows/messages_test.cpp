@@ -1,6 +1,8 @@
 // The queue, the pump, timers on the virtual clock and the scripted keyboard.
 #include "window_fixture.h"
 
+#include <thread>
+
 namespace windows_test {
 namespace {
 
@@ -9,6 +11,7 @@ MessageLog* g_log = nullptr;
 LRESULT queue_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_USER: g_log->add("USER " + std::to_string(wp)); return 0;
+    case WM_USER + 1: SetTimer(h, wp, 10, nullptr); return 0;
     case WM_TIMER: g_log->add("TIMER " + std::to_string(wp) + " at " + std::to_string(platform::ui_clock())); return 0;
     case WM_PAINT: {
       g_log->add("PAINT");
@@ -120,6 +123,53 @@ TEST_F(Queue, TimersInterleaveInTimeOrderAndProceduresTakeTheirCalls) {
   EXPECT_TRUE(KillTimer(nullptr, thread_timer));
   // A window's timers go with it.
   DestroyWindow(hwnd_);
+  log_.clear();
+  platform::advance_ui_clock(100);
+  EXPECT_TRUE(log_.lines.empty());
+}
+
+void second_proc(HWND, UINT, UINT_PTR, DWORD time) { g_log->add("SECOND at " + std::to_string(time)); }
+
+// A message waiting when the clock moves is handled before it moves, so a
+// timer it starts counts from then. Setting a timer again replaces it: the
+// new period and procedure count from the new call, and a thread timer keeps
+// its id. A window that is gone or belongs to another thread takes no timer,
+// and killing a timer nobody set fails.
+TEST_F(Queue, SettingATimerAgainReplacesIt) {
+  PostMessageW(hwnd_, WM_USER + 1, 9, 0);  // starts timer 9, of 10 ms
+  platform::advance_ui_clock(10);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"TIMER 9 at " + at(10)}));
+  ASSERT_TRUE(KillTimer(hwnd_, 9));
+  log_.clear();
+
+  ASSERT_EQ(SetTimer(hwnd_, 5, 100, timer_proc), 5u);
+  ASSERT_EQ(SetTimer(hwnd_, 5, 30, second_proc), 5u);
+  platform::advance_ui_clock(60);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"SECOND at " + at(40), "SECOND at " + at(70)}));
+  ASSERT_TRUE(KillTimer(hwnd_, 5));
+  log_.clear();
+  const UINT_PTR thread_timer = SetTimer(nullptr, 0, 50, second_proc);
+  ASSERT_NE(thread_timer, 0u);
+  EXPECT_EQ(SetTimer(nullptr, thread_timer, 20, second_proc), thread_timer);
+  platform::advance_ui_clock(50);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"SECOND at " + at(90), "SECOND at " + at(110)}));
+  ASSERT_TRUE(KillTimer(nullptr, thread_timer));
+  SetLastError(0);
+  EXPECT_FALSE(KillTimer(nullptr, thread_timer));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  UINT_PTR foreign = 1;
+  DWORD foreign_error = 0;
+  std::thread([&] {
+    foreign = SetTimer(hwnd_, 2, 10, nullptr);
+    foreign_error = GetLastError();
+  }).join();
+  EXPECT_EQ(foreign, 0u);
+  EXPECT_EQ(foreign_error, ERROR_WINDOW_OF_OTHER_THREAD);
+  DestroyWindow(hwnd_);
+  SetLastError(0);
+  EXPECT_EQ(SetTimer(hwnd_, 3, 10, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
   log_.clear();
   platform::advance_ui_clock(100);
   EXPECT_TRUE(log_.lines.empty());

@@ -169,5 +169,28 @@ TEST_F(Snapshots, DialogWithEveryControlKind) {
   DestroyWindow(dlg);
 }
 
+// Measuring and drawing the controls, the owner's drawing and closing the
+// dialog borrow device contexts and give every one back.
+TEST_F(Snapshots, DrawingAndClosingADialogLeavesNoDcBehind) {
+  const size_t dcs = platform::live_device_contexts();
+  const auto bytes = bytes_of(dialog({
+      item(u"Button", kGroup, BS_GROUPBOX, 5, 4, 110, 62, u"Options"),
+      item(u"Button", kPush, WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 12, 16, 50, 24, u"Print both sides"),
+      item(u"Static", kLabel, SS_LEFT, 122, 6, 60, 9, u"Copies:"),
+      item(u"ListBox", kList, WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 5, 72, 70, 40),
+      item(u"Button", kOwner, WS_TABSTOP | BS_OWNERDRAW, 80, 72, 16, 14),
+  }));
+  HWND dlg = CreateDialogIndirectParamW(nullptr, as_template(bytes), nullptr, every_control_proc, 0);
+  ASSERT_TRUE(dlg);
+  ShowWindow(dlg, SW_SHOW);
+  SendDlgItemMessageW(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A4"));
+  ASSERT_TRUE(platform::render_window(dlg));
+  ASSERT_TRUE(platform::script::click(dlg, kOwner));
+  ASSERT_TRUE(platform::script::click(dlg, kPush));
+  platform::pump_messages();
+  DestroyWindow(dlg);
+  EXPECT_EQ(platform::live_device_contexts(), dcs);
+}
+
 }  // namespace
 }  // namespace windows_test

@@ -80,6 +80,7 @@ inline const DLGTEMPLATE* as_template(const std::vector<std::byte>& b) {
 struct Recorder {
   MessageLog log;
   std::function<void(HWND dlg, WPARAM, LPARAM)> on_command;
+  std::function<void(const DRAWITEMSTRUCT&)> on_draw;  // sees each WM_DRAWITEM
   UINT measure_height = 0;  // the answer to WM_MEASUREITEM, when not 0
   bool colours = false;     // log which WM_CTLCOLOR* each control asks with
 };
@@ -104,6 +105,7 @@ inline INT_PTR CALLBACK recording_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
       const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       r->log.add("DRAWITEM " + std::to_string(d->CtlID) + " " + std::to_string(static_cast<int>(d->itemID)) + " " +
                  std::to_string(d->itemAction) + " " + std::to_string(d->itemState));
+      if (r->on_draw) r->on_draw(*d);
       return TRUE;
     }
     case WM_DELETEITEM: {
@@ -174,6 +176,7 @@ class RecordedDialog : public WindowTest {
   void TearDown() override {
     // A test's hook may hold its locals: it must not outlive the test body.
     rec_.on_command = nullptr;
+    rec_.on_draw = nullptr;
     if (IsWindow(dlg_)) DestroyWindow(dlg_);
     WindowTest::TearDown();
   }

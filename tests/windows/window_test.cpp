@@ -4,9 +4,14 @@
 
 #include <platform/handles.h>
 #include <platform/resources.h>
+#include <platform/gdi.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <new>
+#include <optional>
 #include <thread>
 
 namespace windows_test {
@@ -279,6 +284,185 @@ TEST(Classes, ANameIsTakenOncePerModuleUnlessGlobal) {
   EXPECT_TRUE(UnregisterClassW(u"GlobalClass", a));
 }
 
+// A class reads back as it was registered, through GetClassInfoExW and
+// through a window of it; its extra bytes start at zero.
+TEST(Classes, AClassReadsBackAsRegistered) {
+  static int module = 0;
+  const auto instance = reinterpret_cast<HINSTANCE>(&module);
+  const auto icon = reinterpret_cast<HICON>(0x5A10);
+  const auto cursor = reinterpret_cast<HCURSOR>(0x5A20);
+  const auto brush = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+  WNDCLASSW wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.cbClsExtra = 16;
+  wc.cbWndExtra = 8;
+  wc.hInstance = instance;
+  wc.hIcon = icon;
+  wc.hCursor = cursor;
+  wc.hbrBackground = brush;
+  wc.lpszMenuName = u"MainMenu";
+  wc.lpszClassName = u"TestFullClass";
+  const ATOM atom = RegisterClassW(&wc);
+  ASSERT_NE(atom, 0);
+  WNDCLASSEXW got{};
+  got.cbSize = sizeof got;
+  ASSERT_EQ(GetClassInfoExW(instance, u"testfullclass", &got), atom);
+  EXPECT_EQ(got.style, static_cast<UINT>(CS_DBLCLKS));
+  EXPECT_EQ(got.lpfnWndProc, &DefWindowProcW);
+  EXPECT_EQ(got.cbClsExtra, 16);
+  EXPECT_EQ(got.cbWndExtra, 8);
+  EXPECT_EQ(got.hInstance, instance);
+  EXPECT_EQ(got.hIcon, icon);
+  EXPECT_EQ(got.hCursor, cursor);
+  EXPECT_EQ(got.hbrBackground, brush);
+  EXPECT_EQ(std::u16string(got.lpszMenuName), u"MainMenu");
+  EXPECT_EQ(std::u16string(got.lpszClassName), u"TestFullClass");
+
+  HWND w = CreateWindowExW(0, u"TestFullClass", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
+  ASSERT_TRUE(w);
+  const struct {
+    int index;
+    ULONG_PTR want;
+  } longs[] = {
+      {GCL_STYLE, CS_DBLCLKS},
+      {GCL_CBCLSEXTRA, 16},
+      {GCL_CBWNDEXTRA, 8},
+      {GCLP_HMODULE, reinterpret_cast<ULONG_PTR>(instance)},
+      {GCLP_HICON, reinterpret_cast<ULONG_PTR>(icon)},
+      {GCLP_HCURSOR, reinterpret_cast<ULONG_PTR>(cursor)},
+      {GCLP_HBRBACKGROUND, reinterpret_cast<ULONG_PTR>(brush)},
+      {GCW_ATOM, atom},
+      {0, 0},  // the extra bytes, zero until set
+      {8, 0},
+  };
+  for (const auto& l : longs) EXPECT_EQ(GetClassLongPtrW(w, l.index), l.want) << l.index;
+  SetLastError(0);
+  EXPECT_EQ(GetClassLongPtrW(w, 9), 0u);  // 9 + 8 runs past the 16 extra bytes
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+  DestroyWindow(w);
+  EXPECT_TRUE(UnregisterClassW(u"TestFullClass", instance));
+}
+
+// A registration without a usable name or procedure is refused, and a
+// lookup without a place for the answer or of a class nobody registered
+// fails, each saying why.
+TEST(Classes, BadRegistrationsAndLookupsAreRefused) {
+  auto ex = [](LPCWSTR name, WNDPROC proc, UINT size = sizeof(WNDCLASSEXW)) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = size;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    return wc;
+  };
+  const WNDCLASSEXW rows[] = {
+      ex(nullptr, DefWindowProcW),
+      ex(u"", DefWindowProcW),
+      ex(MAKEINTRESOURCEW(0xC123), DefWindowProcW),
+      ex(u"TestBadClass", nullptr),
+      ex(u"TestBadClass", DefWindowProcW, sizeof(WNDCLASSEXW) - 8),
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    SetLastError(0);
+    EXPECT_EQ(RegisterClassExW(&rows[i]), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  SetLastError(0);
+  EXPECT_EQ(RegisterClassExW(nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  SetLastError(0);
+  EXPECT_EQ(RegisterClassW(nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  WNDCLASSEXW got{};
+  got.cbSize = sizeof got;
+  EXPECT_FALSE(GetClassInfoExW(nullptr, u"TestBadClass", &got)) << "nothing was registered";
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
+  SetLastError(0);
+  EXPECT_FALSE(GetClassInfoExW(nullptr, u"Button", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// What the factory of the test's control class does for the next window.
+enum class Factory { Make, Refuse, RunOutOfMemory };
+Factory g_factory = Factory::Make;
+bool g_swatch_gone = false;
+
+class Swatch final : public platform::Control {
+ public:
+  using Control::Control;
+  ~Swatch() override { g_swatch_gone = true; }
+  LRESULT on_message(UINT msg, WPARAM wp, LPARAM lp) override { return msg == WM_USER ? 42 : default_proc(msg, wp, lp); }
+};
+
+// A control class the platform's users register (the driver's own
+// controls) is a system class: its windows come from any module, carry the
+// object its factory made until they are gone, and take the class's cursor
+// and background. A factory that makes nothing or runs out of memory fails
+// the creation; a class without a name or a factory, or with a name taken,
+// is refused.
+TEST(Classes, ControlClassesCarryTheirObjectForEveryModule) {
+  static int module = 0;
+  const auto instance = reinterpret_cast<HINSTANCE>(&module);
+  const auto brush = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_INFOBK + 1));
+  platform::ControlClass cls;
+  cls.name = u"TestSwatch";
+  cls.class_style = 0;  // not a global class: only being the system's makes it reach every module
+  cls.cursor = LoadCursorW(nullptr, IDC_ARROW);
+  cls.background = brush;
+  cls.create = [](HWND h, const CREATESTRUCTW&) -> std::unique_ptr<platform::Control> {
+    if (g_factory == Factory::Refuse) return nullptr;
+    if (g_factory == Factory::RunOutOfMemory) throw std::bad_alloc();
+    return std::make_unique<Swatch>(h);
+  };
+  const ATOM atom = platform::register_control_class(cls);
+  ASSERT_NE(atom, 0);
+
+  g_factory = Factory::Make;
+  g_swatch_gone = false;
+  HWND w = CreateWindowExW(0, u"testswatch", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 42);
+  EXPECT_TRUE(platform::control_as<Swatch>(w));
+  EXPECT_EQ(GetClassLongPtrW(w, GCLP_HCURSOR), reinterpret_cast<ULONG_PTR>(cls.cursor));
+  EXPECT_EQ(GetClassLongPtrW(w, GCLP_HBRBACKGROUND), reinterpret_cast<ULONG_PTR>(brush));
+  DestroyWindow(w);
+  EXPECT_TRUE(g_swatch_gone) << "the object goes with its window";
+
+  const struct {
+    Factory factory;
+    DWORD error;
+  } failing[] = {{Factory::Refuse, 0}, {Factory::RunOutOfMemory, ERROR_NOT_ENOUGH_MEMORY}};
+  for (const auto& f : failing) {
+    g_factory = f.factory;
+    SetLastError(0);
+    EXPECT_EQ(CreateWindowExW(0, u"TestSwatch", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    if (f.error) EXPECT_EQ(GetLastError(), f.error);
+  }
+  g_factory = Factory::Make;
+
+  // A module cannot take the name for a class of its own.
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = instance;
+  wc.lpszClassName = u"TestSwatch";
+  EXPECT_EQ(RegisterClassExW(&wc), 0);
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+  EXPECT_EQ(platform::register_control_class(cls), 0);
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+  platform::ControlClass unnamed = cls, unmade = cls;
+  unnamed.name.clear();
+  unmade.name = u"TestUnmade";
+  unmade.create = nullptr;
+  for (const auto* bad : {&unnamed, &unmade}) {
+    SetLastError(0);
+    EXPECT_EQ(platform::register_control_class(*bad), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+}
+
 // WM_GETTEXT fills at most the units it is given, the last one a NUL, and
 // writes nothing into a buffer of none or a missing one.
 TEST_F(Windows, TextIsCutToTheBufferGiven) {
@@ -481,6 +665,131 @@ TEST_F(Windows, PaintComesFromThePumpForVisibleInvalidWindows) {
   DestroyWindow(p);
 }
 
+// The z-order of siblings follows where SetWindowPos puts a window: first,
+// last or after a given sibling, and nowhere new with SWP_NOZORDER.
+TEST_F(Windows, SiblingsStackWhereSetWindowPosPutsThem) {
+  HWND p = top(u"P", WS_POPUP);
+  HWND a = child(p, u"A", 1);
+  HWND b = child(p, u"B", 2);
+  HWND c = child(p, u"C", 3);
+  auto order = [&] {
+    std::string s;
+    for (HWND h = GetWindow(p, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) s += name_of(h);
+    return s;
+  };
+  ASSERT_EQ(order(), "ABC");
+  const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  const struct {
+    const char* name;
+    HWND window;
+    HWND after;
+    UINT flags;
+    std::string want;
+  } rows[] = {
+      {"after a sibling", c, a, keep, "ACB"},
+      {"to the bottom", a, HWND_BOTTOM, keep, "CBA"},
+      {"to the top", b, HWND_TOP, keep, "BCA"},
+      {"after the last sibling", b, a, keep, "CAB"},
+      {"kept where it is", c, HWND_BOTTOM, keep | SWP_NOZORDER, "CAB"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_TRUE(SetWindowPos(r.window, r.after, 0, 0, 0, 0, r.flags));
+    EXPECT_EQ(order(), r.want);
+  }
+  DestroyWindow(p);
+}
+
+// A window that moves, grows or shrinks, shows or changes its frame paints
+// again, and the place it left in its parent repaints; SWP_NOREDRAW and a
+// call that changes nothing paint nothing. Only SWP_SHOWWINDOW shows a window.
+TEST_F(Windows, MovingSizingAndShowingRepaintWhatChanged) {
+  // The parent clips its children: each paints only for its own reasons.
+  HWND p = top(u"P", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND c = child(p, u"C", 1);  // at 10,20, 50 by 30
+  HWND h = child(p, u"H", 2, 0);
+  ASSERT_TRUE(SetWindowPos(h, nullptr, 100, 60, 20, 20, SWP_NOZORDER | SWP_NOACTIVATE));
+  EXPECT_FALSE(IsWindowVisible(h)) << "moving a hidden window";
+  platform::pump_messages();
+  const UINT still = SWP_NOZORDER | SWP_NOACTIVATE, in_place = still | SWP_NOMOVE | SWP_NOSIZE;
+  const struct {
+    const char* name;
+    HWND window;
+    RECT to;  // left, top, width, height
+    UINT flags;
+    bool visible;
+    std::optional<RECT> parent_area;  // what the parent must repaint, if anything
+    std::vector<std::string> painted;
+  } rows[] = {
+      {"moved", c, {15, 20, 50, 30}, still, true, RECT{10, 20, 60, 50}, {"PAINT P", "PAINT C"}},
+      {"narrowed", c, {15, 20, 40, 30}, still, true, RECT{15, 20, 65, 50}, {"PAINT P", "PAINT C"}},
+      {"moved without redraw", c, {20, 20, 40, 30}, still | SWP_NOREDRAW, true, std::nullopt, {}},
+      {"nothing changed", c, {}, in_place, true, std::nullopt, {}},
+      {"frame changed", c, {}, in_place | SWP_FRAMECHANGED, true, std::nullopt, {"PAINT C"}},
+      {"shown", h, {}, in_place | SWP_SHOWWINDOW, true, std::nullopt, {"PAINT H"}},
+      {"hidden", c, {}, in_place | SWP_HIDEWINDOW, false, RECT{20, 20, 60, 50}, {"PAINT P"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    log_.clear();
+    ASSERT_TRUE(SetWindowPos(r.window, nullptr, r.to.left, r.to.top, r.to.right, r.to.bottom, r.flags));
+    EXPECT_EQ(IsWindowVisible(r.window) != FALSE, r.visible);
+    RECT u{};
+    EXPECT_EQ(GetUpdateRect(p, &u, FALSE) != FALSE, r.parent_area.has_value());
+    if (r.parent_area) EXPECT_TRUE(EqualRect(&u, &*r.parent_area)) << u.left << "," << u.top << " " << u.right << "," << u.bottom;
+    platform::pump_messages();
+    EXPECT_EQ(log_.starting("PAINT"), r.painted);
+  }
+  // A size below zero is none.
+  ASSERT_TRUE(MoveWindow(h, 5, 5, -10, -1, FALSE));
+  RECT r{};
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.right - r.left, 0);
+  EXPECT_EQ(r.bottom - r.top, 0);
+  DestroyWindow(p);
+}
+
+// Calls on a window that is gone, or on the desktop where it cannot move,
+// fail with ERROR_INVALID_WINDOW_HANDLE and change nothing they were given.
+TEST_F(Windows, CallsOnAGoneWindowFailAndChangeNothing) {
+  HWND p = top(u"P", WS_POPUP | WS_VISIBLE);
+  HWND gone = child(p, u"G", 1);
+  DestroyWindow(gone);
+  platform::pump_messages();
+  RECT rect{1, 2, 3, 4};
+  POINT pt{5, 6};
+  const struct {
+    const char* name;
+    std::function<BOOL()> call;
+    bool says_why = true;  // sets ERROR_INVALID_WINDOW_HANDLE
+  } rows[] = {
+      {"InvalidateRect", [&] { return InvalidateRect(gone, nullptr, TRUE); }},
+      {"ValidateRect", [&] { return ValidateRect(gone, nullptr); }},
+      {"GetUpdateRect", [&] { return GetUpdateRect(gone, &rect, FALSE); }},
+      {"UpdateWindow", [&] { return UpdateWindow(gone); }},
+      {"SetWindowPos", [&] { return SetWindowPos(gone, nullptr, 1, 1, 1, 1, SWP_NOMOVE | SWP_NOSIZE); }},
+      {"SetWindowPos on the desktop", [&] { return SetWindowPos(GetDesktopWindow(), nullptr, 1, 1, 1, 1, 0); }},
+      {"GetWindowRect", [&] { return GetWindowRect(gone, &rect); }},
+      {"GetClientRect", [&] { return GetClientRect(gone, &rect); }},
+      {"MapWindowPoints from it", [&] { return MapWindowPoints(gone, p, &pt, 1) != 0 ? TRUE : FALSE; }},
+      {"MapWindowPoints to it", [&] { return MapWindowPoints(p, gone, &pt, 1) != 0 ? TRUE : FALSE; }},
+      {"ClientToScreen", [&] { return ClientToScreen(gone, &pt); }, false},
+      {"ScreenToClient", [&] { return ScreenToClient(gone, &pt); }, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetLastError(0);
+    EXPECT_FALSE(r.call());
+    if (r.says_why) EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_TRUE(rect.left == 1 && rect.top == 2 && rect.right == 3 && rect.bottom == 4);
+    EXPECT_TRUE(pt.x == 5 && pt.y == 6);
+  }
+  log_.clear();
+  platform::pump_messages();
+  EXPECT_TRUE(log_.starting("PAINT").empty());
+  DestroyWindow(p);
+}
+
 TEST_F(Windows, ScrollBarsKeepTheirPageAndPositionInRange) {
   HWND p = top(u"P", WS_POPUP | WS_HSCROLL | WS_VSCROLL);
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 30, 95, 0};
@@ -523,6 +832,304 @@ TEST_F(Windows, ScrollTrackPositionFollowsThePosition) {
   ASSERT_TRUE(GetScrollInfo(p, SB_VERT, &got));
   EXPECT_EQ(got.nTrackPos, 7);
   DestroyWindow(p);
+}
+
+// A window that logs what painting gives it: the area and whether the
+// background was already erased, and each WM_ERASEBKGND.
+struct PaintLog {
+  MessageLog log;
+  bool paints = true;                    // false: answers WM_PAINT without BeginPaint
+  std::optional<LRESULT> erase_answer;  // what WM_ERASEBKGND answers; none: the default procedure's
+};
+PaintLog* g_paint = nullptr;
+
+std::string rect_text(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+LRESULT paint_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (g_paint && msg == WM_ERASEBKGND) {
+    g_paint->log.add("ERASE " + name_of(h));
+    if (g_paint->erase_answer) return *g_paint->erase_answer;
+  }
+  if (g_paint && msg == WM_PAINT) {
+    if (!g_paint->paints) {
+      g_paint->log.add("PAINT " + name_of(h) + " unpainted");
+      return 0;
+    }
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    g_paint->log.add("PAINT " + name_of(h) + " " + rect_text(ps.rcPaint) + " fErase " + std::to_string(ps.fErase));
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+// Visible borderless popups of 100 by 80, of a class without a background
+// brush, that log their painting.
+class Painting : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    g_paint = &paint_;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = paint_proc;
+    wc.lpszClassName = u"TestPaintWindow";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+  }
+  void TearDown() override {
+    for (HWND h : windows_)
+      if (IsWindow(h)) DestroyWindow(h);
+    WindowTest::TearDown();
+    UnregisterClassW(u"TestPaintWindow", nullptr);
+    g_paint = nullptr;
+  }
+  HWND open(const char16_t* name) {
+    HWND h = CreateWindowExW(0, u"TestPaintWindow", name, WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr,
+                             nullptr, nullptr);
+    EXPECT_TRUE(h);
+    windows_.push_back(h);
+    platform::pump_messages();
+    return h;
+  }
+  // What the pump has the windows paint now.
+  std::vector<std::string> painted() {
+    paint_.log.clear();
+    platform::pump_messages();
+    return paint_.log.lines;
+  }
+
+  PaintLog paint_;
+  std::vector<HWND> windows_;
+};
+
+// Areas invalidated one after another paint together as the rectangle that
+// holds them all, cut to the client area. The background is erased first
+// when any of the calls asked for it, and the procedure hears whether that
+// left it erased: the default procedure erases nothing without a class brush.
+TEST_F(Painting, InvalidAreasAddUpAndEraseWhenAnyCallAsked) {
+  HWND w = open(u"W");
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::optional<RECT>, BOOL>> calls;  // the area (none: all) and erase
+    std::optional<LRESULT> erase_answer;
+    std::vector<std::string> want;
+  } rows[] = {
+      {"two areas", {{RECT{10, 10, 20, 20}, FALSE}, {RECT{30, 5, 40, 15}, FALSE}}, 1, {"PAINT W 10,5,40,20 fErase 0"}},
+      {"an erasing call, then one that does not",
+       {{RECT{10, 10, 20, 20}, TRUE}, {RECT{30, 5, 40, 15}, FALSE}},
+       1,
+       {"ERASE W", "PAINT W 10,5,40,20 fErase 0"}},
+      {"an area past the client area", {{RECT{90, 70, 200, 200}, FALSE}}, 1, {"PAINT W 90,70,100,80 fErase 0"}},
+      {"all of it, left to the default procedure", {{std::nullopt, TRUE}}, std::nullopt,
+       {"ERASE W", "PAINT W 0,0,100,80 fErase 1"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    paint_.erase_answer = r.erase_answer;
+    for (const auto& [area, erase] : r.calls) EXPECT_TRUE(InvalidateRect(w, area ? &*area : nullptr, erase));
+    EXPECT_EQ(painted(), r.want);
+  }
+}
+
+// ValidateRect empties the update area only when it covers the whole of it,
+// and an erase it empties does not come back with the next invalid area.
+TEST_F(Painting, ValidatingEmptiesOnlyACoveredUpdateArea) {
+  HWND w = open(u"W");
+  paint_.erase_answer = 1;
+  const RECT whole{0, 0, 100, 80}, part{10, 10, 30, 30}, beside{60, 60, 70, 70};
+  const struct {
+    const char* name;
+    const RECT* area;
+    bool still_invalid;
+  } rows[] = {
+      {"a part of it", &part, true},
+      {"beside it", &beside, true},
+      {"the whole window", &whole, false},
+      {"no rectangle", nullptr, false},
+  };
+  const RECT area{10, 10, 50, 50};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    InvalidateRect(w, &area, TRUE);
+    EXPECT_TRUE(ValidateRect(w, r.area));
+    RECT u{};
+    EXPECT_EQ(GetUpdateRect(w, &u, FALSE) != FALSE, r.still_invalid);
+    const std::vector<std::string> want =
+        r.still_invalid ? std::vector<std::string>{"ERASE W", "PAINT W 10,10,50,50 fErase 0"} : std::vector<std::string>{};
+    EXPECT_EQ(painted(), want);
+    InvalidateRect(w, &area, FALSE);
+    EXPECT_EQ(painted(), std::vector<std::string>{"PAINT W 10,10,50,50 fErase 0"}) << "no erase left over";
+  }
+}
+
+// A procedure that answers WM_PAINT without painting is asked once, through
+// the pump or UpdateWindow, and the erase it did not take is dropped.
+TEST_F(Painting, AnUnpaintedAnswerEndsThePaint) {
+  HWND w = open(u"W");
+  paint_.erase_answer = 1;
+  paint_.paints = false;
+  InvalidateRect(w, nullptr, TRUE);
+  EXPECT_EQ(painted(), std::vector<std::string>{"PAINT W unpainted"});
+  EXPECT_TRUE(painted().empty());
+  InvalidateRect(w, nullptr, TRUE);
+  paint_.log.clear();
+  EXPECT_TRUE(UpdateWindow(w));
+  EXPECT_EQ(paint_.log.lines, std::vector<std::string>{"PAINT W unpainted"});
+  RECT u;
+  EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+  paint_.paints = true;
+  InvalidateRect(w, nullptr, FALSE);
+  EXPECT_EQ(painted(), std::vector<std::string>{"PAINT W 0,0,100,80 fErase 0"});
+}
+
+// InvalidateRect without a window repaints every top-level window.
+TEST_F(Painting, NoWindowMeansEveryWindow) {
+  open(u"A");
+  open(u"B");
+  paint_.erase_answer = 1;
+  EXPECT_TRUE(InvalidateRect(nullptr, nullptr, FALSE));
+  auto lines = painted();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"PAINT A 0,0,100,80 fErase 0", "PAINT B 0,0,100,80 fErase 0"}));
+}
+
+// Windows left to the default procedure, of a class with a red background
+// brush and of one without a brush.
+class DefaultProcedure : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    for (auto [name, brush] : {std::pair{u"TestRedWindow", red_.get()}, std::pair{u"TestBareWindow", HBRUSH{}}}) {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hbrBackground = brush;
+      wc.lpszClassName = name;
+      ASSERT_NE(RegisterClassExW(&wc), 0);
+    }
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    UnregisterClassW(u"TestRedWindow", nullptr);
+    UnregisterClassW(u"TestBareWindow", nullptr);
+  }
+  static HWND open(const char16_t* cls, DWORD style = WS_POPUP, HWND parent = nullptr, RECT r = {0, 0, 60, 40}) {
+    return CreateWindowExW(0, cls, u"", style, r.left, r.top, r.right, r.bottom, parent, nullptr, nullptr, nullptr);
+  }
+  static constexpr uint32_t kRed = 0xC80000;
+  UniqueHBrush red_{CreateSolidBrush(RGB(200, 0, 0))};
+};
+
+// The default procedure paints: it fills the class's background, or leaves
+// the face colour a new window starts with, validates the window and gives
+// its DC back.
+TEST_F(DefaultProcedure, PaintingFillsTheClassBackgroundAndValidates) {
+  const COLORREF f = GetSysColor(COLOR_3DFACE);
+  const uint32_t face = (GetRValue(f) << 16) | (GetGValue(f) << 8) | GetBValue(f);
+  for (auto [cls, want] : {std::pair{u"TestRedWindow", kRed}, std::pair{u"TestBareWindow", face}}) {
+    SCOPED_TRACE(platform::to_utf8(cls));
+    HWND w = open(cls, WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(w);
+    const size_t dcs = platform::live_device_contexts();
+    InvalidateRect(w, nullptr, TRUE);
+    SendMessageW(w, WM_PAINT, 0, 0);  // straight to the procedure, not through the pump
+    RECT u;
+    EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+    EXPECT_EQ(platform::live_device_contexts(), dcs);
+    auto px = platform::render_window(w);
+    ASSERT_TRUE(px);
+    for (POINT p : {POINT{0, 0}, POINT{30, 20}, POINT{59, 39}}) EXPECT_EQ(px->at(p.x, p.y), want) << p.x << "," << p.y;
+    DestroyWindow(w);
+  }
+}
+
+// A window DC covers the client area, GetWindowDC the whole window, and a
+// child's DC only the part of it that its ancestors' client areas show.
+// Each is given back whole; a window that is gone has none.
+TEST_F(DefaultProcedure, WindowDcsCoverWhatTheWindowShows) {
+  HWND p = open(u"TestBareWindow", WS_POPUP | WS_VISIBLE | WS_BORDER);  // a client area of 58 by 38
+  // A child hanging over the parent's top left corner, and a grandchild
+  // hanging past the child's right edge, above the parent's client area.
+  HWND c = open(u"TestRedWindow", WS_CHILD | WS_VISIBLE, p, RECT{-10, -10, 30, 30});
+  HWND g = open(u"TestRedWindow", WS_CHILD | WS_VISIBLE, c, RECT{20, 5, 30, 10});
+  ASSERT_TRUE(p && c && g);
+  const size_t dcs = platform::live_device_contexts();
+  const struct {
+    const char* name;
+    HDC dc;
+    HWND window;
+    RECT shown;
+  } rows[] = {
+      {"a client DC", GetDC(p), p, {0, 0, 58, 38}},
+      {"a window DC", GetWindowDC(p), p, {0, 0, 60, 40}},
+      {"a child's", GetDC(c), c, {10, 10, 30, 30}},
+      {"a grandchild's", GetDC(g), g, {0, 5, 10, 10}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    RECT box{};
+    ASSERT_NE(GetClipBox(r.dc, &box), RGN_ERROR);
+    EXPECT_TRUE(EqualRect(&box, &r.shown)) << box.left << "," << box.top << " " << box.right << "," << box.bottom;
+    EXPECT_EQ(ReleaseDC(r.window, r.dc), 1);
+  }
+  EXPECT_EQ(platform::live_device_contexts(), dcs);
+  DestroyWindow(p);
+  for (auto get : {&GetDC, &GetWindowDC}) {
+    SetLastError(0);
+    EXPECT_EQ(get(c), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  }
+}
+
+// The default procedure gives the focus to a window that becomes active,
+// closes a window on the system menu's Close and lets go of the capture when
+// a mode is cancelled.
+TEST_F(DefaultProcedure, ActivationFocusesAndSystemCommandsCloseAndCancelCapture) {
+  HWND p = open(u"TestBareWindow");
+  HWND q = open(u"TestBareWindow");
+  ShowWindow(p, SW_SHOW);
+  EXPECT_EQ(GetFocus(), p);
+  ShowWindow(q, SW_SHOW);
+  EXPECT_EQ(GetFocus(), q) << "the newly active window";
+  SetCapture(q);
+  SendMessageW(p, WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(GetCapture(), q) << "a window without the capture lets go of nobody else's";
+  SendMessageW(q, WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  SendMessageW(q, WM_SYSCOMMAND, 0xF010, 0);  // SC_MOVE
+  EXPECT_TRUE(IsWindow(q));
+  // The low four bits of the command are the system's own.
+  SendMessageW(q, WM_SYSCOMMAND, SC_CLOSE | 2, 0);
+  EXPECT_FALSE(IsWindow(q));
+  DestroyWindow(p);
+}
+
+// Text given as nothing or as a resource ordinal (0xFFFF and an id, a
+// picture's name in a dialog template) leaves a window without text.
+TEST_F(DefaultProcedure, OnlyRealTextIsKept) {
+  const char16_t ordinal[] = {0xFFFF, 7, 0};
+  HWND w = CreateWindowExW(0, u"TestBareWindow", ordinal, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(GetWindowTextLengthW(w), 0);
+  const struct {
+    const char* name;
+    LPCWSTR text;
+  } rows[] = {
+      {"no text", nullptr},
+      {"an ordinal", ordinal},
+      {"an integer resource", MAKEINTRESOURCEW(12)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(SetWindowTextW(w, u"Before"));
+    EXPECT_TRUE(SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(r.text)));
+    EXPECT_EQ(GetWindowTextLengthW(w), 0);
+  }
+  DestroyWindow(w);
 }
 
 TEST(Cursors, SystemCursorsLoadAndTheShownOneIsRecorded) {
