@@ -970,6 +970,90 @@ TEST_F(CommonControls, ProgressBarsFillTheirShareOfTheWidth) {
   DestroyWindow(bar);
 }
 
+// TTDT_AUTOMATIC sets all three delays from one; a delay below zero is the
+// default again, and zero is kept.
+TEST_F(CommonControls, TooltipDelaysFollowTheAutomaticOneAndDefaults) {
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, dlg_, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tip);
+  const struct {
+    const char* name;
+    WPARAM which;
+    short value;
+    int initial, autopop, reshow;
+  } rows[] = {
+      {"automatic", TTDT_AUTOMATIC, 200, 200, 2000, 40},
+      {"initial zero", TTDT_INITIAL, 0, 0, 2000, 40},
+      {"autopop zero", TTDT_AUTOPOP, 0, 0, 0, 40},
+      {"reshow zero", TTDT_RESHOW, 0, 0, 0, 0},
+      {"initial default", TTDT_INITIAL, -1, 500, 0, 0},
+      {"autopop default", TTDT_AUTOPOP, -1, 500, 5000, 0},
+      {"reshow default", TTDT_RESHOW, -1, 500, 5000, 100},
+      {"automatic of zero", TTDT_AUTOMATIC, 0, 0, 0, 0},
+      {"automatic default", TTDT_AUTOMATIC, -1, 500, 5000, 100},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SendMessageW(tip, TTM_SETDELAYTIME, r.which, MAKELPARAM(static_cast<WORD>(r.value), 0));
+    EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_INITIAL, 0), r.initial);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), r.autopop);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_RESHOW, 0), r.reshow);
+  }
+  DestroyWindow(tip);
+}
+
+// Resting the mouse shows only the tips of subclassed tools that are not
+// tracked, just below the pointer; a text the tool asks for later, or names
+// by a resource id, is kept as none.
+TEST_F(CommonControls, HoverShowsSubclassedToolsBelowThePointer) {
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, dlg_, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tip);
+  std::u16string text = u"Tip";
+  const struct {
+    int id;
+    UINT flags;
+    LPWSTR text;
+  } tools[] = {
+      {kLv, TTF_SUBCLASS, text.data()},
+      {kSpinEdit, 0, text.data()},
+      {kTrack, TTF_SUBCLASS | TTF_TRACK, text.data()},
+      {kTab, TTF_SUBCLASS, LPSTR_TEXTCALLBACKW},
+      {kOwnerLv, TTF_SUBCLASS, MAKEINTRESOURCEW(77)},
+  };
+  for (const auto& t : tools) {
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = t.flags;
+    ti.hwnd = ctl(t.id);
+    GetClientRect(ti.hwnd, &ti.rect);
+    ti.lpszText = t.text;
+    ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  }
+  auto st = platform::tooltip_state(tip);
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->tools[3].text, u"");
+  EXPECT_EQ(st->tools[4].text, u"");
+  const struct {
+    int id;
+    bool shows;
+  } rows[] = {{kLv, true}, {kSpinEdit, false}, {kTrack, false}, {kTab, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    ASSERT_TRUE(platform::script::hover(ctl(r.id), POINT{4, 5}));
+    EXPECT_EQ(IsWindowVisible(tip) != FALSE, r.shows);
+    if (!r.shows) continue;
+    POINT pointer{4, 5};
+    ClientToScreen(ctl(r.id), &pointer);
+    RECT shown;
+    GetWindowRect(tip, &shown);
+    EXPECT_EQ(shown.left, pointer.x);
+    EXPECT_GT(shown.top, pointer.y);
+    EXPECT_LT(shown.top, pointer.y + 40);
+  }
+  DestroyWindow(tip);
+}
+
 TEST_F(CommonControls, ImageListsDrawMaskedImages) {
   HIMAGELIST il = ImageList_Create(2, 1, ILC_COLOR32 | ILC_MASK, 2, 2);
   ASSERT_TRUE(il);

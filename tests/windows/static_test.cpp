@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <algorithm>
+#include <set>
 
 namespace windows_test {
 namespace {
@@ -150,6 +151,30 @@ TEST_F(Statics, PaintingAsksForStaticColoursAndShowsDisabling) {
   EXPECT_NE(std::find(c.begin(), c.end(), "STATIC 700"), c.end());
   EXPECT_EQ(std::find(c.begin(), c.end(), "BTN 700"), c.end());
   EXPECT_EQ(drawing_.states, (std::vector<UINT>{ODS_DISABLED}));
+}
+
+// A label shows its text in the text colour; a disabled label shows it in
+// grey over a light shadow, and none in the text colour.
+TEST_F(Statics, DisabledLabelsShowGreyOverALightShadow) {
+  auto rgb = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
+  auto colours_of = [&] {
+    std::set<uint32_t> seen;
+    auto px = platform::render_window(ctl(kText));
+    EXPECT_TRUE(px);
+    if (px) seen.insert(px->argb.begin(), px->argb.end());
+    return seen;
+  };
+  const auto enabled = colours_of();
+  EXPECT_TRUE(enabled.count(rgb(COLOR_BTNTEXT)));
+  EXPECT_FALSE(enabled.count(rgb(COLOR_GRAYTEXT)));
+  EnableWindow(ctl(kText), FALSE);
+  const auto disabled = colours_of();
+  EXPECT_TRUE(disabled.count(rgb(COLOR_GRAYTEXT)));
+  EXPECT_TRUE(disabled.count(rgb(COLOR_3DHIGHLIGHT)));
+  EXPECT_FALSE(disabled.count(rgb(COLOR_BTNTEXT)));
 }
 
 // New text shows at once; a font shows at once only when asked to redraw.

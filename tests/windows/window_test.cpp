@@ -381,6 +381,15 @@ TEST(Classes, BadRegistrationsAndLookupsAreRefused) {
   SetLastError(0);
   EXPECT_FALSE(GetClassInfoExW(nullptr, u"Button", nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  // A class name asked for without room for it.
+  HWND w = CreateWindowExW(0, u"Button", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  WCHAR name[4] = u"abc";
+  SetLastError(0);
+  EXPECT_EQ(GetClassNameW(w, name, 0), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::u16string(name), u"abc");
+  DestroyWindow(w);
 }
 
 // What the factory of the test's control class does for the next window.
