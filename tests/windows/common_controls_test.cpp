@@ -891,6 +891,7 @@ TEST_F(CommonControls, ProgressBarsHoldTheirPositionInTheirRange) {
                              nullptr, nullptr);
   ASSERT_TRUE(bar);
   auto range = [](int low, int high) { return MAKELPARAM(static_cast<WORD>(low), static_cast<WORD>(high)); };
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0) << "a new bar starts empty";
   const struct {
     const char* name;
     UINT msg;
@@ -955,8 +956,10 @@ TEST_F(CommonControls, ProgressBarsFillTheirShareOfTheWidth) {
     SCOPED_TRACE(r.name);
     SendMessageW(bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(r.colour));
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(r.pos), 0);
+    const size_t dcs = platform::live_device_contexts();
     auto px = platform::render_window(bar);
     ASSERT_TRUE(px);
+    EXPECT_EQ(platform::live_device_contexts(), dcs) << "painting gives its DC back";
     int filled = 0, blank = 0, other = 0;
     for (int x = left + 2; x < left + 2 + inside; ++x) {
       const uint32_t p = px->at(x, y);

@@ -309,8 +309,11 @@ TEST_F(Dialogs, ItemHelpersReadAndWriteNumbersTextAndChecks) {
 TEST_F(Dialogs, ItemHelpersWithoutTheirControlFailCleanly) {
   HWND dlg = create();
   WCHAR buf[8] = u"stale";
-  EXPECT_EQ(GetDlgItemTextW(dlg, 999, buf, 8), 0u);
-  EXPECT_EQ(buf[0], 0);
+  for (int room : {8, 1}) {
+    buf[0] = u's';
+    EXPECT_EQ(GetDlgItemTextW(dlg, 999, buf, room), 0u);
+    EXPECT_EQ(buf[0], 0) << room;
+  }
   BOOL ok = TRUE;
   EXPECT_EQ(GetDlgItemInt(dlg, 999, &ok, TRUE), 0u);
   EXPECT_FALSE(ok);
