@@ -975,6 +975,25 @@ TEST_F(Painting, ValidatingEmptiesOnlyACoveredUpdateArea) {
   }
 }
 
+// BeginPaint takes the update area and its erase with it, also outside
+// WM_PAINT: a second call finds nothing to erase and nothing left to paint.
+TEST_F(Painting, BeginPaintTakesTheUpdateAreaAndItsErase) {
+  HWND w = open(u"W");
+  paint_.erase_answer = 1;
+  InvalidateRect(w, nullptr, TRUE);
+  paint_.log.clear();
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first" : "second");
+    PAINTSTRUCT ps;
+    ASSERT_TRUE(BeginPaint(w, &ps));
+    EXPECT_EQ(paint_.log.lines, first ? std::vector<std::string>{"ERASE W"} : std::vector<std::string>{});
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+    EndPaint(w, &ps);
+    paint_.log.clear();
+  }
+  EXPECT_TRUE(painted().empty());
+}
+
 // A procedure that answers WM_PAINT without painting is asked once, through
 // the pump or UpdateWindow, and the erase it did not take is dropped.
 TEST_F(Painting, AnUnpaintedAnswerEndsThePaint) {
