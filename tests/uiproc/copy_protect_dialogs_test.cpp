@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -192,7 +193,7 @@ class CopyProtectDialogs : public DocumentSheetTest {
   // settings with automatic acquisition), then its button opens the dialog
   // of template_id and body runs in it. prepare edits the record first.
   void open(int box, int button, int template_id, const std::function<void(HWND page, HWND dialog, OEMDEV& r)>& body,
-            const std::function<void(OEMDEV& r)>& prepare = {}) {
+            const std::function<void(OEMDEV& r)>& prepare = {}, const char16_t* printer = nullptr) {
     bool opened = false;
     open_sheet_on(kStampTab, kStampPageId, [&](HWND, HWND page) {
       OEMDEV& r = record_of(page);
@@ -205,7 +206,7 @@ class CopyProtectDialogs : public DocumentSheetTest {
         if (IsWindow(d.dialog)) static_cast<void>(script::click(d.dialog, IDCANCEL));
       });
       ASSERT_TRUE(script::click(page, button));
-    });
+    }, nullptr, printer);
     EXPECT_TRUE(opened);
   }
   static void nested(HWND dialog, int button, int template_id, const std::function<void(HWND inner)>& body) {
@@ -365,6 +366,104 @@ TEST_F(CopyProtectDialogs, HeaderFooterWithoutDeviceAndItsOk) {
         r.bHFE_PrintFooter = 0;
       });
   EXPECT_EQ(ended_with(185), IDOK);
+}
+
+// What the text colour combo of the header/footer dialog draws for an item
+// on a background of three different channels: the background, the swatch
+// of the item's colour in the 16 x 16 cell and the name. The cell is the
+// swatch's alone (the name starts after it), so its pixels tell the swatch.
+struct DrawnItem {
+  int colour_pixels = 0;             // pixels of the expected colour in the cell
+  RECT colour_box{};                 // their bounding box
+  int other_swatch_pixels = 0;       // pixels of any other swatch colour there
+  COLORREF far_right = CLR_INVALID;  // the background at the item's right end
+};
+
+DrawnItem draw_colour_item(HWND dialog, int combo, int index, UINT state, COLORREF expected) {
+  constexpr int kWidth = 160, kHeight = 20;
+  constexpr COLORREF kSwatches[] = {RGB(0, 0, 0),     RGB(255, 0, 0),   RGB(0, 128, 0),  RGB(0, 0, 255),
+                                    RGB(255, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
+  UniqueScreenDC screen{GetDC(nullptr)};
+  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
+  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kWidth, kHeight)};
+  const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+  const RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc.get(), &all, UniqueHBrush(CreateSolidBrush(RGB(0x20, 0x40, 0x80))).get());
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_COMBOBOX;
+  item.CtlID = static_cast<UINT>(combo);
+  item.itemID = static_cast<UINT>(index);
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = state;
+  item.hwndItem = GetDlgItem(dialog, combo);
+  item.hDC = dc.get();
+  item.rcItem = all;
+  item.itemData = static_cast<ULONG_PTR>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+  SendMessageW(dialog, WM_DRAWITEM, static_cast<WPARAM>(combo), reinterpret_cast<LPARAM>(&item));
+  DrawnItem out;
+  out.colour_box = RECT{kWidth, kHeight, -1, -1};
+  const int cell_end = LOWORD(static_cast<DWORD>(GetDialogBaseUnits())) / 2 + 16;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < cell_end; ++x) {
+      const COLORREF c = GetPixel(dc.get(), x, y);
+      if (c == expected) {
+        ++out.colour_pixels;
+        out.colour_box = RECT{std::min<LONG>(out.colour_box.left, x), std::min<LONG>(out.colour_box.top, y),
+                              std::max<LONG>(out.colour_box.right, x + 1), std::max<LONG>(out.colour_box.bottom, y + 1)};
+      } else if (std::find(std::begin(kSwatches), std::end(kSwatches), c) != std::end(kSwatches)) {
+        ++out.other_swatch_pixels;
+      }
+    }
+  out.far_right = GetPixel(dc.get(), kWidth - 1, 0);
+  SelectObject(dc.get(), old);
+  return out;
+}
+
+// Each colour of the text colour combo shows a 14-pixel square of its own
+// colour and no other, over the window's background (the selection's when
+// selected), whether or not the combo is shown.
+TEST_F(CopyProtectDialogs, HeaderFooterColourItemsShowTheirSwatch) {
+  const std::pair<const char16_t*, COLORREF> kColours[] = {
+      {u"Black", RGB(0, 0, 0)},        {u"Red", RGB(255, 0, 0)},       {u"Green", RGB(0, 128, 0)},
+      {u"Blue", RGB(0, 0, 255)},       {u"Yellow", RGB(255, 255, 0)}, {u"Magenta", RGB(255, 0, 255)},
+      {u"Cyan", RGB(0, 255, 255)},
+  };
+  open(IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185, [&](HWND, HWND dialog, OEMDEV&) {
+    const std::vector<std::u16string> names = items_of(dialog, IDC_HEADER_FOOTER_COLOUR);
+    ASSERT_EQ(names.size(), std::size(kColours));
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+      const auto& [name, colour] = kColours[i];
+      SCOPED_TRACE(platform::to_utf8(name));
+      EXPECT_EQ(names[static_cast<size_t>(i)], name);
+      const DrawnItem plain = draw_colour_item(dialog, IDC_HEADER_FOOTER_COLOUR, i, 0, colour);
+      EXPECT_EQ(plain.colour_pixels, 14 * 14);
+      EXPECT_EQ(plain.colour_box.right - plain.colour_box.left, 14);
+      EXPECT_EQ(plain.colour_box.bottom - plain.colour_box.top, 14);
+      EXPECT_EQ(plain.other_swatch_pixels, 0);
+      EXPECT_EQ(plain.far_right, GetSysColor(COLOR_WINDOW));
+      const DrawnItem selected = draw_colour_item(dialog, IDC_HEADER_FOOTER_COLOUR, i, ODS_SELECTED, colour);
+      EXPECT_EQ(selected.colour_pixels, 14 * 14);
+      EXPECT_EQ(selected.far_right, GetSysColor(COLOR_HIGHLIGHT));
+    }
+  });
+}
+
+// A printer whose driver is the monochrome one cannot print in colour: the
+// colour rows of the header/footer dialog are disabled there and only there.
+TEST_F(CopyProtectDialogs, MonoDriverDisablesTheColourRows) {
+  ASSERT_NO_FATAL_FAILURE(testing_support::register_test_driver(u"tarvin 6275 Mono"));
+  ASSERT_NO_FATAL_FAILURE(testing_support::add_test_printer(u"Copy Protect Mono", u"tarvin 6275 Mono"));
+  for (const auto& row : {std::pair{kPrinter, false}, {u"Copy Protect Mono", true}}) {
+    const bool mono = row.second;
+    SCOPED_TRACE(platform::to_utf8(row.first));
+    open(
+        IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185,
+        [&](HWND, HWND dialog, OEMDEV&) {
+          for (int id : {IDC_COLOUR_LABEL, IDC_HEADER_FOOTER_COLOUR}) EXPECT_EQ(enabled(dialog, id), !mono) << id;
+          EXPECT_TRUE(enabled(dialog, 2244));
+        },
+        {}, row.first);
+  }
 }
 
 // The distribution number from the header/footer dialog edits the
