@@ -15,6 +15,7 @@
 #include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
+#include <platform/help.h>
 #include <platform/script.h>
 #include <platform/window.h>
 
@@ -176,6 +177,105 @@ TEST_F(StampDialogs, DateTimeFormatWithoutDateRowKeepsOkAndCancels) {
         EXPECT_EQ(r.DPE_DateTime.wDateFormat.get(), 5);
       },
       [](OEMDEV& r) { set_format(r.DPE_DateTime, 5, 0, 1); });
+}
+
+// Default takes the three fields from the same record of the default
+// settings (the copy-protect record stays) and shows them as the opening
+// does: the rows, the box, the time row off with the box, and the sample.
+TEST_F(StampDialogs, DateTimeFormatDefaultShowsTheDefaultFormat) {
+  ASSERT_NO_FATAL_FAILURE(use_template_2055("TYPE1"));
+  open(
+      IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        nested(dialog, 2060, 2083, [&](HWND format) {
+          ASSERT_EQ(text_of(format, 2089), u"DD MMM YYYY HH:MM");
+          ASSERT_TRUE(script::click(format, 1032));
+          EXPECT_EQ(r.DPE_DateTime.wDateFormat.get(), 0);
+          EXPECT_EQ(r.DPE_DateTime.bTimeFormat.get(), 0u);
+          EXPECT_EQ(r.DPE_DateTime.wTimeFormat.get(), 1);
+          EXPECT_EQ(script::items(GetDlgItem(format, 2085))[static_cast<size_t>(selection(format, 2085))], u"[YY/MM/DD]");
+          EXPECT_EQ(script::items(GetDlgItem(format, 2087))[static_cast<size_t>(selection(format, 2087))],
+                    u"[H:MM AM/PM]");
+          EXPECT_EQ(IsDlgButtonChecked(format, 2086), static_cast<UINT>(BST_UNCHECKED));
+          EXPECT_FALSE(enabled(format, 2087));
+          EXPECT_EQ(text_of(format, 2089), u"YY/MM/DD");
+          EXPECT_EQ(r.CP_DateTime.wDateFormat.get(), 4);
+          EXPECT_EQ(r.CP_DateTime.bTimeFormat.get(), 1u);
+          EXPECT_EQ(r.CP_DateTime.wTimeFormat.get(), 2);
+          ASSERT_TRUE(script::click(format, IDCANCEL));
+        });
+      },
+      [](OEMDEV& r) {
+        set_format(r.DPE_DateTime, 3, 1, 2);
+        set_format(r.CP_DateTime, 4, 1, 2);
+      });
+}
+
+// OK needs a time row: a stored time format no row has keeps the dialog
+// open with the focus on the time row; once one is chosen OK takes it even
+// with the time no longer printed.
+TEST_F(StampDialogs, DateTimeFormatOkNeedsATimeRow) {
+  ASSERT_NO_FATAL_FAILURE(use_template_2055("TYPE1"));
+  open(
+      IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        nested(dialog, 2060, 2083, [&](HWND format) {
+          EXPECT_EQ(selection(format, 2085), 0);
+          EXPECT_EQ(selection(format, 2087), -1);
+          EXPECT_EQ(text_of(format, 2089), u"YY/MM/DD");
+          ASSERT_TRUE(script::click(format, IDOK));
+          EXPECT_TRUE(IsWindow(format));
+          EXPECT_TRUE(focused(format, 2087));
+          ASSERT_TRUE(script::select_text(format, 2087, u"[HH:MM]"));
+          ASSERT_TRUE(script::click(format, 2086));
+          ASSERT_TRUE(script::click(format, IDOK));
+        });
+        EXPECT_EQ(ended_with(2083), IDOK);
+        EXPECT_EQ(r.DPE_DateTime.bTimeFormat.get(), 0u);
+        EXPECT_EQ(r.DPE_DateTime.wTimeFormat.get(), 2);
+      },
+      [](OEMDEV& r) { set_format(r.DPE_DateTime, 0, 1, 7); });
+}
+
+// The dialog's texts come from the model (its own section and the common
+// buttons'), its Help button opens its own topic, and the focus starts on
+// the date row.
+TEST_F(StampDialogs, DateTimeFormatTextsAndHelpFromTheModel) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    set_values(text, {{"DateTimePage_DlgType", "TYPE1"}, {"PageNumberType", "TYPE1"}});
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"Date and Time Format\"", "\"Stamp Clock\""},
+                                   {"DateTimePreview    = \"Preview:\"", "DateTimePreview    = \"Looks like:\""}}) {
+      if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    }
+  }));
+  open(IDC_OVERLAY_DATE_TIME_BUTTON, 2055, [&](HWND, HWND dialog, OEMDEV&) {
+    nested(dialog, 2060, 2083, [&](HWND format) {
+      EXPECT_EQ(script::text(format), u"Stamp Clock");
+      EXPECT_EQ(text_of(format, 2088), u"Looks like:");
+      EXPECT_EQ(text_of(format, 1032), u"Restore Defaults");
+      EXPECT_TRUE(focused(format, 2085));
+      platform::clear_help_calls();
+      ASSERT_TRUE(script::click(format, IDHELP));
+      const auto calls = platform::help_calls();
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].data, 5900u);
+      ASSERT_TRUE(script::click(format, IDCANCEL));
+    });
+  });
+}
+
+// A sheet that may not change the document locks the whole group, the
+// sample and Default included; Cancel stays.
+TEST_F(StampDialogs, DateTimeFormatReadOnlySheetLocksTheGroup) {
+  ASSERT_NO_FATAL_FAILURE(use_template_2055("TYPE1"));
+  open(IDC_OVERLAY_DATE_TIME_BUTTON, 2055, [&](HWND page, HWND dialog, OEMDEV&) {
+    ASSERT_NO_FATAL_FAILURE(mark_read_only(page));
+    nested(dialog, 2060, 2083, [&](HWND format) {
+      for (int id : {2084, 2085, 2086, 2087, 2088, 2089, 1032}) EXPECT_FALSE(enabled(format, id)) << id;
+      EXPECT_TRUE(enabled(format, IDCANCEL));
+      ASSERT_TRUE(script::click(format, IDCANCEL));
+    });
+  });
 }
 
 // The selector byte: 1 the copy-protect stamp's record, else the date/time
