@@ -19,6 +19,7 @@
 #include <common/records/sheet_context.h>
 #include <common/ui/sheet_accessors.h>
 
+#include <platform/commdlg.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/loader.h>
@@ -506,6 +507,50 @@ TEST_F(StampOverlays, ImportSelectsOrAddsAndCancelKeepsTheList) {
         EXPECT_EQ(selection(page, 1326), 2);
         EXPECT_TRUE(sheet_page::apply_enabled(sheet));
       });
+}
+
+// Import from the information dialog asks with the open dialog of import
+// (the name is read from the file, not typed), owned by the information
+// dialog and opening in the folder of the form selected there; the folder
+// chosen is remembered for this printer.
+TEST_F(StampOverlays, ImportOpensInTheSelectedFormsFolderAndRemembersTheChoice) {
+  const std::u16string first = write_form({"first.vfo", "First"});
+  const fs::path elsewhere = root_.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::copy_file(platform::to_utf8(first), elsewhere / "moved.vfo");
+  const std::u16string moved = platform::to_utf16((elsewhere / "moved.vfo").string());
+  ASSERT_NO_FATAL_FAILURE(set_rows({first}));
+  run(
+      [](OEMDEV& r) {
+        r.bOverlay = 1;
+        r.nFormListPos = 0;
+      },
+      [&](HWND, HWND page) {
+        in_info_dialog(page, 1279, [&](HWND dialog) {
+          ASSERT_EQ(selection(dialog, 1326), 0);
+          bool asked = false;
+          script::queue_dialog_script([&](const script::ModalDialog& d) {
+            asked = true;
+            EXPECT_EQ(d.caption, u"Import Overlay Form File");
+            EXPECT_EQ(GetWindow(d.dialog, GW_OWNER), dialog);
+            EXPECT_EQ(script::text(GetDlgItem(d.dialog, kFileDialogFolder)), platform::to_utf16(folder().string()));
+            EXPECT_FALSE(script::enabled(script::find_control(d.dialog, 1281)));
+            std::string out;
+            const auto ran = script::run_script(d.dialog, "set 1152 \"" + platform::to_utf8(moved) + "\"\nclick 1\n", out);
+            EXPECT_TRUE(ran) << (ran ? "" : ran.error().message);
+          });
+          ASSERT_TRUE(script::click(dialog, 1277));
+          EXPECT_TRUE(asked);
+          EXPECT_EQ(SendDlgItemMessageW(dialog, 1326, LB_GETCOUNT, 0, 0), 2);
+        });
+      });
+  const UniqueHKey key = CreatePrinterUserKey(kPrinter, kDriver);
+  ASSERT_TRUE(key.get());
+  char16_t remembered[300] = {};
+  DWORD size = sizeof remembered - 2;
+  ASSERT_EQ(RegQueryValueExW(key.get(), u"FormInitialDir", nullptr, nullptr, reinterpret_cast<BYTE*>(remembered), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(remembered), platform::to_utf16(elsewhere.string()));
 }
 
 // Deleting the last device form (kind 0) clears the record's form and
