@@ -278,6 +278,34 @@ TEST_F(StampDialogs, DateTimeFormatReadOnlySheetLocksTheGroup) {
   });
 }
 
+// The date/time/page dialog's sample needs a row for both stored formats,
+// the time's even while it is not printed: without one it stays as the
+// dialog had it.
+TEST_F(StampDialogs, DateSampleNeedsARowForBothFormats) {
+  ASSERT_NO_FATAL_FAILURE(use_template_2055("TYPE1"));
+  const struct {
+    const char* name;
+    uint16_t date;
+    uint32_t with_time;
+    uint16_t time;
+    const char16_t* sample;
+  } rows[] = {
+      {"both rows", 0, 0, 2, u"YY/MM/DD"},
+      {"no time row, time not printed", 0, 0, 7, u""},
+      {"no date row", 9, 1, 2, u""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    open(
+        IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
+        [&](HWND, HWND dialog, OEMDEV&) {
+          EXPECT_EQ(text_of(dialog, 2059), row.sample);
+          ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        },
+        [&](OEMDEV& r) { set_format(r.DPE_DateTime, row.date, row.with_time, row.time); });
+  }
+}
+
 // The selector byte: 1 the copy-protect stamp's record, else the date/time
 // stamp's.
 TEST_F(StampDialogs, SelectorChoosesTheRecord) {
