@@ -217,7 +217,12 @@ TEST_F(AuthDialogs, WithoutACipherATypedPasswordIsNotStored) {
     EXPECT_TRUE(script::state(GetDlgItem(d, 2027)).focused);
     EXPECT_TRUE(script::click(d, IDCANCEL));
   });
-  ASSERT_FALSE(platform::message_box_calls().empty());
+  // One warning that says why, and nothing behind it.
+  const auto boxes = platform::message_box_calls();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"The password cannot be saved: it contains a character that cannot be used, or passwords "
+                           u"cannot be protected on this computer.");
+  EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
   EXPECT_EQ(std::memcmp(before.byJobPassword, live_.byJobPassword, sizeof before.byJobPassword), 0);
   EXPECT_EQ(before.wJobPasswordLen.get(), live_.wJobPasswordLen.get());
 }
