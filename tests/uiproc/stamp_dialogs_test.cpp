@@ -49,6 +49,10 @@ std::pair<int, int> range_of(HWND dialog, int updown) {
   SendDlgItemMessageW(dialog, updown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
   return {low, high};
 }
+std::u16string number_text(int value) {
+  const std::string digits = std::to_string(value);
+  return {digits.begin(), digits.end()};
+}
 // The way a paste or another program puts text in: no digit limit applies.
 void put_text(HWND dialog, int id, const char16_t* text) { SetDlgItemTextW(dialog, id, text); }
 
@@ -517,6 +521,29 @@ TEST_F(StampDialogs, NumberingStartNumberMustLieInTheRange) {
       },
       [](OEMDEV& r) { r.nNumberingStartNum.set(12); });
   EXPECT_EQ(ended_with(193), IDOK);
+}
+
+// The start number's edit as the user meets it: a stored number outside the
+// range shows as stored, 0 too; the arrow steps from the number shown; text
+// put in with other characters keeps its leading digits only.
+TEST_F(StampDialogs, NumberingStartNumberShowsStepsAndFilters) {
+  ASSERT_NO_FATAL_FAILURE(use_numbering());
+  for (const uint16_t stored : {0, 12}) {
+    SCOPED_TRACE(stored);
+    open(
+        IDC_NUMBERING_BUTTON, 193,
+        [&](HWND, HWND dialog, OEMDEV&) {
+          EXPECT_EQ(text_of(dialog, 1714), number_text(stored));
+          if (stored == 12) {
+            ASSERT_TRUE(script::press_key(dialog, 1714, VK_UP));
+            EXPECT_EQ(text_of(dialog, 1714), u"13");
+          }
+          put_text(dialog, 1714, u"42x7");
+          EXPECT_EQ(text_of(dialog, 1714), u"42");
+          ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        },
+        [&](OEMDEV& r) { r.nNumberingStartNum.set(stored); });
+  }
 }
 
 // Without the type choice the dialog still closes on a stored type it has
