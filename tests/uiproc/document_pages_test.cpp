@@ -395,6 +395,20 @@ TEST_F(DocumentPages, VersionDialogShowsTheVersions) {
   EXPECT_EQ(lines, u"Core\t: 2.03.73-X08-01\r\nSetup\t: 1.0.0\r\nModel data\t: 6.6.6.6.9");
 }
 
+// Escape (Cancel) ends the version dialog as Cancel.
+TEST_F(DocumentPages, VersionDialogEndsAsCancelOnEscape) {
+  run([&](HWND, HWND page) {
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      SendMessageW(d.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    ASSERT_TRUE(script::click(page, 1865));
+    const auto records = script::modal_records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_FALSE(records[0].ended_by_default) << "the dialog ended itself";
+    EXPECT_EQ(records[0].result, IDCANCEL);
+  });
+}
+
 // Outside the desktop shell Default leaves the spreadsheet job control; Apply
 // writes it, making the user's key when it was deleted.
 TEST_F(DocumentPages, ApplyWritesTheJobControlIntoANewUserKey) {

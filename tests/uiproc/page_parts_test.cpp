@@ -394,34 +394,6 @@ TEST_F(PageDialogRows, EachOpensFromItsPageAndCancelChangesNothing) {
   EXPECT_EQ(helped, with_help) << "every dialog's help was tried";
 }
 
-// The About dialog from the Other page: the driver and its versions under
-// the model's labels, help for Close only, and Close ends it as OK while
-// Escape ends it as Cancel.
-TEST_F(PageDialogRows, VersionDialogShowsTheVersionsAndCloses) {
-  namespace script = platform::script;
-  for (const auto& row : {std::pair{2265, IDOK}, {IDCANCEL, IDCANCEL}}) {
-    const int command = row.first;
-    const INT_PTR result = row.second;
-    SCOPED_TRACE(command);
-    open({6, 187, 0, 1865}, 186, [&](HWND dialog, OEMDEV&) {
-      EXPECT_EQ(script::text(GetDlgItem(dialog, 1225)), u"tarvin 6275");
-      EXPECT_TRUE(script::text(GetDlgItem(dialog, 2227))
-                      .starts_with(u"Core\t: 2.03.73-X08-01\r\nSetup\t: 1.0.0\r\nModel data\t: 6.6.6.6."));
-      page_state::expect_help_topics(
-          dialog, {{9110, {2265}}, {page_state::kNoTopic, {1224, 1225, 1226, 1170, 1171, 1172, 1174}}}, {},
-          /*every_control_named=*/false);
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
-    });
-    const std::vector<script::ModalRecord> records = script::modal_records();
-    const script::ModalRecord* last = nullptr;
-    for (const auto& r : records)
-      if (r.template_id == 186) last = &r;
-    ASSERT_TRUE(last);
-    EXPECT_FALSE(last->ended_by_default) << "the dialog ended itself";
-    EXPECT_EQ(last->result, result);
-  }
-}
-
 // The page table: the Stamp page is shown on 190 and says 104; every page
 // names its text section.
 TEST(PageTable, StampPageReportsItsOwnId) {
