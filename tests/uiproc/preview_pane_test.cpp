@@ -6,9 +6,14 @@
 #include <devproc_binding.h>
 #include <paper_preview.h>
 #include <preview_pane.h>
+#include <resource_libraries.h>
 #include <status_grid.h>
 #include <tooltips.h>
 #include <ui_text_tables.h>
+#include <uiproc_tables.h>
+
+#include <common/records/record_text.h>
+#include <common/tables/devoption_table.h>
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>
@@ -17,6 +22,8 @@
 #include <platform/loader.h>
 #include <platform/messages.h>
 #include <platform/propsheet.h>
+#include <platform/resource_id.h>
+#include <platform/resources.h>
 #include <platform/shell.h>
 #include <platform/snapshot.h>
 #include <platform/text.h>
@@ -29,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -99,6 +107,343 @@ TEST(StatusGrid, CellsBySwitchAndSetting) {
   EXPECT_EQ(pictures_of(*cell_at(ComposeStatusGrid(in), 2, 0)), (Pictures{{910, 911}}));
 }
 
+// Every cell's pictures (in drawing order) and tip slots for each setting it
+// shows, one row per setting. Each row starts from a clear model and record,
+// turns on the cell's switch and applies its settings.
+TEST(StatusGrid, EachCellsPicturesAndSlotsBySetting) {
+  using Set = void (*)(ModelInfo&, OEMDEV&);
+  const struct {
+    const char* name;
+    Set set;
+    int row, column;
+    Pictures pictures;
+    std::vector<int32_t> slots;
+    bool standby = false;
+  } cases[] = {
+      // Output method.
+      {"method 0", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 0; }, 0, 0, {{803, 804}}, {1}},
+      {"method 1", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 1; }, 0, 0, {{807, 808}}, {2}},
+      {"method 7", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 7; }, 0, 0, {{807, 808}}, {2}},
+      {"method 2", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 2; }, 0, 0, {{809, 810}}, {3}},
+      {"method 8", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 8; }, 0, 0, {{809, 810}}, {3}},
+      {"method 3", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 3; }, 0, 0,
+       {{803, 804}, {811, 812}}, {4}},
+      {"method 4", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 4; }, 0, 0, {{805, 806}}, {5}},
+      {"method 10", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 10; }, 0, 0, {{805, 806}}, {5}},
+      {"method 9", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 9; }, 0, 0,
+       {{803, 804}, {815, 816}}, {6}},
+      {"method 11", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 11; }, 0, 0, {{1086, 1087}}, {9}},
+      {"method 5", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 5; }, 0, 0, {{803, 804}}, {1}},
+      {"method 12", [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.nOutputMethod = 12; }, 0, 0, {{803, 804}}, {1}},
+      {"tandem first, its slot last",
+       [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, m.fsTandem = 1, r.bTandem = 1, r.nOutputMethod = 2; }, 0, 0,
+       {{813, 814}, {809, 810}}, {3, 7}},
+      {"tandem set on a model without it",
+       [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, r.bTandem = 1, r.nOutputMethod = 2; }, 0, 0, {{809, 810}}, {3}},
+      {"tandem model, tandem off",
+       [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, m.fsTandem = 1, r.nOutputMethod = 2; }, 0, 0, {{809, 810}}, {3}},
+      {"form creation, dialog type 1",
+       [](ModelInfo& m, OEMDEV& r) {
+         m.fsJobRetention = 1, m.fsTandem = 1, m.fsOverlay_DlgType = 1, r.bCreateForm = 1, r.bTandem = 1, r.nOutputMethod = 3;
+       },
+       0, 0, {{801, 802}}, {8}},
+      {"form creation, dialog type 2",
+       [](ModelInfo& m, OEMDEV& r) {
+         m.fsJobRetention = 1, m.fsOverlay_DlgType = 2, r.bOverlay_Switch = 1, r.nOverlay_Switch_op = 0, r.nOutputMethod = 1;
+       },
+       0, 0, {{801, 802}}, {8}},
+      {"dialog type 2, switch on for an overlay",
+       [](ModelInfo& m, OEMDEV& r) {
+         m.fsJobRetention = 1, m.fsOverlay_DlgType = 2, r.bOverlay_Switch = 1, r.nOverlay_Switch_op = 1, r.nOutputMethod = 1;
+       },
+       0, 0, {{807, 808}}, {2}},
+      {"dialog type 2, form flag without the switch",
+       [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, m.fsOverlay_DlgType = 2, r.bCreateForm = 1, r.nOutputMethod = 1; },
+       0, 0, {{807, 808}}, {2}},
+      {"dialog type 0, form flag",
+       [](ModelInfo& m, OEMDEV& r) { m.fsJobRetention = 1, m.fsOverlay_DlgType = 0, r.bCreateForm = 1, r.nOutputMethod = 1; },
+       0, 0, {{807, 808}}, {2}},
+      {"dialog type 1, switch at form creation",
+       [](ModelInfo& m, OEMDEV& r) {
+         m.fsJobRetention = 1, m.fsOverlay_DlgType = 1, r.bOverlay_Switch = 1, r.nOverlay_Switch_op = 0, r.nOutputMethod = 1;
+       },
+       0, 0, {{807, 808}}, {2}},
+
+      // Image shift, chapters, divided output.
+      {"image shift off", [](ModelInfo& m, OEMDEV&) { m.fsImageShift = 1; }, 0, 1, {{817, 818}}, {20}},
+      {"image shift on", [](ModelInfo& m, OEMDEV& r) { m.fsImageShift = 1, r.bImgShift = 1; }, 0, 1, {{819, 820}}, {21}},
+      {"chapters off", [](ModelInfo& m, OEMDEV&) { m.fsChapter = 1; }, 0, 2, {{821, 822}}, {30}},
+      {"chapters on", [](ModelInfo& m, OEMDEV& r) { m.fsChapter = 1, r.bChapterMode = 1; }, 0, 2, {{823, 824}}, {31}},
+      {"divided off", [](ModelInfo& m, OEMDEV&) { m.fsDivideOutput = 1; }, 0, 3, {{825, 826}}, {40}},
+      {"divided on", [](ModelInfo& m, OEMDEV& r) { m.fsDivideOutput = 1, r.bPageLoop = 1; }, 0, 3, {{827, 828}}, {41}},
+
+      // Finishing: centre staple without folding.
+      {"staple model, staple off", [](ModelInfo& m, OEMDEV&) { m.fsCenterStaple = 1; }, 0, 4, {{833, 834}}, {80}},
+      {"staple model, staple on", [](ModelInfo& m, OEMDEV& r) { m.fsCenterStaple = 1, r.bCenterStapleFold = 1; }, 0, 4,
+       {{837, 838}}, {81}},
+      {"staple on, trim model, trim off",
+       [](ModelInfo& m, OEMDEV& r) { m.fsCenterStaple = 1, m.fsTrim = 1, r.bCenterStapleFold = 1; }, 0, 4, {{837, 838}},
+       {81, 90}},
+      {"staple and trim on",
+       [](ModelInfo& m, OEMDEV& r) { m.fsCenterStaple = 1, m.fsTrim = 1, r.bCenterStapleFold = 1, r.bTrim = 1; }, 0, 4,
+       {{839, 840}}, {81, 91}},
+      {"trim on, staple off",
+       [](ModelInfo& m, OEMDEV& r) { m.fsCenterStaple = 1, m.fsTrim = 1, r.bTrim = 1; }, 0, 4, {{833, 834}}, {80, 91}},
+      {"trim set on a model without it",
+       [](ModelInfo& m, OEMDEV& r) { m.fsCenterStaple = 1, r.bCenterStapleFold = 1, r.bTrim = 1; }, 0, 4, {{837, 838}},
+       {81}},
+      // Finishing: folding.
+      {"folding off", [](ModelInfo& m, OEMDEV&) { m.fsFolding = 1; }, 0, 4, {{833, 834}}, {50}},
+      {"folding off, staple set on a model without it",
+       [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bCenterStapleFold = 1; }, 0, 4, {{833, 834}}, {50}},
+      {"folding off, staple on",
+       [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, m.fsCenterStaple = 1, r.bCenterStapleFold = 1; }, 0, 4,
+       {{837, 838}}, {50, 81}},
+      {"folding off, staple and trim on",
+       [](ModelInfo& m, OEMDEV& r) {
+         m.fsFolding = 1, m.fsCenterStaple = 1, m.fsTrim = 1, r.bCenterStapleFold = 1, r.bTrim = 1;
+       },
+       0, 4, {{839, 840}}, {50, 81, 91}},
+      {"folding off, staple model, staple off",
+       [](ModelInfo& m, OEMDEV&) { m.fsFolding = 1, m.fsCenterStaple = 1, m.fsTrim = 1; }, 0, 4, {{833, 834}},
+       {50, 80, 90}},
+      {"fold 1", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 1; }, 0, 4, {{861, 862}}, {53}},
+      {"fold 2", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 2; }, 0, 4, {{861, 862}}, {54}},
+      {"fold 4", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 4; }, 0, 4, {{847, 848}}, {52}},
+      {"fold 5", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 5; }, 0, 4, {{849, 850}}, {55}},
+      {"fold 6", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 6; }, 0, 4, {{851, 852}}, {56}},
+      {"fold 7", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 7; }, 0, 4, {{863, 864}}, {57}},
+      {"fold 8", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 8; }, 0, 4, {{865, 866}}, {58}},
+      {"fold 9", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 9; }, 0, 4, {{829, 830}}, {59}},
+      {"fold 10", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 10; }, 0, 4, {{831, 832}}, {60}},
+      {"fold 11", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 11; }, 0, 4, {{841, 842}}, {61}},
+      {"fold 12", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 12; }, 0, 4, {{843, 844}}, {62}},
+      {"fold 13", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 13; }, 0, 4, {{857, 858}}, {63}},
+      {"fold 14", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 14; }, 0, 4, {{859, 860}}, {64}},
+      {"fold 15", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 15; }, 0, 4, {{853, 854}}, {65}},
+      {"fold 15, trim model, trim off",
+       [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, m.fsTrim = 1, r.bFolding = 1, r.nFoldingMode = 15; }, 0, 4,
+       {{853, 854}}, {65, 90}},
+      {"fold 15, trim set on a model without it",
+       [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 15, r.bTrim = 1; }, 0, 4,
+       {{853, 854}}, {65}},
+      {"fold 15 trimmed",
+       [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, m.fsTrim = 1, r.bFolding = 1, r.nFoldingMode = 15, r.bTrim = 1; },
+       0, 4, {{855, 856}}, {65, 91}},
+      {"fold 0", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 0; }, 0, 4, {{845, 846}}, {51}},
+      {"fold 3", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 3; }, 0, 4, {{845, 846}}, {51}},
+      {"fold 16", [](ModelInfo& m, OEMDEV& r) { m.fsFolding = 1, r.bFolding = 1, r.nFoldingMode = 16; }, 0, 4, {{845, 846}}, {51}},
+      {"folding on wins over the staple picture",
+       [](ModelInfo& m, OEMDEV& r) {
+         m.fsFolding = 1, m.fsCenterStaple = 1, r.bFolding = 1, r.nFoldingMode = 4, r.bCenterStapleFold = 1;
+       },
+       0, 4, {{847, 848}}, {52, 81}},
+
+      // Covers: back cover first, then the base, then the front cover.
+      {"no covers", [](ModelInfo&, OEMDEV&) {}, 1, 0, {{871, 872}}, {103, 108}},
+      {"front 1", [](ModelInfo&, OEMDEV& r) { r.bFrontCover = 1, r.nFrontCoverMode = 1; }, 1, 0, {{873, 874}, {877, 878}}, {104, 108}},
+      {"front 2", [](ModelInfo&, OEMDEV& r) { r.bFrontCover = 1, r.nFrontCoverMode = 2; }, 1, 0, {{873, 874}, {879, 880}}, {106, 108}},
+      {"front 3", [](ModelInfo&, OEMDEV& r) { r.bFrontCover = 1, r.nFrontCoverMode = 3; }, 1, 0, {{873, 874}, {879, 880}}, {107, 108}},
+      {"front 4", [](ModelInfo&, OEMDEV& r) { r.bFrontCover = 1, r.nFrontCoverMode = 4; }, 1, 0, {{873, 874}, {877, 878}}, {104, 108}},
+      {"front 5", [](ModelInfo&, OEMDEV& r) { r.bFrontCover = 1, r.nFrontCoverMode = 5; }, 1, 0, {{873, 874}, {879, 880}}, {105, 108}},
+      {"front 0", [](ModelInfo&, OEMDEV& r) { r.bFrontCover = 1, r.nFrontCoverMode = 0; }, 1, 0, {{873, 874}}, {108}},
+      {"front mode with the cover off", [](ModelInfo&, OEMDEV& r) { r.nFrontCoverMode = 1; }, 1, 0, {{871, 872}}, {103, 108}},
+      {"back 1", [](ModelInfo&, OEMDEV& r) { r.bBackCover = 1, r.nBackCoverMode = 1; }, 1, 0, {{867, 868}, {873, 874}}, {103, 109}},
+      {"back 2", [](ModelInfo&, OEMDEV& r) { r.bBackCover = 1, r.nBackCoverMode = 2; }, 1, 0, {{869, 870}, {873, 874}}, {103, 111}},
+      {"back 3", [](ModelInfo&, OEMDEV& r) { r.bBackCover = 1, r.nBackCoverMode = 3; }, 1, 0, {{869, 870}, {873, 874}}, {103, 112}},
+      {"back 4", [](ModelInfo&, OEMDEV& r) { r.bBackCover = 1, r.nBackCoverMode = 4; }, 1, 0, {{867, 868}, {873, 874}}, {103, 109}},
+      {"back 5", [](ModelInfo&, OEMDEV& r) { r.bBackCover = 1, r.nBackCoverMode = 5; }, 1, 0, {{869, 870}, {873, 874}}, {103, 110}},
+      {"back 6", [](ModelInfo&, OEMDEV& r) { r.bBackCover = 1, r.nBackCoverMode = 6; }, 1, 0, {{873, 874}}, {103}},
+      {"back mode with the cover off", [](ModelInfo&, OEMDEV& r) { r.nBackCoverMode = 2; }, 1, 0, {{871, 872}}, {103, 108}},
+      {"both covers",
+       [](ModelInfo&, OEMDEV& r) { r.bFrontCover = 1, r.nFrontCoverMode = 3, r.bBackCover = 1, r.nBackCoverMode = 1; }, 1,
+       0, {{867, 868}, {873, 874}, {879, 880}}, {107, 109}},
+
+      // Separator pages.
+      {"separators off", [](ModelInfo& m, OEMDEV& r) { m.fsSeparatePagePrint = 1, r.CoverPrinter.nSeparatorMode = 1; }, 1, 1,
+       {{885, 886}}, {120}},
+      {"separators 1", [](ModelInfo& m, OEMDEV& r) { m.fsSeparatePagePrint = 1, r.CoverPrinter.bSeparator = 1, r.CoverPrinter.nSeparatorMode = 1; },
+       1, 1, {{891, 892}}, {121}},
+      {"separators 2", [](ModelInfo& m, OEMDEV& r) { m.fsSeparatePagePrint = 1, r.CoverPrinter.bSeparator = 1, r.CoverPrinter.nSeparatorMode = 2; },
+       1, 1, {{893, 894}}, {122}},
+      {"separators 3", [](ModelInfo& m, OEMDEV& r) { m.fsSeparatePagePrint = 1, r.CoverPrinter.bSeparator = 1, r.CoverPrinter.nSeparatorMode = 3; },
+       1, 1, {{889, 890}}, {124}},
+      {"separators 0", [](ModelInfo& m, OEMDEV& r) { m.fsSeparatePagePrint = 1, r.CoverPrinter.bSeparator = 1, r.CoverPrinter.nSeparatorMode = 0; },
+       1, 1, {{887, 888}}, {123}},
+      {"separators 4", [](ModelInfo& m, OEMDEV& r) { m.fsSeparatePagePrint = 1, r.CoverPrinter.bSeparator = 1, r.CoverPrinter.nSeparatorMode = 4; },
+       1, 1, {{887, 888}}, {123}},
+
+      // Transparency interleave.
+      {"OHP off", [](ModelInfo& m, OEMDEV& r) { m.fsOHP_Interleave = 1, r.nOHPMode = 2; }, 1, 2, {{899, 898}}, {130}},
+      {"OHP 1", [](ModelInfo& m, OEMDEV& r) { m.fsOHP_Interleave = 1, r.bOHP = 1, r.nOHPMode = 1; }, 1, 2, {{897, 898}}, {131}},
+      {"OHP 2", [](ModelInfo& m, OEMDEV& r) { m.fsOHP_Interleave = 1, r.bOHP = 1, r.nOHPMode = 2; }, 1, 2, {{900, 898}}, {132}},
+      {"OHP 0", [](ModelInfo& m, OEMDEV& r) { m.fsOHP_Interleave = 1, r.bOHP = 1, r.nOHPMode = 0; }, 1, 2, {{897, 898}}, {131}},
+      {"OHP 3", [](ModelInfo& m, OEMDEV& r) { m.fsOHP_Interleave = 1, r.bOHP = 1, r.nOHPMode = 3; }, 1, 2, {{897, 898}}, {131}},
+
+      // Watermark, on a model without overlays.
+      {"no watermark", [](ModelInfo&, OEMDEV& r) { r.WmkInfo.bBkGrnd = 1; }, 1, 3, {{907, 906}}, {150}},
+      {"watermark in front", [](ModelInfo&, OEMDEV& r) { r.bWmk = 1; }, 1, 3, {{908, 906}}, {152}},
+      {"watermark behind", [](ModelInfo&, OEMDEV& r) { r.bWmk = 1, r.WmkInfo.bBkGrnd = 1; }, 1, 3, {{909, 906}}, {151}},
+      {"booklet 3 hides it", [](ModelInfo& m, OEMDEV& r) { m.fsBookletPrint = 1, r.bWmk = 1, r.nDuplex = 3; }, 1, 3,
+       {{907, 906}}, {150}},
+      {"booklet 4 hides it", [](ModelInfo& m, OEMDEV& r) { m.fsBookletPrint = 1, r.bWmk = 1, r.nDuplex = 4; }, 1, 3,
+       {{907, 906}}, {150}},
+      {"booklet shown in stand-by", [](ModelInfo& m, OEMDEV& r) { m.fsBookletPrint = 1, r.bWmk = 1, r.nDuplex = 4; }, 1, 3,
+       {{908, 906}}, {152}, true},
+      {"duplex 2 on a booklet model", [](ModelInfo& m, OEMDEV& r) { m.fsBookletPrint = 1, r.bWmk = 1, r.nDuplex = 2; }, 1, 3,
+       {{908, 906}}, {152}},
+      {"duplex 5 on a booklet model", [](ModelInfo& m, OEMDEV& r) { m.fsBookletPrint = 1, r.bWmk = 1, r.nDuplex = 5; }, 1, 3,
+       {{908, 906}}, {152}},
+      {"duplex 3 without booklets", [](ModelInfo&, OEMDEV& r) { r.bWmk = 1, r.nDuplex = 3; }, 1, 3, {{908, 906}}, {152}},
+
+      // Overlays, dialog type 0 and 1.
+      {"type 0 neither", [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, r.bCreateForm = 1; }, 1, 3, {{11112, 11113}}, {220}},
+      {"type 0 overlay", [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, r.bOverlay = 1; }, 1, 3, {{11114, 11115}}, {222}},
+      {"type 0 overlay, watermark", [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, r.bOverlay = 1, r.bWmk = 1; }, 1, 3,
+       {{11120, 11121}}, {225}},
+      {"type 0 neither, watermark", [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, r.bWmk = 1; }, 1, 3, {{11118, 11119}}, {223}},
+      {"type 1 form", [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 1, r.bCreateForm = 1, r.bOverlay = 1; },
+       1, 3, {{11116, 11117}}, {221}},
+      {"type 1 form, watermark",
+       [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 1, r.bCreateForm = 1, r.bWmk = 1; }, 1, 3,
+       {{11122, 11123}}, {224}},
+      {"type 1 overlay", [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 1, r.bOverlay = 1; }, 1, 3,
+       {{11114, 11115}}, {222}},
+      {"type 1 switch ignored",
+       [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 1, r.bOverlay_Switch = 1, r.nOverlay_Switch_op = 1; },
+       1, 3, {{11112, 11113}}, {220}},
+      {"type 1 overlay, booklet hides the watermark",
+       [](ModelInfo& m, OEMDEV& r) {
+         m.fsOverlay = 1, m.fsOverlay_DlgType = 1, m.fsBookletPrint = 1, r.bOverlay = 1, r.bWmk = 1, r.nDuplex = 3;
+       },
+       1, 3, {{11114, 11115}}, {222}},
+      // Overlays, dialog type 2: the switch and its operation.
+      {"type 2 off", [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 2, r.bOverlay = 1, r.bCreateForm = 1; },
+       1, 3, {{11112, 11113}}, {237}},
+      {"type 2 off, watermark", [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 2, r.bWmk = 1; }, 1, 3,
+       {{11118, 11119}}, {241}},
+      {"type 2 form", [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 2, r.bOverlay_Switch = 1; }, 1, 3,
+       {{11116, 11117}}, {238}},
+      {"type 2 form, watermark",
+       [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 2, r.bOverlay_Switch = 1, r.bWmk = 1; }, 1, 3,
+       {{11122, 11123}}, {242}},
+      {"type 2 op 1",
+       [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 2, r.bOverlay_Switch = 1, r.nOverlay_Switch_op = 1; },
+       1, 3, {{11114, 11115}}, {239}},
+      {"type 2 op 2",
+       [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 2, r.bOverlay_Switch = 1, r.nOverlay_Switch_op = 2; },
+       1, 3, {{11114, 11115}}, {240}},
+      {"type 2 op 1, watermark",
+       [](ModelInfo& m, OEMDEV& r) {
+         m.fsOverlay = 1, m.fsOverlay_DlgType = 2, r.bOverlay_Switch = 1, r.nOverlay_Switch_op = 1, r.bWmk = 1;
+       },
+       1, 3, {{11120, 11121}}, {243}},
+      {"type 2 op 2, watermark",
+       [](ModelInfo& m, OEMDEV& r) {
+         m.fsOverlay = 1, m.fsOverlay_DlgType = 2, r.bOverlay_Switch = 1, r.nOverlay_Switch_op = 2, r.bWmk = 1;
+       },
+       1, 3, {{11120, 11121}}, {244}},
+      {"type 2 op 3",
+       [](ModelInfo& m, OEMDEV& r) { m.fsOverlay = 1, m.fsOverlay_DlgType = 2, r.bOverlay_Switch = 1, r.nOverlay_Switch_op = 3; },
+       1, 3, {{11112, 11113}}, {237}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelInfo m{};
+    OEMDEV r{};
+    c.set(m, r);
+    StatusGridInput in;
+    in.record = &r;
+    in.model = &m;
+    in.standby = c.standby;
+    const auto cells = ComposeStatusGrid(in);
+    const auto at = std::count_if(cells.begin(), cells.end(),
+                                  [&](const StatusCell& x) { return x.row == c.row && x.column == c.column; });
+    ASSERT_EQ(at, 1);
+    const StatusCell& cell = *cell_at(cells, c.row, c.column);
+    EXPECT_EQ(pictures_of(cell), c.pictures);
+    EXPECT_EQ(cell.slots, c.slots);
+  }
+}
+
+// The colour cell by colour matching: the colour picture for colour modes 0
+// and 2, the grey one otherwise; values past the table take its first row.
+TEST(StatusGrid, ColourCellByMatchingAndMode) {
+  const struct {
+    int match;
+    std::pair<int, int> grey;
+    int grey_slot;
+    std::pair<int, int> colour;
+    int colour_slot;
+  } rows[] = {
+      {0, {930, 931}, 180, {910, 911}, 160},  {1, {930, 931}, 181, {910, 911}, 161},
+      {2, {940, 941}, 182, {922, 923}, 162},  {3, {942, 943}, 183, {924, 925}, 163},
+      {4, {938, 939}, 184, {918, 919}, 164},  {5, {946, 947}, 185, {928, 929}, 165},
+      {6, {932, 933}, 186, {912, 913}, 166},  {7, {930, 931}, 187, {920, 921}, 167},
+      {8, {934, 935}, 188, {914, 915}, 168},  {9, {936, 937}, 189, {916, 917}, 169},
+      {10, {930, 931}, 180, {910, 911}, 160}, {255, {930, 931}, 180, {910, 911}, 160},
+  };
+  ModelInfo m{};
+  OEMDEV r{};
+  StatusGridInput in;
+  in.record = &r;
+  in.model = &m;
+  for (const auto& row : rows)
+    for (const BYTE mode : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "match " << row.match << " mode " << int(mode));
+      r.nColorMatch = static_cast<BYTE>(row.match);
+      r.nColorMode = mode;
+      const bool colour = mode == 0 || mode == 2;
+      const auto cells = ComposeStatusGrid(in);
+      const StatusCell* cell = cell_at(cells, 2, 0);
+      ASSERT_TRUE(cell);
+      EXPECT_EQ(pictures_of(*cell), Pictures{colour ? row.colour : row.grey});
+      EXPECT_EQ(cell->slots, std::vector<int32_t>{colour ? row.colour_slot : row.grey_slot});
+    }
+}
+
+// Each model switch shows its own cell and no other; the finishing cell
+// shows for folding or for centre staple.
+TEST(StatusGrid, EachSwitchShowsItsCell) {
+  using Cell = std::pair<int, int>;
+  const struct {
+    const char* name;
+    void (*set)(ModelInfo&);
+    std::vector<Cell> extra;
+  } cases[] = {
+      {"job retention", [](ModelInfo& m) { m.fsJobRetention = 1; }, {{0, 0}}},
+      {"tandem alone", [](ModelInfo& m) { m.fsTandem = 1; }, {}},
+      {"image shift", [](ModelInfo& m) { m.fsImageShift = 1; }, {{0, 1}}},
+      {"chapters", [](ModelInfo& m) { m.fsChapter = 1; }, {{0, 2}}},
+      {"divided output", [](ModelInfo& m) { m.fsDivideOutput = 1; }, {{0, 3}}},
+      {"folding", [](ModelInfo& m) { m.fsFolding = 1; }, {{0, 4}}},
+      {"centre staple", [](ModelInfo& m) { m.fsCenterStaple = 1; }, {{0, 4}}},
+      {"both", [](ModelInfo& m) { m.fsFolding = 1, m.fsCenterStaple = 1; }, {{0, 4}}},
+      {"trim alone", [](ModelInfo& m) { m.fsTrim = 1; }, {}},
+      {"separators", [](ModelInfo& m) { m.fsSeparatePagePrint = 1; }, {{1, 1}}},
+      {"transparencies", [](ModelInfo& m) { m.fsOHP_Interleave = 1; }, {{1, 2}}},
+      {"overlay", [](ModelInfo& m) { m.fsOverlay = 1; }, {}},
+      {"user authentication", [](ModelInfo& m) { m.fsUserAuthentication = 1; }, {{2, 1}}},
+      {"account track", [](ModelInfo& m) { m.fsAccountTrackSetting = 1; }, {{2, 2}}},
+  };
+  OEMDEV r{};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelInfo m{};
+    c.set(m);
+    StatusGridInput in;
+    in.record = &r;
+    in.model = &m;
+    std::vector<Cell> shown;
+    for (const StatusCell& cell : ComposeStatusGrid(in)) shown.emplace_back(cell.row, cell.column);
+    std::vector<Cell> want = c.extra;
+    want.insert(want.end(), {{1, 0}, {1, 3}, {2, 0}});
+    std::sort(shown.begin(), shown.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(shown, want);
+  }
+}
+
 TEST(StatusGrid, CellRectsAndPicturePlaces) {
   const RECT item{0, 0, 206, 96};  // inner 200 x 90: cells 40 x 30
   EXPECT_EQ(StatusCellRect(item, 0, 0).left, 3);
@@ -116,6 +461,32 @@ TEST(StatusGrid, CellRectsAndPicturePlaces) {
   EXPECT_EQ(at.right - at.left, 40);
   EXPECT_EQ(at.bottom - at.top, 15);
   EXPECT_EQ(at.top, c.top + 15 - 7);
+}
+
+// A cell picture covers the background where its mask is black and leaves it
+// where the mask is white; the picture is read from its own top-left corner.
+TEST(StatusGrid, CellPictureMasksOverTheBackground) {
+  constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+  const uint32_t image_bits[] = {kRed, kBlue, 0, 0};  // 2 x 2, top row first
+  const uint32_t mask_bits[] = {0, 0, 0xFFFFFF, 0xFFFFFF};
+  UniqueHBitmap image(CreateBitmap(2, 2, 1, 32, image_bits));
+  UniqueHBitmap mask(CreateBitmap(2, 2, 1, 32, mask_bits));
+  UniqueMemDC dc(CreateCompatibleDC(nullptr));
+  UniqueHBitmap canvas(CreateBitmap(6, 6, 1, 32, nullptr));
+  {
+    SelectedObject selected(dc.get(), canvas.get());
+    UniqueHBrush green(CreateSolidBrush(RGB(0, 0xFF, 0)));
+    const RECT all{0, 0, 6, 6};
+    FillRect(dc.get(), &all, green.get());
+    DrawCellBitmap(dc.get(), RECT{2, 2, 6, 6}, image.get(), mask.get());
+  }
+  const platform::Pixels p = platform::bitmap_pixels(canvas.get());
+  EXPECT_EQ(p.at(2, 2) & 0xFFFFFF, kRed);
+  EXPECT_EQ(p.at(3, 2) & 0xFFFFFF, kBlue);
+  EXPECT_EQ(p.at(2, 3) & 0xFFFFFF, kGreen);
+  EXPECT_EQ(p.at(3, 3) & 0xFFFFFF, kGreen);
+  EXPECT_EQ(p.at(4, 2) & 0xFFFFFF, kGreen);  // natural size: nothing past the picture
+  EXPECT_EQ(p.at(1, 2) & 0xFFFFFF, kGreen);
 }
 
 TEST(WebPageAddress, OnlyHostsAndLiterals) {
@@ -344,6 +715,136 @@ TEST_F(PreviewPage, StatusGridTipsSayTheRecordsSetting) {
       EXPECT_NE(std::find(tips.begin(), tips.end(), tip), tips.end()) << platform::to_utf8(tip);
     }
   }
+}
+
+// The authentication and account-track cells follow the device options the
+// sheet's printer has installed.
+TEST_F(PreviewPage, StatusGridDeviceOptionCellsFollowTheInstalledOptions) {
+  const DevOptFeature* features = uiproc_devoption_table();
+  ASSERT_TRUE(features);
+  // The record selects option of feature.
+  const auto install = [&](DevOption& record, std::string_view feature, std::string_view option) {
+    const auto rows = table_rows(features);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (read_ansi_field(rows[i].head.szKeyword) != feature) continue;
+      const auto options = table_rows(rows[i].pOptions.get());
+      for (size_t j = 0; j < options.size(); ++j)
+        if (read_ansi_field(options[j].head.szKeyword) == option) return record.Option[i].set(static_cast<uint32_t>(j));
+    }
+    ADD_FAILURE() << feature << " " << option;
+  };
+  const struct {
+    const char* auth;
+    const char* track;
+    Pictures auth_picture;
+    int32_t auth_slot;
+    Pictures track_picture;
+    int32_t track_slot;
+    const char16_t* auth_tip;
+    const char16_t* track_tip;
+  } cases[] = {
+      {"DevUserAuthentic_Dis", "DevAccountTrack_Ena", {{948, 949}}, 200, {{954, 955}}, 211,
+       u"User Authentication: Off", u"Department Code: On"},
+      {"DevUserAuthentic_Engin", "DevAccountTrack_Dis", {{950, 951}}, 201, {{952, 953}}, 210,
+       u"User Authentication: On", u"Department Code: Off"},
+      {"DevUserAuthentic_GeneralSV", "DevAccountTrack_Dis", {{950, 951}}, 201, {{952, 953}}, 210,
+       u"User Authentication: On", u"Department Code: Off"},
+  };
+  HWND d = open(100);
+  model().fsUserAuthentication = 1;
+  model().fsAccountTrackSetting = 1;
+  DevOption& installed = *Sheet_GetDevOption(&page_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.auth);
+    install(installed, "DevUserAuthentication", c.auth);
+    install(installed, "DevAccountTrack", c.track);
+    StatusGridInput in;
+    in.record = Sheet_GetOEMDev(&page_);
+    in.model = &model();
+    in.devoption = &installed;
+    in.features = features;
+    const auto cells = ComposeStatusGrid(in);
+    ASSERT_TRUE(cell_at(cells, 2, 1));
+    ASSERT_TRUE(cell_at(cells, 2, 2));
+    EXPECT_EQ(pictures_of(*cell_at(cells, 2, 1)), c.auth_picture);
+    EXPECT_EQ(cell_at(cells, 2, 1)->slots, std::vector<int32_t>{c.auth_slot});
+    EXPECT_EQ(pictures_of(*cell_at(cells, 2, 2)), c.track_picture);
+    EXPECT_EQ(cell_at(cells, 2, 2)->slots, std::vector<int32_t>{c.track_slot});
+    // The page's grid reads the sheet's own record.
+    const std::vector<std::u16string> tips = grid_tips(d);
+    for (std::u16string_view tip : {c.auth_tip, c.track_tip})
+      EXPECT_NE(std::find(tips.begin(), tips.end(), tip), tips.end()) << platform::to_utf8(tip);
+  }
+  // Without a record of the installed options neither is taken as chosen.
+  StatusGridInput in;
+  in.record = Sheet_GetOEMDev(&page_);
+  in.model = &model();
+  in.features = features;
+  const auto cells = ComposeStatusGrid(in);
+  EXPECT_EQ(cell_at(cells, 2, 1)->slots, std::vector<int32_t>{201});
+  EXPECT_EQ(cell_at(cells, 2, 2)->slots, std::vector<int32_t>{210});
+}
+
+// The grid as drawn: white behind every cell, each shown cell's pictures
+// masked in turn at its corner, the empty cells left white, the frame round
+// the whole.
+TEST_F(PreviewPage, StatusGridPaintsCellsOnWhiteInAFrame) {
+  ASSERT_TRUE(imageres_module());
+  ModelInfo m{};
+  m.fsImageShift = 1;
+  OEMDEV r{};
+  r.bImgShift = 1;
+  r.bFrontCover = 1, r.nFrontCoverMode = 2, r.bBackCover = 1, r.nBackCoverMode = 1;
+  StatusGridInput in;
+  in.record = &r;
+  in.model = &m;
+  const RECT item{0, 0, 206, 114};  // cells 40 x 36: the 39 x 34 pictures at natural size
+  const auto draw = [&](auto paint) {
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    UniqueHBitmap canvas(CreateBitmap(item.right, item.bottom, 1, 32, nullptr));
+    {
+      SelectedObject selected(dc.get(), canvas.get());
+      paint(dc.get());
+    }
+    return platform::bitmap_pixels(canvas.get());
+  };
+  const platform::Pixels grid = draw([&](HDC dc) { PaintStatusGrid(dc, &item, in, nullptr, nullptr); });
+  // What a cell should hold: its pictures in order over white.
+  const auto expected_cell = [&](const Pictures& pictures) {
+    return draw([&](HDC dc) {
+      FillRect(dc, &item, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      for (const auto& [image_id, mask_id] : pictures) {
+        UniqueHBitmap image(LoadBitmapW(imageres_module(), MAKEINTRESOURCEW(image_id)));
+        UniqueHBitmap mask(LoadBitmapW(imageres_module(), MAKEINTRESOURCEW(mask_id)));
+        ASSERT_TRUE(image.get() && mask.get()) << image_id;
+        DrawCellBitmap(dc, RECT{0, 0, 40, 36}, image.get(), mask.get());
+      }
+    });
+  };
+  const auto same_cell = [&](int row, int column, const platform::Pixels& want) {
+    const RECT cell = StatusCellRect(item, row, column);
+    int differing = 0;
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 40; ++x)
+        differing += (grid.at(cell.left + x, cell.top + y) & 0xFFFFFF) != (want.at(x, y) & 0xFFFFFF);
+    return differing;
+  };
+  const platform::Pixels shift = expected_cell({{819, 820}});
+  const platform::Pixels covers = expected_cell({{867, 868}, {873, 874}, {879, 880}});
+  const platform::Pixels white = expected_cell({});
+  EXPECT_EQ(same_cell(0, 1, shift), 0);
+  EXPECT_EQ(same_cell(1, 0, covers), 0);
+  ASSERT_NE(same_cell(0, 1, white), 0);  // the pictures are not blank
+  for (const auto& [row, column] : {std::pair{0, 0}, {0, 2}, {1, 4}, {2, 3}, {2, 4}}) {
+    SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+    EXPECT_EQ(same_cell(row, column, white), 0);
+  }
+  // The frame: shadow along the top and left, light along the bottom and right.
+  const auto argb = [](COLORREF c) { return uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c); };
+  EXPECT_EQ(grid.at(100, 0) & 0xFFFFFF, argb(GetSysColor(COLOR_BTNSHADOW)));
+  EXPECT_EQ(grid.at(0, 50) & 0xFFFFFF, argb(GetSysColor(COLOR_BTNSHADOW)));
+  EXPECT_EQ(grid.at(100, item.bottom - 1) & 0xFFFFFF, argb(GetSysColor(COLOR_3DLIGHT)));
+  EXPECT_EQ(grid.at(item.right - 1, 50) & 0xFFFFFF, argb(GetSysColor(COLOR_3DLIGHT)));
 }
 
 // The pane drawn through the real imageres: the paper's white shows in the
