@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -727,6 +728,63 @@ TEST_F(BuiltinChecksOnSheet, PassFillsFavouriteAndOptionsBalloons) {
   EXPECT_NE(std::u16string(row(1995).szTip).find(tip(admin ? 22 : 20)), std::u16string::npos)
       << platform::to_utf8(row(1995).szTip);
   EXPECT_NE(std::u16string(row(2563).szTip).find(tip(171)), std::u16string::npos) << platform::to_utf8(row(2563).szTip);
+  for (StopIconRec& r : stop_icon_table()) r.bShow = 0, r.szTip[0] = u'\0';
+}
+
+// The pass hands the computed balloons what the sheet and its dialog hold:
+// the page work data with the device address, the sheet's device options,
+// the watermark fit notice, the dialog's own controls and the item locks.
+TEST_F(BuiltinChecksOnSheet, PassGivesTheComputedBalloonsTheSheetsFacts) {
+  for (int id : {1154, 1548, 2216, 2222, 2260, 2563})
+    CreateWindowExW(0, WC_BUTTONW, u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 14, 14, dialog_.get(),
+                    reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  HWND papers = CreateWindowExW(0, WC_LISTBOXW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog_.get(),
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(1547)), nullptr, nullptr);
+  ASSERT_TRUE(papers);
+  const auto row = [](int id) -> StopIconRec& {
+    return *std::find_if(stop_icon_table().begin(), stop_icon_table().end(),
+                         [id](const StopIconRec& r) { return r.nIconId == id; });
+  };
+  const auto says = [&](int id, const std::u16string& text) {
+    return row(id).bShow && std::u16string(row(id).szTip).find(text) != std::u16string::npos;
+  };
+  const auto pass = [&] {
+    for (StopIconRec& r : stop_icon_table()) r.bShow = 0, r.szTip[0] = u'\0';
+    EXPECT_EQ(call(0), kConstraintsAccepted);
+  };
+  ConstraintItemTable& table = *uiproc_tables().constraint_items;
+  ConstraintItem& ohp = table[static_cast<size_t>(FindConstraintItem(table, 1214))];
+  ConstraintItem& favourite = table[static_cast<size_t>(FindConstraintItem(table, 2555))];
+  ASSERT_FALSE(tip(282).empty());
+  ASSERT_FALSE(tip(292).empty());
+
+  doc_->doc.DevOpt.Vistaweb = 0;
+  watermark_fit_notice() = {};
+  pass();
+  EXPECT_TRUE(says(2222, tip(282))) << "no web utility and no address";
+  EXPECT_FALSE(says(1548, tip(292)));
+  EXPECT_FALSE(says(2216, u"7"));
+  EXPECT_FALSE(says(2260, tip(41))) << "not the spreadsheet host, whatever the job control";
+  EXPECT_TRUE(says(2563, tip(171)));
+  EXPECT_TRUE(ohp_interleave_allowed());
+
+  std::strcpy(doc_->doc.WorkData.szDeviceAddress, "192.0.2.7");
+  doc_->doc.dwExcelJobCtrl = 1;
+  for (int i = 0; i < 10; ++i) SendMessageW(papers, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"paper"));
+  watermark_fit_notice() = {7, 9};
+  ohp.bLocked = 1;
+  favourite.bLocked = 1;
+  pass();
+  ohp.bLocked = 0;
+  favourite.bLocked = 0;
+  watermark_fit_notice() = {};
+  EXPECT_FALSE(says(2222, tip(282))) << "the device's address is known";
+  EXPECT_TRUE(says(1548, tip(292))) << "the dialog's list of custom papers is full";
+  EXPECT_TRUE(says(2216, u"7") && says(2216, u"9")) << platform::to_utf8(row(2216).szTip);
+  EXPECT_FALSE(says(2260, tip(41)));
+  EXPECT_TRUE(says(2563, tip(170))) << "the favourite's options are locked";
+  EXPECT_FALSE(ohp_interleave_allowed()) << "the interleave item is locked";
+  ohp_interleave_allowed() = true;
   for (StopIconRec& r : stop_icon_table()) r.bShow = 0, r.szTip[0] = u'\0';
 }
 
