@@ -58,6 +58,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -871,6 +872,28 @@ TEST_F(FavouriteDeviceData, WithoutAnAddressOrALoginNothingIsAcquired) {
   EXPECT_EQ(work().bHeaderFooterAcquired, 0u);
   EXPECT_EQ(work().bDevOverlayListAcquired, 0u);
   EXPECT_TRUE(boxes().empty()) << "choosing a favourite shows no login message";
+}
+
+// Only a sheet has the buffers: a dialog's stand-by context or no sheet gets
+// none. Freeing them also forgets that they were acquired, so a page does
+// not show lists the sheet no longer holds.
+TEST_F(FavouriteDeviceData, BuffersBelongToASheetAndGoWithTheirFlags) {
+  auto standby = std::make_unique<StandbySheetContext>();
+  PROPSHEETPAGEW standby_page{};
+  standby_page.lParam = reinterpret_cast<LPARAM>(standby.get());
+  EXPECT_EQ(Sheet_DevHeaderFooter(&standby_page), nullptr);
+  EXPECT_EQ(Sheet_DevOverlayList(&standby_page), nullptr);
+  EXPECT_EQ(Sheet_DevHeaderFooter(nullptr), nullptr);
+  EXPECT_EQ(standby->WorkData.pDevHeaderFooter, nullptr);
+
+  EasySet_RequestDeviceData(&sheet_);
+  ASSERT_EQ(work().bHeaderFooterAcquired, 1u);
+  ASSERT_EQ(work().bDevOverlayListAcquired, 1u);
+  FreeSheetDeviceData(work());
+  EXPECT_EQ(work().pDevHeaderFooter, nullptr);
+  EXPECT_EQ(work().pDevOverlayList, nullptr);
+  EXPECT_EQ(work().bHeaderFooterAcquired, 0u);
+  EXPECT_EQ(work().bDevOverlayListAcquired, 0u);
 }
 
 }  // namespace
