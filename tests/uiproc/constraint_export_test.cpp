@@ -250,4 +250,29 @@ TEST_F(CallFacts, EachCallRecordsItsSheet) {
   facts = {};
 }
 
+// Nothing of an earlier call's printer stays for the next one; a page whose
+// sheet holds no context is no printer sheet.
+TEST_F(CallFacts, EachCallStartsAfresh) {
+  UniqueHwnd page(CreateDialogParamW(folder_module_.get(), MAKEINTRESOURCEW(100), nullptr,
+                                     [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0));
+  ASSERT_TRUE(page);
+  ConstraintCallFacts& facts = constraint_call_facts();
+  devproc_test::Sheet document;
+  SetWindowLongPtrW(page.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&document.page));
+  facts.bRawOnly = facts.bConnection = facts.bPrinterAdmin = true;
+  facts.bPaperListsLoaded = true;
+  EXPECT_EQ(DoConstraints(0, page.get(), nullptr, 0, -1), kConstraintsAccepted);
+  EXPECT_FALSE(facts.bRawOnly) << "the sheet has no printer";
+  EXPECT_FALSE(facts.bConnection);
+  EXPECT_FALSE(facts.bPrinterAdmin);
+
+
+  PROPSHEETPAGEW empty{};
+  SetWindowLongPtrW(page.get(), DWLP_USER, reinterpret_cast<LONG_PTR>(&empty));
+  facts.bPrinterSheet = true;
+  DoConstraints(0, page.get(), nullptr, 0, -1);
+  EXPECT_FALSE(facts.bPrinterSheet);
+  facts = {};
+}
+
 }  // namespace
