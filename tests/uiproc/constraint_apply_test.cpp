@@ -354,6 +354,28 @@ TEST(PageHints, EachSlotOncePerPageUpToAHundred) {
   free_hint_blocks();
 }
 
+// An item's page list ends at its first 0; after a reset a page takes again
+// the slots it listed before, however its block was left.
+TEST(PageHints, AZeroEndsThePagesAndAResetPageTakesItsSlotsAgain) {
+  allocate_hint_blocks();
+  HintPageRec& row = hint_page_table()[0];
+  ASSERT_NE(row.nPageId, 0);
+  AddPageHints(std::vector<int32_t>{0, row.nPageId}, std::vector<int32_t>{3});
+  EXPECT_EQ(row.bHasHints, 0);
+  EXPECT_EQ(row.nHints, 0);
+
+  AddPageHints(std::vector<int32_t>{row.nPageId}, std::vector<int32_t>{5, 6});
+  ASSERT_EQ(row.nHints, 2);
+  ResetPageHints();
+  AddPageHints(std::vector<int32_t>{row.nPageId}, std::vector<int32_t>{5, 6});
+  EXPECT_EQ(row.bHasHints, 1);
+  ASSERT_EQ(row.nHints, 2);
+  EXPECT_EQ((*row.hHintList)[0], 5);
+  EXPECT_EQ((*row.hHintList)[1], 6);
+  ResetPageHints();
+  free_hint_blocks();
+}
+
 TEST(ProhibitionTips, OneNodePerControlAndValueWithItsLines) {
   AppendProhibitionTip(1286, 2, u"Envelopes are printed on one side.");
   AppendProhibitionTip(1047, 2, u"No staples on transparencies.");
