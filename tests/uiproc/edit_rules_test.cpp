@@ -485,6 +485,31 @@ TEST_F(EditRules, ValidateByNameMatchesWholeNames) {
         << (r.name ? r.name : "(null)") << " " << platform::to_utf8(r.text);
 }
 
+// A file's text is measured as the rule's field would measure it: in
+// characters, or in bytes of the ANSI code page; a rule's maximum of one
+// character is still a maximum.
+TEST_F(EditRules, ValidateByNameMeasuresByTheRulesKind) {
+  platform::set_ansi_code_page(932);
+  install(1146, {.kind = kEditLengthChars, .max_length = 3});      // PerPageCaption
+  install(1626, {.kind = kEditLengthAnsiBytes, .max_length = 3});  // PerPageEditListName
+  const struct {
+    const char* name;
+    std::u16string_view text;
+    int expected;
+  } rows[] = {
+      {"PerPageCaption", u"ab\u65e5", 1},  // three characters
+      {"PerPageCaption", u"abcd", 0},
+      {"PerPageEditListName", u"ab\u65e5", 0},  // four bytes
+      {"PerPageEditListName", u"a\u65e5", 1},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(EditRule_ValidateByName(r.name, std::u16string(r.text).c_str(), 64), r.expected)
+        << r.name << " " << platform::to_utf8(r.text);
+  install(1146, {.kind = kEditLengthChars, .max_length = 1});
+  EXPECT_EQ(EditRule_ValidateByName("PerPageCaption", u"a", 64), 1);
+  EXPECT_EQ(EditRule_ValidateByName("PerPageCaption", u"ab", 64), 0);
+}
+
 std::vector<std::byte> file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
