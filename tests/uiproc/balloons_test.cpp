@@ -10,6 +10,7 @@
 #include "support/snapshot_file.h"
 
 #include <balloons.h>
+#include <control_rects.h>
 #include <uiproc_sheet.h>
 #include <message_tables.h>
 #include <page_tables.h>
@@ -114,6 +115,24 @@ TEST_F(Balloons, ShownAtTheStoredPlaceOrCollapsed) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, 1503)));
   EXPECT_TRUE(IsStopIconHidden(1503, stop_icon_table()));
   EXPECT_TRUE(IsStopIconHidden(4242, stop_icon_table())) << "no row: hidden";
+}
+
+// A control's place in its dialog, and in its parent from its client area;
+// no control or nowhere to put it answers false and writes nothing.
+TEST_F(Balloons, ControlPlacesInTheDialogAndItsParent) {
+  const RECT templ = place(dialog_, 1503);
+  RECT r{1, 2, 3, 4};
+  ASSERT_TRUE(GetCtrlClientRect(dialog_, 1503, &r));
+  EXPECT_TRUE(same(r, templ));
+  r = {1, 2, 3, 4};
+  ASSERT_TRUE(GetCtrlRectInParent(GetDlgItem(dialog_, 1503), &r));
+  EXPECT_TRUE(same(r, templ));
+  r = {1, 2, 3, 4};
+  EXPECT_FALSE(GetCtrlClientRect(dialog_, 4242, &r));
+  EXPECT_FALSE(GetCtrlRectInParent(nullptr, &r));
+  EXPECT_TRUE(same(r, RECT{1, 2, 3, 4}));
+  EXPECT_FALSE(GetCtrlClientRect(dialog_, 1503, nullptr));
+  EXPECT_FALSE(GetCtrlRectInParent(GetDlgItem(dialog_, 1503), nullptr));
 }
 
 // Each balloon shape with its tail where its row says, for a look; painted,
