@@ -8,6 +8,7 @@
 #include <device_option_page.h>
 #include <layout_page.h>
 #include <page_spine.h>
+#include <page_state.h>
 
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
@@ -66,6 +67,41 @@ void install_duplex(HANDLE printer) {
   ASSERT_EQ(SetPrinterDataW(printer, u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
                             sizeof devoption),
             static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+// A sheet's page state lives while any of its pages holds it: a page held
+// twice counts once, the last page to let go frees it, and the next page to
+// open starts afresh.
+TEST(PageState, HeldWhileAnyPageIsOpen) {
+  auto context = std::make_unique<SheetContext>();
+  context->byBuilt = 1;
+  context->byKind = kSheetDocument;
+  PROPSHEETPAGEW sheet{};
+  sheet.lParam = reinterpret_cast<LPARAM>(context.get());
+  // Pages are only keys here.
+  HWND first = reinterpret_cast<HWND>(uintptr_t{0x1001});
+  HWND second = reinterpret_cast<HWND>(uintptr_t{0x1002});
+  EXPECT_EQ(sheet_page_state(&sheet), nullptr);
+  hold_page_state(&sheet, first);
+  SheetPageState* state = sheet_page_state(&sheet);
+  ASSERT_NE(state, nullptr);
+  state->pre_poster_nup = 4;
+  hold_page_state(&sheet, first);
+  hold_page_state(&sheet, second);
+  EXPECT_EQ(sheet_page_state(&sheet), state);
+  release_page_state(&sheet, first);
+  EXPECT_EQ(sheet_page_state(&sheet), state) << "the second page still holds it";
+  release_page_state(&sheet, second);
+  EXPECT_EQ(sheet_page_state(&sheet), nullptr);
+  EXPECT_EQ(context->doc.WorkData.pPageState, nullptr);
+
+  hold_page_state(&sheet, second);
+  ASSERT_NE(sheet_page_state(&sheet), nullptr);
+  EXPECT_EQ(sheet_page_state(&sheet)->pre_poster_nup, -1);
+  release_page_state(&sheet, second);
+  EXPECT_EQ(sheet_page_state(&sheet), nullptr);
+  hold_page_state(nullptr, first);  // no sheet: nothing to hold
+  EXPECT_EQ(sheet_page_state(nullptr), nullptr);
 }
 
 class SheetsSideBySide : public DocumentSheetTest {
