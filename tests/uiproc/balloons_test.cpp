@@ -273,6 +273,44 @@ TEST_F(Balloons, StatusCellTipsFormatTheWatermarkTitle) {
   SetStatusCellTip(dialog_, nullptr, cell, std::vector<int32_t>{1});
 }
 
+// A status cell's tip turns each "\n" escape of its texts into a line break,
+// gives a title line the room its title takes, and a cell without slots
+// registers no tip.
+TEST_F(Balloons, StatusCellTipsBreakLinesAndMakeRoomForTheTitle) {
+  OEMDEV record{};
+  SheetContext context{};
+  context.byBuilt = 1;
+  context.byKind = kSheetDocument;
+  OEMUIPSPARAM ps{};
+  ps.pOEMDM = &record;
+  context.doc.pOEMUIPSParam = &ps;
+  PROPSHEETPAGEW page{};
+  page.lParam = reinterpret_cast<LPARAM>(&context);
+  SetWindowLongPtrW(dialog_, DWLP_USER, reinterpret_cast<LONG_PTR>(&page));
+  MsgStrTable* tips = message_table(MsgTable::ViewTipsStr);
+  const auto set_slot = [&](int slot, std::u16string_view text) {
+    std::fill(std::begin(tips->slot[slot]), std::end(tips->slot[slot]), u'\0');
+    std::copy(text.begin(), text.end(), tips->slot[slot]);
+  };
+  const auto tools_of = [&](std::vector<int32_t> slots) {
+    HWND tooltip = CreateToolTipWnd(dialog_);
+    SetStatusCellTip(dialog_, tooltip, RECT{2, 3, 20, 30}, slots);
+    std::vector<std::u16string> texts;
+    if (auto state = platform::tooltip_state(tooltip))
+      for (const auto& tool : state->tools) texts.push_back(tool.text);
+    DestroyWindow(tooltip);
+    return texts;
+  };
+  set_slot(1, u"Two\\nlines");
+  EXPECT_EQ(tools_of({1}), std::vector<std::u16string>{u"Two \nlines"});
+  EXPECT_TRUE(tools_of({}).empty());
+  // A format filling its slot with a title after it: the whole line shows.
+  const std::u16string body(270, u'x');
+  set_slot(151, body + u"%s");
+  write_wide_field(record.WmkInfo.szWmkTitle, u"ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(tools_of({151}), std::vector<std::u16string>{body + u"ABCDEFGHIJKLMNOPQRST"});
+}
+
 // The exports as devproc binds them, on the real library's own tables.
 TEST_F(Balloons, ExportsThroughTheLibrary) {
   testing_support::Deliverable uiproc("uiproc");
