@@ -360,6 +360,39 @@ TEST_F(SheetUtilities, TheSecondPageOfASheetShowsNoWarning) {
   EXPECT_EQ(platform::message_box_calls().size(), 1u);
 }
 
+// The warning is the model's text alone. A dialog's stand-by context has no
+// device options to ask, a sheet without its settings no user to check, and
+// a page whose sheet holds no context has no import to commit: none of them
+// does anything.
+TEST_F(SheetUtilities, TheWarningIsTheModelsTextAndNoSheetHasNothingToDo) {
+  select_auth(doc_->doc.DevOpt, "DevUserAuthentic_Engin");
+  live_.byUserType = 2;
+  platform::clear_message_box_calls();
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  CheckAuthOnPageInit(nullptr, 0, &page_);
+  auto standby = std::make_unique<StandbySheetContext>();
+  PROPSHEETPAGEW standby_page{};
+  standby_page.lParam = reinterpret_cast<LPARAM>(standby.get());
+  CheckAuthOnPageInit(nullptr, 0, &standby_page);
+  auto bare = std::make_unique<SheetContext>();  // its settings not yet handed over
+  bare->byBuilt = 1;
+  bare->byKind = kSheetDocument;
+  ASSERT_NO_FATAL_FAILURE(select_auth(bare->doc.DevOpt, "DevUserAuthentic_Engin"));
+  PROPSHEETPAGEW bare_page{};
+  bare_page.lParam = reinterpret_cast<LPARAM>(bare.get());
+  CheckAuthOnPageInit(nullptr, 0, &bare_page);
+  platform::set_message_box_policy({});
+  const auto calls = platform::message_box_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text,
+            u"User authentication is on at the printer. Enter a user name and password in the user authentication "
+            u"settings.");
+
+  PROPSHEETPAGEW empty{};
+  CommitPendingImport(nullptr, 0, reinterpret_cast<LPARAM>(&empty));
+  CommitPendingImport(nullptr, 0, 0);
+}
+
 // ---------------------------------------------------------------------------
 // ClipTest
 
