@@ -135,6 +135,36 @@ TEST_F(Balloons, ControlPlacesInTheDialogAndItsParent) {
   EXPECT_FALSE(GetCtrlRectInParent(GetDlgItem(dialog_, 1503), nullptr));
 }
 
+// A balloon collapsed and shown again is usable again; the draw item made
+// for a balloon drawn outside WM_DRAWITEM names its control; a recreated tip
+// is a live window.
+TEST_F(Balloons, ShownAgainAfterCollapsingAndItsPartsAreLive) {
+  StoreStopIconRect(dialog_, stop_icon_table());
+  StopIconRec& row = *rows_of(1503)[0];
+  row.bShow = 0;
+  DrawStopInfoIcon(dialog_, 1503, nullptr, stop_icon_table());
+  ASSERT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, 1503)));
+  row.bShow = 1;
+  DrawStopInfoIcon(dialog_, 1503, nullptr, stop_icon_table());
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, 1503)));
+
+  HWND control = GetDlgItem(dialog_, 1503);
+  const DRAWITEMSTRUCT item = MakeStaticDrawItem(control, 1503);
+  EXPECT_EQ(item.CtlType, static_cast<UINT>(ODT_STATIC));
+  EXPECT_EQ(item.CtlID, 1503u);
+  EXPECT_EQ(item.hwndItem, control);
+  RECT client{};
+  GetClientRect(control, &client);
+  EXPECT_TRUE(same(item.rcItem, client));
+
+  CreateStopIconTips(dialog_, stop_icon_table());
+  HWND old_tip = row.hToolTip;
+  HWND fresh = RecreateStopIconTip(dialog_, 1503, stop_icon_table());
+  EXPECT_TRUE(IsWindow(fresh));
+  EXPECT_NE(fresh, old_tip);
+  EXPECT_EQ(row.hToolTip, fresh);
+}
+
 // Each balloon shape with its tail where its row says, for a look; painted,
 // each shows its own row's picture whole: it fits its control, and where
 // the row's mask lets the image through, the control's pixels are the
