@@ -511,6 +511,37 @@ TEST_F(ClipTest, ReportLinesByKind) {
   }
 }
 
+// Each kind of control has its own margin in the report: 10 for type 1, 18
+// for types 3 to 5, none for the others. List boxes are reported as combos
+// are; a hidden list is left out.
+TEST_F(ClipTest, MarginsByControlTypeAndListBoxes) {
+  const struct {
+    int type;
+    int margin;
+  } types[] = {{0, 0}, {1, 10}, {2, 0}, {3, 18}, {4, 18}, {5, 18}, {6, 0}};
+  for (const auto& t : types) {
+    SCOPED_TRACE(t.type);
+    platform::clear_debug_output();
+    ClipTest_CheckCtrl(dialog_.get(), 11, t.type, 3);
+    const auto lines = platform::debug_output();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::u16string margin = u"Mrgn: " + platform::to_utf16(std::to_string(t.margin)) + u", ";
+    EXPECT_NE(lines[0].find(margin), std::u16string::npos) << platform::to_utf8(lines[0]);
+  }
+
+  HWND list = CreateWindowExW(0, WC_LISTBOXW, u"", WS_CHILD | WS_VISIBLE, 5, 90, 200, 60, dialog_.get(),
+                              reinterpret_cast<HMENU>(static_cast<intptr_t>(14)), nullptr, nullptr);
+  HWND hidden = CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | CBS_DROPDOWNLIST, 5, 160, 200, 60, dialog_.get(),
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(15)), nullptr, nullptr);
+  ASSERT_TRUE(list && hidden);
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray 1"));
+  SendMessageW(hidden, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray 2"));
+  platform::clear_debug_output();
+  ClipTest_CheckList(dialog_.get(), 14, u"InTray", 0, 1);
+  ClipTest_CheckCombo(dialog_.get(), 15, u"InTray", 0, 1);
+  EXPECT_EQ(platform::debug_output(), std::vector<std::u16string>{u"Ok        InTray -- \"Tray 1\"\n"});
+}
+
 // ---------------------------------------------------------------------------
 // ComboItemFits
 
