@@ -717,6 +717,26 @@ TEST_F(PreviewPage, StatusGridTipsSayTheRecordsSetting) {
   }
 }
 
+// The colour cell's tip names the colour mode and the colour matching the
+// record holds: colour for full colour and two colours, greyscale otherwise.
+TEST_F(PreviewPage, StatusGridColourTipSaysTheColourMode) {
+  HWND d = open(100);
+  OEMDEV& r = *Sheet_GetOEMDev(&page_);
+  const struct {
+    BYTE mode, match;
+    const char16_t* tip;
+  } cases[] = {
+      {0, 1, u"Color: Auto"}, {2, 6, u"Color: Web"}, {1, 1, u"Grayscale: Auto"}, {1, 8, u"Grayscale: ICM"},
+      {0, 0, u"Color"},       {1, 0, u"Grayscale"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::to_utf8(c.tip));
+    r.nColorMode = c.mode, r.nColorMatch = c.match;
+    const std::vector<std::u16string> tips = grid_tips(d);
+    EXPECT_NE(std::find(tips.begin(), tips.end(), c.tip), tips.end());
+  }
+}
+
 // The authentication and account-track cells follow the device options the
 // sheet's printer has installed.
 TEST_F(PreviewPage, StatusGridDeviceOptionCellsFollowTheInstalledOptions) {
