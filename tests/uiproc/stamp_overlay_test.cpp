@@ -454,6 +454,30 @@ TEST_F(StampOverlays, InformationDialogShowsDetailsAndStoresPagesAndPlacement) {
       });
 }
 
+// Cancel in the information dialog leaves every setting as it was before
+// the dialog opened, whatever its lists chose.
+TEST_F(StampOverlays, InformationDialogCancelKeepsTheSettings) {
+  const std::u16string a4 = write_form({"a4.vfo", "Letterhead", 2100, 2970, 1, 2});
+  const std::u16string odd = write_form({"odd.vfo", "Odd Size", 1234, 567, 2, 1});
+  ASSERT_NO_FATAL_FAILURE(set_rows({a4, odd}));
+  run(
+      [](OEMDEV& r) {
+        r.bOverlay = 1;
+        r.nFormListPos = 0;
+      },
+      [&](HWND, HWND page) {
+        const OEMDEV before = record_of(page);
+        in_info_dialog(page, 1279, [&](HWND dialog) {
+          ASSERT_TRUE(script::select_index(dialog, 1326, 1));
+          ASSERT_TRUE(script::select_text(dialog, 1272, u"Odd Pages"));
+          ASSERT_TRUE(script::select_text(dialog, 1275, u"In Front of the Document"));
+          ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        });
+        EXPECT_EQ(std::memcmp(&record_of(page), &before, sizeof before), 0);
+        EXPECT_EQ(selection(page, 1326), 0);
+      });
+}
+
 // A form file spoilt after it was listed shows its file and folder only.
 TEST_F(StampOverlays, UnreadableHeaderShowsFileAndFolderOnly) {
   const std::u16string path = write_form({"spoilt.vfo", "Spoilt"});
