@@ -58,6 +58,25 @@ std::vector<StopIconRec*> rows_of(int32_t id) {
   return rows;
 }
 
+// A document sheet's page with its settings record, attached to a dialog as
+// a page's is.
+struct DocumentPage {
+  explicit DocumentPage(HWND dialog) {
+    context.byBuilt = 1;
+    context.byKind = kSheetDocument;
+    ps.pOEMDM = &record;
+    context.doc.pOEMUIPSParam = &ps;
+    page.lParam = reinterpret_cast<LPARAM>(&context);
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&page));
+  }
+  DocumentPage(const DocumentPage&) = delete;
+  DocumentPage& operator=(const DocumentPage&) = delete;
+  OEMDEV record{};
+  SheetContext context{};
+  OEMUIPSPARAM ps{};
+  PROPSHEETPAGEW page{};
+};
+
 void clear_rows() {
   for (StopIconRec& row : stop_icon_table()) {
     if (row.nIconId == 0) break;
@@ -259,16 +278,8 @@ TEST_F(Balloons, DefaultBalloonAtAGivenPlace) {
 }
 
 TEST_F(Balloons, StatusCellTipsFormatTheWatermarkTitle) {
-  OEMDEV record{};
-  SheetContext context{};
-  context.byBuilt = 1;
-  context.byKind = kSheetDocument;
-  OEMUIPSPARAM ps{};
-  ps.pOEMDM = &record;
-  context.doc.pOEMUIPSParam = &ps;
-  PROPSHEETPAGEW page{};
-  page.lParam = reinterpret_cast<LPARAM>(&context);
-  SetWindowLongPtrW(dialog_, DWLP_USER, reinterpret_cast<LONG_PTR>(&page));
+  DocumentPage document(dialog_);
+  OEMDEV& record = document.record;
 
   const std::u16string first(message_text(message_table(MsgTable::ViewTipsStr), 1));
   const RECT cell{2, 3, 20, 30};
@@ -307,16 +318,8 @@ TEST_F(Balloons, StatusCellTipsFormatTheWatermarkTitle) {
 // gives a title line the room its title takes, and a cell without slots
 // registers no tip.
 TEST_F(Balloons, StatusCellTipsBreakLinesAndMakeRoomForTheTitle) {
-  OEMDEV record{};
-  SheetContext context{};
-  context.byBuilt = 1;
-  context.byKind = kSheetDocument;
-  OEMUIPSPARAM ps{};
-  ps.pOEMDM = &record;
-  context.doc.pOEMUIPSParam = &ps;
-  PROPSHEETPAGEW page{};
-  page.lParam = reinterpret_cast<LPARAM>(&context);
-  SetWindowLongPtrW(dialog_, DWLP_USER, reinterpret_cast<LONG_PTR>(&page));
+  DocumentPage document(dialog_);
+  OEMDEV& record = document.record;
   MsgStrTable* tips = message_table(MsgTable::ViewTipsStr);
   const auto set_slot = [&](int slot, std::u16string_view text) {
     std::fill(std::begin(tips->slot[slot]), std::end(tips->slot[slot]), u'\0');

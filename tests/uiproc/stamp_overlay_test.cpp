@@ -157,6 +157,19 @@ class StampOverlays : public DocumentSheetTest {
       body(sheet, page);
     });
   }
+  // Two forms listed, the overlay on with the first chosen; body gets the
+  // Stamp page.
+  void with_two_forms(const std::function<void(HWND page)>& body) {
+    const std::u16string a4 = write_form({"a4.vfo", "Letterhead", 2100, 2970, 1, 2});
+    const std::u16string odd = write_form({"odd.vfo", "Odd Size", 1234, 567, 2, 1});
+    ASSERT_NO_FATAL_FAILURE(set_rows({a4, odd}));
+    run(
+        [](OEMDEV& r) {
+          r.bOverlay = 1;
+          r.nFormListPos = 0;
+        },
+        [&](HWND, HWND page) { body(page); });
+  }
   // The overlay information dialog opened from the page, body run in it.
   void in_info_dialog(HWND page, int button, const std::function<void(HWND dialog)>& body) {
     bool ran = false;
@@ -424,58 +437,42 @@ TEST_F(StampOverlays, DefaultRestoresTheOverlayChoice) {
 // The dialog shows the form the page chose, its details lined up by a tab
 // stop; Odd Pages in front, OK: the record has them.
 TEST_F(StampOverlays, InformationDialogShowsDetailsAndStoresPagesAndPlacement) {
-  const std::u16string a4 = write_form({"a4.vfo", "Letterhead", 2100, 2970, 1, 2});
-  const std::u16string odd = write_form({"odd.vfo", "Odd Size", 1234, 567, 2, 1});
-  ASSERT_NO_FATAL_FAILURE(set_rows({a4, odd}));
-  run(
-      [](OEMDEV& r) {
-        r.bOverlay = 1;
-        r.nFormListPos = 0;
-      },
-      [&](HWND, HWND page) {
-        const std::u16string dir = platform::to_utf16(folder().string());
-        in_info_dialog(page, 1279, [&](HWND dialog) {
-          EXPECT_EQ(selection(dialog, 1326), 0);
-          EXPECT_EQ(text_of(dialog, 1436), u"Overlay Name:\tLetterhead\r\nFile Name:\ta4.vfo\r\nFolder:\t" + dir +
-                                               u"\r\n\r\nPaper Size:\tA4\r\nOrientation:\tPortrait\r\nColor:\tColor\r\n");
-          ASSERT_TRUE(script::select_index(dialog, 1326, 1));
-          EXPECT_EQ(text_of(dialog, 1436), u"Overlay Name:\tOdd Size\r\nFile Name:\todd.vfo\r\nFolder:\t" + dir +
-                                               u"\r\n\r\nPaper Size:\tCustom Size\r\nOrientation:\tLandscape\r\n"
-                                               u"Color:\tGrayscale\r\n");
-          ASSERT_TRUE(script::select_text(dialog, 1272, u"Odd Pages"));
-          ASSERT_TRUE(script::select_text(dialog, 1275, u"In Front of the Document"));
-          ASSERT_TRUE(script::click(dialog, IDOK));
-        });
-        const OEMDEV& r = record_of(page);
-        EXPECT_EQ(r.nOverlay, 5);
-        EXPECT_EQ(r.nFormLaying, 1);
-        EXPECT_EQ(r.nFormListPos.get(), 1);
-        EXPECT_EQ(selection(page, 1326), 1);
-      });
+  with_two_forms([&](HWND page) {
+    const std::u16string dir = platform::to_utf16(folder().string());
+    in_info_dialog(page, 1279, [&](HWND dialog) {
+      EXPECT_EQ(selection(dialog, 1326), 0);
+      EXPECT_EQ(text_of(dialog, 1436), u"Overlay Name:\tLetterhead\r\nFile Name:\ta4.vfo\r\nFolder:\t" + dir +
+                                           u"\r\n\r\nPaper Size:\tA4\r\nOrientation:\tPortrait\r\nColor:\tColor\r\n");
+      ASSERT_TRUE(script::select_index(dialog, 1326, 1));
+      EXPECT_EQ(text_of(dialog, 1436), u"Overlay Name:\tOdd Size\r\nFile Name:\todd.vfo\r\nFolder:\t" + dir +
+                                           u"\r\n\r\nPaper Size:\tCustom Size\r\nOrientation:\tLandscape\r\n"
+                                           u"Color:\tGrayscale\r\n");
+      ASSERT_TRUE(script::select_text(dialog, 1272, u"Odd Pages"));
+      ASSERT_TRUE(script::select_text(dialog, 1275, u"In Front of the Document"));
+      ASSERT_TRUE(script::click(dialog, IDOK));
+    });
+    const OEMDEV& r = record_of(page);
+    EXPECT_EQ(r.nOverlay, 5);
+    EXPECT_EQ(r.nFormLaying, 1);
+    EXPECT_EQ(r.nFormListPos.get(), 1);
+    EXPECT_EQ(selection(page, 1326), 1);
+  });
 }
 
 // Cancel in the information dialog leaves every setting as it was before
 // the dialog opened, whatever its lists chose.
 TEST_F(StampOverlays, InformationDialogCancelKeepsTheSettings) {
-  const std::u16string a4 = write_form({"a4.vfo", "Letterhead", 2100, 2970, 1, 2});
-  const std::u16string odd = write_form({"odd.vfo", "Odd Size", 1234, 567, 2, 1});
-  ASSERT_NO_FATAL_FAILURE(set_rows({a4, odd}));
-  run(
-      [](OEMDEV& r) {
-        r.bOverlay = 1;
-        r.nFormListPos = 0;
-      },
-      [&](HWND, HWND page) {
-        const OEMDEV before = record_of(page);
-        in_info_dialog(page, 1279, [&](HWND dialog) {
-          ASSERT_TRUE(script::select_index(dialog, 1326, 1));
-          ASSERT_TRUE(script::select_text(dialog, 1272, u"Odd Pages"));
-          ASSERT_TRUE(script::select_text(dialog, 1275, u"In Front of the Document"));
-          ASSERT_TRUE(script::click(dialog, IDCANCEL));
-        });
-        EXPECT_EQ(std::memcmp(&record_of(page), &before, sizeof before), 0);
-        EXPECT_EQ(selection(page, 1326), 0);
-      });
+  with_two_forms([&](HWND page) {
+    const OEMDEV before = record_of(page);
+    in_info_dialog(page, 1279, [&](HWND dialog) {
+      ASSERT_TRUE(script::select_index(dialog, 1326, 1));
+      ASSERT_TRUE(script::select_text(dialog, 1272, u"Odd Pages"));
+      ASSERT_TRUE(script::select_text(dialog, 1275, u"In Front of the Document"));
+      ASSERT_TRUE(script::click(dialog, IDCANCEL));
+    });
+    EXPECT_EQ(std::memcmp(&record_of(page), &before, sizeof before), 0);
+    EXPECT_EQ(selection(page, 1326), 0);
+  });
 }
 
 // A form file spoilt after it was listed shows its file and folder only.
