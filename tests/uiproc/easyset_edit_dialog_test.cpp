@@ -427,6 +427,61 @@ TEST_F(EasySetEditDialog, EachFavouriteShowsAndKeepsItsOwnIcon) {
   EXPECT_EQ(icons, (std::vector<std::string>{"Ten 1 10", "Zero 1 0", "Plain 0 0"}));
 }
 
+// The summary follows the tab the user picks and the row he selects; it
+// is filled only once it is shown.
+TEST_F(EasySetEditDialog, TheSummaryShowsTheSelectedTabOfTheSelectedFavourite) {
+  live_.bNup = 1;
+  ASSERT_NO_FATAL_FAILURE(store({}, {u"Mine"}));
+  live_.bNup = 0;
+  HWND page = open_page();
+  std::vector<std::u16string> hidden, basic, layout, mine, default_again;
+  const auto labels = [](HWND dialog) {
+    std::vector<std::u16string> out;
+    HWND list = GetDlgItem(dialog, IDC_SUMMARY_LIST);
+    const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char16_t text[200] = {};
+      LVITEMW item{};
+      item.pszText = text;
+      item.cchTextMax = 200;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      out.push_back(text);
+    }
+    return out;
+  };
+  const auto nup_tick = [](HWND dialog) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    SendDlgItemMessageW(dialog, IDC_SUMMARY_LIST, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+  };
+  int default_nup = -1, mine_nup = -1;
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Default"));
+    hidden = labels(d.dialog);
+    EXPECT_TRUE(script::click(d.dialog, IDC_EDIT_EASY_SHOW_SETTING));
+    basic = labels(d.dialog);
+    EXPECT_TRUE(script::press_key(d.dialog, IDC_SUMMARY_TABS, VK_RIGHT));
+    layout = labels(d.dialog);
+    default_nup = nup_tick(d.dialog);
+    EXPECT_TRUE(script::select_text(d.dialog, IDC_EDIT_EASY_LIST, u"Mine"));
+    mine = labels(d.dialog);
+    mine_nup = nup_tick(d.dialog);
+    EXPECT_TRUE(script::press_key(d.dialog, IDC_SUMMARY_TABS, VK_LEFT));
+    default_again = labels(d.dialog);
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  ASSERT_TRUE(script::click(page, IDC_EASY_SET_EDIT));
+  EXPECT_TRUE(hidden.empty());
+  ASSERT_FALSE(basic.empty());
+  EXPECT_EQ(basic.front(), u"Orientation");
+  ASSERT_FALSE(layout.empty());
+  EXPECT_EQ(layout.front(), u"Combination (N-up)");
+  EXPECT_EQ(mine, layout);
+  EXPECT_NE(default_nup, mine_nup);
+  EXPECT_EQ(default_again, basic);
+}
+
 // The builders on a report list of their own, labels from the compiled
 // model's "Easy_ShowSetting".
 struct Row {
