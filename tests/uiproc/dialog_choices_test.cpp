@@ -352,6 +352,7 @@ struct DefaultRow {
   std::function<void(OEMDEV&)> away;                        // those fields away from their defaults
   std::vector<Move> unlock;  // makes the test rule's condition false
   int locked;                // the control the test rule locks
+  std::vector<Move> page_moves = {};  // choices on the page that make its button usable
 };
 
 // The test rules: each locks a control of one dialog while another of its
@@ -369,6 +370,20 @@ rule: change
 target: NME_PagetoPrint
 value: NME_PagetoPrint = NME_PTP_AllPages
 when: NME_Type == NME_Type_Stamp
+chgmsg: 10
+lock: 0
+
+rule: change
+target: Nup_op
+value: Nup_op = 2up
+when: NupStyle == LeftToRight
+chgmsg: 10
+lock: 0
+
+rule: change
+target: BookletBorder
+value: BookletBorder = BookletBorderOff
+when: BookletBinding == BookletLeft
 chgmsg: 10
 lock: 0
 )";
@@ -409,6 +424,32 @@ const DefaultRow kDefaultRows[] = {
      },
      {{Move::kPick, 1706, u"Watermark"}},
      1708},
+    {"N-up style",
+     {1, 101, 1779, 1124},
+     116,
+     {},
+     {FIELD(nNup), FIELD(nPageLayout), FIELD(nPosterMarginLine), FIELD(bNupBorder_ui), FIELD(bPageBorder)},
+     [](OEMDEV& r) {
+       r.nNup = 2;
+       r.nPageLayout = 4;
+       r.nPosterMarginLine = 1;
+       r.bNupBorder_ui = 1;
+       r.bPageBorder = 0;
+     },
+     {},
+     1025},
+    {"booklet",
+     {1, 101, 0, 1128},
+     134,
+     {},
+     {FIELD(nBookletOrder), FIELD(bBookletBorder)},
+     [](OEMDEV& r) {
+       r.nBookletOrder = 2;
+       r.bBookletBorder = 1;
+     },
+     {},
+     1406,
+     {{Move::kPick, 1286, u"Booklet"}}},
 };
 
 // Default takes each field the dialog lists from the sheet's defaults and
@@ -427,7 +468,8 @@ TEST_F(DialogChoices, DefaultResetsItsFieldsAndRunsTheRulePass) {
     }
     open_sheet_on(row.opener.tab, row.opener.page_template, [&](HWND, HWND page) {
       OEMDEV& r = sheet_page::record_of(page);
-      ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
+      if (row.opener.enabling_check) ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
+      ASSERT_NO_FATAL_FAILURE(page_state::make(page, row.page_moves));
       row.away(r);
       ASSERT_TRUE(in_dialog(page, DialogRow{row.name, row.opener, row.dialog, {}, {}}, [&](HWND dialog) {
         ASSERT_NO_FATAL_FAILURE(page_state::make(dialog, row.unlock));
