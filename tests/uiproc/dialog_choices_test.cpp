@@ -386,6 +386,34 @@ value: BookletBorder = BookletBorderOff
 when: BookletBinding == BookletLeft
 chgmsg: 10
 lock: 0
+
+rule: change
+target: BindShift_Mode
+value: BindShift_Mode = BindShift_Parallel
+when: BindShift_Unit == BindShift_Inch
+chgmsg: 10
+lock: 0
+
+rule: change
+target: ImgShiftPrn_Unit
+value: ImgShiftPrn_Unit = ImgShiftPrn_Inch
+when: ImgShiftPrn_FrontH == 0
+chgmsg: 10
+lock: 0
+
+rule: change
+target: PrintPosition
+value: PrintPosition = PrnPos_TopEdge
+when: PrintPosition == PrnPos_TopEdge
+chgmsg: 10
+lock: 0
+
+rule: change
+target: PBCoverTriming
+value: PBCoverTriming = PBCoverTrimingOff
+when: PBCoverMode == Cover_Blank
+chgmsg: 10
+lock: 0
 )";
 
 const DefaultRow kDefaultRows[] = {
@@ -450,6 +478,57 @@ const DefaultRow kDefaultRows[] = {
      {},
      1406,
      {{Move::kPick, 1286, u"Booklet"}}},
+    {"binding margin",
+     {1, 101, 1288, 1052},
+     117,
+     {},
+     {FIELD(nBindingMode), FIELD(bBindingSame), FIELD(nBindingUp), FIELD(nBindingDown), FIELD(byBindingUnit)},
+     [](OEMDEV& r) {
+       r.nBindingMode = 1;
+       r.bBindingSame = 0;
+       r.nBindingUp.set(50);
+       r.nBindingDown.set(30);
+       r.byBindingUnit = 0;
+     },
+     {},
+     1242},
+    {"image shift",
+     {1, 101, 1291, 1212},
+     135,
+     {},
+     {FIELD(nFrontImgShiftX), FIELD(nFrontImgShiftY), FIELD(nBackImgShiftX), FIELD(nBackImgShiftY),
+      FIELD(byImageShiftUnit)},
+     [](OEMDEV& r) {
+       r.nFrontImgShiftX.set(20);
+       r.nFrontImgShiftY.set(-10);
+       r.nBackImgShiftX.set(15);
+       r.nBackImgShiftY.set(5);
+       r.byImageShiftUnit = 0;
+     },
+     {},
+     1241},
+    {"print position",
+     {1, 101, 0, 1204},
+     163,
+     {},
+     {FIELD(nPrintPosition)},
+     [](OEMDEV& r) { r.nPrintPosition = 2; },
+     {},
+     1892},
+    {"perfect binding",
+     {2, 110, 2304, 2305},
+     2308,
+     {{"PerfectBinding", "Enable"}},
+     {FIELD(nCoverMode), FIELD(nCoverTray), FIELD(bCoverDuplex), FIELD(bCoverTrim), FIELD(nSpinWidth_mm)},
+     [](OEMDEV& r) {
+       r.nCoverMode = 2;
+       r.nCoverTray = 2;
+       r.bCoverDuplex = 1;
+       r.bCoverTrim = 1;
+       r.nSpinWidth_mm.set(150);
+     },
+     {},
+     2315},
 };
 
 // Default takes each field the dialog lists from the sheet's defaults and
