@@ -51,6 +51,8 @@ const Rule kPageRules[] = {
     {"header and footer", 4, 104, {{Move::kCheck, 1202}}, {{Move::kUncheck, 1202}}, {2116, 1162}},
     {"print with black", 5, 2531, {{Move::kCheck, 2355}}, {{Move::kUncheck, 2355}}, {2356}},
     {"e-mail notification", 6, 187, {{Move::kCheck, 1218}}, {{Move::kUncheck, 1218}}, {1880}},
+    {"user authentication", 7, 161, {{Move::kCheck, 1866}}, {{Move::kUncheck, 1866}}, {1867}},
+    {"e-mail notification settings", 7, 161, {{Move::kCheck, 1218}}, {{Move::kUncheck, 1218}}, {1233}},
 };
 
 struct DialogRule {
@@ -106,6 +108,7 @@ class EnableRules : public PageDialogTest {
 TEST_F(EnableRules, PageSwitchesGovernTheirControls) {
   platform::set_message_box_policy(
       [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDYES : IDOK; });
+  before_show_ = add_initialize_page;
   open_sheet_on(0, 100, [&](HWND sheet, HWND) {
     for (const Rule& rule : kPageRules) {
       SCOPED_TRACE(rule.name);
