@@ -130,6 +130,13 @@ const PageRow kPages[] = {
          {Move::kCheck, 1218},
          {Move::kSet, 1880, u"someone@example.com"},
      }},
+    {"Initialize",
+     7,
+     161,
+     {
+         {Move::kCheck, 1866},
+         {Move::kCheck, 1218},
+     }},
 };
 
 class PageChoices : public DocumentSheetTest {
@@ -177,6 +184,7 @@ class PageChoices : public DocumentSheetTest {
 // All pages in one sheet, as a user goes through them; what each page shows
 // when the user leaves it for good is what a new sheet shows after OK.
 TEST_F(PageChoices, StayAcrossActivationsNewSheetsAndDefault) {
+  before_show_ = add_initialize_page;
   std::vector<page_state::State> last(std::size(kPages));
   INT_PTR result = 0;
   auto first = open_sheet_on(
