@@ -111,6 +111,7 @@ const PageRow kPages[] = {
          {Move::kCheck, 2114},
          {Move::kCheck, 1202},
          {Move::kPick, 2116, u"Setting 3"},
+         {Move::kCheck, 1208},
      }},
     {"Quality",
      5,
