@@ -195,6 +195,7 @@ TEST_F(PageChoices, StayAcrossActivationsNewSheetsAndDefault) {
           SCOPED_TRACE(row.name);
           HWND page = nullptr;
           ASSERT_NO_FATAL_FAILURE(page = show_tab(sheet, row.tab, row.page_id));
+          EXPECT_EQ(GetFocus(), script::find_control(sheet, kSheetTabId)) << "activation focuses the tab control";
           // What the page shows of the sheet's defaults (the test root's
           // user settings need not be those).
           ASSERT_TRUE(script::click(page, 1032));
