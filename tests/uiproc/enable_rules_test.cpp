@@ -181,4 +181,35 @@ TEST_F(EnableRules, DialogSwitchesGovernTheirControls) {
   });
 }
 
+// Each page runs the rule pass as it becomes current: a rule that holds
+// from the start locks its control on every page the user comes to.
+TEST_F(EnableRules, EveryPageLocksWhatARuleHoldsAsItIsShown) {
+  const struct {
+    int tab, page_id;
+    const char* feature;
+    int control;
+  } locks[] = {
+      {0, 100, "JobOffset", 1018},        {1, 101, "Rotate180", 1289},          {2, 110, "Staple", 1026},
+      {3, 112, "FrontCover", 1148},       {4, 104, "Watermark", 1208},          {5, 2531, "TonerSave", 1009},
+      {6, 187, "EmailNotify", 1218},      {7, 161, "UserAuthentication", 1866},
+  };
+  std::string rules = "format: constraints\nversion: Ver_Cst \"1\"\n";
+  for (const auto& lock : locks) {
+    const std::string f = lock.feature;
+    rules += "rule: change\ntarget: " + f + "\nvalue: " + f + " = " + f + "Off\nwhen: Orientation == Portrait\n" +
+             "chgmsg: 10\nlock: 0\n\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(use_rules(rules));
+  before_show_ = add_initialize_page;
+  open_sheet_on(0, 100, [&](HWND sheet, HWND) {
+    for (const auto& lock : locks) {
+      SCOPED_TRACE(lock.feature);
+      HWND page = show_tab(sheet, lock.tab);
+      ASSERT_EQ(GetDlgCtrlID(page), lock.page_id);
+      EXPECT_TRUE(script::visible(GetDlgItem(page, lock.control)));
+      EXPECT_FALSE(script::enabled(GetDlgItem(page, lock.control)));
+    }
+  });
+}
+
 }  // namespace
