@@ -6,6 +6,8 @@
 
 #include <platform/snapshot.h>
 
+#include <set>
+
 namespace windows_test {
 namespace {
 
@@ -295,6 +297,43 @@ TEST_F(Lists, KeyboardSelectionInMultipleAndExtendedLists) {
     ASSERT_TRUE(script::press_key(ctl(step.id), step.vk, step.mods));
     EXPECT_EQ(selected_items(ctl(step.id)), step.selected);
     EXPECT_EQ(SendMessageW(ctl(step.id), LB_GETCURSEL, 0, 0), step.caret) << "the caret";
+  }
+}
+
+// A selected row shows its text in the highlight text colour on the
+// highlight; the other rows keep the window text colour, so a selected row
+// stays readable whatever the scheme's highlight is.
+TEST_F(Lists, ASelectedRowShowsItsTextInTheHighlightTextColour) {
+  HWND lb = ctl(kQuiet);
+  for (const char16_t* s : {u"Letter", u"Legal", u"A4"}) add(lb, s);
+  SendMessageW(lb, LB_SETCURSEL, 1, 0);
+  auto rgb = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
+  RECT wr{};
+  GetWindowRect(lb, &wr);
+  POINT origin{0, 0};
+  ClientToScreen(lb, &origin);
+  auto p = platform::render_window(lb);
+  ASSERT_TRUE(p) << p.error().message;
+  auto colours_of_row = [&](int index) {
+    RECT r{};
+    SendMessageW(lb, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    std::set<uint32_t> seen;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) seen.insert(p->at(origin.x - wr.left + x, origin.y - wr.top + y) & 0xFFFFFFu);
+    return seen;
+  };
+  const auto selected = colours_of_row(1);
+  EXPECT_TRUE(selected.count(rgb(COLOR_HIGHLIGHT)));
+  EXPECT_TRUE(selected.count(rgb(COLOR_HIGHLIGHTTEXT)));
+  EXPECT_FALSE(selected.count(rgb(COLOR_WINDOWTEXT)));
+  for (int other : {0, 2}) {
+    SCOPED_TRACE(other);
+    const auto plain = colours_of_row(other);
+    EXPECT_TRUE(plain.count(rgb(COLOR_WINDOWTEXT)));
+    EXPECT_FALSE(plain.count(rgb(COLOR_HIGHLIGHT)));
   }
 }
 
