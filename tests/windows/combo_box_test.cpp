@@ -285,7 +285,12 @@ TEST_F(Combos, TypingInADropDownListPicksAnItem) {
   EXPECT_EQ(cursel(kList), 3);
   EXPECT_TRUE(SendMessageW(ctl(kList), CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_SELCHANGE)}));
-  ASSERT_TRUE(script::close_up(ctl(kList), true));
+  // Typed in, the open list still closes on a pick with the mouse.
+  rec_.log.clear();
+  ASSERT_TRUE(script::select_index(dlg_, kList, 1));
+  EXPECT_FALSE(SendMessageW(ctl(kList), CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(commands_of(kList), (std::vector<std::string>{cbn(kList, CBN_SELENDOK), cbn(kList, CBN_CLOSEUP),
+                                                          cbn(kList, CBN_SELCHANGE)}));
 }
 
 // What is typed into the edit picks the first item it starts only while the
@@ -394,6 +399,10 @@ TEST_F(Combos, TheFieldShowsTheSelectionInsideItsSides) {
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
   ASSERT_TRUE(GetComboBoxInfo(ctl(kList), &info));
+  auto first = platform::drawn_texts(ctl(kList));
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->size(), 1u) << "the first item is shown as any other";
+  EXPECT_EQ((*first)[0].text, u"Letter");
   // A long item is cut at the same distance from the right side.
   SendMessageW(ctl(kList), CB_SETCURSEL,
                SendMessageW(ctl(kList), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Letter Extra Transverse Long")), 0);
@@ -405,6 +414,105 @@ TEST_F(Combos, TheFieldShowsTheSelectionInsideItsSides) {
   EXPECT_EQ((*texts)[0].shown.left, info.rcItem.left + 2);
   EXPECT_GT((*texts)[0].cell.right, info.rcItem.right);
   EXPECT_EQ((*texts)[0].shown.right, info.rcItem.right - 2);
+}
+
+// A combo box made outside a dialog template (no font comes after it) is
+// as high as its closed form from the start, and the rest of the height it
+// was made with is its list's; a simple combo box shows its list under its
+// field.
+TEST_F(Combos, AComboBoxMadeTallGivesTheRestToItsList) {
+  for (const DWORD kind : {DWORD{CBS_DROPDOWNLIST}, DWORD{CBS_DROPDOWN}}) {
+    SCOPED_TRACE(kind);
+    HWND combo = CreateWindowExW(0, WC_COMBOBOXW, nullptr, WS_CHILD | WS_VISIBLE | kind, 10, 10, 100, 150, dlg_,
+                                 reinterpret_cast<HMENU>(600), nullptr, nullptr);
+    ASSERT_TRUE(combo);
+    RECT w{}, dropped{};
+    GetWindowRect(combo, &w);
+    EXPECT_EQ(w.bottom - w.top, closed_height(combo));
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    EXPECT_EQ(dropped.bottom - dropped.top, 150 - closed_height(combo));
+    DestroyWindow(combo);
+  }
+  HWND simple = CreateWindowExW(0, WC_COMBOBOXW, nullptr, WS_CHILD | WS_VISIBLE | CBS_SIMPLE, 10, 10, 100, 150, dlg_,
+                                reinterpret_cast<HMENU>(600), nullptr, nullptr);
+  ASSERT_TRUE(simple);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(simple, &info));
+  RECT combo{}, list{};
+  GetWindowRect(simple, &combo);
+  GetWindowRect(info.hwndList, &list);
+  EXPECT_EQ(combo.bottom - combo.top, 150);
+  EXPECT_EQ(list.top - combo.top, closed_height(simple));
+  EXPECT_EQ(list.bottom, combo.bottom);
+  DestroyWindow(simple);
+}
+
+// A font given later sizes the field of a combo box that draws its field
+// (and with it the closed height and the edit); an owner-drawn field keeps
+// the height its owner measured.
+TEST_F(Combos, ANewFontSizesTheFieldsTheComboBoxDraws) {
+  const auto line_of = [](HFONT font) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return static_cast<LRESULT>(tm.tmHeight);
+  };
+  const auto field = [&](int id) { return SendMessageW(ctl(id), CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0); };
+  auto* dialog_font = reinterpret_cast<HFONT>(SendMessageW(dlg_, WM_GETFONT, 0, 0));
+  const LRESULT margin = field(kList) - line_of(dialog_font);
+  const LRESULT owner_field = field(kOwner);
+  UniqueHFont big(CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Liberation Sans"));
+  ASSERT_GT(line_of(big.get()), line_of(dialog_font));
+  for (int id : {kList, kDrop, kOwner}) SendMessageW(ctl(id), WM_SETFONT, reinterpret_cast<WPARAM>(big.get()), FALSE);
+  for (int id : {kList, kDrop}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(field(id), line_of(big.get()) + margin);
+    RECT w{};
+    GetWindowRect(ctl(id), &w);
+    EXPECT_EQ(w.bottom - w.top, closed_height(ctl(id)));
+  }
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(ctl(kDrop), &info));
+  RECT edit{};
+  GetClientRect(info.hwndItem, &edit);
+  EXPECT_EQ(edit.bottom, field(kDrop)) << "the edit fills the field";
+  EXPECT_EQ(field(kOwner), owner_field);
+  for (int id : {kList, kDrop, kOwner}) SendMessageW(ctl(id), WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font), FALSE);
+}
+
+// The edit of a combo box takes the combo box's case styles.
+TEST_F(Combos, CaseStylesReachTheEdit) {
+  const struct {
+    DWORD style;
+    std::u16string_view shown;
+  } cases[] = {{0, u"Letter A4"}, {CBS_LOWERCASE, u"letter a4"}, {CBS_UPPERCASE, u"LETTER A4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    HWND combo = CreateWindowExW(0, WC_COMBOBOXW, nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | c.style, 10, 10, 100,
+                                 80, dlg_, reinterpret_cast<HMENU>(600), nullptr, nullptr);
+    ASSERT_TRUE(combo);
+    ASSERT_TRUE(script::type_text(combo, u"Letter A4"));
+    EXPECT_EQ(script::text(combo), c.shown);
+    DestroyWindow(combo);
+  }
+}
+
+// An owner may measure more than a field or an item can be: both stop at
+// 255 pixels.
+TEST_F(Combos, OwnerMeasuredHeightsStopAt255) {
+  rec_.measure_height = 300;
+  HWND combo = CreateWindowExW(0, WC_COMBOBOXW, nullptr,
+                               WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 10, 10,
+                               100, 80, dlg_, reinterpret_cast<HMENU>(600), nullptr, nullptr);
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 255);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 255);
+  DestroyWindow(combo);
 }
 
 WNDPROC g_combo_prev = nullptr;
@@ -462,7 +570,13 @@ TEST_F(Combos, OwnerDrawnCombosMeasureBeforeInitAndDrawTheirField) {
       SetWindowLongPtrW(ctl(kOwner), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(combo_subclass)));
   g_ctlcolor_seen = 0;
   rec_.log.clear();
+  HWND items_of = nullptr;
+  rec_.on_draw = [&](const DRAWITEMSTRUCT& d) {
+    if (!(d.itemState & ODS_COMBOBOXEDIT)) items_of = d.hwndItem;
+  };
   ASSERT_TRUE(script::drop_down(ctl(kOwner)));
+  rec_.on_draw = nullptr;
+  EXPECT_EQ(items_of, ctl(kOwner)) << "the open list's items are drawn as the combo box's";
   EXPECT_GT(g_ctlcolor_seen, 0);
   EXPECT_FALSE(rec_.log.starting("CTLCOLORLISTBOX").empty());
   const auto items = rec_.log.starting("DRAWITEM 503 0 " + std::to_string(ODA_DRAWENTIRE));
