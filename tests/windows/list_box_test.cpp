@@ -354,7 +354,13 @@ TEST_F(Lists, OwnerDrawnItemsAreMeasuredDrawnAndDeleted) {
   EXPECT_EQ(rec_.log.starting("DRAWITEM"),
             (std::vector<std::string>{"DRAWITEM 404 0 " + entire + " 0", "DRAWITEM 404 1 " + entire + " 0"}));
   rec_.log.clear();
+  ULONG_PTR drawn_data = 0;
+  rec_.on_draw = [&](const DRAWITEMSTRUCT& d) {
+    if (d.itemID == 1) drawn_data = d.itemData;
+  };
   ASSERT_TRUE(script::select_index(dlg_, kOwner, 1));
+  rec_.on_draw = nullptr;
+  EXPECT_EQ(drawn_data, 7u) << "the owner draws with the item's data";
   const std::string select = std::to_string(ODA_SELECT);
   const auto draws = rec_.log.starting("DRAWITEM 404 1 " + select);
   ASSERT_FALSE(draws.empty());
