@@ -160,6 +160,10 @@ TEST_F(Lists, UserSelectionNotifiesOnlyWithLbsNotify) {
   auto s = script::select_index(dlg_, kSorted, 7);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().code, HRESULT_FROM_WIN32(ERROR_INVALID_INDEX));
+  // A button coming up with no press on the list before it chose nothing.
+  rec_.log.clear();
+  SendMessageW(ctl(kSorted), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_TRUE(commands_of(kSorted).empty());
 }
 
 // Page Down and Page Up move by the rows the list shows whole, less one, so
@@ -294,9 +298,12 @@ TEST_F(Lists, KeyboardSelectionInMultipleAndExtendedLists) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(testing::Message() << step.id << " key " << step.vk << (step.mods.shift ? " shift" : ""));
+    rec_.log.clear();
     ASSERT_TRUE(script::press_key(ctl(step.id), step.vk, step.mods));
     EXPECT_EQ(selected_items(ctl(step.id)), step.selected);
     EXPECT_EQ(SendMessageW(ctl(step.id), LB_GETCURSEL, 0, 0), step.caret) << "the caret";
+    const std::string selchange = "COMMAND " + std::to_string(step.id) + " " + std::to_string(LBN_SELCHANGE);
+    EXPECT_EQ(rec_.log.starting(selchange), std::vector<std::string>{selchange}) << "each key is told";
   }
 }
 
@@ -486,6 +493,19 @@ TEST_F(WideLists, TheBarShowsOnlyWhileTheExtentIsWider) {
   EXPECT_FALSE(bar_shown(plain));
   scroll(plain, SB_PAGERIGHT);
   EXPECT_EQ(row(plain, 0).left, 0);
+}
+
+// The bar follows the list's width as well as the extent: widened past
+// the extent the list drops it, narrowed again it shows it.
+TEST_F(WideLists, TheBarFollowsTheListsWidth) {
+  extent(lb_, full_.right + 20);
+  ASSERT_TRUE(bar_shown(lb_));
+  RECT w{};
+  GetWindowRect(lb_, &w);
+  SetWindowPos(lb_, nullptr, 0, 0, w.right - w.left + 40, w.bottom - w.top, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_FALSE(bar_shown(lb_));
+  SetWindowPos(lb_, nullptr, 0, 0, w.right - w.left, w.bottom - w.top, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(bar_shown(lb_));
 }
 
 TEST_F(WideLists, ScrollingStaysWithinTheExtent) {
