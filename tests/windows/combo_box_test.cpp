@@ -304,11 +304,18 @@ TEST_F(Combos, TypingInTheEditFollowsTheListOnlyWhileOpen) {
   ASSERT_TRUE(script::replace_text(combo, u"A"));
   EXPECT_EQ(cursel(kDrop), 2);
   ASSERT_TRUE(script::press_key(nullptr, VK_ESCAPE));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "Escape in the edit closes the list";
   ASSERT_TRUE(script::replace_text(combo, u""));
   EXPECT_EQ(cursel(kDrop), CB_ERR);
   ASSERT_TRUE(script::press_key(nullptr, VK_DOWN));
   EXPECT_EQ(script::text(combo), u"Letter");
   EXPECT_EQ(SendMessageW(combo, CB_GETEDITSEL, 0, 0), MAKELPARAM(0, 6));
+  // Enter in the edit closes the open list, and is not the dialog's.
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  rec_.log.clear();
+  ASSERT_TRUE(script::press_key(nullptr, VK_RETURN));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_TRUE(rec_.log.starting("COMMAND 1 ").empty());
 }
 
 // Enter is the list's only while it is open; a closed combo box leaves it to

@@ -74,6 +74,7 @@ TEST_F(Edits, SetTextNotifiesSingleLineEditsOnly) {
 }
 
 TEST_F(Edits, LimitStopsTypingAndCutsReplacements) {
+  EXPECT_EQ(SendMessageW(ctl(kLimited), EM_GETLIMITTEXT, 0, 0), 32767) << "before any limit is set";
   SendMessageW(ctl(kLimited), EM_LIMITTEXT, 3, 0);
   EXPECT_EQ(SendMessageW(ctl(kLimited), EM_GETLIMITTEXT, 0, 0), 3);
   ASSERT_TRUE(script::type_text(dlg_, kLimited, u"abcd"));
@@ -198,6 +199,10 @@ TEST_F(Edits, KeysInAPlainEditReachWhereTheOsSendsThem) {
     EXPECT_EQ(rec_.log.starting("COMMAND "), r.dialog);
     EXPECT_EQ(text(kEdit), u"abc");
   }
+  // From the start, Right moves on by one character.
+  ASSERT_TRUE(script::press_key(nullptr, VK_HOME));
+  ASSERT_TRUE(script::press_key(nullptr, VK_RIGHT));
+  EXPECT_EQ(SendMessageW(ctl(kEdit), EM_GETSEL, 0, 0), MAKELRESULT(1, 1));
 }
 
 DWORD caret(HWND edit) {
@@ -245,6 +250,10 @@ TEST_F(Edits, LineBreaksOfMultiLineEdits) {
   SendMessageW(edit, EM_SETSEL, 7, 7);
   EXPECT_EQ(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(-1), 0), 5) << "the caret's line";
   EXPECT_EQ(SendMessageW(ctl(kEdit), EM_GETLINECOUNT, 0, 0), 1);
+  // A single-line edit is one line, whatever it holds.
+  SetWindowTextW(ctl(kEdit), u"ab\r\ncd");
+  EXPECT_EQ(SendMessageW(ctl(kEdit), EM_LINEINDEX, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(ctl(kEdit), EM_LINELENGTH, 0, 0), 6);
   SetWindowTextW(edit, u"");
   ASSERT_TRUE(script::type_text(edit, u"a\tb c"));
   EXPECT_EQ(text(kMulti), u"a\tb c");
@@ -273,6 +282,38 @@ TEST_F(Edits, SelectionAndReplacingByMessage) {
   SendMessageW(edit, EM_LIMITTEXT, 5, 0);
   SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"12345"));
   EXPECT_EQ(text(kEdit), u"abc12");
+}
+
+// Ctrl+A selects the whole text, to be typed over.
+TEST_F(Edits, CtrlASelectsAllToTypeOver) {
+  HWND edit = ctl(kEdit);
+  SetWindowTextW(edit, u"abc");
+  ASSERT_TRUE(script::focus(edit));
+  SendMessageW(edit, WM_CHAR, 1, 0);
+  EXPECT_EQ(SendMessageW(edit, EM_GETSEL, 0, 0), MAKELRESULT(0, 3));
+  ASSERT_TRUE(script::type_text(edit, u"x"));
+  EXPECT_EQ(text(kEdit), u"x");
+}
+
+// What changes the edit's look shows at once: it asks to be painted again.
+TEST_F(Edits, ChangesToTheLookAskForAPaint) {
+  const struct {
+    const char* name;
+    int id;
+    UINT msg;
+    WPARAM wp;
+  } rows[] = {
+      {"a typed character", kEdit, WM_CHAR, 'x'},
+      {"a new mask", kPassword, EM_SETPASSWORDCHAR, '*'},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    platform::pump_messages();
+    RECT u{};
+    ASSERT_FALSE(GetUpdateRect(ctl(r.id), &u, FALSE));
+    SendMessageW(ctl(r.id), r.msg, r.wp, 0);
+    EXPECT_TRUE(GetUpdateRect(ctl(r.id), &u, FALSE));
+  }
 }
 
 // Read-only and the mask set by message; WM_SETTEXT clears the modified
