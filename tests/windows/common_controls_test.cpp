@@ -6,6 +6,8 @@
 #include <platform/common_controls.h>
 #include <platform/progress_bar.h>
 
+#include <set>
+
 namespace windows_test {
 namespace {
 
@@ -338,7 +340,8 @@ TEST_F(CommonControls, UpDownAsksWithDeltaPosAndShowsInItsBuddy) {
 // Without UDS_SETBUDDYINT an up-down moves without writing into its buddy,
 // and reads its own position, not the buddy's text.
 TEST_F(CommonControls, UpDownWithoutSetBuddyIntLeavesItsBuddyAlone) {
-  HWND edit = CreateWindowExW(0, u"Edit", u"text", WS_CHILD | WS_VISIBLE, 0, 60, 40, 16, dlg_, nullptr, nullptr, nullptr);
+  // The buddy holds a number in the range, which the up-down must not take.
+  HWND edit = CreateWindowExW(0, u"Edit", u"7", WS_CHILD | WS_VISIBLE, 0, 60, 40, 16, dlg_, nullptr, nullptr, nullptr);
   HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 40, 60, 12, 16, dlg_, nullptr, nullptr,
                               nullptr);
   ASSERT_TRUE(edit && spin);
@@ -347,7 +350,7 @@ TEST_F(CommonControls, UpDownWithoutSetBuddyIntLeavesItsBuddyAlone) {
   SendMessageW(spin, UDM_SETPOS32, 0, 4);
   ASSERT_TRUE(script::click(spin));
   EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 5);
-  EXPECT_EQ(script::text(edit), u"text");
+  EXPECT_EQ(script::text(edit), u"7");
   DestroyWindow(spin);
   DestroyWindow(edit);
 }
@@ -358,6 +361,7 @@ TEST_F(CommonControls, UpDownWithoutSetBuddyIntLeavesItsBuddyAlone) {
 TEST_F(CommonControls, UpDownTakesTheArrowKeysOfItsBuddy) {
   HWND spin = ctl(kSpin);
   HWND edit = ctl(kSpinEdit);
+  const LONG_PTR own_proc = GetWindowLongPtrW(edit, GWLP_WNDPROC);
   SendMessageW(spin, UDM_SETRANGE32, 1, 999);
   SendMessageW(spin, UDM_SETPOS32, 0, 7);
   ASSERT_TRUE(script::press_key(edit, VK_UP));
@@ -375,8 +379,13 @@ TEST_F(CommonControls, UpDownTakesTheArrowKeysOfItsBuddy) {
   ASSERT_TRUE(script::press_key(edit, VK_END));
   ASSERT_TRUE(script::press_key(edit, '5'));
   EXPECT_EQ(script::text(edit), u"85");
-  // Another buddy: the edit's keys are its own.
+  // Another buddy: the edit's keys are its own. Aligned to a buddy, the
+  // up-down stays where it is when it lets go of it.
+  RECT placed{}, after{};
+  GetWindowRect(spin, &placed);
   SendMessageW(spin, UDM_SETBUDDY, 0, 0);
+  GetWindowRect(spin, &after);
+  EXPECT_TRUE(EqualRect(&placed, &after));
   ASSERT_TRUE(script::press_key(edit, VK_UP));
   EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 8);
   SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
@@ -385,6 +394,65 @@ TEST_F(CommonControls, UpDownTakesTheArrowKeysOfItsBuddy) {
   ASSERT_TRUE(script::press_key(edit, VK_END));
   ASSERT_TRUE(script::press_key(edit, '6'));
   EXPECT_EQ(script::text(edit), u"86");  // the buddy shows 8 again when taken back
+  EXPECT_EQ(GetWindowLongPtrW(edit, GWLP_WNDPROC), own_proc) << "the buddy has its procedure back";
+}
+
+// A new up-down runs from 100 at the bottom to 0 at the top, as the OS's
+// does: its up arrow steps toward 0.
+TEST_F(CommonControls, ANewUpDownRunsFrom100DownTo0) {
+  HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 60, 60, 20, 20, dlg_, nullptr, nullptr,
+                              nullptr);
+  ASSERT_TRUE(spin);
+  int lo = -1, hi = -1;
+  SendMessageW(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+  EXPECT_EQ(lo, 100);
+  EXPECT_EQ(hi, 0);
+  SendMessageW(spin, UDM_SETPOS32, 0, 50);
+  notes_.log.clear();
+  SendMessageW(spin, WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 49);
+  SendMessageW(spin, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 50);
+  EXPECT_EQ(notes_.log.starting("DELTAPOS"), (std::vector<std::string>{"DELTAPOS 50 -1", "DELTAPOS 49 1"}));
+  DestroyWindow(spin);
+}
+
+// Each half of an up-down is a raised button with its arrow; a disabled
+// up-down shows its arrows greyed.
+TEST_F(CommonControls, UpDownDrawsTwoRaisedArrowButtons) {
+  auto rgb = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
+  for (DWORD horz : {DWORD{0}, DWORD{UDS_HORZ}}) {
+    SCOPED_TRACE(horz);
+    HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | horz, 60, 60, 24, 24, dlg_, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(spin);
+    const RECT halves[] = {horz ? RECT{0, 0, 12, 24} : RECT{0, 0, 24, 12},
+                           horz ? RECT{12, 0, 24, 24} : RECT{0, 12, 24, 24}};
+    const auto colours = [&](const RECT& r, int inset) {
+      std::set<uint32_t> seen;
+      auto p = platform::render_window(spin);
+      EXPECT_TRUE(p);
+      if (!p) return seen;
+      for (int y = r.top + inset; y < r.bottom - inset; ++y)
+        for (int x = r.left + inset; x < r.right - inset; ++x) seen.insert(p->at(x, y) & 0xFFFFFFu);
+      return seen;
+    };
+    for (const RECT& half : halves) {
+      const auto whole = colours(half, 0);
+      EXPECT_TRUE(whole.count(rgb(COLOR_3DHIGHLIGHT)) && whole.count(rgb(COLOR_3DSHADOW))) << "a raised edge";
+      EXPECT_TRUE(colours(half, 2).count(rgb(COLOR_BTNTEXT))) << "an arrow";
+    }
+    EnableWindow(spin, FALSE);
+    for (const RECT& half : halves) {
+      const auto inside = colours(half, 2);
+      EXPECT_TRUE(inside.count(rgb(COLOR_GRAYTEXT)));
+      EXPECT_FALSE(inside.count(rgb(COLOR_BTNTEXT)));
+    }
+    DestroyWindow(spin);
+  }
 }
 
 // An acceleration table makes each step its first increment, clamped at
