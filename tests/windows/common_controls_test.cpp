@@ -624,6 +624,34 @@ TEST_F(CommonControls, TrackbarDrawsItsTicks) {
   DestroyWindow(tb);
 }
 
+// A new trackbar runs from 0 to 100, its thumb on a sunken channel.
+TEST_F(CommonControls, ANewTrackbarRunsFrom0To100OnASunkenChannel) {
+  HWND tb = CreateWindowExW(0, TRACKBAR_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 60, 120, 30, dlg_, nullptr, nullptr,
+                            nullptr);
+  ASSERT_TRUE(tb);
+  EXPECT_EQ(SendMessageW(tb, TBM_GETRANGEMIN, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(tb, TBM_GETRANGEMAX, 0, 0), 100);
+  SendMessageW(tb, TBM_SETPOS, TRUE, 100);
+  auto rgb = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
+  RECT ch{}, thumb{};
+  SendMessageW(tb, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&ch));
+  SendMessageW(tb, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const auto p = platform::render_window(tb);
+  ASSERT_TRUE(p);
+  // Along the channel left of the thumb: shadow above, light below.
+  std::set<uint32_t> top, bottom;
+  for (int x = ch.left + 2; x < thumb.left - 1; ++x) {
+    top.insert(p->at(x, ch.top) & 0xFFFFFFu);
+    bottom.insert(p->at(x, ch.bottom - 1) & 0xFFFFFFu);
+  }
+  EXPECT_EQ(top, std::set<uint32_t>{rgb(COLOR_3DSHADOW)});
+  EXPECT_EQ(bottom, std::set<uint32_t>{rgb(COLOR_3DHIGHLIGHT)});
+  DestroyWindow(tb);
+}
+
 // Each key moves the thumb its own step, clamped to the range, and tells the
 // parent its code and then TB_ENDTRACK.
 TEST_F(CommonControls, TrackbarKeysMoveByLinePageAndToTheEnds) {
