@@ -829,6 +829,35 @@ TEST_F(Windows, ScrollBarsKeepTheirPageAndPositionInRange) {
   DestroyWindow(p);
 }
 
+// Scroll bar calls for a bar a window does not have (or with a record of
+// the wrong size) fail, change nothing and say why.
+TEST_F(Windows, ScrollBarCallsThatCannotBeMetSayWhy) {
+  HWND p = top(u"P", WS_POPUP | WS_VSCROLL);
+  SetScrollPos(p, SB_VERT, 5, FALSE);
+  SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 9, 0};
+  SCROLLINFO wrong{sizeof wrong - 4, SIF_POS, 0, 0, 0, 9, 0};
+  const struct {
+    const char* name;
+    std::function<LRESULT()> call;
+  } rows[] = {
+      {"SetScrollInfo of SB_CTL", [&] { return static_cast<LRESULT>(SetScrollInfo(p, SB_CTL, &si, FALSE)); }},
+      {"SetScrollInfo of the wrong size", [&] { return static_cast<LRESULT>(SetScrollInfo(p, SB_VERT, &wrong, FALSE)); }},
+      {"GetScrollInfo of the wrong size", [&] { return static_cast<LRESULT>(GetScrollInfo(p, SB_VERT, &wrong)); }},
+      {"SetScrollRange of SB_CTL", [&] { return static_cast<LRESULT>(SetScrollRange(p, SB_CTL, 0, 9, FALSE)); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetLastError(0);
+    EXPECT_EQ(r.call(), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetScrollPos(p, SB_VERT), 5);
+  }
+  DestroyWindow(p);
+  SetLastError(0);
+  EXPECT_FALSE(SetScrollRange(p, SB_VERT, 0, 9, FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
 // Outside a drag the tracking position is the position, as settled.
 TEST_F(Windows, ScrollTrackPositionFollowsThePosition) {
   HWND p = top(u"P", WS_POPUP | WS_VSCROLL);
