@@ -20,6 +20,7 @@ struct Drawing {
   std::vector<HBITMAP> bitmaps;      // each bitmap the source made
   std::vector<HDC> drawn_with;
   std::vector<UINT> states;          // of each owner drawing
+  std::vector<RECT> rects;           // where each owner drawing goes
   std::vector<std::string> colours;  // "STATIC 700": who asked, and how
 };
 Drawing* g_drawing = nullptr;
@@ -36,6 +37,7 @@ INT_PTR CALLBACK static_dialog(HWND, UINT msg, WPARAM wp, LPARAM lp) {
     if (d->CtlType == ODT_STATIC) {
       g_drawing->drawn_with.push_back(d->hDC);
       g_drawing->states.push_back(d->itemState);
+      g_drawing->rects.push_back(d->rcItem);
     }
     return TRUE;
   }
@@ -135,13 +137,23 @@ TEST_F(Statics, PicturesLoadByNameButNotByAnEmptyOne) {
   drawing_.images.clear();
   SetWindowTextW(ctl(kIcon), u"");
   EXPECT_TRUE(drawing_.images.empty());
-  SetWindowTextW(ctl(kIcon), u"Printer");
+  EXPECT_TRUE(SetWindowTextW(ctl(kIcon), u"Printer"));
   EXPECT_EQ(drawing_.images, (std::vector<int>{-1}));
 }
 
 // Statics paint with the colours their dialog gives statics, and an
-// owner-drawn one is told it is disabled.
+// owner-drawn one is told it is disabled (and nothing while enabled), and
+// draws over its whole client area.
 TEST_F(Statics, PaintingAsksForStaticColoursAndShowsDisabling) {
+  drawing_.states.clear();
+  drawing_.rects.clear();
+  InvalidateRect(ctl(kOwner), nullptr, TRUE);
+  platform::pump_messages();
+  EXPECT_EQ(drawing_.states, (std::vector<UINT>{0}));
+  RECT client{};
+  GetClientRect(ctl(kOwner), &client);
+  ASSERT_EQ(drawing_.rects.size(), 1u);
+  EXPECT_TRUE(EqualRect(&drawing_.rects[0], &client));
   EnableWindow(ctl(kOwner), FALSE);
   drawing_.states.clear();
   drawing_.colours.clear();
