@@ -110,6 +110,9 @@ TEST_F(Buttons, ClicksChangeEachKindAsTheOsDoes) {
     }
     EXPECT_EQ(commands_of(r.id).size(), 3u);
   }
+  // A push button has no check to set.
+  CheckDlgButton(dlg_, kPush, BST_CHECKED);
+  EXPECT_EQ(SendMessageW(ctl(kPush), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   // The plain check box takes whatever its dialog sets.
   CheckDlgButton(dlg_, kPlainCheck, BST_INDETERMINATE);
   EXPECT_EQ(check(kPlainCheck), BST_CHECKED) << "a two-state box has no third state";
@@ -172,6 +175,11 @@ TEST_F(Buttons, OwnerDrawnButtonsAskTheirDialogToDraw) {
   EXPECT_LT(at(pushed), at(released));
   EXPECT_LT(at(released), at("COMMAND 224 0"));
   EXPECT_LT(at("COMMAND 224 0"), static_cast<ptrdiff_t>(l.size()));
+  // Losing the focus is drawn at once too.
+  rec_.log.clear();
+  ASSERT_TRUE(script::focus(ctl(kPush)));
+  EXPECT_EQ(rec_.log.starting("DRAWITEM"),
+            (std::vector<std::string>{"DRAWITEM 224 0 " + std::to_string(ODA_FOCUS) + " 0"}));
 }
 
 TEST_F(Buttons, NotifyStyleReportsFocus) {
@@ -224,6 +232,17 @@ TEST_F(Buttons, LosingTheCaptureCancelsAPress) {
   EXPECT_TRUE(commands_of(kPush).empty());
 }
 
+// A press released off the button clicks nothing, also after a BM_CLICK.
+TEST_F(Buttons, APressReleasedOffTheButtonClicksNothing) {
+  HWND push = ctl(kPush);
+  SendMessageW(push, BM_CLICK, 0, 0);
+  rec_.log.clear();
+  SendMessageW(push, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageW(push, WM_LBUTTONUP, 0, MAKELPARAM(-5, -5));
+  EXPECT_TRUE(commands_of(kPush).empty());
+  EXPECT_EQ(SendMessageW(push, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+}
+
 // Enabling, and a new font asked to redraw, show at once; a font set without
 // the redraw flag waits for the next paint.
 TEST_F(Buttons, EnablingAndRedrawnFontsRepaint) {
@@ -244,6 +263,8 @@ TEST_F(Buttons, EnablingAndRedrawnFontsRepaint) {
   platform::pump_messages();
   CheckDlgButton(dlg_, kAutoCheck, BST_CHECKED);
   EXPECT_FALSE(GetUpdateRect(ctl(kAutoCheck), &r, FALSE)) << "the same check again";
+  CheckDlgButton(dlg_, kAutoCheck, BST_UNCHECKED);
+  EXPECT_TRUE(GetUpdateRect(ctl(kAutoCheck), &r, FALSE)) << "a new check";
 }
 
 // Push buttons ask their dialog for colours as buttons; check boxes, radio
