@@ -365,9 +365,11 @@ TEST_F(Lists, OwnerDrawnItemsAreMeasuredDrawnAndDeleted) {
   rec_.on_draw = [&](const DRAWITEMSTRUCT& d) {
     if (d.itemID == 1) drawn_data = d.itemData;
   };
+  const size_t dcs = platform::live_device_contexts();
   ASSERT_TRUE(script::select_index(dlg_, kOwner, 1));
   rec_.on_draw = nullptr;
   EXPECT_EQ(drawn_data, 7u) << "the owner draws with the item's data";
+  EXPECT_EQ(platform::live_device_contexts(), dcs) << "the DC of drawing at once went back";
   const std::string select = std::to_string(ODA_SELECT);
   const auto draws = rec_.log.starting("DRAWITEM 404 1 " + select);
   ASSERT_FALSE(draws.empty());
