@@ -235,12 +235,15 @@ TEST_F(Buttons, LosingTheCaptureCancelsAPress) {
 // A press released off the button clicks nothing, also after a BM_CLICK.
 TEST_F(Buttons, APressReleasedOffTheButtonClicksNothing) {
   HWND push = ctl(kPush);
-  SendMessageW(push, BM_CLICK, 0, 0);
-  rec_.log.clear();
-  SendMessageW(push, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-  SendMessageW(push, WM_LBUTTONUP, 0, MAKELPARAM(-5, -5));
-  EXPECT_TRUE(commands_of(kPush).empty());
-  EXPECT_EQ(SendMessageW(push, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  for (const bool after_bm_click : {false, true}) {
+    SCOPED_TRACE(after_bm_click);
+    if (after_bm_click) SendMessageW(push, BM_CLICK, 0, 0);
+    rec_.log.clear();
+    SendMessageW(push, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(push, WM_LBUTTONUP, 0, MAKELPARAM(-5, -5));
+    EXPECT_TRUE(commands_of(kPush).empty());
+    EXPECT_EQ(SendMessageW(push, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  }
 }
 
 // Enabling, and a new font asked to redraw, show at once; a font set without
