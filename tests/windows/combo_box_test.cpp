@@ -2,6 +2,8 @@
 // keyboard, the "ComboLBox" list, owner drawing and the edit styles.
 #include "window_fixture.h"
 
+#include <set>
+
 namespace windows_test {
 namespace {
 
@@ -520,6 +522,43 @@ TEST_F(Combos, OwnerMeasuredHeightsStopAt255) {
   EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 255);
   EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 255);
   DestroyWindow(combo);
+}
+
+// The field of a focused drop-down list shows its item as a selected row:
+// highlight text on the highlight; without the focus, plain window text.
+TEST_F(Combos, AFocusedFieldShowsItsItemHighlighted) {
+  auto rgb = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
+  HWND combo = ctl(kList);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  const auto field_colours = [&] {
+    std::set<uint32_t> seen;
+    RECT w{};
+    GetWindowRect(combo, &w);
+    POINT origin{0, 0};
+    ClientToScreen(combo, &origin);
+    auto p = platform::render_window(combo);
+    EXPECT_TRUE(p);
+    if (!p) return seen;
+    // Inside the focus frame round the field.
+    for (int y = info.rcItem.top + 1; y < info.rcItem.bottom - 1; ++y)
+      for (int x = info.rcItem.left + 1; x < info.rcItem.right - 1; ++x)
+        seen.insert(p->at(origin.x - w.left + x, origin.y - w.top + y) & 0xFFFFFFu);
+    return seen;
+  };
+  ASSERT_TRUE(script::focus(combo));
+  const auto focused = field_colours();
+  EXPECT_TRUE(focused.count(rgb(COLOR_HIGHLIGHT)));
+  EXPECT_TRUE(focused.count(rgb(COLOR_HIGHLIGHTTEXT)));
+  EXPECT_FALSE(focused.count(rgb(COLOR_WINDOWTEXT)));
+  ASSERT_TRUE(script::focus(ctl(kButton)));
+  const auto plain = field_colours();
+  EXPECT_TRUE(plain.count(rgb(COLOR_WINDOWTEXT)));
+  EXPECT_FALSE(plain.count(rgb(COLOR_HIGHLIGHT)));
 }
 
 WNDPROC g_combo_prev = nullptr;
