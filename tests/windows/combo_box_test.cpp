@@ -179,8 +179,15 @@ TEST_F(Combos, TheListIsAComboLBoxWindow) {
   ASSERT_TRUE(GetComboBoxInfo(ctl(kSimple), &info));
   EXPECT_TRUE(IsChild(ctl(kSimple), info.hwndList));
   EXPECT_TRUE(IsWindowVisible(info.hwndList));
+  EXPECT_EQ(info.hwndCombo, ctl(kSimple));
   info.cbSize = 3;
+  SetLastError(0);
   EXPECT_FALSE(GetComboBoxInfo(ctl(kList), &info));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  info.cbSize = sizeof info;
+  SetLastError(0);
+  EXPECT_FALSE(GetComboBoxInfo(ctl(kButton), &info));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(Combos, SizingTallerSetsTheListsHeightAndKeepsTheClosedOne) {
@@ -339,6 +346,10 @@ TEST_F(Combos, TheFocusWithinAComboBoxIsNotTold) {
   info.cbSize = sizeof info;
   ASSERT_TRUE(GetComboBoxInfo(ctl(kDrop), &info));
   EXPECT_EQ(GetFocus(), info.hwndItem);
+  // The focus going on from the edit leaves the combo box: that is told.
+  rec_.log.clear();
+  ASSERT_TRUE(script::focus(ctl(kButton)));
+  EXPECT_EQ(commands_of(kDrop), (std::vector<std::string>{cbn(kDrop, CBN_SELENDCANCEL), cbn(kDrop, CBN_KILLFOCUS)}));
 }
 
 // A disabled combo box does not open, and disabling an open one closes it.
@@ -405,6 +416,13 @@ TEST_F(Combos, AShortComboBoxStillListsAnItem) {
 // A drop-down list shows its selected item in its field, two pixels in from
 // the field's sides.
 TEST_F(Combos, TheFieldShowsTheSelectionInsideItsSides) {
+  // The field is painted with the colours the dialog gives edits.
+  rec_.colours = true;
+  rec_.log.clear();
+  InvalidateRect(ctl(kList), nullptr, TRUE);
+  platform::pump_messages();
+  EXPECT_FALSE(rec_.log.starting("CTLCOLOREDIT " + std::to_string(kList)).empty());
+  rec_.colours = false;
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
   ASSERT_TRUE(GetComboBoxInfo(ctl(kList), &info));
@@ -585,8 +603,12 @@ TEST_F(Combos, OwnerDrawnCombosMeasureBeforeInitAndDrawTheirField) {
   EXPECT_EQ(SendMessageW(ctl(kOwner), CB_GETITEMDATA, 1, 0), 42);
   SetFocus(nullptr);
   rec_.log.clear();
+  UINT field_type = 0;
+  rec_.on_draw = [&](const DRAWITEMSTRUCT& d) { field_type = d.CtlType; };
   SendMessageW(ctl(kOwner), CB_SETCURSEL, 1, 0);
   platform::pump_messages();
+  rec_.on_draw = nullptr;
+  EXPECT_EQ(field_type, static_cast<UINT>(ODT_COMBOBOX));
   EXPECT_EQ(rec_.log.starting("DRAWITEM"),
             (std::vector<std::string>{"DRAWITEM 503 1 " + std::to_string(ODA_DRAWENTIRE) + " " +
                                       std::to_string(ODS_COMBOBOXEDIT)}));
