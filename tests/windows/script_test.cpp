@@ -302,6 +302,104 @@ TEST_F(Scripts, TextScriptsPrintStatesAndTakeSnapshots) {
   std::filesystem::remove_all(folder);
 }
 
+// A three-state box is clicked round to any of its three states, from
+// whichever it shows; a two-state box cannot show the third and says so.
+TEST_F(Scripts, TextScriptsSetEachStateOfAThreeStateBox) {
+  script::queue_dialog_script([](const script::ModalDialog& d) {
+    ASSERT_TRUE(CreateWindowExW(0, u"Button", u"Duplex", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTO3STATE, 10, 150,
+                                80, 14, d.dialog, reinterpret_cast<HMENU>(608), nullptr, nullptr));
+    const struct {
+      const char* line;
+      UINT check;
+    } steps[] = {
+        {"check 608 indeterminate", BST_INDETERMINATE}, {"check 608 on", BST_CHECKED},
+        {"check 608 indeterminate", BST_INDETERMINATE}, {"check 608 off", BST_UNCHECKED},
+        {"check 608 on", BST_CHECKED},                  {"check 608 off", BST_UNCHECKED},
+        {"check 608 off", BST_UNCHECKED},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.line);
+      std::string out;
+      auto s = script::run_script(d.dialog, step.line, out);
+      ASSERT_TRUE(s) << s.error().message;
+      EXPECT_EQ(IsDlgButtonChecked(d.dialog, 608), step.check);
+    }
+    const struct {
+      const char* line;
+      const char* message;
+    } refused[] = {
+        {"check 602 indeterminate", "script line 1: script: the button did not take the state"},
+        {"check 608 half", "script line 1: check takes on, off or indeterminate"},
+    };
+    for (const auto& r : refused) {
+      SCOPED_TRACE(r.line);
+      std::string out;
+      auto s = script::run_script(d.dialog, r.line, out);
+      ASSERT_FALSE(s);
+      EXPECT_NE(s.error().message.find(r.message), std::string::npos) << s.error().message;
+    }
+    EXPECT_EQ(IsDlgButtonChecked(d.dialog, 608), BST_UNCHECKED) << "an unreadable line clicks nothing";
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run(), IDCANCEL);
+}
+
+// The modifiers a window of its program's own class saw held at each key
+// stroke it got, e.g. "Q shift control".
+std::vector<std::string>& strokes() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+LRESULT CALLBACK stroke_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+    std::string s(1, static_cast<char>(wp));
+    if (GetKeyState(VK_SHIFT) & 0x8000) s += " shift";
+    if (GetKeyState(VK_CONTROL) & 0x8000) s += " control";
+    if (GetKeyState(VK_MENU) & 0x8000) s += " alt";
+    strokes().push_back(s);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// A modifier is held for its stroke only: a Ctrl+Q left holding Ctrl would
+// turn the user's next plain key into a shortcut.
+TEST_F(Scripts, KeyStrokesHoldTheirModifiersForTheStrokeOnly) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = stroke_proc;
+  wc.lpszClassName = u"TestStrokeWindow";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  strokes().clear();
+  script::queue_dialog_script([](const script::ModalDialog& d) {
+    ASSERT_TRUE(CreateWindowExW(0, u"TestStrokeWindow", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 150, 40, 20,
+                                d.dialog, reinterpret_cast<HMENU>(701), nullptr, nullptr));
+    const struct {
+      script::Modifiers mods;
+      const char* seen;
+    } rows[] = {
+        {{.control = true}, "Q control"},
+        {{}, "Q"},
+        {{.shift = true}, "Q shift"},
+        {{.alt = true}, "Q alt"},
+        {{.shift = true, .control = true, .alt = true}, "Q shift control alt"},
+        {{}, "Q"},
+    };
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.seen);
+      strokes().clear();
+      ASSERT_TRUE(script::press_key(d.dialog, 701, 'Q', r.mods));
+      EXPECT_EQ(strokes(), (std::vector<std::string>{r.seen}));
+      for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LSHIFT, VK_LCONTROL, VK_LMENU, int{'Q'}})
+        EXPECT_EQ(GetKeyState(vk) & 0x8000, 0) << "key " << vk << " still down after the stroke";
+    }
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run(), IDCANCEL);
+  UnregisterClassW(u"TestStrokeWindow", nullptr);
+}
+
 TEST_F(Scripts, TextScriptsAnswerTheNextMessageBoxesInOrder) {
   platform::clear_message_box_calls();
   std::string out;
