@@ -944,6 +944,38 @@ TEST_F(CommonControls, OnlyTheSelectedTabOfAFocusedControlShowsFocus) {
   EXPECT_EQ(pixels_in(other), other_unfocused);
 }
 
+// The focus frame of the selected tab (drawn two pixels wider than its
+// place at the sides and top, one at the bottom) keeps one clear pixel
+// inside the tab's two-pixel raised edge, so neither hides the other.
+TEST_F(CommonControls, TheFocusFrameKeepsClearOfTheSelectedTabsEdge) {
+  HWND tab = ctl(kTab);
+  add_tabs(tab);
+  for (int sel : {0, 1}) {
+    SCOPED_TRACE(sel);
+    SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    RECT place{};
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&place)));
+    ASSERT_TRUE(script::focus(ctl(kSpinEdit)));
+    const auto unfocused = platform::render_window(tab);
+    ASSERT_TRUE(script::focus(tab));
+    const auto focused = platform::render_window(tab);
+    ASSERT_TRUE(unfocused && focused);
+    // The pixels the frame changed, as a box.
+    RECT changed{focused->width, focused->height, -1, -1};
+    for (int y = 0; y < focused->height; ++y)
+      for (int x = 0; x < focused->width; ++x)
+        if (focused->at(x, y) != unfocused->at(x, y)) {
+          changed.left = std::min<LONG>(changed.left, x), changed.top = std::min<LONG>(changed.top, y);
+          changed.right = std::max<LONG>(changed.right, x + 1), changed.bottom = std::max<LONG>(changed.bottom, y + 1);
+        }
+    const RECT drawn{place.left - 2, place.top - 2, place.right + 2, place.bottom + 1};
+    EXPECT_EQ(changed.left, drawn.left + 3);
+    EXPECT_EQ(changed.top, drawn.top + 3);
+    EXPECT_EQ(changed.right, drawn.right - 3);
+    EXPECT_EQ(changed.bottom, drawn.bottom - 3);
+  }
+}
+
 TEST_F(CommonControls, TooltipRecordsToolsDelaysWidthAndShowsOnHover) {
   HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, dlg_, nullptr, nullptr, nullptr);
