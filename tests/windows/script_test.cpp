@@ -249,6 +249,7 @@ TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
       {"hover without index", "drop 601\nhover 601 two\n", "script line 2: hover takes an item index"},
       {"close without answer", "close 601 maybe", "script line 1: close takes ok or cancel"},
       {"hover past the items", "drop 601\nhover 601 9\n", "script line 2: "},
+      {"too many arguments", "click 600 601", "script line 1: cannot read \"click\" with 2 arguments"},
   };
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     for (const auto& r : rows) {
@@ -300,6 +301,41 @@ TEST_F(Scripts, TextScriptsPrintStatesAndTakeSnapshots) {
   EXPECT_EQ(run(), IDCANCEL);
   EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "x.png"));
   std::filesystem::remove_all(folder);
+}
+
+// Scripts saved with either line end read the same; "focus" moves the
+// focus as a click would, and "wait" moves the UI clock, firing the timers
+// it passes (a balloon or a delayed check the user waits for).
+TEST_F(Scripts, TextScriptsFocusWaitAndReadEitherLineEnd) {
+  static std::vector<ULONGLONG> fired;
+  fired.clear();
+  script::queue_dialog_script([](const script::ModalDialog& d) {
+    const struct {
+      const char* text;
+      int focus;
+    } rows[] = {
+        {"focus 605\n", kList},
+        {"focus 600\r\nset 600 \"crlf\"\r\nfocus 602\r\n", kCheck},
+    };
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.text);
+      std::string out;
+      auto s = script::run_script(d.dialog, r.text, out);
+      ASSERT_TRUE(s) << s.error().message;
+      EXPECT_EQ(GetFocus(), GetDlgItem(d.dialog, r.focus));
+    }
+    EXPECT_EQ(script::text(GetDlgItem(d.dialog, kEdit)), u"crlf");
+    SetTimer(d.dialog, 9, 100, [](HWND, UINT, UINT_PTR, DWORD) { fired.push_back(platform::ui_clock()); });
+    const ULONGLONG start = platform::ui_clock();
+    std::string out;
+    auto s = script::run_script(d.dialog, "wait 250\r\n", out);
+    ASSERT_TRUE(s) << s.error().message;
+    KillTimer(d.dialog, 9);
+    EXPECT_EQ(platform::ui_clock(), start + 250);
+    EXPECT_EQ(fired, (std::vector<ULONGLONG>{start + 100, start + 200}));
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run(), IDCANCEL);
 }
 
 // A three-state box is clicked round to any of its three states, from
