@@ -82,10 +82,12 @@ class Scripts : public WindowTest {
 TEST_F(Scripts, UsersCannotReachHiddenOrDisabledControls) {
   script::queue_dialog_script([](const script::ModalDialog& d) {
     EnableWindow(GetDlgItem(d.dialog, kCheck), FALSE);
+    EnableWindow(GetDlgItem(d.dialog, kList), FALSE);
     const struct {
       const char* name;
       Status status;
     } rows[] = {
+        {"deselect in disabled", script::deselect_index(GetDlgItem(d.dialog, kList), 0)},
         {"type into hidden", script::type_text(d.dialog, kHiddenEdit, u"x")},
         {"click disabled", script::click(d.dialog, kCheck)},
         {"check disabled", script::set_check(d.dialog, kCheck, BST_CHECKED)},
@@ -178,6 +180,68 @@ TEST_F(Scripts, HelpAndContextMenuReachTheDialog) {
   DestroyWindow(dlg);
 }
 
+// What a dialog does later (it posts to itself) when help is asked, the
+// context menu key pressed or a list's selection changed, and the key
+// strokes that reach the dialog window itself.
+MessageLog* g_posted = nullptr;
+INT_PTR CALLBACK posting_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!g_posted) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_HELP:
+      g_posted->add(std::string("help, size ") +
+                    (reinterpret_cast<const HELPINFO*>(lp)->cbSize == sizeof(HELPINFO) ? "right" : "wrong"));
+      PostMessageW(dlg, WM_APP, 1, 0);
+      return TRUE;
+    case WM_CONTEXTMENU: PostMessageW(dlg, WM_APP, 2, 0); return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wp) == 608 && HIWORD(wp) == LBN_SELCHANGE) PostMessageW(dlg, WM_APP, 3, 0);
+      if (LOWORD(wp) == IDCANCEL) g_posted->add("cancel");
+      return TRUE;
+    case WM_APP: g_posted->add("posted " + std::to_string(wp)); return TRUE;
+    case WM_KEYUP: g_posted->add("key up " + std::to_string(wp)); return FALSE;
+    default: return FALSE;
+  }
+}
+
+// An action returns once what the dialog posted in answer has run, so the
+// next step sees it; a key stroke with no focus goes to the active window,
+// down and up, as the keyboard sends it.
+TEST_F(Scripts, ActionsReturnOnceWhatTheDialogPostedHasRun) {
+  MessageLog log;
+  g_posted = &log;
+  bytes_ = bytes_of(dialog(items()));
+  HWND dlg = CreateDialogIndirectParamW(nullptr, as_template(bytes_), nullptr, posting_proc, 0);
+  ASSERT_TRUE(dlg);
+  ShowWindow(dlg, SW_SHOW);
+  HWND multi = CreateWindowExW(0, u"ListBox", nullptr, WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_MULTIPLESEL, 10, 150,
+                               80, 40, dlg, reinterpret_cast<HMENU>(608), nullptr, nullptr);
+  ASSERT_TRUE(multi);
+  SendMessageW(multi, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray 1"));
+  ASSERT_TRUE(script::select_index(multi, 0));
+  const struct {
+    const char* name;
+    std::function<Status()> act;
+    std::vector<std::string> seen;
+  } rows[] = {
+      {"help", [&] { return script::help(GetDlgItem(dlg, kCheck)); }, {"help, size right", "posted 1"}},
+      {"context menu", [&] { return script::context_menu(GetDlgItem(dlg, kEdit)); }, {"posted 2"}},
+      {"deselect", [&] { return script::deselect_index(multi, 0); }, {"posted 3"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    log.clear();
+    ASSERT_TRUE(r.act());
+    EXPECT_EQ(log.lines, r.seen);
+  }
+  SetFocus(nullptr);
+  log.clear();
+  ASSERT_TRUE(script::press_key(nullptr, VK_ESCAPE));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"cancel", "key up " + std::to_string(VK_ESCAPE)}));
+  DestroyWindow(dlg);
+  g_posted = nullptr;
+}
+
 TEST_F(Scripts, TextScriptsDriveNestedModalDialogs) {
   std::string out;
   script::queue_dialog_script([&](const script::ModalDialog& d) {
@@ -249,6 +313,7 @@ TEST_F(Scripts, TextScriptErrorsNameTheLineAndUnusedBlocksAreTakenBack) {
       {"hover without index", "drop 601\nhover 601 two\n", "script line 2: hover takes an item index"},
       {"close without answer", "close 601 maybe", "script line 1: close takes ok or cancel"},
       {"hover past the items", "drop 601\nhover 601 9\n", "script line 2: "},
+      {"hover before the items", "drop 601\nhover 601 -1\n", "script line 2: script: no item -1 in the combo box"},
       {"too many arguments", "click 600 601", "script line 1: cannot read \"click\" with 2 arguments"},
   };
   script::queue_dialog_script([&](const script::ModalDialog& d) {
