@@ -858,6 +858,77 @@ TEST_F(CommonControls, TabSelectionFollowsItsTabAndRefusesBadIndexes) {
   EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 0);
 }
 
+// A tab keeps the image and data it was given; one given none reads back no
+// image and 0; no tab is read at a bad index.
+TEST_F(CommonControls, TabsKeepTheirImageAndData) {
+  HWND tab = ctl(kTab);
+  add_tabs(tab);
+  TCITEMW set{};
+  set.mask = TCIF_IMAGE | TCIF_PARAM;
+  set.iImage = 3;
+  set.lParam = 42;
+  ASSERT_TRUE(SendMessageW(tab, TCM_SETITEMW, 1, reinterpret_cast<LPARAM>(&set)));
+  const struct {
+    int index;
+    int image;
+    LPARAM param;
+  } rows[] = {{0, -1, 0}, {1, 3, 42}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.index);
+    TCITEMW get{};
+    get.mask = TCIF_IMAGE | TCIF_PARAM;
+    get.iImage = 99;
+    get.lParam = 99;
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(r.index), reinterpret_cast<LPARAM>(&get)));
+    EXPECT_EQ(get.iImage, r.image);
+    EXPECT_EQ(get.lParam, r.param);
+  }
+  for (int bad : {-1, 2}) {
+    TCITEMW get{};
+    get.mask = TCIF_PARAM;
+    EXPECT_FALSE(SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(bad), reinterpret_cast<LPARAM>(&get))) << bad;
+  }
+}
+
+// Every change of the tabs shows at the next paint; each tab shows its label.
+TEST_F(CommonControls, TabChangesRepaintAndTabsShowTheirLabels) {
+  HWND tab = ctl(kTab);
+  TCITEMW ti{};
+  ti.mask = TCIF_TEXT;
+  std::u16string t = u"New";
+  ti.pszText = t.data();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } rows[] = {
+      {"insert", [&] { SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ti)); }},
+      {"insert another", [&] { SendMessageW(tab, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&ti)); }},
+      {"select", [&] { SendMessageW(tab, TCM_SETCURSEL, 1, 0); }},
+      {"set text", [&] { SendMessageW(tab, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&ti)); }},
+  };
+  RECT r;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::pump_messages();
+    ASSERT_FALSE(GetUpdateRect(tab, &r, FALSE));
+    row.change();
+    EXPECT_TRUE(GetUpdateRect(tab, &r, FALSE));
+  }
+  platform::pump_messages();
+  const auto pixels = platform::render_window(tab);
+  ASSERT_TRUE(pixels);
+  const uint32_t face = pixels->at(pixels->width - 2, 0);
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    RECT place{};
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&place)));
+    bool label = false;
+    for (int y = place.top + 3; y < place.bottom - 3; ++y)
+      for (int x = place.left + 3; x < place.right - 3; ++x) label = label || pixels->at(x, y) != face;
+    EXPECT_TRUE(label) << "nothing drawn inside the tab";
+  }
+}
+
 // State bits change only under their mask, and come back under the asker's.
 TEST_F(CommonControls, TabStateBitsChangeUnderTheirMask) {
   constexpr DWORD kPressed = 0x1, kLit = 0x2;  // the pressed and highlighted bits
