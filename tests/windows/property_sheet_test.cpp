@@ -44,6 +44,8 @@ INT_PTR CALLBACK page_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg != WM_NOTIFY) return FALSE;
   const auto* n = reinterpret_cast<const PSHNOTIFY*>(lp);
   const std::string who = std::to_string(page) + " ";
+  // Pages answer the sheet that told them (PropSheet_Changed on hwndFrom).
+  if (n->hdr.hwndFrom != GetParent(dlg)) p->log.add(who + "told by another window");
   LONG_PTR result = 0;
   switch (n->hdr.code) {
     case PSN_SETACTIVE: p->log.add(who + "SETACTIVE"); break;
@@ -189,6 +191,122 @@ TEST_F(PropertySheets, OpeningLogAndCancelResetsEveryPageMade) {
   });
   EXPECT_EQ(run({make_page(kPage1), make_page(kPage2)}), 0);
   EXPECT_EQ(pages_.log.lines, (std::vector<std::string>{"INIT 100", "100 SETACTIVE", "100 QUERYCANCEL", "100 RESET"}));
+}
+
+// The tabs' display area holds the largest page whole; each page shown lies
+// in it; OK, Cancel and Apply stand in that order in one row below the tabs,
+// apart, ending at the tabs' right edge, all inside the sheet.
+TEST_F(PropertySheets, TheSheetHoldsItsLargestPageAndRowsItsButtonsBelowTheTabs) {
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND sheet = d.dialog;
+    HWND tab = reinterpret_cast<HWND>(sheet_msg(sheet, PSM_GETTABCONTROL));
+    ASSERT_TRUE(tab);
+    RECT tabs{}, c{};
+    GetWindowRect(tab, &tabs);
+    GetClientRect(sheet, &c);
+    POINT tl{0, 0};
+    ClientToScreen(sheet, &tl);
+    const RECT client{tl.x, tl.y, tl.x + c.right, tl.y + c.bottom};
+    RECT area = tabs;
+    SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    auto inside = [](const RECT& inner, const RECT& outer) {
+      return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+             inner.bottom <= outer.bottom;
+    };
+    for (int i : {1, 0}) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(sheet_msg(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i)));
+      HWND shown = reinterpret_cast<HWND>(sheet_msg(sheet, PSM_GETCURRENTPAGEHWND));
+      RECT page{};
+      GetWindowRect(shown, &page);
+      if (i == 0) {  // the larger page's template, 150 by 80 units of its font
+        RECT whole{0, 0, 150, 80};
+        ASSERT_TRUE(MapDialogRect(shown, &whole));
+        EXPECT_GE(area.right - area.left, whole.right);
+        EXPECT_GE(area.bottom - area.top, whole.bottom);
+      }
+      EXPECT_TRUE(inside(page, area)) << "page " << page.left << "," << page.top << "-" << page.right << ","
+                                      << page.bottom << " area " << area.left << "," << area.top << "-"
+                                      << area.right << "," << area.bottom;
+    }
+    RECT last{};
+    for (int id : {IDOK, IDCANCEL, kApplyNowId}) {
+      SCOPED_TRACE(id);
+      RECT b{};
+      GetWindowRect(GetDlgItem(sheet, id), &b);
+      EXPECT_GE(b.top, tabs.bottom);
+      EXPECT_TRUE(inside(b, client));
+      if (id != IDOK) {
+        EXPECT_EQ(b.top, last.top);
+        EXPECT_GT(b.left, last.right) << "buttons apart, in order";
+      }
+      last = b;
+    }
+    EXPECT_EQ(last.right, tabs.right);
+    EXPECT_TRUE(inside(tabs, client));
+    ASSERT_TRUE(script::click(sheet, IDCANCEL));
+  });
+  // Opened on the smaller page: the area is sized before any page shows.
+  PROPSHEETHEADERW h{};
+  std::vector<HPROPSHEETPAGE> pages{make_page(kPage1), make_page(kPage2)};
+  h.dwSize = sizeof h;
+  h.pszCaption = u"Sheet";
+  h.nPages = 2;
+  h.nStartPage = 1;
+  h.phpage = pages.data();
+  EXPECT_EQ(PropertySheetW(&h), 0);
+}
+
+// A page that will not be left keeps the sheet where it is: PSM_SETCURSEL
+// says so.
+TEST_F(PropertySheets, SetCurSelFailsWhenThePageWillNotBeLeft) {
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND page1 = reinterpret_cast<HWND>(sheet_msg(d.dialog, PSM_GETCURRENTPAGEHWND));
+    EXPECT_FALSE(sheet_msg(d.dialog, PSM_SETCURSEL, 1)) << "the name is empty";
+    EXPECT_EQ(sheet_msg(d.dialog, PSM_GETCURRENTPAGEHWND), reinterpret_cast<LRESULT>(page1));
+    ASSERT_TRUE(script::type_text(d.dialog, kName, u"Ann"));
+    EXPECT_TRUE(sheet_msg(d.dialog, PSM_SETCURSEL, 1));
+    EXPECT_NE(sheet_msg(d.dialog, PSM_GETCURRENTPAGEHWND), reinterpret_cast<LRESULT>(page1));
+    ASSERT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(run({make_page(kPage1), make_page(kPage2)}), 0);
+}
+
+// A modeless sheet comes back as its window at once and lives until that
+// window goes; its pages go with it, and only pages that asked for it
+// (PSP_USEREFPARENT) count on their parent's reference.
+TEST_F(PropertySheets, ModelessSheetsLiveUntilTheirWindowGoesAndReleaseTheirPages) {
+  UINT counted = 5, uncounted = 5;
+  auto page = [&](WORD id, DWORD flags, UINT* ref) {
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = sizeof psp;
+    psp.dwFlags = flags;
+    psp.hInstance = kModule;
+    psp.pszTemplate = MAKEINTRESOURCEW(id);
+    psp.pfnDlgProc = page_proc;
+    psp.lParam = id;
+    psp.pcRefParent = ref;
+    return CreatePropertySheetPageW(&psp);
+  };
+  std::vector<HPROPSHEETPAGE> pages{page(kPage1, PSP_USEREFPARENT, &counted), page(kPage2, 0, &uncounted)};
+  EXPECT_EQ(counted, 6u);
+  EXPECT_EQ(uncounted, 5u);
+  PROPSHEETHEADERW h{};
+  h.dwSize = sizeof h;
+  h.dwFlags = PSH_MODELESS;
+  h.pszCaption = u"Sheet";
+  h.nPages = 2;
+  h.phpage = pages.data();
+  HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&h));
+  ASSERT_TRUE(IsWindow(sheet));
+  EXPECT_TRUE(IsWindowVisible(sheet));
+  EXPECT_EQ(pages_.log.lines, (std::vector<std::string>{"INIT 100", "100 SETACTIVE"}));
+  EXPECT_EQ(counted, 6u);
+  ASSERT_TRUE(script::type_text(sheet, kName, u"Ann"));
+  ASSERT_TRUE(script::click(sheet, IDOK));
+  EXPECT_FALSE(IsWindow(sheet));
+  EXPECT_EQ(counted, 5u);
+  EXPECT_EQ(uncounted, 5u);
 }
 
 // A template given by pointer into ordinary memory, whose size nobody knows:
