@@ -367,12 +367,16 @@ struct PluginLog {
   HANDLE self = nullptr;
   PFNCOMPROPSHEET fn = nullptr;
   LRESULT last_result = -1;
+  std::vector<LPARAM> inits;  // lParamInit at each call
+  bool unicode = true;        // every call said PSUIINFO_UNICODE
 };
 PluginLog* g_plugin = nullptr;
 
 LONG plugin_ui(PPROPSHEETUI_INFO info, LPARAM lparam) {
   PluginLog& p = *g_plugin;
   p.reasons.push_back(std::to_string(info->Reason));
+  p.inits.push_back(info->lParamInit);
+  p.unicode = p.unicode && (info->Flags & PSUIINFO_UNICODE);
   switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT: {
       p.self = info->hComPropSheet;
@@ -424,7 +428,7 @@ TEST_F(PropertySheets, HostFunctionTableBuildsTheSheetAUiPluginAsksFor) {
     own.lParam = 7;
     auto fn = platform::PropertySheetHost::function_table();
     EXPECT_TRUE(fn(host.root(), CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&own), 0));
-    auto ui = host.add_ui(&plugin_ui, 0);
+    auto ui = host.add_ui(&plugin_ui, 77);
     ASSERT_TRUE(ui);
     EXPECT_EQ(*ui, plugin.self);
     // Sheet handles carry bits above the low word.
@@ -432,6 +436,12 @@ TEST_F(PropertySheets, HostFunctionTableBuildsTheSheetAUiPluginAsksFor) {
     EXPECT_EQ(fn(plugin.self, CPSFUNC_GET_PAGECOUNT, 0, 0), 2);
     EXPECT_EQ(host.pages().size(), 3u);
     EXPECT_EQ(host.start_page(), 1);
+    // The plug-in's pages by handle, as many as the caller has room for.
+    HANDLE first[2] = {};
+    EXPECT_EQ(fn(plugin.self, CPSFUNC_GET_HPSUIPAGES, reinterpret_cast<LPARAM>(first), 1), 1);
+    EXPECT_NE(first[0], nullptr);
+    EXPECT_EQ(first[1], nullptr);
+    EXPECT_EQ(fn(plugin.self, CPSFUNC_GET_HPSUIPAGES, reinterpret_cast<LPARAM>(first), 0), 0);
     // Unknown functions and handles fail cleanly.
     EXPECT_EQ(fn(plugin.self, CPSFUNC_SET_DATABLOCK, 0, 0), 0);
     EXPECT_EQ(fn(reinterpret_cast<HANDLE>(0x1234), CPSFUNC_GET_PAGECOUNT, 0, 0), 0);
@@ -455,6 +465,9 @@ TEST_F(PropertySheets, HostFunctionTableBuildsTheSheetAUiPluginAsksFor) {
   }
   // Initialised, asked for its header, told the result, destroyed.
   EXPECT_EQ(plugin.reasons, (std::vector<std::string>{"0", "1", "3", "2"}));
+  // Each call carries the value the plug-in was added with, in Unicode.
+  EXPECT_EQ(plugin.inits, (std::vector<LPARAM>{77, 77, 77, 77}));
+  EXPECT_TRUE(plugin.unicode);
   g_plugin = nullptr;
 }
 
@@ -493,6 +506,23 @@ TEST_F(PropertySheets, InsertByIndexPlacesThePageAmongTheCallersChildren) {
   EXPECT_EQ(insert(INSPSUIPAGE_MODE_AFTER, 0, g), 0);
   EXPECT_EQ(host.pages(), (std::vector<HPROPSHEETPAGE>{f, a, e, c, d, b}));
   DestroyPropertySheetPage(g);
+  // A node deleted takes its page out; the root and unknown handles stay.
+  HPROPSHEETPAGE h = page(kPage2);
+  ASSERT_TRUE(fn(host.root(), CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(h), 0));
+  EXPECT_EQ(fn(host.root(), CPSFUNC_DELETE_HCOMPROPSHEET, added_a, 0), 1);
+  EXPECT_EQ(host.pages(), (std::vector<HPROPSHEETPAGE>{f, e, c, d, b, h}));
+  EXPECT_EQ(fn(host.root(), CPSFUNC_DELETE_HCOMPROPSHEET, reinterpret_cast<LPARAM>(host.root()), 0), 0);
+  EXPECT_EQ(fn(host.root(), CPSFUNC_DELETE_HCOMPROPSHEET, 0x1234, 0), 0);
+  EXPECT_EQ(host.pages().size(), 6u);
+}
+
+// A host with no pages shows no sheet.
+TEST_F(PropertySheets, AHostWithoutPagesShowsNoSheet) {
+  platform::PropertySheetHost host;
+  SetLastError(0);
+  EXPECT_EQ(host.show(nullptr), -1);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(script::modal_records().empty());
 }
 
 }  // namespace
