@@ -1,6 +1,8 @@
 // Buttons: automatic radio groups, check boxes, owner drawing, notifications.
 #include "window_fixture.h"
 
+#include <platform/snapshot.h>
+
 namespace windows_test {
 namespace {
 
@@ -36,6 +38,53 @@ class Buttons : public RecordedDialog {
   }
   UINT check(int id) const { return IsDlgButtonChecked(dlg_, id); }
 };
+
+// What each kind of button shows: a check box's square is white while it
+// takes clicks and shows neither state nor disablement, face-coloured when
+// it shows the third state or cannot be changed, and framed by its sunken
+// edge to the corner; a radio button is a round white well, leaving the
+// corners of its square face-coloured; a push-like check box looks pushed
+// while checked.
+TEST_F(Buttons, EachKindAndStateShowsItsOwnLook) {
+  constexpr int kSquare = 13;  // the box of a check box or radio button
+  const struct {
+    const char* name;
+    DWORD style;
+    UINT check;
+    bool enabled;
+    bool white_inside;  // the square's inside, away from any mark
+    bool face_corner;   // the square's top left pixel
+  } rows[] = {
+      {"check box", BS_AUTOCHECKBOX, BST_UNCHECKED, true, true, false},
+      {"third state", BS_AUTO3STATE, BST_INDETERMINATE, true, false, false},
+      {"disabled check box", BS_AUTOCHECKBOX, BST_UNCHECKED, false, false, false},
+      {"radio button", BS_AUTORADIOBUTTON, BST_UNCHECKED, true, true, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    HWND b = CreateWindowExW(0, u"Button", u"X", WS_CHILD | WS_VISIBLE | r.style, 0, 150, 100, 20, dlg_, nullptr,
+                             nullptr, nullptr);
+    ASSERT_TRUE(b);
+    SendMessageW(b, BM_SETCHECK, r.check, 0);
+    EnableWindow(b, r.enabled);
+    const auto pixels = platform::render_window(b);
+    ASSERT_TRUE(pixels);
+    const uint32_t face = pixels->at(pixels->width - 2, 1);
+    const int top = (pixels->height - kSquare) / 2;
+    EXPECT_EQ(pixels->at(kSquare / 2 + 2, top + kSquare / 2 + 3) != face, r.white_inside) << "inside";
+    EXPECT_EQ(pixels->at(0, top) == face, r.face_corner) << "corner";
+    DestroyWindow(b);
+  }
+  HWND pushlike = CreateWindowExW(0, u"Button", u"X", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE, 0, 150,
+                                  100, 20, dlg_, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(pushlike);
+  const auto up = platform::render_window(pushlike);
+  SendMessageW(pushlike, BM_SETCHECK, BST_CHECKED, 0);
+  const auto down = platform::render_window(pushlike);
+  ASSERT_TRUE(up && down);
+  EXPECT_NE(up->argb, down->argb) << "checked looks pushed";
+  DestroyWindow(pushlike);
+}
 
 TEST_F(Buttons, AutoRadioClickUpdatesItsGroupBeforeBnClicked) {
   CheckRadioButton(dlg_, kRadioA, kRadioC, kRadioA);
