@@ -131,6 +131,29 @@ TEST_F(Edits, TabStopsPlaceTheTextAfterATab) {
   EXPECT_EQ(far_stop - near_stop, (forty.right - forty.left) - (eight.right - eight.left));
 }
 
+// The focused edit shows its caret, one pixel wide, after its text; an
+// edit without the focus shows none.
+TEST_F(Edits, OnlyTheFocusedEditShowsItsCaretAfterItsText) {
+  SetWindowTextW(ctl(kEdit), u"ab");
+  ASSERT_TRUE(script::focus(ctl(kButton)));
+  const auto unfocused = platform::render_window(ctl(kEdit));
+  ASSERT_TRUE(script::focus(ctl(kEdit)));
+  const auto focused = platform::render_window(ctl(kEdit));
+  ASSERT_TRUE(unfocused && focused);
+  std::vector<int> columns;  // where the two differ
+  int ink = -1;              // the rightmost dark column of the text
+  for (int y = 0; y < focused->height; ++y)
+    for (int x = 0; x < focused->width; ++x) {
+      const uint32_t p = unfocused->at(x, y);
+      const bool inside = x >= 4 && x < focused->width - 4 && y >= 4 && y < focused->height - 4;  // not the border
+      if (inside && (p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60) ink = std::max(ink, x);
+      if (focused->at(x, y) != p && std::find(columns.begin(), columns.end(), x) == columns.end()) columns.push_back(x);
+    }
+  ASSERT_GE(ink, 4) << "the text shows";
+  ASSERT_EQ(columns.size(), 1u) << "a caret one pixel wide";
+  EXPECT_GT(columns[0], ink) << "after the text";
+}
+
 TEST_F(Edits, ReadOnlyPasswordNumberAndCaseForms) {
   ASSERT_TRUE(script::type_text(dlg_, kReadOnly, u"x"));
   EXPECT_EQ(text(kReadOnly), u"fixed");
