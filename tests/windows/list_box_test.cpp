@@ -79,6 +79,34 @@ TEST_F(Lists, ItemsSortFindAndCarryData) {
   EXPECT_EQ(script::items(lb).at(static_cast<size_t>(at)), u"name\tvalue");
 }
 
+// A row's text after a tab starts at the list's next tab stop: left of the
+// stop the row "a\tb" looks as the row "a" does, and "b" starts from the stop.
+TEST_F(Lists, TextAfterATabStartsAtTheNextStop) {
+  HWND lb = ctl(kSorted);
+  int stops[] = {40};
+  ASSERT_TRUE(SendMessageW(lb, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops)));
+  RECT stop{0, 0, 40, 0};
+  MapDialogRect(dlg_, &stop);
+  const int row = static_cast<int>(SendMessageW(lb, LB_GETITEMHEIGHT, 0, 0));
+  auto dark = [](uint32_t p) { return (p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60; };
+  add(lb, u"a");
+  const auto alone = platform::render_window(lb);
+  SendMessageW(lb, LB_DELETESTRING, 0, 0);
+  add(lb, u"a\tb");
+  const auto tabbed = platform::render_window(lb);
+  ASSERT_TRUE(alone && tabbed);
+  int after_stop = -1;  // the leftmost dark column from the stop on
+  bool same_before_stop = true;
+  for (int y = 1; y < row; ++y)
+    for (int x = 1; x < tabbed->width - 20; ++x) {
+      if (x < stop.right + 2) same_before_stop = same_before_stop && tabbed->at(x, y) == alone->at(x, y);
+      else if (dark(tabbed->at(x, y)) && (after_stop < 0 || x < after_stop)) after_stop = x;
+    }
+  EXPECT_TRUE(same_before_stop);
+  EXPECT_GE(after_stop, stop.right + 2) << "\"b\" from the stop";
+  EXPECT_LT(after_stop, stop.right + 12);
+}
+
 // Items put in or taken out before the selection or the top row move them
 // along; an insertion may append at the count.
 TEST_F(Lists, TheSelectionAndTheTopRowFollowTheirItems) {
