@@ -292,6 +292,18 @@ TEST_F(FileDialog, WithoutATemplateTheNameComesFromTheFileGiven) {
   EXPECT_EQ(CommDlgExtendedError(), CDERR_FINDRESFAILURE);
 }
 
+// A record used before: a longer name and an extension flag left in it do
+// not show through the next answer.
+TEST_F(FileDialog, AnAnswerReplacesWhatTheRecordHeldBefore) {
+  std::fill(file_.begin(), file_.end() - 1, u'z');
+  queue("set 1152 \"c.vfo\"\nclick 1\n");
+  OPENFILENAMEW o = ofn(0, false);
+  o.Flags |= OFN_EXTENSIONDIFFERENT;
+  ASSERT_TRUE(GetOpenFileNameW(&o));
+  EXPECT_EQ(chosen(), (dir_ / "c.vfo").string());
+  EXPECT_EQ(o.Flags & OFN_EXTENSIONDIFFERENT, 0u);
+}
+
 TEST(WorkArea, IsTheScreen) {
   RECT work{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
