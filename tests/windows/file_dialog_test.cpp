@@ -48,6 +48,8 @@ INT_PTR CALLBACK hook_proc(HWND hook, UINT msg, WPARAM, LPARAM lparam) {
   if (msg != WM_NOTIFY) return FALSE;
   const auto* n = reinterpret_cast<const OFNOTIFYW*>(lparam);
   if (n->hdr.hwndFrom != GetParent(hook)) g_hook->log.add("NOTIFY from elsewhere");
+  // The hook reads the caller's record through each notification.
+  if (!n->lpOFN || n->lpOFN->lCustData != 42) g_hook->log.add("NOTIFY without the record");
   switch (n->hdr.code) {
     case CDN_INITDONE: g_hook->log.add("INITDONE"); break;
     case CDN_SELCHANGE: {
