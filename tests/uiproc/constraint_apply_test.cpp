@@ -183,6 +183,14 @@ TEST_F(DialogFixture, PendingValuesAreWrittenAndShownByControlKind) {
   EXPECT_TRUE(apply(1047, 7));
   EXPECT_EQ(field(1047), 7);
   EXPECT_EQ(SendMessageW(item_window(1047), CB_GETCURSEL, 0, 0), 1) << "a device option's change shows nothing";
+
+  // The pass keeps a flag per scheduled item: one outside the table must not
+  // stay scheduled, or the pass would try it again.
+  for (int32_t outside : {-1, static_cast<int32_t>(items_.size())}) {
+    int32_t scheduled = 1;
+    EXPECT_FALSE(ApplyPendingValue(dialog_.get(), items_, outside, &scheduled)) << outside;
+    EXPECT_EQ(scheduled, 0) << outside;
+  }
 }
 
 TEST_F(DialogFixture, ItemsEnableTheirControlsCompanionsAndRadioButtons) {
@@ -209,6 +217,12 @@ TEST_F(DialogFixture, ItemsEnableTheirControlsCompanionsAndRadioButtons) {
     EXPECT_FALSE(enabled(1020)) << special;
     EXPECT_FALSE(enabled(1023)) << special;
   }
+
+  // A radio item of another feature keeps its button whatever locks Orientation.
+  add(WC_BUTTONW, 1030, "ColorMode", "Color", kRadio, OptionRows::of(orientation_), {});
+  SetItemEnabled(dialog_.get(), items_, at(1020), NO_OPTION, 0);
+  EXPECT_FALSE(enabled(1020));
+  EXPECT_TRUE(enabled(1030)) << "another feature's radio button";
 
   ShowWindow(item_window(1047), SW_HIDE);
   EnableWindow(item_window(1047), FALSE);
