@@ -293,6 +293,85 @@ TEST_F(BuiltinChecks, FourPositionModelAddsNoBindingMessage) {
   EXPECT_FALSE(BuiltinChangeControl(model, 1047));
 }
 
+// The line a finishing change warns with is the changed control's own: the
+// staple mode's block for the staple combo, the punch mode's for the punch
+// combo, none for another control.
+TEST_F(BuiltinChecks, BindingLineOfTheChangedFinishingControl) {
+  const ModelInfo* m = uiproc_model_info();
+  const auto cst_at_right_edge = [](const FinishingItem* table, int32_t value) {
+    for (const FinishingItem& row : table_rows(table))
+      if (row.head.nValue == value) return row.nFinishPos[4 * 1 + 1];  // blocks of 15, 16, 17
+    return 0;
+  };
+  dev_.nStapleMode = 3;
+  dev_.nPunchNum = 4;
+  dev_.nBinding = 16;
+  const int32_t staple_slot = cst_at_right_edge(m->pStaple.get(), 3);
+  const int32_t punch_slot = cst_at_right_edge(m->pHolePunch.get(), 4);
+  ASSERT_NE(staple_slot, 0);
+  ASSERT_NE(punch_slot, 0);
+  ASSERT_NE(cst(staple_slot), cst(punch_slot));
+  const struct {
+    int32_t control, slot;
+  } cases[] = {{1047, staple_slot}, {1050, punch_slot}, {1046, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    RuleMessageLines warning(MsgTable::CstMessageStr);
+    EXPECT_EQ(AppendBindingFinishMessage(m, dev_, c.control, warning), c.slot != 0);
+    if (c.slot)
+      EXPECT_NE(warning.shown().find(cst(c.slot)), std::u16string::npos) << platform::to_utf8(warning.shown());
+    else
+      EXPECT_TRUE(warning.empty()) << platform::to_utf8(warning.shown());
+  }
+}
+
+// A fixed binding edge keeps the user's staple position whatever else
+// changes: only a new edge replaces it.
+TEST_F(BuiltinChecks, OnlyANewBindingEdgeReplacesTheStaplePosition) {
+  const struct {
+    const char* what;
+    int32_t changed;
+    bool replaced;
+  } rows[] = {
+      {"the edge changed", 1046, true},
+      {"orientation changed", 1020, false},
+      {"N-up changed", 1025, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (ConstraintItem& it : items()) it.nPending = -1;
+    dev_ = default_oemdev();
+    dev_.bStaple = 1;
+    dev_.nStapleMode = 3;  // 1 staple, top left
+    dev_.nBinding = 16;    // the right edge
+    RuleMessageLines change(MsgTable::ChgMessageStr);
+    std::vector<ChangeListEntry> list;
+    EXPECT_EQ(CheckBuiltinChanges(items(), uiproc_model_info(), dev_, r.changed, change, list), r.replaced);
+    EXPECT_EQ(change.empty(), !r.replaced);
+    const bool staple_listed = std::any_of(list.begin(), list.end(), [](const ChangeListEntry& e) {
+      return e.nCtrlId == 1047 && e.nValue == 4;
+    });
+    EXPECT_EQ(staple_listed, r.replaced);
+  }
+}
+
+// Check-box entries of a change list are written and shown ticked or not.
+TEST_F(BuiltinChecks, ChangeListShowsCheckBoxValues) {
+  ASSERT_TRUE(CreateWindowExW(0, WC_BUTTONW, u"", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 0, 0, 20, 20, dialog_.get(),
+                              reinterpret_cast<HMENU>(static_cast<intptr_t>(2266)), nullptr, nullptr));
+  ConstraintItemTable table(1);
+  table[0].nWidth = kWidthInt32;
+  int32_t field = -1;
+  auto* at = reinterpret_cast<std::byte*>(&field);
+  for (int32_t value : {1, 0}) {
+    EXPECT_TRUE(ApplyChangeList(dialog_.get(), table, {{2266, at, kWidthInt32, value, 0}}));
+    EXPECT_EQ(field, value);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_.get(), 2266), value ? BST_CHECKED : BST_UNCHECKED);
+  }
+  EXPECT_FALSE(ApplyChangeList(dialog_.get(), table, {{2266, at, kWidthInt32, 1, 1}})) << "no such item";
+  EXPECT_EQ(field, 0);
+}
+
 // One or two rows per icon: settings in, the balloon's line out.
 TEST_F(BuiltinChecks, ComputedBalloonRows) {
   auto* model = const_cast<ModelInfo*>(uiproc_model_info());
