@@ -27,6 +27,7 @@
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/msgbox.h>
+#include <platform/resources.h>
 #include <platform/text.h>
 #include <platform/window.h>
 
@@ -36,6 +37,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,32 @@ TEST_F(EditRules, EveryRowHasItsRuleAndEveryNamedSlotItsText) {
   EXPECT_EQ(edit_rule::Find(1419)->nMaxValue, 999) << "BoxNum";
   EXPECT_EQ(edit_rule::Find(1553)->nMaxLength, 19) << "Paper_Name";
   EXPECT_EQ(edit_rule::Find(2188)->nLengthKind, kEditLengthAnsiBytes) << "EncryptionKey_op";
+}
+
+// A rule reaches its field by the field's control id: an id that names no
+// edit field of the driver's dialogs leaves the field without its limits.
+TEST_F(EditRules, EveryRuleNamesAnEditFieldOfTheDialogs) {
+  std::set<DWORD> edits;
+  for (int id = 1; id <= 0xFFFF; ++id) {
+    HRSRC found = FindResourceW(folder_module_.get(), MAKEINTRESOURCEW(static_cast<WORD>(id)), RT_DIALOG);
+    if (!found) continue;
+    auto t = platform::parse_dialog_template(platform::resource_bytes(folder_module_.get(), found));
+    ASSERT_TRUE(t) << "template " << id;
+    for (const platform::DialogItem& control : t->items) {
+      const platform::TemplateName& c = control.class_name;
+      std::u16string name = c.text;
+      for (char16_t& ch : name) ch = ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch - u'A' + u'a') : ch;
+      if (c.ordinal ? *c.ordinal == 0x81 : name == u"edit") edits.insert(control.id);
+    }
+  }
+  ASSERT_FALSE(edits.empty());
+  // The secure print, box and per-page editing fields belong to dialogs this
+  // package does not ship; their rules are kept for the model's sake.
+  const std::set<int32_t> not_shipped = {1146, 1419, 1421, 1424, 1614, 1626};
+  for (const EditRuleRow& row : edit_rule_table()) {
+    if (!row.szName || not_shipped.contains(row.nCtrlId)) continue;
+    EXPECT_TRUE(edits.contains(static_cast<DWORD>(row.nCtrlId))) << row.szName << " names " << row.nCtrlId;
+  }
 }
 
 // One rule stored in 0.1 mm, shown in each unit: a negative minimum and a
