@@ -202,6 +202,12 @@ TEST_F(DialogFixture, ItemsEnableTheirControlsCompanionsAndRadioButtons) {
   items_[static_cast<size_t>(at(1047))].bLocked = 0;
   SetItemEnabled(dialog_.get(), items_, at(1047), 0, 0);
   for (int32_t id : {1047, 2218, 2219}) EXPECT_TRUE(enabled(id)) << id;
+  SetFocus(item_window(1011));
+  items_[static_cast<size_t>(at(1047))].bLocked = 1;
+  SetItemEnabled(dialog_.get(), items_, at(1047), 0, 1011);
+  EXPECT_EQ(GetFocus(), item_window(1011)) << "locking other controls leaves the focus where it is";
+  items_[static_cast<size_t>(at(1047))].bLocked = 0;
+  SetItemEnabled(dialog_.get(), items_, at(1047), 0, 0);
 
   ConstraintItem& portrait = items_[static_cast<size_t>(at(1020))];
   portrait.bLocked = 1;
@@ -212,6 +218,7 @@ TEST_F(DialogFixture, ItemsEnableTheirControlsCompanionsAndRadioButtons) {
   for (int32_t special : {UNKNOWN_OPTION, NO_OPTION_LIST, NO_OPTION, NO_OPTION_VALUE, DEFAULT_PAPER}) {
     portrait.bLocked = 0;
     SetItemEnabled(dialog_.get(), items_, at(1020), special, 0);
+    EXPECT_TRUE(enabled(1020) && enabled(1023)) << special << ": every button of the feature";
     portrait.bLocked = 1;
     SetItemEnabled(dialog_.get(), items_, at(1020), special, 0);
     EXPECT_FALSE(enabled(1020)) << special;
