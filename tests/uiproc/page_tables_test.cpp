@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,19 @@ TEST(TabTips, TitlesByKeyAndTooltipsJoinedWithinTheirField) {
   EXPECT_EQ(tabs[8].szSection[0], '\0') << "eight rows and the end row";
   restore_builtin_state();
   EXPECT_EQ(sheet_tab_table()[0].szTitle[0], u'\0');
+}
+
+// The hint panel finds a page's row by the page's id: a second row of one id
+// would leave another page without its hints.
+TEST(HintPageTable, OneRowPerPageAndTheEndRow) {
+  const auto rows = hint_page_table();
+  ASSERT_FALSE(rows.empty());
+  std::set<int32_t> seen;
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    EXPECT_NE(rows[i].nPageId, 0) << "row " << i;
+    EXPECT_TRUE(seen.insert(rows[i].nPageId).second) << "page " << rows[i].nPageId << " has two rows";
+  }
+  EXPECT_EQ(rows.back().nPageId, 0);
 }
 
 class CompiledModel : public testing_support::RootTest {
