@@ -386,6 +386,7 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
                                reinterpret_cast<HMENU>(intptr_t{1218}), nullptr, nullptr);
   PageWorkData work{};
   HostFormList forms;
+  DevFormList dev_forms;
   // The watermark dialog's list: shared entries first, then private ones.
   HWND watermarks = CreateWindowExW(0, WC_LISTBOXW, u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 20, 20, dialog_.get(),
                                     reinterpret_cast<HMENU>(intptr_t{IDC_WATERMARK_DIALOG_LIST}), nullptr, nullptr);
@@ -423,6 +424,7 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
          dev_.nDuplex = 4;
        },
        tip(157)},
+      {"1219 empty device list", 1219, [&](BalloonFacts&) { model->fsOverlay_DlgType = 0; work.pFormList = &dev_forms; }, tip(158)},
       {"1219 type 2", 1219, [&](BalloonFacts&) { model->fsOverlay_DlgType = 2; work.pFormList = &forms; }, tip(158)},
       {"3105 switch without forms", 3105,
        [&](BalloonFacts&) {
@@ -479,6 +481,15 @@ TEST_F(BuiltinChecks, ComputedBalloonRows) {
          dev_.nCopies.set(2);
        },
        tip(132)},
+      {"1154 uncollated plain paper", 1154,
+       [this](BalloonFacts&) {
+         dev_.nDefaultSource.set(7);
+         dev_.nMediaType.set(257);
+         dev_.PTInfoAuto.nPaperType2.set(257);
+         dev_.bCollate = 0;
+         dev_.nCopies.set(2);
+       },
+       u""},
       {"1154 collated", 1154,
        [this](BalloonFacts&) {
          dev_.nDefaultSource.set(7);
