@@ -104,6 +104,7 @@ struct RuleSpec {
   int32_t range_check = 0;
   int32_t text_slot = 2, line_slot = 21;
   std::string digits_only;  // non-empty: the four classes keep only these digits
+  std::u16string others_kept;  // non-empty: the other single-byte characters kept
 };
 
 VpdEditRuleData rule_data(const RuleSpec& s) {
@@ -117,6 +118,14 @@ VpdEditRuleData rule_data(const RuleSpec& s) {
     for (auto& block : d.classes) block.nCode = kEditClassKeepListed;
     for (char c : s.digits_only) d.classes[1].data.push_back(static_cast<std::byte>(c));
     d.classes[1].nLength = static_cast<uint32_t>(s.digits_only.size());
+  }
+  if (!s.others_kept.empty()) {
+    d.classes[2].nCode = kEditClassKeepListed;
+    for (char16_t c : s.others_kept) {
+      d.classes[2].data.push_back(static_cast<std::byte>(c & 0xFF));
+      d.classes[2].data.push_back(static_cast<std::byte>(c >> 8));
+    }
+    d.classes[2].nLength = static_cast<uint32_t>(s.others_kept.size());
   }
   // Caption "Warning", "The value is out of range.", the range lines "%s to %s" and
   // "%s inch to %s inch"; the length message with "Enter %d to %d characters."
@@ -331,7 +340,8 @@ TEST_F(EditRules, TypingRemovesRefusedCharactersBeforeTheCaret) {
   install(1258, {.max_length = 8, .timing = kEditCheckTyping, .digits_only = "0123456789"});
   install(1269, {.max_length = 8, .timing = kEditCheckLeaving, .digits_only = "0123456789"});
   install(1265, {.max_length = 0, .timing = kEditCheckTyping});
-  open({1258, 1269, 1265});
+  install(1363, {.max_length = 8, .timing = kEditCheckTyping, .digits_only = "0123456789", .others_kept = u"-"});
+  open({1258, 1269, 1265, 1363});
   struct Row {
     std::u16string_view typed;
     DWORD caret;
@@ -349,6 +359,10 @@ TEST_F(EditRules, TypingRemovesRefusedCharactersBeforeTheCaret) {
     EXPECT_EQ(text(1258), r.kept);
     EXPECT_EQ(caret(1258), r.caret_after);
   }
+  // Signs and punctuation by their own list: the listed minus stays.
+  set(1363, u"1-2/3", 5);
+  EXPECT_EQ(edit_rule::CheckTyping(dialog_, 1363, 100), 1);
+  EXPECT_EQ(text(1363), u"1-23");
   // A rule without maximum length cuts at the caller's.
   set(1265, u"abcdef", 6);
   EXPECT_EQ(edit_rule::CheckTyping(dialog_, 1265, 4), 1);
@@ -358,6 +372,11 @@ TEST_F(EditRules, TypingRemovesRefusedCharactersBeforeTheCaret) {
   EXPECT_EQ(edit_rule::CheckTyping(dialog_, 1269, 100), 1);
   EXPECT_EQ(text(1269), u"12a34");
   EXPECT_TRUE(platform::message_box_calls().empty());
+  // Confirming a field that still holds refused characters fails with the
+  // range message and leaves the text for the user to correct.
+  EXPECT_EQ(edit_rule::CheckOnOK(dialog_, 1269, 1, 0, 0, 16), 0);
+  EXPECT_EQ(platform::message_box_calls().size(), 1u);
+  EXPECT_EQ(text(1269), u"12a34");
 }
 
 TEST_F(EditRules, LightCheckPutsTheBrokenBoundInTheField) {
@@ -468,7 +487,16 @@ TEST_F(EditRules, LengthCheckAtConfirmation) {
 TEST_F(EditRules, DoubleByteTextIsCutBeforeItsLeadByte) {
   platform::set_ansi_code_page(932);
   install(2028, {.kind = kEditLengthAnsiBytes, .max_length = 5, .timing = kEditCheckTyping});
-  open({2028});
+  // The confirmation's length check counts as the rule says: four
+  // double-byte characters are 4 characters but 8 bytes.
+  install(1874, {.min_length = 4, .max_length = 6, .timing = 0, .range_check = kEditCheckLength});
+  install(1870, {.kind = kEditLengthAnsiBytes, .min_length = 4, .max_length = 6, .timing = 0,
+                 .range_check = kEditCheckLength});
+  open({2028, 1874, 1870});
+  for (const auto& [control, expected] : {std::pair{1874, 1}, std::pair{1870, 0}}) {
+    set(control, u"\u65e5\u672c\u65e5\u672c", 0);
+    EXPECT_EQ(edit_rule::CheckOnOK(dialog_, control, 0, 0, 0, 64), expected) << control;
+  }
   set(2028, u"ab\u65e5\u672c", 4);  // 2 + 2 + 2 bytes
   EXPECT_EQ(edit_rule::CheckTyping(dialog_, 2028, 64), 1);
   EXPECT_EQ(text(2028), u"ab\u65e5");
