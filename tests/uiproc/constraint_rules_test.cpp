@@ -403,6 +403,24 @@ class RuleEvaluation : public testing_support::RootTest {
   std::vector<PaperListRow> papers_;
 };
 
+// A user paper's size rules read the selected paper's own width or length.
+TEST_F(RuleEvaluation, UserPaperDimensionsOfTheSelectedPaper) {
+  hook_papers();
+  dev_.nPaperSize = 513;  // 2500 wide, 3000 long
+  const ConstraintItemTable& items = *uiproc_tables().constraint_items;
+  const struct {
+    std::u16string_view feature;
+    int32_t below, at;
+  } cases[] = {{u"UserPaper_Width", 2499, 2500}, {u"UserPaper_Length", 2999, 3000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.feature.begin(), c.feature.end()));
+    const int i = FindItemByFeature(items, uiproc_model_info(), c.feature, u"");
+    ASSERT_GE(i, 0);
+    EXPECT_TRUE(CompareUserPaperDim(items, i, c.below, CST_OP_GT));
+    EXPECT_FALSE(CompareUserPaperDim(items, i, c.at, CST_OP_GT));
+  }
+}
+
 TEST_F(RuleEvaluation, ScenarioTable) {
   const struct {
     const char* name;
