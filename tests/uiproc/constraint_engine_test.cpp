@@ -514,6 +514,10 @@ TEST_F(ConstraintPass, Scenarios) {
          const ProhibitionTipNode* tip = FindProhibitionTip(kStaple, 2);
          ASSERT_NE(tip, nullptr);
          EXPECT_EQ(std::u16string(tip->szText.data()), u"Labels: one staple only.");
+         ASSERT_EQ(t.pass(0), kConstraintsAccepted);
+         tip = FindProhibitionTip(kStaple, 2);
+         ASSERT_NE(tip, nullptr);
+         EXPECT_EQ(std::u16string(tip->szText.data()), u"Labels: one staple only.") << "each pass writes its tips afresh";
          t.field(kStaple) = 2;
        },
        kStaple, {}, kConstraintsRefused,
