@@ -61,7 +61,9 @@ LRESULT logging_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       case WM_ENABLE: g_log->add("ENABLE " + name_of(h) + " " + std::to_string(wp)); break;
       case WM_PAINT: g_log->add("PAINT " + name_of(h)); break;
       case WM_ACTIVATE:
-        g_log->add("ACTIVATE " + name_of(h) + " " + std::to_string(LOWORD(wp)));
+        // The whole wParam (its high word says minimised) and the other window.
+        g_log->add("ACTIVATE " + name_of(h) + " " + std::to_string(wp) +
+                   (lp ? " with " + name_of(reinterpret_cast<HWND>(lp)) : std::string()));
         return 0;
       case WM_STYLECHANGED: g_log->add("STYLECHANGED " + name_of(h)); break;
       case WM_CAPTURECHANGED:
@@ -552,6 +554,33 @@ TEST_F(Windows, VisibilityEnablingAndFocus) {
   EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// Activation leaves the active window, telling it where it went, before the
+// next one hears where it came from; the focus does not stay behind in the
+// window left. Activating the active window again tells nobody anything.
+TEST_F(Windows, ActivationMovesFromWindowToWindow) {
+  HWND p = top(u"P", WS_POPUP);
+  HWND q = top(u"Q", WS_POPUP);
+  HWND a = child(p, u"A", 1);
+  HWND b = child(q, u"B", 2);
+  ShowWindow(q, SW_SHOW);
+  ShowWindow(p, SW_SHOW);
+  SetFocus(a);
+  ASSERT_EQ(GetActiveWindow(), p);
+  log_.clear();
+  EXPECT_EQ(SetActiveWindow(b), p) << "a child stands for its top-level window";
+  EXPECT_EQ(GetActiveWindow(), q);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(log_.lines,
+            (std::vector<std::string>{"ACTIVATE P 0 with Q", "KILLFOCUS A to  focus ", "ACTIVATE Q 1 with P"}));
+  log_.clear();
+  EXPECT_EQ(SetActiveWindow(q), q);
+  EXPECT_TRUE(log_.lines.empty());
+  EXPECT_TRUE(SetForegroundWindow(a));
+  EXPECT_EQ(GetForegroundWindow(), p);
+  DestroyWindow(q);
+  DestroyWindow(p);
+}
+
 // A window that hides hands activation to its owner when the owner can take
 // it, else to another visible, enabled window; hiding an inactive window
 // moves nothing.
@@ -622,6 +651,9 @@ TEST_F(Windows, CaptureChangesAreToldToTheWindowLosingIt) {
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(log_.starting("CAPTURECHANGED"),
             (std::vector<std::string>{"CAPTURECHANGED A to B", "CAPTURECHANGED B to "}));
+  SetCapture(b);
+  DestroyWindow(b);
+  EXPECT_EQ(GetCapture(), nullptr) << "a destroyed window lets go of the capture";
   DestroyWindow(p);
 }
 
@@ -780,6 +812,7 @@ TEST_F(Windows, CallsOnAGoneWindowFailAndChangeNothing) {
       {"SetWindowPos on the desktop", [&] { return SetWindowPos(GetDesktopWindow(), nullptr, 1, 1, 1, 1, 0); }},
       {"GetWindowRect", [&] { return GetWindowRect(gone, &rect); }},
       {"GetClientRect", [&] { return GetClientRect(gone, &rect); }},
+      {"EnableWindow", [&] { return EnableWindow(gone, FALSE); }},
       {"MapWindowPoints from it", [&] { return MapWindowPoints(gone, p, &pt, 1) != 0 ? TRUE : FALSE; }},
       {"MapWindowPoints to it", [&] { return MapWindowPoints(p, gone, &pt, 1) != 0 ? TRUE : FALSE; }},
       {"ClientToScreen", [&] { return ClientToScreen(gone, &pt); }, false},
@@ -1210,9 +1243,14 @@ TEST_F(Windows, OtherThreadsMayUseTheTablesButNotDestroyForeignWindows) {
   std::atomic<int> posted{0};
   DWORD destroy_error = 0;
   BOOL destroyed = TRUE;
+  HWND focus_was = p;
+  DWORD focus_error = 0;
   std::thread worker([&] {
     destroyed = DestroyWindow(p);
     destroy_error = GetLastError();
+    // Nor can it take the keyboard focus for them.
+    focus_was = SetFocus(p);
+    focus_error = GetLastError();
     while (!stop) {
       // Lookups of live, dead and made-up handles while the UI thread works.
       IsWindow(p);
@@ -1235,6 +1273,8 @@ TEST_F(Windows, OtherThreadsMayUseTheTablesButNotDestroyForeignWindows) {
   platform::pump_messages();
   EXPECT_FALSE(destroyed);
   EXPECT_EQ(destroy_error, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(focus_was, nullptr);
+  EXPECT_EQ(focus_error, ERROR_WINDOW_OF_OTHER_THREAD);
   EXPECT_TRUE(IsWindow(p));
   EXPECT_GT(posted.load(), 0);
   DestroyWindow(p);
