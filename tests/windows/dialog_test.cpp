@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace windows_test {
 namespace {
@@ -182,7 +183,7 @@ TEST_F(Dialogs, ModalDialogsEndWithTheirEndDialogValue) {
        false},
       {"Enter takes the default button", 0,
        [](const ModalDialog& d) { EXPECT_TRUE(platform::script::press_key(d.dialog, kEdit, VK_RETURN)); }, IDOK, false},
-      {"own value", 0, [](const ModalDialog& d) { EndDialog(d.dialog, 4711); }, 4711, false},
+      {"own value", 0, [](const ModalDialog& d) { EXPECT_TRUE(EndDialog(d.dialog, 4711)); }, 4711, false},
       {"ended in WM_INITDIALOG", 77, nullptr, 77, false},
       {"nobody acts", 0, nullptr, IDCANCEL, true},
       {"the script does nothing", 0, [](const ModalDialog&) {}, IDCANCEL, true},
@@ -198,6 +199,40 @@ TEST_F(Dialogs, ModalDialogsEndWithTheirEndDialogValue) {
     EXPECT_EQ(records[0].ended_by_default, c.by_default);
     EXPECT_EQ(records[0].caption, u"Test dialog");
   }
+}
+
+// A modal dialog that cannot open answers -1 and says why, and leaves the
+// queued script to the next dialog that opens.
+TEST_F(Dialogs, ModalDialogsThatCannotOpenFailCleanly) {
+  HWND gone = create();
+  DestroyWindow(gone);
+  auto cut = bytes_;
+  cut.resize(10);
+  bool ran = false;
+  platform::script::queue_dialog_script([&](const ModalDialog&) { ran = true; });
+  const struct {
+    const char* name;
+    std::function<INT_PTR()> open;
+    DWORD error;
+  } rows[] = {
+      {"a gone owner",
+       [&] { return DialogBoxIndirectParamW(nullptr, as_template(bytes_), gone, logging_dialog, 0); },
+       ERROR_INVALID_WINDOW_HANDLE},
+      {"a cut template", [&] { return platform::dialog_box(cut, nullptr, nullptr, logging_dialog, 0, 0); },
+       ERROR_INVALID_DATA},
+      {"no template", [&] { return DialogBoxIndirectParamW(nullptr, nullptr, nullptr, logging_dialog, 0); },
+       ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetLastError(0);
+    EXPECT_EQ(r.open(), -1);
+    EXPECT_EQ(GetLastError(), r.error);
+  }
+  EXPECT_TRUE(platform::script::modal_records().empty());
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, as_template(bytes_), nullptr, logging_dialog, 0), IDCANCEL);
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(Dialogs, NestedModalDialogsTakeTheirScriptsInOrderAndDisableTheirOwners) {
@@ -228,6 +263,20 @@ TEST_F(Dialogs, NestedModalDialogsTakeTheirScriptsInOrderAndDisableTheirOwners) 
   EXPECT_EQ(records[0].result, IDOK);
   EXPECT_EQ(records[1].result, IDOK + 100);
   EXPECT_TRUE(records[0].scripted && records[1].scripted);
+}
+
+// A modal dialog destroyed without EndDialog still gives its owner its
+// input back.
+TEST_F(Dialogs, ADestroyedModalDialogGivesItsOwnerItsInputBack) {
+  HWND owner = create();
+  ShowWindow(owner, SW_SHOW);
+  platform::script::queue_dialog_script([&](const ModalDialog& d) {
+    EXPECT_FALSE(IsWindowEnabled(owner));
+    DestroyWindow(d.dialog);
+  });
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, as_template(inner_), owner, logging_dialog, 0), 0);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
 }
 
 TEST_F(Dialogs, DialogBoxParamFindsRegisteredTemplates) {

@@ -618,6 +618,11 @@ TEST_F(Scripts, PolicyAnswersDialogsWithoutAQueuedScript) {
   EXPECT_EQ(calls, 1);         // the nested dialog went to the policy
   EXPECT_EQ(run(), 99);
   EXPECT_EQ(calls, 2);
+  // Clearing the scripts drops the policy too: the next dialog ends by the
+  // default rule.
+  script::clear_dialog_scripts();
+  EXPECT_EQ(run(), IDCANCEL);
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace
