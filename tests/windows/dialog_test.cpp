@@ -124,11 +124,15 @@ TEST_F(Dialogs, CreationSendsFontThenInitDialogAndFocusesTheFirstTabStop) {
   EXPECT_EQ(r.bottom, MulDiv(120, tm.tmHeight, 8));
   EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
   EXPECT_FALSE(IsWindowVisible(dlg)) << "the template asked for no WS_VISIBLE";
+  EXPECT_TRUE(GetWindowLongPtrW(dlg, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) << "DS_MODALFRAME draws the modal frame";
   // DWLP_MSGRESULT carries the answer of a handled notification.
   NMHDR nm{GetDlgItem(dlg, kEdit), kEdit, 1};
   EXPECT_EQ(SendMessageW(dlg, WM_NOTIFY, kEdit, reinterpret_cast<LPARAM>(&nm)), 1234);
   DestroyWindow(dlg);
   EXPECT_EQ(log_.lines.back(), "DESTROY");
+  SetLastError(0);
+  EXPECT_FALSE(MapDialogRect(dlg, &du)) << "a dialog that is gone has no units";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
 // Where a dialog opens: DS_CENTER centres its frame on the screen; otherwise
@@ -300,6 +304,19 @@ TEST_F(Dialogs, DialogBoxParamFindsRegisteredTemplates) {
   DestroyWindow(modeless);
   EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(311), nullptr, logging_dialog, 0), -1);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  SetLastError(0);
+  EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(311), nullptr, logging_dialog, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  // A source (a resource library, say) answers for templates nobody registered.
+  auto* library = reinterpret_cast<HINSTANCE>(0x7100);
+  platform::add_dialog_template_source([bytes = bytes_, library](HINSTANCE m, LPCWSTR name) {
+    return m == library && IS_INTRESOURCE(name) && reinterpret_cast<ULONG_PTR>(name) == 320
+               ? std::optional<std::vector<std::byte>>(bytes)
+               : std::nullopt;
+  });
+  modeless = CreateDialogParamW(library, MAKEINTRESOURCEW(320), nullptr, logging_dialog, 0);
+  EXPECT_EQ(GetWindowLongPtrW(modeless, GWLP_ID), 320);
+  DestroyWindow(modeless);
   // A template the loader cannot build fails cleanly, keeping the script.
   auto bad = dialog({item(u"NoSuchControl", 1, 0, 0, 0, 10, 10)});
   platform::register_dialog_template(module, 312, bytes_of(bad));
@@ -420,6 +437,69 @@ TEST_F(Dialogs, ChildDialogsJoinTheTabOrderOfTheirParent) {
   EXPECT_EQ(GetDlgItem(dlg, 201), nullptr);
   DestroyWindow(dlg);
   EXPECT_FALSE(IsWindow(child));
+}
+
+// A dialog keeps the control the user was in while another window is
+// active, and gives it the focus back when it is activated again.
+TEST_F(Dialogs, ActivationGivesTheFocusBackToTheControlLeft) {
+  HWND dlg = create();
+  ShowWindow(dlg, SW_SHOW);
+  SetFocus(GetDlgItem(dlg, kCheck));
+  HWND other = CreateDialogIndirectParamW(nullptr, as_template(inner_), nullptr, logging_dialog, 0);
+  ShowWindow(other, SW_SHOW);
+  ASSERT_EQ(GetActiveWindow(), other);
+  SetActiveWindow(dlg);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kCheck));
+  DestroyWindow(other);
+  DestroyWindow(dlg);
+}
+
+// The default button may sit in a child dialog: DM_SETDEFID finds it there
+// and gives it the default look, and Enter presses it.
+TEST_F(Dialogs, TheDefaultButtonIsFoundInsideChildDialogs) {
+  HWND dlg = create();
+  auto page_bytes = bytes_of(dialog({item(u"Button", 300, WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 40, 14, u"Apply")},
+                                    WS_CHILD | WS_VISIBLE | DS_CONTROL));
+  HWND page = CreateDialogIndirectParamW(nullptr, as_template(page_bytes), dlg, nullptr, 0);
+  ASSERT_TRUE(page);
+  ShowWindow(dlg, SW_SHOW);
+  auto type_of = [](HWND b) { return GetWindowLongPtrW(b, GWL_STYLE) & BS_TYPEMASK; };
+  SendMessageW(dlg, DM_SETDEFID, 300, 0);
+  EXPECT_EQ(type_of(GetDlgItem(page, 300)), static_cast<LONG_PTR>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(type_of(GetDlgItem(dlg, IDOK)), static_cast<LONG_PTR>(BS_PUSHBUTTON));
+  log_.clear();
+  ASSERT_TRUE(platform::script::press_key(dlg, kEdit, VK_RETURN));
+  EXPECT_EQ(log_.starting("COMMAND 300"), (std::vector<std::string>{"COMMAND 300 0"}));
+  DestroyWindow(dlg);
+}
+
+// A dialog paints its background with the brush its procedure answers to
+// WM_CTLCOLORDLG, else with the face colour.
+HBRUSH g_dialog_brush = nullptr;
+INT_PTR CALLBACK brushed_dialog(HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_CTLCOLORDLG) return reinterpret_cast<INT_PTR>(g_dialog_brush);
+  return msg == WM_INITDIALOG;
+}
+
+TEST_F(Dialogs, TheBackgroundIsTheDialogsBrushOrTheFaceColour) {
+  auto rgb = [](COLORREF c) { return (uint32_t{GetRValue(c)} << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+  const auto bare = bytes_of(dialog({}, WS_POPUP | DS_SETFONT));
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  for (auto [brush, want] : {std::pair{red, 0xFF0000u}, std::pair{HBRUSH{}, rgb(GetSysColor(COLOR_3DFACE))}}) {
+    SCOPED_TRACE(brush ? "own brush" : "face colour");
+    g_dialog_brush = brush;
+    HWND dlg = CreateDialogIndirectParamW(nullptr, as_template(bare), nullptr, brushed_dialog, 0);
+    ShowWindow(dlg, SW_SHOW);
+    auto px = platform::render_window(dlg);
+    ASSERT_TRUE(px);
+    RECT r;
+    GetClientRect(dlg, &r);
+    for (POINT p : {POINT{0, 0}, POINT{r.right / 2, r.bottom / 2}, POINT{r.right - 1, r.bottom - 1}})
+      EXPECT_EQ(px->at(p.x, p.y), want) << p.x << "," << p.y;
+    DestroyWindow(dlg);
+  }
+  g_dialog_brush = nullptr;
+  DeleteObject(red);
 }
 
 TEST_F(Dialogs, CloseAsksForCancel) {
