@@ -11,6 +11,7 @@ MessageLog* g_log = nullptr;
 LRESULT queue_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_USER: g_log->add("USER " + std::to_string(wp)); return 0;
+    case WM_CHAR: g_log->add("CHAR " + std::to_string(wp)); return 0;
     case WM_USER + 1: SetTimer(h, wp, 10, nullptr); return 0;
     case WM_TIMER: g_log->add("TIMER " + std::to_string(wp) + " at " + std::to_string(platform::ui_clock())); return 0;
     case WM_PAINT: {
@@ -68,6 +69,46 @@ TEST_F(Queue, PostedMessagesWaitForThePumpAndComeFirst) {
   // Posted messages, then the paint, then the timer that is due.
   EXPECT_EQ(log_.lines, (std::vector<std::string>{"USER 1", "USER 2", "PAINT", "TIMER 1 at " + at(10)}));
   KillTimer(hwnd_, 1);
+}
+
+// PeekMessage takes the first message its window and range filters let
+// through and leaves the others in their order; PM_NOREMOVE only looks.
+TEST_F(Queue, PeekTakesTheFirstMessageItsFiltersLetThrough) {
+  HWND other = CreateWindowExW(0, u"TestQueueWindow", u"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  PostMessageW(other, WM_USER, 1, 0);
+  PostMessageW(hwnd_, WM_APP, 2, 0);
+  PostMessageW(hwnd_, WM_USER, 3, 0);
+  MSG m{};
+  ASSERT_TRUE(PeekMessageW(&m, hwnd_, WM_USER, WM_USER, PM_NOREMOVE));
+  EXPECT_EQ(m.wParam, 3u);
+  ASSERT_TRUE(PeekMessageW(&m, hwnd_, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 2u);
+  EXPECT_FALSE(PeekMessageW(&m, hwnd_, WM_APP, WM_APP, PM_REMOVE));
+  platform::pump_messages();
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"USER 1", "USER 3"}));
+  DestroyWindow(other);
+}
+
+// A key pressed in the queue types its character when the pump translates
+// it: letters follow the shift key, keys without a character type nothing.
+TEST_F(Queue, ThePumpTurnsKeysIntoTheCharactersTheyType) {
+  const struct {
+    int vk;
+    bool shift;
+    const char* typed;  // the logged WM_CHAR, or "" for none
+  } keys[] = {
+      {'A', false, "CHAR 97"}, {'A', true, "CHAR 65"}, {'7', false, "CHAR 55"},
+      {VK_SPACE, false, "CHAR 32"}, {VK_RETURN, false, "CHAR 13"}, {VK_BACK, false, "CHAR 8"},
+      {VK_F1, false, ""},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.vk);
+    log_.clear();
+    platform::set_key_state(VK_SHIFT, k.shift);
+    PostMessageW(hwnd_, WM_KEYDOWN, static_cast<WPARAM>(k.vk), 1);
+    platform::pump_messages();
+    EXPECT_EQ(log_.starting("CHAR"), *k.typed ? std::vector<std::string>{k.typed} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(Queue, MessagesForDestroyedWindowsAreDropped) {
