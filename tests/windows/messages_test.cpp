@@ -99,6 +99,7 @@ TEST_F(Queue, ThePumpTurnsKeysIntoTheCharactersTheyType) {
   } keys[] = {
       {'A', false, "CHAR 97"}, {'A', true, "CHAR 65"}, {'7', false, "CHAR 55"},
       {VK_SPACE, false, "CHAR 32"}, {VK_RETURN, false, "CHAR 13"}, {VK_BACK, false, "CHAR 8"},
+      {VK_TAB, false, "CHAR 9"},    {VK_ESCAPE, false, "CHAR 27"},
       {VK_F1, false, ""},
   };
   for (const auto& k : keys) {
@@ -117,13 +118,18 @@ TEST_F(Queue, MessagesForDestroyedWindowsAreDropped) {
   EXPECT_EQ(platform::pump_messages(), 0);
   EXPECT_FALSE(PostMessageW(hwnd_, WM_USER, 2, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
-  // A thread message has no window and waits in the queue all the same.
+  // A thread message has no window and waits in the queue all the same,
+  // with the time it was posted at, which GetMessageTime then answers.
+  platform::advance_ui_clock(7);
   ASSERT_TRUE(PostMessageW(nullptr, WM_APP, 3, 4));
   MSG m{};
   ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.hwnd, nullptr);
   EXPECT_EQ(m.message, WM_APP);
   EXPECT_EQ(m.wParam, 3u);
+  EXPECT_EQ(m.lParam, 4);
+  EXPECT_EQ(m.time, static_cast<DWORD>(start_ + 7));
+  EXPECT_EQ(GetMessageTime(), static_cast<LONG>(start_ + 7));
 }
 
 TEST_F(Queue, TimersFireOnlyWhenTheClockPassesThem) {
@@ -227,6 +233,7 @@ TEST_F(Queue, KeyStateFollowsTheScriptedKeyboard) {
   EXPECT_EQ(GetAsyncKeyState(VK_RCONTROL), 0);
   platform::release_all_keys();
   EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0);
+  EXPECT_EQ(GetKeyState(VK_RETURN), 1) << "the toggle outlasts the release";
   EXPECT_EQ(GetAsyncKeyState(VK_CONTROL), 0);
 }
 
