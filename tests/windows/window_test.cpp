@@ -116,6 +116,13 @@ TEST_F(Windows, CreationSendsTheOsMessagesInOrder) {
   // WS_VISIBLE comes with a show at the end, after the parent heard of the child.
   EXPECT_EQ(log_.lines, (std::vector<std::string>{"NCCREATE C", "CREATE C", "SIZE C", "MOVE C", "PARENTNOTIFY P 1 C",
                                                   "SHOWWINDOW C 1"}));
+  EXPECT_EQ(g_moved_to, MAKELPARAM(10, 20)) << "its client origin in the parent's client area";
+  // The parent hears of the child going, while it still has its name,
+  // unless the child asked to tell nothing.
+  log_.clear();
+  DestroyWindow(c);
+  DestroyWindow(child(p, u"Q", 8, WS_VISIBLE, WS_EX_NOPARENTNOTIFY));
+  EXPECT_EQ(log_.starting("PARENTNOTIFY"), (std::vector<std::string>{"PARENTNOTIFY P 2 C"}));
   DestroyWindow(p);
 }
 
@@ -178,6 +185,11 @@ TEST_F(Windows, LongValuesAndExtraBytes) {
   EXPECT_EQ(old, WS_CHILD | WS_VISIBLE);
   EXPECT_EQ(log_.lines, (std::vector<std::string>{"STYLECHANGED C"}));
   EXPECT_EQ(static_cast<HWND>(reinterpret_cast<HWND>(GetWindowLongPtrW(c, GWLP_HWNDPARENT))), p);
+  // On a top-level window the same index sets the owner.
+  HWND o = top(u"O", WS_POPUP);
+  EXPECT_EQ(SetWindowLongPtrW(o, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(p)), 0);
+  EXPECT_EQ(GetWindow(o, GW_OWNER), p);
+  DestroyWindow(o);
   DestroyWindow(p);
 }
 
@@ -236,6 +248,25 @@ TEST_F(Windows, RelationsAndClassNames) {
   EXPECT_FALSE(IsChild(p, popup));
   EXPECT_EQ(FindWindowExW(p, nullptr, nullptr, u"b"), b);
   EXPECT_EQ(FindWindowExW(p, a, u"testlogwindow", nullptr), b);
+  EXPECT_EQ(FindWindowExW(p, nullptr, u"Button", nullptr), nullptr);
+  // With no parent the enumeration walks the top-level windows, and stops
+  // when the procedure says so.
+  std::vector<HWND> seen;
+  auto collect = [](HWND h, LPARAM lp) {
+    auto* v = reinterpret_cast<std::vector<HWND>*>(lp);
+    v->push_back(h);
+    return v->size() < 2 ? TRUE : FALSE;
+  };
+  EXPECT_FALSE(EnumChildWindows(p, collect, reinterpret_cast<LPARAM>(&seen)));
+  EXPECT_EQ(seen, (std::vector<HWND>{a, b}));
+  seen.clear();
+  auto collect_all = [](HWND h, LPARAM lp) {
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+  };
+  EXPECT_TRUE(EnumChildWindows(nullptr, collect_all, reinterpret_cast<LPARAM>(&seen)));
+  for (HWND h : {p, popup, overlapped}) EXPECT_NE(std::find(seen.begin(), seen.end(), h), seen.end());
+  EXPECT_EQ(std::find(seen.begin(), seen.end(), a), seen.end()) << "a child is no top-level window";
   WCHAR name[8];
   EXPECT_EQ(GetClassNameW(a, name, 8), 7);
   EXPECT_EQ(std::u16string(name), u"TestLog");
@@ -812,6 +843,9 @@ TEST_F(Windows, CallsOnAGoneWindowFailAndChangeNothing) {
       {"SetWindowPos on the desktop", [&] { return SetWindowPos(GetDesktopWindow(), nullptr, 1, 1, 1, 1, 0); }},
       {"GetWindowRect", [&] { return GetWindowRect(gone, &rect); }},
       {"GetClientRect", [&] { return GetClientRect(gone, &rect); }},
+      {"GetWindowLongW", [&] { return GetWindowLongW(gone, 0) != 0 ? TRUE : FALSE; }},
+      {"GetWindowTextW", [&] { WCHAR text[4]; return GetWindowTextW(gone, text, 4) != 0 ? TRUE : FALSE; }},
+      {"GetWindowTextLengthW", [&] { return GetWindowTextLengthW(gone) != 0 ? TRUE : FALSE; }},
       {"EnableWindow", [&] { return EnableWindow(gone, FALSE); }},
       {"MapWindowPoints from it", [&] { return MapWindowPoints(gone, p, &pt, 1) != 0 ? TRUE : FALSE; }},
       {"MapWindowPoints to it", [&] { return MapWindowPoints(p, gone, &pt, 1) != 0 ? TRUE : FALSE; }},
