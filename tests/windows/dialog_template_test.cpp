@@ -30,11 +30,11 @@ struct Bytes {
 // compiler lays it out.
 Bytes classic_by_hand() {
   Bytes t;
-  t.d(WS_POPUP | DS_SETFONT).d(0).w(1).w(5).w(6).w(100).w(50);
+  t.d(WS_POPUP | DS_SETFONT).d(WS_EX_CONTEXTHELP).w(1).w(5).w(6).w(100).w(50);
   t.w(0).w(0).s(u"Hi");      // no menu, the dialog class, the title
   t.w(8).s(u"A");            // the font: 8 points, face "A"
   t.align();                 // the item starts on a 4-byte boundary (offset 36)
-  t.d(WS_CHILD | WS_VISIBLE).d(0).w(1).w(2).w(30).w(10).w(1);
+  t.d(WS_CHILD | WS_VISIBLE).d(WS_EX_CLIENTEDGE).w(1).w(2).w(30).w(10).w(1);
   t.w(0xFFFF).w(0x0080).s(u"OK");  // class Button by ordinal
   t.w(0);                          // no creation data
   return t;
@@ -47,6 +47,7 @@ TEST(DialogTemplate, ReadsTheClassicLayout) {
   ASSERT_TRUE(t) << t.error().message;
   EXPECT_FALSE(t->extended);
   EXPECT_EQ(t->style, WS_POPUP | DS_SETFONT);
+  EXPECT_EQ(t->ex_style, static_cast<DWORD>(WS_EX_CONTEXTHELP));
   EXPECT_EQ(t->x, 5);
   EXPECT_EQ(t->cy, 50);
   EXPECT_EQ(t->title, u"Hi");
@@ -58,6 +59,8 @@ TEST(DialogTemplate, ReadsTheClassicLayout) {
   EXPECT_EQ(platform::system_class_for_ordinal(0x0080), u"Button");
   EXPECT_EQ(t->items[0].title.text, u"OK");
   EXPECT_EQ(t->items[0].cx, 30);
+  EXPECT_EQ(t->items[0].style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
+  EXPECT_EQ(t->items[0].ex_style, static_cast<DWORD>(WS_EX_CLIENTEDGE));
   EXPECT_EQ(t->items[0].id, 1u);
   // Writing it back gives the same bytes.
   auto again = platform::write_dialog_template(*t);
@@ -85,6 +88,7 @@ TEST(DialogTemplate, ExtendedFormRoundTripsEveryField) {
   t.face = u"Segoe UI";
   platform::DialogItem a = item(u"Edit", 0x12345, ES_AUTOHSCROLL | WS_TABSTOP, 1, 2, 3, 4, u"text");
   a.help_id = 99;
+  a.ex_style = WS_EX_CLIENTEDGE;
   a.creation_data = {std::byte{1}, std::byte{2}, std::byte{3}};  // odd: the next item realigns
   platform::DialogItem b = item(u"", 2, SS_ICON, 5, 6, 7, 8);
   b.class_name = platform::TemplateName::of(WORD{0x0082});
@@ -109,6 +113,8 @@ TEST(DialogTemplate, ExtendedFormRoundTripsEveryField) {
   ASSERT_EQ(back->items.size(), 2u);
   EXPECT_EQ(back->items[0].id, 0x12345u);
   EXPECT_EQ(back->items[0].help_id, 99u);
+  EXPECT_EQ(back->items[0].style, a.style);
+  EXPECT_EQ(back->items[0].ex_style, a.ex_style);
   EXPECT_EQ(back->items[0].creation_data, a.creation_data);
   EXPECT_EQ(back->items[1].class_name.ordinal, 0x0082);
   EXPECT_EQ(back->items[1].title.ordinal, 300);
