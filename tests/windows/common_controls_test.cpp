@@ -45,6 +45,12 @@ INT_PTR CALLBACK notes_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return answer(h->code == LVN_ITEMCHANGING && n->refuse_changing);
       }
       if (h->code == NM_CLICK) n->log.add("CLICK " + id);
+      if (h->code == LVN_DELETEITEM) {
+        const auto* v = reinterpret_cast<const NMLISTVIEW*>(lp);
+        n->log.add("DELETE " + std::to_string(v->iItem) + " " + std::to_string(v->lParam));
+      }
+      if (h->code == LVN_COLUMNCLICK)
+        n->log.add("COLUMN " + std::to_string(reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem));
       if (h->code == LVN_KEYDOWN) n->log.add("KEY " + std::to_string(reinterpret_cast<const NMLVKEYDOWN*>(lp)->wVKey));
       if (h->code == UDN_DELTAPOS) {
         auto* u = reinterpret_cast<NMUPDOWN*>(lp);
@@ -192,10 +198,17 @@ TEST_F(CommonControls, ListViewItemsSubitemsStateAndNotificationOrder) {
   f.flags = LVFI_PARAM;
   f.lParam = 11;
   EXPECT_EQ(SendMessageW(lv, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&f)), 2);
+  // By the label, in any case, whatever its subitems say.
+  const std::u16string label = u"tray 2";
+  f.flags = LVFI_STRING;
+  f.psz = label.c_str();
+  EXPECT_EQ(SendMessageW(lv, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&f)), 1);
   // Check boxes are state images 1 and 2.
   SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
   EXPECT_EQ(SendMessageW(lv, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(1)));
+  notes_.log.clear();
   EXPECT_TRUE(SendMessageW(lv, LVM_DELETEITEM, 0, 0));
+  EXPECT_EQ(notes_.log.starting("DELETE"), (std::vector<std::string>{"DELETE 0 33"})) << "the owner frees its data";
   EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 2);
 }
 
@@ -231,6 +244,71 @@ TEST_F(CommonControls, ListViewKeysMoveTheSelectionAndTellTheParent) {
   EXPECT_EQ(check_of(1), 1);
   ASSERT_TRUE(script::press_key(lv, VK_SPACE));
   EXPECT_EQ(check_of(0), 1);
+}
+
+// A click on a column heading reaches the list's parent as LVN_COLUMNCLICK
+// naming the column (a list sorts by it); with LVS_NOSORTHEADER the
+// headings do not press.
+TEST_F(CommonControls, ColumnHeadingClicksReachTheParent) {
+  HWND lv = ctl(kLv);
+  add_rows(lv, {{u"Tray 1", 1}});
+  notes_.log.clear();
+  ASSERT_TRUE(script::click_column(lv, 1));
+  ASSERT_TRUE(script::click_column(lv, 0));
+  EXPECT_EQ(notes_.log.starting("COLUMN"), (std::vector<std::string>{"COLUMN 1", "COLUMN 0"}));
+  SetWindowLongPtrW(lv, GWL_STYLE, GetWindowLongPtrW(lv, GWL_STYLE) | LVS_NOSORTHEADER);
+  notes_.log.clear();
+  ASSERT_TRUE(script::click_column(lv, 1));
+  EXPECT_TRUE(notes_.log.starting("COLUMN").empty());
+}
+
+// A list without LVS_SINGLESEL keeps several rows selected: Ctrl+click adds
+// a row and takes it away again, and setting a row's state leaves the
+// others alone; a single-selection list keeps the last one.
+TEST_F(CommonControls, ListViewsKeepSeveralSelectionsOrOne) {
+  const auto selected = [](HWND lv, int row) {
+    return SendMessageW(lv, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0;
+  };
+  HWND multi = ctl(kLv);
+  HWND single = ctl(kOwnerLv);
+  add_rows(multi, {{u"a", 1}, {u"b", 2}, {u"c", 3}});
+  add_rows(single, {{u"a", 1}, {u"b", 2}, {u"c", 3}});
+  ASSERT_TRUE(script::select_index(multi, 0));
+  RECT r{};
+  r.left = LVIR_LABEL;
+  ASSERT_TRUE(SendMessageW(multi, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r)));
+  const LPARAM third = MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2);
+  for (bool want : {true, false}) {
+    SendMessageW(multi, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, third);
+    SendMessageW(multi, WM_LBUTTONUP, MK_CONTROL, third);
+    EXPECT_TRUE(selected(multi, 0));
+    EXPECT_EQ(selected(multi, 2), want);
+  }
+  LVITEMW on{};
+  on.stateMask = LVIS_SELECTED;
+  on.state = LVIS_SELECTED;
+  for (HWND lv : {multi, single})
+    for (WPARAM row : {0, 1}) SendMessageW(lv, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&on));
+  EXPECT_TRUE(selected(multi, 0) && selected(multi, 1));
+  EXPECT_FALSE(selected(single, 0));
+  EXPECT_TRUE(selected(single, 1));
+}
+
+// A click on a row's check box turns it, on and off again.
+TEST_F(CommonControls, ListViewCheckBoxesTurnWhenClicked) {
+  HWND lv = ctl(kLv);
+  add_rows(lv, {{u"Tray 1", 1}, {u"Tray 2", 2}});
+  const WPARAM ex = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT;
+  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  ASSERT_TRUE(SendMessageW(lv, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)));
+  const LPARAM on_box = MAKELPARAM(row.left + 3, (row.top + row.bottom) / 2);
+  for (UINT want : {2u, 1u}) {
+    SendMessageW(lv, WM_LBUTTONDOWN, MK_LBUTTON, on_box);
+    SendMessageW(lv, WM_LBUTTONUP, 0, on_box);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(want)));
+  }
 }
 
 TEST_F(CommonControls, OwnerDrawnListViewRowsAreMeasuredAndDrawnByTheOwner) {
