@@ -166,6 +166,14 @@ TEST_F(CommonControls, ListViewItemsSubitemsStateAndNotificationOrder) {
   EXPECT_EQ(SendMessageW(lv, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&get)), 2);
   EXPECT_EQ(std::u16string_view(buf), u"A4");
   EXPECT_EQ(SendMessageW(reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0), 2);
+  WCHAR heading[16] = {};
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.pszText = heading;
+  column.cchTextMax = 16;
+  ASSERT_TRUE(SendMessageW(lv, LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(std::u16string_view(heading), u"Name");
+  EXPECT_EQ(column.cx, 80);
 
   // A click selects: the old selection goes first, then the new item gets
   // selection and focus, each change asked for and told.
@@ -1360,6 +1368,14 @@ TEST_F(CommonControls, ImageListsDrawMaskedImages) {
   const auto p = platform::bitmap_pixels(target.get());
   EXPECT_EQ(p.at(0, 0), 0xFF0000u);
   EXPECT_EQ(p.at(1, 0), 0xFFFFFFu);
+  // Drawn plainly on the list's background colour, the transparent pixel takes it.
+  ImageList_SetBkColor(il, RGB(0, 255, 0));
+  old = SelectObject(dc.get(), target.get());
+  ASSERT_TRUE(ImageList_Draw(il, 0, dc.get(), 0, 0, ILD_NORMAL));
+  SelectObject(dc.get(), old);
+  const auto on_bk = platform::bitmap_pixels(target.get());
+  EXPECT_EQ(on_bk.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(on_bk.at(1, 0), 0x00FF00u);
   EXPECT_FALSE(ImageList_Draw(il, 5, dc.get(), 0, 0, ILD_NORMAL));
   EXPECT_TRUE(ImageList_Remove(il, 0));
   EXPECT_EQ(ImageList_GetImageCount(il), 1);
@@ -1404,6 +1420,52 @@ TEST_F(CommonControls, ImageListsKeepEachCellsOwnMask) {
     EXPECT_EQ(p.at(0, 0), c.left);
     EXPECT_EQ(p.at(1, 0), c.right);
   }
+  // Replacing a cell gives it the new image and mask, in its place.
+  UniqueHBitmap blue(CreateBitmap(2, 1, 1, 32, nullptr));
+  UniqueHBitmap shown(CreateBitmap(2, 1, 1, 1, nullptr));
+  {
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    HGDIOBJ old = SelectObject(dc.get(), blue.get());
+    for (int x : {0, 1}) SetPixel(dc.get(), x, 0, RGB(0, 0, 255));
+    SelectObject(dc.get(), shown.get());
+    for (int x : {0, 1}) SetPixel(dc.get(), x, 0, RGB(0, 0, 0));
+    SelectObject(dc.get(), old);
+  }
+  ASSERT_TRUE(ImageList_Replace(il, 0, blue.get(), shown.get()));
+  EXPECT_EQ(ImageList_GetImageCount(il), 2);
+  UniqueHBitmap target(CreateBitmap(2, 1, 1, 32, nullptr));
+  UniqueMemDC dc(CreateCompatibleDC(nullptr));
+  HGDIOBJ old = SelectObject(dc.get(), target.get());
+  RECT r{0, 0, 2, 1};
+  FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ASSERT_TRUE(ImageList_Draw(il, 0, dc.get(), 0, 0, ILD_TRANSPARENT));
+  SelectObject(dc.get(), old);
+  const auto p = platform::bitmap_pixels(target.get());
+  EXPECT_EQ(p.at(0, 0), 0x0000FFu);
+  EXPECT_EQ(p.at(1, 0), 0x0000FFu) << "the old mask is gone";
+  EXPECT_FALSE(ImageList_Replace(il, 2, blue.get(), shown.get()));
+  // An icon put at index -1 comes last, with its own mask.
+  UniqueHBitmap half(CreateBitmap(2, 1, 1, 1, nullptr));
+  {
+    UniqueMemDC mdc(CreateCompatibleDC(nullptr));
+    HGDIOBJ was = SelectObject(mdc.get(), half.get());
+    SetPixel(mdc.get(), 0, 0, RGB(0, 0, 0));
+    SetPixel(mdc.get(), 1, 0, RGB(255, 255, 255));
+    SelectObject(mdc.get(), was);
+  }
+  ICONINFO ii{TRUE, 0, 0, half.get(), blue.get()};
+  HICON icon = CreateIconIndirect(&ii);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(ImageList_ReplaceIcon(il, -1, icon), 2);
+  EXPECT_EQ(ImageList_GetImageCount(il), 3);
+  DestroyIcon(icon);
+  old = SelectObject(dc.get(), target.get());
+  FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ASSERT_TRUE(ImageList_Draw(il, 2, dc.get(), 0, 0, ILD_TRANSPARENT));
+  SelectObject(dc.get(), old);
+  const auto q = platform::bitmap_pixels(target.get());
+  EXPECT_EQ(q.at(0, 0), 0x0000FFu);
+  EXPECT_EQ(q.at(1, 0), 0xFFFFFFu);
   EXPECT_TRUE(ImageList_Destroy(il));
 }
 
