@@ -244,6 +244,15 @@ TEST_F(Windows, RelationsAndClassNames) {
   EXPECT_EQ(GetParent(overlapped), nullptr);
   EXPECT_EQ(GetAncestor(b, GA_ROOT), p);
   EXPECT_EQ(GetAncestor(p, GA_PARENT), GetDesktopWindow());
+  RECT screen{};
+  ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &screen));
+  EXPECT_TRUE(screen.left == 0 && screen.top == 0 && screen.right == GetSystemMetrics(SM_CXSCREEN) &&
+              screen.bottom == GetSystemMetrics(SM_CYSCREEN))
+      << "the desktop is the screen";
+  HWND edged = child(p, u"E", 9, WS_VISIBLE, WS_EX_CLIENTEDGE);
+  RECT inside{};
+  ASSERT_TRUE(GetClientRect(edged, &inside));
+  EXPECT_EQ(inside.right, 50 - 2 * GetSystemMetrics(SM_CXEDGE)) << "a client edge is taken from the client area";
   EXPECT_TRUE(IsChild(p, a));
   EXPECT_FALSE(IsChild(p, popup));
   EXPECT_EQ(FindWindowExW(p, nullptr, nullptr, u"b"), b);
@@ -844,6 +853,7 @@ TEST_F(Windows, CallsOnAGoneWindowFailAndChangeNothing) {
       {"GetWindowRect", [&] { return GetWindowRect(gone, &rect); }},
       {"GetClientRect", [&] { return GetClientRect(gone, &rect); }},
       {"GetWindowLongW", [&] { return GetWindowLongW(gone, 0) != 0 ? TRUE : FALSE; }},
+      {"IsWindowVisible", [&] { return IsWindowVisible(gone); }, false},
       {"GetWindowTextW", [&] { WCHAR text[4]; return GetWindowTextW(gone, text, 4) != 0 ? TRUE : FALSE; }},
       {"GetWindowTextLengthW", [&] { return GetWindowTextLengthW(gone) != 0 ? TRUE : FALSE; }},
       {"EnableWindow", [&] { return EnableWindow(gone, FALSE); }},
