@@ -9,14 +9,17 @@
 #include "date_time_format_dialog.h"
 
 #include <common/records/oemdev_record.h>
+#include <common/records/option_rows.h>
 #include <common/records/sheet_context.h>
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
+#include <platform/gdi.h>
 #include <platform/help.h>
 #include <platform/script.h>
+#include <platform/utf8.h>
 #include <platform/window.h>
 
 #include <gtest/gtest.h>
@@ -584,6 +587,70 @@ cstmsg: 10
     ASSERT_TRUE(script::select_text(dialog, 1706, u"Watermark"));
     EXPECT_EQ(r.nNumberingType, kept);
     EXPECT_EQ(text_of(dialog, 1706), shown);
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
+}
+
+// What an owner-drawn entry of a dialog's combo shows for the row given as
+// its item data, drawn into a strip first painted a colour no system colour
+// has: the background at the far right, and whether anything but that
+// background lies in the icon's square at the left (the text starts past it).
+struct DrawnEntry {
+  COLORREF far_right = CLR_INVALID;
+  bool icon = false;
+};
+
+DrawnEntry draw_entry(HWND dialog, int combo, const OptionItem& row, UINT state) {
+  constexpr int kWidth = 160, kHeight = 16;
+  UniqueScreenDC screen{GetDC(nullptr)};
+  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
+  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kWidth, kHeight)};
+  const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+  const RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc.get(), &all, UniqueHBrush(CreateSolidBrush(RGB(0x20, 0x40, 0x80))).get());
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_COMBOBOX;
+  item.CtlID = static_cast<UINT>(combo);
+  item.itemID = 0;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = state;
+  item.hwndItem = GetDlgItem(dialog, combo);
+  item.hDC = dc.get();
+  item.rcItem = all;
+  item.itemData = reinterpret_cast<ULONG_PTR>(&row);
+  SendMessageW(dialog, WM_DRAWITEM, static_cast<WPARAM>(combo), reinterpret_cast<LPARAM>(&item));
+  DrawnEntry out;
+  out.far_right = GetPixel(dc.get(), kWidth - 1, 0);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kHeight; ++x)
+      if (GetPixel(dc.get(), x, y) != out.far_right) out.icon = true;
+  SelectObject(dc.get(), old);
+  return out;
+}
+
+// The numbering dialog's entries are drawn on the window's background (the
+// selection's when selected), and a row marked as not allowed carries its
+// stop icon, so the user sees the choice is refused before picking it; an
+// unmarked row has none even though it names an icon.
+TEST_F(StampDialogs, NumberingEntriesShowTheStopIconOfMarkedRows) {
+  ASSERT_NO_FATAL_FAILURE(use_numbering());
+  open(IDC_NUMBERING_BUTTON, 193, [&](HWND, HWND dialog, OEMDEV&) {
+    for (const uint32_t flags : {0u, 1u}) {
+      SCOPED_TRACE(flags);
+      OptionItem row{};
+      std::memcpy(row.head.szKeyword, "NME_Type_WM", 12);
+      row.head.dwFlags = flags;
+      row.head.wIconId = kOptionIconId;
+      std::memcpy(row.szDisplay, u"Watermark", sizeof u"Watermark");
+      for (const int combo : {IDC_NUMBERING_TYPE, IDC_NUMBERING_PAGES}) {
+        const DrawnEntry plain = draw_entry(dialog, combo, row, 0);
+        EXPECT_EQ(plain.far_right, GetSysColor(COLOR_WINDOW)) << combo;
+        EXPECT_EQ(plain.icon, flags != 0) << combo;
+        const DrawnEntry selected = draw_entry(dialog, combo, row, ODS_SELECTED);
+        EXPECT_EQ(selected.far_right, GetSysColor(COLOR_HIGHLIGHT)) << combo;
+        EXPECT_EQ(selected.icon, flags != 0) << combo;
+      }
+    }
     ASSERT_TRUE(script::click(dialog, IDCANCEL));
   });
 }
