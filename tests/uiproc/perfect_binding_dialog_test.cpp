@@ -6,6 +6,7 @@
 #include "page_dialog_fixture.h"
 
 #include <platform/messages.h>
+#include <platform/utf8.h>
 
 #include <regex>
 
@@ -130,6 +131,55 @@ TEST_F(WidthDialogsTest, TabWidth) {
         EXPECT_EQ(r.nTABWidth_mm.get(), 125);
         ASSERT_TRUE(script::click(dialog, IDOK));
         EXPECT_EQ(box_texts().size(), 1u);
+      },
+      [](OEMDEV& r) { r.nTABWidth_mm.set(110); });
+}
+
+// The TAB width at and past both ends of its range: an end typed is stored
+// and OK takes it; a width past an end, or none at all, is not stored (the
+// record keeps the last width in range typed on the way) and OK refuses it.
+TEST_F(WidthDialogsTest, TabWidthRangeIncludesBothEnds) {
+  const struct {
+    const char16_t* typed;
+    int stored;
+    bool accepted;
+  } cases[] = {
+      {u"10.0", 100, true}, {u"15.0", 150, true}, {u"9.9", 110, false}, {u"15.1", 150, false}, {u"", 110, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::to_utf8(c.typed));
+    open(
+        kFromLayout, 2322,
+        [&](HWND dialog, OEMDEV& r) {
+          ASSERT_TRUE(script::replace_text(dialog, IDC_TABIMAGE_SHIFT_TAB, c.typed));
+          EXPECT_EQ(r.nTABWidth_mm.get(), c.stored);
+          ASSERT_TRUE(script::click(dialog, IDOK));
+          EXPECT_EQ(box_texts().empty(), c.accepted);
+          if (!c.accepted) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_TABIMAGE_SHIFT_TAB));
+            ASSERT_TRUE(script::click(dialog, IDCANCEL));
+          }
+        },
+        [](OEMDEV& r) { r.nTABWidth_mm.set(110); });
+  }
+}
+
+// The spin steps from the width the user typed, not from the one shown when
+// the dialog opened, and stops at the range's ends.
+TEST_F(WidthDialogsTest, TabWidthSpinStepsFromTheTypedWidth) {
+  open(
+      kFromLayout, 2322,
+      [&](HWND dialog, OEMDEV& r) {
+        ASSERT_TRUE(script::replace_text(dialog, IDC_TABIMAGE_SHIFT_TAB, u"12.5"));
+        ASSERT_TRUE(script::press_key(dialog, IDC_TABIMAGE_SHIFT_TAB, VK_UP));
+        EXPECT_EQ(text_of(dialog, IDC_TABIMAGE_SHIFT_TAB), u"12.6");
+        EXPECT_EQ(r.nTABWidth_mm.get(), 126);
+        ASSERT_TRUE(script::replace_text(dialog, IDC_TABIMAGE_SHIFT_TAB, u"10.0"));
+        ASSERT_TRUE(script::press_key(dialog, IDC_TABIMAGE_SHIFT_TAB, VK_DOWN));
+        EXPECT_EQ(text_of(dialog, IDC_TABIMAGE_SHIFT_TAB), u"10.0");
+        EXPECT_EQ(r.nTABWidth_mm.get(), 100);
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        EXPECT_TRUE(box_texts().empty());
       },
       [](OEMDEV& r) { r.nTABWidth_mm.set(110); });
 }
