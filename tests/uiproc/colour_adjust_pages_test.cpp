@@ -827,6 +827,28 @@ TEST_F(ColourAdjustPages, ProfileOkStoresOnlyWhatPerObjectModeEdits) {
   }
 }
 
+// Per object, the gray list shows the stored gray choice; a stored value it
+// has no row for gives way to its first row, which the record then holds.
+TEST_F(ColourAdjustPages, GrayListShowsTheStoredChoiceOrTakesItsFirst) {
+  attach(icc());
+  const struct {
+    int16_t stored;
+    int shown;
+    int16_t kept;
+  } cases[] = {{2, 2, 2}, {1, 1, 1}, {9, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    record().ColorAdjustMFP.nMatchSettings = 1;
+    record().nSimCMYKGray.set(c.stored);
+    TestFrame& f = open();
+    f.select_tab(1);
+    HWND page = f.page(kColAdjProfilePage);
+    EXPECT_EQ(selection(page, 2276), c.shown);
+    EXPECT_EQ(record().nSimCMYKGray.get(), c.kept);
+    frame_.reset();
+  }
+}
+
 // Stored 258 while the printer reports two RGB profiles: nothing matches,
 // so the first built-in item is selected and stored, its record cleared and
 // named after it.
