@@ -164,13 +164,19 @@ TEST_F(WidthDialogsTest, TabWidthRangeIncludesBothEnds) {
   }
 }
 
-// The spin steps from the width the user typed, not from the one shown when
-// the dialog opened, and stops at the range's ends.
-TEST_F(WidthDialogsTest, TabWidthSpinStepsFromTheTypedWidth) {
+// The TAB width edit keeps a number only: typing stops at as many
+// characters as 15.0, text put in whole is cut at its first character that
+// is not part of a number. The spin steps from the width the user typed, not
+// from the one shown when the dialog opened, and stops at the range's ends.
+TEST_F(WidthDialogsTest, TabWidthEditKeepsANumberAndTheSpinStepsFromIt) {
   open(
       kFromLayout, 2322,
       [&](HWND dialog, OEMDEV& r) {
-        ASSERT_TRUE(script::replace_text(dialog, IDC_TABIMAGE_SHIFT_TAB, u"12.5"));
+        ASSERT_TRUE(script::replace_text(dialog, IDC_TABIMAGE_SHIFT_TAB, u"13.05"));
+        EXPECT_EQ(text_of(dialog, IDC_TABIMAGE_SHIFT_TAB), u"13.0");
+        SetDlgItemTextW(dialog, IDC_TABIMAGE_SHIFT_TAB, u"12.5mm");
+        EXPECT_EQ(text_of(dialog, IDC_TABIMAGE_SHIFT_TAB), u"12.5");
+        EXPECT_EQ(r.nTABWidth_mm.get(), 125);
         ASSERT_TRUE(script::press_key(dialog, IDC_TABIMAGE_SHIFT_TAB, VK_UP));
         EXPECT_EQ(text_of(dialog, IDC_TABIMAGE_SHIFT_TAB), u"12.6");
         EXPECT_EQ(r.nTABWidth_mm.get(), 126);
