@@ -638,4 +638,22 @@ TEST(WmkDrawInfo, FromTheWatermark) {
   EXPECT_EQ(info.rcPaperPT[3], 841);
 }
 
+// A caller with no watermark or no drawing record to fill gets nothing
+// done: the record it has stays as it was.
+TEST(WmkDrawInfo, MissingWatermarkOrRecordChangesNothing) {
+  WMInfo w{};
+  write_wide_field(w.szWmkStr, u"Copy");
+  w.crColor = 0x112233;
+  WmkDrawInfo info{};
+  info.crColor = 0x445566;
+  info.rcPreview[2] = 77;
+  WmkDrawInfo before{};
+  std::memcpy(static_cast<void*>(&before), &info, sizeof info);
+  SetWmkDrawInfo(&info, nullptr);
+  EXPECT_EQ(std::memcmp(&before, &info, sizeof info), 0);
+  SetWmkDrawInfo(nullptr, &w);
+  SetWmkDrawPaper(nullptr, 2100, 2970);
+  SetWmkFontStyle(nullptr, 2);
+}
+
 }  // namespace
