@@ -643,7 +643,12 @@ TEST(PatternGlyphs, CellWalk) {
       {"style 1 ignores the frame", 0, 0, 20, 100, 0, 1, 10, 0, 0, {100, 20, 0, -10, 11, 26}},
       // Offsets move the first cell: +50 % of 100 and -25 % of 20.
       {"offsets", 0, 0, 20, 100, 0, 0, 0, 50, 25, {100, 20, -50, -15, 11, 27}},
+      // 600 + 1 and 270 - 9 leave 1 over a pitch: the walk still starts a
+      // pitch before the area.
+      {"remainder 1", 0, 0, 20, 100, 0, 0, 0, 1, 45, {100, 20, -99, -19, 12, 27}},
       {"pitch 0", 0, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}},
+      // Text without height has no rows to walk, whatever its width.
+      {"no height", 0, 0, 0, 100, 0, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -686,6 +691,8 @@ TEST(PatternGlyphs, FontTest) {
   flat.tmHeight = 0;
   EXPECT_TRUE(CheckRotatedPatternGlyphs(dc.get(), 0, 0, &flat, 0, FALSE, u"Copy", 0, 0, 0, 0, 0, 0, 1000, 800));
   EXPECT_FALSE(CheckRotatedPatternGlyphs(dc.get(), 0, 0, &flat, 0, FALSE, missing, 0, 0, 0, 0, 0, 0, 1000, 800));
+  // Without the font's metrics nothing can be measured: the text is refused.
+  EXPECT_FALSE(CheckRotatedPatternGlyphs(dc.get(), 10, 10, nullptr, 80, TRUE, u"Copy", 1, 0, 2, 4, 0, 0, 1000, 800));
   // The single cell ignores where it is and its frame.
   EXPECT_TRUE(CheckCellGlyphs(dc.get(), -5000, 5000, &metrics, 80, TRUE, u"Copy", 3));
   EXPECT_FALSE(CheckCellGlyphs(dc.get(), 0, 0, &metrics, 80, FALSE, missing, 0));
