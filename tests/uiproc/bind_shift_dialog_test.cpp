@@ -211,7 +211,9 @@ TEST_F(BindShiftDialogTest, EachUnitTakesItsEndsAndNothingPast) {
     int16_t mm, inch_form;
   } rows[] = {
       {false, u"0", 0, 0},     {false, u"50", 50, 197},  {false, u"51", 5, 20},
-      {true, u"0.00", 0, 0},   {true, u"1.96", 50, 196}, {true, u"1.97", 48, 190},
+      // 0.61 inch is 15.49 mm, 155 tenths: the half rounds up to 16.
+      {true, u"0.00", 0, 0},   {true, u"0.61", 16, 61},  {true, u"1.96", 50, 196},
+      {true, u"1.97", 48, 190},
   };
   open([&](HWND dialog, OEMDEV& r) {
     for (const auto& row : rows) {
