@@ -325,6 +325,58 @@ TEST_F(TemplateFontCopy, TemplatesRunningPastTheirEndStayAsTheyStand) {
   ASSERT_EQ(copy.size(), ((new_face_end + 3) & ~size_t{3}) + (face_end + 10 - ((face_end + 3) & ~size_t{3})));
 }
 
+// Menu and class names by ordinal, by string or absent, in both template
+// kinds, with old faces of either length modulo 4: the font block is found
+// behind whichever the header holds and the items after the old face, so the
+// copy is the same template with the GUI font.
+TEST_F(TemplateFontCopy, FindsTheFontBehindEveryKindOfMenuAndClassName) {
+  int points = 0;
+  char16_t face[kGuiFaceChars] = {};
+  LOGFONTW gui{};
+  ASSERT_TRUE(GetDefaultGuiFontInfo(&points, face, &gui));
+  using platform::TemplateName;
+  const struct {
+    const char* name;
+    TemplateName menu, class_name;
+  } rows[] = {
+      {"menu ordinal", TemplateName::of(WORD{7}), {}},
+      {"class ordinal", {}, TemplateName::of(WORD{0x8001})},
+      {"both ordinals", TemplateName::of(WORD{7}), TemplateName::of(WORD{0x8001})},
+      {"menu and class strings", TemplateName::of(u"Menu"), TemplateName::of(u"PanelClass")},
+  };
+  const struct {
+    bool extended;
+    const char16_t* old_face;
+  } kinds[] = {{false, u"DejaVu Sans"}, {false, u"Tahoma"}, {true, u"DejaVu Sans"}, {true, u"Tahoma"},
+               // A character with a zero low byte: the face is walked a whole
+               // character at a time from its own start.
+               {true, u"Font \u0100"}};
+  for (const auto& [extended, old_face] : kinds) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(testing::Message() << row.name << (extended ? " extended " : " classic ")
+                                      << platform::to_utf8(old_face));
+      platform::DialogTemplate t = windows_test::dialog({{.style = WS_CHILD | WS_VISIBLE,
+                                                          .x = 4, .y = 4, .cx = 40, .cy = 12, .id = 1001,
+                                                          .class_name = TemplateName::of(WORD{0x80}),
+                                                          .title = TemplateName::of(u"OK")}});
+      t.extended = extended;
+      t.style |= DS_SETFONT;
+      t.menu = row.menu;
+      t.class_name = row.class_name;
+      t.face = old_face;
+      platform::DialogTemplate expected = t;
+      expected.point_size = static_cast<WORD>(points);
+      expected.face = face;
+      if (extended) {
+        expected.weight = static_cast<WORD>(gui.lfWeight);
+        expected.italic = gui.lfItalic;
+        expected.charset = gui.lfCharSet;
+      }
+      EXPECT_EQ(template_with_gui_font(bytes_of(t)), bytes_of(expected));
+    }
+  }
+}
+
 TEST(DriverHelp, ViewerByTheSystem) {
   const HelpIdPair table[] = {{1001, 6151}, {0, 0}};
   const auto table_data = reinterpret_cast<ULONG_PTR>(table);
