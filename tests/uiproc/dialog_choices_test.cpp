@@ -278,6 +278,8 @@ class DialogChoices : public PageDialogTest {
         EXPECT_EQ(high, spin.high) << "spin " << spin.spin;
       }
       if (row.has_default) {
+        // The template says "Default": the caption every dialog shares is the model's.
+        EXPECT_EQ(platform::to_utf8(script::text(GetDlgItem(dialog, 1032))), "Restore Defaults");
         // The focus elsewhere first: Default takes it to its button.
         SetFocus(GetDlgItem(dialog, IDOK));
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1032)));
