@@ -470,6 +470,10 @@ TEST_F(StampOverlays, InformationDialogCancelKeepsTheSettings) {
       ASSERT_TRUE(script::select_text(dialog, 1275, u"In Front of the Document"));
       ASSERT_TRUE(script::click(dialog, IDCANCEL));
     });
+    const auto ended = script::modal_records();
+    ASSERT_FALSE(ended.empty());
+    EXPECT_EQ(ended.back().result, IDCANCEL);
+    EXPECT_FALSE(ended.back().ended_by_default) << "Cancel itself ended the dialog";
     EXPECT_EQ(std::memcmp(&record_of(page), &before, sizeof before), 0);
     EXPECT_EQ(selection(page, 1326), 0);
   });
