@@ -159,6 +159,8 @@ class PageChoices : public DocumentSheetTest {
     platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
       return (box.type & MB_YESNO) ? IDYES : IDOK;
     });
+    // The sheets show the Initialize page too, as a host adds it.
+    before_show_ = add_initialize_page;
   }
 
   // The page of tab, made current.
@@ -185,7 +187,6 @@ class PageChoices : public DocumentSheetTest {
 // All pages in one sheet, as a user goes through them; what each page shows
 // when the user leaves it for good is what a new sheet shows after OK.
 TEST_F(PageChoices, StayAcrossActivationsNewSheetsAndDefault) {
-  before_show_ = add_initialize_page;
   std::vector<page_state::State> last(std::size(kPages));
   INT_PTR result = 0;
   auto first = open_sheet_on(
@@ -311,7 +312,6 @@ TEST_F(PageChoices, EveryControlOpensItsHelpTopic) {
                      {13050, {1868, 1875, 1869}}, {13060, {1218}}, {13070, {1233}}, {13080, {1865}}}),
        {2501}},  // the e-mail label, which only the Other page's table names
   };
-  before_show_ = add_initialize_page;
   open_sheet_on(0, 100, [&](HWND sheet, HWND) {
     for (const auto& row : pages) {
       SCOPED_TRACE(row.page_id);
