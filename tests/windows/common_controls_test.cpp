@@ -1342,6 +1342,18 @@ TEST_F(CommonControls, HoverShowsSubclassedToolsBelowThePointer) {
   DestroyWindow(tip);
 }
 
+// An image of a 2 x 1 image list drawn over white.
+platform::Pixels image_over_white(HIMAGELIST il, int index = 0, UINT style = ILD_TRANSPARENT) {
+  UniqueHBitmap target(CreateBitmap(2, 1, 1, 32, nullptr));
+  UniqueMemDC dc(CreateCompatibleDC(nullptr));
+  HGDIOBJ old = SelectObject(dc.get(), target.get());
+  RECT r{0, 0, 2, 1};
+  FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_TRUE(ImageList_Draw(il, index, dc.get(), 0, 0, style));
+  SelectObject(dc.get(), old);
+  return platform::bitmap_pixels(target.get());
+}
+
 TEST_F(CommonControls, ImageListsDrawMaskedImages) {
   HIMAGELIST il = ImageList_Create(2, 1, ILC_COLOR32 | ILC_MASK, 2, 2);
   ASSERT_TRUE(il);
@@ -1358,24 +1370,15 @@ TEST_F(CommonControls, ImageListsDrawMaskedImages) {
   }
   EXPECT_EQ(ImageList_AddMasked(il, strip.get(), RGB(0, 0, 255)), 0);
   EXPECT_EQ(ImageList_GetImageCount(il), 2);
-  UniqueHBitmap target(CreateBitmap(2, 1, 1, 32, nullptr));
-  UniqueMemDC dc(CreateCompatibleDC(nullptr));
-  HGDIOBJ old = SelectObject(dc.get(), target.get());
-  RECT r{0, 0, 2, 1};
-  FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  ASSERT_TRUE(ImageList_Draw(il, 0, dc.get(), 0, 0, ILD_TRANSPARENT));
-  SelectObject(dc.get(), old);
-  const auto p = platform::bitmap_pixels(target.get());
+  const auto p = image_over_white(il);
   EXPECT_EQ(p.at(0, 0), 0xFF0000u);
   EXPECT_EQ(p.at(1, 0), 0xFFFFFFu);
   // Drawn plainly on the list's background colour, the transparent pixel takes it.
   ImageList_SetBkColor(il, RGB(0, 255, 0));
-  old = SelectObject(dc.get(), target.get());
-  ASSERT_TRUE(ImageList_Draw(il, 0, dc.get(), 0, 0, ILD_NORMAL));
-  SelectObject(dc.get(), old);
-  const auto on_bk = platform::bitmap_pixels(target.get());
+  const auto on_bk = image_over_white(il, 0, ILD_NORMAL);
   EXPECT_EQ(on_bk.at(0, 0), 0xFF0000u);
   EXPECT_EQ(on_bk.at(1, 0), 0x00FF00u);
+  UniqueMemDC dc(CreateCompatibleDC(nullptr));
   EXPECT_FALSE(ImageList_Draw(il, 5, dc.get(), 0, 0, ILD_NORMAL));
   EXPECT_TRUE(ImageList_Remove(il, 0));
   EXPECT_EQ(ImageList_GetImageCount(il), 1);
@@ -1433,14 +1436,7 @@ TEST_F(CommonControls, ImageListsKeepEachCellsOwnMask) {
   }
   ASSERT_TRUE(ImageList_Replace(il, 0, blue.get(), shown.get()));
   EXPECT_EQ(ImageList_GetImageCount(il), 2);
-  UniqueHBitmap target(CreateBitmap(2, 1, 1, 32, nullptr));
-  UniqueMemDC dc(CreateCompatibleDC(nullptr));
-  HGDIOBJ old = SelectObject(dc.get(), target.get());
-  RECT r{0, 0, 2, 1};
-  FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  ASSERT_TRUE(ImageList_Draw(il, 0, dc.get(), 0, 0, ILD_TRANSPARENT));
-  SelectObject(dc.get(), old);
-  const auto p = platform::bitmap_pixels(target.get());
+  const auto p = image_over_white(il);
   EXPECT_EQ(p.at(0, 0), 0x0000FFu);
   EXPECT_EQ(p.at(1, 0), 0x0000FFu) << "the old mask is gone";
   EXPECT_FALSE(ImageList_Replace(il, 2, blue.get(), shown.get()));
@@ -1459,11 +1455,7 @@ TEST_F(CommonControls, ImageListsKeepEachCellsOwnMask) {
   EXPECT_EQ(ImageList_ReplaceIcon(il, -1, icon), 2);
   EXPECT_EQ(ImageList_GetImageCount(il), 3);
   DestroyIcon(icon);
-  old = SelectObject(dc.get(), target.get());
-  FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  ASSERT_TRUE(ImageList_Draw(il, 2, dc.get(), 0, 0, ILD_TRANSPARENT));
-  SelectObject(dc.get(), old);
-  const auto q = platform::bitmap_pixels(target.get());
+  const auto q = image_over_white(il, 2);
   EXPECT_EQ(q.at(0, 0), 0x0000FFu);
   EXPECT_EQ(q.at(1, 0), 0xFFFFFFu);
   EXPECT_TRUE(ImageList_Destroy(il));
