@@ -657,5 +657,28 @@ TEST_F(Combos, OwnerDrawnCombosMeasureBeforeInitAndDrawTheirField) {
   EXPECT_EQ(rec_.log.starting("DELETEITEM"), (std::vector<std::string>{"DELETEITEM 503 1 42"}));
 }
 
+// The colours of a combo box's field and list are its parent's to choose; a
+// combo box that stands alone has no one to ask and answers with no brush, so
+// its parts keep the system's colours.
+TEST_F(Combos, ColourRequestsOfTheFieldAndListGoToTheParentOrGetNoBrush) {
+  HWND alone = CreateWindowExW(0, WC_COMBOBOXW, nullptr, WS_POPUP | CBS_DROPDOWN, 10, 10, 100, 150, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_TRUE(alone);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(alone, &info));
+  HDC dc = GetDC(alone);
+  EXPECT_EQ(SendMessageW(alone, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(info.hwndItem)), 0);
+  EXPECT_EQ(SendMessageW(alone, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(info.hwndList)),
+            0);
+  ReleaseDC(alone, dc);
+  DestroyWindow(alone);
+  rec_.colours = true;
+  HDC cdc = GetDC(ctl(kDrop));
+  SendMessageW(ctl(kDrop), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(cdc), 0);
+  ReleaseDC(ctl(kDrop), cdc);
+  EXPECT_FALSE(rec_.log.starting("CTLCOLOREDIT").empty()) << "the request reached the dialog";
+}
+
 }  // namespace
 }  // namespace windows_test

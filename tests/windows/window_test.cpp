@@ -12,6 +12,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <utility>
 #include <thread>
 
 namespace windows_test {
@@ -20,6 +21,8 @@ namespace {
 MessageLog* g_log = nullptr;
 // The client origin the last WM_MOVE gave.
 LPARAM g_moved_to = 0;
+// A window to destroy when the next window is activated.
+HWND g_destroy_on_activate = nullptr;
 
 std::string name_of(HWND h) {
   WCHAR buf[64];
@@ -64,6 +67,8 @@ LRESULT logging_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         // The whole wParam (its high word says minimised) and the other window.
         g_log->add("ACTIVATE " + name_of(h) + " " + std::to_string(wp) +
                    (lp ? " with " + name_of(reinterpret_cast<HWND>(lp)) : std::string()));
+        if (LOWORD(wp) != WA_INACTIVE && g_destroy_on_activate)
+          DestroyWindow(std::exchange(g_destroy_on_activate, nullptr));
         return 0;
       case WM_STYLECHANGED: g_log->add("STYLECHANGED " + name_of(h)); break;
       case WM_CAPTURECHANGED:
@@ -673,6 +678,25 @@ TEST_F(Windows, FocusActivatesItsTopLevelWindowAndSkipsDisabledOnes) {
     EXPECT_EQ(GetFocus(), a) << name_of(refused);
   }
   EXPECT_FALSE(SetForegroundWindow(reinterpret_cast<HWND>(0x7FFF0)));
+  DestroyWindow(q);
+  DestroyWindow(p);
+}
+
+// A window that goes while its top-level window is activated for it takes
+// no focus: GetFocus never answers a window that is gone.
+TEST_F(Windows, AWindowGoneDuringItsActivationTakesNoFocus) {
+  HWND p = top(u"P", WS_POPUP);
+  HWND q = top(u"Q", WS_POPUP);
+  HWND a = child(p, u"A", 1);
+  HWND b = child(q, u"B", 2);
+  ShowWindow(q, SW_SHOW);
+  ShowWindow(p, SW_SHOW);
+  SetFocus(a);
+  g_destroy_on_activate = b;
+  SetFocus(b);
+  ASSERT_FALSE(IsWindow(b));
+  EXPECT_EQ(GetActiveWindow(), q);
+  EXPECT_EQ(GetFocus(), nullptr);
   DestroyWindow(q);
   DestroyWindow(p);
 }
