@@ -90,7 +90,8 @@ TEST(EditRuleUnits, ParsingAndShowingPerUnit) {
     int32_t value;
   };
   const Row parsed[] = {{u"12.34", 1, 12},  {u"12.3", 2, 123},          {u"1.5", 3, 150},    {u"1.005", 4, 1005},
-                        {u"-7", 0, -7},     {u"99999999999", 0, INT32_MAX}, {u"-3.57", 3, -357}, {u"abc", 2, 0}};
+                        {u"-7", 0, -7},     {u"99999999999", 0, INT32_MAX}, {u"-3.57", 3, -357}, {u"abc", 2, 0},
+                        {u" +3200", 0, 3200}, {u"-48", 0, -48}};
   for (const Row& r : parsed) EXPECT_EQ(ParseEditValue(r.text, r.unit), r.value) << platform::to_utf8(r.text);
   const Row shown[] = {{u"-91", 1, -91}, {u"-90.5", 2, -905}, {u"12.60", 3, 1260}, {u"-3.563", 4, -3563}, {u"3201", 0, 3201}};
   for (const Row& r : shown) EXPECT_EQ(FormatEditValue(r.value, r.unit), r.text);
@@ -395,6 +396,9 @@ TEST_F(EditRules, LightCheckPutsTheBrokenBoundInTheField) {
   set(1265, u"9999", 0);
   EXPECT_EQ(edit_rule::CheckOnOK(dialog_, 1265, 0, 0, 0, 16), 1);
   EXPECT_EQ(text(1265), u"3201");
+  set(1265, u"3200", 0);
+  EXPECT_EQ(edit_rule::CheckOnOK(dialog_, 1265, 0, 0, 0, 16), 1);
+  EXPECT_EQ(text(1265), u"3200") << "a number within the range stays as typed";
   EXPECT_TRUE(platform::message_box_calls().empty()) << "the light check never warns";
 }
 
