@@ -383,39 +383,26 @@ DrawnItem draw_colour_item(HWND dialog, int combo, int index, UINT state, COLORR
   constexpr int kWidth = 160, kHeight = 20;
   constexpr COLORREF kSwatches[] = {RGB(0, 0, 0),     RGB(255, 0, 0),   RGB(0, 128, 0),  RGB(0, 0, 255),
                                     RGB(255, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
-  UniqueScreenDC screen{GetDC(nullptr)};
-  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
-  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kWidth, kHeight)};
-  const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
-  const RECT all{0, 0, kWidth, kHeight};
-  FillRect(dc.get(), &all, UniqueHBrush(CreateSolidBrush(RGB(0x20, 0x40, 0x80))).get());
-  DRAWITEMSTRUCT item{};
-  item.CtlType = ODT_COMBOBOX;
-  item.CtlID = static_cast<UINT>(combo);
-  item.itemID = static_cast<UINT>(index);
-  item.itemAction = ODA_DRAWENTIRE;
-  item.itemState = state;
-  item.hwndItem = GetDlgItem(dialog, combo);
-  item.hDC = dc.get();
-  item.rcItem = all;
-  item.itemData = static_cast<ULONG_PTR>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-  SendMessageW(dialog, WM_DRAWITEM, static_cast<WPARAM>(combo), reinterpret_cast<LPARAM>(&item));
   DrawnItem out;
-  out.colour_box = RECT{kWidth, kHeight, -1, -1};
-  const int cell_end = LOWORD(static_cast<DWORD>(GetDialogBaseUnits())) / 2 + 16;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < cell_end; ++x) {
-      const COLORREF c = GetPixel(dc.get(), x, y);
-      if (c == expected) {
-        ++out.colour_pixels;
-        out.colour_box = RECT{std::min<LONG>(out.colour_box.left, x), std::min<LONG>(out.colour_box.top, y),
-                              std::max<LONG>(out.colour_box.right, x + 1), std::max<LONG>(out.colour_box.bottom, y + 1)};
-      } else if (std::find(std::begin(kSwatches), std::end(kSwatches), c) != std::end(kSwatches)) {
-        ++out.other_swatch_pixels;
+  const auto data =
+      static_cast<ULONG_PTR>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+  sheet_page::draw_combo_row(dialog, combo, static_cast<UINT>(index), data, state, {kWidth, kHeight}, [&](HDC dc) {
+    out.colour_box = RECT{kWidth, kHeight, -1, -1};
+    const int cell_end = LOWORD(static_cast<DWORD>(GetDialogBaseUnits())) / 2 + 16;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < cell_end; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (c == expected) {
+          ++out.colour_pixels;
+          RECT& box = out.colour_box;
+          box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                     std::max<LONG>(box.bottom, y + 1)};
+        } else if (std::find(std::begin(kSwatches), std::end(kSwatches), c) != std::end(kSwatches)) {
+          ++out.other_swatch_pixels;
+        }
       }
-    }
-  out.far_right = GetPixel(dc.get(), kWidth - 1, 0);
-  SelectObject(dc.get(), old);
+    out.far_right = GetPixel(dc, kWidth - 1, 0);
+  });
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include <platform/codepage.h>
 #include <platform/compstui.h>
 #include <platform/dialog.h>
+#include <platform/gdi.h>
 #include <platform/loader.h>
 #include <platform/driver_sheet.h>
 #include <platform/messages.h>
@@ -27,6 +28,7 @@
 #include <platform/system.h>
 #include <platform/users.h>
 #include <platform/utf8.h>
+#include <platform/window.h>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,31 @@ inline void expect_clip_rows(const std::vector<std::u16string>& report, std::spa
     }
     EXPECT_GT(lines, 0) << "no item reported";
   }
+}
+
+// Row item_id of an owner-drawn combo box, drawn by its dialog into a
+// width x height memory bitmap over a dark blue ground; read looks at it.
+inline void draw_combo_row(HWND dialog, int combo, UINT item_id, ULONG_PTR data, UINT state, SIZE size,
+                           const std::function<void(HDC)>& read) {
+  UniqueScreenDC screen{GetDC(nullptr)};
+  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
+  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), size.cx, size.cy)};
+  const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+  const RECT all{0, 0, size.cx, size.cy};
+  FillRect(dc.get(), &all, UniqueHBrush(CreateSolidBrush(RGB(0x20, 0x40, 0x80))).get());
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_COMBOBOX;
+  item.CtlID = static_cast<UINT>(combo);
+  item.itemID = item_id;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = state;
+  item.hwndItem = GetDlgItem(dialog, combo);
+  item.hDC = dc.get();
+  item.rcItem = all;
+  item.itemData = data;
+  SendMessageW(dialog, WM_DRAWITEM, static_cast<WPARAM>(combo), reinterpret_cast<LPARAM>(&item));
+  read(dc.get());
+  SelectObject(dc.get(), old);
 }
 
 }  // namespace sheet_page

@@ -602,29 +602,14 @@ struct DrawnEntry {
 
 DrawnEntry draw_entry(HWND dialog, int combo, const OptionItem& row, UINT state) {
   constexpr int kWidth = 160, kHeight = 16;
-  UniqueScreenDC screen{GetDC(nullptr)};
-  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
-  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kWidth, kHeight)};
-  const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
-  const RECT all{0, 0, kWidth, kHeight};
-  FillRect(dc.get(), &all, UniqueHBrush(CreateSolidBrush(RGB(0x20, 0x40, 0x80))).get());
-  DRAWITEMSTRUCT item{};
-  item.CtlType = ODT_COMBOBOX;
-  item.CtlID = static_cast<UINT>(combo);
-  item.itemID = 0;
-  item.itemAction = ODA_DRAWENTIRE;
-  item.itemState = state;
-  item.hwndItem = GetDlgItem(dialog, combo);
-  item.hDC = dc.get();
-  item.rcItem = all;
-  item.itemData = reinterpret_cast<ULONG_PTR>(&row);
-  SendMessageW(dialog, WM_DRAWITEM, static_cast<WPARAM>(combo), reinterpret_cast<LPARAM>(&item));
   DrawnEntry out;
-  out.far_right = GetPixel(dc.get(), kWidth - 1, 0);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kHeight; ++x)
-      if (GetPixel(dc.get(), x, y) != out.far_right) out.icon = true;
-  SelectObject(dc.get(), old);
+  const auto data = reinterpret_cast<ULONG_PTR>(&row);
+  sheet_page::draw_combo_row(dialog, combo, 0, data, state, {kWidth, kHeight}, [&](HDC dc) {
+    out.far_right = GetPixel(dc, kWidth - 1, 0);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kHeight; ++x)
+        if (GetPixel(dc, x, y) != out.far_right) out.icon = true;
+  });
   return out;
 }
 
