@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -133,6 +134,13 @@ TEST_F(FormFileDialog, CreateRemembersTheFolderOfTheChoice) {
   EXPECT_EQ(opened_in_, os(profile_));
   EXPECT_EQ(std::u16string(named.szFormName), u"");
   EXPECT_EQ(remembered(), os(profile_));
+
+  // A file at the root is remembered in the root itself.
+  queue("set 1152 \"/rootform\"\nclick 1\n");
+  FormFileRequest at_root = request(kFormFileCreate);
+  ASSERT_TRUE(get_(&at_root));
+  EXPECT_EQ(std::u16string(at_root.szFormPath), os("/rootform.VFO"));
+  EXPECT_EQ(remembered(), os("/"));
 }
 
 TEST_F(FormFileDialog, AnExistingFileAsksAndNoKeepsTheDialog) {
@@ -186,6 +194,12 @@ TEST_F(FormFileDialog, TheNamePartLinesUpAndHelpsByState) {
     EXPECT_EQ(e.left, c.left);
     EXPECT_EQ(e.right, c.right);
     EXPECT_GT(e.top, c.bottom) << "below the file-type row";
+    // Its label spans from the file-type label's left edge to just before the combo box.
+    RECT l{}, tl{};
+    GetWindowRect(script::find_control(d.dialog, 1282), &l);
+    GetWindowRect(GetDlgItem(d.dialog, kFileDialogTypeLabel), &tl);
+    EXPECT_EQ(l.left, tl.left);
+    EXPECT_EQ(l.right, std::max(tl.right, c.left - 2));
     // 31 characters at most.
     EXPECT_TRUE(script::type_text(edit, std::u16string(40, u'n')));
     EXPECT_EQ(script::text(edit).size(), 31u);
@@ -198,6 +212,21 @@ TEST_F(FormFileDialog, TheNamePartLinesUpAndHelpsByState) {
   for (const auto& call : platform::help_calls())
     for (const auto& [control, id] : call.ids) help_ids.push_back(id);
   EXPECT_EQ(help_ids, (std::vector<DWORD>{4180, 4180}));
+
+  // On import the name only shows: its help says so. A disabled field takes
+  // no keys; its help comes from a right click, which its dialog hears.
+  platform::clear_help_calls();
+  help_ids.clear();
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND edit = script::find_control(d.dialog, 1281);
+    SendMessageW(GetParent(edit), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), 0);
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  FormFileRequest import = request(1);
+  EXPECT_FALSE(get_(&import));
+  for (const auto& call : platform::help_calls())
+    for (const auto& [control, id] : call.ids) help_ids.push_back(id);
+  EXPECT_EQ(help_ids, (std::vector<DWORD>{4170, 4170}));
 }
 
 TEST_F(FormFileDialog, WithoutAnOwnerItIsCentredAndInFront) {
