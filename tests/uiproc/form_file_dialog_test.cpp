@@ -133,6 +133,8 @@ TEST_F(FormFileDialog, CreateRemembersTheFolderOfTheChoice) {
   ASSERT_TRUE(get_(&named));
   EXPECT_EQ(opened_in_, os(profile_));
   EXPECT_EQ(std::u16string(named.szFormName), u"");
+  EXPECT_TRUE(std::all_of(std::begin(named.szFormName), std::end(named.szFormName), [](char16_t c) { return !c; }))
+      << "nothing of what the field held before stays behind the name";
   EXPECT_EQ(remembered(), os(profile_));
 
   // A file at the root is remembered in the root itself.
@@ -141,6 +143,16 @@ TEST_F(FormFileDialog, CreateRemembersTheFolderOfTheChoice) {
   ASSERT_TRUE(get_(&at_root));
   EXPECT_EQ(std::u16string(at_root.szFormPath), os("/rootform.VFO"));
   EXPECT_EQ(remembered(), os("/"));
+}
+
+// Picking an existing form to replace keeps the name the user typed for the
+// new one: only import shows the picked form's name.
+TEST_F(FormFileDialog, CreatePickingAnExistingFormKeepsTheTypedName) {
+  write_form(profile_ / "wide.VFO", "", u"Wide Name");
+  queue("set 1281 \"Mine\"\nselect 1120 \"wide.VFO\"\nread 1281\nclick 2\n");
+  FormFileRequest r = request(kFormFileCreate);
+  EXPECT_FALSE(get_(&r));
+  EXPECT_EQ(output_, "1281: Mine\n");
 }
 
 TEST_F(FormFileDialog, AnExistingFileAsksAndNoKeepsTheDialog) {
