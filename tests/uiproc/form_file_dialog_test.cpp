@@ -241,6 +241,24 @@ TEST_F(FormFileDialog, TheNamePartLinesUpAndHelpsByState) {
   EXPECT_EQ(help_ids, (std::vector<DWORD>{4170, 4170}));
 }
 
+// Opened for a window, the dialog is that window's: centred over it.
+TEST_F(FormFileDialog, WithAnOwnerItIsOwnedAndCentredOverIt) {
+  HWND owner = CreateWindowExW(0, u"Static", u"Owner", WS_POPUP | WS_VISIBLE, 40, 30, 500, 400, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    EXPECT_EQ(GetWindow(d.dialog, GW_OWNER), owner);
+    RECT r{};
+    GetWindowRect(d.dialog, &r);
+    EXPECT_LE(std::abs((r.left + r.right) - (40 + 540)), 1);
+    EXPECT_LE(std::abs((r.top + r.bottom) - (30 + 430)), 1);
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  FormFileRequest r = request(kFormFileCreate, owner);
+  EXPECT_FALSE(get_(&r));
+  DestroyWindow(owner);
+}
+
 TEST_F(FormFileDialog, WithoutAnOwnerItIsCentredAndInFront) {
   script::queue_dialog_script([&](const script::ModalDialog& d) {
     RECT r{};
