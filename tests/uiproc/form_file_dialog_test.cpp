@@ -155,6 +155,21 @@ TEST_F(FormFileDialog, CreatePickingAnExistingFormKeepsTheTypedName) {
   EXPECT_EQ(output_, "1281: Mine\n");
 }
 
+// The dialog offers form files and nothing else.
+TEST_F(FormFileDialog, OnlyFormFilesAreOffered) {
+  write_form(profile_ / "wide.VFO", "", u"Wide Name");
+  std::ofstream(profile_ / "notes.txt") << "x";
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    EXPECT_EQ(script::text(GetDlgItem(d.dialog, kFileDialogTypeCombo)), u"Form file(*.VFO)");
+    std::string out;
+    EXPECT_TRUE(script::run_script(d.dialog, "select 1120 \"wide.VFO\"\n", out));
+    EXPECT_FALSE(script::run_script(d.dialog, "select 1120 \"notes.txt\"\n", out)) << "not listed";
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  FormFileRequest r = request(1);
+  EXPECT_FALSE(get_(&r));
+}
+
 TEST_F(FormFileDialog, AnExistingFileAsksAndNoKeepsTheDialog) {
   std::ofstream(profile_ / "old.VFO") << "x";
   queue("set 1152 \"old\"\nanswer no\nclick 1\nset 1152 \"old\"\nanswer yes\nclick 1\n");
