@@ -13,11 +13,13 @@
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/dialog.h>
+#include <platform/help.h>
 #include <platform/msgbox.h>
 #include <platform/script.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -215,6 +217,58 @@ constexpr SpinBounds kSpins[] = {
     {"custom paper size", 1339, 5473, 47244}, {"perfect binding", 2320, 10, 300},
 };
 
+// What F1 on a control and the Help button of each dialog show: the
+// button's help context, and the controls of each context of its item help
+// (kNone: a control that has no help of its own).
+constexpr DWORD kNone = static_cast<DWORD>(-1);
+struct DialogHelp {
+  int dialog;
+  DWORD button;
+  std::map<DWORD, std::set<DWORD>> items;
+};
+const DialogHelp kDialogHelp[] = {
+    {131, 1290, {{1295, {1085, 1088}}, {1300, {1413, 1414, 1416, 1417}}, {1310, {1420, 2027, 1422}}, {1320, {1418}},
+                 {9510, {1032}}, {kNone, {1015, 1016, 1069}}}},
+    {164, 1560, {{1600, {1844, 1845}}, {1610, {1005, 1003}}, {1620, {1084, 1086}}, {1630, {1089, 1091}},
+                 {1640, {1097, 1094}}, {9510, {1032}}}},
+    {130, 1500, {{1510, {1844, 1845}}, {1520, {1846, 1848}}, {1530, {1005, 1003}}, {1570, {1084, 1086}},
+                 {1535, {1089, 1091}}, {1540, {1097, 1094}}, {1550, {1899}}}},
+    {116, 2200, {{2230, {1112, 1022, 1025}}, {2240, {1580}}, {2210, {1404, 1405}}, {2220, {1407, 1837, 1578}},
+                 {kNone, {1235, 1069}}, {9510, {1032}}}},
+    {117, 2290, {{2340, {1410, 1591, 1242, 1243}}, {2300, {1343, 1362, 1364, 1347}},
+                 {2310, {1345, 1399, 1365, 1367, 1348}}, {2320, {1423}}, {2330, {1409, 1240, 1241}}, {kNone, {1069}},
+                 {9510, {1032}}}},
+    {135, 2390, {{2400, {1262}}, {2410, {1257, 1258, 1259, 1260}}, {2420, {1261, 1269, 1256, 1270}},
+                 {2430, {1425, 1263}}, {2440, {1264, 1265, 1266, 1267}}, {2450, {1268, 1363, 1649, 1386}},
+                 {2460, {1409, 1240, 1241}}, {kNone, {1069}}, {9510, {1032}}}},
+    {163, 9300, {{9310, {1891, 1892, 1893, 1894}}, {9510, {1032}}}},
+    {2322, 12430, {{12440, {2324, 2325, 2326, 2327}}, {9510, {1032}}}},
+    {191, 4400, {{4410, {2237}}, {4420, {2058, 2059, 2060}}, {4430, {1041, 2238}}, {4440, {2063, 2064}},
+                 {4450, {2065, 2066}}, {4460, {2239}}, {4470, {1604, 2240, 1376, 1390}},
+                 {4480, {1606, 2241, 1378, 1392, 2548, 2549, 2550}}, {4490, {2077, 1051}}, {4500, {2079, 2080}},
+                 {4510, {2081, 2082}}, {9510, {1032}}}},
+    {185, 4600, {{4600, {185}}, {4690, {2243}}, {4610, {2244, 2245}}, {4620, {2246}}, {4630, {2247, 2283}},
+                 {4640, {2248, 2284}}, {4650, {2249, 2250}}, {4660, {2251}}, {4670, {2252, 2253}},
+                 {4680, {2254, 2255, 2285}}, {4682, {2564, 2565}}, {4684, {2566, 2567}}, {4685, {2582}},
+                 {9510, {1032}}}},
+    {198, 4700, {{4731, {2367, 2129}}, {4920, {2154, 2155}}, {9510, {1032}}, {kNone, {1069}}}},
+    {111, 5000, {{5010, {1681, 1679, 1680}}, {5020, {1677}}, {5030, {1678}}, {5040, {1602}}, {5050, {1684}},
+                 {5060, {1693}}, {5070, {1443, 1447, 1697, 1696, 1342}}, {5080, {1344}}, {5090, {1350}}, {5100, {1352}},
+                 {5110, {1689}}, {5120, {1692}}, {5130, {1675}}, {5140, {1581}}, {5150, {1056}}, {5160, {1054}},
+                 {5170, {1234}}, {9510, {1032}}}},
+    {119, 4010, {{4052, {2122, 1326}}, {4022, {2123}}, {4100, {1435, 1436}}, {4070, {1278}}, {4060, {1277}},
+                 {4030, {1271, 1272}}, {4040, {1274, 1275}}, {4142, {1143}}, {4144, {1210}}, {4130, {1032}},
+                 {kNone, {1069}}, {4110, {1437}}, {4120, {1438}}}},
+    {197, 6150, {{6201, {2357, 2363, 2358, 2362, 2359, 2360, 2361, 2366}},
+                 {6200, {1452, 1733, 1456, 2364, 1457, 1453, 1454, 1455}},
+                 {6210, {1458, 1734, 1462, 2365, 1463, 1459, 1460, 1461}}, {9510, {1032}}}},
+    {151, 1190, {{1200, {1379, 1336, 1338, 1273}}, {1210, {1380, 1337, 1339, 1411}}, {1220, {1409, 1240, 1241}},
+                 {kNone, {1069}}, {9510, {1032}}}},
+    {134, 2800, {{2810, {1608, 1586, 1590}}, {2820, {1406}}, {kNone, {1235, 1069}}, {9510, {1032}}}},
+    {2308, 12370, {{12380, {2310, 2311}}, {12390, {2312, 2313}}, {12400, {2314}}, {12410, {2315}},
+                   {12420, {2316, 2318, 2319, 2320, 2321}}, {9510, {1032}}}},
+};
+
 class DialogChoices : public PageDialogTest {
  protected:
   DialogChoices() : PageDialogTest(kPrinter) {}
@@ -253,6 +307,26 @@ class DialogChoices : public PageDialogTest {
     }));
   }
 
+  // F1 on the dialog's first control hands the viewer the dialog's whole
+  // item help table; the Help button opens the dialog's own context.
+  static void expect_help(HWND dialog, const DialogRow& row) {
+    const auto* help = std::find_if(std::begin(kDialogHelp), std::end(kDialogHelp),
+                                    [&](const DialogHelp& h) { return h.dialog == row.dialog; });
+    ASSERT_NE(help, std::end(kDialogHelp));
+    platform::clear_help_calls();
+    platform::set_reported_version(5, 1);  // the viewer that takes item help
+    EXPECT_TRUE(script::help(GetNextDlgTabItem(dialog, nullptr, FALSE)));
+    platform::set_reported_version(0, 0);
+    EXPECT_TRUE(script::click(dialog, IDHELP));
+    const auto calls = platform::help_calls();
+    ASSERT_EQ(calls.size(), 2u);
+    std::map<DWORD, std::set<DWORD>> items;
+    for (const auto& [control, context] : calls[0].ids) items[context].insert(control);
+    EXPECT_EQ(items, help->items) << "item help";
+    EXPECT_EQ(calls[1].data, help->button) << "the Help button";
+    platform::clear_help_calls();
+  }
+
   // The three openings of one dialog on the page (see the file's head).
   void run_row(HWND page, const DialogRow& row) {
     if (row.opener.enabling_check) ASSERT_TRUE(script::set_check(page, row.opener.enabling_check, BST_CHECKED));
@@ -269,6 +343,7 @@ class DialogChoices : public PageDialogTest {
       if (row.device_hook) EXPECT_GT(hook_heard(), heard_before) << "the device library's hook heard the opening";
       EXPECT_EQ(platform::to_utf8(script::text(dialog)), platform::to_utf8(row.caption)) << "the model's caption";
       opening = page_state::capture(dialog);
+      expect_help(dialog, row);
       for (const SpinBounds& spin : kSpins) {
         if (std::string_view(spin.dialog) != row.name) continue;
         int low = 0, high = 0;
