@@ -106,6 +106,28 @@ TEST_F(UserPaperDialogTest, TenthsModelShowsBothUnits) {
   });
 }
 
+// The dialog opens in the unit the record keeps, with that unit's ranges
+// (an inch minimum rounded up into the range) and the record's values.
+TEST_F(UserPaperDialogTest, OpensInTheRecordsUnitWithItsRanges) {
+  for (const BYTE unit : {BYTE{0}, BYTE{1}}) {
+    SCOPED_TRACE(unit);
+    open(
+        1000,
+        [&](HWND dialog, OEMDEV&) {
+          EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_INCH), unit ? BST_CHECKED : BST_UNCHECKED);
+          EXPECT_EQ(text_of(dialog, 1273), unit ? u"inch [3.544...12.598]" : u"mm [90.0...320.0]");
+          EXPECT_EQ(text_of(dialog, 1411), unit ? u"inch [5.473...47.244]" : u"mm [139.0...1200.0]");
+          EXPECT_EQ(text_of(dialog, IDC_WIDTH), unit ? u"8.500" : u"215.9");
+          ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        },
+        [&](OEMDEV& r) {
+          r.byUnitInUserDefPaper = unit;
+          r.sizInUserDefPaperMM.cx.set(2159);
+          r.sizInUserDefPaperIN.cx.set(8500);
+        });
+  }
+}
+
 // Whole millimetres: the shown minimum 98 means 98.4 mm; switching to inch
 // shows the stored 3.88, not a conversion of the 98 typed.
 TEST_F(UserPaperDialogTest, WholeMillimetresMeanTheRangeEnds) {
