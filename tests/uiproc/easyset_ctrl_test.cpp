@@ -433,6 +433,50 @@ TEST_F(EasySetStrip, TheOpenListShowsTheHighlightedFavouritesComment) {
   EXPECT_EQ(tip.hTip, nullptr);
 }
 
+// A tip for a favourite scrolled out of the open list would stand beside
+// another entry or below the list: it is hidden until the entry is back.
+TEST_F(EasySetStrip, TheTipHidesWhileItsFavouriteIsScrolledOutOfTheList) {
+  EasySetList stored;
+  for (int i = 0; i < 20; ++i) {
+    const std::u16string n = platform::to_utf16(std::to_string(i));
+    ASSERT_TRUE(EasySet_Append(&stored, favourite((u"Favourite " + n).c_str(), (u"Comment " + n).c_str()), FALSE));
+  }
+  ASSERT_TRUE(EasySet_SaveShared(&stored, printer_.get()));
+  EasySet_FreeList(&stored);
+  HWND page = open_page();
+  HWND combo = GetDlgItem(page, IDC_EASY_SET_COMBO);
+  const int last = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)) - 1;
+  ASSERT_EQ(last, 20);
+  const struct {
+    const char* name;
+    int hovered;
+    int top;
+    bool shown;
+  } cases[] = {
+      {"above the rows shown", 1, 5, false},
+      {"below the rows shown", last, 0, false},
+      {"the first row shown", 5, 5, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(run(page, "drop 1132\nhover 1132 " + std::to_string(c.hovered) + "\nwait 100\n"));
+    ASSERT_TRUE(list()->tip.hTip);
+    ASSERT_TRUE(platform::tooltip_state(list()->tip.hTip)->tracking);
+    ASSERT_EQ(SendMessageW(combo, CB_SETTOPINDEX, static_cast<WPARAM>(c.top), 0), 0);
+    platform::advance_ui_clock(100);
+    const auto state = platform::tooltip_state(list()->tip.hTip);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->tracking, c.shown);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    RECT frame{};
+    GetWindowRect(info.hwndList, &frame);
+    if (c.shown) EXPECT_EQ(state->track_pos.y, frame.top);
+    ASSERT_NO_FATAL_FAILURE(run(page, "close 1132 cancel\n"));
+  }
+}
+
 // Each filling of the list (after an edit, say) replaces the comments the
 // tips show: a comment changed since an earlier filling is shown as it is.
 TEST_F(EasySetStrip, TheTipShowsTheCommentOfTheLastFilling) {
