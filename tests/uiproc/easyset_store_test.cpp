@@ -364,6 +364,32 @@ TEST_F(EasySetStore, DamagedOrderRowsAreBoundedAndSkipped) {
   EXPECT_TRUE(store() == before);
 }
 
+// Rows written by hand or by other tools carry the flag as any decimal
+// number: blanks and one sign before it, anything after its digits.
+TEST_F(EasySetStore, OrderFlagsAreReadAsDecimalNumbers) {
+  const struct {
+    std::u16string_view flag;
+    bool is_private;
+  } cases[] = {
+      {u"+1", true},  {u"-1", true},   {u" \t2", true}, {u" +3", true}, {u"007", true},  {u"1x", true},
+      {u"-0", false}, {u"+0", false},  {u"", false},    {u"+-1", false}, {u"+ 1", false}, {u"0x1", false},
+      {u"x1", false},
+  };
+  put_dword(true, u"EasySetOrderCnt", static_cast<DWORD>(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string row_name = "EasySetOrder" + std::string(i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+    put_row(platform::to_utf16(row_name).c_str(), std::u16string(cases[i].flag) + u",F");
+  }
+  std::vector<EasySetOrderRow> order;
+  EasySet_ReadOrder(kPrinter, kDriver, &order);
+  ASSERT_EQ(order.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE("flag \"" + platform::to_utf8(cases[i].flag) + "\"");
+    EXPECT_EQ(order[i].bPrivate != FALSE, cases[i].is_private);
+    EXPECT_EQ(std::u16string(order[i].szName), u"F");
+  }
+}
+
 TEST_F(EasySetStore, KilledSavesLeaveTheOldFavouritesAndOrder) {
   ListOwner old;
   EasySetNode* def = node_of(u"Default", 900);
