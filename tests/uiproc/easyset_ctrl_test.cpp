@@ -395,6 +395,7 @@ TEST_F(EasySetStrip, TheOpenListShowsTheHighlightedFavouritesComment) {
   EasySetList stored;
   ASSERT_TRUE(EasySet_Append(&stored, favourite(u"Office", u"Two-sided, stapled"), FALSE));
   ASSERT_TRUE(EasySet_Append(&stored, favourite(u"Plain", u""), FALSE));
+  ASSERT_TRUE(EasySet_Append(&stored, favourite(u"Draft", u"Toner saving"), FALSE));
   ASSERT_TRUE(EasySet_SaveShared(&stored, printer_.get()));
   EasySet_FreeList(&stored);
   HWND page = open_page();
@@ -419,6 +420,14 @@ TEST_F(EasySetStrip, TheOpenListShowsTheHighlightedFavouritesComment) {
   const LONG height = static_cast<LONG>(SendDlgItemMessageW(page, IDC_EASY_SET_COMBO, CB_GETITEMHEIGHT, 0, 0));
   EXPECT_EQ(state->track_pos.x, frame.right);
   EXPECT_EQ(state->track_pos.y, frame.top + height);
+  // Moving on to another commented entry moves the tip and changes its text.
+  ASSERT_NO_FATAL_FAILURE(run(page, "hover 1132 3\nwait 100\n"));
+  state = platform::tooltip_state(tip.hTip);
+  ASSERT_TRUE(state);
+  ASSERT_EQ(state->tools.size(), 1u);
+  EXPECT_EQ(state->tools[0].text, u"Toner saving");
+  EXPECT_TRUE(state->tracking);
+  EXPECT_EQ(state->track_pos.y, frame.top + 3 * height);
 
   // An empty comment shows none; the Default has none either.
   ASSERT_NO_FATAL_FAILURE(run(page, "hover 1132 2\nwait 100\n"));
@@ -493,6 +502,11 @@ TEST_F(EasySetStrip, TheTipShowsTheCommentOfTheLastFilling) {
   ASSERT_TRUE(state);
   ASSERT_EQ(state->tools.size(), 1u);
   EXPECT_EQ(state->tools[0].text, u"After");
+  // A filling while the tip shows takes the tip away with the old entries.
+  const HWND shown = list()->tip.hTip;
+  notify(page, PSN_SETACTIVE);
+  EXPECT_FALSE(IsWindow(shown));
+  EXPECT_EQ(list()->tip.hTip, nullptr);
   ASSERT_NO_FATAL_FAILURE(run(page, "close 1132 cancel\n"));
 }
 
