@@ -472,6 +472,35 @@ TEST_F(EasySetStore, SavesJoinTheCallersTransactionAndRefuseOversizedStreams) {
   EXPECT_EQ(dword(false, u"EasySetDataCnt"), 1u);
 }
 
+// A save that writes nothing says so and why: callers decide on it whether
+// the sheet's changes were kept.
+TEST_F(EasySetStore, SavesThatCannotWriteFailWithTheirReason) {
+  ListOwner next;
+  ASSERT_TRUE(EasySet_Append(&next.list, node_of(u"New", 2000), FALSE));
+  ASSERT_TRUE(EasySet_Append(&next.list, node_of(u"Mine", 2000), TRUE));
+  ListOwner huge;
+  ASSERT_TRUE(EasySet_Append(&huge.list, node_of(u"Huge", size_t{4096} * 16384 + 2), FALSE));
+  const auto before = store();
+  const struct {
+    const char* name;
+    std::function<BOOL()> save;
+    DWORD error;
+  } cases[] = {
+      {"shared, no list", [&] { return EasySet_SaveShared(nullptr, printer_.get()); }, ERROR_INVALID_PARAMETER},
+      {"shared by name, no list", [&] { return EasySet_SaveSharedByName(nullptr, kPrinter); }, ERROR_INVALID_PARAMETER},
+      {"private, no list", [&] { return EasySet_SavePrivate(nullptr, kPrinter, kDriver); }, ERROR_INVALID_PARAMETER},
+      {"order, no list", [&] { return EasySet_SaveOrder(nullptr, kPrinter, kDriver); }, ERROR_INVALID_PARAMETER},
+      {"shared, too large", [&] { return EasySet_SaveShared(&huge.list, printer_.get()); }, ERROR_FILE_TOO_LARGE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(c.save());
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_TRUE(store() == before);
+  }
+}
+
 TEST_F(EasySetStore, ListOperations) {
   ListOwner owner;
   EasySetList& list = owner.list;
