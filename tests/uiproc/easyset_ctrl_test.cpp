@@ -624,6 +624,27 @@ TEST_F(EasySetStrip, OwnerDrawPlacesGlyphIconAndText) {
     EXPECT_LE(text, c.text_left + 3);
   }
 
+  // The glyph tells a user's own favourite from a shared one.
+  const auto glyph_of = [&](BOOL is_private) {
+    node->bPrivate = is_private;
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.hwndItem = GetDlgItem(page, IDC_EASY_SET_COMBO);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hDC = dc.get();
+    item.rcItem = all;
+    item.itemData = reinterpret_cast<ULONG_PTR>(node);
+    DrawEasySetItem(page, &item, kEasySetDrawNode);
+    std::vector<COLORREF> pixels;
+    for (int x = h; x < h + 16; ++x)
+      for (int y = 0; y < kHeight; ++y) pixels.push_back(GetPixel(dc.get(), x, y));
+    return pixels;
+  };
+  EXPECT_NE(glyph_of(TRUE), glyph_of(FALSE));
+  node->bPrivate = TRUE;
+
   // Item -1: only the focus rectangle, the inside untouched.
   const RECT all{0, 0, kWidth, kHeight};
   FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
