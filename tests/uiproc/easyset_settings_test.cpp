@@ -35,7 +35,8 @@ constexpr char16_t kDriver[] = u"test driver";
 
 // What a favourite may carry, as the sheet has it now.
 struct Snapshot {
-  int orientation, copies, weight, job_offset, forms;
+  int orientation, copies, weight, job_offset;
+  std::vector<std::string> forms;  // "file,title,source" per device form
   std::u16string per_page_name;
   std::string first_shared, first_private;
   DWORD shared, own;
@@ -62,7 +63,10 @@ class EasySetSettings : public SheetPrinterTest {
     const UniqueHKey key = CreatePrinterUserKey(kPrinter, driver());
     for (int i = 1; i <= n; ++i) {
       const std::u16string name = u"Form" + platform::to_utf16(std::to_string(i));
-      const std::u16string row = u"F" + platform::to_utf16(std::to_string(i)) + u",Title,1";
+      // Each form its own title and source, so that a favourite that drops
+      // or mixes them up shows.
+      const std::u16string n16 = platform::to_utf16(std::to_string(i));
+      const std::u16string row = u"F" + n16 + u",Title " + n16 + u"," + n16;
       ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(row.c_str()),
                                static_cast<DWORD>((row.size() + 1) * 2)),
                 ERROR_SUCCESS);
@@ -89,7 +93,9 @@ class EasySetSettings : public SheetPrinterTest {
     s.copies = live_.nCopies.get();
     s.weight = live_.PTInfoAuto.nPaperWeight.get();
     s.job_offset = live_.bJobOffset;
-    s.forms = static_cast<int>(Sheet_DevFormList(&page_)->nodes.size());
+    for (const DevFormNode& f : Sheet_DevFormList(&page_)->nodes)
+      s.forms.push_back(std::string(read_ansi_field(f.szFname)) + "," + std::string(read_ansi_field(f.szFormName)) +
+                        "," + std::to_string(f.dwSrcType));
     s.per_page_name = Sheet_InterSheetList(&page_, 1)->szName;
     s.shared = work().cPublicWmk;
     s.own = work().cPrivateWmk;
