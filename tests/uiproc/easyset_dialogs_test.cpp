@@ -224,6 +224,7 @@ TEST_F(EasySetDialogs, SaveThroughTheStripStoresAPrivateFavouriteAndSelectsIt) {
   EXPECT_EQ(read_wide_field(back.list.pHead->header.szComment), u"For proofs");
   EXPECT_EQ(back.list.pHead->header.wIconOn.get(), 1);
   EXPECT_EQ(back.list.pHead->header.wIconNo.get(), 12);
+  EXPECT_EQ(back.list.pHead->header.wDefault.get(), 0);  // a saved favourite is never the Default
   std::vector<EasySetOrderRow> order;
   EasySet_ReadOrder(kPrinter, kDriver, &order);
   ASSERT_EQ(order.size(), 3u);
@@ -250,7 +251,9 @@ TEST_F(EasySetDialogs, SharingBoxFollowsRightsAndCounts) {
   } cases[] = {
       {"administrator without list", 0, 0, "", false, BST_CHECKED, true},
       {"administrator with room", 3, 5, "", true, BST_CHECKED, true},
+      {"administrator, 29 shared with the Default", 28, 5, "", true, BST_CHECKED, true},
       {"administrator, 30 shared with the Default", 29, 5, "", true, BST_UNCHECKED, false},
+      {"administrator, 19 private", 3, 19, "", true, BST_CHECKED, true},
       {"administrator, 20 private", 3, 20, "", true, BST_CHECKED, false},
       {"user", 0, 0, "guest", true, BST_UNCHECKED, false},
   };
