@@ -38,6 +38,7 @@ struct Snapshot {
   int orientation, copies, weight, job_offset;
   std::vector<std::string> forms;  // "file,title,source" per device form
   std::u16string per_page_name;
+  std::vector<BYTE> per_page_tabs;
   std::string first_shared, first_private;
   DWORD shared, own;
   bool operator==(const Snapshot&) const = default;
@@ -97,6 +98,8 @@ class EasySetSettings : public SheetPrinterTest {
       s.forms.push_back(std::string(read_ansi_field(f.szFname)) + "," + std::string(read_ansi_field(f.szFormName)) +
                         "," + std::to_string(f.dwSrcType));
     s.per_page_name = Sheet_InterSheetList(&page_, 1)->szName;
+    const BYTE* tabs = Sheet_InterSheetList(&page_, 1)->TabSetting;
+    s.per_page_tabs.assign(tabs, tabs + sizeof Sheet_InterSheetList(&page_, 1)->TabSetting);
     s.shared = work().cPublicWmk;
     s.own = work().cPrivateWmk;
     s.first_shared = platform::to_utf8(read_wide_field(work().pPublicWmk[0].szWmkTitle));
@@ -112,6 +115,7 @@ class EasySetSettings : public SheetPrinterTest {
     DevFormList* forms = Sheet_DevFormList(&page_);
     forms->nodes.pop_back();
     platform::copy_to_fixed(std::span(Sheet_InterSheetList(&page_, 1)->szName), u"Changed");
+    for (BYTE& b : Sheet_InterSheetList(&page_, 1)->TabSetting) b = static_cast<BYTE>(b ^ 1);
     write_wide_field(work().pPublicWmk[0].szWmkTitle, u"Shared changed");
     write_wide_field(work().pPrivateWmk[0].szWmkTitle, u"Own changed");
   }
@@ -180,6 +184,7 @@ TEST_F(EasySetSettings, EachRecallItemRestoresItsPartAlone) {
     EXPECT_EQ(now.weight, restored("weight") ? made.weight : changed.weight);
     EXPECT_EQ(now.forms, restored("forms") ? made.forms : changed.forms);
     EXPECT_EQ(now.per_page_name, restored("per-page") ? made.per_page_name : changed.per_page_name);
+    EXPECT_EQ(now.per_page_tabs, restored("per-page") ? made.per_page_tabs : changed.per_page_tabs);
     EXPECT_EQ(now.first_private, restored("private") ? made.first_private : changed.first_private);
     EXPECT_EQ(now.first_shared, restored("shared") ? made.first_shared : changed.first_shared);
     // Every other setting comes from the favourite, and the record names it.
