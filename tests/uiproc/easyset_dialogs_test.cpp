@@ -394,9 +394,13 @@ TEST_F(EasySetDialogs, WithoutIconsAFavouriteIsSavedWithoutIcon) {
 
 TEST_F(EasySetDialogs, AStoreThatRefusesLeavesListAndStoreAsTheyWere) {
   ASSERT_NO_FATAL_FAILURE(store({u"Office"}, {}));
+  // The sheet's settings are Office's: it stays the current favourite.
+  live_.byEasySetKind = kEasySetKindShared;
+  write_wide_field(live_.szEasySetName, u"Office");
   open_page();
   const auto before = names_of(list());
   const EasySetNode* current = list()->pCurrent;
+  ASSERT_NE(current, nullptr);
   bool open_after_ok = false;
   const INT_PTR result = run_save(dialogres_module(), [&](const script::ModalDialog& d) {
     EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"Team"));
@@ -421,6 +425,28 @@ TEST_F(EasySetDialogs, AStoreThatRefusesLeavesListAndStoreAsTheyWere) {
   std::vector<EasySetOrderRow> order;
   EasySet_ReadOrder(kPrinter, kDriver, &order);
   EXPECT_TRUE(order.empty());
+}
+
+// With the icon box checked and no icon chosen, OK asks for one: the focus
+// goes to the icon list and nothing is stored.
+TEST_F(EasySetDialogs, AnIconBoxWithoutAnIconKeepsTheDialogOpen) {
+  open_page();
+  bool open_after_ok = false, icons_focused = false;
+  const INT_PTR result = run_save(dialogres_module(), [&](const script::ModalDialog& d) {
+    EXPECT_TRUE(script::type_text(d.dialog, IDC_SAVE_EASY_NAME, u"No icon"));
+    SendDlgItemMessageW(d.dialog, IDC_SAVE_EASY_ICON_LIST, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_TRUE(script::click(d.dialog, IDOK));
+    open_after_ok = IsWindow(d.dialog);
+    icons_focused = script::state(GetDlgItem(d.dialog, IDC_SAVE_EASY_ICON_LIST)).focused;
+    EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(open_after_ok);
+  EXPECT_TRUE(icons_focused);
+  EXPECT_EQ(names_of(list()), (std::vector<std::string>{"S Default"}));
+  ListOwner back;
+  EasySet_LoadShared(printer_.get(), &back.list);
+  EXPECT_EQ(back.list.pHead, nullptr);
 }
 
 // A save killed after the favourite's stream is written and before its order
