@@ -538,6 +538,39 @@ TEST_F(AuthDialogs, UserAuthSettingStoresAndDefaults) {
   EXPECT_EQ(read_wide_field(live_.szUserName), u"dave");
 }
 
+// Default refills the edits without their typing check; what the user types
+// afterwards is checked as ever, so refused characters never reach the record.
+TEST_F(AuthDialogs, TypingAfterDefaultIsStillChecked) {
+  const struct {
+    const char* name;
+    int template_id;
+    DLGPROC proc;
+    int edit;
+    std::u16string_view typed, kept;
+    std::function<std::u16string(const OEMDEV&)> stored;
+  } rows[] = {
+      {"user name", 158, &UserAuthSettingDlgProc, 1874, u"ab/c", u"abc",
+       [](const OEMDEV& d) { return read_wide_field(d.szUserName); }},
+      {"department", 160, &AcctTrackSettingDlgProc, 1870, u"Sa*les", u"Sales",
+       [](const OEMDEV& d) { return read_wide_field(d.szDepartmentName); }},
+      {"access code", 160, &AcctTrackSettingDlgProc, 2029, u"12x4", u"124",
+       [this](const OEMDEV& d) {
+         return stored(d.byDepartmentPass, sizeof d.byDepartmentPass, d.wDepartmentPassLen.get());
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const INT_PTR r = open(row.template_id, row.proc, [&](HWND d) {
+      EXPECT_TRUE(script::click(d, 1032));
+      if (row.template_id == 158) EXPECT_TRUE(script::set_check(d, 1872, BST_CHECKED));
+      EXPECT_TRUE(script::replace_text(d, row.edit, row.typed));
+      EXPECT_TRUE(script::click(d, IDOK));
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(row.stored(live_), row.kept);
+  }
+}
+
 // Without a hint the setting dialogs keep no band for one: the panel is
 // hidden, the buttons stand where it began and the dialog is that much
 // shorter; at a job start the authentication dialog, which shows no hints,
