@@ -571,6 +571,109 @@ TEST_F(AuthDialogs, TypingAfterDefaultIsStillChecked) {
   }
 }
 
+// The dialogs open showing what the record holds, and Default shows and
+// stores the defaults at once: a named user's name and password, the
+// department's name and code, the address.
+TEST_F(AuthDialogs, SettingDialogsShowTheRecordAndDefaultShowsTheDefaults) {
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(&page_, &model());
+  ASSERT_TRUE(def);
+  live_.byUserType = def->byUserType == 0 ? 1 : 0;
+  write_wide_field(live_.szUserName, u"erin");
+  write_wide_field(live_.szDepartmentName, u"Sales");
+  write_wide_field(live_.szEmailAddress, u"a@b");
+  ASSERT_TRUE(StorePasswordField(printer_.get(), kTyped, live_.byUserPass, live_.wUserPassLen));
+  ASSERT_TRUE(StorePasswordField(printer_.get(), kTyped, live_.byDepartmentPass, live_.wDepartmentPassLen));
+  const struct {
+    int template_id;
+    DLGPROC proc;
+    std::vector<std::pair<int, std::u16string>> shown;  // edit, text at opening
+  } rows[] = {
+      {158, &UserAuthSettingDlgProc, {{1874, u"erin"}, {2028, u"????"}}},
+      {160, &AcctTrackSettingDlgProc, {{1870, u"Sales"}, {2029, u"????"}}},
+      {159, &EmailSettingDlgProc, {{1880, u"a@b"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.template_id);
+    open(row.template_id, row.proc, [&](HWND d) {
+      for (const auto& [edit, text] : row.shown) {
+        // A password shows as many characters as it has, never itself.
+        if (text == u"????")
+          EXPECT_EQ(script::text(GetDlgItem(d, edit)).size(), 4u) << edit;
+        else
+          EXPECT_EQ(script::text(GetDlgItem(d, edit)), text) << edit;
+      }
+      if (row.template_id == 158) EXPECT_EQ(IsDlgButtonChecked(d, 1872), live_.byUserType == 1 ? BST_CHECKED : BST_UNCHECKED);
+      EXPECT_TRUE(script::click(d, 1032));
+      for (const auto& [edit, text] : row.shown) EXPECT_EQ(script::text(GetDlgItem(d, edit)), u"") << edit;
+      if (row.template_id == 158) {
+        EXPECT_EQ(live_.byUserType, def->byUserType);
+        EXPECT_EQ(IsDlgButtonChecked(d, 1871), def->byUserType == 0 ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(d, 1872), def->byUserType == 1 ? BST_CHECKED : BST_UNCHECKED);
+        // Only a named user has a name and password to type.
+        EXPECT_EQ(script::enabled(GetDlgItem(d, 1874)), def->byUserType != 0);
+        EXPECT_EQ(script::enabled(GetDlgItem(d, 2028)), def->byUserType != 0);
+      }
+      EXPECT_TRUE(script::click(d, IDCANCEL));
+    });
+  }
+}
+
+// Only a named user has a name and password: with the public user both edits
+// are disabled from the start, and choosing the named user enables them.
+TEST_F(AuthDialogs, UserAuthSettingEnablesTheEditsForANamedUser) {
+  live_.byUserType = 0;
+  open(158, &UserAuthSettingDlgProc, [](HWND d) {
+    for (int id : {1874, 2028}) EXPECT_FALSE(script::enabled(GetDlgItem(d, id))) << id;
+    EXPECT_TRUE(script::set_check(d, 1872, BST_CHECKED));
+    for (int id : {1874, 2028}) EXPECT_TRUE(script::enabled(GetDlgItem(d, id))) << id;
+    EXPECT_TRUE(script::set_check(d, 1871, BST_CHECKED));
+    for (int id : {1874, 2028}) EXPECT_FALSE(script::enabled(GetDlgItem(d, id))) << id;
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
+}
+
+// A document the user may only look at: nothing in the three dialogs
+// changes a setting, Default included.
+TEST_F(AuthDialogs, ReadOnlyDocumentLeavesTheSettingDialogsNothingToChange) {
+  live_.byUserType = 1;
+  ps_.dwFlags |= DM_NOPERMISSION;
+  const struct {
+    int template_id;
+    DLGPROC proc;
+    std::vector<int> controls;
+  } rows[] = {
+      {158, &UserAuthSettingDlgProc, {1871, 1872, 1874, 2028, 1032}},
+      {160, &AcctTrackSettingDlgProc, {1870, 2029, 1032}},
+      {159, &EmailSettingDlgProc, {1880, 1032}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.template_id);
+    open(row.template_id, row.proc, [&](HWND d) {
+      for (int id : row.controls) EXPECT_FALSE(script::enabled(GetDlgItem(d, id))) << id;
+      EXPECT_TRUE(script::click(d, IDCANCEL));
+    });
+  }
+}
+
+// The address is kept to 128 bytes while it is typed, in whole characters,
+// the caret staying at its end.
+TEST_F(AuthDialogs, EmailSettingKeepsTheTypedAddressWithinItsBytes) {
+  platform::set_ansi_code_page(932);
+  const INT_PTR r = open(159, &EmailSettingDlgProc, [](HWND d) {
+    EXPECT_TRUE(script::replace_text(d, 1880, u"a@" + std::u16string(70, u'\u65e5')));
+    const std::u16string text = script::text(GetDlgItem(d, 1880));
+    EXPECT_EQ(text, u"a@" + std::u16string(63, u'\u65e5')) << "two bytes, then 63 double-byte characters";
+    DWORD start = 0, end = 0;
+    SendDlgItemMessageW(d, 1880, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, text.size());
+    EXPECT_EQ(end, text.size());
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  platform::set_ansi_code_page(1252);
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(read_wide_field(live_.szEmailAddress), u"a@" + std::u16string(63, u'\u65e5'));
+}
+
 // Without a hint the setting dialogs keep no band for one: the panel is
 // hidden, the buttons stand where it began and the dialog is that much
 // shorter; at a job start the authentication dialog, which shows no hints,
