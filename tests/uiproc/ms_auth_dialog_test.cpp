@@ -499,7 +499,7 @@ TEST(MSAuthFields, DateFieldsByTheirRanges) {
       {F::Year, "0", true},     {F::Year, "9999", true},  {F::Year, "10000", false}, {F::Year, "", false},
       {F::Year, "-1", false},   {F::Month, "0", false},   {F::Month, "1", true},     {F::Month, "12", true},
       {F::Month, "13", false},  {F::Month, "-1", false},  {F::Day, "31", true},      {F::Day, "32", false},
-      {F::Hour, "0", true},     {F::Hour, "23", true},    {F::Hour, "24", false},    {F::Minute, "59", true},
+      {F::Hour, "0", true},     {F::Hour, "23", true},    {F::Hour, "24", false},    {F::Minute, "0", true}, {F::Minute, "59", true},
       {F::Minute, "60", false}, {F::Minute, "-0", false}, {F::ZoneHours, "-12", true}, {F::ZoneHours, "-13", false},
       {F::ZoneHours, "13", true}, {F::ZoneHours, "-0", true}, {F::Month, "1x", false},
   };
@@ -550,6 +550,8 @@ TEST(MSAuthFields, ZoneRowsAndTheirStoredTexts) {
   for (size_t i = 0; i < rows.size(); ++i)
     for (size_t j = i + 1; j < rows.size(); ++j) ASSERT_NE(rows[i].head.nValue, rows[j].head.nValue) << i << " " << j;
   EXPECT_EQ(MSAuth_ZoneOfAnswer("", "30"), kZoneNone);
+  EXPECT_EQ(MSAuth_ZoneOfAnswer("5", "60"), kZoneNone) << "minutes past 59";
+  EXPECT_EQ(MSAuth_ZoneOfAnswer("5", "-60"), kZoneNone);
   EXPECT_TRUE(MSAuth_ZoneTexts(kZoneNone).hours.empty());
 }
 
