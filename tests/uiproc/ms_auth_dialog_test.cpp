@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -305,6 +306,11 @@ TEST_F(MSAuthLayout, WithoutItemsOnlyThePublicUserAndTheButtons) {
   POINT origin{0, 0};
   ClientToScreen(dialog, &origin);
   EXPECT_EQ(window.bottom - origin.y, 126 + 12);
+  // Centred on the screen.
+  RECT screen{};
+  GetWindowRect(GetDesktopWindow(), &screen);
+  EXPECT_LE(std::abs((window.left - screen.left) - (screen.right - window.right)), 1);
+  EXPECT_LE(std::abs((window.top - screen.top) - (screen.bottom - window.bottom)), 1);
 }
 
 }  // namespace
@@ -341,6 +347,17 @@ TEST_F(MSAuthLayout, OneItemOfEachKindInOneColumnWithTheHiddenOnesGap) {
       {2177, B, {330, 418, 500, 437}, true}, {1069, S, {10, 447, 500, 448}, true},
       {1, B, {330, 453, 410, 472}, true},    {2, B, {420, 453, 500, 472}, true},
   });
+  // The date's two separators show one text, the time's another.
+  const auto text = [](HWND control) {
+    char16_t buffer[16] = {};
+    GetWindowTextW(control, buffer, 16);
+    return std::u16string(buffer);
+  };
+  const std::u16string date_separator = text(GetDlgItem(dialog, 1009));
+  EXPECT_FALSE(date_separator.empty());
+  EXPECT_EQ(text(GetDlgItem(dialog, 1010)), date_separator);
+  EXPECT_FALSE(text(GetDlgItem(dialog, 1011)).empty());
+  EXPECT_NE(text(GetDlgItem(dialog, 1011)), date_separator);
 }
 
 TEST_F(MSAuthLayout, TenDateTimeItemsContinueInASecondColumn) {
