@@ -204,6 +204,35 @@ TEST_F(AuthDialogs, UserSettingDefaultRestoresAllFourInOneStep) {
   EXPECT_EQ(live_.bHidePassword, def->bHidePassword);
 }
 
+// The dialog opens showing who is logged on and what the record holds, the
+// password in clear when it is not to be hidden; Default shows the defaults.
+TEST_F(AuthDialogs, UserSettingShowsTheLogonNameAndTheRecord) {
+  const OEMDEV* def = Sheet_GetDefaultOEMDev(&page_, &model());
+  ASSERT_TRUE(def);
+  live_.byJobNameMode = 1;
+  for (size_t i = 0; i < 4; ++i) live_.szJobName[i].set(u"mine"[i]);
+  live_.bHidePassword = 0;
+  ASSERT_TRUE(StorePasswordField(printer_.get(), kTyped, live_.byJobPassword, live_.wJobPasswordLen));
+  char16_t logon[81] = {};
+  DWORD size = 81;
+  ASSERT_TRUE(GetUserNameW(logon, &size));
+  open(kUserSettingTemplate, &UserSettingDlgProc, [&](HWND d) {
+    EXPECT_EQ(script::text(GetDlgItem(d, 1088)), std::u16string(logon));
+    EXPECT_EQ(script::text(GetDlgItem(d, 1417)), u"mine");
+    EXPECT_EQ(SendDlgItemMessageW(d, 2027, EM_GETPASSWORDCHAR, 0, 0), 0) << "shown in clear";
+    EXPECT_TRUE(script::click(d, 1032));
+    std::u16string def_name;
+    for (const auto& c : def->szJobName) {
+      if (c.get() == u'\0') break;
+      def_name.push_back(c.get());
+    }
+    EXPECT_EQ(script::text(GetDlgItem(d, 1417)), def_name);
+    EXPECT_EQ(std::memcmp(live_.szJobName, def->szJobName, sizeof live_.szJobName), 0);
+    EXPECT_EQ(script::enabled(GetDlgItem(d, 1417)), def->byJobNameMode == 1);
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
+}
+
 TEST_F(AuthDialogs, WithoutACipherATypedPasswordIsNotStored) {
   ASSERT_TRUE(StorePasswordField(printer_.get(), u"1234", live_.byJobPassword, live_.wJobPasswordLen));
   OEMDEV before;
