@@ -661,7 +661,7 @@ TEST_F(AuthDialogs, UserAuthSettingEnablesTheEditsForANamedUser) {
   });
 }
 
-// A document the user may only look at: nothing in the three dialogs
+// A document the user may only look at: nothing in the setting dialogs
 // changes a setting, Default included.
 TEST_F(AuthDialogs, ReadOnlyDocumentLeavesTheSettingDialogsNothingToChange) {
   live_.byUserType = 1;
@@ -674,6 +674,7 @@ TEST_F(AuthDialogs, ReadOnlyDocumentLeavesTheSettingDialogsNothingToChange) {
       {158, &UserAuthSettingDlgProc, {1871, 1872, 1874, 2028, 1032}},
       {160, &AcctTrackSettingDlgProc, {1870, 2029, 1032}},
       {159, &EmailSettingDlgProc, {1880, 1032}},
+      {kUserSettingTemplate, &UserSettingDlgProc, {1414, 1416, 2027, 1418, 1032}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.template_id);
