@@ -17,6 +17,7 @@
 #include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
+#include <platform/help.h>
 #include <platform/loader.h>
 #include <platform/msgbox.h>
 #include <platform/script.h>
@@ -501,6 +502,86 @@ TEST_F(CopyProtectDialogs, DistributionNumberFromHeaderFooter) {
         r.bHFE_Digit = 0;
         r.dwStartNumber.set(5);
       });
+}
+
+// The distribution number dialog opens with the radio of the stored digit
+// form checked, names itself from the model and opens its own Help topic; it
+// takes the whole 1..99999999 range (eight digits, the arrows stopping at
+// both ends), the top included and one past it not; Default puts back the
+// default settings' header/footer pair and shows it, the copy-protect pair
+// left alone.
+TEST_F(CopyProtectDialogs, DistributionNumberTextsRangeHelpAndDefault) {
+  open(
+      IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        nested(dialog, 2251, 183, [&](HWND inner) {
+          EXPECT_TRUE(IsDlgButtonChecked(inner, 2167));
+          EXPECT_FALSE(IsDlgButtonChecked(inner, 2168));
+          EXPECT_EQ(script::text(inner), u"Distribution Number");
+          EXPECT_EQ(text_of(inner, 2166), u"(1 - 99999999)");
+          EXPECT_EQ(text_of(inner, 1032), u"Restore Defaults");
+          platform::clear_help_calls();
+          ASSERT_TRUE(script::click(inner, IDHELP));
+          const auto calls = platform::help_calls();
+          ASSERT_EQ(calls.size(), 1u);
+          EXPECT_EQ(calls[0].data, 5940u);
+
+          EXPECT_EQ(SendDlgItemMessageW(inner, 2109, EM_GETLIMITTEXT, 0, 0), 8);
+          int low = 0, high = 0;
+          SendDlgItemMessageW(inner, 2110, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                              reinterpret_cast<LPARAM>(&high));
+          EXPECT_EQ(low, 1);
+          EXPECT_EQ(high, 99999999);
+          SetDlgItemTextW(inner, 2109, u"100000000");  // pasted: past the digit limit
+          EXPECT_EQ(r.dwHFE_StartNumber.get(), 7u) << "one past the top is not taken";
+          ASSERT_TRUE(script::click(inner, IDOK));
+          EXPECT_TRUE(IsWindow(inner));
+          EXPECT_TRUE(focused(inner, 2109));
+          ASSERT_TRUE(script::replace_text(inner, 2109, u"99999999"));
+          EXPECT_EQ(r.dwHFE_StartNumber.get(), 99999999u);
+          EXPECT_EQ(text_of(inner, 2169), u"99999999");
+
+          ASSERT_TRUE(script::click(inner, 1032));
+          EXPECT_EQ(r.dwHFE_StartNumber.get(), 1u);
+          EXPECT_EQ(r.bHFE_Digit, 1);
+          EXPECT_EQ(text_of(inner, 2109), u"1");
+          EXPECT_EQ(text_of(inner, 2169), u"1");
+          EXPECT_FALSE(IsDlgButtonChecked(inner, 2167));
+          EXPECT_TRUE(IsDlgButtonChecked(inner, 2168));
+          EXPECT_EQ(r.dwStartNumber.get(), 5u);
+          EXPECT_EQ(r.bDigit.get(), 0u);
+          // Only the digit form differs from the default: Default still
+          // shows the default's form.
+          ASSERT_TRUE(script::click(inner, 2167));
+          EXPECT_EQ(text_of(inner, 2169), u"00000001");
+          ASSERT_TRUE(script::click(inner, 1032));
+          EXPECT_EQ(text_of(inner, 2169), u"1");
+          EXPECT_TRUE(IsDlgButtonChecked(inner, 2168));
+          ASSERT_TRUE(script::click(inner, IDOK));
+        });
+        EXPECT_EQ(ended_with(183), IDOK);
+        EXPECT_EQ(r.dwHFE_StartNumber.get(), 1u);
+      },
+      [](OEMDEV& r) {
+        r.dwHFE_StartNumber.set(7);
+        r.bHFE_Digit = 0;
+        r.dwStartNumber.set(5);
+        r.bDigit.set(0);
+      });
+}
+
+// A sheet that may not change the document locks the whole dialog but
+// Cancel.
+TEST_F(CopyProtectDialogs, DistributionNumberReadOnlySheetLocksTheDialog) {
+  open(IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185, [&](HWND page, HWND dialog, OEMDEV&) {
+    ASSERT_NO_FATAL_FAILURE(mark_read_only(page));
+    nested(dialog, 2251, 183, [&](HWND inner) {
+      const int kLocked[] = {2165, 2109, 2110, 2166, 2167, 2168, 2088, 2169, 1032};
+      for (int id : kLocked) EXPECT_FALSE(enabled(inner, id)) << id;
+      EXPECT_TRUE(enabled(inner, IDCANCEL));
+      ASSERT_TRUE(script::click(inner, IDCANCEL));
+    });
+  });
 }
 
 // --- the simple copy-protect dialog --------------------------------------------
