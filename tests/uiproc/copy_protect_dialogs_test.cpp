@@ -623,6 +623,63 @@ TEST_F(CopyProtectDialogs, SimpleDialogSelectsAndStores) {
   }
 }
 
+// The simple dialog's texts come from the model, Help opens its own topic
+// and each row's context help the row's, and Default brings the default
+// settings' text and pattern back into the record and both combos.
+TEST_F(CopyProtectDialogs, SimpleDialogTextsHelpAndDefault) {
+  open(
+      IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 198,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        EXPECT_EQ(text_of(dialog, 2367), u"Text:");
+        EXPECT_EQ(text_of(dialog, 1032), u"Restore Defaults");
+        platform::clear_help_calls();
+        ASSERT_TRUE(script::click(dialog, IDHELP));
+        const auto calls = platform::help_calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].data, 4700u);
+        page_state::expect_help_topics(
+            dialog, {{4731, {2367, 2129}}, {4920, {2154, 2155}}, {page_state::kNoTopic, {1069}}, {9510, {1032}}}, {},
+            /*every_control_named=*/false);
+
+        ASSERT_EQ(selected_text(dialog, 2129), u"Machine Setting 3");
+        ASSERT_EQ(selected_text(dialog, 2155), u"Pattern 4");
+        ASSERT_TRUE(script::click(dialog, 1032));
+        EXPECT_TRUE(focused(dialog, 1032));
+        EXPECT_EQ(r.nStampType, 0);
+        EXPECT_EQ(r.nFixedStamp, 2);
+        EXPECT_EQ(r.nRecordStamp, 1);
+        EXPECT_EQ(r.nBackPattern, 1);
+        EXPECT_EQ(selected_text(dialog, 2129), u"COPY");
+        EXPECT_EQ(selected_text(dialog, 2155), u"Pattern 1");
+        ASSERT_TRUE(script::click(dialog, IDOK));
+      },
+      [](OEMDEV& r) {
+        r.nStampType = 1;
+        r.nFixedStamp = 5;
+        r.nRecordStamp = 3;
+        r.nBackPattern = 4;
+      });
+  EXPECT_EQ(ended_with(198), IDOK);
+}
+
+// A sheet that may not change the document locks both rows and Default.
+TEST_F(CopyProtectDialogs, SimpleDialogReadOnlySheetLocksTheRows) {
+  bool opened = false;
+  open_sheet_on(kStampTab, kStampPageId, [&](HWND, HWND page) {
+    ASSERT_TRUE(script::set_check(page, IDC_OVERLAY_COPY_PROTECT, BST_CHECKED));
+    ASSERT_NO_FATAL_FAILURE(mark_read_only(page));
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      ASSERT_EQ(d.template_id, 198);
+      opened = true;
+      for (int id : {2367, 2129, 2154, 2155, 1032}) EXPECT_FALSE(enabled(d.dialog, id)) << id;
+      EXPECT_TRUE(enabled(d.dialog, IDCANCEL));
+      ASSERT_TRUE(script::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_TRUE(script::click(page, IDC_COPY_PROTECT_BUTTON));
+  });
+  EXPECT_TRUE(opened);
+}
+
 // --- the tabbed copy-protect dialog --------------------------------------------
 
 class CopyProtectEdit : public CopyProtectDialogs {
