@@ -10,7 +10,9 @@
 #include <common/records/oemdev_record.h>
 #include <common/records/option_rows.h>
 
+#include <platform/gdi.h>
 #include <platform/text.h>
+#include <platform/utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,63 @@ TEST_F(WatermarkFit, LongListFitsAsManyAsTheArrayHolds) {
   EXPECT_EQ(notice.nFirst, 0);
   EXPECT_EQ(notice.nSecond, 0);
   EXPECT_EQ(g_probes, 36);
+}
+
+// What each probe saw: the font selected into its context, its alignment,
+// and whether the face was said to have no bold of its own.
+struct Seen {
+  LOGFONTW font{};
+  UINT align = 0;
+  BOOL no_bold = FALSE;
+};
+std::vector<Seen> g_seen;
+bool record_probe(const WatermarkFitProbe& p) {
+  Seen s;
+  GetObjectW(GetCurrentObject(p.dc, OBJ_FONT), sizeof s.font, &s.font);
+  s.align = GetTextAlign(p.dc);
+  s.no_bold = p.no_distinct_bold;
+  g_seen.push_back(s);
+  return true;
+}
+
+// The text is measured as it will print: at the watermark's angle, on the
+// baseline, italic for the italic styles, and bold for the bold ones where
+// the face has a bold of its own (a face without one is measured at normal
+// weight and the test told so, since the bold is then made up when printing).
+TEST_F(WatermarkFit, ProbeSeesTheFontAsItWillPrint) {
+  const struct {
+    const char16_t* face;
+    int style;
+    bool italic;
+    LONG weight;
+    BOOL no_bold;
+  } cases[] = {
+      {u"Fixture Twin", 1, false, 0, FALSE},
+      {u"Fixture Twin", 2, true, 0, FALSE},
+      {u"Fixture Twin", 3, false, FW_BOLD, FALSE},
+      {u"Fixture Twin", 4, true, FW_BOLD, FALSE},
+      {u"Fixture Restricted", 3, false, FW_NORMAL, TRUE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << platform::to_utf8(c.face) << " style " << c.style);
+    auto r = watermark_record(u"DRAFT", c.face, 36, 600);
+    r->WmkInfo.nStyle.set(static_cast<int16_t>(c.style));
+    r->WmkInfo.nAngle.set(45);
+    std::array<uint16_t, 36> sizes{};
+    WatermarkFitNotice notice{};
+    g_seen.clear();
+    fit_watermark_sizes(*r, std::span(kModelList).subspan(1), sizes, notice, record_probe);
+    ASSERT_EQ(g_seen.size(), 1u);
+    const Seen& s = g_seen[0];
+    EXPECT_EQ(s.font.lfHeight, -300);
+    EXPECT_EQ(s.font.lfEscapement, 450);
+    EXPECT_EQ(s.font.lfOrientation, 450);
+    EXPECT_EQ(s.font.lfItalic != 0, c.italic);
+    EXPECT_EQ(s.font.lfWeight, c.weight);
+    EXPECT_EQ(s.no_bold, c.no_bold);
+    EXPECT_EQ(s.align, static_cast<UINT>(TA_BASELINE));
+    EXPECT_EQ(sizes[0], 36);
+  }
 }
 
 // A text field without terminator is measured up to the field's end.
