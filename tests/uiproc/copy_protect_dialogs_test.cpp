@@ -717,6 +717,40 @@ TEST_F(CopyProtectEdit, DeviceTextsInTheirSlots) {
   EXPECT_EQ(requests_of_kind("kind=6"), 2) << "no request without automatic acquisition";
 }
 
+// What the device's list may hold: all eight slots, the last one too; a
+// count read by its low 16 bits; items marked not valid or numbered past the
+// slots left out; a name cut to 31 characters.
+TEST_F(CopyProtectEdit, DeviceListReadToItsLimits) {
+  ASSERT_NO_FATAL_FAILURE(link_fake_device());
+  ASSERT_NO_FATAL_FAILURE(hold_uiproc());
+  const std::string long_name(40, 'N');
+  const struct {
+    const char* name;
+    uint32_t count;
+    std::vector<std::tuple<int32_t, bool, const char*>> items;
+    std::vector<std::pair<size_t, std::u16string>> want;  // row of the text combo, its text
+  } cases[] = {
+      {"eight slots", 8,
+       {{1, true, "S1"}, {2, true, "S2"}, {3, true, "S3"}, {4, true, "S4"},
+        {5, true, "S5"}, {6, true, "S6"}, {7, true, "S7"}, {8, true, "S8"}},
+       {{8, u"*S1"}, {15, u"*S8"}}},
+      {"count by its low 16 bits", 0x10002u, {{1, true, "Low"}, {2, true, "High"}, {3, true, "Past"}},
+       {{8, u"*Low"}, {9, u"*High"}, {10, u"Machine Setting 3"}}},
+      {"not valid, no such slot", 3, {{1, false, "Off"}, {9, true, "Nine"}, {2, true, "Two"}},
+       {{8, u"Machine Setting 1"}, {9, u"*Two"}, {15, u"Machine Setting 8"}}},
+      {"long name", 1, {{4, true, long_name.c_str()}}, {{11, u"*" + std::u16string(31, u'N')}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_copy_protect(copy_protect_answer(c.count, c.items));
+    open(IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124, [&](HWND, HWND dialog, OEMDEV&) {
+      const auto texts = items_of(page_at(dialog, 0), 2129);
+      ASSERT_EQ(texts.size(), 16u);
+      for (const auto& [row, text] : c.want) EXPECT_EQ(texts[row], text) << row;
+    });
+  }
+}
+
 // A failed login leaves the texts of the last fetch; a failed request puts
 // the model's back.
 TEST_F(CopyProtectEdit, FailedDeviceKeepsOrResetsTexts) {
