@@ -256,6 +256,39 @@ TEST_F(FontSettingDialog, DocumentSheetShowsNoTableAndTheHostItemsFollow) {
   EXPECT_EQ(truetype->Sel, 0);
 }
 
+// Rules of the model's copy forbid substituting and the bitmap download: the
+// user's change to either is undone in the box and in the record.
+TEST_F(FontSettingDialog, ChangesRefusedByARuleAreUndone) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: FontSubstitute
+value: FontSubstitute = FontSubstituteOff
+when: Copies >= 0
+cstmsg: 10
+
+rule: prohibit
+target: FontDownload
+value: FontDownload = BitmapDownload
+when: Copies >= 0
+cstmsg: 10
+)"));
+  open(
+      [&](HWND dialog, OEMDEV& r) {
+        ASSERT_TRUE(script::click(dialog, 1492));
+        EXPECT_EQ(r.nTTFont, 1);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1492), static_cast<UINT>(BST_UNCHECKED));
+        ASSERT_TRUE(script::select_text(dialog, 1491, u"Bitmap"));
+        EXPECT_EQ(r.nFontDownLoad, 1);
+        EXPECT_EQ(script::text(GetDlgItem(dialog, 1491)), u"Outline");
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [](OEMDEV& r) {
+        r.nTTFont = 1;
+        r.nFontDownLoad = 1;
+      });
+}
+
 // Default brings the method, the substitution and the name pairs back, not
 // the indexes and sums; Cancel puts the whole record back.
 TEST_F(FontSettingDialog, DefaultCopiesThePairsOnlyAndCancelRestores) {
