@@ -18,6 +18,7 @@
 #include <platform/compstui.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
+#include <platform/help.h>
 #include <platform/loader.h>
 #include <platform/script.h>
 #include <platform/snapshot.h>
@@ -178,6 +179,7 @@ class FontSettingDialog : public DocumentSheetTest {
     auto sheet = open_sheet_on(0, 100, [&](HWND, HWND page) {
       OEMDEV& r = sheet_page::record_of(page);
       if (prepare) prepare(r);
+      if (read_only_) ASSERT_NO_FATAL_FAILURE(mark_read_only(page));
       script::queue_dialog_script([&](const script::ModalDialog& d) {
         EXPECT_EQ(d.template_id, 121);
         opened = true;
@@ -192,6 +194,8 @@ class FontSettingDialog : public DocumentSheetTest {
     const auto items = sheet->host_items();
     return {items.begin(), items.end()};
   }
+
+  bool read_only_ = false;
 };
 
 const OPTITEM* item_named(const std::vector<OPTITEM>& items, ULONG_PTR name_id) {
@@ -273,7 +277,7 @@ value: FontDownload = BitmapDownload
 when: Copies >= 0
 cstmsg: 10
 )"));
-  open(
+  const auto items = open(
       [&](HWND dialog, OEMDEV& r) {
         ASSERT_TRUE(script::click(dialog, 1492));
         EXPECT_EQ(r.nTTFont, 1);
@@ -287,6 +291,38 @@ cstmsg: 10
         r.nTTFont = 1;
         r.nFontDownLoad = 1;
       });
+  const OPTITEM* download = item_named(items, kCoreFontDownloadItemName);
+  ASSERT_TRUE(download);
+  EXPECT_EQ(download->Sel, 1) << "the host's item shows the method kept";
+}
+
+// The stored choices show as the dialog opens, a substitution checked; on a
+// sheet the user may not edit every choice and Default are locked, while
+// Help still opens the dialog's topic.
+TEST_F(FontSettingDialog, OpensOnTheStoredChoicesAndLocksThemWhenReadOnly) {
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only);
+    read_only_ = read_only;
+    platform::clear_help_calls();
+    open(
+        [&](HWND dialog, OEMDEV&) {
+          EXPECT_EQ(IsDlgButtonChecked(dialog, 1492), static_cast<UINT>(BST_CHECKED));
+          EXPECT_EQ(script::text(GetDlgItem(dialog, 1491)), u"Outline");
+          for (int id : {1490, 1491, 1492, 1493, 1494, 1495, 1497, 1498, 1499, 1500, 1283, 1032})
+            if (read_only || script::visible(GetDlgItem(dialog, id)))
+              EXPECT_EQ(script::enabled(GetDlgItem(dialog, id)), !read_only) << id;
+          EXPECT_TRUE(script::enabled(GetDlgItem(dialog, IDCANCEL)));
+          ASSERT_TRUE(script::click(dialog, IDHELP));
+          ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        },
+        [](OEMDEV& r) {
+          r.nTTFont = 0;
+          r.nFontDownLoad = 1;
+        });
+    const auto calls = platform::help_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].data, 6350u);
+  }
 }
 
 // Default brings the method, the substitution and the name pairs back, not
@@ -411,6 +447,29 @@ TEST_F(StandbyFontSettingDialog, TablePairsFacesWithTheModulesFontsAndOkStoresTh
   EXPECT_EQ(d.bySubPrnFontIndex[1], 11);
   EXPECT_EQ(d.SubTTFontNameNumber[1].get(), SubFontNameSum(d.SubTTFontName[1]));
   EXPECT_EQ(d.nFontDownLoad, 1);
+}
+
+// The face the list shows first keeps its stored pair: shown as the dialog
+// opens and stored again at OK.
+TEST_F(StandbyFontSettingDialog, FirstFaceOfTheListKeepsItsPair) {
+  std::u16string first;
+  run([&](HWND dialog) {
+    first = list_text(dialog, 1496, 0);
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
+  ASSERT_FALSE(first.empty());
+  SetSubFontPair(record(), 0, first, u"Font 03", 12);
+  record().SubFontEntryNum.set(1);
+  const INT_PTR result = run([&](HWND dialog) {
+    ASSERT_TRUE(script::select_index(dialog, 1496, 0));
+    EXPECT_EQ(list_text(dialog, 1283, static_cast<int>(SendDlgItemMessageW(dialog, 1283, CB_GETCURSEL, 0, 0))),
+              u"Font 03");
+    ASSERT_TRUE(script::click(dialog, IDOK));
+  });
+  EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(record().SubFontEntryNum.get(), 1);
+  EXPECT_EQ(std::string(record().SubTTFontName[0]), platform::to_utf8(first));
+  EXPECT_STREQ(record().SubPrnFontName[0], "Font 03");
 }
 
 // 27 faces with a printer font: an unpaired face cannot take one, a paired
