@@ -14,6 +14,7 @@
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/gdi.h>
+#include <platform/help.h>
 #include <platform/driver_sheet.h>
 #include <platform/loader.h>
 #include <platform/messages.h>
@@ -429,6 +430,48 @@ TEST_F(QualityPages, ReadOnlySheetKeepsTheLockListDisabled) {
     ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     for (int id : {1028, 1013, 1307, 1009, 2355, 2356, 1032, 1130}) EXPECT_FALSE(enabled(page, id)) << id;
   });
+}
+
+// Without the device library's hook the colour setting dialog runs on its
+// own: OK keeps what changed while it was open, while Cancel and the close box put the record back as the dialog found it.
+TEST_F(QualityPages, ColourSettingDialogWithoutTheDeviceHook) {
+  release_sheet_libraries();
+  devproc_.reset();
+  std::filesystem::remove(root_.driver_dir() / "devproc.so");
+  const struct {
+    const char* name;
+    UINT message;
+    WPARAM button;
+    bool kept;
+  } rows[] = {{"OK", WM_COMMAND, IDOK, true}, {"Cancel", WM_COMMAND, IDCANCEL, false}, {"close box", WM_CLOSE, 0, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    run(
+        [&](HWND, HWND page) {
+          OEMDEV& r = record_of(page);
+          ASSERT_TRUE(script::select_text(GetDlgItem(page, 1028), u"Custom"));
+          ASSERT_EQ(r.nColorMatch, 8);
+          const BYTE intent = r.ColorICM.nIntent;
+          script::queue_dialog_script([&](const script::ModalDialog& d) {
+            EXPECT_EQ(d.template_id, 2505);
+            // Item help from the colour templates' own table (a viewer gets
+            // it only before 6.0).
+            platform::clear_help_calls();
+            platform::set_reported_version(5, 1);
+            EXPECT_TRUE(script::help(GetDlgItem(d.dialog, 1504)));
+            platform::set_reported_version(0, 0);
+            const auto calls = platform::help_calls();
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_NE(std::find(calls[0].ids.begin(), calls[0].ids.end(), std::pair<DWORD, DWORD>(1504, 6650)),
+                      calls[0].ids.end());
+            r.ColorICM.nIntent = 9;
+            SendMessageW(d.dialog, row.message, row.button, 0);
+          });
+          ASSERT_TRUE(script::click(page, 1007));
+          EXPECT_EQ(r.ColorICM.nIntent, row.kept ? 9 : intent);
+        },
+        true);
+  }
 }
 
 // The ICM dialog from the colour page's "Setting...": the intent chosen
