@@ -3,6 +3,7 @@
 // the same context as a test page. psuiplug's sheet of a printer of the test
 // root over the real uiproc, with the stand-in for devproc.
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
@@ -542,6 +543,72 @@ cstmsg: 10
         ASSERT_TRUE(script::click(page, 1007));
         EXPECT_EQ(r.ColorICM.nIntent, default_intent);
         EXPECT_EQ(r.ColorICM.nMethod, 2);
+      },
+      true);
+}
+
+// A way of colour management the rules refuse is undone on an older system
+// where it can be chosen, and the intent stays as it was.
+TEST_F(QualityPages, IcmDialogUndoesARefusedMethod) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: ICM_Method
+value: ICM_Method = ICM_Printer
+when: Copies >= 0
+cstmsg: 10
+)"));
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  platform::set_reported_version(5, 0);
+  run(
+      [&](HWND, HWND page) {
+        OEMDEV& r = record_of(page);
+        ASSERT_TRUE(script::select_text(GetDlgItem(page, 1028), u"ICM"));
+        r.ColorICM.nIntent = 3;
+        script::queue_dialog_script([&](const script::ModalDialog& d) {
+          EXPECT_TRUE(script::click(d.dialog, 1356));
+          EXPECT_EQ(IsDlgButtonChecked(d.dialog, 1355), static_cast<UINT>(BST_CHECKED));
+          EXPECT_EQ(IsDlgButtonChecked(d.dialog, 1356), static_cast<UINT>(BST_UNCHECKED));
+          EXPECT_EQ(r.ColorICM.nMethod, 2);
+          EXPECT_EQ(r.ColorICM.nIntent, 3);
+          EXPECT_TRUE(script::click(d.dialog, IDOK));
+        });
+        ASSERT_TRUE(script::click(page, 1007));
+        EXPECT_EQ(r.ColorICM.nMethod, 2);
+        EXPECT_EQ(r.ColorICM.nIntent, 3);
+      },
+      true);
+  platform::set_reported_version(0, 0);
+}
+
+// F1 on each control of the ICM dialog and its Help button open their
+// topics.
+TEST_F(QualityPages, IcmDialogHelpTopics) {
+  run(
+      [&](HWND, HWND page) {
+        ASSERT_TRUE(script::select_text(GetDlgItem(page, 1028), u"ICM"));
+        platform::clear_help_calls();
+        script::queue_dialog_script([&](const script::ModalDialog& d) {
+          page_state::expect_help_topics(d.dialog,
+                                         {{6525, {1464, 1381}},
+                                          {6530, {1355}},
+                                          {6535, {1356}},
+                                          {6540, {1357}},
+                                          {6545, {1382}},
+                                          {6550, {1358}},
+                                          {6555, {1359}},
+                                          {6560, {1360}},
+                                          {6565, {1361}},
+                                          {9510, {1032}}},
+                                         {}, /*every_control_named=*/false);
+          platform::clear_help_calls();
+          EXPECT_TRUE(script::click(d.dialog, IDHELP));
+          const auto calls = platform::help_calls();
+          ASSERT_EQ(calls.size(), 1u);
+          EXPECT_EQ(calls[0].data, 6520u);
+          EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+        });
+        ASSERT_TRUE(script::click(page, 1007));
       },
       true);
 }
