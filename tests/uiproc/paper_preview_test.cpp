@@ -340,6 +340,36 @@ TEST_F(PaperPreview, WatermarkCellsAndAngle) {
   EXPECT_EQ(PreviewCos(0), 999);
 }
 
+// Greyscale shows the mark in the grey the printer would give it (luma
+// weights 30/59/11 in hundredths); the other modes keep its colour. Each
+// colour's grey moves when any one weight or the divisor is off by one.
+TEST_F(PaperPreview, WatermarkColourByColourMode) {
+  const struct {
+    const char* name;
+    int mode;
+    DWORD colour;
+    BYTE behind;
+    COLORREF drawn;
+  } cases[] = {
+      {"full colour", 0, RGB(200, 100, 0), 0, RGB(200, 100, 0)},
+      {"two colours", 2, RGB(200, 100, 0), 0, RGB(200, 100, 0)},
+      {"grey of orange", 1, RGB(200, 100, 0), 0, RGB(119, 119, 119)},    // 6000 + 5900 + 0
+      {"grey of blue", 1, RGB(0, 0, 250), 0, RGB(27, 27, 27)},           // 2750
+      {"grey of pale blue", 1, RGB(0, 0, 250), 1, RGB(138, 138, 138)},   // 3750 + 7375 + 2750
+      {"grey of white", 1, RGB(255, 255, 255), 0, RGB(255, 255, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OEMDEV r = base_record();
+    r.bWmk = 1, r.nColorMode = static_cast<BYTE>(c.mode);
+    r.WmkInfo.crColor.set(c.colour);
+    r.WmkInfo.bBkGrnd = c.behind;
+    const Composed p = compose(r, model_.get());
+    ASSERT_FALSE(p.layer(7).empty());
+    for (const PreviewStep* s : p.layer(7)) EXPECT_EQ(s->colour, c.drawn);
+  }
+}
+
 TEST_F(PaperPreview, ValuesNoTableKnowsDrawThePlainCase) {
   for (int nup : {6, 10, 200, 255}) {
     SCOPED_TRACE(nup);
