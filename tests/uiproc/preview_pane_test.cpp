@@ -672,7 +672,12 @@ TEST_F(PreviewPage, WebButtonOpensOnlyPlainAddresses) {
     click(100, d, 1201);
     const auto calls = platform::shell_execute_calls();
     ASSERT_EQ(calls.size(), c.url ? 1u : 0u);
-    if (c.url) EXPECT_EQ(calls[0].url, c.url);
+    if (c.url) {
+      EXPECT_EQ(calls[0].url, c.url);
+      // The browser comes up shown, owned by the page that asked for it.
+      EXPECT_EQ(calls[0].window, d);
+      EXPECT_EQ(calls[0].show, SW_SHOW);
+    }
     ShowDevWebButton(d, &page_);
     EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, 1201)) != FALSE, c.address[0] != '\0');
   }
