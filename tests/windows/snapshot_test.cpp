@@ -169,6 +169,105 @@ TEST_F(Snapshots, DialogWithEveryControlKind) {
   DestroyWindow(dlg);
 }
 
+uint32_t rgb_of(int colour_index) {
+  const COLORREF c = GetSysColor(colour_index);
+  return uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c);
+}
+
+LRESULT CALLBACK plain_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, msg, wp, lp); }
+
+// A white window of the given style, 60 x 100 at (20, 20).
+class FramedWindows : public Snapshots {
+ protected:
+  void SetUp() override {
+    Snapshots::SetUp();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = plain_proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+    wc.lpszClassName = u"SnapshotPlain";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+  }
+  void TearDown() override {
+    Snapshots::TearDown();
+    EXPECT_TRUE(UnregisterClassW(u"SnapshotPlain", nullptr));
+  }
+  HWND make(DWORD style, DWORD ex = 0, HWND owner = nullptr, RECT at = {20, 20, 80, 120}) {
+    return CreateWindowExW(ex, u"SnapshotPlain", u"", WS_POPUP | WS_VISIBLE | style, at.left, at.top,
+                           at.right - at.left, at.bottom - at.top, owner, nullptr, nullptr, nullptr);
+  }
+};
+
+// Each frame style keeps its own width and colour on all four sides, with the
+// window's client right inside it.
+TEST_F(FramedWindows, FrameByStyle) {
+  const struct {
+    const char* name;
+    DWORD style, ex;
+    int ring;  // the frame's innermost ring, counted from the outer edge
+    int colour;
+  } cases[] = {
+      {"thin border", WS_BORDER, 0, 0, COLOR_WINDOWFRAME},
+      {"sizing frame", WS_THICKFRAME, 0, 3, COLOR_ACTIVEBORDER},
+      {"dialog frame", WS_DLGFRAME, 0, 2, COLOR_3DFACE},
+      {"modal frame", 0, WS_EX_DLGMODALFRAME, 2, COLOR_3DFACE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = make(c.style, c.ex);
+    ASSERT_TRUE(w);
+    const auto p = platform::render_window(w);
+    ASSERT_TRUE(p) << p.error().message;
+    ASSERT_EQ(p->width, 60);
+    ASSERT_EQ(p->height, 100);
+    const int r = c.ring;
+    for (POINT q : {POINT{r, 50}, POINT{59 - r, 50}, POINT{30, r}, POINT{30, 99 - r}})
+      EXPECT_EQ(p->at(q.x, q.y), rgb_of(c.colour)) << q.x << "," << q.y;
+    if (c.style & WS_THICKFRAME) EXPECT_EQ(p->at(r - 1, 50), rgb_of(c.colour));  // two rings wide
+    if (r > 0) {  // the wide frames stand raised: dark along the bottom and right
+      EXPECT_EQ(p->at(59, 50), rgb_of(COLOR_3DDKSHADOW));
+      EXPECT_EQ(p->at(30, 99), rgb_of(COLOR_3DDKSHADOW));
+    }
+    EXPECT_EQ(p->at(r + 1, 50), rgb_of(COLOR_WINDOW));
+    EXPECT_EQ(p->at(58 - r, 98 - r), rgb_of(COLOR_WINDOW));
+    DestroyWindow(w);
+  }
+}
+
+// Both scroll bars: each runs from its arrow button to the other's, leaving
+// the corner between them; the thumb sits where the position says.
+TEST_F(FramedWindows, ScrollBarsWithArrowsAndThumb) {
+  HWND w = make(WS_VSCROLL | WS_HSCROLL);
+  ASSERT_TRUE(w);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 90, 0};
+  SetScrollInfo(w, SB_VERT, &si, FALSE);
+  const auto p = platform::render_window(w);
+  ASSERT_TRUE(p) << p.error().message;
+  const int sb = GetSystemMetrics(SM_CXVSCROLL);
+  const int x = 60 - sb / 2 - 1;  // down the middle of the vertical bar
+  const int y = 100 - sb / 2 - 1;  // along the middle of the horizontal one
+  // A raised button shows its dark shadow along its bottom and right.
+  const uint32_t shadow = rgb_of(COLOR_3DDKSHADOW), bare = rgb_of(COLOR_SCROLLBAR);
+  ASSERT_NE(shadow, bare);
+  const struct {
+    const char* what;
+    POINT at;
+    uint32_t colour;
+  } spots[] = {
+      {"up arrow", {x, sb - 1}, shadow},
+      {"track below it", {x, sb + 1}, bare},
+      {"above the thumb", {x, 100 - 2 * sb - 8 - 1}, bare},
+      {"thumb at the far end", {x, 100 - 2 * sb - 1}, shadow},
+      {"down arrow, short of the corner", {x, 100 - sb - 1}, shadow},
+      {"left arrow", {sb - 1, y}, shadow},
+      {"horizontal track, no thumb without a page", {sb + 1, y}, bare},
+      {"right arrow, short of the corner", {60 - sb - 1, y}, shadow},
+      {"client", {60 - sb - 2, 100 - sb - 2}, rgb_of(COLOR_WINDOW)},
+  };
+  for (const auto& s : spots) EXPECT_EQ(p->at(s.at.x, s.at.y), s.colour) << s.what;
+  DestroyWindow(w);
+}
+
 // Measuring and drawing the controls, the owner's drawing and closing the
 // dialog borrow device contexts and give every one back.
 TEST_F(Snapshots, DrawingAndClosingADialogLeavesNoDcBehind) {
