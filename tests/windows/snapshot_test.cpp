@@ -8,6 +8,8 @@
 #include <platform/resources.h>
 #include <platform/snapshot.h>
 
+#include <algorithm>
+
 namespace windows_test {
 namespace {
 
@@ -234,6 +236,35 @@ TEST_F(FramedWindows, FrameByStyle) {
   }
 }
 
+// A caption band of the caption height across the top, inside the frame,
+// with the window's title at its left end.
+TEST_F(FramedWindows, CaptionShowsTheTitleAtItsLeft) {
+  const int ring = GetSystemMetrics(SM_CXDLGFRAME), band = GetSystemMetrics(SM_CYCAPTION);
+  for (const char16_t* title : {u"MMMMMM", u""}) {
+    SCOPED_TRACE(platform::to_utf8(title));
+    HWND w = make(WS_CAPTION);
+    ASSERT_TRUE(w);
+    SetWindowTextW(w, title);
+    const auto p = platform::render_window(w);
+    ASSERT_TRUE(p) << p.error().message;
+    EXPECT_EQ(p->at(30, ring), rgb_of(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(p->at(56, ring + band - 2), rgb_of(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(p->at(30, ring + band), rgb_of(COLOR_WINDOW));
+    int lettered = 0, leftmost = 60;
+    for (int y = ring; y < ring + band - 1; ++y)
+      for (int x = ring; x < 60 - ring; ++x)
+        if (p->at(x, y) == rgb_of(COLOR_CAPTIONTEXT)) ++lettered, leftmost = std::min(leftmost, x);
+    if (*title) {
+      EXPECT_GT(lettered, 20);
+      EXPECT_GE(leftmost, ring + 4);
+      EXPECT_LE(leftmost, ring + 8);
+    } else {
+      EXPECT_EQ(lettered, 0);
+    }
+    DestroyWindow(w);
+  }
+}
+
 // Both scroll bars: each runs from its arrow button to the other's, leaving
 // the corner between them; the thumb sits where the position says.
 TEST_F(FramedWindows, ScrollBarsWithArrowsAndThumb) {
@@ -265,6 +296,28 @@ TEST_F(FramedWindows, ScrollBarsWithArrowsAndThumb) {
       {"client", {60 - sb - 2, 100 - sb - 2}, rgb_of(COLOR_WINDOW)},
   };
   for (const auto& s : spots) EXPECT_EQ(p->at(s.at.x, s.at.y), s.colour) << s.what;
+  DestroyWindow(w);
+}
+
+// A popup the window owns that reaches past it (a tip, say) widens the
+// picture: the window keeps its place, the popup lies over it and over the
+// screen beside it, and the rest is desktop.
+TEST_F(FramedWindows, OwnedPopupBeyondTheWindowWidensThePicture) {
+  HWND w = make(WS_BORDER);
+  ASSERT_TRUE(w);
+  HWND tip = make(WS_BORDER, 0, w, {60, 30, 120, 50});
+  ASSERT_TRUE(tip);
+  const auto p = platform::render_window(w);
+  ASSERT_TRUE(p) << p.error().message;
+  ASSERT_EQ(p->width, 100);
+  ASSERT_EQ(p->height, 100);
+  EXPECT_EQ(p->at(0, 50), rgb_of(COLOR_WINDOWFRAME));  // the window's own left border
+  EXPECT_EQ(p->at(10, 50), rgb_of(COLOR_WINDOW));
+  EXPECT_EQ(p->at(40, 20), rgb_of(COLOR_WINDOWFRAME));  // the popup's left border, over the window
+  EXPECT_EQ(p->at(90, 20), rgb_of(COLOR_WINDOW));
+  EXPECT_EQ(p->at(99, 20), rgb_of(COLOR_WINDOWFRAME));
+  EXPECT_EQ(p->at(90, 60) & 0xFFFFFFu, rgb_of(COLOR_DESKTOP));
+  DestroyWindow(tip);
   DestroyWindow(w);
 }
 
