@@ -15,6 +15,7 @@
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/driver_sheet.h>
+#include <platform/help.h>
 #include <platform/messages.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
@@ -171,6 +172,21 @@ TEST_F(DocumentPages, DefaultPutsBackEveryChoiceOfThePage) {
 }
 
 // The page's initialisation answers 0: the dialog manager sets no focus.
+// The sheet's Help button opens the page's own topic (the Other page's is
+// 9200), not the help of the control that has the focus.
+TEST_F(DocumentPages, HelpButtonOpensThePagesTopic) {
+  auto sheet = run([&](HWND sheet, HWND page) {
+    platform::clear_help_calls();
+    NMHDR help{sheet, 0, static_cast<UINT>(PSN_HELP)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
+    const auto calls = platform::help_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].data, 9200u);
+    EXPECT_TRUE(calls[0].ids.empty());
+  });
+  ASSERT_TRUE(sheet);
+}
+
 TEST_F(DocumentPages, InitialisationAnswersZero) {
   run([&](HWND, HWND page) {
     const auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(page, DWLP_DLGPROC));
