@@ -12,6 +12,7 @@
 #include <common/ui/sheet_accessors.h>
 
 #include <platform/codepage.h>
+#include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
 #include <platform/driver_sheet.h>
@@ -183,6 +184,20 @@ TEST_F(DocumentPages, HelpButtonOpensThePagesTopic) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].data, 9200u);
     EXPECT_TRUE(calls[0].ids.empty());
+  });
+  ASSERT_TRUE(sheet);
+}
+
+// Opening a page gives the sheet's tabs their tooltips.
+TEST_F(DocumentPages, OpeningAPageGivesTheTabsTooltips) {
+  auto sheet = run([&](HWND sheet, HWND) {
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    ASSERT_TRUE(tab);
+    const auto tip = reinterpret_cast<HWND>(SendMessageW(tab, TCM_GETTOOLTIPS, 0, 0));
+    ASSERT_TRUE(tip);
+    const auto state = platform::tooltip_state(tip);
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->tools.empty());
   });
   ASSERT_TRUE(sheet);
 }
