@@ -282,6 +282,30 @@ TEST_F(LayoutDetailDialogs, PositionClicksRefusalAndCancel) {
   });
 }
 
+// A position chosen and kept with OK is a change of the sheet's settings:
+// Apply comes on. Cancel leaves the sheet as unchanged as it was.
+TEST_F(LayoutDetailDialogs, PositionOkTurnsApplyOnCancelDoesNot) {
+  open_sheet_on(kPosition.tab, kPosition.page_template, [&](HWND sheet, HWND page) {
+    sheet_page::record_of(page).nPrintPosition = 0;
+    ASSERT_FALSE(sheet_page::apply_enabled(sheet));
+    for (const int close : {IDCANCEL, IDOK}) {
+      SCOPED_TRACE(close);
+      bool opened = false;
+      script::set_dialog_policy([&](const script::ModalDialog& d) {
+        if (d.template_id != 163) return;
+        opened = true;
+        EXPECT_TRUE(script::click(d.dialog, IDC_CENTER));
+        EXPECT_TRUE(script::click(d.dialog, close));
+      });
+      ASSERT_TRUE(script::click(page, kPosition.button));
+      script::set_dialog_policy({});
+      EXPECT_TRUE(opened);
+      EXPECT_EQ(sheet_page::apply_enabled(sheet), close == IDOK);
+      EXPECT_EQ(sheet_page::record_of(page).nPrintPosition, close == IDOK ? 1 : 0);
+    }
+  });
+}
+
 // Every row value of every list lands on a cell inside its strip.
 TEST_F(LayoutDetailDialogs, EveryRowInsideItsStrip) {
   HMODULE images = LoadLibraryW(u"imageres.so");
