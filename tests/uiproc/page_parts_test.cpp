@@ -11,6 +11,7 @@
 #include <email_address.h>
 #include <other_page.h>
 #include <page_spine.h>
+#include <single_texts.h>
 #include <ui_text_tables.h>
 #include <version_pages.h>
 #include <version_texts.h>
@@ -475,6 +476,14 @@ TEST(VersionText, LinesFollowTheLabelTable) {
   EXPECT_EQ(VersionLines(table.data(), false, &longest),
             u"Core\t: 2.03.73-X08-01\r\nSetup engine\t: 1.0.0\r\n\t: " + model)
       << "a row present but empty still counts where the rows are the page's own";
+  // A label of one character is a label.
+  set("Version_Sub", u"S");
+  EXPECT_EQ(VersionLines(table.data(), true, &longest), u"Core\t: 2.03.73-X08-01\r\nS\t: 1.0.0");
+  // Labels all empty, as on the page: the tab stop sits at the left edge.
+  set("Version_Core", u"");
+  set("Version_Sub", u"");
+  VersionLines(table.data(), false, &longest);
+  EXPECT_EQ(longest, 0u);
   // The whole is held to 289 characters.
   set("Version_Core", std::u16string(47, u'x'));
   set("Version_Sub", std::u16string(47, u'y'));
@@ -490,8 +499,14 @@ TEST_F(VersionPage, ShowsTheVersionsWithEmptyLabels) {
   ASSERT_NO_FATAL_FAILURE(open_printer(u"tarvin 6275"));
   testing_support::Deliverable dialogres("dialogres");
   ASSERT_TRUE(dialogres);
+  // Notice lines as a model's version section would give them.
+  const SingleTexts kept = single_texts();
+  const char16_t* const kNotices[] = {u"First notice", u"Second notice", u"Third notice"};
+  for (size_t i = 0; i < std::size(kNotices); ++i)
+    platform::copy_to_fixed(std::span<char16_t>(single_texts().szNotice[i]), kNotices[i]);
   HWND page = CreateDialogParamW(dialogres.module(), MAKEINTRESOURCEW(106), nullptr,
                                  reinterpret_cast<DLGPROC>(&VersionPageProc), reinterpret_cast<LPARAM>(&page_));
+  single_texts() = kept;
   ASSERT_TRUE(page);
   EXPECT_EQ(platform::script::text(GetDlgItem(page, 1225)), u"tarvin 6275");
   EXPECT_EQ(platform::script::text(GetDlgItem(page, 1170)), u"Version 1.2.6");
@@ -499,17 +514,38 @@ TEST_F(VersionPage, ShowsTheVersionsWithEmptyLabels) {
   EXPECT_EQ(platform::script::text(GetDlgItem(page, 2227)),
             u"\t: 2.03.73-X08-01\r\n\t: 1.0.0\r\n\t: " + model);
   EXPECT_EQ(std::u16string(version_texts().szCst), u"5") << "the model's rule file says so";
+  // The model's notice lines, each on its own line of the page in order.
+  const int notices[] = {1171, 1172, 1174};
+  for (size_t i = 0; i < std::size(notices); ++i)
+    EXPECT_EQ(platform::script::text(GetDlgItem(page, notices[i])), kNotices[i]) << notices[i];
+  // Away from the screen's corner, so that screen and page places differ.
+  SetWindowPos(page, nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const auto place = [&](int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(page, id), &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT before = place(2227);
   ShowWindow(page, SW_SHOW);
   UpdateWindow(page);
   EXPECT_FALSE(platform::script::visible(GetDlgItem(page, 1224)));
-  RECT client{}, text{};
+  RECT client{};
   GetClientRect(page, &client);
-  GetWindowRect(GetDlgItem(page, 2227), &text);
-  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&text), 2);
+  const RECT text = place(2227);
   EXPECT_LE(std::abs((text.left + text.right) - (client.left + client.right)), 1) << "centred";
+  EXPECT_EQ(text.top, before.top) << "centring moves across only";
   // The driver information and the version lines have no entry.
   page_state::expect_help_topics(page, {{page_state::kNoTopic, {1224, 1225, 1226, 1170, 1171, 1172, 1174}}},
       {1176, 2227});
+  // The sheet's Help button opens the page's own topic.
+  platform::clear_help_calls();
+  NMHDR help{nullptr, 0, static_cast<UINT>(PSN_HELP)};
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
+  const auto calls = platform::help_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
+  EXPECT_EQ(calls[0].data, 9000u);
   DestroyWindow(page);
 }
 
