@@ -9,6 +9,7 @@
 #include <layout_page.h>
 #include <page_spine.h>
 #include <page_state.h>
+#include <printer_settings_page.h>
 
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
@@ -235,6 +236,40 @@ TEST_F(SheetsSideBySide, DocumentAndPrinterSheetsOpenAtOnceKeepTheirPageState) {
     EXPECT_EQ(PageToolTipWnd(sheet_of(layout), kLayoutPage), layout_tip);
     EXPECT_TRUE(IsWindow(layout_tip));
   });
+}
+
+// The Settings page of two printers' sheets open at once: each keeps its own
+// constraint tooltip, and a sheet closing takes its own along and no other.
+TEST_F(SheetsSideBySide, PrinterSettingsPagesKeepTheirOwnTooltips) {
+  constexpr int kSettingsTab = 1;
+  // The Settings page of the sheet whose first page is options.
+  const auto settings_page = [](HWND options) {
+    HWND sheet = GetParent(options);
+    EXPECT_TRUE(script::select_index(script::find_control(sheet, kSheetTabId), kSettingsTab));
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    EXPECT_EQ(GetDlgCtrlID(page), kPrinterSettingsPage);
+    return page;
+  };
+  const auto tooltip = [](HWND page) {
+    const SheetPageState* state = sheet_page_state(sheet_of(page));
+    return state ? state->printer_settings_tooltip : nullptr;
+  };
+  HWND first_tip = nullptr;
+  auto first = open_printer_sheet(kFirst, [&](HWND options_a) {
+    HWND page_a = settings_page(options_a);
+    first_tip = tooltip(page_a);
+    EXPECT_TRUE(IsWindow(first_tip));
+    auto second = open_printer_sheet(kSecond, [&](HWND options_b) {
+      const HWND second_tip = tooltip(settings_page(options_b));
+      EXPECT_TRUE(IsWindow(second_tip));
+      EXPECT_NE(second_tip, first_tip);
+    });
+    EXPECT_TRUE(second);
+    EXPECT_EQ(tooltip(page_a), first_tip);
+    EXPECT_TRUE(IsWindow(first_tip));
+  });
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(IsWindow(first_tip)) << "the page's tooltip goes with its sheet";
 }
 
 }  // namespace
