@@ -13,6 +13,7 @@
 #include <common/ui/owner_draw.h>
 
 #include <platform/gdi.h>
+#include <platform/help.h>
 #include <platform/loader.h>
 #include <platform/resources.h>
 
@@ -279,6 +280,31 @@ TEST_F(LayoutDetailDialogs, PositionClicksRefusalAndCancel) {
     ASSERT_TRUE(script::click(dialog, IDC_PRINT_POSITION_BACK));
     ASSERT_TRUE(script::click(dialog, IDOK));
     EXPECT_EQ(r.nPrintPosition, 2);
+  });
+}
+
+// Each radio stores its own position, Top too after another was chosen;
+// the dialog's Help button opens its topic.
+TEST_F(LayoutDetailDialogs, PositionEachRadioAndHelp) {
+  position([&](HWND dialog, OEMDEV& r) {
+    const struct {
+      int radio;
+      BYTE value;
+    } clicks[] = {{IDC_CENTER, 1}, {IDC_TOP, 0}, {IDC_PRINT_POSITION_BACK, 2}, {IDC_TOP, 0}};
+    for (const auto& c : clicks) {
+      SCOPED_TRACE(c.radio);
+      ASSERT_TRUE(script::click(dialog, c.radio));
+      EXPECT_EQ(r.nPrintPosition, c.value);
+      EXPECT_TRUE(checked(dialog, c.radio));
+    }
+    platform::clear_help_calls();
+    ASSERT_TRUE(script::click(dialog, IDHELP));
+    const auto help = platform::help_calls();
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(help[0].data, 9300u);
+    ASSERT_TRUE(script::click(dialog, IDOK));
+    EXPECT_EQ(r.nPrintPosition, 0);
   });
 }
 
