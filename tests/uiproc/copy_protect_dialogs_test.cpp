@@ -520,11 +520,7 @@ TEST_F(CopyProtectDialogs, DistributionNumberTextsRangeHelpAndDefault) {
           EXPECT_EQ(script::text(inner), u"Distribution Number");
           EXPECT_EQ(text_of(inner, 2166), u"(1 - 99999999)");
           EXPECT_EQ(text_of(inner, 1032), u"Restore Defaults");
-          platform::clear_help_calls();
-          ASSERT_TRUE(script::click(inner, IDHELP));
-          const auto calls = platform::help_calls();
-          ASSERT_EQ(calls.size(), 1u);
-          EXPECT_EQ(calls[0].data, 5940u);
+          ASSERT_NO_FATAL_FAILURE(page_state::expect_help_button(inner, 5940u));
 
           EXPECT_EQ(SendDlgItemMessageW(inner, 2109, EM_GETLIMITTEXT, 0, 0), 8);
           int low = 0, high = 0;
@@ -632,11 +628,7 @@ TEST_F(CopyProtectDialogs, SimpleDialogTextsHelpAndDefault) {
       [&](HWND, HWND dialog, OEMDEV& r) {
         EXPECT_EQ(text_of(dialog, 2367), u"Text:");
         EXPECT_EQ(text_of(dialog, 1032), u"Restore Defaults");
-        platform::clear_help_calls();
-        ASSERT_TRUE(script::click(dialog, IDHELP));
-        const auto calls = platform::help_calls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].data, 4700u);
+        ASSERT_NO_FATAL_FAILURE(page_state::expect_help_button(dialog, 4700u));
         page_state::expect_help_topics(
             dialog, {{4731, {2367, 2129}}, {4920, {2154, 2155}}, {page_state::kNoTopic, {1069}}, {9510, {1032}}}, {},
             /*every_control_named=*/false);

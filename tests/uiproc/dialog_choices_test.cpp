@@ -218,13 +218,13 @@ constexpr SpinBounds kSpins[] = {
 };
 
 // What F1 on a control and the Help button of each dialog show: the
-// button's help context, and the controls of each context of its item help
+// button's help topic, and the controls of each topic of its item help
 // (kNone: a control that has no help of its own).
-constexpr DWORD kNone = static_cast<DWORD>(-1);
+constexpr DWORD kNone = page_state::kNoTopic;
 struct DialogHelp {
   int dialog;
   DWORD button;
-  std::map<DWORD, std::set<DWORD>> items;
+  std::vector<page_state::HelpTopic> items;
 };
 const DialogHelp kDialogHelp[] = {
     {131, 1290, {{1295, {1085, 1088}}, {1300, {1413, 1414, 1416, 1417}}, {1310, {1420, 2027, 1422}}, {1320, {1418}},
@@ -307,24 +307,14 @@ class DialogChoices : public PageDialogTest {
     }));
   }
 
-  // F1 on the dialog's first control hands the viewer the dialog's whole
-  // item help table; the Help button opens the dialog's own context.
+  // F1 on any control hands the viewer the dialog's whole item help table;
+  // the Help button opens the dialog's own topic.
   static void expect_help(HWND dialog, const DialogRow& row) {
     const auto* help = std::find_if(std::begin(kDialogHelp), std::end(kDialogHelp),
                                     [&](const DialogHelp& h) { return h.dialog == row.dialog; });
     ASSERT_NE(help, std::end(kDialogHelp));
-    platform::clear_help_calls();
-    platform::set_reported_version(5, 1);  // the viewer that takes item help
-    EXPECT_TRUE(script::help(GetNextDlgTabItem(dialog, nullptr, FALSE)));
-    platform::set_reported_version(0, 0);
-    EXPECT_TRUE(script::click(dialog, IDHELP));
-    const auto calls = platform::help_calls();
-    ASSERT_EQ(calls.size(), 2u);
-    std::map<DWORD, std::set<DWORD>> items;
-    for (const auto& [control, context] : calls[0].ids) items[context].insert(control);
-    EXPECT_EQ(items, help->items) << "item help";
-    EXPECT_EQ(calls[1].data, help->button) << "the Help button";
-    platform::clear_help_calls();
+    page_state::expect_help_topics(dialog, help->items, {}, /*every_control_named=*/false);
+    ASSERT_NO_FATAL_FAILURE(page_state::expect_help_button(dialog, help->button));
   }
 
   // The three openings of one dialog on the page (see the file's head).

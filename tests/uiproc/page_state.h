@@ -266,4 +266,14 @@ inline void expect_help_topics(HWND window, const std::vector<HelpTopic>& topics
   platform::set_reported_version(0, 0);
 }
 
+// The window's Help button opens its help topic, and only that.
+inline void expect_help_button(HWND window, DWORD topic) {
+  platform::clear_help_calls();
+  ASSERT_TRUE(platform::script::click(window, IDHELP));
+  const auto calls = platform::help_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].data, topic) << "the Help button";
+  platform::clear_help_calls();
+}
+
 }  // namespace page_state

@@ -6,6 +6,7 @@
 #include <platform/resources.h>
 #include <platform/gdi.h>
 
+#include <array>
 #include <atomic>
 #include <algorithm>
 #include <chrono>
@@ -105,6 +106,19 @@ class Windows : public WindowTest {
   HWND child(HWND parent, const char16_t* name, int id, DWORD style = WS_VISIBLE, DWORD ex = 0) {
     return CreateWindowExW(ex, u"TestLogWindow", name, WS_CHILD | style, 10, 20, 50, 30, parent,
                            reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  }
+
+  // Two shown top-level windows P and Q with a child each, A and B; P is
+  // active with the focus in A.
+  std::array<HWND, 4> two_windows() {
+    HWND p = top(u"P", WS_POPUP);
+    HWND q = top(u"Q", WS_POPUP);
+    HWND a = child(p, u"A", 1);
+    HWND b = child(q, u"B", 2);
+    ShowWindow(q, SW_SHOW);
+    ShowWindow(p, SW_SHOW);
+    SetFocus(a);
+    return {p, q, a, b};
   }
 
   MessageLog log_;
@@ -603,13 +617,7 @@ TEST_F(Windows, VisibilityEnablingAndFocus) {
 // next one hears where it came from; the focus does not stay behind in the
 // window left. Activating the active window again tells nobody anything.
 TEST_F(Windows, ActivationMovesFromWindowToWindow) {
-  HWND p = top(u"P", WS_POPUP);
-  HWND q = top(u"Q", WS_POPUP);
-  HWND a = child(p, u"A", 1);
-  HWND b = child(q, u"B", 2);
-  ShowWindow(q, SW_SHOW);
-  ShowWindow(p, SW_SHOW);
-  SetFocus(a);
+  const auto [p, q, a, b] = two_windows();
   ASSERT_EQ(GetActiveWindow(), p);
   log_.clear();
   EXPECT_EQ(SetActiveWindow(b), p) << "a child stands for its top-level window";
@@ -685,13 +693,7 @@ TEST_F(Windows, FocusActivatesItsTopLevelWindowAndSkipsDisabledOnes) {
 // A window that goes while its top-level window is activated for it takes
 // no focus: GetFocus never answers a window that is gone.
 TEST_F(Windows, AWindowGoneDuringItsActivationTakesNoFocus) {
-  HWND p = top(u"P", WS_POPUP);
-  HWND q = top(u"Q", WS_POPUP);
-  HWND a = child(p, u"A", 1);
-  HWND b = child(q, u"B", 2);
-  ShowWindow(q, SW_SHOW);
-  ShowWindow(p, SW_SHOW);
-  SetFocus(a);
+  const auto [p, q, a, b] = two_windows();
   g_destroy_on_activate = b;
   SetFocus(b);
   ASSERT_FALSE(IsWindow(b));
