@@ -131,7 +131,14 @@ value: Staple_op = OneStapleLeftTop
 when: PaperSize == UserPaper
 cstmsg: 12
 
-# 13: hints, one repeated, one past the table
+# 13: no A5 for labels
+rule: prohibit
+target: PaperSize
+value: PaperSize = A5
+when: MediaType == Labels
+cstmsg: 3
+
+# 14: hints, one repeated, one past the table
 rule: notice
 when: MediaType == OHP
 hint: 4
@@ -177,16 +184,16 @@ class ConstraintPass : public testing_support::RootTest {
   void SetUp() override {
     keep_builtin_state();
     std::string rules = kRules;
-    // 14: a hundred and one hint ids.
+    // 15: a hundred and one hint ids.
     rules += "\nrule: notice\nwhen: Copies == 55\n";
     for (int id = 100; id <= 200; ++id) rules += "hint: " + std::to_string(id) + "\n";
-    // 15: an inert rule never holds.
+    // 16: an inert rule never holds.
     rules += "rule: inert\ntarget: Copies\nvalue: Copies = 5\nwhen: MediaType == Plain\nlock: 0\ntooltip: 7\n";
     compile(rules);
     module_.reset(LoadLibraryW(platform::to_utf16((root_.driver_dir() / "dialogres.so").string()).c_str()));
     ASSERT_TRUE(module_);
     ProcessAttachDetach(module_.get(), DLL_PROCESS_ATTACH);
-    ASSERT_EQ(uiproc_tables().constraints.rule_count(), 16);
+    ASSERT_EQ(uiproc_tables().constraints.rule_count(), 17);
 
     for (auto [table, caption] : {std::pair{MsgTable::ChgMessageStr, u"Change Settings"},
                                   std::pair{MsgTable::CstMessageStr, u"Settings Not Possible"}})
@@ -271,7 +278,7 @@ class ConstraintPass : public testing_support::RootTest {
       const struct {
         const char* keyword;
         int32_t id;
-      } rows[] = {{"A4", 9}, {"UserPaper", 256}, {"CustomPaper", 513}, {"Form", 0x1001}};
+      } rows[] = {{"A4", 9}, {"UserPaper", 256}, {"CustomPaper", 513}, {"Form", 0x1001}, {"A5", 11}};
       papers_[i].item = row(rows[i].keyword, rows[i].id);
       papers_[i].dwWidth = 2000;
       papers_[i].dwLength = 3000;
@@ -369,7 +376,7 @@ class ConstraintPass : public testing_support::RootTest {
   const OptionItem collate_[3] = {row("CollateOFF", 0), row("CollateON", 1), row("", 0)};
   const OptionItem trays_[3] = {row("Auto", 0), row("Tray2", 2), row("", 0)};
   const OptionItem installed_[3] = {row("NotInstalled", 0), row("Installed", 1), row("", 0)};
-  PaperListRow papers_[5]{};
+  PaperListRow papers_[6]{};
 };
 
 // The fixed-setting list: entries as the sheet's 260 bytes hold them.
@@ -587,6 +594,30 @@ TEST_F(ConstraintPass, Scenarios) {
     platform::queue_message_box_answers(c.answers);
     EXPECT_EQ(pass(c.changed), c.result);
     c.check(*this);
+  }
+}
+
+// A rule that prohibits one paper size leaves the user papers and server
+// forms alone; only a rule about user paper reaches them all.
+TEST_F(ConstraintPass, APaperRuleDisablesOnlyItsOwnPaper) {
+  const struct {
+    const char* name;
+    int32_t media;
+    bool a5;
+    bool user_papers;
+  } cases[] = {{"plain paper", 1, false, false}, {"labels: no A5", 3, true, false}, {"transparencies", 2, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    field(kMedia) = c.media;
+    constraint_call_facts().bPaperListsLoaded = true;
+    EXPECT_EQ(pass(0), kConstraintsAccepted);
+    const ConstraintItem& paper = item(kPaper);
+    for (size_t i = 0; i < paper.options.count(); ++i) {
+      const int32_t v = paper.options.value(i);
+      SCOPED_TRACE(v);
+      EXPECT_EQ(IsOptionDisabled(paper, i), v == 11 ? c.a5 : v != 9 && c.user_papers);
+    }
   }
 }
 
