@@ -837,6 +837,32 @@ TEST_F(CommonControls, TrackbarReachesBothEndsOfItsRange) {
   EXPECT_TRUE(SendMessageW(tb, TBM_SETTIC, 0, 1));
 }
 
+// Moving the thumb or the range from code repaints the trackbar only when
+// the message's redraw flag asks for it.
+TEST_F(CommonControls, TrackbarRepaintsOnlyWhenAsked) {
+  HWND tb = ctl(kTrack);
+  SendMessageW(tb, TBM_SETRANGE, FALSE, MAKELPARAM(0, 10));
+  const struct {
+    const char* name;
+    UINT msg;
+    LPARAM value;
+  } rows[] = {
+      {"position", TBM_SETPOS, 5},
+      {"range", TBM_SETRANGE, MAKELPARAM(0, 20)},
+      {"minimum", TBM_SETRANGEMIN, 2},
+      {"maximum", TBM_SETRANGEMAX, 30},
+  };
+  for (const auto& r : rows) {
+    for (const BOOL redraw : {FALSE, TRUE}) {
+      platform::pump_messages();
+      RECT u;
+      ASSERT_FALSE(GetUpdateRect(tb, &u, FALSE)) << r.name;
+      SendMessageW(tb, r.msg, redraw, r.value);
+      EXPECT_EQ(GetUpdateRect(tb, &u, FALSE), redraw) << r.name;
+    }
+  }
+}
+
 // A trackbar with the focus shows it (a dotted frame round its client
 // area) and loses the frame with the focus.
 TEST_F(CommonControls, TrackbarShowsItsFocus) {
