@@ -113,10 +113,15 @@ TEST_F(Buttons, AutoRadioClickUpdatesItsGroupBeforeBnClicked) {
   EXPECT_EQ(GetFocus(), ctl(kRadioC));
   EXPECT_EQ(check(kOtherB), BST_CHECKED);
 
-  // A click cannot uncheck a radio button.
+  // A click cannot uncheck a radio button: the script says so without
+  // clicking it, so the dialog sees no choice made.
+  ASSERT_EQ(check(kRadioC), BST_CHECKED);
+  rec_.log.clear();
   auto s = script::set_check(ctl(kRadioC), BST_UNCHECKED);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().code, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
+  EXPECT_TRUE(commands_of(kRadioC).empty());
+  EXPECT_EQ(check(kRadioC), BST_CHECKED);
 }
 
 TEST_F(Buttons, ClickingAnyRadioOfAnAutoGroupClearsTheOthers) {
