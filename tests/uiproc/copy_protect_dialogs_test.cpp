@@ -17,7 +17,6 @@
 #include <platform/common_controls.h>
 #include <platform/controls.h>
 #include <platform/dialog.h>
-#include <platform/help.h>
 #include <platform/loader.h>
 #include <platform/msgbox.h>
 #include <platform/script.h>
