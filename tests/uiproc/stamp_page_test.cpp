@@ -615,6 +615,7 @@ TEST(WmkDrawInfo, FromTheWatermark) {
     w.crColor = 0x112233;
     w.wFrame = 3;
     w.ptWmkPos.x = static_cast<uint32_t>(-20);
+    w.ptWmkPos.y = 35;
     WmkDrawInfo info{};
     info.rcPreview[2] = 77;
     SetWmkDrawInfo(&info, &w);
@@ -627,6 +628,7 @@ TEST(WmkDrawInfo, FromTheWatermark) {
     EXPECT_EQ(info.lf.lfOutPrecision, OUT_TT_ONLY_PRECIS);
     EXPECT_EQ(info.crColor, 0x112233u);
     EXPECT_EQ(info.ptPos[0], -20);
+    EXPECT_EQ(info.ptPos[1], 35);
     EXPECT_EQ(info.dwFrame, 3u);
     EXPECT_EQ(info.rcPreview[2], 77);
   }
