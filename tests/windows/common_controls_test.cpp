@@ -1487,5 +1487,19 @@ TEST_F(CommonControls, ImageListsKeepEachCellsOwnMask) {
   EXPECT_TRUE(ImageList_Destroy(il));
 }
 
+// Registering the common control classes takes a structure of the right
+// size and refuses anything else.
+TEST(CommonControlClasses, InitialisingChecksTheStructure) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  EXPECT_TRUE(InitCommonControlsEx(&icc));
+  for (const DWORD size : {DWORD{0}, DWORD{sizeof icc - 1}, DWORD{sizeof icc + 1}}) {
+    icc.dwSize = size;
+    SetLastError(0);
+    EXPECT_FALSE(InitCommonControlsEx(&icc)) << size;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << size;
+  }
+  EXPECT_FALSE(InitCommonControlsEx(nullptr));
+}
+
 }  // namespace
 }  // namespace windows_test
