@@ -91,6 +91,15 @@ TEST_F(CodePage, EmailCutKeepsWholeCharacters) {
     platform::set_ansi_code_page(row.code_page);
     EXPECT_EQ(EmailCutLength(row.bytes, kEmailAddressBytes), row.cut);
   }
+  // Each end of 932's two lead-byte ranges, and the bytes just outside them.
+  platform::set_ansi_code_page(932);
+  for (const auto& [byte, lead] : std::initializer_list<std::pair<unsigned char, bool>>{
+           {0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false}, {0xDF, false}, {0xE0, true}, {0xFC, true},
+           {0xFD, false}}) {
+    SCOPED_TRACE(static_cast<int>(byte));
+    const std::string bytes = std::string(127, 'a') + static_cast<char>(byte) + "\x40";
+    EXPECT_EQ(EmailCutLength(bytes, kEmailAddressBytes), lead ? 127u : 128u);
+  }
 }
 
 TEST(HostImage, DesktopShellByImageName) {
