@@ -91,6 +91,18 @@ class BasicPage : public DocumentSheetTest {
     ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
   }
 
+  // Every option installed, so that no choice is refused for a missing unit.
+  void install_every_option() {
+    DevOption devoption{};
+    DWORD type = 0, needed = 0;
+    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption,
+                    &needed);
+    for (int i : {1, 2, 3, 4, 5, 6, 7, 9}) devoption.Option[i].set(1);
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
+                              sizeof devoption),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+
   bool last_asked_ = false;
 };
 
@@ -624,6 +636,216 @@ TEST_F(BasicPage, DefaultKeepsAFixedOutputMethod) {
       ASSERT_TRUE(script::click(page, 1032));
       EXPECT_EQ(r.nOutputMethod, fixed ? 1 : 0);
       EXPECT_EQ(selected_text(page, 1138), fixed ? u"Store in Box" : u"Normal Print");
+    });
+  }
+}
+
+// The orientation is stored with its public field, and the booklet page
+// order follows it: on a click of either orientation and when the page comes
+// back to a record whose order belongs to the other one (the sheet then has
+// a change to apply).
+TEST_F(BasicPage, BookletOrderFollowsTheOrientation) {
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    ASSERT_EQ(r.nOrientation, 1);
+    ASSERT_EQ(r.nBookletOrder, 1);
+    ASSERT_FALSE(apply_enabled(sheet));
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] { r.nBookletOrder = 4; }));
+    EXPECT_EQ(r.nBookletOrder, 2) << "a landscape order on a portrait page";
+    EXPECT_TRUE(apply_enabled(sheet));
+
+    const struct {
+      int click;
+      BYTE orientation;
+      BYTE order;
+    } clicks[] = {{1023, 2, 4}, {1020, 1, 2}};
+    for (const auto& c : clicks) {
+      SCOPED_TRACE(c.click);
+      ASSERT_TRUE(script::click(page, c.click));
+      EXPECT_EQ(r.nOrientation, c.orientation);
+      EXPECT_EQ(public_dm(page).dmOrientation, c.orientation);
+      EXPECT_TRUE(checked(page, c.click));
+      EXPECT_FALSE(checked(page, c.click == 1023 ? 1020 : 1023));
+      EXPECT_EQ(r.nBookletOrder, c.order);
+    }
+  });
+}
+
+// Default on a page that shows the defaults changes nothing; after the
+// user's choices it takes every field back in the record and the public
+// DEVMODE, and the sheet has a change to apply.
+TEST_F(BasicPage, DefaultTakesTheRecordBackAndMarksTheSheetOnlyForAChange) {
+  const struct {
+    const char* name;
+    int64_t (*get)(const OEMDEV&);
+  } fields[] = {
+      {"paper", [](const OEMDEV& r) -> int64_t { return r.nPaperSize.get(); }},
+      {"output paper", [](const OEMDEV& r) -> int64_t { return r.nOutPaperSize.get(); }},
+      {"orientation", [](const OEMDEV& r) -> int64_t { return r.nOrientation; }},
+      {"tray", [](const OEMDEV& r) -> int64_t { return r.nDefaultSource.get(); }},
+      {"copies", [](const OEMDEV& r) -> int64_t { return r.nCopies.get(); }},
+      {"collate", [](const OEMDEV& r) -> int64_t { return r.bCollate; }},
+      {"job offset", [](const OEMDEV& r) -> int64_t { return r.bJobOffset; }},
+      {"automatic zoom", [](const OEMDEV& r) -> int64_t { return r.bScaleAuto; }},
+      {"zoom", [](const OEMDEV& r) -> int64_t { return r.nScale.get(); }},
+      {"output method", [](const OEMDEV& r) -> int64_t { return r.nOutputMethod; }},
+      {"paper option", [](const OEMDEV& r) -> int64_t { return r.bPaperOption1; }},
+  };
+  ASSERT_NO_FATAL_FAILURE(install_every_option());
+  answer_questions(IDYES);
+  run([&](HWND sheet, HWND page) {
+    const OEMDEV& r = record_of(page);
+    const OEMDEV* d = Sheet_GetDefaultOEMDev(sheet_of(page), nullptr);
+    ASSERT_TRUE(d);
+    // The test root's own settings need not be the defaults: Default once,
+    // applied, and then again.
+    ASSERT_TRUE(script::click(page, 1032));
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    ASSERT_TRUE(script::click(page, 1032));
+    EXPECT_FALSE(apply_enabled(sheet)) << "nothing to take back";
+
+    pick(page, 1000, u"A3");
+    pick(page, 1040, u"A4");
+    ASSERT_TRUE(script::click(page, 1023));
+    pick(page, 1006, u"Tray 2");
+    ASSERT_TRUE(script::replace_text(page, 1011, u"3"));
+    ASSERT_TRUE(script::click(page, 1014));
+    ASSERT_TRUE(script::click(page, 1018));
+    ASSERT_TRUE(script::click(page, 1228));
+    ASSERT_TRUE(script::replace_text(page, 1033, u"150"));
+    pick(page, 1138, u"Hold Print");
+    ASSERT_TRUE(script::click(page, 1193));
+    for (const auto& f : fields) EXPECT_NE(f.get(r), f.get(*d)) << f.name << " not chosen";
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    ASSERT_FALSE(apply_enabled(sheet));
+
+    ASSERT_TRUE(script::click(page, 1032));
+    for (const auto& f : fields) EXPECT_EQ(f.get(r), f.get(*d)) << f.name;
+    EXPECT_TRUE(apply_enabled(sheet));
+    const DEVMODEW& dm = public_dm(page);
+    EXPECT_EQ(dm.dmPaperSize, d->nPaperSize.get());
+    EXPECT_EQ(dm.dmCopies, static_cast<short>(d->nCopies.get()));
+    EXPECT_EQ(dm.dmCollate, d->bCollate ? 1 : 0);
+  });
+  platform::set_message_box_policy({});
+}
+
+// The paper and the output paper give the record's paper and output sizes,
+// the margins and the public DEVMODE's paper; the automatic zoom fits the
+// one onto the other.
+TEST_F(BasicPage, PapersSetTheDerivedSizes) {
+  const struct {
+    const char* name;
+    const char16_t* paper;
+    const char16_t* output;
+    int16_t id;
+    SIZE size, out_size;
+    int16_t zoom;
+  } rows[] = {
+      {"A3 onto A4", u"A3", u"A4", 8, {2970, 4200}, {2100, 2970}, 70},
+      {"A5 onto A3", u"A5", u"A3", 11, {1480, 2100}, {2970, 4200}, 204},
+      {"A4 as it is", u"A4", u"Same as Paper Size", 9, {2100, 2970}, {2100, 2970}, 100},
+      {"Letter to the nearest", u"Letter", u"Nearest Paper Size", 1, {2159, 2794}, {2159, 2794}, 100},
+  };
+  run([&](HWND, HWND page) {
+    const OEMDEV& r = record_of(page);
+    ASSERT_TRUE(script::click(page, 1227));
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
+      pick(page, 1000, row.paper);
+      pick(page, 1040, row.output);
+      EXPECT_EQ(r.nPaperSize.get(), row.id);
+      EXPECT_EQ(r.sizPaper.cx.get(), row.size.cx);
+      EXPECT_EQ(r.sizPaper.cy.get(), row.size.cy);
+      EXPECT_EQ(r.sizOutPaper.cx.get(), row.out_size.cx);
+      EXPECT_EQ(r.sizOutPaper.cy.get(), row.out_size.cy);
+      for (const int16_t margin : {r.rcMargin.left.get(), r.rcMargin.top.get(), r.rcMargin.right.get(),
+                                   r.rcMargin.bottom.get()})
+        EXPECT_EQ(margin, 42);
+      const DEVMODEW& dm = public_dm(page);
+      EXPECT_EQ(dm.dmPaperSize, row.id);
+      EXPECT_EQ(dm.dmPaperWidth, row.size.cx);
+      EXPECT_EQ(dm.dmPaperLength, row.size.cy);
+      EXPECT_TRUE(dm.dmFields & DM_PAPERSIZE);
+      EXPECT_EQ(r.nScale.get(), row.zoom);
+      EXPECT_EQ(text_of(page, 1033), number(row.zoom));
+    }
+  });
+}
+
+// Copies and collate reach the public DEVMODE and the host's copies item
+// (its count and its collate check) as they are set.
+TEST_F(BasicPage, CopiesAndCollateReachTheHost) {
+  run([&](HWND, HWND page) {
+    const OEMDEV& r = record_of(page);
+    const OPTITEM* item = sheet_page::host_item(page, DMPUB_COPIES_COLLATE);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(script::replace_text(page, 1011, u"4"));
+    EXPECT_EQ(r.nCopies.get(), 4);
+    EXPECT_EQ(public_dm(page).dmCopies, 4);
+    EXPECT_EQ(item->Sel, 4);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(script::click(page, 1014));
+      const bool on = checked(page, 1014);
+      EXPECT_EQ(r.bCollate, on ? 1 : 0);
+      EXPECT_EQ(public_dm(page).dmCollate, on ? 1 : 0);
+      EXPECT_EQ((item->Flags & OPTIF_ECB_CHECKED) != 0, on);
+    }
+  });
+}
+
+// A sheet shown read-only has every choice of the page disabled, also after
+// a change elsewhere runs the page's enable pass; the zoom and copies
+// ranges are written into their captions.
+TEST_F(BasicPage, ReadOnlySheetDisablesTheChoices) {
+  run([&](HWND sheet, HWND page) {
+    EXPECT_NE(text_of(page, 1178).find(u"25"), std::u16string::npos) << "zoom caption";
+    EXPECT_NE(text_of(page, 1178).find(u"400"), std::u16string::npos) << "zoom caption";
+    EXPECT_EQ(text_of(page, 1126), u"(1 - 9999)");
+    ASSERT_NO_FATAL_FAILURE(mark_read_only(page));
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    const int choices[] = {1000, 1040, 1020, 1023, 1006, 1011, 1012, 1014, 1227, 1228, 1033, 1138, 1032};
+    for (int id : choices) EXPECT_FALSE(enabled(page, id)) << id;
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(1006, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(page, 1006)));
+    for (int id : choices) EXPECT_FALSE(enabled(page, id)) << id << " after the pass";
+  });
+}
+
+// The page's buttons open their dialogs: a cancel leaves the sheet as it
+// was, OK on the paper settings leaves a change to apply; the user settings
+// dialog opens in its plain mode and leaves no mode behind.
+TEST_F(BasicPage, ButtonsOpenTheirDialogs) {
+  const struct {
+    const char* name;
+    int button;
+    WORD dialog;
+    int end;
+    bool changed;
+  } rows[] = {
+      {"paper settings, cancelled", 1287, 130, IDCANCEL, false},
+      {"paper settings", 1287, 130, IDOK, true},
+      {"automatic paper settings", 1898, 164, IDCANCEL, false},
+      {"user settings", 1285, 131, IDCANCEL, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    run([&](HWND sheet, HWND page) {
+      PageWorkData* work = Sheet_GetWorkData(sheet_of(page));
+      ASSERT_TRUE(work);
+      ASSERT_TRUE(visible(page, row.button) && enabled(page, row.button));
+      int opened = 0;
+      script::set_dialog_policy([&](const script::ModalDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.template_id, row.dialog);
+        if (row.button == 1285) EXPECT_EQ(work->dwDialogMode & kDialogModeUserSetting, 0u);
+        EXPECT_TRUE(script::click(d.dialog, row.end));
+      });
+      ASSERT_TRUE(script::click(page, row.button));
+      script::set_dialog_policy({});
+      EXPECT_EQ(opened, 1);
+      EXPECT_EQ(apply_enabled(sheet), row.changed);
+      EXPECT_EQ(work->dwDialogMode & kDialogModeUserSetting, 0u);
     });
   }
 }
