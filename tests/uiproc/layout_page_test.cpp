@@ -3,6 +3,8 @@
 // devproc.
 #include "document_sheet_fixture.h"
 
+#include <layout_page.h>
+
 #include <common/records/devoption_record.h>
 #include <common/records/oemdev_record.h>
 #include <common/records/option_rows.h>
@@ -400,9 +402,24 @@ TEST_F(LayoutPage, CombinationRowsFollowTheSheet) {
     ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] { record_of(page).nOrientation = 1; }));
     EXPECT_EQ(items(page, 1031),
               (std::vector<std::u16string>{u"2 Pages on a Sheet", u"2 Copies on a Sheet", u"Up", u"Down"}));
+    EXPECT_TRUE(draws_cell(page, 1031, 0, 965, 966, 0));
+    EXPECT_TRUE(draws_cell(page, 1031, 1, 973, 974, 0));
+    EXPECT_TRUE(draws_cell(page, 1031, 2, 978, 977, 0));
+    EXPECT_TRUE(draws_cell(page, 1031, 3, 975, 976, 0));
     ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] { record_of(page).nOrientation = 2; }));
     EXPECT_EQ(items(page, 1031),
               (std::vector<std::u16string>{u"2 Pages on a Sheet", u"2 Copies on a Sheet", u"Left", u"Right"}));
+    EXPECT_TRUE(draws_cell(page, 1031, 0, 963, 964, 0));
+    EXPECT_TRUE(draws_cell(page, 1031, 1, 967, 968, 0));
+    EXPECT_TRUE(draws_cell(page, 1031, 2, 969, 970, 0));
+    EXPECT_TRUE(draws_cell(page, 1031, 3, 971, 972, 0));
+    // The two-page switch shows the record's and stores its own field.
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] { record_of(page).bLayout = 1; }));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1296), static_cast<UINT>(BST_CHECKED));
+    EXPECT_TRUE(enabled(page, 1031));
+    ASSERT_TRUE(script::click(page, 1296));
+    EXPECT_EQ(record_of(page).bLayout, 0);
+    EXPECT_FALSE(enabled(page, 1031));
   });
 }
 
@@ -467,6 +484,13 @@ TEST_F(LayoutPage, FourEdgeBindingTablesFollowTheSheet) {
         r.nBinding = 15;
       }));
       EXPECT_EQ(row_values(page, 1046), c.rows);
+      // Each edge's picture, on the strip of the sides printed (a poster
+      // prints one).
+      constexpr int kEdgeCell[] = {0, 1, 4, 5, 6, 7, 2, 3};
+      const bool one_side = record_of(page).nDuplex == 1;
+      for (size_t i = 0; i < c.rows.size(); ++i)
+        EXPECT_TRUE(draws_cell(page, 1046, static_cast<int>(i), one_side ? 6069 : 6071, one_side ? 6070 : 6072,
+                               kEdgeCell[static_cast<size_t>(c.rows[i])]));
       if (c.rows.empty()) {
         EXPECT_FALSE(enabled(page, 1046));
         EXPECT_EQ(record_of(page).nBinding, 15) << "nothing to fall back on";
@@ -537,6 +561,10 @@ TEST_F(LayoutPage, PicturesFollowValueSheetAndFlags) {
       {"16up portrait", 1, 0, 1, 1025, u"16 Pages per Sheet", 6050, 6051, 10},
       {"poster 2x2", 1, 0, 1, 1025, u"Poster 2 x 2", 6050, 6051, 16},
       {"poster 3x3 landscape", 2, 0, 1, 1025, u"Poster 3 x 3", 6050, 6051, 19},
+      {"6up landscape", 2, 0, 1, 1025, u"6 Pages per Sheet", 6050, 6051, 7},
+      {"9up portrait", 1, 0, 1, 1025, u"9 Pages per Sheet", 6050, 6051, 8},
+      {"poster 4x4 portrait", 1, 0, 1, 1025, u"Poster 4 x 4", 6050, 6051, 20},
+      {"1-sided", 1, 0, 1, 1286, u"1-Sided Printing", 451, 452, 0},
       {"2-sided", 1, 0, 2, 1286, u"2-Sided Printing", 451, 452, 1},
       {"2-sided landscape", 2, 0, 2, 1286, u"2-Sided Printing", 449, 450, 1},
       {"booklet offered", 1, 0, 2, 1286, u"Booklet", 451, 452, 2},
@@ -545,6 +573,10 @@ TEST_F(LayoutPage, PicturesFollowValueSheetAndFlags) {
       {"left edge 1-sided portrait", 1, 0, 1, 1046, u"Left Edge", 6069, 6070, 0},
       {"left edge 2-sided landscape", 2, 0, 2, 1046, u"Left Edge", 6071, 6072, 6},
       {"top edge portrait", 1, 0, 2, 1046, u"Top Edge", 6071, 6072, 2},
+      {"top edge landscape", 2, 0, 2, 1046, u"Top Edge", 6071, 6072, 4},
+      {"right edge portrait", 1, 0, 1, 1046, u"Right Edge", 6069, 6070, 1},
+      {"right edge landscape", 2, 0, 1, 1046, u"Right Edge", 6069, 6070, 7},
+      {"automatic portrait: the left edge", 1, 0, 1, 1046, u"Auto", 6069, 6070, 0},
   };
   run([&](HWND sheet, HWND page) {
     for (const auto& c : cases) {
@@ -617,11 +649,17 @@ TEST_F(LayoutPage, DefaultPutsTheLayoutBack) {
     pick(page, 1025, u"4 Pages per Sheet");
     pick(page, 1286, u"2-Sided Printing");
     pick(page, 1046, u"Right Edge");
-    for (int id : {1288, 1289, 1290, 1291, 1294}) ASSERT_TRUE(script::set_check(page, id, BST_CHECKED)) << id;
+    for (int id : {1288, 1289, 1290, 1291, 1294, 2306}) ASSERT_TRUE(script::set_check(page, id, BST_CHECKED)) << id;
     ASSERT_TRUE(script::replace_text(page, 1147, u"2-4"));
+    // The units the margin and shift dialogs last used.
+    record_of(page).byBindingUnit = before.byBindingUnit ? 0 : 1;
+    record_of(page).byImageShiftUnit = before.byImageShiftUnit ? 0 : 1;
     ASSERT_TRUE(script::click(sheet, kApplyNowId));
     ASSERT_TRUE(script::click(page, 1032));
     const OEMDEV& r = record_of(page);
+    EXPECT_EQ(r.bTABImageShift, before.bTABImageShift);
+    EXPECT_EQ(r.byBindingUnit, before.byBindingUnit);
+    EXPECT_EQ(r.byImageShiftUnit, before.byImageShiftUnit);
     EXPECT_EQ(r.bNup, before.bNup);
     EXPECT_EQ(r.nNup, before.nNup);
     EXPECT_EQ(r.nDuplex, before.nDuplex);
@@ -632,7 +670,8 @@ TEST_F(LayoutPage, DefaultPutsTheLayoutBack) {
     EXPECT_EQ(r.bImgShift, before.bImgShift);
     EXPECT_EQ(r.bChapterMode, before.bChapterMode);
     EXPECT_EQ(read_wide_field(r.szChapterPage), read_wide_field(before.szChapterPage));
-    for (int id : {1779, 1288, 1289, 1290, 1291, 1294}) EXPECT_EQ(IsDlgButtonChecked(page, id), BST_UNCHECKED) << id;
+    for (int id : {1779, 1288, 1289, 1290, 1291, 1294, 2306})
+      EXPECT_EQ(IsDlgButtonChecked(page, id), BST_UNCHECKED) << id;
     EXPECT_EQ(script::text(GetDlgItem(page, 1147)), chapters);
     EXPECT_EQ(shown(1286), duplex);
     EXPECT_EQ(shown(1046), binding);
@@ -641,7 +680,328 @@ TEST_F(LayoutPage, DefaultPutsTheLayoutBack) {
     ASSERT_TRUE(script::click(sheet, kApplyNowId));
     ASSERT_TRUE(script::click(page, 1032));
     EXPECT_FALSE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
+    // A unit alone is a change too.
+    record_of(page).byImageShiftUnit = before.byImageShiftUnit ? 0 : 1;
+    ASSERT_TRUE(script::click(page, 1032));
+    EXPECT_EQ(r.byImageShiftUnit, before.byImageShiftUnit);
+    EXPECT_TRUE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
   });
+}
+
+// Leaving the page works out what the job prints from the layout: the
+// N-up frame only for a grid layout, booklet printing's own order and
+// frame, and a poster's paste margin as its frame; whatever the fields held
+// before is replaced.
+TEST_F(LayoutPage, LeavingDerivesTheJobsFramesAndOrders) {
+  const struct {
+    const char* name;
+    BYTE nup_on, nup, duplex;
+    BYTE frame_chosen, booklet_order, booklet_frame, paste;
+    BYTE nup_border, nup_pages, order_out, poster_border;
+  } cases[] = {
+      {"4-up framed", 1, 2, 1, 1, 2, 1, 1, 1, 1, 1, 0},
+      {"4-up unframed", 1, 2, 1, 0, 2, 1, 1, 0, 1, 1, 0},
+      {"N-up off", 0, 2, 1, 1, 2, 1, 1, 0, 1, 1, 0},
+      {"booklet framed", 0, 2, 3, 0, 2, 1, 1, 1, 0, 2, 0},
+      {"booklet unframed", 0, 2, 3, 1, 2, 0, 1, 0, 0, 2, 0},
+      {"poster pasted", 1, 7, 1, 1, 2, 1, 1, 2, 1, 1, 1},
+      {"poster unpasted", 1, 8, 1, 1, 2, 1, 0, 0, 1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run([&](HWND sheet, HWND page) {
+      ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+        OEMDEV& r = record_of(page);
+        r.nOrientation = 1;
+        r.bScaleAuto = 1;
+        r.bNup = c.nup_on;
+        r.nNup = c.nup;
+        r.nDuplex = c.duplex;
+        r.bNupBorder_ui = c.frame_chosen;
+        r.nBookletOrder = c.booklet_order;
+        r.bBookletBorder = c.booklet_frame;
+        r.nPosterMarginLine = c.paste;
+      }));
+      OEMDEV& r = record_of(page);
+      ASSERT_EQ(r.nDuplex, c.duplex);
+      r.bNupBorder = 9;
+      r.byNupPages = 9;
+      r.byBookletOrder = 9;
+      r.bPosterBorder = 9;
+      ASSERT_TRUE(leave(sheet));
+      EXPECT_EQ(r.bNupBorder, c.nup_border);
+      EXPECT_EQ(r.byNupPages, c.nup_pages);
+      EXPECT_EQ(r.byBookletOrder, c.order_out);
+      EXPECT_EQ(r.bPosterBorder, c.poster_border);
+    });
+  }
+}
+
+// Each check that switches a feature on enables the button of its
+// settings, and only while it is on.
+TEST_F(LayoutPage, EachCheckEnablesItsSettingsButton) {
+  const struct {
+    int check;
+    std::vector<int> follow;
+  } rows[] = {
+      {1779, {1124, 1025}},  // N-up: Style Setting... and the pages per sheet
+      {1288, {1052}},        // binding margin
+      {1291, {1212}},        // image shift
+      {1294, {1147, 1035}},  // chapters: the pages and their label
+      {2306, {2307}},        // tab paper shift
+  };
+  run([&](HWND, HWND page) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.check);
+      ASSERT_EQ(IsDlgButtonChecked(page, row.check), static_cast<UINT>(BST_UNCHECKED));
+      for (int id : row.follow) EXPECT_FALSE(enabled(page, id)) << id;
+      ASSERT_TRUE(script::click(page, row.check));
+      for (int id : row.follow) EXPECT_TRUE(enabled(page, id)) << id;
+      ASSERT_TRUE(script::click(page, row.check));
+      for (int id : row.follow) EXPECT_FALSE(enabled(page, id)) << id;
+    }
+  });
+}
+
+// The page shows the record's switches as it comes up, each on its own
+// check box, and a click stores each in its own field.
+TEST_F(LayoutPage, ChecksShowAndStoreTheirOwnFields) {
+  const struct {
+    int id;
+    BYTE OEMDEV::*field;
+  } rows[] = {
+      {1779, &OEMDEV::bNup},          {1288, &OEMDEV::bBinding},    {1289, &OEMDEV::bRotate180},
+      {1290, &OEMDEV::bStopBlankPaper}, {1291, &OEMDEV::bImgShift}, {1294, &OEMDEV::bChapterMode},
+      {2306, &OEMDEV::bTABImageShift},
+  };
+  run([&](HWND sheet, HWND page) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.id);
+      ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+        OEMDEV& r = record_of(page);
+        for (const auto& other : rows) r.*other.field = 0;
+        r.*row.field = 1;
+      }));
+      for (const auto& other : rows)
+        EXPECT_EQ(IsDlgButtonChecked(page, other.id) == BST_CHECKED, other.id == row.id) << other.id;
+      ASSERT_TRUE(script::click(page, row.id));
+      EXPECT_EQ(record_of(page).*row.field, 0);
+      for (const auto& other : rows) EXPECT_EQ(record_of(page).*other.field, 0) << other.id;
+    }
+  });
+}
+
+// 2-sided printing tells the host which edge the sheet turns on: the long
+// edge for a left binding of a portrait page, the short edge for a top
+// binding; 1-sided printing is simplex.
+TEST_F(LayoutPage, DuplexTellsTheHostTheEdgeItTurnsOn) {
+  const struct {
+    std::u16string duplex, edge;
+    short host;
+  } rows[] = {
+      {u"2-Sided Printing", u"Left Edge", DMDUP_VERTICAL},
+      {u"2-Sided Printing", u"Top Edge", DMDUP_HORIZONTAL},
+      {u"1-Sided Printing", u"Left Edge", DMDUP_SIMPLEX},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(platform::to_utf8(row.duplex + u" " + row.edge));
+    run([&](HWND sheet, HWND page) {
+      ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] { record_of(page).nOrientation = 1; }));
+      pick(page, 1286, u"2-Sided Printing");
+      pick(page, 1046, row.edge);
+      pick(page, 1286, u"1-Sided Printing");
+      Sheet_GetPublicDM(sheet_of(page))->dmDuplex = 0;
+      pick(page, 1286, row.duplex);
+      EXPECT_EQ(Sheet_GetPublicDM(sheet_of(page))->dmDuplex, row.host);
+    });
+  }
+}
+
+// Booklet printing with both covers printed takes the back cover from the
+// front cover's tray.
+TEST_F(LayoutPage, BookletTakesTheBackCoverFromTheFrontCoversTray) {
+  run([&](HWND sheet, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+      OEMDEV& r = record_of(page);
+      r.bFrontCover = 1;
+      r.nFrontCoverTray.set(3);
+      r.nBackCoverTray.set(1);
+    }));
+    pick(page, 1286, u"2-Sided Printing");
+    EXPECT_EQ(record_of(page).nBackCoverTray.get(), 1) << "2-sided printing keeps both";
+    pick(page, 1286, u"Booklet");
+    EXPECT_EQ(record_of(page).nBackCoverTray.get(), 3);
+  });
+}
+
+// The chapter pages take at most five characters a chapter of the model's
+// limit, and never fewer than 160.
+TEST_F(LayoutPage, ChapterTextLengthFollowsTheChapterLimit) {
+  const struct {
+    const char* limit;  // nullptr: the model's own 50
+    LRESULT chars;
+  } rows[] = {{nullptr, 250}, {"99", 495}, {"100", 160}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.limit ? row.limit : "50");
+    if (row.limit)
+      ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+        const size_t at = text.find("\nChapterMaxCnt ");
+        if (at != std::string::npos)
+          text.replace(at, text.find('\n', at + 1) - at, std::string("\nChapterMaxCnt = ") + row.limit);
+      }));
+    run([&](HWND, HWND page) { EXPECT_EQ(SendDlgItemMessageW(page, 1147, EM_GETLIMITTEXT, 0, 0), row.chars); });
+  }
+}
+
+// Choosing a poster remembers the pages per sheet it replaced, for the
+// Basic page to go back to.
+TEST_F(LayoutPage, PosterRemembersTheLayoutItReplaced) {
+  run([&](HWND, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1779, BST_CHECKED));
+    pick(page, 1025, u"4 Pages per Sheet");
+    EXPECT_EQ(LayoutPrePosterNup(sheet_of(page)), -1);
+    pick(page, 1025, u"Poster 2 x 2");
+    EXPECT_EQ(LayoutPrePosterNup(sheet_of(page)), 2);
+    EXPECT_EQ(record_of(page).byPosterPages, 2);
+    pick(page, 1025, u"Poster 4 x 4");
+    EXPECT_EQ(record_of(page).byPosterPages, 4);
+    EXPECT_EQ(LayoutPrePosterNup(sheet_of(page)), 7) << "the poster it replaced";
+  });
+}
+
+// What the style dialog keeps with OK shows on the page at once and turns
+// Apply on; Cancel leaves the page's pages per sheet as they were.
+TEST_F(LayoutPage, StyleSettingShowsItsChoiceOnThePage) {
+  const auto shown = [](HWND page) { return items(page, 1025)[static_cast<size_t>(selection(page, 1025))]; };
+  for (const int close : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(close == IDOK ? "OK" : "Cancel");
+    run([&](HWND sheet, HWND page) {
+      ASSERT_TRUE(script::set_check(page, 1779, BST_CHECKED));
+      pick(page, 1025, u"2 Pages per Sheet");
+      ASSERT_TRUE(script::click(sheet, kApplyNowId));
+      bool opened = false;
+      script::set_dialog_policy([&](const script::ModalDialog& d) {
+        if (d.template_id != 116) return;
+        opened = true;
+        EXPECT_TRUE(script::select_text(GetDlgItem(d.dialog, 1025), u"9 Pages per Sheet"));
+        EXPECT_TRUE(script::click(d.dialog, close));
+      });
+      ASSERT_TRUE(script::click(page, 1124));
+      script::set_dialog_policy({});
+      ASSERT_TRUE(opened);
+      EXPECT_EQ(shown(page), close == IDOK ? u"9 Pages per Sheet" : u"2 Pages per Sheet");
+      EXPECT_EQ(record_of(page).nNup, close == IDOK ? 4 : 1);
+      EXPECT_EQ(script::enabled(GetDlgItem(sheet, kApplyNowId)), close == IDOK);
+      EXPECT_TRUE(enabled(page, 1124));
+    });
+  }
+}
+
+// A feature the model does not have takes its controls off the page, and
+// one it has shows them.
+TEST_F(LayoutPage, ModelFeaturesShowTheirControls) {
+  // As shipped: the first set on, the second off; then the other way round.
+  const std::vector<int> shipped_on = {1288, 1052, 2224, 1291, 1212, 2212, 1294, 1147,
+                                       1035, 2211, 2306, 2307, 1204, 1128};
+  const std::vector<int> shipped_off = {2210, 1296, 1031, 1230, 2209};
+  const auto expect_shown = [&](bool as_shipped) {
+    run([&](HWND, HWND page) {
+      for (int id : shipped_on) EXPECT_EQ(script::visible(GetDlgItem(page, id)), as_shipped) << id;
+      for (int id : shipped_off) EXPECT_EQ(script::visible(GetDlgItem(page, id)), !as_shipped) << id;
+    });
+  };
+  {
+    SCOPED_TRACE("as shipped");
+    expect_shown(true);
+  }
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    set_values(text, {{"BindingShift", "Disable"}, {"ImageShift", "Disable"}, {"Chapter", "Disable"},
+                      {"TABImageShift", "Disable"}, {"PrintPosition", "Disable"}, {"BookletPrint", "Disable"},
+                      {"Engine2in1", "Enable"}, {"AdhesiveBind", "Enable"}});
+  }));
+  SCOPED_TRACE("swapped");
+  expect_shown(false);
+}
+
+// A change the model's rules refuse leaves the record and the page as they
+// were: pages per sheet with the page order and the poster pages, and the
+// N-up switch itself.
+TEST_F(LayoutPage, RefusedLayoutChangesLeaveEverythingAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "5"
+
+rule: prohibit
+target: Nup_op
+value: Nup_op = 3x3
+when: Copies >= 0
+cstmsg: 10
+
+rule: prohibit
+target: Nup
+value: Nup = NupOn
+when: Rotate180 == Rotate180On
+cstmsg: 10
+)"));
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  run([&](HWND, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1779, BST_CHECKED));
+    pick(page, 1025, u"4 Pages per Sheet");
+    OEMDEV& r = record_of(page);
+    r.nPageLayout = 6;
+    const BYTE pages = r.byPosterPages;
+    pick(page, 1025, u"Poster 3 x 3");
+    EXPECT_EQ(r.nNup, 2);
+    EXPECT_EQ(r.nPageLayout, 6);
+    EXPECT_EQ(r.byPosterPages, pages);
+    EXPECT_EQ(items(page, 1025)[static_cast<size_t>(selection(page, 1025))], u"4 Pages per Sheet");
+    ASSERT_TRUE(script::click(page, 1779));
+    ASSERT_EQ(r.bNup, 0);
+    ASSERT_TRUE(script::set_check(page, 1289, BST_CHECKED));
+    ASSERT_EQ(r.bRotate180, 1);
+    ASSERT_TRUE(script::click(page, 1779));
+    EXPECT_EQ(r.bNup, 0);
+    EXPECT_EQ(r.nNup, 2);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1779), static_cast<UINT>(BST_UNCHECKED));
+  });
+  platform::set_message_box_policy({});
+}
+
+// Typing chapter pages is a change the sheet can apply; the stored text
+// put back is none.
+TEST_F(LayoutPage, TypingChapterPagesTurnsApplyOn) {
+  run([&](HWND sheet, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1294, BST_CHECKED));
+    ASSERT_TRUE(script::replace_text(page, 1147, u"2,5"));
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    ASSERT_FALSE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
+    SetDlgItemTextW(page, 1147, u"2,5");
+    EXPECT_FALSE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
+    SetDlgItemTextW(page, 1147, u"2,6");
+    EXPECT_TRUE(script::enabled(GetDlgItem(sheet, kApplyNowId)));
+  });
+}
+
+// N-up turned on over a poster asks about the zoom only when the zoom is
+// manual and only when turning it on.
+TEST_F(LayoutPage, PosterZoomQuestionOnlyForManualZoom) {
+  ASSERT_NO_FATAL_FAILURE(show_change_messages());
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDYES; });
+  run([&](HWND, HWND page) {
+    OEMDEV& r = record_of(page);
+    r.bScaleAuto = 1;
+    r.nNup = 7;
+    platform::clear_message_box_calls();
+    ASSERT_TRUE(script::click(page, 1779));
+    EXPECT_TRUE(platform::message_box_calls().empty()) << "automatic zoom";
+    EXPECT_EQ(r.bNup, 1);
+    EXPECT_EQ(r.nNup, 7);
+    r.bScaleAuto = 0;
+    ASSERT_TRUE(script::click(page, 1779));
+    EXPECT_TRUE(platform::message_box_calls().empty()) << "turning off";
+    EXPECT_EQ(r.bNup, 0);
+  });
+  platform::set_message_box_policy({});
 }
 
 // A sheet shown read-only has the page's controls disabled, also after
