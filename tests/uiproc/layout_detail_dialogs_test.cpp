@@ -195,6 +195,41 @@ TEST_F(LayoutDetailDialogs, StyleRefusedOrderShowsTheKeptOne) {
   });
 }
 
+// The border kind is offered only while the border is on; the check and
+// the kind store at once, and a refused border puts the check back.
+TEST_F(LayoutDetailDialogs, StyleBorderKindFollowsTheBorderCheck) {
+  style(
+      [&](HWND dialog, OEMDEV& r) {
+        EXPECT_FALSE(enabled(dialog, IDC_BORDER_COMBO));
+        ASSERT_TRUE(script::click(dialog, IDC_BORDER_CHECK));
+        EXPECT_EQ(r.bNupBorder_ui, 1);
+        EXPECT_TRUE(enabled(dialog, IDC_BORDER_COMBO));
+        pick(dialog, IDC_BORDER_COMBO, u"Dividing Line");
+        EXPECT_EQ(r.bPageBorder, 2);
+        ASSERT_TRUE(script::click(dialog, IDC_BORDER_CHECK));
+        EXPECT_EQ(r.bNupBorder_ui, 0);
+        EXPECT_FALSE(enabled(dialog, IDC_BORDER_COMBO));
+        ASSERT_TRUE(script::click(dialog, IDC_BORDER_CHECK));
+        ASSERT_TRUE(script::click(dialog, IDOK));
+        EXPECT_EQ(r.bNupBorder_ui, 1);
+        EXPECT_EQ(r.bPageBorder, 2);
+      },
+      [](OEMDEV& r) {
+        r.bNupBorder_ui = 0;
+        r.bPageBorder = 1;
+      });
+  ASSERT_NO_FATAL_FAILURE(refuse("BorderLine", "BorderLineOn"));
+  style(
+      [&](HWND dialog, OEMDEV& r) {
+        ASSERT_TRUE(script::click(dialog, IDC_BORDER_CHECK));
+        EXPECT_EQ(r.bNupBorder_ui, 0);
+        EXPECT_FALSE(checked(dialog, IDC_BORDER_CHECK));
+        EXPECT_FALSE(enabled(dialog, IDC_BORDER_COMBO));
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [](OEMDEV& r) { r.bNupBorder_ui = 0; });
+}
+
 // A stored pages-per-sheet value no row has opens unselected and OK stays
 // until one is chosen.
 TEST_F(LayoutDetailDialogs, UnknownPagesPerSheetAsksForAChoice) {
