@@ -4,14 +4,19 @@
 // Cancel giving back every byte.
 #include "page_dialog_fixture.h"
 
+#include "balloons.h"
 #include "bind_shift_dialog.h"
 #include "control_ids.h"
 
+#include <platform/gdi.h>
+#include <platform/loader.h>
+#include <platform/resources.h>
 #include <platform/utf8.h>
 
 #include <regex>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -180,6 +185,67 @@ TEST_F(BindShiftDialogTest, StoredValueOutOfRange) {
         EXPECT_EQ(r.nBindingUp.get(), 32767);
       },
       [](OEMDEV& r) { r.nBindingUp.set(32767); });
+}
+
+// The pixels of a picture drawn on white: by the dialog's own item, or
+// (dialog null) the pair given blitted as the dialog is to blit it.
+std::vector<COLORREF> picture_pixels(HWND dialog, BindShiftPicture pair = {}) {
+  constexpr int kSize = 160;
+  UniqueScreenDC screen{GetDC(nullptr)};
+  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
+  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kSize, kSize)};
+  const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+  const RECT all{0, 0, kSize, kSize};
+  FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (dialog) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = IDC_BINDING_MARGIN_PICTURE;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = GetDlgItem(dialog, IDC_BINDING_MARGIN_PICTURE);
+    item.hDC = dc.get();
+    item.rcItem = all;
+    SendMessageW(dialog, WM_DRAWITEM, IDC_BINDING_MARGIN_PICTURE, reinterpret_cast<LPARAM>(&item));
+  } else {
+    HMODULE images = GetModuleHandleW(u"imageres.so");
+    UniqueHBitmap image(LoadBitmapW(images, MAKEINTRESOURCEW(pair.image)));
+    UniqueHBitmap mask(LoadBitmapW(images, MAKEINTRESOURCEW(pair.mask)));
+    BITMAP info{};
+    GetObjectW(image.get(), sizeof info, &info);
+    BlitMasked(dc.get(), 0, 0, info.bmWidth, info.bmHeight, image.get(), mask.get());
+  }
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
+  SelectObject(dc.get(), old);
+  return pixels;
+}
+
+// The picture shows the binding mode chosen for the sheet and the edge of
+// the layout; a click on the other mode stores it and shows its picture.
+TEST_F(BindShiftDialogTest, PictureFollowsModeSheetAndEdge) {
+  const struct {
+    short orientation;
+    BYTE edge;
+  } cases[] = {{1, 16}, {2, 17}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.orientation << " " << int(c.edge));
+    open(
+        [&](HWND dialog, OEMDEV& r) {
+          EXPECT_EQ(picture_pixels(dialog), picture_pixels(nullptr, BindShiftPictureFor(false, c.orientation, c.edge)));
+          ASSERT_TRUE(script::click(dialog, IDC_STRETCH));
+          EXPECT_EQ(r.nBindingMode, 1);
+          EXPECT_EQ(picture_pixels(dialog), picture_pixels(nullptr, BindShiftPictureFor(true, c.orientation, c.edge)));
+          ASSERT_TRUE(script::click(dialog, IDC_PARALLEL));
+          EXPECT_EQ(r.nBindingMode, 0);
+          ASSERT_TRUE(script::click(dialog, IDCANCEL));
+        },
+        [&](OEMDEV& r) {
+          r.nOrientation = c.orientation;
+          r.nBinding = c.edge;
+          r.nBindingMode = 0;
+        });
+  }
 }
 
 // Sixteen distinct pictures: parallel and stretch for eight sheet and edge
