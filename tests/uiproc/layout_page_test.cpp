@@ -420,6 +420,29 @@ TEST_F(LayoutPage, CombinationRowsFollowTheSheet) {
     ASSERT_TRUE(script::click(page, 1296));
     EXPECT_EQ(record_of(page).bLayout, 0);
     EXPECT_FALSE(enabled(page, 1031));
+    // Pages per sheet turn the sheet, and the list turns with it.
+    const std::vector<std::u16string> up_down{u"2 Pages on a Sheet", u"2 Copies on a Sheet", u"Up", u"Down"};
+    const std::vector<std::u16string> left_right{u"2 Pages on a Sheet", u"2 Copies on a Sheet", u"Left", u"Right"};
+    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+      OEMDEV& r = record_of(page);
+      r.nOrientation = 1;
+      r.bNup = 0;
+      r.nNup = 1;
+    }));
+    EXPECT_EQ(items(page, 1031), up_down);
+    ASSERT_TRUE(script::click(page, 1779));
+    EXPECT_EQ(items(page, 1031), left_right) << "2 pages per sheet";
+    pick(page, 1025, u"4 Pages per Sheet");
+    EXPECT_EQ(items(page, 1031), up_down);
+    pick(page, 1025, u"2 Pages per Sheet");
+    EXPECT_EQ(items(page, 1031), left_right);
+    // So does a booklet, which the driver lays out on the turned sheet.
+    ASSERT_TRUE(script::click(page, 1779));
+    EXPECT_EQ(items(page, 1031), up_down);
+    pick(page, 1286, u"Booklet");
+    EXPECT_EQ(items(page, 1031), left_right);
+    pick(page, 1286, u"1-Sided Printing");
+    EXPECT_EQ(items(page, 1031), up_down);
   });
 }
 
