@@ -71,6 +71,68 @@ TEST_F(WidthDialogsTest, SpineWidthTypedAndCheckedAtOk) {
       });
 }
 
+// Cover choices the model's rules refuse go back in the record and on
+// screen, and the width keeps the state of the mode kept; the others store
+// at once, each in its own field.
+TEST_F(WidthDialogsTest, RefusedCoverChoicesGoBack) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+
+rule: prohibit
+target: PBCoverMode
+value: PBCoverMode = Cover_Print_2
+when: Copies >= 0
+cstmsg: 10
+
+rule: prohibit
+target: PBCoverTray
+value: PBCoverTray = Cover_Tray_3
+when: Copies >= 0
+cstmsg: 10
+
+rule: prohibit
+target: PBCoverDuplex
+value: PBCoverDuplex = PBCoverDuplexOn
+when: Copies >= 0
+cstmsg: 10
+)"));
+  const auto shown = [](HWND dialog, int id) {
+    const auto all = script::items(GetDlgItem(dialog, id));
+    const auto at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
+    return at < 0 ? std::u16string() : all[static_cast<size_t>(at)];
+  };
+  perfect_binding(
+      [&](HWND dialog, OEMDEV& r) {
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_MODE_COMBO), u"Print First Two Pages on Cover"));
+        EXPECT_EQ(r.nCoverMode, 2);
+        EXPECT_EQ(shown(dialog, IDC_MODE_COMBO), u"Print First Page on Cover");
+        EXPECT_FALSE(enabled(dialog, IDC_SPINE));
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_MODE_COMBO), u"Print First and Last Pages on Cover"));
+        EXPECT_EQ(r.nCoverMode, 4);
+        EXPECT_TRUE(enabled(dialog, IDC_SPINE));
+        const BYTE tray = r.nCoverTray;
+        const std::u16string tray_shown = shown(dialog, IDC_TRAY_COMBO);
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_TRAY_COMBO), u"Tray 3"));
+        EXPECT_EQ(r.nCoverTray, tray);
+        EXPECT_EQ(shown(dialog, IDC_TRAY_COMBO), tray_shown);
+        ASSERT_TRUE(script::select_text(GetDlgItem(dialog, IDC_TRAY_COMBO), u"Tray 2"));
+        EXPECT_NE(r.nCoverTray, tray);
+        ASSERT_TRUE(script::click(dialog, IDC_PERFECT_BINDING_DUPLEX));
+        EXPECT_EQ(r.bCoverDuplex, 0);
+        EXPECT_FALSE(checked(dialog, IDC_PERFECT_BINDING_DUPLEX));
+        ASSERT_TRUE(script::click(dialog, IDC_PERFECT_BINDING_TRIM));
+        EXPECT_EQ(r.bCoverTrim, 1);
+        EXPECT_EQ(r.bCoverDuplex, 0);
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [](OEMDEV& r) {
+        r.nCoverMode = 2;
+        r.nCoverTray = 1;
+        r.bCoverDuplex = 0;
+        r.bCoverTrim = 0;
+      });
+}
+
 // Cover_Print_1 disables the width, yet OK still refuses a stored width of
 // 0.5 mm; a valid one then closes the dialog.
 TEST_F(WidthDialogsTest, DisabledWidthIsStillChecked) {
