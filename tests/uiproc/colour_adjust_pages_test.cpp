@@ -579,6 +579,176 @@ TEST_F(ColourAdjustPages, PerObjectFigureLeavesTheValuePagesAlone) {
   EXPECT_EQ(f.changes(), 1) << "nothing left to put back";
 }
 
+// Rules that lock a control of each value page while the page's fields are
+// at the defaults: a pass run after Default finds them holding again.
+constexpr char kDefaultLockRules[] = R"(format: constraints
+version: Ver_Cst "1"
+rule: change
+target: ColAdj_ColorMatchType
+value: ColAdj_ColorMatchType = CM_TypeAuto
+when: ColAdj_Saturation == 0
+chgmsg: 10
+lock: 0
+
+rule: change
+target: ColAdj_Black
+value: ColAdj_Black = 0
+when: ColAdj_Cyan == 0
+chgmsg: 10
+lock: 0
+
+rule: change
+target: ColAdj_PureBlack
+value: ColAdj_PureBlack = OT_Auto
+when: ColAdj_Screen == OT_ScreenAuto
+chgmsg: 10
+lock: 0
+
+rule: change
+target: ColAdj_ScreenSmooth
+value: ColAdj_ScreenSmooth = Each_SS_Auto
+when: ColAdj_MatchBalance == Each_MB_Auto
+chgmsg: 10
+lock: 0
+)";
+
+// Default on each value page of the set being edited: the page's fields
+// take the defaults, the page shows them, the rule pass runs again (its
+// lock comes back) and the frame is told once; a second Default finds
+// nothing to put back. The balance page is the stand-by context's alone, so
+// an ordinary sheet's shows no values; its Default still acts on the record.
+TEST_F(ColourAdjustPages, DefaultOnEachValuePageShowsTheDefaultsAndRunsTheRulePass) {
+  attach(no_icc(), kDefaultLockRules);
+  platform::set_message_box_policy(
+      [](const platform::MessageBoxCall& box) { return (box.type & MB_YESNO) ? IDYES : IDOK; });
+  const ColorAdjustSettings& d = defaults().ColorAdjustMFP;
+  ASSERT_EQ(d.MatchAll.nType, 0);
+  ASSERT_EQ(d.MatchAll.nSaturation, 0);
+  ASSERT_EQ(d.BalanceAll.nCyan, 0);
+  ASSERT_EQ(d.OthersAll.nScreen, 0);
+  // (combo, the text it shows at the defaults) or (edit, its number)
+  using Shown = std::vector<std::pair<int, std::u16string>>;
+  const struct {
+    const char* page;
+    int template_id, tab;
+    bool each_figure;
+    void (*away)(ColorAdjustSettings&);
+    bool (*at_defaults)(const ColorAdjustSettings& a, const ColorAdjustSettings& d);
+    int locked;
+    Shown shown;
+  } rows[] = {
+      {"matching", kColAdjMatchingPage, 0, false,
+       [](ColorAdjustSettings& a) {
+         a.MatchAll = {};
+         a.MatchAll.nType = 2;
+         a.MatchAll.nBrightness = 4;
+         a.MatchAll.nContrast = -2;
+         a.MatchAll.nSaturation = 3;
+       },
+       [](const ColorAdjustSettings& a, const ColorAdjustSettings& d) {
+         return a.MatchAll.nType == d.MatchAll.nType && a.MatchAll.nBrightness == d.MatchAll.nBrightness &&
+                a.MatchAll.nContrast == d.MatchAll.nContrast && a.MatchAll.nSaturation == d.MatchAll.nSaturation;
+       },
+       1744, Shown{{1744, u"Auto"}, {1453, u"0"}, {1459, u"0"}, {1478, u"0"}}},
+      {"balance", kColAdjBalancePage, -1, false,
+       [](ColorAdjustSettings& a) {
+         a.BalanceAll.nYellow = -3;
+         a.BalanceAll.nMagenta = 5;
+         a.BalanceAll.nCyan = 2;
+         a.BalanceAll.nBlack = 1;
+       },
+       [](const ColorAdjustSettings& a, const ColorAdjustSettings& d) {
+         return a.BalanceAll.nYellow == d.BalanceAll.nYellow && a.BalanceAll.nMagenta == d.BalanceAll.nMagenta &&
+                a.BalanceAll.nCyan == d.BalanceAll.nCyan && a.BalanceAll.nBlack == d.BalanceAll.nBlack;
+       },
+       1487, Shown{}},
+      {"others", kColAdjOthersPage, 1, false,
+       [](ColorAdjustSettings& a) {
+         a.OthersAll.nPureBlack = 1;
+         a.OthersAll.nScreen = 2;
+         a.OthersAll.nSmoothing = 3;
+       },
+       [](const ColorAdjustSettings& a, const ColorAdjustSettings& d) {
+         return a.OthersAll.nPureBlack == d.OthersAll.nPureBlack && a.OthersAll.nScreen == d.OthersAll.nScreen &&
+                a.OthersAll.nSmoothing == d.OthersAll.nSmoothing;
+       },
+       1777, Shown{{1777, u"Auto"}, {1748, u"Auto"}, {1752, u"Auto"}}},
+      {"each object", kColAdjEachObjectPage, 0, true,
+       [](ColorAdjustSettings& a) {
+         a.EachEtc.nMatchBalance = 2;
+         a.EachEtc.nScreenSmooth = 3;
+       },
+       [](const ColorAdjustSettings& a, const ColorAdjustSettings& d) {
+         return a.EachEtc.nMatchBalance == d.EachEtc.nMatchBalance &&
+                a.EachEtc.nScreenSmooth == d.EachEtc.nScreenSmooth;
+       },
+       1889, Shown{{1887, u"Auto"}, {1889, u"Auto"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.page);
+    ColorAdjustSettings& a = record().ColorAdjustMFP;
+    a = d;
+    a.nMatchSettings = row.each_figure ? 1 : 0;
+    a.nMatchType = row.each_figure ? 2 : 0;
+    row.away(a);
+    ASSERT_FALSE(row.at_defaults(a, d));
+    TestFrame& f = open();
+    if (row.tab >= 0) f.select_tab(row.tab);
+    if (row.each_figure) SendDlgItemMessageW(f.frame(), IDC_COL_ADJ_OBJECT_LIST, LB_SETCURSEL, 2, 0);
+    HWND page = f.page(row.template_id);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(script::visible(page), row.tab >= 0);
+    EXPECT_TRUE(enabled(page, row.locked)) << "the rule does not hold";
+    f.forget_changes();
+    for (int press = 0; press < 2; ++press) {
+      SCOPED_TRACE(press);
+      if (script::visible(page)) {
+        ASSERT_TRUE(script::click(page, 1032));
+      } else {
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 1032)));
+      }
+      EXPECT_TRUE(row.at_defaults(a, d));
+      EXPECT_EQ(f.changes(), 1) << "told once, on the first press";
+      EXPECT_FALSE(enabled(page, row.locked)) << "the rule pass ran";
+      for (const auto& [id, text] : row.shown) {
+        const bool combo = script::state(GetDlgItem(page, id)).class_name == u"ComboBox";
+        EXPECT_EQ(combo ? item_text(page, id, selection(page, id)) : script::text(GetDlgItem(page, id)), text) << id;
+      }
+    }
+    frame_.reset();
+  }
+}
+
+// A stand-by context has no record to put back: Default there shows every
+// slider of the matching and balance pages at 0 again, whatever was typed.
+TEST_F(ColourAdjustPages, DefaultOnAStandbyContextShowsTheSlidersAtZero) {
+  attach();
+  const struct {
+    const char* page;
+    int template_id, tab;
+    std::vector<std::pair<int, int>> sliders;  // edit, track bar
+  } rows[] = {
+      {"matching", kColAdjMatchingPage, 0, {{1453, 1733}, {1459, 1734}, {1478, 1472}}},
+      {"balance", kColAdjBalancePage, 1, {{1771, 1767}, {1761, 1760}, {1756, 1755}, {1487, 1483}}},
+  };
+  TestFrame& f = open(true);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.page);
+    f.select_tab(row.tab);
+    HWND page = f.page(row.template_id);
+    ASSERT_TRUE(script::visible(page));
+    for (const auto& [edit, track] : row.sliders) {
+      SetDlgItemTextW(page, edit, u"5");
+      ASSERT_EQ(SendDlgItemMessageW(page, track, TBM_GETPOS, 0, 0), 5) << edit;
+    }
+    ASSERT_TRUE(script::click(page, 1032));
+    for (const auto& [edit, track] : row.sliders) {
+      EXPECT_EQ(script::text(GetDlgItem(page, edit)), u"0") << edit;
+      EXPECT_EQ(SendDlgItemMessageW(page, track, TBM_GETPOS, 0, 0), 0) << track;
+    }
+  }
+}
+
 // The figure's two choices are reached by rules: a refused "Photo" stays
 // out of the record and the combo.
 TEST_F(ColourAdjustPages, FigureChoicesAreCheckedByTheRules) {
