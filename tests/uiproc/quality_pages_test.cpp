@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -157,6 +158,49 @@ TEST_F(QualityPages, DefaultCopiesTheDetailsWithoutAChange) {
   }
 }
 
+// Default puts back the colour details the colour dialogs edit without
+// calling the sheet changed: on either page the three objects' settings, on
+// the colour page also the matching, the profiles and their choices; the
+// monochrome page leaves those as they are.
+TEST_F(QualityPages, DefaultPutsBackTheColourDetails) {
+  struct Detail {
+    const char* name;
+    size_t offset, size;
+    bool colour_only;
+  };
+#define DETAIL(member, colour_only) Detail{#member, offsetof(OEMDEV, member), sizeof(OEMDEV::member), colour_only}
+  const Detail details[] = {
+      DETAIL(ColorImage, false),       DETAIL(ColorChar, false),         DETAIL(ColorGraphics, false),
+      DETAIL(nColorGraphics, true),    DETAIL(ColorICM, true),           DETAIL(nCommonRGBColor, true),
+      DETAIL(nImageRGBColor, true),    DETAIL(nCharRGBColor, true),      DETAIL(nGraphicsRGBColor, true),
+      DETAIL(CharRGBSc, true),         DETAIL(ImageRGBSc, true),         DETAIL(GraphRGBSc, true),
+      DETAIL(CharDestSc, true),        DETAIL(ImageDestSc, true),        DETAIL(GraphDestSc, true),
+      DETAIL(SimProfile, true),        DETAIL(DestProfile, true),        DETAIL(nCharDestColor, true),
+      DETAIL(nImageDestColor, true),   DETAIL(nGraphDestColor, true),    DETAIL(nSimProfileMode, true),
+      DETAIL(nDestProfileMode, true),  DETAIL(bMatchPaperColor, true),   DETAIL(nSimCMYKGray, true),
+  };
+#undef DETAIL
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "monochrome");
+    run(
+        [&](HWND sheet, HWND page) {
+          OEMDEV& r = record_of(page);
+          const auto d = std::make_unique<OEMDEV>(r);  // a new printer's record holds the defaults
+          auto* bytes = reinterpret_cast<unsigned char*>(&r);
+          const auto* defaults = reinterpret_cast<const unsigned char*>(d.get());
+          // The last byte of each: a profile's name ends in zeros.
+          for (const Detail& f : details) bytes[f.offset + f.size - 1] ^= 0x5A;
+          ASSERT_TRUE(script::click(page, 1032));
+          for (const Detail& f : details) {
+            const bool back = std::memcmp(bytes + f.offset, defaults + f.offset, f.size) == 0;
+            EXPECT_EQ(back, colour || !f.colour_only) << f.name;
+          }
+          EXPECT_FALSE(apply_enabled(sheet));
+        },
+        colour);
+  }
+}
+
 // The user: 1200 dpi, toner save, coarse pattern, Photo, print with
 // black on "Text". Every change lands in the record at once, with the public
 // DEVMODE, the fitted sizes of the watermark (off: the requested size) and
@@ -210,6 +254,118 @@ TEST_F(QualityPages, MonochromePageStoresEachChange) {
   });
 }
 
+// Each resolution the user picks stores its own dots and bits per pixel and
+// hands the dots to the public DEVMODE; Default brings all of them back.
+TEST_F(QualityPages, EachResolutionStoresItsDotsAndBits) {
+  run([&](HWND, HWND page) {
+    OEMDEV& r = record_of(page);
+    const auto d = std::make_unique<OEMDEV>(r);
+    const DEVMODEW* dm = Sheet_GetPublicDM(sheet_of(page));
+    ASSERT_TRUE(dm);
+    const struct {
+      const char16_t* row;
+      int16_t dots, bits;
+    } rows[] = {{u"600 dpi (1-bit)", 600, 1}, {u"1200 dpi (Fine)", 1200, 24}, {u"600 dpi (4-bit)", 600, 24},
+                {u"600 dpi (1-bit)", 600, 1}};
+    for (const auto& row : rows) {
+      SCOPED_TRACE(platform::to_utf8(row.row));
+      pick(page, 1013, row.row);
+      EXPECT_EQ(r.nResoH.get(), row.dots);
+      EXPECT_EQ(r.nResoV.get(), row.dots);
+      EXPECT_EQ(r.nBitsPixel.get(), row.bits);
+      EXPECT_EQ(dm->dmPrintQuality, row.dots);
+      EXPECT_EQ(dm->dmYResolution, row.dots);
+    }
+    ASSERT_TRUE(script::click(page, 1032));
+    EXPECT_EQ(r.byResolution, d->byResolution);
+    EXPECT_EQ(r.nResoH.get(), d->nResoH.get());
+    EXPECT_EQ(r.nResoV.get(), d->nResoV.get());
+    EXPECT_EQ(r.nBitsPixel.get(), d->nBitsPixel.get());
+    EXPECT_EQ(selection(page, 1013), index_of(page, 1013, u"600 dpi (8-bit)"));
+  });
+}
+
+// Default on either page takes back each field the page counts, with its
+// companions, and calls the sheet changed for it alone; the colour-only
+// fields stay as they were on the monochrome page.
+TEST_F(QualityPages, DefaultTakesBackEachCountedField) {
+  struct Row {
+    const char* name;
+    bool colour_only;
+    void (*away)(OEMDEV& r);
+    bool (*same)(const OEMDEV& r, const OEMDEV& d);
+  };
+#define QUALITY_BYTE(field, colour_only)                                              \
+  #field, colour_only, [](OEMDEV& r) { r.field = static_cast<BYTE>(r.field + 1); }, \
+      [](const OEMDEV& r, const OEMDEV& d) { return r.field == d.field; }
+  const Row rows[] = {
+      {"toner save", false, [](OEMDEV& r) { r.bTonerSave ^= 1; },
+       [](const OEMDEV& r, const OEMDEV& d) { return r.bTonerSave == d.bTonerSave; }},
+      {QUALITY_BYTE(nColorPattern, false)},
+      {"print with black", false, [](OEMDEV& r) { r.bPrintBlack ^= 1; },
+       [](const OEMDEV& r, const OEMDEV& d) { return r.bPrintBlack == d.bPrintBlack; }},
+      {QUALITY_BYTE(nPrintBlack, false)},
+      {"resolution", false,
+       [](OEMDEV& r) {
+         r.byResolution = static_cast<BYTE>(r.byResolution + 1);
+         r.nResoH.set(1200);
+         r.nResoV.set(1200);
+         r.nBitsPixel.set(1);
+       },
+       [](const OEMDEV& r, const OEMDEV& d) {
+         return r.byResolution == d.byResolution && r.nResoH.get() == d.nResoH.get() &&
+                r.nResoV.get() == d.nResoV.get() && r.nBitsPixel.get() == d.nBitsPixel.get();
+       }},
+      {"compression", false,
+       [](OEMDEV& r) {
+         r.nCompressMode = static_cast<BYTE>(r.nCompressMode + 1);
+         r.nJpegCompressRatio = static_cast<BYTE>(r.nJpegCompressRatio + 7);
+         r.nJpegSamplingRate = static_cast<BYTE>(r.nJpegSamplingRate + 1);
+       },
+       [](const OEMDEV& r, const OEMDEV& d) {
+         return r.nCompressMode == d.nCompressMode && r.nJpegCompressRatio == d.nJpegCompressRatio &&
+                r.nJpegSamplingRate == d.nJpegSamplingRate;
+       }},
+      {"colour mode", true, [](OEMDEV& r) { r.nColorMode = r.nColorMode == 1 ? 0 : 1; },
+       [](const OEMDEV& r, const OEMDEV& d) { return r.nColorMode == d.nColorMode; }},
+      {"glossy", true, [](OEMDEV& r) { r.bGlossyMode ^= 1; },
+       [](const OEMDEV& r, const OEMDEV& d) { return r.bGlossyMode == d.bGlossyMode; }},
+      {"4-point text", true, [](OEMDEV& r) { r.bPoint4Char ^= 1; },
+       [](const OEMDEV& r, const OEMDEV& d) { return r.bPoint4Char == d.bPoint4Char; }},
+      {"thin bar codes", true, [](OEMDEV& r) { r.bDiminBarcode ^= 1; },
+       [](const OEMDEV& r, const OEMDEV& d) { return r.bDiminBarcode == d.bDiminBarcode; }},
+      {"separation", true, [](OEMDEV& r) { r.bColorSeparation ^= 1; },
+       [](const OEMDEV& r, const OEMDEV& d) { return r.bColorSeparation == d.bColorSeparation; }},
+      {"two colours", true, [](OEMDEV& r) { r.nSelectTwoColors = r.nSelectTwoColors == 1 ? 0 : 1; },
+       [](const OEMDEV& r, const OEMDEV& d) { return r.nSelectTwoColors == d.nSelectTwoColors; }},
+      {"edge", true, [](OEMDEV& r) { r.bEdgeType ^= 1; },
+       [](const OEMDEV& r, const OEMDEV& d) { return r.bEdgeType == d.bEdgeType; }},
+      {QUALITY_BYTE(nEdgeType, true)},
+  };
+#undef QUALITY_BYTE
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "monochrome");
+    run(
+        [&](HWND sheet, HWND page) {
+          OEMDEV& r = record_of(page);
+          const auto d = std::make_unique<OEMDEV>(r);  // a new printer's record holds the defaults
+          for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            r = *d;
+            SendMessageW(sheet, PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
+            ASSERT_FALSE(apply_enabled(sheet));
+            row.away(r);
+            ASSERT_FALSE(row.same(r, *d));
+            ASSERT_TRUE(script::click(page, 1032));
+            const bool taken = colour || !row.colour_only;
+            EXPECT_EQ(row.same(r, *d), taken);
+            EXPECT_EQ(apply_enabled(sheet), taken) << "the sheet called changed";
+          }
+        },
+        colour);
+  }
+}
+
 // ICM turns method 1 into 2 and keeps any other; every other row sets 1.
 TEST_F(QualityPages, ColourMatchingSetsTheIcmMethod) {
   run([&](HWND, HWND page) {
@@ -253,6 +409,44 @@ TEST_F(QualityPages, UnknownStoredValuesSelectNothing) {
         EXPECT_EQ(r.nEdgeType, 7);
       },
       true);
+}
+
+// Leaving the page and coming back keeps every value of the record, those
+// of hidden controls too: what the page stores as it is left is what it
+// showed.
+TEST_F(QualityPages, LeavingThePageKeepsTheRecordsValues) {
+  const struct {
+    const char* name;
+    BYTE OEMDEV::*field;
+    BYTE value;
+  } fields[] = {{"colour mode", &OEMDEV::nColorMode, 2},         {"two colours", &OEMDEV::nSelectTwoColors, 1},
+                {"colour matching", &OEMDEV::nColorMatch, 2},    {"resolution", &OEMDEV::byResolution, 1},
+                {"glossy", &OEMDEV::bGlossyMode, 1},             {"toner save", &OEMDEV::bTonerSave, 1},
+                {"4-point text", &OEMDEV::bPoint4Char, 1},       {"thin bar codes", &OEMDEV::bDiminBarcode, 1},
+                {"separation", &OEMDEV::bColorSeparation, 1},    {"compression", &OEMDEV::nCompressMode, 1},
+                {"pattern", &OEMDEV::nColorPattern, 1},          {"edge", &OEMDEV::bEdgeType, 1},
+                {"edge type", &OEMDEV::nEdgeType, 1}};
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "monochrome");
+    run(
+        [&](HWND sheet, HWND page) {
+          OEMDEV& r = record_of(page);
+          ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page, [&] {
+            for (const auto& f : fields) r.*f.field = f.value;
+            r.nResoH.set(1200);
+            r.nResoV.set(1200);
+            r.nBitsPixel.set(24);
+          }));
+          EXPECT_EQ(selection(page, 1013), index_of(page, 1013, u"1200 dpi (Normal)"));
+          EXPECT_EQ(selection(page, 1028), index_of(page, 1028, u"Photo"));
+          if (colour) EXPECT_EQ(selection(page, 1833), index_of(page, 1833, u"Two Colors"));
+          ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+          for (const auto& f : fields) EXPECT_EQ(r.*f.field, f.value) << f.name;
+          EXPECT_EQ(r.nResoH.get(), 1200);
+          EXPECT_EQ(r.nBitsPixel.get(), 24);
+        },
+        colour);
+  }
 }
 
 // The colour page on this model (two-colour mode, print-with-black by the
