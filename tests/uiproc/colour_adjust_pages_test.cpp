@@ -5,6 +5,7 @@
 // list stored as a frame would. uiproc's own start-up in this process reads
 // the root's compiled model and loads the real dialogres and imageres.
 #include "control_ids.h"
+#include "page_state.h"
 #include "devproc/profile_sheet.h"
 #include "support/model_edit.h"
 #include "support/snapshot_file.h"
@@ -909,6 +910,44 @@ TEST_F(ColourAdjustPages, SmoothingChoiceFollowsTheModelAndTheObject) {
   EXPECT_FALSE(enabled(others, 1752)) << "text selected in the frame's list";
 }
 
+// F1 on a colour adjustment page's controls: the matching page's slider
+// rows and the profile page's lists open their own topics, each page's
+// Default the common one.
+TEST_F(ColourAdjustPages, PagesHelpTopics) {
+  attach(icc());
+  const struct {
+    const char* page;
+    bool standby;
+    int template_id, tab;
+    std::vector<page_state::HelpTopic> topics;
+    std::set<int> unnamed;  // reached by F1 but not by the context menu key: the stop icon
+  } rows[] = {
+      {"matching", true, kColAdjMatchingPage, 0,
+       {{6200, {1452, 1733, 1453, 1454}}, {6210, {1458, 1734, 1459, 1460}}, {9510, {1032}}},
+       {}},
+      {"balance", true, kColAdjBalancePage, 1, {{9510, {1032}}}, {2226}},
+      {"others", true, kColAdjOthersPage, 2, {{9510, {1032}}}, {}},
+      {"profiles", false, kColAdjProfilePage, 1,
+       {{6330, {2267, 2268}},
+        {6331, {2269, 2270}},
+        {6332, {2272, 2273}},
+        {6333, {2274}},
+        {6334, {2275, 2276}},
+        {9510, {1032}}},
+       {}},
+  };
+  record().ColorAdjustMFP.nMatchSettings = 1;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.page);
+    TestFrame& f = open(row.standby);
+    f.select_tab(row.tab);
+    HWND page = f.page(row.template_id);
+    ASSERT_TRUE(script::visible(page));
+    page_state::expect_help_topics(page, row.topics, row.unnamed, /*every_control_named=*/false);
+    frame_.reset();
+  }
+}
+
 // A sheet that may not change document settings disables the page's inputs.
 TEST_F(ColourAdjustPages, ReadOnlySheetDisablesThePages) {
   attach(icc());
@@ -1109,6 +1148,55 @@ TEST_F(ColourAdjustPages, ProfileChoicesDefaultAndNumbersPastTheList) {
   ColAdj_StoreDestProfile(&sheet_.page, 2, 130);
   EXPECT_EQ(std::memcmp(&record().GraphDestSc, &empty, sizeof empty), 0) << "two destination rows only";
   EXPECT_EQ(record().nGraphDestColor.get(), 130);
+}
+
+// A profile the rules refuse is put back, value and record, and the frame
+// hears of no change. Default with text selected in the frame's list puts
+// back the text's profiles, the paper colour and the gray choice, shows
+// them and tells the frame once.
+TEST_F(ColourAdjustPages, ProfileRefusalIsUndoneAndDefaultTakesBackTheText) {
+  attach(icc(), R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: ColAdj_RGBProf
+value: ColAdj_RGBProf = ColAdj_AdobeRGB1998
+cond: Copies >= 0
+tokens: 0 end
+cstmsg: 10
+)");
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  record().ColorAdjustMFP.nMatchSettings = 1;
+  record().ColorAdjustMFP.nMatchType = 0;
+  TestFrame& f = open();
+  f.select_tab(1);
+  HWND page = f.page(kColAdjProfilePage);
+  ASSERT_TRUE(script::visible(page));
+  f.forget_changes();
+  ASSERT_TRUE(script::select_index(page, 2268, 6));
+  ASSERT_EQ(record().nCharRGBColor.get(), 256);
+  const ProfileEntry chosen = record().CharRGBSc;
+  EXPECT_EQ(f.changes(), 1);
+  ASSERT_TRUE(script::select_text(page, 2268, u"Adobe RGB (1998)"));
+  EXPECT_EQ(record().nCharRGBColor.get(), 256) << "refused";
+  EXPECT_EQ(std::memcmp(&record().CharRGBSc, &chosen, sizeof chosen), 0);
+  EXPECT_EQ(selection(page, 2268), 6);
+  EXPECT_EQ(f.changes(), 1);
+
+  ASSERT_TRUE(script::select_index(page, 2270, 1));
+  ASSERT_EQ(record().nCharDestColor.get(), 128);
+  EXPECT_EQ(f.changes(), 2);
+  record().bMatchPaperColor = defaults().bMatchPaperColor ? 0 : 1;
+  record().nSimCMYKGray.set(defaults().nSimCMYKGray.get() == 2 ? 1 : 2);
+  SendDlgItemMessageW(f.frame(), IDC_COL_ADJ_OBJECT_LIST, LB_SETCURSEL, 0, 0);
+  ASSERT_TRUE(script::click(page, 1032));
+  EXPECT_EQ(record().nCharRGBColor.get(), defaults().nCharRGBColor.get());
+  EXPECT_EQ(record().nCharDestColor.get(), defaults().nCharDestColor.get());
+  EXPECT_EQ(record().bMatchPaperColor, defaults().bMatchPaperColor);
+  EXPECT_EQ(record().nSimCMYKGray.get(), defaults().nSimCMYKGray.get());
+  EXPECT_EQ(IsDlgButtonChecked(page, 2274) == BST_CHECKED, defaults().bMatchPaperColor != 0);
+  EXPECT_LT(selection(page, 2268), 6) << "a built-in profile";
+  EXPECT_EQ(selection(page, 2270), 0);
+  EXPECT_EQ(f.changes(), 3);
 }
 
 // The three samples of imageres at -9, 0 and +9, side by side: each shows
