@@ -499,6 +499,83 @@ TEST_F(QualityPages, ColourPageEnablesByColourMode) {
       true);
 }
 
+// A model without two-colour mode offers Colour and Grayscale as radio
+// buttons, print with black under their group: the radios show the record's
+// mode, a click stores its mode (Grayscale alone lets print with black be
+// chosen), and leaving the page keeps it. Colour separation, where the model
+// has it, is offered for colour only.
+TEST_F(QualityPages, ColourModeRadiosOfAModelWithoutTwoColours) {
+  ASSERT_NO_FATAL_FAILURE(use_model([](std::string& text) {
+    set_values(text, {{"2Color", "Disable"}, {"ColorSeparation", "Enable"}});
+  }));
+  run(
+      [&](HWND sheet, HWND page) {
+        OEMDEV& r = record_of(page);
+        for (int id : {1292, 1060, 1061, 1310}) EXPECT_TRUE(visible(page, id)) << id;
+        for (int id : {1832, 1833, 1834, 1835, 2220}) EXPECT_FALSE(visible(page, id)) << id;
+        EXPECT_GT(rect_of(page, 2355).top, rect_of(page, 1292).bottom);
+        ASSERT_LE(r.nColorMode, 1);
+        EXPECT_EQ(IsDlgButtonChecked(page, 1060) == BST_CHECKED, r.nColorMode == 0);
+        EXPECT_EQ(IsDlgButtonChecked(page, 1061) == BST_CHECKED, r.nColorMode == 1);
+        const struct {
+          int radio;
+          BYTE mode;
+        } clicks[] = {{1060, 0}, {1061, 1}, {1060, 0}, {1061, 1}};
+        for (const auto& c : clicks) {
+          SCOPED_TRACE(c.radio);
+          ASSERT_TRUE(script::click(page, c.radio));
+          EXPECT_EQ(r.nColorMode, c.mode);
+          EXPECT_EQ(enabled(page, 2355), c.mode == 1) << "print with black";
+          EXPECT_EQ(enabled(page, 1310), c.mode == 0) << "colour separation";
+        }
+        EXPECT_TRUE(apply_enabled(sheet));
+        ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+        EXPECT_EQ(r.nColorMode, 1);
+        EXPECT_EQ(IsDlgButtonChecked(page, 1061), static_cast<UINT>(BST_CHECKED));
+        ASSERT_TRUE(script::click(page, 1060));
+        ASSERT_TRUE(script::click(page, 1310));
+        EXPECT_EQ(r.bColorSeparation, 1);
+      },
+      true);
+}
+
+// Each choice of the colour page lands in the record at once and calls the
+// sheet changed, before the page is left.
+TEST_F(QualityPages, ColourPageChoicesLandInTheRecordAtOnce) {
+  run(
+      [&](HWND sheet, HWND page) {
+        OEMDEV& r = record_of(page);
+        const struct {
+          const char* name;
+          int id;
+          const char16_t* row;  // a combo's row; null: a click on the check box
+          BYTE OEMDEV::*field;
+        } choices[] = {{"edge type", 2348, u"Strong", &OEMDEV::nEdgeType},
+                       {"glossy", 1298, nullptr, &OEMDEV::bGlossyMode},
+                       {"toner save", 1009, nullptr, &OEMDEV::bTonerSave},
+                       {"pattern", 1307, u"Fine", &OEMDEV::nColorPattern},
+                       {"colour mode", 1833, u"Two Colors", &OEMDEV::nColorMode},
+                       {"two colours", 1835, u"Black and Blue", &OEMDEV::nSelectTwoColors},
+                       {"edge", 2347, nullptr, &OEMDEV::bEdgeType}};
+        if (!r.bEdgeType) ASSERT_TRUE(script::click(page, 2347));
+        for (const auto& c : choices) {
+          SCOPED_TRACE(c.name);
+          SendMessageW(sheet, PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
+          const BYTE before = r.*c.field;
+          if (c.row) {
+            pick(page, c.id, c.row);
+            EXPECT_EQ(selection(page, c.id), index_of(page, c.id, c.row));
+          } else {
+            ASSERT_TRUE(script::click(page, c.id));
+          }
+          EXPECT_NE(r.*c.field, before);
+          if (!c.row) EXPECT_EQ(r.*c.field != 0, IsDlgButtonChecked(page, c.id) == BST_CHECKED);
+          EXPECT_TRUE(apply_enabled(sheet));
+        }
+      },
+      true);
+}
+
 // A rule that prohibits 1200 dpi, and a change rule the user answers No:
 // the field and the combo stay, the sheet is not changed.
 TEST_F(QualityPages, RefusedResolutionIsUndone) {
@@ -582,8 +659,8 @@ std::vector<COLORREF> drawn_entry(HWND page, int id, int index, const std::funct
   return pixels;
 }
 
-// A row the constraints rule out carries its warning icon; the others are
-// text only. The engine keeps the refusal in its items, not in the rows.
+// A row the constraints rule out carries its warning icon, on either page;
+// the others are text only. The engine keeps the refusal in its items, not in the rows.
 TEST_F(QualityPages, RefusedRowCarriesTheIcon) {
   ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
 version: Ver_Cst "1"
@@ -594,29 +671,36 @@ cond: Copies >= 0
 tokens: 0 end
 cstmsg: 10
 )"));
-  run([&](HWND sheet, HWND page) {
-    ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
-    for (const auto* text : {u"1200 dpi (Normal)", u"600 dpi (8-bit)"}) {
-      SCOPED_TRACE(testing::PrintToString(std::u16string(text)));
-      const bool refused = text == std::u16string_view(u"1200 dpi (Normal)");
-      const int at = index_of(page, 1013, text);
-      ASSERT_GE(at, 0);
-      const auto* row = reinterpret_cast<const OptionHead*>(SendDlgItemMessageW(page, 1013, CB_GETITEMDATA, at, 0));
-      ASSERT_TRUE(row);
-      ASSERT_NE(row->wIconId, 0);
-      const auto drawn = drawn_entry(page, 1013, at, [&](DRAWITEMSTRUCT& item) {
-        SendMessageW(page, WM_DRAWITEM, 1013, reinterpret_cast<LPARAM>(&item));
-      });
-      const auto with_icon = [&](int icon) {
-        return drawn_entry(page, 1013, at, [&](DRAWITEMSTRUCT& item) {
-          FillItemBackground(&item);
-          DrawItemIconText(&item, icon, text);
-        });
-      };
-      ASSERT_TRUE(with_icon(row->wIconId) != with_icon(0));
-      EXPECT_TRUE(drawn == with_icon(refused ? row->wIconId : 0)) << (refused ? "no icon" : "an icon") << " drawn";
-    }
-  });
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "monochrome");
+    run(
+        [&](HWND sheet, HWND page) {
+          ASSERT_NO_FATAL_FAILURE(reactivate(sheet, page));
+          for (const auto* text : {u"1200 dpi (Normal)", u"600 dpi (8-bit)"}) {
+            SCOPED_TRACE(testing::PrintToString(std::u16string(text)));
+            const bool refused = text == std::u16string_view(u"1200 dpi (Normal)");
+            const int at = index_of(page, 1013, text);
+            ASSERT_GE(at, 0);
+            const auto* row =
+                reinterpret_cast<const OptionHead*>(SendDlgItemMessageW(page, 1013, CB_GETITEMDATA, at, 0));
+            ASSERT_TRUE(row);
+            ASSERT_NE(row->wIconId, 0);
+            const auto drawn = drawn_entry(page, 1013, at, [&](DRAWITEMSTRUCT& item) {
+              SendMessageW(page, WM_DRAWITEM, 1013, reinterpret_cast<LPARAM>(&item));
+            });
+            const auto with_icon = [&](int icon) {
+              return drawn_entry(page, 1013, at, [&](DRAWITEMSTRUCT& item) {
+                FillItemBackground(&item);
+                DrawItemIconText(&item, icon, text);
+              });
+            };
+            ASSERT_TRUE(with_icon(row->wIconId) != with_icon(0));
+            EXPECT_TRUE(drawn == with_icon(refused ? row->wIconId : 0))
+                << (refused ? "no icon" : "an icon") << " drawn";
+          }
+        },
+        colour);
+  }
 }
 
 // A sheet shown read-only has the lock list disabled.
@@ -625,6 +709,18 @@ TEST_F(QualityPages, ReadOnlySheetKeepsTheLockListDisabled) {
     ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     for (int id : {1028, 1013, 1307, 1009, 2355, 2356, 1032, 1130}) EXPECT_FALSE(enabled(page, id)) << id;
   });
+}
+
+// A sheet shown read-only leaves nothing of the colour page's lock list to
+// change either.
+TEST_F(QualityPages, ReadOnlySheetDisablesTheColourPagesLockList) {
+  run(
+      [&](HWND sheet, HWND page) {
+        ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
+        for (int id : {1832, 1833, 1834, 1835, 2355, 2356, 1019, 1028, 1165, 1013, 1304, 1307, 1298, 1009, 1032, 1130})
+          EXPECT_FALSE(enabled(page, id)) << id;
+      },
+      true);
 }
 
 // Without the device library's hook the colour setting dialog runs on its
@@ -939,6 +1035,33 @@ TEST_F(QualityPages, MonoAdjustDialogBrightnessInFives) {
     });
     ASSERT_TRUE(script::click(page, 1295));
     EXPECT_EQ(r.nMonoBrightness, 10);
+    EXPECT_TRUE(apply_enabled(sheet));
+  });
+}
+
+// The monochrome colour adjustment dialog: the track bar moves the value in
+// fives, the edit and the spin following it, and Default shows and stores
+// the model's brightness again; OK keeps what the dialog holds.
+TEST_F(QualityPages, MonoAdjustDialogTrackBarAndDefault) {
+  run([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    const int8_t def = r.nMonoBrightness;  // a new printer's record holds the defaults
+    ASSERT_NE(def, -10);
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      SendDlgItemMessageW(d.dialog, 1733, TBM_SETPOS, TRUE, -2);
+      SendMessageW(d.dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(GetDlgItem(d.dialog, 1733)));
+      EXPECT_EQ(script::text(GetDlgItem(d.dialog, 1453)), u"-10");
+      EXPECT_EQ(SendDlgItemMessageW(d.dialog, 1454, UDM_GETPOS32, 0, 0), -10);
+      EXPECT_EQ(r.nMonoBrightness, -10);
+      EXPECT_TRUE(script::click(d.dialog, 1032));
+      EXPECT_EQ(r.nMonoBrightness, def);
+      EXPECT_EQ(script::text(GetDlgItem(d.dialog, 1453)), platform::to_utf16(std::to_string(def)));
+      EXPECT_EQ(SendDlgItemMessageW(d.dialog, 1733, TBM_GETPOS, 0, 0), def / 5);
+      EXPECT_TRUE(script::replace_text(d.dialog, 1453, u"15"));
+      EXPECT_TRUE(script::click(d.dialog, IDOK));
+    });
+    ASSERT_TRUE(script::click(page, 1295));
+    EXPECT_EQ(r.nMonoBrightness, 15);
     EXPECT_TRUE(apply_enabled(sheet));
   });
 }
