@@ -13,6 +13,8 @@ fresh_root
 
 # Nothing answers SNMP on the discard port: the page's silent query fails.
 cat >"$tmp/configure.txt" <<'END'
+state 1078
+state 1081
 select 1078 4
 state 12321
 select 1081 0
@@ -24,6 +26,9 @@ click 1
 END
 "$printhost" sheet "tarvin 6275" --printer --snmp-port 9 --script "$tmp/configure.txt" --snapshot "$tmp/png" >"$tmp/out"
 grep -qx 'page 1: Configuration' "$tmp/out"
+# The page opens on its first feature, the machine type, the combo at its setting.
+grep -m2 -e '^state 1078: ' -e '^state 1081: ' "$tmp/out" | cut -d, -f5- | diff - <(printf '%s\n' ' selection 0, text ""' \
+  ' selection 1, text "tarvin 6275"')
 # Choosing an option is a change of the sheet: Apply comes on.
 grep '^state 12321: ' "$tmp/out" | cut -d, -f1-3 | diff - <(printf '%s\n' 'state 12321: exists 1, visible 1, enabled 0' \
   'state 12321: exists 1, visible 1, enabled 1')

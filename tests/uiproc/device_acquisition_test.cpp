@@ -1258,6 +1258,38 @@ TEST_F(DeviceOptionPage, ListShowsFeaturesWithAChoiceAndTheirStoredOption) {
   EXPECT_EQ(g_changed, 1);
 }
 
+// Both page layouts open on the list's first feature, the machine type, and
+// its setting combo offers that feature's choices at the stored one.
+TEST_F(DeviceOptionPage, OpensOnTheFirstFeatureWithItsChoicesInTheCombo) {
+  const DevOptFeature* table = uiproc_devoption_table();
+  ASSERT_EQ(read_ansi_field(table[kMachineRow].head.szKeyword), "OpMachine");
+  devoption().AutoAcquisition.set(0);  // no device answer replaces the stored choices
+  // The next feature stores another position, so the combo shows whose choice it is.
+  devoption().Option[kMachineRow].set(0);
+  devoption().Option[kTray3Row].set(1);
+  std::vector<std::u16string> machines;
+  for (const OptionItem& row : table_rows(table[kMachineRow].pOptions.get()))
+    machines.emplace_back(platform::from_fixed(std::span<const char16_t>(row.szDisplay)));
+  ASSERT_GT(machines.size(), 1u);
+  for (const int template_id : {102, 207}) {
+    SCOPED_TRACE(template_id);
+    open(template_id);
+    notify(PSN_SETACTIVE);
+    EXPECT_EQ(list_row(kMachineRow), 0);
+    EXPECT_EQ(SendMessageW(item(1078), LB_GETCURSEL, 0, 0), 0);
+    std::vector<std::u16string> offered;
+    for (LRESULT i = 0; i < SendMessageW(item(1081), CB_GETCOUNT, 0, 0); ++i) {
+      char16_t text[64] = {};
+      SendMessageW(item(1081), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      offered.emplace_back(text);
+    }
+    EXPECT_EQ(offered, machines);
+    EXPECT_EQ(SendMessageW(item(1081), CB_GETCURSEL, 0, 0), 0);
+    DestroyWindow(page_window_);
+    page_window_ = nullptr;
+  }
+}
+
 TEST_F(DeviceOptionPage, StartUpOpensOnlyWithTheWebUtilityOff) {
   platform::set_shell_execute_policy([](const platform::ShellExecuteCall&) { return INT_PTR{42}; });
   open(207);
