@@ -1258,6 +1258,49 @@ TEST_F(DeviceOptionPage, ListShowsFeaturesWithAChoiceAndTheirStoredOption) {
   EXPECT_EQ(g_changed, 1);
 }
 
+// A tray taken out takes the higher numbered trays with it and one put in
+// brings the lower ones; the feeder stays as it was. The list shows every
+// new setting and stays on the chosen feature.
+TEST_F(DeviceOptionPage, ChoosingATraysSettingCascadesAndTheListShowsIt) {
+  const DevOptFeature* table = uiproc_devoption_table();
+  const size_t tray4 = kTray3Row + 1, feeder = kTray3Row + 2;
+  ASSERT_EQ(read_ansi_field(table[tray4].head.szKeyword), "OpInTray4");
+  ASSERT_EQ(read_ansi_field(table[feeder].head.szKeyword), "OpInTrayLCT");
+  devoption().AutoAcquisition.set(0);
+  devoption().Option[feeder].set(position(feeder, "EnaOpInTrayLCT"));
+  open(207);
+  notify(PSN_SETACTIVE);
+  auto setting_shown = [&](size_t feature) {
+    char16_t text[160] = {};
+    SendMessageW(item(1078), LB_GETTEXT, static_cast<WPARAM>(list_row(feature)), reinterpret_cast<LPARAM>(text));
+    const std::u16string row(text);
+    return row.substr(row.find(u'\t') + 1);
+  };
+  const struct {
+    size_t feature;
+    const char* chosen;
+    uint32_t tray3, tray4;
+    const char16_t* tray3_shown;
+    const char16_t* tray4_shown;
+  } steps[] = {
+      {kTray3Row, "DisOpInTray3", 0, 0, u"Not Installed", u"Not Installed"},
+      {tray4, "EnaOpInTray4", 1, 1, u"Installed", u"Installed"},
+      {tray4, "DisOpInTray4", 1, 0, u"Installed", u"Not Installed"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.chosen);
+    choose_option(s.feature, s.chosen);
+    EXPECT_EQ(devoption().Option[kTray3Row].get(), s.tray3);
+    EXPECT_EQ(devoption().Option[tray4].get(), s.tray4);
+    EXPECT_EQ(devoption().Option[feeder].get(), position(feeder, "EnaOpInTrayLCT"));
+    EXPECT_EQ(setting_shown(kTray3Row), s.tray3_shown);
+    EXPECT_EQ(setting_shown(tray4), s.tray4_shown);
+    EXPECT_EQ(setting_shown(feeder), u"Installed");
+    EXPECT_EQ(SendMessageW(item(1078), LB_GETCURSEL, 0, 0), list_row(s.feature));
+    EXPECT_EQ(SendMessageW(item(1081), CB_GETCURSEL, 0, 0), static_cast<LRESULT>(position(s.feature, s.chosen)));
+  }
+}
+
 // Both page layouts open on the list's first feature, the machine type, and
 // its setting combo offers that feature's choices at the stored one.
 TEST_F(DeviceOptionPage, OpensOnTheFirstFeatureWithItsChoicesInTheCombo) {
@@ -1285,6 +1328,79 @@ TEST_F(DeviceOptionPage, OpensOnTheFirstFeatureWithItsChoicesInTheCombo) {
     }
     EXPECT_EQ(offered, machines);
     EXPECT_EQ(SendMessageW(item(1081), CB_GETCURSEL, 0, 0), 0);
+    DestroyWindow(page_window_);
+    page_window_ = nullptr;
+  }
+}
+
+// The media type button waits for a manual setting or a failed query, since
+// an acquired tray list is the device's own; Start Up needs an address to
+// open or the web utility to start.
+TEST_F(DeviceOptionPage, MediaAndStartUpButtonsFollowTheAcquisitionAndTheAddress) {
+  const struct {
+    const char* name;
+    int16_t automatic;
+    BOOL answers;
+    const char16_t* address;
+    BYTE vistaweb;
+    bool media, start_up;
+  } rows[] = {
+      {"manual", 0, TRUE, u"127.0.0.1", 0, true, true},
+      {"acquired", 1, TRUE, u"127.0.0.1", 0, false, true},
+      {"query failed", 1, FALSE, u"127.0.0.1", 0, true, true},
+      {"no address", 0, TRUE, u"", 0, true, false},
+      {"no address, web utility", 0, TRUE, u"", 1, true, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    devoption().AutoAcquisition.set(r.automatic);
+    devoption().Vistaweb = r.vistaweb;
+    set_address(r.address);
+    answer("info", r.answers);
+    open(207);
+    notify(PSN_SETACTIVE);
+    EXPECT_EQ(IsWindowEnabled(item(1847)) != FALSE, r.media);
+    EXPECT_EQ(IsWindowEnabled(item(1842)) != FALSE, r.start_up);
+    DestroyWindow(page_window_);
+    page_window_ = nullptr;
+  }
+}
+
+// With automatic acquisition the device's own key setting and passphrase
+// show, locked; a passphrase of a kind the device does not name stays unshown.
+// Set by hand, or by a device that did not answer, the key is the user's.
+TEST_F(DeviceOptionPage, TheDevicesEncryptionKeyShowsLockedWhenAcquiredAutomatically) {
+  ASSERT_NE(model().fsEncryptionKey, 0);
+  const struct {
+    const char* type;
+    int16_t automatic;
+    LONG answer;
+    bool key;
+    const char16_t* shown;
+    bool locked;
+  } rows[] = {
+      {"UserDefined", 1, 0, true, u"Phrase-Secret-20", true},
+      {"FactoryDefault", 1, 0, false, u"Phrase-Secret-20", true},
+      {"Unidentified", 1, 0, false, u"", true},
+      {"UserDefined", 0, 0, false, u"", false},
+      {"UserDefined", 1, 3, false, u"", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.type) + (r.automatic ? ", automatic" : ", manual") + (r.answer ? ", unanswered" : ""));
+    devapi<FakeDevApiResetFn>("FakeDevApi_Reset")();
+    devapi<FakeDevApiSetCapabilityFn>("FakeDevApi_SetCapability")("None", "None", 0, 0, 2);
+    devapi<FakeDevApiSetEncryptionFn>("FakeDevApi_SetEncryption")(r.type, "Phrase-Secret-20");
+    devapi<FakeDevApiSetResultFn>("FakeDevApi_SetResult")("encryption", r.answer);
+    devoption().AutoAcquisition.set(r.automatic);
+    devoption().EncryptionKey.set(0);
+    open(207);
+    notify(PSN_SETACTIVE);
+    EXPECT_EQ(IsDlgButtonChecked(page_window_, 2187), r.key ? BST_CHECKED : BST_UNCHECKED);
+    char16_t shown[80] = {};
+    GetDlgItemTextW(page_window_, 2188, shown, 80);
+    EXPECT_EQ(std::u16string(shown), r.shown);
+    EXPECT_EQ(IsWindowEnabled(item(2187)) == FALSE, r.locked);
+    EXPECT_EQ(IsWindowEnabled(item(2188)) == FALSE, r.locked || !r.key);
     DestroyWindow(page_window_);
     page_window_ = nullptr;
   }
