@@ -1451,6 +1451,14 @@ TEST_F(DeviceOptionPage, ApplyThenReturningAsksNothingSwitchingWithoutApplyAsks)
   EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE);
   notify(PSN_SETACTIVE);
   EXPECT_NE(devproc_journal().find("info 127.0.0.1"), std::string::npos);
+  // Apply with this page current (the sheet checks it first), then another
+  // page and back: the page asks again.
+  EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE);
+  EXPECT_EQ(notify(PSN_APPLY), PSNRET_NOERROR);
+  EXPECT_EQ(notify(PSN_KILLACTIVE), FALSE);
+  devproc_control<FakeDevprocResetFn>("FakeDevproc_Reset")();
+  notify(PSN_SETACTIVE);
+  EXPECT_NE(devproc_journal().find("info 127.0.0.1"), std::string::npos) << "Apply here, away and back";
 }
 
 TEST_F(DeviceOptionPage, LeavingIsRefusedOnlyOverAChoiceTheUserCanMake) {
