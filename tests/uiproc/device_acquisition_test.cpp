@@ -1510,6 +1510,70 @@ TEST_F(DeviceOptionPage, PassphraseIsStoredEncipheredAndShownAgain) {
   EXPECT_EQ(boxes().back(), msg_text(1) + ": " + msg_text(445));
 }
 
+// Typing another passphrase turns Apply on; typing back the stored one does not.
+TEST_F(DeviceOptionPage, TypingAnotherPassphraseIsAChange) {
+  devoption().AutoAcquisition.set(0);
+  open(207);
+  notify(PSN_SETACTIVE);
+  CheckDlgButton(page_window_, 2187, BST_CHECKED);
+  command(2187, BN_CLICKED);
+  SetDlgItemTextW(page_window_, 2188, kPassphrase);
+  ASSERT_EQ(notify(PSN_KILLACTIVE), FALSE);
+  for (const auto& [typed, change] : {std::pair{u"Key-2718-abcdefghijX", true}, std::pair{kPassphrase, false}}) {
+    SCOPED_TRACE(change ? "another" : "the stored one");
+    g_changed = 0;
+    SetDlgItemTextW(page_window_, 2188, typed);
+    command(2188, EN_UPDATE);
+    EXPECT_EQ(g_changed > 0, change);
+  }
+}
+
+// Refresh and a new acquisition setting ask the device only when the user
+// says so: Refresh after its question, the setting after OK with something
+// changed, which is a change of the sheet too.
+TEST_F(DeviceOptionPage, RefreshAndAcquisitionSettingAskTheDeviceOnlyWhenTheUserSaysSo) {
+  devoption().AutoAcquisition.set(0);
+  open(207);
+  notify(PSN_SETACTIVE);
+  const auto asked = [&] { return devproc_journal().find("info 127.0.0.1") != std::string::npos; };
+  for (const int reply : {IDNO, IDYES}) {
+    SCOPED_TRACE(reply == IDYES ? "refresh, yes" : "refresh, no");
+    platform::set_message_box_policy([reply](const platform::MessageBoxCall&) { return reply; });
+    platform::clear_message_box_calls();
+    devproc_control<FakeDevprocResetFn>("FakeDevproc_Reset")();
+    command(1062, BN_CLICKED);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], msg_text(8) + ": " + msg_text(155));
+    EXPECT_EQ(asked(), reply == IDYES);
+  }
+  platform::set_message_box_policy({});
+  const struct {
+    const char* name;
+    int button;     // 0: none
+    int end;
+    bool asks;
+  } settings[] = {{"OK, nothing changed", 0, IDOK, false}, {"automatic, cancelled", 1851, IDCANCEL, false},
+                  {"automatic, OK", 1851, IDOK, true}};
+  for (const auto& s : settings) {
+    SCOPED_TRACE(s.name);
+    devoption().AutoAcquisition.set(0);
+    devproc_control<FakeDevprocResetFn>("FakeDevproc_Reset")();
+    g_changed = 0;
+    platform::script::queue_dialog_script([&](const platform::script::ModalDialog& d) {
+      if (s.button) {
+        CheckDlgButton(d.dialog, s.button, BST_CHECKED);
+        SendMessageW(d.dialog, WM_COMMAND, MAKEWPARAM(s.button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(d.dialog, s.button)));
+      }
+      SendMessageW(d.dialog, WM_COMMAND, MAKEWPARAM(s.end, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(d.dialog, s.end)));
+    });
+    command(1858, BN_CLICKED);
+    EXPECT_EQ(asked(), s.asks);
+    EXPECT_EQ(g_changed > 0, s.asks);
+  }
+}
+
 TEST_F(DeviceOptionPage, ThePageWithoutThePassphraseEditKeepsTheStoredOne) {
   devoption().AutoAcquisition.set(0);
   open(207);
