@@ -301,6 +301,19 @@ TEST_F(FinishingPages, RefusedChoicesLeaveRecordAndControl) {
     EXPECT_FALSE(enabled(page, 1047));
     EXPECT_EQ(apply_enabled(sheet), changed);
   });
+  // A list's refused row: the finisher's tray without the finisher.
+  finishing([&](HWND sheet, HWND page) {
+    OEMDEV& r = record_of(page);
+    const int16_t bin = r.nOutBin.get();
+    const int at = selection(page, 1179);
+    ASSERT_GE(at, 0);
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(pick(page, 1179, u"Finisher Tray"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(r.nOutBin.get(), bin);
+    EXPECT_EQ(selection(page, 1179), at);
+    (void)sheet;
+  });
   cover([&](HWND sheet, HWND page) {
     OEMDEV& r = record_of(page);
     ASSERT_TRUE(script::set_check(page, 1148, BST_CHECKED));
