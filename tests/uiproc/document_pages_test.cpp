@@ -172,6 +172,49 @@ TEST_F(DocumentPages, DefaultPutsBackEveryChoiceOfThePage) {
   });
 }
 
+// Any one choice away from its default is enough for Default to leave a
+// change to apply.
+TEST_F(DocumentPages, DefaultOfASingleChoiceLeavesAChangeToApply) {
+  const struct {
+    const char* name;
+    std::function<int(OEMDEV&)> flip;  // returns the value it replaced
+    std::function<int(const OEMDEV&)> get;
+  } fields[] = {
+      {"bPPTRmvWhiteBkg",
+       [](OEMDEV& r) {
+         const int v = r.bPPTRmvWhiteBkg.get();
+         r.bPPTRmvWhiteBkg.set(!v);
+         return v;
+       },
+       [](const OEMDEV& r) { return static_cast<int>(r.bPPTRmvWhiteBkg.get()); }},
+      {"bRectOutMode",
+       [](OEMDEV& r) {
+         const int v = r.bRectOutMode;
+         r.bRectOutMode = !v;
+         return v;
+       },
+       [](const OEMDEV& r) { return static_cast<int>(r.bRectOutMode); }},
+      {"b2ColorGradation",
+       [](OEMDEV& r) {
+         const int v = r.b2ColorGradation;
+         r.b2ColorGradation = !v;
+         return v;
+       },
+       [](const OEMDEV& r) { return static_cast<int>(r.b2ColorGradation); }},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.name);
+    run([&](HWND sheet, HWND page) {
+      OEMDEV& r = *Sheet_GetOEMDev(reinterpret_cast<SheetHandle>(GetWindowLongPtrW(page, DWLP_USER)));
+      const int opened = f.flip(r);
+      ASSERT_FALSE(apply_enabled(sheet));
+      ASSERT_TRUE(script::click(page, 1032));
+      EXPECT_EQ(f.get(r), opened);
+      EXPECT_TRUE(apply_enabled(sheet));
+    });
+  }
+}
+
 // The page's initialisation answers 0: the dialog manager sets no focus.
 // The sheet's Help button opens the page's own topic (the Other page's is
 // 9200), not the help of the control that has the focus.
