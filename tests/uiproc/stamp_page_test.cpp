@@ -4,6 +4,7 @@
 // stand-in, Default, the model's switches and the constraint rules. Below,
 // the decoding of the device's header/footer answer on its own.
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 
 #include "device_header_footer.h"
@@ -327,6 +328,81 @@ TEST_F(StampPage, RowWithoutRecordFallsBackToTheFirstEntry) {
         ASSERT_GT(w.cWmkOrder, 2u);
         write_ansi_field(w.pWmkOrder[2].szKey, "WM_Nowhere");
       });
+}
+
+// A dialog's OK shows on the page at once and is a change of the sheet:
+// the header/footer setting in the page's combo, the date/time dialog's
+// boxes in the page's check boxes (the button going grey with both off), a
+// new watermark in the page's list, chosen. Cancel leaves page and Apply
+// alone.
+TEST_F(StampPage, DialogOkShowsOnThePageCancelLeavesIt) {
+  using page_state::Move;
+  const auto checks = [](HWND page, UINT date, UINT number) {
+    EXPECT_EQ(IsDlgButtonChecked(page, 2113), date);
+    EXPECT_EQ(IsDlgButtonChecked(page, 2114), number);
+    EXPECT_EQ(record_of(page).DateTimePageNo.bDateTime, date == BST_CHECKED ? 1 : 0);
+    EXPECT_EQ(record_of(page).DateTimePageNo.bPageNo, number == BST_CHECKED ? 1 : 0);
+  };
+  const struct {
+    const char* name;
+    int check, button, dialog;
+    std::vector<Move> moves;
+    std::function<void(HWND page)> shown;
+  } rows[] = {
+      {"header and footer", 1202, 1162, 185, {{Move::kPick, 2244, u"Setting 3"}},
+       [](HWND page) {
+         EXPECT_EQ(script::text(GetDlgItem(page, 2116)), u"Setting 3");
+         EXPECT_EQ(record_of(page).nHFE_DevSetting.get(), 3);
+       }},
+      {"page numbers for the date", 2113, 2115, 191, {{Move::kUncheck, 2237}, {Move::kCheck, 2239}},
+       [&](HWND page) {
+         checks(page, BST_UNCHECKED, BST_CHECKED);
+         EXPECT_TRUE(enabled(page, 2115));
+       }},
+      {"neither", 2113, 2115, 191, {{Move::kUncheck, 2237}},
+       [&](HWND page) {
+         checks(page, BST_UNCHECKED, BST_UNCHECKED);
+         EXPECT_FALSE(enabled(page, 2115));
+       }},
+      {"new watermark", 1208, 1255, 111,
+       {{Move::kClick, 1602}, {Move::kSet, 1677, u"Quarterly"}, {Move::kSet, 1678, u"Q3"}},
+       [](HWND page) {
+         const int at = selection(page, 1280);
+         ASSERT_GE(at, 0);
+         EXPECT_EQ(script::items(GetDlgItem(page, 1280)).at(static_cast<size_t>(at)), u"Quarterly");
+         EXPECT_EQ(record_of(page).wWmkListPos.get(), at);
+         EXPECT_EQ(title_of(record_of(page).WmkInfo), u"Quarterly");
+         EXPECT_EQ(read_wide_field(record_of(page).WmkInfo.szWmkStr), u"Q3");
+       }},
+  };
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    run([&](HWND sheet, HWND page) {
+      ASSERT_TRUE(script::set_check(page, row.check, BST_CHECKED));
+      for (const int close : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(close == IDOK ? "OK" : "Cancel");
+        unchanged(sheet, page);
+        const page_state::State before = page_state::capture(page);
+        bool opened = false;
+        script::queue_dialog_script([&](const script::ModalDialog& d) {
+          ASSERT_EQ(d.template_id, row.dialog);
+          opened = true;
+          ASSERT_NO_FATAL_FAILURE(page_state::make(d.dialog, row.moves));
+          ASSERT_TRUE(script::click(d.dialog, close));
+        });
+        ASSERT_TRUE(script::click(page, row.button));
+        ASSERT_TRUE(opened);
+        if (close == IDCANCEL) {
+          EXPECT_EQ(page_state::differences(before, page_state::capture(page)), "");
+          EXPECT_FALSE(apply_enabled(sheet));
+        } else {
+          row.shown(page);
+          EXPECT_TRUE(apply_enabled(sheet));
+        }
+      }
+    });
+  }
 }
 
 // Header/footer on with automatic acquisition asks the device once per
