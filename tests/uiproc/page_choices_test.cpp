@@ -112,6 +112,7 @@ const PageRow kPages[] = {
          {Move::kCheck, 1202},
          {Move::kPick, 2116, u"Setting 3"},
          {Move::kCheck, 1208},
+         {Move::kCheck, 1164},
      }},
     {"Quality",
      5,
