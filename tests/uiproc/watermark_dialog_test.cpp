@@ -451,6 +451,84 @@ TEST_F(WatermarkDialogTest, SizeOutOfRangeReportedAtOk) {
   });
 }
 
+// The position as the user moves it: a number typed moves its track bar
+// (Y's the other way up, up being positive), a bar moved writes its edit,
+// Centre puts both at 0; the record follows each, and the first-page box
+// too.
+TEST_F(WatermarkDialogTest, PositionFollowsEditsBarsAndCentre) {
+  run([&](HWND dialog, HWND page) {
+    const WMInfo& w = record_of(page).WmkInfo;
+    const auto at = [&](int bar) { return static_cast<int>(SendDlgItemMessageW(dialog, bar, TBM_GETPOS, 0, 0)); };
+    const auto x = [&] { return static_cast<int32_t>(w.ptWmkPos.x.get()); };
+    const auto y = [&] { return static_cast<int32_t>(w.ptWmkPos.y.get()); };
+    ASSERT_TRUE(script::replace_text(dialog, 1443, u"40"));
+    ASSERT_TRUE(script::replace_text(dialog, 1447, u"-25"));
+    EXPECT_EQ(x(), 40);
+    EXPECT_EQ(y(), -25);
+    EXPECT_EQ(at(1697), 40);
+    EXPECT_EQ(at(1696), 25);
+    ASSERT_TRUE(script::press_key(dialog, 1697, VK_HOME));
+    ASSERT_TRUE(script::press_key(dialog, 1696, VK_HOME));
+    EXPECT_EQ(script::text(GetDlgItem(dialog, 1443)), u"-100");
+    EXPECT_EQ(script::text(GetDlgItem(dialog, 1447)), u"100");
+    EXPECT_EQ(x(), -100);
+    EXPECT_EQ(y(), 100);
+    ASSERT_TRUE(script::click(dialog, 1342));
+    EXPECT_EQ(script::text(GetDlgItem(dialog, 1443)), u"0");
+    EXPECT_EQ(script::text(GetDlgItem(dialog, 1447)), u"0");
+    EXPECT_EQ(x(), 0);
+    EXPECT_EQ(y(), 0);
+    EXPECT_EQ(at(1697), 0);
+    EXPECT_EQ(at(1696), 0);
+    const BYTE first = w.bFstPg;
+    ASSERT_TRUE(script::click(dialog, 1054));
+    EXPECT_EQ(w.bFstPg, first ? 0 : 1);
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
+}
+
+// A style or frame chosen is the record's and the preview's at once, before
+// OK; one the rules refuse goes back, in the record, the preview and the
+// combo.
+TEST_F(WatermarkDialogTest, StyleAndFrameReachThePreviewAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: WM_Box
+value: WM_Box = WM_Circle
+when: Copies >= 0
+cstmsg: 10
+)"));
+  run([&](HWND dialog, HWND page) {
+    const WMInfo& w = record_of(page).WmkInfo;
+    const WmkDrawInfo* info = wmk_draw_info(work_of(page));
+    ASSERT_TRUE(info);
+    const struct {
+      int combo;
+      const char16_t* pick;
+      int stored;
+      const char16_t* shown;
+      LONG weight;
+      BYTE italic;
+    } rows[] = {
+        {1352, u"Bold", 3, u"Bold", 700, 0},
+        {1352, u"Italic", 2, u"Italic", 400, 1},
+        {1692, u"Square", 3, u"Square", 400, 1},
+        {1692, u"Circle", 3, u"Square", 400, 1},
+    };
+    for (const auto& row : rows) {
+      SCOPED_TRACE(platform::to_utf8(row.pick));
+      ASSERT_TRUE(script::select_text(dialog, row.combo, row.pick));
+      EXPECT_EQ(row.combo == 1352 ? w.nStyle.get() : w.wFrame.get(), row.stored);
+      EXPECT_EQ(script::text(GetDlgItem(dialog, row.combo)), row.shown);
+      EXPECT_EQ(info->lf.lfWeight, row.weight);
+      EXPECT_EQ(info->lf.lfItalic, row.italic);
+      EXPECT_EQ(info->dwFrame, w.wFrame.get());
+    }
+    ASSERT_TRUE(script::click(dialog, IDCANCEL));
+  });
+}
+
 // The preview pictures drawn while a dialog is subclassed by PreviewCount.
 int g_preview_draws = 0;
 WNDPROC g_dialog_proc = nullptr;
