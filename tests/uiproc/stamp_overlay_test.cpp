@@ -5,6 +5,7 @@
 // with Import, Delete, the details and the constraint engine. Below, the
 // device's overlay answer decoded on its own.
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 
 #include "device_overlay_slots.h"
@@ -429,6 +430,28 @@ TEST_F(StampOverlays, DefaultRestoresTheOverlayChoice) {
         EXPECT_EQ(r.nFormLaying, d.nFormLaying);
         EXPECT_EQ(script::state(GetDlgItem(page, 1205)).check, static_cast<UINT>(d.bOverlay ? BST_CHECKED : BST_UNCHECKED));
         EXPECT_TRUE(sheet_page::apply_enabled(sheet));
+      });
+}
+
+// Kind 2: Default puts the switch and its choice back, and the page shows
+// them as it did: the form list again in the place the front/back text took.
+TEST_F(StampOverlays, DefaultPutsTheSwitchAndItsChoiceBack) {
+  ASSERT_NO_FATAL_FAILURE(use_kind("SoftAndPrinter2Overlay"));
+  run([](OEMDEV&) {},
+      [&](HWND, HWND page) {
+        const OEMDEV& d = sheet_document_context(sheet_of(page))->DefaultOEMDev;
+        ASSERT_TRUE(script::click(page, 1032));
+        const page_state::State defaults = page_state::capture(page);
+        ASSERT_TRUE(script::set_check(page, 3103, BST_CHECKED));
+        ASSERT_TRUE(script::select_text(page, 3104, u"Print with a Form Stored on the Printer"));
+        ASSERT_TRUE(visible(page, 3106));
+        ASSERT_NE(page_state::differences(defaults, page_state::capture(page)), "");
+        ASSERT_TRUE(script::click(page, 1032));
+        const OEMDEV& r = record_of(page);
+        EXPECT_EQ(r.bOverlay_Switch, d.bOverlay_Switch);
+        EXPECT_EQ(r.nOverlay_Switch_op, d.nOverlay_Switch_op);
+        // The front/back text, hidden again, keeps the list's place it took.
+        EXPECT_EQ(page_state::differences(defaults, page_state::capture(page), {3106}), "");
       });
 }
 
