@@ -466,6 +466,39 @@ TEST_F(StampDialogs, NestedCancelPutsBackItsOwnOpening) {
   }
 }
 
+// A page-number format the rules refuse in the start dialog is undone in
+// the record and on the combo; one they allow is stored.
+TEST_F(StampDialogs, RefusedPageNumberFormatIsUndone) {
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  ASSERT_NO_FATAL_FAILURE(use_template_2055("TYPE2"));
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: DPE_PN_PageNumFormat
+value: DPE_PN_PageNumFormat = DPE_PN_PageNum_n_n
+when: Copies >= 0
+cstmsg: 10
+)"));
+  open(
+      IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        nested(dialog, 2550, 2551, [&](HWND start) {
+          ASSERT_EQ(selection(start, 2553), 4);
+          ASSERT_TRUE(script::select_index(start, 2553, 1));
+          EXPECT_EQ(r.DateTimePageNo.bPN_PageNumFormat, 4);
+          EXPECT_EQ(selection(start, 2553), 4);
+          ASSERT_TRUE(script::select_index(start, 2553, 2));
+          EXPECT_EQ(r.DateTimePageNo.bPN_PageNumFormat, 2);
+          ASSERT_TRUE(script::click(start, IDCANCEL));
+        });
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [](OEMDEV& r) {
+        r.DateTimePageNo.bPageNo = 1;
+        r.DateTimePageNo.bPN_PageNumFormat = 4;
+      });
+}
+
 // Who may not change what: a "Mono" driver disables the colour rows, a
 // read-only sheet the locked group.
 TEST_F(StampDialogs, MonoDriverAndReadOnlySheetDisableTheirGroups) {
