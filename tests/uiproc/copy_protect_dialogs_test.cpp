@@ -368,6 +368,45 @@ TEST_F(CopyProtectDialogs, HeaderFooterWithoutDeviceAndItsOk) {
   EXPECT_EQ(ended_with(185), IDOK);
 }
 
+// A header or footer position the rules refuse is undone in the record and
+// on its combo, which shows the position kept; one they allow is stored.
+TEST_F(CopyProtectDialogs, HeaderFooterRefusedChoicesAreUndone) {
+  ASSERT_NO_FATAL_FAILURE(use_rules(R"(format: constraints
+version: Ver_Cst "1"
+rule: prohibit
+target: HFE_HeaderPosition
+value: HFE_HeaderPosition = HFE_HeaderLeft
+when: Copies >= 0
+cstmsg: 10
+
+rule: prohibit
+target: HFE_FooterPosition
+value: HFE_FooterPosition = HFE_FooterRight
+when: Copies >= 0
+cstmsg: 10
+)"));
+  platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
+  open(
+      IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_BUTTON, 185,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        const struct {
+          int combo;
+          const char16_t* pick;
+          int stored;
+        } rows[] = {{2565, u"Left", 2}, {2567, u"Right", 2}, {2567, u"Left", 1}, {2565, u"Right", 3}};
+        for (const auto& row : rows) {
+          SCOPED_TRACE(platform::to_utf8(row.pick));
+          ASSERT_TRUE(script::select_text(dialog, row.combo, row.pick));
+          EXPECT_EQ(row.combo == 2565 ? r.nHFE_HeaderPos : r.nHFE_FooterPos, row.stored) << row.combo;
+          EXPECT_EQ(selected_text(dialog, row.combo), row.stored == 2 ? u"Center" : row.pick) << row.combo;
+        }
+      },
+      [](OEMDEV& r) {
+        r.nHFE_HeaderPos = 2;
+        r.nHFE_FooterPos = 2;
+      });
+}
+
 // What the text colour combo of the header/footer dialog draws for an item
 // on a background of three different channels: the background, the swatch
 // of the item's colour in the 16 x 16 cell and the name. The cell is the
