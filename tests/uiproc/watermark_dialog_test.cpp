@@ -529,6 +529,27 @@ cstmsg: 10
   });
 }
 
+// A sheet that may not change the document leaves the watermark dialog to
+// be looked at: no list, edit, choice or button of the watermark's is usable.
+TEST_F(WatermarkDialogTest, ReadOnlySheetLocksTheWatermark) {
+  bool opened = false;
+  open_sheet_on(kStampTab, kStampPageId, [&](HWND sheet, HWND page) {
+    ASSERT_TRUE(script::set_check(page, 1208, BST_CHECKED));
+    ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      opened = true;
+      for (int id : {IDC_WATERMARK_DIALOG_LIST, IDC_NAME, IDC_TEXT, IDC_WATERMARK_SIZE, IDC_WATERMARK_ANGLE, 1443,
+                     1447, 1697, 1696, 1675, IDC_WATERMARK_NEW, IDC_WATERMARK_DELETE, IDC_UP, IDC_DOWN, 1350, 1352,
+                     1692, 1342, 1056, 1054, 1234, 1581, IDC_DEFAULT})
+        EXPECT_FALSE(enabled(d.dialog, id)) << id;
+      EXPECT_TRUE(enabled(d.dialog, IDCANCEL));
+      ASSERT_TRUE(script::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_TRUE(script::click(page, 1255));
+  });
+  EXPECT_TRUE(opened);
+}
+
 // The preview pictures drawn while a dialog is subclassed by PreviewCount.
 int g_preview_draws = 0;
 WNDPROC g_dialog_proc = nullptr;
