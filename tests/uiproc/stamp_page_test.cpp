@@ -405,6 +405,25 @@ TEST_F(StampPage, DialogOkShowsOnThePageCancelLeavesIt) {
   }
 }
 
+// A sheet shown read-only has the page's stamps, lists and Default
+// disabled, also after the enable pass a dialog's OK runs.
+TEST_F(StampPage, ReadOnlySheetKeepsTheStampsDisabled) {
+  const int locked[] = {1208, 1280, 1202, 2116, 1164, 2113, 2114, 1205, 1326, 1276, 1032};
+  run([&](HWND sheet, HWND page) {
+    for (int id : {1208, 1202, 2113}) ASSERT_TRUE(script::set_check(page, id, BST_CHECKED)) << id;
+    ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
+    for (int id : locked) EXPECT_FALSE(enabled(page, id)) << id;
+    bool opened = false;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      opened = true;
+      EXPECT_TRUE(script::click(d.dialog, IDOK));
+    });
+    ASSERT_TRUE(script::click(page, 2115));
+    EXPECT_TRUE(opened);
+    for (int id : locked) EXPECT_FALSE(enabled(page, id)) << "after the dialog: " << id;
+  });
+}
+
 // Header/footer on with automatic acquisition asks the device once per
 // sheet; the device's registered settings show starred. A failed request
 // leaves the rows and the flag, and the next turn asks again.
