@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 namespace script = platform::script;
 using sheet_page::enabled;
 using sheet_page::record_of;
+using sheet_page::visible;
 
 constexpr char16_t kPrinter[] = u"Device Overlay Printer";
 constexpr char16_t kDriver[] = u"tarvin 6275";
@@ -91,6 +92,11 @@ int selected_number(HWND dialog, int id) {
   HWND combo = GetDlgItem(dialog, id);
   const auto at = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
   return at < 0 ? -1 : static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, at, 0));
+}
+// The settings field by field, for a readable difference.
+std::vector<int> bytes_of(const DevOvlSettings& s) {
+  const auto* b = reinterpret_cast<const BYTE*>(&s);
+  return std::vector<int>(b, b + sizeof s);
 }
 void pick_number(HWND dialog, int id, int number) {
   const std::vector<int> v = combo_numbers(dialog, id);
@@ -408,6 +414,60 @@ TEST_F(DevOverlayDialogs, MalformedOrderReadsAsNumberOrder) {
     ASSERT_NO_FATAL_FAILURE(set_order(c.bytes));
     in_dialog([](OEMDEV&) {}, [&](HWND d) { EXPECT_EQ(combo_numbers(d, 3116).front(), c.first); });
   }
+}
+
+// The front's controls follow its print check, the back's its own unless
+// Same as Front holds them, Same as Front the back's check, the pages
+// choice either side. The refresh button is never offered; the list names
+// its rows.
+TEST_F(DevOverlayDialogs, EachSidesControlsFollowItsPrintCheck) {
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo.bDevOvlBackPrint = 1; },
+            [&](HWND d) {
+              EXPECT_FALSE(visible(d, 3111));
+              const char16_t* labels[] = {u"Name", u"Paper Size", u"Orientation", u"Color", u"Resolution", u"Date"};
+              for (int row = 0; row < 6; ++row) EXPECT_EQ(cell(d, 3110, row, 0), labels[row]) << row;
+              const struct {
+                const char* name;
+                bool front, back, same;
+              } cases[] = {{"both", true, true, false},
+                           {"front only", true, false, false},
+                           {"back only", false, true, false},
+                           {"back as the front", true, true, true},
+                           {"neither", false, false, false}};
+              for (const auto& c : cases) {
+                SCOPED_TRACE(c.name);
+                ASSERT_TRUE(script::set_check(d, 3114, c.front ? BST_CHECKED : BST_UNCHECKED));
+                ASSERT_TRUE(script::set_check(d, 3126, c.back ? BST_CHECKED : BST_UNCHECKED));
+                if (c.back) ASSERT_TRUE(script::set_check(d, 3138, c.same ? BST_CHECKED : BST_UNCHECKED));
+                for (int id : {3116, 3117, 3119, 3121, 3125}) EXPECT_EQ(enabled(d, id), c.front) << id;
+                for (int id : {3128, 3129, 3131, 3133, 3137}) EXPECT_EQ(enabled(d, id), c.back && !c.same) << id;
+                EXPECT_EQ(enabled(d, 3138), c.back);
+                EXPECT_EQ(enabled(d, 3140), c.front || c.back);
+                EXPECT_TRUE(enabled(d, 3114) && enabled(d, 3126));
+              }
+            });
+}
+
+// Default shows the model's settings in every control (both sides print
+// overlay 1 at 100%, the back as the front, all pages), and OK stores them.
+TEST_F(DevOverlayDialogs, DefaultShowsTheModelsSettingsAndOkStoresThem) {
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo = DevOvlSettings{0, {3, 1, 60, 1}, 1, {5, 1, 40, 1}, 0, 1}; },
+            [&](HWND d) {
+              EXPECT_EQ(selected_number(d, 3116), 3);
+              EXPECT_EQ(script::text(GetDlgItem(d, 3133)), u"40");
+              ASSERT_TRUE(script::click(d, 1032));
+              for (int id : {3114, 3126, 3138}) EXPECT_EQ(IsDlgButtonChecked(d, id), BST_CHECKED) << id;
+              EXPECT_EQ(selected_number(d, 3116), 1);
+              EXPECT_EQ(selected_number(d, 3128), 1);
+              for (int id : {3119, 3125, 3131, 3137, 3140}) EXPECT_EQ(selected_number(d, id), 0) << id;
+              for (int id : {3121, 3133}) EXPECT_EQ(script::text(GetDlgItem(d, id)), u"100") << id;
+              EXPECT_EQ(cell(d, 3110, 0, 1), u"Overlay 1");
+              ASSERT_TRUE(script::click(d, IDOK));
+            },
+            [&](HWND page) {
+              const DevOvlSettings defaults{1, {1, 0, 100, 0}, 1, {1, 0, 100, 0}, 1, 0};
+              EXPECT_EQ(bytes_of(record_of(page).DevOvlInfo), bytes_of(defaults));
+            });
 }
 
 }  // namespace
