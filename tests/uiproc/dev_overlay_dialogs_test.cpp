@@ -3,6 +3,7 @@
 // device-login stand-in answering the overlay list: the front and back
 // settings, the checks OK makes, sorting the list and the stored "Order".
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 #include "support/fake_devapiclient/fake_devapiclient.h"
 
 #include "printer_key_name.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -467,6 +469,141 @@ TEST_F(DevOverlayDialogs, DefaultShowsTheModelsSettingsAndOkStoresThem) {
             [&](HWND page) {
               const DevOvlSettings defaults{1, {1, 0, 100, 0}, 1, {1, 0, 100, 0}, 1, 0};
               EXPECT_EQ(bytes_of(record_of(page).DevOvlInfo), bytes_of(defaults));
+            });
+}
+
+// The back printed on its own: its list button opens on the back's number
+// and chooses for the back alone; its colour, density and placement and
+// the pages choice are what OK stores, the front left as it was.
+TEST_F(DevOverlayDialogs, BackChoicesAreStoredApartFromTheFront) {
+  int colour = -1, placement = -1, pages = -1;
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo.bDevOvlBackPrint = 1; },
+            [&](HWND d) {
+              script::queue_dialog_script([&](const script::ModalDialog& f) {
+                const std::vector<int> shown = list_numbers(f.dialog, 3143);
+                const auto at = static_cast<int>(
+                    SendDlgItemMessageW(f.dialog, 3143, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+                ASSERT_GE(at, 0);
+                EXPECT_EQ(shown[static_cast<size_t>(at)], 5) << "the back's number";
+                const auto seven = std::find(shown.begin(), shown.end(), 7);
+                ASSERT_NE(seven, shown.end());
+                ASSERT_TRUE(script::select_index(f.dialog, 3143, static_cast<int>(seven - shown.begin())));
+                ASSERT_TRUE(script::click(f.dialog, IDOK));
+              });
+              ASSERT_TRUE(script::click(d, 3129));
+              EXPECT_EQ(selected_number(d, 3128), 7);
+              EXPECT_EQ(selected_number(d, 3116), 3);
+              EXPECT_EQ(cell(d, 3110, 0, 1), u"*Letter");
+              EXPECT_EQ(cell(d, 3110, 0, 2), u"*Alpha");
+              ASSERT_TRUE(script::select_index(d, 3131, 2));
+              ASSERT_TRUE(script::select_index(d, 3137, 1));
+              ASSERT_TRUE(script::select_index(d, 3140, 1));
+              ASSERT_TRUE(script::replace_text(d, 3133, u"45"));
+              colour = selected_number(d, 3131);
+              placement = selected_number(d, 3137);
+              pages = selected_number(d, 3140);
+              ASSERT_TRUE(script::click(d, IDOK));
+            },
+            [&](HWND page) {
+              const DevOvlSettings& s = record_of(page).DevOvlInfo;
+              const DevOvlSettings want{1, {3, 0, 100, 0}, 1,
+                                        {7, static_cast<BYTE>(colour), 45, static_cast<BYTE>(placement)}, 0,
+                                        static_cast<BYTE>(pages)};
+              EXPECT_EQ(bytes_of(s), bytes_of(want));
+            });
+}
+
+// A column head sorts the list up, a second click down, a third back to
+// the stored order; the head sorted by carries the matching mark, the
+// others none.
+TEST_F(DevOverlayDialogs, ColumnHeadsSortUpDownAndBackWithTheirMark) {
+  in_dialog([](OEMDEV&) {},
+            [&](HWND d) {
+              script::queue_dialog_script([&](const script::ModalDialog& f) {
+                HWND list = GetDlgItem(f.dialog, 3143);
+                HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+                ASSERT_TRUE(header);
+                // The image each head shows: -1 for none.
+                const auto marks = [&] {
+                  std::vector<int> v;
+                  const auto n = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+                  for (int c = 0; c < n; ++c) {
+                    HDITEMW item{};
+                    item.mask = HDI_FORMAT | HDI_IMAGE;
+                    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
+                    v.push_back(item.fmt & HDF_IMAGE ? item.iImage : -1);
+                  }
+                  return v;
+                };
+                const std::vector<int> stored = list_numbers(f.dialog, 3143);
+                const std::vector<int> none(7, -1);
+                EXPECT_EQ(marks(), none);
+                ASSERT_TRUE(script::click_column(list, 1));
+                std::vector<int> v = list_numbers(f.dialog, 3143);
+                EXPECT_EQ(std::vector<int>(v.begin(), v.begin() + 3), (std::vector<int>{7, 3, 5}));
+                EXPECT_EQ(marks(), (std::vector<int>{-1, 0, -1, -1, -1, -1, -1}));
+                ASSERT_TRUE(script::click_column(list, 1));
+                v = list_numbers(f.dialog, 3143);
+                EXPECT_EQ(std::vector<int>(v.end() - 3, v.end()), (std::vector<int>{5, 3, 7}));
+                EXPECT_EQ(marks(), (std::vector<int>{-1, 1, -1, -1, -1, -1, -1}));
+                ASSERT_TRUE(script::click_column(list, 1));
+                EXPECT_EQ(list_numbers(f.dialog, 3143), stored);
+                EXPECT_EQ(marks(), none);
+                // Another head starts up again.
+                ASSERT_TRUE(script::click_column(list, 1));
+                ASSERT_TRUE(script::click_column(list, 0));
+                v = list_numbers(f.dialog, 3143);
+                EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+                EXPECT_EQ(marks(), (std::vector<int>{0, -1, -1, -1, -1, -1, -1}));
+              });
+              ASSERT_TRUE(script::click(d, 3117));
+            });
+}
+
+// F1 on any control of either dialog opens its own topic, the Help buttons
+// the dialogs' topics.
+TEST_F(DevOverlayDialogs, HelpOpensEachControlsTopic) {
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo.bDevOvlBackPrint = 1; },
+            [&](HWND d) {
+              page_state::expect_help_topics(
+                  d,
+                  {{13310, {3109, 3110}}, {13320, {3111}}, {13330, {3112, 3114}}, {13340, {3115, 3116}},
+                   {13350, {3117}}, {13360, {3118, 3119}}, {13370, {3120, 3121, 3122, 3123}}, {13380, {3124, 3125}},
+                   {13400, {3113, 3126}}, {13410, {3127, 3128}}, {13420, {3129}}, {13430, {3130, 3131}},
+                   {13440, {3132, 3133, 3134, 3135}}, {13450, {3136, 3137}}, {13460, {3138}},
+                   {13470, {3139, 3140}}, {9510, {1032}}},
+                  {}, /*every_control_named=*/false);
+              ASSERT_NO_FATAL_FAILURE(page_state::expect_help_button(d, 13300));
+              script::queue_dialog_script([&](const script::ModalDialog& f) {
+                page_state::expect_help_topics(f.dialog, {{13490, {3142, 3143}}}, {}, false);
+                ASSERT_NO_FATAL_FAILURE(page_state::expect_help_button(f.dialog, 13480));
+              });
+              ASSERT_TRUE(script::click(d, 3117));
+            });
+}
+
+// The information list draws each row's label, then the front's text in the
+// front's column and the back's in the back's.
+TEST_F(DevOverlayDialogs, InformationListDrawsEachSideInItsColumn) {
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo.bDevOvlBackPrint = 1; },
+            [&](HWND d) {
+              HWND list = GetDlgItem(d, 3110);
+              const int label = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+              const int front = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+              const auto texts = platform::drawn_texts(list);
+              ASSERT_TRUE(texts);
+              // The left edge of the cell each text was drawn in, -1 for none.
+              const auto left_of = [&](std::u16string_view text) {
+                for (const auto& t : *texts)
+                  if (t.window == list && (t.text == text || t.whole == text)) return static_cast<int>(t.cell.left);
+                return -1;
+              };
+              const int name = left_of(u"Name");
+              ASSERT_GE(name, 0);
+              EXPECT_LT(name, label);
+              EXPECT_GE(left_of(u"*Letter"), label);
+              EXPECT_LT(left_of(u"*Letter"), label + front);
+              EXPECT_GE(left_of(u"*Report"), label + front);
             });
 }
 
