@@ -657,6 +657,58 @@ cstmsg: 10
       });
 }
 
+// Default in the information dialog puts the pages and the placement back
+// to the model's (all pages, behind the document), in the combos and the
+// record; OK keeps them.
+TEST_F(StampOverlays, InformationDialogDefaultRestoresPagesAndPlacement) {
+  with_two_forms([&](HWND page) {
+    in_info_dialog(page, 1279, [&](HWND dialog) {
+      ASSERT_TRUE(script::select_text(dialog, 1272, u"Odd Pages"));
+      ASSERT_TRUE(script::select_text(dialog, 1275, u"In Front of the Document"));
+      ASSERT_TRUE(script::click(dialog, 1032));
+      EXPECT_EQ(text_of(dialog, 1272), u"All Pages");
+      EXPECT_EQ(text_of(dialog, 1275), u"Behind the Document");
+      EXPECT_EQ(record_of(page).nOverlay, 2);
+      EXPECT_EQ(record_of(page).nFormLaying, 0);
+      ASSERT_TRUE(script::click(dialog, IDOK));
+    });
+    EXPECT_EQ(record_of(page).nOverlay, 2);
+    EXPECT_EQ(record_of(page).nFormLaying, 0);
+  });
+}
+
+// Delete of a form that is not the last asks first: No keeps it; Yes takes
+// it from the list and the stored rows, and the first form left is chosen
+// with its details shown.
+TEST_F(StampOverlays, DeletingAHostFormChoosesTheFirstLeft) {
+  bool yes = false;
+  platform::set_message_box_policy([&](const platform::MessageBoxCall& box) {
+    return (box.type & MB_YESNO) ? (yes ? IDYES : IDNO) : IDOK;
+  });
+  with_two_forms([&](HWND page) {
+    in_info_dialog(page, 1279, [&](HWND dialog) {
+      ASSERT_TRUE(script::select_index(dialog, 1326, 1));
+      ASSERT_TRUE(script::click(dialog, 1278));
+      EXPECT_EQ(SendDlgItemMessageW(dialog, 1326, LB_GETCOUNT, 0, 0), 2) << "answered No";
+      EXPECT_EQ(selection(dialog, 1326), 1);
+      yes = true;
+      ASSERT_TRUE(script::click(dialog, 1278));
+      EXPECT_EQ(script::items(GetDlgItem(dialog, 1326)).size(), 1u);
+      EXPECT_EQ(selection(dialog, 1326), 0);
+      EXPECT_EQ(text_of(dialog, 1436).substr(0, 25), u"Overlay Name:\tLetterhead\r");
+      EXPECT_EQ(record_of(page).nFormListPos.get(), 0);
+      for (int id : {1326, 1278, 1272, 1275}) EXPECT_TRUE(enabled(dialog, id)) << id;
+      ASSERT_TRUE(script::click(dialog, IDOK));
+    });
+    EXPECT_EQ(SendDlgItemMessageW(page, 1326, LB_GETCOUNT, 0, 0), 1);
+  });
+  const UniqueHKey key = CreatePrinterUserKey(kPrinter, kDriver);
+  DWORD count = 0, size = 4, type = 0;
+  ASSERT_EQ(RegQueryValueExW(key.get(), u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(count, 1u);
+}
+
 // --- the device's answer, decoded ------------------------------------------------
 
 class DevOverlayAnswer : public ::testing::Test {
