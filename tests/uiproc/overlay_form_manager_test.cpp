@@ -391,4 +391,37 @@ TEST_F(OvlFormManager, UnreachableDeviceShowsNoDeviceForms) {
   }
 }
 
+// Add moves the chosen available form alone to the end of the user's list,
+// chosen there with its fields in the edits; the available list chooses
+// the row now in its place. Remove answered No keeps the row.
+TEST_F(OvlFormManager, AddMovesTheChosenFormAndRemoveAnsweredNoKeepsIt) {
+  ASSERT_NO_FATAL_FAILURE(use_features({{"Overlay_DlgType", "PrinterOverlay"}}));
+  ASSERT_NO_FATAL_FAILURE(set_rows({u"HAND,Mine,0"}));
+  ASSERT_NO_FATAL_FAILURE(device_at_manual_address());
+  device_form("First", "FORM01", "OvlForm_HDD");
+  device_form("Second", "FORM02", "OvlForm_MemoryCard1");
+  device_form("Third", "FORM03", "OvlForm_HDD");
+  platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
+    return (box.type & MB_YESNO) ? IDNO : IDOK;
+  });
+  in_manager([&](HWND m) {
+    ASSERT_TRUE(script::select_index(m, IDC_FORM_AVAILABLE, 1));
+    EXPECT_TRUE(enabled(m, 1564));
+    ASSERT_TRUE(script::click(m, 1564));
+    EXPECT_EQ(shown(m, IDC_FORM_DRIVER), (std::vector<Row>{{u"HAND", u"Mine", u"Hard Disk", false},
+                                                       {u"FORM02", u"Second", u"Memory Card", true}}));
+    EXPECT_EQ(shown(m, IDC_FORM_AVAILABLE), (std::vector<Row>{{u"FORM01", u"First", u"Hard Disk", true},
+                                                          {u"FORM03", u"Third", u"Hard Disk", true}}));
+    EXPECT_EQ(script::state(GetDlgItem(m, IDC_FORM_DRIVER)).selection, 1);
+    EXPECT_EQ(script::state(GetDlgItem(m, IDC_FORM_AVAILABLE)).selection, 1) << "the row now in its place";
+    EXPECT_EQ(script::text(GetDlgItem(m, 1572)), u"FORM02");
+    EXPECT_EQ(script::text(GetDlgItem(m, 1574)), u"Second");
+    ASSERT_TRUE(script::select_index(m, IDC_FORM_DRIVER, 0));
+    ASSERT_TRUE(script::click(m, 1566));
+    EXPECT_EQ(shown(m, IDC_FORM_DRIVER).size(), 2u) << "answered No";
+    ASSERT_TRUE(script::click(m, IDOK));
+  });
+  EXPECT_EQ(stored_rows(), (std::vector<std::u16string>{u"HAND,Mine,0", u"FORM02,Second,3"}));
+}
+
 }  // namespace
