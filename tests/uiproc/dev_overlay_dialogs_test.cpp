@@ -163,9 +163,11 @@ class DevOverlayDialogs : public DocumentSheetTest {
   }
 
   // The Stamp page with device overlays printed, the front and back set by
-  // edit; body runs in 3108 (which it may end, else Cancel ends it).
+  // edit; body runs in 3108 (which it may end, else Cancel ends it), opened
+  // after before_opening had the page.
   void in_dialog(const std::function<void(OEMDEV&)>& edit, const std::function<void(HWND dialog)>& body,
-                 const std::function<void(HWND page)>& after = {}, const char16_t* printer = nullptr) {
+                 const std::function<void(HWND page)>& after = {}, const char16_t* printer = nullptr,
+                 const std::function<void(HWND page)>& before_opening = {}) {
     open_sheet_on(0, 100, [&](HWND sheet, HWND basic) {
       OEMDEV& r = record_of(basic);
       r.bOverlay_Switch = 0;
@@ -181,6 +183,7 @@ class DevOverlayDialogs : public DocumentSheetTest {
         body(d.dialog);
         if (IsWindow(d.dialog)) static_cast<void>(script::click(d.dialog, IDCANCEL));
       });
+      if (before_opening) ASSERT_NO_FATAL_FAILURE(before_opening(page));
       ASSERT_TRUE(script::click(page, 3107));
       ASSERT_TRUE(ran);
       if (after) after(page);
@@ -605,6 +608,20 @@ TEST_F(DevOverlayDialogs, InformationListDrawsEachSideInItsColumn) {
               EXPECT_LT(left_of(u"*Letter"), label + front);
               EXPECT_GE(left_of(u"*Report"), label + front);
             });
+}
+
+// A sheet that may not change the document opens the dialog with every
+// choice locked, the list buttons and Default included; Cancel stays.
+TEST_F(DevOverlayDialogs, ReadOnlySheetLocksTheChoices) {
+  in_dialog([](OEMDEV& r) { r.DevOvlInfo.bDevOvlBackPrint = 1; },
+            [&](HWND d) {
+              for (int id : {3110, 3114, 3116, 3117, 3119, 3121, 3125, 3126, 3128, 3129, 3131, 3133, 3137, 3138, 3140,
+                             1032})
+                EXPECT_FALSE(enabled(d, id)) << id;
+              EXPECT_TRUE(enabled(d, IDCANCEL));
+              ASSERT_TRUE(script::click(d, IDCANCEL));
+            },
+            {}, nullptr, [](HWND page) { ASSERT_NO_FATAL_FAILURE(mark_read_only(page)); });
 }
 
 }  // namespace
