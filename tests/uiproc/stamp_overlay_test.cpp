@@ -709,6 +709,27 @@ TEST_F(StampOverlays, DeletingAHostFormChoosesTheFirstLeft) {
   EXPECT_EQ(count, 1u);
 }
 
+// The information dialog's download button and its icon show only on a
+// model with the download manager.
+TEST_F(StampOverlays, DownloadButtonShowsOnlyWithTheDownloadManager) {
+  ASSERT_NO_FATAL_FAILURE(set_rows({u"FORM01,Invoice,0"}));
+  for (const bool manager : {true, false}) {
+    SCOPED_TRACE(manager ? "with the manager" : "without");
+    ASSERT_NO_FATAL_FAILURE(use_model([&](std::string& text) {
+      set_values(text,
+                 {{"Overlay_DlgType", "PrinterOverlay"}, {"PrinterOverlay_DLMgr", manager ? "Enable" : "Disable"}});
+    }));
+    run([](OEMDEV& r) { r.bOverlay = 1; r.nFormListPos = 0; },
+        [&](HWND, HWND page) {
+          in_info_dialog(page, 1279, [&](HWND dialog) {
+            EXPECT_EQ(visible(dialog, 1210), manager);
+            EXPECT_EQ(visible(dialog, 1192), manager);
+            EXPECT_TRUE(visible(dialog, 1143));
+          });
+        });
+  }
+}
+
 // --- the device's answer, decoded ------------------------------------------------
 
 class DevOverlayAnswer : public ::testing::Test {
