@@ -13,9 +13,11 @@
 #include <easyset_store.h>
 #include <easyset_summary.h>
 #include <index_lists.h>
+#include <option_name_tables.h>
 #include <resource_libraries.h>
 #include <sheet_lists.h>
 #include <sheet_objects.h>
+#include <ui_text_tables.h>
 
 #include <common/records/form_file_header.h>
 #include <common/records/record_text.h>
@@ -34,8 +36,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -1047,6 +1051,382 @@ TEST_F(EasySummary, AUserDefinedPaperShowsItsSizeInItsUnit) {
     const std::u16string& value = all[1].value;
     ASSERT_GE(value.size(), c.size.size()) << int(c.unit);
     EXPECT_EQ(value.substr(value.size() - c.size.size()), c.size) << platform::to_utf8(value);
+  }
+}
+
+// The last named row of a choice table: its value and the text the
+// summary should show for it.
+template <class Row>
+std::pair<int32_t, std::u16string> last_choice(std::span<const Row> rows) {
+  std::pair<int32_t, std::u16string> out{-1, u""};
+  for (const Row& row : rows) {
+    if (row.head.szKeyword[0] == '\0') break;
+    if (row.szDisplay[0]) out = {row.head.nValue, std::u16string(platform::from_fixed(std::span(row.szDisplay)))};
+  }
+  return out;
+}
+template <class Row>
+std::pair<int32_t, std::u16string> last_choice(const Row* rows) {
+  return last_choice(table_rows(rows));
+}
+
+// Every row that names a choice from a model or option table, a count or a
+// length shows the record's own, with the model feature it needs turned on
+// (the shipped model turns several off).
+TEST_F(EasySummary, EveryChoiceAndCountRowShowsTheRecordsValue) {
+  using Fill = void (*)(SheetHandle, HWND, const SettingData&);
+  const ModelInfo& m = model();
+  const auto in_tray = last_choice(m.pInTray.get());
+  const auto media = last_choice(m.pMediaType.get());
+  const auto style = last_choice(std::span<const OptionItem>(option_name::NupStyle));
+  const auto border = last_choice(std::span<const OptionItem>(option_name::BorderLine));
+  const auto duplex = last_choice(m.pDoubleSides.get());
+  const auto edge = last_choice(std::span<const OptionItem>(option_name::BindingEdge_MFP));
+  const auto staple = last_choice(m.pStaple.get());
+  const auto punch = last_choice(m.pHolePunch.get());
+  const auto fold = last_choice(m.pFolding.get());
+  const auto out_tray = last_choice(m.pOutputTray.get());
+  const auto order = last_choice(m.pOutputOrder.get());
+  const auto arrangement = last_choice(m.pPaperArrangement.get());
+  const auto cover_mode = last_choice(std::span<const OptionItem>(option_name::PBCoverMode));
+  const auto cover_tray = last_choice(std::span<const OptionItem>(option_name::PBCoverTray));
+  const auto front_tray = last_choice(m.pFCoverTray.get());
+  const auto back_tray = last_choice(m.pBCoverTray.get());
+  const auto separator_tray = last_choice(m.pSeparatePageTray.get());
+  const auto ohp = last_choice(m.pOHP_Interleave.get());
+  const auto ohp_tray = last_choice(m.pOHPIntTray.get());
+  const auto wm_style = last_choice(std::span<const OptionItem>(option_name::WM_Style));
+  const auto wm_color = last_choice(std::span<const OptionItem>(option_name::WM_Color));
+  const auto wm_box = last_choice(std::span<const OptionItem>(option_name::WM_Box));
+  const auto colour = last_choice(std::span<const OptionItem>(index_list::ColorSetting));
+  const auto resolution = last_choice(m.pResolution.get());
+  const auto black = last_choice(std::span<const OptionItem>(index_list::PrintWithBlack));
+  const struct {
+    const char* key;
+    Fill fill;
+    int32_t ModelInfo::*feature;  // null: always shown
+    std::function<void(OEMDEV&)> set;
+    std::u16string want;
+    int indent;
+  } cases[] = {
+      {"ES_InTray", FillSummaryBasic, nullptr, [&](OEMDEV& r) { r.nDefaultSource = int16_t(in_tray.first); },
+       in_tray.second, 0},
+      {"ES_MediaType", FillSummaryBasic, nullptr, [&](OEMDEV& r) { r.nMediaType = int16_t(media.first); },
+       media.second, 0},
+      {"ES_Copies", FillSummaryBasic, nullptr, [](OEMDEV& r) { r.nCopies = 37; }, u"37", 0},
+      {"ES_NupStyle", FillSummaryLayout, nullptr, [&](OEMDEV& r) { r.nNup = 2, r.nPageLayout = BYTE(style.first); },
+       style.second, 1},
+      {"ES_BorderLine", FillSummaryLayout, nullptr,
+       [&](OEMDEV& r) { r.nNup = 2, r.bPageBorder = BYTE(border.first); }, border.second, 1},
+      {"ES_DoubleSides", FillSummaryLayout, nullptr, [&](OEMDEV& r) { r.nDuplex = BYTE(duplex.first); },
+       duplex.second, 0},
+      {"ES_TABImageShiftValue", FillSummaryLayout, &ModelInfo::fsTABImageShift,
+       [](OEMDEV& r) { r.nTABWidth_mm = 125; }, u"12.5", 1},
+      {"ES_Staple", FillSummaryFinishing, &ModelInfo::fsStaple,
+       [&](OEMDEV& r) { r.nStapleMode = BYTE(staple.first); }, staple.second, 0},
+      {"ES_HolePunch", FillSummaryFinishing, &ModelInfo::fsHolePunch,
+       [&](OEMDEV& r) { r.nPunchNum = BYTE(punch.first); }, punch.second, 0},
+      {"ES_Folding", FillSummaryFinishing, &ModelInfo::fsFolding,
+       [&](OEMDEV& r) { r.nFoldingMode = BYTE(fold.first); }, fold.second, 0},
+      {"ES_DivideFinish", FillSummaryFinishing, &ModelInfo::fsDivideOutput, [](OEMDEV& r) { r.nPageLoopNum = 12; },
+       u"12", 1},
+      {"ES_OutputTray", FillSummaryFinishing, &ModelInfo::fsOutputTray,
+       [&](OEMDEV& r) { r.nOutBin = int16_t(out_tray.first); }, out_tray.second, 0},
+      {"ES_OutputOrder", FillSummaryFinishing, &ModelInfo::fsOutputOrder,
+       [&](OEMDEV& r) { r.nOutputMode = BYTE(order.first); }, order.second, 0},
+      {"ES_PaperArrangement", FillSummaryFinishing, &ModelInfo::fsPaperArrangement,
+       [&](OEMDEV& r) { r.bPaperArrangement = BYTE(arrangement.first); }, arrangement.second, 0},
+      {"ES_PBCoverMode", FillSummaryFinishing, &ModelInfo::fsPerfectBinding,
+       [&](OEMDEV& r) { r.nCoverMode = BYTE(cover_mode.first); }, cover_mode.second, 1},
+      {"ES_PBCoverTray", FillSummaryFinishing, &ModelInfo::fsPerfectBinding,
+       [&](OEMDEV& r) { r.nCoverTray = BYTE(cover_tray.first); }, cover_tray.second, 1},
+      {"ES_PBSpinWidth", FillSummaryFinishing, &ModelInfo::fsPerfectBinding,
+       [](OEMDEV& r) { r.nSpinWidth_mm = 105; }, u"10.5", 1},
+      {"ES_FCoverTray", FillSummaryCover, nullptr,
+       [&](OEMDEV& r) { r.nFrontCoverTray = int16_t(front_tray.first); }, front_tray.second, 1},
+      {"ES_BCoverTray", FillSummaryCover, nullptr, [&](OEMDEV& r) { r.nBackCoverTray = int16_t(back_tray.first); },
+       back_tray.second, 1},
+      {"ES_SeparatePageTray", FillSummaryCover, nullptr,
+       [&](OEMDEV& r) { r.CoverPrinter.nSeparatorTray = int16_t(separator_tray.first); }, separator_tray.second, 1},
+      {"ES_OHP_Interleave", FillSummaryCover, &ModelInfo::fsOHP_Interleave,
+       [&](OEMDEV& r) { r.nOHPMode = BYTE(ohp.first); }, ohp.second, 0},
+      {"ES_OHPIntTray", FillSummaryCover, &ModelInfo::fsOHP_Interleave,
+       [&](OEMDEV& r) { r.nOHPTray = int16_t(ohp_tray.first); }, ohp_tray.second, 1},
+      {"ES_WM_String", FillSummaryStamp, nullptr,
+       [](OEMDEV& r) { r.bWmk = 1, write_wide_field(r.WmkInfo.szWmkStr, u"COPY"); }, u"COPY", 1},
+      {"ES_WM_Font", FillSummaryStamp, nullptr,
+       [](OEMDEV& r) { r.bWmk = 1, write_wide_field(r.WmkInfo.szFontName, u"Serif"); }, u"Serif", 1},
+      {"ES_WM_Style", FillSummaryStamp, nullptr, [&](OEMDEV& r) { r.bWmk = 1, r.WmkInfo.nStyle = wm_style.first; },
+       wm_style.second, 1},
+      {"ES_WM_Color", FillSummaryStamp, nullptr,
+       [&](OEMDEV& r) { r.bWmk = 1, r.WmkInfo.crColor = uint32_t(wm_color.first); }, wm_color.second, 1},
+      {"ES_WM_Size", FillSummaryStamp, nullptr, [](OEMDEV& r) { r.bWmk = 1, r.WmkInfo.wSize = 72; }, u"72", 1},
+      {"ES_WM_Box", FillSummaryStamp, nullptr, [&](OEMDEV& r) { r.bWmk = 1, r.WmkInfo.wFrame = wm_box.first; },
+       wm_box.second, 1},
+      {"ES_WM_Pos_X", FillSummaryStamp, nullptr, [](OEMDEV& r) { r.bWmk = 1, r.WmkInfo.ptWmkPos.x = -30; }, u"-30", 2},
+      {"ES_WM_Pos_Y", FillSummaryStamp, nullptr, [](OEMDEV& r) { r.bWmk = 1, r.WmkInfo.ptWmkPos.y = 45; }, u"45", 2},
+      {"ES_WM_Angle", FillSummaryStamp, nullptr, [](OEMDEV& r) { r.bWmk = 1, r.WmkInfo.nAngle = 315; }, u"315", 1},
+      {"ES_ColAdj_Brightness", FillSummaryQuality, &ModelInfo::fsDlg_ColorAdjust,
+       [](OEMDEV& r) { r.nMonoBrightness = 4; }, u"4", 1},
+      {"ES_ColorSetting", FillSummaryQuality, nullptr, [&](OEMDEV& r) { r.nColorMatch = BYTE(colour.first); },
+       colour.second, 0},
+      {"ES_Resolution", FillSummaryQuality, nullptr, [&](OEMDEV& r) { r.byResolution = BYTE(resolution.first); },
+       resolution.second, 0},
+      {"ES_PrintWithBlack", FillSummaryQuality, &ModelInfo::fsPrintWithBlack,
+       [&](OEMDEV& r) { r.nPrintBlack = BYTE(black.first); }, black.second, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_FALSE(c.want.empty());
+    record_ = default_oemdev();
+    const int32_t shipped = c.feature ? model().*c.feature : 0;
+    if (c.feature) model().*c.feature = 1;
+    c.set(record_);
+    c.fill(&page_, list_, data_);
+    if (c.feature) model().*c.feature = shipped;
+    const auto all = rows();
+    const Row* found = find(all, GetEasySummaryText(c.key));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(platform::to_utf8(found->value), platform::to_utf8(c.want));
+    EXPECT_EQ(found->indent, c.indent);
+  }
+}
+
+// An image shift left of or above the page's origin keeps its sign in
+// either unit, and no shift shows as nought.
+TEST_F(EasySummary, ImageShiftsShowTheirSignInEitherUnit) {
+  model().fsImageShift = 1;
+  const struct {
+    BYTE inch;
+    int16_t mm, in;
+    std::u16string shown;
+  } cases[] = {
+      {0, -25, 0, u"-2.5"}, {0, -5, 0, u"-0.5"}, {0, 0, 0, u"0.0"}, {1, 0, -105, u"-1.05"}, {1, 0, -7, u"-0.07"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::to_utf8(c.shown));
+    record_.byImageShiftUnit = c.inch;
+    record_.nBackImgShiftX = c.mm;
+    record_.nBackImgShiftX_Inch = c.in;
+    FillSummaryLayout(&page_, list_, data_);
+    const auto all = rows();
+    // "Back" also heads the binding shift's rows: the image shift's follows its switch.
+    const auto labelled = [](const char* key) {
+      return [key](const Row& r) { return r.label == GetEasySummaryText(key); };
+    };
+    auto at = std::find_if(all.begin(), all.end(), labelled("ES_ImageShift"));
+    at = std::find_if(at, all.end(), labelled("ES_ImgShiftPrn_Back"));
+    ASSERT_LT(at + 1, all.end());
+    EXPECT_EQ(at[1].label, GetEasySummaryText("ES_ImgShiftPrn_BackH"));
+    EXPECT_EQ(at[1].value, c.shown);
+  }
+}
+
+// Cover pages the device prints itself (modes 2 and 3) never show; the
+// others name their mode from the table of the model's cover kind. A
+// separator page shows its mode unless it is the plain one.
+TEST_F(EasySummary, CoverRowsNameTheModeFromTheModelsKind) {
+  const auto text_of = [](std::span<const OptionItem> table, int value) {
+    for (const OptionItem& row : table)
+      if (row.head.szKeyword[0] && row.head.nValue == value) return std::u16string(row.szDisplay);
+    return std::u16string();
+  };
+  const auto value_of = [&](const char* key) {
+    const auto all = rows();
+    const Row* found = find(all, GetEasySummaryText(key));
+    return found ? found->value : u"(no row)";
+  };
+  for (const int32_t kind : {1, 2}) {
+    model().fsFCoverPrint = kind;
+    model().fsBCoverPrint = kind;
+    const std::span<const OptionItem> front = kind == 1 ? std::span<const OptionItem>(option_name::FrontCover_1)
+                                                        : std::span<const OptionItem>(option_name::FrontCover_2);
+    const std::span<const OptionItem> back = kind == 1 ? std::span<const OptionItem>(option_name::BackCover_1)
+                                                       : std::span<const OptionItem>(option_name::BackCover_2);
+    bool named = false;
+    for (const BYTE mode : {0, 1, 2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << int(mode));
+      record_.nFrontCoverMode = mode;
+      record_.nBackCoverMode = mode;
+      FillSummaryCover(&page_, list_, data_);
+      const bool device = mode == 2 || mode == 3;
+      EXPECT_EQ(value_of("ES_FrontCover"), device ? u"" : text_of(front, mode));
+      EXPECT_EQ(value_of("ES_BackCover"), device ? u"" : text_of(back, mode));
+      named = named || !text_of(front, mode).empty();
+    }
+    EXPECT_TRUE(named);
+  }
+  for (const BYTE mode : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "separator mode " << int(mode));
+    record_.CoverPrinter.nSeparatorMode = mode;
+    FillSummaryCover(&page_, list_, data_);
+    EXPECT_EQ(value_of("ES_SeparatePage"), mode == 1 ? u"" : text_of(option_name::SeparatePage, mode));
+  }
+}
+
+// Colour matched by the system names its method and intent; a value out
+// of their range leaves the row without one.
+TEST_F(EasySummary, SystemColourMatchingNamesItsMethodAndIntent) {
+  const struct {
+    BYTE method;
+    const char* shown;  // null: the row stays empty
+  } methods[] = {{0, nullptr},          {1, "ES_ICM_Host"},         {2, "ES_ICM_Host"},
+                 {3, "ES_ICM_Printer"}, {4, "ES_ICM_PrinterCalib"}, {5, nullptr}};
+  const struct {
+    BYTE intent;
+    const char* shown;
+  } intents[] = {{0, nullptr},        {1, "ES_ICM_Graphics"}, {2, "ES_ICM_Pictures"},
+                 {3, "ES_ICM_Proof"}, {4, "ES_ICM_Match"},    {5, nullptr}};
+  record_.nColorMatch = 7;
+  for (size_t i = 0; i < std::size(methods); ++i) {
+    SCOPED_TRACE(i);
+    record_.ColorICM.nMethod = methods[i].method;
+    record_.ColorICM.nIntent = intents[i].intent;
+    FillSummaryQuality(&page_, list_, data_);
+    const auto all = rows();
+    const Row* method = find(all, GetEasySummaryText("ES_ICM_Method"));
+    const Row* intent = find(all, GetEasySummaryText("ES_ICM_Intent"));
+    ASSERT_TRUE(method && intent);
+    EXPECT_EQ(method->indent, 1);
+    EXPECT_EQ(method->value, methods[i].shown ? GetEasySummaryText(methods[i].shown) : u"");
+    EXPECT_EQ(intent->value, intents[i].shown ? GetEasySummaryText(intents[i].shown) : u"");
+  }
+  record_.nColorMatch = 8;
+  FillSummaryQuality(&page_, list_, data_);
+  EXPECT_FALSE(find(rows(), GetEasySummaryText("ES_ICM_Method")));
+}
+
+// The density row belongs to the adjustment dialog that has a density
+// slider; the other type shows brightness alone.
+TEST_F(EasySummary, TheDensityRowFollowsTheAdjustmentDialogsType) {
+  model().fsDlg_ColorAdjust = 1;
+  record_.nMonoDensity = -3;
+  for (const int32_t type : {0, 1, 2}) {
+    model().fsDlg_ColorAdjustType = type;
+    FillSummaryQuality(&page_, list_, data_);
+    const auto all = rows();
+    const Row* density = find(all, GetEasySummaryText("ES_Dnst_Density"));
+    EXPECT_EQ(density != nullptr, type != 1) << type;
+    if (density) EXPECT_EQ(density->value, u"-3") << type;
+    if (density) EXPECT_EQ(density->indent, 1) << type;
+    EXPECT_TRUE(find(all, GetEasySummaryText("ES_ColAdj_Brightness"))) << type;
+  }
+}
+
+// Each tab of the summary fills the part its title names, its mnemonic
+// marks dropped; with no favourite selected the list is emptied.
+TEST_F(EasySummary, EachTabFillsThePartItNames) {
+  HWND dialog = CreateWindowExW(0, WC_STATICW, u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_TRUE(dialog);
+  HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 600, 30, dialog,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SUMMARY_TABS)), nullptr, nullptr);
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 30, 600, 300, dialog,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SUMMARY_LIST)), nullptr, nullptr);
+  ASSERT_TRUE(tabs && list);
+  // A title with a mnemonic and a literal ampersand.
+  DispStringItem* layout = nullptr;
+  for (DispStringItem& row : ui_text::Property_2)
+    if (std::string_view(row.szKeyword) == "Prop_Layout") layout = &row;
+  ASSERT_TRUE(layout);
+  const std::u16string shipped_layout = layout->szText;
+  platform::copy_to_fixed(std::span(layout->szText), std::u16string_view(u"&Layout && More"));
+  CreateSummaryTabs(tabs);
+  platform::copy_to_fixed(std::span(layout->szText), std::u16string_view(shipped_layout));
+  CreateSummaryColumns(list);
+  ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 7);
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+  record_.bWmk = 1;
+  record_.nColorMatch = 7;
+  using Fill = void (*)(SheetHandle, HWND, const SettingData&);
+  const struct {
+    const char16_t* title;
+    Fill fill;
+  } parts[] = {{u"Basic", FillSummaryBasic},       {u"Layout & More", FillSummaryLayout},
+               {u"Finishing", FillSummaryFinishing}, {u"Cover Page", FillSummaryCover},
+               {u"Stamp/Composition", FillSummaryStamp}, {u"Quality", FillSummaryQuality},
+               {u"Other", FillSummaryOther}};
+  const auto labels_of = [&](HWND of) {
+    std::swap(of, list_);
+    auto out = labels();
+    std::swap(of, list_);
+    return out;
+  };
+  for (int i = 0; i < 7; ++i) {
+    char16_t title[100] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = title;
+    item.cchTextMax = 100;
+    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    SCOPED_TRACE(platform::to_utf8(title));
+    EXPECT_EQ(std::u16string(title), parts[i].title);
+    SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
+    EditEasySet_FillSummary(dialog, &page_, &data_);
+    parts[i].fill(&page_, list_, data_);
+    EXPECT_EQ(labels_of(list), labels());
+    EXPECT_FALSE(labels().empty());
+  }
+  OEMDEV* settings = data_.settings;
+  data_.settings = nullptr;
+  EditEasySet_FillSummary(dialog, &page_, &data_);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  data_.settings = settings;
+  DestroyWindow(dialog);
+}
+
+// Custom colour lists, per object, the rows the model's colour dialog
+// variant has, in its order; other colour settings list none of them.
+TEST_F(EasySummary, EachColourDialogVariantListsItsOwnObjectRows) {
+  const std::vector<const char*> simulation = {"ES_PSProfile", "ES_SimulationProf", "ES_MatchPaperColor",
+                                               "ES_Simu_CMYKGray"};
+  const auto join = [](std::initializer_list<std::vector<const char*>> parts) {
+    std::vector<const char*> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<const char*> text4 = {"ES_Text", "ES_Text_RGBProf", "ES_Text_RGBColorMatch", "ES_Text_RGBGray",
+                                          "ES_Text_Halftone"};
+  const std::vector<const char*> image4 = {"ES_Image", "ES_Img_RGBProf", "ES_Img_RGBColorMatch", "ES_Img_RGBGray",
+                                           "ES_Img_Halftone"};
+  const struct {
+    int32_t variant;
+    std::vector<const char*> keys;
+  } cases[] = {
+      {1, join({image4, text4, {"ES_Graphics"}, simulation, {"ES_PSProfile2", "ES_DestinationProf"}})},
+      {2, join({{"ES_Image", "ES_Img_RGBProf", "ES_Img_RGBColorMatch", "ES_Img_Halftone"}, text4, {"ES_Graphics"},
+                simulation})},
+      {3, join({{"ES_Image", "ES_Img_RGBProf", "ES_Img_RGBColorMatch", "ES_Img_RGBGray", "ES_Img_Destination",
+                 "ES_Img_Halftone", "ES_Text", "ES_Text_RGBProf", "ES_Text_RGBColorMatch", "ES_Text_RGBGray",
+                 "ES_Text_Destination", "ES_Text_Halftone", "ES_Graphics", "ES_Graph_RGBProf",
+                 "ES_Graph_RGBColorMatch", "ES_Graph_RGBGray", "ES_Graph_Destination", "ES_Graph_Halftone"},
+                simulation})},
+      {5, join({image4, text4, {"ES_Graphics"}, simulation})},
+      {6, {"ES_Image", "ES_Img_Halftone", "ES_Text", "ES_Text_Halftone", "ES_Graphics", "ES_Graph_Halftone"}},
+  };
+  record_.nColorGraphics = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variant);
+    model().fsDlg_ColorSetting = c.variant;
+    for (const BYTE match : {8, 0}) {
+      record_.nColorMatch = match;
+      FillSummaryQuality(&page_, list_, data_);
+      const auto all = rows();
+      auto at = std::find_if(all.begin(), all.end(),
+                             [](const Row& r) { return r.label == GetEasySummaryText("ES_ColorSetting"); });
+      ASSERT_NE(at, all.end());
+      std::vector<std::string> shown, want;
+      for (++at; at != all.end() && at->label != GetEasySummaryText("ES_Resolution"); ++at)
+        shown.push_back(platform::to_utf8(at->label));
+      if (match == 8)
+        for (const char* key : c.keys) want.push_back(platform::to_utf8(GetEasySummaryText(key)));
+      EXPECT_EQ(shown, want) << "colour setting " << int(match);
+      if (match == 8 && c.variant != 3 && c.variant != 6) {
+        const Row* graphics = find(all, GetEasySummaryText("ES_Graphics"));
+        ASSERT_TRUE(graphics);
+        EXPECT_EQ(graphics->value, GetEasySummaryText("ES_Graph_MatchImage"));
+      }
+    }
   }
 }
 
