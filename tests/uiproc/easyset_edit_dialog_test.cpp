@@ -40,6 +40,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -1417,9 +1418,13 @@ TEST_F(EasySummary, EachColourDialogVariantListsItsOwnObjectRows) {
       ASSERT_NE(at, all.end());
       std::vector<std::string> shown, want;
       for (++at; at != all.end() && at->label != GetEasySummaryText("ES_Resolution"); ++at)
-        shown.push_back(platform::to_utf8(at->label));
+        shown.push_back(std::to_string(at->indent) + " " + platform::to_utf8(at->label));
+      // The objects and the profile groups head the rows under them.
+      const std::set<std::string_view> heads = {"ES_Image", "ES_Text", "ES_Graphics", "ES_PSProfile",
+                                                "ES_PSProfile2"};
       if (match == 8)
-        for (const char* key : c.keys) want.push_back(platform::to_utf8(GetEasySummaryText(key)));
+        for (const char* key : c.keys)
+          want.push_back((heads.count(key) ? "1 " : "2 ") + platform::to_utf8(GetEasySummaryText(key)));
       EXPECT_EQ(shown, want) << "colour setting " << int(match);
       if (match == 8 && c.variant != 3 && c.variant != 6) {
         const Row* graphics = find(all, GetEasySummaryText("ES_Graphics"));
