@@ -1221,6 +1221,18 @@ TEST_F(EasySummary, ImageShiftsShowTheirSignInEitherUnit) {
     EXPECT_EQ(at[1].label, GetEasySummaryText("ES_ImgShiftPrn_BackH"));
     EXPECT_EQ(at[1].value, c.shown);
   }
+  // Each side heads its two lengths.
+  const char* keys[] = {"ES_ImageShift",        "ES_ImgShiftPrn_Unit",  "ES_ImgShiftPrn_Front", "ES_ImgShiftPrn_FrontH",
+                        "ES_ImgShiftPrn_FrontV", "ES_ImgShiftPrn_Back", "ES_ImgShiftPrn_BackH", "ES_ImgShiftPrn_BackV"};
+  const int indents[] = {0, 1, 1, 2, 2, 1, 2, 2};
+  const auto all = rows();
+  const Row* at = find(all, GetEasySummaryText("ES_ImageShift"));
+  ASSERT_TRUE(at);
+  ASSERT_LE(at + std::size(keys), all.data() + all.size());
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    EXPECT_EQ(at[i].label, GetEasySummaryText(keys[i])) << keys[i];
+    EXPECT_EQ(at[i].indent, indents[i]) << keys[i];
+  }
 }
 
 // Cover pages the device prints itself (modes 2 and 3) never show; the
