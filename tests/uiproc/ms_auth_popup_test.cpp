@@ -529,4 +529,49 @@ TEST_F(MSAuthSheet, ShowsTheSheetsAnswersAndWritesThemBackOnlyOnOK) {
   EXPECT_EQ(answer_text(*stored, 0), "Sesame-31");
 }
 
+// The description decides each item's controls: shown and typed into,
+// shown read only, or hidden (by its input or its display mode); the
+// public user takes no answers, so every item's controls go grey.
+TEST_F(MSAuthPopup, ItemsShowAndTakeInputAsTheDescriptionSays) {
+  auto setting = std::make_unique<MiddleServerSetting>();
+  add(*setting, 1, "Open", "open");
+  add(*setting, 1, "Fixed", "fixed", 4);
+  add(*setting, 1, "Gone", "gone", 2);
+  add(*setting, 1, "Unseen", "unseen").byDisplayMode = 2;
+  add(*setting, 2, "Count", "count", 4);
+  add(*setting, 3, "Colour", "colour", 4);
+  ASSERT_NO_FATAL_FAILURE(cache(*setting));
+  const struct {
+    int id;
+    bool visible, enabled;
+  } controls[] = {
+      {kMSAuthTextIds, true, true},       {kMSAuthTextIds + 1, true, false},    {kMSAuthTextIds + 2, false, false},
+      {kMSAuthTextIds + 3, false, false}, {kMSAuthNumberIds, true, false},      {kMSAuthChoiceIds, true, false},
+      {kMSAuthChoiceIds + 1, true, false},
+  };
+  std::vector<std::string> shown, as_public;
+  const auto states = [&](HWND d) {
+    std::vector<std::string> out;
+    for (const auto& c : controls) {
+      HWND control = GetDlgItem(d, c.id);
+      const bool visible = control && script::visible(control);
+      out.push_back(std::to_string(c.id) + (!visible ? " hidden" : script::enabled(control) ? " enabled" : " grey"));
+    }
+    return out;
+  };
+  popup([&](HWND d) {
+    shown = states(d);
+    EXPECT_TRUE(script::click(d, kMSAuthPublicUser));
+    as_public = states(d);
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
+  std::vector<std::string> want, want_public;
+  for (const auto& c : controls) {
+    want.push_back(std::to_string(c.id) + (!c.visible ? " hidden" : c.enabled ? " enabled" : " grey"));
+    want_public.push_back(std::to_string(c.id) + (c.visible ? " grey" : " hidden"));
+  }
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(as_public, want_public);
+}
+
 }  // namespace
