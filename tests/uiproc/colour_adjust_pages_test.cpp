@@ -353,7 +353,10 @@ TEST_F(ColourAdjustPages, MatchingPageOffersSlidersOnlyForAStandbyContext) {
     HWND page = f.page(kColAdjMatchingPage);
     EXPECT_TRUE(visible(page, 1744));
     EXPECT_EQ(SendDlgItemMessageW(page, 1744, CB_GETCOUNT, 0, 0), 4);
-    for (int id : {1452, 1733, 1453, 1454, 1734, 1459, 1472, 1478, 2024, 2025, 2026, 2231}) EXPECT_FALSE(visible(page, id)) << id;
+    // Each slider row whole: label, track bar, bounds, edit, spin, unit, sample and stop icon.
+    for (int id : {1452, 1453, 1454, 1455, 1456, 1457, 1458, 1459, 1460, 1461, 1470, 1472, 1474, 1476, 1478, 1479,
+                   1480, 2024, 2025, 2026, 2231, 2232, 2233, 1733, 1734})
+      EXPECT_FALSE(visible(page, id)) << id;
     snapshot("coladj_matching_sheet");
   }
   frame_.reset();
@@ -1244,6 +1247,62 @@ TEST_F(ColourAdjustPages, SamplesOfTheResourceLibrary) {
     EXPECT_NE(GetPixel(dc.get(), 2 * kCell + kCell / 2 + 4, y), plain) << row;
   }
   testing_support::write_snapshot(platform::bitmap_pixels(bitmap.get()), "coladj_samples");
+}
+
+// Each sample button of the matching page draws its own picture at the
+// value its row holds: brightness, contrast and chroma each on their own.
+TEST_F(ColourAdjustPages, MatchingSamplesShowTheirRowsValue) {
+  attach();
+  TestFrame& f = open(true);
+  HWND page = f.page(kColAdjMatchingPage);
+  ASSERT_TRUE(script::visible(page));
+  const struct {
+    const char* row;
+    int edit, sample, image, mask, value;
+  } rows[] = {{"brightness", 1453, 2024, 485, 486, 6},
+              {"contrast", 1459, 2025, 489, 490, -7},
+              {"chroma", 1478, 2026, 487, 488, 9}};
+  constexpr int kSize = 56;
+  const auto pixels_of = [&](const std::function<void(DRAWITEMSTRUCT&)>& paint, int id) {
+    UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    UniqueScreenDC screen(GetDC(nullptr));
+    UniqueHBitmap bitmap(CreateCompatibleBitmap(screen.get(), kSize, kSize));
+    SelectedObject selected(dc.get(), bitmap.get());
+    const RECT all{0, 0, kSize, kSize};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = static_cast<UINT>(id);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = GetDlgItem(page, id);
+    item.hDC = dc.get();
+    item.rcItem = all;
+    paint(item);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) out.push_back(GetPixel(dc.get(), x, y));
+    return out;
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    SetDlgItemTextW(page, r.edit, platform::to_utf16(std::to_string(r.value)).c_str());
+    const auto drawn = pixels_of(
+        [&](DRAWITEMSTRUCT& item) {
+          SendMessageW(page, WM_DRAWITEM, static_cast<WPARAM>(r.sample), reinterpret_cast<LPARAM>(&item));
+        },
+        r.sample);
+    const auto expected = [&](int v) {
+      return pixels_of(
+          [&](DRAWITEMSTRUCT& item) {
+            FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+            DrawColAdjSample(&item, r.image, r.mask, r.sample == 2024 ? v : 0, r.sample == 2025 ? v : 0,
+                             r.sample == 2026 ? v : 0);
+          },
+          r.sample);
+    };
+    ASSERT_TRUE(expected(r.value) != expected(0));
+    EXPECT_TRUE(drawn == expected(r.value)) << "the sample at its row's value";
+  }
 }
 
 }  // namespace
