@@ -106,6 +106,23 @@ TEST_F(FinishingPages, UncollatedCopiesSwitchInterleavingOff) {
   });
 }
 
+// Each cover's mode and tray lists are open while its check is on.
+TEST_F(FinishingPages, CoverChecksOpenTheirModeAndTrayLists) {
+  const struct {
+    int check, mode, tray;
+  } covers[] = {{1148, 1305, 1311}, {1150, 1314, 1316}, {1149, 1317, 1327}};
+  cover([&](HWND, HWND page) {
+    for (const auto& c : covers) {
+      SCOPED_TRACE(c.check);
+      for (const UINT state : {BST_CHECKED, BST_UNCHECKED}) {
+        ASSERT_TRUE(script::set_check(page, c.check, state));
+        EXPECT_EQ(enabled(page, c.mode), state == BST_CHECKED);
+        EXPECT_EQ(enabled(page, c.tray), state == BST_CHECKED);
+      }
+    }
+  });
+}
+
 // Booklet covers (duplex 3 and the driver's booklets and covers): both
 // covers on disable the back tray, and a front tray change sets the back
 // tray too; without booklets the back tray stays free.
