@@ -1813,6 +1813,24 @@ TEST_F(AcquisitionDialog, OkStoresTheControlsAndRefusesAnEmptyManualAddress) {
   EXPECT_EQ(read_wide_field(devoption().IPAddress), u"");
 }
 
+// The dialog opens on the stored source: its radio checked, the other not.
+TEST_F(AcquisitionDialog, OpensOnTheStoredSource) {
+  const struct {
+    BYTE source;
+    int radio, other;
+  } rows[] = {{0, 1852, 1855}, {2, 1855, 1852}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.source));
+    devoption().CustomAcquisition = r.source;
+    EXPECT_EQ(run([&](HWND d) {
+                EXPECT_EQ(IsDlgButtonChecked(d, r.radio), static_cast<UINT>(BST_CHECKED));
+                EXPECT_EQ(IsDlgButtonChecked(d, r.other), static_cast<UINT>(BST_UNCHECKED));
+                click(d, IDCANCEL);
+              }),
+              IDCANCEL);
+  }
+}
+
 TEST_F(AcquisitionDialog, DefaultComesFromAWholeStoredRecordAndCancelRestores) {
   devoption().AutoAcquisition.set(1);
   set_address(u"10.0.0.1");
