@@ -850,4 +850,62 @@ TEST_F(BasicPage, ButtonsOpenTheirDialogs) {
   }
 }
 
+// Without the engine's messages the manual zoom takes booklet printing away
+// without a question; with them a poster layout asks before the zoom turns
+// manual.
+TEST_F(BasicPage, ManualZoomEndsBookletQuietlyAndAsksUnderPoster) {
+  answer_questions(IDYES);
+  run([&](HWND, HWND page) {
+    OEMDEV& r = record_of(page);
+    ASSERT_TRUE(script::click(page, 1227));
+    r.nDuplex = 4;
+    platform::clear_message_box_calls();
+    ASSERT_TRUE(script::click(page, 1228));
+    EXPECT_TRUE(platform::message_box_calls().empty());
+    EXPECT_EQ(r.nDuplex, 1);
+    EXPECT_EQ(public_dm(page).dmDuplex, 1);
+    EXPECT_EQ(r.bScaleAuto, 0);
+  });
+  ASSERT_NO_FATAL_FAILURE(show_rule_messages());
+  run([&](HWND, HWND page) {
+    OEMDEV& r = record_of(page);
+    ASSERT_TRUE(script::click(page, 1227));
+    r.bNup = 1;
+    r.nNup = 7;
+    platform::clear_message_box_calls();
+    ASSERT_TRUE(script::click(page, 1228));
+    EXPECT_EQ(platform::message_box_calls().size(), 1u);
+    EXPECT_EQ(r.bScaleAuto, 0);
+  });
+  platform::set_message_box_policy({});
+}
+
+// Turning collate off for more than one copy on transparencies with
+// interleave sheets asks: No keeps the copies collated, Yes takes the change
+// and turns the interleave off.
+TEST_F(BasicPage, UncollatingTransparenciesAsksAboutInterleaving) {
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    answer_questions(answer);
+    run([&](HWND, HWND page) {
+      OEMDEV& r = record_of(page);
+      ASSERT_TRUE(script::replace_text(page, 1011, u"2"));
+      if (!checked(page, 1014)) ASSERT_TRUE(script::click(page, 1014));
+      ASSERT_EQ(r.bCollate, 1);
+      // The model's transparency, for the automatic tray of a model with
+      // media details.
+      r.PTInfoAuto.nPaperType2.set(265);
+      r.nDefaultSource.set(7);
+      r.bOHP = 1;
+      platform::clear_message_box_calls();
+      ASSERT_TRUE(script::click(page, 1014));
+      EXPECT_EQ(platform::message_box_calls().size(), 1u);
+      EXPECT_EQ(r.bCollate, answer == IDYES ? 0 : 1);
+      EXPECT_EQ(checked(page, 1014), answer != IDYES);
+      EXPECT_EQ(r.bOHP, answer == IDYES ? 0 : 1);
+    });
+  }
+  platform::set_message_box_policy({});
+}
+
 }  // namespace
