@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -906,6 +907,19 @@ TEST_F(BasicPage, UncollatingTransparenciesAsksAboutInterleaving) {
     });
   }
   platform::set_message_box_policy({});
+}
+
+// Both paper combos end with the custom size, wherever the model lists it.
+TEST_F(BasicPage, PaperListsEndWithTheCustomSize) {
+  run([&](HWND, HWND page) {
+    for (int id : {1000, 1040}) {
+      SCOPED_TRACE(id);
+      const auto items = script::items(GetDlgItem(page, id));
+      ASSERT_FALSE(items.empty());
+      EXPECT_EQ(items.back(), u"Custom Size");
+      EXPECT_EQ(std::count(items.begin(), items.end(), u"Custom Size"), 1);
+    }
+  });
 }
 
 }  // namespace
