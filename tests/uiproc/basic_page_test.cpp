@@ -92,18 +92,6 @@ class BasicPage : public DocumentSheetTest {
     ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
   }
 
-  // Every option installed, so that no choice is refused for a missing unit.
-  void install_every_option() {
-    DevOption devoption{};
-    DWORD type = 0, needed = 0;
-    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption,
-                    &needed);
-    for (int i : {1, 2, 3, 4, 5, 6, 7, 9}) devoption.Option[i].set(1);
-    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
-                              sizeof devoption),
-              static_cast<DWORD>(ERROR_SUCCESS));
-  }
-
   bool last_asked_ = false;
 };
 

@@ -1264,24 +1264,7 @@ TEST_F(ColourAdjustPages, MatchingSamplesShowTheirRowsValue) {
               {"chroma", 1478, 2026, 487, 488, 9}};
   constexpr int kSize = 56;
   const auto pixels_of = [&](const std::function<void(DRAWITEMSTRUCT&)>& paint, int id) {
-    UniqueMemDC dc(CreateCompatibleDC(nullptr));
-    UniqueScreenDC screen(GetDC(nullptr));
-    UniqueHBitmap bitmap(CreateCompatibleBitmap(screen.get(), kSize, kSize));
-    SelectedObject selected(dc.get(), bitmap.get());
-    const RECT all{0, 0, kSize, kSize};
-    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_BUTTON;
-    item.CtlID = static_cast<UINT>(id);
-    item.itemAction = ODA_DRAWENTIRE;
-    item.hwndItem = GetDlgItem(page, id);
-    item.hDC = dc.get();
-    item.rcItem = all;
-    paint(item);
-    std::vector<COLORREF> out;
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) out.push_back(GetPixel(dc.get(), x, y));
-    return out;
+    return page_state::button_item_pixels(page, id, kSize, paint);
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.row);

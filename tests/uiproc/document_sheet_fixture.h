@@ -277,17 +277,29 @@ class DocumentSheetTest : public testing_support::RootTest {
     return platform::debug_output();
   }
 
-  // The engine asks its questions only where the printer's settings say so.
-  void show_rule_messages() {
+  // The printer's stored device options, changed by edit.
+  void edit_devoption(const std::function<void(DevOption&)>& edit) {
     DevOption devoption{};
     DWORD type = 0;
     DWORD needed = 0;
     GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption,
                     &needed);
-    devoption.DisplayConstMsg.set(1);
+    edit(devoption);
     ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
                               sizeof devoption),
               static_cast<DWORD>(ERROR_SUCCESS));
+  }
+
+  // The engine asks its questions only where the printer's settings say so.
+  void show_rule_messages() {
+    edit_devoption([](DevOption& d) { d.DisplayConstMsg.set(1); });
+  }
+
+  // Every option installed, so that no choice is refused for a missing unit.
+  void install_every_option() {
+    edit_devoption([](DevOption& d) {
+      for (int i : {1, 2, 3, 4, 5, 6, 7, 9}) d.Option[i].set(1);
+    });
   }
 
   // The model's constraint rules replaced by these.

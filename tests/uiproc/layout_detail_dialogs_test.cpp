@@ -5,6 +5,7 @@
 // row has, and the cells the rows are drawn with against the real strips.
 #include "control_ids.h"
 #include "page_dialog_fixture.h"
+#include "page_state.h"
 
 #include <nup_style_dialog.h>
 #include <print_position_dialog.h>
@@ -17,6 +18,7 @@
 #include <platform/loader.h>
 #include <platform/resources.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace {
@@ -37,26 +39,10 @@ void pick(HWND dialog, int id, std::u16string_view text) {
 
 // Whether the dialog paints anything into control id's item on white.
 bool paints(HWND dialog, int id) {
-  constexpr int kSize = 64;
-  UniqueScreenDC screen{GetDC(nullptr)};
-  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
-  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kSize, kSize)};
-  HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
-  const RECT all{0, 0, kSize, kSize};
-  FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  DRAWITEMSTRUCT item{};
-  item.CtlType = ODT_BUTTON;
-  item.CtlID = static_cast<UINT>(id);
-  item.itemAction = ODA_DRAWENTIRE;
-  item.hwndItem = GetDlgItem(dialog, id);
-  item.hDC = dc.get();
-  item.rcItem = all;
-  SendMessageW(dialog, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
-  bool any = false;
-  for (int y = 0; y < kSize && !any; ++y)
-    for (int x = 0; x < kSize && !any; ++x) any = GetPixel(dc.get(), x, y) != RGB(255, 255, 255);
-  SelectObject(dc.get(), old);
-  return any;
+  const auto pixels = page_state::button_item_pixels(dialog, id, 64, [&](DRAWITEMSTRUCT& item) {
+    SendMessageW(dialog, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+  });
+  return std::any_of(pixels.begin(), pixels.end(), [](COLORREF p) { return p != RGB(255, 255, 255); });
 }
 
 class LayoutDetailDialogs : public PageDialogTest {

@@ -147,16 +147,7 @@ class PageChoices : public DocumentSheetTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(DocumentSheetTest::SetUp());
-    // Every option installed, so that no choice of a row is refused for a
-    // missing unit.
-    DevOption devoption{};
-    DWORD type = 0, needed = 0;
-    GetPrinterDataW(printer_.get(), u"DevOption", &type, reinterpret_cast<BYTE*>(&devoption), sizeof devoption,
-                    &needed);
-    for (int i : {1, 2, 3, 4, 5, 6, 7, 9}) devoption.Option[i].set(1);
-    ASSERT_EQ(SetPrinterDataW(printer_.get(), u"DevOption", REG_BINARY, reinterpret_cast<const BYTE*>(&devoption),
-                              sizeof devoption),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NO_FATAL_FAILURE(install_every_option());
     platform::set_message_box_policy([](const platform::MessageBoxCall& box) {
       return (box.type & MB_YESNO) ? IDYES : IDOK;
     });

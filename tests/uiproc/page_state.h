@@ -6,6 +6,7 @@
 
 #include <platform/common_controls.h>
 #include <platform/controls.h>
+#include <platform/gdi.h>
 #include <platform/help.h>
 #include <platform/script.h>
 #include <platform/system.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -274,6 +276,30 @@ inline void expect_help_button(HWND window, DWORD topic) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].data, topic) << "the Help button";
   platform::clear_help_calls();
+}
+
+// The pixels, row by row, that paint draws into owner-drawn button id's item
+// of window over a white size x size square.
+inline std::vector<COLORREF> button_item_pixels(HWND window, int id, int size,
+                                                const std::function<void(DRAWITEMSTRUCT&)>& paint) {
+  UniqueScreenDC screen{GetDC(nullptr)};
+  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
+  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), size, size)};
+  SelectedObject selected(dc.get(), bitmap.get());
+  const RECT all{0, 0, size, size};
+  FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = static_cast<UINT>(id);
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = GetDlgItem(window, id);
+  item.hDC = dc.get();
+  item.rcItem = all;
+  paint(item);
+  std::vector<COLORREF> out;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) out.push_back(GetPixel(dc.get(), x, y));
+  return out;
 }
 
 }  // namespace page_state
