@@ -647,6 +647,25 @@ TEST_F(AuthDialogs, SettingDialogsShowTheRecordAndDefaultShowsTheDefaults) {
   }
 }
 
+// Opened from the Basic page, the authentication dialog shows the stored
+// passwords (masked) so that OK without typing keeps them; only a job start
+// asks afresh.
+TEST_F(AuthDialogs, FromThePageTheAuthenticationDialogShowsAndKeepsTheStoredPasswords) {
+  live_.byUserType = 1;
+  write_wide_field(live_.szUserName, u"erin");
+  ASSERT_TRUE(StorePasswordField(printer_.get(), kTyped, live_.byUserPass, live_.wUserPassLen));
+  ASSERT_TRUE(StorePasswordField(printer_.get(), u"90210", live_.byDepartmentPass, live_.wDepartmentPassLen));
+  const INT_PTR r = open(kUserAuthTemplate, &UserAuthDlgProc, [](HWND d) {
+    EXPECT_EQ(script::text(GetDlgItem(d, 1874)), u"erin");
+    EXPECT_EQ(script::text(GetDlgItem(d, 2028)).size(), 4u);
+    EXPECT_EQ(script::text(GetDlgItem(d, 2029)).size(), 5u);
+    EXPECT_TRUE(script::click(d, IDOK));
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(stored(live_.byUserPass, sizeof live_.byUserPass, live_.wUserPassLen.get()), kTyped);
+  EXPECT_EQ(stored(live_.byDepartmentPass, sizeof live_.byDepartmentPass, live_.wDepartmentPassLen.get()), u"90210");
+}
+
 // Only a named user has a name and password: with the public user both edits
 // are disabled from the start, and choosing the named user enables them.
 TEST_F(AuthDialogs, UserAuthSettingEnablesTheEditsForANamedUser) {
