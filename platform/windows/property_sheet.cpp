@@ -38,6 +38,9 @@ struct Sheet {
   std::vector<HPROPSHEETPAGE> pages;
   std::vector<HWND> windows;
   std::vector<bool> changed;
+  // A change told by a window that is no page (a page's own dialog, which the
+  // sheet owns): Apply comes on for it until Apply or a page's unchanged.
+  bool unowned_change = false;
   int start = 0;
   int current = -1;
   HWND dlg = nullptr;
@@ -151,7 +154,7 @@ bool change_page(Sheet& s, int i) {
 }
 
 void refresh_apply(Sheet& s) {
-  const bool any = std::find(s.changed.begin(), s.changed.end(), true) != s.changed.end();
+  const bool any = s.unowned_change || std::find(s.changed.begin(), s.changed.end(), true) != s.changed.end();
   if (HWND apply = GetDlgItem(s.dlg, kApplyNowId)) EnableWindow(apply, any);
 }
 
@@ -168,6 +171,7 @@ bool apply(Sheet& s, bool ok) {
   }
   s.applied = true;
   std::fill(s.changed.begin(), s.changed.end(), false);
+  s.unowned_change = false;
   refresh_apply(s);
   return true;
 }
@@ -292,6 +296,8 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) {
     case PSM_UNCHANGED: {
       const auto it = std::find(s->windows.begin(), s->windows.end(), reinterpret_cast<HWND>(wparam));
       if (it != s->windows.end()) s->changed[static_cast<size_t>(it - s->windows.begin())] = msg == PSM_CHANGED;
+      else if (msg == PSM_CHANGED && wparam) s->unowned_change = true;
+      if (msg == PSM_UNCHANGED) s->unowned_change = false;
       refresh_apply(*s);
       return answer(dlg, TRUE);
     }

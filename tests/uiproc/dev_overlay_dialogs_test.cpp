@@ -222,6 +222,28 @@ TEST_F(DevOverlayDialogs, SameAsFrontMirrorsTheFront) {
             });
 }
 
+// A change confirmed with OK leaves the sheet something to apply, though the
+// sheet, not the page, owns the dialog; Cancel leaves Apply as it was.
+TEST_F(DevOverlayDialogs, OkWithAChangeTurnsApplyOnAndCancelLeavesItOff) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    in_dialog([](OEMDEV&) {},
+              [&](HWND d) {
+                ASSERT_NO_FATAL_FAILURE(pick_number(d, 3116, 7));
+                ASSERT_TRUE(script::click(d, ok ? IDOK : IDCANCEL));
+              },
+              [&](HWND page) {
+                EXPECT_EQ(record_of(page).DevOvlInfo.DevOvlSurface.nDevOvlNo, ok ? 7 : 3);
+                EXPECT_EQ(sheet_page::apply_enabled(GetParent(page)), ok);
+              },
+              nullptr,
+              [&](HWND page) {
+                ASSERT_TRUE(script::click(GetParent(page), kApplyNowId));
+                ASSERT_FALSE(sheet_page::apply_enabled(GetParent(page)));
+              });
+  }
+}
+
 // What OK refuses: no side printed (the message, the dialog stays), a
 // density outside 20..100 or none (the focus goes to its edit).
 TEST_F(DevOverlayDialogs, OkRefusesNoSideAndBadDensities) {

@@ -113,6 +113,7 @@ class PropertySheets : public WindowTest {
     return PropertySheetW(&h);
   }
   PageLog pages_;
+  std::vector<std::byte> page_dialog_;
 };
 
 LRESULT sheet_msg(HWND sheet, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendMessageW(sheet, msg, wp, lp); }
@@ -270,6 +271,38 @@ TEST_F(PropertySheets, SetCurSelFailsWhenThePageWillNotBeLeft) {
     ASSERT_TRUE(script::click(d.dialog, IDCANCEL));
   });
   EXPECT_EQ(run({make_page(kPage1), make_page(kPage2)}), 0);
+}
+
+// A page's dialog is owned by the sheet, not by the page, and tells the sheet
+// of a change naming itself: Apply comes on all the same, and goes off again
+// with Apply or when a page takes its changes back.
+TEST_F(PropertySheets, AChangeToldByAPagesDialogEnablesApply) {
+  script::queue_dialog_script([&](const script::ModalDialog& d) {
+    HWND sheet = d.dialog;
+    HWND page1 = reinterpret_cast<HWND>(sheet_msg(sheet, PSM_GETCURRENTPAGEHWND));
+    HWND apply = GetDlgItem(sheet, kApplyNowId);
+    const auto tell_from_dialog = [&](UINT msg) {
+      script::queue_dialog_script([&, msg](const script::ModalDialog& inner) {
+        EXPECT_EQ(GetParent(inner.dialog), sheet) << "owned by the sheet";
+        sheet_msg(GetParent(inner.dialog), msg, reinterpret_cast<WPARAM>(inner.dialog));
+        EndDialog(inner.dialog, IDOK);
+      });
+      DialogBoxIndirectParamW(kModule, as_template(page_dialog_), page1,
+                              [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
+    };
+    ASSERT_TRUE(script::type_text(sheet, kName, u"Ann"));  // else page 1 refuses Apply
+    tell_from_dialog(PSM_CHANGED);
+    EXPECT_TRUE(IsWindowEnabled(apply));
+    ASSERT_TRUE(script::click(sheet, kApplyNowId));
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    tell_from_dialog(PSM_CHANGED);
+    EXPECT_TRUE(IsWindowEnabled(apply));
+    sheet_msg(sheet, PSM_UNCHANGED, reinterpret_cast<WPARAM>(page1));
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    ASSERT_TRUE(script::click(sheet, IDCANCEL));
+  });
+  page_dialog_ = bytes_of(dialog({item(u"Button", IDOK, WS_TABSTOP, 10, 10, 40, 12, u"OK")}));
+  EXPECT_EQ(run({make_page(kPage1), make_page(kPage2)}), 1) << "applied once";
 }
 
 // A modeless sheet comes back as its window at once and lives until that

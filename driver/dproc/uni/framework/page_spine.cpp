@@ -237,6 +237,10 @@ void Page_EnablePassEnd(HWND page, const PageSpec& spec) {
 
 void Page_MarkChanged(HWND page, bool favourite) { mark_changed(page, page_sheet(page), favourite); }
 
+void Dialog_MarkSheetChanged(HWND dialog) {
+  if (HWND owner = GetParent(dialog)) SendMessageW(owner, PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
+}
+
 ChangeOutcome Page_StoreAndCheck(HWND page, int page_id, WORD control, const ChangeField& field,
                                  const ChangeOptions& options) {
   ChangeOutcome outcome;

@@ -119,6 +119,9 @@ void Page_EnablePassEnd(HWND page, const PageSpec& spec);
 
 // "Changed": PSM_CHANGED to the sheet, and the favourite mark when asked.
 void Page_MarkChanged(HWND page, bool favourite);
+// "Changed" from a dialog a page opened: such a dialog is owned by the sheet,
+// not by the page, so the notice goes to its owner naming the dialog.
+void Dialog_MarkSheetChanged(HWND dialog);
 
 // The Default button's copy of one field from the default record: whether
 // its bytes differed (a value put back is a change of the page).

@@ -291,7 +291,11 @@ void on_info(HWND page) {
   if (!s.record || !s.work) return;
   const int kind = OverlayKind();
   if (kind == 2 && s.record->nOverlay_Switch_op == kDevicePrint) {
-    if (OpenPageDialog(page, kDevOverlayDialog) == IDOK) write_sides(page);
+    // The dialog stores its choices on OK without telling the page.
+    const DevOvlSettings before = s.record->DevOvlInfo;
+    if (OpenPageDialog(page, kDevOverlayDialog) != IDOK) return;
+    write_sides(page);
+    if (std::memcmp(&before, &s.record->DevOvlInfo, sizeof before) != 0) Page_MarkChanged(page, true);
     return;
   }
   const auto at = static_cast<int>(SendDlgItemMessageW(page, IDC_OVERLAY_INFORMATION_LIST, LB_GETCURSEL, 0, 0));

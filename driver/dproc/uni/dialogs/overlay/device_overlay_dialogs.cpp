@@ -104,9 +104,7 @@ std::u16string dialog_text(const DispStringItem* table_begin, size_t count, std:
   return {};
 }
 
-void owner_changed(HWND dialog) {
-  if (HWND page = GetParent(dialog)) Page_MarkChanged(page, true);
-}
+void owner_changed(HWND dialog) { Dialog_MarkSheetChanged(dialog); }
 void mark_favourite_changed(HWND dialog, OEMDEV* record) {
   if (HWND page = GetParent(dialog)) MarkEasySetModified(page, record);
 }

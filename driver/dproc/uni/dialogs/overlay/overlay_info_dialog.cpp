@@ -99,9 +99,7 @@ std::u16string paper_name(int32_t width, int32_t height) {
   return user_defined;
 }
 
-void owner_changed(HWND dialog) {
-  if (HWND page = GetParent(dialog)) Page_MarkChanged(page, true);
-}
+void owner_changed(HWND dialog) { Dialog_MarkSheetChanged(dialog); }
 
 void set_forms_changed(const Dialog& d) {
   if (PageWorkData* work = Sheet_GetWorkData(d.sheet)) work->bOvlFormsChanged = 1;

@@ -188,9 +188,7 @@ bool accepted(HWND dialog, const WatermarkDialog& s, int control) {
 void start_pass(HWND dialog, const WatermarkDialog& s) { DoConstraints(0, dialog, s.tooltip, 0, -1); }
 void hints(HWND dialog, const WatermarkDialog& s) { hint_panel::DispHintControl(dialog, s.sheet, kTemplate); }
 
-void mark_sheet_changed(HWND dialog) {
-  if (HWND page = GetParent(dialog)) Page_MarkChanged(page, true);
-}
+void mark_sheet_changed(HWND dialog) { Dialog_MarkSheetChanged(dialog); }
 
 void repaint(HWND dialog, int id) { InvalidateRect(GetDlgItem(dialog, id), nullptr, FALSE); }
 

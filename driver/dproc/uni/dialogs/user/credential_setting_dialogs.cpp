@@ -10,6 +10,7 @@
 #include "edit_rules.h"
 #include "hint_panel.h"
 #include "message_boxes.h"
+#include "page_spine.h"
 #include "page_tables.h"
 #include "settings_dialog.h"
 #include "tooltips.h"
@@ -167,8 +168,7 @@ void on_radio(HWND dialog, SettingDialog& s, int id) {
     d.byUserType = before;
     set_radios(dialog, before);
   }
-  if (d.byUserType != before)
-    if (HWND parent = GetParent(dialog)) SendMessageW(parent, PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
+  if (d.byUserType != before) Dialog_MarkSheetChanged(dialog);
   update_states(dialog, s);
 }
 

@@ -11,6 +11,7 @@
 #include "edit_rules.h"
 #include "hint_panel.h"
 #include "modal_dialogs.h"
+#include "page_spine.h"
 #include "page_tables.h"
 #include "page_utils.h"
 #include "printer_queries.h"
@@ -230,9 +231,7 @@ bool store_user_fields(HWND dialog, AuthDialog& s) {
                            d.wDepartmentPassLen);
 }
 
-void mark_changed(HWND dialog) {
-  if (HWND parent = GetParent(dialog)) SendMessageW(parent, PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
-}
+void mark_changed(HWND dialog) { Dialog_MarkSheetChanged(dialog); }
 
 BOOL init_user_auth(HWND dialog, const OpenArgs& args) {
   std::unique_ptr<AuthDialog> owned;
