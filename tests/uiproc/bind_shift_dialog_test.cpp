@@ -3,6 +3,7 @@
 // whose range OK reports, one-sided printing, a unit refused by a rule, and
 // Cancel giving back every byte.
 #include "page_dialog_fixture.h"
+#include "page_state.h"
 
 #include "balloons.h"
 #include "bind_shift_dialog.h"
@@ -191,34 +192,18 @@ TEST_F(BindShiftDialogTest, StoredValueOutOfRange) {
 // (dialog null) the pair given blitted as the dialog is to blit it.
 std::vector<COLORREF> picture_pixels(HWND dialog, BindShiftPicture pair = {}) {
   constexpr int kSize = 160;
-  UniqueScreenDC screen{GetDC(nullptr)};
-  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
-  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kSize, kSize)};
-  const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
-  const RECT all{0, 0, kSize, kSize};
-  FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (dialog) {
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_BUTTON;
-    item.CtlID = IDC_BINDING_MARGIN_PICTURE;
-    item.itemAction = ODA_DRAWENTIRE;
-    item.hwndItem = GetDlgItem(dialog, IDC_BINDING_MARGIN_PICTURE);
-    item.hDC = dc.get();
-    item.rcItem = all;
-    SendMessageW(dialog, WM_DRAWITEM, IDC_BINDING_MARGIN_PICTURE, reinterpret_cast<LPARAM>(&item));
-  } else {
+  return page_state::button_item_pixels(dialog, IDC_BINDING_MARGIN_PICTURE, kSize, [&](DRAWITEMSTRUCT& item) {
+    if (dialog) {
+      SendMessageW(dialog, WM_DRAWITEM, IDC_BINDING_MARGIN_PICTURE, reinterpret_cast<LPARAM>(&item));
+      return;
+    }
     HMODULE images = GetModuleHandleW(u"imageres.so");
     UniqueHBitmap image(LoadBitmapW(images, MAKEINTRESOURCEW(pair.image)));
     UniqueHBitmap mask(LoadBitmapW(images, MAKEINTRESOURCEW(pair.mask)));
     BITMAP info{};
     GetObjectW(image.get(), sizeof info, &info);
-    BlitMasked(dc.get(), 0, 0, info.bmWidth, info.bmHeight, image.get(), mask.get());
-  }
-  std::vector<COLORREF> pixels;
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
-  SelectObject(dc.get(), old);
-  return pixels;
+    BlitMasked(item.hDC, 0, 0, info.bmWidth, info.bmHeight, image.get(), mask.get());
+  });
 }
 
 // The picture shows the binding mode chosen for the sheet and the edge of
