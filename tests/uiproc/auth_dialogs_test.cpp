@@ -685,6 +685,10 @@ TEST_F(AuthDialogs, UserAuthSettingEnablesTheEditsForANamedUser) {
 TEST_F(AuthDialogs, ReadOnlyDocumentLeavesTheSettingDialogsNothingToChange) {
   live_.byUserType = 1;
   ps_.dwFlags |= DM_NOPERMISSION;
+  // User authentication and account track installed: the fields are in use.
+  doc_->doc.DevOpt.OptionCount = 13;
+  doc_->doc.DevOpt.Option[10] = 1;
+  doc_->doc.DevOpt.Option[11] = 1;
   const struct {
     int template_id;
     DLGPROC proc;
@@ -694,11 +698,15 @@ TEST_F(AuthDialogs, ReadOnlyDocumentLeavesTheSettingDialogsNothingToChange) {
       {160, &AcctTrackSettingDlgProc, {1870, 2029, 1032}},
       {159, &EmailSettingDlgProc, {1880, 1032}},
       {kUserSettingTemplate, &UserSettingDlgProc, {1414, 1416, 2027, 1418, 1032}},
+      {kUserAuthTemplate, &UserAuthDlgProc, {2172, 1871, 1872, 1873, 1874, 2173, 2028, 2175, 1876, 1870, 2176, 2029, 2177}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.template_id);
     open(row.template_id, row.proc, [&](HWND d) {
-      for (int id : row.controls) EXPECT_FALSE(script::enabled(GetDlgItem(d, id))) << id;
+      for (int id : row.controls) {
+        EXPECT_TRUE(GetDlgItem(d, id)) << id;
+        EXPECT_FALSE(script::enabled(GetDlgItem(d, id))) << id;
+      }
       EXPECT_TRUE(script::click(d, IDCANCEL));
     });
   }
