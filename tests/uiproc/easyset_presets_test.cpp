@@ -392,8 +392,8 @@ TEST_F(EasySetPresets, APresetNamedByTheModelIsBroughtToIt) {
   PresetFile bare;
   bare.changes = {{"WmkInfo.szKey", "\"WM_Confidential\""},
                   {"WmkInfo.szWmkTitle", "\"Old title\""},
-                  {"SubTTFontName[0]", "\"No Such Font\""},
-                  {"SubTTFontName[1]", "\"courier new\""},
+                  {"SubTTFontName[0]", "\"courier new\""},
+                  {"SubTTFontName[1]", "\"No Such Font\""},
                   {"SubPrnFontName[1]", "\"Whatever\""},
                   {"SubFontEntryNum", "500"}};
   write("T_bare.VSF", bare.text());
@@ -416,11 +416,17 @@ TEST_F(EasySetPresets, APresetNamedByTheModelIsBroughtToIt) {
   const OEMDEV& rebased = *presets[0].record;
   EXPECT_EQ(read_wide_field(rebased.WmkInfo.szWmkTitle), u"Confidential");
   EXPECT_EQ(read_wide_field(rebased.WmkInfo.szWmkStr), u"CONFIDENTIAL");
-  // "No Such Font" is dropped; "courier new" is the built-in row.
-  EXPECT_EQ(rebased.SubFontEntryNum.get(), defaults.SubFontEntryNum.get() - 1);
+  // The first row, "courier new", is the built-in row; "No Such Font" is
+  // dropped and the rows after it move up; no row past the count keeps a name.
+  const size_t count = defaults.SubFontEntryNum.get() - 1;
+  EXPECT_EQ(rebased.SubFontEntryNum.get(), count);
   EXPECT_EQ(std::string(rebased.SubTTFontName[0]), "Courier New");
   EXPECT_EQ(std::string(rebased.SubPrnFontName[0]), std::string(defaults.SubPrnFontName[1]));
   EXPECT_EQ(rebased.SubTTFontNameNumber[0].get(), defaults.SubTTFontNameNumber[1].get());
+  EXPECT_EQ(std::string(rebased.SubTTFontName[1]), std::string(defaults.SubTTFontName[2]));
+  ASSERT_LT(count, kSubFontRows);
+  EXPECT_EQ(std::string(rebased.SubTTFontName[count]), "");
+  EXPECT_EQ(std::string(rebased.SubPrnFontName[count]), "");
 
   // A preset with its own texts keeps them, its language, its watermark;
   // its count is held to the rows there are.
