@@ -323,6 +323,9 @@ TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
 TEST_F(PreHandler, ASubclassedComboShowsItsClippedEntryAndGetsItsProcedureBack) {
   const auto before = GetWindowLongPtrW(combo(IDC_FONT), GWLP_WNDPROC);
   ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, IDC_FONT));
+  // The only one subclassed (as the watermark dialog's font list is) answers
+  // through its own procedure.
+  EXPECT_EQ(SendMessageW(combo(IDC_FONT), CB_GETCOUNT, 0, 0), 3);
   ASSERT_TRUE(SubclassComboForClipTip(&page_, dialog_, IDC_STAPLE_MODE));
   EXPECT_FALSE(SubclassComboForClipTip(&page_, dialog_, 4242));
   PageWorkData& work = standby_context().WorkData;
