@@ -597,6 +597,13 @@ TEST_F(PreviewPage, ToggleCaptionNamesTheOtherView) {
   // A notification code other than 0 in the high word does nothing.
   CmnPageHandler(100, basic, WM_COMMAND, MAKEWPARAM(1130, BN_SETFOCUS), 0);
   EXPECT_EQ(work().bPreviewPrinterView, 0u);
+  // The colour pages show a quality sample too: the printer view offers it back.
+  work().bPreviewPrinterView = 1;
+  for (const int page : {105, 196}) {
+    HWND colour = open(page, 9202);
+    CmnPageHandler(page, colour, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+    EXPECT_EQ(caption(colour), table_text("ViewQuality")) << page;
+  }
 }
 
 TEST_F(PreviewPage, ScrollingByLinePageThumbAndEnds) {
@@ -932,6 +939,34 @@ TEST_F(PreviewPage, PanesDrawnWithTheLibrarysPictures) {
   const RECT grid{0, 0, 210, 110};
   HWND tooltip = CreateToolTipWnd(d);
   draw("status-grid.png", [&](HDC dc) { DrawStatusIconGrid(dc, &grid, d, tooltip); });
+}
+
+// The colour page's sample for every colour matching, in colour and in grey,
+// comes with its own mask: of the sample's size, black and white only, and
+// white (almost) only where the sample leaves the paper as it is (black).
+TEST_F(PreviewPage, EachQualitySampleHasItsOwnMask) {
+  ASSERT_TRUE(imageres_module());
+  for (int match = 1; match <= 10; ++match)
+    for (const int mode : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "match " << match << " mode " << mode);
+      const ImagePair pair = QualitySamplePair(match, mode);
+      UniqueHBitmap image(LoadBitmapW(imageres_module(), MAKEINTRESOURCEW(static_cast<WORD>(pair.image))));
+      UniqueHBitmap mask(LoadBitmapW(imageres_module(), MAKEINTRESOURCEW(static_cast<WORD>(pair.mask))));
+      ASSERT_TRUE(image.get() && mask.get());
+      const platform::Pixels i = platform::bitmap_pixels(image.get());
+      const platform::Pixels m = platform::bitmap_pixels(mask.get());
+      ASSERT_EQ(i.width, m.width);
+      ASSERT_EQ(i.height, m.height);
+      int grey = 0, uncovered = 0;
+      for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x) {
+          const uint32_t at = m.at(x, y) & 0xFFFFFF;
+          grey += at != 0 && at != 0xFFFFFF;
+          uncovered += at == 0xFFFFFF && (i.at(x, y) & 0xFFFFFF) != 0;
+        }
+      EXPECT_EQ(grey, 0);
+      EXPECT_LT(uncovered, m.width * m.height / 100);
+    }
 }
 
 // Pages 102 and 107 show the printer view whatever the sheet's flag; other
