@@ -295,6 +295,13 @@ TEST_F(PreHandler, ACombosOwnValuesFindTheirReasonsToo) {
   ASSERT_TRUE(hover_tip_window(dialog_));
   EXPECT_EQ(platform::tooltip_state(hover_tip_window(dialog_))->tools[0].text, u"first line \nsecond line");
   run("close 1047 cancel\n");
+  // The list's first entry is hovered like any other.
+  SendMessageW(combo(IDC_STAPLE_MODE), CB_SETITEMDATA, 0, 9);
+  AppendProhibitionTip(IDC_STAPLE_MODE, 9, u"the first entry");
+  run("drop 1047\nhover 1047 0\nwait 100\n");
+  ASSERT_TRUE(hover_tip_window(dialog_));
+  EXPECT_EQ(platform::tooltip_state(hover_tip_window(dialog_))->tools[0].text, u"the first entry");
+  run("close 1047 cancel\n");
 }
 
 TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
