@@ -123,6 +123,29 @@ TEST_F(FinishingPages, CoverChecksOpenTheirModeAndTrayLists) {
   });
 }
 
+// On transparencies the interleave check is free: it stores the choice, opens
+// its mode and tray lists and leaves the sheet something to apply.
+TEST_F(FinishingPages, InterleaveCheckOnTransparenciesStoresTheChoice) {
+  open_sheet_on(0, 100, [&](HWND sheet, HWND basic) {
+    // The automatic tray with the model's transparency in it.
+    OEMDEV& basic_record = record_of(basic);
+    basic_record.nDefaultSource.set(7);
+    basic_record.PTInfoAuto.nPaperType2.set(265);
+    ASSERT_TRUE(script::select_index(script::find_control(sheet, kSheetTabId), kCoverTab));
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    OEMDEV& r = record_of(page);
+    ASSERT_TRUE(enabled(page, 1214));
+    ASSERT_FALSE(apply_enabled(sheet));
+    for (const UINT state : {BST_CHECKED, BST_UNCHECKED}) {
+      ASSERT_TRUE(script::set_check(page, 1214, state));
+      EXPECT_EQ(r.bOHP, state == BST_CHECKED ? 1 : 0);
+      EXPECT_EQ(enabled(page, 1320), state == BST_CHECKED);
+      EXPECT_EQ(enabled(page, 1322), state == BST_CHECKED);
+      EXPECT_TRUE(apply_enabled(sheet));
+    }
+  });
+}
+
 // Booklet covers (duplex 3 and the driver's booklets and covers): both
 // covers on disable the back tray, and a front tray change sets the back
 // tray too; without booklets the back tray stays free.
