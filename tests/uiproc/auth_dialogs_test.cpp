@@ -338,18 +338,41 @@ TEST_F(UserAuthPopup, EmptyEditsStoreTheEmptyPasswordsEncipherment) {
   EXPECT_EQ(SecReg_ReadUpdateFlag(printer_.get()), 1u) << "set back after the device was asked";
 }
 
+// Without the public user the radios go and the user's rows move up into
+// their place together.
 TEST_F(UserAuthPopup, WithoutPublicUserTypeZeroOpensAsOneAndCancelRestoresIt) {
+  constexpr int kRows[] = {1873, 1874, 2173, 2028};
+  const auto tops = [&](HWND d) {
+    std::vector<LONG> out;
+    for (int id : kRows) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(d, id), &r);
+      out.push_back(r.top);
+    }
+    return out;
+  };
+  std::vector<LONG> with_public;
+  popup([&](HWND d) {
+    with_public = tops(d);
+    EXPECT_TRUE(script::click(d, IDCANCEL));
+  });
   model().fsPublicUserAuthentication = 0;
   live_.byUserType = 0;
   bool radios_hidden = false;
+  std::vector<LONG> without_public;
   const int r = popup([&](HWND d) {
     radios_hidden = !script::visible(GetDlgItem(d, 1871)) && !script::visible(GetDlgItem(d, 1872));
+    without_public = tops(d);
     EXPECT_TRUE(script::click(d, IDCANCEL));
   }, "uiproc_user_auth_2171_no_public");
   model().fsPublicUserAuthentication = 1;
   EXPECT_EQ(r, IDCANCEL);
   EXPECT_TRUE(radios_hidden);
   EXPECT_EQ(live_.byUserType, 0);
+  ASSERT_EQ(with_public.size(), without_public.size());
+  const LONG moved = with_public[0] - without_public[0];
+  EXPECT_GT(moved, 0);
+  for (size_t i = 0; i < std::size(kRows); ++i) EXPECT_EQ(with_public[i] - without_public[i], moved) << kRows[i];
 }
 
 TEST_F(UserAuthPopup, TypedCredentialsAreStoredOnOK) {
