@@ -192,4 +192,35 @@ TEST_F(ImageShiftDialogTest, EachUnitTakesItsEndsAndNothingPast) {
   });
 }
 
+// The arrow keys step every shift by its unit's last decimal, written with
+// the unit's decimals and stored in both forms.
+TEST_F(ImageShiftDialogTest, ArrowsStepEachShiftByItsLastDecimal) {
+  const struct {
+    int edit;
+    Le<int16_t> OEMDEV::*mm;
+    Le<int16_t> OEMDEV::*inch;
+  } fields[] = {
+      {IDC_FRONT_H, &OEMDEV::nFrontImgShiftX, &OEMDEV::nFrontImgShiftX_Inch},
+      {IDC_FRONT_V, &OEMDEV::nFrontImgShiftY, &OEMDEV::nFrontImgShiftY_Inch},
+      {IDC_BACK_H, &OEMDEV::nBackImgShiftX, &OEMDEV::nBackImgShiftX_Inch},
+      {IDC_BACK_V, &OEMDEV::nBackImgShiftY, &OEMDEV::nBackImgShiftY_Inch},
+  };
+  open([&](HWND dialog, OEMDEV& r) {
+    for (const auto& f : fields) {
+      SCOPED_TRACE(f.edit);
+      ASSERT_TRUE(script::press_key(dialog, f.edit, VK_UP));
+      EXPECT_EQ(text_of(dialog, f.edit), u"0.1");
+      EXPECT_EQ((r.*f.mm).get(), 1);
+    }
+    ASSERT_TRUE(script::click(dialog, IDC_INCH));
+    for (const auto& f : fields) {
+      SCOPED_TRACE(f.edit);
+      ASSERT_TRUE(script::replace_text(dialog, f.edit, u"0.00"));
+      ASSERT_TRUE(script::press_key(dialog, f.edit, VK_DOWN));
+      EXPECT_EQ(text_of(dialog, f.edit), u"-0.01");
+      EXPECT_EQ((r.*f.inch).get(), -1);
+    }
+  });
+}
+
 }  // namespace
