@@ -419,6 +419,40 @@ TEST_F(StampDialogs, ChapterNumbersComeFromTheStartDialog) {
   EXPECT_EQ(ended_with(2055), IDOK);
 }
 
+// The start dialog's Default puts the model's format, chapter and start
+// number in the record, its edits and its sample; a start number past the
+// model's range is not taken and keeps OK on 2241.
+TEST_F(StampDialogs, StartDialogDefaultAndTheStartNumbersRange) {
+  ASSERT_NO_FATAL_FAILURE(use_template_2055("TYPE2"));
+  open(
+      IDC_OVERLAY_DATE_TIME_BUTTON, 2055,
+      [&](HWND, HWND dialog, OEMDEV& r) {
+        nested(dialog, 2550, 2551, [&](HWND start) {
+          EXPECT_EQ(text_of(start, 2560), u"2-7");
+          ASSERT_TRUE(script::click(start, 1032));
+          EXPECT_EQ(r.DateTimePageNo.bPN_PageNumFormat, 0);
+          EXPECT_EQ(r.DateTimePageNo.nPN_ChapterNum.get(), 1u);
+          EXPECT_EQ(r.DateTimePageNo.nPN_StartNum.get(), 1u);
+          EXPECT_EQ(selection(start, 2553), 0);
+          EXPECT_EQ(text_of(start, 2555), u"1");
+          EXPECT_EQ(text_of(start, 2241), u"1");
+          EXPECT_EQ(text_of(start, 2560), u"P1");
+          put_text(start, 2241, u"100000");
+          EXPECT_EQ(r.DateTimePageNo.nPN_StartNum.get(), 1u) << "kept";
+          ASSERT_TRUE(script::click(start, IDOK));
+          EXPECT_TRUE(focused(start, 2241));
+          ASSERT_TRUE(script::click(start, IDCANCEL));
+        });
+        ASSERT_TRUE(script::click(dialog, IDCANCEL));
+      },
+      [](OEMDEV& r) {
+        r.DateTimePageNo.bPageNo = 1;
+        r.DateTimePageNo.bPN_PageNumFormat = 4;
+        r.DateTimePageNo.nPN_ChapterNum.set(2);
+        r.DateTimePageNo.nPN_StartNum.set(7);
+      });
+}
+
 // The dialogs the date/time/page dialog opens keep their own copy for
 // Cancel: their Cancel gives back the record as that dialog had it (a change
 // made there since it opened included), and its own Cancel still gives back
