@@ -1132,6 +1132,30 @@ TEST_F(DeviceOptionPage, TrayListStampsTheListedTraysOnly) {
   // Painting a row draws the orientation icon and the texts without failing
   // on the unknown values.
   snapshot(page, "configure-207.png");
+  // The orientation column draws from the list's two icons.
+  const auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  ASSERT_TRUE(images);
+  EXPECT_EQ(ImageList_GetImageCount(images), 2);
+  // Every listed row shows ink on its background, the tray's name at least.
+  const auto pixels = platform::render_window(list);
+  ASSERT_TRUE(pixels);
+  RECT frame{};
+  GetWindowRect(list, &frame);
+  POINT origin{0, 0};
+  ClientToScreen(list, &origin);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)));
+    const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+    const uint32_t back = pixels->at(dx + r.left + 2, dy + r.top + 1);
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < std::min<int>(r.right, pixels->width - dx); ++x)
+        if (pixels->at(dx + x, dy + y) != back) ++ink;
+    EXPECT_GT(ink, 20);
+  }
 }
 
 TEST_F(DeviceOptionPage, TwelveTraysListTenAndRefillingKeepsTheScroll) {
