@@ -391,7 +391,7 @@ TEST_F(CustomPaperDialog, ShowsBothUnitsAndKeepsMicrometres) {
 
 // The same on a model image of whole millimetres and hundredths of an inch
 // whose width rule starts at 98.4 mm: typing the shown minimum stores the
-// exact one.
+// exact one, and the arrows step whole millimetres from what was typed.
 TEST_F(CustomPaperDialog, WholeMillimetreModel) {
   ModelInfo& m = model();
   auto* rule = const_cast<EditRule*>(edit_rule::Find(IDC_CUSTOM_PAPER_WIDTH_EDIT));
@@ -409,6 +409,10 @@ TEST_F(CustomPaperDialog, WholeMillimetreModel) {
         EXPECT_EQ(rows[1], u"Letterish\t(8.50 x 11.00inch)");
         EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_WIDTH_EDIT), u"210");
         EXPECT_EQ(text_of(d, 1557), u"mm [98...320]");
+        // The arrow steps from the typed value.
+        ASSERT_TRUE(script::replace_text(d, IDC_CUSTOM_PAPER_WIDTH_EDIT, u"250"));
+        ASSERT_TRUE(script::press_key(d, IDC_CUSTOM_PAPER_WIDTH_EDIT, VK_UP));
+        EXPECT_EQ(text_of(d, IDC_CUSTOM_PAPER_WIDTH_EDIT), u"251");
         ASSERT_TRUE(script::replace_text(d, IDC_CUSTOM_PAPER_WIDTH_EDIT, u"98"));
         EXPECT_EQ(work_copy().Papers[0].nWidth.get(), 98400);
         ASSERT_TRUE(script::click(d, IDC_INCH));
