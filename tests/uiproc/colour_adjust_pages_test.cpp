@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1103,6 +1104,23 @@ TEST_F(ColourAdjustPages, ProfileTextsAndStandbyLists) {
   EXPECT_EQ(expected.rfind(u"RGB2 ", 0), 0u);
   EXPECT_EQ(expected.find(u'('), std::u16string::npos);
   EXPECT_EQ(item_text(page, 2268, 6).find(u"RGB1 (Office) "), 0u);
+  // The lists are owner-drawn: a built-in row and a printer's row each show
+  // their text over the item's ground.
+  const auto drawn = [&](int index) {
+    return page_state::button_item_pixels(page, 2268, 160, [&](DRAWITEMSTRUCT& item) {
+      item.CtlType = ODT_COMBOBOX;
+      item.itemID = static_cast<UINT>(index);
+      item.itemData = static_cast<ULONG_PTR>(SendDlgItemMessageW(page, 2268, CB_GETITEMDATA, index, 0));
+      SendMessageW(page, WM_DRAWITEM, 2268, reinterpret_cast<LPARAM>(&item));
+    });
+  };
+  for (int index : {0, 7}) {
+    SCOPED_TRACE(index);
+    const auto pixels = drawn(index);
+    EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [&](COLORREF c) { return c != pixels.front(); }), 20)
+        << "text over the ground";
+  }
+  EXPECT_TRUE(drawn(0) != drawn(7)) << "each row its own text";
   frame_.reset();
   // A stand-by context lists the built-in profiles alone.
   TestFrame& g = open(true);
@@ -1114,8 +1132,9 @@ TEST_F(ColourAdjustPages, ProfileTextsAndStandbyLists) {
   EXPECT_EQ(SendDlgItemMessageW(profiles, 2270, CB_GETCOUNT, 0, 0), 1);
 }
 
-// A choice stores value and record; Default rebuilds them from the default
-// values; a printer number past the sheet's list stores an empty record.
+// A choice stores value and record (rows only passed over in the open list
+// store nothing); Default rebuilds them from the default values; a printer
+// number past the sheet's list stores an empty record.
 TEST_F(ColourAdjustPages, ProfileChoicesDefaultAndNumbersPastTheList) {
   attach(icc());
   record().ColorAdjustMFP.nMatchSettings = 1;
@@ -1124,6 +1143,19 @@ TEST_F(ColourAdjustPages, ProfileChoicesDefaultAndNumbersPastTheList) {
   f.select_tab(1);
   HWND page = f.page(kColAdjProfilePage);
   f.forget_changes();
+  // Rows only passed over in the open list, left with Escape, store nothing.
+  const int16_t kept = record().nImageRGBColor.get();
+  const int shown = selection(page, 2268);
+  const auto notify = [&](int code) {
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(2268, code), reinterpret_cast<LPARAM>(GetDlgItem(page, 2268)));
+  };
+  SendDlgItemMessageW(page, 2268, CB_SETCURSEL, 8, 0);
+  notify(CBN_SELCHANGE);
+  EXPECT_EQ(record().nImageRGBColor.get(), kept);
+  SendDlgItemMessageW(page, 2268, CB_SETCURSEL, static_cast<WPARAM>(shown), 0);
+  notify(CBN_SELENDCANCEL);
+  EXPECT_EQ(record().nImageRGBColor.get(), kept);
+  EXPECT_EQ(f.changes(), 0);
   ASSERT_TRUE(script::select_index(page, 2268, 8));
   EXPECT_EQ(record().nImageRGBColor.get(), 258);
   EXPECT_EQ(std::memcmp(&record().ImageRGBSc, &sheet_.rgb[2], sizeof(ProfileEntry)), 0);
