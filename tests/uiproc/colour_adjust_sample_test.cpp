@@ -328,6 +328,7 @@ TEST_F(RootTest, HsvConversions) {
       {quad(0, 255, 255), 180, 255, 255}, {quad(0, 0, 255), 240, 255, 255},  {quad(255, 0, 255), 300, 255, 255},
       {quad(128, 128, 128), 0, 0, 128},   {quad(0, 0, 0), 0, 0, 0},          {quad(200, 100, 50), 20, 191.25, 200},
       {quad(50, 200, 100), 140, 191.25, 200}, {quad(100, 50, 200), 260, 191.25, 200},
+      {quad(200, 50, 100), 340, 191.25, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.colour.rgbRed) << "," << int(c.colour.rgbGreen) << ","
