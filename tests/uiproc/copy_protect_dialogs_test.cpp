@@ -901,12 +901,14 @@ TEST_F(CopyProtectEdit, PrintItemButtons) {
 
 // The pattern page: the stamp pattern disables the copy-protect group and
 // enables the stamp group; the colour dialogs keep their own opening state
-// for Cancel, so the tabbed dialog's Cancel restores its own.
+// for Cancel, so the tabbed dialog's Cancel restores its own. Default in the
+// copy-protect colour dialog shows and stores the model's values.
 TEST_F(CopyProtectEdit, PatternPageAndColourDialogs) {
   platform::set_message_box_policy([](const platform::MessageBoxCall&) { return IDOK; });
   open(
       IDC_OVERLAY_COPY_PROTECT, IDC_COPY_PROTECT_BUTTON, 2124,
-      [&](HWND, HWND dialog, OEMDEV& r) {
+      [&](HWND page, HWND dialog, OEMDEV& r) {
+        const OEMDEV& def = *Sheet_GetDefaultOEMDev(sheet_of(page), nullptr);
         ASSERT_TRUE(to_tab(dialog, 1));
         HWND pattern = page_at(dialog, 1);
         EXPECT_TRUE(IsWindowVisible(pattern));
@@ -946,6 +948,16 @@ TEST_F(CopyProtectEdit, PatternPageAndColourDialogs) {
                                          {}, /*every_control_named=*/false);
           ASSERT_TRUE(script::replace_text(colour, 2101, u"2"));
           EXPECT_EQ(r.nCPE_CP_Contrast.get(), 2);
+          // Default shows and stores the model's density and contrast.
+          ASSERT_TRUE(script::replace_text(colour, 2095, def.nCPE_CP_Density.get() == 1 ? u"0" : u"1"));
+          ASSERT_NE(r.nCPE_CP_Density.get(), def.nCPE_CP_Density.get());
+          ASSERT_TRUE(script::click(colour, 1032));
+          EXPECT_EQ(r.nCPE_CP_Density.get(), def.nCPE_CP_Density.get());
+          EXPECT_EQ(r.nCPE_CP_Contrast.get(), def.nCPE_CP_Contrast.get());
+          EXPECT_EQ(text_of(colour, 2095), platform::to_utf16(std::to_string(def.nCPE_CP_Density.get())));
+          EXPECT_EQ(text_of(colour, 2101), platform::to_utf16(std::to_string(def.nCPE_CP_Contrast.get())));
+          EXPECT_EQ(SendDlgItemMessageW(colour, 2094, TBM_GETPOS, 0, 0), def.nCPE_CP_Density.get());
+          ASSERT_TRUE(script::replace_text(colour, 2101, u"2"));
           ASSERT_TRUE(script::click(colour, IDCANCEL));
         });
         EXPECT_EQ(r.nCPE_CP_Contrast.get(), 0) << "2090's own opening state";
