@@ -320,6 +320,9 @@ TEST_F(ProfileManageDialog, DuplicatesLimitsAndRemove) {
     ASSERT_TRUE(script::click(d, IDC_PROFILE_REMOVE));
     EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER).size(), 9u);
     EXPECT_EQ(rows(d, IDC_PROFILE_AVAILABLE).back(), u"photo.icc|Photo|Memory Card");
+    EXPECT_EQ(SendDlgItemMessageW(d, IDC_PROFILE_AVAILABLE, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2)
+        << "the row given back is selected, ready to be added again";
+    EXPECT_TRUE(on(d, IDC_ADD_SEL));
     ASSERT_TRUE(script::select_index(d, IDC_PROFILE_DRIVER, 0));
     ASSERT_TRUE(script::click(d, IDC_PROFILE_REMOVE));
     EXPECT_EQ(rows(d, IDC_PROFILE_DRIVER).size(), 8u);
