@@ -703,11 +703,22 @@ cstmsg: 10
   }
 }
 
-// A sheet shown read-only has the lock list disabled.
+// A sheet shown read-only has the lock list disabled; the colour adjustment
+// dialog still opens, to be looked at, with its rows out of reach.
 TEST_F(QualityPages, ReadOnlySheetKeepsTheLockListDisabled) {
   run([&](HWND sheet, HWND page) {
     ASSERT_NO_FATAL_FAILURE(show_read_only(sheet, page));
     for (int id : {1028, 1013, 1307, 1009, 2355, 2356, 1032, 1130}) EXPECT_FALSE(enabled(page, id)) << id;
+    ASSERT_TRUE(enabled(page, 1295));
+    bool opened = false;
+    script::queue_dialog_script([&](const script::ModalDialog& d) {
+      opened = true;
+      for (int id : {1452, 1733, 1456, 2364, 1457, 1453, 1454, 1455})
+        EXPECT_FALSE(script::enabled(GetDlgItem(d.dialog, id))) << id;
+      EXPECT_TRUE(script::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_TRUE(script::click(page, 1295));
+    EXPECT_TRUE(opened);
   });
 }
 
