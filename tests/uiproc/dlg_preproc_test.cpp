@@ -288,20 +288,22 @@ TEST_F(PreHandler, AConstraintPassOnTheModelsRulesFillsTheReasonsTheHoverShows) 
 }
 
 TEST_F(PreHandler, ACombosOwnValuesFindTheirReasonsToo) {
-  // Any combo box but the duplex one: the item data is the value.
-  SendMessageW(combo(IDC_STAPLE_MODE), CB_SETITEMDATA, 2, 7);
-  AppendProhibitionTip(IDC_STAPLE_MODE, 7, u"first line\\nsecond line");
-  run("drop 1047\nhover 1047 2\nwait 100\n");
-  ASSERT_TRUE(hover_tip_window(dialog_));
-  EXPECT_EQ(platform::tooltip_state(hover_tip_window(dialog_))->tools[0].text, u"first line \nsecond line");
-  run("close 1047 cancel\n");
-  // The list's first entry is hovered like any other.
-  SendMessageW(combo(IDC_STAPLE_MODE), CB_SETITEMDATA, 0, 9);
-  AppendProhibitionTip(IDC_STAPLE_MODE, 9, u"the first entry");
-  run("drop 1047\nhover 1047 0\nwait 100\n");
-  ASSERT_TRUE(hover_tip_window(dialog_));
-  EXPECT_EQ(platform::tooltip_state(hover_tip_window(dialog_))->tools[0].text, u"the first entry");
-  run("close 1047 cancel\n");
+  // Any combo box but the duplex one: the item data is the value. The list's
+  // first entry is hovered like any other.
+  const struct {
+    int entry, value;
+    const char16_t *reason, *shown;
+  } rows[] = {{2, 7, u"first line\\nsecond line", u"first line \nsecond line"},
+              {0, 9, u"the first entry", u"the first entry"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.entry);
+    SendMessageW(combo(IDC_STAPLE_MODE), CB_SETITEMDATA, row.entry, row.value);
+    AppendProhibitionTip(IDC_STAPLE_MODE, row.value, row.reason);
+    run("drop 1047\nhover 1047 " + std::to_string(row.entry) + "\nwait 100\n");
+    ASSERT_TRUE(hover_tip_window(dialog_));
+    EXPECT_EQ(platform::tooltip_state(hover_tip_window(dialog_))->tools[0].text, row.shown);
+    run("close 1047 cancel\n");
+  }
 }
 
 TEST_F(PreHandler, NothingOfADestroyedDialogOutlivesIt) {
