@@ -240,12 +240,16 @@ TEST_F(RootTest, ToneCurveAroundTheMedian) {
   EXPECT_EQ(half->red[128], 129) << "255 x 64 / 127, rounded";
   EXPECT_EQ(half->red[191], 255);
   EXPECT_EQ(half->red[30], 0);
-  // Brightness lifts every level by its value, held to 255; values past
-  // 100 count as 100.
+  // Brightness lifts every level by its value, held to 0..255; values past
+  // 100 either way count as 100.
   auto bright = BuildToneCurve(0, 150, dib);
   ASSERT_TRUE(bright);
   EXPECT_EQ(bright->red[0], 100);
   EXPECT_EQ(bright->red[155], 255);
+  auto darkest = BuildToneCurve(0, -150, dib);
+  ASSERT_TRUE(darkest);
+  EXPECT_EQ(darkest->red[255], 155) << "past -100 counts as -100";
+  EXPECT_EQ(darkest->red[100], 0);
   auto dark = BuildToneCurve(-100, -100, dib);
   ASSERT_TRUE(dark);
   EXPECT_EQ(dark->red[255], 28);
