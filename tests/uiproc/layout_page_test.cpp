@@ -2,6 +2,7 @@
 // printer of the test root over the real uiproc, with the stand-in for
 // devproc.
 #include "document_sheet_fixture.h"
+#include "page_state.h"
 
 #include <layout_page.h>
 
@@ -81,27 +82,8 @@ std::vector<int32_t> row_values(HWND page, int id) {
 testing::AssertionResult draws_cell(HWND page, int id, int index, int image, int mask, int cell,
                                     bool overlay = false) {
   constexpr int kWidth = 200, kHeight = 32;
-  UniqueScreenDC screen{GetDC(nullptr)};
   const auto draw = [&](const std::function<void(DRAWITEMSTRUCT&)>& paint) {
-    std::vector<COLORREF> pixels;
-    UniqueMemDC dc{CreateCompatibleDC(screen.get())};
-    UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kWidth, kHeight)};
-    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
-    const RECT all{0, 0, kWidth, kHeight};
-    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_COMBOBOX;
-    item.CtlID = static_cast<UINT>(id);
-    item.itemID = static_cast<UINT>(index);
-    item.itemAction = ODA_DRAWENTIRE;
-    item.hwndItem = GetDlgItem(page, id);
-    item.hDC = dc.get();
-    item.rcItem = all;
-    paint(item);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
-    SelectObject(dc.get(), old);
-    return pixels;
+    return page_state::item_pixels(page, id, ODT_COMBOBOX, index, kWidth, kHeight, paint);
   };
   const auto drawn = draw([&](DRAWITEMSTRUCT& item) {
     SendMessageW(page, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));

@@ -278,28 +278,38 @@ inline void expect_help_button(HWND window, DWORD topic) {
   platform::clear_help_calls();
 }
 
-// The pixels, row by row, that paint draws into owner-drawn button id's item
-// of window over a white size x size square.
-inline std::vector<COLORREF> button_item_pixels(HWND window, int id, int size,
-                                                const std::function<void(DRAWITEMSTRUCT&)>& paint) {
+// The pixels, row by row, that paint draws into an owner-drawn item of
+// control id of window over a white width x height area: a button's face, or
+// a combo box's entry index (with its item data, as the system passes it).
+inline std::vector<COLORREF> item_pixels(HWND window, int id, UINT type, int index, int width, int height,
+                                         const std::function<void(DRAWITEMSTRUCT&)>& paint) {
   UniqueScreenDC screen{GetDC(nullptr)};
   UniqueMemDC dc{CreateCompatibleDC(screen.get())};
-  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), size, size)};
+  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), width, height)};
   SelectedObject selected(dc.get(), bitmap.get());
-  const RECT all{0, 0, size, size};
+  const RECT all{0, 0, width, height};
   FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   DRAWITEMSTRUCT item{};
-  item.CtlType = ODT_BUTTON;
+  item.CtlType = type;
   item.CtlID = static_cast<UINT>(id);
+  item.itemID = static_cast<UINT>(index);
   item.itemAction = ODA_DRAWENTIRE;
   item.hwndItem = GetDlgItem(window, id);
+  if (type == ODT_COMBOBOX)
+    item.itemData = static_cast<ULONG_PTR>(SendMessageW(item.hwndItem, CB_GETITEMDATA, item.itemID, 0));
   item.hDC = dc.get();
   item.rcItem = all;
   paint(item);
   std::vector<COLORREF> out;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) out.push_back(GetPixel(dc.get(), x, y));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.push_back(GetPixel(dc.get(), x, y));
   return out;
+}
+
+// An owner-drawn button's face over a white size x size square.
+inline std::vector<COLORREF> button_item_pixels(HWND window, int id, int size,
+                                                const std::function<void(DRAWITEMSTRUCT&)>& paint) {
+  return item_pixels(window, id, ODT_BUTTON, 0, size, size, paint);
 }
 
 }  // namespace page_state

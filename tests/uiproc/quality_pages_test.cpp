@@ -635,28 +635,7 @@ chgmsg: 10
 
 // The pixels of entry index of combo id as paint draws it on white.
 std::vector<COLORREF> drawn_entry(HWND page, int id, int index, const std::function<void(DRAWITEMSTRUCT&)>& paint) {
-  constexpr int kWidth = 200, kHeight = 24;
-  UniqueScreenDC screen{GetDC(nullptr)};
-  UniqueMemDC dc{CreateCompatibleDC(screen.get())};
-  UniqueHBitmap bitmap{CreateCompatibleBitmap(screen.get(), kWidth, kHeight)};
-  HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
-  const RECT all{0, 0, kWidth, kHeight};
-  FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  DRAWITEMSTRUCT item{};
-  item.CtlType = ODT_COMBOBOX;
-  item.CtlID = static_cast<UINT>(id);
-  item.itemID = static_cast<UINT>(index);
-  item.itemAction = ODA_DRAWENTIRE;
-  item.hwndItem = GetDlgItem(page, id);
-  item.itemData = static_cast<ULONG_PTR>(SendMessageW(item.hwndItem, CB_GETITEMDATA, item.itemID, 0));
-  item.hDC = dc.get();
-  item.rcItem = all;
-  paint(item);
-  std::vector<COLORREF> pixels;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
-  SelectObject(dc.get(), old);
-  return pixels;
+  return page_state::item_pixels(page, id, ODT_COMBOBOX, index, 200, 24, paint);
 }
 
 // A row the constraints rule out carries its warning icon, on either page;
